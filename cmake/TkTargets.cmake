@@ -1,0 +1,73 @@
+# Helpers that give every target of the project the same shape.
+#
+# A library is a folder src/lib/<name> whose concept folders (memory, string, …)
+# hold its sources; tests/, bench/ and fuzz/ beside them hold the test
+# executable, the benchmarks and the fuzz targets of that library.
+
+# Warnings and sanitizers for our own code only.
+function(tk_own_code target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=deprecated-declarations>)
+  if(TK_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# tk_library(<name> [LINKS lib…] [SYSTEM_LINKS lib…])
+# Builds lib<name>.so from every .cpp below src/lib/<name> except tests/, bench/ and fuzz/.
+function(tk_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS;SYSTEM_LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/lib)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_SYSTEM_LINKS})
+  tk_own_code(${name})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  # Tests, benchmarks and fuzz targets of this library.
+  if(TK_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(test_sources)
+      add_executable(${name}_tests ${test_sources})
+      target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock Threads::Threads)
+      tk_own_code(${name}_tests)
+      target_compile_definitions(${name}_tests PRIVATE
+        TK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+        TK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1;UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
+  endif()
+  if(TK_BUILD_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+    foreach(src ${bench_sources})
+      get_filename_component(stem ${src} NAME_WE)
+      add_executable(${name}_bench_${stem} ${src})
+      target_link_libraries(${name}_bench_${stem} PRIVATE ${name} benchmark::benchmark_main)
+      tk_own_code(${name}_bench_${stem})
+    endforeach()
+  endif()
+  if(TK_BUILD_FUZZ AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(src ${fuzz_sources})
+      get_filename_component(stem ${src} NAME_WE)
+      add_executable(${name}_fuzz_${stem} ${src})
+      target_compile_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+      target_link_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(${name}_fuzz_${stem} PRIVATE ${name})
+      tk_own_code(${name}_fuzz_${stem})
+    endforeach()
+  endif()
+endfunction()
+
+# tk_program(<name> SOURCES … LINKS …)
+function(tk_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  tk_own_code(${name})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/../lib" INSTALL_RPATH "$ORIGIN/../lib")
+endfunction()
