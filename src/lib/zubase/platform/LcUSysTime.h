@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+// The clocks beneath LcUTime and LcUTimeOut.
+// - The performance counter is CLOCK_MONOTONIC in nanoseconds.
+// - The tick count is CLOCK_MONOTONIC in milliseconds, cut to 32 bits.
+// - The cycle counter is the processor's time-stamp counter; it is offered
+//   only where it is a sound clock: an x86-64 processor whose counter runs
+//   at a constant rate in every power state (invariant TSC) and which the
+//   kernel itself trusts as its clock source.
+class LcUSysTime
+{
+public:
+    // Ticks per second of the performance counter; 0 when there is none.
+    static int64_t PerformanceFrequency();
+    static int64_t PerformanceCounter();
+
+    static uint32_t TickCount();
+
+    // Monotonic time in 100-nanosecond units (the clock of LcUTime when the
+    // cycle counter is not used).
+    static uint64_t Monotonic100ns();
+
+    // 1 when the cycle counter exists and is trustworthy as a clock.
+    static int HasCycleCounter();
+    // Cycle counter read after a serialising instruction.
+    static uint64_t SerialisedCycles();
+    // Cycle counter read as is (cheap; for polling deadlines).
+    static uint64_t Cycles();
+};
