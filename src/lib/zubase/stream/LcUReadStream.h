@@ -1,0 +1,155 @@
+// LcUReadStream: takes blocks from the head of its sink chain and turns them
+// back into typed values; the mirror of LcUWriteStream.
+//
+// The reader trusts nothing it reads: every length is checked, allocations
+// grow only with the data that actually arrives, and the first error stops
+// the stream (binary reads then yield zeros).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "stream/LcUStream.h"
+#include "string/LcUStringBuffer.h"
+
+class LcUStreamFormat;
+class LcUStreamFilter;
+class LcUStreamExtData;
+class LcUWriteStream;
+class LcUWideStringBuffer;
+
+class LcUReadStream : public LcUStream
+{
+public:
+    explicit LcUReadStream(LcUStreamSink *sink);
+    LcUReadStream(const LcUReadStream &other);
+    LcUReadStream &operator=(const LcUReadStream &other);
+    ~LcUReadStream();
+
+    // Copies the stream configuration and appends the other's available
+    // formats and filters.
+    void CopyConfig(const LcUReadStream &other);
+
+    int Begin(int readConfig, int readExtensions);
+    // With check: the data must end here (text: only blanks may remain).
+    int End(int check);
+
+    void AddAvailableFormat(const LcUStreamFormat *format) { m_available_formats.push_back(format); }
+    int GetNumAvailableFormats() const { return (int)m_available_formats.size(); }
+    const LcUStreamFormat *GetAvailableFormat(int index) const;
+    void AddAvailableFilter(LcUStreamFilter *filter) { m_available_filters.push_back(filter); }
+    int GetNumAvailableFilters() const { return (int)m_available_filters.size(); }
+    LcUStreamFilter *GetAvailableFilter(int index) const;
+
+    const LcUStreamFormat *GetCurrentReadFormat() const { return m_read_format; }
+    LcUStreamFormat *EditCurrentReadFormat();
+    // The current read format when it is a private extended copy, else null.
+    LcUStreamFormat *GetExtendedFormat() const { return m_owns_read_format ? m_private_format : nullptr; }
+    int GetCurrentReadVersion() const { return m_read_version; }
+    void SetCurrentReadVersion(int version) { m_read_version = version; }
+
+    signed char ReadInt8();
+    unsigned char ReadNat8();
+    short ReadInt16();
+    unsigned short ReadNat16();
+    int ReadInt32();
+    unsigned ReadNat32();
+    std::uint64_t ReadNat64();
+    float ReadSingle();
+    double ReadDouble();
+    double ReadFloat();
+    int ReadBoolean();
+    unsigned ReadEnum();
+    unsigned ReadBitfield();
+    // 1 when a string (or null string) was read; 0 on error (out is null).
+    int ReadString(LcUStringBuffer *out);
+    int ReadWideString(LcUWideStringBuffer *out);
+    long ReadTime();
+
+    // Each fills count values; on error the rest is zeros. 1 when no error.
+    int ReadInt8Array(signed char *values, long count);
+    int ReadNat8Array(unsigned char *values, long count);
+    int ReadInt16Array(short *values, long count);
+    int ReadNat16Array(unsigned short *values, long count);
+    int ReadInt32Array(int *values, long count);
+    int ReadNat32Array(unsigned *values, long count);
+    int ReadNat64Array(std::uint64_t *values, long count);
+    int ReadSingleArray(float *values, long count);
+    int ReadDoubleArray(double *values, long count);
+    int ReadFloatArray(double *values, long count);
+
+    int BeginBits();
+    unsigned ReadBits(int n);
+    int EndBits();
+
+    int IsEof() const { return m_eof; }
+    int GetLineNum() const { return m_line; }
+
+    // Copies every tokened value up to the "Sync" token into out, then ends
+    // this stream; both must be in debug mode, else 0.
+    int CopyDebugToEnd(LcUWriteStream *out);
+
+    // Objects.
+    void *ReadObject(int *entry);
+    void *ReadObject();
+    void *ReadObjectExt(int *entry, LcUStreamExtData **ext);
+    void *ReadCheckedObject(int entry);
+    void AddObject(void *object, int entry, unsigned id);
+    void *GetObjectA(unsigned id) const;
+
+    // Parse error: posts "Read ..., expected ..." (id 16) and sets the error.
+    void ReportParseError(const char *expected, const char *read);
+    void ReportParseError(long long expected, long long read);
+
+private:
+    enum Kind { eK_NAT8, eK_INT16, eK_NAT16, eK_INT32, eK_NAT32, eK_NAT64, eK_SINGLE, eK_DOUBLE };
+
+    int FetchBlock();
+    int Align(int width);
+    void ReleaseBlock();
+    template <typename T> void GetBinary(T *values, long count);
+    int GetChar();
+    int PeekChar();
+    void SkipBlanks();
+    // A blank-delimited word of at most 127 characters; 0 on error.
+    int ReadWord(char *word, int max);
+    int CheckAscii(const char *expected);
+    void CheckToken(int token);
+    void CheckArrayToken(int token, long count);
+    template <typename T> void ReadValues(Kind kind, T *values, long count);
+    int ParseValue(Kind kind, const char *word, void *out);
+    void ReadRawString(LcUStringBuffer *out, int *isNull);
+    void Synchronise();
+    int ReadConfigLine(int strict);
+    int ReadConfigOption(const char *yes, const char *no, int *value);
+    void ReadExtensionTable();
+    void ApplyExtension(int index, const char *name, int parent);
+    void BuildEntryMap();
+    LcUStreamFormat *MakePrivateFormat();
+    void FreePrivateFormat();
+    int CopyDebugData(LcUWriteStream *out, int untilObjectEnd);
+    int ReadObjectHeader(unsigned *kind, unsigned *id, int *entry);
+    void *ParseObjectDef(unsigned id, int entry, int *entryOut, LcUStreamExtData **ext);
+
+    std::vector<const LcUStreamFormat *> m_available_formats;
+    std::vector<LcUStreamFilter *> m_available_filters;
+    std::vector<std::pair<void *, int>> m_object_table;
+    std::vector<int> m_entry_map;
+    unsigned m_next_object_id = 100;
+    int m_owns_read_format = 0;
+    LcUStreamFormat *m_private_format = nullptr;
+    const LcUStreamFormat *m_read_format = nullptr;
+    int m_read_version = 0;
+    int m_begun = 0;
+    int m_align_state = 0;
+    const unsigned char *m_block_begin = nullptr;
+    const unsigned char *m_block_end = nullptr;
+    const unsigned char *m_cursor = nullptr;
+    int m_eof = 0;
+    int m_line = 1;
+    unsigned m_bit_buffer = 0;
+    int m_bits_left = 0;
+    int m_bit_words = 0;
+    LcUStringBuffer m_conversion;
+};

@@ -1,0 +1,148 @@
+// LcUWriteStream: turns typed values into bytes and hands them, block by
+// block, to the head of its sink chain.
+//
+// Binary form: little-endian, every value on a boundary of its own size with
+// zero padding. Text form: one value or bracketed array per line, numbers in
+// fixed widths in the C locale, strings quoted. In debug mode every value is
+// preceded by a token naming its type. The first error stops the stream:
+// later operations do nothing and End returns 0.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "stream/LcUStream.h"
+#include "string/LcUStringBuffer.h"
+
+class LcUStreamExtData;
+
+class LcUWriteStream : public LcUStream
+{
+public:
+    explicit LcUWriteStream(LcUStreamSink *sink);
+    LcUWriteStream(const LcUWriteStream &other) = default;
+    LcUWriteStream &operator=(const LcUWriteStream &other) = default;
+    ~LcUWriteStream();
+
+    // Copies the stream configuration and the text float digits and zeros.
+    void CopyConfig(const LcUWriteStream &other);
+
+    // 1 on success, 0 on failure (the error id says why).
+    int Begin(int writeConfig, int writeExtensions);
+    // Synchronises and tears the chain down; 1 when no error.
+    int End();
+
+    void WriteInt8(signed char value);
+    void WriteNat8(unsigned char value);
+    void WriteInt16(short value);
+    void WriteNat16(unsigned short value);
+    void WriteInt32(int value);
+    void WriteNat32(unsigned value);
+    void WriteNat64(std::uint64_t value);
+    void WriteSingle(float value);
+    void WriteDouble(double value);
+    // A double when the stream is double, else a single.
+    void WriteFloat(double value);
+    void WriteBoolean(int value);
+    void WriteEnum(unsigned value);
+    void WriteBitfield(unsigned value);
+    // A null string is kept apart from an empty one.
+    void WriteString(const char *value);
+    void WriteWideString(const unsigned short *value);
+    // The 32-bit time, sign-extended, as a Nat64.
+    void WriteTime(long value);
+
+    void WriteInt8Array(const signed char *values, long count);
+    void WriteNat8Array(const unsigned char *values, long count);
+    void WriteInt16Array(const short *values, long count);
+    void WriteNat16Array(const unsigned short *values, long count);
+    void WriteInt32Array(const int *values, long count);
+    void WriteNat32Array(const unsigned *values, long count);
+    void WriteNat64Array(const std::uint64_t *values, long count);
+    void WriteSingleArray(const float *values, long count);
+    void WriteDoubleArray(const double *values, long count);
+    void WriteFloatArray(const double *values, long count);
+
+    // Bit packing into 32-bit words, most significant bits first.
+    int BeginBits();
+    void WriteBits(unsigned value, int n);
+    // Writes a partly filled word; the number of words written since BeginBits.
+    int EndBits();
+
+    int GetNumCols() const { return m_num_cols; }
+    void SetNumCols(int n) { m_num_cols = n; }
+    int GetIdent() const { return m_indent; }
+    void SetIndent(int n) { m_indent = n < 0 ? 0 : n; }
+    int GetSingleDigits() const { return m_single_digits; }
+    void SetSingleDigits(int n);
+    int GetDoubleDigits() const { return m_double_digits; }
+    void SetDoubleDigits(int n);
+    double GetSingleZero() const { return m_single_zero; }
+    void SetSingleZero(double zero) { m_single_zero = zero; }
+    double GetDoubleZero() const { return m_double_zero; }
+    void SetDoubleZero(double zero) { m_double_zero = zero; }
+
+    // Objects: a definition the first time an object is met, then references.
+    unsigned WriteObject(const void *object, int entry);
+    unsigned WriteObjectExt(const void *object, int entry, LcUStreamExtData *ext);
+    unsigned AddObject(const void *object, int entry);
+    int RemoveObject(const void *object);
+    unsigned GetObjectId(const void *object) const;
+
+    // Debug token ids.
+    enum Token
+    {
+        eTOKEN_BAD = 0, eTOKEN_SYNC, eTOKEN_NAT8, eTOKEN_INT16, eTOKEN_NAT16, eTOKEN_INT32,
+        eTOKEN_NAT32, eTOKEN_SINGLE, eTOKEN_DOUBLE, eTOKEN_FLOAT, eTOKEN_BOOLEAN, eTOKEN_ENUM,
+        eTOKEN_BITFIELD, eTOKEN_STRING, eTOKEN_NAT8_ARRAY, eTOKEN_INT16_ARRAY, eTOKEN_NAT16_ARRAY,
+        eTOKEN_INT32_ARRAY, eTOKEN_NAT32_ARRAY, eTOKEN_SINGLE_ARRAY, eTOKEN_DOUBLE_ARRAY,
+        eTOKEN_FLOAT_ARRAY, eTOKEN_OBJECT, eTOKEN_OBJECT_END_DEF, eTOKEN_NAT64, eTOKEN_NAT64_ARRAY,
+        eNUM_TOKENS
+    };
+    // The name the text form writes for a token; null outside the table.
+    static const char *GetTokenName(int token);
+
+private:
+    friend class LcUReadStream;
+
+    enum Kind { eK_NAT8, eK_INT16, eK_NAT16, eK_INT32, eK_NAT32, eK_NAT64, eK_SINGLE, eK_DOUBLE };
+
+    int Align(int width);
+    int SendBlock();
+    int LockBlock();
+    void Synchronise();
+    // Raw binary elements of one width, already little-endian encoded by put.
+    template <typename T> void PutBinary(const T *values, long count);
+    void PutText(const char *text, long length);
+    void PutIndent();
+    void WriteToken(int token);
+    void WriteArrayToken(int token, long count);
+    // Writes count values of one kind, binary or text, without a token.
+    template <typename T> void WriteValues(Kind kind, const T *values, long count);
+    int FormatValue(Kind kind, const void *value, char *out) const;
+    int DefaultColumns(Kind kind) const;
+    void WriteSinglesFromDoubles(const double *values, long count);
+    void WriteConfigLine();
+    void WriteExtensionTable(int writeExtensions);
+    void BeginObjectDef();
+    void EndObjectDef();
+    void WriteRawString(const char *value, long length);
+
+    std::unordered_map<const void *, unsigned> m_object_map;
+    unsigned m_next_object_id = 100;
+    int m_begun = 0;
+    int m_align_state = 0;
+    unsigned char *m_block_begin = nullptr;
+    unsigned char *m_block_end = nullptr;
+    unsigned char *m_cursor = nullptr;
+    int m_num_cols = 0;
+    int m_indent = 2;
+    int m_single_digits = 8;
+    int m_double_digits = 17;
+    double m_single_zero = 0.0;
+    double m_double_zero = 0.0;
+    unsigned m_bit_buffer = 0;
+    unsigned char m_free_bits = 32;
+    int m_bit_words = 0;
+    LcUStringBuffer m_conversion;
+};
