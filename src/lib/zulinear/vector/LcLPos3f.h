@@ -1,0 +1,6 @@
+// LcLPos3f: a 3D position.
+// The vector family is defined together in vector/LcLVecTypes.h because its
+// types convert to one another.
+#pragma once
+
+#include "vector/LcLVecTypes.h"
