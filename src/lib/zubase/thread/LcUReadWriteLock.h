@@ -18,6 +18,11 @@ public:
     void WriteLock();
     void WriteUnlock();
 
+    // Snapshots for diagnostics and tests: readers inside when positive, -1
+    // while a writer holds the lock, 0 when free; and the writers waiting.
+    int GetState();
+    int GetWaitingWriters();
+
 private:
     LcULock m_guard;
     int m_state = 0;           // readers inside when positive, -1 for the writer, 0 free

@@ -1,0 +1,105 @@
+#include "platform/LcUSysTime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#endif
+
+namespace
+{
+
+int64_t MonotonicNanoseconds()
+{
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return 0;
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+#if defined(__x86_64__)
+// Whether the kernel itself keeps time with the time-stamp counter. It does
+// so only after checking that the counters of all processors are in step and
+// stable, so a "tsc" clock source tells us that the counter is safe to
+// compare across threads and processors.
+int KernelTrustsTsc()
+{
+    FILE *file = std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r");
+    if (file == nullptr)
+        return 0;
+    char name[32] = {0};
+    int ok = std::fgets(name, sizeof(name), file) != nullptr;
+    std::fclose(file);
+    return ok && std::strncmp(name, "tsc", 3) == 0 && (name[3] == '\n' || name[3] == 0);
+}
+#endif
+
+} // namespace
+
+int64_t LcUSysTime::PerformanceFrequency()
+{
+    timespec resolution;
+    if (clock_getres(CLOCK_MONOTONIC, &resolution) != 0)
+        return 0;
+    return 1000000000;
+}
+
+int64_t LcUSysTime::PerformanceCounter()
+{
+    return MonotonicNanoseconds();
+}
+
+uint32_t LcUSysTime::TickCount()
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(MonotonicNanoseconds()) / 1000000u);
+}
+
+uint64_t LcUSysTime::Monotonic100ns()
+{
+    return static_cast<uint64_t>(MonotonicNanoseconds()) / 100u;
+}
+
+int LcUSysTime::HasCycleCounter()
+{
+#if defined(__x86_64__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(edx & (1u << 4)))
+        return 0; // no time-stamp counter
+    // Invariant counter: constant rate in every power and frequency state.
+    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u)
+        return 0;
+    __get_cpuid(0x80000007u, &eax, &ebx, &ecx, &edx);
+    if (!(edx & (1u << 8)))
+        return 0;
+    return KernelTrustsTsc();
+#else
+    return 0;
+#endif
+}
+
+uint64_t LcUSysTime::SerialisedCycles()
+{
+#if defined(__x86_64__)
+    // lfence keeps the read from moving ahead of earlier instructions; it
+    // serves here where an identification instruction would trap to the
+    // hypervisor on virtual machines and cost a microsecond or more.
+    _mm_lfence();
+    uint64_t cycles = __rdtsc();
+    _mm_lfence();
+    return cycles;
+#else
+    return 0;
+#endif
+}
+
+uint64_t LcUSysTime::Cycles()
+{
+#if defined(__x86_64__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}

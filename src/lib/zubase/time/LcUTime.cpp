@@ -1,0 +1,258 @@
+#include "time/LcUTime.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "platform/LcUSysThread.h"
+#include "platform/LcUSysTime.h"
+#include "registry/LcUSysRegistry.h"
+
+namespace
+{
+
+constinit LcUComponent s_time_component;
+
+// The time source, chosen once at the first initialisation.
+int s_cycle_timing = 0;
+double s_cycle_time = 1e-07;
+int s_performance_present = 0;
+int s_performance_allowed = 0;
+int s_performance_preferred = 0;
+int64_t s_performance_frequency = 0;
+
+const char kSection[] = "Performance";
+// User settings, inherited from older versions, defaults written back.
+const LcUSysRegistry::Mode kMode = LcUSysRegistry::eUser | LcUSysRegistry::eInherit
+                                   | LcUSysRegistry::eWriteDefault;
+
+// Seconds per cycle, measured against the monotonic clock over a tenth of a
+// second. The wait sleeps while far from its end so that it does not take a
+// processor from the others.
+double CalibrateCycleTime(int64_t frequency)
+{
+    int64_t start_ticks = LcUSysTime::PerformanceCounter();
+    int64_t ticks = start_ticks;
+    while (ticks == start_ticks)
+        ticks = LcUSysTime::PerformanceCounter();
+    start_ticks = ticks;
+    uint64_t start_cycles = LcUSysTime::SerialisedCycles();
+    int64_t end_ticks = start_ticks + frequency / 10;
+    while ((ticks = LcUSysTime::PerformanceCounter()) < end_ticks)
+    {
+        if (end_ticks - ticks > frequency / 500)
+            LcUSysThread::Sleep(1);
+    }
+    uint64_t end_cycles = LcUSysTime::SerialisedCycles();
+    uint64_t cycles = end_cycles - start_cycles;
+    if (cycles == 0)
+        return 0.0;
+    return static_cast<double>(ticks - start_ticks) / (static_cast<double>(frequency) * static_cast<double>(cycles));
+}
+
+// Formats the broken-down time of when with the user's time or date format
+// (T_FMT or D_FMT of the user's locale, taken from the environment by
+// newlocale; the process's global locale is neither read nor changed).
+int FormatTimePart(time_t when, char *text, int size, int local, nl_item item, const char *fallback)
+{
+    if (text == nullptr || size <= 0)
+        return 0;
+    text[0] = 0;
+    tm broken{};
+    if ((local ? localtime_r(&when, &broken) : gmtime_r(&when, &broken)) == nullptr)
+        return 0;
+    locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0))
+        user = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (user == static_cast<locale_t>(0))
+        return 0;
+    const char *format = nl_langinfo_l(item, user);
+    if (format == nullptr || format[0] == 0)
+        format = fallback;
+    size_t written = strftime_l(text, static_cast<size_t>(size), format, &broken, user);
+    freelocale(user);
+    if (written == 0)
+    {
+        text[0] = 0; // did not fit: the contents are undefined
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+LcUComponent *LcUTime::GetComponent()
+{
+    return &s_time_component;
+}
+
+int LcUTime::Initialise()
+{
+    if (!s_time_component.Initialise("LcUTime", nullptr))
+        return 1;
+    LcUError::Initialise();
+    LcUSysRegistry::Initialise();
+
+    s_performance_frequency = LcUSysTime::PerformanceFrequency();
+    s_performance_present = s_performance_frequency > 0;
+
+    s_cycle_timing = 0;
+    s_cycle_time = 1e-07;
+    if (LcUSysTime::HasCycleCounter())
+        s_cycle_timing = LcUSysRegistry::GetInt32(kSection, "Allow RDTSC Timing", 1, kMode) != 0;
+    else
+        LcUError::Post(LcUError::eINFO, GetComponent(), "No CPU cycle counter (RDTSC)");
+
+    if (s_cycle_timing)
+    {
+        double cycle_time = s_performance_present ? CalibrateCycleTime(s_performance_frequency) : 0.0;
+        if (cycle_time > 0.0)
+            s_cycle_time = cycle_time;
+        else
+            s_cycle_timing = 0; // no clock to measure the counter against
+    }
+
+    s_performance_allowed = 0;
+    s_performance_preferred = 0;
+    if (s_performance_present)
+    {
+        s_performance_allowed = LcUSysRegistry::GetInt32(kSection, "Allow Performance Counter Timing", 1, kMode) != 0;
+        s_performance_preferred = LcUSysRegistry::GetInt32(kSection, "Prefer Performance Counter Timing", 0, kMode) != 0;
+    }
+    else
+    {
+        LcUError::Post(LcUError::eINFO, GetComponent(), "No performance counter");
+    }
+    return 1;
+}
+
+int LcUTime::Terminate()
+{
+    if (!s_time_component.Terminate())
+        return 0;
+    LcUSysRegistry::Terminate();
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcUTime::IsInitialised()
+{
+    return s_time_component.IsInitialised();
+}
+
+int LcUTime::IsCycleTimingOn()
+{
+    return s_cycle_timing;
+}
+
+int LcUTime::IsPerformanceCounterAllowed()
+{
+    return s_performance_present && s_performance_allowed;
+}
+
+int LcUTime::IsPerformanceCounterPreferred()
+{
+    return s_performance_preferred;
+}
+
+int64_t LcUTime::GetPerformanceFrequency()
+{
+    return s_performance_frequency;
+}
+
+double LcUTime::GetCycleTime()
+{
+    return s_cycle_time;
+}
+
+void LcUTime::MakeTimeOfDay()
+{
+    m_cycles = s_cycle_timing ? LcUSysTime::SerialisedCycles() : LcUSysTime::Monotonic100ns();
+}
+
+LcUTime LcUTime::GetTimeOfDay()
+{
+    LcUTime now;
+    now.MakeTimeOfDay();
+    return now;
+}
+
+double LcUTime::operator-(const LcUTime &other) const
+{
+    return static_cast<double>(static_cast<int64_t>(m_cycles - other.m_cycles)) * s_cycle_time;
+}
+
+// Moves the time by whole units, the fraction truncated toward zero.
+void LcUTime::Inc(double seconds)
+{
+    double units = seconds / s_cycle_time;
+    // Out-of-range values are clamped: converting them would be undefined.
+    const double limit = 9.2e18;
+    if (!(units == units))
+        return;
+    if (units > limit)
+        units = limit;
+    else if (units < -limit)
+        units = -limit;
+    m_cycles += static_cast<uint64_t>(static_cast<int64_t>(units));
+}
+
+LcUTime LcUTime::operator+(double seconds) const
+{
+    LcUTime moved = *this;
+    moved.Inc(seconds);
+    return moved;
+}
+
+LcUTime LcUTime::operator-(double seconds) const
+{
+    LcUTime moved = *this;
+    moved.Inc(-seconds);
+    return moved;
+}
+
+LcUTime &LcUTime::operator+=(double seconds)
+{
+    Inc(seconds);
+    return *this;
+}
+
+LcUTime &LcUTime::operator-=(double seconds)
+{
+    Inc(-seconds);
+    return *this;
+}
+
+int LcUTime::GetTimeFormatA(time_t when, char *text, int size, int local)
+{
+    return FormatTimePart(when, text, size, local, T_FMT, "%H:%M:%S");
+}
+
+int LcUTime::GetDateFormatA(time_t when, char *text, int size, int local)
+{
+    return FormatTimePart(when, text, size, local, D_FMT, "%m/%d/%y");
+}
+
+// The time, one space, the date. Each part is formatted into a buffer of
+// its own first; the whole is written only when it fits into size bytes.
+int LcUTime::GetDateTimeFormat(time_t when, char *text, int size, int local)
+{
+    if (text == nullptr || size <= 0)
+        return 0;
+    text[0] = 0;
+    char time_text[100];
+    char date_text[100];
+    int result = GetTimeFormatA(when, time_text, sizeof(time_text), local)
+                 | GetDateFormatA(when, date_text, sizeof(date_text), local);
+    if (!result)
+        return 0;
+    size_t needed = std::strlen(time_text) + 1 + std::strlen(date_text) + 1;
+    if (needed > static_cast<size_t>(size))
+        return 0;
+    std::snprintf(text, static_cast<size_t>(size), "%s %s", time_text, date_text);
+    return result;
+}
