@@ -1,0 +1,170 @@
+// 3D axis-aligned boxes: extension, intersection and transformation by every
+// matrix and transform kind.
+#include "box/LcLBox3f.h"
+
+double LcLBox3f::Volume() const
+{
+    if (IsEmpty())
+        return 0.0;
+    return (m_max[0] - m_min[0]) * (m_max[1] - m_min[1]) * (m_max[2] - m_min[2]);
+}
+
+double LcLBox3f::SurfaceArea() const
+{
+    if (IsEmpty())
+        return 0.0;
+    double sx = m_max[0] - m_min[0], sy = m_max[1] - m_min[1], sz = m_max[2] - m_min[2];
+    return 2.0 * (sx * sy + (sx + sy) * sz);
+}
+
+bool LcLBox3f::Contains(const LcLPos3f& p) const
+{
+    if (IsEmpty())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(p[i] >= m_min[i] && p[i] <= m_max[i]))
+            return false;
+    return true;
+}
+
+bool LcLBox3f::Contains(const LcLBox3f& b) const
+{
+    if (IsEmpty() || b.IsEmpty())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(b.m_min[i] >= m_min[i] && b.m_max[i] <= m_max[i]))
+            return false;
+    return true;
+}
+
+bool LcLBox3f::Intersects(const LcLBox3f& b) const
+{
+    if (IsEmpty() || b.IsEmpty())
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(b.m_min[i] <= m_max[i] && b.m_max[i] >= m_min[i]))
+            return false;
+    return true;
+}
+
+void LcLBox3f::ExtendBy(const LcLPos3f& p)
+{
+    if (IsEmpty()) {
+        SetValue(p);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (p[i] < m_min[i])
+            m_min[i] = p[i];
+        else if (p[i] > m_max[i])
+            m_max[i] = p[i];
+    }
+}
+
+void LcLBox3f::ExtendBy(const LcLBox3f& b)
+{
+    if (b.IsEmpty())
+        return;
+    if (IsEmpty()) {
+        *this = b;
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (b.m_min[i] < m_min[i])
+            m_min[i] = b.m_min[i];
+        if (b.m_max[i] > m_max[i])
+            m_max[i] = b.m_max[i];
+    }
+}
+
+LcLBox3f LcLBox3f::Intersection(const LcLBox3f& b) const
+{
+    LcLBox3f r;
+    if (!Intersects(b)) {
+        r.MakeEmpty();
+        return r;
+    }
+    for (int i = 0; i < 3; ++i) {
+        r.m_min[i] = m_min[i] > b.m_min[i] ? m_min[i] : b.m_min[i];
+        r.m_max[i] = m_max[i] < b.m_max[i] ? m_max[i] : b.m_max[i];
+    }
+    return r;
+}
+
+// Bounds of the eight transformed corners: each output axis gathers, per
+// input axis, the smaller and the larger of the two products with min and max.
+static void TransformBounds(LcLPos3f& min, LcLPos3f& max, const LcLMatrix3f& m, const LcLVec3f& t)
+{
+    LcLPos3f nmin(t[0], t[1], t[2]), nmax(t[0], t[1], t[2]);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            double e1 = m[i][j] * min[i];
+            double e2 = m[i][j] * max[i];
+            if (e1 < e2) {
+                nmin[j] += e1;
+                nmax[j] += e2;
+            } else {
+                nmin[j] += e2;
+                nmax[j] += e1;
+            }
+        }
+    }
+    min = nmin;
+    max = nmax;
+}
+
+void LcLBox3f::Transform(const LcLMatrix3f& m)
+{
+    if (!IsEmpty())
+        TransformBounds(m_min, m_max, m, LcLVec3f(0.0, 0.0, 0.0));
+}
+
+void LcLBox3f::Transform(const LcLAffine3f& a)
+{
+    if (!IsEmpty())
+        TransformBounds(m_min, m_max, a.GetLinear(), a.GetTranslation());
+}
+
+void LcLBox3f::Transform(const LcLMatrix4f& m)
+{
+    if (IsEmpty())
+        return;
+    if (m.IsAffine()) {
+        Transform(m.GetAffine());
+        return;
+    }
+    // Projective: the corners themselves, each divided by its w.
+    LcLBox3f r;
+    for (int c = 0; c < 8; ++c) {
+        LcLPos3f corner((c & 1) ? m_max[0] : m_min[0], (c & 2) ? m_max[1] : m_min[1],
+                        (c & 4) ? m_max[2] : m_min[2]);
+        LcLPos3f p = corner * m;
+        if (c == 0)
+            r.SetValue(p);
+        else
+            r.ExtendBy(p);
+    }
+    *this = r;
+}
+
+void LcLBox3f::Transform(const LcLTransform3f& t)
+{
+    if (IsEmpty() || t.IsIdentity())
+        return;
+    if (t.HasProj())
+        Transform(t.Mat4());
+    else if (t.IsTranslation())
+        Translate(t.AffineTrans());
+    else if (t.HasTrans())
+        Transform(t.AffineComplete());
+    else
+        TransformBounds(m_min, m_max, t.AffineLinear(), LcLVec3f(0.0, 0.0, 0.0));
+}
+
+bool LcLBox3f::operator==(const LcLBox3f& b) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (m_min[i] != b.m_min[i] || m_max[i] != b.m_max[i])
+            return false;
+    return true;
+}
