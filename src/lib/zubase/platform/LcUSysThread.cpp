@@ -38,6 +38,21 @@ void ApplyPriority(int priority)
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice_of[priority + 3]);
 }
 
+// The calling thread's kernel id, asked for once per thread: the system
+// call costs far more than the locks that ask for it. A forked child runs
+// on a new thread id, so the copy of the forking thread is forgotten there.
+thread_local unsigned t_thread_id = 0;
+
+void ForgetThreadId()
+{
+    t_thread_id = 0;
+}
+
+int RegisterForkHandler()
+{
+    return pthread_atfork(nullptr, nullptr, &ForgetThreadId);
+}
+
 void *RunThread(void *data)
 {
     LcUSysThreadStart start = *static_cast<LcUSysThreadStart *>(data);
@@ -80,7 +95,13 @@ int LcUSysThread::WaitForCompletion()
 
 LcUThreadId LcUSysThread::Self()
 {
-    return LcUThreadId(static_cast<unsigned>(gettid()));
+    if (t_thread_id == 0)
+    {
+        static const int fork_handler = RegisterForkHandler();
+        (void)fork_handler;
+        t_thread_id = static_cast<unsigned>(gettid());
+    }
+    return LcUThreadId(t_thread_id);
 }
 
 int LcUSysThread::NumProcessors()

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <latch>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,23 @@ TEST_F(LcUThreadTest, ManyThreadsStartAndAreCountedTogether)
         thread.WaitForCompletion();
     EXPECT_EQ(runs.load(), kThreads);
     EXPECT_EQ(LcUThread::GetNumThreads(), before);
+}
+
+TEST_F(LcUThreadTest, ThreadIdsAreTheKernelsAndFollowAFork)
+{
+    // The id is kept per thread; a forked child runs on a new thread, whose
+    // id (equal to the child's process id) it must report, not its parent's.
+    const LcUThreadId parent = LcUThread::Self();
+    EXPECT_EQ(parent.GetId(), static_cast<unsigned>(gettid()));
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+        _exit(LcUThread::Self().GetId() == static_cast<unsigned>(getpid()) && LcUThread::Self() != parent ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(LcUThread::Self(), parent);
 }
 
 TEST_F(LcUThreadTest, ComponentState)
