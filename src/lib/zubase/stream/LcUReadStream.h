@@ -103,6 +103,8 @@ public:
     void ReportParseError(long long expected, long long read);
 
 private:
+    friend class LcUWriteStream;
+
     enum Kind { eK_NAT8, eK_INT16, eK_NAT16, eK_INT32, eK_NAT32, eK_NAT64, eK_SINGLE, eK_DOUBLE };
 
     int FetchBlock();
@@ -129,7 +131,14 @@ private:
     LcUStreamFormat *MakePrivateFormat();
     void FreePrivateFormat();
     int CopyDebugData(LcUWriteStream *out, int untilObjectEnd);
-    int ReadObjectHeader(unsigned *kind, unsigned *id, int *entry);
+    void CopyDebugArray(LcUWriteStream *out, int token);
+    // Reads count values into a vector that grows only as values arrive.
+    template <typename T> void ReadGrowing(Kind kind, long count, std::vector<T> *values);
+    // kind 0: null, 1: reference, 2: definition; for a definition *entry is
+    // the entry number as written (binary) or the reader's entry (text), and
+    // name receives the text form's entry word when asked for.
+    int ReadObjectHeader(int *kind, unsigned *id, int *entry, char *name);
+    int SetConfigFormat(const char *item, int strict);
     void *ParseObjectDef(unsigned id, int entry, int *entryOut, LcUStreamExtData **ext);
 
     std::vector<const LcUStreamFormat *> m_available_formats;

@@ -16,7 +16,7 @@ class LcUStreamFormat;
 class LcUStream
 {
 public:
-    enum ErrorId
+    enum ErrorId : int
     {
         eNO_ERROR = 0,
         eNO_FORMAT = 1,            // an object operation needs a format

@@ -124,8 +124,11 @@ private:
     void WriteSinglesFromDoubles(const double *values, long count);
     void WriteConfigLine();
     void WriteExtensionTable(int writeExtensions);
-    void BeginObjectDef();
+    // kind 0: null object, 1: reference to id, 2: definition of id with the
+    // entry number (and, in text form, the entry's name or null).
+    void WriteObjectHeader(int kind, unsigned id, int entry, const char *name);
     void EndObjectDef();
+    void AppendExtData(LcUStreamExtData *ext);
     void WriteRawString(const char *value, long length);
 
     std::unordered_map<const void *, unsigned> m_object_map;

@@ -1,0 +1,9 @@
+// The filter base: forwards a flush to the next sink of the chain.
+#include "stream/LcUStreamFilter.h"
+
+LcUStreamFilter::~LcUStreamFilter() = default;
+
+int LcUStreamFilter::WriteFlush()
+{
+    return m_sink ? m_sink->WriteFlush() : 0;
+}
