@@ -1,0 +1,473 @@
+#include "memory/LcUArena.h"
+
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "memory/LcUMemoryPage.h"
+#include "memory/LcUMemoryPagedRegion.h"
+#include "memory/LcUSysVirtualMemory.h"
+
+#include <bit>
+#include <cinttypes>
+#include <cstring>
+
+namespace
+{
+constexpr unsigned kRegionHeader = sizeof(LcUMemoryPagedRegion);
+constexpr unsigned kPageHeader = sizeof(LcUMemoryPage);
+constexpr unsigned kMaxAlignment = 16;
+
+constexpr unsigned char kScrubAlloc = 0xCD;
+constexpr unsigned char kScrubNoMansLand = 0xFD;
+constexpr unsigned char kScrubFree = 0xDD;
+
+unsigned char *Bytes(void *p)
+{
+    return static_cast<unsigned char *>(p);
+}
+
+std::uintptr_t Address(const void *p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+
+// Reports the first byte in [from, to) of block that differs from expected.
+void VerifyPattern(const unsigned char *block, unsigned from, unsigned to, unsigned char expected)
+{
+    for (unsigned i = from; i < to; ++i)
+    {
+        if (block[i] != expected)
+        {
+            LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                           "Memory block at %" PRIxPTR " has value %x at offset %d, expected %x",
+                           Address(block), (unsigned)block[i], (int)i, (unsigned)expected);
+            return;
+        }
+    }
+}
+} // namespace
+
+unsigned LcUArena::RoundAlignment(unsigned alignment)
+{
+    if (alignment < 4)
+        return 4;
+    if (alignment > kMaxAlignment)
+        return kMaxAlignment;
+    return std::bit_ceil(alignment);
+}
+
+unsigned LcUArena::RoundBlockSize(unsigned size, unsigned alignment)
+{
+    unsigned a = RoundAlignment(alignment);
+    if (size < 4)
+        size = 4;
+    return (size + a - 1) / a * a;
+}
+
+unsigned LcUArena::CalcPageSize(unsigned blockSize, unsigned systemPageSize, unsigned regionSize)
+{
+    unsigned page = systemPageSize;
+    while (page < regionSize)
+    {
+        unsigned room = page > kRegionHeader + kPageHeader ? page - kRegionHeader - kPageHeader : 0;
+        unsigned left = blockSize ? room % blockSize : room;
+        if (room >= blockSize && left * 128u <= page)
+            break;
+        page *= 2;
+    }
+    return page < regionSize ? page : regionSize;
+}
+
+LcUArena::LcUArena(unsigned size, unsigned alignment)
+    : m_size(size < 4 ? 4 : size),
+      m_alignment(RoundAlignment(alignment)),
+      m_blockSize(RoundBlockSize(size, alignment)),
+      m_regionSize(LcUSysVirtualMemory::GetAllocationGranularity()),
+      m_pageSize(0),
+      m_regionMask(0),
+      m_pageMask(0),
+      m_allPagesMask(0),
+      m_inUse(0),
+      m_freeRegions(nullptr),
+      m_fullRegions(nullptr)
+{
+    m_pageSize = CalcPageSize(m_blockSize, LcUSysVirtualMemory::GetSystemPageSize(), m_regionSize);
+    m_regionMask = ~(std::uintptr_t)(m_regionSize - 1);
+    m_pageMask = ~(std::uintptr_t)(m_pageSize - 1);
+    unsigned pages = m_regionSize / m_pageSize;
+    for (unsigned i = 1; i < pages && i < 64; ++i)
+        m_allPagesMask |= (uint64_t)1 << i;
+}
+
+LcUArena::~LcUArena()
+{
+    Release();
+}
+
+unsigned LcUArena::GetBlocksInFirstPage() const
+{
+    unsigned room = m_pageSize > kRegionHeader + kPageHeader ? m_pageSize - kRegionHeader - kPageHeader : 0;
+    return room / m_blockSize;
+}
+
+unsigned LcUArena::GetBlocksInPage() const
+{
+    return (m_pageSize - kPageHeader) / m_blockSize;
+}
+
+void LcUArena::SetUpPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset)
+{
+    // pageBytes counts from the page header; firstOffset is the first block's
+    // offset from the header.
+    page->m_free = 0;
+    page->m_used = 0;
+    page->m_reserved[0] = page->m_reserved[1] = 0;
+    unsigned char *base = Bytes(page);
+    bool scrub = LcUMemory::IsScrubMemory();
+    if (scrub)
+        std::memset(base + kPageHeader, kScrubFree, pageBytes - kPageHeader);
+    unsigned blocks = (pageBytes - firstOffset) / m_blockSize;
+    unsigned offset = firstOffset;
+    for (unsigned i = 0; i < blocks; ++i, offset += m_blockSize)
+    {
+        std::memcpy(base + offset, &page->m_free, sizeof(uint32_t));
+        page->m_free = offset;
+    }
+    if (scrub && offset < pageBytes)
+        std::memset(base + offset, kScrubNoMansLand, pageBytes - offset);
+}
+
+void LcUArena::Unlink(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list)
+{
+    if (region->m_prev)
+        region->m_prev->m_next = region->m_next;
+    else
+        *list = region->m_next;
+    if (region->m_next)
+        region->m_next->m_prev = region->m_prev;
+    region->m_next = region->m_prev = nullptr;
+}
+
+void LcUArena::PushFront(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list)
+{
+    region->m_prev = nullptr;
+    region->m_next = *list;
+    if (*list)
+        (*list)->m_prev = region;
+    *list = region;
+}
+
+void *LcUArena::Alloc()
+{
+    unsigned blocksFirst = GetBlocksInFirstPage();
+    if (blocksFirst == 0 && (m_allPagesMask == 0 || GetBlocksInPage() == 0))
+        return nullptr; // blocks larger than a region cannot be served
+    LcUMemoryPagedRegion *region = m_freeRegions;
+    if (!region)
+    {
+        void *space = LcUSysVirtualMemory::Reserve(m_regionSize);
+        if (!space)
+            return nullptr;
+        if (!LcUSysVirtualMemory::Commit(space, m_pageSize))
+        {
+            LcUSysVirtualMemory::Release(space, m_regionSize);
+            return nullptr;
+        }
+        region = static_cast<LcUMemoryPagedRegion *>(space);
+        region->m_next = region->m_prev = nullptr;
+        SetUpPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader), m_pageSize - kRegionHeader,
+                  kPageHeader);
+        region->m_freePages = blocksFirst ? 1 : 0;
+        region->m_uncommittedPages = m_allPagesMask;
+        PushFront(region, &m_freeRegions);
+    }
+    else if (LcUMemory::IsCheckMemory())
+    {
+        CheckRegion(region);
+    }
+
+    unsigned index;
+    if (region->m_freePages)
+    {
+        index = (unsigned)std::countr_zero(region->m_freePages);
+    }
+    else
+    {
+        index = (unsigned)std::countr_zero(region->m_uncommittedPages);
+        unsigned char *pageStart = Bytes(region) + (std::size_t)index * m_pageSize;
+        if (!LcUSysVirtualMemory::Commit(pageStart, m_pageSize))
+            return nullptr;
+        SetUpPage(reinterpret_cast<LcUMemoryPage *>(pageStart), m_pageSize, kPageHeader);
+        region->m_uncommittedPages &= ~((uint64_t)1 << index);
+        region->m_freePages |= (uint64_t)1 << index;
+    }
+
+    LcUMemoryPage *page = index == 0 ? reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader)
+                                     : reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)index * m_pageSize);
+    unsigned char *block = Bytes(page) + page->m_free;
+    std::memcpy(&page->m_free, block, sizeof(uint32_t));
+    page->m_used++;
+    if (page->m_free == 0)
+    {
+        region->m_freePages &= ~((uint64_t)1 << index);
+        if (region->m_freePages == 0 && region->m_uncommittedPages == 0)
+        {
+            Unlink(region, &m_freeRegions);
+            PushFront(region, &m_fullRegions);
+        }
+    }
+
+    if (LcUMemory::IsScrubMemory())
+    {
+        if (LcUMemory::IsCheckMemory())
+            VerifyPattern(block, sizeof(uint32_t), m_blockSize, kScrubFree);
+        std::memset(block, kScrubAlloc, m_size);
+        std::memset(block + m_size, kScrubNoMansLand, m_blockSize - m_size);
+    }
+    m_inUse++;
+    return block;
+}
+
+LcUMemoryPagedRegion *LcUArena::FindRegion(void *block) const
+{
+    return reinterpret_cast<LcUMemoryPagedRegion *>(Address(block) & m_regionMask);
+}
+
+LcUMemoryPage *LcUArena::FindPage(void *block) const
+{
+    std::uintptr_t page = Address(block) & m_pageMask;
+    if (page == (Address(block) & m_regionMask))
+        page += kRegionHeader;
+    return reinterpret_cast<LcUMemoryPage *>(page);
+}
+
+int LcUArena::IsOnLists(LcUMemoryPagedRegion *region) const
+{
+    for (LcUMemoryPagedRegion *r = m_freeRegions; r; r = r->m_next)
+        if (r == region)
+            return 1;
+    for (LcUMemoryPagedRegion *r = m_fullRegions; r; r = r->m_next)
+        if (r == region)
+            return 1;
+    return 0;
+}
+
+void LcUArena::Dealloc(void *p)
+{
+    if (!p)
+        return;
+    LcUMemoryPagedRegion *region = FindRegion(p);
+    LcUMemoryPage *page = FindPage(p);
+    bool check = LcUMemory::IsCheckMemory();
+    if (check)
+    {
+        if (!IsOnLists(region))
+        {
+            LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                           "Dealloc: Block %" PRIxPTR " lies in region %" PRIxPTR " which is not in arena %" PRIxPTR,
+                           Address(p), Address(region), Address(this));
+            return;
+        }
+        CheckRegion(region);
+    }
+
+    unsigned index = (unsigned)((Address(p) - Address(region)) / m_pageSize);
+    if (region->m_freePages == 0 && region->m_uncommittedPages == 0)
+    {
+        Unlink(region, &m_fullRegions);
+        PushFront(region, &m_freeRegions);
+    }
+    if (page->m_free == 0)
+        region->m_freePages |= (uint64_t)1 << index;
+
+    unsigned char *block = Bytes(p);
+    if (LcUMemory::IsScrubMemory())
+    {
+        if (check && m_blockSize > m_size)
+            VerifyPattern(block, m_size, m_blockSize, kScrubNoMansLand);
+        std::memset(block, kScrubFree, m_blockSize);
+    }
+    std::memcpy(block, &page->m_free, sizeof(uint32_t));
+    page->m_free = (uint32_t)(Address(p) - Address(page));
+    page->m_used--;
+
+    if (page->m_used == 0)
+    {
+        if (index != 0)
+        {
+            LcUSysVirtualMemory::Decommit(page, m_pageSize);
+            region->m_freePages &= ~((uint64_t)1 << index);
+            region->m_uncommittedPages |= (uint64_t)1 << index;
+        }
+        LcUMemoryPage *first = reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader);
+        if (region->m_uncommittedPages == m_allPagesMask && first->m_used == 0)
+        {
+            Unlink(region, &m_freeRegions);
+            LcUSysVirtualMemory::Release(region, m_regionSize);
+        }
+    }
+    m_inUse--;
+}
+
+void LcUArena::ReleaseList(LcUMemoryPagedRegion **list)
+{
+    LcUMemoryPagedRegion *r = *list;
+    while (r)
+    {
+        LcUMemoryPagedRegion *next = r->m_next;
+        LcUSysVirtualMemory::Release(r, m_regionSize);
+        r = next;
+    }
+    *list = nullptr;
+}
+
+void LcUArena::Release()
+{
+    if (LcUMemory::IsCheckMemory())
+        CheckArena();
+    ReleaseList(&m_freeRegions);
+    ReleaseList(&m_fullRegions);
+    m_inUse = 0;
+}
+
+unsigned LcUArena::CountRegions(LcUMemoryPagedRegion *list) const
+{
+    unsigned n = 0;
+    for (; list; list = list->m_next)
+        ++n;
+    return n;
+}
+
+unsigned LcUArena::GetRegions() const
+{
+    return CountRegions(m_freeRegions) + CountRegions(m_fullRegions);
+}
+
+unsigned LcUArena::GetFreeRegions() const
+{
+    return CountRegions(m_freeRegions);
+}
+
+unsigned LcUArena::GetFullRegions() const
+{
+    return CountRegions(m_fullRegions);
+}
+
+std::size_t LcUArena::GetReservedMemory() const
+{
+    return (std::size_t)GetRegions() * m_regionSize;
+}
+
+unsigned LcUArena::GetCommittedPages() const
+{
+    unsigned pages = CountRegions(m_fullRegions) * GetPagesPerRegion();
+    for (LcUMemoryPagedRegion *r = m_freeRegions; r; r = r->m_next)
+        pages += 1 + (unsigned)std::popcount(m_allPagesMask & ~r->m_uncommittedPages);
+    return pages;
+}
+
+std::size_t LcUArena::GetCommittedMemory() const
+{
+    return (std::size_t)GetCommittedPages() * m_pageSize;
+}
+
+int LcUArena::CheckPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset) const
+{
+    unsigned blocks = (pageBytes - firstOffset) / m_blockSize;
+    if (page->m_used > blocks)
+    {
+        LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                       "Memory Page %" PRIxPTR " , size %d, block size %d has invalid used blocks %d\n",
+                       Address(page), (int)pageBytes, (int)m_blockSize, (int)page->m_used);
+        return 0;
+    }
+    // A sound list has at most the blocks that are not in use; walking no
+    // further keeps a corrupted (cyclic) list from hanging the check.
+    unsigned offset = page->m_free;
+    for (unsigned n = 0; offset != 0; ++n)
+    {
+        if (offset < firstOffset || offset + m_blockSize > pageBytes || n >= blocks)
+        {
+            LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                           "Free Block %" PRIxPTR " , size %d, is out of range for page %" PRIxPTR ", size %d\n",
+                           Address(page) + offset, (int)m_blockSize, Address(page), (int)pageBytes);
+            return 0;
+        }
+        if ((offset - firstOffset) % m_blockSize != 0)
+        {
+            LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                           "Free Block %" PRIxPTR " , size %d, on page %" PRIxPTR " points into middle of block\n",
+                           Address(page) + offset, (int)m_blockSize, Address(page));
+            return 0;
+        }
+        std::memcpy(&offset, Bytes(page) + offset, sizeof(uint32_t));
+    }
+    return 1;
+}
+
+int LcUArena::CheckRegion(LcUMemoryPagedRegion *region) const
+{
+    std::uintptr_t regionAlign = m_regionSize - 1;
+    if (Address(region->m_next) & regionAlign)
+    {
+        LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                       "Memory Region %" PRIxPTR " has invalid next pointer %" PRIxPTR "\n", Address(region),
+                       Address(region->m_next));
+        return 0;
+    }
+    if (Address(region->m_prev) & regionAlign)
+    {
+        LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                       "Memory Region %" PRIxPTR " has invalid prev pointer %" PRIxPTR "\n", Address(region),
+                       Address(region->m_prev));
+        return 0;
+    }
+    if (region->m_uncommittedPages & ~m_allPagesMask)
+    {
+        LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                       "Memory Region %" PRIxPTR " has invalid uncommited pages mask %" PRIx64
+                       " (at most %" PRIx64 " bits can be set)\n",
+                       Address(region), region->m_uncommittedPages, m_allPagesMask);
+        return 0;
+    }
+    if (region->m_freePages & ~(m_allPagesMask | 1))
+    {
+        LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                       "Memory Region %" PRIxPTR " has invalid free pages mask %" PRIx64
+                       " (at most %" PRIx64 " bits can be set)\n",
+                       Address(region), region->m_freePages, m_allPagesMask | 1);
+        return 0;
+    }
+    if (!CheckPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader), m_pageSize - kRegionHeader,
+                   kPageHeader))
+        return 0;
+    unsigned pages = GetPagesPerRegion();
+    for (unsigned i = 1; i < pages; ++i)
+    {
+        if (region->m_uncommittedPages & ((uint64_t)1 << i))
+            continue;
+        if (!CheckPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)i * m_pageSize), m_pageSize,
+                       kPageHeader))
+            return 0;
+    }
+    return 1;
+}
+
+int LcUArena::CheckRegionList(LcUMemoryPagedRegion *list) const
+{
+    int ok = 1;
+    for (; list; list = list->m_next)
+        if (!CheckRegion(list))
+        {
+            ok = 0;
+            if (Address(list->m_next) & (m_regionSize - 1))
+                break; // the chain itself is broken
+        }
+    return ok;
+}
+
+int LcUArena::CheckArena() const
+{
+    int free = CheckRegionList(m_freeRegions);
+    int full = CheckRegionList(m_fullRegions);
+    return free && full;
+}

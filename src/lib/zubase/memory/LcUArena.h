@@ -1,0 +1,83 @@
+#pragma once
+// A pool of blocks of one fixed size over regions of reserved address space.
+// Pages of a region are committed when first needed and decommitted as soon
+// as their last block goes; a region is released with its last block. No
+// block carries a header: a block's region and page follow from its address.
+//
+// An LcUArena has no lock: one thread at a time (LcUMemory locks its own).
+
+#include <cstddef>
+#include <cstdint>
+
+struct LcUMemoryPagedRegion;
+struct LcUMemoryPage;
+
+class LcUArena
+{
+public:
+    // alignment is raised to at least 4 and served up to 16.
+    LcUArena(unsigned size, unsigned alignment);
+    ~LcUArena();
+
+    LcUArena(const LcUArena &) = delete;
+    LcUArena &operator=(const LcUArena &) = delete;
+
+    // A block of GetBlockSize() bytes, or null when no memory can be had.
+    void *Alloc();
+    void Dealloc(void *block);
+    // Gives back every region; all blocks become invalid.
+    void Release();
+    // Checks every region (headers, masks, free lists); returns 1 when sound.
+    int CheckArena() const;
+
+    unsigned GetRequestedSize() const { return m_size; }
+    unsigned GetAlignment() const { return m_alignment; }
+    unsigned GetBlockSize() const { return m_blockSize; }
+    unsigned GetArenaPageSize() const { return m_pageSize; }
+    unsigned GetPagesPerRegion() const { return m_regionSize / m_pageSize; }
+
+    unsigned GetBlocksAllocated() const { return m_inUse; }
+    unsigned GetRegions() const;
+    unsigned GetFreeRegions() const;
+    unsigned GetFullRegions() const;
+    std::size_t GetReservedMemory() const;
+    unsigned GetCommittedPages() const;
+    std::size_t GetCommittedMemory() const;
+
+    // Blocks that fit in page 0 and in the other pages.
+    unsigned GetBlocksInFirstPage() const;
+    unsigned GetBlocksInPage() const;
+
+    // Arena page size for a rounded block size: the system page size doubled
+    // (never beyond the region size) until at most 1/128 of a page is lost.
+    static unsigned CalcPageSize(unsigned blockSize, unsigned systemPageSize, unsigned regionSize);
+    // Size rounded as the arena rounds it: alignment at least 4 (at most 16),
+    // size at least 4, size a multiple of the alignment.
+    static unsigned RoundBlockSize(unsigned size, unsigned alignment);
+    static unsigned RoundAlignment(unsigned alignment);
+
+private:
+    LcUMemoryPagedRegion *FindRegion(void *block) const;
+    LcUMemoryPage *FindPage(void *block) const;
+    unsigned CountRegions(LcUMemoryPagedRegion *list) const;
+    int CheckRegionList(LcUMemoryPagedRegion *list) const;
+    int CheckRegion(LcUMemoryPagedRegion *region) const;
+    int CheckPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset) const;
+    int IsOnLists(LcUMemoryPagedRegion *region) const;
+    void SetUpPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset);
+    void Unlink(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list);
+    void PushFront(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list);
+    void ReleaseList(LcUMemoryPagedRegion **list);
+
+    unsigned m_size;
+    unsigned m_alignment;
+    unsigned m_blockSize;
+    unsigned m_regionSize;
+    unsigned m_pageSize;
+    std::uintptr_t m_regionMask;
+    std::uintptr_t m_pageMask;
+    uint64_t m_allPagesMask;
+    unsigned m_inUse;
+    LcUMemoryPagedRegion *m_freeRegions;
+    LcUMemoryPagedRegion *m_fullRegions;
+};

@@ -1,0 +1,720 @@
+#include "memory/LcUMemory.h"
+
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "memory/LcUArena.h"
+#include "memory/LcUMemoryPage.h"
+#include "memory/LcUMemoryPagedRegion.h"
+#include "memory/LcUSysVirtualMemory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cinttypes>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <mutex>
+
+extern "C" int PurifyIsRunning()
+{
+    return 0;
+}
+
+namespace
+{
+constexpr unsigned kMaxAlignment = 16;
+
+// A switch: its value, and whether a setter fixed it (then Initialise does
+// not read the environment for it).
+struct Switch
+{
+    std::atomic<int> m_on{0};
+    bool m_set = false;
+};
+
+// All state of the manager. The tables are built once by SetUp and torn
+// down by a successful Terminate.
+struct State
+{
+    unsigned m_maxSmall = 0;  // 0: not set yet
+    unsigned m_maxMedium = 0; // 0: not set yet
+    unsigned m_pageSize = 4096;
+    unsigned m_regionSize = 65536;
+
+    LcUArena **m_small = nullptr;
+    unsigned m_numSmall = 0;
+    LcUArena **m_medium = nullptr;
+    unsigned *m_ladder = nullptr;
+    unsigned m_numMedium = 0;
+
+    std::atomic<uint64_t> m_direct{0};
+    std::atomic<uint64_t> m_external{0};
+    std::atomic<LcUMemory::NewHandler> m_newHandler{nullptr};
+
+    Switch m_forceMalloc;
+    Switch m_scrub;
+    Switch m_check;
+    std::atomic<int> m_mallocRegion{0};
+
+    std::size_t m_largestFree = 0;
+    std::size_t m_largestFreeStart = 0;
+    std::atomic<bool> m_setUp{false};
+};
+
+constinit State g_state;
+// Guards the counts' updates, every small and medium arena and the set-up.
+constinit std::mutex g_lock;
+constinit LcUComponent g_component;
+
+const char *const kInfo = "zubase memory manager";
+
+unsigned Saturate(uint64_t value)
+{
+    return value > UINT_MAX ? UINT_MAX : (unsigned)value;
+}
+
+// Builds the arenas and the ladder; called under g_lock.
+void SetUpLocked()
+{
+    State &s = g_state;
+    if (!s.m_forceMalloc.m_set)
+        s.m_forceMalloc.m_on = LcUMemory::ReadForceSwitch(PurifyIsRunning(), "TK4_FORCE_NO_MALLOC", "TK4_FORCE_MALLOC");
+    s.m_mallocRegion = LcUMemory::ReadForceSwitch(PurifyIsRunning(), "TK4_FORCE_NO_MALLOC_REGION",
+                                                  "TK4_FORCE_MALLOC_REGION");
+    if (!s.m_scrub.m_set)
+        s.m_scrub.m_on = LcUMemory::IsEnvironmentSwitchOn("TK4_SCRUB_MEMORY");
+    if (!s.m_check.m_set)
+        s.m_check.m_on = LcUMemory::IsEnvironmentSwitchOn("TK4_CHECK_MEMORY");
+
+    s.m_pageSize = LcUSysVirtualMemory::GetSystemPageSize();
+    s.m_regionSize = LcUSysVirtualMemory::GetAllocationGranularity();
+
+    // Region reservations on this system always go where the kernel puts
+    // them; the largest free range is only reported.
+    s.m_largestFree = LcUSysVirtualMemory::FindLargestFreeRange(&s.m_largestFreeStart);
+    LcUError::Log("LcUMemory: Largest free region of address space %d MB at %" PRIXPTR "\n",
+                  (int)(s.m_largestFree >> 20), (std::uintptr_t)s.m_largestFreeStart);
+
+    if (s.m_maxSmall == 0)
+        s.m_maxSmall = std::min(s.m_regionSize / 128, 512u);
+    if (s.m_maxMedium == 0)
+        s.m_maxMedium = s.m_regionSize * 128 - 1;
+
+    s.m_numSmall = s.m_maxSmall / 4;
+    s.m_small = new LcUArena *[s.m_numSmall];
+    for (unsigned i = 0; i < s.m_numSmall; ++i)
+    {
+        unsigned size = 4 * (i + 1);
+        unsigned alignment = size % 16 == 0 ? 16 : size % 8 == 0 ? 8 : 4;
+        s.m_small[i] = new LcUArena(size, alignment);
+    }
+
+    // The ladder: sizes that fill a page (less its header) below the page
+    // size, then a page run of a region (less both headers) up to the region
+    // size. All of them are multiples of 16.
+    unsigned ladder[64];
+    unsigned n = 0;
+    unsigned c = std::bit_ceil(s.m_maxSmall + 1);
+    for (; c < s.m_pageSize && n < 64; c *= 2)
+        ladder[n++] = c - (unsigned)sizeof(LcUMemoryPage);
+    for (unsigned g = s.m_pageSize; g < s.m_regionSize && n < 64; g *= 2)
+        ladder[n++] = g - (unsigned)(sizeof(LcUMemoryPagedRegion) + sizeof(LcUMemoryPage));
+    s.m_numMedium = n;
+    s.m_ladder = new unsigned[n ? n : 1];
+    s.m_medium = new LcUArena *[n ? n : 1];
+    for (unsigned i = 0; i < n; ++i)
+    {
+        s.m_ladder[i] = ladder[i];
+        s.m_medium[i] = new LcUArena(ladder[i], kMaxAlignment);
+    }
+    s.m_direct = 0;
+    s.m_external = 0;
+    s.m_setUp.store(true, std::memory_order_release);
+}
+
+// Builds the tables if nobody did yet, so that a block asked for before
+// Initialise is served rather than crashing.
+inline void EnsureSetUp()
+{
+    if (!g_state.m_setUp.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (!g_state.m_setUp.load(std::memory_order_relaxed))
+            SetUpLocked();
+    }
+}
+
+void TearDownLocked()
+{
+    State &s = g_state;
+    for (unsigned i = 0; i < s.m_numSmall; ++i)
+        delete s.m_small[i];
+    for (unsigned i = 0; i < s.m_numMedium; ++i)
+        delete s.m_medium[i];
+    delete[] s.m_small;
+    delete[] s.m_medium;
+    delete[] s.m_ladder;
+    s.m_small = nullptr;
+    s.m_medium = nullptr;
+    s.m_ladder = nullptr;
+    s.m_numSmall = s.m_numMedium = 0;
+    s.m_setUp.store(false, std::memory_order_release);
+}
+
+// The size a small request is served as: a multiple of 4 below alignment 8,
+// of 8 below alignment 16, else of 16.
+inline unsigned RoundSmall(unsigned size, unsigned alignment)
+{
+    unsigned step = alignment < 8 ? 4 : alignment < 16 ? 8 : 16;
+    return (size + step - 1) & ~(step - 1);
+}
+
+inline bool IsMedium(unsigned size)
+{
+    const State &s = g_state;
+    return s.m_mallocRegion || (size <= s.m_maxMedium && size % s.m_regionSize != 0);
+}
+
+LcUArena *FindLadderArena(unsigned size)
+{
+    const State &s = g_state;
+    for (unsigned i = 0; i < s.m_numMedium; ++i)
+        if (s.m_ladder[i] == size)
+            return s.m_medium[i];
+    return nullptr;
+}
+
+// Takes a block from an arena of the manager, counting count bytes; asks
+// the new-handler (outside the lock) for further attempts.
+void *TakeBlock(LcUArena *arena, unsigned count)
+{
+    for (;;)
+    {
+        void *p;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            p = arena->Alloc();
+            if (p)
+                g_state.m_direct += count;
+        }
+        if (p)
+            return p;
+        LcUMemory::NewHandler handler = g_state.m_newHandler.load();
+        if (!handler || !handler(count))
+            return nullptr;
+    }
+}
+
+void GiveBlock(LcUArena *arena, void *p, unsigned count)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_state.m_direct -= count;
+    arena->Dealloc(p);
+}
+
+// Offsets of a large block that had to come from the heap; each keeps the
+// block 16-aligned and off a region boundary, so Dealloc can tell it from
+// a block of fresh address space.
+constexpr unsigned kHeapOffsetNear = 16;
+constexpr unsigned kHeapOffsetFar = 32;
+} // namespace
+
+LcUComponent *LcUMemory::GetComponent()
+{
+    return &g_component;
+}
+
+int LcUMemory::Initialise()
+{
+    if (g_component.Initialise("LcUMemory", kInfo))
+    {
+        LcUError::Initialise();
+        EnsureSetUp();
+    }
+    return 1;
+}
+
+int LcUMemory::Terminate()
+{
+    if (!g_component.Terminate())
+        return 0;
+    uint64_t direct = g_state.m_direct.load();
+    if (direct != 0)
+    {
+        LcUError::Post(LcUError::eWARNING, &g_component,
+                       "%llu bytes still allocated at LcUMemory::Terminate. Not terminating.",
+                       (unsigned long long)direct);
+        return 1;
+    }
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (g_state.m_setUp.load())
+            TearDownLocked();
+    }
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcUMemory::IsInitialised()
+{
+    return g_component.IsInitialised();
+}
+
+void *LcUMemory::Alloc(unsigned size, unsigned alignment)
+{
+    if (size == 0)
+        return nullptr;
+    EnsureSetUp();
+    State &s = g_state;
+    if (s.m_forceMalloc.m_on)
+        return Malloc(size);
+    if (size <= s.m_maxSmall)
+    {
+        unsigned rounded = RoundSmall(size, alignment);
+        return TakeBlock(s.m_small[rounded / 4 - 1], rounded);
+    }
+    if (IsMedium(size))
+    {
+        LcUArena *arena = FindLadderArena(size);
+        if (arena)
+            return TakeBlock(arena, size);
+        return Malloc(size);
+    }
+    for (;;)
+    {
+        void *p = LcUSysVirtualMemory::ReserveCommitted(size);
+        if (p)
+        {
+            s.m_direct += size;
+            return p;
+        }
+        // No address space of that length: take the block from the heap,
+        // recording in the byte before it how far in it starts.
+        if (size <= UINT_MAX - kHeapOffsetFar)
+        {
+            unsigned char *heap = static_cast<unsigned char *>(Malloc(size + kHeapOffsetFar));
+            if (heap)
+            {
+                unsigned offset = ((std::uintptr_t)(heap + kHeapOffsetNear) % s.m_regionSize) != 0 ? kHeapOffsetNear
+                                                                                                     : kHeapOffsetFar;
+                heap[offset - 1] = (unsigned char)offset;
+                return heap + offset;
+            }
+        }
+        NewHandler handler = s.m_newHandler.load();
+        if (!handler || !handler(size))
+            return nullptr;
+    }
+}
+
+void LcUMemory::Dealloc(void *block, unsigned size, unsigned alignment)
+{
+    if (!block)
+        return;
+    EnsureSetUp();
+    State &s = g_state;
+    if (s.m_forceMalloc.m_on)
+    {
+        Free(block);
+        return;
+    }
+    if (size <= s.m_maxSmall)
+    {
+        unsigned rounded = RoundSmall(size == 0 ? 1 : size, alignment);
+        GiveBlock(s.m_small[rounded / 4 - 1], block, rounded);
+        return;
+    }
+    if (IsMedium(size))
+    {
+        LcUArena *arena = FindLadderArena(size);
+        if (arena)
+            GiveBlock(arena, block, size);
+        else
+            Free(block);
+        return;
+    }
+    unsigned char *p = static_cast<unsigned char *>(block);
+    if ((std::uintptr_t)p % s.m_regionSize == 0)
+    {
+        s.m_direct -= size;
+        LcUSysVirtualMemory::Release(p, size);
+        return;
+    }
+    unsigned offset = p[-1];
+    if (offset != kHeapOffsetNear && offset != kHeapOffsetFar)
+    {
+        LcUError::Post(LcUError::eERROR, &g_component,
+                       "Dealloc: Large Block %" PRIxPTR " not region aligned and has invalid offset %d",
+                       (std::uintptr_t)p, (int)offset);
+        return;
+    }
+    Free(p - offset);
+}
+
+void *LcUMemory::Resize(void *block, unsigned oldSize, unsigned newSize, unsigned alignment)
+{
+    if (oldSize == newSize)
+        return block;
+    if (newSize == 0)
+    {
+        Dealloc(block, oldSize, alignment);
+        return nullptr;
+    }
+    if (!block)
+        return Alloc(newSize, alignment);
+    EnsureSetUp();
+    const State &s = g_state;
+    if (s.m_forceMalloc.m_on)
+        return Realloc(block, newSize);
+    if (oldSize <= s.m_maxSmall && newSize <= s.m_maxSmall &&
+        RoundSmall(oldSize, alignment) == RoundSmall(newSize, alignment))
+        return block;
+    if (oldSize > s.m_maxSmall && newSize > s.m_maxSmall && IsMedium(oldSize) && IsMedium(newSize) &&
+        !FindLadderArena(oldSize) && !FindLadderArena(newSize))
+        return Realloc(block, newSize);
+    void *moved = Alloc(newSize, alignment);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+    Dealloc(block, oldSize, alignment);
+    return moved;
+}
+
+void *LcUMemory::Expand(void *block, unsigned &size, unsigned wanted, unsigned alignment)
+{
+    unsigned best = GetBestBlockSize(wanted);
+    // No block size holds that much: fail and keep the block (resizing to 0
+    // would free it behind the caller's back).
+    if (best == 0)
+        return nullptr;
+    void *p = Resize(block, size, best, alignment);
+    if (p)
+        size = best;
+    return p;
+}
+
+void *LcUMemory::Compact(void *block, unsigned, unsigned)
+{
+    return block;
+}
+
+void *LcUMemory::AllocRegion(unsigned size)
+{
+    if (size == 0)
+        return nullptr;
+    EnsureSetUp();
+    State &s = g_state;
+    if (s.m_mallocRegion)
+    {
+        if (size > UINT_MAX - s.m_regionSize)
+            return nullptr;
+        unsigned char *heap = static_cast<unsigned char *>(Malloc(size + s.m_regionSize));
+        if (!heap)
+            return nullptr;
+        std::uintptr_t aligned = ((std::uintptr_t)heap / s.m_regionSize + 1) * s.m_regionSize;
+        void *result = reinterpret_cast<void *>(aligned);
+        std::memcpy(static_cast<unsigned char *>(result) - sizeof(void *), &heap, sizeof(void *));
+        return result;
+    }
+    for (;;)
+    {
+        void *p = LcUSysVirtualMemory::ReserveCommitted(size);
+        if (p)
+        {
+            s.m_direct += size;
+            return p;
+        }
+        NewHandler handler = s.m_newHandler.load();
+        if (!handler || !handler(size))
+            return nullptr;
+    }
+}
+
+void LcUMemory::DeallocRegion(void *block, unsigned size)
+{
+    if (!block)
+        return;
+    EnsureSetUp();
+    if (g_state.m_mallocRegion)
+    {
+        void *heap;
+        std::memcpy(&heap, static_cast<unsigned char *>(block) - sizeof(void *), sizeof(void *));
+        Free(heap);
+        return;
+    }
+    g_state.m_direct -= size;
+    LcUSysVirtualMemory::Release(block, size);
+}
+
+void *LcUMemory::Malloc(unsigned size)
+{
+    void *p = std::malloc(size);
+    if (p)
+        g_state.m_direct += malloc_usable_size(p);
+    return p;
+}
+
+void LcUMemory::Free(void *block)
+{
+    if (!block)
+        return;
+    g_state.m_direct -= malloc_usable_size(block);
+    std::free(block);
+}
+
+void *LcUMemory::Realloc(void *block, unsigned size)
+{
+    if (!block)
+        return Malloc(size);
+    if (size == 0)
+    {
+        Free(block);
+        return nullptr;
+    }
+    std::size_t old = malloc_usable_size(block);
+    void *p = std::realloc(block, size);
+    if (!p)
+        return nullptr; // the old block stays as it was
+    g_state.m_direct += malloc_usable_size(p);
+    g_state.m_direct -= old;
+    return p;
+}
+
+void LcUMemory::ReportExternalAlloc(unsigned size)
+{
+    g_state.m_external += size;
+}
+
+void LcUMemory::ReportExternalDealloc(unsigned size)
+{
+    g_state.m_external -= size;
+}
+
+unsigned LcUMemory::GetMemoryAllocated()
+{
+    return Saturate(g_state.m_direct.load() + g_state.m_external.load());
+}
+
+unsigned LcUMemory::GetDirectMemoryAllocated()
+{
+    return Saturate(g_state.m_direct.load());
+}
+
+unsigned LcUMemory::GetExternalMemoryAllocated()
+{
+    return Saturate(g_state.m_external.load());
+}
+
+unsigned LcUMemory::GetPageSize()
+{
+    EnsureSetUp();
+    return g_state.m_pageSize;
+}
+
+unsigned LcUMemory::GetRegionSize()
+{
+    EnsureSetUp();
+    return g_state.m_regionSize;
+}
+
+unsigned LcUMemory::GetPageBlockSize()
+{
+    EnsureSetUp();
+    return g_state.m_pageSize - (unsigned)(sizeof(LcUMemoryPagedRegion) + sizeof(LcUMemoryPage));
+}
+
+unsigned LcUMemory::GetRegionBlockSize()
+{
+    EnsureSetUp();
+    return g_state.m_regionSize;
+}
+
+unsigned LcUMemory::GetBestBlockSize(unsigned size)
+{
+    EnsureSetUp();
+    const State &s = g_state;
+    if (size <= s.m_maxSmall)
+    {
+        if (size <= 4)
+            return 4;
+        unsigned power = std::bit_ceil(size);
+        if (power <= s.m_maxSmall)
+            return power;
+    }
+    if (size < s.m_regionSize)
+    {
+        for (unsigned i = 0; i < s.m_numMedium; ++i)
+            if (s.m_ladder[i] >= size)
+                return s.m_ladder[i];
+        return s.m_regionSize;
+    }
+    if (size > 0x80000000u)
+        return 0;
+    return std::bit_ceil(size);
+}
+
+LcUMemory::NewHandler LcUMemory::SetNewHandler(NewHandler handler)
+{
+    return g_state.m_newHandler.exchange(handler);
+}
+
+void LcUMemory::SetForceMalloc(int on)
+{
+    g_state.m_forceMalloc.m_on = on ? 1 : 0;
+    g_state.m_forceMalloc.m_set = true;
+}
+
+int LcUMemory::IsForceMalloc()
+{
+    return g_state.m_forceMalloc.m_on.load(std::memory_order_relaxed);
+}
+
+void LcUMemory::SetScrubMemory(int on)
+{
+    g_state.m_scrub.m_on = on ? 1 : 0;
+    g_state.m_scrub.m_set = true;
+}
+
+int LcUMemory::IsScrubMemory()
+{
+    return g_state.m_scrub.m_on.load(std::memory_order_relaxed);
+}
+
+void LcUMemory::SetCheckMemory(int on)
+{
+    g_state.m_check.m_on = on ? 1 : 0;
+    g_state.m_check.m_set = true;
+}
+
+int LcUMemory::IsCheckMemory()
+{
+    return g_state.m_check.m_on.load(std::memory_order_relaxed);
+}
+
+int LcUMemory::IsMallocRegion()
+{
+    return g_state.m_mallocRegion.load(std::memory_order_relaxed);
+}
+
+void LcUMemory::SetMaxSmallBlockSize(unsigned size)
+{
+    if (g_state.m_setUp.load())
+        return;
+    // Kept a multiple of 16 so that every small request, rounded for its
+    // alignment, still has an arena.
+    size &= ~15u;
+    g_state.m_maxSmall = size < 16 ? 16 : size;
+}
+
+unsigned LcUMemory::GetMaxSmallBlockSize()
+{
+    EnsureSetUp();
+    return g_state.m_maxSmall;
+}
+
+void LcUMemory::SetMaxMediumBlockSize(unsigned size)
+{
+    if (g_state.m_setUp.load())
+        return;
+    g_state.m_maxMedium = size;
+}
+
+unsigned LcUMemory::GetMaxMediumBlockSize()
+{
+    EnsureSetUp();
+    return g_state.m_maxMedium;
+}
+
+int LcUMemory::CheckMemory()
+{
+    EnsureSetUp();
+    std::lock_guard<std::mutex> guard(g_lock);
+    int ok = 1;
+    for (unsigned i = 0; i < g_state.m_numSmall; ++i)
+        if (!g_state.m_small[i]->CheckArena())
+            ok = 0;
+    for (unsigned i = 0; i < g_state.m_numMedium; ++i)
+        if (!g_state.m_medium[i]->CheckArena())
+            ok = 0;
+    return ok;
+}
+
+void LcUMemory::RestrictMaxRegionSize(unsigned limit)
+{
+    EnsureSetUp();
+    std::size_t d = (std::size_t)(limit / g_state.m_regionSize) * g_state.m_regionSize;
+    // The address space of a 64-bit process is far too large to fragment by
+    // reserving gaps; refusing longer reservations has the same effect on
+    // the manager.
+    LcUSysVirtualMemory::SetMaxReservation(d ? d : g_state.m_regionSize);
+}
+
+unsigned LcUMemory::GetHistogramFirstSize()
+{
+    return 4;
+}
+
+unsigned LcUMemory::GetHistogramNextSize(unsigned size)
+{
+    EnsureSetUp();
+    if (size < g_state.m_maxSmall)
+        return size + 4;
+    unsigned next = GetBestBlockSize(size + 1);
+    return next < g_state.m_regionSize ? next : 0;
+}
+
+unsigned LcUMemory::GetHistogramNumBlocks(unsigned size)
+{
+    EnsureSetUp();
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (size >= 4 && size <= g_state.m_maxSmall && size % 4 == 0)
+        return g_state.m_small[size / 4 - 1]->GetBlocksAllocated();
+    LcUArena *arena = FindLadderArena(size);
+    return arena ? arena->GetBlocksAllocated() : 0;
+}
+
+int LcUMemory::IsEnvironmentSwitchOn(const char *name)
+{
+    const char *value = name ? std::getenv(name) : nullptr;
+    return value && value[0] != '\0' && std::strcmp(value, "0") != 0 ? 1 : 0;
+}
+
+int LcUMemory::ReadForceSwitch(int toolRunning, const char *noName, const char *yesName)
+{
+    if (toolRunning && !IsEnvironmentSwitchOn(noName))
+        return 1;
+    return IsEnvironmentSwitchOn(yesName);
+}
+
+std::size_t LcUMemory::GetLargestFreeRange()
+{
+    EnsureSetUp();
+    return g_state.m_largestFree;
+}
+
+unsigned LcUMemory::GetNumSmallArenas()
+{
+    EnsureSetUp();
+    return g_state.m_numSmall;
+}
+
+const LcUArena *LcUMemory::GetSmallArena(unsigned i)
+{
+    EnsureSetUp();
+    return i < g_state.m_numSmall ? g_state.m_small[i] : nullptr;
+}
+
+unsigned LcUMemory::GetNumMediumArenas()
+{
+    EnsureSetUp();
+    return g_state.m_numMedium;
+}
+
+const LcUArena *LcUMemory::GetMediumArena(unsigned i)
+{
+    EnsureSetUp();
+    return i < g_state.m_numMedium ? g_state.m_medium[i] : nullptr;
+}

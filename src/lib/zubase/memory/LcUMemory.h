@@ -1,0 +1,123 @@
+#pragma once
+// The process's allocator for small fixed-size objects and large geometry
+// buffers. Callers pass the size and alignment of a block both when they
+// allocate and when they free it, so blocks carry no header.
+//
+// Small sizes (up to GetMaxSmallBlockSize) come from one LcUArena per 4-byte
+// size step, medium sizes from arenas for a short ladder of block sizes (see
+// GetBestBlockSize), large sizes straight from fresh virtual memory. Every path
+// counts the bytes it hands out; that count, plus memory that other allocators
+// report, drives the paging policy.
+//
+// Alignment: a block is aligned to min(alignment, 16) (16 being
+// alignof(std::max_align_t) on the platform), except that alignments below 4
+// are served as 4. Blocks of the C run-time heap and of virtual memory are
+// always at least 16-aligned.
+//
+// Thread safety: one process-wide lock guards the counts and every small and
+// medium arena; large blocks and regions are made and released outside it.
+
+#include <cstddef>
+
+class LcUComponent;
+class LcUArena;
+
+// Returns non-zero when a memory-checking tool runs the process; such a tool
+// replaces this hook. Ours always returns 0.
+extern "C" int PurifyIsRunning();
+
+class LcUMemory
+{
+public:
+    // Called when an allocation finds no memory; returns non-zero to ask for
+    // another attempt.
+    typedef int (*NewHandler)(unsigned size);
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+
+    // Blocks. Alloc returns null for size 0 or when memory is exhausted.
+    static void *Alloc(unsigned size, unsigned alignment);
+    static void Dealloc(void *block, unsigned size, unsigned alignment);
+    static void *Resize(void *block, unsigned oldSize, unsigned newSize, unsigned alignment);
+    // Resizes to GetBestBlockSize(wanted) and, on success, stores that size in size.
+    static void *Expand(void *block, unsigned &size, unsigned wanted, unsigned alignment);
+    static void *Compact(void *block, unsigned size, unsigned alignment);
+
+    // Whole committed, region-aligned ranges.
+    static void *AllocRegion(unsigned size);
+    static void DeallocRegion(void *block, unsigned size);
+
+    // The C run time's heap, counted with the heap's own block size.
+    static void *Malloc(unsigned size);
+    static void Free(void *block);
+    static void *Realloc(void *block, unsigned size);
+
+    // Memory of other allocators that the paging policy should see.
+    static void ReportExternalAlloc(unsigned size);
+    static void ReportExternalDealloc(unsigned size);
+
+    // Counts in bytes; a count above 4 GB reads as 0xFFFFFFFF.
+    static unsigned GetMemoryAllocated();
+    static unsigned GetDirectMemoryAllocated();
+    static unsigned GetExternalMemoryAllocated();
+
+    static unsigned GetPageSize();
+    static unsigned GetRegionSize();
+    static unsigned GetPageBlockSize();
+    static unsigned GetRegionBlockSize();
+    // The size the manager would really use for a request of size bytes.
+    static unsigned GetBestBlockSize(unsigned size);
+
+    // Returns the previous handler.
+    static NewHandler SetNewHandler(NewHandler handler);
+
+    // Switches. Force-malloc must not change while blocks are allocated; scrub
+    // and check may change at any time. Set before Initialise, a setter keeps
+    // Initialise from reading the environment for that switch.
+    static void SetForceMalloc(int on);
+    static int IsForceMalloc();
+    static void SetScrubMemory(int on);
+    static int IsScrubMemory();
+    static void SetCheckMemory(int on);
+    static int IsCheckMemory();
+    static int IsMallocRegion();
+
+    // Take effect only before Initialise.
+    static void SetMaxSmallBlockSize(unsigned size);
+    static unsigned GetMaxSmallBlockSize();
+    static void SetMaxMediumBlockSize(unsigned size);
+    static unsigned GetMaxMediumBlockSize();
+
+    // Checks every small and medium arena; returns 1 when all are sound.
+    static int CheckMemory();
+
+    // Test aid: from now on no single reservation of fresh address space may
+    // be longer than limit (rounded down to whole regions), as if the address
+    // space were fragmented. Kept for the life of the process.
+    static void RestrictMaxRegionSize(unsigned limit);
+
+    // Histogram of blocks in use per block size: sizes run from
+    // GetHistogramFirstSize through GetHistogramNextSize until it returns 0.
+    static unsigned GetHistogramFirstSize();
+    static unsigned GetHistogramNextSize(unsigned size);
+    static unsigned GetHistogramNumBlocks(unsigned size);
+
+    // Environment switch: on when the variable exists, is not empty and is not "0".
+    static int IsEnvironmentSwitchOn(const char *name);
+    // The rule for force-malloc and malloc-region: with a checking tool
+    // running the switch is on unless noName is on (then yesName decides);
+    // without the tool yesName decides.
+    static int ReadForceSwitch(int toolRunning, const char *noName, const char *yesName);
+
+    // The largest free range of the address space found at initialisation.
+    static std::size_t GetLargestFreeRange();
+
+    // Arenas of the manager, for statistics: small arena i serves 4 * (i + 1) bytes.
+    static unsigned GetNumSmallArenas();
+    static const LcUArena *GetSmallArena(unsigned i);
+    static unsigned GetNumMediumArenas();
+    static const LcUArena *GetMediumArena(unsigned i);
+};

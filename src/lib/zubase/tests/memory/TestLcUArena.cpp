@@ -1,0 +1,216 @@
+// Arenas on their own: block geometry, regions and pages coming and going,
+// statistics, and the checks of scrubbed and corrupted arenas.
+
+#include "memory/LcUArena.h"
+#include "memory/LcUMemory.h"
+#include "memory/LcUMemoryPage.h"
+
+#include "MemoryTestPosts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace
+{
+class LcUArenaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LcUMemory::Initialise(); }
+};
+
+std::uintptr_t Addr(const void *p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+} // namespace
+
+TEST_F(LcUArenaTest, BlockGeometry)
+{
+    struct Case
+    {
+        unsigned size, alignment, block, blockAlignment, pageSize;
+    } cases[] = {
+        {1, 4, 4, 4, 4096},        {3, 1, 4, 4, 4096},      {12, 8, 16, 8, 4096},
+        {24, 16, 32, 16, 4096},    {100, 4, 100, 4, 8192},  {512, 16, 512, 16, 65536},
+        {1008, 16, 1008, 16, 4096}, {4048, 16, 4048, 16, 4096}, {32720, 16, 32720, 16, 32768},
+        {20, 64, 32, 16, 4096},
+    };
+    for (const Case &c : cases)
+    {
+        LcUArena arena(c.size, c.alignment);
+        EXPECT_EQ(arena.GetBlockSize(), c.block) << c.size;
+        EXPECT_EQ(arena.GetAlignment(), c.blockAlignment) << c.size;
+        EXPECT_EQ(arena.GetArenaPageSize(), c.pageSize) << c.size;
+        // At most 1/128 of a page is lost after the headers, unless the page
+        // has grown to the whole region.
+        unsigned room = c.pageSize - 48;
+        if (c.pageSize < 65536)
+        {
+            EXPECT_LE((room % c.block) * 128, c.pageSize) << c.size;
+        }
+        EXPECT_EQ(arena.GetRegions(), 0u);
+    }
+}
+
+TEST_F(LcUArenaTest, FillRegionsAndFreeInRandomOrder)
+{
+    LcUArena arena(48, 16);
+    const unsigned perRegion = arena.GetBlocksInFirstPage() + (arena.GetPagesPerRegion() - 1) * arena.GetBlocksInPage();
+    std::vector<unsigned char *> blocks;
+    for (unsigned i = 0; i < perRegion; ++i)
+    {
+        unsigned char *p = static_cast<unsigned char *>(arena.Alloc());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Addr(p) % 16, 0u);
+        std::memset(p, (int)(i & 0xFF), 48);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(arena.GetRegions(), 1u);
+    EXPECT_EQ(arena.GetFullRegions(), 1u);
+    EXPECT_EQ(arena.GetFreeRegions(), 0u);
+    EXPECT_EQ(arena.GetCommittedPages(), arena.GetPagesPerRegion());
+    EXPECT_EQ(arena.GetReservedMemory(), 65536u);
+
+    blocks.push_back(static_cast<unsigned char *>(arena.Alloc()));
+    ASSERT_NE(blocks.back(), nullptr);
+    std::memset(blocks.back(), (int)(perRegion & 0xFF), 48);
+    EXPECT_EQ(arena.GetRegions(), 2u);
+    EXPECT_EQ(arena.GetBlocksAllocated(), perRegion + 1);
+
+    // No two blocks overlap: each still holds its own pattern.
+    std::set<unsigned char *> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    for (unsigned i = 0; i < blocks.size(); ++i)
+        for (unsigned b = 0; b < 48; ++b)
+            ASSERT_EQ(blocks[i][b], (unsigned char)(i & 0xFF)) << i;
+    EXPECT_EQ(arena.CheckArena(), 1);
+
+    std::mt19937 random(7);
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    for (unsigned char *p : blocks)
+        arena.Dealloc(p);
+    EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+    EXPECT_EQ(arena.GetRegions(), 0u);
+    EXPECT_EQ(arena.GetReservedMemory(), 0u);
+    EXPECT_EQ(arena.GetCommittedPages(), 0u);
+}
+
+TEST_F(LcUArenaTest, PagesAreCommittedOnNeedAndDecommittedWhenEmpty)
+{
+    LcUArena arena(256, 16);
+    const unsigned first = arena.GetBlocksInFirstPage();
+    std::vector<void *> pageZero;
+    for (unsigned i = 0; i < first; ++i)
+        pageZero.push_back(arena.Alloc());
+    EXPECT_EQ(arena.GetCommittedPages(), 1u);
+    void *second = arena.Alloc();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(arena.GetCommittedPages(), 2u);
+    EXPECT_EQ(arena.GetCommittedMemory(), 2u * arena.GetArenaPageSize());
+    arena.Dealloc(second);
+    EXPECT_EQ(arena.GetCommittedPages(), 1u);
+    EXPECT_EQ(arena.GetRegions(), 1u);
+    // The last block of the region takes the region with it.
+    for (void *p : pageZero)
+        arena.Dealloc(p);
+    EXPECT_EQ(arena.GetRegions(), 0u);
+}
+
+TEST_F(LcUArenaTest, ReleaseDropsEverything)
+{
+    LcUArena arena(8, 8);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_NE(arena.Alloc(), nullptr);
+    EXPECT_GE(arena.GetRegions(), 2u);
+    arena.Release();
+    EXPECT_EQ(arena.GetRegions(), 0u);
+    EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+    // Usable again after the release.
+    void *p = arena.Alloc();
+    ASSERT_NE(p, nullptr);
+    arena.Dealloc(p);
+}
+
+TEST_F(LcUArenaTest, BlockLargerThanARegionIsRefused)
+{
+    LcUArena arena(70000, 8);
+    EXPECT_EQ(arena.Alloc(), nullptr);
+    EXPECT_EQ(arena.GetRegions(), 0u);
+    arena.Dealloc(nullptr);
+}
+
+TEST_F(LcUArenaTest, ScrubPatternsAndOverrunReport)
+{
+    MemoryTestScrub scrub;
+    MemoryTestPosts posts;
+    LcUArena arena(18, 4); // 20-byte blocks
+    unsigned char *keep = static_cast<unsigned char *>(arena.Alloc());
+    unsigned char *p = static_cast<unsigned char *>(arena.Alloc());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(posts.Count(), 0u);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(p[i], 0xCD);
+    EXPECT_EQ(p[18], 0xFD);
+    EXPECT_EQ(p[19], 0xFD);
+    arena.Dealloc(p);
+    EXPECT_EQ(posts.Count(), 0u);
+
+    p = static_cast<unsigned char *>(arena.Alloc());
+    p[19] = 'x';
+    arena.Dealloc(p);
+    EXPECT_TRUE(posts.Contains("at offset 19, expected fd")) << (posts.Count() ? posts.Texts()[0] : "");
+    arena.Dealloc(keep);
+}
+
+TEST_F(LcUArenaTest, CheckFindsCorruptFreeLists)
+{
+    MemoryTestPosts posts;
+    struct Case
+    {
+        uint32_t link;
+        const char *report;
+    } cases[] = {
+        {8, "is out of range for page"},
+        {0xFFFF0, "is out of range for page"},
+        {16 + 1, "points into middle of block"},
+    };
+    for (const Case &c : cases)
+    {
+        LcUArena arena(32, 16);
+        void *keep = arena.Alloc();
+        void *p = arena.Alloc();
+        arena.Dealloc(p);
+        ASSERT_EQ(arena.CheckArena(), 1);
+        // The freed block heads its page's list; corrupt its link.
+        uint32_t saved;
+        std::memcpy(&saved, p, 4);
+        std::memcpy(p, &c.link, 4);
+        EXPECT_EQ(arena.CheckArena(), 0);
+        EXPECT_TRUE(posts.Contains(c.report)) << c.link;
+        std::memcpy(p, &saved, 4);
+        EXPECT_EQ(arena.CheckArena(), 1);
+        arena.Dealloc(keep);
+    }
+}
+
+TEST_F(LcUArenaTest, CheckRefusesABlockOfAnotherArena)
+{
+    MemoryTestScrub scrub;
+    MemoryTestPosts posts;
+    LcUArena a(64, 16), b(64, 16);
+    void *p = a.Alloc();
+    void *q = b.Alloc();
+    b.Dealloc(p);
+    EXPECT_TRUE(posts.Contains("which is not in arena"));
+    EXPECT_EQ(a.GetBlocksAllocated(), 1u);
+    EXPECT_EQ(b.GetBlocksAllocated(), 1u);
+    a.Dealloc(p);
+    b.Dealloc(q);
+    EXPECT_EQ(a.GetRegions() + b.GetRegions(), 0u);
+}
