@@ -160,6 +160,28 @@ public:
 
 private:
     friend class LcUComponent;
-    friend class LcUErrorOverride;
-    friend class LcUExceptionHandler;
+    friend class LcUCrashDump;
+    friend class LcUFaultSignals;
+
+    // The process-wide recursive lock of the log, the handler slots and the list.
+    static void Lock();
+    static void Unlock();
+    // Appends and removes a component record (called with the lock held).
+    static void LinkComponent(LcUComponent *component);
+    static void UnlinkComponent(LcUComponent *component);
+    // The log's parts as a crash dump stores them: pointers into the log
+    // buffers, sizes with the terminator. Takes no lock (called from the
+    // crash handler). Returns the number of parts, 1 to 3.
+    static int CollectLogParts(const char *text[3], size_t size[3]);
+    // Formats `format` and appends it to the log (lock held by the caller).
+    static void AppendLog(const char *format, va_list args);
+    static void WriteNewText(const char *text, size_t length);
+    // The slot named by (severity, component, id), making an id node when
+    // `create`; null when the triple names no slot. Lock held by the caller.
+    static Handler *FindSlot(int severity, const LcUComponent *component, int id, int create);
+    // Frees the id node of `id` and returns its handler (lock held).
+    static Handler RemoveIdNode(LcUComponent *component, int id);
+    // Walks the handler chain of one post; returns 1 when a handler accepted it.
+    static int WalkHandlers(int severity, const LcUComponent *component, int id,
+                            const void *data, const char *text);
 };

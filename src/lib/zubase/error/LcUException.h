@@ -16,6 +16,7 @@ public:
         eACCESS_VIOLATION = 0xC0000005u,
         eIN_PAGE_ERROR = 0xC0000006u,
         eILLEGAL_INSTRUCTION = 0xC000001Du,
+        eARRAY_BOUNDS_EXCEEDED = 0xC000008Cu,
         eFLT_DENORMAL_OPERAND = 0xC000008Du,
         eFLT_DIVIDE_BY_ZERO = 0xC000008Eu,
         eFLT_INEXACT_RESULT = 0xC000008Fu,
@@ -41,11 +42,9 @@ public:
     unsigned int code() const noexcept { return m_code; }
     const void *where() const noexcept { return m_where; }
 
-    // The fault code of a signal: `signal` and `signalCode` as a SA_SIGINFO
-    // handler receives them (si_signo, si_code); `stackOverflow` when a
-    // SIGSEGV hit the guard below the faulting thread's stack. Signals that are
-    // not faults give eACCESS_VIOLATION for SIGSEGV/SIGBUS-like cases and 0
-    // for anything else.
+    // The fault code of a signal as a SA_SIGINFO handler receives it
+    // (si_signo, si_code); `stackOverflow` when a SIGSEGV hit the end of the
+    // faulting thread's stack. 0 for a signal that is not a fault.
     static unsigned int CodeFromSignal(int signal, int signalCode, bool stackOverflow) noexcept;
 
 private:
