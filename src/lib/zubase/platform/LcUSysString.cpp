@@ -277,8 +277,10 @@ void ReadNumberSettings()
     if (ts && std::strlen(ts) <= 4)
         std::strcpy(g_thousandSep, ts);
     const char *fd = nl_langinfo_l(FRAC_DIGITS, loc);
-    if (fd && (unsigned char)fd[0] != (unsigned char)CHAR_MAX)
-        g_decimalPlaces = (unsigned char)fd[0];
+    // The value is the first byte; the C locale leaves it unset (-1 or CHAR_MAX).
+    int digits = fd ? (signed char)fd[0] : -1;
+    if (digits >= 0 && digits < CHAR_MAX)
+        g_decimalPlaces = digits;
 }
 
 int CopySetting(const char *setting, char *out, int outSize)

@@ -7,6 +7,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "memory/LcUMemory.h"
 #include "string/LcUStringBuffer.h"
@@ -215,14 +221,43 @@ TEST_F(StringTest, FormatLocalizedFloatTable)
     }
 }
 
-// A locale whose decimal point is a comma, when the machine has one.
+// A locale whose decimal point is a comma: an installed one, or else one
+// compiled from the system's locale sources into a temporary folder.
 locale_t CommaLocale()
 {
     const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
     for (const char *name : names)
         if (locale_t l = newlocale(LC_ALL_MASK, name, locale_t(0)))
             return l;
-    return locale_t(0);
+    static std::string folder;
+    if (folder.empty()) {
+        char pattern[] = "/tmp/tk-locale-XXXXXX";
+        if (!mkdtemp(pattern))
+            return locale_t(0);
+        folder = pattern;
+        std::string target = folder + "/de_DE.UTF-8";
+        const char *argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+        pid_t pid;
+        int status = -1;
+        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) == 0)
+            waitpid(pid, &status, 0);
+    }
+    const char *old = getenv("LOCPATH");
+    std::string saved = old ? old : "";
+    setenv("LOCPATH", folder.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library keeps the parsed LOCPATH for the life of the process.
+    __lsan_disable();
+#endif
+    locale_t l = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    if (old)
+        setenv("LOCPATH", saved.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    return l;
 }
 
 TEST_F(StringTest, CFloatTextsIgnoreTheThreadLocale)
