@@ -290,9 +290,12 @@ int LcUReadStream::Align(int width)
         return 0;
     if (!m_block_begin || m_cursor >= m_block_end) {
         // A value never starts past the end of a block: take the next one.
-        int aligned = m_block_begin && (((m_cursor - m_block_begin) & (width - 1)) == 0);
-        if (aligned && width <= m_align_state)
+        // At the end of a block on a boundary of the width nothing is skipped;
+        // the next value fetches the next block.
+        if (m_block_begin && ((m_cursor - m_block_begin) & (width - 1)) == 0) {
+            m_align_state = width > m_align_state ? width : m_align_state;
             return 1;
+        }
         if (!FetchBlock()) {
             if (!IsError())
                 Fail(eEND_OF_DATA, this, "Unexpected end of data");
@@ -531,7 +534,8 @@ int LcUReadStream::ParseValue(Kind kind, const char *word, void *out)
 template <typename T>
 void LcUReadStream::ReadValues(Kind kind, T *values, long count)
 {
-    if (count <= 0)
+    // An empty array has no bytes in binary form, but brackets in text form.
+    if (count < 0 || (count == 0 && !m_ascii))
         return;
     long done = 0;
     if (!IsError()) {

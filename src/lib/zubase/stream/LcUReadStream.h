@@ -30,6 +30,7 @@ public:
     // Copies the stream configuration and appends the other's available
     // formats and filters.
     void CopyConfig(const LcUReadStream &other);
+    using LcUStream::CopyConfig;
 
     int Begin(int readConfig, int readExtensions);
     // With check: the data must end here (text: only blanks may remain).

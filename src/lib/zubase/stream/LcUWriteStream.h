@@ -26,6 +26,7 @@ public:
 
     // Copies the stream configuration and the text float digits and zeros.
     void CopyConfig(const LcUWriteStream &other);
+    using LcUStream::CopyConfig;
 
     // 1 on success, 0 on failure (the error id says why).
     int Begin(int writeConfig, int writeExtensions);
