@@ -13,7 +13,7 @@ public:
     explicit LcUWideStringTokeniser(const unsigned short *text);
     LcUWideStringTokeniser(const unsigned short *text, const unsigned short *separators);
     LcUWideStringTokeniser(const unsigned short *text, const unsigned short *separators, int emptyTokens,
-                                                  int quotes);
+                           int quotes);
 
     int MoreTokens() const;
     LcUWideStringBuffer NextToken();
