@@ -213,42 +213,6 @@ std::vector<std::string> CollectNames(Tree tree, const std::string &key, int key
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Section handles
-
-LcUSysRegistrySectionHandle::LcUSysRegistrySectionHandle() : m_iterator(nullptr) {}
-
-LcUSysRegistrySectionHandle::~LcUSysRegistrySectionHandle() { delete m_iterator; }
-
-int LcUSysRegistrySectionHandle::IsValid() const { return m_iterator && m_iterator->IsValid(); }
-
-const char *LcUSysRegistrySectionHandle::GetKey() const
-{
-  return IsValid() ? m_iterator->GetKey() : nullptr;
-}
-
-void LcUSysRegistrySectionHandle::Next()
-{
-  if (IsValid())
-    m_iterator->Next();
-}
-
-void LcUSysRegistrySectionHandle::AddName(const char *name)
-{
-  if (!name || !*name)
-    return;
-  for (LcUStrVoidPtrDictIt it = m_names.Begin(); it.IsValid(); it.Next())
-    if (LcUSysRegistryStore::SameName(it.GetKey(), name))
-      return;
-  m_names.Enter(name, nullptr);
-}
-
-void LcUSysRegistrySectionHandle::Start()
-{
-  delete m_iterator;
-  m_iterator = new LcUStrVoidPtrDictIt(m_names.Begin());
-}
-
-// ---------------------------------------------------------------------------
 // Component
 
 int LcUSysRegistry::Initialise()
