@@ -30,6 +30,19 @@ int LcLMatrix::IsInitialised()
 
 namespace LcLMatrixInternal {
 
+namespace {
+// The determinant's products carry a rounding error of a few eps each, so
+// the determinant is good to about 4·eps / (|det| / Σ|products|). Below this
+// ratio the cofactor inverse would lose more than about five digits, and the
+// LU decomposition, which is accurate to eps times the condition, takes over.
+const double kCofactorPrecision = 1e-10;
+// Beyond this condition (of the matrix with its rows scaled to a largest
+// element of 1) no digit of the inverse is reliable in doubles: a matrix that
+// is singular but whose elimination left rounding residue instead of an exact
+// zero pivot lands here.
+const double kLUMaxCondition = 1e15;
+} // namespace
+
 const LcUComponent* PostComponent()
 {
     return LcLMatrix::IsInitialised() ? LcLMatrix::GetComponent() : nullptr;
@@ -62,7 +75,7 @@ int CofactorInverse3(const double m[3][3], double out[3][3])
             neg += v;
     }
     double det = pos + neg;
-    if (det == 0.0 || pos - neg == 0.0 || std::fabs(det / (pos - neg)) < 1e-15)
+    if (det == 0.0 || pos - neg == 0.0 || std::fabs(det / (pos - neg)) < kCofactorPrecision)
         return 0;
     double r = 1.0 / det;
     out[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * r;
@@ -156,6 +169,25 @@ int LUInverse(int n, const double* m, double* out)
         for (int i = 0; i < n; ++i)
             inv[i][col] = b[i];
     }
+    // Condition of the row-scaled matrix D·M in the maximum-row-sum norm:
+    // ‖D·M‖ · ‖M⁻¹·D⁻¹‖, with D⁻¹ the largest element of each row.
+    double normScaled = 0.0, normInv = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double rowMax = 0.0, rowSum = 0.0, invSum = 0.0;
+        for (int j = 0; j < n; ++j)
+            rowMax = std::fmax(rowMax, std::fabs(m[i * n + j]));
+        for (int j = 0; j < n; ++j) {
+            rowSum += std::fabs(m[i * n + j]) / rowMax;
+            double rm = 0.0;
+            for (int k = 0; k < n; ++k)
+                rm = std::fmax(rm, std::fabs(m[j * n + k]));
+            invSum += std::fabs(inv[i][j]) * rm;
+        }
+        normScaled = std::fmax(normScaled, rowSum);
+        normInv = std::fmax(normInv, invSum);
+    }
+    if (!(normScaled * normInv <= kLUMaxCondition))
+        return 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             out[i * n + j] = inv[i][j];

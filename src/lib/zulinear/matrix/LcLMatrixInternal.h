@@ -22,7 +22,8 @@ const LcUComponent* PostComponent();
 double Det3(const double m[3][3]);
 
 // Cofactor inverse with the relative precision test: returns 0 (out untouched)
-// when |det / (pos − neg)| < 1e-15 or det is 0.
+// when det is 0 or |det / (pos − neg)| is below the precision the method
+// can keep (kCofactorPrecision in the source).
 int CofactorInverse3(const double m[3][3], double out[3][3]);
 
 // Crout LU decomposition with implicit row scaling and partial pivoting, then

@@ -205,7 +205,10 @@ public:
     explicit LcLUnitVec2f(const double* v) { SetAndNormalize(v); }
     explicit LcLUnitVec2f(const LcLVec2f& v) { SetAndNormalize(v[0], v[1]); }
 
-    using LcLBaseVec2f::GetValue;
+    // Read-only access: the unit length can only be broken through
+    // SetUnitValue and EditUnitValue.
+    const double* GetValue() const { return m_v; }
+    const double& operator[](int i) const { return m_v[i]; }
 
     operator const LcLVec2f&() const { return Vec(); }
     const LcLVec2f& Vec() const { return reinterpret_cast<const LcLVec2f&>(*this); }
@@ -431,7 +434,10 @@ public:
     explicit LcLUnitVec3f(const double* v) { SetAndNormalize(v); }
     explicit LcLUnitVec3f(const LcLVec3f& v) { SetAndNormalize(v[0], v[1], v[2]); }
 
-    using LcLBaseVec3f::GetValue;
+    // Read-only access: the unit length can only be broken through
+    // SetUnitValue and EditUnitValue.
+    const double* GetValue() const { return m_v; }
+    const double& operator[](int i) const { return m_v[i]; }
 
     operator const LcLVec3f&() const { return Vec(); }
     const LcLVec3f& Vec() const { return reinterpret_cast<const LcLVec3f&>(*this); }
