@@ -69,7 +69,7 @@ int LcUSysTime::HasCycleCounter()
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(edx & (1u << 4)))
         return 0; // no time-stamp counter
     // Invariant counter: constant rate in every power and frequency state.
-    if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u)
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000007u)
         return 0;
     __get_cpuid(0x80000007u, &eax, &ebx, &ecx, &edx);
     if (!(edx & (1u << 8)))
