@@ -11,7 +11,7 @@
 #include "memory/LcUMemory.h"
 #include "string/LcUString.h"
 
-class ContainerTest : public ::testing::Test
+class LcUContainerTest : public ::testing::Test
 {
 protected:
     void SetUp() override

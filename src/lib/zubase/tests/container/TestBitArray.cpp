@@ -15,11 +15,11 @@ std::vector<int> SetBits(const LcUBitArray &a)
 }
 } // namespace
 
-class BitArrayTest : public ContainerTest
+class LcUBitArrayTest : public LcUContainerTest
 {
 };
 
-TEST_F(BitArrayTest, WordLayout)
+TEST_F(LcUBitArrayTest, WordLayout)
 {
     struct Case
     {
@@ -43,7 +43,7 @@ TEST_F(BitArrayTest, WordLayout)
     }
 }
 
-TEST_F(BitArrayTest, EmptyArray)
+TEST_F(LcUBitArrayTest, EmptyArray)
 {
     LcUBitArray a;
     EXPECT_EQ(1, a.IsAllSet());
@@ -55,7 +55,7 @@ TEST_F(BitArrayTest, EmptyArray)
     EXPECT_TRUE(a == LcUBitArray(0));
 }
 
-TEST_F(BitArrayTest, SingleBits)
+TEST_F(LcUBitArrayTest, SingleBits)
 {
     LcUBitArray a(40);
     a.ClearAll();
@@ -72,7 +72,7 @@ TEST_F(BitArrayTest, SingleBits)
     EXPECT_EQ(1, a.GetNumSet());
 }
 
-TEST_F(BitArrayTest, SetAllAndShrinkKeepTheTailClear)
+TEST_F(LcUBitArrayTest, SetAllAndShrinkKeepTheTailClear)
 {
     LcUBitArray a(40);
     a.SetAll();
@@ -88,7 +88,7 @@ TEST_F(BitArrayTest, SetAllAndShrinkKeepTheTailClear)
     EXPECT_EQ(1, a.GetWordSize());
 }
 
-TEST_F(BitArrayTest, GrowingAddsClearBits)
+TEST_F(LcUBitArrayTest, GrowingAddsClearBits)
 {
     LcUBitArray a(40);
     a.SetAll();
@@ -111,7 +111,7 @@ TEST_F(BitArrayTest, GrowingAddsClearBits)
     EXPECT_EQ(1, a.IsAllSet());
 }
 
-TEST_F(BitArrayTest, Ranges)
+TEST_F(LcUBitArrayTest, Ranges)
 {
     struct Case
     {
@@ -155,7 +155,7 @@ TEST_F(BitArrayTest, Ranges)
     }
 }
 
-TEST_F(BitArrayTest, EqualityIgnoresHistory)
+TEST_F(LcUBitArrayTest, EqualityIgnoresHistory)
 {
     LcUBitArray a(50);
     a.SetAll();
@@ -174,7 +174,7 @@ TEST_F(BitArrayTest, EqualityIgnoresHistory)
     EXPECT_TRUE(a != c); // different size
 }
 
-TEST_F(BitArrayTest, WordsCopyAssignAndSwap)
+TEST_F(LcUBitArrayTest, WordsCopyAssignAndSwap)
 {
     const unsigned words[2] = {0xF0F0F0F0u, 0xFFFFFFFFu};
     LcUBitArray a(words, 36); // the tail of the last word is cleared
@@ -199,7 +199,7 @@ TEST_F(BitArrayTest, WordsCopyAssignAndSwap)
     EXPECT_EQ(0, other.GetSize());
 }
 
-TEST_F(BitArrayTest, WordsGoBackToTheMemoryManager)
+TEST_F(LcUBitArrayTest, WordsGoBackToTheMemoryManager)
 {
     {
         LcUBitArray a(1000);

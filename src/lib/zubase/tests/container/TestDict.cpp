@@ -76,11 +76,11 @@ std::vector<std::string> CollidingTexts(int blocks)
 
 } // namespace
 
-class DictTest : public ContainerTest
+class LcUDictTest : public LcUContainerTest
 {
 };
 
-TEST_F(DictTest, EnterTwiceReplacesTheValue)
+TEST_F(LcUDictTest, EnterTwiceReplacesTheValue)
 {
     LcUVoidPtrDict d;
     EXPECT_EQ(1, d.Enter(P(8), P(1)));
@@ -102,7 +102,7 @@ TEST_F(DictTest, EnterTwiceReplacesTheValue)
     EXPECT_EQ(1, w.Size());
 }
 
-TEST_F(DictTest, FindAndRemoveOnPresentAndAbsentKeys)
+TEST_F(LcUDictTest, FindAndRemoveOnPresentAndAbsentKeys)
 {
     LcUTempStrVoidPtrDict d;
     d.Enter("a", P(1));
@@ -128,7 +128,7 @@ TEST_F(DictTest, FindAndRemoveOnPresentAndAbsentKeys)
     EXPECT_EQ(0, d.Size());
 }
 
-TEST_F(DictTest, EnterWithoutValueMakesANullSlot)
+TEST_F(LcUDictTest, EnterWithoutValueMakesANullSlot)
 {
     LcUVoidPtrDict d;
     void *&slot = d.Enter(P(4));
@@ -146,7 +146,7 @@ TEST_F(DictTest, EnterWithoutValueMakesANullSlot)
     EXPECT_EQ(P(7), value);
 }
 
-TEST_F(DictTest, BucketCountGrowsPastOneEntryPerBucket)
+TEST_F(LcUDictTest, BucketCountGrowsPastOneEntryPerBucket)
 {
     LcUVoidPtrDict d;
     EXPECT_EQ(193u, d.GetBucketCount());
@@ -173,7 +173,7 @@ TEST_F(DictTest, BucketCountGrowsPastOneEntryPerBucket)
     EXPECT_EQ(193, s.Size());
 }
 
-TEST_F(DictTest, BucketCountsFollowThePrimes)
+TEST_F(LcUDictTest, BucketCountsFollowThePrimes)
 {
     struct Case
     {
@@ -192,7 +192,7 @@ TEST_F(DictTest, BucketCountsFollowThePrimes)
     EXPECT_EQ(1543u, d.GetBucketCount());
 }
 
-TEST_F(DictTest, NullAndEmptyTextsAreDifferentKeys)
+TEST_F(LcUDictTest, NullAndEmptyTextsAreDifferentKeys)
 {
     LcUStrVoidPtrDict s;
     EXPECT_EQ(1, s.Enter(nullptr, P(1)));
@@ -212,7 +212,7 @@ TEST_F(DictTest, NullAndEmptyTextsAreDifferentKeys)
     EXPECT_EQ(P(1), *w.Find(nullptr));
 }
 
-TEST_F(DictTest, TextKeysAreCaseSensitive)
+TEST_F(LcUDictTest, TextKeysAreCaseSensitive)
 {
     LcUTempStrVoidPtrDict s;
     s.Enter("Name", P(1));
@@ -228,7 +228,7 @@ TEST_F(DictTest, TextKeysAreCaseSensitive)
     EXPECT_EQ(1, w.Enter(W("box"), P(2)));
 }
 
-TEST_F(DictTest, OwnedKeysOutliveTheCallersTexts)
+TEST_F(LcUDictTest, OwnedKeysOutliveTheCallersTexts)
 {
     LcUStrVoidPtrDict owned;
     LcUTempStrVoidPtrDict borrowed;
@@ -257,7 +257,7 @@ TEST_F(DictTest, OwnedKeysOutliveTheCallersTexts)
     EXPECT_EQ("beta", Narrow(wide.Begin().GetKey()));
 }
 
-TEST_F(DictTest, OwnedKeyCopiesGoBackToTheMemoryManager)
+TEST_F(LcUDictTest, OwnedKeyCopiesGoBackToTheMemoryManager)
 {
     {
         LcUStrVoidPtrDict s;
@@ -281,7 +281,7 @@ TEST_F(DictTest, OwnedKeyCopiesGoBackToTheMemoryManager)
     EXPECT_EQ(0, AllocatedSinceSetUp());
 }
 
-TEST_F(DictTest, WalkVisitsEveryEntryOnce)
+TEST_F(LcUDictTest, WalkVisitsEveryEntryOnce)
 {
     LcUVoidPtrDict empty;
     EXPECT_FALSE(empty.Begin().IsValid());
@@ -305,7 +305,7 @@ TEST_F(DictTest, WalkVisitsEveryEntryOnce)
     }
 }
 
-TEST_F(DictTest, WalkOrderIsBucketThenNewestFirst)
+TEST_F(LcUDictTest, WalkOrderIsBucketThenNewestFirst)
 {
     // Keys 1, 194 and 387 share bucket 1 of 193; key 5 is alone in bucket 5.
     LcUVoidPtrDict d;
@@ -330,7 +330,7 @@ TEST_F(DictTest, WalkOrderIsBucketThenNewestFirst)
     EXPECT_EQ(P(partner), keys[1]);
 }
 
-TEST_F(DictTest, ValuesCanBeEditedAndOtherEntriesRemovedWhileWalking)
+TEST_F(LcUDictTest, ValuesCanBeEditedAndOtherEntriesRemovedWhileWalking)
 {
     LcUTempStrVoidPtrDict d;
     std::vector<std::string> keys;
@@ -356,7 +356,7 @@ TEST_F(DictTest, ValuesCanBeEditedAndOtherEntriesRemovedWhileWalking)
     EXPECT_EQ(0, d.Size());
 }
 
-TEST_F(DictTest, ManyKeysWithOneHash)
+TEST_F(LcUDictTest, ManyKeysWithOneHash)
 {
     std::vector<std::string> texts = CollidingTexts(10);
     ASSERT_EQ(1024u, texts.size());
@@ -387,7 +387,7 @@ TEST_F(DictTest, ManyKeysWithOneHash)
     EXPECT_EQ(nullptr, p.Find(P(101 * 193)));
 }
 
-TEST_F(DictTest, CopyKeepsBucketsAndChainOrder)
+TEST_F(LcUDictTest, CopyKeepsBucketsAndChainOrder)
 {
     LcUVoidPtrDict d;
     for (std::uintptr_t i = 1; i <= 300; ++i)
@@ -418,7 +418,7 @@ TEST_F(DictTest, CopyKeepsBucketsAndChainOrder)
     EXPECT_EQ(text, tc.Begin().GetKey());
 }
 
-TEST_F(DictTest, SwapExchangesTables)
+TEST_F(LcUDictTest, SwapExchangesTables)
 {
     LcUVoidPtrDict a, b;
     a.Enter(P(1), P(10));
@@ -436,7 +436,7 @@ TEST_F(DictTest, SwapExchangesTables)
     EXPECT_EQ(P(1), *y.Find(W("k")));
 }
 
-TEST_F(DictTest, IteratorCopiesAndMoves)
+TEST_F(LcUDictTest, IteratorCopiesAndMoves)
 {
     LcUVoidPtrDict d;
     for (std::uintptr_t i = 1; i <= 3; ++i)

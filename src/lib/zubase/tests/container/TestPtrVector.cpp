@@ -76,18 +76,18 @@ std::vector<int> Values(const V &v)
 
 } // namespace
 
-class PtrVectorTest : public ContainerTest
+class LcUPtrVectorTest : public LcUContainerTest
 {
 protected:
     void SetUp() override
     {
-        ContainerTest::SetUp();
+        LcUContainerTest::SetUp();
         Item::s_alive = 0;
         Shape::s_alive = 0;
     }
 };
 
-TEST_F(PtrVectorTest, TypedViewsShareTheUntypedVector)
+TEST_F(LcUPtrVectorTest, TypedViewsShareTheUntypedVector)
 {
     Item a(1), b(2), c(3);
     LcUPtrVector<Item> v;
@@ -114,7 +114,7 @@ TEST_F(PtrVectorTest, TypedViewsShareTheUntypedVector)
     EXPECT_TRUE(copy.Empty());
 }
 
-TEST_F(PtrVectorTest, OwningVectorCopiesAndDeletes)
+TEST_F(LcUPtrVectorTest, OwningVectorCopiesAndDeletes)
 {
     {
         LcUOwnPtrVector<Item> v;
@@ -148,7 +148,7 @@ TEST_F(PtrVectorTest, OwningVectorCopiesAndDeletes)
     EXPECT_EQ(0, Item::s_alive);
 }
 
-TEST_F(PtrVectorTest, OwningVectorHandsObjectsBack)
+TEST_F(LcUPtrVectorTest, OwningVectorHandsObjectsBack)
 {
     LcUOwnPtrVector<Item> v;
     for (int i = 0; i < 4; ++i)
@@ -170,7 +170,7 @@ TEST_F(PtrVectorTest, OwningVectorHandsObjectsBack)
     delete third;
 }
 
-TEST_F(PtrVectorTest, OwningVectorFindsByPointerOrValue)
+TEST_F(LcUPtrVectorTest, OwningVectorFindsByPointerOrValue)
 {
     LcUOwnPtrVector<Item> v;
     v.PushBackOwn(new Item(1));
@@ -187,7 +187,7 @@ TEST_F(PtrVectorTest, OwningVectorFindsByPointerOrValue)
     EXPECT_EQ(nullptr, v.FindPtrByValue(Item(9)));
 }
 
-TEST_F(PtrVectorTest, OwningVectorFromPlainPointers)
+TEST_F(LcUPtrVectorTest, OwningVectorFromPlainPointers)
 {
     Item a(1), b(2);
     LcUPtrVector<Item> plain;
@@ -205,7 +205,7 @@ TEST_F(PtrVectorTest, OwningVectorFromPlainPointers)
     EXPECT_EQ(2, Item::s_alive);
 }
 
-TEST_F(PtrVectorTest, AbstractVectorClonesThroughTheElement)
+TEST_F(LcUPtrVectorTest, AbstractVectorClonesThroughTheElement)
 {
     {
         LcUOwnAbstractPtrVector<Shape> v;
@@ -221,7 +221,7 @@ TEST_F(PtrVectorTest, AbstractVectorClonesThroughTheElement)
     EXPECT_EQ(0, Shape::s_alive);
 }
 
-TEST_F(PtrVectorTest, RefVectorHoldsOneReferencePerElement)
+TEST_F(LcUPtrVectorTest, RefVectorHoldsOneReferencePerElement)
 {
     bool aGone = false, bGone = false;
     Counted *a = new Counted(&aGone);
@@ -260,7 +260,7 @@ TEST_F(PtrVectorTest, RefVectorHoldsOneReferencePerElement)
     }
 }
 
-TEST_F(PtrVectorTest, RefVectorReleasesOnClearAndDestruction)
+TEST_F(LcUPtrVectorTest, RefVectorReleasesOnClearAndDestruction)
 {
     bool gone = false;
     Counted *a = new Counted(&gone);

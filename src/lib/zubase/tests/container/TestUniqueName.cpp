@@ -35,11 +35,11 @@ struct Case
 
 } // namespace
 
-class UniqueNameTest : public ContainerTest
+class LcUUniqueNameTest : public LcUContainerTest
 {
 };
 
-TEST_F(UniqueNameTest, Table)
+TEST_F(LcUUniqueNameTest, Table)
 {
     const Case cases[] = {
         {{}, "Box", nullptr, 0, "Box"},
@@ -87,7 +87,7 @@ TEST_F(UniqueNameTest, Table)
     }
 }
 
-TEST_F(UniqueNameTest, NullName)
+TEST_F(LcUUniqueNameTest, NullName)
 {
     LcUWideTempStrVoidPtrDict d;
     LcUWideStringBuffer out;
@@ -100,7 +100,7 @@ TEST_F(UniqueNameTest, NullName)
     EXPECT_EQ("??? (1)", Narrow(out.GetString()));
 }
 
-TEST_F(UniqueNameTest, OwningDictionaryForwards)
+TEST_F(LcUUniqueNameTest, OwningDictionaryForwards)
 {
     LcUWideStrVoidPtrDict d;
     d.Enter(Wide("Box").data(), nullptr);
@@ -110,7 +110,7 @@ TEST_F(UniqueNameTest, OwningDictionaryForwards)
     EXPECT_EQ("Box (2)", Narrow(out.GetString()));
 }
 
-TEST_F(UniqueNameTest, OutMayHoldTheName)
+TEST_F(LcUUniqueNameTest, OutMayHoldTheName)
 {
     LcUWideTempStrVoidPtrDict d;
     std::vector<unsigned short> box = Wide("Box (5)");

@@ -39,11 +39,11 @@ std::vector<typename V::Element> Contents(const V &v)
 
 } // namespace
 
-class VectorTest : public ContainerTest
+class LcUVectorTest : public LcUContainerTest
 {
 };
 
-TEST_F(VectorTest, EmptyVectorHoldsNoStorage)
+TEST_F(LcUVectorTest, EmptyVectorHoldsNoStorage)
 {
     LcUInt32Vector v;
     EXPECT_EQ(0, v.Size());
@@ -58,7 +58,7 @@ TEST_F(VectorTest, EmptyVectorHoldsNoStorage)
     EXPECT_EQ(0, AllocatedSinceSetUp());
 }
 
-TEST_F(VectorTest, GrowthFollowsTheBestBlockSizes)
+TEST_F(LcUVectorTest, GrowthFollowsTheBestBlockSizes)
 {
     // Each full vector grows to the memory manager's best block size for
     // one more element, so its storage fills an arena block exactly.
@@ -88,7 +88,7 @@ TEST_F(VectorTest, GrowthFollowsTheBestBlockSizes)
     EXPECT_EQ(2 * region, ints.back());
 }
 
-TEST_F(VectorTest, PushBackCapacities)
+TEST_F(LcUVectorTest, PushBackCapacities)
 {
     struct Case
     {
@@ -118,7 +118,7 @@ TEST_F(VectorTest, PushBackCapacities)
         ASSERT_EQ(i, ints[i]);
 }
 
-TEST_F(VectorTest, InsertKeepsOrderAndGrowsByItsRules)
+TEST_F(LcUVectorTest, InsertKeepsOrderAndGrowsByItsRules)
 {
     LcUInt32Vector v;
     for (int i = 0; i < 4; ++i)
@@ -141,7 +141,7 @@ TEST_F(VectorTest, InsertKeepsOrderAndGrowsByItsRules)
     EXPECT_EQ(8, v.Capacity());
 }
 
-TEST_F(VectorTest, InsertRangeIntoFullVectorTakesExactlySizePlusLarger)
+TEST_F(LcUVectorTest, InsertRangeIntoFullVectorTakesExactlySizePlusLarger)
 {
     const int ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     struct Case
@@ -167,7 +167,7 @@ TEST_F(VectorTest, InsertRangeIntoFullVectorTakesExactlySizePlusLarger)
     }
 }
 
-TEST_F(VectorTest, InsertRangeFromTheVectorItself)
+TEST_F(LcUVectorTest, InsertRangeFromTheVectorItself)
 {
     // Spare room: the range straddles the insertion point and is read from
     // where the tail moved to.
@@ -191,7 +191,7 @@ TEST_F(VectorTest, InsertRangeFromTheVectorItself)
     EXPECT_EQ(2, v[4]);
 }
 
-TEST_F(VectorTest, EraseClosesTheGapAndKeepsTheStorage)
+TEST_F(LcUVectorTest, EraseClosesTheGapAndKeepsTheStorage)
 {
     const int values[] = {0, 1, 2, 3, 4, 5, 6, 7};
     LcUInt32Vector v(values, values + 8);
@@ -211,7 +211,7 @@ TEST_F(VectorTest, EraseClosesTheGapAndKeepsTheStorage)
     EXPECT_EQ(8, v.Capacity());
 }
 
-TEST_F(VectorTest, ReserveAndSetSize)
+TEST_F(LcUVectorTest, ReserveAndSetSize)
 {
     LcUInt32Vector v;
     ASSERT_EQ(1, v.SetSize(3));
@@ -231,7 +231,7 @@ TEST_F(VectorTest, ReserveAndSetSize)
     EXPECT_EQ(100, v.Capacity());
 }
 
-TEST_F(VectorTest, RequestsBeyondThirtyTwoBitSizesFailAndLeaveTheVector)
+TEST_F(LcUVectorTest, RequestsBeyondThirtyTwoBitSizesFailAndLeaveTheVector)
 {
     const std::uint64_t values[] = {1, 2, 3};
     LcUNat64Vector v(values, values + 3);
@@ -249,7 +249,7 @@ TEST_F(VectorTest, RequestsBeyondThirtyTwoBitSizesFailAndLeaveTheVector)
     EXPECT_EQ(0, ints.Capacity());
 }
 
-TEST_F(VectorTest, FindGivesTheFirstEqualElement)
+TEST_F(LcUVectorTest, FindGivesTheFirstEqualElement)
 {
     const int values[] = {5, 3, 9, 3, 5};
     LcUInt32Vector v(values, values + 5);
@@ -269,7 +269,7 @@ TEST_F(VectorTest, FindGivesTheFirstEqualElement)
     EXPECT_EQ(-1, p.Find(nullptr));
 }
 
-TEST_F(VectorTest, FloatElementsCompareAsNumbers)
+TEST_F(LcUVectorTest, FloatElementsCompareAsNumbers)
 {
     const double plus[] = {0.0, 1.5};
     const double minus[] = {-0.0, 1.5};
@@ -287,7 +287,7 @@ TEST_F(VectorTest, FloatElementsCompareAsNumbers)
     EXPECT_FALSE(n == a);
 }
 
-TEST_F(VectorTest, CopyAssignAndSwap)
+TEST_F(LcUVectorTest, CopyAssignAndSwap)
 {
     const int values[] = {1, 2, 3, 4, 5};
     LcUInt32Vector a(values, values + 5);
@@ -322,7 +322,7 @@ TEST_F(VectorTest, CopyAssignAndSwap)
     EXPECT_TRUE(a != other);
 }
 
-TEST_F(VectorTest, StorageAndObjectsGoBackToTheMemoryManager)
+TEST_F(LcUVectorTest, StorageAndObjectsGoBackToTheMemoryManager)
 {
     {
         LcUVoidPtrVector *v = new LcUVoidPtrVector;
