@@ -83,7 +83,9 @@ public:
         eID_NO = 7
     };
 
-    // Component pattern for "LcUError".
+    // Component pattern for "LcUError". The first Initialise clears the global
+    // and per-severity handlers and the crash-dump settings, so a program
+    // registers its global handler right after it.
     static void Initialise();
     static void Terminate();
     static int IsInitialised();

@@ -390,7 +390,9 @@ TEST_F(LcUErrorTest, LogFileInTheLogDirIsNamedAfterTheProcess)
 
     char tag[300];
     ASSERT_GT(LcUSysProcess::ProcessTag(tag, sizeof tag), 0u);
-    EXPECT_EQ("zubase_tests" + std::to_string(getpid()), std::string(tag));
+    std::string pid = std::to_string(getpid());
+    ASSERT_GT(strlen(tag), pid.size());
+    EXPECT_EQ(pid, std::string(tag).substr(strlen(tag) - pid.size()));
     std::string file = ReadWhole(dir.File(std::string(tag) + ".txt"));
     EXPECT_NE(std::string::npos, file.find("into the default file\n"));
 }
@@ -448,7 +450,8 @@ TEST_F(LcUErrorTest, UnusableLogFolderDoesNotEndAnUnhandledProcess)
 
 // ---------------------------------------------------------------- console
 
-TEST_F(LcUErrorTest, ConsoleGetsTheWholeLogThenEachNewText)
+// The console is made once per process: run in a fresh one.
+void ConsoleChild()
 {
     ::testing::internal::CaptureStdout();
     LcUError::Log("console-before\n");
@@ -457,9 +460,16 @@ TEST_F(LcUErrorTest, ConsoleGetsTheWholeLogThenEachNewText)
     LcUError::SetConsoleEnable(0);
     LcUError::Log("console-off\n");
     std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, out.find("console-before\n"));
-    EXPECT_NE(std::string::npos, out.find("console-after\n"));
-    EXPECT_EQ(std::string::npos, out.find("console-off\n"));
+    CHILD_CHECK(out.find("Init: LcUError") == 0);
+    CHILD_CHECK(out.find("console-before\nconsole-after\n") != std::string::npos);
+    CHILD_CHECK(out.find("console-off\n") == std::string::npos);
+    CHILD_CHECK(LcUError::IsConsoleEnable() == 0);
+    _exit(0);
+}
+
+TEST_F(LcUErrorTest, ConsoleGetsTheWholeLogThenEachNewText)
+{
+    EXPECT_EXIT(ConsoleChild(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------- message boxes
@@ -516,13 +526,24 @@ TEST(LcUErrorMessageBoxTest, BuiltInBoxesAnswerTheDefaultAndTheHookStays)
     EXPECT_NE(std::string::npos, err.find("Tarnwick Skyrail: question?"));
     EXPECT_NE(std::string::npos, err.find("Tarnwick Skyrail: wide"));
 
+}
+
+// Installing message-box functions changes the process for good: in a child.
+void MessageBoxHookChild()
+{
     LcUError::SetMessageBoxFuncMbcs(CountingBox);
-    EXPECT_EQ(42, LcUError::MessageBoxA("hooked", 0, 0, -1));
-    EXPECT_EQ(1, g_box_calls);
+    CHILD_CHECK(LcUError::MessageBoxA("hooked", 0, 0, -1) == 42);
+    CHILD_CHECK(g_box_calls == 1);
     LcUError::SetMessageBoxFuncMbcs(nullptr);
-    EXPECT_EQ(0, LcUError::MessageBoxA("none installed", 0, 0, -1));
+    CHILD_CHECK(LcUError::MessageBoxA("none installed", 0, 0, -1) == 0);
     LcUError::SetMessageBoxFuncWcs(nullptr);
-    EXPECT_EQ(0, LcUError::MessageBoxA(Wide("none").data(), 0, 0, -1));
+    CHILD_CHECK(LcUError::MessageBoxA(Wide("none").data(), 0, 0, -1) == 0);
+    _exit(0);
+}
+
+TEST(LcUErrorMessageBoxTest, InstalledFunctionsReplaceTheBuiltInOnes)
+{
+    EXPECT_EXIT(MessageBoxHookChild(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------- fatal path

@@ -33,17 +33,21 @@ private:
 };
 
 // The faults are real processor faults: the sanitizers must not see them first.
+volatile uintptr_t g_low_address = 16;
+
 __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToLowAddress()
 {
-    *reinterpret_cast<volatile int *>(16) = 1;
+    *reinterpret_cast<volatile int *>(g_low_address) = 1;
 }
 
 volatile int g_zero = 0;
+volatile int g_quotient = 0;
 
 __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero()
 {
     volatile int a = 7;
-    return a / g_zero;
+    g_quotient = a / g_zero;
+    return g_quotient;
 }
 
 volatile int g_stop_recursion = 0;
