@@ -359,7 +359,7 @@ void CompleteRows(int n, double* x, const bool* known, const double* r, double d
 int Factor(int n, const double* m, double* s, double* r, double* u)
 {
     // A = M · Mᵀ, symmetric and positive semi-definite.
-    double a[9];
+    double a[9] = {};
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
             double sum = 0.0;
@@ -367,7 +367,7 @@ int Factor(int n, const double* m, double* s, double* r, double* u)
                 sum += m[i * n + k] * m[j * n + k];
             a[i * n + j] = sum;
         }
-    double lambda[3], v[9];
+    double lambda[3] = {}, v[9] = {};
     if (!Jacobi(n, a, lambda, v)) {
         for (int i = 0; i < n; ++i) {
             s[i] = 1.0;
