@@ -8,6 +8,7 @@
 
 #include "error/LcUError.h"
 #include "stream/LcUReadStream.h"
+#include "stream/LcUStreamExtData.h"
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUStreamFormat.h"
 #include "stream/LcUWriteStream.h"
