@@ -7,10 +7,19 @@
 # Warnings and sanitizers for our own code only.
 function(tk_own_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=deprecated-declarations>)
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=deprecated-declarations>
+    # GCC 12 reports std::string concatenation inlined at -O3 as overlapping
+    # memcpy (a known false positive of its -Wrestrict).
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
   if(TK_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(TK_BUILD_FUZZ)
+    # Libraries carry coverage instrumentation so the fuzzer sees inside them.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -55,7 +64,6 @@ function(tk_library name)
     foreach(src ${fuzz_sources})
       get_filename_component(stem ${src} NAME_WE)
       add_executable(${name}_fuzz_${stem} ${src})
-      target_compile_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer)
       target_link_options(${name}_fuzz_${stem} PRIVATE -fsanitize=fuzzer)
       target_link_libraries(${name}_fuzz_${stem} PRIVATE ${name})
       tk_own_code(${name}_fuzz_${stem})

@@ -4,8 +4,19 @@
 
 #include <cstdio>
 
+#include "container/LcUBitArray.h"
+#include "container/LcUDict.h"
+#include "container/LcUVector.h"
 #include "error/LcUError.h"
 #include "error/LcUExceptionHandler.h"
+#include "memory/LcUMemory.h"
+#include "registry/LcUSysRegistry.h"
+#include "stream/LcUStream.h"
+#include "string/LcUString.h"
+#include "string/LcUStringTokeniser.h"
+#include "thread/LcULock.h"
+#include "thread/LcUThread.h"
+#include "time/LcUTime.h"
 
 namespace {
 
@@ -27,6 +38,18 @@ int main()
     LcUError::Initialise();
     LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
     LcUExceptionHandler::Initialise();
+    // Each component starts the ones it depends on first; the log shows the order.
+    LcUMemory::Initialise();
+    LcUString::Initialise();
+    LcUStringTokeniser::Initialise();
+    LcUVector::Initialise();
+    LcUBitArray::Initialise();
+    LcUDict::Initialise();
+    LcULock::Initialise();
+    LcUThread::Initialise();
+    LcUSysRegistry::Initialise();
+    LcUTime::Initialise();
+    LcUStream::Initialise();
 
     const LcUComponent *self = LcUError::GetComponent();
     LcUError::Post(LcUError::eERROR, self, "tkbasecheck: error post");
@@ -38,8 +61,25 @@ int main()
 
     LcUError::OutputLogBuffer(PrintLog, nullptr);
     fflush(stdout);
+    LcUError::ClearLogBuffer();
 
+    // Stop in the reverse order of starting.
+    LcUStream::Terminate();
+    LcUTime::Terminate();
+    LcUSysRegistry::Terminate();
+    LcUThread::Terminate();
+    LcULock::Terminate();
+    LcUDict::Terminate();
+    LcUBitArray::Terminate();
+    LcUVector::Terminate();
+    LcUStringTokeniser::Terminate();
+    LcUString::Terminate();
+    LcUMemory::Terminate();
     LcUExceptionHandler::Terminate();
+
+    // The termination lines are written after the log was printed: show them too.
+    std::fputs("--- after termination ---\n", stdout);
     LcUError::Terminate();
+    LcUError::OutputLogBuffer(PrintLog, nullptr);
     return 0;
 }

@@ -95,8 +95,8 @@ void SetUpLocked()
     // Region reservations on this system always go where the kernel puts
     // them; the largest free range is only reported.
     s.m_largestFree = LcUSysVirtualMemory::FindLargestFreeRange(&s.m_largestFreeStart);
-    LcUError::Log("LcUMemory: Largest free region of address space %d MB at %" PRIXPTR "\n",
-                  (int)(s.m_largestFree >> 20), (std::uintptr_t)s.m_largestFreeStart);
+    LcUError::Log("LcUMemory: Largest free region of address space %zu MB at %" PRIXPTR "\n",
+                  s.m_largestFree >> 20, (std::uintptr_t)s.m_largestFreeStart);
 
     if (s.m_maxSmall == 0)
         s.m_maxSmall = std::min(s.m_regionSize / 128, 512u);

@@ -81,6 +81,10 @@ void LcUSysVirtualMemory::Release(void *address, std::size_t size)
         munmap(address, RoundUp(size));
 }
 
+// First address above the user part of a 64-bit address space (47-bit user
+// space on x86-64 and the default arm64 layout).
+constexpr unsigned long long kUserSpaceEnd = 0x800000000000ull;
+
 std::size_t LcUSysVirtualMemory::FindLargestFreeRange(std::size_t *start)
 {
     if (start)
@@ -98,6 +102,10 @@ std::size_t LcUSysVirtualMemory::FindLargestFreeRange(std::size_t *start)
         unsigned long long lo = 0, hi = 0;
         if (std::sscanf(line, "%llx-%llx", &lo, &hi) != 2)
             continue;
+        // Mappings above the user half of the address space (the vsyscall
+        // page) are the kernel's: the gap up to them is not ours to use.
+        if (lo >= kUserSpaceEnd)
+            break;
         if (lo > previousEnd && lo - previousEnd > best)
         {
             best = (std::size_t)(lo - previousEnd);
