@@ -1,0 +1,124 @@
+#pragma once
+// LcUPage: the paging policy. Decides when memory is short and, when it is,
+// asks the registered page-outs to give memory back, level by level, until a
+// stop test is met.
+//
+// Two measures are watched, each against a limit, a zone just below the limit
+// and a target below the zone: the process's private memory (anonymous
+// resident plus swapped-out memory of this process) and the bytes handed out
+// by LcUMemory plus what other allocators report to it. All values are
+// unsigned 32-bit byte counts; a measure above 4 GB reads as 0xFFFFFFFF.
+//
+// The machine's physical memory is the smaller of the system's total and the
+// control group's memory limit, when one is set; the address space is the
+// process's address-space resource limit, or the user address space.
+//
+// Everything is static. No lock guards this state: callers use it from one
+// thread at a time.
+
+class LcUComponent;
+class LcUPageOut;
+class LcUPageOutObserver;
+class LcUPageOutProgress;
+
+class LcUPage
+{
+public:
+    // Why a page-out is asked for, and by whom: values are the callers' own;
+    // this class passes them through. Action 6 means "no page-out before
+    // reading" to LcUPageFile::Read.
+    typedef int Context;
+    typedef int Action;
+    enum
+    {
+        eACTION_NO_PAGE_OUT = 6
+    };
+
+    enum PageOutStatus
+    {
+        ePAGE_OUT_NOT_NEEDED = 0,
+        ePAGE_OUT_SUCCEEDED = 1,
+        ePAGE_OUT_FAILED = 2
+    };
+
+    // Reads this process's private memory in bytes; 0 when it cannot be had.
+    typedef unsigned (*ProcessMemoryFunc)();
+
+    // Component "LcUPage" (starts LcUError and LcUString).
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+
+    // The machine, read once at initialisation.
+    static unsigned GetPhysicalMemory();
+    static unsigned GetPhysicalMemoryMB();
+    static unsigned GetVirtualAddressSpace();
+    static unsigned GetVirtualAddressSpaceMB();
+
+    // The process's private memory now, through the process-memory counter.
+    static unsigned GetProcessPrivateMemoryUsage();
+    // Walks the address space and returns the total; any pointer may be null.
+    static unsigned CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned *mapped,
+                                                 unsigned *image, unsigned *reserved, unsigned *free);
+    static void CalcDefaultProcessMemoryLimit();
+    static void LogMemStats();
+
+    // Process side. A limit of 0 selects automatic mode.
+    static void SetProcessMemoryLimit(unsigned limit);
+    static unsigned GetProcessMemoryLimit();
+    static void SetProcessMemoryZoneFactor(double factor);
+    static double GetProcessMemoryZoneFactor();
+    static void SetProcessMemoryZoneOffset(unsigned offset);
+    static unsigned GetProcessMemoryZoneOffset();
+    static void SetProcessMemoryTargetFactor(double factor);
+    static double GetProcessMemoryTargetFactor();
+    static void SetProcessMemoryTargetOffset(unsigned offset);
+    static unsigned GetProcessMemoryTargetOffset();
+    static unsigned GetProcessMemoryZone();
+    static unsigned GetProcessMemoryTarget();
+
+    // Allocator side. A limit of 0 selects adaptive mode.
+    static void SetAllocMemoryLimit(unsigned limit);
+    static unsigned GetAllocMemoryLimit();
+    static void SetAllocMemoryZoneFactor(double factor);
+    static double GetAllocMemoryZoneFactor();
+    static void SetAllocMemoryZoneOffset(unsigned offset);
+    static unsigned GetAllocMemoryZoneOffset();
+    static void SetAllocMemoryTargetFactor(double factor);
+    static double GetAllocMemoryTargetFactor();
+    static void SetAllocMemoryTargetOffset(unsigned offset);
+    static unsigned GetAllocMemoryTargetOffset();
+    static unsigned GetAllocMemoryZone();
+    static unsigned GetAllocMemoryTarget();
+
+    // Registration; the objects are not owned. Remove drops the first occurrence.
+    static void AddPageOut(LcUPageOut *pageOut);
+    static void RemovePageOut(LcUPageOut *pageOut);
+    static void AddPageOutObserver(LcUPageOutObserver *observer);
+    static void RemovePageOutObserver(LcUPageOutObserver *observer);
+
+    static int ShouldConserveMemory();
+    static int ShouldConserveAddressSpace();
+    static PageOutStatus PageOut(Context context, Action action, LcUPageOutProgress *progress);
+
+    // Name of a page file that failed to read (UTF-16; empty when none).
+    static void SetPageFileCorrupt(const unsigned short *name);
+    static const unsigned short *GetPageFileCorrupt();
+    static void ClearPageFileCorrupt();
+    static int IsOutOfMemory();
+    static void ClearOutOfMemory();
+
+    // Replaces the process-memory counter (null: none, as if the system had
+    // no such counter). Before Initialise it decides whether the allocator
+    // limit starts in fixed mode; the reader of this process's counters is
+    // used when nothing was set.
+    static void SetProcessMemoryFunc(ProcessMemoryFunc func);
+    static ProcessMemoryFunc GetDefaultProcessMemoryFunc();
+
+    // Test aid: takes physical memory and address space as given, as if read
+    // at initialisation, and recomputes every default, limit, zone and target
+    // (factors and offsets back to their defaults, automatic and adaptive
+    // modes, flags cleared).
+    static void SetMachineMemory(unsigned physical, unsigned addressSpace);
+};
