@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class LcUStringBuffer;
 class LcUWideStringBuffer;
 class LcUSysFileHandle;
 class LcUSysDirHandle;
@@ -75,6 +76,10 @@ public:
   static FILE *fopenW(const unsigned short *path, const char *mode);
   // Writes in pieces of at most 4096 bytes; the bytes written.
   static size_t fwrite(const void *data, size_t size, FILE *file);
+  // The Adler-32 checksum (LcUChecksum) of every byte of the file, read in
+  // 4096-byte pieces. 1 with *sum only when the whole file was read; an empty
+  // file, one of 4 GiB or more, or one that cannot be read gives 0.
+  static int GetChecksum(const unsigned short *path, unsigned *sum);
 
   // Folder listings.
   static LcUSysFileHandle *OpenFileW(const unsigned short *path);
@@ -109,6 +114,19 @@ public:
   // A nameless scratch file for reading and writing, made with mkostemp in
   // $TMPDIR (default /tmp) and unlinked at once; null on failure.
   static FILE *fopenScratchFile();
+
+  // The machine, for logs and diagnostics (defined in system/LcUSysFileSystem.cpp).
+  // The operating system: kernel name, release, machine and build (8-bit).
+  static void GetOSDescription(LcUStringBuffer *out);
+  // The processor: maker, model and signature (8-bit).
+  static void GetCPUDescription(LcUStringBuffer *out);
+  // The processor's clock in MHz, measured for about half a second; 0 when it
+  // cannot be measured.
+  static unsigned GetCPUSpeed();
+  // The login name of the user (at most 127 characters); "" on failure.
+  static void GetUserNameW(LcUWideStringBuffer *out);
+  // The computer's name; "" on failure.
+  static void GetHostNameW(LcUWideStringBuffer *out);
 
 private:
   LcUSysFile() = delete;

@@ -1,0 +1,43 @@
+#pragma once
+// LcUResourceSectionHandle: a walk over the files of one data sub-folder
+// across the selected search folders, made by LcUResource::OpenSection and
+// freed by LcUResource::CloseSection. A name already returned from an earlier
+// folder is skipped.
+
+#include "container/LcUWideStrVoidPtrDict.h"
+#include "string/LcUWideString.h"
+
+class LcUSysDirHandle;
+class LcUSysFileHandle;
+class LcUWideStringBuffer;
+
+class LcUResourceSectionHandle
+{
+public:
+  ~LcUResourceSectionHandle();
+  LcUResourceSectionHandle(const LcUResourceSectionHandle &) = delete;
+  LcUResourceSectionHandle &operator=(const LcUResourceSectionHandle &) = delete;
+
+  // Whether a file is current.
+  int IsValid() const { return m_file != nullptr; }
+  // The current file's name; null past the end.
+  void GetNameW(LcUWideStringBuffer *out) const;
+  // Its full path (logged); null past the end.
+  void GetFullNameW(LcUWideStringBuffer *out) const;
+  void Next();
+
+private:
+  friend class LcUResource;
+  LcUResourceSectionHandle(const unsigned short *sub, unsigned mask);
+
+  // Moves to the next file not yet returned, opening later folders as needed.
+  void Advance(int stepFirst);
+  void CloseCurrent();
+
+  int m_index = -1;
+  LcUSysDirHandle *m_dir = nullptr;
+  LcUSysFileHandle *m_file = nullptr;
+  LcUWideString m_sub;
+  unsigned m_mask = 0;
+  LcUWideStrVoidPtrDict m_seen;
+};
