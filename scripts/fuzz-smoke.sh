@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded number of inputs, so a reader that
+# Runs every fuzz target for a few seconds, so a reader that
 # crashes on garbage fails the build. Seeds come from fuzz/corpus/<target> when present.
 set -euo pipefail
 bindir=$1
@@ -7,5 +7,5 @@ shopt -s nullglob
 for f in "$bindir"/*_fuzz_*; do
   [ -x "$f" ] || continue
   echo "fuzz: $(basename "$f")"
-  "$f" -runs=20000 -max_len=4096 -seed=1 >/dev/null 2>"$f.log" || { cat "$f.log"; exit 1; }
+  "$f" -max_total_time=10 -max_len=4096 -seed=1 >/dev/null 2>"$f.log" || { cat "$f.log"; exit 1; }
 done
