@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a few seconds, so a reader that
-# crashes on garbage fails the build. Seeds come from fuzz/corpus/<target> when present.
+# Runs every fuzz target for a few seconds, so a reader that crashes on
+# garbage fails the build. Seed inputs come from
+# src/lib/<library>/fuzz/corpus/<target>/ when that folder exists.
 set -euo pipefail
 bindir=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
 for f in "$bindir"/*_fuzz_*; do
   [ -x "$f" ] || continue
-  echo "fuzz: $(basename "$f")"
-  "$f" -max_total_time=10 -max_len=4096 -seed=1 >/dev/null 2>"$f.log" || { cat "$f.log"; exit 1; }
+  name=$(basename "$f")
+  lib=${name%%_fuzz_*}
+  target=${name#*_fuzz_}
+  work=$(mktemp -d)
+  corpus=("$work")
+  [ -d "$root/src/lib/$lib/fuzz/corpus/$target" ] && corpus+=("$root/src/lib/$lib/fuzz/corpus/$target")
+  echo "fuzz: $name"
+  if ! "$f" -max_total_time=10 -max_len=4096 -seed=1 "${corpus[@]}" >/dev/null 2>"$work.log"; then
+    cat "$work.log"; rm -rf "$work" "$work.log"; exit 1
+  fi
+  rm -rf "$work" "$work.log"
 done
