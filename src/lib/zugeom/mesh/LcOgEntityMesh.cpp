@@ -1,0 +1,428 @@
+// Entity mesh storage: array descriptions, entity lists, box and fragments.
+
+#include "mesh/LcOgEntityMesh.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "container/LcUVector.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "mesh/LcOgEntityMeshSubData.h"
+
+namespace {
+constinit LcUComponent s_component;
+}
+
+int LcOgEntityMesh::Initialise()
+{
+    if (s_component.Initialise("LcOgEntityMesh", "LcOgEntityMesh.cpp")) {
+        LcUError::Initialise();
+        LcUVector::Initialise();
+    }
+    return 1;
+}
+
+int LcOgEntityMesh::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcUVector::Terminate();
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcOgEntityMesh::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent *LcOgEntityMesh::GetComponent()
+{
+    return &s_component;
+}
+
+LcOgEntityMesh::LcOgEntityMesh(const LcOgEntityMesh &other)
+{
+    Construct(other.m_dimension);
+    Copy(other);
+}
+
+void LcOgEntityMesh::Construct(int dimension)
+{
+    typedef LcOgEntityMeshArray A;
+    m_dimension = dimension;
+    m_activeHead = -1;
+    m_deletedHead = -1;
+    m_numEntities = 0;
+    m_numVEqualId = 0;
+    m_numEFragId = 0;
+    m_ecorners.Init(A::ePER_ENTITY, 4 * dimension, nullptr);
+    m_vindex.Init(A::ePER_VERTEX, 4, nullptr);
+    m_point3f.Init(A::ePER_POINT | A::eVALUE, 24, A::EqualDouble3);
+    m_ealist.Init(A::ePER_ENTITY, 8, nullptr);
+    m_arrays[eEFRAGID].Init(A::ePER_ENTITY, 4, A::EqualInt32);
+    m_arrays[eVEQUALID].Init(A::ePER_VERTEX, 4, A::EqualInt32);
+    m_arrays[eVINORMAL].Init(A::ePER_VERTEX | A::eVALUE, 4, A::EqualInt32);
+    m_arrays[eVITEXCOORD].Init(A::ePER_VERTEX | A::eVALUE, 4, A::EqualInt32);
+    m_arrays[eVICOLOR].Init(A::ePER_VERTEX | A::eVALUE, 4, A::EqualInt32);
+    m_arrays[ePOINTTYPE].Init(A::ePER_POINT, 4, nullptr);
+    m_arrays[eNORMAL3F].Init(A::ePER_VERTEX | A::eVALUE, 24, A::EqualDouble3);
+    m_arrays[eTEXCOORD2F].Init(A::ePER_VERTEX | A::eVALUE, 16, A::EqualDouble2);
+    m_arrays[eCOLOR4B].Init(A::ePER_VERTEX | A::eVALUE, 4, A::EqualInt32);
+}
+
+void LcOgEntityMesh::Copy(const LcOgEntityMesh &other)
+{
+    if (this == &other)
+        return;
+    m_activeHead = other.m_activeHead;
+    m_deletedHead = other.m_deletedHead;
+    m_numEntities = other.m_numEntities;
+    m_numVEqualId = other.m_numVEqualId;
+    m_numEFragId = other.m_numEFragId;
+    m_ecorners = other.m_ecorners;
+    m_vindex = other.m_vindex;
+    m_point3f = other.m_point3f;
+    m_ealist = other.m_ealist;
+    for (int i = 0; i < eNUM_ARRAYS; ++i)
+        m_arrays[i] = other.m_arrays[i];
+}
+
+int LcOgEntityMesh::Init(int activate)
+{
+    int n = m_ecorners.GetSize();
+    m_numEntities = 0;
+    m_activeHead = -1;
+    m_deletedHead = -1;
+    if (!m_ealist.SetData(n, nullptr, 0, 0))
+        return 0;
+    EAList *l = EditEAList();
+    for (int i = 0; i < n; ++i) {
+        l[i].next = -1;
+        l[i].prev = -1;
+    }
+    if (activate) {
+        for (int i = 0; i < n; ++i)
+            AddList(i, &m_activeHead);
+        m_numEntities = n;
+    }
+    return 1;
+}
+
+void LcOgEntityMesh::AddList(int i, int *head)
+{
+    if (i < 0 || i >= m_ealist.GetSize() || !head)
+        return;
+    EAList *l = EditEAList();
+    l[i].prev = -1;
+    l[i].next = *head;
+    if (*head >= 0 && *head < m_ealist.GetSize())
+        l[*head].prev = i;
+    *head = i;
+}
+
+void LcOgEntityMesh::RemoveList(int i, int *head)
+{
+    if (i < 0 || i >= m_ealist.GetSize() || !head)
+        return;
+    EAList *l = EditEAList();
+    int n = m_ealist.GetSize();
+    int next = l[i].next;
+    int prev = l[i].prev;
+    if (prev >= 0 && prev < n)
+        l[prev].next = next;
+    if (next >= 0 && next < n)
+        l[next].prev = prev;
+    if (*head == i)
+        *head = next;
+    l[i].next = -1;
+    l[i].prev = -1;
+}
+
+void LcOgEntityMesh::ConcatActiveList(int i, int j)
+{
+    int n = m_ealist.GetSize();
+    if (i < 0 || i >= n || j >= n)
+        return;
+    EAList *l = EditEAList();
+    l[i].next = j;
+    if (j >= 0)
+        l[j].prev = i;
+}
+
+void LcOgEntityMesh::DeleteEntity(int i)
+{
+    if (i < 0 || i >= m_ealist.GetSize())
+        return;
+    RemoveList(i, &m_activeHead);
+    AddList(i, &m_deletedHead);
+    --m_numEntities;
+}
+
+int LcOgEntityMesh::FindWhichVertex(int entity, int point) const
+{
+    const int *c = GetECorners(entity);
+    if (!c)
+        return -1;
+    for (int k = 0; k < m_dimension; ++k) {
+        const int *p = GetVIndex(c[k]);
+        if (p && *p == point)
+            return k;
+    }
+    return -1;
+}
+
+LcLBox3f LcOgEntityMesh::CalcBox() const
+{
+    LcLBox3f box;
+    box.MakeEmpty();
+    const EAList *l = GetEAList();
+    int n = m_ealist.GetSize();
+    int steps = 0;
+    for (int e = m_activeHead; e >= 0 && e < n && steps < n; e = l[e].next, ++steps) {
+        const int *c = GetECorners(e);
+        if (!c)
+            continue;
+        for (int k = 0; k < m_dimension; ++k) {
+            const int *p = GetVIndex(c[k]);
+            const LcLPos3f *pos = p ? GetPoint3f(*p) : nullptr;
+            if (pos)
+                box.ExtendBy(*pos);
+        }
+    }
+    return box;
+}
+
+LcOgEntIt LcOgEntityMesh::GetFirstEntity()
+{
+    return LcOgEntIt(this, m_activeHead);
+}
+
+LcOgEntIt LcOgEntityMesh::GetEntity(int i)
+{
+    return LcOgEntIt(this, i);
+}
+
+void LcOgEntityMesh::DoSplitMeshCB(LcOgEntityMeshSubData *)
+{
+}
+
+int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
+{
+    int numFrag = m_numEFragId;
+    if (numFrag <= 0)
+        return 1;
+    const int *frag = GetEFragId();
+    int numEnt = m_ealist.GetSize();
+    int numVert = m_vindex.GetSize();
+    int numPoint = m_point3f.GetSize();
+    const int *corners = GetECorners();
+    const int *vindex = GetVIndex();
+    EAList *l = EditEAList();
+
+    // Every active entity must name a fragment and refer to real vertices
+    // and points before any list is touched.
+    int bad = 0;
+    if (!frag || !l || m_arrays[eEFRAGID].GetSize() < numEnt || m_ecorners.GetSize() < numEnt)
+        bad = 1;
+    for (int e = m_activeHead, steps = 0; !bad && e >= 0; e = l[e].next, ++steps) {
+        if (e >= numEnt || steps >= numEnt || frag[e] < 0 || frag[e] >= numFrag) {
+            bad = 1;
+            break;
+        }
+        for (int k = 0; k < m_dimension; ++k) {
+            int v = corners[e * m_dimension + k];
+            if (v < 0 || v >= numVert || vindex[v] < 0 || vindex[v] >= numPoint) {
+                bad = 1;
+                break;
+            }
+        }
+    }
+    if (bad) {
+        LcUError::Post(LcUError::eWARNING, &s_component,
+                       "SplitMesh: an entity has no valid fragment id, vertex or point");
+        return 0;
+    }
+
+    int *heads = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numFrag)));
+    if (!heads)
+        return 0;
+    for (int f = 0; f < numFrag; ++f)
+        heads[f] = -1;
+    while (m_activeHead >= 0) {
+        int e = m_activeHead;
+        RemoveList(e, &m_activeHead);
+        AddList(e, &heads[frag[e]]);
+    }
+
+    LcOgEntityMeshSubData *sub = new LcOgEntityMeshSubData;
+    sub->m_ecorners.Init(m_ecorners.GetFlags(), m_ecorners.GetStride(), nullptr);
+    sub->m_vindex.Init(m_vindex.GetFlags(), m_vindex.GetStride(), nullptr);
+    sub->m_point3f.Init(m_point3f.GetFlags(), m_point3f.GetStride(), m_point3f.GetEqualFunc());
+    int ok = sub->m_ecorners.SetData(numEnt, nullptr, 0, 0) && sub->m_vindex.SetData(numVert, nullptr, 0, 0) &&
+         sub->m_point3f.SetData(numPoint, nullptr, 0, 0);
+    sub->m_callback = cb;
+    sub->m_user = user;
+    sub->m_source = this;
+    sub->m_numVEqualId = m_numVEqualId;
+    sub->m_entityCapacity = numEnt;
+    sub->m_vertexStamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
+    sub->m_vertexRemap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
+    sub->m_pointStamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
+    sub->m_pointRemap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
+    if (!sub->m_vertexStamp || !sub->m_vertexRemap || !sub->m_pointStamp || !sub->m_pointRemap)
+        ok = 0;
+    for (int v = 0; ok && v < numVert; ++v)
+        sub->m_vertexStamp[v] = -1;
+    for (int p = 0; ok && p < numPoint; ++p)
+        sub->m_pointStamp[p] = -1;
+    for (int i = 0; ok && i < eNUM_ARRAYS; ++i) {
+        const LcOgEntityMeshArray &a = m_arrays[i];
+        if (!a.IsValid())
+            continue;
+        unsigned flags = a.GetFlags();
+        int *list = nullptr;
+        int *count = nullptr;
+        if ((flags & LcOgEntityMeshArray::ePER_ENTITY) && i != eEFRAGID) {
+            list = sub->m_entityProps;
+            count = &sub->m_numEntityProps;
+        } else if (flags & LcOgEntityMeshArray::ePER_VERTEX) {
+            list = sub->m_vertexProps;
+            count = &sub->m_numVertexProps;
+        } else if (flags & LcOgEntityMeshArray::ePER_POINT) {
+            list = sub->m_pointProps;
+            count = &sub->m_numPointProps;
+        }
+        if (!list) {
+            if (!(flags & LcOgEntityMeshArray::ePER_ENTITY))
+                sub->m_arrays[i] = a;
+            continue;
+        }
+        sub->m_arrays[i].Init(flags & ~(LcOgEntityMeshArray::eREADONLY | LcOgEntityMeshArray::eEXTERNAL |
+                                        LcOgEntityMeshArray::eWRITABLE_SHARED),
+                              a.GetStride(), a.GetEqualFunc());
+        if (!sub->m_arrays[i].SetData(a.GetSize(), nullptr, 0, 0)) {
+            ok = 0;
+            break;
+        }
+        list[(*count)++] = i;
+    }
+
+    for (int f = 0; f < numFrag; ++f) {
+        if (heads[f] < 0)
+            continue;
+        if (ok) {
+            sub->m_firstEntity = heads[f];
+            sub->m_fragment = f;
+            DoSplitMeshCB(sub);
+        }
+        while (heads[f] >= 0) {
+            int e = heads[f];
+            RemoveList(e, &heads[f]);
+            AddList(e, &m_activeHead);
+        }
+    }
+
+    std::free(sub->m_vertexStamp);
+    std::free(sub->m_vertexRemap);
+    std::free(sub->m_pointStamp);
+    std::free(sub->m_pointRemap);
+    delete sub;
+    std::free(heads);
+    return ok;
+}
+
+void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
+{
+    const LcOgEntityMesh *src = sub->m_source;
+    int f = sub->m_fragment;
+    int dim = src->m_dimension;
+    const int *srcCorners = src->GetECorners();
+    const int *srcVIndex = src->GetVIndex();
+    const LcLPos3f *srcPoints = src->GetPoint3f();
+    const EAList *srcList = src->GetEAList();
+
+    int *corners = static_cast<int *>(sub->m_ecorners.BeginWrite());
+    int *vindex = static_cast<int *>(sub->m_vindex.BeginWrite());
+    LcLPos3f *points = static_cast<LcLPos3f *>(sub->m_point3f.BeginWrite());
+    char *props[eNUM_ARRAYS] = {};
+    auto writable = [&](int i) -> char * {
+        if (!props[i])
+            props[i] = static_cast<char *>(sub->m_arrays[i].BeginWrite());
+        return props[i];
+    };
+    for (int j = 0; j < sub->m_numVertexProps; ++j)
+        writable(sub->m_vertexProps[j]);
+    for (int j = 0; j < sub->m_numPointProps; ++j)
+        writable(sub->m_pointProps[j]);
+    for (int j = 0; j < sub->m_numEntityProps; ++j)
+        writable(sub->m_entityProps[j]);
+
+    int numE = 0, numV = 0, numP = 0;
+    if (corners && vindex && points) {
+        int capacity = sub->m_entityCapacity;
+        for (int e = sub->m_firstEntity, steps = 0; e >= 0 && steps < capacity; e = srcList[e].next, ++steps) {
+            for (int k = 0; k < dim; ++k) {
+                int v = srcCorners[e * dim + k];
+                if (sub->m_vertexStamp[v] != f) {
+                    int p = srcVIndex[v];
+                    if (sub->m_pointStamp[p] != f) {
+                        points[numP] = srcPoints[p];
+                        for (int j = 0; j < sub->m_numPointProps; ++j) {
+                            int i = sub->m_pointProps[j];
+                            int s = src->m_arrays[i].GetStride();
+                            const void *from = src->m_arrays[i].Get(p);
+                            if (props[i] && from)
+                                std::memcpy(props[i] + static_cast<size_t>(numP) * s, from, s);
+                        }
+                        sub->m_pointStamp[p] = f;
+                        sub->m_pointRemap[p] = numP++;
+                    }
+                    vindex[numV] = sub->m_pointRemap[p];
+                    for (int j = 0; j < sub->m_numVertexProps; ++j) {
+                        int i = sub->m_vertexProps[j];
+                        int s = src->m_arrays[i].GetStride();
+                        const void *from = src->m_arrays[i].Get(v);
+                        if (props[i] && from)
+                            std::memcpy(props[i] + static_cast<size_t>(numV) * s, from, s);
+                    }
+                    sub->m_vertexStamp[v] = f;
+                    sub->m_vertexRemap[v] = numV++;
+                }
+                corners[numE * dim + k] = sub->m_vertexRemap[v];
+            }
+            for (int j = 0; j < sub->m_numEntityProps; ++j) {
+                int i = sub->m_entityProps[j];
+                int s = src->m_arrays[i].GetStride();
+                const void *from = src->m_arrays[i].Get(e);
+                if (props[i] && from)
+                    std::memcpy(props[i] + static_cast<size_t>(numE) * s, from, s);
+            }
+            ++numE;
+        }
+    }
+
+    m_numVEqualId = sub->m_numVEqualId;
+    m_numEFragId = 0;
+    m_ecorners = sub->m_ecorners;
+    m_ecorners.Truncate(numE);
+    m_vindex = sub->m_vindex;
+    m_vindex.Truncate(numV);
+    m_point3f = sub->m_point3f;
+    m_point3f.Truncate(numP);
+    for (int i = 0; i < eNUM_ARRAYS; ++i) {
+        if (!sub->m_arrays[i].IsValid())
+            continue;
+        m_arrays[i] = sub->m_arrays[i];
+        unsigned flags = m_arrays[i].GetFlags();
+        if (i == eEFRAGID)
+            continue;
+        if (flags & LcOgEntityMeshArray::ePER_ENTITY)
+            m_arrays[i].Truncate(numE);
+        else if (flags & LcOgEntityMeshArray::ePER_VERTEX)
+            m_arrays[i].Truncate(numV);
+        else if (flags & LcOgEntityMeshArray::ePER_POINT)
+            m_arrays[i].Truncate(numP);
+    }
+}
