@@ -24,8 +24,18 @@ class LcOgEntityMeshBuilder
 {
 public:
     explicit LcOgEntityMeshBuilder(double tolerance = 0.0) : m_tolerance(tolerance) {}
-    LcOgEntityMeshBuilder(const LcOgEntityMeshBuilder &) = delete;
-    LcOgEntityMeshBuilder &operator=(const LcOgEntityMeshBuilder &) = delete;
+    // A copy takes the settings (tolerance, alias switch), not a build in
+    // progress: the point dictionary belongs to one builder only.
+    LcOgEntityMeshBuilder(const LcOgEntityMeshBuilder &other)
+        : m_indexAliases(other.m_indexAliases), m_tolerance(other.m_tolerance)
+    {
+    }
+    LcOgEntityMeshBuilder &operator=(const LcOgEntityMeshBuilder &other)
+    {
+        m_indexAliases = other.m_indexAliases;
+        m_tolerance = other.m_tolerance;
+        return *this;
+    }
     ~LcOgEntityMeshBuilder();
 
     // Component "LcOgEntityMeshBuilder"; starts "LcOgEntityMesh".
