@@ -1,6 +1,9 @@
 // 3D axis-aligned boxes: extension, intersection and transformation by every
-// matrix and transform kind.
+// matrix and transform kind; the XML form.
 #include "box/LcLBox3f.h"
+
+#include "string/LcUWideLiteral.h"
+#include "xml/LcUXMLStream.h"
 
 double LcLBox3f::Volume() const
 {
@@ -167,4 +170,42 @@ bool LcLBox3f::operator==(const LcLBox3f& b) const
         if (m_min[i] != b.m_min[i] || m_max[i] != b.m_max[i])
             return false;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// XML form
+// ---------------------------------------------------------------------------
+
+namespace
+{
+constexpr LcUWideLiteral kBox3f(u"box3f");
+constexpr LcUWideLiteral kMin(u"min");
+constexpr LcUWideLiteral kMax(u"max");
+} // namespace
+
+void LcLBox3f::SerialiseXML(LcUXMLStream* stream)
+{
+    stream->BeginElement(kBox3f);
+    stream->ChildElement(kMin, minCallback, this);
+    stream->ChildElement(kMax, maxCallback, this);
+    stream->EndElement();
+}
+
+void LcLBox3f::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+{
+    static_cast<LcLBox3f*>(data)->SerialiseXML(stream);
+}
+
+void LcLBox3f::minCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+{
+    stream->BeginElement(kMin);
+    static_cast<LcLBox3f*>(data)->m_min.SerialiseXML(stream);
+    stream->EndElement();
+}
+
+void LcLBox3f::maxCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+{
+    stream->BeginElement(kMax);
+    static_cast<LcLBox3f*>(data)->m_max.SerialiseXML(stream);
+    stream->EndElement();
 }

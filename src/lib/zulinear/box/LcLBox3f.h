@@ -14,9 +14,19 @@
 #include "vector/LcLPos3f.h"
 #include "vector/LcLVec3f.h"
 
+class LcUXMLStream;
+
 class LcLBox3f
 {
 public:
+    // The XML form: a "box3f" element holding a "min" and a "max" element,
+    // each holding its corner as a "pos3f" element. Serves writing and reading.
+    void SerialiseXML(LcUXMLStream* stream);
+    // Describe the box passed as data: the whole box, its min and its max element.
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
+    static void minCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
+    static void maxCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
+
     LcLBox3f() = default;
     LcLBox3f(const LcLPos3f& min, const LcLPos3f& max) : m_min(min), m_max(max) {}
 

@@ -1,8 +1,11 @@
-// 2D rotations: construction from angles and directions, composition.
+// 2D rotations: construction from angles and directions, composition, and
+// the stream form.
 #include "rotation/LcLRotation2f.h"
 
 #include <cmath>
 
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
 #include "vector/LcLVec.h"
 
 void LcLRotation2f::SetValue(double angle)
@@ -45,4 +48,19 @@ LcLRotation2f LcLRotation2f::operator*(const LcLRotation2f& r) const
     double s = m_c * r.m_s + r.m_c * m_s;
     double len = std::sqrt(c * c + s * s);
     return LcLRotation2f(c / len, s / len);
+}
+
+LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLRotation2f& r)
+{
+    stream.WriteFloat(r.GetCosAngle());
+    stream.WriteFloat(r.GetSinAngle());
+    return stream;
+}
+
+LcUReadStream& operator>>(LcUReadStream& stream, LcLRotation2f& r)
+{
+    double c = stream.ReadFloat();
+    double s = stream.ReadFloat();
+    r.SetValue(c, s);
+    return stream;
 }

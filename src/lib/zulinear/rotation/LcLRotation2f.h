@@ -7,6 +7,9 @@
 #include "vector/LcLVec2f.h"
 #include "vector/LcLUnitVec2f.h"
 
+class LcUReadStream;
+class LcUWriteStream;
+
 class LcLRotation2f
 {
 public:
@@ -60,3 +63,8 @@ inline LcLVec2f operator*(const LcLRotation2f& r, const LcLVec2f& v)
     double c = r.GetCosAngle(), s = r.GetSinAngle();
     return LcLVec2f(c * v[0] + s * v[1], c * v[1] - s * v[0]);
 }
+
+// The stream form: the cosine, then the sine, each as the stream's Float
+// item. Read back as stored, without normalising.
+LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLRotation2f& r);
+LcUReadStream& operator>>(LcUReadStream& stream, LcLRotation2f& r);

@@ -1,10 +1,14 @@
 // 3D rotations as quaternions: construction from axes and directions,
-// composition, interpolation and the action on vectors.
+// composition, interpolation, the action on vectors and the XML form.
 #include "rotation/LcLRotation3f.h"
 
+#include <cfloat>
 #include <cmath>
 
+#include "string/LcUWideLiteral.h"
 #include "vector/LcLVec.h"
+#include "xml/LcUXMLStream.h"
+#include "xml/LcUXMLValueAdapter.h"
 
 void LcLRotation3f::SetValue(const LcLUnitVec3f& axis, double angle)
 {
@@ -159,4 +163,83 @@ LcLVec3f LcLRotation3f::MultRotVec(const LcLRotation3f& r, const LcLVec3f& v)
     return LcLVec3f(m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
                     m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
                     m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]);
+}
+
+// ---------------------------------------------------------------------------
+// XML form
+// ---------------------------------------------------------------------------
+
+namespace
+{
+constexpr LcUWideLiteral kRotation(u"rotation");
+constexpr LcUWideLiteral kQuaternion(u"quaternion");
+constexpr LcUWideLiteral kA(u"a");
+constexpr LcUWideLiteral kB(u"b");
+constexpr LcUWideLiteral kC(u"c");
+constexpr LcUWideLiteral kD(u"d");
+
+// Holds the components in their XML form; once a reader has filled them,
+// Apply puts them back into the rotation as a unit quaternion.
+class RotationAdapter : public LcUXMLValueAdapter
+{
+public:
+    explicit RotationAdapter(LcLRotation3f* rotation) : m_rotation(rotation)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_q[i] = (*rotation)[i];
+    }
+
+    void Apply() override
+    {
+        double q[4] = {m_q[0], m_q[1], m_q[2], m_q[3]};
+        double length2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+        if (!(length2 >= DBL_MIN) || !std::isfinite(length2)) {
+            // Too small or too large to square: scale by the largest
+            // component first. A zero or non-finite quaternion has no
+            // direction to keep; the identity is the unit quaternion that
+            // says nothing.
+            double largest = 0.0;
+            for (double c : q)
+                largest = std::fmax(largest, std::fabs(c));
+            if (!(largest > 0.0) || !std::isfinite(largest) || std::isnan(length2)) {
+                m_rotation->MakeIdentity();
+                return;
+            }
+            for (double& c : q)
+                c /= largest;
+        }
+        m_rotation->SetValue(q);
+        m_rotation->Normalize();
+    }
+
+    static void QuaternionCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+    {
+        RotationAdapter* adapter = static_cast<RotationAdapter*>(data);
+        stream->BeginValueElement(kQuaternion);
+        stream->ValueDouble(kA, &adapter->m_q[0]);
+        stream->ValueDouble(kB, &adapter->m_q[1]);
+        stream->ValueDouble(kC, &adapter->m_q[2]);
+        stream->ValueDouble(kD, &adapter->m_q[3]);
+        stream->EndElement();
+    }
+
+private:
+    LcLRotation3f* m_rotation;
+    double m_q[4];
+};
+} // namespace
+
+void LcLRotation3f::SerialiseXML(LcUXMLStream* stream)
+{
+    RotationAdapter* adapter = new RotationAdapter(this);
+    // The stream owns the adapter from here on.
+    stream->AddValueAdapter(adapter);
+    stream->BeginElement(kRotation);
+    stream->ChildElement(kQuaternion, RotationAdapter::QuaternionCallback, adapter);
+    stream->EndElement();
+}
+
+void LcLRotation3f::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+{
+    static_cast<LcLRotation3f*>(data)->SerialiseXML(stream);
 }

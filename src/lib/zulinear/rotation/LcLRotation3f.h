@@ -10,9 +10,19 @@
 #include "vector/LcLUnitVec3f.h"
 #include "vector/LcLVec3f.h"
 
+class LcUXMLStream;
+
 class LcLRotation3f
 {
 public:
+    // The XML form: a "rotation" element holding a "quaternion" value element
+    // with the components "a" (x), "b" (y), "c" (z) and "d" (w). A rotation
+    // read from XML is normalised; one that cannot be (all zeros, or not
+    // finite) becomes the identity.
+    void SerialiseXML(LcUXMLStream* stream);
+    // Describes the rotation passed as data (for ChildElement).
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
+
     LcLRotation3f() = default;
     LcLRotation3f(double x, double y, double z, double w) : m_q{x, y, z, w} {}
     explicit LcLRotation3f(const double* q) : m_q{q[0], q[1], q[2], q[3]} {}

@@ -6,6 +6,8 @@
 
 #include "error/LcUError.h"
 #include "matrix/LcLMatrixInternal.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
 
 namespace {
 
@@ -562,4 +564,76 @@ void LcLTransform3f::Evaluate(double tol)
     } else {
         m_traits &= ~uint32_t(eUNIFORM_SCALE);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Stream form
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Which parts the stream form holds for a set of traits.
+enum StreamParts { eNONE, eMATRIX4_PART, eLINEAR_PART, eTRANSLATION_PART, eAFFINE_PARTS };
+
+StreamParts PartsOf(uint32_t traits)
+{
+    if (traits == 0)
+        return eNONE;
+    if (traits & LcLTransform3f::ePROJECTIVE)
+        return eMATRIX4_PART;
+    if (traits <= LcLTransform3f::eLINEAR_MASK)
+        return eLINEAR_PART;
+    if (traits == LcLTransform3f::eTRANSLATION)
+        return eTRANSLATION_PART;
+    return eAFFINE_PARTS;
+}
+
+} // namespace
+
+LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLTransform3f& t)
+{
+    uint32_t traits = t.GetTraits();
+    stream.WriteBitfield(traits);
+    switch (PartsOf(traits)) {
+    case eNONE:
+        break;
+    case eMATRIX4_PART:
+        stream.WriteFloatArray(&t.Mat4().GetValue()[0][0], 16);
+        break;
+    case eLINEAR_PART:
+        stream.WriteFloatArray(&t.AffineLinearDirect().GetValue()[0][0], 9);
+        break;
+    case eTRANSLATION_PART:
+        stream.WriteFloatArray(t.AffineTransDirect().GetValue(), 3);
+        break;
+    case eAFFINE_PARTS:
+        stream.WriteFloatArray(&t.AffineLinearDirect().GetValue()[0][0], 9);
+        stream.WriteFloatArray(t.AffineTransDirect().GetValue(), 3);
+        break;
+    }
+    return stream;
+}
+
+LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t)
+{
+    uint32_t traits = stream.ReadBitfield();
+    t.m_traits = traits;
+    switch (PartsOf(traits)) {
+    case eNONE:
+        break;
+    case eMATRIX4_PART:
+        stream.ReadFloatArray(&t.Mat4().GetValue()[0][0], 16);
+        break;
+    case eLINEAR_PART:
+        stream.ReadFloatArray(&t.AffineLinearDirect().GetValue()[0][0], 9);
+        break;
+    case eTRANSLATION_PART:
+        stream.ReadFloatArray(t.AffineTransDirect().EditValue(), 3);
+        break;
+    case eAFFINE_PARTS:
+        stream.ReadFloatArray(&t.AffineLinearDirect().GetValue()[0][0], 9);
+        stream.ReadFloatArray(t.AffineTransDirect().EditValue(), 3);
+        break;
+    }
+    return stream;
 }

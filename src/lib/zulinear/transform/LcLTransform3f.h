@@ -18,6 +18,9 @@
 #include "vector/LcLPos3f.h"
 #include "vector/LcLVec3f.h"
 
+class LcUReadStream;
+class LcUWriteStream;
+
 class LcLTransform3f
 {
 public:
@@ -158,6 +161,7 @@ public:
 private:
     friend LcLPos3f operator*(const LcLPos3f& p, const LcLTransform3f& t);
     friend LcLVec3f operator*(const LcLVec3f& v, const LcLTransform3f& t);
+    friend LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t);
 
     bool IsProjective() const { return (m_traits & ePROJECTIVE) != 0; }
 
@@ -169,6 +173,15 @@ private:
         LcLAffine3f aff;
     } m_store;
 };
+
+// The stream form: the traits as a Bitfield, then only the parts they say
+// are present, as FloatArrays row by row: the 4×4 matrix (16) for a
+// projective transform; the linear part (9) for traits 1 to 7; the
+// translation (3) for a translation; otherwise the linear part and the
+// translation. The traits are read back as stored, and parts that are
+// absent are neither written nor read.
+LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLTransform3f& t);
+LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t);
 
 // Composition: a copy of a, then MultRight(b).
 LcLTransform3f operator*(const LcLTransform3f& a, const LcLTransform3f& b);

@@ -16,6 +16,8 @@
 
 #include "vector/LcLVec.h"
 
+class LcUXMLStream;
+
 // ---------------------------------------------------------------------------
 // Storage bases
 // ---------------------------------------------------------------------------
@@ -28,6 +30,8 @@ public:
     const double* GetValue() const { return m_v; }
 
 protected:
+    // Binds the components to the values "x", "y" of the open element.
+    void SerialiseContentsXML(LcUXMLStream* stream);
     LcLBaseVec2f() = default;
     LcLBaseVec2f(double x, double y) : m_v{x, y} {}
     explicit LcLBaseVec2f(const double* v) : m_v{v[0], v[1]} {}
@@ -48,6 +52,8 @@ public:
     const double* GetValue() const { return m_v; }
 
 protected:
+    // Binds the components to the values "x", "y" (and "z") of the open element.
+    void SerialiseContentsXML(LcUXMLStream* stream);
     LcLBaseVec3f() = default;
     LcLBaseVec3f(double x, double y, double z) : m_v{x, y, z} {}
     explicit LcLBaseVec3f(const double* v) : m_v{v[0], v[1], v[2]} {}
@@ -112,6 +118,10 @@ inline double UnitAngle(double d, double crossLen)
 class LcLVec2f : public LcLBaseVec2f
 {
 public:
+    // The XML form, for writing and reading alike; elementCallback describes
+    // the vector passed as data (for ChildElement).
+    void SerialiseXML(LcUXMLStream* stream);
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
     LcLVec2f() = default;
     LcLVec2f(double x, double y) : LcLBaseVec2f(x, y) {}
     explicit LcLVec2f(const double* v) : LcLBaseVec2f(v) {}
@@ -166,6 +176,10 @@ public:
 class LcLPos2f : public LcLBaseVec2f
 {
 public:
+    // The XML form, for writing and reading alike; elementCallback describes
+    // the vector passed as data (for ChildElement).
+    void SerialiseXML(LcUXMLStream* stream);
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
     LcLPos2f() = default;
     LcLPos2f(double x, double y) : LcLBaseVec2f(x, y) {}
     explicit LcLPos2f(const double* v) : LcLBaseVec2f(v) {}
@@ -200,6 +214,10 @@ inline const LcLPos2f& LcLVec2f::Pos() const { return reinterpret_cast<const LcL
 class LcLUnitVec2f : public LcLBaseVec2f
 {
 public:
+    // The XML form, for writing and reading alike; elementCallback describes
+    // the vector passed as data (for ChildElement).
+    void SerialiseXML(LcUXMLStream* stream);
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
     LcLUnitVec2f() = default;
     LcLUnitVec2f(double x, double y) { SetAndNormalize(x, y); }
     explicit LcLUnitVec2f(const double* v) { SetAndNormalize(v); }
@@ -329,6 +347,10 @@ inline LcLVec2f operator*(const LcLVec2f& v, double d) { return LcLVec2f(v[0] * 
 class LcLVec3f : public LcLBaseVec3f
 {
 public:
+    // The XML form, for writing and reading alike; elementCallback describes
+    // the vector passed as data (for ChildElement).
+    void SerialiseXML(LcUXMLStream* stream);
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
     LcLVec3f() = default;
     LcLVec3f(double x, double y, double z) : LcLBaseVec3f(x, y, z) {}
     explicit LcLVec3f(const double* v) : LcLBaseVec3f(v) {}
@@ -393,6 +415,10 @@ public:
 class LcLPos3f : public LcLBaseVec3f
 {
 public:
+    // The XML form, for writing and reading alike; elementCallback describes
+    // the vector passed as data (for ChildElement).
+    void SerialiseXML(LcUXMLStream* stream);
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
     LcLPos3f() = default;
     LcLPos3f(double x, double y, double z) : LcLBaseVec3f(x, y, z) {}
     explicit LcLPos3f(const double* v) : LcLBaseVec3f(v) {}
@@ -429,6 +455,10 @@ inline const LcLPos3f& LcLVec3f::Pos() const { return reinterpret_cast<const LcL
 class LcLUnitVec3f : public LcLBaseVec3f
 {
 public:
+    // The XML form, for writing and reading alike; elementCallback describes
+    // the vector passed as data (for ChildElement).
+    void SerialiseXML(LcUXMLStream* stream);
+    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
     LcLUnitVec3f() = default;
     LcLUnitVec3f(double x, double y, double z) { SetAndNormalize(x, y, z); }
     explicit LcLUnitVec3f(const double* v) { SetAndNormalize(v); }
