@@ -48,6 +48,8 @@ public:
     LcUActionQueue &operator=(const LcUActionQueue &) = delete;
 
     // 1 when queued (the queue owns the action from then on), 0 when refused.
+    // Waiting for space while holding the queue's lock would never end: the
+    // workers cannot take an action meanwhile.
     int AddAction(LcUAction *action, int processResultsFirst, EAddActionType type);
     // Completes every finished action; 1 when there were any.
     int ProcessResults();
