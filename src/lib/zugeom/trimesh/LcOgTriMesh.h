@@ -1,0 +1,166 @@
+// LcOgTriMesh: the library's indexed triangle mesh.
+//
+// An entity mesh whose entities have three corners. On top of the entity
+// mesh it keeps, for every point, a singly linked list of the triangles that
+// use it (PTList holds each point's first triangle, TPList one link per
+// triangle corner), so triangles can be walked by point, by edge and around a
+// point (fan). The builder fills the corner, vertex and point arrays and calls
+// Init, which builds the lists and drops degenerate and illegal triangles to
+// the free list.
+//
+// Edge e of a triangle runs from corner e to corner e+1 and lies opposite
+// corner e+2 (modulo 3).
+#pragma once
+
+#include "mesh/LcOgEntityMesh.h"
+#include "mesh/LcOgEntityMeshArray.h"
+#include "vector/LcLPos3f.h"
+#include "vector/LcLUnitVec3f.h"
+
+class LcUComponent;
+struct LcOgEntityMeshSubData;
+class LcOgTriIt;
+class LcOgTriPtIt;
+class LcOgTriEdgeIt;
+
+class LcOgTriMesh : public LcOgEntityMesh
+{
+public:
+    enum WhichVertex { eVertex0 = 0, eVertex1 = 1, eVertex2 = 2 };
+    enum WhichEdge { eEdge0 = 0, eEdge1 = 1, eEdge2 = 2 };
+    // Offset added to a corner: 0 the edge starting at it, 1 the edge
+    // opposite it, 2 the edge ending at it.
+    enum VertexToEdge { eStartEdge = 0, eOppositeEdge = 1, eEndEdge = 2 };
+
+    // The three vertex indices of a triangle's corners 0, 1, 2.
+    struct TCorners
+    {
+        int m_vertex[3];
+        int operator[](int i) const { return m_vertex[i]; }
+        int& operator[](int i) { return m_vertex[i]; }
+    };
+    // For each corner, the next triangle in the list of that corner's point.
+    struct TPList
+    {
+        int m_next[3];
+        int operator[](int i) const { return m_next[i]; }
+        int& operator[](int i) { return m_next[i]; }
+    };
+    // The first triangle of a point's list, -1 if none.
+    typedef int PTList;
+    // Three 32-bit ids per triangle (table entries 3 and 4).
+    struct TEdgeId
+    {
+        int m_id[3];
+        int operator[](int i) const { return m_id[i]; }
+        int& operator[](int i) { return m_id[i]; }
+    };
+
+    LcOgTriMesh();
+    LcOgTriMesh(const LcOgTriMesh& other);
+    LcOgTriMesh& operator=(const LcOgTriMesh& other);
+    ~LcOgTriMesh();
+
+    // Builds the point lists once the corner, vertex and point arrays are
+    // filled; drops illegal and degenerate triangles to the free list.
+    void Init();
+
+    // Triangle-named forms of the entity mesh's accessors.
+    int GetNumTris() const { return GetNumEntities(); }
+    int GetTriCapacity() const { return GetEntityCapacity(); }
+    int GetFirstTriIndex() const { return GetFirstEntityIndex(); }
+    LcOgTriIt GetTri(int tri) const;
+    LcOgTriIt GetFirstTri() const;
+    const TCorners* GetTCorners() const;
+    const TCorners& GetTCorners(int tri) const { return GetTCorners()[tri]; }
+    TCorners* BeginWriteTCorners();
+    void EndWriteTCorners() {}
+    using LcOgEntityMesh::FindWhichVertex;
+    using LcOgEntityMesh::AddList;
+    using LcOgEntityMesh::RemoveList;
+
+    const TPList* GetTPList() const { return static_cast<const TPList*>(m_tplist.GetValues()); }
+    const TPList& GetTPList(int tri) const { return GetTPList()[tri]; }
+    const PTList* GetPTList() const { return static_cast<const PTList*>(m_ptlist.GetValues()); }
+    const PTList& GetPTList(int point) const { return GetPTList()[point]; }
+    void EndWriteTPList() {}
+    void EndWritePTList() {}
+
+    const TEdgeId* GetTEdgeId() const;
+    const TEdgeId* GetTPartner() const;
+    TEdgeId* BeginWriteTEdgeId();
+    TEdgeId* BeginWriteTPartner();
+    void EndWriteTEdgeId() {}
+    void EndWriteTPartner() {}
+
+    // Unlinks an active triangle from its points' lists and moves it to the
+    // free list. A triangle that is not active is left alone.
+    void DeleteTri(int tri);
+    // Swaps corners 0 and 2 (and their point-list links) of a triangle.
+    void ReverseTri(int tri);
+    // The edge of tri joining points p1 and p2, or -1.
+    int FindWhichEdge(int tri, int p1, int p2) const;
+    // The edge joining two distinct corners, -1 for a corner outside 0..2.
+    static int FindWhichEdge(WhichVertex a, WhichVertex b);
+
+    static int NextVertex(int v) { return v == 2 ? 0 : v + 1; }
+    static int PrevVertex(int v) { return v == 0 ? 2 : v - 1; }
+    static int NextEdge(int e) { return e == 2 ? 0 : e + 1; }
+    static int PrevEdge(int e) { return e == 0 ? 2 : e - 1; }
+    static int WhichVertexToEdge(int v, int k) { return (v + k) % 3; }
+    static int WhichEdgeToStart(int e) { return e; }
+    static int WhichEdgeToEnd(int e) { return NextVertex(e); }
+    static int WhichEdgeToOpposite(int e) { return PrevVertex(e); }
+
+    // A point iterator on the head of the point's list (-1 when empty or
+    // when the point is out of range).
+    LcOgTriPtIt GetFirstTriForPt(int point) const;
+    // An edge iterator on the first triangle of p1's list that holds p2.
+    LcOgTriEdgeIt GetFirstTriForEdge(int p1, int p2) const;
+
+    // Every edge of every active triangle has exactly one other triangle.
+    int IsSolid() const;
+    double CalcSurfaceArea() const;
+
+    // Makes the entity links and point lists private to this mesh before
+    // they are edited, so a copy that shares them is never changed. Returns
+    // 0 when an array cannot be written.
+    int BeginWriteLists();
+    // One checked step of a point's list: the first triangle of the list,
+    // and the triangle after tri (-1 at the end or for bad indices).
+    int FirstTriForPt(int point) const;
+    int NextTriForPt(int tri, int point) const;
+
+    // Point and triangle range checks used by the iterators.
+    bool IsTriInRange(int tri) const { return tri >= 0 && tri < GetEntityCapacity() && tri < m_tplist.GetSize(); }
+    bool IsPointInRange(int point) const { return point >= 0 && point < m_ptlist.GetSize(); }
+    // The point of a triangle corner (through its vertex).
+    // Unchecked: the triangle and its vertex must be in range.
+    int GetCornerPoint(int tri, int corner) const { return GetVIndex()[GetTCorners(tri)[corner]]; }
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent* GetComponent();
+
+protected:
+    void DoSplitMeshCB(LcOgEntityMeshSubData* data) override;
+
+private:
+    void Construct();
+    void AddList(int tri, int corner);
+    // 0 (after posting an error) when tri is not on the list.
+    int RemoveList(int tri, int corner);
+    TPList* BeginWriteTPList() { return static_cast<TPList*>(m_tplist.BeginWrite()); }
+    PTList* BeginWritePTList() { return static_cast<PTList*>(m_ptlist.BeginWrite()); }
+
+    LcOgEntityMeshArray m_tplist;
+    LcOgEntityMeshArray m_ptlist;
+
+    static LcUComponent m_component;
+};
+
+#include "trimesh/LcOgTriEdgeIt.h"
+#include "trimesh/LcOgTriFanIt.h"
+#include "trimesh/LcOgTriIt.h"
+#include "trimesh/LcOgTriPtIt.h"

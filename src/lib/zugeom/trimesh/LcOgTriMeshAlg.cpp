@@ -1,0 +1,468 @@
+// Triangle mesh algorithms: vertex classes, normals, duplicate removal,
+// manifold fragments with outward orientation, and the split by a plane.
+#include "trimesh/LcOgTriMeshAlg.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "vector/LcLVec.h"
+
+LcUComponent LcOgTriMeshAlg::m_component;
+
+int LcOgTriMeshAlg::Initialise()
+{
+    if (!m_component.Initialise("LcOgTriMeshAlg", "zugeom trimesh/LcOgTriMeshAlg.cpp"))
+        return 0;
+    LcOgTriMesh::Initialise();
+    return 1;
+}
+
+int LcOgTriMeshAlg::Terminate()
+{
+    if (!m_component.Terminate())
+        return 0;
+    LcOgTriMesh::Terminate();
+    return 1;
+}
+
+int LcOgTriMeshAlg::IsInitialised()
+{
+    return m_component.IsInitialised();
+}
+
+LcOgTriMeshAlg::LcOgTriMeshAlg(LcOgTriMesh* mesh) : LcOgEntityMeshAlg(mesh) {}
+
+LcOgTriMeshAlg::LcOgTriMeshAlg(const LcOgTriMeshAlg& other) : LcOgEntityMeshAlg(other) {}
+
+LcOgTriMeshAlg& LcOgTriMeshAlg::operator=(const LcOgTriMeshAlg& other)
+{
+    LcOgEntityMeshAlg::operator=(other);
+    return *this;
+}
+
+LcOgTriMeshAlg::~LcOgTriMeshAlg() {}
+
+namespace {
+
+// Next triangle of an entity list (the active list or a fragment list).
+inline int NextInList(const LcOgTriMesh* mesh, int t)
+{
+    return mesh->GetEAList()[t].next;
+}
+
+// Sizes a property array to n elements and gives its writable values.
+template <class T>
+T* SizeArray(LcOgTriMesh* mesh, int index, int n)
+{
+    LcOgEntityMeshArray* a = mesh->GetArray(index);
+    if (n <= 0 || !a->Resize(n))
+        return nullptr;
+    return static_cast<T*>(a->BeginWrite());
+}
+
+// Calls f(u) for every triangle u holding both points (the edge search).
+template <class F>
+void ForEachOnEdge(const LcOgTriMesh* mesh, int p1, int p2, F f)
+{
+    for (int u = mesh->FirstTriForPt(p1); u >= 0; u = mesh->NextTriForPt(u, p1)) {
+        if (mesh->FindWhichVertex(u, p2) >= 0)
+            f(u);
+    }
+}
+
+} // namespace
+
+void LcOgTriMeshAlg::GenerateVEqualId()
+{
+    LcOgTriMesh* mesh = GetMesh();
+    if (!mesh)
+        return;
+    SetupCallbacks();
+    int numVertices = mesh->GetVertexCapacity();
+    int* ids = SizeArray<int>(mesh, LcOgEntityMesh::eVEQUALID, numVertices);
+    int n = 0;
+    if (ids) {
+        for (int v = 0; v < numVertices; ++v)
+            ids[v] = -1;
+        for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
+            for (int c = 0; c < 3; ++c) {
+                int v = mesh->GetTCorners(t)[c];
+                if (ids[v] != -1)
+                    continue;
+                ids[v] = n;
+                int p = mesh->GetVIndex()[v];
+                for (int u = mesh->FirstTriForPt(p); u >= 0; u = mesh->NextTriForPt(u, p)) {
+                    if (u == t)
+                        continue;
+                    int w = mesh->GetTCorners(u)[mesh->FindWhichVertex(u, p)];
+                    if (EqualVertexValues(v, w))
+                        ids[w] = n;
+                }
+                ++n;
+            }
+        }
+    }
+    mesh->SetNumVEqualId(n);
+}
+
+void LcOgTriMeshAlg::GenerateTNormal()
+{
+    LcOgTriMesh* mesh = GetMesh();
+    if (!mesh)
+        return;
+    LcLUnitVec3f* normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eTNORMAL, mesh->GetTriCapacity());
+    if (!normals)
+        return;
+    const LcLPos3f* points = mesh->GetPoint3f();
+    for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
+        const LcLPos3f& a = points[mesh->GetCornerPoint(t, 0)];
+        const LcLPos3f& b = points[mesh->GetCornerPoint(t, 1)];
+        const LcLPos3f& c = points[mesh->GetCornerPoint(t, 2)];
+        normals[t].SetValue((b - a).Cross(c - a));
+    }
+}
+
+// Smoothed vertex normals: around every point, the vertices of neighbouring
+// triangles whose normals differ from their fan neighbour's by less than the
+// crease angle share the mean of their triangle normals.
+void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
+{
+    LcOgTriMesh* mesh = GetMesh();
+    if (!mesh || mesh->GetNumTris() == 0)
+        return;
+    bool ownNormals = !mesh->GetTNormal();
+    if (ownNormals)
+        GenerateTNormal();
+    const LcLUnitVec3f* tnormal = mesh->GetTNormal();
+    int numVertices = mesh->GetVertexCapacity();
+    LcLUnitVec3f* normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eNORMAL3F, numVertices);
+    if (tnormal && normals) {
+        double cosCrease = std::cos(creaseAngle);
+        std::vector<char> visited(static_cast<size_t>(numVertices), 0);
+        std::vector<int> group;
+        int numPoints = mesh->GetPointCapacity();
+        for (int p = 0; p < numPoints; ++p) {
+            for (int t = mesh->FirstTriForPt(p); t >= 0; t = mesh->NextTriForPt(t, p)) {
+                int v = mesh->GetTCorners(t)[mesh->FindWhichVertex(t, p)];
+                if (visited[v])
+                    continue;
+                visited[v] = 1;
+                group.assign(1, v);
+                LcLVec3f sum = tnormal[t].Vec();
+                for (int dir = 0; dir < 2; ++dir) {
+                    LcOgTriFanIt fan(mesh, t, p);
+                    int before = t;
+                    for (;;) {
+                        if (dir == 0)
+                            fan.Next();
+                        else
+                            fan.Prev();
+                        int u = fan.GetTriIndex();
+                        if (u < 0 || tnormal[u].Dot(tnormal[before].Vec()) <= cosCrease)
+                            break;
+                        int w = mesh->GetTCorners(u)[mesh->FindWhichVertex(u, p)];
+                        if (visited[w])
+                            break;
+                        visited[w] = 1;
+                        group.push_back(w);
+                        sum += tnormal[u].Vec();
+                        before = u;
+                    }
+                }
+                sum /= static_cast<double>(group.size());
+                for (int w : group)
+                    normals[w].SetUnitValue(sum);
+            }
+        }
+    }
+    if (ownNormals)
+        mesh->GetArray(LcOgEntityMesh::eTNORMAL)->Release();
+}
+
+void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)
+{
+    LcOgTriMesh* mesh = GetMesh();
+    if (!mesh || !mesh->BeginWriteLists())
+        return;
+    SetupCallbacks();
+    for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
+        const LcOgTriMesh::TCorners& tc = mesh->GetTCorners(t);
+        int a = mesh->GetCornerPoint(t, 0);
+        int b = mesh->GetCornerPoint(t, 1);
+        int c = mesh->GetCornerPoint(t, 2);
+        for (int u = mesh->FirstTriForPt(a); u >= 0;) {
+            int cur = u;
+            u = mesh->NextTriForPt(u, a);
+            if (cur == t || !EqualEntityValues(t, cur))
+                continue;
+            int ca = mesh->FindWhichVertex(cur, a);
+            int cb = mesh->FindWhichVertex(cur, b);
+            int cc = mesh->FindWhichVertex(cur, c);
+            if (cb < 0 || cc < 0)
+                continue;
+            if (sameOrientation && (cb != (ca + 1) % 3 || cc != (ca + 2) % 3))
+                continue;
+            const LcOgTriMesh::TCorners& uc = mesh->GetTCorners(cur);
+            if (GetEqualVertexCallback() &&
+                (!EqualVertexValues(tc[0], uc[ca]) || !EqualVertexValues(tc[1], uc[cb]) ||
+                 !EqualVertexValues(tc[2], uc[cc])))
+                continue;
+            mesh->DeleteTri(cur);
+        }
+    }
+}
+
+// Grows the manifold fragment of the seed through edges with exactly one
+// unassigned neighbour, moving its triangles from the active list to *list
+// and numbering them frag. With orient, neighbours that run a shared edge the
+// same way as the triangle they are reached from are reversed.
+int LcOgTriMeshAlg::FindManifoldFragment(int seed, int* fragIds, int frag, int orient, int matchValues, int* list)
+{
+    LcOgTriMesh* mesh = GetMesh();
+    std::vector<int> stack;
+    stack.reserve(1024);
+    stack.push_back(seed);
+    while (!stack.empty()) {
+        int t = stack.back();
+        stack.pop_back();
+        if (fragIds[t] == frag)
+            continue;
+        int count[3];
+        bool nonManifold = false;
+        for (int e = 0; e < 3; ++e) {
+            int p1 = mesh->GetCornerPoint(t, e);
+            int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
+            count[e] = 0;
+            ForEachOnEdge(mesh, p1, p2, [&](int u) { count[e] += fragIds[u] == frag; });
+            nonManifold = nonManifold || count[e] >= 2;
+        }
+        if (nonManifold)
+            continue;
+        mesh->RemoveFromActiveList(t);
+        mesh->LcOgEntityMesh::AddList(t, list);
+        fragIds[t] = frag;
+        for (int e = 0; e < 3; ++e) {
+            if (count[e] != 0)
+                continue;
+            int p1 = mesh->GetCornerPoint(t, e);
+            int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
+            int candidate = -1;
+            int candidates = 0;
+            ForEachOnEdge(mesh, p1, p2, [&](int u) {
+                if (u == t || fragIds[u] >= 0)
+                    return;
+                if (matchValues) {
+                    const LcOgTriMesh::TCorners& tc = mesh->GetTCorners(t);
+                    const LcOgTriMesh::TCorners& uc = mesh->GetTCorners(u);
+                    if (!EqualVertexValues(tc[e], uc[mesh->FindWhichVertex(u, p1)]) ||
+                        !EqualVertexValues(tc[LcOgTriMesh::NextVertex(e)], uc[mesh->FindWhichVertex(u, p2)]))
+                        return;
+                }
+                candidate = u;
+                ++candidates;
+            });
+            if (candidates != 1)
+                continue;
+            if (orient) {
+                int start = mesh->FindWhichVertex(candidate, p1);
+                int end = mesh->FindWhichVertex(candidate, p2);
+                if (end == (start + 1) % 3)
+                    mesh->ReverseTri(candidate);
+            }
+            stack.push_back(candidate);
+        }
+    }
+    return 1;
+}
+
+int LcOgTriMeshAlg::IsManifoldFragmentSolid(int list, int frag, const int* fragIds) const
+{
+    const LcOgTriMesh* mesh = GetMesh();
+    for (int t = list; t >= 0; t = NextInList(mesh, t)) {
+        for (int e = 0; e < 3; ++e) {
+            int p1 = mesh->GetCornerPoint(t, e);
+            int p2 = mesh->GetCornerPoint(t, LcOgTriMesh::NextVertex(e));
+            bool found = false;
+            ForEachOnEdge(mesh, p1, p2, [&](int u) { found = found || (u != t && fragIds[u] == frag); });
+            if (!found)
+                return 0;
+        }
+    }
+    return 1;
+}
+
+LcLPos3f LcOgTriMeshAlg::CalcAverage(int list) const
+{
+    const LcOgTriMesh* mesh = GetMesh();
+    const LcLPos3f* points = mesh->GetPoint3f();
+    LcLVec3f sum(0.0, 0.0, 0.0);
+    int n = 0;
+    for (int t = list; t >= 0; t = NextInList(mesh, t)) {
+        for (int c = 0; c < 3; ++c)
+            sum += points[mesh->GetCornerPoint(t, c)].Vec();
+        n += 3;
+    }
+    if (n)
+        sum /= static_cast<double>(n);
+    return sum.Pos();
+}
+
+double LcOgTriMeshAlg::CalcOrientationVolume(const LcLPos3f& centre, int list) const
+{
+    const LcOgTriMesh* mesh = GetMesh();
+    const LcLPos3f* points = mesh->GetPoint3f();
+    double volume = 0.0;
+    for (int t = list; t >= 0; t = NextInList(mesh, t)) {
+        LcLVec3f a = points[mesh->GetCornerPoint(t, 0)] - centre;
+        LcLVec3f b = points[mesh->GetCornerPoint(t, 1)] - centre;
+        LcLVec3f c = points[mesh->GetCornerPoint(t, 2)] - centre;
+        volume += a.Cross(b).Dot(c);
+    }
+    return volume;
+}
+
+// Turns a fragment outward when it encloses a negative volume about its
+// centre.
+void LcOgTriMeshAlg::OrientFragment(int list)
+{
+    LcLPos3f centre = CalcAverage(list);
+    if (CalcOrientationVolume(centre, list) < -LcLVec::GetResop()) {
+        for (int t = list; t >= 0; t = NextInList(GetMesh(), t))
+            GetMesh()->ReverseTri(t);
+    }
+}
+
+int LcOgTriMeshAlg::GenerateManifoldEFragId(int orient)
+{
+    LcOgTriMesh* mesh = GetMesh();
+    if (!mesh || !mesh->BeginWriteLists())
+        return 0;
+    SetupCallbacks();
+    int numTris = mesh->GetTriCapacity();
+    int* ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, numTris);
+    if (!ids) {
+        mesh->SetNumEFragId(0);
+        return 0;
+    }
+    for (int t = 0; t < numTris; ++t)
+        ids[t] = -1;
+
+    int frag = 0;
+    int result = -1;
+    // Lays a finished fragment (whose seed is its last triangle) in front of
+    // the result chain.
+    auto chain = [&](int list, int seed) {
+        mesh->ConcatActiveList(seed, result);
+        result = list;
+    };
+    bool first = true;
+    bool foundClosed = false;
+    while (mesh->GetFirstTriIndex() >= 0 && (first || foundClosed)) {
+        first = false;
+        foundClosed = false;
+        int side = -1;
+        while (mesh->GetFirstTriIndex() >= 0) {
+            int seed = mesh->GetFirstTriIndex();
+            int list = -1;
+            FindManifoldFragment(seed, ids, frag, orient, 0, &list);
+            if (IsManifoldFragmentSolid(list, frag, ids)) {
+                foundClosed = true;
+                ++frag;
+                if (orient)
+                    OrientFragment(list);
+                chain(list, seed);
+            } else {
+                for (int t = list; t >= 0;) {
+                    int next = NextInList(mesh, t);
+                    ids[t] = INT_MAX;
+                    mesh->LcOgEntityMesh::AddList(t, &side);
+                    t = next;
+                }
+            }
+        }
+        for (int t = side; t >= 0; t = NextInList(mesh, t))
+            ids[t] = -1;
+        mesh->SetActiveList(side);
+    }
+    int closed = frag;
+    while (mesh->GetFirstTriIndex() >= 0) {
+        int seed = mesh->GetFirstTriIndex();
+        int list = -1;
+        FindManifoldFragment(seed, ids, frag, orient, 0, &list);
+        ++frag;
+        if (orient)
+            OrientFragment(list);
+        chain(list, seed);
+    }
+    mesh->SetActiveList(result);
+    mesh->SetNumEFragId(frag);
+    return closed;
+}
+
+namespace {
+
+// 0 when the triangle's larger part lies on the positive side of the plane
+// (or on it), 1 otherwise.
+int SideOfTriangle(const LcLPlane3f& plane, const LcLPos3f* corner)
+{
+    double d[3];
+    int positive = 0;
+    for (int k = 0; k < 3; ++k) {
+        d[k] = plane.DistanceFromPlane(corner[k]);
+        positive += d[k] >= 0.0;
+    }
+    if (positive == 3)
+        return 0;
+    if (positive == 0)
+        return 1;
+    // The corner alone on its side.
+    int lone = 0;
+    for (int k = 0; k < 3; ++k) {
+        if ((d[k] >= 0.0) == (positive == 1))
+            lone = k;
+    }
+    const LcLPos3f& l = corner[lone];
+    const LcLPos3f& before = corner[(lone + 2) % 3];
+    const LcLPos3f& after = corner[(lone + 1) % 3];
+    // Where the line from the lone corner does not cross the plane, the other
+    // corner itself stands in for the crossing.
+    auto crossing = [&](const LcLPos3f& other) {
+        LcLPos3f x = other;
+        double denom = d[lone] - plane.DistanceFromPlane(other);
+        if (denom != 0.0)
+            x = l + (other - l) * (d[lone] / denom);
+        return x;
+    };
+    LcLPos3f q = crossing(before);
+    LcLPos3f r = crossing(after);
+    double whole = (l - before).Cross(l - after).Length();
+    double part = (l - q).Cross(l - r).Length();
+    int loneSide = d[lone] >= 0.0 ? 0 : 1;
+    return part <= whole - part ? 1 - loneSide : loneSide;
+}
+
+} // namespace
+
+int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f& plane)
+{
+    LcOgTriMesh* mesh = GetMesh();
+    if (!mesh)
+        return 0;
+    int* ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, mesh->GetTriCapacity());
+    int count = 0;
+    if (ids) {
+        const LcLPos3f* points = mesh->GetPoint3f();
+        for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
+            LcLPos3f corner[3];
+            for (int c = 0; c < 3; ++c)
+                corner[c] = points[mesh->GetCornerPoint(t, c)];
+            ids[t] = SideOfTriangle(plane, corner);
+            count += ids[t] == 0;
+        }
+    }
+    mesh->SetNumEFragId(2);
+    return count;
+}
