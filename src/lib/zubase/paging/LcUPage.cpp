@@ -1,0 +1,667 @@
+#include "paging/LcUPage.h"
+
+#include <cerrno>
+#include <cstdint>
+
+#include "container/LcUPtrVector.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "paging/LcUPageOut.h"
+#include "paging/LcUPageOutObserver.h"
+#include "paging/LcUPageOutProgress.h"
+#include "paging/LcUPageSysMemory.h"
+#include "string/LcUString.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideString.h"
+
+namespace
+{
+
+constexpr unsigned kMB = 1u << 20;
+constexpr int kMaxLevel = 6;
+
+constexpr double kProcessZoneFactor = 0.9;
+constexpr unsigned kProcessZoneOffset = 10 * kMB;
+constexpr double kProcessTargetFactor = 0.8;
+constexpr unsigned kProcessTargetOffset = 20 * kMB;
+constexpr double kAllocZoneFactor = 0.9;
+constexpr unsigned kAllocZoneOffset = 5 * kMB;
+constexpr double kAllocTargetFactor = 0.8;
+constexpr unsigned kAllocTargetOffset = 10 * kMB;
+
+constinit LcUComponent s_component;
+
+unsigned ReadProcessMemory()
+{
+    uint64_t bytes;
+    if (!LcUPageSysMemory::ReadProcessPrivate(&bytes))
+    {
+        LcUError::Log("GetProcessMemoryInfo failed, last error is %d\n", errno);
+        return 0;
+    }
+    return LcUPageSysMemory::Saturate(bytes);
+}
+
+// The process-memory counter chosen before initialisation, when one was.
+LcUPage::ProcessMemoryFunc s_chosen_func = nullptr;
+int s_func_chosen = 0;
+
+// f(limit, factor, offset): the larger of limit - offset and limit × factor,
+// just limit × factor when the offset exceeds the limit.
+unsigned ZoneOf(unsigned limit, double factor, unsigned offset)
+{
+    unsigned scaled = static_cast<unsigned>(static_cast<double>(limit) * factor);
+    if (offset > limit)
+        return scaled;
+    unsigned below = limit - offset;
+    return below > scaled ? below : scaled;
+}
+
+// Stops once a measurement is allowed and the process's private memory is
+// below its zone.
+class ProcessStopTest : public LcUPageOutProgress
+{
+public:
+    ProcessStopTest() : LcUPageOutProgress(1) {}
+
+protected:
+    int IShouldStop(int check) override
+    {
+        return check && LcUPage::GetProcessPrivateMemoryUsage() < LcUPage::GetProcessMemoryZone();
+    }
+};
+
+// Stops once allocated memory is below the allocator target.
+class AllocStopTest : public LcUPageOutProgress
+{
+public:
+    AllocStopTest() : LcUPageOutProgress(1) {}
+
+protected:
+    int IShouldStop(int) override { return LcUMemory::GetMemoryAllocated() < LcUPage::GetAllocMemoryTarget(); }
+};
+
+struct State
+{
+    unsigned m_physical = 0;
+    unsigned m_address_space = 0;
+    uint64_t m_address_space64 = 0;
+    unsigned m_memory_default = 0;         // M0
+    unsigned m_address_space_default = 0;  // A
+
+    int m_process_automatic = 1;
+    unsigned m_process_limit = 0;
+    double m_process_zone_factor = kProcessZoneFactor;
+    unsigned m_process_zone_offset = kProcessZoneOffset;
+    double m_process_target_factor = kProcessTargetFactor;
+    unsigned m_process_target_offset = kProcessTargetOffset;
+    unsigned m_process_zone = 0;
+    unsigned m_process_target = 0;
+
+    int m_alloc_adaptive = 1;
+    unsigned m_alloc_limit = 0;
+    double m_alloc_zone_factor = kAllocZoneFactor;
+    unsigned m_alloc_zone_offset = kAllocZoneOffset;
+    double m_alloc_target_factor = kAllocTargetFactor;
+    unsigned m_alloc_target_offset = kAllocTargetOffset;
+    unsigned m_alloc_zone = 0;
+    unsigned m_alloc_target = 0;
+
+    int m_alloc_lowered = 0;
+    unsigned m_alloc_at_adaptation = 0;
+    int m_page_outs_in_progress = 0;
+    int m_out_of_memory = 0;
+    LcUPage::ProcessMemoryFunc m_func = nullptr;
+
+    LcUWideString *m_corrupt = nullptr;
+    LcUPtrVector<LcUPageOut> *m_page_outs = nullptr;
+    LcUPtrVector<LcUPageOutObserver> *m_observers = nullptr;
+    ProcessStopTest *m_process_stop = nullptr;
+    AllocStopTest *m_alloc_stop = nullptr;
+};
+
+State s;
+
+void RecomputeAllocSide()
+{
+    s.m_alloc_zone = ZoneOf(s.m_alloc_limit, s.m_alloc_zone_factor, s.m_alloc_zone_offset);
+    s.m_alloc_target = ZoneOf(s.m_alloc_limit, s.m_alloc_target_factor, s.m_alloc_target_offset);
+}
+
+void RecomputeProcessSide()
+{
+    s.m_process_zone = ZoneOf(s.m_process_limit, s.m_process_zone_factor, s.m_process_zone_offset);
+    s.m_process_target = ZoneOf(s.m_process_limit, s.m_process_target_factor, s.m_process_target_offset);
+    if (s.m_alloc_adaptive)
+    {
+        s.m_alloc_limit = s.m_process_zone;
+        s.m_alloc_lowered = 0;
+        RecomputeAllocSide();
+    }
+}
+
+// Moves the allocator limit with the process's private memory u (adaptive
+// mode only). Returns 1 when u is above the process limit, so that a
+// page-out must watch the process rather than the allocator.
+int AdaptAllocLimit()
+{
+    unsigned u = LcUPage::GetProcessPrivateMemoryUsage();
+    if (u < s.m_process_target)
+    {
+        s.m_alloc_limit = s.m_process_zone;
+        RecomputeAllocSide();
+        s.m_alloc_lowered = 0;
+    }
+    else if (u > s.m_process_limit)
+        return 1;
+    else if (u > s.m_process_zone && !s.m_alloc_lowered)
+    {
+        s.m_alloc_limit = LcUMemory::GetMemoryAllocated();
+        RecomputeAllocSide();
+        s.m_alloc_lowered = 1;
+    }
+    return 0;
+}
+
+// Step 1 of initialisation after P and V are known: defaults and modes.
+void ResetPolicy(unsigned physical, uint64_t addressSpace)
+{
+    s.m_physical = physical;
+    s.m_address_space64 = addressSpace;
+    s.m_address_space = LcUPageSysMemory::Saturate(addressSpace);
+    s.m_memory_default = physical < 128 * kMB ? physical / 2 : physical - 64 * kMB;
+    s.m_address_space_default = s.m_memory_default;
+    s.m_process_zone_factor = kProcessZoneFactor;
+    s.m_process_zone_offset = kProcessZoneOffset;
+    s.m_process_target_factor = kProcessTargetFactor;
+    s.m_process_target_offset = kProcessTargetOffset;
+    s.m_alloc_zone_factor = kAllocZoneFactor;
+    s.m_alloc_zone_offset = kAllocZoneOffset;
+    s.m_alloc_target_factor = kAllocTargetFactor;
+    s.m_alloc_target_offset = kAllocTargetOffset;
+    s.m_process_automatic = 1;
+    s.m_process_limit = s.m_memory_default;
+    s.m_alloc_adaptive = 1;
+    s.m_alloc_lowered = 0;
+    s.m_alloc_at_adaptation = 0;
+    s.m_out_of_memory = 0;
+    LcUPage::CalcDefaultProcessMemoryLimit();
+    RecomputeProcessSide();
+    if (!s.m_func)
+        s.m_alloc_adaptive = 0;
+}
+
+// Measures the address space in 64-bit counts; logs and returns the total.
+uint64_t MeasureAddressSpace(LcUPageSysMemory::AddressSpace *usage)
+{
+    LcUPageSysMemory::ReadAddressSpace(s.m_address_space64, usage);
+    uint64_t total = usage->Total();
+    LcUError::Log("LcUPage::CalcProcessAddressSpaceUsage (MB): private(%d), mapped(%d), image(%d), reserved(%d), "
+                  "free(%d), max contiguous free(%d), total(%d)\n",
+                  static_cast<int>(usage->m_private >> 20), static_cast<int>(usage->m_mapped >> 20),
+                  static_cast<int>(usage->m_image >> 20), static_cast<int>(usage->m_reserved >> 20),
+                  static_cast<int>(usage->m_free >> 20), static_cast<int>(usage->m_max_free >> 20),
+                  static_cast<int>(total >> 20));
+    return total;
+}
+
+void TellEnd(LcUPage::PageOutStatus status)
+{
+    if (!s.m_observers)
+        return;
+    for (int i = 0; i < s.m_observers->Size(); ++i)
+        (*s.m_observers)[i]->EndPageOut(status);
+}
+
+} // namespace
+
+LcUComponent *LcUPage::GetComponent()
+{
+    return &s_component;
+}
+
+int LcUPage::Initialise()
+{
+    if (!s_component.Initialise("LcUPage", nullptr))
+        return 1;
+    LcUError::Initialise();
+    LcUString::Initialise();
+    uint64_t physical = 0;
+    uint64_t address_space = 0;
+    LcUPageSysMemory::ReadPhysicalMemory(&physical);
+    LcUPageSysMemory::ReadAddressSpaceLimit(&address_space);
+    // The counter stands in for a system function bound by name: without a
+    // readable counter the allocator limit stays fixed.
+    uint64_t probe;
+    if (s_func_chosen)
+        s.m_func = s_chosen_func;
+    else
+        s.m_func = LcUPageSysMemory::ReadProcessPrivate(&probe) ? ReadProcessMemory : nullptr;
+    s.m_page_outs_in_progress = 0;
+    ResetPolicy(LcUPageSysMemory::Saturate(physical), address_space);
+    s.m_page_outs = new LcUPtrVector<LcUPageOut>;
+    s.m_observers = new LcUPtrVector<LcUPageOutObserver>;
+    s.m_process_stop = new ProcessStopTest;
+    s.m_alloc_stop = new AllocStopTest;
+    static const unsigned short empty[1] = {0};
+    s.m_corrupt = new LcUWideString(empty);
+    return 1;
+}
+
+int LcUPage::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    delete s.m_page_outs;
+    delete s.m_observers;
+    delete s.m_process_stop;
+    delete s.m_alloc_stop;
+    delete s.m_corrupt;
+    s.m_page_outs = nullptr;
+    s.m_observers = nullptr;
+    s.m_process_stop = nullptr;
+    s.m_alloc_stop = nullptr;
+    s.m_corrupt = nullptr;
+    LcUString::Terminate();
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcUPage::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+unsigned LcUPage::GetPhysicalMemory()
+{
+    return s.m_physical;
+}
+
+unsigned LcUPage::GetPhysicalMemoryMB()
+{
+    return s.m_physical >> 20;
+}
+
+unsigned LcUPage::GetVirtualAddressSpace()
+{
+    return s.m_address_space;
+}
+
+unsigned LcUPage::GetVirtualAddressSpaceMB()
+{
+    return s.m_address_space >> 20;
+}
+
+unsigned LcUPage::GetProcessPrivateMemoryUsage()
+{
+    return s.m_func ? s.m_func() : 0;
+}
+
+unsigned LcUPage::CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned *mapped, unsigned *image,
+                                               unsigned *reserved, unsigned *free)
+{
+    LcUPageSysMemory::AddressSpace usage;
+    uint64_t total = MeasureAddressSpace(&usage);
+    if (privateBytes)
+        *privateBytes = LcUPageSysMemory::Saturate(usage.m_private);
+    if (mapped)
+        *mapped = LcUPageSysMemory::Saturate(usage.m_mapped);
+    if (image)
+        *image = LcUPageSysMemory::Saturate(usage.m_image);
+    if (reserved)
+        *reserved = LcUPageSysMemory::Saturate(usage.m_reserved);
+    if (free)
+        *free = LcUPageSysMemory::Saturate(usage.m_free);
+    return LcUPageSysMemory::Saturate(total);
+}
+
+void LcUPage::CalcDefaultProcessMemoryLimit()
+{
+    // The walk is made in 64-bit counts; only the results are 32-bit.
+    LcUPageSysMemory::AddressSpace usage;
+    uint64_t total = MeasureAddressSpace(&usage);
+    s.m_address_space_default = s.m_memory_default;
+    if (total < s.m_address_space64)
+        LcUError::Post(LcUError::eWARNING, &s_component, "CalcProcessAddressSpaceUsage returned %d",
+                       static_cast<int>(LcUPageSysMemory::Saturate(total)));
+    else
+    {
+        uint64_t taken = usage.m_mapped + usage.m_image + 256ull * kMB;
+        s.m_address_space_default = LcUPageSysMemory::Saturate(total > taken ? total - taken : 0);
+    }
+    if (s.m_process_automatic)
+    {
+        unsigned a = s.m_address_space_default;
+        s.m_process_limit = s.m_memory_default < a ? s.m_memory_default : a;
+        LcUError::Log("LcUPage::CalcDefaultProcessMemoryLimit %d MB (%d Memory, %d Address Space)\n",
+                      static_cast<int>(s.m_process_limit >> 20), static_cast<int>(s.m_memory_default >> 20),
+                      static_cast<int>(a >> 20));
+        RecomputeProcessSide();
+    }
+}
+
+void LcUPage::LogMemStats()
+{
+    LcUPageSysMemory::AddressSpace usage;
+    MeasureAddressSpace(&usage);
+    LcUError::Log("Process memory (MB): %u (limit %u), Alloc memory (MB): %u (limit %u)\n",
+                  GetProcessPrivateMemoryUsage() >> 20, s.m_process_limit >> 20,
+                  LcUMemory::GetMemoryAllocated() >> 20, s.m_alloc_limit >> 20);
+}
+
+void LcUPage::SetProcessMemoryLimit(unsigned limit)
+{
+    if (limit == 0)
+    {
+        s.m_process_automatic = 1;
+        CalcDefaultProcessMemoryLimit();
+        return;
+    }
+    s.m_process_automatic = 0;
+    s.m_process_limit = limit;
+    RecomputeProcessSide();
+}
+
+unsigned LcUPage::GetProcessMemoryLimit()
+{
+    return s.m_process_limit;
+}
+
+void LcUPage::SetProcessMemoryZoneFactor(double factor)
+{
+    s.m_process_zone_factor = factor > 0.0 && factor < 1.0 ? factor : kProcessZoneFactor;
+    RecomputeProcessSide();
+}
+
+double LcUPage::GetProcessMemoryZoneFactor()
+{
+    return s.m_process_zone_factor;
+}
+
+void LcUPage::SetProcessMemoryZoneOffset(unsigned offset)
+{
+    s.m_process_zone_offset = offset ? offset : kProcessZoneOffset;
+    RecomputeProcessSide();
+}
+
+unsigned LcUPage::GetProcessMemoryZoneOffset()
+{
+    return s.m_process_zone_offset;
+}
+
+void LcUPage::SetProcessMemoryTargetFactor(double factor)
+{
+    s.m_process_target_factor = factor > 0.0 && factor < 1.0 ? factor : kProcessTargetFactor;
+    RecomputeProcessSide();
+}
+
+double LcUPage::GetProcessMemoryTargetFactor()
+{
+    return s.m_process_target_factor;
+}
+
+void LcUPage::SetProcessMemoryTargetOffset(unsigned offset)
+{
+    s.m_process_target_offset = offset ? offset : kProcessTargetOffset;
+    RecomputeProcessSide();
+}
+
+unsigned LcUPage::GetProcessMemoryTargetOffset()
+{
+    return s.m_process_target_offset;
+}
+
+unsigned LcUPage::GetProcessMemoryZone()
+{
+    return s.m_process_zone;
+}
+
+unsigned LcUPage::GetProcessMemoryTarget()
+{
+    return s.m_process_target;
+}
+
+void LcUPage::SetAllocMemoryLimit(unsigned limit)
+{
+    if (limit == 0)
+    {
+        s.m_alloc_adaptive = 1;
+        RecomputeProcessSide();
+        return;
+    }
+    s.m_alloc_adaptive = 0;
+    s.m_alloc_limit = limit;
+    RecomputeAllocSide();
+}
+
+unsigned LcUPage::GetAllocMemoryLimit()
+{
+    return s.m_alloc_limit;
+}
+
+void LcUPage::SetAllocMemoryZoneFactor(double factor)
+{
+    s.m_alloc_zone_factor = factor > 0.0 && factor < 1.0 ? factor : kAllocZoneFactor;
+    RecomputeAllocSide();
+}
+
+double LcUPage::GetAllocMemoryZoneFactor()
+{
+    return s.m_alloc_zone_factor;
+}
+
+void LcUPage::SetAllocMemoryZoneOffset(unsigned offset)
+{
+    s.m_alloc_zone_offset = offset ? offset : kAllocZoneOffset;
+    RecomputeAllocSide();
+}
+
+unsigned LcUPage::GetAllocMemoryZoneOffset()
+{
+    return s.m_alloc_zone_offset;
+}
+
+void LcUPage::SetAllocMemoryTargetFactor(double factor)
+{
+    s.m_alloc_target_factor = factor > 0.0 && factor < 1.0 ? factor : kAllocTargetFactor;
+    RecomputeAllocSide();
+}
+
+double LcUPage::GetAllocMemoryTargetFactor()
+{
+    return s.m_alloc_target_factor;
+}
+
+void LcUPage::SetAllocMemoryTargetOffset(unsigned offset)
+{
+    s.m_alloc_target_offset = offset ? offset : kAllocTargetOffset;
+    RecomputeAllocSide();
+}
+
+unsigned LcUPage::GetAllocMemoryTargetOffset()
+{
+    return s.m_alloc_target_offset;
+}
+
+unsigned LcUPage::GetAllocMemoryZone()
+{
+    return s.m_alloc_zone;
+}
+
+unsigned LcUPage::GetAllocMemoryTarget()
+{
+    return s.m_alloc_target;
+}
+
+void LcUPage::AddPageOut(LcUPageOut *pageOut)
+{
+    if (s.m_page_outs)
+        s.m_page_outs->PushBack(pageOut);
+}
+
+void LcUPage::RemovePageOut(LcUPageOut *pageOut)
+{
+    if (!s.m_page_outs)
+        return;
+    int i = s.m_page_outs->Find(pageOut);
+    if (i >= 0)
+        s.m_page_outs->Erase(s.m_page_outs->Begin() + i);
+}
+
+void LcUPage::AddPageOutObserver(LcUPageOutObserver *observer)
+{
+    if (s.m_observers)
+        s.m_observers->PushBack(observer);
+}
+
+void LcUPage::RemovePageOutObserver(LcUPageOutObserver *observer)
+{
+    if (!s.m_observers)
+        return;
+    int i = s.m_observers->Find(observer);
+    if (i >= 0)
+        s.m_observers->Erase(s.m_observers->Begin() + i);
+}
+
+int LcUPage::ShouldConserveMemory()
+{
+    if (s.m_page_outs_in_progress)
+        return 1;
+    unsigned allocated = LcUMemory::GetMemoryAllocated();
+    unsigned last = s.m_alloc_at_adaptation;
+    unsigned difference = allocated > last ? allocated - last : last - allocated;
+    if (difference > s.m_alloc_zone_offset)
+    {
+        if (s.m_alloc_adaptive)
+            AdaptAllocLimit();
+        s.m_alloc_at_adaptation = allocated;
+    }
+    return allocated > s.m_alloc_target;
+}
+
+int LcUPage::ShouldConserveAddressSpace()
+{
+    unsigned bound = s.m_process_automatic ? s.m_memory_default : s.m_process_limit;
+    return s.m_address_space_default < bound;
+}
+
+LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageOutProgress *progress)
+{
+    if (s.m_out_of_memory)
+        return ePAGE_OUT_FAILED;
+    if (!s.m_page_outs)
+        return ePAGE_OUT_NOT_NEEDED;
+
+    int process_over = s.m_alloc_adaptive ? AdaptAllocLimit() : 0;
+    LcUPageOutProgress *stop = nullptr;
+    if (process_over)
+        stop = s.m_process_stop;
+    else if (LcUMemory::GetMemoryAllocated() >= s.m_alloc_limit)
+        stop = s.m_alloc_stop;
+    else
+        stop = progress;
+    if (!stop)
+    {
+        TellEnd(ePAGE_OUT_NOT_NEEDED);
+        return ePAGE_OUT_NOT_NEEDED;
+    }
+
+    for (int i = 0; i < s.m_observers->Size(); ++i)
+        (*s.m_observers)[i]->BeginPageOut();
+    ++s.m_page_outs_in_progress;
+    stop->Reset();
+
+    // Page-outs that have nothing more to give; kept by address so that one
+    // that registers or removes itself while it runs cannot shift the record.
+    LcUPtrVector<LcUPageOut> finished;
+    int stopped = 0;
+    for (int level = 0; level <= kMaxLevel && !stopped; ++level)
+    {
+        int all_finished = 1;
+        for (int i = 0; i < s.m_page_outs->Size(); ++i)
+        {
+            LcUPageOut *page_out = (*s.m_page_outs)[i];
+            if (finished.Find(page_out) >= 0)
+                continue;
+            if (page_out->PageOut(context, action, 0, level, stop))
+                finished.PushBack(page_out);
+            else
+                all_finished = 0;
+            if (stop->IsStopped())
+            {
+                stopped = 1;
+                break;
+            }
+        }
+        if (all_finished)
+            break;
+    }
+
+    --s.m_page_outs_in_progress;
+    if (!stopped)
+    {
+        LcUError::Log("Page out failed - out of memory\n");
+        s.m_out_of_memory = 1;
+        TellEnd(ePAGE_OUT_FAILED);
+        LogMemStats();
+        return ePAGE_OUT_FAILED;
+    }
+    if (s.m_alloc_adaptive && stop == s.m_process_stop)
+    {
+        s.m_alloc_limit = LcUMemory::GetMemoryAllocated();
+        RecomputeAllocSide();
+        s.m_alloc_lowered = 1;
+    }
+    LcUError::Log("Page out succeeded\n");
+    TellEnd(ePAGE_OUT_SUCCEEDED);
+    return ePAGE_OUT_SUCCEEDED;
+}
+
+void LcUPage::SetPageFileCorrupt(const unsigned short *name)
+{
+    LcUStringBuffer text;
+    LcUWideString::ExtractMultiString(name, &text);
+    LcUError::Log("Page file corrupt: %s\n", text.GetString() ? text.GetString() : "");
+    if (s.m_corrupt)
+        s.m_corrupt->SetString(name);
+}
+
+const unsigned short *LcUPage::GetPageFileCorrupt()
+{
+    return s.m_corrupt ? s.m_corrupt->GetString() : nullptr;
+}
+
+void LcUPage::ClearPageFileCorrupt()
+{
+    static const unsigned short empty[1] = {0};
+    if (s.m_corrupt)
+        s.m_corrupt->SetString(empty);
+}
+
+int LcUPage::IsOutOfMemory()
+{
+    return s.m_out_of_memory;
+}
+
+void LcUPage::ClearOutOfMemory()
+{
+    s.m_out_of_memory = 0;
+}
+
+void LcUPage::SetProcessMemoryFunc(ProcessMemoryFunc func)
+{
+    s_chosen_func = func;
+    s_func_chosen = 1;
+    s.m_func = func;
+}
+
+LcUPage::ProcessMemoryFunc LcUPage::GetDefaultProcessMemoryFunc()
+{
+    return ReadProcessMemory;
+}
+
+void LcUPage::SetMachineMemory(unsigned physical, unsigned addressSpace)
+{
+    ResetPolicy(physical, addressSpace);
+}

@@ -1,0 +1,364 @@
+// Paging policy: limits, zones and targets; page-outs asked level by level
+// until the stop test is met, against the allocator's count and against a
+// process-memory counter that the tests drive.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "memory/LcUMemory.h"
+#include "paging/LcUPage.h"
+#include "paging/LcUPageOut.h"
+#include "paging/LcUPageOutObserver.h"
+#include "paging/LcUPageOutProgress.h"
+
+namespace
+{
+
+constexpr unsigned kMB = 1u << 20;
+
+// The process-memory counter of the tests.
+unsigned s_fake_process_memory = 0;
+unsigned FakeProcessMemory()
+{
+    return s_fake_process_memory;
+}
+
+class PagePolicyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LcUMemory::Initialise();
+        LcUPage::SetProcessMemoryFunc(FakeProcessMemory);
+        LcUPage::Initialise();
+        s_fake_process_memory = 0;
+    }
+    void TearDown() override
+    {
+        LcUPage::ClearOutOfMemory();
+        LcUPage::SetProcessMemoryFunc(LcUPage::GetDefaultProcessMemoryFunc());
+        LcUPage::Terminate();
+        LcUMemory::Terminate();
+    }
+};
+
+// Records what the observers are told, and, with a page-out, in which order.
+class RecordingObserver : public LcUPageOutObserver
+{
+public:
+    void BeginPageOut() override { m_events.push_back(-1); }
+    void EndPageOut(LcUPage::PageOutStatus status) override { m_events.push_back(status); }
+    std::vector<int> m_events;
+};
+
+// A page-out that gives back `step` bytes per call from `level` up, from a
+// store of reported external memory or from the fake process counter, and
+// asks the stop test after each step.
+class FakePageOut : public LcUPageOut
+{
+public:
+    FakePageOut(unsigned store, unsigned step, int fromLevel, bool process)
+        : m_store(store), m_step(step), m_from_level(fromLevel), m_process(process)
+    {
+        if (!m_process)
+            LcUMemory::ReportExternalAlloc(m_store);
+    }
+    ~FakePageOut() override
+    {
+        if (!m_process)
+            LcUMemory::ReportExternalDealloc(m_store);
+    }
+    int PageOut(LcUPage::Context context, LcUPage::Action action, int reserved, int level,
+                LcUPageOutProgress *progress) override
+    {
+        m_levels.push_back(level);
+        m_context = context;
+        m_action = action;
+        m_reserved = reserved;
+        m_conserve_inside = LcUPage::ShouldConserveMemory();
+        if (level >= m_from_level && m_store > 0)
+        {
+            unsigned step = m_step < m_store ? m_step : m_store;
+            m_store -= step;
+            if (m_process)
+                s_fake_process_memory -= step;
+            else
+                LcUMemory::ReportExternalDealloc(step);
+            progress->ShouldStop(0);  // a cheap probe first
+            progress->ShouldStop(1);
+        }
+        return m_store == 0;
+    }
+    unsigned m_store;
+    unsigned m_step;
+    int m_from_level;
+    bool m_process;
+    std::vector<int> m_levels;
+    int m_context = -1;
+    int m_action = -1;
+    int m_reserved = -1;
+    int m_conserve_inside = 0;
+};
+
+class CountingProgress : public LcUPageOutProgress
+{
+public:
+    explicit CountingProgress(int stopAfter) : m_stop_after(stopAfter) {}
+    int m_asked = 0;
+    int m_stop_after;
+
+protected:
+    int IShouldStop(int) override { return ++m_asked >= m_stop_after; }
+};
+
+TEST_F(PagePolicyTest, LimitsZonesAndTargetsFollowTheMachine)
+{
+    struct Case
+    {
+        unsigned physical_mb;
+        unsigned limit_mb, zone_mb, target_mb, alloc_zone_mb, alloc_target_mb;
+    };
+    const Case cases[] = {
+        {512, 448, 438, 428, 433, 428},
+        // Below 128 MB half is used, and the factors win over the offsets.
+        {100, 50, 45, 40, 40, 36},
+        {128, 64, 57, 51, 52, 47},
+    };
+    for (const Case &c : cases)
+    {
+        LcUPage::SetMachineMemory(c.physical_mb * kMB, 0xFFFFFFFFu);
+        SCOPED_TRACE(c.physical_mb);
+        EXPECT_EQ(LcUPage::GetPhysicalMemoryMB(), c.physical_mb);
+        EXPECT_EQ(LcUPage::GetProcessMemoryLimit(), c.limit_mb * kMB);
+        EXPECT_EQ(LcUPage::GetProcessMemoryZone() / kMB, c.zone_mb);
+        EXPECT_EQ(LcUPage::GetProcessMemoryTarget() / kMB, c.target_mb);
+        EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), LcUPage::GetProcessMemoryZone());
+        EXPECT_EQ(LcUPage::GetAllocMemoryZone() / kMB, c.alloc_zone_mb);
+        EXPECT_EQ(LcUPage::GetAllocMemoryTarget() / kMB, c.alloc_target_mb);
+        EXPECT_FALSE(LcUPage::ShouldConserveAddressSpace());
+    }
+}
+
+TEST_F(PagePolicyTest, SettersRestoreDefaultsForValuesOutOfRange)
+{
+    LcUPage::SetMachineMemory(512 * kMB, 0xFFFFFFFFu);
+    LcUPage::SetProcessMemoryZoneFactor(1.5);
+    EXPECT_EQ(LcUPage::GetProcessMemoryZoneFactor(), 0.9);
+    LcUPage::SetProcessMemoryTargetFactor(0.5);
+    EXPECT_EQ(LcUPage::GetProcessMemoryTargetFactor(), 0.5);
+    LcUPage::SetProcessMemoryTargetFactor(0.0);
+    EXPECT_EQ(LcUPage::GetProcessMemoryTargetFactor(), 0.8);
+    LcUPage::SetAllocMemoryZoneFactor(-1.0);
+    EXPECT_EQ(LcUPage::GetAllocMemoryZoneFactor(), 0.9);
+    LcUPage::SetAllocMemoryTargetFactor(1.0);
+    EXPECT_EQ(LcUPage::GetAllocMemoryTargetFactor(), 0.8);
+    LcUPage::SetProcessMemoryZoneOffset(0);
+    EXPECT_EQ(LcUPage::GetProcessMemoryZoneOffset(), 10 * kMB);
+    LcUPage::SetProcessMemoryTargetOffset(0);
+    EXPECT_EQ(LcUPage::GetProcessMemoryTargetOffset(), 20 * kMB);
+    LcUPage::SetAllocMemoryZoneOffset(0);
+    EXPECT_EQ(LcUPage::GetAllocMemoryZoneOffset(), 5 * kMB);
+    LcUPage::SetAllocMemoryTargetOffset(0);
+    EXPECT_EQ(LcUPage::GetAllocMemoryTargetOffset(), 10 * kMB);
+
+    // A fixed process limit drags the adaptive allocator limit along...
+    LcUPage::SetProcessMemoryLimit(200 * kMB);
+    EXPECT_EQ(LcUPage::GetProcessMemoryZone(), 190 * kMB);
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 190 * kMB);
+    // ...a fixed allocator limit stays where it is put...
+    LcUPage::SetAllocMemoryLimit(50 * kMB);
+    LcUPage::SetProcessMemoryLimit(300 * kMB);
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 50 * kMB);
+    EXPECT_EQ(LcUPage::GetAllocMemoryZone(), 45 * kMB);
+    // ...and 0 returns both to their automatic values.
+    LcUPage::SetAllocMemoryLimit(0);
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 290 * kMB);
+    LcUPage::SetProcessMemoryLimit(0);
+    EXPECT_EQ(LcUPage::GetProcessMemoryLimit(), 448 * kMB);
+}
+
+TEST_F(PagePolicyTest, NoPageOutWhenMemoryIsBelowTheLimitAndNobodyAsks)
+{
+    RecordingObserver observer;
+    FakePageOut page_out(0, 0, 0, false);
+    LcUPage::AddPageOutObserver(&observer);
+    LcUPage::AddPageOut(&page_out);
+    LcUPage::SetAllocMemoryLimit(LcUMemory::GetMemoryAllocated() + 64 * kMB);
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_NOT_NEEDED);
+    EXPECT_EQ(observer.m_events, (std::vector<int>{0}));
+    EXPECT_TRUE(page_out.m_levels.empty());
+    EXPECT_FALSE(LcUPage::ShouldConserveMemory());
+    LcUPage::RemovePageOut(&page_out);
+    LcUPage::RemovePageOutObserver(&observer);
+}
+
+TEST_F(PagePolicyTest, AllocatorPageOutGoesUpLevelByLevelUntilBelowTarget)
+{
+    // Limit = now + 40 MB, target = limit - 10 MB; 50 MB more is allocated,
+    // so more than 20 MB must be given back.
+    unsigned base = LcUMemory::GetMemoryAllocated();
+    LcUPage::SetAllocMemoryLimit(base + 40 * kMB);
+    LcUPage::SetAllocMemoryTargetFactor(0.01);
+    LcUPage::SetAllocMemoryTargetOffset(10 * kMB);
+    ASSERT_EQ(LcUPage::GetAllocMemoryTarget(), base + 30 * kMB);
+
+    RecordingObserver observer;
+    FakePageOut quick(12 * kMB, 12 * kMB, 0, false);  // all at level 0, then done
+    FakePageOut slow(38 * kMB, 4 * kMB, 1, false);    // 4 MB per level from level 1
+    LcUPage::AddPageOutObserver(&observer);
+    LcUPage::AddPageOut(&quick);
+    LcUPage::AddPageOut(&slow);
+    EXPECT_TRUE(LcUPage::ShouldConserveMemory());
+
+    EXPECT_EQ(LcUPage::PageOut(3, 4, nullptr), LcUPage::ePAGE_OUT_SUCCEEDED);
+    EXPECT_EQ(quick.m_levels, (std::vector<int>{0}));
+    // 50 - 12 = 38 over; -4 per level: 34, 30 (not below), 26 at level 3.
+    EXPECT_EQ(slow.m_levels, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(slow.m_context, 3);
+    EXPECT_EQ(slow.m_action, 4);
+    EXPECT_EQ(slow.m_reserved, 0);
+    EXPECT_TRUE(slow.m_conserve_inside);
+    EXPECT_EQ(observer.m_events, (std::vector<int>{-1, 1}));
+    EXPECT_LT(LcUMemory::GetMemoryAllocated(), LcUPage::GetAllocMemoryTarget());
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
+
+    LcUPage::RemovePageOut(&quick);
+    LcUPage::RemovePageOut(&slow);
+    LcUPage::RemovePageOutObserver(&observer);
+}
+
+TEST_F(PagePolicyTest, FailedPageOutLatchesOutOfMemoryUntilCleared)
+{
+    unsigned base = LcUMemory::GetMemoryAllocated();
+    LcUPage::SetAllocMemoryLimit(base + 4 * kMB);
+    RecordingObserver observer;
+    FakePageOut empty(0, 0, 0, false);              // nothing to give: done at level 0
+    FakePageOut stubborn(16 * kMB, 1 * kMB, 7, false);  // gives nothing at levels 0 to 6
+    LcUPage::AddPageOutObserver(&observer);
+    LcUPage::AddPageOut(&empty);
+    LcUPage::AddPageOut(&stubborn);
+
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_FAILED);
+    EXPECT_EQ(empty.m_levels, (std::vector<int>{0}));
+    EXPECT_EQ(stubborn.m_levels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(observer.m_events, (std::vector<int>{-1, 2}));
+    EXPECT_TRUE(LcUPage::IsOutOfMemory());
+
+    // Fails at once, telling nobody, until cleared.
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_FAILED);
+    EXPECT_EQ(stubborn.m_levels.size(), 7u);
+    EXPECT_EQ(observer.m_events.size(), 2u);
+    LcUPage::ClearOutOfMemory();
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
+    LcUPage::RemovePageOut(&empty);
+    LcUPage::RemovePageOut(&stubborn);
+    LcUPage::RemovePageOutObserver(&observer);
+}
+
+TEST_F(PagePolicyTest, PageOutsThatAreAllDoneEndTheClimb)
+{
+    // Memory is below the limit, so the caller's progress is the stop test.
+    LcUPage::SetAllocMemoryLimit(LcUMemory::GetMemoryAllocated() + 64 * kMB);
+    FakePageOut a(0, 0, 0, false);
+    FakePageOut b(0, 0, 0, false);
+    LcUPage::AddPageOut(&a);
+    LcUPage::AddPageOut(&b);
+    CountingProgress never(1000);
+    EXPECT_EQ(LcUPage::PageOut(0, 0, &never), LcUPage::ePAGE_OUT_FAILED);
+    EXPECT_EQ(a.m_levels, (std::vector<int>{0}));
+    EXPECT_EQ(b.m_levels, (std::vector<int>{0}));
+    LcUPage::ClearOutOfMemory();
+
+    // With a caller's progress that is satisfied at once, the first page-out
+    // that asks it ends the page-out.
+    FakePageOut giver(8 * kMB, 1 * kMB, 0, false);
+    LcUPage::AddPageOut(&giver);
+    CountingProgress soon(2);
+    EXPECT_EQ(LcUPage::PageOut(0, 0, &soon), LcUPage::ePAGE_OUT_SUCCEEDED);
+    EXPECT_EQ(giver.m_levels, (std::vector<int>{0}));
+    EXPECT_EQ(soon.m_asked, 2);
+    LcUPage::RemovePageOut(&a);
+    LcUPage::RemovePageOut(&b);
+    LcUPage::RemovePageOut(&giver);
+}
+
+TEST_F(PagePolicyTest, ProcessOverItsLimitPagesOutUntilBelowItsZone)
+{
+    LcUPage::SetMachineMemory(1024 * kMB, 0xFFFFFFFFu);
+    LcUPage::SetProcessMemoryLimit(100 * kMB);  // zone 90 MB, target 80 MB
+    ASSERT_EQ(LcUPage::GetProcessMemoryZone(), 90 * kMB);
+    s_fake_process_memory = 120 * kMB;
+    FakePageOut page_out(60 * kMB, 10 * kMB, 0, true);
+    LcUPage::AddPageOut(&page_out);
+
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_SUCCEEDED);
+    // 110, 100, 90 (not below the zone), 80.
+    EXPECT_EQ(page_out.m_levels, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(s_fake_process_memory, 80 * kMB);
+    // The allocator limit was pulled down to what is allocated now.
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), LcUMemory::GetMemoryAllocated());
+    LcUPage::RemovePageOut(&page_out);
+}
+
+TEST_F(PagePolicyTest, AllocatorLimitFollowsTheProcessMemory)
+{
+    LcUPage::SetMachineMemory(1024 * kMB, 0xFFFFFFFFu);
+    LcUPage::SetProcessMemoryLimit(100 * kMB);  // zone 90, target 80
+    CountingProgress never(1000);
+
+    // Between zone and limit: the allocator limit drops to what is allocated.
+    s_fake_process_memory = 95 * kMB;
+    LcUPage::PageOut(0, 0, &never);
+    LcUPage::ClearOutOfMemory();
+    unsigned lowered = LcUPage::GetAllocMemoryLimit();
+    EXPECT_LT(lowered, 90 * kMB);
+
+    // Below the target: back to the process zone.
+    s_fake_process_memory = 50 * kMB;
+    LcUPage::PageOut(0, 0, &never);
+    LcUPage::ClearOutOfMemory();
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 90 * kMB);
+}
+
+TEST_F(PagePolicyTest, WithoutAProcessCounterTheAllocatorLimitIsFixed)
+{
+    LcUPage::Terminate();
+    LcUPage::SetProcessMemoryFunc(nullptr);
+    LcUPage::Initialise();
+    LcUPage::SetMachineMemory(512 * kMB, 0xFFFFFFFFu);
+    EXPECT_EQ(LcUPage::GetProcessPrivateMemoryUsage(), 0u);
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 438 * kMB);
+    LcUPage::SetProcessMemoryLimit(200 * kMB);
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 438 * kMB);
+}
+
+TEST_F(PagePolicyTest, CorruptPageFileNameIsKeptUntilCleared)
+{
+    const unsigned short name[] = {'g', 'e', 'o', 'm', 0x00E9, 0};
+    EXPECT_EQ(LcUPage::GetPageFileCorrupt()[0], 0);
+    LcUPage::SetPageFileCorrupt(name);
+    ASSERT_NE(LcUPage::GetPageFileCorrupt(), nullptr);
+    EXPECT_EQ(LcUPage::GetPageFileCorrupt()[4], 0x00E9);
+    EXPECT_EQ(LcUPage::GetPageFileCorrupt()[5], 0);
+    LcUPage::ClearPageFileCorrupt();
+    EXPECT_EQ(LcUPage::GetPageFileCorrupt()[0], 0);
+}
+
+TEST_F(PagePolicyTest, RealCountersOfThisProcess)
+{
+    LcUPage::SetProcessMemoryFunc(LcUPage::GetDefaultProcessMemoryFunc());
+    EXPECT_GT(LcUPage::GetPhysicalMemory(), 0u);
+    EXPECT_GT(LcUPage::GetVirtualAddressSpace(), 0u);
+    EXPECT_GT(LcUPage::GetProcessPrivateMemoryUsage(), 0u);
+    unsigned parts[5] = {};
+    unsigned total = LcUPage::CalcProcessAddressSpaceUsage(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4]);
+    EXPECT_GT(parts[0], 0u);  // this test's own heap and stacks
+    EXPECT_GT(parts[2], 0u);  // the test program and its libraries
+    for (unsigned part : parts)
+        EXPECT_LE(part, total);
+    EXPECT_LE(LcUPage::GetProcessMemoryLimit(), LcUPage::GetPhysicalMemory());
+    LcUPage::LogMemStats();
+}
+
+} // namespace
