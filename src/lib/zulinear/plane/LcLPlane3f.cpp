@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "string/LcUWideLiteral.h"
 #include "vector/LcLVec.h"
+#include "xml/LcUXMLStream.h"
 
 int LcLPlane3f::SetValue(const LcLPos3f& p0, const LcLPos3f& p1, const LcLPos3f& p2)
 {
@@ -149,4 +151,28 @@ int LcLPlane3f::IsPointInTriangle(const LcLPos3f& p, const LcLUnitVec3f& normal,
     if (weights)
         weights->SetValue(1.0 - wb - wc, wb, wc);
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// XML form
+// ---------------------------------------------------------------------------
+
+namespace
+{
+constexpr LcUWideLiteral kPlane(u"plane");
+constexpr LcUWideLiteral kDistance(u"distance");
+constexpr LcUWideLiteral kVec3f(u"vec3f");
+} // namespace
+
+void LcLPlane3f::SerialiseXML(LcUXMLStream* stream)
+{
+    stream->BeginElement(kPlane);
+    stream->ValueDouble(kDistance, &m_distance);
+    stream->ChildElement(kVec3f, LcLUnitVec3f::elementCallback, &m_normal);
+    stream->EndElement();
+}
+
+void LcLPlane3f::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+{
+    static_cast<LcLPlane3f*>(data)->SerialiseXML(stream);
 }
