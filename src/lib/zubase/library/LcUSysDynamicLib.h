@@ -31,9 +31,11 @@ public:
   static int Close(LcUSysDynamicLibHandle handle);
   // The plug-in folder: the folder of the library holding this code.
   static void GetPluginDirW(LcUWideStringBuffer *out);
+  // The file that OpenW loads for path (UTF-8): path itself when absolute,
+  // else path inside the plug-in folder. 0 when path is empty or a relative
+  // path climbs out of the plug-in folder with "..".
+  static int ResolvePath(const unsigned short *path, LcUStringBuffer *out);
 
 private:
   LcUSysDynamicLib() = delete;
-  // The file that OpenW loads for path (UTF-8); 0 when path is refused.
-  static int ResolvePath(const unsigned short *path, LcUStringBuffer *out);
 };

@@ -37,10 +37,8 @@ public:
 private:
   friend class LcUResource;
 
-  // Counts one more line read.
+  // Counts one more line read: the line number becomes that line's number.
   void CountLine();
-  // The line number once the reading is over: the number of lines read.
-  void FinishCount();
 
   int m_line = 1;
   int m_utf8 = 0;

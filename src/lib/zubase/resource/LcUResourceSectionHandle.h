@@ -8,7 +8,6 @@
 #include "string/LcUWideString.h"
 
 class LcUSysDirHandle;
-class LcUSysFileHandle;
 class LcUWideStringBuffer;
 
 class LcUResourceSectionHandle
@@ -19,7 +18,7 @@ public:
   LcUResourceSectionHandle &operator=(const LcUResourceSectionHandle &) = delete;
 
   // Whether a file is current.
-  int IsValid() const { return m_file != nullptr; }
+  int IsValid() const { return !m_name.IsNull(); }
   // The current file's name; null past the end.
   void GetNameW(LcUWideStringBuffer *out) const;
   // Its full path (logged); null past the end.
@@ -30,13 +29,14 @@ private:
   friend class LcUResource;
   LcUResourceSectionHandle(const unsigned short *sub, unsigned mask);
 
-  // Moves to the next file not yet returned, opening later folders as needed.
-  void Advance(int stepFirst);
-  void CloseCurrent();
+  // Makes the next file not yet returned current, opening later folders as
+  // needed; past the last one nothing is current.
+  void Advance();
 
   int m_index = -1;
   LcUSysDirHandle *m_dir = nullptr;
-  LcUSysFileHandle *m_file = nullptr;
+  LcUWideString m_name; // the current file's name and full path (null past the end)
+  LcUWideString m_full;
   LcUWideString m_sub;
   unsigned m_mask = 0;
   LcUWideStrVoidPtrDict m_seen;

@@ -24,10 +24,13 @@ public:
   // The processor's description from the text of /proc/cpuinfo, for machines
   // without the identification instruction; "Unknown" when nothing is found.
   static void DescribeCPUInfo(const char *cpuinfo, LcUStringBuffer *out);
-  // "<system> <release> <machine> (Build <version>)\n"; "Unknown OS" when the
-  // system name is missing.
+  // "<system> <release> <machine> <edition> (Build <version>)\n", the edition
+  // (the distribution's name) left out when null or empty; "Unknown OS" when
+  // the system name is missing.
   static void DescribeOS(const char *sysname, const char *release, const char *version, const char *machine,
-                         LcUStringBuffer *out);
+                         const char *edition, LcUStringBuffer *out);
+  // The PRETTY_NAME of an os-release text, unquoted; "" when none.
+  static void EditionFromOSRelease(const char *osRelease, LcUStringBuffer *out);
   // Clock in MHz from a count of cycles over a time, rounded; 0 when the time is not positive.
   static unsigned SpeedFromCycles(uint64_t cycles, double seconds);
   // The "cpu MHz" of the first processor in /proc/cpuinfo, rounded; 0 when none.
