@@ -61,6 +61,10 @@ double LcLMaths::acosh(double x)
 
 double LcLMaths::asinh(double x)
 {
+    // For negative x the sum x + √(x² + 1) cancels (to 0 below about -1e8,
+    // giving -infinity); the function is odd, so take the positive side.
+    if (x < 0.0)
+        return -std::log(-x + std::sqrt(x * x + 1.0));
     return std::log(x + std::sqrt(x * x + 1.0));
 }
 

@@ -21,7 +21,8 @@ public:
 
     // ln(x + √(x² − 1)); NaN below 1.
     static double acosh(double x);
-    // ln(x + √(x² + 1)).
+    // ln(x + √(x² + 1)), taken as −asinh(−x) for negative x so that it does
+    // not cancel.
     static double asinh(double x);
     // ½ · ln((1 + x) / (1 − x)); infinite at ±1, NaN beyond.
     static double atanh(double x);
