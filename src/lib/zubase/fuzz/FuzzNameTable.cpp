@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "error/LcUError.h"
 #include "resource/LcUResource.h"
@@ -23,12 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static int started = [] {
     LcUError::Initialise();
     LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcUResource::Initialise();
     return 1;
   }();
   (void)started;
-  if (size == 0)
-    return 0;
+  // A fresh table for every input, so the table does not grow over the run.
+  LcUResource::Initialise();
   size_t lines = 1;
   for (size_t i = 0; i < size; ++i)
     lines += data[i] == '\n';
@@ -36,12 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   {
     FILE *file = fmemopen(const_cast<uint8_t *>(data), size, "r");
     if (!file)
-      return 0;
+      break; // an empty input cannot be opened as a memory file
     LcUResourceParser parser;
     LcUResource::AddStrings(file, terminator, &parser);
     std::fclose(file);
     if (parser.GetLineNumber() < 1 || static_cast<size_t>(parser.GetLineNumber()) > lines)
       abort();
   }
+  LcUResource::Terminate();
   return 0;
 }

@@ -21,6 +21,7 @@ public:
 
   // Whether the locale could be made and is in force.
   int IsActive() const { return m_locale != nullptr; }
+  int GetCategory() const { return m_category; }
   // The name the category had before, for the log.
   const char *GetSavedName() const { return m_saved_name; }
 
