@@ -1,0 +1,271 @@
+// Triangle mesh lists, iterators and queries.
+#include <gtest/gtest.h>
+
+#include "trimesh/TriMeshTestSupport.h"
+
+using geomtest::BuildMesh;
+using geomtest::PostRecorder;
+using geomtest::Tri;
+
+namespace {
+
+class TriMeshTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LcOgTriMeshBuilder::Initialise(); }
+    void TearDown() override { LcOgTriMeshBuilder::Terminate(); }
+};
+
+// A mesh given directly by point indices per corner.
+void BuildIndexed(LcOgTriMesh* mesh, const std::vector<LcLPos3f>& points, const std::vector<int>& corners)
+{
+    LcOgTriMeshBuilder builder;
+    builder.Begin(mesh, 0);
+    for (const LcLPos3f& p : points)
+        builder.AddVertex(p);
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        builder.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
+    builder.End(0);
+}
+
+std::vector<int> ActiveList(const LcOgTriMesh& mesh)
+{
+    std::vector<int> out;
+    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
+        out.push_back(it.GetTriIndex());
+    return out;
+}
+
+const std::vector<LcLPos3f> kTetPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+// Outward-facing tetrahedron.
+const std::vector<int> kTet = {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2};
+
+TEST_F(TriMeshTest, InitDropsDegenerateSilentlyAndIllegalWithAWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<LcLPos3f> points;
+        std::vector<int> corners;
+        int active;
+        const char* warning;
+    };
+    const double nextUp = std::nextafter(1.0, 2.0);
+    const Case cases[] = {
+        {"repeated point", {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1}, 0, nullptr},
+        {"index equal to the count", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3}, 0, "Removed 1 illegal triangles"},
+        {"negative index", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, -1, 2}, 0, "Removed 1 illegal triangles"},
+        {"coincident positions", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {0, 1, 2}, 0, nullptr},
+        {"last bit apart", {{0, 0, 0}, {1, 0, 0}, {nextUp, 0, 0}}, {0, 1, 2}, 1, nullptr},
+        {"good and bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 9, 2, 7, 0}, 1, "Removed 2 illegal triangles"},
+    };
+    for (const Case& c : cases) {
+        PostRecorder posts(LcOgTriMesh::GetComponent());
+        LcOgTriMesh mesh;
+        // Points added without merging keep their indices.
+        BuildIndexed(&mesh, c.points, c.corners);
+        EXPECT_EQ(mesh.GetNumTris(), c.active) << c.name;
+        EXPECT_EQ(static_cast<int>(ActiveList(mesh).size()), c.active) << c.name;
+        if (c.warning) {
+            ASSERT_EQ(posts.Posts().size(), 1u) << c.name;
+            EXPECT_EQ(posts.Posts()[0], c.warning) << c.name;
+        } else {
+            EXPECT_TRUE(posts.Posts().empty()) << c.name;
+        }
+        // Triangle indices of accepted triangles stay as built.
+        EXPECT_EQ(mesh.GetTriCapacity(), static_cast<int>(c.corners.size() / 3));
+    }
+}
+
+TEST_F(TriMeshTest, ListsRunFromTheHighestIndexDown)
+{
+    LcOgTriMesh mesh;
+    BuildIndexed(&mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3, 1, 3, 0});
+    EXPECT_EQ(ActiveList(mesh), (std::vector<int>{2, 1, 0}));
+    std::vector<int> atPoint1;
+    for (LcOgTriPtIt it = mesh.GetFirstTriForPt(1); it.IsValid(); it.Next())
+        atPoint1.push_back(it.GetTriIndex());
+    EXPECT_EQ(atPoint1, (std::vector<int>{2, 1, 0}));
+    std::vector<int> onEdge;
+    for (LcOgTriEdgeIt it = mesh.GetFirstTriForEdge(2, 1); it.IsValid(); it.Next())
+        onEdge.push_back(it.GetTriIndex());
+    EXPECT_EQ(onEdge, (std::vector<int>{1, 0}));
+    // Prev walks back.
+    LcOgTriIt it = mesh.GetTri(0);
+    it.Prev();
+    EXPECT_EQ(it.GetTriIndex(), 1);
+}
+
+TEST_F(TriMeshTest, ReverseTwiceRestoresCornersAndLists)
+{
+    LcOgTriMesh mesh;
+    BuildIndexed(&mesh, kTetPoints, kTet);
+    std::vector<int> before, after;
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 3; ++c)
+            before.push_back(mesh.GetTCorners(t)[c]), before.push_back(mesh.GetTPList(t)[c]);
+    mesh.ReverseTri(2);
+    EXPECT_EQ(mesh.GetTCorners(2)[0], before[2 * 6 + 4]);
+    // Point lists stay walkable after one reversal.
+    for (int p = 0; p < 4; ++p) {
+        int n = 0;
+        for (LcOgTriPtIt it = mesh.GetFirstTriForPt(p); it.IsValid(); it.Next())
+            ++n;
+        EXPECT_EQ(n, 3);
+    }
+    mesh.ReverseTri(2);
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 3; ++c)
+            after.push_back(mesh.GetTCorners(t)[c]), after.push_back(mesh.GetTPList(t)[c]);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(TriMeshTest, SolidTestAndSurfaceArea)
+{
+    LcOgTriMesh single;
+    BuildMesh(&single, {Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    EXPECT_FALSE(single.IsSolid());
+    EXPECT_DOUBLE_EQ(single.CalcSurfaceArea(), 0.5);
+
+    LcOgTriMesh tet;
+    BuildIndexed(&tet, kTetPoints, kTet);
+    EXPECT_TRUE(tet.IsSolid());
+    EXPECT_NEAR(tet.CalcSurfaceArea(), 1.5 + std::sqrt(3.0) / 2, 1e-12);
+
+    LcOgTriMesh fin;
+    std::vector<LcLPos3f> points = kTetPoints;
+    points.push_back({1, 1, 1});
+    std::vector<int> corners = kTet;
+    corners.insert(corners.end(), {0, 1, 4});
+    BuildIndexed(&fin, points, corners);
+    EXPECT_FALSE(fin.IsSolid());
+
+    LcOgTriMesh empty;
+    EXPECT_TRUE(empty.IsSolid());
+    EXPECT_EQ(empty.CalcSurfaceArea(), 0.0);
+}
+
+TEST_F(TriMeshTest, FanWalksAroundAConeAndStopsAtNonManifoldEdges)
+{
+    const int n = 7;
+    std::vector<LcLPos3f> points = {{0, 0, 1}};
+    std::vector<int> corners;
+    for (int i = 0; i < n; ++i)
+        points.push_back({std::cos(i * 0.8), std::sin(i * 0.8), 0});
+    // An open cone: n triangles around the apex, the first and last rim
+    // points not joined.
+    for (int i = 1; i <= n - 1; ++i)
+        corners.insert(corners.end(), {0, i, i + 1});
+    LcOgTriMesh mesh;
+    BuildIndexed(&mesh, points, corners);
+    for (int start = 0; start < n - 1; ++start) {
+        std::vector<int> seen = {start};
+        for (int dir = 0; dir < 2; ++dir) {
+            LcOgTriFanIt fan(&mesh, start, 0);
+            for (;;) {
+                dir ? fan.Prev() : fan.Next();
+                if (!fan.IsValid())
+                    break;
+                seen.push_back(fan.GetTriIndex());
+                ASSERT_LE(seen.size(), static_cast<size_t>(n));
+            }
+        }
+        EXPECT_EQ(seen.size(), static_cast<size_t>(n - 1)) << "start " << start;
+    }
+
+    // Three triangles on one edge: the walk stops there.
+    LcOgTriMesh book;
+    BuildIndexed(&book, {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}},
+                 {0, 1, 2, 1, 0, 3, 0, 1, 4});
+    LcOgTriFanIt fan(&book, 0, 0);
+    fan.Next();
+    EXPECT_FALSE(fan.IsValid());
+    fan = LcOgTriFanIt(&book, 0, 0);
+    fan.Prev();
+    EXPECT_FALSE(fan.IsValid());
+}
+
+TEST_F(TriMeshTest, CallerIndicesAreChecked)
+{
+    PostRecorder posts(LcOgTriMesh::GetComponent());
+    LcOgTriMesh mesh;
+    BuildIndexed(&mesh, kTetPoints, kTet);
+    for (int bad : {-5, -1, 4, 1000}) {
+        EXPECT_FALSE(mesh.GetFirstTriForPt(bad).IsValid());
+        EXPECT_FALSE(mesh.GetFirstTriForEdge(bad, 0).IsValid());
+        EXPECT_EQ(mesh.FindWhichEdge(bad, 0, 1), -1);
+        LcOgTriIt it = mesh.GetTri(bad);
+        EXPECT_EQ(it.GetVertex(0), -1);
+        EXPECT_EQ(it.GetPointIndex(1), -1);
+        EXPECT_TRUE(it.GetPoint(2).IsOrigin());
+        it.Next();
+        EXPECT_FALSE(it.IsValid());
+        mesh.ReverseTri(bad);
+        mesh.DeleteTri(bad);
+        LcOgTriFanIt fan(&mesh, bad, 0);
+        fan.Next();
+        EXPECT_FALSE(fan.IsValid());
+    }
+    LcOgTriIt it = mesh.GetTri(0);
+    EXPECT_EQ(it.GetVertex(3), -1);
+    EXPECT_EQ(it.GetVertex(-1), -1);
+    EXPECT_EQ(LcOgTriMesh::FindWhichEdge(LcOgTriMesh::eVertex0, LcOgTriMesh::eVertex0), -1);
+    EXPECT_EQ(LcOgTriMesh::FindWhichEdge(LcOgTriMesh::eVertex2, LcOgTriMesh::eVertex0), 2);
+    EXPECT_EQ(LcOgTriMesh::FindWhichEdge(LcOgTriMesh::eVertex2, LcOgTriMesh::eVertex1), 1);
+    EXPECT_EQ(mesh.GetNumTris(), 4);
+
+    // Deleting a triangle twice leaves the lists intact.
+    mesh.DeleteTri(1);
+    mesh.DeleteTri(1);
+    EXPECT_EQ(mesh.GetNumTris(), 3);
+    EXPECT_EQ(ActiveList(mesh), (std::vector<int>{3, 2, 0}));
+    ASSERT_EQ(posts.Posts().size(), 1u);
+    EXPECT_EQ(posts.Posts()[0], "LcOgTriMesh::RemoveList: Tri not found");
+}
+
+TEST_F(TriMeshTest, CopiesShareUntilWrittenAndRebuildsStartClean)
+{
+    LcOgTriMesh mesh;
+    BuildIndexed(&mesh, kTetPoints, kTet);
+    LcOgTriMesh copy(mesh);
+    copy.DeleteTri(3);
+    copy.ReverseTri(0);
+    EXPECT_EQ(mesh.GetNumTris(), 4);
+    EXPECT_EQ(ActiveList(mesh), (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_TRUE(mesh.IsSolid());
+    EXPECT_EQ(ActiveList(copy), (std::vector<int>{2, 1, 0}));
+
+    // A second build into the same mesh starts from empty lists.
+    BuildIndexed(&mesh, kTetPoints, {0, 1, 2});
+    EXPECT_EQ(ActiveList(mesh), (std::vector<int>{0}));
+}
+
+TEST_F(TriMeshTest, SplitHandsOutOneMeshPerFragment)
+{
+    LcOgTriMesh mesh;
+    std::vector<Tri> tris = geomtest::BoxTris(1.0, 1);
+    for (Tri t : geomtest::BoxTris(1.0, 1)) {
+        t.a[0] += 5, t.b[0] += 5, t.c[0] += 5;
+        tris.push_back(t);
+    }
+    BuildMesh(&mesh, tris);
+    LcOgTriMeshAlg alg(&mesh);
+    EXPECT_EQ(alg.GenerateManifoldEFragId(1), 2);
+    struct Seen
+    {
+        std::vector<int> fragments;
+        std::vector<int> solid;
+    } seen;
+    mesh.SplitMesh(
+        [](LcOgEntityMesh* m, int fragment, void* user) {
+            auto* s = static_cast<Seen*>(user);
+            auto* tm = static_cast<LcOgTriMesh*>(m);
+            s->fragments.push_back(fragment);
+            s->solid.push_back(tm->GetNumTris() == 12 && tm->IsSolid());
+        },
+        &seen);
+    EXPECT_EQ(seen.fragments, (std::vector<int>{0, 1}));
+    EXPECT_EQ(seen.solid, (std::vector<int>{1, 1}));
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// Duplicate removal, normals, manifold fragments and plane splits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "trimesh/TriMeshTestSupport.h"
+
+using geomtest::BuildMesh;
+using geomtest::Tri;
+
+namespace {
+
+class TriMeshAlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LcOgTriMeshBuilder::Initialise();
+        LcOgTriMeshAlg::Initialise();
+    }
+    void TearDown() override
+    {
+        LcOgTriMeshAlg::Terminate();
+        LcOgTriMeshBuilder::Terminate();
+    }
+};
+
+Tri Reversed(const Tri& t)
+{
+    return Tri{t.c, t.b, t.a};
+}
+
+TEST_F(TriMeshAlgTest, EliminateDuplicatesByOrientationSwitch)
+{
+    const Tri t{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Tri rotated{t.b, t.c, t.a};
+    struct Case
+    {
+        const char* name;
+        std::vector<Tri> tris;
+        int same;
+        int left;
+    };
+    const Case cases[] = {
+        {"copies, any orientation", {t, t}, 0, 1},
+        {"copies, same orientation", {t, t}, 1, 1},
+        {"rotated copy, same orientation", {t, rotated}, 1, 1},
+        {"reverse, any orientation", {t, Reversed(t)}, 0, 1},
+        {"reverse, same orientation", {t, Reversed(t)}, 1, 2},
+        {"three copies", {t, t, t}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, c.tris);
+        LcOgTriMeshAlg(&mesh).EliminateDuplicates(c.same);
+        EXPECT_EQ(mesh.GetNumTris(), c.left) << c.name;
+    }
+    // The earliest in list order survives (after Init: the highest index).
+    LcOgTriMesh mesh;
+    BuildMesh(&mesh, {t, t});
+    LcOgTriMeshAlg(&mesh).EliminateDuplicates(0);
+    EXPECT_EQ(mesh.GetFirstTriIndex(), 1);
+}
+
+TEST_F(TriMeshAlgTest, EliminateDuplicatesKeepsCopiesWithDifferentValues)
+{
+    LcOgTriMesh mesh;
+    LcOgTriMeshBuilder builder;
+    builder.Begin(&mesh, 0);
+    const LcLPos3f a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    builder.AddTriangle(a, b, c);
+    builder.SetColors(1, 2, 3);
+    builder.AddTriangle(a, b, c);
+    builder.SetColors(1, 2, 4);
+    builder.AddTriangle(a, b, c);
+    builder.SetColors(1, 2, 3);
+    builder.End(0);
+    LcOgTriMeshAlg(&mesh).EliminateDuplicates(1);
+    EXPECT_EQ(mesh.GetNumTris(), 2);
+}
+
+TEST_F(TriMeshAlgTest, ClosedCubeIsOneFragmentAndTurnsOutward)
+{
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        std::vector<Tri> tris = geomtest::BoxTris(2.0, 1);
+        if (reverse)
+            for (Tri& t : tris)
+                t = Reversed(t);
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, tris);
+        std::vector<int> before;
+        for (int t = 0; t < 12; ++t)
+            before.push_back(mesh.GetTCorners(t)[0]);
+        LcOgTriMeshAlg alg(&mesh);
+        EXPECT_EQ(alg.GenerateManifoldEFragId(1), 1);
+        EXPECT_EQ(mesh.GetNumEFragId(), 1);
+        EXPECT_EQ(mesh.GetNumTris(), 12);
+        std::vector<Tri> after = geomtest::MeshTris(mesh);
+        ASSERT_EQ(after.size(), 12u);
+        LcLPos3f centre(1, 1, 1);
+        for (const Tri& t : after) {
+            LcLVec3f n = (t.b - t.a).Cross(t.c - t.a);
+            EXPECT_GT(n.Dot(t.a - centre), 0.0);
+        }
+        // Outward already: nothing reversed; inward: all twelve reversed.
+        for (int t = 0; t < 12; ++t)
+            EXPECT_EQ(mesh.GetTCorners(t)[reverse ? 2 : 0], before[t]);
+    }
+}
+
+TEST_F(TriMeshAlgTest, TwoCubesOnOneEdgeStaySeparate)
+{
+    std::vector<Tri> tris = geomtest::BoxTris(1.0, 1);
+    // The second cube touches the first along the edge x = 1, y = 1.
+    for (Tri t : geomtest::BoxTris(1.0, 1)) {
+        for (LcLPos3f* p : {&t.a, &t.b, &t.c})
+            (*p)[0] += 1, (*p)[1] += 1;
+        tris.push_back(t);
+    }
+    LcOgTriMesh mesh;
+    BuildMesh(&mesh, tris);
+    EXPECT_EQ(LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(1), 2);
+    const int* frag = mesh.GetEFragId();
+    ASSERT_NE(frag, nullptr);
+    int numberOf[2] = {-1, -1};
+    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next()) {
+        double cx = (it.GetPoint(0)[0] + it.GetPoint(1)[0] + it.GetPoint(2)[0]) / 3;
+        double cy = (it.GetPoint(0)[1] + it.GetPoint(1)[1] + it.GetPoint(2)[1]) / 3;
+        int cube = (cx > 1.0 || cy > 1.0) && !(cx < 1.0 && cy < 1.0) ? 1 : 0;
+        int other = frag[it.GetTriIndex()];
+        // Triangles of one cube share one number.
+        if (numberOf[cube] < 0)
+            numberOf[cube] = other;
+        EXPECT_EQ(other, numberOf[cube]);
+    }
+    // The active list holds every triangle, each fragment together.
+    int changes = 0, count = 0, last = -1;
+    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next(), ++count) {
+        changes += frag[it.GetTriIndex()] != last;
+        last = frag[it.GetTriIndex()];
+    }
+    EXPECT_EQ(count, 24);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(TriMeshAlgTest, OpenPiecesAreNumberedAfterClosedOnes)
+{
+    LcOgTriMesh mesh;
+    std::vector<Tri> tris = geomtest::BoxTris(1.0, 2);
+    tris.push_back(Tri{{5, 0, 0}, {6, 0, 0}, {5, 1, 0}});
+    BuildMesh(&mesh, tris);
+    LcOgTriMeshAlg alg(&mesh);
+    EXPECT_EQ(alg.GenerateManifoldEFragId(1), 1);
+    EXPECT_EQ(mesh.GetNumEFragId(), 2);
+
+    // A single triangle: one open fragment; orientation kept (zero volume).
+    LcOgTriMesh single;
+    BuildMesh(&single, {Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    LcOgTriMeshAlg(&single).GenerateManifoldEFragId(1);
+    EXPECT_EQ(single.GetNumEFragId(), 1);
+    EXPECT_EQ(single.GetTri(0).GetPoint(1)[0], 1.0);
+
+    LcOgTriMesh empty;
+    EXPECT_EQ(LcOgTriMeshAlg(&empty).GenerateManifoldEFragId(1), 0);
+    EXPECT_EQ(empty.GetNumEFragId(), 0);
+}
+
+TEST_F(TriMeshAlgTest, CreaseAngleDecidesWhetherNormalsAreShared)
+{
+    // Two triangles on the edge (0,0,0)-(1,0,0), at 90 degrees.
+    std::vector<Tri> tris = {Tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, Tri{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
+    struct Case
+    {
+        double angle;
+        bool shared;
+    };
+    for (Case c : {Case{3.141592653589793 / 3, false}, Case{5 * 3.141592653589793 / 9, true}}) {
+        LcOgTriMesh mesh;
+        BuildMesh(&mesh, tris);
+        LcOgTriMeshAlg(&mesh).GenerateNormal3f(c.angle);
+        const LcLUnitVec3f* n = mesh.GetNormal3f();
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(mesh.GetTNormal(), nullptr);
+        // Vertex 0 is corner 0 of triangle 0 at the shared point (0,0,0).
+        double len = n[0].Vec().Length();
+        if (c.shared) {
+            EXPECT_NEAR(len, std::sqrt(0.5), 1e-12);
+            EXPECT_NEAR(n[0][2], 0.5, 1e-12);
+            EXPECT_NEAR(n[0][2], n[4][2], 1e-12);
+        } else {
+            EXPECT_NEAR(len, 1.0, 1e-12);
+            EXPECT_NEAR(n[0][2], 1.0, 1e-12);
+            EXPECT_NEAR(n[4][1], 1.0, 1e-12);
+        }
+        // The unshared corners keep their triangle's normal.
+        EXPECT_NEAR(n[2][2], 1.0, 1e-12);
+    }
+}
+
+TEST_F(TriMeshAlgTest, VertexClassesFollowValues)
+{
+    LcOgTriMesh mesh;
+    LcOgTriMeshBuilder builder;
+    builder.Begin(&mesh, 0);
+    builder.AddTriangle(LcLPos3f(0, 0, 0), LcLPos3f(1, 0, 0), LcLPos3f(0, 1, 0));
+    builder.SetNormals(LcLUnitVec3f(0, 0, 1), LcLUnitVec3f(0, 0, 1), LcLUnitVec3f(0, 0, 1));
+    builder.AddTriangle(LcLPos3f(1, 0, 0), LcLPos3f(1, 1, 0), LcLPos3f(0, 1, 0));
+    builder.SetNormals(LcLUnitVec3f(0, 0, 1), LcLUnitVec3f(0, 0, 1), LcLUnitVec3f(1, 0, 0));
+    builder.End(0);
+    LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+    const int* cls = mesh.GetVEqualId();
+    ASSERT_NE(cls, nullptr);
+    // Point (1,0,0): vertices 1 and 3 agree. Point (0,1,0): 2 and 5 differ.
+    EXPECT_EQ(cls[1], cls[3]);
+    EXPECT_NE(cls[2], cls[5]);
+    EXPECT_EQ(mesh.GetNumVEqualId(), 5);
+
+    LcOgTriMesh empty;
+    LcOgTriMeshAlg(&empty).GenerateVEqualId();
+    EXPECT_EQ(empty.GetNumVEqualId(), 0);
+}
+
+TEST_F(TriMeshAlgTest, PlaneSplitGoesByTheLargerPart)
+{
+    const LcLPlane3f plane(LcLUnitVec3f(0, 0, 1), 0.0);
+    struct Case
+    {
+        const char* name;
+        Tri tri;
+        int side;
+    };
+    // The plane z = 0 cuts at z = 0: corners at z = 2, 2 and -1 put 8/9 of
+    // the area above (lone corner below); 2/3 above needs a lone corner at
+    // depth d with (d/(d+h))² = 1/3.
+    const double h = 1.0, d = h / (std::sqrt(3.0) - 1.0);
+    const Case cases[] = {
+        {"all above", {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, 0},
+        {"on the plane", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0},
+        {"all below", {{0, 0, -1}, {1, 0, -1}, {0, 1, -1}}, 1},
+        {"lone below, two thirds above", {{0, 0, -d}, {1, 0, h}, {0, 1, h}}, 0},
+        {"lone below, rotated", {{1, 0, h}, {0, 1, h}, {0, 0, -d}}, 0},
+        {"lone above, small part", {{0, 0, 0.5}, {1, 0, -2}, {0, 1, -2}}, 1},
+        {"lone above, large part", {{0, 0, 5}, {1, 0, -0.1}, {0, 1, -0.1}}, 0},
+    };
+    LcOgTriMesh mesh;
+    std::vector<Tri> tris;
+    for (const Case& c : cases)
+        tris.push_back(c.tri);
+    BuildMesh(&mesh, tris);
+    EXPECT_EQ(LcOgTriMeshAlg(&mesh).GenerateSpatialEFragId(plane), 5);
+    EXPECT_EQ(mesh.GetNumEFragId(), 2);
+    for (size_t i = 0; i < tris.size(); ++i)
+        EXPECT_EQ(mesh.GetEFragId()[i], cases[i].side) << cases[i].name;
+
+    LcOgTriMesh empty;
+    EXPECT_EQ(LcOgTriMeshAlg(&empty).GenerateSpatialEFragId(plane), 0);
+}
+
+} // namespace
