@@ -1,0 +1,52 @@
+// LcUWriteChunkStream: writes a chunk file.
+//
+// Use: construct on an open LcUChunkFile; set the version, auto config,
+// write-extensions flag and the directory stream's configuration
+// (ConfigStream); construct the chunks on the container in directory order
+// (keys with SetEncryptKey); then Write once.
+//
+// A document needs 64-bit file pointers when the file passes 4 GB: versions 0
+// and 1 store 32-bit pointers, so such a write fails with error 2 instead of
+// storing truncated pointers.
+#pragma once
+
+#include "chunk/LcUChunkProgressFilter.h"
+#include "chunk/LcUChunkStream.h"
+#include "chunk/LcUWriteChunk.h"
+#include "stream/LcUWriteStream.h"
+
+class LcUProgress;
+
+class LcUWriteChunkStream : public LcUChunkStream
+{
+public:
+    explicit LcUWriteChunkStream(LcUChunkFile *file);
+    ~LcUWriteChunkStream() override;
+
+    LcUWriteStream *ConfigStream() { return &m_stream; }
+    const LcUWriteStream *GetStream() const { return &m_stream; }
+    const LcUWriteChunk *GetErrorChunk() const { return m_error_chunk; }
+    int IsWriteExtensions() const { return m_write_extensions; }
+    void SetWriteExtensions(int on) { m_write_extensions = on ? 1 : 0; }
+    LcUWriteChunk *GetChunk(int i) const;
+
+    // Writes header, directory, table and every chunk; progress may be null.
+    // 1 on success; 0 with GetError (and, for error 5, GetErrorChunk).
+    int Write(LcUProgress *progress);
+
+    static void CopyConfig(const LcUWriteStream *from, LcUWriteStream *to);
+
+private:
+    friend class LcUWriteChunk;
+
+    int WriteHeader();
+    // The flag bits of one chunk as the directory records them.
+    void SettleFlags(LcUWriteChunk *chunk);
+    int WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress);
+    int FitsFilePtr(std::uint64_t pos);
+
+    LcUWriteStream m_stream;
+    const LcUWriteChunk *m_error_chunk = nullptr;
+    int m_write_extensions = 1;
+    LcUChunkProgressFilter m_progress_filter;
+};
