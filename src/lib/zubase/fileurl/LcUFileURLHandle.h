@@ -1,0 +1,67 @@
+#pragma once
+// LcUFileURLHandle: one file opened through an LcUFileURL, from OpenURL to
+// CloseURL. It holds the name as given, the local file (the file itself or,
+// for a remote file, its private cache file), the size, the blocks of the
+// cache that belong to it, and for a remote file the download bookkeeping.
+// The manager owns and changes it; callers use it as an opaque key and may
+// read the properties below.
+#include <cstdint>
+
+#include "container/LcUBitArray.h"
+#include "container/LcUVoidPtrDict.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+
+class LcUFileURLBlock;
+class LcUFileURLManager;
+
+class LcUFileURLHandle
+{
+public:
+  LcUFileURLHandle() = default;
+  LcUFileURLHandle(const LcUFileURLHandle &) = delete;
+  LcUFileURLHandle &operator=(const LcUFileURLHandle &) = delete;
+
+  LcUFileURLManager *GetManager() const { return m_manager; }
+  const unsigned short *GetName() const { return m_name.GetString(); }
+  const unsigned short *GetLocalPath() const { return m_local_path.GetString(); }
+  int GetFlags() const { return m_flags; }
+  uint64_t GetSize() const { return m_size; }
+  uint64_t GetReadTotal() const { return m_read_total; }
+  int IsRemote() const { return m_remote != nullptr; }
+  int IsWritable() const { return m_writable; }
+  // Number of the handle in the test engine's log, -1 when not recorded.
+  int GetTestLogIndex() const { return m_test_log_index; }
+  void SetTestLogIndex(int index) { m_test_log_index = index; }
+
+  // Download bookkeeping of a remote file.
+  struct Remote
+  {
+    uint64_t m_next_background = 0;
+    uint64_t m_block_count = 0;
+    uint64_t m_downloaded_count = 0;
+    LcUBitArray m_downloaded;
+    LcUBitArray m_downloading;
+    LcUStringBuffer m_url;  // canonical URL that the ranges are asked of
+  };
+
+private:
+  friend class LcUFileURLManager;
+
+  LcUFileURLManager *m_manager = nullptr;
+  LcUWideStringBuffer m_name;
+  LcUWideStringBuffer m_local_path;
+  int m_flags = 0;
+  int m_writable = 0;
+  uint64_t m_size = 0;
+  uint64_t m_read_total = 0;
+  int m_test_log_index = -1;
+  Remote *m_remote = nullptr;
+  int m_fd = -1;
+  int m_delete_on_close = 0;
+  LcUVoidPtrDict m_blocks;          // block index + 1 -> LcUFileURLBlock*
+  LcUBitArray m_blank;              // blocks that start blank (open flag 4)
+  int m_has_blank = 0;
+  LcUFileURLBlock *m_append = nullptr;
+  int m_pending_actions = 0;        // queued or running actions of this handle
+};

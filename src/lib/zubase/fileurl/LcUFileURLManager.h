@@ -1,0 +1,143 @@
+#pragma once
+// LcUFileURLManager: the block cache and transfer machinery behind one
+// LcUFileURL.
+//
+// Files are read and written in 64 KB blocks. Announced blocks wait in the
+// request queue, move to the buffer queue when their transfer starts and are
+// consumed from its front by reads, in announcement order. Unreferenced
+// blocks rest on the clean list (reusable) or the dirty list (to be written).
+// One worker thread reads and writes local blocks; four download remote
+// blocks with HTTP range requests into the file's private cache file. The
+// workers only move bytes: they hand each finished transfer back through a
+// completion list, and every state change happens on the owner's thread.
+//
+// The manager is a page-out of the memory pager: asked for memory it frees
+// clean blocks (level 0) and writes out dirty ones (level 6).
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "fileurl/LcUFileURL.h"
+#include "paging/LcUPageOut.h"
+
+class LcUActionQueue;
+class LcUFileURLBlock;
+class LcUFileURLHandle;
+class LcUFileURLRecorder;
+class LcUFileURLStatusCB;
+class LcUFileURLTransfer;
+struct LcUFileURLStatusData;
+
+class LcUFileURLManager : public LcUPageOut
+{
+public:
+  LcUFileURLManager();
+  ~LcUFileURLManager() override;
+  LcUFileURLManager(const LcUFileURLManager &) = delete;
+  LcUFileURLManager &operator=(const LcUFileURLManager &) = delete;
+
+  LcUFileURLHandle *OpenURL(const unsigned short *name, int flags);
+  void CloseURL(LcUFileURLHandle *handle);
+  void PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+  void PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+  LcUFileURL::EStatus TestRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+  LcUFileURL::EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+  LcUFileURL::EStatus Read(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos, void *data,
+                           uint32_t len);
+  LcUFileURL::EStatus Write(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos,
+                            const void *data, uint32_t len);
+  void EndAppend(LcUFileURLHandle *handle);
+  void CancelPreparedRequests(LcUFileURLHandle *handle);
+  void CancelAllPreparedRequests();
+  int Pump();
+  int OnIdle();
+  void ReadStatusHint(LcUFileURLHandle *handle, int64_t n);
+  void FinishedWaiting() { m_waiting = 0; }
+  void GetStatus(LcUFileURLStatusData *data);
+  void SetStatusCB(LcUFileURLStatusCB *callback);
+  void ThrottledUpdateStatus(LcUFileURL::EUpdateType type, int force);
+
+  int PageOut(LcUPage::Context context, LcUPage::Action action, int reserved, int level,
+              LcUPageOutProgress *progress) override;
+
+  // Inspection, for tests and the test engine.
+  int GetOpenHandleCount() const { return int(m_handles.size()); }
+  LcUFileURLHandle *GetOpenHandle(int i) const { return m_handles[size_t(i)]; }
+  int GetRequestCount() const { return int(m_requests.size()); }
+  int GetBufferCount() const { return int(m_buffers.size()); }
+  int GetCleanCount() const { return m_clean_count; }
+  int GetDirtyCount() const { return m_dirty_count; }
+  // State of a handle's block, or -1 when the cache holds no entry for it.
+  int GetBlockState(LcUFileURLHandle *handle, uint64_t block) const;
+
+  // The process-wide recorder of opened and closed handles (null for none).
+  static void SetRecorder(LcUFileURLRecorder *recorder);
+  static LcUFileURLRecorder *GetRecorder();
+
+  // Runs a transfer on a worker; called by the queued actions only.
+  void RunTransfer(LcUFileURLTransfer *transfer, int threadIndex);
+
+private:
+  struct List
+  {
+    LcUFileURLBlock *m_first = nullptr;
+    LcUFileURLBlock *m_last = nullptr;
+  };
+
+  LcUFileURLBlock *FindEntry(LcUFileURLHandle *handle, uint64_t block) const;
+  LcUFileURLBlock *GetEntry(LcUFileURLHandle *handle, uint64_t block);
+  void Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_t len, int isWrite);
+  int GiveDataArea(LcUFileURLBlock *block);
+  void Reference(LcUFileURLBlock *block);
+  void Release(LcUFileURLBlock *block);
+  void FreeBlock(LcUFileURLBlock *block);
+  void ListAppend(List &list, int which, LcUFileURLBlock *block);
+  void ListRemove(LcUFileURLBlock *block);
+  int StartLocal(LcUFileURLBlock *block, int isWrite);
+  int StartDownload(LcUFileURLBlock *block, int onDemand);
+  int ProcessFinished(int wait);
+  void Complete(LcUFileURLTransfer *transfer);
+  void WaitWhileBusy(LcUFileURLBlock *block, int forWrite);
+  void WaitForHandle(LcUFileURLHandle *handle);
+  void DiscardQueued(LcUFileURLHandle *handle);
+  int BackgroundStep();
+  int StartWrites();
+  void WriteAllDirty(int wait);
+  int HasRemoteWork() const;
+  LcUFileURLBlock *FindForAccess(LcUFileURLHandle *handle, uint64_t block, int isWrite);
+  LcUFileURL::EStatus Test(LcUFileURLHandle *handle, uint64_t pos, uint32_t len, int isWrite);
+  void DropQueues(LcUFileURLHandle *handle);
+  void StartAppendBlock(LcUFileURLHandle *handle);
+  void EndAppendBlock(LcUFileURLHandle *handle);
+  int ConserveMemory() const;
+  int IsBuffered() const;
+  void DestroyHandle(LcUFileURLHandle *handle);
+
+  std::vector<LcUFileURLHandle *> m_handles;
+  LcUFileURLStatusCB *m_status_cb = nullptr;
+  uint64_t m_status_tick = ~uint64_t(0);
+  int m_waiting = 0;
+  int m_unbuffered = 1;
+  std::deque<LcUFileURLBlock *> m_requests;
+  std::deque<LcUFileURLBlock *> m_buffers;
+  List m_clean;
+  List m_dirty;
+  int m_clean_count = 0;
+  int m_dirty_count = 0;
+
+  LcUActionQueue *m_io_queue = nullptr;
+  LcUActionQueue *m_download_queue = nullptr;
+  int m_io_pending = 0;
+  int m_writes_pending = 0;
+  int m_downloads_pending = 0;
+  uint64_t m_last_on_demand_ms = 0;
+  int m_activity = 0;
+
+  // Finished transfers, handed over by the workers.
+  std::mutex m_finished_lock;
+  std::condition_variable m_finished_signal;
+  std::vector<LcUFileURLTransfer *> m_finished;
+  void *m_http[LcUFileURL::kDownloadThreads] = {};  // one HTTP connection per download worker
+};

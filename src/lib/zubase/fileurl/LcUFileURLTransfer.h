@@ -1,0 +1,47 @@
+#pragma once
+// LcUFileURLTransfer: one block transfer handed to a worker thread: a local
+// read or write of a block, or the download of a block. The worker fills in
+// the result; the owner's thread completes the transfer afterwards.
+#include <cstdint>
+
+#include "action/LcUAction.h"
+#include "string/LcUStringBuffer.h"
+
+class LcUFileURLBlock;
+class LcUFileURLHandle;
+class LcUFileURLManager;
+
+class LcUFileURLTransfer : public LcUAction
+{
+public:
+  enum EKind
+  {
+    eREAD = 0,
+    eWRITE = 1,
+    eDOWNLOAD = 2
+  };
+
+  LcUFileURLTransfer(LcUFileURLManager *manager, EKind kind, LcUFileURLBlock *block);
+
+  void DoAction(int threadIndex) override;
+  // The manager completes the transfer from its own list; the queue only
+  // deletes the action object once the worker is done with it.
+  int ProcessResult() override { return 1; }
+
+  LcUFileURLManager *m_manager;
+  EKind m_kind;
+  LcUFileURLBlock *m_block;
+  LcUFileURLHandle *m_handle;
+  // Inputs copied on the owner's thread, so a worker reads nothing shared.
+  int m_fd = -1;
+  uint64_t m_offset = 0;
+  uint64_t m_file_size = 0;
+  unsigned char *m_data = nullptr;
+  LcUStringBuffer m_url;
+  // Results.
+  int m_ok = 0;
+  int m_error = 0;
+  uint32_t m_bytes = 0;
+  // Set on the owner's thread when the queued action was taken back before it ran.
+  int m_discarded = 0;
+};
