@@ -10,8 +10,27 @@ namespace {
 
 // Grid steps per axis of the box the hash is keyed on.
 const double kGridSteps = 16777216.0;
-// Buckets for the entries a fresh index is sized for.
-const size_t kInitialEntries = 1024;
+bool IsPrime(size_t n)
+{
+    if (n < 2)
+        return false;
+    for (size_t d = 2; d * d <= n; ++d)
+        if (n % d == 0)
+            return false;
+    return true;
+}
+
+// The bucket count for an index of `entries` points: 1543 for up to 1024,
+// then the first prime above a roughly doubling series.
+size_t NextBucketCount(size_t entries)
+{
+    size_t n = 1543;
+    while (n < entries)
+        n *= 2;
+    while (!IsPrime(n))
+        ++n;
+    return n;
+}
 
 // The 32-bit truncation of a grid coordinate. Positions inside the box give
 // 0 .. 2^24; anything else (a point the box could not be grown to hold, such
@@ -35,71 +54,49 @@ inline bool IsFinite(const LcLPos3f& p)
 
 } // namespace
 
-size_t LcOgPointDict::Hasher::operator()(const Key& k) const
+uint32_t LcOgPointDict::Hash(const LcLPos3f& q) const
 {
-    uint32_t h = Truncate32((k.m_x - m_origin[0]) * m_scale[0]);
-    h = Truncate32((k.m_y - m_origin[1]) * m_scale[1]) + RotateRight8(h);
-    h = Truncate32((k.m_z - m_origin[2]) * m_scale[2]) + RotateRight8(h);
+    uint32_t h = Truncate32((q[0] - m_origin[0]) * m_scale[0]);
+    h = Truncate32((q[1] - m_origin[1]) * m_scale[1]) + RotateRight8(h);
+    h = Truncate32((q[2] - m_origin[2]) * m_scale[2]) + RotateRight8(h);
     return h;
 }
 
 LcOgPointDict::LcOgPointDict(const LcLBox3f& box, LcOgEntityMeshArray* points, double tolerance)
-    : m_index(nullptr), m_points(points), m_box(box), m_tolerance(tolerance),
-      m_half_tolerance(tolerance * 0.5), m_count(0)
+    : m_points(points), m_box(box), m_tolerance(tolerance), m_half_tolerance(tolerance * 0.5), m_count(0)
 {
     if (m_box.IsEmpty())
         m_box.SetValue(LcLPos3f(0.0, 0.0, 0.0), LcLPos3f(1.0, 1.0, 1.0));
     m_extent.MakeEmpty();
-    BuildIndex();
+    BuildIndex(0);
 }
 
-LcOgPointDict::LcOgPointDict(const LcOgPointDict& other)
-    : m_index(new Index(*other.m_index)), m_points(other.m_points), m_box(other.m_box),
-      m_extent(other.m_extent), m_tolerance(other.m_tolerance), m_half_tolerance(other.m_half_tolerance),
-      m_count(other.m_count)
+LcOgPointDict::LcOgPointDict(const LcOgPointDict& other) = default;
+LcOgPointDict& LcOgPointDict::operator=(const LcOgPointDict& other) = default;
+LcOgPointDict::~LcOgPointDict() = default;
+
+void LcOgPointDict::Enter(int i, const LcLPos3f& q)
 {
+    if (static_cast<size_t>(i) >= m_next.size())
+        m_next.resize(m_next.size() < 1024 ? 1024 : m_next.size() * 2);
+    uint32_t b = Hash(q) % static_cast<uint32_t>(m_buckets.size());
+    m_next[i] = m_buckets[b];
+    m_buckets[b] = i;
 }
 
-LcOgPointDict& LcOgPointDict::operator=(const LcOgPointDict& other)
+void LcOgPointDict::BuildIndex(int entries)
 {
-    if (this != &other) {
-        Index* index = new Index(*other.m_index);
-        delete m_index;
-        m_index = index;
-        m_points = other.m_points;
-        m_box = other.m_box;
-        m_extent = other.m_extent;
-        m_tolerance = other.m_tolerance;
-        m_half_tolerance = other.m_half_tolerance;
-        m_count = other.m_count;
-    }
-    return *this;
-}
-
-LcOgPointDict::~LcOgPointDict()
-{
-    delete m_index;
-}
-
-// Makes a new index keyed on the current box and enters every point again.
-void LcOgPointDict::BuildIndex()
-{
-    Hasher hasher;
     LcLVec3f size = m_box.GetSize();
     for (int a = 0; a < 3; ++a) {
-        hasher.m_origin[a] = m_box.GetMin()[a];
-        hasher.m_scale[a] = size[a] != 0.0 ? kGridSteps / size[a] : kGridSteps;
+        m_origin[a] = m_box.GetMin()[a];
+        m_scale[a] = size[a] != 0.0 ? kGridSteps / size[a] : kGridSteps;
     }
-    delete m_index;
-    m_index = new Index(kInitialEntries, hasher);
+    m_buckets.assign(NextBucketCount(static_cast<size_t>(entries)), -1);
     const LcLPos3f* stored = m_points ? static_cast<const LcLPos3f*>(m_points->GetValues()) : nullptr;
     if (!stored)
         return;
-    m_index->reserve(static_cast<size_t>(m_count));
-    for (int i = 0; i < m_count; ++i) {
-        const LcLPos3f& p = stored[i];
-        m_index->emplace(Key{p[0], p[1], p[2]}, i);
-    }
+    for (int i = 0; i < m_count; ++i)
+        Enter(i, stored[i]);
 }
 
 int LcOgPointDict::Add(const LcLPos3f& p)
@@ -116,15 +113,26 @@ int LcOgPointDict::Add(const LcLPos3f& p)
         m_extent.ExtendBy(q);
         LcLVec3f s = m_extent.GetSize();
         m_box.SetValue(m_extent.GetMin() - s * 16.0, m_extent.GetMax() + s * 16.0);
-        BuildIndex();
+        BuildIndex(m_count);
     }
-    Key key{q[0], q[1], q[2]};
-    auto found = m_index->find(key);
-    if (found != m_index->end())
-        return found->second;
+    const LcLPos3f* stored = m_points ? static_cast<const LcLPos3f*>(m_points->GetValues()) : nullptr;
+    if (stored) {
+        uint32_t b = Hash(q) % static_cast<uint32_t>(m_buckets.size());
+        for (int i = m_buckets[b]; i >= 0; i = m_next[i]) {
+            const LcLPos3f& s = stored[i];
+            if (s[0] == q[0] && s[1] == q[1] && s[2] == q[2])
+                return i;
+        }
+    }
     int index = AddToList(q);
-    if (index >= 0)
-        m_index->emplace(key, index);
+    if (index < 0)
+        return index;
+    // Grow the table like a standard chained map: once the entries would
+    // outnumber the buckets.
+    if (static_cast<size_t>(m_count) > m_buckets.size())
+        BuildIndex(m_count);
+    else
+        Enter(index, q);
     return index;
 }
 

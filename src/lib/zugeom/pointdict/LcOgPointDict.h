@@ -12,7 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "box/LcLBox3f.h"
 #include "vector/LcLPos3f.h"
@@ -47,23 +47,21 @@ public:
     double GetTolerance() const { return m_tolerance; }
 
 private:
-    // Exact position key and its grid hash relative to the current box.
-    struct Key
-    {
-        double m_x, m_y, m_z;
-        bool operator==(const Key& k) const { return m_x == k.m_x && m_y == k.m_y && m_z == k.m_z; }
-    };
-    struct Hasher
-    {
-        double m_origin[3];
-        double m_scale[3];
-        size_t operator()(const Key& k) const;
-    };
-    typedef std::unordered_map<Key, int, Hasher> Index;
+    // The grid hash of a position relative to the current box.
+    uint32_t Hash(const LcLPos3f& q) const;
+    // Makes the index for the current box, sized for at least `entries`
+    // points, and enters every point again.
+    void BuildIndex(int entries);
+    // Chains point i into its bucket.
+    void Enter(int i, const LcLPos3f& q);
 
-    void BuildIndex();
-
-    Index* m_index;
+    // The hash index: a chained table whose chains run through the point
+    // numbers (bucket heads, then one link per point), so it allocates
+    // nothing per point and keeps the keys in the point array itself.
+    std::vector<int> m_buckets;
+    std::vector<int> m_next;
+    double m_origin[3];
+    double m_scale[3];
     LcOgEntityMeshArray* m_points;
     LcLBox3f m_box;
     LcLBox3f m_extent;
