@@ -1,0 +1,48 @@
+// LcOgHyperbola2d: the branch C + a cosh t·X + b sinh t·Y in the parameter
+// plane.
+#pragma once
+
+#include "curve/LcOgConic2d.h"
+
+class LcOgHyperbola2d : public LcOgConic2d
+{
+public:
+    // a = 1, b = 0.5 in the default frame.
+    LcOgHyperbola2d();
+    LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, double major, double minor,
+                    int clockwise);
+    LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
+                    double major, double minor);
+
+    LcOgCurve2d *Clone() const override;
+    LcLPos2f Value(double t) const override;
+    int D1(double t, LcLPos2f *p, LcLVec2f *d) const override;
+    // asinh(((q − C)·Y) / b).
+    double Parameter(const LcLPos2f &q) const override;
+    using LcOgCurve2d::Parameter;
+    LcLBox2f SegmentBounds(double t0, double t1) const override;
+    CurveType Type() const override { return eHYPERBOLA; }
+    int Bounds(double *t0, double *t1) const override;
+    int IsClosed() const override { return 0; }
+    int IsPeriodic() const override { return 0; }
+    int IsLinear() const override { return 0; }
+    double Period() const override { return 0.0; }
+    double Eccentricity() const override;
+
+    double MajorRadius() const { return m_major; }
+    double MinorRadius() const { return m_minor; }
+    // Accepts a ≥ 0.
+    void SetMajorRadius(double a);
+    // Accepts b ≥ 0.
+    void SetMinorRadius(double b);
+    // √(a² + b²).
+    double Focal() const;
+
+protected:
+    // (1/a², −1/b²), (0, 0), −1; none when a radius is 0.
+    int Coefficients(LcLMatrix2f *M, LcLVec2f *b, double *c) const override;
+
+private:
+    double m_major;
+    double m_minor;
+};
