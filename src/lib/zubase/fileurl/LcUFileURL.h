@@ -14,6 +14,7 @@
 // "https://" URL. Results are 1 (or a pointer) for success and 0 (or null) for
 // failure; block operations answer an EStatus.
 #include <cstdint>
+#include <string>
 
 class LcUComponent;
 class LcUFileURLHandle;
@@ -140,5 +141,11 @@ public:
   static LcUComponent *GetComponent();
 
 private:
+  friend class LcUFileURLManager;
+  // The local path of a kind-0 name, in the file system's encoding.
+  static int LocalPath(const unsigned short *name, std::string *out);
+  // The canonical form of a URL name (8-bit).
+  static int CanonicalURL(const unsigned short *name, std::string *out);
+
   LcUFileURLManager *m_manager;
 };

@@ -43,6 +43,7 @@ public:
     LcUBitArray m_downloaded;
     LcUBitArray m_downloading;
     LcUStringBuffer m_url;  // canonical URL that the ranges are asked of
+    int m_background_done = 0;  // the background found nothing more to fetch
   };
 
 private:

@@ -75,6 +75,9 @@ public:
   // The process-wide recorder of opened and closed handles (null for none).
   static void SetRecorder(LcUFileURLRecorder *recorder);
   static LcUFileURLRecorder *GetRecorder();
+  // Idle time before background downloads start (5000 ms; tests shorten or
+  // lengthen it).
+  static void SetBackgroundDelay(unsigned ms);
 
   // Runs a transfer on a worker; called by the queued actions only.
   void RunTransfer(LcUFileURLTransfer *transfer, int threadIndex);
@@ -106,10 +109,10 @@ private:
   int StartWrites();
   void WriteAllDirty(int wait);
   int HasRemoteWork() const;
-  LcUFileURLBlock *FindForAccess(LcUFileURLHandle *handle, uint64_t block, int isWrite);
+  LcUFileURLBlock *FindForAccess(LcUFileURLHandle *handle, uint64_t block, int isWrite, uint64_t restLength);
   LcUFileURL::EStatus Test(LcUFileURLHandle *handle, uint64_t pos, uint32_t len, int isWrite);
   void DropQueues(LcUFileURLHandle *handle);
-  void StartAppendBlock(LcUFileURLHandle *handle);
+  void StartAppendBlock(LcUFileURLHandle *handle, uint64_t block);
   void EndAppendBlock(LcUFileURLHandle *handle);
   int ConserveMemory() const;
   int IsBuffered() const;

@@ -24,9 +24,14 @@ public:
   LcUFileURLTransfer(LcUFileURLManager *manager, EKind kind, LcUFileURLBlock *block);
 
   void DoAction(int threadIndex) override;
-  // The manager completes the transfer from its own list; the queue only
-  // deletes the action object once the worker is done with it.
-  int ProcessResult() override { return 1; }
+  // The manager completes the transfer from its own completion list; the
+  // action object is deleted by whichever of the queue and the manager is
+  // done with it last (both run on the owner's thread).
+  int ProcessResult() override
+  {
+    m_queue_done = 1;
+    return m_completed;
+  }
 
   LcUFileURLManager *m_manager;
   EKind m_kind;
@@ -44,4 +49,6 @@ public:
   uint32_t m_bytes = 0;
   // Set on the owner's thread when the queued action was taken back before it ran.
   int m_discarded = 0;
+  int m_completed = 0;
+  int m_queue_done = 0;
 };

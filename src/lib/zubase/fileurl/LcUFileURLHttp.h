@@ -1,0 +1,43 @@
+#pragma once
+// LcUFileURLHttp: the HTTP and HTTPS transfers of the file URL layer, over
+// libcurl: the size query (a plain GET stopped once its headers are in), the
+// download of one block with a range request, and the download of a whole
+// file. Every request names itself "Tarnwick-Skyrail", verifies TLS peers,
+// takes proxies from the usual environment variables and follows at most a
+// few redirects, to http and https only.
+//
+// A connection is an opaque pointer owned by the caller; each download
+// worker keeps its own, so the transfers of one worker reuse its connection.
+#include <cstdint>
+
+class LcUProgress;
+
+class LcUFileURLHttp
+{
+public:
+  static constexpr const char *kUserAgent = "Tarnwick-Skyrail";
+
+  static int Initialise();
+  static int Terminate();
+
+  static void *OpenConnection();
+  static void CloseConnection(void *connection);
+
+  // 1 and the Content-Length of the answer when the final status is 100,
+  // 200, 201 or 202 and the length header is present and well formed.
+  static int QuerySize(const char *url, uint64_t *size);
+
+  // Downloads bytes offset to offset + length - 1 of a file of fileSize bytes
+  // into data (length bytes at most, clipped at the end of the file). 1 with
+  // *received only for a 206 answer whose Content-Range names exactly the
+  // asked range (and the file size, when the server gives it) and whose body
+  // holds exactly that many bytes. *error receives a curl or HTTP code.
+  static int DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t length,
+                           uint64_t fileSize, unsigned char *data, uint32_t *received, int *error);
+
+  // Downloads the whole file into the open descriptor fd. 1 only for a 200
+  // answer whose body was complete (as long as its Content-Length says).
+  // progress receives 0 at the start, done / total as data arrive and 1 at the
+  // end; its answers are ignored.
+  static int DownloadFile(const char *url, int fd, LcUProgress *progress);
+};
