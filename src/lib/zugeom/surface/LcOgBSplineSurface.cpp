@@ -1,0 +1,523 @@
+#include "surface/LcOgBSplineSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "surface/LcOgSplitPoint.h"
+#include "vector/LcLVec.h"
+
+namespace {
+
+const int kMaxOrder = 26;
+
+// The p + 1 non-zero basis functions of degree p on the span (the standard
+// triangular recurrence). A zero denominator, which only an empty parameter
+// range produces, contributes nothing instead of 0/0.
+void BasisRecurrence(int span, double u, int p, const double *knots, double *n, double *left,
+                     double *right)
+{
+    n[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - knots[span + 1 - j];
+        right[j] = knots[span + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double den = right[r + 1] + left[j - r];
+            double temp = den != 0.0 ? n[r] / den : 0.0;
+            n[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        n[j] = saved;
+    }
+}
+
+LcLVec3f RationalDerivative(const LcLHVec3f &h, const LcLHVec3f &hd)
+{
+    double w = h[3];
+    if (w == 0.0)
+        return LcLVec3f(0.0, 0.0, 0.0);
+    LcLVec3f s(h[0] / w, h[1] / w, h[2] / w);
+    return LcLVec3f((hd[0] - hd[3] * s[0]) / w, (hd[1] - hd[3] * s[1]) / w, (hd[2] - hd[3] * s[2]) / w);
+}
+
+} // namespace
+
+LcOgBSplineSurface::LcOgBSplineSurface(const LcOgBSplineSurface &other) : LcOgBoundedSurface(other)
+{
+    *this = other;
+}
+
+LcOgBSplineSurface &LcOgBSplineSurface::operator=(const LcOgBSplineSurface &other)
+{
+    if (this == &other)
+        return *this;
+    LcOgBoundedSurface::operator=(other);
+    DeallocMemory(63);
+    m_p = m_q = 0;
+    if (other.m_poles && SetNumPoles(other.m_nu, other.m_nv)) {
+        int n = m_nu * m_nv;
+        std::copy(other.m_poles, other.m_poles + n, m_poles);
+        std::copy(other.m_weights, other.m_weights + n, m_weights);
+        std::copy(other.m_wpoles, other.m_wpoles + n, m_wpoles);
+    }
+    if (other.m_uKnots && SetNumUKnots(other.m_nuKnots))
+        std::copy(other.m_uKnots, other.m_uKnots + m_nuKnots, m_uKnots);
+    if (other.m_vKnots && SetNumVKnots(other.m_nvKnots))
+        std::copy(other.m_vKnots, other.m_vKnots + m_nvKnots, m_vKnots);
+    if (other.m_p)
+        SetUDegree(other.m_p);
+    if (other.m_q)
+        SetVDegree(other.m_q);
+    return *this;
+}
+
+LcOgBSplineSurface::~LcOgBSplineSurface()
+{
+    DeallocMemory(63);
+}
+
+void LcOgBSplineSurface::DeallocMemory(int parts)
+{
+    if (parts & 1) {
+        delete[] m_poles;
+        delete[] m_weights;
+        delete[] m_wpoles;
+        m_poles = nullptr;
+        m_weights = nullptr;
+        m_wpoles = nullptr;
+        m_nu = m_nv = 0;
+    }
+    if (parts & 2) {
+        delete[] m_uKnots;
+        m_uKnots = nullptr;
+        m_nuKnots = 0;
+    }
+    if (parts & 4) {
+        delete[] m_vKnots;
+        m_vKnots = nullptr;
+        m_nvKnots = 0;
+    }
+    if (parts & 8) {
+        delete[] m_left;
+        delete[] m_right;
+        m_left = m_right = nullptr;
+    }
+    if (parts & 16) {
+        delete[] m_uBasis;
+        m_uBasis = nullptr;
+    }
+    if (parts & 32) {
+        delete[] m_vBasis;
+        m_vBasis = nullptr;
+    }
+}
+
+int LcOgBSplineSurface::SetNumPoles(int nu, int nv)
+{
+    DeallocMemory(1);
+    if (nu < 2 || nv < 2 || nu > MaxDegree() + 1 || nv > MaxDegree() + 1)
+        return 0;
+    int n = nu * nv;
+    m_poles = new (std::nothrow) LcLPos3f[n];
+    m_weights = new (std::nothrow) double[n];
+    m_wpoles = new (std::nothrow) LcLHVec3f[n];
+    if (!m_poles || !m_weights || !m_wpoles) {
+        DeallocMemory(1);
+        return 0;
+    }
+    for (int k = 0; k < n; ++k) {
+        m_poles[k].SetValue(0.0, 0.0, 0.0);
+        m_weights[k] = 1.0;
+        m_wpoles[k].SetValue(0.0, 0.0, 0.0, 1.0);
+    }
+    m_nu = nu;
+    m_nv = nv;
+    return n;
+}
+
+int LcOgBSplineSurface::SetNumUKnots(int n)
+{
+    DeallocMemory(2);
+    if (n < 0)
+        return 0;
+    m_uKnots = new (std::nothrow) double[n > 0 ? n : 1];
+    if (!m_uKnots)
+        return 0;
+    std::fill(m_uKnots, m_uKnots + n, 0.0);
+    m_nuKnots = n;
+    return n;
+}
+
+int LcOgBSplineSurface::SetNumVKnots(int n)
+{
+    DeallocMemory(4);
+    if (n < 0)
+        return 0;
+    m_vKnots = new (std::nothrow) double[n > 0 ? n : 1];
+    if (!m_vKnots)
+        return 0;
+    std::fill(m_vKnots, m_vKnots + n, 0.0);
+    m_nvKnots = n;
+    return n;
+}
+
+int LcOgBSplineSurface::AllocScratch()
+{
+    int size = std::max(m_p, m_q) + 1;
+    DeallocMemory(8);
+    m_left = new (std::nothrow) double[size];
+    m_right = new (std::nothrow) double[size];
+    if (!m_left || !m_right) {
+        DeallocMemory(8);
+        return 0;
+    }
+    return 1;
+}
+
+int LcOgBSplineSurface::SetUDegree(int p)
+{
+    if (p < 1 || p > MaxDegree())
+        p = 0;
+    DeallocMemory(16);
+    m_uBasis = new (std::nothrow) double[p + 1];
+    int grow = m_q < p || !m_left;
+    m_p = m_uBasis ? p : 0;
+    if (grow && !AllocScratch())
+        m_p = 0;
+    return m_p;
+}
+
+int LcOgBSplineSurface::SetVDegree(int q)
+{
+    if (q < 1 || q > MaxDegree())
+        q = 0;
+    DeallocMemory(32);
+    m_vBasis = new (std::nothrow) double[q + 1];
+    int grow = m_p < q || !m_left;
+    m_q = m_vBasis ? q : 0;
+    if (grow && !AllocScratch())
+        m_q = 0;
+    return m_q;
+}
+
+int LcOgBSplineSurface::ConstructFromArrays(int nu, int nv, const LcLPos3f *poles, const double *weights,
+                                            int nUKnots, int nVKnots, const double *uKnots,
+                                            const double *vKnots, int p, int q)
+{
+    if (!SetNumPoles(nu, nv))
+        return 0;
+    if (weights)
+        std::copy(weights, weights + nu * nv, m_weights);
+    if (!SetNumUKnots(nUKnots) || !SetNumVKnots(nVKnots))
+        return 0;
+    if (!uKnots || !vKnots)
+        return 0;
+    std::copy(uKnots, uKnots + nUKnots, m_uKnots);
+    std::copy(vKnots, vKnots + nVKnots, m_vKnots);
+    if (!SetUDegree(p) || !SetVDegree(q))
+        return 0;
+    if (!IsValid() || !poles)
+        return 0;
+    for (int k = 0; k < nu * nv; ++k) {
+        m_poles[k] = poles[k];
+        UpdateWeighted(k);
+    }
+    return 1;
+}
+
+void LcOgBSplineSurface::UpdateWeighted(int k)
+{
+    m_wpoles[k].SetFromPoint(m_poles[k], m_weights[k]);
+}
+
+void LcOgBSplineSurface::SetPole(int i, int j, const LcLPos3f &p)
+{
+    int k = i + j * m_nu;
+    m_poles[k] = p;
+    UpdateWeighted(k);
+}
+
+void LcOgBSplineSurface::SetWeight(int i, int j, double w)
+{
+    int k = i + j * m_nu;
+    m_weights[k] = w;
+    UpdateWeighted(k);
+}
+
+int LcOgBSplineSurface::IsRational() const
+{
+    int n = m_nu * m_nv;
+    for (int k = 1; k < n; ++k)
+        if (m_weights[k] != m_weights[k - 1])
+            return 1;
+    return 0;
+}
+
+void LcOgBSplineSurface::MakeNonRational()
+{
+    int n = m_nu * m_nv;
+    for (int k = 0; k < n; ++k) {
+        m_weights[k] = 1.0;
+        UpdateWeighted(k);
+    }
+}
+
+int LcOgBSplineSurface::IsValid() const
+{
+    if (m_nu <= 1 || m_nv <= 1 || !m_poles || !m_weights || !m_wpoles)
+        return 0;
+    for (int k = 0; k < m_nu * m_nv; ++k)
+        if (!(m_weights[k] > 0.0))
+            return 0;
+    if (!m_uKnots || !m_vKnots)
+        return 0;
+    if (m_p <= 0 || m_p > MaxDegree() || m_q <= 0 || m_q > MaxDegree())
+        return 0;
+    if (m_nuKnots - m_p != m_nu + 1 || m_nvKnots - m_q != m_nv + 1)
+        return 0;
+    for (int i = 1; i < m_nuKnots; ++i)
+        if (m_uKnots[i] < m_uKnots[i - 1])
+            return 0;
+    for (int i = 1; i < m_nvKnots; ++i)
+        if (m_vKnots[i] < m_vKnots[i - 1])
+            return 0;
+    return 1;
+}
+
+int LcOgBSplineSurface::FindSpan(int n, int p, double u, const double *knots)
+{
+    if (std::fabs(u - knots[n + 1]) < LcLVec::m_resop)
+        return n;
+    // Only parameters inside [knots[p], knots[n + 1]) reach the search; one
+    // outside it (or NaN) would never satisfy the loop's test.
+    if (!(u > knots[p]))
+        u = knots[p];
+    if (!(u < knots[n + 1]))
+        return n;
+    int low = p, high = n + 1;
+    int mid = (low + high) / 2;
+    while (!(knots[mid] <= u && u < knots[mid + 1])) {
+        if (u < knots[mid])
+            high = mid;
+        else
+            low = mid;
+        mid = (low + high) / 2;
+    }
+    return mid;
+}
+
+void LcOgBSplineSurface::BasisFuns(int span, double u, int p, const double *knots, double *values) const
+{
+    BasisRecurrence(span, u, p, knots, values, m_left, m_right);
+}
+
+void LcOgBSplineSurface::BasisFunsD1(int span, double u, int p, const double *knots, double *values,
+                                     double *ders) const
+{
+    double left[kMaxOrder], right[kMaxOrder], lower[kMaxOrder];
+    BasisRecurrence(span, u, p, knots, values, left, right);
+    // N'(i-p+r, p) = p (N(i-p+r, p-1) / (U[i+r] - U[i-p+r])
+    //                   - N(i-p+r+1, p-1) / (U[i+r+1] - U[i-p+r+1])).
+    BasisRecurrence(span, u, p - 1, knots, lower, left, right);
+    for (int r = 0; r <= p; ++r) {
+        double a = 0.0, b = 0.0;
+        if (r >= 1) {
+            double d = knots[span + r] - knots[span - p + r];
+            a = d != 0.0 ? lower[r - 1] / d : 0.0;
+        }
+        if (r <= p - 1) {
+            double d = knots[span + r + 1] - knots[span - p + r + 1];
+            b = d != 0.0 ? lower[r] / d : 0.0;
+        }
+        ders[r] = p * (a - b);
+    }
+}
+
+double LcOgBSplineSurface::ClampU(double u) const
+{
+    double lo = m_uKnots[m_p], hi = m_uKnots[m_nuKnots - m_p - 1];
+    return !(u >= lo) ? lo : (u > hi ? hi : u);
+}
+
+double LcOgBSplineSurface::ClampV(double v) const
+{
+    double lo = m_vKnots[m_q], hi = m_vKnots[m_nvKnots - m_q - 1];
+    return !(v >= lo) ? lo : (v > hi ? hi : v);
+}
+
+LcLHVec3f LcOgBSplineSurface::WeightedPointOnSurface(int nuMinus1, int p, const double *uKnots,
+                                                     int nvMinus1, int q, const double *vKnots, double u,
+                                                     double v) const
+{
+    int su = FindSpan(nuMinus1, p, u, uKnots);
+    BasisFuns(su, u, p, uKnots, m_uBasis);
+    int sv = FindSpan(nvMinus1, q, v, vKnots);
+    BasisFuns(sv, v, q, vKnots, m_vBasis);
+    LcLHVec3f result(0.0, 0.0, 0.0, 0.0);
+    for (int l = 0; l <= q; ++l) {
+        LcLHVec3f temp(0.0, 0.0, 0.0, 0.0);
+        const LcLHVec3f *row = m_wpoles + (sv - q + l) * m_nu + (su - p);
+        for (int k = 0; k <= p; ++k)
+            for (int c = 0; c < 4; ++c)
+                temp[c] += m_uBasis[k] * row[k][c];
+        for (int c = 0; c < 4; ++c)
+            result[c] += m_vBasis[l] * temp[c];
+    }
+    return result;
+}
+
+// The arrays are consistent enough to evaluate without reading outside them.
+#define LC_BSPLINE_CAN_EVALUATE()                                                                      \
+    (m_wpoles && m_uKnots && m_vKnots && m_uBasis && m_vBasis && m_left && m_p > 0 && m_q > 0 &&     \
+     m_nuKnots == m_nu + m_p + 1 && m_nvKnots == m_nv + m_q + 1)
+
+LcLPos3f LcOgBSplineSurface::Value(double u, double v) const
+{
+    if (!LC_BSPLINE_CAN_EVALUATE())
+        return LcLPos3f(0.0, 0.0, 0.0);
+    LcLHVec3f h =
+        WeightedPointOnSurface(m_nu - 1, m_p, m_uKnots, m_nv - 1, m_q, m_vKnots, ClampU(u), ClampV(v));
+    if (h[3] == 0.0)
+        return LcLPos3f(h[0], h[1], h[2]);
+    return h.Pos();
+}
+
+void LcOgBSplineSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
+{
+    *p = Value(u, v);
+    du->MakeZero();
+    dv->MakeZero();
+    if (!LC_BSPLINE_CAN_EVALUATE())
+        return;
+    u = ClampU(u);
+    v = ClampV(v);
+    double nu[kMaxOrder], dnu[kMaxOrder], nv[kMaxOrder], dnv[kMaxOrder];
+    int su = FindSpan(m_nu - 1, m_p, u, m_uKnots);
+    int sv = FindSpan(m_nv - 1, m_q, v, m_vKnots);
+    BasisFunsD1(su, u, m_p, m_uKnots, nu, dnu);
+    BasisFunsD1(sv, v, m_q, m_vKnots, nv, dnv);
+    LcLHVec3f h(0.0, 0.0, 0.0, 0.0), hu(0.0, 0.0, 0.0, 0.0), hv(0.0, 0.0, 0.0, 0.0);
+    for (int l = 0; l <= m_q; ++l) {
+        const LcLHVec3f *row = m_wpoles + (sv - m_q + l) * m_nu + (su - m_p);
+        for (int k = 0; k <= m_p; ++k)
+            for (int c = 0; c < 4; ++c) {
+                double w = row[k][c];
+                h[c] += nu[k] * nv[l] * w;
+                hu[c] += dnu[k] * nv[l] * w;
+                hv[c] += nu[k] * dnv[l] * w;
+            }
+    }
+    *du = RationalDerivative(h, hu);
+    *dv = RationalDerivative(h, hv);
+}
+
+LcLPos2f LcOgBSplineSurface::Parameters(const LcLPos3f &p) const
+{
+    if (!IsValid())
+        return LcLPos2f(0.0, 0.0);
+    double u0, u1, v0, v1;
+    Bounds(&u0, &u1, &v0, &v1);
+    int n = std::min(64, std::max(8, 2 * std::max(m_nu, m_nv)));
+    return InvertNumerically(p, u0, u1, v0, v1, n);
+}
+
+LtOgSplitAction LcOgBSplineSurface::SplitPoint(double uMin, double uMax, double vMin, double vMax,
+                                               double *at) const
+{
+    if (uMax - uMin > vMax - vMin) {
+        *at = uMin + (uMax - uMin) / 2.0;
+        return 2;
+    }
+    *at = vMin + (vMax - vMin) / 2.0;
+    return 3;
+}
+
+int LcOgBSplineSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const
+{
+    if (!IsValid())
+        return 0;
+    int count = 0;
+    for (int dir = 0; dir < 2; ++dir) {
+        const double *knots = dir == 0 ? m_uKnots : m_vKnots;
+        int deg = dir == 0 ? m_p : m_q;
+        int last = (dir == 0 ? m_nuKnots : m_nvKnots) - deg - 1;
+        double prev = knots[deg];
+        for (int i = deg + 1; i < last; ++i) {
+            if (knots[i] > prev && knots[i] < knots[last]) {
+                LcOgSplitPoint *sp = new LcOgSplitPoint(dir == 0 ? 2 : 3, knots[i]);
+                if (points->PushBackOwn(sp))
+                    ++count;
+                else
+                    delete sp;
+                prev = knots[i];
+            }
+        }
+    }
+    return count;
+}
+
+void LcOgBSplineSurface::UReverse()
+{
+    if (!m_poles || !m_uKnots)
+        return;
+    for (int j = 0; j < m_nv; ++j)
+        for (int i = 0, k = m_nu - 1; i < k; ++i, --k) {
+            int a = i + j * m_nu, b = k + j * m_nu;
+            std::swap(m_poles[a], m_poles[b]);
+            std::swap(m_weights[a], m_weights[b]);
+            std::swap(m_wpoles[a], m_wpoles[b]);
+        }
+    double sum = m_uKnots[0] + m_uKnots[m_nuKnots - 1];
+    std::reverse(m_uKnots, m_uKnots + m_nuKnots);
+    for (int i = 0; i < m_nuKnots; ++i)
+        m_uKnots[i] = sum - m_uKnots[i];
+}
+
+void LcOgBSplineSurface::VReverse()
+{
+    if (!m_poles || !m_vKnots)
+        return;
+    for (int i = 0; i < m_nu; ++i)
+        for (int j = 0, k = m_nv - 1; j < k; ++j, --k) {
+            int a = i + j * m_nu, b = i + k * m_nu;
+            std::swap(m_poles[a], m_poles[b]);
+            std::swap(m_weights[a], m_weights[b]);
+            std::swap(m_wpoles[a], m_wpoles[b]);
+        }
+    double sum = m_vKnots[0] + m_vKnots[m_nvKnots - 1];
+    std::reverse(m_vKnots, m_vKnots + m_nvKnots);
+    for (int i = 0; i < m_nvKnots; ++i)
+        m_vKnots[i] = sum - m_vKnots[i];
+}
+
+int LcOgBSplineSurface::Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const
+{
+    *uMin = *uMax = *vMin = *vMax = 0.0;
+    if (m_uKnots && m_p >= 0 && m_nuKnots - m_p - 1 >= m_p) {
+        *uMin = m_uKnots[m_p];
+        *uMax = m_uKnots[m_nuKnots - m_p - 1];
+    }
+    if (m_vKnots && m_q >= 0 && m_nvKnots - m_q - 1 >= m_q) {
+        *vMin = m_vKnots[m_q];
+        *vMax = m_vKnots[m_nvKnots - m_q - 1];
+    }
+    return 0;
+}
+
+int LcOgBSplineSurface::ComputeIsClosed(int)
+{
+    if (m_nu < 2 || m_nv < 2)
+        return 0;
+    // Closed in V when the first and last rows coincide, in U when the first
+    // and last columns do.
+    m_uClosed = 1;
+    m_vClosed = 1;
+    for (int i = 0; i < m_nu && m_vClosed; ++i)
+        if (!Pole(i, 0).Equals(Pole(i, m_nv - 1), LcLVec::m_resabs))
+            m_vClosed = 0;
+    for (int j = 0; j < m_nv && m_uClosed; ++j)
+        if (!Pole(0, j).Equals(Pole(m_nu - 1, j), LcLVec::m_resabs))
+            m_uClosed = 0;
+    return 1;
+}
