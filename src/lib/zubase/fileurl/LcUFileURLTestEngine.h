@@ -7,9 +7,9 @@
 //
 // Recording is governed by a process-wide test switch, off by default; while
 // it is off no engine exists and nothing is logged. With the switch on,
-// LcUFileURL::Initialise calls CreateEngine and Terminate calls
-// DestroyEngine; OpenURL and CloseURL report through RecordOpen and
-// RecordClose of the engine that Get returns.
+// CreateEngine (called when file URLs start) installs the engine as the
+// recorder of every LcUFileURLManager, so OpenURL and CloseURL are logged;
+// DestroyEngine removes it.
 //
 // Log lines ("%s,%d,%s,%d%s%s\n"): action word, handle number, position
 // (unsigned 64-bit decimal), length, and "," plus the file name when one is
@@ -19,13 +19,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "fileurl/LcUFileURLRecorder.h"
 #include "string/LcUString.h"
 
 class LcUBitArray;
 class LcUFileURL;
 class LcUFileURLHandle;
 
-class LcUFileURLTestEngine
+class LcUFileURLTestEngine : public LcUFileURLRecorder
 {
 public:
   enum EAction
@@ -57,15 +58,15 @@ public:
   static constexpr uint32_t kPageSize = 10240;
 
   LcUFileURLTestEngine();
-  ~LcUFileURLTestEngine();
+  ~LcUFileURLTestEngine() override;
   LcUFileURLTestEngine(const LcUFileURLTestEngine &) = delete;
   LcUFileURLTestEngine &operator=(const LcUFileURLTestEngine &) = delete;
 
   // The process-wide test switch (off by default).
   static void SetTestSwitch(int on);
   static int GetTestSwitch();
-  // Creates the process's engine when the switch is on and none exists;
-  // the engine, or null.
+  // Creates the process's engine when the switch is on and none exists and
+  // installs it as the file URLs' recorder; the engine, or null.
   static LcUFileURLTestEngine *CreateEngine();
   // Destroys the process's engine (closing a log still being written).
   static void DestroyEngine();
@@ -84,6 +85,9 @@ public:
   void RecordClose(int handleNumber);
   // Any other operation, for callers that log reads and writes too.
   void Record(int action, int handleNumber, uint64_t pos, uint32_t len);
+  // As the file URLs' recorder: logs the handle and keeps its number in it.
+  void RecordOpen(LcUFileURLHandle *handle, int writable) override;
+  void RecordClose(LcUFileURLHandle *handle) override;
   int GetOpenCount() const { return m_open_count; }
   int GetCloseCount() const { return m_close_count; }
 

@@ -3,6 +3,7 @@
 #include "fileurl/LcUURL.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -172,6 +173,11 @@ int LcUURL::Split(const std::string &text, Parts *out)
       }
       out->m_host = LowerText(hostport);
     }
+    // Host names of letters, digits and "-._~!$&'()*+,;=" (and ":" inside
+    // IPv6 brackets); escaped host names are refused.
+    for (unsigned char c : out->m_host)
+      if (!IsUnreserved(c) && !strchr("!$&'()*+,;=:", c))
+        return 0;
     if (out->m_port.size() > 5)
       return 0;
     for (unsigned char c : out->m_port)

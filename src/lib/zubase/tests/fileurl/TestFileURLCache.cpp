@@ -1,0 +1,352 @@
+// The block cache over local files and over a real loopback HTTP server:
+// reads match the file, only touched blocks are fetched, misbehaving servers
+// give a failed status and never wrong bytes, closing one file leaves the
+// others' reads alone, and written blocks reach the file.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "file/LcUSysFile.h"
+#include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLHandle.h"
+#include "fileurl/LcUFileURLManager.h"
+#include "fileurl/LcUResolvedURL.h"
+#include "platform/LcUSysFilePosix.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace
+{
+
+std::basic_string<unsigned short> W(const std::string &s)
+{
+  std::basic_string<unsigned short> r;
+  for (char c : s)
+    r += (unsigned short)(unsigned char)c;
+  return r;
+}
+
+std::string Pattern(size_t size)
+{
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i)
+    s[i] = char((i * 131 + (i >> 16) * 7) & 0xFF);
+  return s;
+}
+
+// A loopback server of one document with byte ranges, plus handlers that
+// misbehave; it records the blocks asked for.
+class Server
+{
+public:
+  explicit Server(std::string body) : m_body(std::move(body))
+  {
+    // The handlers answer ranges themselves, exactly as they mean to: the
+    // library's own range handling is switched off by forgetting the parsed
+    // ranges before routing.
+    m_server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+      const_cast<httplib::Request &>(req).ranges.clear();
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    m_server.Get("/doc.tkd", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res, 0); });
+    m_server.Get("/ignore.tkd", [this](const httplib::Request &, httplib::Response &res) {
+      res.set_content(m_body, "application/octet-stream");
+    });
+    m_server.Get("/error.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+      if (req.has_header("Range"))
+      {
+        res.status = 500;
+        res.set_content("<html>error</html>", "text/html");
+      }
+      else
+        res.set_content(m_body, "application/octet-stream");
+    });
+    m_server.Get("/wrong.tkd", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res, 1); });
+    m_server.Get("/short.tkd", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res, 2); });
+    m_server.Get("/missing.tkd", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+    m_server.Get("/partial.tkd", [](const httplib::Request &, httplib::Response &res) {
+      res.status = 206;
+      res.set_header("Content-Range", "bytes 0-9/10");
+      res.set_content("0123456789", "application/octet-stream");
+    });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    // The socket listens from bind on, so requests queue until the loop runs.
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+  }
+  ~Server()
+  {
+    m_server.stop();
+    m_thread.join();
+  }
+  std::string Url(const char *path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+  std::multiset<uint64_t> Blocks()
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_blocks;
+  }
+
+private:
+  // mode 0: correct ranges; 1: the next range's bytes under this range's
+  // header; 2: announces the range and closes after half of it.
+  void Serve(const httplib::Request &req, httplib::Response &res, int mode)
+  {
+    if (!req.has_header("Range"))
+    {
+      res.set_content(m_body, "application/octet-stream");
+      return;
+    }
+    unsigned long long a = 0, b = 0;
+    if (sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) != 2 || a >= m_body.size())
+    {
+      res.status = 416;
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_blocks.insert(a / 65536);
+    }
+    if (b >= m_body.size())
+      b = m_body.size() - 1;
+    size_t n = size_t(b - a + 1);
+    res.status = 206;
+    if (mode == 1)
+      res.set_header("Content-Range", "bytes " + std::to_string(a + 1) + "-" + std::to_string(b + 1) + "/" +
+                                          std::to_string(m_body.size()));
+    else
+      res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                          std::to_string(m_body.size()));
+    std::string part = m_body.substr(size_t(a), n);
+    if (mode == 2)
+    {
+      res.set_content_provider(n, "application/octet-stream",
+                               [part](size_t offset, size_t, httplib::DataSink &sink) {
+                                 if (offset >= part.size() / 2)
+                                   return false;
+                                 sink.write(part.data(), part.size() / 2);
+                                 return true;
+                               });
+      return;
+    }
+    res.set_content(part, "application/octet-stream");
+  }
+
+  std::string m_body;
+  httplib::Server m_server;
+  int m_port = 0;
+  std::thread m_thread;
+  std::mutex m_lock;
+  std::multiset<uint64_t> m_blocks;
+};
+
+class FileURLCache : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    LcUFileURL::Initialise();
+    LcUFileURLManager::SetBackgroundDelay(1u << 30);
+    char dir[] = "/tmp/fileurltestXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    m_dir = dir;
+    setenv("XDG_CACHE_HOME", (m_dir + "/cache").c_str(), 1);
+  }
+  void TearDown() override
+  {
+    LcUFileURLManager::SetBackgroundDelay(LcUFileURL::kIdleBeforeBackgroundMs);
+    std::string cmd = m_dir;
+    LcUSysFilePosix::RemoveTree(m_dir);
+    LcUFileURL::Terminate();
+  }
+  std::string WriteFile(const char *name, const std::string &data)
+  {
+    std::string path = m_dir + "/" + name;
+    std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    return path;
+  }
+  std::string m_dir;
+};
+
+} // namespace
+
+TEST_F(FileURLCache, LocalReadsInAnnouncedOrderMatchTheFile)
+{
+  std::string data = Pattern(5 * 65536 + 123);
+  std::string path = WriteFile("local.tkd", data);
+  LcUFileURL url;
+  LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
+  EXPECT_FALSE(url.IsRemote(h));
+  // Pieces that straddle blocks, announced first, read in that order.
+  const uint64_t pos[] = {0, 65530, 200000, 5 * 65536};
+  const uint32_t len[] = {100, 70000, 90000, 123};
+  for (int i = 0; i < 4; ++i)
+    url.PrepareRead(h, pos[i], len[i]);
+  for (int i = 0; i < 4; ++i)
+  {
+    std::string got(len[i], '\0');
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, pos[i], got.data(), len[i]), LcUFileURL::eDONE) << i;
+    EXPECT_EQ(got, data.substr(size_t(pos[i]), len[i])) << i;
+  }
+  // Past the end: failed, not zeros.
+  char buffer[16];
+  EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, data.size() - 4, buffer, 16), LcUFileURL::eFAILED);
+  // A never announced range: the test says failed.
+  EXPECT_EQ(url.TestRead(h, 3 * 65536, 10), LcUFileURL::eFAILED);
+  url.CloseURL(h);
+}
+
+TEST_F(FileURLCache, WrittenBlocksReachTheFileOnClose)
+{
+  std::string data = Pattern(3 * 65536 + 10);
+  std::string path = WriteFile("write.tkd", data);
+  {
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), 0);
+    ASSERT_NE(h, nullptr);
+    std::string patch(70000, 'Z');
+    url.PrepareWrite(h, 60000, 70000);
+    ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, 60000, patch.data(), 70000), LcUFileURL::eDONE);
+    url.CloseURL(h);
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string expected = data;
+  expected.replace(60000, 70000, std::string(70000, 'Z'));
+  ASSERT_EQ(got.size(), data.size());  // the last block does not grow the file
+  EXPECT_EQ(got, expected);
+}
+
+TEST_F(FileURLCache, AppendingWritesANewFile)
+{
+  std::string path = WriteFile("append.tkd", "");
+  std::string data = Pattern(150000);
+  {
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
+    ASSERT_NE(h, nullptr);
+    for (size_t at = 0; at < data.size(); at += 10000)
+    {
+      uint32_t n = uint32_t(std::min<size_t>(10000, data.size() - at));
+      ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, at, data.data() + at, n), LcUFileURL::eDONE);
+    }
+    EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
+    url.EndAppend(h);
+    url.CloseURL(h);
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, data);
+}
+
+TEST_F(FileURLCache, ClosingOneFileLeavesAnotherFilesReads)
+{
+  std::string a = Pattern(4 * 65536), b = Pattern(4 * 65536 + 5);
+  std::string pa = WriteFile("a.tkd", a), pb = WriteFile("b.tkd", b);
+  LcUFileURL url;
+  LcUFileURLHandle *ha = url.OpenURL(W(pa).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  LcUFileURLHandle *hb = url.OpenURL(W(pb).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  ASSERT_TRUE(ha && hb);
+  url.PrepareRead(ha, 0, uint32_t(a.size()));
+  url.PrepareRead(hb, 0, uint32_t(b.size()));
+  url.CloseURL(ha);
+  std::string got(b.size(), '\0');
+  ASSERT_EQ(url.Read(hb, LcUFileURL::eWAIT, 0, got.data(), uint32_t(got.size())), LcUFileURL::eDONE);
+  EXPECT_EQ(got, b);
+  url.CloseURL(hb);
+}
+
+TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
+{
+  std::string data = Pattern(10 * 65536 + 1);
+  Server server(data);
+  uint64_t size = 0;
+  ASSERT_TRUE(LcUFileURL::GetURLSize(W(server.Url("/doc.tkd")).c_str(), &size));
+  EXPECT_EQ(size, data.size());
+  EXPECT_TRUE(server.Blocks().empty());  // the size query asks for no range
+  LcUFileURL url;
+  LcUFileURLHandle *h = url.OpenURL(W(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(url.IsRemote(h));
+  // The private cache file is named from a hash in the user's temporary folder.
+  std::string local = LcUSysFilePosix::ToNative(h->GetLocalPath());
+  LcUWideStringBuffer temp;
+  ASSERT_TRUE(LcUSysFile::GetTempDir(&temp));
+  std::string tempDir = LcUSysFilePosix::ToNative(temp.GetString());
+  EXPECT_EQ(local.rfind(tempDir + "/TarnwickSR", 0), 0u) << local;
+  EXPECT_EQ(local.find("doc"), std::string::npos);
+  url.PrepareRead(h, 70000, 100);
+  url.PrepareRead(h, 3 * 65536 - 10, 20);
+  url.PrepareRead(h, 10 * 65536, 1);
+  std::string got(100, '\0');
+  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 70000, got.data(), 100), LcUFileURL::eDONE);
+  EXPECT_EQ(got, data.substr(70000, 100));
+  got.assign(20, '\0');
+  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 3 * 65536 - 10, got.data(), 20), LcUFileURL::eDONE);
+  EXPECT_EQ(got, data.substr(3 * 65536 - 10, 20));
+  char last = 0;
+  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 10 * 65536, &last, 1), LcUFileURL::eDONE);
+  EXPECT_EQ(last, data.back());
+  EXPECT_EQ(server.Blocks(), (std::multiset<uint64_t>{1, 2, 3, 10}));
+  url.CloseURL(h);
+  EXPECT_FALSE(LcUSysFile::ExistsW(W(local).c_str()));
+}
+
+TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
+{
+  std::string data = Pattern(3 * 65536);
+  Server server(data);
+  for (const char *path : {"/ignore.tkd", "/error.tkd", "/wrong.tkd", "/short.tkd"})
+  {
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(W(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr) << path;
+    std::string got(1000, 'q');
+    url.PrepareRead(h, 65536, 1000);
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 1000), LcUFileURL::eFAILED) << path;
+    EXPECT_EQ(got, std::string(1000, 'q')) << path;
+    url.CloseURL(h);
+  }
+  uint64_t size = 7;
+  EXPECT_FALSE(LcUFileURL::GetURLSize(W(server.Url("/missing.tkd")).c_str(), &size));
+  EXPECT_EQ(size, 0u);
+  EXPECT_FALSE(LcUFileURL::GetURLSize(W(server.Url("/partial.tkd")).c_str(), &size));
+  LcUFileURL url;
+  EXPECT_EQ(url.OpenURL(W(server.Url("/missing.tkd")).c_str(), 0), nullptr);
+}
+
+TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
+{
+  std::string data = Pattern(100000);
+  Server server(data);
+  std::string name = server.Url("/doc.tkd");
+  LcUResolvedURL *r = LcUFileURL::ResolveURL(W(name).c_str(), 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->IsPrivateDownload());
+  std::string path = LcUSysFilePosix::ToNative(r->GetPath());
+  std::ifstream in(path, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, data);
+  LcUFileURL::CloseResolvedURL(r, 1);
+  EXPECT_FALSE(LcUSysFile::ExistsW(W(path).c_str()));
+  LcUWideStringBuffer cached;
+  ASSERT_TRUE(LcUFileURL::ResolveURLName(W(name).c_str(), &cached));
+  std::string cachedPath = LcUSysFilePosix::ToNative(cached.GetString());
+  EXPECT_EQ(cachedPath.rfind(m_dir + "/cache/tarnwick/urlcache/TarnwickSR", 0), 0u) << cachedPath;
+  EXPECT_TRUE(LcUSysFile::ExistsW(cached.GetString()));
+  // A local name resolves to itself and is never deleted.
+  std::string localPath = WriteFile("keep.tkd", "x");
+  r = LcUFileURL::ResolveURL(W(localPath).c_str(), 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->IsPrivateDownload());
+  LcUFileURL::CloseResolvedURL(r, 1);
+  EXPECT_TRUE(LcUSysFile::ExistsW(W(localPath).c_str()));
+}
