@@ -15,6 +15,7 @@
 // stream, so all bytes reach the file through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -90,11 +91,15 @@ public:
     static void DecryptTableBlock(const unsigned *in, unsigned *out);
 
 protected:
+    // The multi-chunks write and read their tables as raw fields too.
+    friend class LcUMultiWriteChunk;
+    friend class LcUMultiReadChunk;
+
     // Appends a chunk; the container owns it from now on.
     void AddChunk(LcUChunk *chunk) { m_chunks.push_back(chunk); }
     LcUChunk *GetChunkAt(int i) const
     {
-        return i >= 0 && i < (int)m_chunks.size() ? m_chunks[(size_t)i] : nullptr;
+        return i >= 0 && i < (int)m_chunks.size() ? m_chunks[(std::size_t)i] : nullptr;
     }
     void DeleteChunks();
 

@@ -62,6 +62,8 @@ protected:
 
 private:
     friend class LcUReadChunkStream;
+    // Loads a multi-chunk's table without reading its contents.
+    friend class LcUMultiReadChunk;
 
     // Seeks to the chunk, limits the container's read range to it, adds the
     // decipher filter and begins the stream.

@@ -51,8 +51,10 @@ public:
 
     // The sizes of all chunks, or of those not yet loaded.
     std::uint64_t GetTotalSize(int onlyNotLoaded) const;
-    // Seeks the file to the end pointer; the seek's result.
-    int ReadEnd();
+    // Seeks the file to the end pointer; the seek's result. The same call
+    // from a directory or chunk stream ending its read is the sink's end.
+    int ReadEnd() override;
+    int ReadBegin(const LcUReadStream *stream) override;
 
     static void CopyConfig(const LcUReadStream *from, LcUReadStream *to);
 
@@ -68,4 +70,6 @@ private:
     const LcUReadChunk *m_error_chunk = nullptr;
     int m_need_format = 1;
     std::uint64_t m_end = 0;
+    // Set while a stream reads through the container.
+    int m_stream_reading = 0;
 };

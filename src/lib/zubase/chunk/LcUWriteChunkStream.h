@@ -44,6 +44,8 @@ private:
     void SettleFlags(LcUWriteChunk *chunk);
     int WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress);
     int FitsFilePtr(std::uint64_t pos);
+    // A failed seek sets error 2.
+    int Seek(std::uint64_t pos);
 
     LcUWriteStream m_stream;
     const LcUWriteChunk *m_error_chunk = nullptr;

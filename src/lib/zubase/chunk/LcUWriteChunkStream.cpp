@@ -1,0 +1,216 @@
+// Chunk-file writer: header, directory, chunk table with its enciphered
+// checksum, then every chunk's contents; the table is filled in last.
+#include "chunk/LcUWriteChunkStream.h"
+
+#include <cstdio>
+
+#include "chunk/LcUChunkFile.h"
+#include "stream/LcUBlowfishFilter.h"
+#include "stream/LcUStreamSink.h"
+
+LcUWriteChunkStream::LcUWriteChunkStream(LcUChunkFile *file) : LcUChunkStream(file), m_stream(this) {}
+
+LcUWriteChunkStream::~LcUWriteChunkStream() = default;
+
+LcUWriteChunk *LcUWriteChunkStream::GetChunk(int i) const { return static_cast<LcUWriteChunk *>(GetChunkAt(i)); }
+
+void LcUWriteChunkStream::CopyConfig(const LcUWriteStream *from, LcUWriteStream *to)
+{
+    if (from && to)
+        to->CopyConfig(*from);
+}
+
+// Versions 0 and 1 store 32-bit file pointers: a position beyond them would
+// be stored truncated and the document would read back wrong.
+int LcUWriteChunkStream::FitsFilePtr(std::uint64_t pos)
+{
+    if (HasWideFilePtrs() || (pos >> 32) == 0)
+        return 1;
+    LcUStreamSink::PostWarning("LcUWriteChunkStream::Write: file pointer %llu needs container version 2 or later",
+                               (unsigned long long)pos);
+    SetError(eFILE_ERROR);
+    return 0;
+}
+
+int LcUWriteChunkStream::Seek(std::uint64_t pos)
+{
+    if (GetFile()->SetFilePtr(pos))
+        return 1;
+    SetError(eFILE_ERROR);
+    return 0;
+}
+
+int LcUWriteChunkStream::WriteHeader()
+{
+    char header[kHeaderSize + 1];
+    std::snprintf(header, sizeof header, "%s%03d\n", IsRawAscii() ? kAsciiMagic : kBinaryMagic,
+                  (int)GetVersion() + 1);
+    if (!GetFile()->Write((const std::uint8_t *)header, kHeaderSize)) {
+        SetError(eFILE_ERROR);
+        return 0;
+    }
+    return 1;
+}
+
+void LcUWriteChunkStream::SettleFlags(LcUWriteChunk *chunk)
+{
+    // An ascii file keeps every chunk self-describing and plain.
+    if (IsRawAscii())
+        return;
+    if (chunk->GetStream()->GetConfig().Equal(m_stream.GetConfig()))
+        chunk->AddFlags(LcUChunk::eSHARED_CONFIG);
+    if (chunk->HasEncryptKey() && GetVersion() >= eVERSION_1)
+        chunk->AddFlags(LcUChunk::eSHARED_CONFIG | LcUChunk::eENCRYPTED);
+}
+
+int LcUWriteChunkStream::WriteChunk(LcUWriteChunk *chunk, LcUProgress *progress)
+{
+    std::uint64_t start = GetFile()->GetFilePtr();
+    if (!FitsFilePtr(start))
+        return 0;
+    chunk->SetStartFilePtr(start);
+    AddFilePtrToChecksum(start);
+
+    LcUWriteStream *stream = chunk->ConfigStream();
+    std::uint32_t flags = chunk->GetFlags();
+    LcUBlowfishFilter cipher;
+    int enciphered = (flags & LcUChunk::eENCRYPTED) != 0;
+    if (enciphered) {
+        cipher.InitKey(chunk->GetEncryptKeyLength(), chunk->GetEncryptKey().GetString());
+        stream->AddActiveFilter(&cipher);
+    }
+    LcUStreamFilter *first = nullptr;
+    if (progress) {
+        if (stream->GetNumActiveFilters() > 0) {
+            first = stream->GetActiveFilter(0);
+            m_progress_filter.Wrap(first, 0);
+            stream->SetActiveFilter(0, &m_progress_filter);
+        } else {
+            m_progress_filter.Wrap(this, 1);
+            stream->SetSink(&m_progress_filter);
+        }
+    }
+
+    int ok = chunk->BeginWrite((flags & LcUChunk::eSHARED_CONFIG) == 0, IsWriteExtensions());
+    if (ok) {
+        int contents = chunk->WriteContents(stream);
+        int ended = chunk->EndWrite();
+        ok = contents && ended;
+    }
+
+    if (progress) {
+        if (first)
+            stream->SetActiveFilter(0, first);
+        else
+            stream->SetSink(this);
+        m_progress_filter.Wrap(nullptr, 0);
+    }
+    if (enciphered)
+        stream->PopActiveFilter();
+
+    if (progress && m_progress_filter.IsCancelled()) {
+        SetError(eCANCELLED);
+        return 0;
+    }
+    if (!ok) {
+        SetError(eCHUNK_ERROR);
+        m_error_chunk = chunk;
+        return 0;
+    }
+    return 1;
+}
+
+int LcUWriteChunkStream::Write(LcUProgress *progress)
+{
+    m_error_chunk = nullptr;
+    SetError(eNO_ERROR);
+    LcUChunkFile *file = GetFile();
+    if (!file) {
+        SetError(eNO_FILE);
+        return 0;
+    }
+    SetRawAscii(m_stream.IsAscii());
+    int count = GetNumChunks();
+
+    if (progress) {
+        double total = 0.0;
+        for (int i = 0; i < count; ++i)
+            total += (double)GetChunk(i)->EstimateSize();
+        m_progress_filter.Start(progress, total);
+    }
+
+    if (!WriteHeader())
+        return 0;
+    std::uint64_t tablePtrPos = file->GetFilePtr();
+    if (!WriteRawFilePtr(0))
+        return 0;
+
+    // Directory.
+    if (!m_stream.Begin(IsAutoConfig(), IsWriteExtensions())) {
+        SetError(eDIRECTORY_ERROR);
+        return 0;
+    }
+    m_checksum.Begin();
+    m_stream.WriteInt32(count);
+    for (int i = 0; i < count; ++i) {
+        LcUWriteChunk *chunk = GetChunk(i);
+        m_stream.WriteString(chunk->GetName().GetString());
+        m_checksum.AddString(chunk->GetName().GetString());
+        SettleFlags(chunk);
+        std::uint32_t flags = chunk->GetFlags();
+        m_stream.WriteBitfield(flags);
+        int word = (int)flags;
+        m_checksum.AddInt32Array(&word, 1);
+    }
+    if (!m_stream.End()) {
+        SetError(eDIRECTORY_ERROR);
+        return 0;
+    }
+
+    std::uint64_t table = file->GetFilePtr();
+    if (!FitsFilePtr(table))
+        return 0;
+    if (!Seek(tablePtrPos) || !WriteRawFilePtr(table) || !Seek(table))
+        return 0;
+
+    // Table placeholders, filled in once the chunks are written.
+    if (GetVersion() >= eVERSION_1 && !(WriteRawNat32(0) && WriteRawNat32(0)))
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        if (!WriteRawFilePtr(0))
+            return 0;
+        if (GetVersion() >= eVERSION_6 && !(WriteRawNat32(0) && WriteRawNat32(0)))
+            return 0;
+    }
+    if (!WriteRawFilePtr(0))
+        return 0;
+
+    for (int i = 0; i < count; ++i)
+        if (!WriteChunk(GetChunk(i), progress))
+            return 0;
+
+    std::uint64_t end = file->GetFilePtr();
+    if (!FitsFilePtr(end))
+        return 0;
+    AddFilePtrToChecksum(end);
+    unsigned c = m_checksum.End();
+
+    if (!Seek(table))
+        return 0;
+    if (GetVersion() >= eVERSION_1) {
+        unsigned block[2] = {c, c};
+        EncryptTableBlock(block, block);
+        if (!(WriteRawNat32(block[0]) && WriteRawNat32(block[1])))
+            return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        LcUWriteChunk *chunk = GetChunk(i);
+        if (!WriteRawFilePtr(chunk->GetStartFilePtr()))
+            return 0;
+        if (GetVersion() >= eVERSION_6 && !(WriteRawNat32(chunk->GetHeader()) && WriteRawNat32(chunk->GetFooter())))
+            return 0;
+    }
+    if (!WriteRawFilePtr(end))
+        return 0;
+    return Seek(end);
+}
