@@ -43,8 +43,14 @@ void LcOgConicalSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVe
 LcLUnitVec3f LcOgConicalSurface::Normal(double u, double) const
 {
     // Taken on the reference circle's side away from the apex, where the
-    // derivatives never vanish.
-    return LcOgSurface::Normal(u, m_refRadius / std::tan(m_halfAngle) + 2.0);
+    // derivatives never vanish (for a reversed cone that side has v < 0).
+    return LcOgSurface::Normal(u, m_refRadius / std::tan(m_halfAngle) + std::copysign(2.0, m_halfAngle));
+}
+
+void LcOgConicalSurface::VReverse()
+{
+    m_mainAxis.Negate();
+    m_halfAngle = -m_halfAngle;
 }
 
 LcLPos2f LcOgConicalSurface::Parameters(const LcLPos3f &p) const

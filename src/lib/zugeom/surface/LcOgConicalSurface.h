@@ -18,12 +18,18 @@ public:
     double RefRadius() const { return m_refRadius; }
     // Accepts 0 < a <= pi/2.
     void SetHalfAngle(double a);
+    // Negative after VReverse.
     double HalfAngle() const { return m_halfAngle; }
 
     LcOgSurface *Clone() const override { return new LcOgConicalSurface(*this); }
+    // Negates the main axis and the half angle together: v runs the other way
+    // over the same cone (negating the axis alone would mirror the cone
+    // through its reference plane).
+    void VReverse() override;
     LcLPos3f Value(double u, double v) const override;
-    // The normal of the generator at angle u; the same for every v, so the
-    // apex gets the normal of its generator too.
+    // The normal of the generator at angle u, taken on the reference circle's
+    // side away from the apex; the same for every v, so the apex gets the
+    // normal of its generator too.
     LcLUnitVec3f Normal(double u, double v) const override;
     void D0(double u, double v, LcLPos3f *p) const override { *p = Value(u, v); }
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
