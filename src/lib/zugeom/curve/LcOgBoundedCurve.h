@@ -24,10 +24,10 @@ protected:
     LcOgBoundedCurve(const LcOgBoundedCurve &) = default;
     LcOgBoundedCurve &operator=(const LcOgBoundedCurve &) = default;
 
-    // The parameter of the point of the curve nearest to p: the nearest of a
-    // sampling of every knot span, refined by Newton steps on the distance.
+    // The parameter of the point of the curve nearest to p: the nearest of
+    // samples + 1 even samples of the range, refined by a bracketed search.
     // Used by the free-form kinds, which have no closed-form inversion.
-    double NearestParameter(const LcLPos3f &p) const;
+    double NearestParameter(const LcLPos3f &p, int samples) const;
 
 private:
     int m_closed = 0;

@@ -33,8 +33,8 @@ protected:
     LcOgBoundedCurve2d &operator=(const LcOgBoundedCurve2d &) = default;
 
     // The parameters that bound the spans on which the curve is one
-    // polynomial piece, ascending, written to breaks (at most maxBreaks);
-    // returns their number, 0 for an unusable curve.
+    // polynomial piece, ascending: writes at most maxBreaks of them to breaks
+    // and returns how many there are (0 for an unusable curve).
     virtual int SpanBreaks(double *breaks, int maxBreaks) const = 0;
 
 private:

@@ -57,6 +57,9 @@ protected:
     LcLVec2f LocalToPlaneVec(double x, double y) const;
     // The angle of v from X towards Y, in [0, 2π).
     double AngleOf(const LcLVec2f &v) const;
+    // The box between t0 and t1 of C + a cos t·X + b sin t·Y: the ends and
+    // the parameters where u or v is extreme (whatever the turn of the axes).
+    LcLBox2f TrigSegmentBounds(double a, double b, double t0, double t1) const;
 
     LcLPos2f m_location;
     LcLUnitVec2f m_xAxis;
