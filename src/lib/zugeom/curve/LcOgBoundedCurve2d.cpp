@@ -50,21 +50,29 @@ double LcOgBoundedCurve2d::Parameter(const LcLPos2f &q) const
             return -1.0;
         return (p - q).Length2();
     };
-    // Sample each polynomial piece, then refine around the nearest sample.
+    // Sample each polynomial piece, then refine only around the nearest
+    // sample of all.
     std::vector<double> breaks(SpanBreaks(nullptr, 0));
     int n = SpanBreaks(breaks.data(), static_cast<int>(breaks.size()));
     if (n < 2)
         return t0;
-    double best = t0, bestValue = -1.0;
-    for (int i = 0; i + 1 < n; ++i) {
-        double t = LcOgCurveSearch::Nearest(dist2, breaks[i], breaks[i + 1], kSamplesPerSpan);
-        double d = dist2(t);
-        if (d >= 0.0 && (bestValue < 0.0 || d < bestValue)) {
-            best = t;
-            bestValue = d;
+    int bestSpan = 0;
+    double bestValue = -1.0;
+    for (int i = 0; i + 1 < n; ++i)
+        for (int k = 0; k <= kSamplesPerSpan; ++k) {
+            double t = breaks[i] + (breaks[i + 1] - breaks[i]) * k / kSamplesPerSpan;
+            double d = dist2(t);
+            if (d >= 0.0 && (bestValue < 0.0 || d < bestValue)) {
+                bestSpan = i;
+                bestValue = d;
+            }
         }
-    }
-    return best;
+    // The nearest point can sit just across a span break: search the spans
+    // on both sides of the best one.
+    double a = breaks[bestSpan > 0 ? bestSpan - 1 : 0];
+    double b = breaks[bestSpan + 2 < n ? bestSpan + 2 : n - 1];
+    int spans = (bestSpan > 0 ? 1 : 0) + 1 + (bestSpan + 2 < n ? 1 : 0);
+    return LcOgCurveSearch::Nearest(dist2, a, b, spans * kSamplesPerSpan);
 }
 
 int LcOgBoundedCurve2d::Intersect(LcOgIsocurve2d *iso, LcUOwnPtrVector<LcOgIntersection> *list) const
