@@ -70,6 +70,10 @@ void Generate(ZugLineMesh *mesh, ZugLineMeshOut::VertexCB vertex, ZugLineMeshOut
     const int *veq = mesh->GetVEqualId();
     if (!veq)
         return;
+    if (mesh->GetArray(LcOgEntityMesh::eVEQUALID)->GetSize() < mesh->GetVIndexArray()->GetSize()) {
+        LcUError::Post(LcUError::eWARNING, &s_component, "GenerateLineStrips: VEqualId shorter than the vertices");
+        return;
+    }
     int numLines = mesh->GetEntityCapacity();
     StripState s;
     s.mesh = mesh;

@@ -302,7 +302,13 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         sub->m_arrays[i].Init(flags & ~(LcOgEntityMeshArray::eREADONLY | LcOgEntityMeshArray::eEXTERNAL |
                                         LcOgEntityMeshArray::eWRITABLE_SHARED),
                               a.GetStride(), a.GetEqualFunc());
-        if (!sub->m_arrays[i].SetData(a.GetSize(), nullptr, 0, 0)) {
+        // Room for every element of the kind, even when the caller's array
+        // is shorter than the mesh: fragment indices run up to the mesh's counts.
+        int size = a.GetSize();
+        int kindSize = list == sub->m_entityProps ? numEnt : (list == sub->m_vertexProps ? numVert : numPoint);
+        if (size < kindSize)
+            size = kindSize;
+        if (!sub->m_arrays[i].SetData(size, nullptr, 0, 0)) {
             ok = 0;
             break;
         }

@@ -116,6 +116,33 @@ TEST_F(EntityMeshTest, SplitWithBadFragmentIdsCallsNothingAndKeepsTheMesh)
     EXPECT_TRUE(got.empty());
 }
 
+TEST_F(EntityMeshTest, SplitCopesWithAnAttributeArrayShorterThanTheVertices)
+{
+    ZugLineMesh mesh;
+    MakeFragments(&mesh, {0, 0, 0, 0, 0}, 1);
+    // The caller leaves only three colours for ten vertices, and the last
+    // line uses the first vertices, so a low vertex is copied late.
+    ZugLineMesh::LEnds *ends = mesh.BeginWriteLEnds();
+    std::swap(ends[0], ends[4]);
+    mesh.Init();
+    ASSERT_EQ(mesh.GetArray(LcOgEntityMesh::eCOLOR4B)->Resize(3), 1);
+    std::vector<Fragment> got;
+    ASSERT_EQ(mesh.SplitMesh(Collect, &got), 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].vertices, 10);
+    EXPECT_EQ(got[0].colours.size(), 10u);
+
+    // Strips refuse an equality id array that does not cover every vertex.
+    ZugLineMesh lines;
+    Build(&lines, {{P(0, 0), P(1, 0)}, {P(1, 0), P(2, 0)}});
+    int ids[1] = {0};
+    lines.GetArray(LcOgEntityMesh::eVEQUALID)->SetData(1, ids, 0, 0);
+    int emitted = 0;
+    ZugLineMeshOut::GenerateLineStrips(
+        &lines, [](int, void *user) { ++*static_cast<int *>(user); }, [](void *) {}, &emitted);
+    EXPECT_EQ(emitted, 0);
+}
+
 TEST_F(EntityMeshTest, FragmentKeptByTheCallbackDoesNotSeeLaterFragments)
 {
     ZugLineMesh mesh;
