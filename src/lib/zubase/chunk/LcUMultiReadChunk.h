@@ -1,0 +1,116 @@
+// LcUMultiReadChunk: the reader of a multi-chunk. Its table lets any
+// sub-stream be opened by index without reading the others.
+//
+// Loaded all at once through ReadContents (Begin, the subclass's
+// ReadAllSubChunks, Clear) or table only through ReadMultiChunkContents,
+// after which OpenStream reads single sub-streams on demand. A segmented
+// multi-chunk decodes only the segments a sub-stream spans into a private
+// temporary segment file; PreConvertSegments decodes (or, unsegmented,
+// copies) the whole chunk ahead of time so that the source can be closed.
+//
+// Counts, sizes and segment tables read from the file are checked against
+// the bytes the chunk holds before anything is allocated or read by them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "chunk/LcUReadChunk.h"
+
+class LcUChunkCopyFile;
+class LcUProgress;
+class LcUReadChunkStream;
+class LcUReadStream;
+class LcUSegmentReadFile;
+class LcUWideStringBuffer;
+class LcUChunkFile;
+
+class LcUMultiReadChunk : public LcUReadChunk
+{
+public:
+    LcUMultiReadChunk(LcUReadChunkStream *container, const char *name);
+    ~LcUMultiReadChunk() override;
+
+    // Prefetches the leading and trailing parts, prepares the chunk through
+    // the container and reads the table; 1 on success (also when loaded).
+    int ReadMultiChunkContents();
+
+    // Reads the table; the ok flag.
+    int Begin();
+    // The subclass reads its sub-streams (through OpenStream / CloseStream).
+    virtual int ReadAllSubChunks() = 0;
+
+    // The chunk stream positioned at sub-stream index, or null. Without
+    // wait, a sub-stream whose bytes have not arrived gives null with
+    // *wouldBlock = 1; the call may be repeated.
+    LcUReadStream *OpenStream(int index, int wait = 1, int *wouldBlock = nullptr);
+    // Ends the sub-stream; its end result, 0 on failure.
+    int CloseStream(LcUReadStream *stream);
+
+    int BeginRead(LcUProgress *progress);
+    int BeginRead(LcUProgress *progress, double start, double scale);
+    // 1 when not cancelled.
+    int EndRead();
+
+    // Announce the bytes a sub-stream (or the whole chunk) needs.
+    void PrepareReadStream(int index);
+    void PrepareReadContents();
+    // Decodes every segment (or copies the chunk) into the segment file.
+    int PreConvertSegments(LcUProgress *progress);
+    int PreConvertSegments(LcUProgress *progress, double start, double scale);
+    // Hints the file URL about factor times the sub-stream's size.
+    void ReadStatusHint(int index, int factor);
+
+    // Drops the table and the segment files.
+    void Clear();
+    // Clear, and the chunk is neither prepared nor loaded.
+    void ClearContents();
+
+    int GetNumStreams() const { return m_num_streams; }
+    std::uint32_t GetSegmentSize() const { return m_segment_size; }
+    // Bytes of sub-stream index; 0 outside the table.
+    std::uint64_t GetStreamSize(int index) const;
+    int IsError() const { return !m_ok; }
+    void SetError() { m_ok = 0; }
+    // Segments of a segmented chunk (0 without a segment reader).
+    int GetNumSegments() const;
+    // 1 when segment k was decoded into the segment file.
+    int IsSegmentConverted(int k) const;
+
+    void SummaryHeader(LcUWideStringBuffer *buffer) override;
+
+protected:
+    int IBeginRead(int readConfig, int needFormat) override;
+    // Begin, ReadAllSubChunks, Clear.
+    int ReadContents(LcUReadStream *stream) override;
+    void ICancelPreparedRequests() override;
+    int IEndRead(int sync) override;
+
+private:
+    int Fail();
+    int ReadNat32(std::uint32_t *value);
+    int ReadFilePtr(std::uint64_t *value);
+    int Seek(std::uint64_t pos);
+    int Version() const;
+    std::uint64_t ChunkEnd() const;
+    // Builds the segment reader over segments of the given physical sizes
+    // starting at dataStart; sets the container's error 11 on failure.
+    int MakeSegmentReader(std::uint64_t dataStart, const std::vector<std::uint32_t> &sizes);
+    // Reads count Nat32 words through the chunk stream (typed part).
+    int ReadTypedSizes(int count, std::vector<std::uint32_t> *sizes);
+    // 0 done, 1 would block, 2 failed.
+    int ConvertSegment(int k, int wait);
+    int EndSegmentChain();
+    void RequestSegment(int k);
+    // Segment range of sub-stream index; 0 when it is empty.
+    int SegmentRange(int index, int *first, int *last) const;
+
+    int m_num_streams = 0;
+    std::vector<std::uint64_t> m_starts;
+    int m_ok = 1;
+    int m_read_config = 0;
+    int m_need_format = 0;
+    std::uint32_t m_segment_size = 0;
+    LcUSegmentReadFile *m_segment_reader = nullptr;
+    LcUChunkCopyFile *m_chunk_copy = nullptr;
+};

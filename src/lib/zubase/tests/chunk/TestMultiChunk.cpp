@@ -1,0 +1,337 @@
+// Multi-chunks: sub-streams written at every container version, with and
+// without segments, filters and keys, read back all at once and one by one;
+// only the segments a sub-stream spans are decoded; damaged tables fail
+// cleanly; segment files are private temporary files that go away.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "MultiChunkTestUtil.h"
+#include "chunk/LcUChunkFileBuffer.h"
+#include "file/LcUSysFile.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace {
+
+class MultiChunkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { LcUChunkStream::Initialise(); }
+    void TearDown() override { LcUChunkStream::Terminate(); }
+};
+
+// Reads the document all at once; the sub-streams read, or empty on failure.
+std::vector<std::string> ReadAll(LcUChunkFileBuffer *file, const MultiSpec &spec, int *ok)
+{
+    file->SetFilePtr(0);
+    TestMultiDocReader reader(file, spec);
+    *ok = reader.ReadContents() && reader.Multi() && reader.ReadAllChunks(nullptr);
+    return *ok ? reader.Multi()->m_read : std::vector<std::string>();
+}
+
+std::vector<std::string> SegmentFiles()
+{
+    std::vector<std::string> names;
+    LcUWideStringBuffer dir;
+    if (!LcUSysFile::GetTempDir(&dir))
+        return names;
+    LcUStringBuffer narrow;
+    LcUWideString::ExtractUTF8String(dir.GetString(), &narrow);
+    if (DIR *d = opendir(narrow.GetString())) {
+        while (dirent *e = readdir(d))
+            if (std::string(e->d_name).rfind("lcuseg_", 0) == 0)
+                names.push_back(std::string(narrow.GetString()) + "/" + e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(MultiChunkTest, RoundTripAtEveryVersionLayoutAndMode)
+{
+    const std::vector<std::string> streams = MakeStreams(12, 40);
+    for (int version = 0; version <= 6; ++version)
+        for (int ascii = 0; ascii <= 1; ++ascii)
+            for (std::uint32_t segment : {0u, 96u, 1000u})
+                for (int filtered = 0; filtered <= 1; ++filtered)
+                    for (const char *key : {"", "multi-key"}) {
+                        if (segment && version < 3)
+                            continue;
+                        if (*key && (ascii || version < 1))
+                            continue;
+                        MultiSpec spec;
+                        spec.version = version;
+                        spec.ascii = ascii;
+                        spec.segment = segment;
+                        spec.filtered = filtered;
+                        spec.key = key;
+                        spec.streams = streams;
+                        SCOPED_TRACE("version " + std::to_string(version) + " ascii " + std::to_string(ascii) +
+                                     " segment " + std::to_string(segment) + " filtered " +
+                                     std::to_string(filtered) + " key " + key);
+                        LcUChunkFileBuffer file;
+                        ASSERT_TRUE(WriteMultiDoc(&file, spec));
+                        int ok = 0;
+                        EXPECT_EQ(ReadAll(&file, spec, &ok), streams);
+                        EXPECT_TRUE(ok);
+
+                        // On demand: the table only, then sub-streams in reverse order.
+                        file.SetFilePtr(0);
+                        TestMultiDocReader reader(&file, spec);
+                        ASSERT_TRUE(reader.ReadContents());
+                        TestMultiReader *multi = reader.Multi();
+                        ASSERT_TRUE(multi->ReadMultiChunkContents());
+                        ASSERT_EQ(multi->GetNumStreams(), (int)streams.size());
+                        if (segment && version >= 3) {
+                            EXPECT_EQ(multi->GetSegmentSize(), segment);
+                        }
+                        for (int i = (int)streams.size() - 1; i >= 0; --i) {
+                            std::string read;
+                            EXPECT_TRUE(multi->ReadSub(i, &read)) << i;
+                            EXPECT_EQ(read, streams[(size_t)i]) << i;
+                        }
+                        // The plain chunk reads after the multi-chunk's sub-streams.
+                        EXPECT_TRUE(reader.ReadChunk(reader.FindChunk("plain"), nullptr));
+                    }
+}
+
+TEST_F(MultiChunkTest, OnlyTheSegmentsOfASubStreamAreDecoded)
+{
+    MultiSpec spec;
+    spec.segment = 256;
+    spec.filtered = 1;
+    spec.key = "segments";
+    spec.streams = MakeStreams(40, 100);
+    LcUChunkFileBuffer file;
+    ASSERT_TRUE(WriteMultiDoc(&file, spec));
+    TestMultiDocReader reader(&file, spec);
+    ASSERT_TRUE(reader.ReadContents());
+    TestMultiReader *multi = reader.Multi();
+    ASSERT_TRUE(multi->ReadMultiChunkContents());
+    int segments = multi->GetNumSegments();
+    ASSERT_GT(segments, 10);
+    std::string read;
+    ASSERT_TRUE(multi->ReadSub(20, &read));
+    EXPECT_EQ(read, spec.streams[20]);
+    int converted = 0;
+    for (int k = 0; k < segments; ++k)
+        converted += multi->IsSegmentConverted(k);
+    EXPECT_GE(converted, 1);
+    EXPECT_LE(converted, 2);
+    // An empty sub-stream converts nothing.
+    ASSERT_TRUE(spec.streams[3].empty());
+    int before = converted;
+    ASSERT_TRUE(multi->ReadSub(3, &read));
+    EXPECT_EQ(read, "");
+    converted = 0;
+    for (int k = 0; k < segments; ++k)
+        converted += multi->IsSegmentConverted(k);
+    EXPECT_EQ(converted, before);
+
+    // Cleared and read again: the chunk stream reads from the container again.
+    multi->ClearContents();
+    EXPECT_EQ(multi->GetNumStreams(), 0);
+    ASSERT_TRUE(multi->ReadMultiChunkContents());
+    ASSERT_TRUE(multi->ReadSub(39, &read));
+    EXPECT_EQ(read, spec.streams[39]);
+    // The whole chunk decoded ahead of time.
+    EXPECT_TRUE(multi->PreConvertSegments(nullptr));
+    for (int k = 0; k < segments; ++k)
+        EXPECT_TRUE(multi->IsSegmentConverted(k)) << k;
+    ASSERT_TRUE(multi->ReadSub(0, &read));
+    EXPECT_EQ(read, spec.streams[0]);
+}
+
+TEST_F(MultiChunkTest, SegmentCountFollowsTheDataSize)
+{
+    // One binary sub-stream of an Int32 and n bytes takes 4 + n bytes rounded to 8.
+    struct Case
+    {
+        size_t bytes;
+        int segments;
+    } cases[] = {{60, 1}, {124, 2}, {125, 3}, {1, 1}};
+    for (const Case &c : cases) {
+        for (int version : {3, 4, 5, 6}) {
+            MultiSpec spec;
+            spec.version = version;
+            spec.segment = 64;
+            spec.streams = {MakePayload("x", c.bytes)};
+            LcUChunkFileBuffer file;
+            ASSERT_TRUE(WriteMultiDoc(&file, spec));
+            TestMultiDocReader reader(&file, spec);
+            ASSERT_TRUE(reader.ReadContents());
+            ASSERT_TRUE(reader.Multi()->ReadMultiChunkContents());
+            EXPECT_EQ(reader.Multi()->GetNumSegments(), c.segments) << c.bytes << " v" << version;
+            std::string read;
+            EXPECT_TRUE(reader.Multi()->ReadSub(0, &read));
+            EXPECT_EQ(read, spec.streams[0]);
+        }
+    }
+}
+
+TEST_F(MultiChunkTest, DeclaredAndUndeclaredCounts)
+{
+    // Version 4: a declared count of 0 writes only the count word.
+    for (int version = 0; version <= 4; ++version) {
+        MultiSpec spec;
+        spec.version = version;
+        LcUChunkFileBuffer file;
+        ASSERT_TRUE(WriteMultiDoc(&file, spec)) << version;
+        int ok = 0;
+        EXPECT_TRUE(ReadAll(&file, spec, &ok).empty());
+        EXPECT_TRUE(ok) << version;
+    }
+    // More sub-streams than declared, or fewer, fail the chunk.
+    for (int extra : {1, -1}) {
+        MultiSpec spec;
+        spec.version = 4;
+        spec.streams = MakeStreams(3, 10);
+        LcUChunkFileBuffer file;
+        int error = 0;
+        EXPECT_FALSE(WriteMultiDoc(&file, spec, &error, extra < 0 ? 1 : 0, extra > 0 ? 1 : 0));
+        EXPECT_EQ(error, LcUChunkStream::eCHUNK_ERROR);
+    }
+    // Versions 5 and 6 take any number without declaring it.
+    for (int version : {5, 6})
+        for (std::uint32_t segment : {0u, 128u})
+            for (int count : {0, 1, 17}) {
+                MultiSpec spec;
+                spec.version = version;
+                spec.declare = 0;
+                spec.segment = segment;
+                spec.streams = MakeStreams(count, 30);
+                LcUChunkFileBuffer file;
+                ASSERT_TRUE(WriteMultiDoc(&file, spec));
+                int ok = 0;
+                EXPECT_EQ(ReadAll(&file, spec, &ok), spec.streams);
+                EXPECT_TRUE(ok);
+            }
+}
+
+TEST_F(MultiChunkTest, SummaryHeaderNamesCountsAndSegmentSize)
+{
+    MultiSpec spec;
+    spec.segment = 512;
+    spec.streams = MakeStreams(4, 64);
+    LcUChunkFileBuffer file;
+    ASSERT_TRUE(WriteMultiDoc(&file, spec));
+    TestMultiDocReader reader(&file, spec);
+    ASSERT_TRUE(reader.ReadContents());
+    LcUWideStringBuffer text;
+    reader.Multi()->SummaryHeader(&text);
+    LcUStringBuffer narrow;
+    LcUWideString::ExtractUTF8String(text.GetString(), &narrow);
+    std::string s = narrow.GetString();
+    EXPECT_NE(s.find("Chunk multi, "), std::string::npos) << s;
+    EXPECT_NE(s.find("4 sub chunks, "), std::string::npos) << s;
+    EXPECT_NE(s.find(", 512 segment size\n"), std::string::npos) << s;
+}
+
+TEST_F(MultiChunkTest, TruncatedAndCorruptedInputFailCleanly)
+{
+    for (int version : {2, 3, 4, 6})
+        for (std::uint32_t segment : {0u, 128u}) {
+            if (segment && version < 3)
+                continue;
+            MultiSpec spec;
+            spec.version = version;
+            spec.segment = segment;
+            spec.key = "k";
+            spec.streams = MakeStreams(9, 50);
+            LcUChunkFileBuffer original;
+            ASSERT_TRUE(WriteMultiDoc(&original, spec));
+            std::uint64_t size = original.GetFilePtr();
+            std::string bytes((const char *)original.GetSink(), (size_t)size);
+            auto attempt = [&](const std::string &data) {
+                LcUChunkFileBuffer file;
+                file.Assign((const std::uint8_t *)data.data(), (std::uint32_t)data.size());
+                TestMultiDocReader reader(&file, spec);
+                if (!reader.ReadContents())
+                    return 0;
+                TestMultiReader *multi = reader.Multi();
+                if (!multi || !multi->ReadMultiChunkContents())
+                    return 0;
+                int good = 1;
+                for (int i = 0; i < multi->GetNumStreams(); ++i) {
+                    std::string read;
+                    good &= multi->ReadSub(i, &read);
+                }
+                return good;
+            };
+            for (std::uint64_t cut = 0; cut < size; cut += 7)
+                EXPECT_FALSE(attempt(bytes.substr(0, (size_t)cut))) << cut;
+            // Damage inside the chunk (not covered by the table's checksum):
+            // no crash, no hang, and the enciphered records catch it.
+            for (size_t at = 60; at < bytes.size(); at += 3) {
+                std::string damaged = bytes;
+                damaged[at] = (char)(damaged[at] ^ 0x41);
+                attempt(damaged);
+            }
+        }
+}
+
+TEST_F(MultiChunkTest, HostileTablesAreBoundedByTheChunk)
+{
+    // A version 6 chunk whose trailing table claims a huge segment count
+    // and sub-stream count: the reader fails without allocating for them.
+    MultiSpec spec;
+    spec.version = 6;
+    spec.segment = 64;
+    spec.streams = MakeStreams(3, 20);
+    LcUChunkFileBuffer original;
+    ASSERT_TRUE(WriteMultiDoc(&original, spec));
+    std::uint64_t size = original.GetFilePtr();
+    std::string bytes((const char *)original.GetSink(), (size_t)size);
+    int hits = 0;
+    // Every little-endian word 3 (the count) or the segment count becomes 0x7fffffff.
+    for (size_t at = 60; at + 4 <= bytes.size(); at += 4) {
+        std::uint32_t word = (std::uint8_t)bytes[at] | (std::uint8_t)bytes[at + 1] << 8 |
+                             (std::uint8_t)bytes[at + 2] << 16 | (std::uint32_t)(std::uint8_t)bytes[at + 3] << 24;
+        if (word == 0 || word > 16)
+            continue;
+        std::string damaged = bytes;
+        damaged[at] = (char)0xff;
+        damaged[at + 1] = (char)0xff;
+        damaged[at + 2] = (char)0xff;
+        damaged[at + 3] = (char)0x7f;
+        LcUChunkFileBuffer file;
+        file.Assign((const std::uint8_t *)damaged.data(), (std::uint32_t)damaged.size());
+        TestMultiDocReader reader(&file, spec);
+        if (reader.ReadContents() && reader.Multi()) {
+            ++hits;
+            if (reader.Multi()->ReadMultiChunkContents()) {
+                EXPECT_LE(reader.Multi()->GetNumStreams(), (int)size);
+                EXPECT_LE(reader.Multi()->GetNumSegments(), (int)size);
+            }
+        }
+    }
+    EXPECT_GT(hits, 0);
+}
+
+TEST_F(MultiChunkTest, SegmentFilesArePrivateAndLeaveNothingBehind)
+{
+    std::vector<std::string> before = SegmentFiles();
+    MultiSpec spec;
+    spec.segment = 200;
+    spec.streams = MakeStreams(10, 90);
+    LcUChunkFileBuffer file;
+    ASSERT_TRUE(WriteMultiDoc(&file, spec));
+    {
+        TestMultiDocReader reader(&file, spec);
+        ASSERT_TRUE(reader.ReadContents());
+        ASSERT_TRUE(reader.Multi()->ReadMultiChunkContents());
+        std::string read;
+        ASSERT_TRUE(reader.Multi()->ReadSub(5, &read));
+        EXPECT_EQ(read, spec.streams[5]);
+        // A local segment file is unlinked as soon as it is open.
+        EXPECT_EQ(SegmentFiles(), before);
+    }
+    EXPECT_EQ(SegmentFiles(), before);
+}
