@@ -10,6 +10,7 @@
 #include "chunk/LcUChunkFile.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
+#include "fileurl/LcUFileURL.h"
 #include "stream/LcUBlowfishFilter.h"
 #include "stream/LcUStream.h"
 #include "stream/LcUStreamByteOrder.h"
@@ -51,6 +52,7 @@ int LcUChunkStream::Initialise()
         LcUStreamSink::Initialise();
         LcUBlowfishFilter::Initialise();
         LcUChecksum::Initialise();
+        LcUFileURL::Initialise();
     }
     return 1;
 }
@@ -58,6 +60,7 @@ int LcUChunkStream::Initialise()
 int LcUChunkStream::Terminate()
 {
     if (s_component.Terminate()) {
+        LcUFileURL::Terminate();
         LcUChecksum::Terminate();
         LcUBlowfishFilter::Terminate();
         LcUStreamSink::Terminate();

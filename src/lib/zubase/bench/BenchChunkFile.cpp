@@ -1,0 +1,162 @@
+// Benchmark: reading a 200 MB chunk file from local disk through the chunk
+// container (stdio backing, every chunk read as a typed stream), against
+// reading the same file plainly in 64 KB blocks as `cat` does.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "chunk/LcUChunkFileHandle.h"
+#include "chunk/LcUReadChunkStream.h"
+#include "chunk/LcUWriteChunkStream.h"
+
+namespace {
+
+constexpr int kChunks = 50;
+constexpr int kChunkBytes = 4 << 20; // 50 x 4 MB = 200 MB
+
+class BenchWriteChunk : public LcUWriteChunk
+{
+public:
+    BenchWriteChunk(LcUWriteChunkStream *container, const char *name, const std::vector<unsigned char> *data)
+        : LcUWriteChunk(container, name), m_data(data)
+    {
+    }
+    int WriteContents(LcUWriteStream *stream) override
+    {
+        stream->WriteInt32((int)m_data->size());
+        stream->WriteNat8Array(m_data->data(), (long)m_data->size());
+        return !stream->IsError();
+    }
+
+private:
+    const std::vector<unsigned char> *m_data;
+};
+
+class BenchReadChunk : public LcUReadChunk
+{
+public:
+    BenchReadChunk(LcUReadChunkStream *container, const char *name, std::vector<unsigned char> *out)
+        : LcUReadChunk(container, name), m_out(out)
+    {
+    }
+
+protected:
+    int ReadContents(LcUReadStream *stream) override
+    {
+        int n = stream->ReadInt32();
+        if (n < 0 || n > kChunkBytes)
+            return 0;
+        stream->ReadNat8Array(m_out->data(), n);
+        return !stream->IsError();
+    }
+
+private:
+    std::vector<unsigned char> *m_out;
+};
+
+class BenchReader : public LcUReadChunkStream
+{
+public:
+    BenchReader(LcUChunkFile *file, std::vector<unsigned char> *out) : LcUReadChunkStream(file), m_out(out) {}
+    LcUReadChunk *CreateChunk(const char *name) override { return new BenchReadChunk(this, name, m_out); }
+
+private:
+    std::vector<unsigned char> *m_out;
+};
+
+// The document, written once into a temporary folder and removed at exit.
+struct BenchDocument
+{
+    std::string dir;
+    std::string path;
+    long long bytes = 0;
+
+    BenchDocument()
+    {
+        LcUChunkStream::Initialise();
+        char pattern[] = "/tmp/benchchunkXXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        dir = pattern;
+        path = dir + "/doc.tkc";
+        std::vector<unsigned char> data((size_t)kChunkBytes);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = (unsigned char)(i * 2654435761u >> 24);
+        FILE *f = fopen(path.c_str(), "w+b");
+        if (!f)
+            return;
+        LcUChunkFileHandle file(f);
+        {
+            LcUWriteChunkStream writer(&file);
+            writer.SetVersion(LcUChunkStream::eVERSION_2);
+            for (int i = 0; i < kChunks; ++i)
+                new BenchWriteChunk(&writer, ("chunk" + std::to_string(i)).c_str(), &data);
+            if (writer.Write(nullptr))
+                bytes = (long long)file.GetFilePtr();
+        }
+        fclose(f);
+    }
+    ~BenchDocument()
+    {
+        if (!path.empty())
+            unlink(path.c_str());
+        if (!dir.empty())
+            rmdir(dir.c_str());
+    }
+};
+
+BenchDocument &Document()
+{
+    static BenchDocument doc;
+    return doc;
+}
+
+void BM_ChunkFileRead(benchmark::State &state)
+{
+    BenchDocument &doc = Document();
+    if (!doc.bytes) {
+        state.SkipWithError("could not write the document");
+        return;
+    }
+    std::vector<unsigned char> out((size_t)kChunkBytes);
+    for (auto _ : state) {
+        FILE *f = fopen(doc.path.c_str(), "rb");
+        LcUChunkFileHandle file(f);
+        {
+            BenchReader reader(&file, &out);
+            if (!reader.ReadContents() || !reader.ReadAllChunks(nullptr))
+                state.SkipWithError("read failed");
+        }
+        fclose(f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * doc.bytes);
+}
+BENCHMARK(BM_ChunkFileRead)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFileRead(benchmark::State &state)
+{
+    BenchDocument &doc = Document();
+    if (!doc.bytes) {
+        state.SkipWithError("could not write the document");
+        return;
+    }
+    std::vector<unsigned char> block(65536);
+    for (auto _ : state) {
+        FILE *f = fopen(doc.path.c_str(), "rb");
+        size_t total = 0, n;
+        while ((n = fread(block.data(), 1, block.size(), f)) > 0)
+            total += n;
+        fclose(f);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * doc.bytes);
+}
+BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
