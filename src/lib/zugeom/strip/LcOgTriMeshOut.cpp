@@ -249,15 +249,25 @@ void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh* mesh, VertexCB vertexCB, End
 {
     if (!mesh || !vertexCB || !mesh->GetECornersArray()->IsValid() || !mesh->BeginWriteLists())
         return;
-    bool ownClasses = !mesh->GetVEqualId();
+    // Classes shorter than the vertex array (left from before the mesh grew)
+    // cannot be read for every vertex: the call then makes its own.
+    bool ownClasses = !mesh->GetVEqualId() ||
+                      mesh->GetArray(LcOgEntityMesh::eVEQUALID)->GetSize() < mesh->GetVertexCapacity();
     int numClasses = mesh->GetNumVEqualId();
+    // The caller's own (short) classes are put back afterwards.
+    LcOgEntityMeshArray stale;
+    if (ownClasses && mesh->GetVEqualId())
+        stale = *mesh->GetArray(LcOgEntityMesh::eVEQUALID);
     if (ownClasses) {
         LcOgTriMeshAlg alg(mesh);
         alg.GenerateVEqualId();
     }
     Stripper(mesh, vertexCB, endCB, data).Run();
     if (ownClasses) {
-        mesh->GetArray(LcOgEntityMesh::eVEQUALID)->Release();
+        if (stale.IsValid())
+            *mesh->GetArray(LcOgEntityMesh::eVEQUALID) = stale;
+        else
+            mesh->GetArray(LcOgEntityMesh::eVEQUALID)->Release();
         mesh->SetNumVEqualId(numClasses);
     }
 }

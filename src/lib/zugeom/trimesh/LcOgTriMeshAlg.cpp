@@ -134,7 +134,9 @@ void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
     if (!mesh || mesh->GetNumTris() == 0)
         return;
     bool ownNormals = !mesh->GetTNormal();
-    if (ownNormals)
+    // Normals left from before the triangle array grew would be read past
+    // their end: they are computed again (and kept, as they were the mesh's).
+    if (ownNormals || mesh->GetArray(LcOgEntityMesh::eTNORMAL)->GetSize() < mesh->GetTriCapacity())
         GenerateTNormal();
     const LcLUnitVec3f* tnormal = mesh->GetTNormal();
     int numVertices = mesh->GetVertexCapacity();

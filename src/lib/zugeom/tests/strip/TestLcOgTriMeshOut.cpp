@@ -232,6 +232,14 @@ TEST_F(TriMeshOutTest, ClassesAreMadeForTheCallOnlyAndEmptyMeshesGiveNothing)
     EXPECT_EQ(mesh.GetVEqualId(), nullptr);
     EXPECT_EQ(mesh.GetNumTris(), 48);
 
+    // Classes shorter than the vertex array are not read past their end:
+    // the call makes its own and puts the caller's back.
+    LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+    mesh.GetArray(LcOgEntityMesh::eVEQUALID)->Resize(5);
+    Strips again = StripMesh(&mesh);
+    EXPECT_EQ(again.strips.size(), s.strips.size());
+    EXPECT_EQ(mesh.GetArray(LcOgEntityMesh::eVEQUALID)->GetSize(), 5);
+
     LcOgTriMesh empty;
     EXPECT_TRUE(StripMesh(&empty).strips.empty());
     LcOgTriMeshOut::GenerateTriStrips(static_cast<LcOgTriMesh*>(nullptr), &Strips::Vertex, &Strips::End, &s);

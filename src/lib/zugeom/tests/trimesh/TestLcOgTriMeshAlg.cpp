@@ -197,6 +197,22 @@ TEST_F(TriMeshAlgTest, CreaseAngleDecidesWhetherNormalsAreShared)
     }
 }
 
+TEST_F(TriMeshAlgTest, ShortTriangleNormalsAreComputedAgain)
+{
+    LcOgTriMesh mesh;
+    BuildMesh(&mesh, geomtest::BoxTris(1.0, 1));
+    LcOgTriMeshAlg alg(&mesh);
+    alg.GenerateTNormal();
+    mesh.GetArray(LcOgEntityMesh::eTNORMAL)->Resize(2);
+    alg.GenerateNormal3f(0.1);
+    EXPECT_EQ(mesh.GetArray(LcOgEntityMesh::eTNORMAL)->GetSize(), 12);
+    // A cube's corners keep their faces' normals below a small crease angle.
+    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(mesh.GetNormal3f()[it.GetVertex(c)].Dot(mesh.GetTNormal()[it.GetTriIndex()].Vec()), 1.0,
+                        1e-12);
+}
+
 TEST_F(TriMeshAlgTest, VertexClassesFollowValues)
 {
     LcOgTriMesh mesh;
