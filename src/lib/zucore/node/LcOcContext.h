@@ -1,0 +1,51 @@
+#pragma once
+// The rendering context as the traversals see it. Every operation has a
+// default, so an implementer overrides only what it supports; the viewer's
+// context queues and draws the shapes that a traversal hands it.
+
+class LcLBox3f;
+class LcUComponent;
+
+// An occlusion query handle; its contents belong to the context that makes it.
+class LcOcOcclusionQuery;
+
+class LcOcContext
+{
+public:
+    // Passed to PostRedrawRequest; the traversal core uses only eCONTINUE_FRAME.
+    enum RedrawType
+    {
+        eCONTINUE_FRAME = 4 // continue a frame that was cut off
+    };
+
+    LcOcContext() = default;
+    virtual ~LcOcContext();
+    // The drawing area in pixels; 1000 by 1000 by default.
+    virtual void GetWindowSize(int *width, int *height);
+    // Once per render traversal, after the budget is set, before the root.
+    virtual void StartRender();
+    // Starts counting the samples of box that pass the depth test; null when
+    // there is no query. The handle is owned by the context.
+    virtual LcOcOcclusionQuery *BeginOcclusionQuery(const LcLBox3f &box, unsigned tris);
+    // Nonzero when the result can be read without waiting.
+    virtual int CheckOcclusionQueryReady(LcOcOcclusionQuery *query);
+    // The samples that passed; releases the handle.
+    virtual unsigned EndOcclusionQuery(LcOcOcclusionQuery *query);
+    // Releases the handle unread.
+    virtual void AbortOcclusionQuery(LcOcOcclusionQuery *query);
+    // Makes the partial picture of a developing frame visible.
+    virtual void ShowRender();
+    // The walk of the scene is complete.
+    virtual void CompletedRenderTraversal();
+    // Finishes the frame: 1.0 all drawn, (0, 1) the fraction drawn, negative
+    // when the frame was dropped.
+    virtual double EndRender();
+    virtual int IsAutoInteractive();
+    virtual int IsInteractionPending();
+    virtual void PostRedrawRequest(RedrawType type);
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+};
