@@ -1,0 +1,104 @@
+#pragma once
+// ZuglOffscreenContext: an OpenGL context that draws without a window.
+//
+// A compatibility-profile desktop OpenGL context on EGL's surfaceless platform
+// (Mesa), drawing into a pair of framebuffer objects of its own that stand in
+// for a window's front and back buffers: each has an RGBA colour buffer and a
+// depth and stencil buffer. Drawing goes to the back buffer; SwapBuffers
+// exchanges the two and ReadPixels copies either into a ZuglImage. The
+// off-screen viewer, the snapshots and every drawing test use it.
+//
+// The EGL display is shared by every context of the process and is kept
+// until the process ends: terminating it would unload the driver under
+// contexts made elsewhere (Qt's), and nothing is gained by it at exit.
+//
+// Component "ZuglOffscreenContext" (it owns the process-wide display).
+
+#include "error/LcUComponent.h"
+
+class ZuglImage;
+
+class ZuglOffscreenContext
+{
+public:
+    // Which buffer of the pair a call means.
+    enum Buffer
+    {
+        eBACK = 0,
+        eFRONT = 1
+    };
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent* GetComponent();
+
+    ZuglOffscreenContext();
+    // Destroys the context (making no other context current).
+    ~ZuglOffscreenContext();
+    ZuglOffscreenContext(const ZuglOffscreenContext&) = delete;
+    ZuglOffscreenContext& operator=(const ZuglOffscreenContext&) = delete;
+
+    // Makes the context with a buffer pair of width × height pixels, sharing
+    // display lists and textures with share when it is given, and leaves it
+    // current with the back buffer bound for drawing. 1 on success; 0 when no
+    // EGL display, no compatibility-profile context or no framebuffer can be
+    // made, with the reason in GetErrorText (also posted as a warning).
+    int Create(int width, int height, ZuglOffscreenContext* share = nullptr);
+    // Releases the buffers and the context; nothing when it was not made.
+    void Destroy();
+    int IsCreated() const { return m_context != nullptr; }
+    const char* GetErrorText() const { return m_error; }
+
+    // Makes the context current on the calling thread with the back buffer
+    // bound for drawing; 1 on success.
+    int MakeCurrent();
+    // Leaves the calling thread without a current context (when it is this one).
+    void DoneCurrent();
+    int IsCurrent() const;
+
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    // Gives both buffers a new size (their contents are lost); makes the
+    // context current; 1 on success, 0 for a size of 0 or below, or one
+    // OpenGL refuses.
+    int Resize(int width, int height);
+
+    // Binds one buffer of the pair for drawing and reading (glDrawBuffer and
+    // glReadBuffer then name its colour attachment).
+    void BindBuffer(Buffer buffer);
+    // Exchanges the front and back buffers and binds the new back buffer.
+    void SwapBuffers();
+    // Copies the colour of one buffer into the other (both must exist).
+    void CopyBuffer(Buffer from, Buffer to);
+    // The framebuffer object name of a buffer (0 before Create).
+    unsigned GetFramebuffer(Buffer buffer) const;
+
+    // Reads a buffer into image, rows top down; makes the context current
+    // first. 1 on success, 0 when the context was not made.
+    int ReadPixels(Buffer buffer, ZuglImage* image);
+
+    // The extension test and entry-point look-up against this context (made
+    // current first).
+    int HasExtension(const char* name);
+    void* GetProcAddress(const char* name) const;
+
+private:
+    int Fail(const char* reason);
+    int MakeBuffers();
+    void FreeBuffers();
+
+    void* m_display = nullptr;
+    void* m_context = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    int m_back = 0;                        // index of the back buffer in the pair
+    unsigned m_framebuffer[2] = {0, 0};
+    unsigned m_colour[2] = {0, 0};
+    unsigned m_depth[2] = {0, 0};
+    const char* m_error = "";
+
+    // Framebuffer entry points, bound when the context is made.
+    struct FramebufferProcs;
+    FramebufferProcs* m_procs = nullptr;
+};

@@ -1,0 +1,252 @@
+#pragma once
+// ZuglContext: the drawing layer's picture of the OpenGL state of one window.
+//
+// All drawing of the model goes through it so that a state change reaches
+// OpenGL only when it changes something: each fixed-function state value it
+// manages is cached, every request is compared with the cache, and OpenGL is
+// called only on a difference. It layers appearances (a default, a current
+// and an override appearance) and sends only the parts that change, sends
+// materials component by component, finds the extensions the layer uses
+// (compiled vertex arrays, multitexture, occlusion queries) once per context,
+// and offers a small occlusion-query service.
+//
+// Every operation runs on the thread whose OpenGL context is current; a
+// render is bracketed by Begin and End. Code that changes managed OpenGL
+// state behind the context's back calls the matching Invalidate operation.
+//
+// Component "ZuglContext".
+
+#include <cstddef>
+
+#include "error/LcUComponent.h"
+
+class ZuglAppearance;
+class ZuglMaterial;
+class ZuglVec4f;
+
+class ZuglContext
+{
+public:
+    // 1: a material with transparency above 0 is blended with depth writes
+    // off; 0 and 2 leave blending off.
+    typedef int TranspMode;
+    // 0 (no culling), GL_FRONT, GL_BACK or GL_FRONT_AND_BACK.
+    typedef unsigned CullFace;
+    // 0 (none), GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION or GL_AMBIENT_AND_DIFFUSE.
+    typedef unsigned ColorMaterial;
+
+    enum BackfaceCull
+    {
+        eBACKFACE_OFF = 0,
+        eBACKFACE_SOLID = 1,
+        eBACKFACE_ON = 2
+    };
+
+    // Primitive kinds that are drawn.
+    enum PrimitiveFlags
+    {
+        eTRIANGLE_STRIPS = 1,
+        eLINE_STRIPS = 2,
+        ePOINTS = 4,
+        eSNAP_POINTS = 8
+    };
+
+    // Vertex properties (argument and result of BeginGeometry).
+    enum VertexProps
+    {
+        eNORMALS = 1,
+        eCOLORS = 2,
+        eTEXCOORDS = 4
+    };
+
+    // Feature bits.
+    enum FeatureBits
+    {
+        eLOCAL_VIEWER = 1,   // local-viewer lighting, sent at Begin
+        eVERTEX_ARRAYS = 2   // geometry is drawn from client arrays with locking
+    };
+
+    // Registry section and values of the extension switches.
+    static constexpr const char* kRegistrySection = "OpenGL";
+
+    // Counted component: the first start starts the error component, the
+    // settings store and the material and appearance classes.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent* GetComponent();
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
+    ZuglContext();
+    virtual ~ZuglContext();
+    ZuglContext(const ZuglContext&) = delete;
+    ZuglContext& operator=(const ZuglContext&) = delete;
+
+    // Render bracket, on the OpenGL context that is current. contextId names
+    // that context to the layer.
+    void Begin(unsigned contextId);
+    void End();
+
+    unsigned GetFeatureBits() const { return m_feature_bits; }
+    void SetFeatureBits(unsigned bits) { m_feature_bits = bits; }
+    unsigned GetPrimitiveBits() const { return m_primitive_bits; }
+    void SetPrimitiveBits(unsigned bits) { m_primitive_bits = bits; }
+    unsigned GetContextId() const { return m_context_id; }
+    unsigned GetFrameId() const { return m_frame_id; }
+    void SetFrameId(unsigned id) { m_frame_id = id; }
+    int IsRendering() const { return m_rendering; }
+    BackfaceCull GetBackfaceCull() const { return m_backface_cull; }
+    void SetBackfaceCull(BackfaceCull mode) { m_backface_cull = mode; }
+    float GetDefaultPointSize() const { return m_default_point_size; }
+    void SetDefaultPointSize(float size) { m_default_point_size = size; }
+    float GetDefaultSnapPointSize() const { return m_default_snap_point_size; }
+    void SetDefaultSnapPointSize(float size) { m_default_snap_point_size = size; }
+    TranspMode GetTranspMode() const { return m_transp_mode; }
+    CullFace GetCullFace() const { return m_cull_face; }
+    ColorMaterial GetColorMaterial() const { return m_color_material; }
+    int GetLightModelTwoSide() const { return m_light_model_two_side; }
+    int GetEnableNormalize() const { return m_enable_normalize; }
+    int GetEnableLighting() const { return m_enable_lighting; }
+    int GetEnableAppearance() const { return m_enable_appearance; }
+    void SetEnableAppearance(int on) { m_enable_appearance = on; }
+    unsigned GetVertexProps() const { return m_vertex_props; }
+    const ZuglMaterial* GetMaterial() const { return m_material; }
+    unsigned GetShadeModel() const { return m_shade_model; }
+    unsigned GetPolygonMode() const { return m_polygon_mode; }
+    unsigned GetFrontFace() const { return m_front_face; }
+    const ZuglAppearance* GetDefaultAppearance() const { return m_default_appearance; }
+    ZuglAppearance* GetDefaultAppearance() { return m_default_appearance; }
+    const ZuglAppearance* GetOverrideAppearance() const { return m_override_appearance; }
+    void SetOverrideAppearance(const ZuglAppearance* appearance) { m_override_appearance = appearance; }
+    const ZuglAppearance* GetCurrentAppearance() const { return m_current_appearance; }
+    void SetCurrentAppearance(const ZuglAppearance* appearance) { m_current_appearance = appearance; }
+    unsigned GetGeomVertexProps() const { return m_geom_vertex_props; }
+
+    // Cached state requests: OpenGL is called only when the value changes.
+    void SendCullFace(CullFace face);
+    void SendColorMaterial(ColorMaterial component);
+    void SendLightModelTwoSide(int on);
+    void SendEnableNormalize(int on);
+    void SendEnableLighting(int on);
+    void SendFrontFace(unsigned mode);
+    void SendPointSize(float size);
+    void SendTranspMode(TranspMode mode);
+    void SendVertexProps(unsigned props) { m_vertex_props = props; }
+
+    void InvalidateTranspMode()
+    {
+        m_transp_invalid = 1;
+        m_transp_pending = 1;
+    }
+    void InvalidateColorMaterial() { m_color_material_invalid = 1; }
+    void InvalidateAppearance() { m_appearance_invalid = 1; }
+
+    // Back-face culling: whether an item of the given solidity is culled.
+    static int ShouldBackfaceCull(BackfaceCull mode, int solid);
+    int ShouldBackfaceCull(int solid) const { return ShouldBackfaceCull(m_backface_cull, solid); }
+    // Culls back faces with one-sided lighting, or culls nothing with
+    // two-sided lighting, as ShouldBackfaceCull says.
+    void SendBackfaceCull(int solid);
+
+    // Geometry bracket: sends lighting, colour material and the appearance
+    // layers for a geometry with the given vertex properties whose colours
+    // drive the material component given; returns the vertex properties the
+    // geometry must send.
+    unsigned BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent);
+    void EndGeometry() {}
+
+    // At least n colours, valid until a call that does not fit them or End;
+    // contents undefined. Null only when memory is exhausted.
+    ZuglVec4f* ScratchColor4fArray(int n);
+
+    // Extension wrappers: each does nothing when its entry point is not bound.
+    void LockArraysEXT(int first, int count);
+    void UnlockArraysEXT();
+    void ClientActiveTextureARB(int unit);
+    int GetMaxTextureUnitsARB() const { return m_max_texture_units; }
+
+    // Occlusion queries. GetQueryCounterBitsARB is 0 when queries cannot be
+    // used; the other six may be called only when it was not 0 in the same
+    // render.
+    int GetQueryCounterBitsARB() const;
+    unsigned GenQueryARB();
+    void DeleteQueryARB(unsigned query);
+    void BeginSamplesPassedQueryARB(unsigned query);
+    void EndSamplesPassedQueryARB();
+    int IsQueryResultAvailableARB(unsigned query) const;
+    unsigned GetQueryResultARB(unsigned query) const;
+
+private:
+    // Entry points of the extensions, in OpenGL's own calling form.
+    typedef void (*LockArraysProc)(int first, int count);
+    typedef void (*UnlockArraysProc)();
+    typedef void (*ClientActiveTextureProc)(unsigned texture);
+    typedef void (*GenQueriesProc)(int n, unsigned* ids);
+    typedef void (*DeleteQueriesProc)(int n, const unsigned* ids);
+    typedef void (*BeginQueryProc)(unsigned target, unsigned id);
+    typedef void (*EndQueryProc)(unsigned target);
+    typedef void (*GetQueryivProc)(unsigned target, unsigned pname, int* params);
+    typedef void (*GetQueryObjectuivProc)(unsigned id, unsigned pname, unsigned* params);
+
+    void ProbeExtensions();
+    void SendCurrentAppearance(const ZuglAppearance* appearance);
+    void SendOverrideAppearance(const ZuglAppearance* appearance);
+    void SendAppearance(const ZuglAppearance* appearance, unsigned parts);
+    void SendMaterial(const ZuglMaterial* material);
+    void ResendAppearance();
+    void ResendAppearance(const ZuglAppearance* appearance, unsigned parts);
+    void ResendMaterial(const ZuglMaterial* material);
+    // The parts an appearance step sends (material, shade model, polygon mode).
+    static unsigned SentParts(const ZuglAppearance* appearance);
+
+    unsigned m_feature_bits = 3;
+    unsigned m_primitive_bits = 15;
+    unsigned m_context_id = 0xFFFFFFFFu;
+    unsigned m_frame_id = 0;
+    int m_rendering = 0;
+    BackfaceCull m_backface_cull = eBACKFACE_SOLID;
+    float m_default_point_size = 1.0f;
+    float m_default_snap_point_size = 1.0f;
+    TranspMode m_transp_mode = 1;
+    CullFace m_cull_face = 0;
+    ColorMaterial m_color_material = 0;
+    int m_light_model_two_side = 1;
+    int m_enable_normalize = 0;
+    int m_enable_lighting = 0;
+    int m_enable_appearance = 1;
+    unsigned m_vertex_props = 3;
+    float m_point_size = 0.0f;
+    int m_point_size_sent = 0;            // 0 until the first SendPointSize
+    int m_transp_pending = 0;
+    int m_transp_invalid = 1;
+    int m_color_material_invalid = 1;
+    const ZuglMaterial* m_material = nullptr;
+    int m_full_material_lighting = 0;
+    ColorMaterial m_full_material_color_material = 0;
+    unsigned m_shade_model = 0;
+    unsigned m_polygon_mode = 0;
+    unsigned m_front_face = 0;
+    ZuglAppearance* m_default_appearance = nullptr;
+    const ZuglAppearance* m_override_appearance = nullptr;
+    const ZuglAppearance* m_current_appearance = nullptr;
+    const ZuglAppearance* m_override_appearance_sent = nullptr;
+    const ZuglAppearance* m_current_appearance_sent = nullptr;
+    int m_appearance_invalid = 1;
+    unsigned m_geom_vertex_props = 3;
+    int m_extension_state = 0;            // 0 not probed, 1 disabled, 2 probed
+    int m_lock_arrays_disabled = 0;
+    LockArraysProc m_lock_arrays = nullptr;
+    UnlockArraysProc m_unlock_arrays = nullptr;
+    int m_max_texture_units = 1;
+    ClientActiveTextureProc m_client_active_texture = nullptr;
+    GenQueriesProc m_gen_queries = nullptr;
+    DeleteQueriesProc m_delete_queries = nullptr;
+    BeginQueryProc m_begin_query = nullptr;
+    EndQueryProc m_end_query = nullptr;
+    GetQueryivProc m_get_queryiv = nullptr;
+    GetQueryObjectuivProc m_get_query_objectuiv = nullptr;
+    int m_scratch_capacity = 0;
+    ZuglVec4f* m_scratch_colors = nullptr;
+};
