@@ -84,6 +84,8 @@ int ZugLineMesh::Init()
         return 0;
     PLList *pl = EditPLList();
     LPList *lp = EditLPList();
+    if (!pl || !lp)
+        return 0;
     for (int p = 0; p < numPoints; ++p)
         pl[p] = -1;
     const int *corners = GetECorners();
@@ -130,7 +132,10 @@ void ZugLineMesh::AddList(int line, WhichVertex end)
 {
     int p = EndPoint(line, end);
     PLList *pl = EditPLList();
-    EditLPList()[line].next[end] = pl[p];
+    LPList *lp = EditLPList();
+    if (!pl || !lp)
+        return;
+    lp[line].next[end] = pl[p];
     pl[p] = line;
 }
 
@@ -139,6 +144,8 @@ int ZugLineMesh::RemoveList(int line, WhichVertex end)
     int p = EndPoint(line, end);
     PLList *pl = EditPLList();
     LPList *lp = EditLPList();
+    if (!pl || !lp)
+        return 0;
     int numLines = m_lplist.GetSize();
     int prev = -1;
     int prevEnd = -1;

@@ -95,8 +95,10 @@ private:
     void DoSplitMeshCB(LcOgEntityMeshSubData *sub) override;
     // Point of the given end of a line (lists built, so valid).
     int EndPoint(int line, WhichVertex end) const { return GetVIndex()[GetECorners()[2 * line + end]]; }
-    LPList *EditLPList() { return static_cast<LPList *>(const_cast<void *>(m_lplist.GetValues())); }
-    PLList *EditPLList() { return static_cast<PLList *>(const_cast<void *>(m_pllist.GetValues())); }
+    // Writable point lists, made private to this mesh first so that a copy
+    // sharing them is never changed; null when they cannot be written.
+    LPList *EditLPList() { return static_cast<LPList *>(m_lplist.BeginWrite()); }
+    PLList *EditPLList() { return static_cast<PLList *>(m_pllist.BeginWrite()); }
 
     LcOgEntityMeshArray m_lplist;
     LcOgEntityMeshArray m_pllist;

@@ -93,7 +93,10 @@ void ZugLineMeshAlg::EliminateDuplicates()
     SetupCallbacks();
     const int *corners = mesh->GetECorners();
     const int *vindex = mesh->GetVIndex();
-    const LcOgEntityMesh::EAList *l = mesh->GetEAList();
+    // Deleting lines edits the entity links: they are made private to this
+    // mesh before the walk so that the walk follows the links being edited.
+    const LcOgEntityMesh::EAList *l =
+        static_cast<const LcOgEntityMesh::EAList *>(mesh->GetEAListArray()->BeginWrite());
     for (int a = mesh->GetFirstEntityIndex(); l && a >= 0; a = l[a].next) {
         int b = vindex[corners[2 * a]];
         int c = vindex[corners[2 * a + 1]];
@@ -153,6 +156,10 @@ void ZugLineMeshAlg::GenerateConnectedEFragId()
 {
     ZugLineMesh *mesh = GetMesh();
     SetupCallbacks();
+    // The fragments are gathered by moving lines between entity lists, which
+    // cannot progress when the links cannot be written.
+    if (!mesh->GetEAListArray()->BeginWrite())
+        return;
     int numLines = mesh->GetEntityCapacity();
     LcOgEntityMeshArray *a = mesh->GetArray(LcOgEntityMesh::eEFRAGID);
     if (!a->SetData(numLines, nullptr, 0, 0))

@@ -59,7 +59,9 @@ int NextAtPoint(const ZugLineMesh *mesh, int line, int point)
 
 void Generate(ZugLineMesh *mesh, ZugLineMeshOut::VertexCB vertex, ZugLineMeshOut::EndCB end, void *user)
 {
-    if (!mesh->GetECornersArray()->IsValid() || !mesh->GetEAList())
+    // The entity links are rearranged below: they are made private to this
+    // mesh first, and a mesh whose links cannot be written is left alone.
+    if (!mesh->GetECornersArray()->IsValid() || !mesh->GetEAListArray()->BeginWrite())
         return;
     int madeIds = 0;
     if (!mesh->GetArray(LcOgEntityMesh::eVEQUALID)->IsValid()) {

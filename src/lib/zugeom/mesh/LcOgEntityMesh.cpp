@@ -98,6 +98,8 @@ int LcOgEntityMesh::Init(int activate)
     if (!m_ealist.SetData(n, nullptr, 0, 0))
         return 0;
     EAList *l = EditEAList();
+    if (!l && n > 0)
+        return 0;
     for (int i = 0; i < n; ++i) {
         l[i].next = -1;
         l[i].prev = -1;
@@ -115,6 +117,8 @@ void LcOgEntityMesh::AddList(int i, int *head)
     if (i < 0 || i >= m_ealist.GetSize() || !head)
         return;
     EAList *l = EditEAList();
+    if (!l)
+        return;
     l[i].prev = -1;
     l[i].next = *head;
     if (*head >= 0 && *head < m_ealist.GetSize())
@@ -127,6 +131,8 @@ void LcOgEntityMesh::RemoveList(int i, int *head)
     if (i < 0 || i >= m_ealist.GetSize() || !head)
         return;
     EAList *l = EditEAList();
+    if (!l)
+        return;
     int n = m_ealist.GetSize();
     int next = l[i].next;
     int prev = l[i].prev;
@@ -146,6 +152,8 @@ void LcOgEntityMesh::ConcatActiveList(int i, int j)
     if (i < 0 || i >= n || j >= n)
         return;
     EAList *l = EditEAList();
+    if (!l)
+        return;
     l[i].next = j;
     if (j >= 0)
         l[j].prev = i;
@@ -153,7 +161,7 @@ void LcOgEntityMesh::ConcatActiveList(int i, int j)
 
 void LcOgEntityMesh::DeleteEntity(int i)
 {
-    if (i < 0 || i >= m_ealist.GetSize())
+    if (i < 0 || i >= m_ealist.GetSize() || !EditEAList())
         return;
     RemoveList(i, &m_activeHead);
     AddList(i, &m_deletedHead);

@@ -67,7 +67,10 @@ public:
     static int IsInitialised();
     static LcUComponent *GetComponent();
 
-    // Lists. Entity indices outside the EAList array are ignored.
+    // Lists. Entity indices outside the EAList array are ignored. The links
+    // are made private to this mesh before they change (copies that shared
+    // them keep their lists); when they cannot be written (read-only array,
+    // no memory) nothing changes.
     void AddList(int i, int *head);
     void RemoveList(int i, int *head);
     void RemoveFromActiveList(int i) { RemoveList(i, &m_activeHead); }
@@ -181,7 +184,8 @@ protected:
     // entity is pushed onto the active list (which then runs last to first).
     // Returns 0 when memory runs out.
     int Init(int activate);
-    // Moves i from the active to the deleted list.
+    // Moves i from the active to the deleted list; nothing when the links
+    // cannot be written.
     void DeleteEntity(int i);
 
     virtual void DoSplitMeshCB(LcOgEntityMeshSubData *sub);
@@ -195,8 +199,10 @@ protected:
     void EndWritePoint3f() {}
     void EndWriteEAList() {}
 
-    // Unchecked list links, for the mesh kinds' own list code.
-    EAList *EditEAList() { return static_cast<EAList *>(const_cast<void *>(m_ealist.GetValues())); }
+    // Writable list links for the mesh kinds' own list code, made private to
+    // this mesh first so that a copy sharing them is never changed; null for
+    // a read-only array, no links or no memory. Indices are not checked.
+    EAList *EditEAList() { return static_cast<EAList *>(m_ealist.BeginWrite()); }
     int *EditActiveHead() { return &m_activeHead; }
     int *EditDeletedHead() { return &m_deletedHead; }
     void SetNumEntities(int n) { m_numEntities = n; }
