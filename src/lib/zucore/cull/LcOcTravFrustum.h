@@ -11,8 +11,8 @@ class LcUComponent;
 class LcOcTravFrustum
 {
 public:
-    // The context gives the window size; scale > 1 makes every extent count
-    // for fewer pixels (a scale of 0 or less is taken as 1).
+    // The context gives the window size; a scale above 1 makes every extent
+    // count for fewer pixels.
     LcOcTravFrustum(const LcLFrustum3f &frustum, LcOcContext *context, double scale);
     LcOcTravFrustum(const LcOcTravFrustum &other) = default;
     LcOcTravFrustum &operator=(const LcOcTravFrustum &other) = default;

@@ -46,7 +46,7 @@ public:
     // only unlinks them.
     void RemoveAllChildren(int del);
 
-    static void *operator new(std::size_t size);
+    static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block, std::size_t size);
 
 protected:

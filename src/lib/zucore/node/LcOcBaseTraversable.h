@@ -123,13 +123,9 @@ public:
     // have it is left unchanged (and the fault is posted).
     void RemoveParent(LcOcTraversable *parent);
 
-    static int Initialise();
-    static int Terminate();
-    static int IsInitialised();
-    static LcUComponent *GetComponent();
-
-    // Sized allocator blocks, 8-byte aligned.
-    static void *operator new(std::size_t size);
+    // Sized allocator blocks, 8-byte aligned. A failed allocation yields a
+    // null node instead of ending the process.
+    static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block, std::size_t size);
 
 protected:

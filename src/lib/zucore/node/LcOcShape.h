@@ -47,6 +47,6 @@ public:
     static int IsInitialised();
     static LcUComponent *GetComponent();
 
-    static void *operator new(std::size_t size);
+    static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block, std::size_t size);
 };

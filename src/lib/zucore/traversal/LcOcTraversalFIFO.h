@@ -51,4 +51,9 @@ private:
     LcUCondition m_notFull;
     int m_consumerWaiting;
     LcUCondition m_idle;
+    // Producers of codes wait on events of their own, so that a wake-up
+    // meant for a producer of items is never taken by one of them.
+    LcUCondition m_highFree;
+    LcUCondition m_lowFree;
+    void *m_fallback = nullptr;
 };

@@ -1,0 +1,309 @@
+// Children, ownership and summary of the static hierarchy's nodes.
+
+#include "hierarchy/LcOcStaticBase.h"
+
+#include <cfloat>
+
+#include "error/LcUError.h"
+#include "hierarchy/LcOcStaticGroup.h"
+#include "memory/LcUMemory.h"
+#include "node/LcOcShape.h"
+#include "render/LcOcRenderTraversal.h"
+
+namespace {
+
+// Child arrays are 32-byte aligned blocks of the sized allocator.
+const unsigned kChildAlignment = 32;
+
+unsigned ChildBytes(int count)
+{
+    return static_cast<unsigned>(count) * static_cast<unsigned>(sizeof(LcOcBaseTraversable *));
+}
+
+} // namespace
+
+LcOcBaseTraversable **LcOcStaticBase::AllocChildren(int count)
+{
+    if (count <= 0)
+        return nullptr;
+    if (static_cast<unsigned long long>(count) * sizeof(LcOcBaseTraversable *) > 0x7fffffffu)
+        return nullptr;
+    return static_cast<LcOcBaseTraversable **>(LcUMemory::Alloc(ChildBytes(count), kChildAlignment));
+}
+
+void LcOcStaticBase::FreeChildren(LcOcBaseTraversable **children, int count)
+{
+    if (children)
+        LcUMemory::Dealloc(children, ChildBytes(count), kChildAlignment);
+}
+
+LcOcStaticBase::LcOcStaticBase() : m_children(nullptr), m_numChildren(0) {}
+
+LcOcStaticBase::LcOcStaticBase(LcOcBaseTraversable **children, int count) : m_children(nullptr), m_numChildren(0)
+{
+    InitChildren(children, count);
+    Notify(eMOD_ALL);
+}
+
+LcOcStaticBase::~LcOcStaticBase()
+{
+    DeleteChildren();
+}
+
+void LcOcStaticBase::InitChildren(LcOcBaseTraversable **children, int count)
+{
+    m_children = nullptr;
+    m_numChildren = 0;
+    if (count <= 0 || !children)
+        return;
+    m_children = AllocChildren(count);
+    if (!m_children) {
+        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children", count);
+        return;
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!children[i]) {
+            LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "Null child %d skipped", i);
+            continue;
+        }
+        m_children[n++] = children[i];
+        children[i]->AddParent(this);
+    }
+    if (n < count) {
+        // Keep the block's size equal to the count it is freed with.
+        LcOcBaseTraversable **shorter = AllocChildren(n);
+        for (int i = 0; i < n; ++i)
+            shorter[i] = m_children[i];
+        FreeChildren(m_children, count);
+        m_children = shorter;
+    }
+    m_numChildren = n;
+}
+
+void LcOcStaticBase::ReleaseChild(LcOcBaseTraversable *child)
+{
+    child->RemoveParent(this);
+    if (!child->HasParent() && !child->IsUserOwned() && !child->HasMultipleParents())
+        delete child;
+}
+
+void LcOcStaticBase::DeleteChildren()
+{
+    LcOcBaseTraversable **children = m_children;
+    int count = m_numChildren;
+    m_children = nullptr;
+    m_numChildren = 0;
+    for (int i = 0; i < count; ++i)
+        ReleaseChild(children[i]);
+    FreeChildren(children, count);
+}
+
+LcOcBaseTraversable *LcOcStaticBase::GetChild(int index) const
+{
+    if (index < 0 || index >= m_numChildren)
+        return nullptr;
+    return m_children[index];
+}
+
+void LcOcStaticBase::SetChildren(LcOcBaseTraversable **children, int count)
+{
+    // Take the new children first, so that a child kept from the old set
+    // never drops to no parent (and is not deleted) in between.
+    LcOcBaseTraversable **old = m_children;
+    int oldCount = m_numChildren;
+    InitChildren(children, count);
+    for (int i = 0; i < oldCount; ++i)
+        ReleaseChild(old[i]);
+    FreeChildren(old, oldCount);
+    Notify(eMOD_ALL);
+}
+
+void LcOcStaticBase::BeginSet(int count)
+{
+    DeleteChildren();
+    if (count <= 0)
+        return;
+    m_children = AllocChildren(count);
+    if (!m_children) {
+        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children", count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        m_children[i] = nullptr;
+    m_numChildren = count;
+}
+
+void LcOcStaticBase::PartSet(int index, LcOcBaseTraversable *child)
+{
+    if (index < 0 || index >= m_numChildren) {
+        LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(),
+                       "PartSet: index %d outside the %d children begun", index, m_numChildren);
+        return;
+    }
+    m_children[index] = child;
+}
+
+void LcOcStaticBase::EndSet()
+{
+    int n = 0;
+    for (int i = 0; i < m_numChildren; ++i) {
+        LcOcBaseTraversable *child = m_children[i];
+        if (!child) {
+            LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "EndSet: child %d not set", i);
+            continue;
+        }
+        m_children[n++] = child;
+        child->AddParent(this);
+    }
+    if (n < m_numChildren) {
+        LcOcBaseTraversable **shorter = AllocChildren(n);
+        for (int i = 0; i < n; ++i)
+            shorter[i] = m_children[i];
+        FreeChildren(m_children, m_numChildren);
+        m_children = shorter;
+        m_numChildren = n;
+    }
+    Notify(eMOD_ALL);
+}
+
+void LcOcStaticBase::AddChild(LcOcBaseTraversable *child)
+{
+    if (!child) {
+        LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "AddChild: null child");
+        return;
+    }
+    LcOcBaseTraversable **children = AllocChildren(m_numChildren + 1);
+    if (!children) {
+        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
+                       m_numChildren + 1);
+        return;
+    }
+    for (int i = 0; i < m_numChildren; ++i)
+        children[i] = m_children[i];
+    children[m_numChildren] = child;
+    FreeChildren(m_children, m_numChildren);
+    m_children = children;
+    ++m_numChildren;
+    child->AddParent(this);
+    Notify(eMOD_ALL);
+}
+
+LcOcBaseTraversable *LcOcStaticBase::RemoveChild(int index)
+{
+    if (index < 0 || index >= m_numChildren) {
+        LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(),
+                       "RemoveChild: index %d outside the %d children", index, m_numChildren);
+        return nullptr;
+    }
+    LcOcBaseTraversable *child = m_children[index];
+    LcOcBaseTraversable **children = AllocChildren(m_numChildren - 1);
+    if (m_numChildren > 1 && !children) {
+        // The node keeps its children unchanged.
+        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
+                       m_numChildren - 1);
+        return nullptr;
+    }
+    int n = 0;
+    for (int i = 0; i < m_numChildren; ++i)
+        if (i != index)
+            children[n++] = m_children[i];
+    FreeChildren(m_children, m_numChildren);
+    m_children = children;
+    m_numChildren = n;
+    child->RemoveParent(this);
+    Notify(eMOD_ALL);
+    return child;
+}
+
+void LcOcStaticBase::DeleteChild(int index)
+{
+    LcOcBaseTraversable *child = RemoveChild(index);
+    if (child && !child->HasParent() && !child->IsUserOwned() && !child->HasMultipleParents())
+        delete child;
+}
+
+void LcOcStaticBase::RemoveAllChildren(int del)
+{
+    if (del) {
+        DeleteChildren();
+    } else {
+        for (int i = 0; i < m_numChildren; ++i)
+            m_children[i]->RemoveParent(this);
+        FreeChildren(m_children, m_numChildren);
+        m_children = nullptr;
+        m_numChildren = 0;
+    }
+    Notify(eMOD_ALL);
+}
+
+void LcOcStaticBase::Update()
+{
+    unsigned modified = GetModified();
+    if (!modified)
+        return;
+    int rebuildBox = (modified & eMOD_BOX) != 0;
+    if (rebuildBox)
+        ClearBoundingBox();
+    unsigned tris = 0;
+    double scale = DBL_MAX;
+    int allHidden = 1;
+    int anyForced = 0;
+    unsigned primitives = 0;
+    for (int i = 0; i < m_numChildren; ++i) {
+        LcOcBaseTraversable *child = m_children[i];
+        if (child->GetModified())
+            child->Update();
+        if (rebuildBox) {
+            if (child->IsShape())
+                ExtendBoundingBox(static_cast<LcOcShape *>(child)->CalcShapeBox());
+            else
+                ExtendBoundingBox(static_cast<LcOcTraversable *>(child)->GetBoundingBox());
+        }
+        tris += child->GetTris();
+        if (child->GetScale() < scale)
+            scale = child->GetScale();
+        if (!child->IsHideRender())
+            allHidden = 0;
+        if (child->IsForceRender())
+            anyForced = 1;
+        primitives |= child->GetPrimitives();
+    }
+    UpdateTris(tris);
+    UpdateScale(scale);
+    UpdateHideRender(allHidden);
+    UpdateForceRender(anyForced);
+    UpdatePrimitives(primitives);
+    SetModified(0);
+}
+
+void LcOcStaticBase::Render(LcOcRenderTraversal *traversal)
+{
+    unsigned frame = LcOcRenderTraversal::GetFrameId();
+    unsigned drawn = traversal->GetPrimitiveBits();
+    for (int i = 0; i < m_numChildren; ++i) {
+        LcOcBaseTraversable *child = m_children[i];
+        if (child->IsHideRender() || !(child->GetPrimitives() & drawn))
+            continue;
+        if (!child->IsShape())
+            static_cast<LcOcTraversable *>(child)->SetHysteresisId(frame);
+        child->Render(traversal);
+        child->SetFrameId(frame);
+    }
+}
+
+void LcOcStaticBase::PostPruneInEndVisit()
+{
+    LcUError::Post(LcUError::eWARNING, LcOcStaticGroup::GetComponent(), "Prune in end visit has no effect");
+}
+
+void *LcOcStaticBase::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc(static_cast<unsigned>(size), 8);
+}
+
+void LcOcStaticBase::operator delete(void *block, std::size_t size)
+{
+    if (block)
+        LcUMemory::Dealloc(block, static_cast<unsigned>(size), 8);
+}
