@@ -18,7 +18,7 @@
 class LcOcPrioritizedTraversal;
 class LcOcShape;
 class LcOcTraversable;
-class LcOcTravCull;
+class LcOcRenderTravCull;
 class LcOcTravFrustum;
 class LcOcTravTransform;
 class LcUComponent;
@@ -114,7 +114,7 @@ private:
     int m_pick_last_rendered;
     unsigned m_required_property_bits;
     BackfaceCull m_backface_cull;
-    LcOcTravCull* m_render_cull;
+    LcOcRenderTravCull* m_render_cull;
     LcOcTravFrustum* m_render_frustum;
     LcOcTravTransform* m_render_transform;
     double m_distance;

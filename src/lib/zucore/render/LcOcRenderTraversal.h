@@ -226,6 +226,9 @@ public:
     // triangle target and limit, stress.
     void InitTraversal();
 
+    // The rendering context, or a context with every default when none is set.
+    LcOcContext* GetContextOrDefault() const;
+
 protected:
     void StartTraversal(LcOcTraversable* root) override;
     void EndTraversal() override;
