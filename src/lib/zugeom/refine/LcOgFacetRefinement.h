@@ -20,7 +20,7 @@ public:
     LcOgFacetRefinement();
     LcOgFacetRefinement(const LcOgFacetRefinement &other) = default;
     LcOgFacetRefinement &operator=(const LcOgFacetRefinement &other) = default;
-    ~LcOgFacetRefinement() = default;
+    ~LcOgFacetRefinement() override = default;
 
     // π/10 (18 degrees).
     static double DefaultSurfaceDeflection() { return 0.3141592653589793; }

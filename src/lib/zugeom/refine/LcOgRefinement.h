@@ -7,7 +7,7 @@
 // is not owned; the driver sets it for each run and clears it otherwise.
 //
 // A refinement is handed around by pointer and never deleted through this
-// base, so its destructor is protected and not virtual.
+// base, so its destructor is protected.
 #pragma once
 
 #include "surface/LcOgSurface.h"
@@ -43,7 +43,7 @@ public:
     int PointsEqual(const LcLPos3f &a, const LcLPos3f &b) const;
 
 protected:
-    ~LcOgRefinement() = default;
+    virtual ~LcOgRefinement() = default;
 
 private:
     LcOgPointDict *m_pointDict;

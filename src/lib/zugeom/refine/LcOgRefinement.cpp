@@ -1,0 +1,14 @@
+// Refinement policy base: the settings shared by every refinement.
+
+#include "refine/LcOgRefinement.h"
+
+#include "vector/LcLVec.h"
+
+LcOgRefinement::LcOgRefinement() : m_pointDict(nullptr), m_tolerance(LcLVec::GetResabs()), m_maxLevel(10)
+{
+}
+
+int LcOgRefinement::PointsEqual(const LcLPos3f &a, const LcLPos3f &b) const
+{
+    return a.Equals(b, m_tolerance) ? 1 : 0;
+}
