@@ -15,8 +15,14 @@ for f in "$bindir"/*_fuzz_*; do
   corpus=("$work")
   [ -d "$root/src/lib/$lib/fuzz/corpus/$target" ] && corpus+=("$root/src/lib/$lib/fuzz/corpus/$target")
   echo "fuzz: $name"
-  if ! "$f" -max_total_time=10 -max_len=4096 -seed=1 "${corpus[@]}" >/dev/null 2>"$work.log"; then
-    cat "$work.log"; rm -rf "$work" "$work.log"; exit 1
+  if ! "$f" -max_total_time=10 -max_len=4096 -seed=1 -artifact_prefix="$work/" "${corpus[@]}" >/dev/null 2>"$work.log"; then
+    tail -n 40 "$work.log"
+    # Print the failing input so it can be reproduced from the CI log.
+    for a in "$work"/crash-* "$work"/timeout-* "$work"/oom-* "$work"/leak-*; do
+      [ -f "$a" ] && { echo "input $(basename "$a") (base64):"; base64 -w0 "$a"; echo; }
+    done
+    rm -rf "$work" "$work.log"
+    exit 1
   fi
   rm -rf "$work" "$work.log"
 done
