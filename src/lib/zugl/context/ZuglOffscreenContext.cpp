@@ -1,0 +1,368 @@
+// ZuglOffscreenContext: EGL surfaceless context with a front/back pair of
+// framebuffer objects.
+#include "context/ZuglOffscreenContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <mutex>
+
+#include "context/ZuglExtensions.h"
+#include "context/ZuglImage.h"
+#include "error/LcUError.h"
+
+namespace {
+
+LcUComponent s_component;
+
+// The process-wide surfaceless display, made on first use and kept.
+std::mutex s_display_lock;
+EGLDisplay s_display = EGL_NO_DISPLAY;
+const char* s_display_error = nullptr;
+
+EGLDisplay OpenDisplay(const char** reason)
+{
+    std::lock_guard<std::mutex> lock(s_display_lock);
+    if (s_display != EGL_NO_DISPLAY)
+        return s_display;
+    if (s_display_error) {
+        *reason = s_display_error;
+        return EGL_NO_DISPLAY;
+    }
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        ZuglExtensions::GetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLint major = 0, minor = 0;
+    if (!ZuglExtensions::HasExtension(client, "EGL_MESA_platform_surfaceless") ||
+        !ZuglExtensions::HasExtension(client, "EGL_EXT_platform_base") || !getPlatformDisplay)
+        s_display_error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
+    else if ((display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)) ==
+                 EGL_NO_DISPLAY ||
+             !eglInitialize(display, &major, &minor))
+        s_display_error = "no EGL display could be initialised on the surfaceless platform";
+    else if (!ZuglExtensions::HasExtension(eglQueryString(display, EGL_EXTENSIONS),
+                                           "EGL_KHR_surfaceless_context"))
+        s_display_error = "the EGL display cannot make a context current without a surface";
+    if (s_display_error) {
+        *reason = s_display_error;
+        return EGL_NO_DISPLAY;
+    }
+    s_display = display;
+    return s_display;
+}
+
+} // namespace
+
+// Entry points of framebuffer objects (OpenGL 3.0 or GL_ARB_framebuffer_object).
+struct ZuglOffscreenContext::FramebufferProcs
+{
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
+    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer;
+};
+
+int ZuglOffscreenContext::Initialise()
+{
+    if (s_component.Initialise("ZuglOffscreenContext", nullptr))
+        LcUError::Initialise();
+    return s_component.IsInitialised();
+}
+
+int ZuglOffscreenContext::Terminate()
+{
+    // The display stays: see the class comment.
+    if (s_component.Terminate())
+        LcUError::Terminate();
+    return s_component.IsInitialised();
+}
+
+int ZuglOffscreenContext::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent* ZuglOffscreenContext::GetComponent()
+{
+    return &s_component;
+}
+
+ZuglOffscreenContext::ZuglOffscreenContext() = default;
+
+ZuglOffscreenContext::~ZuglOffscreenContext()
+{
+    Destroy();
+}
+
+int ZuglOffscreenContext::Fail(const char* reason)
+{
+    m_error = reason;
+    LcUError::Post(LcUError::eWARNING, &s_component, "Off-screen OpenGL context: %s", reason);
+    Destroy();
+    m_error = reason;
+    return 0;
+}
+
+int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext* share)
+{
+    Destroy();
+    if (width <= 0 || height <= 0)
+        return Fail("the size of the buffers is not positive");
+    if (share && !share->IsCreated())
+        return Fail("the context to share with was not made");
+    const char* reason = nullptr;
+    EGLDisplay display = OpenDisplay(&reason);
+    if (display == EGL_NO_DISPLAY)
+        return Fail(reason);
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return Fail("EGL does not offer desktop OpenGL");
+    // Framebuffer objects are the targets, so the context needs no
+    // configuration of surfaces when the display can do without one.
+    EGLConfig config = EGL_NO_CONFIG_KHR;
+    if (!ZuglExtensions::HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context")) {
+        const EGLint attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(display, attribs, &config, 1, &count) || count < 1)
+            return Fail("no EGL configuration renders desktop OpenGL");
+    }
+    // No profile is asked for: desktop OpenGL without a core-profile request
+    // is the compatibility profile, with immediate mode and display lists.
+    const EGLint contextAttribs[] = {EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, share ? share->m_context : EGL_NO_CONTEXT,
+                                          contextAttribs);
+    if (context == EGL_NO_CONTEXT)
+        return Fail("no compatibility-profile OpenGL context could be created");
+    m_display = display;
+    m_context = context;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+        return Fail("the OpenGL context could not be made current without a surface");
+    int major = 0, minor = 0;
+    ZuglExtensions::GetGLVersion(&major, &minor);
+    GLint profile = 0;
+    if (major > 3 || (major == 3 && minor >= 2))
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if (profile & GL_CONTEXT_CORE_PROFILE_BIT)
+        return Fail("the OpenGL context has the core profile only");
+    if (major < 3 && !ZuglExtensions::HasGLExtension("GL_ARB_framebuffer_object"))
+        return Fail("the OpenGL context has no framebuffer objects");
+    m_procs = new FramebufferProcs;
+    FramebufferProcs& f = *m_procs;
+    f.genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(GetProcAddress("glGenFramebuffers"));
+    f.deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(GetProcAddress("glDeleteFramebuffers"));
+    f.bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(GetProcAddress("glBindFramebuffer"));
+    f.genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(GetProcAddress("glGenRenderbuffers"));
+    f.deleteRenderbuffers =
+        reinterpret_cast<PFNGLDELETERENDERBUFFERSPROC>(GetProcAddress("glDeleteRenderbuffers"));
+    f.bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(GetProcAddress("glBindRenderbuffer"));
+    f.renderbufferStorage =
+        reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(GetProcAddress("glRenderbufferStorage"));
+    f.framebufferRenderbuffer =
+        reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFERPROC>(GetProcAddress("glFramebufferRenderbuffer"));
+    f.checkFramebufferStatus =
+        reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(GetProcAddress("glCheckFramebufferStatus"));
+    f.blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(GetProcAddress("glBlitFramebuffer"));
+    if (!f.genFramebuffers || !f.deleteFramebuffers || !f.bindFramebuffer || !f.genRenderbuffers ||
+        !f.deleteRenderbuffers || !f.bindRenderbuffer || !f.renderbufferStorage || !f.framebufferRenderbuffer ||
+        !f.checkFramebufferStatus || !f.blitFramebuffer)
+        return Fail("the OpenGL context has no framebuffer objects");
+    m_width = width;
+    m_height = height;
+    if (!MakeBuffers())
+        return Fail("OpenGL refused framebuffers of this size");
+    m_error = "";
+    return 1;
+}
+
+int ZuglOffscreenContext::MakeBuffers()
+{
+    FramebufferProcs& f = *m_procs;
+    f.genFramebuffers(2, m_framebuffer);
+    f.genRenderbuffers(2, m_colour);
+    f.genRenderbuffers(2, m_depth);
+    int ok = 1;
+    for (int i = 0; i < 2; ++i) {
+        f.bindFramebuffer(GL_FRAMEBUFFER, m_framebuffer[i]);
+        f.bindRenderbuffer(GL_RENDERBUFFER, m_colour[i]);
+        f.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
+        f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour[i]);
+        f.bindRenderbuffer(GL_RENDERBUFFER, m_depth[i]);
+        f.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_width, m_height);
+        f.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth[i]);
+        if (f.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            ok = 0;
+    }
+    f.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    while (glGetError() != GL_NO_ERROR)
+        ok = 0;
+    if (!ok) {
+        FreeBuffers();
+        return 0;
+    }
+    m_back = 0;
+    BindBuffer(eBACK);
+    glViewport(0, 0, m_width, m_height);
+    return 1;
+}
+
+void ZuglOffscreenContext::FreeBuffers()
+{
+    if (!m_procs)
+        return;
+    m_procs->bindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_framebuffer[0] || m_framebuffer[1])
+        m_procs->deleteFramebuffers(2, m_framebuffer);
+    if (m_colour[0] || m_colour[1])
+        m_procs->deleteRenderbuffers(2, m_colour);
+    if (m_depth[0] || m_depth[1])
+        m_procs->deleteRenderbuffers(2, m_depth);
+    for (int i = 0; i < 2; ++i)
+        m_framebuffer[i] = m_colour[i] = m_depth[i] = 0;
+}
+
+void ZuglOffscreenContext::Destroy()
+{
+    if (m_context) {
+        EGLDisplay display = static_cast<EGLDisplay>(m_display);
+        EGLContext context = static_cast<EGLContext>(m_context);
+        // Buffers belong to the context, so they are freed while it is current.
+        if (m_procs && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+            FreeBuffers();
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+    }
+    delete m_procs;
+    m_procs = nullptr;
+    m_context = nullptr;
+    m_display = nullptr;
+    m_width = m_height = 0;
+    m_back = 0;
+    for (int i = 0; i < 2; ++i)
+        m_framebuffer[i] = m_colour[i] = m_depth[i] = 0;
+    m_error = "";
+}
+
+int ZuglOffscreenContext::MakeCurrent()
+{
+    if (!m_context)
+        return 0;
+    if (!IsCurrent()) {
+        if (!eglMakeCurrent(static_cast<EGLDisplay>(m_display), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                            static_cast<EGLContext>(m_context)))
+            return 0;
+        BindBuffer(eBACK);
+    }
+    return 1;
+}
+
+void ZuglOffscreenContext::DoneCurrent()
+{
+    if (m_context && IsCurrent())
+        eglMakeCurrent(static_cast<EGLDisplay>(m_display), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+int ZuglOffscreenContext::IsCurrent() const
+{
+    return m_context && eglGetCurrentContext() == static_cast<EGLContext>(m_context);
+}
+
+int ZuglOffscreenContext::Resize(int width, int height)
+{
+    if (!m_context || width <= 0 || height <= 0 || !MakeCurrent())
+        return 0;
+    if (width == m_width && height == m_height)
+        return 1;
+    int oldWidth = m_width, oldHeight = m_height;
+    FreeBuffers();
+    m_width = width;
+    m_height = height;
+    if (MakeBuffers())
+        return 1;
+    // Keep a usable pair of the old size.
+    m_width = oldWidth;
+    m_height = oldHeight;
+    MakeBuffers();
+    return 0;
+}
+
+unsigned ZuglOffscreenContext::GetFramebuffer(Buffer buffer) const
+{
+    return m_framebuffer[buffer == eBACK ? m_back : 1 - m_back];
+}
+
+void ZuglOffscreenContext::BindBuffer(Buffer buffer)
+{
+    if (!m_procs)
+        return;
+    m_procs->bindFramebuffer(GL_FRAMEBUFFER, GetFramebuffer(buffer));
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+void ZuglOffscreenContext::SwapBuffers()
+{
+    if (!m_procs)
+        return;
+    m_back = 1 - m_back;
+    BindBuffer(eBACK);
+}
+
+void ZuglOffscreenContext::CopyBuffer(Buffer from, Buffer to)
+{
+    if (!m_procs || from == to || !MakeCurrent())
+        return;
+    GLint drawn = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    m_procs->bindFramebuffer(GL_READ_FRAMEBUFFER, GetFramebuffer(from));
+    m_procs->bindFramebuffer(GL_DRAW_FRAMEBUFFER, GetFramebuffer(to));
+    m_procs->blitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_procs->bindFramebuffer(GL_FRAMEBUFFER, GLuint(drawn));
+}
+
+int ZuglOffscreenContext::ReadPixels(Buffer buffer, ZuglImage* image)
+{
+    if (!image || !m_procs || !MakeCurrent())
+        return 0;
+    if (!image->SetSize(m_width, m_height))
+        return 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    m_procs->bindFramebuffer(GL_READ_FRAMEBUFFER, GetFramebuffer(buffer));
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // Rows tightly packed whatever the caller left in the pack state.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    if (packBuffer == 0)
+        glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image->EditData());
+    glPopClientAttrib();
+    m_procs->bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+    if (packBuffer != 0)
+        return 0;
+    image->FlipRows();
+    return 1;
+}
+
+int ZuglOffscreenContext::HasExtension(const char* name)
+{
+    if (!MakeCurrent())
+        return 0;
+    return ZuglExtensions::HasGLExtension(name);
+}
+
+void* ZuglOffscreenContext::GetProcAddress(const char* name) const
+{
+    return ZuglExtensions::GetProcAddress(name);
+}

@@ -1,0 +1,631 @@
+// ZuglContext: cached fixed-function state, appearance layering, material
+// sends, extension probing and occlusion queries.
+#include "state/ZuglContext.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <climits>
+#include <new>
+
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "context/ZuglExtensions.h"
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "registry/LcUSysRegistry.h"
+#include "value/ZuglVec3f.h"
+#include "value/ZuglVec4f.h"
+
+namespace {
+
+LcUComponent s_component;
+
+// User section, then the machine's, then older versions' sections; a missing
+// value is written back into the user section.
+constexpr LcUSysRegistry::Mode kSwitchMode =
+    LcUSysRegistry::eUser | LcUSysRegistry::eInherit | LcUSysRegistry::eWriteDefault;
+
+int ReadSwitch(const char* name)
+{
+    return LcUSysRegistry::GetBoolean(ZuglContext::kRegistrySection, name, 0, kSwitchMode);
+}
+
+void SendColor(GLenum which, const ZuglVec3f& colour, float alpha)
+{
+    const GLfloat values[4] = {colour[0], colour[1], colour[2], alpha};
+    glMaterialfv(GL_FRONT_AND_BACK, which, values);
+}
+
+void SendBlending(int on)
+{
+    if (on) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+} // namespace
+
+int ZuglContext::Initialise()
+{
+    if (s_component.Initialise("ZuglContext", nullptr)) {
+        LcUError::Initialise();
+        LcUSysRegistry::Initialise();
+        ZuglMaterial::Initialise();
+        ZuglAppearance::Initialise();
+    }
+    return s_component.IsInitialised();
+}
+
+int ZuglContext::Terminate()
+{
+    if (s_component.Terminate()) {
+        ZuglAppearance::Terminate();
+        ZuglMaterial::Terminate();
+        LcUSysRegistry::Terminate();
+        LcUError::Terminate();
+    }
+    return s_component.IsInitialised();
+}
+
+int ZuglContext::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent* ZuglContext::GetComponent()
+{
+    return &s_component;
+}
+
+void* ZuglContext::operator new(size_t size)
+{
+    void* block = LcUMemory::Alloc(unsigned(size), alignof(ZuglContext));
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void ZuglContext::operator delete(void* block, size_t size)
+{
+    LcUMemory::Dealloc(block, unsigned(size), alignof(ZuglContext));
+}
+
+ZuglContext::ZuglContext()
+{
+    m_default_appearance = new ZuglAppearance;
+    m_default_appearance->Ref();
+    m_default_appearance->SetMaterial(new ZuglMaterial);
+    m_default_appearance->SetEnableLighting(1);
+    m_default_appearance->SetShadeModel(GL_SMOOTH);
+    m_default_appearance->SetPolygonMode(GL_FILL);
+    if (ReadSwitch("Disable Extensions") == 1)
+        m_extension_state = 1;
+    if (ReadSwitch("Disable LockArrays") == 1)
+        m_lock_arrays_disabled = 1;
+}
+
+ZuglContext::~ZuglContext()
+{
+    // A render left open still owns its scratch colours.
+    if (m_scratch_colors)
+        LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
+    m_default_appearance->Unref();
+}
+
+void ZuglContext::Begin(unsigned contextId)
+{
+    m_rendering = 1;
+    m_context_id = contextId;
+    m_current_appearance = nullptr;
+    m_override_appearance = nullptr;
+    m_current_appearance_sent = nullptr;
+    m_override_appearance_sent = nullptr;
+    m_appearance_invalid = 1;
+    m_enable_appearance = 1;
+    m_vertex_props = eNORMALS | eCOLORS;
+    m_transp_mode = 1;
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    m_transp_invalid = 0;
+
+    m_cull_face = 0;
+    glDisable(GL_CULL_FACE);
+    m_color_material = 0;
+    glDisable(GL_COLOR_MATERIAL);
+    m_light_model_two_side = 1;
+    m_color_material_invalid = 0;
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    m_enable_normalize = 0;
+    glDisable(GL_NORMALIZE);
+    m_enable_lighting = 0;
+    glDisable(GL_LIGHTING);
+    m_front_face = GL_CCW;
+    glFrontFace(GL_CCW);
+
+    m_transp_pending = 0;
+    m_material = m_default_appearance->GetMaterial();
+    m_full_material_lighting = m_enable_lighting;
+    m_full_material_color_material = m_color_material;
+    m_shade_model = m_default_appearance->GetShadeModel();
+    m_polygon_mode = m_default_appearance->GetPolygonMode();
+
+    ResendAppearance();
+
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+
+    m_geom_vertex_props = m_vertex_props;
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GLint(m_feature_bits & eLOCAL_VIEWER));
+
+    if (m_extension_state == 0) {
+        ProbeExtensions();
+        m_extension_state = 2;
+    }
+}
+
+void ZuglContext::End()
+{
+    if (m_scratch_colors)
+        LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
+    m_scratch_colors = nullptr;
+    m_scratch_capacity = 0;
+    m_rendering = 0;
+    m_context_id = 0xFFFFFFFFu;
+}
+
+// Binds the entry points of the extensions the layer uses. An extension's
+// entry points are looked up only when its name is in the extension string:
+// the driver may hand out entry points for extensions it does not have.
+void ZuglContext::ProbeExtensions()
+{
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+
+    if (!m_lock_arrays_disabled && ReadSwitch("Enable LockArrays") != 0 &&
+        ZuglExtensions::HasExtension(extensions, "GL_EXT_compiled_vertex_array")) {
+        auto lock = reinterpret_cast<LockArraysProc>(ZuglExtensions::GetProcAddress("glLockArraysEXT"));
+        auto unlock = reinterpret_cast<UnlockArraysProc>(ZuglExtensions::GetProcAddress("glUnlockArraysEXT"));
+        if (lock && unlock) {
+            m_lock_arrays = lock;
+            m_unlock_arrays = unlock;
+        }
+    }
+
+    m_max_texture_units = 1;
+    if (ZuglExtensions::HasExtension(extensions, "GL_ARB_multitexture")) {
+        m_client_active_texture = reinterpret_cast<ClientActiveTextureProc>(
+            ZuglExtensions::GetProcAddress("glClientActiveTextureARB"));
+        if (m_client_active_texture) {
+            GLint units = 1;
+            glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
+            m_max_texture_units = units > 1 ? units : 1;
+        }
+    }
+
+    if (ReadSwitch("Disable Occlusion Query") == 0 &&
+        ZuglExtensions::HasExtension(extensions, "GL_ARB_occlusion_query")) {
+        auto gen = reinterpret_cast<GenQueriesProc>(ZuglExtensions::GetProcAddress("glGenQueriesARB"));
+        auto del = reinterpret_cast<DeleteQueriesProc>(ZuglExtensions::GetProcAddress("glDeleteQueriesARB"));
+        auto begin = reinterpret_cast<BeginQueryProc>(ZuglExtensions::GetProcAddress("glBeginQueryARB"));
+        auto end = reinterpret_cast<EndQueryProc>(ZuglExtensions::GetProcAddress("glEndQueryARB"));
+        auto getiv = reinterpret_cast<GetQueryivProc>(ZuglExtensions::GetProcAddress("glGetQueryivARB"));
+        auto getuiv =
+            reinterpret_cast<GetQueryObjectuivProc>(ZuglExtensions::GetProcAddress("glGetQueryObjectuivARB"));
+        // All six or none.
+        if (gen && del && begin && end && getiv && getuiv) {
+            m_gen_queries = gen;
+            m_delete_queries = del;
+            m_begin_query = begin;
+            m_end_query = end;
+            m_get_queryiv = getiv;
+            m_get_query_objectuiv = getuiv;
+        }
+    }
+}
+
+void ZuglContext::SendCullFace(CullFace face)
+{
+    if (face == m_cull_face)
+        return;
+    if (face == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (m_cull_face == 0)
+            glEnable(GL_CULL_FACE);
+        glCullFace(face);
+    }
+    m_cull_face = face;
+}
+
+void ZuglContext::SendColorMaterial(ColorMaterial component)
+{
+    if (!m_color_material_invalid && component == m_color_material)
+        return;
+    m_color_material_invalid = 0;
+    if (component == 0) {
+        glDisable(GL_COLOR_MATERIAL);
+    } else {
+        if (m_color_material == 0)
+            glEnable(GL_COLOR_MATERIAL);
+        glColorMaterial(GL_FRONT_AND_BACK, component);
+    }
+    m_color_material = component;
+}
+
+void ZuglContext::SendLightModelTwoSide(int on)
+{
+    if (on == m_light_model_two_side)
+        return;
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on);
+    m_light_model_two_side = on;
+}
+
+void ZuglContext::SendEnableNormalize(int on)
+{
+    if (on == m_enable_normalize)
+        return;
+    if (on)
+        glEnable(GL_NORMALIZE);
+    else
+        glDisable(GL_NORMALIZE);
+    m_enable_normalize = on;
+}
+
+void ZuglContext::SendEnableLighting(int on)
+{
+    if (on == m_enable_lighting)
+        return;
+    if (on)
+        glEnable(GL_LIGHTING);
+    else
+        glDisable(GL_LIGHTING);
+    m_enable_lighting = on;
+}
+
+void ZuglContext::SendFrontFace(unsigned mode)
+{
+    if (mode == m_front_face)
+        return;
+    glFrontFace(mode);
+    m_front_face = mode;
+}
+
+void ZuglContext::SendPointSize(float size)
+{
+    if (m_point_size_sent && size == m_point_size)
+        return;
+    glPointSize(size);
+    m_point_size = size;
+    m_point_size_sent = 1;
+}
+
+void ZuglContext::SendTranspMode(TranspMode mode)
+{
+    if (!m_transp_invalid && mode == m_transp_mode)
+        return;
+    m_transp_invalid = 0;
+    m_transp_pending = 1;
+    if (m_transp_mode == 1) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    m_transp_mode = mode;
+}
+
+int ZuglContext::ShouldBackfaceCull(BackfaceCull mode, int solid)
+{
+    switch (mode) {
+    case eBACKFACE_OFF:
+        return 0;
+    case eBACKFACE_SOLID:
+        return solid;
+    case eBACKFACE_ON:
+        return 1;
+    }
+    return 0;
+}
+
+void ZuglContext::SendBackfaceCull(int solid)
+{
+    if (ShouldBackfaceCull(solid)) {
+        SendCullFace(GL_BACK);
+        SendLightModelTwoSide(0);
+    } else {
+        SendCullFace(0);
+        SendLightModelTwoSide(1);
+    }
+}
+
+unsigned ZuglContext::SentParts(const ZuglAppearance* appearance)
+{
+    if (!appearance)
+        return 0;
+    unsigned parts = appearance->GetParts() &
+                     (ZuglAppearance::eMATERIAL | ZuglAppearance::eSHADE_MODEL | ZuglAppearance::ePOLYGON_MODE);
+    // A material part without a material has nothing to send.
+    if (!appearance->GetMaterial())
+        parts &= ~unsigned(ZuglAppearance::eMATERIAL);
+    return parts;
+}
+
+unsigned ZuglContext::BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent)
+{
+    unsigned props = vertexProps & m_vertex_props;
+    const ZuglAppearance* layers[3] = {m_override_appearance, m_current_appearance, m_default_appearance};
+
+    int lighting = int(props & eNORMALS);
+    if ((props & eNORMALS) && m_enable_appearance) {
+        for (const ZuglAppearance* a : layers)
+            if (a && a->HasPart(ZuglAppearance::eLIGHTING)) {
+                lighting = a->GetEnableLighting();
+                break;
+            }
+    }
+    if (m_enable_appearance)
+        SendEnableLighting(lighting);
+    if (!lighting)
+        props &= ~unsigned(eNORMALS);
+
+    if (!m_enable_appearance) {
+        m_geom_vertex_props = props;
+        return props;
+    }
+    if (props & eCOLORS) {
+        for (const ZuglAppearance* a : layers)
+            if (a && a->IsNoVertexColor()) {
+                props &= ~unsigned(eCOLORS);
+                break;
+            }
+    }
+
+    SendColorMaterial((props & eNORMALS) && (props & eCOLORS) ? colorComponent : 0);
+
+    if (m_appearance_invalid || props != m_geom_vertex_props ||
+        m_enable_lighting != m_full_material_lighting || m_color_material != m_full_material_color_material) {
+        m_override_appearance_sent = m_override_appearance;
+        m_current_appearance_sent = m_current_appearance;
+        ResendAppearance();
+        m_appearance_invalid = 0;
+    } else if (m_current_appearance != m_current_appearance_sent) {
+        if (m_override_appearance != m_override_appearance_sent) {
+            m_override_appearance_sent = m_override_appearance;
+            m_current_appearance_sent = m_current_appearance;
+            ResendAppearance();
+            m_appearance_invalid = 0;
+        } else {
+            SendCurrentAppearance(m_current_appearance);
+        }
+    } else if (m_override_appearance != m_override_appearance_sent) {
+        SendOverrideAppearance(m_override_appearance);
+    }
+
+    m_geom_vertex_props = props;
+    return props;
+}
+
+void ZuglContext::ResendAppearance()
+{
+    unsigned overrideParts = SentParts(m_override_appearance_sent);
+    ResendAppearance(m_override_appearance_sent, overrideParts);
+    unsigned currentParts = SentParts(m_current_appearance_sent) & ~overrideParts;
+    ResendAppearance(m_current_appearance_sent, currentParts);
+    ResendAppearance(m_default_appearance, SentParts(m_default_appearance) & ~overrideParts & ~currentParts);
+}
+
+void ZuglContext::ResendAppearance(const ZuglAppearance* appearance, unsigned parts)
+{
+    if (!appearance)
+        return;
+    if ((parts & ZuglAppearance::eMATERIAL) && appearance->GetMaterial())
+        ResendMaterial(appearance->GetMaterial());
+    if (parts & ZuglAppearance::eSHADE_MODEL) {
+        m_shade_model = appearance->GetShadeModel();
+        glShadeModel(m_shade_model);
+    }
+    if (parts & ZuglAppearance::ePOLYGON_MODE) {
+        m_polygon_mode = appearance->GetPolygonMode();
+        glPolygonMode(GL_FRONT_AND_BACK, m_polygon_mode);
+    }
+}
+
+void ZuglContext::SendAppearance(const ZuglAppearance* appearance, unsigned parts)
+{
+    if (!appearance)
+        return;
+    if ((parts & ZuglAppearance::eMATERIAL) && appearance->GetMaterial() &&
+        appearance->GetMaterial() != m_material)
+        SendMaterial(appearance->GetMaterial());
+    if ((parts & ZuglAppearance::eSHADE_MODEL) && appearance->GetShadeModel() != m_shade_model) {
+        m_shade_model = appearance->GetShadeModel();
+        glShadeModel(m_shade_model);
+    }
+    if ((parts & ZuglAppearance::ePOLYGON_MODE) && appearance->GetPolygonMode() != m_polygon_mode) {
+        m_polygon_mode = appearance->GetPolygonMode();
+        glPolygonMode(GL_FRONT_AND_BACK, m_polygon_mode);
+    }
+}
+
+void ZuglContext::SendCurrentAppearance(const ZuglAppearance* appearance)
+{
+    unsigned added = SentParts(appearance);
+    unsigned dropped = SentParts(m_current_appearance_sent) & ~added;
+    if (m_override_appearance_sent) {
+        unsigned overrideParts = SentParts(m_override_appearance_sent);
+        added &= ~overrideParts;
+        dropped &= ~overrideParts;
+    }
+    SendAppearance(appearance, added);
+    // Parts the old current appearance had and the new one lacks go back to the default.
+    SendAppearance(m_default_appearance, dropped);
+    m_current_appearance_sent = appearance;
+}
+
+void ZuglContext::SendOverrideAppearance(const ZuglAppearance* appearance)
+{
+    unsigned added = SentParts(appearance);
+    unsigned dropped = SentParts(m_override_appearance_sent) & ~added;
+    SendAppearance(appearance, added);
+    unsigned currentParts = SentParts(m_current_appearance_sent);
+    SendAppearance(m_current_appearance_sent, dropped & currentParts);
+    SendAppearance(m_default_appearance, dropped & ~currentParts);
+    m_override_appearance_sent = appearance;
+}
+
+void ZuglContext::SendMaterial(const ZuglMaterial* material)
+{
+    const ZuglMaterial* previous = m_material;
+    if (!previous) {
+        ResendMaterial(material);
+        return;
+    }
+    float alpha = 1.0f - material->GetTransparency();
+    int transparent = material->GetTransparency() > 0.0f;
+    int resendDiffuse = 0;
+    if (m_transp_pending || material->GetTransparency() != previous->GetTransparency()) {
+        if (m_transp_mode == 1) {
+            // After a change or invalidation of the transparency mode the
+            // blending in OpenGL need not follow the previous material (the
+            // mode change switched it off), so a transparent material then
+            // switches it on whatever came before.
+            if (transparent && (previous->GetTransparency() == 0.0f || m_transp_pending))
+                SendBlending(1);
+            else if (!transparent && previous->GetTransparency() > 0.0f)
+                SendBlending(0);
+        }
+        resendDiffuse = m_transp_mode != 0 && m_transp_mode != 2;
+    }
+    if (m_enable_lighting) {
+        ColorMaterial cm = m_color_material;
+        if (material->GetAmbient() != previous->GetAmbient() && cm != GL_AMBIENT && cm != GL_AMBIENT_AND_DIFFUSE)
+            SendColor(GL_AMBIENT, material->GetAmbient(), alpha);
+        if ((resendDiffuse || material->GetDiffuse() != previous->GetDiffuse()) && cm != GL_DIFFUSE &&
+            cm != GL_AMBIENT_AND_DIFFUSE)
+            SendColor(GL_DIFFUSE, material->GetDiffuse(), alpha);
+        if (material->GetSpecular() != previous->GetSpecular() && cm != GL_SPECULAR)
+            SendColor(GL_SPECULAR, material->GetSpecular(), alpha);
+        if (material->GetEmissive() != previous->GetEmissive() && cm != GL_EMISSION)
+            SendColor(GL_EMISSION, material->GetEmissive(), alpha);
+        if (material->GetShininess() != previous->GetShininess())
+            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material->GetShininess() * 128.0f);
+    } else if (resendDiffuse || material->GetDiffuse() != previous->GetDiffuse()) {
+        const ZuglVec3f& d = material->GetDiffuse();
+        glColor4f(d[0], d[1], d[2], alpha);
+    }
+    m_transp_pending = 0;
+    m_material = material;
+}
+
+void ZuglContext::ResendMaterial(const ZuglMaterial* material)
+{
+    float alpha = 1.0f - material->GetTransparency();
+    SendBlending(m_transp_mode == 1 && material->GetTransparency() > 0.0f);
+    if (m_enable_lighting) {
+        ColorMaterial cm = m_color_material;
+        if (cm != GL_AMBIENT && cm != GL_AMBIENT_AND_DIFFUSE)
+            SendColor(GL_AMBIENT, material->GetAmbient(), alpha);
+        if (cm != GL_DIFFUSE && cm != GL_AMBIENT_AND_DIFFUSE)
+            SendColor(GL_DIFFUSE, material->GetDiffuse(), alpha);
+        if (cm != GL_SPECULAR)
+            SendColor(GL_SPECULAR, material->GetSpecular(), alpha);
+        if (cm != GL_EMISSION)
+            SendColor(GL_EMISSION, material->GetEmissive(), alpha);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material->GetShininess() * 128.0f);
+    } else {
+        const ZuglVec3f& d = material->GetDiffuse();
+        glColor4f(d[0], d[1], d[2], alpha);
+    }
+    m_transp_pending = 0;
+    m_material = material;
+    m_full_material_lighting = m_enable_lighting;
+    m_full_material_color_material = m_color_material;
+}
+
+ZuglVec4f* ZuglContext::ScratchColor4fArray(int n)
+{
+    if (n < m_scratch_capacity)
+        return m_scratch_colors;
+    if (m_scratch_colors)
+        LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
+    m_scratch_colors = nullptr;
+    m_scratch_capacity = 0;
+    int capacity = n > 500 ? n : 500;
+    // The allocator counts in 32-bit sizes.
+    if (unsigned(capacity) > UINT_MAX / sizeof(ZuglVec4f))
+        return nullptr;
+    m_scratch_colors =
+        static_cast<ZuglVec4f*>(LcUMemory::Alloc(unsigned(capacity) * unsigned(sizeof(ZuglVec4f)), 4));
+    if (m_scratch_colors)
+        m_scratch_capacity = capacity;
+    return m_scratch_colors;
+}
+
+void ZuglContext::LockArraysEXT(int first, int count)
+{
+    if (m_lock_arrays)
+        m_lock_arrays(first, count);
+}
+
+void ZuglContext::UnlockArraysEXT()
+{
+    if (m_unlock_arrays)
+        m_unlock_arrays();
+}
+
+void ZuglContext::ClientActiveTextureARB(int unit)
+{
+    if (m_client_active_texture)
+        m_client_active_texture(GL_TEXTURE0_ARB + unsigned(unit));
+}
+
+int ZuglContext::GetQueryCounterBitsARB() const
+{
+    if (!m_get_queryiv)
+        return 0;
+    GLint bits = 0;
+    m_get_queryiv(GL_SAMPLES_PASSED_ARB, GL_QUERY_COUNTER_BITS_ARB, &bits);
+    return bits;
+}
+
+unsigned ZuglContext::GenQueryARB()
+{
+    GLuint query = 0;
+    m_gen_queries(1, &query);
+    return query;
+}
+
+void ZuglContext::DeleteQueryARB(unsigned query)
+{
+    m_delete_queries(1, &query);
+}
+
+void ZuglContext::BeginSamplesPassedQueryARB(unsigned query)
+{
+    m_begin_query(GL_SAMPLES_PASSED_ARB, query);
+}
+
+void ZuglContext::EndSamplesPassedQueryARB()
+{
+    m_end_query(GL_SAMPLES_PASSED_ARB);
+}
+
+int ZuglContext::IsQueryResultAvailableARB(unsigned query) const
+{
+    GLuint available = 0;
+    m_get_query_objectuiv(query, GL_QUERY_RESULT_AVAILABLE_ARB, &available);
+    return available != 0;
+}
+
+unsigned ZuglContext::GetQueryResultARB(unsigned query) const
+{
+    GLuint result = 0;
+    m_get_query_objectuiv(query, GL_QUERY_RESULT_ARB, &result);
+    return result;
+}

@@ -1,0 +1,232 @@
+// The off-screen OpenGL context: whole-word extension tests, images and their
+// PNG form, and a real surfaceless context with its front/back buffer pair.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "context/ZuglExtensions.h"
+#include "context/ZuglImage.h"
+#include "context/ZuglOffscreenContext.h"
+
+namespace {
+
+std::string ScratchPath(const char* name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/zugl-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Reads a PNG back with libpng into 8-bit RGBA; 0 when it is no PNG.
+int ReadPNG(const std::string& path, ZuglImage* out)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return 0;
+    image.format = PNG_FORMAT_RGBA;
+    if (!out->SetSize(int(image.width), int(image.height))) {
+        png_image_free(&image);
+        return 0;
+    }
+    return png_image_finish_read(&image, nullptr, out->EditData(), 0, nullptr) != 0;
+}
+
+} // namespace
+
+TEST(ZuglExtensions, MatchesWholeNamesOnly)
+{
+    struct Case
+    {
+        const char* list;
+        const char* name;
+        int found;
+    } cases[] = {
+        {"GL_ARB_occlusion_query GL_ARB_multitexture", "GL_ARB_occlusion_query", 1},
+        {"GL_ARB_multitexture GL_ARB_occlusion_query", "GL_ARB_occlusion_query", 1},
+        {"GL_ARB_occlusion_query2 GL_ARB_multitexture", "GL_ARB_occlusion_query", 0},
+        {"XGL_ARB_occlusion_query", "GL_ARB_occlusion_query", 0},
+        {"GL_ARB_occlusion_query2 GL_ARB_occlusion_query ", "GL_ARB_occlusion_query", 1},
+        {"", "GL_ARB_multitexture", 0},
+        {nullptr, "GL_ARB_multitexture", 0},
+        {"GL_ARB_multitexture", "", 0},
+        {"GL_ARB_multitexture", nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZuglExtensions::HasExtension(c.list, c.name), c.found)
+            << (c.list ? c.list : "(null)") << " / " << (c.name ? c.name : "(null)");
+}
+
+TEST(ZuglImage, SizesPixelsAndRowOrder)
+{
+    ZuglImage image;
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(image.GetData(), nullptr);
+    EXPECT_EQ(image.SetSize(-1, 4), 0);
+    EXPECT_EQ(image.SetSize(100000, 100000), 0);
+    EXPECT_TRUE(image.IsEmpty());
+    ASSERT_EQ(image.SetSize(3, 2), 1);
+    EXPECT_EQ(image.GetStride(), 12u);
+    EXPECT_EQ(image.GetPixel(3, 0), nullptr);
+    EXPECT_EQ(image.GetPixel(0, -1), nullptr);
+    image.EditPixel(1, 0)[0] = 7;
+    image.EditPixel(2, 1)[3] = 9;
+    image.FlipRows();
+    EXPECT_EQ(image.GetPixel(1, 1)[0], 7);
+    EXPECT_EQ(image.GetPixel(2, 0)[3], 9);
+    EXPECT_EQ(image.GetPixel(1, 0)[0], 0);
+}
+
+TEST(ZuglImage, WritesPNGThatReadsBack)
+{
+    ZuglImage image;
+    ASSERT_EQ(image.SetSize(5, 3), 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            unsigned char* p = image.EditPixel(x, y);
+            p[0] = (unsigned char)(x * 40);
+            p[1] = (unsigned char)(y * 80);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    std::string path = ScratchPath("roundtrip.png");
+    ASSERT_EQ(image.WritePNG(path.c_str()), 1) << image.GetErrorText();
+    ZuglImage back;
+    ASSERT_EQ(ReadPNG(path, &back), 1);
+    ASSERT_EQ(back.GetWidth(), 5);
+    ASSERT_EQ(back.GetHeight(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(back.GetPixel(x, y)[c], image.GetPixel(x, y)[c]);
+    std::remove(path.c_str());
+}
+
+TEST(ZuglImage, RefusesToWriteWhatItCannot)
+{
+    ZuglImage empty;
+    EXPECT_EQ(empty.WritePNG(ScratchPath("empty.png").c_str()), 0);
+    EXPECT_STRNE(empty.GetErrorText(), "");
+    ZuglImage image;
+    ASSERT_EQ(image.SetSize(2, 2), 1);
+    EXPECT_EQ(image.WritePNG(nullptr), 0);
+    EXPECT_EQ(image.WritePNG("/nonexistent-folder/x.png"), 0);
+    EXPECT_STRNE(image.GetErrorText(), "");
+    // A full device is reported, and no partial file is left claiming success.
+    if (access("/dev/full", W_OK) == 0) {
+        ZuglImage big;
+        ASSERT_EQ(big.SetSize(64, 64), 1);
+        EXPECT_EQ(big.WritePNG("/dev/full"), 0);
+    }
+}
+
+class ZuglOffscreenContextTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ZuglOffscreenContext::Initialise(); }
+    static void TearDownTestSuite() { ZuglOffscreenContext::Terminate(); }
+
+    // Makes the context or skips the test with the reason.
+    void Make(int width, int height)
+    {
+        if (!m_context.Create(width, height))
+            GTEST_SKIP() << "no off-screen OpenGL context: " << m_context.GetErrorText();
+    }
+
+    ZuglOffscreenContext m_context;
+};
+
+TEST_F(ZuglOffscreenContextTest, RefusesBadSizes)
+{
+    EXPECT_EQ(m_context.Create(0, 10), 0);
+    EXPECT_STRNE(m_context.GetErrorText(), "");
+    EXPECT_FALSE(m_context.IsCreated());
+    EXPECT_EQ(m_context.Create(10, -1), 0);
+    ZuglOffscreenContext notMade;
+    EXPECT_EQ(m_context.Create(10, 10, &notMade), 0);
+    ZuglImage image;
+    EXPECT_EQ(notMade.ReadPixels(ZuglOffscreenContext::eBACK, &image), 0);
+    EXPECT_EQ(notMade.MakeCurrent(), 0);
+}
+
+TEST_F(ZuglOffscreenContextTest, IsACompatibilityContextDrawingIntoItsBackBuffer)
+{
+    Make(64, 48);
+    EXPECT_TRUE(m_context.IsCurrent());
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_FALSE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    // Immediate mode and display lists are there.
+    GLuint list = glGenLists(1);
+    EXPECT_NE(list, 0u);
+    glDeleteLists(list, 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    m_context.SwapBuffers();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ZuglImage front, back;
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eFRONT, &front), 1);
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &back), 1);
+    ASSERT_EQ(front.GetWidth(), 64);
+    ASSERT_EQ(front.GetHeight(), 48);
+    EXPECT_EQ(front.GetPixel(10, 10)[0], 255);
+    EXPECT_EQ(back.GetPixel(10, 10)[1], 255);
+    EXPECT_EQ(back.GetPixel(10, 10)[0], 0);
+
+    m_context.CopyBuffer(ZuglOffscreenContext::eBACK, ZuglOffscreenContext::eFRONT);
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eFRONT, &front), 1);
+    EXPECT_EQ(front.GetPixel(63, 47)[1], 255);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ZuglOffscreenContextTest, ReadsRowsTopDown)
+{
+    Make(8, 8);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // A white band over the top half of the picture.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    glRectf(-1, 0, 1, 1);
+    ZuglImage image;
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+    EXPECT_EQ(image.GetPixel(4, 0)[0], 255);
+    EXPECT_EQ(image.GetPixel(4, 7)[0], 0);
+}
+
+TEST_F(ZuglOffscreenContextTest, ResizesAndSharesDisplayLists)
+{
+    Make(16, 16);
+    ASSERT_EQ(m_context.Resize(32, 20), 1);
+    EXPECT_EQ(m_context.GetWidth(), 32);
+    EXPECT_EQ(m_context.GetHeight(), 20);
+    EXPECT_EQ(m_context.Resize(0, 20), 0);
+    EXPECT_EQ(m_context.GetWidth(), 32);
+    ZuglImage image;
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+    EXPECT_EQ(image.GetWidth(), 32);
+
+    GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    ZuglOffscreenContext second;
+    ASSERT_EQ(second.Create(4, 4, &m_context), 1) << second.GetErrorText();
+    EXPECT_TRUE(second.IsCurrent());
+    EXPECT_FALSE(m_context.IsCurrent());
+    EXPECT_TRUE(glIsList(list));
+    second.Destroy();
+    ASSERT_EQ(m_context.MakeCurrent(), 1);
+    EXPECT_TRUE(glIsList(list));
+    glDeleteLists(list, 1);
+}

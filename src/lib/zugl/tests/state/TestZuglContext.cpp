@@ -1,0 +1,603 @@
+// The GL state context on a real OpenGL context: what reaches OpenGL is read
+// back with glGet. To show that a request was NOT sent, the test changes the
+// OpenGL state behind the context's back first: a request that reached
+// OpenGL would undo that change, a suppressed one leaves it.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "context/ZuglImage.h"
+#include "context/ZuglOffscreenContext.h"
+#include "registry/LcUSysRegistry.h"
+#include "state/ZuglContext.h"
+#include "value/ZuglVec4f.h"
+
+namespace {
+
+float GetFloat(GLenum name)
+{
+    GLfloat value = -1;
+    glGetFloatv(name, &value);
+    return value;
+}
+
+int GetInt(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+int DepthWrites()
+{
+    GLboolean on = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &on);
+    return on == GL_TRUE;
+}
+
+// The diffuse colour OpenGL holds for front faces.
+void GetDiffuse(GLfloat out[4])
+{
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, out);
+}
+
+// Stores an "OpenGL" switch in the user's settings for one test.
+class ScopedSwitch
+{
+public:
+    ScopedSwitch(const char* name, int value) : m_name(name)
+    {
+        LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, name, value, LcUSysRegistry::eUser);
+    }
+    ~ScopedSwitch() { LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, m_name, 0, LcUSysRegistry::eUser); }
+
+private:
+    const char* m_name;
+};
+
+class ZuglContextTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ZuglOffscreenContext::Initialise();
+        ZuglContext::Initialise();
+    }
+    static void TearDownTestSuite()
+    {
+        ZuglContext::Terminate();
+        ZuglOffscreenContext::Terminate();
+    }
+
+    void SetUp() override
+    {
+        if (!m_gl.Create(64, 64))
+            GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
+        m_context = new ZuglContext;
+    }
+
+    void TearDown() override
+    {
+        if (m_context && m_context->IsRendering())
+            m_context->End();
+        delete m_context;
+        m_context = nullptr;
+    }
+
+    // An appearance holding nothing but a material.
+    static ZuglAppearance* MaterialAppearance(ZuglMaterial* material)
+    {
+        ZuglAppearance* a = new ZuglAppearance;
+        a->Ref();
+        a->SetMaterial(material);
+        return a;
+    }
+
+    ZuglOffscreenContext m_gl;
+    ZuglContext* m_context = nullptr;
+};
+
+} // namespace
+
+TEST_F(ZuglContextTest, BeginSetsAKnownState)
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glShadeModel(GL_FLAT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    m_context->Begin(7);
+    EXPECT_EQ(m_context->IsRendering(), 1);
+    EXPECT_EQ(m_context->GetContextId(), 7u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_TRUE(DepthWrites());
+    EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_SMOOTH);
+    EXPECT_EQ(GetInt(GL_FRONT_FACE), GL_CCW);
+    EXPECT_EQ(GetInt(GL_LIGHT_MODEL_TWO_SIDE), 1);
+    EXPECT_EQ(GetInt(GL_LIGHT_MODEL_LOCAL_VIEWER), 1);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC), GL_SRC_ALPHA);
+    EXPECT_EQ(GetInt(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(m_context->GetTranspMode(), 1);
+    EXPECT_EQ(m_context->GetVertexProps(), 3u);
+    m_context->End();
+    EXPECT_EQ(m_context->IsRendering(), 0);
+    EXPECT_EQ(m_context->GetContextId(), 0xFFFFFFFFu);
+}
+
+TEST_F(ZuglContextTest, SendsNoRedundantState)
+{
+    // The first point size always reaches OpenGL.
+    glPointSize(3.0f);
+    m_context->SendPointSize(1.0f);
+    EXPECT_EQ(GetFloat(GL_POINT_SIZE), 1.0f);
+    m_context->SendPointSize(2.0f);
+    glPointSize(5.0f);
+    m_context->SendPointSize(2.0f);
+    EXPECT_EQ(GetFloat(GL_POINT_SIZE), 5.0f);
+
+    m_context->Begin(1);
+    m_context->SendCullFace(GL_BACK);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_BACK);
+    glDisable(GL_CULL_FACE);
+    m_context->SendCullFace(GL_FRONT);   // only glCullFace
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_FRONT);
+    glEnable(GL_CULL_FACE);
+    m_context->SendCullFace(0);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+
+    m_context->SendEnableNormalize(1);
+    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
+    glDisable(GL_NORMALIZE);
+    m_context->SendEnableNormalize(1);
+    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+
+    m_context->SendFrontFace(GL_CW);
+    EXPECT_EQ(GetInt(GL_FRONT_FACE), GL_CW);
+    glFrontFace(GL_CCW);
+    m_context->SendFrontFace(GL_CW);
+    EXPECT_EQ(GetInt(GL_FRONT_FACE), GL_CCW);
+
+    // Colour material goes through once invalidated.
+    m_context->SendColorMaterial(GL_DIFFUSE);
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+    EXPECT_EQ(GetInt(GL_COLOR_MATERIAL_PARAMETER), GL_DIFFUSE);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_SPECULAR);
+    m_context->SendColorMaterial(GL_DIFFUSE);
+    EXPECT_EQ(GetInt(GL_COLOR_MATERIAL_PARAMETER), GL_SPECULAR);
+    m_context->InvalidateColorMaterial();
+    m_context->SendColorMaterial(GL_DIFFUSE);
+    EXPECT_EQ(GetInt(GL_COLOR_MATERIAL_PARAMETER), GL_DIFFUSE);
+}
+
+TEST_F(ZuglContextTest, BackfaceCullingByModeAndSolidity)
+{
+    struct Case
+    {
+        ZuglContext::BackfaceCull mode;
+        int solid;
+        int culled;
+    } cases[] = {
+        {ZuglContext::eBACKFACE_SOLID, 0, 0}, {ZuglContext::eBACKFACE_SOLID, 1, 1},
+        {ZuglContext::eBACKFACE_ON, 0, 1},    {ZuglContext::eBACKFACE_ON, 1, 1},
+        {ZuglContext::eBACKFACE_OFF, 0, 0},   {ZuglContext::eBACKFACE_OFF, 1, 0},
+    };
+    m_context->Begin(1);
+    for (const Case& c : cases) {
+        m_context->SetBackfaceCull(c.mode);
+        m_context->SendBackfaceCull(c.solid);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.culled ? GL_TRUE : GL_FALSE) << c.mode << " " << c.solid;
+        if (c.culled) {
+            EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_BACK);
+        }
+        EXPECT_EQ(GetInt(GL_LIGHT_MODEL_TWO_SIDE), c.culled ? 0 : 1) << c.mode << " " << c.solid;
+    }
+    EXPECT_EQ(ZuglContext::ShouldBackfaceCull(ZuglContext::BackfaceCull(7), 1), 0);
+}
+
+TEST_F(ZuglContextTest, BeginGeometryDecidesLightingAndVertexColours)
+{
+    m_context->Begin(1);
+    EXPECT_EQ(m_context->BeginGeometry(3, GL_AMBIENT_AND_DIFFUSE), 3u);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
+    EXPECT_EQ(GetInt(GL_COLOR_MATERIAL_PARAMETER), GL_AMBIENT_AND_DIFFUSE);
+
+    ZuglAppearance* unlit = new ZuglAppearance;
+    unlit->Ref();
+    unlit->SetEnableLighting(0);
+    m_context->SetCurrentAppearance(unlit);
+    EXPECT_EQ(m_context->BeginGeometry(3, GL_AMBIENT_AND_DIFFUSE), 2u);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+
+    ZuglAppearance* noColours = new ZuglAppearance;
+    noColours->Ref();
+    noColours->SetNoVertexColor(1);
+    m_context->SetCurrentAppearance(noColours);
+    EXPECT_EQ(m_context->BeginGeometry(3, GL_AMBIENT_AND_DIFFUSE), 1u);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+    m_context->SetCurrentAppearance(nullptr);
+
+    // Texture coordinates are outside the mask until it allows them.
+    EXPECT_EQ(m_context->BeginGeometry(4, 0), 0u);
+    m_context->SendVertexProps(7);
+    EXPECT_EQ(m_context->BeginGeometry(4, 0), 4u);
+
+    // Without appearance sending nothing is sent and the masked properties come back.
+    m_context->SetEnableAppearance(0);
+    glDisable(GL_LIGHTING);
+    EXPECT_EQ(m_context->BeginGeometry(7, GL_AMBIENT_AND_DIFFUSE), 7u);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    m_context->End();
+    unlit->Unref();
+    noColours->Unref();
+}
+
+TEST_F(ZuglContextTest, SameMaterialTwiceIsSentOnce)
+{
+    ZuglMaterial* red = new ZuglMaterial;
+    red->SetDiffuse(1, 0, 0);
+    ZuglAppearance* first = MaterialAppearance(red);
+    ZuglAppearance* second = MaterialAppearance(red);
+    m_context->Begin(1);
+    m_context->SetCurrentAppearance(first);
+    m_context->BeginGeometry(1, 0);
+    GLfloat d[4];
+    GetDiffuse(d);
+    EXPECT_EQ(d[0], 1.0f);
+    EXPECT_EQ(d[1], 0.0f);
+    EXPECT_EQ(m_context->GetMaterial(), red);
+
+    // The same object again, through another appearance, even after its
+    // values changed: nothing is sent.
+    const GLfloat blue[4] = {0, 0, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, blue);
+    red->SetDiffuse(0, 1, 0);
+    m_context->SetCurrentAppearance(second);
+    m_context->BeginGeometry(1, 0);
+    GetDiffuse(d);
+    EXPECT_EQ(d[2], 1.0f);
+
+    // Another object with equal values sends no colour either.
+    ZuglMaterial* twin = red->Copy();
+    ZuglAppearance* third = MaterialAppearance(twin);
+    m_context->SetCurrentAppearance(third);
+    m_context->BeginGeometry(1, 0);
+    GetDiffuse(d);
+    EXPECT_EQ(d[2], 1.0f);
+    EXPECT_EQ(m_context->GetMaterial(), twin);
+    m_context->End();
+    first->Unref();
+    second->Unref();
+    third->Unref();
+}
+
+TEST_F(ZuglContextTest, TransparencyTogglesBlendingOnlyWhenItChanges)
+{
+    ZuglMaterial* opaque = new ZuglMaterial;
+    opaque->SetDiffuse(0, 1, 0);
+    ZuglMaterial* glass = new ZuglMaterial;
+    glass->SetTransparency(0.5f);
+    ZuglMaterial* glass2 = new ZuglMaterial;
+    glass2->SetTransparency(0.25f);
+    ZuglAppearance* a = MaterialAppearance(opaque);
+    ZuglAppearance* b = MaterialAppearance(glass);
+    ZuglAppearance* c = MaterialAppearance(glass2);
+    m_context->Begin(1);
+    m_context->SetCurrentAppearance(a);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    m_context->SetCurrentAppearance(b);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(DepthWrites());
+    GLfloat d[4];
+    GetDiffuse(d);
+    EXPECT_FLOAT_EQ(d[3], 0.5f);
+
+    // A second transparent material changes neither blending nor depth
+    // writes: undone behind the context's back, they stay undone.
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    m_context->SetCurrentAppearance(c);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(DepthWrites());
+    GetDiffuse(d);
+    EXPECT_FLOAT_EQ(d[3], 0.75f);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+
+    m_context->SetCurrentAppearance(a);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(DepthWrites());
+    GetDiffuse(d);
+    EXPECT_FLOAT_EQ(d[3], 1.0f);
+
+    // Modes 0 and 2 never blend.
+    m_context->SendTranspMode(0);
+    m_context->SetCurrentAppearance(b);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    m_context->End();
+    a->Unref();
+    b->Unref();
+    c->Unref();
+}
+
+TEST_F(ZuglContextTest, TransparentAfterTransparentBlendsAgainOnceTheModeWasReset)
+{
+    // Mode 1 switched off blending when it was sent again; the next
+    // transparent material must switch it back on even though the one
+    // before it was transparent too.
+    ZuglMaterial* glass = new ZuglMaterial;
+    glass->SetTransparency(0.5f);
+    ZuglMaterial* glass2 = new ZuglMaterial;
+    glass2->SetTransparency(0.5f);
+    ZuglAppearance* a = MaterialAppearance(glass);
+    ZuglAppearance* b = MaterialAppearance(glass2);
+    m_context->Begin(1);
+    m_context->SetCurrentAppearance(a);
+    m_context->BeginGeometry(1, 0);
+    ASSERT_TRUE(glIsEnabled(GL_BLEND));
+    m_context->InvalidateTranspMode();
+    m_context->SendTranspMode(1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    m_context->SetCurrentAppearance(b);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(DepthWrites());
+    m_context->End();
+    a->Unref();
+    b->Unref();
+}
+
+TEST_F(ZuglContextTest, ShininessAndUnlitColour)
+{
+    ZuglMaterial* shiny = new ZuglMaterial;
+    shiny->SetShininess(0.5f);
+    shiny->SetDiffuse(0.25f, 0.5f, 0.75f);
+    shiny->SetTransparency(0.5f);
+    ZuglAppearance* a = MaterialAppearance(shiny);
+    m_context->Begin(1);
+    m_context->BeginGeometry(1, 0);   // lit: the default material is sent whole
+    GLfloat s = 0;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &s);
+    EXPECT_FLOAT_EQ(s, 0.2f * 128.0f);   // the default material's 25.6
+    m_context->SetCurrentAppearance(a);
+    m_context->BeginGeometry(1, 0);
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &s);
+    EXPECT_FLOAT_EQ(s, 64.0f);
+    // Unlit geometry takes the diffuse colour and alpha as its colour.
+    m_context->BeginGeometry(0, 0);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(colour[2], 0.75f);
+    EXPECT_FLOAT_EQ(colour[3], 0.5f);
+    m_context->End();
+    a->Unref();
+}
+
+TEST_F(ZuglContextTest, AppearanceLayers)
+{
+    ZuglMaterial* red = new ZuglMaterial;
+    red->SetDiffuse(1, 0, 0);
+    ZuglMaterial* green = new ZuglMaterial;
+    green->SetDiffuse(0, 1, 0);
+    ZuglAppearance* current = MaterialAppearance(red);
+    ZuglAppearance* highlight = MaterialAppearance(green);
+    ZuglAppearance* flat = new ZuglAppearance;
+    flat->Ref();
+    flat->SetShadeModel(GL_FLAT);
+    ZuglAppearance* smooth = new ZuglAppearance;
+    smooth->Ref();
+    smooth->SetShadeModel(GL_SMOOTH);
+    const ZuglMaterial* defaultMaterial = m_context->GetDefaultAppearance()->GetMaterial();
+
+    m_context->Begin(1);
+    GLfloat d[4];
+    m_context->SetCurrentAppearance(current);
+    m_context->BeginGeometry(1, 0);
+    GetDiffuse(d);
+    EXPECT_EQ(d[0], 1.0f);
+
+    // The override's material wins; removing it brings the current one back.
+    m_context->SetOverrideAppearance(highlight);
+    m_context->BeginGeometry(1, 0);
+    GetDiffuse(d);
+    EXPECT_EQ(d[1], 1.0f);
+    m_context->SetOverrideAppearance(nullptr);
+    m_context->BeginGeometry(1, 0);
+    GetDiffuse(d);
+    EXPECT_EQ(d[0], 1.0f);
+    EXPECT_EQ(d[1], 0.0f);
+
+    // A shade-model-only appearance sends GL_FLAT and gives the material
+    // part back to the default appearance.
+    m_context->SetCurrentAppearance(flat);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_FLAT);
+    EXPECT_EQ(m_context->GetMaterial(), defaultMaterial);
+    GetDiffuse(d);
+    EXPECT_FLOAT_EQ(d[0], 0.8f);
+
+    // GL_SMOOTH after the default's own GL_SMOOTH: nothing to send.
+    m_context->SetCurrentAppearance(nullptr);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_SMOOTH);
+    glShadeModel(GL_FLAT);
+    m_context->SetCurrentAppearance(smooth);
+    m_context->BeginGeometry(1, 0);
+    EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_FLAT);
+
+    // An invalidated appearance is sent whole again.
+    m_context->InvalidateAppearance();
+    m_context->BeginGeometry(1, 0);
+    EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_SMOOTH);
+    m_context->End();
+    current->Unref();
+    highlight->Unref();
+    flat->Unref();
+    smooth->Unref();
+}
+
+TEST_F(ZuglContextTest, ScratchColoursGrowAndAreFreedAtEnd)
+{
+    m_context->Begin(1);
+    ZuglVec4f* a = m_context->ScratchColor4fArray(10);
+    ASSERT_NE(a, nullptr);
+    a[499].SetValue(1, 2, 3, 4);   // 500 colours
+    EXPECT_EQ(m_context->ScratchColor4fArray(499), a);
+    ZuglVec4f* b = m_context->ScratchColor4fArray(800);
+    ASSERT_NE(b, nullptr);
+    b[799].SetValue(1, 2, 3, 4);
+    EXPECT_EQ(m_context->ScratchColor4fArray(799), b);
+    EXPECT_EQ(m_context->ScratchColor4fArray(0x7FFFFFFF), nullptr);
+    m_context->End();
+}
+
+TEST_F(ZuglContextTest, OcclusionQueriesCountSamples)
+{
+    m_context->Begin(1);
+    int bits = m_context->GetQueryCounterBitsARB();
+    if (bits == 0)
+        GTEST_SKIP() << "the driver has no occlusion queries";
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    unsigned query = m_context->GenQueryARB();
+    EXPECT_NE(query, 0u);
+    m_context->BeginSamplesPassedQueryARB(query);
+    glRectf(-1, -1, 0, 0);   // a quarter of 64 × 64
+    m_context->EndSamplesPassedQueryARB();
+    glFinish();
+    EXPECT_TRUE(m_context->IsQueryResultAvailableARB(query));
+    EXPECT_EQ(m_context->GetQueryResultARB(query), 32u * 32u);
+    m_context->DeleteQueryARB(query);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_GT(m_context->GetMaxTextureUnitsARB(), 1);
+    m_context->End();
+}
+
+TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
+{
+    struct Case
+    {
+        const char* name;
+        int value;
+        int queries;    // counter bits expected non-zero
+        int multitexture;
+    } cases[] = {
+        {"Disable Extensions", 1, 0, 0},
+        {"Disable Extensions", 2, 1, 1},
+        {"Disable Occlusion Query", 2, 0, 1},
+        {"Disable Occlusion Query", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ScopedSwitch on(c.name, c.value);
+        ZuglContext* context = new ZuglContext;
+        context->Begin(1);
+        EXPECT_EQ(context->GetQueryCounterBitsARB() != 0, c.queries != 0) << c.name << " " << c.value;
+        EXPECT_EQ(context->GetMaxTextureUnitsARB() > 1, c.multitexture != 0) << c.name << " " << c.value;
+        // Unbound entry points are never called: these do nothing.
+        context->LockArraysEXT(0, 4);
+        context->UnlockArraysEXT();
+        context->ClientActiveTextureARB(0);
+        context->End();
+        delete context;
+    }
+    // A missing value was written back as its default.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Enable LockArrays", -1, LcUSysRegistry::eUser), 0);
+}
+
+// Clears, draws a lit quad through the state cache and writes the picture.
+TEST_F(ZuglContextTest, OffscreenRenderWritesPNG)
+{
+    ASSERT_EQ(m_gl.Resize(96, 64), 1);
+    ZuglMaterial* orange = new ZuglMaterial;
+    orange->SetDiffuse(1.0f, 0.5f, 0.0f);
+    orange->SetAmbient(0.2f, 0.1f, 0.0f);
+    ZuglAppearance* appearance = MaterialAppearance(orange);
+
+    m_context->Begin(1);
+    glViewport(0, 0, 96, 64);
+    glClearColor(0.0f, 0.0f, 0.25f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.5, 1.5, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat direction[4] = {0, 0, 1, 0};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glEnable(GL_LIGHT0);
+    m_context->SetCurrentAppearance(appearance);
+    unsigned props = m_context->BeginGeometry(ZuglContext::eNORMALS, 0);
+    ASSERT_EQ(props, 1u);
+    ASSERT_TRUE(glIsEnabled(GL_LIGHTING));
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    glVertex2f(-0.5f, -0.5f);
+    glVertex2f(0.5f, -0.5f);
+    glVertex2f(0.5f, 0.5f);
+    glVertex2f(-0.5f, 0.5f);
+    glEnd();
+    m_context->EndGeometry();
+    m_context->End();
+
+    ZuglImage image;
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/zugl-render-" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(image.WritePNG(path.c_str()), 1) << image.GetErrorText();
+
+    png_image png = {};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str()));
+    png.format = PNG_FORMAT_RGBA;
+    EXPECT_EQ(png.width, 96u);
+    EXPECT_EQ(png.height, 64u);
+    ZuglImage back;
+    ASSERT_EQ(back.SetSize(int(png.width), int(png.height)), 1);
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, back.EditData(), 0, nullptr));
+    if (!std::getenv("ZUGL_KEEP_PNG"))
+        std::remove(path.c_str());
+
+    // Centre: lit orange (ambient plus diffuse under a white light).
+    const unsigned char* centre = back.GetPixel(48, 32);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_GT(centre[1], 100);
+    EXPECT_LT(centre[2], 10);
+    // Corners: the clear colour.
+    for (const unsigned char* corner : {back.GetPixel(0, 0), back.GetPixel(95, 63)}) {
+        EXPECT_EQ(corner[0], 0);
+        EXPECT_EQ(corner[1], 0);
+        EXPECT_NEAR(corner[2], 64, 1);
+        EXPECT_EQ(corner[3], 255);
+    }
+    appearance->Unref();
+}
