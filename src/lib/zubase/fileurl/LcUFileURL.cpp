@@ -21,6 +21,7 @@
 #include "fileurl/LcUFileURLHandle.h"
 #include "fileurl/LcUFileURLHttp.h"
 #include "fileurl/LcUFileURLManager.h"
+#include "fileurl/LcUFileURLTestEngine.h"
 #include "fileurl/LcUResolvedURL.h"
 #include "fileurl/LcUURL.h"
 #include "paging/LcUPage.h"
@@ -142,6 +143,8 @@ int LcUFileURL::Initialise()
   LcUPage::Initialise();
   LcUActionQueue::Initialise();
   LcUFileURLHttp::Initialise();
+  // The diagnostic recorder exists only while its test switch is on.
+  LcUFileURLTestEngine::CreateEngine();
   return 1;
 }
 
@@ -151,6 +154,7 @@ int LcUFileURL::Terminate()
     return 0;
   if (!s_component.Terminate())
     return 1;
+  LcUFileURLTestEngine::DestroyEngine();
   LcUFileURLHttp::Terminate();
   LcUActionQueue::Terminate();
   LcUPage::Terminate();

@@ -207,6 +207,10 @@ std::string LcUURL::Compose(const Parts &parts)
     r += parts.m_scheme + ":";
   if (parts.m_has_authority)
     r += "//" + parts.m_authority;
+  else if (parts.m_path.compare(0, 2, "//") == 0)
+    // Without an authority a path may not begin with "//", or it would read
+    // back as one: "/." keeps it a path and goes again with the dot segments.
+    r += "/.";
   r += parts.m_path;
   if (parts.m_has_query)
     r += "?" + parts.m_query;
@@ -348,7 +352,11 @@ int LcUURL::Combine(const std::string &base, const std::string &rel, std::string
   t.m_fragment = r.m_fragment;
   t.m_has_fragment = r.m_has_fragment;
   std::string s = Compose(t);
-  if (s.size() > maxLength)
+  // The result must be usable as a URL in its own right: a reference of
+  // "//" and an empty host against an http base, say, gives "http:///...",
+  // which names no server.
+  Parts check;
+  if (s.size() > maxLength || !Split(s, &check))
     return 0;
   *out = s;
   return 1;

@@ -44,7 +44,7 @@ public:
   static int Canonicalize(const std::string &text, std::string *out, size_t maxLength = 4096);
   // The reference rel resolved against the absolute base (RFC 3986 section
   // 5.2, strict). 0 when base has no scheme, either does not split, or the
-  // result would be longer than maxLength.
+  // result would be longer than maxLength or would not split again.
   static int Combine(const std::string &base, const std::string &rel, std::string *out,
                      size_t maxLength = 4096);
   // RFC 3986 section 5.2.4.

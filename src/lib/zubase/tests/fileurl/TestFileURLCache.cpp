@@ -3,18 +3,16 @@
 // give a failed status and never wrong bytes, closing one file leaves the
 // others' reads alone, and written blocks reach the file.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "LoopbackHttpServer.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLHandle.h"
@@ -42,108 +40,42 @@ std::string Pattern(size_t size)
   return s;
 }
 
-// A loopback server of one document with byte ranges, plus handlers that
-// misbehave; it records the blocks asked for.
-class Server
+// The loopback document server plus routes that misbehave: one ignores
+// Range, one answers ranges with an error page, one sends the wrong range,
+// one closes early, one is missing and one answers a plain GET with 206.
+class Server : public LoopbackHttpServer
 {
 public:
-  explicit Server(std::string body) : m_body(std::move(body))
+  explicit Server(std::string body) : LoopbackHttpServer(std::move(body))
   {
-    // The handlers answer ranges themselves, exactly as they mean to: the
-    // library's own range handling is switched off by forgetting the parsed
-    // ranges before routing.
-    m_server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
-      const_cast<httplib::Request &>(req).ranges.clear();
-      return httplib::Server::HandlerResponse::Unhandled;
+    httplib::Server &raw = Raw();
+    raw.Get("/ignore.tkd", [this](const httplib::Request &, httplib::Response &res) {
+      res.set_content(Body(), "application/octet-stream");
     });
-    m_server.Get("/doc.tkd", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res, 0); });
-    m_server.Get("/ignore.tkd", [this](const httplib::Request &, httplib::Response &res) {
-      res.set_content(m_body, "application/octet-stream");
-    });
-    m_server.Get("/error.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+    raw.Get("/error.tkd", [this](const httplib::Request &req, httplib::Response &res) {
       if (req.has_header("Range"))
       {
         res.status = 500;
         res.set_content("<html>error</html>", "text/html");
       }
       else
-        res.set_content(m_body, "application/octet-stream");
+        res.set_content(Body(), "application/octet-stream");
     });
-    m_server.Get("/wrong.tkd", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res, 1); });
-    m_server.Get("/short.tkd", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res, 2); });
-    m_server.Get("/missing.tkd", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
-    m_server.Get("/partial.tkd", [](const httplib::Request &, httplib::Response &res) {
+    raw.Get("/wrong.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+      ServeRange(req, res, eSHIFTED);
+    });
+    raw.Get("/short.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+      ServeRange(req, res, eCLOSE_EARLY);
+    });
+    raw.Get("/missing.tkd", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+    raw.Get("/partial.tkd", [](const httplib::Request &, httplib::Response &res) {
       res.status = 206;
       res.set_header("Content-Range", "bytes 0-9/10");
       res.set_content("0123456789", "application/octet-stream");
     });
-    m_port = m_server.bind_to_any_port("127.0.0.1");
-    // The socket listens from bind on, so requests queue until the loop runs.
-    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    m_started = Start();
   }
-  ~Server()
-  {
-    m_server.stop();
-    m_thread.join();
-  }
-  std::string Url(const char *path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
-  std::multiset<uint64_t> Blocks()
-  {
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_blocks;
-  }
-
-private:
-  // mode 0: correct ranges; 1: the next range's bytes under this range's
-  // header; 2: announces the range and closes after half of it.
-  void Serve(const httplib::Request &req, httplib::Response &res, int mode)
-  {
-    if (!req.has_header("Range"))
-    {
-      res.set_content(m_body, "application/octet-stream");
-      return;
-    }
-    unsigned long long a = 0, b = 0;
-    if (sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) != 2 || a >= m_body.size())
-    {
-      res.status = 416;
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> g(m_lock);
-      m_blocks.insert(a / 65536);
-    }
-    if (b >= m_body.size())
-      b = m_body.size() - 1;
-    size_t n = size_t(b - a + 1);
-    res.status = 206;
-    if (mode == 1)
-      res.set_header("Content-Range", "bytes " + std::to_string(a + 1) + "-" + std::to_string(b + 1) + "/" +
-                                          std::to_string(m_body.size()));
-    else
-      res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
-                                          std::to_string(m_body.size()));
-    std::string part = m_body.substr(size_t(a), n);
-    if (mode == 2)
-    {
-      res.set_content_provider(n, "application/octet-stream",
-                               [part](size_t offset, size_t, httplib::DataSink &sink) {
-                                 if (offset >= part.size() / 2)
-                                   return false;
-                                 sink.write(part.data(), part.size() / 2);
-                                 return true;
-                               });
-      return;
-    }
-    res.set_content(part, "application/octet-stream");
-  }
-
-  std::string m_body;
-  httplib::Server m_server;
-  int m_port = 0;
-  std::thread m_thread;
-  std::mutex m_lock;
-  std::multiset<uint64_t> m_blocks;
+  int m_started = 0;
 };
 
 class FileURLCache : public ::testing::Test
@@ -268,6 +200,7 @@ TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
 {
   std::string data = Pattern(10 * 65536 + 1);
   Server server(data);
+  ASSERT_TRUE(server.m_started);
   uint64_t size = 0;
   ASSERT_TRUE(LcUFileURL::GetURLSize(W(server.Url("/doc.tkd")).c_str(), &size));
   EXPECT_EQ(size, data.size());
@@ -304,6 +237,7 @@ TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
 {
   std::string data = Pattern(3 * 65536);
   Server server(data);
+  ASSERT_TRUE(server.m_started);
   for (const char *path : {"/ignore.tkd", "/error.tkd", "/wrong.tkd", "/short.tkd"})
   {
     LcUFileURL url;
@@ -327,6 +261,7 @@ TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
 {
   std::string data = Pattern(100000);
   Server server(data);
+  ASSERT_TRUE(server.m_started);
   std::string name = server.Url("/doc.tkd");
   LcUResolvedURL *r = LcUFileURL::ResolveURL(W(name).c_str(), 0);
   ASSERT_NE(r, nullptr);

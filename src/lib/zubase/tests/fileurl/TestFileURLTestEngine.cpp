@@ -14,6 +14,7 @@
 #include "chunk/LcUChunkStream.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLManager.h"
 #include "fileurl/LcUFileURLTestEngine.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
@@ -45,6 +46,31 @@ TEST(FileURLTestEngineTest, SwitchOffMeansNoEngine)
     LcUFileURLTestEngine::SetTestSwitch(0);
     EXPECT_EQ(LcUFileURLTestEngine::CreateEngine(), nullptr);
     EXPECT_EQ(LcUFileURLTestEngine::Get(), nullptr);
+}
+
+TEST(FileURLTestEngineTest, FileURLsStartTheEngineOnlyWhileTheSwitchIsOn)
+{
+    // Only the outermost start and the last stop of the component act.
+    ASSERT_FALSE(LcUFileURL::IsInitialised());
+    LcUFileURLTestEngine::SetTestSwitch(0);
+    LcUFileURL::Initialise();
+    EXPECT_EQ(LcUFileURLTestEngine::Get(), nullptr);
+    EXPECT_EQ(LcUFileURLManager::GetRecorder(), nullptr);
+    LcUFileURL::Terminate();
+
+    LcUFileURLTestEngine::SetTestSwitch(1);
+    LcUFileURL::Initialise();
+    LcUFileURLTestEngine *engine = LcUFileURLTestEngine::Get();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(LcUFileURLManager::GetRecorder(), engine);
+    LcUFileURL::Initialise();
+    EXPECT_EQ(LcUFileURLTestEngine::Get(), engine);
+    LcUFileURL::Terminate();
+    EXPECT_EQ(LcUFileURLTestEngine::Get(), engine);
+    LcUFileURL::Terminate();
+    EXPECT_EQ(LcUFileURLTestEngine::Get(), nullptr);
+    EXPECT_EQ(LcUFileURLManager::GetRecorder(), nullptr);
+    LcUFileURLTestEngine::SetTestSwitch(0);
 }
 
 TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)

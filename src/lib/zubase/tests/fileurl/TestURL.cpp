@@ -54,6 +54,21 @@ TEST(FileURLNames, CombinePassesRfc3986Examples)
   }
 }
 
+TEST(FileURLNames, CombinedURLsSplitAgain)
+{
+  std::string out;
+  // An empty authority against an http base names no server: refused.
+  EXPECT_FALSE(LcUURL::Combine("http:x]", "///-/,", &out));
+  EXPECT_FALSE(LcUURL::Combine("http://a/b", "///c", &out));
+  // A path that dot segments leave starting with "//" stays a path.
+  ASSERT_TRUE(LcUURL::Combine("s:a/b", "..//c", &out));
+  EXPECT_EQ(out, "s:/.//c");
+  LcUURL::Parts parts;
+  ASSERT_TRUE(LcUURL::Split(out, &parts));
+  EXPECT_FALSE(parts.m_has_authority);
+  EXPECT_EQ(LcUURL::RemoveDotSegments(parts.m_path), "//c");
+}
+
 TEST(FileURLNames, CanonicalizeAndRefuse)
 {
   struct
@@ -66,6 +81,8 @@ TEST(FileURLNames, CanonicalizeAndRefuse)
       {"http://h:8080/x y", "http://h:8080/x%20y"},
       {"http://h\\dir\\file.tkd", "http://h/dir/file.tkd"},
       {"http://[::1]:81/a", "http://[::1]:81/a"},
+      // A path left starting with "//" by its dot segments stays a path.
+      {"p:a/..//x:y", "p:/.//x:y"},
       {"http:///nohost", nullptr},
       {"http://h:99999/", nullptr},
       {"http://h/%zz", nullptr},
@@ -83,6 +100,9 @@ TEST(FileURLNames, CanonicalizeAndRefuse)
     {
       EXPECT_TRUE(ok) << c.in;
       EXPECT_EQ(out, c.out) << c.in;
+      std::string again;
+      EXPECT_TRUE(LcUURL::Canonicalize(out, &again)) << c.in;
+      EXPECT_EQ(again, out) << c.in;
     }
   }
   std::string longUrl = "http://h/" + std::string(300, 'a'), out;
