@@ -11,14 +11,18 @@
 // refinement failed. GenerateTriangles returns 0, -6 (the receiver stopped)
 // or -7 (tessellator error).
 //
-// The patches, loops and edges of a run belong to the tool's patch builder
-// and are freed by the next run or the tool's destruction; patches handed to
-// FacetPatch stay the caller's.
+// The patches, loops, edges and isocurves of a run, and the curves and
+// surfaces the face conversion made for them, belong to the tool and are
+// freed by the next run or the tool's destruction. Patches handed to
+// FacetPatch stay the caller's, but their loops may then refer to edges and
+// pieces of the run: use them only while the run's results are kept.
 #pragma once
 
 #include <memory>
 
 #include "brep/LcOgTriangularPrimitives.h"
+#include "container/LcURefPtrVector.h"
+#include "mesh/LcOgBase.h"
 #include "mesh/LcOgEntityMeshArray.h"
 #include "patch/LcOgPatchBuilder.h"
 #include "patch/LcOgPatchList.h"
@@ -81,4 +85,6 @@ private:
     std::unique_ptr<LcOgPointDict> m_dict;
     LcOgRefinement *m_refinement;
     std::unique_ptr<LcOgPatchBuilder> m_builder;
+    // Curves and surfaces made by the face conversion that the patches use.
+    LcURefPtrVector<LcOgBase> m_created;
 };

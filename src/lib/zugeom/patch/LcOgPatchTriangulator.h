@@ -5,7 +5,9 @@
 // Each triangle corner carries its (u, v) and the dictionary number of its
 // model-space point; points the tessellator makes where contours cross are
 // evaluated on the patch and merged into the dictionary. The tessellator is
-// made on first use and kept for every later patch.
+// made on first use and kept for every later patch. Triangles with two
+// corners on one point (the closing repeat of a contour's first point can
+// produce them) have no area and are not passed on.
 #pragma once
 
 #include "patch/LcOgPatchVertex.h"
