@@ -1,0 +1,366 @@
+// The static hierarchy: children and ownership, the summary, and its part
+// in plain and prioritized drawing, visits and picking.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "ZucoreTestSupport.h"
+#include "cull/LcOcRenderTravCull.h"
+#include "cull/LcOcTravState.h"
+#include "hierarchy/LcOcStaticGroup.h"
+#include "hierarchy/LcOcStaticLeaf.h"
+#include "node/LcOcContext.h"
+#include "pick/LcOcPickFrustumTraversal.h"
+#include "pick/LcLPickFrustum3f.h"
+#include "priority/LcOcPrioritizedVisitor.h"
+#include "render/LcOcPrioritizedTraversal.h"
+
+namespace {
+
+std::vector<std::string> g_drawn;
+
+// A shape that logs its name when drawn and reports its box's nearest point
+// when picked.
+class NamedShape : public TestBoxShape
+{
+public:
+    NamedShape(const char *name, const LcLBox3f &box, unsigned tris = 100, unsigned primitives = 1,
+               int *destroyed = nullptr)
+        : TestBoxShape(box, tris, primitives, destroyed), m_name(name)
+    {
+    }
+    void RenderShape(LcOcRenderTraversal *traversal) override
+    {
+        TestBoxShape::RenderShape(traversal);
+        g_drawn.push_back(m_name);
+    }
+    void PickFrustumShape(LcOcPickFrustumTraversal *traversal) override
+    {
+        ++m_picks;
+        double d = traversal->GetFrustum().MinDistance(m_box);
+        if (traversal->CanPickPoint(m_box.GetCenter(), d))
+            traversal->SetPicked(this, m_box.GetCenter(), d, LcOcPickTraversal::ePICK_SURFACE);
+    }
+    std::string m_name;
+};
+
+LcOcStaticLeaf *Leaf(std::vector<LcOcShape *> shapes)
+{
+    return new LcOcStaticLeaf(shapes.data(), int(shapes.size()));
+}
+
+LcOcStaticGroup *Group(std::vector<LcOcTraversable *> children)
+{
+    return new LcOcStaticGroup(children.data(), int(children.size()));
+}
+
+// Records the shapes of a prioritized visit.
+class ShapeOrderVisitor : public LcOcPrioritizedVisitor
+{
+public:
+    void VisitShape(LcOcShape *shape) override { m_shapes.push_back(static_cast<NamedShape *>(shape)->m_name); }
+    Action BeginVisit(LcOcTraversable *node) override
+    {
+        ++m_begun;
+        return node == m_pruneAt ? ePRUNE : eCONTINUE;
+    }
+    Action EndVisit(LcOcTraversable *) override
+    {
+        ++m_ended;
+        return eCONTINUE;
+    }
+    std::vector<std::string> m_shapes;
+    LcOcTraversable *m_pruneAt = nullptr;
+    int m_begun = 0;
+    int m_ended = 0;
+};
+
+} // namespace
+
+TEST(LcOcStaticHierarchy, EmptyGroupUpdatesToHiddenWithLargestScale)
+{
+    LcOcStaticGroup group;
+    group.Notify(LcOcBaseTraversable::eMOD_ALL);
+    group.Update();
+    EXPECT_TRUE(group.IsHideRender());
+    EXPECT_EQ(group.GetTris(), 0u);
+    EXPECT_EQ(group.GetPrimitives(), 0u);
+    EXPECT_EQ(group.GetScale(), DBL_MAX);
+    EXPECT_TRUE(group.GetBoundingBox().IsEmpty());
+    EXPECT_EQ(group.GetModified(), 0u);
+}
+
+TEST(LcOcStaticHierarchy, UpdateSummarisesTheChildren)
+{
+    NamedShape *a = new NamedShape("a", TestBox(0, 0, 0, 1, 1, 1), 10, 1);
+    NamedShape *b = new NamedShape("b", TestBox(-2, 0, 0, 0, 3, 1), 20, 2);
+    NamedShape *c = new NamedShape("c", TestBox(5, 5, 5, 6, 6, 6), 40, 4);
+    a->SetScale(0.5);
+    b->SetForceRender(1);
+    c->SetHideRender(1);
+    LcOcStaticLeaf *leaf = Leaf({a, b});
+    LcOcStaticLeaf *hiddenLeaf = Leaf({c});
+    LcOcStaticGroup *root = Group({leaf, hiddenLeaf});
+    EXPECT_EQ(root->GetModified(), unsigned(LcOcBaseTraversable::eMOD_ALL));
+    root->Update();
+
+    EXPECT_EQ(leaf->GetTris(), 30u);
+    EXPECT_EQ(leaf->GetScale(), 0.5);
+    EXPECT_EQ(leaf->GetPrimitives(), 3u);
+    EXPECT_FALSE(leaf->IsHideRender());
+    EXPECT_TRUE(leaf->IsForceRender());
+    EXPECT_TRUE(leaf->IsLeaf());
+    EXPECT_TRUE(hiddenLeaf->IsHideRender());
+    EXPECT_EQ(root->GetTris(), 70u);
+    EXPECT_EQ(root->GetPrimitives(), 7u);
+    EXPECT_FALSE(root->IsHideRender());
+    EXPECT_TRUE(root->IsForceRender());
+    EXPECT_FALSE(root->IsLeaf());
+    EXPECT_TRUE(root->GetBoundingBox() == TestBox(-2, 0, 0, 6, 6, 6));
+
+    // A changed shape marks its ancestors; the next update repairs them.
+    a->SetTris(1);
+    EXPECT_EQ(root->GetModified(), unsigned(LcOcBaseTraversable::eMOD_TRIS));
+    root->Update();
+    EXPECT_EQ(root->GetTris(), 61u);
+    EXPECT_TRUE(root->GetBoundingBox() == TestBox(-2, 0, 0, 6, 6, 6));
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, SharedChildLivesUntilItsLastParentGoes)
+{
+    int destroyed = 0;
+    NamedShape *shared = new NamedShape("s", TestBox(0, 0, 0, 1, 1, 1), 1, 1, &destroyed);
+    LcOcStaticLeaf *first = Leaf({shared});
+    LcOcStaticLeaf *second = Leaf({shared});
+    EXPECT_TRUE(shared->HasMultipleParents());
+    delete first;
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(shared->GetSingleParent(), second);
+    delete second;
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(LcOcStaticHierarchy, UserOwnedChildIsNeverDeleted)
+{
+    int destroyed = 0;
+    NamedShape owned("o", TestBox(0, 0, 0, 1, 1, 1), 1, 1, &destroyed);
+    owned.SetUserOwned(1);
+    LcOcStaticLeaf *leaf = Leaf({&owned});
+    leaf->AddChild(&owned);
+    leaf->DeleteChild(0);
+    delete leaf;
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_FALSE(owned.HasParent());
+}
+
+TEST(LcOcStaticHierarchy, AddRemoveAndRemoveAllKeepParentLinksRight)
+{
+    int destroyed = 0;
+    LcOcStaticLeaf leaf;
+    NamedShape *a = new NamedShape("a", TestBox(0, 0, 0, 1, 1, 1), 1, 1, &destroyed);
+    NamedShape *b = new NamedShape("b", TestBox(0, 0, 0, 1, 1, 1), 1, 1, &destroyed);
+    leaf.AddChild(a);
+    leaf.AddChild(b);
+    leaf.Update();
+    EXPECT_EQ(leaf.GetModified(), 0u);
+    EXPECT_EQ(leaf.RemoveChild(1), b);
+    EXPECT_FALSE(b->HasParent());
+    EXPECT_EQ(leaf.GetModified(), unsigned(LcOcBaseTraversable::eMOD_ALL));
+    EXPECT_EQ(leaf.GetNumChildren(), 1);
+
+    // Indices outside the children change nothing.
+    EXPECT_EQ(leaf.RemoveChild(5), nullptr);
+    EXPECT_EQ(leaf.RemoveChild(-1), nullptr);
+    leaf.DeleteChild(1);
+    EXPECT_EQ(leaf.GetChild(1), nullptr);
+    EXPECT_EQ(leaf.GetNumChildren(), 1);
+
+    leaf.RemoveAllChildren(0);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_FALSE(a->HasParent());
+    EXPECT_EQ(leaf.GetNumChildren(), 0);
+    delete a;
+    delete b;
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(LcOcStaticHierarchy, FillingInPlaceNeverWritesPastTheBegunCount)
+{
+    int destroyed = 0;
+    LcOcStaticLeaf leaf;
+    NamedShape *a = new NamedShape("a", TestBox(0, 0, 0, 1, 1, 1), 3, 1, &destroyed);
+    NamedShape *b = new NamedShape("b", TestBox(0, 0, 0, 1, 1, 1), 5, 1, &destroyed);
+    NamedShape *stray = new NamedShape("x", TestBox(0, 0, 0, 1, 1, 1), 7, 1, &destroyed);
+    leaf.BeginSet(3);
+    leaf.PartSet(0, a);
+    leaf.PartSet(2, b);
+    leaf.PartSet(3, stray);  // beyond the count: refused
+    leaf.PartSet(-1, stray); // refused
+    leaf.EndSet();           // slot 1 was never set: dropped
+    ASSERT_EQ(leaf.GetNumChildren(), 2);
+    EXPECT_EQ(leaf.GetChild(0), a);
+    EXPECT_EQ(leaf.GetChild(1), b);
+    EXPECT_FALSE(stray->HasParent());
+    leaf.Update();
+    EXPECT_EQ(leaf.GetTris(), 8u);
+
+    // Replacing the children releases the old ones that nobody else holds.
+    LcOcShape *replacement[] = {b, stray};
+    leaf.SetChildren(replacement, 2);
+    EXPECT_EQ(destroyed, 1); // a
+    EXPECT_EQ(b->GetSingleParent(), &leaf);
+    leaf.BeginSet(0);
+    EXPECT_EQ(destroyed, 3);
+    leaf.EndSet();
+    EXPECT_EQ(leaf.GetNumChildren(), 0);
+}
+
+TEST(LcOcStaticHierarchy, VisitIsDepthFirstAndPruneSkipsOnlyChildren)
+{
+    NamedShape *a = new NamedShape("a", TestBox(0, 0, 0, 1, 1, 1));
+    NamedShape *b = new NamedShape("b", TestBox(0, 0, 0, 1, 1, 1));
+    NamedShape *c = new NamedShape("c", TestBox(0, 0, 0, 1, 1, 1));
+    LcOcStaticLeaf *l1 = Leaf({a, b});
+    LcOcStaticLeaf *l2 = Leaf({c});
+    LcOcStaticGroup *inner = Group({l2});
+    LcOcStaticGroup *root = Group({l1, inner});
+    RecordingVisitor visitor;
+    for (auto [node, name] : std::vector<std::pair<LcOcBaseTraversable *, std::string>>{
+             {a, "a"}, {b, "b"}, {c, "c"}, {l1, "l1"}, {l2, "l2"}, {inner, "g"}, {root, "r"}})
+        visitor.Name(node, name);
+
+    visitor.Apply(root);
+    EXPECT_EQ(visitor.m_calls, (std::vector<std::string>{"Br", "Bl1", "Sa", "Sb", "El1", "Bg", "Bl2", "Sc", "El2",
+                                                          "Eg", "Er"}));
+    visitor.m_calls.clear();
+    visitor.m_pruneAt = inner;
+    visitor.Apply(root);
+    EXPECT_EQ(visitor.m_calls,
+              (std::vector<std::string>{"Br", "Bl1", "Sa", "Sb", "El1", "Bg", "Eg", "Er"}));
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, PlainRenderSkipsHiddenShapesAndOtherKinds)
+{
+    LcOcContext context;
+    LcOcPrioritizedTraversal traversal(&context);
+    traversal.SetPrimitiveBits(1);
+    NamedShape *shown = new NamedShape("shown", TestBox(0, 0, 0, 1, 1, 1), 10, 1);
+    NamedShape *hidden = new NamedShape("hidden", TestBox(0, 0, 0, 1, 1, 1), 20, 1);
+    NamedShape *lines = new NamedShape("lines", TestBox(0, 0, 0, 1, 1, 1), 40, 2);
+    hidden->SetHideRender(1);
+    LcOcStaticLeaf *leaf = Leaf({shown, hidden, lines});
+    LcOcStaticGroup *root = Group({leaf});
+    root->Update();
+    hidden->SetFrameId(12345);
+    g_drawn.clear();
+    root->Render(&traversal);
+    unsigned frame = LcOcRenderTraversal::GetFrameId();
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"shown"}));
+    EXPECT_EQ(traversal.GetTrisRendered(), 10u);
+    EXPECT_EQ(shown->GetFrameId(), frame);
+    EXPECT_EQ(hidden->GetFrameId(), 12345u);
+    EXPECT_EQ(leaf->GetFrameId(), frame);
+    EXPECT_EQ(leaf->GetHysteresisId(), frame);
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, LeafPrioritizedDrawsVisibleShapesUnlessTheCallbackCullsThem)
+{
+    LcOcContext context;
+    LcOcPrioritizedTraversal traversal(&context);
+    NamedShape *a = new NamedShape("a", TestBox(0, 0, 0, 1, 1, 1), 10, 1);
+    NamedShape *b = new NamedShape("b", TestBox(0, 0, 0, 1, 1, 1), 20, 1);
+    NamedShape *c = new NamedShape("c", TestBox(0, 0, 0, 1, 1, 1), 40, 1);
+    c->SetHideRender(1);
+    LcOcStaticLeaf *leaf = Leaf({a, b, c});
+    traversal.SetDynamicShapeCullCallback(
+        [](const LcOcShape *shape, void *data) { return shape == data ? 1 : 0; }, b);
+    LcOcTravState state;
+    state.m_cullData.m_priority = 1.0;
+    g_drawn.clear();
+    EXPECT_EQ(leaf->Prioritized(&traversal, &state), LcOcBaseTraversable::eFINISHED);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(traversal.GetLeavesRendered(), 1u);
+    EXPECT_EQ(traversal.GetShapesRendered(), 1u);
+    EXPECT_EQ(traversal.GetTrisRendered(), 10u);
+    delete leaf;
+}
+
+// A frame over a static hierarchy: leaves outside the view are not drawn,
+// the others are drawn nearest first (distance prioritization), and every
+// drawn leaf gets the frame's number.
+TEST(LcOcStaticHierarchy, PrioritizedFrameDrawsVisibleLeavesNearestFirst)
+{
+    LcOcContext context;
+    LcOcPrioritizedTraversal traversal(&context);
+    LcLFrustum3f view;
+    view.MakePerspective(1.0, 1.0, 1.0, 1000.0);
+    traversal.SetViewFrustum(view);
+    LcOcStaticLeaf *far = Leaf({new NamedShape("far", TestBox(-1, -1, -52, 1, 1, -50))});
+    LcOcStaticLeaf *near = Leaf({new NamedShape("near", TestBox(-1, -1, -7, 1, 1, -5))});
+    LcOcStaticLeaf *behind = Leaf({new NamedShape("behind", TestBox(-1, -1, 5, 1, 1, 7))});
+    LcOcStaticLeaf *aside = Leaf({new NamedShape("aside", TestBox(500, -1, -12, 510, 1, -10))});
+    LcOcStaticGroup *root = Group({far, Group({behind, near}), aside});
+
+    g_drawn.clear();
+    traversal.Apply(root);
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"near", "far"}));
+    EXPECT_EQ(near->GetFrameId(), LcOcRenderTraversal::GetFrameId());
+    EXPECT_GE(traversal.GetTrisFrustumCulled(), 200u);
+    EXPECT_FALSE(root->IsTraversed());
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, PrioritizedVisitVisitsVisibleShapesAndPrunes)
+{
+    NamedShape *a = new NamedShape("a", TestBox(-1, -1, -7, 1, 1, -5));
+    NamedShape *b = new NamedShape("b", TestBox(-1, -1, -30, 1, 1, -28));
+    NamedShape *hidden = new NamedShape("h", TestBox(-1, -1, -7, 1, 1, -5));
+    hidden->SetHideRender(1);
+    LcOcStaticLeaf *la = Leaf({a, hidden});
+    LcOcStaticLeaf *lb = Leaf({b});
+    LcOcStaticGroup *inner = Group({lb});
+    LcOcStaticGroup *root = Group({inner, la});
+    root->Update();
+
+    ShapeOrderVisitor visitor;
+    LcLFrustum3f view;
+    view.MakePerspective(1.0, 1.0, 1.0, 1000.0);
+    visitor.ConfigureTraversal()->SetViewFrustum(view);
+    visitor.Apply(root);
+    EXPECT_EQ(visitor.m_shapes, (std::vector<std::string>{"a", "b"}));
+
+    // A group whose BeginVisit prunes: its children are skipped, and its
+    // EndVisit is not called.
+    ShapeOrderVisitor pruning;
+    pruning.ConfigureTraversal()->SetViewFrustum(view);
+    pruning.m_pruneAt = inner;
+    pruning.Apply(root);
+    EXPECT_EQ(pruning.m_shapes, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(pruning.m_begun, pruning.m_ended + 1);
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, FrustumPickFindsTheNearestShapeThroughGroupsAndLeaves)
+{
+    NamedShape *nearShape = new NamedShape("near", TestBox(-1, -1, -7, 1, 1, -5));
+    NamedShape *farShape = new NamedShape("far", TestBox(-1, -1, -52, 1, 1, -50));
+    NamedShape *aside = new NamedShape("aside", TestBox(100, -1, -12, 110, 1, -10));
+    LcOcStaticGroup *root = Group({Leaf({farShape}), Group({Leaf({aside, nearShape})})});
+    root->Update();
+
+    LcLFrustum3f view;
+    view.MakePerspective(0.1, 1.0, 1.0, 1000.0);
+    LcOcContext context;
+    LcOcPickFrustumTraversal pick(&context);
+    pick.SetFrustum(LcLPickFrustum3f(view));
+    pick.Apply(root);
+    EXPECT_EQ(pick.GetPickedShape(), nearShape);
+    EXPECT_EQ(aside->m_picks, 0);
+    delete root;
+}
