@@ -1,0 +1,277 @@
+// zlib stream filter: deflate on writing, inflate on reading, one zlib
+// stream per flush.
+#include "stream/LcUZFilter.h"
+
+#include <zlib.h>
+
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "stream/LcUStreamSink.h"
+
+namespace {
+
+LcUComponent s_component;
+
+} // namespace
+
+struct LcUZFilter::State
+{
+    z_stream deflater{};
+    z_stream inflater{};
+    int deflating = 0;
+    int inflating = 0;
+};
+
+LcUZFilter::LcUZFilter(int bufferSize, int level)
+    : m_block_size(bufferSize < 64 ? 64 : (bufferSize > (1 << 24) ? (1 << 24) : (bufferSize + 7) & ~7)),
+      m_level(level < -1 || level > 9 ? -1 : level)
+{
+}
+
+LcUZFilter::~LcUZFilter() { Release(); }
+
+int LcUZFilter::Initialise()
+{
+    if (s_component.Initialise("LcUZFilter", "LcUZFilter.cpp")) {
+        LcUError::Initialise();
+        LcUStreamSink::Initialise();
+    }
+    return 1;
+}
+
+int LcUZFilter::Terminate()
+{
+    if (s_component.Terminate()) {
+        LcUStreamSink::Terminate();
+        LcUError::Terminate();
+    }
+    return 1;
+}
+
+int LcUZFilter::IsInitialised() { return s_component.IsInitialised(); }
+
+const char *LcUZFilter::GetName() const { return "libzlib"; }
+
+void LcUZFilter::Release()
+{
+    if (m_state) {
+        if (m_state->deflating)
+            deflateEnd(&m_state->deflater);
+        if (m_state->inflating)
+            inflateEnd(&m_state->inflater);
+        delete m_state;
+        m_state = nullptr;
+    }
+    if (m_buffer) {
+        DeallocBlock(m_buffer, m_block_size);
+        m_buffer = nullptr;
+    }
+    m_out = nullptr;
+    m_out_size = m_out_used = 0;
+    m_pending = 0;
+    m_read_pos = m_read_length = 0;
+    m_member_open = 0;
+    m_end_of_data = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int LcUZFilter::WriteBegin(const LcUWriteStream *)
+{
+    Release();
+    m_buffer = AllocBlock(m_block_size);
+    m_state = new State;
+    if (!m_buffer || deflateInit(&m_state->deflater, m_level) != Z_OK) {
+        Release();
+        return 0;
+    }
+    m_state->deflating = 1;
+    return 1;
+}
+
+int LcUZFilter::WriteLock(unsigned char **block, int *size)
+{
+    if (!m_buffer || !m_state || !m_state->deflating)
+        return 0;
+    *block = m_buffer;
+    *size = m_block_size;
+    return 1;
+}
+
+int LcUZFilter::PushOutput()
+{
+    if (!m_out)
+        return 1;
+    LcUStreamSink *next = GetSink();
+    int used = m_out_used;
+    m_out = nullptr;
+    m_out_size = m_out_used = 0;
+    return next && next->WriteProcess(used);
+}
+
+int LcUZFilter::Deflate(int flush)
+{
+    LcUStreamSink *next = GetSink();
+    if (!next)
+        return 0;
+    z_stream &z = m_state->deflater;
+    for (;;) {
+        if (!m_out) {
+            if (!next->WriteLock(&m_out, &m_out_size) || !m_out || m_out_size <= 0) {
+                m_out = nullptr;
+                return 0;
+            }
+            m_out_used = 0;
+        }
+        z.next_out = m_out + m_out_used;
+        z.avail_out = (uInt)(m_out_size - m_out_used);
+        int result = deflate(&z, flush);
+        m_out_used = m_out_size - (int)z.avail_out;
+        if (result == Z_STREAM_ERROR)
+            return 0;
+        if (m_out_used == m_out_size && !PushOutput())
+            return 0;
+        if (flush == Z_FINISH) {
+            if (result == Z_STREAM_END)
+                return 1;
+        } else if (z.avail_in == 0 && z.avail_out > 0) {
+            return 1;
+        }
+    }
+}
+
+int LcUZFilter::WriteProcess(int count)
+{
+    if (!m_buffer || !m_state || !m_state->deflating || count < 0 || count > m_block_size)
+        return 0;
+    if (count == 0)
+        return 1;
+    z_stream &z = m_state->deflater;
+    z.next_in = m_buffer;
+    z.avail_in = (uInt)count;
+    m_pending = 1;
+    return Deflate(Z_NO_FLUSH);
+}
+
+int LcUZFilter::WriteFlush()
+{
+    if (!m_state || !m_state->deflating)
+        return 0;
+    if (m_pending) {
+        z_stream &z = m_state->deflater;
+        z.next_in = m_buffer;
+        z.avail_in = 0;
+        if (!Deflate(Z_FINISH) || !PushOutput())
+            return 0;
+        deflateReset(&z);
+        m_pending = 0;
+    }
+    return LcUStreamFilter::WriteFlush();
+}
+
+int LcUZFilter::WriteEnd()
+{
+    int lost = m_pending || m_out;
+    Release();
+    return !lost;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int LcUZFilter::ReadBegin(const LcUReadStream *)
+{
+    Release();
+    m_buffer = AllocBlock(m_block_size);
+    m_state = new State;
+    if (!m_buffer || inflateInit(&m_state->inflater) != Z_OK) {
+        Release();
+        return 0;
+    }
+    m_state->inflating = 1;
+    m_inflated = 0;
+    return 1;
+}
+
+int LcUZFilter::Fill()
+{
+    LcUStreamSink *next = GetSink();
+    if (!next)
+        return 0;
+    z_stream &z = m_state->inflater;
+    int filled = 0;
+    while (filled < m_block_size && !m_end_of_data) {
+        const unsigned char *in = nullptr;
+        int avail = 0;
+        if (!next->ReadLock(&in, &avail) || avail < 0)
+            return 0;
+        if (!in || avail == 0) {
+            // The data may end only between zlib streams.
+            if (m_member_open)
+                return 0;
+            m_end_of_data = 1;
+            break;
+        }
+        if (!m_member_open && in[0] == 0) {
+            m_end_of_data = 1;
+            break;
+        }
+        m_member_open = 1;
+        z.next_in = const_cast<unsigned char *>(in);
+        z.avail_in = (uInt)avail;
+        z.next_out = m_buffer + filled;
+        z.avail_out = (uInt)(m_block_size - filled);
+        int result = inflate(&z, Z_NO_FLUSH);
+        int consumed = avail - (int)z.avail_in;
+        int produced = (m_block_size - filled) - (int)z.avail_out;
+        if (!next->ReadProcess(consumed))
+            return 0;
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            return 0;
+        // Every step moves: otherwise the data can never finish.
+        if (consumed == 0 && produced == 0 && result != Z_STREAM_END)
+            return 0;
+        filled += produced;
+        m_inflated += produced;
+        if (m_read_limit > 0 && m_inflated > m_read_limit)
+            return 0;
+        if (result == Z_STREAM_END) {
+            inflateReset(&z);
+            m_member_open = 0;
+        }
+    }
+    m_read_pos = 0;
+    m_read_length = filled;
+    return 1;
+}
+
+int LcUZFilter::ReadLock(const unsigned char **block, int *size)
+{
+    if (!m_buffer || !m_state || !m_state->inflating)
+        return 0;
+    if (m_read_pos == m_read_length && !Fill())
+        return 0;
+    if (m_read_pos == m_read_length) {
+        *block = nullptr;
+        *size = 0;
+        return 1;
+    }
+    *block = m_buffer + m_read_pos;
+    *size = m_read_length - m_read_pos;
+    return 1;
+}
+
+int LcUZFilter::ReadProcess(int count)
+{
+    if (count < 0 || count > m_read_length - m_read_pos)
+        return 0;
+    m_read_pos += count;
+    return 1;
+}
+
+int LcUZFilter::ReadEnd()
+{
+    Release();
+    return 1;
+}
