@@ -240,3 +240,31 @@ TEST(AttachmentPairingTest, OrdersPairsAndRefuses)
 }
 
 } // namespace
+
+#include "brep/ShellTestSupport.h"
+#include "refine/LcOgFacetRefinement.h"
+
+namespace {
+
+TEST(BRepToolShellTest, PlanarShellsFacetIntoClosedMeshes)
+{
+    for (int n : {1, 3})
+    {
+        brepshelltest::PolyShell shell;
+        brepshelltest::AddGridBox(&shell, n);
+        LcOgFacetRefinement refinement;
+        LcOgBRepTool tool(&refinement);
+        ASSERT_EQ(tool.FacetShell(shell.Shell()), 0) << n;
+        Collector out;
+        ASSERT_EQ(tool.GenerateTriangles(&out), 0);
+        EXPECT_EQ(out.m_surfaces, 6 * n * n);
+        EXPECT_EQ(OpenEdges(out.m_tris), 0);
+        // (n + 1)^3 - (n - 1)^3 grid points on the surface of the box.
+        EXPECT_EQ(tool.NumPoints(), (n + 1) * (n + 1) * (n + 1) - (n - 1) * (n - 1) * (n - 1));
+        for (const Tri &t : out.m_tris)
+            for (const LcOgPatchVertex &v : t.v)
+                EXPECT_TRUE(tool.GetPoint(v.Index()).Equals(t.surface->Value(v.U(), v.V()), 1e-6));
+    }
+}
+
+} // namespace
