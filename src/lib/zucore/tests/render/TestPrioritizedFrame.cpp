@@ -1,0 +1,360 @@
+// Frames of the prioritized traversal over a static hierarchy with a
+// simulated clock: order of drawing, culling, budget, developing pictures,
+// continuations and the adaptive frame-time control.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ZucoreTestSupport.h"
+#include "render/FrameTestScene.h"
+
+namespace {
+
+class PrioritizedFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_traversal = new LcOcPrioritizedTraversal(&m_context);
+        m_context.m_traversal = m_traversal;
+        m_traversal->SetPrimary(LcOcRenderTraversal::ePRIORITY_DISTANCE);
+        m_traversal->SetSecondary(0);
+    }
+    void TearDown() override { delete m_traversal; }
+
+    std::vector<int> DrawnIds(size_t from = 0) const
+    {
+        std::vector<int> ids;
+        for (size_t i = from; i < m_context.m_drawn.size(); ++i)
+            ids.push_back(m_context.m_drawn[i]->m_id);
+        return ids;
+    }
+
+    FrameTestEnvironment m_env;
+    CostContext m_context;
+    LcOcPrioritizedTraversal* m_traversal = nullptr;
+    CostScene m_scene;
+};
+
+double Distance(const CostShape* s)
+{
+    // Distance of the box from the near plane z = -1 of the default camera.
+    return -s->m_box.GetMax()[2] - 1.0;
+}
+
+TEST_F(PrioritizedFrameTest, FullFrameDrawsNearestFirstAndSkipsCulledNodes)
+{
+    m_scene.Build(&m_context, 300, 10, 1.0, -20.0);
+    // One shape far to the left, one behind the eye: never drawn.
+    auto* left = new CostShape(TestBox(-500, 0, -30, -499, 1, -29), &m_context, 1000);
+    auto* behind = new CostShape(TestBox(0, 0, 5, 1, 1, 6), &m_context, 1001);
+    LcOcShape* a[1] = {left};
+    LcOcShape* b[1] = {behind};
+    m_scene.Add(new LcOcStaticLeaf(a, 1));
+    m_scene.Add(new LcOcStaticLeaf(b, 1));
+
+    m_traversal->Apply(m_scene.m_root);
+
+    const std::vector<int> ids = DrawnIds();
+    ASSERT_EQ(ids.size(), 300u);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 1000), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 1001), 0);
+    EXPECT_EQ(m_traversal->GetTrisFrustumCulled(), 200u);
+    // Nearest first: the distances never decrease.
+    for (size_t i = 1; i < m_context.m_drawn.size(); ++i)
+        EXPECT_LE(Distance(m_context.m_drawn[i - 1]), Distance(m_context.m_drawn[i]) + 1e-9) << i;
+    EXPECT_TRUE(m_context.m_redraws.empty());
+    EXPECT_FALSE(m_traversal->IsFrameClipped());
+    EXPECT_EQ(m_traversal->GetShapesRendered(), 300u);
+    EXPECT_EQ(m_traversal->GetLeavesRendered(), 300u);
+    // Every node of the frame ends with the frame's number and no traversed bit.
+    for (CostShape* s : m_scene.m_shapes)
+        EXPECT_EQ(s->GetFrameId(), LcOcRenderTraversal::GetFrameId());
+    EXPECT_FALSE(m_scene.m_root->IsTraversed());
+}
+
+TEST_F(PrioritizedFrameTest, AreaPrioritizationDrawsLargestFirst)
+{
+    m_traversal->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
+    m_scene.Build(&m_context, 3, 3);
+    // Same size, different depths: the nearest projects largest.
+    m_scene.m_shapes[0]->m_box = TestBox(-1, -1, -40, 0, 0, -39);
+    m_scene.m_shapes[1]->m_box = TestBox(-1, -1, -10, 0, 0, -9);
+    m_scene.m_shapes[2]->m_box = TestBox(-1, -1, -20, 0, 0, -19);
+    for (CostShape* s : m_scene.m_shapes)
+        s->Notify(LcOcBaseTraversable::eMOD_BOX);
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_EQ(DrawnIds(), (std::vector<int>{1, 2, 0}));
+}
+
+TEST_F(PrioritizedFrameTest, EmptyRootEndsTheFrameNormally)
+{
+    LcOcStaticGroup empty;
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    m_traversal->Apply(&empty);
+    EXPECT_TRUE(m_context.m_drawn.empty());
+    EXPECT_EQ(m_context.m_frames, 1);
+    EXPECT_TRUE(m_context.m_redraws.empty());
+    EXPECT_GE(m_traversal->GetLoad(), 0.0);
+}
+
+TEST_F(PrioritizedFrameTest, InteractiveFrameStopsAtBudgetAndContinuationsFinishThePicture)
+{
+    m_scene.Build(&m_context, 400, 10, 1.0, -20.0);
+    m_context.m_shape_cost = 0.001; // 400 shapes: 0.4 s, four times the target
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_COUNT);
+    m_traversal->SetLowBand(0.8);
+    m_traversal->SetHighBand(0.95);
+    m_traversal->StartInteractive();
+
+    m_traversal->Apply(m_scene.m_root);
+    const size_t first = m_context.m_drawn.size();
+    EXPECT_TRUE(m_traversal->IsFrameClipped());
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, 400u);
+    // The walk stops once the high band time of the budget is spent.
+    EXPECT_LE(m_traversal->GetLastFrameTime(), 0.1 * 0.95 + 0.0015);
+    ASSERT_EQ(m_context.m_redraws.size(), 1u);
+    EXPECT_EQ(m_context.m_redraws[0], LcOcContext::eCONTINUE_FRAME);
+    EXPECT_DOUBLE_EQ(m_traversal->GetLoad(), 2.0);
+    // What was drawn is the nearest part of the scene.
+    double worst_drawn = 0.0;
+    for (size_t i = 0; i < first; ++i)
+        worst_drawn = std::max(worst_drawn, Distance(m_context.m_drawn[i]));
+    for (CostShape* s : m_scene.m_shapes)
+        if (!std::count(m_context.m_drawn.begin(), m_context.m_drawn.end(), s)) {
+            EXPECT_GE(Distance(s), worst_drawn - 1e-9);
+        }
+
+    // Continuations keep the frame number: what was finished is not drawn again.
+    m_traversal->EndInteractive();
+    m_traversal->SetFrameType(LcOcRenderTraversal::eFRAME_SAME_ID);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    int frames = 1;
+    while (m_context.m_drawn.size() < 400 && frames < 20) {
+        const size_t before = m_context.m_drawn.size();
+        m_traversal->Apply(m_scene.m_root);
+        EXPECT_GT(m_context.m_drawn.size(), before);
+        ++frames;
+    }
+    EXPECT_GT(frames, 2);
+    std::vector<int> ids = DrawnIds();
+    std::sort(ids.begin(), ids.end());
+    ASSERT_EQ(ids.size(), 400u);
+    for (int i = 0; i < 400; ++i)
+        EXPECT_EQ(ids[i], i);
+    // The picture is complete: one more continuation draws nothing.
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_EQ(m_context.m_drawn.size(), 400u);
+}
+
+TEST_F(PrioritizedFrameTest, LongFullQualityFrameShowsItsPictureOnceAndAsksForContinuation)
+{
+    m_scene.Build(&m_context, 300);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ADAPTIVE);
+    m_traversal->SetDevelopFrame(1);
+    m_traversal->SetLowBand(0.8);
+    m_traversal->SetHighBand(0.95);
+
+    // No interaction: the frame is drawn whole, its picture shown once.
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_FALSE(m_traversal->IsInteractive());
+    EXPECT_EQ(m_context.m_drawn.size(), 300u);
+    EXPECT_EQ(m_context.m_shows, 1);
+    EXPECT_TRUE(m_traversal->IsFrameShown());
+    EXPECT_TRUE(m_context.m_redraws.empty());
+
+    // Interaction waiting: the frame is cut after its budget and continued.
+    m_context.m_pending = 1;
+    m_context.m_drawn.clear();
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_EQ(m_context.m_shows, 2);
+    EXPECT_TRUE(m_traversal->IsFrameClipped());
+    EXPECT_LT(m_context.m_drawn.size(), 300u);
+    ASSERT_EQ(m_context.m_redraws.size(), 1u);
+    EXPECT_EQ(m_context.m_redraws[0], LcOcContext::eCONTINUE_FRAME);
+}
+
+TEST_F(PrioritizedFrameTest, PolicyNeverIsNotClippedAndPolicyInterruptOnlyByInteraction)
+{
+    m_scene.Build(&m_context, 200);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_NEVER);
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_EQ(m_context.m_drawn.size(), 200u);
+    EXPECT_EQ(m_traversal->GetTriangleLimit(), 4294967295u);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 1.0);
+
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_INTERRUPT);
+    m_context.m_drawn.clear();
+    m_traversal->Apply(m_scene.m_root); // 0.2 s, no interaction: elapsed time alone clips nothing
+    EXPECT_EQ(m_context.m_drawn.size(), 200u);
+    m_context.m_pending = 1;
+    m_context.m_drawn.clear();
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_TRUE(m_traversal->IsFrameClipped());
+    EXPECT_LT(m_context.m_drawn.size(), 200u);
+}
+
+// With a fixed cost per shape and a scene four times too heavy, interactive
+// frames settle inside the bands of the budget.
+TEST_F(PrioritizedFrameTest, AdaptiveBudgetSettlesWithinTheBands)
+{
+    m_scene.Build(&m_context, 400, 10, 1.0, -20.0);
+    m_context.m_shape_cost = 0.001;
+    m_context.m_end_cost = 0.0005;
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    m_traversal->SetLowBand(0.8);
+    m_traversal->SetHighBand(0.95);
+    std::vector<double> times;
+    for (int frame = 0; frame < 40; ++frame) {
+        m_traversal->Apply(m_scene.m_root);
+        times.push_back(m_traversal->GetLastFrameTime());
+        if (getenv("FRAME_DEBUG"))
+            printf("frame %d time %.4f load %.3f stress %.3f state %d factor %.3f drawn %u target %u limit %u expected %u\n", frame,
+                   m_traversal->GetLastFrameTime(), m_traversal->GetLoad(), m_traversal->GetStress(),
+                   m_traversal->GetStressState(), m_traversal->GetTraversalFactor(), m_traversal->GetShapesRendered(),
+                   m_traversal->GetTriangleTarget(), m_traversal->GetTriangleLimit(), m_traversal->GetExpectedTris());
+        EXPECT_GE(m_traversal->GetStress(), m_traversal->GetMinStress());
+        EXPECT_LE(m_traversal->GetStress(), m_traversal->GetMaxStress());
+        EXPECT_GT(m_traversal->GetTraversalFactor(), 0.0);
+        EXPECT_LE(m_traversal->GetTraversalFactor(), 1.0);
+    }
+    std::vector<double> last(times.end() - 15, times.end());
+    std::sort(last.begin(), last.end());
+    const double median = last[last.size() / 2];
+    const double target = m_traversal->GetTargetFrameTime();
+    EXPECT_GE(median, 0.8 * target * m_traversal->GetTraversalFactor() - 0.002) << median;
+    EXPECT_LE(median, target) << median;
+    // Every frame of the too heavy scene is cut short: load 2. The walk time
+    // stays within the budget, so the traversal factor stays whole, and the
+    // triangle target learnt from the samples is in force.
+    EXPECT_DOUBLE_EQ(m_traversal->GetLoad(), 2.0);
+    EXPECT_DOUBLE_EQ(m_traversal->GetTraversalFactor(), 1.0);
+    EXPECT_NE(m_traversal->GetTriangleTarget(), 4294967295u);
+    EXPECT_GE(m_traversal->GetTriangleLimit(), m_traversal->GetTriangleTarget());
+}
+
+// The stress state machine, driven by frames of an empty scene whose
+// drawing takes a scripted time, so that each load is exact.
+TEST_F(PrioritizedFrameTest, StressRaisesBisectsAndHolds)
+{
+    LcOcStaticGroup root;
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    m_traversal->SetMaxStress(100.0);
+    // Each frame draws nothing and ends after load × target seconds; the
+    // stress of a frame is stepped on the load of the frame before.
+    auto frame = [&](double load) {
+        m_context.m_end_cost = load * 0.1;
+        m_traversal->Apply(&root);
+        EXPECT_NEAR(m_traversal->GetLoad(), load, 1e-5);
+    };
+    const double tol = 1e-4;
+    frame(0.9); // previous load 0 (none yet): lowered, clamped to the minimum
+    EXPECT_EQ(m_traversal->GetStressState(), 2);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 1.0);
+    frame(0.9); // 0.9 lies in [0.8, 1.0]: steady
+    EXPECT_EQ(m_traversal->GetStressState(), 4);
+    frame(3.0);
+    EXPECT_EQ(m_traversal->GetStressState(), 4);
+    frame(0.5); // 3 from steady: 1 × 3 / 0.9
+    EXPECT_EQ(m_traversal->GetStressState(), 1);
+    EXPECT_NEAR(m_traversal->GetStress(), 3.0 / 0.9, tol);
+    frame(2.5); // 0.5 just after a raise: halfway back to the high mark's stress 1
+    EXPECT_EQ(m_traversal->GetStressState(), 3);
+    EXPECT_NEAR(m_traversal->GetStress(), (3.0 / 0.9 + 1.0) / 2, tol);
+    frame(3.5); // bisecting, 2.5 below the high mark 3: towards the low mark's stress 3 / 0.9
+    EXPECT_EQ(m_traversal->GetStressState(), 3);
+    const double s3 = ((3.0 / 0.9 + 1.0) / 2 + 3.0 / 0.9) / 2;
+    EXPECT_NEAR(m_traversal->GetStress(), s3, tol);
+    frame(0.9); // 3.5 above the high mark 2.5: raised by 3.5
+    EXPECT_EQ(m_traversal->GetStressState(), 1);
+    EXPECT_NEAR(m_traversal->GetStress(), s3 * 3.5, tol);
+
+    // The stress never leaves [min, max].
+    m_traversal->SetMaxStress(16.0);
+    frame(9.0);
+    frame(9.0);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 16.0);
+
+    // Held stress: load -2, stress unchanged.
+    m_traversal->SetHoldStress(1);
+    m_traversal->InitTraversal();
+    EXPECT_DOUBLE_EQ(m_traversal->GetLoad(), -2.0);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 16.0);
+
+    // Full-quality frames: load -1, stress 1.
+    m_traversal->SetHoldStress(0);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_NEVER);
+    m_traversal->InitTraversal();
+    EXPECT_DOUBLE_EQ(m_traversal->GetLoad(), -1.0);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 1.0);
+    EXPECT_EQ(m_traversal->GetTriangleLimit(), 4294967295u);
+}
+
+TEST_F(PrioritizedFrameTest, TraversalFactorFollowsHowTheFrameSpentItsTime)
+{
+    m_scene.Build(&m_context, 10);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    m_traversal->SetLowBand(0.8);
+    m_traversal->SetHighBand(0.95);
+    // A frame over its time with its drawing after the walk: factor set
+    // directly from the low sample, 0.01 s walk of a 0.21 s frame.
+    m_context.m_shape_cost = 0.001;
+    m_context.m_end_cost = 0.2;
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_NEAR(m_traversal->GetTraversalFactor(), 0.01 / 0.21, 1e-5);
+
+    // A partly drawn frame in time: running average of t1 / (t1 + tail / e),
+    // at least half the factor.
+    m_traversal->SetTraversalFactor(1.0);
+    m_context.m_end_cost = 0.01;
+    m_context.m_end_result = 0.5;
+    m_traversal->Apply(m_scene.m_root);
+    const double f = std::max(0.01 / (0.01 + 0.01 / 0.5), 0.5);
+    // History: the direct frame did not enter it; it holds 1, 1, 1 and f.
+    EXPECT_NEAR(m_traversal->GetTraversalFactor(), (3.0 + f) / 4.0, 1e-5);
+
+    // A dropped frame leaves the factor and asks for a continuation.
+    const double before = m_traversal->GetTraversalFactor();
+    m_context.m_end_result = -1.0;
+    const size_t redraws = m_context.m_redraws.size();
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_DOUBLE_EQ(m_traversal->GetTraversalFactor(), before);
+    EXPECT_DOUBLE_EQ(m_traversal->GetLoad(), 2.0);
+    EXPECT_EQ(m_context.m_redraws.size(), redraws); // policy 1 posts nothing
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_COUNT);
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_EQ(m_context.m_redraws.size(), redraws + 1);
+}
+
+TEST_F(PrioritizedFrameTest, SettingsGuardTheirRanges)
+{
+    m_traversal->SetTraversalFactor(0.5);
+    m_traversal->SetTraversalFactor(0.0);
+    m_traversal->SetTraversalFactor(1.5);
+    EXPECT_DOUBLE_EQ(m_traversal->GetTraversalFactor(), 0.5);
+
+    // Scale tables never take more than five entries, whatever the count.
+    const double thresholds[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const double scales[8] = {.1, .2, .3, .4, .5, .6, .7, .8};
+    m_traversal->SetAreaScales(thresholds, scales, 8);
+    EXPECT_EQ(m_traversal->GetNumAreaScales(), 5);
+    m_traversal->SetDistanceScales(thresholds, scales, -3);
+    EXPECT_EQ(m_traversal->GetNumDistanceScales(), 0);
+    m_traversal->SetDistanceScales(nullptr, scales, 3);
+    EXPECT_EQ(m_traversal->GetNumDistanceScales(), 0);
+    m_traversal->SetHysteresisScales(scales, 1000);
+    EXPECT_EQ(m_traversal->GetNumHysteresisScales(), 5);
+    EXPECT_DOUBLE_EQ(m_traversal->GetHysteresisScales()[4], 0.5);
+
+    m_traversal->EndInteractive();
+    EXPECT_EQ(m_traversal->GetInteractiveCount(), 0);
+
+    LcOcPrioritizedTraversal copy(&m_context);
+    copy.CopyConfig(m_traversal);
+    EXPECT_EQ(copy.GetNumAreaScales(), 5);
+    EXPECT_DOUBLE_EQ(copy.GetTraversalFactor(), 0.5);
+}
+
+} // namespace
