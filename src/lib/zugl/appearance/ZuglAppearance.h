@@ -76,7 +76,7 @@ public:
 
     static void *ZuglCreateStub(LcUReadStream *stream, int entry);
 
-    static void *operator new(std::size_t size);
+    static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *p, std::size_t size);
 
 protected:

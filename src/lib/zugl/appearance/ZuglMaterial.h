@@ -58,7 +58,7 @@ public:
     // Creates an empty material for the archive to read into.
     static void *ZuglCreateStub(LcUReadStream *stream, int entry);
 
-    static void *operator new(std::size_t size);
+    static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *p, std::size_t size);
 
 protected:

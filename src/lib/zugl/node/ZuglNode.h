@@ -95,7 +95,7 @@ public:
     virtual void WriteContentsTK3(LcUWriteStream *stream) const;
     virtual void ReadContentsTK3(LcUReadStream *stream);
 
-    static void *operator new(std::size_t size);
+    static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *p, std::size_t size);
 
 protected:

@@ -1,0 +1,593 @@
+// Geometry compression: the compression record and the compressed forms of
+// coordinates, normals, colours, texture coordinates, strip lengths and
+// strip indices.
+#include "compress/ZuglCompress.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "compress/ZuglCompressCoder.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
+#include "stream/LcUWriteStream.h"
+#include "value/ZuglArray2f.h"
+#include "value/ZuglArray3f.h"
+#include "value/ZuglArray4f.h"
+#include "value/ZuglArrayi.h"
+#include "value/ZuglBox2f.h"
+#include "value/ZuglBox3f.h"
+
+namespace {
+
+LcUComponent s_component;
+
+// Precisions are stored from this format version on.
+constexpr int kPrecisionVersion = 26;
+
+// The six axis unit vectors +X, -X, +Y, -Y, +Z, -Z; their markers are -1 to -6.
+const float kAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+constexpr int kMaxAxisMarker = 5;
+
+bool IsQuantisingBits(unsigned bits) { return bits > 0 && bits < 24; }
+
+// Smallest b from 1 to 31 with 2^b - 1 >= steps, else 32.
+int BitsFor(double steps)
+{
+    for (int b = 1; b < 32; ++b)
+        if ((double)((1ull << b) - 1) >= steps)
+            return b;
+    return 32;
+}
+
+// Width of one quantised axis: its bits when a value lies strictly inside
+// (0, steps), 1 when values reach steps only, else 0.
+unsigned char AxisWidth(const unsigned *table, int distinct, int components, int axis, unsigned steps, int bits)
+{
+    bool top = false;
+    for (int t = 0; t < distinct; ++t) {
+        unsigned q = table[t * components + axis];
+        if (q > 0 && q < steps)
+            return (unsigned char)bits;
+        if (q != 0 && q == steps)
+            top = true;
+    }
+    return top ? 1 : 0;
+}
+
+// q x step + min, with the one-bit form holding 0 or 1.
+float Dequantise(unsigned q, int width, double step, float min)
+{
+    if (width == 0)
+        return min;
+    double v = width == 1 ? (q ? 1.0 : 0.0) : (double)q;
+    return (float)(v * step + min);
+}
+
+template <typename Array> void ReadPlain(LcUReadStream *stream, Array *array) { array->ReadContents(stream); }
+
+// Copies decoded elements into a fresh array and swaps it in.
+template <typename Array, typename Fill>
+void Deliver(LcUReadStream *stream, Array *array, int n, Fill fill)
+{
+    if (stream->IsError())
+        return;
+    Array fresh;
+    if (!fresh.SetNum(n)) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        fill(i, fresh.GetData()[i]);
+    fresh.GetArray().Swap(array->GetArray());
+}
+
+void SetCorrupt(LcUReadStream *stream)
+{
+    if (!stream->IsError())
+        stream->SetError(LcUStream::ePARSE_ERROR);
+}
+
+} // namespace
+
+int ZuglCompress::Initialise()
+{
+    if (s_component.Initialise("ZuglCompress", "ZuglCompress.cpp")) {
+        LcUError::Initialise();
+        LcUStream::Initialise();
+    }
+    return 1;
+}
+
+int ZuglCompress::Terminate()
+{
+    if (s_component.Terminate()) {
+        LcUStream::Terminate();
+        LcUError::Terminate();
+    }
+    return 1;
+}
+
+int ZuglCompress::IsInitialised() { return s_component.IsInitialised(); }
+
+// ---------------------------------------------------------------------------
+// The record
+
+void ZuglCompress::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteNat32(m_flags);
+    if (stream->GetFormatVersion() >= kPrecisionVersion) {
+        stream->WriteNat8(m_normal_precision);
+        stream->WriteNat8(m_colour_precision);
+        stream->WriteNat8(m_texcoord_precision);
+        stream->WriteNat8(0);
+        stream->WriteSingle(m_coord_precision);
+    }
+}
+
+void ZuglCompress::ReadContents(LcUReadStream *stream)
+{
+    m_flags = stream->ReadNat32();
+    if (stream->GetCurrentReadVersion() >= kPrecisionVersion) {
+        m_normal_precision = stream->ReadNat8();
+        m_colour_precision = stream->ReadNat8();
+        m_texcoord_precision = stream->ReadNat8();
+        stream->ReadNat8();
+        m_coord_precision = stream->ReadSingle();
+    } else {
+        m_normal_precision = m_colour_precision = m_texcoord_precision = 0;
+        m_coord_precision = 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+void ZuglCompress::WriteCoords(LcUWriteStream *stream, const ZuglArray3f &coords) const
+{
+    if (!(m_flags & eCOORDS)) {
+        coords.WriteContents(stream);
+        return;
+    }
+    int n = coords.GetNum();
+    const ZuglVec3f *c = coords.GetData();
+    double p = m_coord_local_precision;
+    ZuglCompressCoder coder(stream, 3, n);
+
+    int maxBits = 32, sumBits = 0;
+    double steps[3] = {0, 0, 0}, scale[3] = {0, 0, 0};
+    int bits[3] = {0, 0, 0};
+    ZuglBox3f box;
+    box.MakeEmpty();
+    if (p > 0 && std::isfinite(p)) {
+        bool finite = true;
+        for (int i = 0; i < n && finite; ++i) {
+            finite = std::isfinite(c[i].x) && std::isfinite(c[i].y) && std::isfinite(c[i].z);
+            box.ExtendBy(c[i]);
+        }
+        if (finite) {
+            maxBits = 0;
+            for (int a = 0; a < 3; ++a) {
+                double extent = (double)box.GetMax()[a] - box.GetMin()[a];
+                steps[a] = std::floor(std::fabs(extent) / p);
+                bits[a] = BitsFor(steps[a]);
+                scale[a] = extent >= 1e-20 ? steps[a] / extent : 0.0;
+                maxBits = bits[a] > maxBits ? bits[a] : maxBits;
+                sumBits += bits[a];
+            }
+        }
+    }
+    if (maxBits < 24 && (long long)(96 - sumBits) * n > 256) {
+        for (int i = 0; i < n; ++i) {
+            unsigned q[3];
+            for (int a = 0; a < 3; ++a) {
+                double v = std::trunc(((double)c[i][a] + p / 2 - box.GetMin()[a]) * scale[a]);
+                q[a] = v <= 0 ? 0u : v >= steps[a] ? (unsigned)steps[a] : (unsigned)v;
+            }
+            coder.AddUnsigned(q);
+        }
+        for (int a = 0; a < 3; ++a)
+            coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), 3, a,
+                                        (unsigned)steps[a], bits[a]));
+        coder.WriteCount(1);
+        stream->WriteSingle((float)p);
+        box.GetMin().WriteContents(stream);
+        box.GetMax().WriteContents(stream);
+        coder.WriteIntTable(4);
+    } else {
+        for (int i = 0; i < n; ++i)
+            coder.AddFloat(c[i].GetValue());
+        coder.WriteCount(0);
+        coder.WriteFloatTable();
+    }
+    coder.WriteIndexListIfNeeded();
+}
+
+void ZuglCompress::ReadCoords(LcUReadStream *stream, ZuglArray3f *coords) const
+{
+    if (!(m_flags & eCOORDS)) {
+        ReadPlain(stream, coords);
+        return;
+    }
+    ZuglCompressCoder coder(stream, 3);
+    int n = coder.GetNum();
+    if (coder.IsQuantised()) {
+        float p = stream->ReadSingle();
+        ZuglVec3f min, max;
+        min.ReadContents(stream);
+        max.ReadContents(stream);
+        if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_UNSIGNED, 4, 0) || !coder.ReadIndexListIfNeeded(-1))
+            return;
+        double step[3];
+        for (int a = 0; a < 3; ++a) {
+            double extent = (double)max[a] - min[a];
+            double steps = std::floor(std::fabs(extent) / p);
+            int w = coder.GetWidth(a);
+            step[a] = w == 0 ? 0.0 : w == 1 ? extent : extent / steps;
+        }
+        const unsigned *table = coder.GetUnsignedTable();
+        const std::vector<int> &index = coder.GetIndexList();
+        Deliver(stream, coords, n, [&](int i, ZuglVec3f &out) {
+            const unsigned *q = table + 3 * index[(size_t)i];
+            for (int a = 0; a < 3; ++a)
+                out.Set(a, Dequantise(q[a], coder.GetWidth(a), step[a], min[a]));
+        });
+    } else {
+        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
+            return;
+        const float *table = coder.GetFloatTable();
+        const std::vector<int> &index = coder.GetIndexList();
+        Deliver(stream, coords, n,
+                [&](int i, ZuglVec3f &out) { out.SetValue(table + 3 * index[(size_t)i]); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Texture coordinates
+
+void ZuglCompress::WriteTexCoords(LcUWriteStream *stream, const ZuglArray2f &texCoords) const
+{
+    if (!(m_flags & eTEXCOORDS)) {
+        texCoords.WriteContents(stream);
+        return;
+    }
+    int n = texCoords.GetNum();
+    const ZuglVec2f *t = texCoords.GetData();
+    int b = m_texcoord_precision;
+    ZuglCompressCoder coder(stream, 2, n);
+    bool quantise = IsQuantisingBits((unsigned)b) && (long long)(96 - 2 * b) * n > 160;
+    ZuglBox2f box;
+    box.MakeEmpty();
+    for (int i = 0; i < n && quantise; ++i) {
+        quantise = std::isfinite(t[i].x) && std::isfinite(t[i].y);
+        box.ExtendBy(t[i]);
+    }
+    if (quantise) {
+        double steps = (double)((1u << b) - 1);
+        double scale[2];
+        for (int a = 0; a < 2; ++a) {
+            double extent = (double)box.GetMax()[a] - box.GetMin()[a];
+            scale[a] = extent < 1e-20 ? 0.0 : steps / extent;
+        }
+        for (int i = 0; i < n; ++i) {
+            unsigned q[2];
+            for (int a = 0; a < 2; ++a) {
+                double v = std::trunc(((double)t[i][a] - box.GetMin()[a]) * scale[a]);
+                q[a] = v <= 0 ? 0u : v >= steps ? (unsigned)steps : (unsigned)v;
+            }
+            coder.AddUnsigned(q);
+        }
+        for (int a = 0; a < 2; ++a)
+            coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), 2, a, (unsigned)steps, b));
+        coder.WriteCount(1);
+        box.GetMin().WriteContents(stream);
+        box.GetMax().WriteContents(stream);
+        coder.WriteIntTable(4);
+    } else {
+        for (int i = 0; i < n; ++i)
+            coder.AddFloat(t[i].GetValue());
+        coder.WriteCount(0);
+        coder.WriteFloatTable();
+    }
+    coder.WriteIndexListIfNeeded();
+}
+
+void ZuglCompress::ReadTexCoords(LcUReadStream *stream, ZuglArray2f *texCoords) const
+{
+    if (!(m_flags & eTEXCOORDS)) {
+        ReadPlain(stream, texCoords);
+        return;
+    }
+    ZuglCompressCoder coder(stream, 2);
+    int n = coder.GetNum();
+    if (coder.IsQuantised()) {
+        ZuglVec2f min, max;
+        min.ReadContents(stream);
+        max.ReadContents(stream);
+        if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_UNSIGNED, 4, 0) || !coder.ReadIndexListIfNeeded(-1))
+            return;
+        double step[2];
+        for (int a = 0; a < 2; ++a) {
+            double extent = (double)max[a] - min[a];
+            int w = coder.GetWidth(a);
+            step[a] = w == 0 ? 0.0 : w == 1 ? extent : extent / (std::ldexp(1.0, w) - 1.0);
+        }
+        const unsigned *table = coder.GetUnsignedTable();
+        const std::vector<int> &index = coder.GetIndexList();
+        Deliver(stream, texCoords, n, [&](int i, ZuglVec2f &out) {
+            const unsigned *q = table + 2 * index[(size_t)i];
+            for (int a = 0; a < 2; ++a)
+                out.Set(a, Dequantise(q[a], coder.GetWidth(a), step[a], min[a]));
+        });
+    } else {
+        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
+            return;
+        const float *table = coder.GetFloatTable();
+        const std::vector<int> &index = coder.GetIndexList();
+        Deliver(stream, texCoords, n,
+                [&](int i, ZuglVec2f &out) { out.SetValue(table + 2 * index[(size_t)i]); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Normals
+
+void ZuglCompress::WriteNormals(LcUWriteStream *stream, const ZuglArray3f &normals) const
+{
+    if (!(m_flags & eNORMALS)) {
+        normals.WriteContents(stream);
+        return;
+    }
+    int n = normals.GetNum();
+    const ZuglVec3f *v = normals.GetData();
+    int b = m_normal_precision;
+    ZuglCompressCoder coder(stream, 3, n);
+    if (IsQuantisingBits((unsigned)b)) {
+        int m = (1 << (b - 1)) - 1;
+        for (int i = 0; i < n; ++i) {
+            int q[3];
+            for (int a = 0; a < 3; ++a) {
+                // Clamped so that a longer-than-unit or damaged normal never
+                // wraps around in its bit width.
+                double s = std::trunc((double)m * v[i][a]);
+                q[a] = s >= m ? m : s <= -m ? -m : std::isnan(s) ? 0 : (int)s;
+            }
+            int axis = -1;
+            for (int k = 0; k < 6 && axis < 0; ++k)
+                if (q[0] == (int)kAxes[k][0] * m && q[1] == (int)kAxes[k][1] * m && q[2] == (int)kAxes[k][2] * m)
+                    axis = k;
+            if (axis >= 0)
+                coder.AddMarker(axis);
+            else
+                coder.AddSigned(q);
+        }
+        coder.SetWidth(0, (unsigned char)b);
+        coder.SetWidth(1, (unsigned char)b);
+        coder.SetWidth(2, (unsigned char)b);
+        coder.WriteCount(1);
+        coder.WriteIntTable(0);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            int axis = -1;
+            for (int k = 0; k < 6 && axis < 0; ++k)
+                if (v[i] == ZuglVec3f(kAxes[k]))
+                    axis = k;
+            if (axis >= 0)
+                coder.AddMarker(axis);
+            else
+                coder.AddFloat(v[i].GetValue());
+        }
+        coder.WriteCount(0);
+        coder.WriteFloatTable();
+    }
+    coder.WriteIndexListIfNeeded();
+}
+
+void ZuglCompress::ReadNormals(LcUReadStream *stream, ZuglArray3f *normals) const
+{
+    if (!(m_flags & eNORMALS)) {
+        ReadPlain(stream, normals);
+        return;
+    }
+    ZuglCompressCoder coder(stream, 3);
+    int n = coder.GetNum();
+    int b = m_normal_precision;
+    const std::vector<int> &index = coder.GetIndexList();
+    if (coder.IsQuantised()) {
+        // Quantised normals can only be read with the precision they were
+        // written with; a record without one cannot decode them.
+        if (!IsQuantisingBits((unsigned)b)) {
+            SetCorrupt(stream);
+            return;
+        }
+        if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_SIGNED, 0, b) ||
+            !coder.ReadIndexListIfNeeded(kMaxAxisMarker))
+            return;
+        double m = (double)((1 << (b - 1)) - 1);
+        const int *table = coder.GetSignedTable();
+        Deliver(stream, normals, n, [&](int i, ZuglVec3f &out) {
+            int k = index[(size_t)i];
+            if (k < 0)
+                out.SetValue(kAxes[-1 - k]);
+            else
+                out.SetValue((float)(table[3 * k] / m), (float)(table[3 * k + 1] / m), (float)(table[3 * k + 2] / m));
+        });
+    } else {
+        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(kMaxAxisMarker))
+            return;
+        const float *table = coder.GetFloatTable();
+        Deliver(stream, normals, n, [&](int i, ZuglVec3f &out) {
+            int k = index[(size_t)i];
+            out.SetValue(k < 0 ? kAxes[-1 - k] : table + 3 * k);
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+void ZuglCompress::WriteColours(LcUWriteStream *stream, const ZuglArray4f &colours) const
+{
+    if (!(m_flags & eCOLOURS)) {
+        colours.WriteContents(stream);
+        return;
+    }
+    int n = colours.GetNum();
+    const ZuglVec4f *c = colours.GetData();
+    int b = m_colour_precision;
+    ZuglCompressCoder coder(stream, 4, n);
+    if (IsQuantisingBits((unsigned)b)) {
+        double top = (double)((1u << b) - 1);
+        for (int i = 0; i < n; ++i) {
+            unsigned q[4];
+            for (int a = 0; a < 4; ++a) {
+                // Channels outside 0 to 1 (and NaN) are clamped rather than
+                // wrapped around in the bit width.
+                double s = std::trunc(top * c[i][a]);
+                q[a] = s >= top ? (unsigned)top : s > 0 ? (unsigned)s : 0u;
+            }
+            coder.AddUnsigned(q);
+        }
+        for (int a = 0; a < 4; ++a)
+            coder.SetWidth(a, (unsigned char)b);
+        coder.WriteCount(1);
+        coder.WriteIntTable(0);
+    } else {
+        for (int i = 0; i < n; ++i)
+            coder.AddFloat(c[i].GetValue());
+        coder.WriteCount(0);
+        coder.WriteFloatTable();
+    }
+    coder.WriteIndexListIfNeeded();
+}
+
+void ZuglCompress::ReadColours(LcUReadStream *stream, ZuglArray4f *colours) const
+{
+    if (!(m_flags & eCOLOURS)) {
+        ReadPlain(stream, colours);
+        return;
+    }
+    ZuglCompressCoder coder(stream, 4);
+    int n = coder.GetNum();
+    int b = m_colour_precision;
+    const std::vector<int> &index = coder.GetIndexList();
+    if (coder.IsQuantised()) {
+        if (!IsQuantisingBits((unsigned)b)) {
+            SetCorrupt(stream);
+            return;
+        }
+        if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_UNSIGNED, 0, b) || !coder.ReadIndexListIfNeeded(-1))
+            return;
+        double top = (double)((1u << b) - 1);
+        const unsigned *table = coder.GetUnsignedTable();
+        Deliver(stream, colours, n, [&](int i, ZuglVec4f &out) {
+            const unsigned *q = table + 4 * index[(size_t)i];
+            out.SetValue((float)(q[0] / top), (float)(q[1] / top), (float)(q[2] / top), (float)(q[3] / top));
+        });
+    } else {
+        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
+            return;
+        const float *table = coder.GetFloatTable();
+        Deliver(stream, colours, n, [&](int i, ZuglVec4f &out) { out.SetValue(table + 4 * index[(size_t)i]); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Strips
+
+void ZuglCompress::WriteStripLengths(LcUWriteStream *stream, const ZuglArrayi &lengths) const
+{
+    if (!(m_flags & eSTRIP_LENS)) {
+        lengths.WriteContents(stream);
+        return;
+    }
+    int n = lengths.GetNum();
+    const int *v = lengths.GetData();
+    long long largest = 0;
+    for (int i = 0; i < n; ++i) {
+        // A negative length needs as many bits as its magnitude less one.
+        long long need = v[i] >= 0 ? v[i] : -(long long)v[i] - 1;
+        largest = need > largest ? need : largest;
+    }
+    int width = 0;
+    if (n > 0) {
+        width = 32;
+        for (int b = 1; b < 32; ++b) {
+            if ((long long)((1ll << (b - 1)) - 1) >= largest) {
+                width = b;
+                break;
+            }
+        }
+    }
+    ZuglCompressCoder coder(stream, 1, n);
+    for (int i = 0; i < n; ++i)
+        coder.AppendSigned(v + i);
+    coder.SetWidth(0, (unsigned char)width);
+    coder.WriteCount(0);
+    coder.WriteIntTable(1);
+}
+
+void ZuglCompress::ReadStripLengths(LcUReadStream *stream, ZuglArrayi *lengths) const
+{
+    if (!(m_flags & eSTRIP_LENS)) {
+        ReadPlain(stream, lengths);
+        return;
+    }
+    ZuglCompressCoder coder(stream, 1);
+    if (stream->IsError())
+        return;
+    int n = coder.GetNum();
+    if (coder.IsQuantised()) {
+        SetCorrupt(stream);
+        return;
+    }
+    if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_SIGNED, 1, 0))
+        return;
+    // The table is the lengths themselves: one per strip.
+    if (coder.GetDistinctCount() != n) {
+        SetCorrupt(stream);
+        return;
+    }
+    const int *table = coder.GetSignedTable();
+    Deliver(stream, lengths, n, [&](int i, int &out) { out = table[i]; });
+}
+
+void ZuglCompress::WriteStripIndices(LcUWriteStream *stream, const ZuglArrayi &indices) const
+{
+    if (!(m_flags & eINDICES)) {
+        indices.WriteContents(stream);
+        return;
+    }
+    int n = indices.GetNum();
+    ZuglCompressCoder coder(stream, 1, n);
+    coder.EditIndexList().assign(indices.GetData(), indices.GetData() + n);
+    coder.WriteCount(0);
+    coder.WriteIndexList();
+}
+
+void ZuglCompress::ReadStripIndices(LcUReadStream *stream, ZuglArrayi *indices) const
+{
+    if (!(m_flags & eINDICES)) {
+        ReadPlain(stream, indices);
+        return;
+    }
+    ZuglCompressCoder coder(stream, 1);
+    if (stream->IsError())
+        return;
+    if (coder.IsQuantised()) {
+        SetCorrupt(stream);
+        return;
+    }
+    if (!coder.ReadIndexList())
+        return;
+    const std::vector<int> &list = coder.GetIndexList();
+    // Strip indices are never negative: a marker here is damage.
+    for (int v : list) {
+        if (v < 0) {
+            SetCorrupt(stream);
+            return;
+        }
+    }
+    Deliver(stream, indices, coder.GetNum(), [&](int i, int &out) { out = list[(size_t)i]; });
+}

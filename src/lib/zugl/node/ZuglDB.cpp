@@ -1,0 +1,66 @@
+// Start-up of the drawing layer: every class in a fixed order (which fixes
+// the type numbers) and the stream slot for the per-stream context.
+#include "node/ZuglDB.h"
+
+#include "compress/ZuglCompress.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "state/ZuglContext.h"
+#include "stream/LcUStream.h"
+#include "value/ZuglArray.h"
+
+namespace {
+
+LcUComponent s_component;
+int s_slot = -1;
+
+} // namespace
+
+int ZuglDB::Initialise(ZuglNode::RegisterCallback reg, ZuglNode::UnregisterCallback unreg)
+{
+    if (s_component.Initialise("ZuglDB", "ZuglDB.cpp")) {
+        LcUError::Initialise();
+        LcUStream::Initialise();
+        ZuglCompress::Initialise();
+        ZuglNode::Initialise();
+        // Set before any persistent class starts, so that each gets an entry.
+        ZuglNode::SetRegisterCallbacks(reg, unreg);
+        ZuglArray::Initialise();
+        // Starts the material and the appearance.
+        ZuglContext::Initialise();
+        s_slot = LcUStream::RegisterUserData();
+    }
+    return 1;
+}
+
+int ZuglDB::Terminate()
+{
+    if (s_component.Terminate()) {
+        if (s_slot >= 0)
+            LcUStream::UnregisterUserData(s_slot);
+        s_slot = -1;
+        ZuglArray::Terminate();
+        ZuglContext::Terminate();
+        ZuglNode::SetRegisterCallbacks(nullptr, nullptr);
+        ZuglNode::Terminate();
+        ZuglCompress::Terminate();
+        LcUStream::Terminate();
+        LcUError::Terminate();
+    }
+    return 1;
+}
+
+int ZuglDB::IsInitialised() { return s_component.IsInitialised(); }
+
+int ZuglDB::GetUserDataSlot() { return s_slot; }
+
+void ZuglDB::SetStreamContext(LcUStream *stream, ZuglStreamContext *context)
+{
+    if (s_slot >= 0)
+        stream->SetUserData(s_slot, context);
+}
+
+ZuglStreamContext *ZuglDB::GetStreamContext(LcUStream *stream)
+{
+    return s_slot >= 0 ? static_cast<ZuglStreamContext *>(stream->GetUserData(s_slot)) : nullptr;
+}
