@@ -14,6 +14,7 @@
 #include "hierarchy/LcOcStaticLeaf.h"
 #include "node/LcOcContext.h"
 #include "pick/LcOcPickFrustumTraversal.h"
+#include "pick/LcOcPickSweepTraversal.h"
 #include "pick/LcLPickFrustum3f.h"
 #include "priority/LcOcPrioritizedVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
@@ -44,7 +45,23 @@ public:
         if (traversal->CanPickPoint(m_box.GetCenter(), d))
             traversal->SetPicked(this, m_box.GetCenter(), d, LcOcPickTraversal::ePICK_SURFACE);
     }
+    // Sweeps the face of the box that looks along +z.
+    void PickSweep(LcOcPickSweepTraversal *traversal) override
+    {
+        ++m_sweeps;
+        const LcLPos3f &lo = m_box.GetMin();
+        const LcLPos3f &hi = m_box.GetMax();
+        LcLPos3f p0(lo[0], lo[1], hi[2]), p1(hi[0], lo[1], hi[2]), p2(hi[0], hi[1], hi[2]), p3(lo[0], hi[1], hi[2]);
+        LcLPickSweep &sweep = traversal->EditSweep();
+        sweep.BeginPick(0, 0);
+        sweep.PickTriangle(p0, p1, p2);
+        sweep.PickTriangle(p0, p2, p3);
+        if (sweep.EndPick())
+            traversal->SetPicked(this, traversal->GetSweep().GetPickPoint(),
+                                 traversal->GetSweep().GetPickParameter(), LcOcPickTraversal::ePICK_SURFACE);
+    }
     std::string m_name;
+    int m_sweeps = 0;
 };
 
 LcOcStaticLeaf *Leaf(std::vector<LcOcShape *> shapes)
@@ -362,5 +379,30 @@ TEST(LcOcStaticHierarchy, FrustumPickFindsTheNearestShapeThroughGroupsAndLeaves)
     pick.Apply(root);
     EXPECT_EQ(pick.GetPickedShape(), nearShape);
     EXPECT_EQ(aside->m_picks, 0);
+    delete root;
+}
+
+TEST(LcOcStaticHierarchy, SweepPickEntersOnlyNodesTheSweepCanHitAndRestoresCullBits)
+{
+    NamedShape *nearShape = new NamedShape("near", TestBox(-1, -1, -7, 1, 1, -5));
+    NamedShape *farShape = new NamedShape("far", TestBox(-1, -1, -52, 1, 1, -50));
+    NamedShape *aside = new NamedShape("aside", TestBox(100, -1, -12, 110, 1, -10));
+    NamedShape *lines = new NamedShape("lines", TestBox(-1, -1, -3, 1, 1, -2), 10, 2);
+    // The missed shape comes first in its leaf, so bits it clears would
+    // leak to its sibling if the leaf did not restore them.
+    LcOcStaticGroup *root = Group({Leaf({farShape}), Group({Leaf({aside, lines, nearShape})})});
+    root->Update();
+
+    LcOcContext context;
+    LcOcPickSweepTraversal pick(&context, 0);
+    pick.SetSweep(LcLPickSweep(LcLPos3f(0, 0, 10), 0.5, LcLVec3f(0, 0, -100)));
+    pick.Apply(root);
+    EXPECT_EQ(aside->m_sweeps, 0);
+    EXPECT_EQ(lines->m_sweeps, 0);
+    EXPECT_EQ(nearShape->m_sweeps, 1);
+    EXPECT_EQ(farShape->m_sweeps, 1);
+    ASSERT_TRUE(pick.GetSweep().IsPick());
+    EXPECT_EQ(pick.GetPickedShape(), nearShape);
+    EXPECT_NEAR(pick.GetSweep().GetPickPoint()[2], -5.0, 1e-9);
     delete root;
 }
