@@ -101,6 +101,10 @@ BENCHMARK(BM_PrioritizedFrame)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Ite
 
 } // namespace
 
+// The counting replacements of the global allocation functions. GCC takes
+// the free of a block from the replaced operator new for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
 {
     ++g_news;
@@ -118,3 +122,4 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
