@@ -210,11 +210,6 @@ TEST_F(PrioritizedFrameTest, AdaptiveBudgetSettlesWithinTheBands)
     for (int frame = 0; frame < 40; ++frame) {
         m_traversal->Apply(m_scene.m_root);
         times.push_back(m_traversal->GetLastFrameTime());
-        if (getenv("FRAME_DEBUG"))
-            printf("frame %d time %.4f load %.3f stress %.3f state %d factor %.3f drawn %u target %u limit %u expected %u\n", frame,
-                   m_traversal->GetLastFrameTime(), m_traversal->GetLoad(), m_traversal->GetStress(),
-                   m_traversal->GetStressState(), m_traversal->GetTraversalFactor(), m_traversal->GetShapesRendered(),
-                   m_traversal->GetTriangleTarget(), m_traversal->GetTriangleLimit(), m_traversal->GetExpectedTris());
         EXPECT_GE(m_traversal->GetStress(), m_traversal->GetMinStress());
         EXPECT_LE(m_traversal->GetStress(), m_traversal->GetMaxStress());
         EXPECT_GT(m_traversal->GetTraversalFactor(), 0.0);
