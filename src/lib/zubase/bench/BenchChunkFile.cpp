@@ -4,18 +4,15 @@
 // from a loopback HTTP server through the file URL backing, whose block cache
 // downloads 64 KB ranges on its four download workers.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/BenchRangeServer.h"
 #include "chunk/LcUChunkFileHandle.h"
 #include "chunk/LcUChunkFileURLHandle.h"
 #include "fileurl/LcUFileURL.h"
@@ -168,74 +165,6 @@ void BM_PlainFileRead(benchmark::State &state)
 }
 BENCHMARK(BM_PlainFileRead)->Unit(benchmark::kMillisecond);
 
-// Serves the document's byte ranges straight from the file, as a web server
-// does: status 206 with the matching Content-Range.
-class RangeFileServer
-{
-public:
-    explicit RangeFileServer(const std::string &path, long long size) : m_size(size)
-    {
-        m_fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        // The handler answers ranges itself; the library's own range
-        // handling is switched off by forgetting the parsed ranges.
-        m_server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
-            const_cast<httplib::Request &>(req).ranges.clear();
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        m_server.Get("/doc.tkc", [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~RangeFileServer()
-    {
-        m_server.stop();
-        m_thread.join();
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/doc.tkc"; }
-
-private:
-    void Serve(const httplib::Request &req, httplib::Response &res)
-    {
-        unsigned long long a = 0, b = 0;
-        if (!req.has_header("Range")) {
-            // The whole file, read piece by piece as the client takes it.
-            res.set_content_provider((size_t)m_size, "application/octet-stream",
-                                     [this](size_t offset, size_t length, httplib::DataSink &sink) {
-                                         std::string piece(std::min<size_t>(length, 1u << 20), '\0');
-                                         ssize_t n = pread(m_fd, piece.data(), piece.size(), (off_t)offset);
-                                         return n > 0 && sink.write(piece.data(), (size_t)n);
-                                     });
-            return;
-        }
-        if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) != 2 ||
-            a >= (unsigned long long)m_size || b < a) {
-            res.status = 416;
-            return;
-        }
-        if (b >= (unsigned long long)m_size)
-            b = (unsigned long long)m_size - 1;
-        std::string part((size_t)(b - a + 1), '\0');
-        if (pread(m_fd, part.data(), part.size(), (off_t)a) != (ssize_t)part.size()) {
-            res.status = 500;
-            return;
-        }
-        res.status = 206;
-        res.set_header("Content-Range",
-                       "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(m_size));
-        res.set_content(std::move(part), "application/octet-stream");
-    }
-
-    long long m_size;
-    int m_fd = -1;
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
-
 std::basic_string<unsigned short> Wide(const std::string &s)
 {
     std::basic_string<unsigned short> r;
@@ -256,7 +185,12 @@ void BM_ChunkFileReadHttp(benchmark::State &state)
     LcUFileURL::Initialise();
     // Background downloads would compete with the measured reads.
     LcUFileURLManager::SetBackgroundDelay(1u << 30);
-    RangeFileServer server(doc.path, doc.bytes);
+    BenchRangeServer server(doc.path, (unsigned long long)doc.bytes, "/doc.tkc");
+    if (!server.IsRunning()) {
+        state.SkipWithError("no loopback server");
+        LcUFileURL::Terminate();
+        return;
+    }
     std::basic_string<unsigned short> name = Wide(server.Url());
     std::vector<unsigned char> out((size_t)kChunkBytes);
     for (auto _ : state) {

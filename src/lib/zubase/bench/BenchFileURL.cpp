@@ -2,7 +2,6 @@
 // plain read of the same file, and over a loopback HTTP server with the four
 // download workers. The file is generated in a private temporary folder.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRangeServer.h"
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLManager.h"
 
@@ -114,13 +114,14 @@ void BM_FileURLLocal(benchmark::State &state) { ReadThrough(state, Shared().path
 void BM_FileURLHttp(benchmark::State &state)
 {
   Fixture &f = Shared();
-  httplib::Server server;
-  server.set_mount_point("/", f.dir);
-  int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  ReadThrough(state, "http://127.0.0.1:" + std::to_string(port) + "/big.tkd");
-  server.stop();
-  thread.join();
+  // Ranges read from the file as asked, not the whole file per request.
+  BenchRangeServer server(f.path, kFileSize, "/big.tkd");
+  if (!server.IsRunning())
+  {
+    state.SkipWithError("no loopback server");
+    return;
+  }
+  ReadThrough(state, server.Url());
 }
 
 } // namespace
