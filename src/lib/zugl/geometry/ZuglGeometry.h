@@ -1,0 +1,71 @@
+// ZuglGeometry: the abstract base of all geometry of the drawing layer.
+//
+// Apart from a few queries its interface rests on one generator,
+// GenerateSimplePrimitives, which replays the geometry as indexed
+// triangles, lines, points and snap points into a ZuglSimplePrimitives sink.
+// The base class draws, bounds, counts and picks generically by handing its
+// own sinks to the generator; concrete classes override what they can do
+// faster.
+//
+// Component "ZuglGeometry": starts the vertex data sets and registers the
+// geometry classes.
+#pragma once
+
+#include "node/ZuglNode.h"
+#include "value/ZuglBox3f.h"
+
+class LcLPickSweep;
+class ZuglContext;
+class ZuglPickFrustumContext;
+class ZuglSimplePrimitives;
+class ZuglVertexArrayContext;
+class ZuglVec3f;
+
+class ZuglGeometry : public ZuglNode
+{
+public:
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static int GetClassType() { return m_class_type; }
+    static int m_class_type;
+
+    int GetType() const override;
+
+    // Vertex properties present: 1 normals, 2 colours, 4 texture coordinates.
+    virtual unsigned GetVertexProps() const = 0;
+    // Replays the geometry into sink: builds an array context with the
+    // sink's vertex properties, BeginIndexed once, the indexed primitives,
+    // EndIndexed once. A geometry without usable coordinates emits nothing.
+    virtual void GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const = 0;
+    // The box of everything the generator emits (empty when nothing).
+    virtual ZuglBox3f GetBoundingBox() const;
+    // The number of primitives of every kind.
+    virtual unsigned GetTris() const;
+    // Draws through the context's state: client arrays with feature bit 2,
+    // immediate mode otherwise. Nothing when the geometry's primitive kinds
+    // share no bit with the context's primitive bits.
+    virtual void GLRender(ZuglContext *ctx);
+    // Feeds the primitives to pick until it asks to stop.
+    virtual void PickFrustum(ZuglPickFrustumContext *pick);
+    // Sweeps the triangles.
+    virtual void PickSweep(LcLPickSweep *sweep);
+    // Primitive kinds emitted: 1 triangles, 2 lines, 4 points, 8 snap points.
+    virtual unsigned GetPrimitiveTypes() const;
+    // Points arrays at the geometry's arrays for props, without ownership.
+    virtual void InitArrayContext(ZuglVertexArrayContext *arrays, unsigned props) const;
+    // Draws with arrays that the caller has already begun (BeginGL, or its
+    // own PushArrays and SendGLArrays); no point size, no BeginGeometry.
+    virtual void GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const;
+    // Whether Merge can append other to this geometry (0 here).
+    virtual int CanMerge(const ZuglGeometry *other) const;
+    // Appends other, moved by offset (nothing here).
+    virtual void Merge(const ZuglGeometry *other, const ZuglVec3f &offset);
+
+    // The sweep's triangle test on float points.
+    static int PickTriangle(LcLPickSweep *sweep, const ZuglVec3f &a, const ZuglVec3f &b, const ZuglVec3f &c);
+
+protected:
+    ZuglGeometry() = default;
+    ~ZuglGeometry() override;
+};

@@ -1,0 +1,77 @@
+// ZuglVertexArray: the abstract base of geometry whose vertices live in up
+// to four shared data sets: coordinates, texture coordinates, normals and
+// colours. Each set is a counted node, so geometries may share sets and a
+// document stores a shared set once. The triangle-strip, line-strip and
+// point sets derive from it and add their primitive tables.
+#pragma once
+
+#include "geometry/ZuglGeometry.h"
+
+class ZuglColorSet;
+class ZuglCoordSet;
+class ZuglNormalSet;
+class ZuglTexCoordSet;
+
+class ZuglVertexArray : public ZuglGeometry
+{
+public:
+    static int GetClassType() { return m_class_type; }
+    static int m_class_type;
+
+    int GetType() const override;
+
+    // Each setter releases the old set, stores the new one (may be null) and
+    // takes a reference to it.
+    void SetCoordSet(ZuglCoordSet *set);
+    void SetTexCoordSet(ZuglTexCoordSet *set);
+    void SetNormalSet(ZuglNormalSet *set);
+    void SetColorSet(ZuglColorSet *set);
+    ZuglCoordSet *GetCoordSet() { return m_coord_set; }
+    const ZuglCoordSet *GetCoordSet() const { return m_coord_set; }
+    ZuglTexCoordSet *GetTexCoordSet() { return m_tex_coord_set; }
+    const ZuglTexCoordSet *GetTexCoordSet() const { return m_tex_coord_set; }
+    ZuglNormalSet *GetNormalSet() { return m_normal_set; }
+    const ZuglNormalSet *GetNormalSet() const { return m_normal_set; }
+    ZuglColorSet *GetColorSet() { return m_color_set; }
+    const ZuglColorSet *GetColorSet() const { return m_color_set; }
+
+    // 4 with texture coordinates, plus 1 with normals, plus 2 with colours.
+    unsigned GetVertexProps() const override;
+    // The box of the coordinates of a ZuglCoordSet3f (else empty).
+    ZuglBox3f GetBoundingBox() const override;
+    // Draws through one array context over the sets.
+    void GLRender(ZuglContext *ctx) override;
+    // SetVertexArray of this array.
+    void InitArrayContext(ZuglVertexArrayContext *arrays, unsigned props) const override;
+    // 1 when each of the four sets is missing in both or present in both as
+    // ZuglCoordSet3f, ZuglTexCoordSet2f, ZuglNormalSet3f, ZuglColorSet4f.
+    // other must be a vertex array.
+    int CanMerge(const ZuglGeometry *other) const override;
+    // Appends other's coordinates moved by offset and its other arrays.
+    void Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
+
+    unsigned InternalSizeOf() const override;
+    // The sizes of the sets present, each shared set counted once.
+    std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;
+    // The four sets as node references: coordinates, texture coordinates,
+    // normals, colours (a missing set is a null reference).
+    void WriteContents(LcUWriteStream *stream) const override;
+    // Reads the four references in the same order, each checked against its
+    // slot's class (error 24 and a null slot otherwise). An attribute set
+    // with fewer elements than the coordinates sets error 16 and is dropped.
+    void ReadContents(LcUReadStream *stream) override;
+
+protected:
+    ZuglVertexArray() = default;
+    ~ZuglVertexArray() override;
+    // Each set equal in turn (same pointer, or both present and Equals).
+    int EqualsImpl(const ZuglNode *other) const override;
+
+private:
+    friend class ZuglGeometry;
+
+    ZuglCoordSet *m_coord_set = nullptr;
+    ZuglTexCoordSet *m_tex_coord_set = nullptr;
+    ZuglNormalSet *m_normal_set = nullptr;
+    ZuglColorSet *m_color_set = nullptr;
+};

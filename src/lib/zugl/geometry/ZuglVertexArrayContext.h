@@ -1,0 +1,154 @@
+// ZuglVertexArrayContext: the flat, drawable view of a vertex array for one
+// draw: raw pointers to its arrays, the element count, the vertex
+// properties in use and which arrays the context itself owns. It sends the
+// arrays to OpenGL as client arrays or vertex by vertex, and lets a caller
+// substitute arrays (generated texture coordinates, lit colours) without
+// touching the geometry. A value held on the stack for one call.
+//
+// Arrays set from a vertex array point into its data sets, which must
+// outlive the context. Owned arrays must come from array new of their
+// element type (float[] for texture coordinates, unsigned char[][4] for byte
+// colours); the context frees them with delete[] when they are replaced or
+// when it is destroyed.
+#pragma once
+
+#include "state/ZuglContext.h"
+
+class ZuglGeometry;
+class ZuglVertexArray;
+class ZuglVec2f;
+class ZuglVec3f;
+class ZuglVec4f;
+
+class ZuglVertexArrayContext
+{
+public:
+    // Bits of which arrays the context frees.
+    enum Owns : unsigned
+    {
+        eOWN_COORD3F = 0x1,
+        eOWN_NORMAL3F = 0x4,
+        eOWN_COLOR3F = 0x8,
+        eOWN_COLOR4F = 0x10,
+        eOWN_COLOR4UB = 0x20,
+        eOWN_TEXCOORD = 0x100 // shifted left by the texture unit
+    };
+    static constexpr int kNumTextureUnits = 4;
+
+    // Everything 0 or null.
+    ZuglVertexArrayContext() = default;
+    ~ZuglVertexArrayContext();
+    ZuglVertexArrayContext(const ZuglVertexArrayContext &) = delete;
+    ZuglVertexArrayContext &operator=(const ZuglVertexArrayContext &) = delete;
+
+    // Points the context at the data sets of array for the properties in
+    // props (1 normals, 2 colours, 4 texture coordinates). Only the exact
+    // classes ZuglCoordSet3f, ZuglNormalSet3f, ZuglTexCoordSet2f and the three
+    // concrete colour sets give arrays; another class of a present set sets
+    // its vertex property without an array. Without a ZuglCoordSet3f the
+    // array size is 0. An attribute array with fewer elements than the
+    // coordinates is not used (as if of another class), so that nothing is
+    // read beyond it. Nothing becomes owned.
+    void SetVertexArray(const ZuglVertexArray *array, unsigned props);
+
+    unsigned GetOwns() const { return m_owns; }
+    unsigned GetVertexProps() const { return m_vertex_props; }
+    int GetArraySize() const { return m_array_size; }
+    void SetArraySize(int size) { m_array_size = size; }
+    ZuglContext::ColorMaterial GetColorMaterial() const { return m_color_material; }
+    void SetColorMaterial(ZuglContext::ColorMaterial component) { m_color_material = component; }
+
+    ZuglVec3f *GetCoord3f() const { return m_coord3f; }
+    float *GetTexCoordf(int unit) const { return m_tex[unit].m_data; }
+    ZuglVec2f *GetTexCoord2f(int unit) const { return reinterpret_cast<ZuglVec2f *>(m_tex[unit].m_data); }
+    int GetTexCoordNumComponents(int unit) const { return m_tex[unit].m_components; }
+    ZuglVec3f *GetNormal3f() const { return m_normal3f; }
+    ZuglVec3f *GetColor3f() const { return m_color3f; }
+    ZuglVec4f *GetColor4f() const { return m_color4f; }
+    unsigned char (*GetColor4ub() const)[4] { return m_color4ub; }
+
+    // The copy saved by PushArrays.
+    unsigned GetOrigOwns() const { return m_orig.m_owns; }
+    ZuglVec3f *GetOrigCoord3f() const { return m_orig.m_coord3f; }
+    float *GetOrigTexCoordf(int unit) const { return m_orig.m_tex[unit].m_data; }
+    ZuglVec3f *GetOrigNormal3f() const { return m_orig.m_normal3f; }
+    ZuglVec3f *GetOrigColor3f() const { return m_orig.m_color3f; }
+    ZuglVec4f *GetOrigColor4f() const { return m_orig.m_color4f; }
+    unsigned char (*GetOrigColor4ub() const)[4] { return m_orig.m_color4ub; }
+
+    // Setters that may pass ownership: each frees the array it replaces when
+    // that was owned, stores the pointer and sets or clears its owns bit.
+    // The normal, colour and texture setters set their vertex property for a
+    // non-null pointer and clear it for null; the coordinate setter leaves
+    // the properties alone.
+    void SetCoord3f(ZuglVec3f *coords, int owned);
+    void SetNormal3f(ZuglVec3f *normals, int owned);
+    void SetColor3f(ZuglVec3f *colours, int owned);
+    void SetColor4f(ZuglVec4f *colours, int owned);
+    void SetColor4ub(unsigned char (*colours)[4], int owned);
+    void SetTexCoordf(float *data, int components, int owned, int unit);
+    void SetTexCoord2f(ZuglVec2f *data, int owned, int unit);
+    // Forms that never own.
+    void SetCoord3f(const ZuglVec3f *coords) { SetCoord3f(const_cast<ZuglVec3f *>(coords), 0); }
+    void SetNormal3f(const ZuglVec3f *normals) { SetNormal3f(const_cast<ZuglVec3f *>(normals), 0); }
+    void SetColor3f(const ZuglVec3f *colours) { SetColor3f(const_cast<ZuglVec3f *>(colours), 0); }
+    void SetColor4f(const ZuglVec4f *colours) { SetColor4f(const_cast<ZuglVec4f *>(colours), 0); }
+    void SetColor4ub(const unsigned char (*colours)[4])
+    {
+        SetColor4ub(const_cast<unsigned char (*)[4]>(colours), 0);
+    }
+    void SetTexCoord2f(const ZuglVec2f *data, int unit) { SetTexCoord2f(const_cast<ZuglVec2f *>(data), 0, unit); }
+
+    // Saves the arrays, then hides normals unless props has 1, all texture
+    // units unless it has 4 and the colours unless it has 2. Owned arrays
+    // stay owned. Pushes do not nest.
+    void PushArrays(unsigned props);
+    // Restores what PushArrays saved.
+    void PopArrays();
+
+    // Hides the arrays the context will not use for this geometry (the
+    // result of its BeginGeometry), then with client vertex arrays sends
+    // them and locks them. The geometry argument is not used.
+    void BeginGL(const ZuglGeometry *geometry, ZuglContext *ctx);
+    // Unlocks (with client vertex arrays) and restores the hidden arrays.
+    void EndGL(const ZuglGeometry *geometry, ZuglContext *ctx);
+
+    // Points OpenGL's client arrays at this context's arrays (colours,
+    // normals, texture units, coordinates), disabling those it lacks.
+    void SendGLArrays(ZuglContext *ctx) const;
+    // Sends vertex index in immediate mode: texture unit 0, colour, normal,
+    // then the coordinate, each when its array is set.
+    void SendGLVertex(ZuglContext *ctx, int index) const;
+
+private:
+    struct TexUnit
+    {
+        float *m_data = nullptr;
+        int m_components = 0;
+    };
+    struct Saved
+    {
+        unsigned m_owns = 0;
+        ZuglVec3f *m_coord3f = nullptr;
+        TexUnit m_tex[kNumTextureUnits];
+        ZuglVec3f *m_normal3f = nullptr;
+        ZuglVec3f *m_color3f = nullptr;
+        ZuglVec4f *m_color4f = nullptr;
+        unsigned char (*m_color4ub)[4] = nullptr;
+    };
+
+    void DeleteOwned();
+    void SetColorProp();
+
+    unsigned m_owns = 0;
+    unsigned m_vertex_props = 0;
+    int m_array_size = 0;
+    ZuglContext::ColorMaterial m_color_material = 0;
+    ZuglVec3f *m_coord3f = nullptr;
+    TexUnit m_tex[kNumTextureUnits];
+    ZuglVec3f *m_normal3f = nullptr;
+    ZuglVec3f *m_color3f = nullptr;
+    ZuglVec4f *m_color4f = nullptr;
+    unsigned char (*m_color4ub)[4] = nullptr;
+    Saved m_orig;
+};
