@@ -274,6 +274,14 @@ void ZuglCompressCoder::EncodeIndexList(const int *values, int n, std::vector<un
         return;
     long long previous = (long long)values[0] + 1;
     long long counter = 0;
+    // Last position of every value seen: the nearest earlier equal element
+    // without scanning back through the list.
+    int largest = 0;
+    for (int i = 0; i < n; ++i)
+        largest = values[i] > largest ? values[i] : largest;
+    bool dense = (long long)largest <= 4ll * n + 1024;
+    std::vector<int> lastDense(dense ? (size_t)largest + 1 : 0, -1);
+    std::unordered_map<int, int> lastSparse;
     RunKind run = eRUN_NONE;
     int length = 0;
     for (int i = 0; i < n; ++i) {
@@ -312,13 +320,15 @@ void ZuglCompressCoder::EncodeIndexList(const int *values, int n, std::vector<un
             // The nearest earlier equal value; the first element is never
             // referred to (the distance must be below the position).
             int distance = 0;
-            int stop = i - kMaxDistance > 0 ? i - kMaxDistance : 0;
-            for (int j = i - 1; j >= stop; --j) {
-                if (values[j] == v) {
-                    distance = i - j;
-                    break;
-                }
+            int last = -1;
+            if (dense) {
+                last = lastDense[(size_t)v];
+            } else {
+                auto found = lastSparse.find(v);
+                last = found == lastSparse.end() ? -1 : found->second;
             }
+            if (last >= 0)
+                distance = i - last;
             if (distance > 0 && distance < i && distance <= kMaxDistance) {
                 if (distance <= 63)
                     out->push_back((unsigned char)(0x40 | distance));
@@ -333,6 +343,12 @@ void ZuglCompressCoder::EncodeIndexList(const int *values, int n, std::vector<un
             }
         }
         previous = v;
+        if (v >= 0) {
+            if (dense)
+                lastDense[(size_t)v] = i;
+            else
+                lastSparse[v] = i;
+        }
     }
     FlushRun(run, length, out);
 }
