@@ -1,0 +1,63 @@
+// The scene model's per-stream state.
+#include "object/LcOaBaseStreamContext.h"
+
+#include "container/LcUVoidPtrDictIt.h"
+#include "object/LcOaBase.h"
+
+LcOaBaseStreamContext::LcOaBaseStreamContext() : m_proxy_write_version(LcOaBase::eCURRENT_VERSION) {}
+
+LcOaBaseStreamContext::~LcOaBaseStreamContext() { Clear(); }
+
+LcOaBase *LcOaBaseStreamContext::FindProxy(const LcOaBase *object) const
+{
+    void *value = nullptr;
+    return m_proxies.Find(object, &value) ? static_cast<LcOaBase *>(value) : nullptr;
+}
+
+int LcOaBaseStreamContext::EnterProxy(LcOaBase *object, LcOaBase *replacement)
+{
+    if (!object || !replacement || m_proxies.Find(object, nullptr))
+        return 0;
+    object->Ref();
+    replacement->Ref();
+    m_proxies.Enter(object, replacement);
+    return 1;
+}
+
+int LcOaBaseStreamContext::EnterObjectId(const void *object, unsigned id)
+{
+    return m_object_ids.Enter(object, reinterpret_cast<void *>((uintptr_t)id));
+}
+
+int LcOaBaseStreamContext::FindObjectId(const void *object, unsigned *id) const
+{
+    void *value = nullptr;
+    if (!m_object_ids.Find(object, &value))
+        return 0;
+    *id = (unsigned)reinterpret_cast<uintptr_t>(value);
+    return 1;
+}
+
+void LcOaBaseStreamContext::AddDeadRunPath(LcOaBase *path)
+{
+    if (path && m_dead_run_paths.Enter(path, nullptr))
+        path->Ref();
+}
+
+void LcOaBaseStreamContext::Clear()
+{
+    LcUVoidPtrDict proxies;
+    proxies.Swap(m_proxies);
+    for (LcUVoidPtrDictIt it = proxies.Begin(); it.IsValid(); it.Next()) {
+        static_cast<LcOaBase *>(const_cast<void *>(it.GetKey()))->Unref();
+        static_cast<LcOaBase *>(it.GetValue())->Unref();
+    }
+    m_name_dict.Clear();
+    m_object_ids.RemoveAll();
+    LcUVoidPtrDict dead;
+    dead.Swap(m_dead_run_paths);
+    for (LcUVoidPtrDictIt it = dead.Begin(); it.IsValid(); it.Next())
+        static_cast<LcOaBase *>(const_cast<void *>(it.GetKey()))->Unref();
+    m_compatibility_run_paths.clear();
+    m_read_objects.RemoveAll();
+}

@@ -1,0 +1,81 @@
+// LcOaBaseStreamContext: the scene model's state for one document stream:
+// the proxy replacements made while writing or reading an older version,
+// the stream's interned names, the paging flags, object identifiers, the
+// root partition, and the run paths that readers record. One per document
+// writer or reader, attached to each of its streams.
+#pragma once
+
+#include <vector>
+
+#include "container/LcUVoidPtrDict.h"
+#include "name/LcOaNameDict.h"
+
+class LcOaBase;
+class LcOaPartition;
+
+class LcOaBaseStreamContext
+{
+public:
+    LcOaBaseStreamContext();
+    ~LcOaBaseStreamContext();
+    LcOaBaseStreamContext(const LcOaBaseStreamContext &) = delete;
+    LcOaBaseStreamContext &operator=(const LcOaBaseStreamContext &) = delete;
+
+    int GetProxyWriteVersion() const { return m_proxy_write_version; }
+    void SetProxyWriteVersion(int version) { m_proxy_write_version = version; }
+    // The replacement recorded for an object, or null.
+    LcOaBase *FindProxy(const LcOaBase *object) const;
+    // Records object -> replacement with a reference on each; 0 when the
+    // object already has one.
+    int EnterProxy(LcOaBase *object, LcOaBase *replacement);
+
+    LcOaNameDict *EditNameDict() { return &m_name_dict; }
+    LcOaName *FindName(const unsigned short *userName, const char *internalName)
+    {
+        return m_name_dict.Find(userName, internalName);
+    }
+
+    void SetPaged(int paged) { m_paged = paged; }
+    int IsPaged() const { return m_paged; }
+    void SetPagedProps(int paged) { m_paged_props = paged; }
+    int IsPagedProps() const { return m_paged_props; }
+
+    // 1 when the object was new.
+    int EnterObjectId(const void *object, unsigned id);
+    // 1 and the identifier when known.
+    int FindObjectId(const void *object, unsigned *id) const;
+
+    void SetRootPartition(LcOaPartition *partition) { m_root_partition = partition; }
+    LcOaPartition *GetRootPartition() const { return m_root_partition; }
+
+    // Run paths the readers found dead; the context destroys them in Clear.
+    void AddDeadRunPath(LcOaBase *path);
+    int GetNumDeadRunPaths() const { return m_dead_run_paths.Size(); }
+    std::vector<LcOaBase *> *Get15688CompatibilityRunPaths() { return &m_compatibility_run_paths; }
+
+    int CouldHaveTransformOverrideTK3() const { return m_could_have_transform_override; }
+    void SetCouldHaveTransformOverrideTK3(int flag) { m_could_have_transform_override = flag; }
+
+    // Scene objects whose contents were read through a stream of this
+    // context, so that an object number can be told to be one of them.
+    void NoteReadObject(const LcOaBase *object) { m_read_objects.Enter(object, nullptr); }
+    int WasReadObject(const void *object) const { return m_read_objects.Find(object, nullptr); }
+    void ForgetReadObjects() { m_read_objects.RemoveAll(); }
+
+    // Releases the proxies, clears the names, the identifiers and the run
+    // paths; the versions, flags and root partition stay.
+    void Clear();
+
+private:
+    int m_proxy_write_version;
+    LcUVoidPtrDict m_proxies;
+    LcOaNameDict m_name_dict;
+    int m_paged = 0;
+    int m_paged_props = 0;
+    LcUVoidPtrDict m_object_ids;
+    LcOaPartition *m_root_partition = nullptr;
+    LcUVoidPtrDict m_dead_run_paths;
+    std::vector<LcOaBase *> m_compatibility_run_paths;
+    int m_could_have_transform_override = 1;
+    LcUVoidPtrDict m_read_objects;
+};

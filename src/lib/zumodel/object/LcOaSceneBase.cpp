@@ -1,0 +1,147 @@
+// Named scene objects: the user name and the shared class name, stored in
+// the object's own contents from version 22 on.
+#include "object/LcOaSceneBase.h"
+
+#include "name/LcOaName.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+
+int LcOaSceneBase::m_class_type = 0;
+
+LcOaSceneBase::~LcOaSceneBase()
+{
+    if (m_class_name)
+        m_class_name->Unref();
+}
+
+int LcOaSceneBase::GetType() const { return m_class_type; }
+
+unsigned LcOaSceneBase::InternalSizeOf() const { return sizeof(LcOaSceneBase); }
+
+void LcOaSceneBase::GetUserNameA(LcUWideStringBuffer *out) const { out->SetString(m_user_name.GetString()); }
+
+void LcOaSceneBase::GetClassUserName(LcUWideStringBuffer *out) const
+{
+    if (m_class_name) {
+        out->SetString(m_class_name->GetUserNameA());
+        return;
+    }
+    out->SetFromMultiString(GetClassNameA());
+}
+
+const char *LcOaSceneBase::GetClassNameA() const
+{
+    if (m_class_name)
+        return m_class_name->GetInternalName();
+    return GetTypeName(GetType());
+}
+
+void LcOaSceneBase::Notify(unsigned int) {}
+
+LcOaSceneBase *LcOaSceneBase::MakeExplicit(LcOaExplicitDict *) { return nullptr; }
+
+void LcOaSceneBase::SetClassNameEx(LcOaName *name)
+{
+    if (name == m_class_name)
+        return;
+    if (name)
+        name->Ref();
+    if (m_class_name)
+        m_class_name->Unref();
+    m_class_name = name;
+}
+
+void LcOaSceneBase::UpdateClassNameInternal(const char *internalName)
+{
+    if (m_class_name)
+        m_class_name->Init(internalName);
+}
+
+void LcOaSceneBase::UpdateClassUserNameInternal(const unsigned short *userName)
+{
+    if (m_class_name)
+        m_class_name->SetUserName(userName);
+}
+
+void LcOaSceneBase::WriteNames(LcUWriteStream *stream, int withUserName) const
+{
+    if (withUserName)
+        stream->WriteWideString(m_user_name.GetString());
+    LcOaName::Write(stream, m_class_name);
+}
+
+void LcOaSceneBase::ReadNames(LcUReadStream *stream, int withUserName)
+{
+    if (withUserName) {
+        LcUWideStringBuffer user;
+        if (!stream->ReadWideString(&user))
+            return;
+        m_user_name = user.GetString();
+    }
+    LcOaName *name = LcOaName::Read(stream);
+    if (!stream->IsError())
+        SetClassNameEx(name);
+}
+
+void LcOaSceneBase::WriteContents(LcUWriteStream *stream) const
+{
+    LcOaBase::WriteContents(stream);
+    if (stream->GetFormatVersion() >= eVERSION_SCENE_NAMES)
+        WriteNames(stream, 1);
+}
+
+void LcOaSceneBase::ReadContents(LcUReadStream *stream)
+{
+    LcOaBase::ReadContents(stream);
+    if (stream->GetCurrentReadVersion() >= eVERSION_SCENE_NAMES)
+        ReadNames(stream, 1);
+}
+
+void LcOaSceneBase::WriteExplicitNamesIfOldVersion(LcUWriteStream *stream) const
+{
+    if (stream->GetFormatVersion() < eVERSION_SCENE_NAMES)
+        WriteNames(stream, 1);
+}
+
+void LcOaSceneBase::ReadExplicitNamesIfOldVersion(LcUReadStream *stream)
+{
+    if (stream->GetCurrentReadVersion() < eVERSION_SCENE_NAMES)
+        ReadNames(stream, 1);
+}
+
+void LcOaSceneBase::WriteAnonExplicitNamesIfOldVersion(LcUWriteStream *stream) const
+{
+    if (stream->GetFormatVersion() < eVERSION_SCENE_NAMES)
+        WriteNames(stream, 0);
+}
+
+void LcOaSceneBase::ReadAnonExplicitNamesIfOldVersion(LcUReadStream *stream)
+{
+    if (stream->GetCurrentReadVersion() < eVERSION_SCENE_NAMES)
+        ReadNames(stream, 0);
+}
+
+int LcOaSceneBase::Initialise()
+{
+    LcOaBase::Initialise();
+    LcOaName::Initialise();
+    RegisterSubClass(&m_class_type, "LcOaSceneBase", LcOaBase::GetClassType(), nullptr);
+    return 1;
+}
+
+int LcOaSceneBase::Terminate()
+{
+    if (!m_class_type)
+        return 0;
+    int type = m_class_type;
+    UnregisterSubClass(&type);
+    if (!IsTypeValid(m_class_type))
+        m_class_type = 0;
+    LcOaName::Terminate();
+    LcOaBase::Terminate();
+    return 1;
+}
+
+int LcOaSceneBase::IsInitialised() { return m_class_type != 0; }

@@ -1,0 +1,76 @@
+// LcOaSceneBase: a named scene object (every node and attribute): a user
+// name that users see and a shared class name.
+//
+// From document version 22 on, the contents of every scene object begin with
+// its user name and class name; older layouts kept them elsewhere, and the
+// classes use the "IfOldVersion" helpers where their old layout had them.
+#pragma once
+
+#include "object/LcOaBase.h"
+#include "string/LcUWideString.h"
+
+class LcOaName;
+class LcUWideStringBuffer;
+class LcOaGraphBaseData;
+class LcOaExplicitDict;
+
+class LcOaSceneBase : public LcOaBase
+{
+public:
+    // Modification flags reported by nodes and attributes.
+    enum ModifyFlags
+    {
+        eMODIFY_TRANSFORM = 1,
+        eMODIFY_MATERIAL = 2,
+        eMODIFY_SEMANTIC_PRIORITY = 32,
+        eMODIFY_GEOMETRY = 64,
+        eMODIFY_VISIBILITY = 128
+    };
+
+    LcOaSceneBase() = default;
+    ~LcOaSceneBase() override;
+    int GetType() const override;
+    unsigned InternalSizeOf() const override;
+    void WriteContents(LcUWriteStream *stream) const override;
+    void ReadContents(LcUReadStream *stream) override;
+
+    virtual void GetUserNameA(LcUWideStringBuffer *out) const;
+    // The class name's user name; without one, GetClassNameA widened.
+    virtual void GetClassUserName(LcUWideStringBuffer *out) const;
+    // The class name's internal name; without one, the registry's type name.
+    virtual const char *GetClassNameA() const;
+    virtual void Notify(unsigned int flags);
+    virtual void ProcessUpdate(LcOaGraphBaseData *data) = 0;
+    // The explicit form of an implicit object; none here.
+    virtual LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict);
+
+    // Takes a reference on the new name and releases the old one.
+    void SetClassNameEx(LcOaName *name);
+    LcOaName *GetClassNameEx() const { return m_class_name; }
+    // Change the class-name object itself, in place.
+    void UpdateClassNameInternal(const char *internalName);
+    void UpdateClassUserNameInternal(const unsigned short *userName);
+    void SetUserName(const unsigned short *name) { m_user_name = name; }
+    void SetUserNameEx(const unsigned short *name) { m_user_name = name; }
+    const unsigned short *GetUserNameEx() const { return m_user_name.GetString(); }
+
+    // Below version 22: the user name and class name (or the class name
+    // alone, "Anon") where an old layout kept them; nothing from 22 on.
+    void WriteExplicitNamesIfOldVersion(LcUWriteStream *stream) const;
+    void ReadExplicitNamesIfOldVersion(LcUReadStream *stream);
+    void WriteAnonExplicitNamesIfOldVersion(LcUWriteStream *stream) const;
+    void ReadAnonExplicitNamesIfOldVersion(LcUReadStream *stream);
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static int GetClassType() { return m_class_type; }
+    static int m_class_type;
+
+private:
+    void WriteNames(LcUWriteStream *stream, int withUserName) const;
+    void ReadNames(LcUReadStream *stream, int withUserName);
+
+    LcUWideString m_user_name;
+    LcOaName *m_class_name = nullptr;
+};
