@@ -138,7 +138,6 @@ private:
     };
 
     void DeleteOwned();
-    void SetColorProp();
 
     unsigned m_owns = 0;
     unsigned m_vertex_props = 0;

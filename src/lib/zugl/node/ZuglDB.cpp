@@ -3,6 +3,7 @@
 #include "node/ZuglDB.h"
 
 #include "compress/ZuglCompress.h"
+#include "geometry/ZuglGeometry.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "state/ZuglContext.h"
@@ -28,6 +29,9 @@ int ZuglDB::Initialise(ZuglNode::RegisterCallback reg, ZuglNode::UnregisterCallb
         ZuglArray::Initialise();
         // Starts the material and the appearance.
         ZuglContext::Initialise();
+        // The vertex data sets and the geometry bases (the strip and point
+        // sets start them too).
+        ZuglGeometry::Initialise();
         s_slot = LcUStream::RegisterUserData();
     }
     return 1;
@@ -41,6 +45,7 @@ int ZuglDB::Terminate()
         s_slot = -1;
         ZuglArray::Terminate();
         ZuglContext::Terminate();
+        ZuglGeometry::Terminate();
         ZuglNode::SetRegisterCallbacks(nullptr, nullptr);
         ZuglNode::Terminate();
         ZuglCompress::Terminate();
