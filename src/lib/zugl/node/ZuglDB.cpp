@@ -4,6 +4,8 @@
 
 #include "compress/ZuglCompress.h"
 #include "geometry/ZuglGeometry.h"
+#include "plot/ZuglTimePlot.h"
+#include "primitive/ZuglPrim.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "state/ZuglContext.h"
@@ -32,6 +34,10 @@ int ZuglDB::Initialise(ZuglNode::RegisterCallback reg, ZuglNode::UnregisterCallb
         // The vertex data sets and the geometry bases (the strip and point
         // sets start them too).
         ZuglGeometry::Initialise();
+        // Drawing helpers with no stored form: the primitive shapes' tables
+        // and the frame-time plot.
+        ZuglPrim::Initialise();
+        ZuglTimePlot::Initialise();
         s_slot = LcUStream::RegisterUserData();
     }
     return 1;
@@ -43,6 +49,8 @@ int ZuglDB::Terminate()
         if (s_slot >= 0)
             LcUStream::UnregisterUserData(s_slot);
         s_slot = -1;
+        ZuglTimePlot::Terminate();
+        ZuglPrim::Terminate();
         ZuglArray::Terminate();
         ZuglContext::Terminate();
         ZuglGeometry::Terminate();
