@@ -1,0 +1,43 @@
+// ZuglGeomPageFile: a page file of drawing-layer geometry. Subclasses store
+// the pages (a published document's chunks, a scratch file for geometry
+// made in memory); this class keeps the cache of loaded geometry that all
+// references to one page share, holding one count on each cached geometry.
+#pragma once
+
+#include "paging/LcUPageFile.h"
+
+class ZuglGeomRef;
+class ZuglGeometry;
+
+class ZuglGeomPageFile : public LcUPageFile
+{
+public:
+    ZuglGeomPageFile() = default;
+    // Releases every cached geometry.
+    ~ZuglGeomPageFile() override;
+
+    // A scratch page file adopts the reference (becomes its page file with
+    // page id 0, so a later page-out can write it); nothing here.
+    virtual void AddScratchGeometry(ZuglGeomRef *ref);
+    // Called before a reference's geometry is changed in place.
+    virtual void GeometryEdited(ZuglGeomRef *ref) = 0;
+
+    // The geometry of page id: from the cache, or read (after a page-out to
+    // make room unless action is 6). Null with *status 1 while a
+    // non-blocking read (type 1) is pending, null with another status when
+    // the read failed.
+    ZuglGeometry *ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
+                           LcUPageOutProgress *progress);
+    // Stores a geometry; its new page id, 0 when the file cannot write.
+    unsigned WriteGeom(ZuglGeometry *geometry);
+    // The cached geometry of id, null when none (also beyond the cache).
+    ZuglGeometry *GetCache(unsigned id) const;
+    // Replaces the cached geometry of id: releases the old one, takes a
+    // reference to the new one (when not null).
+    void SetCache(unsigned id, ZuglGeometry *geometry);
+    // How many cache slots hold a geometry.
+    int GetCachedCount() const { return m_cached_count; }
+
+private:
+    int m_cached_count = 0;
+};

@@ -1,0 +1,79 @@
+// ZuglTriStripSet: triangle strips over a vertex array, the usual geometry
+// of a model's shapes.
+//
+// Strip lengths are vertex counts, one per strip, in drawing order. The
+// strip index table is either empty (strip k takes the next length-k
+// vertices after those of the strips before it) or holds one vertex index
+// per strip position, strip after strip. Every triangle keeps the strip's
+// winding: a strip a, b, c, d, e yields (a, b, c), (c, b, d), (c, d, e).
+//
+// Reading a set checks its tables against its coordinates: a table that
+// claims more vertices than the coordinates hold, or an index beyond them,
+// fails the stream (error 16) and leaves the set without strips, so that
+// nothing is ever drawn or picked out of bounds.
+#pragma once
+
+#include "geometry/ZuglVertexArray.h"
+#include "value/ZuglArrayi.h"
+
+class ZuglTriStripSet : public ZuglVertexArray
+{
+public:
+    // No data sets, no strips.
+    ZuglTriStripSet();
+
+    // Component of the class: starts the geometry classes and registers
+    // "ZuglTriStripSet4" (old layout "ZuglTriStripSet").
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static int GetClassType() { return m_class_type; }
+    static int m_class_type;
+    static void *ZuglCreateStub(LcUReadStream *stream, int entry);
+
+    int GetType() const override;
+
+    ZuglArrayi &StripIndices() { return m_strip_indices; }
+    const ZuglArrayi &StripIndices() const { return m_strip_indices; }
+    ZuglArrayi &StripLength() { return m_strip_length; }
+    const ZuglArrayi &StripLength() const { return m_strip_length; }
+    int GetNumStrips() const { return m_strip_length.GetArray().GetSize() / 4; }
+
+    // Whether every strip position names a vertex of the coordinates (the
+    // tables are within the arrays): 1, or 0 with nothing drawable.
+    int IsValid() const;
+
+    // Sum of (length - 2) over strips longer than 2.
+    unsigned GetTris() const override;
+    void GLRender(ZuglContext *ctx) override;
+    void GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const override;
+    void PickFrustum(ZuglPickFrustumContext *pick) override;
+    void PickSweep(LcLPickSweep *sweep) override;
+    void GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const override;
+    // 1 (triangles).
+    unsigned GetPrimitiveTypes() const override;
+    // The vertex array test, and both index tables empty or both not.
+    int CanMerge(const ZuglGeometry *other) const override;
+    void Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
+
+    unsigned InternalSizeOf() const override;
+    std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;
+    // The vertex array contents, the strip lengths and (format version 20
+    // or more) the strip indices through the stream's compressor.
+    void WriteContents(LcUWriteStream *stream) const override;
+    void ReadContents(LcUReadStream *stream) override;
+
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *p, std::size_t size);
+
+protected:
+    ~ZuglTriStripSet() override;
+    int EqualsImpl(const ZuglNode *other) const override;
+
+private:
+    static void *ZuglCreateStubTK3(LcUReadStream *stream, int entry);
+    void GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
+
+    ZuglArrayi m_strip_indices;
+    ZuglArrayi m_strip_length;
+};
