@@ -5,6 +5,7 @@
 #pragma once
 
 #include "curve/LcOgBoundedCurve2d.h"
+#include "curve/LcOgFreeFormCurveCore.h"
 
 class LcOgBSplineCurve2d : public LcOgBoundedCurve2d
 {
@@ -20,15 +21,15 @@ public:
     int ConstructFromArrays(int numPoles, const LcLPos2f *poles, const double *weights,
                             int numKnots, const double *knots, int degree);
 
-    int NumPoles() const { return m_numPoles; }
-    int NumKnots() const { return m_numKnots; }
-    int Degree() const { return m_degree; }
-    double Knot(int i) const { return m_knots[i]; }
-    void SetKnot(int i, double u) { m_knots[i] = u; }
-    const LcLPos2f &Pole(int i) const { return m_poles[i]; }
-    void SetPole(int i, const LcLPos2f &p) { m_poles[i] = p; }
-    double Weight(int i) const { return m_weights[i]; }
-    void SetWeight(int i, double w) { m_weights[i] = w; }
+    int NumPoles() const { return m_core.m_numPoles; }
+    int NumKnots() const { return m_core.m_numKnots; }
+    int Degree() const { return m_core.m_degree; }
+    double Knot(int i) const { return m_core.m_knots[i]; }
+    void SetKnot(int i, double u) { m_core.m_knots[i] = u; }
+    const LcLPos2f &Pole(int i) const { return m_core.m_poles[i]; }
+    void SetPole(int i, const LcLPos2f &p) { m_core.m_poles[i] = p; }
+    double Weight(int i) const { return m_core.m_weights[i]; }
+    void SetWeight(int i, double w) { m_core.m_weights[i] = w; }
     int IsRational() const;
     void MakeNonRational();
 
@@ -50,14 +51,5 @@ protected:
     int SpanBreaks(double *breaks, int maxBreaks) const override;
 
 private:
-    void FreePoles();
-    void FreeKnots();
-    void CopyFrom(const LcOgBSplineCurve2d &other);
-
-    int m_degree = 0;
-    int m_numPoles = 0;
-    int m_numKnots = 0;
-    LcLPos2f *m_poles = nullptr;
-    double *m_knots = nullptr;
-    double *m_weights = nullptr;
+    LcOgBSplineCurveCore<LcLPos2f> m_core;
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "curve/LcOgBoundedCurve.h"
+#include "curve/LcOgFreeFormCurveCore.h"
 
 class LcOgBezierCurve : public LcOgBoundedCurve
 {
@@ -25,12 +26,12 @@ public:
     // SetNumPoles(n), then copies the poles and (when not null) the weights.
     int ConstructFromArrays(int n, const LcLPos3f *poles, const double *weights);
 
-    int NumPoles() const { return m_numPoles; }
-    int Degree() const { return m_numPoles - 1; }
-    const LcLPos3f &Pole(int i) const { return m_poles[i]; }
-    void SetPole(int i, const LcLPos3f &p) { m_poles[i] = p; }
-    double Weight(int i) const { return m_weights[i]; }
-    void SetWeight(int i, double w) { m_weights[i] = w; }
+    int NumPoles() const { return m_core.m_numPoles; }
+    int Degree() const { return m_core.m_numPoles - 1; }
+    const LcLPos3f &Pole(int i) const { return m_core.m_poles[i]; }
+    void SetPole(int i, const LcLPos3f &p) { m_core.m_poles[i] = p; }
+    double Weight(int i) const { return m_core.m_weights[i]; }
+    void SetWeight(int i, double w) { m_core.m_weights[i] = w; }
     // 1 when two neighbouring weights differ.
     int IsRational() const;
     void MakeNonRational();
@@ -49,11 +50,5 @@ public:
     int IsValid() const override;
 
 private:
-    void Free();
-    void CopyFrom(const LcOgBezierCurve &other);
-
-    int m_numPoles = 0;
-    LcLPos3f *m_poles = nullptr;
-    double *m_weights = nullptr;
-    double *m_knots = nullptr;
+    LcOgBezierCurveCore<LcLPos3f> m_core;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "curve/LcOgBoundedCurve2d.h"
+#include "curve/LcOgFreeFormCurveCore.h"
 
 class LcOgBezierCurve2d : public LcOgBoundedCurve2d
 {
@@ -19,12 +20,12 @@ public:
     int SetNumPoles(int n);
     int ConstructFromArrays(int n, const LcLPos2f *poles, const double *weights);
 
-    int NumPoles() const { return m_numPoles; }
-    int Degree() const { return m_numPoles - 1; }
-    const LcLPos2f &Pole(int i) const { return m_poles[i]; }
-    void SetPole(int i, const LcLPos2f &p) { m_poles[i] = p; }
-    double Weight(int i) const { return m_weights[i]; }
-    void SetWeight(int i, double w) { m_weights[i] = w; }
+    int NumPoles() const { return m_core.m_numPoles; }
+    int Degree() const { return m_core.m_numPoles - 1; }
+    const LcLPos2f &Pole(int i) const { return m_core.m_poles[i]; }
+    void SetPole(int i, const LcLPos2f &p) { m_core.m_poles[i] = p; }
+    double Weight(int i) const { return m_core.m_weights[i]; }
+    void SetWeight(int i, double w) { m_core.m_weights[i] = w; }
     int IsRational() const;
     void MakeNonRational();
 
@@ -47,11 +48,5 @@ protected:
     int SpanBreaks(double *breaks, int maxBreaks) const override;
 
 private:
-    void Free();
-    void CopyFrom(const LcOgBezierCurve2d &other);
-
-    int m_numPoles = 0;
-    LcLPos2f *m_poles = nullptr;
-    double *m_weights = nullptr;
-    double *m_knots = nullptr;
+    LcOgBezierCurveCore<LcLPos2f> m_core;
 };
