@@ -89,6 +89,8 @@ std::vector<unsigned char> *s_entry_kinds = nullptr;
 char s_format_name[32];
 // Objects whose contents are being read on this thread, innermost last.
 thread_local std::vector<const LcOaBase *> s_reading;
+// Definitions being written on this thread.
+thread_local int s_write_depth = 0;
 
 TypeRecord *GetRecord(int type)
 {
@@ -501,7 +503,15 @@ LcOaBaseStreamContext *LcOaBase::GetBaseStreamContext(LcUStream *stream)
 
 int LcOaBase::WriteStub(LcUWriteStream *stream, int, const void *object)
 {
+    // A graph nested deeper than a reader accepts would make a document
+    // that cannot be opened: refuse it while writing.
+    if (s_write_depth >= eMAX_READ_DEPTH) {
+        SetBadData(stream);
+        return 0;
+    }
+    ++s_write_depth;
     static_cast<const LcOaBase *>(object)->WriteContents(stream);
+    --s_write_depth;
     return 1;
 }
 
