@@ -131,19 +131,25 @@ LcOgPEdge *LcOgBRepRefiner::SplitEdgeAt(LcOgPEdge *edge, double t, int index)
 {
     if (!edge)
         return nullptr;
+    // The coedge is split where it passes through the surface point of the
+    // edge's parameter, not through the dictionary's copy of it: that copy
+    // is moved onto the tolerance grid, and a parameter inverted from it is
+    // off by as much, so the coedge's pieces would later make points next
+    // to (and not merged with) the points of the same place on this side.
     LcLPos3f point;
+    LcOgPatch *patch = edge->Patch();
+    if (patch && patch->Surface())
+        point = patch->Value(edge->Value(t));
+    else if (index < 0)
+        return nullptr;
+    else
+        point = m_dict ? m_dict->Point(index) : LcLPos3f(0.0, 0.0, 0.0);
     if (index < 0)
     {
-        LcOgPatch *patch = edge->Patch();
-        if (!patch || !patch->Surface())
-            return nullptr;
-        point = patch->Value(edge->Value(t));
         index = m_builder->AddPoint(point);
         if (index < 0)
             return nullptr;
     }
-    else
-        point = m_dict ? m_dict->Point(index) : LcLPos3f(0.0, 0.0, 0.0);
 
     LcOgPEdge *second = edge->Split(t, index, m_builder);
     if (!second)

@@ -1,6 +1,9 @@
 // LcOgTriangularPrimitives: the receiver of the triangles of a faceting run,
 // face by face. Corners carry their parameters and the number of their point
-// (LcOgBRepTool::GetPoint).
+// (LcOgBRepTool::GetPoint). Triangles of the faces of a shell come wound
+// counter-clockwise seen from outside; the sense given with the surface turns
+// the surface's Normal outwards (negate it for -1), it does not turn the
+// triangles.
 #pragma once
 
 #include "patch/LcOgPatchVertex.h"

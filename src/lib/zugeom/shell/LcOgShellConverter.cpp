@@ -82,6 +82,39 @@ LcLVec2f CurveDirection(const LcOgCurve2d *c, double t)
     return d;
 }
 
+// The sense of a patch on a face's surface. The surface a face is converted
+// on already runs with the face (a reversed face gets a copy reversed in v),
+// so counter-clockwise loops in its parameters wind outwards and the
+// triangles need no turning. The sense tells the receiver how to turn the
+// surface's Normal outwards: some kinds give Du x Dv, which a reversal
+// follows (+1), others a normal from their frame, which it does not (-1 on a
+// reversed copy). Taking the face's sense product here instead would turn
+// the normal of the first kind inwards.
+LtOgSense NormalSense(const LcOgSurface *s)
+{
+    double u0, u1, v0, v1;
+    int unbounded = s->Bounds(&u0, &u1, &v0, &v1);
+    if (unbounded & 1)
+        u0 = -1.0, u1 = 1.0;
+    if (unbounded & 2)
+        v0 = -1.0, v1 = 1.0;
+    // A few interior points, in case one is degenerate (a pole or an apex).
+    const double at[3][2] = {{0.37, 0.41}, {0.61, 0.29}, {0.23, 0.67}};
+    for (const auto &f : at) {
+        double u = u0 + f[0] * (u1 - u0), v = v0 + f[1] * (v1 - v0);
+        LcLPos3f p;
+        LcLVec3f du, dv;
+        s->D1(u, v, &p, &du, &dv);
+        LcLVec3f cross = du.Cross(dv);
+        double d = cross.Dot(s->Normal(u, v).Vec());
+        if (d > 0.0)
+            return 1;
+        if (d < 0.0)
+            return -1;
+    }
+    return 1;
+}
+
 // One intersection of a segment's curve with an isocurve.
 struct Hit
 {
@@ -785,9 +818,13 @@ int LcOgShellConverterImpl::MatchSeam(LcOgFaceDomain *f, Seg *b)
             if (n == -2)
                 return 0;
             for (int i = 0; i < n; ++i) {
-                if (hits[i].m_atStart)
+                // A segment already linked to the border there (the other
+                // domain boundaries at the corners of a bounded domain) is
+                // attached already: attaching it again would split the
+                // border at its own end, which no split allows.
+                if (hits[i].m_atStart && s->m_previous != border)
                     out->push_back({s, hits[i].m_isoT, s->m_start.m_point, 0, 0});
-                else if (hits[i].m_atEnd)
+                else if (hits[i].m_atEnd && s->m_next != border)
                     out->push_back({s, hits[i].m_isoT, s->m_end.m_point, 1, 0});
             }
         }
@@ -939,31 +976,38 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
             b.push_back(c);
     };
     std::vector<Hit> hits;
-    for (Seg *s : Snapshot(f)) {
-        if (s->m_status == Seg::eWALKED)
-            continue;
-        s->m_status = Seg::eWALKED;
-        int n = Intersect(s, true, line, nullptr, &hits);
-        if (n == -2)
-            return 0;
-        if (n < 0)
-            continue; // along the line: no crossing
-        Seg *cur = s;
-        for (int i = 0; i < n; ++i) {
-            if (hits[i].m_atStart) {
-                record(cur, hits[i].m_isoT, cur->m_start.m_point, 0);
-            } else if (hits[i].m_atEnd) {
-                record(cur, hits[i].m_isoT, cur->m_end.m_point, 1);
-            } else {
-                const LcLPos3f *p = PointAt(f, cur->m_curve, hits[i].m_t);
-                int failed = 0;
-                Seg *piece = p ? Split(cur, hits[i].m_t, p, false, false, true, &failed) : nullptr;
-                if (!piece)
-                    return 0;
-                piece->m_status = Seg::eWALKED;
-                record(cur, hits[i].m_isoT, p, 1);
-                record(piece, hits[i].m_isoT, p, 0);
-                cur = piece;
+    // Splitting a segment splits its partner too, and the partner's new
+    // piece is walked in a further round: a partner made by an earlier split
+    // line (which this line may cross) must give its crossings as well.
+    for (bool walked = true; walked;) {
+        walked = false;
+        for (Seg *s : Snapshot(f)) {
+            if (s->m_status == Seg::eWALKED)
+                continue;
+            walked = true;
+            s->m_status = Seg::eWALKED;
+            int n = Intersect(s, true, line, nullptr, &hits);
+            if (n == -2)
+                return 0;
+            if (n < 0)
+                continue; // along the line: no crossing
+            Seg *cur = s;
+            for (int i = 0; i < n; ++i) {
+                if (hits[i].m_atStart) {
+                    record(cur, hits[i].m_isoT, cur->m_start.m_point, 0);
+                } else if (hits[i].m_atEnd) {
+                    record(cur, hits[i].m_isoT, cur->m_end.m_point, 1);
+                } else {
+                    const LcLPos3f *p = PointAt(f, cur->m_curve, hits[i].m_t);
+                    int failed = 0;
+                    Seg *piece = p ? Split(cur, hits[i].m_t, p, false, false, true, &failed) : nullptr;
+                    if (!piece)
+                        return 0;
+                    piece->m_status = Seg::eWALKED;
+                    record(cur, hits[i].m_isoT, p, 1);
+                    record(piece, hits[i].m_isoT, p, 0);
+                    cur = piece;
+                }
             }
         }
     }
@@ -976,15 +1020,21 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
     };
     std::sort(a.begin(), a.end(), byIso);
     std::sort(b.begin(), b.end(), byIso);
-    // A chain that only touches the line (it ends and starts again on the
-    // same side at one point) needs no segment on the line.
+    // A chain that only touches the line (a segment ends there and the one
+    // linked after it starts again on the same side) needs no segment on
+    // the line. Two chains that merely meet at one point of the line (the
+    // line crossing an earlier split line) are not a touch: each is closed
+    // by its own segment on the line.
     auto dropTouches = [](std::vector<Crossing> *list) {
         std::vector<Crossing> kept;
         for (size_t i = 0; i < list->size(); ++i) {
-            if (i + 1 < list->size() && (*list)[i].m_point == (*list)[i + 1].m_point &&
-                (*list)[i].m_end != (*list)[i + 1].m_end) {
-                ++i;
-                continue;
+            if (i + 1 < list->size()) {
+                const Crossing &x = (*list)[i], &y = (*list)[i + 1];
+                const Crossing &ends = x.m_end == 1 ? x : y, &starts = x.m_end == 1 ? y : x;
+                if (x.m_point == y.m_point && x.m_end != y.m_end && ends.m_seg->m_next == starts.m_seg) {
+                    ++i;
+                    continue;
+                }
             }
             kept.push_back((*list)[i]);
         }
@@ -992,6 +1042,18 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
     };
     dropTouches(&a);
     dropTouches(&b);
+    // Each pair must run from a segment's end to the next one's start: where
+    // two crossings share a point, the one that completes the pair goes
+    // first.
+    auto alternate = [](std::vector<Crossing> *list) {
+        for (size_t i = 0; i + 2 < list->size(); i += 2) {
+            Crossing &x = (*list)[i], &y = (*list)[i + 1], &z = (*list)[i + 2];
+            if (x.m_end == y.m_end && z.m_point == y.m_point && z.m_end != y.m_end)
+                std::swap(y, z);
+        }
+    };
+    alternate(&a);
+    alternate(&b);
     if (a.size() != b.size() || (a.size() % 2) != 0)
         return 0;
     for (size_t i = 0; i < a.size(); ++i)
@@ -1150,7 +1212,7 @@ int LcOgShellConverterImpl::Pass3(LcOgFaceDomain *f)
         LcOgPatch *p = builder->NewPatch(f->Surface(), l->m_ploop);
         if (!p)
             return 0;
-        p->SetSense(f->Sense());
+        p->SetSense(NormalSense(f->Surface()));
         m_c->m_patches->Cons(p);
         outers.push_back(l);
         patches.push_back(p);

@@ -149,13 +149,13 @@ inline std::vector<Tri> CylinderTris(double r, double h, int slices, int rings)
 }
 
 // Writes the active triangles as ASCII STL; false when the file cannot be made.
-inline bool WriteStl(const LcOgTriMesh& mesh, const std::string& path)
+inline bool WriteStl(const std::vector<Tri>& tris, const std::string& path)
 {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
         return false;
     std::fprintf(f, "solid test\n");
-    for (const Tri& t : MeshTris(mesh)) {
+    for (const Tri& t : tris) {
         LcLVec3f n = (t.b - t.a).Cross(t.c - t.a);
         n.Normalize();
         std::fprintf(f, " facet normal %.17g %.17g %.17g\n  outer loop\n", n[0], n[1], n[2]);
@@ -165,6 +165,11 @@ inline bool WriteStl(const LcOgTriMesh& mesh, const std::string& path)
     }
     std::fprintf(f, "endsolid test\n");
     return std::fclose(f) == 0;
+}
+
+inline bool WriteStl(const LcOgTriMesh& mesh, const std::string& path)
+{
+    return WriteStl(MeshTris(mesh), path);
 }
 
 } // namespace geomtest
