@@ -32,15 +32,6 @@ void BasisRecurrence(int span, double u, int p, const double *knots, double *n, 
     }
 }
 
-LcLVec3f RationalDerivative(const LcLHVec3f &h, const LcLHVec3f &hd)
-{
-    double w = h[3];
-    if (w == 0.0)
-        return LcLVec3f(0.0, 0.0, 0.0);
-    LcLVec3f s(h[0] / w, h[1] / w, h[2] / w);
-    return LcLVec3f((hd[0] - hd[3] * s[0]) / w, (hd[1] - hd[3] * s[1]) / w, (hd[2] - hd[3] * s[2]) / w);
-}
-
 } // namespace
 
 LcOgBSplineSurface::LcOgBSplineSurface(const LcOgBSplineSurface &other) : LcOgBoundedSurface(other)
@@ -55,12 +46,7 @@ LcOgBSplineSurface &LcOgBSplineSurface::operator=(const LcOgBSplineSurface &othe
     LcOgBoundedSurface::operator=(other);
     DeallocMemory(63);
     m_p = m_q = 0;
-    if (other.m_poles && SetNumPoles(other.m_nu, other.m_nv)) {
-        int n = m_nu * m_nv;
-        std::copy(other.m_poles, other.m_poles + n, m_poles);
-        std::copy(other.m_weights, other.m_weights + n, m_weights);
-        std::copy(other.m_wpoles, other.m_wpoles + n, m_wpoles);
-    }
+    m_grid = other.m_grid;
     if (other.m_uKnots && SetNumUKnots(other.m_nuKnots))
         std::copy(other.m_uKnots, other.m_uKnots + m_nuKnots, m_uKnots);
     if (other.m_vKnots && SetNumVKnots(other.m_nvKnots))
@@ -79,15 +65,8 @@ LcOgBSplineSurface::~LcOgBSplineSurface()
 
 void LcOgBSplineSurface::DeallocMemory(int parts)
 {
-    if (parts & 1) {
-        delete[] m_poles;
-        delete[] m_weights;
-        delete[] m_wpoles;
-        m_poles = nullptr;
-        m_weights = nullptr;
-        m_wpoles = nullptr;
-        m_nu = m_nv = 0;
-    }
+    if (parts & 1)
+        m_grid.Free();
     if (parts & 2) {
         delete[] m_uKnots;
         m_uKnots = nullptr;
@@ -115,25 +94,7 @@ void LcOgBSplineSurface::DeallocMemory(int parts)
 
 int LcOgBSplineSurface::SetNumPoles(int nu, int nv)
 {
-    DeallocMemory(1);
-    if (nu < 2 || nv < 2 || nu > MaxDegree() + 1 || nv > MaxDegree() + 1)
-        return 0;
-    int n = nu * nv;
-    m_poles = new (std::nothrow) LcLPos3f[n];
-    m_weights = new (std::nothrow) double[n];
-    m_wpoles = new (std::nothrow) LcLHVec3f[n];
-    if (!m_poles || !m_weights || !m_wpoles) {
-        DeallocMemory(1);
-        return 0;
-    }
-    for (int k = 0; k < n; ++k) {
-        m_poles[k].SetValue(0.0, 0.0, 0.0);
-        m_weights[k] = 1.0;
-        m_wpoles[k].SetValue(0.0, 0.0, 0.0, 1.0);
-    }
-    m_nu = nu;
-    m_nv = nv;
-    return n;
+    return m_grid.SetNumPoles(nu, nv);
 }
 
 int LcOgBSplineSurface::SetNumUKnots(int n)
@@ -208,7 +169,7 @@ int LcOgBSplineSurface::ConstructFromArrays(int nu, int nv, const LcLPos3f *pole
     if (!SetNumPoles(nu, nv))
         return 0;
     if (weights)
-        std::copy(weights, weights + nu * nv, m_weights);
+        std::copy(weights, weights + nu * nv, m_grid.m_weights);
     if (!SetNumUKnots(nUKnots) || !SetNumVKnots(nVKnots))
         return 0;
     if (!uKnots || !vKnots)
@@ -220,61 +181,41 @@ int LcOgBSplineSurface::ConstructFromArrays(int nu, int nv, const LcLPos3f *pole
     if (!IsValid() || !poles)
         return 0;
     for (int k = 0; k < nu * nv; ++k) {
-        m_poles[k] = poles[k];
-        UpdateWeighted(k);
+        m_grid.m_poles[k] = poles[k];
+        m_grid.UpdateWeighted(k);
     }
     return 1;
 }
 
-void LcOgBSplineSurface::UpdateWeighted(int k)
-{
-    m_wpoles[k].SetFromPoint(m_poles[k], m_weights[k]);
-}
-
 void LcOgBSplineSurface::SetPole(int i, int j, const LcLPos3f &p)
 {
-    int k = i + j * m_nu;
-    m_poles[k] = p;
-    UpdateWeighted(k);
+    m_grid.SetPole(i, j, p);
 }
 
 void LcOgBSplineSurface::SetWeight(int i, int j, double w)
 {
-    int k = i + j * m_nu;
-    m_weights[k] = w;
-    UpdateWeighted(k);
+    m_grid.SetWeight(i, j, w);
 }
 
 int LcOgBSplineSurface::IsRational() const
 {
-    int n = m_nu * m_nv;
-    for (int k = 1; k < n; ++k)
-        if (m_weights[k] != m_weights[k - 1])
-            return 1;
-    return 0;
+    return m_grid.IsRational();
 }
 
 void LcOgBSplineSurface::MakeNonRational()
 {
-    int n = m_nu * m_nv;
-    for (int k = 0; k < n; ++k) {
-        m_weights[k] = 1.0;
-        UpdateWeighted(k);
-    }
+    m_grid.MakeNonRational();
 }
 
 int LcOgBSplineSurface::IsValid() const
 {
-    if (m_nu <= 1 || m_nv <= 1 || !m_poles || !m_weights || !m_wpoles)
+    if (m_grid.m_nu <= 1 || m_grid.m_nv <= 1 || !m_grid.IsPresent() || !m_grid.WeightsPositive())
         return 0;
-    for (int k = 0; k < m_nu * m_nv; ++k)
-        if (!(m_weights[k] > 0.0))
-            return 0;
     if (!m_uKnots || !m_vKnots)
         return 0;
     if (m_p <= 0 || m_p > MaxDegree() || m_q <= 0 || m_q > MaxDegree())
         return 0;
-    if (m_nuKnots - m_p != m_nu + 1 || m_nvKnots - m_q != m_nv + 1)
+    if (m_nuKnots - m_p != m_grid.m_nu + 1 || m_nvKnots - m_q != m_grid.m_nv + 1)
         return 0;
     for (int i = 1; i < m_nuKnots; ++i)
         if (m_uKnots[i] < m_uKnots[i - 1])
@@ -357,7 +298,7 @@ LcLHVec3f LcOgBSplineSurface::WeightedPointOnSurface(int nuMinus1, int p, const 
     LcLHVec3f result(0.0, 0.0, 0.0, 0.0);
     for (int l = 0; l <= q; ++l) {
         LcLHVec3f temp(0.0, 0.0, 0.0, 0.0);
-        const LcLHVec3f *row = m_wpoles + (sv - q + l) * m_nu + (su - p);
+        const LcLHVec3f *row = m_grid.m_wpoles + (sv - q + l) * m_grid.m_nu + (su - p);
         for (int k = 0; k <= p; ++k)
             for (int c = 0; c < 4; ++c)
                 temp[c] += m_uBasis[k] * row[k][c];
@@ -369,18 +310,16 @@ LcLHVec3f LcOgBSplineSurface::WeightedPointOnSurface(int nuMinus1, int p, const 
 
 // The arrays are consistent enough to evaluate without reading outside them.
 #define LC_BSPLINE_CAN_EVALUATE()                                                                      \
-    (m_wpoles && m_uKnots && m_vKnots && m_uBasis && m_vBasis && m_left && m_p > 0 && m_q > 0 &&     \
-     m_nuKnots == m_nu + m_p + 1 && m_nvKnots == m_nv + m_q + 1)
+    (m_grid.m_wpoles && m_uKnots && m_vKnots && m_uBasis && m_vBasis && m_left && m_p > 0 &&         \
+     m_q > 0 && m_nuKnots == m_grid.m_nu + m_p + 1 && m_nvKnots == m_grid.m_nv + m_q + 1)
 
 LcLPos3f LcOgBSplineSurface::Value(double u, double v) const
 {
     if (!LC_BSPLINE_CAN_EVALUATE())
         return LcLPos3f(0.0, 0.0, 0.0);
-    LcLHVec3f h =
-        WeightedPointOnSurface(m_nu - 1, m_p, m_uKnots, m_nv - 1, m_q, m_vKnots, ClampU(u), ClampV(v));
-    if (h[3] == 0.0)
-        return LcLPos3f(h[0], h[1], h[2]);
-    return h.Pos();
+    LcLHVec3f h = WeightedPointOnSurface(m_grid.m_nu - 1, m_p, m_uKnots, m_grid.m_nv - 1, m_q, m_vKnots,
+                                         ClampU(u), ClampV(v));
+    return LcOgSurfacePoleGrid::PointOf(h);
 }
 
 void LcOgBSplineSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
@@ -393,13 +332,13 @@ void LcOgBSplineSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVe
     u = ClampU(u);
     v = ClampV(v);
     double nu[kMaxOrder], dnu[kMaxOrder], nv[kMaxOrder], dnv[kMaxOrder];
-    int su = FindSpan(m_nu - 1, m_p, u, m_uKnots);
-    int sv = FindSpan(m_nv - 1, m_q, v, m_vKnots);
+    int su = FindSpan(m_grid.m_nu - 1, m_p, u, m_uKnots);
+    int sv = FindSpan(m_grid.m_nv - 1, m_q, v, m_vKnots);
     BasisFunsD1(su, u, m_p, m_uKnots, nu, dnu);
     BasisFunsD1(sv, v, m_q, m_vKnots, nv, dnv);
     LcLHVec3f h(0.0, 0.0, 0.0, 0.0), hu(0.0, 0.0, 0.0, 0.0), hv(0.0, 0.0, 0.0, 0.0);
     for (int l = 0; l <= m_q; ++l) {
-        const LcLHVec3f *row = m_wpoles + (sv - m_q + l) * m_nu + (su - m_p);
+        const LcLHVec3f *row = m_grid.m_wpoles + (sv - m_q + l) * m_grid.m_nu + (su - m_p);
         for (int k = 0; k <= m_p; ++k)
             for (int c = 0; c < 4; ++c) {
                 double w = row[k][c];
@@ -408,8 +347,8 @@ void LcOgBSplineSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVe
                 hv[c] += nu[k] * dnv[l] * w;
             }
     }
-    *du = RationalDerivative(h, hu);
-    *dv = RationalDerivative(h, hv);
+    *du = LcOgSurfacePoleGrid::RationalDerivative(h, hu);
+    *dv = LcOgSurfacePoleGrid::RationalDerivative(h, hv);
 }
 
 LcLPos2f LcOgBSplineSurface::Parameters(const LcLPos3f &p) const
@@ -418,19 +357,14 @@ LcLPos2f LcOgBSplineSurface::Parameters(const LcLPos3f &p) const
         return LcLPos2f(0.0, 0.0);
     double u0, u1, v0, v1;
     Bounds(&u0, &u1, &v0, &v1);
-    int n = std::min(64, std::max(8, 2 * std::max(m_nu, m_nv)));
+    int n = std::min(64, std::max(8, 2 * std::max(m_grid.m_nu, m_grid.m_nv)));
     return InvertNumerically(p, u0, u1, v0, v1, n);
 }
 
 LtOgSplitAction LcOgBSplineSurface::SplitPoint(double uMin, double uMax, double vMin, double vMax,
                                                double *at) const
 {
-    if (uMax - uMin > vMax - vMin) {
-        *at = uMin + (uMax - uMin) / 2.0;
-        return 2;
-    }
-    *at = vMin + (vMax - vMin) / 2.0;
-    return 3;
+    return SplitLongerSide(uMin, uMax, vMin, vMax, at);
 }
 
 int LcOgBSplineSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const
@@ -459,15 +393,9 @@ int LcOgBSplineSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *poin
 
 void LcOgBSplineSurface::UReverse()
 {
-    if (!m_poles || !m_uKnots)
+    if (!m_grid.m_poles || !m_uKnots)
         return;
-    for (int j = 0; j < m_nv; ++j)
-        for (int i = 0, k = m_nu - 1; i < k; ++i, --k) {
-            int a = i + j * m_nu, b = k + j * m_nu;
-            std::swap(m_poles[a], m_poles[b]);
-            std::swap(m_weights[a], m_weights[b]);
-            std::swap(m_wpoles[a], m_wpoles[b]);
-        }
+    m_grid.UReverse();
     double sum = m_uKnots[0] + m_uKnots[m_nuKnots - 1];
     std::reverse(m_uKnots, m_uKnots + m_nuKnots);
     for (int i = 0; i < m_nuKnots; ++i)
@@ -476,15 +404,9 @@ void LcOgBSplineSurface::UReverse()
 
 void LcOgBSplineSurface::VReverse()
 {
-    if (!m_poles || !m_vKnots)
+    if (!m_grid.m_poles || !m_vKnots)
         return;
-    for (int i = 0; i < m_nu; ++i)
-        for (int j = 0, k = m_nv - 1; j < k; ++j, --k) {
-            int a = i + j * m_nu, b = i + k * m_nu;
-            std::swap(m_poles[a], m_poles[b]);
-            std::swap(m_weights[a], m_weights[b]);
-            std::swap(m_wpoles[a], m_wpoles[b]);
-        }
+    m_grid.VReverse();
     double sum = m_vKnots[0] + m_vKnots[m_nvKnots - 1];
     std::reverse(m_vKnots, m_vKnots + m_nvKnots);
     for (int i = 0; i < m_nvKnots; ++i)
@@ -507,17 +429,5 @@ int LcOgBSplineSurface::Bounds(double *uMin, double *uMax, double *vMin, double 
 
 int LcOgBSplineSurface::ComputeIsClosed(int)
 {
-    if (m_nu < 2 || m_nv < 2)
-        return 0;
-    // Closed in V when the first and last rows coincide, in U when the first
-    // and last columns do.
-    m_uClosed = 1;
-    m_vClosed = 1;
-    for (int i = 0; i < m_nu && m_vClosed; ++i)
-        if (!Pole(i, 0).Equals(Pole(i, m_nv - 1), LcLVec::m_resabs))
-            m_vClosed = 0;
-    for (int j = 0; j < m_nv && m_uClosed; ++j)
-        if (!Pole(0, j).Equals(Pole(m_nu - 1, j), LcLVec::m_resabs))
-            m_uClosed = 0;
-    return 1;
+    return m_grid.ComputeIsClosed(&m_uClosed, &m_vClosed);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "surface/LcOgBoundedSurface.h"
+#include "surface/LcOgSurfacePoleGrid.h"
 #include "vector/LcLHVec3f.h"
 
 class LcOgBSplineSurface : public LcOgBoundedSurface
@@ -43,10 +44,10 @@ public:
 
     void SetPole(int i, int j, const LcLPos3f &p);
     void SetWeight(int i, int j, double w);
-    const LcLPos3f &Pole(int i, int j) const { return m_poles[i + j * m_nu]; }
-    double Weight(int i, int j) const { return m_weights[i + j * m_nu]; }
-    int NumUPoles() const { return m_nu; }
-    int NumVPoles() const { return m_nv; }
+    const LcLPos3f &Pole(int i, int j) const { return m_grid.Pole(i, j); }
+    double Weight(int i, int j) const { return m_grid.Weight(i, j); }
+    int NumUPoles() const { return m_grid.m_nu; }
+    int NumVPoles() const { return m_grid.m_nv; }
     int IsRational() const;
     void MakeNonRational();
 
@@ -86,22 +87,17 @@ private:
     // Bits: 1 poles, weights and weighted poles; 2 U knots; 4 V knots; 8 the
     // scratch arrays; 16 U basis values; 32 V basis values.
     void DeallocMemory(int parts);
-    void UpdateWeighted(int k);
     int AllocScratch();
 
     double *m_uBasis = nullptr;
     double *m_vBasis = nullptr;
     double *m_left = nullptr;
     double *m_right = nullptr;
-    int m_nu = 0;
-    int m_nv = 0;
-    LcLPos3f *m_poles = nullptr;
-    double *m_weights = nullptr;
+    LcOgSurfacePoleGrid m_grid;
     int m_nuKnots = 0;
     int m_nvKnots = 0;
     double *m_uKnots = nullptr;
     double *m_vKnots = nullptr;
     int m_p = 0;
     int m_q = 0;
-    LcLHVec3f *m_wpoles = nullptr;
 };

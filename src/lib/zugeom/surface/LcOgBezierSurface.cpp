@@ -1,7 +1,6 @@
 #include "surface/LcOgBezierSurface.h"
 
 #include <algorithm>
-#include <new>
 
 #include "vector/LcLVec.h"
 
@@ -33,73 +32,15 @@ void DeCasteljauD1(const LcLHVec3f *first, int stride, int n, double t, LcLHVec3
     }
 }
 
-// The Cartesian derivative of a rational point from the homogeneous one.
-LcLVec3f RationalDerivative(const LcLHVec3f &h, const LcLHVec3f &hd)
-{
-    double w = h[3];
-    if (w == 0.0)
-        return LcLVec3f(0.0, 0.0, 0.0);
-    LcLVec3f s(h[0] / w, h[1] / w, h[2] / w);
-    return LcLVec3f((hd[0] - hd[3] * s[0]) / w, (hd[1] - hd[3] * s[1]) / w, (hd[2] - hd[3] * s[2]) / w);
-}
-
 } // namespace
 
-LcOgBezierSurface::LcOgBezierSurface(const LcOgBezierSurface &other) : LcOgBoundedSurface(other)
-{
-    *this = other;
-}
-
-LcOgBezierSurface &LcOgBezierSurface::operator=(const LcOgBezierSurface &other)
-{
-    if (this == &other)
-        return *this;
-    LcOgBoundedSurface::operator=(other);
-    if (SetNumPoles(other.m_nu, other.m_nv)) {
-        std::copy(other.m_poles, other.m_poles + m_nu * m_nv, m_poles);
-        std::copy(other.m_weights, other.m_weights + m_nu * m_nv, m_weights);
-        std::copy(other.m_wpoles, other.m_wpoles + m_nu * m_nv, m_wpoles);
-    }
-    return *this;
-}
-
-LcOgBezierSurface::~LcOgBezierSurface()
-{
-    DeallocMemory();
-}
-
-void LcOgBezierSurface::DeallocMemory()
-{
-    delete[] m_poles;
-    delete[] m_weights;
-    delete[] m_wpoles;
-    m_poles = nullptr;
-    m_weights = nullptr;
-    m_wpoles = nullptr;
-    m_nu = m_nv = 0;
-}
+LcOgBezierSurface::LcOgBezierSurface(const LcOgBezierSurface &other) = default;
+LcOgBezierSurface &LcOgBezierSurface::operator=(const LcOgBezierSurface &other) = default;
+LcOgBezierSurface::~LcOgBezierSurface() = default;
 
 int LcOgBezierSurface::SetNumPoles(int nu, int nv)
 {
-    DeallocMemory();
-    if (nu < 2 || nv < 2 || nu > MaxDegree() + 1 || nv > MaxDegree() + 1)
-        return 0;
-    int n = nu * nv;
-    m_poles = new (std::nothrow) LcLPos3f[n];
-    m_weights = new (std::nothrow) double[n];
-    m_wpoles = new (std::nothrow) LcLHVec3f[n];
-    if (!m_poles || !m_weights || !m_wpoles) {
-        DeallocMemory();
-        return 0;
-    }
-    for (int k = 0; k < n; ++k) {
-        m_poles[k].SetValue(0.0, 0.0, 0.0);
-        m_weights[k] = 1.0;
-        m_wpoles[k].SetValue(0.0, 0.0, 0.0, 1.0);
-    }
-    m_nu = nu;
-    m_nv = nv;
-    return n;
+    return m_grid.SetNumPoles(nu, nv);
 }
 
 int LcOgBezierSurface::ConstructFromArrays(int nu, int nv, const LcLPos3f *poles, const double *weights)
@@ -108,61 +49,41 @@ int LcOgBezierSurface::ConstructFromArrays(int nu, int nv, const LcLPos3f *poles
         return 0;
     int n = nu * nv;
     for (int k = 0; k < n; ++k) {
-        m_poles[k] = poles[k];
+        m_grid.m_poles[k] = poles[k];
         if (weights)
-            m_weights[k] = weights[k];
-        UpdateWeighted(k);
+            m_grid.m_weights[k] = weights[k];
+        m_grid.UpdateWeighted(k);
     }
     return 1;
-}
-
-void LcOgBezierSurface::UpdateWeighted(int k)
-{
-    m_wpoles[k].SetFromPoint(m_poles[k], m_weights[k]);
 }
 
 void LcOgBezierSurface::SetPole(int i, int j, const LcLPos3f &p)
 {
-    int k = i + j * m_nu;
-    m_poles[k] = p;
-    UpdateWeighted(k);
+    m_grid.SetPole(i, j, p);
 }
 
 void LcOgBezierSurface::SetWeight(int i, int j, double w)
 {
-    int k = i + j * m_nu;
-    m_weights[k] = w;
-    UpdateWeighted(k);
+    m_grid.SetWeight(i, j, w);
 }
 
 int LcOgBezierSurface::IsRational() const
 {
-    int n = m_nu * m_nv;
-    for (int k = 1; k < n; ++k)
-        if (m_weights[k] != m_weights[k - 1])
-            return 1;
-    return 0;
+    return m_grid.IsRational();
 }
 
 void LcOgBezierSurface::MakeNonRational()
 {
-    int n = m_nu * m_nv;
-    for (int k = 0; k < n; ++k) {
-        m_weights[k] = 1.0;
-        UpdateWeighted(k);
-    }
+    m_grid.MakeNonRational();
 }
 
 int LcOgBezierSurface::IsValid() const
 {
-    if (m_nu <= 1 || m_nv <= 1 || m_nu > MaxDegree() || m_nv > MaxDegree())
+    if (m_grid.m_nu <= 1 || m_grid.m_nv <= 1 || m_grid.m_nu > MaxDegree() || m_grid.m_nv > MaxDegree())
         return 0;
-    if (!m_poles || !m_weights || !m_wpoles)
+    if (!m_grid.IsPresent())
         return 0;
-    for (int k = 0; k < m_nu * m_nv; ++k)
-        if (!(m_weights[k] > 0.0))
-            return 0;
-    return 1;
+    return m_grid.WeightsPositive();
 }
 
 LcLHVec3f LcOgBezierSurface::deCasteljauW(const LcLHVec3f *first, int stride, int n, double t)
@@ -182,60 +103,53 @@ LcLHVec3f LcOgBezierSurface::WeightedPointOnSurface(int uDegree, int vDegree, do
     LcLHVec3f h[kMaxPoles];
     if (uDegree <= vDegree) {
         for (int j = 0; j <= vDegree; ++j)
-            h[j] = deCasteljauW(m_wpoles + j * m_nu, 1, uDegree, u);
+            h[j] = deCasteljauW(m_grid.m_wpoles + j * m_grid.m_nu, 1, uDegree, u);
         return deCasteljauW(h, 1, vDegree, v);
     }
     for (int i = 0; i <= uDegree; ++i)
-        h[i] = deCasteljauW(m_wpoles + i, m_nu, vDegree, v);
+        h[i] = deCasteljauW(m_grid.m_wpoles + i, m_grid.m_nu, vDegree, v);
     return deCasteljauW(h, 1, uDegree, u);
 }
 
 LcLPos3f LcOgBezierSurface::Value(double u, double v) const
 {
-    if (!m_wpoles)
+    if (!m_grid.m_wpoles)
         return LcLPos3f(0.0, 0.0, 0.0);
-    LcLHVec3f h = WeightedPointOnSurface(m_nu - 1, m_nv - 1, u, v);
-    if (h[3] == 0.0)
-        return LcLPos3f(h[0], h[1], h[2]);
-    return h.Pos();
+    LcLHVec3f h = WeightedPointOnSurface(m_grid.m_nu - 1, m_grid.m_nv - 1, u, v);
+    return LcOgSurfacePoleGrid::PointOf(h);
 }
 
 void LcOgBezierSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
 {
     *p = Value(u, v);
-    if (!m_wpoles) {
+    if (!m_grid.m_wpoles) {
         du->MakeZero();
         dv->MakeZero();
         return;
     }
     // Each row at u with its u-derivative, then both along v.
     LcLHVec3f h[kMaxPoles], hu[kMaxPoles];
-    for (int j = 0; j < m_nv; ++j)
-        DeCasteljauD1(m_wpoles + j * m_nu, 1, m_nu - 1, u, &h[j], &hu[j]);
+    for (int j = 0; j < m_grid.m_nv; ++j)
+        DeCasteljauD1(m_grid.m_wpoles + j * m_grid.m_nu, 1, m_grid.m_nu - 1, u, &h[j], &hu[j]);
     LcLHVec3f pt, ptv, ptu, unused;
-    DeCasteljauD1(h, 1, m_nv - 1, v, &pt, &ptv);
-    DeCasteljauD1(hu, 1, m_nv - 1, v, &ptu, &unused);
-    *du = RationalDerivative(pt, ptu);
-    *dv = RationalDerivative(pt, ptv);
+    DeCasteljauD1(h, 1, m_grid.m_nv - 1, v, &pt, &ptv);
+    DeCasteljauD1(hu, 1, m_grid.m_nv - 1, v, &ptu, &unused);
+    *du = LcOgSurfacePoleGrid::RationalDerivative(pt, ptu);
+    *dv = LcOgSurfacePoleGrid::RationalDerivative(pt, ptv);
 }
 
 LcLPos2f LcOgBezierSurface::Parameters(const LcLPos3f &p) const
 {
     if (!IsValid())
         return LcLPos2f(0.0, 0.0);
-    int n = std::max(8, 2 * std::max(m_nu, m_nv));
+    int n = std::max(8, 2 * std::max(m_grid.m_nu, m_grid.m_nv));
     return InvertNumerically(p, 0.0, 1.0, 0.0, 1.0, n);
 }
 
 LtOgSplitAction LcOgBezierSurface::SplitPoint(double uMin, double uMax, double vMin, double vMax,
                                               double *at) const
 {
-    if (uMax - uMin > vMax - vMin) {
-        *at = uMin + (uMax - uMin) / 2.0;
-        return 2;
-    }
-    *at = vMin + (vMax - vMin) / 2.0;
-    return 3;
+    return SplitLongerSide(uMin, uMax, vMin, vMax, at);
 }
 
 int LcOgBezierSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *) const
@@ -245,24 +159,12 @@ int LcOgBezierSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *) con
 
 void LcOgBezierSurface::UReverse()
 {
-    for (int j = 0; j < m_nv; ++j)
-        for (int i = 0, k = m_nu - 1; i < k; ++i, --k) {
-            int a = i + j * m_nu, b = k + j * m_nu;
-            std::swap(m_poles[a], m_poles[b]);
-            std::swap(m_weights[a], m_weights[b]);
-            std::swap(m_wpoles[a], m_wpoles[b]);
-        }
+    m_grid.UReverse();
 }
 
 void LcOgBezierSurface::VReverse()
 {
-    for (int i = 0; i < m_nu; ++i)
-        for (int j = 0, k = m_nv - 1; j < k; ++j, --k) {
-            int a = i + j * m_nu, b = i + k * m_nu;
-            std::swap(m_poles[a], m_poles[b]);
-            std::swap(m_weights[a], m_weights[b]);
-            std::swap(m_wpoles[a], m_wpoles[b]);
-        }
+    m_grid.VReverse();
 }
 
 int LcOgBezierSurface::Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const
@@ -276,17 +178,7 @@ int LcOgBezierSurface::Bounds(double *uMin, double *uMax, double *vMin, double *
 
 int LcOgBezierSurface::ComputeIsClosed(int)
 {
-    if (m_nu < 2 || m_nv < 2)
-        return 0;
-    // Closed in V when the first and last rows coincide (the edges v = 0 and
-    // v = 1 meet), closed in U when the first and last columns do.
-    m_uClosed = 1;
-    m_vClosed = 1;
-    for (int i = 0; i < m_nu && m_vClosed; ++i)
-        if (!Pole(i, 0).Equals(Pole(i, m_nv - 1), LcLVec::m_resabs))
-            m_vClosed = 0;
-    for (int j = 0; j < m_nv && m_uClosed; ++j)
-        if (!Pole(0, j).Equals(Pole(m_nu - 1, j), LcLVec::m_resabs))
-            m_uClosed = 0;
-    return 1;
+    // The edges v = 0 and v = 1 meet when the first and last rows coincide,
+    // u = 0 and u = 1 when the first and last columns do.
+    return m_grid.ComputeIsClosed(&m_uClosed, &m_vClosed);
 }

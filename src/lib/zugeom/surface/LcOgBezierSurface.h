@@ -8,6 +8,7 @@
 #pragma once
 
 #include "surface/LcOgBoundedSurface.h"
+#include "surface/LcOgSurfacePoleGrid.h"
 #include "vector/LcLHVec3f.h"
 
 class LcOgBezierSurface : public LcOgBoundedSurface
@@ -30,12 +31,12 @@ public:
     // No index checks.
     void SetPole(int i, int j, const LcLPos3f &p);
     void SetWeight(int i, int j, double w);
-    const LcLPos3f &Pole(int i, int j) const { return m_poles[i + j * m_nu]; }
-    double Weight(int i, int j) const { return m_weights[i + j * m_nu]; }
-    int NumUPoles() const { return m_nu; }
-    int NumVPoles() const { return m_nv; }
-    int UDegree() const { return m_nu - 1; }
-    int VDegree() const { return m_nv - 1; }
+    const LcLPos3f &Pole(int i, int j) const { return m_grid.Pole(i, j); }
+    double Weight(int i, int j) const { return m_grid.Weight(i, j); }
+    int NumUPoles() const { return m_grid.m_nu; }
+    int NumVPoles() const { return m_grid.m_nv; }
+    int UDegree() const { return m_grid.m_nu - 1; }
+    int VDegree() const { return m_grid.m_nv - 1; }
     int IsRational() const;
     void MakeNonRational();
 
@@ -63,12 +64,6 @@ private:
     // De Casteljau of n + 1 weighted poles from first with the stride, at t.
     static LcLHVec3f deCasteljauW(const LcLHVec3f *first, int stride, int n, double t);
     LcLHVec3f WeightedPointOnSurface(int uDegree, int vDegree, double u, double v) const;
-    void DeallocMemory();
-    void UpdateWeighted(int k);
 
-    int m_nu = 0;
-    int m_nv = 0;
-    LcLPos3f *m_poles = nullptr;
-    double *m_weights = nullptr;
-    LcLHVec3f *m_wpoles = nullptr;
+    LcOgSurfacePoleGrid m_grid;
 };

@@ -21,6 +21,19 @@ public:
     virtual int ComputeIsClosed(int unused) = 0;
 
 protected:
+    // Cuts the longer side of the parameter rectangle in the middle (2 at a
+    // U value, 3 at a V value); equal extents cut V.
+    static LtOgSplitAction SplitLongerSide(double uMin, double uMax, double vMin, double vMax,
+                                           double *at)
+    {
+        if (uMax - uMin > vMax - vMin) {
+            *at = uMin + (uMax - uMin) / 2.0;
+            return 2;
+        }
+        *at = vMin + (vMax - vMin) / 2.0;
+        return 3;
+    }
+
     int m_uClosed = 0;
     int m_vClosed = 0;
 };
