@@ -9,6 +9,9 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "state/ZuglContext.h"
+#include "strip/ZuglLineStripSet.h"
+#include "strip/ZuglPointSet.h"
+#include "strip/ZuglTriStripSet.h"
 #include "stream/LcUStream.h"
 #include "value/ZuglArray.h"
 
@@ -34,6 +37,11 @@ int ZuglDB::Initialise(ZuglNode::RegisterCallback reg, ZuglNode::UnregisterCallb
         // The vertex data sets and the geometry bases (the strip and point
         // sets start them too).
         ZuglGeometry::Initialise();
+        // The strip and point sets, with the geometry references and cache
+        // nodes that their old layout needs.
+        ZuglTriStripSet::Initialise();
+        ZuglLineStripSet::Initialise();
+        ZuglPointSet::Initialise();
         // Drawing helpers with no stored form: the primitive shapes' tables
         // and the frame-time plot.
         ZuglPrim::Initialise();
@@ -53,6 +61,9 @@ int ZuglDB::Terminate()
         ZuglPrim::Terminate();
         ZuglArray::Terminate();
         ZuglContext::Terminate();
+        ZuglTriStripSet::Terminate();
+        ZuglLineStripSet::Terminate();
+        ZuglPointSet::Terminate();
         ZuglGeometry::Terminate();
         ZuglNode::SetRegisterCallbacks(nullptr, nullptr);
         ZuglNode::Terminate();

@@ -1,0 +1,48 @@
+// The geometry page file's shared cache: one count held on each cached
+// geometry, given back when it leaves the cache or the file goes.
+#include "paged/ZuglGeomPageFile.h"
+
+#include "geometry/ZuglGeometry.h"
+
+ZuglGeomPageFile::~ZuglGeomPageFile()
+{
+    if (m_cached_count != 0) {
+        for (unsigned id = 1, n = GetCacheSize(); id <= n; ++id) {
+            ZuglGeometry *geometry = GetCache(id);
+            if (geometry)
+                geometry->Unref();
+        }
+        m_cached_count = 0;
+    }
+}
+
+void ZuglGeomPageFile::AddScratchGeometry(ZuglGeomRef *) {}
+
+ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
+                                         LcUPageOutProgress *progress)
+{
+    return static_cast<ZuglGeometry *>(Read(id, type, status, action, progress));
+}
+
+unsigned ZuglGeomPageFile::WriteGeom(ZuglGeometry *geometry) { return Write(geometry); }
+
+ZuglGeometry *ZuglGeomPageFile::GetCache(unsigned id) const
+{
+    return static_cast<ZuglGeometry *>(LcUPageFile::GetCache(id));
+}
+
+void ZuglGeomPageFile::SetCache(unsigned id, ZuglGeometry *geometry)
+{
+    ZuglGeometry *old = GetCache(id);
+    if (id == 0 || old == geometry)
+        return;
+    if (geometry) {
+        geometry->Ref();
+        ++m_cached_count;
+    }
+    LcUPageFile::SetCache(id, geometry);
+    if (old) {
+        --m_cached_count;
+        old->Unref();
+    }
+}

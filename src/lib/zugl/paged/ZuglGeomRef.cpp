@@ -1,0 +1,391 @@
+// Geometry references: paging in and out through a geometry page file,
+// locks, sharing, and the stream forms of both layouts.
+#include "paged/ZuglGeomRef.h"
+
+#include "compress/ZuglStreamContext.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "geometry/ZuglGeometry.h"
+#include "memory/LcUMemory.h"
+#include "node/ZuglDB.h"
+#include "paged/ZuglCacheNode.h"
+#include "paged/ZuglGeomPageFile.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+
+namespace {
+
+LcUComponent s_component;
+ZuglGeomPageFile *s_scratch_page_file = nullptr;
+
+// Format versions: user contents from 2, the checksum from 5, paged
+// archives (page ids only) from 25.
+constexpr int kUserContentsVersion = 2;
+constexpr int kChecksumVersion = 5;
+constexpr int kPagedVersion = 25;
+
+const unsigned short kCorruptName[] = {'Z', 'u', 'g', 'l', 'G', 'e', 'o', 'm', 'R', 'e', 'f', 0};
+
+int IsPagedStream(LcUStream *stream, int version)
+{
+    const ZuglStreamContext *context = ZuglDB::GetStreamContext(stream);
+    return version >= kPagedVersion && context && context->IsPaged();
+}
+
+} // namespace
+
+int ZuglGeomRef::m_class_type = 0;
+
+int ZuglGeomRef::Initialise()
+{
+    if (s_component.Initialise("ZuglGeomRef", "ZuglGeomRef.cpp")) {
+        ZuglGeometry::Initialise();
+        RegisterSubClass(&ZuglCacheNode::m_class_type, "ZuglCacheNode", ZuglNode::GetClassType(),
+                         &ZuglCacheNode::ZuglCreateStub);
+        RegisterSubClass(&m_class_type, "ZuglGeomRef", ZuglNode::GetClassType(), &ZuglCreateStub);
+    }
+    return 1;
+}
+
+int ZuglGeomRef::Terminate()
+{
+    if (s_component.Terminate()) {
+        UnregisterSubClass(&m_class_type);
+        UnregisterSubClass(&ZuglCacheNode::m_class_type);
+        ZuglGeometry::Terminate();
+    }
+    return 1;
+}
+
+int ZuglGeomRef::IsInitialised() { return s_component.IsInitialised(); }
+
+ZuglGeomRef::ZuglGeomRef() { m_user_box.MakeEmpty(); }
+
+ZuglGeomRef::~ZuglGeomRef()
+{
+    ReleaseGeom();
+    SetUserCache(nullptr);
+    SetPageFile(nullptr);
+}
+
+int ZuglGeomRef::GetType() const { return m_class_type; }
+
+void *ZuglGeomRef::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 8); }
+
+void ZuglGeomRef::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 8); }
+
+void *ZuglGeomRef::ZuglCreateStub(LcUReadStream *, int)
+{
+    ZuglGeomRef *ref = new ZuglGeomRef;
+    return ref ? static_cast<ZuglNode *>(ref) : nullptr;
+}
+
+ZuglGeomPageFile *ZuglGeomRef::GetScratchPageFile() { return s_scratch_page_file; }
+
+void ZuglGeomRef::SetScratchPageFile(ZuglGeomPageFile *file) { s_scratch_page_file = file; }
+
+void ZuglGeomRef::SetPageFile(ZuglGeomPageFile *file)
+{
+    if (file)
+        file->Ref();
+    if (m_page_file)
+        m_page_file->Unref();
+    m_page_file = file;
+}
+
+void ZuglGeomRef::SetUserCache(ZuglCacheNode *cache)
+{
+    if (cache)
+        cache->Ref();
+    if (m_user_cache)
+        m_user_cache->Unref();
+    m_user_cache = cache;
+}
+
+void ZuglGeomRef::SetGeometry(ZuglGeometry *geometry)
+{
+    if (geometry == m_geometry)
+        return;
+    ReleaseGeom();
+    m_geometry = geometry;
+    if (geometry)
+        geometry->Ref();
+}
+
+const ZuglGeometry *ZuglGeomRef::GetGeometry(LcUPage::Action action)
+{
+    if (!m_geometry)
+        RequestGeometry(action, eREQUEST_WAIT, nullptr);
+    return m_geometry;
+}
+
+ZuglGeometry *ZuglGeomRef::EditGeometry(LcUPage::Action action)
+{
+    GetGeometry(action);
+    if (m_page_file)
+        m_page_file->GeometryEdited(this);
+    return m_geometry;
+}
+
+// A page that cannot be read is reported once, but the reference keeps its
+// page file and id: the failure may pass (a remote file comes back, memory
+// is freed), and a reference that forgot its page would lose the geometry
+// for good and be saved empty.
+int ZuglGeomRef::RequestGeometry(LcUPage::Action action, RequestType type, LcUPageOutProgress *progress)
+{
+    if (m_geometry || m_page_id == 0 || !m_page_file)
+        return 1;
+    if (ZuglGeometry *cached = m_page_file->GetCache(m_page_id)) {
+        SetGeometry(cached);
+        m_page_in_failed = 0;
+        return 1;
+    }
+    if (type == eREQUEST_CACHE_ONLY)
+        return 0;
+    LcUPageFile::Status status = 0;
+    // The read may page out others; the page file stays ours meanwhile.
+    ZuglGeomPageFile *file = m_page_file;
+    file->Ref();
+    ZuglGeometry *result = file->ReadGeom(m_page_id, type == eREQUEST_NO_WAIT ? 1 : 0, &status, action, progress);
+    if (!result && status == 1) {
+        file->Unref();
+        return 0;
+    }
+    if (result) {
+        file->SetCache(m_page_id, result);
+        SetGeometry(result);
+        m_page_in_failed = 0;
+        file->Unref();
+        return 1;
+    }
+    file->Unref();
+    if (!m_page_in_failed) {
+        m_page_in_failed = 1;
+        LcUPage::SetPageFileCorrupt(kCorruptName);
+        PostError(LcUError::eWARNING, "Failed to page in geometry id %d", (int)m_page_id);
+    }
+    return 1;
+}
+
+void ZuglGeomRef::PrepareGeometry()
+{
+    if (m_geometry || m_page_id == 0 || !m_page_file)
+        return;
+    if (ZuglGeometry *cached = m_page_file->GetCache(m_page_id))
+        SetGeometry(cached);
+    else
+        m_page_file->PrepareRead(m_page_id);
+}
+
+int ZuglGeomRef::ReleaseGeom()
+{
+    if (!m_geometry)
+        return 0;
+    ZuglGeometry *geometry = m_geometry;
+    if (m_page_id != 0 && m_page_file && geometry->GetRefCount() == 2) {
+        ZuglGeometry *cached = m_page_file->GetCache(m_page_id);
+        if (cached == geometry) {
+            m_geometry = nullptr;
+            m_page_file->SetCache(m_page_id, nullptr);
+            geometry->Unref();
+            return 1;
+        }
+        if (cached)
+            PostError(LcUError::eWARNING, "ZuglGeomRef:ReleaseGeom: Loaded geometry != cache geometry");
+    }
+    m_geometry = nullptr;
+    geometry->Unref();
+    return 0;
+}
+
+int ZuglGeomRef::PageOut()
+{
+    if (!m_page_file || !m_geometry)
+        return 0;
+    if (m_page_id != 0)
+        return ReleaseGeom();
+    const unsigned id = m_page_file->WriteGeom(m_geometry);
+    m_page_id = id;
+    if (id == 0) {
+        SetPageFile(nullptr);
+        return 0;
+    }
+    if (m_geometry->GetRefCount() < 2) {
+        ReleaseGeom();
+        return 1;
+    }
+    m_page_file->SetCache(id, m_geometry);
+    m_page_file->ReadStatusHint(id, 1);
+    ReleaseGeom();
+    return 0;
+}
+
+const ZuglGeometry *ZuglGeomRef::LockGeometry()
+{
+    GetGeometry(0);
+    if (m_geometry)
+        m_geometry->Ref();
+    return m_geometry;
+}
+
+void ZuglGeomRef::UnlockGeometry(const ZuglGeometry *locked)
+{
+    if (!locked)
+        return;
+    ZuglGeometry *g = const_cast<ZuglGeometry *>(locked);
+    ZuglGeometry *cached = m_page_file && m_page_id != 0 ? m_page_file->GetCache(m_page_id) : nullptr;
+    if (m_geometry) {
+        if (g != m_geometry) {
+            PostError(LcUError::eWARNING, "ZuglGeomRef::UnlockGeometry: Loaded geometry changed while locked");
+            g->Unref();
+            return;
+        }
+        const unsigned expected = cached == m_geometry ? 3 : 2;
+        if (cached && cached != m_geometry)
+            PostError(LcUError::eWARNING, "ZuglGeomRef:UnlockGeometry: Loaded geometry != cache geometry");
+        if (g->GetRefCount() < expected)
+            PostError(LcUError::eERROR, "ZuglGeomRef::UnlockGeometry(): Ref count %d, expected >= %d",
+                      (int)g->GetRefCount(), (int)expected);
+        g->Unref();
+        return;
+    }
+    if (!cached) {
+        PostError(LcUError::eERROR, "UnlockGeometry() called on geometry that wasn't locked");
+        return;
+    }
+    if (cached == g) {
+        if (g->GetRefCount() == 2)
+            m_page_file->SetCache(m_page_id, nullptr);
+        g->Unref();
+        return;
+    }
+    PostError(LcUError::eWARNING, "ZuglGeomRef:UnlockGeometry: Locked geometry != cache geometry");
+    g->Unref();
+}
+
+int ZuglGeomRef::IsSameGeometry(const ZuglGeomRef *other) const
+{
+    if (m_geometry && m_geometry == other->m_geometry)
+        return 1;
+    return m_page_id != 0 && m_page_id == other->m_page_id && m_page_file == other->m_page_file;
+}
+
+void ZuglGeomRef::MergeGeometry(ZuglGeomRef *other)
+{
+    SetGeometry(const_cast<ZuglGeometry *>(other->GetGeometry(0)));
+    if (other->m_page_file && other->m_page_id == 0) {
+        other->PageOut();
+        other->RequestGeometry(0, eREQUEST_CACHE_ONLY, nullptr);
+    }
+    SetPageFile(other->m_page_file);
+    m_page_id = other->m_page_id;
+}
+
+void ZuglGeomRef::GLRender(ZuglContext *ctx)
+{
+    GetGeometry(1);
+    if (m_geometry)
+        m_geometry->GLRender(ctx);
+}
+
+void ZuglGeomRef::AddToScratchPageFile()
+{
+    if (s_scratch_page_file)
+        s_scratch_page_file->AddScratchGeometry(this);
+}
+
+unsigned ZuglGeomRef::InternalSizeOf() const { return 88; }
+
+std::uint64_t ZuglGeomRef::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
+{
+    std::uint64_t size = 0;
+    if (m_geometry)
+        size += m_geometry->CalcSizeOf(visited, type, location);
+    if (m_user_cache)
+        size += m_user_cache->CalcSizeOf(visited, type, location);
+    return size;
+}
+
+int ZuglGeomRef::EqualsImpl(const ZuglNode *) const { return 0; }
+
+void ZuglGeomRef::WriteUserContents(LcUWriteStream *stream) const
+{
+    const int version = stream->GetFormatVersion();
+    if (version < kUserContentsVersion)
+        return;
+    m_user_box.WriteContents(stream);
+    stream->WriteFloatArray(m_user_offset.GetValue(), 3);
+    stream->WriteSingle(m_user_scale);
+    if (version >= kChecksumVersion)
+        stream->WriteNat32(m_user_checksum);
+}
+
+void ZuglGeomRef::ReadUserContents(LcUReadStream *stream)
+{
+    const int version = stream->GetCurrentReadVersion();
+    if (version < kUserContentsVersion)
+        return;
+    m_user_box.ReadContents(stream);
+    stream->ReadFloatArray(m_user_offset.GetValue(), 3);
+    m_user_scale = stream->ReadSingle();
+    if (version >= kChecksumVersion)
+        m_user_checksum = stream->ReadNat32();
+}
+
+// A geometry that is on a page but cannot be read now fails the stream:
+// writing a null reference in its place would store the shape empty.
+void ZuglGeomRef::WriteContents(LcUWriteStream *stream) const
+{
+    ZuglGeomRef *self = const_cast<ZuglGeomRef *>(this);
+    if (!IsPagedStream(stream, stream->GetFormatVersion())) {
+        const ZuglGeometry *geometry = self->GetGeometry(0);
+        if (!geometry && m_page_id != 0 && m_page_file) {
+            PostError(LcUError::eERROR, "ZuglGeomRef: geometry id %d cannot be read to be written", (int)m_page_id);
+            stream->SetError(LcUStream::eWRITE_METHOD_FAILED);
+            return;
+        }
+        ZuglNode::Write(stream, geometry);
+    }
+    WriteUserContents(stream);
+    stream->WriteNat32(m_page_id);
+}
+
+void ZuglGeomRef::ReadContents(LcUReadStream *stream)
+{
+    ReleaseGeom();
+    m_page_in_failed = 0;
+    int read = 0;
+    if (IsPagedStream(stream, stream->GetCurrentReadVersion())) {
+        SetPageFile(ZuglDB::GetStreamContext(stream)->GetGeomPageFile());
+    } else {
+        ZuglNode *node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
+        if (node) {
+            SetGeometry(static_cast<ZuglGeometry *>(node));
+            read = 1;
+        }
+    }
+    ReadUserContents(stream);
+    m_page_id = stream->ReadNat32();
+    if (read)
+        AddToScratchPageFile();
+}
+
+void ZuglGeomRef::WriteContentsTK3(LcUWriteStream *stream) const
+{
+    const ZuglGeometry *geometry = const_cast<ZuglGeomRef *>(this)->GetGeometry(0);
+    if (!geometry) {
+        PostError(LcUError::eERROR, "ZuglGeomRef: no geometry to write in the old layout");
+        stream->SetError(LcUStream::eWRITE_METHOD_FAILED);
+        return;
+    }
+    WriteUserContents(stream);
+    geometry->WriteContents(stream);
+}
+
+void ZuglGeomRef::ReadContentsTK3(LcUReadStream *stream)
+{
+    ReadUserContents(stream);
+    if (m_geometry)
+        m_geometry->ReadContents(stream);
+    AddToScratchPageFile();
+}

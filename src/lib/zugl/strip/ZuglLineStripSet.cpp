@@ -1,0 +1,217 @@
+// Line-strip sets: segment walk, drawing one OpenGL call per strip,
+// counting, picking, generation, merging, equality, sizes and stream form.
+#include "strip/ZuglLineStripSet.h"
+
+#include <GL/gl.h>
+
+#include "error/LcUComponent.h"
+#include "geometry/ZuglSimplePrimitives.h"
+#include "geometry/ZuglVertexArrayContext.h"
+#include "memory/LcUMemory.h"
+#include "paged/ZuglGeomRef.h"
+#include "pick/ZuglPickFrustumContext.h"
+#include "state/ZuglContext.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "strip/ZuglStripWalk.h"
+#include "vertex/ZuglCoordSet3f.h"
+#include "vertex/ZuglStreamCompress.h"
+
+namespace {
+
+LcUComponent s_component;
+
+const ZuglCoordSet3f *Coords(const ZuglVertexArray *array)
+{
+    const ZuglCoordSet *set = array->GetCoordSet();
+    return set && set->IsOfType(ZuglCoordSet3f::GetClassType()) ? static_cast<const ZuglCoordSet3f *>(set)
+                                                                 : nullptr;
+}
+
+} // namespace
+
+int ZuglLineStripSet::m_class_type = 0;
+
+ZuglLineStripSet::ZuglLineStripSet() = default;
+
+ZuglLineStripSet::~ZuglLineStripSet() = default;
+
+int ZuglLineStripSet::Initialise()
+{
+    if (s_component.Initialise("ZuglLineStripSet", "ZuglLineStripSet.cpp")) {
+        ZuglGeometry::Initialise();
+        ZuglGeomRef::Initialise();
+        RegisterSubClass(&m_class_type, "ZuglLineStripSet4", ZuglVertexArray::GetClassType(), &ZuglCreateStub);
+        RegisterSubClassTK3(m_class_type, "ZuglLineStripSet", &ZuglCreateStubTK3);
+    }
+    return 1;
+}
+
+int ZuglLineStripSet::Terminate()
+{
+    if (s_component.Terminate()) {
+        UnregisterSubClass(&m_class_type);
+        ZuglGeomRef::Terminate();
+        ZuglGeometry::Terminate();
+    }
+    return 1;
+}
+
+int ZuglLineStripSet::IsInitialised() { return s_component.IsInitialised(); }
+
+int ZuglLineStripSet::GetType() const { return m_class_type; }
+
+void *ZuglLineStripSet::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+
+void ZuglLineStripSet::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+
+void *ZuglLineStripSet::ZuglCreateStub(LcUReadStream *, int)
+{
+    ZuglLineStripSet *set = new ZuglLineStripSet;
+    return set ? static_cast<ZuglNode *>(set) : nullptr;
+}
+
+void *ZuglLineStripSet::ZuglCreateStubTK3(LcUReadStream *, int)
+{
+    ZuglGeomRef *ref = new ZuglGeomRef;
+    ZuglLineStripSet *set = new ZuglLineStripSet;
+    if (!ref || !set) {
+        // Unref deletes a node that nobody holds.
+        if (ref)
+            ref->Unref();
+        if (set)
+            set->Unref();
+        return nullptr;
+    }
+    ref->SetGeometry(set);
+    return static_cast<ZuglNode *>(ref);
+}
+
+int ZuglLineStripSet::IsValid() const
+{
+    const ZuglCoordSet3f *coords = Coords(this);
+    return ZuglStripWalk::IsWithin(m_strip_length.GetData(), GetNumStrips(), nullptr, 0,
+                                   coords ? coords->Coord().GetNum() : 0);
+}
+
+unsigned ZuglLineStripSet::GetTris() const
+{
+    unsigned segments = 0;
+    const int *lengths = m_strip_length.GetData();
+    for (int k = 0, n = GetNumStrips(); k < n; ++k)
+        if (lengths[k] > 1)
+            segments += (unsigned)(lengths[k] - 1);
+    return segments;
+}
+
+unsigned ZuglLineStripSet::GetPrimitiveTypes() const { return ZuglContext::eLINE_STRIPS; }
+
+void ZuglLineStripSet::GLRender(ZuglContext *ctx)
+{
+    if (!(ctx->GetPrimitiveBits() & ZuglContext::eLINE_STRIPS) || !GetCoordSet() || GetNumStrips() == 0)
+        return;
+    ZuglVertexArrayContext arrays;
+    arrays.SetVertexArray(this, 255);
+    arrays.BeginGL(this, ctx);
+    GLRenderLoop(ctx, arrays);
+    arrays.EndGL(this, ctx);
+}
+
+void ZuglLineStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const
+{
+    if (ctx->GetPrimitiveBits() & ZuglContext::eLINE_STRIPS)
+        GLRenderLoop(ctx, *arrays);
+}
+
+void ZuglLineStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
+{
+    const int numStrips = GetNumStrips();
+    if (!GetCoordSet() || numStrips == 0)
+        return;
+    const int *lengths = m_strip_length.GetData();
+    const int size = arrays.GetArraySize();
+    const int clientArrays = ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS;
+    int first = 0;
+    for (int k = 0; k < numStrips; ++k) {
+        const int n = lengths[k];
+        if (n < 0 || n > size - first)
+            return;
+        if (clientArrays) {
+            glDrawArrays(GL_LINE_STRIP, first, n);
+        } else {
+            glBegin(GL_LINE_STRIP);
+            for (int v = first; v < first + n; ++v)
+                arrays.SendGLVertex(ctx, v);
+            glEnd();
+        }
+        first += n;
+    }
+}
+
+void ZuglLineStripSet::PickFrustum(ZuglPickFrustumContext *pick)
+{
+    const ZuglCoordSet3f *coords = Coords(this);
+    if (!coords || GetNumStrips() == 0)
+        return;
+    const ZuglVec3f *p = coords->Coord().GetData();
+    ZuglStripWalk::Segments(m_strip_length.GetData(), GetNumStrips(), coords->Coord().GetNum(),
+                            [&](int a, int b) { return pick->PickLine(p[a], p[b]); });
+}
+
+void ZuglLineStripSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const
+{
+    const ZuglCoordSet3f *coords = Coords(this);
+    if (!coords || GetNumStrips() == 0)
+        return;
+    ZuglVertexArrayContext arrays;
+    arrays.SetVertexArray(this, sink->GetVertexProps());
+    sink->BeginIndexed(ZuglContext::eLINE_STRIPS, &arrays, 0, arrays.GetArraySize());
+    ZuglStripWalk::Segments(m_strip_length.GetData(), GetNumStrips(), arrays.GetArraySize(), [&](int a, int b) {
+        sink->IndexedLine(a, b);
+        return 0;
+    });
+    sink->EndIndexed();
+}
+
+void ZuglLineStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
+{
+    ZuglVertexArray::Merge(other, offset);
+    m_strip_length.Append(static_cast<const ZuglLineStripSet *>(other)->m_strip_length);
+}
+
+unsigned ZuglLineStripSet::InternalSizeOf() const { return 32; }
+
+std::uint64_t ZuglLineStripSet::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
+{
+    std::uint64_t size = ZuglVertexArray::ExternalSizeOf(visited, type, location);
+    if (IsSizeOfType(type))
+        size += (std::uint64_t)m_strip_length.GetArray().GetSize();
+    return size;
+}
+
+int ZuglLineStripSet::EqualsImpl(const ZuglNode *other) const
+{
+    return ZuglVertexArray::EqualsImpl(other) &&
+           m_strip_length.Equals(static_cast<const ZuglLineStripSet *>(other)->m_strip_length);
+}
+
+void ZuglLineStripSet::WriteContents(LcUWriteStream *stream) const
+{
+    ZuglVertexArray::WriteContents(stream);
+    ZuglStreamCompress(stream).WriteStripLengths(stream, m_strip_length);
+}
+
+// Strips that claim more vertices than the coordinates hold are bad data:
+// the stream fails and the set keeps no strips.
+void ZuglLineStripSet::ReadContents(LcUReadStream *stream)
+{
+    ZuglVertexArray::ReadContents(stream);
+    ZuglStreamCompress(stream).ReadStripLengths(stream, &m_strip_length);
+    if (!stream->IsError() && !IsValid()) {
+        PostError(1, "ZuglLineStripSet: strip table beyond its %d vertices",
+                  Coords(this) ? Coords(this)->Coord().GetNum() : 0);
+        stream->SetError(LcUStream::ePARSE_ERROR);
+    }
+    if (stream->IsError())
+        m_strip_length.SetNum(0);
+}
