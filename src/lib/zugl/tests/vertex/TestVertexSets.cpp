@@ -5,6 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "ZuglTestStreams.h"
 #include "compress/ZuglStreamContext.h"
 #include "geometry/ZuglGeometry.h"
@@ -325,6 +328,16 @@ TEST(ZuglVertexSets, DamagedStreamsAreRefused)
     for (const ZuglCompress &record : {ZuglCompress(), Quantising()}) {
         ZuglTestIndexedArray *a = MakeFullArray(9);
         std::string bytes = WriteNodes(record, {a});
+        // Seeds for the vertex-set fuzz target: its first byte picks the record.
+        if (const char *dir = std::getenv("ZUGL_FUZZ_SEED_DIR")) {
+            std::string path = std::string(dir) + "/vertex-array-" + std::to_string(record.GetFlags());
+            if (FILE *f = std::fopen(path.c_str(), "wb")) {
+                const char first = record.GetFlags() ? 0x19 : 0x00;
+                std::fwrite(&first, 1, 1, f);
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        }
 
         // Every truncation fails with an error and frees what it read, unless
         // it only cut what follows the node.
