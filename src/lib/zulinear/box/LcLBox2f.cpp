@@ -1,6 +1,8 @@
 // 2D axis-aligned boxes: extension, intersection and transformation.
 #include "box/LcLBox2f.h"
 
+#include "box/LcLBoxOps.h"
+
 double LcLBox2f::Area() const
 {
     if (IsEmpty())
@@ -33,32 +35,20 @@ bool LcLBox2f::Intersects(const LcLBox2f& b) const
 
 void LcLBox2f::ExtendBy(const LcLPos2f& p)
 {
-    if (IsEmpty()) {
+    if (IsEmpty())
         SetValue(p);
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (p[i] < m_min[i])
-            m_min[i] = p[i];
-        else if (p[i] > m_max[i])
-            m_max[i] = p[i];
-    }
+    else
+        LcLBoxOps::ExtendByPoint<2>(m_min, m_max, p);
 }
 
 void LcLBox2f::ExtendBy(const LcLBox2f& b)
 {
     if (b.IsEmpty())
         return;
-    if (IsEmpty()) {
+    if (IsEmpty())
         *this = b;
-        return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (b.m_min[i] < m_min[i])
-            m_min[i] = b.m_min[i];
-        if (b.m_max[i] > m_max[i])
-            m_max[i] = b.m_max[i];
-    }
+    else
+        LcLBoxOps::ExtendByBox<2>(m_min, m_max, b.m_min, b.m_max);
 }
 
 LcLBox2f LcLBox2f::Intersection(const LcLBox2f& b) const
@@ -68,45 +58,20 @@ LcLBox2f LcLBox2f::Intersection(const LcLBox2f& b) const
         r.MakeEmpty();
         return r;
     }
-    for (int i = 0; i < 2; ++i) {
-        r.m_min[i] = m_min[i] > b.m_min[i] ? m_min[i] : b.m_min[i];
-        r.m_max[i] = m_max[i] < b.m_max[i] ? m_max[i] : b.m_max[i];
-    }
+    LcLBoxOps::Intersect<2>(m_min, m_max, b.m_min, b.m_max, r.m_min, r.m_max);
     return r;
-}
-
-// Bounds of the four transformed corners: each output axis gathers, per input
-// axis, the smaller and the larger of the two products with min and max.
-static void TransformBounds(LcLPos2f& min, LcLPos2f& max, const LcLMatrix2f& m, double tx, double ty)
-{
-    LcLPos2f nmin(tx, ty), nmax(tx, ty);
-    for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 2; ++i) {
-            double e1 = m[i][j] * min[i];
-            double e2 = m[i][j] * max[i];
-            if (e1 < e2) {
-                nmin[j] += e1;
-                nmax[j] += e2;
-            } else {
-                nmin[j] += e2;
-                nmax[j] += e1;
-            }
-        }
-    }
-    min = nmin;
-    max = nmax;
 }
 
 void LcLBox2f::Transform(const LcLMatrix2f& m)
 {
     if (!IsEmpty())
-        TransformBounds(m_min, m_max, m, 0.0, 0.0);
+        LcLBoxOps::TransformBounds<2>(m_min, m_max, m, LcLVec2f(0.0, 0.0));
 }
 
 void LcLBox2f::Transform(const LcLAffine2f& a)
 {
     if (!IsEmpty())
-        TransformBounds(m_min, m_max, a.GetLinear(), a.GetTranslation()[0], a.GetTranslation()[1]);
+        LcLBoxOps::TransformBounds<2>(m_min, m_max, a.GetLinear(), a.GetTranslation());
 }
 
 bool LcLBox2f::operator==(const LcLBox2f& b) const

@@ -2,6 +2,8 @@
 // matrix and transform kind; the XML form.
 #include "box/LcLBox3f.h"
 
+#include "box/LcLBoxOps.h"
+
 #include "string/LcUWideLiteral.h"
 #include "xml/LcUXMLStream.h"
 
@@ -52,32 +54,20 @@ bool LcLBox3f::Intersects(const LcLBox3f& b) const
 
 void LcLBox3f::ExtendBy(const LcLPos3f& p)
 {
-    if (IsEmpty()) {
+    if (IsEmpty())
         SetValue(p);
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (p[i] < m_min[i])
-            m_min[i] = p[i];
-        else if (p[i] > m_max[i])
-            m_max[i] = p[i];
-    }
+    else
+        LcLBoxOps::ExtendByPoint<3>(m_min, m_max, p);
 }
 
 void LcLBox3f::ExtendBy(const LcLBox3f& b)
 {
     if (b.IsEmpty())
         return;
-    if (IsEmpty()) {
+    if (IsEmpty())
         *this = b;
-        return;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (b.m_min[i] < m_min[i])
-            m_min[i] = b.m_min[i];
-        if (b.m_max[i] > m_max[i])
-            m_max[i] = b.m_max[i];
-    }
+    else
+        LcLBoxOps::ExtendByBox<3>(m_min, m_max, b.m_min, b.m_max);
 }
 
 LcLBox3f LcLBox3f::Intersection(const LcLBox3f& b) const
@@ -87,45 +77,20 @@ LcLBox3f LcLBox3f::Intersection(const LcLBox3f& b) const
         r.MakeEmpty();
         return r;
     }
-    for (int i = 0; i < 3; ++i) {
-        r.m_min[i] = m_min[i] > b.m_min[i] ? m_min[i] : b.m_min[i];
-        r.m_max[i] = m_max[i] < b.m_max[i] ? m_max[i] : b.m_max[i];
-    }
+    LcLBoxOps::Intersect<3>(m_min, m_max, b.m_min, b.m_max, r.m_min, r.m_max);
     return r;
-}
-
-// Bounds of the eight transformed corners: each output axis gathers, per
-// input axis, the smaller and the larger of the two products with min and max.
-static void TransformBounds(LcLPos3f& min, LcLPos3f& max, const LcLMatrix3f& m, const LcLVec3f& t)
-{
-    LcLPos3f nmin(t[0], t[1], t[2]), nmax(t[0], t[1], t[2]);
-    for (int j = 0; j < 3; ++j) {
-        for (int i = 0; i < 3; ++i) {
-            double e1 = m[i][j] * min[i];
-            double e2 = m[i][j] * max[i];
-            if (e1 < e2) {
-                nmin[j] += e1;
-                nmax[j] += e2;
-            } else {
-                nmin[j] += e2;
-                nmax[j] += e1;
-            }
-        }
-    }
-    min = nmin;
-    max = nmax;
 }
 
 void LcLBox3f::Transform(const LcLMatrix3f& m)
 {
     if (!IsEmpty())
-        TransformBounds(m_min, m_max, m, LcLVec3f(0.0, 0.0, 0.0));
+        LcLBoxOps::TransformBounds<3>(m_min, m_max, m, LcLVec3f(0.0, 0.0, 0.0));
 }
 
 void LcLBox3f::Transform(const LcLAffine3f& a)
 {
     if (!IsEmpty())
-        TransformBounds(m_min, m_max, a.GetLinear(), a.GetTranslation());
+        LcLBoxOps::TransformBounds<3>(m_min, m_max, a.GetLinear(), a.GetTranslation());
 }
 
 void LcLBox3f::Transform(const LcLMatrix4f& m)
@@ -161,7 +126,7 @@ void LcLBox3f::Transform(const LcLTransform3f& t)
     else if (t.HasTrans())
         Transform(t.AffineComplete());
     else
-        TransformBounds(m_min, m_max, t.AffineLinear(), LcLVec3f(0.0, 0.0, 0.0));
+        LcLBoxOps::TransformBounds<3>(m_min, m_max, t.AffineLinear(), LcLVec3f(0.0, 0.0, 0.0));
 }
 
 bool LcLBox3f::operator==(const LcLBox3f& b) const
