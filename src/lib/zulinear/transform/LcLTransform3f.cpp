@@ -168,33 +168,19 @@ LcLTransform3f operator*(const LcLTransform3f& a, const LcLTransform3f& b)
 
 void LcLTransform3f::MultRight(const LcLTransform3f& t)
 {
-    if (&t == this) {
-        LcLTransform3f copy(t);
-        MultRight(copy);
-        return;
-    }
-    uint32_t a = t.m_traits;
-    if (a == 0)
-        return;
-    if (m_traits == 0) {
-        SetValue(t);
-        return;
-    }
-    if (a & ePROJECTIVE)
-        MultRight(t.m_store.m4);
-    else if (a < 8)
-        MultRightMat3(t.m_store.aff.GetLinear(), a);
-    else if (a == eTRANSLATION)
-        TranslateRight(t.m_store.aff.GetTranslation());
-    else
-        MultRightAffine(t.AffineComplete(), a);
+    MultTransform(t, true);
 }
 
 void LcLTransform3f::MultLeft(const LcLTransform3f& t)
 {
+    MultTransform(t, false);
+}
+
+void LcLTransform3f::MultTransform(const LcLTransform3f& t, bool right)
+{
     if (&t == this) {
         LcLTransform3f copy(t);
-        MultLeft(copy);
+        MultTransform(copy, right);
         return;
     }
     uint32_t a = t.m_traits;
@@ -204,14 +190,26 @@ void LcLTransform3f::MultLeft(const LcLTransform3f& t)
         SetValue(t);
         return;
     }
-    if (a & ePROJECTIVE)
-        MultLeft(t.m_store.m4);
-    else if (a < 8)
-        MultLeftMat3(t.m_store.aff.GetLinear(), a);
-    else if (a == eTRANSLATION)
-        TranslateLeft(t.m_store.aff.GetTranslation());
-    else
+    if (a & ePROJECTIVE) {
+        if (right)
+            MultRight(t.m_store.m4);
+        else
+            MultLeft(t.m_store.m4);
+    } else if (a < 8) {
+        if (right)
+            MultRightMat3(t.m_store.aff.GetLinear(), a);
+        else
+            MultLeftMat3(t.m_store.aff.GetLinear(), a);
+    } else if (a == eTRANSLATION) {
+        if (right)
+            TranslateRight(t.m_store.aff.GetTranslation());
+        else
+            TranslateLeft(t.m_store.aff.GetTranslation());
+    } else if (right) {
+        MultRightAffine(t.AffineComplete(), a);
+    } else {
         MultLeftAffine(t.AffineComplete(), a);
+    }
 }
 
 void LcLTransform3f::MultRight(const LcLMatrix4f& n)

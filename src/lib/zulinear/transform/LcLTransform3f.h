@@ -164,6 +164,9 @@ private:
     friend LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t);
 
     bool IsProjective() const { return (m_traits & ePROJECTIVE) != 0; }
+    // MultRight (right) or MultLeft of a transform, through the cheapest
+    // product its traits allow.
+    void MultTransform(const LcLTransform3f& t, bool right);
 
     uint32_t m_traits;
     // The filling accessors may write unused storage of a const transform.
