@@ -4,6 +4,7 @@
 
 #include "cull/LcOcTravState.h"
 #include "error/LcUError.h"
+#include "node/LcOcTraversalComponents.h"
 #include "node/LcOcVisitor.h"
 #include "pick/LcOcPickFrustumTraversal.h"
 #include "pick/LcOcPickSweepTraversal.h"
@@ -16,24 +17,13 @@ LcUComponent s_component;
 
 int LcOcStaticGroup::Initialise()
 {
-    int first = s_component.Initialise("LcOcStaticBase", "zucore hierarchy/LcOcStaticGroup.cpp");
-    if (first) {
-        LcUError::Initialise();
-        LcOcTraversable::Initialise();
-        LcOcPrioritizedTraversal::Initialise();
-    }
-    return first;
+    return LcOcTraversalComponents::Initialise(&s_component, "LcOcStaticBase",
+                                               "zucore hierarchy/LcOcStaticGroup.cpp");
 }
 
 int LcOcStaticGroup::Terminate()
 {
-    int last = s_component.Terminate();
-    if (last) {
-        LcOcPrioritizedTraversal::Terminate();
-        LcOcTraversable::Terminate();
-        LcUError::Terminate();
-    }
-    return last;
+    return LcOcTraversalComponents::Terminate(&s_component);
 }
 
 int LcOcStaticGroup::IsInitialised()

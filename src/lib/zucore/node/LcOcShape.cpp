@@ -7,6 +7,7 @@
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 #include "node/LcOcTraversable.h"
+#include "node/LcOcTraversalComponents.h"
 #include "node/LcOcVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
 
@@ -16,24 +17,12 @@ LcUComponent s_component;
 
 int LcOcShape::Initialise()
 {
-    int first = s_component.Initialise("LcOcShape", "zucore node/LcOcShape.cpp");
-    if (first) {
-        LcUError::Initialise();
-        LcOcTraversable::Initialise();
-        LcOcPrioritizedTraversal::Initialise();
-    }
-    return first;
+    return LcOcTraversalComponents::Initialise(&s_component, "LcOcShape", "zucore node/LcOcShape.cpp");
 }
 
 int LcOcShape::Terminate()
 {
-    int last = s_component.Terminate();
-    if (last) {
-        LcOcPrioritizedTraversal::Terminate();
-        LcOcTraversable::Terminate();
-        LcUError::Terminate();
-    }
-    return last;
+    return LcOcTraversalComponents::Terminate(&s_component);
 }
 
 int LcOcShape::IsInitialised()
