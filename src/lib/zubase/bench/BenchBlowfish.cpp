@@ -9,89 +9,30 @@
 #include <random>
 #include <vector>
 
+#include "BenchStreamRecords.h"
 #include "checksum/LcUChecksum.h"
-#include "error/LcUError.h"
 #include "stream/LcUBlowfishFilter.h"
-#include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
-#include "stream/LcUWriteStream.h"
-#include "string/LcUStringBuffer.h"
 
 namespace {
 
-int Accept(int, const LcUComponent *, int, const void *, const char *) { return 1; }
-
 void Setup()
 {
+    BenchStreamSetup();
     static bool done = [] {
-        LcUError::Initialise();
-        LcUError::SetHandler(Accept, -1, nullptr, -1);
-        LcUStream::Initialise();
         LcUBlowfishFilter::Initialise();
         return true;
     }();
     (void)done;
 }
 
-// A mesh-like record set: scalars, a short text and three arrays (about 2 MB).
-struct Data
-{
-    std::vector<double> positions = std::vector<double>(3 * 4096);
-    std::vector<float> normals = std::vector<float>(3 * 4096);
-    std::vector<int> indices = std::vector<int>(3 * 8192);
-    Data()
-    {
-        for (size_t i = 0; i < positions.size(); ++i)
-            positions[i] = (double)i * 0.25;
-        for (size_t i = 0; i < normals.size(); ++i)
-            normals[i] = (float)i * 0.5f;
-        for (size_t i = 0; i < indices.size(); ++i)
-            indices[i] = (int)i;
-    }
-};
-
 const int kRecords = 8;
-
-void WriteRecords(LcUWriteStream &w, const Data &d)
-{
-    for (int r = 0; r < kRecords; ++r) {
-        w.WriteInt32(r);
-        w.WriteDouble(r * 1.5);
-        w.WriteString("mesh");
-        for (int i = 0; i < 64; ++i) {
-            w.WriteNat8((unsigned char)i);
-            w.WriteNat32((unsigned)i);
-            w.WriteSingle((float)i);
-        }
-        w.WriteDoubleArray(d.positions.data(), (long)d.positions.size());
-        w.WriteSingleArray(d.normals.data(), (long)d.normals.size());
-        w.WriteInt32Array(d.indices.data(), (long)d.indices.size());
-    }
-}
-
-void ReadRecords(LcUReadStream &r, Data &d)
-{
-    LcUStringBuffer text;
-    for (int k = 0; k < kRecords; ++k) {
-        r.ReadInt32();
-        r.ReadDouble();
-        r.ReadString(&text);
-        for (int i = 0; i < 64; ++i) {
-            r.ReadNat8();
-            r.ReadNat32();
-            r.ReadSingle();
-        }
-        r.ReadDoubleArray(d.positions.data(), (long)d.positions.size());
-        r.ReadSingleArray(d.normals.data(), (long)d.normals.size());
-        r.ReadInt32Array(d.indices.data(), (long)d.indices.size());
-    }
-}
 
 // Arg 0: plain stream; 1: through the Blowfish filter.
 void BM_Write(benchmark::State &state)
 {
     Setup();
-    Data d;
+    BenchMeshData d;
     LcUBlowfishFilter filter("benchmark key");
     LcUStreamBuffer buffer;
     int64_t bytes = 0;
@@ -100,7 +41,7 @@ void BM_Write(benchmark::State &state)
         if (state.range(0))
             w.AddActiveFilter(&filter);
         w.Begin(0, 0);
-        WriteRecords(w, d);
+        BenchWriteRecords(w, d, kRecords);
         w.End();
         bytes = buffer.GetAlignedSize();
         benchmark::DoNotOptimize(buffer.GetAlignedBuffer());
@@ -113,7 +54,7 @@ BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_Read(benchmark::State &state)
 {
     Setup();
-    Data d;
+    BenchMeshData d;
     LcUBlowfishFilter filter("benchmark key");
     LcUStreamBuffer buffer;
     {
@@ -121,7 +62,7 @@ void BM_Read(benchmark::State &state)
         if (state.range(0))
             w.AddActiveFilter(&filter);
         w.Begin(0, 0);
-        WriteRecords(w, d);
+        BenchWriteRecords(w, d, kRecords);
         w.End();
     }
     int64_t bytes = buffer.GetAlignedSize();
@@ -130,7 +71,7 @@ void BM_Read(benchmark::State &state)
         if (state.range(0))
             r.AddActiveFilter(&filter);
         r.Begin(0, 0);
-        ReadRecords(r, d);
+        BenchReadRecords(r, d, kRecords);
         if (!r.End(1))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(d.positions.data());
