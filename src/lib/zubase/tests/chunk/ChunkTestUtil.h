@@ -122,7 +122,7 @@ public:
     std::string m_name_read;
 };
 
-// Knows the names of specs; reads enciphered chunks with the spec's key
+// Knows the names of the test chunks; reads enciphered chunks with each chunk's key
 // unless keys are withheld.
 class TestChunkReader : public LcUReadChunkStream
 {
