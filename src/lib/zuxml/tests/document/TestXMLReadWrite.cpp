@@ -110,7 +110,7 @@ XMLTestRecord FullRecord()
     r.name = "caf\xC3\xA9 <&> \"quoted\" 'single'";
     // Line ends and tabs in an attribute, a character beyond the BMP.
     r.title = Wide(u"line1\r\nline2\ttab \U0001F600 end").data();
-    r.path = Wide(u"/models/plant  A/\u00FCbersicht.nwd").data();
+    r.path = Wide(u"/models/plant  A/\u00FCbersicht.tkd").data();
     r.big = 18446744073709551615ull;
     r.count = -2147483647 - 1;
     r.flags = 0xFFFFFFFFu;
