@@ -22,9 +22,23 @@ const int64_t kObjects = 1 + kGroups + (int64_t)kGroups * kLeaves;
 
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
 
+TkTestGroup *s_model = nullptr;
+
+// Frees the model and stops the classes when the program ends.
+struct ModelOwner
+{
+    ~ModelOwner()
+    {
+        if (!s_model)
+            return;
+        s_model->Unref();
+        TkSceneClasses::Terminate();
+    }
+} s_owner;
+
 TkTestGroup *Model()
 {
-    static TkTestGroup *model = nullptr;
+    TkTestGroup *&model = s_model;
     if (model)
         return model;
     LcUError::Initialise();
