@@ -45,7 +45,10 @@ function(tk_library name)
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-      target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gmock Threads::Threads)
+      # The shared main (src/testsupport); a library whose tests define their
+      # own main keeps it, as the linker then takes none from tk_testmain.
+      target_link_libraries(${name}_tests PRIVATE ${name} tk_testmain GTest::gtest GTest::gmock
+                            Threads::Threads)
       tk_own_code(${name}_tests)
       target_compile_definitions(${name}_tests PRIVATE
         TK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
