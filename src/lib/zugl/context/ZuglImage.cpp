@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 int ZuglImage::SetSize(int width, int height)
 {
     m_pixels.clear();
@@ -73,8 +77,25 @@ int ZuglImage::WritePNG(const char* path)
         m_error = "the image is empty";
         return 0;
     }
-    FILE* file = std::fopen(path, "wb");
+    // A failed write removes what it left behind, but only a regular file:
+    // the path may name a device or a pipe, which must never be unlinked.
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            close(fd);
+        m_error = "the file could not be opened for writing";
+        return 0;
+    }
+    const bool regular = S_ISREG(st.st_mode);
+    auto discard = [&]() {
+        if (regular)
+            unlink(path);
+    };
+    FILE* file = fdopen(fd, "wb");
     if (!file) {
+        close(fd);
+        discard();
         m_error = "the file could not be opened for writing";
         return 0;
     }
@@ -83,7 +104,7 @@ int ZuglImage::WritePNG(const char* path)
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
-        std::remove(path);
+        discard();
         m_error = "out of memory";
         return 0;
     }
@@ -94,7 +115,7 @@ int ZuglImage::WritePNG(const char* path)
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        std::remove(path);
+        discard();
         m_error = "the PNG file could not be written";
         return 0;
     }
@@ -108,12 +129,12 @@ int ZuglImage::WritePNG(const char* path)
     // A full disk shows only when the buffered data is flushed.
     if (std::fflush(file) != 0 || std::ferror(file)) {
         std::fclose(file);
-        std::remove(path);
+        discard();
         m_error = "the PNG file could not be written";
         return 0;
     }
     if (std::fclose(file) != 0) {
-        std::remove(path);
+        discard();
         m_error = "the PNG file could not be written";
         return 0;
     }

@@ -5,7 +5,11 @@
 
 #include <GL/gl.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <string>
@@ -117,11 +121,34 @@ TEST(ZuglImage, RefusesToWriteWhatItCannot)
     EXPECT_EQ(image.WritePNG(nullptr), 0);
     EXPECT_EQ(image.WritePNG("/nonexistent-folder/x.png"), 0);
     EXPECT_STRNE(image.GetErrorText(), "");
-    // A full device is reported, and no partial file is left claiming success.
-    if (access("/dev/full", W_OK) == 0) {
+    // A full device is reported as a failure, and the device itself is left
+    // alone: only a regular file that the write left behind is removed.
+    struct stat before;
+    if (stat("/dev/full", &before) == 0 && S_ISCHR(before.st_mode) && access("/dev/full", W_OK) == 0) {
         ZuglImage big;
         ASSERT_EQ(big.SetSize(64, 64), 1);
         EXPECT_EQ(big.WritePNG("/dev/full"), 0);
+        struct stat after;
+        ASSERT_EQ(stat("/dev/full", &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode));
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+    // A failed write into a regular file leaves no partial file behind.
+    const std::string partial = ScratchPath("partial.png");
+    {
+        ZuglImage tooBig;
+        ASSERT_EQ(tooBig.SetSize(16, 16), 1);
+        struct rlimit old;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 8;
+        signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int written = tooBig.WritePNG(partial.c_str());
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(written, 0);
+        EXPECT_NE(access(partial.c_str(), F_OK), 0);
     }
 }
 
