@@ -217,7 +217,11 @@ TEST(SysFileOps, CopyRenameRemoveAndTimes)
 
 TEST(SysFileOps, FwriteReportsAShortWriteInTheLog)
 {
-  FILE *full = fopen("/dev/full", "wb");
+  // Only the real device: opening a missing /dev/full for writing would create a file there.
+  struct stat device;
+  if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+    GTEST_SKIP() << "/dev/full is not the full device here";
+  FILE *full = fopen("/dev/full", "r+b");
   if (!full)
     GTEST_SKIP() << "/dev/full is not available";
   setvbuf(full, nullptr, _IONBF, 0);
