@@ -65,6 +65,25 @@ float Dequantise(unsigned q, int width, double step, float min)
     return (float)(v * step + min);
 }
 
+// The code a value quantises to, made consistent with reading: when the
+// value is exactly what a neighbouring code reads back as, it takes that
+// code. Codes are truncations, and the float a code reads back as can lie a
+// hair below the exact quotient, so truncation alone would move a value
+// just read back to the code below and writing it again would change bytes.
+// code is the truncated code, lo and hi the range of codes, back(k) the
+// value code k reads back as.
+template <typename Back>
+long long Snap(long long code, long long lo, long long hi, float value, Back back)
+{
+    if (back(code) == value)
+        return code;
+    if (code < hi && back(code + 1) == value)
+        return code + 1;
+    if (code > lo && back(code - 1) == value)
+        return code - 1;
+    return code;
+}
+
 template <typename Array> void ReadPlain(LcUReadStream *stream, Array *array) { array->ReadContents(stream); }
 
 // Copies decoded elements into a fresh array and swaps it in.
@@ -179,21 +198,36 @@ void ZuglCompress::WriteCoords(LcUWriteStream *stream, const ZuglArray3f &coords
         }
     }
     if (maxBits < 24 && (long long)(96 - sumBits) * n > 256) {
+        // The dequantising step a reader derives from the stored box.
+        double back[3];
+        for (int a = 0; a < 3; ++a)
+            back[a] = steps[a] > 0 ? ((double)box.GetMax()[a] - box.GetMin()[a]) / steps[a] : 0.0;
         for (int i = 0; i < n; ++i) {
             unsigned q[3];
             for (int a = 0; a < 3; ++a) {
                 double v = std::trunc(((double)c[i][a] + p / 2 - box.GetMin()[a]) * scale[a]);
                 q[a] = v <= 0 ? 0u : v >= steps[a] ? (unsigned)steps[a] : (unsigned)v;
+                if (scale[a] > 0)
+                    q[a] = (unsigned)Snap(q[a], 0, (long long)steps[a], c[i][a], [&](long long k) {
+                        return Dequantise((unsigned)k, 2, back[a], box.GetMin()[a]);
+                    });
             }
             coder.AddUnsigned(q);
         }
-        for (int a = 0; a < 3; ++a)
+        // An axis stored with width 0 reads back as its minimum everywhere;
+        // its maximum is stored as that minimum too, so that the coordinates
+        // read back are written again with the same bytes.
+        ZuglVec3f top = box.GetMax();
+        for (int a = 0; a < 3; ++a) {
             coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), 3, a,
                                         (unsigned)steps[a], bits[a]));
+            if (coder.GetWidth(a) == 0)
+                top.Set(a, box.GetMin()[a]);
+        }
         coder.WriteCount(1);
         stream->WriteSingle((float)p);
         box.GetMin().WriteContents(stream);
-        box.GetMax().WriteContents(stream);
+        top.WriteContents(stream);
         coder.WriteIntTable(4);
     } else {
         for (int i = 0; i < n; ++i)
@@ -265,24 +299,34 @@ void ZuglCompress::WriteTexCoords(LcUWriteStream *stream, const ZuglArray2f &tex
     }
     if (quantise) {
         double steps = (double)((1u << b) - 1);
-        double scale[2];
+        double scale[2], back[2];
         for (int a = 0; a < 2; ++a) {
             double extent = (double)box.GetMax()[a] - box.GetMin()[a];
             scale[a] = extent < 1e-20 ? 0.0 : steps / extent;
+            back[a] = extent / steps;
         }
         for (int i = 0; i < n; ++i) {
             unsigned q[2];
             for (int a = 0; a < 2; ++a) {
                 double v = std::trunc(((double)t[i][a] - box.GetMin()[a]) * scale[a]);
                 q[a] = v <= 0 ? 0u : v >= steps ? (unsigned)steps : (unsigned)v;
+                if (scale[a] > 0)
+                    q[a] = (unsigned)Snap(q[a], 0, (long long)steps, t[i][a], [&](long long k) {
+                        return Dequantise((unsigned)k, 2, back[a], box.GetMin()[a]);
+                    });
             }
             coder.AddUnsigned(q);
         }
-        for (int a = 0; a < 2; ++a)
+        // As for coordinates: a width-0 axis stores its minimum as maximum.
+        ZuglVec2f top = box.GetMax();
+        for (int a = 0; a < 2; ++a) {
             coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), 2, a, (unsigned)steps, b));
+            if (coder.GetWidth(a) == 0)
+                top.Set(a, box.GetMin()[a]);
+        }
         coder.WriteCount(1);
         box.GetMin().WriteContents(stream);
-        box.GetMax().WriteContents(stream);
+        top.WriteContents(stream);
         coder.WriteIntTable(4);
     } else {
         for (int i = 0; i < n; ++i)
@@ -352,6 +396,7 @@ void ZuglCompress::WriteNormals(LcUWriteStream *stream, const ZuglArray3f &norma
                 // wraps around in its bit width.
                 double s = std::trunc((double)m * v[i][a]);
                 q[a] = s >= m ? m : s <= -m ? -m : std::isnan(s) ? 0 : (int)s;
+                q[a] = (int)Snap(q[a], -m, m, v[i][a], [&](long long k) { return (float)((double)k / m); });
             }
             int axis = -1;
             for (int k = 0; k < 6 && axis < 0; ++k)
@@ -446,6 +491,7 @@ void ZuglCompress::WriteColours(LcUWriteStream *stream, const ZuglArray4f &colou
                 // wrapped around in the bit width.
                 double s = std::trunc(top * c[i][a]);
                 q[a] = s >= top ? (unsigned)top : s > 0 ? (unsigned)s : 0u;
+                q[a] = (unsigned)Snap(q[a], 0, (long long)top, c[i][a], [&](long long k) { return (float)(k / top); });
             }
             coder.AddUnsigned(q);
         }

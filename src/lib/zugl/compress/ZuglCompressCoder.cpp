@@ -456,6 +456,16 @@ int ZuglCompressCoder::ReadIntTable(TableType type, int widthMode, int commonWid
         Fail();
         return 0;
     }
+    // Tuples whose widths are all 0 take no bits, so their number is not
+    // bounded by the data that follows. Every such tuple is all zeros, and a
+    // table holds each tuple once: more than one is damage.
+    int tupleBits = 0;
+    for (int c = 0; c < m_components; ++c)
+        tupleBits += widthMode == 1 ? m_widths[0] : m_widths[c];
+    if (tupleBits == 0 && distinct > 1) {
+        Fail();
+        return 0;
+    }
     m_type = type;
     bool isSigned = type == eTABLE_SIGNED;
     std::vector<int> &s = m_signed_table;

@@ -362,3 +362,138 @@ TEST(ZuglCompress, DamagedArraysSetTheStreamErrorAndLeaveTheArray)
         EXPECT_EQ(a.Get(0), ZuglVec3f(4, 5, 6));
     }
 }
+
+TEST(ZuglCompress, ZeroWidthTablesHoldAtMostOneTuple)
+{
+    ZuglLayer layer;
+    ZuglCompress record = Record(ZuglCompress::eALL);
+    // Coordinates: a quantised header whose four widths are all 0 claims a
+    // table as long as the element count, yet the table takes no bytes.
+    auto coords = [](int distinct) {
+        return WriteWith([&](LcUWriteStream &s) {
+            s.WriteInt32(-ZuglCompressCoder::kMaxElements);
+            float f[7] = {0.5f, 0, 0, 0, 1, 1, 1};
+            for (float v : f)
+                s.WriteSingle(v);
+            for (int w = 0; w < 4; ++w)
+                s.WriteNat8(0);
+            s.WriteInt32(distinct);
+        });
+    };
+    // Strip lengths: one common width of 0.
+    auto lengths = [](int n, int distinct) {
+        return WriteWith([&](LcUWriteStream &s) {
+            s.WriteInt32(n);
+            s.WriteNat8(0);
+            s.WriteInt32(distinct);
+        });
+    };
+    ZuglArray3f a;
+    EXPECT_EQ(ReadWith(coords(ZuglCompressCoder::kMaxElements), [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }),
+              LcUStream::ePARSE_ERROR);
+    EXPECT_EQ(a.GetNum(), 0);
+    ZuglArrayi l;
+    EXPECT_EQ(ReadWith(lengths(ZuglCompressCoder::kMaxElements, ZuglCompressCoder::kMaxElements),
+                       [&](LcUReadStream &s) { record.ReadStripLengths(&s, &l); }),
+              LcUStream::ePARSE_ERROR);
+    EXPECT_EQ(ReadWith(lengths(2, 2), [&](LcUReadStream &s) { record.ReadStripLengths(&s, &l); }),
+              LcUStream::ePARSE_ERROR);
+    EXPECT_EQ(l.GetNum(), 0);
+    // One all-zero tuple is a valid table: every element shares it, through
+    // an index list that must still be present.
+    EXPECT_EQ(ReadWith(coords(1), [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }), LcUStream::eEND_OF_DATA);
+    std::string one = WriteWith([&](LcUWriteStream &s) {
+        s.WriteInt32(-3);
+        float f[7] = {0.5f, 1, 2, 3, 1, 2, 3};
+        for (float v : f)
+            s.WriteSingle(v);
+        for (int w = 0; w < 4; ++w)
+            s.WriteNat8(0);
+        s.WriteInt32(1);
+        s.WriteNat8(0x00);
+        s.WriteNat8(0x81);
+    });
+    EXPECT_EQ(ReadWith(one, [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }), 0);
+    ASSERT_EQ(a.GetNum(), 3);
+    EXPECT_EQ(a.Get(2), ZuglVec3f(1, 2, 3));
+    EXPECT_EQ(ReadWith(lengths(1, 1), [&](LcUReadStream &s) { record.ReadStripLengths(&s, &l); }), 0);
+    ASSERT_EQ(l.GetNum(), 1);
+    EXPECT_EQ(l.Get(0), 0);
+}
+
+TEST(ZuglCompress, QuantisedArraysReadBackAndWrittenAgainAreByteIdentical)
+{
+    ZuglLayer layer;
+    const int n = 3000;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    // Coordinates over several placements: near the origin, far from it,
+    // and one axis thinner than the step (stored with width 0).
+    struct CoordCase
+    {
+        const char *name;
+        float step;
+        float offset;
+        float size[3];
+    } coordCases[] = {
+        {"unit box", 0.001f, 0.0f, {1, 1, 1}},
+        {"far away", 0.01f, 5000.0f, {30, 20, 10}},
+        {"flat z", 0.01f, -3.0f, {10, 10, 0.004f}},
+        {"coarse", 0.37f, 1.5f, {100, 7, 0.5f}},
+    };
+    for (const CoordCase &c : coordCases) {
+        SCOPED_TRACE(c.name);
+        ZuglArray3f coords;
+        coords.SetNum(n);
+        for (int i = 0; i < n; ++i)
+            coords.Set(i, ZuglVec3f(c.offset + c.size[0] * u(rng), c.offset + c.size[1] * u(rng),
+                                    c.offset + c.size[2] * u(rng)));
+        ZuglCompress record = Record(ZuglCompress::eALL, 0, 0, 0, c.step);
+        std::string first = WriteWith([&](LcUWriteStream &s) { record.WriteCoords(&s, coords); });
+        ZuglArray3f back, again;
+        ASSERT_EQ(ReadWith(first, [&](LcUReadStream &s) { record.ReadCoords(&s, &back); }), 0);
+        std::string second = WriteWith([&](LcUWriteStream &s) { record.WriteCoords(&s, back); });
+        EXPECT_TRUE(second == first);
+        ASSERT_EQ(ReadWith(second, [&](LcUReadStream &s) { record.ReadCoords(&s, &again); }), 0);
+        EXPECT_TRUE(again.Equals(back));
+    }
+    // Normals, colours and texture coordinates at every quantising width.
+    for (int bits = 1; bits < 24; ++bits) {
+        SCOPED_TRACE(bits);
+        ZuglArray3f normals;
+        ZuglArray4f colours;
+        ZuglArray2f tex;
+        normals.SetNum(n);
+        colours.SetNum(n);
+        tex.SetNum(n);
+        for (int i = 0; i < n; ++i) {
+            ZuglVec3f v(u(rng), u(rng), u(rng));
+            float length = std::sqrt(v.Dot(v));
+            normals.Set(i, length > 0 ? ZuglVec3f(v.x / length, v.y / length, v.z / length) : ZuglVec3f(1, 0, 0));
+            colours.Set(i, ZuglVec4f(u(rng) * 0.5f + 0.5f, u(rng) * 0.5f + 0.5f, u(rng) * 0.5f + 0.5f,
+                                     i % 5 ? 1.0f : u(rng) * 0.5f + 0.5f));
+            tex.Set(i, ZuglVec2f(2.5f + 3 * u(rng), -0.25f + u(rng) / 8));
+        }
+        ZuglCompress record = Record(ZuglCompress::eALL, bits, bits, bits);
+        auto write = [&](const ZuglArray3f &nv, const ZuglArray4f &cv, const ZuglArray2f &tv) {
+            return WriteWith([&](LcUWriteStream &s) {
+                record.WriteNormals(&s, nv);
+                record.WriteColours(&s, cv);
+                record.WriteTexCoords(&s, tv);
+            });
+        };
+        std::string first = write(normals, colours, tex);
+        ZuglArray3f n2;
+        ZuglArray4f c2;
+        ZuglArray2f t2;
+        ASSERT_EQ(ReadWith(first,
+                           [&](LcUReadStream &s) {
+                               record.ReadNormals(&s, &n2);
+                               record.ReadColours(&s, &c2);
+                               record.ReadTexCoords(&s, &t2);
+                           }),
+                  0);
+        std::string second = write(n2, c2, t2);
+        EXPECT_TRUE(second == first);
+    }
+}
