@@ -268,8 +268,36 @@ int ZuglNode::WriteStub(LcUWriteStream *stream, int, const void *object)
     return 1;
 }
 
+namespace {
+
+// The nodes whose contents this thread is reading right now, innermost last.
+// A document that refers to one of them from inside its own contents is a
+// cycle: the node is not complete, and nobody holds it yet, so handing it out
+// would let a failing reader free it while its contents are still being read.
+thread_local std::vector<const ZuglNode *> t_reading;
+
+struct ReadingScope
+{
+    explicit ReadingScope(const ZuglNode *node) { t_reading.push_back(node); }
+    ~ReadingScope() { t_reading.pop_back(); }
+    ReadingScope(const ReadingScope &) = delete;
+    ReadingScope &operator=(const ReadingScope &) = delete;
+};
+
+bool IsBeingRead(const ZuglNode *node)
+{
+    for (const ZuglNode *n : t_reading) {
+        if (n == node)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int ZuglNode::ReadStub(LcUReadStream *stream, int, void *object)
 {
+    ReadingScope scope(static_cast<ZuglNode *>(object));
     static_cast<ZuglNode *>(object)->ReadContents(stream);
     return 1;
 }
@@ -282,6 +310,7 @@ int ZuglNode::WriteStubTK3(LcUWriteStream *stream, int, const void *object)
 
 int ZuglNode::ReadStubTK3(LcUReadStream *stream, int, void *object)
 {
+    ReadingScope scope(static_cast<ZuglNode *>(object));
     static_cast<ZuglNode *>(object)->ReadContentsTK3(stream);
     return 1;
 }
@@ -324,6 +353,10 @@ ZuglNode *ZuglNode::Read(LcUReadStream *stream)
     if (!object)
         return nullptr;
     ZuglNode *node = static_cast<ZuglNode *>(object);
+    if (IsBeingRead(node)) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return nullptr;
+    }
     if (GetTypeForEntry(entry) == 0) {
         // Not one of ours: we cannot know how to release it.
         stream->SetError(LcUStream::eWRONG_ENTRY);
