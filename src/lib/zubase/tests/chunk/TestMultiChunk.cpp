@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -35,8 +36,11 @@ std::vector<std::string> ReadAll(LcUChunkFileBuffer *file, const MultiSpec &spec
     return *ok ? reader.Multi()->m_read : std::vector<std::string>();
 }
 
+// This process's segment files in the private temporary folder (other test
+// processes running at the same time make their own, named with their pid).
 std::vector<std::string> SegmentFiles()
 {
+    const std::string prefix = "lcuseg_" + std::to_string(getpid()) + "_";
     std::vector<std::string> names;
     LcUWideStringBuffer dir;
     if (!LcUSysFile::GetTempDir(&dir))
@@ -45,7 +49,7 @@ std::vector<std::string> SegmentFiles()
     LcUWideString::ExtractUTF8String(dir.GetString(), &narrow);
     if (DIR *d = opendir(narrow.GetString())) {
         while (dirent *e = readdir(d))
-            if (std::string(e->d_name).rfind("lcuseg_", 0) == 0)
+            if (std::string(e->d_name).rfind(prefix, 0) == 0)
                 names.push_back(std::string(narrow.GetString()) + "/" + e->d_name);
         closedir(d);
     }
