@@ -3,6 +3,7 @@
 #include "geometry/ZuglVertexArray.h"
 
 #include "geometry/ZuglVertexArrayContext.h"
+#include "paged/ZuglGeomRef.h"
 #include "state/ZuglContext.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -227,4 +228,42 @@ void ZuglVertexArray::ReadContents(LcUReadStream *stream)
             return;
         }
     }
+}
+
+const ZuglCoordSet3f *ZuglVertexArray::GetCoordSet3f() const
+{
+    const ZuglCoordSet *set = m_coord_set;
+    return set && set->IsOfType(ZuglCoordSet3f::GetClassType()) ? static_cast<const ZuglCoordSet3f *>(set)
+                                                                 : nullptr;
+}
+
+void ZuglVertexArray::RegisterSet(int *classType, const char *name, const char *oldName, CreateFunction create,
+                                  CreateFunction createOld)
+{
+    ZuglGeometry::Initialise();
+    ZuglGeomRef::Initialise();
+    RegisterSubClass(classType, name, m_class_type, create);
+    RegisterSubClassTK3(*classType, oldName, createOld);
+}
+
+void ZuglVertexArray::UnregisterSet(int *classType)
+{
+    UnregisterSubClass(classType);
+    ZuglGeomRef::Terminate();
+    ZuglGeometry::Terminate();
+}
+
+void *ZuglVertexArray::CreateRefWithSet(ZuglVertexArray *set)
+{
+    ZuglGeomRef *ref = new ZuglGeomRef;
+    if (!ref || !set) {
+        // Unref deletes a node that nobody holds.
+        if (ref)
+            ref->Unref();
+        if (set)
+            set->Unref();
+        return nullptr;
+    }
+    ref->SetGeometry(set);
+    return static_cast<ZuglNode *>(ref);
 }

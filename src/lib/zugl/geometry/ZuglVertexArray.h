@@ -9,6 +9,7 @@
 
 class ZuglColorSet;
 class ZuglCoordSet;
+class ZuglCoordSet3f;
 class ZuglNormalSet;
 class ZuglTexCoordSet;
 
@@ -66,6 +67,22 @@ protected:
     ~ZuglVertexArray() override;
     // Each set equal in turn (same pointer, or both present and Equals).
     int EqualsImpl(const ZuglNode *other) const override;
+
+    // The coordinates when they are a ZuglCoordSet3f (or derive from it),
+    // else null.
+    const ZuglCoordSet3f *GetCoordSet3f() const;
+
+    // Class registration shared by the concrete sets: starts the geometry
+    // classes and the geometry reference, then registers the class under
+    // name (created by create) and gives it the old-layout name oldName
+    // (created by createOld). UnregisterSet undoes it.
+    static void RegisterSet(int *classType, const char *name, const char *oldName, CreateFunction create,
+                            CreateFunction createOld);
+    static void UnregisterSet(int *classType);
+    // In the old layout a reference and its set are one object: a new
+    // reference is created with set (new, held by nobody) as its geometry
+    // and reads both. Null, with both released, when either is missing.
+    static void *CreateRefWithSet(ZuglVertexArray *set);
 
 private:
     friend class ZuglGeometry;

@@ -8,7 +8,6 @@
 #include "geometry/ZuglSimplePrimitives.h"
 #include "geometry/ZuglVertexArrayContext.h"
 #include "memory/LcUMemory.h"
-#include "paged/ZuglGeomRef.h"
 #include "pick/ZuglPickFrustumContext.h"
 #include "state/ZuglContext.h"
 #include "stream/LcUReadStream.h"
@@ -21,13 +20,6 @@ namespace {
 
 LcUComponent s_component;
 
-const ZuglCoordSet3f *Coords(const ZuglVertexArray *array)
-{
-    const ZuglCoordSet *set = array->GetCoordSet();
-    return set && set->IsOfType(ZuglCoordSet3f::GetClassType()) ? static_cast<const ZuglCoordSet3f *>(set)
-                                                                 : nullptr;
-}
-
 } // namespace
 
 int ZuglLineStripSet::m_class_type = 0;
@@ -39,10 +31,7 @@ ZuglLineStripSet::~ZuglLineStripSet() = default;
 int ZuglLineStripSet::Initialise()
 {
     if (s_component.Initialise("ZuglLineStripSet", "ZuglLineStripSet.cpp")) {
-        ZuglGeometry::Initialise();
-        ZuglGeomRef::Initialise();
-        RegisterSubClass(&m_class_type, "ZuglLineStripSet4", ZuglVertexArray::GetClassType(), &ZuglCreateStub);
-        RegisterSubClassTK3(m_class_type, "ZuglLineStripSet", &ZuglCreateStubTK3);
+        RegisterSet(&m_class_type, "ZuglLineStripSet4", "ZuglLineStripSet", &ZuglCreateStub, &ZuglCreateStubTK3);
     }
     return 1;
 }
@@ -50,9 +39,7 @@ int ZuglLineStripSet::Initialise()
 int ZuglLineStripSet::Terminate()
 {
     if (s_component.Terminate()) {
-        UnregisterSubClass(&m_class_type);
-        ZuglGeomRef::Terminate();
-        ZuglGeometry::Terminate();
+        UnregisterSet(&m_class_type);
     }
     return 1;
 }
@@ -71,25 +58,11 @@ void *ZuglLineStripSet::ZuglCreateStub(LcUReadStream *, int)
     return set ? static_cast<ZuglNode *>(set) : nullptr;
 }
 
-void *ZuglLineStripSet::ZuglCreateStubTK3(LcUReadStream *, int)
-{
-    ZuglGeomRef *ref = new ZuglGeomRef;
-    ZuglLineStripSet *set = new ZuglLineStripSet;
-    if (!ref || !set) {
-        // Unref deletes a node that nobody holds.
-        if (ref)
-            ref->Unref();
-        if (set)
-            set->Unref();
-        return nullptr;
-    }
-    ref->SetGeometry(set);
-    return static_cast<ZuglNode *>(ref);
-}
+void *ZuglLineStripSet::ZuglCreateStubTK3(LcUReadStream *, int) { return CreateRefWithSet(new ZuglLineStripSet); }
 
 int ZuglLineStripSet::IsValid() const
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     return ZuglStripWalk::IsWithin(m_strip_length.GetData(), GetNumStrips(), nullptr, 0,
                                    coords ? coords->Coord().GetNum() : 0);
 }
@@ -150,7 +123,7 @@ void ZuglLineStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayConte
 
 void ZuglLineStripSet::PickFrustum(ZuglPickFrustumContext *pick)
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     if (!coords || GetNumStrips() == 0)
         return;
     const ZuglVec3f *p = coords->Coord().GetData();
@@ -160,7 +133,7 @@ void ZuglLineStripSet::PickFrustum(ZuglPickFrustumContext *pick)
 
 void ZuglLineStripSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     if (!coords || GetNumStrips() == 0)
         return;
     ZuglVertexArrayContext arrays;
@@ -209,7 +182,7 @@ void ZuglLineStripSet::ReadContents(LcUReadStream *stream)
     ZuglStreamCompress(stream).ReadStripLengths(stream, &m_strip_length);
     if (!stream->IsError() && !IsValid()) {
         PostError(1, "ZuglLineStripSet: strip table beyond its %d vertices",
-                  Coords(this) ? Coords(this)->Coord().GetNum() : 0);
+                  GetCoordSet3f() ? GetCoordSet3f()->Coord().GetNum() : 0);
         stream->SetError(LcUStream::ePARSE_ERROR);
     }
     if (stream->IsError())

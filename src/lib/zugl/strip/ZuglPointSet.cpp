@@ -8,7 +8,6 @@
 #include "geometry/ZuglSimplePrimitives.h"
 #include "geometry/ZuglVertexArrayContext.h"
 #include "memory/LcUMemory.h"
-#include "paged/ZuglGeomRef.h"
 #include "pick/ZuglPickFrustumContext.h"
 #include "state/ZuglContext.h"
 #include "stream/LcUReadStream.h"
@@ -22,13 +21,6 @@ LcUComponent s_component;
 // The snap flag is stored from this format version on.
 constexpr int kSnapVersion = 14;
 
-const ZuglCoordSet3f *Coords(const ZuglVertexArray *array)
-{
-    const ZuglCoordSet *set = array->GetCoordSet();
-    return set && set->IsOfType(ZuglCoordSet3f::GetClassType()) ? static_cast<const ZuglCoordSet3f *>(set)
-                                                                 : nullptr;
-}
-
 } // namespace
 
 int ZuglPointSet::m_class_type = 0;
@@ -40,10 +32,7 @@ ZuglPointSet::~ZuglPointSet() = default;
 int ZuglPointSet::Initialise()
 {
     if (s_component.Initialise("ZuglPointSet", "ZuglPointSet.cpp")) {
-        ZuglGeometry::Initialise();
-        ZuglGeomRef::Initialise();
-        RegisterSubClass(&m_class_type, "ZuglPointSet4", ZuglVertexArray::GetClassType(), &ZuglCreateStub);
-        RegisterSubClassTK3(m_class_type, "ZuglPointSet", &ZuglCreateStubTK3);
+        RegisterSet(&m_class_type, "ZuglPointSet4", "ZuglPointSet", &ZuglCreateStub, &ZuglCreateStubTK3);
     }
     return 1;
 }
@@ -51,9 +40,7 @@ int ZuglPointSet::Initialise()
 int ZuglPointSet::Terminate()
 {
     if (s_component.Terminate()) {
-        UnregisterSubClass(&m_class_type);
-        ZuglGeomRef::Terminate();
-        ZuglGeometry::Terminate();
+        UnregisterSet(&m_class_type);
     }
     return 1;
 }
@@ -72,25 +59,11 @@ void *ZuglPointSet::ZuglCreateStub(LcUReadStream *, int)
     return set ? static_cast<ZuglNode *>(set) : nullptr;
 }
 
-void *ZuglPointSet::ZuglCreateStubTK3(LcUReadStream *, int)
-{
-    ZuglGeomRef *ref = new ZuglGeomRef;
-    ZuglPointSet *set = new ZuglPointSet;
-    if (!ref || !set) {
-        // Unref deletes a node that nobody holds.
-        if (ref)
-            ref->Unref();
-        if (set)
-            set->Unref();
-        return nullptr;
-    }
-    ref->SetGeometry(set);
-    return static_cast<ZuglNode *>(ref);
-}
+void *ZuglPointSet::ZuglCreateStubTK3(LcUReadStream *, int) { return CreateRefWithSet(new ZuglPointSet); }
 
 int ZuglPointSet::PointCount() const
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     return coords ? coords->Coord().GetNum() : 0;
 }
 
@@ -136,7 +109,7 @@ void ZuglPointSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &
 
 void ZuglPointSet::PickFrustum(ZuglPickFrustumContext *pick)
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     if (!coords)
         return;
     const ZuglVec3f *p = coords->Coord().GetData();

@@ -8,7 +8,6 @@
 #include "geometry/ZuglSimplePrimitives.h"
 #include "geometry/ZuglVertexArrayContext.h"
 #include "memory/LcUMemory.h"
-#include "paged/ZuglGeomRef.h"
 #include "pick/ZuglPickFrustumContext.h"
 #include "state/ZuglContext.h"
 #include "stream/LcUReadStream.h"
@@ -24,13 +23,6 @@ LcUComponent s_component;
 // Strip indices are stored from this format version on.
 constexpr int kStripIndicesVersion = 20;
 
-const ZuglCoordSet3f *Coords(const ZuglVertexArray *array)
-{
-    const ZuglCoordSet *set = array->GetCoordSet();
-    return set && set->IsOfType(ZuglCoordSet3f::GetClassType()) ? static_cast<const ZuglCoordSet3f *>(set)
-                                                                 : nullptr;
-}
-
 } // namespace
 
 int ZuglTriStripSet::m_class_type = 0;
@@ -42,10 +34,7 @@ ZuglTriStripSet::~ZuglTriStripSet() = default;
 int ZuglTriStripSet::Initialise()
 {
     if (s_component.Initialise("ZuglTriStripSet", "ZuglTriStripSet.cpp")) {
-        ZuglGeometry::Initialise();
-        ZuglGeomRef::Initialise();
-        RegisterSubClass(&m_class_type, "ZuglTriStripSet4", ZuglVertexArray::GetClassType(), &ZuglCreateStub);
-        RegisterSubClassTK3(m_class_type, "ZuglTriStripSet", &ZuglCreateStubTK3);
+        RegisterSet(&m_class_type, "ZuglTriStripSet4", "ZuglTriStripSet", &ZuglCreateStub, &ZuglCreateStubTK3);
     }
     return 1;
 }
@@ -53,9 +42,7 @@ int ZuglTriStripSet::Initialise()
 int ZuglTriStripSet::Terminate()
 {
     if (s_component.Terminate()) {
-        UnregisterSubClass(&m_class_type);
-        ZuglGeomRef::Terminate();
-        ZuglGeometry::Terminate();
+        UnregisterSet(&m_class_type);
     }
     return 1;
 }
@@ -74,27 +61,11 @@ void *ZuglTriStripSet::ZuglCreateStub(LcUReadStream *, int)
     return set ? static_cast<ZuglNode *>(set) : nullptr;
 }
 
-// In the old layout a reference and its set are one object: the reference
-// is created with an empty set as its geometry and reads both.
-void *ZuglTriStripSet::ZuglCreateStubTK3(LcUReadStream *, int)
-{
-    ZuglGeomRef *ref = new ZuglGeomRef;
-    ZuglTriStripSet *set = new ZuglTriStripSet;
-    if (!ref || !set) {
-        // Unref deletes a node that nobody holds.
-        if (ref)
-            ref->Unref();
-        if (set)
-            set->Unref();
-        return nullptr;
-    }
-    ref->SetGeometry(set);
-    return static_cast<ZuglNode *>(ref);
-}
+void *ZuglTriStripSet::ZuglCreateStubTK3(LcUReadStream *, int) { return CreateRefWithSet(new ZuglTriStripSet); }
 
 int ZuglTriStripSet::IsValid() const
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     const int numVertices = coords ? coords->Coord().GetNum() : 0;
     return ZuglStripWalk::IsWithin(m_strip_length.GetData(), GetNumStrips(), m_strip_indices.GetData(),
                                    m_strip_indices.GetNum(), numVertices);
@@ -167,7 +138,7 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
 
 void ZuglTriStripSet::PickFrustum(ZuglPickFrustumContext *pick)
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     if (!coords || GetNumStrips() == 0)
         return;
     const ZuglVec3f *p = coords->Coord().GetData();
@@ -178,7 +149,7 @@ void ZuglTriStripSet::PickFrustum(ZuglPickFrustumContext *pick)
 
 void ZuglTriStripSet::PickSweep(LcLPickSweep *sweep)
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     if (!coords || GetNumStrips() == 0)
         return;
     const ZuglVec3f *p = coords->Coord().GetData();
@@ -191,7 +162,7 @@ void ZuglTriStripSet::PickSweep(LcLPickSweep *sweep)
 
 void ZuglTriStripSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const
 {
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     if (!coords || GetNumStrips() == 0)
         return;
     ZuglVertexArrayContext arrays;
@@ -214,7 +185,7 @@ int ZuglTriStripSet::CanMerge(const ZuglGeometry *other) const
 void ZuglTriStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
 {
     const ZuglTriStripSet *o = static_cast<const ZuglTriStripSet *>(other);
-    const ZuglCoordSet3f *coords = Coords(this);
+    const ZuglCoordSet3f *coords = GetCoordSet3f();
     const int m = coords ? coords->Coord().GetNum() : 0;
     ZuglVertexArray::Merge(other, offset);
     m_strip_length.Append(o->m_strip_length);
@@ -268,7 +239,7 @@ void ZuglTriStripSet::ReadContents(LcUReadStream *stream)
     else
         m_strip_indices.SetNum(0);
     if (!stream->IsError() && !IsValid()) {
-        PostError(1, "ZuglTriStripSet: strip table beyond its %d vertices", Coords(this) ? Coords(this)->Coord().GetNum() : 0);
+        PostError(1, "ZuglTriStripSet: strip table beyond its %d vertices", GetCoordSet3f() ? GetCoordSet3f()->Coord().GetNum() : 0);
         stream->SetError(LcUStream::ePARSE_ERROR);
     }
     if (stream->IsError()) {
