@@ -108,6 +108,88 @@ void SetCorrupt(LcUReadStream *stream)
         stream->SetError(LcUStream::ePARSE_ERROR);
 }
 
+// The unquantised form of an array: its elements as a float table.
+template <typename Vec>
+void WriteFloats(ZuglCompressCoder &coder, const Vec *v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        coder.AddFloat(v[i].GetValue());
+    coder.WriteCount(0);
+    coder.WriteFloatTable();
+}
+
+// Reads the float table and index list of an unquantised array of N
+// components and delivers its n elements.
+template <int N, typename Array>
+void ReadFloats(LcUReadStream *stream, ZuglCompressCoder &coder, Array *array, int n)
+{
+    if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
+        return;
+    const float *table = coder.GetFloatTable();
+    const std::vector<int> &index = coder.GetIndexList();
+    Deliver(stream, array, n, [&](int i, auto &out) { out.SetValue(table + N * index[(size_t)i]); });
+}
+
+// Adds the codes of n elements quantised within [min, max] to the coder
+// and sets each axis's width: axis a has steps[a] steps of bits[a] bits,
+// and offset is added to a value before it is truncated to its code.
+// Returns the maximum to store: an axis stored with width 0 reads back as
+// its minimum everywhere, so its maximum is stored as that minimum too and
+// the elements read back are written again with the same bytes.
+template <int N, typename Vec>
+Vec QuantiseInBox(ZuglCompressCoder &coder, const Vec *v, int n, const Vec &min, const Vec &max, double offset,
+                  const double *steps, const int *bits)
+{
+    // The scale to codes, and the dequantising step a reader derives from
+    // the stored box.
+    double scale[N], back[N];
+    for (int a = 0; a < N; ++a) {
+        double extent = (double)max[a] - min[a];
+        scale[a] = extent >= 1e-20 ? steps[a] / extent : 0.0;
+        back[a] = steps[a] > 0 ? extent / steps[a] : 0.0;
+    }
+    for (int i = 0; i < n; ++i) {
+        unsigned q[N];
+        for (int a = 0; a < N; ++a) {
+            double c = std::trunc(((double)v[i][a] + offset - min[a]) * scale[a]);
+            q[a] = c <= 0 ? 0u : c >= steps[a] ? (unsigned)steps[a] : (unsigned)c;
+            if (scale[a] > 0)
+                q[a] = (unsigned)Snap(q[a], 0, (long long)steps[a], v[i][a],
+                                      [&](long long k) { return Dequantise((unsigned)k, 2, back[a], min[a]); });
+        }
+        coder.AddUnsigned(q);
+    }
+    Vec top = max;
+    for (int a = 0; a < N; ++a) {
+        coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), N, a, (unsigned)steps[a],
+                                    bits[a]));
+        if (coder.GetWidth(a) == 0)
+            top.Set(a, min[a]);
+    }
+    return top;
+}
+
+// Reads the code table and index list of an array quantised within a box
+// whose minimum was read, and delivers its n elements as min + code x step,
+// stepFor(a, width) giving axis a's step for its stored width.
+template <int N, typename Array, typename Vec, typename Step>
+void ReadBoxQuantised(LcUReadStream *stream, ZuglCompressCoder &coder, Array *array, int n, const Vec &min,
+                      Step stepFor)
+{
+    if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_UNSIGNED, 4, 0) || !coder.ReadIndexListIfNeeded(-1))
+        return;
+    double step[N];
+    for (int a = 0; a < N; ++a)
+        step[a] = stepFor(a, coder.GetWidth(a));
+    const unsigned *table = coder.GetUnsignedTable();
+    const std::vector<int> &index = coder.GetIndexList();
+    Deliver(stream, array, n, [&](int i, Vec &out) {
+        const unsigned *q = table + N * index[(size_t)i];
+        for (int a = 0; a < N; ++a)
+            out.Set(a, Dequantise(q[a], coder.GetWidth(a), step[a], min[a]));
+    });
+}
+
 } // namespace
 
 int ZuglCompress::Initialise()
@@ -175,7 +257,7 @@ void ZuglCompress::WriteCoords(LcUWriteStream *stream, const ZuglArray3f &coords
     ZuglCompressCoder coder(stream, 3, n);
 
     int maxBits = 32, sumBits = 0;
-    double steps[3] = {0, 0, 0}, scale[3] = {0, 0, 0};
+    double steps[3] = {0, 0, 0};
     int bits[3] = {0, 0, 0};
     ZuglBox3f box;
     box.MakeEmpty();
@@ -191,49 +273,21 @@ void ZuglCompress::WriteCoords(LcUWriteStream *stream, const ZuglArray3f &coords
                 double extent = (double)box.GetMax()[a] - box.GetMin()[a];
                 steps[a] = std::floor(std::fabs(extent) / p);
                 bits[a] = BitsFor(steps[a]);
-                scale[a] = extent >= 1e-20 ? steps[a] / extent : 0.0;
                 maxBits = bits[a] > maxBits ? bits[a] : maxBits;
                 sumBits += bits[a];
             }
         }
     }
     if (maxBits < 24 && (long long)(96 - sumBits) * n > 256) {
-        // The dequantising step a reader derives from the stored box.
-        double back[3];
-        for (int a = 0; a < 3; ++a)
-            back[a] = steps[a] > 0 ? ((double)box.GetMax()[a] - box.GetMin()[a]) / steps[a] : 0.0;
-        for (int i = 0; i < n; ++i) {
-            unsigned q[3];
-            for (int a = 0; a < 3; ++a) {
-                double v = std::trunc(((double)c[i][a] + p / 2 - box.GetMin()[a]) * scale[a]);
-                q[a] = v <= 0 ? 0u : v >= steps[a] ? (unsigned)steps[a] : (unsigned)v;
-                if (scale[a] > 0)
-                    q[a] = (unsigned)Snap(q[a], 0, (long long)steps[a], c[i][a], [&](long long k) {
-                        return Dequantise((unsigned)k, 2, back[a], box.GetMin()[a]);
-                    });
-            }
-            coder.AddUnsigned(q);
-        }
-        // An axis stored with width 0 reads back as its minimum everywhere;
-        // its maximum is stored as that minimum too, so that the coordinates
-        // read back are written again with the same bytes.
-        ZuglVec3f top = box.GetMax();
-        for (int a = 0; a < 3; ++a) {
-            coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), 3, a,
-                                        (unsigned)steps[a], bits[a]));
-            if (coder.GetWidth(a) == 0)
-                top.Set(a, box.GetMin()[a]);
-        }
+        // Values are rounded to their nearest code.
+        ZuglVec3f top = QuantiseInBox<3>(coder, c, n, box.GetMin(), box.GetMax(), p / 2, steps, bits);
         coder.WriteCount(1);
         stream->WriteSingle((float)p);
         box.GetMin().WriteContents(stream);
         top.WriteContents(stream);
         coder.WriteIntTable(4);
     } else {
-        for (int i = 0; i < n; ++i)
-            coder.AddFloat(c[i].GetValue());
-        coder.WriteCount(0);
-        coder.WriteFloatTable();
+        WriteFloats(coder, c, n);
     }
     coder.WriteIndexListIfNeeded();
 }
@@ -251,29 +305,13 @@ void ZuglCompress::ReadCoords(LcUReadStream *stream, ZuglArray3f *coords) const
         ZuglVec3f min, max;
         min.ReadContents(stream);
         max.ReadContents(stream);
-        if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_UNSIGNED, 4, 0) || !coder.ReadIndexListIfNeeded(-1))
-            return;
-        double step[3];
-        for (int a = 0; a < 3; ++a) {
+        ReadBoxQuantised<3>(stream, coder, coords, n, min, [&](int a, int w) {
             double extent = (double)max[a] - min[a];
             double steps = std::floor(std::fabs(extent) / p);
-            int w = coder.GetWidth(a);
-            step[a] = w == 0 ? 0.0 : w == 1 ? extent : extent / steps;
-        }
-        const unsigned *table = coder.GetUnsignedTable();
-        const std::vector<int> &index = coder.GetIndexList();
-        Deliver(stream, coords, n, [&](int i, ZuglVec3f &out) {
-            const unsigned *q = table + 3 * index[(size_t)i];
-            for (int a = 0; a < 3; ++a)
-                out.Set(a, Dequantise(q[a], coder.GetWidth(a), step[a], min[a]));
+            return w == 0 ? 0.0 : w == 1 ? extent : extent / steps;
         });
     } else {
-        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
-            return;
-        const float *table = coder.GetFloatTable();
-        const std::vector<int> &index = coder.GetIndexList();
-        Deliver(stream, coords, n,
-                [&](int i, ZuglVec3f &out) { out.SetValue(table + 3 * index[(size_t)i]); });
+        ReadFloats<3>(stream, coder, coords, n);
     }
 }
 
@@ -298,41 +336,16 @@ void ZuglCompress::WriteTexCoords(LcUWriteStream *stream, const ZuglArray2f &tex
         box.ExtendBy(t[i]);
     }
     if (quantise) {
-        double steps = (double)((1u << b) - 1);
-        double scale[2], back[2];
-        for (int a = 0; a < 2; ++a) {
-            double extent = (double)box.GetMax()[a] - box.GetMin()[a];
-            scale[a] = extent < 1e-20 ? 0.0 : steps / extent;
-            back[a] = extent / steps;
-        }
-        for (int i = 0; i < n; ++i) {
-            unsigned q[2];
-            for (int a = 0; a < 2; ++a) {
-                double v = std::trunc(((double)t[i][a] - box.GetMin()[a]) * scale[a]);
-                q[a] = v <= 0 ? 0u : v >= steps ? (unsigned)steps : (unsigned)v;
-                if (scale[a] > 0)
-                    q[a] = (unsigned)Snap(q[a], 0, (long long)steps, t[i][a], [&](long long k) {
-                        return Dequantise((unsigned)k, 2, back[a], box.GetMin()[a]);
-                    });
-            }
-            coder.AddUnsigned(q);
-        }
-        // As for coordinates: a width-0 axis stores its minimum as maximum.
-        ZuglVec2f top = box.GetMax();
-        for (int a = 0; a < 2; ++a) {
-            coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), 2, a, (unsigned)steps, b));
-            if (coder.GetWidth(a) == 0)
-                top.Set(a, box.GetMin()[a]);
-        }
+        // Both axes have b bits; values are truncated to their code.
+        const double steps[2] = {(double)((1u << b) - 1), (double)((1u << b) - 1)};
+        const int bits[2] = {b, b};
+        ZuglVec2f top = QuantiseInBox<2>(coder, t, n, box.GetMin(), box.GetMax(), 0.0, steps, bits);
         coder.WriteCount(1);
         box.GetMin().WriteContents(stream);
         top.WriteContents(stream);
         coder.WriteIntTable(4);
     } else {
-        for (int i = 0; i < n; ++i)
-            coder.AddFloat(t[i].GetValue());
-        coder.WriteCount(0);
-        coder.WriteFloatTable();
+        WriteFloats(coder, t, n);
     }
     coder.WriteIndexListIfNeeded();
 }
@@ -349,28 +362,12 @@ void ZuglCompress::ReadTexCoords(LcUReadStream *stream, ZuglArray2f *texCoords) 
         ZuglVec2f min, max;
         min.ReadContents(stream);
         max.ReadContents(stream);
-        if (!coder.ReadIntTable(ZuglCompressCoder::eTABLE_UNSIGNED, 4, 0) || !coder.ReadIndexListIfNeeded(-1))
-            return;
-        double step[2];
-        for (int a = 0; a < 2; ++a) {
+        ReadBoxQuantised<2>(stream, coder, texCoords, n, min, [&](int a, int w) {
             double extent = (double)max[a] - min[a];
-            int w = coder.GetWidth(a);
-            step[a] = w == 0 ? 0.0 : w == 1 ? extent : extent / (std::ldexp(1.0, w) - 1.0);
-        }
-        const unsigned *table = coder.GetUnsignedTable();
-        const std::vector<int> &index = coder.GetIndexList();
-        Deliver(stream, texCoords, n, [&](int i, ZuglVec2f &out) {
-            const unsigned *q = table + 2 * index[(size_t)i];
-            for (int a = 0; a < 2; ++a)
-                out.Set(a, Dequantise(q[a], coder.GetWidth(a), step[a], min[a]));
+            return w == 0 ? 0.0 : w == 1 ? extent : extent / (std::ldexp(1.0, w) - 1.0);
         });
     } else {
-        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
-            return;
-        const float *table = coder.GetFloatTable();
-        const std::vector<int> &index = coder.GetIndexList();
-        Deliver(stream, texCoords, n,
-                [&](int i, ZuglVec2f &out) { out.SetValue(table + 2 * index[(size_t)i]); });
+        ReadFloats<2>(stream, coder, texCoords, n);
     }
 }
 
@@ -500,10 +497,7 @@ void ZuglCompress::WriteColours(LcUWriteStream *stream, const ZuglArray4f &colou
         coder.WriteCount(1);
         coder.WriteIntTable(0);
     } else {
-        for (int i = 0; i < n; ++i)
-            coder.AddFloat(c[i].GetValue());
-        coder.WriteCount(0);
-        coder.WriteFloatTable();
+        WriteFloats(coder, c, n);
     }
     coder.WriteIndexListIfNeeded();
 }
@@ -532,10 +526,7 @@ void ZuglCompress::ReadColours(LcUReadStream *stream, ZuglArray4f *colours) cons
             out.SetValue((float)(q[0] / top), (float)(q[1] / top), (float)(q[2] / top), (float)(q[3] / top));
         });
     } else {
-        if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(-1))
-            return;
-        const float *table = coder.GetFloatTable();
-        Deliver(stream, colours, n, [&](int i, ZuglVec4f &out) { out.SetValue(table + 4 * index[(size_t)i]); });
+        ReadFloats<4>(stream, coder, colours, n);
     }
 }
 
