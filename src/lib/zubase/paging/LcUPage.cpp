@@ -58,6 +58,20 @@ unsigned ZoneOf(unsigned limit, double factor, unsigned offset)
     return below > scaled ? below : scaled;
 }
 
+// A zone or target factor given by a caller: one strictly between 0 and 1,
+// otherwise the fallback.
+double FactorOr(double factor, double fallback)
+{
+    return factor > 0.0 && factor < 1.0 ? factor : fallback;
+}
+
+// A zone or target offset given by a caller: any but 0, which means the
+// fallback.
+unsigned OffsetOr(unsigned offset, unsigned fallback)
+{
+    return offset ? offset : fallback;
+}
+
 // Stops once a measurement is allowed and the process's private memory is
 // below its zone.
 class ProcessStopTest : public LcUPageOutProgress
@@ -370,7 +384,7 @@ unsigned LcUPage::GetProcessMemoryLimit()
 
 void LcUPage::SetProcessMemoryZoneFactor(double factor)
 {
-    s.m_process_zone_factor = factor > 0.0 && factor < 1.0 ? factor : kProcessZoneFactor;
+    s.m_process_zone_factor = FactorOr(factor, kProcessZoneFactor);
     RecomputeProcessSide();
 }
 
@@ -381,7 +395,7 @@ double LcUPage::GetProcessMemoryZoneFactor()
 
 void LcUPage::SetProcessMemoryZoneOffset(unsigned offset)
 {
-    s.m_process_zone_offset = offset ? offset : kProcessZoneOffset;
+    s.m_process_zone_offset = OffsetOr(offset, kProcessZoneOffset);
     RecomputeProcessSide();
 }
 
@@ -392,7 +406,7 @@ unsigned LcUPage::GetProcessMemoryZoneOffset()
 
 void LcUPage::SetProcessMemoryTargetFactor(double factor)
 {
-    s.m_process_target_factor = factor > 0.0 && factor < 1.0 ? factor : kProcessTargetFactor;
+    s.m_process_target_factor = FactorOr(factor, kProcessTargetFactor);
     RecomputeProcessSide();
 }
 
@@ -403,7 +417,7 @@ double LcUPage::GetProcessMemoryTargetFactor()
 
 void LcUPage::SetProcessMemoryTargetOffset(unsigned offset)
 {
-    s.m_process_target_offset = offset ? offset : kProcessTargetOffset;
+    s.m_process_target_offset = OffsetOr(offset, kProcessTargetOffset);
     RecomputeProcessSide();
 }
 
@@ -442,7 +456,7 @@ unsigned LcUPage::GetAllocMemoryLimit()
 
 void LcUPage::SetAllocMemoryZoneFactor(double factor)
 {
-    s.m_alloc_zone_factor = factor > 0.0 && factor < 1.0 ? factor : kAllocZoneFactor;
+    s.m_alloc_zone_factor = FactorOr(factor, kAllocZoneFactor);
     RecomputeAllocSide();
 }
 
@@ -453,7 +467,7 @@ double LcUPage::GetAllocMemoryZoneFactor()
 
 void LcUPage::SetAllocMemoryZoneOffset(unsigned offset)
 {
-    s.m_alloc_zone_offset = offset ? offset : kAllocZoneOffset;
+    s.m_alloc_zone_offset = OffsetOr(offset, kAllocZoneOffset);
     RecomputeAllocSide();
 }
 
@@ -464,7 +478,7 @@ unsigned LcUPage::GetAllocMemoryZoneOffset()
 
 void LcUPage::SetAllocMemoryTargetFactor(double factor)
 {
-    s.m_alloc_target_factor = factor > 0.0 && factor < 1.0 ? factor : kAllocTargetFactor;
+    s.m_alloc_target_factor = FactorOr(factor, kAllocTargetFactor);
     RecomputeAllocSide();
 }
 
@@ -475,7 +489,7 @@ double LcUPage::GetAllocMemoryTargetFactor()
 
 void LcUPage::SetAllocMemoryTargetOffset(unsigned offset)
 {
-    s.m_alloc_target_offset = offset ? offset : kAllocTargetOffset;
+    s.m_alloc_target_offset = OffsetOr(offset, kAllocTargetOffset);
     RecomputeAllocSide();
 }
 
