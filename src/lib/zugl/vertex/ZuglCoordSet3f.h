@@ -5,40 +5,23 @@
 #pragma once
 
 #include "value/ZuglArray3f.h"
+#include "vertex/ZuglArraySetImpl.h"
 #include "vertex/ZuglCoordSet.h"
 
-class ZuglCoordSet3f : public ZuglCoordSet
+class ZuglCoordSet3f : public ZuglArraySetImpl<ZuglCoordSet3f, ZuglCoordSet, ZuglArray3f, 16>
 {
 public:
     // An empty array.
-    ZuglCoordSet3f();
-
-    static int GetClassType() { return m_class_type; }
-    static int m_class_type;
-    // Creates an empty set for the archive to read into.
-    static void *ZuglCreateStub(LcUReadStream *stream, int entry);
-
-    int GetType() const override;
+    ZuglCoordSet3f() = default;
 
     ZuglArray3f &Coord() { return m_array; }
     const ZuglArray3f &Coord() const { return m_array; }
 
-    unsigned InternalSizeOf() const override;
-    // The array's bytes when type is 0 or this set is of that type.
-    std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;
     void WriteContents(LcUWriteStream *stream) const override;
     // Replaces the array; on bad data the stream's error is set and the
     // array is left as it was.
     void ReadContents(LcUReadStream *stream) override;
 
-    static void *operator new(std::size_t size) noexcept;
-    static void operator delete(void *p, std::size_t size);
-
 protected:
-    ~ZuglCoordSet3f() override;
-    // The arrays are equal (the colour material is not compared).
-    int EqualsImpl(const ZuglNode *other) const override;
-
-private:
-    ZuglArray3f m_array;
+    ~ZuglCoordSet3f() override = default;
 };
