@@ -1,0 +1,15 @@
+// Start-up of the zumodel tests: the settings store points at a private
+// scratch folder for the whole run, so the defaults that the drawing layer
+// started by the object base writes back never reach the user's own
+// settings.
+
+#include "TkTestSettingsFolder.h"
+#include "TkTestSetup.h"
+
+namespace {
+
+void CreateSettingsFolder() { TkTestSettingsFolder::Create("zumodel-tests"); }
+
+const TkTestSetup kSettings(CreateSettingsFolder, TkTestSettingsFolder::Remove);
+
+} // namespace
