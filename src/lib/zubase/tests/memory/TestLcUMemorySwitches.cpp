@@ -13,39 +13,12 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "ScopedEnv.h"
+
 extern char **environ;
 
 namespace
 {
-// Sets or removes an environment variable for a scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
 // Runs this test program's hidden child test with extra environment
 // variables; returns the child's exit status (0 when its test passed).
 int RunChild(const std::vector<std::string> &env)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedEnv.h"
 #include "platform/LcUSysTime.h"
 #include "registry/LcUSysRegistry.h"
 #include "time/LcUTime.h"
@@ -18,35 +19,6 @@
 
 namespace
 {
-
-// Keeps an environment variable at a value for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value) : m_name(name)
-    {
-        const char *old = std::getenv(name);
-        m_had = old != nullptr;
-        if (m_had)
-            m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had = false;
-    std::string m_old;
-};
 
 // Settings in a temporary folder, written before LcUTime makes its choice.
 struct PerformanceSettings
