@@ -9,6 +9,7 @@
 #include "strip/LcOgTriMeshOut.h"
 #include "trimesh/TriMeshTestSupport.h"
 
+using geomtest::BuildIndexed;
 using geomtest::Tri;
 
 namespace {
@@ -49,22 +50,10 @@ protected:
     }
 };
 
-// A mesh with one vertex per point, so strip vertices are point numbers.
-void BuildShared(LcOgTriMesh* mesh, const std::vector<LcLPos3f>& points, const std::vector<int>& corners)
-{
-    LcOgTriMeshBuilder builder;
-    builder.Begin(mesh, 0);
-    for (const LcLPos3f& p : points)
-        builder.AddVertex(p);
-    for (size_t i = 0; i + 2 < corners.size(); i += 3)
-        builder.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
-    builder.End(0);
-}
-
 TEST_F(TriMeshOutTest, SingleTriangleStartsAtCornerOne)
 {
     LcOgTriMesh mesh;
-    BuildShared(&mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    BuildIndexed(&mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
     Strips s = StripMesh(&mesh);
     ASSERT_EQ(s.strips.size(), 1u);
     EXPECT_EQ(s.strips[0], (std::vector<int>{1, 2, 0}));
@@ -75,7 +64,7 @@ TEST_F(TriMeshOutTest, TwoTrianglesMakeOneStripWhenValuesAndOrientationAgree)
     const std::vector<LcLPos3f> quad = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     // The builder's vertices are its corners: vertices 0..5, points 0..3.
     LcOgTriMesh mesh;
-    BuildShared(&mesh, quad, {0, 1, 2, 2, 1, 3});
+    BuildIndexed(&mesh, quad, {0, 1, 2, 2, 1, 3});
     Strips s = StripMesh(&mesh);
     ASSERT_EQ(s.strips.size(), 1u);
     std::vector<int> points;
@@ -85,7 +74,7 @@ TEST_F(TriMeshOutTest, TwoTrianglesMakeOneStripWhenValuesAndOrientationAgree)
 
     // Same orientation along the shared edge: not linked.
     LcOgTriMesh flipped;
-    BuildShared(&flipped, quad, {0, 1, 2, 1, 2, 3});
+    BuildIndexed(&flipped, quad, {0, 1, 2, 1, 2, 3});
     EXPECT_EQ(StripMesh(&flipped).strips.size(), 2u);
 
     // Different normals at the shared edge's vertices: not linked.
@@ -114,7 +103,7 @@ TEST_F(TriMeshOutTest, BandMadeInStripOrderComesOutWhole)
                 corners.insert(corners.end(), {k + 1, k, k + 2});
         }
         LcOgTriMesh mesh;
-        BuildShared(&mesh, points, corners);
+        BuildIndexed(&mesh, points, corners);
         Strips s = StripMesh(&mesh);
         ASSERT_EQ(s.strips.size(), 1u) << n;
         EXPECT_EQ(s.strips[0].size(), static_cast<size_t>(n + 2)) << n;

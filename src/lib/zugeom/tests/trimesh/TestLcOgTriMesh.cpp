@@ -3,6 +3,7 @@
 
 #include "trimesh/TriMeshTestSupport.h"
 
+using geomtest::BuildIndexed;
 using geomtest::BuildMesh;
 using geomtest::PostRecorder;
 using geomtest::Tri;
@@ -15,18 +16,6 @@ protected:
     void SetUp() override { LcOgTriMeshBuilder::Initialise(); }
     void TearDown() override { LcOgTriMeshBuilder::Terminate(); }
 };
-
-// A mesh given directly by point indices per corner.
-void BuildIndexed(LcOgTriMesh* mesh, const std::vector<LcLPos3f>& points, const std::vector<int>& corners)
-{
-    LcOgTriMeshBuilder builder;
-    builder.Begin(mesh, 0);
-    for (const LcLPos3f& p : points)
-        builder.AddVertex(p);
-    for (size_t i = 0; i + 2 < corners.size(); i += 3)
-        builder.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
-    builder.End(0);
-}
 
 std::vector<int> ActiveList(const LcOgTriMesh& mesh)
 {

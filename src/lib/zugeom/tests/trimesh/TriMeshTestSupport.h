@@ -1,5 +1,5 @@
 // Shared pieces of the triangle-mesh tests: a recorder of error posts, mesh
-// building from triangle lists, closed test solids and an STL writer.
+// building from triangle lists or indexed points, closed test solids and an STL writer.
 #pragma once
 
 #include <cmath>
@@ -54,6 +54,19 @@ inline void BuildMesh(LcOgTriMesh* mesh, const std::vector<Tri>& tris, double to
     builder.Begin(mesh, 0);
     for (const Tri& t : tris)
         builder.AddTriangle(t.a, t.b, t.c);
+    builder.End(0);
+}
+
+// Builds a mesh given directly by point indices per corner: one vertex per
+// point, so vertex numbers are point numbers.
+inline void BuildIndexed(LcOgTriMesh* mesh, const std::vector<LcLPos3f>& points, const std::vector<int>& corners)
+{
+    LcOgTriMeshBuilder builder;
+    builder.Begin(mesh, 0);
+    for (const LcLPos3f& p : points)
+        builder.AddVertex(p);
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        builder.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
     builder.End(0);
 }
 
