@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiWide.h"
 #include "ChunkTestUtil.h"
 #include "LoopbackHttpServer.h"
 #include "chunk/LcUChunkFileHandle.h"
@@ -23,13 +24,7 @@
 
 namespace {
 
-std::basic_string<unsigned short> Wide(const std::string &s)
-{
-    std::basic_string<unsigned short> r;
-    for (char c : s)
-        r += (unsigned short)(unsigned char)c;
-    return r;
-}
+using basetest::Widen;
 
 void AddBlocks(std::set<std::uint64_t> *blocks, std::uint64_t pos, std::uint64_t len)
 {
@@ -120,7 +115,7 @@ TEST_F(ChunkFileHttpTest, RemoteChunksInAnyOrderMatchTheLocalReadAndFetchOnlyThe
         LoopbackHttpServer server(body);
         ASSERT_TRUE(server.Start());
         LcUFileURL url;
-        LcUFileURLHandle *handle = url.OpenURL(Wide(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        LcUFileURLHandle *handle = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
         ASSERT_NE(handle, nullptr);
         ASSERT_TRUE(url.IsRemote(handle));
         EXPECT_EQ(server.RangeRequests(), 0);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "AsciiWide.h"
 #include "ChunkTestUtil.h"
 #include "chunk/LcUChunkFileHandle.h"
 #include "chunk/LcUChunkFileURLHandle.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-std::basic_string<unsigned short> Wide(const std::string &s)
-{
-    std::basic_string<unsigned short> r;
-    for (char c : s)
-        r += (unsigned short)(unsigned char)c;
-    return r;
-}
+using basetest::Widen;
 
 class ChunkFileURLTest : public ::testing::Test
 {
@@ -72,7 +67,7 @@ TEST_F(ChunkFileURLTest, DocumentReadsThroughTheURLBacking)
     std::string path = WriteFile("doc.tkc", bytes);
 
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Wide(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr);
     {
         LcUChunkFileURLHandle file(&url, h);
@@ -103,7 +98,7 @@ TEST_F(ChunkFileURLTest, StreamSinkReadsBlocksUpToTheLimit)
     std::string data = MakePayload("sink", 150000);
     std::string path = WriteFile("raw.bin", data);
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Wide(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr);
 
     struct Case
@@ -151,7 +146,7 @@ TEST_F(ChunkFileURLTest, StreamSinkWritesThroughTheURL)
     std::string data = MakePayload("written", 100000);
     {
         LcUFileURL url;
-        LcUFileURLHandle *h = url.OpenURL(Wide(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
+        LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
         ASSERT_NE(h, nullptr);
         LcUStreamFileURLHandle sink(&url, h);
         LcUWriteStream writer(&sink);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "AsciiWide.h"
 #include "LoopbackHttpServer.h"
 #include "MultiChunkTestUtil.h"
 #include "chunk/LcUChunkFileBuffer.h"
@@ -13,17 +14,7 @@
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLManager.h"
 
-namespace {
-
-std::basic_string<unsigned short> W(const std::string &s)
-{
-    std::basic_string<unsigned short> r;
-    for (char c : s)
-        r += (unsigned short)(unsigned char)c;
-    return r;
-}
-
-}  // namespace
+using basetest::Widen;
 
 TEST(MultiChunkHttpTest, OneSubStreamFetchesOnlyItsSegments)
 {
@@ -43,7 +34,7 @@ TEST(MultiChunkHttpTest, OneSubStreamFetchesOnlyItsSegments)
     ASSERT_TRUE(server.Start());
     {
         LcUFileURL url;
-        std::basic_string<unsigned short> name = W(server.Url());
+        std::basic_string<unsigned short> name = Widen(server.Url());
         LcUFileURLHandle *handle = url.OpenURL(name.c_str(), LcUFileURL::eOPEN_READ_ONLY);
         ASSERT_NE(handle, nullptr);
         LcUChunkFileURLHandle remote(&url, handle);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "AsciiWide.h"
 #include "LoopbackHttpServer.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
@@ -24,13 +25,7 @@
 namespace
 {
 
-std::basic_string<unsigned short> W(const std::string &s)
-{
-  std::basic_string<unsigned short> r;
-  for (char c : s)
-    r += (unsigned short)(unsigned char)c;
-  return r;
-}
+using basetest::Widen;
 
 std::string Pattern(size_t size)
 {
@@ -113,7 +108,7 @@ TEST_F(FileURLCache, LocalReadsInAnnouncedOrderMatchTheFile)
   std::string data = Pattern(5 * 65536 + 123);
   std::string path = WriteFile("local.tkd", data);
   LcUFileURL url;
-  LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
   EXPECT_FALSE(url.IsRemote(h));
@@ -142,7 +137,7 @@ TEST_F(FileURLCache, WrittenBlocksReachTheFileOnClose)
   std::string path = WriteFile("write.tkd", data);
   {
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), 0);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), 0);
     ASSERT_NE(h, nullptr);
     std::string patch(70000, 'Z');
     url.PrepareWrite(h, 60000, 70000);
@@ -163,7 +158,7 @@ TEST_F(FileURLCache, AppendingWritesANewFile)
   std::string data = Pattern(150000);
   {
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
     ASSERT_NE(h, nullptr);
     for (size_t at = 0; at < data.size(); at += 10000)
     {
@@ -184,8 +179,8 @@ TEST_F(FileURLCache, ClosingOneFileLeavesAnotherFilesReads)
   std::string a = Pattern(4 * 65536), b = Pattern(4 * 65536 + 5);
   std::string pa = WriteFile("a.tkd", a), pb = WriteFile("b.tkd", b);
   LcUFileURL url;
-  LcUFileURLHandle *ha = url.OpenURL(W(pa).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-  LcUFileURLHandle *hb = url.OpenURL(W(pb).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  LcUFileURLHandle *ha = url.OpenURL(Widen(pa).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  LcUFileURLHandle *hb = url.OpenURL(Widen(pb).c_str(), LcUFileURL::eOPEN_READ_ONLY);
   ASSERT_TRUE(ha && hb);
   url.PrepareRead(ha, 0, uint32_t(a.size()));
   url.PrepareRead(hb, 0, uint32_t(b.size()));
@@ -202,11 +197,11 @@ TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
   Server server(data);
   ASSERT_TRUE(server.m_started);
   uint64_t size = 0;
-  ASSERT_TRUE(LcUFileURL::GetURLSize(W(server.Url("/doc.tkd")).c_str(), &size));
+  ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
   EXPECT_EQ(size, data.size());
   EXPECT_TRUE(server.Blocks().empty());  // the size query asks for no range
   LcUFileURL url;
-  LcUFileURLHandle *h = url.OpenURL(W(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(url.IsRemote(h));
   // The private cache file is named from a hash in the user's temporary folder.
@@ -230,7 +225,7 @@ TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
   EXPECT_EQ(last, data.back());
   EXPECT_EQ(server.Blocks(), (std::multiset<uint64_t>{1, 2, 3, 10}));
   url.CloseURL(h);
-  EXPECT_FALSE(LcUSysFile::ExistsW(W(local).c_str()));
+  EXPECT_FALSE(LcUSysFile::ExistsW(Widen(local).c_str()));
 }
 
 TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
@@ -241,7 +236,7 @@ TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
   for (const char *path : {"/ignore.tkd", "/error.tkd", "/wrong.tkd", "/short.tkd"})
   {
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(W(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr) << path;
     std::string got(1000, 'q');
     url.PrepareRead(h, 65536, 1000);
@@ -250,11 +245,11 @@ TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
     url.CloseURL(h);
   }
   uint64_t size = 7;
-  EXPECT_FALSE(LcUFileURL::GetURLSize(W(server.Url("/missing.tkd")).c_str(), &size));
+  EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/missing.tkd")).c_str(), &size));
   EXPECT_EQ(size, 0u);
-  EXPECT_FALSE(LcUFileURL::GetURLSize(W(server.Url("/partial.tkd")).c_str(), &size));
+  EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/partial.tkd")).c_str(), &size));
   LcUFileURL url;
-  EXPECT_EQ(url.OpenURL(W(server.Url("/missing.tkd")).c_str(), 0), nullptr);
+  EXPECT_EQ(url.OpenURL(Widen(server.Url("/missing.tkd")).c_str(), 0), nullptr);
 }
 
 TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
@@ -263,7 +258,7 @@ TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
   Server server(data);
   ASSERT_TRUE(server.m_started);
   std::string name = server.Url("/doc.tkd");
-  LcUResolvedURL *r = LcUFileURL::ResolveURL(W(name).c_str(), 0);
+  LcUResolvedURL *r = LcUFileURL::ResolveURL(Widen(name).c_str(), 0);
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->IsPrivateDownload());
   std::string path = LcUSysFilePosix::ToNative(r->GetPath());
@@ -271,17 +266,17 @@ TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, data);
   LcUFileURL::CloseResolvedURL(r, 1);
-  EXPECT_FALSE(LcUSysFile::ExistsW(W(path).c_str()));
+  EXPECT_FALSE(LcUSysFile::ExistsW(Widen(path).c_str()));
   LcUWideStringBuffer cached;
-  ASSERT_TRUE(LcUFileURL::ResolveURLName(W(name).c_str(), &cached));
+  ASSERT_TRUE(LcUFileURL::ResolveURLName(Widen(name).c_str(), &cached));
   std::string cachedPath = LcUSysFilePosix::ToNative(cached.GetString());
   EXPECT_EQ(cachedPath.rfind(m_dir + "/cache/tarnwick/urlcache/TarnwickSR", 0), 0u) << cachedPath;
   EXPECT_TRUE(LcUSysFile::ExistsW(cached.GetString()));
   // A local name resolves to itself and is never deleted.
   std::string localPath = WriteFile("keep.tkd", "x");
-  r = LcUFileURL::ResolveURL(W(localPath).c_str(), 0);
+  r = LcUFileURL::ResolveURL(Widen(localPath).c_str(), 0);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(r->IsPrivateDownload());
   LcUFileURL::CloseResolvedURL(r, 1);
-  EXPECT_TRUE(LcUSysFile::ExistsW(W(localPath).c_str()));
+  EXPECT_TRUE(LcUSysFile::ExistsW(Widen(localPath).c_str()));
 }

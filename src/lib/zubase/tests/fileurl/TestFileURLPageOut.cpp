@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiWide.h"
 #include "LoopbackHttpServer.h"
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLManager.h"
@@ -25,15 +26,9 @@
 
 namespace {
 
-constexpr std::uint32_t kBlock = LcUFileURL::kBlockSize;
+using basetest::Widen;
 
-std::basic_string<unsigned short> W(const std::string &s)
-{
-    std::basic_string<unsigned short> r;
-    for (char c : s)
-        r += (unsigned short)(unsigned char)c;
-    return r;
-}
+constexpr std::uint32_t kBlock = LcUFileURL::kBlockSize;
 
 std::string Pattern(size_t size)
 {
@@ -127,7 +122,7 @@ TEST_F(FileURLPageOutTest, LevelsGiveBackCleanBlocksThenWriteDirtyOnes)
     std::string path = WriteFile("levels.tkd", data);
     LcUFileURL url;
     LcUFileURLManager *manager = url.GetManager();
-    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), 0);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), 0);
     ASSERT_NE(h, nullptr);
 
     ReadBlocks(&url, h, 0, 8, data);
@@ -178,7 +173,7 @@ TEST_F(FileURLPageOutTest, SmallAllocatorLimitTakesBackJustEnoughCleanBlocks)
     std::string path = WriteFile("limit.tkd", data);
     LcUFileURL url;
     LcUFileURLManager *manager = url.GetManager();
-    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr);
     ReadBlocks(&url, h, 0, 8, data);
     ASSERT_EQ(manager->GetCleanCount(), 8);
@@ -229,7 +224,7 @@ TEST_F(FileURLPageOutTest, StatusFollowsOpeningReadingWaitingAndIdling)
     EXPECT_EQ(status.m_last.m_local_state, 0);
     EXPECT_EQ(status.m_last.m_remote_state, 0);
 
-    LcUFileURLHandle *h = url.OpenURL(W(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr);
     LcUFileURLStatusData now;
     url.GetStatus(&now);
@@ -250,7 +245,7 @@ TEST_F(FileURLPageOutTest, StatusFollowsOpeningReadingWaitingAndIdling)
     url.ReadStatusHint(h, 2 * (std::int64_t)kBlock);
 
     // Requests still waiting and a test that would block: state 3.
-    LcUFileURLHandle *big = url.OpenURL(W(bigPath).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *big = url.OpenURL(Widen(bigPath).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(big, nullptr);
     url.PrepareRead(big, 0, 200 * kBlock);
     EXPECT_GT(url.GetManager()->GetRequestCount(), 0);
@@ -281,7 +276,7 @@ TEST_F(FileURLPageOutTest, RemoteStatusCountsDownloadedBlocks)
     LoopbackHttpServer server(data);
     ASSERT_TRUE(server.Start());
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(W(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr);
     LcUFileURLStatusData now;
     url.GetStatus(&now);

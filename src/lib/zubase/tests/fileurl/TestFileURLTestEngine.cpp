@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "AsciiWide.h"
 #include "chunk/LcUChunkStream.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-std::basic_string<unsigned short> W(const std::string &s)
-{
-    std::basic_string<unsigned short> r;
-    for (char c : s)
-        r += (unsigned short)(unsigned char)c;
-    return r;
-}
+using basetest::Widen;
 
 std::string TempFolder()
 {
@@ -86,7 +81,7 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
     ASSERT_NE(engine, nullptr);
     {
         LcUFileURL url;
-        std::basic_string<unsigned short> name = W(path);
+        std::basic_string<unsigned short> name = Widen(path);
         LcUFileURLHandle *handle = url.OpenURL(name.c_str(), LcUFileURL::eOPEN_READ_ONLY);
         ASSERT_NE(handle, nullptr);
         char data[100];
@@ -110,7 +105,7 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
             << "W,2,10,20000\nRW,2,250000,30000\nR,2,0,100\nCLOSE,2,0,0\nCLOSE,1,0,0\nR,25,0,10\nBOGUS,1,2,3\n";
     }
     LcUFileURLTestEngine replay;
-    ASSERT_TRUE(replay.ReadLog(W(logPath).c_str()));
+    ASSERT_TRUE(replay.ReadLog(Widen(logPath).c_str()));
     ASSERT_EQ(replay.GetEntries().size(), 13u);
     EXPECT_EQ(replay.GetEntries()[4].m_action, LcUFileURLTestEngine::eREAD2);
     EXPECT_EQ(replay.GetEntries()[4].m_pos, 150000u);
@@ -121,7 +116,7 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
     FILE *out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     replay.SetOutput(out);
-    ASSERT_TRUE(replay.Playback(W(logPath).c_str()));
+    ASSERT_TRUE(replay.Playback(Widen(logPath).c_str()));
     std::rewind(out);
     std::string printed;
     char buffer[512];
@@ -145,7 +140,7 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
         std::ofstream longLog(logPath);
         longLog << "OPEN_R,0,200000,0," << path << "\nR,0,0,600000\nCLOSE,0,0,0\n";
     }
-    ASSERT_TRUE(replay.ReadLog(W(logPath).c_str()));
+    ASSERT_TRUE(replay.ReadLog(Widen(logPath).c_str()));
     EXPECT_FALSE(replay.ProcessFreadFwrite());
     EXPECT_FALSE(replay.ProcessReadFileWriteFile(1, 0, "INFINITE"));
     EXPECT_FALSE(replay.ProcessBlockingFileURL());
