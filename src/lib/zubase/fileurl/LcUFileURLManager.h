@@ -13,6 +13,11 @@
 //
 // The manager is a page-out of the memory pager: asked for memory it frees
 // clean blocks (level 0) and writes out dirty ones (level 6).
+//
+// The members are defined by concern: open files (LcUFileURLManager.cpp),
+// block entries and memory (…Blocks.cpp), scheduling and completing
+// transfers (…Transfers.cpp), reads, writes and tests (…Access.cpp) and
+// status reports (…Status.cpp); the workers' side is LcUFileURLTransfer.cpp.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -79,8 +84,11 @@ public:
   // lengthen it).
   static void SetBackgroundDelay(unsigned ms);
 
-  // Runs a transfer on a worker; called by the queued actions only.
-  void RunTransfer(LcUFileURLTransfer *transfer, int threadIndex);
+  // For the transfers on the workers only: the HTTP connection of a download
+  // worker (made on first use, null for a bad index), and the hand-over of a
+  // finished transfer to the owner's thread.
+  void *GetConnection(int threadIndex);
+  void TransferDone(LcUFileURLTransfer *transfer);
 
 private:
   struct List
@@ -89,6 +97,9 @@ private:
     LcUFileURLBlock *m_last = nullptr;
   };
 
+  static uint64_t NowMs();
+  // The key of a block in its handle's dictionary (never null).
+  static void *BlockKey(uint64_t block);
   LcUFileURLBlock *FindEntry(LcUFileURLHandle *handle, uint64_t block) const;
   LcUFileURLBlock *GetEntry(LcUFileURLHandle *handle, uint64_t block);
   void Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_t len, int isWrite);

@@ -1,0 +1,300 @@
+// LcUFileURLManager's scheduling: announcing ranges, starting the queued
+// blocks' local reads and downloads as far as the queues and memory allow,
+// completing finished transfers on the owner's thread, the background
+// download of a remote file's remaining blocks and the writing of dirty
+// blocks.
+#include "fileurl/LcUFileURLManager.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "action/LcUActionQueue.h"
+#include "error/LcUError.h"
+#include "fileurl/LcUFileURLBlock.h"
+#include "fileurl/LcUFileURLHandle.h"
+#include "fileurl/LcUFileURLTransfer.h"
+
+namespace
+{
+
+constexpr uint64_t kBlock = LcUFileURL::kBlockSize;
+
+unsigned s_background_delay_ms = LcUFileURL::kIdleBeforeBackgroundMs;
+
+} // namespace
+
+void LcUFileURLManager::SetBackgroundDelay(unsigned ms)
+{
+    s_background_delay_ms = ms;
+}
+
+// Announcing.
+
+void LcUFileURLManager::Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_t len, int isWrite)
+{
+    if (len == 0)
+        return;
+    uint64_t first = pos / kBlock, last = (pos + len - 1) / kBlock;
+    LcUFileURLBlock *tail = !m_requests.empty()  ? m_requests.back()
+                            : !m_buffers.empty() ? m_buffers.back()
+                                                 : nullptr;
+    if (tail && tail->m_handle == handle && tail->m_index == first)
+        ++first;
+    for (uint64_t i = first; i <= last && i >= first; ++i) {
+        LcUFileURLBlock *b = GetEntry(handle, i);
+        if (isWrite && handle->m_has_blank && i < uint64_t(handle->m_blank.GetSize()) &&
+            handle->m_blank.GetBit(int(i)) && b->m_state == LcUFileURLBlock::eINVALID && GiveDataArea(b)) {
+            memset(b->m_data, 0, kBlock);
+            b->m_state = LcUFileURLBlock::eCLEAN;
+        }
+        ++b->m_refs;
+        m_requests.push_back(b);
+    }
+}
+
+void LcUFileURLManager::PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len)
+{
+    if (!handle)
+        return;
+    Announce(handle, pos, len, 0);
+    Pump();
+}
+
+void LcUFileURLManager::PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len)
+{
+    if (!handle)
+        return;
+    Announce(handle, pos, len, 1);
+    Pump();
+}
+
+// Transfers: the owner's part.
+
+int LcUFileURLManager::StartLocal(LcUFileURLBlock *b, int isWrite)
+{
+    if (m_io_pending >= LcUFileURL::kMaxIOPending || !b->m_data)
+        return 0;
+    LcUFileURLTransfer *t =
+        new LcUFileURLTransfer(this, isWrite ? LcUFileURLTransfer::eWRITE : LcUFileURLTransfer::eREAD, b);
+    if (!t)
+        return 0;
+    t->m_fd = b->m_handle->m_fd;
+    t->m_offset = b->m_index * kBlock;
+    t->m_file_size = b->m_handle->m_size;
+    t->m_data = b->m_data;
+    if (!m_io_queue->AddAction(t, 0, LcUActionQueue::eREFUSE_WHEN_FULL)) {
+        delete t;
+        return 0;
+    }
+    Reference(b);
+    b->m_state = isWrite ? LcUFileURLBlock::eWRITING : LcUFileURLBlock::eREADING;
+    ++m_io_pending;
+    if (isWrite)
+        ++m_writes_pending;
+    ++b->m_handle->m_pending_actions;
+    m_activity = 1;
+    return 1;
+}
+
+int LcUFileURLManager::StartDownload(LcUFileURLBlock *b, int onDemand)
+{
+    LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
+    if (m_downloads_pending >= LcUFileURL::kMaxDownloadsPending || !b->m_data || !r)
+        return 0;
+    LcUFileURLTransfer *t = new LcUFileURLTransfer(this, LcUFileURLTransfer::eDOWNLOAD, b);
+    if (!t)
+        return 0;
+    t->m_offset = b->m_index * kBlock;
+    t->m_file_size = b->m_handle->m_size;
+    t->m_data = b->m_data;
+    t->m_url = r->m_url;
+    if (!m_download_queue->AddAction(t, 0, LcUActionQueue::eREFUSE_WHEN_FULL)) {
+        delete t;
+        return 0;
+    }
+    Reference(b);
+    b->m_state = LcUFileURLBlock::eDOWNLOADING;
+    r->m_downloading.SetBit(int(b->m_index));
+    ++m_downloads_pending;
+    ++b->m_handle->m_pending_actions;
+    if (onDemand)
+        m_last_on_demand_ms = NowMs();
+    m_activity = 1;
+    return 1;
+}
+
+void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
+{
+    LcUFileURLBlock *b = t->m_block;
+    LcUFileURLHandle *h = t->m_handle;
+    --h->m_pending_actions;
+    if (t->m_kind == LcUFileURLTransfer::eDOWNLOAD) {
+        --m_downloads_pending;
+        LcUFileURLHandle::Remote *r = h->m_remote;
+        r->m_downloading.ClearBit(int(b->m_index));
+        if (t->m_discarded)
+            b->m_state = LcUFileURLBlock::eINVALID;
+        else if (t->m_ok) {
+            b->m_state = LcUFileURLBlock::eDIRTY;
+            if (!r->m_downloaded.GetBit(int(b->m_index))) {
+                r->m_downloaded.SetBit(int(b->m_index));
+                ++r->m_downloaded_count;
+            }
+        } else {
+            LcUError::Post(LcUError::eWARNING, LcUFileURL::GetComponent(), "DownloadFile block=%d FAILED(%d)",
+                           int(b->m_index), t->m_error);
+            b->m_state = LcUFileURLBlock::eINVALID;
+        }
+    } else {
+        --m_io_pending;
+        if (t->m_kind == LcUFileURLTransfer::eWRITE) {
+            --m_writes_pending;
+            if (t->m_discarded)
+                b->m_state = LcUFileURLBlock::eDIRTY;
+            else if (t->m_ok)
+                b->m_state = LcUFileURLBlock::eCLEAN;
+            else {
+                LcUError::Post(LcUError::eWARNING, LcUFileURL::GetComponent(), "WriteFile error %d",
+                               t->m_error);
+                b->m_state = LcUFileURLBlock::eDIRTY;
+            }
+        } else if (t->m_discarded)
+            b->m_state = LcUFileURLBlock::eINVALID;
+        else if (t->m_ok)
+            b->m_state = LcUFileURLBlock::eCLEAN;
+        else {
+            LcUError::Post(LcUError::eWARNING, LcUFileURL::GetComponent(), "ReadFile error %d", t->m_error);
+            b->m_state = LcUFileURLBlock::eINVALID;
+        }
+    }
+    t->m_completed = 1;
+    m_activity = 1;
+    Release(b);
+}
+
+int LcUFileURLManager::ProcessFinished(int wait)
+{
+    std::vector<LcUFileURLTransfer *> done;
+    {
+        std::unique_lock<std::mutex> hold(m_finished_lock);
+        if (wait && m_io_pending + m_downloads_pending > 0)
+            m_finished_signal.wait(hold, [&] { return !m_finished.empty(); });
+        done.swap(m_finished);
+    }
+    for (LcUFileURLTransfer *t : done) {
+        Complete(t);
+        if (t->m_queue_done)
+            delete t;
+    }
+    // The queues hand the actions back; each is deleted once both sides are done.
+    m_io_queue->ProcessResults();
+    m_download_queue->ProcessResults();
+    return int(done.size());
+}
+
+int LcUFileURLManager::HasRemoteWork() const
+{
+    if (m_downloads_pending > 0)
+        return 1;
+    for (LcUFileURLHandle *h : m_handles)
+        if (h->m_remote && !h->m_remote->m_background_done &&
+            h->m_remote->m_downloaded_count < h->m_remote->m_block_count)
+            return 1;
+    return 0;
+}
+
+int LcUFileURLManager::BackgroundStep()
+{
+    if (m_downloads_pending > 0 || NowMs() - m_last_on_demand_ms < s_background_delay_ms)
+        return 0;
+    for (LcUFileURLHandle *h : m_handles) {
+        LcUFileURLHandle::Remote *r = h->m_remote;
+        if (!r || r->m_background_done || r->m_downloaded_count >= r->m_block_count)
+            continue;
+        // From the next background block to the end, then once from the start
+        // for blocks whose on-demand download failed earlier.
+        for (int pass = 0; pass < 2; ++pass) {
+            uint64_t from = pass == 0 ? r->m_next_background : 0;
+            uint64_t to = pass == 0 ? r->m_block_count : r->m_next_background;
+            for (uint64_t i = from; i < to; ++i) {
+                if (r->m_downloaded.GetBit(int(i)) || r->m_downloading.GetBit(int(i)) || FindEntry(h, i))
+                    continue;
+                LcUFileURLBlock *b = GetEntry(h, i);
+                if (!GiveDataArea(b) || !StartDownload(b, 0)) {
+                    FreeBlock(b);
+                    return 0;
+                }
+                r->m_next_background = i + 1;
+                return 1;
+            }
+        }
+        // Nothing left that the background may fetch for this handle.
+        r->m_background_done = 1;
+    }
+    return 0;
+}
+
+int LcUFileURLManager::StartWrites()
+{
+    int started = 0;
+    while (m_dirty.m_first && m_io_pending < LcUFileURL::kMaxIOPending &&
+           m_writes_pending < LcUFileURL::kMaxWritesPending && (ConserveMemory() || m_io_pending == 0)) {
+        LcUFileURLBlock *b = m_dirty.m_first;
+        if (!StartLocal(b, 1))
+            break;
+        ++started;
+    }
+    return started;
+}
+
+int LcUFileURLManager::Pump()
+{
+    m_activity = 0;
+    ProcessFinished(0);
+    while (!m_requests.empty()) {
+        if (int(m_buffers.size()) >= LcUFileURL::kBufferQueueFloor && ConserveMemory())
+            break;
+        LcUFileURLBlock *b = m_requests.front();
+        if (!GiveDataArea(b))
+            break;
+        if (b->m_state == LcUFileURLBlock::eINVALID) {
+            LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
+            int started =
+                (r && !r->m_downloaded.GetBit(int(b->m_index))) ? StartDownload(b, 1) : StartLocal(b, 0);
+            if (!started)
+                break;
+        }
+        m_requests.pop_front();
+        m_buffers.push_back(b);
+        m_activity = 1;
+    }
+    if (HasRemoteWork())
+        BackgroundStep();
+    StartWrites();
+    if (m_activity)
+        ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 0);
+    return m_io_pending > 0 || HasRemoteWork();
+}
+
+int LcUFileURLManager::OnIdle()
+{
+    m_waiting = 0;
+    if (Pump())
+        return 1;
+    ThrottledUpdateStatus(LcUFileURL::eUPDATE_IDLE, 1);
+    return 0;
+}
+
+void LcUFileURLManager::WriteAllDirty(int wait)
+{
+    for (;;) {
+        while (m_dirty.m_first && m_io_pending < LcUFileURL::kMaxIOPending)
+            if (!StartLocal(m_dirty.m_first, 1))
+                break;
+        if (!wait || m_io_pending == 0)
+            break;
+        ProcessFinished(1);
+        if (!m_dirty.m_first && m_writes_pending == 0)
+            break;
+    }
+}

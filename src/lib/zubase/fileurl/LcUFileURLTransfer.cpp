@@ -1,0 +1,77 @@
+// The worker side of block transfers: a local read or write of one block,
+// or the download of one block over the worker's own HTTP connection. Only
+// the transfer's own fields are touched here; the manager completes the
+// transfer on its owner's thread.
+#include "fileurl/LcUFileURLTransfer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLBlock.h"
+#include "fileurl/LcUFileURLHttp.h"
+#include "fileurl/LcUFileURLManager.h"
+
+namespace
+{
+
+constexpr uint64_t kBlock = LcUFileURL::kBlockSize;
+
+} // namespace
+
+LcUFileURLTransfer::LcUFileURLTransfer(LcUFileURLManager *manager, EKind kind, LcUFileURLBlock *block)
+    : m_manager(manager), m_kind(kind), m_block(block), m_handle(block->m_handle)
+{}
+
+void LcUFileURLTransfer::DoAction(int threadIndex)
+{
+    if (m_kind == eDOWNLOAD) {
+        void *connection = m_manager->GetConnection(threadIndex);
+        if (connection)
+            m_ok = LcUFileURLHttp::DownloadRange(connection, m_url.GetString(), m_offset, uint32_t(kBlock),
+                                                 m_file_size, m_data, &m_bytes, &m_error);
+    } else if (m_kind == eREAD) {
+        // A short block at the end of the file reads as its bytes and zeros.
+        uint32_t done = 0;
+        while (done < kBlock) {
+            ssize_t n = pread(m_fd, m_data + done, kBlock - done, off_t(m_offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                m_error = errno ? errno : EINVAL;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += uint32_t(n);
+        }
+        if (done < kBlock)
+            memset(m_data + done, 0, kBlock - done);
+        m_bytes = done;
+        m_ok = done > 0;
+        if (!m_ok && !m_error)
+            m_error = EINVAL;
+    } else {
+        // Only the bytes inside the file are written, so the last block does
+        // not grow the file to a whole block.
+        uint64_t want = m_file_size > m_offset ? m_file_size - m_offset : 0;
+        if (want > kBlock)
+            want = kBlock;
+        uint64_t done = 0;
+        while (done < want) {
+            ssize_t n = pwrite(m_fd, m_data + done, size_t(want - done), off_t(m_offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = (n < 0 && errno) ? errno : EINVAL;
+                break;
+            }
+            done += uint64_t(n);
+        }
+        m_bytes = uint32_t(done);
+        m_ok = done == want;
+    }
+    m_manager->TransferDone(this);
+}
