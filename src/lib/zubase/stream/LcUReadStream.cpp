@@ -4,6 +4,7 @@
 #include "stream/LcUReadStream.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -498,30 +499,33 @@ void LcUReadStream::Synchronise()
 // ---------------------------------------------------------------------------
 // Values
 
+// A word that converts but does not fit the value's type is bad data like a
+// word that does not convert: it is never cut to the type's width.
 int LcUReadStream::ParseValue(Kind kind, const char *word, void *out)
 {
     switch (kind) {
     case eK_NAT8: {
         unsigned v = 0;
-        if (!ParseInteger(word, &v, 16))
+        if (!ParseInteger(word, &v, 16) || v > UCHAR_MAX)
             return 0;
         *static_cast<unsigned char *>(out) = (unsigned char)v;
         return 1;
     }
     case eK_INT16: {
         int v = 0;
-        if (!ParseInteger(word, &v, 10))
+        if (!ParseInteger(word, &v, 10) || v < SHRT_MIN || v > SHRT_MAX)
             return 0;
         *static_cast<short *>(out) = (short)v;
         return 1;
     }
     case eK_NAT16: {
         unsigned v = 0;
-        if (!ParseInteger(word, &v, 16))
+        if (!ParseInteger(word, &v, 16) || v > USHRT_MAX)
             return 0;
         *static_cast<unsigned short *>(out) = (unsigned short)v;
         return 1;
     }
+    // The conversion itself refuses a value beyond the type's range.
     case eK_INT32: return ParseInteger(word, static_cast<int *>(out), 10);
     case eK_NAT32: return ParseInteger(word, static_cast<unsigned *>(out), 16);
     case eK_NAT64: return ParseInteger(word, static_cast<std::uint64_t *>(out), 16);
@@ -671,7 +675,7 @@ unsigned LcUReadStream::ReadBitfield()
     return v;
 }
 
-long LcUReadStream::ReadTime() { return (long)(std::int32_t)(std::uint32_t)ReadNat64(); }
+long LcUReadStream::ReadTime() { return (long)(std::int64_t)ReadNat64(); }
 
 void LcUReadStream::ReadRawString(LcUStringBuffer *out, int *isNull)
 {

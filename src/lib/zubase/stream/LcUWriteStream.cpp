@@ -492,10 +492,9 @@ void LcUWriteStream::WriteBitfield(unsigned value)
     WriteValues(eK_NAT32, &value, 1);
 }
 
-void LcUWriteStream::WriteTime(long value)
-{
-    WriteNat64((std::uint64_t)(std::int64_t)(std::int32_t)value);
-}
+// The time field is 64 bits wide: the whole value is kept, so times past 2038
+// and before 1901 survive the round trip.
+void LcUWriteStream::WriteTime(long value) { WriteNat64((std::uint64_t)(std::int64_t)value); }
 
 void LcUWriteStream::WriteString(const char *value)
 {

@@ -458,6 +458,109 @@ TEST_F(StreamValues, TextReaderThatStopsEarlyFailsAtEnd)
     EXPECT_TRUE(ReadBytes(bytes, {}, 1, [](LcUReadStream &r) { r.ReadInt32(); }, &error, 0));
 }
 
+// Times are stored in a 64-bit field and keep every bit of the value: times
+// past January 2038 and before December 1901 do not wrap.
+TEST_F(StreamValues, TimesKeepAllSixtyFourBits)
+{
+    const long kTimes[] = {0L,
+                           -86400L,
+                           2147483647L,     // the last second a 32-bit time holds
+                           2147483648L,     // one second later, January 2038
+                           2179019648L,     // a day in 2039
+                           -2147483649L,    // December 1901
+                           -2208988800L,    // 1 January 1900
+                           253402300799L,   // 31 December 9999
+                           LONG_MIN,
+                           LONG_MAX};
+    for (const StreamMode &mode : kModes) {
+        SCOPED_TRACE(testing::Message() << "ascii " << mode.ascii << " debug " << mode.debug);
+        std::string bytes = WriteBytes(mode, 1, [&](LcUWriteStream &w) {
+            for (long t : kTimes)
+                w.WriteTime(t);
+        });
+        int error = -1;
+        EXPECT_TRUE(ReadBytes(bytes, {}, 1, [&](LcUReadStream &r) {
+            for (long t : kTimes)
+                EXPECT_EQ(r.ReadTime(), t);
+        }, &error));
+        EXPECT_EQ(error, 0);
+    }
+    // The field is the Nat64 of the value, so other readers see the same number.
+    std::string bytes = WriteBytes({0, 0, 1}, 0, [](LcUWriteStream &w) { w.WriteTime(2179019648L); });
+    ASSERT_EQ(bytes.size(), 8u);
+    EXPECT_EQ(bytes, std::string("\x80\x33\xe1\x81\x00\x00\x00\x00", 8));
+    std::string text = WriteBytes({1, 0, 1}, 0, [](LcUWriteStream &w) { w.WriteTime(-1L); });
+    EXPECT_EQ(text, "    ffffffffffffffff\n");
+}
+
+// A text value that does not fit its type is bad data, never a value cut to
+// the type's width; the extremes of each type still read back.
+TEST_F(StreamValues, TextValuesOutsideTheirTypeAreParseErrors)
+{
+    using Reader = std::function<long long(LcUReadStream &)>;
+    const Reader nat8 = [](LcUReadStream &r) { return (long long)r.ReadNat8(); };
+    const Reader int8 = [](LcUReadStream &r) { return (long long)r.ReadInt8(); };
+    const Reader int16 = [](LcUReadStream &r) { return (long long)r.ReadInt16(); };
+    const Reader nat16 = [](LcUReadStream &r) { return (long long)r.ReadNat16(); };
+    const Reader int32 = [](LcUReadStream &r) { return (long long)r.ReadInt32(); };
+    const Reader nat32 = [](LcUReadStream &r) { return (long long)r.ReadNat32(); };
+    const Reader nat64 = [](LcUReadStream &r) { return (long long)r.ReadNat64(); };
+    const Reader enumeration = [](LcUReadStream &r) { return (long long)r.ReadEnum(); };
+    const Reader int16Array = [](LcUReadStream &r) {
+        short v[2] = {5, 5};
+        r.ReadInt16Array(v, 2);
+        return (long long)v[0] + v[1];
+    };
+    const Reader nat8Array = [](LcUReadStream &r) {
+        unsigned char v[2] = {5, 5};
+        r.ReadNat8Array(v, 2);
+        return (long long)v[0] + v[1];
+    };
+    struct Case
+    {
+        const char *type;
+        const char *text;
+        const Reader *read;
+        int error;
+        long long value;
+    };
+    const Case kCases[] = {
+        {"Nat8", "ff", &nat8, 0, 0xff},
+        {"Nat8", "100", &nat8, LcUStream::ePARSE_ERROR, 0},
+        {"Nat8", "1ffff", &nat8, LcUStream::ePARSE_ERROR, 0},
+        {"Int8", "80", &int8, 0, -128},
+        {"Int8", "180", &int8, LcUStream::ePARSE_ERROR, 0},
+        {"Int16", "32767", &int16, 0, 32767},
+        {"Int16", "-32768", &int16, 0, -32768},
+        {"Int16", "32768", &int16, LcUStream::ePARSE_ERROR, 0},
+        {"Int16", "-32769", &int16, LcUStream::ePARSE_ERROR, 0},
+        {"Int16", "99999", &int16, LcUStream::ePARSE_ERROR, 0},
+        {"Nat16", "ffff", &nat16, 0, 0xffff},
+        {"Nat16", "10000", &nat16, LcUStream::ePARSE_ERROR, 0},
+        {"Int32", "2147483647", &int32, 0, 2147483647LL},
+        {"Int32", "-2147483648", &int32, 0, -2147483648LL},
+        {"Int32", "2147483648", &int32, LcUStream::ePARSE_ERROR, 0},
+        {"Int32", "-2147483649", &int32, LcUStream::ePARSE_ERROR, 0},
+        {"Nat32", "ffffffff", &nat32, 0, 0xffffffffLL},
+        {"Nat32", "100000000", &nat32, LcUStream::ePARSE_ERROR, 0},
+        {"Enum", "100000000", &enumeration, LcUStream::ePARSE_ERROR, 0},
+        {"Nat64", "7fffffffffffffff", &nat64, 0, LLONG_MAX},
+        {"Nat64", "10000000000000000", &nat64, LcUStream::ePARSE_ERROR, 0},
+        {"Int16Array", "[ 1 -40000 ]", &int16Array, LcUStream::ePARSE_ERROR, 0},
+        {"Nat8Array", "[ 1 fff ]", &nat8Array, LcUStream::ePARSE_ERROR, 0},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.type << " \"" << c.text << "\"");
+        std::string bytes = std::string("  ") + c.text + "\n";
+        long long value = -1;
+        int error = -1;
+        int ok = ReadBytes(bytes, {1, 0, 1}, 0, [&](LcUReadStream &r) { value = (*c.read)(r); }, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ok, c.error == 0);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 TEST_F(StreamValues, UserDataSlotsAreHandedOutLowestFirst)
 {
     std::vector<int> got;
