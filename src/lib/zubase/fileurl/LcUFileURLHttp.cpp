@@ -48,6 +48,17 @@ int HeaderIs(std::string_view line, std::string_view name, std::string_view *val
   return 1;
 }
 
+// The total of a Content-Range value that is prefix followed by nothing but
+// decimal digits; 0 for anything else.
+int RangeTotal(std::string_view value, std::string_view prefix, uint64_t *total)
+{
+  if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0)
+    return 0;
+  std::string_view digits = value.substr(prefix.size());
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), *total);
+  return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+}
+
 // The headers of the response being received; reset by each status line, so
 // only the final response of a redirect chain or 100-continue counts.
 struct Headers
@@ -231,11 +242,33 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
   CommonOptions(curl, url, &headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnDiscard);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+  // One byte is asked for, so that a server that honours ranges sends one
+  // byte of body rather than as much as it can before the connection closes.
+  curl_easy_setopt(curl, CURLOPT_RANGE, "0-0");
   curl_easy_perform(curl);  // stopped on purpose once the headers are in
   curl_easy_cleanup(curl);
+  if (!headers.m_complete)
+    return 0;
+  uint64_t total = 0;
+  if (headers.m_status == 206)
+  {
+    // "bytes 0-0/SIZE": exactly the byte asked for, of a known size.
+    if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes 0-0/", &total) || total == 0)
+      return 0;
+    *size = total;
+    return 1;
+  }
+  if (headers.m_status == 416)
+  {
+    // Not even byte 0 exists: an empty file, when the answer says so.
+    if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes */", &total) || total != 0)
+      return 0;
+    return 1;
+  }
+  // A server that ignores ranges answers with the whole file.
   int accepted = headers.m_status == 100 || headers.m_status == 200 || headers.m_status == 201 ||
                  headers.m_status == 202;
-  if (!headers.m_complete || !accepted || !headers.m_has_length || !headers.m_length_ok)
+  if (!accepted || !headers.m_has_length || !headers.m_length_ok)
     return 0;
   *size = headers.m_length;
   return 1;

@@ -1,10 +1,10 @@
 #pragma once
 // LcUFileURLHttp: the HTTP and HTTPS transfers of the file URL layer, over
-// libcurl: the size query (a plain GET stopped once its headers are in), the
-// download of one block with a range request, and the download of a whole
-// file. Every request names itself "Tarnwick-Skyrail", verifies TLS peers,
-// takes proxies from the usual environment variables and follows at most a
-// few redirects, to http and https only.
+// libcurl: the size query (a GET of the first byte, stopped once its headers
+// are in), the download of one block with a range request, and the download
+// of a whole file. Every request names itself "Tarnwick-Skyrail", verifies
+// TLS peers, takes proxies from the usual environment variables and follows
+// at most a few redirects, to http and https only.
 //
 // A connection is an opaque pointer owned by the caller; each download
 // worker keeps its own, so the transfers of one worker reuse its connection.
@@ -23,8 +23,11 @@ public:
   static void *OpenConnection();
   static void CloseConnection(void *connection);
 
-  // 1 and the Content-Length of the answer when the final status is 100,
-  // 200, 201 or 202 and the length header is present and well formed.
+  // Asks for byte 0 alone. 1 and the size for a 206 answer whose
+  // Content-Range is exactly "bytes 0-0/SIZE" (SIZE > 0), for a 416 answer
+  // naming an empty file ("bytes */0"), or, from a server that ignores
+  // ranges, for a final status of 100, 200, 201 or 202 with a well-formed
+  // Content-Length. The body is never read.
   static int QuerySize(const char *url, uint64_t *size);
 
   // Downloads bytes offset to offset + length - 1 of a file of fileSize bytes

@@ -2,10 +2,12 @@
 //
 // It serves one document at "/doc.tkd" and answers byte ranges itself, the
 // way a correct server does (status 206 and a Content-Range naming exactly the
-// bytes sent), so that a test sees every range request and can count them.
+// bytes sent), so that a test sees every range request and can count them,
+// and the body bytes it sent. A request for byte 0 alone is how a client asks
+// for the size; those are counted apart from the block ranges.
 // Tests add routes of their own through Raw() before Start(); ServeRange can
 // answer those with deliberate faults (shifted bytes, a connection closed
-// half way).
+// half way) in every range but the size query's.
 //
 // Start() returns only once the server accepts connections, so that stopping
 // it in the destructor never races with the listening loop's start.
@@ -13,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +95,7 @@ public:
     void ServeRange(const httplib::Request &req, httplib::Response &res, EFault fault)
     {
         if (!req.has_header("Range")) {
-            res.set_content(m_body, "application/octet-stream");
+            SendCounted(res, m_body);
             return;
         }
         unsigned long long a = 0, b = 0;
@@ -103,8 +106,14 @@ public:
         }
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            m_ranges.emplace_back(a, b);
+            if (a == 0 && b == 0)
+                ++m_size_probes;
+            else
+                m_ranges.emplace_back(a, b);
         }
+        // Faults are for block ranges: a size query is answered correctly.
+        if (a == 0 && b == 0)
+            fault = eCORRECT;
         if (b >= m_body.size())
             b = m_body.size() - 1;
         size_t n = (size_t)(b - a + 1);
@@ -115,18 +124,45 @@ public:
         std::string part = m_body.substr((size_t)a, n);
         if (fault == eCLOSE_EARLY) {
             res.set_content_provider(n, "application/octet-stream",
-                                     [part](size_t offset, size_t, httplib::DataSink &sink) {
+                                     [this, part](size_t offset, size_t, httplib::DataSink &sink) {
                                          if (offset >= part.size() / 2)
                                              return false;
-                                         sink.write(part.data(), part.size() / 2);
+                                         if (sink.write(part.data(), part.size() / 2))
+                                             m_body_bytes += part.size() / 2;
                                          return true;
                                      });
             return;
         }
-        res.set_content(part, "application/octet-stream");
+        SendCounted(res, std::move(part));
     }
 
-    // Every range asked for (first and last byte as requested), in arrival order.
+    // Sends data as the body in 64 KB pieces, counting the bytes that went
+    // out (a client that closes early stops the count).
+    void SendCounted(httplib::Response &res, std::string data)
+    {
+        size_t n = data.size();
+        res.set_content_provider(n, "application/octet-stream",
+                                 [this, data = std::move(data)](size_t offset, size_t length,
+                                                                httplib::DataSink &sink) {
+                                     size_t piece = std::min<size_t>(length, kBlock);
+                                     if (!sink.write(data.data() + offset, piece))
+                                         return false;
+                                     m_body_bytes += piece;
+                                     return true;
+                                 });
+    }
+
+    // Body bytes sent so far, over every route that sends through ServeRange.
+    std::uint64_t BodyBytesSent() const { return m_body_bytes; }
+    // Requests for byte 0 alone (size queries).
+    int SizeProbes()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_size_probes;
+    }
+
+    // Every block range asked for (first and last byte as requested), in
+    // arrival order.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> Ranges()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -137,13 +173,18 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return (int)m_ranges.size();
     }
-    // The 64 KB blocks in which the ranges asked for begin, once per request.
+    // The 64 KB blocks that the ranges asked for cover (clipped to the
+    // body), once per request that covers them.
     std::multiset<std::uint64_t> Blocks()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         std::multiset<std::uint64_t> blocks;
-        for (const auto &range : m_ranges)
-            blocks.insert(range.first / kBlock);
+        std::uint64_t size = m_body.size();
+        for (const auto &range : m_ranges) {
+            std::uint64_t last = std::min<std::uint64_t>(range.second, size ? size - 1 : 0);
+            for (std::uint64_t b = range.first / kBlock; b <= last / kBlock; ++b)
+                blocks.insert(b);
+        }
         return blocks;
     }
     std::set<std::uint64_t> DistinctBlocks()
@@ -160,4 +201,6 @@ private:
     std::atomic<bool> m_listen_returned{false};
     std::mutex m_lock;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_ranges;
+    int m_size_probes = 0;
+    std::atomic<std::uint64_t> m_body_bytes{0};
 };

@@ -36,7 +36,7 @@ std::string Pattern(size_t size)
 }
 
 // The loopback document server plus routes that misbehave: one ignores
-// Range, one answers ranges with an error page, one sends the wrong range,
+// Range, one answers block ranges with an error page, one sends the wrong range,
 // one closes early, one is missing and one answers a plain GET with 206.
 class Server : public LoopbackHttpServer
 {
@@ -48,7 +48,7 @@ public:
       res.set_content(Body(), "application/octet-stream");
     });
     raw.Get("/error.tkd", [this](const httplib::Request &req, httplib::Response &res) {
-      if (req.has_header("Range"))
+      if (req.has_header("Range") && req.get_header_value("Range") != "bytes=0-0")
       {
         res.status = 500;
         res.set_content("<html>error</html>", "text/html");
@@ -199,7 +199,10 @@ TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
   uint64_t size = 0;
   ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
   EXPECT_EQ(size, data.size());
-  EXPECT_TRUE(server.Blocks().empty());  // the size query asks for no range
+  // The size query asks for byte 0 alone, and no block.
+  EXPECT_EQ(server.SizeProbes(), 1);
+  EXPECT_EQ(server.BodyBytesSent(), 1u);
+  EXPECT_TRUE(server.Blocks().empty());
   LcUFileURL url;
   LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
   ASSERT_NE(h, nullptr);
@@ -279,4 +282,73 @@ TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
   EXPECT_FALSE(r->IsPrivateDownload());
   LcUFileURL::CloseResolvedURL(r, 1);
   EXPECT_TRUE(LcUSysFile::ExistsW(Widen(localPath).c_str()));
+}
+
+TEST_F(FileURLCache, SizeQueryAsksForOneByte)
+{
+  // Large enough that a server sending the whole body would be noticed.
+  std::string data = Pattern(4 << 20);
+  Server server(data);
+  ASSERT_TRUE(server.m_started);
+  uint64_t size = 0;
+  ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
+  EXPECT_EQ(size, data.size());
+  EXPECT_EQ(server.SizeProbes(), 1);
+  EXPECT_EQ(server.BodyBytesSent(), 1u);
+  // A server that ignores ranges gives the size in its Content-Length.
+  ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/ignore.tkd")).c_str(), &size));
+  EXPECT_EQ(size, data.size());
+}
+
+TEST_F(FileURLCache, SizeQueryChecksTheAnswerStrictly)
+{
+  struct Case
+  {
+    int status;
+    const char *range;  // Content-Range, or null for none
+    int ok;
+    uint64_t size;
+  };
+  const Case cases[] = {
+      {206, "bytes 0-0/5000", 1, 5000},
+      {206, "bytes 0-0/1", 1, 1},
+      {206, "bytes 0-0/0", 0, 0},      // byte 0 of an empty file
+      {206, "bytes 0-1/5000", 0, 0},   // more than was asked
+      {206, "bytes 1-1/5000", 0, 0},   // another byte
+      {206, "bytes 0-0/*", 0, 0},      // size unknown
+      {206, "bytes 0-0/50x0", 0, 0},
+      {206, "bytes 0-0/-5", 0, 0},
+      {206, "bytes 0-0/ 5000", 0, 0},
+      {206, "bytes 0-0/+5000", 0, 0},
+      {206, "items 0-0/5000", 0, 0},
+      {206, "bytes 0-0/99999999999999999999999", 0, 0},  // past 64 bits
+      {206, nullptr, 0, 0},
+      {416, "bytes */0", 1, 0},        // an empty file has no byte 0
+      {416, "bytes */5000", 0, 0},
+      {416, nullptr, 0, 0},
+  };
+  LoopbackHttpServer answers("");
+  int i = 0;
+  for (const Case &c : cases)
+  {
+    answers.Raw().Get("/case" + std::to_string(i++) + ".tkd",
+                      [c](const httplib::Request &, httplib::Response &res) {
+                        res.status = c.status;
+                        if (c.range)
+                          res.set_header("Content-Range", c.range);
+                        if (c.status == 206)
+                          res.set_content("x", "application/octet-stream");
+                      });
+  }
+  ASSERT_TRUE(answers.Start());
+  i = 0;
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.status) + " " + (c.range ? c.range : "(none)"));
+    uint64_t size = 7;
+    EXPECT_EQ(LcUFileURL::GetURLSize(Widen(answers.Url(("/case" + std::to_string(i++) + ".tkd").c_str())).c_str(),
+                                     &size),
+              c.ok);
+    EXPECT_EQ(size, c.size);
+  }
 }
