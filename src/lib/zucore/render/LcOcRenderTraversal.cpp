@@ -87,7 +87,7 @@ LcOcRenderTraversal::LcOcRenderTraversal(LcOcContext* context)
       m_policy(ePOLICY_NEVER), m_target_frame_time(0.1),
       m_last_frame_time(0.0), m_traversal_budget(0.0), m_traversal_factor(1.0),
       m_frame_type(eFRAME_ORDINARY), m_overhead_time(0.0), m_last_frame_to_frame_time(0.0),
-      m_factor_history(new double[4]), m_factor_index(0),
+      m_factor_history{1.0, 1.0, 1.0, 1.0}, m_factor_index(0),
       m_interactive_count(0), m_interactive(0), m_load(0.0), m_develop_frame(0), m_frame_dropped(0),
       m_triangle_target(kNoLimit), m_triangle_limit(kNoLimit), m_expected_tris(0),
       m_low_band(1.0), m_low_band_time(0.0), m_low_sample{0.0, 0}, m_mid_time(0.0),
@@ -109,110 +109,7 @@ LcOcRenderTraversal::LcOcRenderTraversal(LcOcContext* context)
     m_start_time = LcOcClock::GetTimeOfDay();
 }
 
-LcOcRenderTraversal::~LcOcRenderTraversal()
-{
-    delete[] m_factor_history;
-}
-
-LcOcRenderTraversal::LcOcRenderTraversal(const LcOcRenderTraversal& other)
-    : LcOcTraversal(other), m_factor_history(new double[4])
-{
-    CopyFields(other);
-}
-
-LcOcRenderTraversal& LcOcRenderTraversal::operator=(const LcOcRenderTraversal& other)
-{
-    if (this != &other) {
-        LcOcTraversal::operator=(other);
-        CopyFields(other);
-    }
-    return *this;
-}
-
-void LcOcRenderTraversal::CopyFields(const LcOcRenderTraversal& o)
-{
-    // Every field but the factor history pointer, whose entries are copied.
-    double* history = m_factor_history;
-    m_tris_frustum_culled = o.m_tris_frustum_culled;
-    m_tris_area_culled = o.m_tris_area_culled;
-    m_tris_visibility_culled = o.m_tris_visibility_culled;
-    m_tris_traversed_culled = o.m_tris_traversed_culled;
-    m_tris_occlusion_culled = o.m_tris_occlusion_culled;
-    m_leaves_rendered = o.m_leaves_rendered;
-    m_shapes_rendered = o.m_shapes_rendered;
-    m_tris_rendered = o.m_tris_rendered;
-    m_view_frustum = o.m_view_frustum;
-    m_cull_area = o.m_cull_area;
-    m_cull_extent = o.m_cull_extent;
-    m_cull_distance = o.m_cull_distance;
-    m_primitive_bits = o.m_primitive_bits;
-    m_use_layers = o.m_use_layers;
-    m_current_layers = o.m_current_layers;
-    m_last_layers = o.m_last_layers;
-    m_highlight_color = o.m_highlight_color;
-    m_policy = o.m_policy;
-    m_target_frame_time = o.m_target_frame_time;
-    m_last_frame_time = o.m_last_frame_time;
-    m_start_time = o.m_start_time;
-    m_traversal_budget = o.m_traversal_budget;
-    m_traversal_factor = o.m_traversal_factor;
-    m_frame_type = o.m_frame_type;
-    m_overhead_time = o.m_overhead_time;
-    m_last_frame_to_frame_time = o.m_last_frame_to_frame_time;
-    for (int i = 0; i < 4; ++i)
-        history[i] = o.m_factor_history[i];
-    m_factor_history = history;
-    m_factor_index = o.m_factor_index;
-    m_interactive_count = o.m_interactive_count;
-    m_interactive = o.m_interactive;
-    m_load = o.m_load;
-    m_develop_frame = o.m_develop_frame;
-    m_frame_dropped = o.m_frame_dropped;
-    m_triangle_target = o.m_triangle_target;
-    m_triangle_limit = o.m_triangle_limit;
-    m_expected_tris = o.m_expected_tris;
-    m_low_band = o.m_low_band;
-    m_low_band_time = o.m_low_band_time;
-    m_low_sample = o.m_low_sample;
-    m_mid_time = o.m_mid_time;
-    m_mid_sample = o.m_mid_sample;
-    m_high_band = o.m_high_band;
-    m_high_band_time = o.m_high_band_time;
-    m_high_sample = o.m_high_sample;
-    m_stress = o.m_stress;
-    m_low_load = o.m_low_load;
-    m_high_load = o.m_high_load;
-    m_min_stress = o.m_min_stress;
-    m_max_stress = o.m_max_stress;
-    m_hold_stress = o.m_hold_stress;
-    m_stress_state = o.m_stress_state;
-    m_stress_weight = o.m_stress_weight;
-    m_low_mark_load = o.m_low_mark_load;
-    m_low_mark_stress = o.m_low_mark_stress;
-    m_high_mark_load = o.m_high_mark_load;
-    m_high_mark_weight = o.m_high_mark_weight;
-    m_high_mark_stress = o.m_high_mark_stress;
-    m_occlusion_culling = o.m_occlusion_culling;
-    m_primary = o.m_primary;
-    m_secondary = o.m_secondary;
-    m_sort_slack = o.m_sort_slack;
-    m_slack_start = o.m_slack_start;
-    m_num_area_scales = o.m_num_area_scales;
-    m_num_distance_scales = o.m_num_distance_scales;
-    m_num_hysteresis_scales = o.m_num_hysteresis_scales;
-    for (int i = 0; i < eMAX_SCALES; ++i) {
-        m_area_thresholds[i] = o.m_area_thresholds[i];
-        m_area_scales[i] = o.m_area_scales[i];
-        m_distance_thresholds[i] = o.m_distance_thresholds[i];
-        m_distance_scales[i] = o.m_distance_scales[i];
-        m_hysteresis_scales[i] = o.m_hysteresis_scales[i];
-    }
-    m_visibility_scale = o.m_visibility_scale;
-    m_priority_cb = o.m_priority_cb;
-    m_priority_data = o.m_priority_data;
-    m_shape_cull_cb = o.m_shape_cull_cb;
-    m_shape_cull_data = o.m_shape_cull_data;
-}
+LcOcRenderTraversal::~LcOcRenderTraversal() = default;
 
 void LcOcRenderTraversal::SetTraversalFactor(double f)
 {
@@ -221,6 +118,38 @@ void LcOcRenderTraversal::SetTraversalFactor(double f)
         return;
     }
     LcUError::Post(LcUError::eERROR, &m_component, "TraversalFactor %g out of range 0 < f <= 1", f);
+}
+
+int LcOcRenderTraversal::SetTargetFrameTime(double seconds)
+{
+    if (std::isfinite(seconds) && seconds > 0.0) {
+        m_target_frame_time = seconds;
+        return 1;
+    }
+    LcUError::Post(LcUError::ePRECONDITION, &m_component, "TargetFrameTime %g out of range 0 < t", seconds);
+    return 0;
+}
+
+int LcOcRenderTraversal::SetLowBand(double band)
+{
+    if (std::isfinite(band) && band > 0.0 && band <= m_high_band) {
+        m_low_band = band;
+        return 1;
+    }
+    LcUError::Post(LcUError::ePRECONDITION, &m_component, "LowBand %g out of range 0 < b <= high band %g", band,
+                   m_high_band);
+    return 0;
+}
+
+int LcOcRenderTraversal::SetHighBand(double band)
+{
+    if (std::isfinite(band) && band > 0.0 && band >= m_low_band) {
+        m_high_band = band;
+        return 1;
+    }
+    LcUError::Post(LcUError::ePRECONDITION, &m_component, "HighBand %g out of range low band %g <= b", band,
+                   m_low_band);
+    return 0;
 }
 
 void LcOcRenderTraversal::EndInteractive()
@@ -504,8 +433,14 @@ void LcOcRenderTraversal::InitTraversal()
         m_load = -1.0;
         m_stress = 1.0;
         m_stress_state = 0;
-    } else
+    } else if (m_load > 0.0) {
+        // Only a measured load steps the machine. The load is 0 before the
+        // first frame and negative after a full-quality or held frame; none
+        // of these says how heavy the scene is, and stepping on one would
+        // lower the stress and pin the low mark there, so that a scene too
+        // heavy for every frame could never raise it again.
         StepStress();
+    }
     if (m_stress < m_min_stress)
         m_stress = m_min_stress;
     if (m_stress > m_max_stress)

@@ -62,8 +62,9 @@ public:
 
     explicit LcOcRenderTraversal(LcOcContext* context);
     ~LcOcRenderTraversal() override;
-    LcOcRenderTraversal(const LcOcRenderTraversal& other);
-    LcOcRenderTraversal& operator=(const LcOcRenderTraversal& other);
+    // Every field is a value, so a copy is whole and holds its own history.
+    LcOcRenderTraversal(const LcOcRenderTraversal& other) = default;
+    LcOcRenderTraversal& operator=(const LcOcRenderTraversal& other) = default;
 
     static int Initialise();
     static int Terminate();
@@ -93,7 +94,10 @@ public:
     void SetPolicy(Policy v) { m_policy = v; }
     int IsInteractivePolicy() const { return m_policy != ePOLICY_NEVER; }
     double GetTargetFrameTime() const { return m_target_frame_time; }
-    void SetTargetFrameTime(double v) { m_target_frame_time = v; }
+    // Seconds, finite and above 0. Anything else (a zero target would let a
+    // frame draw one shape, NaN would never cut one) posts a precondition
+    // warning, keeps the old value and returns 0.
+    int SetTargetFrameTime(double seconds);
 
     // Frame timing.
     double GetLastFrameTime() const { return m_last_frame_time; }
@@ -123,11 +127,15 @@ public:
     unsigned GetTriangleLimit() const { return m_triangle_limit; }
     unsigned GetExpectedTris() const { return m_expected_tris; }
     double GetLowBand() const { return m_low_band; }
-    void SetLowBand(double v) { m_low_band = v; }
+    // The bands are fractions of the budget, finite and above 0, with the
+    // low band not above the high band. A value that breaks this posts a
+    // precondition warning, keeps the old value and returns 0; so to move
+    // both bands past each other set the one that leads first.
+    int SetLowBand(double band);
     double GetLowBandTime() const { return m_low_band_time; }
     double GetMidTime() const { return m_mid_time; }
     double GetHighBand() const { return m_high_band; }
-    void SetHighBand(double v) { m_high_band = v; }
+    int SetHighBand(double band);
     double GetHighBandTime() const { return m_high_band_time; }
 
     // Stress.
@@ -252,7 +260,6 @@ private:
         unsigned m_tris;
     };
     void StepStress();
-    void CopyFields(const LcOcRenderTraversal& other);
 
     static LcUComponent m_component;
     static unsigned m_frameId;
@@ -285,7 +292,7 @@ private:
     FrameType m_frame_type;
     double m_overhead_time;
     double m_last_frame_to_frame_time;
-    double* m_factor_history;
+    double m_factor_history[4];
     int m_factor_index;
 
     int m_interactive_count;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "ZucoreTestSupport.h"
+#include "error/LcUError.h"
 #include "render/FrameTestScene.h"
 
 namespace {
@@ -35,6 +38,40 @@ protected:
     CostContext m_context;
     LcOcPrioritizedTraversal* m_traversal = nullptr;
     CostScene m_scene;
+};
+
+// Counts the precondition warnings of the render traversal while it lives.
+struct PreconditionPosts
+{
+    static int& Count()
+    {
+        static int s_count = 0;
+        return s_count;
+    }
+    static int Handler(int, const LcUComponent*, int, const void*, const char*)
+    {
+        ++Count();
+        return 1;
+    }
+    PreconditionPosts()
+    {
+        Count() = 0;
+        LcUError::SetHandler(&Handler, LcUError::ePRECONDITION, LcOcRenderTraversal::GetComponent());
+    }
+    ~PreconditionPosts() { LcUError::RemoveHandler(LcUError::ePRECONDITION, LcOcRenderTraversal::GetComponent()); }
+};
+
+// The smallest render traversal: its walk draws nothing. Unlike the
+// prioritized traversal it can be copied.
+class CopyableTraversal : public LcOcRenderTraversal
+{
+public:
+    using LcOcRenderTraversal::CalcRunningAverageTraversalFactor;
+    using LcOcRenderTraversal::LcOcRenderTraversal;
+
+protected:
+    void StartRender(LcOcTraversable*) override {}
+    int EndRender() override { return 1; }
 };
 
 double Distance(const CostShape* s)
@@ -245,8 +282,8 @@ TEST_F(PrioritizedFrameTest, StressRaisesBisectsAndHolds)
         EXPECT_NEAR(m_traversal->GetLoad(), load, 1e-5);
     };
     const double tol = 1e-4;
-    frame(0.9); // previous load 0 (none yet): lowered, clamped to the minimum
-    EXPECT_EQ(m_traversal->GetStressState(), 2);
+    frame(0.9); // no load measured yet: the machine stays at its start
+    EXPECT_EQ(m_traversal->GetStressState(), 0);
     EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 1.0);
     frame(0.9); // 0.9 lies in [0.8, 1.0]: steady
     EXPECT_EQ(m_traversal->GetStressState(), 4);
@@ -285,6 +322,158 @@ TEST_F(PrioritizedFrameTest, StressRaisesBisectsAndHolds)
     EXPECT_DOUBLE_EQ(m_traversal->GetLoad(), -1.0);
     EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 1.0);
     EXPECT_EQ(m_traversal->GetTriangleLimit(), 4294967295u);
+}
+
+// A scene too heavy for every frame: each frame is cut short (load 2), and
+// from the first measured load on every frame raises the stress as the
+// state machine's table says, until the maximum.
+TEST_F(PrioritizedFrameTest, SceneTooHeavyForEveryFrameRaisesTheStress)
+{
+    m_scene.Build(&m_context, 400, 10, 1.0, -20.0);
+    m_context.m_shape_cost = 0.001; // 400 shapes: 0.4 s, four times the target
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    m_traversal->Apply(m_scene.m_root);
+    // Nothing measured before the first frame: its stress stays.
+    EXPECT_EQ(m_traversal->GetStressState(), 0);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), 1.0);
+    int raised = 0;
+    for (int frame = 1; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        const double load = m_traversal->GetLoad();
+        const double stress = m_traversal->GetStress();
+        ASSERT_GT(load, m_traversal->GetHighLoad());
+        m_traversal->Apply(m_scene.m_root);
+        EXPECT_EQ(m_traversal->GetStressState(), 1);
+        EXPECT_DOUBLE_EQ(m_traversal->GetStress(),
+                         std::min(m_traversal->GetMaxStress(), stress * std::max(load, 2.0)));
+        raised += m_traversal->GetStress() > stress;
+    }
+    EXPECT_GE(raised, 4);
+    EXPECT_DOUBLE_EQ(m_traversal->GetStress(), m_traversal->GetMaxStress());
+}
+
+// Frame-time settings that would break the budget are refused: the old
+// value stays, the setter returns 0 and posts a precondition warning. The
+// cases run in order, each on the values the ones before it left.
+TEST_F(PrioritizedFrameTest, FrameTimeSettersRefuseValuesOutsideTheirRange)
+{
+    PreconditionPosts posts;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    LcOcRenderTraversal* t = m_traversal;
+    struct Setting
+    {
+        int (LcOcRenderTraversal::*set)(double);
+        double (LcOcRenderTraversal::*get)() const;
+    };
+    const Setting target = {&LcOcRenderTraversal::SetTargetFrameTime, &LcOcRenderTraversal::GetTargetFrameTime};
+    const Setting low = {&LcOcRenderTraversal::SetLowBand, &LcOcRenderTraversal::GetLowBand};
+    const Setting high = {&LcOcRenderTraversal::SetHighBand, &LcOcRenderTraversal::GetHighBand};
+    struct Case
+    {
+        const char* what;
+        const Setting& setting;
+        double value;
+        int accepted;
+    } cases[] = {
+        {"target", target, 0.05, 1},
+        {"zero target", target, 0.0, 0},
+        {"negative target", target, -0.1, 0},
+        {"NaN target", target, nan, 0},
+        {"infinite target", target, inf, 0},
+        {"low band below the high band", low, 0.8, 1},
+        {"high band above the low band", high, 0.95, 1},
+        {"low band above the high band", low, 0.96, 0},
+        {"high band below the low band", high, 0.7, 0},
+        {"low band equal to the high band", low, 0.95, 1},
+        {"zero low band", low, 0.0, 0},
+        {"negative low band", low, -0.5, 0},
+        {"NaN low band", low, nan, 0},
+        {"NaN high band", high, nan, 0},
+        {"infinite high band", high, inf, 0},
+        {"high band raised", high, 1.2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double before = (t->*c.setting.get)();
+        const int warnings = PreconditionPosts::Count();
+        EXPECT_EQ((t->*c.setting.set)(c.value), c.accepted);
+        const double now = (t->*c.setting.get)();
+        const double expected = c.accepted ? c.value : before;
+        EXPECT_EQ(std::memcmp(&now, &expected, sizeof now), 0) << now;
+        EXPECT_EQ(PreconditionPosts::Count(), warnings + !c.accepted);
+    }
+    EXPECT_LE(t->GetLowBand(), t->GetHighBand());
+
+    // The refused NaN target did not take: a heavy interactive frame is still cut.
+    m_scene.Build(&m_context, 400, 10, 1.0, -20.0);
+    t->SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    EXPECT_EQ(t->SetTargetFrameTime(nan), 0);
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_TRUE(m_traversal->IsFrameClipped());
+    EXPECT_LT(m_context.m_drawn.size(), 400u);
+}
+
+// A copy, made by construction or by assignment, takes every field and holds
+// a history of traversal factors of its own.
+TEST_F(PrioritizedFrameTest, CopiesTakeEveryFieldAndTheirOwnFactorHistory)
+{
+    CopyableTraversal original(&m_context);
+    original.SetPolicy(LcOcRenderTraversal::ePOLICY_ALWAYS);
+    original.SetTargetFrameTime(0.04);
+    original.SetLowBand(0.7);
+    original.SetHighBand(0.9);
+    original.SetCullArea(3.5);
+    original.SetMaxStress(7.0);
+    const double thresholds[2] = {10, 20};
+    const double scales[2] = {0.5, 0.25};
+    original.SetAreaScales(thresholds, scales, 2);
+    original.StartInteractive();
+    LcOcStaticGroup root;
+    // Frames of scripted length give the timing, load, stress and history
+    // fields values of their own.
+    for (double cost : {0.02, 0.09, 0.01}) {
+        m_context.m_end_cost = cost;
+        original.Apply(&root);
+    }
+    original.IncTrisRendered(77);
+    ASSERT_NEAR(original.GetLoad(), 0.01 / 0.04, 1e-6);
+
+    CopyableTraversal constructed(original);
+    CopyableTraversal assigned(nullptr);
+    assigned = original;
+    for (CopyableTraversal* copy : {&constructed, &assigned}) {
+        EXPECT_EQ(copy->GetContext(), original.GetContext());
+        EXPECT_EQ(copy->GetPolicy(), original.GetPolicy());
+        EXPECT_EQ(copy->GetTargetFrameTime(), original.GetTargetFrameTime());
+        EXPECT_EQ(copy->GetLowBand(), original.GetLowBand());
+        EXPECT_EQ(copy->GetHighBand(), original.GetHighBand());
+        EXPECT_EQ(copy->GetCullArea(), original.GetCullArea());
+        EXPECT_EQ(copy->GetMaxStress(), original.GetMaxStress());
+        EXPECT_EQ(copy->GetNumAreaScales(), 2);
+        EXPECT_EQ(copy->GetAreaScales()[1], 0.25);
+        EXPECT_EQ(copy->GetInteractiveCount(), 1);
+        EXPECT_EQ(copy->IsInteractive(), original.IsInteractive());
+        EXPECT_EQ(copy->GetLastFrameTime(), original.GetLastFrameTime());
+        EXPECT_EQ(copy->GetStartTime() - original.GetStartTime(), 0.0);
+        EXPECT_EQ(copy->GetTraversalFactor(), original.GetTraversalFactor());
+        EXPECT_EQ(copy->GetLoad(), original.GetLoad());
+        EXPECT_EQ(copy->GetStress(), original.GetStress());
+        EXPECT_EQ(copy->GetStressState(), original.GetStressState());
+        EXPECT_EQ(copy->GetTriangleTarget(), original.GetTriangleTarget());
+        EXPECT_EQ(copy->GetLowBandTime(), original.GetLowBandTime());
+        EXPECT_EQ(copy->GetTrisRendered(), 77u);
+    }
+    // The same factor entering each history gives the same mean, so the
+    // histories and their positions were copied; a factor entering the
+    // original's history alone leaves the copies' as they were.
+    const double mean = original.CalcRunningAverageTraversalFactor(0.25);
+    EXPECT_EQ(constructed.CalcRunningAverageTraversalFactor(0.25), mean);
+    EXPECT_EQ(assigned.CalcRunningAverageTraversalFactor(0.25), mean);
+    original.CalcRunningAverageTraversalFactor(0.125);
+    const double next = constructed.CalcRunningAverageTraversalFactor(0.5);
+    EXPECT_EQ(assigned.CalcRunningAverageTraversalFactor(0.5), next);
+    EXPECT_NE(original.CalcRunningAverageTraversalFactor(0.5), next);
 }
 
 TEST_F(PrioritizedFrameTest, TraversalFactorFollowsHowTheFrameSpentItsTime)
