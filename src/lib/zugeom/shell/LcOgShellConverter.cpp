@@ -34,6 +34,29 @@ typedef LcOgTrimSegment Seg;
 const int kMaxMoveRounds = 64;
 // Period steps tried when a partner's parameter is looked for.
 const int kMaxPeriodSteps = 64;
+// Parameters closer than this fraction of their size (plus one unit) are
+// the same: well above the rounding of the surface inversions that produce
+// them, far below any step the refinement takes.
+const double kRelParamTol = 1e-9;
+// An intersection within this fraction of a segment's parameter range of
+// one of its ends, at the end's shared point, is that end. The end's
+// parameter comes from inverting its vertex and the intersection's from the
+// curve-isocurve solver, which can differ by more than kRelParamTol while
+// the 3D points agree; the fraction bounds how far that agreement is
+// trusted.
+const double kEndSnapFraction = 0.01;
+// A periodic curve meets an isocurve again every period, but the solver
+// reports one parameter per crossing. Copies this many periods either side
+// are tried against the segment's limits, which may have been unwrapped by
+// a period past the solver's range at either end.
+const int kPeriodCopies = 2;
+// Coedges walked in one loop before the ring is taken as broken: far above
+// any real loop, it keeps a ring that never returns to its first coedge
+// from running forever.
+const int kMaxLoopCoedges = 1000000;
+// The point merge tolerance when the converter has no refinement to take
+// it from: the refinement's own default.
+const double kDefaultMergeTolerance = 1e-6;
 
 bool IsIso(const LcOgCurve2d *c)
 {
@@ -42,7 +65,7 @@ bool IsIso(const LcOgCurve2d *c)
 
 double ParamTol(double a, double b)
 {
-    return 1e-9 * (1.0 + std::fabs(a) + std::fabs(b));
+    return kRelParamTol * (1.0 + std::fabs(a) + std::fabs(b));
 }
 
 // Moves a curve by v in the parameter plane. Isocurves keep their position
@@ -111,6 +134,25 @@ LtOgSense NormalSense(const LcOgSurface *s)
             return 1;
         if (d < 0.0)
             return -1;
+    }
+    return 1;
+}
+
+// The u direction (+1 or -1) of the line that stands for a cone's apex at
+// v = vApex. Loops run counter-clockwise in the parameters of the surface a
+// face is converted on, so the line runs towards increasing u when the face
+// lies above the apex in v and towards decreasing u when it lies below (a
+// reversed face, whose surface is mirrored in v). The side is that of the
+// first vertex of the loop away from the apex; +1 when there is none.
+int ApexDirection(const LcOgSurface *surf, const LcOgCoedge *apex, double vApex)
+{
+    const LcOgCoedge *c = apex->Forward();
+    for (int guard = 0; c && c != apex && guard < kMaxLoopCoedges; ++guard, c = c->Forward()) {
+        if (!c->Vertex())
+            continue;
+        double v = surf->Parameters(c->Vertex()->Point())[1];
+        if (std::fabs(v - vApex) > ParamTol(v, vApex))
+            return v > vApex ? 1 : -1;
     }
     return 1;
 }
@@ -377,7 +419,7 @@ int LcOgShellConverterImpl::Intersect(const Seg *s, bool useLimits, LcOgIsocurve
         double it = list[i]->GetIsoParam();
         if (isoLimited && (it < ilo - itol || it > ihi + itol))
             continue;
-        for (int k = -2; k <= 2; ++k) {
+        for (int k = -kPeriodCopies; k <= kPeriodCopies; ++k) {
             if (k != 0 && period == 0.0)
                 continue;
             double t = t0 + k * period;
@@ -388,10 +430,12 @@ int LcOgShellConverterImpl::Intersect(const Seg *s, bool useLimits, LcOgIsocurve
                 LcLPos3f q = s->m_curve->SurfaceValue(t);
                 double range = hi - lo;
                 if (std::fabs(t - s->m_start.m_param) <= tol ||
-                    (std::fabs(t - s->m_start.m_param) <= 0.01 * range && q.Equals(*s->m_start.m_point, ptol)))
+                    (std::fabs(t - s->m_start.m_param) <= kEndSnapFraction * range &&
+                     q.Equals(*s->m_start.m_point, ptol)))
                     h.m_atStart = 1;
                 else if (std::fabs(t - s->m_end.m_param) <= tol ||
-                         (std::fabs(t - s->m_end.m_param) <= 0.01 * range && q.Equals(*s->m_end.m_point, ptol)))
+                         (std::fabs(t - s->m_end.m_param) <= kEndSnapFraction * range &&
+                          q.Equals(*s->m_end.m_point, ptol)))
                     h.m_atEnd = 1;
                 if (h.m_atStart)
                     h.m_t = s->m_start.m_param;
@@ -509,7 +553,7 @@ Seg *LcOgShellConverterImpl::SegmentOf(LcOgFaceDomain *f, LcOgCoedge *coedge, in
             return nullptr;
         }
         LcLPos2f uv = surf->Parameters(coedge->Vertex()->Point());
-        curve = Keep(new ZugLine2d(uv, LcLVec2f(1, 0)));
+        curve = Keep(new ZugLine2d(uv, LcLVec2f(ApexDirection(surf, coedge, uv[1]), 0)));
     } else {
         curve = Keep(LcOgCurve2dBuilder::Make(edge->Curve(), surf));
     }
@@ -715,7 +759,7 @@ int LcOgShellConverterImpl::Pass1(LcOgFace *face)
                 return 0;
             segs.push_back(s);
             c = c->Forward();
-        } while (c && c != first && ++guard < 1000000);
+        } while (c && c != first && ++guard < kMaxLoopCoedges);
         for (size_t i = 0; i < segs.size(); ++i) {
             Seg *a = segs[i];
             Seg *b = segs[(i + 1) % segs.size()];
@@ -1238,7 +1282,7 @@ LcOgShellConverter::LcOgShellConverter(LcOgPatchBuilder *builder, LcOgPatchList 
     : m_builder(builder), m_patches(patches), m_refinement(refinement)
 {
     Initialise();
-    m_points = new LcOgSharedPointTable(refinement ? refinement->GetTolerance() : 1e-6);
+    m_points = new LcOgSharedPointTable(refinement ? refinement->GetTolerance() : kDefaultMergeTolerance);
 }
 
 LcOgShellConverter::~LcOgShellConverter()

@@ -1,6 +1,7 @@
 // Builders of closed boundary-representation shells on curved surfaces for
 // the faceting tests and benchmark: a capped cylinder, a tube (whose inner
-// wall is a reversed face), a capped cone with an apex, a sphere and a torus.
+// wall is a reversed face), a capped cone with an apex, a cylinder with a
+// conical hole (a reversed cone face with an apex), a sphere and a torus.
 //
 // Every coedge is given its parameter-space curve running in the coedge's
 // own direction (sense 1); the two coedges of an edge are partners. Loops run
@@ -187,6 +188,34 @@ inline void AddCone(CurvedShell *s, const LcLPos3f &o, double r, double halfAngl
               s->Use(base, CurvedShell::Line(T, 0, 0, 0), b0), s->Use(seam, CurvedShell::Line(0, 0, 0, vApex), apex)}});
     s->Face(new LcOgPlane(o, X, Y), 1,
             {{s->Use(base, new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), r, 0), b0)}});
+}
+
+// A cylinder of radius r from o up by h with a conical hole sunk into its
+// top: a cone of the given half angle whose rim of radius hole lies on the
+// top disc and whose apex lies hole / tan(halfAngle) below it. The hole's
+// wall is the cone's face reversed (sense -1, its loop clockwise in (u, v))
+// and its apex a collapsed edge, as in AddCone.
+inline void AddCountersunkCylinder(CurvedShell *s, const LcLPos3f &o, double r, double h, double hole,
+                                   double halfAngle)
+{
+    const LcLVec3f X(1, 0, 0), Y(0, 1, 0);
+    const double T = kTwoPi;
+    const LcLPos3f top = o + LcLVec3f(0, 0, h);
+    const double vApex = -hole / std::sin(halfAngle);
+    Rims rims = AddCylinderWall(s, o, r, h, true);
+    LcOgVertex *apex = s->Vertex(top + LcLVec3f(0, 0, -hole / std::tan(halfAngle)));
+    LcOgVertex *b0 = s->Vertex(top + LcLVec3f(hole, 0, 0));
+    int rim = s->Edge(new LcOgCircle(top, X, Y, hole));
+    int seam = s->Edge(new ZugLine(apex->Point(), b0->Point() - apex->Point()));
+    s->Face(new LcOgConicalSurface(top, X, Y, halfAngle, hole), -1,
+            {{s->Use(-1, nullptr, apex), s->Use(seam, CurvedShell::Line(0, vApex, 0, 0), b0),
+              s->Use(rim, CurvedShell::Line(0, 0, T, 0), b0),
+              s->Use(seam, CurvedShell::Line(T, 0, T, vApex), apex)}});
+    s->Face(new LcOgPlane(o, X, LcLVec3f(0, -1, 0)), 1,
+            {{s->Use(rims.m_bottom, new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), r, 0), rims.m_pb)}});
+    s->Face(new LcOgPlane(top, X, Y), 1,
+            {{s->Use(rims.m_top, new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), r, 0), rims.m_pt)},
+             {s->Use(rim, new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), hole, 1), b0)}});
 }
 
 // Closed surfaces as one face without loops: the whole parameter domain. With

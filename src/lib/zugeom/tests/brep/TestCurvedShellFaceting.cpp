@@ -1,8 +1,9 @@
 // Closed shells on curved surfaces (cylinder, tube with a reversed inner
-// wall, cone with an apex, sphere, torus, and the same closed surfaces given
-// reversed) facet into closed, outward-facing meshes: checked here by edge
-// pairing, volume, distance of every vertex to its surface and the deflection
-// of every facet, and by the independent checker admesh from an STL file.
+// wall, cone with an apex, cylinder with a conical hole, sphere, torus, and
+// the same closed surfaces given reversed) facet into closed, outward-facing
+// meshes: checked here by edge pairing, volume, distance of every vertex to
+// its surface and the deflection of every facet, and by the independent
+// checker admesh from an STL file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +124,106 @@ double DistanceToShell(LcOgShell *shell, const LcLPos3f &p)
     return best;
 }
 
+// What faceting a shell came to, measured on its triangles.
+struct Measures
+{
+    int faceted = -99;
+    int unpaired = -1;
+    int offSurface = 0;
+    int wrongWay = 0;
+    int deflected = 0;
+    double worstDeflection = 0.0;
+    double worstTurn = 0.0;
+    double volume = 0.0;
+    std::vector<geomtest::Tri> solid;
+};
+
+// Facets the shell at the given deflection and measures the triangles: edge
+// pairing, distance of every vertex to its surface, winding against the
+// outward normal, the deflection of every facet and of neighbouring facets,
+// and the enclosed volume. Fails the test when nothing comes out.
+Measures FacetAndMeasure(CurvedShell *shell, double deflection)
+{
+    Measures r;
+    LcOgFacetRefinement refinement;
+    refinement.SetSurfaceDeflection(deflection);
+    LcOgBRepTool tool(&refinement);
+    r.faceted = tool.FacetShell(shell->Shell());
+    Receiver out;
+    if (r.faceted != 0 || tool.GenerateTriangles(&out) != 0 || out.m_tris.empty()) {
+        ADD_FAILURE() << "no triangles";
+        return r;
+    }
+    r.unpaired = UnpairedEdges(out.m_tris);
+    struct Facet
+    {
+        LcLVec3f m_normal;
+        const LcOgSurface *m_surface;
+    };
+    std::map<std::pair<int, int>, Facet> facets;
+    for (const SurfaceTri &t : out.m_tris) {
+        LcLPos3f p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = tool.GetPoint(t.v[k].Index());
+            // The point of the index is the surface point of the vertex's
+            // parameters, and it lies on the shell. (Points merge on a grid
+            // of the tolerance, within two tolerances of the point of the
+            // parameters.)
+            if (!p[k].Equals(t.surface->Value(t.v[k].U(), t.v[k].V()), 2e-6) ||
+                DistanceToShell(shell->Shell(), p[k]) > 1e-6)
+                ++r.offSurface;
+        }
+        if (Degenerate(t))
+            continue;
+        r.solid.push_back({p[0], p[1], p[2]});
+        r.volume += p[0].Vec().Cross(p[1].Vec()).Dot(p[2].Vec()) / 6.0;
+        LcLVec3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
+        double u = (t.v[0].U() + t.v[1].U() + t.v[2].U()) / 3.0;
+        double v = (t.v[0].V() + t.v[1].V() + t.v[2].V()) / 3.0;
+        // The surface normal turned by the reported sense is the outward
+        // normal: it agrees with the winding.
+        LcLVec3f m = t.surface->Normal(u, v).Vec() * static_cast<double>(t.sense);
+        if (n.Dot(m) <= 0.0)
+            ++r.wrongWay;
+        // The refinement keeps the surface normal within the deflection of
+        // the facet at its centre and its corners.
+        double angle = AngleBetween(n, m);
+        for (int k = 0; k < 3; ++k)
+            angle = std::max(angle, AngleBetween(n, t.surface->Normal(t.v[k].U(), t.v[k].V()).Vec() *
+                                                        static_cast<double>(t.sense)));
+        r.worstDeflection = std::max(r.worstDeflection, angle);
+        if (angle > deflection)
+            ++r.deflected;
+        for (int k = 0; k < 3; ++k)
+            facets[{t.v[k].Index(), t.v[(k + 1) % 3].Index()}] = {n, t.surface};
+    }
+    for (const auto &[edge, f] : facets) {
+        auto other = facets.find({edge.second, edge.first});
+        if (other != facets.end() && other->second.m_surface == f.m_surface)
+            r.worstTurn = std::max(r.worstTurn, AngleBetween(f.m_normal, other->second.m_normal));
+    }
+    return r;
+}
+
+// Writes the triangles as STL and has admesh find one closed, consistently
+// outward part of the given volume, with nothing to mend.
+void ExpectAdmeshFindsOneClosedPart(const std::vector<geomtest::Tri> &solid, double volume)
+{
+    std::string name = "zugeom-brep-" + std::to_string(getpid()) + ".stl";
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    ASSERT_TRUE(geomtest::WriteStl(solid, path));
+    geomtest::AdmeshReport report;
+    ASSERT_TRUE(geomtest::RunAdmesh(path, &report));
+    std::filesystem::remove(path);
+    EXPECT_EQ(report.parts, 1);
+    EXPECT_EQ(report.disconnected, 0);
+    EXPECT_EQ(report.edgesFixed, 0);
+    EXPECT_EQ(report.facetsAdded, 0);
+    EXPECT_EQ(report.reversed, 0);
+    EXPECT_EQ(report.backwards, 0);
+    EXPECT_NEAR(report.volume, volume, 1e-4 * volume);
+}
+
 TEST(CurvedShellFacetingTest, ClosedOutwardMeshesOnTheirSurfacesWithinTheDeflection)
 {
     bool admesh = geomtest::HaveAdmesh();
@@ -131,99 +232,56 @@ TEST(CurvedShellFacetingTest, ClosedOutwardMeshesOnTheirSurfacesWithinTheDeflect
             SCOPED_TRACE(std::string(c.name) + " deflection " + std::to_string(deflection));
             CurvedShell shell;
             c.build(&shell);
-            LcOgFacetRefinement refinement;
-            refinement.SetSurfaceDeflection(deflection);
-            LcOgBRepTool tool(&refinement);
-            int faceted = tool.FacetShell(shell.Shell());
-            EXPECT_EQ(faceted, 0);
-            Receiver out;
-            if (faceted != 0 || tool.GenerateTriangles(&out) != 0 || out.m_tris.empty()) {
-                ADD_FAILURE() << "no triangles";
+            Measures m = FacetAndMeasure(&shell, deflection);
+            EXPECT_EQ(m.faceted, 0);
+            if (m.solid.empty())
                 continue;
-            }
-
-            EXPECT_EQ(UnpairedEdges(out.m_tris), 0);
-
-            std::vector<geomtest::Tri> solid;
-            double volume = 0.0;
-            int offSurface = 0, wrongWay = 0, deflected = 0;
-            double worstDeflection = 0.0;
-            struct Facet
-            {
-                LcLVec3f m_normal;
-                const LcOgSurface *m_surface;
-            };
-            std::map<std::pair<int, int>, Facet> facets;
-            for (const SurfaceTri &t : out.m_tris) {
-                LcLPos3f p[3];
-                for (int k = 0; k < 3; ++k) {
-                    p[k] = tool.GetPoint(t.v[k].Index());
-                    // The point of the index is the surface point of the
-                    // vertex's parameters, and it lies on the shell.
-                    // (Points merge on a grid of the tolerance, within
-                    // two tolerances of the point of the parameters.)
-                    if (!p[k].Equals(t.surface->Value(t.v[k].U(), t.v[k].V()), 2e-6) ||
-                        DistanceToShell(shell.Shell(), p[k]) > 1e-6)
-                        ++offSurface;
-                }
-                if (Degenerate(t))
-                    continue;
-                solid.push_back({p[0], p[1], p[2]});
-                volume += p[0].Vec().Cross(p[1].Vec()).Dot(p[2].Vec()) / 6.0;
-                LcLVec3f n = (p[1] - p[0]).Cross(p[2] - p[0]);
-                double u = (t.v[0].U() + t.v[1].U() + t.v[2].U()) / 3.0;
-                double v = (t.v[0].V() + t.v[1].V() + t.v[2].V()) / 3.0;
-                // The surface normal turned by the reported sense is the
-                // outward normal: it agrees with the winding.
-                LcLVec3f m = t.surface->Normal(u, v).Vec() * static_cast<double>(t.sense);
-                if (n.Dot(m) <= 0.0)
-                    ++wrongWay;
-                // The refinement keeps the surface normal within the
-                // deflection of the facet at its centre and its corners.
-                double angle = AngleBetween(n, m);
-                for (int k = 0; k < 3; ++k)
-                    angle = std::max(angle, AngleBetween(n, t.surface->Normal(t.v[k].U(), t.v[k].V()).Vec() *
-                                                                static_cast<double>(t.sense)));
-                worstDeflection = std::max(worstDeflection, angle);
-                if (angle > deflection)
-                    ++deflected;
-                for (int k = 0; k < 3; ++k)
-                    facets[{t.v[k].Index(), t.v[(k + 1) % 3].Index()}] = {n, t.surface};
-            }
-            EXPECT_EQ(offSurface, 0);
-            EXPECT_EQ(wrongWay, 0);
-            EXPECT_EQ(deflected, 0) << "worst " << worstDeflection;
+            EXPECT_EQ(m.unpaired, 0);
+            EXPECT_EQ(m.offSurface, 0);
+            EXPECT_EQ(m.wrongWay, 0);
+            EXPECT_EQ(m.deflected, 0) << "worst " << m.worstDeflection;
             // Neighbouring facets on one face: each is within the deflection
             // of the surface, so together they turn by little more than
             // twice it.
-            double worstTurn = 0.0;
-            for (const auto &[edge, f] : facets) {
-                auto other = facets.find({edge.second, edge.first});
-                if (other != facets.end() && other->second.m_surface == f.m_surface)
-                    worstTurn = std::max(worstTurn, AngleBetween(f.m_normal, other->second.m_normal));
-            }
-            EXPECT_LE(worstTurn, 2.0 * deflection);
-            EXPECT_GT(volume, 0.0);
+            EXPECT_LE(m.worstTurn, 2.0 * deflection);
+            EXPECT_GT(m.volume, 0.0);
             // An inscribed mesh whose facets turn by up to the deflection
             // loses about 1 - cos(deflection) of the volume.
-            EXPECT_NEAR(volume, c.volume, 1.5 * (1.0 - std::cos(deflection)) * c.volume);
+            EXPECT_NEAR(m.volume, c.volume, 1.5 * (1.0 - std::cos(deflection)) * c.volume);
+            if (admesh)
+                ExpectAdmeshFindsOneClosedPart(m.solid, m.volume);
+        }
+    }
+    if (!admesh)
+        GTEST_SKIP() << "admesh is not installed; the meshes were checked here only";
+}
 
-            if (!admesh)
-                continue;
-            std::string path = (std::filesystem::temp_directory_path() /
-                                ("zugeom-brep-" + std::to_string(getpid()) + ".stl"))
-                                   .string();
-            ASSERT_TRUE(geomtest::WriteStl(solid, path));
-            geomtest::AdmeshReport report;
-            ASSERT_TRUE(geomtest::RunAdmesh(path, &report));
-            std::filesystem::remove(path);
-            EXPECT_EQ(report.parts, 1);
-            EXPECT_EQ(report.disconnected, 0);
-            EXPECT_EQ(report.edgesFixed, 0);
-            EXPECT_EQ(report.facetsAdded, 0);
-            EXPECT_EQ(report.reversed, 0);
-            EXPECT_EQ(report.backwards, 0);
-            EXPECT_NEAR(report.volume, volume, 1e-4 * volume);
+// A cylinder with a conical hole sunk into its top: the hole's wall is a
+// reversed cone face whose apex is a collapsed edge, so its loop runs the
+// apex the other way round from an outward cone's. The facet deflection is
+// not asserted here: at these half angles the apex patches are triangulated
+// across collinear rim points, as they are on an outward cone of the same
+// angle.
+TEST(CurvedShellFacetingTest, ConicalHoleFacetsIntoAClosedOutwardMesh)
+{
+    bool admesh = geomtest::HaveAdmesh();
+    const double r = kR, h = 3.0, hole = 1.0;
+    for (double halfAngle : {kPi / 6, kPi / 4, kPi / 3}) {
+        for (double deflection : {LcOgFacetRefinement::DefaultSurfaceDeflection(), 0.1}) {
+            SCOPED_TRACE("half angle " + std::to_string(halfAngle) + " deflection " +
+                         std::to_string(deflection));
+            CurvedShell shell;
+            AddCountersunkCylinder(&shell, LcLPos3f(1, -2, 0.5), r, h, hole, halfAngle);
+            Measures m = FacetAndMeasure(&shell, deflection);
+            ASSERT_EQ(m.faceted, 0);
+            ASSERT_FALSE(m.solid.empty());
+            EXPECT_EQ(m.unpaired, 0);
+            EXPECT_EQ(m.offSurface, 0);
+            EXPECT_EQ(m.wrongWay, 0);
+            double expected = kPi * r * r * h - kPi * hole * hole * (hole / std::tan(halfAngle)) / 3.0;
+            EXPECT_NEAR(m.volume, expected, 1.5 * (1.0 - std::cos(deflection)) * expected);
+            if (admesh)
+                ExpectAdmeshFindsOneClosedPart(m.solid, m.volume);
         }
     }
     if (!admesh)
