@@ -2,6 +2,8 @@
 // against the planes, and moving the volume into a shape's space.
 #include "pick/LcLPickFrustum3f.h"
 
+#include <cmath>
+
 #include "vector/LcLPos2f.h"
 #include "vector/LcLVec.h"
 
@@ -16,6 +18,11 @@ const int kEdgeBits = 0x07;
 inline bool Outside(double depth)
 {
     return !(depth >= 0.0);
+}
+
+inline bool IsFinite(const LcLPos3f& p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 inline double Distance2FromLine(const LcLLine3f& line, const LcLPos3f& p)
@@ -353,18 +360,43 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
         }
     }
 
-    int work = planeMask & (aBits | bBits | cBits);
+    // A corner with a coordinate that is not finite has no place to clip
+    // against or to report: the triangle is only its finite corners (an edge
+    // or a point), and it is never wholly inside. Such a corner is outside
+    // every plane, so the test above already asked whether the finite part
+    // lies outside one plane.
+    const bool finite[3] = {IsFinite(a), IsFinite(b), IsFinite(c)};
+    const bool partial = !(finite[0] && finite[1] && finite[2]);
+    if (partial && !(finite[0] || finite[1] || finite[2]))
+        return POLY_OUTSIDE;
+    const int bits[3] = {finite[0] ? aBits : 0, finite[1] ? bBits : 0, finite[2] ? cBits : 0};
+    int work = planeMask & (bits[0] | bits[1] | bits[2]);
+    const PolyStatus allInside = partial ? POLY_CLIPPED : POLY_INSIDE;
     LcLPickPolygon local;
     if (!polygon) {
         if (!work)
-            return POLY_INSIDE;
-        if (!aBits || !bBits || !cBits)
-            return POLY_CLIPPED;
+            return allInside;
+        for (int k = 0; k < 3; ++k)
+            if (finite[k] && !bits[k])
+                return POLY_CLIPPED;
         polygon = &local;
     }
     polygon->Init(a, b, c, aBits, bBits, cBits);
+    if (partial) {
+        // The ring of the finite corners only.
+        LcLPickPolygonNode* first = polygon->GetFirst();
+        LcLPickPolygonNode* nodes[3] = {first, first->m_next, first->m_next->m_next};
+        LcLPickPolygonNode* kept[3];
+        int n = 0;
+        for (int k = 0; k < 3; ++k)
+            if (finite[k])
+                kept[n++] = nodes[k];
+        for (int k = 0; k < n; ++k)
+            kept[k]->m_next = kept[(k + 1) % n];
+        polygon->SetFirst(kept[0]);
+    }
     if (!work)
-        return POLY_INSIDE;
+        return allInside;
 
     // Sutherland–Hodgman, one plane at a time: the run of outside records is
     // replaced by the two cut points.
@@ -486,8 +518,10 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
             }
         }
         if (!found) {
+            // A triangle with a corner that is not finite has no plane for
+            // the centre line to pass through.
             LcLPos3f x;
-            if (m_center_line.Intersect(a, b, c, &x, nullptr)) {
+            if (IsFinite(a) && IsFinite(b) && IsFinite(c) && m_center_line.Intersect(a, b, c, &x, nullptr)) {
                 found = true;
                 h = x;
             } else if (flags & Ctx::PICK_CENTER_MUST_HIT) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "frustum/LcLFrustum3f.h"
 #include "pick/LcLPickFrustum3f.h"
@@ -255,6 +256,84 @@ TEST(LcLPickFrustumTest, CentreModeAlwaysReportsAPoint)
         << "the point lies in the volume";
     EXPECT_NEAR(ctx.m_distance, pf.GetPlane(4).DistanceFromPlane(ctx.m_point), 1e-12);
     EXPECT_EQ(ctx.m_result_bits & 0x77, 0);
+}
+
+TEST(LcLPickFrustumTest, NonFiniteCornerNeverGivesANonFinitePick)
+{
+    // A triangle with one corner that is not a number, in every pick mode of
+    // a perspective and a box volume: its finite part decides. Where that
+    // part lies in the volume the pick reports a finite point of it inside
+    // the volume and that point's depth; where it does not, the triangle is
+    // a miss.
+    const int want = Ctx::PICK_WANT_POINT | Ctx::PICK_WANT_DISTANCE;
+    const int centre = Ctx::PICK_NEAREST_TO_CENTER;
+    struct Mode
+    {
+        const char* name;
+        int flags;
+    } modes[] = {
+        {"least depth", want},
+        {"depth, vertex snap", want | Ctx::PICK_SNAP_VERTICES},
+        {"depth, edge snap", want | Ctx::PICK_SNAP_EDGES},
+        {"centre", want | centre},
+        {"centre, vertex snap", want | centre | Ctx::PICK_SNAP_VERTICES},
+        {"centre, edge snap", want | centre | Ctx::PICK_SNAP_EDGES},
+    };
+    LcLFrustum3f ortho(LcLFrustum3f::FRUSTUM_ORTHOGRAPHIC, -1, 1, -1, 1, 1, 10);
+    struct Kind
+    {
+        const char* name;
+        LcLPickFrustum3f frustum;
+    } kinds[] = {{"perspective", PickFrustum()}, {"box", LcLPickFrustum3f(ortho)}};
+    const LcLPos3f bad(0.0, kNaN, -6.0);
+    struct Shape
+    {
+        const char* name;
+        LcLPos3f p, q;
+        int hit;
+    } shapes[] = {
+        {"finite edge inside", LcLPos3f(0.1, 0.0, -5.0), LcLPos3f(-0.1, 0.1, -8.0), 1},
+        {"finite edge across the window", LcLPos3f(-3.0, 0.0, -5.0), LcLPos3f(3.0, 0.0, -5.0), 1},
+        {"finite edge passing the window", LcLPos3f(-3.0, 0.0, -5.0), LcLPos3f(0.0, 3.0, -5.0), 0},
+    };
+    for (const Kind& kind : kinds) {
+        const LcLPickFrustum3f& pf = kind.frustum;
+        for (const Mode& mode : modes) {
+            for (const Shape& shape : shapes) {
+                // The corner that is not a number in each of the three places.
+                const LcLPos3f corners[3][3] = {
+                    {bad, shape.p, shape.q}, {shape.p, bad, shape.q}, {shape.p, shape.q, bad}};
+                for (int at = 0; at < 3; ++at) {
+                    SCOPED_TRACE(std::string(kind.name) + ", " + mode.name + ", " + shape.name + ", corner " +
+                                 std::to_string(at));
+                    const LcLPos3f* t = corners[at];
+                    Ctx ctx = Context(mode.flags, 0);
+                    int hit = pf.FindNearest(&ctx, t[0], t[1], t[2]);
+                    EXPECT_EQ(hit, shape.hit);
+                    // Without a point asked for, and as a plain hit test: the
+                    // same answer.
+                    Ctx plain = Context(0, 0);
+                    EXPECT_EQ(pf.FindNearest(&plain, t[0], t[1], t[2]), shape.hit);
+                    EXPECT_EQ(pf.Intersects(t[0], t[1], t[2], 0, 63), shape.hit);
+                    if (!hit)
+                        continue;
+                    const LcLPos3f& h = ctx.m_point;
+                    ASSERT_TRUE(std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]))
+                        << h[0] << " " << h[1] << " " << h[2];
+                    ASSERT_TRUE(std::isfinite(ctx.m_distance));
+                    EXPECT_NEAR(ctx.m_distance, pf.GetPlane(4).DistanceFromPlane(h), 1e-12);
+                    for (int i = 0; i < pf.GetNumPlanes(); ++i)
+                        EXPECT_GE(pf.GetPlane(i).DistanceFromPlane(h), -1e-9) << "outside plane " << i;
+                    // On the edge between the finite corners: the only part
+                    // of the triangle that is known.
+                    LcLVec3f along = shape.q - shape.p;
+                    double s = (h - shape.p).Dot(along) / along.Length2();
+                    EXPECT_NEAR((shape.p + along * s - h).Length(), 0.0, 1e-9);
+                    EXPECT_EQ(ctx.m_result_bits & Ctx::PICK_RESULT_INSIDE, 0) << "not wholly inside";
+                }
+            }
+        }
+    }
 }
 
 TEST(LcLPickFrustumTest, PolygonRing)
