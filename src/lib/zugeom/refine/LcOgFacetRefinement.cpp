@@ -12,6 +12,13 @@
 
 namespace {
 
+// The largest deflection kept: 89.9 degrees. The deflection tests compare
+// |a . b| with its cosine, which must stay positive: at a right angle or
+// more every pair of normals would pass, the zero normal of a collapsed
+// patch or of an edge closed on itself included, nothing would be cut and
+// the patches of a shell would no longer meet.
+const double kMaxSurfaceDeflection = 1.5690509975429023;
+
 // A trial triangulation that rejects the first triangle whose plane leaves
 // the deflection of the surface normal at the triangle's parameter centroid.
 class DeflectionTriangulator : public LcOgPatchTriangulator
@@ -55,6 +62,8 @@ void LcOgFacetRefinement::SetSurfaceDeflection(double d)
 {
     if (!(d > 0.0))
         return;
+    if (d > kMaxSurfaceDeflection)
+        d = kMaxSurfaceDeflection;
     m_deflection = d;
     m_cosDeflection = std::cos(d);
 }

@@ -27,7 +27,9 @@ public:
     // One degree: a floor offered to callers; the setter does not apply it.
     static double MinSurfaceDeflection() { return 0.017453292519943295; }
 
-    // Keeps d and its cosine when d > 0; any other value changes nothing.
+    // Keeps d and its cosine when d > 0; any other value changes nothing. A
+    // deflection of a right angle or more is kept as 89.9 degrees, so that
+    // the cosine stays positive and degenerate patches are still cut.
     void SetSurfaceDeflection(double d);
     double GetSurfaceDeflection() const { return m_deflection; }
 

@@ -288,6 +288,34 @@ TEST(CurvedShellFacetingTest, ConicalHoleFacetsIntoAClosedOutwardMesh)
         GTEST_SKIP() << "admesh is not installed; the meshes were checked here only";
 }
 
+TEST(CurvedShellFacetingTest, DeflectionsOfARightAngleOrMoreStillCloseTheMeshes)
+{
+    // An angle of a right angle or more would let every normal pass the
+    // deflection test, the zero normal of a collapsed patch or a closed edge
+    // included; the refinement bounds it, so the shells still facet into
+    // closed, outward meshes (coarse ones).
+    bool admesh = geomtest::HaveAdmesh();
+    for (double deflection : {kPi / 2, 2.0, kPi, 1e6}) {
+        for (const Case &c : Cases()) {
+            SCOPED_TRACE(std::string(c.name) + " deflection " + std::to_string(deflection));
+            CurvedShell shell;
+            c.build(&shell);
+            Measures m = FacetAndMeasure(&shell, deflection);
+            EXPECT_EQ(m.faceted, 0);
+            if (m.solid.empty())
+                continue;
+            EXPECT_EQ(m.unpaired, 0);
+            EXPECT_EQ(m.offSurface, 0);
+            EXPECT_EQ(m.wrongWay, 0);
+            EXPECT_GT(m.volume, 0.0);
+            if (admesh)
+                ExpectAdmeshFindsOneClosedPart(m.solid, m.volume);
+        }
+    }
+    if (!admesh)
+        GTEST_SKIP() << "admesh is not installed; the meshes were checked here only";
+}
+
 TEST(CurvedShellFacetingTest, SeveralSolidsInOneShellStayApart)
 {
     // Three groups of five solids: fifteen closed parts sharing no point.

@@ -65,6 +65,30 @@ TEST(FacetRefinement, KeepsOnlyPositiveDeflections)
     EXPECT_EQ(r.VectorsWithinDeflection(a, LcLUnitVec3f(std::cos(0.0011), std::sin(0.0011), 0)), 0);
 }
 
+TEST(FacetRefinement, DeflectionStaysBelowARightAngle)
+{
+    // At a right angle or more the cosine is not positive and every pair of
+    // normals would count as within, the zero normal of a degenerate patch
+    // too: such a deflection is kept just below a right angle.
+    LcLUnitVec3f a(1, 0, 0);
+    const LcLUnitVec3f zero(0, 0, 0);
+    for (double big : {kPi / 2, 2.0, kPi, 1e6, HUGE_VAL}) {
+        SCOPED_TRACE(big);
+        LcOgFacetRefinement r;
+        r.SetSurfaceDeflection(big);
+        EXPECT_LT(r.GetSurfaceDeflection(), kPi / 2);
+        EXPECT_GT(r.GetSurfaceDeflection(), kPi / 2 - 0.01);
+        EXPECT_EQ(r.VectorsWithinDeflection(a, LcLUnitVec3f(0, 1, 0)), 0);
+        EXPECT_EQ(r.VectorsWithinDeflection(a, zero), 0);
+        EXPECT_EQ(r.VectorsWithinDeflection(a, LcLUnitVec3f(1, 1, 0)), 1);
+        EXPECT_EQ(r.VectorsWithinDeflection(LcLUnitVec2f(1, 0), LcLUnitVec2f(0, 0)), 0);
+    }
+    // Just below the bound, kept as given.
+    LcOgFacetRefinement r;
+    r.SetSurfaceDeflection(1.5);
+    EXPECT_EQ(r.GetSurfaceDeflection(), 1.5);
+}
+
 TEST(FacetRefinement, VectorsWithinDeflectionComparesTheAngleOfTheLines)
 {
     LcOgFacetRefinement r; // 18 degrees
