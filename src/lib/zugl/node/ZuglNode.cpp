@@ -26,6 +26,7 @@ std::vector<ZuglTypeEntry *> *s_types = nullptr;
 std::vector<int> *s_entry_types = nullptr;
 ZuglNode::RegisterCallback s_register = nullptr;
 ZuglNode::UnregisterCallback s_unregister = nullptr;
+ZuglNode::ReleaseCallback s_release = nullptr;
 
 } // namespace
 
@@ -184,6 +185,8 @@ void ZuglNode::SetRegisterCallbacks(RegisterCallback reg, UnregisterCallback unr
     s_register = reg;
     s_unregister = unreg;
 }
+
+void ZuglNode::SetReleaseCallback(ReleaseCallback release) { s_release = release; }
 
 // ---------------------------------------------------------------------------
 // Registration
@@ -358,8 +361,11 @@ ZuglNode *ZuglNode::Read(LcUReadStream *stream)
         return nullptr;
     }
     if (GetTypeForEntry(entry) == 0) {
-        // Not one of ours: we cannot know how to release it.
+        // Not one of ours: only the registry that made it knows how to free
+        // it, and nobody else will ever hold it.
         stream->SetError(LcUStream::eWRONG_ENTRY);
+        if (s_release)
+            s_release(entry, object);
         return nullptr;
     }
     if (stream->IsError()) {

@@ -39,6 +39,9 @@ public:
     typedef int (*RegisterCallback)(const char *name, WriteCallback write, CreateFunction create,
                                     ReadCallback read, int type);
     typedef void (*UnregisterCallback)(int entry);
+    // Frees an object that a stream read under an archive entry which is not
+    // a drawing-layer class, when nobody holds it.
+    typedef void (*ReleaseCallback)(int entry, void *object);
 
     // Component "ZuglNode": the type table, with ZuglNode itself as type 1.
     static int Initialise();
@@ -71,6 +74,9 @@ public:
     static int IsTypeOfType(int type, int ancestor);
     static void FindSubTypes(int type, int unused, LcUInt32Vector *out);
     static void SetRegisterCallbacks(RegisterCallback reg, UnregisterCallback unreg);
+    // Set by the owner of the archive registry, which alone knows how the
+    // objects of its other classes are freed; null leaves them alone.
+    static void SetReleaseCallback(ReleaseCallback release);
 
     // Persistence through the archive: a definition the first time a node is
     // met in a stream, a back-reference later. An abstract or unregistered
@@ -78,8 +84,9 @@ public:
     static void Write(LcUWriteStream *stream, const ZuglNode *node);
     void Write(LcUWriteStream *stream) const { Write(stream, this); }
     static void WriteTK3(LcUWriteStream *stream, const ZuglNode *node, int type);
-    // The node read (null for a null reference, an error or a node that is
-    // not a drawing-layer node: error 24). No reference is taken for the caller.
+    // The node read (null for a null reference, an error or an object that
+    // is not a drawing-layer node: error 24, and that object is released
+    // through the release callback). No reference is taken for the caller.
     static ZuglNode *Read(LcUReadStream *stream);
     // As Read; a node not of the given type sets error 24 and gives null.
     static ZuglNode *ReadChecked(LcUReadStream *stream, int type);

@@ -3,6 +3,8 @@
 // stream contexts and a progress report that can cancel.
 #include "archive/LcOaArchive.h"
 
+#include "chunk/LcUChunkFileReplace.h"
+#include "chunk/LcUChunkFileSink.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "node/ZuglDB.h"
@@ -237,13 +239,36 @@ void LcOaArchive::SetPaged(int flag)
     m_base_context.SetPaged(flag);
 }
 
-void LcOaArchive::SetWriteVersion(int version)
+int LcOaArchive::IsWritableVersion(int version)
 {
+    // Versions 0 to 2 are read only; 4 and those above the current one have
+    // no format word, so what they write names no format a reader knows.
+    return version == 3 || (version >= 5 && version <= LcOaBase::eCURRENT_VERSION);
+}
+
+int LcOaArchive::CheckWriteVersion()
+{
+    if (!m_write_version_refused)
+        return 1;
+    SetError(eUNKNOWN_CONFIG);
+    return 0;
+}
+
+int LcOaArchive::SetWriteVersion(int version)
+{
+    if (!IsWritableVersion(version)) {
+        m_write_version_refused = 1;
+        SetError(eUNKNOWN_CONFIG);
+        PostError(LcUError::eDEBUG, eUNKNOWN_CONFIG, this, "LcOaArchive: version %d cannot be written", version);
+        return 0;
+    }
+    m_write_version_refused = 0;
     m_base_context.SetProxyWriteVersion(version);
     SetFormatVersion(version);
     SetWideStringEncoding(version <= 3 ? eMULTI : eUTF8);
     LcOaBase::VersionToVersionString(version, &m_version_word);
     SetFormatName(m_version_word.IsEmpty() ? nullptr : m_version_word.GetString());
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +366,7 @@ void LcOaArchive::RemoveReadRelay()
 
 int LcOaArchive::BeginWrite(unsigned total)
 {
-    if (m_state != eIDLE)
+    if (m_state != eIDLE || !CheckWriteVersion())
         return 0;
     m_total = total;
     m_state = eWRITING;
@@ -407,7 +432,7 @@ int LcOaArchive::WriteRoot(const LcOaBase *partition)
         if (!result)
             return 0;
     } else {
-        result = IsError() ? 0 : 1;
+        result = IsError() || !CheckWriteVersion() ? 0 : 1;
     }
     if (result == 1)
         LcOaBase::Write(this, partition);
@@ -415,6 +440,30 @@ int LcOaArchive::WriteRoot(const LcOaBase *partition)
         return IsError() ? 0 : result;
     if (!EndWrite())
         return 0;
+    return result;
+}
+
+int LcOaArchive::WriteRootFile(const char *path, const LcOaBase *partition)
+{
+    if (m_state != eIDLE || !CheckWriteVersion())
+        return 0;
+    LcUChunkFileReplace target;
+    if (!target.Open(path)) {
+        SetError(eWRITE_BEGIN_FAILED);
+        return 0;
+    }
+    LcUChunkFileSink sink(target.GetFile());
+    LcUStreamSink *writeSink = LcUWriteStream::GetSink();
+    LcUStreamSink *readSink = m_read_stream.GetSink();
+    SetSink(&sink);
+    int result = WriteRoot(partition);
+    LcUWriteStream::SetSink(writeSink);
+    m_read_stream.SetSink(readSink);
+    // A failed write leaves the temporary to the destructor, which removes it.
+    if (result && !target.Commit()) {
+        SetError(eWRITE_END_FAILED);
+        result = 0;
+    }
     return result;
 }
 

@@ -67,6 +67,19 @@ public:
     int WriteRoot(const LcOaBase *partition);
     LcOaBase *ReadRoot();
 
+    // Writes the whole archive into the file at path (UTF-8) without ever
+    // exposing a partial document under that name: into an exclusive
+    // temporary beside it, synced, then renamed over it (LcUChunkFileReplace).
+    // On failure the file keeps what it held. Not inside an open bracket.
+    template <class P = LcOaPartition> int WriteFile(const char *path, const P *partition)
+    {
+        if (m_state != eIDLE)
+            return 0;
+        m_base_context.SetRootPartition(const_cast<P *>(partition));
+        return WriteRootFile(path, partition);
+    }
+    int WriteRootFile(const char *path, const LcOaBase *partition);
+
     // Bracketed operations.
     int BeginWrite(unsigned total);
     int EndWrite();
@@ -80,7 +93,12 @@ public:
     void SetCompressed(int flag);
     void SetSink(LcUStreamSink *sink);
     void SetPaged(int flag);
-    void SetWriteVersion(int version);
+    // Only versions that readers accept can be written: 3, 5 and 6 to the
+    // current one. Another version is refused (0, the stream's error
+    // eUNKNOWN_CONFIG) and the version set before stays; until a writable
+    // version is set again, every write of this archive fails the same way.
+    int SetWriteVersion(int version);
+    static int IsWritableVersion(int version);
     void SetAutoConfig(int flag) { m_auto_config = flag; }
     void SetWriteExtensions(int flag) { m_write_extensions = flag; }
 
@@ -128,6 +146,8 @@ private:
     void InsertReadRelay();
     void RemoveReadRelay();
     int Report(double fraction);
+    // 1 while the last version asked for is writable; else sets the error.
+    int CheckWriteVersion();
 
     LcUReadStream m_read_stream;
     int m_state = eIDLE;
@@ -137,6 +157,7 @@ private:
     ZuglStreamContext m_gl_context;
     LcOaBaseStreamContext m_base_context;
     LcUStringBuffer m_version_word;
+    int m_write_version_refused = 0;
     ProgressFunction m_progress;
     void *m_progress_data;
     unsigned m_total = 0;

@@ -89,8 +89,8 @@ std::vector<unsigned char> *s_entry_kinds = nullptr;
 char s_format_name[32];
 // Objects whose contents are being read on this thread, innermost last.
 thread_local std::vector<const LcOaBase *> s_reading;
-// Definitions being written on this thread.
-thread_local int s_write_depth = 0;
+// Objects whose contents are being written on this thread, innermost last.
+thread_local std::vector<const LcOaBase *> s_writing;
 
 TypeRecord *GetRecord(int type)
 {
@@ -103,6 +103,14 @@ int IsBeingRead(const LcOaBase *object)
 {
     for (const LcOaBase *reading : s_reading)
         if (reading == object)
+            return 1;
+    return 0;
+}
+
+int IsBeingWritten(const LcOaBase *object)
+{
+    for (const LcOaBase *writing : s_writing)
+        if (writing == object)
             return 1;
     return 0;
 }
@@ -295,6 +303,9 @@ int LcOaBase::Initialise()
         s_entry_types = new std::vector<int>(eNUM_FIXED_CLASSES, 0);
         s_entry_kinds = new std::vector<unsigned char>(eNUM_FIXED_CLASSES, eKIND_NONE);
         ZuglDB::Initialise(RegisterZuglClass, UnregisterZuglClass);
+        // A drawing-layer reader that meets one of our objects where it
+        // expects a node hands it back here to be freed.
+        ZuglNode::SetReleaseCallback(ReleaseReadObject);
     }
     return 1;
 }
@@ -302,6 +313,7 @@ int LcOaBase::Initialise()
 int LcOaBase::Terminate()
 {
     if (s_component.Terminate()) {
+        ZuglNode::SetReleaseCallback(nullptr);
         ZuglDB::Terminate();
         int type = m_class_type;
         UnregisterSubClass(&type);
@@ -505,13 +517,13 @@ int LcOaBase::WriteStub(LcUWriteStream *stream, int, const void *object)
 {
     // A graph nested deeper than a reader accepts would make a document
     // that cannot be opened: refuse it while writing.
-    if (s_write_depth >= eMAX_READ_DEPTH) {
+    if (s_writing.size() >= (size_t)eMAX_READ_DEPTH) {
         SetBadData(stream);
         return 0;
     }
-    ++s_write_depth;
+    s_writing.push_back(static_cast<const LcOaBase *>(object));
     static_cast<const LcOaBase *>(object)->WriteContents(stream);
-    --s_write_depth;
+    s_writing.pop_back();
     return 1;
 }
 
@@ -585,6 +597,12 @@ int LcOaBase::Write(LcUWriteStream *stream, const LcOaBase *object)
     }
     if (!record || record->m_class_id == 0) {
         stream->SetError(LcUStream::eEXTENSION_CONFLICT);
+        return 0;
+    }
+    if (IsBeingWritten(current)) {
+        // A reference back to an object whose contents are being written is
+        // a cycle: readers refuse it, so no document may hold one.
+        SetBadData(stream);
         return 0;
     }
     stream->WriteObjectExt(current, record->m_class_id, current->GetExtData());

@@ -1,17 +1,25 @@
 // The object archive: round trips at every written version, sharing, the
-// zlib body, brackets, progress, and bad input.
+// zlib body, brackets, progress, bad input, refused versions and cycles,
+// and documents written to disk.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "appearance/ZuglMaterial.h"
 #include "archive/LcOaArchive.h"
+#include "chunk/LcUChunkFileReplace.h"
 #include "name/LcOaName.h"
 #include "object/LcOaBase.h"
+#include "platform/LcUSysFilePosix.h"
 #include "stream/LcUStreamBuffer.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
@@ -62,8 +70,9 @@ std::vector<unsigned char> WriteScene(const LcOaBase *root, int version, int com
     {
         LcOaArchive archive(&buffer);
         archive.SetCompressed(compressed);
-        if (version != LcOaBase::eCURRENT_VERSION)
-            archive.SetWriteVersion(version);
+        if (version != LcOaBase::eCURRENT_VERSION) {
+            EXPECT_EQ(archive.SetWriteVersion(version), 1) << version;
+        }
         EXPECT_EQ(archive.WriteRoot(root), 1) << version;
     }
     return Bytes(buffer);
@@ -403,14 +412,21 @@ TEST_F(LcOaArchiveTest, WrongClassesCyclesAndDeepNestingAreBadData)
         EXPECT_EQ(archive.GetReadStream()->GetError(), LcUStream::eWRONG_ENTRY);
         archive.EndRead(0);
     }
-    // A group that holds itself: the back reference is refused.
+    // A group that holds itself (written by the raw group, since the
+    // archive's own writer refuses cycles): the back reference is refused.
     {
-        TkTestGroup *loop = new TkTestGroup;
-        loop->Ref();
+        TkTestGroup *loop = MakeChain(1, 1);
         loop->m_children.PushBack(loop);
-        std::vector<unsigned char> bytes = WriteScene(loop, LcOaBase::eCURRENT_VERSION, 1);
+        LcUStreamBuffer written;
+        {
+            LcOaArchive archive(&written);
+            ASSERT_EQ(archive.BeginWrite(0), 1);
+            archive.WriteObjectExt(static_cast<const LcOaBase *>(loop), TkRawGroup::s_id, nullptr);
+            ASSERT_EQ(archive.EndWrite(), 1);
+        }
         loop->m_children.Clear();
         loop->Unref();
+        std::vector<unsigned char> bytes = Bytes(written);
         LcUStreamBuffer buffer;
         buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
         LcOaArchive archive(&buffer);
@@ -449,4 +465,267 @@ TEST_F(LcOaArchiveTest, WrongClassesCyclesAndDeepNestingAreBadData)
     const unsigned char *data = buffer.GetAlignedBuffer();
     std::vector<unsigned char> bytes(data, data + buffer.GetAlignedUsed());
     EXPECT_EQ(ReadScene(bytes), nullptr);
+}
+
+TEST_F(LcOaArchiveTest, ObjectOfAnotherClassWhereANodeIsExpectedIsFreed)
+{
+    // A root holding one group; with its child count lowered by one, the
+    // reader takes the child's definition for the root's material.
+    TkTestGroup *root = new TkTestGroup;
+    root->Ref();
+    TkTestGroup *child = new TkTestOtherGroup;
+    root->m_children.PushBack(child);
+    std::vector<unsigned char> bytes = WriteScene(root, LcOaBase::eCURRENT_VERSION, 0);
+    root->Unref();
+    // The count is the word just before the child's definition (object
+    // number 101 of the child's class).
+    const std::uint32_t definition[2] = {101, (std::uint32_t)LcOaBase::GetEntryForType(TkTestOtherGroup::m_class_type)};
+    const unsigned char *mark = reinterpret_cast<const unsigned char *>(definition);
+    auto at = std::search(bytes.begin(), bytes.end(), mark, mark + sizeof definition);
+    ASSERT_NE(at, bytes.end());
+    ASSERT_GE(at - bytes.begin(), 4);
+    ASSERT_EQ(at[-4], 1);
+    at[-4] = 0;
+
+    int live = TkTestGroup::s_live;
+    {
+        LcUStreamBuffer buffer;
+        buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+        LcOaArchive archive(&buffer);
+        ASSERT_EQ(archive.BeginRead(0), 1);
+        EXPECT_EQ(archive.ReadRoot(), nullptr);
+        EXPECT_EQ(archive.GetReadStream()->GetError(), LcUStream::eWRONG_ENTRY);
+        archive.EndRead(0);
+    }
+    // Under the address sanitizer the leak check at exit reports it too.
+    EXPECT_EQ(TkTestGroup::s_live, live);
+}
+
+TEST_F(LcOaArchiveTest, UnwritableVersionsAreRefusedAndWriteNothing)
+{
+    for (int version : {-7, 0, 1, 2, 4, 73, 1000}) {
+        LcUStreamBuffer buffer;
+        LcOaArchive archive(&buffer);
+        ASSERT_EQ(archive.SetWriteVersion(40), 1);
+        EXPECT_EQ(archive.SetWriteVersion(version), 0) << version;
+        EXPECT_EQ(archive.GetError(), LcUStream::eUNKNOWN_CONFIG) << version;
+        EXPECT_EQ(archive.GetFormatVersion(), 40) << version;
+        EXPECT_EQ(archive.WriteRoot(m_scene), 0) << version;
+        EXPECT_EQ(archive.GetError(), LcUStream::eUNKNOWN_CONFIG) << version;
+        EXPECT_EQ(archive.BeginWrite(0), 0) << version;
+        EXPECT_EQ(archive.GetState(), LcOaArchive::eIDLE);
+        EXPECT_EQ(buffer.GetAlignedUsed(), 0) << version;
+        // A writable version lifts the refusal.
+        EXPECT_EQ(archive.SetWriteVersion(LcOaBase::eCURRENT_VERSION), 1);
+        EXPECT_EQ(archive.WriteRoot(m_scene), 1) << version;
+        LcOaBase *read = ReadScene(Bytes(buffer));
+        EXPECT_NE(read, nullptr) << version;
+        LcOaBase::TakeAndRelease(read);
+    }
+    // Inside an open bracket the refusal fails the writes that follow.
+    LcUStreamBuffer buffer;
+    LcOaArchive archive(&buffer);
+    ASSERT_EQ(archive.BeginWrite(0), 1);
+    EXPECT_EQ(archive.SetWriteVersion(4), 0);
+    EXPECT_EQ(archive.WriteRoot(m_scene), 0);
+    archive.EndWrite();
+}
+
+namespace {
+
+// The scene objects in a cycle; what holds the cycle, to break it again.
+struct Cycle
+{
+    const char *m_name;
+    TkTestGroup *m_root;
+    std::vector<TkTestGroup *> m_holders;
+};
+
+Cycle MakeCycle(int which)
+{
+    TkTestGroup *root = new TkTestGroup;
+    root->Ref();
+    TkTestLeaf *leaf = which ? new TkTestLeaf : nullptr;
+    switch (which) {
+    case 0:
+        root->m_children.PushBack(root);
+        return {"root holds itself", root, {root}};
+    case 1: {
+        TkTestGroup *sub = new TkTestOtherGroup;
+        root->m_children.PushBack(leaf);
+        root->m_children.PushBack(sub);
+        sub->m_children.PushBack(root);
+        return {"root below its child", root, {root, sub}};
+    }
+    default: {
+        // Below the root, past a shared leaf: sub -> deeper -> sub.
+        TkTestGroup *sub = new TkTestOtherGroup;
+        TkTestGroup *deeper = new TkTestOtherGroup;
+        root->m_children.PushBack(leaf);
+        root->m_children.PushBack(sub);
+        sub->m_children.PushBack(leaf);
+        sub->m_children.PushBack(deeper);
+        deeper->m_children.PushBack(sub);
+        return {"two groups below the root", root, {root, sub, deeper}};
+    }
+    }
+}
+
+// Holds every group of the cycle while their children go, then lets go of
+// them and of the root.
+void BreakCycle(Cycle &cycle)
+{
+    for (TkTestGroup *holder : cycle.m_holders)
+        holder->Ref();
+    for (TkTestGroup *holder : cycle.m_holders)
+        holder->m_children.Clear();
+    for (TkTestGroup *holder : cycle.m_holders)
+        holder->Unref();
+    cycle.m_root->Unref();
+}
+
+// A private folder below the temporary folder, removed with its contents.
+class TkScratchFolder
+{
+public:
+    TkScratchFolder()
+    {
+        std::string pattern = LcUSysFilePosix::SystemTempDir() + "/zumodel-archive-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~TkScratchFolder()
+    {
+        if (!m_path.empty())
+            LcUSysFilePosix::RemoveTree(m_path);
+    }
+    const std::string &Path() const { return m_path; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        if (DIR *dir = opendir(m_path.c_str())) {
+            while (dirent *entry = readdir(dir))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int CancelAtOnce(double, void *) { return 0; }
+
+// Ends the process once the whole document is in its temporary, before it
+// is renamed: what a writer killed at that moment leaves.
+int DieAtTheEnd(double fraction, void *)
+{
+    if (fraction == 1.0)
+        _exit(0);
+    return 1;
+}
+
+} // namespace
+
+TEST_F(LcOaArchiveTest, CyclesAreRefusedWhenWriting)
+{
+    TkScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::string path = folder.Path() + "/scene.tkd";
+    LcOaArchive good(nullptr);
+    ASSERT_EQ(good.WriteRootFile(path.c_str(), m_scene), 1);
+    std::vector<unsigned char> old = FileBytes(path);
+    for (int which = 0; which < 3; ++which) {
+        Cycle cycle = MakeCycle(which);
+        {
+            LcUStreamBuffer buffer;
+            LcOaArchive archive(&buffer);
+            EXPECT_EQ(archive.WriteRoot(cycle.m_root), 0) << cycle.m_name;
+            EXPECT_EQ(archive.GetError(), LcUStream::ePARSE_ERROR) << cycle.m_name;
+        }
+        // On disk nothing of it appears: the old document stays as it was.
+        LcOaArchive archive(nullptr);
+        EXPECT_EQ(archive.WriteRootFile(path.c_str(), cycle.m_root), 0) << cycle.m_name;
+        EXPECT_EQ(FileBytes(path), old) << cycle.m_name;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"scene.tkd"}) << cycle.m_name;
+        BreakCycle(cycle);
+    }
+    // Sharing without a cycle still writes, each shared object once.
+    LcUStreamBuffer buffer;
+    LcOaArchive archive(&buffer);
+    EXPECT_EQ(archive.WriteRoot(m_scene), 1);
+}
+
+TEST_F(LcOaArchiveTest, FilesAreReplacedOnlyByWholeDocuments)
+{
+    TkScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::string path = folder.Path() + "/scene.tkd";
+    const std::vector<std::string> onlyTheDocument = {"scene.tkd"};
+
+    // A new file holds exactly what the archive writes to memory.
+    {
+        LcOaArchive archive(nullptr);
+        ASSERT_EQ(archive.WriteRootFile(path.c_str(), m_scene), 1);
+    }
+    std::vector<unsigned char> first = FileBytes(path);
+    EXPECT_EQ(first, WriteScene(m_scene, LcOaBase::eCURRENT_VERSION, 1));
+    LcOaBase *read = ReadScene(first);
+    ExpectSameScene(m_scene, read, LcOaBase::eCURRENT_VERSION);
+    LcOaBase::TakeAndRelease(read);
+
+    // A cancelled write and a refused version leave it as it was.
+    {
+        LcOaArchive archive(nullptr, CancelAtOnce);
+        EXPECT_EQ(archive.WriteRootFile(path.c_str(), m_scene), 0);
+        EXPECT_TRUE(archive.IsCancelled());
+        LcOaArchive refused(nullptr);
+        refused.SetWriteVersion(4);
+        EXPECT_EQ(refused.WriteRootFile(path.c_str(), m_scene), 0);
+    }
+    EXPECT_EQ(FileBytes(path), first);
+    EXPECT_EQ(folder.Names(), onlyTheDocument);
+
+    // A writer killed before its rename leaves its temporary and the old
+    // document; the next write of the same document removes the temporary.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LcOaArchive archive(nullptr, DieAtTheEnd);
+        archive.WriteRootFile(path.c_str(), m_scene);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(std::string(".scene.tkd") + LcUChunkFileReplace::kTempInfix, 0), 0u);
+    EXPECT_EQ(FileBytes(path), first);
+
+    TkTestGroup *other = new TkTestGroup;
+    other->Ref();
+    other->SetUserName(kLeafName);
+    {
+        LcOaArchive archive(nullptr);
+        ASSERT_EQ(archive.SetWriteVersion(30), 1);
+        EXPECT_EQ(archive.WriteRootFile(path.c_str(), other), 1);
+    }
+    EXPECT_EQ(folder.Names(), onlyTheDocument);
+    EXPECT_EQ(FileBytes(path), WriteScene(other, 30, 1));
+    other->Unref();
+
+    // A folder that does not exist: no file, an error.
+    LcOaArchive archive(nullptr);
+    EXPECT_EQ(archive.WriteRootFile((folder.Path() + "/missing/scene.tkd").c_str(), m_scene), 0);
+    EXPECT_EQ(archive.GetError(), LcUStream::eWRITE_BEGIN_FAILED);
 }

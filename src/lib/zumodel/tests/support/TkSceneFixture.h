@@ -15,8 +15,10 @@
 class TkTestGroup : public LcOaSceneBase
 {
 public:
+    TkTestGroup() { ++s_live; }
     ~TkTestGroup() override
     {
+        --s_live;
         if (m_material)
             m_material->Unref();
     }
@@ -52,6 +54,9 @@ public:
     LcOaBaseVector m_children;
     ZuglNode *m_material = nullptr;
     static int m_class_type;
+    // Groups of either class alive now: a reader that drops one without
+    // freeing it leaves this count raised.
+    static int s_live;
 };
 
 // Same layout as the group, but not of the partition's class.
@@ -96,6 +101,7 @@ struct TkSceneClasses
 #include "archive/LcOaArchive.h"
 
 int TkTestGroup::m_class_type = 0;
+int TkTestGroup::s_live = 0;
 int TkTestOtherGroup::m_class_type = 0;
 int TkTestLeaf::m_class_type = 0;
 
