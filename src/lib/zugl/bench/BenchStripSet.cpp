@@ -1,7 +1,9 @@
 // Triangle-strip sets on the off-screen context (llvmpipe when no GPU is
 // present): triangles per second through a quarter-million-triangle set of
 // strips, with client arrays and in immediate mode; and OpenGL calls per
-// draw when many small sets alternate between four appearances.
+// draw when many small sets alternate between four appearances. Both are
+// timed by the wall clock: llvmpipe rasterises on threads of its own, so the
+// CPU time of the calling thread would overstate the throughput.
 //
 // OpenGL calls are counted by a thin layer in this program: it defines the
 // fixed-function entry points that the drawing layer calls, counts each call
@@ -122,6 +124,10 @@ struct Scene
         if (!ok)
             return;
         ctx = new ZuglContext;
+        if (!ctx) {
+            ok = 0;
+            return;
+        }
         glViewport(0, 0, 512, 512);
         const GLfloat direction[4] = {0.3f, 0.5f, 1, 0};
         glLightfv(GL_LIGHT0, GL_POSITION, direction);
@@ -143,7 +149,7 @@ void BM_StripSetTriangles(benchmark::State &state)
 {
     Scene scene;
     if (!scene.ok) {
-        state.SkipWithError("no off-screen OpenGL context");
+        state.SkipWithError("no off-screen OpenGL context or no memory for the drawing context");
         return;
     }
     ZuglTriStripSet *sheet = MakeSheet(256, 500);
@@ -161,7 +167,12 @@ void BM_StripSetTriangles(benchmark::State &state)
     state.counters["tris"] = sheet->GetTris();
     sheet->Unref();
 }
-BENCHMARK(BM_StripSetTriangles)->Arg(0)->Arg(1)->ArgName("arrays")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripSetTriangles)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("arrays")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 256 small sets drawn in turn under four alternating appearances (each with
 // its own material; one transparent). Reports OpenGL calls per draw.
@@ -209,6 +220,11 @@ void BM_StripSetCallsPerDraw(benchmark::State &state)
     for (ZuglTriStripSet *s : sets)
         s->Unref();
 }
-BENCHMARK(BM_StripSetCallsPerDraw)->Arg(0)->Arg(1)->ArgName("arrays")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripSetCallsPerDraw)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("arrays")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -2,6 +2,8 @@
 // triangles): frustum picking and bounding through the generic sinks, and
 // drawing with client vertex arrays and in immediate mode on the off-screen
 // context (llvmpipe when no GPU is present). Reported as triangles per second.
+// Drawing is timed by the wall clock: llvmpipe rasterises on threads of its
+// own, so the CPU time of the calling thread would overstate the throughput.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -128,6 +130,9 @@ void BM_Draw(benchmark::State &state)
         GridArray *grid = new GridArray(200);
         grid->Ref();
         ZuglContext *ctx = new ZuglContext;
+        // A skipped benchmark does not enter its loop.
+        if (!ctx)
+            state.SkipWithError("no memory for the drawing context");
         for (auto _ : state) {
             ctx->Begin(1);
             ctx->SetFeatureBits(state.range(0) ? 3 : 1);
@@ -143,6 +148,6 @@ void BM_Draw(benchmark::State &state)
     }
     ZuglOffscreenContext::Terminate();
 }
-BENCHMARK(BM_Draw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

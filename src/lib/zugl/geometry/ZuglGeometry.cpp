@@ -467,7 +467,7 @@ void ZuglGeometry::InitArrayContext(ZuglVertexArrayContext *arrays, unsigned pro
 
 int ZuglGeometry::CanMerge(const ZuglGeometry *) const { return 0; }
 
-void ZuglGeometry::Merge(const ZuglGeometry *, const ZuglVec3f &) {}
+int ZuglGeometry::Merge(const ZuglGeometry *, const ZuglVec3f &) { return 0; }
 
 int ZuglGeometry::PickTriangle(LcLPickSweep *sweep, const ZuglVec3f &a, const ZuglVec3f &b, const ZuglVec3f &c)
 {

@@ -59,8 +59,10 @@ public:
     virtual void GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayContext *arrays) const;
     // Whether Merge can append other to this geometry (0 here).
     virtual int CanMerge(const ZuglGeometry *other) const;
-    // Appends other, moved by offset (nothing here).
-    virtual void Merge(const ZuglGeometry *other, const ZuglVec3f &offset);
+    // Appends other, moved by offset: 1 when done, 0 when nothing was
+    // appended (always here; a geometry that runs out of memory stays as it
+    // was).
+    virtual int Merge(const ZuglGeometry *other, const ZuglVec3f &offset);
 
     // The sweep's triangle test on float points.
     static int PickTriangle(LcLPickSweep *sweep, const ZuglVec3f &a, const ZuglVec3f &b, const ZuglVec3f &c);

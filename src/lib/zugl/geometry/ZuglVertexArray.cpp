@@ -2,6 +2,8 @@
 // merging, equality, sizes and stream form.
 #include "geometry/ZuglVertexArray.h"
 
+#include <type_traits>
+
 #include "geometry/ZuglVertexArrayContext.h"
 #include "paged/ZuglGeomRef.h"
 #include "state/ZuglContext.h"
@@ -141,37 +143,57 @@ int ZuglVertexArray::CanMerge(const ZuglGeometry *other) const
            BothOrNeither<ZuglColorSet4f>(m_color_set, o->m_color_set);
 }
 
-void ZuglVertexArray::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
+int ZuglVertexArray::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
 {
-    const ZuglVertexArray *o = static_cast<const ZuglVertexArray *>(other);
+    MergedArrays merged;
+    if (!BuildMerge(static_cast<const ZuglVertexArray *>(other), offset, &merged))
+        return 0;
+    CommitMerge(&merged);
+    return 1;
+}
+
+int ZuglVertexArray::BuildMerge(const ZuglVertexArray *o, const ZuglVec3f &offset, MergedArrays *merged)
+{
+    int slot = 0;
+    // Joins target and add into the next slot of merged.
+    auto stage = [&](auto &target, const auto &add) {
+        std::remove_cvref_t<decltype(target)> joined;
+        if (!joined.SetJoined(target, add))
+            return 0;
+        joined.GetArray().Swap(merged->m_built[slot]);
+        merged->m_target[slot++] = &target.GetArray();
+        return 1;
+    };
     ZuglCoordSet3f *coords = const_cast<ZuglCoordSet3f *>(Exact<ZuglCoordSet3f>(m_coord_set));
     const ZuglCoordSet3f *otherCoords = Exact<ZuglCoordSet3f>(o->m_coord_set);
     if (coords && otherCoords) {
-        ZuglArray3f &array = coords->Coord();
-        const ZuglArray3f &add = otherCoords->Coord();
-        // GetNum rounds the byte size down to whole points.
-        const int have = array.GetNum();
-        const int more = add.GetNum();
-        if (more <= ZuglArray3f::kMaxNum - have && array.SetNum(have + more)) {
-            for (int i = 0; i < more; ++i) {
-                ZuglVec3f p = add.Get(i);
-                p += offset;
-                array.Set(have + i, p);
-            }
-        }
+        if (!stage(coords->Coord(), otherCoords->Coord()))
+            return 0;
+        ZuglArray &built = merged->m_built[slot - 1];
+        ZuglVec3f *points = static_cast<ZuglVec3f *>(built.GetData());
+        for (int i = coords->Coord().GetNum(), n = built.GetSize() / (int)sizeof(ZuglVec3f); i < n; ++i)
+            points[i] += offset;
     }
-    if (ZuglTexCoordSet2f *tex = const_cast<ZuglTexCoordSet2f *>(Exact<ZuglTexCoordSet2f>(m_tex_coord_set))) {
-        if (const ZuglTexCoordSet2f *add = Exact<ZuglTexCoordSet2f>(o->m_tex_coord_set))
-            tex->Coord().Append(add->Coord());
-    }
-    if (ZuglNormalSet3f *normals = const_cast<ZuglNormalSet3f *>(Exact<ZuglNormalSet3f>(m_normal_set))) {
-        if (const ZuglNormalSet3f *add = Exact<ZuglNormalSet3f>(o->m_normal_set))
-            normals->Normal().Append(add->Normal());
-    }
-    if (ZuglColorSet4f *colours = const_cast<ZuglColorSet4f *>(Exact<ZuglColorSet4f>(m_color_set))) {
-        if (const ZuglColorSet4f *add = Exact<ZuglColorSet4f>(o->m_color_set))
-            colours->Color().Append(add->Color());
-    }
+    ZuglTexCoordSet2f *tex = const_cast<ZuglTexCoordSet2f *>(Exact<ZuglTexCoordSet2f>(m_tex_coord_set));
+    const ZuglTexCoordSet2f *otherTex = Exact<ZuglTexCoordSet2f>(o->m_tex_coord_set);
+    if (tex && otherTex && !stage(tex->Coord(), otherTex->Coord()))
+        return 0;
+    ZuglNormalSet3f *normals = const_cast<ZuglNormalSet3f *>(Exact<ZuglNormalSet3f>(m_normal_set));
+    const ZuglNormalSet3f *otherNormals = Exact<ZuglNormalSet3f>(o->m_normal_set);
+    if (normals && otherNormals && !stage(normals->Normal(), otherNormals->Normal()))
+        return 0;
+    ZuglColorSet4f *colours = const_cast<ZuglColorSet4f *>(Exact<ZuglColorSet4f>(m_color_set));
+    const ZuglColorSet4f *otherColours = Exact<ZuglColorSet4f>(o->m_color_set);
+    if (colours && otherColours && !stage(colours->Color(), otherColours->Color()))
+        return 0;
+    return 1;
+}
+
+void ZuglVertexArray::CommitMerge(MergedArrays *merged)
+{
+    for (int i = 0; i < 4; ++i)
+        if (merged->m_target[i])
+            merged->m_target[i]->Swap(merged->m_built[i]);
 }
 
 unsigned ZuglVertexArray::InternalSizeOf() const { return 24; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "geometry/ZuglGeometry.h"
+#include "value/ZuglArray.h"
 
 class ZuglColorSet;
 class ZuglCoordSet;
@@ -48,8 +49,9 @@ public:
     // ZuglCoordSet3f, ZuglTexCoordSet2f, ZuglNormalSet3f, ZuglColorSet4f.
     // other must be a vertex array.
     int CanMerge(const ZuglGeometry *other) const override;
-    // Appends other's coordinates moved by offset and its other arrays.
-    void Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
+    // Appends other's coordinates moved by offset and its other arrays: 1,
+    // or 0 with every array unchanged when memory runs out.
+    int Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
 
     unsigned InternalSizeOf() const override;
     // The sizes of the sets present, each shared set counted once.
@@ -83,6 +85,20 @@ protected:
     // reference is created with set (new, held by nobody) as its geometry
     // and reads both. Null, with both released, when either is missing.
     static void *CreateRefWithSet(ZuglVertexArray *set);
+
+    // The grown arrays of a merge, built aside and put in place only once
+    // every one of them (the sets' and the subclass's tables) could be
+    // made, so that a merge that runs out of memory changes nothing.
+    struct MergedArrays
+    {
+        ZuglArray m_built[4];
+        ZuglArray *m_target[4] = {};
+    };
+    // Builds the coordinates with other's moved by offset appended, and the
+    // attribute arrays joined with other's, into merged; 0 when memory fails.
+    int BuildMerge(const ZuglVertexArray *other, const ZuglVec3f &offset, MergedArrays *merged);
+    // Puts the built arrays in place of the sets' arrays; cannot fail.
+    static void CommitMerge(MergedArrays *merged);
 
 private:
     friend class ZuglGeometry;

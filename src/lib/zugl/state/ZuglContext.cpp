@@ -6,7 +6,6 @@
 #include <GL/glext.h>
 
 #include <climits>
-#include <new>
 
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
@@ -82,12 +81,9 @@ LcUComponent* ZuglContext::GetComponent()
     return &s_component;
 }
 
-void* ZuglContext::operator new(size_t size)
+void* ZuglContext::operator new(size_t size) noexcept
 {
-    void* block = LcUMemory::Alloc(unsigned(size), alignof(ZuglContext));
-    if (!block)
-        throw std::bad_alloc();
-    return block;
+    return LcUMemory::Alloc(unsigned(size), alignof(ZuglContext));
 }
 
 void ZuglContext::operator delete(void* block, size_t size)
@@ -95,14 +91,21 @@ void ZuglContext::operator delete(void* block, size_t size)
     LcUMemory::Dealloc(block, unsigned(size), alignof(ZuglContext));
 }
 
+// Without memory for the default appearance (or its material) the context
+// still works: it then leaves those parts to OpenGL's own defaults.
 ZuglContext::ZuglContext()
 {
     m_default_appearance = new ZuglAppearance;
-    m_default_appearance->Ref();
-    m_default_appearance->SetMaterial(new ZuglMaterial);
-    m_default_appearance->SetEnableLighting(1);
-    m_default_appearance->SetShadeModel(GL_SMOOTH);
-    m_default_appearance->SetPolygonMode(GL_FILL);
+    if (m_default_appearance) {
+        m_default_appearance->Ref();
+        if (ZuglMaterial* material = new ZuglMaterial)
+            m_default_appearance->SetMaterial(material);
+        m_default_appearance->SetEnableLighting(1);
+        m_default_appearance->SetShadeModel(GL_SMOOTH);
+        m_default_appearance->SetPolygonMode(GL_FILL);
+    }
+    if (!m_default_appearance || !m_default_appearance->GetMaterial())
+        LcUError::Post(LcUError::eWARNING, &s_component, "ZuglContext: no memory for the default appearance");
     if (ReadSwitch("Disable Extensions") == 1)
         m_extension_state = 1;
     if (ReadSwitch("Disable LockArrays") == 1)
@@ -114,7 +117,8 @@ ZuglContext::~ZuglContext()
     // A render left open still owns its scratch colours.
     if (m_scratch_colors)
         LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
-    m_default_appearance->Unref();
+    if (m_default_appearance)
+        m_default_appearance->Unref();
 }
 
 void ZuglContext::Begin(unsigned contextId)
@@ -150,11 +154,11 @@ void ZuglContext::Begin(unsigned contextId)
     glFrontFace(GL_CCW);
 
     m_transp_pending = 0;
-    m_material = m_default_appearance->GetMaterial();
+    m_material = m_default_appearance ? m_default_appearance->GetMaterial() : nullptr;
     m_full_material_lighting = m_enable_lighting;
     m_full_material_color_material = m_color_material;
-    m_shade_model = m_default_appearance->GetShadeModel();
-    m_polygon_mode = m_default_appearance->GetPolygonMode();
+    m_shade_model = m_default_appearance ? m_default_appearance->GetShadeModel() : unsigned(GL_SMOOTH);
+    m_polygon_mode = m_default_appearance ? m_default_appearance->GetPolygonMode() : unsigned(GL_FILL);
 
     ResendAppearance();
 

@@ -76,7 +76,9 @@ public:
     static int IsInitialised();
     static LcUComponent* GetComponent();
 
-    static void* operator new(size_t size);
+    // Null when memory is exhausted, as for every class of the layer: a
+    // caller of new checks the result.
+    static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
 
     ZuglContext();

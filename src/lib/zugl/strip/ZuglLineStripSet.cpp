@@ -33,7 +33,7 @@ int ZuglLineStripSet::Initialise()
     if (s_component.Initialise("ZuglLineStripSet", "ZuglLineStripSet.cpp")) {
         RegisterSet(&m_class_type, "ZuglLineStripSet4", "ZuglLineStripSet", &ZuglCreateStub, &ZuglCreateStubTK3);
     }
-    return 1;
+    return s_component.IsInitialised();
 }
 
 int ZuglLineStripSet::Terminate()
@@ -41,7 +41,7 @@ int ZuglLineStripSet::Terminate()
     if (s_component.Terminate()) {
         UnregisterSet(&m_class_type);
     }
-    return 1;
+    return s_component.IsInitialised();
 }
 
 int ZuglLineStripSet::IsInitialised() { return s_component.IsInitialised(); }
@@ -96,29 +96,25 @@ void ZuglLineStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayCon
         GLRenderLoop(ctx, *arrays);
 }
 
+// One call per strip, over the strips the shared walk lets through.
 void ZuglLineStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
 {
     const int numStrips = GetNumStrips();
     if (!GetCoordSet() || numStrips == 0)
         return;
-    const int *lengths = m_strip_length.GetData();
-    const int size = arrays.GetArraySize();
     const int clientArrays = ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS;
-    int first = 0;
-    for (int k = 0; k < numStrips; ++k) {
-        const int n = lengths[k];
-        if (n < 0 || n > size - first)
-            return;
-        if (clientArrays) {
-            glDrawArrays(GL_LINE_STRIP, first, n);
-        } else {
-            glBegin(GL_LINE_STRIP);
-            for (int v = first; v < first + n; ++v)
-                arrays.SendGLVertex(ctx, v);
-            glEnd();
-        }
-        first += n;
-    }
+    ZuglStripWalk::Strips(m_strip_length.GetData(), numStrips, nullptr, 0, arrays.GetArraySize(),
+                          [&](int first, int n) {
+                              if (clientArrays) {
+                                  glDrawArrays(GL_LINE_STRIP, first, n);
+                              } else {
+                                  glBegin(GL_LINE_STRIP);
+                                  for (int v = first; v < first + n; ++v)
+                                      arrays.SendGLVertex(ctx, v);
+                                  glEnd();
+                              }
+                              return 0;
+                          });
 }
 
 void ZuglLineStripSet::PickFrustum(ZuglPickFrustumContext *pick)
@@ -146,10 +142,17 @@ void ZuglLineStripSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) cons
     sink->EndIndexed();
 }
 
-void ZuglLineStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
+// All or nothing, as for triangle strips.
+int ZuglLineStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
 {
-    ZuglVertexArray::Merge(other, offset);
-    m_strip_length.Append(static_cast<const ZuglLineStripSet *>(other)->m_strip_length);
+    MergedArrays merged;
+    ZuglArrayi lengths;
+    if (!BuildMerge(static_cast<const ZuglVertexArray *>(other), offset, &merged) ||
+        !lengths.SetJoined(m_strip_length, static_cast<const ZuglLineStripSet *>(other)->m_strip_length))
+        return 0;
+    CommitMerge(&merged);
+    m_strip_length.GetArray().Swap(lengths.GetArray());
+    return 1;
 }
 
 unsigned ZuglLineStripSet::InternalSizeOf() const { return 32; }

@@ -16,6 +16,7 @@ public:
 
     // Component of the class: starts the geometry classes and registers
     // "ZuglLineStripSet4" (old layout "ZuglLineStripSet").
+    // Both return the count of starts still in force, as IsInitialised.
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
@@ -40,7 +41,9 @@ public:
     void GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const override;
     // 2 (lines).
     unsigned GetPrimitiveTypes() const override;
-    void Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
+    // The vertex array merge and other's strip lengths appended; 0 with
+    // nothing changed when memory runs out.
+    int Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
 
     unsigned InternalSizeOf() const override;
     std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;

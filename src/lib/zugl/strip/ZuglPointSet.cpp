@@ -34,7 +34,7 @@ int ZuglPointSet::Initialise()
     if (s_component.Initialise("ZuglPointSet", "ZuglPointSet.cpp")) {
         RegisterSet(&m_class_type, "ZuglPointSet4", "ZuglPointSet", &ZuglCreateStub, &ZuglCreateStubTK3);
     }
-    return 1;
+    return s_component.IsInitialised();
 }
 
 int ZuglPointSet::Terminate()
@@ -42,7 +42,7 @@ int ZuglPointSet::Terminate()
     if (s_component.Terminate()) {
         UnregisterSet(&m_class_type);
     }
-    return 1;
+    return s_component.IsInitialised();
 }
 
 int ZuglPointSet::IsInitialised() { return s_component.IsInitialised(); }

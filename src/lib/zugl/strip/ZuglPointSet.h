@@ -13,6 +13,7 @@ public:
 
     // Component of the class: starts the geometry classes and registers
     // "ZuglPointSet4" (old layout "ZuglPointSet").
+    // Both return the count of starts still in force, as IsInitialised.
     static int Initialise();
     static int Terminate();
     static int IsInitialised();

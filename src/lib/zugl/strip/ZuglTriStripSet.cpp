@@ -36,7 +36,7 @@ int ZuglTriStripSet::Initialise()
     if (s_component.Initialise("ZuglTriStripSet", "ZuglTriStripSet.cpp")) {
         RegisterSet(&m_class_type, "ZuglTriStripSet4", "ZuglTriStripSet", &ZuglCreateStub, &ZuglCreateStubTK3);
     }
-    return 1;
+    return s_component.IsInitialised();
 }
 
 int ZuglTriStripSet::Terminate()
@@ -44,7 +44,7 @@ int ZuglTriStripSet::Terminate()
     if (s_component.Terminate()) {
         UnregisterSet(&m_class_type);
     }
-    return 1;
+    return s_component.IsInitialised();
 }
 
 int ZuglTriStripSet::IsInitialised() { return s_component.IsInitialised(); }
@@ -100,40 +100,31 @@ void ZuglTriStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayCont
         GLRenderLoop(ctx, *arrays);
 }
 
-// One call per strip. A strip that would reach beyond the arrays (a table
-// filled wrongly in memory) ends the draw.
+// One call per strip, over the strips the shared walk lets through, so
+// drawing stops at the same strip as picking and generation: the first one
+// that would reach beyond the arrays (a table filled wrongly in memory).
 void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
 {
     const int numStrips = GetNumStrips();
     if (!GetCoordSet() || numStrips == 0)
         return;
-    const int *lengths = m_strip_length.GetData();
     const int *indices = m_strip_indices.GetData();
-    const int numIndices = m_strip_indices.GetNum();
-    const int size = arrays.GetArraySize();
-    const int limit = numIndices > 0 ? numIndices : size;
     const int clientArrays = ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS;
-    int first = 0;
-    for (int k = 0; k < numStrips; ++k) {
-        const int n = lengths[k];
-        if (n < 0 || n > limit - first)
-            return;
-        if (clientArrays) {
-            if (numIndices > 0)
-                glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_INT, indices + first);
-            else
-                glDrawArrays(GL_TRIANGLE_STRIP, first, n);
-        } else {
-            glBegin(GL_TRIANGLE_STRIP);
-            for (int p = first; p < first + n; ++p) {
-                const int v = numIndices > 0 ? indices[p] : p;
-                if (v >= 0 && v < size)
-                    arrays.SendGLVertex(ctx, v);
-            }
-            glEnd();
-        }
-        first += n;
-    }
+    ZuglStripWalk::Strips(m_strip_length.GetData(), numStrips, indices, m_strip_indices.GetNum(),
+                          arrays.GetArraySize(), [&](int first, int n) {
+                              if (clientArrays) {
+                                  if (indices)
+                                      glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_INT, indices + first);
+                                  else
+                                      glDrawArrays(GL_TRIANGLE_STRIP, first, n);
+                              } else {
+                                  glBegin(GL_TRIANGLE_STRIP);
+                                  for (int p = first; p < first + n; ++p)
+                                      arrays.SendGLVertex(ctx, indices ? indices[p] : p);
+                                  glEnd();
+                              }
+                              return 0;
+                          });
 }
 
 void ZuglTriStripSet::PickFrustum(ZuglPickFrustumContext *pick)
@@ -182,23 +173,34 @@ int ZuglTriStripSet::CanMerge(const ZuglGeometry *other) const
     return ZuglVertexArray::CanMerge(other) && (m_strip_indices.GetNum() == 0) == (o->m_strip_indices.GetNum() == 0);
 }
 
-void ZuglTriStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
+// All or nothing: the vertex arrays and both tables are built aside first,
+// so that a merge that runs out of memory leaves no table claiming vertices
+// the arrays do not hold.
+int ZuglTriStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
 {
     const ZuglTriStripSet *o = static_cast<const ZuglTriStripSet *>(other);
     const ZuglCoordSet3f *coords = GetCoordSet3f();
     const int m = coords ? coords->Coord().GetNum() : 0;
-    ZuglVertexArray::Merge(other, offset);
-    m_strip_length.Append(o->m_strip_length);
+    MergedArrays merged;
+    ZuglArrayi lengths;
+    if (!BuildMerge(o, offset, &merged) || !lengths.SetJoined(m_strip_length, o->m_strip_length))
+        return 0;
+    const int base = m_strip_indices.GetNum();
     const int add = o->m_strip_indices.GetNum();
-    if (m_strip_indices.GetNum() > 0 || add > 0) {
-        const int base = m_strip_indices.GetNum();
-        if (add > ZuglArrayi::kMaxNum - base || !m_strip_indices.SetNum(base + add))
-            return;
-        int *to = m_strip_indices.GetData() + base;
-        const int *from = o->m_strip_indices.GetData();
+    const int withIndices = base > 0 || add > 0;
+    ZuglArrayi indices;
+    if (withIndices) {
+        if (!indices.SetJoined(m_strip_indices, o->m_strip_indices))
+            return 0;
+        int *to = indices.GetData() + base;
         for (int i = 0; i < add; ++i)
-            to[i] = from[i] + m;
+            to[i] += m;
     }
+    CommitMerge(&merged);
+    m_strip_length.GetArray().Swap(lengths.GetArray());
+    if (withIndices)
+        m_strip_indices.GetArray().Swap(indices.GetArray());
+    return 1;
 }
 
 unsigned ZuglTriStripSet::InternalSizeOf() const { return 40; }

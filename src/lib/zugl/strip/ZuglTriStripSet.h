@@ -24,6 +24,7 @@ public:
 
     // Component of the class: starts the geometry classes and registers
     // "ZuglTriStripSet4" (old layout "ZuglTriStripSet").
+    // Both return the count of starts still in force, as IsInitialised.
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
@@ -54,7 +55,10 @@ public:
     unsigned GetPrimitiveTypes() const override;
     // The vertex array test, and both index tables empty or both not.
     int CanMerge(const ZuglGeometry *other) const override;
-    void Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
+    // The vertex array merge, other's strip lengths appended and, when either
+    // index table is not empty, other's indices appended shifted past this
+    // set's coordinates. 0 with nothing changed when memory runs out.
+    int Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
 
     unsigned InternalSizeOf() const override;
     std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;

@@ -77,6 +77,25 @@ public:
         return 1;
     }
 
+    // Makes this array a's elements followed by b's (either may be this
+    // array). 0 when memory fails or the sum is too large (array unchanged).
+    int SetJoined(const ZuglTypedArray &a, const ZuglTypedArray &b)
+    {
+        const int na = a.GetNum();
+        const int nb = b.GetNum();
+        if (nb > kMaxNum - na)
+            return 0;
+        ZuglTypedArray joined;
+        if (!joined.SetNum(na + nb))
+            return 0;
+        if (na > 0)
+            std::memcpy(joined.GetData(), a.GetData(), (size_t)na * sizeof(E));
+        if (nb > 0)
+            std::memcpy(joined.GetData() + na, b.GetData(), (size_t)nb * sizeof(E));
+        m_array.Swap(joined.m_array);
+        return 1;
+    }
+
     void WriteContents(LcUWriteStream *stream) const
     {
         ZuglArrayStream::WriteArray(stream, m_array, (int)sizeof(E), Columns, &WriteScalars);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../ZuglTestMemory.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "context/ZuglImage.h"
@@ -83,6 +84,7 @@ protected:
         if (!m_gl.Create(64, 64))
             GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
         m_context = new ZuglContext;
+        ASSERT_NE(m_context, nullptr);
     }
 
     void TearDown() override
@@ -136,6 +138,64 @@ TEST_F(ZuglContextTest, BeginSetsAKnownState)
     m_context->End();
     EXPECT_EQ(m_context->IsRendering(), 0);
     EXPECT_EQ(m_context->GetContextId(), 0xFFFFFFFFu);
+}
+
+// Out of memory, new gives null as for every class of the layer, instead of
+// throwing across the library's boundary.
+TEST_F(ZuglContextTest, NewGivesNullWhenMemoryRunsOut)
+{
+    ZuglContext* context = reinterpret_cast<ZuglContext*>(1);
+    {
+        ZuglTestExhaustedSize exhausted(sizeof(ZuglContext), alignof(ZuglContext));
+        if (!exhausted.IsExhausted())
+            GTEST_SKIP() << "the memory manager serves from the heap; nothing can run out";
+        context = new ZuglContext;
+    }
+    EXPECT_EQ(context, nullptr);
+    delete context;
+}
+
+// A context that found no memory for its default appearance, or for that
+// appearance's material, still begins, draws and ends a frame, leaving those
+// parts to OpenGL's defaults.
+TEST_F(ZuglContextTest, ContextWithoutItsDefaultAppearanceStillDraws)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned bytes;
+        int appearance;
+    } cases[] = {
+        {"no appearance", unsigned(sizeof(ZuglAppearance)), 0},
+        {"no material", unsigned(sizeof(ZuglMaterial)), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglContext* context = nullptr;
+        {
+            ZuglTestExhaustedSize exhausted(c.bytes);
+            if (!exhausted.IsExhausted())
+                GTEST_SKIP() << "the memory manager serves from the heap; nothing can run out";
+            context = new ZuglContext;
+        }
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->GetDefaultAppearance() != nullptr, c.appearance);
+        if (context->GetDefaultAppearance()) {
+            EXPECT_EQ(context->GetDefaultAppearance()->GetMaterial(), nullptr);
+        }
+        context->Begin(1);
+        EXPECT_EQ(context->GetMaterial(), nullptr);
+        EXPECT_EQ(GetInt(GL_SHADE_MODEL), GL_SMOOTH);
+        context->BeginGeometry(ZuglContext::eNORMALS | ZuglContext::eCOLORS, GL_AMBIENT_AND_DIFFUSE);
+        glBegin(GL_TRIANGLES);
+        glVertex3f(-1, -1, 0);
+        glVertex3f(1, -1, 0);
+        glVertex3f(0, 1, 0);
+        glEnd();
+        context->End();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        delete context;
+    }
 }
 
 TEST_F(ZuglContextTest, SendsNoRedundantState)

@@ -11,16 +11,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "../ZuglTestMemory.h"
 #include "../ZuglTestStreams.h"
 #include "ZuglTestStrips.h"
 #include "context/ZuglImage.h"
 #include "context/ZuglOffscreenContext.h"
 #include "geometry/ZuglVertexArrayContext.h"
 #include "paged/ZuglGeomRef.h"
+#include "pick/ZuglPickFrustumContext.h"
 #include "state/ZuglContext.h"
 #include "strip/ZuglLineStripSet.h"
 #include "strip/ZuglPointSet.h"
 #include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglColorSet4f.h"
 
 namespace {
 
@@ -38,6 +41,39 @@ T *Hold(T *node)
 {
     node->Ref();
     return node;
+}
+
+// Three quads one unit high side by side, centred at x = -1, 0 and 1 and
+// 0.8 wide, each a strip of four vertices through the index table. The last
+// index of the middle strip is last (7 keeps it within the 12 coordinates).
+ZuglTriStripSet *ThreeQuads(int last)
+{
+    ZuglCoordSet3f *coords = new ZuglCoordSet3f;
+    coords->Coord().SetNum(12);
+    for (int q = 0; q < 3; ++q)
+        for (int k = 0; k < 4; ++k)
+            coords->Coord().Set(4 * q + k,
+                                ZuglVec3f((float)(q - 1) + (k % 2 ? 0.4f : -0.4f), k < 2 ? -0.5f : 0.5f, 0));
+    ZuglTriStripSet *set = new ZuglTriStripSet;
+    set->SetCoordSet(coords);
+    SetInts(set->StripLength(), {4, 4, 4});
+    SetInts(set->StripIndices(), {0, 1, 2, 3, 4, 5, 6, last, 8, 9, 10, 11});
+    return set;
+}
+
+// Whether frustum picking hits the set in the lower left of the quad
+// centred at x = centre (inside the quad's first triangle).
+int PickedAt(ZuglGeometry *set, float centre)
+{
+    const LcLPlane3f planes[6] = {
+        LcLPlane3f(LcLUnitVec3f(1, 0, 0), centre - 0.3),  LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -(centre - 0.1)),
+        LcLPlane3f(LcLUnitVec3f(0, 1, 0), -0.4),          LcLPlane3f(LcLUnitVec3f(0, -1, 0), 0.2),
+        LcLPlane3f(LcLUnitVec3f(0, 0, -1), -10.0),        LcLPlane3f(LcLUnitVec3f(0, 0, 1), -10.0),
+    };
+    const LcLPickFrustum3f frustum(planes, 6);
+    ZuglPickFrustumContext pick(&frustum);
+    set->PickFrustum(&pick);
+    return pick.GetPickType() != ZuglPickFrustumContext::ePICK_NONE;
 }
 
 } // namespace
@@ -67,6 +103,37 @@ TEST(ZuglStripSets, TriangleStripWalk)
         EXPECT_EQ(set->GetTris(), c.tris);
         EXPECT_EQ(Generate(set), c.expected);
         EXPECT_EQ(set->GetPrimitiveTypes(), 1u);
+        set->Unref();
+    }
+}
+
+// Every path walks the strips with one bounds rule: a strip is used only
+// when all of it lies within the arrays, and the first strip that does not
+// ends the walk, so a bad index anywhere in a strip leaves exactly the
+// strips before it.
+TEST(ZuglStripSets, StripWithABadIndexEndsTheWalkBeforeIt)
+{
+    ZuglLayer layer;
+    const Prims all = {{0, 1, 2}, {2, 1, 3}, {4, 5, 6}, {6, 5, 7}, {8, 9, 10}, {10, 9, 11}};
+    const Prims first = {{0, 1, 2}, {2, 1, 3}};
+    struct Case
+    {
+        const char *what;
+        int last;
+        Prims expected;
+        int picked[3];
+    } cases[] = {
+        {"all within", 7, all, {1, 1, 1}},
+        {"index one beyond the coordinates", 12, first, {1, 0, 0}},
+        {"index far beyond", 1 << 30, first, {1, 0, 0}},
+        {"negative index", -1, first, {1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglTriStripSet *set = Hold(ThreeQuads(c.last));
+        EXPECT_EQ(Generate(set), c.expected);
+        for (int q = 0; q < 3; ++q)
+            EXPECT_EQ(PickedAt(set, (float)(q - 1)), c.picked[q]) << "quad " << q;
         set->Unref();
     }
 }
@@ -124,6 +191,136 @@ TEST(ZuglStripSets, MergeAppendsStripsAndShiftsIndices)
     a->Unref();
     b->Unref();
     plain->Unref();
+}
+
+namespace {
+
+// A set of kind 0 (triangle strips with indices), 1 (line strips) or 2
+// (points) with n coordinates and n 4-float colours, and strip tables that
+// fit them.
+ZuglVertexArray *MergeSet(int kind, int n, std::initializer_list<int> lengths,
+                          std::initializer_list<int> indices)
+{
+    ZuglVertexArray *set;
+    if (kind == 0) {
+        ZuglTriStripSet *t = new ZuglTriStripSet;
+        SetInts(t->StripLength(), lengths);
+        SetInts(t->StripIndices(), indices);
+        set = t;
+    } else if (kind == 1) {
+        ZuglLineStripSet *l = new ZuglLineStripSet;
+        SetInts(l->StripLength(), lengths);
+        set = l;
+    } else {
+        set = new ZuglPointSet;
+    }
+    set->Ref();
+    set->SetCoordSet(MakeCoords(n));
+    ZuglColorSet4f *colours = new ZuglColorSet4f;
+    colours->Color().SetNum(n);
+    for (int i = 0; i < n; ++i)
+        colours->Color().Set(i, ZuglVec4f(0.1f * (float)i, 0.5f, 1.0f, 1.0f));
+    set->SetColorSet(colours);
+    return set;
+}
+
+int IsWithinArrays(const ZuglVertexArray *set)
+{
+    if (set->IsOfType(ZuglTriStripSet::GetClassType()))
+        return static_cast<const ZuglTriStripSet *>(set)->IsValid();
+    if (set->IsOfType(ZuglLineStripSet::GetClassType()))
+        return static_cast<const ZuglLineStripSet *>(set)->IsValid();
+    return 1;
+}
+
+} // namespace
+
+// A merge that runs out of memory for any one of the grown arrays returns 0
+// and leaves the set exactly as it was: no table then claims vertices the
+// arrays do not hold. Merging 3 vertices into 5 grows the coordinates to
+// 96 bytes and the colours to 128, the strip lengths (2 + 1) to 12 and the
+// indices (5 + 3) to 32, so exhausting one of those sizes fails one array.
+TEST(ZuglStripSets, MergeThatRunsOutOfMemoryChangesNothing)
+{
+    ZuglLayer layer;
+    struct Case
+    {
+        const char *what;
+        int kind;
+        unsigned failing;
+    } cases[] = {
+        {"triangle strips, enough memory", 0, 0},
+        {"triangle strips, coordinates", 0, 96},
+        {"triangle strips, colours", 0, 128},
+        {"triangle strips, strip lengths", 0, 12},
+        {"triangle strips, strip indices", 0, 32},
+        {"line strips, enough memory", 1, 0},
+        {"line strips, coordinates", 1, 96},
+        {"line strips, strip lengths", 1, 12},
+        {"points, enough memory", 2, 0},
+        {"points, coordinates", 2, 96},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglVertexArray *a = MergeSet(c.kind, 5, {3, 2}, {4, 3, 2, 1, 0});
+        ZuglVertexArray *before = MergeSet(c.kind, 5, {3, 2}, {4, 3, 2, 1, 0});
+        ZuglVertexArray *b = MergeSet(c.kind, 3, {3}, {0, 1, 2});
+        ASSERT_EQ(a->CanMerge(b), 1);
+        const unsigned tris = a->GetTris();
+        int merged;
+        {
+            ZuglTestExhaustedSize exhausted(c.failing);
+            if (c.failing && !exhausted.IsExhausted())
+                GTEST_SKIP() << "the memory manager serves from the heap; nothing can run out";
+            merged = a->Merge(b, ZuglVec3f(10, 0, 0));
+        }
+        EXPECT_EQ(merged, c.failing ? 0 : 1);
+        EXPECT_EQ(IsWithinArrays(a), 1);
+        if (c.failing) {
+            EXPECT_EQ(a->Equals(before), 1);
+            EXPECT_EQ(a->GetTris(), tris);
+        } else {
+            const ZuglArray3f &coords = static_cast<const ZuglCoordSet3f *>(a->GetCoordSet())->Coord();
+            ASSERT_EQ(coords.GetNum(), 8);
+            EXPECT_EQ(coords.Get(7), ZuglVec3f(12, 0, 0));
+            EXPECT_EQ(static_cast<const ZuglColorSet4f *>(a->GetColorSet())->Color().GetNum(), 8);
+            EXPECT_EQ(a->GetTris(), tris + b->GetTris());
+        }
+        a->Unref();
+        before->Unref();
+        b->Unref();
+    }
+}
+
+// The sets' components count their starts as the layer's other counted
+// components do: each call returns the number of starts still in force
+// (the layer's own start among them).
+TEST(ZuglStripSets, ComponentsCountTheirStarts)
+{
+    ZuglLayer layer;
+    struct Case
+    {
+        const char *what;
+        int (*initialise)();
+        int (*terminate)();
+        int (*isInitialised)();
+    } cases[] = {
+        {"triangle strips", &ZuglTriStripSet::Initialise, &ZuglTriStripSet::Terminate,
+         &ZuglTriStripSet::IsInitialised},
+        {"line strips", &ZuglLineStripSet::Initialise, &ZuglLineStripSet::Terminate,
+         &ZuglLineStripSet::IsInitialised},
+        {"points", &ZuglPointSet::Initialise, &ZuglPointSet::Terminate, &ZuglPointSet::IsInitialised},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int held = c.isInitialised();
+        ASSERT_GE(held, 1);
+        EXPECT_EQ(c.initialise(), held + 1);
+        EXPECT_EQ(c.initialise(), held + 2);
+        EXPECT_EQ(c.terminate(), held + 1);
+        EXPECT_EQ(c.terminate(), held);
+        EXPECT_EQ(c.isInitialised(), held);
+    }
 }
 
 TEST(ZuglStripSets, StreamFormsByVersion)
@@ -318,9 +515,11 @@ protected:
             GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
     }
 
-    void Draw(ZuglGeometry *g, unsigned features, ZuglImage *image, unsigned primitiveBits = 15)
+    // Draws g seen from above at an angle, or straight from the front.
+    void Draw(ZuglGeometry *g, unsigned features, ZuglImage *image, unsigned primitiveBits = 15, int turned = 1)
     {
         ZuglContext *ctx = new ZuglContext;
+        ASSERT_NE(ctx, nullptr);
         ctx->Begin(1);
         ctx->SetFeatureBits(features);
         ctx->SetPrimitiveBits(primitiveBits);
@@ -340,8 +539,10 @@ protected:
         glLightfv(GL_LIGHT0, GL_POSITION, direction);
         glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
         glEnable(GL_LIGHT0);
-        glRotatef(30, 1, 0, 0);
-        glRotatef(40, 0, 1, 0);
+        if (turned) {
+            glRotatef(30, 1, 0, 0);
+            glRotatef(40, 0, 1, 0);
+        }
         g->GLRender(ctx);
         ctx->End();
         delete ctx;
@@ -438,6 +639,50 @@ TEST_F(StripDrawing, StripsBeyondTheArraysAreNotDrawn)
         SetInts(lines->StripLength(), {2, 1000000});
         Draw(lines, features, &image);
         lines->Unref();
+    }
+}
+
+// Drawn straight from the front, the three quads of ThreeQuads cover three
+// separate columns of the picture. A bad index in the middle strip leaves
+// only the first quad, with client arrays and in immediate mode alike,
+// exactly what picking and generation see.
+TEST_F(StripDrawing, StripWithABadIndexDrawsOnlyTheStripsBeforeIt)
+{
+    // Lit pixels inside the quad centred at x = centre (with a margin of two
+    // pixels); the view spans x in [-1.5, 1.5] and y in [-1, 1].
+    auto litIn = [](const ZuglImage &image, float centre) {
+        const int x0 = (int)((centre - 0.4f + 1.5f) / 3.0f * kWidth) + 2;
+        const int x1 = (int)((centre + 0.4f + 1.5f) / 3.0f * kWidth) - 2;
+        int lit = 0;
+        for (int y = kHeight / 4 + 2; y < 3 * kHeight / 4 - 2; ++y)
+            for (int x = x0; x < x1; ++x)
+                lit += image.GetPixel(x, y)[0] > 0;
+        return lit;
+    };
+    struct Case
+    {
+        const char *what;
+        int last;
+        int drawn[3];
+    } cases[] = {
+        {"all within", 7, {1, 1, 1}},
+        {"index one beyond the coordinates", 12, {1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        for (unsigned features : {3u, 1u}) {
+            SCOPED_TRACE(std::string(c.what) + (features == 3 ? ", client arrays" : ", immediate mode"));
+            ZuglTriStripSet *set = Hold(ThreeQuads(c.last));
+            ZuglImage image;
+            Draw(set, features, &image, 15, 0);
+            for (int q = 0; q < 3; ++q) {
+                const int lit = litIn(image, (float)(q - 1));
+                if (c.drawn[q])
+                    EXPECT_GT(lit, 0) << "quad " << q;
+                else
+                    EXPECT_EQ(lit, 0) << "quad " << q;
+            }
+            set->Unref();
+        }
     }
 }
 
