@@ -251,6 +251,37 @@ int LcUArena::IsOnLists(LcUMemoryPagedRegion *region) const
     return 0;
 }
 
+int LcUArena::IsFreeBlock(LcUMemoryPagedRegion *region, void *p) const
+{
+    unsigned index = (unsigned)((Address(p) - Address(region)) / m_pageSize);
+    // A page that was decommitted lost its last block: nothing on it is in
+    // use, and its memory may not even be read.
+    if (index != 0 && (region->m_uncommittedPages & ((uint64_t)1 << index)))
+        return 1;
+    LcUMemoryPage *page = FindPage(p);
+    const unsigned char *block = Bytes(p);
+    // A freed block holds the free fill after its link; a block in use whose
+    // data happens to look the same is told apart by the page's free list.
+    // Without scrubbing there is no fill to go by, so the list decides alone.
+    if (LcUMemory::IsScrubMemory()) {
+        for (unsigned i = sizeof(uint32_t); i < m_blockSize; ++i)
+            if (block[i] != kScrubFree)
+                return 0;
+    }
+    uint32_t offset = (uint32_t)(Address(p) - Address(page));
+    unsigned limit = index == 0 ? GetBlocksInFirstPage() : GetBlocksInPage();
+    unsigned pageBytes = index == 0 ? m_pageSize - kRegionHeader : m_pageSize;
+    uint32_t link = page->m_free;
+    // Bounded by the blocks and bytes of the page, so that a damaged list
+    // can neither hang the walk nor lead it off the page.
+    for (unsigned n = 0; link != 0 && n < limit && (uint64_t)link + m_blockSize <= pageBytes; ++n) {
+        if (link == offset)
+            return 1;
+        std::memcpy(&link, Bytes(page) + link, sizeof(uint32_t));
+    }
+    return 0;
+}
+
 void LcUArena::Dealloc(void *p)
 {
     if (!p)
@@ -268,6 +299,12 @@ void LcUArena::Dealloc(void *p)
             return;
         }
         CheckRegion(region);
+        if (IsFreeBlock(region, p)) {
+            LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
+                           "Dealloc: Block %" PRIxPTR " of arena %" PRIxPTR " is already free", Address(p),
+                           Address(this));
+            return;
+        }
     }
 
     unsigned index = (unsigned)((Address(p) - Address(region)) / m_pageSize);

@@ -24,6 +24,8 @@ public:
 
     // A block of GetBlockSize() bytes, or null when no memory can be had.
     void *Alloc();
+    // With memory checking on, a block that is not this arena's, or one that
+    // is already free, is reported as an error and left alone.
     void Dealloc(void *block);
     // Gives back every region; all blocks become invalid.
     void Release();
@@ -64,6 +66,8 @@ private:
     int CheckRegion(LcUMemoryPagedRegion *region) const;
     int CheckPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset) const;
     int IsOnLists(LcUMemoryPagedRegion *region) const;
+    // Whether block p of region (one of this arena's) is already free.
+    int IsFreeBlock(LcUMemoryPagedRegion *region, void *p) const;
     void SetUpPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset);
     void Unlink(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list);
     void PushFront(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list);

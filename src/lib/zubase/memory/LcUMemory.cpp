@@ -208,11 +208,16 @@ void *TakeBlock(LcUArena *arena, unsigned count)
     }
 }
 
+// Returns a block to an arena of the manager. A block that the arena's
+// checks refuse (one freed twice, or one of another arena) leaves the count
+// alone: it was taken off already, or is still in use elsewhere.
 void GiveBlock(LcUArena *arena, void *p, unsigned count)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    g_state.m_direct -= count;
+    unsigned before = arena->GetBlocksAllocated();
     arena->Dealloc(p);
+    if (arena->GetBlocksAllocated() != before)
+        g_state.m_direct -= count;
 }
 
 // Offsets of a large block that had to come from the heap; each keeps the

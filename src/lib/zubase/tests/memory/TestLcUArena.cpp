@@ -214,3 +214,76 @@ TEST_F(LcUArenaTest, CheckRefusesABlockOfAnotherArena)
     b.Dealloc(q);
     EXPECT_EQ(a.GetRegions() + b.GetRegions(), 0u);
 }
+
+// A block freed twice is reported and the free list stays as it was: every
+// block handed out afterwards is distinct, and the arena empties cleanly.
+TEST_F(LcUArenaTest, CheckReportsABlockFreedTwice)
+{
+    struct Case
+    {
+        const char *name;
+        unsigned size;
+        bool scrub;
+        bool aloneOnSecondPage; // the block is the only one of page 1, which its first free decommits
+    } cases[] = {
+        {"among others on page 0", 48, true, false},
+        {"4-byte block, no fill after the link", 4, true, false},
+        {"alone on a decommitted page", 256, true, true},
+        {"checking without scrubbing", 48, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryTestScrub scrubAndCheck;
+        LcUMemory::SetScrubMemory(c.scrub ? 1 : 0);
+        MemoryTestPosts posts;
+        LcUArena arena(c.size, 4);
+        std::vector<void *> kept;
+        unsigned before = c.aloneOnSecondPage ? arena.GetBlocksInFirstPage() : 3;
+        for (unsigned i = 0; i < before; ++i)
+            kept.push_back(arena.Alloc());
+        void *twice = arena.Alloc();
+        kept.push_back(arena.Alloc());
+        if (c.aloneOnSecondPage) {
+            arena.Dealloc(kept.back());
+            kept.pop_back();
+            ASSERT_EQ(arena.GetCommittedPages(), 2u);
+        }
+        const unsigned inUse = arena.GetBlocksAllocated();
+
+        arena.Dealloc(twice);
+        EXPECT_EQ(posts.Count(), 0u);
+        arena.Dealloc(twice);
+        EXPECT_TRUE(posts.Contains("is already free")) << (posts.Count() ? posts.Texts()[0] : "no post");
+        EXPECT_EQ(arena.GetBlocksAllocated(), inUse - 1);
+        EXPECT_EQ(arena.CheckArena(), 1);
+
+        // The freed block comes back once, not twice.
+        std::set<void *> distinct(kept.begin(), kept.end());
+        for (int i = 0; i < 8; ++i) {
+            void *p = arena.Alloc();
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(distinct.insert(p).second) << i;
+        }
+        for (void *p : distinct)
+            arena.Dealloc(p);
+        EXPECT_EQ(posts.Count(), 1u);
+        EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+        EXPECT_EQ(arena.GetRegions(), 0u);
+    }
+}
+
+// A block in use whose contents look like the free fill is freed as usual.
+TEST_F(LcUArenaTest, CheckFreesABlockThatOnlyLooksFree)
+{
+    MemoryTestScrub scrub;
+    MemoryTestPosts posts;
+    LcUArena arena(64, 16);
+    void *keep = arena.Alloc();
+    void *p = arena.Alloc();
+    std::memset(p, 0xDD, 64);
+    arena.Dealloc(p);
+    EXPECT_EQ(posts.Count(), 0u);
+    EXPECT_EQ(arena.GetBlocksAllocated(), 1u);
+    arena.Dealloc(keep);
+    EXPECT_EQ(arena.GetRegions(), 0u);
+}

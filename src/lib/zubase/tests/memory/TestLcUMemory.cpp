@@ -387,6 +387,29 @@ TEST_F(LcUMemoryTest, ScrubFillsBlocksAndCheckPasses)
         EXPECT_NE(t.find("expected dd"), std::string::npos) << t;
 }
 
+TEST_F(LcUMemoryTest, BlockFreedTwiceIsReportedAndCountedOnce)
+{
+    MemoryTestScrub scrub;
+    MemoryTestPosts posts;
+    void *keep = LcUMemory::Alloc(36, 4);
+    void *p = LcUMemory::Alloc(36, 4);
+    ASSERT_NE(p, nullptr);
+    const unsigned direct = LcUMemory::GetDirectMemoryAllocated();
+    const unsigned blocks = LcUMemory::GetHistogramNumBlocks(36);
+    LcUMemory::Dealloc(p, 36, 4);
+    LcUMemory::Dealloc(p, 36, 4);
+    EXPECT_TRUE(posts.Contains("is already free"));
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct - 36);
+    EXPECT_EQ(LcUMemory::GetHistogramNumBlocks(36), blocks - 1);
+    void *a = LcUMemory::Alloc(36, 4);
+    void *b = LcUMemory::Alloc(36, 4);
+    EXPECT_NE(a, b);
+    LcUMemory::Dealloc(a, 36, 4);
+    LcUMemory::Dealloc(b, 36, 4);
+    LcUMemory::Dealloc(keep, 36, 4);
+    EXPECT_EQ(LcUMemory::CheckMemory(), 1);
+}
+
 TEST_F(LcUMemoryTest, TerminateWithBlocksKeepsWorking)
 {
     void *p = LcUMemory::Alloc(40, 8);
