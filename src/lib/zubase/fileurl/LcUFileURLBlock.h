@@ -34,6 +34,10 @@ public:
   int m_refs = 0;
   int m_state = eINVALID;
   int m_list = eNO_LIST;
+  // For a remote file: its cancel generation when the block was last asked
+  // for. A block asked for before a download of the file stalled is not
+  // downloaded under that request.
+  unsigned m_generation = 0;
   LcUFileURLBlock *m_prev = nullptr;
   LcUFileURLBlock *m_next = nullptr;
 };

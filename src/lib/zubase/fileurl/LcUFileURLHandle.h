@@ -5,6 +5,7 @@
 // cache that belong to it, and for a remote file the download bookkeeping.
 // The manager owns and changes it; callers use it as an opaque key and may
 // read the properties below.
+#include <atomic>
 #include <cstdint>
 
 #include "container/LcUBitArray.h"
@@ -44,6 +45,9 @@ public:
     LcUBitArray m_downloading;
     LcUStringBuffer m_url;  // canonical URL that the ranges are asked of
     int m_background_done = 0;  // the background found nothing more to fetch
+    // Moved on by the worker whose download stalls; downloads started under
+    // an older value are dropped.
+    std::atomic<unsigned> m_cancel_generation{0};
   };
 
 private:

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace
 
 std::mutex s_init_lock;
 int s_init_count = 0;
+std::atomic<unsigned> s_stall_limit{LcUFileURLHttp::kDefaultStallLimitSeconds};
 
 std::string_view Trim(std::string_view v)
 {
@@ -127,7 +129,7 @@ void CommonOptions(CURL *curl, const char *url, Headers *headers)
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
   // A stalled server ends the transfer rather than blocking a worker forever.
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(s_stall_limit.load()));
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, headers);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
@@ -156,6 +158,19 @@ size_t OnBlockData(char *data, size_t size, size_t count, void *user)
 }
 
 size_t OnDiscard(char *, size_t size, size_t count, void *) { return size * count; }
+
+// Ends a block download once its handle's generation has moved on.
+struct CancelCheck
+{
+  const std::atomic<unsigned> *m_generation;
+  unsigned m_expected;
+};
+
+int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+  const CancelCheck *check = static_cast<const CancelCheck *>(user);
+  return check->m_generation->load() != check->m_expected;
+}
 
 struct FileSink
 {
@@ -198,6 +213,17 @@ size_t OnFileData(char *data, size_t size, size_t count, void *user)
 }
 
 } // namespace
+
+void LcUFileURLHttp::SetStallLimit(unsigned seconds)
+{
+  s_stall_limit = seconds ? seconds : kDefaultStallLimitSeconds;
+}
+
+unsigned LcUFileURLHttp::GetStallLimit() { return s_stall_limit; }
+
+int LcUFileURLHttp::IsStallError(int error) { return error == CURLE_OPERATION_TIMEDOUT; }
+
+int LcUFileURLHttp::IsCancelError(int error) { return error == CURLE_ABORTED_BY_CALLBACK; }
 
 int LcUFileURLHttp::Initialise()
 {
@@ -275,7 +301,8 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
 }
 
 int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t length,
-                                  uint64_t fileSize, unsigned char *data, uint32_t *received, int *error)
+                                  uint64_t fileSize, unsigned char *data, uint32_t *received, int *error,
+                                  const std::atomic<unsigned> *cancel, unsigned generation)
 {
   *received = 0;
   *error = 0;
@@ -305,6 +332,13 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
   list = curl_slist_append(list, "Pragma: no-cache");
   list = curl_slist_append(list, "Connection: keep-alive");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  CancelCheck check{cancel, generation};
+  if (cancel)
+  {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &check);
+  }
   CURLcode rc = curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(list);

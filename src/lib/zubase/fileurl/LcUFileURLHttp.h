@@ -8,6 +8,7 @@
 //
 // A connection is an opaque pointer owned by the caller; each download
 // worker keeps its own, so the transfers of one worker reuse its connection.
+#include <atomic>
 #include <cstdint>
 
 class LcUProgress;
@@ -16,6 +17,16 @@ class LcUFileURLHttp
 {
 public:
   static constexpr const char *kUserAgent = "Tarnwick-Skyrail";
+  // A transfer that receives nothing for this long has stalled and ends.
+  static constexpr unsigned kDefaultStallLimitSeconds = 60;
+
+  // The stall limit of every later transfer (0: the default); tests shorten it.
+  static void SetStallLimit(unsigned seconds);
+  static unsigned GetStallLimit();
+  // Whether a download's error code says that it stalled, or that it was
+  // cancelled through its generation.
+  static int IsStallError(int error);
+  static int IsCancelError(int error);
 
   static int Initialise();
   static int Terminate();
@@ -35,8 +46,11 @@ public:
   // *received only for a 206 answer whose Content-Range names exactly the
   // asked range (and the file size, when the server gives it) and whose body
   // holds exactly that many bytes. *error receives a curl or HTTP code.
+  // With cancel given, the download ends early (a cancel error) once
+  // *cancel differs from generation.
   static int DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t length,
-                           uint64_t fileSize, unsigned char *data, uint32_t *received, int *error);
+                           uint64_t fileSize, unsigned char *data, uint32_t *received, int *error,
+                           const std::atomic<unsigned> *cancel = nullptr, unsigned generation = 0);
 
   // Downloads the whole file into the open descriptor fd. 1 only for a 200
   // answer whose body was complete (as long as its Content-Length says).

@@ -167,18 +167,24 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
     return h;
 }
 
-// Takes this handle's waiting transfers back from both queues. Transfers of
-// other handles stay queued.
-void LcUFileURLManager::DiscardQueued(LcUFileURLHandle *handle)
+// Takes this handle's waiting transfers back from both queues, or only its
+// downloads whose cancel generation has moved on; they complete as never
+// run. Transfers of other handles stay queued.
+void LcUFileURLManager::DiscardQueued(LcUFileURLHandle *handle, int cancelledOnly)
 {
     for (LcUActionQueue *queue : {m_io_queue, m_download_queue}) {
+        if (cancelledOnly && queue != m_download_queue)
+            continue;
         std::vector<LcUFileURLTransfer *> taken;
         {
             LcUActionQueueLock lock(queue, LcUActionQueue::eDO_NOT_WAIT);
             LcUPtrVector<LcUAction> &waiting = queue->EditQueue();
             for (int i = 0; i < waiting.Size();) {
                 LcUFileURLTransfer *t = static_cast<LcUFileURLTransfer *>(waiting[i]);
-                if (t->m_handle == handle) {
+                int take = t->m_handle == handle;
+                if (take && cancelledOnly)
+                    take = t->m_cancel && t->m_cancel->load() != t->m_generation;
+                if (take) {
                     taken.push_back(t);
                     waiting.Erase(waiting.Begin() + i);
                 } else
@@ -225,7 +231,7 @@ void LcUFileURLManager::CloseURL(LcUFileURLHandle *handle)
         s_recorder->RecordClose(handle);
     m_handles.erase(it);
     ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 1);
-    DiscardQueued(handle);
+    DiscardQueued(handle, 0);
     WaitForHandle(handle);
     EndAppendBlock(handle);
     DropQueues(handle);

@@ -115,7 +115,9 @@ private:
   void Complete(LcUFileURLTransfer *transfer);
   void WaitWhileBusy(LcUFileURLBlock *block, int forWrite);
   void WaitForHandle(LcUFileURLHandle *handle);
-  void DiscardQueued(LcUFileURLHandle *handle);
+  // Takes the handle's waiting transfers (only its cancelled downloads, when
+  // asked) back from the queues.
+  void DiscardQueued(LcUFileURLHandle *handle, int cancelledOnly);
   int BackgroundStep();
   int StartWrites();
   void WriteAllDirty(int wait);

@@ -5,6 +5,7 @@
 // blocks.
 #include "fileurl/LcUFileURLManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -42,6 +43,8 @@ void LcUFileURLManager::Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_
         ++first;
     for (uint64_t i = first; i <= last && i >= first; ++i) {
         LcUFileURLBlock *b = GetEntry(handle, i);
+        if (handle->m_remote)
+            b->m_generation = handle->m_remote->m_cancel_generation.load();
         if (isWrite && handle->m_has_blank && i < uint64_t(handle->m_blank.GetSize()) &&
             handle->m_blank.GetBit(int(i)) && b->m_state == LcUFileURLBlock::eINVALID && GiveDataArea(b)) {
             memset(b->m_data, 0, kBlock);
@@ -108,6 +111,8 @@ int LcUFileURLManager::StartDownload(LcUFileURLBlock *b, int onDemand)
     t->m_file_size = b->m_handle->m_size;
     t->m_data = b->m_data;
     t->m_url = r->m_url;
+    t->m_cancel = &r->m_cancel_generation;
+    t->m_generation = b->m_generation;
     if (!m_download_queue->AddAction(t, 0, LcUActionQueue::eREFUSE_WHEN_FULL)) {
         delete t;
         return 0;
@@ -132,9 +137,14 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
         --m_downloads_pending;
         LcUFileURLHandle::Remote *r = h->m_remote;
         r->m_downloading.ClearBit(int(b->m_index));
-        if (t->m_discarded)
+        if (t->m_discarded || t->m_cancelled) {
             b->m_state = LcUFileURLBlock::eINVALID;
-        else if (t->m_ok) {
+            // Asked for again since the stall while its old download was
+            // still running: it is downloaded under the new request.
+            if (t->m_cancelled && b->m_refs > 1 && b->m_generation != t->m_generation &&
+                b->m_generation == r->m_cancel_generation.load())
+                StartDownload(b, 1);
+        } else if (t->m_ok) {
             b->m_state = LcUFileURLBlock::eDIRTY;
             if (!r->m_downloaded.GetBit(int(b->m_index))) {
                 r->m_downloaded.SetBit(int(b->m_index));
@@ -181,11 +191,19 @@ int LcUFileURLManager::ProcessFinished(int wait)
             m_finished_signal.wait(hold, [&] { return !m_finished.empty(); });
         done.swap(m_finished);
     }
+    std::vector<LcUFileURLHandle *> stalled;
     for (LcUFileURLTransfer *t : done) {
+        if (t->m_stalled && std::find(stalled.begin(), stalled.end(), t->m_handle) == stalled.end())
+            stalled.push_back(t->m_handle);
         Complete(t);
         if (t->m_queue_done)
             delete t;
     }
+    // The stalled files' cancelled downloads that no worker has taken yet
+    // fail now rather than each taking a worker first; downloads started
+    // since then stay.
+    for (LcUFileURLHandle *h : stalled)
+        DiscardQueued(h, 1);
     // The queues hand the actions back; each is deleted once both sides are done.
     m_io_queue->ProcessResults();
     m_download_queue->ProcessResults();
@@ -220,6 +238,7 @@ int LcUFileURLManager::BackgroundStep()
                 if (r->m_downloaded.GetBit(int(i)) || r->m_downloading.GetBit(int(i)) || FindEntry(h, i))
                     continue;
                 LcUFileURLBlock *b = GetEntry(h, i);
+                b->m_generation = r->m_cancel_generation.load();
                 if (!GiveDataArea(b) || !StartDownload(b, 0)) {
                     FreeBlock(b);
                     return 0;
@@ -255,13 +274,15 @@ int LcUFileURLManager::Pump()
         if (int(m_buffers.size()) >= LcUFileURL::kBufferQueueFloor && ConserveMemory())
             break;
         LcUFileURLBlock *b = m_requests.front();
-        if (!GiveDataArea(b))
-            break;
-        if (b->m_state == LcUFileURLBlock::eINVALID) {
-            LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
-            int started =
-                (r && !r->m_downloaded.GetBit(int(b->m_index))) ? StartDownload(b, 1) : StartLocal(b, 0);
-            if (!started)
+        LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
+        int download = b->m_state == LcUFileURLBlock::eINVALID && r && !r->m_downloaded.GetBit(int(b->m_index));
+        if (download && b->m_generation != r->m_cancel_generation.load()) {
+            // Asked for before the file's server stalled: it fails like the
+            // downloads that were queued then, until it is asked for again.
+        } else {
+            if (!GiveDataArea(b))
+                break;
+            if (b->m_state == LcUFileURLBlock::eINVALID && !(download ? StartDownload(b, 1) : StartLocal(b, 0)))
                 break;
         }
         m_requests.pop_front();

@@ -29,9 +29,21 @@ void LcUFileURLTransfer::DoAction(int threadIndex)
 {
     if (m_kind == eDOWNLOAD) {
         void *connection = m_manager->GetConnection(threadIndex);
-        if (connection)
+        if (m_cancel && m_cancel->load() != m_generation)
+            m_cancelled = 1;
+        else if (connection) {
             m_ok = LcUFileURLHttp::DownloadRange(connection, m_url.GetString(), m_offset, uint32_t(kBlock),
-                                                 m_file_size, m_data, &m_bytes, &m_error);
+                                                 m_file_size, m_data, &m_bytes, &m_error, m_cancel, m_generation);
+            m_cancelled = !m_ok && LcUFileURLHttp::IsCancelError(m_error);
+            m_stalled = !m_ok && LcUFileURLHttp::IsStallError(m_error);
+        }
+        // A stalled server would stall every other download of the same
+        // file too: moving the generation on ends those running now and
+        // drops those still waiting, before a worker can start one of them.
+        if (m_stalled && m_cancel) {
+            unsigned expected = m_generation;
+            m_cancel->compare_exchange_strong(expected, m_generation + 1);
+        }
     } else if (m_kind == eREAD) {
         // A short block at the end of the file reads as its bytes and zeros.
         uint32_t done = 0;

@@ -2,6 +2,7 @@
 // LcUFileURLTransfer: one block transfer handed to a worker thread: a local
 // read or write of a block, or the download of a block. The worker fills in
 // the result; the owner's thread completes the transfer afterwards.
+#include <atomic>
 #include <cstdint>
 
 #include "action/LcUAction.h"
@@ -43,10 +44,16 @@ public:
   uint64_t m_file_size = 0;
   unsigned char *m_data = nullptr;
   LcUStringBuffer m_url;
+  // A download belongs to its handle's cancel generation at the time it was
+  // started; it is dropped once that generation has moved on.
+  std::atomic<unsigned> *m_cancel = nullptr;
+  unsigned m_generation = 0;
   // Results.
   int m_ok = 0;
   int m_error = 0;
   uint32_t m_bytes = 0;
+  int m_stalled = 0;    // the server stopped sending
+  int m_cancelled = 0;  // dropped because another download of the handle stalled
   // Set on the owner's thread when the queued action was taken back before it ran.
   int m_discarded = 0;
   int m_completed = 0;

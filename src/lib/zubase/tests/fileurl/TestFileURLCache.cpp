@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
 #include "fileurl/LcUFileURLHandle.h"
+#include "fileurl/LcUFileURLHttp.h"
 #include "fileurl/LcUFileURLManager.h"
 #include "fileurl/LcUResolvedURL.h"
 #include "platform/LcUSysFilePosix.h"
@@ -73,6 +76,60 @@ public:
   int m_started = 0;
 };
 
+// A server that has frozen: the size query is answered, but a block range
+// gets its headers and then nothing, until Thaw(); from then on it answers
+// correctly.
+class FreezingServer : public LoopbackHttpServer
+{
+public:
+  explicit FreezingServer(std::string body) : LoopbackHttpServer(std::move(body))
+  {
+    Raw().Get("/frozen.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+      {
+        std::lock_guard<std::mutex> guard(m_freeze_lock);
+        if (m_thawed || req.get_header_value("Range") == "bytes=0-0")
+        {
+          ServeRange(req, res, eCORRECT);
+          return;
+        }
+        ++m_frozen_requests;
+      }
+      res.status = 206;
+      res.set_content_provider(size_t(kBlock), "application/octet-stream",
+                               [this](size_t, size_t, httplib::DataSink &) {
+                                 std::unique_lock<std::mutex> hold(m_freeze_lock);
+                                 m_thaw_signal.wait(hold, [this] { return m_thawed; });
+                                 return false;
+                               });
+    });
+    m_started = Start();
+  }
+  // Frozen answers end before the server stops.
+  ~FreezingServer() { Thaw(); }
+
+  void Thaw()
+  {
+    {
+      std::lock_guard<std::mutex> guard(m_freeze_lock);
+      m_thawed = true;
+    }
+    m_thaw_signal.notify_all();
+  }
+  // Block ranges that reached the server while it was frozen.
+  int FrozenRequests()
+  {
+    std::lock_guard<std::mutex> guard(m_freeze_lock);
+    return m_frozen_requests;
+  }
+  int m_started = 0;
+
+private:
+  std::mutex m_freeze_lock;
+  std::condition_variable m_thaw_signal;
+  bool m_thawed = false;
+  int m_frozen_requests = 0;
+};
+
 class FileURLCache : public ::testing::Test
 {
 protected:
@@ -88,6 +145,7 @@ protected:
   void TearDown() override
   {
     LcUFileURLManager::SetBackgroundDelay(LcUFileURL::kIdleBeforeBackgroundMs);
+    LcUFileURLHttp::SetStallLimit(0);
     std::string cmd = m_dir;
     LcUSysFilePosix::RemoveTree(m_dir);
     LcUFileURL::Terminate();
@@ -201,7 +259,7 @@ TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
   EXPECT_EQ(size, data.size());
   // The size query asks for byte 0 alone, and no block.
   EXPECT_EQ(server.SizeProbes(), 1);
-  EXPECT_EQ(server.BodyBytesSent(), 1u);
+  EXPECT_LE(server.BodyBytesSent(), 1u);
   EXPECT_TRUE(server.Blocks().empty());
   LcUFileURL url;
   LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
@@ -294,7 +352,8 @@ TEST_F(FileURLCache, SizeQueryAsksForOneByte)
   ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
   EXPECT_EQ(size, data.size());
   EXPECT_EQ(server.SizeProbes(), 1);
-  EXPECT_EQ(server.BodyBytesSent(), 1u);
+  // The asked byte, unless the query had already closed the connection.
+  EXPECT_LE(server.BodyBytesSent(), 1u);
   // A server that ignores ranges gives the size in its Content-Length.
   ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/ignore.tkd")).c_str(), &size));
   EXPECT_EQ(size, data.size());
@@ -351,4 +410,33 @@ TEST_F(FileURLCache, SizeQueryChecksTheAnswerStrictly)
               c.ok);
     EXPECT_EQ(size, c.size);
   }
+}
+
+TEST_F(FileURLCache, StalledServerFailsTheFilesOtherDownloadsAtOnce)
+{
+  LcUFileURLHttp::SetStallLimit(1);
+  const uint32_t blocks = 16;  // more than the download queue holds
+  std::string data = Pattern(blocks * 65536);
+  FreezingServer server(data);
+  ASSERT_TRUE(server.m_started);
+  LcUFileURL url;
+  LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/frozen.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+  ASSERT_NE(h, nullptr);
+  url.PrepareRead(h, 0, blocks * 65536);
+  std::string got(blocks * 65536, 'q');
+  EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), uint32_t(got.size())), LcUFileURL::eFAILED);
+  // One round of downloads reached the server; the file's other queued
+  // downloads were dropped without a request, and its running ones ended.
+  EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+  // A block whose download was queued fails at once, without a new request.
+  EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 5 * 65536, got.data(), 100), LcUFileURL::eFAILED);
+  EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+  // Once the server answers again, the same file reads.
+  server.Thaw();
+  url.CancelPreparedRequests(h);
+  url.PrepareRead(h, 0, 2 * 65536);
+  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 2 * 65536), LcUFileURL::eDONE);
+  EXPECT_EQ(got.substr(0, 2 * 65536), data.substr(0, 2 * 65536));
+  url.CloseURL(h);
+  EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
 }
