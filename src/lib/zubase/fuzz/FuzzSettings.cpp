@@ -1,5 +1,6 @@
 // Fuzz target of the settings file reader: any input must parse without a
-// fault, and what it gives must write out and read back to the same text.
+// fault, what it gives must write out and read back to the same text, and
+// every value it holds must be found again by name.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   again.Parse(once.data(), once.size());
   if (again.Serialise() != once)
     abort();
-  // Look-ups over whatever was read.
+  // Look-ups over whatever was read, also in other cases: the indexes must
+  // find every key and value whatever case it is asked for in.
+  auto upper = [](std::string text) {
+    for (char &c : text)
+      if (c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+    return text;
+  };
   for (const LcUSysRegistryStore::Key &key : store.Keys())
     for (const LcUSysRegistryStore::Value &value : key.m_values)
-      if (!again.FindValue(key.m_path, value.m_name.c_str()))
+    {
+      const LcUSysRegistryStore::Value *found = again.FindValue(key.m_path, value.m_name.c_str());
+      if (!found || !found->SameData(value))
         abort();
+      if (again.FindValue(upper(key.m_path), upper(value.m_name).c_str()) != found)
+        abort();
+    }
   return 0;
 }

@@ -49,16 +49,23 @@ int MakeDirs(const std::string &path)
 }
 
 // Reads a whole file with a size limit: 1 when read, 0 when there is no
-// file, -1 when it exists but cannot be read (out is then empty).
+// file, -1 when it exists but cannot be read or is no regular file (out is
+// then empty). The file is opened without blocking, since opening a FIFO
+// would otherwise wait for a writer that may never come.
 int ReadFile(const std::string &path, std::string *out)
 {
   out->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0)
     return errno == ENOENT ? 0 : -1;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
             size_t(st.st_size) <= LcUSysRegistryStore::kMaxFileSize;
+  if (ok)
+  {
+    int flags = fcntl(fd, F_GETFL);
+    ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  }
   char buffer[65536];
   while (ok)
   {
@@ -199,8 +206,14 @@ int LcUSysRegistryPosix::Edit(Tree tree, const std::function<int(LcUSysRegistryS
     LcUSysRegistryStore store;
     store.Parse(data.data(), data.size());
     result = edit(store);
-    if (result && store.IsChanged() && !ReplaceFile(dir, path, store.Serialise()))
-      result = 0;
+    if (result && store.IsChanged())
+    {
+      // A file beyond the read limit would read as empty from then on, and
+      // every later write would fail: such a change is refused instead.
+      std::string text = store.Serialise();
+      if (text.size() > LcUSysRegistryStore::kMaxFileSize || !ReplaceFile(dir, path, text))
+        result = 0;
+    }
   }
   flock(lockFd, LOCK_UN);
   close(lockFd);

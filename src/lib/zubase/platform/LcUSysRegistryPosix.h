@@ -35,7 +35,8 @@ public:
 
   // Changes a tree under its lock: loads it, calls edit, and when edit gives
   // non-zero and the store changed, replaces the file. Returns edit's result,
-  // or 0 when the folder or the file could not be written.
+  // or 0 when the folder or the file could not be written or the file would
+  // grow beyond LcUSysRegistryStore::kMaxFileSize (it is then left as it was).
   static int Edit(Tree tree, const std::function<int(LcUSysRegistryStore &)> &edit);
 
 private:

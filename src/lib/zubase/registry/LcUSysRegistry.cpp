@@ -74,11 +74,15 @@ bool ReadFrom(Tree tree, const std::string &key, const char *name, int type, siz
   return true;
 }
 
-int WriteTo(Tree tree, const std::string &key, const Value &value)
+// Stores value at key in a tree; with keepExisting only when the key holds no
+// value of that name yet, whatever its type or size.
+int WriteTo(Tree tree, const std::string &key, const Value &value, bool keepExisting = false)
 {
   if (key.empty() || value.m_name.empty())
     return 0;
   return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
+    if (keepExisting && store.FindValue(key, value.m_name.c_str()))
+      return 0;
     return store.SetValue(key, value);
   });
 }
@@ -138,20 +142,37 @@ bool ReadValue(const char *section, const char *name, int type, size_t limit,
 }
 
 // The write path of every Set and of the default write-back.
-int WriteValue(const char *section, const Value &value, LcUSysRegistry::Mode mode)
+int WriteValue(const char *section, const Value &value, LcUSysRegistry::Mode mode,
+               bool keepExisting = false)
 {
   int written = 0;
   if (mode & LcUSysRegistry::eUser)
-    written |= WriteTo(LcUSysRegistryPosix::eUserTree, KeyPath(s_user_root, section), value);
+    written |= WriteTo(LcUSysRegistryPosix::eUserTree, KeyPath(s_user_root, section), value,
+                       keepExisting);
   if ((mode & LcUSysRegistry::eInstall) && s_install_rights)
-    written |= WriteTo(LcUSysRegistryPosix::eMachineTree, KeyPath(s_install_root, section), value);
+    written |= WriteTo(LcUSysRegistryPosix::eMachineTree, KeyPath(s_install_root, section), value,
+                       keepExisting);
   return written ? 1 : 0;
 }
 
-// Set: nothing is written when the value is already stored with the same data.
-int SetValue(const char *section, const char *name, const Value &value, LcUSysRegistry::Mode mode)
+// The write-back of a default after a read found nothing it could use. A copy
+// may still hold a value of that name that the read could not take (another
+// type, or too long): it is the user's and is never replaced by a default.
+// A default larger than the read's limit is not written, as it could not be
+// read back either.
+void WriteDefault(const char *section, const Value &value, size_t limit, LcUSysRegistry::Mode mode)
 {
-  if (!name || !*name)
+  if (value.DataSize() <= limit)
+    WriteValue(section, value, mode, true);
+}
+
+// Set: nothing is written when the value is already stored with the same data.
+// A value larger than reads of its kind accept (limit) is refused: it could
+// never be read back.
+int SetValue(const char *section, const char *name, const Value &value, size_t limit,
+             LcUSysRegistry::Mode mode)
+{
+  if (!name || !*name || value.DataSize() > limit)
     return 0;
   Value current;
   if (ReadValue(section, name, value.m_type, kCompareLimit, mode, &current) &&
@@ -266,7 +287,7 @@ int LcUSysRegistry::GetInt32(const char *section, const char *name, int defaultV
     return value.m_number;
   }
   if (mode & eWriteDefault)
-    WriteValue(section, MakeNumber(name, defaultValue), mode);
+    WriteDefault(section, MakeNumber(name, defaultValue), kIntLimit, mode);
   LogRead("I", section, name, false);
   return defaultValue;
 }
@@ -293,7 +314,7 @@ double LcUSysRegistry::GetFloat(const char *section, const char *name, double de
     return defaultValue;
   }
   if (mode & eWriteDefault)
-    WriteValue(section, MakeText(name, FloatText(defaultValue).c_str()), mode);
+    WriteDefault(section, MakeText(name, FloatText(defaultValue).c_str()), kFloatLimit, mode);
   LogRead("F", section, name, false);
   return defaultValue;
 }
@@ -310,7 +331,7 @@ void LcUSysRegistry::GetString(const char *section, const char *name, const char
     return;
   }
   if (defaultValue && (mode & eWriteDefault))
-    WriteValue(section, MakeText(name, defaultValue), mode);
+    WriteDefault(section, MakeText(name, defaultValue), kTextLimit, mode);
   if (out)
     out->SetString(defaultValue);
   LogRead("A", section, name, false);
@@ -332,7 +353,7 @@ void LcUSysRegistry::GetWideString(const char *section, const char *name,
   {
     LcUStringBuffer text;
     if (LcUWideString::ExtractMultiString(defaultValue, &text))
-      WriteValue(section, MakeText(name, text.GetString()), mode);
+      WriteDefault(section, MakeText(name, text.GetString()), kTextLimit, mode);
   }
   if (out)
     out->SetString(defaultValue);
@@ -344,7 +365,7 @@ void LcUSysRegistry::GetWideString(const char *section, const char *name,
 
 int LcUSysRegistry::SetInt32(const char *section, const char *name, int value, Mode mode)
 {
-  return SetValue(section, name, MakeNumber(name, value), mode);
+  return SetValue(section, name, MakeNumber(name, value), kIntLimit, mode);
 }
 
 int LcUSysRegistry::SetBoolean(const char *section, const char *name, int value, Mode mode)
@@ -354,14 +375,14 @@ int LcUSysRegistry::SetBoolean(const char *section, const char *name, int value,
 
 int LcUSysRegistry::SetFloat(const char *section, const char *name, double value, Mode mode)
 {
-  return SetValue(section, name, MakeText(name, FloatText(value).c_str()), mode);
+  return SetValue(section, name, MakeText(name, FloatText(value).c_str()), kFloatLimit, mode);
 }
 
 int LcUSysRegistry::SetString(const char *section, const char *name, const char *value, Mode mode)
 {
   if (!value)
     return 0;
-  return SetValue(section, name, MakeText(name, value), mode);
+  return SetValue(section, name, MakeText(name, value), kTextLimit, mode);
 }
 
 int LcUSysRegistry::SetWideString(const char *section, const char *name,
@@ -372,7 +393,7 @@ int LcUSysRegistry::SetWideString(const char *section, const char *name,
   LcUStringBuffer text;
   if (!LcUWideString::ExtractMultiString(value, &text))
     return 0;
-  return SetValue(section, name, MakeText(name, text.GetString()), mode);
+  return SetValue(section, name, MakeText(name, text.GetString()), kTextLimit, mode);
 }
 
 void LcUSysRegistry::MakeSubSection(LcUStringBuffer *out, const char *section, const char *sub)

@@ -44,7 +44,9 @@ public:
   static int Terminate();
   static int IsInitialised();
 
-  // Typed reads: the stored value, else the default.
+  // Typed reads: the stored value, else the default. With eWriteDefault the
+  // default is written back, but only to copies that hold no value of that
+  // name at all: a value the read cannot take (another type, too long) stays.
   static int GetInt32(const char *section, const char *name, int defaultValue, Mode mode);
   static int GetBoolean(const char *section, const char *name, int defaultValue, Mode mode);
   static double GetFloat(const char *section, const char *name, double defaultValue, Mode mode);
@@ -57,7 +59,8 @@ public:
                             Mode mode);
 
   // Typed writes: 1 when the value is stored (or already was), 0 when no copy
-  // could be written; a null text gives 0 and writes nothing.
+  // could be written; a null text, or one longer than the read of its kind
+  // takes (1999 bytes for texts, 63 for floats), gives 0 and writes nothing.
   static int SetInt32(const char *section, const char *name, int value, Mode mode);
   static int SetBoolean(const char *section, const char *name, int value, Mode mode);
   static int SetFloat(const char *section, const char *name, double value, Mode mode);

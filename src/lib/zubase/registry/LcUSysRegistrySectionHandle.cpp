@@ -25,10 +25,8 @@ void LcUSysRegistrySectionHandle::AddName(const char *name)
 {
   if (!name || !*name)
     return;
-  for (LcUStrVoidPtrDictIt it = m_names.Begin(); it.IsValid(); it.Next())
-    if (LcUSysRegistryStore::SameName(it.GetKey(), name))
-      return;
-  m_names.Enter(name, nullptr);
+  if (m_folded.insert(LcUSysRegistryStore::FoldName(name)).second)
+    m_names.Enter(name, nullptr);
 }
 
 void LcUSysRegistrySectionHandle::Start()

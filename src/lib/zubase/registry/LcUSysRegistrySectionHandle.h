@@ -2,6 +2,9 @@
 // LcUSysRegistrySectionHandle: the names of one section, as collected by
 // LcUSysRegistry::OpenSection, walked with IsValid, GetKey and Next.
 
+#include <string>
+#include <unordered_set>
+
 #include "container/LcUStrVoidPtrDict.h"
 #include "container/LcUStrVoidPtrDictIt.h"
 
@@ -29,5 +32,7 @@ private:
   void Start();
 
   LcUStrVoidPtrDict m_names;
+  // The case-folded names of m_names, so that adding a name stays O(1).
+  std::unordered_set<std::string> m_folded;
   LcUStrVoidPtrDictIt *m_iterator;
 };

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -11,6 +12,21 @@ namespace
 char FoldCase(char c)
 {
   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// The text with ASCII capitals made small: the index key of a path or name.
+std::string Folded(const char *text, size_t size)
+{
+    std::string out(text, size);
+    char *p = out.data();
+    for (size_t i = 0; i < size; ++i)
+        p[i] = FoldCase(p[i]);
+    return out;
+}
+
+std::string Folded(const std::string &text)
+{
+    return Folded(text.data(), text.size());
 }
 
 bool SameText(const char *a, size_t na, const char *b, size_t nb)
@@ -66,16 +82,18 @@ bool ReadQuoted(const char *&p, const char *end, std::string *out)
   out->clear();
   while (p < end)
   {
+    // Plain bytes are taken a run at a time.
+    const char *run = p;
+    while (p < end && *p != '"' && *p != '\\' && *p != '\0')
+      ++p;
+    out->append(run, p);
+    if (p >= end)
+      break;
     char c = *p++;
     if (c == '"')
       return true;
     if (c == '\0')
       return false;  // a text never holds a NUL
-    if (c != '\\')
-    {
-      out->push_back(c);
-      continue;
-    }
     if (p >= end)
       return false;
     char e = *p++;
@@ -108,8 +126,18 @@ void WriteQuoted(const std::string &text, std::string *out)
 {
   static const char kHex[] = "0123456789ABCDEF";
   out->push_back('"');
-  for (unsigned char c : text)
+  // Bytes that need no escape are copied a run at a time.
+  auto plain = [](unsigned char c) { return c >= 0x20 && c != 0x7F && c != '\\' && c != '"'; };
+  for (size_t i = 0; i < text.size();)
   {
+    size_t run = i;
+    while (run < text.size() && plain(static_cast<unsigned char>(text[run])))
+      ++run;
+    out->append(text, i, run - i);
+    if (run == text.size())
+      break;
+    i = run + 1;
+    unsigned char c = static_cast<unsigned char>(text[run]);
     switch (c)
     {
     case '\\': out->append("\\\\"); break;
@@ -117,15 +145,10 @@ void WriteQuoted(const std::string &text, std::string *out)
     case '\n': out->append("\\n"); break;
     case '\r': out->append("\\r"); break;
     case '\t': out->append("\\t"); break;
-    default:
-      if (c < 0x20 || c == 0x7F)
-      {
-        out->append("\\x");
-        out->push_back(kHex[c >> 4]);
-        out->push_back(kHex[c & 15]);
-      }
-      else
-        out->push_back(char(c));
+    default:  // the other control bytes
+      out->append("\\x");
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 15]);
     }
   }
   out->push_back('"');
@@ -188,6 +211,11 @@ bool LcUSysRegistryStore::SameName(const std::string &a, const char *b)
   return b && SameText(a.data(), a.size(), b, strlen(b));
 }
 
+std::string LcUSysRegistryStore::FoldName(const char *name)
+{
+    return name ? Folded(name, strlen(name)) : std::string();
+}
+
 std::string LcUSysRegistryStore::NormaliseKey(const char *path)
 {
   std::string out;
@@ -227,6 +255,7 @@ std::string LcUSysRegistryStore::JoinKey(const std::string &a, const char *b)
 void LcUSysRegistryStore::Parse(const char *data, size_t size)
 {
   m_keys.clear();
+  m_key_index.clear();
   m_changed = false;
   if (!data || size > kMaxFileSize)
     return;
@@ -256,30 +285,16 @@ void LcUSysRegistryStore::Parse(const char *data, size_t size)
         {
           std::string key = NormaliseKey(raw.c_str());
           if (!key.empty())
-          {
-            CreateKey(key);
-            current = FindKey(key);
-          }
+            current = AddKey(key);
         }
       }
     }
     else if (q < lineEnd && *q == '"' && current)
     {
       Value value;
+      // Later lines win over earlier ones of the same name.
       if (ParseValueLine(q, lineEnd, &value))
-      {
-        // Later lines win over earlier ones of the same name.
-        bool found = false;
-        for (Value &v : current->m_values)
-          if (SameName(v.m_name, value.m_name.c_str()))
-          {
-            v = value;
-            found = true;
-            break;
-          }
-        if (!found)
-          current->m_values.push_back(value);
-      }
+        PutValue(current, value);
     }
     p = next;
   }
@@ -318,10 +333,32 @@ std::string LcUSysRegistryStore::Serialise() const
 
 LcUSysRegistryStore::Key *LcUSysRegistryStore::FindKey(const std::string &key)
 {
-  for (Key &k : m_keys)
-    if (SameText(k.m_path.data(), k.m_path.size(), key.data(), key.size()))
-      return &k;
-  return nullptr;
+    auto found = m_key_index.find(Folded(key));
+    return found == m_key_index.end() ? nullptr : &m_keys[found->second];
+}
+
+void LcUSysRegistryStore::RebuildKeyIndex()
+{
+    m_key_index.clear();
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        m_key_index.emplace(Folded(m_keys[i].m_path), i);
+}
+
+bool LcUSysRegistryStore::PutValue(Key *key, const Value &value)
+{
+    auto [slot, added] = key->m_value_index.emplace(Folded(value.m_name), key->m_values.size());
+    if (added) {
+        key->m_values.push_back(value);
+        return true;
+    }
+    // The name keeps the case it was first stored with.
+    Value &v = key->m_values[slot->second];
+    if (v.SameData(value))
+        return false;
+    v.m_type = value.m_type;
+    v.m_number = value.m_number;
+    v.m_text = value.m_text;
+    return true;
 }
 
 const LcUSysRegistryStore::Key *LcUSysRegistryStore::FindKey(const std::string &key) const
@@ -335,32 +372,16 @@ const LcUSysRegistryStore::Value *LcUSysRegistryStore::FindValue(const std::stri
   const Key *k = FindKey(key);
   if (!k || !name)
     return nullptr;
-  for (const Value &v : k->m_values)
-    if (SameName(v.m_name, name))
-      return &v;
-  return nullptr;
+  auto found = k->m_value_index.find(Folded(name, strlen(name)));
+  return found == k->m_value_index.end() ? nullptr : &k->m_values[found->second];
 }
 
 int LcUSysRegistryStore::SetValue(const std::string &key, const Value &value)
 {
   if (key.empty() || value.m_name.empty())
     return 0;
-  CreateKey(key);
-  Key *k = FindKey(key);
-  for (Value &v : k->m_values)
-    if (SameName(v.m_name, value.m_name.c_str()))
-    {
-      if (!v.SameData(value))
-      {
-        v.m_type = value.m_type;
-        v.m_number = value.m_number;
-        v.m_text = value.m_text;
-        m_changed = true;
-      }
-      return 1;
-    }
-  k->m_values.push_back(value);
-  m_changed = true;
+  if (PutValue(AddKey(key), value))
+    m_changed = true;
   return 1;
 }
 
@@ -378,12 +399,19 @@ int LcUSysRegistryStore::KeyExists(const std::string &key) const
 
 void LcUSysRegistryStore::CreateKey(const std::string &key)
 {
-  if (key.empty() || FindKey(key))
-    return;
-  Key k;
-  k.m_path = key;
-  m_keys.push_back(std::move(k));
-  m_changed = true;
+  if (!key.empty())
+    AddKey(key);
+}
+
+LcUSysRegistryStore::Key *LcUSysRegistryStore::AddKey(const std::string &key)
+{
+    auto [slot, added] = m_key_index.emplace(Folded(key), m_keys.size());
+    if (added) {
+        m_keys.emplace_back();
+        m_keys.back().m_path = key;
+        m_changed = true;
+    }
+    return &m_keys[slot->second];
 }
 
 int LcUSysRegistryStore::RemoveTree(const std::string &key)
@@ -398,6 +426,7 @@ int LcUSysRegistryStore::RemoveTree(const std::string &key)
   });
   if (m_keys.size() == before)
     return 0;
+  RebuildKeyIndex();
   m_changed = true;
   return 1;
 }
@@ -414,19 +443,15 @@ void LcUSysRegistryStore::ValueNames(const std::string &key, std::vector<std::st
 void LcUSysRegistryStore::SubKeyNames(const std::string &key, std::vector<std::string> *out) const
 {
   std::string rest;
+  std::unordered_set<std::string> seen;
+  for (const std::string &name : *out)
+    seen.insert(Folded(name));
   for (const Key &k : m_keys)
   {
     if (!IsBelow(k.m_path, key, &rest))
       continue;
     std::string child = rest.substr(0, rest.find('\\'));
-    bool seen = false;
-    for (const std::string &name : *out)
-      if (SameName(name, child.c_str()))
-      {
-        seen = true;
-        break;
-      }
-    if (!seen)
+    if (seen.insert(Folded(child)).second)
       out->push_back(child);
   }
 }

@@ -16,10 +16,16 @@
 //
 // The reader trusts nothing: a line it cannot read completely is skipped, so
 // a damaged file loses at most the damaged lines and never stops a program.
+//
+// Keys and values are found through hash indexes on their case-folded path
+// and name, so reading a file is linear in its length: a reader holds the
+// lock other writers wait on, and a file of many thousand values must not
+// keep them waiting.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class LcUSysRegistryStore
@@ -48,6 +54,8 @@ public:
   {
     std::string m_path;
     std::vector<Value> m_values;
+    // Position in m_values by case-folded name; kept by the store.
+    std::unordered_map<std::string, size_t> m_value_index;
   };
 
   // Longest file the reader accepts; a longer one reads as empty.
@@ -64,6 +72,9 @@ public:
   // Joins two key paths with "\".
   static std::string JoinKey(const std::string &a, const char *b);
   static bool SameName(const std::string &a, const char *b);
+  // The name with ASCII capitals made small: equal for names that SameName
+  // finds equal, so it can key a hash table.
+  static std::string FoldName(const char *name);
 
   // The value, or null.
   const Value *FindValue(const std::string &key, const char *name) const;
@@ -88,7 +99,15 @@ public:
 private:
   Key *FindKey(const std::string &key);
   const Key *FindKey(const std::string &key) const;
+  // The key of that path, created when missing.
+  Key *AddKey(const std::string &key);
+  // Stores a value in a key: replaces the one of the same name or appends.
+  // Returns whether the key's data changed.
+  static bool PutValue(Key *key, const Value &value);
+  void RebuildKeyIndex();
 
   std::vector<Key> m_keys;
+  // Position in m_keys by case-folded path.
+  std::unordered_map<std::string, size_t> m_key_index;
   bool m_changed = false;
 };

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <locale.h>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "file/FileTestUtil.h"
 #include "registry/LcUSysRegistry.h"
 #include "registry/LcUSysRegistrySectionHandle.h"
+#include "registry/LcUSysRegistryStore.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -213,10 +215,10 @@ TEST_F(RegistryTest, TypesMustMatch)
   EXPECT_EQ(LcUSysRegistry::GetBoolean("OpenGL", "Flag", 0, 1), 5);
   EXPECT_EQ(LcUSysRegistry::GetBoolean("OpenGL", "Missing", 17, 9), 1);
   EXPECT_EQ(LcUSysRegistry::GetInt32("OpenGL", "Missing", 0, 1), 1);
-  // A text of 2000 characters is too long to read; 1999 fits.
+  // A text of 2000 characters is too long to read, so it is not stored; 1999 fits.
   std::string fits(1999, 'a'), tooLong(2000, 'b');
   ASSERT_EQ(LcUSysRegistry::SetString("Texts", "Fits", fits.c_str(), 1), 1);
-  ASSERT_EQ(LcUSysRegistry::SetString("Texts", "Long", tooLong.c_str(), 1), 1);
+  EXPECT_EQ(LcUSysRegistry::SetString("Texts", "Long", tooLong.c_str(), 1), 0);
   LcUStringBuffer out;
   LcUSysRegistry::GetString("Texts", "Fits", "d", &out, 1);
   EXPECT_EQ(out.GetLength(), 1999);
@@ -541,4 +543,187 @@ TEST_F(RegistryTest, ZapAndCopyKeyTrees)
   EXPECT_EQ(LcUSysRegistry::GetInt32("TreeSibling", "d", 0, 1), 4);
   EXPECT_EQ(LcUSysRegistry::RegZapKey(9, (root + "\\Tree").c_str()), 0);
   EXPECT_EQ(LcUSysRegistry::RegZapKey(11, (root + "\\TreeSibling").c_str()), 0);
+}
+
+TEST_F(RegistryTest, ValuesThatCannotBeReadBackAreRefused)
+{
+    const std::u16string wideTooLong(1000, u'\u00fc');  // 2000 bytes in UTF-8
+    const std::u16string wideFits = std::u16string(999, u'\u00fc') + u"a";
+    const std::string textTooLong(2000, 't');
+    const struct
+    {
+        const char *name;
+        std::function<int(const char *)> set;
+        int stored;
+    } cases[] = {
+        {"Text", [&](const char *n) { return LcUSysRegistry::SetString("Lim", n, textTooLong.c_str(), 9); }, 0},
+        {"Wide", [&](const char *n) { return LcUSysRegistry::SetWideString("Lim", n, U(wideTooLong.c_str()), 9); }, 0},
+        {"WideFits", [&](const char *n) { return LcUSysRegistry::SetWideString("Lim", n, U(wideFits.c_str()), 9); }, 1},
+        // Written with 19 decimals, 1e300 is a text of more than 300 characters.
+        {"Float", [](const char *n) { return LcUSysRegistry::SetFloat("Lim", n, 1e300, 9); }, 0},
+        {"FloatFits", [](const char *n) { return LcUSysRegistry::SetFloat("Lim", n, 1e40, 9); }, 1},
+    };
+    for (const auto &c : cases)
+    {
+        EXPECT_EQ(c.set(c.name), c.stored) << c.name;
+        const bool inFile = ReadText(UserFile()).find("\"" + std::string(c.name) + "\"=") != std::string::npos;
+        EXPECT_EQ(inFile, c.stored == 1) << c.name;
+    }
+    LcUWideStringBuffer wide;
+    LcUSysRegistry::GetWideString("Lim", "WideFits", U(u"d"), &wide, 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(wide.GetString())), wideFits);
+    EXPECT_DOUBLE_EQ(LcUSysRegistry::GetFloat("Lim", "FloatFits", 0, 1), 1e40);
+}
+
+TEST_F(RegistryTest, DefaultsNeverReplaceAValueTheReadCannotTake)
+{
+    // Values of the user copy that a read treats as absent: too long, or of
+    // another type. A read with write-back returns the default and leaves them.
+    const std::string longText(2500, 'k');
+    const std::string digits(100, '9');
+    const std::string file = "[Software\\Tarnwick\\Tarnwick\\4.0\\Keep]\n"
+                             "\"Long\"=text:\"" + longText + "\"\n"
+                             "\"WideLong\"=text:\"" + longText + "\"\n"
+                             "\"Number\"=text:\"12\"\n"
+                             "\"Ratio\"=int:3\n"
+                             "\"Huge\"=text:\"" + digits + "\"\n";
+    ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+    WriteText(UserFile(), file);
+
+    LcUStringBuffer text;
+    LcUSysRegistry::GetString("Keep", "Long", "default", &text, 9);
+    EXPECT_STREQ(text.GetString(), "default");
+    LcUWideStringBuffer wide;
+    LcUSysRegistry::GetWideString("Keep", "WideLong", U(u"wide"), &wide, 9);
+    EXPECT_EQ(T(wide), "wide");
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Keep", "Number", 7, 9), 7);
+    EXPECT_DOUBLE_EQ(LcUSysRegistry::GetFloat("Keep", "Ratio", 0.5, 9), 0.5);
+    EXPECT_DOUBLE_EQ(LcUSysRegistry::GetFloat("Keep", "Huge", 0.5, 9), 0.5);
+    EXPECT_EQ(ReadText(UserFile()), file);
+
+    // Each copy is judged by itself: the machine copy lacks the value and
+    // receives the default, the user copy keeps its own.
+    LcUSysRegistry::GetString("Keep", "Long", "default", &text, 13);
+    EXPECT_EQ(ReadText(UserFile()), file);
+    LcUSysRegistry::GetString("Keep", "Long", "other", &text, 4);
+    EXPECT_STREQ(text.GetString(), "default");
+
+    // A default too long to read back is returned but not written.
+    const std::string longDefault(2000, 'd');
+    LcUSysRegistry::GetString("Keep", "Absent", longDefault.c_str(), &text, 9);
+    EXPECT_EQ(text.GetLength(), 2000);
+    EXPECT_EQ(ReadText(UserFile()), file);
+}
+
+TEST_F(RegistryTest, ManyKeysAndValuesReadAndWrite)
+{
+    // 40,000 values in one key and 40,000 keys of one value each, then lines
+    // that name a key and a value again in other cases: the later line wins.
+    const int kCount = 40000;
+    const std::string root = "Software\\Tarnwick\\Tarnwick\\4.0";
+    std::string file = "[" + root + "\\Big]\n";
+    for (int i = 0; i < kCount; ++i)
+        file += "\"V" + std::to_string(i) + "\"=int:" + std::to_string(i) + "\n";
+    for (int i = 0; i < kCount; ++i)
+        file += "[" + root + "\\Many\\K" + std::to_string(i) + "]\n\"X\"=int:" + std::to_string(i) + "\n";
+    file += "[software\\TARNWICK\\tarnwick\\4.0\\bIG]\n\"v7\"=int:-7\n";
+    ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+    WriteText(UserFile(), file);
+
+    // Every read and write parses the whole file.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("BIG", "V7", 0, 1), -7);
+    ASSERT_EQ(LcUSysRegistry::SetInt32("Many\\K5", "X", 55, 1), 1);
+    size_t names = 0;
+    LcUSysRegistrySectionHandle *h = LcUSysRegistry::OpenSection("Big", 1, 0);
+    for (; h->IsValid(); h->Next())
+        ++names;
+    LcUSysRegistry::CloseSection(h);
+    EXPECT_EQ(names, size_t(kCount));
+
+    // What the write left in the file.
+    LcUSysRegistryStore store;
+    const std::string written = ReadText(UserFile());
+    store.Parse(written.data(), written.size());
+    EXPECT_EQ(store.Keys().size(), size_t(kCount) + 1);
+    const struct
+    {
+        std::string key;
+        const char *name;
+        int value;  // -1: absent
+    } reads[] = {
+        {root + "\\Big", "V0", 0},           {root + "\\big", "v39999", 39999}, {root + "\\BIG", "V7", -7},
+        {root + "\\Big", "V40000", -1},      {root + "\\Many\\K123", "X", 123}, {root + "\\many\\k39999", "x", 39999},
+        {root + "\\Many\\K5", "X", 55},      {root + "\\Many\\K40000", "X", -1}, {root + "\\Many", "X", -1},
+    };
+    for (const auto &r : reads)
+    {
+        const LcUSysRegistryStore::Value *value = store.FindValue(r.key, r.name);
+        EXPECT_EQ(value ? value->m_number : -1, r.value) << r.key << " " << r.name;
+    }
+    std::vector<std::string> subKeys;
+    store.SubKeyNames(root + "\\MANY", &subKeys);
+    EXPECT_EQ(subKeys.size(), size_t(kCount));
+}
+
+TEST_F(RegistryTest, WriteThatWouldOutgrowTheFileIsRefused)
+{
+    // A file a little below the read limit, of values that survive rewriting.
+    const std::string value(1900, 'f');
+    const size_t kRoom = 1000;
+    std::string file = "[Software\\Tarnwick\\Tarnwick\\4.0\\Full]\n";
+    for (int i = 0;; ++i)
+    {
+        std::string line = "\"F" + std::to_string(i) + "\"=text:\"" + value + "\"\n";
+        if (file.size() + line.size() > LcUSysRegistryStore::kMaxFileSize - kRoom)
+            break;
+        file += line;
+    }
+    ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+    WriteText(UserFile(), file);
+
+    // A value or a default written back would take the file past the limit:
+    // refused, and the file stays as it was.
+    const std::string big(1999, 'b');
+    EXPECT_EQ(LcUSysRegistry::SetString("Full", "Extra", big.c_str(), 1), 0);
+    LcUStringBuffer text;
+    LcUSysRegistry::GetString("Full", "Absent", big.c_str(), &text, 9);
+    EXPECT_EQ(text.GetLength(), 1999);
+    EXPECT_TRUE(ReadText(UserFile()) == file);
+
+    // A change that fits is still written, and the settings still read.
+    EXPECT_EQ(LcUSysRegistry::SetInt32("Full", "Small", 1, 1), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Full", "Small", 0, 1), 1);
+}
+
+TEST_F(RegistryTest, FifoInPlaceOfAFileIsNotRead)
+{
+    // Opening a FIFO for reading would wait for a writer; it reads as an
+    // unreadable file instead: defaults, no writes, the FIFO left in place.
+    ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+    const struct
+    {
+        std::string path;
+        int mode;
+    } trees[] = {{UserFile(), 9}, {MachineFile(), 12}};
+    for (const auto &tree : trees)
+    {
+        ASSERT_EQ(mkfifo(tree.path.c_str(), 0600), 0) << tree.path;
+        EXPECT_EQ(LcUSysRegistry::GetInt32("S", "X", 3, tree.mode), 3) << tree.path;
+        EXPECT_EQ(LcUSysRegistry::SetInt32("S", "X", 4, tree.mode), 0) << tree.path;
+        LcUStringBuffer text;
+        LcUSysRegistry::GetString("S", "T", "d", &text, tree.mode);
+        EXPECT_STREQ(text.GetString(), "d");
+        struct stat st;
+        ASSERT_EQ(stat(tree.path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << tree.path;
+        ASSERT_EQ(unlink(tree.path.c_str()), 0);
+    }
+    // With the machine copy a FIFO, the user copy still works.
+    ASSERT_EQ(mkfifo(MachineFile().c_str(), 0600), 0);
+    EXPECT_EQ(LcUSysRegistry::SetInt32("S", "X", 4, 1), 1);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "X", 3, 9), 4);
 }
