@@ -5,9 +5,15 @@
 // at the end, so that values can be placed as attributes whatever the order
 // of the bindings; the reader parses a document into the same tree and walks
 // it as the descriptions ask. Names, attribute values and text are UTF-8.
+//
+// Attributes are found by name through a hash index once an element has more
+// than a few, so that reading an element with many thousand attributes, or
+// binding each of them, stays linear.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,8 +43,13 @@ public:
     void SetUsed() { m_used = 1; }
 
 private:
+    // Below this many attributes a linear search is cheaper than an index.
+    static constexpr size_t kIndexedAttributes = 16;
+
     std::string m_name;
     std::vector<std::pair<std::string, std::string>> m_attributes;
+    // Position in m_attributes by name; empty until there are kIndexedAttributes.
+    std::unordered_map<std::string, size_t> m_attribute_index;
     std::string m_text;
     std::vector<std::unique_ptr<LcXNode>> m_children;
     int m_used = 0;

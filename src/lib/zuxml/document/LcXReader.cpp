@@ -5,13 +5,16 @@
 
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <libxml/xmlreader.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "document/LcXLibrary.h"
 #include "document/LcXNode.h"
 #include "document/LcXText.h"
 #include "error/LcUError.h"
-#include "file/LcUSysFile.h"
+#include "platform/LcUSysFilePosix.h"
 #include "string/LcUString.h"
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
@@ -222,8 +225,26 @@ int LcXReader::ReadFile(const unsigned short *path)
 {
     Reset();
     m_error = eOK;
-    FILE *file = path != nullptr ? LcUSysFile::fopenW(path, "rb") : nullptr;
+    // Opened without blocking and taken only when it is a regular file: a
+    // FIFO would block the open until a writer came, a device could be read
+    // forever. Reads then block as usual.
+    std::string native = path != nullptr ? LcUSysFilePosix::ToNative(path) : std::string();
+    int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        Fail(eERR_FILE, "the file cannot be opened");
+        return 0;
+    }
+    struct stat st;
+    int flags = -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags = fcntl(fd, F_GETFL)) < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        Fail(eERR_FILE, "the path names no regular file");
+        return 0;
+    }
+    FILE *file = fdopen(fd, "rb");
     if (file == nullptr) {
+        close(fd);
         Fail(eERR_FILE, "the file cannot be opened");
         return 0;
     }

@@ -17,6 +17,7 @@
 #endif
 #include <locale.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -333,6 +334,13 @@ TEST(XMLReadWrite, ReaderRefusesBrokenAndHostileDocuments)
         {"bad UTF-8", "<record name=\"\xC3(\"/>", LcXReader::eERR_PARSE},
         {"undeclared entity", "<record name=\"&foo;\"/>", LcXReader::eERR_PARSE},
         {"two roots", "<record/><record/>", LcXReader::eERR_PARSE},
+        {"attribute twice", "<record count=\"1\" name=\"n\" count=\"2\"/>", LcXReader::eERR_PARSE},
+        {"attribute twice among many", [] {
+             std::string many = "<record";
+             for (int i = 0; i < 100; ++i)
+                 many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+             return many + " a50=\"again\"/>";
+         }(), LcXReader::eERR_PARSE},
         {"billion laughs",
          "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
          "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
@@ -533,4 +541,66 @@ TEST(XMLReadWrite, LimitsAndFiles)
     XMLTestRecord record;
     record.SerialiseXML(&fresh);
     EXPECT_EQ(LcXReader::eERR_NOT_READ, fresh.GetErrorId());
+}
+
+TEST(XMLReadWrite, ElementWithFortyThousandAttributes)
+{
+    // Every value of the element is bound by name, written, read back, and
+    // bound again: each look-up must find its own attribute among all others.
+    const int kCount = 40000;
+    constexpr LcUWideLiteral kRow(u"row");
+    std::vector<std::vector<unsigned short>> names;
+    std::vector<int> values;
+    for (int i = 0; i < kCount; ++i) {
+        names.push_back(WidePath("a" + std::to_string(i)));
+        values.push_back(i * 7 - 3);
+    }
+    std::string text;
+    {
+        LcXWriter writer;
+        writer.BeginValueElement(kRow);
+        for (int i = 0; i < kCount; ++i)
+            writer.ValueInt32(names[i].data(), &values[i]);
+        writer.EndElement();
+        ASSERT_EQ(1, writer.WriteToBuffer(&text)) << writer.GetErrorId();
+    }
+
+    LcXReader reader;
+    ASSERT_EQ(1, reader.ReadMemory(text.data(), text.size())) << reader.GetErrorText();
+    std::vector<int> read(kCount, -1);
+    int absent = 5;
+    reader.BeginValueElement(kRow);
+    for (int i = kCount - 1; i >= 0; --i)
+        reader.ValueInt32(names[i].data(), &read[i]);
+    reader.ValueInt32(WidePath("a40000").data(), &absent);
+    reader.EndElement();
+    EXPECT_FALSE(reader.IsError()) << reader.GetErrorId();
+    EXPECT_TRUE(read == values);
+    EXPECT_EQ(5, absent);
+
+    // The writer still refuses a value bound twice, however many came before.
+    LcXWriter twice;
+    twice.BeginValueElement(kRow);
+    for (int i = 0; i < kCount; ++i)
+        twice.ValueInt32(names[i].data(), &values[i]);
+    twice.ValueInt32(names[kCount / 2].data(), &values[0]);
+    twice.EndElement();
+    EXPECT_EQ(0, twice.WriteToBuffer(&text));
+    EXPECT_EQ(LcXWriter::eERR_DUPLICATE, twice.GetErrorId());
+}
+
+TEST_F(XMLFiles, OnlyRegularFilesAreRead)
+{
+    // A FIFO would block a plain open until some writer came; it is refused
+    // at once, as is a folder.
+    ASSERT_EQ(0, mkfifo(File("pipe.xml").c_str(), 0600));
+    ASSERT_EQ(0, mkdir(File("folder.xml").c_str(), 0700));
+    for (const char *name : {"pipe.xml", "folder.xml"}) {
+        LcXReader reader;
+        EXPECT_EQ(0, reader.ReadFile(WidePath(File(name)).data())) << name;
+        EXPECT_EQ(LcXReader::eERR_FILE, reader.GetErrorId()) << name;
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat(File("pipe.xml").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
