@@ -500,17 +500,32 @@ void LcUMemory::ReportExternalDealloc(unsigned size)
 
 unsigned LcUMemory::GetMemoryAllocated()
 {
-    return Saturate(g_state.m_direct.load() + g_state.m_external.load());
+    return Saturate(GetMemoryAllocated64());
 }
 
 unsigned LcUMemory::GetDirectMemoryAllocated()
 {
-    return Saturate(g_state.m_direct.load());
+    return Saturate(GetDirectMemoryAllocated64());
 }
 
 unsigned LcUMemory::GetExternalMemoryAllocated()
 {
-    return Saturate(g_state.m_external.load());
+    return Saturate(GetExternalMemoryAllocated64());
+}
+
+uint64_t LcUMemory::GetMemoryAllocated64()
+{
+    return g_state.m_direct.load() + g_state.m_external.load();
+}
+
+uint64_t LcUMemory::GetDirectMemoryAllocated64()
+{
+    return g_state.m_direct.load();
+}
+
+uint64_t LcUMemory::GetExternalMemoryAllocated64()
+{
+    return g_state.m_external.load();
 }
 
 unsigned LcUMemory::GetPageSize()

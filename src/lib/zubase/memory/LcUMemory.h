@@ -18,6 +18,7 @@
 // medium arena; large blocks and regions are made and released outside it.
 
 #include <cstddef>
+#include <cstdint>
 
 class LcUComponent;
 class LcUArena;
@@ -63,6 +64,10 @@ public:
     static unsigned GetMemoryAllocated();
     static unsigned GetDirectMemoryAllocated();
     static unsigned GetExternalMemoryAllocated();
+    // The same counts in full; the paging policy decides on these.
+    static uint64_t GetMemoryAllocated64();
+    static uint64_t GetDirectMemoryAllocated64();
+    static uint64_t GetExternalMemoryAllocated64();
 
     static unsigned GetPageSize();
     static unsigned GetRegionSize();

@@ -1,6 +1,7 @@
 #include "paging/LcUPage.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 
 #include "container/LcUPtrVector.h"
@@ -18,21 +19,21 @@
 namespace
 {
 
-constexpr unsigned kMB = 1u << 20;
+constexpr uint64_t kMB = 1ull << 20;
 constexpr int kMaxLevel = 6;
 
 constexpr double kProcessZoneFactor = 0.9;
-constexpr unsigned kProcessZoneOffset = 10 * kMB;
+constexpr uint64_t kProcessZoneOffset = 10 * kMB;
 constexpr double kProcessTargetFactor = 0.8;
-constexpr unsigned kProcessTargetOffset = 20 * kMB;
+constexpr uint64_t kProcessTargetOffset = 20 * kMB;
 constexpr double kAllocZoneFactor = 0.9;
-constexpr unsigned kAllocZoneOffset = 5 * kMB;
+constexpr uint64_t kAllocZoneOffset = 5 * kMB;
 constexpr double kAllocTargetFactor = 0.8;
-constexpr unsigned kAllocTargetOffset = 10 * kMB;
+constexpr uint64_t kAllocTargetOffset = 10 * kMB;
 
 constinit LcUComponent s_component;
 
-unsigned ReadProcessMemory()
+uint64_t ReadProcessMemory()
 {
     uint64_t bytes;
     if (!LcUPageSysMemory::ReadProcessPrivate(&bytes))
@@ -40,7 +41,19 @@ unsigned ReadProcessMemory()
         LcUError::Log("GetProcessMemoryInfo failed, last error is %d\n", errno);
         return 0;
     }
+    return bytes;
+}
+
+unsigned Saturate(uint64_t bytes)
+{
     return LcUPageSysMemory::Saturate(bytes);
+}
+
+// Megabytes of a byte count for the "%d" of a log line.
+int MegabytesForLog(uint64_t bytes)
+{
+    uint64_t mb = bytes >> 20;
+    return mb > INT_MAX ? INT_MAX : static_cast<int>(mb);
 }
 
 // The process-memory counter chosen before initialisation, when one was.
@@ -49,12 +62,12 @@ int s_func_chosen = 0;
 
 // f(limit, factor, offset): the larger of limit - offset and limit × factor,
 // just limit × factor when the offset exceeds the limit.
-unsigned ZoneOf(unsigned limit, double factor, unsigned offset)
+uint64_t ZoneOf(uint64_t limit, double factor, uint64_t offset)
 {
-    unsigned scaled = static_cast<unsigned>(static_cast<double>(limit) * factor);
+    uint64_t scaled = static_cast<uint64_t>(static_cast<double>(limit) * factor);
     if (offset > limit)
         return scaled;
-    unsigned below = limit - offset;
+    uint64_t below = limit - offset;
     return below > scaled ? below : scaled;
 }
 
@@ -67,7 +80,7 @@ double FactorOr(double factor, double fallback)
 
 // A zone or target offset given by a caller: any but 0, which means the
 // fallback.
-unsigned OffsetOr(unsigned offset, unsigned fallback)
+uint64_t OffsetOr(unsigned offset, uint64_t fallback)
 {
     return offset ? offset : fallback;
 }
@@ -82,7 +95,7 @@ public:
 protected:
     int IShouldStop(int check) override
     {
-        return check && LcUPage::GetProcessPrivateMemoryUsage() < LcUPage::GetProcessMemoryZone();
+        return check && LcUPage::GetProcessPrivateMemoryUsage64() < LcUPage::GetProcessMemoryZone64();
     }
 };
 
@@ -93,37 +106,41 @@ public:
     AllocStopTest() : LcUPageOutProgress(1) {}
 
 protected:
-    int IShouldStop(int) override { return LcUMemory::GetMemoryAllocated() < LcUPage::GetAllocMemoryTarget(); }
+    int IShouldStop(int) override
+    {
+        return LcUMemory::GetMemoryAllocated64() < LcUPage::GetAllocMemoryTarget64();
+    }
 };
 
+// Every figure and limit is a 64-bit byte count; only the 32-bit getters of
+// the interface saturate.
 struct State
 {
-    unsigned m_physical = 0;
-    unsigned m_address_space = 0;
-    uint64_t m_address_space64 = 0;
-    unsigned m_memory_default = 0;         // M0
-    unsigned m_address_space_default = 0;  // A
+    uint64_t m_physical = 0;
+    uint64_t m_address_space = 0;
+    uint64_t m_memory_default = 0;        // M0
+    uint64_t m_address_space_default = 0; // A
 
     int m_process_automatic = 1;
-    unsigned m_process_limit = 0;
+    uint64_t m_process_limit = 0;
     double m_process_zone_factor = kProcessZoneFactor;
-    unsigned m_process_zone_offset = kProcessZoneOffset;
+    uint64_t m_process_zone_offset = kProcessZoneOffset;
     double m_process_target_factor = kProcessTargetFactor;
-    unsigned m_process_target_offset = kProcessTargetOffset;
-    unsigned m_process_zone = 0;
-    unsigned m_process_target = 0;
+    uint64_t m_process_target_offset = kProcessTargetOffset;
+    uint64_t m_process_zone = 0;
+    uint64_t m_process_target = 0;
 
     int m_alloc_adaptive = 1;
-    unsigned m_alloc_limit = 0;
+    uint64_t m_alloc_limit = 0;
     double m_alloc_zone_factor = kAllocZoneFactor;
-    unsigned m_alloc_zone_offset = kAllocZoneOffset;
+    uint64_t m_alloc_zone_offset = kAllocZoneOffset;
     double m_alloc_target_factor = kAllocTargetFactor;
-    unsigned m_alloc_target_offset = kAllocTargetOffset;
-    unsigned m_alloc_zone = 0;
-    unsigned m_alloc_target = 0;
+    uint64_t m_alloc_target_offset = kAllocTargetOffset;
+    uint64_t m_alloc_zone = 0;
+    uint64_t m_alloc_target = 0;
 
     int m_alloc_lowered = 0;
-    unsigned m_alloc_at_adaptation = 0;
+    uint64_t m_alloc_at_adaptation = 0;
     int m_page_outs_in_progress = 0;
     int m_out_of_memory = 0;
     LcUPage::ProcessMemoryFunc m_func = nullptr;
@@ -160,7 +177,7 @@ void RecomputeProcessSide()
 // page-out must watch the process rather than the allocator.
 int AdaptAllocLimit()
 {
-    unsigned u = LcUPage::GetProcessPrivateMemoryUsage();
+    uint64_t u = LcUPage::GetProcessPrivateMemoryUsage64();
     if (u < s.m_process_target)
     {
         s.m_alloc_limit = s.m_process_zone;
@@ -171,7 +188,7 @@ int AdaptAllocLimit()
         return 1;
     else if (u > s.m_process_zone && !s.m_alloc_lowered)
     {
-        s.m_alloc_limit = LcUMemory::GetMemoryAllocated();
+        s.m_alloc_limit = LcUMemory::GetMemoryAllocated64();
         RecomputeAllocSide();
         s.m_alloc_lowered = 1;
     }
@@ -179,11 +196,10 @@ int AdaptAllocLimit()
 }
 
 // Step 1 of initialisation after P and V are known: defaults and modes.
-void ResetPolicy(unsigned physical, uint64_t addressSpace)
+void ResetPolicy(uint64_t physical, uint64_t addressSpace)
 {
     s.m_physical = physical;
-    s.m_address_space64 = addressSpace;
-    s.m_address_space = LcUPageSysMemory::Saturate(addressSpace);
+    s.m_address_space = addressSpace;
     s.m_memory_default = physical < 128 * kMB ? physical / 2 : physical - 64 * kMB;
     s.m_address_space_default = s.m_memory_default;
     s.m_process_zone_factor = kProcessZoneFactor;
@@ -209,14 +225,14 @@ void ResetPolicy(unsigned physical, uint64_t addressSpace)
 // Measures the address space in 64-bit counts; logs and returns the total.
 uint64_t MeasureAddressSpace(LcUPageSysMemory::AddressSpace *usage)
 {
-    LcUPageSysMemory::ReadAddressSpace(s.m_address_space64, usage);
+    LcUPageSysMemory::ReadAddressSpace(s.m_address_space, usage);
     uint64_t total = usage->Total();
-    LcUError::Log("LcUPage::CalcProcessAddressSpaceUsage (MB): private(%d), mapped(%d), image(%d), reserved(%d), "
-                  "free(%d), max contiguous free(%d), total(%d)\n",
-                  static_cast<int>(usage->m_private >> 20), static_cast<int>(usage->m_mapped >> 20),
-                  static_cast<int>(usage->m_image >> 20), static_cast<int>(usage->m_reserved >> 20),
-                  static_cast<int>(usage->m_free >> 20), static_cast<int>(usage->m_max_free >> 20),
-                  static_cast<int>(total >> 20));
+    LcUError::Log(
+        "LcUPage::CalcProcessAddressSpaceUsage (MB): private(%d), mapped(%d), image(%d), reserved(%d), "
+        "free(%d), max contiguous free(%d), total(%d)\n",
+        MegabytesForLog(usage->m_private), MegabytesForLog(usage->m_mapped), MegabytesForLog(usage->m_image),
+        MegabytesForLog(usage->m_reserved), MegabytesForLog(usage->m_free),
+        MegabytesForLog(usage->m_max_free), MegabytesForLog(total));
     return total;
 }
 
@@ -253,7 +269,7 @@ int LcUPage::Initialise()
     else
         s.m_func = LcUPageSysMemory::ReadProcessPrivate(&probe) ? ReadProcessMemory : nullptr;
     s.m_page_outs_in_progress = 0;
-    ResetPolicy(LcUPageSysMemory::Saturate(physical), address_space);
+    ResetPolicy(physical, address_space);
     s.m_page_outs = new LcUPtrVector<LcUPageOut>;
     s.m_observers = new LcUPtrVector<LcUPageOutObserver>;
     s.m_process_stop = new ProcessStopTest;
@@ -289,25 +305,40 @@ int LcUPage::IsInitialised()
 
 unsigned LcUPage::GetPhysicalMemory()
 {
+    return Saturate(s.m_physical);
+}
+
+uint64_t LcUPage::GetPhysicalMemory64()
+{
     return s.m_physical;
 }
 
 unsigned LcUPage::GetPhysicalMemoryMB()
 {
-    return s.m_physical >> 20;
+    return Saturate(s.m_physical >> 20);
 }
 
 unsigned LcUPage::GetVirtualAddressSpace()
+{
+    return Saturate(s.m_address_space);
+}
+
+uint64_t LcUPage::GetVirtualAddressSpace64()
 {
     return s.m_address_space;
 }
 
 unsigned LcUPage::GetVirtualAddressSpaceMB()
 {
-    return s.m_address_space >> 20;
+    return Saturate(s.m_address_space >> 20);
 }
 
 unsigned LcUPage::GetProcessPrivateMemoryUsage()
+{
+    return Saturate(GetProcessPrivateMemoryUsage64());
+}
+
+uint64_t LcUPage::GetProcessPrivateMemoryUsage64()
 {
     return s.m_func ? s.m_func() : 0;
 }
@@ -318,39 +349,38 @@ unsigned LcUPage::CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned 
     LcUPageSysMemory::AddressSpace usage;
     uint64_t total = MeasureAddressSpace(&usage);
     if (privateBytes)
-        *privateBytes = LcUPageSysMemory::Saturate(usage.m_private);
+        *privateBytes = Saturate(usage.m_private);
     if (mapped)
-        *mapped = LcUPageSysMemory::Saturate(usage.m_mapped);
+        *mapped = Saturate(usage.m_mapped);
     if (image)
-        *image = LcUPageSysMemory::Saturate(usage.m_image);
+        *image = Saturate(usage.m_image);
     if (reserved)
-        *reserved = LcUPageSysMemory::Saturate(usage.m_reserved);
+        *reserved = Saturate(usage.m_reserved);
     if (free)
-        *free = LcUPageSysMemory::Saturate(usage.m_free);
-    return LcUPageSysMemory::Saturate(total);
+        *free = Saturate(usage.m_free);
+    return Saturate(total);
 }
 
 void LcUPage::CalcDefaultProcessMemoryLimit()
 {
-    // The walk is made in 64-bit counts; only the results are 32-bit.
     LcUPageSysMemory::AddressSpace usage;
     uint64_t total = MeasureAddressSpace(&usage);
     s.m_address_space_default = s.m_memory_default;
-    if (total < s.m_address_space64)
+    if (total < s.m_address_space)
         LcUError::Post(LcUError::eWARNING, &s_component, "CalcProcessAddressSpaceUsage returned %d",
-                       static_cast<int>(LcUPageSysMemory::Saturate(total)));
+                       static_cast<int>(Saturate(total)));
     else
     {
         uint64_t taken = usage.m_mapped + usage.m_image + 256ull * kMB;
-        s.m_address_space_default = LcUPageSysMemory::Saturate(total > taken ? total - taken : 0);
+        s.m_address_space_default = total > taken ? total - taken : 0;
     }
     if (s.m_process_automatic)
     {
-        unsigned a = s.m_address_space_default;
+        uint64_t a = s.m_address_space_default;
         s.m_process_limit = s.m_memory_default < a ? s.m_memory_default : a;
         LcUError::Log("LcUPage::CalcDefaultProcessMemoryLimit %d MB (%d Memory, %d Address Space)\n",
-                      static_cast<int>(s.m_process_limit >> 20), static_cast<int>(s.m_memory_default >> 20),
-                      static_cast<int>(a >> 20));
+                      MegabytesForLog(s.m_process_limit), MegabytesForLog(s.m_memory_default),
+                      MegabytesForLog(a));
         RecomputeProcessSide();
     }
 }
@@ -360,11 +390,16 @@ void LcUPage::LogMemStats()
     LcUPageSysMemory::AddressSpace usage;
     MeasureAddressSpace(&usage);
     LcUError::Log("Process memory (MB): %u (limit %u), Alloc memory (MB): %u (limit %u)\n",
-                  GetProcessPrivateMemoryUsage() >> 20, s.m_process_limit >> 20,
-                  LcUMemory::GetMemoryAllocated() >> 20, s.m_alloc_limit >> 20);
+                  Saturate(GetProcessPrivateMemoryUsage64() >> 20), Saturate(s.m_process_limit >> 20),
+                  Saturate(LcUMemory::GetMemoryAllocated64() >> 20), Saturate(s.m_alloc_limit >> 20));
 }
 
 void LcUPage::SetProcessMemoryLimit(unsigned limit)
+{
+    SetProcessMemoryLimit64(limit);
+}
+
+void LcUPage::SetProcessMemoryLimit64(uint64_t limit)
 {
     if (limit == 0)
     {
@@ -378,6 +413,11 @@ void LcUPage::SetProcessMemoryLimit(unsigned limit)
 }
 
 unsigned LcUPage::GetProcessMemoryLimit()
+{
+    return Saturate(s.m_process_limit);
+}
+
+uint64_t LcUPage::GetProcessMemoryLimit64()
 {
     return s.m_process_limit;
 }
@@ -401,7 +441,7 @@ void LcUPage::SetProcessMemoryZoneOffset(unsigned offset)
 
 unsigned LcUPage::GetProcessMemoryZoneOffset()
 {
-    return s.m_process_zone_offset;
+    return Saturate(s.m_process_zone_offset);
 }
 
 void LcUPage::SetProcessMemoryTargetFactor(double factor)
@@ -423,20 +463,35 @@ void LcUPage::SetProcessMemoryTargetOffset(unsigned offset)
 
 unsigned LcUPage::GetProcessMemoryTargetOffset()
 {
-    return s.m_process_target_offset;
+    return Saturate(s.m_process_target_offset);
 }
 
 unsigned LcUPage::GetProcessMemoryZone()
+{
+    return Saturate(s.m_process_zone);
+}
+
+uint64_t LcUPage::GetProcessMemoryZone64()
 {
     return s.m_process_zone;
 }
 
 unsigned LcUPage::GetProcessMemoryTarget()
 {
+    return Saturate(s.m_process_target);
+}
+
+uint64_t LcUPage::GetProcessMemoryTarget64()
+{
     return s.m_process_target;
 }
 
 void LcUPage::SetAllocMemoryLimit(unsigned limit)
+{
+    SetAllocMemoryLimit64(limit);
+}
+
+void LcUPage::SetAllocMemoryLimit64(uint64_t limit)
 {
     if (limit == 0)
     {
@@ -450,6 +505,11 @@ void LcUPage::SetAllocMemoryLimit(unsigned limit)
 }
 
 unsigned LcUPage::GetAllocMemoryLimit()
+{
+    return Saturate(s.m_alloc_limit);
+}
+
+uint64_t LcUPage::GetAllocMemoryLimit64()
 {
     return s.m_alloc_limit;
 }
@@ -473,7 +533,7 @@ void LcUPage::SetAllocMemoryZoneOffset(unsigned offset)
 
 unsigned LcUPage::GetAllocMemoryZoneOffset()
 {
-    return s.m_alloc_zone_offset;
+    return Saturate(s.m_alloc_zone_offset);
 }
 
 void LcUPage::SetAllocMemoryTargetFactor(double factor)
@@ -495,15 +555,25 @@ void LcUPage::SetAllocMemoryTargetOffset(unsigned offset)
 
 unsigned LcUPage::GetAllocMemoryTargetOffset()
 {
-    return s.m_alloc_target_offset;
+    return Saturate(s.m_alloc_target_offset);
 }
 
 unsigned LcUPage::GetAllocMemoryZone()
+{
+    return Saturate(s.m_alloc_zone);
+}
+
+uint64_t LcUPage::GetAllocMemoryZone64()
 {
     return s.m_alloc_zone;
 }
 
 unsigned LcUPage::GetAllocMemoryTarget()
+{
+    return Saturate(s.m_alloc_target);
+}
+
+uint64_t LcUPage::GetAllocMemoryTarget64()
 {
     return s.m_alloc_target;
 }
@@ -542,9 +612,9 @@ int LcUPage::ShouldConserveMemory()
 {
     if (s.m_page_outs_in_progress)
         return 1;
-    unsigned allocated = LcUMemory::GetMemoryAllocated();
-    unsigned last = s.m_alloc_at_adaptation;
-    unsigned difference = allocated > last ? allocated - last : last - allocated;
+    uint64_t allocated = LcUMemory::GetMemoryAllocated64();
+    uint64_t last = s.m_alloc_at_adaptation;
+    uint64_t difference = allocated > last ? allocated - last : last - allocated;
     if (difference > s.m_alloc_zone_offset)
     {
         if (s.m_alloc_adaptive)
@@ -556,7 +626,7 @@ int LcUPage::ShouldConserveMemory()
 
 int LcUPage::ShouldConserveAddressSpace()
 {
-    unsigned bound = s.m_process_automatic ? s.m_memory_default : s.m_process_limit;
+    uint64_t bound = s.m_process_automatic ? s.m_memory_default : s.m_process_limit;
     return s.m_address_space_default < bound;
 }
 
@@ -571,7 +641,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     LcUPageOutProgress *stop = nullptr;
     if (process_over)
         stop = s.m_process_stop;
-    else if (LcUMemory::GetMemoryAllocated() >= s.m_alloc_limit)
+    else if (LcUMemory::GetMemoryAllocated64() >= s.m_alloc_limit)
         stop = s.m_alloc_stop;
     else
         stop = progress;
@@ -623,7 +693,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     }
     if (s.m_alloc_adaptive && stop == s.m_process_stop)
     {
-        s.m_alloc_limit = LcUMemory::GetMemoryAllocated();
+        s.m_alloc_limit = LcUMemory::GetMemoryAllocated64();
         RecomputeAllocSide();
         s.m_alloc_lowered = 1;
     }
@@ -675,7 +745,7 @@ LcUPage::ProcessMemoryFunc LcUPage::GetDefaultProcessMemoryFunc()
     return ReadProcessMemory;
 }
 
-void LcUPage::SetMachineMemory(unsigned physical, unsigned addressSpace)
+void LcUPage::SetMachineMemory(uint64_t physical, uint64_t addressSpace)
 {
     ResetPolicy(physical, addressSpace);
 }

@@ -6,8 +6,10 @@
 // Two measures are watched, each against a limit, a zone just below the limit
 // and a target below the zone: the process's private memory (anonymous
 // resident plus swapped-out memory of this process) and the bytes handed out
-// by LcUMemory plus what other allocators report to it. All values are
-// unsigned 32-bit byte counts; a measure above 4 GB reads as 0xFFFFFFFF.
+// by LcUMemory plus what other allocators report to it. Every measure,
+// limit, zone and target is kept as a 64-bit byte count and the policy
+// decides on those; the 32-bit getters read 0xFFFFFFFF for a value above
+// 4 GB, and each has a 64-bit form beside it.
 //
 // The machine's physical memory is the smaller of the system's total and the
 // control group's memory limit, when one is set; the address space is the
@@ -15,6 +17,8 @@
 //
 // Everything is static. No lock guards this state: callers use it from one
 // thread at a time.
+
+#include <cstdint>
 
 class LcUComponent;
 class LcUPageOut;
@@ -42,7 +46,7 @@ public:
     };
 
     // Reads this process's private memory in bytes; 0 when it cannot be had.
-    typedef unsigned (*ProcessMemoryFunc)();
+    typedef uint64_t (*ProcessMemoryFunc)();
 
     // Component "LcUPage" (starts LcUError and LcUString).
     static int Initialise();
@@ -52,12 +56,15 @@ public:
 
     // The machine, read once at initialisation.
     static unsigned GetPhysicalMemory();
+    static uint64_t GetPhysicalMemory64();
     static unsigned GetPhysicalMemoryMB();
     static unsigned GetVirtualAddressSpace();
+    static uint64_t GetVirtualAddressSpace64();
     static unsigned GetVirtualAddressSpaceMB();
 
     // The process's private memory now, through the process-memory counter.
     static unsigned GetProcessPrivateMemoryUsage();
+    static uint64_t GetProcessPrivateMemoryUsage64();
     // Walks the address space and returns the total; any pointer may be null.
     static unsigned CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned *mapped,
                                                  unsigned *image, unsigned *reserved, unsigned *free);
@@ -66,7 +73,9 @@ public:
 
     // Process side. A limit of 0 selects automatic mode.
     static void SetProcessMemoryLimit(unsigned limit);
+    static void SetProcessMemoryLimit64(uint64_t limit);
     static unsigned GetProcessMemoryLimit();
+    static uint64_t GetProcessMemoryLimit64();
     static void SetProcessMemoryZoneFactor(double factor);
     static double GetProcessMemoryZoneFactor();
     static void SetProcessMemoryZoneOffset(unsigned offset);
@@ -76,11 +85,15 @@ public:
     static void SetProcessMemoryTargetOffset(unsigned offset);
     static unsigned GetProcessMemoryTargetOffset();
     static unsigned GetProcessMemoryZone();
+    static uint64_t GetProcessMemoryZone64();
     static unsigned GetProcessMemoryTarget();
+    static uint64_t GetProcessMemoryTarget64();
 
     // Allocator side. A limit of 0 selects adaptive mode.
     static void SetAllocMemoryLimit(unsigned limit);
+    static void SetAllocMemoryLimit64(uint64_t limit);
     static unsigned GetAllocMemoryLimit();
+    static uint64_t GetAllocMemoryLimit64();
     static void SetAllocMemoryZoneFactor(double factor);
     static double GetAllocMemoryZoneFactor();
     static void SetAllocMemoryZoneOffset(unsigned offset);
@@ -90,7 +103,9 @@ public:
     static void SetAllocMemoryTargetOffset(unsigned offset);
     static unsigned GetAllocMemoryTargetOffset();
     static unsigned GetAllocMemoryZone();
+    static uint64_t GetAllocMemoryZone64();
     static unsigned GetAllocMemoryTarget();
+    static uint64_t GetAllocMemoryTarget64();
 
     // Registration; the objects are not owned. Remove drops the first occurrence.
     static void AddPageOut(LcUPageOut *pageOut);
@@ -120,5 +135,5 @@ public:
     // at initialisation, and recomputes every default, limit, zone and target
     // (factors and offsets back to their defaults, automatic and adaptive
     // modes, flags cleared).
-    static void SetMachineMemory(unsigned physical, unsigned addressSpace);
+    static void SetMachineMemory(uint64_t physical, uint64_t addressSpace);
 };

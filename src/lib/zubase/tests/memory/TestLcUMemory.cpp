@@ -256,6 +256,35 @@ TEST_F(LcUMemoryTest, ExpandGrowsToBestBlockSize)
     LcUMemory::Dealloc(p, size, 4);
 }
 
+// Two 3 GB blocks of fresh (reserved, never touched) address space and two
+// 3 GB external reports: the counts go past 4 GB and stay exact, while the
+// 32-bit getters saturate.
+TEST_F(LcUMemoryTest, CountsAboveFourGigabytesStayWhole)
+{
+    constexpr unsigned kThreeGB = 3u << 30;
+    constexpr uint64_t kSixGB = 2ull * kThreeGB;
+    const uint64_t direct = LcUMemory::GetDirectMemoryAllocated64();
+    const uint64_t external = LcUMemory::GetExternalMemoryAllocated64();
+    void *a = LcUMemory::Alloc(kThreeGB, 16);
+    void *b = LcUMemory::Alloc(kThreeGB, 16);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    LcUMemory::ReportExternalAlloc(kThreeGB);
+    LcUMemory::ReportExternalAlloc(kThreeGB);
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), direct + kSixGB);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), external + kSixGB);
+    EXPECT_EQ(LcUMemory::GetMemoryAllocated64(), direct + external + 2 * kSixGB);
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), 0xFFFFFFFFu);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated(), 0xFFFFFFFFu);
+    EXPECT_EQ(LcUMemory::GetMemoryAllocated(), 0xFFFFFFFFu);
+    LcUMemory::Dealloc(a, kThreeGB, 16);
+    LcUMemory::Dealloc(b, kThreeGB, 16);
+    LcUMemory::ReportExternalDealloc(kThreeGB);
+    LcUMemory::ReportExternalDealloc(kThreeGB);
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), direct);
+    EXPECT_EQ(LcUMemory::GetMemoryAllocated64(), direct + external);
+}
+
 TEST_F(LcUMemoryTest, CountsAndExternalReports)
 {
     unsigned direct = LcUMemory::GetDirectMemoryAllocated();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "memory/LcUMemory.h"
@@ -11,17 +12,35 @@
 #include "paging/LcUPageOut.h"
 #include "paging/LcUPageOutObserver.h"
 #include "paging/LcUPageOutProgress.h"
+#include "paging/LcUPageSysMemory.h"
 
 namespace
 {
 
 constexpr unsigned kMB = 1u << 20;
+constexpr uint64_t kGB = 1ull << 30;
+// A 64-bit address space, far larger than any machine's memory.
+constexpr uint64_t kLargeAddressSpace = 1ull << 47;
 
 // The process-memory counter of the tests.
-unsigned s_fake_process_memory = 0;
-unsigned FakeProcessMemory()
+uint64_t s_fake_process_memory = 0;
+uint64_t FakeProcessMemory()
 {
     return s_fake_process_memory;
+}
+
+// Reports (or takes back) external memory of any size, in pieces that the
+// 32-bit reporting calls take.
+void ReportExternal(uint64_t bytes, bool alloc)
+{
+    while (bytes > 0) {
+        unsigned piece = bytes > kGB ? static_cast<unsigned>(kGB) : static_cast<unsigned>(bytes);
+        if (alloc)
+            LcUMemory::ReportExternalAlloc(piece);
+        else
+            LcUMemory::ReportExternalDealloc(piece);
+        bytes -= piece;
+    }
 }
 
 class PagePolicyTest : public ::testing::Test
@@ -58,16 +77,16 @@ public:
 class FakePageOut : public LcUPageOut
 {
 public:
-    FakePageOut(unsigned store, unsigned step, int fromLevel, bool process)
+    FakePageOut(uint64_t store, uint64_t step, int fromLevel, bool process)
         : m_store(store), m_step(step), m_from_level(fromLevel), m_process(process)
     {
         if (!m_process)
-            LcUMemory::ReportExternalAlloc(m_store);
+            ReportExternal(m_store, true);
     }
     ~FakePageOut() override
     {
         if (!m_process)
-            LcUMemory::ReportExternalDealloc(m_store);
+            ReportExternal(m_store, false);
     }
     int PageOut(LcUPage::Context context, LcUPage::Action action, int reserved, int level,
                 LcUPageOutProgress *progress) override
@@ -79,19 +98,19 @@ public:
         m_conserve_inside = LcUPage::ShouldConserveMemory();
         if (level >= m_from_level && m_store > 0)
         {
-            unsigned step = m_step < m_store ? m_step : m_store;
+            uint64_t step = m_step < m_store ? m_step : m_store;
             m_store -= step;
             if (m_process)
                 s_fake_process_memory -= step;
             else
-                LcUMemory::ReportExternalDealloc(step);
+                ReportExternal(step, false);
             progress->ShouldStop(0);  // a cheap probe first
             progress->ShouldStop(1);
         }
         return m_store == 0;
     }
-    unsigned m_store;
-    unsigned m_step;
+    uint64_t m_store;
+    uint64_t m_step;
     int m_from_level;
     bool m_process;
     std::vector<int> m_levels;
@@ -116,27 +135,40 @@ TEST_F(PagePolicyTest, LimitsZonesAndTargetsFollowTheMachine)
 {
     struct Case
     {
-        unsigned physical_mb;
-        unsigned limit_mb, zone_mb, target_mb, alloc_zone_mb, alloc_target_mb;
+        uint64_t physical_mb;
+        uint64_t address_space;
+        uint64_t limit_mb, zone_mb, target_mb, alloc_zone_mb, alloc_target_mb;
     };
     const Case cases[] = {
-        {512, 448, 438, 428, 433, 428},
+        {512, 0xFFFFFFFFu, 448, 438, 428, 433, 428},
         // Below 128 MB half is used, and the factors win over the offsets.
-        {100, 50, 45, 40, 40, 36},
-        {128, 64, 57, 51, 52, 47},
+        {100, 0xFFFFFFFFu, 50, 45, 40, 40, 36},
+        {128, 0xFFFFFFFFu, 64, 57, 51, 52, 47},
+        // Machines beyond 4 GB keep their figures whole.
+        {6144, kLargeAddressSpace, 6080, 6070, 6060, 6065, 6060},
+        {40960, kLargeAddressSpace, 40896, 40886, 40876, 40881, 40876},
+    };
+    auto saturated = [](uint64_t bytes) {
+        return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(bytes);
     };
     for (const Case &c : cases)
     {
-        LcUPage::SetMachineMemory(c.physical_mb * kMB, 0xFFFFFFFFu);
+        LcUPage::SetMachineMemory(c.physical_mb * kMB, c.address_space);
         SCOPED_TRACE(c.physical_mb);
         EXPECT_EQ(LcUPage::GetPhysicalMemoryMB(), c.physical_mb);
-        EXPECT_EQ(LcUPage::GetProcessMemoryLimit(), c.limit_mb * kMB);
-        EXPECT_EQ(LcUPage::GetProcessMemoryZone() / kMB, c.zone_mb);
-        EXPECT_EQ(LcUPage::GetProcessMemoryTarget() / kMB, c.target_mb);
-        EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), LcUPage::GetProcessMemoryZone());
-        EXPECT_EQ(LcUPage::GetAllocMemoryZone() / kMB, c.alloc_zone_mb);
-        EXPECT_EQ(LcUPage::GetAllocMemoryTarget() / kMB, c.alloc_target_mb);
+        EXPECT_EQ(LcUPage::GetPhysicalMemory64(), c.physical_mb * kMB);
+        EXPECT_EQ(LcUPage::GetProcessMemoryLimit64(), c.limit_mb * kMB);
+        EXPECT_EQ(LcUPage::GetProcessMemoryZone64() / kMB, c.zone_mb);
+        EXPECT_EQ(LcUPage::GetProcessMemoryTarget64() / kMB, c.target_mb);
+        EXPECT_EQ(LcUPage::GetAllocMemoryLimit64(), LcUPage::GetProcessMemoryZone64());
+        EXPECT_EQ(LcUPage::GetAllocMemoryZone64() / kMB, c.alloc_zone_mb);
+        EXPECT_EQ(LcUPage::GetAllocMemoryTarget64() / kMB, c.alloc_target_mb);
         EXPECT_FALSE(LcUPage::ShouldConserveAddressSpace());
+        // The 32-bit getters saturate.
+        EXPECT_EQ(LcUPage::GetPhysicalMemory(), saturated(LcUPage::GetPhysicalMemory64()));
+        EXPECT_EQ(LcUPage::GetProcessMemoryLimit(), saturated(LcUPage::GetProcessMemoryLimit64()));
+        EXPECT_EQ(LcUPage::GetProcessMemoryZone(), saturated(LcUPage::GetProcessMemoryZone64()));
+        EXPECT_EQ(LcUPage::GetAllocMemoryTarget(), saturated(LcUPage::GetAllocMemoryTarget64()));
     }
 }
 
@@ -321,6 +353,51 @@ TEST_F(PagePolicyTest, AllocatorLimitFollowsTheProcessMemory)
     EXPECT_EQ(LcUPage::GetAllocMemoryLimit(), 90 * kMB);
 }
 
+// On a 40 GB machine the policy decides on the full figures: 6 GB allocated
+// is no reason to conserve, and a page-out above 4 GB stops at the right
+// point on either measure.
+TEST_F(PagePolicyTest, DecisionsUseFiguresAboveFourGigabytes)
+{
+    LcUPage::SetMachineMemory(40 * kGB, kLargeAddressSpace);
+    s_fake_process_memory = 1 * kGB; // below the process target: adaptive limit stays at the zone
+    const uint64_t base = LcUMemory::GetMemoryAllocated64();
+    {
+        FakePageOut held(6 * kGB, 1 * kGB, 0, false);
+        EXPECT_EQ(LcUMemory::GetMemoryAllocated64(), base + 6 * kGB);
+        EXPECT_FALSE(LcUPage::ShouldConserveMemory());
+        EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_NOT_NEEDED);
+        EXPECT_TRUE(held.m_levels.empty());
+
+        // Allocator side: limit 5 GB above the base, so the target lies
+        // 10 MB below that and two 1 GB steps are needed.
+        LcUPage::SetAllocMemoryLimit64(base + 5 * kGB);
+        ASSERT_EQ(LcUPage::GetAllocMemoryTarget64(), base + 5 * kGB - 10 * kMB);
+        LcUPage::AddPageOut(&held);
+        EXPECT_TRUE(LcUPage::ShouldConserveMemory());
+        EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_SUCCEEDED);
+        EXPECT_EQ(held.m_levels, (std::vector<int>{0, 1}));
+        EXPECT_EQ(held.m_store, 4 * kGB);
+        EXPECT_LT(LcUMemory::GetMemoryAllocated64(), LcUPage::GetAllocMemoryTarget64());
+        EXPECT_GT(LcUMemory::GetMemoryAllocated64(), 4 * kGB);
+        LcUPage::RemovePageOut(&held);
+    }
+
+    // Process side: 9 GB private against a limit of 8 GB (zone 8 GB - 10 MB),
+    // given back 512 MB per level: 8.5, 8, 7.5 GB.
+    LcUPage::SetAllocMemoryLimit64(0);
+    LcUPage::SetProcessMemoryLimit64(8 * kGB);
+    ASSERT_EQ(LcUPage::GetProcessMemoryZone64(), 8 * kGB - 10 * kMB);
+    s_fake_process_memory = 9 * kGB;
+    EXPECT_EQ(LcUPage::GetProcessPrivateMemoryUsage(), 0xFFFFFFFFu);
+    FakePageOut process(4 * kGB, kGB / 2, 0, true);
+    LcUPage::AddPageOut(&process);
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_SUCCEEDED);
+    EXPECT_EQ(process.m_levels, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(s_fake_process_memory, 7 * kGB + kGB / 2);
+    EXPECT_EQ(LcUPage::GetAllocMemoryLimit64(), LcUMemory::GetMemoryAllocated64());
+    LcUPage::RemovePageOut(&process);
+}
+
 TEST_F(PagePolicyTest, WithoutAProcessCounterTheAllocatorLimitIsFixed)
 {
     LcUPage::Terminate();
@@ -349,6 +426,11 @@ TEST_F(PagePolicyTest, RealCountersOfThisProcess)
 {
     LcUPage::SetProcessMemoryFunc(LcUPage::GetDefaultProcessMemoryFunc());
     EXPECT_GT(LcUPage::GetPhysicalMemory(), 0u);
+    // The machine's memory as the system reports it, however large.
+    uint64_t physical = 0;
+    ASSERT_TRUE(LcUPageSysMemory::ReadPhysicalMemory(&physical));
+    EXPECT_EQ(LcUPage::GetPhysicalMemory64(), physical);
+    EXPECT_EQ(LcUPage::GetPhysicalMemoryMB(), physical >> 20);
     EXPECT_GT(LcUPage::GetVirtualAddressSpace(), 0u);
     EXPECT_GT(LcUPage::GetProcessPrivateMemoryUsage(), 0u);
     unsigned parts[5] = {};
@@ -357,7 +439,7 @@ TEST_F(PagePolicyTest, RealCountersOfThisProcess)
     EXPECT_GT(parts[2], 0u);  // the test program and its libraries
     for (unsigned part : parts)
         EXPECT_LE(part, total);
-    EXPECT_LE(LcUPage::GetProcessMemoryLimit(), LcUPage::GetPhysicalMemory());
+    EXPECT_LE(LcUPage::GetProcessMemoryLimit64(), LcUPage::GetPhysicalMemory64());
     LcUPage::LogMemStats();
 }
 
