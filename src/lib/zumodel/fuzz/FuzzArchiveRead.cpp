@@ -9,6 +9,7 @@
 #include "../tests/support/TkSceneFixture.h"
 #include "archive/LcOaArchive.h"
 #include "error/LcUError.h"
+#include "memory/LcUMemory.h"
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUZFilter.h"
 
@@ -18,6 +19,9 @@ int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) 
 
 int Start()
 {
+    // Objects from malloc rather than the allocator's arenas, so that the
+    // leak checker sees one that a failed read drops.
+    LcUMemory::SetForceMalloc(1);
     LcUError::Initialise();
     LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
     TkSceneClasses::Initialise();

@@ -729,3 +729,48 @@ TEST_F(LcOaArchiveTest, FilesAreReplacedOnlyByWholeDocuments)
     EXPECT_EQ(archive.WriteRootFile((folder.Path() + "/missing/scene.tkd").c_str(), m_scene), 0);
     EXPECT_EQ(archive.GetError(), LcUStream::eWRITE_BEGIN_FAILED);
 }
+
+TEST_F(LcOaArchiveTest, FuzzSeedsAreTheSceneAsTheWriterWritesItToday)
+{
+    // The reader's fuzz target starts from these files: the test scene at
+    // several versions and stream settings. When the writer changes, they
+    // are written again from this table.
+    struct Seed
+    {
+        const char *m_name;
+        int m_version;
+        int m_compressed;
+        int m_ascii;
+        int m_debug;
+        int m_double;
+    };
+    const Seed seeds[] = {
+        {"scene-v72-zlib", 72, 1, 0, 0, 1},         {"scene-v72-plain", 72, 0, 0, 0, 1},
+        {"scene-v72-ascii", 72, 0, 1, 0, 1},        {"scene-v72-debug-single", 72, 0, 0, 1, 0},
+        {"scene-v40-zlib", 40, 1, 0, 0, 1},         {"scene-v30-ascii-debug", 30, 0, 1, 1, 1},
+        {"scene-v21-plain", 21, 0, 0, 0, 1},        {"scene-v5-plain", 5, 0, 0, 0, 1},
+        {"scene-v3-zlib", 3, 1, 0, 0, 1},
+    };
+    // The library's folder is the test data folder's parent's parent.
+    std::string folder = TK_TEST_DATA_DIR;
+    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzArchiveRead/";
+    for (const Seed &seed : seeds) {
+        LcUStreamBuffer buffer;
+        {
+            LcOaArchive archive(&buffer);
+            archive.SetCompressed(seed.m_compressed);
+            archive.SetAscii(seed.m_ascii);
+            archive.SetDebug(seed.m_debug);
+            archive.SetDouble(seed.m_double);
+            ASSERT_EQ(archive.SetWriteVersion(seed.m_version), 1);
+            ASSERT_EQ(archive.WriteRoot(m_scene), 1);
+        }
+        std::vector<unsigned char> bytes = FileBytes(folder + seed.m_name);
+        EXPECT_EQ(bytes, Bytes(buffer)) << seed.m_name;
+        int version = -1;
+        LcOaBase *read = ReadScene(bytes, &version);
+        EXPECT_EQ(version, seed.m_version) << seed.m_name;
+        ExpectSameScene(m_scene, read, seed.m_version);
+        LcOaBase::TakeAndRelease(read);
+    }
+}
