@@ -26,6 +26,13 @@ double s_force_double_zero = -1.0;
 // The class identifier of the root partition class.
 const int kPartitionClassId = 32;
 
+// Versions 0 to 2 are read only; 4 and those above the current one have no
+// format word, so a stream written for them names no format a reader knows.
+int IsWritableVersion(int version)
+{
+    return version == 3 || (version >= 5 && version <= LcOaBase::eCURRENT_VERSION);
+}
+
 } // namespace
 
 // Forwards every operation of a stream to the sink or filter it stands in
@@ -237,13 +244,6 @@ void LcOaArchive::SetPaged(int flag)
 {
     m_gl_context.SetPaged(flag);
     m_base_context.SetPaged(flag);
-}
-
-int LcOaArchive::IsWritableVersion(int version)
-{
-    // Versions 0 to 2 are read only; 4 and those above the current one have
-    // no format word, so what they write names no format a reader knows.
-    return version == 3 || (version >= 5 && version <= LcOaBase::eCURRENT_VERSION);
 }
 
 int LcOaArchive::CheckWriteVersion()

@@ -98,7 +98,6 @@ public:
     // eUNKNOWN_CONFIG) and the version set before stays; until a writable
     // version is set again, every write of this archive fails the same way.
     int SetWriteVersion(int version);
-    static int IsWritableVersion(int version);
     void SetAutoConfig(int flag) { m_auto_config = flag; }
     void SetWriteExtensions(int flag) { m_write_extensions = flag; }
 
