@@ -292,9 +292,16 @@ void LcUSysRegistryStore::Parse(const char *data, size_t size)
     else if (q < lineEnd && *q == '"' && current)
     {
       Value value;
-      // Later lines win over earlier ones of the same name.
       if (ParseValueLine(q, lineEnd, &value))
-        PutValue(current, value);
+      {
+        // A later line replaces an earlier one of the same name, name and all.
+        auto [slot, added] =
+            current->m_value_index.emplace(Folded(value.m_name), current->m_values.size());
+        if (added)
+          current->m_values.push_back(std::move(value));
+        else
+          current->m_values[slot->second] = std::move(value);
+      }
     }
     p = next;
   }

@@ -647,6 +647,9 @@ TEST_F(RegistryTest, ManyKeysAndValuesReadAndWrite)
     const std::string written = ReadText(UserFile());
     store.Parse(written.data(), written.size());
     EXPECT_EQ(store.Keys().size(), size_t(kCount) + 1);
+    // The later line replaced the earlier one, name and all.
+    EXPECT_NE(written.find("\n\"v7\"=int:-7\n"), std::string::npos);
+    EXPECT_EQ(written.find("\"V7\""), std::string::npos);
     const struct
     {
         std::string key;
