@@ -72,7 +72,14 @@ public:
     }
 
     int Expand(LcOcTravState* s) { return m_expand(m_t, s); }
-    void Finished(LcOcTravState* s) { s->m_traversable->SetFrameId(m_frame); }
+    // Once the frame has dropped a leaf for the triangle limit, a group that
+    // runs out of candidates may have lost that leaf: it stays unfinished so
+    // that the frame's continuation walks it again.
+    void Finished(LcOcTravState* s)
+    {
+        if (!m_t->IsFrameDropped() || s->m_traversable->IsLeaf())
+            s->m_traversable->SetFrameId(m_frame);
+    }
     void Free(LcOcTravState* s) { m_t->GetStateArena()->Dealloc(s); }
 
     int (*m_expand)(LcOcPrioritizedTraversal*, LcOcTravState*) = nullptr;
@@ -198,9 +205,20 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
             return x->m_cull->CalcPriority(this, 1, x->m_traversable, bits, &x->m_cullData);
         },
         [&](LcOcTravState* x) { m_state_arena.Dealloc(x); });
-    if (survivors)
+    if (survivors) {
+        // Opening groups spends the budget too: a frame that is still opening
+        // groups when its time runs out must stop there, not at the next
+        // leaf it reaches. The group itself is not finished; its children
+        // wait in its state until the walk unwinds. Until the frame has
+        // drawn a shape it is not stopped here, so that every frame, and
+        // every continuation of a cut frame, draws at least one leaf.
+        if (s->m_cullData.m_priority > -2.0 && !m_frame_clipped && GetShapesRendered() > 0 &&
+            (GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
+            RealCheckFrameExpired();
         return 0;
-    s->m_traversable->SetFrameId(frame);
+    }
+    if (!IsFrameDropped())
+        s->m_traversable->SetFrameId(frame);
     return 1;
 }
 
@@ -258,6 +276,10 @@ int LcOcPrioritizedTraversal::EndRender()
     m_cull_arena.DeallocAll();
     m_transform_arena.DeallocAll();
     m_frustum_arena.DeallocAll();
+    // Leaves dropped for the triangle limit were visible and not drawn: the
+    // frame is incomplete whatever its time, so it is reported clipped.
+    if (IsFrameDropped())
+        m_frame_clipped = 1;
     if (GetPolicy() == ePOLICY_NEVER || GetPolicy() == ePOLICY_INTERRUPT)
         return !m_frame_clipped;
     const double limit = (GetTargetFrameTime() - GetOverheadTime()) * GetHighBand();

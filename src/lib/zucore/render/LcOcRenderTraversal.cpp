@@ -343,6 +343,9 @@ void LcOcRenderTraversal::InitTraversal()
     const TimeSample prev_low = m_low_sample;
     const TimeSample prev_high = m_high_sample;
     const unsigned prev_shapes = m_shapes_rendered;
+    const unsigned prev_tris = m_tris_rendered;
+    const unsigned prev_limit = m_triangle_limit;
+    const int prev_dropped = m_frame_dropped;
     const int prev_interactive = m_interactive;
     ResetStats();
     m_low_sample = {0.0, 0};
@@ -415,6 +418,17 @@ void LcOcRenderTraversal::InitTraversal()
             else
                 m_triangle_limit = ToCount(prev_low.m_tris + (m_high_band_time - prev_low.m_time) / dt *
                                                                  (double(prev_high.m_tris) - prev_low.m_tris));
+            // The samples charge the whole frame's time, the walk's included,
+            // to the triangles drawn, so on a scene whose walk takes much of
+            // the budget the limit shrinks from frame to frame until whole
+            // leaves are dropped and frames draw next to nothing. A frame
+            // that dropped leaves and still ended inside the high band had
+            // room for them: the limit then at least doubles.
+            if (prev_dropped && m_last_frame_time < m_high_band_time) {
+                const double floor = 2.0 * std::fmax(double(prev_limit), double(prev_tris));
+                if (double(m_triangle_limit) < floor)
+                    m_triangle_limit = ToCount(floor);
+            }
             if (prev_shapes) {
                 // Leave the low band at least the time of a few shapes.
                 double per_shape = m_last_frame_time / prev_shapes * 5.0;

@@ -542,3 +542,120 @@ TEST_F(PrioritizedFrameTest, SettingsGuardTheirRanges)
 }
 
 } // namespace
+
+namespace {
+
+// A group whose opening costs simulated time, as opening a large group
+// costs the walk real time (a priority test per child).
+class CostGroup : public LcOcStaticGroup
+{
+public:
+    CostGroup(LcOcTraversable** children, int count, double cost) : LcOcStaticGroup(children, count), m_cost(cost) {}
+    TraversalStatus Prioritized(LcOcPrioritizedTraversal* traversal, LcOcTravState* state) override
+    {
+        FakeClock::Advance(m_cost);
+        ++m_opened;
+        return LcOcStaticGroup::Prioritized(traversal, state);
+    }
+    static int m_opened;
+
+private:
+    double m_cost;
+};
+int CostGroup::m_opened = 0;
+
+// Groups of four, three levels deep, over 64 leaves of one widely spaced
+// cube each: every group is larger on the screen than any of these leaves,
+// so once the large cube beside the tree is drawn the walk opens all 21
+// groups before it reaches another leaf.
+LcOcTraversable* BuildCostTree(CostContext* context, std::vector<CostShape*>* shapes, double group_cost)
+{
+    std::vector<LcOcTraversable*> level;
+    for (int i = 0; i < 64; ++i) {
+        const double x = (i % 8 - 4) * 3.0, y = (i / 8 - 4) * 3.0;
+        auto* shape = new CostShape(LcLBox3f(LcLPos3f(x, y, -41.0), LcLPos3f(x + 0.5, y + 0.5, -40.0)), context, i);
+        shapes->push_back(shape);
+        LcOcShape* one[1] = {shape};
+        level.push_back(new LcOcStaticLeaf(one, 1));
+    }
+    while (level.size() > 1) {
+        std::vector<LcOcTraversable*> up;
+        for (size_t i = 0; i < level.size(); i += 4)
+            up.push_back(new CostGroup(&level[i], 4, group_cost));
+        level.swap(up);
+    }
+    // Beside the tree, one large near cube that is drawn first.
+    auto* big = new CostShape(LcLBox3f(LcLPos3f(-8, -8, -31), LcLPos3f(8, 8, -30)), context, 64);
+    shapes->push_back(big);
+    LcOcShape* one[1] = {big};
+    LcOcTraversable* top[2] = {new LcOcStaticLeaf(one, 1), level[0]};
+    LcOcTraversable* root = new LcOcStaticGroup(top, 2);
+    root->Update();
+    return root;
+}
+
+} // namespace
+
+TEST_F(PrioritizedFrameTest, FrameOpeningGroupsStopsWithinTheBudget)
+{
+    std::vector<CostShape*> shapes;
+    LcOcTraversable* root = BuildCostTree(&m_context, &shapes, 0.01); // 21 groups: 0.21 s to open
+    m_traversal->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_COUNT);
+    m_traversal->SetLowBand(0.8);
+    m_traversal->SetHighBand(0.95);
+    m_traversal->StartInteractive();
+    CostGroup::m_opened = 0;
+
+    m_traversal->Apply(root);
+    EXPECT_TRUE(m_traversal->IsFrameClipped());
+    ASSERT_EQ(m_context.m_drawn.size(), 1u);
+    EXPECT_EQ(m_context.m_drawn[0]->m_id, 64);
+    // The walk stops at the first group opened after the high band time,
+    // not once the groups are all open and the first leaf is done.
+    EXPECT_LE(m_traversal->GetLastFrameTime(), 0.1 * 0.95 + 0.01 + 1e-9);
+    EXPECT_LT(CostGroup::m_opened, 21);
+    ASSERT_EQ(m_context.m_redraws.size(), 1u);
+    EXPECT_EQ(m_context.m_redraws[0], LcOcContext::eCONTINUE_FRAME);
+
+    delete root;
+}
+
+TEST_F(PrioritizedFrameTest, FrameThatDroppedLeavesForTheTriangleLimitIsClipped)
+{
+    m_scene.Build(&m_context, 400, 10, 1.0, -20.0);
+    m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_COUNT);
+    m_traversal->SetLowBand(0.8);
+    m_traversal->SetHighBand(0.95);
+    m_traversal->StartInteractive();
+    // The first frame learns how many triangles fit: about 95 shapes of 100.
+    m_traversal->Apply(m_scene.m_root);
+    ASSERT_TRUE(m_traversal->IsFrameClipped());
+
+    // Then only ten shapes are visible, the nearest far above the limit:
+    // the frame has time to spare but cannot draw it.
+    for (size_t i = 10; i < m_scene.m_shapes.size(); ++i)
+        m_scene.m_shapes[i]->SetHideRender(1);
+    m_scene.m_shapes[0]->SetTris(200000);
+    m_scene.m_root->Update();
+    m_context.m_drawn.clear();
+    m_context.m_redraws.clear();
+    m_traversal->Apply(m_scene.m_root);
+    const unsigned limit = m_traversal->GetTriangleLimit();
+    ASSERT_LT(limit, 200000u);
+    EXPECT_EQ(m_context.m_drawn.size(), 9u);
+    EXPECT_TRUE(m_traversal->IsFrameDropped());
+    EXPECT_TRUE(m_traversal->IsFrameClipped());
+    ASSERT_EQ(m_context.m_redraws.size(), 1u);
+    EXPECT_EQ(m_context.m_redraws[0], LcOcContext::eCONTINUE_FRAME);
+
+    // The frame had time to spare: the limit grows until the shape fits,
+    // instead of shrinking with frames that draw ever less.
+    m_traversal->Apply(m_scene.m_root);
+    EXPECT_GE(m_traversal->GetTriangleLimit(), 2 * limit);
+    for (int frames = 0; frames < 10 && m_traversal->IsFrameDropped(); ++frames)
+        m_traversal->Apply(m_scene.m_root);
+    EXPECT_FALSE(m_traversal->IsFrameDropped());
+    EXPECT_NE(std::find(m_context.m_drawn.begin(), m_context.m_drawn.end(), m_scene.m_shapes[0]),
+              m_context.m_drawn.end());
+}
