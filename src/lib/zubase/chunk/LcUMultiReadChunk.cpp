@@ -34,6 +34,14 @@ public:
         return m_to->ReadProcess(count);
     }
     int ReadEnd() override { return m_to->ReadEnd(); }
+    int GetDirectReadSize() const override { return m_to->GetDirectReadSize(); }
+    int ReadDirect(unsigned char *data, int size, int *count) override
+    {
+        int ok = m_to->ReadDirect(data, size, count);
+        if (*count > 0)
+            m_count += (std::uint64_t)*count;
+        return ok;
+    }
     std::uint64_t GetCount() const { return m_count; }
 
 private:

@@ -7,6 +7,7 @@
 // their own.
 #include "stream/LcUReadStream.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -297,6 +298,39 @@ int LcUReadStream::Align(int width)
     }
     m_align_state = width;
     return 1;
+}
+
+// A long run of elements that need no conversion is read by the sink straight
+// into the caller's memory, a block at a time, instead of being copied out of
+// the sink's block. The run's last byte is always left to the ordinary path,
+// so that afterwards the stream holds the block it would have held, and ends
+// and synchronises exactly as it would have.
+long LcUReadStream::GetBinaryDirect(unsigned char *data, long bytes, int width)
+{
+    if (std::endian::native != std::endian::little || m_ascii || m_eof || IsError() || !m_chain_head)
+        return 0;
+    int minimum = m_chain_head->GetDirectReadSize();
+    if (minimum <= 0 || bytes - 1 < minimum)
+        return 0;
+    if (m_block_begin) {
+        ReleaseBlock();
+        if (IsError())
+            return 0;
+    }
+    const long kMaxRun = 1L << 30;
+    long want = bytes - 1 < kMaxRun ? bytes - 1 : kMaxRun;
+    int got = 0;
+    int ok = m_chain_head->ReadDirect(data, (int)want, &got);
+    if (got < 0 || got > want)
+        got = 0;
+    if (!ok) {
+        Fail(eREAD_LOCK_FAILED, this, "Read Failed");
+        return got / width;
+    }
+    // A value cut off by a short read: the end of the data, as for a block.
+    if (got % width != 0)
+        Fail(eEND_OF_DATA, this, "Unexpected end of data");
+    return got / width;
 }
 
 void LcUReadStream::CheckToken(int token)
@@ -619,6 +653,59 @@ int LcUReadStream::ReadNat8Array(unsigned char *values, long count)
 {
     CheckArrayToken(LcUWriteStream::eTOKEN_NAT8_ARRAY, count);
     ReadValues(eK_NAT8, values, count);
+    return !IsError();
+}
+
+int LcUReadStream::ReadNat8ArrayInPlace(long count, ConsumeBytes consume, void *context)
+{
+    CheckArrayToken(LcUWriteStream::eTOKEN_NAT8_ARRAY, count);
+    if (count < 0 || IsError() || !consume)
+        return !IsError();
+    if (m_ascii) {
+        // The words are converted a buffer at a time; the brackets enclose
+        // the whole array as they do for ReadNat8Array.
+        const long kPiece = 4096;
+        unsigned char piece[kPiece];
+        long filled = 0;
+        if (count != 1)
+            CheckAscii("[");
+        char word[kMaxWord + 1];
+        for (long i = 0; i < count && !IsError(); ++i) {
+            if (!ReadWord(word, kMaxWord))
+                break;
+            if (!ParseValue(eK_NAT8, word, &piece[filled])) {
+                ReportParseError(kExpected[eK_NAT8], word);
+                break;
+            }
+            if (++filled == kPiece) {
+                consume(piece, filled, context);
+                filled = 0;
+            }
+        }
+        if (count != 1 && !IsError())
+            CheckAscii("]");
+        if (filled > 0 && !IsError())
+            consume(piece, filled, context);
+        return !IsError();
+    }
+    for (long done = 0; done < count && !IsError();) {
+        if (!m_block_begin || m_cursor >= m_block_end) {
+            if (!Align(1))
+                break;
+            if (m_cursor >= m_block_end && !FetchBlock()) {
+                if (!IsError())
+                    Fail(eEND_OF_DATA, this, "Unexpected end of data");
+                break;
+            }
+        }
+        long available = (long)(m_block_end - m_cursor);
+        long n = count - done < available ? count - done : available;
+        const unsigned char *bytes = m_cursor;
+        m_cursor += n;
+        m_align_state = 1;
+        done += n;
+        consume(bytes, n, context);
+    }
     return !IsError();
 }
 

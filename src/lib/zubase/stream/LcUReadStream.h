@@ -79,6 +79,14 @@ public:
     int ReadSingleArray(float *values, long count);
     int ReadDoubleArray(double *values, long count);
     int ReadFloatArray(double *values, long count);
+    // Reads a Nat8 array of count bytes, as ReadNat8Array does, without
+    // copying it into memory of the caller's: consume receives the bytes run
+    // by run as they lie in the stream's blocks (the text form converts them
+    // into a buffer of the stream's), valid only during the call. Nothing is
+    // handed on after an error, and nothing stands in for the missing bytes.
+    // 1 when no error.
+    using ConsumeBytes = void (*)(const unsigned char *bytes, long size, void *context);
+    int ReadNat8ArrayInPlace(long count, ConsumeBytes consume, void *context);
 
     int BeginBits();
     unsigned ReadBits(int n);
@@ -112,6 +120,10 @@ private:
     int Align(int width);
     void ReleaseBlock();
     template <typename T> void GetBinary(T *values, long count);
+    // Reads a long run of binary elements of the given width straight from
+    // the sink into data; the elements read, 0 when the run takes the
+    // ordinary path.
+    long GetBinaryDirect(unsigned char *data, long bytes, int width);
     int GetChar();
     int PeekChar();
     void SkipBlanks();

@@ -48,6 +48,13 @@ void LcUReadStream::GetBinary(T *values, long count)
     const int width = (int)sizeof(T);
     long done = 0;
     while (done < count && !IsError()) {
+        if (!m_block_begin || m_cursor >= m_block_end) {
+            long direct = GetBinaryDirect(reinterpret_cast<unsigned char *>(values + done), (count - done) * width, width);
+            if (direct > 0) {
+                done += direct;
+                continue;
+            }
+        }
         if (!m_block_begin || m_align_state < width || m_cursor >= m_block_end) {
             if (!Align(width))
                 break;

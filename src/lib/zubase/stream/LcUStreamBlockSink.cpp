@@ -37,6 +37,7 @@ void LcUStreamBlockSink::FreeBlock()
     }
     m_cursor = nullptr;
     m_read_count = 0;
+    m_direct_end = 0;
 }
 
 int LcUStreamBlockSink::WriteBegin(const LcUWriteStream *)
@@ -104,6 +105,7 @@ int LcUStreamBlockSink::ReadBegin(const LcUReadStream *)
     }
     m_cursor = m_block;
     m_read_count = 0;
+    m_direct_end = 0;
     return 1;
 }
 
@@ -113,7 +115,9 @@ int LcUStreamBlockSink::ReadLock(const unsigned char **block, int *size)
         return 0;
     if (m_cursor >= m_block + m_read_count) {
         int count = 0;
-        if (!ReadBlock(m_block, &count))
+        if (m_direct_end)
+            m_direct_end = 0;
+        else if (!ReadBlock(m_block, &count))
             return 0;
         // A device never hands back more than one block.
         if (count < 0 || count > m_block_size)
@@ -136,6 +140,41 @@ int LcUStreamBlockSink::ReadProcess(int count)
     if (!m_block || count < 0 || count > (int)(m_block + m_read_count - m_cursor))
         return 0;
     m_cursor += count;
+    return 1;
+}
+
+// The device reads whole blocks into the caller's memory exactly as it would
+// into the sink's block, so the bytes, their order, the ends of short reads
+// and anything a subclass does per block (a read range, progress) stay the
+// same; a read shorter than a block ends the run.
+int LcUStreamBlockSink::ReadDirect(unsigned char *data, int size, int *count)
+{
+    *count = 0;
+    if (!m_block)
+        return 0;
+    // What is left of the sink's own block, or an end the device reported
+    // during the last direct read, goes first, through ReadLock.
+    if (m_cursor < m_block + m_read_count || m_direct_end)
+        return 1;
+    int done = 0;
+    while (size - done >= m_block_size) {
+        int n = 0;
+        int ok = ReadBlock(data + done, &n);
+        if (!ok || n < 0 || n > m_block_size) {
+            *count = done;
+            return 0;
+        }
+        done += n;
+        // An empty read is the end of the data: the next ReadLock hands it to
+        // the stream as the empty block it would have been.
+        if (n == 0)
+            m_direct_end = 1;
+        if (n < m_block_size)
+            break;
+    }
+    m_cursor = m_block;
+    m_read_count = 0;
+    *count = done;
     return 1;
 }
 

@@ -24,6 +24,9 @@ public:
     int ReadBegin(const LcUReadStream *stream) override;
     int ReadLock(const unsigned char **block, int *size) override;
     int ReadProcess(int count) override;
+    // Whole blocks straight from the device into the caller's memory.
+    int GetDirectReadSize() const override { return m_block_size; }
+    int ReadDirect(unsigned char *data, int size, int *count) override;
 
     int GetBlockSize() const { return m_block_size; }
     int IsStrict() const { return m_strict; }
@@ -47,4 +50,7 @@ private:
     unsigned char *m_block = nullptr;
     unsigned char *m_cursor = nullptr;
     int m_read_count = 0;
+    // The device ended the data during a direct read; the next ReadLock
+    // reports it.
+    int m_direct_end = 0;
 };

@@ -28,6 +28,13 @@ int LcUStreamSink::WriteFlush() { return 1; }
 int LcUStreamSink::WriteEnd() { return 1; }
 int LcUStreamSink::ReadBegin(const LcUReadStream *) { return 1; }
 int LcUStreamSink::ReadEnd() { return 1; }
+int LcUStreamSink::GetDirectReadSize() const { return 0; }
+
+int LcUStreamSink::ReadDirect(unsigned char *, int, int *count)
+{
+    *count = 0;
+    return 1;
+}
 
 unsigned char *LcUStreamSink::AllocBlock(int size)
 {

@@ -31,6 +31,19 @@ public:
     virtual int ReadProcess(int count) = 0;
     virtual int ReadEnd();
 
+    // Direct reads, for long runs of bytes: a sink that reads its device into
+    // blocks of its own may offer to read straight into the caller's memory
+    // instead, which saves copying every byte a second time. The smallest
+    // read worth asking for; 0 when the sink offers none.
+    virtual int GetDirectReadSize() const;
+    // Reads at most size bytes into data, asked only when everything ReadLock
+    // handed out was consumed (ReadProcess). *count receives the bytes read:
+    // 0 when the sink declines (fewer than GetDirectReadSize bytes asked for,
+    // or bytes of its own still pending) or the data has ended; fewer than
+    // size when a short read ends the run. The bytes are those ReadLock would
+    // have handed out next. 0 on failure.
+    virtual int ReadDirect(unsigned char *data, int size, int *count);
+
     // Component "LcUStreamSink": owns the warnings posted by the sinks.
     static int Initialise();
     static int Terminate();

@@ -1,9 +1,14 @@
 // Sinks: block sink padding, memory buffers, block chains and block stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "StreamTestUtil.h"
@@ -42,6 +47,174 @@ protected:
         return 1;
     }
 };
+
+// A block device reading from memory whose reads can come back short where
+// a script says (read number -> bytes), and that offers direct reads only
+// when asked to, so the same device serves as its own reference.
+class ScriptedReadSink : public LcUStreamBlockSink
+{
+public:
+    ScriptedReadSink(const std::string &bytes, std::map<int, int> shortReads, int direct)
+        : LcUStreamBlockSink(64, 0), m_bytes(bytes), m_short_reads(std::move(shortReads)), m_direct(direct)
+    {
+    }
+    int GetDirectReadSize() const override { return m_direct ? LcUStreamBlockSink::GetDirectReadSize() : 0; }
+    int ReadDirect(unsigned char *data, int size, int *count) override
+    {
+        int ok = LcUStreamBlockSink::ReadDirect(data, size, count);
+        m_direct_bytes += *count;
+        return ok;
+    }
+    long m_direct_bytes = 0;
+
+protected:
+    int WriteBlock(const unsigned char *, int) override { return 0; }
+    int ReadBlock(unsigned char *data, int *size) override
+    {
+        int n = (int)std::min<size_t>((size_t)GetBlockSize(), m_bytes.size() - m_pos);
+        auto found = m_short_reads.find(m_reads++);
+        if (found != m_short_reads.end())
+            n = std::min(n, found->second);
+        std::memcpy(data, m_bytes.data() + m_pos, (size_t)n);
+        m_pos += (size_t)n;
+        *size = n;
+        return 1;
+    }
+
+private:
+    std::string m_bytes;
+    size_t m_pos = 0;
+    int m_reads = 0;
+    std::map<int, int> m_short_reads;
+    int m_direct;
+};
+
+// Everything a reader of the scripted stream saw: each value's bytes in order,
+// the error id and the result of End(1).
+struct ReadRecord
+{
+    std::vector<unsigned char> seen;
+    int error = 0;
+    int ended = 0;
+    bool operator==(const ReadRecord &) const = default;
+};
+
+template <typename T>
+void Record(std::vector<unsigned char> *seen, const T *values, long count)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(values);
+    seen->insert(seen->end(), p, p + count * (long)sizeof(T));
+}
+
+void WriteScripted(LcUWriteStream &w)
+{
+    std::vector<unsigned char> n8(1000);
+    std::vector<short> i16(300);
+    std::vector<std::uint64_t> n64(100);
+    std::vector<double> d(77);
+    for (size_t i = 0; i < n8.size(); ++i)
+        n8[i] = (unsigned char)(i * 37 + 1);
+    for (size_t i = 0; i < i16.size(); ++i)
+        i16[i] = (short)(i * 1001 + 3);
+    for (size_t i = 0; i < n64.size(); ++i)
+        n64[i] = 0x0101010101010101ull * (i + 1);
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = (double)i / 3.0 + 1.0;
+    // A long array first: with a configuration line it starts in the
+    // device's first block, right after the line.
+    w.WriteNat8Array(n8.data(), (long)n8.size());
+    w.WriteInt32(7);
+    w.WriteInt32(8);
+    w.WriteInt16Array(i16.data(), (long)i16.size());
+    w.WriteNat8(9);
+    w.WriteNat64Array(n64.data(), (long)n64.size());
+    w.WriteDoubleArray(d.data(), (long)d.size());
+    w.WriteNat8Array(n8.data(), 500);
+    w.WriteInt32(10);
+}
+
+ReadRecord ReadScripted(const std::string &bytes, const StreamMode &mode, int readConfig,
+                        const std::map<int, int> &shortReads, int direct, long *directBytes = nullptr)
+{
+    ScriptedReadSink sink(bytes, shortReads, direct);
+    LcUReadStream r(&sink);
+    ApplyMode(r, mode);
+    ReadRecord record;
+    if (!r.Begin(readConfig, 0)) {
+        record.error = r.GetError();
+        return record;
+    }
+    std::vector<unsigned char> &seen = record.seen;
+    std::vector<unsigned char> n8(1000);
+    r.ReadNat8Array(n8.data(), (long)n8.size());
+    Record(&seen, n8.data(), (long)n8.size());
+    int v = r.ReadInt32();
+    Record(&seen, &v, 1);
+    v = r.ReadInt32();
+    Record(&seen, &v, 1);
+    std::vector<short> i16(300);
+    r.ReadInt16Array(i16.data(), (long)i16.size());
+    Record(&seen, i16.data(), (long)i16.size());
+    unsigned char b = r.ReadNat8();
+    Record(&seen, &b, 1);
+    std::vector<std::uint64_t> n64(100);
+    r.ReadNat64Array(n64.data(), (long)n64.size());
+    Record(&seen, n64.data(), (long)n64.size());
+    std::vector<double> d(77);
+    r.ReadDoubleArray(d.data(), (long)d.size());
+    Record(&seen, d.data(), (long)d.size());
+    r.ReadNat8ArrayInPlace(
+        500,
+        [](const unsigned char *bytes, long size, void *to) {
+            static_cast<std::vector<unsigned char> *>(to)->insert(static_cast<std::vector<unsigned char> *>(to)->end(),
+                                                                  bytes, bytes + size);
+        },
+        &seen);
+    v = r.ReadInt32();
+    Record(&seen, &v, 1);
+    record.ended = r.End(1);
+    record.error = r.GetError();
+    if (directBytes)
+        *directBytes = sink.m_direct_bytes;
+    return record;
+}
+
+// Long arrays go from a block device straight into the caller's arrays; that
+// must not change a single value, error or end, whatever the device's short
+// reads and wherever the configuration line leaves the device's own block:
+// the same device with direct reads turned off is the reference.
+TEST_F(StreamSinks, DirectReadsSeeWhatBlockReadsSee)
+{
+    const std::map<int, int> kScripts[] = {
+        {},                 // whole blocks to the end
+        {{0, 40}},          // a short first block
+        {{3, 16}},          // a short block on a value boundary
+        {{4, 10}},          // a short block that cuts a value
+        {{6, 0}},           // the device ends early
+        {{2, 63}, {9, 5}},  // two odd short blocks
+    };
+    for (const StreamMode &mode : {StreamMode{0, 0, 1}, StreamMode{0, 1, 1}}) {
+        for (int config : {0, 1}) {
+            std::string bytes = WriteBytes(mode, config, WriteScripted);
+            ReadRecord written = ReadScripted(bytes, mode, config, {}, 0);
+            ASSERT_EQ(written.error, 0);
+            for (size_t s = 0; s < std::size(kScripts); ++s) {
+                SCOPED_TRACE(testing::Message() << "debug " << mode.debug << " config " << config << " script " << s);
+                long directBytes = 0;
+                ReadRecord reference = ReadScripted(bytes, mode, config, kScripts[s], 0);
+                ReadRecord direct = ReadScripted(bytes, mode, config, kScripts[s], 1, &directBytes);
+                EXPECT_EQ(direct.error, reference.error);
+                EXPECT_EQ(direct.ended, reference.ended);
+                EXPECT_TRUE(direct.seen == reference.seen);
+                if (s == 0) {
+                    EXPECT_TRUE(direct.seen == written.seen);
+                    // The arrays are long enough to be read directly.
+                    EXPECT_GT(directBytes, 1000);
+                }
+            }
+        }
+    }
+}
 
 TEST_F(StreamSinks, BlockSinkPadsOnlyWhenStrict)
 {
