@@ -3,6 +3,7 @@
 // factorisation built on it.
 #include "matrix/LcLMatrix.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -35,12 +36,54 @@ namespace {
 // the determinant is good to about 4·eps / (|det| / Σ|products|). Below this
 // ratio the cofactor inverse would lose more than about five digits, and the
 // LU decomposition, which is accurate to eps times the condition, takes over.
-const double kCofactorPrecision = 1e-10;
+constexpr double kCofactorPrecision = 1e-10;
 // Beyond this condition (of the matrix with its rows scaled to a largest
 // element of 1) no digit of the inverse is reliable in doubles: a matrix that
 // is singular but whose elimination left rounding residue instead of an exact
 // zero pivot lands here.
-const double kLUMaxCondition = 1e15;
+constexpr double kLUMaxCondition = 1e15;
+// The 4×4 cofactor inverse takes matrices whose rows' magnitude sums lie in
+// this range: the products of four elements then stay far from overflow and
+// from the subnormal numbers, whose rounding would spoil the determinant.
+// Other matrices go to LU, which scales its rows.
+const double kSmallestRowSum = 1e-70;
+const double kLargestRowSum = 1e70;
+
+// The condition of the row-scaled matrix D·M in the maximum-row-sum norm,
+// ‖D·M‖ · ‖M⁻¹·D⁻¹‖, with D⁻¹ the largest element of each row of m. A
+// row sum that is not a number is ignored in each maximum.
+template <int N>
+double ScaledCondition(const double* m, const double* inv)
+{
+    double rowMax[N];
+    for (int i = 0; i < N; ++i) {
+        double big = 0.0;
+        for (int j = 0; j < N; ++j) {
+            double v = std::fabs(m[i * N + j]);
+            big = v > big ? v : big;
+        }
+        rowMax[i] = big;
+    }
+    double normScaled = 0.0, normInv = 0.0;
+    for (int i = 0; i < N; ++i) {
+        double rowSum = 0.0, invSum = 0.0;
+        for (int j = 0; j < N; ++j) {
+            rowSum += std::fabs(m[i * N + j]);
+            invSum += std::fabs(inv[i * N + j]) * rowMax[j];
+        }
+        rowSum /= rowMax[i];
+        normScaled = rowSum > normScaled ? rowSum : normScaled;
+        normInv = invSum > normInv ? invSum : normInv;
+    }
+    return normScaled * normInv;
+}
+
+// Whether the inverse is within the condition LU accepts.
+template <int N>
+bool WithinCondition(const double* m, const double* inv)
+{
+    return ScaledCondition<N>(m, inv) <= kLUMaxCondition;
+}
 } // namespace
 
 const LcUComponent* PostComponent()
@@ -67,12 +110,13 @@ int CofactorInverse3(const double m[3][3], double out[3][3])
     const double p[6] = {
         m[2][0] * m[0][1] * m[1][2],   m[0][2] * m[1][0] * m[2][1],   m[2][2] * m[0][0] * m[1][1],
         -m[1][2] * m[2][1] * m[0][0], -m[1][0] * m[0][1] * m[2][2], -m[1][1] * m[2][0] * m[0][2]};
+    // Written without branches: the signs of the products are data and
+    // would defeat branch prediction. Each sum gets 0 for a product of the
+    // other sign, which leaves it unchanged; a NaN goes to neg, as before.
     double pos = 0.0, neg = 0.0;
     for (double v : p) {
-        if (v >= 0.0)
-            pos += v;
-        else
-            neg += v;
+        pos += v >= 0.0 ? v : 0.0;
+        neg += v >= 0.0 ? 0.0 : v;
     }
     double det = pos + neg;
     if (det == 0.0 || pos - neg == 0.0 || std::fabs(det / (pos - neg)) < kCofactorPrecision)
@@ -169,28 +213,117 @@ int LUInverse(int n, const double* m, double* out)
         for (int i = 0; i < n; ++i)
             inv[i][col] = b[i];
     }
-    // Condition of the row-scaled matrix D·M in the maximum-row-sum norm:
-    // ‖D·M‖ · ‖M⁻¹·D⁻¹‖, with D⁻¹ the largest element of each row.
-    double normScaled = 0.0, normInv = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double rowMax = 0.0, rowSum = 0.0, invSum = 0.0;
-        for (int j = 0; j < n; ++j)
-            rowMax = std::fmax(rowMax, std::fabs(m[i * n + j]));
-        for (int j = 0; j < n; ++j) {
-            rowSum += std::fabs(m[i * n + j]) / rowMax;
-            double rm = 0.0;
-            for (int k = 0; k < n; ++k)
-                rm = std::fmax(rm, std::fabs(m[j * n + k]));
-            invSum += std::fabs(inv[i][j]) * rm;
-        }
-        normScaled = std::fmax(normScaled, rowSum);
-        normInv = std::fmax(normInv, invSum);
-    }
-    if (!(normScaled * normInv <= kLUMaxCondition))
-        return 0;
+    double packed[16];
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            out[i * n + j] = inv[i][j];
+            packed[i * n + j] = inv[i][j];
+    if (!(n == 3 ? WithinCondition<3>(m, packed) : WithinCondition<4>(m, packed)))
+        return 0;
+    for (int i = 0; i < n * n; ++i)
+        out[i] = packed[i];
+    return 1;
+}
+
+namespace {
+// Two doubles that the compiler keeps in one SIMD register where the target
+// has them (a plain pair of doubles otherwise): the 4×4 cofactor inverse
+// works on pairs of elements. Each lane gives the same result, rounding for
+// rounding, as the scalar formula it stands for.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairBits __attribute__((vector_size(16)));
+
+inline Pair Load(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Pair Swap(Pair v)
+{
+    return Pair{v[1], v[0]};
+}
+
+inline Pair Low(Pair v)
+{
+    return Pair{v[0], v[0]};
+}
+
+inline Pair High(Pair v)
+{
+    return Pair{v[1], v[1]};
+}
+
+inline Pair Abs(Pair v)
+{
+    const PairBits noSign = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    return (Pair)((PairBits)v & noSign);
+}
+} // namespace
+
+int CofactorInverse4(const double* m, double* out)
+{
+    // Rows i as pairs: ri = {m[i][0], m[i][1]}, hi = {m[i][2], m[i][3]}.
+    const Pair r0 = Load(m), h0 = Load(m + 2), r1 = Load(m + 4), h1 = Load(m + 6);
+    const Pair r2 = Load(m + 8), h2 = Load(m + 10), r3 = Load(m + 12), h3 = Load(m + 14);
+    // The 2×2 minors of rows 0 and 1, s_jk = m0j·m1k − m1j·m0k, in the pairs
+    // (s01, s02), (s03, s12), (s13, s23); likewise c of rows 2 and 3.
+    const Pair sA = Low(r0) * Load(m + 5) - Low(r1) * Load(m + 1);
+    const Pair sB = r0 * Swap(h1) - r1 * Swap(h0);
+    const Pair sC = Load(m + 1) * High(h1) - Load(m + 5) * High(h0);
+    const Pair cA = Low(r2) * Load(m + 13) - Low(r3) * Load(m + 9);
+    const Pair cB = r2 * Swap(h3) - r3 * Swap(h2);
+    const Pair cC = Load(m + 9) * High(h3) - Load(m + 13) * High(h2);
+    const double det = sA[0] * cC[1] - sA[1] * cC[0] + sB[0] * cB[1] + sB[1] * cB[0] - sC[0] * cA[1] +
+                       sC[1] * cA[0];
+    // The relative precision test of the 3×3 cofactor inverse, against the
+    // product of the rows' magnitude sums: a bound on the sum of the
+    // magnitudes of the determinant's 24 products, equal to it for a
+    // diagonal matrix. A matrix with an element that is not finite, or rows
+    // outside the range the products keep their precision in, is left to LU.
+    const Pair sum0 = Abs(r0) + Abs(h0), sum1 = Abs(r1) + Abs(h1);
+    const Pair sum2 = Abs(r2) + Abs(h2), sum3 = Abs(r3) + Abs(h3);
+    const double rowSum[4] = {sum0[0] + sum0[1], sum1[0] + sum1[1], sum2[0] + sum2[1], sum3[0] + sum3[1]};
+    for (double rs : rowSum)
+        if (!(rs >= kSmallestRowSum && rs <= kLargestRowSum))
+            return 0;
+    const double bound = rowSum[0] * rowSum[1] * (rowSum[2] * rowSum[3]);
+    if (!(std::fabs(det) >= kCofactorPrecision * bound))
+        return 0;
+    // Each element (i, j) of the inverse is a cofactor, at most the product
+    // of the magnitude sums of the rows other than j, over the determinant:
+    // so it is at most 1 / (kCofactorPrecision · rowSum[j]), and the
+    // condition LUInverse measures, ‖D·M‖ · ‖M⁻¹·D⁻¹‖ with D⁻¹ the rows'
+    // largest elements, is at most 4 · 4 / kCofactorPrecision. A matrix that
+    // passed the test is therefore never one that LU would call singular.
+    static_assert(16.0 / kCofactorPrecision <= kLUMaxCondition, "the cofactor route must stay within LU's limit");
+
+    // The adjugate by pairs of a row: its columns 0 and 1 come from rows 0
+    // and 1 of m with the minors c, its columns 2 and 3 from rows 2 and 3
+    // with the minors s. The lanes of p and q hold two rows of m, swapped;
+    // the sign pattern of the cofactors is applied with the division by the
+    // determinant.
+    const Pair p0 = {r1[0], r0[0]}, p1 = {r1[1], r0[1]}, p2 = {h1[0], h0[0]}, p3 = {h1[1], h0[1]};
+    const Pair q0 = {r3[0], r2[0]}, q1 = {r3[1], r2[1]}, q2 = {h3[0], h2[0]}, q3 = {h3[1], h2[1]};
+    const Pair s01 = Low(sA), s02 = High(sA), s03 = Low(sB), s12 = High(sB), s13 = Low(sC), s23 = High(sC);
+    const Pair c01 = Low(cA), c02 = High(cA), c03 = Low(cB), c12 = High(cB), c13 = Low(cC), c23 = High(cC);
+    Pair b[8];
+    b[0] = p1 * c23 - p2 * c13 + p3 * c12;
+    b[1] = q1 * s23 - q2 * s13 + q3 * s12;
+    b[2] = p0 * c23 - p2 * c03 + p3 * c02;
+    b[3] = q0 * s23 - q2 * s03 + q3 * s02;
+    b[4] = p0 * c13 - p1 * c03 + p3 * c01;
+    b[5] = q0 * s13 - q1 * s03 + q3 * s01;
+    b[6] = p0 * c12 - p1 * c02 + p2 * c01;
+    b[7] = q0 * s12 - q1 * s02 + q2 * s01;
+
+    const double scale = 1.0 / det;
+    // Rows 0 and 2 of the inverse take the signs (+, −), rows 1 and 3 (−, +).
+    const Pair plusMinus = {scale, -scale}, minusPlus = {-scale, scale};
+    for (int k = 0; k < 8; ++k) {
+        const Pair v = b[k] * ((k & 2) ? minusPlus : plusMinus);
+        std::memcpy(out + 2 * k, &v, sizeof v);
+    }
     return 1;
 }
 

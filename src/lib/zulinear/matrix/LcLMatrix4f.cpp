@@ -1,4 +1,4 @@
-// 4×4 matrices: products, the affine and LU inverses, embedded 3×3
+// 4×4 matrices: products, the affine, cofactor and LU inverses, embedded 3×3
 // operations, translation and the factorisations.
 #include "matrix/LcLMatrix4f.h"
 
@@ -130,20 +130,36 @@ double LcLMatrix4f::Determinant() const
 
 LcLMatrix4f LcLMatrix4f::Inverse() const
 {
+    // Every path returns inv, so that it is built in the caller's result.
     LcLMatrix4f inv;
-    if (IsIdentity())
-        return *this;
+    // The identity is affine: a general matrix skips the identity test.
     if (IsAffine()) {
+        if (IsIdentity()) {
+            inv = *this;
+            return inv;
+        }
         double l[3][3], li[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 l[i][j] = m_m[i][j];
         if (LcLMatrixInternal::CofactorInverse3(l, li)) {
-            LcLMatrix3f lInv(&li[0][0]);
-            inv.MakeAffine(lInv, -GetTranslation() * lInv);
+            // L⁻¹ in the upper left, row 3 = −t · L⁻¹, last column (0, 0, 0, 1).
+            const double t0 = -m_m[3][0], t1 = -m_m[3][1], t2 = -m_m[3][2];
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    inv.m_m[i][j] = li[i][j];
+                inv.m_m[i][3] = 0.0;
+            }
+            for (int j = 0; j < 3; ++j)
+                inv.m_m[3][j] = t0 * li[0][j] + t1 * li[1][j] + t2 * li[2][j];
+            inv.m_m[3][3] = 1.0;
             return inv;
         }
+    } else if (LcLMatrixInternal::CofactorInverse4(&m_m[0][0], &inv.m_m[0][0])) {
+        return inv;
     }
+    // What the cofactors cannot invert to full precision: LU, which is
+    // accurate to eps times the condition.
     if (LcLMatrixInternal::LUInverse(4, &m_m[0][0], &inv.m_m[0][0]))
         return inv;
     // A warning, not an error: the caller gets the identity and goes on.

@@ -72,8 +72,9 @@ public:
     LcLMatrix4f Transpose() const;
     // Expansion along the last column.
     double Determinant() const;
-    // Affine matrices through the 3×3 cofactor inverse, others (and affine
-    // ones that fail its test) through LU decomposition; when that fails a
+    // Affine matrices through the 3×3 cofactor inverse, others through the
+    // closed-form 4×4 cofactor inverse; those that fail the cofactors'
+    // precision test go to LU decomposition. When that fails too a
     // "Singular Matrix" warning is posted (id LcLMatrix::eSINGULAR_4) and the
     // identity returned.
     LcLMatrix4f Inverse() const;

@@ -1,5 +1,5 @@
-// Private helpers of the matrix code: the singular-matrix post, the 3×3
-// cofactor inverse, LU inversion, the Jacobi eigen solver and the polar
+// Private helpers of the matrix code: the singular-matrix post, the 3×3 and
+// 4×4 cofactor inverses, LU inversion, the Jacobi eigen solver and the polar
 // factorisation. Not part of the library's interface.
 #pragma once
 
@@ -25,6 +25,13 @@ double Det3(const double m[3][3]);
 // when det is 0 or |det / (pos − neg)| is below the precision the method
 // can keep (kCofactorPrecision in the source).
 int CofactorInverse3(const double m[3][3], double out[3][3]);
+
+// Cofactor inverse of a 4×4 row-major matrix with a relative precision test
+// like that of CofactorInverse3. Returns 0 (out untouched) when that test
+// fails, an element is not finite, or a row's magnitude is beyond the range
+// the products keep their precision in; an inverse it returns is always one
+// that LUInverse would accept.
+int CofactorInverse4(const double* m, double* out);
 
 // Crout LU decomposition with implicit row scaling and partial pivoting, then
 // the inverse column by column. Returns 0 (out untouched) when a row is zero or

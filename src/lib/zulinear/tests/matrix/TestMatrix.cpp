@@ -66,6 +66,11 @@ TEST(LcLMatrixTest, SingularMatricesWarnAndGiveTheIdentity)
          LcLMatrix::eSINGULAR_4},
         {"4x4 affine flat", 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 6, 7, 1}, LcLMatrix::eSINGULAR_4},
         {"4x4 zero", 4, {}, LcLMatrix::eSINGULAR_4},
+        // No cancellation in the determinant, but the scaled condition is
+        // 2e17: no digit of the inverse would be reliable.
+        {"4x4 projective beyond the condition limit", 4, {1e-17, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+         LcLMatrix::eSINGULAR_4},
+        {"4x4 projective rank 3", 4, {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 1, 0, 1, 3}, LcLMatrix::eSINGULAR_4},
     };
     for (const Case& c : cases) {
         PostRecorder rec;
