@@ -1,13 +1,19 @@
-// Building, de-duplicating and stripping a million-triangle soup.
+// Building, de-duplicating and stripping million-triangle meshes.
 //
-// The soup is a gently rolling height field of about a million triangles
-// given by positions (as an importer streams them), with one triangle in
-// fifty repeated. Each stage reports triangles per second; the stripping
-// stages also report the mean strip length in triangles and the vertices
-// sent per triangle. When meshoptimizer is available, its stripifier runs on
-// the same indexed triangles for comparison.
+// Three meshes, each given by positions in the order an importer would
+// stream them: a flat grid made row by row, a sphere made ring by ring from
+// pole to pole, and a gently rolling height field with one triangle in fifty
+// repeated (the soup). Each stage reports triangles per second; the
+// stripping stages also report the mean strip length in triangles and the
+// vertices sent per triangle.
+//
+// BM_StripVsMeshopt runs our stripper and meshoptimizer's (when it is
+// installed) on the same cleaned mesh in the same iteration, meshoptimizer
+// on the point indices in the order the triangles were made, and reports
+// both rates, the ratio of our time to theirs and both mean strip lengths.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -22,49 +28,111 @@
 
 namespace {
 
-const int kGrid = 700;  // 700 × 700 cells, two triangles each, plus repeats
-
-struct Soup
+enum Shape
 {
-    std::vector<LcLPos3f> corners;  // three per triangle
+    eGrid,
+    eSphere,
+    eSoup
 };
 
-const Soup& GetSoup()
+const int kGridColumns = 1000; // 1000 × 500 cells, two triangles each
+const int kGridRows = 500;
+const int kSphereSegments = 1000; // 500 rings of 1000 segments: 998,000 triangles
+const int kSphereRings = 500;
+const int kSoupGrid = 700; // 700 × 700 cells, two triangles each, plus repeats
+
+// Three positions per triangle.
+std::vector<LcLPos3f> MakeCorners(Shape shape)
 {
-    static Soup soup = [] {
-        Soup s;
-        auto height = [](int i, int j) { return 0.3 * std::sin(i * 0.05) * std::cos(j * 0.07); };
-        auto at = [&](int i, int j) { return LcLPos3f(i, j, height(i, j)); };
-        s.corners.reserve(static_cast<size_t>(kGrid) * kGrid * 6 * 51 / 50);
-        int n = 0;
-        for (int i = 0; i < kGrid; ++i) {
-            for (int j = 0; j < kGrid; ++j) {
-                LcLPos3f a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-                for (const LcLPos3f* t : {&a, &b, &c, &a, &c, &d})
-                    s.corners.push_back(*t);
-                if (++n % 50 == 0)
-                    for (const LcLPos3f* t : {&a, &b, &c})
-                        s.corners.push_back(*t);
+    std::vector<LcLPos3f> s;
+    auto add = [&s](const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c) {
+        s.push_back(a);
+        s.push_back(b);
+        s.push_back(c);
+    };
+    if (shape == eGrid) {
+        s.reserve(static_cast<size_t>(kGridColumns) * kGridRows * 6);
+        for (int j = 0; j < kGridRows; ++j) {
+            for (int i = 0; i < kGridColumns; ++i) {
+                LcLPos3f a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
+                add(a, b, c);
+                add(a, c, d);
             }
         }
-        return s;
-    }();
-    return soup;
+    } else if (shape == eSphere) {
+        const double pi = std::acos(-1.0);
+        auto at = [&](int r, int k) {
+            if (r == 0)
+                return LcLPos3f(0, 0, 1);
+            if (r == kSphereRings)
+                return LcLPos3f(0, 0, -1);
+            double theta = pi * r / kSphereRings;
+            double phi = 2 * pi * (k % kSphereSegments) / kSphereSegments;
+            return LcLPos3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+        };
+        s.reserve(static_cast<size_t>(kSphereSegments) * kSphereRings * 6);
+        for (int r = 0; r < kSphereRings; ++r) {
+            for (int k = 0; k < kSphereSegments; ++k) {
+                LcLPos3f a = at(r, k), b = at(r + 1, k), c = at(r + 1, k + 1), d = at(r, k + 1);
+                if (r > 0)
+                    add(a, b, d);
+                if (r < kSphereRings - 1)
+                    add(b, c, d);
+            }
+        }
+    } else {
+        auto height = [](int i, int j) { return 0.3 * std::sin(i * 0.05) * std::cos(j * 0.07); };
+        auto at = [&](int i, int j) { return LcLPos3f(i, j, height(i, j)); };
+        s.reserve(static_cast<size_t>(kSoupGrid) * kSoupGrid * 6 * 51 / 50);
+        int n = 0;
+        for (int i = 0; i < kSoupGrid; ++i) {
+            for (int j = 0; j < kSoupGrid; ++j) {
+                LcLPos3f a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                add(a, b, c);
+                add(a, c, d);
+                if (++n % 50 == 0)
+                    add(a, b, c);
+            }
+        }
+    }
+    return s;
 }
 
-int64_t SoupTriangles()
+const std::vector<LcLPos3f>& GetCorners(Shape shape)
 {
-    return static_cast<int64_t>(GetSoup().corners.size() / 3);
+    static std::vector<LcLPos3f> corners[3] = {MakeCorners(eGrid), MakeCorners(eSphere), MakeCorners(eSoup)};
+    return corners[shape];
 }
 
-void Build(LcOgTriMesh* mesh)
+int64_t InputTriangles(Shape shape)
 {
-    const Soup& soup = GetSoup();
+    return static_cast<int64_t>(GetCorners(shape).size() / 3);
+}
+
+void Build(LcOgTriMesh* mesh, Shape shape)
+{
+    const std::vector<LcLPos3f>& corners = GetCorners(shape);
     LcOgTriMeshBuilder builder(0.0);
-    builder.Begin(mesh, static_cast<int>(soup.corners.size() / 6));
-    for (size_t i = 0; i + 2 < soup.corners.size(); i += 3)
-        builder.AddTriangle(soup.corners[i], soup.corners[i + 1], soup.corners[i + 2]);
+    builder.Begin(mesh, static_cast<int>(corners.size() / 6));
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        builder.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
     builder.End(0);
+}
+
+// Built, de-duplicated and classified once per shape; the stripping
+// benchmarks strip it through the const form, which leaves it unchanged.
+const LcOgTriMesh& GetCleanMesh(Shape shape)
+{
+    static LcOgTriMesh meshes[3];
+    static bool built[3] = {false, false, false};
+    if (!built[shape]) {
+        Build(&meshes[shape], shape);
+        LcOgTriMeshAlg alg(&meshes[shape]);
+        alg.EliminateDuplicates(0);
+        alg.GenerateVEqualId();
+        built[shape] = true;
+    }
+    return meshes[shape];
 }
 
 struct StripStats
@@ -75,27 +143,32 @@ struct StripStats
     static void End(void* data) { ++static_cast<StripStats*>(data)->strips; }
 };
 
+double MeanStrip(int64_t triangles, int64_t strips)
+{
+    return strips ? static_cast<double>(triangles) / static_cast<double>(strips) : 0.0;
+}
+
 void ReportStrips(benchmark::State& state, const StripStats& stats, int triangles)
 {
-    state.counters["mean_strip_tris"] = stats.strips ? static_cast<double>(triangles) / stats.strips : 0.0;
+    state.counters["mean_strip_tris"] = MeanStrip(triangles, stats.strips);
     state.counters["verts_per_tri"] = triangles ? static_cast<double>(stats.vertices) / triangles : 0.0;
 }
 
-void BM_BuildSoup(benchmark::State& state)
+void BM_Build(benchmark::State& state, Shape shape)
 {
-    GetSoup();
+    GetCorners(shape);
     for (auto _ : state) {
         LcOgTriMesh mesh;
-        Build(&mesh);
+        Build(&mesh, shape);
         benchmark::DoNotOptimize(mesh.GetNumTris());
     }
-    state.SetItemsProcessed(state.iterations() * SoupTriangles());
+    state.SetItemsProcessed(state.iterations() * InputTriangles(shape));
 }
 
-void BM_EliminateDuplicates(benchmark::State& state)
+void BM_EliminateDuplicates(benchmark::State& state, Shape shape)
 {
     LcOgTriMesh built;
-    Build(&built);
+    Build(&built, shape);
     for (auto _ : state) {
         state.PauseTiming();
         LcOgTriMesh mesh(built);
@@ -104,34 +177,57 @@ void BM_EliminateDuplicates(benchmark::State& state)
         LcOgTriMeshAlg(&mesh).EliminateDuplicates(0);
         benchmark::DoNotOptimize(mesh.GetNumTris());
     }
-    state.SetItemsProcessed(state.iterations() * SoupTriangles());
+    state.SetItemsProcessed(state.iterations() * InputTriangles(shape));
 }
 
-void BM_GenerateTriStrips(benchmark::State& state)
+void BM_GenerateVEqualId(benchmark::State& state, Shape shape)
 {
-    LcOgTriMesh mesh;
-    Build(&mesh);
-    LcOgTriMeshAlg alg(&mesh);
-    alg.EliminateDuplicates(0);
-    alg.GenerateVEqualId();
+    LcOgTriMesh mesh(GetCleanMesh(shape));
+    for (auto _ : state) {
+        LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+        benchmark::DoNotOptimize(mesh.GetNumVEqualId());
+    }
+    state.SetItemsProcessed(state.iterations() * mesh.GetNumTris());
+}
+
+// Strips into arrays, the form without a call per vertex.
+void BM_GenerateTriStrips(benchmark::State& state, Shape shape)
+{
+    const LcOgTriMesh& mesh = GetCleanMesh(shape);
+    std::vector<int> vertices, lengths;
+    for (auto _ : state) {
+        LcOgTriMeshOut::GenerateTriStrips(mesh, vertices, lengths);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * mesh.GetNumTris());
+    StripStats stats;
+    stats.strips = static_cast<int64_t>(lengths.size());
+    stats.vertices = static_cast<int64_t>(vertices.size());
+    ReportStrips(state, stats, mesh.GetNumTris());
+}
+
+// The same through the vertex and end-of-strip callbacks.
+void BM_GenerateTriStripsCallbacks(benchmark::State& state, Shape shape)
+{
+    const LcOgTriMesh& mesh = GetCleanMesh(shape);
     StripStats stats;
     for (auto _ : state) {
         stats = StripStats();
-        LcOgTriMeshOut::GenerateTriStrips(&mesh, &StripStats::Vertex, &StripStats::End, &stats);
+        LcOgTriMeshOut::GenerateTriStrips(mesh, &StripStats::Vertex, &StripStats::End, &stats);
     }
     state.SetItemsProcessed(state.iterations() * mesh.GetNumTris());
     ReportStrips(state, stats, mesh.GetNumTris());
 }
 
-// The whole path a shape takes: build, clean, classify and strip.
-void BM_BuildCleanStrip(benchmark::State& state)
+// The whole path a shape takes: build, clean, classify and strip in place.
+void BM_BuildCleanStrip(benchmark::State& state, Shape shape)
 {
-    GetSoup();
+    GetCorners(shape);
     StripStats stats;
     int triangles = 0;
     for (auto _ : state) {
         LcOgTriMesh mesh;
-        Build(&mesh);
+        Build(&mesh, shape);
         LcOgTriMeshAlg alg(&mesh);
         alg.EliminateDuplicates(0);
         alg.GenerateVEqualId();
@@ -139,47 +235,82 @@ void BM_BuildCleanStrip(benchmark::State& state)
         LcOgTriMeshOut::GenerateTriStrips(&mesh, &StripStats::Vertex, &StripStats::End, &stats);
         triangles = mesh.GetNumTris();
     }
-    state.SetItemsProcessed(state.iterations() * SoupTriangles());
+    state.SetItemsProcessed(state.iterations() * InputTriangles(shape));
     ReportStrips(state, stats, triangles);
 }
 
 #ifdef TK_HAVE_MESHOPTIMIZER
-// meshoptimizer's stripifier on the cleaned mesh's point indices, with
-// restart indices between strips.
-void BM_MeshoptStripify(benchmark::State& state)
+// The cleaned mesh's point indices, triangle by triangle in the order the
+// triangles were made.
+std::vector<unsigned> PointIndices(const LcOgTriMesh& mesh)
 {
-    LcOgTriMesh mesh;
-    Build(&mesh);
-    LcOgTriMeshAlg(&mesh).EliminateDuplicates(0);
     std::vector<unsigned> indices;
-    for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
+    const int* vindex = mesh.GetVIndex();
+    const LcOgTriMesh::TCorners* corners = mesh.GetTCorners();
+    std::vector<int> order;
+    for (int t = mesh.GetFirstTriIndex(); t >= 0; t = mesh.GetEAList()[t].next)
+        order.push_back(t);
+    for (auto t = order.rbegin(); t != order.rend(); ++t)
         for (int c = 0; c < 3; ++c)
-            indices.push_back(static_cast<unsigned>(it.GetPointIndex(c)));
+            indices.push_back(static_cast<unsigned>(vindex[corners[*t][c]]));
+    return indices;
+}
+
+// Ours and meshoptimizer's on the same mesh, timed separately within each
+// iteration; the iteration time reported is ours.
+void BM_StripVsMeshopt(benchmark::State& state, Shape shape)
+{
+    using Clock = std::chrono::steady_clock;
+    const LcOgTriMesh& mesh = GetCleanMesh(shape);
+    std::vector<unsigned> indices = PointIndices(mesh);
     std::vector<unsigned> out(meshopt_stripifyBound(indices.size()));
     const unsigned restart = ~0u;
+    std::vector<int> vertices, lengths;
     size_t size = 0;
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        LcOgTriMeshOut::GenerateTriStrips(mesh, vertices, lengths);
+        benchmark::DoNotOptimize(vertices.data());
+        Clock::time_point t1 = Clock::now();
         size = meshopt_stripify(out.data(), indices.data(), indices.size(), mesh.GetPointCapacity(), restart);
         benchmark::DoNotOptimize(out.data());
+        Clock::time_point t2 = Clock::now();
+        double a = std::chrono::duration<double>(t1 - t0).count();
+        ours += a;
+        theirs += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(a);
     }
-    StripStats stats;
-    stats.strips = size > 0 ? 1 : 0;
-    for (size_t i = 0; i < size; ++i) {
-        if (out[i] == restart)
-            ++stats.strips;
-        else
-            ++stats.vertices;
-    }
-    int triangles = mesh.GetNumTris();
-    state.SetItemsProcessed(state.iterations() * triangles);
-    ReportStrips(state, stats, triangles);
+    int64_t theirStrips = size > 0 ? 1 : 0;
+    for (size_t i = 0; i < size; ++i)
+        theirStrips += out[i] == restart;
+    double n = static_cast<double>(state.iterations()) * mesh.GetNumTris();
+    state.counters["ours_tri/s"] = ours > 0 ? n / ours : 0.0;
+    state.counters["meshopt_tri/s"] = theirs > 0 ? n / theirs : 0.0;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+    state.counters["ours_mean_strip"] = MeanStrip(mesh.GetNumTris(), static_cast<int64_t>(lengths.size()));
+    state.counters["meshopt_mean_strip"] = MeanStrip(mesh.GetNumTris(), theirStrips);
 }
-BENCHMARK(BM_MeshoptStripify)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid, eGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere, eSphere)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, soup, eSoup)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK(BM_BuildSoup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EliminateDuplicates)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GenerateTriStrips)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildCleanStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateTriStrips, grid, eGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateTriStrips, sphere, eSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateTriStrips, soup, eSoup)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateTriStripsCallbacks, grid, eGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateTriStripsCallbacks, sphere, eSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateVEqualId, grid, eGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GenerateVEqualId, sphere, eSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Build, grid, eGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Build, sphere, eSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Build, soup, eSoup)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EliminateDuplicates, grid, eGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EliminateDuplicates, sphere, eSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EliminateDuplicates, soup, eSoup)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildCleanStrip, grid, eGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildCleanStrip, sphere, eSphere)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildCleanStrip, soup, eSoup)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -211,6 +211,178 @@ TEST_F(TriMeshOutTest, RandomMeshesReExpandToTheirTriangles)
     }
 }
 
+// Strips as point indices, for meshes whose vertices are their corners.
+std::vector<std::vector<int>> StripPoints(const LcOgTriMesh& mesh, const std::vector<int>& vertices,
+                                          const std::vector<int>& lengths)
+{
+    std::vector<std::vector<int>> out;
+    size_t i = 0;
+    for (int n : lengths) {
+        std::vector<int> strip;
+        for (int k = 0; k < n; ++k, ++i)
+            strip.push_back(mesh.GetVIndex()[vertices[i]]);
+        out.push_back(strip);
+    }
+    return out;
+}
+
+// Where several triangles run an edge the same way, the triangle linked is
+// the first one the edge's start point lists (its list runs from the
+// highest triangle index down); the others stay unlinked. Triangles wound
+// the same way along a shared edge are never linked.
+TEST_F(TriMeshOutTest, CrowdedAndFlippedEdgesFollowTheFirstCandidateRule)
+{
+    const std::vector<LcLPos3f> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    struct Case
+    {
+        const char* name;
+        std::vector<int> corners;
+        std::vector<std::vector<int>> strips;
+    };
+    const Case cases[] = {
+        // (0,1,2) and (0,1,4) both run 0->1, (1,0,3) runs 1->0: it links the
+        // later-made (0,1,4), the first in its point lists.
+        {"two-then-one", {0, 1, 2, 0, 1, 4, 1, 0, 3}, {{1, 2, 0}, {4, 0, 1, 3}}},
+        // Made in the other order, (0,1,4) comes first in the list walk and
+        // takes (1,0,3).
+        {"one-then-two", {1, 0, 3, 0, 1, 2, 0, 1, 4}, {{1, 2, 0}, {3, 1, 0, 4}}},
+        // Two each way: (0,1,4), first in the list walk, takes (1,0,5), the
+        // first candidate; (0,1,2) then passes the taken (1,0,5) and links
+        // (1,0,3).
+        {"two-each-way", {1, 0, 3, 0, 1, 2, 1, 0, 5, 0, 1, 4}, {{3, 1, 0, 2}, {5, 1, 0, 4}}},
+        // Both run 1->2: same orientation along the edge, no link.
+        {"flipped", {0, 1, 2, 1, 2, 3}, {{1, 2, 0}, {2, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, points, c.corners);
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), vertices, lengths);
+        EXPECT_EQ(StripPoints(mesh, vertices, lengths), c.strips);
+        // In place gives the same strips.
+        LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
+        EXPECT_EQ(StripPoints(mesh, vertices, lengths), c.strips);
+    }
+}
+
+// Classes set by the caller decide which shared vertices may be merged; a
+// vertex without a class (-1) matches only another one without a class.
+TEST_F(TriMeshOutTest, CallerClassesDecideTheLinks)
+{
+    // Triangles (0,1,2) and (2,1,3): vertices 0..2 and 3..5; the shared
+    // edge's vertices are 1 and 2 in the first, 4 and 3 in the second.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> classes; // vertex, class
+        size_t strips;
+    };
+    const Case cases[] = {
+        {"as generated", {}, 1},
+        {"second triangle's vertex at point 1 apart", {{4, 99}}, 2},
+        {"both vertices at point 1 without class", {{1, -1}, {4, -1}}, 1},
+        {"first triangle's vertex at point 2 without class", {{2, -1}}, 2},
+        {"both at point 2 moved to one new class", {{2, 42}, {3, 42}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
+        LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+        int* cls = mesh.BeginWriteVEqualId();
+        ASSERT_NE(cls, nullptr);
+        for (auto [vertex, value] : c.classes)
+            cls[vertex] = value;
+        std::vector<int> before(cls, cls + mesh.GetVertexCapacity());
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
+        EXPECT_EQ(lengths.size(), c.strips);
+        EXPECT_EQ(std::vector<int>(mesh.GetVEqualId(), mesh.GetVEqualId() + mesh.GetVertexCapacity()), before);
+    }
+}
+
+// Random soups over a few lattice points: many edges run by three or more
+// triangles either way, repeats, flips and normals that split classes. Both
+// output forms give the same strips, the strips re-expand to exactly the
+// mesh's triangles, and in place the active list runs back from the last
+// triangle emitted to the first.
+TEST_F(TriMeshOutTest, CrowdedSoupsReExpandAndRebuildTheActiveList)
+{
+    std::mt19937 rng(4321);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        int n = 5 + static_cast<int>(rng() % 30);
+        auto at = [](int k) { return LcLPos3f(k % 4, k / 4, k % 3); };
+        LcOgTriMesh mesh;
+        LcOgTriMeshBuilder builder;
+        builder.Begin(&mesh, 0);
+        bool normals = rng() % 2;
+        for (int k = 0; k < 4 * n; ++k) {
+            builder.AddTriangle(at(rng() % n), at(rng() % n), at(rng() % n));
+            if (normals) {
+                LcLUnitVec3f up(0, 0, 1), odd(0, 1, 1);
+                builder.SetNormals(up, rng() % 4 ? up : odd, up);
+            }
+        }
+        builder.End(0);
+        LcOgTriMeshAlg alg(&mesh);
+        if (rng() % 2)
+            alg.EliminateDuplicates(static_cast<int>(rng() % 2));
+        alg.GenerateVEqualId();
+        const int* cls = mesh.GetVEqualId();
+        int numTris = mesh.GetNumTris();
+
+        std::map<Key, int> expected;
+        std::vector<int> owner(static_cast<size_t>(mesh.GetVertexCapacity()), -1);
+        for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next()) {
+            ++expected[MakeKey(mesh, cls, it.GetVertex(0), it.GetVertex(1), it.GetVertex(2))];
+            for (int c = 0; c < 3; ++c)
+                owner[it.GetVertex(c)] = it.GetTriIndex();
+        }
+
+        Strips s;
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), &Strips::Vertex, &Strips::End, &s);
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
+        ASSERT_EQ(lengths.size(), s.strips.size());
+
+        std::map<Key, int> got;
+        std::vector<int> emitted;
+        size_t i = 0;
+        for (size_t k = 0; k < lengths.size(); ++k) {
+            std::vector<int> strip(vertices.begin() + static_cast<long>(i),
+                                   vertices.begin() + static_cast<long>(i) + lengths[k]);
+            i += static_cast<size_t>(lengths[k]);
+            ASSERT_EQ(strip, s.strips[k]);
+            ASSERT_GE(strip.size(), 3u);
+            emitted.push_back(owner[strip[0]]);
+            for (size_t j = 0; j + 2 < strip.size(); ++j) {
+                int v0 = strip[j], v1 = strip[j + 1], v2 = strip[j + 2];
+                if (j % 2)
+                    std::swap(v0, v1);
+                ++got[MakeKey(mesh, cls, v0, v1, v2)];
+                if (j > 0)
+                    emitted.push_back(owner[v2]);
+            }
+        }
+        EXPECT_EQ(i, vertices.size());
+        EXPECT_EQ(got, expected);
+        ASSERT_EQ(emitted.size(), static_cast<size_t>(numTris));
+
+        EXPECT_EQ(mesh.GetNumTris(), numTris);
+        std::vector<int> active;
+        int prev = -1;
+        for (int t = mesh.GetFirstTriIndex(); t >= 0 && active.size() <= emitted.size();
+             t = mesh.GetEAList()[t].next) {
+            EXPECT_EQ(mesh.GetEAList()[t].prev, prev);
+            active.push_back(t);
+            prev = t;
+        }
+        EXPECT_EQ(active, std::vector<int>(emitted.rbegin(), emitted.rend()));
+    }
+}
+
 TEST_F(TriMeshOutTest, ClassesAreMadeForTheCallOnlyAndEmptyMeshesGiveNothing)
 {
     LcOgTriMesh mesh;
