@@ -18,7 +18,8 @@
 
 #include "matrix/LcLMatrix4f.h"
 
-namespace {
+namespace
+{
 
 const int kCount = 16;
 
@@ -31,7 +32,7 @@ enum Kind
 // Row-major elements of kCount well-conditioned matrices of the kind: a
 // rotation-like diagonally dominant block with a translation row and, for
 // the general kind, a perspective column.
-const std::vector<std::vector<double>>& Elements(int kind)
+const std::vector<std::vector<double>> &Elements(int kind)
 {
     static std::map<int, std::vector<std::vector<double>>> made;
     auto it = made.find(kind);
@@ -57,12 +58,12 @@ const std::vector<std::vector<double>>& Elements(int kind)
 std::vector<LcLMatrix4f> Ours(int kind)
 {
     std::vector<LcLMatrix4f> out;
-    for (const std::vector<double>& e : Elements(kind))
+    for (const std::vector<double> &e : Elements(kind))
         out.push_back(LcLMatrix4f(e.data()));
     return out;
 }
 
-void BM_Inverse4(benchmark::State& state)
+void BM_Inverse4(benchmark::State &state)
 {
     const std::vector<LcLMatrix4f> in = Ours(int(state.range(0)));
     int i = 0;
@@ -74,7 +75,7 @@ void BM_Inverse4(benchmark::State& state)
     }
 }
 
-void BM_Multiply4(benchmark::State& state)
+void BM_Multiply4(benchmark::State &state)
 {
     const std::vector<LcLMatrix4f> in = Ours(eGeneral);
     int i = 0;
@@ -95,12 +96,12 @@ typedef Eigen::Matrix<double, 4, 4, Eigen::RowMajor> EigenMatrix4;
 std::vector<EigenMatrix4> Theirs(int kind)
 {
     std::vector<EigenMatrix4> out;
-    for (const std::vector<double>& e : Elements(kind))
+    for (const std::vector<double> &e : Elements(kind))
         out.push_back(Eigen::Map<const EigenMatrix4>(e.data()));
     return out;
 }
 
-void BM_Inverse4Eigen(benchmark::State& state)
+void BM_Inverse4Eigen(benchmark::State &state)
 {
     const std::vector<EigenMatrix4> in = Theirs(int(state.range(0)));
     int i = 0;
@@ -112,7 +113,7 @@ void BM_Inverse4Eigen(benchmark::State& state)
     }
 }
 
-void BM_Multiply4Eigen(benchmark::State& state)
+void BM_Multiply4Eigen(benchmark::State &state)
 {
     const std::vector<EigenMatrix4> in = Theirs(eGeneral);
     int i = 0;
@@ -128,7 +129,7 @@ void BM_Multiply4Eigen(benchmark::State& state)
 }
 #endif
 
-void Kinds(benchmark::internal::Benchmark* b)
+void Kinds(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"kind"});
     b->Arg(eGeneral);
@@ -140,9 +141,9 @@ void Kinds(benchmark::internal::Benchmark* b)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run& r : runs) {
+        for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration)
                 continue;
             // The fastest repetition: the one least disturbed by the machine.
@@ -155,7 +156,7 @@ public:
 
     void PrintRatios() const
     {
-        for (const auto& [name, ours] : m_times) {
+        for (const auto &[name, ours] : m_times) {
             // "BM_Inverse4/kind:0" pairs with "BM_Inverse4Eigen/kind:0".
             size_t slash = name.find('/');
             std::string base = name.substr(0, slash);
@@ -163,8 +164,8 @@ public:
             auto eigen = m_times.find(base + "Eigen" + rest);
             if (eigen == m_times.end() || eigen->second <= 0.0)
                 continue;
-            std::printf("%-24s ours %8.2f ns  Eigen %8.2f ns  ratio %.2f\n", name.c_str(), ours, eigen->second,
-                        ours / eigen->second);
+            std::printf("%-24s ours %8.2f ns  Eigen %8.2f ns  ratio %.2f\n", name.c_str(), ours,
+                        eigen->second, ours / eigen->second);
         }
     }
 
@@ -181,7 +182,7 @@ BENCHMARK(BM_Inverse4Eigen)->Apply(Kinds);
 BENCHMARK(BM_Multiply4Eigen);
 #endif
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -274,8 +274,8 @@ int CofactorInverse4(const double* m, double* out)
     const Pair cA = Low(r2) * Load(m + 13) - Low(r3) * Load(m + 9);
     const Pair cB = r2 * Swap(h3) - r3 * Swap(h2);
     const Pair cC = Load(m + 9) * High(h3) - Load(m + 13) * High(h2);
-    const double det = sA[0] * cC[1] - sA[1] * cC[0] + sB[0] * cB[1] + sB[1] * cB[0] - sC[0] * cA[1] +
-                       sC[1] * cA[0];
+    const double det =
+        sA[0] * cC[1] - sA[1] * cC[0] + sB[0] * cB[1] + sB[1] * cB[0] - sC[0] * cA[1] + sC[1] * cA[0];
     // The relative precision test of the 3×3 cofactor inverse, against the
     // product of the rows' magnitude sums: a bound on the sum of the
     // magnitudes of the determinant's 24 products, equal to it for a
@@ -296,7 +296,8 @@ int CofactorInverse4(const double* m, double* out)
     // condition LUInverse measures, ‖D·M‖ · ‖M⁻¹·D⁻¹‖ with D⁻¹ the rows'
     // largest elements, is at most 4 · 4 / kCofactorPrecision. A matrix that
     // passed the test is therefore never one that LU would call singular.
-    static_assert(16.0 / kCofactorPrecision <= kLUMaxCondition, "the cofactor route must stay within LU's limit");
+    static_assert(16.0 / kCofactorPrecision <= kLUMaxCondition,
+                  "the cofactor route must stay within LU's limit");
 
     // The adjugate by pairs of a row: its columns 0 and 1 come from rows 0
     // and 1 of m with the minors c, its columns 2 and 3 from rows 2 and 3
