@@ -18,6 +18,7 @@ class VisitWalker
 public:
     explicit VisitWalker(LcOcPrioritizedVisitor* v) : m_v(v) {}
     int Stopped() const { return m_v->IsPruned(); }
+    int Diving() const { return 0; }
     double SortSlack() const { return m_v->GetTraversal()->GetSortSlack(); }
     double SlackStart() const { return m_v->GetTraversal()->GetSlackStart(); }
     void Candidate(LcOcTravState*) {}

@@ -235,7 +235,12 @@ int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, L
     if (node->IsForceRender()) {
         data->m_priority = -2.0;
     } else {
-        if (node->IsLeaf() &&
+        // The limit is learnt from earlier frames, whose time includes the
+        // walk; on a scene whose walk is costly it can fall below a single
+        // leaf. A frame that has drawn nothing yet takes its leaves whatever
+        // their size, so that every frame, and every continuation of a cut
+        // one, makes progress; the frame's time still stops it.
+        if (node->IsLeaf() && traversal->GetTrisRendered() > 0 &&
             uint64_t(traversal->GetTrisRendered()) + tris > uint64_t(traversal->GetTriangleLimit())) {
             traversal->SetFrameDropped(1);
             return 0;

@@ -36,6 +36,7 @@ public:
     {
     }
     int Stopped() const { return m_t->IsFrameClipped(); }
+    int Diving() const { return m_t->IsDiving(); }
     double SortSlack() const { return m_t->GetSortSlack(); }
     double SlackStart() const { return m_t->GetSlackStart(); }
 
@@ -126,7 +127,7 @@ LcOcPrioritizedTraversal::LcOcPrioritizedTraversal(LcOcContext* context)
     : LcOcRenderTraversal(context), m_frame_shown(0),
       m_transform_arena(sizeof(LcOcTravTransform), 8), m_frustum_arena(sizeof(LcOcTravFrustum), 8),
       m_cull_arena(sizeof(LcOcRenderTravCull), 8), m_state_arena(sizeof(LcOcTravState), 8),
-      m_frame_clipped(0), m_end_render_clipped(0), m_current_state(nullptr)
+      m_frame_clipped(0), m_diving(0), m_end_render_clipped(0), m_current_state(nullptr)
 {
 }
 
@@ -139,6 +140,7 @@ void LcOcPrioritizedTraversal::StartRender(LcOcTraversable* root)
     m_frame_shown = 0;
     m_frame_clipped = 0;
     m_end_render_clipped = 0;
+    m_diving = 0;
     m_current_state = nullptr;
 
     const LcLBox3f& box = root->GetBoundingBox();
@@ -182,9 +184,7 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
         m_current_state = nullptr;
         if (r != 1 || !s->m_children) {
             // A leaf, or a group with nothing visible: check the budget.
-            if (s->m_cullData.m_priority > -2.0 && !m_frame_clipped &&
-                (GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
-                RealCheckFrameExpired();
+            CheckWalkExpired(s);
             node->SetFrameId(frame);
             return 1;
         }
@@ -209,17 +209,30 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
         // Opening groups spends the budget too: a frame that is still opening
         // groups when its time runs out must stop there, not at the next
         // leaf it reaches. The group itself is not finished; its children
-        // wait in its state until the walk unwinds. Until the frame has
-        // drawn a shape it is not stopped here, so that every frame, and
-        // every continuation of a cut frame, draws at least one leaf.
-        if (s->m_cullData.m_priority > -2.0 && !m_frame_clipped && GetShapesRendered() > 0 &&
-            (GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
-            RealCheckFrameExpired();
+        // wait in its state until the walk unwinds.
+        if (!m_diving)
+            CheckWalkExpired(s);
         return 0;
     }
     if (!IsFrameDropped())
         s->m_traversable->SetFrameId(frame);
     return 1;
+}
+
+void LcOcPrioritizedTraversal::CheckWalkExpired(const LcOcTravState* s)
+{
+    if (s->m_cullData.m_priority <= -2.0 || m_frame_clipped ||
+        !(GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
+        return;
+    RealCheckFrameExpired();
+    // A frame that has drawn no shape yet is not stopped, so that every
+    // frame, and every continuation of a cut frame, draws at least one leaf.
+    // It dives instead: straight down to the best leaf below the node it is
+    // at, rather than first opening every group that outranks that leaf.
+    if (m_frame_clipped && GetShapesRendered() == 0) {
+        m_frame_clipped = 0;
+        m_diving = 1;
+    }
 }
 
 void LcOcPrioritizedTraversal::ShowOnce()

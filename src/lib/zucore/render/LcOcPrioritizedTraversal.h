@@ -46,6 +46,7 @@ public:
     int IsFrameClipped() const { return m_frame_clipped; }
     int IsEndRenderClipped() const { return m_end_render_clipped; }
     int IsFrameShown() const { return m_frame_shown; }
+    int IsDiving() const { return m_diving; }
     void ForceFrameClipped() { m_frame_clipped = 1; }
     LcOcTravState* GetCurrTravState() const { return m_current_state; }
 
@@ -62,6 +63,8 @@ protected:
 private:
     friend class LcOcPrioritizedWalk;
     void RealCheckFrameExpired();
+    // The budget test of the walk itself, after a leaf or an opened group.
+    void CheckWalkExpired(const LcOcTravState* s);
     // Expands one node; 0 when the node has surviving children to walk.
     int FirstTraverse(LcOcTravState* state);
     void ShowOnce();
@@ -75,6 +78,9 @@ private:
     LcUFastArena m_cull_arena;
     LcUFastArena m_state_arena;
     int m_frame_clipped;
+    // Set when the budget ran out before the frame drew a shape: the walk
+    // then descends to the nearest leaf without weighing the alternatives.
+    int m_diving;
     int m_end_render_clipped;
     LcOcTimeOut m_frame_timeout;
     LcOcTimeOut m_end_render_timeout;

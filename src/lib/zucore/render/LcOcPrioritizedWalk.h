@@ -11,6 +11,7 @@
 // child and the walk unwinds to that ancestor. A Walker supplies what
 // differs between rendering and visiting:
 //   int Stopped()                    the frame was clipped / the visit pruned
+//   int Diving()                     descend to a leaf ignoring the bound
 //   double SortSlack(), SlackStart()
 //   void Candidate(LcOcTravState*)   the next candidate after the current one
 //   int Occluded(LcOcTravState*)     1 when a pending query hides the node
@@ -54,7 +55,7 @@ public:
                     continue;
                 }
                 double t = bound > walker.SlackStart() ? bound + walker.SortSlack() : bound;
-                if (t < h->m_cullData.m_priority) {
+                if (t < h->m_cullData.m_priority && !walker.Diving()) {
                     // Suspended with the priority of its best child.
                     c->m_cullData.m_priority = h->m_cullData.m_priority;
                     unwind = true;

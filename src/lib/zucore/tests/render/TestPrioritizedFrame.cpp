@@ -618,6 +618,30 @@ TEST_F(PrioritizedFrameTest, FrameOpeningGroupsStopsWithinTheBudget)
     ASSERT_EQ(m_context.m_redraws.size(), 1u);
     EXPECT_EQ(m_context.m_redraws[0], LcOcContext::eCONTINUE_FRAME);
 
+    // Interactive continuations each draw something new until the picture
+    // is complete, however much opening the groups costs them: the walk
+    // time they charge to their triangles neither shrinks the triangle
+    // limit below a leaf nor raises the stress until the small cubes are
+    // culled for size. A continuation whose time runs out before it drew a
+    // shape descends straight to a leaf (at most three more groups) instead
+    // of opening all that outrank it.
+    m_traversal->SetFrameType(LcOcRenderTraversal::eFRAME_SAME_ID);
+    int frames = 1;
+    while (m_traversal->IsFrameClipped() && frames < 300) {
+        const size_t before = m_context.m_drawn.size();
+        m_traversal->Apply(root);
+        // Only the continuation that finds the picture complete may draw nothing.
+        EXPECT_TRUE(m_context.m_drawn.size() > before || !m_traversal->IsFrameClipped()) << "frame " << frames;
+        EXPECT_LE(m_traversal->GetLastFrameTime(), 0.1 * 0.95 + 4 * 0.01 + 0.001 + 1e-9) << "frame " << frames;
+        ++frames;
+    }
+    EXPECT_FALSE(m_traversal->IsFrameClipped());
+    std::vector<int> ids = DrawnIds();
+    std::sort(ids.begin(), ids.end());
+    ASSERT_EQ(ids.size(), 65u);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(ids[i], i);
+
     delete root;
 }
 
