@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -51,18 +52,29 @@ public:
             close(m_fd);
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + m_url_path; }
+    // Requests answered and body bytes sent so far (whole-file answers count
+    // what the client took).
+    void Counts(uint64_t *requests, uint64_t *bytes) const
+    {
+        *requests = m_requests;
+        *bytes = m_bytes;
+    }
 
 private:
     void Serve(const httplib::Request &req, httplib::Response &res)
     {
         unsigned long long a = 0, b = 0;
+        ++m_requests;
         if (!req.has_header("Range")) {
             // The whole file, read piece by piece as the client takes it.
             res.set_content_provider((size_t)m_size, "application/octet-stream",
                                      [this](size_t offset, size_t length, httplib::DataSink &sink) {
                                          std::string piece(std::min<size_t>(length, 1u << 20), '\0');
                                          ssize_t n = pread(m_fd, piece.data(), piece.size(), (off_t)offset);
-                                         return n > 0 && sink.write(piece.data(), (size_t)n);
+                                         if (n <= 0 || !sink.write(piece.data(), (size_t)n))
+                                             return false;
+                                         m_bytes += (uint64_t)n;
+                                         return true;
                                      });
             return;
         }
@@ -79,6 +91,7 @@ private:
             return;
         }
         res.status = 206;
+        m_bytes += part.size();
         res.set_header("Content-Range",
                        "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" + std::to_string(m_size));
         res.set_content(std::move(part), "application/octet-stream");
@@ -91,4 +104,6 @@ private:
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_listen_returned{false};
+    std::atomic<uint64_t> m_requests{0};
+    std::atomic<uint64_t> m_bytes{0};
 };

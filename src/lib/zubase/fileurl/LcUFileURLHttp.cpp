@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -135,11 +136,13 @@ void CommonOptions(CURL *curl, const char *url, Headers *headers)
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
 }
 
+// Scatters a range's body over equal data areas, refusing bytes past them.
 struct BlockSink
 {
-  unsigned char *m_data;
-  uint32_t m_capacity;
-  uint32_t m_received = 0;
+  unsigned char *const *m_areas;
+  uint32_t m_area_size;
+  uint64_t m_capacity;
+  uint64_t m_received = 0;
   int m_overflow = 0;
 };
 
@@ -152,8 +155,16 @@ size_t OnBlockData(char *data, size_t size, size_t count, void *user)
     sink->m_overflow = 1;
     return 0;
   }
-  memcpy(sink->m_data + sink->m_received, data, n);
-  sink->m_received += uint32_t(n);
+  size_t done = 0;
+  while (done < n)
+  {
+    uint64_t area = sink->m_received / sink->m_area_size;
+    uint32_t at = uint32_t(sink->m_received % sink->m_area_size);
+    size_t piece = std::min<size_t>(n - done, sink->m_area_size - at);
+    memcpy(sink->m_areas[area] + at, data + done, piece);
+    done += piece;
+    sink->m_received += piece;
+  }
   return n;
 }
 
@@ -300,18 +311,26 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
   return 1;
 }
 
-int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t length,
-                                  uint64_t fileSize, unsigned char *data, uint32_t *received, int *error,
-                                  const std::atomic<unsigned> *cancel, unsigned generation)
+int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
+                                  unsigned char *const *areas, uint32_t areaCount, uint64_t fileSize,
+                                  uint32_t *received, int *error, const std::atomic<unsigned> *cancel,
+                                  unsigned generation)
 {
   *received = 0;
   *error = 0;
   CURL *curl = static_cast<CURL *>(connection);
-  if (!curl || !url || !data || length == 0 || offset >= fileSize)
+  uint64_t length = uint64_t(areaSize) * areaCount;
+  if (!curl || !url || !areas || length == 0 || length > UINT32_MAX || offset >= fileSize)
   {
     *error = -1;
     return 0;
   }
+  for (uint32_t i = 0; i < areaCount; ++i)
+    if (!areas[i])
+    {
+      *error = -1;
+      return 0;
+    }
   uint64_t last = offset + length - 1;
   if (last > fileSize - 1)
     last = fileSize - 1;
@@ -319,11 +338,11 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
   curl_easy_reset(curl);
   Headers headers;
   CommonOptions(curl, url, &headers);
-  BlockSink sink{data, uint32_t(expected)};
+  BlockSink sink{areas, areaSize, expected};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBlockData);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_0);
-  // The asked range always runs to the block's end, as in the request
+  // The asked range always runs to the last block's end, as in the request
   // format; the answer is clipped at the end of the file.
   std::string range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
   curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
@@ -366,7 +385,7 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
     *error = -3;
     return 0;
   }
-  *received = sink.m_received;
+  *received = uint32_t(sink.m_received);
   return 1;
 }
 

@@ -41,16 +41,16 @@ public:
   // Content-Length. The body is never read.
   static int QuerySize(const char *url, uint64_t *size);
 
-  // Downloads bytes offset to offset + length - 1 of a file of fileSize bytes
-  // into data (length bytes at most, clipped at the end of the file). 1 with
-  // *received only for a 206 answer whose Content-Range names exactly the
-  // asked range (and the file size, when the server gives it) and whose body
-  // holds exactly that many bytes. *error receives a curl or HTTP code.
-  // With cancel given, the download ends early (a cancel error) once
-  // *cancel differs from generation.
-  static int DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t length,
-                           uint64_t fileSize, unsigned char *data, uint32_t *received, int *error,
-                           const std::atomic<unsigned> *cancel = nullptr, unsigned generation = 0);
+  // Downloads bytes offset to offset + areaCount * areaSize - 1 of a file of
+  // fileSize bytes, clipped at the end of the file, into the areas in turn
+  // (each areaSize bytes). 1 with *received only for a 206 answer whose
+  // Content-Range names exactly the asked range (and the file size, when the
+  // server gives it) and whose body holds exactly that many bytes. *error
+  // receives a curl or HTTP code. With cancel given, the download ends early
+  // (a cancel error) once *cancel differs from generation.
+  static int DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
+                           unsigned char *const *areas, uint32_t areaCount, uint64_t fileSize, uint32_t *received,
+                           int *error, const std::atomic<unsigned> *cancel = nullptr, unsigned generation = 0);
 
   // Downloads the whole file into the open descriptor fd. 1 only for a 200
   // answer whose body was complete (as long as its Content-Length says).

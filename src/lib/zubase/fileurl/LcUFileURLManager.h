@@ -110,7 +110,8 @@ private:
   void ListAppend(List &list, int which, LcUFileURLBlock *block);
   void ListRemove(LcUFileURLBlock *block);
   int StartLocal(LcUFileURLBlock *block, int isWrite);
-  int StartDownload(LcUFileURLBlock *block, int onDemand);
+  // Downloads a run of consecutive blocks of one remote file with one request.
+  int StartDownload(LcUFileURLBlock *const *run, int count, int onDemand);
   int ProcessFinished(int wait);
   void Complete(LcUFileURLTransfer *transfer);
   void WaitWhileBusy(LcUFileURLBlock *block, int forWrite);

@@ -21,6 +21,10 @@ namespace
 constexpr uint64_t kBlock = LcUFileURL::kBlockSize;
 
 unsigned s_background_delay_ms = LcUFileURL::kIdleBeforeBackgroundMs;
+// Blocks asked for with one range request at most: a run this long spends
+// little on each request, and ten pending runs keep the memory in flight
+// bounded.
+constexpr size_t kMaxRunBlocks = 16;
 
 } // namespace
 
@@ -99,27 +103,34 @@ int LcUFileURLManager::StartLocal(LcUFileURLBlock *b, int isWrite)
     return 1;
 }
 
-int LcUFileURLManager::StartDownload(LcUFileURLBlock *b, int onDemand)
+int LcUFileURLManager::StartDownload(LcUFileURLBlock *const *run, int count, int onDemand)
 {
+    LcUFileURLBlock *b = run[0];
     LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
-    if (m_downloads_pending >= LcUFileURL::kMaxDownloadsPending || !b->m_data || !r)
+    if (m_downloads_pending >= LcUFileURL::kMaxDownloadsPending || !r || count < 1)
         return 0;
+    for (int i = 0; i < count; ++i)
+        if (!run[i]->m_data)
+            return 0;
     LcUFileURLTransfer *t = new LcUFileURLTransfer(this, LcUFileURLTransfer::eDOWNLOAD, b);
-    if (!t)
-        return 0;
     t->m_offset = b->m_index * kBlock;
     t->m_file_size = b->m_handle->m_size;
     t->m_data = b->m_data;
     t->m_url = r->m_url;
     t->m_cancel = &r->m_cancel_generation;
     t->m_generation = b->m_generation;
+    t->m_run.assign(run, run + count);
+    for (int i = 0; i < count; ++i)
+        t->m_areas.push_back(run[i]->m_data);
     if (!m_download_queue->AddAction(t, 0, LcUActionQueue::eREFUSE_WHEN_FULL)) {
         delete t;
         return 0;
     }
-    Reference(b);
-    b->m_state = LcUFileURLBlock::eDOWNLOADING;
-    r->m_downloading.SetBit(int(b->m_index));
+    for (int i = 0; i < count; ++i) {
+        Reference(run[i]);
+        run[i]->m_state = LcUFileURLBlock::eDOWNLOADING;
+        r->m_downloading.SetBit(int(run[i]->m_index));
+    }
     ++m_downloads_pending;
     ++b->m_handle->m_pending_actions;
     if (onDemand)
@@ -136,26 +147,28 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
     if (t->m_kind == LcUFileURLTransfer::eDOWNLOAD) {
         --m_downloads_pending;
         LcUFileURLHandle::Remote *r = h->m_remote;
-        r->m_downloading.ClearBit(int(b->m_index));
-        if (t->m_discarded || t->m_cancelled) {
-            b->m_state = LcUFileURLBlock::eINVALID;
-            // Asked for again since the stall while its old download was
-            // still running: it is downloaded under the new request.
-            if (t->m_cancelled && b->m_refs > 1 && b->m_generation != t->m_generation &&
-                b->m_generation == r->m_cancel_generation.load())
-                StartDownload(b, 1);
-        } else if (t->m_ok) {
-            b->m_state = LcUFileURLBlock::eDIRTY;
-            if (!r->m_downloaded.GetBit(int(b->m_index))) {
-                r->m_downloaded.SetBit(int(b->m_index));
-                ++r->m_downloaded_count;
-            }
-        } else {
+        if (!t->m_discarded && !t->m_cancelled && !t->m_ok)
             LcUError::Post(LcUError::eWARNING, LcUFileURL::GetComponent(), "DownloadFile block=%d FAILED(%d)",
                            int(b->m_index), t->m_error);
-            b->m_state = LcUFileURLBlock::eINVALID;
+        for (LcUFileURLBlock *block : t->m_run) {
+            r->m_downloading.ClearBit(int(block->m_index));
+            if (t->m_ok) {
+                block->m_state = LcUFileURLBlock::eDIRTY;
+                if (!r->m_downloaded.GetBit(int(block->m_index))) {
+                    r->m_downloaded.SetBit(int(block->m_index));
+                    ++r->m_downloaded_count;
+                }
+                continue;
+            }
+            block->m_state = LcUFileURLBlock::eINVALID;
+            // Asked for again since the stall while its old download was
+            // still running: it is downloaded under the new request.
+            if (t->m_cancelled && block->m_refs > 1 && block->m_generation != t->m_generation &&
+                block->m_generation == r->m_cancel_generation.load())
+                StartDownload(&block, 1, 1);
         }
-    } else {
+        for (size_t i = 1; i < t->m_run.size(); ++i)
+            Release(t->m_run[i]);    } else {
         --m_io_pending;
         if (t->m_kind == LcUFileURLTransfer::eWRITE) {
             --m_writes_pending;
@@ -239,7 +252,7 @@ int LcUFileURLManager::BackgroundStep()
                     continue;
                 LcUFileURLBlock *b = GetEntry(h, i);
                 b->m_generation = r->m_cancel_generation.load();
-                if (!GiveDataArea(b) || !StartDownload(b, 0)) {
+                if (!GiveDataArea(b) || !StartDownload(&b, 1, 0)) {
                     FreeBlock(b);
                     return 0;
                 }
@@ -279,10 +292,36 @@ int LcUFileURLManager::Pump()
         if (download && b->m_generation != r->m_cancel_generation.load()) {
             // Asked for before the file's server stalled: it fails like the
             // downloads that were queued then, until it is asked for again.
+        } else if (download) {
+            // The blocks that follow in the queue and in the file go with
+            // it in one range request.
+            size_t count = 1;
+            while (count < m_requests.size() && count < kMaxRunBlocks) {
+                LcUFileURLBlock *next = m_requests[count];
+                if (next->m_handle != b->m_handle || next->m_index != b->m_index + count ||
+                    next->m_state != LcUFileURLBlock::eINVALID || next->m_generation != b->m_generation ||
+                    r->m_downloaded.GetBit(int(next->m_index)) || r->m_downloading.GetBit(int(next->m_index)))
+                    break;
+                ++count;
+            }
+            size_t given = 0;
+            while (given < count && GiveDataArea(m_requests[given]))
+                ++given;
+            if (given == 0)
+                break;
+            std::vector<LcUFileURLBlock *> run(m_requests.begin(), m_requests.begin() + long(given));
+            if (!StartDownload(run.data(), int(given), 1))
+                break;
+            for (LcUFileURLBlock *started : run) {
+                m_requests.pop_front();
+                m_buffers.push_back(started);
+            }
+            m_activity = 1;
+            continue;
         } else {
             if (!GiveDataArea(b))
                 break;
-            if (b->m_state == LcUFileURLBlock::eINVALID && !(download ? StartDownload(b, 1) : StartLocal(b, 0)))
+            if (b->m_state == LcUFileURLBlock::eINVALID && !StartLocal(b, 0))
                 break;
         }
         m_requests.pop_front();

@@ -1,5 +1,5 @@
 // The worker side of block transfers: a local read or write of one block,
-// or the download of one block over the worker's own HTTP connection. Only
+// or the download of a run of blocks over the worker's own HTTP connection. Only
 // the transfer's own fields are touched here; the manager completes the
 // transfer on its owner's thread.
 #include "fileurl/LcUFileURLTransfer.h"
@@ -33,7 +33,8 @@ void LcUFileURLTransfer::DoAction(int threadIndex)
             m_cancelled = 1;
         else if (connection) {
             m_ok = LcUFileURLHttp::DownloadRange(connection, m_url.GetString(), m_offset, uint32_t(kBlock),
-                                                 m_file_size, m_data, &m_bytes, &m_error, m_cancel, m_generation);
+                                                 m_areas.data(), uint32_t(m_areas.size()), m_file_size, &m_bytes,
+                                                 &m_error, m_cancel, m_generation);
             m_cancelled = !m_ok && LcUFileURLHttp::IsCancelError(m_error);
             m_stalled = !m_ok && LcUFileURLHttp::IsStallError(m_error);
         }

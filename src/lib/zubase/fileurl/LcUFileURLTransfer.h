@@ -1,9 +1,11 @@
 #pragma once
-// LcUFileURLTransfer: one block transfer handed to a worker thread: a local
-// read or write of a block, or the download of a block. The worker fills in
+// LcUFileURLTransfer: one transfer handed to a worker thread: a local read
+// or write of a block, or the download of a run of consecutive blocks of one
+// file with a single range request. The worker fills in
 // the result; the owner's thread completes the transfer afterwards.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "action/LcUAction.h"
 #include "string/LcUStringBuffer.h"
@@ -44,6 +46,9 @@ public:
   uint64_t m_file_size = 0;
   unsigned char *m_data = nullptr;
   LcUStringBuffer m_url;
+  // A download's blocks, the first one being m_block, and their data areas.
+  std::vector<LcUFileURLBlock *> m_run;
+  std::vector<unsigned char *> m_areas;
   // A download belongs to its handle's cancel generation at the time it was
   // started; it is dropped once that generation has moved on.
   std::atomic<unsigned> *m_cancel = nullptr;

@@ -1,7 +1,8 @@
 // A chunk file written locally and served by a real loopback HTTP server:
 // read chunk by chunk, in an order other than the file's, through the URL
 // backing, it gives the same bytes as the local read, and the block cache
-// fetches each 64 KB block that the reads touch exactly once and no other.
+// fetches each 64 KB block that the reads touch exactly once and no other
+// (neighbouring blocks in one range request).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -147,13 +148,13 @@ TEST_F(ChunkFileHttpTest, RemoteChunksInAnyOrderMatchTheLocalReadAndFetchOnlyThe
                 readChunk(i);
             EXPECT_EQ(server.DistinctBlocks().size(), blocks);
         }
-        // Every request asked for one whole block, and no block twice.
+        // Every request asked for whole blocks, and no block was asked twice.
         std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges = server.Ranges();
         for (const auto &range : ranges) {
             EXPECT_EQ(range.first % LoopbackHttpServer::kBlock, 0u);
-            EXPECT_EQ(range.second, range.first + LoopbackHttpServer::kBlock - 1);
+            EXPECT_EQ((range.second + 1) % LoopbackHttpServer::kBlock, 0u);
         }
-        EXPECT_EQ(ranges.size(), server.DistinctBlocks().size());
+        EXPECT_EQ(server.Blocks().size(), server.DistinctBlocks().size());
         url.CloseURL(handle);
     }
 }

@@ -12,12 +12,14 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "AsciiWide.h"
 #include "LoopbackHttpServer.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLBlock.h"
 #include "fileurl/LcUFileURLHandle.h"
 #include "fileurl/LcUFileURLHttp.h"
 #include "fileurl/LcUFileURLManager.h"
@@ -40,7 +42,8 @@ std::string Pattern(size_t size)
 
 // The loopback document server plus routes that misbehave: one ignores
 // Range, one answers block ranges with an error page, one sends the wrong range,
-// one closes early, one is missing and one answers a plain GET with 206.
+// one closes early, one sends only the first block of a longer range, one is
+// missing and one answers a plain GET with 206.
 class Server : public LoopbackHttpServer
 {
 public:
@@ -66,6 +69,21 @@ public:
       ServeRange(req, res, eCLOSE_EARLY);
     });
     raw.Get("/missing.tkd", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+    // Answers a range of several blocks with its first block alone, honestly labelled.
+    raw.Get("/capped.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+      unsigned long long a = 0, b = 0;
+      if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && b > a &&
+          b - a >= kBlock)
+      {
+        b = a + kBlock - 1;
+        res.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                            std::to_string(Body().size()));
+        res.set_content(Body().substr(size_t(a), size_t(kBlock)), "application/octet-stream");
+        return;
+      }
+      ServeRange(req, res, eCORRECT);
+    });
     raw.Get("/partial.tkd", [](const httplib::Request &, httplib::Response &res) {
       res.status = 206;
       res.set_header("Content-Range", "bytes 0-9/10");
@@ -439,4 +457,88 @@ TEST_F(FileURLCache, StalledServerFailsTheFilesOtherDownloadsAtOnce)
   EXPECT_EQ(got.substr(0, 2 * 65536), data.substr(0, 2 * 65536));
   url.CloseURL(h);
   EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+}
+
+TEST_F(FileURLCache, ContiguousBlocksComeInOneRequestAndMatchALocalRead)
+{
+  std::string data = Pattern(40 * 65536 + 777);
+  std::string path = WriteFile("same.tkd", data);
+  Server server(data);
+  ASSERT_TRUE(server.m_started);
+  // A read of twelve contiguous blocks asks for them in one range.
+  {
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    std::string got(12 * 65536, '\0');
+    url.PrepareRead(h, 3 * 65536, 12 * 65536);
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 3 * 65536, got.data(), 12 * 65536), LcUFileURL::eDONE);
+    EXPECT_EQ(got, data.substr(3 * 65536, 12 * 65536));
+    using Range = std::pair<uint64_t, uint64_t>;
+    EXPECT_EQ(server.Ranges(), (std::vector<Range>{{3 * 65536, 15 * 65536 - 1}}));
+    url.CloseURL(h);
+  }
+  // Announced pieces in odd places, read remotely and locally: the same bytes.
+  struct Piece
+  {
+    uint64_t pos;
+    uint32_t len;
+  };
+  const Piece pieces[] = {{0, 10}, {10, 200000}, {300000, 1}, {300001, 65536 * 5 + 3},
+                          {20 * 65536 - 1, 2}, {39 * 65536, 65536 + 777}};
+  std::vector<std::string> local, remote;
+  for (const std::string &name : {path, server.Url("/doc.tkd")})
+  {
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(name).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr) << name;
+    std::vector<std::string> &out = name == path ? local : remote;
+    for (const Piece &p : pieces)
+      url.PrepareRead(h, p.pos, p.len);
+    for (const Piece &p : pieces)
+    {
+      std::string got(p.len, '\0');
+      ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, p.pos, got.data(), p.len), LcUFileURL::eDONE) << name << " " << p.pos;
+      out.push_back(got);
+    }
+    url.CloseURL(h);
+  }
+  EXPECT_EQ(remote, local);
+  EXPECT_EQ(local[5], data.substr(39 * 65536));
+  // The second file asked for whole blocks only, none twice.
+  std::vector<std::pair<uint64_t, uint64_t>> ranges = server.Ranges();
+  std::multiset<uint64_t> blocks;
+  for (size_t i = 1; i < ranges.size(); ++i)
+  {
+    EXPECT_EQ(ranges[i].first % 65536, 0u);
+    EXPECT_EQ((ranges[i].second + 1) % 65536, 0u);
+    for (uint64_t b = ranges[i].first / 65536; b <= ranges[i].second / 65536; ++b)
+      blocks.insert(b);
+  }
+  EXPECT_EQ(blocks.size(), std::set<uint64_t>(blocks.begin(), blocks.end()).size());
+}
+
+TEST_F(FileURLCache, WrongAnswersToLongRangesFailCleanly)
+{
+  std::string data = Pattern(8 * 65536);
+  Server server(data);
+  ASSERT_TRUE(server.m_started);
+  for (const char *path : {"/capped.tkd", "/wrong.tkd", "/short.tkd", "/ignore.tkd", "/error.tkd"})
+  {
+    SCOPED_TRACE(path);
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    std::string got(4 * 65536, 'q');
+    url.PrepareRead(h, 65536, 4 * 65536);
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 4 * 65536), LcUFileURL::eFAILED);
+    EXPECT_EQ(got, std::string(4 * 65536, 'q'));
+    // None of the run's blocks holds data, so none is read from the cache.
+    for (uint64_t b = 1; b <= 4; ++b)
+    {
+      int state = url.GetManager()->GetBlockState(h, b);
+      EXPECT_TRUE(state != LcUFileURLBlock::eCLEAN && state != LcUFileURLBlock::eDIRTY) << b << " " << state;
+    }
+    url.CloseURL(h);
+  }
 }
