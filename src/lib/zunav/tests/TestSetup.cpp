@@ -1,0 +1,21 @@
+// Start-up of the zunav tests: the navigator's components (and through them
+// the camera, viewpoint, navigation base, time and matrix components) and the
+// clip-plane sets run for the whole test run.
+
+#include "TkTestSetup.h"
+#include "clip/LcOaClipPlaneSet.h"
+#include "viewpoint/LcNvViewPoint.h"
+
+namespace {
+
+const TkTestSetup kComponents(
+    [] {
+        LcNvViewPoint::Initialise();
+        LcOaClipPlaneSet::Initialise();
+    },
+    [] {
+        LcOaClipPlaneSet::Terminate();
+        LcNvViewPoint::Terminate();
+    });
+
+} // namespace
