@@ -1,0 +1,375 @@
+// The geometry store: primitive input rules, attribute and transform state,
+// and mesh output whose strips, decoded, give back the input triangles with
+// their winding through splitting and merging.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "geometry/GeometryTestSupport.h"
+#include "geometry/LcOaGeometryImpl.h"
+#include "strip/ZuglLineStripSet.h"
+#include "strip/ZuglPointSet.h"
+
+using namespace geomtest;
+
+namespace {
+
+class GeometryStore : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { LcOaGeometryImpl::Initialise(); }
+    static void TearDownTestSuite() { LcOaGeometryImpl::Terminate(); }
+};
+
+// An n × n grid of unit squares in the plane z, two triangles per square,
+// counter-clockwise seen from +z.
+std::vector<Tri> Grid(int n, double z = 0.0, double x0 = 0.0)
+{
+    std::vector<Tri> tris;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            Point a{x0 + i, (double)j, z}, b{x0 + i + 1.0, (double)j, z}, c{x0 + i + 1.0, j + 1.0, z},
+                d{x0 + i, j + 1.0, z};
+            tris.push_back({a, b, c});
+            tris.push_back({a, c, d});
+        }
+    return tris;
+}
+
+void FeedTriangles(LcOaGeometryImpl &store, const std::vector<Tri> &tris)
+{
+    for (const Tri &t : tris)
+        for (const Point &p : t)
+            store.TriangleVertex(Pos(p));
+}
+
+} // namespace
+
+TEST_F(GeometryStore, ColourComponentsAreClampedBeforeConversion)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double r, g, b, a;
+        unsigned packed;
+    } cases[] = {
+        {1.0, 1.0, 1.0, 1.0, 0xFFFFFFFFu}, {0.5, 0.0, 0.0, 1.0, 0x7F0000FFu}, {-1.0, 2.0, nan, 1e300, 0x00FF00FFu},
+        // 0.999 × 255 = 254.7 and (1 − 1e-12) × 255 = 254.99… truncate to 254.
+        {-inf, inf, 0.999, 0.0, 0x00FFFE00u}, {1e-9, 1.0 - 1e-12, -0.0, 0.25, 0x00FE003Fu},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LcOaGeometryImpl::PackColor(c.r, c.g, c.b, c.a), c.packed) << c.r << " " << c.g << " " << c.b;
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.Color(c.r, c.g, c.b, c.a);
+        EXPECT_EQ(store.GetColor(), c.packed);
+        store.End();
+    }
+}
+
+TEST_F(GeometryStore, DecodedStripsGiveBackTheInputTrianglesWithWinding)
+{
+    // Each input way fed into a store; the expected triangles, in the
+    // winding the input gives them.
+    struct Case
+    {
+        const char *name;
+        void (*feed)(LcOaGeometryImpl &, std::vector<Tri> *);
+    } cases[] = {
+        {"separate triangles",
+         [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
+             *want = Grid(6);
+             FeedTriangles(s, *want);
+         }},
+        {"one strip",
+         [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
+             // Zig-zag along x: v0 (0,0), v1 (0,1), v2 (1,0), v3 (1,1), ...
+             std::vector<Point> v;
+             for (int i = 0; i < 10; ++i) {
+                 v.push_back({(double)i, 0.0, 0.0});
+                 v.push_back({(double)i, 1.0, 0.0});
+             }
+             for (const Point &p : v)
+                 s.TriStripVertex(Pos(p));
+             for (size_t k = 0; k + 2 < v.size(); ++k)
+                 want->push_back(k % 2 ? Tri{v[k + 1], v[k], v[k + 2]} : Tri{v[k], v[k + 1], v[k + 2]});
+         }},
+        {"fan",
+         [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
+             std::vector<Point> v{{0, 0, 0}};
+             for (int i = 0; i < 9; ++i)
+                 v.push_back({std::cos(i * 0.3), std::sin(i * 0.3), 0.0});
+             for (const Point &p : v)
+                 s.TriFanVertex(Pos(p));
+             for (size_t k = 1; k + 1 < v.size(); ++k)
+                 want->push_back({v[0], v[k], v[k + 1]});
+         }},
+        {"indexed strips and fans",
+         [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
+             // A 4 × 3 lattice of points; two strips by index, then a fan.
+             std::vector<Point> pts;
+             for (int j = 0; j < 3; ++j)
+                 for (int i = 0; i < 4; ++i) {
+                     pts.push_back({(double)i, (double)j, 0.0});
+                     s.IndexedVertex(Pos(pts.back()));
+                 }
+             for (int j = 0; j < 2; ++j) {
+                 std::vector<int> seq;
+                 for (int i = 0; i < 4; ++i) {
+                     seq.push_back(j * 4 + i);
+                     seq.push_back((j + 1) * 4 + i);
+                 }
+                 for (int id : seq)
+                     s.TriStripIndex(id);
+                 s.SeqEnd();
+                 for (size_t k = 0; k + 2 < seq.size(); ++k) {
+                     int a = seq[k], b = seq[k + 1], c = seq[k + 2];
+                     if (k % 2)
+                         std::swap(a, b);
+                     // Strips of this lattice wind clockwise: expect them so.
+                     want->push_back({pts[a], pts[b], pts[c]});
+                 }
+             }
+         }},
+        {"transformed and pushed",
+         [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
+             LcLTransform3f t;
+             t.MakeUniformScale(2.0);
+             t.TranslateRight(LcLVec3f(100.0, -50.0, 3.0));
+             s.PushTransform();
+             s.SetTransform(t);
+             std::vector<Tri> in = Grid(3);
+             FeedTriangles(s, in);
+             s.PopTransform();
+             for (Tri tri : in) {
+                 for (Point &p : tri)
+                     p = {2 * p[0] + 100.0, 2 * p[1] - 50.0, 2 * p[2] + 3.0};
+                 want->push_back(tri);
+             }
+             // Back to the identity after the pop.
+             Tri plain{{Point{0, 0, 10}, Point{1, 0, 10}, Point{0, 1, 10}}};
+             FeedTriangles(s, {plain});
+             want->push_back(plain);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOaGeometryImpl store;
+        store.Begin();
+        // Open sheets keep the winding they were given.
+        store.CorrectGenNormalOrientation(0);
+        store.BeginMesh(0, 0);
+        std::vector<Tri> want;
+        c.feed(store, &want);
+        store.End();
+        ASSERT_FALSE(store.GetResult().Empty());
+        const std::vector<Tri> got = DecodeAll(store);
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_EQ(KeysOf(got), KeysOf(want));
+        unsigned count = 0;
+        for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r)
+            count += (*r)->GetCount();
+        EXPECT_EQ(count, want.size());
+    }
+}
+
+TEST_F(GeometryStore, LargeMeshSplitAndMergedKeepsEveryTriangle)
+{
+    // Two sheets far apart plus a closed box: split by connectivity and by
+    // planes, re-centred, then merged; no triangle is lost, moved or turned.
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.SplitThreshold(200);
+    store.SpatialSplitThreshold(300);
+    store.MergeThreshold(150);
+    store.BeginMesh(0, 0);
+    std::vector<Tri> want = Grid(30, 0.0, 0.0);
+    const std::vector<Tri> far = Grid(12, 5.0, 1000.0);
+    want.insert(want.end(), far.begin(), far.end());
+    FeedTriangles(store, want);
+    store.End();
+    EXPECT_TRUE(store.WasSplit());
+    EXPECT_GT(store.GetResult().Size(), 2);
+    const std::vector<Tri> got = DecodeAll(store);
+    EXPECT_EQ(KeysOf(got), KeysOf(want));
+    for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r) {
+        // Each result's box holds its own triangles and sits where they are.
+        const LcLBox3f box = (*r)->GetBox();
+        for (const Tri &t : DecodeResult(**r))
+            for (const Point &p : t)
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_GE(p[i], box.GetMin()[i] - 1e-3);
+                    EXPECT_LE(p[i], box.GetMax()[i] + 1e-3);
+                }
+    }
+}
+
+TEST_F(GeometryStore, SeparateClosedBoxesSplitIntoSolidResults)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.SplitThreshold(12);
+    store.MergeThreshold(0);
+    store.BeginMesh(0, 0);
+    store.Cuboid(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1));
+    store.Cuboid(LcLPos3f(5, 0, 0), LcLPos3f(6, 2, 1));
+    store.End();
+    ASSERT_EQ(store.GetResult().Size(), 2);
+    EXPECT_TRUE(store.WasSplit());
+    for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r) {
+        EXPECT_EQ((*r)->GetCount(), 12u);
+        EXPECT_EQ((*r)->GetFlags() & LcOaGeometryResult::kSolidFlag, LcOaGeometryResult::kSolidFlag);
+        // Turned outward: every triangle's normal leaves the box centre.
+        const LcLBox3f box = (*r)->GetBox();
+        const LcLPos3f c = box.GetCenter();
+        for (const Tri &t : DecodeResult(**r)) {
+            const LcLVec3f u = Pos(t[1]) - Pos(t[0]);
+            const LcLVec3f v = Pos(t[2]) - Pos(t[0]);
+            EXPECT_GT(u.Cross(v).Dot(Pos(t[0]) - c), 0.0);
+        }
+    }
+}
+
+TEST_F(GeometryStore, SameMaskBlocksShareOneMeshAndIndexFromTheirOwnStart)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    for (int block = 0; block < 2; ++block) {
+        store.BeginMesh(0, 0);
+        const double z = block * 3.0;
+        EXPECT_EQ(store.IndexedVertex(LcLPos3f(0, 0, z)), 0);
+        EXPECT_EQ(store.IndexedVertex(LcLPos3f(1, 0, z)), 1);
+        EXPECT_EQ(store.IndexedVertex(LcLPos3f(0, 1, z)), 2);
+        store.TriangleIndex(0);
+        store.TriangleIndex(1);
+        store.TriangleIndex(2);
+    }
+    store.End();
+    ASSERT_EQ(store.GetResult().Size(), 1);
+    std::vector<Tri> want{{Point{0, 0, 0}, Point{1, 0, 0}, Point{0, 1, 0}},
+                          {Point{0, 0, 3}, Point{1, 0, 3}, Point{0, 1, 3}}};
+    EXPECT_EQ(KeysOf(DecodeAll(store)), KeysOf(want));
+}
+
+TEST_F(GeometryStore, ChangedMaskOutputsTheMeshGatheredSoFar)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.MergeThreshold(0);
+    store.BeginMesh(0, 0);
+    FeedTriangles(store, Grid(1));
+    store.BeginMesh(LcOaGeometryImpl::eCOLORS, 0);
+    ASSERT_EQ(store.GetResult().Size(), 1);
+    store.Color(1.0, 0.0, 0.0, 1.0);
+    FeedTriangles(store, Grid(1, 2.0));
+    store.End();
+    EXPECT_EQ(store.GetResult().Size(), 2);
+    EXPECT_FALSE(store.WasSplit());
+}
+
+TEST_F(GeometryStore, LinesAndPointsBecomeStripAndPointSets)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.MergeThreshold(0);
+    store.BeginMesh(0, 0);
+    for (int i = 0; i < 6; ++i)
+        store.LineStripVertex(LcLPos3f(i, i % 2, 0));
+    store.SeqEnd();
+    store.Point(LcLPos3f(0, 0, 9));
+    store.Point(LcLPos3f(1, 0, 9));
+    store.SnapPoint(LcLPos3f(2, 0, 9));
+    store.End();
+    unsigned lines = 0, points = 0, snaps = 0;
+    for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r) {
+        const ZuglGeometry *g = (*r)->GetGeomRef()->LoadedGeometry();
+        if (dynamic_cast<const ZuglLineStripSet *>(g))
+            lines += (*r)->GetCount();
+        else if (const ZuglPointSet *p = dynamic_cast<const ZuglPointSet *>(g))
+            (p->IsSnap() ? snaps : points) += (*r)->GetCount();
+    }
+    EXPECT_EQ(lines, 5u);
+    EXPECT_EQ(points, 2u);
+    EXPECT_EQ(snaps, 1u);
+}
+
+TEST_F(GeometryStore, SmallResultsMergeAndLargeOnesComeAfter)
+{
+    // n small separate squares (2 triangles each) and one large sheet.
+    for (int n : {2, 50, 51, 120}) {
+        SCOPED_TRACE(n);
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.SplitThreshold(0);
+        store.SpatialSplitThreshold(0);
+        store.MergeThreshold(100);
+        std::vector<Tri> want;
+        for (int i = 0; i < n; ++i) {
+            // A different mask for each block outputs each square on its own.
+            store.BeginMesh(i % 2 ? 0u : (unsigned)LcOaGeometryImpl::eCOLORS, 0);
+            std::vector<Tri> sq = Grid(1, 0.0, 3.0 * i);
+            FeedTriangles(store, sq);
+            want.insert(want.end(), sq.begin(), sq.end());
+        }
+        store.BeginMesh(LcOaGeometryImpl::eTEXCOORDS, 0);
+        std::vector<Tri> big = Grid(10, 7.0);
+        FeedTriangles(store, big);
+        want.insert(want.end(), big.begin(), big.end());
+        store.End();
+        const auto &res = store.GetResult();
+        ASSERT_GE(res.Size(), 2);
+        EXPECT_LT(res.Size(), n / 2 + 3);
+        EXPECT_EQ(res.Back()->GetCount(), 200u);
+        unsigned total = 0;
+        for (LcOaGeometryResult *const *r = res.Begin(); r != res.End(); ++r) {
+            total += (*r)->GetCount();
+            if ((*r)->GetCount() > 2 && *r != res.Back()) {
+                EXPECT_FALSE((*r)->IsChecksummed());
+            }
+        }
+        EXPECT_EQ(total, want.size());
+        EXPECT_EQ(KeysOf(DecodeAll(store)), KeysOf(want));
+    }
+}
+
+TEST_F(GeometryStore, EmptyStoreAndTk3OutputAndNormals)
+{
+    {
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.End();
+        EXPECT_TRUE(store.GetResult().Empty());
+        EXPECT_FALSE(store.WasSplit());
+    }
+    // Without an index list every strip position is its own vertex.
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.MakeTK3CompatibleOutput(1);
+    store.CorrectGenNormalOrientation(0);
+    store.BeginMesh(0, 0);
+    const std::vector<Tri> want = Grid(4);
+    FeedTriangles(store, want);
+    store.End();
+    ASSERT_EQ(store.GetResult().Size(), 1);
+    const ZuglTriStripSet *set =
+        dynamic_cast<const ZuglTriStripSet *>(store.GetResult()[0]->GetGeomRef()->LoadedGeometry());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->StripIndices().GetNum(), 0);
+    EXPECT_EQ(KeysOf(DecodeAll(store)), KeysOf(want));
+    // Under a scaling transform a given normal is stored with unit length.
+    LcOaGeometryImpl s2;
+    s2.Begin();
+    LcLTransform3f scale;
+    scale.MakeScale(LcLVec3f(3.0, 1.0, 1.0));
+    s2.SetTransform(scale);
+    s2.Normal(LcLUnitVec3f(1.0, 1.0, 0.0));
+    EXPECT_NEAR(s2.GetNormal().Vec().Length(), 1.0, 1e-12);
+    EXPECT_GT(s2.GetNormal()[0], s2.GetNormal()[1]);
+    s2.SetTransform(LcLVec3f(5, 5, 5));
+    s2.Normal(LcLUnitVec3f(0.0, 0.0, 1.0));
+    EXPECT_EQ(s2.GetNormal()[2], 1.0);
+    s2.End();
+}
