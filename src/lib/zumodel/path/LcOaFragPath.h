@@ -1,0 +1,28 @@
+// LcOaFragPath: the path link of a geometry node's instance, holding the
+// drawable fragments of that instance in order. The fragments are shapes of
+// the traversal layer; the link does not own them.
+#pragma once
+
+#include <vector>
+
+#include "path/LcOaPathLink.h"
+
+class LcOcShape;
+
+class LcOaFragPath : public LcOaPathLink
+{
+public:
+    LcOaFragPath(LcOaNode *node, LcOaPathLink *parent) : LcOaPathLink(node, parent) {}
+    ~LcOaFragPath() override;
+
+    int GetNumFragments() const { return (int)m_fragments.size(); }
+    LcOcShape *GetFragment(int i) const { return m_fragments[(size_t)i]; }
+    void AddFragment(LcOcShape *fragment) { m_fragments.push_back(fragment); }
+    void RemoveAllFragments() { m_fragments.clear(); }
+
+    // Passes the traversal layer's modified bits to every fragment.
+    void Notify(unsigned bits);
+
+private:
+    std::vector<LcOcShape *> m_fragments;
+};

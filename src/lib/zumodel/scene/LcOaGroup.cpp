@@ -1,0 +1,293 @@
+// Groups: children, the cycle test, boxes and the stream form.
+#include "scene/LcOaGroup.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "partition/LcOaPartition.h"
+#include "scene/LcOaExGroup.h"
+#include "scene/LcOaLegacyRecord.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
+#include "stream/LcUWriteStream.h"
+
+int LcOaGroup::m_class_type = 0;
+
+namespace {
+
+LcUComponent s_component;
+
+// Children of groups being destroyed and not yet released. Releasing them
+// from one loop instead of from each destructor keeps a long chain of
+// groups from nesting one destructor call per level.
+thread_local std::vector<LcOaNode *> s_pending_release;
+thread_local bool s_releasing = false;
+
+// A count read from a damaged document reserves no more than this.
+constexpr int kMaxReserveChildren = 100000;
+
+} // namespace
+
+LcOaGroup::LcOaGroup() { MakeGroup(); }
+
+LcOaGroup::~LcOaGroup()
+{
+    s_pending_release.insert(s_pending_release.end(), m_children.begin(), m_children.end());
+    m_children.clear();
+    if (s_releasing)
+        return;
+    s_releasing = true;
+    while (!s_pending_release.empty()) {
+        LcOaNode *child = s_pending_release.back();
+        s_pending_release.pop_back();
+        child->Unref();
+    }
+    s_releasing = false;
+}
+
+int LcOaGroup::GetType() const { return m_class_type; }
+
+unsigned LcOaGroup::InternalSizeOf() const { return sizeof(LcOaGroup); }
+
+void *LcOaGroup::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaGroup); }
+
+int LcOaGroup::FindChild(const LcOaNode *node) const
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        if (m_children[i] == node)
+            return (int)i;
+    return -1;
+}
+
+int LcOaGroup::IsSelfOrAncestorOfThis(const LcOaNode *node) const
+{
+    if (node == this)
+        return 1;
+    if (!node || !node->IsGroup())
+        return 0;
+    // Depth first over the groups below node, each visited once.
+    std::unordered_set<const LcOaNode *> seen;
+    std::vector<const LcOaGroup *> work;
+    work.push_back(static_cast<const LcOaGroup *>(node));
+    seen.insert(node);
+    while (!work.empty()) {
+        const LcOaGroup *group = work.back();
+        work.pop_back();
+        for (const LcOaNode *child : group->m_children) {
+            if (child == this)
+                return 1;
+            if (child->IsGroup() && seen.insert(child).second)
+                work.push_back(static_cast<const LcOaGroup *>(child));
+        }
+    }
+    return 0;
+}
+
+int LcOaGroup::CanHoldChild(const LcOaNode *node, const char *operation) const
+{
+    if (!node) {
+        LcUError::Log("LcOaGroup::%s: no node given\n", operation);
+        return 0;
+    }
+    if (IsSelfOrAncestorOfThis(node)) {
+        LcUError::Log("LcOaGroup::%s: refused, the group would contain itself\n", operation);
+        return 0;
+    }
+    return 1;
+}
+
+int LcOaGroup::AddChild(LcOaNode *node) { return InsertChild((int)m_children.size(), node); }
+
+int LcOaGroup::InsertChild(int index, LcOaNode *node)
+{
+    if (index < 0 || index > (int)m_children.size() || !CanHoldChild(node, "InsertChild"))
+        return 0;
+    node->MarkLocalModified(eMODIFY_CHILD_ADDED);
+    node->Ref();
+    m_children.insert(m_children.begin() + index, node);
+    Notify(eMODIFY_CHILD_ADDED);
+    return 1;
+}
+
+int LcOaGroup::ReplaceChild(int index, LcOaNode *node)
+{
+    if (index < 0 || index >= (int)m_children.size() || !CanHoldChild(node, "ReplaceChild"))
+        return 0;
+    if (GetFirstInstance()) {
+        // The kept node must survive its removal.
+        node->Ref();
+        RemoveChild(index);
+        int done = InsertChild(index, node);
+        node->Unref();
+        return done;
+    }
+    LcOaNode *old = m_children[(size_t)index];
+    node->Ref();
+    m_children[(size_t)index] = node;
+    old->Unref();
+    Notify(eMODIFY_CHILD_REPLACED);
+    return 1;
+}
+
+int LcOaGroup::RemoveChild(int index)
+{
+    if (index < 0 || index >= (int)m_children.size())
+        return 0;
+    LcOaNode *child = m_children[(size_t)index];
+    if (LcOaPathLink *instance = GetFirstInstance()) {
+        LcOaNode *head = instance->GetHead();
+        if (head && head->IsPartition())
+            static_cast<LcOaPartition *>(head)->PreRemove(this, child);
+    }
+    m_children.erase(m_children.begin() + index);
+    child->Unref();
+    Notify(eMODIFY_CHILD_REMOVED);
+    return 1;
+}
+
+void LcOaGroup::RemoveAllChildren()
+{
+    for (int i = (int)m_children.size() - 1; i >= 0; --i)
+        RemoveChild(i);
+}
+
+LcLBox3f LcOaGroup::CalcBoundingBox(int skipHidden) const
+{
+    // Post-order over the groups below, each shared node's box (in its
+    // parent's coordinates, which do not depend on the parent) computed once.
+    struct Frame
+    {
+        const LcOaGroup *m_group;
+        size_t m_next;
+        LcLBox3f m_box;
+    };
+    std::unordered_map<const LcOaNode *, LcLBox3f> done;
+    std::vector<Frame> stack;
+    LcLBox3f empty;
+    empty.MakeEmpty();
+    stack.push_back({this, 0, empty});
+    for (;;) {
+        Frame &frame = stack.back();
+        if (frame.m_next < frame.m_group->m_children.size()) {
+            const LcOaNode *child = frame.m_group->m_children[frame.m_next++];
+            auto known = done.find(child);
+            if (known != done.end()) {
+                frame.m_box.ExtendBy(known->second);
+                continue;
+            }
+            // Plain groups are walked here; other nodes (geometry, nested
+            // partitions) give their own box.
+            if (child->IsGroup() && !child->IsPartition() && !(skipHidden && child->IsOverrideHide())) {
+                stack.push_back({static_cast<const LcOaGroup *>(child), 0, empty});
+                continue;
+            }
+            LcLBox3f box = child->BoundingBox(skipHidden, 1);
+            done.emplace(child, box);
+            if (!box.IsEmpty())
+                frame.m_box.ExtendBy(box);
+            continue;
+        }
+        const LcOaGroup *group = frame.m_group;
+        LcLBox3f own = frame.m_box;
+        stack.pop_back();
+        if (stack.empty())
+            return own;
+        LcLBox3f inParent = group->ApplyOwnTransform(own);
+        done.emplace(group, inParent);
+        if (!inParent.IsEmpty())
+            stack.back().m_box.ExtendBy(inParent);
+    }
+}
+
+void LcOaGroup::WriteContents(LcUWriteStream *stream) const
+{
+    LcOaNode::WriteContents(stream);
+    stream->WriteInt32((int)m_children.size());
+    for (const LcOaNode *child : m_children)
+        LcOaBase::Write(stream, child);
+}
+
+void LcOaGroup::ReadContents(LcUReadStream *stream)
+{
+    LcOaNode::ReadContents(stream);
+    if (stream->IsError())
+        return;
+    for (LcOaNode *child : m_children)
+        child->Unref();
+    m_children.clear();
+    int count = stream->ReadInt32();
+    if (stream->IsError())
+        return;
+    if (count < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    m_children.reserve((size_t)(count < kMaxReserveChildren ? count : kMaxReserveChildren));
+    for (int i = 0; i < count && !stream->IsError(); ++i) {
+        // A reference back to a group still being read (a cycle) and nesting
+        // beyond the archive's depth limit are refused by the object reader.
+        LcOaBase *object = LcOaBase::ReadChecked(stream, LcOaNode::GetClassType());
+        if (!object) {
+            if (!stream->IsError())
+                stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        LcOaNode *child = static_cast<LcOaNode *>(object);
+        child->Ref();
+        m_children.push_back(child);
+    }
+    if (stream->IsError())
+        return;
+    if (stream->GetCurrentReadVersion() <= 0)
+        LcOaLegacyRecord::ReadAndDiscard(stream, LcOaLegacyRecord::eGROUP_MODIFIED);
+}
+
+int LcOaGroup::Initialise()
+{
+    if (s_component.Initialise("LcOaGroup", "LcOaGroup.cpp")) {
+        LcOaNode::Initialise();
+        RegisterSubClass(&m_class_type, "LcOaGroup", LcOaNode::GetClassType(), &LcOaGroup::Create);
+        LcOaLegacyRecord::Register(LcOaLegacyRecord::eGROUP_MODIFIED);
+        RegisterSubClass(&LcOaExGroup::m_class_type, "LcOaExGroup", m_class_type, &LcOaExGroup::Create);
+    }
+    return 1;
+}
+
+int LcOaGroup::Terminate()
+{
+    if (s_component.Terminate()) {
+        UnregisterSubClass(&LcOaExGroup::m_class_type);
+        LcOaLegacyRecord::Unregister(LcOaLegacyRecord::eGROUP_MODIFIED);
+        UnregisterSubClass(&m_class_type);
+        LcOaExGroup::m_class_type = m_class_type = 0;
+        LcOaNode::Terminate();
+    }
+    return 1;
+}
+
+int LcOaGroup::IsInitialised() { return s_component.IsInitialised(); }
+
+// ---------------------------------------------------------------------------
+
+int LcOaExGroup::m_class_type = 0;
+
+LcOaExGroup::~LcOaExGroup() = default;
+
+int LcOaExGroup::GetType() const { return m_class_type; }
+
+void *LcOaExGroup::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExGroup); }
+
+void LcOaExGroup::WriteContents(LcUWriteStream *stream) const
+{
+    LcOaGroup::WriteContents(stream);
+    WriteExplicitNamesIfOldVersion(stream);
+}
+
+void LcOaExGroup::ReadContents(LcUReadStream *stream)
+{
+    LcOaGroup::ReadContents(stream);
+    if (!stream->IsError())
+        ReadExplicitNamesIfOldVersion(stream);
+}

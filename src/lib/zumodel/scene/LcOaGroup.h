@@ -1,0 +1,58 @@
+// LcOaGroup: a node with an ordered list of counted children. One node may
+// be the child of several groups, and a group may hold the same child more
+// than once, so the scene graph is a directed acyclic graph in which a node
+// stands at several places (instancing). Adding a child that would make a
+// group contain itself, directly or through others, is refused.
+//
+// Walks over the graph (cycle test, boxes, destruction) use explicit work
+// lists, so a deep graph costs time, never stack.
+#pragma once
+
+#include <vector>
+
+#include "scene/LcOaNode.h"
+
+class LcOaGroup : public LcOaNode
+{
+public:
+    LcOaGroup();
+    ~LcOaGroup() override;
+    int GetType() const override;
+    unsigned InternalSizeOf() const override;
+    // The node contents, then the children as a vector of objects.
+    void WriteContents(LcUWriteStream *stream) const override;
+    void ReadContents(LcUReadStream *stream) override;
+    // The union of the children's boxes, each in this group's coordinates.
+    LcLBox3f CalcBoundingBox(int skipHidden) const override;
+
+    int GetNumChildren() const { return (int)m_children.size(); }
+    LcOaNode *GetChild(int index) const { return m_children[(size_t)index]; }
+    const std::vector<LcOaNode *> &GetChildren() const { return m_children; }
+    // The index of the first occurrence of node, or -1.
+    int FindChild(const LcOaNode *node) const;
+
+    // Each of these answers 1 when done, 0 when refused and nothing changed:
+    // a null node, an index out of range, or a node that is this group or
+    // holds it somewhere below (the graph would hold a cycle).
+    int AddChild(LcOaNode *node);
+    int InsertChild(int index, LcOaNode *node);
+    int ReplaceChild(int index, LcOaNode *node);
+    int RemoveChild(int index);
+    void RemoveAllChildren();
+
+    // Whether node is this group or has it among its descendants.
+    int IsSelfOrAncestorOfThis(const LcOaNode *node) const;
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static int GetClassType() { return m_class_type; }
+    static int m_class_type;
+    static void *Create(LcUReadStream *stream, int classId);
+
+private:
+    // Checks a node offered as a child; logs why it is refused.
+    int CanHoldChild(const LcOaNode *node, const char *operation) const;
+
+    std::vector<LcOaNode *> m_children;
+};
