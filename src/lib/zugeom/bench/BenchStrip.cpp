@@ -1,8 +1,9 @@
 // Building, de-duplicating and stripping million-triangle meshes.
 //
 // Three meshes, each given by positions in the order an importer would
-// stream them: a flat grid made row by row, a sphere made ring by ring from
-// pole to pole, and a gently rolling height field with one triangle in fifty
+// stream them: a flat grid made row by row (each cell cut along the same
+// diagonal as the sphere's quads), a sphere made ring by ring from pole to
+// pole, and a gently rolling height field with one triangle in fifty
 // repeated (the soup). Each stage reports triangles per second; the
 // stripping stages also report the mean strip length in triangles and the
 // vertices sent per triangle.
@@ -55,8 +56,8 @@ std::vector<LcLPos3f> MakeCorners(Shape shape)
         for (int j = 0; j < kGridRows; ++j) {
             for (int i = 0; i < kGridColumns; ++i) {
                 LcLPos3f a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
-                add(a, b, c);
-                add(a, c, d);
+                add(a, b, d);
+                add(b, c, d);
             }
         }
     } else if (shape == eSphere) {

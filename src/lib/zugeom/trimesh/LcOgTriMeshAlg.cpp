@@ -75,6 +75,10 @@ void ForEachOnEdge(const LcOgTriMesh* mesh, int p1, int p2, F f)
 
 } // namespace
 
+// The point lists are walked on the mesh's arrays directly (the corner that
+// holds the point found by comparing the three corners' points), and the
+// value comparison is skipped when there are no per-vertex values, since
+// this runs for every mesh that is stripped.
 void LcOgTriMeshAlg::GenerateVEqualId()
 {
     LcOgTriMesh* mesh = GetMesh();
@@ -87,19 +91,27 @@ void LcOgTriMeshAlg::GenerateVEqualId()
     if (ids) {
         for (int v = 0; v < numVertices; ++v)
             ids[v] = -1;
+        const LcOgTriMesh::TCorners* corners = mesh->GetTCorners();
+        const LcOgTriMesh::TPList* tplist = mesh->GetTPList();
+        const int* vindex = mesh->GetVIndex();
+        const bool compare = GetEqualVertexCallback() != nullptr;
+        auto pointOf = [&](int v) { return v >= 0 && v < numVertices ? vindex[v] : -1; };
         for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
             for (int c = 0; c < 3; ++c) {
-                int v = mesh->GetTCorners(t)[c];
-                if (ids[v] != -1)
+                int v = corners[t][c];
+                if (v < 0 || v >= numVertices || ids[v] != -1)
                     continue;
                 ids[v] = n;
-                int p = mesh->GetVIndex()[v];
-                for (int u = mesh->FirstTriForPt(p); u >= 0; u = mesh->NextTriForPt(u, p)) {
-                    if (u == t)
-                        continue;
-                    int w = mesh->GetTCorners(u)[mesh->FindWhichVertex(u, p)];
-                    if (EqualVertexValues(v, w))
+                int p = vindex[v];
+                for (int u = mesh->FirstTriForPt(p); mesh->IsTriInRange(u);) {
+                    const LcOgTriMesh::TCorners& cu = corners[u];
+                    int k = pointOf(cu[0]) == p ? 0 : (pointOf(cu[1]) == p ? 1 : (pointOf(cu[2]) == p ? 2 : -1));
+                    if (k < 0)
+                        break;
+                    int w = cu[k];
+                    if (u != t && (!compare || EqualVertexValues(v, w)))
                         ids[w] = n;
+                    u = tplist[u][k];
                 }
                 ++n;
             }

@@ -236,6 +236,25 @@ TEST_F(TriMeshAlgTest, VertexClassesFollowValues)
     EXPECT_EQ(empty.GetNumVEqualId(), 0);
 }
 
+// Without per-vertex values every vertex at a point shares one class; the
+// classes are numbered as the points are met along the active list, which
+// starts at the last triangle made.
+TEST_F(TriMeshAlgTest, VertexClassesWithoutValuesNumberPointsInListOrder)
+{
+    LcOgTriMesh mesh;
+    LcOgTriMeshBuilder builder;
+    builder.Begin(&mesh, 0);
+    builder.AddTriangle(LcLPos3f(0, 0, 0), LcLPos3f(1, 0, 0), LcLPos3f(0, 1, 0)); // vertices 0..2
+    builder.AddTriangle(LcLPos3f(1, 0, 0), LcLPos3f(1, 1, 0), LcLPos3f(0, 1, 0)); // vertices 3..5
+    builder.AddVertex(LcLPos3f(5, 5, 5));                                         // a point of no triangle
+    builder.End(0);
+    LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+    const int* cls = mesh.GetVEqualId();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(std::vector<int>(cls, cls + mesh.GetVertexCapacity()), (std::vector<int>{3, 0, 2, 0, 1, 2}));
+    EXPECT_EQ(mesh.GetNumVEqualId(), 4);
+}
+
 TEST_F(TriMeshAlgTest, PlaneSplitGoesByTheLargerPart)
 {
     const LcLPlane3f plane(LcLUnitVec3f(0, 0, 1), 0.0);
