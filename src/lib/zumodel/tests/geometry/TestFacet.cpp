@@ -195,3 +195,101 @@ TEST_F(GeometryFacet, BRepShellFacetsIntoAClosedMesh)
         EXPECT_GT(n.Dot(Pos(t[0]) - LcLPos3f(1, 1, 1)), 0.0);
     }
 }
+
+TEST_F(GeometryFacet, SectorsSkipTablePointsAtTheirEnds)
+{
+    // FacetingFactor 0.18 gives d = 0.1 for radius 1, c = 0.9 and N = 8.
+    const double step = M_PI / 4;
+    struct Case
+    {
+        const char *name;
+        double start, end;
+        unsigned triangles;
+    } cases[] = {
+        // Start, table entry 1, end; entry 2 lies at the end angle.
+        {"quarter", 0.0, 2 * step, 2},
+        // Entry 2 is within 0.001 steps of the end and is left out.
+        {"just past a table point", 0.0, 2 * step + 1e-4, 2},
+        {"just short of a table point", 0.0, 2 * step - 1e-4, 2},
+        // A span below 0.002 steps: start and end only.
+        {"tiny span", 0.3, 0.3 + 1e-4, 1},
+        {"tiny span across a table point", step - 1e-5, step + 1e-5, 1},
+        // Wrapping through angle 0: start, entries 7 and 0 and 1, end.
+        {"across zero", -1.5 * step, 1.5 * step, 4},
+        // Three quarters: start, entries 1..5, end.
+        {"three quarters", 0.0, 6 * step, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.FacetingFactor(0.18);
+        store.CorrectGenNormalOrientation(0);
+        store.BeginMesh(0, 0);
+        store.Ellipse(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), c.start, c.end);
+        EXPECT_EQ(store.GetNumCirclePts(), 8);
+        store.End();
+        const std::vector<Tri> tris = DecodeAll(store);
+        EXPECT_EQ(tris.size(), c.triangles);
+        for (const Tri &t : tris) {
+            EXPECT_GT(SignedZ(t), 0.0);
+            for (const Point &p : t) {
+                const double r = std::hypot(p[0], p[1]);
+                EXPECT_TRUE(r < 1e-6 || std::fabs(r - 1.0) < 1e-6);
+            }
+        }
+    }
+}
+
+TEST_F(GeometryFacet, FirstShapeFixesTheTableUntilTheNextMesh)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.BeginMesh(0, 0);
+    store.Circle(LcLPos3f(0, 0, 0), LcLUnitVec3f(0, 0, 1), 1.0);
+    EXPECT_EQ(store.GetNumCirclePts(), 20);
+    // A larger circle after it keeps N.
+    store.Circle(LcLPos3f(0, 0, 5), LcLUnitVec3f(0, 0, 1), 100.0);
+    EXPECT_EQ(store.GetNumCirclePts(), 20);
+    // A switched exterior mode re-builds the same N further out.
+    store.ExteriorFaceting(1);
+    store.Circle(LcLPos3f(0, 0, 9), LcLUnitVec3f(0, 0, 1), 1.0);
+    EXPECT_EQ(store.GetNumCirclePts(), 20);
+    EXPECT_NEAR(store.GetCirclePt(0)[0], 1.0 / std::cos(M_PI / 20), 1e-12);
+    store.FacetEnd();
+    EXPECT_EQ(store.GetNumCirclePts(), 0);
+    store.ExteriorFaceting(0);
+    store.FacetingFactor(200.0);
+    store.Circle(LcLPos3f(0, 0, 12), LcLUnitVec3f(0, 0, 1), 1.0);
+    EXPECT_EQ(store.GetNumCirclePts(), 256);
+    store.End();
+    EXPECT_EQ(TotalCount(store), 20u + 20u + 20u + 256u);
+}
+
+TEST_F(GeometryFacet, ConeMantleAndPolygonEllipse)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.CorrectGenNormalOrientation(0);
+    store.BeginMesh(LcOaGeometryImpl::eNORMALS, 0);
+    // A cone from radius 1 down to a point: normals from the base end.
+    store.Conic(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), LcLPos3f(0, 0, 2), LcLVec3f(0, 0, 0),
+                LcLVec3f(0, 0, 0), 0.0, 0.0);
+    store.End();
+    // The apex triangles of each pair collapse; N remain.
+    EXPECT_EQ(TotalCount(store), 20u);
+    LcOaGeometryImpl poly;
+    poly.Begin();
+    poly.CorrectGenNormalOrientation(0);
+    poly.BeginMesh(0, 0);
+    poly.BeginPolygon();
+    poly.BeginPolygonContour();
+    poly.PolygonEllipse(LcLPos3f(0, 0, 0), LcLVec3f(2, 0, 0), LcLVec3f(0, 1, 0), 0.0, 0.0);
+    poly.EndPolygonContour();
+    poly.EndPolygon();
+    poly.End();
+    const std::vector<Tri> tris = DecodeAll(poly);
+    // The 20-gon inscribed in an ellipse of axes 2 and 1.
+    EXPECT_EQ(tris.size(), 18u);
+    EXPECT_NEAR(TotalArea(tris), 2.0 * 0.5 * 20 * std::sin(2 * M_PI / 20), 1e-6);
+}

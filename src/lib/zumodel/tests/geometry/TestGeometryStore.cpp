@@ -9,6 +9,8 @@
 
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/LcOaGeometryImpl.h"
+#include "linemesh/ZugLineMesh.h"
+#include "linemesh/ZugLineMeshBuilder.h"
 #include "strip/ZuglLineStripSet.h"
 #include "strip/ZuglPointSet.h"
 
@@ -372,4 +374,133 @@ TEST_F(GeometryStore, EmptyStoreAndTk3OutputAndNormals)
     s2.Normal(LcLUnitVec3f(0.0, 0.0, 1.0));
     EXPECT_EQ(s2.GetNormal()[2], 1.0);
     s2.End();
+}
+
+TEST_F(GeometryStore, RecentringFollowsTheThreshold)
+{
+    struct Case
+    {
+        double threshold;
+        double x0;
+        double offsetX;
+    } cases[] = {
+        // Threshold 0: moved to the box centre even around the origin.
+        {0.0, -3.0, -0.5},
+        {0.0, 10.0, 12.5},
+        // A box around the origin stays with a threshold.
+        {1.0, -3.0, 0.0},
+        // Far enough away: moved.
+        {1.0, 10.0, 12.5},
+        // Both corners within the threshold: not moved.
+        {100.0, 10.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x0);
+        SCOPED_TRACE(c.threshold);
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.RecenterThreshold(c.threshold);
+        store.CorrectGenNormalOrientation(0);
+        store.BeginMesh(0, 0);
+        const std::vector<Tri> want = Grid(5, 0.0, c.x0);
+        FeedTriangles(store, want);
+        store.End();
+        ASSERT_EQ(store.GetResult().Size(), 1);
+        const LcOaGeometryResult *r = store.GetResult()[0];
+        EXPECT_DOUBLE_EQ(r->GetGeomRef()->GetUserOffset()[0], c.offsetX);
+        EXPECT_DOUBLE_EQ(r->GetBoxMin()[0], c.x0);
+        EXPECT_DOUBLE_EQ(r->GetBoxMax()[0], c.x0 + 5.0);
+        EXPECT_EQ(KeysOf(DecodeAll(store)), KeysOf(want));
+    }
+}
+
+TEST_F(GeometryStore, LopsidedMeshIsNotSplitInSpace)
+{
+    // 1800 triangles in a tight cluster and one far away: every centre
+    // plane leaves fewer than a tenth on one side.
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.SplitThreshold(0);
+    store.BeginMesh(0, 0);
+    std::vector<Tri> want = Grid(30, 0.0, 0.0);
+    want.push_back({Point{1000, 1000, 1000}, Point{1001, 1000, 1000}, Point{1000, 1001, 1000}});
+    FeedTriangles(store, want);
+    store.End();
+    EXPECT_FALSE(store.WasSplit());
+    EXPECT_EQ(store.GetResult().Size(), 1);
+    EXPECT_EQ(KeysOf(DecodeAll(store)), KeysOf(want));
+}
+
+TEST_F(GeometryStore, PrimitiveCountsAndReadyMadeInput)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.MergeThreshold(0);
+    store.CorrectGenNormalOrientation(0);
+    store.BeginMesh(0, 0);
+    // Two strips of four without SeqEnd between them form one strip of
+    // eight: six triangles.
+    for (int s = 0; s < 2; ++s)
+        for (int i = 0; i < 4; ++i)
+            store.TriStripVertex(LcLPos3f(2 * s + i / 2, i % 2, 0));
+    store.SeqEnd();
+    // A fan of seven: five triangles.
+    for (int i = 0; i < 7; ++i)
+        store.TriFanVertex(i == 0 ? LcLPos3f(0, 0, 5) : LcLPos3f(std::cos(i * 0.4), std::sin(i * 0.4), 5));
+    store.SeqEnd();
+    // Popping an empty stack keeps the transform.
+    store.SetTransform(LcLVec3f(1, 2, 3));
+    store.PopTransform();
+    EXPECT_EQ(store.GetTransform().GetTranslation()[2], 3.0);
+    store.SetTransform();
+    store.End();
+    unsigned count = 0;
+    for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r)
+        count += (*r)->GetCount();
+    EXPECT_EQ(count, 11u);
+
+    // A copy of the store shares the results' references.
+    LcOaGeometryImpl copy(store);
+    ASSERT_EQ(copy.GetResult().Size(), store.GetResult().Size());
+    EXPECT_EQ(copy.GetResult()[0]->GetGeomRef(), store.GetResult()[0]->GetGeomRef());
+
+    // Ready-made geometry keeps its offset; flag 0x4 is cleared.
+    LcOaGeometryImpl again;
+    again.Begin();
+    again.ShapeFlags(0x15);
+    again.PriorityScale(3.0);
+    ZuglGeometry *g = store.GetResult()[0]->GetGeomRef()->LoadedGeometry();
+    again.Geometry(g, LcLVec3f(100, 0, 0), 0xABCDu);
+    again.End();
+    ASSERT_EQ(again.GetResult().Size(), 1);
+    const LcOaGeometryResult *r = again.GetResult()[0];
+    EXPECT_EQ(r->GetFlags(), 0x11u);
+    EXPECT_TRUE(r->IsChecksummed());
+    EXPECT_EQ(r->GetGeomRef()->GetUserChecksum(), 0xABCDu);
+    EXPECT_EQ(r->GetGeomRef()->GetUserScale(), 3.0f);
+    EXPECT_EQ(r->GetCount(), g->GetTris());
+    EXPECT_GE(r->GetBoxMin()[0], 100.0 + store.GetResult()[0]->GetGeomRef()->GetUserBox().GetMin()[0] - 1e-6);
+}
+
+TEST_F(GeometryStore, ReadyMadeLineMeshSetsTheMask)
+{
+    ZugLineMesh lines;
+    {
+        ZugLineMeshBuilder builder;
+        builder.Begin(&lines, 0);
+        builder.AddLine(LcLPos3f(0, 0, 0), LcLPos3f(1, 0, 0));
+        builder.SetColors(0xFF0000FFu, 0x00FF00FFu);
+        builder.AddLine(LcLPos3f(1, 0, 0), LcLPos3f(1, 1, 0));
+        builder.SetColors(0xFF0000FFu, 0x00FF00FFu);
+        builder.End(1);
+    }
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.BeginMesh(LcOaGeometryImpl::eNORMALS, 0);
+    store.Mesh(&lines);
+    EXPECT_EQ(store.GetVertexProps(), (unsigned)LcOaGeometryImpl::eCOLORS);
+    store.End();
+    ASSERT_EQ(store.GetResult().Size(), 1);
+    EXPECT_EQ(store.GetResult()[0]->GetCount(), 2u);
+    EXPECT_EQ(store.GetResult()[0]->GetPrimitiveTypes(), 2u);
 }
