@@ -140,6 +140,7 @@ private:
     std::unique_ptr<Links[]> m_links;
     // Uses of point p are m_uses[m_first[p]] .. m_uses[m_first[p + 1] - 1];
     // the table is made only while links are found.
+    size_t m_num_points = 0;
     std::unique_ptr<uint32_t[]> m_first;
     std::unique_ptr<Use[]> m_uses;
     // The buckets of degree 0 to 3 as stacks, head at the back. A triangle
@@ -170,6 +171,13 @@ bool Stripper::Gather()
         return false;
 
     int numVertices = m_mesh->GetVertexCapacity();
+    // The uses of each point are counted here for the table of uses.
+    if (m_capacity <= kMaxTableTris) {
+        while (m_mesh->IsPointInRange(static_cast<int>(m_num_points)))
+            ++m_num_points;
+        m_first.reset(new uint32_t[m_num_points + 1]());
+    }
+    uint32_t* count = m_first ? m_first.get() + 1 : nullptr;
     size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
     m_gathered.assign(words, 0);
     m_linkable.assign(words, 0);
@@ -186,8 +194,14 @@ bool Stripper::Gather()
         bool ok = m_mesh->IsTriInRange(t);
         for (int k = 0; k < 3 && ok; ++k)
             ok = c[k] >= 0 && c[k] < numVertices && m_mesh->IsPointInRange(m_vindex[c[k]]);
-        if (ok)
-            SetBit(m_linkable, t);
+        if (!ok)
+            continue;
+        SetBit(m_linkable, t);
+        if (count) {
+            ++count[m_vindex[c[0]]];
+            ++count[m_vindex[c[1]]];
+            ++count[m_vindex[c[2]]];
+        }
     }
     return m_count > 0;
 }
@@ -201,22 +215,11 @@ void Stripper::Connect(int a, int e, int b, int f)
 }
 
 // Lists the uses of every point, point by point: a counting sort over the
-// linkable triangles in index order.
+// linkable triangles in index order, on the counts made by Gather.
 void Stripper::BuildUses()
 {
-    size_t numPoints = 0;
-    while (m_mesh->IsPointInRange(static_cast<int>(numPoints)))
-        ++numPoints;
-    m_first.reset(new uint32_t[numPoints + 1]());
+    size_t numPoints = m_num_points;
     uint32_t* fill = m_first.get() + 1;
-    for (int t = 0; t < m_capacity; ++t) {
-        if (!TestBit(m_linkable, t))
-            continue;
-        const LcOgTriMesh::TCorners& c = m_corners[t];
-        ++fill[m_vindex[c[0]]];
-        ++fill[m_vindex[c[1]]];
-        ++fill[m_vindex[c[2]]];
-    }
     uint32_t sum = 0;
     for (size_t p = 0; p < numPoints; ++p) {
         uint32_t n = fill[p];
@@ -242,7 +245,7 @@ void Stripper::BuildUses()
 // edges 0, 1, 2 not linked yet.
 void Stripper::LinkAll()
 {
-    bool table = m_capacity <= kMaxTableTris;
+    bool table = m_first != nullptr;
     if (table)
         BuildUses();
     const LcOgEntityMesh::EAList* lists = m_mesh->GetEAList();
