@@ -3,9 +3,11 @@
 // traversal and the prioritized visitor (an implementation header of the
 // library, not part of its interface).
 //
-// The walk keeps every candidate in its parent's list of states, best first,
-// and an explicit stack of (bound, parent) frames for the ancestors of the
-// current node. At each step it descends into the best child of the current
+// The walk keeps every candidate in its parent's list of states, best first
+// and the others in order of priority, and an explicit stack of (bound,
+// parent) frames for the ancestors of the current node. With the list in
+// order a descent finds the best waiting sibling in second place instead of
+// searching all the siblings for it again on every descent. At each step it descends into the best child of the current
 // node unless an ancestor's waiting alternative (the bound) is better, in
 // which case the current node is suspended with the priority of its best
 // child and the walk unwinds to that ancestor. A Walker supplies what
@@ -48,8 +50,12 @@ public:
 
         for (;;) {
             if (!unwind) {
-                c->m_traversable->SetTraversed();
                 LcOcTravState* h = c->m_children;
+                // The head's node and the waiting sibling are read next;
+                // on a large scene neither is in the cache any more.
+                __builtin_prefetch(h->m_traversable);
+                __builtin_prefetch(h->m_next);
+                c->m_traversable->SetTraversed();
                 if (walker.Stopped()) {
                     unwind = true;
                     continue;
@@ -61,23 +67,10 @@ public:
                     unwind = true;
                     continue;
                 }
-                if (h->m_next) {
-                    // The best waiting sibling becomes the second in the list:
-                    // it is the bound below the head.
-                    LcOcTravState* best_prev = h;
-                    LcOcTravState* best = h->m_next;
-                    for (LcOcTravState *prev = best, *s = best->m_next; s; prev = s, s = s->m_next)
-                        if (s->m_cullData.m_priority < best->m_cullData.m_priority) {
-                            best = s;
-                            best_prev = prev;
-                        }
+                if (LcOcTravState* best = h->m_next) {
+                    // The best waiting sibling is the bound below the head.
                     if (best->m_cullData.m_priority < t)
                         t = best->m_cullData.m_priority;
-                    if (best_prev != h) {
-                        best_prev->m_next = best->m_next;
-                        best->m_next = h->m_next;
-                        h->m_next = best;
-                    }
                     walker.Candidate(best);
                 }
                 if (top == capacity) {
@@ -111,11 +104,18 @@ public:
                 parent->m_children = c->m_next;
                 walker.Free(c);
             } else {
+                // Suspended with a new priority: it goes back among its
+                // siblings ahead of every one that is not strictly better,
+                // so that the list stays in order.
+                const double p = c->m_cullData.m_priority;
                 LcOcTravState* next = c->m_next;
-                if (next && next->m_cullData.m_priority < c->m_cullData.m_priority) {
+                if (next && next->m_cullData.m_priority < p) {
+                    LcOcTravState* at = next;
+                    while (at->m_next && at->m_next->m_cullData.m_priority < p)
+                        at = at->m_next;
                     parent->m_children = next;
-                    c->m_next = next->m_next;
-                    next->m_next = c;
+                    c->m_next = at->m_next;
+                    at->m_next = c;
                 }
             }
             c = parent;
@@ -129,8 +129,9 @@ public:
 
     // Takes a node's appended children off its state, tests each with test
     // (which returns 0 for a culled child) and puts the survivors back best
-    // first, the others following in the reverse of the order in which they
-    // were passed over. Returns the number of survivors.
+    // first, the others following in order of priority and, among equals, in
+    // the reverse of the order in which they were passed over. Returns the
+    // number of survivors.
     template <class Test, class Free>
     static int SortChildren(LcOcTravState* s, Test test, Free free)
     {
@@ -159,9 +160,40 @@ public:
             }
         }
         if (best) {
-            best->m_next = s->m_children;
+            best->m_next = SortByPriority(s->m_children, survivors - 1);
             s->m_children = best;
         }
         return survivors;
+    }
+
+private:
+    // A stable merge sort of the n states of list by priority.
+    static LcOcTravState* SortByPriority(LcOcTravState* list, int n)
+    {
+        if (n <= 1) {
+            if (list)
+                list->m_next = nullptr;
+            return list;
+        }
+        const int half = n / 2;
+        LcOcTravState* second = list;
+        for (int i = 0; i < half; ++i)
+            second = second->m_next;
+        LcOcTravState* b = SortByPriority(second, n - half);
+        LcOcTravState* a = SortByPriority(list, half);
+        LcOcTravState* head = nullptr;
+        LcOcTravState** tail = &head;
+        while (a && b) {
+            if (b->m_cullData.m_priority < a->m_cullData.m_priority) {
+                *tail = b;
+                b = b->m_next;
+            } else {
+                *tail = a;
+                a = a->m_next;
+            }
+            tail = &(*tail)->m_next;
+        }
+        *tail = a ? a : b;
+        return head;
     }
 };

@@ -448,11 +448,12 @@ void LcOcRenderTraversal::InitTraversal()
         m_stress = 1.0;
         m_stress_state = 0;
     } else if (m_load > 0.0 && m_frame_type != eFRAME_SAME_ID) {
-        // A continuation keeps the stress of the picture it continues: the
-        // nodes that picture finished were culled for size at that stress,
-        // and a continuation is never told apart from them, so a stress
-        // raised between its frames would leave small nodes the earlier
-        // frames had not reached out of the picture for good.
+        // A continuation keeps the stress of the picture it continues. Its
+        // frames skip what the earlier ones finished, and a group is
+        // finished when all its children were too small at that stress;
+        // raising the stress between them would cull the small nodes not
+        // reached yet, and the picture would end with far fewer shapes than
+        // it started to draw.
         //
         // Only a measured load steps the machine. The load is 0 before the
         // first frame and negative after a full-quality or held frame; none

@@ -125,6 +125,56 @@ TEST_F(PrioritizedFrameTest, AreaPrioritizationDrawsLargestFirst)
     EXPECT_EQ(DrawnIds(), (std::vector<int>{1, 2, 0}));
 }
 
+// Equal priorities are drawn in the order the walk's rules fix: among
+// waiting siblings the first of equal ones in the list comes first, and a
+// suspended group goes back ahead of the siblings whose priority equals its
+// new one.
+TEST_F(PrioritizedFrameTest, EqualPrioritiesKeepTheWalkOrder)
+{
+    m_traversal->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
+    auto leaf = [&](const LcLBox3f& box, int id) -> LcOcTraversable* {
+        LcOcShape* one[1] = {new CostShape(box, &m_context, id)};
+        return new LcOcStaticLeaf(one, 1);
+    };
+    auto group = [](std::vector<LcOcTraversable*> children) {
+        return new LcOcStaticGroup(children.data(), int(children.size()));
+    };
+    struct Case
+    {
+        const char* m_name;
+        std::vector<int> m_order;
+    };
+    const Case cases[] = {
+        // Five equal cubes: the list after the children's priority tests
+        // holds the first one tested (the last appended) and then the
+        // others in the order they were passed over.
+        {"equal leaves", {4, 0, 1, 2, 3}},
+        // G holds X and a tiny W and is larger on the screen than L1, which
+        // is larger than X; L2 mirrors X. G is opened first and suspended
+        // with X's priority, equal to L2's: X comes before L2.
+        {"suspended group", {2, 0, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        m_context.m_drawn.clear();
+        LcOcTraversable* root;
+        if (c.m_order.size() == 5) {
+            std::vector<LcOcTraversable*> leaves;
+            for (int i = 0; i < 5; ++i)
+                leaves.push_back(leaf(TestBox(-1, -1, -11, 0, 0, -10), i));
+            root = group(leaves);
+        } else {
+            LcOcTraversable* g = group({leaf(TestBox(-2, 0, -11, -1, 1, -10), 0),
+                                        leaf(TestBox(-2, 3, -11, -1.95, 3.05, -10.95), 1)});
+            root = group({g, leaf(TestBox(3, 0, -11, 4.5, 1.5, -10), 2), leaf(TestBox(1, 0, -11, 2, 1, -10), 3)});
+        }
+        root->Update();
+        m_traversal->Apply(root);
+        EXPECT_EQ(DrawnIds(), c.m_order);
+        delete root;
+    }
+}
+
 TEST_F(PrioritizedFrameTest, EmptyRootEndsTheFrameNormally)
 {
     LcOcStaticGroup empty;
