@@ -67,7 +67,9 @@ double LcOaGeometryImpl::GetFacetDeviation(const LcLVec3f &boxSize) const
 
 int LcOaGeometryImpl::SetNumCirclePtsForRadius(double r)
 {
-    if (r == 0.0)
+    // A radius that is not a number draws nothing: the point count below
+    // would be the integer conversion of a NaN.
+    if (r == 0.0 || std::isnan(r))
         return 0;
     r = std::fabs(r);
     const double d = GetFacetDeviation(2.0 * r);
@@ -161,13 +163,15 @@ template <class Emit>
 void LcOaGeometryImpl::ArcPositions(double start, double end, Emit &&emit)
 {
     const int N = m_num_circle_pts;
+    // Angles that are not finite draw nothing.
+    if (!std::isfinite(start) || !std::isfinite(end) || N <= 0)
+        return;
     auto tablePos = [&](double a) {
-        double p = a / kTwoPi * N;
-        while (p < 0.0)
+        double p = std::fmod(a / kTwoPi * N, (double)N);
+        if (p < 0.0)
             p += N;
-        while (p >= N)
-            p -= N;
-        return p;
+        // fmod of a tiny negative value can round up to N itself.
+        return p >= N ? 0.0 : p;
     };
     const double ps = tablePos(start);
     const double pe = tablePos(end);
@@ -178,10 +182,8 @@ void LcOaGeometryImpl::ArcPositions(double start, double end, Emit &&emit)
     if (i1 >= N)
         i1 = 0;
     double span = pe - ps;
-    while (span < 0.0)
+    if (span < 0.0)
         span += N;
-    while (span >= N)
-        span -= N;
     bool fullTurn = false;
     if (span > 0.0 && span < 0.002)
         i1 = i0;
@@ -492,6 +494,8 @@ int LcOaGeometryImpl::SurfaceIndexedTriangle(const LcOgPatchVertex &a, const LcO
 
 int LcOaGeometryImpl::BRepShell(LcOgShell *shell)
 {
+    if (!shell)
+        return LcOgBRepTool::eSHELL_CHECK;
     LcOgFacetRefinement refinement;
     refinement.SetTolerance(m_coord_tolerance);
     if (m_faceting_factor != 0.0)

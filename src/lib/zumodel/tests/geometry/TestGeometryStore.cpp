@@ -10,6 +10,7 @@
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "linemesh/ZugLineMesh.h"
+#include "registry/LcUSysRegistry.h"
 #include "linemesh/ZugLineMeshBuilder.h"
 #include "strip/ZuglLineStripSet.h"
 #include "strip/ZuglPointSet.h"
@@ -503,4 +504,82 @@ TEST_F(GeometryStore, ReadyMadeLineMeshSetsTheMask)
     ASSERT_EQ(store.GetResult().Size(), 1);
     EXPECT_EQ(store.GetResult()[0]->GetCount(), 2u);
     EXPECT_EQ(store.GetResult()[0]->GetPrimitiveTypes(), 2u);
+}
+
+TEST_F(GeometryStore, BadInputIsDroppedWithoutHarm)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.CorrectGenNormalOrientation(0);
+    // Input before any mesh is opened is ignored.
+    store.TriangleVertex(LcLPos3f(0, 0, 0));
+    store.TriangleVertex(LcLPos3f(1, 0, 0));
+    store.TriangleVertex(LcLPos3f(0, 1, 0));
+    EXPECT_EQ(store.IndexedVertex(LcLPos3f(0, 0, 0)), -1);
+    store.BeginMesh(0, 0);
+    // Indices of points that do not exist.
+    store.TriangleIndex(1000);
+    store.TriangleIndex(-7);
+    store.TriangleIndex(3);
+    // Shapes with radii and angles that are not numbers or not finite.
+    store.Sphere(LcLPos3f(0, 0, 0), nan);
+    store.Circle(LcLPos3f(0, 0, 0), LcLUnitVec3f(0, 0, 1), nan);
+    store.Circle(LcLPos3f(nan, 0, 0), LcLPos3f(1, 0, 0), LcLPos3f(0, 1, 0));
+    store.FacetEnd();
+    store.Ellipse(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), 0.0, 1e300);
+    store.Ellipse(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), nan, inf);
+    store.Conic(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), LcLPos3f(0, 0, 1), LcLVec3f(1, 0, 0),
+                LcLVec3f(0, 1, 0), -inf, 2.0);
+    EXPECT_EQ(store.BRepShell(nullptr), -1);
+    store.SeqEnd();
+    // One good triangle after all that.
+    const Tri good{Point{5, 5, 5}, Point{6, 5, 5}, Point{5, 6, 5}};
+    FeedTriangles(store, {good});
+    store.End();
+    const std::vector<Tri> tris = DecodeAll(store);
+    bool found = false;
+    for (const Tri &t : tris) {
+        for (const Point &p : t)
+            for (double c : p)
+                EXPECT_TRUE(std::isfinite(c));
+        found = found || KeyOf(t) == KeyOf(good);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(GeometryStoreSettings, ThresholdsComeFromTheRegistryAtFirstStart)
+{
+    // The suites above stop the store when they end, so this start is a
+    // first one and reads the settings again.
+    ASSERT_FALSE(LcOaGeometryImpl::IsInitialised());
+    const LcUSysRegistry::Mode mode = 11;
+    LcUSysRegistry::Initialise();
+    ASSERT_TRUE(LcUSysRegistry::SetInt32("Performance", "Mesh merge threshold", 3, mode));
+    LcOaGeometryImpl::Initialise();
+    EXPECT_EQ(LcOaGeometryImpl::DefaultMergeThreshold(), 3);
+    EXPECT_EQ(LcOaGeometryImpl::DefaultSplitThreshold(), 500);
+    // A missing value is written back with its default.
+    EXPECT_EQ(LcUSysRegistry::GetInt32("Performance", "Mesh spatial split threshold", -1, mode), 1500);
+    {
+        // Sheets of eight triangles, which the default threshold merges,
+        // are not small with a threshold of 3.
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.BeginMesh(0, 0);
+        FeedTriangles(store, Grid(2));
+        store.BeginMesh(LcOaGeometryImpl::eCOLORS, 0);
+        FeedTriangles(store, Grid(2, 0.0, 5.0));
+        store.BeginMesh(0, 0);
+        FeedTriangles(store, Grid(2, 0.0, 10.0));
+        store.End();
+        EXPECT_EQ(store.GetResult().Size(), 3);
+    }
+    LcOaGeometryImpl::Terminate();
+    ASSERT_TRUE(LcUSysRegistry::SetInt32("Performance", "Mesh merge threshold", 250, mode));
+    LcOaGeometryImpl::Initialise();
+    EXPECT_EQ(LcOaGeometryImpl::DefaultMergeThreshold(), 250);
+    LcOaGeometryImpl::Terminate();
+    LcUSysRegistry::Terminate();
 }
