@@ -25,7 +25,8 @@
 #include <meshoptimizer.h>
 #endif
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,7 +36,10 @@ const int kPolygonSides = 24;
 const int kPolygonsPerIteration = 1000;
 const int kSpheresPerIteration = 100;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 // Starts the store once with its settings in a scratch folder, and stops it
 // when the program ends.
@@ -59,7 +63,10 @@ void Start()
     static Setup setup;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // The grid's points, row by row, and its triangles as point indices.
 struct Grid
@@ -74,8 +81,8 @@ struct Grid
         auto id = [](int i, int j) { return (unsigned)(j * (kColumns + 1) + i); };
         for (int j = 0; j < kRows; ++j)
             for (int i = 0; i < kColumns; ++i)
-                m_indices.insert(m_indices.end(),
-                                 {id(i, j), id(i + 1, j), id(i, j + 1), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)});
+                m_indices.insert(m_indices.end(), {id(i, j), id(i + 1, j), id(i, j + 1), id(i + 1, j),
+                                                   id(i + 1, j + 1), id(i, j + 1)});
     }
 };
 
@@ -102,8 +109,9 @@ void BM_StoreMesh(benchmark::State &state)
 #ifdef TK_HAVE_MESHOPTIMIZER
         const size_t nv = grid.m_points.size() / 3;
         std::vector<unsigned> remap(nv);
-        const size_t unique = meshopt_generateVertexRemap(remap.data(), grid.m_indices.data(), grid.m_indices.size(),
-                                                          grid.m_points.data(), nv, 3 * sizeof(float));
+        const size_t unique =
+            meshopt_generateVertexRemap(remap.data(), grid.m_indices.data(), grid.m_indices.size(),
+                                        grid.m_points.data(), nv, 3 * sizeof(float));
         std::vector<unsigned> indices(grid.m_indices.size());
         meshopt_remapIndexBuffer(indices.data(), grid.m_indices.data(), grid.m_indices.size(), remap.data());
         std::vector<float> points(unique * 3);
@@ -143,8 +151,14 @@ struct Polygon
 };
 
 int64_t s_glu_triangles = 0;
-void GluVertex(void *) { ++s_glu_triangles; }
-void GluCombine(const double[3], void *d[4], const float[4], void **out) { *out = d[0]; }
+void GluVertex(void *)
+{
+    ++s_glu_triangles;
+}
+void GluCombine(const double[3], void *d[4], const float[4], void **out)
+{
+    *out = d[0];
+}
 void GluNothing(unsigned) {}
 void GluEnd() {}
 

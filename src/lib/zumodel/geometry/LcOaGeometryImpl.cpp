@@ -26,7 +26,8 @@
 #include "trimesh/LcOgTriMeshAlg.h"
 #include "trimesh/LcOgTriMeshBuilder.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -88,8 +89,8 @@ int LcOaGeometryImpl::Initialise()
     ZuglPointSet::Initialise();
     ZuglGeomRef::Initialise();
     LcUSysRegistry::Initialise();
-    s_split_threshold =
-        LcUSysRegistry::GetInt32("Performance", "Mesh manifold split threshold", s_split_threshold, kRegistryMode);
+    s_split_threshold = LcUSysRegistry::GetInt32("Performance", "Mesh manifold split threshold",
+                                                 s_split_threshold, kRegistryMode);
     s_spatial_split_threshold = LcUSysRegistry::GetInt32("Performance", "Mesh spatial split threshold",
                                                          s_spatial_split_threshold, kRegistryMode);
     s_merge_threshold =
@@ -122,11 +123,26 @@ int LcOaGeometryImpl::Terminate()
     return 1;
 }
 
-int LcOaGeometryImpl::IsInitialised() { return s_component.IsInitialised(); }
-LcUComponent *LcOaGeometryImpl::GetComponent() { return &s_component; }
-int LcOaGeometryImpl::DefaultSplitThreshold() { return s_split_threshold; }
-int LcOaGeometryImpl::DefaultSpatialSplitThreshold() { return s_spatial_split_threshold; }
-int LcOaGeometryImpl::DefaultMergeThreshold() { return s_merge_threshold; }
+int LcOaGeometryImpl::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+LcUComponent *LcOaGeometryImpl::GetComponent()
+{
+    return &s_component;
+}
+int LcOaGeometryImpl::DefaultSplitThreshold()
+{
+    return s_split_threshold;
+}
+int LcOaGeometryImpl::DefaultSpatialSplitThreshold()
+{
+    return s_spatial_split_threshold;
+}
+int LcOaGeometryImpl::DefaultMergeThreshold()
+{
+    return s_merge_threshold;
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -272,7 +288,10 @@ unsigned LcOaGeometryImpl::PackColor(double r, double g, double b, double a)
     return ColorByte(r) << 24 | ColorByte(g) << 16 | ColorByte(b) << 8 | ColorByte(a);
 }
 
-void LcOaGeometryImpl::Color(double r, double g, double b, double a) { m_color = PackColor(r, g, b, a); }
+void LcOaGeometryImpl::Color(double r, double g, double b, double a)
+{
+    m_color = PackColor(r, g, b, a);
+}
 
 void LcOaGeometryImpl::Normal(const LcLUnitVec3f &n)
 {
@@ -283,7 +302,10 @@ void LcOaGeometryImpl::Normal(const LcLUnitVec3f &n)
     m_normal = LcLUnitVec3f(n.Vec() * m_transform);
 }
 
-void LcOaGeometryImpl::PushTransform() { m_private->m_stack.push_back(m_transform); }
+void LcOaGeometryImpl::PushTransform()
+{
+    m_private->m_stack.push_back(m_transform);
+}
 
 void LcOaGeometryImpl::PopTransform()
 {
@@ -686,8 +708,14 @@ void LcOaGeometryImpl::AddPoint(const LcLPos3f &p, int snap)
         builder->SetTexCoord(m_tex_coord);
 }
 
-void LcOaGeometryImpl::Point(const LcLPos3f &p) { AddPoint(p, 0); }
-void LcOaGeometryImpl::SnapPoint(const LcLPos3f &p) { AddPoint(p, 1); }
+void LcOaGeometryImpl::Point(const LcLPos3f &p)
+{
+    AddPoint(p, 0);
+}
+void LcOaGeometryImpl::SnapPoint(const LcLPos3f &p)
+{
+    AddPoint(p, 1);
+}
 
 // ---------------------------------------------------------------------------
 // Ready-made input
@@ -747,7 +775,10 @@ void LcOaGeometryImpl::SnapMesh(const LcOgPointMesh *mesh)
     OutputPointMesh(&copy, 1);
 }
 
-void LcOaGeometryImpl::Geometry(const LcOaGeometryResult &result) { m_results.PushBackCopy(result); }
+void LcOaGeometryImpl::Geometry(const LcOaGeometryResult &result)
+{
+    m_results.PushBackCopy(result);
+}
 
 void LcOaGeometryImpl::Geometry(LcOaGeometryResult *result)
 {

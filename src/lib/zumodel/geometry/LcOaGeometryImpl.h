@@ -136,7 +136,10 @@ public:
     // builder; expectedPoints is the initial capacity of builders opened
     // from now on (0: the builder's own).
     void BeginMesh(unsigned vertexProps, int expectedPoints);
-    void BeginIndexedMesh(unsigned vertexProps, int expectedPoints) { BeginMesh(vertexProps, expectedPoints); }
+    void BeginIndexedMesh(unsigned vertexProps, int expectedPoints)
+    {
+        BeginMesh(vertexProps, expectedPoints);
+    }
     void EndMesh() {}
     // Ends the current strip, fan or line strip.
     void SeqEnd() { m_seq_count = m_accum_count = 0; }
@@ -191,7 +194,8 @@ public:
     // Analytic shapes (angles in radians).
     void Circle(const LcLPos3f &p1, const LcLPos3f &p2, const LcLPos3f &p3);
     void Circle(const LcLPos3f &centre, const LcLUnitVec3f &normal, double radius);
-    void Ellipse(const LcLPos3f &centre, const LcLVec3f &axis1, const LcLVec3f &axis2, double start, double end);
+    void Ellipse(const LcLPos3f &centre, const LcLVec3f &axis1, const LcLVec3f &axis2, double start,
+                 double end);
     void PolygonEllipse(const LcLPos3f &centre, const LcLVec3f &axis1, const LcLVec3f &axis2, double start,
                         double end);
     void Cylinder(const LcLPos3f &p1, const LcLPos3f &p2, double radius);
@@ -265,7 +269,8 @@ private:
     void OutputLineMesh();
     void OutputPointMesh(LcOgPointMesh *mesh, int snap);
     LcLVec3f RecenterMesh(LcOgEntityMesh *mesh, LcLBox3f *box) const;
-    void OutputMeshManifoldSplit(LcOgTriMesh *mesh, int manifolds, const LcLBox3f &box, const LcLVec3f &offset);
+    void OutputMeshManifoldSplit(LcOgTriMesh *mesh, int manifolds, const LcLBox3f &box,
+                                 const LcLVec3f &offset);
     void OutputMeshConnectedSplit(ZugLineMesh *mesh, const LcLBox3f &box, const LcLVec3f &offset);
     void OutputMeshSpatialSplit(LcOgTriMesh *mesh, int solid, const LcLBox3f &box, const LcLVec3f &offset);
     void OutputMeshSpatialSplit(ZugLineMesh *mesh, const LcLBox3f &box, const LcLVec3f &offset);

@@ -12,7 +12,8 @@
 #include "trimesh/LcOgTriMeshBuilder.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.14159265358979323846;
 const double kTwoPi = 2.0 * kPi;
@@ -263,8 +264,8 @@ void LcOaGeometryImpl::Ellipse(const LcLPos3f &centre, const LcLVec3f &a, const 
     m_seq_count = m_accum_count = 0;
 }
 
-void LcOaGeometryImpl::PolygonEllipse(const LcLPos3f &centre, const LcLVec3f &a, const LcLVec3f &b, double start,
-                                      double end)
+void LcOaGeometryImpl::PolygonEllipse(const LcLPos3f &centre, const LcLVec3f &a, const LcLVec3f &b,
+                                      double start, double end)
 {
     if (!PrepareCircleTable(std::max(a.Length(), b.Length())))
         return;
@@ -274,7 +275,8 @@ void LcOaGeometryImpl::PolygonEllipse(const LcLPos3f &centre, const LcLVec3f &a,
             PolygonVertex(centre + m_circle_pts[k][0] * a + m_circle_pts[k][1] * b);
         m_seq_count = m_accum_count = 0;
     } else {
-        ArcPositions(start, end, [&](int, double, double x, double y) { PolygonVertex(centre + x * a + y * b); });
+        ArcPositions(start, end,
+                     [&](int, double, double x, double y) { PolygonVertex(centre + x * a + y * b); });
     }
 }
 

@@ -28,7 +28,8 @@
 #include "vertex/ZuglNormalSet3f.h"
 #include "vertex/ZuglTexCoordSet2f.h"
 
-namespace {
+namespace
+{
 
 // Results merged directly; larger groups are first divided in space.
 const int kMergeGroup = 50;
@@ -48,10 +49,9 @@ struct VertexArrays
     std::vector<float> m_tex_coord;
 
     explicit VertexArrays(const LcOgEntityMesh *mesh)
-        : m_mesh(mesh), m_vindex(mesh->GetVIndex()), m_points(mesh->GetPoint3f()), m_normals(mesh->GetNormal3f()),
-          m_colors(mesh->GetColor4b()), m_tex_coords(mesh->GetTexCoord2f())
-    {
-    }
+        : m_mesh(mesh), m_vindex(mesh->GetVIndex()), m_points(mesh->GetPoint3f()),
+          m_normals(mesh->GetNormal3f()), m_colors(mesh->GetColor4b()), m_tex_coords(mesh->GetTexCoord2f())
+    {}
 
     // Appends mesh vertex v: its point's coordinates and its attributes.
     void Append(int v)
@@ -158,7 +158,10 @@ double BoxArea(const LcLBox3f &box)
 }
 
 // Squared diagonal of a box, 0 when empty.
-double Diagonal2(const LcLBox3f &box) { return box.IsEmpty() ? 0.0 : box.GetSize().Length2(); }
+double Diagonal2(const LcLBox3f &box)
+{
+    return box.IsEmpty() ? 0.0 : box.GetSize().Length2();
+}
 
 // The three axes by decreasing extent, the lower axis first on a tie.
 void AxesByExtent(const LcLBox3f &box, int axes[3])
@@ -317,7 +320,8 @@ void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgTriMesh *mesh, int solid, cons
     OutputMeshNoSplit(mesh, solid, box, offset);
 }
 
-void LcOaGeometryImpl::OutputMeshConnectedSplit(ZugLineMesh *mesh, const LcLBox3f &box, const LcLVec3f &offset)
+void LcOaGeometryImpl::OutputMeshConnectedSplit(ZugLineMesh *mesh, const LcLBox3f &box,
+                                                const LcLVec3f &offset)
 {
     if (m_split_threshold != 0 && mesh->GetNumLines() >= m_split_threshold) {
         ZugLineMeshAlg(mesh).GenerateConnectedEFragId();
@@ -354,8 +358,8 @@ void LcOaGeometryImpl::OutputMeshSpatialSplit(ZugLineMesh *mesh, const LcLBox3f 
     OutputMeshNoSplit(mesh, box, offset);
 }
 
-void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgPointMesh *mesh, const LcLBox3f &box, const LcLVec3f &offset,
-                                              int snap)
+void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgPointMesh *mesh, const LcLBox3f &box,
+                                              const LcLVec3f &offset, int snap)
 {
     if (box.IsEmpty())
         return;
@@ -398,7 +402,8 @@ void LcOaGeometryImpl::OutputMeshSpatialSplit(LcOgPointMesh *mesh, const LcLBox3
 // ---------------------------------------------------------------------------
 // Strip sets
 
-void LcOaGeometryImpl::OutputMeshNoSplit(LcOgTriMesh *mesh, int solid, const LcLBox3f &box, const LcLVec3f &offset)
+void LcOaGeometryImpl::OutputMeshNoSplit(LcOgTriMesh *mesh, int solid, const LcLBox3f &box,
+                                         const LcLVec3f &offset)
 {
     if (box.IsEmpty() || mesh->GetNumTris() == 0)
         return;
@@ -445,7 +450,8 @@ void LcOaGeometryImpl::OutputMeshNoSplit(ZugLineMesh *mesh, const LcLBox3f &box,
     ZuglLineStripSet *set = new ZuglLineStripSet;
     build.m_arrays.Attach(set);
     SetInts(set->StripLength(), build.m_lengths);
-    Geometry(new LcOaGeometryResult(set, offset, count, box, m_priority_scale, m_shape_flags & ~eCLEARED_FLAG));
+    Geometry(
+        new LcOaGeometryResult(set, offset, count, box, m_priority_scale, m_shape_flags & ~eCLEARED_FLAG));
 }
 
 void LcOaGeometryImpl::OutputMeshNoSplit(LcOgPointMesh *mesh, const LcLBox3f &box, const LcLVec3f &offset,
@@ -613,7 +619,8 @@ void LcOaGeometryImpl::Merge(LcOaGeometryResult **first, LcOaGeometryResult **la
 // ---------------------------------------------------------------------------
 // Old geometry to a mesh
 
-namespace {
+namespace
+{
 
 class MeshFromGeometry : public ZuglSimplePrimitives
 {

@@ -11,7 +11,8 @@
 #include "trimesh/LcOgTriMesh.h"
 #include "trimesh/LcOgTriMeshBuilder.h"
 
-namespace {
+namespace
+{
 
 typedef void (*TessFn)();
 
@@ -114,8 +115,8 @@ void LcOaGeometryImpl::PolygonIndex(int i)
             numPoints = counted;
     }
     if (!points || k < 0 || k >= numPoints) {
-        LcUError::Post(LcUError::eWARNING, GetComponent(), "Ignoring invalid PolygonIndex %d, valid range 0 - %d",
-                       k, numPoints - 1);
+        LcUError::Post(LcUError::eWARNING, GetComponent(),
+                       "Ignoring invalid PolygonIndex %d, valid range 0 - %d", k, numPoints - 1);
         return;
     }
     LcOaTessVertex *r = m_private->TakeRecord();
@@ -185,8 +186,8 @@ void LcOaGeometryImpl::TessVertexCB(void *vertex, void *data)
     }
 }
 
-void LcOaGeometryImpl::TessCombineCB(const double coords[3], void *vertices[4], const float weights[4], void **out,
-                                     void *data)
+void LcOaGeometryImpl::TessCombineCB(const double coords[3], void *vertices[4], const float weights[4],
+                                     void **out, void *data)
 {
     LcOaGeometryImpl *g = static_cast<LcOaGeometryImpl *>(data);
     LcOaTessVertex *r = g->m_private->TakeRecord();

@@ -9,7 +9,8 @@
 #include "stream/LcUWriteStream.h"
 #include "value/ZuglVec3f.h"
 
-namespace {
+namespace
+{
 
 // The user box (float, own coordinates) moved by the offset, in double.
 void OffsetBox(const ZuglBox3f &box, const LcLVec3f &offset, LcLPos3f *min, LcLPos3f *max)
@@ -35,29 +36,31 @@ LcOaGeometryResult::LcOaGeometryResult(ZuglGeomRef *ref, int checksummed, unsign
     }
 }
 
-LcOaGeometryResult::LcOaGeometryResult(ZuglGeometry *g, const LcLVec3f &offset, int count, const LcLBox3f &box,
-                                       double priorityScale, unsigned flags)
+LcOaGeometryResult::LcOaGeometryResult(ZuglGeometry *g, const LcLVec3f &offset, int count,
+                                       const LcLBox3f &box, double priorityScale, unsigned flags)
 {
     ZuglBox3f fbox;
     fbox.SetValue(box);
     Init(g, offset, count, fbox, priorityScale, flags, 0, 0);
 }
 
-LcOaGeometryResult::LcOaGeometryResult(ZuglGeometry *g, const LcLVec3f &offset, int count, const ZuglBox3f &box,
-                                       double priorityScale, unsigned flags)
+LcOaGeometryResult::LcOaGeometryResult(ZuglGeometry *g, const LcLVec3f &offset, int count,
+                                       const ZuglBox3f &box, double priorityScale, unsigned flags)
 {
     Init(g, offset, count, box, priorityScale, flags, 0, 0);
 }
 
-LcOaGeometryResult::LcOaGeometryResult(ZuglGeometry *g, const LcLVec3f &offset, int count, const ZuglBox3f &box,
-                                       double priorityScale, unsigned flags, unsigned checksum)
+LcOaGeometryResult::LcOaGeometryResult(ZuglGeometry *g, const LcLVec3f &offset, int count,
+                                       const ZuglBox3f &box, double priorityScale, unsigned flags,
+                                       unsigned checksum)
 {
     Init(g, offset, count, box, priorityScale, flags, 1, checksum);
 }
 
 LcOaGeometryResult::LcOaGeometryResult(const LcOaGeometryResult &other)
     : m_box_min(other.m_box_min), m_box_max(other.m_box_max), m_count(other.m_count), m_flags(other.m_flags),
-      m_checksummed(other.m_checksummed), m_primitive_types(other.m_primitive_types), m_geom_ref(other.m_geom_ref)
+      m_checksummed(other.m_checksummed), m_primitive_types(other.m_primitive_types),
+      m_geom_ref(other.m_geom_ref)
 {
     if (m_geom_ref)
         m_geom_ref->Ref();
@@ -80,7 +83,10 @@ LcOaGeometryResult &LcOaGeometryResult::operator=(const LcOaGeometryResult &othe
     return *this;
 }
 
-LcOaGeometryResult::~LcOaGeometryResult() { Release(); }
+LcOaGeometryResult::~LcOaGeometryResult()
+{
+    Release();
+}
 
 void LcOaGeometryResult::Release()
 {

@@ -14,7 +14,8 @@
 #include "strip/ZuglTriStripSet.h"
 #include "vertex/ZuglCoordSet3f.h"
 
-namespace geomtest {
+namespace geomtest
+{
 
 using Point = std::array<double, 3>;
 using Tri = std::array<Point, 3>;
@@ -111,6 +112,9 @@ inline double SignedZ(const Tri &t)
     return (t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) - (t[1][1] - t[0][1]) * (t[2][0] - t[0][0]);
 }
 
-inline LcLPos3f Pos(const Point &p) { return LcLPos3f(p[0], p[1], p[2]); }
+inline LcLPos3f Pos(const Point &p)
+{
+    return LcLPos3f(p[0], p[1], p[2]);
+}
 
 } // namespace geomtest

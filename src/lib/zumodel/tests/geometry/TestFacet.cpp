@@ -11,7 +11,8 @@
 
 using namespace geomtest;
 
-namespace {
+namespace
+{
 
 class GeometryFacet : public ::testing::Test
 {
@@ -107,8 +108,8 @@ TEST_F(GeometryFacet, ShapesGiveTheirTriangleCounts)
         {"disc through three points",
          [](LcOaGeometryImpl &s) { s.Circle(LcLPos3f(1, 0, 0), LcLPos3f(0, 1, 0), LcLPos3f(-1, 0, 0)); }, N,
          0.5 * N * std::sin(2 * M_PI / N), 1e-6},
-        {"cylinder", [](LcOaGeometryImpl &s) { s.Cylinder(LcLPos3f(0, 0, 0), LcLPos3f(0, 0, 3), 1.0); }, 2 * N,
-         3.0 * N * 2.0 * std::sin(M_PI / N), 1e-6},
+        {"cylinder", [](LcOaGeometryImpl &s) { s.Cylinder(LcLPos3f(0, 0, 0), LcLPos3f(0, 0, 3), 1.0); },
+         2 * N, 3.0 * N * 2.0 * std::sin(M_PI / N), 1e-6},
         {"quarter sector",
          [](LcOaGeometryImpl &s) {
              s.Ellipse(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), 0.0, M_PI / 2);
@@ -186,7 +187,8 @@ TEST_F(GeometryFacet, BRepShellFacetsIntoAClosedMesh)
     EXPECT_EQ(store.BRepShell(shell.Shell()), 0);
     store.End();
     ASSERT_EQ(store.GetResult().Size(), 1);
-    EXPECT_EQ(store.GetResult()[0]->GetFlags() & LcOaGeometryResult::kSolidFlag, LcOaGeometryResult::kSolidFlag);
+    EXPECT_EQ(store.GetResult()[0]->GetFlags() & LcOaGeometryResult::kSolidFlag,
+              LcOaGeometryResult::kSolidFlag);
     const std::vector<Tri> tris = DecodeAll(store);
     EXPECT_EQ(tris.size(), 48u);
     EXPECT_NEAR(TotalArea(tris), 24.0, 1e-6);

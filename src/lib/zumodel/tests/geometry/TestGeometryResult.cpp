@@ -13,7 +13,8 @@
 #include "trimesh/LcOgTriMesh.h"
 #include "vertex/ZuglCoordSet3f.h"
 
-namespace {
+namespace
+{
 
 class GeometryResult : public ::testing::Test
 {
@@ -41,8 +42,8 @@ ZuglTriStripSet *UnitStrip(float z = 1.0f)
 
 TEST_F(GeometryResult, BoxIsUserBoxMovedByOffset)
 {
-    LcOaGeometryResult r(UnitStrip(), LcLVec3f(10, 0, 0), 1, LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), 2.5,
-                         0x12);
+    LcOaGeometryResult r(UnitStrip(), LcLVec3f(10, 0, 0), 1, LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)),
+                         2.5, 0x12);
     EXPECT_EQ(r.GetBoxMin()[0], 10.0);
     EXPECT_EQ(r.GetBoxMax()[0], 11.0);
     EXPECT_EQ(r.GetBoxMax()[2], 1.0);
@@ -91,8 +92,8 @@ TEST_F(GeometryResult, ChecksumsFollowTheGeometry)
 
 TEST_F(GeometryResult, WriteThenReadGivesAnEqualResult)
 {
-    LcOaGeometryResult r(UnitStrip(), LcLVec3f(10, -2, 0.5), 1, LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), 1.0,
-                         0x22);
+    LcOaGeometryResult r(UnitStrip(), LcLVec3f(10, -2, 0.5), 1,
+                         LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), 1.0, 0x22);
     r.ChecksumGeomRef();
     LcUStreamBuffer buffer;
     {
@@ -107,8 +108,8 @@ TEST_F(GeometryResult, WriteThenReadGivesAnEqualResult)
     in.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
     LcOaArchive reader(&in);
     ASSERT_EQ(reader.BeginRead(0), 1);
-    LcOaGeometryResult back(UnitStrip(), LcLVec3f(0, 0, 0), 9, LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(2, 2, 2)), 1.0,
-                            0);
+    LcOaGeometryResult back(UnitStrip(), LcLVec3f(0, 0, 0), 9, LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(2, 2, 2)),
+                            1.0, 0);
     back.ReadContents(reader.GetReadStream());
     EXPECT_FALSE(reader.GetReadStream()->IsError());
     EXPECT_EQ(reader.EndRead(1), 1);

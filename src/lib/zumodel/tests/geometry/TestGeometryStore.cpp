@@ -10,6 +10,7 @@
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "linemesh/ZugLineMesh.h"
+#include "paged/ZuglGeomPageFile.h"
 #include "registry/LcUSysRegistry.h"
 #include "linemesh/ZugLineMeshBuilder.h"
 #include "strip/ZuglLineStripSet.h"
@@ -17,7 +18,8 @@
 
 using namespace geomtest;
 
-namespace {
+namespace
+{
 
 class GeometryStore : public ::testing::Test
 {
@@ -59,12 +61,16 @@ TEST_F(GeometryStore, ColourComponentsAreClampedBeforeConversion)
         double r, g, b, a;
         unsigned packed;
     } cases[] = {
-        {1.0, 1.0, 1.0, 1.0, 0xFFFFFFFFu}, {0.5, 0.0, 0.0, 1.0, 0x7F0000FFu}, {-1.0, 2.0, nan, 1e300, 0x00FF00FFu},
+        {1.0, 1.0, 1.0, 1.0, 0xFFFFFFFFu},
+        {0.5, 0.0, 0.0, 1.0, 0x7F0000FFu},
+        {-1.0, 2.0, nan, 1e300, 0x00FF00FFu},
         // 0.999 × 255 = 254.7 and (1 − 1e-12) × 255 = 254.99… truncate to 254.
-        {-inf, inf, 0.999, 0.0, 0x00FFFE00u}, {1e-9, 1.0 - 1e-12, -0.0, 0.25, 0x00FE003Fu},
+        {-inf, inf, 0.999, 0.0, 0x00FFFE00u},
+        {1e-9, 1.0 - 1e-12, -0.0, 0.25, 0x00FE003Fu},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(LcOaGeometryImpl::PackColor(c.r, c.g, c.b, c.a), c.packed) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(LcOaGeometryImpl::PackColor(c.r, c.g, c.b, c.a), c.packed)
+            << c.r << " " << c.g << " " << c.b;
         LcOaGeometryImpl store;
         store.Begin();
         store.Color(c.r, c.g, c.b, c.a);
@@ -582,4 +588,63 @@ TEST(GeometryStoreSettings, ThresholdsComeFromTheRegistryAtFirstStart)
     EXPECT_EQ(LcOaGeometryImpl::DefaultMergeThreshold(), 250);
     LcOaGeometryImpl::Terminate();
     LcUSysRegistry::Terminate();
+}
+
+namespace
+{
+
+// A scratch page file that only records the references handed to it.
+class RecordingScratchFile : public ZuglGeomPageFile
+{
+public:
+    std::vector<ZuglGeomRef *> m_added;
+    void AddScratchGeometry(ZuglGeomRef *ref) override { m_added.push_back(ref); }
+    void GeometryEdited(ZuglGeomRef *) override {}
+    void *GetStoreInfo() override { return nullptr; }
+    void PrepareRead(unsigned) override {}
+    void CancelPrepared() override {}
+    void ReadStatusHint(unsigned, int) override {}
+
+protected:
+    void *IRead(unsigned, Type, Status *status) override
+    {
+        *status = 2;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(GeometryStore, UnpagedResultsGoToTheScratchPageFileAtEnd)
+{
+    RecordingScratchFile *scratch = new RecordingScratchFile;
+    scratch->Ref();
+    ZuglGeomRef::SetScratchPageFile(scratch);
+    // A result whose reference already has a page file stays where it is.
+    LcOaGeometryImpl first;
+    first.Begin();
+    first.BeginMesh(0, 0);
+    FeedTriangles(first, Grid(2));
+    first.End();
+    ASSERT_EQ(first.GetResult().Size(), 1);
+    ZuglGeomRef *paged = first.GetResult()[0]->GetGeomRef();
+    paged->SetPageFile(scratch);
+    scratch->m_added.clear();
+
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.MergeThreshold(0);
+    store.Geometry(*first.GetResult()[0]);
+    store.BeginMesh(0, 0);
+    FeedTriangles(store, Grid(2, 1.0));
+    store.BeginMesh(LcOaGeometryImpl::eCOLORS, 0);
+    FeedTriangles(store, Grid(2, 2.0));
+    store.End();
+    ZuglGeomRef::SetScratchPageFile(nullptr);
+    ASSERT_EQ(store.GetResult().Size(), 3);
+    ASSERT_EQ(scratch->m_added.size(), 2u);
+    for (ZuglGeomRef *ref : scratch->m_added)
+        EXPECT_NE(ref, paged);
+    paged->SetPageFile(nullptr);
+    scratch->Unref();
 }

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "error/LcUError.h"
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "vertex/ZuglColorSet4f.h"
 
 using namespace geomtest;
 
-namespace {
+namespace
+{
 
 class GeometryPolygon : public ::testing::Test
 {
@@ -19,6 +22,15 @@ protected:
     static void SetUpTestSuite() { LcOaGeometryImpl::Initialise(); }
     static void TearDownTestSuite() { LcOaGeometryImpl::Terminate(); }
 };
+
+std::vector<std::string> s_warnings;
+
+int RecordWarning(int severity, const LcUComponent *, int, const void *, const char *text)
+{
+    if (severity == LcUError::eWARNING)
+        s_warnings.push_back(text ? text : "");
+    return 1;
+}
 
 bool InsideHole(const Point &p, double lo, double hi)
 {
@@ -126,7 +138,8 @@ TEST_F(GeometryPolygon, CrossingContoursMakeCombinedVerticesWithBlendedColour)
     // The colour at the crossing point.
     bool found = false;
     for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r) {
-        const ZuglTriStripSet *set = dynamic_cast<const ZuglTriStripSet *>((*r)->GetGeomRef()->LoadedGeometry());
+        const ZuglTriStripSet *set =
+            dynamic_cast<const ZuglTriStripSet *>((*r)->GetGeomRef()->LoadedGeometry());
         ASSERT_NE(set, nullptr);
         const ZuglCoordSet3f *coords = dynamic_cast<const ZuglCoordSet3f *>(set->GetCoordSet());
         const ZuglColorSet4f *colors = dynamic_cast<const ZuglColorSet4f *>(set->GetColorSet());
@@ -158,6 +171,8 @@ TEST_F(GeometryPolygon, InvalidIndexIsSkipped)
         ids[k] = store.IndexedVertex(LcLPos3f(sq[k][0], sq[k][1], 0.0));
     store.BeginPolygon();
     store.BeginPolygonContour();
+    s_warnings.clear();
+    LcUError::SetHandler(RecordWarning, LcUError::eWARNING, LcOaGeometryImpl::GetComponent());
     store.PolygonIndex(ids[0]);
     store.PolygonIndex(ids[1]);
     store.PolygonIndex(57);
@@ -166,7 +181,13 @@ TEST_F(GeometryPolygon, InvalidIndexIsSkipped)
     store.PolygonIndex(ids[3]);
     store.EndPolygonContour();
     store.EndPolygon();
+    LcUError::RemoveHandler(LcUError::eWARNING, LcOaGeometryImpl::GetComponent());
     store.End();
+    ASSERT_EQ(s_warnings.size(), 2u);
+    EXPECT_NE(s_warnings[0].find("Ignoring invalid PolygonIndex 57, valid range 0 - 3"), std::string::npos)
+        << s_warnings[0];
+    EXPECT_NE(s_warnings[1].find("Ignoring invalid PolygonIndex -3, valid range 0 - 3"), std::string::npos)
+        << s_warnings[1];
     const std::vector<Tri> tris = DecodeAll(store);
     EXPECT_EQ(tris.size(), 2u);
     EXPECT_NEAR(TotalArea(tris), 16.0, 1e-9);
