@@ -411,11 +411,12 @@ int Stripper::ChooseStart(int* exit)
     for (int d = 1; d <= 3 && tries < kMaxTries && bestLength < kGoodWalk; ++d) {
         std::vector<int>& bucket = m_bucket[d];
         // The current entries scanned, head first; the stale ones passed
-        // between them are dropped when the stack is rewritten below.
+        // between them are dropped when the stack is rewritten below. Each
+        // current entry has a link, so it costs at least one try.
         int kept[kMaxTries];
         int numKept = 0;
         size_t i = bucket.size();
-        while (i > 0 && tries < kMaxTries && bestLength < kGoodWalk) {
+        while (i > 0 && tries < kMaxTries && bestLength < kGoodWalk && numKept < kMaxTries) {
             int t = bucket[--i];
             if (m_links[t].m_degree != d)
                 continue;
