@@ -22,11 +22,12 @@ namespace {
 
 constexpr LcUWideLiteral kRootName(u"Assembly \u00e9");
 
-std::vector<unsigned char> Write(const LcOaBase *root, int version, int *ok = nullptr)
+std::vector<unsigned char> Write(const LcOaBase *root, int version, int *ok = nullptr, int pagedProps = 0)
 {
     LcUStreamBuffer buffer;
     {
         LcOaArchive archive(&buffer);
+        LcOaBase::GetBaseStreamContext(&archive)->SetPagedProps(pagedProps);
         EXPECT_EQ(archive.SetWriteVersion(version), 1) << version;
         EXPECT_EQ(archive.BeginWrite(0), 1);
         int written = LcOaBase::Write(&archive, root);
@@ -42,11 +43,12 @@ std::vector<unsigned char> Write(const LcOaBase *root, int version, int *ok = nu
 
 // The root read back (one reference, the caller's), or null with the read
 // stream's error.
-LcOaBase *Read(const std::vector<unsigned char> &bytes, int *error = nullptr)
+LcOaBase *Read(const std::vector<unsigned char> &bytes, int *error = nullptr, int pagedProps = 0)
 {
     LcUStreamBuffer buffer;
     buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
+    LcOaBase::GetBaseStreamContext(archive.GetReadStream())->SetPagedProps(pagedProps);
     if (!archive.BeginRead(0))
         return nullptr;
     LcOaBase *root = LcOaBase::ReadChecked(archive.GetReadStream(), LcOaGroup::GetClassType());
@@ -108,6 +110,38 @@ public:
 };
 int TkRawWrittenGroup::s_type = 0;
 int TkRawWrittenGroup::s_id = 0;
+
+// A property: an attribute that only carries data, which the partition's
+// property chunk carries when it pages properties.
+class TkNoteAttribute : public LcOaAttribute
+{
+public:
+    int GetType() const override { return s_type; }
+    unsigned GetModifyFlag() const override { return 0; }
+    void WriteContents(LcUWriteStream *stream) const override
+    {
+        LcOaAttribute::WriteContents(stream);
+        stream->WriteInt32(m_value);
+    }
+    void ReadContents(LcUReadStream *stream) override
+    {
+        LcOaAttribute::ReadContents(stream);
+        m_value = stream->ReadInt32();
+    }
+    static void *Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new TkNoteAttribute); }
+    static void Register()
+    {
+        LcOaBase::RegisterSubClass(&s_type, "TkNoteAttribute", LcOaAttribute::GetClassType(), &Create);
+    }
+    static void Unregister()
+    {
+        LcOaBase::UnregisterSubClass(&s_type);
+        s_type = 0;
+    }
+    int m_value = 0;
+    static int s_type;
+};
+int TkNoteAttribute::s_type = 0;
 
 class SceneStreamTest : public TkGraphTest
 {
@@ -248,6 +282,56 @@ TEST_F(SceneStreamTest, CyclesAndDeepNestingAreRefusedWhenRead)
         }
     }
     TkRawWrittenGroup::Unregister();
+}
+
+TEST_F(SceneStreamTest, PagedPropertiesStayOutOfTheNodes)
+{
+    TkNoteAttribute::Register();
+    LcOaGroup *root = new LcOaGroup;
+    root->Ref();
+    LcOaGroup *node = new LcOaGroup;
+    root->AddChild(node);
+    TkNoteAttribute *note = new TkNoteAttribute;
+    note->m_value = 17;
+    node->AddAttribute(note);
+    node->AddAttribute(TkTransform(1, 1, 1, 4, 0, 0));
+    // With paged properties the property is written as an empty entry; the
+    // transform, a render attribute, stays in the node.
+    std::vector<unsigned char> paged = Write(root, LcOaBase::eCURRENT_VERSION, nullptr, 1);
+    root->Unref();
+    LcOaBase *read = Read(paged, nullptr, 1);
+    ASSERT_NE(read, nullptr);
+    LcOaNode *back = static_cast<LcOaGroup *>(read)->GetChild(0);
+    ASSERT_EQ(back->GetNumAttributes(), 2);
+    EXPECT_TRUE(back->IsUnloadedAttributeInternal(0));
+    EXPECT_FALSE(back->IsUnloadedAttributeInternal(1));
+    EXPECT_EQ(back->FindAttribute(LcOaTransform::GetClassType()), back->GetAttribute(1));
+    // Nothing can load it (no partition holds a property reader).
+    EXPECT_EQ(back->GetAttribute(0), nullptr);
+    EXPECT_EQ(back->FindAttribute(TkNoteAttribute::s_type), nullptr);
+    // Written without paged properties, the missing property is bad data,
+    // and the write fails.
+    int ok = 1;
+    Write(read, LcOaBase::eCURRENT_VERSION, &ok, 0);
+    EXPECT_EQ(ok, 0);
+    // The pager puts it back; then the node writes whole again.
+    TkNoteAttribute *loaded = new TkNoteAttribute;
+    loaded->m_value = 17;
+    back->SetLoadedAttributeInternal(0, loaded);
+    EXPECT_EQ(back->FindAttribute(TkNoteAttribute::s_type), loaded);
+    std::vector<unsigned char> whole = Write(read, LcOaBase::eCURRENT_VERSION);
+    read->Unref();
+    // A document with empty entries read without paged properties is bad.
+    int error = 0;
+    EXPECT_EQ(Read(paged, &error, 0), nullptr);
+    EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
+    LcOaBase *again = Read(whole);
+    ASSERT_NE(again, nullptr);
+    LcOaAttribute *found = static_cast<LcOaGroup *>(again)->GetChild(0)->FindAttribute(TkNoteAttribute::s_type);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(static_cast<TkNoteAttribute *>(found)->m_value, 17);
+    again->Unref();
+    TkNoteAttribute::Unregister();
 }
 
 TEST_F(SceneStreamTest, DamagedNodesAreBadData)
