@@ -84,10 +84,16 @@ PlantContext::PlantContext(ZuglOffscreenContext* gl, ZuglContext* zugl, int widt
 
 PlantContext::~PlantContext()
 {
+    ReleaseQueries();
+}
+
+void PlantContext::ReleaseQueries()
+{
     for (LcOcOcclusionQuery* q : m_free) {
         m_zugl->DeleteQueryARB(q->m_name);
         delete q;
     }
+    m_free.clear();
 }
 
 void PlantContext::GetWindowSize(int* width, int* height)
@@ -145,14 +151,21 @@ LcOcOcclusionQuery* PlantContext::BeginOcclusionQuery(const LcLBox3f& box, unsig
     return q;
 }
 
+// Asking for a query's result makes the renderer flush what it queued: that
+// time is the drawing's, not the walk's.
 int PlantContext::CheckOcclusionQueryReady(LcOcOcclusionQuery* query)
 {
-    return m_zugl->IsQueryResultAvailableARB(query->m_name);
+    const double t0 = Now();
+    const int ready = m_zugl->IsQueryResultAvailableARB(query->m_name);
+    m_draw_seconds += Now() - t0;
+    return ready;
 }
 
 unsigned PlantContext::EndOcclusionQuery(LcOcOcclusionQuery* query)
 {
+    const double t0 = Now();
     const unsigned n = m_zugl->GetQueryResultARB(query->m_name);
+    m_draw_seconds += Now() - t0;
     FreeQuery(query);
     return n;
 }

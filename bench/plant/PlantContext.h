@@ -50,6 +50,8 @@ public:
     double EndRender() override;
 
     void Draw(PlantShape* shape);
+    // Deletes the query objects; called before the drawing layer goes.
+    void ReleaseQueries();
 
     double GetDrawSeconds() const { return m_draw_seconds; }
     unsigned GetQueriesIssued() const { return m_queries_issued; }

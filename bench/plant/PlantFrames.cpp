@@ -214,6 +214,10 @@ int main(int argc, char** argv)
     LcOcPrioritizedTraversal traversal(&context);
     context.SetTraversal(&traversal);
     ConfigureLikeViewer(&traversal);
+    // The viewer asks for occlusion culling unless told otherwise; the
+    // context still issues no query before a frame has drawn enough to
+    // hide anything.
+    traversal.SetOcclusionCulling(queries);
 
     // Mesa compiles its shaders on the first draw of a state; that is paid
     // once per process and belongs to no frame.
@@ -296,6 +300,7 @@ int main(int argc, char** argv)
                     shapes_sum / frames, frame_sum * 1e3 / frames, frame_max * 1e3, clipped, frames);
 
     delete root;
+    context.ReleaseQueries();
     delete zugl;
     gl.Destroy();
     return 0;
