@@ -4,18 +4,18 @@
 
 #include "TkTestSetup.h"
 #include "clip/LcOaClipPlaneSet.h"
-#include "viewpoint/LcNvViewPoint.h"
+#include "driver/LcNvNavigator.h"
 
 namespace {
 
 const TkTestSetup kComponents(
     [] {
-        LcNvViewPoint::Initialise();
+        LcNvNavigator::Initialise();
         LcOaClipPlaneSet::Initialise();
     },
     [] {
         LcOaClipPlaneSet::Terminate();
-        LcNvViewPoint::Terminate();
+        LcNvNavigator::Terminate();
     });
 
 } // namespace
