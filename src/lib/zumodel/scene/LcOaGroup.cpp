@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "container/LcUVoidPtrDict.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "partition/LcOaPartition.h"
@@ -50,6 +51,37 @@ LcOaGroup::~LcOaGroup()
 int LcOaGroup::GetType() const { return m_class_type; }
 
 unsigned LcOaGroup::InternalSizeOf() const { return sizeof(LcOaGroup); }
+
+std::uint64_t LcOaGroup::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const
+{
+    std::uint64_t size = LcOaNode::ExternalSizeOf(visited, type, where);
+    // Plain groups below are counted here rather than through their own
+    // CalcSizeOf, so that a deep graph does not nest one call per level;
+    // other nodes count themselves.
+    std::vector<const LcOaGroup *> work;
+    work.push_back(this);
+    while (!work.empty()) {
+        const LcOaGroup *group = work.back();
+        work.pop_back();
+        if (group->IsSizeOfType(type))
+            size += sizeof(LcOaNode *) * group->m_children.size();
+        for (const LcOaNode *child : group->m_children) {
+            int childType = child->GetType();
+            if (childType != m_class_type && childType != LcOaExGroup::m_class_type) {
+                size += child->CalcSizeOf(visited, type, where);
+                continue;
+            }
+            if (visited->Find(child, nullptr))
+                continue;
+            visited->Enter(child, nullptr);
+            size += child->LcOaNode::ExternalSizeOf(visited, type, where);
+            if (child->IsSizeOfType(type))
+                size += child->InternalSizeOf();
+            work.push_back(static_cast<const LcOaGroup *>(child));
+        }
+    }
+    return size;
+}
 
 void *LcOaGroup::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaGroup); }
 

@@ -19,6 +19,9 @@ public:
     ~LcOaGroup() override;
     int GetType() const override;
     unsigned InternalSizeOf() const override;
+    // The node's part, one pointer per child, and every node below, each
+    // counted once.
+    std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const override;
     // The node contents, then the children as a vector of objects.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;

@@ -65,6 +65,17 @@ int LcOaNode::GetType() const { return m_class_type; }
 
 unsigned LcOaNode::InternalSizeOf() const { return sizeof(LcOaNode); }
 
+std::uint64_t LcOaNode::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const
+{
+    std::uint64_t size = LcOaSceneBase::ExternalSizeOf(visited, type, where);
+    if (IsSizeOfType(type))
+        size += sizeof(LcOaAttribute *) * m_attributes.size();
+    for (int i = 0; i < (int)m_attributes.size(); ++i)
+        if (const LcOaAttribute *attribute = GetAttribute(i))
+            size += attribute->CalcSizeOf(visited, type, where);
+    return size;
+}
+
 void LcOaNode::ProcessUpdate(LcOaGraphBaseData *) { m_flags &= ~0xFFFFu; }
 
 LcLBox3f LcOaNode::CalcBoundingBox(int) const

@@ -63,6 +63,8 @@ public:
     ~LcOaNode() override;
     int GetType() const override;
     unsigned InternalSizeOf() const override;
+    // One pointer per attribute entry, and every attribute (loaded first).
+    std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const override;
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
     void Notify(unsigned int flags) override;

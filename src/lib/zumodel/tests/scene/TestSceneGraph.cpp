@@ -374,6 +374,20 @@ TEST_F(SceneGraphTest, GroupsThatWouldContainThemselvesAreRefused)
     outside->Unref();
 }
 
+TEST_F(SceneGraphTest, MemoryIsCountedOncePerSharedObject)
+{
+    // Six nodes (A shared, G held four times over), three transforms, seven
+    // child entries and three attribute entries.
+    const std::uint64_t pointer = sizeof(void *);
+    const std::uint64_t transforms = 3 * (std::uint64_t)sizeof(LcOaExTransform);
+    const std::uint64_t groups = sizeof(LcOaPartition) + 4 * (std::uint64_t)sizeof(LcOaGroup);
+    EXPECT_EQ(m_p->SizeOf(0, LcOaBase::eLOCATION_ANY), groups + sizeof(LcOaNode) + transforms + 10 * pointer);
+    EXPECT_EQ(m_p->SizeOf(LcOaTransform::GetClassType(), LcOaBase::eLOCATION_ANY), transforms);
+    EXPECT_EQ(m_p->SizeOf(LcOaGroup::GetClassType(), LcOaBase::eLOCATION_ANY), groups + 9 * pointer);
+    EXPECT_EQ(m_b->SizeOf(0, LcOaBase::eLOCATION_ANY),
+              2 * sizeof(LcOaGroup) + sizeof(LcOaNode) + transforms + 6 * pointer);
+}
+
 TEST_F(SceneGraphTest, SensorsJoinTheirTargetOnce)
 {
     EXPECT_EQ(m_p->GetNumOwners(), 1);
@@ -412,6 +426,9 @@ TEST_F(SceneGraphTest, DeepAndWideGraphsAreWalkedWithoutRecursion)
     at->AddChild(new TkGeometryNode(TkBox(1, 2, 3, 4, 5, 6)));
     at->AddAttribute(TkTransform(1, 1, 1, 1, 0, 0));
     ExpectBox(top->CalcBoundingBox(0), TkBox(2, 2, 3, 5, 5, 6));
+    EXPECT_EQ(top->SizeOf(0, LcOaBase::eLOCATION_ANY),
+              kDeepChain * (std::uint64_t)sizeof(LcOaGroup) + sizeof(LcOaNode) + sizeof(LcOaExTransform) +
+                  (kDeepChain + 1) * (std::uint64_t)sizeof(void *));
     EXPECT_EQ(at->AddChild(top), 0);
     EXPECT_TRUE(at->IsSelfOrAncestorOfThis(top));
 
