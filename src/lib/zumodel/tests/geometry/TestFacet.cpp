@@ -295,3 +295,27 @@ TEST_F(GeometryFacet, ConeMantleAndPolygonEllipse)
     EXPECT_EQ(tris.size(), 18u);
     EXPECT_NEAR(TotalArea(tris), 2.0 * 0.5 * 20 * std::sin(2 * M_PI / 20), 1e-6);
 }
+
+TEST_F(GeometryFacet, SphereCountsFollowTheCirclePoints)
+{
+    // Radius 1 with the faceting factor chosen for N points: caps of N
+    // triangles and N − 2 bands of 2N (the strip's turns between bands are
+    // degenerate and dropped).
+    struct Case
+    {
+        double factor;
+        int n;
+    } cases[] = {{0.05, 4}, {0.18, 8}, {1.0, 20}, {10.0, 56}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.n);
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.FacetingFactor(c.factor);
+        store.BeginMesh(0, 0);
+        store.Sphere(LcLPos3f(0, 0, 0), 1.0);
+        EXPECT_EQ(store.GetNumCirclePts(), c.n);
+        store.End();
+        EXPECT_EQ(TotalCount(store), 2u * c.n * (c.n - 1));
+        EXPECT_EQ(DecodeAll(store).size(), 2u * c.n * (c.n - 1));
+    }
+}
