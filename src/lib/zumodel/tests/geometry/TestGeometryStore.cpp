@@ -143,6 +143,31 @@ TEST_F(GeometryStore, DecodedStripsGiveBackTheInputTrianglesWithWinding)
                  }
              }
          }},
+        {"indexed with aliases",
+         [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
+             // Every point given twice: with aliases each copy gets its own
+             // index and both name one shared point.
+             s.IndexedVertexAliases(1);
+             s.BeginMesh(0, 0);
+             std::vector<Point> pts;
+             std::vector<int> second;
+             for (int j = 0; j < 3; ++j)
+                 for (int i = 0; i < 3; ++i) {
+                     pts.push_back({(double)i, (double)j, 1.0});
+                     const int a = s.IndexedVertex(Pos(pts.back()));
+                     const int b = s.IndexedVertex(Pos(pts.back()));
+                     EXPECT_EQ(b, a + 1);
+                     second.push_back(b);
+                 }
+             for (int j = 0; j < 2; ++j)
+                 for (int i = 0; i < 2; ++i) {
+                     const int a = j * 3 + i, b = a + 1, c = a + 4, d = a + 3;
+                     for (int k : {a, b, c, a, c, d})
+                         s.TriangleIndex(second[k]);
+                     want->push_back({pts[a], pts[b], pts[c]});
+                     want->push_back({pts[a], pts[c], pts[d]});
+                 }
+         }},
         {"transformed and pushed",
          [](LcOaGeometryImpl &s, std::vector<Tri> *want) {
              LcLTransform3f t;
