@@ -3,6 +3,7 @@
 #include "object/LcOaSceneBase.h"
 
 #include "name/LcOaName.h"
+#include "object/LcOaExplicitDict.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
@@ -40,7 +41,25 @@ const char *LcOaSceneBase::GetClassNameA() const
 
 void LcOaSceneBase::Notify(unsigned int) {}
 
-LcOaSceneBase *LcOaSceneBase::MakeExplicit(LcOaExplicitDict *) { return nullptr; }
+LcOaSceneBase *LcOaSceneBase::MakeExplicit(LcOaExplicitDict *dict)
+{
+    MakeContentsExplicit(dict, this);
+    return this;
+}
+
+void LcOaSceneBase::MakeContentsExplicit(LcOaExplicitDict *dict, LcOaSceneBase *target) const
+{
+    if (target == this)
+        return;
+    LcUWideStringBuffer user;
+    GetUserNameA(&user);
+    target->SetUserName(user.GetString());
+    const char *className = GetClassNameA();
+    LcUWideStringBuffer classUser;
+    GetClassUserName(&classUser);
+    if (className && classUser.GetString())
+        target->SetClassNameEx(dict->FindName(classUser.GetString(), className));
+}
 
 void LcOaSceneBase::SetClassNameEx(LcOaName *name)
 {

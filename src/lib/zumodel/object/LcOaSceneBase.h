@@ -41,8 +41,12 @@ public:
     virtual const char *GetClassNameA() const;
     virtual void Notify(unsigned int flags);
     virtual void ProcessUpdate(LcOaGraphBaseData *data) = 0;
-    // The explicit form of an implicit object; none here.
+    // The explicit form of the object, converting what it holds; an object
+    // that is already explicit answers itself.
     virtual LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict);
+    // Gives an explicit copy this object's user name and its class name as
+    // interned by the dictionary; nothing when target is this object.
+    void MakeContentsExplicit(LcOaExplicitDict *dict, LcOaSceneBase *target) const;
 
     // Takes a reference on the new name and releases the old one.
     void SetClassNameEx(LcOaName *name);

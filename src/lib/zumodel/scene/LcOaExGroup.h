@@ -13,6 +13,9 @@ public:
     int GetType() const override;
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
+    // Converts its contents in place and answers itself when it is exactly an
+    // explicit group.
+    LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
 
     static int GetClassType() { return m_class_type; }
     static int m_class_type;

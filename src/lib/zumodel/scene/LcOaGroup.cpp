@@ -6,6 +6,7 @@
 
 #include "container/LcUVoidPtrDict.h"
 #include "error/LcUComponent.h"
+#include "object/LcOaExplicitDict.h"
 #include "error/LcUError.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaExGroup.h"
@@ -25,6 +26,9 @@ LcUComponent s_component;
 // groups from nesting one destructor call per level.
 thread_local std::vector<LcOaNode *> s_pending_release;
 thread_local bool s_releasing = false;
+
+// Groups being made explicit on this thread, outermost first.
+thread_local int s_explicit_depth = 0;
 
 // A count read from a damaged document reserves no more than this.
 constexpr int kMaxReserveChildren = 100000;
@@ -233,6 +237,46 @@ LcLBox3f LcOaGroup::CalcBoundingBox(int skipHidden) const
     }
 }
 
+LcOaSceneBase *LcOaGroup::MakeExplicit(LcOaExplicitDict *dict)
+{
+    if (LcOaSceneBase *known = dict->Find(this))
+        return known;
+    LcOaExGroup *copy = new LcOaExGroup;
+    copy->Ref();
+    MakeContentsExplicit(dict, copy);
+    dict->Enter(this, copy);
+    copy->UnrefNoDelete();
+    return copy;
+}
+
+void LcOaGroup::MakeContentsExplicit(LcOaExplicitDict *dict, LcOaNode *target)
+{
+    LcOaNode::MakeContentsExplicit(dict, target);
+    LcOaGroup *group = static_cast<LcOaGroup *>(target);
+    int convert = s_explicit_depth < kMaxExplicitDepth;
+    ++s_explicit_depth;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        LcOaNode *child = m_children[i];
+        LcOaNode *converted = child;
+        if (convert) {
+            LcOaSceneBase *form = child->MakeExplicit(dict);
+            if (form && form->IsOfType(LcOaNode::GetClassType()))
+                converted = static_cast<LcOaNode *>(form);
+        }
+        if (group == this) {
+            if (converted != child) {
+                converted->Ref();
+                m_children[i] = converted;
+                child->Unref();
+            }
+            continue;
+        }
+        converted->Ref();
+        group->m_children.push_back(converted);
+    }
+    --s_explicit_depth;
+}
+
 void LcOaGroup::WriteContents(LcUWriteStream *stream) const
 {
     LcOaNode::WriteContents(stream);
@@ -310,6 +354,14 @@ LcOaExGroup::~LcOaExGroup() = default;
 int LcOaExGroup::GetType() const { return m_class_type; }
 
 void *LcOaExGroup::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExGroup); }
+
+LcOaSceneBase *LcOaExGroup::MakeExplicit(LcOaExplicitDict *dict)
+{
+    if (GetType() != m_class_type)
+        return LcOaGroup::MakeExplicit(dict);
+    MakeContentsExplicit(dict, this);
+    return this;
+}
 
 void LcOaExGroup::WriteContents(LcUWriteStream *stream) const
 {

@@ -25,6 +25,15 @@ public:
     // The node contents, then the children as a vector of objects.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
+    // The recorded explicit copy, or a new explicit group holding this
+    // group's contents made explicit.
+    LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+    // The node's part, then every child made explicit (shared children stay
+    // shared). Groups nested deeper than kMaxExplicitDepth below the group
+    // converted first keep their children as they are: no document can hold
+    // such a graph anyway.
+    void MakeContentsExplicit(LcOaExplicitDict *dict, LcOaNode *target) override;
+    static constexpr int kMaxExplicitDepth = LcOaBase::eMAX_READ_DEPTH;
     // The union of the children's boxes, each in this group's coordinates.
     LcLBox3f CalcBoundingBox(int skipHidden) const override;
 

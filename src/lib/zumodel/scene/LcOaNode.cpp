@@ -341,6 +341,42 @@ void LcOaNode::ReplaceAttribute(LcOaAttribute *oldAttribute, LcOaAttribute *newA
 }
 
 // ---------------------------------------------------------------------------
+// Explicit copies
+
+void LcOaNode::MakeContentsExplicit(LcOaExplicitDict *dict, LcOaNode *target)
+{
+    LcOaSceneBase::MakeContentsExplicit(dict, target);
+    for (int i = 0; i < (int)m_attributes.size(); ++i) {
+        LcOaAttribute *attribute = GetAttribute(i);
+        LcOaAttribute *converted = attribute;
+        if (attribute) {
+            LcOaSceneBase *form = attribute->MakeExplicit(dict);
+            if (form && form->IsOfType(LcOaAttribute::GetClassType()))
+                converted = static_cast<LcOaAttribute *>(form);
+        }
+        if (target == this) {
+            if (converted == attribute)
+                continue;
+            // Quietly: the conversion changes no content.
+            LeaveOwners(attribute);
+            converted->Ref();
+            m_attributes[(size_t)i] = converted;
+            attribute->Unref();
+            JoinOwners(converted);
+            continue;
+        }
+        if (converted)
+            converted->Ref();
+        target->m_attributes.push_back(converted);
+        target->JoinOwners(converted);
+    }
+    if (target != this) {
+        target->m_flags = m_flags;
+        target->m_first_instance = m_first_instance;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Stream form
 
 void LcOaNode::WriteContents(LcUWriteStream *stream) const

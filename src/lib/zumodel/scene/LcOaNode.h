@@ -136,6 +136,11 @@ public:
     void ReplaceAttributeIndex(int index, LcOaAttribute *attribute);
     void ReplaceAttribute(LcOaAttribute *oldAttribute, LcOaAttribute *newAttribute);
 
+    // Makes the attributes explicit into target: in place when target is
+    // this node, else appended to target, which also takes this node's flags
+    // and first instance. Groups add their children the same way.
+    virtual void MakeContentsExplicit(LcOaExplicitDict *dict, LcOaNode *target);
+
     // Calls Notify(flags) on the node of the parent link of every instance.
     void NotifyParents(unsigned flags);
 
