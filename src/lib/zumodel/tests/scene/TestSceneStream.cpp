@@ -3,6 +3,7 @@
 // bytes; documents holding a cycle or nesting too deep are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,97 @@ TEST_F(SceneStreamTest, PagedPropertiesStayOutOfTheNodes)
     EXPECT_EQ(static_cast<TkNoteAttribute *>(found)->m_value, 17);
     again->Unref();
     TkNoteAttribute::Unregister();
+}
+
+// Writes groups in the first document layout (version 0): the flags with
+// hide and show in bits 16 and 17, and a legacy modification record after
+// the node's part and after the group's.
+class TkFirstLayoutGroup : public LcOaGroup
+{
+public:
+    int GetType() const override { return s_type; }
+    static void *Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new TkFirstLayoutGroup); }
+    static int WriteRaw(LcUWriteStream *stream, int, const void *object)
+    {
+        // Every record its own object: the stream writes an object seen
+        // before as a reference to it.
+        const TkFirstLayoutGroup *group = static_cast<const TkFirstLayoutGroup *>(object);
+        stream->WriteBitfield(group->m_stored_flags);
+        stream->WriteInt32(0);
+        stream->WriteObjectExt(&group->m_records[0], kNodeModifiedId, nullptr);
+        stream->WriteInt32(group->GetNumChildren());
+        for (int i = 0; i < group->GetNumChildren(); ++i)
+            stream->WriteObjectExt(static_cast<const LcOaBase *>(group->GetChild(i)), s_id, nullptr);
+        stream->WriteObjectExt(&group->m_records[1], kGroupModifiedId, nullptr);
+        return 1;
+    }
+    static void Register()
+    {
+        LcOaBase::RegisterSubClass(&s_type, "TkFirstLayoutGroup", LcOaGroup::GetClassType(), nullptr);
+        s_id = LcOaBase::RegisterPersistentClass("TkFirstLayoutGroup", WriteRaw, Create, LcOaBase::ReadStub, s_type);
+    }
+    static void Unregister()
+    {
+        LcOaBase::UnregisterPersistentClass(s_id);
+        LcOaBase::UnregisterSubClass(&s_type);
+        s_type = 0;
+    }
+    // The fixed identifiers of the legacy records.
+    static constexpr int kNodeModifiedId = 18;
+    static constexpr int kGroupModifiedId = 19;
+    unsigned m_stored_flags = 0;
+    char m_records[2] = {0, 0};
+    static int s_type;
+    static int s_id;
+};
+int TkFirstLayoutGroup::s_type = 0;
+int TkFirstLayoutGroup::s_id = 0;
+
+TEST_F(SceneStreamTest, FirstLayoutDocumentsAreRead)
+{
+    ASSERT_STREQ(LcOaBase::GetFixedClassName(TkFirstLayoutGroup::kNodeModifiedId), "LcOaNodeModified");
+    ASSERT_STREQ(LcOaBase::GetFixedClassName(TkFirstLayoutGroup::kGroupModifiedId), "LcOaGroupModified");
+    TkFirstLayoutGroup::Register();
+    TkFirstLayoutGroup *top = new TkFirstLayoutGroup;
+    top->Ref();
+    TkFirstLayoutGroup *inner = new TkFirstLayoutGroup;
+    // Hide (bit 16), show (bit 17), the composite bit (21, unknown then)
+    // and material override in the override byte.
+    inner->m_stored_flags = 0x08230000u;
+    top->AddChild(inner);
+    LcUStreamBuffer buffer;
+    {
+        LcOaArchive archive(&buffer);
+        archive.SetCompressed(0);
+        ASSERT_EQ(archive.SetWriteVersion(3), 1);
+        ASSERT_EQ(archive.BeginWrite(0), 1);
+        archive.WriteObjectExt(static_cast<const LcOaBase *>(top), TkFirstLayoutGroup::s_id, nullptr);
+        ASSERT_EQ(archive.EndWrite(), 1);
+    }
+    top->Unref();
+    const unsigned char *data = buffer.GetAlignedBuffer();
+    std::vector<unsigned char> bytes(data, data + buffer.GetAlignedUsed());
+    // Same layout but for the records: name the document the first version.
+    const std::string from = "zumodel-1.4", to = "zumodel-1.2";
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(to.begin(), to.end(), at);
+
+    int error = -1;
+    LcOaBase *read = Read(bytes, &error);
+    ASSERT_NE(read, nullptr) << error;
+    EXPECT_EQ(error, 0);
+    ASSERT_EQ(static_cast<LcOaGroup *>(read)->GetNumChildren(), 1);
+    LcOaNode *back = static_cast<LcOaGroup *>(read)->GetChild(0);
+    EXPECT_EQ(back->GetOverrides(), 0x0Bu) << "hide and show from bits 16 and 17, material from the byte";
+    EXPECT_FALSE(back->IsComposite());
+    read->Unref();
+    // Read as version 3 instead, the records are where the next child count
+    // should be: refused.
+    std::copy(from.begin(), from.end(), at);
+    EXPECT_EQ(Read(bytes, &error), nullptr);
+    EXPECT_NE(error, 0);
+    TkFirstLayoutGroup::Unregister();
 }
 
 TEST_F(SceneStreamTest, DamagedNodesAreBadData)
