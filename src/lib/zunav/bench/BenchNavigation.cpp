@@ -11,7 +11,8 @@
 #include "driver/LcNvNavigator.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 struct Clock
 {
@@ -86,8 +87,8 @@ void BM_MouseDrag(benchmark::State &state)
     }
     nav.MouseUp(0, 1, LcLPos2f(0.5, 0.5), 0.0);
     state.SetItemsProcessed(state.iterations());
-    static const char *const names[] = {"fixed",     "swivel", "examine", "walk",      "fly",
-                                        "turntable", "app",    "zoom",    "pan",       "pan_world",
+    static const char *const names[] = {"fixed",        "swivel",      "examine", "walk", "fly",
+                                        "turntable",    "app",         "zoom",    "pan",  "pan_world",
                                         "swivel_world", "orbit_world", "zoombox"};
     state.SetLabel(names[state.range(0)]);
 }

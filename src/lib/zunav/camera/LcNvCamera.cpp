@@ -18,7 +18,8 @@
 #include "xml/LcNvXMLEnum.h"
 #include "xml/LcUXMLStream.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -65,15 +66,14 @@ LcUComponent *LcNvCamera::GetComponent()
 LcNvCamera::LcNvCamera()
     : m_projection(ePERSPECTIVE), m_position(0.0, 0.0, 1.0), m_rotation(0.0, 0.0, 0.0, 1.0),
       m_aspect_ratio(1.0), m_height_field(0.785398), m_near(1.0), m_far(10.0)
-{
-}
+{}
 
 bool LcNvCamera::operator==(const LcNvCamera &o) const
 {
     return m_projection == o.m_projection && m_position[0] == o.m_position[0] &&
-           m_position[1] == o.m_position[1] && m_position[2] == o.m_position[2] && m_rotation == o.m_rotation &&
-           m_aspect_ratio == o.m_aspect_ratio && m_height_field == o.m_height_field && m_near == o.m_near &&
-           m_far == o.m_far;
+           m_position[1] == o.m_position[1] && m_position[2] == o.m_position[2] &&
+           m_rotation == o.m_rotation && m_aspect_ratio == o.m_aspect_ratio &&
+           m_height_field == o.m_height_field && m_near == o.m_near && m_far == o.m_far;
 }
 
 LcLVec3f LcNvCamera::ViewDir() const
@@ -414,7 +414,8 @@ void LcNvCamera::projectionCallback(LcUXMLStream *stream, const unsigned short *
 {
     LcNvCamera *camera = static_cast<LcNvCamera *>(data);
     if (stream->IsWriting()) {
-        if (!LcNvXMLEnum::Write(stream, name, kProjectionNames, 2, static_cast<unsigned>(camera->m_projection)))
+        if (!LcNvXMLEnum::Write(stream, name, kProjectionNames, 2,
+                                static_cast<unsigned>(camera->m_projection)))
             LcUError::Post(LcUError::eWARNING, &s_component, "Invalid projection value: %d",
                            static_cast<int>(camera->m_projection));
         return;

@@ -10,7 +10,8 @@
 #include "xml/LcNvXMLEnum.h"
 #include "xml/LcUXMLStream.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kClipPlane(u"clipplane");
 constexpr LcUWideLiteral kEnabled(u"enabled");
@@ -18,8 +19,8 @@ constexpr LcUWideLiteral kDistance(u"distance");
 constexpr LcUWideLiteral kAlignment(u"alignment");
 constexpr LcUWideLiteral kPlane(u"plane");
 
-const LcNvXMLEnum::Entry kAlignmentNames[] = {{0, "none"},  {1, "view"},  {2, "back"}, {3, "front"},
-                                              {4, "left"},  {5, "right"}, {6, "top"},  {7, "bottom"}};
+const LcNvXMLEnum::Entry kAlignmentNames[] = {{0, "none"}, {1, "view"},  {2, "back"}, {3, "front"},
+                                              {4, "left"}, {5, "right"}, {6, "top"},  {7, "bottom"}};
 
 } // namespace
 
@@ -29,8 +30,7 @@ const LcNvXMLEnum::Entry kAlignmentNames[] = {{0, "none"},  {1, "view"},  {2, "b
 
 LcOaClipPlane::LcOaClipPlane()
     : m_enabled(0), m_alignment(eNONE), m_plane(LcLUnitVec3f(0.0, 1.0, 0.0), 0.0), m_distance(0.0)
-{
-}
+{}
 
 bool LcOaClipPlane::operator==(const LcOaClipPlane &o) const
 {
@@ -60,8 +60,8 @@ void LcOaClipPlane::alignmentCallback(LcUXMLStream *stream, const unsigned short
     LcOaClipPlane *plane = static_cast<LcOaClipPlane *>(data);
     if (stream->IsWriting()) {
         if (!LcNvXMLEnum::Write(stream, name, kAlignmentNames, 8, plane->m_alignment))
-            LcUError::Post(LcUError::eWARNING, LcOaClipPlaneSet::GetComponent(), "Invalid alignment value: %d",
-                           static_cast<int>(plane->m_alignment));
+            LcUError::Post(LcUError::eWARNING, LcOaClipPlaneSet::GetComponent(),
+                           "Invalid alignment value: %d", static_cast<int>(plane->m_alignment));
         return;
     }
     unsigned value = 0;
@@ -102,4 +102,3 @@ LcUReadStream &operator>>(LcUReadStream &stream, LcOaClipPlane &plane)
     plane.m_distance = stream.ReadFloat();
     return stream;
 }
-

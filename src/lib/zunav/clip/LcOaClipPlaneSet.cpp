@@ -10,7 +10,8 @@
 #include "string/LcUWideString.h"
 #include "xml/LcUXMLStream.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -62,15 +63,12 @@ LcUComponent *LcOaClipPlaneSet::GetComponent()
     return &s_component;
 }
 
-LcOaClipPlaneSet::LcOaClipPlaneSet() : m_linked(0), m_current(0), m_range(EmptyBox()), m_xml_first_read(0)
-{
-}
+LcOaClipPlaneSet::LcOaClipPlaneSet() : m_linked(0), m_current(0), m_range(EmptyBox()), m_xml_first_read(0) {}
 
 LcOaClipPlaneSet::LcOaClipPlaneSet(const LcOaClipPlaneSet &other)
     : m_first(other.m_first), m_planes(other.m_planes), m_linked(other.m_linked), m_current(other.m_current),
       m_range(other.m_range), m_xml_first_read(0)
-{
-}
+{}
 
 LcOaClipPlaneSet &LcOaClipPlaneSet::operator=(const LcOaClipPlaneSet &other)
 {

@@ -1,7 +1,8 @@
 // The gesture-to-driver map of one paradigm.
 #include "driver/LcNvDriverTable.h"
 
-void LcNvDriverTable::SetDriver(unsigned char type, unsigned char modifier, unsigned short value, LcNvDriver *driver)
+void LcNvDriverTable::SetDriver(unsigned char type, unsigned char modifier, unsigned short value,
+                                LcNvDriver *driver)
 {
     std::uint32_t key = MakeKey(type, modifier, value);
     if (driver == nullptr) {

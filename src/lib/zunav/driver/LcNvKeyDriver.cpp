@@ -4,7 +4,8 @@
 #include "driver/LcNvNavDriver.h"
 #include "error/LcUComponent.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -51,9 +52,11 @@ public:
 
     LcNvModKeyDriver(Style style, Operation operation, double normal, double fast)
         : LcNvDragKeyDriver(style), m_operation(operation), m_normal(normal), m_fast(fast)
+    {}
+    LcNvDriver *Clone() const override
     {
+        return new LcNvModKeyDriver(GetStyle(), m_operation, m_normal, m_fast);
     }
-    LcNvDriver *Clone() const override { return new LcNvModKeyDriver(GetStyle(), m_operation, m_normal, m_fast); }
     void Drag(LcNvNavDriver *nav, double dt) override
     {
         (nav->*m_operation)(dt * ((nav->GetModifier() & 1) ? m_fast : m_normal));
@@ -91,11 +94,11 @@ int LcNvKeyDriver::IsInitialised()
     return s_component.IsInitialised();
 }
 
-#define TK_KEY_DRIVER(Getter, Style, Operation, Sign)                                                              \
-    LcNvBaseKeyDriver *LcNvKeyDriver::Getter()                                                                     \
-    {                                                                                                              \
-        static LcNvBaseKeyDriver *const s_driver = Make(LcNvDriver::Style, &LcNvNavDriver::Operation, Sign);     \
-        return s_driver;                                                                                           \
+#define TK_KEY_DRIVER(Getter, Style, Operation, Sign)                                                        \
+    LcNvBaseKeyDriver *LcNvKeyDriver::Getter()                                                               \
+    {                                                                                                        \
+        static LcNvBaseKeyDriver *const s_driver = Make(LcNvDriver::Style, &LcNvNavDriver::Operation, Sign); \
+        return s_driver;                                                                                     \
     }
 
 TK_KEY_DRIVER(GetTiltLocalForwardDriver, eSTYLE_TILT_LOCAL, TiltLocal, 1.0)

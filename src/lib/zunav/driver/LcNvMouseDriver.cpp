@@ -11,7 +11,8 @@
 #include "rotation/LcLRotation2f.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -242,7 +243,8 @@ class LcNvDollyLocalMouseDriver : public LcNvAbsMouseDriver
 {
 public:
     LcNvDollyLocalMouseDriver() : LcNvAbsMouseDriver(eSTYLE_DOLLY), m_reversed(0) {}
-    explicit LcNvDollyLocalMouseDriver(int reversed) : LcNvAbsMouseDriver(eSTYLE_DOLLY), m_reversed(reversed) {}
+    explicit LcNvDollyLocalMouseDriver(int reversed) : LcNvAbsMouseDriver(eSTYLE_DOLLY), m_reversed(reversed)
+    {}
     LcNvDriver *Clone() const override { return new LcNvDollyLocalMouseDriver(m_reversed); }
 
     void Begin(LcNvNavDriver *nav, const LcLPos2f &) override
@@ -258,8 +260,14 @@ public:
     }
     // The reversed driver mirrors the vertical coordinate about the press, so
     // that dragging up moves closer.
-    void MouseDrag(LcNvNavDriver *nav, const LcLPos2f &position, double) override { Drag(nav, Mirror(position)); }
-    void MouseUp(LcNvNavDriver *nav, const LcLPos2f &position, double) override { Drag(nav, Mirror(position)); }
+    void MouseDrag(LcNvNavDriver *nav, const LcLPos2f &position, double) override
+    {
+        Drag(nav, Mirror(position));
+    }
+    void MouseUp(LcNvNavDriver *nav, const LcLPos2f &position, double) override
+    {
+        Drag(nav, Mirror(position));
+    }
 
     void Drag(LcNvNavDriver *nav, const LcLPos2f &position) override
     {
@@ -534,7 +542,9 @@ private:
     static LcLPos3f CirclePoint(const LcLPos2f &p)
     {
         double a = p[0] - 0.5;
-        double z = (a > -kCircleRadius && a < kCircleRadius) ? std::sqrt(kCircleRadius * kCircleRadius - a * a) : 0.0;
+        double z = (a > -kCircleRadius && a < kCircleRadius)
+                       ? std::sqrt(kCircleRadius * kCircleRadius - a * a)
+                       : 0.0;
         return LcLPos3f(a, 0.0, z);
     }
 
@@ -562,15 +572,16 @@ int LcNvMouseDriver::IsInitialised()
     return s_component.IsInitialised();
 }
 
-#define TK_MOUSE_DRIVER(Getter, Expression)                                                                        \
-    LcNvBaseMouseDriver *LcNvMouseDriver::Getter()                                                                 \
-    {                                                                                                              \
-        static LcNvBaseMouseDriver *const s_driver = Expression;                                                   \
-        return s_driver;                                                                                           \
+#define TK_MOUSE_DRIVER(Getter, Expression)                                                                  \
+    LcNvBaseMouseDriver *LcNvMouseDriver::Getter()                                                           \
+    {                                                                                                        \
+        static LcNvBaseMouseDriver *const s_driver = Expression;                                             \
+        return s_driver;                                                                                     \
     }
 
 TK_MOUSE_DRIVER(GetSwivelDriver, new LcNvRelKindMouseDriver(LcNvDriver::eSTYLE_SWIVEL, eSWIVEL))
-TK_MOUSE_DRIVER(GetSwivelWorldDriver, new LcNvRelKindMouseDriver(LcNvDriver::eSTYLE_SWIVEL_WORLD, eSWIVEL_WORLD))
+TK_MOUSE_DRIVER(GetSwivelWorldDriver,
+                new LcNvRelKindMouseDriver(LcNvDriver::eSTYLE_SWIVEL_WORLD, eSWIVEL_WORLD))
 TK_MOUSE_DRIVER(GetWalkDriver, new LcNvRelKindMouseDriver(LcNvDriver::eSTYLE_WALK, eWALK))
 TK_MOUSE_DRIVER(GetFlyDriver, new LcNvRelKindMouseDriver(LcNvDriver::eSTYLE_FLY, eFLY))
 TK_MOUSE_DRIVER(GetRollFlyDriver, new LcNvRelKindMouseDriver(LcNvDriver::eSTYLE_ROLL, eROLL_FLY))

@@ -9,7 +9,8 @@
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -60,8 +61,7 @@ LcNvNavDriver::LcNvNavDriver()
       m_current(nullptr), m_active(nullptr), m_state(eIDLE), m_type(eNONE), m_mouse_position(-1.0, -1.0),
       m_value(0), m_modifier(0), m_requester(nullptr), m_animation_enabled(0xFFFFFFFFu), m_in_call(0),
       m_end_requested(0), m_clock(nullptr), m_clock_data(nullptr), m_driver_depth(0)
-{
-}
+{}
 
 LcNvNavDriver::~LcNvNavDriver()
 {
@@ -109,7 +109,8 @@ int LcNvNavDriver::IsAnimationEnabled() const
     return index < 32u && (m_animation_enabled & (1u << index)) != 0;
 }
 
-template <typename F> void LcNvNavDriver::CallActive(F call)
+template <typename F>
+void LcNvNavDriver::CallActive(F call)
 {
     LcNvDriver *driver = m_active;
     if (driver == nullptr)
@@ -223,7 +224,8 @@ void LcNvNavDriver::CallExit()
     }
 }
 
-void LcNvNavDriver::MouseDown(unsigned char modifier, unsigned short button, const LcLPos2f &position, double age)
+void LcNvNavDriver::MouseDown(unsigned char modifier, unsigned short button, const LcLPos2f &position,
+                              double age)
 {
     if (!CallEntry())
         return;
@@ -245,27 +247,34 @@ void LcNvNavDriver::MouseDrag(unsigned char modifier, const LcLPos2f &position, 
 {
     if (!CallEntry())
         return;
-    if (m_state == eDRIVING && modifier != m_modifier && LookupDriver(eMOUSE, modifier, m_value) != m_current) {
+    if (m_state == eDRIVING && modifier != m_modifier &&
+        LookupDriver(eMOUSE, modifier, m_value) != m_current) {
         StartDriver(eMOUSE, modifier, m_value, age);
         if (m_current != nullptr)
-            CallActive([&](LcNvDriver *d) { static_cast<LcNvBaseMouseDriver *>(d)->MouseDown(this, position, age); });
+            CallActive([&](LcNvDriver *d) {
+                static_cast<LcNvBaseMouseDriver *>(d)->MouseDown(this, position, age);
+            });
     } else {
         m_modifier = modifier;
         m_mouse_position = position;
         if (m_state == eDRIVING && m_type == eMOUSE)
-            CallActive([&](LcNvDriver *d) { static_cast<LcNvBaseMouseDriver *>(d)->MouseDrag(this, position, age); });
+            CallActive([&](LcNvDriver *d) {
+                static_cast<LcNvBaseMouseDriver *>(d)->MouseDrag(this, position, age);
+            });
     }
     CallExit();
 }
 
-void LcNvNavDriver::MouseUp(unsigned char modifier, unsigned short button, const LcLPos2f &position, double age)
+void LcNvNavDriver::MouseUp(unsigned char modifier, unsigned short button, const LcLPos2f &position,
+                            double age)
 {
     if (!CallEntry())
         return;
     m_modifier = modifier;
     m_mouse_position = position;
     if (m_state == eDRIVING && m_type == eMOUSE && button == m_value) {
-        CallActive([&](LcNvDriver *d) { static_cast<LcNvBaseMouseDriver *>(d)->MouseUp(this, position, age); });
+        CallActive(
+            [&](LcNvDriver *d) { static_cast<LcNvBaseMouseDriver *>(d)->MouseUp(this, position, age); });
         EndDriverImpl(age, 0);
     }
     CallExit();
@@ -322,7 +331,8 @@ void LcNvNavDriver::WheelDrag(unsigned char modifier, unsigned short value, doub
         return;
     StartDriver(eWHEEL, modifier, value, age);
     if (m_current != nullptr) {
-        CallActive([&](LcNvDriver *d) { static_cast<LcNvBaseWheelDriver *>(d)->WheelDrag(this, delta, age); });
+        CallActive(
+            [&](LcNvDriver *d) { static_cast<LcNvBaseWheelDriver *>(d)->WheelDrag(this, delta, age); });
         EndDriverImpl(age, 0);
     }
     CallExit();
@@ -362,7 +372,8 @@ void LcNvNavDriver::RequestTimeEvent(LcNvDriver *driver)
     if (driver != m_active)
         return;
     if (m_time_event_cb == nullptr) {
-        LcUError::Post(LcUError::eWARNING, &s_component, "Driver requested time event, no callback installed");
+        LcUError::Post(LcUError::eWARNING, &s_component,
+                       "Driver requested time event, no callback installed");
         m_requester = nullptr;
         return;
     }

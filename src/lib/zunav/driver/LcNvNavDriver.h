@@ -131,7 +131,8 @@ private:
     int IsAnimationEnabled() const;
     // Calls into the active driver go through here, so that a driver ended
     // while one of its own calls runs is deleted only after that call returns.
-    template <typename F> void CallActive(F call);
+    template <typename F>
+    void CallActive(F call);
     void Retire(LcNvDriver *driver);
 
     static constexpr int kNumTables = LcNvViewPoint::eNUM_PARADIGMS;

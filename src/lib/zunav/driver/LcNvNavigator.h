@@ -17,5 +17,6 @@ public:
     LcNvNavigator();
 
     // Fills the tables of all 13 paradigms with the standard gestures.
-    void RegisterDrivers(unsigned short forward, unsigned short backward, unsigned short left, unsigned short right);
+    void RegisterDrivers(unsigned short forward, unsigned short backward, unsigned short left,
+                         unsigned short right);
 };

@@ -6,7 +6,8 @@
 #include "driver/LcNvNavDriver.h"
 #include "error/LcUComponent.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 

@@ -14,7 +14,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 
-namespace {
+namespace
+{
 
 int Start()
 {

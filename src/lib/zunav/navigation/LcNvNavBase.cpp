@@ -9,7 +9,8 @@
 #include "matrix/LcLMatrix3f.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -48,8 +49,8 @@ LcNvNavBase::LcNvNavBase()
       m_default_paradigm(LcNvViewPoint::eEXAMINE), m_default_world_up_paradigm(LcNvViewPoint::eWALK),
       m_default_lighting(LcNvViewPoint::eLIGHTING_HEADLIGHT), m_default_render_style(LcNvViewPoint::ePREVIEW),
       m_default_tilt_min(-1.5697963267948967), m_default_tilt_max(1.5697963267948967), m_edit_depth(0),
-      m_view_correct_cb(nullptr), m_view_correct_data(nullptr), m_distance_cb(nullptr), m_distance_data(nullptr),
-      m_adjust_clip_planes_cb(nullptr), m_adjust_clip_planes_data(nullptr)
+      m_view_correct_cb(nullptr), m_view_correct_data(nullptr), m_distance_cb(nullptr),
+      m_distance_data(nullptr), m_adjust_clip_planes_cb(nullptr), m_adjust_clip_planes_data(nullptr)
 {
     m_bounding_box.MakeEmpty();
     m_default_viewer.SetRadius(0.0);
@@ -60,9 +61,7 @@ LcNvNavBase::LcNvNavBase()
 
 LcNvNavBase::~LcNvNavBase() = default;
 
-void LcNvNavBase::KillAnimation()
-{
-}
+void LcNvNavBase::KillAnimation() {}
 
 void LcNvNavBase::PreEdit()
 {
@@ -326,7 +325,8 @@ void LcNvNavBase::ChangeProjectionNoEdit(LcNvCamera::Projection p)
             d = camera->GetNear();
         camera->SetHeightField(2.0 * d * std::tan(h / 2.0));
     } else {
-        double fov = m_view_point.HasPart(LcNvViewPoint::ePREFERRED_FOV) ? m_view_point.GetPreferredFov() : kQuarterPi;
+        double fov =
+            m_view_point.HasPart(LcNvViewPoint::ePREFERRED_FOV) ? m_view_point.GetPreferredFov() : kQuarterPi;
         double r = camera->GetNear();
         if (camera->GetNear() > 0.0) {
             r = RequireFocalDistance();

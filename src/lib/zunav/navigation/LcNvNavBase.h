@@ -33,7 +33,8 @@ public:
     };
 
     typedef void (*ViewCorrectCB)(const LcNvViewPoint &last, LcNvViewPoint *current, int jump, void *data);
-    typedef double (*DistanceCB)(const LcNvNavBase *nav, DistanceType type, const LcLBox2f &screenBox, void *data);
+    typedef double (*DistanceCB)(const LcNvNavBase *nav, DistanceType type, const LcLBox2f &screenBox,
+                                 void *data);
     typedef void (*AdjustClipPlanesCB)(const LcNvNavBase *nav, LcNvViewPoint *vp, void *data);
     typedef void (*ViewChangedCB)(LcNvNavBase *nav, const LcNvViewPoint &last, void *data);
 
@@ -171,7 +172,8 @@ public:
     LcLUnitVec3f NormViewDir(LcNvViewPoint *vp, int align) const;
     LcLUnitVec3f NormViewDir(const LcNvViewPoint *vp, const LcLUnitVec3f &up, int align) const;
     LcLUnitVec3f NormRightVector(LcNvViewPoint *vp, int align) const;
-    LcLUnitVec3f NormVec(LcNvViewPoint *vp, const LcLVec3f &fallback, const LcLVec3f &across, int align) const;
+    LcLUnitVec3f NormVec(LcNvViewPoint *vp, const LcLVec3f &fallback, const LcLVec3f &across,
+                         int align) const;
     LcLUnitVec3f NormVec(const LcNvViewPoint *vp, const LcLUnitVec3f &up, const LcLVec3f &fallback,
                          const LcLVec3f &across, int align) const;
 

@@ -8,7 +8,8 @@
 #include "plane/LcLLine3f.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 
@@ -433,15 +434,16 @@ void LcNvNavBase::Straighten(double angle)
                 return;
     };
 
-    const LcLVec3f rightTargets[] = {LcLVec3f(1, 0, 0), LcLVec3f(-1, 0, 0), LcLVec3f(0, 0, 1),
-                                     LcLVec3f(0, 0, -1), LcLVec3f(0, 1, 0), LcLVec3f(0, -1, 0)};
+    const LcLVec3f rightTargets[] = {LcLVec3f(1, 0, 0),  LcLVec3f(-1, 0, 0), LcLVec3f(0, 0, 1),
+                                     LcLVec3f(0, 0, -1), LcLVec3f(0, 1, 0),  LcLVec3f(0, -1, 0)};
     LcLUnitVec3f horizontalRight;
     if (hasUp)
         horizontalRight = NormRightVector(1);
-    snap(LcLUnitVec3f(m_view_point.GetCamera().RightVector()), rightTargets, 6, hasUp ? &horizontalRight : nullptr);
+    snap(LcLUnitVec3f(m_view_point.GetCamera().RightVector()), rightTargets, 6,
+         hasUp ? &horizontalRight : nullptr);
 
-    const LcLVec3f viewTargets[] = {LcLVec3f(0, 0, 1), LcLVec3f(0, 0, -1), LcLVec3f(1, 0, 0),
-                                    LcLVec3f(-1, 0, 0), LcLVec3f(0, 1, 0), LcLVec3f(0, -1, 0)};
+    const LcLVec3f viewTargets[] = {LcLVec3f(0, 0, 1),  LcLVec3f(0, 0, -1), LcLVec3f(1, 0, 0),
+                                    LcLVec3f(-1, 0, 0), LcLVec3f(0, 1, 0),  LcLVec3f(0, -1, 0)};
     LcLUnitVec3f horizontalView;
     if (hasUp)
         horizontalView = NormViewDir(1);

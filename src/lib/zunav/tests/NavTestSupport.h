@@ -14,7 +14,8 @@
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUWriteStream.h"
 
-namespace NavTest {
+namespace NavTest
+{
 
 // The bytes of a binary double stream written at the format version.
 inline std::string WriteBytes(int version, const std::function<void(LcUWriteStream *)> &body)
@@ -27,7 +28,8 @@ inline std::string WriteBytes(int version, const std::function<void(LcUWriteStre
         return std::string();
     body(&writer);
     writer.End();
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), size_t(buffer.GetAlignedSize()));
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       size_t(buffer.GetAlignedSize()));
 }
 
 // Reads the bytes at the version; returns the stream's error code after the

@@ -6,7 +6,8 @@
 #include "clip/LcOaClipPlaneSet.h"
 #include "driver/LcNvNavigator.h"
 
-namespace {
+namespace
+{
 
 const TkTestSetup kComponents(
     [] {

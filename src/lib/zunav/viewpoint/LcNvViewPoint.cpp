@@ -16,7 +16,8 @@
 #include "xml/LcUXMLStream.h"
 #include "xml/LcUXMLValueAdapter.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -40,8 +41,8 @@ constexpr LcUWideLiteral kPoints(u"points");
 constexpr LcUWideLiteral kSnapPoints(u"snappoints");
 
 const LcNvXMLEnum::Entry kParadigmNames[] = {
-    {0, "fixed"}, {1, "swivel"},       {2, "examine"},       {3, "walk"},         {4, "fly"},
-    {5, "turntable"}, {6, "app"},      {7, "zoom"},          {8, "pan"},          {9, "pan_world"},
+    {0, "fixed"},         {1, "swivel"},       {2, "examine"}, {3, "walk"}, {4, "fly"},
+    {5, "turntable"},     {6, "app"},          {7, "zoom"},    {8, "pan"},  {9, "pan_world"},
     {10, "swivel_world"}, {11, "orbit_world"}, {12, "zoombox"}};
 const LcNvXMLEnum::Entry kRenderNames[] = {
     {0, "textured"}, {1, "preview"}, {2, "shaded"}, {3, "wireframe"}, {4, "hiddenline"}};
@@ -57,19 +58,19 @@ enum : unsigned
     kGravity = 16
 };
 const unsigned kParadigmProperties[LcNvViewPoint::eNUM_PARADIGMS] = {
-    0,                                 // fixed
-    0,                                 // swivel
-    kFixedFocal | kModelCentred,       // examine
+    0,                                      // fixed
+    0,                                      // swivel
+    kFixedFocal | kModelCentred,            // examine
     kWorldUp | kPerspectiveOnly | kGravity, // walk
-    kPerspectiveOnly,                  // fly
+    kPerspectiveOnly,                       // fly
     kFixedFocal | kWorldUp | kModelCentred, // turntable
-    0,                                 // app
-    kFixedFocal,                       // zoom
-    kModelCentred,                     // pan
-    kWorldUp | kModelCentred,          // pan_world
-    kWorldUp,                          // swivel_world
-    kFixedFocal | kWorldUp,            // orbit_world
-    kFixedFocal,                       // zoombox
+    0,                                      // app
+    kFixedFocal,                            // zoom
+    kModelCentred,                          // pan
+    kWorldUp | kModelCentred,               // pan_world
+    kWorldUp,                               // swivel_world
+    kFixedFocal | kWorldUp,                 // orbit_world
+    kFixedFocal,                            // zoombox
 };
 
 // A paradigm read from a document may be any 32-bit value: only 0..12 index
@@ -173,10 +174,9 @@ int LcNvViewPoint::IsParadigmGravityAllowed(Paradigm p)
 
 LcNvViewPoint::LcNvViewPoint()
     : m_parts(0), m_world_up(0.0, 1.0, 0.0), m_focal_distance(0.0), m_linear_speed(0.0), m_angular_speed(0.0),
-      m_paradigm(eFIXED), m_tilt_min(0.0), m_tilt_max(0.0), m_lighting(eLIGHTING_NONE), m_render_style(eTEXTURED),
-      m_preferred_fov(0.0), m_primitives(0)
-{
-}
+      m_paradigm(eFIXED), m_tilt_min(0.0), m_tilt_max(0.0), m_lighting(eLIGHTING_NONE),
+      m_render_style(eTEXTURED), m_preferred_fov(0.0), m_primitives(0)
+{}
 
 LcNvViewPoint::LcNvViewPoint(const LcNvViewPoint &other) : LcNvViewPoint()
 {
@@ -233,8 +233,8 @@ int LcNvViewPoint::Equals(const LcNvViewPoint &o, unsigned mask) const
         return 0;
     if ((parts & eVIEWER) && m_viewer != o.m_viewer)
         return 0;
-    if ((parts & eWORLD_UP_VECTOR) &&
-        (m_world_up[0] != o.m_world_up[0] || m_world_up[1] != o.m_world_up[1] || m_world_up[2] != o.m_world_up[2]))
+    if ((parts & eWORLD_UP_VECTOR) && (m_world_up[0] != o.m_world_up[0] || m_world_up[1] != o.m_world_up[1] ||
+                                       m_world_up[2] != o.m_world_up[2]))
         return 0;
     if ((parts & eFOCAL_DISTANCE) && m_focal_distance != o.m_focal_distance)
         return 0;
@@ -468,7 +468,8 @@ void LcNvViewPoint::elementCallback(LcUXMLStream *stream, const unsigned short *
     static_cast<LcNvViewPoint *>(viewpoint)->SerialiseXML(stream);
 }
 
-namespace {
+namespace
+{
 
 // One enumeration attribute of the viewpoint: written when the part is set,
 // read into the field with its part bit (the fallback when the name is unknown).
@@ -500,7 +501,8 @@ void LcNvViewPoint::paradigmCallback(LcUXMLStream *stream, const unsigned short 
 {
     LcNvViewPoint *vp = static_cast<LcNvViewPoint *>(data);
     EnumAttribute(stream, name, vp, ePARADIGM, kParadigmNames, 13, vp->m_paradigm, eWALK,
-                  "Unrecognised paradigm value: %d", "Unrecognised paradigm value", &LcNvViewPoint::SetParadigm);
+                  "Unrecognised paradigm value: %d", "Unrecognised paradigm value",
+                  &LcNvViewPoint::SetParadigm);
 }
 
 void LcNvViewPoint::renderCallback(LcUXMLStream *stream, const unsigned short *name, void *data)

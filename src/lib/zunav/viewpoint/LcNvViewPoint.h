@@ -105,7 +105,10 @@ public:
     int IsParadigmModelCentered() const { return IsParadigmModelCentered(m_paradigm); }
     int IsParadigmPerspectiveOnly() const { return IsParadigmPerspectiveOnly(m_paradigm); }
     int IsParadigmGravityAllowed() const { return IsParadigmGravityAllowed(m_paradigm); }
-    int IsParadigmCollisionDetectionAllowed() const { return IsParadigmCollisionDetectionAllowed(m_paradigm); }
+    int IsParadigmCollisionDetectionAllowed() const
+    {
+        return IsParadigmCollisionDetectionAllowed(m_paradigm);
+    }
 
     LcNvViewPoint();
     LcNvViewPoint(const LcNvViewPoint &other);
@@ -139,23 +142,67 @@ public:
     double GetPreferredFov() const { return m_preferred_fov; }
     unsigned GetPrimitives() const { return m_primitives; }
 
-    void SetCamera(const LcNvCamera &camera) { m_camera = camera; m_parts |= eCAMERA; }
-    void SetViewer(const LcNvViewer &viewer) { m_viewer = viewer; m_parts |= eVIEWER; }
-    void SetWorldUpVector(const LcLUnitVec3f &up) { m_world_up = up; m_parts |= eWORLD_UP_VECTOR; }
-    void SetFocalDistance(double d) { m_focal_distance = d; m_parts |= eFOCAL_DISTANCE; }
-    void SetLinearSpeed(double s) { m_linear_speed = s; m_parts |= eLINEAR_SPEED; }
-    void SetAngularSpeed(double s) { m_angular_speed = s; m_parts |= eANGULAR_SPEED; }
-    void SetParadigm(Paradigm p) { m_paradigm = p; m_parts |= ePARADIGM; }
+    void SetCamera(const LcNvCamera &camera)
+    {
+        m_camera = camera;
+        m_parts |= eCAMERA;
+    }
+    void SetViewer(const LcNvViewer &viewer)
+    {
+        m_viewer = viewer;
+        m_parts |= eVIEWER;
+    }
+    void SetWorldUpVector(const LcLUnitVec3f &up)
+    {
+        m_world_up = up;
+        m_parts |= eWORLD_UP_VECTOR;
+    }
+    void SetFocalDistance(double d)
+    {
+        m_focal_distance = d;
+        m_parts |= eFOCAL_DISTANCE;
+    }
+    void SetLinearSpeed(double s)
+    {
+        m_linear_speed = s;
+        m_parts |= eLINEAR_SPEED;
+    }
+    void SetAngularSpeed(double s)
+    {
+        m_angular_speed = s;
+        m_parts |= eANGULAR_SPEED;
+    }
+    void SetParadigm(Paradigm p)
+    {
+        m_paradigm = p;
+        m_parts |= ePARADIGM;
+    }
     void SetTiltLimits(double min, double max)
     {
         m_tilt_min = min;
         m_tilt_max = max;
         m_parts |= eTILT_LIMITS;
     }
-    void SetLighting(Lighting l) { m_lighting = l; m_parts |= eLIGHTING; }
-    void SetRenderStyle(RenderStyle r) { m_render_style = r; m_parts |= eRENDER_STYLE; }
-    void SetPreferredFov(double fov) { m_preferred_fov = fov; m_parts |= ePREFERRED_FOV; }
-    void SetPrimitives(unsigned primitives) { m_primitives = primitives; m_parts |= ePRIMITIVES; }
+    void SetLighting(Lighting l)
+    {
+        m_lighting = l;
+        m_parts |= eLIGHTING;
+    }
+    void SetRenderStyle(RenderStyle r)
+    {
+        m_render_style = r;
+        m_parts |= eRENDER_STYLE;
+    }
+    void SetPreferredFov(double fov)
+    {
+        m_preferred_fov = fov;
+        m_parts |= ePREFERRED_FOV;
+    }
+    void SetPrimitives(unsigned primitives)
+    {
+        m_primitives = primitives;
+        m_parts |= ePRIMITIVES;
+    }
 
     // Parts in mask come from other (removed when other lacks them); parts
     // outside mask stay.
@@ -171,7 +218,8 @@ public:
     // camera behind and above the eye looking down at the viewer.
     LcNvCamera GetRenderCamera() const;
     // The camera's clip planes with the near and far limits adjusted for the viewer.
-    void AdjustClipPlanes(const LcLBox3f &box, double maxNearDistance, double minFarDistance, double minZRatio);
+    void AdjustClipPlanes(const LcLBox3f &box, double maxNearDistance, double minFarDistance,
+                          double minZRatio);
     void AdjustClipPlanes(double maxNearDistance, double minFarDistance, double minZRatio);
     void Transform(const LcLTransform3f &transform);
     // The viewer's body in world space; empty without the viewer part.

@@ -5,7 +5,8 @@
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
 
-namespace {
+namespace
+{
 
 // Format versions at which the viewer record grew.
 constexpr int kFullRecordVersion = 46;
@@ -16,11 +17,11 @@ constexpr int kAutoCrouchVersion = 55;
 
 LcNvViewer::LcNvViewer()
     : m_radius(0.25), m_height(1.7), m_actual_height(1.7), m_eye_height_offset(0.15), m_avatar(""),
-      m_camera_mode(eFIRST_PERSON), m_first_to_third_angle(0.2617993877991494), m_first_to_third_distance(4.0),
-      m_first_to_third_param(1.0), m_first_to_third_correction(1), m_collision_detection(0), m_auto_crouch(0),
-      m_gravity(0), m_gravity_value(9.8), m_terminal_velocity(50.0)
-{
-}
+      m_camera_mode(eFIRST_PERSON), m_first_to_third_angle(0.2617993877991494),
+      m_first_to_third_distance(4.0), m_first_to_third_param(1.0), m_first_to_third_correction(1),
+      m_collision_detection(0), m_auto_crouch(0), m_gravity(0), m_gravity_value(9.8),
+      m_terminal_velocity(50.0)
+{}
 
 bool LcNvViewer::operator==(const LcNvViewer &o) const
 {

@@ -11,9 +11,11 @@
 #include "context/ZuglOffscreenContext.h"
 #endif
 
-namespace NavTest {
+namespace NavTest
+{
 
-namespace {
+namespace
+{
 
 int WriteAll(int fd, const void *data, size_t size)
 {
@@ -62,7 +64,8 @@ void RunChild(int fd, const std::vector<GLCameraCase> &cases)
         double projection[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, projection);
         glLoadIdentity();
-        gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.center[0], c.center[1], c.center[2], c.up[0], c.up[1], c.up[2]);
+        gluLookAt(c.eye[0], c.eye[1], c.eye[2], c.center[0], c.center[1], c.center[2], c.up[0], c.up[1],
+                  c.up[2]);
         double view[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, view);
         glLoadMatrixd(projection);
@@ -70,8 +73,8 @@ void RunChild(int fd, const std::vector<GLCameraCase> &cases)
         glGetDoublev(GL_MODELVIEW_MATRIX, a.combined);
         const GLint viewport[4] = {0, 0, 1, 1};
         for (int i = 0; i < 8; ++i)
-            gluProject(c.points[i][0], c.points[i][1], c.points[i][2], view, projection, viewport, &a.window[i][0],
-                       &a.window[i][1], &a.window[i][2]);
+            gluProject(c.points[i][0], c.points[i][1], c.points[i][2], view, projection, viewport,
+                       &a.window[i][0], &a.window[i][1], &a.window[i][2]);
         if (!WriteAll(fd, &a, sizeof a))
             return;
     }

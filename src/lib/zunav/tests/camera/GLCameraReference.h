@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-namespace NavTest {
+namespace NavTest
+{
 
 struct GLCameraCase
 {
-    int ortho;                      // 0 gluPerspective, 1 glOrtho
-    double fovyDegrees, aspect;     // gluPerspective
+    int ortho;                       // 0 gluPerspective, 1 glOrtho
+    double fovyDegrees, aspect;      // gluPerspective
     double left, right, bottom, top; // glOrtho
     double near, far;
     double eye[3], center[3], up[3]; // gluLookAt
-    double points[8][3];            // projected with gluProject into the unit viewport
+    double points[8][3];             // projected with gluProject into the unit viewport
 };
 
 struct GLCameraAnswer

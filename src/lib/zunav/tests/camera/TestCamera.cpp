@@ -10,7 +10,8 @@
 #include "camera/GLCameraReference.h"
 #include "camera/LcNvCamera.h"
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 // Mesa keeps its matrices in single precision.
@@ -88,7 +89,8 @@ TEST(Camera, FrustumAndProjectionMatchOpenGL)
         LcLMatrix4f m = frustum.GetMatrix();
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
-                EXPECT_NEAR(m[i][j], answers[n].combined[i * 4 + j], kGLTolerance * (1.0 + std::fabs(m[i][j])))
+                EXPECT_NEAR(m[i][j], answers[n].combined[i * 4 + j],
+                            kGLTolerance * (1.0 + std::fabs(m[i][j])))
                     << i << "," << j;
 
         double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
@@ -131,7 +133,8 @@ TEST(Camera, DefaultsAndFrustumValidity)
         cam.SetHeightField(k.height);
         cam.SetNear(k.near);
         cam.SetFar(k.far);
-        EXPECT_EQ(cam.HasValidFrustum(k.askAspect), k.valid) << k.near << " " << k.aspect << " " << k.askAspect;
+        EXPECT_EQ(cam.HasValidFrustum(k.askAspect), k.valid)
+            << k.near << " " << k.aspect << " " << k.askAspect;
         LcLFrustum3f f;
         f.MakePerspective(1.0, 1.0, 3.0, 4.0);
         EXPECT_EQ(cam.Frustum(&f, k.askAspect), k.valid);
@@ -153,7 +156,8 @@ TEST(Camera, ViewAllFitsTheBox)
             for (const LcLPos3f &eye : eyes)
                 for (double aspect : {0.6, 1.0, 1.8}) {
                     SCOPED_TRACE(testing::Message() << ortho << " " << eye[0] << " " << aspect);
-                    LcNvCamera c = MakeCamera(ortho, eye, LcLPos3f(0, 0, 0), 0.2, aspect, ortho ? 4.0 : 0.7, 1, 10);
+                    LcNvCamera c =
+                        MakeCamera(ortho, eye, LcLPos3f(0, 0, 0), 0.2, aspect, ortho ? 4.0 : 0.7, 1, 10);
                     LcLVec3f dir = c.ViewDir();
                     c.ViewAll(box, 0.0);
                     EXPECT_TRUE(c.ViewDir().Equals(dir, 1e-12));
@@ -180,7 +184,8 @@ TEST(Camera, ViewAllFitsTheBox)
                     }
                     LcLUnitVec3f n(c.ViewDir());
                     for (int k = 0; k < 8; ++k) {
-                        LcLPos3f p(k & 1 ? box.GetMax()[0] : box.GetMin()[0], k & 2 ? box.GetMax()[1] : box.GetMin()[1],
+                        LcLPos3f p(k & 1 ? box.GetMax()[0] : box.GetMin()[0],
+                                   k & 2 ? box.GetMax()[1] : box.GetMin()[1],
                                    k & 4 ? box.GetMax()[2] : box.GetMin()[2]);
                         double depth = n.Dot(p - c.GetPosition());
                         EXPECT_GE(depth, c.GetNear());
@@ -239,16 +244,16 @@ TEST(Camera, AdjustClipPlanesRules)
         double maxNear, minFar, ratio;
         double wantNear, wantFar;
     } cases[] = {
-        {0, 1, 10, 1, 0, 0, 0.001, 1.0, 10.0},          // empty box, perspective
-        {1, 1, 10, 1, 0, 0, 0.001, -1.001, -0.999},     // empty box, orthographic
-        {0, 0.0005, 100, 0, 0, 0, 0.001, 0.1001, 100.1}, // raised to the ratio
-        {0, 2, 100, 0, 0, 0, 0.001, 1.998, 100.1},       // widened only
-        {0, 5, 1, 0, 0, 0, 0.001, 1.0, 10.0},            // inverted range
-        {0, 5, 1, 0, 2.0, 0, 0.001, 2.0, 20.0},          // inverted with a max near
-        {0, -5, -1, 0, 0, 0, 0.001, 1.0, 10.0},          // all behind the eye
-        {0, 0.0005, 100, 0, 0.05, 0, 0.001, 0.05, 50},    // max near below the ratio near
-        {0, 0.0005, 100, 0, 0.05, 50, 0.001, 0.05, 50},   // min far caps far
-        {0, 0.0005, 100, 0, 0, 50, 0.001, 0.05, 50},      // min far without max near
+        {0, 1, 10, 1, 0, 0, 0.001, 1.0, 10.0},             // empty box, perspective
+        {1, 1, 10, 1, 0, 0, 0.001, -1.001, -0.999},        // empty box, orthographic
+        {0, 0.0005, 100, 0, 0, 0, 0.001, 0.1001, 100.1},   // raised to the ratio
+        {0, 2, 100, 0, 0, 0, 0.001, 1.998, 100.1},         // widened only
+        {0, 5, 1, 0, 0, 0, 0.001, 1.0, 10.0},              // inverted range
+        {0, 5, 1, 0, 2.0, 0, 0.001, 2.0, 20.0},            // inverted with a max near
+        {0, -5, -1, 0, 0, 0, 0.001, 1.0, 10.0},            // all behind the eye
+        {0, 0.0005, 100, 0, 0.05, 0, 0.001, 0.05, 50},     // max near below the ratio near
+        {0, 0.0005, 100, 0, 0.05, 50, 0.001, 0.05, 50},    // min far caps far
+        {0, 0.0005, 100, 0, 0, 50, 0.001, 0.05, 50},       // min far without max near
         {0, 0.0005, 100, 0, 0.2, 0, 0.001, 0.1001, 100.1}, // max near above the ratio near
         {1, 3, 3, 0, 0, 0, 0.001, 2.997, 3.003},
     };
@@ -299,7 +304,8 @@ TEST(Camera, StreamRoundTripAndBadProjection)
     LcNvCamera odd = c;
     odd.SetProjection(static_cast<LcNvCamera::Projection>(2));
     bytes = NavTest::WriteBytes(72, [&](LcUWriteStream *s) { odd.Write(s); });
-    EXPECT_EQ(NavTest::ReadBytes(bytes, 72, [&](LcUReadStream *s) { back.Read(s); }), LcUStream::ePARSE_ERROR);
+    EXPECT_EQ(NavTest::ReadBytes(bytes, 72, [&](LcUReadStream *s) { back.Read(s); }),
+              LcUStream::ePARSE_ERROR);
     EXPECT_EQ(static_cast<int>(back.GetProjection()), 2);
     EXPECT_EQ(back.GetNear(), -1.0);
     EXPECT_EQ(back.HasValidFrustum(0.0), 0); // a near of -1 is only valid for orthographic

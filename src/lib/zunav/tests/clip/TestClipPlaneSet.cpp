@@ -7,9 +7,11 @@
 #include "NavTestSupport.h"
 #include "clip/LcOaClipPlaneSet.h"
 
-namespace {
+namespace
+{
 
-LcOaClipPlane MakePlane(int enabled, unsigned alignment, double nx, double ny, double nz, double d, double dist)
+LcOaClipPlane MakePlane(int enabled, unsigned alignment, double nx, double ny, double nz, double d,
+                        double dist)
 {
     LcOaClipPlane p;
     p.m_enabled = enabled;
@@ -195,4 +197,17 @@ TEST(ClipPlaneSet, XMLRoundTripAndWarnings)
     EXPECT_EQ(text.find("alignment="), std::string::npos);
     ASSERT_EQ(posts.Texts().size(), 3u);
     EXPECT_EQ(posts.Texts()[2], "Invalid alignment value: 8");
+}
+
+// Transforming a set moves every plane; alignment and distance stay.
+TEST(ClipPlaneSet, TransformMovesEveryPlane)
+{
+    LcOaClipPlaneSet set = ThreePlanes();
+    LcLTransform3f shift;
+    shift.MakeTranslation(LcLVec3f(0, 0, 2));
+    set.Transform(shift);
+    EXPECT_NEAR(set.Get(0)->m_plane.GetDistance(), 4.5, 1e-12); // normal (0, 0, 1)
+    EXPECT_NEAR(set.Get(2)->m_plane.GetDistance(), 0.5, 1e-12); // normal (0, -1, 0): unmoved
+    EXPECT_EQ(set.Get(0)->m_alignment, LcOaClipPlane::eFRONT);
+    EXPECT_EQ(set.Get(0)->m_distance, 0.25);
 }

@@ -10,7 +10,8 @@
 
 #include "driver/LcNvNavigator.h"
 
-namespace NavTest {
+namespace NavTest
+{
 
 constexpr unsigned short kForward = 38;
 constexpr unsigned short kBackward = 40;

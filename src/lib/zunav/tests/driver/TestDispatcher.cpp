@@ -14,8 +14,7 @@ using NavTest::kForward;
 using NavTest::NavigatorFixture;
 
 class Dispatcher : public NavigatorFixture
-{
-};
+{};
 
 TEST_F(Dispatcher, LookupFollowsTheParadigmTables)
 {

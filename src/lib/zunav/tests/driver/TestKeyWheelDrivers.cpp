@@ -10,7 +10,8 @@ using NavTest::kForward;
 using NavTest::kLeft;
 using NavTest::NavigatorFixture;
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-9;
@@ -21,8 +22,7 @@ constexpr double kClockTol = 1e-6;
 } // namespace
 
 class KeyDrivers : public NavigatorFixture
-{
-};
+{};
 
 // A walk key held for one second moves one second's worth of the linear
 // speed, whatever the tick rate and auto-repeats; Shift makes it 2.5 times as far.
@@ -34,7 +34,8 @@ TEST_F(KeyDrivers, WalkKeyHeldOneSecond)
         double step;
         int repeats;
         double distance;
-    } cases[] = {{0, 0.01, 0, 1.0}, {0, 0.003, 0, 1.0}, {0, 0.037, 5, 1.0}, {1, 0.01, 0, 2.5}, {1, 0.05, 3, 2.5}};
+    } cases[] = {
+        {0, 0.01, 0, 1.0}, {0, 0.003, 0, 1.0}, {0, 0.037, 5, 1.0}, {1, 0.01, 0, 2.5}, {1, 0.05, 3, 2.5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.modifier) << " " << c.step << " " << c.repeats);
         Place(LcNvViewPoint::eWALK, LcLPos3f(0, 0, 10), LcLPos3f(0, 0, 0));
@@ -90,8 +91,7 @@ TEST_F(KeyDrivers, ShiftChangesTheSpeedWhileHeldAndCtrlSwitchesTheDriver)
 }
 
 class WheelDrivers : public NavigatorFixture
-{
-};
+{};
 
 TEST_F(WheelDrivers, ZoomTowardsTheFocalPoint)
 {

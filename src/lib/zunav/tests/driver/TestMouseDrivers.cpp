@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "driver/LcNvMouseDriver.h"
+#include "vector/LcLVec.h"
 #include "driver/NavigatorFixture.h"
 
 using NavTest::NavigatorFixture;
 
-namespace {
+namespace
+{
 
 constexpr double kTol = 1e-9;
 constexpr double kClockTol = 1e-6;
@@ -28,8 +30,8 @@ protected:
         for (int i = 1; i <= steps; ++i) {
             Advance(seconds / steps);
             double t = double(i) / steps;
-            m_nav.MouseDrag(modifier, LcLPos2f(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t),
-                            0.0);
+            m_nav.MouseDrag(modifier,
+                            LcLPos2f(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t), 0.0);
         }
         m_nav.MouseUp(modifier, button, to, 0.0);
     }
@@ -48,23 +50,31 @@ TEST_F(MouseDrivers, EveryModeAnswersALeftDrag)
     enum Expect
     {
         eNOTHING,
-        eTURNS_IN_PLACE,   // the eye stays, the view turns
-        eMOVES_AND_TURNS,  // walk and fly
-        eKEEPS_FOCUS,      // orbits about the focal point at the same distance
-        eSLIDES,           // the view direction stays, the eye moves sideways
-        eCLOSER,           // the eye moves towards the focal point
-        eZOOMS_TO_BOX      // the eye moves, looking the same way
+        eTURNS_IN_PLACE,  // the eye stays, the view turns
+        eMOVES_AND_TURNS, // walk and fly
+        eKEEPS_FOCUS,     // orbits about the focal point at the same distance
+        eSLIDES,          // the view direction stays, the eye moves sideways
+        eCLOSER,          // the eye moves towards the focal point
+        eZOOMS_TO_BOX     // the eye moves, looking the same way
     };
     struct Case
     {
         VP::Paradigm paradigm;
         Expect expect;
     } cases[] = {
-        {VP::eFIXED, eNOTHING},         {VP::eSWIVEL, eTURNS_IN_PLACE}, {VP::eEXAMINE, eKEEPS_FOCUS},
-        {VP::eWALK, eMOVES_AND_TURNS},  {VP::eFLY, eMOVES_AND_TURNS},   {VP::eTURNTABLE, eKEEPS_FOCUS},
-        {VP::eAPP, eNOTHING},           {VP::eZOOM, eCLOSER},           {VP::ePAN, eSLIDES},
-        {VP::ePAN_WORLD, eSLIDES},      {VP::eSWIVEL_WORLD, eTURNS_IN_PLACE},
-        {VP::eORBIT_WORLD, eKEEPS_FOCUS}, {VP::eZOOMBOX, eZOOMS_TO_BOX},
+        {VP::eFIXED, eNOTHING},
+        {VP::eSWIVEL, eTURNS_IN_PLACE},
+        {VP::eEXAMINE, eKEEPS_FOCUS},
+        {VP::eWALK, eMOVES_AND_TURNS},
+        {VP::eFLY, eMOVES_AND_TURNS},
+        {VP::eTURNTABLE, eKEEPS_FOCUS},
+        {VP::eAPP, eNOTHING},
+        {VP::eZOOM, eCLOSER},
+        {VP::ePAN, eSLIDES},
+        {VP::ePAN_WORLD, eSLIDES},
+        {VP::eSWIVEL_WORLD, eTURNS_IN_PLACE},
+        {VP::eORBIT_WORLD, eKEEPS_FOCUS},
+        {VP::eZOOMBOX, eZOOMS_TO_BOX},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.paradigm);
@@ -230,10 +240,10 @@ TEST_F(MouseDrivers, DegenerateGesturesChangeNothing)
         unsigned short button;
         LcLPos2f to;
     } cases[] = {
-        {VP::eZOOMBOX, 0, 1, LcLPos2f(0.5, 0.5)},     // a click without motion
-        {VP::eTURNTABLE, 0, 1, LcLPos2f(0.5, 0.9)},   // straight up: only x counts
-        {VP::eSWIVEL, 2, 1, LcLPos2f(0.5, 0.5)},      // roll about the exact centre
-        {VP::eEXAMINE, 1, 1, LcLPos2f(0.7, 0.5)},     // dolly: a horizontal drag
+        {VP::eZOOMBOX, 0, 1, LcLPos2f(0.5, 0.5)},   // a click without motion
+        {VP::eTURNTABLE, 0, 1, LcLPos2f(0.5, 0.9)}, // straight up: only x counts
+        {VP::eSWIVEL, 2, 1, LcLPos2f(0.5, 0.5)},    // roll about the exact centre
+        {VP::eEXAMINE, 1, 1, LcLPos2f(0.7, 0.5)},   // dolly: a horizontal drag
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.paradigm);
@@ -259,4 +269,20 @@ TEST_F(MouseDrivers, GrabPanKeepsThePointUnderTheCursor)
         LcLPos3f under = frustum.ProjectPointToDist(LcLPos2f(0.7, 0.6), depth);
         EXPECT_TRUE(under.Equals(grabbed, 1e-9)) << paradigm;
     }
+}
+
+// A dolly that starts with a focal distance of 0 works at the scale of
+// LcLVec::m_resop: the camera barely moves, and nothing becomes infinite.
+TEST_F(MouseDrivers, DollyFromAZeroFocalDistance)
+{
+    Place(LcNvViewPoint::eZOOM, LcLPos3f(0, 0, 10), LcLPos3f(0, 0, 0));
+    m_nav.BeginEditing()->SetFocalDistance(0.0);
+    m_nav.EndEditing(0);
+    m_nav.MouseDown(0, 1, LcLPos2f(0.5, 0.5), 0.0);
+    m_nav.MouseDrag(0, LcLPos2f(0.5, 0.75), 0.0); // closer: s = 1/2
+    double focal = m_nav.GetViewPoint().GetFocalDistance();
+    EXPECT_NEAR(focal, 0.5 * LcLVec::m_resop, 1e-20);
+    EXPECT_NEAR(Camera().GetPosition()[2], 10.0, 1e-9);
+    m_nav.MouseUp(0, 1, LcLPos2f(0.5, 0.25), 0.0); // farther: s = 2
+    EXPECT_NEAR(m_nav.GetViewPoint().GetFocalDistance(), 2.0 * LcLVec::m_resop, 1e-20);
 }

@@ -13,7 +13,8 @@
 #include "clip/LcOaClipPlaneSet.h"
 #include "viewpoint/LcNvViewPoint.h"
 
-namespace {
+namespace
+{
 
 std::string Seed(int kind, int version, const std::string &body)
 {
@@ -49,11 +50,12 @@ std::vector<std::pair<std::string, std::string>> Seeds()
     std::vector<std::pair<std::string, std::string>> seeds;
     LcNvViewPoint vp = SeedViewPoint();
     seeds.emplace_back("camera-72", Seed(0, 72, NavTest::WriteBytes(72, [&](LcUWriteStream *s) {
-                                           vp.GetCamera().Write(s);
-                                       })));
+                                             vp.GetCamera().Write(s);
+                                         })));
     for (int version : {45, 55, 72})
-        seeds.emplace_back("viewpoint-" + std::to_string(version),
-                           Seed(1, version, NavTest::WriteBytes(version, [&](LcUWriteStream *s) { vp.Write(s, 0xFFF); })));
+        seeds.emplace_back(
+            "viewpoint-" + std::to_string(version),
+            Seed(1, version, NavTest::WriteBytes(version, [&](LcUWriteStream *s) { vp.Write(s, 0xFFF); })));
     LcNvViewPoint odd = vp;
     odd.SetParadigm(static_cast<LcNvViewPoint::Paradigm>(40));
     seeds.emplace_back("viewpoint-paradigm-40",
@@ -64,8 +66,9 @@ std::vector<std::pair<std::string, std::string>> Seeds()
     set.SetCurrentPlanePos(2);
     set.SetRange(LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 2, 3)));
     for (int version : {4, 5, 18, 72})
-        seeds.emplace_back("clipset-" + std::to_string(version),
-                           Seed(2, version, NavTest::WriteBytes(version, [&](LcUWriteStream *s) { set.WriteContents(s); })));
+        seeds.emplace_back(
+            "clipset-" + std::to_string(version),
+            Seed(2, version, NavTest::WriteBytes(version, [&](LcUWriteStream *s) { set.WriteContents(s); })));
     return seeds;
 }
 

@@ -8,7 +8,8 @@
 
 #include "navigation/LcNvNavBase.h"
 
-namespace {
+namespace
+{
 
 // The roll is measured through acos of a cosine, and levelling stops once
 // that cosine is within 1e-12 of 1: a levelled camera measures up to ~1.5e-6.
@@ -236,10 +237,13 @@ TEST(NavBase, DistancesAndDefaults)
     EXPECT_EQ(nav.GetViewPoint().HasPart(LcNvViewPoint::eFOCAL_DISTANCE), 1);
 
     // A distance callback answers, raised to the near distance when asked.
-    nav.SetDistanceCB([](const LcNvNavBase *, LcNvNavBase::DistanceType, const LcLBox2f &box, void *) {
-        return box.GetCenter()[0] - 0.5;
-    }, nullptr);
-    EXPECT_EQ(nav.GetDistance(LcLBox2f(LcLPos2f(0.5, 0), LcLPos2f(0.7, 1)), 0, LcNvNavBase::eDISTANCE_DEFAULT),
-              0.6 - 0.5);
-    EXPECT_EQ(nav.GetDistance(LcLBox2f(LcLPos2f(0.5, 0), LcLPos2f(0.7, 1)), 1, LcNvNavBase::eDISTANCE_DEFAULT), 1.0);
+    nav.SetDistanceCB([](const LcNvNavBase *, LcNvNavBase::DistanceType, const LcLBox2f &box,
+                         void *) { return box.GetCenter()[0] - 0.5; },
+                      nullptr);
+    EXPECT_EQ(
+        nav.GetDistance(LcLBox2f(LcLPos2f(0.5, 0), LcLPos2f(0.7, 1)), 0, LcNvNavBase::eDISTANCE_DEFAULT),
+        0.6 - 0.5);
+    EXPECT_EQ(
+        nav.GetDistance(LcLBox2f(LcLPos2f(0.5, 0), LcLPos2f(0.7, 1)), 1, LcNvNavBase::eDISTANCE_DEFAULT),
+        1.0);
 }

@@ -8,7 +8,8 @@
 
 #include "navigation/LcNvNavBase.h"
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-9;
@@ -77,16 +78,19 @@ TEST(NavOperations, MovesAndTurns)
         const char *name;
         std::function<void(LcNvNavBase &)> op;
         int keepsFocal;
-        LcLVec3f move;      // expected change of position
-        LcLVec3f viewDir;   // expected view direction afterwards
+        LcLVec3f move;    // expected change of position
+        LcLVec3f viewDir; // expected view direction afterwards
     } cases[] = {
-        {"PanUpLocalDist", [](LcNvNavBase &n) { n.PanUpLocalDist(2); }, 1, LcLVec3f(0, 2, 0), LcLVec3f(0, 0, -1)},
+        {"PanUpLocalDist", [](LcNvNavBase &n) { n.PanUpLocalDist(2); }, 1, LcLVec3f(0, 2, 0),
+         LcLVec3f(0, 0, -1)},
         {"PanRightLocalDist", [](LcNvNavBase &n) { n.PanRightLocalDist(2); }, 1, LcLVec3f(2, 0, 0),
          LcLVec3f(0, 0, -1)},
-        {"PanUpWorldDist", [](LcNvNavBase &n) { n.PanUpWorldDist(2); }, 0, LcLVec3f(0, 2, 0), LcLVec3f(0, 0, -1)},
+        {"PanUpWorldDist", [](LcNvNavBase &n) { n.PanUpWorldDist(2); }, 0, LcLVec3f(0, 2, 0),
+         LcLVec3f(0, 0, -1)},
         {"PanRightWorldDist", [](LcNvNavBase &n) { n.PanRightWorldDist(2); }, 0, LcLVec3f(2, 0, 0),
          LcLVec3f(0, 0, -1)},
-        {"DollyWorldDist", [](LcNvNavBase &n) { n.DollyWorldDist(2); }, 0, LcLVec3f(0, 0, -2), LcLVec3f(0, 0, -1)},
+        {"DollyWorldDist", [](LcNvNavBase &n) { n.DollyWorldDist(2); }, 0, LcLVec3f(0, 0, -2),
+         LcLVec3f(0, 0, -1)},
         {"RotateLocalAngle", [](LcNvNavBase &n) { n.RotateLocalAngle(kPi / 2); }, 0, LcLVec3f(0, 0, 0),
          LcLVec3f(-1, 0, 0)},
         {"RotateWorldAngle", [](LcNvNavBase &n) { n.RotateWorldAngle(kPi / 2); }, 0, LcLVec3f(0, 0, 0),
@@ -95,14 +99,15 @@ TEST(NavOperations, MovesAndTurns)
          LcLVec3f(0, 1, 0)},
         {"RollLocalAngle", [](LcNvNavBase &n) { n.RollLocalAngle(kPi / 2); }, 1, LcLVec3f(0, 0, 0),
          LcLVec3f(0, 0, -1)},
-        {"OrbitRightLocalAngle", [](LcNvNavBase &n) { n.OrbitRightLocalAngle(kPi / 2); }, 1, LcLVec3f(10, 0, -10),
-         LcLVec3f(-1, 0, 0)},
+        {"OrbitRightLocalAngle", [](LcNvNavBase &n) { n.OrbitRightLocalAngle(kPi / 2); }, 1,
+         LcLVec3f(10, 0, -10), LcLVec3f(-1, 0, 0)},
         {"OrbitUpLocalAngle", [](LcNvNavBase &n) { n.OrbitUpLocalAngle(kPi / 2); }, 1, LcLVec3f(0, 10, -10),
          LcLVec3f(0, -1, 0)},
         {"OrbitUpWorldAngle", [](LcNvNavBase &n) { n.OrbitUpWorldAngle(kPi / 4); }, 1,
-         LcLVec3f(0, 10 * std::sqrt(0.5), 10 * std::sqrt(0.5) - 10), LcLVec3f(0, -std::sqrt(0.5), -std::sqrt(0.5))},
-        {"OrbitRightWorldAngle", [](LcNvNavBase &n) { n.OrbitRightWorldAngle(kPi / 2); }, 1, LcLVec3f(10, 0, -10),
-         LcLVec3f(-1, 0, 0)},
+         LcLVec3f(0, 10 * std::sqrt(0.5), 10 * std::sqrt(0.5) - 10),
+         LcLVec3f(0, -std::sqrt(0.5), -std::sqrt(0.5))},
+        {"OrbitRightWorldAngle", [](LcNvNavBase &n) { n.OrbitRightWorldAngle(kPi / 2); }, 1,
+         LcLVec3f(10, 0, -10), LcLVec3f(-1, 0, 0)},
         {"OrbitAngle", [](LcNvNavBase &n) { n.OrbitAngle(LcLVec2f(kPi / 2, 0)); }, 1, LcLVec3f(10, 0, -10),
          LcLVec3f(-1, 0, 0)},
     };
@@ -178,7 +183,8 @@ TEST(NavOperations, Align)
     Place(&nav, LcLPos3f(1, 2, 3), LcLPos3f(4, -1, 0));
     nav.Align(LcLVec3f(0, 0, -1), LcLVec3f(0, 1, 0), 0);
     const LcLRotation3f &r = nav.GetViewPoint().GetRotation();
-    EXPECT_TRUE(r.EqualsAbs(LcLRotation3f(0, 0, 0, 1), kTol) || r.EqualsAbs(LcLRotation3f(0, 0, 0, -1), kTol));
+    EXPECT_TRUE(r.EqualsAbs(LcLRotation3f(0, 0, 0, 1), kTol) ||
+                r.EqualsAbs(LcLRotation3f(0, 0, 0, -1), kTol));
 
     // Up parallel to the direction: world up is parallel too, so (0, 0, 1) decides.
     nav.Align(LcLVec3f(0, -1, 0), LcLVec3f(0, -1, 0), 0);

@@ -8,7 +8,8 @@
 #include "NavTestSupport.h"
 #include "viewpoint/LcNvViewPoint.h"
 
-namespace {
+namespace
+{
 
 // A viewpoint with every part set to values unlike the defaults.
 LcNvViewPoint FullViewPoint()
@@ -226,8 +227,9 @@ TEST(ViewPoint, XMLRoundTrip)
 {
     LcNvViewPoint full = FullViewPoint();
     std::string text = NavTest::WriteXML([&](LcUXMLStream *s) { full.SerialiseXML(s); });
-    for (const char *piece : {"paradigm=\"orbit_world\"", "render=\"hiddenline\"", "lighting=\"full\"",
-                              "focal=\"12.5\"", "<camera", "<primitives", "snappoints=\"1\"", "<up>", "<tilt"})
+    for (const char *piece :
+         {"paradigm=\"orbit_world\"", "render=\"hiddenline\"", "lighting=\"full\"", "focal=\"12.5\"",
+          "<camera", "<primitives", "snappoints=\"1\"", "<up>", "<tilt"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
     LcNvViewPoint back;
     ASSERT_EQ(NavTest::ReadXML(text, [&](LcUXMLStream *s) { back.SerialiseXML(s); }), 1);
@@ -277,7 +279,8 @@ TEST(ViewPoint, XMLUnknownNamesFallBack)
         }
     }
     LcNvViewPoint vp;
-    ASSERT_EQ(NavTest::ReadXML("<viewpoint paradigm=\"orbit_world\"/>", [&](LcUXMLStream *s) { vp.SerialiseXML(s); }),
+    ASSERT_EQ(NavTest::ReadXML("<viewpoint paradigm=\"orbit_world\"/>",
+                               [&](LcUXMLStream *s) { vp.SerialiseXML(s); }),
               1);
     EXPECT_EQ(vp.GetParadigm(), LcNvViewPoint::eORBIT_WORLD);
 

@@ -19,7 +19,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 // Compiles de_DE.UTF-8 into a temporary folder and makes it the calling
 // thread's locale; the destructor restores everything.
@@ -105,8 +106,8 @@ std::string CheckUnderCommaLocale()
         return "the document does not read back";
     double lo = 0, hi = 0;
     back.GetTiltLimits(&lo, &hi);
-    if (back.GetFocalDistance() != 12.5 || back.GetLinearSpeed() != 0.125 || back.GetCamera().GetNear() != 0.25 ||
-        lo != -0.5 || hi != 1.5)
+    if (back.GetFocalDistance() != 12.5 || back.GetLinearSpeed() != 0.125 ||
+        back.GetCamera().GetNear() != 0.25 || lo != -0.5 || hi != 1.5)
         return "numbers read back differ";
 
     // A decimal comma is no number here, whatever the locale says.
