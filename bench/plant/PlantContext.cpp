@@ -18,7 +18,8 @@ public:
     unsigned m_name = 0;
 };
 
-namespace {
+namespace
+{
 
 // A frame issues no query before it has drawn this much: nothing could hide
 // a box yet.
@@ -33,10 +34,10 @@ double Now()
 }
 
 // The box as two triangle fans, corners a (maximum) and b (minimum).
-void DrawQueryBox(const LcLBox3f& box)
+void DrawQueryBox(const LcLBox3f &box)
 {
-    const LcLPos3f& a = box.GetMax();
-    const LcLPos3f& b = box.GetMin();
+    const LcLPos3f &a = box.GetMax();
+    const LcLPos3f &b = box.GetMin();
     glBegin(GL_TRIANGLE_FAN);
     glVertex3d(a[0], a[1], a[2]);
     glVertex3d(a[0], a[1], b[2]);
@@ -61,7 +62,7 @@ void DrawQueryBox(const LcLBox3f& box)
 
 } // namespace
 
-PlantShape::PlantShape(const LcLBox3f& box, unsigned tris, ZuglTriStripSet* strips, PlantContext* context)
+PlantShape::PlantShape(const LcLBox3f &box, unsigned tris, ZuglTriStripSet *strips, PlantContext *context)
     : LcOcShape(1.0, tris, 1), m_box(box), m_strips(strips), m_context(context)
 {
     m_strips->Ref();
@@ -72,15 +73,14 @@ PlantShape::~PlantShape()
     m_strips->Unref();
 }
 
-void PlantShape::RenderShape(LcOcRenderTraversal*)
+void PlantShape::RenderShape(LcOcRenderTraversal *)
 {
     m_context->Draw(this);
 }
 
-PlantContext::PlantContext(ZuglOffscreenContext* gl, ZuglContext* zugl, int width, int height)
+PlantContext::PlantContext(ZuglOffscreenContext *gl, ZuglContext *zugl, int width, int height)
     : m_gl(gl), m_zugl(zugl), m_width(width), m_height(height)
-{
-}
+{}
 
 PlantContext::~PlantContext()
 {
@@ -89,14 +89,14 @@ PlantContext::~PlantContext()
 
 void PlantContext::ReleaseQueries()
 {
-    for (LcOcOcclusionQuery* q : m_free) {
+    for (LcOcOcclusionQuery *q : m_free) {
         m_zugl->DeleteQueryARB(q->m_name);
         delete q;
     }
     m_free.clear();
 }
 
-void PlantContext::GetWindowSize(int* width, int* height)
+void PlantContext::GetWindowSize(int *width, int *height)
 {
     *width = m_width;
     *height = m_height;
@@ -124,13 +124,13 @@ void PlantContext::StartRender()
     glEnable(GL_LIGHT0);
 }
 
-LcOcOcclusionQuery* PlantContext::BeginOcclusionQuery(const LcLBox3f& box, unsigned tris)
+LcOcOcclusionQuery *PlantContext::BeginOcclusionQuery(const LcLBox3f &box, unsigned tris)
 {
     if (!m_queries_on || tris < kMinQueryTris || m_drawn_shapes < kMinShapesBeforeQueries ||
         m_drawn_tris < kMinTrisBeforeQueries || !m_zugl->GetQueryCounterBitsARB())
         return nullptr;
     const double t0 = Now();
-    LcOcOcclusionQuery* q;
+    LcOcOcclusionQuery *q;
     if (!m_free.empty()) {
         q = m_free.back();
         m_free.pop_back();
@@ -153,7 +153,7 @@ LcOcOcclusionQuery* PlantContext::BeginOcclusionQuery(const LcLBox3f& box, unsig
 
 // Asking for a query's result makes the renderer flush what it queued: that
 // time is the drawing's, not the walk's.
-int PlantContext::CheckOcclusionQueryReady(LcOcOcclusionQuery* query)
+int PlantContext::CheckOcclusionQueryReady(LcOcOcclusionQuery *query)
 {
     const double t0 = Now();
     const int ready = m_zugl->IsQueryResultAvailableARB(query->m_name);
@@ -161,7 +161,7 @@ int PlantContext::CheckOcclusionQueryReady(LcOcOcclusionQuery* query)
     return ready;
 }
 
-unsigned PlantContext::EndOcclusionQuery(LcOcOcclusionQuery* query)
+unsigned PlantContext::EndOcclusionQuery(LcOcOcclusionQuery *query)
 {
     const double t0 = Now();
     const unsigned n = m_zugl->GetQueryResultARB(query->m_name);
@@ -170,12 +170,12 @@ unsigned PlantContext::EndOcclusionQuery(LcOcOcclusionQuery* query)
     return n;
 }
 
-void PlantContext::AbortOcclusionQuery(LcOcOcclusionQuery* query)
+void PlantContext::AbortOcclusionQuery(LcOcOcclusionQuery *query)
 {
     FreeQuery(query);
 }
 
-void PlantContext::FreeQuery(LcOcOcclusionQuery* query)
+void PlantContext::FreeQuery(LcOcOcclusionQuery *query)
 {
     m_open.erase(std::find(m_open.begin(), m_open.end(), query));
     m_free.push_back(query);
@@ -200,7 +200,7 @@ void PlantContext::ShowRender()
 double PlantContext::EndRender()
 {
     const double t0 = Now();
-    for (LcOcOcclusionQuery* q : m_open)
+    for (LcOcOcclusionQuery *q : m_open)
         m_free.push_back(q);
     m_open.clear();
     m_zugl->End();
@@ -209,7 +209,7 @@ double PlantContext::EndRender()
     return 1.0;
 }
 
-void PlantContext::Draw(PlantShape* shape)
+void PlantContext::Draw(PlantShape *shape)
 {
     const double t0 = Now();
     shape->GetStrips()->GLRender(m_zugl);

@@ -30,42 +30,42 @@ public:
         unsigned m_tests = 0;
     };
 
-    PlantContext(ZuglOffscreenContext* gl, ZuglContext* zugl, int width, int height);
+    PlantContext(ZuglOffscreenContext *gl, ZuglContext *zugl, int width, int height);
     ~PlantContext() override;
 
-    void SetTraversal(LcOcPrioritizedTraversal* traversal) { m_traversal = traversal; }
+    void SetTraversal(LcOcPrioritizedTraversal *traversal) { m_traversal = traversal; }
     // Occlusion queries: the minimum shapes and triangles a frame draws
     // before its first query, and the least triangles a queried node holds.
     void SetQueries(int on) { m_queries_on = on; }
     // Captures the back buffer when the developing frame is shown.
     void SetCaptureShown(int on) { m_capture_shown = on; }
 
-    void GetWindowSize(int* width, int* height) override;
+    void GetWindowSize(int *width, int *height) override;
     void StartRender() override;
-    LcOcOcclusionQuery* BeginOcclusionQuery(const LcLBox3f& box, unsigned tris) override;
-    int CheckOcclusionQueryReady(LcOcOcclusionQuery* query) override;
-    unsigned EndOcclusionQuery(LcOcOcclusionQuery* query) override;
-    void AbortOcclusionQuery(LcOcOcclusionQuery* query) override;
+    LcOcOcclusionQuery *BeginOcclusionQuery(const LcLBox3f &box, unsigned tris) override;
+    int CheckOcclusionQueryReady(LcOcOcclusionQuery *query) override;
+    unsigned EndOcclusionQuery(LcOcOcclusionQuery *query) override;
+    void AbortOcclusionQuery(LcOcOcclusionQuery *query) override;
     void ShowRender() override;
     double EndRender() override;
 
-    void Draw(PlantShape* shape);
+    void Draw(PlantShape *shape);
     // Deletes the query objects; called before the drawing layer goes.
     void ReleaseQueries();
 
     double GetDrawSeconds() const { return m_draw_seconds; }
     unsigned GetQueriesIssued() const { return m_queries_issued; }
-    const Shown& GetShown() const { return m_shown; }
-    ZuglImage& GetShownImage() { return m_shown_image; }
+    const Shown &GetShown() const { return m_shown; }
+    ZuglImage &GetShownImage() { return m_shown_image; }
 
 private:
-    void FreeQuery(LcOcOcclusionQuery* query);
+    void FreeQuery(LcOcOcclusionQuery *query);
 
-    ZuglOffscreenContext* m_gl;
-    ZuglContext* m_zugl;
+    ZuglOffscreenContext *m_gl;
+    ZuglContext *m_zugl;
     int m_width;
     int m_height;
-    LcOcPrioritizedTraversal* m_traversal = nullptr;
+    LcOcPrioritizedTraversal *m_traversal = nullptr;
     int m_queries_on = 0;
     int m_capture_shown = 0;
     double m_draw_seconds = 0.0;
@@ -74,6 +74,6 @@ private:
     unsigned m_queries_issued = 0;
     Shown m_shown;
     ZuglImage m_shown_image;
-    std::vector<LcOcOcclusionQuery*> m_open;
-    std::vector<LcOcOcclusionQuery*> m_free;
+    std::vector<LcOcOcclusionQuery *> m_open;
+    std::vector<LcOcOcclusionQuery *> m_free;
 };

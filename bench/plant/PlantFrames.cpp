@@ -40,17 +40,18 @@
 #include "time/LcUTime.h"
 #include "trimesh/LcOgTriMeshBuilder.h"
 
-namespace {
+namespace
+{
 
 const int kWidth = 1280;
 const int kHeight = 800;
 
-int AcceptEveryPost(int, const LcUComponent*, int, const void*, const char*)
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {
     return 1;
 }
 
-int Register(const char*, ZuglNode::WriteCallback, ZuglNode::CreateFunction, ZuglNode::ReadCallback, int)
+int Register(const char *, ZuglNode::WriteCallback, ZuglNode::CreateFunction, ZuglNode::ReadCallback, int)
 {
     return -1;
 }
@@ -62,7 +63,7 @@ double Now()
 }
 
 // The viewer's default render configuration.
-void ConfigureLikeViewer(LcOcPrioritizedTraversal* t)
+void ConfigureLikeViewer(LcOcPrioritizedTraversal *t)
 {
     t->SetLowBand(0.8);
     t->SetHighBand(0.95);
@@ -72,7 +73,8 @@ void ConfigureLikeViewer(LcOcPrioritizedTraversal* t)
     t->SetCullExtent(1.0);
     t->SetPolicy(LcOcRenderTraversal::ePOLICY_ADAPTIVE);
     t->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
-    t->SetSecondary(LcOcRenderTraversal::eSECONDARY_DISTANCE_SCALES | LcOcRenderTraversal::eSECONDARY_NODE_SCALE |
+    t->SetSecondary(LcOcRenderTraversal::eSECONDARY_DISTANCE_SCALES |
+                    LcOcRenderTraversal::eSECONDARY_NODE_SCALE |
                     LcOcRenderTraversal::eSECONDARY_HYSTERESIS_SCALES);
     t->SetDevelopFrame(1);
     const double distances[3] = {10.0, 100.0, 1000.0};
@@ -84,10 +86,10 @@ void ConfigureLikeViewer(LcOcPrioritizedTraversal* t)
 
 // A 45-degree view of the model from a point on an orbit around its centre,
 // 1.2 bounding radii away and raised by half that.
-LcLFrustum3f OrbitView(const LcLBox3f& box, double angle)
+LcLFrustum3f OrbitView(const LcLBox3f &box, double angle)
 {
-    const LcLPos3f& a = box.GetMin();
-    const LcLPos3f& b = box.GetMax();
+    const LcLPos3f &a = box.GetMin();
+    const LcLPos3f &b = box.GetMax();
     const LcLPos3f centre((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
     const double radius = (b - a).Length() / 2;
     const LcLVec3f offset(std::cos(angle) * radius * 1.2, std::sin(angle) * radius * 1.2, 0.5 * radius * 1.2);
@@ -104,12 +106,12 @@ LcLFrustum3f OrbitView(const LcLBox3f& box, double angle)
 }
 
 // Pixels that are not background.
-bool Covered(const unsigned char* p)
+bool Covered(const unsigned char *p)
 {
     return p[0] || p[1] || p[2];
 }
 
-void CountCoverage(const ZuglImage& first, const ZuglImage& finished, long* both, long* all)
+void CountCoverage(const ZuglImage &first, const ZuglImage &finished, long *both, long *all)
 {
     *both = 0;
     *all = 0;
@@ -136,19 +138,20 @@ struct FrameFigures
     int m_clipped;
 };
 
-void PrintFrame(const char* label, const FrameFigures& f)
+void PrintFrame(const char *label, const FrameFigures &f)
 {
-    std::printf("%-10s tests %8u  walk %7.2f ms  %6.1f ns/test  shapes %7u  tris %9u  frame %8.2f ms  %s\n", label,
-                f.m_tests, f.m_walk_ms, f.m_ns_per_test, f.m_shapes, f.m_tris, f.m_frame_ms,
+    std::printf("%-10s tests %8u  walk %7.2f ms  %6.1f ns/test  shapes %7u  tris %9u  frame %8.2f ms  %s\n",
+                label, f.m_tests, f.m_walk_ms, f.m_ns_per_test, f.m_shapes, f.m_tris, f.m_frame_ms,
                 f.m_clipped ? "clipped" : "complete");
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OBJ [--threshold N] [--queries 0|1] [--frames N] [--out DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OBJ [--threshold N] [--queries 0|1] [--frames N] [--out DIR]\n",
+                     argv[0]);
         return 2;
     }
     const std::string obj = argv[1];
@@ -186,7 +189,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no off-screen OpenGL context: %s\n", gl.GetErrorText());
         return 1;
     }
-    ZuglContext* zugl = new ZuglContext;
+    ZuglContext *zugl = new ZuglContext;
     PlantContext context(&gl, zugl, kWidth, kHeight);
     context.SetQueries(queries);
 
@@ -200,16 +203,16 @@ int main(int argc, char** argv)
     const double read_s = Now() - t0;
     t0 = Now();
     unsigned nodes = 0;
-    LcOcTraversable* root = model.BuildHierarchy(threshold, &context, &nodes);
+    LcOcTraversable *root = model.BuildHierarchy(threshold, &context, &nodes);
     const double build_s = Now() - t0;
     if (!root) {
         std::fprintf(stderr, "the model holds no triangles\n");
         return 1;
     }
-    std::printf("model %s: %llu triangles, %zu items, %llu strips; read and stripped in %.1f s\n", obj.c_str(),
-                model.GetTris(), model.GetItems().size(), model.GetStrips(), read_s);
-    std::printf("hierarchy: split threshold %d, %u nodes, built in %.2f s; occlusion queries %s\n", threshold, nodes,
-                build_s, queries ? "on" : "off");
+    std::printf("model %s: %llu triangles, %zu items, %llu strips; read and stripped in %.1f s\n",
+                obj.c_str(), model.GetTris(), model.GetItems().size(), model.GetStrips(), read_s);
+    std::printf("hierarchy: split threshold %d, %u nodes, built in %.2f s; occlusion queries %s\n", threshold,
+                nodes, build_s, queries ? "on" : "off");
 
     LcOcPrioritizedTraversal traversal(&context);
     context.SetTraversal(&traversal);
@@ -235,13 +238,18 @@ int main(int argc, char** argv)
     context.SetCaptureShown(0);
     ZuglImage finished;
     gl.ReadPixels(ZuglOffscreenContext::eBACK, &finished);
-    const PlantContext::Shown& shown = context.GetShown();
+    const PlantContext::Shown &shown = context.GetShown();
     long both = 0, all = 0;
     CountCoverage(context.GetShownImage(), finished, &both, &all);
     if (shown.m_valid) {
         const double walk = shown.m_elapsed - shown.m_draw_seconds;
-        FrameFigures f = {shown.m_tests, walk * 1e3, shown.m_tests ? walk * 1e9 / shown.m_tests : 0.0,
-                          shown.m_shapes, shown.m_tris, shown.m_elapsed * 1e3, 1};
+        FrameFigures f = {shown.m_tests,
+                          walk * 1e3,
+                          shown.m_tests ? walk * 1e9 / shown.m_tests : 0.0,
+                          shown.m_shapes,
+                          shown.m_tris,
+                          shown.m_elapsed * 1e3,
+                          1};
         PrintFrame("developing", f);
         std::printf("developing picture covers %.1f %% of the finished picture (%ld of %ld pixels)\n",
                     all ? 100.0 * double(both) / double(all) : 0.0, both, all);
@@ -250,9 +258,13 @@ int main(int argc, char** argv)
     }
     {
         const double walk = traversal.GetElapsedTime() - context.GetDrawSeconds();
-        FrameFigures f = {traversal.GetNumFrustumCullTests(), walk * 1e3,
-                          traversal.GetNumFrustumCullTests() ? walk * 1e9 / traversal.GetNumFrustumCullTests() : 0.0,
-                          traversal.GetShapesRendered(), traversal.GetTrisRendered(), first_s * 1e3,
+        FrameFigures f = {traversal.GetNumFrustumCullTests(),
+                          walk * 1e3,
+                          traversal.GetNumFrustumCullTests() ? walk * 1e9 / traversal.GetNumFrustumCullTests()
+                                                             : 0.0,
+                          traversal.GetShapesRendered(),
+                          traversal.GetTrisRendered(),
+                          first_s * 1e3,
                           traversal.IsFrameClipped()};
         PrintFrame("finished", f);
     }
@@ -276,14 +288,19 @@ int main(int argc, char** argv)
         const double frame = Now() - t0;
         const double walk = traversal.GetElapsedTime() - context.GetDrawSeconds();
         const unsigned tests = traversal.GetNumFrustumCullTests();
-        FrameFigures f = {tests, walk * 1e3, tests ? walk * 1e9 / tests : 0.0, traversal.GetShapesRendered(),
-                          traversal.GetTrisRendered(), frame * 1e3, traversal.IsFrameClipped()};
+        FrameFigures f = {tests,
+                          walk * 1e3,
+                          tests ? walk * 1e9 / tests : 0.0,
+                          traversal.GetShapesRendered(),
+                          traversal.GetTrisRendered(),
+                          frame * 1e3,
+                          traversal.IsFrameClipped()};
         char label[32];
         std::snprintf(label, sizeof label, "frame %d", i + 1);
         PrintFrame(label, f);
         std::printf("           target %u tris, limit %u, traversal factor %.2f, queries %u\n",
-                    traversal.GetTriangleTarget(), traversal.GetTriangleLimit(), traversal.GetTraversalFactor(),
-                    context.GetQueriesIssued());
+                    traversal.GetTriangleTarget(), traversal.GetTriangleLimit(),
+                    traversal.GetTraversalFactor(), context.GetQueriesIssued());
         walk_sum += walk;
         tests_sum += tests;
         frame_sum += frame;
@@ -294,10 +311,11 @@ int main(int argc, char** argv)
     }
     traversal.EndInteractive();
     if (frames > 0)
-        std::printf("budgeted frames: mean walk %.2f ms (max %.2f), %.1f ns/test, mean shapes %.0f, mean frame "
-                    "%.2f ms (max %.2f), %d of %d clipped\n",
-                    walk_sum * 1e3 / frames, walk_max * 1e3, tests_sum ? walk_sum * 1e9 / tests_sum : 0.0,
-                    shapes_sum / frames, frame_sum * 1e3 / frames, frame_max * 1e3, clipped, frames);
+        std::printf(
+            "budgeted frames: mean walk %.2f ms (max %.2f), %.1f ns/test, mean shapes %.0f, mean frame "
+            "%.2f ms (max %.2f), %d of %d clipped\n",
+            walk_sum * 1e3 / frames, walk_max * 1e3, tests_sum ? walk_sum * 1e9 / tests_sum : 0.0,
+            shapes_sum / frames, frame_sum * 1e3 / frames, frame_max * 1e3, clipped, frames);
 
     delete root;
     context.ReleaseQueries();

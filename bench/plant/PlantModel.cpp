@@ -17,7 +17,8 @@
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglNormalSet3f.h"
 
-namespace {
+namespace
+{
 
 // The runtime hierarchy's node callbacks: a builder leaf becomes a static
 // leaf of shapes, an inner node a static group.
@@ -26,22 +27,22 @@ class RuntimeBuilder : public LcOgStaticHierarchyBuilder
 public:
     explicit RuntimeBuilder(int threshold) : LcOgStaticHierarchyBuilder(threshold) {}
 
-    void* BeginNode(int count, void* first, int is_leaf) override
+    void *BeginNode(int count, void *first, int is_leaf) override
     {
-        LcOcStaticBase* node = is_leaf ? static_cast<LcOcStaticBase*>(new LcOcStaticLeaf)
-                                       : static_cast<LcOcStaticBase*>(new LcOcStaticGroup);
+        LcOcStaticBase *node = is_leaf ? static_cast<LcOcStaticBase *>(new LcOcStaticLeaf)
+                                       : static_cast<LcOcStaticBase *>(new LcOcStaticGroup);
         node->BeginSet(count);
-        node->PartSet(0, static_cast<LcOcBaseTraversable*>(first));
+        node->PartSet(0, static_cast<LcOcBaseTraversable *>(first));
         ++m_nodes;
         return node;
     }
-    void SetChild(void* node, void* child, int index) override
+    void SetChild(void *node, void *child, int index) override
     {
-        static_cast<LcOcStaticBase*>(node)->PartSet(index, static_cast<LcOcBaseTraversable*>(child));
+        static_cast<LcOcStaticBase *>(node)->PartSet(index, static_cast<LcOcBaseTraversable *>(child));
     }
-    void* EndNode(void* node) override
+    void *EndNode(void *node) override
     {
-        static_cast<LcOcStaticBase*>(node)->EndSet();
+        static_cast<LcOcStaticBase *>(node)->EndSet();
         return node;
     }
 
@@ -49,7 +50,7 @@ public:
 };
 
 // Skips blanks; returns the position of the next token.
-const char* SkipBlanks(const char* p, const char* end)
+const char *SkipBlanks(const char *p, const char *end)
 {
     while (p < end && (*p == ' ' || *p == '\t'))
         ++p;
@@ -60,14 +61,14 @@ const char* SkipBlanks(const char* p, const char* end)
 
 PlantModel::~PlantModel()
 {
-    for (Item& item : m_items)
+    for (Item &item : m_items)
         if (item.m_strips)
             item.m_strips->Unref();
 }
 
-bool PlantModel::Read(const std::string& path, std::string* error)
+bool PlantModel::Read(const std::string &path, std::string *error)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         *error = "cannot open " + path;
         return false;
@@ -79,8 +80,8 @@ bool PlantModel::Read(const std::string& path, std::string* error)
     bool ok = true;
     char line[512];
     while (std::fgets(line, sizeof line, f)) {
-        const char* end = line + std::strlen(line);
-        const char* p = line;
+        const char *end = line + std::strlen(line);
+        const char *p = line;
         if (p[0] == 'o' && (p[1] == ' ' || p[1] == '\n')) {
             if (in_item && !triangles.empty())
                 AddItem(positions, triangles);
@@ -131,7 +132,7 @@ bool PlantModel::Read(const std::string& path, std::string* error)
     return true;
 }
 
-void PlantModel::AddItem(const std::vector<float>& positions, const std::vector<int>& triangles)
+void PlantModel::AddItem(const std::vector<float> &positions, const std::vector<int> &triangles)
 {
     auto at = [&](int i) { return LcLPos3f(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]); };
     LcOgTriMesh mesh;
@@ -148,8 +149,8 @@ void PlantModel::AddItem(const std::vector<float>& positions, const std::vector<
         return;
 
     // One drawn vertex per mesh point; normals averaged over the faces.
-    const int* vindex = mesh.GetVIndex();
-    const LcLPos3f* points = mesh.GetPoint3f();
+    const int *vindex = mesh.GetVIndex();
+    const LcLPos3f *points = mesh.GetPoint3f();
     std::vector<int> slot(mesh.GetPointCapacity(), -1);
     std::vector<int> used;
     std::vector<int> indices(vertices.size());
@@ -170,7 +171,7 @@ void PlantModel::AddItem(const std::vector<float>& positions, const std::vector<
             const int c = indices[start + k + 2];
             if (k & 1)
                 std::swap(a, b);
-            const LcLPos3f& pa = points[used[a]];
+            const LcLPos3f &pa = points[used[a]];
             const LcLVec3f n = (points[used[b]] - pa).Cross(points[used[c]] - pa);
             normals[a] += n;
             normals[b] += n;
@@ -180,21 +181,21 @@ void PlantModel::AddItem(const std::vector<float>& positions, const std::vector<
         start += length;
     }
 
-    ZuglCoordSet3f* coords = new ZuglCoordSet3f;
-    ZuglNormalSet3f* normal_set = new ZuglNormalSet3f;
+    ZuglCoordSet3f *coords = new ZuglCoordSet3f;
+    ZuglNormalSet3f *normal_set = new ZuglNormalSet3f;
     coords->Coord().SetNum(int(used.size()));
     normal_set->Normal().SetNum(int(used.size()));
     Item item;
     item.m_box.MakeEmpty();
     for (size_t i = 0; i < used.size(); ++i) {
-        const LcLPos3f& p = points[used[i]];
+        const LcLPos3f &p = points[used[i]];
         coords->Coord().Set(int(i), ZuglVec3f(float(p[0]), float(p[1]), float(p[2])));
         const double len = normals[i].Length();
         const LcLVec3f n = len > 0.0 ? normals[i] * (1.0 / len) : LcLVec3f(0, 0, 1);
         normal_set->Normal().Set(int(i), ZuglVec3f(float(n[0]), float(n[1]), float(n[2])));
         item.m_box.ExtendBy(p);
     }
-    ZuglTriStripSet* set = new ZuglTriStripSet;
+    ZuglTriStripSet *set = new ZuglTriStripSet;
     set->StripLength().SetNum(int(lengths.size()));
     for (size_t i = 0; i < lengths.size(); ++i)
         set->StripLength().Set(int(i), lengths[i]);
@@ -212,19 +213,19 @@ void PlantModel::AddItem(const std::vector<float>& positions, const std::vector<
     m_items.push_back(item);
 }
 
-LcOcTraversable* PlantModel::BuildHierarchy(int split_threshold, PlantContext* context, unsigned* nodes) const
+LcOcTraversable *PlantModel::BuildHierarchy(int split_threshold, PlantContext *context, unsigned *nodes) const
 {
     RuntimeBuilder builder(split_threshold);
     builder.Begin();
-    for (const Item& item : m_items) {
-        PlantShape* shape = new PlantShape(item.m_box, item.m_tris, item.m_strips, context);
+    for (const Item &item : m_items) {
+        PlantShape *shape = new PlantShape(item.m_box, item.m_tris, item.m_strips, context);
         builder.Append(item.m_box, item.m_tris, shape);
     }
     LcLBox3f box;
     unsigned count = 0;
-    void* root = builder.End(&box, &count);
+    void *root = builder.End(&box, &count);
     *nodes = builder.m_nodes;
-    LcOcTraversable* result = static_cast<LcOcTraversable*>(root);
+    LcOcTraversable *result = static_cast<LcOcTraversable *>(root);
     if (result)
         result->Update();
     return result;

@@ -22,27 +22,27 @@ public:
     {
         LcLBox3f m_box;
         unsigned m_tris = 0;
-        ZuglTriStripSet* m_strips = nullptr;
+        ZuglTriStripSet *m_strips = nullptr;
     };
 
     PlantModel() = default;
     ~PlantModel();
-    PlantModel(const PlantModel&) = delete;
-    PlantModel& operator=(const PlantModel&) = delete;
+    PlantModel(const PlantModel &) = delete;
+    PlantModel &operator=(const PlantModel &) = delete;
 
     // Reads the OBJ and strips every item; false with a message on failure.
-    bool Read(const std::string& path, std::string* error);
+    bool Read(const std::string &path, std::string *error);
     // A new hierarchy over the items (shapes drawn through context); the
     // caller deletes the root. nodes receives the groups and leaves made.
-    LcOcTraversable* BuildHierarchy(int split_threshold, PlantContext* context, unsigned* nodes) const;
+    LcOcTraversable *BuildHierarchy(int split_threshold, PlantContext *context, unsigned *nodes) const;
 
-    const std::vector<Item>& GetItems() const { return m_items; }
+    const std::vector<Item> &GetItems() const { return m_items; }
     unsigned long long GetTris() const { return m_tris; }
     unsigned long long GetStrips() const { return m_strip_count; }
-    const LcLBox3f& GetBox() const { return m_box; }
+    const LcLBox3f &GetBox() const { return m_box; }
 
 private:
-    void AddItem(const std::vector<float>& positions, const std::vector<int>& triangles);
+    void AddItem(const std::vector<float> &positions, const std::vector<int> &triangles);
 
     std::vector<Item> m_items;
     unsigned long long m_tris = 0;

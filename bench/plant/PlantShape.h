@@ -12,17 +12,17 @@ class PlantShape : public LcOcShape
 {
 public:
     // Takes a reference to strips.
-    PlantShape(const LcLBox3f& box, unsigned tris, ZuglTriStripSet* strips, PlantContext* context);
+    PlantShape(const LcLBox3f &box, unsigned tris, ZuglTriStripSet *strips, PlantContext *context);
     ~PlantShape() override;
 
     LcLBox3f CalcShapeBox() const override { return m_box; }
-    void RenderShape(LcOcRenderTraversal* traversal) override;
-    void PickFrustumShape(LcOcPickFrustumTraversal*) override {}
+    void RenderShape(LcOcRenderTraversal *traversal) override;
+    void PickFrustumShape(LcOcPickFrustumTraversal *) override {}
 
-    ZuglTriStripSet* GetStrips() const { return m_strips; }
+    ZuglTriStripSet *GetStrips() const { return m_strips; }
 
 private:
     LcLBox3f m_box;
-    ZuglTriStripSet* m_strips;
-    PlantContext* m_context;
+    ZuglTriStripSet *m_strips;
+    PlantContext *m_context;
 };

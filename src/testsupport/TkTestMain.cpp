@@ -12,7 +12,8 @@
 #include "TkTestSetup.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {

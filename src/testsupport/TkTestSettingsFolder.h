@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <string>
 
-namespace TkTestSettingsFolder {
+namespace TkTestSettingsFolder
+{
 
 // The folder created, empty when there is none.
 inline std::string &Path()
@@ -47,8 +48,9 @@ inline void Remove()
     if (Path().empty())
         return;
     nftw(
-        Path().c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return std::remove(path); },
-        16, FTW_DEPTH | FTW_PHYS);
+        Path().c_str(),
+        [](const char *path, const struct stat *, int, struct FTW *) { return std::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
     Path().clear();
 }
 

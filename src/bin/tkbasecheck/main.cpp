@@ -18,7 +18,8 @@
 #include "thread/LcUThread.h"
 #include "time/LcUTime.h"
 
-namespace {
+namespace
+{
 
 // Accepts every post: an unhandled error would end the process.
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)

@@ -20,11 +20,12 @@
 #include "node/LcOcShape.h"
 #include "render/LcOcPrioritizedTraversal.h"
 
-namespace {
+namespace
+{
 
 std::atomic<long> g_news{0};
 
-int AcceptEveryPost(int, const LcUComponent*, int, const void*, const char*)
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {
     return 1;
 }
@@ -32,22 +33,23 @@ int AcceptEveryPost(int, const LcUComponent*, int, const void*, const char*)
 class NullShape : public LcOcShape
 {
 public:
-    explicit NullShape(const LcLBox3f& box) : LcOcShape(1.0, 12, 1), m_box(box) {}
+    explicit NullShape(const LcLBox3f &box) : LcOcShape(1.0, 12, 1), m_box(box) {}
     LcLBox3f CalcShapeBox() const override { return m_box; }
-    void RenderShape(LcOcRenderTraversal*) override {}
-    void PickFrustumShape(LcOcPickFrustumTraversal*) override {}
+    void RenderShape(LcOcRenderTraversal *) override {}
+    void PickFrustumShape(LcOcPickFrustumTraversal *) override {}
     LcLBox3f m_box;
 };
 
 // A grid of n shapes in front of the camera, 16 shapes per leaf, 16
 // children per group.
-LcOcStaticGroup* BuildScene(int n)
+LcOcStaticGroup *BuildScene(int n)
 {
-    std::vector<LcOcTraversable*> level;
-    std::vector<LcOcShape*> shapes;
+    std::vector<LcOcTraversable *> level;
+    std::vector<LcOcShape *> shapes;
     const int side = 100;
     for (int i = 0; i < n; ++i) {
-        const double x = (i % side) - side / 2, y = ((i / side) % side) - side / 2, z = -150.0 - (i / (side * side));
+        const double x = (i % side) - side / 2, y = ((i / side) % side) - side / 2,
+                     z = -150.0 - (i / (side * side));
         shapes.push_back(new NullShape(LcLBox3f(LcLPos3f(x, y, z - 0.5), LcLPos3f(x + 0.5, y + 0.5, z))));
         if (shapes.size() == 16 || i == n - 1) {
             level.push_back(new LcOcStaticLeaf(shapes.data(), int(shapes.size())));
@@ -55,26 +57,26 @@ LcOcStaticGroup* BuildScene(int n)
         }
     }
     while (level.size() > 1) {
-        std::vector<LcOcTraversable*> up;
+        std::vector<LcOcTraversable *> up;
         for (size_t i = 0; i < level.size(); i += 16) {
             const int count = int(std::min<size_t>(16, level.size() - i));
             up.push_back(new LcOcStaticGroup(&level[i], count));
         }
         level.swap(up);
     }
-    auto* root = static_cast<LcOcStaticGroup*>(level[0]);
+    auto *root = static_cast<LcOcStaticGroup *>(level[0]);
     root->Update();
     return root;
 }
 
-void BM_PrioritizedFrame(benchmark::State& state)
+void BM_PrioritizedFrame(benchmark::State &state)
 {
     LcUError::Initialise();
     LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
     LcOcPrioritizedTraversal::Initialise();
     LcOcStaticGroup::Initialise();
     const int n = int(state.range(0));
-    LcOcStaticGroup* root = BuildScene(n);
+    LcOcStaticGroup *root = BuildScene(n);
     LcOcContext context;
     LcOcPrioritizedTraversal traversal(&context);
     traversal.SetCullArea(0.0);
@@ -105,20 +107,20 @@ BENCHMARK(BM_PrioritizedFrame)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Ite
 // the free of a block from the replaced operator new for a mismatch.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
+void *operator new(std::size_t size)
 {
     ++g_news;
-    if (void* p = std::malloc(size ? size : 1))
+    if (void *p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept
+void operator delete(void *p) noexcept
 {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept
+void operator delete(void *p, std::size_t) noexcept
 {
     std::free(p);
 }

@@ -17,7 +17,8 @@
 #include "node/LcOcShape.h"
 #include "node/LcOcVisitor.h"
 
-namespace {
+namespace
+{
 
 std::atomic<long long> g_heapAllocations{0};
 
@@ -44,7 +45,8 @@ __attribute__((noinline)) void operator delete(void *p, std::size_t) noexcept
     std::free(p);
 }
 
-namespace {
+namespace
+{
 
 class BenchShape : public LcOcShape
 {
@@ -131,8 +133,8 @@ void BM_VisitStaticHierarchy(benchmark::State &state)
 
     state.SetItemsProcessed(state.iterations() * nodes);
     // Seconds per node (shown with an SI prefix: "n" is nanoseconds).
-    state.counters["time_per_node"] =
-        benchmark::Counter(double(nodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_node"] = benchmark::Counter(
+        double(nodes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["heap_allocs_per_visit"] = double(allocations) / double(state.iterations());
     state.counters["nodes"] = double(nodes);
     delete root;

@@ -1,9 +1,9 @@
 #include "clock/LcOcClock.h"
 
 LcOcClock::Source LcOcClock::m_source = nullptr;
-void* LcOcClock::m_data = nullptr;
+void *LcOcClock::m_data = nullptr;
 
-void LcOcClock::SetSource(Source source, void* data)
+void LcOcClock::SetSource(Source source, void *data)
 {
     m_source = source;
     m_data = source ? data : nullptr;

@@ -13,10 +13,10 @@ class LcOcClock
 {
 public:
     // Seconds on a monotonic scale; data is the pointer given with the source.
-    typedef double (*Source)(void* data);
+    typedef double (*Source)(void *data);
 
     // Installs a source (null restores the real clock).
-    static void SetSource(Source source, void* data);
+    static void SetSource(Source source, void *data);
     static int HasSource() { return m_source != nullptr; }
 
     // The current time: the real time of day, or the installed source's
@@ -25,5 +25,5 @@ public:
 
 private:
     static Source m_source;
-    static void* m_data;
+    static void *m_data;
 };

@@ -6,7 +6,8 @@
 #include "error/LcUError.h"
 #include "render/LcOcRenderTraversal.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 

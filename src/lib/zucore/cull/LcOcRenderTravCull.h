@@ -14,8 +14,7 @@ class LcOcRenderTravCull : public LcOcTravCull
 public:
     LcOcRenderTravCull(LcOcTravFrustum *frustum, LcOcTravTransform *transform)
         : LcOcTravCull(frustum, transform)
-    {
-    }
+    {}
     LcOcRenderTravCull(const LcOcRenderTravCull &other) = default;
     LcOcRenderTravCull &operator=(const LcOcRenderTravCull &other) = default;
 

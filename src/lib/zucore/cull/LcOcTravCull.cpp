@@ -9,7 +9,8 @@
 #include "error/LcUError.h"
 #include "traversal/LcOcTraversal.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -60,7 +61,7 @@ LcUComponent *LcOcTravCull::GetComponent()
 }
 
 LcOcTravCull::LcOcTravCull(LcOcTravFrustum *frustum, LcOcTravTransform *transform)
-    : m_frustum(frustum), m_transform(transform), m_nearCullDistance(0.0)
+    : m_frustum(frustum), m_transform(transform), m_near_cull_distance(0.0)
 {
     Init();
 }
@@ -69,14 +70,14 @@ void LcOcTravCull::Narrow(const LcOcTravCull &other, LcOcTravFrustum *frustum, d
 {
     m_transform = other.m_transform;
     m_frustum = frustum;
-    m_nearCullDistance = nearCullDistance;
+    m_near_cull_distance = nearCullDistance;
     Init();
 }
 
 void LcOcTravCull::Transform(const LcOcTravCull &other, LcOcTravTransform *transform)
 {
     m_frustum = other.m_frustum;
-    m_nearCullDistance = other.m_nearCullDistance;
+    m_near_cull_distance = other.m_near_cull_distance;
     m_transform = transform;
     Init();
 }
@@ -84,19 +85,19 @@ void LcOcTravCull::Transform(const LcOcTravCull &other, LcOcTravTransform *trans
 void LcOcTravCull::Init()
 {
     const LcLAffine3f &toWorld = m_transform->GetToWorld();
-    m_nearPlane = m_frustum->GetFrustum().GetNearPlane().TransformedByInverse(toWorld);
-    m_cullMatrix = LcLMatrix4f(toWorld) * m_frustum->GetViewCullMatrix();
-    m_localEyePoint = m_frustum->GetFrustum().GetViewpoint() * m_transform->GetFromWorld();
+    m_near_plane = m_frustum->GetFrustum().GetNearPlane().TransformedByInverse(toWorld);
+    m_cull_matrix = LcLMatrix4f(toWorld) * m_frustum->GetViewCullMatrix();
+    m_local_eye_point = m_frustum->GetFrustum().GetViewpoint() * m_transform->GetFromWorld();
 }
 
 void LcOcTravCull::ClipRange(const LcLBox3f &box, int column, double *low, double *high) const
 {
     const LcLPos3f &bmin = box.GetMin();
     const LcLPos3f &bmax = box.GetMax();
-    double lo = m_cullMatrix[3][column];
+    double lo = m_cull_matrix[3][column];
     double hi = lo;
     for (int i = 0; i < 3; ++i) {
-        double k = m_cullMatrix[i][column];
+        double k = m_cull_matrix[i][column];
         if (k > 0.0) {
             lo += k * bmin[i];
             hi += k * bmax[i];
@@ -126,7 +127,8 @@ int LcOcTravCull::IsOutside(LcOcTraversal *traversal, const LcLBox3f &box, int *
             continue;
         double cmin, cmax;
         ClipRange(box, axis, &cmin, &cmax);
-        int c0 = OutCode(cmin, wmin), c1 = OutCode(cmin, wmax), c2 = OutCode(cmax, wmin), c3 = OutCode(cmax, wmax);
+        int c0 = OutCode(cmin, wmin), c1 = OutCode(cmin, wmax), c2 = OutCode(cmax, wmin),
+            c3 = OutCode(cmax, wmax);
         if (c0 & c1 & c2 & c3)
             return 1;
         if ((c0 | c1 | c2 | c3) == 0) {
@@ -138,7 +140,7 @@ int LcOcTravCull::IsOutside(LcOcTraversal *traversal, const LcLBox3f &box, int *
         for (int corner = 0; corner < 8; ++corner) {
             LcLPos3f p((corner & 1) ? bmax[0] : bmin[0], (corner & 2) ? bmax[1] : bmin[1],
                        (corner & 4) ? bmax[2] : bmin[2]);
-            int code = OutCode(ClipValue(m_cullMatrix, p, axis), ClipValue(m_cullMatrix, p, 3));
+            int code = OutCode(ClipValue(m_cull_matrix, p, axis), ClipValue(m_cull_matrix, p, 3));
             all &= code;
             any |= code;
         }
@@ -164,7 +166,7 @@ int LcOcTravCull::CalcArea(LcOcTraversal *traversal, const LcLPos3f *points, int
     double w[kMaxAreaPoints];
     int anyInFront = 0;
     for (int i = 0; i < count; ++i) {
-        w[i] = ClipValue(m_cullMatrix, points[i], 3);
+        w[i] = ClipValue(m_cull_matrix, points[i], 3);
         if (w[i] > 0.0)
             anyInFront = 1;
     }
@@ -181,7 +183,7 @@ int LcOcTravCull::CalcArea(LcOcTraversal *traversal, const LcLPos3f *points, int
             int numRemembered = 0;
             int all = 3, any = 0;
             for (int i = 0; i < count; ++i) {
-                double c = ClipValue(m_cullMatrix, points[i], axis);
+                double c = ClipValue(m_cull_matrix, points[i], axis);
                 int code = OutCode(c, w[i]);
                 all &= code;
                 any |= code;
@@ -206,7 +208,7 @@ int LcOcTravCull::CalcArea(LcOcTraversal *traversal, const LcLPos3f *points, int
             if (numRemembered > 0 && !(emin == -1.0 && emax == 1.0)) {
                 for (int k = 0; k < numRemembered; ++k) {
                     int i = remembered[k];
-                    double c = ClipValue(m_cullMatrix, points[i], axis);
+                    double c = ClipValue(m_cull_matrix, points[i], axis);
                     if (c < emin * w[i])
                         emin = -1.0;
                     if (emax * w[i] < c)
@@ -215,7 +217,7 @@ int LcOcTravCull::CalcArea(LcOcTraversal *traversal, const LcLPos3f *points, int
             }
         } else {
             for (int i = 0; i < count; ++i) {
-                double v = ClipValue(m_cullMatrix, points[i], axis) / w[i];
+                double v = ClipValue(m_cull_matrix, points[i], axis) / w[i];
                 if (v < emin)
                     emin = v;
                 if (v > emax)

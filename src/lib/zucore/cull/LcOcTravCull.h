@@ -34,10 +34,10 @@ public:
     LcOcTravFrustum *GetTravFrustum() const { return m_frustum; }
     LcOcTravTransform *GetTravTransform() const { return m_transform; }
     const LcLFrustum3f &GetFrustum() const { return m_frustum->GetFrustum(); }
-    const LcLPlane3f &GetNearPlane() const { return m_nearPlane; }
-    double GetNearCullDistance() const { return m_nearCullDistance; }
-    const LcLMatrix4f &GetCullMatrix() const { return m_cullMatrix; }
-    const LcLPos3f &GetLocalEyePoint() const { return m_localEyePoint; }
+    const LcLPlane3f &GetNearPlane() const { return m_near_plane; }
+    double GetNearCullDistance() const { return m_near_cull_distance; }
+    const LcLMatrix4f &GetCullMatrix() const { return m_cull_matrix; }
+    const LcLPos3f &GetLocalEyePoint() const { return m_local_eye_point; }
 
     const LcLMatrix4f &GetViewCullMatrix() const { return m_frustum->GetViewCullMatrix(); }
     double GetAreaToPixelConv() const { return m_frustum->GetAreaToPixelConv(); }
@@ -74,8 +74,8 @@ private:
 
     LcOcTravFrustum *m_frustum;
     LcOcTravTransform *m_transform;
-    LcLPlane3f m_nearPlane;
-    double m_nearCullDistance;
-    LcLMatrix4f m_cullMatrix;
-    LcLPos3f m_localEyePoint;
+    LcLPlane3f m_near_plane;
+    double m_near_cull_distance;
+    LcLMatrix4f m_cull_matrix;
+    LcLPos3f m_local_eye_point;
 };

@@ -6,7 +6,8 @@
 #include "matrix/LcLMatrix.h"
 #include "node/LcOcContext.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -41,38 +42,38 @@ LcUComponent *LcOcTravFrustum::GetComponent()
 }
 
 LcOcTravFrustum::LcOcTravFrustum(const LcLFrustum3f &frustum, LcOcContext *context, double scale)
-    : m_frustum(frustum), m_viewCullMatrix(frustum.GetMatrix())
+    : m_frustum(frustum), m_view_cull_matrix(frustum.GetMatrix())
 {
     int width = 1000;
     int height = 1000;
     if (context)
         context->GetWindowSize(&width, &height);
-    m_xToPixelConv = width / (2.0 * scale);
-    m_yToPixelConv = height / (2.0 * scale);
-    m_areaToPixelConv = m_xToPixelConv * m_yToPixelConv;
+    m_x_to_pixel_conv = width / (2.0 * scale);
+    m_y_to_pixel_conv = height / (2.0 * scale);
+    m_area_to_pixel_conv = m_x_to_pixel_conv * m_y_to_pixel_conv;
 
     // World units per pixel at the near plane.
     double ux = frustum.GetNearX().Length() / width;
     double uy = frustum.GetNearY().Length() / height;
     double u = uy < ux ? uy : ux;
     if (frustum.GetFrustumType() != LcLFrustum3f::FRUSTUM_PERSPECTIVE) {
-        m_distToInvPixelConv = u;
+        m_dist_to_inv_pixel_conv = u;
     } else {
         // Offset of the eye from the near plane (whose normal points into
         // the view volume); negative when the eye is behind the near plane.
         LcLPlane3f nearPlane = frustum.GetNearPlane();
         double o = nearPlane.DistanceFromPlane(frustum.GetViewpoint());
-        m_distToInvPixelConv = o > 0.0 ? u * scale / o : 0.0;
+        m_dist_to_inv_pixel_conv = o > 0.0 ? u * scale / o : 0.0;
     }
 }
 
 void LcOcTravFrustum::Narrow(const LcOcTravFrustum &parent, double x0, double x1, double y0, double y1)
 {
     m_frustum = parent.m_frustum.NarrowedBy(x0, x1, y0, y1);
-    m_viewCullMatrix = m_frustum.GetMatrix();
-    m_xToPixelConv = (x1 - x0) * parent.m_xToPixelConv;
-    m_yToPixelConv = (y1 - y0) * parent.m_yToPixelConv;
-    m_areaToPixelConv = m_xToPixelConv * m_yToPixelConv;
+    m_view_cull_matrix = m_frustum.GetMatrix();
+    m_x_to_pixel_conv = (x1 - x0) * parent.m_x_to_pixel_conv;
+    m_y_to_pixel_conv = (y1 - y0) * parent.m_y_to_pixel_conv;
+    m_area_to_pixel_conv = m_x_to_pixel_conv * m_y_to_pixel_conv;
     double larger = (x1 - x0) > (y1 - y0) ? (x1 - x0) : (y1 - y0);
-    m_distToInvPixelConv = parent.m_distToInvPixelConv / larger;
+    m_dist_to_inv_pixel_conv = parent.m_dist_to_inv_pixel_conv / larger;
 }

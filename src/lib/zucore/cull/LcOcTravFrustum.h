@@ -21,11 +21,11 @@ public:
     void Narrow(const LcOcTravFrustum &parent, double x0, double x1, double y0, double y1);
 
     const LcLFrustum3f &GetFrustum() const { return m_frustum; }
-    const LcLMatrix4f &GetViewCullMatrix() const { return m_viewCullMatrix; }
-    double GetAreaToPixelConv() const { return m_areaToPixelConv; }
-    double GetXToPixelConv() const { return m_xToPixelConv; }
-    double GetYToPixelConv() const { return m_yToPixelConv; }
-    double GetDistToInvPixelConv() const { return m_distToInvPixelConv; }
+    const LcLMatrix4f &GetViewCullMatrix() const { return m_view_cull_matrix; }
+    double GetAreaToPixelConv() const { return m_area_to_pixel_conv; }
+    double GetXToPixelConv() const { return m_x_to_pixel_conv; }
+    double GetYToPixelConv() const { return m_y_to_pixel_conv; }
+    double GetDistToInvPixelConv() const { return m_dist_to_inv_pixel_conv; }
 
     static int Initialise();
     static int Terminate();
@@ -34,9 +34,9 @@ public:
 
 private:
     LcLFrustum3f m_frustum;
-    LcLMatrix4f m_viewCullMatrix;
-    double m_areaToPixelConv;
-    double m_xToPixelConv;
-    double m_yToPixelConv;
-    double m_distToInvPixelConv;
+    LcLMatrix4f m_view_cull_matrix;
+    double m_area_to_pixel_conv;
+    double m_x_to_pixel_conv;
+    double m_y_to_pixel_conv;
+    double m_dist_to_inv_pixel_conv;
 };

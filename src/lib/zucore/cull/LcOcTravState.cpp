@@ -11,7 +11,8 @@
 #include "priority/LcOcPrioritizedVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
 
-namespace {
+namespace
+{
 
 void PostArenaExhausted()
 {
@@ -43,7 +44,8 @@ void LcOcTravState::Append(LcOcPrioritizedTraversal *traversal, LcOcTraversable 
     Append(traversal, child, m_cull);
 }
 
-void LcOcTravState::Append(LcOcPrioritizedTraversal *traversal, LcOcTraversable *child, LcOcRenderTravCull *cull)
+void LcOcTravState::Append(LcOcPrioritizedTraversal *traversal, LcOcTraversable *child,
+                           LcOcRenderTravCull *cull)
 {
     if (child->IsCulled(LcOcRenderTraversal::GetFrameId())) {
         traversal->IncTrisTraversedCulled(child->GetTris());
@@ -69,7 +71,8 @@ void LcOcTravState::Append(LcOcPrioritizedVisitor *visitor, LcOcTraversable *chi
     PushState(visitor->GetStateArena(), &m_children, child, cull);
 }
 
-LcOcRenderTravCull *LcOcTravState::TransformedCull(LcOcPrioritizedTraversal *traversal, const LcLAffine3f &local)
+LcOcRenderTravCull *LcOcTravState::TransformedCull(LcOcPrioritizedTraversal *traversal,
+                                                   const LcLAffine3f &local)
 {
     void *transformBlock = traversal->GetTransformArena()->Alloc();
     if (!transformBlock)

@@ -40,8 +40,8 @@ public:
                                      double y1);
 
     LcOcRenderTravCull *GetTravCull() const { return m_cull; }
-    const LcOcRenderTravCullData &GetCullData() const { return m_cullData; }
-    LcOcRenderTravCullData &EditCullData() { return m_cullData; }
+    const LcOcRenderTravCullData &GetCullData() const { return m_cull_data; }
+    LcOcRenderTravCullData &EditCullData() { return m_cull_data; }
     LcOcTravFrustum *GetTravFrustum() const;
     LcOcTravTransform *GetTravTransform() const;
 
@@ -49,6 +49,6 @@ public:
     LcOcTraversable *m_traversable;
     LcOcTravState *m_children;
     LcOcRenderTravCull *m_cull;
-    LcOcRenderTravCullData m_cullData;
+    LcOcRenderTravCullData m_cull_data;
     LcOcOcclusionQuery *m_query;
 };

@@ -5,7 +5,8 @@
 #include "error/LcUError.h"
 #include "matrix/LcLMatrix.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -36,7 +37,7 @@ LcUComponent *LcOcTravTransform::GetComponent()
 }
 
 LcOcTravTransform::LcOcTravTransform(const LcLAffine3f &toWorld, const LcLPlane3f *worldPlanes, int count)
-    : m_toWorld(toWorld)
+    : m_to_world(toWorld)
 {
     if (count > kMaxClipPlanes) {
         LcUError::Post(LcUError::ePRECONDITION, &s_component,
@@ -47,15 +48,15 @@ LcOcTravTransform::LcOcTravTransform(const LcLAffine3f &toWorld, const LcLPlane3
         LcUError::Post(LcUError::ePRECONDITION, &s_component, "No clip planes for count %d", count);
         count = 0;
     }
-    m_numClipPlanes = count;
+    m_num_clip_planes = count;
     if (toWorld.IsIdentity()) {
-        m_fromWorld.MakeIdentity();
+        m_from_world.MakeIdentity();
         for (int i = 0; i < count; ++i)
-            m_clipPlanes[i] = worldPlanes[i];
+            m_clip_planes[i] = worldPlanes[i];
     } else {
-        m_fromWorld = toWorld.Inverse();
+        m_from_world = toWorld.Inverse();
         for (int i = 0; i < count; ++i)
-            m_clipPlanes[i] = worldPlanes[i].TransformedByInverse(toWorld);
+            m_clip_planes[i] = worldPlanes[i].TransformedByInverse(toWorld);
     }
 }
 
@@ -63,13 +64,13 @@ void LcOcTravTransform::Transform(const LcOcTravTransform &parent, const LcLAffi
 {
     // Read everything of parent before writing: parent may be this object.
     LcLAffine3f toWorld = local;
-    toWorld.MultRight(parent.m_toWorld);
-    LcLAffine3f fromWorld = parent.m_fromWorld;
+    toWorld.MultRight(parent.m_to_world);
+    LcLAffine3f fromWorld = parent.m_from_world;
     fromWorld.MultRight(local.Inverse());
-    int count = parent.m_numClipPlanes;
+    int count = parent.m_num_clip_planes;
     for (int i = 0; i < count; ++i)
-        m_clipPlanes[i] = parent.m_clipPlanes[i].TransformedByInverse(local);
-    m_toWorld = toWorld;
-    m_fromWorld = fromWorld;
-    m_numClipPlanes = count;
+        m_clip_planes[i] = parent.m_clip_planes[i].TransformedByInverse(local);
+    m_to_world = toWorld;
+    m_from_world = fromWorld;
+    m_num_clip_planes = count;
 }

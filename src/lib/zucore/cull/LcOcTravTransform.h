@@ -26,10 +26,10 @@ public:
     // node coordinates.
     void Transform(const LcOcTravTransform &parent, const LcLAffine3f &local);
 
-    const LcLAffine3f &GetToWorld() const { return m_toWorld; }
-    const LcLAffine3f &GetFromWorld() const { return m_fromWorld; }
-    int GetNumClipPlanes() const { return m_numClipPlanes; }
-    const LcLPlane3f *GetClipPlanes() const { return m_clipPlanes; }
+    const LcLAffine3f &GetToWorld() const { return m_to_world; }
+    const LcLAffine3f &GetFromWorld() const { return m_from_world; }
+    int GetNumClipPlanes() const { return m_num_clip_planes; }
+    const LcLPlane3f *GetClipPlanes() const { return m_clip_planes; }
 
     static int Initialise();
     static int Terminate();
@@ -37,8 +37,8 @@ public:
     static LcUComponent *GetComponent();
 
 private:
-    LcLAffine3f m_toWorld;
-    LcLAffine3f m_fromWorld;
-    int m_numClipPlanes;
-    LcLPlane3f m_clipPlanes[kMaxClipPlanes];
+    LcLAffine3f m_to_world;
+    LcLAffine3f m_from_world;
+    int m_num_clip_planes;
+    LcLPlane3f m_clip_planes[kMaxClipPlanes];
 };

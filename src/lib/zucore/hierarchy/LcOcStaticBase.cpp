@@ -10,7 +10,8 @@
 #include "node/LcOcShape.h"
 #include "render/LcOcRenderTraversal.h"
 
-namespace {
+namespace
+{
 
 // Child arrays are 32-byte aligned blocks of the sized allocator.
 const unsigned kChildAlignment = 32;
@@ -37,9 +38,10 @@ void LcOcStaticBase::FreeChildren(LcOcBaseTraversable **children, int count)
         LcUMemory::Dealloc(children, ChildBytes(count), kChildAlignment);
 }
 
-LcOcStaticBase::LcOcStaticBase() : m_children(nullptr), m_numChildren(0) {}
+LcOcStaticBase::LcOcStaticBase() : m_children(nullptr), m_num_children(0) {}
 
-LcOcStaticBase::LcOcStaticBase(LcOcBaseTraversable **children, int count) : m_children(nullptr), m_numChildren(0)
+LcOcStaticBase::LcOcStaticBase(LcOcBaseTraversable **children, int count)
+    : m_children(nullptr), m_num_children(0)
 {
     InitChildren(children, count);
     Notify(eMOD_ALL);
@@ -53,7 +55,7 @@ LcOcStaticBase::~LcOcStaticBase()
 void LcOcStaticBase::InitChildren(LcOcBaseTraversable **children, int count)
 {
     m_children = nullptr;
-    m_numChildren = 0;
+    m_num_children = 0;
     if (count <= 0 || !children)
         return;
     m_children = AllocChildren(count);
@@ -64,7 +66,8 @@ void LcOcStaticBase::InitChildren(LcOcBaseTraversable **children, int count)
     int n = 0;
     for (int i = 0; i < count; ++i) {
         if (!children[i]) {
-            LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "Null child %d skipped", i);
+            LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "Null child %d skipped",
+                           i);
             continue;
         }
         m_children[n++] = children[i];
@@ -78,7 +81,7 @@ void LcOcStaticBase::InitChildren(LcOcBaseTraversable **children, int count)
         FreeChildren(m_children, count);
         m_children = shorter;
     }
-    m_numChildren = n;
+    m_num_children = n;
 }
 
 void LcOcStaticBase::ReleaseChild(LcOcBaseTraversable *child)
@@ -91,9 +94,9 @@ void LcOcStaticBase::ReleaseChild(LcOcBaseTraversable *child)
 void LcOcStaticBase::DeleteChildren()
 {
     LcOcBaseTraversable **children = m_children;
-    int count = m_numChildren;
+    int count = m_num_children;
     m_children = nullptr;
-    m_numChildren = 0;
+    m_num_children = 0;
     for (int i = 0; i < count; ++i)
         ReleaseChild(children[i]);
     FreeChildren(children, count);
@@ -101,7 +104,7 @@ void LcOcStaticBase::DeleteChildren()
 
 LcOcBaseTraversable *LcOcStaticBase::GetChild(int index) const
 {
-    if (index < 0 || index >= m_numChildren)
+    if (index < 0 || index >= m_num_children)
         return nullptr;
     return m_children[index];
 }
@@ -111,7 +114,7 @@ void LcOcStaticBase::SetChildren(LcOcBaseTraversable **children, int count)
     // Take the new children first, so that a child kept from the old set
     // never drops to no parent (and is not deleted) in between.
     LcOcBaseTraversable **old = m_children;
-    int oldCount = m_numChildren;
+    int oldCount = m_num_children;
     InitChildren(children, count);
     for (int i = 0; i < oldCount; ++i)
         ReleaseChild(old[i]);
@@ -131,14 +134,14 @@ void LcOcStaticBase::BeginSet(int count)
     }
     for (int i = 0; i < count; ++i)
         m_children[i] = nullptr;
-    m_numChildren = count;
+    m_num_children = count;
 }
 
 void LcOcStaticBase::PartSet(int index, LcOcBaseTraversable *child)
 {
-    if (index < 0 || index >= m_numChildren) {
+    if (index < 0 || index >= m_num_children) {
         LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(),
-                       "PartSet: index %d outside the %d children begun", index, m_numChildren);
+                       "PartSet: index %d outside the %d children begun", index, m_num_children);
         return;
     }
     m_children[index] = child;
@@ -147,22 +150,23 @@ void LcOcStaticBase::PartSet(int index, LcOcBaseTraversable *child)
 void LcOcStaticBase::EndSet()
 {
     int n = 0;
-    for (int i = 0; i < m_numChildren; ++i) {
+    for (int i = 0; i < m_num_children; ++i) {
         LcOcBaseTraversable *child = m_children[i];
         if (!child) {
-            LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "EndSet: child %d not set", i);
+            LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(),
+                           "EndSet: child %d not set", i);
             continue;
         }
         m_children[n++] = child;
         child->AddParent(this);
     }
-    if (n < m_numChildren) {
+    if (n < m_num_children) {
         LcOcBaseTraversable **shorter = AllocChildren(n);
         for (int i = 0; i < n; ++i)
             shorter[i] = m_children[i];
-        FreeChildren(m_children, m_numChildren);
+        FreeChildren(m_children, m_num_children);
         m_children = shorter;
-        m_numChildren = n;
+        m_num_children = n;
     }
     Notify(eMOD_ALL);
 }
@@ -173,44 +177,44 @@ void LcOcStaticBase::AddChild(LcOcBaseTraversable *child)
         LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "AddChild: null child");
         return;
     }
-    LcOcBaseTraversable **children = AllocChildren(m_numChildren + 1);
+    LcOcBaseTraversable **children = AllocChildren(m_num_children + 1);
     if (!children) {
         LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
-                       m_numChildren + 1);
+                       m_num_children + 1);
         return;
     }
-    for (int i = 0; i < m_numChildren; ++i)
+    for (int i = 0; i < m_num_children; ++i)
         children[i] = m_children[i];
-    children[m_numChildren] = child;
-    FreeChildren(m_children, m_numChildren);
+    children[m_num_children] = child;
+    FreeChildren(m_children, m_num_children);
     m_children = children;
-    ++m_numChildren;
+    ++m_num_children;
     child->AddParent(this);
     Notify(eMOD_ALL);
 }
 
 LcOcBaseTraversable *LcOcStaticBase::RemoveChild(int index)
 {
-    if (index < 0 || index >= m_numChildren) {
+    if (index < 0 || index >= m_num_children) {
         LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(),
-                       "RemoveChild: index %d outside the %d children", index, m_numChildren);
+                       "RemoveChild: index %d outside the %d children", index, m_num_children);
         return nullptr;
     }
     LcOcBaseTraversable *child = m_children[index];
-    LcOcBaseTraversable **children = AllocChildren(m_numChildren - 1);
-    if (m_numChildren > 1 && !children) {
+    LcOcBaseTraversable **children = AllocChildren(m_num_children - 1);
+    if (m_num_children > 1 && !children) {
         // The node keeps its children unchanged.
         LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
-                       m_numChildren - 1);
+                       m_num_children - 1);
         return nullptr;
     }
     int n = 0;
-    for (int i = 0; i < m_numChildren; ++i)
+    for (int i = 0; i < m_num_children; ++i)
         if (i != index)
             children[n++] = m_children[i];
-    FreeChildren(m_children, m_numChildren);
+    FreeChildren(m_children, m_num_children);
     m_children = children;
-    m_numChildren = n;
+    m_num_children = n;
     child->RemoveParent(this);
     Notify(eMOD_ALL);
     return child;
@@ -228,11 +232,11 @@ void LcOcStaticBase::RemoveAllChildren(int del)
     if (del) {
         DeleteChildren();
     } else {
-        for (int i = 0; i < m_numChildren; ++i)
+        for (int i = 0; i < m_num_children; ++i)
             m_children[i]->RemoveParent(this);
-        FreeChildren(m_children, m_numChildren);
+        FreeChildren(m_children, m_num_children);
         m_children = nullptr;
-        m_numChildren = 0;
+        m_num_children = 0;
     }
     Notify(eMOD_ALL);
 }
@@ -250,7 +254,7 @@ void LcOcStaticBase::Update()
     int allHidden = 1;
     int anyForced = 0;
     unsigned primitives = 0;
-    for (int i = 0; i < m_numChildren; ++i) {
+    for (int i = 0; i < m_num_children; ++i) {
         LcOcBaseTraversable *child = m_children[i];
         if (child->GetModified())
             child->Update();
@@ -281,7 +285,7 @@ void LcOcStaticBase::Render(LcOcRenderTraversal *traversal)
 {
     unsigned frame = LcOcRenderTraversal::GetFrameId();
     unsigned drawn = traversal->GetPrimitiveBits();
-    for (int i = 0; i < m_numChildren; ++i) {
+    for (int i = 0; i < m_num_children; ++i) {
         LcOcBaseTraversable *child = m_children[i];
         if (child->IsHideRender() || !(child->GetPrimitives() & drawn))
             continue;

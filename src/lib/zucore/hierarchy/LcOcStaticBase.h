@@ -24,7 +24,7 @@ public:
     // Plain rendering of the drawable children, unordered and unculled.
     void Render(LcOcRenderTraversal *traversal) override;
 
-    int GetNumChildren() const { return m_numChildren; }
+    int GetNumChildren() const { return m_num_children; }
     // Null for an index out of range.
     LcOcBaseTraversable *GetChild(int index) const;
 
@@ -63,5 +63,5 @@ private:
     static void FreeChildren(LcOcBaseTraversable **children, int count);
 
     LcOcBaseTraversable **m_children;
-    int m_numChildren;
+    int m_num_children;
 };

@@ -11,7 +11,8 @@
 #include "priority/LcOcPrioritizedVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -37,7 +38,7 @@ LcUComponent *LcOcStaticGroup::GetComponent()
 }
 
 LcOcBaseTraversable::TraversalStatus LcOcStaticGroup::Prioritized(LcOcPrioritizedTraversal *traversal,
-                                                                 LcOcTravState *state)
+                                                                  LcOcTravState *state)
 {
     int count = GetNumChildren();
     LcOcBaseTraversable **children = GetChildren();
@@ -94,7 +95,7 @@ void LcOcStaticGroup::Visit(LcOcVisitor *visitor)
 }
 
 LcOcBaseTraversable::TraversalStatus LcOcStaticGroup::PrioritizedVisit(LcOcPrioritizedVisitor *visitor,
-                                                                      LcOcTravState *state)
+                                                                       LcOcTravState *state)
 {
     if (visitor->BeginVisit(this) == LcOcVisitor::ePRUNE)
         return eFINISHED;

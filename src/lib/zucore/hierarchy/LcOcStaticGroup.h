@@ -11,8 +11,7 @@ public:
     LcOcStaticGroup() = default;
     LcOcStaticGroup(LcOcTraversable **children, int count)
         : LcOcStaticBase(reinterpret_cast<LcOcBaseTraversable **>(children), count)
-    {
-    }
+    {}
 
     TraversalStatus Prioritized(LcOcPrioritizedTraversal *traversal, LcOcTravState *state) override;
     void PickFrustum(LcOcPickFrustumTraversal *traversal) override;
@@ -20,9 +19,15 @@ public:
     void Visit(LcOcVisitor *visitor) override;
     TraversalStatus PrioritizedVisit(LcOcPrioritizedVisitor *visitor, LcOcTravState *state) override;
 
-    LcOcTraversable *GetChild(int index) const { return static_cast<LcOcTraversable *>(LcOcStaticBase::GetChild(index)); }
+    LcOcTraversable *GetChild(int index) const
+    {
+        return static_cast<LcOcTraversable *>(LcOcStaticBase::GetChild(index));
+    }
     void AddChild(LcOcTraversable *child) { LcOcStaticBase::AddChild(child); }
-    LcOcTraversable *RemoveChild(int index) { return static_cast<LcOcTraversable *>(LcOcStaticBase::RemoveChild(index)); }
+    LcOcTraversable *RemoveChild(int index)
+    {
+        return static_cast<LcOcTraversable *>(LcOcStaticBase::RemoveChild(index));
+    }
     void SetChildren(LcOcTraversable **children, int count)
     {
         LcOcStaticBase::SetChildren(reinterpret_cast<LcOcBaseTraversable **>(children), count);

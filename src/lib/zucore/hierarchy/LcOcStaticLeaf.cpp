@@ -22,7 +22,7 @@ LcOcStaticLeaf::LcOcStaticLeaf(LcOcShape **children, int count)
 }
 
 LcOcBaseTraversable::TraversalStatus LcOcStaticLeaf::Prioritized(LcOcPrioritizedTraversal *traversal,
-                                                                LcOcTravState *state)
+                                                                 LcOcTravState *state)
 {
     traversal->IncLeavesRendered(1);
     unsigned frame = LcOcRenderTraversal::GetFrameId();
@@ -81,7 +81,7 @@ void LcOcStaticLeaf::Visit(LcOcVisitor *visitor)
 }
 
 LcOcBaseTraversable::TraversalStatus LcOcStaticLeaf::PrioritizedVisit(LcOcPrioritizedVisitor *visitor,
-                                                                     LcOcTravState *)
+                                                                      LcOcTravState *)
 {
     if (visitor->BeginVisit(this) == LcOcVisitor::ePRUNE)
         return eFINISHED;

@@ -9,7 +9,8 @@
 #include "memory/LcUMemory.h"
 #include "node/LcOcTraversable.h"
 
-namespace {
+namespace
+{
 
 // Parent vectors come from the sized allocator like the nodes themselves.
 LcUPtrVector<LcOcTraversable> *NewParentVector()
@@ -26,22 +27,22 @@ void DeleteParentVector(LcUPtrVector<LcOcTraversable> *parents)
 
 } // namespace
 
-LcOcBaseTraversable::LcOcBaseTraversable() : m_scale(1.0), m_tris(0), m_parent(nullptr), m_flags(0), m_frameId(0)
+LcOcBaseTraversable::LcOcBaseTraversable()
+    : m_scale(1.0), m_tris(0), m_parent(nullptr), m_flags(0), m_frame_id(0)
 {
     InitCommon(0);
 }
 
 LcOcBaseTraversable::LcOcBaseTraversable(double scale, unsigned tris, unsigned primitives)
-    : m_scale(scale), m_tris(tris), m_parent(nullptr), m_flags(0), m_frameId(0)
+    : m_scale(scale), m_tris(tris), m_parent(nullptr), m_flags(0), m_frame_id(0)
 {
     InitCommon(primitives);
 }
 
 LcOcBaseTraversable::LcOcBaseTraversable(const LcOcBaseTraversable &other)
     : m_scale(other.m_scale), m_tris(other.m_tris), m_parent(nullptr),
-      m_flags(other.m_flags & ~eFLAG_MULTIPLE_PARENTS), m_frameId(other.m_frameId)
-{
-}
+      m_flags(other.m_flags & ~eFLAG_MULTIPLE_PARENTS), m_frame_id(other.m_frame_id)
+{}
 
 LcOcBaseTraversable &LcOcBaseTraversable::operator=(const LcOcBaseTraversable &other)
 {
@@ -50,7 +51,7 @@ LcOcBaseTraversable &LcOcBaseTraversable::operator=(const LcOcBaseTraversable &o
         m_scale = other.m_scale;
         m_tris = other.m_tris;
         m_flags = (other.m_flags & ~eFLAG_MULTIPLE_PARENTS) | (m_flags & eFLAG_MULTIPLE_PARENTS);
-        m_frameId = other.m_frameId;
+        m_frame_id = other.m_frame_id;
     }
     return *this;
 }
@@ -65,14 +66,15 @@ void LcOcBaseTraversable::InitCommon(unsigned primitives)
 {
     m_parent = nullptr;
     m_flags = (m_flags & eFLAG_OUTSIDE_MASK) | ((primitives & 0xfu) << eFLAG_PRIMITIVES_SHIFT);
-    m_frameId = 0;
+    m_frame_id = 0;
 }
 
 void LcOcBaseTraversable::Update() {}
 
 void LcOcBaseTraversable::Render(LcOcRenderTraversal *) {}
 
-LcOcBaseTraversable::TraversalStatus LcOcBaseTraversable::Prioritized(LcOcPrioritizedTraversal *, LcOcTravState *)
+LcOcBaseTraversable::TraversalStatus LcOcBaseTraversable::Prioritized(LcOcPrioritizedTraversal *,
+                                                                      LcOcTravState *)
 {
     return eFINISHED;
 }

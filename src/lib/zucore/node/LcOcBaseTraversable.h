@@ -17,7 +17,8 @@ class LcOcPickFrustumTraversal;
 class LcOcPickSweepTraversal;
 class LcOcTravState;
 class LcUComponent;
-template <class T> class LcUPtrVector;
+template <class T>
+class LcUPtrVector;
 
 class LcOcBaseTraversable
 {
@@ -79,7 +80,7 @@ public:
     unsigned GetTris() const { return m_tris; }
     unsigned GetPrimitives() const { return (m_flags & eFLAG_PRIMITIVES_MASK) >> eFLAG_PRIMITIVES_SHIFT; }
     unsigned GetModified() const { return m_flags & eFLAG_MODIFIED_MASK; }
-    unsigned GetFrameId() const { return m_frameId; }
+    unsigned GetFrameId() const { return m_frame_id; }
     unsigned GetFlags() const { return m_flags; }
     int IsHideRender() const { return (m_flags & eFLAG_HIDE_RENDER) != 0; }
     int IsForceRender() const { return (m_flags & eFLAG_FORCE_RENDER) != 0; }
@@ -100,7 +101,7 @@ public:
     LcOcTraversable *GetParent(int index) const;
     // Nonzero when the node is on the current path or was drawn or culled in
     // the given frame.
-    int IsCulled(unsigned frameId) const { return IsTraversed() || m_frameId == frameId; }
+    int IsCulled(unsigned frameId) const { return IsTraversed() || m_frame_id == frameId; }
 
     // Summary setters: store the value, then Notify with its modified bit.
     void SetScale(double scale);
@@ -110,9 +111,12 @@ public:
     void SetForceRender(int force);
 
     void SetUserOwned(int owned);
-    void SetFrameId(unsigned frameId) { m_frameId = frameId; }
+    void SetFrameId(unsigned frameId) { m_frame_id = frameId; }
     // Replaces bits 0-15.
-    void SetModified(unsigned bits) { m_flags = (m_flags & ~eFLAG_MODIFIED_MASK) | (bits & eFLAG_MODIFIED_MASK); }
+    void SetModified(unsigned bits)
+    {
+        m_flags = (m_flags & ~eFLAG_MODIFIED_MASK) | (bits & eFLAG_MODIFIED_MASK);
+    }
     void SetTraversed() { m_flags |= eFLAG_TRAVERSED; }
     void ClearTraversed() { m_flags &= ~eFLAG_TRAVERSED; }
     void MakeShape() { m_flags |= eFLAG_LEAF | eFLAG_SHAPE; }
@@ -151,5 +155,5 @@ private:
     unsigned m_tris;
     void *m_parent; // LcOcTraversable*, or LcUPtrVector<LcOcTraversable>* with multiple parents
     unsigned m_flags;
-    unsigned m_frameId;
+    unsigned m_frame_id;
 };

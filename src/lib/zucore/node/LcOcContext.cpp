@@ -5,7 +5,8 @@
 
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 

@@ -11,7 +11,8 @@
 #include "node/LcOcVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -40,7 +41,8 @@ LcOcShape::LcOcShape()
     MakeShape();
 }
 
-LcOcShape::LcOcShape(double scale, unsigned tris, unsigned primitives) : LcOcBaseTraversable(scale, tris, primitives)
+LcOcShape::LcOcShape(double scale, unsigned tris, unsigned primitives)
+    : LcOcBaseTraversable(scale, tris, primitives)
 {
     MakeShape();
 }
@@ -68,7 +70,7 @@ void LcOcShape::Render(LcOcRenderTraversal *traversal)
 }
 
 LcOcBaseTraversable::TraversalStatus LcOcShape::Prioritized(LcOcPrioritizedTraversal *traversal,
-                                                           LcOcTravState *state)
+                                                            LcOcTravState *state)
 {
     traversal->SetStressWeight(state->GetCullData().m_priority);
     PrioritizedShape(traversal, state->GetCullData());

@@ -8,7 +8,8 @@
 #include "node/LcOcVisitor.h"
 #include "priority/LcOcPrioritizedVisitor.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -42,26 +43,24 @@ LcUComponent *LcOcTraversable::GetComponent()
     return &s_component;
 }
 
-LcOcTraversable::LcOcTraversable() : m_hysteresisId(0)
+LcOcTraversable::LcOcTraversable() : m_hysteresis_id(0)
 {
     m_box.MakeEmpty();
 }
 
 LcOcTraversable::LcOcTraversable(const LcLBox3f &box, double scale, unsigned tris, unsigned primitives)
-    : LcOcBaseTraversable(scale, tris, primitives), m_box(box), m_hysteresisId(0)
-{
-}
+    : LcOcBaseTraversable(scale, tris, primitives), m_box(box), m_hysteresis_id(0)
+{}
 
 LcOcTraversable::LcOcTraversable(const LcOcTraversable &other)
-    : LcOcBaseTraversable(other), m_box(other.m_box), m_hysteresisId(other.m_hysteresisId)
-{
-}
+    : LcOcBaseTraversable(other), m_box(other.m_box), m_hysteresis_id(other.m_hysteresis_id)
+{}
 
 LcOcTraversable &LcOcTraversable::operator=(const LcOcTraversable &other)
 {
     LcOcBaseTraversable::operator=(other);
     m_box = other.m_box;
-    m_hysteresisId = other.m_hysteresisId;
+    m_hysteresis_id = other.m_hysteresis_id;
     return *this;
 }
 
@@ -74,7 +73,7 @@ void LcOcTraversable::Visit(LcOcVisitor *visitor)
 }
 
 LcOcBaseTraversable::TraversalStatus LcOcTraversable::PrioritizedVisit(LcOcPrioritizedVisitor *visitor,
-                                                                      LcOcTravState *)
+                                                                       LcOcTravState *)
 {
     visitor->BeginVisit(this);
     visitor->EndVisit(this);

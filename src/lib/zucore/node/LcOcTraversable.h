@@ -28,8 +28,8 @@ public:
     const LcLBox3f &GetBoundingBox() const { return m_box; }
     // Stores the box, then Notify(eMOD_BOX).
     void SetBoundingBox(const LcLBox3f &box);
-    unsigned GetHysteresisId() const { return m_hysteresisId; }
-    void SetHysteresisId(unsigned id) { m_hysteresisId = id; }
+    unsigned GetHysteresisId() const { return m_hysteresis_id; }
+    void SetHysteresisId(unsigned id) { m_hysteresis_id = id; }
 
     static int Initialise();
     static int Terminate();
@@ -46,5 +46,5 @@ protected:
 
 private:
     LcLBox3f m_box;
-    unsigned m_hysteresisId;
+    unsigned m_hysteresis_id;
 };

@@ -5,7 +5,8 @@
 #include "error/LcUError.h"
 #include "node/LcOcTraversable.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 

@@ -27,19 +27,18 @@ int LcOcPickFrustumTraversal::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOcPickFrustumTraversal::GetComponent()
+LcUComponent *LcOcPickFrustumTraversal::GetComponent()
 {
     return &m_component;
 }
 
-LcOcPickFrustumTraversal::LcOcPickFrustumTraversal(LcOcContext* context)
+LcOcPickFrustumTraversal::LcOcPickFrustumTraversal(LcOcContext *context)
     : LcOcPickTraversal(context), m_pick_bits(0), m_result_bits(0), m_contained_only(0)
-{
-}
+{}
 
 LcOcPickFrustumTraversal::~LcOcPickFrustumTraversal() = default;
 
-void LcOcPickFrustumTraversal::StartPick(LcOcTraversable* root)
+void LcOcPickFrustumTraversal::StartPick(LcOcTraversable *root)
 {
     SetCullBits(63);
     if (!CanCull(root))
@@ -49,7 +48,7 @@ void LcOcPickFrustumTraversal::StartPick(LcOcTraversable* root)
 // The frustum test clears the bits of the planes that contain the box; the
 // distance test prunes boxes wholly beyond the nearest hit, unless every hit
 // shape is to be collected.
-int LcOcPickFrustumTraversal::CanCullBox(const LcLBox3f& box)
+int LcOcPickFrustumTraversal::CanCullBox(const LcLBox3f &box)
 {
     int bits = GetCullBits();
     const int culled = m_frustum.CanCull(box, &bits);
@@ -57,9 +56,9 @@ int LcOcPickFrustumTraversal::CanCullBox(const LcLBox3f& box)
     return culled;
 }
 
-int LcOcPickFrustumTraversal::CanCull(LcOcTraversable* node)
+int LcOcPickFrustumTraversal::CanCull(LcOcTraversable *node)
 {
-    const LcLBox3f& box = node->GetBoundingBox();
+    const LcLBox3f &box = node->GetBoundingBox();
     if (CanCullBox(box) || CanRenderCull(node))
         return 1;
     if (GetPickedShape() && !(GetRequiredPropertyBits() & ePROP_ALL_SHAPES) &&
@@ -68,7 +67,7 @@ int LcOcPickFrustumTraversal::CanCull(LcOcTraversable* node)
     return 0;
 }
 
-int LcOcPickFrustumTraversal::CanCull(LcOcShape* shape)
+int LcOcPickFrustumTraversal::CanCull(LcOcShape *shape)
 {
     if (CanRenderCull(shape))
         return 1;

@@ -9,18 +9,18 @@
 class LcOcPickFrustumTraversal : public LcOcPickTraversal
 {
 public:
-    explicit LcOcPickFrustumTraversal(LcOcContext* context);
+    explicit LcOcPickFrustumTraversal(LcOcContext *context);
     ~LcOcPickFrustumTraversal() override;
-    LcOcPickFrustumTraversal(const LcOcPickFrustumTraversal&) = default;
-    LcOcPickFrustumTraversal& operator=(const LcOcPickFrustumTraversal&) = default;
+    LcOcPickFrustumTraversal(const LcOcPickFrustumTraversal &) = default;
+    LcOcPickFrustumTraversal &operator=(const LcOcPickFrustumTraversal &) = default;
 
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
-    void SetFrustum(const LcLPickFrustum3f& f) { m_frustum = f; }
-    const LcLPickFrustum3f& GetFrustum() const { return m_frustum; }
+    void SetFrustum(const LcLPickFrustum3f &f) { m_frustum = f; }
+    const LcLPickFrustum3f &GetFrustum() const { return m_frustum; }
     void SetPickBits(int v) { m_pick_bits = v; }
     int GetPickBits() const { return m_pick_bits; }
     void SetResultBits(int v) { m_result_bits = v; }
@@ -30,14 +30,14 @@ public:
 
     // 1 when the node or shape cannot hold a hit (outside the frustum, not
     // shown by the render view, or beyond the nearest hit so far).
-    int CanCull(LcOcTraversable* node);
-    int CanCull(LcOcShape* shape);
+    int CanCull(LcOcTraversable *node);
+    int CanCull(LcOcShape *shape);
 
 protected:
-    void StartPick(LcOcTraversable* root) override;
+    void StartPick(LcOcTraversable *root) override;
 
 private:
-    int CanCullBox(const LcLBox3f& box);
+    int CanCullBox(const LcLBox3f &box);
 
     static LcUComponent m_component;
 

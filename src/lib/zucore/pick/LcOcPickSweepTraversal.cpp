@@ -30,28 +30,26 @@ int LcOcPickSweepTraversal::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOcPickSweepTraversal::GetComponent()
+LcUComponent *LcOcPickSweepTraversal::GetComponent()
 {
     return &m_component;
 }
 
-LcOcPickSweepTraversal::LcOcPickSweepTraversal(LcOcContext* context, int ordered)
+LcOcPickSweepTraversal::LcOcPickSweepTraversal(LcOcContext *context, int ordered)
     : LcOcPickTraversal(context), m_ordered_visitor(ordered ? new LcOcPickSweepVisitor(this) : nullptr)
-{
-}
+{}
 
 LcOcPickSweepTraversal::~LcOcPickSweepTraversal()
 {
     delete m_ordered_visitor;
 }
 
-LcOcPickSweepTraversal::LcOcPickSweepTraversal(const LcOcPickSweepTraversal& other)
+LcOcPickSweepTraversal::LcOcPickSweepTraversal(const LcOcPickSweepTraversal &other)
     : LcOcPickTraversal(other), m_sweep(other.m_sweep),
       m_ordered_visitor(other.m_ordered_visitor ? new LcOcPickSweepVisitor(this) : nullptr)
-{
-}
+{}
 
-LcOcPickSweepTraversal& LcOcPickSweepTraversal::operator=(const LcOcPickSweepTraversal& other)
+LcOcPickSweepTraversal &LcOcPickSweepTraversal::operator=(const LcOcPickSweepTraversal &other)
 {
     if (this == &other)
         return *this;
@@ -66,7 +64,7 @@ LcOcPickSweepTraversal& LcOcPickSweepTraversal::operator=(const LcOcPickSweepTra
     return *this;
 }
 
-int LcOcPickSweepTraversal::CanCull(LcOcTraversable* node)
+int LcOcPickSweepTraversal::CanCull(LcOcTraversable *node)
 {
     if (!(node->GetPrimitives() & 1u))
         return 1;
@@ -78,7 +76,7 @@ int LcOcPickSweepTraversal::CanCull(LcOcTraversable* node)
     return CanRenderCull(node);
 }
 
-int LcOcPickSweepTraversal::CanCull(LcOcShape* shape)
+int LcOcPickSweepTraversal::CanCull(LcOcShape *shape)
 {
     if (!(shape->GetPrimitives() & 1u) || CanRenderCull(shape))
         return 1;
@@ -88,7 +86,7 @@ int LcOcPickSweepTraversal::CanCull(LcOcShape* shape)
     return culled;
 }
 
-void LcOcPickSweepTraversal::StartPick(LcOcTraversable* root)
+void LcOcPickSweepTraversal::StartPick(LcOcTraversable *root)
 {
     if (!m_ordered_visitor) {
         SetCullBits(63);

@@ -6,7 +6,7 @@
 #include "node/LcOcTraversable.h"
 #include "pick/LcOcPickSweepTraversal.h"
 
-LcOcPickSweepVisitor::LcOcPickSweepVisitor(LcOcPickSweepTraversal* traversal) : m_traversal(traversal)
+LcOcPickSweepVisitor::LcOcPickSweepVisitor(LcOcPickSweepTraversal *traversal) : m_traversal(traversal)
 {
     SetInitialCullBits(63);
     m_start_plane.SetValue(LcLUnitVec3f(0.0, 0.0, 1.0), 0.0);
@@ -14,8 +14,8 @@ LcOcPickSweepVisitor::LcOcPickSweepVisitor(LcOcPickSweepTraversal* traversal) : 
 
 LcOcPickSweepVisitor::~LcOcPickSweepVisitor() = default;
 
-int LcOcPickSweepVisitor::CalcCullPriority(LcOcRenderTravCull*, LcOcTraversable* node, int bits,
-                                           LcOcRenderTravCullData* data)
+int LcOcPickSweepVisitor::CalcCullPriority(LcOcRenderTravCull *, LcOcTraversable *node, int bits,
+                                           LcOcRenderTravCullData *data)
 {
     m_traversal->SetCullBits(bits);
     if (m_traversal->CanCull(node))
@@ -26,22 +26,22 @@ int LcOcPickSweepVisitor::CalcCullPriority(LcOcRenderTravCull*, LcOcTraversable*
     return 1;
 }
 
-LcOcVisitor::Action LcOcPickSweepVisitor::BeginVisit(LcOcTraversable* node)
+LcOcVisitor::Action LcOcPickSweepVisitor::BeginVisit(LcOcTraversable *node)
 {
-    const LcLPickSweep& sweep = m_traversal->GetSweep();
+    const LcLPickSweep &sweep = m_traversal->GetSweep();
     if (sweep.IsPick() && sweep.CanCullRepeat(node->GetBoundingBox()))
         return ePRUNE;
     return eCONTINUE;
 }
 
-LcOcVisitor::Action LcOcPickSweepVisitor::EndVisit(LcOcTraversable*)
+LcOcVisitor::Action LcOcPickSweepVisitor::EndVisit(LcOcTraversable *)
 {
     return eCONTINUE;
 }
 
-void LcOcPickSweepVisitor::VisitShape(LcOcShape* shape)
+void LcOcPickSweepVisitor::VisitShape(LcOcShape *shape)
 {
-    if (LcOcTravState* state = GetCurrTravState())
+    if (LcOcTravState *state = GetCurrTravState())
         m_traversal->SetCullBits(state->GetCullData().m_bits);
     if (!m_traversal->CanCull(shape))
         shape->PickSweep(m_traversal);

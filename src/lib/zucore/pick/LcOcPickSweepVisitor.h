@@ -10,21 +10,21 @@ class LcOcPickSweepTraversal;
 class LcOcPickSweepVisitor : public LcOcPrioritizedVisitor
 {
 public:
-    explicit LcOcPickSweepVisitor(LcOcPickSweepTraversal* traversal);
+    explicit LcOcPickSweepVisitor(LcOcPickSweepTraversal *traversal);
     ~LcOcPickSweepVisitor() override;
 
-    void SetTraversal(LcOcPickSweepTraversal* t) { m_traversal = t; }
-    LcOcPickSweepTraversal* GetSweepTraversal() const { return m_traversal; }
-    void SetStartPlane(const LcLPlane3f& plane) { m_start_plane = plane; }
-    const LcLPlane3f& GetStartPlane() const { return m_start_plane; }
+    void SetTraversal(LcOcPickSweepTraversal *t) { m_traversal = t; }
+    LcOcPickSweepTraversal *GetSweepTraversal() const { return m_traversal; }
+    void SetStartPlane(const LcLPlane3f &plane) { m_start_plane = plane; }
+    const LcLPlane3f &GetStartPlane() const { return m_start_plane; }
 
-    int CalcCullPriority(LcOcRenderTravCull* cull, LcOcTraversable* node, int bits,
-                         LcOcRenderTravCullData* data) override;
-    Action BeginVisit(LcOcTraversable* node) override;
-    Action EndVisit(LcOcTraversable* node) override;
-    void VisitShape(LcOcShape* shape) override;
+    int CalcCullPriority(LcOcRenderTravCull *cull, LcOcTraversable *node, int bits,
+                         LcOcRenderTravCullData *data) override;
+    Action BeginVisit(LcOcTraversable *node) override;
+    Action EndVisit(LcOcTraversable *node) override;
+    void VisitShape(LcOcShape *shape) override;
 
 private:
-    LcOcPickSweepTraversal* m_traversal;
+    LcOcPickSweepTraversal *m_traversal;
     LcLPlane3f m_start_plane;
 };

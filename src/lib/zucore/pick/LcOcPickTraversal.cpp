@@ -32,32 +32,31 @@ int LcOcPickTraversal::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOcPickTraversal::GetComponent()
+LcUComponent *LcOcPickTraversal::GetComponent()
 {
     return &m_component;
 }
 
-LcOcPickTraversal::LcOcPickTraversal(LcOcContext* context)
+LcOcPickTraversal::LcOcPickTraversal(LcOcContext *context)
     : LcOcTraversal(context), m_cull_bits(0), m_render_traversal(nullptr), m_pick_last_rendered(1),
       m_required_property_bits(ePROP_POINT), m_backface_cull(eBACKFACE_CULL), m_render_cull(nullptr),
       m_render_frustum(nullptr), m_render_transform(nullptr), m_distance(0.0), m_picked_shape(nullptr),
-      m_picked_point(0.0, 0.0, 0.0), m_property_bits(0), m_pick_type(ePICK_SURFACE),
-      m_normal(0.0, 0.0, 1.0), m_direction(0.0, 0.0, 1.0), m_color(0.0, 0.0, 0.0), m_tex_coord(0.0, 0.0)
-{
-}
+      m_picked_point(0.0, 0.0, 0.0), m_property_bits(0), m_pick_type(ePICK_SURFACE), m_normal(0.0, 0.0, 1.0),
+      m_direction(0.0, 0.0, 1.0), m_color(0.0, 0.0, 0.0), m_tex_coord(0.0, 0.0)
+{}
 
 LcOcPickTraversal::~LcOcPickTraversal()
 {
     ReleaseRenderView();
 }
 
-LcOcPickTraversal::LcOcPickTraversal(const LcOcPickTraversal& other)
+LcOcPickTraversal::LcOcPickTraversal(const LcOcPickTraversal &other)
     : LcOcTraversal(other), m_render_cull(nullptr), m_render_frustum(nullptr), m_render_transform(nullptr)
 {
     CopyFields(other);
 }
 
-LcOcPickTraversal& LcOcPickTraversal::operator=(const LcOcPickTraversal& other)
+LcOcPickTraversal &LcOcPickTraversal::operator=(const LcOcPickTraversal &other)
 {
     if (this != &other) {
         LcOcTraversal::operator=(other);
@@ -68,7 +67,7 @@ LcOcPickTraversal& LcOcPickTraversal::operator=(const LcOcPickTraversal& other)
 
 // Every field but the render-view cull objects, which exist only while a
 // traversal runs and belong to the traversal that made them.
-void LcOcPickTraversal::CopyFields(const LcOcPickTraversal& o)
+void LcOcPickTraversal::CopyFields(const LcOcPickTraversal &o)
 {
     m_cull_bits = o.m_cull_bits;
     m_render_traversal = o.m_render_traversal;
@@ -99,21 +98,22 @@ void LcOcPickTraversal::ReleaseRenderView()
     m_render_transform = nullptr;
 }
 
-int LcOcPickTraversal::CanPickPoint(const LcLPos3f& point, double distance) const
+int LcOcPickTraversal::CanPickPoint(const LcLPos3f &point, double distance) const
 {
     if (m_picked_shape && m_distance <= distance)
         return 0;
-    const LcOcTraversal* planes_of = m_render_traversal ? static_cast<const LcOcTraversal*>(m_render_traversal)
-                                                        : static_cast<const LcOcTraversal*>(this);
+    const LcOcTraversal *planes_of = m_render_traversal
+                                         ? static_cast<const LcOcTraversal *>(m_render_traversal)
+                                         : static_cast<const LcOcTraversal *>(this);
     const int n = planes_of->GetNumClipPlanes();
-    const LcLPlane3f* planes = planes_of->GetClipPlanes();
+    const LcLPlane3f *planes = planes_of->GetClipPlanes();
     for (int i = 0; i < n; ++i)
         if (planes[i].DistanceFromPlane(point) < 0.0)
             return 0;
     return 1;
 }
 
-void LcOcPickTraversal::SetPicked(LcOcShape* shape, const LcLPos3f& point, double distance, PickType type)
+void LcOcPickTraversal::SetPicked(LcOcShape *shape, const LcLPos3f &point, double distance, PickType type)
 {
     m_picked_shape = shape;
     m_picked_point = point;
@@ -122,7 +122,7 @@ void LcOcPickTraversal::SetPicked(LcOcShape* shape, const LcLPos3f& point, doubl
     m_property_bits = 0;
 }
 
-int LcOcPickTraversal::CanRenderCull(LcOcTraversable* node)
+int LcOcPickTraversal::CanRenderCull(LcOcTraversable *node)
 {
     if (node->IsHideRender())
         return 1;
@@ -138,7 +138,7 @@ int LcOcPickTraversal::CanRenderCull(LcOcTraversable* node)
     return !m_render_cull->CalcPriority(m_render_traversal, 0, node, 7, &data);
 }
 
-int LcOcPickTraversal::CanRenderCull(LcOcShape* shape)
+int LcOcPickTraversal::CanRenderCull(LcOcShape *shape)
 {
     if (shape->IsHideRender())
         return 1;
@@ -147,7 +147,7 @@ int LcOcPickTraversal::CanRenderCull(LcOcShape* shape)
     return (shape->GetPrimitives() & m_render_traversal->GetPrimitiveBits()) == 0;
 }
 
-void LcOcPickTraversal::StartTraversal(LcOcTraversable* root)
+void LcOcPickTraversal::StartTraversal(LcOcTraversable *root)
 {
     m_picked_shape = nullptr;
     m_all_picked_shapes.Clear();
@@ -156,9 +156,9 @@ void LcOcPickTraversal::StartTraversal(LcOcTraversable* root)
         // The render view as the render traversal's own frame sees it.
         LcLAffine3f identity;
         identity.MakeIdentity();
-        m_render_frustum = new LcOcTravFrustum(m_render_traversal->GetViewFrustum(),
-                                               m_render_traversal->GetContextOrDefault(),
-                                               m_render_traversal->GetStress());
+        m_render_frustum =
+            new LcOcTravFrustum(m_render_traversal->GetViewFrustum(),
+                                m_render_traversal->GetContextOrDefault(), m_render_traversal->GetStress());
         m_render_transform = new LcOcTravTransform(identity, m_render_traversal->GetClipPlanes(),
                                                    m_render_traversal->GetNumClipPlanes());
         m_render_cull = new LcOcRenderTravCull(m_render_frustum, m_render_transform);

@@ -48,18 +48,18 @@ public:
         ePROP_ALL_SHAPES = 0x20
     };
 
-    explicit LcOcPickTraversal(LcOcContext* context);
+    explicit LcOcPickTraversal(LcOcContext *context);
     ~LcOcPickTraversal() override;
-    LcOcPickTraversal(const LcOcPickTraversal& other);
-    LcOcPickTraversal& operator=(const LcOcPickTraversal& other);
+    LcOcPickTraversal(const LcOcPickTraversal &other);
+    LcOcPickTraversal &operator=(const LcOcPickTraversal &other);
 
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
-    void SetRenderTraversal(LcOcPrioritizedTraversal* t) { m_render_traversal = t; }
-    LcOcPrioritizedTraversal* GetRenderTraversal() const { return m_render_traversal; }
+    void SetRenderTraversal(LcOcPrioritizedTraversal *t) { m_render_traversal = t; }
+    LcOcPrioritizedTraversal *GetRenderTraversal() const { return m_render_traversal; }
     void SetPickLastRendered(int v) { m_pick_last_rendered = v; }
     int IsPickLastRendered() const { return m_pick_last_rendered; }
     void SetRequiredPropertyBits(unsigned v) { m_required_property_bits = v; }
@@ -71,54 +71,70 @@ public:
     int GetCullBits() const { return m_cull_bits; }
 
     // Results.
-    LcOcShape* GetPickedShape() const { return m_picked_shape; }
-    const LcUPtrVector<LcOcShape>& GetAllPickedShapes() const { return m_all_picked_shapes; }
-    const LcLPos3f& GetPickedPoint() const { return m_picked_point; }
+    LcOcShape *GetPickedShape() const { return m_picked_shape; }
+    const LcUPtrVector<LcOcShape> &GetAllPickedShapes() const { return m_all_picked_shapes; }
+    const LcLPos3f &GetPickedPoint() const { return m_picked_point; }
     double GetDistance() const { return m_distance; }
     PickType GetPickType() const { return m_pick_type; }
     unsigned GetPropertyBits() const { return m_property_bits; }
-    const LcLUnitVec3f& GetNormal() const { return m_normal; }
-    const LcLUnitVec3f& GetDirection() const { return m_direction; }
-    const LcLVec3f& GetColor() const { return m_color; }
-    const LcLPos2f& GetTexCoord() const { return m_tex_coord; }
+    const LcLUnitVec3f &GetNormal() const { return m_normal; }
+    const LcLUnitVec3f &GetDirection() const { return m_direction; }
+    const LcLVec3f &GetColor() const { return m_color; }
+    const LcLPos2f &GetTexCoord() const { return m_tex_coord; }
 
     // Reporting, for the shapes' pick tests. CanPickPoint is 0 when a picked
     // shape is at least as near (the first of equal hits stays) or when the
     // point lies on the invisible side of a clip plane.
-    int CanPickPoint(const LcLPos3f& point, double distance) const;
-    void SetPicked(LcOcShape* shape, const LcLPos3f& point, double distance, PickType type);
-    void SetNormal(const LcLUnitVec3f& v) { m_normal = v; m_property_bits |= ePROP_NORMAL; }
-    void SetDirection(const LcLUnitVec3f& v) { m_direction = v; m_property_bits |= ePROP_DIRECTION; }
-    void SetColor(const LcLVec3f& v) { m_color = v; m_property_bits |= ePROP_COLOR; }
-    void SetTexCoord(const LcLPos2f& v) { m_tex_coord = v; m_property_bits |= ePROP_TEXCOORD; }
-    void PickShape(LcOcShape* shape) { m_all_picked_shapes.PushBack(shape); }
+    int CanPickPoint(const LcLPos3f &point, double distance) const;
+    void SetPicked(LcOcShape *shape, const LcLPos3f &point, double distance, PickType type);
+    void SetNormal(const LcLUnitVec3f &v)
+    {
+        m_normal = v;
+        m_property_bits |= ePROP_NORMAL;
+    }
+    void SetDirection(const LcLUnitVec3f &v)
+    {
+        m_direction = v;
+        m_property_bits |= ePROP_DIRECTION;
+    }
+    void SetColor(const LcLVec3f &v)
+    {
+        m_color = v;
+        m_property_bits |= ePROP_COLOR;
+    }
+    void SetTexCoord(const LcLPos2f &v)
+    {
+        m_tex_coord = v;
+        m_property_bits |= ePROP_TEXCOORD;
+    }
+    void PickShape(LcOcShape *shape) { m_all_picked_shapes.PushBack(shape); }
 
     // 1 when the node or shape cannot be picked because the render view
     // does not show it (or did not reach it in its last frame).
-    int CanRenderCull(LcOcTraversable* node);
-    int CanRenderCull(LcOcShape* shape);
+    int CanRenderCull(LcOcTraversable *node);
+    int CanRenderCull(LcOcShape *shape);
 
 protected:
-    void StartTraversal(LcOcTraversable* root) override;
+    void StartTraversal(LcOcTraversable *root) override;
     void EndTraversal() override;
-    virtual void StartPick(LcOcTraversable* root) = 0;
+    virtual void StartPick(LcOcTraversable *root) = 0;
 
 private:
-    void CopyFields(const LcOcPickTraversal& other);
+    void CopyFields(const LcOcPickTraversal &other);
     void ReleaseRenderView();
 
     static LcUComponent m_component;
 
     int m_cull_bits;
-    LcOcPrioritizedTraversal* m_render_traversal;
+    LcOcPrioritizedTraversal *m_render_traversal;
     int m_pick_last_rendered;
     unsigned m_required_property_bits;
     BackfaceCull m_backface_cull;
-    LcOcRenderTravCull* m_render_cull;
-    LcOcTravFrustum* m_render_frustum;
-    LcOcTravTransform* m_render_transform;
+    LcOcRenderTravCull *m_render_cull;
+    LcOcTravFrustum *m_render_frustum;
+    LcOcTravTransform *m_render_transform;
     double m_distance;
-    LcOcShape* m_picked_shape;
+    LcOcShape *m_picked_shape;
     LcUPtrVector<LcOcShape> m_all_picked_shapes;
     LcLPos3f m_picked_point;
     unsigned m_property_bits;

@@ -10,27 +10,28 @@
 #include "render/LcOcPrioritizedTraversal.h"
 #include "render/LcOcPrioritizedWalk.h"
 
-namespace {
+namespace
+{
 
 // The visiting side of the best-first walk: no time, no queries, no frame ids.
 class VisitWalker
 {
 public:
-    explicit VisitWalker(LcOcPrioritizedVisitor* v) : m_v(v) {}
+    explicit VisitWalker(LcOcPrioritizedVisitor *v) : m_v(v) {}
     int Stopped() const { return m_v->IsPruned(); }
     int Diving() const { return 0; }
     double SortSlack() const { return m_v->GetTraversal()->GetSortSlack(); }
     double SlackStart() const { return m_v->GetTraversal()->GetSlackStart(); }
-    void Candidate(LcOcTravState*) {}
-    int Occluded(LcOcTravState*) { return 0; }
-    int Expand(LcOcTravState* s) { return m_expand(m_v, s); }
-    void Finished(LcOcTravState*) {}
-    void Free(LcOcTravState* s) { m_v->GetStateArena()->Dealloc(s); }
+    void Candidate(LcOcTravState *) {}
+    int Occluded(LcOcTravState *) { return 0; }
+    int Expand(LcOcTravState *s) { return m_expand(m_v, s); }
+    void Finished(LcOcTravState *) {}
+    void Free(LcOcTravState *s) { m_v->GetStateArena()->Dealloc(s); }
 
-    int (*m_expand)(LcOcPrioritizedVisitor*, LcOcTravState*) = nullptr;
+    int (*m_expand)(LcOcPrioritizedVisitor *, LcOcTravState *) = nullptr;
 
 private:
-    LcOcPrioritizedVisitor* m_v;
+    LcOcPrioritizedVisitor *m_v;
 };
 
 } // namespace
@@ -49,13 +50,13 @@ LcOcPrioritizedVisitor::~LcOcPrioritizedVisitor()
     delete m_traversal;
 }
 
-int LcOcPrioritizedVisitor::CalcCullPriority(LcOcRenderTravCull* cull, LcOcTraversable* node, int bits,
-                                             LcOcRenderTravCullData* data)
+int LcOcPrioritizedVisitor::CalcCullPriority(LcOcRenderTravCull *cull, LcOcTraversable *node, int bits,
+                                             LcOcRenderTravCullData *data)
 {
     return cull->CalcPriority(m_traversal, 0, node, bits, data);
 }
 
-void LcOcPrioritizedVisitor::Apply(LcOcTraversable* root)
+void LcOcPrioritizedVisitor::Apply(LcOcTraversable *root)
 {
     if (!root)
         return;
@@ -65,27 +66,28 @@ void LcOcPrioritizedVisitor::Apply(LcOcTraversable* root)
     EndTraverse();
 }
 
-void LcOcPrioritizedVisitor::StartTraverse(LcOcTraversable* root)
+void LcOcPrioritizedVisitor::StartTraverse(LcOcTraversable *root)
 {
     m_pruned = 0;
     m_current_state = nullptr;
     m_traversal->InitTraversal();
     if (root->GetBoundingBox().IsEmpty())
         return;
-    void* fb = m_frustum_arena.Alloc();
-    void* tb = m_transform_arena.Alloc();
-    void* cb = m_cull_arena.Alloc();
-    void* sb = m_state_arena.Alloc();
+    void *fb = m_frustum_arena.Alloc();
+    void *tb = m_transform_arena.Alloc();
+    void *cb = m_cull_arena.Alloc();
+    void *sb = m_state_arena.Alloc();
     if (!fb || !tb || !cb || !sb)
         return;
     LcLAffine3f identity;
     identity.MakeIdentity();
-    LcOcTravFrustum* frustum = new (fb) LcOcTravFrustum(m_traversal->GetViewFrustum(), this, m_traversal->GetStress());
-    LcOcTravTransform* transform =
+    LcOcTravFrustum *frustum =
+        new (fb) LcOcTravFrustum(m_traversal->GetViewFrustum(), this, m_traversal->GetStress());
+    LcOcTravTransform *transform =
         new (tb) LcOcTravTransform(identity, m_traversal->GetClipPlanes(), m_traversal->GetNumClipPlanes());
-    LcOcRenderTravCull* cull = new (cb) LcOcRenderTravCull(frustum, transform);
-    LcOcTravState* rs = new (sb) LcOcTravState;
-    if (!CalcCullPriority(cull, root, m_initial_cull_bits, &rs->m_cullData))
+    LcOcRenderTravCull *cull = new (cb) LcOcRenderTravCull(frustum, transform);
+    LcOcTravState *rs = new (sb) LcOcTravState;
+    if (!CalcCullPriority(cull, root, m_initial_cull_bits, &rs->m_cull_data))
         return;
     rs->m_next = nullptr;
     rs->m_children = nullptr;
@@ -95,7 +97,7 @@ void LcOcPrioritizedVisitor::StartTraverse(LcOcTraversable* root)
     if (FirstTraverse(rs) == 1)
         return;
     VisitWalker walker(this);
-    walker.m_expand = [](LcOcPrioritizedVisitor* v, LcOcTravState* s) { return v->FirstTraverse(s); };
+    walker.m_expand = [](LcOcPrioritizedVisitor *v, LcOcTravState *s) { return v->FirstTraverse(s); };
     LcOcPrioritizedWalk::Run(walker, rs);
 }
 
@@ -108,10 +110,10 @@ void LcOcPrioritizedVisitor::EndTraverse()
     m_frustum_arena.DeallocAll();
 }
 
-int LcOcPrioritizedVisitor::FirstTraverse(LcOcTravState* s)
+int LcOcPrioritizedVisitor::FirstTraverse(LcOcTravState *s)
 {
     for (;;) {
-        LcOcTraversable* node = s->m_traversable;
+        LcOcTraversable *node = s->m_traversable;
         m_current_state = s;
         const int r = node->PrioritizedVisit(this, s);
         m_current_state = nullptr;
@@ -119,21 +121,22 @@ int LcOcPrioritizedVisitor::FirstTraverse(LcOcTravState* s)
             return 1;
         if (r != 1 || !s->m_children)
             return 1;
-        LcOcTravState* only = s->m_children;
+        LcOcTravState *only = s->m_children;
         if (only->m_next || only->m_cull != s->m_cull)
             break;
         s->m_traversable = only->m_traversable;
         s->m_children = nullptr;
         m_state_arena.Dealloc(only);
     }
-    const int parent_bits = s->m_cullData.m_bits;
-    LcOcTravFrustum* parent_frustum = s->m_cull->GetTravFrustum();
+    const int parent_bits = s->m_cull_data.m_bits;
+    LcOcTravFrustum *parent_frustum = s->m_cull->GetTravFrustum();
     const int survivors = LcOcPrioritizedWalk::SortChildren(
         s,
-        [&](LcOcTravState* x) {
-            const int bits = x->m_cull->GetTravFrustum() == parent_frustum ? parent_bits : m_initial_cull_bits;
-            return CalcCullPriority(x->m_cull, x->m_traversable, bits, &x->m_cullData);
+        [&](LcOcTravState *x) {
+            const int bits =
+                x->m_cull->GetTravFrustum() == parent_frustum ? parent_bits : m_initial_cull_bits;
+            return CalcCullPriority(x->m_cull, x->m_traversable, bits, &x->m_cull_data);
         },
-        [&](LcOcTravState* x) { m_state_arena.Dealloc(x); });
+        [&](LcOcTravState *x) { m_state_arena.Dealloc(x); });
     return survivors ? 0 : 1;
 }

@@ -7,15 +7,16 @@
 #include "node/LcOcTraversable.h"
 #include "render/LcOcRenderTraversal.h"
 
-namespace {
+namespace
+{
 
 // The extremes over an axis-aligned box of the linear function
 // x·m[0][col] + y·m[1][col] + z·m[2][col] + m[3][col], the clip coordinate
 // col of a row-vector point.
-inline void ColumnRange(const LcLMatrix4f& m, const LcLBox3f& box, int col, double* lo, double* hi)
+inline void ColumnRange(const LcLMatrix4f &m, const LcLBox3f &box, int col, double *lo, double *hi)
 {
-    const LcLPos3f& bmin = box.GetMin();
-    const LcLPos3f& bmax = box.GetMax();
+    const LcLPos3f &bmin = box.GetMin();
+    const LcLPos3f &bmax = box.GetMax();
     double a = m[3][col];
     double b = a;
     for (int i = 0; i < 3; ++i) {
@@ -48,8 +49,8 @@ enum AxisResult
 // The slab test of one axis and the projected extent of the box on it.
 // corners_c and corners_w hold the clip coordinate of the axis and w of the
 // eight corners.
-AxisResult TestAxis(int bit_set, double cmin, double cmax, double wmin, double wmax,
-                    const double* corners_c, const double* corners_w, double* lo_out, double* hi_out)
+AxisResult TestAxis(int bit_set, double cmin, double cmax, double wmin, double wmax, const double *corners_c,
+                    const double *corners_w, double *lo_out, double *hi_out)
 {
     if (bit_set) {
         const int q0 = OutCode(cmin, wmin), q1 = OutCode(cmin, wmax);
@@ -121,34 +122,34 @@ AxisResult TestAxis(int bit_set, double cmin, double cmax, double wmin, double w
 
 } // namespace
 
-int LcOcRenderTravCull::ClipPlaneCull(const LcLBox3f& box) const
+int LcOcRenderTravCull::ClipPlaneCull(const LcLBox3f &box) const
 {
     const int n = GetNumClipPlanes();
-    const LcLPlane3f* planes = GetClipPlanes();
+    const LcLPlane3f *planes = GetClipPlanes();
     for (int i = 0; i < n; ++i)
         if (planes[i].MaxDistanceFromPlane(box) < 0.0)
             return 1;
     return 0;
 }
 
-int LcOcRenderTravCull::ClipPlaneIntersect(const LcLBox3f& box) const
+int LcOcRenderTravCull::ClipPlaneIntersect(const LcLBox3f &box) const
 {
     const int n = GetNumClipPlanes();
-    const LcLPlane3f* planes = GetClipPlanes();
+    const LcLPlane3f *planes = GetClipPlanes();
     for (int i = 0; i < n; ++i)
         if (planes[i].MinDistanceFromPlane(box) < 0.0)
             return 1;
     return 0;
 }
 
-int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, LcOcTraversable* node, int bits,
-                                     LcOcRenderTravCullData* data) const
+int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal *traversal, int mark, LcOcTraversable *node,
+                                     int bits, LcOcRenderTravCullData *data) const
 {
-    const LcLBox3f& box = node->GetBoundingBox();
+    const LcLBox3f &box = node->GetBoundingBox();
     const unsigned tris = node->GetTris();
     traversal->IncFrustumCullTests(1);
 
-    const LcLMatrix4f& m = GetCullMatrix();
+    const LcLMatrix4f &m = GetCullMatrix();
     double wmin, wmax;
     ColumnRange(m, box, 3, &wmin, &wmax);
     // Outside a clip plane or wholly behind the eye.
@@ -167,8 +168,8 @@ int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, L
     // Clip coordinates of the eight corners.
     double cx[8], cy[8], cw[8];
     {
-        const LcLPos3f& a = box.GetMin();
-        const LcLPos3f& b = box.GetMax();
+        const LcLPos3f &a = box.GetMin();
+        const LcLPos3f &b = box.GetMax();
         for (int i = 0; i < 8; ++i) {
             const double x = (i & 1) ? b[0] : a[0];
             const double y = (i & 2) ? b[1] : a[1];
@@ -178,7 +179,7 @@ int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, L
             cw[i] = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
         }
     }
-    const double* corners[2] = {cx, cy};
+    const double *corners[2] = {cx, cy};
     for (int axis = 0; axis < 2; ++axis) {
         const int bit = 1 << axis;
         double cmin = 0.0, cmax = 0.0;
@@ -219,7 +220,7 @@ int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, L
         }
     }
 
-    const LcLPlane3f& near_plane = GetNearPlane();
+    const LcLPlane3f &near_plane = GetNearPlane();
     const double d = near_plane.MinDistanceFromPlane(box);
     if (d > traversal->GetCullDistance())
         return 0;
@@ -253,7 +254,7 @@ int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, L
         const unsigned secondary = traversal->GetSecondary();
         if (secondary & LcOcRenderTraversal::eSECONDARY_DISTANCE_SCALES) {
             const int n = traversal->GetNumDistanceScales();
-            const double* thresholds = traversal->GetDistanceThresholds();
+            const double *thresholds = traversal->GetDistanceThresholds();
             for (int j = 0; j < n; ++j)
                 if (d < thresholds[j]) {
                     p *= traversal->GetDistanceScales()[j];
@@ -262,7 +263,7 @@ int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal* traversal, int mark, L
         }
         if (secondary & LcOcRenderTraversal::eSECONDARY_AREA_SCALES) {
             const int n = traversal->GetNumAreaScales();
-            const double* thresholds = traversal->GetAreaThresholds();
+            const double *thresholds = traversal->GetAreaThresholds();
             for (int j = 0; j < n; ++j)
                 if (pixel_area < thresholds[j]) {
                     p *= traversal->GetAreaScales()[j];

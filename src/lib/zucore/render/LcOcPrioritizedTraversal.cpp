@@ -14,7 +14,8 @@
 
 LcUComponent LcOcPrioritizedTraversal::m_component;
 
-namespace {
+namespace
+{
 
 // Microseconds of a duration in seconds, kept within an unsigned count.
 unsigned ToMicroseconds(double seconds)
@@ -31,31 +32,30 @@ unsigned ToMicroseconds(double seconds)
 class RenderWalker
 {
 public:
-    explicit RenderWalker(LcOcPrioritizedTraversal* t, LcOcContext* context, unsigned frame)
+    explicit RenderWalker(LcOcPrioritizedTraversal *t, LcOcContext *context, unsigned frame)
         : m_t(t), m_context(context), m_frame(frame)
-    {
-    }
+    {}
     int Stopped() const { return m_t->IsFrameClipped(); }
     int Diving() const { return m_t->IsDiving(); }
     double SortSlack() const { return m_t->GetSortSlack(); }
     double SlackStart() const { return m_t->GetSlackStart(); }
 
     // The query of the next candidate is issued while the current one is drawn.
-    void Candidate(LcOcTravState* s)
+    void Candidate(LcOcTravState *s)
     {
         if (!m_t->IsOcclusionCulling() || s->m_children || s->m_query)
             return;
-        if (!(s->m_cull->GetNearCullDistance() < s->m_cullData.m_distance))
+        if (!(s->m_cull->GetNearCullDistance() < s->m_cull_data.m_distance))
             return;
-        const LcLBox3f& box = s->m_traversable->GetBoundingBox();
+        const LcLBox3f &box = s->m_traversable->GetBoundingBox();
         if (s->m_cull->GetNumClipPlanes() && s->m_cull->ClipPlaneIntersect(box))
             return;
         s->m_query = m_context->BeginOcclusionQuery(box, s->m_traversable->GetTris());
     }
 
-    int Occluded(LcOcTravState* c)
+    int Occluded(LcOcTravState *c)
     {
-        LcOcOcclusionQuery* q = c->m_query;
+        LcOcOcclusionQuery *q = c->m_query;
         if (!q)
             return 0;
         c->m_query = nullptr;
@@ -72,22 +72,22 @@ public:
         return 0;
     }
 
-    int Expand(LcOcTravState* s) { return m_expand(m_t, s); }
+    int Expand(LcOcTravState *s) { return m_expand(m_t, s); }
     // Once the frame has dropped a leaf for the triangle limit, a group that
     // runs out of candidates may have lost that leaf: it stays unfinished so
     // that the frame's continuation walks it again.
-    void Finished(LcOcTravState* s)
+    void Finished(LcOcTravState *s)
     {
         if (!m_t->IsFrameDropped() || s->m_traversable->IsLeaf())
             s->m_traversable->SetFrameId(m_frame);
     }
-    void Free(LcOcTravState* s) { m_t->GetStateArena()->Dealloc(s); }
+    void Free(LcOcTravState *s) { m_t->GetStateArena()->Dealloc(s); }
 
-    int (*m_expand)(LcOcPrioritizedTraversal*, LcOcTravState*) = nullptr;
+    int (*m_expand)(LcOcPrioritizedTraversal *, LcOcTravState *) = nullptr;
 
 private:
-    LcOcPrioritizedTraversal* m_t;
-    LcOcContext* m_context;
+    LcOcPrioritizedTraversal *m_t;
+    LcOcContext *m_context;
     unsigned m_frame;
 };
 
@@ -118,22 +118,21 @@ int LcOcPrioritizedTraversal::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOcPrioritizedTraversal::GetComponent()
+LcUComponent *LcOcPrioritizedTraversal::GetComponent()
 {
     return &m_component;
 }
 
-LcOcPrioritizedTraversal::LcOcPrioritizedTraversal(LcOcContext* context)
-    : LcOcRenderTraversal(context), m_frame_shown(0),
-      m_transform_arena(sizeof(LcOcTravTransform), 8), m_frustum_arena(sizeof(LcOcTravFrustum), 8),
-      m_cull_arena(sizeof(LcOcRenderTravCull), 8), m_state_arena(sizeof(LcOcTravState), 8),
-      m_frame_clipped(0), m_diving(0), m_end_render_clipped(0), m_current_state(nullptr)
-{
-}
+LcOcPrioritizedTraversal::LcOcPrioritizedTraversal(LcOcContext *context)
+    : LcOcRenderTraversal(context), m_frame_shown(0), m_transform_arena(sizeof(LcOcTravTransform), 8),
+      m_frustum_arena(sizeof(LcOcTravFrustum), 8), m_cull_arena(sizeof(LcOcRenderTravCull), 8),
+      m_state_arena(sizeof(LcOcTravState), 8), m_frame_clipped(0), m_diving(0), m_end_render_clipped(0),
+      m_current_state(nullptr)
+{}
 
 LcOcPrioritizedTraversal::~LcOcPrioritizedTraversal() = default;
 
-void LcOcPrioritizedTraversal::StartRender(LcOcTraversable* root)
+void LcOcPrioritizedTraversal::StartRender(LcOcTraversable *root)
 {
     const double high = GetHighBandTime();
     m_frame_timeout.SetTimeOut(ToMicroseconds(high), ToMicroseconds(high * 0.1));
@@ -143,23 +142,23 @@ void LcOcPrioritizedTraversal::StartRender(LcOcTraversable* root)
     m_diving = 0;
     m_current_state = nullptr;
 
-    const LcLBox3f& box = root->GetBoundingBox();
+    const LcLBox3f &box = root->GetBoundingBox();
     if (box.IsEmpty())
         return;
-    LcOcContext* context = GetContextOrDefault();
-    void* fb = m_frustum_arena.Alloc();
-    void* tb = m_transform_arena.Alloc();
-    void* cb = m_cull_arena.Alloc();
-    void* sb = m_state_arena.Alloc();
+    LcOcContext *context = GetContextOrDefault();
+    void *fb = m_frustum_arena.Alloc();
+    void *tb = m_transform_arena.Alloc();
+    void *cb = m_cull_arena.Alloc();
+    void *sb = m_state_arena.Alloc();
     if (!fb || !tb || !cb || !sb)
         return;
     LcLAffine3f identity;
     identity.MakeIdentity();
-    LcOcTravFrustum* frustum = new (fb) LcOcTravFrustum(GetViewFrustum(), context, GetStress());
-    LcOcTravTransform* transform = new (tb) LcOcTravTransform(identity, GetClipPlanes(), GetNumClipPlanes());
-    LcOcRenderTravCull* cull = new (cb) LcOcRenderTravCull(frustum, transform);
-    LcOcTravState* rs = new (sb) LcOcTravState;
-    if (!cull->CalcPriority(this, 1, root, 7, &rs->m_cullData))
+    LcOcTravFrustum *frustum = new (fb) LcOcTravFrustum(GetViewFrustum(), context, GetStress());
+    LcOcTravTransform *transform = new (tb) LcOcTravTransform(identity, GetClipPlanes(), GetNumClipPlanes());
+    LcOcRenderTravCull *cull = new (cb) LcOcRenderTravCull(frustum, transform);
+    LcOcTravState *rs = new (sb) LcOcTravState;
+    if (!cull->CalcPriority(this, 1, root, 7, &rs->m_cull_data))
         return;
     rs->m_next = nullptr;
     rs->m_children = nullptr;
@@ -169,15 +168,15 @@ void LcOcPrioritizedTraversal::StartRender(LcOcTraversable* root)
     if (FirstTraverse(rs) == 1)
         return;
     RenderWalker walker(this, context, GetFrameId());
-    walker.m_expand = [](LcOcPrioritizedTraversal* t, LcOcTravState* s) { return t->FirstTraverse(s); };
+    walker.m_expand = [](LcOcPrioritizedTraversal *t, LcOcTravState *s) { return t->FirstTraverse(s); };
     LcOcPrioritizedWalk::Run(walker, rs);
 }
 
-int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
+int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState *s)
 {
     const unsigned frame = GetFrameId();
     for (;;) {
-        LcOcTraversable* node = s->m_traversable;
+        LcOcTraversable *node = s->m_traversable;
         node->SetHysteresisId(frame);
         m_current_state = s;
         const int r = node->Prioritized(this, s);
@@ -188,7 +187,7 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
             node->SetFrameId(frame);
             return 1;
         }
-        LcOcTravState* only = s->m_children;
+        LcOcTravState *only = s->m_children;
         if (only->m_next || only->m_cull != s->m_cull)
             break;
         // A single child in the same view needs no priority of its own.
@@ -196,15 +195,15 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
         s->m_children = nullptr;
         m_state_arena.Dealloc(only);
     }
-    const int parent_bits = s->m_cullData.m_bits;
-    LcOcTravFrustum* parent_frustum = s->m_cull->GetTravFrustum();
+    const int parent_bits = s->m_cull_data.m_bits;
+    LcOcTravFrustum *parent_frustum = s->m_cull->GetTravFrustum();
     const int survivors = LcOcPrioritizedWalk::SortChildren(
         s,
-        [&](LcOcTravState* x) {
+        [&](LcOcTravState *x) {
             const int bits = x->m_cull->GetTravFrustum() == parent_frustum ? parent_bits : 7;
-            return x->m_cull->CalcPriority(this, 1, x->m_traversable, bits, &x->m_cullData);
+            return x->m_cull->CalcPriority(this, 1, x->m_traversable, bits, &x->m_cull_data);
         },
-        [&](LcOcTravState* x) { m_state_arena.Dealloc(x); });
+        [&](LcOcTravState *x) { m_state_arena.Dealloc(x); });
     if (survivors) {
         // Opening groups spends the budget too: a frame that is still opening
         // groups when its time runs out must stop there, not at the next
@@ -219,9 +218,9 @@ int LcOcPrioritizedTraversal::FirstTraverse(LcOcTravState* s)
     return 1;
 }
 
-void LcOcPrioritizedTraversal::CheckWalkExpired(const LcOcTravState* s)
+void LcOcPrioritizedTraversal::CheckWalkExpired(const LcOcTravState *s)
 {
-    if (s->m_cullData.m_priority <= -2.0 || m_frame_clipped ||
+    if (s->m_cull_data.m_priority <= -2.0 || m_frame_clipped ||
         !(GetTrisRendered() > GetTriangleTarget() || m_frame_timeout.HasExpired()))
         return;
     RealCheckFrameExpired();

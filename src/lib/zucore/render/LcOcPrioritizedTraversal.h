@@ -24,15 +24,15 @@ class LcUComponent;
 class LcOcPrioritizedTraversal : public LcOcRenderTraversal
 {
 public:
-    explicit LcOcPrioritizedTraversal(LcOcContext* context);
+    explicit LcOcPrioritizedTraversal(LcOcContext *context);
     ~LcOcPrioritizedTraversal() override;
-    LcOcPrioritizedTraversal(const LcOcPrioritizedTraversal&) = delete;
-    LcOcPrioritizedTraversal& operator=(const LcOcPrioritizedTraversal&) = delete;
+    LcOcPrioritizedTraversal(const LcOcPrioritizedTraversal &) = delete;
+    LcOcPrioritizedTraversal &operator=(const LcOcPrioritizedTraversal &) = delete;
 
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
     // The frame expiry test the context makes while it draws queued shapes.
     void CheckFrameExpired()
@@ -48,25 +48,25 @@ public:
     int IsFrameShown() const { return m_frame_shown; }
     int IsDiving() const { return m_diving; }
     void ForceFrameClipped() { m_frame_clipped = 1; }
-    LcOcTravState* GetCurrTravState() const { return m_current_state; }
+    LcOcTravState *GetCurrTravState() const { return m_current_state; }
 
     // The arenas of the frame, for the states' Append and the cull factories.
-    LcUFastArena* GetTransformArena() { return &m_transform_arena; }
-    LcUFastArena* GetFrustumArena() { return &m_frustum_arena; }
-    LcUFastArena* GetCullArena() { return &m_cull_arena; }
-    LcUFastArena* GetStateArena() { return &m_state_arena; }
+    LcUFastArena *GetTransformArena() { return &m_transform_arena; }
+    LcUFastArena *GetFrustumArena() { return &m_frustum_arena; }
+    LcUFastArena *GetCullArena() { return &m_cull_arena; }
+    LcUFastArena *GetStateArena() { return &m_state_arena; }
 
 protected:
-    void StartRender(LcOcTraversable* root) override;
+    void StartRender(LcOcTraversable *root) override;
     int EndRender() override;
 
 private:
     friend class LcOcPrioritizedWalk;
     void RealCheckFrameExpired();
     // The budget test of the walk itself, after a leaf or an opened group.
-    void CheckWalkExpired(const LcOcTravState* s);
+    void CheckWalkExpired(const LcOcTravState *s);
     // Expands one node; 0 when the node has surviving children to walk.
-    int FirstTraverse(LcOcTravState* state);
+    int FirstTraverse(LcOcTravState *state);
     void ShowOnce();
     int IsClippedByPolicy();
 
@@ -84,5 +84,5 @@ private:
     int m_end_render_clipped;
     LcOcTimeOut m_frame_timeout;
     LcOcTimeOut m_end_render_timeout;
-    LcOcTravState* m_current_state;
+    LcOcTravState *m_current_state;
 };

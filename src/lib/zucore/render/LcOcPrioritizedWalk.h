@@ -30,27 +30,27 @@ class LcOcPrioritizedWalk
 {
 public:
     template <class Walker>
-    static void Run(Walker& walker, LcOcTravState* root)
+    static void Run(Walker &walker, LcOcTravState *root)
     {
         struct Frame
         {
             double m_bound;
-            LcOcTravState* m_parent;
+            LcOcTravState *m_parent;
         };
         unsigned capacity = 50;
-        Frame* stack = static_cast<Frame*>(LcUMemory::Alloc(capacity * sizeof(Frame), 8));
+        Frame *stack = static_cast<Frame *>(LcUMemory::Alloc(capacity * sizeof(Frame), 8));
         unsigned top = 0;
 
-        LcOcTravState* c = root;
+        LcOcTravState *c = root;
         double bound = DBL_MAX;
-        LcOcTravState* parent = nullptr;
+        LcOcTravState *parent = nullptr;
         bool unwind = false;
         if (!stack)
             unwind = true;
 
         for (;;) {
             if (!unwind) {
-                LcOcTravState* h = c->m_children;
+                LcOcTravState *h = c->m_children;
                 // The head's node and the waiting sibling are read next;
                 // on a large scene neither is in the cache any more.
                 __builtin_prefetch(h->m_traversable);
@@ -61,20 +61,20 @@ public:
                     continue;
                 }
                 double t = bound > walker.SlackStart() ? bound + walker.SortSlack() : bound;
-                if (t < h->m_cullData.m_priority && !walker.Diving()) {
+                if (t < h->m_cull_data.m_priority && !walker.Diving()) {
                     // Suspended with the priority of its best child.
-                    c->m_cullData.m_priority = h->m_cullData.m_priority;
+                    c->m_cull_data.m_priority = h->m_cull_data.m_priority;
                     unwind = true;
                     continue;
                 }
-                if (LcOcTravState* best = h->m_next) {
+                if (LcOcTravState *best = h->m_next) {
                     // The best waiting sibling is the bound below the head.
-                    if (best->m_cullData.m_priority < t)
-                        t = best->m_cullData.m_priority;
+                    if (best->m_cull_data.m_priority < t)
+                        t = best->m_cull_data.m_priority;
                     walker.Candidate(best);
                 }
                 if (top == capacity) {
-                    Frame* grown = static_cast<Frame*>(
+                    Frame *grown = static_cast<Frame *>(
                         LcUMemory::Resize(stack, capacity * sizeof(Frame), 2 * capacity * sizeof(Frame), 8));
                     if (!grown) {
                         unwind = true;
@@ -107,11 +107,11 @@ public:
                 // Suspended with a new priority: it goes back among its
                 // siblings ahead of every one that is not strictly better,
                 // so that the list stays in order.
-                const double p = c->m_cullData.m_priority;
-                LcOcTravState* next = c->m_next;
-                if (next && next->m_cullData.m_priority < p) {
-                    LcOcTravState* at = next;
-                    while (at->m_next && at->m_next->m_cullData.m_priority < p)
+                const double p = c->m_cull_data.m_priority;
+                LcOcTravState *next = c->m_next;
+                if (next && next->m_cull_data.m_priority < p) {
+                    LcOcTravState *at = next;
+                    while (at->m_next && at->m_next->m_cull_data.m_priority < p)
                         at = at->m_next;
                     parent->m_children = next;
                     c->m_next = at->m_next;
@@ -133,14 +133,14 @@ public:
     // the reverse of the order in which they were passed over. Returns the
     // number of survivors.
     template <class Test, class Free>
-    static int SortChildren(LcOcTravState* s, Test test, Free free)
+    static int SortChildren(LcOcTravState *s, Test test, Free free)
     {
-        LcOcTravState* list = s->m_children;
+        LcOcTravState *list = s->m_children;
         s->m_children = nullptr;
-        LcOcTravState* best = nullptr;
+        LcOcTravState *best = nullptr;
         int survivors = 0;
         while (list) {
-            LcOcTravState* x = list;
+            LcOcTravState *x = list;
             list = list->m_next;
             if (!test(x)) {
                 free(x);
@@ -150,7 +150,7 @@ public:
             x->m_children = nullptr;
             if (!best)
                 best = x;
-            else if (x->m_cullData.m_priority < best->m_cullData.m_priority) {
+            else if (x->m_cull_data.m_priority < best->m_cull_data.m_priority) {
                 best->m_next = s->m_children;
                 s->m_children = best;
                 best = x;
@@ -168,7 +168,7 @@ public:
 
 private:
     // A stable merge sort of the n states of list by priority.
-    static LcOcTravState* SortByPriority(LcOcTravState* list, int n)
+    static LcOcTravState *SortByPriority(LcOcTravState *list, int n)
     {
         if (n <= 1) {
             if (list)
@@ -176,15 +176,15 @@ private:
             return list;
         }
         const int half = n / 2;
-        LcOcTravState* second = list;
+        LcOcTravState *second = list;
         for (int i = 0; i < half; ++i)
             second = second->m_next;
-        LcOcTravState* b = SortByPriority(second, n - half);
-        LcOcTravState* a = SortByPriority(list, half);
-        LcOcTravState* head = nullptr;
-        LcOcTravState** tail = &head;
+        LcOcTravState *b = SortByPriority(second, n - half);
+        LcOcTravState *a = SortByPriority(list, half);
+        LcOcTravState *head = nullptr;
+        LcOcTravState **tail = &head;
         while (a && b) {
-            if (b->m_cullData.m_priority < a->m_cullData.m_priority) {
+            if (b->m_cull_data.m_priority < a->m_cull_data.m_priority) {
                 *tail = b;
                 b = b->m_next;
             } else {

@@ -11,9 +11,10 @@
 #include "node/LcOcTraversable.h"
 
 LcUComponent LcOcRenderTraversal::m_component;
-unsigned LcOcRenderTraversal::m_frameId = 0;
+unsigned LcOcRenderTraversal::m_frame_id = 0;
 
-namespace {
+namespace
+{
 
 const unsigned kNoLimit = 4294967295u;
 
@@ -30,7 +31,7 @@ unsigned ToCount(double v)
 }
 
 // Scale tables hold at most eMAX_SCALES entries whatever the caller passes.
-int ClampScaleCount(int count, const void* a, const void* b, const char* what)
+int ClampScaleCount(int count, const void *a, const void *b, const char *what)
 {
     int n = count;
     if (n < 0)
@@ -40,8 +41,8 @@ int ClampScaleCount(int count, const void* a, const void* b, const char* what)
     if (n > 0 && (!a || !b))
         n = 0;
     if (n != count)
-        LcUError::Post(LcUError::eWARNING, LcOcRenderTraversal::GetComponent(),
-                       "%s count %d taken as %d", what, count, n);
+        LcUError::Post(LcUError::eWARNING, LcOcRenderTraversal::GetComponent(), "%s count %d taken as %d",
+                       what, count, n);
     return n;
 }
 
@@ -53,7 +54,7 @@ int LcOcRenderTraversal::Initialise()
         return 0;
     LcOcTraversal::Initialise();
     LcUTime::Initialise();
-    m_frameId = 0;
+    m_frame_id = 0;
     return 1;
 }
 
@@ -71,38 +72,31 @@ int LcOcRenderTraversal::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOcRenderTraversal::GetComponent()
+LcUComponent *LcOcRenderTraversal::GetComponent()
 {
     return &m_component;
 }
 
-LcOcRenderTraversal::LcOcRenderTraversal(LcOcContext* context)
-    : LcOcTraversal(context),
-      m_tris_frustum_culled(0), m_tris_area_culled(0), m_tris_visibility_culled(0),
-      m_tris_traversed_culled(0), m_tris_occlusion_culled(0), m_leaves_rendered(0),
-      m_shapes_rendered(0), m_tris_rendered(0),
-      m_view_frustum(1.0, 1.0, 1.0, 1000.0),
-      m_cull_area(1.0), m_cull_extent(1.0), m_cull_distance(DBL_MAX), m_primitive_bits(15),
-      m_use_layers(0), m_current_layers(0), m_last_layers(0), m_highlight_color(0),
-      m_policy(ePOLICY_NEVER), m_target_frame_time(0.1),
-      m_last_frame_time(0.0), m_traversal_budget(0.0), m_traversal_factor(1.0),
-      m_frame_type(eFRAME_ORDINARY), m_overhead_time(0.0), m_last_frame_to_frame_time(0.0),
-      m_factor_history{1.0, 1.0, 1.0, 1.0}, m_factor_index(0),
+LcOcRenderTraversal::LcOcRenderTraversal(LcOcContext *context)
+    : LcOcTraversal(context), m_tris_frustum_culled(0), m_tris_area_culled(0), m_tris_visibility_culled(0),
+      m_tris_traversed_culled(0), m_tris_occlusion_culled(0), m_leaves_rendered(0), m_shapes_rendered(0),
+      m_tris_rendered(0), m_view_frustum(1.0, 1.0, 1.0, 1000.0), m_cull_area(1.0), m_cull_extent(1.0),
+      m_cull_distance(DBL_MAX), m_primitive_bits(15), m_use_layers(0), m_current_layers(0), m_last_layers(0),
+      m_highlight_color(0), m_policy(ePOLICY_NEVER), m_target_frame_time(0.1), m_last_frame_time(0.0),
+      m_traversal_budget(0.0), m_traversal_factor(1.0), m_frame_type(eFRAME_ORDINARY), m_overhead_time(0.0),
+      m_last_frame_to_frame_time(0.0), m_factor_history{1.0, 1.0, 1.0, 1.0}, m_factor_index(0),
       m_interactive_count(0), m_interactive(0), m_load(0.0), m_develop_frame(0), m_frame_dropped(0),
-      m_triangle_target(kNoLimit), m_triangle_limit(kNoLimit), m_expected_tris(0),
-      m_low_band(1.0), m_low_band_time(0.0), m_low_sample{0.0, 0}, m_mid_time(0.0),
-      m_mid_sample{0.0, 0}, m_high_band(1.0), m_high_band_time(0.0), m_high_sample{0.0, 0},
-      m_stress(1.0), m_low_load(0.8), m_high_load(1.0), m_min_stress(1.0), m_max_stress(16.0),
-      m_hold_stress(0), m_stress_state(0), m_stress_weight(1.0),
+      m_triangle_target(kNoLimit), m_triangle_limit(kNoLimit), m_expected_tris(0), m_low_band(1.0),
+      m_low_band_time(0.0), m_low_sample{0.0, 0}, m_mid_time(0.0), m_mid_sample{0.0, 0}, m_high_band(1.0),
+      m_high_band_time(0.0), m_high_sample{0.0, 0}, m_stress(1.0), m_low_load(0.8), m_high_load(1.0),
+      m_min_stress(1.0), m_max_stress(16.0), m_hold_stress(0), m_stress_state(0), m_stress_weight(1.0),
       m_low_mark_load(0.0), m_low_mark_stress(0.0), m_high_mark_load(0.0), m_high_mark_weight(0.0),
-      m_high_mark_stress(0.0),
-      m_occlusion_culling(0), m_primary(ePRIORITY_DISTANCE), m_secondary(eSECONDARY_NODE_SCALE),
-      m_sort_slack(0.0), m_slack_start(0.0),
+      m_high_mark_stress(0.0), m_occlusion_culling(0), m_primary(ePRIORITY_DISTANCE),
+      m_secondary(eSECONDARY_NODE_SCALE), m_sort_slack(0.0), m_slack_start(0.0),
       m_num_area_scales(0), m_area_thresholds{}, m_area_scales{},
       m_num_distance_scales(0), m_distance_thresholds{}, m_distance_scales{},
-      m_num_hysteresis_scales(0), m_hysteresis_scales{1.0, 0.0, 0.0, 0.0, 0.0},
-      m_visibility_scale(1.0), m_priority_cb(nullptr), m_priority_data(nullptr),
-      m_shape_cull_cb(nullptr), m_shape_cull_data(nullptr)
+      m_num_hysteresis_scales(0), m_hysteresis_scales{1.0, 0.0, 0.0, 0.0, 0.0}, m_visibility_scale(1.0),
+      m_priority_cb(nullptr), m_priority_data(nullptr), m_shape_cull_cb(nullptr), m_shape_cull_data(nullptr)
 {
     ResetStats();
     ResetHysteresis();
@@ -136,8 +130,8 @@ int LcOcRenderTraversal::SetLowBand(double band)
         m_low_band = band;
         return 1;
     }
-    LcUError::Post(LcUError::ePRECONDITION, &m_component, "LowBand %g out of range 0 < b <= high band %g", band,
-                   m_high_band);
+    LcUError::Post(LcUError::ePRECONDITION, &m_component, "LowBand %g out of range 0 < b <= high band %g",
+                   band, m_high_band);
     return 0;
 }
 
@@ -160,7 +154,7 @@ void LcOcRenderTraversal::EndInteractive()
         m_interactive = 0;
 }
 
-void LcOcRenderTraversal::SetAreaScales(const double* thresholds, const double* scales, int count)
+void LcOcRenderTraversal::SetAreaScales(const double *thresholds, const double *scales, int count)
 {
     int n = ClampScaleCount(count, thresholds, scales, "Area scales");
     for (int i = 0; i < n; ++i) {
@@ -170,7 +164,7 @@ void LcOcRenderTraversal::SetAreaScales(const double* thresholds, const double* 
     m_num_area_scales = n;
 }
 
-void LcOcRenderTraversal::SetDistanceScales(const double* thresholds, const double* scales, int count)
+void LcOcRenderTraversal::SetDistanceScales(const double *thresholds, const double *scales, int count)
 {
     int n = ClampScaleCount(count, thresholds, scales, "Distance scales");
     for (int i = 0; i < n; ++i) {
@@ -180,7 +174,7 @@ void LcOcRenderTraversal::SetDistanceScales(const double* thresholds, const doub
     m_num_distance_scales = n;
 }
 
-void LcOcRenderTraversal::SetHysteresisScales(const double* scales, int count)
+void LcOcRenderTraversal::SetHysteresisScales(const double *scales, int count)
 {
     int n = ClampScaleCount(count, scales, scales, "Hysteresis scales");
     m_hysteresis_scales[0] = 1.0;
@@ -189,7 +183,7 @@ void LcOcRenderTraversal::SetHysteresisScales(const double* scales, int count)
     m_num_hysteresis_scales = n;
 }
 
-void LcOcRenderTraversal::CopyConfig(const LcOcRenderTraversal* o)
+void LcOcRenderTraversal::CopyConfig(const LcOcRenderTraversal *o)
 {
     if (!o || o == this)
         return;
@@ -229,10 +223,10 @@ void LcOcRenderTraversal::CopyConfig(const LcOcRenderTraversal* o)
     m_shape_cull_data = o->m_shape_cull_data;
 }
 
-LcOcContext* LcOcRenderTraversal::GetContextOrDefault() const
+LcOcContext *LcOcRenderTraversal::GetContextOrDefault() const
 {
     static LcOcContext s_default;
-    LcOcContext* context = GetContext();
+    LcOcContext *context = GetContext();
     return context ? context : &s_default;
 }
 
@@ -256,14 +250,14 @@ void LcOcRenderTraversal::ChangeRenderCost(double factor)
     m_high_sample.m_tris = ToCount(m_high_sample.m_tris * factor);
 }
 
-int LcOcRenderTraversal::IsVisible(const LcOcBaseTraversable* node) const
+int LcOcRenderTraversal::IsVisible(const LcOcBaseTraversable *node) const
 {
     return !node->IsHideRender() && (node->GetPrimitives() & m_primitive_bits) != 0;
 }
 
-int LcOcRenderTraversal::IsVisible(const LcOcShape* shape) const
+int LcOcRenderTraversal::IsVisible(const LcOcShape *shape) const
 {
-    if (!IsVisible(static_cast<const LcOcBaseTraversable*>(shape)))
+    if (!IsVisible(static_cast<const LcOcBaseTraversable *>(shape)))
         return 0;
     if (m_shape_cull_cb)
         return m_shape_cull_cb(shape, m_shape_cull_data) == 0;
@@ -339,7 +333,7 @@ void LcOcRenderTraversal::SetExpectedTris()
 
 void LcOcRenderTraversal::InitTraversal()
 {
-    LcOcContext* context = GetContextOrDefault();
+    LcOcContext *context = GetContextOrDefault();
     const TimeSample prev_low = m_low_sample;
     const TimeSample prev_high = m_high_sample;
     const unsigned prev_shapes = m_shapes_rendered;
@@ -416,8 +410,9 @@ void LcOcRenderTraversal::InitTraversal()
             if (dt < 0.001)
                 m_triangle_limit = ToCount(m_expected_tris * 1.1);
             else
-                m_triangle_limit = ToCount(prev_low.m_tris + (m_high_band_time - prev_low.m_time) / dt *
-                                                                 (double(prev_high.m_tris) - prev_low.m_tris));
+                m_triangle_limit =
+                    ToCount(prev_low.m_tris + (m_high_band_time - prev_low.m_time) / dt *
+                                                  (double(prev_high.m_tris) - prev_low.m_tris));
             // The samples charge the whole frame's time, the walk's included,
             // to the triangles drawn, so on a scene whose walk takes much of
             // the budget the limit shrinks from frame to frame until whole
@@ -566,19 +561,19 @@ void LcOcRenderTraversal::StepStress()
     }
 }
 
-void LcOcRenderTraversal::StartTraversal(LcOcTraversable* root)
+void LcOcRenderTraversal::StartTraversal(LcOcTraversable *root)
 {
     if (m_frame_type != eFRAME_SAME_ID)
-        ++m_frameId;
+        ++m_frame_id;
     InitTraversal();
     GetContextOrDefault()->StartRender();
-    root->SetHysteresisId(m_frameId);
+    root->SetHysteresisId(m_frame_id);
     StartRender(root);
 }
 
 void LcOcRenderTraversal::EndTraversal()
 {
-    LcOcContext* context = GetContextOrDefault();
+    LcOcContext *context = GetContextOrDefault();
     context->CompletedRenderTraversal();
     const int completed = EndRender();
     const double t1 = GetElapsedTime();

@@ -28,22 +28,22 @@ class LcOcRenderTraversal : public LcOcTraversal
 public:
     enum Policy
     {
-        ePOLICY_NEVER = 0,       // never interactive, never cut short
-        ePOLICY_ALWAYS = 1,      // always interactive
-        ePOLICY_COUNT = 2,       // interactive while the interactive count is above 0
-        ePOLICY_ADAPTIVE = 3,    // ... or while the context reports interaction
-        ePOLICY_INTERRUPT = 4    // never interactive; cut short by pending interaction
+        ePOLICY_NEVER = 0,    // never interactive, never cut short
+        ePOLICY_ALWAYS = 1,   // always interactive
+        ePOLICY_COUNT = 2,    // interactive while the interactive count is above 0
+        ePOLICY_ADAPTIVE = 3, // ... or while the context reports interaction
+        ePOLICY_INTERRUPT = 4 // never interactive; cut short by pending interaction
     };
     enum FrameType
     {
         eFRAME_ORDINARY = 0,
-        eFRAME_OVERHEAD = 1,     // ordinary, with overhead measurement
-        eFRAME_SAME_ID = 2       // keeps the previous frame number
+        eFRAME_OVERHEAD = 1, // ordinary, with overhead measurement
+        eFRAME_SAME_ID = 2   // keeps the previous frame number
     };
     enum Prioritization
     {
-        ePRIORITY_DISTANCE = 1,  // by distance from the near plane
-        ePRIORITY_AREA = 2       // any other value: by projected area
+        ePRIORITY_DISTANCE = 1, // by distance from the near plane
+        ePRIORITY_AREA = 2      // any other value: by projected area
     };
     enum Secondary
     {
@@ -56,24 +56,24 @@ public:
     {
         eMAX_SCALES = 5
     };
-    typedef int (*DynamicPriorityCallback)(const LcOcTraversable* node, LcOcRenderTravCullData* data,
-                                           void* user);
-    typedef int (*DynamicShapeCullCallback)(const LcOcShape* shape, void* user);
+    typedef int (*DynamicPriorityCallback)(const LcOcTraversable *node, LcOcRenderTravCullData *data,
+                                           void *user);
+    typedef int (*DynamicShapeCullCallback)(const LcOcShape *shape, void *user);
 
-    explicit LcOcRenderTraversal(LcOcContext* context);
+    explicit LcOcRenderTraversal(LcOcContext *context);
     ~LcOcRenderTraversal() override;
     // Every field is a value, so a copy is whole and holds its own history.
-    LcOcRenderTraversal(const LcOcRenderTraversal& other) = default;
-    LcOcRenderTraversal& operator=(const LcOcRenderTraversal& other) = default;
+    LcOcRenderTraversal(const LcOcRenderTraversal &other) = default;
+    LcOcRenderTraversal &operator=(const LcOcRenderTraversal &other) = default;
 
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
     // Settings.
-    const LcLFrustum3f& GetViewFrustum() const { return m_view_frustum; }
-    void SetViewFrustum(const LcLFrustum3f& f) { m_view_frustum = f; }
+    const LcLFrustum3f &GetViewFrustum() const { return m_view_frustum; }
+    void SetViewFrustum(const LcLFrustum3f &f) { m_view_frustum = f; }
     double GetCullArea() const { return m_cull_area; }
     void SetCullArea(double v) { m_cull_area = v; }
     double GetCullExtent() const { return m_cull_extent; }
@@ -103,7 +103,7 @@ public:
     double GetLastFrameTime() const { return m_last_frame_time; }
     double GetLastFrameToFrameTime() const { return m_last_frame_to_frame_time; }
     double GetOverheadTime() const { return m_overhead_time; }
-    const LcUTime& GetStartTime() const { return m_start_time; }
+    const LcUTime &GetStartTime() const { return m_start_time; }
     double GetTraversalBudget() const { return m_traversal_budget; }
     double GetTraversalFactor() const { return m_traversal_factor; }
     // Stores f when 0 < f <= 1; otherwise posts an error and keeps the old value.
@@ -166,29 +166,29 @@ public:
     double GetSlackStart() const { return m_slack_start; }
     void SetSlackStart(double v) { m_slack_start = v; }
     // Counts outside [0, 5] are clamped to that range.
-    void SetAreaScales(const double* thresholds, const double* scales, int count);
+    void SetAreaScales(const double *thresholds, const double *scales, int count);
     int GetNumAreaScales() const { return m_num_area_scales; }
-    const double* GetAreaThresholds() const { return m_area_thresholds; }
-    const double* GetAreaScales() const { return m_area_scales; }
-    void SetDistanceScales(const double* thresholds, const double* scales, int count);
+    const double *GetAreaThresholds() const { return m_area_thresholds; }
+    const double *GetAreaScales() const { return m_area_scales; }
+    void SetDistanceScales(const double *thresholds, const double *scales, int count);
     int GetNumDistanceScales() const { return m_num_distance_scales; }
-    const double* GetDistanceThresholds() const { return m_distance_thresholds; }
-    const double* GetDistanceScales() const { return m_distance_scales; }
-    void SetHysteresisScales(const double* scales, int count);
+    const double *GetDistanceThresholds() const { return m_distance_thresholds; }
+    const double *GetDistanceScales() const { return m_distance_scales; }
+    void SetHysteresisScales(const double *scales, int count);
     int GetNumHysteresisScales() const { return m_num_hysteresis_scales; }
-    const double* GetHysteresisScales() const { return m_hysteresis_scales; }
+    const double *GetHysteresisScales() const { return m_hysteresis_scales; }
     double GetVisibilityScale() const { return m_visibility_scale; }
     void SetVisibilityScale(double v) { m_visibility_scale = v; }
     DynamicPriorityCallback GetDynamicPriorityCallback() const { return m_priority_cb; }
-    void* GetDynamicPriorityData() const { return m_priority_data; }
-    void SetDynamicPriorityCallback(DynamicPriorityCallback cb, void* data)
+    void *GetDynamicPriorityData() const { return m_priority_data; }
+    void SetDynamicPriorityCallback(DynamicPriorityCallback cb, void *data)
     {
         m_priority_cb = cb;
         m_priority_data = data;
     }
     DynamicShapeCullCallback GetDynamicShapeCullCallback() const { return m_shape_cull_cb; }
-    void* GetDynamicShapeCullData() const { return m_shape_cull_data; }
-    void SetDynamicShapeCullCallback(DynamicShapeCullCallback cb, void* data)
+    void *GetDynamicShapeCullData() const { return m_shape_cull_data; }
+    void SetDynamicShapeCullCallback(DynamicShapeCullCallback cb, void *data)
     {
         m_shape_cull_cb = cb;
         m_shape_cull_data = data;
@@ -213,10 +213,10 @@ public:
     void IncTrisRendered(unsigned n) { m_tris_rendered += n; }
 
     // The frame counter shared by every render traversal of the process.
-    static unsigned GetFrameId() { return m_frameId; }
+    static unsigned GetFrameId() { return m_frame_id; }
 
     // Copies the configuration (not the statistics, timing or stress state).
-    void CopyConfig(const LcOcRenderTraversal* other);
+    void CopyConfig(const LcOcRenderTraversal *other);
 
     // Seconds since the frame started; HasTimeElapsed compares it with the budget.
     double GetElapsedTime() const;
@@ -227,20 +227,20 @@ public:
 
     // Not hidden and of a drawn primitive kind; a shape also passes the
     // dynamic shape cull callback.
-    int IsVisible(const LcOcBaseTraversable* node) const;
-    int IsVisible(const LcOcShape* shape) const;
+    int IsVisible(const LcOcBaseTraversable *node) const;
+    int IsVisible(const LcOcShape *shape) const;
 
     // Sets up the frame: statistics, timing, interactivity, budget,
     // triangle target and limit, stress.
     void InitTraversal();
 
     // The rendering context, or a context with every default when none is set.
-    LcOcContext* GetContextOrDefault() const;
+    LcOcContext *GetContextOrDefault() const;
 
 protected:
-    void StartTraversal(LcOcTraversable* root) override;
+    void StartTraversal(LcOcTraversable *root) override;
     void EndTraversal() override;
-    virtual void StartRender(LcOcTraversable* root) = 0;
+    virtual void StartRender(LcOcTraversable *root) = 0;
     // Non-zero when the frame was completed, 0 when it was cut short.
     virtual int EndRender() = 0;
 
@@ -262,7 +262,7 @@ private:
     void StepStress();
 
     static LcUComponent m_component;
-    static unsigned m_frameId;
+    static unsigned m_frame_id;
 
     unsigned m_tris_frustum_culled;
     unsigned m_tris_area_culled;
@@ -342,7 +342,7 @@ private:
     double m_hysteresis_scales[eMAX_SCALES];
     double m_visibility_scale;
     DynamicPriorityCallback m_priority_cb;
-    void* m_priority_data;
+    void *m_priority_data;
     DynamicShapeCullCallback m_shape_cull_cb;
-    void* m_shape_cull_data;
+    void *m_shape_cull_data;
 };

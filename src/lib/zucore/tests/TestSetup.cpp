@@ -9,7 +9,8 @@
 #include "node/LcOcVisitor.h"
 #include "traversal/LcOcTraversalFIFO.h"
 
-namespace {
+namespace
+{
 
 void StartComponents()
 {

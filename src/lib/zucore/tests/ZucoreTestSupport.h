@@ -19,8 +19,7 @@ class TestBoxShape : public LcOcShape
 public:
     TestBoxShape(const LcLBox3f &box, unsigned tris = 100, unsigned primitives = 1, int *destroyed = nullptr)
         : LcOcShape(1.0, tris, primitives), m_box(box), m_destroyed(destroyed)
-    {
-    }
+    {}
     ~TestBoxShape() override
     {
         if (m_destroyed)
@@ -30,7 +29,7 @@ public:
     void RenderShape(LcOcRenderTraversal *traversal) override
     {
         ++m_renders;
-        m_shapesRenderedSeen = traversal->GetShapesRendered();
+        m_shapes_rendered_seen = traversal->GetShapesRendered();
     }
     void PickFrustumShape(LcOcPickFrustumTraversal *) override { ++m_picks; }
 
@@ -38,7 +37,7 @@ public:
     int *m_destroyed;
     int m_renders = 0;
     int m_picks = 0;
-    unsigned m_shapesRenderedSeen = 0;
+    unsigned m_shapes_rendered_seen = 0;
 };
 
 // Records "B<name>", "E<name>" and "S<name>" for BeginVisit, EndVisit and
@@ -49,7 +48,7 @@ public:
     Action BeginVisit(LcOcTraversable *node) override
     {
         m_calls.push_back("B" + Name(node));
-        return node == m_pruneAt ? ePRUNE : eCONTINUE;
+        return node == m_prune_at ? ePRUNE : eCONTINUE;
     }
     Action EndVisit(LcOcTraversable *node) override
     {
@@ -74,7 +73,7 @@ public:
     std::vector<std::string> m_calls;
     std::vector<const LcOcBaseTraversable *> m_nodes;
     std::vector<std::string> m_names;
-    LcOcTraversable *m_pruneAt = nullptr;
+    LcOcTraversable *m_prune_at = nullptr;
 };
 
 inline LcLBox3f TestBox(double x0, double y0, double z0, double x1, double y1, double z1)

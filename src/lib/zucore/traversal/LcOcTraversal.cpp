@@ -7,7 +7,8 @@
 #include "node/LcOcContext.h"
 #include "node/LcOcTraversable.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -42,9 +43,8 @@ LcUComponent *LcOcTraversal::GetComponent()
 }
 
 LcOcTraversal::LcOcTraversal(LcOcContext *context)
-    : m_context(context), m_numClipPlanes(0), m_areaCullTests(0), m_frustumCullTests(0)
-{
-}
+    : m_context(context), m_num_clip_planes(0), m_area_cull_tests(0), m_frustum_cull_tests(0)
+{}
 
 LcOcTraversal::~LcOcTraversal() {}
 
@@ -71,22 +71,24 @@ void LcOcTraversal::SetClipPlanes(const LcLPlane3f *planes, int count)
 {
     if (count > kMaxClipPlanes) {
         LcUError::Post(LcUError::ePRECONDITION, &s_component,
-                       "SetClipPlanes: %d planes given, only the first %d are kept", count, (int)kMaxClipPlanes);
+                       "SetClipPlanes: %d planes given, only the first %d are kept", count,
+                       (int)kMaxClipPlanes);
         count = kMaxClipPlanes;
     }
     if (count < 0)
         count = 0;
     if (count > 0 && !planes) {
-        LcUError::Post(LcUError::ePRECONDITION, &s_component, "SetClipPlanes: no planes given for count %d", count);
+        LcUError::Post(LcUError::ePRECONDITION, &s_component, "SetClipPlanes: no planes given for count %d",
+                       count);
         count = 0;
     }
-    m_numClipPlanes = count;
+    m_num_clip_planes = count;
     for (int i = 0; i < count; ++i)
-        m_clipPlanes[i] = planes[i];
+        m_clip_planes[i] = planes[i];
 }
 
 void LcOcTraversal::CopyConfig(const LcOcTraversal *other)
 {
     m_context = other->m_context;
-    SetClipPlanes(other->m_clipPlanes, other->m_numClipPlanes);
+    SetClipPlanes(other->m_clip_planes, other->m_num_clip_planes);
 }

@@ -38,15 +38,15 @@ public:
     // six keeps the first six, and a null array with a positive count
     // clears the planes (the fault is posted in both last cases).
     void SetClipPlanes(const LcLPlane3f *planes, int count);
-    const LcLPlane3f *GetClipPlanes() const { return m_clipPlanes; }
-    int GetNumClipPlanes() const { return m_numClipPlanes; }
+    const LcLPlane3f *GetClipPlanes() const { return m_clip_planes; }
+    int GetNumClipPlanes() const { return m_num_clip_planes; }
     // Copies the context and the clip planes.
     void CopyConfig(const LcOcTraversal *other);
 
-    unsigned GetNumAreaCullTests() const { return m_areaCullTests; }
-    unsigned GetNumFrustumCullTests() const { return m_frustumCullTests; }
-    void IncAreaCullTests(unsigned n) { m_areaCullTests += n; }
-    void IncFrustumCullTests(unsigned n) { m_frustumCullTests += n; }
+    unsigned GetNumAreaCullTests() const { return m_area_cull_tests; }
+    unsigned GetNumFrustumCullTests() const { return m_frustum_cull_tests; }
+    void IncAreaCullTests(unsigned n) { m_area_cull_tests += n; }
+    void IncFrustumCullTests(unsigned n) { m_frustum_cull_tests += n; }
 
     static int Initialise();
     static int Terminate();
@@ -58,14 +58,14 @@ protected:
     virtual void EndTraversal() = 0;
     void ResetStats()
     {
-        m_areaCullTests = 0;
-        m_frustumCullTests = 0;
+        m_area_cull_tests = 0;
+        m_frustum_cull_tests = 0;
     }
 
 private:
     LcOcContext *m_context;
-    int m_numClipPlanes;
-    LcLPlane3f m_clipPlanes[kMaxClipPlanes];
-    unsigned m_areaCullTests;
-    unsigned m_frustumCullTests;
+    int m_num_clip_planes;
+    LcLPlane3f m_clip_planes[kMaxClipPlanes];
+    unsigned m_area_cull_tests;
+    unsigned m_frustum_cull_tests;
 };

@@ -14,7 +14,8 @@
 #include "memory/LcUMemory.h"
 #include "thread/LcUThread.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
@@ -53,11 +54,12 @@ LcUComponent *LcOcTraversalFIFO::GetComponent()
 }
 
 LcOcTraversalFIFO::LcOcTraversalFIFO(int capacity)
-    : m_ring(nullptr), m_capacity(capacity), m_write(nullptr), m_read(nullptr), m_count(0), m_highCode(0),
-      m_lowCode(0), m_consumerWaiting(0)
+    : m_ring(nullptr), m_capacity(capacity), m_write(nullptr), m_read(nullptr), m_count(0), m_high_code(0),
+      m_low_code(0), m_consumer_waiting(0)
 {
     if (m_capacity < 1) {
-        LcUError::Post(LcUError::ePRECONDITION, &s_component, "Traversal FIFO capacity %d taken as 1", capacity);
+        LcUError::Post(LcUError::ePRECONDITION, &s_component, "Traversal FIFO capacity %d taken as 1",
+                       capacity);
         m_capacity = 1;
     }
     std::size_t bytes = static_cast<std::size_t>(m_capacity) * sizeof(void *);
@@ -65,7 +67,8 @@ LcOcTraversalFIFO::LcOcTraversalFIFO(int capacity)
         m_ring = static_cast<void **>(LcUMemory::Malloc(static_cast<unsigned>(bytes)));
     if (!m_ring) {
         // The queue still works, with room for one item.
-        LcUError::Post(LcUError::eERROR, &s_component, "No memory for a traversal FIFO of %d entries", capacity);
+        LcUError::Post(LcUError::eERROR, &s_component, "No memory for a traversal FIFO of %d entries",
+                       capacity);
         m_capacity = 1;
         m_ring = &m_fallback;
     }
@@ -85,56 +88,56 @@ void LcOcTraversalFIFO::Enter(void *item)
 {
     m_lock.Lock();
     while (IsFull())
-        m_notFull.Wait(m_lock);
+        m_not_full.Wait(m_lock);
     *m_write = item;
     if (++m_write == m_ring + m_capacity)
         m_write = m_ring;
     ++m_count;
     int roomLeft = !IsFull();
     m_lock.Unlock();
-    m_notEmpty.Signal();
+    m_not_empty.Signal();
     if (roomLeft)
-        m_notFull.Signal();
+        m_not_full.Signal();
 }
 
 void LcOcTraversalFIFO::EnterHigh(int code)
 {
     m_lock.Lock();
-    while (m_highCode != 0)
-        m_highFree.Wait(m_lock);
-    m_highCode = code;
+    while (m_high_code != 0)
+        m_high_free.Wait(m_lock);
+    m_high_code = code;
     m_lock.Unlock();
-    m_notEmpty.Signal();
+    m_not_empty.Signal();
 }
 
 void LcOcTraversalFIFO::EnterLow(int code)
 {
     m_lock.Lock();
-    while (m_lowCode != 0)
-        m_lowFree.Wait(m_lock);
-    m_lowCode = code;
+    while (m_low_code != 0)
+        m_low_free.Wait(m_lock);
+    m_low_code = code;
     m_lock.Unlock();
-    m_notEmpty.Signal();
+    m_not_empty.Signal();
 }
 
 int LcOcTraversalFIFO::Remove(void **item)
 {
     m_lock.Lock();
-    while (IsEmpty() && m_highCode == 0 && m_lowCode == 0) {
-        m_consumerWaiting = 1;
+    while (IsEmpty() && m_high_code == 0 && m_low_code == 0) {
+        m_consumer_waiting = 1;
         // Signalled outside the lock, as every signal here.
         m_lock.Unlock();
         m_idle.Signal();
         m_lock.Lock();
-        if (!IsEmpty() || m_highCode != 0 || m_lowCode != 0)
+        if (!IsEmpty() || m_high_code != 0 || m_low_code != 0)
             break;
-        m_notEmpty.Wait(m_lock);
+        m_not_empty.Wait(m_lock);
     }
     int result = 0;
     int took = 0; // 1 high code, 2 item, 3 low code
-    if (m_highCode != 0) {
-        result = m_highCode;
-        m_highCode = 0;
+    if (m_high_code != 0) {
+        result = m_high_code;
+        m_high_code = 0;
         took = 1;
     } else if (!IsEmpty()) {
         took = 2;
@@ -143,24 +146,24 @@ int LcOcTraversalFIFO::Remove(void **item)
             m_read = m_ring;
         --m_count;
     } else {
-        result = m_lowCode;
-        m_lowCode = 0;
+        result = m_low_code;
+        m_low_code = 0;
         took = 3;
     }
-    m_consumerWaiting = 0;
+    m_consumer_waiting = 0;
     m_lock.Unlock();
     if (took == 1)
-        m_highFree.Signal();
+        m_high_free.Signal();
     else if (took == 3)
-        m_lowFree.Signal();
-    m_notFull.Signal();
+        m_low_free.Signal();
+    m_not_full.Signal();
     return result;
 }
 
 void LcOcTraversalFIFO::Flush()
 {
     m_lock.Lock();
-    while (!(IsEmpty() && m_highCode == 0 && m_lowCode == 0 && m_consumerWaiting))
+    while (!(IsEmpty() && m_high_code == 0 && m_low_code == 0 && m_consumer_waiting))
         m_idle.Wait(m_lock);
     m_lock.Unlock();
     // Another thread flushing at the same time re-tests too.
@@ -174,5 +177,5 @@ void LcOcTraversalFIFO::Clear()
     m_write = m_ring;
     m_read = m_ring;
     m_lock.Unlock();
-    m_notFull.Signal();
+    m_not_full.Signal();
 }

@@ -44,16 +44,16 @@ private:
     void **m_write;
     void **m_read;
     int m_count;
-    int m_highCode;
-    int m_lowCode;
+    int m_high_code;
+    int m_low_code;
     LcULock m_lock;
-    LcUCondition m_notEmpty;
-    LcUCondition m_notFull;
-    int m_consumerWaiting;
+    LcUCondition m_not_empty;
+    LcUCondition m_not_full;
+    int m_consumer_waiting;
     LcUCondition m_idle;
     // Producers of codes wait on events of their own, so that a wake-up
     // meant for a producer of items is never taken by one of them.
-    LcUCondition m_highFree;
-    LcUCondition m_lowFree;
+    LcUCondition m_high_free;
+    LcUCondition m_low_free;
     void *m_fallback = nullptr;
 };

@@ -4,7 +4,8 @@
 
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 

@@ -12,7 +12,8 @@
 #include "curve/LcOgBezierCurve.h"
 #include "curve/LcOgCircle.h"
 
-namespace {
+namespace
+{
 
 LcOgBSplineCurve MakeCurve(int numPoles, int degree, bool rational)
 {

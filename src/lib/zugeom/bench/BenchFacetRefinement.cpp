@@ -11,7 +11,8 @@
 #include "surface/LcOgSphericalSurface.h"
 #include "tests/refine/RefineTestSupport.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 const int kGrid = 32;

@@ -11,7 +11,8 @@
 #include "tests/brep/CurvedShellSupport.h"
 #include "tests/brep/ShellTestSupport.h"
 
-namespace {
+namespace
+{
 
 class CountingReceiver : public LcOgTriangularPrimitives
 {
@@ -36,10 +37,8 @@ void BM_FacetShell(benchmark::State &state)
     LcOgFacetRefinement refinement;
     LcOgBRepTool tool(&refinement);
     CountingReceiver out;
-    for (auto _ : state)
-    {
-        if (tool.FacetShell(shell.Shell()) != 0 || tool.GenerateTriangles(&out) != 0)
-        {
+    for (auto _ : state) {
+        if (tool.FacetShell(shell.Shell()) != 0 || tool.GenerateTriangles(&out) != 0) {
             state.SkipWithError("faceting failed");
             break;
         }
@@ -62,10 +61,8 @@ void BM_FacetMixedShell(benchmark::State &state)
     LcOgFacetRefinement refinement;
     LcOgBRepTool tool(&refinement);
     CountingReceiver out;
-    for (auto _ : state)
-    {
-        if (tool.FacetShell(box.Shell()) != 0 || tool.GenerateTriangles(&out) != 0)
-        {
+    for (auto _ : state) {
+        if (tool.FacetShell(box.Shell()) != 0 || tool.GenerateTriangles(&out) != 0) {
             state.SkipWithError("faceting failed");
             break;
         }

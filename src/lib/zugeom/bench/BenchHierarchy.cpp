@@ -10,7 +10,8 @@
 #include "error/LcUError.h"
 #include "hierarchy/LcOgStaticHierarchyBuilder.h"
 
-namespace {
+namespace
+{
 
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {
@@ -24,14 +25,14 @@ public:
     void *BeginNode(int childCount, void *, int isLeaf) override
     {
         m_nodes += 1;
-        m_leafItems += isLeaf ? childCount : 0;
+        m_leaf_items += isLeaf ? childCount : 0;
         return &m_nodes;
     }
     void SetChild(void *, void *, int) override {}
     void *EndNode(void *node) override { return node; }
 
     long m_nodes = 0;
-    long m_leafItems = 0;
+    long m_leaf_items = 0;
 };
 
 struct Item

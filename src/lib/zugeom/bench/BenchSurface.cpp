@@ -6,7 +6,8 @@
 
 using namespace surftest;
 
-namespace {
+namespace
+{
 
 const int kGrid = 64;
 

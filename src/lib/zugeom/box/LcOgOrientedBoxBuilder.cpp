@@ -5,7 +5,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 constinit LcUComponent s_component;
 }
 
@@ -34,7 +35,7 @@ LcUComponent *LcOgOrientedBoxBuilder::GetComponent()
     return &s_component;
 }
 
-LcOgOrientedBoxBuilder::LcOgOrientedBoxBuilder() : m_centroidSum(0.0, 0.0, 0.0)
+LcOgOrientedBoxBuilder::LcOgOrientedBoxBuilder() : m_centroid_sum(0.0, 0.0, 0.0)
 {
     m_moments.SetValue(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
     m_orientation.MakeIdentity();
@@ -44,7 +45,7 @@ LcOgOrientedBoxBuilder::LcOgOrientedBoxBuilder() : m_centroidSum(0.0, 0.0, 0.0)
 void LcOgOrientedBoxBuilder::BeginPhase1()
 {
     m_area = 0.0;
-    m_centroidSum.SetValue(0.0, 0.0, 0.0);
+    m_centroid_sum.SetValue(0.0, 0.0, 0.0);
     m_moments.SetValue(0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
 }
 
@@ -54,7 +55,7 @@ void LcOgOrientedBoxBuilder::AddPhase1(const LcLPos3f &p, const LcLPos3f &q, con
     LcLVec3f s = p.Vec() + q.Vec() + r.Vec();
     LcLVec3f c = s * (1.0 / 3.0);
     m_area += a;
-    m_centroidSum += a * c;
+    m_centroid_sum += a * c;
     double m = a * 0.08333333333333333;
     for (int i = 0; i < 3; ++i)
         for (int j = i; j < 3; ++j)
@@ -70,7 +71,7 @@ int LcOgOrientedBoxBuilder::EndPhase1()
     LcLMatrix3f cov;
     for (int i = 0; i < 3; ++i)
         for (int j = i; j < 3; ++j) {
-            cov[i][j] = m_moments[i][j] - m_centroidSum[i] * m_centroidSum[j] / m_area;
+            cov[i][j] = m_moments[i][j] - m_centroid_sum[i] * m_centroid_sum[j] / m_area;
             cov[j][i] = cov[i][j];
         }
     LcLVec3f values;

@@ -40,7 +40,7 @@ public:
 
 private:
     double m_area = 0.0;
-    LcLVec3f m_centroidSum;
+    LcLVec3f m_centroid_sum;
     // Phase 1: the upper triangle of the moments; phase 2: the rotation into
     // the box frame.
     LcLMatrix3f m_moments;

@@ -19,8 +19,7 @@ void RemoveDiscarded(std::vector<LcOgCrossing> *list)
 // at one point with nearly the same isocurve parameter.
 void RemoveDegeneratePairs(std::vector<LcOgCrossing> *list)
 {
-    for (size_t k = 0; k + 1 < list->size();)
-    {
+    for (size_t k = 0; k + 1 < list->size();) {
         const LcOgCrossing &a = (*list)[k];
         const LcOgCrossing &b = (*list)[k + 1];
         bool sameEdge = a.m_edge != nullptr && a.m_edge == b.m_edge;
@@ -37,13 +36,11 @@ void RemoveDegeneratePairs(std::vector<LcOgCrossing> *list)
 void Complete(const std::vector<LcOgCrossing> &from, std::vector<LcOgCrossing> *to)
 {
     std::vector<LcOgCrossing> added;
-    for (const LcOgCrossing &r : from)
-    {
+    for (const LcOgCrossing &r : from) {
         int complement = 1 - r.m_type;
         bool found = false;
         for (const LcOgCrossing &s : *to)
-            if (s.m_index == r.m_index && s.m_type == complement)
-            {
+            if (s.m_index == r.m_index && s.m_type == complement) {
                 found = true;
                 break;
             }
@@ -64,47 +61,36 @@ bool Alternates(const std::vector<LcOgCrossing> &list, int firstType)
 
 void LcOgAttachmentPairing::Order(std::vector<LcOgCrossing> *list, int firstType)
 {
-    std::stable_sort(list->begin(), list->end(), [](const LcOgCrossing &a, const LcOgCrossing &b)
-                     { return a.m_parameter < b.m_parameter; });
+    std::stable_sort(list->begin(), list->end(), [](const LcOgCrossing &a, const LcOgCrossing &b) {
+        return a.m_parameter < b.m_parameter;
+    });
     std::vector<LcOgCrossing> &l = *list;
     const size_t n = l.size();
     int expected = firstType;
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         LcOgCrossing &r = l[i];
         if (r.m_type == LcOgCrossing::eDISCARDED)
             continue;
         bool hasFollower = i + 1 < n && l[i + 1].m_type != LcOgCrossing::eDISCARDED;
-        if (r.m_type == expected)
-        {
-            if (hasFollower && l[i + 1].m_type == r.m_type)
-            {
-                if (i + 2 >= n)
-                {
+        if (r.m_type == expected) {
+            if (hasFollower && l[i + 1].m_type == r.m_type) {
+                if (i + 2 >= n) {
                     // One of the last two: the follower has no partner.
                     l[i + 1].m_type = LcOgCrossing::eDISCARDED;
-                }
-                else if (l[i + 2].m_index == l[i + 1].m_index && l[i + 2].m_type != l[i + 1].m_type &&
-                         l[i + 2].m_type != LcOgCrossing::eDISCARDED)
-                {
+                } else if (l[i + 2].m_index == l[i + 1].m_index && l[i + 2].m_type != l[i + 1].m_type &&
+                           l[i + 2].m_type != LcOgCrossing::eDISCARDED) {
                     std::swap(l[i + 1], l[i + 2]);
-                }
-                else
-                {
+                } else {
                     r.m_type = LcOgCrossing::eDISCARDED;
                     continue;
                 }
             }
             expected = 1 - expected;
-        }
-        else
-        {
-            if (hasFollower && l[i + 1].m_index == r.m_index && l[i + 1].m_type == expected)
-            {
+        } else {
+            if (hasFollower && l[i + 1].m_index == r.m_index && l[i + 1].m_type == expected) {
                 std::swap(l[i], l[i + 1]);
                 expected = 1 - expected;
-            }
-            else
+            } else
                 r.m_type = LcOgCrossing::eDISCARDED;
         }
     }
@@ -115,11 +101,11 @@ void LcOgAttachmentPairing::ApplyEquivalence(std::vector<LcOgCrossing> *list) co
 {
     if (!m_test)
         return;
-    std::stable_sort(list->begin(), list->end(), [](const LcOgCrossing &a, const LcOgCrossing &b)
-                     { return a.m_parameter < b.m_parameter; });
+    std::stable_sort(list->begin(), list->end(), [](const LcOgCrossing &a, const LcOgCrossing &b) {
+        return a.m_parameter < b.m_parameter;
+    });
     std::vector<LcOgCrossing> &l = *list;
-    for (size_t i = 0; i + 1 < l.size(); ++i)
-    {
+    for (size_t i = 0; i + 1 < l.size(); ++i) {
         LcOgCrossing &a = l[i];
         LcOgCrossing &b = l[i + 1];
         if (a.m_type == LcOgCrossing::eDISCARDED || b.m_type == LcOgCrossing::eDISCARDED)
@@ -136,14 +122,13 @@ void LcOgAttachmentPairing::ApplyEquivalence(std::vector<LcOgCrossing> *list) co
 
 int LcOgAttachmentPairing::Pair(std::vector<LcOgCrossing> *a, std::vector<LcOgCrossing> *b) const
 {
-    if (a->size() < 2 || b->size() < 2)
-    {
+    if (a->size() < 2 || b->size() < 2) {
         a->clear();
         b->clear();
         return 1;
     }
-    const int firstA = m_switchA ? 1 : 0;
-    const int firstB = m_switchB ? 0 : 1;
+    const int firstA = m_switch_a ? 1 : 0;
+    const int firstB = m_switch_b ? 0 : 1;
     ApplyEquivalence(a);
     ApplyEquivalence(b);
     Order(a, firstA);
@@ -154,9 +139,9 @@ int LcOgAttachmentPairing::Pair(std::vector<LcOgCrossing> *a, std::vector<LcOgCr
     Complete(*b, a);
     Order(a, firstA);
     Order(b, firstB);
-    if (m_switchA)
+    if (m_switch_a)
         std::reverse(a->begin(), a->end());
-    if (m_switchB)
+    if (m_switch_b)
         std::reverse(b->begin(), b->end());
 
     // Every stretch needs both its ends: odd lists cannot be paired.

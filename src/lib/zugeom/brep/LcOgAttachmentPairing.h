@@ -25,9 +25,8 @@ public:
     };
 
     LcOgAttachmentPairing(int switchA = 0, int switchB = 0, const Equivalence *test = nullptr)
-        : m_switchA(switchA), m_switchB(switchB), m_test(test)
-    {
-    }
+        : m_switch_a(switchA), m_switch_b(switchB), m_test(test)
+    {}
 
     // 1 when the lists can be paired (both are then in matching order; lists
     // of fewer than two records are emptied and accepted), 0 otherwise.
@@ -41,7 +40,7 @@ public:
 private:
     void ApplyEquivalence(std::vector<LcOgCrossing> *list) const;
 
-    int m_switchA;
-    int m_switchB;
+    int m_switch_a;
+    int m_switch_b;
     const Equivalence *m_test;
 };

@@ -19,13 +19,11 @@ bool LoopContains(const LcOgPLoop *loop, const LcLPos2f &q)
     LcOgPEdgeIterator it(loop->FirstEdge());
     if (!it.Current())
         return false;
-    do
-    {
+    do {
         LcOgPEdge *e = it.Current();
         LcLPos2f a = e->Value(e->Start());
         LcLPos2f b = e->Value(e->End());
-        if ((a[1] > q[1]) != (b[1] > q[1]))
-        {
+        if ((a[1] > q[1]) != (b[1] > q[1])) {
             double x = a[0] + (q[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
             if (q[0] < x)
                 inside = !inside;
@@ -35,37 +33,32 @@ bool LoopContains(const LcOgPLoop *loop, const LcLPos2f &q)
 }
 } // namespace
 
-LcOgBRepRefiner::LcOgBRepRefiner(LcOgPatchBuilder *builder, LcOgPointDict *dict,
-                                 LcOgRefinement *refinement, LcOgPatchList *patches)
+LcOgBRepRefiner::LcOgBRepRefiner(LcOgPatchBuilder *builder, LcOgPointDict *dict, LcOgRefinement *refinement,
+                                 LcOgPatchList *patches)
     : m_builder(builder), m_dict(dict), m_refinement(refinement), m_patches(patches)
-{
-}
+{}
 
 int LcOgBRepRefiner::Refine()
 {
     if (!m_builder || !m_refinement || !m_patches)
         return 0;
-    do
-    {
-        m_edgeSplit = 0;
+    do {
+        m_edge_split = 0;
         // Pieces inserted during the round follow their patch and are
         // visited in turn.
         for (LcOgPatch *p = m_patches->Head(); p; p = p->Next())
             if (RefinePatch(p, 1) < 0)
                 return 0;
-    } while (m_edgeSplit);
+    } while (m_edge_split);
 
-    if (m_refineEdges)
-    {
+    if (m_refine_edges) {
         for (LcOgPatch *p = m_patches->Head(); p; p = p->Next())
-            for (LcOgPLoop *loop = p->Boundary(); loop; loop = loop->Next())
-            {
+            for (LcOgPLoop *loop = p->Boundary(); loop; loop = loop->Next()) {
                 LcOgPEdge *first = loop->FirstEdge();
                 if (!first)
                     continue;
                 LcOgPEdge *e = first;
-                do
-                {
+                do {
                     LcOgPEdge *next = e->Next();
                     if (!RefineEdge(e, 1))
                         return 0;
@@ -83,16 +76,14 @@ int LcOgBRepRefiner::RefinePatch(LcOgPatch *patch, int depth)
     if (patch->GetFlags())
         return 0;
     int maxLevel = m_refinement->GetMaxLevel();
-    if (maxLevel < depth || maxLevel < patch->GetLevel())
-    {
+    if (maxLevel < depth || maxLevel < patch->GetLevel()) {
         patch->SetHitMaxLevel(1);
         patch->SetRefined(1);
         return 0;
     }
     double value = 0.0;
     LtOgSplitAction action = m_refinement->SplitPatch(patch, &value, depth);
-    if (action != 2 && action != 3)
-    {
+    if (action != 2 && action != 3) {
         patch->SetRefined(1);
         return 0;
     }
@@ -107,8 +98,7 @@ int LcOgBRepRefiner::RefinePatch(LcOgPatch *patch, int depth)
     LcOgPatch *p = patch;
     for (int k = 0; k <= n && p; ++k, p = p->Next())
         pieces.push_back(p);
-    for (LcOgPatch *piece : pieces)
-    {
+    for (LcOgPatch *piece : pieces) {
         int r = RefinePatch(piece, depth + 1);
         if (r < 0)
             return r;
@@ -144,8 +134,7 @@ LcOgPEdge *LcOgBRepRefiner::SplitEdgeAt(LcOgPEdge *edge, double t, int index)
         return nullptr;
     else
         point = m_dict ? m_dict->Point(index) : LcLPos3f(0.0, 0.0, 0.0);
-    if (index < 0)
-    {
+    if (index < 0) {
         index = m_builder->AddPoint(point);
         if (index < 0)
             return nullptr;
@@ -155,8 +144,7 @@ LcOgPEdge *LcOgBRepRefiner::SplitEdgeAt(LcOgPEdge *edge, double t, int index)
     if (!second)
         return nullptr;
     LcOgPEdge *coedge = edge->Coedge();
-    if (coedge)
-    {
+    if (coedge) {
         double tc = coedge->Curve() == edge->Curve() ? t : coedge->InvertPoint(point);
         LcOgPEdge *coedgeSecond = coedge->Split(tc, index, m_builder);
         if (!coedgeSecond)
@@ -165,22 +153,20 @@ LcOgPEdge *LcOgBRepRefiner::SplitEdgeAt(LcOgPEdge *edge, double t, int index)
         coedge->SetCoedge(second);
         if (coedge->Patch())
             coedge->Patch()->SetRefined(0);
-        m_edgeSplit = 1;
+        m_edge_split = 1;
     }
     return second;
 }
 
-int LcOgBRepRefiner::CollectCrossings(LcOgPLoop *loop, LcOgIsocurve2d *iso,
-                                      std::vector<LcOgCrossing> *a, std::vector<LcOgCrossing> *b,
-                                      int *crossed)
+int LcOgBRepRefiner::CollectCrossings(LcOgPLoop *loop, LcOgIsocurve2d *iso, std::vector<LcOgCrossing> *a,
+                                      std::vector<LcOgCrossing> *b, int *crossed)
 {
     *crossed = 0;
     LcOgPEdge *first = loop->FirstEdge();
     if (!first)
         return 1;
     LcOgCurveIsoIntersector intersector(m_refinement, 1);
-    auto add = [&](const LcOgCrossing &c)
-    {
+    auto add = [&](const LcOgCrossing &c) {
         if (c.m_side >= 0)
             a->push_back(c);
         if (c.m_side <= 0)
@@ -191,8 +177,7 @@ int LcOgBRepRefiner::CollectCrossings(LcOgPLoop *loop, LcOgIsocurve2d *iso,
     // caller's own); a longer walk means the links are broken.
     long budget = static_cast<long>(m_builder->NumEdges()) * 2 + 1024;
     LcOgPEdge *e = first;
-    do
-    {
+    do {
         if (--budget < 0)
             return 0;
         ZugLimit1d start(e->Start().Parameter());
@@ -208,21 +193,15 @@ int LcOgBRepRefiner::CollectCrossings(LcOgPLoop *loop, LcOgIsocurve2d *iso,
         if (e->Orientation() < 0)
             std::reverse(hits.begin(), hits.end());
         LcOgPEdge *current = e;
-        for (LcOgIntersection *x : hits)
-        {
+        for (LcOgIntersection *x : hits) {
             double s = x->GetIsoParam();
-            if (x->IsFlagSet(LcOgIntersection::eCURVE_START))
-            {
+            if (x->IsFlagSet(LcOgIntersection::eCURVE_START)) {
                 int side = along ? 0 : current->ComputeSide(iso);
                 add(LcOgCrossing(current, s, current->Start().Index(), LcOgCrossing::eSTART, side));
-            }
-            else if (x->IsFlagSet(LcOgIntersection::eCURVE_END))
-            {
+            } else if (x->IsFlagSet(LcOgIntersection::eCURVE_END)) {
                 int side = along ? 0 : current->ComputeSide(iso);
                 add(LcOgCrossing(current, s, current->End().Index(), LcOgCrossing::eEND, side));
-            }
-            else
-            {
+            } else {
                 int index = m_builder->AddPoint(x->GetPoint());
                 if (index < 0)
                     return 0;
@@ -244,20 +223,17 @@ int LcOgBRepRefiner::CollectCrossings(LcOgPLoop *loop, LcOgIsocurve2d *iso,
 void LcOgBRepRefiner::PlaceHoles(const std::vector<LcOgPatch *> &pieces,
                                  const std::vector<LcOgPLoop *> &holes)
 {
-    for (LcOgPLoop *hole : holes)
-    {
+    for (LcOgPLoop *hole : holes) {
         LcLPos2f q = hole->InsidePoint();
         LcOgPatch *target = nullptr;
         for (LcOgPatch *piece : pieces)
-            if (LoopContains(piece->Boundary(), q))
-            {
+            if (LoopContains(piece->Boundary(), q)) {
                 target = piece;
                 break;
             }
         if (!target)
             for (LcOgPatch *piece : pieces)
-                if (piece->Bounds().Contains(q))
-                {
+                if (piece->Bounds().Contains(q)) {
                     target = piece;
                     break;
                 }
@@ -275,8 +251,7 @@ int LcOgBRepRefiner::SplitAlongIsocurve(LcOgPatch *patch, LcOgIsocurve2d *iso)
     std::vector<LcOgPLoop *> uncrossed;
     for (LcOgPLoop *loop = patch->Boundary(); loop; loop = loop->Next())
         loops.push_back(loop);
-    for (LcOgPLoop *loop : loops)
-    {
+    for (LcOgPLoop *loop : loops) {
         int crossed = 0;
         if (!CollectCrossings(loop, iso, &listA, &listB, &crossed))
             return -1;
@@ -290,8 +265,7 @@ int LcOgBRepRefiner::SplitAlongIsocurve(LcOgPatch *patch, LcOgIsocurve2d *iso)
 
     // The isocurve edges that close each stretch inside the patch.
     std::vector<LcOgPEdge *> isoEdges;
-    for (size_t i = 0; i + 1 < listA.size(); i += 2)
-    {
+    for (size_t i = 0; i + 1 < listA.size(); i += 2) {
         LcOgCrossing &a0 = listA[i];
         LcOgCrossing &a1 = listA[i + 1];
         LcOgCrossing &b0 = listB[i];
@@ -334,27 +308,22 @@ int LcOgBRepRefiner::SplitAlongIsocurve(LcOgPatch *patch, LcOgIsocurve2d *iso)
 
     const long budget = static_cast<long>(m_builder->NumEdges()) * 2 + 1024;
     std::vector<LcOgPatch *> pieces;
-    for (LcOgPEdge *start : isoEdges)
-    {
+    for (LcOgPEdge *start : isoEdges) {
         if (!start->IsNew())
             continue;
         long steps = 0;
         LcOgPEdge *e = start;
-        do
-        {
+        do {
             e->SetNew(0);
             e = e->Next();
             if (!e || ++steps > budget)
                 return -1;
         } while (e != start);
-        if (pieces.empty())
-        {
+        if (pieces.empty()) {
             boundaryLoop->SetFirstEdge(start);
             patch->SetBoundary(boundaryLoop);
             pieces.push_back(patch);
-        }
-        else
-        {
+        } else {
             LcOgPLoop *loop = m_builder->NewLoop(start, LcOgPLoop::eBOUNDARY);
             LcOgPatch *piece = loop ? m_builder->NewPatch(*patch, loop) : nullptr;
             if (!piece)

@@ -37,8 +37,8 @@ public:
     // The number of pieces added after the patch, or -1.
     int SplitAlongIsocurve(LcOgPatch *patch, LcOgIsocurve2d *iso);
 
-    void SetEdgeRefinement(int on) { m_refineEdges = on; }
-    int EdgeSplit() const { return m_edgeSplit; }
+    void SetEdgeRefinement(int on) { m_refine_edges = on; }
+    int EdgeSplit() const { return m_edge_split; }
 
 private:
     int CollectCrossings(LcOgPLoop *loop, LcOgIsocurve2d *iso, std::vector<LcOgCrossing> *a,
@@ -49,6 +49,6 @@ private:
     LcOgPointDict *m_dict;
     LcOgRefinement *m_refinement;
     LcOgPatchList *m_patches;
-    int m_refineEdges = 1;
-    int m_edgeSplit = 0;
+    int m_refine_edges = 1;
+    int m_edge_split = 0;
 };

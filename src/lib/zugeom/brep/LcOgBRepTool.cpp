@@ -17,8 +17,7 @@ class ForwardingTriangulator : public LcOgPatchTriangulator
 public:
     ForwardingTriangulator(LcOgPointDict *dict, LcOgTriangularPrimitives *out)
         : LcOgPatchTriangulator(dict), m_out(out)
-    {
-    }
+    {}
     int Triangle(LcOgPatch *, const LcOgPatchVertex &a, const LcOgPatchVertex &b,
                  const LcOgPatchVertex &c) override
     {
@@ -32,8 +31,7 @@ private:
 
 LcOgBRepTool::LcOgBRepTool(LcOgRefinement *refinement) : m_refinement(refinement)
 {
-    m_points.Init(LcOgEntityMeshArray::ePER_POINT | LcOgEntityMeshArray::eVALUE, sizeof(LcLPos3f),
-                  nullptr);
+    m_points.Init(LcOgEntityMeshArray::ePER_POINT | LcOgEntityMeshArray::eVALUE, sizeof(LcLPos3f), nullptr);
     if (m_refinement)
         m_refinement->SetPointDict(nullptr);
 }
@@ -52,8 +50,7 @@ void LcOgBRepTool::Init()
     m_patches.Clear();
     m_builder.reset();
     m_created.Clear();
-    m_points.Init(LcOgEntityMeshArray::ePER_POINT | LcOgEntityMeshArray::eVALUE, sizeof(LcLPos3f),
-                  nullptr);
+    m_points.Init(LcOgEntityMeshArray::ePER_POINT | LcOgEntityMeshArray::eVALUE, sizeof(LcLPos3f), nullptr);
     double tolerance = m_refinement ? m_refinement->GetTolerance() : 1e-6;
     LcLBox3f box(LcLPos3f(0.0, 0.0, 0.0), LcLPos3f(1.0, 1.0, 1.0));
     m_dict.reset(new LcOgPointDict(box, &m_points, tolerance));
@@ -113,8 +110,7 @@ int LcOgBRepTool::GenerateTriangles(LcOgTriangularPrimitives *primitives)
     if (!primitives)
         return 0;
     ForwardingTriangulator triangulator(m_dict.get(), primitives);
-    for (LcOgPatch *patch = m_patches.Head(); patch; patch = patch->Next())
-    {
+    for (LcOgPatch *patch = m_patches.Head(); patch; patch = patch->Next()) {
         primitives->BeginSurface(patch->Surface(), patch->GetSense());
         int status = triangulator.Triangulate(patch);
         if (status < 0)
@@ -128,17 +124,14 @@ int LcOgBRepTool::ValidatePatchEdges()
 {
     if (!m_builder)
         return 1;
-    for (LcOgPatch *patch = m_patches.Head(); patch; patch = patch->Next())
-    {
+    for (LcOgPatch *patch = m_patches.Head(); patch; patch = patch->Next()) {
         if (!patch->Surface())
             continue;
-        for (LcOgPLoop *loop = patch->Boundary(); loop; loop = loop->Next())
-        {
+        for (LcOgPLoop *loop = patch->Boundary(); loop; loop = loop->Next()) {
             LcOgPEdgeIterator it(loop->FirstEdge());
             if (!it.Current())
                 continue;
-            do
-            {
+            do {
                 LcOgPEdge *e = it.Current();
                 if (!e->Start().IsValid())
                     e->EditStart().SetIndex(m_builder->AddPoint(patch->Value(e->Value(e->Start()))));
@@ -152,23 +145,19 @@ int LcOgBRepTool::ValidatePatchEdges()
 
 int LcOgBRepTool::CheckPatches() const
 {
-    for (LcOgPatch *patch = m_patches.Head(); patch; patch = patch->Next())
-    {
+    for (LcOgPatch *patch = m_patches.Head(); patch; patch = patch->Next()) {
         if (!patch->IsValid())
             return 0;
-        for (LcOgPLoop *loop = patch->Boundary(); loop; loop = loop->Next())
-        {
+        for (LcOgPLoop *loop = patch->Boundary(); loop; loop = loop->Next()) {
             if (!loop->IsValid())
                 return 0;
             LcOgPEdgeIterator it(loop->FirstEdge());
-            do
-            {
+            do {
                 LcOgPEdge *e = it.Current();
                 if (!e->IsValid())
                     return 0;
                 LcOgPEdge *c = e->Coedge();
-                if (c && (c->Start().Index() != e->End().Index() ||
-                          c->End().Index() != e->Start().Index()))
+                if (c && (c->Start().Index() != e->End().Index() || c->End().Index() != e->Start().Index()))
                     return 0;
             } while (it.Next());
         }

@@ -19,8 +19,7 @@ public:
     LcOgCrossing() = default;
     LcOgCrossing(void *edge, double parameter, int index, int type, int side)
         : m_edge(edge), m_parameter(parameter), m_index(index), m_type(type), m_side(side)
-    {
-    }
+    {}
 
     void *m_edge = nullptr;
     double m_parameter = 0.0;

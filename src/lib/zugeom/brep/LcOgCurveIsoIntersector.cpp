@@ -22,9 +22,8 @@ LcLPos3f CurvePoint(const LcOgCurve2d *curve, double t)
 } // namespace
 
 LcOgCurveIsoIntersector::LcOgCurveIsoIntersector(const LcOgRefinement *refinement, int keepLimits)
-    : m_refinement(refinement), m_keepLimits(keepLimits)
-{
-}
+    : m_refinement(refinement), m_keep_limits(keepLimits)
+{}
 
 int LcOgCurveIsoIntersector::PointsEqual(const LcLPos3f &a, const LcLPos3f &b) const
 {
@@ -34,29 +33,25 @@ int LcOgCurveIsoIntersector::PointsEqual(const LcLPos3f &a, const LcLPos3f &b) c
 }
 
 int LcOgCurveIsoIntersector::Intersect(const LcOgCurve2d *curve, const ZugLimit1d &start,
-                                       const ZugLimit1d &end, LcOgIsocurve2d *iso,
-                                       const ZugLimit1d *isoStart, const ZugLimit1d *isoEnd)
+                                       const ZugLimit1d &end, LcOgIsocurve2d *iso, const ZugLimit1d *isoStart,
+                                       const ZugLimit1d *isoEnd)
 {
     m_list.Clear();
     if (!curve || !iso)
         return -2;
     int n = curve->Intersect(iso, &m_list);
-    if (n == -1)
-    {
+    if (n == -1) {
         // Along the isocurve: the curve's limits stand for the crossings.
         m_list.Clear();
-        if (m_keepLimits)
-        {
+        if (m_keep_limits) {
             const ZugLimit1d *limits[2] = {&start, &end};
-            for (int k = 0; k < 2; ++k)
-            {
+            for (int k = 0; k < 2; ++k) {
                 if (!limits[k]->IsValid())
                     continue;
                 double t = limits[k]->GetParam();
-                LcOgIntersection *x = new LcOgIntersection(t, iso->Parameter(curve->Value(t)),
-                                                           CurvePoint(curve, t));
-                x->SetFlag(k == 0 ? LcOgIntersection::eCURVE_START : LcOgIntersection::eCURVE_END,
-                           true);
+                LcOgIntersection *x =
+                    new LcOgIntersection(t, iso->Parameter(curve->Value(t)), CurvePoint(curve, t));
+                x->SetFlag(k == 0 ? LcOgIntersection::eCURVE_START : LcOgIntersection::eCURVE_END, true);
                 m_list.PushBackOwn(x);
             }
         }
@@ -65,33 +60,29 @@ int LcOgCurveIsoIntersector::Intersect(const LcOgCurve2d *curve, const ZugLimit1
     if (n < 0)
         return n;
 
-    std::stable_sort(m_list.Begin(), m_list.End(),
-                     [](const LcOgIntersection *a, const LcOgIntersection *b)
-                     { return a->GetCurveParam() < b->GetCurveParam(); });
+    std::stable_sort(m_list.Begin(), m_list.End(), [](const LcOgIntersection *a, const LcOgIntersection *b) {
+        return a->GetCurveParam() < b->GetCurveParam();
+    });
 
     // Coincident neighbours are one intersection.
-    for (int i = 1; i < m_list.Size();)
-    {
+    for (int i = 1; i < m_list.Size();) {
         if (PointsEqual(m_list[i - 1]->GetPoint(), m_list[i]->GetPoint()))
             m_list.Erase(m_list.Begin() + i);
         else
             ++i;
     }
 
-    if (start.IsValid() && end.IsValid())
-    {
+    if (start.IsValid() && end.IsValid()) {
         double t0 = start.GetParam();
         double t1 = end.GetParam();
         double range = std::fabs(t1 - t0);
-        if (range == 0.0)
-        {
+        if (range == 0.0) {
             m_list.Clear();
             return 0;
         }
         LcLPos3f p0 = CurvePoint(curve, t0);
         LcLPos3f p1 = CurvePoint(curve, t1);
-        for (int i = 0; i < m_list.Size(); ++i)
-        {
+        for (int i = 0; i < m_list.Size(); ++i) {
             LcOgIntersection *x = m_list[i];
             double t = x->GetCurveParam();
             if (std::fabs(t - t0) <= 0.01 * range && PointsEqual(x->GetPoint(), p0))
@@ -100,15 +91,13 @@ int LcOgCurveIsoIntersector::Intersect(const LcOgCurve2d *curve, const ZugLimit1
                 x->SetFlag(LcOgIntersection::eCURVE_END, true);
         }
     }
-    if (isoStart && isoEnd && isoStart->IsValid() && isoEnd->IsValid())
-    {
+    if (isoStart && isoEnd && isoStart->IsValid() && isoEnd->IsValid()) {
         double s0 = isoStart->GetParam();
         double s1 = isoEnd->GetParam();
         double range = std::fabs(s1 - s0);
         LcLPos3f q0 = CurvePoint(iso, s0);
         LcLPos3f q1 = CurvePoint(iso, s1);
-        for (int i = 0; i < m_list.Size(); ++i)
-        {
+        for (int i = 0; i < m_list.Size(); ++i) {
             LcOgIntersection *x = m_list[i];
             double s = x->GetIsoParam();
             if (std::fabs(s - s0) <= 0.01 * range && PointsEqual(x->GetPoint(), q0))
@@ -126,25 +115,20 @@ int LcOgCurveIsoIntersector::Intersect(const LcOgCurve2d *curve, const ZugLimit1
         LcOgIntersection::Flags flag;
     };
     auto order = [](const ZugLimit1d *a, const ZugLimit1d *b, LcOgIntersection::Flags fa,
-                    LcOgIntersection::Flags fb, Bound *lo, Bound *hi)
-    {
+                    LcOgIntersection::Flags fb, Bound *lo, Bound *hi) {
         bool va = a && a->IsValid();
         bool vb = b && b->IsValid();
         *lo = {va, va ? a->GetParam() : 0.0, fa};
         *hi = {vb, vb ? b->GetParam() : 0.0, fb};
-        if (va && vb && a->GetParam() > b->GetParam())
-        {
+        if (va && vb && a->GetParam() > b->GetParam()) {
             *lo = {true, b->GetParam(), fb};
             *hi = {true, a->GetParam(), fa};
         }
     };
     Bound curveLo, curveHi, isoLo, isoHi;
-    order(&start, &end, LcOgIntersection::eCURVE_START, LcOgIntersection::eCURVE_END, &curveLo,
-          &curveHi);
-    order(isoStart, isoEnd, LcOgIntersection::eISO_START, LcOgIntersection::eISO_END, &isoLo,
-          &isoHi);
-    for (int i = 0; i < m_list.Size();)
-    {
+    order(&start, &end, LcOgIntersection::eCURVE_START, LcOgIntersection::eCURVE_END, &curveLo, &curveHi);
+    order(isoStart, isoEnd, LcOgIntersection::eISO_START, LcOgIntersection::eISO_END, &isoLo, &isoHi);
+    for (int i = 0; i < m_list.Size();) {
         LcOgIntersection *x = m_list[i];
         double t = x->GetCurveParam();
         double s = x->GetIsoParam();

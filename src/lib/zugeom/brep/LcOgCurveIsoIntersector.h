@@ -38,6 +38,6 @@ private:
     int PointsEqual(const LcLPos3f &a, const LcLPos3f &b) const;
 
     const LcOgRefinement *m_refinement;
-    int m_keepLimits;
+    int m_keep_limits;
     LcUOwnPtrVector<LcOgIntersection> m_list;
 };

@@ -9,7 +9,8 @@
 
 LcUComponent LcOgBSplineLib::m_component;
 
-namespace {
+namespace
+{
 
 const int kMaxOrder = 26;
 

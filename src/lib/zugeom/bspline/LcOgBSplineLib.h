@@ -77,8 +77,8 @@ public:
     // a polynomial curve). Returns 1, or 0 without touching the outputs when
     // the curve data are unusable or u lies outside the knot range by more
     // than a rounding tolerance (a parameter within it is clamped).
-    static int CurvePoint(int p, int numPoles, double const *U, int dim, double const *poles,
-                          double const *W, double u, double *point, double *deriv);
+    static int CurvePoint(int p, int numPoles, double const *U, int dim, double const *poles, double const *W,
+                          double u, double *point, double *deriv);
 
     // Largest degree CurvePoint and DersBasisFuns accept.
     static int MaxDegree() { return 25; }

@@ -31,8 +31,8 @@ public:
     int ConstructFromArrays(int numPoles, const LcLPos3f *poles, const double *weights, int numKnots,
                             const double *knots, int degree);
 
-    int NumPoles() const { return m_core.m_numPoles; }
-    int NumKnots() const { return m_core.m_numKnots; }
+    int NumPoles() const { return m_core.m_num_poles; }
+    int NumKnots() const { return m_core.m_num_knots; }
     int Degree() const { return m_core.m_degree; }
     double Knot(int i) const { return m_core.m_knots[i]; }
     void SetKnot(int i, double u) { m_core.m_knots[i] = u; }

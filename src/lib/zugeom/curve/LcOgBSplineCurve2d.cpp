@@ -25,9 +25,8 @@ int LcOgBSplineCurve2d::SetDegree(int d)
     return m_core.SetDegree(d);
 }
 
-int LcOgBSplineCurve2d::ConstructFromArrays(int numPoles, const LcLPos2f *poles,
-                                            const double *weights, int numKnots,
-                                            const double *knots, int degree)
+int LcOgBSplineCurve2d::ConstructFromArrays(int numPoles, const LcLPos2f *poles, const double *weights,
+                                            int numKnots, const double *knots, int degree)
 {
     return m_core.ConstructFromArrays(numPoles, poles, weights, numKnots, knots, degree);
 }
@@ -69,7 +68,7 @@ LcLBox2f LcOgBSplineCurve2d::SegmentBounds(double t0, double t1) const
         return box;
     const double *knots = m_core.m_knots;
     int degree = m_core.m_degree;
-    int m = m_core.m_numKnots - 1;
+    int m = m_core.m_num_knots - 1;
     double lo = knots[degree], hi = knots[m - degree];
     double a = t0 < lo ? lo : (t0 > hi ? hi : t0);
     double b = t1 > hi ? hi : (t1 < lo ? lo : t1);

@@ -26,8 +26,8 @@ public:
     // SetNumPoles(n), then copies the poles and (when not null) the weights.
     int ConstructFromArrays(int n, const LcLPos3f *poles, const double *weights);
 
-    int NumPoles() const { return m_core.m_numPoles; }
-    int Degree() const { return m_core.m_numPoles - 1; }
+    int NumPoles() const { return m_core.m_num_poles; }
+    int Degree() const { return m_core.m_num_poles - 1; }
     const LcLPos3f &Pole(int i) const { return m_core.m_poles[i]; }
     void SetPole(int i, const LcLPos3f &p) { m_core.m_poles[i] = p; }
     double Weight(int i) const { return m_core.m_weights[i]; }

@@ -20,8 +20,8 @@ public:
     int SetNumPoles(int n);
     int ConstructFromArrays(int n, const LcLPos2f *poles, const double *weights);
 
-    int NumPoles() const { return m_core.m_numPoles; }
-    int Degree() const { return m_core.m_numPoles - 1; }
+    int NumPoles() const { return m_core.m_num_poles; }
+    int Degree() const { return m_core.m_num_poles - 1; }
     const LcLPos2f &Pole(int i) const { return m_core.m_poles[i]; }
     void SetPole(int i, const LcLPos2f &p) { m_core.m_poles[i] = p; }
     double Weight(int i) const { return m_core.m_weights[i]; }

@@ -10,7 +10,8 @@
 #include "curve/LcOgIsocurve2d.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 // Samples per span for the searches: enough to separate the crossings of a
 // polynomial piece of moderate degree with a line.

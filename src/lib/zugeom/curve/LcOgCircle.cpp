@@ -3,17 +3,16 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 const double kTwoPi = 6.283185307179586;
 }
 
 LcOgCircle::LcOgCircle() : m_radius(1.0) {}
 
-LcOgCircle::LcOgCircle(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir,
-                       double radius)
+LcOgCircle::LcOgCircle(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir, double radius)
     : LcOgConic(location, xdir, ydir), m_radius(radius)
-{
-}
+{}
 
 LcLPos3f LcOgCircle::Value(double t) const
 {

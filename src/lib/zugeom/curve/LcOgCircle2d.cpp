@@ -3,7 +3,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 const double kTwoPi = 6.283185307179586;
 }
 
@@ -11,14 +12,12 @@ LcOgCircle2d::LcOgCircle2d() : m_radius(1.0) {}
 
 LcOgCircle2d::LcOgCircle2d(const LcLPos2f &location, const LcLVec2f &xdir, double radius, int clockwise)
     : LcOgConic2d(location, xdir, clockwise), m_radius(radius)
-{
-}
+{}
 
 LcOgCircle2d::LcOgCircle2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
                            double radius)
     : LcOgConic2d(location, xdir, ydir), m_radius(radius)
-{
-}
+{}
 
 LcOgCurve2d *LcOgCircle2d::Clone() const
 {

@@ -10,8 +10,7 @@ public:
     // Radius 1 in the default frame.
     LcOgCircle2d();
     LcOgCircle2d(const LcLPos2f &location, const LcLVec2f &xdir, double radius, int clockwise);
-    LcOgCircle2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
-                 double radius);
+    LcOgCircle2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir, double radius);
 
     LcOgCurve2d *Clone() const override;
     LcLPos2f Value(double t) const override;

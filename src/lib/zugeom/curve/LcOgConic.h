@@ -23,8 +23,8 @@ public:
 
     const LcLPos3f &Location() const { return m_location; }
     void SetLocation(const LcLPos3f &location) { m_location = location; }
-    const LcLUnitVec3f &XAxis() const { return m_xAxis; }
-    const LcLUnitVec3f &YAxis() const { return m_yAxis; }
+    const LcLUnitVec3f &XAxis() const { return m_x_axis; }
+    const LcLUnitVec3f &YAxis() const { return m_y_axis; }
     const LcLUnitVec3f &Axis() const { return m_axis; }
     // Stores both axes and recomputes Axis.
     void SetDirection(const LcLUnitVec3f &x, const LcLUnitVec3f &y);
@@ -48,7 +48,7 @@ protected:
     double AngleOf(const LcLVec3f &v) const;
 
     LcLPos3f m_location;
-    LcLUnitVec3f m_xAxis;
-    LcLUnitVec3f m_yAxis;
+    LcLUnitVec3f m_x_axis;
+    LcLUnitVec3f m_y_axis;
     LcLUnitVec3f m_axis;
 };

@@ -8,7 +8,8 @@
 #include "curve/ZugLine2d.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 const double kTwoPi = 6.283185307179586;
 
@@ -24,18 +25,16 @@ LcLUnitVec2f QuarterTurn(const LcLUnitVec2f &x, int clockwise)
 
 } // namespace
 
-LcOgConic2d::LcOgConic2d() : m_location(0.0, 0.0), m_xAxis(1.0, 0.0), m_yAxis(0.0, 1.0) {}
+LcOgConic2d::LcOgConic2d() : m_location(0.0, 0.0), m_x_axis(1.0, 0.0), m_y_axis(0.0, 1.0) {}
 
 LcOgConic2d::LcOgConic2d(const LcLPos2f &location, const LcLVec2f &xdir, int clockwise)
-    : m_location(location), m_xAxis(xdir), m_yAxis(QuarterTurn(m_xAxis, clockwise))
-{
-}
+    : m_location(location), m_x_axis(xdir), m_y_axis(QuarterTurn(m_x_axis, clockwise))
+{}
 
 LcOgConic2d::LcOgConic2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir)
-    : m_location(location), m_xAxis(xdir),
-      m_yAxis(QuarterTurn(m_xAxis, xdir[0] * ydir[1] - xdir[1] * ydir[0] >= 0.0 ? 0 : 1))
-{
-}
+    : m_location(location), m_x_axis(xdir),
+      m_y_axis(QuarterTurn(m_x_axis, xdir[0] * ydir[1] - xdir[1] * ydir[0] >= 0.0 ? 0 : 1))
+{}
 
 int LcOgConic2d::Coefficients(LcLMatrix2f *, LcLVec2f *, double *) const
 {
@@ -45,19 +44,19 @@ int LcOgConic2d::Coefficients(LcLMatrix2f *, LcLVec2f *, double *) const
 void LcOgConic2d::Transform(const LcLAffine2f &a)
 {
     m_location = m_location * a;
-    m_xAxis = LcLUnitVec2f(m_xAxis.Vec() * a.GetLinear());
-    m_yAxis = LcLUnitVec2f(m_yAxis.Vec() * a.GetLinear());
+    m_x_axis = LcLUnitVec2f(m_x_axis.Vec() * a.GetLinear());
+    m_y_axis = LcLUnitVec2f(m_y_axis.Vec() * a.GetLinear());
 }
 
 LcLAffine2f LcOgConic2d::MakeTransform() const
 {
-    LcLMatrix2f m(m_xAxis[0], m_xAxis[1], m_yAxis[0], m_yAxis[1]);
+    LcLMatrix2f m(m_x_axis[0], m_x_axis[1], m_y_axis[0], m_y_axis[1]);
     return LcLAffine2f(m, m_location.Vec());
 }
 
 LcLAffine2f LcOgConic2d::MakeInverseTransform() const
 {
-    LcLMatrix2f m(m_xAxis[0], m_xAxis[1], m_yAxis[0], m_yAxis[1]);
+    LcLMatrix2f m(m_x_axis[0], m_x_axis[1], m_y_axis[0], m_y_axis[1]);
     LcLMatrix2f inverse = m.Inverse();
     return LcLAffine2f(inverse, (-m_location.Vec()) * inverse);
 }
@@ -69,12 +68,12 @@ LcLPos2f LcOgConic2d::LocalToPlane(double x, double y) const
 
 LcLVec2f LcOgConic2d::LocalToPlaneVec(double x, double y) const
 {
-    return x * m_xAxis.Vec() + y * m_yAxis.Vec();
+    return x * m_x_axis.Vec() + y * m_y_axis.Vec();
 }
 
 double LcOgConic2d::AngleOf(const LcLVec2f &v) const
 {
-    double a = m_xAxis.AngleWithRef(LcLUnitVec2f(v), m_yAxis);
+    double a = m_x_axis.AngleWithRef(LcLUnitVec2f(v), m_y_axis);
     if (a < -1e-16)
         return a + kTwoPi;
     if (a < 0.0)
@@ -137,7 +136,7 @@ LcLBox2f LcOgConic2d::TrigSegmentBounds(double a, double b, double t0, double t1
     box.ExtendBy(Value(t1));
     // Each coordinate is A cos t + B sin t, extreme where tan t = B / A.
     for (int axis = 0; axis < 2; ++axis) {
-        double A = a * m_xAxis[axis], B = b * m_yAxis[axis];
+        double A = a * m_x_axis[axis], B = b * m_y_axis[axis];
         if (A == 0.0 && B == 0.0)
             continue;
         double base = std::atan2(B, A);

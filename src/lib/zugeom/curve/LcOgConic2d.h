@@ -22,19 +22,19 @@ public:
     // C moved as a point, X and Y replaced by their normalised images.
     void Transform(const LcLAffine2f &a) override;
     // Y becomes −Y: the conic is traversed the other way.
-    void Reverse() override { m_yAxis.Negate(); }
+    void Reverse() override { m_y_axis.Negate(); }
     int IsValid() const override { return 1; }
 
     const LcLPos2f &Location() const { return m_location; }
     void SetLocation(const LcLPos2f &location) { m_location = location; }
-    const LcLUnitVec2f &XAxis() const { return m_xAxis; }
-    const LcLUnitVec2f &YAxis() const { return m_yAxis; }
+    const LcLUnitVec2f &XAxis() const { return m_x_axis; }
+    const LcLUnitVec2f &YAxis() const { return m_y_axis; }
     // Stored unchanged; the other axis is not adjusted.
-    void SetXAxis(const LcLUnitVec2f &x) { m_xAxis = x; }
-    void SetYAxis(const LcLUnitVec2f &y) { m_yAxis = y; }
+    void SetXAxis(const LcLUnitVec2f &x) { m_x_axis = x; }
+    void SetYAxis(const LcLUnitVec2f &y) { m_y_axis = y; }
     // Normalised; the other axis is not adjusted.
-    void SetXAxis(const LcLVec2f &x) { m_xAxis = LcLUnitVec2f(x); }
-    void SetYAxis(const LcLVec2f &y) { m_yAxis = LcLUnitVec2f(y); }
+    void SetXAxis(const LcLVec2f &x) { m_x_axis = LcLUnitVec2f(x); }
+    void SetYAxis(const LcLVec2f &y) { m_y_axis = LcLUnitVec2f(y); }
 
     // Local coordinates to the parameter plane (unit u, v to X, Y; then C).
     LcLAffine2f MakeTransform() const;
@@ -62,6 +62,6 @@ protected:
     LcLBox2f TrigSegmentBounds(double a, double b, double t0, double t1) const;
 
     LcLPos2f m_location;
-    LcLUnitVec2f m_xAxis;
-    LcLUnitVec2f m_yAxis;
+    LcLUnitVec2f m_x_axis;
+    LcLUnitVec2f m_y_axis;
 };

@@ -91,8 +91,7 @@ public:
     LcLPos3f SurfaceValue(double t) const;
     // Point and unit normal of the surface at Value(t), with the parameters;
     // 0 when there is no surface (or the curve cannot be evaluated at t).
-    int SurfaceValueNormal(double t, LcLPos3f *point, LcLUnitVec3f *normal, double *u,
-                           double *v) const;
+    int SurfaceValueNormal(double t, LcLPos3f *point, LcLUnitVec3f *normal, double *u, double *v) const;
     // The curve parameter of a model-space point on the curve; the curve must
     // have a surface.
     double Parameter(const LcLPos3f &point) const;

@@ -6,7 +6,8 @@
 
 #include <cmath>
 
-namespace LcOgCurveSearch {
+namespace LcOgCurveSearch
+{
 
 // The t in [lo, hi] that minimises dist2(t): the best of samples + 1 even
 // samples, refined by golden-section search on the neighbouring interval.

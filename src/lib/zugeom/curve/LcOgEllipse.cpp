@@ -5,17 +5,17 @@
 
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 const double kTwoPi = 6.283185307179586;
 }
 
 LcOgEllipse::LcOgEllipse() : m_major(1.0), m_minor(0.5) {}
 
-LcOgEllipse::LcOgEllipse(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir,
-                         double major, double minor)
+LcOgEllipse::LcOgEllipse(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir, double major,
+                         double minor)
     : LcOgConic(location, xdir, ydir), m_major(major), m_minor(minor)
-{
-}
+{}
 
 LcLPos3f LcOgEllipse::Value(double t) const
 {
@@ -33,7 +33,7 @@ int LcOgEllipse::D1(double t, LcLPos3f *p, LcLVec3f *d) const
 double LcOgEllipse::Parameter(const LcLPos3f &p) const
 {
     LcLVec3f v = p - m_location;
-    double x = v.Dot(m_xAxis.Vec()), y = v.Dot(m_yAxis.Vec());
+    double x = v.Dot(m_x_axis.Vec()), y = v.Dot(m_y_axis.Vec());
     if (std::fabs(x) <= LcLVec::m_resnor && std::fabs(y) <= LcLVec::m_resnor)
         return 0.0;
     // Stretch the minor axis to a circle of radius a; a flat ellipse (b = 0)

@@ -3,23 +3,22 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 const double kTwoPi = 6.283185307179586;
 }
 
 LcOgEllipse2d::LcOgEllipse2d() : m_major(1.0), m_minor(0.5) {}
 
-LcOgEllipse2d::LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, double major,
-                             double minor, int clockwise)
+LcOgEllipse2d::LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, double major, double minor,
+                             int clockwise)
     : LcOgConic2d(location, xdir, clockwise), m_major(major), m_minor(minor)
-{
-}
+{}
 
 LcOgEllipse2d::LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
                              double major, double minor)
     : LcOgConic2d(location, xdir, ydir), m_major(major), m_minor(minor)
-{
-}
+{}
 
 LcOgCurve2d *LcOgEllipse2d::Clone() const
 {
@@ -42,7 +41,7 @@ int LcOgEllipse2d::D1(double t, LcLPos2f *p, LcLVec2f *d) const
 double LcOgEllipse2d::Parameter(const LcLPos2f &q) const
 {
     LcLVec2f v = q - m_location;
-    double x = v.Dot(m_xAxis.Vec()), y = v.Dot(m_yAxis.Vec());
+    double x = v.Dot(m_x_axis.Vec()), y = v.Dot(m_y_axis.Vec());
     // A flat ellipse (b = 0) is the segment x = a cos t: only x tells t.
     if (m_minor == 0.0) {
         if (m_major == 0.0)

@@ -9,10 +9,9 @@ class LcOgEllipse2d : public LcOgConic2d
 public:
     // a = 1, b = 0.5 in the default frame.
     LcOgEllipse2d();
-    LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, double major, double minor,
-                  int clockwise);
-    LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
-                  double major, double minor);
+    LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, double major, double minor, int clockwise);
+    LcOgEllipse2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir, double major,
+                  double minor);
 
     LcOgCurve2d *Clone() const override;
     LcLPos2f Value(double t) const override;

@@ -24,7 +24,7 @@ public:
 
     int IsRational() const
     {
-        for (int i = 1; i < m_numPoles; ++i)
+        for (int i = 1; i < m_num_poles; ++i)
             if (m_weights[i] != m_weights[i - 1])
                 return 1;
         return 0;
@@ -32,7 +32,7 @@ public:
 
     void MakeNonRational()
     {
-        for (int i = 0; i < m_numPoles; ++i)
+        for (int i = 0; i < m_num_poles; ++i)
             m_weights[i] = 1.0;
     }
 
@@ -40,14 +40,14 @@ public:
     template <class Affine>
     void Transform(const Affine &a)
     {
-        for (int i = 0; i < m_numPoles; ++i)
+        for (int i = 0; i < m_num_poles; ++i)
             m_poles[i] = m_poles[i] * a;
     }
 
     // 1 when every weight is > 0 (a NaN weight is not).
     int WeightsPositive() const
     {
-        for (int i = 0; i < m_numPoles; ++i)
+        for (int i = 0; i < m_num_poles; ++i)
             if (!(m_weights[i] > 0.0))
                 return 0;
         return 1;
@@ -57,11 +57,11 @@ public:
     // 0 when CurvePoint refuses t.
     int Evaluate(int p, const double *knots, double t, Pos *point, double *deriv) const
     {
-        return LcOgBSplineLib::CurvePoint(p, m_numPoles, knots, kDimension, m_poles[0].GetValue(),
-                                          m_weights, t, point->EditValue(), deriv);
+        return LcOgBSplineLib::CurvePoint(p, m_num_poles, knots, kDimension, m_poles[0].GetValue(), m_weights,
+                                          t, point->EditValue(), deriv);
     }
 
-    int m_numPoles = 0;
+    int m_num_poles = 0;
     Pos *m_poles = nullptr;
     double *m_weights = nullptr;
 
@@ -77,7 +77,7 @@ protected:
         delete[] m_weights;
         m_poles = nullptr;
         m_weights = nullptr;
-        m_numPoles = 0;
+        m_num_poles = 0;
     }
 
     // n poles (unset) and n weights of 1.0; 0 (and nothing held) when either
@@ -92,14 +92,14 @@ protected:
         }
         for (int i = 0; i < n; ++i)
             m_weights[i] = 1.0;
-        m_numPoles = n;
+        m_num_poles = n;
         return n;
     }
 
     // Poles and weights of other, whose count this one already has.
     void CopyPoles(const LcOgCurvePoleArrays &other)
     {
-        for (int i = 0; i < m_numPoles; ++i) {
+        for (int i = 0; i < m_num_poles; ++i) {
             m_poles[i] = other.m_poles[i];
             m_weights[i] = other.m_weights[i];
         }
@@ -107,7 +107,7 @@ protected:
 
     void ReversePoles()
     {
-        for (int i = 0, j = m_numPoles - 1; i < j; ++i, --j) {
+        for (int i = 0, j = m_num_poles - 1; i < j; ++i, --j) {
             std::swap(m_poles[i], m_poles[j]);
             std::swap(m_weights[i], m_weights[j]);
         }
@@ -148,7 +148,7 @@ public:
         m_knots = new (std::nothrow) double[n];
         if (!m_knots)
             return 0;
-        m_numKnots = n;
+        m_num_knots = n;
         return n;
     }
 
@@ -183,7 +183,7 @@ public:
     // outside the knot range.
     int D1(double t, Pos *p, double *d) const
     {
-        if (!this->m_poles || !m_knots || m_degree < 1 || m_numKnots != this->m_numPoles + m_degree + 1)
+        if (!this->m_poles || !m_knots || m_degree < 1 || m_num_knots != this->m_num_poles + m_degree + 1)
             return 0;
         return this->Evaluate(m_degree, m_knots, t, p, d);
     }
@@ -194,9 +194,9 @@ public:
     {
         if (!IsValid())
             return;
-        double lo = m_knots[m_degree], hi = m_knots[m_numKnots - m_degree - 1];
+        double lo = m_knots[m_degree], hi = m_knots[m_num_knots - m_degree - 1];
         this->ReversePoles();
-        for (int i = 0, j = m_numKnots - 1; i <= j; ++i, --j) {
+        for (int i = 0, j = m_num_knots - 1; i <= j; ++i, --j) {
             double a = m_knots[i], b = m_knots[j];
             m_knots[i] = lo + hi - b;
             m_knots[j] = lo + hi - a;
@@ -207,12 +207,12 @@ public:
     // [0, 0] without knots; the result is always 0 (the range is not closed).
     int Bounds(double *t0, double *t1) const
     {
-        if (!m_knots || m_degree >= m_numKnots) {
+        if (!m_knots || m_degree >= m_num_knots) {
             *t0 = *t1 = 0.0;
             return 0;
         }
         *t0 = m_knots[m_degree];
-        *t1 = m_knots[m_numKnots - m_degree - 1];
+        *t1 = m_knots[m_num_knots - m_degree - 1];
         return 0;
     }
 
@@ -220,20 +220,20 @@ public:
     // knots − degree = poles + 1, knots non-decreasing.
     int IsValid() const
     {
-        if (this->m_numPoles < 2 || !this->m_poles || !this->m_weights || !m_knots)
+        if (this->m_num_poles < 2 || !this->m_poles || !this->m_weights || !m_knots)
             return 0;
         if (!this->WeightsPositive())
             return 0;
-        if (m_degree < 1 || m_degree > 25 || m_numKnots - m_degree != this->m_numPoles + 1)
+        if (m_degree < 1 || m_degree > 25 || m_num_knots - m_degree != this->m_num_poles + 1)
             return 0;
-        for (int i = 0; i + 1 < m_numKnots; ++i)
+        for (int i = 0; i + 1 < m_num_knots; ++i)
             if (!(m_knots[i] <= m_knots[i + 1]))
                 return 0;
         return 1;
     }
 
     int m_degree = 0;
-    int m_numKnots = 0;
+    int m_num_knots = 0;
     double *m_knots = nullptr;
 
 private:
@@ -241,7 +241,7 @@ private:
     {
         delete[] m_knots;
         m_knots = nullptr;
-        m_numKnots = 0;
+        m_num_knots = 0;
     }
 
     void CopyFrom(const LcOgBSplineCurveCore &other)
@@ -249,10 +249,10 @@ private:
         this->FreePoles();
         FreeKnots();
         m_degree = other.m_degree;
-        if (other.m_poles && SetNumPoles(other.m_numPoles))
+        if (other.m_poles && SetNumPoles(other.m_num_poles))
             this->CopyPoles(other);
-        if (other.m_knots && SetNumKnots(other.m_numKnots))
-            for (int i = 0; i < m_numKnots; ++i)
+        if (other.m_knots && SetNumKnots(other.m_num_knots))
+            for (int i = 0; i < m_num_knots; ++i)
                 m_knots[i] = other.m_knots[i];
     }
 };
@@ -307,9 +307,9 @@ public:
 
     int D1(double t, Pos *p, double *d) const
     {
-        if (this->m_numPoles < 2 || !this->m_poles)
+        if (this->m_num_poles < 2 || !this->m_poles)
             return 0;
-        return this->Evaluate(this->m_numPoles - 1, m_knots, t, p, d);
+        return this->Evaluate(this->m_num_poles - 1, m_knots, t, p, d);
     }
 
     void Reverse() { this->ReversePoles(); }
@@ -317,7 +317,7 @@ public:
     // 2 ≤ poles ≤ 25, arrays present, every weight > 0.
     int IsValid() const
     {
-        if (this->m_numPoles < 2 || this->m_numPoles > MaxDegree() || !this->m_poles || !this->m_weights)
+        if (this->m_num_poles < 2 || this->m_num_poles > MaxDegree() || !this->m_poles || !this->m_weights)
             return 0;
         return this->WeightsPositive();
     }
@@ -334,11 +334,11 @@ private:
 
     void CopyFrom(const LcOgBezierCurveCore &other)
     {
-        if (other.m_numPoles == 0 || !other.m_poles) {
+        if (other.m_num_poles == 0 || !other.m_poles) {
             Free();
             return;
         }
-        if (SetNumPoles(other.m_numPoles) == 0)
+        if (SetNumPoles(other.m_num_poles) == 0)
             return;
         this->CopyPoles(other);
     }

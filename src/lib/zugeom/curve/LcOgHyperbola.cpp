@@ -10,8 +10,7 @@ LcOgHyperbola::LcOgHyperbola() : m_major(1.0), m_minor(0.5) {}
 LcOgHyperbola::LcOgHyperbola(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir,
                              double major, double minor)
     : LcOgConic(location, xdir, ydir), m_major(major), m_minor(minor)
-{
-}
+{}
 
 LcLPos3f LcOgHyperbola::Value(double t) const
 {
@@ -27,7 +26,7 @@ int LcOgHyperbola::D1(double t, LcLPos3f *p, LcLVec3f *d) const
 
 double LcOgHyperbola::Parameter(const LcLPos3f &p) const
 {
-    return LcLMaths::asinh((p - m_location).Dot(m_yAxis.Vec()) / m_minor);
+    return LcLMaths::asinh((p - m_location).Dot(m_y_axis.Vec()) / m_minor);
 }
 
 int LcOgHyperbola::Bounds(double *t0, double *t1) const

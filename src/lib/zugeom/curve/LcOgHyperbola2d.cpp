@@ -7,17 +7,15 @@
 
 LcOgHyperbola2d::LcOgHyperbola2d() : m_major(1.0), m_minor(0.5) {}
 
-LcOgHyperbola2d::LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, double major,
-                                 double minor, int clockwise)
+LcOgHyperbola2d::LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, double major, double minor,
+                                 int clockwise)
     : LcOgConic2d(location, xdir, clockwise), m_major(major), m_minor(minor)
-{
-}
+{}
 
-LcOgHyperbola2d::LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir,
-                                 const LcLVec2f &ydir, double major, double minor)
+LcOgHyperbola2d::LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
+                                 double major, double minor)
     : LcOgConic2d(location, xdir, ydir), m_major(major), m_minor(minor)
-{
-}
+{}
 
 LcOgCurve2d *LcOgHyperbola2d::Clone() const
 {
@@ -38,7 +36,7 @@ int LcOgHyperbola2d::D1(double t, LcLPos2f *p, LcLVec2f *d) const
 
 double LcOgHyperbola2d::Parameter(const LcLPos2f &q) const
 {
-    return LcLMaths::asinh((q - m_location).Dot(m_yAxis.Vec()) / m_minor);
+    return LcLMaths::asinh((q - m_location).Dot(m_y_axis.Vec()) / m_minor);
 }
 
 LcLBox2f LcOgHyperbola2d::SegmentBounds(double t0, double t1) const
@@ -52,7 +50,7 @@ LcLBox2f LcOgHyperbola2d::SegmentBounds(double t0, double t1) const
     // Each coordinate is A cosh t + B sinh t, extreme where tanh t = −B / A;
     // for a turned frame that is not the vertex.
     for (int axis = 0; axis < 2; ++axis) {
-        double A = m_major * m_xAxis[axis], B = m_minor * m_yAxis[axis];
+        double A = m_major * m_x_axis[axis], B = m_minor * m_y_axis[axis];
         if (A == 0.0 || !(std::fabs(B) < std::fabs(A)))
             continue;
         double t = std::atanh(-B / A);

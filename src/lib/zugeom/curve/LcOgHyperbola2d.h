@@ -11,8 +11,8 @@ public:
     LcOgHyperbola2d();
     LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, double major, double minor,
                     int clockwise);
-    LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
-                    double major, double minor);
+    LcOgHyperbola2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir, double major,
+                    double minor);
 
     LcOgCurve2d *Clone() const override;
     LcLPos2f Value(double t) const override;

@@ -18,22 +18,20 @@ public:
 
     LcOgIntersection() : m_point(0.0, 0.0, 0.0) {}
     LcOgIntersection(double curveParameter, double isoParameter)
-        : m_point(0.0, 0.0, 0.0), m_curveParam(curveParameter), m_isoParam(isoParameter)
-    {
-    }
+        : m_point(0.0, 0.0, 0.0), m_curve_param(curveParameter), m_iso_param(isoParameter)
+    {}
     LcOgIntersection(double curveParameter, double isoParameter, const LcLPos3f &point)
-        : m_point(point), m_curveParam(curveParameter), m_isoParam(isoParameter)
-    {
-    }
+        : m_point(point), m_curve_param(curveParameter), m_iso_param(isoParameter)
+    {}
 
     const LcLPos3f &GetPoint() const { return m_point; }
     void SetPoint(const LcLPos3f &p) { m_point = p; }
-    double GetCurveParam() const { return m_curveParam; }
-    double GetIsoParam() const { return m_isoParam; }
+    double GetCurveParam() const { return m_curve_param; }
+    double GetIsoParam() const { return m_iso_param; }
     void SetParams(double curveParameter, double isoParameter)
     {
-        m_curveParam = curveParameter;
-        m_isoParam = isoParameter;
+        m_curve_param = curveParameter;
+        m_iso_param = isoParameter;
     }
     int GetFlags() const { return m_flags; }
     // Sets or clears the given bits.
@@ -49,7 +47,7 @@ public:
 
 private:
     LcLPos3f m_point;
-    double m_curveParam = 0.0;
-    double m_isoParam = 0.0;
+    double m_curve_param = 0.0;
+    double m_iso_param = 0.0;
     int m_flags = 0;
 };

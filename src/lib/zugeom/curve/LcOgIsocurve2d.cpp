@@ -28,8 +28,8 @@ int LcOgIsocurve2d::IntersectIso(CurveType kind, LcOgIsocurve2d *iso,
 {
     if (iso->Type() == kind)
         return std::fabs(iso->Position() - m_position) < 1e-8 ? -1 : 0;
-    LcLPos2f uv = kind == eUISOCURVE ? LcLPos2f(m_position, iso->Position())
-                                     : LcLPos2f(iso->Position(), m_position);
+    LcLPos2f uv =
+        kind == eUISOCURVE ? LcLPos2f(m_position, iso->Position()) : LcLPos2f(iso->Position(), m_position);
     AddIntersection(uv, Parameter(uv), iso->Parameter(uv), list);
     return 1;
 }

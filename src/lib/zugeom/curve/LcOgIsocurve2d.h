@@ -34,8 +34,7 @@ protected:
     explicit LcOgIsocurve2d(double position) : m_position(position) {}
 
     // Shared intersection of two isocurves; kind is this curve's own type.
-    int IntersectIso(CurveType kind, LcOgIsocurve2d *iso,
-                     LcUOwnPtrVector<LcOgIntersection> *list) const;
+    int IntersectIso(CurveType kind, LcOgIsocurve2d *iso, LcUOwnPtrVector<LcOgIntersection> *list) const;
 
     double m_position = 0.0;
     int m_reversed = 0;

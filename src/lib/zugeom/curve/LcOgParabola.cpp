@@ -4,8 +4,7 @@
 
 LcOgParabola::LcOgParabola() : m_focal(1.0) {}
 
-LcOgParabola::LcOgParabola(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir,
-                           double focal)
+LcOgParabola::LcOgParabola(const LcLPos3f &location, const LcLVec3f &xdir, const LcLVec3f &ydir, double focal)
     : LcOgConic(location, xdir, ydir), m_focal(1.0)
 {
     SetFocal(focal);
@@ -21,14 +20,14 @@ LcLPos3f LcOgParabola::Value(double t) const
 int LcOgParabola::D1(double t, LcLPos3f *p, LcLVec3f *d) const
 {
     *p = Value(t);
-    *d = m_focal == 0.0 ? m_xAxis.Vec() : LocalToModelVec(t / (2.0 * m_focal), 1.0);
+    *d = m_focal == 0.0 ? m_x_axis.Vec() : LocalToModelVec(t / (2.0 * m_focal), 1.0);
     return 1;
 }
 
 double LcOgParabola::Parameter(const LcLPos3f &p) const
 {
     LcLVec3f v = p - m_location;
-    return m_focal == 0.0 ? v.Dot(m_xAxis.Vec()) : v.Dot(m_yAxis.Vec());
+    return m_focal == 0.0 ? v.Dot(m_x_axis.Vec()) : v.Dot(m_y_axis.Vec());
 }
 
 int LcOgParabola::Bounds(double *t0, double *t1) const
@@ -45,5 +44,5 @@ void LcOgParabola::SetFocal(double f)
 
 LcLPos3f LcOgParabola::FocusPoint() const
 {
-    return m_location + m_focal * m_xAxis.Vec();
+    return m_location + m_focal * m_x_axis.Vec();
 }

@@ -6,8 +6,7 @@
 
 LcOgParabola2d::LcOgParabola2d() : m_focal(1.0) {}
 
-LcOgParabola2d::LcOgParabola2d(const LcLPos2f &location, const LcLVec2f &xdir, double focal,
-                               int clockwise)
+LcOgParabola2d::LcOgParabola2d(const LcLPos2f &location, const LcLVec2f &xdir, double focal, int clockwise)
     : LcOgConic2d(location, xdir, clockwise), m_focal(1.0)
 {
     SetFocal(focal);
@@ -35,14 +34,14 @@ LcLPos2f LcOgParabola2d::Value(double t) const
 int LcOgParabola2d::D1(double t, LcLPos2f *p, LcLVec2f *d) const
 {
     *p = Value(t);
-    *d = m_focal == 0.0 ? m_xAxis.Vec() : LocalToPlaneVec(t / (2.0 * m_focal), 1.0);
+    *d = m_focal == 0.0 ? m_x_axis.Vec() : LocalToPlaneVec(t / (2.0 * m_focal), 1.0);
     return 1;
 }
 
 double LcOgParabola2d::Parameter(const LcLPos2f &q) const
 {
     LcLVec2f v = q - m_location;
-    return m_focal == 0.0 ? v.Dot(m_xAxis.Vec()) : v.Dot(m_yAxis.Vec());
+    return m_focal == 0.0 ? v.Dot(m_x_axis.Vec()) : v.Dot(m_y_axis.Vec());
 }
 
 LcLBox2f LcOgParabola2d::SegmentBounds(double t0, double t1) const
@@ -56,7 +55,7 @@ LcLBox2f LcOgParabola2d::SegmentBounds(double t0, double t1) const
     if (m_focal == 0.0)
         return box;
     for (int axis = 0; axis < 2; ++axis) {
-        double x = m_xAxis[axis], y = m_yAxis[axis];
+        double x = m_x_axis[axis], y = m_y_axis[axis];
         if (x == 0.0)
             continue;
         double t = -y * 2.0 * m_focal / x;
@@ -80,7 +79,7 @@ void LcOgParabola2d::SetFocal(double f)
 
 LcLPos2f LcOgParabola2d::FocusPoint() const
 {
-    return m_location + m_focal * m_xAxis.Vec();
+    return m_location + m_focal * m_x_axis.Vec();
 }
 
 int LcOgParabola2d::Coefficients(LcLMatrix2f *M, LcLVec2f *b, double *c) const

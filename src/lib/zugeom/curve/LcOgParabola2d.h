@@ -11,8 +11,7 @@ public:
     LcOgParabola2d();
     // The focal distance starts at 1 and is applied through SetFocal.
     LcOgParabola2d(const LcLPos2f &location, const LcLVec2f &xdir, double focal, int clockwise);
-    LcOgParabola2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir,
-                   double focal);
+    LcOgParabola2d(const LcLPos2f &location, const LcLVec2f &xdir, const LcLVec2f &ydir, double focal);
 
     LcOgCurve2d *Clone() const override;
     LcLPos2f Value(double t) const override;

@@ -11,7 +11,11 @@ public:
 
     bool IsValid() const { return m_valid; }
     double GetParam() const { return m_param; }
-    void SetParam(double t) { m_param = t; m_valid = true; }
+    void SetParam(double t)
+    {
+        m_param = t;
+        m_valid = true;
+    }
     void Invalidate() { m_valid = false; }
 
 private:

@@ -12,7 +12,11 @@ public:
     explicit ZugLimit3d(const LcLPos3f &p) : m_point(p), m_valid(1) {}
 
     const LcLPos3f &GetPoint() const { return m_point; }
-    void SetPoint(const LcLPos3f &p) { m_point = p; m_valid = 1; }
+    void SetPoint(const LcLPos3f &p)
+    {
+        m_point = p;
+        m_valid = 1;
+    }
     void Invalidate() { m_valid = 0; }
     int IsValid() const { return m_valid; }
 

@@ -7,8 +7,7 @@ ZugLine::ZugLine() : m_location(0.0, 0.0, 0.0), m_direction(1.0, 0.0, 0.0) {}
 
 ZugLine::ZugLine(const LcLPos3f &location, const LcLVec3f &direction)
     : m_location(location), m_direction(direction)
-{
-}
+{}
 
 LcLPos3f ZugLine::Value(double t) const
 {

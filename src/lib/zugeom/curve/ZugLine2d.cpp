@@ -9,12 +9,9 @@ ZugLine2d::ZugLine2d() : m_location(0.0, 0.0), m_direction(1.0, 0.0) {}
 
 ZugLine2d::ZugLine2d(const LcLPos2f &location, const LcLVec2f &direction)
     : m_location(location), m_direction(direction)
-{
-}
+{}
 
-ZugLine2d::ZugLine2d(const LcOgIsocurve2d &iso) : m_location(iso.Location()), m_direction(iso.Direction())
-{
-}
+ZugLine2d::ZugLine2d(const LcOgIsocurve2d &iso) : m_location(iso.Location()), m_direction(iso.Direction()) {}
 
 LcOgCurve2d *ZugLine2d::Clone() const
 {

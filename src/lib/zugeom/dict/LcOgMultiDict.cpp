@@ -9,15 +9,16 @@
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 
 constinit LcUComponent s_component;
 
-const unsigned kPrimes[28] = {53u,        97u,        193u,       389u,       769u,       1543u,     3079u,
-                              6151u,      12289u,     24593u,     49157u,     98317u,     196613u,   393241u,
-                              786433u,    1572869u,   3145739u,   6291469u,   12582917u,  25165843u, 50331653u,
-                              100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u,
-                              4294967291u};
+const unsigned kPrimes[28] = {53u,        97u,         193u,        389u,       769u,       1543u,
+                              3079u,      6151u,       12289u,      24593u,     49157u,     98317u,
+                              196613u,    393241u,     786433u,     1572869u,   3145739u,   6291469u,
+                              12582917u,  25165843u,   50331653u,   100663319u, 201326611u, 402653189u,
+                              805306457u, 1610612741u, 3221225473u, 4294967291u};
 
 unsigned NextPrime(unsigned n)
 {
@@ -64,7 +65,7 @@ LcOgMultiDict::LcOgMultiDict()
 
 LcOgMultiDict::~LcOgMultiDict()
 {
-    for (unsigned b = 0; b < m_numBuckets; ++b) {
+    for (unsigned b = 0; b < m_num_buckets; ++b) {
         for (Entry *e = m_buckets[b]; e;) {
             Entry *next = e->m_next;
             e->~Entry();
@@ -73,7 +74,8 @@ LcOgMultiDict::~LcOgMultiDict()
         }
     }
     if (m_buckets)
-        LcUMemory::Dealloc(m_buckets, static_cast<unsigned>(sizeof(Entry *) * m_numBuckets), alignof(Entry *));
+        LcUMemory::Dealloc(m_buckets, static_cast<unsigned>(sizeof(Entry *) * m_num_buckets),
+                           alignof(Entry *));
     for (LcOgMultiDictAttrib *a = m_attribs; a;) {
         LcOgMultiDictAttrib *next = a->GetNext();
         delete a;
@@ -93,9 +95,9 @@ unsigned LcOgMultiDict::Hash(const LcUVoidPtrVector &key)
 
 LcOgMultiDict::Entry *LcOgMultiDict::Find(const LcUVoidPtrVector &key, unsigned hash) const
 {
-    if (!m_numBuckets)
+    if (!m_num_buckets)
         return nullptr;
-    for (Entry *e = m_buckets[hash % m_numBuckets]; e; e = e->m_next)
+    for (Entry *e = m_buckets[hash % m_num_buckets]; e; e = e->m_next)
         if (e->m_key == key)
             return e;
     return nullptr;
@@ -104,7 +106,7 @@ LcOgMultiDict::Entry *LcOgMultiDict::Find(const LcUVoidPtrVector &key, unsigned 
 int LcOgMultiDict::Grow(unsigned count)
 {
     unsigned n = NextPrime(count);
-    if (n <= m_numBuckets)
+    if (n <= m_num_buckets)
         return 1;
     // The bucket array's byte count must fit the memory manager's sizes.
     if (n > 0xffffffffu / sizeof(Entry *))
@@ -115,7 +117,7 @@ int LcOgMultiDict::Grow(unsigned count)
         return 0;
     for (unsigned b = 0; b < n; ++b)
         buckets[b] = nullptr;
-    for (unsigned b = 0; b < m_numBuckets; ++b) {
+    for (unsigned b = 0; b < m_num_buckets; ++b) {
         for (Entry *e = m_buckets[b]; e;) {
             Entry *next = e->m_next;
             unsigned slot = Hash(e->m_key) % n;
@@ -125,9 +127,10 @@ int LcOgMultiDict::Grow(unsigned count)
         }
     }
     if (m_buckets)
-        LcUMemory::Dealloc(m_buckets, static_cast<unsigned>(sizeof(Entry *) * m_numBuckets), alignof(Entry *));
+        LcUMemory::Dealloc(m_buckets, static_cast<unsigned>(sizeof(Entry *) * m_num_buckets),
+                           alignof(Entry *));
     m_buckets = buckets;
-    m_numBuckets = n;
+    m_num_buckets = n;
     return 1;
 }
 
@@ -136,10 +139,10 @@ LcUVoidPtrVector *LcOgMultiDict::Enter(const LcUVoidPtrVector &key)
     unsigned hash = Hash(key);
     if (Entry *e = Find(key, hash))
         return &e->m_value;
-    unsigned wanted = static_cast<unsigned>(m_numEntries) + 1;
-    if (wanted > m_numBuckets)
+    unsigned wanted = static_cast<unsigned>(m_num_entries) + 1;
+    if (wanted > m_num_buckets)
         Grow(wanted);
-    if (!m_numBuckets)
+    if (!m_num_buckets)
         return nullptr;
     void *block = LcUMemory::Alloc(sizeof(Entry), alignof(Entry));
     if (!block)
@@ -151,10 +154,10 @@ LcUVoidPtrVector *LcOgMultiDict::Enter(const LcUVoidPtrVector &key)
         LcUMemory::Dealloc(block, sizeof(Entry), alignof(Entry));
         return nullptr;
     }
-    unsigned slot = hash % m_numBuckets;
+    unsigned slot = hash % m_num_buckets;
     e->m_next = m_buckets[slot];
     m_buckets[slot] = e;
-    ++m_numEntries;
+    ++m_num_entries;
     return &e->m_value;
 }
 

@@ -35,8 +35,8 @@ public:
     // The dictionary owns `attrib` from now on.
     void AddAttrib(LcOgMultiDictAttrib *attrib);
 
-    int GetNumEntries() const { return m_numEntries; }
-    unsigned GetNumBuckets() const { return m_numBuckets; }
+    int GetNumEntries() const { return m_num_entries; }
+    unsigned GetNumBuckets() const { return m_num_buckets; }
     static unsigned Hash(const LcUVoidPtrVector &key);
 
 private:
@@ -51,7 +51,7 @@ private:
     int Grow(unsigned count);
 
     Entry **m_buckets = nullptr;
-    unsigned m_numBuckets = 0;
-    int m_numEntries = 0;
+    unsigned m_num_buckets = 0;
+    int m_num_entries = 0;
     LcOgMultiDictAttrib *m_attribs = nullptr;
 };

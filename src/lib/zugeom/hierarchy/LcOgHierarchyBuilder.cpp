@@ -6,7 +6,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 constinit LcUComponent s_component;
 int s_recursionLimit = 1000;
 }

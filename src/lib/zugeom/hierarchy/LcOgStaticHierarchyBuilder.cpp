@@ -15,7 +15,8 @@ struct LcOgStaticHierarchyBuilder::Item
     void *m_data;
 };
 
-namespace {
+namespace
+{
 
 enum Class
 {
@@ -104,7 +105,7 @@ void *LcOgStaticHierarchyBuilder::BuildIndex(const LcOgSHBStore &part, int depth
         LcUError::Post(LcUError::eWARNING, GetComponent(), "Exceeeded recursion limit");
         return BuildLeaf(part);
     }
-    if (static_cast<long long>(part.m_count) < m_triSplitThreshold)
+    if (static_cast<long long>(part.m_count) < m_tri_split_threshold)
         return BuildLeaf(part);
 
     LcOgSHBStore sub[kMaxChildren];

@@ -18,13 +18,13 @@ public:
     // Most children of an inner node.
     static const int kMaxChildren = 6;
 
-    LcOgStaticHierarchyBuilder() : m_triSplitThreshold(1000) {}
-    explicit LcOgStaticHierarchyBuilder(int threshold) : m_triSplitThreshold(threshold) {}
+    LcOgStaticHierarchyBuilder() : m_tri_split_threshold(1000) {}
+    explicit LcOgStaticHierarchyBuilder(int threshold) : m_tri_split_threshold(threshold) {}
     LcOgStaticHierarchyBuilder(const LcOgStaticHierarchyBuilder &) = delete;
     LcOgStaticHierarchyBuilder &operator=(const LcOgStaticHierarchyBuilder &) = delete;
     ~LcOgStaticHierarchyBuilder() override;
 
-    int GetTriSplitThreshold() const { return m_triSplitThreshold; }
+    int GetTriSplitThreshold() const { return m_tri_split_threshold; }
 
     void Begin() override;
     void Append(const LcLBox3f &box, unsigned count, void *data) override;
@@ -41,5 +41,5 @@ private:
     void FreeItems();
 
     LcUVoidPtrVector m_items;
-    int m_triSplitThreshold;
+    int m_tri_split_threshold;
 };

@@ -5,7 +5,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 constinit LcUComponent s_component;
 }
 

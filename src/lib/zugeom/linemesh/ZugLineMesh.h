@@ -69,7 +69,10 @@ public:
     const PLList *GetPLList(int i) const { return static_cast<const PLList *>(m_pllist.Get(i)); }
     LcOgEntityMeshArray *GetLPListArray() { return &m_lplist; }
     LcOgEntityMeshArray *GetPLListArray() { return &m_pllist; }
-    WhichVertex FindWhichVertex(int line, int point) const { return LcOgEntityMesh::FindWhichVertex(line, point); }
+    WhichVertex FindWhichVertex(int line, int point) const
+    {
+        return LcOgEntityMesh::FindWhichVertex(line, point);
+    }
 
     // The entity list operations (entity, list head) stay public beside the
     // private point-list ones (line, end).

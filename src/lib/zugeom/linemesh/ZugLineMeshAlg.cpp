@@ -6,7 +6,8 @@
 #include "error/LcUError.h"
 #include "plane/LcLLine3f.h"
 
-namespace {
+namespace
+{
 
 constinit LcUComponent s_component;
 

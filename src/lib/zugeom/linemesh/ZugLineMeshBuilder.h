@@ -18,7 +18,10 @@ public:
     static int IsInitialised();
     static LcUComponent *GetComponent();
 
-    int Begin(ZugLineMesh *mesh, int pointCapacity) { return LcOgEntityMeshBuilder::Begin(mesh, pointCapacity); }
+    int Begin(ZugLineMesh *mesh, int pointCapacity)
+    {
+        return LcOgEntityMeshBuilder::Begin(mesh, pointCapacity);
+    }
     int Begin(ZugLineMesh *mesh, const LcLBox3f &box, int pointCapacity)
     {
         return LcOgEntityMeshBuilder::Begin(mesh, box, pointCapacity);

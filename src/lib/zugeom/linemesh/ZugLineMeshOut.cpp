@@ -8,7 +8,8 @@
 #include "error/LcUError.h"
 #include "linemesh/ZugLineMeshAlg.h"
 
-namespace {
+namespace
+{
 
 constinit LcUComponent s_component;
 
@@ -73,7 +74,8 @@ void Generate(ZugLineMesh *mesh, ZugLineMeshOut::VertexCB vertex, ZugLineMeshOut
     if (!veq)
         return;
     if (mesh->GetArray(LcOgEntityMesh::eVEQUALID)->GetSize() < mesh->GetVIndexArray()->GetSize()) {
-        LcUError::Post(LcUError::eWARNING, &s_component, "GenerateLineStrips: VEqualId shorter than the vertices");
+        LcUError::Post(LcUError::eWARNING, &s_component,
+                       "GenerateLineStrips: VEqualId shorter than the vertices");
         return;
     }
     int numLines = mesh->GetEntityCapacity();

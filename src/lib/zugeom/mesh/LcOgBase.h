@@ -10,34 +10,34 @@ class LcOgBase
 {
 public:
     LcOgBase() = default;
-    LcOgBase(const LcOgBase &other) : m_refCount(other.m_refCount), m_userData(other.m_userData) {}
+    LcOgBase(const LcOgBase &other) : m_ref_count(other.m_ref_count), m_user_data(other.m_user_data) {}
     LcOgBase &operator=(const LcOgBase &other)
     {
-        m_refCount = other.m_refCount;
-        m_userData = other.m_userData;
+        m_ref_count = other.m_ref_count;
+        m_user_data = other.m_user_data;
         return *this;
     }
     virtual ~LcOgBase() = default;
 
-    void Ref() { ++m_refCount; }
+    void Ref() { ++m_ref_count; }
     void Unref()
     {
-        if (m_refCount > 1)
-            --m_refCount;
+        if (m_ref_count > 1)
+            --m_ref_count;
         else
             delete this;
     }
     void UnrefNoDelete()
     {
-        if (m_refCount > 1)
-            --m_refCount;
+        if (m_ref_count > 1)
+            --m_ref_count;
     }
-    int GetRefCount() const { return m_refCount; }
+    int GetRefCount() const { return m_ref_count; }
 
-    int GetUserData() const { return m_userData; }
-    void SetUserData(int data) { m_userData = data; }
+    int GetUserData() const { return m_user_data; }
+    void SetUserData(int data) { m_user_data = data; }
 
 private:
-    int m_refCount = 0;
-    int m_userData = 0;
+    int m_ref_count = 0;
+    int m_user_data = 0;
 };

@@ -10,7 +10,8 @@
 #include "error/LcUError.h"
 #include "mesh/LcOgEntityMeshSubData.h"
 
-namespace {
+namespace
+{
 constinit LcUComponent s_component;
 }
 
@@ -52,11 +53,11 @@ void LcOgEntityMesh::Construct(int dimension)
 {
     typedef LcOgEntityMeshArray A;
     m_dimension = dimension;
-    m_activeHead = -1;
-    m_deletedHead = -1;
-    m_numEntities = 0;
-    m_numVEqualId = 0;
-    m_numEFragId = 0;
+    m_active_head = -1;
+    m_deleted_head = -1;
+    m_num_entities = 0;
+    m_num_v_equal_id = 0;
+    m_num_e_frag_id = 0;
     m_ecorners.Init(A::ePER_ENTITY, 4 * dimension, nullptr);
     m_vindex.Init(A::ePER_VERTEX, 4, nullptr);
     m_point3f.Init(A::ePER_POINT | A::eVALUE, 24, A::EqualDouble3);
@@ -76,11 +77,11 @@ void LcOgEntityMesh::Copy(const LcOgEntityMesh &other)
 {
     if (this == &other)
         return;
-    m_activeHead = other.m_activeHead;
-    m_deletedHead = other.m_deletedHead;
-    m_numEntities = other.m_numEntities;
-    m_numVEqualId = other.m_numVEqualId;
-    m_numEFragId = other.m_numEFragId;
+    m_active_head = other.m_active_head;
+    m_deleted_head = other.m_deleted_head;
+    m_num_entities = other.m_num_entities;
+    m_num_v_equal_id = other.m_num_v_equal_id;
+    m_num_e_frag_id = other.m_num_e_frag_id;
     m_ecorners = other.m_ecorners;
     m_vindex = other.m_vindex;
     m_point3f = other.m_point3f;
@@ -92,9 +93,9 @@ void LcOgEntityMesh::Copy(const LcOgEntityMesh &other)
 int LcOgEntityMesh::Init(int activate)
 {
     int n = m_ecorners.GetSize();
-    m_numEntities = 0;
-    m_activeHead = -1;
-    m_deletedHead = -1;
+    m_num_entities = 0;
+    m_active_head = -1;
+    m_deleted_head = -1;
     if (!m_ealist.SetData(n, nullptr, 0, 0))
         return 0;
     EAList *l = EditEAList();
@@ -106,8 +107,8 @@ int LcOgEntityMesh::Init(int activate)
     }
     if (activate) {
         for (int i = 0; i < n; ++i)
-            AddList(i, &m_activeHead);
-        m_numEntities = n;
+            AddList(i, &m_active_head);
+        m_num_entities = n;
     }
     return 1;
 }
@@ -163,9 +164,9 @@ void LcOgEntityMesh::DeleteEntity(int i)
 {
     if (i < 0 || i >= m_ealist.GetSize() || !EditEAList())
         return;
-    RemoveList(i, &m_activeHead);
-    AddList(i, &m_deletedHead);
-    --m_numEntities;
+    RemoveList(i, &m_active_head);
+    AddList(i, &m_deleted_head);
+    --m_num_entities;
 }
 
 int LcOgEntityMesh::FindWhichVertex(int entity, int point) const
@@ -188,7 +189,7 @@ LcLBox3f LcOgEntityMesh::CalcBox() const
     const EAList *l = GetEAList();
     int n = m_ealist.GetSize();
     int steps = 0;
-    for (int e = m_activeHead; e >= 0 && e < n && steps < n; e = l[e].next, ++steps) {
+    for (int e = m_active_head; e >= 0 && e < n && steps < n; e = l[e].next, ++steps) {
         const int *c = GetECorners(e);
         if (!c)
             continue;
@@ -204,7 +205,7 @@ LcLBox3f LcOgEntityMesh::CalcBox() const
 
 LcOgEntIt LcOgEntityMesh::GetFirstEntity()
 {
-    return LcOgEntIt(this, m_activeHead);
+    return LcOgEntIt(this, m_active_head);
 }
 
 LcOgEntIt LcOgEntityMesh::GetEntity(int i)
@@ -212,13 +213,11 @@ LcOgEntIt LcOgEntityMesh::GetEntity(int i)
     return LcOgEntIt(this, i);
 }
 
-void LcOgEntityMesh::DoSplitMeshCB(LcOgEntityMeshSubData *)
-{
-}
+void LcOgEntityMesh::DoSplitMeshCB(LcOgEntityMeshSubData *) {}
 
 int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
 {
-    int numFrag = m_numEFragId;
+    int numFrag = m_num_e_frag_id;
     if (numFrag <= 0)
         return 1;
     const int *frag = GetEFragId();
@@ -234,7 +233,7 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
     int bad = 0;
     if (!frag || !l || m_arrays[eEFRAGID].GetSize() < numEnt || m_ecorners.GetSize() < numEnt)
         bad = 1;
-    for (int e = m_activeHead, steps = 0; !bad && e >= 0; e = l[e].next, ++steps) {
+    for (int e = m_active_head, steps = 0; !bad && e >= 0; e = l[e].next, ++steps) {
         if (e >= numEnt || steps >= numEnt || frag[e] < 0 || frag[e] >= numFrag) {
             bad = 1;
             break;
@@ -258,9 +257,9 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         return 0;
     for (int f = 0; f < numFrag; ++f)
         heads[f] = -1;
-    while (m_activeHead >= 0) {
-        int e = m_activeHead;
-        RemoveList(e, &m_activeHead);
+    while (m_active_head >= 0) {
+        int e = m_active_head;
+        RemoveList(e, &m_active_head);
         AddList(e, &heads[frag[e]]);
     }
 
@@ -268,23 +267,23 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
     sub->m_ecorners.Init(m_ecorners.GetFlags(), m_ecorners.GetStride(), nullptr);
     sub->m_vindex.Init(m_vindex.GetFlags(), m_vindex.GetStride(), nullptr);
     sub->m_point3f.Init(m_point3f.GetFlags(), m_point3f.GetStride(), m_point3f.GetEqualFunc());
-    int ok = sub->m_ecorners.SetData(numEnt, nullptr, 0, 0) && sub->m_vindex.SetData(numVert, nullptr, 0, 0) &&
-         sub->m_point3f.SetData(numPoint, nullptr, 0, 0);
+    int ok = sub->m_ecorners.SetData(numEnt, nullptr, 0, 0) &&
+             sub->m_vindex.SetData(numVert, nullptr, 0, 0) && sub->m_point3f.SetData(numPoint, nullptr, 0, 0);
     sub->m_callback = cb;
     sub->m_user = user;
     sub->m_source = this;
-    sub->m_numVEqualId = m_numVEqualId;
-    sub->m_entityCapacity = numEnt;
-    sub->m_vertexStamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
-    sub->m_vertexRemap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
-    sub->m_pointStamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
-    sub->m_pointRemap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
-    if (!sub->m_vertexStamp || !sub->m_vertexRemap || !sub->m_pointStamp || !sub->m_pointRemap)
+    sub->m_num_v_equal_id = m_num_v_equal_id;
+    sub->m_entity_capacity = numEnt;
+    sub->m_vertex_stamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
+    sub->m_vertex_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numVert + 1)));
+    sub->m_point_stamp = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
+    sub->m_point_remap = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(numPoint + 1)));
+    if (!sub->m_vertex_stamp || !sub->m_vertex_remap || !sub->m_point_stamp || !sub->m_point_remap)
         ok = 0;
     for (int v = 0; ok && v < numVert; ++v)
-        sub->m_vertexStamp[v] = -1;
+        sub->m_vertex_stamp[v] = -1;
     for (int p = 0; ok && p < numPoint; ++p)
-        sub->m_pointStamp[p] = -1;
+        sub->m_point_stamp[p] = -1;
     for (int i = 0; ok && i < eNUM_ARRAYS; ++i) {
         const LcOgEntityMeshArray &a = m_arrays[i];
         if (!a.IsValid())
@@ -293,14 +292,14 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         int *list = nullptr;
         int *count = nullptr;
         if ((flags & LcOgEntityMeshArray::ePER_ENTITY) && i != eEFRAGID) {
-            list = sub->m_entityProps;
-            count = &sub->m_numEntityProps;
+            list = sub->m_entity_props;
+            count = &sub->m_num_entity_props;
         } else if (flags & LcOgEntityMeshArray::ePER_VERTEX) {
-            list = sub->m_vertexProps;
-            count = &sub->m_numVertexProps;
+            list = sub->m_vertex_props;
+            count = &sub->m_num_vertex_props;
         } else if (flags & LcOgEntityMeshArray::ePER_POINT) {
-            list = sub->m_pointProps;
-            count = &sub->m_numPointProps;
+            list = sub->m_point_props;
+            count = &sub->m_num_point_props;
         }
         if (!list) {
             if (!(flags & LcOgEntityMeshArray::ePER_ENTITY))
@@ -313,7 +312,8 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         // Room for every element of the kind, even when the caller's array
         // is shorter than the mesh: fragment indices run up to the mesh's counts.
         int size = a.GetSize();
-        int kindSize = list == sub->m_entityProps ? numEnt : (list == sub->m_vertexProps ? numVert : numPoint);
+        int kindSize =
+            list == sub->m_entity_props ? numEnt : (list == sub->m_vertex_props ? numVert : numPoint);
         if (size < kindSize)
             size = kindSize;
         if (!sub->m_arrays[i].SetData(size, nullptr, 0, 0)) {
@@ -327,21 +327,21 @@ int LcOgEntityMesh::SplitMesh(SplitMeshCB cb, void *user)
         if (heads[f] < 0)
             continue;
         if (ok) {
-            sub->m_firstEntity = heads[f];
+            sub->m_first_entity = heads[f];
             sub->m_fragment = f;
             DoSplitMeshCB(sub);
         }
         while (heads[f] >= 0) {
             int e = heads[f];
             RemoveList(e, &heads[f]);
-            AddList(e, &m_activeHead);
+            AddList(e, &m_active_head);
         }
     }
 
-    std::free(sub->m_vertexStamp);
-    std::free(sub->m_vertexRemap);
-    std::free(sub->m_pointStamp);
-    std::free(sub->m_pointRemap);
+    std::free(sub->m_vertex_stamp);
+    std::free(sub->m_vertex_remap);
+    std::free(sub->m_point_stamp);
+    std::free(sub->m_point_remap);
     delete sub;
     std::free(heads);
     return ok;
@@ -366,48 +366,49 @@ void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
             props[i] = static_cast<char *>(sub->m_arrays[i].BeginWrite());
         return props[i];
     };
-    for (int j = 0; j < sub->m_numVertexProps; ++j)
-        writable(sub->m_vertexProps[j]);
-    for (int j = 0; j < sub->m_numPointProps; ++j)
-        writable(sub->m_pointProps[j]);
-    for (int j = 0; j < sub->m_numEntityProps; ++j)
-        writable(sub->m_entityProps[j]);
+    for (int j = 0; j < sub->m_num_vertex_props; ++j)
+        writable(sub->m_vertex_props[j]);
+    for (int j = 0; j < sub->m_num_point_props; ++j)
+        writable(sub->m_point_props[j]);
+    for (int j = 0; j < sub->m_num_entity_props; ++j)
+        writable(sub->m_entity_props[j]);
 
     int numE = 0, numV = 0, numP = 0;
     if (corners && vindex && points) {
-        int capacity = sub->m_entityCapacity;
-        for (int e = sub->m_firstEntity, steps = 0; e >= 0 && steps < capacity; e = srcList[e].next, ++steps) {
+        int capacity = sub->m_entity_capacity;
+        for (int e = sub->m_first_entity, steps = 0; e >= 0 && steps < capacity;
+             e = srcList[e].next, ++steps) {
             for (int k = 0; k < dim; ++k) {
                 int v = srcCorners[e * dim + k];
-                if (sub->m_vertexStamp[v] != f) {
+                if (sub->m_vertex_stamp[v] != f) {
                     int p = srcVIndex[v];
-                    if (sub->m_pointStamp[p] != f) {
+                    if (sub->m_point_stamp[p] != f) {
                         points[numP] = srcPoints[p];
-                        for (int j = 0; j < sub->m_numPointProps; ++j) {
-                            int i = sub->m_pointProps[j];
+                        for (int j = 0; j < sub->m_num_point_props; ++j) {
+                            int i = sub->m_point_props[j];
                             int s = src->m_arrays[i].GetStride();
                             const void *from = src->m_arrays[i].Get(p);
                             if (props[i] && from)
                                 std::memcpy(props[i] + static_cast<size_t>(numP) * s, from, s);
                         }
-                        sub->m_pointStamp[p] = f;
-                        sub->m_pointRemap[p] = numP++;
+                        sub->m_point_stamp[p] = f;
+                        sub->m_point_remap[p] = numP++;
                     }
-                    vindex[numV] = sub->m_pointRemap[p];
-                    for (int j = 0; j < sub->m_numVertexProps; ++j) {
-                        int i = sub->m_vertexProps[j];
+                    vindex[numV] = sub->m_point_remap[p];
+                    for (int j = 0; j < sub->m_num_vertex_props; ++j) {
+                        int i = sub->m_vertex_props[j];
                         int s = src->m_arrays[i].GetStride();
                         const void *from = src->m_arrays[i].Get(v);
                         if (props[i] && from)
                             std::memcpy(props[i] + static_cast<size_t>(numV) * s, from, s);
                     }
-                    sub->m_vertexStamp[v] = f;
-                    sub->m_vertexRemap[v] = numV++;
+                    sub->m_vertex_stamp[v] = f;
+                    sub->m_vertex_remap[v] = numV++;
                 }
-                corners[numE * dim + k] = sub->m_vertexRemap[v];
+                corners[numE * dim + k] = sub->m_vertex_remap[v];
             }
-            for (int j = 0; j < sub->m_numEntityProps; ++j) {
-                int i = sub->m_entityProps[j];
+            for (int j = 0; j < sub->m_num_entity_props; ++j) {
+                int i = sub->m_entity_props[j];
                 int s = src->m_arrays[i].GetStride();
                 const void *from = src->m_arrays[i].Get(e);
                 if (props[i] && from)
@@ -417,8 +418,8 @@ void LcOgEntityMesh::Init(LcOgEntityMeshSubData *sub)
         }
     }
 
-    m_numVEqualId = sub->m_numVEqualId;
-    m_numEFragId = 0;
+    m_num_v_equal_id = sub->m_num_v_equal_id;
+    m_num_e_frag_id = 0;
     m_ecorners = sub->m_ecorners;
     m_ecorners.Truncate(numE);
     m_vindex = sub->m_vindex;

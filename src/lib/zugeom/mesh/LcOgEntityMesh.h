@@ -29,18 +29,18 @@ public:
     // Indices of the property arrays.
     enum
     {
-        eTNORMAL = 1,    // LcLUnitVec3f per entity (triangle mesh)
-        eEFRAGID = 2,    // fragment id per entity
-        eTEDGEID = 3,    // three ids per entity (triangle mesh)
-        eTPARTNER = 4,   // three ids per entity (triangle mesh)
-        eVEQUALID = 5,   // equality id per vertex
-        eVINORMAL = 6,   // normal index per vertex
-        eVITEXCOORD = 7, // texture coordinate index per vertex
-        eVICOLOR = 8,    // colour index per vertex
-        ePOINTTYPE = 9,  // type per point
-        eNORMAL3F = 10,  // LcLUnitVec3f per vertex
+        eTNORMAL = 1,     // LcLUnitVec3f per entity (triangle mesh)
+        eEFRAGID = 2,     // fragment id per entity
+        eTEDGEID = 3,     // three ids per entity (triangle mesh)
+        eTPARTNER = 4,    // three ids per entity (triangle mesh)
+        eVEQUALID = 5,    // equality id per vertex
+        eVINORMAL = 6,    // normal index per vertex
+        eVITEXCOORD = 7,  // texture coordinate index per vertex
+        eVICOLOR = 8,     // colour index per vertex
+        ePOINTTYPE = 9,   // type per point
+        eNORMAL3F = 10,   // LcLUnitVec3f per vertex
         eTEXCOORD2F = 11, // LcLVec2f per vertex
-        eCOLOR4B = 12,   // packed colour per vertex
+        eCOLOR4B = 12,    // packed colour per vertex
         eNUM_ARRAYS = 20
     };
 
@@ -73,20 +73,20 @@ public:
     // no memory) nothing changes.
     void AddList(int i, int *head);
     void RemoveList(int i, int *head);
-    void RemoveFromActiveList(int i) { RemoveList(i, &m_activeHead); }
-    void ReturnToActiveList(int i) { AddList(i, &m_activeHead); }
+    void RemoveFromActiveList(int i) { RemoveList(i, &m_active_head); }
+    void ReturnToActiveList(int i) { AddList(i, &m_active_head); }
     // Links j after i (j may be -1).
     void ConcatActiveList(int i, int j);
-    void SetActiveList(int head) { m_activeHead = head; }
-    int GetFirstEntityIndex() const { return m_activeHead; }
-    int GetFirstDeletedIndex() const { return m_deletedHead; }
+    void SetActiveList(int head) { m_active_head = head; }
+    int GetFirstEntityIndex() const { return m_active_head; }
+    int GetFirstDeletedIndex() const { return m_deleted_head; }
 
-    int GetNumEntities() const { return m_numEntities; }
+    int GetNumEntities() const { return m_num_entities; }
     int GetDimension() const { return m_dimension; }
-    int GetNumVEqualId() const { return m_numVEqualId; }
-    void SetNumVEqualId(int n) { m_numVEqualId = n; }
-    int GetNumEFragId() const { return m_numEFragId; }
-    void SetNumEFragId(int n) { m_numEFragId = n; }
+    int GetNumVEqualId() const { return m_num_v_equal_id; }
+    void SetNumVEqualId(int n) { m_num_v_equal_id = n; }
+    int GetNumEFragId() const { return m_num_e_frag_id; }
+    void SetNumEFragId(int n) { m_num_e_frag_id = n; }
     int GetEntityCapacity() const { return m_ecorners.GetSize(); }
     int GetVertexCapacity() const { return m_vindex.GetSize(); }
     int GetPointCapacity() const { return m_point3f.GetSize(); }
@@ -203,9 +203,9 @@ protected:
     // this mesh first so that a copy sharing them is never changed; null for
     // a read-only array, no links or no memory. Indices are not checked.
     EAList *EditEAList() { return static_cast<EAList *>(m_ealist.BeginWrite()); }
-    int *EditActiveHead() { return &m_activeHead; }
-    int *EditDeletedHead() { return &m_deletedHead; }
-    void SetNumEntities(int n) { m_numEntities = n; }
+    int *EditActiveHead() { return &m_active_head; }
+    int *EditDeletedHead() { return &m_deleted_head; }
+    void SetNumEntities(int n) { m_num_entities = n; }
 
 private:
     template <class T>
@@ -224,11 +224,11 @@ private:
     LcOgEntityMeshArray m_vindex;
     LcOgEntityMeshArray m_point3f;
     LcOgEntityMeshArray m_ealist;
-    int m_activeHead = -1;
-    int m_deletedHead = -1;
-    int m_numEntities = 0;
-    int m_numVEqualId = 0;
-    int m_numEFragId = 0;
+    int m_active_head = -1;
+    int m_deleted_head = -1;
+    int m_num_entities = 0;
+    int m_num_v_equal_id = 0;
+    int m_num_e_frag_id = 0;
     LcOgEntityMeshArray m_arrays[eNUM_ARRAYS];
 };
 

@@ -5,7 +5,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 constinit LcUComponent s_component;
 
@@ -117,7 +118,8 @@ void LcOgEntityMeshAlg::Transform(const LcLMatrix4f &m)
 {
     if (m_mesh->GetNumEntities() <= 0)
         return;
-    Apply([&](const LcLPos3f &p) { return p * m; }, [&](const LcLVec3f &n) { return m.multVecAffineMatrix(n); });
+    Apply([&](const LcLPos3f &p) { return p * m; },
+          [&](const LcLVec3f &n) { return m.multVecAffineMatrix(n); });
 }
 
 void LcOgEntityMeshAlg::Transform(const LcLTransform3f &t)
@@ -153,10 +155,10 @@ void LcOgEntityMeshAlg::ReverseNormals()
 
 void LcOgEntityMeshAlg::SetupCallbacks()
 {
-    m_vertexProps = GetVertexValueProperties(m_mesh);
-    m_entityProps = GetEntityValueProperties(m_mesh);
-    m_equalVertex = GetEqualVertexCB(m_vertexProps);
-    m_equalEntity = GetEqualEntityCB(m_entityProps);
+    m_vertex_props = GetVertexValueProperties(m_mesh);
+    m_entity_props = GetEntityValueProperties(m_mesh);
+    m_equal_vertex = GetEqualVertexCB(m_vertex_props);
+    m_equal_entity = GetEqualEntityCB(m_entity_props);
 }
 
 LcUInt32Vector LcOgEntityMeshAlg::GetVertexValueProperties(const LcOgEntityMesh *mesh)

@@ -55,14 +55,14 @@ protected:
     // 1 when there is no callback.
     int EqualVertexValues(int first, int second) const
     {
-        return m_equalVertex ? m_equalVertex(m_mesh, m_vertexProps, first, second) : 1;
+        return m_equal_vertex ? m_equal_vertex(m_mesh, m_vertex_props, first, second) : 1;
     }
     int EqualEntityValues(int first, int second) const
     {
-        return m_equalEntity ? m_equalEntity(m_mesh, m_entityProps, first, second) : 1;
+        return m_equal_entity ? m_equal_entity(m_mesh, m_entity_props, first, second) : 1;
     }
-    EqualCB GetEqualVertexCallback() const { return m_equalVertex; }
-    EqualCB GetEqualEntityCallback() const { return m_equalEntity; }
+    EqualCB GetEqualVertexCallback() const { return m_equal_vertex; }
+    EqualCB GetEqualEntityCallback() const { return m_equal_entity; }
 
     // Indices, increasing, of the arrays with data that carry the vertex (or
     // entity) flag and the value flag.
@@ -78,8 +78,8 @@ private:
     void Apply(PointOp point, NormalOp normal);
 
     LcOgEntityMesh *m_mesh;
-    LcUInt32Vector m_vertexProps;
-    LcUInt32Vector m_entityProps;
-    EqualCB m_equalVertex = nullptr;
-    EqualCB m_equalEntity = nullptr;
+    LcUInt32Vector m_vertex_props;
+    LcUInt32Vector m_entity_props;
+    EqualCB m_equal_vertex = nullptr;
+    EqualCB m_equal_entity = nullptr;
 };

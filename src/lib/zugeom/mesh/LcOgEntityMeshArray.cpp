@@ -8,7 +8,8 @@
 #include "error/LcUError.h"
 #include "mesh/LcOgEntityMesh.h"
 
-namespace {
+namespace
+{
 
 // Bytes of n elements of the given stride, or 0 when that does not fit.
 size_t ByteCount(int n, int stride)

@@ -24,7 +24,7 @@ public:
         ePER_ENTITY = 0x08,
         ePER_VERTEX = 0x10,
         ePER_POINT = 0x20,
-        eVALUE = 0x40            // takes part in the attribute-equality tests
+        eVALUE = 0x40 // takes part in the attribute-equality tests
     };
 
     LcOgEntityMeshArray() = default;

@@ -6,7 +6,8 @@
 #include "error/LcUError.h"
 #include "pointdict/LcOgPointDict.h"
 
-namespace {
+namespace
+{
 
 constinit LcUComponent s_component;
 
@@ -62,8 +63,8 @@ int LcOgEntityMeshBuilder::Begin(LcOgEntityMesh *mesh, const LcLBox3f &box, int 
     delete m_dict;
     m_dict = nullptr;
     m_mesh = mesh;
-    m_numEntities = 0;
-    m_nextVertex = 0;
+    m_num_entities = 0;
+    m_next_vertex = 0;
     m_aliases.Clear();
     m_ecorners = nullptr;
     m_vindex = nullptr;
@@ -72,9 +73,10 @@ int LcOgEntityMeshBuilder::Begin(LcOgEntityMesh *mesh, const LcLBox3f &box, int 
     // A new build: attributes of an earlier one no longer match any vertex.
     for (int index : kVertexAttributes)
         mesh->GetArray(index)->Release();
-    int ok = mesh->GetECornersArray()->SetData(kInitialSize, nullptr, 0, 0) &&
-             mesh->GetVIndexArray()->SetData(kInitialSize, nullptr, 0, 0) &&
-             mesh->GetPoint3fArray()->SetData(pointCapacity > 0 ? pointCapacity : kInitialSize, nullptr, 0, 0);
+    int ok =
+        mesh->GetECornersArray()->SetData(kInitialSize, nullptr, 0, 0) &&
+        mesh->GetVIndexArray()->SetData(kInitialSize, nullptr, 0, 0) &&
+        mesh->GetPoint3fArray()->SetData(pointCapacity > 0 ? pointCapacity : kInitialSize, nullptr, 0, 0);
     m_ecorners = static_cast<int *>(mesh->GetECornersArray()->BeginWrite());
     m_vindex = static_cast<int *>(mesh->GetVIndexArray()->BeginWrite());
     m_dict = new LcOgPointDict(box, mesh->GetPoint3fArray(), m_tolerance);
@@ -83,14 +85,14 @@ int LcOgEntityMeshBuilder::Begin(LcOgEntityMesh *mesh, const LcLBox3f &box, int 
 
 int LcOgEntityMeshBuilder::GetNextIndex() const
 {
-    if (m_indexAliases)
+    if (m_index_aliases)
         return m_aliases.Size();
     return m_dict ? m_dict->NextIndex() : 0;
 }
 
 int LcOgEntityMeshBuilder::GetPointIndex(int i) const
 {
-    if (m_indexAliases)
+    if (m_index_aliases)
         return (i >= 0 && i < m_aliases.Size()) ? m_aliases[i] : -1;
     return i;
 }
@@ -99,7 +101,7 @@ int LcOgEntityMeshBuilder::AddVertex(const LcLPos3f &p)
 {
     if (!m_dict)
         return -1;
-    if (!m_indexAliases)
+    if (!m_index_aliases)
         return m_dict->AddToList(p);
     int point = m_dict->Add(p);
     if (!m_aliases.PushBack(point))
@@ -110,14 +112,14 @@ int LcOgEntityMeshBuilder::AddVertex(const LcLPos3f &p)
 void LcOgEntityMeshBuilder::AddEntityCorner(const LcLPos3f &p)
 {
     int point = m_dict ? m_dict->Add(p) : -1;
-    if (m_indexAliases)
+    if (m_index_aliases)
         m_aliases.PushBack(point);
     AddRemappedEntityCorner(point);
 }
 
 void LcOgEntityMeshBuilder::AddEntityCorner(int i)
 {
-    AddRemappedEntityCorner(m_indexAliases ? GetPointIndex(i) : i);
+    AddRemappedEntityCorner(m_index_aliases ? GetPointIndex(i) : i);
 }
 
 int LcOgEntityMeshBuilder::GrowVertexArrays(int n)
@@ -138,12 +140,13 @@ void LcOgEntityMeshBuilder::AddRemappedEntityCorner(int point)
     if (!m_mesh || !m_vindex)
         return;
     int size = m_mesh->GetVIndexArray()->GetSize();
-    if (m_nextVertex >= size && !GrowVertexArrays(size > 0 ? 2 * size : kInitialSize))
+    if (m_next_vertex >= size && !GrowVertexArrays(size > 0 ? 2 * size : kInitialSize))
         return;
-    m_vindex[m_nextVertex++] = point;
+    m_vindex[m_next_vertex++] = point;
 }
 
-namespace {
+namespace
+{
 
 // The attribute array `index` of the mesh, created with `size` elements when
 // absent; the address of element v, or null when v names no element.
@@ -165,7 +168,7 @@ void LcOgEntityMeshBuilder::SetNormal(const LcLUnitVec3f &n, int offset)
     if (!m_mesh)
         return;
     void *slot = AttributeSlot(m_mesh, LcOgEntityMesh::eNORMAL3F, m_mesh->GetVIndexArray()->GetSize(),
-                               m_nextVertex + offset);
+                               m_next_vertex + offset);
     if (slot)
         *static_cast<LcLUnitVec3f *>(slot) = n;
 }
@@ -175,7 +178,7 @@ void LcOgEntityMeshBuilder::SetTexCoord(const LcLVec2f &t, int offset)
     if (!m_mesh)
         return;
     void *slot = AttributeSlot(m_mesh, LcOgEntityMesh::eTEXCOORD2F, m_mesh->GetVIndexArray()->GetSize(),
-                               m_nextVertex + offset);
+                               m_next_vertex + offset);
     if (slot)
         *static_cast<LcLVec2f *>(slot) = t;
 }
@@ -185,7 +188,7 @@ void LcOgEntityMeshBuilder::SetColor(unsigned c, int offset)
     if (!m_mesh)
         return;
     void *slot = AttributeSlot(m_mesh, LcOgEntityMesh::eCOLOR4B, m_mesh->GetVIndexArray()->GetSize(),
-                               m_nextVertex + offset);
+                               m_next_vertex + offset);
     if (slot)
         *static_cast<unsigned *>(slot) = c;
 }
@@ -195,7 +198,7 @@ void LcOgEntityMeshBuilder::AddEntity()
     if (!m_mesh || !m_ecorners)
         return;
     LcOgEntityMeshArray *ec = m_mesh->GetECornersArray();
-    if (m_numEntities >= ec->GetSize()) {
+    if (m_num_entities >= ec->GetSize()) {
         int size = ec->GetSize();
         if (!ec->Resize(size > 0 ? 2 * size : kInitialSize))
             return;
@@ -204,12 +207,12 @@ void LcOgEntityMeshBuilder::AddEntity()
             return;
     }
     int dim = m_mesh->GetDimension();
-    int *corners = m_ecorners + static_cast<long>(m_numEntities) * dim;
+    int *corners = m_ecorners + static_cast<long>(m_num_entities) * dim;
     for (int k = 0; k < dim; ++k) {
-        int v = m_nextVertex - dim + k;
+        int v = m_next_vertex - dim + k;
         corners[k] = v >= 0 ? v : -1;
     }
-    ++m_numEntities;
+    ++m_num_entities;
 }
 
 void LcOgEntityMeshBuilder::End(int exact)
@@ -220,22 +223,22 @@ void LcOgEntityMeshBuilder::End(int exact)
     delete m_dict;
     m_dict = nullptr;
     if (exact) {
-        m_mesh->GetECornersArray()->Resize(m_numEntities);
-        m_mesh->GetVIndexArray()->Resize(m_nextVertex);
+        m_mesh->GetECornersArray()->Resize(m_num_entities);
+        m_mesh->GetVIndexArray()->Resize(m_next_vertex);
         m_mesh->GetPoint3fArray()->Resize(numPoints);
         for (int index : kVertexAttributes) {
             LcOgEntityMeshArray *a = m_mesh->GetArray(index);
             if (a->IsValid())
-                a->Resize(m_nextVertex);
+                a->Resize(m_next_vertex);
         }
     } else {
-        m_mesh->GetECornersArray()->Truncate(m_numEntities);
-        m_mesh->GetVIndexArray()->Truncate(m_nextVertex);
+        m_mesh->GetECornersArray()->Truncate(m_num_entities);
+        m_mesh->GetVIndexArray()->Truncate(m_next_vertex);
         m_mesh->GetPoint3fArray()->Truncate(numPoints);
         for (int index : kVertexAttributes) {
             LcOgEntityMeshArray *a = m_mesh->GetArray(index);
             if (a->IsValid())
-                a->Truncate(m_nextVertex);
+                a->Truncate(m_next_vertex);
         }
     }
     m_ecorners = nullptr;

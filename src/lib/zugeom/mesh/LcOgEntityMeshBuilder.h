@@ -27,12 +27,11 @@ public:
     // A copy takes the settings (tolerance, alias switch), not a build in
     // progress: the point dictionary belongs to one builder only.
     LcOgEntityMeshBuilder(const LcOgEntityMeshBuilder &other)
-        : m_indexAliases(other.m_indexAliases), m_tolerance(other.m_tolerance)
-    {
-    }
+        : m_index_aliases(other.m_index_aliases), m_tolerance(other.m_tolerance)
+    {}
     LcOgEntityMeshBuilder &operator=(const LcOgEntityMeshBuilder &other)
     {
-        m_indexAliases = other.m_indexAliases;
+        m_index_aliases = other.m_index_aliases;
         m_tolerance = other.m_tolerance;
         return *this;
     }
@@ -48,8 +47,8 @@ public:
     int Begin(LcOgEntityMesh *mesh, int pointCapacity);
     int Begin(LcOgEntityMesh *mesh, const LcLBox3f &box, int pointCapacity);
 
-    int IsIndexAliases() const { return m_indexAliases; }
-    void SetIndexAliases(int on) { m_indexAliases = on; }
+    int IsIndexAliases() const { return m_index_aliases; }
+    void SetIndexAliases(int on) { m_index_aliases = on; }
     double GetTolerance() const { return m_tolerance; }
 
     // Aliases: their number; else the number of points so far.
@@ -74,10 +73,10 @@ protected:
     // Takes the point count from the dictionary and deletes it; with
     // `exact`, arrays are reallocated to their counts, else only sized.
     void End(int exact);
-    int GetNextVertexIndex() const { return m_nextVertex; }
+    int GetNextVertexIndex() const { return m_next_vertex; }
     LcOgEntityMesh *GetBuildMesh() const { return m_mesh; }
     void SetBuildMesh(LcOgEntityMesh *mesh) { m_mesh = mesh; }
-    int GetNumEntitiesWritten() const { return m_numEntities; }
+    int GetNumEntitiesWritten() const { return m_num_entities; }
 
 private:
     void AddRemappedEntityCorner(int point);
@@ -85,11 +84,11 @@ private:
     int GrowVertexArrays(int n);
 
     LcOgEntityMesh *m_mesh = nullptr;
-    int m_indexAliases = 0;
+    int m_index_aliases = 0;
     LcUInt32Vector m_aliases;
-    int m_numEntities = 0;
+    int m_num_entities = 0;
     int *m_ecorners = nullptr;
-    int m_nextVertex = 0;
+    int m_next_vertex = 0;
     int *m_vindex = nullptr;
     LcOgPointDict *m_dict = nullptr;
     double m_tolerance = 0.0;

@@ -14,7 +14,7 @@ struct LcOgEntityMeshSubData
     void *m_user = nullptr;
     LcOgEntityMesh *m_source = nullptr;
     // First entity (along EAList next) of the fragment being produced.
-    int m_firstEntity = -1;
+    int m_first_entity = -1;
     int m_fragment = -1;
 
     // Core and property arrays of the fragment meshes, source capacities.
@@ -22,21 +22,21 @@ struct LcOgEntityMeshSubData
     LcOgEntityMeshArray m_vindex;
     LcOgEntityMeshArray m_point3f;
     LcOgEntityMeshArray m_arrays[LcOgEntityMesh::eNUM_ARRAYS];
-    int m_numVEqualId = 0;
+    int m_num_v_equal_id = 0;
 
     // Per source vertex: the fragment that copied it last and its new index.
-    int *m_vertexStamp = nullptr;
-    int *m_vertexRemap = nullptr;
-    int m_numVertexProps = 0;
-    int m_vertexProps[LcOgEntityMesh::eNUM_ARRAYS] = {};
+    int *m_vertex_stamp = nullptr;
+    int *m_vertex_remap = nullptr;
+    int m_num_vertex_props = 0;
+    int m_vertex_props[LcOgEntityMesh::eNUM_ARRAYS] = {};
 
     // Per source point: the same.
-    int *m_pointStamp = nullptr;
-    int *m_pointRemap = nullptr;
-    int m_numPointProps = 0;
-    int m_pointProps[LcOgEntityMesh::eNUM_ARRAYS] = {};
+    int *m_point_stamp = nullptr;
+    int *m_point_remap = nullptr;
+    int m_num_point_props = 0;
+    int m_point_props[LcOgEntityMesh::eNUM_ARRAYS] = {};
 
-    int m_entityCapacity = 0;
-    int m_numEntityProps = 0;
-    int m_entityProps[LcOgEntityMesh::eNUM_ARRAYS] = {};
+    int m_entity_capacity = 0;
+    int m_num_entity_props = 0;
+    int m_entity_props[LcOgEntityMesh::eNUM_ARRAYS] = {};
 };

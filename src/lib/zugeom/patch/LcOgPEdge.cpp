@@ -9,13 +9,11 @@
 
 LcOgPEdge::LcOgPEdge(LcOgCurve2d *curve, double start, double end)
     : m_start(start, -1), m_end(end, -1), m_curve(curve)
-{
-}
+{}
 
 LcOgPEdge::LcOgPEdge(LcOgCurve2d *curve, const LcOgPEdgeVertex &start, const LcOgPEdgeVertex &end)
     : m_start(start), m_end(end), m_curve(curve)
-{
-}
+{}
 
 LcLPos2f LcOgPEdge::Value(double t) const
 {
@@ -30,8 +28,7 @@ LcLUnitVec2f LcOgPEdge::Normal(double t) const
 LcLBox2f LcOgPEdge::Bounds() const
 {
     LcLBox2f box;
-    if (!m_curve)
-    {
+    if (!m_curve) {
         box.MakeEmpty();
         return box;
     }
@@ -69,8 +66,7 @@ double LcOgPEdge::CorrectParameter(double t) const
 {
     if (ParameterInRange(t))
         return t;
-    if (m_curve && m_curve->IsPeriodic())
-    {
+    if (m_curve && m_curve->IsPeriodic()) {
         double period = m_curve->Period();
         if (period > 0.0)
             return t >= MinParameter() ? t - period : t + period;

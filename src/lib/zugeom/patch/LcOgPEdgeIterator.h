@@ -23,8 +23,7 @@ public:
     {
         if (m_current)
             m_current = m_current->Next();
-        if (!m_current)
-        {
+        if (!m_current) {
             m_current = m_first;
             return 0;
         }

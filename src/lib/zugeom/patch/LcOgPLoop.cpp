@@ -2,8 +2,7 @@
 
 LcOgPLoop::LcOgPLoop(LcOgPEdge *first, LtOgPLoopType type) : m_first(first), m_type(type)
 {
-    if (first)
-    {
+    if (first) {
         if (!first->Next())
             first->SetNext(first);
         if (!first->Previous())
@@ -15,15 +14,13 @@ int LcOgPLoop::Add(LcOgPEdge *e)
 {
     if (!e)
         return 0;
-    if (!m_first)
-    {
+    if (!m_first) {
         m_first = e;
         e->SetNext(e);
         return 1;
     }
     LcOgPEdge *last = m_first->Previous();
-    if (!last)
-    {
+    if (!last) {
         // An open chain: its end is the edge without a successor.
         last = m_first;
         while (last->Next() && last->Next() != m_first)
@@ -49,8 +46,7 @@ void LcOgPLoop::Reverse()
         return;
     // Collect first: reversing the links changes the walk.
     LcOgPEdge *e = m_first;
-    do
-    {
+    do {
         LcOgPEdge *next = e->Next();
         e->Reverse();
         e = next;
@@ -88,8 +84,7 @@ int LcOgPLoop::IsClosed() const
     if (!m_first)
         return 0;
     LcOgPEdge *e = m_first;
-    do
-    {
+    do {
         LcOgPEdge *next = e->Next();
         if (!next || e->End().Index() != next->Start().Index())
             return 0;
@@ -102,7 +97,6 @@ void LcOgPLoop::Print() const
 {
     LcOgPEdgeIterator it(m_first);
     if (it.Current())
-        while (it.Next())
-        {
+        while (it.Next()) {
         }
 }

@@ -11,8 +11,7 @@ LcOgPatch::LcOgPatch(LcOgSurface *surface, LcOgPLoop *boundary) : m_surface(surf
 {
     m_bounds.MakeEmpty();
     m_boundary = boundary;
-    if (boundary)
-    {
+    if (boundary) {
         boundary->SetPatch(this);
         boundary->SetNext(nullptr);
     }
@@ -41,9 +40,8 @@ void LcOgPatch::Bounds(double *uMin, double *uMax, double *vMin, double *vMax) c
 void LcOgPatch::SetBoundary(LcOgPLoop *loop)
 {
     m_boundary = loop;
-    m_numHoles = 0;
-    if (loop)
-    {
+    m_num_holes = 0;
+    if (loop) {
         loop->SetType(LcOgPLoop::eBOUNDARY);
         loop->SetPatch(this);
         loop->SetNext(nullptr);
@@ -55,20 +53,19 @@ void LcOgPatch::SetBoundary(LcOgPLoop *loop)
 int LcOgPatch::AddHole(LcOgPLoop *loop)
 {
     if (!loop)
-        return m_numHoles;
+        return m_num_holes;
     loop->SetType(LcOgPLoop::eHOLE);
     loop->SetPatch(this);
     loop->SetNext(nullptr);
     if (!m_boundary)
         m_boundary = loop;
-    else
-    {
+    else {
         LcOgPLoop *last = m_boundary;
         while (last->Next())
             last = last->Next();
         last->SetNext(loop);
     }
-    return ++m_numHoles;
+    return ++m_num_holes;
 }
 
 int LcOgPatch::IsValid() const
@@ -93,18 +90,15 @@ double LcOgPatch::FindNearSplitPoint(LtOgSplitAction action, double value) const
         return value;
     double best = value;
     double bestRatio = 0.45;
-    for (LcOgPLoop *loop = m_boundary; loop; loop = loop->Next())
-    {
+    for (LcOgPLoop *loop = m_boundary; loop; loop = loop->Next()) {
         LcOgPEdgeIterator it(loop->FirstEdge());
         if (!it.Current())
             continue;
-        do
-        {
+        do {
             LcOgPEdge *e = it.Current();
             double c = e->Value(e->End())[axis];
             double ratio = std::fabs(c - value) / extent;
-            if (ratio < bestRatio)
-            {
+            if (ratio < bestRatio) {
                 bestRatio = ratio;
                 best = c;
             }

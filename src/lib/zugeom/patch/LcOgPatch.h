@@ -17,8 +17,8 @@ class LcOgPatch
 public:
     enum Flags : unsigned
     {
-        eREFINED = 0x1,       // needs no further subdivision
-        eHIT_MAX_LEVEL = 0x2  // reached the maximum subdivision level
+        eREFINED = 0x1,      // needs no further subdivision
+        eHIT_MAX_LEVEL = 0x2 // reached the maximum subdivision level
     };
 
     // Sense 1, empty bounds, no surface or loops.
@@ -69,7 +69,7 @@ public:
     int IsRefined() const { return (m_flags & eREFINED) != 0; }
     int GetLevel() const { return m_level; }
     void IncrementLevel() { ++m_level; }
-    int GetNumHoles() const { return m_numHoles; }
+    int GetNumHoles() const { return m_num_holes; }
 
     // Recomputes the bounds from the boundary loop.
     void ComputeBounds();
@@ -89,6 +89,6 @@ private:
     LcOgPLoop *m_boundary = nullptr;
     LcOgPatch *m_next = nullptr;
     unsigned m_flags = 0;
-    int m_numHoles = 0;
+    int m_num_holes = 0;
     int m_level = 1;
 };

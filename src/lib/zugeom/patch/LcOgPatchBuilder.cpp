@@ -10,23 +10,22 @@
 namespace
 {
 // One arena slot holds either kind of isocurve.
-constexpr unsigned kIsocurveSize = static_cast<unsigned>(
-    std::max(sizeof(LcOgUIsocurve2d), sizeof(LcOgVIsocurve2d)));
+constexpr unsigned kIsocurveSize =
+    static_cast<unsigned>(std::max(sizeof(LcOgUIsocurve2d), sizeof(LcOgVIsocurve2d)));
 } // namespace
 
 LcOgPatchBuilder::LcOgPatchBuilder(LcOgPointDict *dict)
     : m_dict(dict), m_edges(sizeof(LcOgPEdge), 8), m_isocurves(kIsocurveSize, 8)
-{
-}
+{}
 
 LcOgPatchBuilder::~LcOgPatchBuilder()
 {
     // Isocurves are polymorphic objects placed into arena slots: run their
     // destructors before the arena gives the memory back. Edges are plain
     // records and go with their arena.
-    for (LcOgIsocurve2d *iso : m_isoList)
+    for (LcOgIsocurve2d *iso : m_iso_list)
         iso->~LcOgIsocurve2d();
-    m_isoList.clear();
+    m_iso_list.clear();
 }
 
 LcOgPatch *LcOgPatchBuilder::NewPatch(LcOgSurface *surface, LcOgPLoop *boundary)
@@ -88,8 +87,7 @@ LcOgPEdge *LcOgPatchBuilder::CopyEdge(const LcOgPEdge &edge)
     return new (slot) LcOgPEdge(edge);
 }
 
-LcOgIsocurve2d *LcOgPatchBuilder::NewIsocurve(LtOgSplitAction action, double value,
-                                               LcOgPatch *patch)
+LcOgIsocurve2d *LcOgPatchBuilder::NewIsocurve(LtOgSplitAction action, double value, LcOgPatch *patch)
 {
     if (action != 2 && action != 3)
         return nullptr;
@@ -101,7 +99,7 @@ LcOgIsocurve2d *LcOgPatchBuilder::NewIsocurve(LtOgSplitAction action, double val
         iso = new (slot) LcOgUIsocurve2d(value);
     else
         iso = new (slot) LcOgVIsocurve2d(value);
-    m_isoList.push_back(iso);
+    m_iso_list.push_back(iso);
     if (patch)
         iso->SetSurface(patch->Surface());
     return iso;

@@ -58,7 +58,7 @@ private:
     LcOgPointDict *m_dict;
     LcUArena m_edges;
     LcUArena m_isocurves;
-    std::vector<LcOgIsocurve2d *> m_isoList;
+    std::vector<LcOgIsocurve2d *> m_iso_list;
     std::vector<std::unique_ptr<LcOgPatch>> m_patches;
     std::vector<std::unique_ptr<LcOgPLoop>> m_loops;
 };

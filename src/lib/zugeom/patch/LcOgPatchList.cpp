@@ -30,8 +30,7 @@ void LcOgPatchList::Append(LcOgPatch *p)
         m_head = p;
     LcOgPatch *last = p;
     int n = 1;
-    while (last->Next())
-    {
+    while (last->Next()) {
         last = last->Next();
         ++n;
     }

@@ -32,11 +32,10 @@ LcOgPatchTriangulator::~LcOgPatchTriangulator()
 {
     if (m_tess)
         gluDeleteTess(m_tess);
-    while (m_firstBlock)
-    {
-        Block *next = m_firstBlock->m_next;
-        delete m_firstBlock;
-        m_firstBlock = next;
+    while (m_first_block) {
+        Block *next = m_first_block->m_next;
+        delete m_first_block;
+        m_first_block = next;
     }
 }
 
@@ -48,18 +47,16 @@ int LcOgPatchTriangulator::Triangle(LcOgPatch *, const LcOgPatchVertex &, const 
 
 LcOgPatchVertex *LcOgPatchTriangulator::NewVertex()
 {
-    if (!m_block || m_used == Block::kSize)
-    {
-        Block *next = m_block ? m_block->m_next : m_firstBlock;
-        if (!next)
-        {
+    if (!m_block || m_used == Block::kSize) {
+        Block *next = m_block ? m_block->m_next : m_first_block;
+        if (!next) {
             next = new (std::nothrow) Block;
             if (!next)
                 return nullptr;
             if (m_block)
                 m_block->m_next = next;
             else
-                m_firstBlock = next;
+                m_first_block = next;
         }
         m_block = next;
         m_used = 0;
@@ -73,11 +70,9 @@ int LcOgPatchTriangulator::Triangulate(LcOgPatch *patch)
     if (!patch)
         return m_status;
     m_patch = patch;
-    if (!m_tess)
-    {
+    if (!m_tess) {
         m_tess = gluNewTess();
-        if (!m_tess)
-        {
+        if (!m_tess) {
             m_patch = nullptr;
             return m_status = eTESSELLATOR_ERROR;
         }
@@ -94,19 +89,16 @@ int LcOgPatchTriangulator::Triangulate(LcOgPatch *patch)
 
     gluTessBeginPolygon(m_tess, this);
     gluTessNormal(m_tess, 0.0, 0.0, 1.0);
-    for (LcOgPLoop *loop = patch->Boundary(); loop && m_status == eOK; loop = loop->Next())
-    {
+    for (LcOgPLoop *loop = patch->Boundary(); loop && m_status == eOK; loop = loop->Next()) {
         LcOgPEdge *first = loop->FirstEdge();
         if (!first)
             continue;
         gluTessBeginContour(m_tess);
         LcOgPEdge *e = first;
         const LcOgPEdgeVertex *vertex = &first->Start();
-        for (;;)
-        {
+        for (;;) {
             LcOgPatchVertex *record = NewVertex();
-            if (!record)
-            {
+            if (!record) {
                 m_status = eTESSELLATOR_ERROR;
                 break;
             }
@@ -117,8 +109,7 @@ int LcOgPatchTriangulator::Triangulate(LcOgPatch *patch)
             // After the first edge's start, each edge's end in ring order.
             if (vertex == &e->Start())
                 vertex = &e->End();
-            else
-            {
+            else {
                 e = e->Next();
                 if (!e || e == first)
                     break;
@@ -159,8 +150,7 @@ void LcOgPatchTriangulator::Emit(LcOgPatchVertex *a, LcOgPatchVertex *b, LcOgPat
 
 void LcOgPatchTriangulator::Vertex(LcOgPatchVertex *v)
 {
-    switch (m_type)
-    {
+    switch (m_type) {
     case GL_TRIANGLES:
         if (m_count == 0)
             m_p0 = v;
@@ -175,8 +165,7 @@ void LcOgPatchTriangulator::Vertex(LcOgPatchVertex *v)
             m_p0 = v;
         else if (m_count == 1)
             m_p1 = v;
-        else
-        {
+        else {
             Emit(m_p0, m_p1, v);
             if (m_count % 2 == 0)
                 m_p0 = v;
@@ -190,8 +179,7 @@ void LcOgPatchTriangulator::Vertex(LcOgPatchVertex *v)
             m_p0 = v;
         else if (m_count == 1)
             m_p1 = v;
-        else
-        {
+        else {
             Emit(m_p0, m_p1, v);
             m_p1 = v;
         }
@@ -205,8 +193,7 @@ void LcOgPatchTriangulator::Vertex(LcOgPatchVertex *v)
 void LcOgPatchTriangulator::Combine(const double coords[3], void **out)
 {
     LcOgPatchVertex *record = NewVertex();
-    if (!record)
-    {
+    if (!record) {
         m_status = eTESSELLATOR_ERROR;
         *out = nullptr;
         return;

@@ -56,12 +56,11 @@ private:
     static void VertexCB(void *vertex, void *data);
     static void EndCB(void *data);
     static void ErrorCB(unsigned error, void *data);
-    static void CombineCB(double coords[3], void *vertexData[4], float weight[4], void **out,
-                          void *data);
+    static void CombineCB(double coords[3], void *vertexData[4], float weight[4], void **out, void *data);
 
     LcOgPointDict *m_dict;
     GLUtesselator *m_tess = nullptr;
-    Block *m_firstBlock = nullptr;
+    Block *m_first_block = nullptr;
     Block *m_block = nullptr;
     int m_used = 0;
     unsigned m_type = 0;

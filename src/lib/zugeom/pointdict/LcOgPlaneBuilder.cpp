@@ -32,7 +32,7 @@ void LcOgPlaneBuilder::BeginPhase1()
     m_accum[0] = m_accum[1] = m_accum[2] = 0.0;
 }
 
-void LcOgPlaneBuilder::AddPhase1(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c)
+void LcOgPlaneBuilder::AddPhase1(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c)
 {
     LcLVec3f n = (b - a).Cross(c - a);
     m_accum[0] += n[0];
@@ -55,7 +55,7 @@ void LcOgPlaneBuilder::BeginPhase2()
     m_bounds.SetValue(1.0, 0.0);
 }
 
-void LcOgPlaneBuilder::AddVertex2(const LcLPos3f& p)
+void LcOgPlaneBuilder::AddVertex2(const LcLPos3f &p)
 {
     double d = m_normal.Dot(p.Vec());
     if (m_bounds[0] > m_bounds[1])
@@ -66,7 +66,7 @@ void LcOgPlaneBuilder::AddVertex2(const LcLPos3f& p)
         m_bounds[1] = d;
 }
 
-void LcOgPlaneBuilder::AddPhase2(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c)
+void LcOgPlaneBuilder::AddPhase2(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c)
 {
     AddVertex2(a);
     AddVertex2(b);

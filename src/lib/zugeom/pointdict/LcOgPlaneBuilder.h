@@ -22,19 +22,19 @@ public:
 
     void BeginPhase1();
     // Adds (b − a) × (c − a): counter-clockwise a, b, c face the viewer.
-    void AddPhase1(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c);
+    void AddPhase1(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c);
     // 1 with the normalised accumulation; 0 with normal (0, 1, 0) when the
     // triangles have no area at all (or cancel out exactly).
     int EndPhase1();
 
     void BeginPhase2();
-    void AddPhase2(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c);
+    void AddPhase2(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c);
     void EndPhase2() {}
 
-    const LcLUnitVec3f& GetNormal() const { return m_normal; }
+    const LcLUnitVec3f &GetNormal() const { return m_normal; }
     // The least and the greatest distance along the normal; (1, 0) when no
     // vertex was added in phase 2.
-    const LcLVec2f& GetBounds() const { return m_bounds; }
+    const LcLVec2f &GetBounds() const { return m_bounds; }
     double GetDistance() const { return (m_bounds[0] + m_bounds[1]) * 0.5; }
     LcLPlane3f GetPlane() const { return LcLPlane3f(m_normal, GetDistance()); }
 
@@ -43,7 +43,7 @@ public:
     static int IsInitialised();
 
 private:
-    void AddVertex2(const LcLPos3f& p);
+    void AddVertex2(const LcLPos3f &p);
 
     double m_accum[3];
     LcLUnitVec3f m_normal;

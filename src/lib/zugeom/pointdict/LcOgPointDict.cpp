@@ -6,7 +6,8 @@
 
 #include "mesh/LcOgEntityMeshArray.h"
 
-namespace {
+namespace
+{
 
 // Grid steps per axis of the box the hash is keyed on.
 const double kGridSteps = 16777216.0;
@@ -47,14 +48,14 @@ inline uint32_t RotateRight8(uint32_t h)
     return (h << 24) | (h >> 8);
 }
 
-inline bool IsFinite(const LcLPos3f& p)
+inline bool IsFinite(const LcLPos3f &p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 } // namespace
 
-uint32_t LcOgPointDict::Hash(const LcLPos3f& q) const
+uint32_t LcOgPointDict::Hash(const LcLPos3f &q) const
 {
     uint32_t h = Truncate32((q[0] - m_origin[0]) * m_scale[0]);
     h = Truncate32((q[1] - m_origin[1]) * m_scale[1]) + RotateRight8(h);
@@ -62,7 +63,7 @@ uint32_t LcOgPointDict::Hash(const LcLPos3f& q) const
     return h;
 }
 
-LcOgPointDict::LcOgPointDict(const LcLBox3f& box, LcOgEntityMeshArray* points, double tolerance)
+LcOgPointDict::LcOgPointDict(const LcLBox3f &box, LcOgEntityMeshArray *points, double tolerance)
     : m_points(points), m_box(box), m_tolerance(tolerance), m_half_tolerance(tolerance * 0.5), m_count(0)
 {
     if (m_box.IsEmpty())
@@ -71,11 +72,11 @@ LcOgPointDict::LcOgPointDict(const LcLBox3f& box, LcOgEntityMeshArray* points, d
     BuildIndex(0);
 }
 
-LcOgPointDict::LcOgPointDict(const LcOgPointDict& other) = default;
-LcOgPointDict& LcOgPointDict::operator=(const LcOgPointDict& other) = default;
+LcOgPointDict::LcOgPointDict(const LcOgPointDict &other) = default;
+LcOgPointDict &LcOgPointDict::operator=(const LcOgPointDict &other) = default;
 LcOgPointDict::~LcOgPointDict() = default;
 
-void LcOgPointDict::Enter(int i, const LcLPos3f& q)
+void LcOgPointDict::Enter(int i, const LcLPos3f &q)
 {
     if (static_cast<size_t>(i) >= m_next.size())
         m_next.resize(m_next.size() < 1024 ? 1024 : m_next.size() * 2);
@@ -92,14 +93,14 @@ void LcOgPointDict::BuildIndex(int entries)
         m_scale[a] = size[a] != 0.0 ? kGridSteps / size[a] : kGridSteps;
     }
     m_buckets.assign(NextBucketCount(static_cast<size_t>(entries)), -1);
-    const LcLPos3f* stored = m_points ? static_cast<const LcLPos3f*>(m_points->GetValues()) : nullptr;
+    const LcLPos3f *stored = m_points ? static_cast<const LcLPos3f *>(m_points->GetValues()) : nullptr;
     if (!stored)
         return;
     for (int i = 0; i < m_count; ++i)
         Enter(i, stored[i]);
 }
 
-int LcOgPointDict::Add(const LcLPos3f& p)
+int LcOgPointDict::Add(const LcLPos3f &p)
 {
     LcLPos3f q = p;
     if (m_tolerance != 0.0) {
@@ -115,11 +116,11 @@ int LcOgPointDict::Add(const LcLPos3f& p)
         m_box.SetValue(m_extent.GetMin() - s * 16.0, m_extent.GetMax() + s * 16.0);
         BuildIndex(m_count);
     }
-    const LcLPos3f* stored = m_points ? static_cast<const LcLPos3f*>(m_points->GetValues()) : nullptr;
+    const LcLPos3f *stored = m_points ? static_cast<const LcLPos3f *>(m_points->GetValues()) : nullptr;
     if (stored) {
         uint32_t b = Hash(q) % static_cast<uint32_t>(m_buckets.size());
         for (int i = m_buckets[b]; i >= 0; i = m_next[i]) {
-            const LcLPos3f& s = stored[i];
+            const LcLPos3f &s = stored[i];
             if (s[0] == q[0] && s[1] == q[1] && s[2] == q[2])
                 return i;
         }
@@ -136,7 +137,7 @@ int LcOgPointDict::Add(const LcLPos3f& p)
     return index;
 }
 
-int LcOgPointDict::AddToList(const LcLPos3f& p)
+int LcOgPointDict::AddToList(const LcLPos3f &p)
 {
     if (!m_points || m_points->GetStride() != static_cast<int>(sizeof(LcLPos3f)))
         return -1;
@@ -145,7 +146,7 @@ int LcOgPointDict::AddToList(const LcLPos3f& p)
         if (!m_points->Resize(size > 0 ? size * 2 : 1024))
             return -1;
     }
-    LcLPos3f* stored = static_cast<LcLPos3f*>(m_points->BeginWrite());
+    LcLPos3f *stored = static_cast<LcLPos3f *>(m_points->BeginWrite());
     if (!stored)
         return -1;
     m_extent.ExtendBy(p);
@@ -155,6 +156,6 @@ int LcOgPointDict::AddToList(const LcLPos3f& p)
 
 LcLPos3f LcOgPointDict::Point(int i) const
 {
-    const void* stored = (m_points && i < m_count) ? m_points->Get(i) : nullptr;
-    return stored ? *static_cast<const LcLPos3f*>(stored) : LcLPos3f(0.0, 0.0, 0.0);
+    const void *stored = (m_points && i < m_count) ? m_points->Get(i) : nullptr;
+    return stored ? *static_cast<const LcLPos3f *>(stored) : LcLPos3f(0.0, 0.0, 0.0);
 }

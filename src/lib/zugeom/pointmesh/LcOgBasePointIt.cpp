@@ -15,13 +15,13 @@ int LcOgBasePointIt::GetVertex() const
 
 int LcOgBasePointIt::GetPointIndex() const
 {
-    const int* p = m_mesh ? m_mesh->GetVIndex(GetVertex()) : nullptr;
+    const int *p = m_mesh ? m_mesh->GetVIndex(GetVertex()) : nullptr;
     return p ? *p : -1;
 }
 
 LcLPos3f LcOgBasePointIt::GetPoint() const
 {
-    const LcLPos3f* p = m_mesh ? m_mesh->GetPoint3f(GetPointIndex()) : nullptr;
+    const LcLPos3f *p = m_mesh ? m_mesh->GetPoint3f(GetPointIndex()) : nullptr;
     return p ? *p : LcLPos3f(0.0, 0.0, 0.0);
 }
 

@@ -10,10 +10,10 @@ class LcOgBasePointIt
 {
 public:
     LcOgBasePointIt() : m_mesh(nullptr), m_entity(-1) {}
-    LcOgBasePointIt(const LcOgPointMesh* mesh, int entity) : m_mesh(mesh), m_entity(entity) {}
+    LcOgBasePointIt(const LcOgPointMesh *mesh, int entity) : m_mesh(mesh), m_entity(entity) {}
 
     bool IsValid() const { return m_entity >= 0; }
-    const LcOgPointMesh* GetMesh() const { return m_mesh; }
+    const LcOgPointMesh *GetMesh() const { return m_mesh; }
     int GetEntityIndex() const { return m_entity; }
     void SetEntityIndex(int entity) { m_entity = entity; }
     // The entity's vertex, its point and the point's position (-1 or the
@@ -27,6 +27,6 @@ public:
 protected:
     bool IsInMesh() const;
 
-    const LcOgPointMesh* m_mesh;
+    const LcOgPointMesh *m_mesh;
     int m_entity;
 };

@@ -7,10 +7,9 @@ class LcOgBasePointPtIt : public LcOgBasePointIt
 {
 public:
     LcOgBasePointPtIt() : m_point(-1) {}
-    LcOgBasePointPtIt(const LcOgPointMesh* mesh, int entity, int point)
+    LcOgBasePointPtIt(const LcOgPointMesh *mesh, int entity, int point)
         : LcOgBasePointIt(mesh, entity), m_point(point)
-    {
-    }
+    {}
     int GetPt() const { return m_point; }
 
 protected:

@@ -5,12 +5,12 @@
 
 void LcOgPointIt::Next()
 {
-    const LcOgEntityMesh::EAList* l = m_mesh ? m_mesh->GetEAList(m_entity) : nullptr;
+    const LcOgEntityMesh::EAList *l = m_mesh ? m_mesh->GetEAList(m_entity) : nullptr;
     m_entity = l ? l->next : -1;
 }
 
 void LcOgPointIt::Prev()
 {
-    const LcOgEntityMesh::EAList* l = m_mesh ? m_mesh->GetEAList(m_entity) : nullptr;
+    const LcOgEntityMesh::EAList *l = m_mesh ? m_mesh->GetEAList(m_entity) : nullptr;
     m_entity = l ? l->prev : -1;
 }

@@ -7,8 +7,8 @@ class LcOgPointIt : public LcOgBasePointIt
 {
 public:
     LcOgPointIt() {}
-    LcOgPointIt(const LcOgPointMesh* mesh, int entity) : LcOgBasePointIt(mesh, entity) {}
-    LcOgPointIt(const LcOgBasePointIt& it) : LcOgBasePointIt(it) {}
+    LcOgPointIt(const LcOgPointMesh *mesh, int entity) : LcOgBasePointIt(mesh, entity) {}
+    LcOgPointIt(const LcOgBasePointIt &it) : LcOgBasePointIt(it) {}
     void Next();
     void Prev();
 };

@@ -28,7 +28,7 @@ int LcOgPointMesh::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOgPointMesh::GetComponent()
+LcUComponent *LcOgPointMesh::GetComponent()
 {
     return m_component.IsInitialised() ? &m_component : nullptr;
 }
@@ -38,13 +38,13 @@ LcOgPointMesh::LcOgPointMesh() : LcOgEntityMesh(1)
     Construct();
 }
 
-LcOgPointMesh::LcOgPointMesh(const LcOgPointMesh& other) : LcOgEntityMesh(1)
+LcOgPointMesh::LcOgPointMesh(const LcOgPointMesh &other) : LcOgEntityMesh(1)
 {
     Construct();
     *this = other;
 }
 
-LcOgPointMesh& LcOgPointMesh::operator=(const LcOgPointMesh& other)
+LcOgPointMesh &LcOgPointMesh::operator=(const LcOgPointMesh &other)
 {
     if (this != &other) {
         Copy(other);
@@ -82,14 +82,14 @@ LcOgPointPtIt LcOgPointMesh::GetFirstEntityForPt(int point) const
     return LcOgPointPtIt(this, IsPointInRange(point) ? GetPEList()[point] : -1, point);
 }
 
-const LcOgPointMesh::PEnds* LcOgPointMesh::GetPEnds() const
+const LcOgPointMesh::PEnds *LcOgPointMesh::GetPEnds() const
 {
-    return static_cast<const PEnds*>(GetECorners());
+    return static_cast<const PEnds *>(GetECorners());
 }
 
-LcOgPointMesh::PEnds* LcOgPointMesh::BeginWritePEnds()
+LcOgPointMesh::PEnds *LcOgPointMesh::BeginWritePEnds()
 {
-    return static_cast<PEnds*>(BeginWriteECorners());
+    return static_cast<PEnds *>(BeginWriteECorners());
 }
 
 // Builds the point lists; entities whose vertex or point lies outside the
@@ -105,14 +105,14 @@ void LcOgPointMesh::Init()
     int numVertices = GetVertexCapacity();
     if (!m_pelist.Resize(numPoints) || !m_eplist.Resize(numEntities))
         return;
-    PEList* pelist = BeginWritePEList();
-    EPList* eplist = BeginWriteEPList();
+    PEList *pelist = BeginWritePEList();
+    EPList *eplist = BeginWriteEPList();
     if ((numPoints > 0 && !pelist) || (numEntities > 0 && !eplist))
         return;
     for (int p = 0; p < numPoints; ++p)
         pelist[p] = -1;
-    const PEnds* ends = GetPEnds();
-    const int* vindex = GetVIndex();
+    const PEnds *ends = GetPEnds();
+    const int *vindex = GetVIndex();
     int illegal = 0;
     int active = numEntities;
     for (int j = 0; j < numEntities; ++j) {
@@ -136,9 +136,9 @@ void LcOgPointMesh::Init()
 void LcOgPointMesh::RemovePointList(int entity)
 {
     int p = GetEntityPoint(entity);
-    EPList* eplist = BeginWriteEPList();
-    PEList* pelist = BeginWritePEList();
-    int* link = &pelist[p];
+    EPList *eplist = BeginWriteEPList();
+    PEList *pelist = BeginWritePEList();
+    int *link = &pelist[p];
     int guard = GetEntityCapacity();
     while (*link >= 0 && *link < GetEntityCapacity() && guard-- >= 0) {
         if (*link == entity) {
@@ -156,7 +156,7 @@ void LcOgPointMesh::DeletePoint(int entity)
 {
     if (!IsEntityInRange(entity) || entity >= m_eplist.GetSize())
         return;
-    const int* p = GetVIndex(GetPEnds(entity));
+    const int *p = GetVIndex(GetPEnds(entity));
     if (!p || !IsPointInRange(*p))
         return;
     if ((GetEAListArray()->IsValid() && !BeginWriteEAList()) || !BeginWriteEPList() || !BeginWritePEList())
@@ -172,7 +172,7 @@ void LcOgPointMesh::DeletePoint(int entity)
     DeleteEntity(entity);
 }
 
-void LcOgPointMesh::DoSplitMeshCB(LcOgEntityMeshSubData* data)
+void LcOgPointMesh::DoSplitMeshCB(LcOgEntityMeshSubData *data)
 {
     LcOgPointMesh fragment;
     fragment.LcOgEntityMesh::Init(data);

@@ -26,8 +26,8 @@ public:
     typedef int PEnds;
 
     LcOgPointMesh();
-    LcOgPointMesh(const LcOgPointMesh& other);
-    LcOgPointMesh& operator=(const LcOgPointMesh& other);
+    LcOgPointMesh(const LcOgPointMesh &other);
+    LcOgPointMesh &operator=(const LcOgPointMesh &other);
     ~LcOgPointMesh();
 
     void Init();
@@ -41,13 +41,13 @@ public:
     using LcOgEntityMesh::AddList;
     using LcOgEntityMesh::RemoveList;
 
-    const EPList* GetEPList() const { return static_cast<const EPList*>(m_eplist.GetValues()); }
-    const EPList& GetEPList(int entity) const { return GetEPList()[entity]; }
-    const PEList* GetPEList() const { return static_cast<const PEList*>(m_pelist.GetValues()); }
-    const PEList& GetPEList(int point) const { return GetPEList()[point]; }
-    const PEnds* GetPEnds() const;
-    const PEnds& GetPEnds(int entity) const { return GetPEnds()[entity]; }
-    PEnds* BeginWritePEnds();
+    const EPList *GetEPList() const { return static_cast<const EPList *>(m_eplist.GetValues()); }
+    const EPList &GetEPList(int entity) const { return GetEPList()[entity]; }
+    const PEList *GetPEList() const { return static_cast<const PEList *>(m_pelist.GetValues()); }
+    const PEList &GetPEList(int point) const { return GetPEList()[point]; }
+    const PEnds *GetPEnds() const;
+    const PEnds &GetPEnds(int entity) const { return GetPEnds()[entity]; }
+    PEnds *BeginWritePEnds();
     void EndWritePEnds() {}
     void EndWriteEPList() {}
     void EndWritePEList() {}
@@ -61,16 +61,16 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
 protected:
-    void DoSplitMeshCB(LcOgEntityMeshSubData* data) override;
+    void DoSplitMeshCB(LcOgEntityMeshSubData *data) override;
 
 private:
     void Construct();
     void RemovePointList(int entity);
-    EPList* BeginWriteEPList() { return static_cast<EPList*>(m_eplist.BeginWrite()); }
-    PEList* BeginWritePEList() { return static_cast<PEList*>(m_pelist.BeginWrite()); }
+    EPList *BeginWriteEPList() { return static_cast<EPList *>(m_eplist.BeginWrite()); }
+    PEList *BeginWritePEList() { return static_cast<PEList *>(m_pelist.BeginWrite()); }
 
     LcOgEntityMeshArray m_eplist;
     LcOgEntityMeshArray m_pelist;

@@ -26,11 +26,11 @@ int LcOgPointMeshAlg::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcOgPointMeshAlg::LcOgPointMeshAlg(LcOgPointMesh* mesh) : LcOgEntityMeshAlg(mesh) {}
+LcOgPointMeshAlg::LcOgPointMeshAlg(LcOgPointMesh *mesh) : LcOgEntityMeshAlg(mesh) {}
 
-LcOgPointMeshAlg::LcOgPointMeshAlg(const LcOgPointMeshAlg& other) : LcOgEntityMeshAlg(other) {}
+LcOgPointMeshAlg::LcOgPointMeshAlg(const LcOgPointMeshAlg &other) : LcOgEntityMeshAlg(other) {}
 
-LcOgPointMeshAlg& LcOgPointMeshAlg::operator=(const LcOgPointMeshAlg& other)
+LcOgPointMeshAlg &LcOgPointMeshAlg::operator=(const LcOgPointMeshAlg &other)
 {
     LcOgEntityMeshAlg::operator=(other);
     return *this;
@@ -40,13 +40,14 @@ LcOgPointMeshAlg::~LcOgPointMeshAlg() {}
 
 void LcOgPointMeshAlg::GenerateVEqualId()
 {
-    LcOgPointMesh* mesh = GetMesh();
+    LcOgPointMesh *mesh = GetMesh();
     if (!mesh)
         return;
     SetupCallbacks();
     int numVertices = mesh->GetVertexCapacity();
-    LcOgEntityMeshArray* array = mesh->GetArray(LcOgEntityMesh::eVEQUALID);
-    int* ids = (numVertices > 0 && array->Resize(numVertices)) ? static_cast<int*>(array->BeginWrite()) : nullptr;
+    LcOgEntityMeshArray *array = mesh->GetArray(LcOgEntityMesh::eVEQUALID);
+    int *ids =
+        (numVertices > 0 && array->Resize(numVertices)) ? static_cast<int *>(array->BeginWrite()) : nullptr;
     int n = 0;
     if (ids) {
         for (int v = 0; v < numVertices; ++v)
@@ -69,7 +70,7 @@ void LcOgPointMeshAlg::GenerateVEqualId()
 
 void LcOgPointMeshAlg::EliminateDuplicates()
 {
-    LcOgPointMesh* mesh = GetMesh();
+    LcOgPointMesh *mesh = GetMesh();
     if (!mesh)
         return;
     SetupCallbacks();
@@ -85,17 +86,18 @@ void LcOgPointMeshAlg::EliminateDuplicates()
     }
 }
 
-int LcOgPointMeshAlg::GenerateSpatialEFragId(const LcLPlane3f& plane)
+int LcOgPointMeshAlg::GenerateSpatialEFragId(const LcLPlane3f &plane)
 {
-    LcOgPointMesh* mesh = GetMesh();
+    LcOgPointMesh *mesh = GetMesh();
     if (!mesh)
         return 0;
     int numEntities = mesh->GetEntityCapacity();
-    LcOgEntityMeshArray* array = mesh->GetArray(LcOgEntityMesh::eEFRAGID);
-    int* ids = (numEntities > 0 && array->Resize(numEntities)) ? static_cast<int*>(array->BeginWrite()) : nullptr;
+    LcOgEntityMeshArray *array = mesh->GetArray(LcOgEntityMesh::eEFRAGID);
+    int *ids =
+        (numEntities > 0 && array->Resize(numEntities)) ? static_cast<int *>(array->BeginWrite()) : nullptr;
     int count = 0;
     if (ids) {
-        const LcLPos3f* points = mesh->GetPoint3f();
+        const LcLPos3f *points = mesh->GetPoint3f();
         for (int e = mesh->GetFirstEntityIndex(); e >= 0; e = mesh->GetEAList()[e].next) {
             ids[e] = plane.DistanceFromPlane(points[mesh->GetEntityPoint(e)]) >= 0.0 ? 0 : 1;
             count += ids[e] == 0;

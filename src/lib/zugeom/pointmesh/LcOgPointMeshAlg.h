@@ -11,13 +11,13 @@ class LcUComponent;
 class LcOgPointMeshAlg : public LcOgEntityMeshAlg
 {
 public:
-    explicit LcOgPointMeshAlg(LcOgPointMesh* mesh);
-    LcOgPointMeshAlg(const LcOgPointMeshAlg& other);
-    LcOgPointMeshAlg& operator=(const LcOgPointMeshAlg& other);
+    explicit LcOgPointMeshAlg(LcOgPointMesh *mesh);
+    LcOgPointMeshAlg(const LcOgPointMeshAlg &other);
+    LcOgPointMeshAlg &operator=(const LcOgPointMeshAlg &other);
     ~LcOgPointMeshAlg();
 
-    void SetMesh(LcOgPointMesh* mesh) { LcOgEntityMeshAlg::SetMesh(mesh); }
-    LcOgPointMesh* GetMesh() const { return static_cast<LcOgPointMesh*>(LcOgEntityMeshAlg::GetMesh()); }
+    void SetMesh(LcOgPointMesh *mesh) { LcOgEntityMeshAlg::SetMesh(mesh); }
+    LcOgPointMesh *GetMesh() const { return static_cast<LcOgPointMesh *>(LcOgEntityMeshAlg::GetMesh()); }
 
     void GenerateVEqualId();
     // Of every group of equal entities at one point, keeps the first in list
@@ -25,7 +25,7 @@ public:
     void EliminateDuplicates();
     // Fragment 0 for points on the positive side of the plane (or on it), 1
     // for the others; returns the number on the positive side.
-    int GenerateSpatialEFragId(const LcLPlane3f& plane);
+    int GenerateSpatialEFragId(const LcLPlane3f &plane);
 
     static int Initialise();
     static int Terminate();

@@ -28,14 +28,15 @@ int LcOgPointMeshBuilder::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcOgPointMeshBuilder::LcOgPointMeshBuilder(double tolerance) : LcOgEntityMeshBuilder(tolerance), m_point_mesh(nullptr) {}
+LcOgPointMeshBuilder::LcOgPointMeshBuilder(double tolerance)
+    : LcOgEntityMeshBuilder(tolerance), m_point_mesh(nullptr)
+{}
 
-LcOgPointMeshBuilder::LcOgPointMeshBuilder(const LcOgPointMeshBuilder& other)
+LcOgPointMeshBuilder::LcOgPointMeshBuilder(const LcOgPointMeshBuilder &other)
     : LcOgEntityMeshBuilder(other), m_point_mesh(nullptr)
-{
-}
+{}
 
-LcOgPointMeshBuilder& LcOgPointMeshBuilder::operator=(const LcOgPointMeshBuilder& other)
+LcOgPointMeshBuilder &LcOgPointMeshBuilder::operator=(const LcOgPointMeshBuilder &other)
 {
     LcOgEntityMeshBuilder::operator=(other);
     return *this;
@@ -43,13 +44,13 @@ LcOgPointMeshBuilder& LcOgPointMeshBuilder::operator=(const LcOgPointMeshBuilder
 
 LcOgPointMeshBuilder::~LcOgPointMeshBuilder() {}
 
-void LcOgPointMeshBuilder::Begin(LcOgPointMesh* mesh, int expectedPoints)
+void LcOgPointMeshBuilder::Begin(LcOgPointMesh *mesh, int expectedPoints)
 {
     m_point_mesh = mesh;
     LcOgEntityMeshBuilder::Begin(mesh, expectedPoints);
 }
 
-void LcOgPointMeshBuilder::Begin(LcOgPointMesh* mesh, const LcLBox3f& box, int expectedPoints)
+void LcOgPointMeshBuilder::Begin(LcOgPointMesh *mesh, const LcLBox3f &box, int expectedPoints)
 {
     m_point_mesh = mesh;
     LcOgEntityMeshBuilder::Begin(mesh, box, expectedPoints);
@@ -63,7 +64,7 @@ void LcOgPointMeshBuilder::AddPoint(int index)
     AddEntity();
 }
 
-void LcOgPointMeshBuilder::AddPoint(const LcLPos3f& p)
+void LcOgPointMeshBuilder::AddPoint(const LcLPos3f &p)
 {
     if (!m_point_mesh)
         return;
@@ -71,13 +72,13 @@ void LcOgPointMeshBuilder::AddPoint(const LcLPos3f& p)
     AddEntity();
 }
 
-void LcOgPointMeshBuilder::SetNormal(const LcLUnitVec3f& n)
+void LcOgPointMeshBuilder::SetNormal(const LcLUnitVec3f &n)
 {
     if (m_point_mesh && GetNumEntitiesWritten() > 0)
         LcOgEntityMeshBuilder::SetNormal(n, -1);
 }
 
-void LcOgPointMeshBuilder::SetTexCoord(const LcLVec2f& t)
+void LcOgPointMeshBuilder::SetTexCoord(const LcLVec2f &t)
 {
     if (m_point_mesh && GetNumEntitiesWritten() > 0)
         LcOgEntityMeshBuilder::SetTexCoord(t, -1);

@@ -15,19 +15,19 @@ class LcOgPointMeshBuilder : public LcOgEntityMeshBuilder
 {
 public:
     explicit LcOgPointMeshBuilder(double tolerance = 0.0);
-    LcOgPointMeshBuilder(const LcOgPointMeshBuilder& other);
-    LcOgPointMeshBuilder& operator=(const LcOgPointMeshBuilder& other);
+    LcOgPointMeshBuilder(const LcOgPointMeshBuilder &other);
+    LcOgPointMeshBuilder &operator=(const LcOgPointMeshBuilder &other);
     ~LcOgPointMeshBuilder();
 
-    void Begin(LcOgPointMesh* mesh, int expectedPoints);
-    void Begin(LcOgPointMesh* mesh, const LcLBox3f& box, int expectedPoints);
+    void Begin(LcOgPointMesh *mesh, int expectedPoints);
+    void Begin(LcOgPointMesh *mesh, const LcLBox3f &box, int expectedPoints);
 
     void AddPoint(int index);
-    void AddPoint(const LcLPos3f& p);
+    void AddPoint(const LcLPos3f &p);
 
     // Values of the most recently added vertex; ignored before the first point.
-    void SetNormal(const LcLUnitVec3f& n);
-    void SetTexCoord(const LcLVec2f& t);
+    void SetNormal(const LcLUnitVec3f &n);
+    void SetTexCoord(const LcLVec2f &t);
     void SetColor(unsigned int c);
 
     void End(int shrink);
@@ -37,7 +37,7 @@ public:
     static int IsInitialised();
 
 private:
-    LcOgPointMesh* m_point_mesh;
+    LcOgPointMesh *m_point_mesh;
 
     static LcUComponent m_component;
 };

@@ -5,6 +5,6 @@
 
 void LcOgPointPtIt::Next()
 {
-    const LcOgPointMesh::EPList* eplist = m_mesh ? m_mesh->GetEPList() : nullptr;
+    const LcOgPointMesh::EPList *eplist = m_mesh ? m_mesh->GetEPList() : nullptr;
     m_entity = (eplist && m_mesh->IsEntityInRange(m_entity)) ? eplist[m_entity] : -1;
 }

@@ -7,7 +7,8 @@ class LcOgPointPtIt : public LcOgBasePointPtIt
 {
 public:
     LcOgPointPtIt() {}
-    LcOgPointPtIt(const LcOgPointMesh* mesh, int entity, int point) : LcOgBasePointPtIt(mesh, entity, point) {}
-    LcOgPointPtIt(const LcOgBasePointPtIt& it) : LcOgBasePointPtIt(it) {}
+    LcOgPointPtIt(const LcOgPointMesh *mesh, int entity, int point) : LcOgBasePointPtIt(mesh, entity, point)
+    {}
+    LcOgPointPtIt(const LcOgBasePointPtIt &it) : LcOgBasePointPtIt(it) {}
     void Next();
 };

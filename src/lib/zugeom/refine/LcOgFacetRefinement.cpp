@@ -10,7 +10,8 @@
 #include "patch/LcOgPatchTriangulator.h"
 #include "pointdict/LcOgPointDict.h"
 
-namespace {
+namespace
+{
 
 // The largest deflection kept: 89.9 degrees. The deflection tests compare
 // |a . b| with its cosine, which must stay positive: at a right angle or
@@ -26,8 +27,7 @@ class DeflectionTriangulator : public LcOgPatchTriangulator
 public:
     DeflectionTriangulator(LcOgPointDict *dict, const LcOgFacetRefinement *refinement)
         : LcOgPatchTriangulator(dict), m_refinement(refinement)
-    {
-    }
+    {}
 
     int Triangle(LcOgPatch *patch, const LcOgPatchVertex &a, const LcOgPatchVertex &b,
                  const LcOgPatchVertex &c) override
@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-LcOgFacetRefinement::LcOgFacetRefinement() : m_deflection(0.0), m_cosDeflection(1.0)
+LcOgFacetRefinement::LcOgFacetRefinement() : m_deflection(0.0), m_cos_deflection(1.0)
 {
     SetSurfaceDeflection(DefaultSurfaceDeflection());
 }
@@ -65,17 +65,17 @@ void LcOgFacetRefinement::SetSurfaceDeflection(double d)
     if (d > kMaxSurfaceDeflection)
         d = kMaxSurfaceDeflection;
     m_deflection = d;
-    m_cosDeflection = std::cos(d);
+    m_cos_deflection = std::cos(d);
 }
 
 int LcOgFacetRefinement::VectorsWithinDeflection(const LcLUnitVec2f &a, const LcLUnitVec2f &b) const
 {
-    return std::fabs(a.Dot(b)) > m_cosDeflection ? 1 : 0;
+    return std::fabs(a.Dot(b)) > m_cos_deflection ? 1 : 0;
 }
 
 int LcOgFacetRefinement::VectorsWithinDeflection(const LcLUnitVec3f &a, const LcLUnitVec3f &b) const
 {
-    return std::fabs(a.Dot(b)) > m_cosDeflection ? 1 : 0;
+    return std::fabs(a.Dot(b)) > m_cos_deflection ? 1 : 0;
 }
 
 LtOgSplitAction LcOgFacetRefinement::SplitPatch(LcOgPatch *patch, double *at, int)

@@ -54,5 +54,5 @@ private:
     int CheckTriangleCriteria(LcOgPatch *patch) const;
 
     double m_deflection;
-    double m_cosDeflection;
+    double m_cos_deflection;
 };

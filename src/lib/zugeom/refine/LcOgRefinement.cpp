@@ -4,9 +4,7 @@
 
 #include "vector/LcLVec.h"
 
-LcOgRefinement::LcOgRefinement() : m_pointDict(nullptr), m_tolerance(LcLVec::GetResabs()), m_maxLevel(10)
-{
-}
+LcOgRefinement::LcOgRefinement() : m_point_dict(nullptr), m_tolerance(LcLVec::GetResabs()), m_max_level(10) {}
 
 int LcOgRefinement::PointsEqual(const LcLPos3f &a, const LcLPos3f &b) const
 {

@@ -34,10 +34,10 @@ public:
     // Plain access; nothing is validated.
     void SetTolerance(double tolerance) { m_tolerance = tolerance; }
     double GetTolerance() const { return m_tolerance; }
-    void SetMaxLevel(int level) { m_maxLevel = level; }
-    int GetMaxLevel() const { return m_maxLevel; }
-    void SetPointDict(LcOgPointDict *dict) { m_pointDict = dict; }
-    LcOgPointDict *GetPointDict() const { return m_pointDict; }
+    void SetMaxLevel(int level) { m_max_level = level; }
+    int GetMaxLevel() const { return m_max_level; }
+    void SetPointDict(LcOgPointDict *dict) { m_point_dict = dict; }
+    LcOgPointDict *GetPointDict() const { return m_point_dict; }
 
     // 1 when a and b are at most the tolerance apart, else 0.
     int PointsEqual(const LcLPos3f &a, const LcLPos3f &b) const;
@@ -46,7 +46,7 @@ protected:
     virtual ~LcOgRefinement() = default;
 
 private:
-    LcOgPointDict *m_pointDict;
+    LcOgPointDict *m_point_dict;
     double m_tolerance;
-    int m_maxLevel;
+    int m_max_level;
 };

@@ -41,8 +41,8 @@ public:
     int m_ok = 1;
     // The affine map from the face surface's parameters to this record's
     // surface (identity unless the surface was reversed): u' = u,
-    // v' = m_vOffset - v when reversed.
-    double m_vOffset = 0.0;
+    // v' = m_v_offset - v when reversed.
+    double m_v_offset = 0.0;
 
 private:
     LcOgFace *m_face;

@@ -25,7 +25,8 @@
 #include "topology/LcOgVertex.h"
 #include "topology/ZugLoop.h"
 
-namespace {
+namespace
+{
 
 typedef LcOgTrimSegment Seg;
 
@@ -161,9 +162,9 @@ int ApexDirection(const LcOgSurface *surf, const LcOgCoedge *apex, double vApex)
 struct Hit
 {
     double m_t;
-    double m_isoT;
-    int m_atStart;
-    int m_atEnd;
+    double m_iso_t;
+    int m_at_start;
+    int m_at_end;
 };
 
 } // namespace
@@ -195,7 +196,8 @@ private:
     double UPeriod(const LcOgSurface *s) const { return s->IsUPeriodic() ? s->UPeriod() : 0.0; }
     double VPeriod(const LcOgSurface *s) const { return s->IsVPeriodic() ? s->VPeriod() : 0.0; }
 
-    int Intersect(const Seg *s, bool useLimits, LcOgIsocurve2d *iso, const Seg *isoSeg, std::vector<Hit> *hits);
+    int Intersect(const Seg *s, bool useLimits, LcOgIsocurve2d *iso, const Seg *isoSeg,
+                  std::vector<Hit> *hits);
     LcOgTrimSegment *SegmentOf(LcOgFaceDomain *f, LcOgCoedge *coedge, int *failed);
     int LimitsFromDomain(LcOgFaceDomain *f, Seg *s);
     void RemoveSegment(LcOgFaceDomain *f, Seg *s);
@@ -350,7 +352,7 @@ Seg *LcOgShellConverterImpl::Split(Seg *a, double t, const LcLPos3f *p, bool kee
             piece->m_next = a;
         }
     }
-    a->m_splitPiece = piece;
+    a->m_split_piece = piece;
     if (partners && a->m_partner) {
         Seg *q = a->m_partner;
         double tq;
@@ -432,14 +434,14 @@ int LcOgShellConverterImpl::Intersect(const Seg *s, bool useLimits, LcOgIsocurve
                 if (std::fabs(t - s->m_start.m_param) <= tol ||
                     (std::fabs(t - s->m_start.m_param) <= kEndSnapFraction * range &&
                      q.Equals(*s->m_start.m_point, ptol)))
-                    h.m_atStart = 1;
+                    h.m_at_start = 1;
                 else if (std::fabs(t - s->m_end.m_param) <= tol ||
                          (std::fabs(t - s->m_end.m_param) <= kEndSnapFraction * range &&
                           q.Equals(*s->m_end.m_point, ptol)))
-                    h.m_atEnd = 1;
-                if (h.m_atStart)
+                    h.m_at_end = 1;
+                if (h.m_at_start)
                     h.m_t = s->m_start.m_param;
-                if (h.m_atEnd)
+                if (h.m_at_end)
                     h.m_t = s->m_end.m_param;
             }
             hits->push_back(h);
@@ -464,8 +466,8 @@ void LcOgShellConverterImpl::RemoveSegment(LcOgFaceDomain *f, Seg *s)
     if (s->m_partner && s->m_partner->m_partner == s)
         s->m_partner->m_partner = nullptr;
     for (Seg *o : f->Segments())
-        if (o->m_splitPiece == s)
-            o->m_splitPiece = nullptr;
+        if (o->m_split_piece == s)
+            o->m_split_piece = nullptr;
     void *key = nullptr;
     // Forget coedges that map to this segment.
     for (LcUVoidPtrDictIt it = m_c->m_coedges.Begin(); it.IsValid(); it.Next())
@@ -522,7 +524,8 @@ int LcOgShellConverterImpl::LimitsFromDomain(LcOgFaceDomain *f, Seg *s)
             meetings.push_back({hits[i].m_t, p});
         }
     }
-    std::sort(meetings.begin(), meetings.end(), [](const Meeting &a, const Meeting &b) { return a.m_t < b.m_t; });
+    std::sort(meetings.begin(), meetings.end(),
+              [](const Meeting &a, const Meeting &b) { return a.m_t < b.m_t; });
     int atEnd = 0;
     for (const Meeting &m : meetings) {
         if (!SetOrSplit(s, atEnd, m.m_t, m.m_point))
@@ -546,7 +549,7 @@ Seg *LcOgShellConverterImpl::SegmentOf(LcOgFaceDomain *f, LcOgCoedge *coedge, in
         // as it is, so converting a shell twice gives the same patches.
         curve = Keep(coedge->Curve()->Clone());
         if (curve && f->Surface() != f->Face()->Surface())
-            MirrorCurveV(curve, f->m_vOffset);
+            MirrorCurveV(curve, f->m_v_offset);
     } else if (!edge) {
         if (surf->Type() != LcOgSurface::eConicalSurface || !coedge->Vertex()) {
             *failed = 1;
@@ -681,14 +684,14 @@ int LcOgShellConverterImpl::Pass1(LcOgFace *face)
         vOffset = back[1] + v0;
     }
     LcOgFaceDomain *f = new LcOgFaceDomain(face, use, sense, m_c->m_points);
-    f->m_vOffset = vOffset;
+    f->m_v_offset = vOffset;
     if (use != surf)
         Keep(use);
     if (!m_c->m_faces.Append(f)) {
         delete f;
         return 0;
     }
-    m_c->m_failedFace = f;
+    m_c->m_failed_face = f;
     if (!use->IsValid())
         return 0;
 
@@ -767,7 +770,7 @@ int LcOgShellConverterImpl::Pass1(LcOgFace *face)
                 Link(a, b);
         }
     }
-    m_c->m_failedFace = nullptr;
+    m_c->m_failed_face = nullptr;
     return 1;
 }
 
@@ -798,7 +801,7 @@ int LcOgShellConverterImpl::MoveIntoDomain(LcOgFaceDomain *f)
                 std::vector<Seg *> parts{s};
                 Seg *cur = s;
                 for (int i = 0; i < count; ++i) {
-                    if (hits[i].m_atStart || hits[i].m_atEnd)
+                    if (hits[i].m_at_start || hits[i].m_at_end)
                         continue;
                     const LcLPos3f *p = PointAt(f, cur->m_curve, hits[i].m_t);
                     int failed = 0;
@@ -845,7 +848,7 @@ int LcOgShellConverterImpl::MatchSeam(LcOgFaceDomain *f, Seg *b)
     struct Attachment
     {
         Seg *m_seg;
-        double m_isoT;
+        double m_iso_t;
         const LcLPos3f *m_point;
         int m_end; // 0: the segment starts here, 1: it ends here
         int m_used;
@@ -866,10 +869,10 @@ int LcOgShellConverterImpl::MatchSeam(LcOgFaceDomain *f, Seg *b)
                 // domain boundaries at the corners of a bounded domain) is
                 // attached already: attaching it again would split the
                 // border at its own end, which no split allows.
-                if (hits[i].m_atStart && s->m_previous != border)
-                    out->push_back({s, hits[i].m_isoT, s->m_start.m_point, 0, 0});
-                else if (hits[i].m_atEnd && s->m_next != border)
-                    out->push_back({s, hits[i].m_isoT, s->m_end.m_point, 1, 0});
+                if (hits[i].m_at_start && s->m_previous != border)
+                    out->push_back({s, hits[i].m_iso_t, s->m_start.m_point, 0, 0});
+                else if (hits[i].m_at_end && s->m_next != border)
+                    out->push_back({s, hits[i].m_iso_t, s->m_end.m_point, 1, 0});
             }
         }
         return 1;
@@ -879,7 +882,8 @@ int LcOgShellConverterImpl::MatchSeam(LcOgFaceDomain *f, Seg *b)
         return 0;
     if (ab.size() != aq.size())
         return 0;
-    std::sort(ab.begin(), ab.end(), [](const Attachment &x, const Attachment &y) { return x.m_isoT < y.m_isoT; });
+    std::sort(ab.begin(), ab.end(),
+              [](const Attachment &x, const Attachment &y) { return x.m_iso_t < y.m_iso_t; });
     // The partner's list in matching order: the same points, the other ends.
     std::vector<Attachment> matched;
     for (const Attachment &x : ab) {
@@ -913,7 +917,7 @@ int LcOgShellConverterImpl::MatchSeam(LcOgFaceDomain *f, Seg *b)
                 made[side] = c;
                 attached[side][0] = attached[side][1] = 0;
             }
-            Seg *r = SetOrSplit(c, atEnd, a.m_isoT, a.m_point);
+            Seg *r = SetOrSplit(c, atEnd, a.m_iso_t, a.m_point);
             if (!r)
                 return 0;
             if (r != c) {
@@ -977,8 +981,8 @@ int LcOgShellConverterImpl::ReconcilePartners(LcOgFaceDomain *f)
             rPiece->m_partner = qPiece;
             qPiece->m_partner = rPiece;
         }
-        r->m_splitPiece = nullptr;
-        q->m_splitPiece = nullptr;
+        r->m_split_piece = nullptr;
+        q->m_split_piece = nullptr;
     }
     return 1;
 }
@@ -1005,7 +1009,7 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
     struct Crossing
     {
         Seg *m_seg;
-        double m_isoT;
+        double m_iso_t;
         const LcLPos3f *m_point;
         int m_end;
         int m_side;
@@ -1037,10 +1041,10 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
                 continue; // along the line: no crossing
             Seg *cur = s;
             for (int i = 0; i < n; ++i) {
-                if (hits[i].m_atStart) {
-                    record(cur, hits[i].m_isoT, cur->m_start.m_point, 0);
-                } else if (hits[i].m_atEnd) {
-                    record(cur, hits[i].m_isoT, cur->m_end.m_point, 1);
+                if (hits[i].m_at_start) {
+                    record(cur, hits[i].m_iso_t, cur->m_start.m_point, 0);
+                } else if (hits[i].m_at_end) {
+                    record(cur, hits[i].m_iso_t, cur->m_end.m_point, 1);
                 } else {
                     const LcLPos3f *p = PointAt(f, cur->m_curve, hits[i].m_t);
                     int failed = 0;
@@ -1048,8 +1052,8 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
                     if (!piece)
                         return 0;
                     piece->m_status = Seg::eWALKED;
-                    record(cur, hits[i].m_isoT, p, 1);
-                    record(piece, hits[i].m_isoT, p, 0);
+                    record(cur, hits[i].m_iso_t, p, 1);
+                    record(piece, hits[i].m_iso_t, p, 0);
                     cur = piece;
                 }
             }
@@ -1058,8 +1062,8 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
     for (Seg *s : f->Segments())
         s->m_status = Seg::eFREE;
     auto byIso = [](const Crossing &x, const Crossing &y) {
-        if (x.m_isoT != y.m_isoT)
-            return x.m_isoT < y.m_isoT;
+        if (x.m_iso_t != y.m_iso_t)
+            return x.m_iso_t < y.m_iso_t;
         return x.m_end > y.m_end;
     };
     std::sort(a.begin(), a.end(), byIso);
@@ -1120,13 +1124,13 @@ int LcOgShellConverterImpl::SplitLine(LcOgFaceDomain *f, LcOgIsocurve2d *line)
             if (!curve)
                 return 0;
             curve->SetSurface(f->Surface());
-            int flags = from.m_isoT > to.m_isoT ? Seg::eREVERSED : 0;
+            int flags = from.m_iso_t > to.m_iso_t ? Seg::eREVERSED : 0;
             Seg *s = NewSegment(f, curve, flags | Seg::eIN_DOMAIN);
             if (!s)
                 return 0;
-            s->m_start.m_param = from.m_isoT;
+            s->m_start.m_param = from.m_iso_t;
             s->m_start.m_point = from.m_point;
-            s->m_end.m_param = to.m_isoT;
+            s->m_end.m_param = to.m_iso_t;
             s->m_end.m_point = to.m_point;
             if (!Link(from.m_seg, s) || !Link(s, to.m_seg))
                 return 0;
@@ -1328,27 +1332,27 @@ int LcOgShellConverter::CheckShell(const LcOgShell *shell)
 
 int LcOgShellConverter::Convert(LcOgShell *shell)
 {
-    m_failedFace = nullptr;
-    m_failedPass = 0;
+    m_failed_face = nullptr;
+    m_failed_pass = 0;
     if (!shell || !m_builder || !m_patches)
         return 0;
     LcOgShellConverterImpl impl(this);
     const LcUPtrVector<LcOgFace> &faces = shell->Faces();
     for (int i = 0; i < faces.Size(); ++i)
         if (!impl.Pass1(faces[i])) {
-            m_failedPass = 1;
+            m_failed_pass = 1;
             return 0;
         }
     for (LcOgFaceDomain *f : m_faces)
         if (!impl.Pass2(f)) {
-            m_failedFace = f;
-            m_failedPass = 2;
+            m_failed_face = f;
+            m_failed_pass = 2;
             return 0;
         }
     for (LcOgFaceDomain *f : m_faces)
         if (!impl.Pass3(f)) {
-            m_failedFace = f;
-            m_failedPass = 3;
+            m_failed_face = f;
+            m_failed_pass = 3;
             return 0;
         }
     return 1;

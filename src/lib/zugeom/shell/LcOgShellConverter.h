@@ -58,8 +58,8 @@ public:
     LcOgSharedPointTable *GetPointTable() const { return m_points; }
     // The face that failed the last conversion and the pass it failed in
     // (1 to 3); null and 0 after a success.
-    LcOgFaceDomain *GetFailedFace() const { return m_failedFace; }
-    int GetFailedPass() const { return m_failedPass; }
+    LcOgFaceDomain *GetFailedFace() const { return m_failed_face; }
+    int GetFailedPass() const { return m_failed_pass; }
 
     // Initialises the list-node pool.
     static void Initialise();
@@ -76,6 +76,6 @@ private:
     LcUVoidPtrDict m_coedges;
     LcOgShellList<LcOgFaceDomain> m_faces;
     LcURefPtrVector<LcOgBase> m_created;
-    LcOgFaceDomain *m_failedFace = nullptr;
-    int m_failedPass = 0;
+    LcOgFaceDomain *m_failed_face = nullptr;
+    int m_failed_pass = 0;
 };

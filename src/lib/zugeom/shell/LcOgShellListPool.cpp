@@ -6,7 +6,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 LcUComponent g_component;
 // Guards the spare list; conversions on several threads share the pool.

@@ -42,8 +42,7 @@ public:
 
     LcOgTrimSegment(LcOgFaceDomain *face, LcOgCurve2d *curve, int flags)
         : m_flags(flags), m_face(face), m_curve(curve)
-    {
-    }
+    {}
 
     // The lower and upper parameter of the limits, whatever the direction.
     double LowParam() const { return (m_flags & eREVERSED) ? m_end.m_param : m_start.m_param; }
@@ -56,7 +55,7 @@ public:
     LcOgTrimSegment *m_next = nullptr;
     LcOgTrimSegment *m_previous = nullptr;
     LcOgTrimSegment *m_partner = nullptr;
-    LcOgTrimSegment *m_splitPiece = nullptr;
+    LcOgTrimSegment *m_split_piece = nullptr;
     Limit m_start;
     Limit m_end;
     LcOgPEdge *m_pedge = nullptr;

@@ -7,15 +7,15 @@
 #include "surface/LcOgSplitPoint.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 const int kMaxOrder = 26;
 
 // The p + 1 non-zero basis functions of degree p on the span (the standard
 // triangular recurrence). A zero denominator, which only an empty parameter
 // range produces, contributes nothing instead of 0/0.
-void BasisRecurrence(int span, double u, int p, const double *knots, double *n, double *left,
-                     double *right)
+void BasisRecurrence(int span, double u, int p, const double *knots, double *n, double *left, double *right)
 {
     n[0] = 1.0;
     for (int j = 1; j <= p; ++j) {
@@ -47,10 +47,10 @@ LcOgBSplineSurface &LcOgBSplineSurface::operator=(const LcOgBSplineSurface &othe
     DeallocMemory(63);
     m_p = m_q = 0;
     m_grid = other.m_grid;
-    if (other.m_uKnots && SetNumUKnots(other.m_nuKnots))
-        std::copy(other.m_uKnots, other.m_uKnots + m_nuKnots, m_uKnots);
-    if (other.m_vKnots && SetNumVKnots(other.m_nvKnots))
-        std::copy(other.m_vKnots, other.m_vKnots + m_nvKnots, m_vKnots);
+    if (other.m_u_knots && SetNumUKnots(other.m_nu_knots))
+        std::copy(other.m_u_knots, other.m_u_knots + m_nu_knots, m_u_knots);
+    if (other.m_v_knots && SetNumVKnots(other.m_nv_knots))
+        std::copy(other.m_v_knots, other.m_v_knots + m_nv_knots, m_v_knots);
     if (other.m_p)
         SetUDegree(other.m_p);
     if (other.m_q)
@@ -68,14 +68,14 @@ void LcOgBSplineSurface::DeallocMemory(int parts)
     if (parts & 1)
         m_grid.Free();
     if (parts & 2) {
-        delete[] m_uKnots;
-        m_uKnots = nullptr;
-        m_nuKnots = 0;
+        delete[] m_u_knots;
+        m_u_knots = nullptr;
+        m_nu_knots = 0;
     }
     if (parts & 4) {
-        delete[] m_vKnots;
-        m_vKnots = nullptr;
-        m_nvKnots = 0;
+        delete[] m_v_knots;
+        m_v_knots = nullptr;
+        m_nv_knots = 0;
     }
     if (parts & 8) {
         delete[] m_left;
@@ -83,12 +83,12 @@ void LcOgBSplineSurface::DeallocMemory(int parts)
         m_left = m_right = nullptr;
     }
     if (parts & 16) {
-        delete[] m_uBasis;
-        m_uBasis = nullptr;
+        delete[] m_u_basis;
+        m_u_basis = nullptr;
     }
     if (parts & 32) {
-        delete[] m_vBasis;
-        m_vBasis = nullptr;
+        delete[] m_v_basis;
+        m_v_basis = nullptr;
     }
 }
 
@@ -102,11 +102,11 @@ int LcOgBSplineSurface::SetNumUKnots(int n)
     DeallocMemory(2);
     if (n < 0)
         return 0;
-    m_uKnots = new (std::nothrow) double[n > 0 ? n : 1];
-    if (!m_uKnots)
+    m_u_knots = new (std::nothrow) double[n > 0 ? n : 1];
+    if (!m_u_knots)
         return 0;
-    std::fill(m_uKnots, m_uKnots + n, 0.0);
-    m_nuKnots = n;
+    std::fill(m_u_knots, m_u_knots + n, 0.0);
+    m_nu_knots = n;
     return n;
 }
 
@@ -115,11 +115,11 @@ int LcOgBSplineSurface::SetNumVKnots(int n)
     DeallocMemory(4);
     if (n < 0)
         return 0;
-    m_vKnots = new (std::nothrow) double[n > 0 ? n : 1];
-    if (!m_vKnots)
+    m_v_knots = new (std::nothrow) double[n > 0 ? n : 1];
+    if (!m_v_knots)
         return 0;
-    std::fill(m_vKnots, m_vKnots + n, 0.0);
-    m_nvKnots = n;
+    std::fill(m_v_knots, m_v_knots + n, 0.0);
+    m_nv_knots = n;
     return n;
 }
 
@@ -141,9 +141,9 @@ int LcOgBSplineSurface::SetUDegree(int p)
     if (p < 1 || p > MaxDegree())
         p = 0;
     DeallocMemory(16);
-    m_uBasis = new (std::nothrow) double[p + 1];
+    m_u_basis = new (std::nothrow) double[p + 1];
     int grow = m_q < p || !m_left;
-    m_p = m_uBasis ? p : 0;
+    m_p = m_u_basis ? p : 0;
     if (grow && !AllocScratch())
         m_p = 0;
     return m_p;
@@ -154,9 +154,9 @@ int LcOgBSplineSurface::SetVDegree(int q)
     if (q < 1 || q > MaxDegree())
         q = 0;
     DeallocMemory(32);
-    m_vBasis = new (std::nothrow) double[q + 1];
+    m_v_basis = new (std::nothrow) double[q + 1];
     int grow = m_p < q || !m_left;
-    m_q = m_vBasis ? q : 0;
+    m_q = m_v_basis ? q : 0;
     if (grow && !AllocScratch())
         m_q = 0;
     return m_q;
@@ -174,8 +174,8 @@ int LcOgBSplineSurface::ConstructFromArrays(int nu, int nv, const LcLPos3f *pole
         return 0;
     if (!uKnots || !vKnots)
         return 0;
-    std::copy(uKnots, uKnots + nUKnots, m_uKnots);
-    std::copy(vKnots, vKnots + nVKnots, m_vKnots);
+    std::copy(uKnots, uKnots + nUKnots, m_u_knots);
+    std::copy(vKnots, vKnots + nVKnots, m_v_knots);
     if (!SetUDegree(p) || !SetVDegree(q))
         return 0;
     if (!IsValid() || !poles)
@@ -211,17 +211,17 @@ int LcOgBSplineSurface::IsValid() const
 {
     if (m_grid.m_nu <= 1 || m_grid.m_nv <= 1 || !m_grid.IsPresent() || !m_grid.WeightsPositive())
         return 0;
-    if (!m_uKnots || !m_vKnots)
+    if (!m_u_knots || !m_v_knots)
         return 0;
     if (m_p <= 0 || m_p > MaxDegree() || m_q <= 0 || m_q > MaxDegree())
         return 0;
-    if (m_nuKnots - m_p != m_grid.m_nu + 1 || m_nvKnots - m_q != m_grid.m_nv + 1)
+    if (m_nu_knots - m_p != m_grid.m_nu + 1 || m_nv_knots - m_q != m_grid.m_nv + 1)
         return 0;
-    for (int i = 1; i < m_nuKnots; ++i)
-        if (m_uKnots[i] < m_uKnots[i - 1])
+    for (int i = 1; i < m_nu_knots; ++i)
+        if (m_u_knots[i] < m_u_knots[i - 1])
             return 0;
-    for (int i = 1; i < m_nvKnots; ++i)
-        if (m_vKnots[i] < m_vKnots[i - 1])
+    for (int i = 1; i < m_nv_knots; ++i)
+        if (m_v_knots[i] < m_v_knots[i - 1])
             return 0;
     return 1;
 }
@@ -277,47 +277,46 @@ void LcOgBSplineSurface::BasisFunsD1(int span, double u, int p, const double *kn
 
 double LcOgBSplineSurface::ClampU(double u) const
 {
-    double lo = m_uKnots[m_p], hi = m_uKnots[m_nuKnots - m_p - 1];
+    double lo = m_u_knots[m_p], hi = m_u_knots[m_nu_knots - m_p - 1];
     return !(u >= lo) ? lo : (u > hi ? hi : u);
 }
 
 double LcOgBSplineSurface::ClampV(double v) const
 {
-    double lo = m_vKnots[m_q], hi = m_vKnots[m_nvKnots - m_q - 1];
+    double lo = m_v_knots[m_q], hi = m_v_knots[m_nv_knots - m_q - 1];
     return !(v >= lo) ? lo : (v > hi ? hi : v);
 }
 
-LcLHVec3f LcOgBSplineSurface::WeightedPointOnSurface(int nuMinus1, int p, const double *uKnots,
-                                                     int nvMinus1, int q, const double *vKnots, double u,
-                                                     double v) const
+LcLHVec3f LcOgBSplineSurface::WeightedPointOnSurface(int nuMinus1, int p, const double *uKnots, int nvMinus1,
+                                                     int q, const double *vKnots, double u, double v) const
 {
     int su = FindSpan(nuMinus1, p, u, uKnots);
-    BasisFuns(su, u, p, uKnots, m_uBasis);
+    BasisFuns(su, u, p, uKnots, m_u_basis);
     int sv = FindSpan(nvMinus1, q, v, vKnots);
-    BasisFuns(sv, v, q, vKnots, m_vBasis);
+    BasisFuns(sv, v, q, vKnots, m_v_basis);
     LcLHVec3f result(0.0, 0.0, 0.0, 0.0);
     for (int l = 0; l <= q; ++l) {
         LcLHVec3f temp(0.0, 0.0, 0.0, 0.0);
         const LcLHVec3f *row = m_grid.m_wpoles + (sv - q + l) * m_grid.m_nu + (su - p);
         for (int k = 0; k <= p; ++k)
             for (int c = 0; c < 4; ++c)
-                temp[c] += m_uBasis[k] * row[k][c];
+                temp[c] += m_u_basis[k] * row[k][c];
         for (int c = 0; c < 4; ++c)
-            result[c] += m_vBasis[l] * temp[c];
+            result[c] += m_v_basis[l] * temp[c];
     }
     return result;
 }
 
 // The arrays are consistent enough to evaluate without reading outside them.
-#define LC_BSPLINE_CAN_EVALUATE()                                                                      \
-    (m_grid.m_wpoles && m_uKnots && m_vKnots && m_uBasis && m_vBasis && m_left && m_p > 0 &&         \
-     m_q > 0 && m_nuKnots == m_grid.m_nu + m_p + 1 && m_nvKnots == m_grid.m_nv + m_q + 1)
+#define LC_BSPLINE_CAN_EVALUATE()                                                                            \
+    (m_grid.m_wpoles && m_u_knots && m_v_knots && m_u_basis && m_v_basis && m_left && m_p > 0 && m_q > 0 &&  \
+     m_nu_knots == m_grid.m_nu + m_p + 1 && m_nv_knots == m_grid.m_nv + m_q + 1)
 
 LcLPos3f LcOgBSplineSurface::Value(double u, double v) const
 {
     if (!LC_BSPLINE_CAN_EVALUATE())
         return LcLPos3f(0.0, 0.0, 0.0);
-    LcLHVec3f h = WeightedPointOnSurface(m_grid.m_nu - 1, m_p, m_uKnots, m_grid.m_nv - 1, m_q, m_vKnots,
+    LcLHVec3f h = WeightedPointOnSurface(m_grid.m_nu - 1, m_p, m_u_knots, m_grid.m_nv - 1, m_q, m_v_knots,
                                          ClampU(u), ClampV(v));
     return LcOgSurfacePoleGrid::PointOf(h);
 }
@@ -332,10 +331,10 @@ void LcOgBSplineSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVe
     u = ClampU(u);
     v = ClampV(v);
     double nu[kMaxOrder], dnu[kMaxOrder], nv[kMaxOrder], dnv[kMaxOrder];
-    int su = FindSpan(m_grid.m_nu - 1, m_p, u, m_uKnots);
-    int sv = FindSpan(m_grid.m_nv - 1, m_q, v, m_vKnots);
-    BasisFunsD1(su, u, m_p, m_uKnots, nu, dnu);
-    BasisFunsD1(sv, v, m_q, m_vKnots, nv, dnv);
+    int su = FindSpan(m_grid.m_nu - 1, m_p, u, m_u_knots);
+    int sv = FindSpan(m_grid.m_nv - 1, m_q, v, m_v_knots);
+    BasisFunsD1(su, u, m_p, m_u_knots, nu, dnu);
+    BasisFunsD1(sv, v, m_q, m_v_knots, nv, dnv);
     LcLHVec3f h(0.0, 0.0, 0.0, 0.0), hu(0.0, 0.0, 0.0, 0.0), hv(0.0, 0.0, 0.0, 0.0);
     for (int l = 0; l <= m_q; ++l) {
         const LcLHVec3f *row = m_grid.m_wpoles + (sv - m_q + l) * m_grid.m_nu + (su - m_p);
@@ -373,9 +372,9 @@ int LcOgBSplineSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *poin
         return 0;
     int count = 0;
     for (int dir = 0; dir < 2; ++dir) {
-        const double *knots = dir == 0 ? m_uKnots : m_vKnots;
+        const double *knots = dir == 0 ? m_u_knots : m_v_knots;
         int deg = dir == 0 ? m_p : m_q;
-        int last = (dir == 0 ? m_nuKnots : m_nvKnots) - deg - 1;
+        int last = (dir == 0 ? m_nu_knots : m_nv_knots) - deg - 1;
         double prev = knots[deg];
         for (int i = deg + 1; i < last; ++i) {
             if (knots[i] > prev && knots[i] < knots[last]) {
@@ -393,41 +392,41 @@ int LcOgBSplineSurface::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *poin
 
 void LcOgBSplineSurface::UReverse()
 {
-    if (!m_grid.m_poles || !m_uKnots)
+    if (!m_grid.m_poles || !m_u_knots)
         return;
     m_grid.UReverse();
-    double sum = m_uKnots[0] + m_uKnots[m_nuKnots - 1];
-    std::reverse(m_uKnots, m_uKnots + m_nuKnots);
-    for (int i = 0; i < m_nuKnots; ++i)
-        m_uKnots[i] = sum - m_uKnots[i];
+    double sum = m_u_knots[0] + m_u_knots[m_nu_knots - 1];
+    std::reverse(m_u_knots, m_u_knots + m_nu_knots);
+    for (int i = 0; i < m_nu_knots; ++i)
+        m_u_knots[i] = sum - m_u_knots[i];
 }
 
 void LcOgBSplineSurface::VReverse()
 {
-    if (!m_grid.m_poles || !m_vKnots)
+    if (!m_grid.m_poles || !m_v_knots)
         return;
     m_grid.VReverse();
-    double sum = m_vKnots[0] + m_vKnots[m_nvKnots - 1];
-    std::reverse(m_vKnots, m_vKnots + m_nvKnots);
-    for (int i = 0; i < m_nvKnots; ++i)
-        m_vKnots[i] = sum - m_vKnots[i];
+    double sum = m_v_knots[0] + m_v_knots[m_nv_knots - 1];
+    std::reverse(m_v_knots, m_v_knots + m_nv_knots);
+    for (int i = 0; i < m_nv_knots; ++i)
+        m_v_knots[i] = sum - m_v_knots[i];
 }
 
 int LcOgBSplineSurface::Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const
 {
     *uMin = *uMax = *vMin = *vMax = 0.0;
-    if (m_uKnots && m_p >= 0 && m_nuKnots - m_p - 1 >= m_p) {
-        *uMin = m_uKnots[m_p];
-        *uMax = m_uKnots[m_nuKnots - m_p - 1];
+    if (m_u_knots && m_p >= 0 && m_nu_knots - m_p - 1 >= m_p) {
+        *uMin = m_u_knots[m_p];
+        *uMax = m_u_knots[m_nu_knots - m_p - 1];
     }
-    if (m_vKnots && m_q >= 0 && m_nvKnots - m_q - 1 >= m_q) {
-        *vMin = m_vKnots[m_q];
-        *vMax = m_vKnots[m_nvKnots - m_q - 1];
+    if (m_v_knots && m_q >= 0 && m_nv_knots - m_q - 1 >= m_q) {
+        *vMin = m_v_knots[m_q];
+        *vMax = m_v_knots[m_nv_knots - m_q - 1];
     }
     return 0;
 }
 
 int LcOgBSplineSurface::ComputeIsClosed(int)
 {
-    return m_grid.ComputeIsClosed(&m_uClosed, &m_vClosed);
+    return m_grid.ComputeIsClosed(&m_u_closed, &m_v_closed);
 }

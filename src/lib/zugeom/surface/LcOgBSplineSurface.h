@@ -26,21 +26,20 @@ public:
     // Free the knot array; for n >= 0 allocate n knots and return n, else 0.
     int SetNumUKnots(int n);
     int SetNumVKnots(int n);
-    void SetUKnot(int i, double k) { m_uKnots[i] = k; }
-    void SetVKnot(int i, double k) { m_vKnots[i] = k; }
-    double UKnot(int i) const { return m_uKnots[i]; }
-    double VKnot(int i) const { return m_vKnots[i]; }
-    int NumUKnots() const { return m_nuKnots; }
-    int NumVKnots() const { return m_nvKnots; }
+    void SetUKnot(int i, double k) { m_u_knots[i] = k; }
+    void SetVKnot(int i, double k) { m_v_knots[i] = k; }
+    double UKnot(int i) const { return m_u_knots[i]; }
+    double VKnot(int i) const { return m_v_knots[i]; }
+    int NumUKnots() const { return m_nu_knots; }
+    int NumVKnots() const { return m_nv_knots; }
     // A degree outside 1..25 becomes 0 (rejected); returns the stored degree.
     int SetUDegree(int p);
     int SetVDegree(int q);
     int UDegree() const { return m_p; }
     int VDegree() const { return m_q; }
     // Fills the whole surface; 0 at the first failing step.
-    int ConstructFromArrays(int nu, int nv, const LcLPos3f *poles, const double *weights,
-                            int nUKnots, int nVKnots, const double *uKnots, const double *vKnots,
-                            int p, int q);
+    int ConstructFromArrays(int nu, int nv, const LcLPos3f *poles, const double *weights, int nUKnots,
+                            int nVKnots, const double *uKnots, const double *vKnots, int p, int q);
 
     void SetPole(int i, int j, const LcLPos3f &p);
     void SetWeight(int i, int j, double w);
@@ -57,8 +56,7 @@ public:
     // Numerical inversion over the knot range.
     LcLPos2f Parameters(const LcLPos3f &p) const override;
     // Cuts the longer side in the middle; equal extents cut V.
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     // Cuts at the interior distinct knots of both directions.
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     void UReverse() override;
@@ -78,8 +76,7 @@ private:
     static int FindSpan(int n, int p, double u, const double *knots);
     void BasisFuns(int span, double u, int p, const double *knots, double *values) const;
     // Basis values and their first derivatives.
-    void BasisFunsD1(int span, double u, int p, const double *knots, double *values,
-                     double *ders) const;
+    void BasisFunsD1(int span, double u, int p, const double *knots, double *values, double *ders) const;
     LcLHVec3f WeightedPointOnSurface(int nuMinus1, int p, const double *uKnots, int nvMinus1, int q,
                                      const double *vKnots, double u, double v) const;
     double ClampU(double u) const;
@@ -89,15 +86,15 @@ private:
     void DeallocMemory(int parts);
     int AllocScratch();
 
-    double *m_uBasis = nullptr;
-    double *m_vBasis = nullptr;
+    double *m_u_basis = nullptr;
+    double *m_v_basis = nullptr;
     double *m_left = nullptr;
     double *m_right = nullptr;
     LcOgSurfacePoleGrid m_grid;
-    int m_nuKnots = 0;
-    int m_nvKnots = 0;
-    double *m_uKnots = nullptr;
-    double *m_vKnots = nullptr;
+    int m_nu_knots = 0;
+    int m_nv_knots = 0;
+    double *m_u_knots = nullptr;
+    double *m_v_knots = nullptr;
     int m_p = 0;
     int m_q = 0;
 };

@@ -4,15 +4,15 @@
 
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 // Largest pole count in one direction.
 const int kMaxPoles = 26;
 
 // De Casteljau of n + 1 weighted poles with the derivative of the curve they
 // span: the two points of the last level give n (P1 - P0).
-void DeCasteljauD1(const LcLHVec3f *first, int stride, int n, double t, LcLHVec3f *point,
-                   LcLHVec3f *der)
+void DeCasteljauD1(const LcLHVec3f *first, int stride, int n, double t, LcLHVec3f *point, LcLHVec3f *der)
 {
     LcLHVec3f p[kMaxPoles];
     for (int i = 0; i <= n; ++i)
@@ -180,5 +180,5 @@ int LcOgBezierSurface::ComputeIsClosed(int)
 {
     // The edges v = 0 and v = 1 meet when the first and last rows coincide,
     // u = 0 and u = 1 when the first and last columns do.
-    return m_grid.ComputeIsClosed(&m_uClosed, &m_vClosed);
+    return m_grid.ComputeIsClosed(&m_u_closed, &m_v_closed);
 }

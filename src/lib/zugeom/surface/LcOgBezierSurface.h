@@ -46,8 +46,7 @@ public:
     // Numerical inversion over [0, 1] x [0, 1].
     LcLPos2f Parameters(const LcLPos3f &p) const override;
     // Cuts the longer side in the middle; equal extents cut V.
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     void UReverse() override;
     void VReverse() override;

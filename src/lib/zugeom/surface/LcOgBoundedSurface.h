@@ -12,10 +12,10 @@ public:
     // Free-form surfaces are not copied.
     LcOgSurface *Clone() const override { return nullptr; }
 
-    int IsUClosed() const override { return m_uClosed; }
-    int IsVClosed() const override { return m_vClosed; }
-    void SetIsUClosed(int closed) { m_uClosed = closed; }
-    void SetIsVClosed(int closed) { m_vClosed = closed; }
+    int IsUClosed() const override { return m_u_closed; }
+    int IsVClosed() const override { return m_v_closed; }
+    void SetIsUClosed(int closed) { m_u_closed = closed; }
+    void SetIsVClosed(int closed) { m_v_closed = closed; }
 
     // Sets the closure flags from the pole grid; 0 when there is no grid.
     virtual int ComputeIsClosed(int unused) = 0;
@@ -23,8 +23,7 @@ public:
 protected:
     // Cuts the longer side of the parameter rectangle in the middle (2 at a
     // U value, 3 at a V value); equal extents cut V.
-    static LtOgSplitAction SplitLongerSide(double uMin, double uMax, double vMin, double vMax,
-                                           double *at)
+    static LtOgSplitAction SplitLongerSide(double uMin, double uMax, double vMin, double vMax, double *at)
     {
         if (uMax - uMin > vMax - vMin) {
             *at = uMin + (uMax - uMin) / 2.0;
@@ -34,6 +33,6 @@ protected:
         return 3;
     }
 
-    int m_uClosed = 0;
-    int m_vClosed = 0;
+    int m_u_closed = 0;
+    int m_v_closed = 0;
 };

@@ -9,7 +9,8 @@
 #include "surface/LcOgConicalSurface.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 const double kPi = 3.141592653589793;
 const double kTwoPi = 6.283185307179586;
 } // namespace
@@ -79,6 +80,15 @@ LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromCircle(const LcOgCircle *circle)
     return new ZugLine2d(LcLPos2f(u, v), LcLVec2f(dir, 0.0));
 }
 
-LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *) { return nullptr; }
-LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromParabola(const LcOgParabola *) { return nullptr; }
-LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *) { return nullptr; }
+LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromParabola(const LcOgParabola *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgConeCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *)
+{
+    return nullptr;
+}

@@ -15,42 +15,42 @@ LcOgConicalSurface::LcOgConicalSurface(const LcLPos3f &loc, const LcLVec3f &x, c
 void LcOgConicalSurface::SetRadius(double radius)
 {
     if (radius >= 0.0)
-        m_refRadius = radius;
+        m_ref_radius = radius;
 }
 
 void LcOgConicalSurface::SetHalfAngle(double a)
 {
     if (a > 0.0 && a <= 1.5707963267948966)
-        m_halfAngle = a;
+        m_half_angle = a;
 }
 
 LcLPos3f LcOgConicalSurface::Value(double u, double v) const
 {
-    double r = m_refRadius + v * std::sin(m_halfAngle);
-    return m_location + r * RadialDir(u) + (v * std::cos(m_halfAngle)) * m_mainAxis.Vec();
+    double r = m_ref_radius + v * std::sin(m_half_angle);
+    return m_location + r * RadialDir(u) + (v * std::cos(m_half_angle)) * m_main_axis.Vec();
 }
 
 void LcOgConicalSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
 {
-    double sa = std::sin(m_halfAngle), ca = std::cos(m_halfAngle);
-    double r = m_refRadius + v * sa;
+    double sa = std::sin(m_half_angle), ca = std::cos(m_half_angle);
+    double r = m_ref_radius + v * sa;
     LcLVec3f er = RadialDir(u);
-    *p = m_location + r * er + (v * ca) * m_mainAxis.Vec();
+    *p = m_location + r * er + (v * ca) * m_main_axis.Vec();
     *du = r * TangentDir(u);
-    *dv = sa * er + ca * m_mainAxis.Vec();
+    *dv = sa * er + ca * m_main_axis.Vec();
 }
 
 LcLUnitVec3f LcOgConicalSurface::Normal(double u, double) const
 {
     // Taken on the reference circle's side away from the apex, where the
     // derivatives never vanish (for a reversed cone that side has v < 0).
-    return LcOgSurface::Normal(u, m_refRadius / std::tan(m_halfAngle) + std::copysign(2.0, m_halfAngle));
+    return LcOgSurface::Normal(u, m_ref_radius / std::tan(m_half_angle) + std::copysign(2.0, m_half_angle));
 }
 
 void LcOgConicalSurface::VReverse()
 {
-    m_mainAxis.Negate();
-    m_halfAngle = -m_halfAngle;
+    m_main_axis.Negate();
+    m_half_angle = -m_half_angle;
 }
 
 LcLPos2f LcOgConicalSurface::Parameters(const LcLPos3f &p) const
@@ -58,14 +58,14 @@ LcLPos2f LcOgConicalSurface::Parameters(const LcLPos3f &p) const
     LcLPos3f q = ToLocal(p);
     double u = 0.0;
     if (q[0] != 0.0 || q[1] != 0.0) {
-        if (std::tan(m_halfAngle) * q[2] >= -m_refRadius)
+        if (std::tan(m_half_angle) * q[2] >= -m_ref_radius)
             u = std::atan2(q[1], q[0]);
         else
             u = std::atan2(-q[1], -q[0]);
         u = NormaliseAngle(u);
     }
-    double v = (q[1] * std::sin(u) + q[0] * std::cos(u) - m_refRadius) * std::sin(m_halfAngle) +
-               q[2] * std::cos(m_halfAngle);
+    double v = (q[1] * std::sin(u) + q[0] * std::cos(u) - m_ref_radius) * std::sin(m_half_angle) +
+               q[2] * std::cos(m_half_angle);
     return LcLPos2f(u, v);
 }
 

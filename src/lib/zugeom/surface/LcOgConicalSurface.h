@@ -15,11 +15,11 @@ public:
 
     // Accepts radius >= 0.
     void SetRadius(double radius);
-    double RefRadius() const { return m_refRadius; }
+    double RefRadius() const { return m_ref_radius; }
     // Accepts 0 < a <= pi/2.
     void SetHalfAngle(double a);
     // Negative after VReverse.
-    double HalfAngle() const { return m_halfAngle; }
+    double HalfAngle() const { return m_half_angle; }
 
     LcOgSurface *Clone() const override { return new LcOgConicalSurface(*this); }
     // Negates the main axis and the half angle together: v runs the other way
@@ -34,8 +34,7 @@ public:
     void D0(double u, double v, LcLPos3f *p) const override { *p = Value(u, v); }
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
     LcLPos2f Parameters(const LcLPos3f &p) const override;
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     LtOgSurfaceType Type() const override { return eConicalSurface; }
     int Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const override;
@@ -47,6 +46,6 @@ public:
     int IsVPeriodic() const override { return 0; }
 
 private:
-    double m_refRadius = 1.0;
-    double m_halfAngle = 0.7853981633974483;
+    double m_ref_radius = 1.0;
+    double m_half_angle = 0.7853981633974483;
 };

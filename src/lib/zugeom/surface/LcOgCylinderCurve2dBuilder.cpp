@@ -7,8 +7,7 @@
 
 LcOgCylinderCurve2dBuilder::LcOgCylinderCurve2dBuilder(LcOgCylindricalSurface *surface)
     : LcOgCurve2dBuilder(surface)
-{
-}
+{}
 
 LcOgCylindricalSurface *LcOgCylinderCurve2dBuilder::Elementary() const
 {
@@ -37,6 +36,15 @@ LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromCircle(const LcOgCircle *circl
     return new ZugLine2d(LcLPos2f(u, v), LcLVec2f(dir, 0.0));
 }
 
-LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *) { return nullptr; }
-LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromParabola(const LcOgParabola *) { return nullptr; }
-LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *) { return nullptr; }
+LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromParabola(const LcOgParabola *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgCylinderCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *)
+{
+    return nullptr;
+}

@@ -19,7 +19,7 @@ void LcOgCylindricalSurface::SetRadius(double radius)
 
 LcLPos3f LcOgCylindricalSurface::Value(double u, double v) const
 {
-    return m_location + m_radius * RadialDir(u) + v * m_mainAxis.Vec();
+    return m_location + m_radius * RadialDir(u) + v * m_main_axis.Vec();
 }
 
 LcLUnitVec3f LcOgCylindricalSurface::Normal(double u, double) const
@@ -31,14 +31,14 @@ void LcOgCylindricalSurface::ValueNormal(double u, double v, LcLPos3f *p, LcLUni
 {
     LcLVec3f r = RadialDir(u);
     n->SetUnitValue(r);
-    *p = m_location + m_radius * r + v * m_mainAxis.Vec();
+    *p = m_location + m_radius * r + v * m_main_axis.Vec();
 }
 
 void LcOgCylindricalSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
 {
     *p = Value(u, v);
     *du = m_radius * TangentDir(u);
-    *dv = m_mainAxis.Vec();
+    *dv = m_main_axis.Vec();
 }
 
 LcLPos2f LcOgCylindricalSurface::Parameters(const LcLPos3f &p) const
@@ -47,8 +47,7 @@ LcLPos2f LcOgCylindricalSurface::Parameters(const LcLPos3f &p) const
     return LcLPos2f(NormaliseAngle(std::atan2(q[1], q[0])), q[2]);
 }
 
-LtOgSplitAction LcOgCylindricalSurface::SplitPoint(double uMin, double uMax, double, double,
-                                                   double *at) const
+LtOgSplitAction LcOgCylindricalSurface::SplitPoint(double uMin, double uMax, double, double, double *at) const
 {
     *at = uMin + (uMax - uMin) / 2.0;
     return 2;

@@ -23,8 +23,7 @@ public:
     void D0(double u, double v, LcLPos3f *p) const override { *p = Value(u, v); }
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
     LcLPos2f Parameters(const LcLPos3f &p) const override;
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     LtOgSurfaceType Type() const override { return eCylindricalSurface; }
     int Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const override;

@@ -4,12 +4,11 @@
 
 #include "vector/LcLVec.h"
 
-LcOgElementarySurface::LcOgElementarySurface(LtOgSense sense)
-    : LcOgSurface(sense), m_location(0.0, 0.0, 0.0)
+LcOgElementarySurface::LcOgElementarySurface(LtOgSense sense) : LcOgSurface(sense), m_location(0.0, 0.0, 0.0)
 {
-    m_xAxis.SetUnitValue(1.0, 0.0, 0.0);
-    m_yAxis.SetUnitValue(0.0, 1.0, 0.0);
-    m_mainAxis.SetUnitValue(0.0, 0.0, 1.0);
+    m_x_axis.SetUnitValue(1.0, 0.0, 0.0);
+    m_y_axis.SetUnitValue(0.0, 1.0, 0.0);
+    m_main_axis.SetUnitValue(0.0, 0.0, 1.0);
 }
 
 LcOgElementarySurface::LcOgElementarySurface(const LcLPos3f &loc, const LcLVec3f &x, const LcLVec3f &y,
@@ -24,9 +23,9 @@ void LcOgElementarySurface::SetDirection(const LcLUnitVec3f &x, const LcLUnitVec
 {
     if (!(std::fabs(x.Dot(y)) <= LcLVec::m_resop))
         return;
-    m_xAxis = x;
-    m_yAxis = y;
-    m_mainAxis = LcLUnitVec3f(x.Cross(y));
+    m_x_axis = x;
+    m_y_axis = y;
+    m_main_axis = LcLUnitVec3f(x.Cross(y));
 }
 
 void LcOgElementarySurface::SetDirection(const LcLVec3f &x, const LcLVec3f &y)
@@ -34,25 +33,25 @@ void LcOgElementarySurface::SetDirection(const LcLVec3f &x, const LcLVec3f &y)
     // A zero vector passes the perpendicularity test but gives no direction.
     if (!(std::fabs(x.Dot(y)) <= LcLVec::m_resop) || x.IsZero() || y.IsZero())
         return;
-    m_xAxis = LcLUnitVec3f(x);
-    m_yAxis = LcLUnitVec3f(y);
-    m_mainAxis = LcLUnitVec3f(m_xAxis.Cross(m_yAxis));
+    m_x_axis = LcLUnitVec3f(x);
+    m_y_axis = LcLUnitVec3f(y);
+    m_main_axis = LcLUnitVec3f(m_x_axis.Cross(m_y_axis));
 }
 
 void LcOgElementarySurface::UReverse()
 {
-    m_yAxis.Negate();
+    m_y_axis.Negate();
 }
 
 void LcOgElementarySurface::VReverse()
 {
-    m_mainAxis.Negate();
+    m_main_axis.Negate();
 }
 
 LcLAffine3f LcOgElementarySurface::MakeTransform() const
 {
-    LcLMatrix3f m(m_xAxis[0], m_xAxis[1], m_xAxis[2], m_yAxis[0], m_yAxis[1], m_yAxis[2], m_mainAxis[0],
-                  m_mainAxis[1], m_mainAxis[2]);
+    LcLMatrix3f m(m_x_axis[0], m_x_axis[1], m_x_axis[2], m_y_axis[0], m_y_axis[1], m_y_axis[2],
+                  m_main_axis[0], m_main_axis[1], m_main_axis[2]);
     return LcLAffine3f(m, m_location.Vec());
 }
 
@@ -64,13 +63,13 @@ LcLAffine3f LcOgElementarySurface::MakeInverseTransform() const
 LcLVec3f LcOgElementarySurface::RadialDir(double u) const
 {
     double c = std::cos(u), s = std::sin(u);
-    return c * m_xAxis.Vec() + s * m_yAxis.Vec();
+    return c * m_x_axis.Vec() + s * m_y_axis.Vec();
 }
 
 LcLVec3f LcOgElementarySurface::TangentDir(double u) const
 {
     double c = std::cos(u), s = std::sin(u);
-    return -s * m_xAxis.Vec() + c * m_yAxis.Vec();
+    return -s * m_x_axis.Vec() + c * m_y_axis.Vec();
 }
 
 double LcOgElementarySurface::NormaliseAngle(double a)

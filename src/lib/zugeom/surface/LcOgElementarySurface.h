@@ -13,15 +13,14 @@ public:
     explicit LcOgElementarySurface(LtOgSense sense = 1);
     // Sets the location and then the directions; perpendicular x and y only
     // (otherwise the default frame stays).
-    LcOgElementarySurface(const LcLPos3f &loc, const LcLVec3f &x, const LcLVec3f &y,
-                          LtOgSense sense = 1);
+    LcOgElementarySurface(const LcLPos3f &loc, const LcLVec3f &x, const LcLVec3f &y, LtOgSense sense = 1);
 
     void SetLocation(const LcLPos3f &loc) { m_location = loc; }
     const LcLPos3f &Location() const { return m_location; }
     LcLPos3f &Location() { return m_location; }
-    const LcLUnitVec3f &XAxis() const { return m_xAxis; }
-    const LcLUnitVec3f &YAxis() const { return m_yAxis; }
-    const LcLUnitVec3f &MainAxis() const { return m_mainAxis; }
+    const LcLUnitVec3f &XAxis() const { return m_x_axis; }
+    const LcLUnitVec3f &YAxis() const { return m_y_axis; }
+    const LcLUnitVec3f &MainAxis() const { return m_main_axis; }
 
     // Accepted when |x . y| <= LcLVec::m_resop: X = x, Y = y, Z = normalised
     // X x Y. Otherwise nothing changes.
@@ -51,7 +50,7 @@ protected:
     static double NormaliseAngle(double a);
 
     LcLPos3f m_location;
-    LcLUnitVec3f m_xAxis;
-    LcLUnitVec3f m_yAxis;
-    LcLUnitVec3f m_mainAxis;
+    LcLUnitVec3f m_x_axis;
+    LcLUnitVec3f m_y_axis;
+    LcLUnitVec3f m_main_axis;
 };

@@ -5,7 +5,8 @@
 #include "curve/LcOgCurve.h"
 #include "surface/LcOgSplitPoint.h"
 
-namespace {
+namespace
+{
 
 // The part of w perpendicular to the unit direction d.
 LcLVec3f Across(const LcLVec3f &w, const LcLVec3f &d)

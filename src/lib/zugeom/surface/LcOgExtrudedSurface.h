@@ -11,8 +11,7 @@ public:
     LcOgExtrudedSurface() = default;
     LcOgExtrudedSurface(LcOgCurve *curve, const LcLVec3f &direction, LtOgSense sense = 1)
         : LcOgSweptSurface(curve, direction, sense)
-    {
-    }
+    {}
 
     const LcLVec3f &Direction() const { return m_vector; }
 
@@ -22,8 +21,7 @@ public:
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
     LcLPos2f Parameters(const LcLPos3f &p) const override;
     // Cuts U in the middle (the surface is straight along V).
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     // A periodic curve gets the cylinder's cuts at a quarter, half and three
     // quarters of its period; other curves none.
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;

@@ -45,12 +45,16 @@ void LcOgOffsetSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec
     const double hv = 1e-6 * ((unbounded & 2) || v1 <= v0 ? 1.0 : std::fmax(1.0, v1 - v0));
     double ua = u - hu, ub = u + hu, va = v - hv, vb = v + hv;
     if (!(unbounded & 1) && u1 > u0 && !m_basis->IsUPeriodic()) {
-        if (ua < u0) ua = u;
-        if (ub > u1) ub = u;
+        if (ua < u0)
+            ua = u;
+        if (ub > u1)
+            ub = u;
     }
     if (!(unbounded & 2) && v1 > v0 && !m_basis->IsVPeriodic()) {
-        if (va < v0) va = v;
-        if (vb > v1) vb = v;
+        if (va < v0)
+            va = v;
+        if (vb > v1)
+            vb = v;
     }
     if (ub > ua)
         *du = (1.0 / (ub - ua)) * (Value(ub, v) - Value(ua, v));
@@ -111,12 +115,30 @@ int LcOgOffsetSurface::Bounds(double *uMin, double *uMax, double *vMin, double *
     return m_basis->Bounds(uMin, uMax, vMin, vMax);
 }
 
-int LcOgOffsetSurface::IsUClosed() const { return m_basis ? m_basis->IsUClosed() : 0; }
-int LcOgOffsetSurface::IsVClosed() const { return m_basis ? m_basis->IsVClosed() : 0; }
-double LcOgOffsetSurface::UPeriod() const { return m_basis ? m_basis->UPeriod() : 0.0; }
-double LcOgOffsetSurface::VPeriod() const { return m_basis ? m_basis->VPeriod() : 0.0; }
-int LcOgOffsetSurface::IsUPeriodic() const { return m_basis ? m_basis->IsUPeriodic() : 0; }
-int LcOgOffsetSurface::IsVPeriodic() const { return m_basis ? m_basis->IsVPeriodic() : 0; }
+int LcOgOffsetSurface::IsUClosed() const
+{
+    return m_basis ? m_basis->IsUClosed() : 0;
+}
+int LcOgOffsetSurface::IsVClosed() const
+{
+    return m_basis ? m_basis->IsVClosed() : 0;
+}
+double LcOgOffsetSurface::UPeriod() const
+{
+    return m_basis ? m_basis->UPeriod() : 0.0;
+}
+double LcOgOffsetSurface::VPeriod() const
+{
+    return m_basis ? m_basis->VPeriod() : 0.0;
+}
+int LcOgOffsetSurface::IsUPeriodic() const
+{
+    return m_basis ? m_basis->IsUPeriodic() : 0;
+}
+int LcOgOffsetSurface::IsVPeriodic() const
+{
+    return m_basis ? m_basis->IsVPeriodic() : 0;
+}
 
 int LcOgOffsetSurface::IsValid() const
 {

@@ -11,8 +11,7 @@ public:
     LcOgOffsetSurface() = default;
     LcOgOffsetSurface(LcOgSurface *basis, double distance, LtOgSense sense = 1)
         : LcOgSurface(sense), m_basis(basis), m_offset(distance)
-    {
-    }
+    {}
 
     double Offset() const { return m_offset; }
     void SetOffset(double distance) { m_offset = distance; }
@@ -30,8 +29,7 @@ public:
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
     // The basis surface's parameters of the point, refined on this surface.
     LcLPos2f Parameters(const LcLPos3f &p) const override;
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     // Reverse the basis surface's parameterisation.
     void UReverse() override;

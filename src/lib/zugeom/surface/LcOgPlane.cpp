@@ -2,36 +2,36 @@
 
 LcLVec2f LcOgPlane::ProjectVector(const LcLVec3f &w) const
 {
-    return LcLVec2f(m_xAxis.Dot(w), m_yAxis.Dot(w));
+    return LcLVec2f(m_x_axis.Dot(w), m_y_axis.Dot(w));
 }
 
 LcLPos2f LcOgPlane::ProjectPoint(const LcLPos3f &p) const
 {
     LcLVec3f d = p - m_location;
-    return LcLPos2f(m_xAxis.Dot(d), m_yAxis.Dot(d));
+    return LcLPos2f(m_x_axis.Dot(d), m_y_axis.Dot(d));
 }
 
 LcLPos3f LcOgPlane::Value(double u, double v) const
 {
-    return m_location + u * m_xAxis.Vec() + v * m_yAxis.Vec();
+    return m_location + u * m_x_axis.Vec() + v * m_y_axis.Vec();
 }
 
 LcLUnitVec3f LcOgPlane::Normal(double, double) const
 {
-    return m_mainAxis;
+    return m_main_axis;
 }
 
 void LcOgPlane::ValueNormal(double u, double v, LcLPos3f *p, LcLUnitVec3f *n) const
 {
     *p = Value(u, v);
-    *n = m_mainAxis;
+    *n = m_main_axis;
 }
 
 void LcOgPlane::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
 {
     *p = Value(u, v);
-    *du = m_xAxis.Vec();
-    *dv = m_yAxis.Vec();
+    *du = m_x_axis.Vec();
+    *dv = m_y_axis.Vec();
 }
 
 LtOgSplitAction LcOgPlane::SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const
@@ -51,12 +51,12 @@ int LcOgPlane::InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *) const
 
 void LcOgPlane::UReverse()
 {
-    m_xAxis.Negate();
+    m_x_axis.Negate();
 }
 
 void LcOgPlane::VReverse()
 {
-    m_yAxis.Negate();
+    m_y_axis.Negate();
 }
 
 int LcOgPlane::Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const

@@ -11,8 +11,7 @@ public:
     LcOgPlane() = default;
     LcOgPlane(const LcLPos3f &loc, const LcLVec3f &x, const LcLVec3f &y, LtOgSense sense = 1)
         : LcOgElementarySurface(loc, x, y, sense)
-    {
-    }
+    {}
 
     // Plane coordinates of a vector and of a point.
     LcLVec2f ProjectVector(const LcLVec3f &w) const;
@@ -25,8 +24,7 @@ public:
     void D0(double u, double v, LcLPos3f *p) const override { *p = Value(u, v); }
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
     LcLPos2f Parameters(const LcLPos3f &p) const override { return ProjectPoint(p); }
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     // Negates X (the normal stays).
     void UReverse() override;

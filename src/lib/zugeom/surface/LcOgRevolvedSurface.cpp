@@ -6,7 +6,8 @@
 #include "surface/LcOgSphericalSurface.h"
 #include "surface/LcOgSplitPoint.h"
 
-namespace {
+namespace
+{
 
 const double kTwoPi = 6.283185307179586;
 
@@ -25,7 +26,7 @@ LcLPos3f LcOgRevolvedSurface::Value(double u, double v) const
         return LcLPos3f(0.0, 0.0, 0.0);
     LcLVec3f a = m_vector;
     a.Normalize();
-    return m_axisLocation + Rotate(m_curve->Value(CurveParameter(v)) - m_axisLocation, a, u);
+    return m_axis_location + Rotate(m_curve->Value(CurveParameter(v)) - m_axis_location, a, u);
 }
 
 void LcOgRevolvedSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
@@ -42,8 +43,8 @@ void LcOgRevolvedSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLV
     LcLVec3f d;
     if (!m_curve->D1(CurveParameter(v), &c, &d))
         d.MakeZero();
-    LcLVec3f w = Rotate(c - m_axisLocation, a, u);
-    *p = m_axisLocation + w;
+    LcLVec3f w = Rotate(c - m_axis_location, a, u);
+    *p = m_axis_location + w;
     *du = a.Cross(w);
     *dv = Rotate(m_reversed ? -d : d, a, u);
 }
@@ -54,7 +55,7 @@ LcLPos2f LcOgRevolvedSurface::Parameters(const LcLPos3f &p) const
         return LcLPos2f(0.0, 0.0);
     LcLVec3f a = m_vector;
     a.Normalize();
-    LcLVec3f w = p - m_axisLocation;
+    LcLVec3f w = p - m_axis_location;
     double h = w.Dot(a);
     LcLVec3f radial = w - h * a;
     double rho = radial.Length();
@@ -63,7 +64,7 @@ LcLPos2f LcOgRevolvedSurface::Parameters(const LcLPos3f &p) const
     // the same distance from it: best of samples, then Gauss-Newton on the
     // two differences.
     auto profile = [&](double t, double *ht, double *rt, LcLVec3f *rv) {
-        LcLVec3f c = m_curve->Value(t) - m_axisLocation;
+        LcLVec3f c = m_curve->Value(t) - m_axis_location;
         *ht = c.Dot(a);
         *rv = c - *ht * a;
         *rt = rv->Length();
@@ -94,7 +95,7 @@ LcLPos2f LcOgRevolvedSurface::Parameters(const LcLPos3f &p) const
         LcLVec3f d;
         if (!m_curve->D1(t, &c, &d))
             break;
-        LcLVec3f cw = c - m_axisLocation;
+        LcLVec3f cw = c - m_axis_location;
         double ht = cw.Dot(a);
         LcLVec3f rv = cw - ht * a;
         double rt = rv.Length();

@@ -12,12 +12,11 @@ public:
     LcOgRevolvedSurface() = default;
     LcOgRevolvedSurface(LcOgCurve *curve, const LcLPos3f &axisLocation, const LcLVec3f &axisDirection,
                         LtOgSense sense = 1)
-        : LcOgSweptSurface(curve, axisDirection, sense), m_axisLocation(axisLocation)
-    {
-    }
+        : LcOgSweptSurface(curve, axisDirection, sense), m_axis_location(axisLocation)
+    {}
 
-    const LcLPos3f &AxisLocation() const { return m_axisLocation; }
-    void SetAxisLocation(const LcLPos3f &location) { m_axisLocation = location; }
+    const LcLPos3f &AxisLocation() const { return m_axis_location; }
+    void SetAxisLocation(const LcLPos3f &location) { m_axis_location = location; }
     const LcLVec3f &AxisDirection() const { return m_vector; }
 
     LcOgSurface *Clone() const override { return new LcOgRevolvedSurface(*this); }
@@ -27,8 +26,7 @@ public:
     // A point on the axis gets u = 0.
     LcLPos2f Parameters(const LcLPos3f &p) const override;
     // The sphere's rule: V when its extent exceeds 1.1 times U's, else U.
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     // U cuts at pi/2, pi and 3 pi/2.
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     // Negates the axis direction (turns the other way).
@@ -45,5 +43,5 @@ public:
     int IsVPeriodic() const override;
 
 private:
-    LcLPos3f m_axisLocation{0.0, 0.0, 0.0};
+    LcLPos3f m_axis_location{0.0, 0.0, 0.0};
 };

@@ -6,7 +6,8 @@
 #include "curve/ZugLine2d.h"
 #include "surface/LcOgSphericalSurface.h"
 
-namespace {
+namespace
+{
 const double kHalfPi = 1.5707963267948966;
 const double kTwoPi = 6.283185307179586;
 
@@ -18,15 +19,17 @@ int Perpendicular(const LcLVec3f &a, const LcLVec3f &b)
 
 LcOgSphereCurve2dBuilder::LcOgSphereCurve2dBuilder(LcOgSphericalSurface *surface)
     : LcOgCurve2dBuilder(surface)
-{
-}
+{}
 
 LcOgSphericalSurface *LcOgSphereCurve2dBuilder::Elementary() const
 {
     return static_cast<LcOgSphericalSurface *>(m_surface);
 }
 
-LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromLine(const ZugLine *) { return nullptr; }
+LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromLine(const ZugLine *)
+{
+    return nullptr;
+}
 
 // A parallel that is no meridian: the line v = const.
 LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromCircle(const LcOgCircle *circle)
@@ -48,6 +51,15 @@ LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromCircle(const LcOgCircle *circle)
     return new ZugLine2d(LcLPos2f(u, v), LcLVec2f(nk.Dot(z), 0.0));
 }
 
-LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *) { return nullptr; }
-LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromParabola(const LcOgParabola *) { return nullptr; }
-LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *) { return nullptr; }
+LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromParabola(const LcOgParabola *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgSphereCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *)
+{
+    return nullptr;
+}

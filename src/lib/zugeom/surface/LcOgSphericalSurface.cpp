@@ -21,7 +21,7 @@ void LcOgSphericalSurface::SetRadius(double radius)
 LcLUnitVec3f LcOgSphericalSurface::Normal(double u, double v) const
 {
     LcLUnitVec3f n;
-    n.SetUnitValue(std::cos(v) * RadialDir(u) + std::sin(v) * m_mainAxis.Vec());
+    n.SetUnitValue(std::cos(v) * RadialDir(u) + std::sin(v) * m_main_axis.Vec());
     return n;
 }
 
@@ -40,9 +40,9 @@ void LcOgSphericalSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcL
 {
     double cv = std::cos(v), sv = std::sin(v);
     LcLVec3f er = RadialDir(u);
-    *p = m_location + m_radius * (cv * er + sv * m_mainAxis.Vec());
+    *p = m_location + m_radius * (cv * er + sv * m_main_axis.Vec());
     *du = (m_radius * cv) * TangentDir(u);
-    *dv = (-m_radius * sv) * er + (m_radius * cv) * m_mainAxis.Vec();
+    *dv = (-m_radius * sv) * er + (m_radius * cv) * m_main_axis.Vec();
 }
 
 LcLPos2f LcOgSphericalSurface::Parameters(const LcLPos3f &p) const

@@ -25,8 +25,7 @@ public:
     // On the axis (the poles and the centre): u = 0, v = pi/2 above the
     // centre, -pi/2 otherwise.
     LcLPos2f Parameters(const LcLPos3f &p) const override;
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     LtOgSurfaceType Type() const override { return eSphericalSurface; }
     int Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const override;
@@ -39,8 +38,7 @@ public:
 
     // The split rule shared with the torus: cut V when its extent exceeds
     // 1.1 times U's, else cut U, in the middle.
-    static LtOgSplitAction SplitLonger(double uMin, double uMax, double vMin, double vMax,
-                                       double *at);
+    static LtOgSplitAction SplitLonger(double uMin, double uMax, double vMin, double vMax, double *at);
 
 private:
     double m_radius = 1.0;

@@ -16,7 +16,8 @@ void LcOgSurface::ValueNormal(double u, double v, LcLPos3f *p, LcLUnitVec3f *n) 
     *n = Normal(u, v);
 }
 
-namespace {
+namespace
+{
 
 double Wrap(double t, double t0, double period)
 {
@@ -35,8 +36,8 @@ double Clamp(double t, double t0, double t1)
 
 } // namespace
 
-LcLPos2f LcOgSurface::InvertNumerically(const LcLPos3f &p, double u0, double u1, double v0, double v1,
-                                        int n, const LcLPos2f *start) const
+LcLPos2f LcOgSurface::InvertNumerically(const LcLPos3f &p, double u0, double u1, double v0, double v1, int n,
+                                        const LcLPos2f *start) const
 {
     const int uPer = IsUPeriodic() && UPeriod() > 0.0;
     const int vPer = IsVPeriodic() && VPeriod() > 0.0;

@@ -102,8 +102,8 @@ protected:
     // the start pair when n is 0) and refines with D1. Returns the parameter
     // pair of the nearest point found, kept inside the rectangle except in
     // periodic directions, which are brought into [u0, u0 + period).
-    LcLPos2f InvertNumerically(const LcLPos3f &p, double u0, double u1, double v0, double v1,
-                               int n, const LcLPos2f *start = nullptr) const;
+    LcLPos2f InvertNumerically(const LcLPos3f &p, double u0, double u1, double v0, double v1, int n,
+                               const LcLPos2f *start = nullptr) const;
 
 private:
     LtOgSense m_sense;

@@ -15,30 +15,30 @@ LcOgToroidalSurface::LcOgToroidalSurface(const LcLPos3f &loc, const LcLVec3f &x,
 
 void LcOgToroidalSurface::SetMajorRadius(double radius)
 {
-    if (radius >= m_minorRadius)
-        m_majorRadius = radius;
+    if (radius >= m_minor_radius)
+        m_major_radius = radius;
 }
 
 void LcOgToroidalSurface::SetMinorRadius(double radius)
 {
-    if (radius >= 0.0 && radius < m_majorRadius)
-        m_minorRadius = radius;
+    if (radius >= 0.0 && radius < m_major_radius)
+        m_minor_radius = radius;
 }
 
 LcLPos3f LcOgToroidalSurface::Value(double u, double v) const
 {
-    return m_location + (m_majorRadius + m_minorRadius * std::cos(v)) * RadialDir(u) +
-           (m_minorRadius * std::sin(v)) * m_mainAxis.Vec();
+    return m_location + (m_major_radius + m_minor_radius * std::cos(v)) * RadialDir(u) +
+           (m_minor_radius * std::sin(v)) * m_main_axis.Vec();
 }
 
 void LcOgToroidalSurface::D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const
 {
     double cv = std::cos(v), sv = std::sin(v);
     LcLVec3f er = RadialDir(u);
-    double ring = m_majorRadius + m_minorRadius * cv;
-    *p = m_location + ring * er + (m_minorRadius * sv) * m_mainAxis.Vec();
+    double ring = m_major_radius + m_minor_radius * cv;
+    *p = m_location + ring * er + (m_minor_radius * sv) * m_main_axis.Vec();
     *du = ring * TangentDir(u);
-    *dv = (-m_minorRadius * sv) * er + (m_minorRadius * cv) * m_mainAxis.Vec();
+    *dv = (-m_minor_radius * sv) * er + (m_minor_radius * cv) * m_main_axis.Vec();
 }
 
 LcLPos2f LcOgToroidalSurface::Parameters(const LcLPos3f &p) const
@@ -47,7 +47,7 @@ LcLPos2f LcOgToroidalSurface::Parameters(const LcLPos3f &p) const
     double u = NormaliseAngle(std::atan2(q[1], q[0]));
     double cu = std::cos(u), su = std::sin(u);
     LcLVec3f e(cu, su, 0.0);
-    LcLVec3f w(q[0] - m_majorRadius * cu, q[1] - m_majorRadius * su, q[2]);
+    LcLVec3f w(q[0] - m_major_radius * cu, q[1] - m_major_radius * su, q[2]);
     LcLVec3f axis = e.Cross(LcLVec3f(0.0, 0.0, 1.0));
     double v = NormaliseAngle(e.AngleWithRef(w, axis));
     return LcLPos2f(u, v);

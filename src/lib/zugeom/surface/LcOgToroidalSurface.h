@@ -10,23 +10,22 @@ public:
     LcOgToroidalSurface() = default;
     // The major radius is applied before the minor one, so a major radius
     // below the default minor radius 0.1 is not accepted here.
-    LcOgToroidalSurface(const LcLPos3f &loc, const LcLVec3f &x, const LcLVec3f &y,
-                        double majorRadius, double minorRadius, LtOgSense sense = 1);
+    LcOgToroidalSurface(const LcLPos3f &loc, const LcLVec3f &x, const LcLVec3f &y, double majorRadius,
+                        double minorRadius, LtOgSense sense = 1);
 
     // Accepts R >= the current minor radius.
     void SetMajorRadius(double radius);
     // Accepts 0 <= r < the current major radius.
     void SetMinorRadius(double radius);
-    double MajorRadius() const { return m_majorRadius; }
-    double MinorRadius() const { return m_minorRadius; }
+    double MajorRadius() const { return m_major_radius; }
+    double MinorRadius() const { return m_minor_radius; }
 
     LcOgSurface *Clone() const override { return new LcOgToroidalSurface(*this); }
     LcLPos3f Value(double u, double v) const override;
     void D0(double u, double v, LcLPos3f *p) const override { *p = Value(u, v); }
     void D1(double u, double v, LcLPos3f *p, LcLVec3f *du, LcLVec3f *dv) const override;
     LcLPos2f Parameters(const LcLPos3f &p) const override;
-    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax,
-                               double *at) const override;
+    LtOgSplitAction SplitPoint(double uMin, double uMax, double vMin, double vMax, double *at) const override;
     int InitialSplitPoints(LcUOwnPtrVector<LcOgSplitPoint> *points) const override;
     LtOgSurfaceType Type() const override { return eToroidalSurface; }
     int Bounds(double *uMin, double *uMax, double *vMin, double *vMax) const override;
@@ -38,6 +37,6 @@ public:
     int IsVPeriodic() const override { return 1; }
 
 private:
-    double m_majorRadius = 1.0;
-    double m_minorRadius = 0.1;
+    double m_major_radius = 1.0;
+    double m_minor_radius = 0.1;
 };

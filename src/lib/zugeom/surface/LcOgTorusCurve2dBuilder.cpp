@@ -7,20 +7,25 @@
 #include "surface/LcOgToroidalSurface.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 const double kPi = 3.141592653589793;
 const double kHalfPi = 1.5707963267948966;
 const double kTwoPi = 6.283185307179586;
 } // namespace
 
-LcOgTorusCurve2dBuilder::LcOgTorusCurve2dBuilder(LcOgToroidalSurface *surface) : LcOgCurve2dBuilder(surface) {}
+LcOgTorusCurve2dBuilder::LcOgTorusCurve2dBuilder(LcOgToroidalSurface *surface) : LcOgCurve2dBuilder(surface)
+{}
 
 LcOgToroidalSurface *LcOgTorusCurve2dBuilder::Elementary() const
 {
     return static_cast<LcOgToroidalSurface *>(m_surface);
 }
 
-LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromLine(const ZugLine *) { return nullptr; }
+LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromLine(const ZugLine *)
+{
+    return nullptr;
+}
 
 LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromCircle(const LcOgCircle *circle)
 {
@@ -73,6 +78,15 @@ LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromCircle(const LcOgCircle *circle)
     return new ZugLine2d(LcLPos2f(ux, v), dir);
 }
 
-LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *) { return nullptr; }
-LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromParabola(const LcOgParabola *) { return nullptr; }
-LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *) { return nullptr; }
+LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromEllipse(const LcOgEllipse *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromParabola(const LcOgParabola *)
+{
+    return nullptr;
+}
+LcOgCurve2d *LcOgTorusCurve2dBuilder::BuildFromHyperbola(const LcOgHyperbola *)
+{
+    return nullptr;
+}

@@ -7,7 +7,8 @@
 
 #include "error/LcUError.h"
 
-namespace geomtest {
+namespace geomtest
+{
 
 struct Post
 {

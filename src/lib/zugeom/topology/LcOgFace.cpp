@@ -2,7 +2,8 @@
 
 #include "topology/ZugLoop.h"
 
-namespace {
+namespace
+{
 
 void ReleaseAll(LcUPtrVector<ZugLoop> *loops)
 {

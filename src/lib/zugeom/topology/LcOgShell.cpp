@@ -2,7 +2,8 @@
 
 #include "topology/LcOgFace.h"
 
-namespace {
+namespace
+{
 
 void ReleaseAll(LcUPtrVector<LcOgFace> *faces)
 {

@@ -27,9 +27,15 @@ int ZuglAppearance::Terminate()
     return 1;
 }
 
-int ZuglAppearance::IsInitialised() { return IsTypeValid(m_class_type); }
+int ZuglAppearance::IsInitialised()
+{
+    return IsTypeValid(m_class_type);
+}
 
-int ZuglAppearance::GetType() const { return m_class_type; }
+int ZuglAppearance::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglAppearance::ZuglAppearance() = default;
 
@@ -39,9 +45,15 @@ ZuglAppearance::~ZuglAppearance()
         m_material->Unref();
 }
 
-void *ZuglAppearance::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglAppearance::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglAppearance::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglAppearance::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void *ZuglAppearance::ZuglCreateStub(LcUReadStream *, int)
 {
@@ -87,7 +99,10 @@ int ZuglAppearance::Equals(const ZuglAppearance *other) const
     return 1;
 }
 
-int ZuglAppearance::EqualsImpl(const ZuglNode *) const { return 0; }
+int ZuglAppearance::EqualsImpl(const ZuglNode *) const
+{
+    return 0;
+}
 
 ZuglAppearance *ZuglAppearance::Copy() const
 {
@@ -119,7 +134,10 @@ void ZuglAppearance::SendGL() const
         glPolygonMode(GL_FRONT_AND_BACK, m_polygon_mode);
 }
 
-unsigned ZuglAppearance::InternalSizeOf() const { return (unsigned)sizeof(ZuglAppearance); }
+unsigned ZuglAppearance::InternalSizeOf() const
+{
+    return (unsigned)sizeof(ZuglAppearance);
+}
 
 std::uint64_t ZuglAppearance::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
 {

@@ -45,13 +45,25 @@ public:
     void SetMaterial(ZuglMaterial *material);
     ZuglMaterial *GetMaterial() { return m_material; }
     const ZuglMaterial *GetMaterial() const { return m_material; }
-    void SetEnableLighting(int on) { m_lighting = on; AddPart(eLIGHTING); }
+    void SetEnableLighting(int on)
+    {
+        m_lighting = on;
+        AddPart(eLIGHTING);
+    }
     int GetEnableLighting() const { return m_lighting; }
     // GL_FLAT or GL_SMOOTH.
-    void SetShadeModel(unsigned mode) { m_shade_model = mode; AddPart(eSHADE_MODEL); }
+    void SetShadeModel(unsigned mode)
+    {
+        m_shade_model = mode;
+        AddPart(eSHADE_MODEL);
+    }
     unsigned GetShadeModel() const { return m_shade_model; }
     // GL_POINT, GL_LINE or GL_FILL.
-    void SetPolygonMode(unsigned mode) { m_polygon_mode = mode; AddPart(ePOLYGON_MODE); }
+    void SetPolygonMode(unsigned mode)
+    {
+        m_polygon_mode = mode;
+        AddPart(ePOLYGON_MODE);
+    }
     unsigned GetPolygonMode() const { return m_polygon_mode; }
     void SetNoVertexColor(int on) { on ? AddPart(eNO_VERTEX_COLOR) : RemovePart(eNO_VERTEX_COLOR); }
     unsigned IsNoVertexColor() const { return HasPart(eNO_VERTEX_COLOR); }

@@ -23,21 +23,32 @@ int ZuglMaterial::Terminate()
     return 1;
 }
 
-int ZuglMaterial::IsInitialised() { return IsTypeValid(m_class_type); }
+int ZuglMaterial::IsInitialised()
+{
+    return IsTypeValid(m_class_type);
+}
 
-int ZuglMaterial::GetType() const { return m_class_type; }
+int ZuglMaterial::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglMaterial::ZuglMaterial()
     : m_ambient(0.16f, 0.16f, 0.16f), m_diffuse(0.8f, 0.8f, 0.8f), m_specular(0.0f, 0.0f, 0.0f),
       m_emissive(0.0f, 0.0f, 0.0f), m_shininess(0.2f), m_transparency(0.0f)
-{
-}
+{}
 
 ZuglMaterial::~ZuglMaterial() = default;
 
-void *ZuglMaterial::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglMaterial::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglMaterial::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglMaterial::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void *ZuglMaterial::ZuglCreateStub(LcUReadStream *, int)
 {
@@ -57,12 +68,15 @@ void ZuglMaterial::SetShininess(float shininess)
 
 int ZuglMaterial::Equals(const ZuglMaterial *other) const
 {
-    return m_ambient == other->m_ambient && m_diffuse == other->m_diffuse && m_specular == other->m_specular &&
-           m_emissive == other->m_emissive && m_shininess == other->m_shininess &&
-           m_transparency == other->m_transparency;
+    return m_ambient == other->m_ambient && m_diffuse == other->m_diffuse &&
+           m_specular == other->m_specular && m_emissive == other->m_emissive &&
+           m_shininess == other->m_shininess && m_transparency == other->m_transparency;
 }
 
-int ZuglMaterial::EqualsImpl(const ZuglNode *) const { return 0; }
+int ZuglMaterial::EqualsImpl(const ZuglNode *) const
+{
+    return 0;
+}
 
 ZuglMaterial *ZuglMaterial::Copy() const
 {
@@ -90,7 +104,10 @@ void ZuglMaterial::SendGL() const
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m_shininess * 128.0f);
 }
 
-unsigned ZuglMaterial::InternalSizeOf() const { return (unsigned)sizeof(ZuglMaterial); }
+unsigned ZuglMaterial::InternalSizeOf() const
+{
+    return (unsigned)sizeof(ZuglMaterial);
+}
 
 void ZuglMaterial::WriteContents(LcUWriteStream *stream) const
 {

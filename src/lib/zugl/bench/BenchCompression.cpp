@@ -15,9 +15,13 @@
 #include "value/ZuglArray3f.h"
 #include "value/ZuglArray4f.h"
 
-namespace {
+namespace
+{
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 // A 1000 x 1000 grid of a wavy surface, unwelded along every second row so
 // that the table and the back references both have work to do.
@@ -36,11 +40,12 @@ struct Mesh
         for (int j = 0; j < side; ++j) {
             for (int i = 0; i < side; ++i) {
                 int k = j * side + i;
-                int row = (j / 2) * 2;  // pairs of rows share positions
+                int row = (j / 2) * 2; // pairs of rows share positions
                 float x = i * 0.01f, y = row * 0.01f;
                 float z = 0.2f * std::sin(x * 3) * std::cos(y * 2);
                 coords.Set(k, ZuglVec3f(x, y, z));
-                ZuglVec3f nrm(-0.6f * std::cos(x * 3) * std::cos(y * 2), 0.4f * std::sin(x * 3) * std::sin(y * 2), 1);
+                ZuglVec3f nrm(-0.6f * std::cos(x * 3) * std::cos(y * 2),
+                              0.4f * std::sin(x * 3) * std::sin(y * 2), 1);
                 nrm /= std::sqrt(nrm.Dot(nrm));
                 normals.Set(k, (i % 10) ? nrm : ZuglVec3f(0, 0, 1));
                 colours.Set(k, ZuglVec4f(0.8f, 0.8f, 0.8f, 1));
@@ -80,7 +85,8 @@ std::string WriteMesh(const ZuglCompress &c, const Mesh &m)
     c.WriteColours(&writer, m.colours);
     c.WriteTexCoords(&writer, m.tex);
     writer.End();
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 void Start()

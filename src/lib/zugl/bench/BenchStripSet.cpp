@@ -26,7 +26,8 @@
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglNormalSet3f.h"
 
-namespace {
+namespace
+{
 
 long s_gl_calls = 0;
 
@@ -38,12 +39,12 @@ F Real(const char *name)
 
 } // namespace
 
-#define COUNTED(name, params, args)                                                                                    \
-    extern "C" void name params                                                                                        \
-    {                                                                                                                  \
-        static auto real = Real<void(*) params>(#name);                                                                \
-        ++s_gl_calls;                                                                                                  \
-        real args;                                                                                                     \
+#define COUNTED(name, params, args)                                                                          \
+    extern "C" void name params                                                                              \
+    {                                                                                                        \
+        static auto real = Real<void(*) params>(#name);                                                      \
+        ++s_gl_calls;                                                                                        \
+        real args;                                                                                           \
     }
 
 COUNTED(glBegin, (GLenum m), (m))
@@ -76,7 +77,8 @@ COUNTED(glVertexPointer, (GLint n, GLenum t, GLsizei s, const void *p), (n, t, s
 COUNTED(glDrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c))
 COUNTED(glDrawElements, (GLenum m, GLsizei c, GLenum t, const void *i), (m, c, t, i))
 
-namespace {
+namespace
+{
 
 int Register(const char *, ZuglNode::WriteCallback, ZuglNode::CreateFunction, ZuglNode::ReadCallback, int)
 {
@@ -162,8 +164,8 @@ void BM_StripSetTriangles(benchmark::State &state)
         scene.ctx->End();
         glFinish();
     }
-    state.counters["tris/s"] =
-        benchmark::Counter((double)sheet->GetTris() * (double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["tris/s"] = benchmark::Counter((double)sheet->GetTris() * (double)state.iterations(),
+                                                  benchmark::Counter::kIsRate);
     state.counters["tris"] = sheet->GetTris();
     sheet->Unref();
 }

@@ -19,7 +19,8 @@
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglNormalSet3f.h"
 
-namespace {
+namespace
+{
 
 int Register(const char *, ZuglNode::WriteCallback, ZuglNode::CreateFunction, ZuglNode::ReadCallback, int)
 {
@@ -86,8 +87,8 @@ void BM_PickFrustum(benchmark::State &state)
     grid->Ref();
     // A thin volume through the grid near one corner.
     const LcLPlane3f planes[6] = {
-        LcLPlane3f(LcLUnitVec3f(1, 0, 0), 0.5),     LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -0.51),
-        LcLPlane3f(LcLUnitVec3f(0, -1, 0), -0.51),  LcLPlane3f(LcLUnitVec3f(0, 1, 0), 0.5),
+        LcLPlane3f(LcLUnitVec3f(1, 0, 0), 0.5),    LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -0.51),
+        LcLPlane3f(LcLUnitVec3f(0, -1, 0), -0.51), LcLPlane3f(LcLUnitVec3f(0, 1, 0), 0.5),
         LcLPlane3f(LcLUnitVec3f(0, 0, -1), -10.0), LcLPlane3f(LcLUnitVec3f(0, 0, 1), -10.0),
     };
     LcLPickFrustum3f frustum(planes, 6);

@@ -19,7 +19,8 @@
 #include "value/ZuglBox2f.h"
 #include "value/ZuglBox3f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -30,7 +31,10 @@ constexpr int kPrecisionVersion = 26;
 const float kAxes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 constexpr int kMaxAxisMarker = 5;
 
-bool IsQuantisingBits(unsigned bits) { return bits > 0 && bits < 24; }
+bool IsQuantisingBits(unsigned bits)
+{
+    return bits > 0 && bits < 24;
+}
 
 // Smallest b from 1 to 31 with 2^b - 1 >= steps, else 32.
 int BitsFor(double steps)
@@ -43,7 +47,8 @@ int BitsFor(double steps)
 
 // Width of one quantised axis: its bits when a value lies strictly inside
 // (0, steps), 1 when values reach steps only, else 0.
-unsigned char AxisWidth(const unsigned *table, int distinct, int components, int axis, unsigned steps, int bits)
+unsigned char AxisWidth(const unsigned *table, int distinct, int components, int axis, unsigned steps,
+                        int bits)
 {
     bool top = false;
     for (int t = 0; t < distinct; ++t) {
@@ -84,7 +89,11 @@ long long Snap(long long code, long long lo, long long hi, float value, Back bac
     return code;
 }
 
-template <typename Array> void ReadPlain(LcUReadStream *stream, Array *array) { array->ReadContents(stream); }
+template <typename Array>
+void ReadPlain(LcUReadStream *stream, Array *array)
+{
+    array->ReadContents(stream);
+}
 
 // Copies decoded elements into a fresh array and swaps it in.
 template <typename Array, typename Fill>
@@ -137,8 +146,8 @@ void ReadFloats(LcUReadStream *stream, ZuglCompressCoder &coder, Array *array, i
 // its minimum everywhere, so its maximum is stored as that minimum too and
 // the elements read back are written again with the same bytes.
 template <int N, typename Vec>
-Vec QuantiseInBox(ZuglCompressCoder &coder, const Vec *v, int n, const Vec &min, const Vec &max, double offset,
-                  const double *steps, const int *bits)
+Vec QuantiseInBox(ZuglCompressCoder &coder, const Vec *v, int n, const Vec &min, const Vec &max,
+                  double offset, const double *steps, const int *bits)
 {
     // The scale to codes, and the dequantising step a reader derives from
     // the stored box.
@@ -154,15 +163,16 @@ Vec QuantiseInBox(ZuglCompressCoder &coder, const Vec *v, int n, const Vec &min,
             double c = std::trunc(((double)v[i][a] + offset - min[a]) * scale[a]);
             q[a] = c <= 0 ? 0u : c >= steps[a] ? (unsigned)steps[a] : (unsigned)c;
             if (scale[a] > 0)
-                q[a] = (unsigned)Snap(q[a], 0, (long long)steps[a], v[i][a],
-                                      [&](long long k) { return Dequantise((unsigned)k, 2, back[a], min[a]); });
+                q[a] = (unsigned)Snap(q[a], 0, (long long)steps[a], v[i][a], [&](long long k) {
+                    return Dequantise((unsigned)k, 2, back[a], min[a]);
+                });
         }
         coder.AddUnsigned(q);
     }
     Vec top = max;
     for (int a = 0; a < N; ++a) {
-        coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), N, a, (unsigned)steps[a],
-                                    bits[a]));
+        coder.SetWidth(a, AxisWidth(coder.GetUnsignedTable(), coder.GetDistinctCount(), N, a,
+                                    (unsigned)steps[a], bits[a]));
         if (coder.GetWidth(a) == 0)
             top.Set(a, min[a]);
     }
@@ -210,7 +220,10 @@ int ZuglCompress::Terminate()
     return 1;
 }
 
-int ZuglCompress::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglCompress::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 // The record
@@ -397,7 +410,8 @@ void ZuglCompress::WriteNormals(LcUWriteStream *stream, const ZuglArray3f &norma
             }
             int axis = -1;
             for (int k = 0; k < 6 && axis < 0; ++k)
-                if (q[0] == (int)kAxes[k][0] * m && q[1] == (int)kAxes[k][1] * m && q[2] == (int)kAxes[k][2] * m)
+                if (q[0] == (int)kAxes[k][0] * m && q[1] == (int)kAxes[k][1] * m &&
+                    q[2] == (int)kAxes[k][2] * m)
                     axis = k;
             if (axis >= 0)
                 coder.AddMarker(axis);
@@ -453,7 +467,8 @@ void ZuglCompress::ReadNormals(LcUReadStream *stream, ZuglArray3f *normals) cons
             if (k < 0)
                 out.SetValue(kAxes[-1 - k]);
             else
-                out.SetValue((float)(table[3 * k] / m), (float)(table[3 * k + 1] / m), (float)(table[3 * k + 2] / m));
+                out.SetValue((float)(table[3 * k] / m), (float)(table[3 * k + 1] / m),
+                             (float)(table[3 * k + 2] / m));
         });
     } else {
         if (!coder.ReadFloatTable() || !coder.ReadIndexListIfNeeded(kMaxAxisMarker))
@@ -488,7 +503,8 @@ void ZuglCompress::WriteColours(LcUWriteStream *stream, const ZuglArray4f &colou
                 // wrapped around in the bit width.
                 double s = std::trunc(top * c[i][a]);
                 q[a] = s >= top ? (unsigned)top : s > 0 ? (unsigned)s : 0u;
-                q[a] = (unsigned)Snap(q[a], 0, (long long)top, c[i][a], [&](long long k) { return (float)(k / top); });
+                q[a] = (unsigned)Snap(q[a], 0, (long long)top, c[i][a],
+                                      [&](long long k) { return (float)(k / top); });
             }
             coder.AddUnsigned(q);
         }

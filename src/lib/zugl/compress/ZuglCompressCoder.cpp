@@ -7,7 +7,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 // Indices reserved up front when reading: a damaged count cannot make the
 // reader allocate beyond this before the data arrives.
@@ -17,7 +18,12 @@ constexpr int kReadStep = 65536;
 // Farthest back reference the tokens can express.
 constexpr int kMaxDistance = 4095;
 
-enum RunKind { eRUN_NONE, eRUN_NEW, eRUN_REPEAT };
+enum RunKind
+{
+    eRUN_NONE,
+    eRUN_NEW,
+    eRUN_REPEAT
+};
 
 void FlushRun(RunKind kind, int length, std::vector<unsigned char> *out)
 {
@@ -214,7 +220,10 @@ void ZuglCompressCoder::AppendSigned(const int *tuple)
     ++m_distinct;
 }
 
-void ZuglCompressCoder::WriteCount(int quantised) { m_write->WriteInt32(quantised ? -m_num : m_num); }
+void ZuglCompressCoder::WriteCount(int quantised)
+{
+    m_write->WriteInt32(quantised ? -m_num : m_num);
+}
 
 void ZuglCompressCoder::WriteFloatTable()
 {
@@ -333,7 +342,8 @@ void ZuglCompressCoder::EncodeIndexList(const int *values, int n, std::vector<un
                 if (distance <= 63)
                     out->push_back((unsigned char)(0x40 | distance));
                 else
-                    out->insert(out->end(), {(unsigned char)(0xE0 | (distance >> 8)), (unsigned char)distance});
+                    out->insert(out->end(),
+                                {(unsigned char)(0xE0 | (distance >> 8)), (unsigned char)distance});
             } else if (v <= 0xFFFF) {
                 out->insert(out->end(), {0xF0, (unsigned char)(v >> 8), (unsigned char)v});
             } else {
@@ -356,8 +366,8 @@ void ZuglCompressCoder::EncodeIndexList(const int *values, int n, std::vector<un
 // ---------------------------------------------------------------------------
 // Reading
 
-int ZuglCompressCoder::DecodeIndexList(const unsigned char *bytes, std::size_t size, int n, std::vector<int> *out,
-                                       std::size_t *used)
+int ZuglCompressCoder::DecodeIndexList(const unsigned char *bytes, std::size_t size, int n,
+                                       std::vector<int> *out, std::size_t *used)
 {
     MemorySource src{bytes, bytes + size};
     int ok = n >= 0 && Decode(src, n, out);

@@ -99,7 +99,8 @@ private:
         std::uint32_t bits[4];
         bool operator==(const TupleKey &o) const
         {
-            return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2] && bits[3] == o.bits[3];
+            return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2] &&
+                   bits[3] == o.bits[3];
         }
     };
     struct TupleHash

@@ -7,7 +7,10 @@
 #include "container/LcUVoidPtrDictIt.h"
 #include "node/ZuglNode.h"
 
-ZuglStreamContext::~ZuglStreamContext() { Clear(); }
+ZuglStreamContext::~ZuglStreamContext()
+{
+    Clear();
+}
 
 ZuglNode *ZuglStreamContext::FindProxy(const ZuglNode *geomRef) const
 {

@@ -30,16 +30,16 @@ int ZuglImage::SetSize(int width, int height)
     return 1;
 }
 
-const unsigned char* ZuglImage::GetPixel(int x, int y) const
+const unsigned char *ZuglImage::GetPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return nullptr;
     return m_pixels.data() + (size_t(y) * size_t(m_width) + size_t(x)) * 4;
 }
 
-unsigned char* ZuglImage::EditPixel(int x, int y)
+unsigned char *ZuglImage::EditPixel(int x, int y)
 {
-    return const_cast<unsigned char*>(static_cast<const ZuglImage*>(this)->GetPixel(x, y));
+    return const_cast<unsigned char *>(static_cast<const ZuglImage *>(this)->GetPixel(x, y));
 }
 
 void ZuglImage::FlipRows()
@@ -47,15 +47,16 @@ void ZuglImage::FlipRows()
     size_t stride = GetStride();
     std::vector<unsigned char> row(stride);
     for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
-        unsigned char* a = m_pixels.data() + size_t(top) * stride;
-        unsigned char* b = m_pixels.data() + size_t(bottom) * stride;
+        unsigned char *a = m_pixels.data() + size_t(top) * stride;
+        unsigned char *b = m_pixels.data() + size_t(bottom) * stride;
         std::memcpy(row.data(), a, stride);
         std::memcpy(a, b, stride);
         std::memcpy(b, row.data(), stride);
     }
 }
 
-namespace {
+namespace
+{
 
 // libpng reports errors through a long jump back into WritePNG.
 void PngError(png_structp png, png_const_charp)
@@ -67,7 +68,7 @@ void PngWarning(png_structp, png_const_charp) {}
 
 } // namespace
 
-int ZuglImage::WritePNG(const char* path)
+int ZuglImage::WritePNG(const char *path)
 {
     if (!path || !*path) {
         m_error = "no file name";
@@ -92,7 +93,7 @@ int ZuglImage::WritePNG(const char* path)
         if (regular)
             unlink(path);
     };
-    FILE* file = fdopen(fd, "wb");
+    FILE *file = fdopen(fd, "wb");
     if (!file) {
         close(fd);
         discard();

@@ -12,10 +12,10 @@ class ZuglImage
 {
 public:
     ZuglImage() = default;
-    ZuglImage(ZuglImage&&) = default;
-    ZuglImage& operator=(ZuglImage&&) = default;
-    ZuglImage(const ZuglImage&) = delete;
-    ZuglImage& operator=(const ZuglImage&) = delete;
+    ZuglImage(ZuglImage &&) = default;
+    ZuglImage &operator=(ZuglImage &&) = default;
+    ZuglImage(const ZuglImage &) = delete;
+    ZuglImage &operator=(const ZuglImage &) = delete;
 
     // Resizes to width × height pixels, all zero; 0 (and an empty image) for a
     // negative size or one too large to address.
@@ -26,11 +26,11 @@ public:
 
     // Four bytes (R, G, B, A) of the pixel at column x, row y counted from the
     // top; null outside the image.
-    const unsigned char* GetPixel(int x, int y) const;
-    unsigned char* EditPixel(int x, int y);
+    const unsigned char *GetPixel(int x, int y) const;
+    unsigned char *EditPixel(int x, int y);
     // The first byte of the top row; null for an empty image.
-    const unsigned char* GetData() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
-    unsigned char* EditData() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    const unsigned char *GetData() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    unsigned char *EditData() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
     // Bytes per row (width × 4).
     size_t GetStride() const { return size_t(m_width) * 4; }
 
@@ -39,12 +39,12 @@ public:
 
     // Writes the image as an 8-bit RGBA PNG file at path (replaced when it
     // exists); 1 on success, 0 with the reason in GetErrorText.
-    int WritePNG(const char* path);
-    const char* GetErrorText() const { return m_error; }
+    int WritePNG(const char *path);
+    const char *GetErrorText() const { return m_error; }
 
 private:
     int m_width = 0;
     int m_height = 0;
     std::vector<unsigned char> m_pixels;
-    const char* m_error = "";
+    const char *m_error = "";
 };

@@ -13,16 +13,17 @@
 #include "context/ZuglImage.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
 // The process-wide surfaceless display, made on first use and kept.
 std::mutex s_display_lock;
 EGLDisplay s_display = EGL_NO_DISPLAY;
-const char* s_display_error = nullptr;
+const char *s_display_error = nullptr;
 
-EGLDisplay OpenDisplay(const char** reason)
+EGLDisplay OpenDisplay(const char **reason)
 {
     std::lock_guard<std::mutex> lock(s_display_lock);
     if (s_display != EGL_NO_DISPLAY)
@@ -31,7 +32,7 @@ EGLDisplay OpenDisplay(const char** reason)
         *reason = s_display_error;
         return EGL_NO_DISPLAY;
     }
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         ZuglExtensions::GetProcAddress("eglGetPlatformDisplayEXT"));
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -91,7 +92,7 @@ int ZuglOffscreenContext::IsInitialised()
     return s_component.IsInitialised();
 }
 
-LcUComponent* ZuglOffscreenContext::GetComponent()
+LcUComponent *ZuglOffscreenContext::GetComponent()
 {
     return &s_component;
 }
@@ -103,7 +104,7 @@ ZuglOffscreenContext::~ZuglOffscreenContext()
     Destroy();
 }
 
-int ZuglOffscreenContext::Fail(const char* reason)
+int ZuglOffscreenContext::Fail(const char *reason)
 {
     m_error = reason;
     LcUError::Post(LcUError::eWARNING, &s_component, "Off-screen OpenGL context: %s", reason);
@@ -112,14 +113,14 @@ int ZuglOffscreenContext::Fail(const char* reason)
     return 0;
 }
 
-int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext* share)
+int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext *share)
 {
     Destroy();
     if (width <= 0 || height <= 0)
         return Fail("the size of the buffers is not positive");
     if (share && !share->IsCreated())
         return Fail("the context to share with was not made");
-    const char* reason = nullptr;
+    const char *reason = nullptr;
     EGLDisplay display = OpenDisplay(&reason);
     if (display == EGL_NO_DISPLAY)
         return Fail(reason);
@@ -137,8 +138,8 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext* sh
     // No profile is asked for: desktop OpenGL without a core-profile request
     // is the compatibility profile, with immediate mode and display lists.
     const EGLint contextAttribs[] = {EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, share ? share->m_context : EGL_NO_CONTEXT,
-                                          contextAttribs);
+    EGLContext context =
+        eglCreateContext(display, config, share ? share->m_context : EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT)
         return Fail("no compatibility-profile OpenGL context could be created");
     m_display = display;
@@ -155,9 +156,10 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext* sh
     if (major < 3 && !ZuglExtensions::HasGLExtension("GL_ARB_framebuffer_object"))
         return Fail("the OpenGL context has no framebuffer objects");
     m_procs = new FramebufferProcs;
-    FramebufferProcs& f = *m_procs;
+    FramebufferProcs &f = *m_procs;
     f.genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(GetProcAddress("glGenFramebuffers"));
-    f.deleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(GetProcAddress("glDeleteFramebuffers"));
+    f.deleteFramebuffers =
+        reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(GetProcAddress("glDeleteFramebuffers"));
     f.bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(GetProcAddress("glBindFramebuffer"));
     f.genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSPROC>(GetProcAddress("glGenRenderbuffers"));
     f.deleteRenderbuffers =
@@ -171,8 +173,8 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext* sh
         reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(GetProcAddress("glCheckFramebufferStatus"));
     f.blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(GetProcAddress("glBlitFramebuffer"));
     if (!f.genFramebuffers || !f.deleteFramebuffers || !f.bindFramebuffer || !f.genRenderbuffers ||
-        !f.deleteRenderbuffers || !f.bindRenderbuffer || !f.renderbufferStorage || !f.framebufferRenderbuffer ||
-        !f.checkFramebufferStatus || !f.blitFramebuffer)
+        !f.deleteRenderbuffers || !f.bindRenderbuffer || !f.renderbufferStorage ||
+        !f.framebufferRenderbuffer || !f.checkFramebufferStatus || !f.blitFramebuffer)
         return Fail("the OpenGL context has no framebuffer objects");
     m_width = width;
     m_height = height;
@@ -184,7 +186,7 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext* sh
 
 int ZuglOffscreenContext::MakeBuffers()
 {
-    FramebufferProcs& f = *m_procs;
+    FramebufferProcs &f = *m_procs;
     f.genFramebuffers(2, m_framebuffer);
     f.genRenderbuffers(2, m_colour);
     f.genRenderbuffers(2, m_depth);
@@ -323,11 +325,12 @@ void ZuglOffscreenContext::CopyBuffer(Buffer from, Buffer to)
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
     m_procs->bindFramebuffer(GL_READ_FRAMEBUFFER, GetFramebuffer(from));
     m_procs->bindFramebuffer(GL_DRAW_FRAMEBUFFER, GetFramebuffer(to));
-    m_procs->blitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    m_procs->blitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT,
+                             GL_NEAREST);
     m_procs->bindFramebuffer(GL_FRAMEBUFFER, GLuint(drawn));
 }
 
-int ZuglOffscreenContext::ReadPixels(Buffer buffer, ZuglImage* image)
+int ZuglOffscreenContext::ReadPixels(Buffer buffer, ZuglImage *image)
 {
     if (!image || !m_procs || !MakeCurrent())
         return 0;
@@ -355,14 +358,14 @@ int ZuglOffscreenContext::ReadPixels(Buffer buffer, ZuglImage* image)
     return 1;
 }
 
-int ZuglOffscreenContext::HasExtension(const char* name)
+int ZuglOffscreenContext::HasExtension(const char *name)
 {
     if (!MakeCurrent())
         return 0;
     return ZuglExtensions::HasGLExtension(name);
 }
 
-void* ZuglOffscreenContext::GetProcAddress(const char* name) const
+void *ZuglOffscreenContext::GetProcAddress(const char *name) const
 {
     return ZuglExtensions::GetProcAddress(name);
 }

@@ -31,24 +31,24 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
     ZuglOffscreenContext();
     // Destroys the context (making no other context current).
     ~ZuglOffscreenContext();
-    ZuglOffscreenContext(const ZuglOffscreenContext&) = delete;
-    ZuglOffscreenContext& operator=(const ZuglOffscreenContext&) = delete;
+    ZuglOffscreenContext(const ZuglOffscreenContext &) = delete;
+    ZuglOffscreenContext &operator=(const ZuglOffscreenContext &) = delete;
 
     // Makes the context with a buffer pair of width × height pixels, sharing
     // display lists and textures with share when it is given, and leaves it
     // current with the back buffer bound for drawing. 1 on success; 0 when no
     // EGL display, no compatibility-profile context or no framebuffer can be
     // made, with the reason in GetErrorText (also posted as a warning).
-    int Create(int width, int height, ZuglOffscreenContext* share = nullptr);
+    int Create(int width, int height, ZuglOffscreenContext *share = nullptr);
     // Releases the buffers and the context; nothing when it was not made.
     void Destroy();
     int IsCreated() const { return m_context != nullptr; }
-    const char* GetErrorText() const { return m_error; }
+    const char *GetErrorText() const { return m_error; }
 
     // Makes the context current on the calling thread with the back buffer
     // bound for drawing; 1 on success.
@@ -76,29 +76,29 @@ public:
 
     // Reads a buffer into image, rows top down; makes the context current
     // first. 1 on success, 0 when the context was not made.
-    int ReadPixels(Buffer buffer, ZuglImage* image);
+    int ReadPixels(Buffer buffer, ZuglImage *image);
 
     // The extension test and entry-point look-up against this context (made
     // current first).
-    int HasExtension(const char* name);
-    void* GetProcAddress(const char* name) const;
+    int HasExtension(const char *name);
+    void *GetProcAddress(const char *name) const;
 
 private:
-    int Fail(const char* reason);
+    int Fail(const char *reason);
     int MakeBuffers();
     void FreeBuffers();
 
-    void* m_display = nullptr;
-    void* m_context = nullptr;
+    void *m_display = nullptr;
+    void *m_context = nullptr;
     int m_width = 0;
     int m_height = 0;
-    int m_back = 0;                        // index of the back buffer in the pair
+    int m_back = 0; // index of the back buffer in the pair
     unsigned m_framebuffer[2] = {0, 0};
     unsigned m_colour[2] = {0, 0};
     unsigned m_depth[2] = {0, 0};
-    const char* m_error = "";
+    const char *m_error = "";
 
     // Framebuffer entry points, bound when the context is made.
     struct FramebufferProcs;
-    FramebufferProcs* m_procs = nullptr;
+    FramebufferProcs *m_procs = nullptr;
 };

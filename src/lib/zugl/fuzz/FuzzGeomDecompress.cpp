@@ -14,9 +14,13 @@
 #include "value/ZuglArray4f.h"
 #include "value/ZuglArrayi.h"
 
-namespace {
+namespace
+{
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 } // namespace
 

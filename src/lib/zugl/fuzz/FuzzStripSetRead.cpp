@@ -20,9 +20,13 @@
 #include "strip/ZuglPointSet.h"
 #include "strip/ZuglTriStripSet.h"
 
-namespace {
+namespace
+{
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 LcUStreamFormat &Format()
 {
@@ -52,7 +56,10 @@ public:
     {
         m_sum += a.m_coord.x + b.m_coord.y + c.m_coord.z;
     }
-    void Line(const ZuglSimpleVertex &a, const ZuglSimpleVertex &b) override { m_sum += a.m_coord.x + b.m_coord.x; }
+    void Line(const ZuglSimpleVertex &a, const ZuglSimpleVertex &b) override
+    {
+        m_sum += a.m_coord.x + b.m_coord.x;
+    }
     void Point(const ZuglSimpleVertex &a) override { m_sum += a.m_coord.x; }
     void SnapPoint(const ZuglSimpleVertex &a) override { m_sum += a.m_coord.y; }
     float m_sum = 0;
@@ -119,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         if (node->IsOfType(ZuglGeometry::GetClassType()))
             Exercise(static_cast<ZuglGeometry *>(node), failed);
-        else if (node->IsOfType(ZuglGeomRef::GetClassType()) && static_cast<ZuglGeomRef *>(node)->LoadedGeometry())
+        else if (node->IsOfType(ZuglGeomRef::GetClassType()) &&
+                 static_cast<ZuglGeomRef *>(node)->LoadedGeometry())
             Exercise(static_cast<ZuglGeomRef *>(node)->LoadedGeometry(), failed);
     }
     for (ZuglNode *node : nodes)

@@ -16,9 +16,13 @@
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUStreamFormat.h"
 
-namespace {
+namespace
+{
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 LcUStreamFormat &Format()
 {
@@ -47,7 +51,10 @@ class FuzzArray : public ZuglVertexArray
 public:
     static int m_class_type;
     static void *Create(LcUReadStream *, int) { return static_cast<ZuglNode *>(new FuzzArray); }
-    static void Start() { RegisterSubClass(&m_class_type, "ZuglFuzzArray", ZuglVertexArray::GetClassType(), &Create); }
+    static void Start()
+    {
+        RegisterSubClass(&m_class_type, "ZuglFuzzArray", ZuglVertexArray::GetClassType(), &Create);
+    }
     int GetType() const override { return m_class_type; }
     void GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const override
     {

@@ -16,7 +16,8 @@
 #include "vertex/ZuglNormalSet.h"
 #include "vertex/ZuglTexCoordSet.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -178,7 +179,7 @@ public:
         else if (arrays->GetColor4f())
             m_target->SetColor4f(static_cast<const ZuglVec4f *>(arrays->GetColor4f()));
         else if (arrays->GetColor4ub())
-            m_target->SetColor4ub(static_cast<const unsigned char (*)[4]>(arrays->GetColor4ub()));
+            m_target->SetColor4ub(static_cast<const unsigned char(*)[4]>(arrays->GetColor4ub()));
     }
     void EndIndexed() override {}
     void IndexedTriangle(int, int, int) override {}
@@ -385,9 +386,15 @@ int ZuglGeometry::Terminate()
     return 1;
 }
 
-int ZuglGeometry::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglGeometry::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglGeometry::GetType() const { return m_class_type; }
+int ZuglGeometry::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglGeometry::~ZuglGeometry() = default;
 
@@ -422,8 +429,8 @@ void ZuglGeometry::GLRender(ZuglContext *ctx)
     else if (kinds & ZuglContext::eSNAP_POINTS)
         ctx->SendPointSize(ctx->GetDefaultSnapPointSize());
     const unsigned own = GetVertexProps();
-    const unsigned props =
-        ctx->BeginGeometry(own, (own & ZuglContext::eCOLORS) ? (ZuglContext::ColorMaterial)GL_AMBIENT_AND_DIFFUSE : 0);
+    const unsigned props = ctx->BeginGeometry(
+        own, (own & ZuglContext::eCOLORS) ? (ZuglContext::ColorMaterial)GL_AMBIENT_AND_DIFFUSE : 0);
     if (ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
         ArraySink sink(ctx, props, nullptr);
         GenerateSimplePrimitives(&sink);
@@ -465,11 +472,18 @@ void ZuglGeometry::InitArrayContext(ZuglVertexArrayContext *arrays, unsigned pro
     GenerateSimplePrimitives(&sink);
 }
 
-int ZuglGeometry::CanMerge(const ZuglGeometry *) const { return 0; }
+int ZuglGeometry::CanMerge(const ZuglGeometry *) const
+{
+    return 0;
+}
 
-int ZuglGeometry::Merge(const ZuglGeometry *, const ZuglVec3f &) { return 0; }
+int ZuglGeometry::Merge(const ZuglGeometry *, const ZuglVec3f &)
+{
+    return 0;
+}
 
-int ZuglGeometry::PickTriangle(LcLPickSweep *sweep, const ZuglVec3f &a, const ZuglVec3f &b, const ZuglVec3f &c)
+int ZuglGeometry::PickTriangle(LcLPickSweep *sweep, const ZuglVec3f &a, const ZuglVec3f &b,
+                               const ZuglVec3f &c)
 {
     return sweep->PickTriangle(LcLPos3f(a), LcLPos3f(b), LcLPos3f(c));
 }

@@ -6,14 +6,17 @@
 
 ZuglSimplePrimitives::~ZuglSimplePrimitives() = default;
 
-void ZuglSimplePrimitives::BeginIndexed(ZuglContext::PrimitiveFlags kind, const ZuglVertexArrayContext *arrays, int,
-                                        int)
+void ZuglSimplePrimitives::BeginIndexed(ZuglContext::PrimitiveFlags kind,
+                                        const ZuglVertexArrayContext *arrays, int, int)
 {
     m_array_context = arrays;
     Begin(kind);
 }
 
-void ZuglSimplePrimitives::EndIndexed() { End(); }
+void ZuglSimplePrimitives::EndIndexed()
+{
+    End();
+}
 
 void ZuglSimplePrimitives::IndexedTriangle(int a, int b, int c)
 {
@@ -50,7 +53,9 @@ void ZuglSimplePrimitives::Begin(ZuglContext::PrimitiveFlags) {}
 
 void ZuglSimplePrimitives::End() {}
 
-void ZuglSimplePrimitives::Triangle(const ZuglSimpleVertex &, const ZuglSimpleVertex &, const ZuglSimpleVertex &) {}
+void ZuglSimplePrimitives::Triangle(const ZuglSimpleVertex &, const ZuglSimpleVertex &,
+                                    const ZuglSimpleVertex &)
+{}
 
 void ZuglSimplePrimitives::Line(const ZuglSimpleVertex &, const ZuglSimpleVertex &) {}
 

@@ -35,8 +35,8 @@ public:
 
     // Stores arrays as the array context, then Begin(kind). first and last
     // bound the vertices the primitives use (last is one past the end).
-    virtual void BeginIndexed(ZuglContext::PrimitiveFlags kind, const ZuglVertexArrayContext *arrays, int first,
-                              int last);
+    virtual void BeginIndexed(ZuglContext::PrimitiveFlags kind, const ZuglVertexArrayContext *arrays,
+                              int first, int last);
     // End().
     virtual void EndIndexed();
     // Build vertices from the array context and call Triangle, Line, Point

@@ -16,7 +16,8 @@
 #include "vertex/ZuglNormalSet3f.h"
 #include "vertex/ZuglTexCoordSet2f.h"
 
-namespace {
+namespace
+{
 
 // Releases the old node, stores the new one and takes a reference to it.
 template <typename T>
@@ -71,7 +72,10 @@ int AttributeCount(const ZuglNode *set)
 
 int ZuglVertexArray::m_class_type = 0;
 
-int ZuglVertexArray::GetType() const { return m_class_type; }
+int ZuglVertexArray::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglVertexArray::~ZuglVertexArray()
 {
@@ -81,13 +85,25 @@ ZuglVertexArray::~ZuglVertexArray()
     Replace(&m_color_set, (ZuglColorSet *)nullptr);
 }
 
-void ZuglVertexArray::SetCoordSet(ZuglCoordSet *set) { Replace(&m_coord_set, set); }
+void ZuglVertexArray::SetCoordSet(ZuglCoordSet *set)
+{
+    Replace(&m_coord_set, set);
+}
 
-void ZuglVertexArray::SetTexCoordSet(ZuglTexCoordSet *set) { Replace(&m_tex_coord_set, set); }
+void ZuglVertexArray::SetTexCoordSet(ZuglTexCoordSet *set)
+{
+    Replace(&m_tex_coord_set, set);
+}
 
-void ZuglVertexArray::SetNormalSet(ZuglNormalSet *set) { Replace(&m_normal_set, set); }
+void ZuglVertexArray::SetNormalSet(ZuglNormalSet *set)
+{
+    Replace(&m_normal_set, set);
+}
 
-void ZuglVertexArray::SetColorSet(ZuglColorSet *set) { Replace(&m_color_set, set); }
+void ZuglVertexArray::SetColorSet(ZuglColorSet *set)
+{
+    Replace(&m_color_set, set);
+}
 
 unsigned ZuglVertexArray::GetVertexProps() const
 {
@@ -196,7 +212,10 @@ void ZuglVertexArray::CommitMerge(MergedArrays *merged)
             merged->m_target[i]->Swap(merged->m_built[i]);
 }
 
-unsigned ZuglVertexArray::InternalSizeOf() const { return 24; }
+unsigned ZuglVertexArray::InternalSizeOf() const
+{
+    return 24;
+}
 
 std::uint64_t ZuglVertexArray::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
 {
@@ -227,7 +246,8 @@ void ZuglVertexArray::WriteContents(LcUWriteStream *stream) const
 void ZuglVertexArray::ReadContents(LcUReadStream *stream)
 {
     SetCoordSet(static_cast<ZuglCoordSet *>(ZuglNode::ReadChecked(stream, ZuglCoordSet::GetClassType())));
-    SetTexCoordSet(static_cast<ZuglTexCoordSet *>(ZuglNode::ReadChecked(stream, ZuglTexCoordSet::GetClassType())));
+    SetTexCoordSet(
+        static_cast<ZuglTexCoordSet *>(ZuglNode::ReadChecked(stream, ZuglTexCoordSet::GetClassType())));
     SetNormalSet(static_cast<ZuglNormalSet *>(ZuglNode::ReadChecked(stream, ZuglNormalSet::GetClassType())));
     SetColorSet(static_cast<ZuglColorSet *>(ZuglNode::ReadChecked(stream, ZuglColorSet::GetClassType())));
     if (stream->GetError())
@@ -256,11 +276,11 @@ const ZuglCoordSet3f *ZuglVertexArray::GetCoordSet3f() const
 {
     const ZuglCoordSet *set = m_coord_set;
     return set && set->IsOfType(ZuglCoordSet3f::GetClassType()) ? static_cast<const ZuglCoordSet3f *>(set)
-                                                                 : nullptr;
+                                                                : nullptr;
 }
 
-void ZuglVertexArray::RegisterSet(int *classType, const char *name, const char *oldName, CreateFunction create,
-                                  CreateFunction createOld)
+void ZuglVertexArray::RegisterSet(int *classType, const char *name, const char *oldName,
+                                  CreateFunction create, CreateFunction createOld)
 {
     ZuglGeometry::Initialise();
     ZuglGeomRef::Initialise();

@@ -15,7 +15,8 @@
 #include "vertex/ZuglNormalSet3f.h"
 #include "vertex/ZuglTexCoordSet2f.h"
 
-namespace {
+namespace
+{
 
 // Exactly of class T (not of a subclass or another class of the family).
 template <typename T>
@@ -26,7 +27,10 @@ const T *ExactSet(const ZuglNode *set)
 
 } // namespace
 
-ZuglVertexArrayContext::~ZuglVertexArrayContext() { DeleteOwned(); }
+ZuglVertexArrayContext::~ZuglVertexArrayContext()
+{
+    DeleteOwned();
+}
 
 void ZuglVertexArrayContext::DeleteOwned()
 {
@@ -82,7 +86,8 @@ void ZuglVertexArrayContext::SetVertexArray(const ZuglVertexArray *array, unsign
                 m_color4f = const_cast<ZuglVec4f *>(c4->Color().GetData());
         } else if (const ZuglColorSet4ub *ub = ExactSet<ZuglColorSet4ub>(colours)) {
             if (ub->Color().GetNum() >= n)
-                m_color4ub = reinterpret_cast<unsigned char (*)[4]>(const_cast<ZuglColor4ub *>(ub->Color().GetData()));
+                m_color4ub =
+                    reinterpret_cast<unsigned char(*)[4]>(const_cast<ZuglColor4ub *>(ub->Color().GetData()));
         }
     } else {
         m_color_material = 0;
@@ -121,7 +126,8 @@ void ZuglVertexArrayContext::SetNormal3f(ZuglVec3f *normals, int owned)
         delete[] m_normal3f;
     m_normal3f = normals;
     m_owns = owned ? (m_owns | eOWN_NORMAL3F) : (m_owns & ~eOWN_NORMAL3F);
-    m_vertex_props = normals ? (m_vertex_props | ZuglContext::eNORMALS) : (m_vertex_props & ~ZuglContext::eNORMALS);
+    m_vertex_props =
+        normals ? (m_vertex_props | ZuglContext::eNORMALS) : (m_vertex_props & ~ZuglContext::eNORMALS);
 }
 
 void ZuglVertexArrayContext::SetColor3f(ZuglVec3f *colours, int owned)
@@ -130,7 +136,8 @@ void ZuglVertexArrayContext::SetColor3f(ZuglVec3f *colours, int owned)
         delete[] m_color3f;
     m_color3f = colours;
     m_owns = owned ? (m_owns | eOWN_COLOR3F) : (m_owns & ~eOWN_COLOR3F);
-    m_vertex_props = colours ? (m_vertex_props | ZuglContext::eCOLORS) : (m_vertex_props & ~ZuglContext::eCOLORS);
+    m_vertex_props =
+        colours ? (m_vertex_props | ZuglContext::eCOLORS) : (m_vertex_props & ~ZuglContext::eCOLORS);
 }
 
 void ZuglVertexArrayContext::SetColor4f(ZuglVec4f *colours, int owned)
@@ -139,7 +146,8 @@ void ZuglVertexArrayContext::SetColor4f(ZuglVec4f *colours, int owned)
         delete[] m_color4f;
     m_color4f = colours;
     m_owns = owned ? (m_owns | eOWN_COLOR4F) : (m_owns & ~eOWN_COLOR4F);
-    m_vertex_props = colours ? (m_vertex_props | ZuglContext::eCOLORS) : (m_vertex_props & ~ZuglContext::eCOLORS);
+    m_vertex_props =
+        colours ? (m_vertex_props | ZuglContext::eCOLORS) : (m_vertex_props & ~ZuglContext::eCOLORS);
 }
 
 void ZuglVertexArrayContext::SetColor4ub(unsigned char (*colours)[4], int owned)
@@ -148,7 +156,8 @@ void ZuglVertexArrayContext::SetColor4ub(unsigned char (*colours)[4], int owned)
         delete[] m_color4ub;
     m_color4ub = colours;
     m_owns = owned ? (m_owns | eOWN_COLOR4UB) : (m_owns & ~eOWN_COLOR4UB);
-    m_vertex_props = colours ? (m_vertex_props | ZuglContext::eCOLORS) : (m_vertex_props & ~ZuglContext::eCOLORS);
+    m_vertex_props =
+        colours ? (m_vertex_props | ZuglContext::eCOLORS) : (m_vertex_props & ~ZuglContext::eCOLORS);
 }
 
 void ZuglVertexArrayContext::SetTexCoordf(float *data, int components, int owned, int unit)
@@ -161,7 +170,8 @@ void ZuglVertexArrayContext::SetTexCoordf(float *data, int components, int owned
     m_tex[unit].m_data = data;
     m_tex[unit].m_components = data ? components : 0;
     m_owns = owned ? (m_owns | bit) : (m_owns & ~bit);
-    m_vertex_props = data ? (m_vertex_props | ZuglContext::eTEXCOORDS) : (m_vertex_props & ~ZuglContext::eTEXCOORDS);
+    m_vertex_props =
+        data ? (m_vertex_props | ZuglContext::eTEXCOORDS) : (m_vertex_props & ~ZuglContext::eTEXCOORDS);
 }
 
 void ZuglVertexArrayContext::SetTexCoord2f(ZuglVec2f *data, int owned, int unit)
@@ -249,7 +259,8 @@ void ZuglVertexArrayContext::SendGLArrays(ZuglContext *ctx) const
         ctx->ClientActiveTextureARB(unit);
         if (m_tex[unit].m_data) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(m_tex[unit].m_components, GL_FLOAT, 4 * m_tex[unit].m_components, m_tex[unit].m_data);
+            glTexCoordPointer(m_tex[unit].m_components, GL_FLOAT, 4 * m_tex[unit].m_components,
+                              m_tex[unit].m_data);
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }

@@ -95,9 +95,12 @@ public:
     void SetColor4f(const ZuglVec4f *colours) { SetColor4f(const_cast<ZuglVec4f *>(colours), 0); }
     void SetColor4ub(const unsigned char (*colours)[4])
     {
-        SetColor4ub(const_cast<unsigned char (*)[4]>(colours), 0);
+        SetColor4ub(const_cast<unsigned char(*)[4]>(colours), 0);
     }
-    void SetTexCoord2f(const ZuglVec2f *data, int unit) { SetTexCoord2f(const_cast<ZuglVec2f *>(data), 0, unit); }
+    void SetTexCoord2f(const ZuglVec2f *data, int unit)
+    {
+        SetTexCoord2f(const_cast<ZuglVec2f *>(data), 0, unit);
+    }
 
     // Saves the arrays, then hides normals unless props has 1, all texture
     // units unless it has 4 and the colours unless it has 2. Owned arrays

@@ -15,7 +15,8 @@
 #include "stream/LcUStream.h"
 #include "value/ZuglArray.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 int s_slot = -1;
@@ -74,9 +75,15 @@ int ZuglDB::Terminate()
     return 1;
 }
 
-int ZuglDB::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglDB::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglDB::GetUserDataSlot() { return s_slot; }
+int ZuglDB::GetUserDataSlot()
+{
+    return s_slot;
+}
 
 void ZuglDB::SetStreamContext(LcUStream *stream, ZuglStreamContext *context)
 {

@@ -17,7 +17,8 @@
 
 int ZuglNode::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -63,7 +64,10 @@ int ZuglNode::Terminate()
     return 1;
 }
 
-int ZuglNode::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglNode::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 void ZuglNode::PostError(int severity, const char *format, ...)
 {
@@ -78,11 +82,20 @@ void ZuglNode::PostError(int severity, const char *format, ...)
 
 ZuglNode::~ZuglNode() = default;
 
-int ZuglNode::GetType() const { return m_class_type; }
+int ZuglNode::GetType() const
+{
+    return m_class_type;
+}
 
-void *ZuglNode::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglNode::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglNode::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglNode::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void ZuglNode::Unref()
 {
@@ -113,8 +126,14 @@ void ZuglNode::Release(ZuglNode *node)
     }
 }
 
-unsigned ZuglNode::InternalSizeOf() const { return (unsigned)sizeof(ZuglNode); }
-std::uint64_t ZuglNode::ExternalSizeOf(LcUVoidPtrDict *, int, Location) const { return 0; }
+unsigned ZuglNode::InternalSizeOf() const
+{
+    return (unsigned)sizeof(ZuglNode);
+}
+std::uint64_t ZuglNode::ExternalSizeOf(LcUVoidPtrDict *, int, Location) const
+{
+    return 0;
+}
 void ZuglNode::WriteContents(LcUWriteStream *) const {}
 void ZuglNode::ReadContents(LcUReadStream *) {}
 void ZuglNode::WriteContentsTK3(LcUWriteStream *) const {}
@@ -130,7 +149,10 @@ ZuglTypeEntry *ZuglNode::GetEntry(int type)
     return (*s_types)[(size_t)type];
 }
 
-int ZuglNode::IsTypeValid(int type) { return GetEntry(type) != nullptr; }
+int ZuglNode::IsTypeValid(int type)
+{
+    return GetEntry(type) != nullptr;
+}
 
 const char *ZuglNode::GetTypeName(int type)
 {
@@ -186,7 +208,10 @@ void ZuglNode::SetRegisterCallbacks(RegisterCallback reg, UnregisterCallback unr
     s_unregister = unreg;
 }
 
-void ZuglNode::SetReleaseCallback(ReleaseCallback release) { s_release = release; }
+void ZuglNode::SetReleaseCallback(ReleaseCallback release)
+{
+    s_release = release;
+}
 
 // ---------------------------------------------------------------------------
 // Registration
@@ -271,7 +296,8 @@ int ZuglNode::WriteStub(LcUWriteStream *stream, int, const void *object)
     return 1;
 }
 
-namespace {
+namespace
+{
 
 // The nodes whose contents this thread is reading right now, innermost last.
 // A document that refers to one of them from inside its own contents is a

@@ -9,15 +9,30 @@ ZuglCacheNode::ZuglCacheNode() = default;
 
 ZuglCacheNode::~ZuglCacheNode() = default;
 
-int ZuglCacheNode::GetType() const { return m_class_type; }
+int ZuglCacheNode::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned ZuglCacheNode::InternalSizeOf() const { return 8; }
+unsigned ZuglCacheNode::InternalSizeOf() const
+{
+    return 8;
+}
 
-int ZuglCacheNode::EqualsImpl(const ZuglNode *) const { return 0; }
+int ZuglCacheNode::EqualsImpl(const ZuglNode *) const
+{
+    return 0;
+}
 
-void *ZuglCacheNode::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglCacheNode::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglCacheNode::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglCacheNode::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void *ZuglCacheNode::ZuglCreateStub(LcUReadStream *, int)
 {

@@ -5,4 +5,7 @@
 
 ZuglGeomLock::ZuglGeomLock(ZuglGeomRef *ref) : m_ref(ref), m_geom(ref->LockGeometry()) {}
 
-ZuglGeomLock::~ZuglGeomLock() { m_ref->UnlockGeometry(m_geom); }
+ZuglGeomLock::~ZuglGeomLock()
+{
+    m_ref->UnlockGeometry(m_geom);
+}

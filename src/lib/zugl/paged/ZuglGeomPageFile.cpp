@@ -24,7 +24,10 @@ ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status,
     return static_cast<ZuglGeometry *>(Read(id, type, status, action, progress));
 }
 
-unsigned ZuglGeomPageFile::WriteGeom(ZuglGeometry *geometry) { return Write(geometry); }
+unsigned ZuglGeomPageFile::WriteGeom(ZuglGeometry *geometry)
+{
+    return Write(geometry);
+}
 
 ZuglGeometry *ZuglGeomPageFile::GetCache(unsigned id) const
 {

@@ -13,7 +13,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 ZuglGeomPageFile *s_scratch_page_file = nullptr;
@@ -57,9 +58,15 @@ int ZuglGeomRef::Terminate()
     return 1;
 }
 
-int ZuglGeomRef::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglGeomRef::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-ZuglGeomRef::ZuglGeomRef() { m_user_box.MakeEmpty(); }
+ZuglGeomRef::ZuglGeomRef()
+{
+    m_user_box.MakeEmpty();
+}
 
 ZuglGeomRef::~ZuglGeomRef()
 {
@@ -68,11 +75,20 @@ ZuglGeomRef::~ZuglGeomRef()
     SetPageFile(nullptr);
 }
 
-int ZuglGeomRef::GetType() const { return m_class_type; }
+int ZuglGeomRef::GetType() const
+{
+    return m_class_type;
+}
 
-void *ZuglGeomRef::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 8); }
+void *ZuglGeomRef::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 8);
+}
 
-void ZuglGeomRef::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 8); }
+void ZuglGeomRef::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 8);
+}
 
 void *ZuglGeomRef::ZuglCreateStub(LcUReadStream *, int)
 {
@@ -80,9 +96,15 @@ void *ZuglGeomRef::ZuglCreateStub(LcUReadStream *, int)
     return ref ? static_cast<ZuglNode *>(ref) : nullptr;
 }
 
-ZuglGeomPageFile *ZuglGeomRef::GetScratchPageFile() { return s_scratch_page_file; }
+ZuglGeomPageFile *ZuglGeomRef::GetScratchPageFile()
+{
+    return s_scratch_page_file;
+}
 
-void ZuglGeomRef::SetScratchPageFile(ZuglGeomPageFile *file) { s_scratch_page_file = file; }
+void ZuglGeomRef::SetScratchPageFile(ZuglGeomPageFile *file)
+{
+    s_scratch_page_file = file;
+}
 
 void ZuglGeomRef::SetPageFile(ZuglGeomPageFile *file)
 {
@@ -146,7 +168,8 @@ int ZuglGeomRef::RequestGeometry(LcUPage::Action action, RequestType type, LcUPa
     // The read may page out others; the page file stays ours meanwhile.
     ZuglGeomPageFile *file = m_page_file;
     file->Ref();
-    ZuglGeometry *result = file->ReadGeom(m_page_id, type == eREQUEST_NO_WAIT ? 1 : 0, &status, action, progress);
+    ZuglGeometry *result =
+        file->ReadGeom(m_page_id, type == eREQUEST_NO_WAIT ? 1 : 0, &status, action, progress);
     if (!result && status == 1) {
         file->Unref();
         return 0;
@@ -236,7 +259,8 @@ void ZuglGeomRef::UnlockGeometry(const ZuglGeometry *locked)
     ZuglGeometry *cached = m_page_file && m_page_id != 0 ? m_page_file->GetCache(m_page_id) : nullptr;
     if (m_geometry) {
         if (g != m_geometry) {
-            PostError(LcUError::eWARNING, "ZuglGeomRef::UnlockGeometry: Loaded geometry changed while locked");
+            PostError(LcUError::eWARNING,
+                      "ZuglGeomRef::UnlockGeometry: Loaded geometry changed while locked");
             g->Unref();
             return;
         }
@@ -294,7 +318,10 @@ void ZuglGeomRef::AddToScratchPageFile()
         s_scratch_page_file->AddScratchGeometry(this);
 }
 
-unsigned ZuglGeomRef::InternalSizeOf() const { return 88; }
+unsigned ZuglGeomRef::InternalSizeOf() const
+{
+    return 88;
+}
 
 std::uint64_t ZuglGeomRef::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
 {
@@ -306,7 +333,10 @@ std::uint64_t ZuglGeomRef::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Loc
     return size;
 }
 
-int ZuglGeomRef::EqualsImpl(const ZuglNode *) const { return 0; }
+int ZuglGeomRef::EqualsImpl(const ZuglNode *) const
+{
+    return 0;
+}
 
 void ZuglGeomRef::WriteUserContents(LcUWriteStream *stream) const
 {
@@ -340,7 +370,8 @@ void ZuglGeomRef::WriteContents(LcUWriteStream *stream) const
     if (!IsPagedStream(stream, stream->GetFormatVersion())) {
         const ZuglGeometry *geometry = self->GetGeometry(0);
         if (!geometry && m_page_id != 0 && m_page_file) {
-            PostError(LcUError::eERROR, "ZuglGeomRef: geometry id %d cannot be read to be written", (int)m_page_id);
+            PostError(LcUError::eERROR, "ZuglGeomRef: geometry id %d cannot be read to be written",
+                      (int)m_page_id);
             stream->SetError(LcUStream::eWRITE_METHOD_FAILED);
             return;
         }

@@ -13,7 +13,10 @@ ZuglPickFrustumContext::ZuglPickFrustumContext(const LcLPickFrustum3f *frustum)
 
 ZuglPickFrustumContext::~ZuglPickFrustumContext() = default;
 
-int ZuglPickFrustumContext::CanPick(const LcLPos3f &) { return 1; }
+int ZuglPickFrustumContext::CanPick(const LcLPos3f &)
+{
+    return 1;
+}
 
 int ZuglPickFrustumContext::PickTriangle(const ZuglVec3f &a, const ZuglVec3f &b, const ZuglVec3f &c)
 {

@@ -7,7 +7,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -31,9 +32,15 @@ int ZuglTimePlot::Terminate()
     return s_component.IsInitialised();
 }
 
-int ZuglTimePlot::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglTimePlot::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-LcUComponent* ZuglTimePlot::GetComponent() { return &s_component; }
+LcUComponent *ZuglTimePlot::GetComponent()
+{
+    return &s_component;
+}
 
 ZuglTimePlot::ZuglTimePlot(int capacity)
 {
@@ -71,7 +78,10 @@ void ZuglTimePlot::Sample(double value, double time)
         m_next = 0;
 }
 
-void ZuglTimePlot::Sample(double value) { Sample(value, LcUTime::GetTimeOfDay() - m_start_time); }
+void ZuglTimePlot::Sample(double value)
+{
+    Sample(value, LcUTime::GetTimeOfDay() - m_start_time);
+}
 
 double ZuglTimePlot::RunningAverage() const
 {
@@ -163,9 +173,9 @@ void ZuglTimePlot::PushState(int x, int y, unsigned width, unsigned height)
     glPushMatrix();
     glLoadIdentity();
     glViewport(x, y, GLsizei(width), GLsizei(height));
-    static const GLenum off[] = {GL_LIGHTING,   GL_DEPTH_TEST,     GL_TEXTURE_1D,     GL_TEXTURE_2D,
-                                 GL_BLEND,      GL_ALPHA_TEST,     GL_AUTO_NORMAL,    GL_COLOR_MATERIAL,
-                                 GL_CULL_FACE,  GL_FOG,            GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH,
+    static const GLenum off[] = {GL_LIGHTING,     GL_DEPTH_TEST,   GL_TEXTURE_1D,     GL_TEXTURE_2D,
+                                 GL_BLEND,        GL_ALPHA_TEST,   GL_AUTO_NORMAL,    GL_COLOR_MATERIAL,
+                                 GL_CULL_FACE,    GL_FOG,          GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH,
                                  GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_LINE_STIPPLE};
     for (GLenum cap : off)
         glDisable(cap);

@@ -39,21 +39,21 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
     // A ring of capacity samples (a capacity below 0 is taken as 0, which
     // holds nothing), disabled, with empty limits.
     explicit ZuglTimePlot(int capacity);
     ~ZuglTimePlot();
-    ZuglTimePlot(const ZuglTimePlot&) = delete;
-    ZuglTimePlot& operator=(const ZuglTimePlot&) = delete;
+    ZuglTimePlot(const ZuglTimePlot &) = delete;
+    ZuglTimePlot &operator=(const ZuglTimePlot &) = delete;
 
     int IsEnabled() const { return m_enabled; }
     void SetEnabled(int enabled) { m_enabled = enabled; }
 
     int GetMaxSamples() const { return m_capacity; }
     int GetNumSamples() const { return m_count; }
-    const LcUTime& GetStartTime() const { return m_start_time; }
+    const LcUTime &GetStartTime() const { return m_start_time; }
 
     // Forgets the samples and restarts the clock.
     void Reset();
@@ -78,8 +78,8 @@ public:
     void SetAutoLimits(int autoLimits) { m_auto_limits = autoLimits; }
     // Lower and upper value of the plot's value axis; lower above upper is
     // the empty range.
-    const LcLVec2f& GetLimits() const { return m_limits; }
-    void SetLimits(const LcLVec2f& limits) { m_limits = limits; }
+    const LcLVec2f &GetLimits() const { return m_limits; }
+    void SetLimits(const LcLVec2f &limits) { m_limits = limits; }
     void SetLimits(double lower, double upper) { m_limits = LcLVec2f(lower, upper); }
     // Empty limits (1, 0).
     void ResetLimits() { m_limits = LcLVec2f(1.0, 0.0); }
@@ -87,8 +87,8 @@ public:
     // limit to v when v is above it.
     void ExtendLimitsBy(double v);
 
-    const LcLVec2f& GetBand() const { return m_band; }
-    void SetBand(const LcLVec2f& band) { m_band = band; }
+    const LcLVec2f &GetBand() const { return m_band; }
+    void SetBand(const LcLVec2f &band) { m_band = band; }
     void SetBand(double low, double high) { m_band = LcLVec2f(low, high); }
     double GetTarget() const { return m_target; }
     void SetTarget(double target) { m_target = target; }

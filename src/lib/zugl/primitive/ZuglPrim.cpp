@@ -9,11 +9,12 @@
 #include "rotation/LcLRotation3f.h"
 #include "vector/LcLUnitVec3f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
-LcLVec3f* s_octant = nullptr;
-LcLVec2f* s_quarter = nullptr;
+LcLVec3f *s_octant = nullptr;
+LcLVec2f *s_quarter = nullptr;
 
 // A grid point (i/8, j/8, k/8) of the octant, projected onto the unit sphere.
 LcLVec3f GridPoint(int i, int j, int k)
@@ -24,7 +25,7 @@ LcLVec3f GridPoint(int i, int j, int k)
 }
 
 // Fills the 80 octant vertices. Strip c joins grid row j = c to row c + 1.
-void BuildOctant(LcLVec3f* table)
+void BuildOctant(LcLVec3f *table)
 {
     int n = 0;
     for (int c = 0; c < ZuglPrim::kOctantStrips; ++c) {
@@ -100,26 +101,39 @@ int ZuglPrim::Terminate()
     return s_component.IsInitialised();
 }
 
-int ZuglPrim::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglPrim::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-LcUComponent* ZuglPrim::GetComponent() { return &s_component; }
+LcUComponent *ZuglPrim::GetComponent()
+{
+    return &s_component;
+}
 
-const LcLVec3f* ZuglPrim::GetOctantTable() { return s_octant; }
+const LcLVec3f *ZuglPrim::GetOctantTable()
+{
+    return s_octant;
+}
 
-const LcLVec2f* ZuglPrim::GetQuarterCircleTable() { return s_quarter; }
+const LcLVec2f *ZuglPrim::GetQuarterCircleTable()
+{
+    return s_quarter;
+}
 
-void ZuglPrim::Box(const LcLBox3f& box, Style style)
+void ZuglPrim::Box(const LcLBox3f &box, Style style)
 {
     if (box.IsEmpty())
         return;
-    const LcLPos3f& lo = box.GetMin();
-    const LcLPos3f& hi = box.GetMax();
+    const LcLPos3f &lo = box.GetMin();
+    const LcLPos3f &hi = box.GetMax();
     const double corners[8][3] = {
         {lo[0], lo[1], lo[2]}, {lo[0], lo[1], hi[2]}, {lo[0], hi[1], hi[2]}, {lo[0], hi[1], lo[2]},
         {hi[0], lo[1], lo[2]}, {hi[0], lo[1], hi[2]}, {hi[0], hi[1], hi[2]}, {hi[0], hi[1], lo[2]},
     };
     static const double normals[6][3] = {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    static const int faces[6][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {7, 6, 5, 4}, {4, 5, 1, 0}, {5, 6, 2, 1}, {7, 4, 0, 3}};
+    static const int faces[6][4] = {{0, 1, 2, 3}, {3, 2, 6, 7}, {7, 6, 5, 4},
+                                    {4, 5, 1, 0}, {5, 6, 2, 1}, {7, 4, 0, 3}};
     GLenum mode = style == eFILLED ? GL_QUADS : GL_LINE_LOOP;
     for (int f = 5; f >= 0; --f) {
         glBegin(mode);
@@ -130,7 +144,7 @@ void ZuglPrim::Box(const LcLBox3f& box, Style style)
     }
 }
 
-void ZuglPrim::Circle(const LcLPos3f& centre, double radius, Style style)
+void ZuglPrim::Circle(const LcLPos3f &centre, double radius, Style style)
 {
     if (!HaveTables())
         return;
@@ -149,7 +163,7 @@ void ZuglPrim::Circle(const LcLPos3f& centre, double radius, Style style)
     glEnd();
 }
 
-void ZuglPrim::Sphere(const LcLPos3f& centre, double radius, unsigned octants)
+void ZuglPrim::Sphere(const LcLPos3f &centre, double radius, unsigned octants)
 {
     if (!HaveTables())
         return;
@@ -162,12 +176,12 @@ void ZuglPrim::Sphere(const LcLPos3f& centre, double radius, unsigned octants)
         // A mirror in one or three axes turns the triangles inside out;
         // sending the strip backwards turns them outward again.
         int reverse = sx * sy * sz < 0.0;
-        const LcLVec3f* strip = s_octant;
+        const LcLVec3f *strip = s_octant;
         for (int c = 0; c < kOctantStrips; ++c) {
             int length = GetStripLength(c);
             glBegin(GL_TRIANGLE_STRIP);
             for (int v = 0; v < length; ++v) {
-                const LcLVec3f& p = strip[reverse ? length - 1 - v : v];
+                const LcLVec3f &p = strip[reverse ? length - 1 - v : v];
                 double nx = sx * p[0], ny = sy * p[1], nz = sz * p[2];
                 glNormal3d(nx, ny, nz);
                 glVertex3d(centre[0] + radius * nx, centre[1] + radius * ny, centre[2] + radius * nz);
@@ -178,7 +192,7 @@ void ZuglPrim::Sphere(const LcLPos3f& centre, double radius, unsigned octants)
     }
 }
 
-void ZuglPrim::Cylinder(const LcLPos3f& from, const LcLPos3f& to, double radius, Caps caps)
+void ZuglPrim::Cylinder(const LcLPos3f &from, const LcLPos3f &to, double radius, Caps caps)
 {
     if (!HaveTables())
         return;

@@ -44,25 +44,25 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
     // The six faces of the box, from face 5 down to face 0, as quads (style 0)
     // or line loops (style 1); nothing for an empty box.
-    static void Box(const LcLBox3f& box, Style style);
+    static void Box(const LcLBox3f &box, Style style);
     // A circle of 32 segments in the plane y = centre y: a fan facing +y
     // (style 0) or a line loop (style 1).
-    static void Circle(const LcLPos3f& centre, double radius, Style style);
+    static void Circle(const LcLPos3f &centre, double radius, Style style);
     // The octants whose bits are set (bit i: x negative when i & 1, y when
     // i & 2, z when i & 4); 255 draws the whole sphere.
-    static void Sphere(const LcLPos3f& centre, double radius, unsigned octants);
+    static void Sphere(const LcLPos3f &centre, double radius, unsigned octants);
     // A cylinder from one point to another (which must differ), with caps.
-    static void Cylinder(const LcLPos3f& from, const LcLPos3f& to, double radius, Caps caps);
+    static void Cylinder(const LcLPos3f &from, const LcLPos3f &to, double radius, Caps caps);
 
     // The tables (null before Initialise): the 80 octant vertices, strip
     // after strip, and the 9 (x, z) points of the quarter circle; and the
     // number of vertices of each strip of the octant.
-    static const LcLVec3f* GetOctantTable();
-    static const LcLVec2f* GetQuarterCircleTable();
+    static const LcLVec3f *GetOctantTable();
+    static const LcLVec2f *GetQuarterCircleTable();
     static int GetStripLength(int strip) { return 2 * (kOctantStrips - strip) + 1; }
 
     ZuglPrim() = delete;

@@ -16,7 +16,8 @@
 #include "value/ZuglVec3f.h"
 #include "value/ZuglVec4f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -25,12 +26,12 @@ LcUComponent s_component;
 constexpr LcUSysRegistry::Mode kSwitchMode =
     LcUSysRegistry::eUser | LcUSysRegistry::eInherit | LcUSysRegistry::eWriteDefault;
 
-int ReadSwitch(const char* name)
+int ReadSwitch(const char *name)
 {
     return LcUSysRegistry::GetBoolean(ZuglContext::kRegistrySection, name, 0, kSwitchMode);
 }
 
-void SendColor(GLenum which, const ZuglVec3f& colour, float alpha)
+void SendColor(GLenum which, const ZuglVec3f &colour, float alpha)
 {
     const GLfloat values[4] = {colour[0], colour[1], colour[2], alpha};
     glMaterialfv(GL_FRONT_AND_BACK, which, values);
@@ -76,17 +77,17 @@ int ZuglContext::IsInitialised()
     return s_component.IsInitialised();
 }
 
-LcUComponent* ZuglContext::GetComponent()
+LcUComponent *ZuglContext::GetComponent()
 {
     return &s_component;
 }
 
-void* ZuglContext::operator new(size_t size) noexcept
+void *ZuglContext::operator new(size_t size) noexcept
 {
     return LcUMemory::Alloc(unsigned(size), alignof(ZuglContext));
 }
 
-void ZuglContext::operator delete(void* block, size_t size)
+void ZuglContext::operator delete(void *block, size_t size)
 {
     LcUMemory::Dealloc(block, unsigned(size), alignof(ZuglContext));
 }
@@ -98,7 +99,7 @@ ZuglContext::ZuglContext()
     m_default_appearance = new ZuglAppearance;
     if (m_default_appearance) {
         m_default_appearance->Ref();
-        if (ZuglMaterial* material = new ZuglMaterial)
+        if (ZuglMaterial *material = new ZuglMaterial)
             m_default_appearance->SetMaterial(material);
         m_default_appearance->SetEnableLighting(1);
         m_default_appearance->SetShadeModel(GL_SMOOTH);
@@ -191,7 +192,7 @@ void ZuglContext::End()
 // the driver may hand out entry points for extensions it does not have.
 void ZuglContext::ProbeExtensions()
 {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
 
     if (!m_lock_arrays_disabled && ReadSwitch("Enable LockArrays") != 0 &&
         ZuglExtensions::HasExtension(extensions, "GL_EXT_compiled_vertex_array")) {
@@ -348,12 +349,12 @@ void ZuglContext::SendBackfaceCull(int solid)
     }
 }
 
-unsigned ZuglContext::SentParts(const ZuglAppearance* appearance)
+unsigned ZuglContext::SentParts(const ZuglAppearance *appearance)
 {
     if (!appearance)
         return 0;
-    unsigned parts = appearance->GetParts() &
-                     (ZuglAppearance::eMATERIAL | ZuglAppearance::eSHADE_MODEL | ZuglAppearance::ePOLYGON_MODE);
+    unsigned parts = appearance->GetParts() & (ZuglAppearance::eMATERIAL | ZuglAppearance::eSHADE_MODEL |
+                                               ZuglAppearance::ePOLYGON_MODE);
     // A material part without a material has nothing to send.
     if (!appearance->GetMaterial())
         parts &= ~unsigned(ZuglAppearance::eMATERIAL);
@@ -363,11 +364,11 @@ unsigned ZuglContext::SentParts(const ZuglAppearance* appearance)
 unsigned ZuglContext::BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent)
 {
     unsigned props = vertexProps & m_vertex_props;
-    const ZuglAppearance* layers[3] = {m_override_appearance, m_current_appearance, m_default_appearance};
+    const ZuglAppearance *layers[3] = {m_override_appearance, m_current_appearance, m_default_appearance};
 
     int lighting = int(props & eNORMALS);
     if ((props & eNORMALS) && m_enable_appearance) {
-        for (const ZuglAppearance* a : layers)
+        for (const ZuglAppearance *a : layers)
             if (a && a->HasPart(ZuglAppearance::eLIGHTING)) {
                 lighting = a->GetEnableLighting();
                 break;
@@ -383,7 +384,7 @@ unsigned ZuglContext::BeginGeometry(unsigned vertexProps, ColorMaterial colorCom
         return props;
     }
     if (props & eCOLORS) {
-        for (const ZuglAppearance* a : layers)
+        for (const ZuglAppearance *a : layers)
             if (a && a->IsNoVertexColor()) {
                 props &= ~unsigned(eCOLORS);
                 break;
@@ -424,7 +425,7 @@ void ZuglContext::ResendAppearance()
     ResendAppearance(m_default_appearance, SentParts(m_default_appearance) & ~overrideParts & ~currentParts);
 }
 
-void ZuglContext::ResendAppearance(const ZuglAppearance* appearance, unsigned parts)
+void ZuglContext::ResendAppearance(const ZuglAppearance *appearance, unsigned parts)
 {
     if (!appearance)
         return;
@@ -440,7 +441,7 @@ void ZuglContext::ResendAppearance(const ZuglAppearance* appearance, unsigned pa
     }
 }
 
-void ZuglContext::SendAppearance(const ZuglAppearance* appearance, unsigned parts)
+void ZuglContext::SendAppearance(const ZuglAppearance *appearance, unsigned parts)
 {
     if (!appearance)
         return;
@@ -457,7 +458,7 @@ void ZuglContext::SendAppearance(const ZuglAppearance* appearance, unsigned part
     }
 }
 
-void ZuglContext::SendCurrentAppearance(const ZuglAppearance* appearance)
+void ZuglContext::SendCurrentAppearance(const ZuglAppearance *appearance)
 {
     unsigned added = SentParts(appearance);
     unsigned dropped = SentParts(m_current_appearance_sent) & ~added;
@@ -472,7 +473,7 @@ void ZuglContext::SendCurrentAppearance(const ZuglAppearance* appearance)
     m_current_appearance_sent = appearance;
 }
 
-void ZuglContext::SendOverrideAppearance(const ZuglAppearance* appearance)
+void ZuglContext::SendOverrideAppearance(const ZuglAppearance *appearance)
 {
     unsigned added = SentParts(appearance);
     unsigned dropped = SentParts(m_override_appearance_sent) & ~added;
@@ -483,9 +484,9 @@ void ZuglContext::SendOverrideAppearance(const ZuglAppearance* appearance)
     m_override_appearance_sent = appearance;
 }
 
-void ZuglContext::SendMaterial(const ZuglMaterial* material)
+void ZuglContext::SendMaterial(const ZuglMaterial *material)
 {
-    const ZuglMaterial* previous = m_material;
+    const ZuglMaterial *previous = m_material;
     if (!previous) {
         ResendMaterial(material);
         return;
@@ -508,7 +509,8 @@ void ZuglContext::SendMaterial(const ZuglMaterial* material)
     }
     if (m_enable_lighting) {
         ColorMaterial cm = m_color_material;
-        if (material->GetAmbient() != previous->GetAmbient() && cm != GL_AMBIENT && cm != GL_AMBIENT_AND_DIFFUSE)
+        if (material->GetAmbient() != previous->GetAmbient() && cm != GL_AMBIENT &&
+            cm != GL_AMBIENT_AND_DIFFUSE)
             SendColor(GL_AMBIENT, material->GetAmbient(), alpha);
         if ((resendDiffuse || material->GetDiffuse() != previous->GetDiffuse()) && cm != GL_DIFFUSE &&
             cm != GL_AMBIENT_AND_DIFFUSE)
@@ -520,14 +522,14 @@ void ZuglContext::SendMaterial(const ZuglMaterial* material)
         if (material->GetShininess() != previous->GetShininess())
             glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material->GetShininess() * 128.0f);
     } else if (resendDiffuse || material->GetDiffuse() != previous->GetDiffuse()) {
-        const ZuglVec3f& d = material->GetDiffuse();
+        const ZuglVec3f &d = material->GetDiffuse();
         glColor4f(d[0], d[1], d[2], alpha);
     }
     m_transp_pending = 0;
     m_material = material;
 }
 
-void ZuglContext::ResendMaterial(const ZuglMaterial* material)
+void ZuglContext::ResendMaterial(const ZuglMaterial *material)
 {
     float alpha = 1.0f - material->GetTransparency();
     SendBlending(m_transp_mode == 1 && material->GetTransparency() > 0.0f);
@@ -543,7 +545,7 @@ void ZuglContext::ResendMaterial(const ZuglMaterial* material)
             SendColor(GL_EMISSION, material->GetEmissive(), alpha);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, material->GetShininess() * 128.0f);
     } else {
-        const ZuglVec3f& d = material->GetDiffuse();
+        const ZuglVec3f &d = material->GetDiffuse();
         glColor4f(d[0], d[1], d[2], alpha);
     }
     m_transp_pending = 0;
@@ -552,7 +554,7 @@ void ZuglContext::ResendMaterial(const ZuglMaterial* material)
     m_full_material_color_material = m_color_material;
 }
 
-ZuglVec4f* ZuglContext::ScratchColor4fArray(int n)
+ZuglVec4f *ZuglContext::ScratchColor4fArray(int n)
 {
     if (n < m_scratch_capacity)
         return m_scratch_colors;
@@ -565,7 +567,7 @@ ZuglVec4f* ZuglContext::ScratchColor4fArray(int n)
     if (unsigned(capacity) > UINT_MAX / sizeof(ZuglVec4f))
         return nullptr;
     m_scratch_colors =
-        static_cast<ZuglVec4f*>(LcUMemory::Alloc(unsigned(capacity) * unsigned(sizeof(ZuglVec4f)), 4));
+        static_cast<ZuglVec4f *>(LcUMemory::Alloc(unsigned(capacity) * unsigned(sizeof(ZuglVec4f)), 4));
     if (m_scratch_colors)
         m_scratch_capacity = capacity;
     return m_scratch_colors;

@@ -62,29 +62,29 @@ public:
     // Feature bits.
     enum FeatureBits
     {
-        eLOCAL_VIEWER = 1,   // local-viewer lighting, sent at Begin
-        eVERTEX_ARRAYS = 2   // geometry is drawn from client arrays with locking
+        eLOCAL_VIEWER = 1, // local-viewer lighting, sent at Begin
+        eVERTEX_ARRAYS = 2 // geometry is drawn from client arrays with locking
     };
 
     // Registry section and values of the extension switches.
-    static constexpr const char* kRegistrySection = "OpenGL";
+    static constexpr const char *kRegistrySection = "OpenGL";
 
     // Counted component: the first start starts the error component, the
     // settings store and the material and appearance classes.
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
     // Null when memory is exhausted, as for every class of the layer: a
     // caller of new checks the result.
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block, size_t size);
+    static void *operator new(size_t size) noexcept;
+    static void operator delete(void *block, size_t size);
 
     ZuglContext();
     virtual ~ZuglContext();
-    ZuglContext(const ZuglContext&) = delete;
-    ZuglContext& operator=(const ZuglContext&) = delete;
+    ZuglContext(const ZuglContext &) = delete;
+    ZuglContext &operator=(const ZuglContext &) = delete;
 
     // Render bracket, on the OpenGL context that is current. contextId names
     // that context to the layer.
@@ -114,16 +114,16 @@ public:
     int GetEnableAppearance() const { return m_enable_appearance; }
     void SetEnableAppearance(int on) { m_enable_appearance = on; }
     unsigned GetVertexProps() const { return m_vertex_props; }
-    const ZuglMaterial* GetMaterial() const { return m_material; }
+    const ZuglMaterial *GetMaterial() const { return m_material; }
     unsigned GetShadeModel() const { return m_shade_model; }
     unsigned GetPolygonMode() const { return m_polygon_mode; }
     unsigned GetFrontFace() const { return m_front_face; }
-    const ZuglAppearance* GetDefaultAppearance() const { return m_default_appearance; }
-    ZuglAppearance* GetDefaultAppearance() { return m_default_appearance; }
-    const ZuglAppearance* GetOverrideAppearance() const { return m_override_appearance; }
-    void SetOverrideAppearance(const ZuglAppearance* appearance) { m_override_appearance = appearance; }
-    const ZuglAppearance* GetCurrentAppearance() const { return m_current_appearance; }
-    void SetCurrentAppearance(const ZuglAppearance* appearance) { m_current_appearance = appearance; }
+    const ZuglAppearance *GetDefaultAppearance() const { return m_default_appearance; }
+    ZuglAppearance *GetDefaultAppearance() { return m_default_appearance; }
+    const ZuglAppearance *GetOverrideAppearance() const { return m_override_appearance; }
+    void SetOverrideAppearance(const ZuglAppearance *appearance) { m_override_appearance = appearance; }
+    const ZuglAppearance *GetCurrentAppearance() const { return m_current_appearance; }
+    void SetCurrentAppearance(const ZuglAppearance *appearance) { m_current_appearance = appearance; }
     unsigned GetGeomVertexProps() const { return m_geom_vertex_props; }
 
     // Cached state requests: OpenGL is called only when the value changes.
@@ -161,7 +161,7 @@ public:
 
     // At least n colours, valid until a call that does not fit them or End;
     // contents undefined. Null only when memory is exhausted.
-    ZuglVec4f* ScratchColor4fArray(int n);
+    ZuglVec4f *ScratchColor4fArray(int n);
 
     // Extension wrappers: each does nothing when its entry point is not bound.
     void LockArraysEXT(int first, int count);
@@ -185,23 +185,23 @@ private:
     typedef void (*LockArraysProc)(int first, int count);
     typedef void (*UnlockArraysProc)();
     typedef void (*ClientActiveTextureProc)(unsigned texture);
-    typedef void (*GenQueriesProc)(int n, unsigned* ids);
-    typedef void (*DeleteQueriesProc)(int n, const unsigned* ids);
+    typedef void (*GenQueriesProc)(int n, unsigned *ids);
+    typedef void (*DeleteQueriesProc)(int n, const unsigned *ids);
     typedef void (*BeginQueryProc)(unsigned target, unsigned id);
     typedef void (*EndQueryProc)(unsigned target);
-    typedef void (*GetQueryivProc)(unsigned target, unsigned pname, int* params);
-    typedef void (*GetQueryObjectuivProc)(unsigned id, unsigned pname, unsigned* params);
+    typedef void (*GetQueryivProc)(unsigned target, unsigned pname, int *params);
+    typedef void (*GetQueryObjectuivProc)(unsigned id, unsigned pname, unsigned *params);
 
     void ProbeExtensions();
-    void SendCurrentAppearance(const ZuglAppearance* appearance);
-    void SendOverrideAppearance(const ZuglAppearance* appearance);
-    void SendAppearance(const ZuglAppearance* appearance, unsigned parts);
-    void SendMaterial(const ZuglMaterial* material);
+    void SendCurrentAppearance(const ZuglAppearance *appearance);
+    void SendOverrideAppearance(const ZuglAppearance *appearance);
+    void SendAppearance(const ZuglAppearance *appearance, unsigned parts);
+    void SendMaterial(const ZuglMaterial *material);
     void ResendAppearance();
-    void ResendAppearance(const ZuglAppearance* appearance, unsigned parts);
-    void ResendMaterial(const ZuglMaterial* material);
+    void ResendAppearance(const ZuglAppearance *appearance, unsigned parts);
+    void ResendMaterial(const ZuglMaterial *material);
     // The parts an appearance step sends (material, shade model, polygon mode).
-    static unsigned SentParts(const ZuglAppearance* appearance);
+    static unsigned SentParts(const ZuglAppearance *appearance);
 
     unsigned m_feature_bits = 3;
     unsigned m_primitive_bits = 15;
@@ -220,24 +220,24 @@ private:
     int m_enable_appearance = 1;
     unsigned m_vertex_props = 3;
     float m_point_size = 0.0f;
-    int m_point_size_sent = 0;            // 0 until the first SendPointSize
+    int m_point_size_sent = 0; // 0 until the first SendPointSize
     int m_transp_pending = 0;
     int m_transp_invalid = 1;
     int m_color_material_invalid = 1;
-    const ZuglMaterial* m_material = nullptr;
+    const ZuglMaterial *m_material = nullptr;
     int m_full_material_lighting = 0;
     ColorMaterial m_full_material_color_material = 0;
     unsigned m_shade_model = 0;
     unsigned m_polygon_mode = 0;
     unsigned m_front_face = 0;
-    ZuglAppearance* m_default_appearance = nullptr;
-    const ZuglAppearance* m_override_appearance = nullptr;
-    const ZuglAppearance* m_current_appearance = nullptr;
-    const ZuglAppearance* m_override_appearance_sent = nullptr;
-    const ZuglAppearance* m_current_appearance_sent = nullptr;
+    ZuglAppearance *m_default_appearance = nullptr;
+    const ZuglAppearance *m_override_appearance = nullptr;
+    const ZuglAppearance *m_current_appearance = nullptr;
+    const ZuglAppearance *m_override_appearance_sent = nullptr;
+    const ZuglAppearance *m_current_appearance_sent = nullptr;
     int m_appearance_invalid = 1;
     unsigned m_geom_vertex_props = 3;
-    int m_extension_state = 0;            // 0 not probed, 1 disabled, 2 probed
+    int m_extension_state = 0; // 0 not probed, 1 disabled, 2 probed
     int m_lock_arrays_disabled = 0;
     LockArraysProc m_lock_arrays = nullptr;
     UnlockArraysProc m_unlock_arrays = nullptr;
@@ -250,5 +250,5 @@ private:
     GetQueryivProc m_get_queryiv = nullptr;
     GetQueryObjectuivProc m_get_query_objectuiv = nullptr;
     int m_scratch_capacity = 0;
-    ZuglVec4f* m_scratch_colors = nullptr;
+    ZuglVec4f *m_scratch_colors = nullptr;
 };

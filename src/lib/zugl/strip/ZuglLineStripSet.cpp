@@ -16,7 +16,8 @@
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglStreamCompress.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -31,7 +32,8 @@ ZuglLineStripSet::~ZuglLineStripSet() = default;
 int ZuglLineStripSet::Initialise()
 {
     if (s_component.Initialise("ZuglLineStripSet", "ZuglLineStripSet.cpp")) {
-        RegisterSet(&m_class_type, "ZuglLineStripSet4", "ZuglLineStripSet", &ZuglCreateStub, &ZuglCreateStubTK3);
+        RegisterSet(&m_class_type, "ZuglLineStripSet4", "ZuglLineStripSet", &ZuglCreateStub,
+                    &ZuglCreateStubTK3);
     }
     return s_component.IsInitialised();
 }
@@ -44,13 +46,25 @@ int ZuglLineStripSet::Terminate()
     return s_component.IsInitialised();
 }
 
-int ZuglLineStripSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglLineStripSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglLineStripSet::GetType() const { return m_class_type; }
+int ZuglLineStripSet::GetType() const
+{
+    return m_class_type;
+}
 
-void *ZuglLineStripSet::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglLineStripSet::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglLineStripSet::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglLineStripSet::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void *ZuglLineStripSet::ZuglCreateStub(LcUReadStream *, int)
 {
@@ -58,7 +72,10 @@ void *ZuglLineStripSet::ZuglCreateStub(LcUReadStream *, int)
     return set ? static_cast<ZuglNode *>(set) : nullptr;
 }
 
-void *ZuglLineStripSet::ZuglCreateStubTK3(LcUReadStream *, int) { return CreateRefWithSet(new ZuglLineStripSet); }
+void *ZuglLineStripSet::ZuglCreateStubTK3(LcUReadStream *, int)
+{
+    return CreateRefWithSet(new ZuglLineStripSet);
+}
 
 int ZuglLineStripSet::IsValid() const
 {
@@ -77,7 +94,10 @@ unsigned ZuglLineStripSet::GetTris() const
     return segments;
 }
 
-unsigned ZuglLineStripSet::GetPrimitiveTypes() const { return ZuglContext::eLINE_STRIPS; }
+unsigned ZuglLineStripSet::GetPrimitiveTypes() const
+{
+    return ZuglContext::eLINE_STRIPS;
+}
 
 void ZuglLineStripSet::GLRender(ZuglContext *ctx)
 {
@@ -135,10 +155,11 @@ void ZuglLineStripSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) cons
     ZuglVertexArrayContext arrays;
     arrays.SetVertexArray(this, sink->GetVertexProps());
     sink->BeginIndexed(ZuglContext::eLINE_STRIPS, &arrays, 0, arrays.GetArraySize());
-    ZuglStripWalk::Segments(m_strip_length.GetData(), GetNumStrips(), arrays.GetArraySize(), [&](int a, int b) {
-        sink->IndexedLine(a, b);
-        return 0;
-    });
+    ZuglStripWalk::Segments(m_strip_length.GetData(), GetNumStrips(), arrays.GetArraySize(),
+                            [&](int a, int b) {
+                                sink->IndexedLine(a, b);
+                                return 0;
+                            });
     sink->EndIndexed();
 }
 
@@ -155,7 +176,10 @@ int ZuglLineStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
     return 1;
 }
 
-unsigned ZuglLineStripSet::InternalSizeOf() const { return 32; }
+unsigned ZuglLineStripSet::InternalSizeOf() const
+{
+    return 32;
+}
 
 std::uint64_t ZuglLineStripSet::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
 {

@@ -14,7 +14,8 @@
 #include "stream/LcUWriteStream.h"
 #include "vertex/ZuglCoordSet3f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -45,13 +46,25 @@ int ZuglPointSet::Terminate()
     return s_component.IsInitialised();
 }
 
-int ZuglPointSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglPointSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglPointSet::GetType() const { return m_class_type; }
+int ZuglPointSet::GetType() const
+{
+    return m_class_type;
+}
 
-void *ZuglPointSet::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglPointSet::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglPointSet::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglPointSet::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void *ZuglPointSet::ZuglCreateStub(LcUReadStream *, int)
 {
@@ -59,7 +72,10 @@ void *ZuglPointSet::ZuglCreateStub(LcUReadStream *, int)
     return set ? static_cast<ZuglNode *>(set) : nullptr;
 }
 
-void *ZuglPointSet::ZuglCreateStubTK3(LcUReadStream *, int) { return CreateRefWithSet(new ZuglPointSet); }
+void *ZuglPointSet::ZuglCreateStubTK3(LcUReadStream *, int)
+{
+    return CreateRefWithSet(new ZuglPointSet);
+}
 
 int ZuglPointSet::PointCount() const
 {
@@ -67,7 +83,10 @@ int ZuglPointSet::PointCount() const
     return coords ? coords->Coord().GetNum() : 0;
 }
 
-unsigned ZuglPointSet::GetTris() const { return (unsigned)PointCount(); }
+unsigned ZuglPointSet::GetTris() const
+{
+    return (unsigned)PointCount();
+}
 
 unsigned ZuglPointSet::GetPrimitiveTypes() const
 {
@@ -136,7 +155,10 @@ void ZuglPointSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const
     sink->EndIndexed();
 }
 
-unsigned ZuglPointSet::InternalSizeOf() const { return 28; }
+unsigned ZuglPointSet::InternalSizeOf() const
+{
+    return 28;
+}
 
 std::uint64_t ZuglPointSet::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
 {

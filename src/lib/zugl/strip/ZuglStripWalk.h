@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-namespace ZuglStripWalk {
+namespace ZuglStripWalk
+{
 
 // The strips of the table (lengths[0..numStrips)) in order, as visit(first,
 // n): strip k takes the n positions from first on. indices, when not null,

@@ -16,7 +16,8 @@
 #include "vertex/ZuglCoordSet3f.h"
 #include "vertex/ZuglStreamCompress.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -34,7 +35,8 @@ ZuglTriStripSet::~ZuglTriStripSet() = default;
 int ZuglTriStripSet::Initialise()
 {
     if (s_component.Initialise("ZuglTriStripSet", "ZuglTriStripSet.cpp")) {
-        RegisterSet(&m_class_type, "ZuglTriStripSet4", "ZuglTriStripSet", &ZuglCreateStub, &ZuglCreateStubTK3);
+        RegisterSet(&m_class_type, "ZuglTriStripSet4", "ZuglTriStripSet", &ZuglCreateStub,
+                    &ZuglCreateStubTK3);
     }
     return s_component.IsInitialised();
 }
@@ -47,13 +49,25 @@ int ZuglTriStripSet::Terminate()
     return s_component.IsInitialised();
 }
 
-int ZuglTriStripSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglTriStripSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglTriStripSet::GetType() const { return m_class_type; }
+int ZuglTriStripSet::GetType() const
+{
+    return m_class_type;
+}
 
-void *ZuglTriStripSet::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 4); }
+void *ZuglTriStripSet::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 4);
+}
 
-void ZuglTriStripSet::operator delete(void *p, std::size_t size) { LcUMemory::Dealloc(p, (unsigned)size, 4); }
+void ZuglTriStripSet::operator delete(void *p, std::size_t size)
+{
+    LcUMemory::Dealloc(p, (unsigned)size, 4);
+}
 
 void *ZuglTriStripSet::ZuglCreateStub(LcUReadStream *, int)
 {
@@ -61,7 +75,10 @@ void *ZuglTriStripSet::ZuglCreateStub(LcUReadStream *, int)
     return set ? static_cast<ZuglNode *>(set) : nullptr;
 }
 
-void *ZuglTriStripSet::ZuglCreateStubTK3(LcUReadStream *, int) { return CreateRefWithSet(new ZuglTriStripSet); }
+void *ZuglTriStripSet::ZuglCreateStubTK3(LcUReadStream *, int)
+{
+    return CreateRefWithSet(new ZuglTriStripSet);
+}
 
 int ZuglTriStripSet::IsValid() const
 {
@@ -81,7 +98,10 @@ unsigned ZuglTriStripSet::GetTris() const
     return tris;
 }
 
-unsigned ZuglTriStripSet::GetPrimitiveTypes() const { return ZuglContext::eTRIANGLE_STRIPS; }
+unsigned ZuglTriStripSet::GetPrimitiveTypes() const
+{
+    return ZuglContext::eTRIANGLE_STRIPS;
+}
 
 void ZuglTriStripSet::GLRender(ZuglContext *ctx)
 {
@@ -170,7 +190,8 @@ void ZuglTriStripSet::GenerateSimplePrimitives(ZuglSimplePrimitives *sink) const
 int ZuglTriStripSet::CanMerge(const ZuglGeometry *other) const
 {
     const ZuglTriStripSet *o = static_cast<const ZuglTriStripSet *>(other);
-    return ZuglVertexArray::CanMerge(other) && (m_strip_indices.GetNum() == 0) == (o->m_strip_indices.GetNum() == 0);
+    return ZuglVertexArray::CanMerge(other) &&
+           (m_strip_indices.GetNum() == 0) == (o->m_strip_indices.GetNum() == 0);
 }
 
 // All or nothing: the vertex arrays and both tables are built aside first,
@@ -203,13 +224,17 @@ int ZuglTriStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
     return 1;
 }
 
-unsigned ZuglTriStripSet::InternalSizeOf() const { return 40; }
+unsigned ZuglTriStripSet::InternalSizeOf() const
+{
+    return 40;
+}
 
 std::uint64_t ZuglTriStripSet::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const
 {
     std::uint64_t size = ZuglVertexArray::ExternalSizeOf(visited, type, location);
     if (IsSizeOfType(type))
-        size += (std::uint64_t)m_strip_length.GetArray().GetSize() + (std::uint64_t)m_strip_indices.GetArray().GetSize();
+        size += (std::uint64_t)m_strip_length.GetArray().GetSize() +
+                (std::uint64_t)m_strip_indices.GetArray().GetSize();
     return size;
 }
 
@@ -241,7 +266,8 @@ void ZuglTriStripSet::ReadContents(LcUReadStream *stream)
     else
         m_strip_indices.SetNum(0);
     if (!stream->IsError() && !IsValid()) {
-        PostError(1, "ZuglTriStripSet: strip table beyond its %d vertices", GetCoordSet3f() ? GetCoordSet3f()->Coord().GetNum() : 0);
+        PostError(1, "ZuglTriStripSet: strip table beyond its %d vertices",
+                  GetCoordSet3f() ? GetCoordSet3f()->Coord().GetNum() : 0);
         stream->SetError(LcUStream::ePARSE_ERROR);
     }
     if (stream->IsError()) {

@@ -5,9 +5,13 @@
 #include "TkTestSettingsFolder.h"
 #include "TkTestSetup.h"
 
-namespace {
+namespace
+{
 
-void CreateSettingsFolder() { TkTestSettingsFolder::Create("zugl-tests"); }
+void CreateSettingsFolder()
+{
+    TkTestSettingsFolder::Create("zugl-tests");
+}
 
 const TkTestSetup kSettings(CreateSettingsFolder, TkTestSettingsFolder::Remove);
 

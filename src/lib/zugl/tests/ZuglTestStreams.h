@@ -47,7 +47,8 @@ struct ZuglLayer
     ~ZuglLayer() { ZuglDB::Terminate(); }
 };
 
-inline std::string WriteWith(const std::function<void(LcUWriteStream &)> &body, int version = 72, int *ok = nullptr)
+inline std::string WriteWith(const std::function<void(LcUWriteStream &)> &body, int version = 72,
+                             int *ok = nullptr)
 {
     LcUStreamBuffer buffer;
     LcUWriteStream writer(&buffer);
@@ -61,11 +62,13 @@ inline std::string WriteWith(const std::function<void(LcUWriteStream &)> &body, 
         *ok = good;
     if (!buffer.GetAlignedBuffer())
         return std::string();
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 // Runs body on a reader of bytes; the stream's error afterwards.
-inline int ReadWith(const std::string &bytes, const std::function<void(LcUReadStream &)> &body, int version = 72)
+inline int ReadWith(const std::string &bytes, const std::function<void(LcUReadStream &)> &body,
+                    int version = 72)
 {
     LcUStreamBuffer buffer;
     buffer.SetBuffer(reinterpret_cast<unsigned char *>(const_cast<char *>(bytes.data())), (int)bytes.size(),

@@ -18,7 +18,7 @@ struct ZuglFontText::Font
     int m_refs = 1;
     FT_Library m_library = nullptr;
     FT_Face m_face = nullptr;
-    hb_font_t* m_hb_font = nullptr;
+    hb_font_t *m_hb_font = nullptr;
     std::string m_file;
 
     ~Font()
@@ -32,19 +32,23 @@ struct ZuglFontText::Font
     }
 };
 
-namespace {
+namespace
+{
 
 // Rounds a 26.6 fixed-point length to whole pixels.
-int RoundPixels(FT_Pos value) { return int((value + 32) >> 6); }
+int RoundPixels(FT_Pos value)
+{
+    return int((value + 32) >> 6);
+}
 
 // The font file and face index fontconfig matches best; 0 when none.
-int MatchFont(const char* family, int pixelSize, int bold, int italic, std::string* file, int* index)
+int MatchFont(const char *family, int pixelSize, int bold, int italic, std::string *file, int *index)
 {
-    FcPattern* pattern = FcPatternCreate();
+    FcPattern *pattern = FcPatternCreate();
     if (!pattern)
         return 0;
     if (family && *family)
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(pixelSize));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -52,14 +56,14 @@ int MatchFont(const char* family, int pixelSize, int bold, int italic, std::stri
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match)
         return 0;
-    FcChar8* path = nullptr;
+    FcChar8 *path = nullptr;
     int found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path;
     if (found) {
-        *file = reinterpret_cast<const char*>(path);
+        *file = reinterpret_cast<const char *>(path);
         if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
             *index = 0;
     }
@@ -71,14 +75,14 @@ int MatchFont(const char* family, int pixelSize, int bold, int italic, std::stri
 
 ZuglFontText::ZuglFontText() = default;
 
-ZuglFontText::ZuglFontText(const ZuglFontText& other)
+ZuglFontText::ZuglFontText(const ZuglFontText &other)
     : ZuglText(other), m_font(other.m_font), m_pixel_size(other.m_pixel_size), m_error(other.m_error)
 {
     if (m_font)
         ++m_font->m_refs;
 }
 
-ZuglFontText& ZuglFontText::operator=(const ZuglFontText& other)
+ZuglFontText &ZuglFontText::operator=(const ZuglFontText &other)
 {
     if (this != &other) {
         ZuglText::operator=(other);
@@ -92,7 +96,10 @@ ZuglFontText& ZuglFontText::operator=(const ZuglFontText& other)
     return *this;
 }
 
-ZuglFontText::~ZuglFontText() { Release(); }
+ZuglFontText::~ZuglFontText()
+{
+    Release();
+}
 
 void ZuglFontText::Release()
 {
@@ -101,7 +108,7 @@ void ZuglFontText::Release()
     m_font = nullptr;
 }
 
-int ZuglFontText::SetFont(const char* family, int pixelSize, int bold, int italic)
+int ZuglFontText::SetFont(const char *family, int pixelSize, int bold, int italic)
 {
     ClearOpenGLState(0);
     Release();
@@ -116,7 +123,7 @@ int ZuglFontText::SetFont(const char* family, int pixelSize, int bold, int itali
         m_error = "no font matches";
         return 0;
     }
-    Font* font = new Font;
+    Font *font = new Font;
     font->m_file = file;
     if (FT_Init_FreeType(&font->m_library) != 0) {
         font->m_library = nullptr;
@@ -147,7 +154,10 @@ int ZuglFontText::SetFont(const char* family, int pixelSize, int bold, int itali
     return 1;
 }
 
-const char* ZuglFontText::GetFontFile() const { return m_font ? m_font->m_file.c_str() : ""; }
+const char *ZuglFontText::GetFontFile() const
+{
+    return m_font ? m_font->m_file.c_str() : "";
+}
 
 int ZuglFontText::GetAscent() const
 {
@@ -164,7 +174,7 @@ int ZuglFontText::GetLineHeight() const
     return m_font ? RoundPixels(m_font->m_face->size->metrics.height) : 0;
 }
 
-int ZuglFontText::FetchGlyphIndices(const unsigned short* text, LcUInt32Vector* glyphs)
+int ZuglFontText::FetchGlyphIndices(const unsigned short *text, LcUInt32Vector *glyphs)
 {
     if (!m_font || !text)
         return 0;
@@ -173,8 +183,8 @@ int ZuglFontText::FetchGlyphIndices(const unsigned short* text, LcUInt32Vector* 
         ++length;
     if (length == 0)
         return 1;
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), length, 0, length);
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(text), length, 0, length);
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(m_font->m_hb_font, buffer, nullptr, 0);
     int ok = hb_buffer_allocation_successful(buffer);
@@ -182,7 +192,7 @@ int ZuglFontText::FetchGlyphIndices(const unsigned short* text, LcUInt32Vector* 
         // Horizontal text comes out of HarfBuzz left to right whatever its
         // direction, which is the order the pen moves in.
         unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
         for (unsigned i = 0; i < count && ok; ++i)
             ok = glyphs->PushBack(int(info[i].codepoint));
     }
@@ -190,7 +200,7 @@ int ZuglFontText::FetchGlyphIndices(const unsigned short* text, LcUInt32Vector* 
     return ok;
 }
 
-int ZuglFontText::MakeGlyph2D(int glyphIndex, ZuglTextGlyph2D* glyph)
+int ZuglFontText::MakeGlyph2D(int glyphIndex, ZuglTextGlyph2D *glyph)
 {
     if (!m_font || glyphIndex < 0 || glyphIndex >= m_font->m_face->num_glyphs)
         return 0;
@@ -200,7 +210,7 @@ int ZuglFontText::MakeGlyph2D(int glyphIndex, ZuglTextGlyph2D* glyph)
     if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
         return 0;
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    const FT_Bitmap &bitmap = face->glyph->bitmap;
     if (bitmap.width > 0 && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
         return 0;
     int width = int(bitmap.width);
@@ -211,7 +221,7 @@ int ZuglFontText::MakeGlyph2D(int glyphIndex, ZuglTextGlyph2D* glyph)
     int rowBytes = (width + 7) / 8;
     std::vector<unsigned char> rows(size_t(rowBytes) * size_t(height));
     for (int r = 0; r < height; ++r) {
-        const unsigned char* source = bitmap.pitch >= 0
+        const unsigned char *source = bitmap.pitch >= 0
                                           ? bitmap.buffer + size_t(r) * size_t(bitmap.pitch)
                                           : bitmap.buffer + size_t(height - 1 - r) * size_t(-bitmap.pitch);
         std::copy(source, source + rowBytes, rows.begin() + size_t(height - 1 - r) * size_t(rowBytes));

@@ -16,8 +16,8 @@ public:
     ZuglFontText();
     // Takes its own reference to the other's font; the glyph cache is copied
     // as ZuglText copies it.
-    ZuglFontText(const ZuglFontText& other);
-    ZuglFontText& operator=(const ZuglFontText& other);
+    ZuglFontText(const ZuglFontText &other);
+    ZuglFontText &operator=(const ZuglFontText &other);
     ~ZuglFontText() override;
 
     // Chooses the font that fontconfig matches best for family (UTF-8, e.g.
@@ -27,10 +27,10 @@ public:
     // current, or clear with 1 first). 1 on success; 0 when no font file can
     // be found or opened, with the reason in GetErrorText (the font is then
     // none).
-    int SetFont(const char* family, int pixelSize, int bold = 0, int italic = 0);
+    int SetFont(const char *family, int pixelSize, int bold = 0, int italic = 0);
     int HasFont() const { return m_font != nullptr; }
     // The file of the chosen font (empty without one).
-    const char* GetFontFile() const;
+    const char *GetFontFile() const;
     int GetPixelSize() const { return m_pixel_size; }
 
     // Line metrics of the font in pixels: ascent above the baseline, descent
@@ -39,17 +39,17 @@ public:
     int GetDescent() const;
     int GetLineHeight() const;
 
-    const char* GetErrorText() const { return m_error; }
+    const char *GetErrorText() const { return m_error; }
 
-    int FetchGlyphIndices(const unsigned short* text, LcUInt32Vector* glyphs) override;
-    int MakeGlyph2D(int glyphIndex, ZuglTextGlyph2D* glyph) override;
+    int FetchGlyphIndices(const unsigned short *text, LcUInt32Vector *glyphs) override;
+    int MakeGlyph2D(int glyphIndex, ZuglTextGlyph2D *glyph) override;
 
 private:
     // FreeType library, face and HarfBuzz font, shared by copies.
     struct Font;
     void Release();
 
-    Font* m_font = nullptr;
+    Font *m_font = nullptr;
     int m_pixel_size = 0;
-    const char* m_error = "";
+    const char *m_error = "";
 };

@@ -10,7 +10,8 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -30,15 +31,21 @@ int ZuglText::Terminate()
     return s_component.IsInitialised();
 }
 
-int ZuglText::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglText::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-LcUComponent* ZuglText::GetComponent() { return &s_component; }
+LcUComponent *ZuglText::GetComponent()
+{
+    return &s_component;
+}
 
 ZuglText::ZuglText() = default;
 
-ZuglText::ZuglText(const ZuglText& other) : m_glyphs(other.m_glyphs) {}
+ZuglText::ZuglText(const ZuglText &other) : m_glyphs(other.m_glyphs) {}
 
-ZuglText& ZuglText::operator=(const ZuglText& other)
+ZuglText &ZuglText::operator=(const ZuglText &other)
 {
     m_glyphs = other.m_glyphs;
     return *this;
@@ -46,12 +53,12 @@ ZuglText& ZuglText::operator=(const ZuglText& other)
 
 ZuglText::~ZuglText() = default;
 
-ZuglTextGlyph2D* ZuglText::LoadGlyph2D(int glyphIndex)
+ZuglTextGlyph2D *ZuglText::LoadGlyph2D(int glyphIndex)
 {
     if (glyphIndex < 0 || glyphIndex == INT_MAX)
         return nullptr;
     if (glyphIndex < m_glyphs.Size()) {
-        if (ZuglTextGlyph2D* glyph = m_glyphs[glyphIndex])
+        if (ZuglTextGlyph2D *glyph = m_glyphs[glyphIndex])
             return glyph;
     } else {
         if (!m_glyphs.Reserve(glyphIndex + 1))
@@ -59,7 +66,7 @@ ZuglTextGlyph2D* ZuglText::LoadGlyph2D(int glyphIndex)
         while (m_glyphs.Size() <= glyphIndex)
             m_glyphs.PushBackOwn(nullptr);
     }
-    ZuglTextGlyph2D* glyph = new ZuglTextGlyph2D;
+    ZuglTextGlyph2D *glyph = new ZuglTextGlyph2D;
     if (!glyph)
         return nullptr;
     if (!MakeGlyph2D(glyphIndex, glyph)) {
@@ -71,13 +78,13 @@ ZuglTextGlyph2D* ZuglText::LoadGlyph2D(int glyphIndex)
     return glyph;
 }
 
-void ZuglText::LoadGlyph2D(const LcUInt32Vector& glyphs)
+void ZuglText::LoadGlyph2D(const LcUInt32Vector &glyphs)
 {
     for (int i = 0; i < glyphs.Size(); ++i)
         LoadGlyph2D(glyphs[i]);
 }
 
-void ZuglText::Load2D(const unsigned short* text)
+void ZuglText::Load2D(const unsigned short *text)
 {
     LcUInt32Vector glyphs;
     FetchGlyphIndices(text, &glyphs);
@@ -90,40 +97,40 @@ void ZuglText::Load2D(unsigned short character)
     Load2D(text);
 }
 
-const ZuglTextGlyph2D* ZuglText::GetGlyph2D(int glyphIndex) const
+const ZuglTextGlyph2D *ZuglText::GetGlyph2D(int glyphIndex) const
 {
     if (glyphIndex < 0 || glyphIndex >= m_glyphs.Size())
         return nullptr;
     return m_glyphs[glyphIndex];
 }
 
-void ZuglText::Draw2D(const unsigned short* text)
+void ZuglText::Draw2D(const unsigned short *text)
 {
     LcUInt32Vector glyphs;
     FetchGlyphIndices(text, &glyphs);
     DrawGlyph2D(glyphs);
 }
 
-void ZuglText::DrawGlyph2D(const LcUInt32Vector& glyphs)
+void ZuglText::DrawGlyph2D(const LcUInt32Vector &glyphs)
 {
     for (int i = 0; i < glyphs.Size(); ++i)
-        if (ZuglTextGlyph2D* glyph = LoadGlyph2D(glyphs[i]))
+        if (ZuglTextGlyph2D *glyph = LoadGlyph2D(glyphs[i]))
             glCallList(glyph->m_list);
 }
 
-void ZuglText::GetRect2D(const unsigned short* text, int* minX, int* maxX, int* minY, int* maxY, int* firstX,
-                         int* firstY)
+void ZuglText::GetRect2D(const unsigned short *text, int *minX, int *maxX, int *minY, int *maxY, int *firstX,
+                         int *firstY)
 {
     LcUInt32Vector glyphs;
     FetchGlyphIndices(text, &glyphs);
     GetGlyphRect2D(glyphs, minX, maxX, minY, maxY, firstX, firstY);
 }
 
-void ZuglText::GetGlyphRect2D(const LcUInt32Vector& glyphs, int* minX, int* maxX, int* minY, int* maxY,
-                              int* firstX, int* firstY)
+void ZuglText::GetGlyphRect2D(const LcUInt32Vector &glyphs, int *minX, int *maxX, int *minY, int *maxY,
+                              int *firstX, int *firstY)
 {
     int i = 0;
-    const ZuglTextGlyph2D* g = nullptr;
+    const ZuglTextGlyph2D *g = nullptr;
     while (i < glyphs.Size() && !(g = LoadGlyph2D(glyphs[i])))
         ++i;
     if (!g) {
@@ -160,7 +167,7 @@ void ZuglText::GetGlyphRect2D(const LcUInt32Vector& glyphs, int* minX, int* maxX
 void ZuglText::ClearOpenGLState(int contextGone)
 {
     for (int i = 0; i < m_glyphs.Size(); ++i)
-        if (ZuglTextGlyph2D* glyph = m_glyphs[i])
+        if (ZuglTextGlyph2D *glyph = m_glyphs[i])
             glyph->ClearOpenGLState(contextGone);
     m_glyphs.Clear();
 }

@@ -12,9 +12,12 @@ void ZuglTextGlyph2D::ClearOpenGLState(int contextGone)
     m_list = 0;
 }
 
-void* ZuglTextGlyph2D::operator new(std::size_t size) noexcept { return LcUMemory::Alloc(unsigned(size), 4); }
+void *ZuglTextGlyph2D::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc(unsigned(size), 4);
+}
 
-void ZuglTextGlyph2D::operator delete(void* p, std::size_t size) noexcept
+void ZuglTextGlyph2D::operator delete(void *p, std::size_t size) noexcept
 {
     LcUMemory::Dealloc(p, unsigned(size), 4);
 }

@@ -17,8 +17,8 @@ public:
     void ClearOpenGLState(int contextGone);
 
     // From the sized allocator; null when memory is exhausted.
-    static void* operator new(std::size_t size) noexcept;
-    static void operator delete(void* p, std::size_t size) noexcept;
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *p, std::size_t size) noexcept;
 
     unsigned m_list = 0;
 };

@@ -11,7 +11,8 @@
 #include "stream/LcUWriteStream.h"
 #include "value/ZuglTypedArray.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -39,9 +40,15 @@ int ZuglArray::Terminate()
     return 1;
 }
 
-int ZuglArray::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglArray::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-ZuglArray::~ZuglArray() { SetSize(0); }
+ZuglArray::~ZuglArray()
+{
+    SetSize(0);
+}
 
 int ZuglArray::SetSize(int bytes)
 {
@@ -82,14 +89,38 @@ void ZuglArray::Swap(ZuglArray &other)
 // ---------------------------------------------------------------------------
 // Stream form
 
-void ZuglArrayStream::WriteValues(LcUWriteStream *s, const float *v, long n) { s->WriteSingleArray(v, n); }
-void ZuglArrayStream::WriteValues(LcUWriteStream *s, const int *v, long n) { s->WriteInt32Array(v, n); }
-void ZuglArrayStream::WriteValues(LcUWriteStream *s, const unsigned *v, long n) { s->WriteNat32Array(v, n); }
-void ZuglArrayStream::WriteValues(LcUWriteStream *s, const unsigned char *v, long n) { s->WriteNat8Array(v, n); }
-int ZuglArrayStream::ReadValues(LcUReadStream *s, float *v, long n) { return s->ReadSingleArray(v, n); }
-int ZuglArrayStream::ReadValues(LcUReadStream *s, int *v, long n) { return s->ReadInt32Array(v, n); }
-int ZuglArrayStream::ReadValues(LcUReadStream *s, unsigned *v, long n) { return s->ReadNat32Array(v, n); }
-int ZuglArrayStream::ReadValues(LcUReadStream *s, unsigned char *v, long n) { return s->ReadNat8Array(v, n); }
+void ZuglArrayStream::WriteValues(LcUWriteStream *s, const float *v, long n)
+{
+    s->WriteSingleArray(v, n);
+}
+void ZuglArrayStream::WriteValues(LcUWriteStream *s, const int *v, long n)
+{
+    s->WriteInt32Array(v, n);
+}
+void ZuglArrayStream::WriteValues(LcUWriteStream *s, const unsigned *v, long n)
+{
+    s->WriteNat32Array(v, n);
+}
+void ZuglArrayStream::WriteValues(LcUWriteStream *s, const unsigned char *v, long n)
+{
+    s->WriteNat8Array(v, n);
+}
+int ZuglArrayStream::ReadValues(LcUReadStream *s, float *v, long n)
+{
+    return s->ReadSingleArray(v, n);
+}
+int ZuglArrayStream::ReadValues(LcUReadStream *s, int *v, long n)
+{
+    return s->ReadInt32Array(v, n);
+}
+int ZuglArrayStream::ReadValues(LcUReadStream *s, unsigned *v, long n)
+{
+    return s->ReadNat32Array(v, n);
+}
+int ZuglArrayStream::ReadValues(LcUReadStream *s, unsigned char *v, long n)
+{
+    return s->ReadNat8Array(v, n);
+}
 
 void ZuglArrayStream::WriteArray(LcUWriteStream *stream, const ZuglArray &array, int elementSize, int columns,
                                  void (*write)(LcUWriteStream *, const void *, long))

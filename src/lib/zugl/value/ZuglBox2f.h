@@ -13,7 +13,11 @@ public:
     ZuglBox2f() = default;
     ZuglBox2f(const ZuglVec2f &min, const ZuglVec2f &max) : m_min(min), m_max(max) {}
 
-    void SetValue(const ZuglVec2f &min, const ZuglVec2f &max) { m_min = min; m_max = max; }
+    void SetValue(const ZuglVec2f &min, const ZuglVec2f &max)
+    {
+        m_min = min;
+        m_max = max;
+    }
     void SetValue(const ZuglBox2f &box) { *this = box; }
     // Rounds each coordinate to float.
     void SetValue(const LcLBox2f &box);
@@ -26,13 +30,21 @@ public:
     ZuglVec2f &EditMin() { return m_min; }
     ZuglVec2f &EditMax() { return m_max; }
 
-    void MakeEmpty() { m_min.SetValue(1.0f, 1.0f); m_max.SetValue(0.0f, 0.0f); }
+    void MakeEmpty()
+    {
+        m_min.SetValue(1.0f, 1.0f);
+        m_max.SetValue(0.0f, 0.0f);
+    }
     int IsEmpty() const { return m_min.x > m_max.x; }
 
     void ExtendBy(const ZuglVec2f &point);
     void ExtendBy(const ZuglBox2f &box);
     // Adds in float; does not look at emptiness.
-    void Translate(const ZuglVec2f &v) { m_min += v; m_max += v; }
+    void Translate(const ZuglVec2f &v)
+    {
+        m_min += v;
+        m_max += v;
+    }
     // Adds in double and rounds back.
     void Translate(const LcLVec2f &v);
 

@@ -13,7 +13,11 @@ public:
     ZuglBox3f() = default;
     ZuglBox3f(const ZuglVec3f &min, const ZuglVec3f &max) : m_min(min), m_max(max) {}
 
-    void SetValue(const ZuglVec3f &min, const ZuglVec3f &max) { m_min = min; m_max = max; }
+    void SetValue(const ZuglVec3f &min, const ZuglVec3f &max)
+    {
+        m_min = min;
+        m_max = max;
+    }
     void SetValue(const ZuglBox3f &box) { *this = box; }
     // Rounds each coordinate to float.
     void SetValue(const LcLBox3f &box);
@@ -26,13 +30,21 @@ public:
     ZuglVec3f &EditMin() { return m_min; }
     ZuglVec3f &EditMax() { return m_max; }
 
-    void MakeEmpty() { m_min.SetValue(1.0f, 1.0f, 1.0f); m_max.SetValue(0.0f, 0.0f, 0.0f); }
+    void MakeEmpty()
+    {
+        m_min.SetValue(1.0f, 1.0f, 1.0f);
+        m_max.SetValue(0.0f, 0.0f, 0.0f);
+    }
     int IsEmpty() const { return m_min.x > m_max.x; }
 
     void ExtendBy(const ZuglVec3f &point);
     void ExtendBy(const ZuglBox3f &box);
     // Adds in float; does not look at emptiness.
-    void Translate(const ZuglVec3f &v) { m_min += v; m_max += v; }
+    void Translate(const ZuglVec3f &v)
+    {
+        m_min += v;
+        m_max += v;
+    }
     // Adds in double and rounds back.
     void Translate(const LcLVec3f &v);
 

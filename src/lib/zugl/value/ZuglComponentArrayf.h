@@ -14,9 +14,21 @@ public:
     ZuglComponentArrayf(const ZuglComponentArrayf &) = default;
     ZuglComponentArrayf &operator=(const ZuglComponentArrayf &) = default;
 
-    void SetVec2f(ZuglVec2f *data) { m_data = data ? data->GetValue() : nullptr; m_num_components = 2; }
-    void SetVec3f(ZuglVec3f *data) { m_data = data ? data->GetValue() : nullptr; m_num_components = 3; }
-    void SetVec4f(ZuglVec4f *data) { m_data = data ? data->GetValue() : nullptr; m_num_components = 4; }
+    void SetVec2f(ZuglVec2f *data)
+    {
+        m_data = data ? data->GetValue() : nullptr;
+        m_num_components = 2;
+    }
+    void SetVec3f(ZuglVec3f *data)
+    {
+        m_data = data ? data->GetValue() : nullptr;
+        m_num_components = 3;
+    }
+    void SetVec4f(ZuglVec4f *data)
+    {
+        m_data = data ? data->GetValue() : nullptr;
+        m_num_components = 4;
+    }
     ZuglVec2f *GetVec2f() const { return reinterpret_cast<ZuglVec2f *>(m_data); }
     ZuglVec3f *GetVec3f() const { return reinterpret_cast<ZuglVec3f *>(m_data); }
     ZuglVec4f *GetVec4f() const { return reinterpret_cast<ZuglVec4f *>(m_data); }

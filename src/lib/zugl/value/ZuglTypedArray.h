@@ -15,7 +15,8 @@ class LcUReadStream;
 
 // Typed stream access to the base types (defined for float, int, unsigned
 // and unsigned char).
-namespace ZuglArrayStream {
+namespace ZuglArrayStream
+{
 void WriteValues(LcUWriteStream *stream, const float *values, long count);
 void WriteValues(LcUWriteStream *stream, const int *values, long count);
 void WriteValues(LcUWriteStream *stream, const unsigned *values, long count);

@@ -9,13 +9,43 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-void ZuglVec2f::WriteContents(LcUWriteStream *stream) const { stream->WriteSingleArray(GetValue(), 2); }
-void ZuglVec2f::ReadContents(LcUReadStream *stream) { stream->ReadSingleArray(GetValue(), 2); }
-void ZuglVec3f::WriteContents(LcUWriteStream *stream) const { stream->WriteSingleArray(GetValue(), 3); }
-void ZuglVec3f::ReadContents(LcUReadStream *stream) { stream->ReadSingleArray(GetValue(), 3); }
-void ZuglVec4f::WriteContents(LcUWriteStream *stream) const { stream->WriteSingleArray(v, 4); }
-void ZuglVec4f::ReadContents(LcUReadStream *stream) { stream->ReadSingleArray(v, 4); }
-void ZuglVec3i::WriteContents(LcUWriteStream *stream) const { stream->WriteInt32Array(v, 3); }
-void ZuglVec3i::ReadContents(LcUReadStream *stream) { stream->ReadInt32Array(v, 3); }
-void ZuglVec4ui::WriteContents(LcUWriteStream *stream) const { stream->WriteNat32Array(v, 4); }
-void ZuglVec4ui::ReadContents(LcUReadStream *stream) { stream->ReadNat32Array(v, 4); }
+void ZuglVec2f::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteSingleArray(GetValue(), 2);
+}
+void ZuglVec2f::ReadContents(LcUReadStream *stream)
+{
+    stream->ReadSingleArray(GetValue(), 2);
+}
+void ZuglVec3f::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteSingleArray(GetValue(), 3);
+}
+void ZuglVec3f::ReadContents(LcUReadStream *stream)
+{
+    stream->ReadSingleArray(GetValue(), 3);
+}
+void ZuglVec4f::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteSingleArray(v, 4);
+}
+void ZuglVec4f::ReadContents(LcUReadStream *stream)
+{
+    stream->ReadSingleArray(v, 4);
+}
+void ZuglVec3i::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteInt32Array(v, 3);
+}
+void ZuglVec3i::ReadContents(LcUReadStream *stream)
+{
+    stream->ReadInt32Array(v, 3);
+}
+void ZuglVec4ui::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteNat32Array(v, 4);
+}
+void ZuglVec4ui::ReadContents(LcUReadStream *stream)
+{
+    stream->ReadNat32Array(v, 4);
+}

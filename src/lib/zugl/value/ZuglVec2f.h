@@ -17,11 +17,27 @@ public:
     explicit ZuglVec2f(const LcLVec2f &v) { SetValue(v); }
     explicit ZuglVec2f(const LcLPos2f &v) { SetValue(v); }
 
-    void SetValue(float vx, float vy) { x = vx; y = vy; }
-    void SetValue(const float *v) { x = v[0]; y = v[1]; }
+    void SetValue(float vx, float vy)
+    {
+        x = vx;
+        y = vy;
+    }
+    void SetValue(const float *v)
+    {
+        x = v[0];
+        y = v[1];
+    }
     // Rounds each double component to float.
-    void SetValue(const LcLVec2f &v) { x = (float)v[0]; y = (float)v[1]; }
-    void SetValue(const LcLPos2f &v) { x = (float)v[0]; y = (float)v[1]; }
+    void SetValue(const LcLVec2f &v)
+    {
+        x = (float)v[0];
+        y = (float)v[1];
+    }
+    void SetValue(const LcLPos2f &v)
+    {
+        x = (float)v[0];
+        y = (float)v[1];
+    }
     const float *GetValue() const { return &x; }
     float *GetValue() { return &x; }
     float Get(int i) const { return (&x)[i]; }
@@ -32,14 +48,54 @@ public:
     bool operator!=(const ZuglVec2f &v) const { return !(*this == v); }
 
     ZuglVec2f operator-() const { return ZuglVec2f(-x, -y); }
-    ZuglVec2f &operator+=(const ZuglVec2f &v) { x += v.x; y += v.y; return *this; }
-    ZuglVec2f &operator-=(const ZuglVec2f &v) { x -= v.x; y -= v.y; return *this; }
-    ZuglVec2f &operator*=(const ZuglVec2f &v) { x *= v.x; y *= v.y; return *this; }
-    ZuglVec2f &operator/=(const ZuglVec2f &v) { x /= v.x; y /= v.y; return *this; }
-    ZuglVec2f &operator+=(double d) { x = (float)(x + d); y = (float)(y + d); return *this; }
-    ZuglVec2f &operator-=(double d) { x = (float)(x - d); y = (float)(y - d); return *this; }
-    ZuglVec2f &operator*=(double d) { x = (float)(x * d); y = (float)(y * d); return *this; }
-    ZuglVec2f &operator/=(double d) { x = (float)(x / d); y = (float)(y / d); return *this; }
+    ZuglVec2f &operator+=(const ZuglVec2f &v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    ZuglVec2f &operator-=(const ZuglVec2f &v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    ZuglVec2f &operator*=(const ZuglVec2f &v)
+    {
+        x *= v.x;
+        y *= v.y;
+        return *this;
+    }
+    ZuglVec2f &operator/=(const ZuglVec2f &v)
+    {
+        x /= v.x;
+        y /= v.y;
+        return *this;
+    }
+    ZuglVec2f &operator+=(double d)
+    {
+        x = (float)(x + d);
+        y = (float)(y + d);
+        return *this;
+    }
+    ZuglVec2f &operator-=(double d)
+    {
+        x = (float)(x - d);
+        y = (float)(y - d);
+        return *this;
+    }
+    ZuglVec2f &operator*=(double d)
+    {
+        x = (float)(x * d);
+        y = (float)(y * d);
+        return *this;
+    }
+    ZuglVec2f &operator/=(double d)
+    {
+        x = (float)(x / d);
+        y = (float)(y / d);
+        return *this;
+    }
     double Dot(const ZuglVec2f &v) const { return (double)x * v.x + (double)y * v.y; }
     // The z component of the 3D cross product.
     double Cross(const ZuglVec2f &v) const { return (double)x * v.y - (double)y * v.x; }

@@ -12,8 +12,18 @@ public:
     ZuglVec3i(int a, int b, int c) : v{a, b, c} {}
     explicit ZuglVec3i(const int *p) : v{p[0], p[1], p[2]} {}
 
-    void SetValue(int a, int b, int c) { v[0] = a; v[1] = b; v[2] = c; }
-    void SetValue(const int *p) { v[0] = p[0]; v[1] = p[1]; v[2] = p[2]; }
+    void SetValue(int a, int b, int c)
+    {
+        v[0] = a;
+        v[1] = b;
+        v[2] = c;
+    }
+    void SetValue(const int *p)
+    {
+        v[0] = p[0];
+        v[1] = p[1];
+        v[2] = p[2];
+    }
     const int *GetValue() const { return v; }
     int *GetValue() { return v; }
     int Get(int i) const { return v[i]; }

@@ -12,8 +12,20 @@ public:
     ZuglVec4ui(unsigned a, unsigned b, unsigned c, unsigned d) : v{a, b, c, d} {}
     explicit ZuglVec4ui(const unsigned *p) : v{p[0], p[1], p[2], p[3]} {}
 
-    void SetValue(unsigned a, unsigned b, unsigned c, unsigned d) { v[0] = a; v[1] = b; v[2] = c; v[3] = d; }
-    void SetValue(const unsigned *p) { v[0] = p[0]; v[1] = p[1]; v[2] = p[2]; v[3] = p[3]; }
+    void SetValue(unsigned a, unsigned b, unsigned c, unsigned d)
+    {
+        v[0] = a;
+        v[1] = b;
+        v[2] = c;
+        v[3] = d;
+    }
+    void SetValue(const unsigned *p)
+    {
+        v[0] = p[0];
+        v[1] = p[1];
+        v[2] = p[2];
+        v[3] = p[3];
+    }
     const unsigned *GetValue() const { return v; }
     unsigned *GetValue() { return v; }
     unsigned Get(int i) const { return v[i]; }

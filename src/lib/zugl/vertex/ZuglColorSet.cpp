@@ -10,7 +10,8 @@
 #include "vertex/ZuglColorSet4f.h"
 #include "vertex/ZuglColorSet4ub.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -23,9 +24,12 @@ int ZuglColorSet::Initialise()
     if (s_component.Initialise("ZuglColorSet", "ZuglColorSet.cpp")) {
         ZuglNode::Initialise();
         RegisterSubClass(&m_class_type, "ZuglColorSet", ZuglNode::GetClassType(), nullptr);
-        RegisterSubClass(&ZuglColorSet3f::m_class_type, "ZuglColorSet3f", m_class_type, &ZuglColorSet3f::ZuglCreateStub);
-        RegisterSubClass(&ZuglColorSet4f::m_class_type, "ZuglColorSet4f", m_class_type, &ZuglColorSet4f::ZuglCreateStub);
-        RegisterSubClass(&ZuglColorSet4ub::m_class_type, "ZuglColorSet4ub", m_class_type, &ZuglColorSet4ub::ZuglCreateStub);
+        RegisterSubClass(&ZuglColorSet3f::m_class_type, "ZuglColorSet3f", m_class_type,
+                         &ZuglColorSet3f::ZuglCreateStub);
+        RegisterSubClass(&ZuglColorSet4f::m_class_type, "ZuglColorSet4f", m_class_type,
+                         &ZuglColorSet4f::ZuglCreateStub);
+        RegisterSubClass(&ZuglColorSet4ub::m_class_type, "ZuglColorSet4ub", m_class_type,
+                         &ZuglColorSet4ub::ZuglCreateStub);
     }
     return 1;
 }
@@ -42,19 +46,32 @@ int ZuglColorSet::Terminate()
     return 1;
 }
 
-int ZuglColorSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglColorSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglColorSet::GetType() const { return m_class_type; }
+int ZuglColorSet::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglColorSet::ZuglColorSet() : m_color_material(GL_AMBIENT_AND_DIFFUSE) {}
 
 ZuglColorSet::~ZuglColorSet() = default;
 
-unsigned ZuglColorSet::InternalSizeOf() const { return 12; }
+unsigned ZuglColorSet::InternalSizeOf() const
+{
+    return 12;
+}
 
-void ZuglColorSet::WriteContents(LcUWriteStream *stream) const { stream->WriteEnum(m_color_material); }
+void ZuglColorSet::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteEnum(m_color_material);
+}
 
-namespace {
+namespace
+{
 
 // The values a colour material may take; anything else is damaged data.
 int IsColorMaterial(unsigned value)

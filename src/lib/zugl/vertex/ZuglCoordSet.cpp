@@ -6,7 +6,8 @@
 #include "stream/LcUWriteStream.h"
 #include "vertex/ZuglCoordSet3f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -19,7 +20,8 @@ int ZuglCoordSet::Initialise()
     if (s_component.Initialise("ZuglCoordSet", "ZuglCoordSet.cpp")) {
         ZuglNode::Initialise();
         RegisterSubClass(&m_class_type, "ZuglCoordSet", ZuglNode::GetClassType(), nullptr);
-        RegisterSubClass(&ZuglCoordSet3f::m_class_type, "ZuglCoordSet3f", m_class_type, &ZuglCoordSet3f::ZuglCreateStub);
+        RegisterSubClass(&ZuglCoordSet3f::m_class_type, "ZuglCoordSet3f", m_class_type,
+                         &ZuglCoordSet3f::ZuglCreateStub);
     }
     return 1;
 }
@@ -34,9 +36,15 @@ int ZuglCoordSet::Terminate()
     return 1;
 }
 
-int ZuglCoordSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglCoordSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglCoordSet::GetType() const { return m_class_type; }
+int ZuglCoordSet::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglCoordSet::ZuglCoordSet() {}
 

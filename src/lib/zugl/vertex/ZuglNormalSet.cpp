@@ -6,7 +6,8 @@
 #include "stream/LcUWriteStream.h"
 #include "vertex/ZuglNormalSet3f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -19,7 +20,8 @@ int ZuglNormalSet::Initialise()
     if (s_component.Initialise("ZuglNormalSet", "ZuglNormalSet.cpp")) {
         ZuglNode::Initialise();
         RegisterSubClass(&m_class_type, "ZuglNormalSet", ZuglNode::GetClassType(), nullptr);
-        RegisterSubClass(&ZuglNormalSet3f::m_class_type, "ZuglNormalSet3f", m_class_type, &ZuglNormalSet3f::ZuglCreateStub);
+        RegisterSubClass(&ZuglNormalSet3f::m_class_type, "ZuglNormalSet3f", m_class_type,
+                         &ZuglNormalSet3f::ZuglCreateStub);
     }
     return 1;
 }
@@ -34,9 +36,15 @@ int ZuglNormalSet::Terminate()
     return 1;
 }
 
-int ZuglNormalSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglNormalSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglNormalSet::GetType() const { return m_class_type; }
+int ZuglNormalSet::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglNormalSet::ZuglNormalSet() {}
 

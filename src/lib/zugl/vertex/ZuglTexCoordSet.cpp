@@ -6,7 +6,8 @@
 #include "stream/LcUWriteStream.h"
 #include "vertex/ZuglTexCoordSet2f.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -19,7 +20,8 @@ int ZuglTexCoordSet::Initialise()
     if (s_component.Initialise("ZuglTexCoordSet", "ZuglTexCoordSet.cpp")) {
         ZuglNode::Initialise();
         RegisterSubClass(&m_class_type, "ZuglTexCoordSet", ZuglNode::GetClassType(), nullptr);
-        RegisterSubClass(&ZuglTexCoordSet2f::m_class_type, "ZuglTexCoordSet2f", m_class_type, &ZuglTexCoordSet2f::ZuglCreateStub);
+        RegisterSubClass(&ZuglTexCoordSet2f::m_class_type, "ZuglTexCoordSet2f", m_class_type,
+                         &ZuglTexCoordSet2f::ZuglCreateStub);
     }
     return 1;
 }
@@ -34,9 +36,15 @@ int ZuglTexCoordSet::Terminate()
     return 1;
 }
 
-int ZuglTexCoordSet::IsInitialised() { return s_component.IsInitialised(); }
+int ZuglTexCoordSet::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-int ZuglTexCoordSet::GetType() const { return m_class_type; }
+int ZuglTexCoordSet::GetType() const
+{
+    return m_class_type;
+}
 
 ZuglTexCoordSet::ZuglTexCoordSet() {}
 

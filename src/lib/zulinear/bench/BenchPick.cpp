@@ -15,13 +15,14 @@
 #include "pick/LcLPickFrustum3f.h"
 #include "pick/LcLPickSweep.h"
 
-namespace {
+namespace
+{
 
 const int kTriangles = 1 << 20;
 
 // Small triangles scattered through a 200-unit cube in front of a camera at
 // the origin looking down −z; a share of them lie inside the pick aperture.
-const std::vector<LcLPos3f>& Soup()
+const std::vector<LcLPos3f> &Soup()
 {
     static const std::vector<LcLPos3f> soup = [] {
         std::mt19937_64 gen(4711);
@@ -45,9 +46,9 @@ LcLPickFrustum3f Aperture(double half)
     return LcLPickFrustum3f(f);
 }
 
-void BM_FrustumFindNearest(benchmark::State& state)
+void BM_FrustumFindNearest(benchmark::State &state)
 {
-    const std::vector<LcLPos3f>& soup = Soup();
+    const std::vector<LcLPos3f> &soup = Soup();
     const LcLPickFrustum3f pick = Aperture(state.range(0) / 1000.0);
     LcLPickFrustumContext3f ctx(1, 63,
                                 LcLPickFrustumContext3f::PICK_WANT_POINT |
@@ -66,9 +67,9 @@ void BM_FrustumFindNearest(benchmark::State& state)
 // Aperture half-widths of 0.5 %, 5 % and 50 % of the window.
 BENCHMARK(BM_FrustumFindNearest)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void BM_FrustumIntersects(benchmark::State& state)
+void BM_FrustumIntersects(benchmark::State &state)
 {
-    const std::vector<LcLPos3f>& soup = Soup();
+    const std::vector<LcLPos3f> &soup = Soup();
     const LcLPickFrustum3f pick = Aperture(state.range(0) / 1000.0);
     long hits = 0;
     for (auto _ : state) {
@@ -84,9 +85,9 @@ BENCHMARK(BM_FrustumIntersects)->Arg(5)->Arg(500)->Unit(benchmark::kMillisecond)
 // A sphere of radius 1 stepping 10 units into the soup from its centre: most
 // triangles are rejected by the bounding frustum, the rest solve for the
 // contact, and each contact pulls the front plane in.
-void BM_SweepSoup(benchmark::State& state)
+void BM_SweepSoup(benchmark::State &state)
 {
-    const std::vector<LcLPos3f>& soup = Soup();
+    const std::vector<LcLPos3f> &soup = Soup();
     LcLPickSweep sweep(LcLPos3f(0, 0, -100), 1.0, LcLVec3f(0, 0, -10));
     long contacts = 0;
     for (auto _ : state) {

@@ -9,21 +9,22 @@
 #include "plane/LcLLine3f.h"
 #include "plane/LcLPlane3f.h"
 
-namespace {
+namespace
+{
 
 std::vector<LcLBox3f> RandomBoxes(size_t n)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pos(-200.0, 200.0), size(0.1, 5.0);
     std::vector<LcLBox3f> boxes(n);
-    for (LcLBox3f& b : boxes) {
+    for (LcLBox3f &b : boxes) {
         LcLPos3f p(pos(rng), pos(rng), pos(rng) - 200.0);
         b.SetValue(p, p + LcLVec3f(size(rng), size(rng), size(rng)));
     }
     return boxes;
 }
 
-void BM_FrustumBoxCulling(benchmark::State& state)
+void BM_FrustumBoxCulling(benchmark::State &state)
 {
     std::vector<LcLBox3f> boxes = RandomBoxes(size_t(state.range(0)));
     LcLFrustum3f frustum(1.0, 1.5, 0.5, 400.0);
@@ -31,9 +32,9 @@ void BM_FrustumBoxCulling(benchmark::State& state)
     frustum.GetPlanes(planes);
     for (auto _ : state) {
         int visible = 0;
-        for (const LcLBox3f& b : boxes) {
+        for (const LcLBox3f &b : boxes) {
             int in = 1;
-            for (const LcLPlane3f& p : planes)
+            for (const LcLPlane3f &p : planes)
                 if (p.MaxDistanceFromPlane(b) < 0.0) {
                     in = 0;
                     break;
@@ -46,12 +47,12 @@ void BM_FrustumBoxCulling(benchmark::State& state)
 }
 BENCHMARK(BM_FrustumBoxCulling)->Arg(10000)->Arg(1000000);
 
-void BM_LineTriangle(benchmark::State& state)
+void BM_LineTriangle(benchmark::State &state)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> pos(-10.0, 10.0);
     std::vector<LcLPos3f> points(size_t(state.range(0)) * 3);
-    for (LcLPos3f& p : points)
+    for (LcLPos3f &p : points)
         p.SetValue(pos(rng), pos(rng), pos(rng));
     LcLFrustum3f frustum(1.0, 1.5, 0.5, 400.0);
     frustum.Translate(LcLVec3f(0, 0, 30));

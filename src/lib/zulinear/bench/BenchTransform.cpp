@@ -10,17 +10,18 @@
 #include "box/LcLBox3f.h"
 #include "transform/LcLTransform3f.h"
 
-namespace {
+namespace
+{
 
 const int kPoints = 1 << 20;
 
-const std::vector<LcLPos3f>& Points()
+const std::vector<LcLPos3f> &Points()
 {
     static const std::vector<LcLPos3f> points = [] {
         std::mt19937_64 gen(12345);
         std::uniform_real_distribution<double> d(-100.0, 100.0);
         std::vector<LcLPos3f> p(kPoints);
-        for (LcLPos3f& q : p)
+        for (LcLPos3f &q : p)
             q.SetValue(d(gen), d(gen), d(gen));
         return p;
     }();
@@ -67,14 +68,14 @@ LcLTransform3f Make(int kind)
     return t;
 }
 
-void BM_TransformPoints(benchmark::State& state)
+void BM_TransformPoints(benchmark::State &state)
 {
     const LcLTransform3f t = Make(int(state.range(0)));
-    const std::vector<LcLPos3f>& in = Points();
+    const std::vector<LcLPos3f> &in = Points();
     std::vector<LcLPos3f> out(kPoints);
     for (auto _ : state) {
-        const LcLPos3f* src = in.data();
-        LcLPos3f* dst = out.data();
+        const LcLPos3f *src = in.data();
+        LcLPos3f *dst = out.data();
         for (int i = 0; i < kPoints; ++i)
             dst[i] = src[i] * t;
         benchmark::DoNotOptimize(out.data());
@@ -84,7 +85,7 @@ void BM_TransformPoints(benchmark::State& state)
 }
 
 // The box of a point set under each kind, as the pick traversals bound nodes.
-void BM_TransformBoxes(benchmark::State& state)
+void BM_TransformBoxes(benchmark::State &state)
 {
     const LcLTransform3f t = Make(int(state.range(0)));
     LcLBox3f b(LcLPos3f(-1, -2, -3), LcLPos3f(4, 5, 6));
@@ -97,7 +98,7 @@ void BM_TransformBoxes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024);
 }
 
-void Kinds(benchmark::internal::Benchmark* b)
+void Kinds(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"kind"});
     for (int k = eIdentity; k <= eGeneral; ++k)

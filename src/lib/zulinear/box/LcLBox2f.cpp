@@ -10,14 +10,14 @@ double LcLBox2f::Area() const
     return (m_max[0] - m_min[0]) * (m_max[1] - m_min[1]);
 }
 
-bool LcLBox2f::Contains(const LcLPos2f& p) const
+bool LcLBox2f::Contains(const LcLPos2f &p) const
 {
     if (IsEmpty())
         return false;
     return p[0] >= m_min[0] && p[0] <= m_max[0] && p[1] >= m_min[1] && p[1] <= m_max[1];
 }
 
-bool LcLBox2f::Contains(const LcLBox2f& b) const
+bool LcLBox2f::Contains(const LcLBox2f &b) const
 {
     if (IsEmpty() || b.IsEmpty())
         return false;
@@ -25,7 +25,7 @@ bool LcLBox2f::Contains(const LcLBox2f& b) const
            b.m_max[1] <= m_max[1];
 }
 
-bool LcLBox2f::Intersects(const LcLBox2f& b) const
+bool LcLBox2f::Intersects(const LcLBox2f &b) const
 {
     if (IsEmpty() || b.IsEmpty())
         return false;
@@ -33,7 +33,7 @@ bool LcLBox2f::Intersects(const LcLBox2f& b) const
            b.m_max[1] >= m_min[1];
 }
 
-void LcLBox2f::ExtendBy(const LcLPos2f& p)
+void LcLBox2f::ExtendBy(const LcLPos2f &p)
 {
     if (IsEmpty())
         SetValue(p);
@@ -41,7 +41,7 @@ void LcLBox2f::ExtendBy(const LcLPos2f& p)
         LcLBoxOps::ExtendByPoint<2>(m_min, m_max, p);
 }
 
-void LcLBox2f::ExtendBy(const LcLBox2f& b)
+void LcLBox2f::ExtendBy(const LcLBox2f &b)
 {
     if (b.IsEmpty())
         return;
@@ -51,7 +51,7 @@ void LcLBox2f::ExtendBy(const LcLBox2f& b)
         LcLBoxOps::ExtendByBox<2>(m_min, m_max, b.m_min, b.m_max);
 }
 
-LcLBox2f LcLBox2f::Intersection(const LcLBox2f& b) const
+LcLBox2f LcLBox2f::Intersection(const LcLBox2f &b) const
 {
     LcLBox2f r;
     if (!Intersects(b)) {
@@ -62,19 +62,19 @@ LcLBox2f LcLBox2f::Intersection(const LcLBox2f& b) const
     return r;
 }
 
-void LcLBox2f::Transform(const LcLMatrix2f& m)
+void LcLBox2f::Transform(const LcLMatrix2f &m)
 {
     if (!IsEmpty())
         LcLBoxOps::TransformBounds<2>(m_min, m_max, m, LcLVec2f(0.0, 0.0));
 }
 
-void LcLBox2f::Transform(const LcLAffine2f& a)
+void LcLBox2f::Transform(const LcLAffine2f &a)
 {
     if (!IsEmpty())
         LcLBoxOps::TransformBounds<2>(m_min, m_max, a.GetLinear(), a.GetTranslation());
 }
 
-bool LcLBox2f::operator==(const LcLBox2f& b) const
+bool LcLBox2f::operator==(const LcLBox2f &b) const
 {
     return m_min[0] == b.m_min[0] && m_min[1] == b.m_min[1] && m_max[0] == b.m_max[0] &&
            m_max[1] == b.m_max[1];

@@ -22,7 +22,7 @@ double LcLBox3f::SurfaceArea() const
     return 2.0 * (sx * sy + (sx + sy) * sz);
 }
 
-bool LcLBox3f::Contains(const LcLPos3f& p) const
+bool LcLBox3f::Contains(const LcLPos3f &p) const
 {
     if (IsEmpty())
         return false;
@@ -32,7 +32,7 @@ bool LcLBox3f::Contains(const LcLPos3f& p) const
     return true;
 }
 
-bool LcLBox3f::Contains(const LcLBox3f& b) const
+bool LcLBox3f::Contains(const LcLBox3f &b) const
 {
     if (IsEmpty() || b.IsEmpty())
         return false;
@@ -42,7 +42,7 @@ bool LcLBox3f::Contains(const LcLBox3f& b) const
     return true;
 }
 
-bool LcLBox3f::Intersects(const LcLBox3f& b) const
+bool LcLBox3f::Intersects(const LcLBox3f &b) const
 {
     if (IsEmpty() || b.IsEmpty())
         return false;
@@ -52,7 +52,7 @@ bool LcLBox3f::Intersects(const LcLBox3f& b) const
     return true;
 }
 
-void LcLBox3f::ExtendBy(const LcLPos3f& p)
+void LcLBox3f::ExtendBy(const LcLPos3f &p)
 {
     if (IsEmpty())
         SetValue(p);
@@ -60,7 +60,7 @@ void LcLBox3f::ExtendBy(const LcLPos3f& p)
         LcLBoxOps::ExtendByPoint<3>(m_min, m_max, p);
 }
 
-void LcLBox3f::ExtendBy(const LcLBox3f& b)
+void LcLBox3f::ExtendBy(const LcLBox3f &b)
 {
     if (b.IsEmpty())
         return;
@@ -70,7 +70,7 @@ void LcLBox3f::ExtendBy(const LcLBox3f& b)
         LcLBoxOps::ExtendByBox<3>(m_min, m_max, b.m_min, b.m_max);
 }
 
-LcLBox3f LcLBox3f::Intersection(const LcLBox3f& b) const
+LcLBox3f LcLBox3f::Intersection(const LcLBox3f &b) const
 {
     LcLBox3f r;
     if (!Intersects(b)) {
@@ -81,19 +81,19 @@ LcLBox3f LcLBox3f::Intersection(const LcLBox3f& b) const
     return r;
 }
 
-void LcLBox3f::Transform(const LcLMatrix3f& m)
+void LcLBox3f::Transform(const LcLMatrix3f &m)
 {
     if (!IsEmpty())
         LcLBoxOps::TransformBounds<3>(m_min, m_max, m, LcLVec3f(0.0, 0.0, 0.0));
 }
 
-void LcLBox3f::Transform(const LcLAffine3f& a)
+void LcLBox3f::Transform(const LcLAffine3f &a)
 {
     if (!IsEmpty())
         LcLBoxOps::TransformBounds<3>(m_min, m_max, a.GetLinear(), a.GetTranslation());
 }
 
-void LcLBox3f::Transform(const LcLMatrix4f& m)
+void LcLBox3f::Transform(const LcLMatrix4f &m)
 {
     if (IsEmpty())
         return;
@@ -115,7 +115,7 @@ void LcLBox3f::Transform(const LcLMatrix4f& m)
     *this = r;
 }
 
-void LcLBox3f::Transform(const LcLTransform3f& t)
+void LcLBox3f::Transform(const LcLTransform3f &t)
 {
     if (IsEmpty() || t.IsIdentity())
         return;
@@ -129,7 +129,7 @@ void LcLBox3f::Transform(const LcLTransform3f& t)
         LcLBoxOps::TransformBounds<3>(m_min, m_max, t.AffineLinear(), LcLVec3f(0.0, 0.0, 0.0));
 }
 
-bool LcLBox3f::operator==(const LcLBox3f& b) const
+bool LcLBox3f::operator==(const LcLBox3f &b) const
 {
     for (int i = 0; i < 3; ++i)
         if (m_min[i] != b.m_min[i] || m_max[i] != b.m_max[i])
@@ -148,7 +148,7 @@ constexpr LcUWideLiteral kMin(u"min");
 constexpr LcUWideLiteral kMax(u"max");
 } // namespace
 
-void LcLBox3f::SerialiseXML(LcUXMLStream* stream)
+void LcLBox3f::SerialiseXML(LcUXMLStream *stream)
 {
     stream->BeginElement(kBox3f);
     stream->ChildElement(kMin, minCallback, this);
@@ -156,21 +156,21 @@ void LcLBox3f::SerialiseXML(LcUXMLStream* stream)
     stream->EndElement();
 }
 
-void LcLBox3f::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+void LcLBox3f::elementCallback(LcUXMLStream *stream, const unsigned short *, void *data)
 {
-    static_cast<LcLBox3f*>(data)->SerialiseXML(stream);
+    static_cast<LcLBox3f *>(data)->SerialiseXML(stream);
 }
 
-void LcLBox3f::minCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+void LcLBox3f::minCallback(LcUXMLStream *stream, const unsigned short *, void *data)
 {
     stream->BeginElement(kMin);
-    static_cast<LcLBox3f*>(data)->m_min.SerialiseXML(stream);
+    static_cast<LcLBox3f *>(data)->m_min.SerialiseXML(stream);
     stream->EndElement();
 }
 
-void LcLBox3f::maxCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+void LcLBox3f::maxCallback(LcUXMLStream *stream, const unsigned short *, void *data)
 {
     stream->BeginElement(kMax);
-    static_cast<LcLBox3f*>(data)->m_max.SerialiseXML(stream);
+    static_cast<LcLBox3f *>(data)->m_max.SerialiseXML(stream);
     stream->EndElement();
 }

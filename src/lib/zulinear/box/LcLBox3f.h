@@ -21,32 +21,41 @@ class LcLBox3f
 public:
     // The XML form: a "box3f" element holding a "min" and a "max" element,
     // each holding its corner as a "pos3f" element. Serves writing and reading.
-    void SerialiseXML(LcUXMLStream* stream);
+    void SerialiseXML(LcUXMLStream *stream);
     // Describe the box passed as data: the whole box, its min and its max element.
-    static void elementCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
-    static void minCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
-    static void maxCallback(LcUXMLStream* stream, const unsigned short* name, void* data);
+    static void elementCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void minCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void maxCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
 
     LcLBox3f() = default;
-    LcLBox3f(const LcLPos3f& min, const LcLPos3f& max) : m_min(min), m_max(max) {}
+    LcLBox3f(const LcLPos3f &min, const LcLPos3f &max) : m_min(min), m_max(max) {}
 
     // Stores the corners as given (no reordering).
-    void SetValue(const LcLPos3f& min, const LcLPos3f& max) { m_min = min; m_max = max; }
-    void SetValue(const LcLPos3f& p) { m_min = p; m_max = p; }
-    void SetValue(const LcLBox3f& b) { *this = b; }
-    void SetMin(const LcLPos3f& p) { m_min = p; }
-    void SetMax(const LcLPos3f& p) { m_max = p; }
-    const LcLPos3f& GetMin() const { return m_min; }
-    const LcLPos3f& GetMax() const { return m_max; }
-    LcLPos3f& EditMin() { return m_min; }
-    LcLPos3f& EditMax() { return m_max; }
-
-    void MakeEmpty() { m_min.SetValue(1.0, 1.0, 1.0); m_max.SetValue(0.0, 0.0, 0.0); }
-    bool IsEmpty() const { return m_min[0] > m_max[0]; }
-    bool HasVolume() const
+    void SetValue(const LcLPos3f &min, const LcLPos3f &max)
     {
-        return m_max[0] > m_min[0] && m_max[1] > m_min[1] && m_max[2] > m_min[2];
+        m_min = min;
+        m_max = max;
     }
+    void SetValue(const LcLPos3f &p)
+    {
+        m_min = p;
+        m_max = p;
+    }
+    void SetValue(const LcLBox3f &b) { *this = b; }
+    void SetMin(const LcLPos3f &p) { m_min = p; }
+    void SetMax(const LcLPos3f &p) { m_max = p; }
+    const LcLPos3f &GetMin() const { return m_min; }
+    const LcLPos3f &GetMax() const { return m_max; }
+    LcLPos3f &EditMin() { return m_min; }
+    LcLPos3f &EditMax() { return m_max; }
+
+    void MakeEmpty()
+    {
+        m_min.SetValue(1.0, 1.0, 1.0);
+        m_max.SetValue(0.0, 0.0, 0.0);
+    }
+    bool IsEmpty() const { return m_min[0] > m_max[0]; }
+    bool HasVolume() const { return m_max[0] > m_min[0] && m_max[1] > m_min[1] && m_max[2] > m_min[2]; }
     bool HasSurfaceArea() const { return SurfaceArea() != 0.0; }
     double Volume() const;
     double SurfaceArea() const;
@@ -57,37 +66,71 @@ public:
     }
     LcLVec3f GetSize() const { return m_max - m_min; }
 
-    bool Contains(const LcLPos3f& p) const;
-    bool Intersects(const LcLPos3f& p) const { return Contains(p); }
-    bool Contains(const LcLBox3f& b) const;
-    bool Intersects(const LcLBox3f& b) const;
-    void ExtendBy(const LcLPos3f& p);
-    void ExtendBy(const LcLBox3f& b);
-    LcLBox3f Union(const LcLBox3f& b) const { LcLBox3f r(*this); r.ExtendBy(b); return r; }
+    bool Contains(const LcLPos3f &p) const;
+    bool Intersects(const LcLPos3f &p) const { return Contains(p); }
+    bool Contains(const LcLBox3f &b) const;
+    bool Intersects(const LcLBox3f &b) const;
+    void ExtendBy(const LcLPos3f &p);
+    void ExtendBy(const LcLBox3f &b);
+    LcLBox3f Union(const LcLBox3f &b) const
+    {
+        LcLBox3f r(*this);
+        r.ExtendBy(b);
+        return r;
+    }
     // The overlap, or the empty box when the boxes do not intersect.
-    LcLBox3f Intersection(const LcLBox3f& b) const;
+    LcLBox3f Intersection(const LcLBox3f &b) const;
 
-    void Translate(const LcLVec3f& v) { m_min += v; m_max += v; }
-    LcLBox3f TranslatedBy(const LcLVec3f& v) const { LcLBox3f r(*this); r.Translate(v); return r; }
+    void Translate(const LcLVec3f &v)
+    {
+        m_min += v;
+        m_max += v;
+    }
+    LcLBox3f TranslatedBy(const LcLVec3f &v) const
+    {
+        LcLBox3f r(*this);
+        r.Translate(v);
+        return r;
+    }
     // The tightest box around the transformed corners; an empty box stays as it is.
-    void Transform(const LcLMatrix3f& m);
-    void Transform(const LcLAffine3f& a);
-    void Transform(const LcLMatrix4f& m);
-    void Transform(const LcLTransform3f& t);
-    LcLBox3f TransformedBy(const LcLMatrix3f& m) const { LcLBox3f r(*this); r.Transform(m); return r; }
-    LcLBox3f TransformedBy(const LcLAffine3f& a) const { LcLBox3f r(*this); r.Transform(a); return r; }
-    LcLBox3f TransformedBy(const LcLMatrix4f& m) const { LcLBox3f r(*this); r.Transform(m); return r; }
-    LcLBox3f TransformedBy(const LcLTransform3f& t) const { LcLBox3f r(*this); r.Transform(t); return r; }
-    void Rotate(const LcLMatrix3f& m) { Transform(m); }
-    LcLBox3f RotatedBy(const LcLMatrix3f& m) const { return TransformedBy(m); }
+    void Transform(const LcLMatrix3f &m);
+    void Transform(const LcLAffine3f &a);
+    void Transform(const LcLMatrix4f &m);
+    void Transform(const LcLTransform3f &t);
+    LcLBox3f TransformedBy(const LcLMatrix3f &m) const
+    {
+        LcLBox3f r(*this);
+        r.Transform(m);
+        return r;
+    }
+    LcLBox3f TransformedBy(const LcLAffine3f &a) const
+    {
+        LcLBox3f r(*this);
+        r.Transform(a);
+        return r;
+    }
+    LcLBox3f TransformedBy(const LcLMatrix4f &m) const
+    {
+        LcLBox3f r(*this);
+        r.Transform(m);
+        return r;
+    }
+    LcLBox3f TransformedBy(const LcLTransform3f &t) const
+    {
+        LcLBox3f r(*this);
+        r.Transform(t);
+        return r;
+    }
+    void Rotate(const LcLMatrix3f &m) { Transform(m); }
+    LcLBox3f RotatedBy(const LcLMatrix3f &m) const { return TransformedBy(m); }
 
     // Both corners within Euclidean distance tol.
-    bool Equals(const LcLBox3f& b, double tol) const
+    bool Equals(const LcLBox3f &b, double tol) const
     {
         return m_min.Equals(b.m_min, tol) && m_max.Equals(b.m_max, tol);
     }
-    bool operator==(const LcLBox3f& b) const;
-    bool operator!=(const LcLBox3f& b) const { return !(*this == b); }
+    bool operator==(const LcLBox3f &b) const;
+    bool operator!=(const LcLBox3f &b) const { return !(*this == b); }
 
 private:
     LcLPos3f m_min;

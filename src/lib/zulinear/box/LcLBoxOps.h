@@ -9,7 +9,7 @@ namespace LcLBoxOps
 
 // Grows [min, max] to hold p.
 template <int N, class Pos>
-void ExtendByPoint(Pos& min, Pos& max, const Pos& p)
+void ExtendByPoint(Pos &min, Pos &max, const Pos &p)
 {
     for (int i = 0; i < N; ++i) {
         if (p[i] < min[i])
@@ -21,7 +21,7 @@ void ExtendByPoint(Pos& min, Pos& max, const Pos& p)
 
 // Grows [min, max] to hold [bmin, bmax].
 template <int N, class Pos>
-void ExtendByBox(Pos& min, Pos& max, const Pos& bmin, const Pos& bmax)
+void ExtendByBox(Pos &min, Pos &max, const Pos &bmin, const Pos &bmax)
 {
     for (int i = 0; i < N; ++i) {
         if (bmin[i] < min[i])
@@ -33,7 +33,7 @@ void ExtendByBox(Pos& min, Pos& max, const Pos& bmin, const Pos& bmax)
 
 // [rmin, rmax] = the overlap of two boxes known to intersect.
 template <int N, class Pos>
-void Intersect(const Pos& amin, const Pos& amax, const Pos& bmin, const Pos& bmax, Pos& rmin, Pos& rmax)
+void Intersect(const Pos &amin, const Pos &amax, const Pos &bmin, const Pos &bmax, Pos &rmin, Pos &rmax)
 {
     for (int i = 0; i < N; ++i) {
         rmin[i] = amin[i] > bmin[i] ? amin[i] : bmin[i];
@@ -45,7 +45,7 @@ void Intersect(const Pos& amin, const Pos& amax, const Pos& bmin, const Pos& bma
 // axis gathers, per input axis, the smaller and the larger of the two
 // products with min and max.
 template <int N, class Pos, class Matrix, class Translation>
-void TransformBounds(Pos& min, Pos& max, const Matrix& m, const Translation& t)
+void TransformBounds(Pos &min, Pos &max, const Matrix &m, const Translation &t)
 {
     Pos nmin = min, nmax = max;
     for (int j = 0; j < N; ++j) {

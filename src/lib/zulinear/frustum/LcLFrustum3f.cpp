@@ -69,7 +69,7 @@ LcLPlane3f LcLFrustum3f::GetFarPlane() const
 // three points be collinear (a degenerate window) the plane is the zero plane
 // (zero normal, distance 0), which every point lies on: it then culls nothing
 // rather than carrying unset numbers.
-LcLPlane3f LcLFrustum3f::SidePlane(const LcLPos3f& p1, const LcLPos3f& p2) const
+LcLPlane3f LcLFrustum3f::SidePlane(const LcLPos3f &p1, const LcLPos3f &p2) const
 {
     LcLPlane3f plane(LcLUnitVec3f(0.0, 0.0, 0.0), 0.0);
     plane.SetValue(m_viewpoint, p1, p2);
@@ -123,10 +123,10 @@ LcLPlane3f LcLFrustum3f::GetDistPlane(double distance) const
 
 // Perspective: the ray from the eye through the near corner continued to the
 // far plane. Orthographic: the near corner moved along the view vector.
-LcLPos3f LcLFrustum3f::GetFarCorner(const LcLVec3f& offset) const
+LcLPos3f LcLFrustum3f::GetFarCorner(const LcLVec3f &offset) const
 {
     LcLPlane3f far = GetFarPlane();
-    const LcLUnitVec3f& n = far.GetNormal();
+    const LcLUnitVec3f &n = far.GetNormal();
     if (m_type == FRUSTUM_PERSPECTIVE) {
         double t = (far.GetDistance() - n.Dot(m_viewpoint.Vec())) / n.Dot(offset);
         return m_viewpoint + offset * t;
@@ -136,9 +136,18 @@ LcLPos3f LcLFrustum3f::GetFarCorner(const LcLVec3f& offset) const
     return p + m_view * t;
 }
 
-LcLPos3f LcLFrustum3f::GetFarBottomLeft() const { return GetFarCorner(m_near_bottom_left); }
-LcLPos3f LcLFrustum3f::GetFarBottomRight() const { return GetFarCorner(m_near_bottom_left + m_near_x); }
-LcLPos3f LcLFrustum3f::GetFarTopLeft() const { return GetFarCorner(m_near_bottom_left + m_near_y); }
+LcLPos3f LcLFrustum3f::GetFarBottomLeft() const
+{
+    return GetFarCorner(m_near_bottom_left);
+}
+LcLPos3f LcLFrustum3f::GetFarBottomRight() const
+{
+    return GetFarCorner(m_near_bottom_left + m_near_x);
+}
+LcLPos3f LcLFrustum3f::GetFarTopLeft() const
+{
+    return GetFarCorner(m_near_bottom_left + m_near_y);
+}
 LcLPos3f LcLFrustum3f::GetFarTopRight() const
 {
     return GetFarCorner(m_near_bottom_left + m_near_x + m_near_y);
@@ -163,7 +172,7 @@ void LcLFrustum3f::Narrow(double x0, double x1, double y0, double y1)
     m_near_y *= y1 - y0;
 }
 
-void LcLFrustum3f::Transform(const LcLMatrix3f& m)
+void LcLFrustum3f::Transform(const LcLMatrix3f &m)
 {
     m_viewpoint = (m_viewpoint.Vec() * m).Pos();
     m_near_bottom_left = m_near_bottom_left * m;
@@ -172,14 +181,14 @@ void LcLFrustum3f::Transform(const LcLMatrix3f& m)
     m_view = m_view * m;
 }
 
-void LcLFrustum3f::Transform(const LcLAffine3f& a)
+void LcLFrustum3f::Transform(const LcLAffine3f &a)
 {
     LcLPos3f viewpoint = m_viewpoint * a;
     Transform(a.GetLinear());
     m_viewpoint = viewpoint;
 }
 
-void LcLFrustum3f::Transform(const LcLTransform3f& t)
+void LcLFrustum3f::Transform(const LcLTransform3f &t)
 {
     m_viewpoint = m_viewpoint * t;
     m_near_bottom_left = m_near_bottom_left * t;
@@ -193,7 +202,7 @@ void LcLFrustum3f::Transform(const LcLTransform3f& t)
 // transformed frustum may have skewed axes) followed by the translation that
 // brings the viewpoint to the eye origin. The window and view vector seen in
 // eye coordinates then give the glFrustum / glOrtho parameters.
-void LcLFrustum3f::GetMatrices(LcLAffine3f* view, LcLMatrix4f* projection) const
+void LcLFrustum3f::GetMatrices(LcLAffine3f *view, LcLMatrix4f *projection) const
 {
     LcLVec3f x = m_near_x, y = m_near_y, z = -m_view;
     x.Normalize();
@@ -252,7 +261,7 @@ LcLMatrix4f LcLFrustum3f::GetInverseMatrix() const
     return projection.Inverse() * LcLMatrix4f(view.Inverse());
 }
 
-void LcLFrustum3f::GetMatrixAndInverse(LcLMatrix4f* m, LcLMatrix4f* m_inverse) const
+void LcLFrustum3f::GetMatrixAndInverse(LcLMatrix4f *m, LcLMatrix4f *m_inverse) const
 {
     LcLAffine3f view;
     LcLMatrix4f projection;
@@ -263,26 +272,26 @@ void LcLFrustum3f::GetMatrixAndInverse(LcLMatrix4f* m, LcLMatrix4f* m_inverse) c
 
 // The clip-space points (x, y, −1) and (x, y, 1) in world coordinates: on the
 // near and on the far plane.
-void LcLFrustum3f::ClipToWorld(const LcLPos2f& clip, LcLPos3f* near_point, LcLPos3f* far_point) const
+void LcLFrustum3f::ClipToWorld(const LcLPos2f &clip, LcLPos3f *near_point, LcLPos3f *far_point) const
 {
     LcLMatrix4f inverse = GetInverseMatrix();
     *near_point = LcLPos3f(clip[0], clip[1], -1.0) * inverse;
     *far_point = LcLPos3f(clip[0], clip[1], 1.0) * inverse;
 }
 
-LcLLine3f LcLFrustum3f::ProjectClipPointToLine(const LcLPos2f& clip) const
+LcLLine3f LcLFrustum3f::ProjectClipPointToLine(const LcLPos2f &clip) const
 {
     LcLPos3f near_point, far_point;
     ClipToWorld(clip, &near_point, &far_point);
     return LcLLine3f(near_point, far_point);
 }
 
-LcLLine3f LcLFrustum3f::ProjectPointToLine(const LcLPos2f& window) const
+LcLLine3f LcLFrustum3f::ProjectPointToLine(const LcLPos2f &window) const
 {
     return ProjectClipPointToLine(LcLPos2f(window[0] * 2.0 - 1.0, window[1] * 2.0 - 1.0));
 }
 
-LcLPos3f LcLFrustum3f::ProjectClipPointToDist(const LcLPos2f& clip, double distance) const
+LcLPos3f LcLFrustum3f::ProjectClipPointToDist(const LcLPos2f &clip, double distance) const
 {
     LcLPos3f near_point, far_point;
     ClipToWorld(clip, &near_point, &far_point);
@@ -293,7 +302,7 @@ LcLPos3f LcLFrustum3f::ProjectClipPointToDist(const LcLPos2f& clip, double dista
     return x;
 }
 
-LcLPos3f LcLFrustum3f::ProjectPointToDist(const LcLPos2f& window, double distance) const
+LcLPos3f LcLFrustum3f::ProjectPointToDist(const LcLPos2f &window, double distance) const
 {
     return ProjectClipPointToDist(LcLPos2f(window[0] * 2.0 - 1.0, window[1] * 2.0 - 1.0), distance);
 }

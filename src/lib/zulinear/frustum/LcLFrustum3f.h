@@ -36,7 +36,10 @@ public:
     // Leaves the fields unset.
     LcLFrustum3f() = default;
     // MakePerspective.
-    LcLFrustum3f(double fovy, double aspect, double near, double far) { MakePerspective(fovy, aspect, near, far); }
+    LcLFrustum3f(double fovy, double aspect, double near, double far)
+    {
+        MakePerspective(fovy, aspect, near, far);
+    }
     // MakeFrustum for FRUSTUM_PERSPECTIVE, MakeOrtho for any other type.
     LcLFrustum3f(FrustumType type, double left, double right, double bottom, double top, double near,
                  double far)
@@ -45,7 +48,7 @@ public:
     }
     void SetValue(FrustumType type, double left, double right, double bottom, double top, double near,
                   double far);
-    void SetValue(const LcLFrustum3f& f) { *this = f; }
+    void SetValue(const LcLFrustum3f &f) { *this = f; }
 
     // Eye at the origin looking down −z; fovy is the full vertical angle in
     // radians, aspect is width / height.
@@ -57,11 +60,11 @@ public:
     void MakeOrtho(double left, double right, double bottom, double top, double near, double far);
 
     FrustumType GetFrustumType() const { return m_type; }
-    const LcLPos3f& GetViewpoint() const { return m_viewpoint; }
-    const LcLVec3f& GetNearX() const { return m_near_x; }
-    const LcLVec3f& GetNearY() const { return m_near_y; }
+    const LcLPos3f &GetViewpoint() const { return m_viewpoint; }
+    const LcLVec3f &GetNearX() const { return m_near_x; }
+    const LcLVec3f &GetNearY() const { return m_near_y; }
     // From the viewpoint to the far plane along the axis, length included.
-    const LcLVec3f& GetViewDirection() const { return m_view; }
+    const LcLVec3f &GetViewDirection() const { return m_view; }
     // m_near_y × m_near_x, not normalised: into the volume for a right-handed frustum.
     LcLVec3f GetNearNormal() const { return m_near_y.Cross(m_near_x); }
     double GetWidth() const { return m_near_x.Length(); }
@@ -108,43 +111,63 @@ public:
     }
 
     // The viewpoint moves; the vectors stay.
-    void Translate(const LcLVec3f& v) { m_viewpoint += v; }
-    LcLFrustum3f TranslatedBy(const LcLVec3f& v) const { LcLFrustum3f f(*this); f.Translate(v); return f; }
-    void Rotate(const LcLMatrix3f& m) { Transform(m); }
-    LcLFrustum3f RotatedBy(const LcLMatrix3f& m) const { return TransformedBy(m); }
+    void Translate(const LcLVec3f &v) { m_viewpoint += v; }
+    LcLFrustum3f TranslatedBy(const LcLVec3f &v) const
+    {
+        LcLFrustum3f f(*this);
+        f.Translate(v);
+        return f;
+    }
+    void Rotate(const LcLMatrix3f &m) { Transform(m); }
+    LcLFrustum3f RotatedBy(const LcLMatrix3f &m) const { return TransformedBy(m); }
     // The viewpoint mapped as a position, the four vectors as directions.
-    void Transform(const LcLMatrix3f& m);
-    void Transform(const LcLAffine3f& a);
-    void Transform(const LcLTransform3f& t);
-    LcLFrustum3f TransformedBy(const LcLMatrix3f& m) const { LcLFrustum3f f(*this); f.Transform(m); return f; }
-    LcLFrustum3f TransformedBy(const LcLAffine3f& a) const { LcLFrustum3f f(*this); f.Transform(a); return f; }
-    LcLFrustum3f TransformedBy(const LcLTransform3f& t) const { LcLFrustum3f f(*this); f.Transform(t); return f; }
+    void Transform(const LcLMatrix3f &m);
+    void Transform(const LcLAffine3f &a);
+    void Transform(const LcLTransform3f &t);
+    LcLFrustum3f TransformedBy(const LcLMatrix3f &m) const
+    {
+        LcLFrustum3f f(*this);
+        f.Transform(m);
+        return f;
+    }
+    LcLFrustum3f TransformedBy(const LcLAffine3f &a) const
+    {
+        LcLFrustum3f f(*this);
+        f.Transform(a);
+        return f;
+    }
+    LcLFrustum3f TransformedBy(const LcLTransform3f &t) const
+    {
+        LcLFrustum3f f(*this);
+        f.Transform(t);
+        return f;
+    }
 
     // The view transform (world to eye coordinates, the viewpoint at the eye
     // origin) and the projection (eye to clip coordinates), the latter being
     // the glFrustum / glOrtho matrix of the eye-space window.
-    void GetMatrices(LcLAffine3f* view, LcLMatrix4f* projection) const;
+    void GetMatrices(LcLAffine3f *view, LcLMatrix4f *projection) const;
     // view × projection: world position to clip coordinates.
     LcLMatrix4f GetMatrix() const;
     // inverse(projection) × inverse(view): clip coordinates to world.
     LcLMatrix4f GetInverseMatrix() const;
-    void GetMatrixAndInverse(LcLMatrix4f* m, LcLMatrix4f* m_inverse) const;
+    void GetMatrixAndInverse(LcLMatrix4f *m, LcLMatrix4f *m_inverse) const;
 
     // The line through the picture point at clip coordinates (x, y) in
     // [−1, 1], directed from the near plane to the far plane.
-    LcLLine3f ProjectClipPointToLine(const LcLPos2f& clip) const;
+    LcLLine3f ProjectClipPointToLine(const LcLPos2f &clip) const;
     // The same for window coordinates in [0, 1].
-    LcLLine3f ProjectPointToLine(const LcLPos2f& window) const;
+    LcLLine3f ProjectPointToLine(const LcLPos2f &window) const;
     // Where that line meets GetDistPlane(distance). Should the line not meet
     // the plane (only possible for a degenerate frustum), the line's point on
     // the near plane is returned.
-    LcLPos3f ProjectClipPointToDist(const LcLPos2f& clip, double distance) const;
-    LcLPos3f ProjectPointToDist(const LcLPos2f& window, double distance) const;
+    LcLPos3f ProjectClipPointToDist(const LcLPos2f &clip, double distance) const;
+    LcLPos3f ProjectPointToDist(const LcLPos2f &window, double distance) const;
 
 private:
-    LcLPos3f GetFarCorner(const LcLVec3f& offset) const;
-    LcLPlane3f SidePlane(const LcLPos3f& p1, const LcLPos3f& p2) const;
-    void ClipToWorld(const LcLPos2f& clip, LcLPos3f* near_point, LcLPos3f* far_point) const;
+    LcLPos3f GetFarCorner(const LcLVec3f &offset) const;
+    LcLPlane3f SidePlane(const LcLPos3f &p1, const LcLPos3f &p2) const;
+    void ClipToWorld(const LcLPos2f &clip, LcLPos3f *near_point, LcLPos3f *far_point) const;
 
     FrustumType m_type;
     LcLPos3f m_viewpoint;

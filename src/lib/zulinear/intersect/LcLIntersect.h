@@ -29,30 +29,30 @@ public:
     };
 
     // 1 when p lies in the plane's half-space (signed distance ≥ 0).
-    static int Contains(const LcLPlane3f& plane, const LcLPos3f& p);
+    static int Contains(const LcLPlane3f &plane, const LcLPos3f &p);
     // 1 unless p lies further than tol outside the half-space.
-    static int ContainsTol(const LcLPlane3f& plane, const LcLPos3f& p, double tol);
+    static int ContainsTol(const LcLPlane3f &plane, const LcLPos3f &p, double tol);
     // eINSIDE, eON or eAPART by the signed distance against ±tol (inclusive for eON).
-    static unsigned ClassifyTol(const LcLPos3f& p, const LcLPlane3f& plane, double tol);
+    static unsigned ClassifyTol(const LcLPos3f &p, const LcLPlane3f &plane, double tol);
 
     // 1 when the line is not exactly parallel to the plane.
-    static int Intersects(const LcLLine3f& line, const LcLPlane3f& plane);
-    static int Intersects(const LcLPlane3f& plane, const LcLLine3f& line);
+    static int Intersects(const LcLLine3f &line, const LcLPlane3f &plane);
+    static int Intersects(const LcLPlane3f &plane, const LcLLine3f &line);
     // The meeting point of line and plane; 0 (p untouched) when parallel.
-    static int Intersect(const LcLLine3f& line, const LcLPlane3f& plane, LcLPos3f* p);
-    static int Intersect(const LcLPlane3f& plane, const LcLLine3f& line, LcLPos3f* p);
+    static int Intersect(const LcLLine3f &line, const LcLPlane3f &plane, LcLPos3f *p);
+    static int Intersect(const LcLPlane3f &plane, const LcLLine3f &line, LcLPos3f *p);
 
     // 1 when the closest points of the two lines exist and are strictly closer
     // than tol. Parallel lines give 0, even coincident ones.
-    static int IntersectsTol(const LcLLine3f& l1, const LcLLine3f& l2, double tol);
+    static int IntersectsTol(const LcLLine3f &l1, const LcLLine3f &l2, double tol);
     // The same; on success p = the midpoint of the two closest points.
-    static int IntersectTol(const LcLLine3f& l1, const LcLLine3f& l2, LcLPos3f* p, double tol);
+    static int IntersectTol(const LcLLine3f &l1, const LcLLine3f &l2, LcLPos3f *p, double tol);
     // eEQUAL when the directions are equal within tol and the lines' points
     // within point_tol; else eMEET when the closest points are closer than
     // tol; else eAPART.
-    static unsigned ClassifyTol(const LcLLine3f& l1, const LcLLine3f& l2, double tol, double point_tol);
+    static unsigned ClassifyTol(const LcLLine3f &l1, const LcLLine3f &l2, double tol, double point_tol);
     // The same; with eMEET, p = the midpoint of the closest points (untouched otherwise).
-    static unsigned ClassifyTol(const LcLLine3f& l1, const LcLLine3f& l2, LcLPos3f* p, double tol,
+    static unsigned ClassifyTol(const LcLLine3f &l1, const LcLLine3f &l2, LcLPos3f *p, double tol,
                                 double point_tol);
 
     // Predicates on a classification code.

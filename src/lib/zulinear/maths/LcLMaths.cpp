@@ -8,7 +8,8 @@
 
 LcUComponent LcLMaths::m_component;
 
-namespace {
+namespace
+{
 
 const double kFactorials[10] = {1.0, 1.0, 2.0, 6.0, 24.0, 120.0, 720.0, 5040.0, 40320.0, 362880.0};
 
@@ -98,7 +99,7 @@ double LcLMaths::binomial(long n, long k)
     return fact(n) / (fact(k) * fact(n - k));
 }
 
-int LcLMaths::FindQuadraticRoots(double a, double b, double c, double* r1, double* r2)
+int LcLMaths::FindQuadraticRoots(double a, double b, double c, double *r1, double *r2)
 {
     if (a == 0.0) {
         if (b == 0.0)

@@ -42,9 +42,9 @@ public:
     // equation or a double root, in *r1) or 2 (the root of larger magnitude in
     // *r1, refined by one Newton step, and the other from the product of the
     // roots in *r2, so that neither loses precision to cancellation).
-    static int FindQuadraticRoots(double a, double b, double c, double* r1, double* r2);
+    static int FindQuadraticRoots(double a, double b, double c, double *r1, double *r2);
 
-    static const LcUComponent* GetComponent() { return &m_component; }
+    static const LcUComponent *GetComponent() { return &m_component; }
 
 private:
     LcLMaths() = delete;

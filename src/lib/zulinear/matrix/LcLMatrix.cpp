@@ -29,9 +29,11 @@ int LcLMatrix::IsInitialised()
     return m_component.IsInitialised();
 }
 
-namespace LcLMatrixInternal {
+namespace LcLMatrixInternal
+{
 
-namespace {
+namespace
+{
 // The determinant's products carry a rounding error of a few eps each, so
 // the determinant is good to about 4·eps / (|det| / Σ|products|). Below this
 // ratio the cofactor inverse would lose more than about five digits, and the
@@ -53,7 +55,7 @@ const double kLargestRowSum = 1e70;
 // ‖D·M‖ · ‖M⁻¹·D⁻¹‖, with D⁻¹ the largest element of each row of m. A
 // row sum that is not a number is ignored in each maximum.
 template <int N>
-double ScaledCondition(const double* m, const double* inv)
+double ScaledCondition(const double *m, const double *inv)
 {
     double rowMax[N];
     for (int i = 0; i < N; ++i) {
@@ -80,18 +82,18 @@ double ScaledCondition(const double* m, const double* inv)
 
 // Whether the inverse is within the condition LU accepts.
 template <int N>
-bool WithinCondition(const double* m, const double* inv)
+bool WithinCondition(const double *m, const double *inv)
 {
     return ScaledCondition<N>(m, inv) <= kLUMaxCondition;
 }
 } // namespace
 
-const LcUComponent* PostComponent()
+const LcUComponent *PostComponent()
 {
     return LcLMatrix::IsInitialised() ? LcLMatrix::GetComponent() : nullptr;
 }
 
-void PostWarning(int id, const void* object, const char* text)
+void PostWarning(int id, const void *object, const char *text)
 {
     LcUError::Post(LcUError::eWARNING, PostComponent(), id, object, "%s", text);
 }
@@ -107,9 +109,9 @@ int CofactorInverse3(const double m[3][3], double out[3][3])
     // The six products of the determinant, summed by sign: the ratio of the
     // determinant to the sum of magnitudes measures cancellation, so the test
     // is relative and a uniformly tiny matrix still inverts.
-    const double p[6] = {
-        m[2][0] * m[0][1] * m[1][2],   m[0][2] * m[1][0] * m[2][1],   m[2][2] * m[0][0] * m[1][1],
-        -m[1][2] * m[2][1] * m[0][0], -m[1][0] * m[0][1] * m[2][2], -m[1][1] * m[2][0] * m[0][2]};
+    const double p[6] = {m[2][0] * m[0][1] * m[1][2],  m[0][2] * m[1][0] * m[2][1],
+                         m[2][2] * m[0][0] * m[1][1],  -m[1][2] * m[2][1] * m[0][0],
+                         -m[1][0] * m[0][1] * m[2][2], -m[1][1] * m[2][0] * m[0][2]};
     // Written without branches: the signs of the products are data and
     // would defeat branch prediction. Each sum gets 0 for a product of the
     // other sign, which leaves it unchanged; a NaN goes to neg, as before.
@@ -134,7 +136,7 @@ int CofactorInverse3(const double m[3][3], double out[3][3])
     return 1;
 }
 
-int LUInverse(int n, const double* m, double* out)
+int LUInverse(int n, const double *m, double *out)
 {
     double a[4][4];
     double scale[4];
@@ -224,7 +226,8 @@ int LUInverse(int n, const double* m, double* out)
     return 1;
 }
 
-namespace {
+namespace
+{
 // Two doubles that the compiler keeps in one SIMD register where the target
 // has them (a plain pair of doubles otherwise): the 4×4 cofactor inverse
 // works on pairs of elements. Each lane gives the same result, rounding for
@@ -232,7 +235,7 @@ namespace {
 typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairBits __attribute__((vector_size(16)));
 
-inline Pair Load(const double* p)
+inline Pair Load(const double *p)
 {
     Pair v;
     std::memcpy(&v, p, sizeof v);
@@ -261,7 +264,7 @@ inline Pair Abs(Pair v)
 }
 } // namespace
 
-int CofactorInverse4(const double* m, double* out)
+int CofactorInverse4(const double *m, double *out)
 {
     // Rows i as pairs: ri = {m[i][0], m[i][1]}, hi = {m[i][2], m[i][3]}.
     const Pair r0 = Load(m), h0 = Load(m + 2), r1 = Load(m + 4), h1 = Load(m + 6);
@@ -328,7 +331,7 @@ int CofactorInverse4(const double* m, double* out)
     return 1;
 }
 
-int Jacobi(int n, const double* in, double* values, double* vectors)
+int Jacobi(int n, const double *in, double *values, double *vectors)
 {
     double a[3][3], v[3][3], d[3], b[3], z[3];
     for (int i = 0; i < n; ++i) {
@@ -340,7 +343,7 @@ int Jacobi(int n, const double* in, double* values, double* vectors)
         z[i] = 0.0;
     }
     // Rotates the pair (x, y) of elements by the current Jacobi rotation.
-    auto rotate = [](double& x, double& y, double s, double tau) {
+    auto rotate = [](double &x, double &y, double s, double tau) {
         double g = x, h = y;
         x = g - s * (h + g * tau);
         y = h + s * (g - h * tau);
@@ -405,9 +408,10 @@ int Jacobi(int n, const double* in, double* values, double* vectors)
     return 0;
 }
 
-namespace {
+namespace
+{
 
-double Det(int n, const double* m)
+double Det(int n, const double *m)
 {
     if (n == 2)
         return m[0] * m[3] - m[2] * m[1];
@@ -416,14 +420,14 @@ double Det(int n, const double* m)
     return Det3(a);
 }
 
-void Cross(const double* a, const double* b, double* c)
+void Cross(const double *a, const double *b, double *c)
 {
     c[0] = a[1] * b[2] - a[2] * b[1];
     c[1] = a[2] * b[0] - a[0] * b[2];
     c[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void Normalise(int n, double* v)
+void Normalise(int n, double *v)
 {
     double len = 0.0;
     for (int i = 0; i < n; ++i)
@@ -437,7 +441,7 @@ void Normalise(int n, double* v)
 // Completes the rows of x that `known` marks as missing so that x is
 // orthonormal with determinant detR (±1). Rows of x that are known are unit
 // rows orthogonal to each other.
-void CompleteRows(int n, double* x, const bool* known, const double* r, double detR)
+void CompleteRows(int n, double *x, const bool *known, const double *r, double detR)
 {
     int count = 0;
     for (int k = 0; k < n; ++k)
@@ -465,7 +469,7 @@ void CompleteRows(int n, double* x, const bool* known, const double* r, double d
         // product with the axis it is least aligned with), c completes them.
         int a = known[0] ? 0 : (known[1] ? 1 : 2);
         int b = (a + 1) % 3, c = (a + 2) % 3;
-        const double* xa = x + 3 * a;
+        const double *xa = x + 3 * a;
         int axis = 0;
         for (int i = 1; i < 3; ++i)
             if (std::fabs(xa[i]) < std::fabs(xa[axis]))
@@ -490,7 +494,7 @@ void CompleteRows(int n, double* x, const bool* known, const double* r, double d
 
 } // namespace
 
-int Factor(int n, const double* m, double* s, double* r, double* u)
+int Factor(int n, const double *m, double *s, double *r, double *u)
 {
     // A = M · Mᵀ, symmetric and positive semi-definite.
     double a[9] = {};

@@ -15,7 +15,7 @@ public:
     static int IsInitialised();
 
     // The registration record; its handlers receive the matrix posts.
-    static LcUComponent* GetComponent() { return &m_component; }
+    static LcUComponent *GetComponent() { return &m_component; }
 
     // Ids of the "Singular Matrix" posts, by the size of the matrix.
     enum

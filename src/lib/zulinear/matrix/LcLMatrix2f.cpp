@@ -16,13 +16,13 @@ bool LcLMatrix2f::IsZero() const
     return m_m[0][0] == 0.0 && m_m[0][1] == 0.0 && m_m[1][0] == 0.0 && m_m[1][1] == 0.0;
 }
 
-bool LcLMatrix2f::operator==(const LcLMatrix2f& b) const
+bool LcLMatrix2f::operator==(const LcLMatrix2f &b) const
 {
     return m_m[0][0] == b.m_m[0][0] && m_m[0][1] == b.m_m[0][1] && m_m[1][0] == b.m_m[1][0] &&
            m_m[1][1] == b.m_m[1][1];
 }
 
-bool LcLMatrix2f::Equals(const LcLMatrix2f& b, double tol) const
+bool LcLMatrix2f::Equals(const LcLMatrix2f &b, double tol) const
 {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
@@ -31,7 +31,7 @@ bool LcLMatrix2f::Equals(const LcLMatrix2f& b, double tol) const
     return true;
 }
 
-void LcLMatrix2f::MakeRotation(const LcLRotation2f& r)
+void LcLMatrix2f::MakeRotation(const LcLRotation2f &r)
 {
     double c = r.GetCosAngle(), s = r.GetSinAngle();
     SetValue(c, s, -s, c);
@@ -50,7 +50,7 @@ LcLMatrix2f LcLMatrix2f::Inverse() const
     return LcLMatrix2f(m_m[1][1] / det, -m_m[0][1] / det, -m_m[1][0] / det, m_m[0][0] / det);
 }
 
-LcLMatrix2f operator*(const LcLMatrix2f& a, const LcLMatrix2f& b)
+LcLMatrix2f operator*(const LcLMatrix2f &a, const LcLMatrix2f &b)
 {
     if (a.IsIdentity())
         return b;
@@ -60,25 +60,25 @@ LcLMatrix2f operator*(const LcLMatrix2f& a, const LcLMatrix2f& b)
                        a[1][0] * b[0][0] + a[1][1] * b[1][0], a[1][0] * b[0][1] + a[1][1] * b[1][1]);
 }
 
-LcLMatrix2f& LcLMatrix2f::operator*=(const LcLMatrix2f& b)
+LcLMatrix2f &LcLMatrix2f::operator*=(const LcLMatrix2f &b)
 {
     *this = *this * b;
     return *this;
 }
 
-void LcLMatrix2f::MultLeft(const LcLMatrix2f& b)
+void LcLMatrix2f::MultLeft(const LcLMatrix2f &b)
 {
     *this = b * *this;
 }
 
-void LcLMatrix2f::ScaleRight(const LcLVec2f& s)
+void LcLMatrix2f::ScaleRight(const LcLVec2f &s)
 {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
             m_m[i][j] *= s[j];
 }
 
-void LcLMatrix2f::ScaleLeft(const LcLVec2f& s)
+void LcLMatrix2f::ScaleLeft(const LcLVec2f &s)
 {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
@@ -91,7 +91,7 @@ LcLRotation2f LcLMatrix2f::ConvertRotation() const
     return LcLRotation2f(m_m[0][0] / len, m_m[0][1] / len);
 }
 
-int LcLMatrix2f::Jacobi(LcLVec2f* values, LcLVec2f* vectors) const
+int LcLMatrix2f::Jacobi(LcLVec2f *values, LcLVec2f *vectors) const
 {
     double d[2], v[4];
     if (!LcLMatrixInternal::Jacobi(2, &m_m[0][0], d, v))
@@ -102,7 +102,7 @@ int LcLMatrix2f::Jacobi(LcLVec2f* values, LcLVec2f* vectors) const
     return 1;
 }
 
-int LcLMatrix2f::Factor(LcLVec2f* s, LcLMatrix2f* r, LcLMatrix2f* u) const
+int LcLMatrix2f::Factor(LcLVec2f *s, LcLMatrix2f *r, LcLMatrix2f *u) const
 {
     double sv[2];
     int ok = LcLMatrixInternal::Factor(2, &m_m[0][0], sv, &r->m_m[0][0], &u->m_m[0][0]);
@@ -110,7 +110,7 @@ int LcLMatrix2f::Factor(LcLVec2f* s, LcLMatrix2f* r, LcLMatrix2f* u) const
     return ok;
 }
 
-int LcLMatrix2f::Factor(LcLVec2f* s, LcLRotation2f* r, LcLRotation2f* u) const
+int LcLMatrix2f::Factor(LcLVec2f *s, LcLRotation2f *r, LcLRotation2f *u) const
 {
     LcLMatrix2f rm, um;
     int ok = Factor(s, &rm, &um);

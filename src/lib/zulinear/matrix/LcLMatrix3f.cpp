@@ -7,15 +7,21 @@
 #include "matrix/LcLMatrix.h"
 #include "matrix/LcLMatrixInternal.h"
 
-void LcLMatrix3f::SetValue(double a00, double a01, double a02, double a10, double a11, double a12,
-                           double a20, double a21, double a22)
+void LcLMatrix3f::SetValue(double a00, double a01, double a02, double a10, double a11, double a12, double a20,
+                           double a21, double a22)
 {
-    m_m[0][0] = a00; m_m[0][1] = a01; m_m[0][2] = a02;
-    m_m[1][0] = a10; m_m[1][1] = a11; m_m[1][2] = a12;
-    m_m[2][0] = a20; m_m[2][1] = a21; m_m[2][2] = a22;
+    m_m[0][0] = a00;
+    m_m[0][1] = a01;
+    m_m[0][2] = a02;
+    m_m[1][0] = a10;
+    m_m[1][1] = a11;
+    m_m[1][2] = a12;
+    m_m[2][0] = a20;
+    m_m[2][1] = a21;
+    m_m[2][2] = a22;
 }
 
-void LcLMatrix3f::SetValue(const double* m)
+void LcLMatrix3f::SetValue(const double *m)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -45,7 +51,7 @@ bool LcLMatrix3f::IsZero() const
     return true;
 }
 
-bool LcLMatrix3f::operator==(const LcLMatrix3f& b) const
+bool LcLMatrix3f::operator==(const LcLMatrix3f &b) const
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -54,7 +60,7 @@ bool LcLMatrix3f::operator==(const LcLMatrix3f& b) const
     return true;
 }
 
-bool LcLMatrix3f::Equals(const LcLMatrix3f& b, double tol) const
+bool LcLMatrix3f::Equals(const LcLMatrix3f &b, double tol) const
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -63,7 +69,7 @@ bool LcLMatrix3f::Equals(const LcLMatrix3f& b, double tol) const
     return true;
 }
 
-void LcLMatrix3f::MakeRotation(const LcLRotation3f& r)
+void LcLMatrix3f::MakeRotation(const LcLRotation3f &r)
 {
     const double x = r[0], y = r[1], z = r[2], w = r[3];
     SetValue(1.0 - 2.0 * y * y - 2.0 * z * z, 2.0 * x * y + 2.0 * z * w, 2.0 * x * z - 2.0 * y * w,
@@ -71,31 +77,31 @@ void LcLMatrix3f::MakeRotation(const LcLRotation3f& r)
              2.0 * x * z + 2.0 * y * w, 2.0 * y * z - 2.0 * x * w, 1.0 - 2.0 * x * x - 2.0 * y * y);
 }
 
-void LcLMatrix3f::MakeRotation(const LcLRotation2f& r)
+void LcLMatrix3f::MakeRotation(const LcLRotation2f &r)
 {
     double c = r.GetCosAngle(), s = r.GetSinAngle();
     SetValue(c, s, 0.0, -s, c, 0.0, 0.0, 0.0, 1.0);
 }
 
-void LcLMatrix3f::MakeScale(const LcLVec3f& s)
+void LcLMatrix3f::MakeScale(const LcLVec3f &s)
 {
     SetValue(s[0], 0.0, 0.0, 0.0, s[1], 0.0, 0.0, 0.0, s[2]);
 }
 
-void LcLMatrix3f::MakeScale(const LcLVec2f& s)
+void LcLMatrix3f::MakeScale(const LcLVec2f &s)
 {
     SetValue(s[0], 0.0, 0.0, 0.0, s[1], 0.0, 0.0, 0.0, 1.0);
 }
 
-void LcLMatrix3f::MakeTranslation(const LcLVec2f& t)
+void LcLMatrix3f::MakeTranslation(const LcLVec2f &t)
 {
     SetValue(1.0, 0.0, 0.0, 0.0, 1.0, 0.0, t[0], t[1], 1.0);
 }
 
 LcLMatrix3f LcLMatrix3f::Transpose() const
 {
-    return LcLMatrix3f(m_m[0][0], m_m[1][0], m_m[2][0], m_m[0][1], m_m[1][1], m_m[2][1], m_m[0][2],
-                       m_m[1][2], m_m[2][2]);
+    return LcLMatrix3f(m_m[0][0], m_m[1][0], m_m[2][0], m_m[0][1], m_m[1][1], m_m[2][1], m_m[0][2], m_m[1][2],
+                       m_m[2][2]);
 }
 
 double LcLMatrix3f::Determinant() const
@@ -117,7 +123,7 @@ LcLMatrix3f LcLMatrix3f::Inverse() const
     return inv;
 }
 
-LcLMatrix3f operator*(const LcLMatrix3f& a, const LcLMatrix3f& b)
+LcLMatrix3f operator*(const LcLMatrix3f &a, const LcLMatrix3f &b)
 {
     if (a.IsIdentity())
         return b;
@@ -130,25 +136,25 @@ LcLMatrix3f operator*(const LcLMatrix3f& a, const LcLMatrix3f& b)
     return c;
 }
 
-LcLMatrix3f& LcLMatrix3f::operator*=(const LcLMatrix3f& b)
+LcLMatrix3f &LcLMatrix3f::operator*=(const LcLMatrix3f &b)
 {
     *this = *this * b;
     return *this;
 }
 
-void LcLMatrix3f::MultLeft(const LcLMatrix3f& b)
+void LcLMatrix3f::MultLeft(const LcLMatrix3f &b)
 {
     *this = b * *this;
 }
 
-void LcLMatrix3f::ScaleRight(const LcLVec3f& s)
+void LcLMatrix3f::ScaleRight(const LcLVec3f &s)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             m_m[i][j] *= s[j];
 }
 
-void LcLMatrix3f::ScaleLeft(const LcLVec3f& s)
+void LcLMatrix3f::ScaleLeft(const LcLVec3f &s)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -157,7 +163,7 @@ void LcLMatrix3f::ScaleLeft(const LcLVec3f& s)
 
 // The branch is chosen on the largest of the trace and the diagonal to keep
 // the divisor away from 0.
-LcLRotation3f LcLMatrixInternal::ConvertRotation(const double* const* m, double one)
+LcLRotation3f LcLMatrixInternal::ConvertRotation(const double *const *m, double one)
 {
     double t = m[0][0] + m[1][1] + m[2][2];
     int i = m[0][0] <= m[1][1] ? 1 : 0;
@@ -183,11 +189,11 @@ LcLRotation3f LcLMatrixInternal::ConvertRotation(const double* const* m, double 
 
 LcLRotation3f LcLMatrix3f::ConvertRotation() const
 {
-    const double* rows[3] = {m_m[0], m_m[1], m_m[2]};
+    const double *rows[3] = {m_m[0], m_m[1], m_m[2]};
     return LcLMatrixInternal::ConvertRotation(rows, 1.0);
 }
 
-int LcLMatrix3f::Jacobi(LcLVec3f* values, LcLVec3f* vectors) const
+int LcLMatrix3f::Jacobi(LcLVec3f *values, LcLVec3f *vectors) const
 {
     double d[3], v[9];
     if (!LcLMatrixInternal::Jacobi(3, &m_m[0][0], d, v))
@@ -198,7 +204,7 @@ int LcLMatrix3f::Jacobi(LcLVec3f* values, LcLVec3f* vectors) const
     return 1;
 }
 
-int LcLMatrix3f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u) const
+int LcLMatrix3f::Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u) const
 {
     double sv[3];
     int ok = LcLMatrixInternal::Factor(3, &m_m[0][0], sv, &r->m_m[0][0], &u->m_m[0][0]);
@@ -206,7 +212,7 @@ int LcLMatrix3f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u) const
     return ok;
 }
 
-int LcLMatrix3f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u) const
+int LcLMatrix3f::Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u) const
 {
     LcLMatrix3f rm, um;
     int ok = Factor(s, &rm, &um);
@@ -215,21 +221,20 @@ int LcLMatrix3f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u) const
     return ok;
 }
 
-int LcLMatrix3f::Factor(LcLVec2f* s, LcLMatrix2f* r, LcLMatrix2f* u, LcLVec2f* t) const
+int LcLMatrix3f::Factor(LcLVec2f *s, LcLMatrix2f *r, LcLMatrix2f *u, LcLVec2f *t) const
 {
     LcLMatrix2f l(m_m[0][0], m_m[0][1], m_m[1][0], m_m[1][1]);
     t->SetValue(m_m[2][0], m_m[2][1]);
     return l.Factor(s, r, u);
 }
 
-int LcLMatrix3f::Factor(LcLVec2f* s, LcLMatrix2f* r, LcLMatrix2f* u, LcLVec2f* t,
-                        LcLMatrix3f* proj) const
+int LcLMatrix3f::Factor(LcLVec2f *s, LcLMatrix2f *r, LcLMatrix2f *u, LcLVec2f *t, LcLMatrix3f *proj) const
 {
     FactorProjection(proj);
     return Factor(s, r, u, t);
 }
 
-void LcLMatrix3f::FactorProjection(LcLMatrix3f* proj) const
+void LcLMatrix3f::FactorProjection(LcLMatrix3f *proj) const
 {
     LcLMatrix3f a(*this);
     a.m_m[0][2] = 0.0;

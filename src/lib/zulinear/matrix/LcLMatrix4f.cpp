@@ -7,7 +7,7 @@
 #include "matrix/LcLMatrix.h"
 #include "matrix/LcLMatrixInternal.h"
 
-void LcLMatrix4f::SetValue(const double* m)
+void LcLMatrix4f::SetValue(const double *m)
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -39,7 +39,7 @@ bool LcLMatrix4f::IsZero() const
     return true;
 }
 
-bool LcLMatrix4f::operator==(const LcLMatrix4f& b) const
+bool LcLMatrix4f::operator==(const LcLMatrix4f &b) const
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -48,7 +48,7 @@ bool LcLMatrix4f::operator==(const LcLMatrix4f& b) const
     return true;
 }
 
-bool LcLMatrix4f::Equals(const LcLMatrix4f& b, double tol) const
+bool LcLMatrix4f::Equals(const LcLMatrix4f &b, double tol) const
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -57,12 +57,12 @@ bool LcLMatrix4f::Equals(const LcLMatrix4f& b, double tol) const
     return true;
 }
 
-void LcLMatrix4f::MakeRotation(const LcLRotation3f& r)
+void LcLMatrix4f::MakeRotation(const LcLRotation3f &r)
 {
     MakeLinear(LcLMatrix3f(r));
 }
 
-void LcLMatrix4f::MakeScale(const LcLVec3f& s)
+void LcLMatrix4f::MakeScale(const LcLVec3f &s)
 {
     MakeIdentity();
     m_m[0][0] = s[0];
@@ -70,7 +70,7 @@ void LcLMatrix4f::MakeScale(const LcLVec3f& s)
     m_m[2][2] = s[2];
 }
 
-void LcLMatrix4f::MakeTranslation(const LcLVec3f& t)
+void LcLMatrix4f::MakeTranslation(const LcLVec3f &t)
 {
     MakeIdentity();
     m_m[3][0] = t[0];
@@ -78,12 +78,12 @@ void LcLMatrix4f::MakeTranslation(const LcLVec3f& t)
     m_m[3][2] = t[2];
 }
 
-void LcLMatrix4f::MakeLinear(const LcLMatrix3f& l)
+void LcLMatrix4f::MakeLinear(const LcLMatrix3f &l)
 {
     MakeAffine(l, LcLVec3f(0.0, 0.0, 0.0));
 }
 
-void LcLMatrix4f::MakeAffine(const LcLMatrix3f& l, const LcLVec3f& t)
+void LcLMatrix4f::MakeAffine(const LcLMatrix3f &l, const LcLVec3f &t)
 {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
@@ -96,8 +96,8 @@ void LcLMatrix4f::MakeAffine(const LcLMatrix3f& l, const LcLVec3f& t)
 
 LcLMatrix3f LcLMatrix4f::GetLinear() const
 {
-    return LcLMatrix3f(m_m[0][0], m_m[0][1], m_m[0][2], m_m[1][0], m_m[1][1], m_m[1][2], m_m[2][0],
-                       m_m[2][1], m_m[2][2]);
+    return LcLMatrix3f(m_m[0][0], m_m[0][1], m_m[0][2], m_m[1][0], m_m[1][1], m_m[1][2], m_m[2][0], m_m[2][1],
+                       m_m[2][2]);
 }
 
 LcLMatrix4f LcLMatrix4f::Transpose() const
@@ -168,7 +168,7 @@ LcLMatrix4f LcLMatrix4f::Inverse() const
     return inv;
 }
 
-LcLMatrix4f operator*(const LcLMatrix4f& a, const LcLMatrix4f& b)
+LcLMatrix4f operator*(const LcLMatrix4f &a, const LcLMatrix4f &b)
 {
     if (a.IsIdentity())
         return b;
@@ -181,18 +181,18 @@ LcLMatrix4f operator*(const LcLMatrix4f& a, const LcLMatrix4f& b)
     return c;
 }
 
-LcLMatrix4f& LcLMatrix4f::operator*=(const LcLMatrix4f& b)
+LcLMatrix4f &LcLMatrix4f::operator*=(const LcLMatrix4f &b)
 {
     *this = *this * b;
     return *this;
 }
 
-void LcLMatrix4f::MultLeft(const LcLMatrix4f& b)
+void LcLMatrix4f::MultLeft(const LcLMatrix4f &b)
 {
     *this = b * *this;
 }
 
-void LcLMatrix4f::MultRight(const LcLMatrix3f& n)
+void LcLMatrix4f::MultRight(const LcLMatrix3f &n)
 {
     for (int i = 0; i < 4; ++i) {
         double r0 = m_m[i][0], r1 = m_m[i][1], r2 = m_m[i][2];
@@ -201,7 +201,7 @@ void LcLMatrix4f::MultRight(const LcLMatrix3f& n)
     }
 }
 
-void LcLMatrix4f::MultLeft(const LcLMatrix3f& n)
+void LcLMatrix4f::MultLeft(const LcLMatrix3f &n)
 {
     double rows[3][4];
     for (int i = 0; i < 3; ++i)
@@ -212,41 +212,41 @@ void LcLMatrix4f::MultLeft(const LcLMatrix3f& n)
             m_m[i][j] = rows[i][j];
 }
 
-void LcLMatrix4f::ScaleRight(const LcLVec3f& s)
+void LcLMatrix4f::ScaleRight(const LcLVec3f &s)
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             m_m[i][j] *= s[j];
 }
 
-void LcLMatrix4f::ScaleLeft(const LcLVec3f& s)
+void LcLMatrix4f::ScaleLeft(const LcLVec3f &s)
 {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j)
             m_m[i][j] *= s[i];
 }
 
-void LcLMatrix4f::TranslateRight(const LcLVec3f& t)
+void LcLMatrix4f::TranslateRight(const LcLVec3f &t)
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             m_m[i][j] += t[j] * m_m[i][3];
 }
 
-void LcLMatrix4f::TranslateLeft(const LcLVec3f& t)
+void LcLMatrix4f::TranslateLeft(const LcLVec3f &t)
 {
     for (int j = 0; j < 4; ++j)
         m_m[3][j] += t[0] * m_m[0][j] + t[1] * m_m[1][j] + t[2] * m_m[2][j];
 }
 
-double LcLMatrix4f::MultLeftW(const LcLPos3f& p, LcLVec3f* out) const
+double LcLMatrix4f::MultLeftW(const LcLPos3f &p, LcLVec3f *out) const
 {
     for (int j = 0; j < 3; ++j)
         (*out)[j] = p[0] * m_m[0][j] + p[1] * m_m[1][j] + p[2] * m_m[2][j] + m_m[3][j];
     return p[0] * m_m[0][3] + p[1] * m_m[1][3] + p[2] * m_m[2][3] + m_m[3][3];
 }
 
-double LcLMatrix4f::MultRightW(const LcLPos3f& p, LcLVec3f* out) const
+double LcLMatrix4f::MultRightW(const LcLPos3f &p, LcLVec3f *out) const
 {
     for (int i = 0; i < 3; ++i)
         (*out)[i] = m_m[i][0] * p[0] + m_m[i][1] * p[1] + m_m[i][2] * p[2] + m_m[i][3];
@@ -255,37 +255,35 @@ double LcLMatrix4f::MultRightW(const LcLPos3f& p, LcLVec3f* out) const
 
 LcLRotation3f LcLMatrix4f::ConvertRotation() const
 {
-    const double* rows[3] = {m_m[0], m_m[1], m_m[2]};
+    const double *rows[3] = {m_m[0], m_m[1], m_m[2]};
     return LcLMatrixInternal::ConvertRotation(rows, m_m[3][3]);
 }
 
-int LcLMatrix4f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f* t) const
+int LcLMatrix4f::Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u, LcLVec3f *t) const
 {
     *t = GetTranslation();
     return GetLinear().Factor(s, r, u);
 }
 
-int LcLMatrix4f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLVec3f* t) const
+int LcLMatrix4f::Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u, LcLVec3f *t) const
 {
     *t = GetTranslation();
     return GetLinear().Factor(s, r, u);
 }
 
-int LcLMatrix4f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f* t,
-                        LcLMatrix4f* proj) const
+int LcLMatrix4f::Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u, LcLVec3f *t, LcLMatrix4f *proj) const
 {
     FactorProjection(proj);
     return Factor(s, r, u, t);
 }
 
-int LcLMatrix4f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLVec3f* t,
-                        LcLMatrix4f* proj) const
+int LcLMatrix4f::Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u, LcLVec3f *t, LcLMatrix4f *proj) const
 {
     FactorProjection(proj);
     return Factor(s, r, u, t);
 }
 
-void LcLMatrix4f::FactorProjection(LcLMatrix4f* proj) const
+void LcLMatrix4f::FactorProjection(LcLMatrix4f *proj) const
 {
     LcLMatrix4f a(*this);
     a.m_m[0][3] = a.m_m[1][3] = a.m_m[2][3] = 0.0;

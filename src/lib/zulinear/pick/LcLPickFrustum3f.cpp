@@ -7,7 +7,8 @@
 #include "vector/LcLPos2f.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 typedef LcLPickFrustumContext3f Ctx;
 
@@ -20,23 +21,22 @@ inline bool Outside(double depth)
     return !(depth >= 0.0);
 }
 
-inline bool IsFinite(const LcLPos3f& p)
+inline bool IsFinite(const LcLPos3f &p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-inline double Distance2FromLine(const LcLLine3f& line, const LcLPos3f& p)
+inline double Distance2FromLine(const LcLLine3f &line, const LcLPos3f &p)
 {
     return (p - line.ClosestPoint(p)).Length2();
 }
 
 // The point of segment p1–p2 nearest the centre line, and the squared
 // distance between it and the nearest point of the centre line.
-double NearestOnSegment(const LcLLine3f& center, const LcLPos3f& p1, const LcLPos3f& p2,
-                        LcLPos3f* on_segment)
+double NearestOnSegment(const LcLLine3f &center, const LcLPos3f &p1, const LcLPos3f &p2, LcLPos3f *on_segment)
 {
     LcLLine3f l2(p1, p2);
-    const LcLUnitVec3f& d = l2.GetDirection();
+    const LcLUnitVec3f &d = l2.GetDirection();
     double t1 = d.Dot(p1.Vec());
     double t2 = d.Dot(p2.Vec());
     double s, t;
@@ -55,15 +55,15 @@ double NearestOnSegment(const LcLLine3f& center, const LcLPos3f& p1, const LcLPo
 
 // Over the ring's edges whose two records each lie on some edge of the
 // triangle: the edge nearest the centre line. Returns 0 when there is none.
-int NearestEdge(const LcLLine3f& center, const LcLPickPolygon& poly, LcLPos3f* h, int* edge_bits)
+int NearestEdge(const LcLLine3f &center, const LcLPickPolygon &poly, LcLPos3f *h, int *edge_bits)
 {
-    const LcLPickPolygonNode* first = poly.GetFirst();
-    const LcLPickPolygonNode* node = first;
+    const LcLPickPolygonNode *first = poly.GetFirst();
+    const LcLPickPolygonNode *node = first;
     int found = 0;
     double best = 0.0;
     int guard = 0;
     do {
-        const LcLPickPolygonNode* next = node->m_next;
+        const LcLPickPolygonNode *next = node->m_next;
         if ((node->m_flags & kEdgeBits) && (next->m_flags & kEdgeBits)) {
             LcLPos3f x;
             double d2 = NearestOnSegment(center, node->m_point, next->m_point, &x);
@@ -84,12 +84,12 @@ int NearestEdge(const LcLLine3f& center, const LcLPickPolygon& poly, LcLPos3f* h
 LcLPickFrustum3f::LcLPickFrustum3f()
     : m_num_planes(0), m_has_origin(0), m_origin(0.0, 0.0, 0.0), m_from_frustum(0)
 {
-    for (LcLPlane3f& p : m_planes)
+    for (LcLPlane3f &p : m_planes)
         p.SetValue(LcLUnitVec3f(0.0, 0.0, 0.0), 0.0);
     m_center_line.SetNormalizedValue(LcLPos3f(0.0, 0.0, 0.0), LcLVec3f(0.0, 0.0, 0.0));
 }
 
-LcLPickFrustum3f::LcLPickFrustum3f(const LcLFrustum3f& frustum) : LcLPickFrustum3f()
+LcLPickFrustum3f::LcLPickFrustum3f(const LcLFrustum3f &frustum) : LcLPickFrustum3f()
 {
     frustum.GetPlanes(m_planes);
     m_num_planes = 6;
@@ -115,40 +115,40 @@ LcLPickFrustum3f::LcLPickFrustum3f(const LcLPlane3f planes[], int count) : LcLPi
         CheckOrientation();
 }
 
-LcLPickFrustum3f::LcLPickFrustum3f(const LcLPickFrustum3f& f) = default;
-LcLPickFrustum3f& LcLPickFrustum3f::operator=(const LcLPickFrustum3f& f) = default;
+LcLPickFrustum3f::LcLPickFrustum3f(const LcLPickFrustum3f &f) = default;
+LcLPickFrustum3f &LcLPickFrustum3f::operator=(const LcLPickFrustum3f &f) = default;
 
 void LcLPickFrustum3f::CheckOrientation()
 {
     if (m_num_planes < 6)
         return;
-    const LcLPlane3f& nearPlane = m_planes[4];
+    const LcLPlane3f &nearPlane = m_planes[4];
     LcLPos3f q = (nearPlane.GetNormal().Vec() * nearPlane.GetDistance()).Pos();
     if (Outside(m_planes[5].DistanceFromPlane(q)))
-        for (LcLPlane3f& p : m_planes)
+        for (LcLPlane3f &p : m_planes)
             p.Negate();
 }
 
-double LcLPickFrustum3f::MinDistance(const LcLBox3f& box) const
+double LcLPickFrustum3f::MinDistance(const LcLBox3f &box) const
 {
     return m_planes[4].MinDistanceFromPlane(box);
 }
 
-double LcLPickFrustum3f::MaxDistance(const LcLBox3f& box) const
+double LcLPickFrustum3f::MaxDistance(const LcLBox3f &box) const
 {
     return m_planes[4].MaxDistanceFromPlane(box);
 }
 
-int LcLPickFrustum3f::CanCull(const LcLBox3f& box, int* mask) const
+int LcLPickFrustum3f::CanCull(const LcLBox3f &box, int *mask) const
 {
-    const double* lo = box.GetMin().GetValue();
-    const double* hi = box.GetMax().GetValue();
+    const double *lo = box.GetMin().GetValue();
+    const double *hi = box.GetMax().GetValue();
     int m = *mask;
     for (int i = 0; i < m_num_planes; ++i) {
         int bit = 1 << i;
         if (!(m & bit))
             continue;
-        const double* n = m_planes[i].GetNormal().GetValue();
+        const double *n = m_planes[i].GetNormal().GetValue();
         double d = m_planes[i].GetDistance();
         double farDepth = 0.0, nearDepth = 0.0;
         for (int k = 0; k < 3; ++k) {
@@ -169,7 +169,7 @@ int LcLPickFrustum3f::CanCull(const LcLBox3f& box, int* mask) const
     return 0;
 }
 
-int LcLPickFrustum3f::Classify(const LcLPos3f& p, int ignore_mask) const
+int LcLPickFrustum3f::Classify(const LcLPos3f &p, int ignore_mask) const
 {
     int bits = 0;
     for (int i = 0; i < m_num_planes; ++i) {
@@ -180,7 +180,7 @@ int LcLPickFrustum3f::Classify(const LcLPos3f& p, int ignore_mask) const
     return bits;
 }
 
-int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos3f& p) const
+int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f *context, const LcLPos3f &p) const
 {
     for (int i = 0; i < m_num_planes; ++i)
         if ((context->m_plane_mask & (1 << i)) && Outside(m_planes[i].DistanceFromPlane(p)))
@@ -196,10 +196,10 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
     return 1;
 }
 
-LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindLine(LcLPickFrustumContext3f* context,
-                                                        const LcLPos3f& a, const LcLPos3f& b,
-                                                        LcLPos3f* a_clipped, LcLPos3f* b_clipped,
-                                                        int* a_outside, int* b_outside) const
+LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindLine(LcLPickFrustumContext3f *context, const LcLPos3f &a,
+                                                        const LcLPos3f &b, LcLPos3f *a_clipped,
+                                                        LcLPos3f *b_clipped, int *a_outside,
+                                                        int *b_outside) const
 {
     LcLPos3f ca = a, cb = b;
     int aBits = 0, bBits = 0;
@@ -262,8 +262,8 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindLine(LcLPickFrustumContext3f*
     return status;
 }
 
-int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos3f& a,
-                                  const LcLPos3f& b) const
+int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f *context, const LcLPos3f &a,
+                                  const LcLPos3f &b) const
 {
     LcLPos3f ca, cb;
     int aOut = 0, bOut = 0;
@@ -321,10 +321,9 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
     return 1;
 }
 
-LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext3f* context,
-                                                           const LcLPos3f& a, const LcLPos3f& b,
-                                                           const LcLPos3f& c,
-                                                           LcLPickPolygon* polygon) const
+LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext3f *context,
+                                                           const LcLPos3f &a, const LcLPos3f &b,
+                                                           const LcLPos3f &c, LcLPickPolygon *polygon) const
 {
     const int planeMask = context->m_plane_mask;
     int aBits = 0, bBits = 0, cBits = 0;
@@ -332,7 +331,7 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
         int bit = 1 << i;
         if (!(planeMask & bit))
             continue;
-        const LcLPlane3f& plane = m_planes[i];
+        const LcLPlane3f &plane = m_planes[i];
         if (Outside(plane.DistanceFromPlane(a)))
             aBits |= bit;
         if (Outside(plane.DistanceFromPlane(b)))
@@ -384,9 +383,9 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
     polygon->Init(a, b, c, aBits, bBits, cBits);
     if (partial) {
         // The ring of the finite corners only.
-        LcLPickPolygonNode* first = polygon->GetFirst();
-        LcLPickPolygonNode* nodes[3] = {first, first->m_next, first->m_next->m_next};
-        LcLPickPolygonNode* kept[3];
+        LcLPickPolygonNode *first = polygon->GetFirst();
+        LcLPickPolygonNode *nodes[3] = {first, first->m_next, first->m_next->m_next};
+        LcLPickPolygonNode *kept[3];
         int n = 0;
         for (int k = 0; k < 3; ++k)
             if (finite[k])
@@ -406,10 +405,10 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
             continue;
         work &= ~bit;
         const int ignore = ((bit << 1) - 1) | ~(work | bit);
-        const LcLPlane3f& plane = m_planes[i];
+        const LcLPlane3f &plane = m_planes[i];
 
-        LcLPickPolygonNode* first = polygon->GetFirst();
-        LcLPickPolygonNode* o = first;
+        LcLPickPolygonNode *first = polygon->GetFirst();
+        LcLPickPolygonNode *o = first;
         bool found = false;
         int guard = 0;
         do {
@@ -425,21 +424,21 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
             continue;
         }
 
-        LcLPickPolygonNode* f = o->m_next;
+        LcLPickPolygonNode *f = o->m_next;
         LcLPos3f x1;
         if (!LcLLine3f(o->m_point, f->m_point).Intersect(plane, &x1))
             continue;
-        LcLPickPolygonNode* s = f;
+        LcLPickPolygonNode *s = f;
         guard = 0;
         while ((s->m_next->m_outside & bit) && s->m_next != o && ++guard < LcLPickPolygon::MAX_NODES)
             s = s->m_next;
-        LcLPickPolygonNode* n = s->m_next;
+        LcLPickPolygonNode *n = s->m_next;
         if (n->m_outside & bit)
             continue;
         LcLPos3f x2;
         if (!LcLLine3f(s->m_point, n->m_point).Intersect(plane, &x2))
             continue;
-        LcLPickPolygonNode* w = polygon->NewNode();
+        LcLPickPolygonNode *w = polygon->NewNode();
         if (!w)
             continue;
         w->m_point = x2;
@@ -455,8 +454,8 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
 
     if (context->m_flags & Ctx::PICK_DEPTH_LIMIT) {
         // One record nearer than the limit keeps the triangle.
-        const LcLPickPolygonNode* first = polygon->GetFirst();
-        const LcLPickPolygonNode* node = first;
+        const LcLPickPolygonNode *first = polygon->GetFirst();
+        const LcLPickPolygonNode *node = first;
         bool nearer = false;
         int guard = 0;
         do {
@@ -472,8 +471,8 @@ LcLPickFrustum3f::PolyStatus LcLPickFrustum3f::FindPolygon(LcLPickFrustumContext
     return POLY_CLIPPED;
 }
 
-int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos3f& a,
-                                  const LcLPos3f& b, const LcLPos3f& c) const
+int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f *context, const LcLPos3f &a, const LcLPos3f &b,
+                                  const LcLPos3f &c) const
 {
     LcLPickPolygon poly;
     PolyStatus status = FindPolygon(context, a, b, c, &poly);
@@ -485,13 +484,13 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
     if (!(flags & (Ctx::PICK_WANT_POINT | Ctx::PICK_WANT_DISTANCE)))
         return 1;
 
-    const LcLPickPolygonNode* first = poly.GetFirst();
+    const LcLPickPolygonNode *first = poly.GetFirst();
     LcLPos3f h;
     bool found = false;
     if (flags & Ctx::PICK_NEAREST_TO_CENTER) {
         if (flags & Ctx::PICK_SNAP_VERTICES) {
-            const LcLPickPolygonNode* node = first;
-            const LcLPickPolygonNode* best = nullptr;
+            const LcLPickPolygonNode *node = first;
+            const LcLPickPolygonNode *best = nullptr;
             double bestD2 = 0.0;
             int guard = 0;
             do {
@@ -539,8 +538,8 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
             // triangle's own edges (a triangle seen edge-on, or one clipped to
             // the window on every side): the ring record nearest the centre
             // line, so that the hit always reports a point.
-            const LcLPickPolygonNode* node = first;
-            const LcLPickPolygonNode* best = nullptr;
+            const LcLPickPolygonNode *node = first;
+            const LcLPickPolygonNode *best = nullptr;
             double bestD2 = 0.0;
             int guard = 0;
             do {
@@ -557,9 +556,9 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
     } else {
         // Depth mode: the record of least depth, among the vertices or the
         // edge records first when snapping asks for them.
-        auto leastDepth = [&](int requiredFlags) -> const LcLPickPolygonNode* {
-            const LcLPickPolygonNode* node = first;
-            const LcLPickPolygonNode* best = nullptr;
+        auto leastDepth = [&](int requiredFlags) -> const LcLPickPolygonNode * {
+            const LcLPickPolygonNode *node = first;
+            const LcLPickPolygonNode *best = nullptr;
             double bestDepth = 0.0;
             int guard = 0;
             do {
@@ -574,7 +573,7 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
             } while (node != first && ++guard < LcLPickPolygon::MAX_NODES);
             return best;
         };
-        const LcLPickPolygonNode* best = nullptr;
+        const LcLPickPolygonNode *best = nullptr;
         if (flags & Ctx::PICK_SNAP_VERTICES) {
             best = leastDepth(kVertexBits);
             if (best)
@@ -597,9 +596,8 @@ int LcLPickFrustum3f::FindNearest(LcLPickFrustumContext3f* context, const LcLPos
     return 1;
 }
 
-int LcLPickFrustum3f::FindNearest(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c,
-                                  int back_cull, int plane_mask, LcLPos3f* point,
-                                  double* distance) const
+int LcLPickFrustum3f::FindNearest(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c, int back_cull,
+                                  int plane_mask, LcLPos3f *point, double *distance) const
 {
     int flags = (point ? Ctx::PICK_WANT_POINT : 0) | (distance ? Ctx::PICK_WANT_DISTANCE : 0);
     Ctx context(back_cull, plane_mask, flags);
@@ -612,8 +610,8 @@ int LcLPickFrustum3f::FindNearest(const LcLPos3f& a, const LcLPos3f& b, const Lc
     return 1;
 }
 
-int LcLPickFrustum3f::Intersects(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c,
-                                 int back_cull, int plane_mask) const
+int LcLPickFrustum3f::Intersects(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c, int back_cull,
+                                 int plane_mask) const
 {
     Ctx context(back_cull, plane_mask, 0);
     return FindPolygon(&context, a, b, c, nullptr) != POLY_OUTSIDE;
@@ -623,7 +621,7 @@ int LcLPickFrustum3f::Intersects(const LcLPos3f& a, const LcLPos3f& b, const LcL
 // Moving the volume
 // ---------------------------------------------------------------------------
 
-void LcLPickFrustum3f::Translate(const LcLVec3f& v)
+void LcLPickFrustum3f::Translate(const LcLVec3f &v)
 {
     for (int i = 0; i < m_num_planes; ++i)
         m_planes[i].Translate(v);
@@ -632,7 +630,7 @@ void LcLPickFrustum3f::Translate(const LcLVec3f& v)
     m_center_line.Translate(v);
 }
 
-void LcLPickFrustum3f::Rotate(const LcLMatrix3f& m)
+void LcLPickFrustum3f::Rotate(const LcLMatrix3f &m)
 {
     for (int i = 0; i < m_num_planes; ++i)
         m_planes[i] = m_planes[i].RotatedBy(m);
@@ -652,7 +650,7 @@ void LcLPickFrustum3f::Scale(double s)
     m_center_line.SetValue((m_center_line.GetPoint().Vec() * s).Pos(), m_center_line.GetDirection());
 }
 
-void LcLPickFrustum3f::Transform(const LcLMatrix3f& m)
+void LcLPickFrustum3f::Transform(const LcLMatrix3f &m)
 {
     LcLMatrix3f inverse = m.Inverse();
     for (int i = 0; i < m_num_planes; ++i)
@@ -664,7 +662,7 @@ void LcLPickFrustum3f::Transform(const LcLMatrix3f& m)
     m_center_line.Transform(m);
 }
 
-void LcLPickFrustum3f::Transform(const LcLAffine3f& a)
+void LcLPickFrustum3f::Transform(const LcLAffine3f &a)
 {
     LcLAffine3f inverse = a.Inverse();
     for (int i = 0; i < m_num_planes; ++i)
@@ -676,7 +674,7 @@ void LcLPickFrustum3f::Transform(const LcLAffine3f& a)
     m_center_line.Transform(a);
 }
 
-void LcLPickFrustum3f::Transform(const LcLMatrix4f& m)
+void LcLPickFrustum3f::Transform(const LcLMatrix4f &m)
 {
     LcLMatrix4f inverse = m.Inverse();
     for (int i = 0; i < m_num_planes; ++i)
@@ -688,12 +686,12 @@ void LcLPickFrustum3f::Transform(const LcLMatrix4f& m)
     m_center_line.Transform(m);
 }
 
-void LcLPickFrustum3f::Transform(const LcLTransform3f& t)
+void LcLPickFrustum3f::Transform(const LcLTransform3f &t)
 {
     Transform(t, t.Inverse());
 }
 
-void LcLPickFrustum3f::Transform(const LcLTransform3f& t, const LcLTransform3f& t_inverse)
+void LcLPickFrustum3f::Transform(const LcLTransform3f &t, const LcLTransform3f &t_inverse)
 {
     for (int i = 0; i < m_num_planes; ++i)
         m_planes[i] = m_planes[i].TransformedByInverse(t_inverse);
@@ -704,14 +702,14 @@ void LcLPickFrustum3f::Transform(const LcLTransform3f& t, const LcLTransform3f& 
     m_center_line.Transform(t);
 }
 
-LcLPickFrustum3f LcLPickFrustum3f::TranslatedBy(const LcLVec3f& v) const
+LcLPickFrustum3f LcLPickFrustum3f::TranslatedBy(const LcLVec3f &v) const
 {
     LcLPickFrustum3f f(*this);
     f.Translate(v);
     return f;
 }
 
-LcLPickFrustum3f LcLPickFrustum3f::RotatedBy(const LcLMatrix3f& m) const
+LcLPickFrustum3f LcLPickFrustum3f::RotatedBy(const LcLMatrix3f &m) const
 {
     LcLPickFrustum3f f(*this);
     f.Rotate(m);
@@ -725,28 +723,28 @@ LcLPickFrustum3f LcLPickFrustum3f::ScaledBy(double s) const
     return f;
 }
 
-LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLMatrix3f& m) const
+LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLMatrix3f &m) const
 {
     LcLPickFrustum3f f(*this);
     f.Transform(m);
     return f;
 }
 
-LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLAffine3f& a) const
+LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLAffine3f &a) const
 {
     LcLPickFrustum3f f(*this);
     f.Transform(a);
     return f;
 }
 
-LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLMatrix4f& m) const
+LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLMatrix4f &m) const
 {
     LcLPickFrustum3f f(*this);
     f.Transform(m);
     return f;
 }
 
-LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLTransform3f& t) const
+LcLPickFrustum3f LcLPickFrustum3f::TransformedBy(const LcLTransform3f &t) const
 {
     LcLPickFrustum3f f(*this);
     f.Transform(t);

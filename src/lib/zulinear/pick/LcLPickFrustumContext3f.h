@@ -28,18 +28,18 @@ public:
     // Result bits (m_result_bits).
     enum
     {
-        PICK_RESULT_INSIDE = 0x80,     // the primitive lies wholly inside the volume
-        PICK_RESULT_SEGMENT = 0x01,    // line segment hit
-        PICK_RESULT_EDGE_AB = 0x01,    // triangle: the point lies on edge A–B
-        PICK_RESULT_EDGE_BC = 0x02,    // … on edge B–C
-        PICK_RESULT_EDGE_CA = 0x04,    // … on edge C–A
+        PICK_RESULT_INSIDE = 0x80,  // the primitive lies wholly inside the volume
+        PICK_RESULT_SEGMENT = 0x01, // line segment hit
+        PICK_RESULT_EDGE_AB = 0x01, // triangle: the point lies on edge A–B
+        PICK_RESULT_EDGE_BC = 0x02, // … on edge B–C
+        PICK_RESULT_EDGE_CA = 0x04, // … on edge C–A
         PICK_RESULT_EDGES = 0x07,
-        PICK_RESULT_VERTEX_A = 0x10,   // triangle: the point is vertex A
-        PICK_RESULT_VERTEX_B = 0x20,   // … vertex B
-        PICK_RESULT_VERTEX_C = 0x40,   // … vertex C
+        PICK_RESULT_VERTEX_A = 0x10, // triangle: the point is vertex A
+        PICK_RESULT_VERTEX_B = 0x20, // … vertex B
+        PICK_RESULT_VERTEX_C = 0x40, // … vertex C
         PICK_RESULT_VERTICES = 0x70,
-        PICK_RESULT_START = 0x10000,   // line segment: the point is the start
-        PICK_RESULT_END = 0x20000      // line segment: the point is the end
+        PICK_RESULT_START = 0x10000, // line segment: the point is the start
+        PICK_RESULT_END = 0x20000    // line segment: the point is the end
     };
 
     // Outputs are set to zero so that a context read after a miss holds no
@@ -47,10 +47,9 @@ public:
     explicit LcLPickFrustumContext3f(int back_cull = 1, int plane_mask = 63, int flags = 0x300)
         : m_back_cull(back_cull), m_plane_mask(plane_mask), m_flags(flags), m_depth_limit(0.0),
           m_result_bits(0), m_point(0.0, 0.0, 0.0), m_distance(0.0)
-    {
-    }
-    LcLPickFrustumContext3f(const LcLPickFrustumContext3f&) = default;
-    LcLPickFrustumContext3f& operator=(const LcLPickFrustumContext3f&) = default;
+    {}
+    LcLPickFrustumContext3f(const LcLPickFrustumContext3f &) = default;
+    LcLPickFrustumContext3f &operator=(const LcLPickFrustumContext3f &) = default;
 
     int m_back_cull;      // in: triangles facing away from the viewer are not hit
     int m_plane_mask;     // in: bit i set, plane i is tested

@@ -1,7 +1,7 @@
 // The ring of a clipped triangle.
 #include "pick/LcLPickPolygon.h"
 
-void LcLPickPolygon::Init(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c, int a_outside,
+void LcLPickPolygon::Init(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c, int a_outside,
                           int b_outside, int c_outside)
 {
     // A is vertex 0x10 on edges A–B and C–A, B is 0x20 on A–B and B–C, C is
@@ -18,7 +18,7 @@ int LcLPickPolygon::GetRingSize() const
     if (!m_first)
         return 0;
     int n = 0;
-    const LcLPickPolygonNode* node = m_first;
+    const LcLPickPolygonNode *node = m_first;
     do {
         ++n;
         node = node->m_next;
@@ -26,7 +26,7 @@ int LcLPickPolygon::GetRingSize() const
     return n;
 }
 
-void LcLPickPolygon::CopyFrom(const LcLPickPolygon& p)
+void LcLPickPolygon::CopyFrom(const LcLPickPolygon &p)
 {
     m_count = p.m_count;
     for (int i = 0; i < m_count; ++i) {

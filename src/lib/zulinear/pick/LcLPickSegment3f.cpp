@@ -8,10 +8,9 @@
 LcLPickSegment3f::LcLPickSegment3f()
     : m_line(LcLPos3f(0.0, 0.0, 0.0), LcLUnitVec3f(1.0, 0.0, 0.0)), m_start(0.0, 0.0, 0.0),
       m_end(0.0, 0.0, 0.0), m_start_distance(0.0), m_end_distance(0.0), m_limits(0)
-{
-}
+{}
 
-void LcLPickSegment3f::SetValue(const LcLLine3f& line)
+void LcLPickSegment3f::SetValue(const LcLLine3f &line)
 {
     m_line = line;
     m_start.SetValue(0.0, 0.0, 0.0);
@@ -20,20 +19,20 @@ void LcLPickSegment3f::SetValue(const LcLLine3f& line)
     m_limits = 0;
 }
 
-void LcLPickSegment3f::SetValue(const LcLRay3f& ray)
+void LcLPickSegment3f::SetValue(const LcLRay3f &ray)
 {
     SetValue(LcLLine3f(ray.GetStart(), ray.GetDirection()));
     SetStart(ray.GetStart());
 }
 
-void LcLPickSegment3f::SetValue(const LcLSegment3f& segment)
+void LcLPickSegment3f::SetValue(const LcLSegment3f &segment)
 {
     SetValue(LcLLine3f(segment.GetStart(), segment.GetEnd()));
     SetStart(segment.GetStart());
     SetEnd(segment.GetEnd());
 }
 
-void LcLPickSegment3f::SetValue(const LcLPickSegment3f& s)
+void LcLPickSegment3f::SetValue(const LcLPickSegment3f &s)
 {
     if (this == &s)
         return;
@@ -49,24 +48,24 @@ void LcLPickSegment3f::SetValue(const LcLPickSegment3f& s)
     }
 }
 
-void LcLPickSegment3f::SetStart(const LcLPos3f& p)
+void LcLPickSegment3f::SetStart(const LcLPos3f &p)
 {
     SetStart(p, m_line.GetDirection().Dot(p.Vec()));
 }
 
-void LcLPickSegment3f::SetEnd(const LcLPos3f& p)
+void LcLPickSegment3f::SetEnd(const LcLPos3f &p)
 {
     SetEnd(p, m_line.GetDirection().Dot(p.Vec()));
 }
 
-void LcLPickSegment3f::SetStart(const LcLPos3f& p, double distance)
+void LcLPickSegment3f::SetStart(const LcLPos3f &p, double distance)
 {
     m_start = p;
     m_start_distance = distance;
     m_limits |= LIMIT_START;
 }
 
-void LcLPickSegment3f::SetEnd(const LcLPos3f& p, double distance)
+void LcLPickSegment3f::SetEnd(const LcLPos3f &p, double distance)
 {
     m_end = p;
     m_end_distance = distance;
@@ -83,11 +82,11 @@ void LcLPickSegment3f::SetEndDistance(double t)
     SetEnd(m_line.PointAt(t), t);
 }
 
-namespace {
+namespace
+{
 
 // The box corners furthest along and against the direction.
-inline void Corners(const LcLBox3f& box, const LcLUnitVec3f& d, LcLPos3f* far_corner,
-                    LcLPos3f* near_corner)
+inline void Corners(const LcLBox3f &box, const LcLUnitVec3f &d, LcLPos3f *far_corner, LcLPos3f *near_corner)
 {
     for (int k = 0; k < 3; ++k) {
         if (d[k] > 0.0) {
@@ -102,23 +101,23 @@ inline void Corners(const LcLBox3f& box, const LcLUnitVec3f& d, LcLPos3f* far_co
 
 } // namespace
 
-double LcLPickSegment3f::MinDistance(const LcLBox3f& box) const
+double LcLPickSegment3f::MinDistance(const LcLBox3f &box) const
 {
     LcLPos3f farCorner, nearCorner;
     Corners(box, m_line.GetDirection(), &farCorner, &nearCorner);
     return m_line.GetDirection().Dot(nearCorner.Vec());
 }
 
-double LcLPickSegment3f::MaxDistance(const LcLBox3f& box) const
+double LcLPickSegment3f::MaxDistance(const LcLBox3f &box) const
 {
     LcLPos3f farCorner, nearCorner;
     Corners(box, m_line.GetDirection(), &farCorner, &nearCorner);
     return m_line.GetDirection().Dot(farCorner.Vec());
 }
 
-int LcLPickSegment3f::CanCull(const LcLBox3f& box, int* mask) const
+int LcLPickSegment3f::CanCull(const LcLBox3f &box, int *mask) const
 {
-    const LcLPos3f& lo = box.GetMin();
+    const LcLPos3f &lo = box.GetMin();
     LcLVec3f h = (box.GetMax() - lo) * 0.5;
     LcLPos3f c = lo + h;
     LcLPos3f q = m_line.ClosestPoint(c);
@@ -126,7 +125,7 @@ int LcLPickSegment3f::CanCull(const LcLBox3f& box, int* mask) const
         return 1;
     int active = m_limits & *mask;
     if (active) {
-        const LcLUnitVec3f& d = m_line.GetDirection();
+        const LcLUnitVec3f &d = m_line.GetDirection();
         LcLPos3f farCorner, nearCorner;
         Corners(box, d, &farCorner, &nearCorner);
         double farT = d.Dot(farCorner.Vec());
@@ -148,9 +147,8 @@ int LcLPickSegment3f::CanCull(const LcLBox3f& box, int* mask) const
     return 0;
 }
 
-int LcLPickSegment3f::Intersect(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c,
-                                int back_cull, int limit_mask, LcLPos3f* point,
-                                LcLVec3f* weights) const
+int LcLPickSegment3f::Intersect(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c, int back_cull,
+                                int limit_mask, LcLPos3f *point, LcLVec3f *weights) const
 {
     LcLVec3f cross = (b - a).Cross(c - a);
     double len = cross.Length();
@@ -158,7 +156,7 @@ int LcLPickSegment3f::Intersect(const LcLPos3f& a, const LcLPos3f& b, const LcLP
         return 0;
     LcLUnitVec3f n;
     n.SetUnitValue(cross * (1.0 / len));
-    const LcLUnitVec3f& d = m_line.GetDirection();
+    const LcLUnitVec3f &d = m_line.GetDirection();
     double e = d.Dot(n.Vec());
     // A triangle whose front faces along the pick direction is culled.
     if (back_cull && e > 0.0)
@@ -177,8 +175,8 @@ int LcLPickSegment3f::Intersect(const LcLPos3f& a, const LcLPos3f& b, const LcLP
     return LcLPlane3f::IsPointInTriangle(x, n, a, b, c, weights);
 }
 
-int LcLPickSegment3f::Intersects(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c,
-                                 int back_cull, int limit_mask) const
+int LcLPickSegment3f::Intersects(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c, int back_cull,
+                                 int limit_mask) const
 {
     LcLPos3f x;
     return Intersect(a, b, c, back_cull, limit_mask, &x, nullptr);
@@ -190,14 +188,14 @@ int LcLPickSegment3f::Intersects(const LcLPos3f& a, const LcLPos3f& b, const LcL
 
 void LcLPickSegment3f::UpdateDistances()
 {
-    const LcLUnitVec3f& d = m_line.GetDirection();
+    const LcLUnitVec3f &d = m_line.GetDirection();
     if (m_limits & LIMIT_START)
         m_start_distance = d.Dot(m_start.Vec());
     if (m_limits & LIMIT_END)
         m_end_distance = d.Dot(m_end.Vec());
 }
 
-void LcLPickSegment3f::Translate(const LcLVec3f& v)
+void LcLPickSegment3f::Translate(const LcLVec3f &v)
 {
     m_line.Translate(v);
     if (m_limits & LIMIT_START)
@@ -207,7 +205,7 @@ void LcLPickSegment3f::Translate(const LcLVec3f& v)
     UpdateDistances();
 }
 
-void LcLPickSegment3f::Rotate(const LcLMatrix3f& m)
+void LcLPickSegment3f::Rotate(const LcLMatrix3f &m)
 {
     // A rotation keeps the limits' parameters.
     m_line.Rotate(m);
@@ -217,7 +215,7 @@ void LcLPickSegment3f::Rotate(const LcLMatrix3f& m)
         m_end = (m_end.Vec() * m).Pos();
 }
 
-void LcLPickSegment3f::Transform(const LcLMatrix3f& m)
+void LcLPickSegment3f::Transform(const LcLMatrix3f &m)
 {
     m_line.Transform(m);
     if (m_limits & LIMIT_START)
@@ -227,7 +225,7 @@ void LcLPickSegment3f::Transform(const LcLMatrix3f& m)
     UpdateDistances();
 }
 
-void LcLPickSegment3f::Transform(const LcLAffine3f& a)
+void LcLPickSegment3f::Transform(const LcLAffine3f &a)
 {
     m_line.Transform(a);
     if (m_limits & LIMIT_START)
@@ -237,7 +235,7 @@ void LcLPickSegment3f::Transform(const LcLAffine3f& a)
     UpdateDistances();
 }
 
-void LcLPickSegment3f::Transform(const LcLMatrix4f& m)
+void LcLPickSegment3f::Transform(const LcLMatrix4f &m)
 {
     m_line.Transform(m);
     if (m_limits & LIMIT_START)
@@ -247,7 +245,7 @@ void LcLPickSegment3f::Transform(const LcLMatrix4f& m)
     UpdateDistances();
 }
 
-void LcLPickSegment3f::Transform(const LcLTransform3f& t)
+void LcLPickSegment3f::Transform(const LcLTransform3f &t)
 {
     m_line.Transform(t);
     if (m_limits & LIMIT_START)
@@ -257,42 +255,42 @@ void LcLPickSegment3f::Transform(const LcLTransform3f& t)
     UpdateDistances();
 }
 
-LcLPickSegment3f LcLPickSegment3f::TranslatedBy(const LcLVec3f& v) const
+LcLPickSegment3f LcLPickSegment3f::TranslatedBy(const LcLVec3f &v) const
 {
     LcLPickSegment3f s(*this);
     s.Translate(v);
     return s;
 }
 
-LcLPickSegment3f LcLPickSegment3f::RotatedBy(const LcLMatrix3f& m) const
+LcLPickSegment3f LcLPickSegment3f::RotatedBy(const LcLMatrix3f &m) const
 {
     LcLPickSegment3f s(*this);
     s.Rotate(m);
     return s;
 }
 
-LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLMatrix3f& m) const
+LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLMatrix3f &m) const
 {
     LcLPickSegment3f s(*this);
     s.Transform(m);
     return s;
 }
 
-LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLAffine3f& a) const
+LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLAffine3f &a) const
 {
     LcLPickSegment3f s(*this);
     s.Transform(a);
     return s;
 }
 
-LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLMatrix4f& m) const
+LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLMatrix4f &m) const
 {
     LcLPickSegment3f s(*this);
     s.Transform(m);
     return s;
 }
 
-LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLTransform3f& t) const
+LcLPickSegment3f LcLPickSegment3f::TransformedBy(const LcLTransform3f &t) const
 {
     LcLPickSegment3f s(*this);
     s.Transform(t);

@@ -36,35 +36,33 @@ int LcLPickSweep::IsInitialised()
 }
 
 LcLPickSweep::LcLPickSweep()
-    : m_local_sweep(0.0, 0.0, 0.0), m_radius(0.0), m_direction(0.0, 0.0, 0.0), m_length(0.0),
-      m_length2(0.0), m_radius2(0.0), m_radius_parameter(0.0), m_radius_epsilon(0.0), m_pick(0),
-      m_pick_parameter(1.0), m_pick_point(0.0, 0.0, 0.0), m_center(0.0, 0.0, 0.0),
-      m_sweep(0.0, 0.0, 0.0), m_reverse_winding(0), m_back_cull(0), m_plane_mask(0),
-      m_hit_in_bracket(0)
+    : m_local_sweep(0.0, 0.0, 0.0), m_radius(0.0), m_direction(0.0, 0.0, 0.0), m_length(0.0), m_length2(0.0),
+      m_radius2(0.0), m_radius_parameter(0.0), m_radius_epsilon(0.0), m_pick(0), m_pick_parameter(1.0),
+      m_pick_point(0.0, 0.0, 0.0), m_center(0.0, 0.0, 0.0), m_sweep(0.0, 0.0, 0.0), m_reverse_winding(0),
+      m_back_cull(0), m_plane_mask(0), m_hit_in_bracket(0)
 {
     m_bound_box.MakeEmpty();
 }
 
-LcLPickSweep::LcLPickSweep(const LcLPos3f& center, double radius, const LcLVec3f& sweep)
-    : LcLPickSweep()
+LcLPickSweep::LcLPickSweep(const LcLPos3f &center, double radius, const LcLVec3f &sweep) : LcLPickSweep()
 {
     SetValue(center, radius, sweep);
 }
 
-LcLPickSweep::LcLPickSweep(const LcLPos3f& center, const LcLVec3f& radii,
-                           const LcLRotation3f& rotation, const LcLVec3f& sweep)
+LcLPickSweep::LcLPickSweep(const LcLPos3f &center, const LcLVec3f &radii, const LcLRotation3f &rotation,
+                           const LcLVec3f &sweep)
     : LcLPickSweep()
 {
     SetValue(center, radii, rotation, sweep);
 }
 
-LcLPickSweep::LcLPickSweep(const LcLPos3f& center, const LcLVec3f& radii, const LcLVec3f& sweep)
+LcLPickSweep::LcLPickSweep(const LcLPos3f &center, const LcLVec3f &radii, const LcLVec3f &sweep)
     : LcLPickSweep()
 {
     SetValue(center, radii, sweep);
 }
 
-void LcLPickSweep::SetValue(const LcLPos3f& center, double radius, const LcLVec3f& sweep)
+void LcLPickSweep::SetValue(const LcLPos3f &center, double radius, const LcLVec3f &sweep)
 {
     m_to_world.MakeTranslation(center.Vec());
     m_to_sphere.MakeTranslation(-center.Vec());
@@ -73,19 +71,19 @@ void LcLPickSweep::SetValue(const LcLPos3f& center, double radius, const LcLVec3
     SetSphereSpace(radius, sweep);
 }
 
-void LcLPickSweep::SetValue(const LcLPos3f& center, const LcLVec3f& radii,
-                            const LcLRotation3f& rotation, const LcLVec3f& sweep)
+void LcLPickSweep::SetValue(const LcLPos3f &center, const LcLVec3f &radii, const LcLRotation3f &rotation,
+                            const LcLVec3f &sweep)
 {
     SetEllipsoid(center, radii, rotation, sweep);
 }
 
-void LcLPickSweep::SetValue(const LcLPos3f& center, const LcLVec3f& radii, const LcLVec3f& sweep)
+void LcLPickSweep::SetValue(const LcLPos3f &center, const LcLVec3f &radii, const LcLVec3f &sweep)
 {
     SetEllipsoid(center, radii, LcLRotation3f(0.0, 0.0, 0.0, 1.0), sweep);
 }
 
-void LcLPickSweep::SetEllipsoid(const LcLPos3f& center, const LcLVec3f& radii,
-                                const LcLRotation3f& rotation, const LcLVec3f& sweep)
+void LcLPickSweep::SetEllipsoid(const LcLPos3f &center, const LcLVec3f &radii, const LcLRotation3f &rotation,
+                                const LcLVec3f &sweep)
 {
     // Sphere space to world: scale by the semi-axes, turn, then move.
     LcLTransform3f toWorld;
@@ -100,7 +98,7 @@ void LcLPickSweep::SetEllipsoid(const LcLPos3f& center, const LcLVec3f& radii,
     SetSphereSpace(1.0, end.Vec());
 }
 
-void LcLPickSweep::SetSphereSpace(double radius, const LcLVec3f& local_sweep)
+void LcLPickSweep::SetSphereSpace(double radius, const LcLVec3f &local_sweep)
 {
     m_radius = radius;
     m_local_sweep = local_sweep;
@@ -137,7 +135,7 @@ void LcLPickSweep::ResetPick()
     LcLPos3f corners[8];
     box.GetCorners(corners);
     m_bound_box.MakeEmpty();
-    for (const LcLPos3f& c : corners)
+    for (const LcLPos3f &c : corners)
         m_bound_box.ExtendBy(c * m_to_world);
     m_bound_frustum = LcLPickFrustum3f(box);
     m_bound_frustum.Transform(m_to_world, m_to_sphere);
@@ -160,8 +158,8 @@ void LcLPickSweep::BeginPick(int back_cull, int plane_mask)
     BeginPick(LcLTransform3f(), 0, back_cull, plane_mask);
 }
 
-void LcLPickSweep::BeginPick(const LcLTransform3f& object_to_world, int reverse_winding,
-                             int back_cull, int plane_mask)
+void LcLPickSweep::BeginPick(const LcLTransform3f &object_to_world, int reverse_winding, int back_cull,
+                             int plane_mask)
 {
     m_object_to_world = object_to_world;
     m_reverse_winding = reverse_winding;
@@ -175,7 +173,7 @@ void LcLPickSweep::BeginPick(const LcLTransform3f& object_to_world, int reverse_
     m_hit_in_bracket = 0;
 }
 
-int LcLPickSweep::CanCull(const LcLBox3f& box, int* mask) const
+int LcLPickSweep::CanCull(const LcLBox3f &box, int *mask) const
 {
     if (!m_bound_box.Intersects(box))
         return 1;
@@ -186,12 +184,12 @@ int LcLPickSweep::CanCull(const LcLBox3f& box, int* mask) const
     return 0;
 }
 
-int LcLPickSweep::CanCullRepeat(const LcLBox3f& box) const
+int LcLPickSweep::CanCullRepeat(const LcLBox3f &box) const
 {
     return !(m_bound_frustum.GetPlane(5).MaxDistanceFromPlane(box) >= 0.0);
 }
 
-void LcLPickSweep::Record(double t, const LcLPos3f& q)
+void LcLPickSweep::Record(double t, const LcLPos3f &q)
 {
     m_pick = 1;
     m_hit_in_bracket = 1;
@@ -212,7 +210,7 @@ void LcLPickSweep::MoveFrontPlane(double t)
     m_object_frustum.SetPlane(5, world.TransformedByInverse(m_object_to_world));
 }
 
-int LcLPickSweep::PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c)
+int LcLPickSweep::PickTriangle(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c)
 {
     if (!m_object_frustum.Intersects(a, b, c, 0, m_plane_mask))
         return 0;
@@ -225,12 +223,12 @@ int LcLPickSweep::PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPo
     LcLPlane3f plane;
     if (!plane.SetValue(p[0], p[1], p[2]))
         return 0;
-    const LcLUnitVec3f& n = plane.GetNormal();
+    const LcLUnitVec3f &n = plane.GetNormal();
     const double d = plane.GetDistance();
     if (m_back_cull && m_direction.Dot(n.Vec()) > -LcLVec::m_resnor)
         return 0;
 
-    const LcLVec3f& s = m_local_sweep;
+    const LcLVec3f &s = m_local_sweep;
     const double r = m_radius;
     const double g = n.Dot(s);
     const double tau = m_pick_parameter;
@@ -280,10 +278,10 @@ int LcLPickSweep::PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPo
     // vertices and edges to be touched.
     double e = tau;
     LcLPos3f contact(0.0, 0.0, 0.0);
-    for (const LcLPos3f& v : p) {
+    for (const LcLPos3f &v : p) {
         double r1, r2;
-        int count = LcLMaths::FindQuadraticRoots(m_length2, 2.0 * s.Dot(-v.Vec()),
-                                                 v.Distance2() - m_radius2, &r1, &r2);
+        int count = LcLMaths::FindQuadraticRoots(m_length2, 2.0 * s.Dot(-v.Vec()), v.Distance2() - m_radius2,
+                                                 &r1, &r2);
         if (count == 0)
             continue;
         if (count == 1)
@@ -296,7 +294,7 @@ int LcLPickSweep::PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPo
         }
     }
     for (int k = 0; k < 3; ++k) {
-        const LcLPos3f& q = p[k];
+        const LcLPos3f &q = p[k];
         const LcLVec3f edge = p[(k + 1) % 3] - q;
         const double ee = edge.Length2();
         const double es = edge.Dot(s);
@@ -309,9 +307,8 @@ int LcLPickSweep::PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPo
             candidate = 0.0;
         } else {
             double r1, r2;
-            int count = LcLMaths::FindQuadraticRoots(
-                qa, 2.0 * (ee * s.Dot(q.Vec()) - es * eq), ee * (m_radius2 - q.Distance2()) + eq * eq,
-                &r1, &r2);
+            int count = LcLMaths::FindQuadraticRoots(qa, 2.0 * (ee * s.Dot(q.Vec()) - es * eq),
+                                                     ee * (m_radius2 - q.Distance2()) + eq * eq, &r1, &r2);
             if (count == 0)
                 continue;
             if (count == 1)
@@ -338,7 +335,7 @@ int LcLPickSweep::PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPo
     return 0;
 }
 
-void LcLPickSweep::SlidePlane(LcLPlane3f* plane, LcLPos3f* p) const
+void LcLPickSweep::SlidePlane(LcLPlane3f *plane, LcLPos3f *p) const
 {
     const double t = m_pick_parameter;
     const double eps = m_radius_epsilon;
@@ -353,20 +350,20 @@ void LcLPickSweep::SlidePlane(LcLPlane3f* plane, LcLPos3f* p) const
     plane->SetValue(LcLUnitVec3f(c - *p), *p);
 }
 
-LcLVec3f LcLPickSweep::GetFirstSlideVector(LcLPlane3f* plane)
+LcLVec3f LcLPickSweep::GetFirstSlideVector(LcLPlane3f *plane)
 {
     LcLPlane3f slide;
     LcLPos3f p;
     SlidePlane(&slide, &p);
     // The end of the motion projected onto the slide plane.
-    const LcLUnitVec3f& n = slide.GetNormal();
+    const LcLUnitVec3f &n = slide.GetNormal();
     LcLPos3f dest = m_local_sweep.Pos() - n.Vec() * slide.DistanceFromPlane(m_local_sweep.Pos());
     if (plane)
         *plane = slide;
     return dest * m_to_world - p * m_to_world;
 }
 
-LcLVec3f LcLPickSweep::GetNextSlideVector(LcLPlane3f* plane)
+LcLVec3f LcLPickSweep::GetNextSlideVector(LcLPlane3f *plane)
 {
     if (!plane || m_pick_parameter > 2.0 * m_radius_epsilon)
         return GetFirstSlideVector(plane);

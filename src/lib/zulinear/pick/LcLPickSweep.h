@@ -27,23 +27,23 @@ public:
     // Transforms identity, no contact; set with SetValue before use.
     LcLPickSweep();
     // A sphere of the given radius.
-    LcLPickSweep(const LcLPos3f& center, double radius, const LcLVec3f& sweep);
+    LcLPickSweep(const LcLPos3f &center, double radius, const LcLVec3f &sweep);
     // An ellipsoid with semi-axes radii, turned by rotation.
-    LcLPickSweep(const LcLPos3f& center, const LcLVec3f& radii, const LcLRotation3f& rotation,
-                 const LcLVec3f& sweep);
+    LcLPickSweep(const LcLPos3f &center, const LcLVec3f &radii, const LcLRotation3f &rotation,
+                 const LcLVec3f &sweep);
     // An axis-aligned ellipsoid.
-    LcLPickSweep(const LcLPos3f& center, const LcLVec3f& radii, const LcLVec3f& sweep);
-    LcLPickSweep(const LcLPickSweep&) = default;
-    LcLPickSweep& operator=(const LcLPickSweep&) = default;
+    LcLPickSweep(const LcLPos3f &center, const LcLVec3f &radii, const LcLVec3f &sweep);
+    LcLPickSweep(const LcLPickSweep &) = default;
+    LcLPickSweep &operator=(const LcLPickSweep &) = default;
     ~LcLPickSweep() = default;
 
-    void SetValue(const LcLPos3f& center, double radius, const LcLVec3f& sweep);
-    void SetValue(const LcLPos3f& center, const LcLVec3f& radii, const LcLRotation3f& rotation,
-                  const LcLVec3f& sweep);
-    void SetValue(const LcLPos3f& center, const LcLVec3f& radii, const LcLVec3f& sweep);
+    void SetValue(const LcLPos3f &center, double radius, const LcLVec3f &sweep);
+    void SetValue(const LcLPos3f &center, const LcLVec3f &radii, const LcLRotation3f &rotation,
+                  const LcLVec3f &sweep);
+    void SetValue(const LcLPos3f &center, const LcLVec3f &radii, const LcLVec3f &sweep);
 
-    const LcLPos3f& GetCenter() const { return m_center; }
-    const LcLVec3f& GetSweep() const { return m_sweep; }
+    const LcLPos3f &GetCenter() const { return m_center; }
+    const LcLVec3f &GetSweep() const { return m_sweep; }
     double GetRadius() const { return m_radius; }
     double GetRadiusEpsilonParameter() const { return m_radius_epsilon; }
     int IsPick() const { return m_pick; }
@@ -60,38 +60,37 @@ public:
     // Starts a shape given in world coordinates.
     void BeginPick(int back_cull, int plane_mask);
     // Starts a shape with its transform to world space.
-    void BeginPick(const LcLTransform3f& object_to_world, int reverse_winding, int back_cull,
-                   int plane_mask);
+    void BeginPick(const LcLTransform3f &object_to_world, int reverse_winding, int back_cull, int plane_mask);
     // 1 when the shape gave a new earliest contact.
     int EndPick() const { return m_hit_in_bracket; }
     // The triangle in the shape's space; 1 when it gave a contact earlier than
     // every previous one.
-    int PickTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c);
+    int PickTriangle(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c);
     // 1 when the world box cannot meet the swept volume; otherwise 0 with the
     // front plane (bit 0x20) kept in *mask, since it moves with every contact.
-    int CanCull(const LcLBox3f& box, int* mask) const;
+    int CanCull(const LcLBox3f &box, int *mask) const;
     // 1 when the box lies wholly beyond the current front plane.
-    int CanCullRepeat(const LcLBox3f& box) const;
+    int CanCullRepeat(const LcLBox3f &box) const;
 
     // World-space motion along the contact plane from the backed-off contact
     // point; *plane (may be null) receives the slide plane in sphere space.
-    LcLVec3f GetFirstSlideVector(LcLPlane3f* plane);
+    LcLVec3f GetFirstSlideVector(LcLPlane3f *plane);
     // The same, but along the crease with the previous slide plane *plane
     // when the volume was stopped again almost at once.
-    LcLVec3f GetNextSlideVector(LcLPlane3f* plane);
+    LcLVec3f GetNextSlideVector(LcLPlane3f *plane);
 
     static void Initialise();
     static void Terminate();
     static int IsInitialised();
 
 private:
-    void SetSphereSpace(double radius, const LcLVec3f& local_sweep);
-    void SetEllipsoid(const LcLPos3f& center, const LcLVec3f& radii, const LcLRotation3f& rotation,
-                      const LcLVec3f& sweep);
-    void Record(double t, const LcLPos3f& q);
+    void SetSphereSpace(double radius, const LcLVec3f &local_sweep);
+    void SetEllipsoid(const LcLPos3f &center, const LcLVec3f &radii, const LcLRotation3f &rotation,
+                      const LcLVec3f &sweep);
+    void Record(double t, const LcLPos3f &q);
     void MoveFrontPlane(double t);
     // The slide plane of the current contact, with the backed-off contact point.
-    void SlidePlane(LcLPlane3f* plane, LcLPos3f* p) const;
+    void SlidePlane(LcLPlane3f *plane, LcLPos3f *p) const;
 
     static LcUComponent m_component;
 

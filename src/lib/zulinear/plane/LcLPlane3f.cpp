@@ -7,7 +7,7 @@
 #include "vector/LcLVec.h"
 #include "xml/LcUXMLStream.h"
 
-int LcLPlane3f::SetValue(const LcLPos3f& p0, const LcLPos3f& p1, const LcLPos3f& p2)
+int LcLPlane3f::SetValue(const LcLPos3f &p0, const LcLPos3f &p1, const LcLPos3f &p2)
 {
     LcLVec3f n = (p1 - p0).Cross(p2 - p0);
     double len = n.Length();
@@ -19,7 +19,7 @@ int LcLPlane3f::SetValue(const LcLPos3f& p0, const LcLPos3f& p1, const LcLPos3f&
     return 1;
 }
 
-double LcLPlane3f::MaxDistanceFromPlane(const LcLBox3f& box) const
+double LcLPlane3f::MaxDistanceFromPlane(const LcLBox3f &box) const
 {
     LcLPos3f corner;
     for (int i = 0; i < 3; ++i)
@@ -27,7 +27,7 @@ double LcLPlane3f::MaxDistanceFromPlane(const LcLBox3f& box) const
     return DistanceFromPlane(corner);
 }
 
-double LcLPlane3f::MinDistanceFromPlane(const LcLBox3f& box) const
+double LcLPlane3f::MinDistanceFromPlane(const LcLBox3f &box) const
 {
     LcLPos3f corner;
     for (int i = 0; i < 3; ++i)
@@ -35,7 +35,7 @@ double LcLPlane3f::MinDistanceFromPlane(const LcLBox3f& box) const
     return DistanceFromPlane(corner);
 }
 
-LcLPlane3f LcLPlane3f::RotatedBy(const LcLMatrix3f& m) const
+LcLPlane3f LcLPlane3f::RotatedBy(const LcLMatrix3f &m) const
 {
     LcLVec3f q = (m_normal.Vec() * m_distance) * m;
     LcLUnitVec3f n(m_normal.Vec() * m);
@@ -45,7 +45,7 @@ LcLPlane3f LcLPlane3f::RotatedBy(const LcLMatrix3f& m) const
 // The plane (n, d) as the coefficient four-vector (n, −d) maps under the
 // inverse M of the point transform as M · (n, −d) taken as a column: that is
 // the transpose action that keeps n·P − d = 0 for the moved points.
-LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLMatrix3f& m) const
+LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLMatrix3f &m) const
 {
     LcLVec3f n = m * m_normal.Vec();
     double s = 1.0 / n.Length();
@@ -54,7 +54,7 @@ LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLMatrix3f& m) const
     return LcLPlane3f(un, m_distance * s);
 }
 
-LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLAffine3f& a) const
+LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLAffine3f &a) const
 {
     LcLVec3f n = a.GetLinear() * m_normal.Vec();
     double s = 1.0 / n.Length();
@@ -63,12 +63,11 @@ LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLAffine3f& a) const
     return LcLPlane3f(un, (m_distance - m_normal.Dot(a.GetTranslation())) * s);
 }
 
-LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLMatrix4f& m) const
+LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLMatrix4f &m) const
 {
-    const double* e = &m.GetValue()[0][0];
+    const double *e = &m.GetValue()[0][0];
     double nx = m_normal[0], ny = m_normal[1], nz = m_normal[2], d = m_distance;
-    LcLVec3f n(e[0] * nx + e[1] * ny + e[2] * nz - e[3] * d,
-               e[4] * nx + e[5] * ny + e[6] * nz - e[7] * d,
+    LcLVec3f n(e[0] * nx + e[1] * ny + e[2] * nz - e[3] * d, e[4] * nx + e[5] * ny + e[6] * nz - e[7] * d,
                e[8] * nx + e[9] * ny + e[10] * nz - e[11] * d);
     double w = e[12] * nx + e[13] * ny + e[14] * nz - e[15] * d;
     double s = 1.0 / n.Length();
@@ -77,7 +76,7 @@ LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLMatrix4f& m) const
     return LcLPlane3f(un, -w * s);
 }
 
-LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLTransform3f& t) const
+LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLTransform3f &t) const
 {
     uint32_t traits = t.GetTraits();
     if (traits == 0)
@@ -91,14 +90,14 @@ LcLPlane3f LcLPlane3f::TransformedByInverse(const LcLTransform3f& t) const
     return TransformedByInverse(t.AffineComplete());
 }
 
-int LcLPlane3f::Equals(const LcLPlane3f& p, double normal_tolerance, double distance_tolerance) const
+int LcLPlane3f::Equals(const LcLPlane3f &p, double normal_tolerance, double distance_tolerance) const
 {
     return m_normal.Equals(p.m_normal, normal_tolerance) &&
            std::fabs(m_distance - p.m_distance) < distance_tolerance;
 }
 
-int LcLPlane3f::IsPointInTriangle(const LcLPos3f& p, const LcLPos3f& a, const LcLPos3f& b,
-                                  const LcLPos3f& c, LcLVec3f* weights)
+int LcLPlane3f::IsPointInTriangle(const LcLPos3f &p, const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c,
+                                  LcLVec3f *weights)
 {
     LcLVec3f n = (b - a).Cross(c - a);
     double len = n.Length();
@@ -113,8 +112,8 @@ int LcLPlane3f::IsPointInTriangle(const LcLPos3f& p, const LcLPos3f& a, const Lc
 // Barycentric test in the coordinate plane that drops the normal's dominant
 // axis; the two kept axes stay in cyclic order so the triangle's winding is
 // preserved. Bounds are inclusive: edges and vertices are inside.
-int LcLPlane3f::IsPointInTriangle(const LcLPos3f& p, const LcLUnitVec3f& normal, const LcLPos3f& a,
-                                  const LcLPos3f& b, const LcLPos3f& c, LcLVec3f* weights)
+int LcLPlane3f::IsPointInTriangle(const LcLPos3f &p, const LcLUnitVec3f &normal, const LcLPos3f &a,
+                                  const LcLPos3f &b, const LcLPos3f &c, LcLVec3f *weights)
 {
     double ax = std::fabs(normal[0]), ay = std::fabs(normal[1]), az = std::fabs(normal[2]);
     int u, v;
@@ -164,7 +163,7 @@ constexpr LcUWideLiteral kDistance(u"distance");
 constexpr LcUWideLiteral kVec3f(u"vec3f");
 } // namespace
 
-void LcLPlane3f::SerialiseXML(LcUXMLStream* stream)
+void LcLPlane3f::SerialiseXML(LcUXMLStream *stream)
 {
     stream->BeginElement(kPlane);
     stream->ValueDouble(kDistance, &m_distance);
@@ -172,7 +171,7 @@ void LcLPlane3f::SerialiseXML(LcUXMLStream* stream)
     stream->EndElement();
 }
 
-void LcLPlane3f::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+void LcLPlane3f::elementCallback(LcUXMLStream *stream, const unsigned short *, void *data)
 {
-    static_cast<LcLPlane3f*>(data)->SerialiseXML(stream);
+    static_cast<LcLPlane3f *>(data)->SerialiseXML(stream);
 }

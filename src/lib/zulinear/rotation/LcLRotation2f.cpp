@@ -17,7 +17,7 @@ void LcLRotation2f::SetValue(double angle)
         m_s = -m_s;
 }
 
-void LcLRotation2f::SetValue(const LcLUnitVec2f& u, const LcLUnitVec2f& v)
+void LcLRotation2f::SetValue(const LcLUnitVec2f &u, const LcLUnitVec2f &v)
 {
     double c = u.Dot(v);
     if (1.0 - c < LcLVec::m_resop) {
@@ -42,7 +42,7 @@ double LcLRotation2f::GetValue() const
     return m_s < -LcLVec::m_resop ? -a : a;
 }
 
-LcLRotation2f LcLRotation2f::operator*(const LcLRotation2f& r) const
+LcLRotation2f LcLRotation2f::operator*(const LcLRotation2f &r) const
 {
     double c = m_c * r.m_c - m_s * r.m_s;
     double s = m_c * r.m_s + r.m_c * m_s;
@@ -50,14 +50,14 @@ LcLRotation2f LcLRotation2f::operator*(const LcLRotation2f& r) const
     return LcLRotation2f(c / len, s / len);
 }
 
-LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLRotation2f& r)
+LcUWriteStream &operator<<(LcUWriteStream &stream, const LcLRotation2f &r)
 {
     stream.WriteFloat(r.GetCosAngle());
     stream.WriteFloat(r.GetSinAngle());
     return stream;
 }
 
-LcUReadStream& operator>>(LcUReadStream& stream, LcLRotation2f& r)
+LcUReadStream &operator>>(LcUReadStream &stream, LcLRotation2f &r)
 {
     double c = stream.ReadFloat();
     double s = stream.ReadFloat();

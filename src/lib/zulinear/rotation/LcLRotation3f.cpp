@@ -10,13 +10,13 @@
 #include "xml/LcUXMLStream.h"
 #include "xml/LcUXMLValueAdapter.h"
 
-void LcLRotation3f::SetValue(const LcLUnitVec3f& axis, double angle)
+void LcLRotation3f::SetValue(const LcLUnitVec3f &axis, double angle)
 {
     double s = std::sin(angle * 0.5);
     SetValue(axis[0] * s, axis[1] * s, axis[2] * s, std::cos(angle * 0.5));
 }
 
-void LcLRotation3f::SetValue(const LcLUnitVec3f& from, const LcLUnitVec3f& to)
+void LcLRotation3f::SetValue(const LcLUnitVec3f &from, const LcLUnitVec3f &to)
 {
     double d = from.Dot(to);
     if (1.0 - d < LcLVec::m_resop) {
@@ -36,8 +36,7 @@ void LcLRotation3f::SetValue(const LcLUnitVec3f& from, const LcLUnitVec3f& to)
     }
 }
 
-void LcLRotation3f::SetValue(const LcLUnitVec3f& axis, const LcLUnitVec3f& from,
-                             const LcLUnitVec3f& to)
+void LcLRotation3f::SetValue(const LcLUnitVec3f &axis, const LcLUnitVec3f &from, const LcLUnitVec3f &to)
 {
     const double res = LcLVec::m_resop;
     double fa = from.Dot(axis), ta = to.Dot(axis);
@@ -61,7 +60,7 @@ void LcLRotation3f::SetValue(const LcLUnitVec3f& axis, const LcLUnitVec3f& from,
     }
 }
 
-double LcLRotation3f::GetValue(LcLUnitVec3f* axis) const
+double LcLRotation3f::GetValue(LcLUnitVec3f *axis) const
 {
     double len = std::sqrt(m_q[0] * m_q[0] + m_q[1] * m_q[1] + m_q[2] * m_q[2]);
     if (len > LcLVec::m_resop) {
@@ -74,19 +73,17 @@ double LcLRotation3f::GetValue(LcLUnitVec3f* axis) const
     return 0.0;
 }
 
-LcLRotation3f LcLRotation3f::operator*(const LcLRotation3f& r) const
+LcLRotation3f LcLRotation3f::operator*(const LcLRotation3f &r) const
 {
     const double x1 = m_q[0], y1 = m_q[1], z1 = m_q[2], w1 = m_q[3];
     const double x2 = r.m_q[0], y2 = r.m_q[1], z2 = r.m_q[2], w2 = r.m_q[3];
-    LcLRotation3f q(w1 * x2 + x1 * w2 + z1 * y2 - y1 * z2,
-                    w1 * y2 + w2 * y1 + x1 * z2 - x2 * z1,
-                    w1 * z2 + w2 * z1 + x2 * y1 - x1 * y2,
-                    w1 * w2 - x1 * x2 - y1 * y2 - z1 * z2);
+    LcLRotation3f q(w1 * x2 + x1 * w2 + z1 * y2 - y1 * z2, w1 * y2 + w2 * y1 + x1 * z2 - x2 * z1,
+                    w1 * z2 + w2 * z1 + x2 * y1 - x1 * y2, w1 * w2 - x1 * x2 - y1 * y2 - z1 * z2);
     q.Normalize();
     return q;
 }
 
-bool LcLRotation3f::EqualsAbs(const LcLRotation3f& r, double tol) const
+bool LcLRotation3f::EqualsAbs(const LcLRotation3f &r, double tol) const
 {
     for (int i = 0; i < 4; ++i)
         if (!(std::fabs(m_q[i] - r.m_q[i]) <= tol))
@@ -94,7 +91,7 @@ bool LcLRotation3f::EqualsAbs(const LcLRotation3f& r, double tol) const
     return true;
 }
 
-bool LcLRotation3f::EqualsNor(const LcLRotation3f& r, double tol) const
+bool LcLRotation3f::EqualsNor(const LcLRotation3f &r, double tol) const
 {
     double d = m_q[0] * r.m_q[0] + m_q[1] * r.m_q[1] + m_q[2] * r.m_q[2] + m_q[3] * r.m_q[3];
     return d > 1.0 - tol;
@@ -103,16 +100,16 @@ bool LcLRotation3f::EqualsNor(const LcLRotation3f& r, double tol) const
 void LcLRotation3f::Normalize()
 {
     double len = std::sqrt(Length2());
-    for (double& c : m_q)
+    for (double &c : m_q)
         c /= len;
 }
 
-LcLRotation3f LcLRotation3f::Slerp(const LcLRotation3f& r, double t) const
+LcLRotation3f LcLRotation3f::Slerp(const LcLRotation3f &r, double t) const
 {
     double q1[4] = {r.m_q[0], r.m_q[1], r.m_q[2], r.m_q[3]};
     double dot = m_q[0] * q1[0] + m_q[1] * q1[1] + m_q[2] * q1[2] + m_q[3] * q1[3];
     if (dot < 0.0) {
-        for (double& c : q1)
+        for (double &c : q1)
             c = -c;
         dot = -dot;
     }
@@ -133,7 +130,7 @@ LcLRotation3f LcLRotation3f::Slerp(const LcLRotation3f& r, double t) const
 }
 
 // The rotation matrix of a quaternion, row by row (points rotate as p · M).
-static void QuaternionMatrix(const double* q, double m[3][3])
+static void QuaternionMatrix(const double *q, double m[3][3])
 {
     const double x = q[0], y = q[1], z = q[2], w = q[3];
     m[0][0] = 1.0 - 2.0 * y * y - 2.0 * z * z;
@@ -147,7 +144,7 @@ static void QuaternionMatrix(const double* q, double m[3][3])
     m[2][2] = 1.0 - 2.0 * x * x - 2.0 * y * y;
 }
 
-LcLVec3f LcLRotation3f::MultVecRot(const LcLVec3f& v, const LcLRotation3f& r)
+LcLVec3f LcLRotation3f::MultVecRot(const LcLVec3f &v, const LcLRotation3f &r)
 {
     double m[3][3];
     QuaternionMatrix(r.m_q, m);
@@ -156,7 +153,7 @@ LcLVec3f LcLRotation3f::MultVecRot(const LcLVec3f& v, const LcLRotation3f& r)
                     v[0] * m[0][2] + v[1] * m[1][2] + v[2] * m[2][2]);
 }
 
-LcLVec3f LcLRotation3f::MultRotVec(const LcLRotation3f& r, const LcLVec3f& v)
+LcLVec3f LcLRotation3f::MultRotVec(const LcLRotation3f &r, const LcLVec3f &v)
 {
     double m[3][3];
     QuaternionMatrix(r.m_q, m);
@@ -183,7 +180,7 @@ constexpr LcUWideLiteral kD(u"d");
 class RotationAdapter : public LcUXMLValueAdapter
 {
 public:
-    explicit RotationAdapter(LcLRotation3f* rotation) : m_rotation(rotation)
+    explicit RotationAdapter(LcLRotation3f *rotation) : m_rotation(rotation)
     {
         for (int i = 0; i < 4; ++i)
             m_q[i] = (*rotation)[i];
@@ -205,16 +202,16 @@ public:
                 m_rotation->MakeIdentity();
                 return;
             }
-            for (double& c : q)
+            for (double &c : q)
                 c /= largest;
         }
         m_rotation->SetValue(q);
         m_rotation->Normalize();
     }
 
-    static void QuaternionCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+    static void QuaternionCallback(LcUXMLStream *stream, const unsigned short *, void *data)
     {
-        RotationAdapter* adapter = static_cast<RotationAdapter*>(data);
+        RotationAdapter *adapter = static_cast<RotationAdapter *>(data);
         stream->BeginValueElement(kQuaternion);
         stream->ValueDouble(kA, &adapter->m_q[0]);
         stream->ValueDouble(kB, &adapter->m_q[1]);
@@ -224,14 +221,14 @@ public:
     }
 
 private:
-    LcLRotation3f* m_rotation;
+    LcLRotation3f *m_rotation;
     double m_q[4];
 };
 } // namespace
 
-void LcLRotation3f::SerialiseXML(LcUXMLStream* stream)
+void LcLRotation3f::SerialiseXML(LcUXMLStream *stream)
 {
-    RotationAdapter* adapter = new RotationAdapter(this);
+    RotationAdapter *adapter = new RotationAdapter(this);
     // The stream owns the adapter from here on.
     stream->AddValueAdapter(adapter);
     stream->BeginElement(kRotation);
@@ -239,7 +236,7 @@ void LcLRotation3f::SerialiseXML(LcUXMLStream* stream)
     stream->EndElement();
 }
 
-void LcLRotation3f::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data)
+void LcLRotation3f::elementCallback(LcUXMLStream *stream, const unsigned short *, void *data)
 {
-    static_cast<LcLRotation3f*>(data)->SerialiseXML(stream);
+    static_cast<LcLRotation3f *>(data)->SerialiseXML(stream);
 }

@@ -18,7 +18,8 @@
 #include "error/LcUError.h"
 #include "matrix/LcLMatrix.h"
 
-namespace LinearTest {
+namespace LinearTest
+{
 
 // Records every post made against the LcLMatrix component while alive.
 class PostRecorder
@@ -38,16 +39,16 @@ public:
     }
     ~PostRecorder() { LcUError::RemoveHandler(-1, LcLMatrix::GetComponent(), -1); }
 
-    const std::vector<Post>& GetPosts() const { return Posts(); }
+    const std::vector<Post> &GetPosts() const { return Posts(); }
     void Clear() { Posts().clear(); }
 
 private:
-    static std::vector<Post>& Posts()
+    static std::vector<Post> &Posts()
     {
         static std::vector<Post> posts;
         return posts;
     }
-    static int Record(int severity, const LcUComponent*, int id, const void*, const char* text)
+    static int Record(int severity, const LcUComponent *, int id, const void *, const char *text)
     {
         Posts().push_back({severity, id, text});
         return 1;
@@ -62,7 +63,7 @@ template <int N>
 using RMat = std::array<std::array<long double, N>, N>;
 
 template <int N, class M>
-RMat<N> ToRef(const M& m)
+RMat<N> ToRef(const M &m)
 {
     RMat<N> r;
     for (int i = 0; i < N; ++i)
@@ -81,7 +82,7 @@ RMat<N> RefIdentity()
 }
 
 template <int N>
-RMat<N> RefMul(const RMat<N>& a, const RMat<N>& b)
+RMat<N> RefMul(const RMat<N> &a, const RMat<N> &b)
 {
     RMat<N> c{};
     for (int i = 0; i < N; ++i)
@@ -92,7 +93,7 @@ RMat<N> RefMul(const RMat<N>& a, const RMat<N>& b)
 }
 
 template <int N>
-RMat<N> RefTranspose(const RMat<N>& a)
+RMat<N> RefTranspose(const RMat<N> &a)
 {
     RMat<N> t;
     for (int i = 0; i < N; ++i)
@@ -102,7 +103,7 @@ RMat<N> RefTranspose(const RMat<N>& a)
 }
 
 template <int N>
-long double RefNorm(const RMat<N>& a)
+long double RefNorm(const RMat<N> &a)
 {
     long double s = 0.0L;
     for (int i = 0; i < N; ++i)
@@ -114,7 +115,7 @@ long double RefNorm(const RMat<N>& a)
 // Gauss-Jordan elimination with full pivoting. Returns false for an exactly
 // singular matrix; det receives the determinant.
 template <int N>
-bool RefInverse(const RMat<N>& in, RMat<N>* out, long double* det)
+bool RefInverse(const RMat<N> &in, RMat<N> *out, long double *det)
 {
     RMat<N> a = in;
     RMat<N> b = RefIdentity<N>();
@@ -175,8 +176,8 @@ bool RefInverse(const RMat<N>& in, RMat<N>* out, long double* det)
 // Cyclic Jacobi on a symmetric matrix with the rotation angle from atan2;
 // values sorted ascending, vectors[k] the unit eigenvector of values[k].
 template <int N>
-void RefEigen(const RMat<N>& in, std::array<long double, N>* values,
-              std::array<std::array<long double, N>, N>* vectors)
+void RefEigen(const RMat<N> &in, std::array<long double, N> *values,
+              std::array<std::array<long double, N>, N> *vectors)
 {
     RMat<N> a = in;
     RMat<N> v = RefIdentity<N>();
@@ -228,7 +229,7 @@ void RefEigen(const RMat<N>& in, std::array<long double, N>* values,
 // The orthogonal polar factor Q of a non-singular M (M = P · Q with P
 // symmetric positive definite) by the Newton iteration Q ← (Q + Q⁻ᵀ) / 2.
 template <int N>
-RMat<N> RefPolarOrthogonal(const RMat<N>& m)
+RMat<N> RefPolarOrthogonal(const RMat<N> &m)
 {
     RMat<N> q = m;
     for (int it = 0; it < 100; ++it) {
@@ -326,7 +327,7 @@ private:
 
 // Rounds a reference matrix to doubles in a library matrix.
 template <int N, class M>
-M FromRef(const RMat<N>& r)
+M FromRef(const RMat<N> &r)
 {
     M m;
     for (int i = 0; i < N; ++i)
@@ -337,7 +338,7 @@ M FromRef(const RMat<N>& r)
 
 // Largest element-wise difference between a library matrix and a reference.
 template <int N, class M>
-long double MaxDiff(const M& m, const RMat<N>& r)
+long double MaxDiff(const M &m, const RMat<N> &r)
 {
     long double d = 0.0L;
     for (int i = 0; i < N; ++i)

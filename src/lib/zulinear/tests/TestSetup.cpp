@@ -6,7 +6,8 @@
 #include "TkTestSetup.h"
 #include "matrix/LcLMatrix.h"
 
-namespace {
+namespace
+{
 
 const TkTestSetup kComponents([] { LcLMatrix::Initialise(); }, [] { LcLMatrix::Terminate(); });
 

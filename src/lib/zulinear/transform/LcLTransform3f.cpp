@@ -9,7 +9,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 const uint32_t kLowBits = 0xFFu;
 
@@ -22,7 +23,7 @@ LcLMatrix3f Identity3()
 
 } // namespace
 
-void LcLTransform3f::SetValue(const LcLTransform3f& t)
+void LcLTransform3f::SetValue(const LcLTransform3f &t)
 {
     if (&t == this)
         return;
@@ -37,7 +38,7 @@ void LcLTransform3f::SetValue(const LcLTransform3f& t)
         m_store.aff.SetTranslation(t.m_store.aff.GetTranslation());
 }
 
-void LcLTransform3f::MakeRotation(const LcLRotation3f& r)
+void LcLTransform3f::MakeRotation(const LcLRotation3f &r)
 {
     m_traits = eROTATION;
     m_store.aff.EditLinear().MakeRotation(r);
@@ -49,52 +50,52 @@ void LcLTransform3f::MakeUniformScale(double d)
     m_store.aff.EditLinear().MakeScale(LcLVec3f(d, d, d));
 }
 
-void LcLTransform3f::MakeScale(const LcLVec3f& s)
+void LcLTransform3f::MakeScale(const LcLVec3f &s)
 {
     m_traits = eLINEAR_MASK;
     m_store.aff.EditLinear().MakeScale(s);
 }
 
-void LcLTransform3f::MakeLinear(const LcLMatrix3f& l)
+void LcLTransform3f::MakeLinear(const LcLMatrix3f &l)
 {
     m_traits = eLINEAR_MASK;
     m_store.aff.SetLinear(l);
 }
 
-void LcLTransform3f::MakeTranslation(const LcLVec3f& t)
+void LcLTransform3f::MakeTranslation(const LcLVec3f &t)
 {
     m_traits = eTRANSLATION;
     m_store.aff.SetTranslation(t);
 }
 
-void LcLTransform3f::SetValue(const LcLRotation3f& r, const LcLVec3f& t)
+void LcLTransform3f::SetValue(const LcLRotation3f &r, const LcLVec3f &t)
 {
     m_traits = eROTATION | eTRANSLATION;
     m_store.aff.EditLinear().MakeRotation(r);
     m_store.aff.SetTranslation(t);
 }
 
-void LcLTransform3f::MakeAffine(const LcLMatrix3f& l, const LcLVec3f& t)
+void LcLTransform3f::MakeAffine(const LcLMatrix3f &l, const LcLVec3f &t)
 {
     m_traits = eAFFINE;
     m_store.aff.SetLinear(l);
     m_store.aff.SetTranslation(t);
 }
 
-void LcLTransform3f::SetValue(const LcLMatrix4f& m)
+void LcLTransform3f::SetValue(const LcLMatrix4f &m)
 {
     m_traits = eMATRIX4;
     m_store.m4 = m;
 }
 
-const LcLMatrix3f& LcLTransform3f::AffineLinear() const
+const LcLMatrix3f &LcLTransform3f::AffineLinear() const
 {
     if (!HasLinear())
         m_store.aff.EditLinear().MakeIdentity();
     return m_store.aff.GetLinear();
 }
 
-const LcLVec3f& LcLTransform3f::AffineTrans() const
+const LcLVec3f &LcLTransform3f::AffineTrans() const
 {
     // A projective transform keeps its matrix in the same storage.
     if (!HasTrans() && !IsProjective())
@@ -102,7 +103,7 @@ const LcLVec3f& LcLTransform3f::AffineTrans() const
     return m_store.aff.GetTranslation();
 }
 
-const LcLAffine3f& LcLTransform3f::AffineComplete() const
+const LcLAffine3f &LcLTransform3f::AffineComplete() const
 {
     AffineLinear();
     AffineTrans();
@@ -137,7 +138,7 @@ LcLMatrix4f LcLTransform3f::GetMatrix() const
     return LcLMatrix4f(AffineLinear(), AffineTrans());
 }
 
-bool LcLTransform3f::operator==(const LcLTransform3f& t) const
+bool LcLTransform3f::operator==(const LcLTransform3f &t) const
 {
     if (m_traits != t.m_traits)
         return false;
@@ -146,37 +147,37 @@ bool LcLTransform3f::operator==(const LcLTransform3f& t) const
     if (HasLinear() && m_store.aff.GetLinear() != t.m_store.aff.GetLinear())
         return false;
     if (HasTrans()) {
-        const LcLVec3f& a = m_store.aff.GetTranslation();
-        const LcLVec3f& b = t.m_store.aff.GetTranslation();
+        const LcLVec3f &a = m_store.aff.GetTranslation();
+        const LcLVec3f &b = t.m_store.aff.GetTranslation();
         if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2])
             return false;
     }
     return true;
 }
 
-bool LcLTransform3f::Equals(const LcLTransform3f& t, double tol) const
+bool LcLTransform3f::Equals(const LcLTransform3f &t, double tol) const
 {
     return GetMatrix().Equals(t.GetMatrix(), tol);
 }
 
-LcLTransform3f operator*(const LcLTransform3f& a, const LcLTransform3f& b)
+LcLTransform3f operator*(const LcLTransform3f &a, const LcLTransform3f &b)
 {
     LcLTransform3f r(a);
     r.MultRight(b);
     return r;
 }
 
-void LcLTransform3f::MultRight(const LcLTransform3f& t)
+void LcLTransform3f::MultRight(const LcLTransform3f &t)
 {
     MultTransform(t, true);
 }
 
-void LcLTransform3f::MultLeft(const LcLTransform3f& t)
+void LcLTransform3f::MultLeft(const LcLTransform3f &t)
 {
     MultTransform(t, false);
 }
 
-void LcLTransform3f::MultTransform(const LcLTransform3f& t, bool right)
+void LcLTransform3f::MultTransform(const LcLTransform3f &t, bool right)
 {
     if (&t == this) {
         LcLTransform3f copy(t);
@@ -212,7 +213,7 @@ void LcLTransform3f::MultTransform(const LcLTransform3f& t, bool right)
     }
 }
 
-void LcLTransform3f::MultRight(const LcLMatrix4f& n)
+void LcLTransform3f::MultRight(const LcLMatrix4f &n)
 {
     LcLMatrix4f m = GetMatrix() * n;
     if (!IsProjective())
@@ -220,7 +221,7 @@ void LcLTransform3f::MultRight(const LcLMatrix4f& n)
     m_store.m4 = m;
 }
 
-void LcLTransform3f::MultLeft(const LcLMatrix4f& n)
+void LcLTransform3f::MultLeft(const LcLMatrix4f &n)
 {
     LcLMatrix4f m = n * GetMatrix();
     if (!IsProjective())
@@ -228,7 +229,7 @@ void LcLTransform3f::MultLeft(const LcLMatrix4f& n)
     m_store.m4 = m;
 }
 
-void LcLTransform3f::MultRightMat3(const LcLMatrix3f& n, uint32_t traits)
+void LcLTransform3f::MultRightMat3(const LcLMatrix3f &n, uint32_t traits)
 {
     if (m_traits == 0) {
         m_traits = traits;
@@ -239,7 +240,7 @@ void LcLTransform3f::MultRightMat3(const LcLMatrix3f& n, uint32_t traits)
         m_store.m4.MultRight(n);
         return;
     }
-    LcLAffine3f& aff = m_store.aff;
+    LcLAffine3f &aff = m_store.aff;
     if (HasLinear())
         aff.EditLinear() *= n;
     else
@@ -249,7 +250,7 @@ void LcLTransform3f::MultRightMat3(const LcLMatrix3f& n, uint32_t traits)
     m_traits |= traits;
 }
 
-void LcLTransform3f::MultLeftMat3(const LcLMatrix3f& n, uint32_t traits)
+void LcLTransform3f::MultLeftMat3(const LcLMatrix3f &n, uint32_t traits)
 {
     if (m_traits == 0) {
         m_traits = traits;
@@ -267,7 +268,7 @@ void LcLTransform3f::MultLeftMat3(const LcLMatrix3f& n, uint32_t traits)
     m_traits |= traits;
 }
 
-void LcLTransform3f::MultRightAffine(const LcLAffine3f& a, uint32_t traits)
+void LcLTransform3f::MultRightAffine(const LcLAffine3f &a, uint32_t traits)
 {
     if (m_traits == 0) {
         m_traits = traits;
@@ -278,9 +279,8 @@ void LcLTransform3f::MultRightAffine(const LcLAffine3f& a, uint32_t traits)
         m_store.m4 *= LcLMatrix4f(a);
         return;
     }
-    LcLAffine3f& aff = m_store.aff;
-    LcLVec3f t = HasTrans() ? aff.GetTranslation() * a.GetLinear() + a.GetTranslation()
-                            : a.GetTranslation();
+    LcLAffine3f &aff = m_store.aff;
+    LcLVec3f t = HasTrans() ? aff.GetTranslation() * a.GetLinear() + a.GetTranslation() : a.GetTranslation();
     if (HasLinear())
         aff.EditLinear() *= a.GetLinear();
     else
@@ -289,7 +289,7 @@ void LcLTransform3f::MultRightAffine(const LcLAffine3f& a, uint32_t traits)
     m_traits |= traits;
 }
 
-void LcLTransform3f::MultLeftAffine(const LcLAffine3f& a, uint32_t traits)
+void LcLTransform3f::MultLeftAffine(const LcLAffine3f &a, uint32_t traits)
 {
     if (m_traits == 0) {
         m_traits = traits;
@@ -300,7 +300,7 @@ void LcLTransform3f::MultLeftAffine(const LcLAffine3f& a, uint32_t traits)
         m_store.m4.MultLeft(LcLMatrix4f(a));
         return;
     }
-    LcLAffine3f& aff = m_store.aff;
+    LcLAffine3f &aff = m_store.aff;
     LcLVec3f t = HasLinear() ? a.GetTranslation() * aff.GetLinear() : a.GetTranslation();
     if (HasTrans())
         t += aff.GetTranslation();
@@ -312,39 +312,38 @@ void LcLTransform3f::MultLeftAffine(const LcLAffine3f& a, uint32_t traits)
     m_traits |= traits;
 }
 
-void LcLTransform3f::RotateRight(const LcLRotation3f& r)
+void LcLTransform3f::RotateRight(const LcLRotation3f &r)
 {
     MultRightMat3(LcLMatrix3f(r), eROTATION);
 }
 
-void LcLTransform3f::RotateLeft(const LcLRotation3f& r)
+void LcLTransform3f::RotateLeft(const LcLRotation3f &r)
 {
     MultLeftMat3(LcLMatrix3f(r), eROTATION);
 }
 
 // A scale is a uniform scale only when its three components are equal: marking
 // a non-uniform one as uniform would make Factor report the wrong scales.
-static uint32_t ScaleTraits(const LcLVec3f& s)
+static uint32_t ScaleTraits(const LcLVec3f &s)
 {
-    return s[0] == s[1] && s[1] == s[2] ? LcLTransform3f::eUNIFORM_SCALE
-                                        : LcLTransform3f::eLINEAR_MASK;
+    return s[0] == s[1] && s[1] == s[2] ? LcLTransform3f::eUNIFORM_SCALE : LcLTransform3f::eLINEAR_MASK;
 }
 
-void LcLTransform3f::ScaleRight(const LcLVec3f& s)
+void LcLTransform3f::ScaleRight(const LcLVec3f &s)
 {
     LcLMatrix3f m;
     m.MakeScale(s);
     MultRightMat3(m, ScaleTraits(s));
 }
 
-void LcLTransform3f::ScaleLeft(const LcLVec3f& s)
+void LcLTransform3f::ScaleLeft(const LcLVec3f &s)
 {
     LcLMatrix3f m;
     m.MakeScale(s);
     MultLeftMat3(m, ScaleTraits(s));
 }
 
-void LcLTransform3f::TranslateRight(const LcLVec3f& v)
+void LcLTransform3f::TranslateRight(const LcLVec3f &v)
 {
     if (IsProjective()) {
         m_store.m4.TranslateRight(v);
@@ -357,7 +356,7 @@ void LcLTransform3f::TranslateRight(const LcLVec3f& v)
     m_traits |= eTRANSLATION;
 }
 
-void LcLTransform3f::TranslateLeft(const LcLVec3f& v)
+void LcLTransform3f::TranslateLeft(const LcLVec3f &v)
 {
     if (IsProjective()) {
         m_store.m4.TranslateLeft(v);
@@ -383,7 +382,7 @@ LcLTransform3f LcLTransform3f::Inverse() const
     }
     r.m_traits = m_traits;
     if (HasLinear()) {
-        const LcLMatrix3f& l = m_store.aff.GetLinear();
+        const LcLMatrix3f &l = m_store.aff.GetLinear();
         // A pure rotation is orthogonal: its inverse is its transpose.
         r.m_store.aff.SetLinear(HasLinear() == eROTATION ? l.Transpose() : l.Inverse());
     }
@@ -427,7 +426,7 @@ LcLRotation3f LcLTransform3f::ConvertRotation() const
     return m_store.aff.GetLinear().ConvertRotation();
 }
 
-int LcLTransform3f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f* t) const
+int LcLTransform3f::Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u, LcLVec3f *t) const
 {
     if (IsProjective())
         return m_store.m4.Factor(s, r, u, t);
@@ -456,7 +455,7 @@ int LcLTransform3f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f
     return ok;
 }
 
-int LcLTransform3f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLVec3f* t) const
+int LcLTransform3f::Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u, LcLVec3f *t) const
 {
     LcLMatrix3f rm, um;
     int ok = Factor(s, &rm, &um, t);
@@ -465,21 +464,20 @@ int LcLTransform3f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLV
     return ok;
 }
 
-int LcLTransform3f::Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f* t,
-                           LcLMatrix4f* proj) const
+int LcLTransform3f::Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u, LcLVec3f *t, LcLMatrix4f *proj) const
 {
     FactorProjection(proj);
     return Factor(s, r, u, t);
 }
 
-int LcLTransform3f::Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLVec3f* t,
-                           LcLMatrix4f* proj) const
+int LcLTransform3f::Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u, LcLVec3f *t,
+                           LcLMatrix4f *proj) const
 {
     FactorProjection(proj);
     return Factor(s, r, u, t);
 }
 
-void LcLTransform3f::FactorProjection(LcLMatrix4f* proj) const
+void LcLTransform3f::FactorProjection(LcLMatrix4f *proj) const
 {
     if (IsProjective())
         m_store.m4.FactorProjection(proj);
@@ -489,12 +487,12 @@ void LcLTransform3f::FactorProjection(LcLMatrix4f* proj) const
 
 void LcLTransform3f::Evaluate(double tol)
 {
-    const LcUComponent* component = LcLMatrixInternal::PostComponent();
+    const LcUComponent *component = LcLMatrixInternal::PostComponent();
     if (IsProjective()) {
-        const LcLMatrix4f& m = m_store.m4;
+        const LcLMatrix4f &m = m_store.m4;
         double c[4] = {m[0][3], m[1][3], m[2][3], m[3][3]};
-        bool finite = std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) &&
-                      std::isfinite(c[3]);
+        bool finite =
+            std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) && std::isfinite(c[3]);
         if (finite && (std::fabs(c[0]) > tol || std::fabs(c[1]) > tol || std::fabs(c[2]) > tol ||
                        std::fabs(c[3] - 1.0) > tol))
             return;
@@ -508,7 +506,7 @@ void LcLTransform3f::Evaluate(double tol)
         m_traits = (m_traits & ~kLowBits) | eAFFINE;
     }
     if (HasTrans()) {
-        LcLVec3f& t = m_store.aff.EditTranslation();
+        LcLVec3f &t = m_store.aff.EditTranslation();
         if (!std::isfinite(t[0]) || !std::isfinite(t[1]) || !std::isfinite(t[2])) {
             LcUError::Post(LcUError::eWARNING, component, -1, this,
                            "Translation in LcLTransform3f contained non-finite numbers %f %f %f. "
@@ -523,7 +521,7 @@ void LcLTransform3f::Evaluate(double tol)
     }
     if (!HasLinear())
         return;
-    LcLMatrix3f& l = m_store.aff.EditLinear();
+    LcLMatrix3f &l = m_store.aff.EditLinear();
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             if (!std::isfinite(l[i][j])) {
@@ -568,10 +566,18 @@ void LcLTransform3f::Evaluate(double tol)
 // Stream form
 // ---------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // Which parts the stream form holds for a set of traits.
-enum StreamParts { eNONE, eMATRIX4_PART, eLINEAR_PART, eTRANSLATION_PART, eAFFINE_PARTS };
+enum StreamParts
+{
+    eNONE,
+    eMATRIX4_PART,
+    eLINEAR_PART,
+    eTRANSLATION_PART,
+    eAFFINE_PARTS
+};
 
 StreamParts PartsOf(uint32_t traits)
 {
@@ -588,7 +594,7 @@ StreamParts PartsOf(uint32_t traits)
 
 } // namespace
 
-LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLTransform3f& t)
+LcUWriteStream &operator<<(LcUWriteStream &stream, const LcLTransform3f &t)
 {
     uint32_t traits = t.GetTraits();
     stream.WriteBitfield(traits);
@@ -612,7 +618,7 @@ LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLTransform3f& t)
     return stream;
 }
 
-LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t)
+LcUReadStream &operator>>(LcUReadStream &stream, LcLTransform3f &t)
 {
     uint32_t traits = stream.ReadBitfield();
     t.m_traits = traits;

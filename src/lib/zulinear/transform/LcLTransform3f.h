@@ -33,39 +33,43 @@ public:
         eTRANSLATION = 16,
         ePROJECTIVE = 32,
         eLINEAR_MASK = 7,
-        eAFFINE = 23,   // linear matrix and translation
-        eMATRIX4 = 39   // full 4×4 matrix
+        eAFFINE = 23, // linear matrix and translation
+        eMATRIX4 = 39 // full 4×4 matrix
     };
 
     // The identity; the storage stays unset.
     LcLTransform3f() : m_traits(0) {}
-    LcLTransform3f(const LcLTransform3f& t) { SetValue(t); }
-    explicit LcLTransform3f(const LcLRotation3f& r) { MakeRotation(r); }
-    explicit LcLTransform3f(const LcLMatrix3f& l) { MakeLinear(l); }
-    LcLTransform3f(const LcLRotation3f& r, const LcLVec3f& t) { SetValue(r, t); }
-    LcLTransform3f(const LcLMatrix3f& l, const LcLVec3f& t) { MakeAffine(l, t); }
-    explicit LcLTransform3f(const LcLAffine3f& a) { MakeAffine(a); }
-    explicit LcLTransform3f(const LcLMatrix4f& m) { SetValue(m); }
+    LcLTransform3f(const LcLTransform3f &t) { SetValue(t); }
+    explicit LcLTransform3f(const LcLRotation3f &r) { MakeRotation(r); }
+    explicit LcLTransform3f(const LcLMatrix3f &l) { MakeLinear(l); }
+    LcLTransform3f(const LcLRotation3f &r, const LcLVec3f &t) { SetValue(r, t); }
+    LcLTransform3f(const LcLMatrix3f &l, const LcLVec3f &t) { MakeAffine(l, t); }
+    explicit LcLTransform3f(const LcLAffine3f &a) { MakeAffine(a); }
+    explicit LcLTransform3f(const LcLMatrix4f &m) { SetValue(m); }
 
-    LcLTransform3f& operator=(const LcLTransform3f& t) { SetValue(t); return *this; }
+    LcLTransform3f &operator=(const LcLTransform3f &t)
+    {
+        SetValue(t);
+        return *this;
+    }
     // Copies the traits and only the parts that are present.
-    void SetValue(const LcLTransform3f& t);
+    void SetValue(const LcLTransform3f &t);
 
     void MakeIdentity() { m_traits = 0; }
-    void MakeRotation(const LcLRotation3f& r);
-    void SetValue(const LcLRotation3f& r) { MakeRotation(r); }
+    void MakeRotation(const LcLRotation3f &r);
+    void SetValue(const LcLRotation3f &r) { MakeRotation(r); }
     void MakeUniformScale(double d);
     // Marks a general linear map (traits 7), whatever the components.
-    void MakeScale(const LcLVec3f& s);
-    void MakeLinear(const LcLMatrix3f& l);
-    void SetValue(const LcLMatrix3f& l) { MakeLinear(l); }
-    void MakeTranslation(const LcLVec3f& t);
-    void SetValue(const LcLRotation3f& r, const LcLVec3f& t);
-    void MakeAffine(const LcLMatrix3f& l, const LcLVec3f& t);
-    void MakeAffine(const LcLAffine3f& a) { MakeAffine(a.GetLinear(), a.GetTranslation()); }
-    void SetValue(const LcLMatrix3f& l, const LcLVec3f& t) { MakeAffine(l, t); }
-    void SetValue(const LcLAffine3f& a) { MakeAffine(a); }
-    void SetValue(const LcLMatrix4f& m);
+    void MakeScale(const LcLVec3f &s);
+    void MakeLinear(const LcLMatrix3f &l);
+    void SetValue(const LcLMatrix3f &l) { MakeLinear(l); }
+    void MakeTranslation(const LcLVec3f &t);
+    void SetValue(const LcLRotation3f &r, const LcLVec3f &t);
+    void MakeAffine(const LcLMatrix3f &l, const LcLVec3f &t);
+    void MakeAffine(const LcLAffine3f &a) { MakeAffine(a.GetLinear(), a.GetTranslation()); }
+    void SetValue(const LcLMatrix3f &l, const LcLVec3f &t) { MakeAffine(l, t); }
+    void SetValue(const LcLAffine3f &a) { MakeAffine(a); }
+    void SetValue(const LcLMatrix4f &m);
 
     uint32_t GetTraits() const { return m_traits; }
     bool IsIdentity() const { return m_traits == 0; }
@@ -82,62 +86,66 @@ public:
     uint32_t IsMat4() const { return m_traits & ePROJECTIVE; }
 
     // The storage as it is (meaningful only for the parts the traits name).
-    LcLMatrix4f& Mat4() { return m_store.m4; }
-    const LcLMatrix4f& Mat4() const { return m_store.m4; }
-    LcLMatrix4f& MatrixDirect() { return m_store.m4; }
-    const LcLMatrix4f& MatrixDirect() const { return m_store.m4; }
-    LcLAffine3f& Affine() { return m_store.aff; }
-    const LcLAffine3f& Affine() const { return m_store.aff; }
-    LcLAffine3f& AffineDirect() { return m_store.aff; }
-    const LcLAffine3f& AffineDirect() const { return m_store.aff; }
-    LcLMatrix3f& AffineLinearDirect() { return m_store.aff.EditLinear(); }
-    const LcLMatrix3f& AffineLinearDirect() const { return m_store.aff.GetLinear(); }
-    LcLVec3f& AffineTransDirect() { return m_store.aff.EditTranslation(); }
-    const LcLVec3f& AffineTransDirect() const { return m_store.aff.GetTranslation(); }
+    LcLMatrix4f &Mat4() { return m_store.m4; }
+    const LcLMatrix4f &Mat4() const { return m_store.m4; }
+    LcLMatrix4f &MatrixDirect() { return m_store.m4; }
+    const LcLMatrix4f &MatrixDirect() const { return m_store.m4; }
+    LcLAffine3f &Affine() { return m_store.aff; }
+    const LcLAffine3f &Affine() const { return m_store.aff; }
+    LcLAffine3f &AffineDirect() { return m_store.aff; }
+    const LcLAffine3f &AffineDirect() const { return m_store.aff; }
+    LcLMatrix3f &AffineLinearDirect() { return m_store.aff.EditLinear(); }
+    const LcLMatrix3f &AffineLinearDirect() const { return m_store.aff.GetLinear(); }
+    LcLVec3f &AffineTransDirect() { return m_store.aff.EditTranslation(); }
+    const LcLVec3f &AffineTransDirect() const { return m_store.aff.GetTranslation(); }
 
     // The filling accessors: storage not in use is first set to the identity
     // (linear part) or zero (translation). The value of the transform does not
     // change, so the const forms fill too.
-    const LcLMatrix3f& AffineLinear() const;
-    const LcLVec3f& AffineTrans() const;
-    const LcLAffine3f& AffineComplete() const;
+    const LcLMatrix3f &AffineLinear() const;
+    const LcLVec3f &AffineTrans() const;
+    const LcLAffine3f &AffineComplete() const;
 
     LcLMatrix3f GetLinear() const;
-    void GetLinear(LcLMatrix3f* l) const { *l = GetLinear(); }
+    void GetLinear(LcLMatrix3f *l) const { *l = GetLinear(); }
     LcLVec3f GetTranslation() const;
     LcLAffine3f GetAffine() const;
     // The 4×4 form.
     LcLMatrix4f GetMatrix() const;
 
     // Same traits and the present parts exactly equal.
-    bool operator==(const LcLTransform3f& t) const;
-    bool operator!=(const LcLTransform3f& t) const { return !(*this == t); }
+    bool operator==(const LcLTransform3f &t) const;
+    bool operator!=(const LcLTransform3f &t) const { return !(*this == t); }
     // The GetMatrix() forms element-wise within tol.
-    bool Equals(const LcLTransform3f& t, double tol) const;
+    bool Equals(const LcLTransform3f &t, double tol) const;
 
     // Composition: Right applies the operand after this, Left before.
-    void MultRight(const LcLTransform3f& t);
-    LcLTransform3f& operator*=(const LcLTransform3f& t) { MultRight(t); return *this; }
-    void MultLeft(const LcLTransform3f& t);
-    void MultRight(const LcLMatrix4f& n);
-    void MultLeft(const LcLMatrix4f& n);
-    void MultRight(const LcLAffine3f& a) { MultRightAffine(a, eAFFINE); }
-    void MultLeft(const LcLAffine3f& a) { MultLeftAffine(a, eAFFINE); }
-    void MultRight(const LcLMatrix3f& l) { MultRightMat3(l, eLINEAR_MASK); }
-    void MultLeft(const LcLMatrix3f& l) { MultLeftMat3(l, eLINEAR_MASK); }
+    void MultRight(const LcLTransform3f &t);
+    LcLTransform3f &operator*=(const LcLTransform3f &t)
+    {
+        MultRight(t);
+        return *this;
+    }
+    void MultLeft(const LcLTransform3f &t);
+    void MultRight(const LcLMatrix4f &n);
+    void MultLeft(const LcLMatrix4f &n);
+    void MultRight(const LcLAffine3f &a) { MultRightAffine(a, eAFFINE); }
+    void MultLeft(const LcLAffine3f &a) { MultLeftAffine(a, eAFFINE); }
+    void MultRight(const LcLMatrix3f &l) { MultRightMat3(l, eLINEAR_MASK); }
+    void MultLeft(const LcLMatrix3f &l) { MultLeftMat3(l, eLINEAR_MASK); }
     // The caller states the traits of the operand.
-    void MultRightAffine(const LcLAffine3f& a, uint32_t traits);
-    void MultLeftAffine(const LcLAffine3f& a, uint32_t traits);
-    void MultRightMat3(const LcLMatrix3f& l, uint32_t traits);
-    void MultLeftMat3(const LcLMatrix3f& l, uint32_t traits);
-    void RotateRight(const LcLRotation3f& r);
-    void RotateLeft(const LcLRotation3f& r);
+    void MultRightAffine(const LcLAffine3f &a, uint32_t traits);
+    void MultLeftAffine(const LcLAffine3f &a, uint32_t traits);
+    void MultRightMat3(const LcLMatrix3f &l, uint32_t traits);
+    void MultLeftMat3(const LcLMatrix3f &l, uint32_t traits);
+    void RotateRight(const LcLRotation3f &r);
+    void RotateLeft(const LcLRotation3f &r);
     // diag(s); marked as a uniform scale when the three components are equal,
     // as a general linear map otherwise.
-    void ScaleRight(const LcLVec3f& s);
-    void ScaleLeft(const LcLVec3f& s);
-    void TranslateRight(const LcLVec3f& t);
-    void TranslateLeft(const LcLVec3f& t);
+    void ScaleRight(const LcLVec3f &s);
+    void ScaleLeft(const LcLVec3f &s);
+    void TranslateRight(const LcLVec3f &t);
+    void TranslateLeft(const LcLVec3f &t);
 
     // A singular part gives the identity in its place (with the matrix code's
     // "Singular Matrix" warning).
@@ -148,29 +156,29 @@ public:
     LcLRotation3f ConvertRotation() const;
     // Polar factorisation of the linear part: L = rᵀ · diag(s) · r · u, and
     // the translation t. Returns 1, 0 when the eigen solver failed.
-    int Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f* t) const;
-    int Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLVec3f* t) const;
-    int Factor(LcLVec3f* s, LcLMatrix3f* r, LcLMatrix3f* u, LcLVec3f* t, LcLMatrix4f* proj) const;
-    int Factor(LcLVec3f* s, LcLRotation3f* r, LcLRotation3f* u, LcLVec3f* t,
-               LcLMatrix4f* proj) const;
-    void FactorProjection(LcLMatrix4f* proj) const;
+    int Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u, LcLVec3f *t) const;
+    int Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u, LcLVec3f *t) const;
+    int Factor(LcLVec3f *s, LcLMatrix3f *r, LcLMatrix3f *u, LcLVec3f *t, LcLMatrix4f *proj) const;
+    int Factor(LcLVec3f *s, LcLRotation3f *r, LcLRotation3f *u, LcLVec3f *t, LcLMatrix4f *proj) const;
+    void FactorProjection(LcLMatrix4f *proj) const;
     // Reduces the traits to what the values need within tol; non-finite parts
     // are removed with a warning.
     void Evaluate(double tol);
 
 private:
-    friend LcLPos3f operator*(const LcLPos3f& p, const LcLTransform3f& t);
-    friend LcLVec3f operator*(const LcLVec3f& v, const LcLTransform3f& t);
-    friend LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t);
+    friend LcLPos3f operator*(const LcLPos3f &p, const LcLTransform3f &t);
+    friend LcLVec3f operator*(const LcLVec3f &v, const LcLTransform3f &t);
+    friend LcUReadStream &operator>>(LcUReadStream &stream, LcLTransform3f &t);
 
     bool IsProjective() const { return (m_traits & ePROJECTIVE) != 0; }
     // MultRight (right) or MultLeft of a transform, through the cheapest
     // product its traits allow.
-    void MultTransform(const LcLTransform3f& t, bool right);
+    void MultTransform(const LcLTransform3f &t, bool right);
 
     uint32_t m_traits;
     // The filling accessors may write unused storage of a const transform.
-    mutable union Store {
+    mutable union Store
+    {
         Store() {}
         LcLMatrix4f m4;
         LcLAffine3f aff;
@@ -183,15 +191,15 @@ private:
 // translation (3) for a translation; otherwise the linear part and the
 // translation. The traits are read back as stored, and parts that are
 // absent are neither written nor read.
-LcUWriteStream& operator<<(LcUWriteStream& stream, const LcLTransform3f& t);
-LcUReadStream& operator>>(LcUReadStream& stream, LcLTransform3f& t);
+LcUWriteStream &operator<<(LcUWriteStream &stream, const LcLTransform3f &t);
+LcUReadStream &operator>>(LcUReadStream &stream, LcLTransform3f &t);
 
 // Composition: a copy of a, then MultRight(b).
-LcLTransform3f operator*(const LcLTransform3f& a, const LcLTransform3f& b);
+LcLTransform3f operator*(const LcLTransform3f &a, const LcLTransform3f &b);
 
 // Application to a point: identity → p; projective → p · M with the division
 // by w; linear only → p · L; translation only → p + t; otherwise p · L + t.
-inline LcLPos3f operator*(const LcLPos3f& p, const LcLTransform3f& t)
+inline LcLPos3f operator*(const LcLPos3f &p, const LcLTransform3f &t)
 {
     uint32_t traits = t.m_traits;
     if (traits == 0)
@@ -207,7 +215,7 @@ inline LcLPos3f operator*(const LcLPos3f& p, const LcLTransform3f& t)
 }
 
 // Application to a direction: a translation does not move it.
-inline LcLVec3f operator*(const LcLVec3f& v, const LcLTransform3f& t)
+inline LcLVec3f operator*(const LcLVec3f &v, const LcLTransform3f &t)
 {
     uint32_t traits = t.m_traits;
     if (traits & LcLTransform3f::ePROJECTIVE)

@@ -18,29 +18,29 @@ constexpr LcUWideLiteral kVec3f(u"vec3f");
 constexpr LcUWideLiteral kPos3f(u"pos3f");
 } // namespace
 
-void LcLBaseVec2f::SerialiseContentsXML(LcUXMLStream* stream)
+void LcLBaseVec2f::SerialiseContentsXML(LcUXMLStream *stream)
 {
     stream->ValueDouble(kX, &m_v[0]);
     stream->ValueDouble(kY, &m_v[1]);
 }
 
-void LcLBaseVec3f::SerialiseContentsXML(LcUXMLStream* stream)
+void LcLBaseVec3f::SerialiseContentsXML(LcUXMLStream *stream)
 {
     stream->ValueDouble(kX, &m_v[0]);
     stream->ValueDouble(kY, &m_v[1]);
     stream->ValueDouble(kZ, &m_v[2]);
 }
 
-#define TK_VECTOR_XML(Type, Name)                                                     \
-    void Type::SerialiseXML(LcUXMLStream* stream)                                     \
-    {                                                                                 \
-        stream->BeginValueElement(Name);                                              \
-        SerialiseContentsXML(stream);                                                 \
-        stream->EndElement();                                                         \
-    }                                                                                 \
-    void Type::elementCallback(LcUXMLStream* stream, const unsigned short*, void* data) \
-    {                                                                                 \
-        static_cast<Type*>(data)->SerialiseXML(stream);                               \
+#define TK_VECTOR_XML(Type, Name)                                                                            \
+    void Type::SerialiseXML(LcUXMLStream *stream)                                                            \
+    {                                                                                                        \
+        stream->BeginValueElement(Name);                                                                     \
+        SerialiseContentsXML(stream);                                                                        \
+        stream->EndElement();                                                                                \
+    }                                                                                                        \
+    void Type::elementCallback(LcUXMLStream *stream, const unsigned short *, void *data)                     \
+    {                                                                                                        \
+        static_cast<Type *>(data)->SerialiseXML(stream);                                                     \
     }
 
 TK_VECTOR_XML(LcLVec2f, kVec2f)

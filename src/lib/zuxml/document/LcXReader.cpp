@@ -25,8 +25,8 @@ namespace
 // Network off; no entity substitution, no DTD loading, no DTD attributes, no
 // validation; the parser's limits stay in force (no XML_PARSE_HUGE); libxml2
 // reports through our handler, never on stderr.
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                              XML_PARSE_NOCDATA | XML_PARSE_NOXINCNODE;
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_NOXINCNODE;
 
 const char *C(const xmlChar *text)
 {
@@ -114,9 +114,8 @@ int LcXReader::Parse(const char *data, size_t size)
     }
     // A zero-length document still needs a valid pointer for the parser.
     static const char kEmpty[1] = {0};
-    xmlTextReaderPtr reader = xmlReaderForMemory(data != nullptr ? data : kEmpty,
-                                                 static_cast<int>(size), nullptr, nullptr,
-                                                 kParseOptions);
+    xmlTextReaderPtr reader = xmlReaderForMemory(data != nullptr ? data : kEmpty, static_cast<int>(size),
+                                                 nullptr, nullptr, kParseOptions);
     if (reader == nullptr) {
         Fail(eERR_PARSE, "the parser could not start");
         return 0;
@@ -211,9 +210,8 @@ int LcXReader::ReadMemory(const char *data, size_t size)
     const std::string *schema = m_root->FindAttribute("xsi:noNamespaceSchemaLocation");
     if (schema != nullptr) {
         Wide wide;
-        SetVersion(LcXText::XMLToWide(schema->data(), schema->size(), &wide)
-                       ? GetSchemaVersion(Units(wide))
-                       : LcUTKFileVersion::eUNKNOWN);
+        SetVersion(LcXText::XMLToWide(schema->data(), schema->size(), &wide) ? GetSchemaVersion(Units(wide))
+                                                                             : LcUTKFileVersion::eUNKNOWN);
     } else {
         SetVersion(GetCurrentVersion());
     }

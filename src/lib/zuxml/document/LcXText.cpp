@@ -97,7 +97,8 @@ void Strip(const std::string &text, const char **begin, const char **end)
     *end = e;
 }
 
-template <typename T> int ParseInteger(const std::string &text, T *value)
+template <typename T>
+int ParseInteger(const std::string &text, T *value)
 {
     const char *b;
     const char *e;

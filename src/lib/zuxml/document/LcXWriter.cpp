@@ -349,8 +349,7 @@ int LcXWriter::Serialise(std::string *out)
         xmlTextWriterSetIndent(writer, m_indent);
         xmlTextWriterSetIndentString(writer, reinterpret_cast<const xmlChar *>("  "));
         ok = xmlTextWriterStartDocument(writer, "1.0", "UTF-8", nullptr) >= 0 &&
-             WriteNode(writer, *m_root, m_indent, &schema) &&
-             xmlTextWriterEndDocument(writer) >= 0;
+             WriteNode(writer, *m_root, m_indent, &schema) && xmlTextWriterEndDocument(writer) >= 0;
         // Flushes into the buffer.
         xmlFreeTextWriter(writer);
     }

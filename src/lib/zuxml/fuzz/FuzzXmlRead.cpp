@@ -10,7 +10,8 @@
 #include "error/LcUError.h"
 #include "../tests/document/XMLTestRecord.h"
 
-namespace {
+namespace
+{
 
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {

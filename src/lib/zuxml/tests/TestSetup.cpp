@@ -5,7 +5,8 @@
 #include "TkTestSetup.h"
 #include "document/LcXLibrary.h"
 
-namespace {
+namespace
+{
 
 const TkTestSetup kComponents([] { LcXLibrary::Initialise(); }, [] { LcXLibrary::Terminate(); });
 

@@ -8,7 +8,8 @@
 #include "error/LcUError.h"
 #include "stream/LcUStreamSink.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -25,10 +26,12 @@ struct LcUZFilter::State
 LcUZFilter::LcUZFilter(int bufferSize, int level)
     : m_block_size(bufferSize < 64 ? 64 : (bufferSize > (1 << 24) ? (1 << 24) : (bufferSize + 7) & ~7)),
       m_level(level < -1 || level > 9 ? -1 : level)
-{
-}
+{}
 
-LcUZFilter::~LcUZFilter() { Release(); }
+LcUZFilter::~LcUZFilter()
+{
+    Release();
+}
 
 int LcUZFilter::Initialise()
 {
@@ -48,9 +51,15 @@ int LcUZFilter::Terminate()
     return 1;
 }
 
-int LcUZFilter::IsInitialised() { return s_component.IsInitialised(); }
+int LcUZFilter::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-const char *LcUZFilter::GetName() const { return "libzlib"; }
+const char *LcUZFilter::GetName() const
+{
+    return "libzlib";
+}
 
 void LcUZFilter::Release()
 {

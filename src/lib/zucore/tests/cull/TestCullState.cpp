@@ -13,7 +13,8 @@
 #include "node/LcOcContext.h"
 #include "traversal/LcOcDeferredTraversal.h"
 
-namespace {
+namespace
+{
 
 class WindowContext : public LcOcContext
 {
@@ -157,13 +158,13 @@ TEST(LcOcTravCull, IsOutsideClassifiesBoxesAgainstTheView)
         int outside;
         int bitsOut;
     } cases[] = {
-        {TestBox(-1, -1, -11, 1, 1, -9), 7, 0, 0},       // wholly inside
-        {TestBox(-1, -1, -11, 1, 1, -9), 0, 0, 0},       // nothing to test
-        {TestBox(-1, -1, 9, 1, 1, 11), 7, 1, 7},         // behind the eye
-        {TestBox(-100, -1, -11, -90, 1, -9), 7, 1, 7},   // left of the view
-        {TestBox(-1, 50, -11, 1, 60, -9), 7, 1, 6},      // above: x cleared first
-        {TestBox(-100, -1, -11, 100, 1, -9), 7, 0, 1},   // straddles the x planes
-        {TestBox(-100, -1, -11, -90, 1, -9), 2, 0, 0},   // x not tested
+        {TestBox(-1, -1, -11, 1, 1, -9), 7, 0, 0},     // wholly inside
+        {TestBox(-1, -1, -11, 1, 1, -9), 0, 0, 0},     // nothing to test
+        {TestBox(-1, -1, 9, 1, 1, 11), 7, 1, 7},       // behind the eye
+        {TestBox(-100, -1, -11, -90, 1, -9), 7, 1, 7}, // left of the view
+        {TestBox(-1, 50, -11, 1, 60, -9), 7, 1, 6},    // above: x cleared first
+        {TestBox(-100, -1, -11, 100, 1, -9), 7, 0, 1}, // straddles the x planes
+        {TestBox(-100, -1, -11, -90, 1, -9), 2, 0, 0}, // x not tested
     };
     for (const Case &c : cases) {
         int bits = c.bitsIn;
@@ -250,8 +251,8 @@ TEST(LcOcTravState, AppendSkipsNodesDrawnThisFrameHiddenOrOfOtherKinds)
     state.m_cull = &cull;
 
     LcLBox3f box = TestBox(0, 0, -3, 1, 1, -2);
-    LcOcTraversable drawn(box, 1.0, 10, 1), hidden(box, 1.0, 20, 1), lines(box, 1.0, 40, 2), fresh(box, 1.0, 80, 1),
-        onPath(box, 1.0, 160, 1);
+    LcOcTraversable drawn(box, 1.0, 10, 1), hidden(box, 1.0, 20, 1), lines(box, 1.0, 40, 2),
+        fresh(box, 1.0, 80, 1), onPath(box, 1.0, 160, 1);
     // Only drawn carries the current frame number.
     for (LcOcTraversable *node : {&hidden, &lines, &fresh, &onPath})
         node->SetFrameId(LcOcRenderTraversal::GetFrameId() + 1);

@@ -19,7 +19,8 @@
 #include "priority/LcOcPrioritizedVisitor.h"
 #include "render/LcOcPrioritizedTraversal.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_drawn;
 
@@ -31,8 +32,7 @@ public:
     NamedShape(const char *name, const LcLBox3f &box, unsigned tris = 100, unsigned primitives = 1,
                int *destroyed = nullptr)
         : TestBoxShape(box, tris, primitives, destroyed), m_name(name)
-    {
-    }
+    {}
     void RenderShape(LcOcRenderTraversal *traversal) override
     {
         TestBoxShape::RenderShape(traversal);
@@ -51,7 +51,8 @@ public:
         ++m_sweeps;
         const LcLPos3f &lo = m_box.GetMin();
         const LcLPos3f &hi = m_box.GetMax();
-        LcLPos3f p0(lo[0], lo[1], hi[2]), p1(hi[0], lo[1], hi[2]), p2(hi[0], hi[1], hi[2]), p3(lo[0], hi[1], hi[2]);
+        LcLPos3f p0(lo[0], lo[1], hi[2]), p1(hi[0], lo[1], hi[2]), p2(hi[0], hi[1], hi[2]),
+            p3(lo[0], hi[1], hi[2]);
         LcLPickSweep &sweep = traversal->EditSweep();
         sweep.BeginPick(0, 0);
         sweep.PickTriangle(p0, p1, p2);
@@ -78,11 +79,14 @@ LcOcStaticGroup *Group(std::vector<LcOcTraversable *> children)
 class ShapeOrderVisitor : public LcOcPrioritizedVisitor
 {
 public:
-    void VisitShape(LcOcShape *shape) override { m_shapes.push_back(static_cast<NamedShape *>(shape)->m_name); }
+    void VisitShape(LcOcShape *shape) override
+    {
+        m_shapes.push_back(static_cast<NamedShape *>(shape)->m_name);
+    }
     Action BeginVisit(LcOcTraversable *node) override
     {
         ++m_begun;
-        return node == m_pruneAt ? ePRUNE : eCONTINUE;
+        return node == m_prune_at ? ePRUNE : eCONTINUE;
     }
     Action EndVisit(LcOcTraversable *) override
     {
@@ -90,7 +94,7 @@ public:
         return eCONTINUE;
     }
     std::vector<std::string> m_shapes;
-    LcOcTraversable *m_pruneAt = nullptr;
+    LcOcTraversable *m_prune_at = nullptr;
     int m_begun = 0;
     int m_ended = 0;
 };
@@ -251,13 +255,12 @@ TEST(LcOcStaticHierarchy, VisitIsDepthFirstAndPruneSkipsOnlyChildren)
         visitor.Name(node, name);
 
     visitor.Apply(root);
-    EXPECT_EQ(visitor.m_calls, (std::vector<std::string>{"Br", "Bl1", "Sa", "Sb", "El1", "Bg", "Bl2", "Sc", "El2",
-                                                          "Eg", "Er"}));
+    EXPECT_EQ(visitor.m_calls, (std::vector<std::string>{"Br", "Bl1", "Sa", "Sb", "El1", "Bg", "Bl2", "Sc",
+                                                         "El2", "Eg", "Er"}));
     visitor.m_calls.clear();
-    visitor.m_pruneAt = inner;
+    visitor.m_prune_at = inner;
     visitor.Apply(root);
-    EXPECT_EQ(visitor.m_calls,
-              (std::vector<std::string>{"Br", "Bl1", "Sa", "Sb", "El1", "Bg", "Eg", "Er"}));
+    EXPECT_EQ(visitor.m_calls, (std::vector<std::string>{"Br", "Bl1", "Sa", "Sb", "El1", "Bg", "Eg", "Er"}));
     delete root;
 }
 
@@ -298,7 +301,7 @@ TEST(LcOcStaticHierarchy, LeafPrioritizedDrawsVisibleShapesUnlessTheCallbackCull
     traversal.SetDynamicShapeCullCallback(
         [](const LcOcShape *shape, void *data) { return shape == data ? 1 : 0; }, b);
     LcOcTravState state;
-    state.m_cullData.m_priority = 1.0;
+    state.m_cull_data.m_priority = 1.0;
     g_drawn.clear();
     EXPECT_EQ(leaf->Prioritized(&traversal, &state), LcOcBaseTraversable::eFINISHED);
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"a"}));
@@ -356,7 +359,7 @@ TEST(LcOcStaticHierarchy, PrioritizedVisitVisitsVisibleShapesAndPrunes)
     // EndVisit is not called.
     ShapeOrderVisitor pruning;
     pruning.ConfigureTraversal()->SetViewFrustum(view);
-    pruning.m_pruneAt = inner;
+    pruning.m_prune_at = inner;
     pruning.Apply(root);
     EXPECT_EQ(pruning.m_shapes, (std::vector<std::string>{"a"}));
     EXPECT_EQ(pruning.m_begun, pruning.m_ended + 1);

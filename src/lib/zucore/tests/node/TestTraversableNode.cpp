@@ -7,7 +7,8 @@
 #include "node/LcOcContext.h"
 #include "node/LcOcTraversable.h"
 
-namespace {
+namespace
+{
 
 // Counts the Notify calls that reach it.
 class CountingNode : public LcOcTraversable
@@ -16,7 +17,7 @@ public:
     void Notify(unsigned bits) override
     {
         ++m_notified;
-        m_lastBits = bits;
+        m_last_bits = bits;
         LcOcTraversable::Notify(bits);
     }
     void Update() override
@@ -25,7 +26,7 @@ public:
         SetModified(0);
     }
     int m_notified = 0;
-    unsigned m_lastBits = 0;
+    unsigned m_last_bits = 0;
     int m_updates = 0;
 };
 
@@ -53,7 +54,7 @@ TEST(LcOcTraversable, NotifyStopsAtNodesAlreadyMarked)
     child.SetTris(12);
     EXPECT_EQ(child.GetModified(), unsigned(LcOcBaseTraversable::eMOD_TRIS));
     EXPECT_EQ(parent.m_notified, 1);
-    EXPECT_EQ(parent.m_lastBits, unsigned(LcOcBaseTraversable::eMOD_TRIS));
+    EXPECT_EQ(parent.m_last_bits, unsigned(LcOcBaseTraversable::eMOD_TRIS));
 
     // The same bit again: the child's mask does not change, the parent is not told.
     child.SetTris(13);
@@ -62,7 +63,7 @@ TEST(LcOcTraversable, NotifyStopsAtNodesAlreadyMarked)
     // A new bit passes the whole mask on.
     child.SetScale(0.5);
     EXPECT_EQ(parent.m_notified, 2);
-    EXPECT_EQ(parent.m_lastBits, unsigned(LcOcBaseTraversable::eMOD_TRIS | LcOcBaseTraversable::eMOD_SCALE));
+    EXPECT_EQ(parent.m_last_bits, unsigned(LcOcBaseTraversable::eMOD_TRIS | LcOcBaseTraversable::eMOD_SCALE));
     child.RemoveParent(&parent);
 }
 
@@ -163,7 +164,8 @@ TEST(LcOcTraversable, SettersKeepPrimitiveBitsToFour)
     EXPECT_FALSE(node.IsLeaf());
     node.SetForceRender(1);
     EXPECT_TRUE(node.IsForceRender());
-    EXPECT_EQ(node.GetModified(), unsigned(LcOcBaseTraversable::eMOD_PRIMITIVES | LcOcBaseTraversable::eMOD_FORCE));
+    EXPECT_EQ(node.GetModified(),
+              unsigned(LcOcBaseTraversable::eMOD_PRIMITIVES | LcOcBaseTraversable::eMOD_FORCE));
 }
 
 TEST(LcOcVisitor, ApplyUpdatesAModifiedRootOnce)
@@ -199,17 +201,17 @@ TEST(LcOcShape, PrioritizedCountsTheShapeAfterItsHook)
     LcOcPrioritizedTraversal traversal(&context);
     TestBoxShape shape(TestBox(0, 0, 0, 1, 1, 1), 25, 1);
     LcOcTravState state;
-    state.m_cullData.m_priority = 0.75;
+    state.m_cull_data.m_priority = 0.75;
     EXPECT_EQ(shape.Prioritized(&traversal, &state), LcOcBaseTraversable::eFINISHED);
     EXPECT_EQ(shape.m_renders, 1);
-    EXPECT_EQ(shape.m_shapesRenderedSeen, 0u);
+    EXPECT_EQ(shape.m_shapes_rendered_seen, 0u);
     EXPECT_EQ(traversal.GetShapesRendered(), 1u);
     EXPECT_EQ(traversal.GetTrisRendered(), 25u);
     EXPECT_EQ(traversal.GetStressWeight(), 0.75);
 
     // Plain rendering counts before the hook.
     shape.Render(&traversal);
-    EXPECT_EQ(shape.m_shapesRenderedSeen, 2u);
+    EXPECT_EQ(shape.m_shapes_rendered_seen, 2u);
     EXPECT_EQ(traversal.GetTrisRendered(), 50u);
 }
 

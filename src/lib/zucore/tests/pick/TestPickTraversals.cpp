@@ -8,7 +8,8 @@
 #include "ZucoreTestSupport.h"
 #include "render/FrameTestScene.h"
 
-namespace {
+namespace
+{
 
 class PickTest : public ::testing::Test
 {
@@ -18,11 +19,11 @@ protected:
         // Three boxes on the −z axis at increasing depth, one off to the side.
         const LcLBox3f boxes[4] = {TestBox(-1, -1, -22, 1, 1, -20), TestBox(-1, -1, -12, 1, 1, -10),
                                    TestBox(-1, -1, -32, 1, 1, -30), TestBox(20, -1, -12, 22, 1, -10)};
-        std::vector<LcOcTraversable*> leaves;
+        std::vector<LcOcTraversable *> leaves;
         for (int i = 0; i < 4; ++i) {
-            auto* s = new CostShape(boxes[i], &m_context, i, 12, 1);
+            auto *s = new CostShape(boxes[i], &m_context, i, 12, 1);
             m_shapes.push_back(s);
-            LcOcShape* one[1] = {s};
+            LcOcShape *one[1] = {s};
             leaves.push_back(new LcOcStaticLeaf(one, 1));
         }
         m_root = new LcOcStaticGroup(leaves.data(), int(leaves.size()));
@@ -39,8 +40,8 @@ protected:
 
     FrameTestEnvironment m_env;
     CostContext m_context;
-    std::vector<CostShape*> m_shapes;
-    LcOcStaticGroup* m_root = nullptr;
+    std::vector<CostShape *> m_shapes;
+    LcOcStaticGroup *m_root = nullptr;
 };
 
 TEST_F(PickTest, FrustumPickFindsTheNearestObject)
@@ -57,10 +58,10 @@ TEST_F(PickTest, FrustumPickFindsTheNearestObject)
     pick.SetRequiredPropertyBits(LcOcPickTraversal::ePROP_POINT | LcOcPickTraversal::ePROP_ALL_SHAPES);
     pick.Apply(m_root);
     EXPECT_EQ(pick.GetPickedShape(), m_shapes[1]);
-    std::set<LcOcShape*> all;
+    std::set<LcOcShape *> all;
     for (int i = 0; i < pick.GetAllPickedShapes().Size(); ++i)
         all.insert(pick.GetAllPickedShapes()[i]);
-    EXPECT_EQ(all, (std::set<LcOcShape*>{m_shapes[0], m_shapes[1], m_shapes[2]}));
+    EXPECT_EQ(all, (std::set<LcOcShape *>{m_shapes[0], m_shapes[1], m_shapes[2]}));
 }
 
 TEST_F(PickTest, FrustumPickHonoursClipPlanesAndTheRenderView)

@@ -35,7 +35,8 @@ public:
     bool m_live = false;
 };
 
-namespace {
+namespace
+{
 
 const int kSize = 128;
 
@@ -46,14 +47,15 @@ struct Colour
 
 // Draws the six faces of a box with immediate-mode OpenGL; a box that is
 // flat in z draws as a quad.
-void DrawBox(const LcLBox3f& box)
+void DrawBox(const LcLBox3f &box)
 {
-    const LcLPos3f& a = box.GetMin();
-    const LcLPos3f& b = box.GetMax();
+    const LcLPos3f &a = box.GetMin();
+    const LcLPos3f &b = box.GetMax();
     auto v = [&](int i) { glVertex3d((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]); };
-    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     glBegin(GL_QUADS);
-    for (const auto& q : quads)
+    for (const auto &q : quads)
         for (int i : q)
             v(i);
     glEnd();
@@ -65,17 +67,16 @@ class GLOcclusionContext;
 class GLBoxShape : public LcOcShape
 {
 public:
-    GLBoxShape(const LcLBox3f& box, Colour colour, GLOcclusionContext* context, unsigned tris)
+    GLBoxShape(const LcLBox3f &box, Colour colour, GLOcclusionContext *context, unsigned tris)
         : LcOcShape(1.0, tris, 1), m_box(box), m_colour(colour), m_context(context)
-    {
-    }
+    {}
     LcLBox3f CalcShapeBox() const override { return m_box; }
-    void RenderShape(LcOcRenderTraversal*) override;
-    void PickFrustumShape(LcOcPickFrustumTraversal*) override {}
+    void RenderShape(LcOcRenderTraversal *) override;
+    void PickFrustumShape(LcOcPickFrustumTraversal *) override {}
 
     LcLBox3f m_box;
     Colour m_colour;
-    GLOcclusionContext* m_context;
+    GLOcclusionContext *m_context;
 };
 
 // A rendering context that draws every shape at once into the current
@@ -103,11 +104,11 @@ public:
 
     // Binds the query entry points: OpenGL 1.5's own, else those of
     // GL_ARB_occlusion_query. 0 with the reason when neither is there.
-    int BindQueries(std::string* reason)
+    int BindQueries(std::string *reason)
     {
         int major = 0, minor = 0;
         ZuglExtensions::GetGLVersion(&major, &minor);
-        const char* suffix = nullptr;
+        const char *suffix = nullptr;
         if (major > 1 || (major == 1 && minor >= 5))
             suffix = "";
         else if (ZuglExtensions::HasGLExtension("GL_ARB_occlusion_query"))
@@ -117,7 +118,9 @@ public:
                       " without GL_ARB_occlusion_query has no occlusion queries";
             return 0;
         }
-        auto proc = [&](const char* name) { return ZuglExtensions::GetProcAddress((std::string(name) + suffix).c_str()); };
+        auto proc = [&](const char *name) {
+            return ZuglExtensions::GetProcAddress((std::string(name) + suffix).c_str());
+        };
         m_gen = reinterpret_cast<PFNGLGENQUERIESPROC>(proc("glGenQueries"));
         m_delete = reinterpret_cast<PFNGLDELETEQUERIESPROC>(proc("glDeleteQueries"));
         m_begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(proc("glBeginQuery"));
@@ -130,7 +133,7 @@ public:
         return 1;
     }
 
-    void GetWindowSize(int* width, int* height) override
+    void GetWindowSize(int *width, int *height) override
     {
         *width = kSize;
         *height = kSize;
@@ -156,7 +159,7 @@ public:
         glLoadIdentity();
     }
 
-    LcOcOcclusionQuery* BeginOcclusionQuery(const LcLBox3f& box, unsigned tris) override
+    LcOcOcclusionQuery *BeginOcclusionQuery(const LcLBox3f &box, unsigned tris) override
     {
         if (!m_drawn_in_frame)
             return nullptr;
@@ -179,7 +182,7 @@ public:
 
     // A viewer polls without waiting; the test finishes the drawing first so
     // that the outcome does not depend on the speed of the driver.
-    int CheckOcclusionQueryReady(LcOcOcclusionQuery* query) override
+    int CheckOcclusionQueryReady(LcOcOcclusionQuery *query) override
     {
         EXPECT_TRUE(query->m_live);
         glFinish();
@@ -188,7 +191,7 @@ public:
         return available != 0;
     }
 
-    unsigned EndOcclusionQuery(LcOcOcclusionQuery* query) override
+    unsigned EndOcclusionQuery(LcOcOcclusionQuery *query) override
     {
         EXPECT_TRUE(query->m_live);
         GLuint samples = 0;
@@ -198,7 +201,7 @@ public:
         return samples;
     }
 
-    void AbortOcclusionQuery(LcOcOcclusionQuery* query) override
+    void AbortOcclusionQuery(LcOcOcclusionQuery *query) override
     {
         EXPECT_TRUE(query->m_live);
         Release(query, eABORTED);
@@ -206,7 +209,7 @@ public:
 
     double EndRender() override
     {
-        for (auto& query : m_handles)
+        for (auto &query : m_handles)
             if (query->m_live)
                 Release(query.get(), eDELETED_AT_END);
         m_handles.clear();
@@ -214,7 +217,7 @@ public:
         return 1.0;
     }
 
-    void Draw(GLBoxShape* shape)
+    void Draw(GLBoxShape *shape)
     {
         glColor3ub(shape->m_colour.r, shape->m_colour.g, shape->m_colour.b);
         DrawBox(shape->m_box);
@@ -225,10 +228,10 @@ public:
         m_traversal->CheckFrameExpired();
     }
 
-    const QueryRecord* FindQuery(const LcLBox3f& box) const
+    const QueryRecord *FindQuery(const LcLBox3f &box) const
     {
-        const QueryRecord* found = nullptr;
-        for (const QueryRecord& r : m_queries)
+        const QueryRecord *found = nullptr;
+        for (const QueryRecord &r : m_queries)
             if (r.m_box == box) {
                 EXPECT_EQ(found, nullptr) << "the same box was queried twice";
                 found = &r;
@@ -236,15 +239,15 @@ public:
         return found;
     }
 
-    LcOcPrioritizedTraversal* m_traversal = nullptr;
+    LcOcPrioritizedTraversal *m_traversal = nullptr;
     int m_frames = 0;
     int m_drawn_in_frame = 0;
     int m_clip_after = 0; // cuts the frame short after this many shapes (0: never)
-    std::vector<GLBoxShape*> m_drawn;
+    std::vector<GLBoxShape *> m_drawn;
     std::vector<QueryRecord> m_queries;
 
 private:
-    void Release(LcOcOcclusionQuery* query, End end)
+    void Release(LcOcOcclusionQuery *query, End end)
     {
         m_delete(1, &query->m_name);
         query->m_live = false;
@@ -259,7 +262,7 @@ private:
     PFNGLGETQUERYOBJECTUIVPROC m_get = nullptr;
 };
 
-void GLBoxShape::RenderShape(LcOcRenderTraversal*)
+void GLBoxShape::RenderShape(LcOcRenderTraversal *)
 {
     m_context->Draw(this);
 }
@@ -304,14 +307,15 @@ protected:
     }
 
     // The settings a viewer gives its render traversal.
-    static void ConfigureLikeViewer(LcOcPrioritizedTraversal* t)
+    static void ConfigureLikeViewer(LcOcPrioritizedTraversal *t)
     {
         t->SetTargetFrameTime(0.1);
         t->SetLowBand(0.8);
         t->SetHighBand(0.95);
         t->SetPolicy(LcOcRenderTraversal::ePOLICY_ADAPTIVE);
         t->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
-        t->SetSecondary(LcOcRenderTraversal::eSECONDARY_DISTANCE_SCALES | LcOcRenderTraversal::eSECONDARY_NODE_SCALE |
+        t->SetSecondary(LcOcRenderTraversal::eSECONDARY_DISTANCE_SCALES |
+                        LcOcRenderTraversal::eSECONDARY_NODE_SCALE |
                         LcOcRenderTraversal::eSECONDARY_HYSTERESIS_SCALES);
         t->SetDevelopFrame(1);
         t->SetCullArea(1.0);
@@ -338,15 +342,15 @@ protected:
         m_root->Update();
     }
 
-    GLBoxShape* Add(const LcLBox3f& box, Colour colour, unsigned tris)
+    GLBoxShape *Add(const LcLBox3f &box, Colour colour, unsigned tris)
     {
-        auto* shape = new GLBoxShape(box, colour, &m_context, tris);
-        LcOcShape* one[1] = {shape};
+        auto *shape = new GLBoxShape(box, colour, &m_context, tris);
+        LcOcShape *one[1] = {shape};
         m_leaves.push_back(new LcOcStaticLeaf(one, 1));
         return shape;
     }
 
-    int TimesDrawn(const GLBoxShape* shape, size_t from = 0) const
+    int TimesDrawn(const GLBoxShape *shape, size_t from = 0) const
     {
         int n = 0;
         for (size_t i = from; i < m_context.m_drawn.size(); ++i)
@@ -355,7 +359,7 @@ protected:
     }
 
     // The picture's pixel at the centre of a box's nearest face.
-    static const unsigned char* PixelAt(const ZuglImage& image, const LcLBox3f& box)
+    static const unsigned char *PixelAt(const ZuglImage &image, const LcLBox3f &box)
     {
         // With a symmetric 1-radian view, x / (−z · tan 0.5) is the normalised
         // device coordinate.
@@ -366,7 +370,7 @@ protected:
         return image.GetPixel(int((nx + 1.0) * 0.5 * kSize), int((1.0 - ny) * 0.5 * kSize));
     }
 
-    static void ExpectColour(const unsigned char* pixel, Colour colour, const char* what)
+    static void ExpectColour(const unsigned char *pixel, Colour colour, const char *what)
     {
         ASSERT_NE(pixel, nullptr) << what;
         EXPECT_EQ(pixel[0], colour.r) << what;
@@ -374,7 +378,7 @@ protected:
         EXPECT_EQ(pixel[2], colour.b) << what;
     }
 
-    void ExpectPicture(const ZuglImage& image)
+    void ExpectPicture(const ZuglImage &image)
     {
         ASSERT_EQ(image.GetWidth(), kSize);
         ASSERT_EQ(image.GetHeight(), kSize);
@@ -386,9 +390,11 @@ protected:
         int hidden_colour = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                const unsigned char* p = image.GetPixel(x, y);
-                hidden_colour += p[0] == kHiddenColour.r && p[1] == kHiddenColour.g && p[2] == kHiddenColour.b;
-                hidden_colour += p[0] == kOutsideColour.r && p[1] == kOutsideColour.g && p[2] == kOutsideColour.b;
+                const unsigned char *p = image.GetPixel(x, y);
+                hidden_colour +=
+                    p[0] == kHiddenColour.r && p[1] == kHiddenColour.g && p[2] == kHiddenColour.b;
+                hidden_colour +=
+                    p[0] == kOutsideColour.r && p[1] == kOutsideColour.g && p[2] == kOutsideColour.b;
             }
         EXPECT_EQ(hidden_colour, 0);
     }
@@ -404,13 +410,13 @@ protected:
     ZuglOffscreenContext m_gl;
     GLOcclusionContext m_context;
     std::unique_ptr<LcOcPrioritizedTraversal> m_traversal;
-    std::vector<LcOcTraversable*> m_leaves;
-    LcOcStaticGroup* m_root = nullptr;
-    GLBoxShape* m_quad = nullptr;
-    GLBoxShape* m_front = nullptr;
-    GLBoxShape* m_second_front = nullptr;
-    GLBoxShape* m_hidden = nullptr;
-    GLBoxShape* m_outside = nullptr;
+    std::vector<LcOcTraversable *> m_leaves;
+    LcOcStaticGroup *m_root = nullptr;
+    GLBoxShape *m_quad = nullptr;
+    GLBoxShape *m_front = nullptr;
+    GLBoxShape *m_second_front = nullptr;
+    GLBoxShape *m_hidden = nullptr;
+    GLBoxShape *m_outside = nullptr;
 };
 
 TEST_F(OcclusionGLTest, BoxBehindQuadIsSkippedAndBoxesInFrontAreDrawn)
@@ -425,8 +431,9 @@ TEST_F(OcclusionGLTest, BoxBehindQuadIsSkippedAndBoxesInFrontAreDrawn)
 
         // The quad first, as the occluder; then the front boxes; never the
         // hidden box nor the one outside the view.
-        const std::vector<GLBoxShape*> drawn(m_context.m_drawn.begin() + long(drawn_before), m_context.m_drawn.end());
-        EXPECT_EQ(drawn, (std::vector<GLBoxShape*>{m_quad, m_front, m_second_front}));
+        const std::vector<GLBoxShape *> drawn(m_context.m_drawn.begin() + long(drawn_before),
+                                              m_context.m_drawn.end());
+        EXPECT_EQ(drawn, (std::vector<GLBoxShape *>{m_quad, m_front, m_second_front}));
         EXPECT_FALSE(m_traversal->IsFrameClipped());
         EXPECT_EQ(m_traversal->GetShapesRendered(), 3u);
         EXPECT_EQ(m_traversal->GetTrisOcclusionCulled(), m_hidden->GetTris());
@@ -436,11 +443,11 @@ TEST_F(OcclusionGLTest, BoxBehindQuadIsSkippedAndBoxesInFrontAreDrawn)
         // passed; the hidden box's query counted no sample. Nothing was
         // queried before the quad, and the box outside the view never was.
         ASSERT_EQ(m_context.m_queries.size(), 2u);
-        const auto* front_query = m_context.FindQuery(m_second_front->m_box);
+        const auto *front_query = m_context.FindQuery(m_second_front->m_box);
         ASSERT_NE(front_query, nullptr);
         EXPECT_EQ(front_query->m_end, GLOcclusionContext::eREAD);
         EXPECT_GT(front_query->m_samples, 1u);
-        const auto* hidden_query = m_context.FindQuery(m_hidden->m_box);
+        const auto *hidden_query = m_context.FindQuery(m_hidden->m_box);
         ASSERT_NE(hidden_query, nullptr);
         EXPECT_EQ(hidden_query->m_end, GLOcclusionContext::eREAD);
         EXPECT_EQ(hidden_query->m_samples, 0u);
@@ -470,8 +477,8 @@ TEST_F(OcclusionGLTest, WithoutOcclusionCullingTheHiddenBoxIsDrawnToTheSamePictu
 
     m_traversal->SetOcclusionCulling(0);
     ZuglImage full = Frame();
-    const std::vector<GLBoxShape*> drawn(m_context.m_drawn.begin() + long(first), m_context.m_drawn.end());
-    EXPECT_EQ(drawn, (std::vector<GLBoxShape*>{m_quad, m_front, m_second_front, m_hidden}));
+    const std::vector<GLBoxShape *> drawn(m_context.m_drawn.begin() + long(first), m_context.m_drawn.end());
+    EXPECT_EQ(drawn, (std::vector<GLBoxShape *>{m_quad, m_front, m_second_front, m_hidden}));
     EXPECT_TRUE(m_context.m_queries.empty());
     EXPECT_EQ(m_traversal->GetTrisOcclusionCulled(), 0u);
     EXPECT_EQ(TimesDrawn(m_outside), 0);
@@ -491,7 +498,7 @@ TEST_F(OcclusionGLTest, QueryLeftUnreadByClippedFrameIsDeletedAtItsEnd)
     m_context.m_clip_after = 2;
     Frame();
     EXPECT_TRUE(m_traversal->IsFrameClipped());
-    EXPECT_EQ(m_context.m_drawn, (std::vector<GLBoxShape*>{m_quad, m_front}));
+    EXPECT_EQ(m_context.m_drawn, (std::vector<GLBoxShape *>{m_quad, m_front}));
     ASSERT_EQ(m_context.m_queries.size(), 1u);
     EXPECT_TRUE(m_context.m_queries[0].m_box == m_second_front->m_box);
     EXPECT_EQ(m_context.m_queries[0].m_end, GLOcclusionContext::eDELETED_AT_END);

@@ -13,7 +13,8 @@
 #include "node/LcOcContext.h"
 #include "render/FrameTestScene.h"
 
-namespace {
+namespace
+{
 
 // Hands out the address of a record as the query handle; the samples and
 // the readiness of the hidden box's query come from the test.
@@ -29,24 +30,24 @@ public:
         int m_aborted = 0;
     };
 
-    LcOcOcclusionQuery* BeginOcclusionQuery(const LcLBox3f& box, unsigned) override
+    LcOcOcclusionQuery *BeginOcclusionQuery(const LcLBox3f &box, unsigned) override
     {
         const bool scripted = box == m_scripted_box;
-        m_records.push_back(std::make_unique<Record>(
-            Record{box, scripted ? m_ready : 1, scripted ? m_samples : 1000u}));
-        return reinterpret_cast<LcOcOcclusionQuery*>(m_records.back().get());
+        m_records.push_back(
+            std::make_unique<Record>(Record{box, scripted ? m_ready : 1, scripted ? m_samples : 1000u}));
+        return reinterpret_cast<LcOcOcclusionQuery *>(m_records.back().get());
     }
-    int CheckOcclusionQueryReady(LcOcOcclusionQuery* query) override { return Get(query)->m_ready; }
-    unsigned EndOcclusionQuery(LcOcOcclusionQuery* query) override
+    int CheckOcclusionQueryReady(LcOcOcclusionQuery *query) override { return Get(query)->m_ready; }
+    unsigned EndOcclusionQuery(LcOcOcclusionQuery *query) override
     {
         ++Get(query)->m_read;
         return Get(query)->m_samples;
     }
-    void AbortOcclusionQuery(LcOcOcclusionQuery* query) override { ++Get(query)->m_aborted; }
+    void AbortOcclusionQuery(LcOcOcclusionQuery *query) override { ++Get(query)->m_aborted; }
 
-    const Record* Find(const LcLBox3f& box) const
+    const Record *Find(const LcLBox3f &box) const
     {
-        for (const auto& r : m_records)
+        for (const auto &r : m_records)
             if (r->m_box == box)
                 return r.get();
         return nullptr;
@@ -58,14 +59,14 @@ public:
     std::vector<std::unique_ptr<Record>> m_records;
 
 private:
-    static Record* Get(LcOcOcclusionQuery* query) { return reinterpret_cast<Record*>(query); }
+    static Record *Get(LcOcOcclusionQuery *query) { return reinterpret_cast<Record *>(query); }
 };
 
 TEST(OcclusionQueries, SamplesAgainstCullAreaAndQueriesNotReady)
 {
     struct Case
     {
-        const char* what;
+        const char *what;
         int ready;
         unsigned samples;
         double cull_area;
@@ -80,7 +81,7 @@ TEST(OcclusionQueries, SamplesAgainstCullAreaAndQueriesNotReady)
         {"samples whose square leaves 32 bits", 1, 65536, 1.0, false},
         {"not ready: abandoned and drawn", 0, 0, 1.0, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FrameTestEnvironment env;
         ScriptedQueryContext context;
@@ -90,13 +91,13 @@ TEST(OcclusionQueries, SamplesAgainstCullAreaAndQueriesNotReady)
         traversal.SetCullArea(c.cull_area);
 
         // By projected area: the quad, the front box, then the box behind.
-        auto* quad = new TestBoxShape(TestBox(-4, -4, -3, 4, 4, -3), 2);
-        auto* front = new TestBoxShape(TestBox(-0.8, -0.3, -2.2, -0.2, 0.3, -1.8), 12);
-        auto* behind = new TestBoxShape(TestBox(0.5, -0.5, -8, 1.5, 0.5, -7), 12);
-        std::vector<LcOcTraversable*> leaves;
-        for (LcOcShape* s : {static_cast<LcOcShape*>(quad), static_cast<LcOcShape*>(front),
-                             static_cast<LcOcShape*>(behind)}) {
-            LcOcShape* one[1] = {s};
+        auto *quad = new TestBoxShape(TestBox(-4, -4, -3, 4, 4, -3), 2);
+        auto *front = new TestBoxShape(TestBox(-0.8, -0.3, -2.2, -0.2, 0.3, -1.8), 12);
+        auto *behind = new TestBoxShape(TestBox(0.5, -0.5, -8, 1.5, 0.5, -7), 12);
+        std::vector<LcOcTraversable *> leaves;
+        for (LcOcShape *s : {static_cast<LcOcShape *>(quad), static_cast<LcOcShape *>(front),
+                             static_cast<LcOcShape *>(behind)}) {
+            LcOcShape *one[1] = {s};
             leaves.push_back(new LcOcStaticLeaf(one, 1));
         }
         LcOcStaticGroup root(leaves.data(), int(leaves.size()));
@@ -114,10 +115,10 @@ TEST(OcclusionQueries, SamplesAgainstCullAreaAndQueriesNotReady)
         // The front box's query went out while the quad was drawn, the
         // hidden box's while the front box was; each is released once.
         ASSERT_EQ(context.m_records.size(), 2u);
-        const auto* front_query = context.Find(front->m_box);
+        const auto *front_query = context.Find(front->m_box);
         ASSERT_NE(front_query, nullptr);
         EXPECT_EQ(front_query->m_read, 1);
-        const auto* behind_query = context.Find(behind->m_box);
+        const auto *behind_query = context.Find(behind->m_box);
         ASSERT_NE(behind_query, nullptr);
         EXPECT_EQ(behind_query->m_read, c.ready ? 1 : 0);
         EXPECT_EQ(behind_query->m_aborted, c.ready ? 0 : 1);

@@ -12,7 +12,8 @@
 #include "error/LcUError.h"
 #include "render/FrameTestScene.h"
 
-namespace {
+namespace
+{
 
 class PrioritizedFrameTest : public ::testing::Test
 {
@@ -36,19 +37,19 @@ protected:
 
     FrameTestEnvironment m_env;
     CostContext m_context;
-    LcOcPrioritizedTraversal* m_traversal = nullptr;
+    LcOcPrioritizedTraversal *m_traversal = nullptr;
     CostScene m_scene;
 };
 
 // Counts the precondition warnings of the render traversal while it lives.
 struct PreconditionPosts
 {
-    static int& Count()
+    static int &Count()
     {
         static int s_count = 0;
         return s_count;
     }
-    static int Handler(int, const LcUComponent*, int, const void*, const char*)
+    static int Handler(int, const LcUComponent *, int, const void *, const char *)
     {
         ++Count();
         return 1;
@@ -58,7 +59,10 @@ struct PreconditionPosts
         Count() = 0;
         LcUError::SetHandler(&Handler, LcUError::ePRECONDITION, LcOcRenderTraversal::GetComponent());
     }
-    ~PreconditionPosts() { LcUError::RemoveHandler(LcUError::ePRECONDITION, LcOcRenderTraversal::GetComponent()); }
+    ~PreconditionPosts()
+    {
+        LcUError::RemoveHandler(LcUError::ePRECONDITION, LcOcRenderTraversal::GetComponent());
+    }
 };
 
 // The smallest render traversal: its walk draws nothing. Unlike the
@@ -70,11 +74,11 @@ public:
     using LcOcRenderTraversal::LcOcRenderTraversal;
 
 protected:
-    void StartRender(LcOcTraversable*) override {}
+    void StartRender(LcOcTraversable *) override {}
     int EndRender() override { return 1; }
 };
 
-double Distance(const CostShape* s)
+double Distance(const CostShape *s)
 {
     // Distance of the box from the near plane z = -1 of the default camera.
     return -s->m_box.GetMax()[2] - 1.0;
@@ -84,10 +88,10 @@ TEST_F(PrioritizedFrameTest, FullFrameDrawsNearestFirstAndSkipsCulledNodes)
 {
     m_scene.Build(&m_context, 300, 10, 1.0, -20.0);
     // One shape far to the left, one behind the eye: never drawn.
-    auto* left = new CostShape(TestBox(-500, 0, -30, -499, 1, -29), &m_context, 1000);
-    auto* behind = new CostShape(TestBox(0, 0, 5, 1, 1, 6), &m_context, 1001);
-    LcOcShape* a[1] = {left};
-    LcOcShape* b[1] = {behind};
+    auto *left = new CostShape(TestBox(-500, 0, -30, -499, 1, -29), &m_context, 1000);
+    auto *behind = new CostShape(TestBox(0, 0, 5, 1, 1, 6), &m_context, 1001);
+    LcOcShape *a[1] = {left};
+    LcOcShape *b[1] = {behind};
     m_scene.Add(new LcOcStaticLeaf(a, 1));
     m_scene.Add(new LcOcStaticLeaf(b, 1));
 
@@ -106,7 +110,7 @@ TEST_F(PrioritizedFrameTest, FullFrameDrawsNearestFirstAndSkipsCulledNodes)
     EXPECT_EQ(m_traversal->GetShapesRendered(), 300u);
     EXPECT_EQ(m_traversal->GetLeavesRendered(), 300u);
     // Every node of the frame ends with the frame's number and no traversed bit.
-    for (CostShape* s : m_scene.m_shapes)
+    for (CostShape *s : m_scene.m_shapes)
         EXPECT_EQ(s->GetFrameId(), LcOcRenderTraversal::GetFrameId());
     EXPECT_FALSE(m_scene.m_root->IsTraversed());
 }
@@ -119,7 +123,7 @@ TEST_F(PrioritizedFrameTest, AreaPrioritizationDrawsLargestFirst)
     m_scene.m_shapes[0]->m_box = TestBox(-1, -1, -40, 0, 0, -39);
     m_scene.m_shapes[1]->m_box = TestBox(-1, -1, -10, 0, 0, -9);
     m_scene.m_shapes[2]->m_box = TestBox(-1, -1, -20, 0, 0, -19);
-    for (CostShape* s : m_scene.m_shapes)
+    for (CostShape *s : m_scene.m_shapes)
         s->Notify(LcOcBaseTraversable::eMOD_BOX);
     m_traversal->Apply(m_scene.m_root);
     EXPECT_EQ(DrawnIds(), (std::vector<int>{1, 2, 0}));
@@ -132,16 +136,16 @@ TEST_F(PrioritizedFrameTest, AreaPrioritizationDrawsLargestFirst)
 TEST_F(PrioritizedFrameTest, EqualPrioritiesKeepTheWalkOrder)
 {
     m_traversal->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
-    auto leaf = [&](const LcLBox3f& box, int id) -> LcOcTraversable* {
-        LcOcShape* one[1] = {new CostShape(box, &m_context, id)};
+    auto leaf = [&](const LcLBox3f &box, int id) -> LcOcTraversable * {
+        LcOcShape *one[1] = {new CostShape(box, &m_context, id)};
         return new LcOcStaticLeaf(one, 1);
     };
-    auto group = [](std::vector<LcOcTraversable*> children) {
+    auto group = [](std::vector<LcOcTraversable *> children) {
         return new LcOcStaticGroup(children.data(), int(children.size()));
     };
     struct Case
     {
-        const char* m_name;
+        const char *m_name;
         std::vector<int> m_order;
     };
     const Case cases[] = {
@@ -154,19 +158,20 @@ TEST_F(PrioritizedFrameTest, EqualPrioritiesKeepTheWalkOrder)
         // with X's priority, equal to L2's: X comes before L2.
         {"suspended group", {2, 0, 3, 1}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.m_name);
         m_context.m_drawn.clear();
-        LcOcTraversable* root;
+        LcOcTraversable *root;
         if (c.m_order.size() == 5) {
-            std::vector<LcOcTraversable*> leaves;
+            std::vector<LcOcTraversable *> leaves;
             for (int i = 0; i < 5; ++i)
                 leaves.push_back(leaf(TestBox(-1, -1, -11, 0, 0, -10), i));
             root = group(leaves);
         } else {
-            LcOcTraversable* g = group({leaf(TestBox(-2, 0, -11, -1, 1, -10), 0),
+            LcOcTraversable *g = group({leaf(TestBox(-2, 0, -11, -1, 1, -10), 0),
                                         leaf(TestBox(-2, 3, -11, -1.95, 3.05, -10.95), 1)});
-            root = group({g, leaf(TestBox(3, 0, -11, 4.5, 1.5, -10), 2), leaf(TestBox(1, 0, -11, 2, 1, -10), 3)});
+            root = group(
+                {g, leaf(TestBox(3, 0, -11, 4.5, 1.5, -10), 2), leaf(TestBox(1, 0, -11, 2, 1, -10), 3)});
         }
         root->Update();
         m_traversal->Apply(root);
@@ -209,7 +214,7 @@ TEST_F(PrioritizedFrameTest, InteractiveFrameStopsAtBudgetAndContinuationsFinish
     double worst_drawn = 0.0;
     for (size_t i = 0; i < first; ++i)
         worst_drawn = std::max(worst_drawn, Distance(m_context.m_drawn[i]));
-    for (CostShape* s : m_scene.m_shapes)
+    for (CostShape *s : m_scene.m_shapes)
         if (!std::count(m_context.m_drawn.begin(), m_context.m_drawn.end(), s)) {
             EXPECT_GE(Distance(s), worst_drawn - 1e-9);
         }
@@ -410,19 +415,20 @@ TEST_F(PrioritizedFrameTest, FrameTimeSettersRefuseValuesOutsideTheirRange)
     PreconditionPosts posts;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    LcOcRenderTraversal* t = m_traversal;
+    LcOcRenderTraversal *t = m_traversal;
     struct Setting
     {
         int (LcOcRenderTraversal::*set)(double);
         double (LcOcRenderTraversal::*get)() const;
     };
-    const Setting target = {&LcOcRenderTraversal::SetTargetFrameTime, &LcOcRenderTraversal::GetTargetFrameTime};
+    const Setting target = {&LcOcRenderTraversal::SetTargetFrameTime,
+                            &LcOcRenderTraversal::GetTargetFrameTime};
     const Setting low = {&LcOcRenderTraversal::SetLowBand, &LcOcRenderTraversal::GetLowBand};
     const Setting high = {&LcOcRenderTraversal::SetHighBand, &LcOcRenderTraversal::GetHighBand};
     struct Case
     {
-        const char* what;
-        const Setting& setting;
+        const char *what;
+        const Setting &setting;
         double value;
         int accepted;
     } cases[] = {
@@ -443,7 +449,7 @@ TEST_F(PrioritizedFrameTest, FrameTimeSettersRefuseValuesOutsideTheirRange)
         {"infinite high band", high, inf, 0},
         {"high band raised", high, 1.2, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const double before = (t->*c.setting.get)();
         const int warnings = PreconditionPosts::Count();
@@ -492,7 +498,7 @@ TEST_F(PrioritizedFrameTest, CopiesTakeEveryFieldAndTheirOwnFactorHistory)
     CopyableTraversal constructed(original);
     CopyableTraversal assigned(nullptr);
     assigned = original;
-    for (CopyableTraversal* copy : {&constructed, &assigned}) {
+    for (CopyableTraversal *copy : {&constructed, &assigned}) {
         EXPECT_EQ(copy->GetContext(), original.GetContext());
         EXPECT_EQ(copy->GetPolicy(), original.GetPolicy());
         EXPECT_EQ(copy->GetTargetFrameTime(), original.GetTargetFrameTime());
@@ -593,15 +599,18 @@ TEST_F(PrioritizedFrameTest, SettingsGuardTheirRanges)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // A group whose opening costs simulated time, as opening a large group
 // costs the walk real time (a priority test per child).
 class CostGroup : public LcOcStaticGroup
 {
 public:
-    CostGroup(LcOcTraversable** children, int count, double cost) : LcOcStaticGroup(children, count), m_cost(cost) {}
-    TraversalStatus Prioritized(LcOcPrioritizedTraversal* traversal, LcOcTravState* state) override
+    CostGroup(LcOcTraversable **children, int count, double cost)
+        : LcOcStaticGroup(children, count), m_cost(cost)
+    {}
+    TraversalStatus Prioritized(LcOcPrioritizedTraversal *traversal, LcOcTravState *state) override
     {
         FakeClock::Advance(m_cost);
         ++m_opened;
@@ -618,28 +627,29 @@ int CostGroup::m_opened = 0;
 // cube each: every group is larger on the screen than any of these leaves,
 // so once the large cube beside the tree is drawn the walk opens all 21
 // groups before it reaches another leaf.
-LcOcTraversable* BuildCostTree(CostContext* context, std::vector<CostShape*>* shapes, double group_cost)
+LcOcTraversable *BuildCostTree(CostContext *context, std::vector<CostShape *> *shapes, double group_cost)
 {
-    std::vector<LcOcTraversable*> level;
+    std::vector<LcOcTraversable *> level;
     for (int i = 0; i < 64; ++i) {
         const double x = (i % 8 - 4) * 3.0, y = (i / 8 - 4) * 3.0;
-        auto* shape = new CostShape(LcLBox3f(LcLPos3f(x, y, -41.0), LcLPos3f(x + 0.5, y + 0.5, -40.0)), context, i);
+        auto *shape =
+            new CostShape(LcLBox3f(LcLPos3f(x, y, -41.0), LcLPos3f(x + 0.5, y + 0.5, -40.0)), context, i);
         shapes->push_back(shape);
-        LcOcShape* one[1] = {shape};
+        LcOcShape *one[1] = {shape};
         level.push_back(new LcOcStaticLeaf(one, 1));
     }
     while (level.size() > 1) {
-        std::vector<LcOcTraversable*> up;
+        std::vector<LcOcTraversable *> up;
         for (size_t i = 0; i < level.size(); i += 4)
             up.push_back(new CostGroup(&level[i], 4, group_cost));
         level.swap(up);
     }
     // Beside the tree, one large near cube that is drawn first.
-    auto* big = new CostShape(LcLBox3f(LcLPos3f(-8, -8, -31), LcLPos3f(8, 8, -30)), context, 64);
+    auto *big = new CostShape(LcLBox3f(LcLPos3f(-8, -8, -31), LcLPos3f(8, 8, -30)), context, 64);
     shapes->push_back(big);
-    LcOcShape* one[1] = {big};
-    LcOcTraversable* top[2] = {new LcOcStaticLeaf(one, 1), level[0]};
-    LcOcTraversable* root = new LcOcStaticGroup(top, 2);
+    LcOcShape *one[1] = {big};
+    LcOcTraversable *top[2] = {new LcOcStaticLeaf(one, 1), level[0]};
+    LcOcTraversable *root = new LcOcStaticGroup(top, 2);
     root->Update();
     return root;
 }
@@ -648,8 +658,8 @@ LcOcTraversable* BuildCostTree(CostContext* context, std::vector<CostShape*>* sh
 
 TEST_F(PrioritizedFrameTest, FrameOpeningGroupsStopsWithinTheBudget)
 {
-    std::vector<CostShape*> shapes;
-    LcOcTraversable* root = BuildCostTree(&m_context, &shapes, 0.01); // 21 groups: 0.21 s to open
+    std::vector<CostShape *> shapes;
+    LcOcTraversable *root = BuildCostTree(&m_context, &shapes, 0.01); // 21 groups: 0.21 s to open
     m_traversal->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
     m_traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_COUNT);
     m_traversal->SetLowBand(0.8);
@@ -681,8 +691,10 @@ TEST_F(PrioritizedFrameTest, FrameOpeningGroupsStopsWithinTheBudget)
         const size_t before = m_context.m_drawn.size();
         m_traversal->Apply(root);
         // Only the continuation that finds the picture complete may draw nothing.
-        EXPECT_TRUE(m_context.m_drawn.size() > before || !m_traversal->IsFrameClipped()) << "frame " << frames;
-        EXPECT_LE(m_traversal->GetLastFrameTime(), 0.1 * 0.95 + 4 * 0.01 + 0.001 + 1e-9) << "frame " << frames;
+        EXPECT_TRUE(m_context.m_drawn.size() > before || !m_traversal->IsFrameClipped())
+            << "frame " << frames;
+        EXPECT_LE(m_traversal->GetLastFrameTime(), 0.1 * 0.95 + 4 * 0.01 + 0.001 + 1e-9)
+            << "frame " << frames;
         ++frames;
     }
     EXPECT_FALSE(m_traversal->IsFrameClipped());

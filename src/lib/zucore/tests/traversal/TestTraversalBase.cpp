@@ -9,7 +9,8 @@
 #include "node/LcOcTraversable.h"
 #include "traversal/LcOcDeferredTraversal.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> g_log;
 
@@ -77,7 +78,8 @@ TEST(LcOcTraversal, ClipPlaneCountsOutsideTheArrayNeverOverrunIt)
         int count;
         int kept;
     } cases[] = {
-        {many, 3, 3}, {many, 0, 0}, {many, 6, 6}, {many, 8, 6}, {many, 1000000, 6}, {many, -4, 0}, {nullptr, 3, 0},
+        {many, 3, 3},       {many, 0, 0},  {many, 6, 6},    {many, 8, 6},
+        {many, 1000000, 6}, {many, -4, 0}, {nullptr, 3, 0},
     };
     for (const Case &c : cases) {
         traversal.SetClipPlanes(c.planes, c.count);

@@ -10,7 +10,8 @@
 
 #include "traversal/LcOcTraversalFIFO.h"
 
-namespace {
+namespace
+{
 
 void *Item(std::uintptr_t n)
 {

@@ -9,7 +9,8 @@
 #include "box/LcOgOrientedBoxBuilder.h"
 #include "matrix/LcLMatrix3f.h"
 
-namespace {
+namespace
+{
 
 typedef std::vector<LcLPos3f> Tris; // three points per triangle
 
@@ -19,10 +20,12 @@ Tris BoxTriangles(const LcLVec3f &half, const LcLMatrix3f &r, const LcLVec3f &c)
 {
     Tris out;
     auto corner = [&](int i) {
-        LcLVec3f local((i & 1) ? half[0] : -half[0], (i & 2) ? half[1] : -half[1], (i & 4) ? half[2] : -half[2]);
+        LcLVec3f local((i & 1) ? half[0] : -half[0], (i & 2) ? half[1] : -half[1],
+                       (i & 4) ? half[2] : -half[2]);
         return (local * r + c).Pos();
     };
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     for (const auto &f : faces) {
         out.push_back(corner(f[0]));
         out.push_back(corner(f[1]));
@@ -83,8 +86,8 @@ TEST_F(OrientedBoxTest, RotatedBoxIsRecoveredWithItsExtents)
 
 TEST_F(OrientedBoxTest, PlanarTrianglesGiveAFlatBox)
 {
-    Tris t = {LcLPos3f(0, 0, 1), LcLPos3f(3, 0, 1), LcLPos3f(0, 1, 1), LcLPos3f(3, 0, 1), LcLPos3f(3, 1, 1),
-              LcLPos3f(0, 1, 1)};
+    Tris t = {LcLPos3f(0, 0, 1), LcLPos3f(3, 0, 1), LcLPos3f(0, 1, 1),
+              LcLPos3f(3, 0, 1), LcLPos3f(3, 1, 1), LcLPos3f(0, 1, 1)};
     LcOgOrientedBoxBuilder b;
     ASSERT_EQ(Fit(&b, t), 1);
     std::vector<double> e = SortedExtents(b.GetBounds());

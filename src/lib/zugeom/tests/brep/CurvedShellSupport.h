@@ -26,7 +26,8 @@
 #include "topology/LcOgVertex.h"
 #include "topology/ZugLoop.h"
 
-namespace brepshelltest {
+namespace brepshelltest
+{
 
 const double kPi = 3.141592653589793;
 const double kTwoPi = 6.283185307179586;
@@ -185,7 +186,8 @@ inline void AddCone(CurvedShell *s, const LcLPos3f &o, double r, double halfAngl
     auto *surface = new LcOgConicalSurface(o, X, Y, halfAngle, r);
     s->Face(surface, 1,
             {{s->Use(-1, nullptr, apex), s->Use(seam, CurvedShell::Line(T, vApex, T, 0), b0),
-              s->Use(base, CurvedShell::Line(T, 0, 0, 0), b0), s->Use(seam, CurvedShell::Line(0, 0, 0, vApex), apex)}});
+              s->Use(base, CurvedShell::Line(T, 0, 0, 0), b0),
+              s->Use(seam, CurvedShell::Line(0, 0, 0, vApex), apex)}});
     s->Face(new LcOgPlane(o, X, Y), 1,
             {{s->Use(base, new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), r, 0), b0)}});
 }

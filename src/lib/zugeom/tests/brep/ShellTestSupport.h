@@ -17,7 +17,8 @@
 #include "topology/LcOgVertex.h"
 #include "topology/ZugLoop.h"
 
-namespace brepshelltest {
+namespace brepshelltest
+{
 
 // Builds shells of planar polygons: every face a plane through its first
 // vertex, every edge shared by the two coedges that run along it.
@@ -100,8 +101,7 @@ private:
 inline void AddGridBox(PolyShell *s, int n)
 {
     std::map<std::tuple<int, int, int>, int> ids;
-    auto vid = [&](int x, int y, int z)
-    {
+    auto vid = [&](int x, int y, int z) {
         auto key = std::make_tuple(x, y, z);
         auto it = ids.find(key);
         if (it != ids.end())
@@ -111,8 +111,7 @@ inline void AddGridBox(PolyShell *s, int n)
         return id;
     };
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-        {
+        for (int j = 0; j < n; ++j) {
             // Rings counter-clockwise seen from outside.
             s->AddFace({vid(i, j, 0), vid(i, j + 1, 0), vid(i + 1, j + 1, 0), vid(i + 1, j, 0)});
             s->AddFace({vid(i, j, n), vid(i + 1, j, n), vid(i + 1, j + 1, n), vid(i, j + 1, n)});

@@ -23,7 +23,8 @@
 
 using namespace brepshelltest;
 
-namespace {
+namespace
+{
 
 struct SurfaceTri
 {
@@ -99,8 +100,10 @@ std::vector<Case> Cases()
     const double coneHeight = kR / std::tan(coneAngle);
     return {
         {"cylinder", [](CurvedShell *s) { AddCylinder(s, LcLPos3f(0, 0, 0), kR, 3.0); }, pi * kR * kR * 3.0},
-        {"tube", [](CurvedShell *s) { AddTube(s, LcLPos3f(-1, 0.5, 2), kR, 0.75, 2.0); }, pi * (kR * kR - 0.75 * 0.75) * 2.0},
-        {"cone", [=](CurvedShell *s) { AddCone(s, LcLPos3f(2, 1, -1), kR, coneAngle); }, pi * kR * kR * coneHeight / 3.0},
+        {"tube", [](CurvedShell *s) { AddTube(s, LcLPos3f(-1, 0.5, 2), kR, 0.75, 2.0); },
+         pi * (kR * kR - 0.75 * 0.75) * 2.0},
+        {"cone", [=](CurvedShell *s) { AddCone(s, LcLPos3f(2, 1, -1), kR, coneAngle); },
+         pi * kR * kR * coneHeight / 3.0},
         {"sphere", [](CurvedShell *s) { AddSphere(s, LcLPos3f(0.5, -1, 2), kR, false); },
          4.0 / 3.0 * pi * kR * kR * kR},
         {"reversed sphere", [](CurvedShell *s) { AddSphere(s, LcLPos3f(0.5, -1, 2), kR, true); },

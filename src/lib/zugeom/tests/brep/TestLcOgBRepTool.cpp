@@ -11,7 +11,8 @@
 
 using namespace patchtest;
 
-namespace {
+namespace
+{
 
 // The six faces of the unit cube as plane patches whose (u, v) squares run
 // counter-clockwise seen from outside; shared edges linked as coedges.
@@ -31,15 +32,14 @@ public:
         };
         for (const Face &f : faces)
             m_planes.emplace_back(new LcOgPlane(f.loc, f.x, f.y));
-        for (auto &plane : m_planes)
-        {
-            LcOgPatch *p = b->NewPatch(plane.get(), Polygon(b, &m_store, plane.get(), Square(0, 0, 1, 1), false));
+        for (auto &plane : m_planes) {
+            LcOgPatch *p =
+                b->NewPatch(plane.get(), Polygon(b, &m_store, plane.get(), Square(0, 0, 1, 1), false));
             m_patches.push_back(p);
         }
         // Coedges: edges whose model-space ends are each other's reversed.
         std::vector<LcOgPEdge *> edges;
-        for (LcOgPatch *p : m_patches)
-        {
+        for (LcOgPatch *p : m_patches) {
             LcOgPEdgeIterator it(p->Boundary()->FirstEdge());
             do
                 edges.push_back(it.Current());
@@ -72,8 +72,7 @@ double UvArea(const std::vector<Tri> &tris)
 
 TEST(BRepToolTest, PlanarBoxFacetsIntoAClosedMeshAndSplitsKeepItClosed)
 {
-    for (int levels : {1, 2, 4})
-    {
+    for (int levels : {1, 2, 4}) {
         HalvingRefinement refinement(levels);
         LcOgBRepTool tool(&refinement);
         // Patches live in a builder of the caller's for the whole test.
@@ -87,12 +86,10 @@ TEST(BRepToolTest, PlanarBoxFacetsIntoAClosedMeshAndSplitsKeepItClosed)
         EXPECT_EQ(OpenEdges(out.m_tris), 0) << levels;
         EXPECT_NEAR(UvArea(out.m_tris), 6.0, 1e-12);
         // 8 corners, plus the midpoints the splits added on shared edges.
-        if (levels == 1)
-        {
+        if (levels == 1) {
             EXPECT_EQ(tool.NumPoints(), 8);
             EXPECT_EQ(out.m_tris.size(), 12u);
-        }
-        else
+        } else
             EXPECT_GT(tool.NumPoints(), 8);
         for (const Tri &t : out.m_tris)
             for (const LcOgPatchVertex &v : t.v)
@@ -110,26 +107,25 @@ TEST(BRepToolTest, HolesSurviveSplitsThatCrossThemOrNot)
         double offset;
         int levels;
     } cases[] = {{0.0, 2}, {0.25, 2}, {0.0, 3}, {0.0, 5}};
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         HalvingRefinement refinement(c.levels);
         refinement.m_offset = c.offset;
         LcOgBRepTool tool(&refinement);
         LcOgPatchBuilder builder(nullptr);
         CurveStore store;
-        LcOgPatch *patch = builder.NewPatch(&plane, Polygon(&builder, &store, &plane, Square(0, 0, 4, 4), false));
+        LcOgPatch *patch =
+            builder.NewPatch(&plane, Polygon(&builder, &store, &plane, Square(0, 0, 4, 4), false));
         patch->AddHole(Polygon(&builder, &store, &plane, Square(1.5, 1, 2.5, 2, false), false));
         patch->AddHole(Polygon(&builder, &store, &plane, Square(3, 3, 3.5, 3.5, false), false));
         ASSERT_EQ(tool.FacetPatch(patch), 0);
         Collector out;
         ASSERT_EQ(tool.GenerateTriangles(&out), 0);
         EXPECT_NEAR(UvArea(out.m_tris), 16.0 - 1.0 - 0.25, 1e-12) << c.offset << " " << c.levels;
-        for (const Tri &t : out.m_tris)
-        {
+        for (const Tri &t : out.m_tris) {
             // The tessellator may add slivers of no area along straight runs.
             EXPECT_GE(SignedArea(t.v[0], t.v[1], t.v[2]), 0.0)
-                << c.offset << " " << c.levels << " " << t.v[0].U() << "," << t.v[0].V() << " "
-                << t.v[1].U() << "," << t.v[1].V() << " " << t.v[2].U() << "," << t.v[2].V();
+                << c.offset << " " << c.levels << " " << t.v[0].U() << "," << t.v[0].V() << " " << t.v[1].U()
+                << "," << t.v[1].V() << " " << t.v[2].U() << "," << t.v[2].V();
             double cu = (t.v[0].U() + t.v[1].U() + t.v[2].U()) / 3.0;
             double cv = (t.v[0].V() + t.v[1].V() + t.v[2].V()) / 3.0;
             EXPECT_FALSE(cu > 1.5 && cu < 2.5 && cv > 1 && cv < 2);
@@ -175,8 +171,9 @@ TEST(BRepToolTest, FailuresAreReported)
 TEST(AttachmentPairingTest, OrdersPairsAndRefuses)
 {
     int e[8];
-    auto rec = [&](int k, double s, int idx, int type, int side)
-    { return LcOgCrossing(&e[k], s, idx, type, side); };
+    auto rec = [&](int k, double s, int idx, int type, int side) {
+        return LcOgCrossing(&e[k], s, idx, type, side);
+    };
     LcOgAttachmentPairing pairing;
 
     // Two crossings of a square, given out of order: A (positive side) is
@@ -244,12 +241,12 @@ TEST(AttachmentPairingTest, OrdersPairsAndRefuses)
 #include "brep/ShellTestSupport.h"
 #include "refine/LcOgFacetRefinement.h"
 
-namespace {
+namespace
+{
 
 TEST(BRepToolShellTest, PlanarShellsFacetIntoClosedMeshes)
 {
-    for (int n : {1, 3})
-    {
+    for (int n : {1, 3}) {
         brepshelltest::PolyShell shell;
         brepshelltest::AddGridBox(&shell, n);
         LcOgFacetRefinement refinement;

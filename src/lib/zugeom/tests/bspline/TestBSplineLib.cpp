@@ -12,7 +12,8 @@
 
 #include "bspline/LcOgBSplineLib.h"
 
-namespace {
+namespace
+{
 
 // Reference: the textbook recursion in long double, with 0/0 taken as 0.
 long double RefN(int i, int p, long double u, const std::vector<long double> &U)
@@ -79,7 +80,10 @@ KnotVector RandomClamped(std::mt19937 &rng, int p)
     return kv;
 }
 
-double Tol(long double scale) { return 1e-11 * double(1.0L + std::fabs(scale)); }
+double Tol(long double scale)
+{
+    return 1e-11 * double(1.0L + std::fabs(scale));
+}
 
 } // namespace
 
@@ -111,8 +115,7 @@ TEST(BSplineLib, BasisMatchesIndependentRecursionOnRandomClampedVectors)
                     EXPECT_NEAR(all[i], double(ref), 1e-13);
                     for (int k = 1; k <= p + 1; ++k) {
                         long double refD = RefD(i, p, k, u, kv.UL);
-                        EXPECT_NEAR(LcOgBSplineLib::Ndip(i, p, k, u, kv.U.data()), double(refD),
-                                    Tol(refD))
+                        EXPECT_NEAR(LcOgBSplineLib::Ndip(i, p, k, u, kv.U.data()), double(refD), Tol(refD))
                             << "k=" << k;
                     }
                 }
@@ -269,9 +272,8 @@ TEST(BSplineLib, SpanSearchRefusesParametersOutsideTheKnotRange)
         double u;
         int span;
     } cases[] = {
-        {0.0, 2},  {0.25, 2}, {0.5, 4},  {0.75, 4}, {1.0, 4}, // closing end: last non-empty span
-        {-1e-3, -1}, {1.001, -1}, {1e300, -1}, {-1e300, -1}, {inf, -1}, {-inf, -1},
-        {std::nan(""), -1},
+        {0.0, 2},    {0.25, 2},   {0.5, 4},    {0.75, 4},    {1.0, 4}, // closing end: last non-empty span
+        {-1e-3, -1}, {1.001, -1}, {1e300, -1}, {-1e300, -1}, {inf, -1}, {-inf, -1}, {std::nan(""), -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LcOgBSplineLib::FindSpan(p, m, U, c.u), c.span) << c.u;

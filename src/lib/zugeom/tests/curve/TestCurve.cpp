@@ -13,7 +13,8 @@
 #include "curve/ZugLimit3d.h"
 #include "curve/ZugLine.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 const double kTwoPi = 6.283185307179586;

@@ -17,7 +17,8 @@
 #include "curve/ZugLimit1d.h"
 #include "curve/ZugLine2d.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 const double kTwoPi = 6.283185307179586;
@@ -138,8 +139,7 @@ TEST(Curve2d, ConicIntersectionCases)
                 LcLPos2f onIso = iso->Value(h[i]->GetIsoParam());
                 // The hyperbola's implicit form has two branches; only hits
                 // on the stored branch invert onto it.
-                if (conic->Type() == LcOgCurve2d::eHYPERBOLA &&
-                    (onIso - C).Dot(conic->XAxis().Vec()) < 0)
+                if (conic->Type() == LcOgCurve2d::eHYPERBOLA && (onIso - C).Dot(conic->XAxis().Vec()) < 0)
                     continue;
                 LcLPos2f onCurve = conic->Value(h[i]->GetCurveParam());
                 EXPECT_NEAR((onCurve - onIso).Length(), 0.0, 1e-8)

@@ -15,7 +15,8 @@
 #include "curve/LcOgUIsocurve2d.h"
 #include "curve/LcOgVIsocurve2d.h"
 
-namespace {
+namespace
+{
 
 double Binomial(int n, int k)
 {

@@ -7,7 +7,8 @@
 #include "dict/LcOgMathsFloatArray2d.h"
 #include "dict/LcOgMultiDict.h"
 
-namespace {
+namespace
+{
 
 class MultiDictTest : public ::testing::Test
 {

@@ -7,7 +7,8 @@
 #include "hierarchy/LcOgFlatHierarchyBuilder.h"
 #include "hierarchy/LcOgStaticHierarchyBuilder.h"
 
-namespace geomtest {
+namespace geomtest
+{
 
 struct Node
 {

@@ -12,7 +12,8 @@
 using geomtest::Node;
 using geomtest::RecordingBuilder;
 
-namespace {
+namespace
+{
 
 struct Item
 {
@@ -120,7 +121,9 @@ TEST_F(HierarchyTest, SmallInputsGiveOneLeafOrNothing)
     LcLBox3f other(LcLPos3f(-0.5, 0.5, 0), LcLPos3f(1.5, 0.5, 1)); // same centre as unit
     const Case cases[] = {
         {"no items", {}, -1},
-        {"below threshold", {{unit, 10}, {LcLBox3f(LcLPos3f(5, 5, 5), LcLPos3f(6, 6, 6)), 20}, {unit, 30}}, 1},
+        {"below threshold",
+         {{unit, 10}, {LcLBox3f(LcLPos3f(5, 5, 5), LcLPos3f(6, 6, 6)), 20}, {unit, 30}},
+         1},
         {"one item above threshold", {{unit, 5000}}, 1},
         {"same centres", {{unit, 800}, {other, 800}, {unit, 800}}, 1},
     };

@@ -11,7 +11,8 @@
 #include "linemesh/ZugLineMeshBuilder.h"
 #include "linemesh/ZugLineMeshOut.h"
 
-namespace geomtest {
+namespace geomtest
+{
 
 typedef std::pair<LcLPos3f, LcLPos3f> Segment;
 

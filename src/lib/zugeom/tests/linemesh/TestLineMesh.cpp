@@ -10,7 +10,8 @@
 using geomtest::LineMeshTest;
 using geomtest::P;
 
-namespace {
+namespace
+{
 
 TEST_F(LineMeshTest, InitDropsDegenerateAndIllegalLines)
 {
@@ -145,7 +146,9 @@ TEST_F(LineMeshTest, DuplicatesInEitherDirectionAreRemovedWhenAttributesMatch)
 TEST_F(LineMeshTest, ConnectedFragmentsGroupTheActiveList)
 {
     ZugLineMesh mesh;
-    Build(&mesh, {{P(0, 0), P(1, 0)}, {P(5, 5), P(6, 5)}, {P(1, 0), P(1, 1)}, {P(6, 5), P(7, 7)}, {P(9, 9), P(9, 8)}});
+    Build(
+        &mesh,
+        {{P(0, 0), P(1, 0)}, {P(5, 5), P(6, 5)}, {P(1, 0), P(1, 1)}, {P(6, 5), P(7, 7)}, {P(9, 9), P(9, 8)}});
     ZugLineMeshAlg alg(&mesh);
     alg.GenerateConnectedEFragId();
     EXPECT_EQ(mesh.GetNumEFragId(), 3);

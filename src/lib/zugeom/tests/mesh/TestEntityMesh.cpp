@@ -10,7 +10,8 @@
 using geomtest::LineMeshTest;
 using geomtest::P;
 
-namespace {
+namespace
+{
 
 struct Fragment
 {

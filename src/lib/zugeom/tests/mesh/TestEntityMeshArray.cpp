@@ -6,7 +6,8 @@
 #include "mesh/LcOgEntityMesh.h"
 #include "mesh/LcOgEntityMeshArray.h"
 
-namespace {
+namespace
+{
 
 class EntityMeshArrayTest : public ::testing::Test
 {

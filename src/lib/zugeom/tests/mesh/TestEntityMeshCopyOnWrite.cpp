@@ -11,7 +11,8 @@
 using geomtest::LineMeshTest;
 using geomtest::P;
 
-namespace {
+namespace
+{
 
 // A point-like mesh kind (one corner per entity) that opens the protected
 // list set-up and deletion to the test.
@@ -88,7 +89,8 @@ TEST_F(EntityMeshCopyTest, EditingACopysListsLeavesTheOriginalUnchanged)
         {"delete", [](ListMesh *c) { c->DeleteEntity(4); }},
         {"delete the head", [](ListMesh *c) { c->DeleteEntity(c->GetFirstEntityIndex()); }},
         {"remove from active", [](ListMesh *c) { c->RemoveFromActiveList(0); }},
-        {"return deleted", [](ListMesh *c) {
+        {"return deleted",
+         [](ListMesh *c) {
              int head = c->GetFirstDeletedIndex();
              c->RemoveList(head, &head);
              c->ReturnToActiveList(2);

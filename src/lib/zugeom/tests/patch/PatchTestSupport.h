@@ -15,7 +15,8 @@
 #include "patch/LcOgPatchTriangulator.h"
 #include "refine/LcOgRefinement.h"
 
-namespace patchtest {
+namespace patchtest
+{
 
 struct Tri
 {
@@ -50,8 +51,7 @@ inline LcOgPLoop *Polygon(LcOgPatchBuilder *b, CurveStore *store, LcOgSurface *s
     if (number)
         for (size_t i = 0; i < n; ++i)
             index[i] = b->AddPoint(s->Value(corners[i]));
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         const LcLPos2f &a = corners[i];
         const LcLPos2f &c = corners[(i + 1) % n];
         ZugLine2d *line = store->Line(s, a, c);
@@ -104,8 +104,7 @@ public:
 inline int OpenEdges(const std::vector<Tri> &tris)
 {
     std::map<std::pair<int, int>, int> count;
-    for (const Tri &t : tris)
-    {
+    for (const Tri &t : tris) {
         int i[3] = {t.v[0].Index(), t.v[1].Index(), t.v[2].Index()};
         if (t.sense < 0)
             std::swap(i[1], i[2]);
@@ -113,8 +112,7 @@ inline int OpenEdges(const std::vector<Tri> &tris)
             ++count[{i[k], i[(k + 1) % 3]}];
     }
     int bad = 0;
-    for (const auto &[edge, n] : count)
-    {
+    for (const auto &[edge, n] : count) {
         auto it = count.find({edge.second, edge.first});
         if (n != 1 || it == count.end() || it->second != 1)
             ++bad;

@@ -12,17 +12,17 @@
 
 using namespace patchtest;
 
-namespace {
+namespace
+{
 
 class PatchTest : public ::testing::Test
 {
 protected:
-    PatchTest()
-        : m_plane(LcLPos3f(0.0, 0.0, 0.0), LcLVec3f(1.0, 0.0, 0.0), LcLVec3f(0.0, 1.0, 0.0))
+    PatchTest() : m_plane(LcLPos3f(0.0, 0.0, 0.0), LcLVec3f(1.0, 0.0, 0.0), LcLVec3f(0.0, 1.0, 0.0))
     {
         m_points.Init(LcOgEntityMeshArray::ePER_POINT, sizeof(LcLPos3f), nullptr);
-        m_dict = std::make_unique<LcOgPointDict>(
-            LcLBox3f(LcLPos3f(0.0, 0.0, 0.0), LcLPos3f(1.0, 1.0, 1.0)), &m_points, 1e-6);
+        m_dict = std::make_unique<LcOgPointDict>(LcLBox3f(LcLPos3f(0.0, 0.0, 0.0), LcLPos3f(1.0, 1.0, 1.0)),
+                                                 &m_points, 1e-6);
         m_builder = std::make_unique<LcOgPatchBuilder>(m_dict.get());
     }
 
@@ -60,16 +60,14 @@ TEST_F(PatchTest, SquareWithSquareHoleHasShoelaceAreaAndNothingInTheHole)
     RecordingTriangulator tri(m_dict.get());
     ASSERT_EQ(tri.Triangulate(patch), 0);
     double area = 0.0;
-    for (const Tri &t : tri.m_tris)
-    {
+    for (const Tri &t : tri.m_tris) {
         double a = SignedArea(t.v[0], t.v[1], t.v[2]);
         EXPECT_GT(a, 0.0); // one orientation: counter-clockwise about (0, 0, 1)
         area += a;
         double cu = (t.v[0].U() + t.v[1].U() + t.v[2].U()) / 3.0;
         double cv = (t.v[0].V() + t.v[1].V() + t.v[2].V()) / 3.0;
         EXPECT_FALSE(cu > 1.0 && cu < 3.0 && cv > 1.0 && cv < 2.0) << cu << " " << cv;
-        for (const LcOgPatchVertex &v : t.v)
-        {
+        for (const LcOgPatchVertex &v : t.v) {
             ASSERT_GE(v.Index(), 0);
             EXPECT_TRUE(m_dict->Point(v.Index()).Equals(m_plane.Value(v.U(), v.V()), 1e-9));
         }
@@ -191,10 +189,10 @@ TEST_F(PatchTest, NearSplitPointSnapsWithinFortyFivePercent)
         double value;
         double expected;
     } cases[] = {
-        {2, 4.0, 0.0},   // 0.4 of the extent from u = 0: snapped
-        {2, 5.0, 5.0},   // 0.5 from both ends: kept
-        {3, 0.3, 0.0},   // v extent 1
-        {0, 4.0, 4.0},   // not a patch split
+        {2, 4.0, 0.0}, // 0.4 of the extent from u = 0: snapped
+        {2, 5.0, 5.0}, // 0.5 from both ends: kept
+        {3, 0.3, 0.0}, // v extent 1
+        {0, 4.0, 4.0}, // not a patch split
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(patch.FindNearSplitPoint(c.action, c.value), c.expected) << c.value;

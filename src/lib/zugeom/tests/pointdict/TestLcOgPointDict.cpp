@@ -5,7 +5,8 @@
 #include "pointdict/LcOgPlaneBuilder.h"
 #include "pointdict/LcOgPointDict.h"
 
-namespace {
+namespace
+{
 
 class PointDictTest : public ::testing::Test
 {
@@ -29,7 +30,7 @@ TEST_F(PointDictTest, SnapsToTheToleranceGridAndMergesTransitively)
         {0.001, {0.0004, 0, 0}, {0.0005, 0, 0}, false, {0, 0, 0}},
         {0.5, {1.1, 2.2, -3.3}, {0.9, 2.1, -3.4}, true, {1.0, 2.0, -3.5}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcOgEntityMeshArray points;
         points.Init(LcOgEntityMeshArray::ePER_POINT, sizeof(LcLPos3f), nullptr);
         LcOgPointDict dict(LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), &points, c.tolerance);

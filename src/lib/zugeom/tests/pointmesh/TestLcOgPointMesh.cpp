@@ -7,7 +7,8 @@
 
 using geomtest::PostRecorder;
 
-namespace {
+namespace
+{
 
 class PointMeshTest : public ::testing::Test
 {
@@ -24,7 +25,7 @@ protected:
     }
 };
 
-std::vector<int> Active(const LcOgPointMesh& mesh)
+std::vector<int> Active(const LcOgPointMesh &mesh)
 {
     std::vector<int> out;
     for (LcOgPointIt it = mesh.GetFirstEntity(); it.IsValid(); it.Next())
@@ -32,7 +33,7 @@ std::vector<int> Active(const LcOgPointMesh& mesh)
     return out;
 }
 
-std::vector<int> AtPoint(const LcOgPointMesh& mesh, int point)
+std::vector<int> AtPoint(const LcOgPointMesh &mesh, int point)
 {
     std::vector<int> out;
     for (LcOgPointPtIt it = mesh.GetFirstEntityForPt(point); it.IsValid(); it.Next())
@@ -63,7 +64,7 @@ TEST_F(PointMeshTest, DifferentNormalsSurviveAndGetTheirOwnClasses)
     LcOgPointMesh mesh;
     LcOgPointMeshBuilder builder;
     builder.Begin(&mesh, 0);
-    builder.SetNormal(LcLUnitVec3f(1, 0, 0));  // before any point: ignored
+    builder.SetNormal(LcLUnitVec3f(1, 0, 0)); // before any point: ignored
     builder.AddPoint(LcLPos3f(0, 0, 0));
     builder.SetNormal(LcLUnitVec3f(0, 0, 1));
     builder.AddPoint(LcLPos3f(0, 0, 0));
@@ -133,8 +134,8 @@ TEST_F(PointMeshTest, PlaneSplitCountsPointsOnThePlaneAsPositive)
         std::vector<int> sizes;
     } seen;
     mesh.SplitMesh(
-        [](LcOgEntityMesh* m, int, void* user) {
-            static_cast<Seen*>(user)->sizes.push_back(static_cast<LcOgPointMesh*>(m)->GetNumEntities());
+        [](LcOgEntityMesh *m, int, void *user) {
+            static_cast<Seen *>(user)->sizes.push_back(static_cast<LcOgPointMesh *>(m)->GetNumEntities());
         },
         &seen);
     EXPECT_EQ(seen.sizes, (std::vector<int>{2, 1}));

@@ -9,7 +9,8 @@
 #include "patch/LcOgPatchBuilder.h"
 #include "pointdict/LcOgPointDict.h"
 
-namespace refinetest {
+namespace refinetest
+{
 
 // Rectangular patches over a surface, made the way the faceting driver makes
 // them: straight parameter-space edges whose ends carry dictionary points.
@@ -18,8 +19,7 @@ class PatchMaker
 public:
     explicit PatchMaker(LcOgSurface *surface)
         : m_surface(surface), m_dict(MakeBox(), InitPoints(&m_points), 1e-6), m_builder(&m_dict)
-    {
-    }
+    {}
 
     LcOgPointDict *Dict() { return &m_dict; }
 

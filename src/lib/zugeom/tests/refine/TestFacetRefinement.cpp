@@ -16,7 +16,8 @@
 
 using refinetest::PatchMaker;
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 
@@ -99,7 +100,7 @@ TEST(FacetRefinement, VectorsWithinDeflectionComparesTheAngleOfTheLines)
         int within;
     };
     // Opposite directions lie on one line and count as within.
-    const Case cases[] = {{0.0, 1},        {0.9 * d, 1},  {1.1 * d, 0},       {kPi / 2, 0},
+    const Case cases[] = {{0.0, 1},           {0.9 * d, 1},       {1.1 * d, 0}, {kPi / 2, 0},
                           {kPi - 0.9 * d, 1}, {kPi - 1.1 * d, 0}, {kPi, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.angle);
@@ -149,10 +150,24 @@ TEST(FacetRefinement, CurvedPatchesAreCutWhereTheirSurfaceSays)
         // A quarter of the cylinder turns by 45 degrees each side: cut in u.
         {"quarter cylinder", &onCylinder, 0, 0, kPi / 2, 1, {}, 2, kPi / 4},
         // The middle moves onto a boundary vertex 0.1 of the width away.
-        {"quarter cylinder, vertex near the middle", &onCylinder, 0, 0, kPi / 2, 1, {0.6 * kPi / 2}, 2,
+        {"quarter cylinder, vertex near the middle",
+         &onCylinder,
+         0,
+         0,
+         kPi / 2,
+         1,
+         {0.6 * kPi / 2},
+         2,
          0.6 * kPi / 2},
         // ... but not onto one 0.45 of the width away or more.
-        {"quarter cylinder, vertex far from the middle", &onCylinder, 0, 0, kPi / 2, 1, {0.04 * kPi / 2}, 2,
+        {"quarter cylinder, vertex far from the middle",
+         &onCylinder,
+         0,
+         0,
+         kPi / 2,
+         1,
+         {0.04 * kPi / 2},
+         2,
          kPi / 4},
         // 0.3 radians turn by 0.15 each side of the chord: flat enough.
         {"narrow cylinder strip", &onCylinder, 0, 0, 0.3, 5, {}, 0, -1},

@@ -33,7 +33,8 @@
 #include "topology/LcOgVertex.h"
 #include "topology/ZugLoop.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 
@@ -45,7 +46,8 @@ struct FacetRun
     FacetRun()
     {
         points.Init(LcOgEntityMeshArray::ePER_POINT, sizeof(LcLPos3f), nullptr);
-        dict = new LcOgPointDict(LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), &points, refinement.GetTolerance());
+        dict = new LcOgPointDict(LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), &points,
+                                 refinement.GetTolerance());
         builder = new LcOgPatchBuilder(dict);
     }
     ~FacetRun()
@@ -206,8 +208,10 @@ struct Cylinder
         LcOgEdge *et = new LcOgEdge(new LcOgCircle(top, x, y, radius), nullptr, 1);
         LcOgCoedge *sb = new LcOgCoedge(new ZugLine2d(LcLPos2f(0, 0), LcLVec2f(1, 0)), eb, nullptr, 1);
         LcOgCoedge *st = new LcOgCoedge(new ZugLine2d(LcLPos2f(0, height), LcLVec2f(-1, 0)), et, nullptr, 1);
-        LcOgCoedge *db = new LcOgCoedge(new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), radius, 0), eb, nullptr, 1);
-        LcOgCoedge *dt = new LcOgCoedge(new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), radius, 0), et, nullptr, 1);
+        LcOgCoedge *db =
+            new LcOgCoedge(new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), radius, 0), eb, nullptr, 1);
+        LcOgCoedge *dt =
+            new LcOgCoedge(new LcOgCircle2d(LcLPos2f(0, 0), LcLVec2f(1, 0), radius, 0), et, nullptr, 1);
         sb->SetOther(db);
         db->SetOther(sb);
         st->SetOther(dt);

@@ -20,7 +20,8 @@
 #include "surface/LcOgSphericalSurface.h"
 #include "surface/LcOgToroidalSurface.h"
 
-namespace surftest {
+namespace surftest
+{
 
 const double kPi = 3.141592653589793;
 const double kTwoPi = 6.283185307179586;
@@ -87,8 +88,8 @@ inline std::vector<SurfaceCase> AllSurfaceCases()
     const LcLPos3f loc(1.0, -2.0, 0.5);
     const LcLVec3f x(1.0, 1.0, 0.0), y(-1.0, 1.0, 1.0);
     std::vector<SurfaceCase> cases;
-    cases.push_back({"plane", [=](SurfaceHolder *h) { h->surface = new LcOgPlane(loc, x, y); }, -2, 2, -3,
-                     3});
+    cases.push_back(
+        {"plane", [=](SurfaceHolder *h) { h->surface = new LcOgPlane(loc, x, y); }, -2, 2, -3, 3});
     cases.push_back({"cylinder",
                      [=](SurfaceHolder *h) { h->surface = new LcOgCylindricalSurface(loc, x, y, 2.0); }, 0,
                      kTwoPi, -3, 3});
@@ -99,8 +100,8 @@ inline std::vector<SurfaceCase> AllSurfaceCases()
                      [=](SurfaceHolder *h) { h->surface = new LcOgSphericalSurface(loc, x, y, 2.0); }, 0,
                      kTwoPi, -1.4, 1.4});
     cases.push_back({"torus",
-                     [=](SurfaceHolder *h) { h->surface = new LcOgToroidalSurface(loc, x, y, 3.0, 1.0); },
-                     0, kTwoPi, 0, kTwoPi});
+                     [=](SurfaceHolder *h) { h->surface = new LcOgToroidalSurface(loc, x, y, 3.0, 1.0); }, 0,
+                     kTwoPi, 0, kTwoPi});
     cases.push_back({"bezier", [](SurfaceHolder *h) { h->surface = MakeBezier(); }, 0, 1, 0, 1});
     cases.push_back({"bspline", [](SurfaceHolder *h) { h->surface = MakeBSpline(); }, 0, 1, 0, 2});
     cases.push_back({"offset sphere",
@@ -125,8 +126,8 @@ inline std::vector<SurfaceCase> AllSurfaceCases()
                      [](SurfaceHolder *h) {
                          auto *e = new LcOgEllipse(LcLPos3f(3.0, 0.0, 1.0), LcLVec3f(1.0, 0.0, 0.0),
                                                    LcLVec3f(0.0, 0.0, 1.0), 1.0, 0.6);
-                         h->surface = new LcOgRevolvedSurface(e, LcLPos3f(0.0, 0.0, 1.0),
-                                                              LcLVec3f(0.0, 0.0, 2.0));
+                         h->surface =
+                             new LcOgRevolvedSurface(e, LcLPos3f(0.0, 0.0, 1.0), LcLVec3f(0.0, 0.0, 2.0));
                      },
                      0, kTwoPi, 0, kTwoPi});
     return cases;

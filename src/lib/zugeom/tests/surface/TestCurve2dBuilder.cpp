@@ -12,7 +12,8 @@
 
 using namespace surftest;
 
-namespace {
+namespace
+{
 
 // Every point of the 2D curve maps onto the 3D curve.
 void ExpectOnCurve(const LcOgCurve2d *c2, const LcOgCurve *c3, const LcOgSurface *s)
@@ -104,7 +105,10 @@ TEST(Curve2dBuilder, SphereParallelsAndTorusEquators)
     EXPECT_EQ(LcOgCurve2dBuilder::Make(&meridian, &sphere), nullptr);
 
     LcOgToroidalSurface torus(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), 3.0, 1.0);
-    struct { double radius, v; } cases[] = {{4.0, 0.0}, {2.0, kPi}};
+    struct
+    {
+        double radius, v;
+    } cases[] = {{4.0, 0.0}, {2.0, kPi}};
     for (const auto &c : cases) {
         LcOgCircle ring(LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), c.radius);
         auto *r = static_cast<ZugLine2d *>(LcOgCurve2dBuilder::Make(&ring, &torus));

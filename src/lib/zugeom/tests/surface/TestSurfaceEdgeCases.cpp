@@ -12,7 +12,8 @@
 
 using namespace surftest;
 
-namespace {
+namespace
+{
 
 bool Finite(const LcLPos3f &p)
 {
@@ -27,7 +28,11 @@ TEST(SurfaceDegenerate, PolesApexesAndZeroRadiiGiveDefinedResults)
     const LcLVec3f x(0.0, 1.0, 0.0), y(0.0, 0.0, 1.0); // main axis (1, 0, 0)
 
     LcOgSphericalSurface sphere(loc, x, y, 2.0);
-    struct { LcLPos3f p; double u, v; } sphereCases[] = {
+    struct
+    {
+        LcLPos3f p;
+        double u, v;
+    } sphereCases[] = {
         {LcLPos3f(3.0, 2.0, 3.0), 0.0, kPi / 2},   // L + R Z
         {LcLPos3f(-1.0, 2.0, 3.0), 0.0, -kPi / 2}, // L - R Z
         {loc, 0.0, -kPi / 2},                      // the centre

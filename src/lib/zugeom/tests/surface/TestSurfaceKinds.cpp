@@ -11,7 +11,8 @@
 
 using namespace surftest;
 
-namespace {
+namespace
+{
 
 double PeriodicGap(double a, double b, double period)
 {
@@ -24,8 +25,7 @@ double PeriodicGap(double a, double b, double period)
 }
 
 class SurfaceKinds : public ::testing::TestWithParam<SurfaceCase>
-{
-};
+{};
 
 } // namespace
 

@@ -11,7 +11,8 @@
 #include "topology/LcOgVertex.h"
 #include "topology/ZugLoop.h"
 
-namespace {
+namespace
+{
 
 int g_destroyed = 0;
 

@@ -14,7 +14,8 @@
 #include "value/ZuglArray4f.h"
 #include "value/ZuglArrayi.h"
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<unsigned char>;
 
@@ -25,7 +26,8 @@ Bytes Encode(const std::vector<int> &values)
     return out;
 }
 
-ZuglCompress Record(unsigned flags, int normalBits = 0, int colourBits = 0, int texBits = 0, float coordStep = 0)
+ZuglCompress Record(unsigned flags, int normalBits = 0, int colourBits = 0, int texBits = 0,
+                    float coordStep = 0)
 {
     ZuglCompress c;
     c.SetFlags(flags);
@@ -63,8 +65,8 @@ TEST(ZuglCompress, IndexListTokens)
         EXPECT_EQ(Encode(c.values), c.bytes);
         std::vector<int> back;
         size_t used = 0;
-        ASSERT_TRUE(ZuglCompressCoder::DecodeIndexList(c.bytes.data(), c.bytes.size(), (int)c.values.size(), &back,
-                                                       &used));
+        ASSERT_TRUE(ZuglCompressCoder::DecodeIndexList(c.bytes.data(), c.bytes.size(), (int)c.values.size(),
+                                                       &back, &used));
         EXPECT_EQ(back, c.values);
         EXPECT_EQ(used, c.bytes.size());
     }
@@ -225,12 +227,13 @@ TEST(ZuglCompress, QuantisedRoundTripsStayWithinTheirSteps)
         ZuglArray3f c2, n2;
         ZuglArray4f col2;
         ZuglArray2f t2;
-        ASSERT_EQ(ReadWith(bytes, [&](LcUReadStream &s) {
-                      record.ReadCoords(&s, &c2);
-                      record.ReadNormals(&s, &n2);
-                      record.ReadColours(&s, &col2);
-                      record.ReadTexCoords(&s, &t2);
-                  }),
+        ASSERT_EQ(ReadWith(bytes,
+                           [&](LcUReadStream &s) {
+                               record.ReadCoords(&s, &c2);
+                               record.ReadNormals(&s, &n2);
+                               record.ReadColours(&s, &col2);
+                               record.ReadTexCoords(&s, &t2);
+                           }),
                   0);
         ASSERT_EQ(c2.GetNum(), n);
         ASSERT_EQ(n2.GetNum(), n);
@@ -296,7 +299,9 @@ TEST(ZuglCompress, RecordPrecisionsFromVersion26)
         SCOPED_TRACE(version);
         std::string bytes = WriteWith([&](LcUWriteStream &s) { record.WriteContents(&s); }, version);
         ZuglCompress back = Record(0, 3, 3, 3, 3);
-        EXPECT_EQ(ReadWith(bytes, [&](LcUReadStream &s) { back.ReadContents(&s); }, version), 0);
+        EXPECT_EQ(ReadWith(
+                      bytes, [&](LcUReadStream &s) { back.ReadContents(&s); }, version),
+                  0);
         EXPECT_EQ(back.GetFlags(), (unsigned)ZuglCompress::eALL);
         if (version < 26)
             EXPECT_EQ(back, Record(ZuglCompress::eALL));
@@ -315,14 +320,20 @@ TEST(ZuglCompress, DamagedArraysSetTheStreamErrorAndLeaveTheArray)
         const char *name;
         std::string bytes;
     } cases[] = {
-        {"huge count", body([](LcUWriteStream &s) { s.WriteInt32(0x7fffff00); s.WriteInt32(3); })},
+        {"huge count", body([](LcUWriteStream &s) {
+             s.WriteInt32(0x7fffff00);
+             s.WriteInt32(3);
+         })},
         {"table beyond the count", body([](LcUWriteStream &s) {
              s.WriteInt32(1);
              s.WriteInt32(6);
              float f[6] = {};
              s.WriteSingleArray(f, 6);
          })},
-        {"ragged table", body([](LcUWriteStream &s) { s.WriteInt32(2); s.WriteInt32(4); })},
+        {"ragged table", body([](LcUWriteStream &s) {
+             s.WriteInt32(2);
+             s.WriteInt32(4);
+         })},
         {"index outside the table", body([](LcUWriteStream &s) {
              s.WriteInt32(3);
              s.WriteInt32(3);
@@ -350,7 +361,10 @@ TEST(ZuglCompress, DamagedArraysSetTheStreamErrorAndLeaveTheArray)
                  s.WriteNat8((unsigned char)w);
              s.WriteInt32(2);
          })},
-        {"truncated", body([](LcUWriteStream &s) { s.WriteInt32(100); s.WriteInt32(3); })},
+        {"truncated", body([](LcUWriteStream &s) {
+             s.WriteInt32(100);
+             s.WriteInt32(3);
+         })},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,7 +403,8 @@ TEST(ZuglCompress, ZeroWidthTablesHoldAtMostOneTuple)
         });
     };
     ZuglArray3f a;
-    EXPECT_EQ(ReadWith(coords(ZuglCompressCoder::kMaxElements), [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }),
+    EXPECT_EQ(ReadWith(coords(ZuglCompressCoder::kMaxElements),
+                       [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }),
               LcUStream::ePARSE_ERROR);
     EXPECT_EQ(a.GetNum(), 0);
     ZuglArrayi l;
@@ -401,7 +416,8 @@ TEST(ZuglCompress, ZeroWidthTablesHoldAtMostOneTuple)
     EXPECT_EQ(l.GetNum(), 0);
     // One all-zero tuple is a valid table: every element shares it, through
     // an index list that must still be present.
-    EXPECT_EQ(ReadWith(coords(1), [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }), LcUStream::eEND_OF_DATA);
+    EXPECT_EQ(ReadWith(coords(1), [&](LcUReadStream &s) { record.ReadCoords(&s, &a); }),
+              LcUStream::eEND_OF_DATA);
     std::string one = WriteWith([&](LcUWriteStream &s) {
         s.WriteInt32(-3);
         float f[7] = {0.5f, 1, 2, 3, 1, 2, 3};
@@ -469,7 +485,8 @@ TEST(ZuglCompress, QuantisedArraysReadBackAndWrittenAgainAreByteIdentical)
         for (int i = 0; i < n; ++i) {
             ZuglVec3f v(u(rng), u(rng), u(rng));
             float length = std::sqrt(v.Dot(v));
-            normals.Set(i, length > 0 ? ZuglVec3f(v.x / length, v.y / length, v.z / length) : ZuglVec3f(1, 0, 0));
+            normals.Set(i, length > 0 ? ZuglVec3f(v.x / length, v.y / length, v.z / length)
+                                      : ZuglVec3f(1, 0, 0));
             colours.Set(i, ZuglVec4f(u(rng) * 0.5f + 0.5f, u(rng) * 0.5f + 0.5f, u(rng) * 0.5f + 0.5f,
                                      i % 5 ? 1.0f : u(rng) * 0.5f + 0.5f));
             tex.Set(i, ZuglVec2f(2.5f + 3 * u(rng), -0.25f + u(rng) / 8));

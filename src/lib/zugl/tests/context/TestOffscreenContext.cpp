@@ -18,16 +18,17 @@
 #include "context/ZuglImage.h"
 #include "context/ZuglOffscreenContext.h"
 
-namespace {
-
-std::string ScratchPath(const char* name)
+namespace
 {
-    const char* tmp = std::getenv("TMPDIR");
+
+std::string ScratchPath(const char *name)
+{
+    const char *tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/zugl-" + std::to_string(getpid()) + "-" + name;
 }
 
 // Reads a PNG back with libpng into 8-bit RGBA; 0 when it is no PNG.
-int ReadPNG(const std::string& path, ZuglImage* out)
+int ReadPNG(const std::string &path, ZuglImage *out)
 {
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
@@ -47,8 +48,8 @@ TEST(ZuglExtensions, MatchesWholeNamesOnly)
 {
     struct Case
     {
-        const char* list;
-        const char* name;
+        const char *list;
+        const char *name;
         int found;
     } cases[] = {
         {"GL_ARB_occlusion_query GL_ARB_multitexture", "GL_ARB_occlusion_query", 1},
@@ -61,7 +62,7 @@ TEST(ZuglExtensions, MatchesWholeNamesOnly)
         {"GL_ARB_multitexture", "", 0},
         {"GL_ARB_multitexture", nullptr, 0},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(ZuglExtensions::HasExtension(c.list, c.name), c.found)
             << (c.list ? c.list : "(null)") << " / " << (c.name ? c.name : "(null)");
 }
@@ -92,7 +93,7 @@ TEST(ZuglImage, WritesPNGThatReadsBack)
     ASSERT_EQ(image.SetSize(5, 3), 1);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
-            unsigned char* p = image.EditPixel(x, y);
+            unsigned char *p = image.EditPixel(x, y);
             p[0] = (unsigned char)(x * 40);
             p[1] = (unsigned char)(y * 80);
             p[2] = 200;

@@ -20,7 +20,8 @@
 #include "vertex/ZuglNormalSet3f.h"
 #include "vertex/ZuglTexCoordSet2f.h"
 
-namespace {
+namespace
+{
 
 // A fan of n triangles around the origin in the plane z = 0 with normals
 // tilted per vertex and the colour set given.
@@ -228,7 +229,8 @@ TEST(ZuglGeometry, GenericBoundsCountsAndKinds)
     ZuglLayer layer;
     ZuglTestIndexedArray *g = new ZuglTestIndexedArray;
     g->Ref();
-    g->SetCoordSet(MakeCoords({ZuglVec3f(0, 0, 0), ZuglVec3f(1, 2, 3), ZuglVec3f(-1, 5, 0), ZuglVec3f(7, 7, 7)}));
+    g->SetCoordSet(
+        MakeCoords({ZuglVec3f(0, 0, 0), ZuglVec3f(1, 2, 3), ZuglVec3f(-1, 5, 0), ZuglVec3f(7, 7, 7)}));
     struct Case
     {
         std::function<void(ZuglTestIndexedArray *)> add;
@@ -253,7 +255,8 @@ TEST(ZuglGeometry, GenericBoundsCountsAndKinds)
     g->Unref();
 }
 
-namespace {
+namespace
+{
 
 class GeometryDrawing : public ::testing::Test
 {
@@ -389,7 +392,8 @@ TEST_F(GeometryDrawing, KindsOutsideThePrimitiveBitsAreNotDrawn)
 {
     ZuglTestIndexedArray *lines = new ZuglTestIndexedArray;
     lines->Ref();
-    lines->SetCoordSet(MakeCoords({ZuglVec3f(-1, 0, 0), ZuglVec3f(1, 0, 0), ZuglVec3f(0, -1, 0), ZuglVec3f(0, 1, 0)}));
+    lines->SetCoordSet(
+        MakeCoords({ZuglVec3f(-1, 0, 0), ZuglVec3f(1, 0, 0), ZuglVec3f(0, -1, 0), ZuglVec3f(0, 1, 0)}));
     lines->AddLine(0, 1);
     lines->AddLine(2, 3);
     EXPECT_EQ(lines->GetPrimitiveTypes(), 2u);

@@ -27,10 +27,14 @@ public:
     ZuglTestIndexedArray() = default;
 
     static int m_class_type;
-    static void *ZuglCreateStub(LcUReadStream *, int) { return static_cast<ZuglNode *>(new ZuglTestIndexedArray); }
+    static void *ZuglCreateStub(LcUReadStream *, int)
+    {
+        return static_cast<ZuglNode *>(new ZuglTestIndexedArray);
+    }
     static void Register()
     {
-        RegisterSubClass(&m_class_type, "ZuglTestIndexedArray", ZuglVertexArray::GetClassType(), &ZuglCreateStub);
+        RegisterSubClass(&m_class_type, "ZuglTestIndexedArray", ZuglVertexArray::GetClassType(),
+                         &ZuglCreateStub);
     }
     static void Unregister() { UnregisterSubClass(&m_class_type); }
     int GetType() const override { return m_class_type ? m_class_type : ZuglVertexArray::GetType(); }

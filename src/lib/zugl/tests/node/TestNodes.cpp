@@ -40,7 +40,7 @@ TEST(ZuglNodes, TypeTableAndCounting)
     m->Ref();
     m->Unref();
     EXPECT_EQ(m->GetRefCount(), 1u);
-    m->Unref();  // deletes: the sanitizer reports a leak otherwise
+    m->Unref(); // deletes: the sanitizer reports a leak otherwise
     ZuglMaterial *other = new ZuglMaterial;
     ZuglAppearance *a = new ZuglAppearance;
     EXPECT_FALSE(other->Equals(static_cast<const ZuglNode *>(a)));
@@ -146,7 +146,10 @@ TEST(ZuglNodes, WrongClassesAreRefused)
     ZuglMaterial *m = new ZuglMaterial;
     m->Ref();
     std::string bytes = WriteWith([&](LcUWriteStream &s) { ZuglNode::Write(&s, m); });
-    EXPECT_EQ(ReadWith(bytes, [&](LcUReadStream &s) { EXPECT_EQ(ZuglNode::ReadChecked(&s, ZuglAppearance::GetClassType()), nullptr); }),
+    EXPECT_EQ(ReadWith(bytes,
+                       [&](LcUReadStream &s) {
+                           EXPECT_EQ(ZuglNode::ReadChecked(&s, ZuglAppearance::GetClassType()), nullptr);
+                       }),
               LcUStream::eWRONG_ENTRY);
     m->Unref();
 }

@@ -20,14 +20,15 @@
 #include "paging/LcUPageOut.h"
 #include "paging/LcUPageOutProgress.h"
 
-namespace {
+namespace
+{
 
 // Pages kept as stored bytes in memory; reads make new geometry from them.
 class TestPageFile : public ZuglGeomPageFile
 {
 public:
     std::vector<std::string> m_pages;
-    std::map<unsigned, int> m_fail;   // reads of the id that fail
+    std::map<unsigned, int> m_fail;    // reads of the id that fail
     std::map<unsigned, int> m_pending; // non-blocking reads that find nothing yet
     int m_can_write = 1;
     int m_reads = 0;
@@ -292,11 +293,12 @@ TEST(ZuglGeomRef, FailedPageInIsReportedAndRetriedNeverSavedEmpty)
     std::string bytes = WriteWith([&](LcUWriteStream &w) { ZuglNode::Write(&w, ref); }, 72, &ok);
     EXPECT_EQ(ok, 1);
     ZuglNode *read = nullptr;
-    ASSERT_EQ(ReadWith(bytes, [&](LcUReadStream &r) {
-                  read = ZuglNode::Read(&r);
-                  if (read)
-                      read->Ref();
-              }),
+    ASSERT_EQ(ReadWith(bytes,
+                       [&](LcUReadStream &r) {
+                           read = ZuglNode::Read(&r);
+                           if (read)
+                               read->Ref();
+                       }),
               0);
     ASSERT_NE(read, nullptr);
     ZuglGeomRef *back = static_cast<ZuglGeomRef *>(read);
@@ -362,7 +364,8 @@ TEST(ZuglGeomRef, StreamFormsByVersionAndPaging)
     file->Unref();
 }
 
-namespace {
+namespace
+{
 
 // A scene's page-out: pages out the least recently drawn references until
 // the stop test is satisfied.

@@ -11,7 +11,8 @@
 #include "pick/ZuglPickFrustumContext.h"
 #include "value/ZuglVec3f.h"
 
-namespace {
+namespace
+{
 
 // A box volume x, y in [-1, 1], looking down -z from the near plane z = 10
 // to the far plane z = -10: depth = 10 - z.
@@ -33,8 +34,14 @@ struct Tri
 {
     ZuglVec3f a, b, c;
 };
-Tri Across(float z) { return {ZuglVec3f(-3, -3, z), ZuglVec3f(3, -3, z), ZuglVec3f(0, 3, z)}; }
-Tri Small(float z, float dx = 0) { return {ZuglVec3f(-0.5f + dx, -0.5f, z), ZuglVec3f(0.5f + dx, -0.5f, z), ZuglVec3f(dx, 0.5f, z)}; }
+Tri Across(float z)
+{
+    return {ZuglVec3f(-3, -3, z), ZuglVec3f(3, -3, z), ZuglVec3f(0, 3, z)};
+}
+Tri Small(float z, float dx = 0)
+{
+    return {ZuglVec3f(-0.5f + dx, -0.5f, z), ZuglVec3f(0.5f + dx, -0.5f, z), ZuglVec3f(dx, 0.5f, z)};
+}
 
 class RefusingContext : public ZuglPickFrustumContext
 {
@@ -85,14 +92,14 @@ TEST(ZuglPickFrustumContext, NearestHitIsKept)
         double distance;
         float keptZ;
     } cases[] = {
-        {5, 7, 3, 7},  // a nearer second replaces the first
-        {7, 5, 3, 7},  // a farther second does not
-        {7, 7, 3, 7},  // equal distances keep the first
+        {5, 7, 3, 7}, // a nearer second replaces the first
+        {7, 5, 3, 7}, // a farther second does not
+        {7, 7, 3, 7}, // equal distances keep the first
     };
     for (const Case &c : cases) {
         ZuglPickFrustumContext pick(&frustum);
         Tri t1 = Across(c.first), t2 = Across(c.second);
-        t2.a.x = -2.5f;  // tells the two apart when their heights are equal
+        t2.a.x = -2.5f; // tells the two apart when their heights are equal
         EXPECT_EQ(pick.PickTriangle(t1.a, t1.b, t1.c), 0);
         EXPECT_EQ(pick.PickTriangle(t2.a, t2.b, t2.c), 0);
         EXPECT_EQ(pick.GetPickType(), ZuglPickFrustumContext::ePICK_TRIANGLE);
@@ -181,8 +188,10 @@ TEST(ZuglPickFrustumContext, GeometriesUnderTheFrustum)
         P::PickType type;
         double distance;
     } cases[] = {
-        {"triangle across the middle", [](ZuglTestIndexedArray *g) { g->AddTriangle(0, 1, 2); }, P::ePICK_TRIANGLE, 10},
-        {"triangle off to the side", [](ZuglTestIndexedArray *g) { g->AddTriangle(3, 4, 5); }, P::ePICK_NONE, 0},
+        {"triangle across the middle", [](ZuglTestIndexedArray *g) { g->AddTriangle(0, 1, 2); },
+         P::ePICK_TRIANGLE, 10},
+        {"triangle off to the side", [](ZuglTestIndexedArray *g) { g->AddTriangle(3, 4, 5); }, P::ePICK_NONE,
+         0},
         {"point inside", [](ZuglTestIndexedArray *g) { g->AddPoint(6); }, P::ePICK_POINT, 8},
         {"snap point inside", [](ZuglTestIndexedArray *g) { g->AddSnapPoint(6); }, P::ePICK_POINT, 8},
         {"point beyond the far plane", [](ZuglTestIndexedArray *g) { g->AddPoint(7); }, P::ePICK_NONE, 0},
@@ -207,11 +216,11 @@ TEST(ZuglPickFrustumContext, GeometriesUnderTheFrustum)
         ZuglTestIndexedArray *g = new ZuglTestIndexedArray;
         g->Ref();
         g->SetCoordSet(MakeCoords({
-            ZuglVec3f(-3, -3, 0), ZuglVec3f(3, -3, 0), ZuglVec3f(0, 3, 0),    // 0-2 across
-            ZuglVec3f(3, 3, 0), ZuglVec3f(4, 3, 0), ZuglVec3f(3, 4, 0),       // 3-5 beside
-            ZuglVec3f(0.5f, 0.5f, 2),                                         // 6
-            ZuglVec3f(0, 0, -20),                                             // 7
-            ZuglVec3f(-5, 0, 1), ZuglVec3f(5, 0, 1),                          // 8-9
+            ZuglVec3f(-3, -3, 0), ZuglVec3f(3, -3, 0), ZuglVec3f(0, 3, 0), // 0-2 across
+            ZuglVec3f(3, 3, 0), ZuglVec3f(4, 3, 0), ZuglVec3f(3, 4, 0),    // 3-5 beside
+            ZuglVec3f(0.5f, 0.5f, 2),                                      // 6
+            ZuglVec3f(0, 0, -20),                                          // 7
+            ZuglVec3f(-5, 0, 1), ZuglVec3f(5, 0, 1),                       // 8-9
         }));
         c.build(g);
         ZuglPickFrustumContext pick(&frustum);

@@ -14,16 +14,17 @@
 #include "context/ZuglOffscreenContext.h"
 #include "plot/ZuglTimePlot.h"
 
-namespace {
+namespace
+{
 
-std::string PicturePath(const std::string& name)
+std::string PicturePath(const std::string &name)
 {
     std::string folder = std::string(TK_BINARY_DIR) + "/test-pictures";
     mkdir(folder.c_str(), 0755);
     return folder + "/" + name + ".png";
 }
 
-std::vector<double> Values(const ZuglTimePlot& plot)
+std::vector<double> Values(const ZuglTimePlot &plot)
 {
     std::vector<double> values;
     for (int i = 0; i < plot.GetNumSamples(); ++i)
@@ -101,9 +102,9 @@ TEST_F(ZuglTimePlotTest, FitsItsLimitsToTheValues)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         std::vector<double> values;
-        double lower, upper;  // limits before
+        double lower, upper; // limits before
         unsigned decoration;
         double target, low, high;
         double expectLower, expectUpper;
@@ -115,7 +116,7 @@ TEST_F(ZuglTimePlotTest, FitsItsLimitsToTheValues)
         {"band widens", {10, 12}, 1, 0, 51 | 4 | 8, 0, 5, 30, 5, 30},
         {"band unused without its bits", {10, 12}, 1, 0, 51, 100, 5, 30, 10, 12},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ZuglTimePlot plot(8);
         for (double v : c.values)
             plot.Sample(v, 0);
@@ -135,7 +136,7 @@ TEST_F(ZuglTimePlotTest, FitsItsLimitsToTheValues)
     plot.ExtendLimitsBy(-2);
     EXPECT_EQ(plot.GetLimits()[0], -2.0);
     plot.SetLimits(3, 4);
-    plot.CalcAutoLimits();  // no samples
+    plot.CalcAutoLimits(); // no samples
     EXPECT_EQ(plot.GetLimits()[0], 1.0);
     EXPECT_EQ(plot.GetLimits()[1], 0.0);
 }
@@ -166,7 +167,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    ZuglImage Read(const char* name)
+    ZuglImage Read(const char *name)
     {
         ZuglImage image;
         EXPECT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
@@ -175,12 +176,12 @@ protected:
     }
 
     // Pixels of exactly one colour (0 or 255 per channel).
-    static int Count(const ZuglImage& image, int r, int g, int b)
+    static int Count(const ZuglImage &image, int r, int g, int b)
     {
         int n = 0;
         for (int y = 0; y < image.GetHeight(); ++y)
             for (int x = 0; x < image.GetWidth(); ++x) {
-                const unsigned char* p = image.GetPixel(x, y);
+                const unsigned char *p = image.GetPixel(x, y);
                 n += p[0] == r && p[1] == g && p[2] == b;
             }
         return n;

@@ -18,12 +18,13 @@
 #include "context/ZuglOffscreenContext.h"
 #include "primitive/ZuglPrim.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.14159265358979323846;
 
 // Where the tests leave their pictures for a person to look at.
-std::string PicturePath(const std::string& name)
+std::string PicturePath(const std::string &name)
 {
     std::string folder = std::string(TK_BINARY_DIR) + "/test-pictures";
     mkdir(folder.c_str(), 0755);
@@ -31,12 +32,12 @@ std::string PicturePath(const std::string& name)
 }
 
 // Pixels that are not the black clear colour.
-int CountLit(const ZuglImage& image)
+int CountLit(const ZuglImage &image)
 {
     int lit = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x) {
-            const unsigned char* p = image.GetPixel(x, y);
+            const unsigned char *p = image.GetPixel(x, y);
             if (p[0] || p[1] || p[2])
                 ++lit;
         }
@@ -49,8 +50,8 @@ TEST(ZuglPrim, BuildsTheOctantAndQuarterCircleTables)
 {
     EXPECT_EQ(ZuglPrim::GetOctantTable(), nullptr);
     ASSERT_TRUE(ZuglPrim::Initialise());
-    const LcLVec3f* octant = ZuglPrim::GetOctantTable();
-    const LcLVec2f* quarter = ZuglPrim::GetQuarterCircleTable();
+    const LcLVec3f *octant = ZuglPrim::GetOctantTable();
+    const LcLVec2f *quarter = ZuglPrim::GetQuarterCircleTable();
     ASSERT_NE(octant, nullptr);
     ASSERT_NE(quarter, nullptr);
 
@@ -65,7 +66,7 @@ TEST(ZuglPrim, BuildsTheOctantAndQuarterCircleTables)
     // Every vertex lies on the unit sphere in the octant, on the grid
     // direction (i, j, k)/8 with i + j + k = 8.
     for (int v = 0; v < ZuglPrim::kOctantVertices; ++v) {
-        const LcLVec3f& p = octant[v];
+        const LcLVec3f &p = octant[v];
         EXPECT_NEAR(p.Length(), 1.0, 1e-12) << v;
         double sum = p[0] + p[1] + p[2];
         for (int a = 0; a < 3; ++a) {
@@ -76,7 +77,7 @@ TEST(ZuglPrim, BuildsTheOctantAndQuarterCircleTables)
     }
     // Every triangle of every strip faces outward, counting the alternating
     // winding of a strip.
-    const LcLVec3f* strip = octant;
+    const LcLVec3f *strip = octant;
     for (int c = 0; c < ZuglPrim::kOctantStrips; ++c) {
         int n = ZuglPrim::GetStripLength(c);
         for (int t = 0; t + 2 < n; ++t) {
@@ -150,7 +151,7 @@ protected:
     }
 
     // Reads the picture back, saves it under name and counts its lit pixels.
-    int Finish(const std::string& name)
+    int Finish(const std::string &name)
     {
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
         ZuglImage image;
@@ -169,11 +170,11 @@ TEST_F(ZuglPrimDrawTest, SphereCoversItsProjectedDisc)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         double radius;
         unsigned octants;
-        double rotateX;   // degrees about x before drawing
-        double fraction;  // of the disc π r² that must be lit
+        double rotateX;  // degrees about x before drawing
+        double fraction; // of the disc π r² that must be lit
     } cases[] = {
         {"sphere-whole", 0.8, 255, 0, 1.0},
         {"sphere-small", 0.3, 255, 0, 1.0},
@@ -189,7 +190,7 @@ TEST_F(ZuglPrimDrawTest, SphereCoversItsProjectedDisc)
         // The upper half (y ≥ 0) seen from the side: a half disc.
         {"sphere-upper-half", 0.8, 0x33, 0, 0.5},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Begin();
         glRotated(c.rotateX, 1, 0, 0);
         ZuglPrim::Sphere(LcLPos3f(0, 0, 0), c.radius, c.octants);
@@ -233,7 +234,8 @@ TEST_F(ZuglPrimDrawTest, SphereNormalsPointOutward)
             int x = int(std::lround(128 + f * radius * std::cos(angle)));
             int y = int(std::lround(128 + f * radius * std::sin(angle)));
             double expected = 255.0 * std::sqrt(1.0 - f * f);
-            EXPECT_NEAR(image.GetPixel(x, y)[0], expected, 0.06 * 255) << "f " << f << " at " << x << "," << y;
+            EXPECT_NEAR(image.GetPixel(x, y)[0], expected, 0.06 * 255)
+                << "f " << f << " at " << x << "," << y;
         }
 }
 
@@ -254,16 +256,22 @@ TEST_F(ZuglPrimDrawTest, CylinderBoxAndCircleCoverTheirProjections)
 {
     struct Case
     {
-        const char* name;
-        int kind;  // 0 cylinder, 1 box, 2 circle seen from above
+        const char *name;
+        int kind; // 0 cylinder, 1 box, 2 circle seen from above
         LcLPos3f from, to;
         double radius;
         ZuglPrim::Caps caps;
-        double area;  // of the projection, in view units
+        double area; // of the projection, in view units
     } cases[] = {
         // Along x, seen from the side: a rectangle, plus a disc for round caps.
         {"cylinder-x-flat", 0, {-0.6, 0, 0}, {0.6, 0, 0}, 0.3, ZuglPrim::eFLAT_CAPS, 1.2 * 0.6},
-        {"cylinder-x-round", 0, {-0.6, 0, 0}, {0.6, 0, 0}, 0.3, ZuglPrim::eROUND_CAPS, 1.2 * 0.6 + kPi * 0.09},
+        {"cylinder-x-round",
+         0,
+         {-0.6, 0, 0},
+         {0.6, 0, 0},
+         0.3,
+         ZuglPrim::eROUND_CAPS,
+         1.2 * 0.6 + kPi * 0.09},
         // Along y both ways: the rotation is none, or a half turn.
         {"cylinder-up", 0, {0, 0.5, 0}, {0, -0.5, 0}, 0.25, ZuglPrim::eFLAT_CAPS, 1.0 * 0.5},
         {"cylinder-down", 0, {0, -0.5, 0}, {0, 0.5, 0}, 0.25, ZuglPrim::eFLAT_CAPS, 1.0 * 0.5},
@@ -272,12 +280,17 @@ TEST_F(ZuglPrimDrawTest, CylinderBoxAndCircleCoverTheirProjections)
         {"cylinder-z-away", 0, {0, 0, -0.5}, {0, 0, 0.5}, 0.4, ZuglPrim::eFLAT_CAPS, kPi * 0.16},
         {"cylinder-z-round", 0, {0, 0, -0.5}, {0, 0, 0.5}, 0.4, ZuglPrim::eROUND_CAPS, kPi * 0.16},
         // Diagonal in the view plane.
-        {"cylinder-diagonal", 0, {-0.4, -0.4, 0}, {0.4, 0.4, 0}, 0.2, ZuglPrim::eFLAT_CAPS,
+        {"cylinder-diagonal",
+         0,
+         {-0.4, -0.4, 0},
+         {0.4, 0.4, 0},
+         0.2,
+         ZuglPrim::eFLAT_CAPS,
          std::sqrt(2.0) * 0.8 * 0.4},
         {"box", 1, {-0.5, -0.25, -0.1}, {0.3, 0.5, 0.2}, 0, ZuglPrim::eNO_CAPS, 0.8 * 0.75},
         {"circle", 2, {0.1, 0.3, -0.2}, {}, 0.6, ZuglPrim::eNO_CAPS, kPi * 0.36},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Begin();
         if (c.kind == 0) {
             ZuglPrim::Cylinder(c.from, c.to, c.radius, c.caps);
@@ -303,7 +316,7 @@ TEST_F(ZuglPrimDrawTest, CylinderRunsFromOnePointToTheOther)
     ZuglImage image;
     ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
     image.WritePNG(PicturePath("prim-cylinder-open").c_str());
-    int row = 128 - 32;  // y = 0.25
+    int row = 128 - 32;                              // y = 0.25
     EXPECT_NE(image.GetPixel(128 - 90, row)[0], 0);  // x = -0.7
     EXPECT_NE(image.GetPixel(128 + 28, row)[0], 0);  // x = 0.22
     EXPECT_EQ(image.GetPixel(128 - 100, row)[0], 0); // x = -0.78
@@ -350,10 +363,12 @@ TEST_F(ZuglPrimDrawTest, SendsTheVerticesOfTheCircle)
     if (!m_context.HasExtension("GL_ARB_pipeline_statistics_query"))
         GTEST_SKIP() << "no pipeline statistics queries";
     auto genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(m_context.GetProcAddress("glGenQueries"));
-    auto deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(m_context.GetProcAddress("glDeleteQueries"));
+    auto deleteQueries =
+        reinterpret_cast<PFNGLDELETEQUERIESPROC>(m_context.GetProcAddress("glDeleteQueries"));
     auto beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(m_context.GetProcAddress("glBeginQuery"));
     auto endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(m_context.GetProcAddress("glEndQuery"));
-    auto getResult = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(m_context.GetProcAddress("glGetQueryObjectuiv"));
+    auto getResult =
+        reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(m_context.GetProcAddress("glGetQueryObjectuiv"));
     ASSERT_TRUE(genQueries && deleteQueries && beginQuery && endQuery && getResult);
     Begin();
     glDisable(GL_CULL_FACE);
@@ -371,7 +386,7 @@ TEST_F(ZuglPrimDrawTest, SendsTheVerticesOfTheCircle)
     };
     GLuint queries[2] = {};
     genQueries(2, queries);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         beginQuery(GL_VERTICES_SUBMITTED_ARB, queries[0]);
         beginQuery(GL_PRIMITIVES_SUBMITTED_ARB, queries[1]);
         ZuglPrim::Circle(LcLPos3f(0, 0, 0), 0.5, c.style);

@@ -22,7 +22,8 @@
 #include "state/ZuglContext.h"
 #include "value/ZuglVec4f.h"
 
-namespace {
+namespace
+{
 
 float GetFloat(GLenum name)
 {
@@ -55,14 +56,17 @@ void GetDiffuse(GLfloat out[4])
 class ScopedSwitch
 {
 public:
-    ScopedSwitch(const char* name, int value) : m_name(name)
+    ScopedSwitch(const char *name, int value) : m_name(name)
     {
         LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, name, value, LcUSysRegistry::eUser);
     }
-    ~ScopedSwitch() { LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, m_name, 0, LcUSysRegistry::eUser); }
+    ~ScopedSwitch()
+    {
+        LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, m_name, 0, LcUSysRegistry::eUser);
+    }
 
 private:
-    const char* m_name;
+    const char *m_name;
 };
 
 class ZuglContextTest : public ::testing::Test
@@ -96,16 +100,16 @@ protected:
     }
 
     // An appearance holding nothing but a material.
-    static ZuglAppearance* MaterialAppearance(ZuglMaterial* material)
+    static ZuglAppearance *MaterialAppearance(ZuglMaterial *material)
     {
-        ZuglAppearance* a = new ZuglAppearance;
+        ZuglAppearance *a = new ZuglAppearance;
         a->Ref();
         a->SetMaterial(material);
         return a;
     }
 
     ZuglOffscreenContext m_gl;
-    ZuglContext* m_context = nullptr;
+    ZuglContext *m_context = nullptr;
 };
 
 } // namespace
@@ -144,7 +148,7 @@ TEST_F(ZuglContextTest, BeginSetsAKnownState)
 // throwing across the library's boundary.
 TEST_F(ZuglContextTest, NewGivesNullWhenMemoryRunsOut)
 {
-    ZuglContext* context = reinterpret_cast<ZuglContext*>(1);
+    ZuglContext *context = reinterpret_cast<ZuglContext *>(1);
     {
         ZuglTestExhaustedSize exhausted(sizeof(ZuglContext), alignof(ZuglContext));
         if (!exhausted.IsExhausted())
@@ -162,16 +166,16 @@ TEST_F(ZuglContextTest, ContextWithoutItsDefaultAppearanceStillDraws)
 {
     struct Case
     {
-        const char* what;
+        const char *what;
         unsigned bytes;
         int appearance;
     } cases[] = {
         {"no appearance", unsigned(sizeof(ZuglAppearance)), 0},
         {"no material", unsigned(sizeof(ZuglMaterial)), 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ZuglContext* context = nullptr;
+        ZuglContext *context = nullptr;
         {
             ZuglTestExhaustedSize exhausted(c.bytes);
             if (!exhausted.IsExhausted())
@@ -214,7 +218,7 @@ TEST_F(ZuglContextTest, SendsNoRedundantState)
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_BACK);
     glDisable(GL_CULL_FACE);
-    m_context->SendCullFace(GL_FRONT);   // only glCullFace
+    m_context->SendCullFace(GL_FRONT); // only glCullFace
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_EQ(GetInt(GL_CULL_FACE_MODE), GL_FRONT);
     glEnable(GL_CULL_FACE);
@@ -258,7 +262,7 @@ TEST_F(ZuglContextTest, BackfaceCullingByModeAndSolidity)
         {ZuglContext::eBACKFACE_OFF, 0, 0},   {ZuglContext::eBACKFACE_OFF, 1, 0},
     };
     m_context->Begin(1);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         m_context->SetBackfaceCull(c.mode);
         m_context->SendBackfaceCull(c.solid);
         EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.culled ? GL_TRUE : GL_FALSE) << c.mode << " " << c.solid;
@@ -278,7 +282,7 @@ TEST_F(ZuglContextTest, BeginGeometryDecidesLightingAndVertexColours)
     EXPECT_TRUE(glIsEnabled(GL_COLOR_MATERIAL));
     EXPECT_EQ(GetInt(GL_COLOR_MATERIAL_PARAMETER), GL_AMBIENT_AND_DIFFUSE);
 
-    ZuglAppearance* unlit = new ZuglAppearance;
+    ZuglAppearance *unlit = new ZuglAppearance;
     unlit->Ref();
     unlit->SetEnableLighting(0);
     m_context->SetCurrentAppearance(unlit);
@@ -286,7 +290,7 @@ TEST_F(ZuglContextTest, BeginGeometryDecidesLightingAndVertexColours)
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
 
-    ZuglAppearance* noColours = new ZuglAppearance;
+    ZuglAppearance *noColours = new ZuglAppearance;
     noColours->Ref();
     noColours->SetNoVertexColor(1);
     m_context->SetCurrentAppearance(noColours);
@@ -311,10 +315,10 @@ TEST_F(ZuglContextTest, BeginGeometryDecidesLightingAndVertexColours)
 
 TEST_F(ZuglContextTest, SameMaterialTwiceIsSentOnce)
 {
-    ZuglMaterial* red = new ZuglMaterial;
+    ZuglMaterial *red = new ZuglMaterial;
     red->SetDiffuse(1, 0, 0);
-    ZuglAppearance* first = MaterialAppearance(red);
-    ZuglAppearance* second = MaterialAppearance(red);
+    ZuglAppearance *first = MaterialAppearance(red);
+    ZuglAppearance *second = MaterialAppearance(red);
     m_context->Begin(1);
     m_context->SetCurrentAppearance(first);
     m_context->BeginGeometry(1, 0);
@@ -335,8 +339,8 @@ TEST_F(ZuglContextTest, SameMaterialTwiceIsSentOnce)
     EXPECT_EQ(d[2], 1.0f);
 
     // Another object with equal values sends no colour either.
-    ZuglMaterial* twin = red->Copy();
-    ZuglAppearance* third = MaterialAppearance(twin);
+    ZuglMaterial *twin = red->Copy();
+    ZuglAppearance *third = MaterialAppearance(twin);
     m_context->SetCurrentAppearance(third);
     m_context->BeginGeometry(1, 0);
     GetDiffuse(d);
@@ -350,15 +354,15 @@ TEST_F(ZuglContextTest, SameMaterialTwiceIsSentOnce)
 
 TEST_F(ZuglContextTest, TransparencyTogglesBlendingOnlyWhenItChanges)
 {
-    ZuglMaterial* opaque = new ZuglMaterial;
+    ZuglMaterial *opaque = new ZuglMaterial;
     opaque->SetDiffuse(0, 1, 0);
-    ZuglMaterial* glass = new ZuglMaterial;
+    ZuglMaterial *glass = new ZuglMaterial;
     glass->SetTransparency(0.5f);
-    ZuglMaterial* glass2 = new ZuglMaterial;
+    ZuglMaterial *glass2 = new ZuglMaterial;
     glass2->SetTransparency(0.25f);
-    ZuglAppearance* a = MaterialAppearance(opaque);
-    ZuglAppearance* b = MaterialAppearance(glass);
-    ZuglAppearance* c = MaterialAppearance(glass2);
+    ZuglAppearance *a = MaterialAppearance(opaque);
+    ZuglAppearance *b = MaterialAppearance(glass);
+    ZuglAppearance *c = MaterialAppearance(glass2);
     m_context->Begin(1);
     m_context->SetCurrentAppearance(a);
     m_context->BeginGeometry(1, 0);
@@ -408,12 +412,12 @@ TEST_F(ZuglContextTest, TransparentAfterTransparentBlendsAgainOnceTheModeWasRese
     // Mode 1 switched off blending when it was sent again; the next
     // transparent material must switch it back on even though the one
     // before it was transparent too.
-    ZuglMaterial* glass = new ZuglMaterial;
+    ZuglMaterial *glass = new ZuglMaterial;
     glass->SetTransparency(0.5f);
-    ZuglMaterial* glass2 = new ZuglMaterial;
+    ZuglMaterial *glass2 = new ZuglMaterial;
     glass2->SetTransparency(0.5f);
-    ZuglAppearance* a = MaterialAppearance(glass);
-    ZuglAppearance* b = MaterialAppearance(glass2);
+    ZuglAppearance *a = MaterialAppearance(glass);
+    ZuglAppearance *b = MaterialAppearance(glass2);
     m_context->Begin(1);
     m_context->SetCurrentAppearance(a);
     m_context->BeginGeometry(1, 0);
@@ -432,16 +436,16 @@ TEST_F(ZuglContextTest, TransparentAfterTransparentBlendsAgainOnceTheModeWasRese
 
 TEST_F(ZuglContextTest, ShininessAndUnlitColour)
 {
-    ZuglMaterial* shiny = new ZuglMaterial;
+    ZuglMaterial *shiny = new ZuglMaterial;
     shiny->SetShininess(0.5f);
     shiny->SetDiffuse(0.25f, 0.5f, 0.75f);
     shiny->SetTransparency(0.5f);
-    ZuglAppearance* a = MaterialAppearance(shiny);
+    ZuglAppearance *a = MaterialAppearance(shiny);
     m_context->Begin(1);
-    m_context->BeginGeometry(1, 0);   // lit: the default material is sent whole
+    m_context->BeginGeometry(1, 0); // lit: the default material is sent whole
     GLfloat s = 0;
     glGetMaterialfv(GL_FRONT, GL_SHININESS, &s);
-    EXPECT_FLOAT_EQ(s, 0.2f * 128.0f);   // the default material's 25.6
+    EXPECT_FLOAT_EQ(s, 0.2f * 128.0f); // the default material's 25.6
     m_context->SetCurrentAppearance(a);
     m_context->BeginGeometry(1, 0);
     glGetMaterialfv(GL_FRONT, GL_SHININESS, &s);
@@ -459,19 +463,19 @@ TEST_F(ZuglContextTest, ShininessAndUnlitColour)
 
 TEST_F(ZuglContextTest, AppearanceLayers)
 {
-    ZuglMaterial* red = new ZuglMaterial;
+    ZuglMaterial *red = new ZuglMaterial;
     red->SetDiffuse(1, 0, 0);
-    ZuglMaterial* green = new ZuglMaterial;
+    ZuglMaterial *green = new ZuglMaterial;
     green->SetDiffuse(0, 1, 0);
-    ZuglAppearance* current = MaterialAppearance(red);
-    ZuglAppearance* highlight = MaterialAppearance(green);
-    ZuglAppearance* flat = new ZuglAppearance;
+    ZuglAppearance *current = MaterialAppearance(red);
+    ZuglAppearance *highlight = MaterialAppearance(green);
+    ZuglAppearance *flat = new ZuglAppearance;
     flat->Ref();
     flat->SetShadeModel(GL_FLAT);
-    ZuglAppearance* smooth = new ZuglAppearance;
+    ZuglAppearance *smooth = new ZuglAppearance;
     smooth->Ref();
     smooth->SetShadeModel(GL_SMOOTH);
-    const ZuglMaterial* defaultMaterial = m_context->GetDefaultAppearance()->GetMaterial();
+    const ZuglMaterial *defaultMaterial = m_context->GetDefaultAppearance()->GetMaterial();
 
     m_context->Begin(1);
     GLfloat d[4];
@@ -523,11 +527,11 @@ TEST_F(ZuglContextTest, AppearanceLayers)
 TEST_F(ZuglContextTest, ScratchColoursGrowAndAreFreedAtEnd)
 {
     m_context->Begin(1);
-    ZuglVec4f* a = m_context->ScratchColor4fArray(10);
+    ZuglVec4f *a = m_context->ScratchColor4fArray(10);
     ASSERT_NE(a, nullptr);
-    a[499].SetValue(1, 2, 3, 4);   // 500 colours
+    a[499].SetValue(1, 2, 3, 4); // 500 colours
     EXPECT_EQ(m_context->ScratchColor4fArray(499), a);
-    ZuglVec4f* b = m_context->ScratchColor4fArray(800);
+    ZuglVec4f *b = m_context->ScratchColor4fArray(800);
     ASSERT_NE(b, nullptr);
     b[799].SetValue(1, 2, 3, 4);
     EXPECT_EQ(m_context->ScratchColor4fArray(799), b);
@@ -549,7 +553,7 @@ TEST_F(ZuglContextTest, OcclusionQueriesCountSamples)
     unsigned query = m_context->GenQueryARB();
     EXPECT_NE(query, 0u);
     m_context->BeginSamplesPassedQueryARB(query);
-    glRectf(-1, -1, 0, 0);   // a quarter of 64 × 64
+    glRectf(-1, -1, 0, 0); // a quarter of 64 × 64
     m_context->EndSamplesPassedQueryARB();
     glFinish();
     EXPECT_TRUE(m_context->IsQueryResultAvailableARB(query));
@@ -564,9 +568,9 @@ TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         int value;
-        int queries;    // counter bits expected non-zero
+        int queries; // counter bits expected non-zero
         int multitexture;
     } cases[] = {
         {"Disable Extensions", 1, 0, 0},
@@ -574,9 +578,9 @@ TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
         {"Disable Occlusion Query", 2, 0, 1},
         {"Disable Occlusion Query", 0, 1, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ScopedSwitch on(c.name, c.value);
-        ZuglContext* context = new ZuglContext;
+        ZuglContext *context = new ZuglContext;
         context->Begin(1);
         EXPECT_EQ(context->GetQueryCounterBitsARB() != 0, c.queries != 0) << c.name << " " << c.value;
         EXPECT_EQ(context->GetMaxTextureUnitsARB() > 1, c.multitexture != 0) << c.name << " " << c.value;
@@ -595,10 +599,10 @@ TEST_F(ZuglContextTest, RegistrySwitchesTurnExtensionsOff)
 TEST_F(ZuglContextTest, OffscreenRenderWritesPNG)
 {
     ASSERT_EQ(m_gl.Resize(96, 64), 1);
-    ZuglMaterial* orange = new ZuglMaterial;
+    ZuglMaterial *orange = new ZuglMaterial;
     orange->SetDiffuse(1.0f, 0.5f, 0.0f);
     orange->SetAmbient(0.2f, 0.1f, 0.0f);
-    ZuglAppearance* appearance = MaterialAppearance(orange);
+    ZuglAppearance *appearance = MaterialAppearance(orange);
 
     m_context->Begin(1);
     glViewport(0, 0, 96, 64);
@@ -630,7 +634,7 @@ TEST_F(ZuglContextTest, OffscreenRenderWritesPNG)
 
     ZuglImage image;
     ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
-    const char* tmp = std::getenv("TMPDIR");
+    const char *tmp = std::getenv("TMPDIR");
     std::string path =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/zugl-render-" + std::to_string(getpid()) + ".png";
     ASSERT_EQ(image.WritePNG(path.c_str()), 1) << image.GetErrorText();
@@ -648,12 +652,12 @@ TEST_F(ZuglContextTest, OffscreenRenderWritesPNG)
         std::remove(path.c_str());
 
     // Centre: lit orange (ambient plus diffuse under a white light).
-    const unsigned char* centre = back.GetPixel(48, 32);
+    const unsigned char *centre = back.GetPixel(48, 32);
     EXPECT_GT(centre[0], 200);
     EXPECT_GT(centre[1], 100);
     EXPECT_LT(centre[2], 10);
     // Corners: the clear colour.
-    for (const unsigned char* corner : {back.GetPixel(0, 0), back.GetPixel(95, 63)}) {
+    for (const unsigned char *corner : {back.GetPixel(0, 0), back.GetPixel(95, 63)}) {
         EXPECT_EQ(corner[0], 0);
         EXPECT_EQ(corner[1], 0);
         EXPECT_NEAR(corner[2], 64, 1);

@@ -25,7 +25,8 @@
 #include "strip/ZuglTriStripSet.h"
 #include "vertex/ZuglColorSet4f.h"
 
-namespace {
+namespace
+{
 
 using Prims = std::vector<std::array<int, 3>>;
 
@@ -66,9 +67,9 @@ ZuglTriStripSet *ThreeQuads(int last)
 int PickedAt(ZuglGeometry *set, float centre)
 {
     const LcLPlane3f planes[6] = {
-        LcLPlane3f(LcLUnitVec3f(1, 0, 0), centre - 0.3),  LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -(centre - 0.1)),
-        LcLPlane3f(LcLUnitVec3f(0, 1, 0), -0.4),          LcLPlane3f(LcLUnitVec3f(0, -1, 0), 0.2),
-        LcLPlane3f(LcLUnitVec3f(0, 0, -1), -10.0),        LcLPlane3f(LcLUnitVec3f(0, 0, 1), -10.0),
+        LcLPlane3f(LcLUnitVec3f(1, 0, 0), centre - 0.3), LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -(centre - 0.1)),
+        LcLPlane3f(LcLUnitVec3f(0, 1, 0), -0.4),         LcLPlane3f(LcLUnitVec3f(0, -1, 0), 0.2),
+        LcLPlane3f(LcLUnitVec3f(0, 0, -1), -10.0),       LcLPlane3f(LcLUnitVec3f(0, 0, 1), -10.0),
     };
     const LcLPickFrustum3f frustum(planes, 6);
     ZuglPickFrustumContext pick(&frustum);
@@ -193,7 +194,8 @@ TEST(ZuglStripSets, MergeAppendsStripsAndShiftsIndices)
     plain->Unref();
 }
 
-namespace {
+namespace
+{
 
 // A set of kind 0 (triangle strips with indices), 1 (line strips) or 2
 // (points) with n coordinates and n 4-float colours, and strip tables that
@@ -249,16 +251,11 @@ TEST(ZuglStripSets, MergeThatRunsOutOfMemoryChangesNothing)
         int kind;
         unsigned failing;
     } cases[] = {
-        {"triangle strips, enough memory", 0, 0},
-        {"triangle strips, coordinates", 0, 96},
-        {"triangle strips, colours", 0, 128},
-        {"triangle strips, strip lengths", 0, 12},
-        {"triangle strips, strip indices", 0, 32},
-        {"line strips, enough memory", 1, 0},
-        {"line strips, coordinates", 1, 96},
-        {"line strips, strip lengths", 1, 12},
-        {"points, enough memory", 2, 0},
-        {"points, coordinates", 2, 96},
+        {"triangle strips, enough memory", 0, 0},  {"triangle strips, coordinates", 0, 96},
+        {"triangle strips, colours", 0, 128},      {"triangle strips, strip lengths", 0, 12},
+        {"triangle strips, strip indices", 0, 32}, {"line strips, enough memory", 1, 0},
+        {"line strips, coordinates", 1, 96},       {"line strips, strip lengths", 1, 12},
+        {"points, enough memory", 2, 0},           {"points, coordinates", 2, 96},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -477,8 +474,8 @@ TEST(ZuglStripSets, OldLayoutCreatesAReferenceHoldingTheSet)
     SetInts(tri->StripLength(), {4});
     ref->SetGeometry(tri);
     ref->SetUserChecksum(77);
-    std::string bytes =
-        WriteWith([&](LcUWriteStream &w) { ZuglNode::WriteTK3(&w, ref, ZuglTriStripSet::GetClassType()); }, 20);
+    std::string bytes = WriteWith(
+        [&](LcUWriteStream &w) { ZuglNode::WriteTK3(&w, ref, ZuglTriStripSet::GetClassType()); }, 20);
     ZuglNode *read = nullptr;
     ASSERT_EQ(ReadWith(
                   bytes,
@@ -499,7 +496,8 @@ TEST(ZuglStripSets, OldLayoutCreatesAReferenceHoldingTheSet)
     ref->Unref();
 }
 
-namespace {
+namespace
+{
 
 class StripDrawing : public ::testing::Test
 {
@@ -516,7 +514,8 @@ protected:
     }
 
     // Draws g seen from above at an angle, or straight from the front.
-    void Draw(ZuglGeometry *g, unsigned features, ZuglImage *image, unsigned primitiveBits = 15, int turned = 1)
+    void Draw(ZuglGeometry *g, unsigned features, ZuglImage *image, unsigned primitiveBits = 15,
+              int turned = 1)
     {
         ZuglContext *ctx = new ZuglContext;
         ASSERT_NE(ctx, nullptr);

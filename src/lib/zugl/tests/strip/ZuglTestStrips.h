@@ -62,13 +62,15 @@ inline ZuglTriStripSet *MakeCube(float half = 0.5f)
     for (int f = 0; f < 6; ++f) {
         const ZuglVec3f n(faces[f][0], faces[f][1], faces[f][2]);
         // Two axes in the face, u × v = n, so the strip winds counter-clockwise seen from outside.
-        const ZuglVec3f u = std::abs(n.x) > 0 ? ZuglVec3f(0, n.x, 0) : std::abs(n.y) > 0 ? ZuglVec3f(0, 0, n.y)
-                                                                                          : ZuglVec3f(n.z, 0, 0);
+        const ZuglVec3f u = std::abs(n.x) > 0   ? ZuglVec3f(0, n.x, 0)
+                            : std::abs(n.y) > 0 ? ZuglVec3f(0, 0, n.y)
+                                                : ZuglVec3f(n.z, 0, 0);
         const ZuglVec3f v(n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x);
         const float su[4] = {-1, 1, -1, 1};
         const float sv[4] = {-1, -1, 1, 1};
         for (int k = 0; k < 4; ++k) {
-            const ZuglVec3f p(half * (n.x + su[k] * u.x + sv[k] * v.x), half * (n.y + su[k] * u.y + sv[k] * v.y),
+            const ZuglVec3f p(half * (n.x + su[k] * u.x + sv[k] * v.x),
+                              half * (n.y + su[k] * u.y + sv[k] * v.y),
                               half * (n.z + su[k] * u.z + sv[k] * v.z));
             coords->Coord().Set(f * 4 + k, p);
             normals->Normal().Set(f * 4 + k, n);

@@ -5,7 +5,7 @@
 // are not ours and do not grow, so the leak checker is told to ignore
 // allocations made inside fontconfig.
 
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }

@@ -15,17 +15,24 @@
 #include "text/ZuglFontText.h"
 #include "text/ZuglText.h"
 
-namespace {
+namespace
+{
 
-std::string PicturePath(const std::string& name)
+std::string PicturePath(const std::string &name)
 {
     std::string folder = std::string(TK_BINARY_DIR) + "/test-pictures";
     mkdir(folder.c_str(), 0755);
     return folder + "/" + name + ".png";
 }
 
-std::u16string U(const char16_t* text) { return std::u16string(text); }
-const unsigned short* W(const std::u16string& text) { return reinterpret_cast<const unsigned short*>(text.c_str()); }
+std::u16string U(const char16_t *text)
+{
+    return std::u16string(text);
+}
+const unsigned short *W(const std::u16string &text)
+{
+    return reinterpret_cast<const unsigned short *>(text.c_str());
+}
 
 // Glyph index = character code; every glyph is 5 × 7 with offsets (0, -2)
 // and advance (6, 0) unless given other metrics. Glyphs listed in m_fail
@@ -34,14 +41,14 @@ const unsigned short* W(const std::u16string& text) { return reinterpret_cast<co
 class FakeText : public ZuglText
 {
 public:
-    int FetchGlyphIndices(const unsigned short* text, LcUInt32Vector* glyphs) override
+    int FetchGlyphIndices(const unsigned short *text, LcUInt32Vector *glyphs) override
     {
         for (; *text; ++text)
             glyphs->PushBack(*text);
         return 1;
     }
 
-    int MakeGlyph2D(int index, ZuglTextGlyph2D* glyph) override
+    int MakeGlyph2D(int index, ZuglTextGlyph2D *glyph) override
     {
         ++m_made[index];
         auto fail = m_fail.find(index);
@@ -58,11 +65,12 @@ public:
         g.m_x_advance = 6;
         if (metrics != m_metrics.end())
             g = metrics->second;
-        static_cast<ZuglTextGlyph&>(*glyph) = g;
+        static_cast<ZuglTextGlyph &>(*glyph) = g;
         if (m_lists) {
             glyph->m_list = glGenLists(1);
-            static const unsigned char ones[64] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                                   0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+            static const unsigned char ones[64] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                   0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                   0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glNewList(glyph->m_list, GL_COMPILE);
             glBitmap(g.m_width, g.m_height, float(-g.m_x_offset), float(-g.m_y_offset), float(g.m_x_advance),
@@ -81,24 +89,24 @@ public:
 struct Rect
 {
     int minX, maxX, minY, maxY, firstX, firstY;
-    bool operator==(const Rect& o) const
+    bool operator==(const Rect &o) const
     {
         return minX == o.minX && maxX == o.maxX && minY == o.minY && maxY == o.maxY && firstX == o.firstX &&
                firstY == o.firstY;
     }
 };
 
-Rect Measure(ZuglText& text, const std::u16string& s)
+Rect Measure(ZuglText &text, const std::u16string &s)
 {
     Rect r = {-99, -99, -99, -99, -99, -99};
     text.GetRect2D(W(s), &r.minX, &r.maxX, &r.minY, &r.maxY, &r.firstX, &r.firstY);
     return r;
 }
 
-std::ostream& operator<<(std::ostream& out, const Rect& r)
+std::ostream &operator<<(std::ostream &out, const Rect &r)
 {
-    return out << "x " << r.minX << ".." << r.maxX << " y " << r.minY << ".." << r.maxY << " first " << r.firstX
-               << "," << r.firstY;
+    return out << "x " << r.minX << ".." << r.maxX << " y " << r.minY << ".." << r.maxY << " first "
+               << r.firstX << "," << r.firstY;
 }
 
 } // namespace
@@ -117,7 +125,7 @@ TEST(ZuglText, MeasuresLoadedGlyphsOnly)
     text.m_fail['x'] = -1;
     struct Case
     {
-        const char16_t* text;
+        const char16_t *text;
         Rect rect;
     } cases[] = {
         {u"", {0, 0, 0, 0, 0, 0}},
@@ -130,14 +138,14 @@ TEST(ZuglText, MeasuresLoadedGlyphsOnly)
         {u"Wa", {-1, 16, -1, 15, -1, 3}},
         {u"aW", {0, 15, -2, 15, 0, -2}},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(Measure(text, U(c.text)), c.rect) << std::string(U(c.text).begin(), U(c.text).end());
 }
 
 TEST(ZuglText, MakesEachGlyphOnceAndRetriesFailures)
 {
     FakeText text;
-    text.m_fail['b'] = 1;  // fails once
+    text.m_fail['b'] = 1; // fails once
     EXPECT_EQ(text.GetCacheSize(), 0);
     text.Load2D(W(U(u"aba")));
     EXPECT_EQ(text.m_made['a'], 1);
@@ -199,7 +207,7 @@ protected:
     }
 
     // Lit pixels inside and outside the box [x0, x1) × [y0, y1), y from the bottom.
-    void Count(const ZuglImage& image, int x0, int x1, int y0, int y1, int* inside, int* outside)
+    void Count(const ZuglImage &image, int x0, int x1, int y0, int y1, int *inside, int *outside)
     {
         *inside = *outside = 0;
         for (int row = 0; row < image.GetHeight(); ++row)
@@ -236,7 +244,7 @@ TEST_F(ZuglTextDrawTest, DrawsEachGlyphFromItsListAndClearsThem)
     Count(image, 10, 21, 18, 25, &inside, &outside);
     EXPECT_EQ(inside, 70);
     EXPECT_EQ(outside, 70);
-    EXPECT_EQ(image.GetPixel(15, kHeight - 1 - 20)[0], 0);  // the gap between them
+    EXPECT_EQ(image.GetPixel(15, kHeight - 1 - 20)[0], 0); // the gap between them
 
     unsigned list = text.GetGlyph2D('a')->m_list;
     ASSERT_NE(list, 0u);
@@ -272,7 +280,8 @@ protected:
 
 TEST_F(ZuglFontTextTest, MeasuresALabelWithTheFontsHeight)
 {
-    EXPECT_NE(std::string(m_text.GetFontFile()).find("DejaVuSans"), std::string::npos) << m_text.GetFontFile();
+    EXPECT_NE(std::string(m_text.GetFontFile()).find("DejaVuSans"), std::string::npos)
+        << m_text.GetFontFile();
     int ascent = m_text.GetAscent(), descent = m_text.GetDescent(), line = m_text.GetLineHeight();
     EXPECT_GE(ascent, 18);
     EXPECT_LE(ascent, 26);
@@ -286,7 +295,7 @@ TEST_F(ZuglFontTextTest, MeasuresALabelWithTheFontsHeight)
     EXPECT_GT(label.maxX - label.minX, 11 * 8);
     EXPECT_LT(label.maxX - label.minX, 11 * 24);
     EXPECT_LE(label.maxY, ascent + 1);
-    EXPECT_LT(label.minY, 0);  // g and y descend
+    EXPECT_LT(label.minY, 0); // g and y descend
     EXPECT_GE(label.minY, -descent - 1);
     EXPECT_GT(label.maxY - label.minY, 24 / 2);
 
@@ -330,7 +339,7 @@ TEST_F(ZuglFontTextTest, GivesGlyphsInDisplayOrder)
     ASSERT_EQ(latin.Size(), 3);
     EXPECT_EQ(latin[0], latin[2]);
     EXPECT_NE(latin[0], latin[1]);
-    EXPECT_NE(latin[0], 0);  // not the missing glyph
+    EXPECT_NE(latin[0], 0); // not the missing glyph
     // Hebrew is written right to left: its first letter is shown last.
     ASSERT_EQ(m_text.FetchGlyphIndices(W(U(u"\u05d0")), &alef), 1);
     ASSERT_EQ(m_text.FetchGlyphIndices(W(U(u"\u05d1")), &bet), 1);

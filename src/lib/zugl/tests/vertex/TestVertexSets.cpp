@@ -20,7 +20,8 @@
 #include "vertex/ZuglNormalSet3f.h"
 #include "vertex/ZuglTexCoordSet2f.h"
 
-namespace {
+namespace
+{
 
 // The layer with the test vertex array registered as a persistent class.
 struct VertexLayer
@@ -59,7 +60,8 @@ ZuglTestIndexedArray *MakeFullArray(int n)
 }
 
 // Writes the nodes with a stream context whose record is given.
-std::string WriteNodes(const ZuglCompress &record, std::initializer_list<const ZuglNode *> nodes, int *ok = nullptr)
+std::string WriteNodes(const ZuglCompress &record, std::initializer_list<const ZuglNode *> nodes,
+                       int *ok = nullptr)
 {
     return WriteWith(
         [&](LcUWriteStream &s) {
@@ -261,8 +263,10 @@ TEST(ZuglVertexSets, SharedSetsRoundTripOnceWithEveryStreamForm)
         EXPECT_EQ(ra->GetCoordSet(), rb->GetCoordSet());
         EXPECT_EQ(ra->GetNormalSet(), rb->GetNormalSet());
         EXPECT_EQ(ra->GetCoordSet()->GetRefCount(), 2u);
-        EXPECT_EQ(static_cast<const ZuglColorSet *>(ra->GetColorSet())->GetColorMaterial(), (unsigned)GL_DIFFUSE);
-        EXPECT_EQ(static_cast<const ZuglColorSet *>(rb->GetColorSet())->GetColorMaterial(), (unsigned)GL_EMISSION);
+        EXPECT_EQ(static_cast<const ZuglColorSet *>(ra->GetColorSet())->GetColorMaterial(),
+                  (unsigned)GL_DIFFUSE);
+        EXPECT_EQ(static_cast<const ZuglColorSet *>(rb->GetColorSet())->GetColorMaterial(),
+                  (unsigned)GL_EMISSION);
         EXPECT_EQ(static_cast<const ZuglColorSet *>(rc->GetColorSet())->GetColorMaterial(), 0u);
         // Byte and 3-float colours are never quantised.
         EXPECT_TRUE(rb->GetColorSet()->Equals(b->GetColorSet()));

@@ -8,7 +8,8 @@
 #include "box/LcLBox2f.h"
 #include "box/LcLBox3f.h"
 
-namespace {
+namespace
+{
 
 LcLBox3f Box(double x0, double y0, double z0, double x1, double y1, double z1)
 {
@@ -24,7 +25,7 @@ LcLBox3f Empty()
 
 // Bounds of the eight corners transformed one by one.
 template <class X>
-LcLBox3f CornerBounds(const LcLBox3f& b, const X& x)
+LcLBox3f CornerBounds(const LcLBox3f &b, const X &x)
 {
     LcLBox3f r = Empty();
     for (int c = 0; c < 8; ++c) {
@@ -73,14 +74,11 @@ TEST(LcLBox3fTest, ContainsAndIntersectsAreInclusive)
         LcLBox3f other;
         bool contains, intersects;
     } cases[] = {
-        {Box(0, 0, 0, 1, 1, 1), true, true},
-        {Box(0.2, 0.2, 0.2, 0.8, 0.8, 0.8), true, true},
-        {Box(1, 0, 0, 2, 1, 1), false, true},
-        {Box(1.5, 0, 0, 2, 1, 1), false, false},
-        {Box(-1, -1, -1, 2, 2, 2), false, true},
-        {Empty(), false, false},
+        {Box(0, 0, 0, 1, 1, 1), true, true},     {Box(0.2, 0.2, 0.2, 0.8, 0.8, 0.8), true, true},
+        {Box(1, 0, 0, 2, 1, 1), false, true},    {Box(1.5, 0, 0, 2, 1, 1), false, false},
+        {Box(-1, -1, -1, 2, 2, 2), false, true}, {Empty(), false, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         EXPECT_EQ(b.Contains(c.other), c.contains);
         EXPECT_EQ(b.Intersects(c.other), c.intersects);
         EXPECT_EQ(c.other.Intersects(b), c.intersects);
@@ -135,7 +133,7 @@ TEST(LcLBox3fTest, TransformsGiveTheTightBoundsOfTheCorners)
         LcLTransform3f kinds[] = {LcLTransform3f(), LcLTransform3f(l), LcLTransform3f(a),
                                   LcLTransform3f(persp), LcLTransform3f(LcLRotation3f(0, 0, 0, 1), t)};
         kinds[4].MakeTranslation(t);
-        for (const LcLTransform3f& k : kinds)
+        for (const LcLTransform3f &k : kinds)
             EXPECT_TRUE(b.TransformedBy(k).Equals(CornerBounds(b, k.GetMatrix()), 1e-12));
     }
 }

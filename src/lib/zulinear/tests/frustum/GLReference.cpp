@@ -13,13 +13,15 @@
 #include <GL/glu.h>
 #endif
 
-namespace LinearTest {
-
-namespace {
-
-int WriteAll(int fd, const void* data, size_t size)
+namespace LinearTest
 {
-    const char* p = static_cast<const char*>(data);
+
+namespace
+{
+
+int WriteAll(int fd, const void *data, size_t size)
+{
+    const char *p = static_cast<const char *>(data);
     while (size > 0) {
         ssize_t n = write(fd, p, size);
         if (n <= 0)
@@ -30,9 +32,9 @@ int WriteAll(int fd, const void* data, size_t size)
     return 1;
 }
 
-int ReadAll(int fd, void* data, size_t size)
+int ReadAll(int fd, void *data, size_t size)
 {
-    char* p = static_cast<char*>(data);
+    char *p = static_cast<char *>(data);
     while (size > 0) {
         ssize_t n = read(fd, p, size);
         if (n <= 0)
@@ -46,9 +48,9 @@ int ReadAll(int fd, void* data, size_t size)
 #ifdef TK_HAVE_EGL_GL
 // Makes a compatibility-profile context current on the surfaceless Mesa
 // platform; returns 0 with the reason otherwise.
-int OpenContext(std::string* reason)
+int OpenContext(std::string *reason)
 {
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    const char *client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!client || !std::strstr(client, "EGL_MESA_platform_surfaceless")) {
         *reason = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
         return 0;
@@ -70,7 +72,7 @@ int OpenContext(std::string* reason)
         return 0;
     }
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                   EGL_NONE};
+                                    EGL_NONE};
     EGLConfig config;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) {
@@ -91,7 +93,7 @@ int OpenContext(std::string* reason)
     return 1;
 }
 
-void LoadCase(const GLCameraCase& c, int withLookAt)
+void LoadCase(const GLCameraCase &c, int withLookAt)
 {
     glLoadIdentity();
     if (c.pick[2] != 0.0) {
@@ -107,7 +109,7 @@ void LoadCase(const GLCameraCase& c, int withLookAt)
                   c.up[2]);
 }
 
-void RunChild(int fd, const std::vector<GLCameraCase>& cases)
+void RunChild(int fd, const std::vector<GLCameraCase> &cases)
 {
     std::string reason;
     int ok = OpenContext(&reason);
@@ -119,7 +121,7 @@ void RunChild(int fd, const std::vector<GLCameraCase>& cases)
         WriteAll(fd, reason.data(), size);
         return;
     }
-    for (const GLCameraCase& c : cases) {
+    for (const GLCameraCase &c : cases) {
         GLCameraMatrices m;
         glMatrixMode(GL_PROJECTION);
         LoadCase(c, 0);
@@ -139,8 +141,8 @@ void RunChild(int fd, const std::vector<GLCameraCase>& cases)
 
 } // namespace
 
-int ReadGLCameraMatrices(const std::vector<GLCameraCase>& cases, std::vector<GLCameraMatrices>* out,
-                         std::string* reason)
+int ReadGLCameraMatrices(const std::vector<GLCameraCase> &cases, std::vector<GLCameraMatrices> *out,
+                         std::string *reason)
 {
 #ifndef TK_HAVE_EGL_GL
     (void)cases;

@@ -11,28 +11,29 @@
 #include <string>
 #include <vector>
 
-namespace LinearTest {
+namespace LinearTest
+{
 
 struct GLCameraCase
 {
-    int ortho;                          // 0 glFrustum, 1 glOrtho
+    int ortho; // 0 glFrustum, 1 glOrtho
     double left, right, bottom, top, near, far;
-    double eye[3], center[3], up[3];    // gluLookAt
-    double pick[4];                     // gluPickMatrix x, y, width, height (width 0: none)
+    double eye[3], center[3], up[3]; // gluLookAt
+    double pick[4];                  // gluPickMatrix x, y, width, height (width 0: none)
     int viewport[4];
 };
 
 // Column-major, as glGetDoublev gives them.
 struct GLCameraMatrices
 {
-    double projection[16];  // [pick ·] frustum or ortho
-    double modelview[16];   // look-at
-    double combined[16];    // [pick ·] frustum or ortho · look-at
+    double projection[16]; // [pick ·] frustum or ortho
+    double modelview[16];  // look-at
+    double combined[16];   // [pick ·] frustum or ortho · look-at
 };
 
 // Fills out (one entry per case) and returns 1; returns 0 with the reason
 // when no EGL display or OpenGL context can be made.
-int ReadGLCameraMatrices(const std::vector<GLCameraCase>& cases, std::vector<GLCameraMatrices>* out,
-                         std::string* reason);
+int ReadGLCameraMatrices(const std::vector<GLCameraCase> &cases, std::vector<GLCameraMatrices> *out,
+                         std::string *reason);
 
 } // namespace LinearTest

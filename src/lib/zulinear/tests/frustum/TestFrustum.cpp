@@ -18,35 +18,36 @@
 #include "matrix/LcLMatrix4f.h"
 #include "rotation/LcLRotation3f.h"
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 // Relative resolution of matrices that went through the driver's float stacks.
 constexpr double kFloatTol = 1e-6;
 
-void ExpectPos(const LcLPos3f& p, double x, double y, double z, double tol = 1e-12)
+void ExpectPos(const LcLPos3f &p, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(p[0], x, tol);
     EXPECT_NEAR(p[1], y, tol);
     EXPECT_NEAR(p[2], z, tol);
 }
 
-void ExpectPos(const LcLPos3f& p, const LcLPos3f& q, double tol)
+void ExpectPos(const LcLPos3f &p, const LcLPos3f &q, double tol)
 {
     ExpectPos(p, q[0], q[1], q[2], tol);
 }
 
 // Relative element-wise comparison of a matrix in storage order with 16 doubles.
-void ExpectMatrix(const LcLMatrix4f& m, const double* ref, double tol, const char* what)
+void ExpectMatrix(const LcLMatrix4f &m, const double *ref, double tol, const char *what)
 {
-    const double* e = &m.GetValue()[0][0];
+    const double *e = &m.GetValue()[0][0];
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(e[i], ref[i], tol * (1.0 + std::fabs(ref[i]))) << what << " element " << i;
 }
 
 // The eye-to-world motion of gluLookAt(eye, center, up): rows s, u, −f and
 // the eye as translation.
-LcLAffine3f LookAtMotion(const double* eye, const double* center, const double* up)
+LcLAffine3f LookAtMotion(const double *eye, const double *center, const double *up)
 {
     LcLVec3f f(center[0] - eye[0], center[1] - eye[1], center[2] - eye[2]);
     f.Normalize();
@@ -57,7 +58,7 @@ LcLAffine3f LookAtMotion(const double* eye, const double* center, const double* 
                        LcLVec3f(eye[0], eye[1], eye[2]));
 }
 
-LcLFrustum3f MakeCase(const LinearTest::GLCameraCase& c)
+LcLFrustum3f MakeCase(const LinearTest::GLCameraCase &c)
 {
     LcLFrustum3f f(c.ortho ? LcLFrustum3f::FRUSTUM_ORTHOGRAPHIC : LcLFrustum3f::FRUSTUM_PERSPECTIVE, c.left,
                    c.right, c.bottom, c.top, c.near, c.far);
@@ -77,11 +78,33 @@ std::vector<LinearTest::GLCameraCase> CameraCases()
     return {
         // type, l, r, b, t, n, f, eye, center, up, pick, viewport
         {0, -1, 1, -1, 1, 1, 10, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 0, 0}, {0, 0, 640, 480}},
-        {0, -0.3, 0.7, -0.2, 0.4, 0.5, 250, {3, -2, 7}, {-1, 4, 0.5}, {0.2, 0.1, 1}, {0, 0, 0, 0}, {0, 0, 640, 480}},
+        {0,
+         -0.3,
+         0.7,
+         -0.2,
+         0.4,
+         0.5,
+         250,
+         {3, -2, 7},
+         {-1, 4, 0.5},
+         {0.2, 0.1, 1},
+         {0, 0, 0, 0},
+         {0, 0, 640, 480}},
         {1, -1, 1, -1, 1, 1, 10, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 0, 0}, {0, 0, 640, 480}},
         {1, -4, 2, -1.5, 3, -2, 40, {10, 5, -3}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0, 0}, {0, 0, 640, 480}},
         // Narrowed to a 5-pixel aperture around pixel (100, 300), and a 9×3 one at (639, 0).
-        {0, -0.3, 0.7, -0.2, 0.4, 0.5, 250, {3, -2, 7}, {-1, 4, 0.5}, {0.2, 0.1, 1}, {100.5, 300.5, 5, 5}, {0, 0, 640, 480}},
+        {0,
+         -0.3,
+         0.7,
+         -0.2,
+         0.4,
+         0.5,
+         250,
+         {3, -2, 7},
+         {-1, 4, 0.5},
+         {0.2, 0.1, 1},
+         {100.5, 300.5, 5, 5},
+         {0, 0, 640, 480}},
         {1, -4, 2, -1.5, 3, -2, 40, {10, 5, -3}, {0, 0, 0}, {0, 0, 1}, {639.5, 0.5, 9, 3}, {0, 0, 640, 480}},
     };
 }
@@ -151,12 +174,12 @@ TEST(Frustum, PlanesFaceInwardsForBothKinds)
             f.GetPlanes(planes);
             f.GetCorners(corners);
             LcLVec3f sum(0, 0, 0);
-            for (const LcLPos3f& c : corners)
+            for (const LcLPos3f &c : corners)
                 sum += c.Vec();
             LcLPos3f centre = (sum * 0.125).Pos();
             for (int i = 0; i < 6; ++i) {
                 EXPECT_GT(planes[i].DistanceFromPlane(centre), 0.0) << "plane " << i;
-                for (const LcLPos3f& c : corners)
+                for (const LcLPos3f &c : corners)
                     EXPECT_GT(planes[i].DistanceFromPlane(c), -1e-9) << "plane " << i;
                 // A point pushed outside through the plane's face.
                 LcLPos3f outside = planes[i].GetNormal().Vec().Pos();
@@ -239,7 +262,7 @@ TEST(Frustum, ReflectionAndTransformKeepType)
         LcLFrustum3f(LcLFrustum3f::FRUSTUM_ORTHOGRAPHIC, -1, 2, -1, 1, 1, 5),
     };
     LcLMatrix3f mirror(-1, 0, 0, 0, 1, 0, 0, 0, 1);
-    for (const LcLFrustum3f& f : kinds) {
+    for (const LcLFrustum3f &f : kinds) {
         EXPECT_EQ(f.IsReflected(), 0);
         LcLFrustum3f m = f.TransformedBy(mirror);
         EXPECT_EQ(m.IsReflected(), 1);
@@ -275,7 +298,7 @@ TEST_F(FrustumGL, MatricesMatchOpenGL)
 {
     for (size_t i = 0; i < s_cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
-        const LinearTest::GLCameraCase& c = s_cases[i];
+        const LinearTest::GLCameraCase &c = s_cases[i];
         LcLFrustum3f f = MakeCase(c);
         LcLAffine3f view;
         LcLMatrix4f projection;
@@ -299,16 +322,17 @@ TEST_F(FrustumGL, PickLinesAndApertureMatchUnProject)
     const int pixels[][2] = {{0, 0}, {320, 240}, {17, 401}, {639, 479}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
-        const LinearTest::GLCameraCase& c = s_cases[i];
-        const LinearTest::GLCameraMatrices& gl = s_gl[i];
+        const LinearTest::GLCameraCase &c = s_cases[i];
+        const LinearTest::GLCameraMatrices &gl = s_gl[i];
         LcLFrustum3f f = MakeCase(c);
         double w = c.viewport[2], h = c.viewport[3];
-        for (const auto& px : pixels) {
+        for (const auto &px : pixels) {
             double wx = px[0] + 0.5, wy = px[1] + 0.5;
             LcLPos3f ends[2];
             for (int z = 0; z < 2; ++z) {
                 double x, y, zz;
-                ASSERT_EQ(gluUnProject(wx, wy, z, gl.modelview, gl.projection, c.viewport, &x, &y, &zz), GL_TRUE);
+                ASSERT_EQ(gluUnProject(wx, wy, z, gl.modelview, gl.projection, c.viewport, &x, &y, &zz),
+                          GL_TRUE);
                 ends[z].SetValue(x, y, zz);
             }
             LcLLine3f line = f.ProjectPointToLine(LcLPos2f(wx / w, wy / h));

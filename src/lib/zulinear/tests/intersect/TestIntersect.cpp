@@ -17,15 +17,12 @@ TEST(Intersect, PointAgainstPlane)
         int contains, containsTol;
     };
     const Case cases[] = {
-        {5.0, LcLIntersect::eINSIDE, 1, 1},
-        {2.5 + 1e-9, LcLIntersect::eINSIDE, 1, 1},
-        {2.5, LcLIntersect::eON, 1, 1},    // exactly tol: on
-        {2.0, LcLIntersect::eON, 1, 1},
-        {1.5, LcLIntersect::eON, 0, 1},    // exactly −tol: on
-        {1.5 - 1e-9, LcLIntersect::eAPART, 0, 0},
-        {-3.0, LcLIntersect::eAPART, 0, 0},
+        {5.0, LcLIntersect::eINSIDE, 1, 1},       {2.5 + 1e-9, LcLIntersect::eINSIDE, 1, 1},
+        {2.5, LcLIntersect::eON, 1, 1},                                           // exactly tol: on
+        {2.0, LcLIntersect::eON, 1, 1},           {1.5, LcLIntersect::eON, 0, 1}, // exactly −tol: on
+        {1.5 - 1e-9, LcLIntersect::eAPART, 0, 0}, {-3.0, LcLIntersect::eAPART, 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcLPos3f p(1, -1, c.z);
         SCOPED_TRACE(c.z);
         EXPECT_EQ(LcLIntersect::ClassifyTol(p, plane, tol), c.code);
@@ -57,21 +54,23 @@ TEST(Intersect, TwoLines)
     LcLLine3f x(LcLPos3f(0, 0, 0), LcLUnitVec3f(1, 0, 0));
     struct Case
     {
-        const char* what;
+        const char *what;
         LcLLine3f other;
         unsigned code;
     };
     const Case cases[] = {
         {"crossing", LcLLine3f(LcLPos3f(3, 0, 0), LcLUnitVec3f(0, 1, 0)), LcLIntersect::eMEET},
         {"skew within tol", LcLLine3f(LcLPos3f(3, 0, 0.05), LcLUnitVec3f(0, 1, 0)), LcLIntersect::eMEET},
-        {"skew exactly tol apart", LcLLine3f(LcLPos3f(3, 0, 0.1), LcLUnitVec3f(0, 1, 0)), LcLIntersect::eAPART},
+        {"skew exactly tol apart", LcLLine3f(LcLPos3f(3, 0, 0.1), LcLUnitVec3f(0, 1, 0)),
+         LcLIntersect::eAPART},
         {"skew beyond tol", LcLLine3f(LcLPos3f(3, 0, 0.2), LcLUnitVec3f(0, 1, 0)), LcLIntersect::eAPART},
         {"equal", LcLLine3f(LcLPos3f(7, 0, 0), LcLUnitVec3f(1, 0, 0)), LcLIntersect::eEQUAL},
-        {"opposite through the same points", LcLLine3f(LcLPos3f(7, 0, 0), LcLUnitVec3f(-1, 0, 0)), LcLIntersect::eAPART},
+        {"opposite through the same points", LcLLine3f(LcLPos3f(7, 0, 0), LcLUnitVec3f(-1, 0, 0)),
+         LcLIntersect::eAPART},
         {"parallel distinct", LcLLine3f(LcLPos3f(0, 1, 0), LcLUnitVec3f(1, 0, 0)), LcLIntersect::eAPART},
         {"parallel within tol", LcLLine3f(LcLPos3f(0, 0.01, 0), LcLUnitVec3f(1, 0, 0)), LcLIntersect::eAPART},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         LcLPos3f p(5, 5, 5);
         unsigned code = LcLIntersect::ClassifyTol(x, c.other, &p, tol, pointTol);
@@ -83,7 +82,7 @@ TEST(Intersect, TwoLines)
             EXPECT_NEAR(p[2], c.other.GetPoint()[2] * 0.5, 1e-12);
             EXPECT_EQ(LcLIntersect::IntersectsTol(x, c.other, tol), 1);
         } else {
-            EXPECT_EQ(p[0], 5.0);  // untouched
+            EXPECT_EQ(p[0], 5.0); // untouched
             EXPECT_EQ(LcLIntersect::IntersectsTol(x, c.other, tol), 0);
             LcLPos3f q(5, 5, 5);
             EXPECT_EQ(LcLIntersect::IntersectTol(x, c.other, &q, tol), 0);

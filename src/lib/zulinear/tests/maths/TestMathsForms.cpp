@@ -23,7 +23,8 @@
 #include "vector/LcLVec2f.h"
 #include "vector/LcLVec3f.h"
 
-namespace {
+namespace
+{
 
 // The bytes of a binary double stream without configuration line.
 std::string Write(const std::function<void(LcUWriteStream &)> &body)
@@ -34,7 +35,8 @@ std::string Write(const std::function<void(LcUWriteStream &)> &body)
     EXPECT_EQ(1, writer.Begin(0, 0));
     body(writer);
     EXPECT_EQ(1, writer.End());
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 // Reads the bytes back; the result of End(check).
@@ -109,17 +111,20 @@ TEST(LcLMathsForms, TransformStreamRoundTripsAndWritesOnlyItsParts)
         LcLTransform3f back;
         back.MakeTranslation(LcLVec3f(9, 9, 9));
         int marker = 0;
-        EXPECT_EQ(1, Read(bytes, [&](LcUReadStream &s) {
-                      s >> back;
-                      marker = s.ReadInt32();
-                  })) << traits;
+        EXPECT_EQ(1, Read(bytes,
+                          [&](LcUReadStream &s) {
+                              s >> back;
+                              marker = s.ReadInt32();
+                          }))
+            << traits;
         EXPECT_EQ(0x5EED, marker) << traits;
         EXPECT_EQ(traits, back.GetTraits());
         // Written again, the same bytes.
         EXPECT_EQ(bytes, Write([&](LcUWriteStream &s) {
                       s << back;
                       s.WriteInt32(0x5EED);
-                  })) << traits;
+                  }))
+            << traits;
     }
 }
 
@@ -144,11 +149,13 @@ TEST(LcLMathsForms, Rotation2fStreamKeepsValuesAsStored)
     EXPECT_EQ(4.0, back.GetSinAngle());
 }
 
-namespace {
+namespace
+{
 
 // Writes a value's XML form, checks the document names the expected element,
 // and reads it into `into`.
-template <typename T> std::string XMLRoundTrip(T &value, T *into)
+template <typename T>
+std::string XMLRoundTrip(T &value, T *into)
 {
     LcXWriter writer;
     writer.SetWriteSchemaLocation(0);

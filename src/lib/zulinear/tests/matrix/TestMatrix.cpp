@@ -15,7 +15,8 @@
 #include "matrix/LcLMatrix3f.h"
 #include "matrix/LcLMatrix4f.h"
 
-namespace {
+namespace
+{
 
 using LinearTest::PostRecorder;
 
@@ -50,7 +51,7 @@ TEST(LcLMatrixTest, SingularMatricesWarnAndGiveTheIdentity)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         int size;
         double m[16];
         int id;
@@ -62,17 +63,24 @@ TEST(LcLMatrixTest, SingularMatricesWarnAndGiveTheIdentity)
         {"3x3 zero row", 3, {1, 2, 3, 0, 0, 0, 4, 5, 6}, LcLMatrix::eSINGULAR_3},
         {"3x3 equal rows", 3, {1, 2, 3, 1, 2, 3, 4, 5, 7}, LcLMatrix::eSINGULAR_3},
         {"3x3 rank 2", 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, LcLMatrix::eSINGULAR_3},
-        {"4x4 projective zero row", 4, {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3},
+        {"4x4 projective zero row",
+         4,
+         {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 9, 1, 2, 3},
          LcLMatrix::eSINGULAR_4},
         {"4x4 affine flat", 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 6, 7, 1}, LcLMatrix::eSINGULAR_4},
         {"4x4 zero", 4, {}, LcLMatrix::eSINGULAR_4},
         // No cancellation in the determinant, but the scaled condition is
         // 2e17: no digit of the inverse would be reliable.
-        {"4x4 projective beyond the condition limit", 4, {1e-17, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
+        {"4x4 projective beyond the condition limit",
+         4,
+         {1e-17, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2},
          LcLMatrix::eSINGULAR_4},
-        {"4x4 projective rank 3", 4, {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 1, 0, 1, 3}, LcLMatrix::eSINGULAR_4},
+        {"4x4 projective rank 3",
+         4,
+         {1, 2, 3, 4, 2, 4, 6, 8, 0, 1, 0, 1, 1, 0, 1, 3},
+         LcLMatrix::eSINGULAR_4},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         PostRecorder rec;
         bool identity = false;
         if (c.size == 2)
@@ -270,7 +278,7 @@ TEST(LcLMatrixTest, FactorOfSingularMatricesKeepsUARotation)
     // rotation instead of becoming infinite or NaN.
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLMatrix3f m;
     } cases[] = {
         {"zero", LcLMatrix3f(0, 0, 0, 0, 0, 0, 0, 0, 0)},
@@ -280,7 +288,7 @@ TEST(LcLMatrixTest, FactorOfSingularMatricesKeepsUARotation)
         {"rank 1", LcLMatrix3f(1, 2, 3, 2, 4, 6, -1, -2, -3)},
         {"rotated flat", LcLMatrix3f(0, 1, 0, -1, 0, 0, 0, 0, 0)},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcLVec3f s;
         LcLMatrix3f r, u;
         ASSERT_EQ(c.m.Factor(&s, &r, &u), 1) << c.name;

@@ -11,7 +11,8 @@
 #include "matrix/LcLMatrix3f.h"
 #include "matrix/LcLMatrix4f.h"
 
-namespace {
+namespace
+{
 
 using namespace LinearTest;
 
@@ -20,14 +21,14 @@ const double kEps = 2.220446049250313e-16;
 // Relative error bound of an inverse: a small multiple of eps times the
 // condition number (‖M‖·‖M⁻¹‖ in the maximum norm, times n for the norm change).
 template <int N>
-long double InverseTolerance(const RMat<N>& m, const RMat<N>& inv)
+long double InverseTolerance(const RMat<N> &m, const RMat<N> &inv)
 {
     long double cond = RefNorm<N>(m) * RefNorm<N>(inv) * N * N;
     return 64.0L * kEps * cond * RefNorm<N>(inv);
 }
 
 template <int N, class M>
-void CheckInverse(const RMat<N>& ref, const char* what, int i)
+void CheckInverse(const RMat<N> &ref, const char *what, int i)
 {
     M m = FromRef<N, M>(ref);
     RMat<N> exact = ToRef<N>(m); // the matrix as rounded to doubles
@@ -65,8 +66,8 @@ TEST(LcLMatrixReferenceTest, InversesOfIllConditionedMatrices)
         double scale = std::pow(10.0, rnd.Uniform(-8.0, 8.0));
         RMat<3> m3 = rnd.Conditioned<3>(cond);
         RMat<4> m4 = rnd.Conditioned<4>(cond);
-        for (auto& row : m3)
-            for (auto& v : row)
+        for (auto &row : m3)
+            for (auto &v : row)
                 v *= scale;
         CheckInverse<3, LcLMatrix3f>(m3, "3x3 ill-conditioned", i);
         CheckInverse<4, LcLMatrix4f>(m4, "4x4 ill-conditioned", i);
@@ -113,13 +114,13 @@ TEST(LcLMatrixReferenceTest, RankDeficientMatricesAreSingular)
         EXPECT_TRUE((FromRef<3, LcLMatrix3f>(m3).Inverse().IsIdentity())) << i;
         EXPECT_TRUE((FromRef<4, LcLMatrix4f>(m4).Inverse().IsIdentity())) << i;
         ASSERT_EQ(rec.GetPosts().size(), 2u) << i;
-        for (const auto& p : rec.GetPosts())
+        for (const auto &p : rec.GetPosts())
             EXPECT_EQ(p.severity, LcUError::eWARNING);
     }
 }
 
 template <int N, class M, class V>
-void CheckJacobi(const RMat<N>& sym, int i)
+void CheckJacobi(const RMat<N> &sym, int i)
 {
     M m = FromRef<N, M>(sym);
     V values;
@@ -160,7 +161,7 @@ void CheckJacobi(const RMat<N>& sym, int i)
 }
 
 template <int N>
-RMat<N> Symmetric(Random& rnd, bool clustered)
+RMat<N> Symmetric(Random &rnd, bool clustered)
 {
     RMat<N> m = rnd.Matrix<N>(-5.0, 5.0);
     for (int i = 0; i < N; ++i)
@@ -189,7 +190,7 @@ TEST(LcLMatrixReferenceTest, JacobiAgreesWithTheReferenceEigenSolver)
 // The library's factors against the Newton polar factor: u = sign · Q and
 // |s| are the singular values; M = rᵀ · diag(s) · r · u.
 template <int N, class M, class V>
-void CheckPolar(const RMat<N>& ref, double cond, int i)
+void CheckPolar(const RMat<N> &ref, double cond, int i)
 {
     M m = FromRef<N, M>(ref);
     RMat<N> exact = ToRef<N>(m);
@@ -237,7 +238,7 @@ TEST(LcLMatrixReferenceTest, PolarFactorisationAgreesWithNewtonIteration)
         double cond = std::pow(10.0, rnd.Uniform(1.0, 4.0));
         RMat<3> m3 = rnd.Conditioned<3>(cond);
         if (i % 2)
-            for (auto& v : m3[0])
+            for (auto &v : m3[0])
                 v = -v; // negative determinant
         CheckPolar<3, LcLMatrix3f, LcLVec3f>(m3, cond, 1000 + i);
     }

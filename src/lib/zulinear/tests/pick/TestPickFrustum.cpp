@@ -10,7 +10,8 @@
 #include "pick/LcLPickFrustum3f.h"
 #include "pick/LcLPickPolygon.h"
 
-namespace {
+namespace
+{
 
 typedef LcLPickFrustumContext3f Ctx;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -33,7 +34,7 @@ Ctx Context(int flags, int back_cull = 0)
     return c;
 }
 
-void ExpectPos(const LcLPos3f& p, double x, double y, double z)
+void ExpectPos(const LcLPos3f &p, double x, double y, double z)
 {
     EXPECT_NEAR(p[0], x, 1e-9);
     EXPECT_NEAR(p[1], y, 1e-9);
@@ -78,16 +79,16 @@ TEST(LcLPickFrustumTest, PointPicks)
         double depth;
     } cases[] = {
         {LcLPos3f(0, 0, -5), 0, 0, 1, 4.0},
-        {LcLPos3f(0, 0, -1), 0, 0, 1, 0.0},      // on the near plane
-        {LcLPos3f(0, 0, -0.5), 0, 0, 0, 0},      // in front of it
-        {LcLPos3f(0.6, 0, -5), 0, 0, 0, 0},      // right of the window
-        {LcLPos3f(0, 0, -101), 0, 0, 0, 0},      // beyond the far plane
-        {LcLPos3f(kNaN, 0, -5), 0, 0, 0, 0},     // not a number counts as outside
+        {LcLPos3f(0, 0, -1), 0, 0, 1, 0.0},                     // on the near plane
+        {LcLPos3f(0, 0, -0.5), 0, 0, 0, 0},                     // in front of it
+        {LcLPos3f(0.6, 0, -5), 0, 0, 0, 0},                     // right of the window
+        {LcLPos3f(0, 0, -101), 0, 0, 0, 0},                     // beyond the far plane
+        {LcLPos3f(kNaN, 0, -5), 0, 0, 0, 0},                    // not a number counts as outside
         {LcLPos3f(0, 0, -5), Ctx::PICK_DEPTH_LIMIT, 5.0, 0, 0}, // nearer than the limit
         {LcLPos3f(0, 0, -5), Ctx::PICK_DEPTH_LIMIT, 4.0, 1, 4.0},
     };
     LcLPickFrustum3f pf = PickFrustum();
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Ctx ctx = Context(c.flags | Ctx::PICK_WANT_POINT | Ctx::PICK_WANT_DISTANCE);
         ctx.m_depth_limit = c.limit;
         SCOPED_TRACE(testing::Message() << c.p[0] << " " << c.p[1] << " " << c.p[2]);
@@ -108,7 +109,7 @@ TEST(LcLPickFrustumTest, SegmentPicks)
     const int want = Ctx::PICK_WANT_POINT | Ctx::PICK_WANT_DISTANCE;
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLPos3f a, b;
         int flags;
         int hit;
@@ -137,7 +138,7 @@ TEST(LcLPickFrustumTest, SegmentPicks)
          LcLPos3f(5, 0.2, -10), want | Ctx::PICK_NEAREST_TO_CENTER, 1, 0x01, LcLPos3f(0, 0.2, -10), 9.0},
     };
     LcLPickFrustum3f pf = PickFrustum();
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Ctx ctx = Context(c.flags);
         ASSERT_EQ(pf.FindNearest(&ctx, c.a, c.b), c.hit);
@@ -167,7 +168,7 @@ TEST(LcLPickFrustumTest, TrianglePicks)
     const LcLPos3f a(-0.2, -0.2, -5), b(0.2, -0.2, -6), c(0, 0.2, -4);
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLPos3f a, b, c;
         int flags;
         int back_cull;
@@ -191,14 +192,14 @@ TEST(LcLPickFrustumTest, TrianglePicks)
         {"centre must hit, centre line misses", LcLPos3f(0.1, -0.3, -5), LcLPos3f(0.3, -0.3, -5),
          LcLPos3f(0.1, 0.3, -5), want | Ctx::PICK_NEAREST_TO_CENTER | Ctx::PICK_CENTER_MUST_HIT, 1, 0, 0,
          LcLPos3f(0, 0, 0)},
-        {"centre mode, vertex snap", a, b, c,
-         want | Ctx::PICK_NEAREST_TO_CENTER | Ctx::PICK_SNAP_VERTICES, 1, 1, 0x80 | 0x40, c},
+        {"centre mode, vertex snap", a, b, c, want | Ctx::PICK_NEAREST_TO_CENTER | Ctx::PICK_SNAP_VERTICES, 1,
+         1, 0x80 | 0x40, c},
         {"all vertices outside one plane", LcLPos3f(1, 0, -5), LcLPos3f(2, 0, -5), LcLPos3f(1, 1, -5), want,
          0, 0, 0, LcLPos3f(0, 0, 0)},
         {"depth limit: every record beyond it", a, b, c, want | Ctx::PICK_DEPTH_LIMIT, 1, 1, 0x80, c},
     };
     LcLPickFrustum3f pf = PickFrustum();
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         Ctx ctx = Context(k.flags, k.back_cull);
         ASSERT_EQ(pf.FindNearest(&ctx, k.a, k.b, k.c), k.hit);
@@ -244,15 +245,14 @@ TEST(LcLPickFrustumTest, CentreModeAlwaysReportsAPoint)
     // its own edges. The pick still reports a point of the clipped ring.
     LcLPickFrustum3f pf = PickFrustum();
     Ctx ctx = Context(Ctx::PICK_WANT_POINT | Ctx::PICK_WANT_DISTANCE | Ctx::PICK_NEAREST_TO_CENTER, 0);
-    ASSERT_EQ(pf.FindNearest(&ctx, LcLPos3f(0.05, -1000, 50), LcLPos3f(0.05, 1000, 50),
-                             LcLPos3f(0.05, 0, -1000)),
-              1);
+    ASSERT_EQ(
+        pf.FindNearest(&ctx, LcLPos3f(0.05, -1000, 50), LcLPos3f(0.05, 1000, 50), LcLPos3f(0.05, 0, -1000)),
+        1);
     EXPECT_TRUE(std::isfinite(ctx.m_point[0]) && std::isfinite(ctx.m_point[1]) &&
                 std::isfinite(ctx.m_point[2]));
     EXPECT_NEAR(ctx.m_point[0], 0.05, 1e-9);
-    EXPECT_EQ(pf.Classify(LcLPos3f(ctx.m_point[0], ctx.m_point[1] * 0.999, ctx.m_point[2] * 0.999 - 0.001),
-                          0),
-              0)
+    EXPECT_EQ(
+        pf.Classify(LcLPos3f(ctx.m_point[0], ctx.m_point[1] * 0.999, ctx.m_point[2] * 0.999 - 0.001), 0), 0)
         << "the point lies in the volume";
     EXPECT_NEAR(ctx.m_distance, pf.GetPlane(4).DistanceFromPlane(ctx.m_point), 1e-12);
     EXPECT_EQ(ctx.m_result_bits & 0x77, 0);
@@ -269,7 +269,7 @@ TEST(LcLPickFrustumTest, NonFiniteCornerNeverGivesANonFinitePick)
     const int centre = Ctx::PICK_NEAREST_TO_CENTER;
     struct Mode
     {
-        const char* name;
+        const char *name;
         int flags;
     } modes[] = {
         {"least depth", want},
@@ -282,13 +282,13 @@ TEST(LcLPickFrustumTest, NonFiniteCornerNeverGivesANonFinitePick)
     LcLFrustum3f ortho(LcLFrustum3f::FRUSTUM_ORTHOGRAPHIC, -1, 1, -1, 1, 1, 10);
     struct Kind
     {
-        const char* name;
+        const char *name;
         LcLPickFrustum3f frustum;
     } kinds[] = {{"perspective", PickFrustum()}, {"box", LcLPickFrustum3f(ortho)}};
     const LcLPos3f bad(0.0, kNaN, -6.0);
     struct Shape
     {
-        const char* name;
+        const char *name;
         LcLPos3f p, q;
         int hit;
     } shapes[] = {
@@ -296,17 +296,17 @@ TEST(LcLPickFrustumTest, NonFiniteCornerNeverGivesANonFinitePick)
         {"finite edge across the window", LcLPos3f(-3.0, 0.0, -5.0), LcLPos3f(3.0, 0.0, -5.0), 1},
         {"finite edge passing the window", LcLPos3f(-3.0, 0.0, -5.0), LcLPos3f(0.0, 3.0, -5.0), 0},
     };
-    for (const Kind& kind : kinds) {
-        const LcLPickFrustum3f& pf = kind.frustum;
-        for (const Mode& mode : modes) {
-            for (const Shape& shape : shapes) {
+    for (const Kind &kind : kinds) {
+        const LcLPickFrustum3f &pf = kind.frustum;
+        for (const Mode &mode : modes) {
+            for (const Shape &shape : shapes) {
                 // The corner that is not a number in each of the three places.
                 const LcLPos3f corners[3][3] = {
                     {bad, shape.p, shape.q}, {shape.p, bad, shape.q}, {shape.p, shape.q, bad}};
                 for (int at = 0; at < 3; ++at) {
                     SCOPED_TRACE(std::string(kind.name) + ", " + mode.name + ", " + shape.name + ", corner " +
                                  std::to_string(at));
-                    const LcLPos3f* t = corners[at];
+                    const LcLPos3f *t = corners[at];
                     Ctx ctx = Context(mode.flags, 0);
                     int hit = pf.FindNearest(&ctx, t[0], t[1], t[2]);
                     EXPECT_EQ(hit, shape.hit);
@@ -317,7 +317,7 @@ TEST(LcLPickFrustumTest, NonFiniteCornerNeverGivesANonFinitePick)
                     EXPECT_EQ(pf.Intersects(t[0], t[1], t[2], 0, 63), shape.hit);
                     if (!hit)
                         continue;
-                    const LcLPos3f& h = ctx.m_point;
+                    const LcLPos3f &h = ctx.m_point;
                     ASSERT_TRUE(std::isfinite(h[0]) && std::isfinite(h[1]) && std::isfinite(h[2]))
                         << h[0] << " " << h[1] << " " << h[2];
                     ASSERT_TRUE(std::isfinite(ctx.m_distance));
@@ -341,14 +341,13 @@ TEST(LcLPickFrustumTest, PolygonRing)
     LcLPickFrustum3f pf = PickFrustum();
     Ctx ctx = Context(0, 0);
     LcLPickPolygon poly;
-    ASSERT_EQ(pf.FindPolygon(&ctx, LcLPos3f(-10, -10, -5), LcLPos3f(10, -10, -5), LcLPos3f(0, 10, -5),
-                             &poly),
+    ASSERT_EQ(pf.FindPolygon(&ctx, LcLPos3f(-10, -10, -5), LcLPos3f(10, -10, -5), LcLPos3f(0, 10, -5), &poly),
               LcLPickFrustum3f::POLY_CLIPPED);
     // The ring is the pick window at that depth: four corners.
     EXPECT_EQ(poly.GetRingSize(), 4);
     EXPECT_LE(poly.GetCount(), LcLPickPolygon::MAX_NODES);
     LcLPickPolygon copy(poly);
-    const LcLPickPolygonNode* n = copy.GetFirst();
+    const LcLPickPolygonNode *n = copy.GetFirst();
     for (int i = 0; i < 4; ++i, n = n->m_next) {
         EXPECT_NEAR(std::fabs(n->m_point[0]), 0.5, 1e-9);
         EXPECT_NEAR(std::fabs(n->m_point[1]), 0.5, 1e-9);
@@ -369,7 +368,7 @@ TEST(LcLPickFrustumTest, BoxCulling)
     LcLPickFrustum3f pf = PickFrustum();
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLBox3f box;
         int mask_in;
         int culled;
@@ -380,9 +379,10 @@ TEST(LcLPickFrustumTest, BoxCulling)
         {"wholly right of the window", Box(1, -0.1, -5, 2, 0.1, -4), 63, 1, 63},
         {"outside a plane not in the mask", Box(1, -0.1, -5, 2, 0.1, -4), 63 & ~2, 0, 0},
         {"near corner exactly on the near plane keeps it", Box(-0.05, -0.05, -5, 0.05, 0.05, -1), 63, 0, 16},
-        {"touching the near plane from outside is not culled", Box(-0.05, -0.05, -1, 0.05, 0.05, 0), 63, 0, 31},
+        {"touching the near plane from outside is not culled", Box(-0.05, -0.05, -1, 0.05, 0.05, 0), 63, 0,
+         31},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int mask = c.mask_in;
         EXPECT_EQ(pf.CanCull(c.box, &mask), c.culled);
@@ -396,7 +396,7 @@ TEST(LcLPickFrustumTest, MovingTheVolume)
 {
     LcLPickFrustum3f pf = PickFrustum();
     const LcLPos3f inside(0.1, 0.1, -5), outside(0.6, 0, -5);
-    auto picks = [](const LcLPickFrustum3f& f, const LcLPos3f& p) {
+    auto picks = [](const LcLPickFrustum3f &f, const LcLPos3f &p) {
         Ctx ctx(1, 63, 0);
         return f.FindNearest(&ctx, p);
     };

@@ -7,7 +7,8 @@
 #include "pick/LcLPick.h"
 #include "pick/LcLPickSegment3f.h"
 
-namespace {
+namespace
+{
 
 LcLBox3f Box(double x0, double y0, double z0, double x1, double y1, double z1)
 {
@@ -44,8 +45,8 @@ TEST(LcLPickSegmentTest, BoxCulling)
     LcLPickSegment3f line(LcLLine3f(LcLPos3f(0, 0, 0), LcLUnitVec3f(1, 0, 0)));
     struct Case
     {
-        const char* name;
-        const LcLPickSegment3f* pick;
+        const char *name;
+        const LcLPickSegment3f *pick;
         LcLBox3f box;
         int culled;
         int mask_out;
@@ -60,7 +61,7 @@ TEST(LcLPickSegmentTest, BoxCulling)
         {"line: only the bounding sphere culls", &line, Box(-1000, -1, -1, -999, 1, 1), 0, 0},
         {"line: box off the line", &line, Box(-5, 3, 3, -4, 4, 4), 1, 3},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int mask = 3;
         EXPECT_EQ(c.pick->CanCull(c.box, &mask), c.culled);
@@ -78,7 +79,7 @@ TEST(LcLPickSegmentTest, TriangleTest)
     LcLPickSegment3f seg(LcLSegment3f(LcLPos3f(0, 0, 0), LcLPos3f(10, 0, 0)));
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLPos3f a, b, c;
         int back_cull;
         int limit_mask;
@@ -93,7 +94,7 @@ TEST(LcLPickSegmentTest, TriangleTest)
         {"degenerate", LcLPos3f(5, 0, 0), LcLPos3f(5, 0, 1), LcLPos3f(5, 0, 2), 0, 3, 0},
         {"line misses the triangle", LcLPos3f(5, 2, -1), LcLPos3f(5, 2, 1), LcLPos3f(5, 4, 0), 1, 3, 0},
     };
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         LcLPos3f p;
         LcLVec3f w;
@@ -127,7 +128,8 @@ TEST(LcLPickSegmentTest, Moving)
     LcLPickSegment3f scaled = seg.TransformedBy(scale);
     EXPECT_NEAR(scaled.GetEndDistance(), 20.0, 1e-12);
     EXPECT_NEAR(scaled.GetDirection()[0], 1.0, 1e-12);
-    LcLPickSegment3f affine = seg.TransformedBy(LcLAffine3f(LcLMatrix3f(2, 0, 0, 0, 2, 0, 0, 0, 2), LcLVec3f(1, 0, 0)));
+    LcLPickSegment3f affine =
+        seg.TransformedBy(LcLAffine3f(LcLMatrix3f(2, 0, 0, 0, 2, 0, 0, 0, 2), LcLVec3f(1, 0, 0)));
     EXPECT_NEAR(affine.GetStartDistance(), 1.0, 1e-12);
     EXPECT_NEAR(affine.GetEndDistance(), 21.0, 1e-12);
     LcLPickSegment3f m4 = seg.TransformedBy(scale.GetMatrix());

@@ -7,9 +7,10 @@
 
 #include "pick/LcLPickSweep.h"
 
-namespace {
+namespace
+{
 
-void ExpectPos(const LcLPos3f& p, double x, double y, double z, double tol = 1e-9)
+void ExpectPos(const LcLPos3f &p, double x, double y, double z, double tol = 1e-9)
 {
     EXPECT_NEAR(p[0], x, tol);
     EXPECT_NEAR(p[1], y, tol);
@@ -17,7 +18,7 @@ void ExpectPos(const LcLPos3f& p, double x, double y, double z, double tol = 1e-
 }
 
 // A large triangle in the plane z = h facing +z.
-int PickFloorZ(LcLPickSweep& s, double h, int back_cull = 1)
+int PickFloorZ(LcLPickSweep &s, double h, int back_cull = 1)
 {
     s.BeginPick(back_cull, 63);
     int hit = s.PickTriangle(LcLPos3f(-100, -100, h), LcLPos3f(100, -100, h), LcLPos3f(0, 100, h));
@@ -62,7 +63,7 @@ TEST(LcLPickSweepTest, ContactCases)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLPos3f center;
         LcLVec3f sweep;
         LcLPos3f a, b, c;
@@ -96,7 +97,7 @@ TEST(LcLPickSweepTest, ContactCases)
         {"beyond the end of the motion", LcLPos3f(0, 0, 0), LcLVec3f(0, 0, -10), LcLPos3f(-100, -100, -12),
          LcLPos3f(100, -100, -12), LcLPos3f(0, 100, -12), 1, 0, 1.0, LcLPos3f(0, 0, 0)},
     };
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         LcLPickSweep s(k.center, 1.0, k.sweep);
         s.BeginPick(k.back_cull, 63);

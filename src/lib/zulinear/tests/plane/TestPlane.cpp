@@ -17,9 +17,10 @@
 #include "transform/LcLTransform3f.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
-void ExpectVec(const LcLBaseVec3f& v, double x, double y, double z, double tol = 1e-12)
+void ExpectVec(const LcLBaseVec3f &v, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(v[0], x, tol);
     EXPECT_NEAR(v[1], y, tol);
@@ -36,10 +37,8 @@ struct Motion
         : affine(LcLMatrix3f(LcLRotation3f(LcLUnitVec3f(1, -2, 0.5), 0.9)) *
                      LcLMatrix3f(2, 0, 0, 0.3, 1.5, 0, 0, 0, 0.7),
                  LcLVec3f(3, -1, 4)),
-          matrix(affine),
-          transform(affine)
-    {
-    }
+          matrix(affine), transform(affine)
+    {}
 };
 
 } // namespace
@@ -68,11 +67,11 @@ TEST(Plane, ConstructionAndDistances)
 TEST(Plane, ThreeDegeneratePointsLeaveThePlane)
 {
     const LcLPos3f cases[][3] = {
-        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},  // coincident
-        {{0, 0, 0}, {1, 2, 3}, {2, 4, 6}},  // collinear
-        {{0, 0, 0}, {0, 0, 0}, {5, 0, 0}},  // two coincident
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, // coincident
+        {{0, 0, 0}, {1, 2, 3}, {2, 4, 6}}, // collinear
+        {{0, 0, 0}, {0, 0, 0}, {5, 0, 0}}, // two coincident
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         LcLPlane3f p(LcLUnitVec3f(0, 1, 0), 7.0);
         EXPECT_EQ(p.SetValue(c[0], c[1], c[2]), 0);
         EXPECT_TRUE(p == LcLPlane3f(LcLUnitVec3f(0, 1, 0), 7.0));
@@ -107,7 +106,7 @@ TEST(Plane, TransformsKeepIncidenceAndSide)
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(moved[k].GetNormal().Vec().Length(), 1.0, 1e-12);
-        for (const LcLPos3f& p : on) {
+        for (const LcLPos3f &p : on) {
             LcLPos3f image = k == 0 ? (p.Vec() * m.affine.GetLinear()).Pos() : p * m.affine;
             EXPECT_NEAR(moved[k].DistanceFromPlane(image), 0.0, 1e-12);
         }
@@ -149,7 +148,7 @@ TEST(Plane, EqualsTolerances)
 {
     LcLPlane3f a(LcLUnitVec3f(0, 0, 1), 1.0);
     LcLPlane3f b(LcLUnitVec3f(0, 0, 1), 1.25);
-    EXPECT_EQ(a.Equals(b, 1e-12, 0.25), 0);  // the distance test is strict
+    EXPECT_EQ(a.Equals(b, 1e-12, 0.25), 0); // the distance test is strict
     EXPECT_EQ(a.Equals(b, 1e-12, 0.2500001), 1);
     EXPECT_EQ(a.Equals(a.Opposite(), 1.0, 10.0), 0);
     EXPECT_TRUE(a != b);
@@ -169,7 +168,7 @@ TEST(Plane, PointInTriangle)
         {{0, 0, 0}, {0, 0, 4}, {4, 0, 0}},    // normal +y
         {{1, 2, 3}, {0, 4, 3.5}, {-1, 2, 7}}, // general
     };
-    for (const Tri& t : tris) {
+    for (const Tri &t : tris) {
         LcLVec3f w;
         EXPECT_EQ(LcLPlane3f::IsPointInTriangle(t.a, t.a, t.b, t.c, &w), 1);
         ExpectVec(w, 1, 0, 0);
@@ -185,8 +184,8 @@ TEST(Plane, PointInTriangle)
         // Off the plane the point is projected along the normal's dominant axis.
         LcLVec3f n = (t.b - t.a).Cross(t.c - t.a);
         int k = std::fabs(n[0]) > std::fabs(n[1]) && std::fabs(n[0]) > std::fabs(n[2]) ? 0
-                : std::fabs(n[1]) > std::fabs(n[2])                                  ? 1
-                                                                                      : 2;
+                : std::fabs(n[1]) > std::fabs(n[2])                                    ? 1
+                                                                                       : 2;
         LcLVec3f off(0, 0, 0);
         off[k] = 0.5;
         EXPECT_EQ(LcLPlane3f::IsPointInTriangle(inner + off, t.a, t.b, t.c, &w), 1);
@@ -201,7 +200,8 @@ TEST(Plane, PointInTriangle)
     EXPECT_EQ(LcLPlane3f::IsPointInTriangle(a, a, a, a, nullptr), 0);
     // A not-a-number point is outside, not inside.
     double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(LcLPlane3f::IsPointInTriangle(LcLPos3f(nan, 0, 0), tris[0].a, tris[0].b, tris[0].c, nullptr), 0);
+    EXPECT_EQ(LcLPlane3f::IsPointInTriangle(LcLPos3f(nan, 0, 0), tris[0].a, tris[0].b, tris[0].c, nullptr),
+              0);
 }
 
 TEST(Ray, ConstructionNegateAndTransforms)
@@ -222,7 +222,7 @@ TEST(Ray, ConstructionNegateAndTransforms)
     ExpectVec(r.RotatedBy(scale).GetDirection(), 0, 0, 3);
     Motion m;
     LcLRay3f moved[] = {r.TransformedBy(m.affine), r.TransformedBy(m.matrix), r.TransformedBy(m.transform)};
-    for (const LcLRay3f& x : moved) {
+    for (const LcLRay3f &x : moved) {
         EXPECT_TRUE(x.Equals(moved[0], 1e-14, 1e-12));
         EXPECT_NEAR(x.GetDirection().Vec().Length(), 1.0, 1e-14);
     }
@@ -244,7 +244,8 @@ TEST(Segment, NegateEqualsAndTransforms)
     EXPECT_EQ(s.Equals(t, 0.0, 0.5), 1);
     EXPECT_EQ(s.Equals(t, 1.0, 0.4), 0);
     Motion m;
-    LcLSegment3f a = s.TransformedBy(m.affine), b = s.TransformedBy(m.matrix), c = s.TransformedBy(m.transform);
+    LcLSegment3f a = s.TransformedBy(m.affine), b = s.TransformedBy(m.matrix),
+                 c = s.TransformedBy(m.transform);
     EXPECT_TRUE(a.Equals(b, 1e-12, 1e-12));
     EXPECT_TRUE(a.Equals(c, 1e-12, 1e-12));
     EXPECT_TRUE(s.RotatedBy(m.affine.GetLinear()) == s.TransformedBy(m.affine.GetLinear()));
@@ -276,7 +277,7 @@ TEST(Line, NormalFormAndClosestPoint)
     ExpectVec(t.GetPoint(), 0, 6, 5, 0);
     Motion m;
     LcLLine3f moved[] = {l.TransformedBy(m.affine), l.TransformedBy(m.matrix), l.TransformedBy(m.transform)};
-    for (const LcLLine3f& x : moved) {
+    for (const LcLLine3f &x : moved) {
         EXPECT_TRUE(x.Equals(moved[0], 1e-14, 1e-12));
         EXPECT_NEAR(x.GetPoint().Vec().Dot(x.GetDirection()), 0.0, 1e-12);
         // The images of two points of the line lie on the moved line.
@@ -298,10 +299,10 @@ TEST(Line, FromTwoPlanes)
     // A general pair: the line lies in both planes, whichever axis anchors it.
     const LcLPlane3f pairs[][2] = {
         {LcLPlane3f(LcLUnitVec3f(1, 2, 3), 4.0), LcLPlane3f(LcLUnitVec3f(-2, 0.5, 1), -1.0)},
-        {LcLPlane3f(LcLUnitVec3f(0, 1, 1), 2.0), LcLPlane3f(LcLUnitVec3f(0, 1, -1), 0.5)},  // along x
-        {LcLPlane3f(LcLUnitVec3f(1, 0, 1), 2.0), LcLPlane3f(LcLUnitVec3f(1, 0, -1), 0.5)},  // along y
+        {LcLPlane3f(LcLUnitVec3f(0, 1, 1), 2.0), LcLPlane3f(LcLUnitVec3f(0, 1, -1), 0.5)}, // along x
+        {LcLPlane3f(LcLUnitVec3f(1, 0, 1), 2.0), LcLPlane3f(LcLUnitVec3f(1, 0, -1), 0.5)}, // along y
     };
-    for (const auto& pr : pairs) {
+    for (const auto &pr : pairs) {
         ASSERT_EQ(l.SetValue(pr[0], pr[1]), 1);
         for (double t : {-10.0, 0.0, 3.0}) {
             LcLPos3f x = l.PointAt(t);
@@ -318,9 +319,9 @@ TEST(Line, FromTwoPlanes)
         {LcLPlane3f(LcLUnitVec3f(0, 0, 1), 1.0), LcLPlane3f(LcLUnitVec3f(0, 0, 1), 2.0)},
         {LcLPlane3f(LcLUnitVec3f(0, 0, 1), 1.0), LcLPlane3f(LcLUnitVec3f(0, 0, -1), 2.0)},
         {LcLPlane3f(LcLUnitVec3f(1, 1, 0), 1.0), LcLPlane3f(LcLUnitVec3f(1, 1, 0), 1.0)},
-        {LcLPlane3f(LcLUnitVec3f(0, 0, 0), 0.0), LcLPlane3f(LcLUnitVec3f(1, 0, 0), 1.0)},  // zero normal
+        {LcLPlane3f(LcLUnitVec3f(0, 0, 0), 0.0), LcLPlane3f(LcLUnitVec3f(1, 0, 0), 1.0)}, // zero normal
     };
-    for (const auto& pr : parallel) {
+    for (const auto &pr : parallel) {
         l = before;
         EXPECT_EQ(l.SetValue(pr[0], pr[1]), 0);
         EXPECT_TRUE(l == before);
@@ -349,7 +350,7 @@ TEST(Line, ClosestPointsOfTwoLines)
         a,
         LcLLine3f(LcLPos3f(0, 1, 0), LcLPos3f(0, 1, 0)),
     };
-    for (const LcLLine3f& o : others) {
+    for (const LcLLine3f &o : others) {
         s = t = 42.0;
         p.SetValue(7, 7, 7);
         q = p;
@@ -365,7 +366,7 @@ TEST(Line, ClosestPointsOfTwoLines)
 TEST(Line, PlaneIntersection)
 {
     LcLLine3f l(LcLPos3f(1, 2, 0), LcLUnitVec3f(0, 0, 1));
-    LcLPlane3f p(LcLUnitVec3f(0, 0, -1), -5.0);  // z = 5
+    LcLPlane3f p(LcLUnitVec3f(0, 0, -1), -5.0); // z = 5
     LcLPos3f x;
     double t;
     EXPECT_EQ(l.Intersects(p), 1);
@@ -377,7 +378,7 @@ TEST(Line, PlaneIntersection)
     // Parallel to the plane, or a zero normal or direction: 0, x untouched.
     const LcLPlane3f parallel[] = {LcLPlane3f(LcLUnitVec3f(1, 0, 0), 3.0),
                                    LcLPlane3f(LcLUnitVec3f(0, 0, 0), 3.0)};
-    for (const LcLPlane3f& q : parallel) {
+    for (const LcLPlane3f &q : parallel) {
         x.SetValue(9, 9, 9);
         t = 9.0;
         EXPECT_EQ(l.Intersects(q), 0);
@@ -406,14 +407,14 @@ TEST(Line, TriangleIntersection)
         double x, y, z;
     };
     const Case cases[] = {
-        {{1, 1, 5}, {0, 0, -1}, 1, 1, 1, 1},  // through the inside
-        {{1, 1, 5}, {0, 0, 1}, 1, 1, 1, 1},   // a line, not a ray: the direction does not matter
-        {{0, 0, 5}, {0, 0, -1}, 1, 0, 0, 1},  // through a vertex
-        {{2, 2, 5}, {0, 0, -1}, 1, 2, 2, 1},  // through the hypotenuse
-        {{3, 3, 5}, {0, 0, -1}, 0, 3, 3, 1},  // misses, the point is still written
-        {{-1, 1, 0}, {1, 0, 1}, 1, 0, 1, 1},  // oblique
+        {{1, 1, 5}, {0, 0, -1}, 1, 1, 1, 1}, // through the inside
+        {{1, 1, 5}, {0, 0, 1}, 1, 1, 1, 1},  // a line, not a ray: the direction does not matter
+        {{0, 0, 5}, {0, 0, -1}, 1, 0, 0, 1}, // through a vertex
+        {{2, 2, 5}, {0, 0, -1}, 1, 2, 2, 1}, // through the hypotenuse
+        {{3, 3, 5}, {0, 0, -1}, 0, 3, 3, 1}, // misses, the point is still written
+        {{-1, 1, 0}, {1, 0, 1}, 1, 0, 1, 1}, // oblique
     };
-    for (const Case& k : cases) {
+    for (const Case &k : cases) {
         LcLLine3f l(k.p, k.d);
         LcLPos3f x;
         LcLVec3f w;
@@ -428,6 +429,8 @@ TEST(Line, TriangleIntersection)
     LcLPos3f x(8, 8, 8);
     EXPECT_EQ(LcLLine3f(LcLPos3f(1, 1, 1), LcLUnitVec3f(1, 0, 0)).Intersect(a, b, c, &x, nullptr), 0);
     EXPECT_EQ(LcLLine3f(LcLPos3f(1, 1, 5), LcLUnitVec3f(0, 0, 1)).Intersect(a, a, c, &x, nullptr), 0);
-    EXPECT_EQ(LcLLine3f(LcLPos3f(1, 1, 5), LcLUnitVec3f(0, 0, 1)).Intersect(a, b, a + (b - a) * 2.0, &x, nullptr), 0);
+    EXPECT_EQ(
+        LcLLine3f(LcLPos3f(1, 1, 5), LcLUnitVec3f(0, 0, 1)).Intersect(a, b, a + (b - a) * 2.0, &x, nullptr),
+        0);
     ExpectVec(x, 8, 8, 8, 0);
 }

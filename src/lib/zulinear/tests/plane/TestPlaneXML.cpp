@@ -8,7 +8,8 @@
 #include "document/LcXWriter.h"
 #include "plane/LcLPlane3f.h"
 
-namespace {
+namespace
+{
 
 std::string Write(LcLPlane3f plane)
 {
@@ -48,7 +49,7 @@ TEST(PlaneXML, DamagedDocumentsLeaveThePlane)
         "",
         "<other distance=\"5\"/>",
     };
-    for (const std::string& doc : documents) {
+    for (const std::string &doc : documents) {
         SCOPED_TRACE(doc);
         LcXReader reader;
         LcLPlane3f plane(LcLUnitVec3f(0, 0, 1), 7.0);

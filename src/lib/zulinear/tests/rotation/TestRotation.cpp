@@ -11,17 +11,18 @@
 #include "rotation/LcLRotation2f.h"
 #include "rotation/LcLRotation3f.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 
-bool QuatNear(const LcLRotation3f& a, const LcLRotation3f& b, double tol)
+bool QuatNear(const LcLRotation3f &a, const LcLRotation3f &b, double tol)
 {
     return a.EqualsAbs(b, tol);
 }
 
 // Same rotation: q and −q both represent it.
-bool SameRotation(const LcLRotation3f& a, const LcLRotation3f& b, double tol)
+bool SameRotation(const LcLRotation3f &a, const LcLRotation3f &b, double tol)
 {
     LcLRotation3f nb(-b[0], -b[1], -b[2], -b[3]);
     return a.EqualsAbs(b, tol) || a.EqualsAbs(nb, tol);
@@ -41,7 +42,7 @@ TEST(LcLRotation2fTest, AnglesAndTheirRecovery)
         {-1, 0, kPi},
         {std::sqrt(0.5), std::sqrt(0.5), kPi / 4},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_NEAR(LcLRotation2f(c.c, c.s).GetValue(), c.angle, 1e-15) << c.c << " " << c.s;
     EXPECT_NEAR(LcLRotation2f(-2.0).GetValue(), -2.0, 1e-15);
 }
@@ -89,7 +90,7 @@ TEST(LcLRotation3fTest, FromDirectionsIncludingOpposites)
         {{1, 0, 0}, {1, 0, 0}, {0, 0, 0, 1}},
         {{1, 0, 0}, {0, 1, 0}, {0, 0, std::sqrt(0.5), std::sqrt(0.5)}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcLRotation3f r(c.from, c.to);
         EXPECT_TRUE(QuatNear(r, c.expected, 1e-15)) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
         LcLVec3f moved = LcLRotation3f::MultVecRot(c.from, r);

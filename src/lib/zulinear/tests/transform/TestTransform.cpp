@@ -10,7 +10,8 @@
 #include "LinearTestSupport.h"
 #include "transform/LcLTransform3f.h"
 
-namespace {
+namespace
+{
 
 using LinearTest::PostRecorder;
 
@@ -39,7 +40,7 @@ LcLRotation3f Rot(double x, double y, double z, double angle)
 // One transform of each kind the constructors make, plus composites.
 struct Named
 {
-    const char* name;
+    const char *name;
     LcLTransform3f t;
     uint32_t traits;
 };
@@ -68,7 +69,7 @@ std::vector<Named> Kinds()
 
 TEST(LcLTransform3fTest, ConstructorsMarkTheirTraits)
 {
-    for (const Named& n : Kinds())
+    for (const Named &n : Kinds())
         EXPECT_EQ(n.t.GetTraits(), n.traits) << n.name;
     LcLTransform3f t;
     EXPECT_TRUE(t.IsIdentity());
@@ -90,7 +91,7 @@ TEST(LcLTransform3fTest, ApplicationMatchesTheMatrixForm)
 {
     LcLPos3f p(0.3, -1.2, 2.5);
     LcLVec3f v(1.5, 0.5, -2);
-    for (const Named& n : Kinds()) {
+    for (const Named &n : Kinds()) {
         LcLMatrix4f m = n.t.GetMatrix();
         EXPECT_TRUE((p * n.t).Equals(p * m, 1e-13)) << n.name;
         EXPECT_TRUE((v * n.t).Equals(m.multVecAffineMatrix(v), 1e-13)) << n.name;
@@ -104,8 +105,8 @@ TEST(LcLTransform3fTest, ApplicationMatchesTheMatrixForm)
 TEST(LcLTransform3fTest, EveryCompositionAgreesWithTheMatrixProduct)
 {
     std::vector<Named> kinds = Kinds();
-    for (const Named& a : kinds) {
-        for (const Named& b : kinds) {
+    for (const Named &a : kinds) {
+        for (const Named &b : kinds) {
             LcLMatrix4f expected = a.t.GetMatrix() * b.t.GetMatrix();
             std::string what = std::string(a.name) + " * " + b.name;
             LcLTransform3f ab = a.t * b.t;
@@ -151,7 +152,7 @@ TEST(LcLTransform3fTest, SelfCompositionUsesACopy)
 
 TEST(LcLTransform3fTest, RotateScaleTranslateOnEachSide)
 {
-    for (const Named& n : Kinds()) {
+    for (const Named &n : Kinds()) {
         LcLMatrix4f m = n.t.GetMatrix();
         LcLRotation3f r = Rot(0, 1, 0, 0.4);
         LcLMatrix4f rm(r);
@@ -193,7 +194,7 @@ TEST(LcLTransform3fTest, ScalesMarkUniformOnlyWhenUniform)
         {{1, 2, 3}, 7},
         {{2, 2, 3}, 7},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcLTransform3f right, left;
         right.ScaleRight(c.s);
         left.ScaleLeft(c.s);
@@ -215,7 +216,7 @@ TEST(LcLTransform3fTest, ScalesMarkUniformOnlyWhenUniform)
 
 TEST(LcLTransform3fTest, InverseOfEveryKindUndoesIt)
 {
-    for (const Named& n : Kinds()) {
+    for (const Named &n : Kinds()) {
         LcLTransform3f inv = n.t.Inverse();
         EXPECT_TRUE((n.t * inv).GetMatrix().Equals(Identity4(), 1e-14)) << n.name;
         EXPECT_TRUE((inv * n.t).GetMatrix().Equals(Identity4(), 1e-14)) << n.name;
@@ -251,13 +252,13 @@ TEST(LcLTransform3fTest, SingularInverseWarnsAndUsesTheIdentity)
     LcLTransform3f proj(z);
     EXPECT_TRUE(proj.Inverse().GetMatrix().IsIdentity());
     ASSERT_EQ(rec.GetPosts().size(), 2u);
-    for (const auto& p : rec.GetPosts())
+    for (const auto &p : rec.GetPosts())
         EXPECT_EQ(p.severity, LcUError::eWARNING);
 }
 
 TEST(LcLTransform3fTest, FactorOfEveryKindRebuildsTheLinearPart)
 {
-    for (const Named& n : Kinds()) {
+    for (const Named &n : Kinds()) {
         LcLVec3f s, t;
         LcLMatrix3f r, u;
         LcLMatrix4f proj;
@@ -289,7 +290,7 @@ TEST(LcLTransform3fTest, EvaluateReducesToTheCheapestKind)
     LcLMatrix3f scaledRotation = rz * Diag3(3, 3, 3);
     struct Case
     {
-        const char* name;
+        const char *name;
         LcLTransform3f t;
         uint32_t traits;
     } cases[] = {
@@ -305,7 +306,7 @@ TEST(LcLTransform3fTest, EvaluateReducesToTheCheapestKind)
         {"scaled rotation", LcLTransform3f(scaledRotation, LcLVec3f(0, 1, 0)), 19},
         {"zero scale", LcLTransform3f(Diag3(0, 0, 0)), 2},
     };
-    for (Case& c : cases) {
+    for (Case &c : cases) {
         LcLMatrix4f before = c.t.GetMatrix();
         PostRecorder rec;
         c.t.Evaluate(1e-5);
@@ -337,7 +338,7 @@ TEST(LcLTransform3fTest, EvaluateRemovesNonFiniteParts)
               std::string::npos);
     EXPECT_NE(rec.GetPosts()[1].text.find("Linear matrix in LcLTransform3f"), std::string::npos);
     EXPECT_NE(rec.GetPosts()[2].text.find("Fourth column in LcLTransform3f"), std::string::npos);
-    for (const auto& post : rec.GetPosts())
+    for (const auto &post : rec.GetPosts())
         EXPECT_EQ(post.severity, LcUError::eWARNING);
 }
 

@@ -15,7 +15,8 @@
 #include "vector/LcLVec2f.h"
 #include "vector/LcLVec3f.h"
 
-namespace {
+namespace
+{
 
 const double kPi = 3.141592653589793;
 
@@ -42,7 +43,7 @@ TEST(LcLVec3fTest, NormalizeReturnsTheOldLengthAndLeavesZeroAlone)
         {{0, 0, -2}, 2.0, {0, 0, -1}},
         {{1e-100, 0, 0}, 1e-100, {1, 0, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcLVec3f v = c.in;
         EXPECT_EQ(v.Normalize(), c.length);
         EXPECT_TRUE(v.Equals(c.out, 1e-15)) << v[0] << " " << v[1] << " " << v[2];
@@ -69,14 +70,11 @@ TEST(LcLVec3fTest, AnglesKeepTheirPrecisionNearZeroAndPi)
         LcLVec3f a, b;
         double angle;
     } cases[] = {
-        {{1, 0, 0}, {0, 0, 0}, kPi / 2},
-        {{1, 0, 0}, {-1, 1e-9, 0}, kPi - 1e-9},
-        {{1, 0, 0}, {1, 1e-9, 0}, 1e-9},
-        {{1, 0, 0}, {0, 5, 0}, kPi / 2},
-        {{1, 1, 0}, {1, 0, 0}, kPi / 4},
-        {{2, 0, 0}, {-3, 0, 0}, kPi},
+        {{1, 0, 0}, {0, 0, 0}, kPi / 2}, {{1, 0, 0}, {-1, 1e-9, 0}, kPi - 1e-9},
+        {{1, 0, 0}, {1, 1e-9, 0}, 1e-9}, {{1, 0, 0}, {0, 5, 0}, kPi / 2},
+        {{1, 1, 0}, {1, 0, 0}, kPi / 4}, {{2, 0, 0}, {-3, 0, 0}, kPi},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         double got = c.a.Angle(c.b);
         EXPECT_NEAR(got, c.angle, 1e-15 + 1e-12 * c.angle) << c.angle;
     }
@@ -96,7 +94,7 @@ TEST(LcLVec3fTest, SignedAngleFollowsTheReference)
         {{0, -1, 0}, {0, 0, 1}, -kPi / 2},
         {{1, 1, 0}, {0, 0, 5}, kPi / 4},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_NEAR(LcLVec3f(1, 0, 0).AngleWithRef(c.v, c.ref), c.angle, 1e-15);
 }
 
@@ -157,7 +155,7 @@ TEST(LcLPos3fTest, PositionsAndVectorsShareStorage)
     LcLVec3f v(1, 1, 1);
     v.Pos() += LcLVec3f(1, 2, 3);
     EXPECT_TRUE(v.Equals(LcLVec3f(2, 3, 4), 0));
-    EXPECT_EQ(static_cast<const void*>(&v.Pos()), static_cast<const void*>(&v));
+    EXPECT_EQ(static_cast<const void *>(&v.Pos()), static_cast<const void *>(&v));
 
     LcLVec3f d = LcLPos3f(5, 5, 5) - LcLPos3f(1, 2, 3);
     EXPECT_TRUE(d.Equals(LcLVec3f(4, 3, 2), 0));
@@ -173,7 +171,7 @@ TEST(LcLPos3fTest, PositionsAndVectorsShareStorage)
 TEST(LcLUnitVec3fTest, ConvertsToAVectorAndRotatesThroughCross)
 {
     LcLUnitVec3f x(5, 0, 0), y(0, 3, 0);
-    const LcLVec3f& xv = x;
+    const LcLVec3f &xv = x;
     EXPECT_EQ(xv[0], 1.0);
     LcLVec3f c = x.Cross(y);
     EXPECT_TRUE(c.Equals(LcLVec3f(0, 0, 1), 0));

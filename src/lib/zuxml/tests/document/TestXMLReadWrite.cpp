@@ -26,7 +26,8 @@
 #include "string/LcUStringBuffer.h"
 #include "XMLTestRecord.h"
 
-namespace {
+namespace
+{
 
 using namespace XMLTestNames;
 
@@ -200,8 +201,9 @@ TEST_F(XMLFiles, NumbersDoNotDependOnTheLocale)
 TEST(XMLReadWrite, NonFiniteAndExtremeDoublesRoundTrip)
 {
     XMLTestRecord written;
-    written.items = {{0, NAN}, {1, INFINITY}, {2, -INFINITY}, {3, DBL_MIN}, {4, 4.9406564584124654e-324},
-                     {5, -DBL_MAX}, {6, 1.0 / 3.0}, {7, 123456789012345680.0}};
+    written.items = {
+        {0, NAN},      {1, INFINITY},  {2, -INFINITY},           {3, DBL_MIN}, {4, 4.9406564584124654e-324},
+        {5, -DBL_MAX}, {6, 1.0 / 3.0}, {7, 123456789012345680.0}};
     std::string text = WriteRecord(written);
     EXPECT_NE(std::string::npos, text.find("\"NaN\""));
     EXPECT_NE(std::string::npos, text.find("\"-INF\""));
@@ -224,7 +226,8 @@ TEST(XMLReadWrite, SchemaLocationGivesTheVersion)
         record.SerialiseXML(&writer);
         std::string text;
         ASSERT_EQ(1, writer.WriteToBuffer(&text));
-        EXPECT_NE(std::string::npos, text.find(version == 52 ? "tk-exchange-4.0.1.xsd" : "tk-exchange-4.0.xsd"));
+        EXPECT_NE(std::string::npos,
+                  text.find(version == 52 ? "tk-exchange-4.0.1.xsd" : "tk-exchange-4.0.xsd"));
         LcXReader reader;
         ASSERT_EQ(1, reader.ReadMemory(text.data(), text.size()));
         EXPECT_EQ(version == 52 ? 52 : 50, reader.GetVersion());
@@ -247,65 +250,85 @@ TEST(XMLReadWrite, WriterRefusesWhatCannotBeReadBack)
         void (*describe)(LcXWriter *);
         int error;
     } cases[] = {
-        {"lone surrogate", [](LcXWriter *w) {
+        {"lone surrogate",
+         [](LcXWriter *w) {
              LcUWideString text(Wide(u"a\xD800z").data());
              w->BeginElement(kRecord);
              w->ValueWideString(kTitle, &text);
              w->EndElement();
-         }, LcXWriter::eERR_TEXT},
-        {"control character", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_TEXT},
+        {"control character",
+         [](LcXWriter *w) {
              LcUString text("bell\x07");
              w->BeginElement(kRecord);
              w->ValueString(kName, &text);
              w->EndElement();
-         }, LcXWriter::eERR_TEXT},
-        {"bad UTF-8", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_TEXT},
+        {"bad UTF-8",
+         [](LcXWriter *w) {
              LcUString text("\xC3(");
              w->BeginElement(kRecord);
              w->ValueString(kName, &text);
              w->EndElement();
-         }, LcXWriter::eERR_TEXT},
-        {"U+FFFF in content", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_TEXT},
+        {"U+FFFF in content",
+         [](LcXWriter *w) {
              LcUWideString text(Wide(u"\xFFFF").data());
              w->BeginElement(kRecord);
              w->ContentWideString(&text);
              w->EndElement();
-         }, LcXWriter::eERR_TEXT},
-        {"bad element name", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_TEXT},
+        {"bad element name",
+         [](LcXWriter *w) {
              constexpr LcUWideLiteral bad(u"1st");
              w->BeginElement(bad);
              w->EndElement();
-         }, LcXWriter::eERR_NAME},
-        {"bad value name", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_NAME},
+        {"bad value name",
+         [](LcXWriter *w) {
              constexpr LcUWideLiteral bad(u"a b");
              int v = 1;
              w->BeginElement(kRecord);
              w->ValueInt32(bad, &v);
              w->EndElement();
-         }, LcXWriter::eERR_NAME},
-        {"value twice", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_NAME},
+        {"value twice",
+         [](LcXWriter *w) {
              int v = 1;
              w->BeginValueElement(kRecord);
              w->ValueInt32(kCount, &v);
              w->ValueInt32(kCount, &v);
              w->EndElement();
-         }, LcXWriter::eERR_DUPLICATE},
-        {"two roots", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_DUPLICATE},
+        {"two roots",
+         [](LcXWriter *w) {
              w->BeginElement(kRecord);
              w->EndElement();
              w->BeginElement(kRecord);
              w->EndElement();
-         }, LcXWriter::eERR_STRUCTURE},
-        {"value outside every element", [](LcXWriter *w) {
+         },
+         LcXWriter::eERR_STRUCTURE},
+        {"value outside every element",
+         [](LcXWriter *w) {
              int v = 1;
              w->ValueInt32(kCount, &v);
-         }, LcXWriter::eERR_STRUCTURE},
+         },
+         LcXWriter::eERR_STRUCTURE},
         {"element left open", [](LcXWriter *w) { w->BeginElement(kRecord); }, LcXWriter::eERR_STRUCTURE},
-        {"closed twice", [](LcXWriter *w) {
+        {"closed twice",
+         [](LcXWriter *w) {
              w->BeginElement(kRecord);
              w->EndElement();
              w->EndElement();
-         }, LcXWriter::eERR_STRUCTURE},
+         },
+         LcXWriter::eERR_STRUCTURE},
         {"nothing", [](LcXWriter *) {}, LcXWriter::eERR_EMPTY},
     };
     for (const Case &c : cases) {
@@ -335,12 +358,14 @@ TEST(XMLReadWrite, ReaderRefusesBrokenAndHostileDocuments)
         {"undeclared entity", "<record name=\"&foo;\"/>", LcXReader::eERR_PARSE},
         {"two roots", "<record/><record/>", LcXReader::eERR_PARSE},
         {"attribute twice", "<record count=\"1\" name=\"n\" count=\"2\"/>", LcXReader::eERR_PARSE},
-        {"attribute twice among many", [] {
+        {"attribute twice among many",
+         [] {
              std::string many = "<record";
              for (int i = 0; i < 100; ++i)
                  many += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
              return many + " a50=\"again\"/>";
-         }(), LcXReader::eERR_PARSE},
+         }(),
+         LcXReader::eERR_PARSE},
         {"billion laughs",
          "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
          "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
@@ -368,14 +393,16 @@ TEST(XMLReadWrite, ReaderRefusesBrokenAndHostileDocuments)
          "<?xml version=\"1.0\"?><!DOCTYPE record SYSTEM \"http://127.0.0.1:9/x.dtd\"><record/>",
          LcXReader::eERR_DTD},
         // Well-formed, but nested deeper than the reader's limit.
-        {"depth", [] {
+        {"depth",
+         [] {
              std::string deep;
              for (int i = 0; i < 300; ++i)
                  deep += "<record>";
              for (int i = 0; i < 300; ++i)
                  deep += "</record>";
              return deep;
-         }(), LcXReader::eERR_DEPTH},
+         }(),
+         LcXReader::eERR_DEPTH},
     };
 
     for (const Case &c : cases) {
@@ -453,12 +480,11 @@ TEST(XMLReadWrite, WhatTheDocumentLacksIsLeftAlone)
 {
     // Values in another order, unknown attributes and elements, a missing
     // "note", "value" and "fraction", a comment: taken by name, the rest kept.
-    const char document[] =
-        "<?xml version=\"1.0\"?>\n<!-- a hand-written record -->\n"
-        "<record unknown=\"1\" scale=\"2.5\" count=\"7\">"
-        "<extra><item id=\"99\"/></extra>"
-        "<item weight=\"0.5\" id=\"1\"/><item id=\"2\"/>"
-        "</record>";
+    const char document[] = "<?xml version=\"1.0\"?>\n<!-- a hand-written record -->\n"
+                            "<record unknown=\"1\" scale=\"2.5\" count=\"7\">"
+                            "<extra><item id=\"99\"/></extra>"
+                            "<item weight=\"0.5\" id=\"1\"/><item id=\"2\"/>"
+                            "</record>";
     LcXReader reader;
     ASSERT_EQ(1, reader.ReadMemory(document, sizeof document - 1));
     XMLTestRecord record;

@@ -8,7 +8,8 @@
 #include "string/LcUWideStringBuffer.h"
 #include "xml/LcUXMLStream.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kBase(u"https://example.test/schemas/");
 
@@ -46,8 +47,8 @@ TEST_F(XMLStreamVersions, SchemaOfEachVersion)
     };
     for (const Case &c : cases) {
         LcUWideStringBuffer out(kBase.Get());
-        EXPECT_EQ(c.result, LcUXMLStream::GetVersionSchema(
-                                static_cast<LcUTKFileVersion::FileVersion>(c.version), &out))
+        EXPECT_EQ(c.result,
+                  LcUXMLStream::GetVersionSchema(static_cast<LcUTKFileVersion::FileVersion>(c.version), &out))
             << c.version;
         EXPECT_FALSE(out.IsNull()) << c.version;
         EXPECT_EQ(c.schema, Text(out)) << c.version;

@@ -41,7 +41,8 @@ struct XMLTestRecord
     void SerialiseXML(LcUXMLStream *stream);
 };
 
-namespace XMLTestNames {
+namespace XMLTestNames
+{
 constexpr LcUWideLiteral kRecord(u"record");
 constexpr LcUWideLiteral kName(u"name");
 constexpr LcUWideLiteral kTitle(u"title");
@@ -111,8 +112,7 @@ class XMLTestPercentAdapter : public LcUXMLValueAdapter
 public:
     explicit XMLTestPercentAdapter(XMLTestRecord *record)
         : m_record(record), m_fraction(record->percent / 100.0)
-    {
-    }
+    {}
     void Apply() override
     {
         m_record->percent = m_fraction * 100.0;

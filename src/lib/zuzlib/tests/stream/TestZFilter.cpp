@@ -15,7 +15,8 @@
 #include "stream/LcUWriteStream.h"
 #include "stream/LcUZFilter.h"
 
-namespace {
+namespace
+{
 
 // Payload of n bytes: compressible text with some noise.
 std::vector<unsigned char> Payload(size_t n, unsigned seed)
@@ -31,11 +32,13 @@ std::string Bytes(LcUStreamBuffer &buffer)
 {
     if (!buffer.GetAlignedBuffer())
         return std::string();
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 // Writes an Int32 length and the payload as a byte array through the filters.
-std::string Write(const std::vector<unsigned char> &payload, std::vector<LcUStreamFilter *> filters, int *ok = nullptr)
+std::string Write(const std::vector<unsigned char> &payload, std::vector<LcUStreamFilter *> filters,
+                  int *ok = nullptr)
 {
     LcUStreamBuffer buffer;
     LcUWriteStream writer(&buffer);
@@ -93,7 +96,8 @@ TEST(ZFilter, RoundTripsPayloadsOfEverySizeAndBufferSize)
     {
         size_t size;
         int buffer;
-    } cases[] = {{0, 65536}, {1, 65536}, {100, 64}, {65536, 65536}, {200000, 4096}, {1 << 20, 65536}, {70000, 100}};
+    } cases[] = {{0, 65536},     {1, 65536},       {100, 64},   {65536, 65536},
+                 {200000, 4096}, {1 << 20, 65536}, {70000, 100}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " buffer " << c.buffer);
         std::vector<unsigned char> payload = Payload(c.size, (unsigned)c.size);
@@ -158,11 +162,13 @@ TEST(ZFilter, RefusesTruncatedAndCorruptedData)
     LcUZFilter filter(4096);
     std::string bytes = Write(payload, {&filter});
     ASSERT_TRUE(ReadBack(bytes, payload, {&filter}));
-    for (size_t cut : {size_t(0), size_t(1), size_t(2), bytes.size() / 3, bytes.size() - 5, bytes.size() - 1}) {
+    for (size_t cut :
+         {size_t(0), size_t(1), size_t(2), bytes.size() / 3, bytes.size() - 5, bytes.size() - 1}) {
         SCOPED_TRACE(testing::Message() << "cut at " << cut);
         EXPECT_FALSE(ReadBack(bytes.substr(0, cut), payload, {&filter}));
     }
-    for (size_t at : {size_t(0), size_t(1), size_t(7), bytes.size() / 2, bytes.size() - 3, bytes.size() - 1}) {
+    for (size_t at :
+         {size_t(0), size_t(1), size_t(7), bytes.size() / 2, bytes.size() - 3, bytes.size() - 1}) {
         SCOPED_TRACE(testing::Message() << "flipped byte " << at);
         std::string damaged = bytes;
         damaged[at] = (char)(damaged[at] ^ 0x5A);
@@ -213,7 +219,8 @@ TEST(ZFilter, EndWithoutFlushReportsTheLostBytes)
     filter.SetSink(nullptr);
     EXPECT_TRUE(filter.WriteEnd());
     second.WriteEnd();
-    std::string compressed(reinterpret_cast<const char *>(second.GetAlignedBuffer()), (size_t)second.GetAlignedUsed());
+    std::string compressed(reinterpret_cast<const char *>(second.GetAlignedBuffer()),
+                           (size_t)second.GetAlignedUsed());
     EXPECT_EQ(Inflate(compressed, 100), std::string(100, 'x'));
 }
 
