@@ -2,6 +2,7 @@
 #include "attribute/LcOaAttribute.h"
 
 #include "error/LcUComponent.h"
+#include "instance/LcOaGraphAttribData.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
@@ -27,6 +28,29 @@ int LcOaAttribute::GetType() const { return m_class_type; }
 unsigned LcOaAttribute::InternalSizeOf() const { return sizeof(LcOaAttribute); }
 
 void LcOaAttribute::ProcessUpdate(LcOaGraphBaseData *) { m_flags &= ~unsigned(eLOCAL_MODIFIED_MASK); }
+
+LcOaSceneBase *LcOaAttribute::MakeExplicit(LcOaExplicitDict *dict)
+{
+    MakeContentsExplicit(dict, this);
+    return this;
+}
+
+void LcOaAttribute::MakeContentsExplicit(LcOaExplicitDict *dict, LcOaAttribute *target) const
+{
+    if (target == this)
+        return;
+    LcOaSceneBase::MakeContentsExplicit(dict, target);
+    target->m_flags = m_flags;
+}
+
+void LcOaAttribute::GetProperties(LcOaPropertyVector *, LcOaNameDict *, WhichProps) const {}
+
+LcOaGraphAttribData *LcOaAttribute::MakeInstanceData() const
+{
+    return new LcOaGraphAttribData(const_cast<LcOaAttribute *>(this));
+}
+
+void LcOaAttribute::ApplyInstanceData(const LcOaGraphAttribData *, LcOaGraphAccumAttribData *) const {}
 
 void LcOaAttribute::WriteContents(LcUWriteStream *stream) const
 {

@@ -7,6 +7,11 @@
 
 #include "object/LcOaSceneBase.h"
 
+class LcOaGraphAttribData;
+class LcOaGraphAccumAttribData;
+class LcOaPropertyVector;
+class LcOaNameDict;
+
 class LcOaAttribute : public LcOaSceneBase
 {
 public:
@@ -18,6 +23,15 @@ public:
         eINTERNAL = 1u << 25
     };
 
+    // Passed through GetProperties from the caller: bit value 2 asks for the
+    // attachment points of hyperlinks; the other classes ignore it.
+    enum WhichProps
+    {
+        ePROPS_DEFAULT = 0,
+        ePROPS_ATTACHMENTS = 2,
+        ePROPS_PUBLISH = 12
+    };
+
     ~LcOaAttribute() override;
     int GetType() const override;
     unsigned InternalSizeOf() const override;
@@ -26,6 +40,17 @@ public:
     void ReadContents(LcUReadStream *stream) override;
     // Clears the local modified flags.
     void ProcessUpdate(LcOaGraphBaseData *data) override;
+    // An attribute without an explicit form of its own is already explicit.
+    LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+
+    // Appends what users see of the attribute; the base has nothing and
+    // leaves the vector unchanged.
+    virtual void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const;
+    // A new record of this attribute's contribution to a path; the graph
+    // reader owns it.
+    virtual LcOaGraphAttribData *MakeInstanceData() const;
+    // Folds the record into the state along the path; the base adds nothing.
+    virtual void ApplyInstanceData(const LcOaGraphAttribData *data, LcOaGraphAccumAttribData *accum) const;
 
     // The change kind (LcOaSceneBase::ModifyFlags) that this attribute's
     // changes raise on the nodes that hold it.
@@ -52,6 +77,9 @@ public:
 
 protected:
     LcOaAttribute() = default;
+    // The scene-base part (user name, interned class name), then the whole
+    // flags word, copied into an explicit copy.
+    void MakeContentsExplicit(LcOaExplicitDict *dict, LcOaAttribute *target) const;
     unsigned char GetChildFlags() const { return (unsigned char)(m_flags >> eCHILD_FLAGS_SHIFT); }
     void SetChildFlags(unsigned char flags)
     {

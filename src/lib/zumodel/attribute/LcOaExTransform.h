@@ -18,14 +18,21 @@ public:
     // translation (3 floats) and the reverses flag.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
-    int Execute(LcLTransform3f *out) const override;
+    LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+    using LcOaTransform::Execute;
 
     const LcLAffine3f &GetAffine() const { return m_affine; }
+    const LcLAffine3f &GetMatrix() const { return m_affine; }
+    void SetMatrix(const LcLAffine3f &affine);
     int GetReverses() const { return m_reverses; }
+    void SetReverses(int reverses);
 
     static int GetClassType() { return m_class_type; }
     static int m_class_type;
     static void *Create(LcUReadStream *stream, int classId);
+
+protected:
+    void Execute() const override;
 
 private:
     LcLAffine3f m_affine;
