@@ -383,6 +383,247 @@ TEST_F(TriMeshOutTest, CrowdedSoupsReExpandAndRebuildTheActiveList)
     }
 }
 
+// The stripping rule written out plainly: links found by walking the mesh's
+// point lists for every active triangle in list order, buckets kept as
+// doubly linked lists, starts chosen and strips walked step by step. The
+// stripper must give exactly these strips, in this order, and leave the
+// active list as this does.
+struct PlainStrips
+{
+    std::vector<int> vertices;
+    std::vector<int> lengths;
+    std::vector<int> activeAfter;
+};
+
+PlainStrips StripPlainly(const LcOgTriMesh& mesh)
+{
+    const LcOgTriMesh::TCorners* corners = mesh.GetTCorners();
+    const int* vindex = mesh.GetVIndex();
+    const int* cls = mesh.GetVEqualId();
+    int n = mesh.GetTriCapacity();
+    auto point = [&](int t, int c) { return vindex[corners[t][c]]; };
+    auto cornerAt = [&](int t, int p) {
+        for (int c = 0; c < 3; ++c)
+            if (point(t, c) == p)
+                return c;
+        return -1;
+    };
+    std::vector<int> active;
+    for (int t = mesh.GetFirstTriIndex(); t >= 0; t = mesh.GetEAList()[t].next)
+        active.push_back(t);
+
+    std::vector<std::array<int, 3>> link(static_cast<size_t>(n), {-1, -1, -1});
+    std::vector<std::array<int, 3>> back(static_cast<size_t>(n), {-1, -1, -1});
+    for (int a : active) {
+        for (int e = 0; e < 3; ++e) {
+            if (link[a][e] >= 0)
+                continue;
+            int p = point(a, e), q = point(a, (e + 1) % 3);
+            for (int b = mesh.GetPTList(p); b >= 0; b = mesh.GetTPList(b)[cornerAt(b, p)]) {
+                int cp = cornerAt(b, p), cq = (cp + 2) % 3;
+                if (b == a || point(b, cq) != q)
+                    continue;
+                if (cls[corners[b][cp]] == cls[corners[a][e]] && cls[corners[b][cq]] == cls[corners[a][(e + 1) % 3]] &&
+                    link[b][cq] < 0) {
+                    link[a][e] = b;
+                    back[a][e] = cq;
+                    link[b][cq] = a;
+                    back[b][cq] = e;
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<int> degree(static_cast<size_t>(n), 0), next(static_cast<size_t>(n), -1), prev(static_cast<size_t>(n), -1);
+    int head[4] = {-1, -1, -1, -1};
+    auto push = [&](int t) {
+        int d = degree[t];
+        next[t] = head[d];
+        prev[t] = -1;
+        if (head[d] >= 0)
+            prev[head[d]] = t;
+        head[d] = t;
+    };
+    auto unlink = [&](int t) {
+        if (prev[t] >= 0)
+            next[prev[t]] = next[t];
+        else
+            head[degree[t]] = next[t];
+        if (next[t] >= 0)
+            prev[next[t]] = prev[t];
+    };
+    for (int t : active) {
+        for (int e = 0; e < 3; ++e)
+            degree[t] += link[t][e] >= 0;
+        push(t);
+    }
+    auto walk = [&](int s, int x, int cap) {
+        int count = 1;
+        for (int k = 0; count < cap; ++k) {
+            int b = link[s][x];
+            if (b < 0)
+                break;
+            int entry = back[s][x];
+            x = k % 2 == 0 ? (entry + 2) % 3 : (entry + 1) % 3;
+            s = b;
+            ++count;
+        }
+        return count;
+    };
+    PlainStrips out;
+    auto remove = [&](int t) {
+        unlink(t);
+        out.activeAfter.insert(out.activeAfter.begin(), t);
+        for (int e = 0; e < 3; ++e) {
+            int u = link[t][e];
+            if (u < 0)
+                continue;
+            unlink(u);
+            link[u][back[t][e]] = -1;
+            --degree[u];
+            push(u);
+            link[t][e] = -1;
+        }
+    };
+    for (;;) {
+        int start = head[0], exit = -1;
+        if (start < 0) {
+            int best = 0, tries = 0;
+            for (int d = 1; d <= 3 && tries < 3 && best < 4; ++d) {
+                for (int t = head[d]; t >= 0 && tries < 3 && best < 4; t = next[t]) {
+                    for (int e = 2; e >= 0 && tries < 3 && best < 4; --e) {
+                        if (link[t][e] < 0)
+                            continue;
+                        int length = walk(t, e, 4);
+                        ++tries;
+                        if (length > best) {
+                            best = length;
+                            start = t;
+                            exit = e;
+                        }
+                    }
+                }
+            }
+        }
+        if (start < 0)
+            break;
+        const LcOgTriMesh::TCorners& c = corners[start];
+        size_t first = out.vertices.size();
+        if (exit == 0)
+            out.vertices.insert(out.vertices.end(), {c[2], c[0], c[1]});
+        else if (exit == 1)
+            out.vertices.insert(out.vertices.end(), {c[0], c[1], c[2]});
+        else
+            out.vertices.insert(out.vertices.end(), {c[1], c[2], c[0]});
+        int a = start, x = exit;
+        for (int k = 0; x >= 0; ++k) {
+            int b = link[a][x];
+            if (b < 0)
+                break;
+            int entry = back[a][x];
+            out.vertices.push_back(corners[b][(entry + 2) % 3]);
+            remove(a);
+            a = b;
+            x = k % 2 == 0 ? (entry + 2) % 3 : (entry + 1) % 3;
+        }
+        remove(a);
+        out.lengths.push_back(static_cast<int>(out.vertices.size() - first));
+    }
+    return out;
+}
+
+// Gives triangle t's corners at a point the vertex of the first corner that
+// used the point with the same normal, so triangles share vertices as an
+// importer's indexed mesh would.
+void ShareVertices(LcOgTriMesh* mesh)
+{
+    std::map<std::pair<int, int>, int> first;
+    LcOgTriMesh::TCorners* corners = mesh->BeginWriteTCorners();
+    const int* vindex = mesh->GetVIndex();
+    const LcLUnitVec3f* normals = mesh->GetNormal3f();
+    for (int t = 0; t < mesh->GetTriCapacity(); ++t) {
+        for (int c = 0; c < 3; ++c) {
+            int v = corners[t][c];
+            int kind = normals ? static_cast<int>(normals[v][1] * 10) : 0;
+            auto found = first.emplace(std::make_pair(vindex[v], kind), v);
+            corners[t][c] = found.first->second;
+        }
+    }
+}
+
+// Random patches of grids and soups, cleaned or not, with vertices of their
+// own or shared, stripped once and then again from the active list the
+// first call left (in emission order): every call gives exactly the plain
+// rule's strips and active list, in both forms.
+TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
+{
+    std::mt19937 rng(777);
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        bool soup = round % 4 == 3;
+        bool shared = round % 3 == 1;
+        LcOgTriMesh mesh;
+        LcOgTriMeshBuilder builder;
+        builder.Begin(&mesh, 0);
+        bool normals = rng() % 2;
+        auto add = [&](const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c) {
+            builder.AddTriangle(a, b, c);
+            if (normals) {
+                LcLUnitVec3f up(0, 0, 1), odd(0, 1, 1);
+                builder.SetNormals(up, rng() % 6 ? up : odd, up);
+            }
+        };
+        if (soup) {
+            int n = 5 + static_cast<int>(rng() % 40);
+            auto at = [](int k) { return LcLPos3f(k % 5, k / 5, k % 3); };
+            for (int k = 0; k < 4 * n; ++k)
+                add(at(static_cast<int>(rng() % n)), at(static_cast<int>(rng() % n)), at(static_cast<int>(rng() % n)));
+        } else {
+            int w = 2 + static_cast<int>(rng() % 20), h = 2 + static_cast<int>(rng() % 20);
+            for (int i = 0; i < w; ++i) {
+                for (int j = 0; j < h; ++j) {
+                    if (rng() % 8 == 0)
+                        continue;
+                    LcLPos3f a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, (i * j) % 3), d(i, j + 1, 0);
+                    bool cut = rng() % 2;
+                    for (int k = 0; k < 2; ++k) {
+                        Tri t = cut ? (k ? Tri{a, c, d} : Tri{a, b, c}) : (k ? Tri{b, c, d} : Tri{a, b, d});
+                        if (rng() % 9 == 0)
+                            t = Tri{t.c, t.b, t.a};
+                        add(t.a, t.b, t.c);
+                        if (rng() % 11 == 0)
+                            add(t.a, t.b, t.c);
+                    }
+                }
+            }
+        }
+        builder.End(0);
+        if (shared)
+            ShareVertices(&mesh);
+        LcOgTriMeshAlg alg(&mesh);
+        if (rng() % 2)
+            alg.EliminateDuplicates(static_cast<int>(rng() % 2));
+        alg.GenerateVEqualId();
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            PlainStrips plain = StripPlainly(mesh);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), vertices, lengths);
+            EXPECT_EQ(vertices, plain.vertices);
+            EXPECT_EQ(lengths, plain.lengths);
+            LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
+            ASSERT_EQ(vertices, plain.vertices);
+            ASSERT_EQ(lengths, plain.lengths);
+            std::vector<int> active;
+            for (int t = mesh.GetFirstTriIndex(); t >= 0 && active.size() <= plain.activeAfter.size();
+                 t = mesh.GetEAList()[t].next)
+                active.push_back(t);
+            ASSERT_EQ(active, plain.activeAfter);
+        }
+    }
+}
+
 TEST_F(TriMeshOutTest, ClassesAreMadeForTheCallOnlyAndEmptyMeshesGiveNothing)
 {
     LcOgTriMesh mesh;
