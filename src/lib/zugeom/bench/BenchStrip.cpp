@@ -12,6 +12,9 @@
 // installed) on the same cleaned mesh in the same iteration, meshoptimizer
 // on the point indices in the order the triangles were made, and reports
 // both rates, the ratio of our time to theirs and both mean strip lengths.
+// The mesh already has its vertex classes, so that figure is strip building
+// alone; the same call on a copy without classes, which then makes its own,
+// is reported beside it as the rate and ratio "with classes".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -267,8 +270,10 @@ void BM_StripVsMeshopt(benchmark::State& state, Shape shape)
     std::vector<unsigned> out(meshopt_stripifyBound(indices.size()));
     const unsigned restart = ~0u;
     std::vector<int> vertices, lengths;
+    LcOgTriMesh bare(mesh);
+    bare.GetArray(LcOgEntityMesh::eVEQUALID)->Release();
     size_t size = 0;
-    double ours = 0, theirs = 0;
+    double ours = 0, theirs = 0, withClasses = 0;
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
         LcOgTriMeshOut::GenerateTriStrips(mesh, vertices, lengths);
@@ -277,9 +282,13 @@ void BM_StripVsMeshopt(benchmark::State& state, Shape shape)
         size = meshopt_stripify(out.data(), indices.data(), indices.size(), mesh.GetPointCapacity(), restart);
         benchmark::DoNotOptimize(out.data());
         Clock::time_point t2 = Clock::now();
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(bare), vertices, lengths);
+        benchmark::DoNotOptimize(vertices.data());
+        Clock::time_point t3 = Clock::now();
         double a = std::chrono::duration<double>(t1 - t0).count();
         ours += a;
         theirs += std::chrono::duration<double>(t2 - t1).count();
+        withClasses += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(a);
     }
     int64_t theirStrips = size > 0 ? 1 : 0;
@@ -289,6 +298,8 @@ void BM_StripVsMeshopt(benchmark::State& state, Shape shape)
     state.counters["ours_tri/s"] = ours > 0 ? n / ours : 0.0;
     state.counters["meshopt_tri/s"] = theirs > 0 ? n / theirs : 0.0;
     state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+    state.counters["ours_with_classes_tri/s"] = withClasses > 0 ? n / withClasses : 0.0;
+    state.counters["ratio_with_classes"] = theirs > 0 ? withClasses / theirs : 0.0;
     state.counters["ours_mean_strip"] = MeanStrip(mesh.GetNumTris(), static_cast<int64_t>(lengths.size()));
     state.counters["meshopt_mean_strip"] = MeanStrip(mesh.GetNumTris(), theirStrips);
 }

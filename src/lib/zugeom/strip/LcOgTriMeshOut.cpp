@@ -328,6 +328,8 @@ void Stripper::Connect(int a, int e, int b, int f)
     m_links[a].m_edge[e] = static_cast<signed char>(f);
     m_links[b].m_link[f] = a;
     m_links[b].m_edge[f] = static_cast<signed char>(e);
+    ++m_degree[a];
+    ++m_degree[b];
 }
 
 // Lists the uses of every point, point by point: a counting sort over the
@@ -481,8 +483,8 @@ void Stripper::LinkByListWalk(int a, int e)
     }
 }
 
-// Sets every triangle's degree and pushes it on the bucket of that degree,
-// in active-list order.
+// Pushes every triangle on the bucket of its degree (counted as the links
+// were made), in active-list order.
 void Stripper::FillBuckets()
 {
     for (int d = 0; d < 4; ++d) {
@@ -491,9 +493,7 @@ void Stripper::FillBuckets()
     }
     for (size_t i = 0; i < m_count; ++i) {
         int t = m_order[i];
-        const Links& l = m_links[t];
-        int d = (l.m_link[0] >= 0) + (l.m_link[1] >= 0) + (l.m_link[2] >= 0);
-        m_degree[t] = static_cast<signed char>(d);
+        int d = m_degree[t];
         m_bucket[d][m_bucket_size[d]++] = t;
     }
 }
