@@ -20,6 +20,7 @@
 
 class LcOaNode;
 class LcOaFragPath;
+class LcOaBasePath;
 class LcLTransform3f;
 
 class LcOaPathLink
@@ -68,6 +69,14 @@ public:
     int Contains(const LcOaPathLink *link) const;
     // The links from the head down to this one.
     void MakePath(LcUConstPtrVector<LcOaPathLink> *links) const;
+    // The nodes from the head down to this link's node.
+    void MakePath(LcOaBasePath *path) const;
+    // Whether path lists exactly the nodes of this instance.
+    bool operator==(const LcOaBasePath &path) const;
+    bool operator!=(const LcOaBasePath &path) const { return !(*this == path); }
+    // Whether path passes through this instance: cut after the last
+    // occurrence of this link's node, it equals the instance.
+    int Contains(const LcOaBasePath &path) const;
 
     // The first fragment path of the subtree in depth-first order, or null.
     LcOaFragPath *FindFirstFragPath() const;

@@ -1,0 +1,406 @@
+#include "path/LcOaBasePath.h"
+
+#include <algorithm>
+
+#include "attribute/LcOaAttribute.h"
+#include "attribute/LcOaTransform.h"
+#include "path/LcOaFragPath.h"
+#include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaPathLink.h"
+#include "path/LcOaTempPath.h"
+#include "scene/LcOaGroup.h"
+#include "scene/LcOaNode.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
+#include "stream/LcUWriteStream.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace {
+
+// The format version from which the path box is always the box of the
+// path's own route rather than of the link the path finds.
+constexpr int kPathBoxOfRouteVersion = 69;
+// Format versions below this store no geometry checksums.
+constexpr int kChecksumVersion = 5;
+
+void WriteBox(LcUWriteStream *stream, const LcLBox3f &box)
+{
+    double min[3] = {box.GetMin()[0], box.GetMin()[1], box.GetMin()[2]};
+    double max[3] = {box.GetMax()[0], box.GetMax()[1], box.GetMax()[2]};
+    stream->WriteFloatArray(min, 3);
+    stream->WriteFloatArray(max, 3);
+}
+
+// The index of the first occurrence of child among parent's children, or -1
+// when parent is no group or does not hold it.
+int ChildIndex(const LcOaNode *parent, const LcOaNode *child)
+{
+    if (!parent || !parent->IsGroup())
+        return -1;
+    return static_cast<const LcOaGroup *>(parent)->FindChild(child);
+}
+
+} // namespace
+
+bool LcOaBasePath::operator==(const LcOaBasePath &other) const
+{
+    if (m_nodes.size() != other.m_nodes.size())
+        return false;
+    for (size_t i = m_nodes.size(); i-- > 0;)
+        if (m_nodes[i] != other.m_nodes[i])
+            return false;
+    return true;
+}
+
+bool LcOaBasePath::operator==(const LcOaPathLink *link) const
+{
+    size_t i = m_nodes.size();
+    for (; link && i > 0; link = link->GetParent(), --i)
+        if (link->GetNode() != m_nodes[i - 1])
+            return false;
+    return !link && i == 0;
+}
+
+int LcOaBasePath::Contains(const LcOaBasePath *other) const
+{
+    if (!other || other->m_nodes.size() < m_nodes.size())
+        return 0;
+    return std::equal(m_nodes.begin(), m_nodes.end(), other->m_nodes.begin()) ? 1 : 0;
+}
+
+const LcOaPathLink *LcOaBasePath::FindContainingLink(const LcOaPathLink *link) const
+{
+    if (!link || m_nodes.empty())
+        return nullptr;
+    const LcOaNode *tail = m_nodes.back();
+    while (link && link->GetNode() != tail)
+        link = link->GetParent();
+    if (!link)
+        return nullptr;
+    const LcOaPathLink *up = link->GetParent();
+    for (size_t i = m_nodes.size() - 1; i-- > 0; up = up->GetParent())
+        if (!up || up->GetNode() != m_nodes[i])
+            return nullptr;
+    return link;
+}
+
+const LcOaPathLink *LcOaBasePath::FindMostSpecificLink(int *matched) const
+{
+    if (matched)
+        *matched = 0;
+    if (m_nodes.empty())
+        return nullptr;
+    const LcOaPathLink *link = m_nodes[0]->GetFirstInstance();
+    if (!link || link->GetNextInstance() || link->GetParent())
+        return nullptr;
+    size_t i = 1;
+    for (; i < m_nodes.size(); ++i) {
+        const LcOaPathLink *child = link->FindChild(m_nodes[i]);
+        if (!child)
+            break;
+        link = child;
+    }
+    if (matched)
+        *matched = (int)i - 1;
+    return link;
+}
+
+const LcOaPathLink *LcOaBasePath::FindLink() const
+{
+    if (m_nodes.empty())
+        return nullptr;
+    const LcOaNode *tail = m_nodes.back();
+    const LcOaPathLink *first = tail->GetFirstInstance();
+    if (!first)
+        return nullptr;
+    if (!first->GetNextInstance())
+        return FindContainingLink(first);
+    // Either walk the tail's instances upwards or descend from the head;
+    // estimate both and take the cheaper.
+    unsigned depth = (unsigned)m_nodes.size() - 1;
+    unsigned upward = (unsigned)std::max(tail->GetCount(), 1) * depth;
+    unsigned downward = 0;
+    for (size_t i = 0; i + 1 < m_nodes.size(); ++i) {
+        upward *= (unsigned)std::max(m_nodes[i]->GetCount(), 1);
+        if (m_nodes[i]->IsGroup())
+            downward += (unsigned)static_cast<const LcOaGroup *>(m_nodes[i])->GetNumChildren();
+    }
+    if (upward < downward) {
+        for (const LcOaPathLink *link = first; link; link = link->GetNextInstance())
+            if (const LcOaPathLink *found = FindContainingLink(link))
+                return found;
+        return nullptr;
+    }
+    int matched = 0;
+    const LcOaPathLink *link = FindMostSpecificLink(&matched);
+    return link && (unsigned)matched == depth ? link : nullptr;
+}
+
+const LcOaFragPath *LcOaBasePath::FindFragPath() const
+{
+    if (m_nodes.empty() || !m_nodes.back()->IsGeometry())
+        return nullptr;
+    const LcOaPathLink *link = FindLink();
+    return link && link->IsFragPath() ? static_cast<const LcOaFragPath *>(link) : nullptr;
+}
+
+LcLBox3f LcOaBasePath::BoundingBox(int skipHidden) const
+{
+    LcLBox3f box;
+    box.MakeEmpty();
+    if (m_nodes.empty())
+        return box;
+    if (skipHidden)
+        for (const LcOaNode *node : m_nodes)
+            if (node->IsOverrideHide())
+                return box;
+    box = m_nodes.back()->BoundingBox(skipHidden, 0);
+    if (!box.IsEmpty())
+        box.Transform(MatrixBetween(0, GetLength()));
+    return box;
+}
+
+LcLTransform3f LcOaBasePath::MatrixBetween(int from, int to) const
+{
+    LcLTransform3f result;
+    from = std::max(from, 0);
+    to = std::min(to, GetLength());
+    int first = 1;
+    for (int i = to - 1; i >= from; --i) {
+        LcOaAttribute *attribute = m_nodes[(size_t)i]->FindAttribute(LcOaTransform::GetClassType());
+        if (!attribute)
+            continue;
+        const LcOaTransform *transform = static_cast<const LcOaTransform *>(attribute);
+        if (first) {
+            transform->Execute(&result);
+            first = 0;
+            continue;
+        }
+        // Row vectors: the shallower transform applies after the deeper.
+        LcLTransform3f step;
+        transform->Execute(&step);
+        result.MultRight(step);
+    }
+    return result;
+}
+
+LcOaAttribute *LcOaBasePath::FindAttribute(const char *typeName, int fromHead, LcOaNode **node) const
+{
+    if (node)
+        *node = nullptr;
+    int n = GetLength();
+    for (int k = 0; k < n; ++k) {
+        LcOaNode *candidate = m_nodes[(size_t)(fromHead ? k : n - 1 - k)];
+        if (LcOaAttribute *attribute = candidate->FindAttribute(typeName)) {
+            if (node)
+                *node = candidate;
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+void LcOaBasePath::AccumAppAttribsBetween(std::vector<LcOaAttribute *> *out, int from, int to) const
+{
+    out->clear();
+    LcOaAttribute *material = nullptr;
+    from = std::max(from, 0);
+    to = std::min(to, GetLength());
+    for (int i = from; i < to; ++i) {
+        const LcOaNode *node = m_nodes[(size_t)i];
+        if (LcOaAttribute *found = node->FindAttribute("LcOaMaterial"))
+            material = found;
+        if (node->IsOverrideMaterial())
+            break;
+    }
+    if (material)
+        out->push_back(material);
+}
+
+void LcOaBasePath::Copy(LcOaTempPath *out, int from, int to) const
+{
+    if (to == 0)
+        to = GetLength();
+    from = std::max(from, 0);
+    to = std::min(to, GetLength());
+    out->Clear();
+    for (int i = from; i < to; ++i)
+        out->Push(m_nodes[(size_t)i]);
+}
+
+// ---------------------------------------------------------------------------
+// Explicit form
+
+void LcOaBasePath::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteInt32(GetLength());
+    for (const LcOaNode *node : m_nodes)
+        LcOaBase::Write(stream, node);
+}
+
+void LcOaBasePath::ReadContents(LcUReadStream *stream)
+{
+    m_nodes.clear();
+    int count = stream->ReadInt32();
+    if (stream->IsError())
+        return;
+    if (count < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    // The count comes from the document: room only for what a real path
+    // holds, more as the nodes arrive.
+    m_nodes.reserve((size_t)std::min(count, 64));
+    for (int i = 0; i < count; ++i) {
+        LcOaBase *object = LcOaBase::Read(stream);
+        if (!object || !object->IsOfType(LcOaNode::GetClassType())) {
+            if (!stream->IsError())
+                stream->SetError(LcUStream::ePARSE_ERROR);
+            if (object)
+                LcOaBase::TakeAndRelease(object);
+            m_nodes.clear();
+            return;
+        }
+        m_nodes.push_back(static_cast<LcOaNode *>(object));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Implicit form
+
+unsigned LcOaBasePath::RedundantBitsForVersion(const LcUWriteStream *stream)
+{
+    return stream->GetFormatVersion() < kChecksumVersion ? 0xDFu : 0x1DFu;
+}
+
+unsigned LcOaBasePath::NodeFlags(const LcOaNode *node, unsigned pathFlags)
+{
+    unsigned flags = pathFlags;
+    // No attribute class marks stable identifiers yet, so no node carries
+    // one; the bits stay off for every node.
+    flags &= ~unsigned(ImplicitStableId | ImplicitNameAttribute);
+    if (flags & ImplicitUserName) {
+        LcUWideStringBuffer name;
+        node->GetUserNameA(&name);
+        if (name.IsNull())
+            flags &= ~unsigned(ImplicitUserName);
+    }
+    if (flags & ImplicitClassUserName) {
+        LcUWideStringBuffer name;
+        node->GetClassUserName(&name);
+        if (name.IsNull())
+            flags &= ~unsigned(ImplicitClassUserName);
+    }
+    if (!node->IsGeometry())
+        flags &= ~unsigned(ImplicitGeometryChecksums);
+    return flags;
+}
+
+void LcOaBasePath::WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node, int childIndex, unsigned pathFlags)
+{
+    unsigned flags = NodeFlags(node, pathFlags);
+    if (pathFlags & ImplicitOptionalFeatures)
+        stream->WriteBitfield(flags);
+    if (flags & ImplicitChildIndex)
+        stream->WriteInt32(childIndex);
+    if (flags & ImplicitClassEntry)
+        stream->WriteInt32(LcOaBase::GetEntryForType(node->GetType()));
+    if (flags & ImplicitClassUserName) {
+        LcUWideStringBuffer name;
+        node->GetClassUserName(&name);
+        stream->WriteWideString(name.GetString());
+    }
+    if (flags & ImplicitUserName) {
+        LcUWideStringBuffer name;
+        node->GetUserNameA(&name);
+        stream->WriteWideString(name.GetString());
+    }
+    if (flags & ImplicitGeometryChecksums) {
+        // One checksum per fragment of the first instance. The fragments of
+        // the traversal layer carry no geometry reference, so each is 0.
+        const LcOaPathLink *instance = node->GetFirstInstance();
+        int count = instance && instance->IsFragPath()
+                        ? static_cast<const LcOaFragPath *>(instance)->GetNumFragments()
+                        : 0;
+        stream->WriteInt32(count);
+        for (int i = 0; i < count; ++i)
+            stream->WriteNat32(0);
+    }
+}
+
+LcLBox3f LcOaBasePath::PathBoxForVersion(int version) const
+{
+    if (version < kPathBoxOfRouteVersion && !m_nodes.empty()) {
+        const LcOaPathLink *head = m_nodes[0]->GetFirstInstance();
+        if (head && !head->GetParent() && !head->GetNextInstance())
+            if (const LcOaPathLink *link = FindLink())
+                return link->BoundingBox(0);
+    }
+    return BoundingBox(0);
+}
+
+void LcOaBasePath::WritePathFeatures(LcUWriteStream *stream, unsigned pathFlags, int version) const
+{
+    if (pathFlags & ImplicitPathBox)
+        WriteBox(stream, PathBoxForVersion(version));
+    if (pathFlags & ImplicitTailBox) {
+        LcLBox3f box;
+        box.MakeEmpty();
+        if (!m_nodes.empty())
+            box = m_nodes.back()->BoundingBox(0, 1);
+        WriteBox(stream, box);
+    }
+}
+
+void LcOaBasePath::WriteContentsImplicit(LcUWriteStream *stream, unsigned flags) const
+{
+    int count = GetLength();
+    stream->WriteInt32(count);
+    if (count < 2)
+        return;
+    stream->WriteBitfield(flags);
+    WritePathFeatures(stream, flags, stream->GetFormatVersion());
+    for (int i = 1; i < count; ++i)
+        WriteNodeRecord(stream, m_nodes[(size_t)i], ChildIndex(m_nodes[(size_t)i - 1], m_nodes[(size_t)i]), flags);
+}
+
+LcOaBasePath::ImplicitMatch LcOaBasePath::ReadContentsImplicit(LcOaNode *root, LcUReadStream *stream,
+                                                               unsigned readFlags)
+{
+    int count = stream->ReadInt32();
+    if (stream->IsError()) {
+        m_nodes.clear();
+        return ImplicitNone;
+    }
+    return ReadContentsImplicitSize(root, stream, readFlags, count);
+}
+
+LcOaBasePath::ImplicitMatch LcOaBasePath::ReadContentsImplicitSize(LcOaNode *root, LcUReadStream *stream,
+                                                                   unsigned readFlags, int count)
+{
+    return LcOaImplicitPathMatcher::ReadPath(root, stream, readFlags, count, this, nullptr);
+}
+
+void LcOaBasePath::WriteImplicitTK3(LcUWriteStream *stream, const LcOaBasePath *path, unsigned flags)
+{
+    if (!path) {
+        stream->WriteInt32(-1);
+        return;
+    }
+    path->WriteContentsImplicit(stream, flags);
+}
+
+LcOaBasePath::ImplicitMatch LcOaBasePath::ReadImplicitTK3(LcOaNode *root, LcUReadStream *stream, LcOaBasePath *out,
+                                                          unsigned readFlags)
+{
+    int count = stream->ReadInt32();
+    if (stream->IsError()) {
+        out->Clear();
+        return ImplicitNone;
+    }
+    if (count == -1) {
+        out->Clear();
+        return ImplicitNull;
+    }
+    return out->ReadContentsImplicitSize(root, stream, readFlags, count);
+}

@@ -1,0 +1,437 @@
+#include "path/LcOaImplicitPathMatcher.h"
+
+#include <algorithm>
+
+#include "object/LcOaBase.h"
+#include "path/LcOaPathLink.h"
+#include "scene/LcOaGroup.h"
+#include "scene/LcOaNode.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
+#include "string/LcUWideString.h"
+#include "vector/LcLVec.h"
+
+namespace {
+
+LcLBox3f ReadBox(LcUReadStream *stream)
+{
+    double min[3] = {0, 0, 0};
+    double max[3] = {0, 0, 0};
+    stream->ReadFloatArray(min, 3);
+    stream->ReadFloatArray(max, 3);
+    return LcLBox3f(LcLPos3f(min[0], min[1], min[2]), LcLPos3f(max[0], max[1], max[2]));
+}
+
+double SumOfExtents(const LcLBox3f &box)
+{
+    LcLVec3f size = box.GetSize();
+    return size[0] + size[1] + size[2];
+}
+
+} // namespace
+
+LcOaImplicitPathMatcher::LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags, int version,
+                                                 int reserve)
+    : m_root_link(rootLink), m_read_flags(readFlags),
+      m_partial((readFlags & LcOaBasePath::ImplicitReadPartial) != 0), m_version(version)
+{
+    if (rootLink)
+        m_ancestor_depth = rootLink->GetLength() - 1;
+    m_records.resize((size_t)std::clamp(reserve, 1, 64));
+    m_stored_path_box.MakeEmpty();
+    m_stored_tail_box.MakeEmpty();
+    double eps = LcLVec::GetResop();
+    m_exact_threshold = 1.001 - eps;
+    m_good_threshold = 1.0 - eps;
+}
+
+double LcOaImplicitPathMatcher::BoxOverlap(const LcLBox3f &a, const LcLBox3f &b)
+{
+    LcLBox3f both = a.Union(b);
+    double sumBoth = SumOfExtents(both);
+    if (sumBoth != 0.0)
+        return std::min(SumOfExtents(a), SumOfExtents(b)) / sumBoth;
+    for (int i = 0; i < 3; ++i)
+        if (a.GetMin()[i] != b.GetMin()[i] || a.GetMax()[i] != b.GetMax()[i])
+            return 0.0;
+    return 1.0;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+void LcOaImplicitPathMatcher::ReadPathHeader(LcUReadStream *stream)
+{
+    m_path_flags = stream->ReadBitfield();
+    m_record_count = 1;
+    Record &root = m_records[0];
+    root.m_flags = m_path_flags;
+    root.m_id = 0;
+}
+
+void LcOaImplicitPathMatcher::ReadPathFeatures(LcUReadStream *stream)
+{
+    if (m_path_flags & LcOaBasePath::ImplicitPathBox)
+        m_stored_path_box = ReadBox(stream);
+    if (m_path_flags & LcOaBasePath::ImplicitTailBox)
+        m_stored_tail_box = ReadBox(stream);
+}
+
+void LcOaImplicitPathMatcher::ReadNodeRecordAt(LcUReadStream *stream, int depth)
+{
+    if (depth < 1 || (size_t)depth > m_record_count)
+        return;
+    if ((size_t)depth >= m_records.size())
+        m_records.resize(m_records.size() * 2);
+    m_record_count = (size_t)depth + 1;
+    Record &record = m_records[(size_t)depth];
+    record.m_id = m_next_record_id++;
+    record.m_flags = m_path_flags;
+    if (m_path_flags & LcOaBasePath::ImplicitOptionalFeatures)
+        record.m_flags = stream->ReadBitfield();
+    unsigned flags = record.m_flags;
+    record.m_child_index = (flags & LcOaBasePath::ImplicitChildIndex) ? stream->ReadInt32() : 0;
+    record.m_class_entry = (flags & LcOaBasePath::ImplicitClassEntry) ? stream->ReadInt32() : 0;
+    record.m_class_user_name.SetString(nullptr);
+    record.m_user_name.SetString(nullptr);
+    record.m_name_attribute.SetString(nullptr);
+    if (flags & LcOaBasePath::ImplicitClassUserName)
+        stream->ReadWideString(&record.m_class_user_name);
+    if (flags & LcOaBasePath::ImplicitUserName)
+        stream->ReadWideString(&record.m_user_name);
+    record.m_stable_id = (flags & LcOaBasePath::ImplicitStableId) ? stream->ReadNat64() : 0;
+    if (flags & LcOaBasePath::ImplicitNameAttribute)
+        stream->ReadWideString(&record.m_name_attribute);
+    record.m_checksums.clear();
+    if (flags & LcOaBasePath::ImplicitGeometryChecksums) {
+        int count = stream->ReadInt32();
+        // The count comes from the document: room only for a plausible one,
+        // the values themselves end with the data.
+        if (count > 0 && count < 100)
+            record.m_checksums.reserve((size_t)count);
+        for (int i = 0; i < count && !stream->IsError(); ++i) {
+            unsigned value = stream->ReadNat32();
+            if (!stream->IsError())
+                record.m_checksums.push_back(value);
+        }
+    }
+    record.m_chosen_index = record.m_best_index = 0;
+    // A record the data ended in is not searched for.
+    if (stream->IsError())
+        m_record_count = (size_t)depth;
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+const LcOaTempPath &LcOaImplicitPathMatcher::FindBestPath(ImplicitMatch *result)
+{
+    m_candidate.Clear();
+    m_best.Clear();
+    m_best_score = 0.0;
+    m_best_length = 0;
+    m_good = 0;
+    m_restricted = 0;
+    m_result = LcOaBasePath::ImplicitNone;
+    m_last_probes = 0;
+    m_exhausted = 0;
+    if (m_root_link && m_record_count >= 1) {
+        m_candidate.Push(m_root_link->GetNode());
+        SearchLevel(1);
+    }
+    if (m_result == LcOaBasePath::ImplicitAmbiguous && (m_read_flags & LcOaBasePath::ImplicitReadRejectAmbiguous))
+        m_result = LcOaBasePath::ImplicitNone;
+    if (m_result == LcOaBasePath::ImplicitExact || m_result == LcOaBasePath::ImplicitUnique ||
+        m_result == LcOaBasePath::ImplicitAmbiguous)
+        LearnIndices();
+    if (m_result == LcOaBasePath::ImplicitNone)
+        m_best.Clear();
+    m_total_probes += m_last_probes;
+    if (result)
+        *result = m_result;
+    return m_best;
+}
+
+void LcOaImplicitPathMatcher::LearnIndices()
+{
+    for (int i = 1; i < m_best_length && (size_t)i < m_record_count; ++i) {
+        const Record &record = m_records[(size_t)i];
+        std::vector<std::pair<int, int>> &history = m_records[(size_t)i - 1].m_history;
+        auto found = std::find_if(history.begin(), history.end(),
+                                  [&](const std::pair<int, int> &p) { return p.first == record.m_child_index; });
+        if (found == history.end())
+            history.emplace_back(record.m_child_index, record.m_best_index);
+        else if (found->second != record.m_best_index &&
+                 (m_result == LcOaBasePath::ImplicitExact || m_result == LcOaBasePath::ImplicitUnique))
+            found->second = record.m_best_index;
+    }
+}
+
+int LcOaImplicitPathMatcher::EnterLevel(int level, int *answer)
+{
+    if ((size_t)level == m_record_count) {
+        *answer = ConsiderCandidate(level);
+        return 0;
+    }
+    const LcOaNode *group = m_candidate.GetTail();
+    if (!group->IsGroup()) {
+        if (m_partial && level > 1)
+            ConsiderCandidate(level);
+        *answer = 0;
+        return 0;
+    }
+    m_levels.push_back(Level{level, group, 0, 0});
+    // The predicted and the stored position are tried before the rest of the
+    // order is worked out: on an unchanged model one of them is right.
+    Record &record = m_records[(size_t)level];
+    record.m_order.clear();
+    int n = static_cast<const LcOaGroup *>(group)->GetNumChildren();
+    if (!(m_path_flags & LcOaBasePath::ImplicitChildIndex))
+        return 1;
+    int stored = record.m_child_index;
+    const std::vector<std::pair<int, int>> &history = m_records[(size_t)level - 1].m_history;
+    int predicted = stored;
+    if (!history.empty()) {
+        predicted = stored - history.back().first + history.back().second;
+        if (predicted >= 0 && predicted < n)
+            record.m_order.push_back(predicted);
+    }
+    if (predicted != stored || history.empty())
+        if (stored >= 0 && stored < n)
+            record.m_order.push_back(stored);
+    return 1;
+}
+
+void LcOaImplicitPathMatcher::BuildOrder(Record *record, int n)
+{
+    std::vector<int> tried(record->m_order);
+    record->m_order.assign((size_t)n, 0);
+    if (m_marks.size() < (size_t)n)
+        m_marks.resize(std::max((size_t)n, m_marks.size() * 2));
+    std::fill(m_marks.begin(), m_marks.begin() + n, 0);
+    int front = 0;
+    int back = n;
+    auto placeFront = [&](int index) {
+        if (index >= 0 && index < n && !m_marks[(size_t)index] && front < back) {
+            m_marks[(size_t)index] = 1;
+            record->m_order[(size_t)front++] = index;
+        }
+    };
+    auto placeBack = [&](int index) {
+        if (index >= 0 && index < n && !m_marks[(size_t)index] && front < back) {
+            m_marks[(size_t)index] = 1;
+            record->m_order[(size_t)--back] = index;
+        }
+    };
+    for (int index : tried)
+        placeFront(index);
+    if (m_path_flags & LcOaBasePath::ImplicitChildIndex) {
+        int stored = record->m_child_index;
+        // The history of the record above: where its other children went.
+        const Record *parent = record - 1;
+        const std::pair<int, int> *below = nullptr;
+        const std::pair<int, int> *above = nullptr;
+        for (const std::pair<int, int> &pair : parent->m_history) {
+            if (pair.first <= stored && (!below || pair.first > below->first))
+                below = &pair;
+            if (pair.first > stored && (!above || pair.first < above->first))
+                above = &pair;
+            if (pair.first != stored)
+                placeBack(pair.second);
+        }
+        if (below && below->first == stored) {
+            placeFront(below->second);
+        } else {
+            int belowFound = 0;
+            int aboveFound = n;
+            if (below) {
+                placeFront(stored - below->first + below->second);
+                belowFound = below->second;
+            }
+            if (above) {
+                placeFront(stored - above->first + above->second);
+                aboveFound = above->second;
+            }
+            for (int index = std::max(belowFound + 1, 0); index < std::min(aboveFound, n); ++index)
+                placeFront(index);
+        }
+        placeFront(stored);
+    }
+    for (int index = 0; index < n; ++index)
+        placeFront(index);
+}
+
+int LcOaImplicitPathMatcher::NextIndex(Level *level)
+{
+    Record &record = m_records[(size_t)level->m_level];
+    if ((size_t)level->m_next >= record.m_order.size() && !level->m_complete) {
+        BuildOrder(&record, static_cast<const LcOaGroup *>(level->m_group)->GetNumChildren());
+        level->m_complete = 1;
+    }
+    if ((size_t)level->m_next >= record.m_order.size())
+        return -1;
+    return record.m_order[(size_t)level->m_next++];
+}
+
+int LcOaImplicitPathMatcher::TryChild(const Level &level, int index, LcOaNode **child)
+{
+    Record &record = m_records[(size_t)level.m_level];
+    record.m_chosen_index = index;
+    LcOaNode *node = static_cast<const LcOaGroup *>(level.m_group)->GetChild(index);
+    unsigned nodeFlags = LcOaBasePath::NodeFlags(node, m_path_flags);
+    unsigned storedFlags = record.m_flags;
+    // A partition's class user name is not compared.
+    if (node->IsPartition() && (storedFlags & LcOaBasePath::ImplicitClassEntry)) {
+        nodeFlags &= ~unsigned(LcOaBasePath::ImplicitClassUserName);
+        storedFlags &= ~unsigned(LcOaBasePath::ImplicitClassUserName);
+    }
+    if (nodeFlags != storedFlags)
+        return 0;
+    if ((nodeFlags & LcOaBasePath::ImplicitClassEntry) &&
+        LcOaBase::GetEntryForType(node->GetType()) != record.m_class_entry)
+        return 0;
+    if (nodeFlags & LcOaBasePath::ImplicitClassUserName) {
+        LcUWideStringBuffer name;
+        node->GetClassUserName(&name);
+        if (!LcUWideString::Equal(name.GetString(), record.m_class_user_name.GetString()))
+            return 0;
+    }
+    if (nodeFlags & LcOaBasePath::ImplicitUserName) {
+        LcUWideStringBuffer name;
+        node->GetUserNameA(&name);
+        if (!LcUWideString::Equal(name.GetString(), record.m_user_name.GetString()))
+            return 0;
+    }
+    *child = node;
+    return 1;
+}
+
+int LcOaImplicitPathMatcher::SearchLevel(int start)
+{
+    m_levels.clear();
+    int answer = 0;
+    if (!EnterLevel(start, &answer))
+        return answer;
+    int returned = -1;
+    while (!m_levels.empty()) {
+        if (returned >= 0) {
+            if (returned)
+                return 1;
+            m_candidate.Pop();
+            returned = -1;
+        }
+        Level &level = m_levels.back();
+        int index = m_exhausted ? -1 : NextIndex(&level);
+        if (index >= 0 && m_last_probes >= m_probe_budget) {
+            m_exhausted = 1;
+            index = -1;
+        }
+        if (index < 0) {
+            if (m_partial && level.m_level > 1 && !m_exhausted)
+                ConsiderCandidate(level.m_level);
+            m_levels.pop_back();
+            returned = 0;
+            continue;
+        }
+        ++m_last_probes;
+        LcOaNode *child = nullptr;
+        if (!TryChild(level, index, &child))
+            continue;
+        m_candidate.Push(child);
+        if (!EnterLevel(level.m_level + 1, &answer))
+            returned = answer;
+    }
+    return 0;
+}
+
+void LcOaImplicitPathMatcher::TakeCandidate(int length)
+{
+    m_best = m_candidate;
+    m_best_length = length;
+    for (int i = 1; i < length && (size_t)i < m_record_count; ++i)
+        m_records[(size_t)i].m_best_index = m_records[(size_t)i].m_chosen_index;
+}
+
+double LcOaImplicitPathMatcher::ScoreCandidate(int last) const
+{
+    double bonus = 0.0;
+    if (m_restricted || !(m_records[(size_t)last].m_flags & LcOaBasePath::ImplicitGeometryChecksums))
+        bonus = 0.001;
+    if (m_path_flags & LcOaBasePath::ImplicitPathBox)
+        return BoxOverlap(m_candidate.PathBoxForVersion(m_version), m_stored_path_box) + bonus;
+    if (m_path_flags & LcOaBasePath::ImplicitTailBox)
+        return BoxOverlap(m_candidate.GetTail()->BoundingBox(0, 1), m_stored_tail_box) + bonus;
+    return 1.0 + bonus;
+}
+
+int LcOaImplicitPathMatcher::ConsiderCandidate(int length)
+{
+    if (m_result == LcOaBasePath::ImplicitNone || length > m_best_length) {
+        TakeCandidate(length);
+        m_result = LcOaBasePath::ImplicitUnique;
+        m_best_score = ScoreCandidate(length - 1);
+        m_good = 0;
+        if (m_best_score > m_exact_threshold) {
+            m_result = LcOaBasePath::ImplicitExact;
+            return 1;
+        }
+        m_good = !m_restricted && m_best_score > m_good_threshold;
+        return 0;
+    }
+    if (length < m_best_length)
+        return 0;
+    double score = ScoreCandidate(length - 1);
+    if (m_result == LcOaBasePath::ImplicitUnique) {
+        if (m_good && score <= m_best_score && (m_restricted || score <= m_good_threshold))
+            return 0;
+        m_result = LcOaBasePath::ImplicitAmbiguous;
+    }
+    if (score <= m_best_score)
+        return 0;
+    TakeCandidate(length);
+    m_best_score = score;
+    if (score > m_exact_threshold) {
+        m_result = LcOaBasePath::ImplicitExact;
+        return 1;
+    }
+    if (!m_good && !m_restricted && score > m_good_threshold)
+        m_result = LcOaBasePath::ImplicitUnique;
+    return m_result == LcOaBasePath::ImplicitExact;
+}
+
+// ---------------------------------------------------------------------------
+
+LcOaImplicitPathMatcher::ImplicitMatch LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream,
+                                                                         unsigned readFlags, int count,
+                                                                         LcOaBasePath *out, std::int64_t *probes)
+{
+    if (probes)
+        *probes = 0;
+    out->Clear();
+    if (count < 0 || count > LcOaBasePath::kMaxStoredNodes) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return LcOaBasePath::ImplicitNone;
+    }
+    if (count == 0)
+        return LcOaBasePath::ImplicitExact;
+    if (count == 1) {
+        out->Push(root);
+        return LcOaBasePath::ImplicitExact;
+    }
+    LcOaImplicitPathMatcher matcher(root ? root->GetFirstInstance() : nullptr, readFlags,
+                                    stream->GetCurrentReadVersion(), count);
+    matcher.ReadPathHeader(stream);
+    matcher.ReadPathFeatures(stream);
+    for (int i = 1; i < count && !stream->IsError(); ++i)
+        matcher.ReadNodeRecord(stream);
+    // A damaged path is not searched for: what was read of it could match
+    // some shorter route and stand for the wrong item.
+    if (!root || !root->GetFirstInstance() || stream->IsError())
+        return LcOaBasePath::ImplicitNone;
+    ImplicitMatch result = LcOaBasePath::ImplicitNone;
+    const LcOaTempPath &best = matcher.FindBestPath(&result);
+    *out = best;
+    if (probes)
+        *probes = matcher.GetLastProbes();
+    return result;
+}

@@ -1,0 +1,148 @@
+// LcOaImplicitPathMatcher: finds a stored implicit path again in the scene
+// loaded now. A document stores each node of a path by its features (the
+// position among its siblings, class, names, boxes); the model may have
+// changed since (items inserted, renamed, moved), so reading is a search for
+// the route whose nodes look most like the stored ones, with a verdict on how
+// sure it is.
+//
+// The search goes down the node tree level by level. Each level tries the
+// children in an order predicted from the stored child index and from the
+// shifts learned on earlier levels and earlier stored paths, so an unchanged
+// model is matched in one probe per level. Complete candidates are scored by
+// how well their boxes overlap the stored box; the first exact one ends the
+// search. The search keeps its levels in an explicit list (no recursion per
+// level) and stops after a budget of probes, because many alike siblings with
+// boxes that never agree would otherwise make it exponential.
+//
+// One matcher serves one read: a single path, or a whole tree of stored
+// paths fed one after another, in which case records above the current depth
+// and their learned shifts carry over.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "box/LcLBox3f.h"
+#include "path/LcOaTempPath.h"
+#include "string/LcUWideStringBuffer.h"
+
+class LcOaNode;
+class LcOaPathLink;
+class LcUReadStream;
+
+class LcOaImplicitPathMatcher
+{
+public:
+    using ImplicitMatch = LcOaBasePath::ImplicitMatch;
+
+    // Probes one stored path may cost before the search gives up and keeps
+    // the best candidate found so far.
+    static constexpr std::int64_t kDefaultProbeBudget = 1 << 20;
+
+    LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags, int version, int reserve);
+
+    // The path flags, then record 0 for the root.
+    void ReadPathHeader(LcUReadStream *stream);
+    // The path box and tail box, as the path flags say.
+    void ReadPathFeatures(LcUReadStream *stream);
+    // Reads the next node record after the records in use.
+    void ReadNodeRecord(LcUReadStream *stream) { ReadNodeRecordAt(stream, (int)m_record_count); }
+    // Reads a node record into slot depth (1 or more, at most the records in
+    // use); deeper records are dropped, shallower ones and their learned
+    // shifts stay.
+    void ReadNodeRecordAt(LcUReadStream *stream, int depth);
+    int GetRecordCount() const { return (int)m_record_count; }
+    int GetRecordId(int depth) const { return m_records[(size_t)depth].m_id; }
+
+    // Searches for the records in use; the best path (empty when nothing was
+    // found) and the verdict.
+    const LcOaTempPath &FindBestPath(ImplicitMatch *result);
+
+    void SetProbeBudget(std::int64_t budget) { m_probe_budget = budget; }
+    // Children tried in the last search, and in all searches of this matcher.
+    std::int64_t GetLastProbes() const { return m_last_probes; }
+    std::int64_t GetTotalProbes() const { return m_total_probes; }
+    int WasBudgetExhausted() const { return m_exhausted; }
+
+    // The shared reader of a single path after its count: fills out and
+    // gives the verdict; the probes spent through probes when given.
+    static ImplicitMatch ReadPath(LcOaNode *root, LcUReadStream *stream, unsigned readFlags, int count,
+                                  LcOaBasePath *out, std::int64_t *probes);
+
+    // How much of two boxes agree: the smaller sum of extents over the sum
+    // of extents of their union; 1 for equal point boxes.
+    static double BoxOverlap(const LcLBox3f &a, const LcLBox3f &b);
+
+private:
+    struct Record
+    {
+        unsigned m_flags = 0;
+        int m_child_index = 0;
+        int m_class_entry = 0;
+        LcUWideStringBuffer m_class_user_name;
+        LcUWideStringBuffer m_user_name;
+        std::uint64_t m_stable_id = 0;
+        LcUWideStringBuffer m_name_attribute;
+        std::vector<unsigned> m_checksums;
+        int m_id = 0;
+        int m_chosen_index = 0;
+        int m_best_index = 0;
+        // Pairs (stored child index, found child index) learned for the
+        // children of this record's node.
+        std::vector<std::pair<int, int>> m_history;
+        // The order of the level this record is searched at: the indices
+        // placed so far, and whether every index has been placed.
+        std::vector<int> m_order;
+    };
+
+    // One level of the search in progress.
+    struct Level
+    {
+        int m_level;
+        const LcOaNode *m_group;
+        int m_next;
+        int m_complete;
+    };
+
+    // Starts a level: 1 with a new entry in the level list, or 0 with the
+    // level's answer in *answer.
+    int EnterLevel(int level, int *answer);
+    // The next child index of the level, or -1.
+    int NextIndex(Level *level);
+    void BuildOrder(Record *record, int count);
+    // Whether child index of the level's group agrees with the level's
+    // record (the child and its features; not its position or geometry).
+    int TryChild(const Level &level, int index, LcOaNode **child);
+    int SearchLevel(int start);
+    int ConsiderCandidate(int length);
+    double ScoreCandidate(int last) const;
+    void TakeCandidate(int length);
+    void LearnIndices();
+
+    const LcOaPathLink *m_root_link;
+    unsigned m_read_flags;
+    int m_partial;
+    int m_version;
+    int m_ancestor_depth = 0;
+    std::vector<Record> m_records;
+    size_t m_record_count = 0;
+    unsigned m_path_flags = 0;
+    LcLBox3f m_stored_path_box;
+    LcLBox3f m_stored_tail_box;
+    LcOaTempPath m_candidate;
+    LcOaTempPath m_best;
+    double m_best_score = 0.0;
+    ImplicitMatch m_result = LcOaBasePath::ImplicitNone;
+    int m_good = 0;
+    int m_best_length = 0;
+    int m_restricted = 0;
+    int m_next_record_id = 1;
+    std::vector<unsigned char> m_marks;
+    std::vector<Level> m_levels;
+    std::int64_t m_probe_budget = kDefaultProbeBudget;
+    std::int64_t m_last_probes = 0;
+    std::int64_t m_total_probes = 0;
+    int m_exhausted = 0;
+    double m_exact_threshold;
+    double m_good_threshold;
+};

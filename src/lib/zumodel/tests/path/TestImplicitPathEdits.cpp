@@ -1,0 +1,263 @@
+// Stored implicit paths against an edited model: a thousand paths written
+// from one model are read back after siblings were inserted, one item was
+// renamed and others moved; every path finds its item or reports it gone, as
+// its stored features allow, and an unchanged model costs one probe per
+// level. Alike siblings whose boxes never agree stop at the probe budget.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "partition/LcOaPartition.h"
+#include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaTempPath.h"
+#include "path/TkPathStreams.h"
+#include "scene/LcOaGroup.h"
+#include "scene/TkGraphNodes.h"
+#include "stream/LcUStream.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace {
+
+using Match = LcOaBasePath::ImplicitMatch;
+constexpr int kVersion = 72;
+constexpr unsigned kFeatures = 0xDF;
+constexpr int kGroups = 10;
+constexpr int kLeaves = 100;
+
+void SetName(LcOaNode *node, const std::string &name)
+{
+    LcUWideStringBuffer wide;
+    wide.SetFromUTF8String(name.c_str());
+    node->SetUserName(wide.GetString());
+}
+
+// P holds ten named groups of a hundred named leaves, each leaf a box of its
+// own.
+class ImplicitEditTest : public TkGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        TkGraphTest::SetUp();
+        m_p = new LcOaPartition;
+        m_p->Ref();
+        for (int g = 0; g < kGroups; ++g) {
+            LcOaGroup *group = new LcOaGroup;
+            SetName(group, "group " + std::to_string(g));
+            m_p->AddChild(group);
+            m_groups.push_back(group);
+            for (int i = 0; i < kLeaves; ++i) {
+                TkGeometryNode *leaf = new TkGeometryNode(TkBox(g * 10, i, 0, g * 10 + 1, i + 1, 1));
+                SetName(leaf, "leaf " + std::to_string(g) + "." + std::to_string(i));
+                group->AddChild(leaf);
+                m_leaves.push_back(leaf);
+                LcOaTempPath path;
+                path.Push(m_p);
+                path.Push(group);
+                path.Push(leaf);
+                m_paths.push_back(path);
+            }
+        }
+        ASSERT_EQ(m_p->BuildRunPaths(), 1);
+    }
+    void TearDown() override
+    {
+        m_p->Unref();
+        TkGraphTest::TearDown();
+    }
+
+    std::vector<unsigned char> WriteAll(unsigned flags) const
+    {
+        return TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+            for (const LcOaTempPath &path : m_paths)
+                path.WriteContentsImplicit(stream, flags);
+        });
+    }
+
+    // Reads every stored path against the model as it is now; the probes of
+    // each through probes.
+    void ReadAll(const std::vector<unsigned char> &bytes, std::vector<LcOaTempPath> *paths, std::vector<Match> *matches,
+                 std::vector<std::int64_t> *probes)
+    {
+        m_p->BuildRunPaths();
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            for (size_t i = 0; i < m_paths.size(); ++i) {
+                LcOaTempPath path;
+                std::int64_t spent = 0;
+                int count = stream->ReadInt32();
+                Match match = LcOaImplicitPathMatcher::ReadPath(m_p, stream, 0, count, &path, &spent);
+                paths->push_back(path);
+                matches->push_back(match);
+                probes->push_back(spent);
+            }
+            EXPECT_FALSE(stream->IsError());
+        }));
+    }
+
+    LcOaPartition *m_p = nullptr;
+    std::vector<LcOaGroup *> m_groups;
+    std::vector<TkGeometryNode *> m_leaves;
+    std::vector<LcOaTempPath> m_paths;
+};
+
+TEST_F(ImplicitEditTest, UnchangedModelCostsOneProbePerLevel)
+{
+    std::vector<LcOaTempPath> paths;
+    std::vector<Match> matches;
+    std::vector<std::int64_t> probes;
+    ReadAll(WriteAll(kFeatures), &paths, &matches, &probes);
+    for (size_t i = 0; i < m_paths.size(); ++i) {
+        EXPECT_EQ(matches[i], LcOaBasePath::ImplicitExact) << i;
+        EXPECT_EQ(paths[i], m_paths[i]) << i;
+        EXPECT_EQ(probes[i], 2) << i;
+    }
+}
+
+TEST_F(ImplicitEditTest, PathsSurviveInsertsRenamesAndMoves)
+{
+    std::vector<unsigned char> bytes = WriteAll(kFeatures);
+
+    // A new group before all others, a new leaf before the others of groups
+    // 0 to 4, leaf 1.50 renamed, leaf 2.10 moved to the end of its group,
+    // leaf 3.20 moved into group 4.
+    LcOaGroup *first = new LcOaGroup;
+    SetName(first, "group new");
+    m_p->InsertChild(0, first);
+    for (int g = 0; g < 5; ++g) {
+        TkGeometryNode *leaf = new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4));
+        SetName(leaf, "leaf new");
+        m_groups[g]->InsertChild(0, leaf);
+    }
+    TkGeometryNode *renamed = m_leaves[1 * kLeaves + 50];
+    SetName(renamed, "renamed");
+    TkGeometryNode *reordered = m_leaves[2 * kLeaves + 10];
+    reordered->Ref();
+    m_groups[2]->RemoveChild(m_groups[2]->FindChild(reordered));
+    m_groups[2]->AddChild(reordered);
+    reordered->Unref();
+    TkGeometryNode *moved = m_leaves[3 * kLeaves + 20];
+    moved->Ref();
+    m_groups[3]->RemoveChild(m_groups[3]->FindChild(moved));
+    m_groups[4]->AddChild(moved);
+    moved->Unref();
+
+    std::vector<LcOaTempPath> paths;
+    std::vector<Match> matches;
+    std::vector<std::int64_t> probes;
+    ReadAll(bytes, &paths, &matches, &probes);
+    int found = 0;
+    for (size_t i = 0; i < m_paths.size(); ++i) {
+        const LcOaNode *leaf = m_paths[i].GetTail();
+        if (leaf == renamed || leaf == moved) {
+            // The stored name is nowhere, or not below the stored group.
+            EXPECT_EQ(matches[i], LcOaBasePath::ImplicitNone) << i;
+            EXPECT_TRUE(paths[i].IsEmpty()) << i;
+            continue;
+        }
+        // Every other leaf is found at its new place, features and box
+        // agreeing exactly.
+        EXPECT_EQ(matches[i], LcOaBasePath::ImplicitExact) << i;
+        EXPECT_EQ(paths[i], m_paths[i]) << i;
+        found += paths[i] == m_paths[i];
+    }
+    EXPECT_EQ(found, kGroups * kLeaves - 2);
+}
+
+TEST_F(ImplicitEditTest, ShiftsLearnedOnOneLevelPredictTheNext)
+{
+    // Two stored paths fed to one matcher: after the first one's shift of one
+    // (a sibling inserted before its group), the second one is found by the
+    // first probe at each level.
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        stream->WriteBitfield(kFeatures);
+        for (int i : {5, 6}) {
+            const LcOaTempPath &path = m_paths[(size_t)(7 * kLeaves + i)];
+            path.WritePathFeatures(stream, kFeatures, kVersion);
+            LcOaBasePath::WriteNodeRecord(stream, path.GetNode(1), 7, kFeatures);
+            LcOaBasePath::WriteNodeRecord(stream, path.GetNode(2), i, kFeatures);
+        }
+    });
+    LcOaGroup *first = new LcOaGroup;
+    m_p->InsertChild(0, first);
+    m_p->BuildRunPaths();
+    ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), 0, kVersion, 4);
+        matcher.ReadPathHeader(stream);
+        std::vector<std::int64_t> spent;
+        for (int i : {5, 6}) {
+            matcher.ReadPathFeatures(stream);
+            matcher.ReadNodeRecordAt(stream, 1);
+            matcher.ReadNodeRecord(stream);
+            Match match = LcOaBasePath::ImplicitNone;
+            const LcOaTempPath &best = matcher.FindBestPath(&match);
+            EXPECT_EQ(match, LcOaBasePath::ImplicitExact);
+            EXPECT_EQ(best, m_paths[(size_t)(7 * kLeaves + i)]);
+            spent.push_back(matcher.GetLastProbes());
+        }
+        // The first: the stored index fails, the scan from it finds the
+        // group one further; the second is predicted at once.
+        EXPECT_GT(spent[0], 2);
+        EXPECT_EQ(spent[1], 2);
+    }));
+}
+
+TEST(ImplicitBudgetTest, AlikeSiblingsStopAtTheProbeBudget)
+{
+    LcOcShape::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    // Seven levels of six copies of one unnamed group: 6^7 routes, all alike,
+    // none of whose boxes agrees with the stored one.
+    constexpr int kDepth = 7;
+    constexpr int kCopies = 6;
+    TkGeometryNode *leaf = new TkGeometryNode(TkBox(0, 0, 0, 1, 1, 1));
+    LcOaNode *below = leaf;
+    for (int d = 0; d < kDepth; ++d) {
+        LcOaGroup *group = new LcOaGroup;
+        for (int c = 0; c < kCopies; ++c)
+            group->AddChild(below);
+        below = group;
+    }
+    LcOaNode *root = below;
+    root->Ref();
+    LcOaTempPath path;
+    path.Push(root);
+    for (LcOaNode *node = root; node->IsGroup(); node = static_cast<LcOaGroup *>(node)->GetChild(0))
+        path.Push(static_cast<LcOaGroup *>(node)->GetChild(0));
+    const unsigned flags = LcOaBasePath::ImplicitChildIndex | LcOaBasePath::ImplicitClassEntry |
+                           LcOaBasePath::ImplicitTailBox;
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        path.WriteContentsImplicit(stream, flags);
+    });
+    leaf->m_box = TkBox(0, 0, 0, 3, 3, 3);
+
+    LcOaPathLink rootLink(root, nullptr);
+    for (std::int64_t budget : {std::int64_t(1000), std::int64_t(20000)}) {
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            int count = stream->ReadInt32();
+            ASSERT_EQ(count, kDepth + 1);
+            LcOaImplicitPathMatcher matcher(&rootLink, 0, kVersion, count);
+            matcher.SetProbeBudget(budget);
+            matcher.ReadPathHeader(stream);
+            matcher.ReadPathFeatures(stream);
+            for (int i = 1; i < count; ++i)
+                matcher.ReadNodeRecord(stream);
+            Match match = LcOaBasePath::ImplicitNone;
+            const LcOaTempPath &best = matcher.FindBestPath(&match);
+            EXPECT_TRUE(matcher.WasBudgetExhausted());
+            EXPECT_EQ(matcher.GetLastProbes(), budget);
+            // The best so far is kept: every candidate is as good as the
+            // first, so the verdict is ambiguous.
+            EXPECT_EQ(match, LcOaBasePath::ImplicitAmbiguous);
+            EXPECT_EQ(best.GetLength(), count);
+        }));
+    }
+    root->Unref();
+    LcOaPartition::Terminate();
+    LcOaTransform::Terminate();
+    LcOcShape::Terminate();
+}
+
+} // namespace
