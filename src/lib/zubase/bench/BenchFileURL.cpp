@@ -400,8 +400,7 @@ void BM_ChunkReaders(benchmark::State &state)
   else
     fallback->Counts(&requestsBefore, &bytesBefore);
   double cpu = 0.0;
-  // Each reader is a process of its own: the base library's allocators
-  // serve one thread's objects, and a reader's CPU is then its own.
+  // Each reader is a process of its own, so that a reader's CPU is its own.
   for (auto _ : state)
   {
     double cpu0 = CpuSeconds(RUSAGE_CHILDREN);

@@ -15,6 +15,8 @@
 #include "string/LcUString.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
+#include "thread/LcUCritical.h"
+#include "thread/LcULock.h"
 
 namespace
 {
@@ -153,6 +155,19 @@ struct State
 };
 
 State s;
+
+// Guards the page-out and observer lists and the allocator limit's
+// adaptation. Every LcUFileURL registers itself, and asks whether to conserve
+// memory, from the thread that owns it, and documents are read on several
+// threads at once. The lock is re-entrant, so that a page-out or an observer
+// may register or remove itself, or ask again, while a page-out runs. Made on
+// first need and never destroyed, so that it is there for any call, also one
+// made while the process exits.
+LcULock &RegistryLock()
+{
+    static LcULock *lock = new LcULock;
+    return *lock;
+}
 
 void RecomputeAllocSide()
 {
@@ -580,12 +595,14 @@ uint64_t LcUPage::GetAllocMemoryTarget64()
 
 void LcUPage::AddPageOut(LcUPageOut *pageOut)
 {
+    LcUCritical guard(RegistryLock());
     if (s.m_page_outs)
         s.m_page_outs->PushBack(pageOut);
 }
 
 void LcUPage::RemovePageOut(LcUPageOut *pageOut)
 {
+    LcUCritical guard(RegistryLock());
     if (!s.m_page_outs)
         return;
     int i = s.m_page_outs->Find(pageOut);
@@ -595,12 +612,14 @@ void LcUPage::RemovePageOut(LcUPageOut *pageOut)
 
 void LcUPage::AddPageOutObserver(LcUPageOutObserver *observer)
 {
+    LcUCritical guard(RegistryLock());
     if (s.m_observers)
         s.m_observers->PushBack(observer);
 }
 
 void LcUPage::RemovePageOutObserver(LcUPageOutObserver *observer)
 {
+    LcUCritical guard(RegistryLock());
     if (!s.m_observers)
         return;
     int i = s.m_observers->Find(observer);
@@ -610,6 +629,7 @@ void LcUPage::RemovePageOutObserver(LcUPageOutObserver *observer)
 
 int LcUPage::ShouldConserveMemory()
 {
+    LcUCritical guard(RegistryLock());
     if (s.m_page_outs_in_progress)
         return 1;
     uint64_t allocated = LcUMemory::GetMemoryAllocated64();
@@ -632,6 +652,9 @@ int LcUPage::ShouldConserveAddressSpace()
 
 LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageOutProgress *progress)
 {
+    // Held throughout, so that no page-out leaves (and is destroyed) while
+    // it may still be asked.
+    LcUCritical guard(RegistryLock());
     if (s.m_out_of_memory)
         return ePAGE_OUT_FAILED;
     if (!s.m_page_outs)

@@ -15,8 +15,11 @@
 // control group's memory limit, when one is set; the address space is the
 // process's address-space resource limit, or the user address space.
 //
-// Everything is static. No lock guards this state: callers use it from one
-// thread at a time.
+// Everything is static. Registering and removing page-outs and observers,
+// ShouldConserveMemory and PageOut may be called from any thread: one
+// re-entrant lock guards the lists and the allocator limit's adaptation, and
+// is held for the whole of a page-out. The limits' setters and getters take
+// no lock: they are configured from one thread.
 
 #include <cstdint>
 

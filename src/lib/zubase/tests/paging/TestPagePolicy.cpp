@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "memory/LcUMemory.h"
@@ -223,6 +226,87 @@ TEST_F(PagePolicyTest, NoPageOutWhenMemoryIsBelowTheLimitAndNobodyAsks)
     EXPECT_FALSE(LcUPage::ShouldConserveMemory());
     LcUPage::RemovePageOut(&page_out);
     LcUPage::RemovePageOutObserver(&observer);
+}
+
+// A page-out that counts its calls, is done at once and asks the stop test.
+class CountedPageOut : public LcUPageOut
+{
+public:
+    int PageOut(LcUPage::Context, LcUPage::Action, int, int, LcUPageOutProgress *progress) override
+    {
+        ++m_calls;
+        progress->ShouldStop(1);
+        return 1;
+    }
+    std::atomic<int> m_calls{0};
+};
+
+class CountedObserver : public LcUPageOutObserver
+{
+public:
+    void BeginPageOut() override { ++m_begins; }
+    void EndPageOut(LcUPage::PageOutStatus) override {}
+    std::atomic<int> m_begins{0};
+};
+
+TEST_F(PagePolicyTest, PageOutsRegisterAndLeaveFromManyThreadsAtOnce)
+{
+    // Every LcUFileURL registers itself from the thread that owns it, and
+    // asks from there whether to conserve memory.
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 64;
+    LcUPage::SetAllocMemoryLimit(LcUMemory::GetMemoryAllocated() + 64 * kMB);
+    std::vector<std::unique_ptr<CountedPageOut>> page_outs;
+    std::vector<std::unique_ptr<CountedObserver>> observers;
+    for (int i = 0; i < kThreads * kPerThread; ++i)
+        page_outs.push_back(std::make_unique<CountedPageOut>());
+    for (int i = 0; i < kThreads; ++i)
+        observers.push_back(std::make_unique<CountedObserver>());
+    auto onThreads = [&](bool add) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t, add] {
+                if (add)
+                    LcUPage::AddPageOutObserver(observers[t].get());
+                for (int i = t * kPerThread; i < (t + 1) * kPerThread; ++i)
+                {
+                    if (add)
+                        LcUPage::AddPageOut(page_outs[i].get());
+                    else
+                        LcUPage::RemovePageOut(page_outs[i].get());
+                    LcUPage::ShouldConserveMemory();
+                }
+                if (!add)
+                    LcUPage::RemovePageOutObserver(observers[t].get());
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    };
+
+    // Every registration arrived: one page-out asks the stop test each, and
+    // it stops at the last of them.
+    onThreads(true);
+    CountingProgress all(kThreads * kPerThread);
+    EXPECT_EQ(LcUPage::PageOut(0, 0, &all), LcUPage::ePAGE_OUT_SUCCEEDED);
+    for (const auto &page_out : page_outs)
+        EXPECT_EQ(page_out->m_calls.load(), 1);
+    for (const auto &observer : observers)
+        EXPECT_EQ(observer->m_begins.load(), 1);
+
+    // Every removal took: only a page-out registered afterwards is asked.
+    onThreads(false);
+    CountedPageOut probe;
+    LcUPage::AddPageOut(&probe);
+    CountingProgress one(1);
+    EXPECT_EQ(LcUPage::PageOut(0, 0, &one), LcUPage::ePAGE_OUT_SUCCEEDED);
+    EXPECT_EQ(probe.m_calls.load(), 1);
+    int calls = 0;
+    for (const auto &page_out : page_outs)
+        calls += page_out->m_calls.load();
+    EXPECT_EQ(calls, kThreads * kPerThread);
+    for (const auto &observer : observers)
+        EXPECT_EQ(observer->m_begins.load(), 1);
+    LcUPage::RemovePageOut(&probe);
 }
 
 TEST_F(PagePolicyTest, AllocatorPageOutGoesUpLevelByLevelUntilBelowTarget)
