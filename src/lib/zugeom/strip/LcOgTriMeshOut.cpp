@@ -86,13 +86,11 @@ struct Links
     signed char m_edge[3];
 };
 // An edge of a triangle, listed at the smaller of its two points: the edge
-// (3 * triangle + edge) and its key, twice the larger point plus 1 when the
-// triangle runs the edge towards the smaller point. Two triangles that run
-// an edge opposite ways have keys that differ in the last bit only.
+// (3 * triangle + edge) and the larger point.
 struct EdgeUse
 {
     uint32_t m_edge;
-    uint32_t m_key;
+    int m_other;
 };
 
 // An array that keeps its storage between calls and does not initialise it.
@@ -177,12 +175,16 @@ private:
     int Class(int t, int c) const { return m_veq[m_corners[t][c]]; }
     void LinkAll();
     void BuildUses();
+    // The list of an edge from one point to another: at the smaller point,
+    // the first half for edges running away from it, the second for edges
+    // running towards it.
+    static size_t ListOf(int from, int to)
+    {
+        return from < to ? 2 * static_cast<size_t>(from) : 2 * static_cast<size_t>(to) + 1;
+    }
     void AddEdge(uint32_t* fill, uint32_t edge, int from, int to)
     {
-        bool down = from > to;
-        int low = down ? to : from;
-        uint32_t high = static_cast<uint32_t>(down ? from : to);
-        m_uses[fill[low]++] = EdgeUse{edge, 2 * high + down};
+        m_uses[fill[ListOf(from, to)]++] = EdgeUse{edge, from < to ? to : from};
     }
     void LinkAtPoints();
     void LinkByListWalk(int a, int e);
@@ -227,7 +229,9 @@ private:
     // The vertex classes of the linkable triangles' corners, at
     // 3 * triangle + corner.
     const int* m_classes = nullptr;
-    // Uses of point p are m_uses[m_first[p]] .. m_uses[m_first[p + 1] - 1];
+    // The edges listed at point p, running away from p, are m_uses[m_first[2p]]
+    // up to m_uses[m_first[2p + 1]]; those running towards p follow, up to
+    // m_uses[m_first[2p + 2]].
     // there is no table for meshes too large for its corner numbers.
     size_t m_num_points = 0;
     uint32_t* m_first = nullptr;
@@ -269,8 +273,8 @@ bool Stripper::Gather()
     uint32_t* count = nullptr;
     if (m_capacity <= kMaxTableTris) {
         m_num_points = static_cast<size_t>(numPoints > 0 ? numPoints : 0);
-        m_first = m_scratch.m_first.Get(m_num_points + 1);
-        std::fill(m_first, m_first + m_num_points + 1, 0u);
+        m_first = m_scratch.m_first.Get(2 * m_num_points + 1);
+        std::fill(m_first, m_first + 2 * m_num_points + 1, 0u);
         count = m_first + 1;
     }
     size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
@@ -314,9 +318,9 @@ bool Stripper::Gather()
         }
         SetBit(m_linkable, u);
         if (count) {
-            ++count[std::min(p0, p1)];
-            ++count[std::min(p1, p2)];
-            ++count[std::min(p2, p0)];
+            ++count[ListOf(p0, p1)];
+            ++count[ListOf(p1, p2)];
+            ++count[ListOf(p2, p0)];
         }
         u = guess;
     }
@@ -336,10 +340,10 @@ void Stripper::Connect(int a, int e, int b, int f)
 // linkable triangles in index order, on the counts made by Gather.
 void Stripper::BuildUses()
 {
-    size_t numPoints = m_num_points;
+    size_t numLists = 2 * m_num_points;
     uint32_t* fill = m_first + 1;
     uint32_t sum = 0;
-    for (size_t p = 0; p < numPoints; ++p) {
+    for (size_t p = 0; p < numLists; ++p) {
         uint32_t n = fill[p];
         fill[p] = sum;
         sum += n;
@@ -387,31 +391,32 @@ void Stripper::BuildUses()
 // An edge P->Q of a whose reverse Q->P only b runs, and that no triangle but
 // a runs P->Q, has b as its only candidate and is b's only candidate back:
 // the link is made exactly when the classes agree, whatever the order in
-// which the triangles are visited. Each edge is settled from the uses at its
-// smaller point that run away from it; an edge that no triangle runs that
-// way has no link to make.
+// which the triangles are visited. Each edge is settled at its smaller
+// point P from the edges running away from P; an edge that no triangle
+// runs that way has no link to make.
 void Stripper::LinkAtPoints()
 {
     for (size_t p = 0; p < m_num_points; ++p) {
-        const EdgeUse* uses = m_uses + m_first[p];
-        int k = static_cast<int>(m_first[p + 1] - m_first[p]);
-        for (int i = 0; i < k; ++i) {
-            uint32_t key = uses[i].m_key;
-            if (key & 1u)
-                continue;
-            uint32_t back = key | 1u;
-            int same = 0, opposite = 0, twin = 0;
-            for (int j = 0; j < k; ++j) {
-                same += uses[j].m_key == key;
-                bool hit = uses[j].m_key == back;
+        const EdgeUse* away = m_uses + m_first[2 * p];
+        const EdgeUse* towards = m_uses + m_first[2 * p + 1];
+        int numAway = static_cast<int>(towards - away);
+        int numTowards = static_cast<int>(m_first[2 * p + 2] - m_first[2 * p + 1]);
+        for (int i = 0; i < numAway; ++i) {
+            int q = away[i].m_other;
+            int opposite = 0, twin = 0;
+            for (int j = 0; j < numTowards; ++j) {
+                bool hit = towards[j].m_other == q;
                 opposite += hit;
                 twin = hit ? j : twin;
             }
             if (opposite == 0)
                 continue;
+            int same = 0;
+            for (int j = 0; j < numAway; ++j)
+                same += away[j].m_other == q;
             if (same == 1 && opposite == 1) {
-                uint32_t ea = uses[i].m_edge;
-                uint32_t eb = uses[twin].m_edge;
+                uint32_t ea = away[i].m_edge;
+                uint32_t eb = towards[twin].m_edge;
                 int a = static_cast<int>(ea / 3), e = static_cast<int>(ea % 3);
                 int b = static_cast<int>(eb / 3), f = static_cast<int>(eb % 3);
                 const int* ka = m_classes + 3 * static_cast<size_t>(a);
@@ -422,11 +427,11 @@ void Stripper::LinkAtPoints()
             }
             // Crowded: every triangle on the edge waits for the list walk.
             m_any_crowded = true;
-            for (int j = 0; j < k; ++j) {
-                if ((uses[j].m_key | 1u) != back)
+            for (const EdgeUse* u = away; u != m_uses + m_first[2 * p + 2]; ++u) {
+                if (u->m_other != q)
                     continue;
-                int t = static_cast<int>(uses[j].m_edge / 3);
-                m_links[t].m_link[uses[j].m_edge % 3] = kCrowded;
+                int t = static_cast<int>(u->m_edge / 3);
+                m_links[t].m_link[u->m_edge % 3] = kCrowded;
                 SetBit(m_crowded, t);
             }
         }
