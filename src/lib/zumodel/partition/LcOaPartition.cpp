@@ -1,34 +1,110 @@
-// The partition's run paths and sensors.
+// The partition: run paths, fragments, the runtime hierarchy, drawing,
+// picking, compaction and the model's facts.
 #include "partition/LcOaPartition.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <unordered_map>
 
+#include "attribute/LcOaTransform.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
-#include "path/LcOaFragPath.h"
+#include "geometry/LcOaGeometryImpl.h"
+#include "geometry/LcOaGeometryResult.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "geomnode/LcOaExGeometryAttribute.h"
+#include "light/LcOaLight.h"
+#include "paged/ZuglGeomRef.h"
+#include "partition/LcOaPartitionTraversable.h"
+#include "partition/LcOaRuntimeGroup.h"
+#include "partition/LcOaRuntimeHierarchyBuilder.h"
+#include "partition/LcOaRuntimeLeaf.h"
+#include "pick/LcOcPickTraversal.h"
+#include "registry/LcUSysRegistry.h"
+#include "render/LcOcRenderTraversal.h"
 #include "scene/LcOaSensor.h"
+#include "shape/LcOaCoreShape.h"
+#include "shape/LcOaRunPath.h"
+#include "transform/LcLTransform3f.h"
+#include "transform/LcOaRunTransform.h"
 
 int LcOaPartition::m_class_type = 0;
+int LcOaPartition::s_split_threshold = LcOaPartition::kDefaultSplitThreshold;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
+
+const LcUSysRegistry::Mode kRegistryMode = 11;
+
+// Notification the parents of an updated partition receive: everything but
+// the structure bit of a removed child.
+constexpr unsigned kUpdatedNotify = 0xEF;
+// Override value that shows a node even when it is hidden.
+constexpr unsigned kOverrideShow = LcOaNode::eOVERRIDE_SHOW;
+// SyncOverrides argument that always updates instead.
+constexpr int kSyncAlwaysUpdate = 11;
 
 LcOaPathLink *NewLink(LcOaNode *node, LcOaPathLink *parent)
 {
     if (node->IsGeometry())
-        return new LcOaFragPath(node, parent);
+        return new LcOaRunPath(node, parent);
     return new LcOaPathLink(node, parent);
+}
+
+// The links of a tree in depth-first pre-order.
+void CollectLinks(LcOaPathLink *root, std::vector<LcOaPathLink *> *out)
+{
+    std::vector<LcOaPathLink *> work;
+    work.push_back(root);
+    while (!work.empty()) {
+        LcOaPathLink *link = work.back();
+        work.pop_back();
+        out->push_back(link);
+        const size_t first = work.size();
+        for (LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+            work.push_back(child);
+        std::reverse(work.begin() + (std::ptrdiff_t)first, work.end());
+    }
+}
+
+// A core shape of one geometry result at one instance.
+LcOaCoreShape *MakeShape(LcOaGeometryResult *result, LcOaRunPath *path, const LcLTransform3f &pathTransform,
+                         int reverses)
+{
+    LcOaCoreShape *shape = new LcOaCoreShape;
+    ZuglGeomRef *ref = result->ChecksumGeomRef();
+    shape->SetGeometryRef(ref);
+    shape->SetShapeFlags(result->GetFlags() & ~unsigned(LcOaFragment::eOFFSET_TRANSLATION |
+                                                         LcOaFragment::eTRANSFORM_OVERRIDE));
+    shape->SetTris(result->GetCount());
+    shape->SetPrimitives(result->GetPrimitiveTypes());
+    LcLTransform3f transform;
+    transform.MakeTranslation(ref ? ref->GetUserOffset() : LcLVec3f(0, 0, 0));
+    transform.MultRight(pathTransform);
+    shape->SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
+    shape->SetTransformReverses(reverses);
+    shape->SetRunPath(path);
+    shape->SetModified(0);
+    return shape;
 }
 
 } // namespace
 
-LcOaPartition::LcOaPartition() { MakePartition(); }
+LcOaPartition::LcOaPartition(int usage) : m_usage(usage), m_anchor(new LcOaPartitionTraversable(this))
+{
+    MakePartition();
+}
 
 LcOaPartition::~LcOaPartition()
 {
-    DropRunPaths();
+    Invalidate();
+    delete m_anchor;
+    RemoveAllLights();
     for (LcOaSensor *sensor : m_owners)
         sensor->ForgetTargetInternal();
 }
@@ -57,6 +133,16 @@ void LcOaPartition::RemoveOwner(LcOaSensor *sensor)
     if (it != m_owners.end())
         m_owners.erase(it);
 }
+
+void LcOaPartition::SetFilename(const std::u16string &name)
+{
+    m_filename = name;
+    if (m_source_filename.empty())
+        m_source_filename = name;
+}
+
+// ---------------------------------------------------------------------------
+// Run paths
 
 int LcOaPartition::BuildRunPaths()
 {
@@ -127,27 +213,54 @@ void LcOaPartition::DeleteLinkTree(LcOaPathLink *top)
                     break;
                 }
         }
+        if (LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(link))
+            path->DeleteShapes();
         delete link;
     }
 }
 
-void LcOaPartition::DropRunPaths()
+void LcOaPartition::DeleteUnchainedLinkTree(LcOaPathLink *top)
 {
-    if (!m_root_link)
-        return;
-    // Every chain is emptied as a whole, so the links go without the
-    // per-link unchaining of DeleteLinkTree.
     std::vector<LcOaPathLink *> work;
-    work.push_back(m_root_link);
-    m_root_link = nullptr;
+    work.push_back(top);
     while (!work.empty()) {
         LcOaPathLink *link = work.back();
         work.pop_back();
         for (LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
             work.push_back(child);
+        delete link;
+    }
+}
+
+void LcOaPartition::InvalidateRunPaths(int free)
+{
+    if (!m_root_link)
+        return;
+    std::vector<LcOaPathLink *> links;
+    CollectLinks(m_root_link, &links);
+    for (LcOaPathLink *link : links)
         if (LcOaNode *node = link->GetNode())
             node->FirstInstanceInternal() = nullptr;
-        delete link;
+    m_root_link = nullptr;
+    if (free)
+        for (LcOaPathLink *link : links)
+            delete link;
+}
+
+void LcOaPartition::DropRunPaths() { InvalidateRunPaths(1); }
+
+void LcOaPartition::RechainLinkTree(LcOaPathLink *root)
+{
+    std::vector<LcOaPathLink *> links;
+    CollectLinks(root, &links);
+    // Pushed at the heads from the last, so that each chain ends up in
+    // depth-first order.
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        LcOaNode *node = (*it)->GetNode();
+        if (!node)
+            continue;
+        (*it)->SetNextInstance(node->GetFirstInstance());
+        node->FirstInstanceInternal() = *it;
     }
 }
 
@@ -158,12 +271,442 @@ void LcOaPartition::PreRemove(LcOaGroup *group, LcOaNode *child)
             DeleteLinkTree(link);
 }
 
+LcOaFragPath *LcOaPartition::GetFragPath(const std::vector<LcOaNode *> &nodes) const
+{
+    if (nodes.empty() || nodes[0] != this || !m_root_link)
+        return nullptr;
+    LcOaPathLink *link = m_root_link;
+    for (size_t i = 1; i < nodes.size() && link; ++i)
+        link = link->FindChild(nodes[i]);
+    if (!link || !link->IsFragPath())
+        return nullptr;
+    return static_cast<LcOaFragPath *>(link);
+}
+
+void LcOaPartition::CollectFragments(std::vector<LcOaFragment *> *out) const
+{
+    if (!m_root_link)
+        return;
+    for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
+        for (int i = 0; i < it->GetNumFragments(); ++i)
+            if (LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(it->GetFragment(i)))
+                out->push_back(fragment);
+}
+
+// ---------------------------------------------------------------------------
+// Updating
+
+int LcOaPartition::IsUpdateNeeded() const
+{
+    return GetModified() != 0 || !m_trav_root || m_trav_root->GetModified() != 0;
+}
+
+void LcOaPartition::InvalidateRuntimeHierarchy()
+{
+    if (!m_trav_root)
+        return;
+    LcOcTraversable *root = m_trav_root;
+    m_trav_root = nullptr;
+    root->RemoveParent(m_anchor);
+    delete root;
+}
+
+void LcOaPartition::DeleteCompactFrags()
+{
+    std::vector<LcOaFragment *> fragments;
+    fragments.swap(m_compact_frags);
+    for (LcOaFragment *fragment : fragments)
+        if (LcOaRunPath *path = static_cast<LcOaCoreShape *>(fragment)->GetRunPath())
+            path->ClearShapes();
+    for (LcOaFragment *fragment : fragments)
+        delete fragment;
+    if (m_kept_root_link) {
+        DeleteUnchainedLinkTree(m_kept_root_link);
+        m_kept_root_link = nullptr;
+    }
+}
+
+void LcOaPartition::Invalidate()
+{
+    InvalidateRuntimeHierarchy();
+    DropRunPaths();
+    DeleteCompactFrags();
+}
+
+void LcOaPartition::ClearModified()
+{
+    if (!m_root_link)
+        return;
+    std::vector<LcOaPathLink *> links;
+    CollectLinks(m_root_link, &links);
+    for (LcOaPathLink *link : links)
+        if (LcOaNode *node = link->GetNode())
+            node->ProcessUpdate(nullptr);
+}
+
+int LcOaPartition::GenerateFragments(LcOaRuntimeHierarchyBuilder *builder, Progress progress, void *data)
+{
+    std::vector<LcOaPathLink *> links;
+    CollectLinks(m_root_link, &links);
+    int handled = 0;
+    for (LcOaPathLink *link : links) {
+        LcOaNode *node = link->GetNode();
+        // Each geometry node runs once, at its first instance, and every
+        // instance gets shapes of the same results.
+        if (!link->IsFragPath() || node->GetFirstInstance() != link)
+            continue;
+        LcOaExGeometry *geometry = dynamic_cast<LcOaExGeometry *>(node);
+        if (!geometry)
+            continue;
+        LcOaGeometryImpl store;
+        store.Begin();
+        geometry->Execute(&store);
+        store.End();
+        const LcUOwnPtrVector<LcOaGeometryResult> &results = store.GetResult();
+        for (LcOaPathLink *instance = link; instance; instance = instance->GetNextInstance()) {
+            LcOaRunPath *path = static_cast<LcOaRunPath *>(instance);
+            LcLTransform3f pathTransform;
+            int reverses = 0;
+            path->LocalToWorldMatrix(&pathTransform, &reverses);
+            for (int i = 0; i < results.Size(); ++i) {
+                LcOaCoreShape *shape = MakeShape(results[i], path, pathTransform, reverses);
+                builder->Append(shape->CalcShapeBox(), shape->GetTris(), shape);
+            }
+        }
+        ++handled;
+        if (progress && !progress(handled, data))
+            return 0;
+    }
+    return 1;
+}
+
+int LcOaPartition::Update(int style, Progress progress, void *data)
+{
+    if (style == eUPDATE_IF_NEEDED && !IsUpdateNeeded())
+        return 1;
+    if (m_update_lock)
+        return 0;
+    m_updating = 1;
+    if (style == eUPDATE_ALL)
+        Invalidate();
+    int done = 1;
+    // Changes of the graph itself (children, geometry) rebuild the
+    // hierarchy; transform, priority and override changes are already with
+    // the fragments and only need the root's Update.
+    if (m_trav_root && GetModified() != 0) {
+        InvalidateRuntimeHierarchy();
+        DropRunPaths();
+    }
+    if (m_trav_root) {
+        m_trav_root->Update();
+    } else {
+        LcOaRuntimeHierarchyBuilder builder(s_split_threshold);
+        builder.Begin();
+        if (m_compact_frags.empty() || GetModified() != 0) {
+            DeleteCompactFrags();
+            if (!BuildRunPaths())
+                done = 0;
+            else if (!GenerateFragments(&builder, progress, data))
+                done = 0;
+            else
+                ClearModified();
+        } else {
+            // An unchanged compacted partition: its fragments and run paths
+            // come back as they were, no geometry node runs.
+            for (LcOaFragment *fragment : m_compact_frags) {
+                fragment->SetUserOwned(0);
+                builder.Append(fragment->CalcShapeBox(), fragment->GetTris(), fragment);
+            }
+            m_compact_frags.clear();
+            m_compact_frags_once = 0;
+            if (m_kept_root_link) {
+                RechainLinkTree(m_kept_root_link);
+                m_root_link = m_kept_root_link;
+                m_kept_root_link = nullptr;
+            }
+        }
+        LcLBox3f box;
+        unsigned count = 0;
+        LcOcBaseTraversable *built = static_cast<LcOcBaseTraversable *>(builder.End(&box, &count));
+        LcOcTraversable *root;
+        if (!built) {
+            LcOaRuntimeGroup *group = new LcOaRuntimeGroup;
+            group->SetScale(DBL_MAX);
+            root = group;
+        } else if (built->IsShape()) {
+            LcOaRuntimeLeaf *leaf = new LcOaRuntimeLeaf;
+            leaf->AddChild(static_cast<LcOcShape *>(built));
+            root = leaf;
+        } else {
+            root = static_cast<LcOcTraversable *>(built);
+        }
+        m_trav_root = root;
+        root->Update();
+        root->AddParent(m_anchor);
+    }
+    NotifyParents(kUpdatedNotify);
+    m_updating = 0;
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and picking
+
+void LcOaPartition::GLRender(LcOcRenderTraversal *traversal)
+{
+    if (m_traversal_lock)
+        return;
+    Update(eUPDATE_IF_NEEDED);
+    if (!m_trav_root)
+        return;
+    SetupLights();
+    traversal->AsyncApply(m_trav_root);
+    traversal->WaitForCompletion();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        LcUError::Log("OpenGL error %d occurred during rendering, \"%s\"\n", (int)error,
+                      (const char *)gluErrorString(error));
+}
+
+void LcOaPartition::Pick(LcOcPickTraversal *traversal)
+{
+    if (m_traversal_lock)
+        return;
+    Update(eUPDATE_IF_NEEDED);
+    if (!m_trav_root)
+        return;
+    traversal->AsyncApply(m_trav_root);
+    traversal->WaitForCompletion();
+}
+
+void LcOaPartition::SetupLights()
+{
+    GLint maxLights = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+    const int limit = GL_LIGHT0 + maxLights;
+    int index = GL_LIGHT0;
+    for (LcOaLight *light : m_lights) {
+        if (index >= limit)
+            break;
+        if (light->IsOn())
+            light->GLRender(&index);
+    }
+    for (int i = index; i < limit; ++i)
+        glDisable((GLenum)i);
+    const GLfloat ambient[4] = {(GLfloat)m_global_ambient[0], (GLfloat)m_global_ambient[1],
+                                (GLfloat)m_global_ambient[2], 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+LcLBox3f LcOaPartition::GetBoundingBox() const
+{
+    if (!m_trav_root)
+        return LcLBox3f();
+    return m_trav_root->GetBoundingBox();
+}
+
+unsigned LcOaPartition::GetNumTris() const { return m_trav_root ? m_trav_root->GetTris() : 0; }
+
+LcLBox3f LcOaPartition::CalcBoundingBox(int skipHidden) const
+{
+    if (IsUpdateNeeded() || FindAttribute(LcOaTransform::GetClassType()))
+        return LcOaGroup::CalcBoundingBox(skipHidden);
+    if (!skipHidden)
+        return GetBoundingBox();
+    LcLBox3f box;
+    std::vector<const LcOcBaseTraversable *> work;
+    work.push_back(m_trav_root);
+    while (!work.empty()) {
+        const LcOcBaseTraversable *node = work.back();
+        work.pop_back();
+        if (node->IsHideRender())
+            continue;
+        if (node->IsShape()) {
+            box.ExtendBy(static_cast<const LcOcShape *>(node)->CalcShapeBox());
+            continue;
+        }
+        const LcOcStaticBase *base = static_cast<const LcOcStaticBase *>(node);
+        for (int i = 0; i < base->GetNumChildren(); ++i)
+            work.push_back(base->GetChild(i));
+    }
+    return box;
+}
+
+// ---------------------------------------------------------------------------
+// Compaction
+
+void LcOaPartition::Compact(int kind, int value)
+{
+    if (!m_trav_root)
+        return;
+    if (IsUpdateNeeded())
+        Update(eUPDATE_IF_NEEDED);
+    if (!m_trav_root)
+        return;
+    std::vector<LcOaFragment *> fragments;
+    CollectFragments(&fragments);
+    for (LcOaFragment *fragment : fragments) {
+        if (kind == eCOMPACT_FRAGMENTS) {
+            fragment->SetUserOwned(1);
+            continue;
+        }
+        if (kind != eCOMPACT_TO_GEOMETRY)
+            continue;
+        LcOaExGeometry *node = dynamic_cast<LcOaExGeometry *>(fragment->GetFragPath()->GetNode());
+        if (!node)
+            continue;
+        LcOaExGeometryAttribute *found = nullptr;
+        for (int i = 0; i < node->GetNumAttributes() && !found; ++i) {
+            LcOaAttribute *attribute = node->GetAttribute(i);
+            if (attribute && attribute->GetType() == LcOaExGeometryAttribute::GetClassType()) {
+                LcOaExGeometryAttribute *geometry = static_cast<LcOaExGeometryAttribute *>(attribute);
+                if (geometry->GetResult() && geometry->GetResult()->GetGeomRef() == fragment->GetGeomRef())
+                    found = geometry;
+            }
+        }
+        if (found) {
+            found->SetExecuteOnce(value);
+            continue;
+        }
+        LcOaExGeometryAttribute *attribute = new LcOaExGeometryAttribute;
+        attribute->SetResult(new LcOaGeometryResult(fragment->GetGeomRef(), 1, fragment->GetTris(),
+                                                    fragment->GetShapeFlags(), fragment->GetPrimitives()));
+        attribute->SetExecuteOnce(value);
+        node->AddAttribute(attribute);
+    }
+    if (kind == eCOMPACT_FRAGMENTS) {
+        LcOaPathLink *kept = m_root_link;
+        InvalidateRunPaths(0);
+        m_kept_root_link = kept;
+    } else {
+        InvalidateRunPaths(1);
+    }
+    InvalidateRuntimeHierarchy();
+    if (kind == eCOMPACT_FRAGMENTS) {
+        m_compact_frags = fragments;
+        m_compact_frags_once = value;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Overrides, transforms and axes
+
+void LcOaPartition::SyncOverrides(int which)
+{
+    if (GetModified() != 0 || which == kSyncAlwaysUpdate) {
+        Notify(eMODIFY_VISIBILITY);
+        Update(eUPDATE_IF_NEEDED);
+        return;
+    }
+    if (!m_root_link)
+        return;
+    for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it) {
+        unsigned overrides = 0;
+        for (const LcOaPathLink *link = it.Current(); link; link = link->GetParent())
+            if (const LcOaNode *node = link->GetNode())
+                overrides |= node->GetOverrides();
+        for (int i = 0; i < it->GetNumFragments(); ++i) {
+            LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(it->GetFragment(i));
+            if (!fragment)
+                continue;
+            if ((which & 1) && !(fragment->GetShapeFlags() & LcOaFragment::eOWN_HIDE))
+                fragment->SetHideRender((overrides & LcOaNode::eOVERRIDE_HIDE) != 0);
+            if ((which & 2) && !(fragment->GetShapeFlags() & LcOaFragment::eOWN_FORCE))
+                fragment->SetForceRender((overrides & kOverrideShow) != 0);
+        }
+    }
+    if (m_trav_root)
+        m_trav_root->Update();
+}
+
+void LcOaPartition::CalcPreciseFragmentTransformOverrideFlags()
+{
+    if (m_precise_override_flags)
+        return;
+    std::vector<LcOaFragment *> fragments;
+    CollectFragments(&fragments);
+    for (LcOaFragment *fragment : fragments)
+        static_cast<LcOaCoreShape *>(fragment)->CheckTransformOverride();
+    m_precise_override_flags = 1;
+}
+
+int LcOaPartition::GetTransform(LcLTransform3f *out) const
+{
+    out->MakeIdentity();
+    for (int i = 0; i < GetNumAttributes(); ++i) {
+        if (IsUnloadedAttributeInternal(i))
+            continue;
+        LcOaAttribute *attribute = GetAttribute(i);
+        if (attribute && attribute->IsOfType(LcOaTransform::GetClassType()))
+            return static_cast<LcOaTransform *>(attribute)->Execute(out) ? 1 : 0;
+    }
+    return 0;
+}
+
+void LcOaPartition::MakeNorthVectorOrthogonalToUp()
+{
+    const double r = 1e-6;
+    LcLVec3f c = m_north.Cross(m_up);
+    LcLVec3f north;
+    if (c.Dot(c) <= r * r) {
+        north = m_up.Cross(LcLVec3f(1, 0, 0));
+        if (north.Dot(north) < r * r)
+            north = m_up.Cross(LcLVec3f(0, 1, 0));
+    } else {
+        north = m_up.Cross(c);
+    }
+    const double length = north.Length();
+    if (length > 0.0)
+        north = north * (1.0 / length);
+    m_north = north;
+}
+
+// ---------------------------------------------------------------------------
+// Lights
+
+void LcOaPartition::AddLight(LcOaLight *light)
+{
+    if (!light)
+        return;
+    light->Ref();
+    m_lights.push_back(light);
+}
+
+void LcOaPartition::RemoveLight(LcOaLight *light)
+{
+    auto it = std::find(m_lights.begin(), m_lights.end(), light);
+    if (it == m_lights.end())
+        return;
+    m_lights.erase(it);
+    light->Unref();
+}
+
+void LcOaPartition::RemoveAllLights()
+{
+    std::vector<LcOaLight *> lights;
+    lights.swap(m_lights);
+    for (LcOaLight *light : lights)
+        light->Unref();
+}
+
+// ---------------------------------------------------------------------------
+// Component
+
+void *LcOaPartition::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaPartition(1)); }
+
 int LcOaPartition::Initialise()
 {
     if (s_component.Initialise("LcOaPartition", "LcOaPartition.cpp")) {
         LcOaGroup::Initialise();
         LcOaSensor::Initialise();
-        RegisterSubClass(&m_class_type, "LcOaPartition", LcOaGroup::GetClassType(), nullptr);
+        LcOaExGeometry::Initialise();
+        LcOaCoreShape::Initialise();
+        LcOaLight::Initialise();
+        LcOgHierarchyBuilder::Initialise();
+        RegisterSubClass(&m_class_type, "LcOaPartition", LcOaGroup::GetClassType(), &LcOaPartition::Create);
+        LcUSysRegistry::Initialise();
+        SetSplitThreshold(LcUSysRegistry::GetInt32("Performance", "Runtime hierarchy split threshold",
+                                                   kDefaultSplitThreshold, kRegistryMode));
     }
     return 1;
 }
@@ -173,6 +716,11 @@ int LcOaPartition::Terminate()
     if (s_component.Terminate()) {
         UnregisterSubClass(&m_class_type);
         m_class_type = 0;
+        LcUSysRegistry::Terminate();
+        LcOgHierarchyBuilder::Terminate();
+        LcOaLight::Terminate();
+        LcOaCoreShape::Terminate();
+        LcOaExGeometry::Terminate();
         LcOaSensor::Terminate();
         LcOaGroup::Terminate();
     }

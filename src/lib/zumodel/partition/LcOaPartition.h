@@ -1,34 +1,80 @@
-// LcOaPartition: the root group of a loaded model. This is the part of the
-// partition that the scene graph stands on: it unfolds its graph into run
-// paths (one path link per instance, fragment paths for geometry nodes,
-// each node's instances chained in depth-first order), drops them, deletes
-// the links of a child that a group removes, and passes every notification
-// it receives to the sensors that target it.
+// LcOaPartition: the root group of one loaded model, and what turns its
+// scene graph into something that can be drawn and picked:
+// - its run paths: one path link per instance of every node, fragment paths
+//   (run paths) for geometry nodes, each node's instances chained in
+//   depth-first order;
+// - its fragments: one core shape per geometry result and instance, made by
+//   executing every geometry node once when the partition is updated;
+// - its runtime hierarchy: the traversal core's static hierarchy over the
+//   fragments, split by triangle count, which rendering and picking walk;
+// - compact fragments: fragments kept without a hierarchy (and the link tree
+//   kept with them), so that an unchanged model is rebuilt without running
+//   its geometry nodes again;
+// - the model's lights, ambient colour, units, axes and file facts.
+//
+// Update brings all of this in line with the graph: a style-0 update
+// rebuilds everything, a style-1 update only what changed. A transform,
+// priority or override change reaches the fragments directly and is
+// applied by the runtime root's Update.
 //
 // Run paths deeper than kMaxRunPathDepth links are refused, which also
 // bounds every walk that climbs the links (notification, instance
 // transforms).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "scene/LcOaGroup.h"
+#include "vector/LcLVec3f.h"
 
+class LcOaCoreShape;
+class LcOaFragment;
+class LcOaFragPath;
+class LcOaLight;
+class LcOaPartitionTraversable;
 class LcOaSensor;
+class LcOcPickTraversal;
+class LcOcRenderTraversal;
+class LcOcTraversable;
+class LcLTransform3f;
 
 class LcOaPartition : public LcOaGroup
 {
 public:
     // The deepest instance a partition unfolds, in links from the partition.
     static constexpr int kMaxRunPathDepth = 512;
+    // The triangle count at which the runtime hierarchy splits a part, unless
+    // the settings say otherwise.
+    static constexpr int kDefaultSplitThreshold = 25;
+    // Stored usage values are 0 to 2; the system makes usage 1.
+    static constexpr int kMaxUsage = 2;
 
-    LcOaPartition();
+    enum UpdateStyle
+    {
+        eUPDATE_ALL = 0,
+        eUPDATE_IF_NEEDED = 1,
+        eUPDATE = 2
+    };
+    enum Compaction
+    {
+        eCOMPACT_TO_GEOMETRY = 0,
+        eCOMPACT_FRAGMENTS = 1
+    };
+    // Progress of an update: geometry nodes handled so far; 0 cancels.
+    typedef int (*Progress)(int handled, void *data);
+
+    explicit LcOaPartition(int usage = 1);
     ~LcOaPartition() override;
     int GetType() const override;
     unsigned InternalSizeOf() const override;
     // Tells the sensors first, then notifies as a node does.
     void Notify(unsigned int flags) override;
+    LcLBox3f CalcBoundingBox(int skipHidden) const override;
 
+    int GetUsage() const { return m_usage; }
+
+    // Run paths.
     // Builds the run paths afresh: 1 when built, 0 when some instance would
     // be deeper than kMaxRunPathDepth (no run paths then).
     int BuildRunPaths();
@@ -37,8 +83,83 @@ public:
     int HasRunPaths() const { return m_root_link != nullptr; }
     LcOaPathLink *GetRootLink() const { return m_root_link; }
     // Before group removes child: deletes the link subtree of child's first
-    // link below every instance of group.
+    // link below every instance of group, with the fragments in it.
     void PreRemove(LcOaGroup *group, LcOaNode *child);
+    // The fragment path of the instance given by the nodes from this
+    // partition down to a geometry node; null when there is none.
+    LcOaFragPath *GetFragPath(const std::vector<LcOaNode *> &nodes) const;
+
+    // Updating. Returns 1 when done or not needed, 0 under the update lock,
+    // when cancelled or when the graph cannot be unfolded.
+    virtual int Update(int style = eUPDATE_IF_NEEDED, Progress progress = nullptr, void *data = nullptr);
+    int IsUpdateNeeded() const;
+    // Drops run paths, runtime hierarchy and compact fragments.
+    void Invalidate();
+    int IsUpdateLock() const { return m_update_lock; }
+    void SetUpdateLock(int on) { m_update_lock = on; }
+    int IsTraversalLock() const { return m_traversal_lock; }
+    void SetTraversalLock(int on) { m_traversal_lock = on; }
+    // The runtime hierarchy's split threshold (triangles), for all partitions.
+    static int GetSplitThreshold() { return s_split_threshold; }
+    static void SetSplitThreshold(int threshold) { s_split_threshold = threshold > 0 ? threshold : 1; }
+
+    // Drawing and picking through the traversal core.
+    virtual void GLRender(LcOcRenderTraversal *traversal);
+    virtual void Pick(LcOcPickTraversal *traversal);
+    // Enables the lights that are on, in order, and sets the ambient colour.
+    virtual void SetupLights();
+    LcOcTraversable *GetTravRoot() const { return m_trav_root; }
+    LcLBox3f GetBoundingBox() const;
+    unsigned GetNumTris() const;
+
+    // Compaction.
+    void Compact(int kind, int value);
+    int GetNumCompactFrags() const { return (int)m_compact_frags.size(); }
+    LcOaFragment *GetCompactFrag(int index) const { return m_compact_frags[(size_t)index]; }
+    int IsCompactFragsOnce() const { return m_compact_frags_once; }
+    void SetCompactFragsOnce(int on) { m_compact_frags_once = on; }
+    LcOaPathLink *GetKeptRootLink() const { return m_kept_root_link; }
+
+    // Overrides and transforms.
+    // which: 1 hide, 2 show, 3 both; 11 always updates instead.
+    void SyncOverrides(int which);
+    // Clears the transform-override flag of fragments whose transform proves
+    // equal to the one their path gives.
+    void CalcPreciseFragmentTransformOverrideFlags();
+    int GetTransform(LcLTransform3f *out) const;
+    const LcLTransform3f *GetOrigTransform() const { return m_orig_transform; }
+    int GetOrigTransformReverses() const { return m_orig_transform_reverses; }
+    void MakeNorthVectorOrthogonalToUp();
+
+    // Lights (counted).
+    void AddLight(LcOaLight *light);
+    void RemoveLight(LcOaLight *light);
+    void RemoveAllLights();
+    int GetNumLights() const { return (int)m_lights.size(); }
+    LcOaLight *GetLight(int index) const { return m_lights[(size_t)index]; }
+    const LcLVec3f &GetGlobalAmbient() const { return m_global_ambient; }
+    void SetGlobalAmbient(const LcLVec3f &colour) { m_global_ambient = colour; }
+
+    // Model facts.
+    const std::string &GetCreator() const { return m_creator; }
+    void SetCreator(const std::string &creator) { m_creator = creator; }
+    int GetFileVersion() const { return m_file_version; }
+    void ResetFileVersion() { m_file_version = 0; }
+    const std::u16string &GetFilename() const { return m_filename; }
+    // Also the source file name while that is empty.
+    void SetFilename(const std::u16string &name);
+    const std::u16string &GetSourceFilename() const { return m_source_filename; }
+    int GetLinearUnits() const { return m_linear_units; }
+    void SetLinearUnits(int units) { m_linear_units = units; }
+    int GetAngularUnits() const { return m_angular_units; }
+    int HasMergedDuplicateGeometry() const { return m_merged_duplicate_geometry; }
+    void SetMergedDuplicateGeometry(int on) { m_merged_duplicate_geometry = on; }
+    int HasPreciseFragmentTransformOverrideFlags() const { return m_precise_override_flags; }
+    void SetPreciseFragmentTransformOverrideFlags(int on) { m_precise_override_flags = on; }
+    const LcLVec3f &GetUpVector() const { return m_up; }
+    void SetUpVector(const LcLVec3f &up) { m_up = up; }
+    const LcLVec3f &GetNorthVector() const { return m_north; }
+    void SetNorthVector(const LcLVec3f &north) { m_north = north; }
 
     // Paged properties: this partition keeps none, so nodes below it find
     // no reader and their unloaded entries stay null.
@@ -53,14 +174,55 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
+    static void *Create(LcUReadStream *stream, int classId);
     static int GetClassType() { return m_class_type; }
     static int m_class_type;
 
 private:
     // Deletes link and its subtree, taking each link out of its node's
-    // instance chain.
+    // instance chain; fragment paths delete their shapes first.
     static void DeleteLinkTree(LcOaPathLink *link);
+    // Deletes a link tree whose links are in no instance chain.
+    static void DeleteUnchainedLinkTree(LcOaPathLink *link);
+    // Empties every node's instance chain; with free, deletes the links.
+    void InvalidateRunPaths(int free);
+    void InvalidateRuntimeHierarchy();
+    void DeleteCompactFrags();
+    // Puts every link of a kept tree back into its node's instance chain.
+    static void RechainLinkTree(LcOaPathLink *root);
+    // Makes the core shapes of every geometry instance, executing each
+    // geometry node once, and appends them to builder. 0 when cancelled.
+    int GenerateFragments(class LcOaRuntimeHierarchyBuilder *builder, Progress progress, void *data);
+    // Clears the modified bytes of every node of the graph.
+    void ClearModified();
+    // Every fragment of every fragment path below this partition, in order.
+    void CollectFragments(std::vector<LcOaFragment *> *out) const;
 
+    int m_usage;
     LcOaPathLink *m_root_link = nullptr;
+    LcOcTraversable *m_trav_root = nullptr;
+    LcOaPartitionTraversable *m_anchor;
+    std::vector<LcOaLight *> m_lights;
+    LcLVec3f m_global_ambient = LcLVec3f(0, 0, 0);
+    LcOaPathLink *m_kept_root_link = nullptr;
+    std::vector<LcOaFragment *> m_compact_frags;
+    int m_compact_frags_once = 0;
+    int m_updating = 0;
+    int m_update_lock = 0;
+    int m_traversal_lock = 0;
+    std::string m_creator;
+    int m_file_version = 72;
+    std::u16string m_filename;
+    int m_linear_units = 0;
+    int m_angular_units = 1;
+    int m_merged_duplicate_geometry = 0;
+    int m_precise_override_flags = 1;
+    LcLVec3f m_up = LcLVec3f(0, 0, 0);
+    LcLVec3f m_north = LcLVec3f(0, 0, 0);
+    std::u16string m_source_filename;
+    int m_orig_transform_reverses = 0;
+    LcLTransform3f *m_orig_transform = nullptr;
     std::vector<LcOaSensor *> m_owners;
+
+    static int s_split_threshold;
 };

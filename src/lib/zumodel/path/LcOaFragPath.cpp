@@ -1,6 +1,8 @@
 // Fragment paths: the geometry instances and their fragments.
 #include "path/LcOaFragPath.h"
 
+#include <algorithm>
+
 #include "node/LcOcShape.h"
 
 LcOaFragPath::~LcOaFragPath() = default;
@@ -9,4 +11,11 @@ void LcOaFragPath::Notify(unsigned bits)
 {
     for (LcOcShape *fragment : m_fragments)
         fragment->Notify(bits);
+}
+
+void LcOaFragPath::RemoveFragment(LcOcShape *fragment)
+{
+    auto it = std::find(m_fragments.begin(), m_fragments.end(), fragment);
+    if (it != m_fragments.end())
+        m_fragments.erase(it);
 }

@@ -19,6 +19,20 @@ public:
     LcOcShape *GetFragment(int i) const { return m_fragments[(size_t)i]; }
     void AddFragment(LcOcShape *fragment) { m_fragments.push_back(fragment); }
     void RemoveAllFragments() { m_fragments.clear(); }
+    // Removes the first occurrence of fragment; nothing when it is absent.
+    void RemoveFragment(LcOcShape *fragment);
+    // Puts fragment at index (0 to the number of fragments).
+    void InsertFragment(int index, LcOcShape *fragment)
+    {
+        m_fragments.insert(m_fragments.begin() + index, fragment);
+    }
+    // Hands the whole list to the caller and leaves the path empty.
+    std::vector<LcOcShape *> TakeFragments()
+    {
+        std::vector<LcOcShape *> out;
+        out.swap(m_fragments);
+        return out;
+    }
 
     // Passes the traversal layer's modified bits to every fragment.
     void Notify(unsigned bits);

@@ -1,0 +1,80 @@
+// LcOaCoreShape: the concrete fragment, one placed instance of one geometry
+// result. It is the traversal core's shape (box, culling, drawing, picking)
+// and holds the drawing layer's geometry reference and appearance with the
+// run transform that places it. A shape whose transform is only its
+// geometry's own offset keeps no run transform and is marked to be moved by
+// that offset, which is the common case for unmoved model geometry.
+//
+// The shape is listed in its run path (not owned there) and owned by the
+// static leaf that holds it, or by the partition's compact list.
+#pragma once
+
+#include "fragment/LcOaFragment.h"
+
+class LcOaGLContext;
+class LcOaRunPath;
+class LcOaRunTransform;
+
+class LcOaCoreShape : public LcOaFragment
+{
+public:
+    LcOaCoreShape();
+    // Leaves its run path and releases transform, appearance and geometry.
+    ~LcOaCoreShape() override;
+
+    LcOaRunPath *GetRunPath() const;
+    // Leaves the old run path and is appended, unsorted, to the new one.
+    void SetRunPath(LcOaRunPath *path);
+    // For the run path: forgets the path without touching its list.
+    void ForgetRunPathInternal() { SetFragPathInternal(nullptr); }
+    void SetRunPathInternal(LcOaRunPath *path);
+
+    LcOaRunTransform *GetRunTransform() const { return m_run_transform; }
+    // A translation equal to the geometry's own offset is not kept: the
+    // shape is then placed by that offset. Takes a reference otherwise.
+    void SetRunTransform(LcOaRunTransform *transform);
+    void SetAppearance(ZuglAppearance *appearance);
+    // Not null.
+    void SetGeometryRef(ZuglGeomRef *ref);
+
+    ZuglGeomRef *GetGeomRef() const override { return m_geom_ref; }
+    void UpdateGeometry(ZuglGeometry *geometry) override;
+    ZuglAppearance *Appearance() const override { return m_appearance; }
+    void UpdateAppearance(ZuglAppearance *appearance) override;
+
+    void GetLocalToWorldMatrix(LcLTransform3f *out) const override;
+    void SetLocalToWorldMatrix(const LcLTransform3f &transform, int reverses, int dynamic) override;
+    int IsTransformDynamic() const override;
+    void ApplyTransform(const LcLTransform3f &transform) override;
+    void ResetTransform() override;
+    void CalcOriginalLocalToWorldMatrix(LcLTransform3f *out, int *reverses) const override;
+    // Clears the override flag when the explicit transform proves equal to
+    // the one the path gives.
+    void CheckTransformOverride();
+    // Sets or clears the reverses flag.
+    void SetTransformReverses(int on) { SetFlag(eTRANSFORM_REVERSES, on); }
+
+    // Whether the render queue must draw the shape with the transparent ones.
+    int IsTransparent(const LcOaGLContext *context) const;
+    // Draws the shape through the context's drawing layer.
+    void GLDraw(LcOaGLContext *context);
+
+    // Traversal operations.
+    void Update() override;
+    LcLBox3f CalcShapeBox() const override;
+    // Draws at once when the traversal's context is an LcOaGLContext.
+    void RenderShape(LcOcRenderTraversal *traversal) override;
+    void PrioritizedShape(LcOcPrioritizedTraversal *traversal, const LcOcRenderTravCullData &data) override;
+    void PickFrustumShape(LcOcPickFrustumTraversal *traversal) override;
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+
+private:
+    ZuglAppearance *ChooseAppearance(const LcOaGLContext *context) const;
+
+    LcOaRunTransform *m_run_transform = nullptr;
+    ZuglAppearance *m_appearance = nullptr;
+    ZuglGeomRef *m_geom_ref = nullptr;
+};

@@ -1,0 +1,4 @@
+// The core shapes' rendering context.
+#include "shape/LcOaGLContext.h"
+
+LcOaGLContext::~LcOaGLContext() = default;
