@@ -710,6 +710,16 @@ LcOaBase *LcOaBase::Read(LcUReadStream *stream)
         if (!record || record->m_proxies.empty())
             break;
     }
+    if (stream->IsError()) {
+        // A proxy found the object's data bad: nobody holds the object or
+        // its replacements.
+        for (size_t i = 1; i < replaced.size(); ++i)
+            TakeAndRelease(replaced[i]);
+        if (!replaced.empty())
+            TakeAndRelease(current);
+        TakeAndRelease(object);
+        return nullptr;
+    }
     if (!replaced.empty()) {
         context->EnterProxy(replaced[0], current);
         for (size_t i = 1; i < replaced.size(); ++i)
