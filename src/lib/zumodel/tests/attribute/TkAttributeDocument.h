@@ -38,14 +38,18 @@ inline std::vector<unsigned char> TkWriteDocument(const LcOaBase *root, int vers
 }
 
 // The root group read back (one reference, the caller's), or null; *error
-// gets the read stream's error.
-inline LcOaExGroup *TkReadDocument(const std::vector<unsigned char> &bytes, int *error = nullptr)
+// gets the read stream's error. A read version other than -1 stands in for
+// the document's own (for layouts no writer makes that equal one it makes).
+inline LcOaExGroup *TkReadDocument(const std::vector<unsigned char> &bytes, int *error = nullptr,
+                                   int readVersion = -1)
 {
     LcUStreamBuffer buffer;
     buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return nullptr;
+    if (readVersion >= 0)
+        archive.GetReadStream()->SetCurrentReadVersion(readVersion);
     LcOaBase *root = LcOaBase::ReadChecked(archive.GetReadStream(), LcOaExGroup::GetClassType());
     if (root)
         root->Ref();
