@@ -383,6 +383,16 @@ TEST_F(LcOaDataTest, XMLWritesTheDocumentedTexts)
     EXPECT_NE(WriteXML(yes).find(">true</data>"), std::string::npos) << WriteXML(yes);
     EXPECT_EQ(WriteXML(no).find("true"), std::string::npos) << WriteXML(no);
     EXPECT_NE(WriteXML(name).find(">Weight:TkW</data>"), std::string::npos) << WriteXML(name);
+    // Times are 64-bit in memory: one after 2038 keeps every digit.
+    for (long when : {4102444799L, -4102444799L}) {
+        LcOaData time;
+        time.SetTime(when);
+        std::string document = WriteXML(time);
+        EXPECT_NE(document.find(">" + std::to_string(when) + "</data>"), std::string::npos) << document;
+        LcOaData back;
+        ASSERT_TRUE(ReadXML(document, &back, nullptr));
+        EXPECT_EQ(back.GetSafeTime(), when);
+    }
 }
 
 TEST_F(LcOaDataTest, XMLWithUnknownTypeWordWarnsAndGivesNoValue)
