@@ -902,10 +902,12 @@ int LcOaData::Collate(const LcOaData &other) const
         case eTYPE_NONE:
             return 0;
         case eTYPE_INT32:
-        case eTYPE_BOOLEAN:
             return m_value.m_int32 < other.m_value.m_int32   ? -1
                    : m_value.m_int32 > other.m_value.m_int32 ? 1
                                                              : 0;
+        case eTYPE_BOOLEAN:
+            // Any non-zero number is true; false comes first.
+            return (m_value.m_int32 != 0) - (other.m_value.m_int32 != 0);
         case eTYPE_TIME:
             return m_value.m_time < other.m_value.m_time ? -1 : m_value.m_time > other.m_value.m_time ? 1 : 0;
         case eTYPE_WIDE_STRING:

@@ -568,6 +568,7 @@ TEST_F(LcOaDataTest, CollateOrders)
     LcOaData i2 = make([](LcOaData &v) { v.SetInt32(12); });
     LcOaData no = make([](LcOaData &v) { v.SetBoolean(0); });
     LcOaData yes = make([](LcOaData &v) { v.SetBoolean(1); });
+    LcOaData alsoYes = make([](LcOaData &v) { v.SetBoolean(5); });
     LcOaData s1 = make([](LcOaData &v) { v.SetWideString(U(u"apple")); });
     LcOaData s2 = make([](LcOaData &v) { v.SetWideString(U(u"BANANA")); });
     LcOaData s3 = make([](LcOaData &v) { v.SetWideString(U(u"Apple")); });
@@ -592,6 +593,8 @@ TEST_F(LcOaDataTest, CollateOrders)
         {&i1, &i2, -1},
         {&i2, &i1, 1},
         {&no, &yes, -1},
+        {&alsoYes, &yes, 0},
+        {&no, &alsoYes, -1},
         {&yes, &no, 1},
         {&s1, &s2, -1},
         {&s1, &s3, 0},
