@@ -121,6 +121,35 @@ void LcOaImplicitPathMatcher::ReadNodeRecordAt(LcUReadStream *stream, int depth)
         m_record_count = (size_t)depth;
 }
 
+int LcOaImplicitPathMatcher::ReadTree(LcUReadStream *stream, const FoundFunction &found)
+{
+    // A loop over the codes: the stored tree's depth costs records, never
+    // stack.
+    for (;;) {
+        int code = stream->ReadInt32();
+        if (stream->IsError())
+            return 0;
+        if (code == 0)
+            return 1;
+        if (code < -kMaxTreeDepth || code > kMaxTreeDepth || (size_t)(code < 0 ? -code : code) > m_record_count) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return 0;
+        }
+        int depth = code < 0 ? -code : code;
+        ReadNodeRecordAt(stream, depth);
+        if (stream->IsError())
+            return 0;
+        if (code > 0)
+            continue;
+        ReadPathFeatures(stream);
+        if (stream->IsError())
+            return 0;
+        ImplicitMatch result = LcOaBasePath::ImplicitNone;
+        const LcOaTempPath &best = FindBestPath(&result);
+        found(depth, best, result);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Search
 
@@ -190,11 +219,12 @@ int LcOaImplicitPathMatcher::EnterLevel(int level, int *answer)
         return 1;
     int stored = record.m_child_index;
     const std::vector<std::pair<int, int>> &history = m_records[(size_t)level - 1].m_history;
-    int predicted = stored;
+    // Stored indices are any 32-bit values: predictions are worked out wide.
+    long long predicted = stored;
     if (!history.empty()) {
-        predicted = stored - history.back().first + history.back().second;
+        predicted = (long long)stored - history.back().first + history.back().second;
         if (predicted >= 0 && predicted < n)
-            record.m_order.push_back(predicted);
+            record.m_order.push_back((int)predicted);
     }
     if (predicted != stored || history.empty())
         if (stored >= 0 && stored < n)
@@ -211,10 +241,10 @@ void LcOaImplicitPathMatcher::BuildOrder(Record *record, int n)
     std::fill(m_marks.begin(), m_marks.begin() + n, 0);
     int front = 0;
     int back = n;
-    auto placeFront = [&](int index) {
+    auto placeFront = [&](long long index) {
         if (index >= 0 && index < n && !m_marks[(size_t)index] && front < back) {
             m_marks[(size_t)index] = 1;
-            record->m_order[(size_t)front++] = index;
+            record->m_order[(size_t)front++] = (int)index;
         }
     };
     auto placeBack = [&](int index) {
@@ -245,11 +275,11 @@ void LcOaImplicitPathMatcher::BuildOrder(Record *record, int n)
             int belowFound = 0;
             int aboveFound = n;
             if (below) {
-                placeFront(stored - below->first + below->second);
+                placeFront((long long)stored - below->first + below->second);
                 belowFound = below->second;
             }
             if (above) {
-                placeFront(stored - above->first + above->second);
+                placeFront((long long)stored - above->first + above->second);
                 aboveFound = above->second;
             }
             for (int index = std::max(belowFound + 1, 0); index < std::min(aboveFound, n); ++index)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "box/LcLBox3f.h"
@@ -38,6 +39,8 @@ public:
     // Probes one stored path may cost before the search gives up and keeps
     // the best candidate found so far.
     static constexpr std::int64_t kDefaultProbeBudget = 1 << 20;
+    // The deepest stored node a tree form may hold, as deep as a single path.
+    static constexpr int kMaxTreeDepth = LcOaBasePath::kMaxStoredNodes;
 
     LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags, int version, int reserve);
 
@@ -57,6 +60,15 @@ public:
     // Searches for the records in use; the best path (empty when nothing was
     // found) and the verdict.
     const LcOaTempPath &FindBestPath(ImplicitMatch *result);
+
+    // The tree form of many stored paths after its kind and path flags:
+    // Int32 depth codes until 0 (+d an inner node, -d a leaf, each followed
+    // by its node record at depth d, a leaf then by its path features). Each
+    // leaf is searched for and handed to found with its depth, the best path
+    // and the verdict. A depth more than one below the records in use sets
+    // the stream's parse error; 0 then, and on any stream error, else 1.
+    using FoundFunction = std::function<void(int depth, const LcOaTempPath &best, ImplicitMatch result)>;
+    int ReadTree(LcUReadStream *stream, const FoundFunction &found);
 
     void SetProbeBudget(std::int64_t budget) { m_probe_budget = budget; }
     // Children tried in the last search, and in all searches of this matcher.

@@ -5,6 +5,8 @@
 // level. Alike siblings whose boxes never agree stop at the probe budget.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,6 +202,36 @@ TEST_F(ImplicitEditTest, ShiftsLearnedOnOneLevelPredictTheNext)
         // group one further; the second is predicted at once.
         EXPECT_GT(spent[0], 2);
         EXPECT_EQ(spent[1], 2);
+    }));
+}
+
+TEST_F(ImplicitEditTest, ExtremeStoredIndicesAreSearchedLikeAnyOther)
+{
+    // After a learned shift, stored indices at the ends of the 32-bit range
+    // predict nothing; the scan still finds the named group and leaf.
+    const int extremes[] = {7, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        stream->WriteBitfield(kFeatures);
+        for (int stored : extremes) {
+            const LcOaTempPath &path = m_paths[(size_t)(7 * kLeaves + 3)];
+            path.WritePathFeatures(stream, kFeatures, kVersion);
+            LcOaBasePath::WriteNodeRecord(stream, path.GetNode(1), stored, kFeatures);
+            LcOaBasePath::WriteNodeRecord(stream, path.GetNode(2), stored, kFeatures);
+        }
+    });
+    m_p->InsertChild(0, new LcOaGroup);
+    m_p->BuildRunPaths();
+    ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), 0, kVersion, 4);
+        matcher.ReadPathHeader(stream);
+        for (size_t i = 0; i < std::size(extremes); ++i) {
+            matcher.ReadPathFeatures(stream);
+            matcher.ReadNodeRecordAt(stream, 1);
+            matcher.ReadNodeRecord(stream);
+            Match match = LcOaBasePath::ImplicitNone;
+            EXPECT_EQ(matcher.FindBestPath(&match), m_paths[(size_t)(7 * kLeaves + 3)]) << i;
+            EXPECT_EQ(match, LcOaBasePath::ImplicitExact) << i;
+        }
     }));
 }
 

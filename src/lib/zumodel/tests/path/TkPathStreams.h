@@ -10,11 +10,14 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 
-inline std::vector<unsigned char> TkWriteDocument(int version, const std::function<void(LcUWriteStream *)> &write)
+inline std::vector<unsigned char> TkWriteDocument(int version, const std::function<void(LcUWriteStream *)> &write,
+                                                 int ascii = 0)
 {
     LcUStreamBuffer buffer;
     {
         LcOaArchive archive(&buffer);
+        archive.SetCompressed(0);
+        archive.SetAscii(ascii);
         archive.SetWriteVersion(version);
         archive.BeginWrite(0);
         write(&archive);

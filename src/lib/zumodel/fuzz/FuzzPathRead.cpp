@@ -1,0 +1,78 @@
+// Path reader fuzz target: arbitrary documents read as a run of stored
+// paths against a small fixed model, each entry an Enum choosing the single
+// implicit form, the form that may store a null path, or the tree form of
+// many paths that shares one matcher.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "archive/LcOaArchive.h"
+#include "error/LcUError.h"
+#include "fuzz/TkPathFuzzModel.h"
+#include "memory/LcUMemory.h"
+#include "path/LcOaImplicitPathMatcher.h"
+#include "stream/LcUStreamBuffer.h"
+#include "stream/LcUZFilter.h"
+#include "node/LcOcShape.h"
+#include "attribute/LcOaTransform.h"
+
+namespace {
+
+constexpr int kMaxEntries = 64;
+// Small enough that alike candidates cannot make one input slow.
+constexpr std::int64_t kProbeBudget = 20000;
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+
+LcOaPartition *Start()
+{
+    LcUMemory::SetForceMalloc(1);
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcOaArchive::Initialise();
+    LcOcShape::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    return TkPathFuzzModel::Make(nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static LcOaPartition *model = Start();
+    std::vector<unsigned char> bytes(data, data + size);
+    LcUStreamBuffer buffer;
+    buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    LcOaArchive archive(&buffer);
+    archive.GetZFilter()->SetReadLimit(16 << 20);
+    if (!archive.BeginRead(0))
+        return 0;
+    LcUReadStream *stream = archive.GetReadStream();
+    for (int i = 0; i < kMaxEntries && !stream->IsError(); ++i) {
+        unsigned kind = stream->ReadEnum();
+        if (stream->IsError())
+            break;
+        LcOaTempPath path;
+        if (kind == 0) {
+            path.ReadContentsImplicit(model, stream, 0);
+        } else if (kind == 1) {
+            LcOaBasePath::ReadImplicitTK3(model, stream, &path, LcOaBasePath::ImplicitReadRejectAmbiguous);
+        } else if (kind == 2) {
+            LcOaImplicitPathMatcher matcher(model->GetRootLink(), LcOaBasePath::ImplicitReadPartial,
+                                            stream->GetCurrentReadVersion(), 32);
+            matcher.SetProbeBudget(kProbeBudget);
+            matcher.ReadPathHeader(stream);
+            matcher.ReadTree(stream, [&](int, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch) {
+                if (!best.IsEmpty() && best.GetHead() != model)
+                    __builtin_trap();
+            });
+        } else {
+            break;
+        }
+        if (!path.IsEmpty() && path.GetHead() != model)
+            __builtin_trap();
+    }
+    archive.EndRead(0);
+    return 0;
+}

@@ -1,0 +1,64 @@
+// The model the path reader's fuzz target searches in, and that its seeds
+// are written against: a partition holding three named groups (one of them
+// twice), each with named boxes, and a group shared by two of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "box/LcLBox3f.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaTempPath.h"
+#include "scene/LcOaGroup.h"
+#include "string/LcUWideStringBuffer.h"
+
+class TkPathFuzzLeaf : public LcOaNode
+{
+public:
+    explicit TkPathFuzzLeaf(const LcLBox3f &box) : m_box(box) { MakeGeometry(); }
+    LcLBox3f CalcBoundingBox(int) const override { return m_box; }
+
+    LcLBox3f m_box;
+};
+
+struct TkPathFuzzModel
+{
+    static void Name(LcOaNode *node, const std::string &name)
+    {
+        LcUWideStringBuffer wide;
+        wide.SetFromUTF8String(name.c_str());
+        node->SetUserName(wide.GetString());
+    }
+
+    // The partition with one reference of the caller's, its run paths
+    // built; every route to a leaf through paths.
+    static LcOaPartition *Make(std::vector<LcOaTempPath> *paths)
+    {
+        LcOaPartition *p = new LcOaPartition;
+        p->Ref();
+        LcOaGroup *shared = new LcOaGroup;
+        Name(shared, "shared");
+        shared->AddChild(new TkPathFuzzLeaf(LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1))));
+        for (int g = 0; g < 3; ++g) {
+            LcOaGroup *group = new LcOaGroup;
+            Name(group, "group " + std::to_string(g));
+            for (int i = 0; i < 4; ++i) {
+                LcOaNode *leaf = new TkPathFuzzLeaf(LcLBox3f(LcLPos3f(g, i, 0), LcLPos3f(g + 1, i + 1, 1)));
+                if (i != 3)
+                    Name(leaf, "leaf " + std::to_string(i));
+                group->AddChild(leaf);
+            }
+            if (g != 1)
+                group->AddChild(shared);
+            p->AddChild(group);
+        }
+        p->AddChild(p->GetChild(2));
+        p->BuildRunPaths();
+        if (paths) {
+            for (LcOaPathLink::PathLinkIt it = p->GetRootLink()->GetPathLinkBegin(); it.IsValid(); ++it)
+                if (!it->GetFirstChild())
+                    paths->push_back(LcOaTempPath(it.Current()));
+        }
+        return p;
+    }
+};
