@@ -59,9 +59,9 @@ const int kMaxTries = 3;
 // in 32 bits; meshes with more triangles than this link every edge through
 // the point lists instead.
 const int kMaxTableTris = 0x55555555;
-// An edge that several triangles run one way or the other, to be linked by
-// walking its start point's list once every simple edge is linked. It
-// counts as unlinked everywhere.
+// An edge that triangles run both ways, more than one of them the same way:
+// it is linked by walking its start point's list once every other edge is
+// linked. It counts as unlinked everywhere.
 const int kCrowded = -2;
 // Working arrays larger than this (in bytes) are freed after the call;
 // smaller ones are kept for the thread's next call, which then finds them
@@ -101,7 +101,7 @@ public:
     T* Get(size_t n)
     {
         if (n > m_size) {
-            m_data.reset();
+            Release();
             m_data.reset(new T[n]);
             m_size = n;
         }
@@ -133,8 +133,8 @@ struct Scratch
 
     void Trim()
     {
-        size_t bytes = m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() + m_first.Bytes() + m_uses.Bytes();
-        bytes += m_buckets.Bytes();
+        size_t bytes = m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() +
+                       m_first.Bytes() + m_uses.Bytes() + m_buckets.Bytes();
         if (bytes <= kKeptScratch)
             return;
         m_bits.Release();
@@ -623,7 +623,7 @@ void Stripper::EmitStrips()
             if (!IsLive(b))
                 break;
             // Strips over regular meshes advance by the same number of
-            // triangles every two steps: fetch the links a few steps on at
+            // triangles every two steps: fetch the links a dozen steps on at
             // that stride, so that they are in the cache when the walk
             // comes to them (a wrong guess costs only the fetch).
             int64_t ahead = b + 6 * (static_cast<int64_t>(b) - before);
