@@ -182,10 +182,10 @@ public:
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return;
+        // LOCPATH points at the folder only while the locale is loaded, so
+        // that nothing else in the test loads its locale from there.
         const char *old = std::getenv("LOCPATH");
-        m_had_path = old != nullptr;
-        if (old)
-            m_old_path = old;
+        std::string saved = old ? old : "";
         setenv("LOCPATH", m_folder.c_str(), 1);
 #if defined(__SANITIZE_ADDRESS__)
         // The C library keeps the parsed LOCPATH for the life of the process.
@@ -195,6 +195,10 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
 #endif
+        if (old)
+            setenv("LOCPATH", saved.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
         if (m_locale != nullptr)
             m_previous = uselocale(m_locale);
     }
@@ -204,10 +208,6 @@ public:
             uselocale(m_previous);
             freelocale(m_locale);
         }
-        if (m_had_path)
-            setenv("LOCPATH", m_old_path.c_str(), 1);
-        else
-            unsetenv("LOCPATH");
         if (!m_folder.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
@@ -222,8 +222,6 @@ public:
 
 private:
     std::string m_folder;
-    std::string m_old_path;
-    int m_had_path = 0;
     locale_t m_locale = nullptr;
     locale_t m_previous = nullptr;
 };
