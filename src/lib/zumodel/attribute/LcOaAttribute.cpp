@@ -3,6 +3,8 @@
 
 #include "error/LcUComponent.h"
 #include "instance/LcOaGraphAttribData.h"
+#include "name/LcOaName.h"
+#include "name/LcOaNameDict.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
@@ -44,6 +46,13 @@ void LcOaAttribute::MakeContentsExplicit(LcOaExplicitDict *dict, LcOaAttribute *
 }
 
 void LcOaAttribute::GetProperties(LcOaPropertyVector *, LcOaNameDict *, WhichProps) const {}
+
+LcOaName *LcOaAttribute::PropertyName(LcOaNameDict *names, const char *key)
+{
+    if (names)
+        return names->Find(nullptr, key);
+    return new LcOaName(key, (const unsigned short *)nullptr);
+}
 
 LcOaGraphAttribData *LcOaAttribute::MakeInstanceData() const
 {

@@ -77,6 +77,9 @@ public:
 
 protected:
     LcOaAttribute() = default;
+    // The name of a property with a fixed key: the dictionary's entry for it,
+    // or without a dictionary a new name (count 0) made from the key.
+    static LcOaName *PropertyName(LcOaNameDict *names, const char *key);
     // The scene-base part (user name, interned class name), then the whole
     // flags word, copied into an explicit copy.
     void MakeContentsExplicit(LcOaExplicitDict *dict, LcOaAttribute *target) const;

@@ -10,6 +10,7 @@
 #include "error/LcUComponent.h"
 #include "name/LcOaName.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "property/LcOaPropertyVector.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
@@ -124,6 +125,14 @@ int LcOaBinaryAttribute::DecodeHexText(const unsigned short *text, std::vector<u
         }
     }
     return high < 0;
+}
+
+void LcOaBinaryAttribute::GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps) const
+{
+    LcUWideStringBuffer hex;
+    GetHexText(&hex);
+    out->Clear();
+    out->AddWideString(PropertyName(names, "LcOaTextAttributeText"), hex.GetString());
 }
 
 LcOaSceneBase *LcOaBinaryAttribute::MakeExplicit(LcOaExplicitDict *dict)

@@ -29,6 +29,8 @@ public:
     void ReadContents(LcUReadStream *stream) override;
     // Already explicit when exactly of this class.
     LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+    // One property: the hexadecimal text.
+    void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const override;
 
     // Copies length bytes; 0 or less leaves no block.
     void SetData(const unsigned char *data, int length);

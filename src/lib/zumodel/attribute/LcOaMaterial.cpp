@@ -9,6 +9,7 @@
 #include "error/LcUComponent.h"
 #include "instance/LcOaGraphAccumAttribData.h"
 #include "object/LcOaExplicitDict.h"
+#include "property/LcOaPropertyVector.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
@@ -121,6 +122,26 @@ ZuglAppearance *LcOaMaterial::MakeAppearance(const std::vector<LcOaAttribute *> 
         material->Unref();
     }
     return appearance;
+}
+
+void LcOaMaterial::GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps) const
+{
+    static const char *const kColourKeys[4][3] = {
+        {"LcOaMaterialAmbient0", "LcOaMaterialAmbient1", "LcOaMaterialAmbient2"},
+        {"LcOaMaterialDiffuse0", "LcOaMaterialDiffuse1", "LcOaMaterialDiffuse2"},
+        {"LcOaMaterialSpecular0", "LcOaMaterialSpecular1", "LcOaMaterialSpecular2"},
+        {"LcOaMaterialEmissive0", "LcOaMaterialEmissive1", "LcOaMaterialEmissive2"}};
+    ZuglMaterial *material = BuildMaterial();
+    material->Ref();
+    out->Clear();
+    const ZuglVec3f *colours[4] = {&material->GetAmbient(), &material->GetDiffuse(), &material->GetSpecular(),
+                                   &material->GetEmissive()};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i)
+            out->AddFloat(PropertyName(names, kColourKeys[c][i]), (*colours[c])[i]);
+    out->AddFloat(PropertyName(names, "LcOaMaterialShininess"), material->GetShininess());
+    out->AddFloat(PropertyName(names, "LcOaMaterialTransparency"), material->GetTransparency());
+    material->Unref();
 }
 
 void LcOaMaterial::ApplyInstanceData(const LcOaGraphAttribData *data, LcOaGraphAccumAttribData *accum) const

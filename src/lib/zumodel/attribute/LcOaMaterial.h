@@ -27,6 +27,9 @@ public:
     // overrides materials for its subtree.
     void ApplyInstanceData(const LcOaGraphAttribData *data, LcOaGraphAccumAttribData *accum) const override;
 
+    // The fourteen values of the built material.
+    void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const override;
+
     // Runs the description into a new material (count 0).
     ZuglMaterial *BuildMaterial() const;
 

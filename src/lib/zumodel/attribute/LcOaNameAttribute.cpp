@@ -8,6 +8,7 @@
 #include "error/LcUComponent.h"
 #include "name/LcOaName.h"
 #include "object/LcOaExplicitDict.h"
+#include "property/LcOaPropertyVector.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideStringBuffer.h"
@@ -194,6 +195,12 @@ void LcOaTextAttribute::ReadContents(LcUReadStream *stream)
     LcUWideStringBuffer text;
     if (stream->ReadWideString(&text))
         SetText(text.GetString());
+}
+
+void LcOaTextAttribute::GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps) const
+{
+    out->Clear();
+    out->AddWideString(PropertyName(names, "LcOaTextAttributeText"), m_text.GetString());
 }
 
 LcOaSceneBase *LcOaTextAttribute::MakeExplicit(LcOaExplicitDict *dict)

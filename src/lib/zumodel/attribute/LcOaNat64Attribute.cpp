@@ -11,6 +11,7 @@
 #include "error/LcUComponent.h"
 #include "name/LcOaName.h"
 #include "object/LcOaExplicitDict.h"
+#include "property/LcOaPropertyVector.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideStringBuffer.h"
@@ -56,6 +57,14 @@ void LcOaNat64Attribute::GetFormatedValue(LcUWideStringBuffer *out) const
     else
         std::snprintf(text, sizeof(text), "%" PRIX64, m_value);
     out->SetFromMultiString(text);
+}
+
+void LcOaNat64Attribute::GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps) const
+{
+    LcUWideStringBuffer shown;
+    GetFormatedValue(&shown);
+    out->Clear();
+    out->AddWideString(PropertyName(names, "LcOaNat64AttributeValue"), shown.GetString());
 }
 
 void LcOaNat64Attribute::WriteContents(LcUWriteStream *stream) const

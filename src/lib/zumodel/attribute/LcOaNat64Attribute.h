@@ -20,6 +20,8 @@ public:
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
     LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+    // One property: the formatted value.
+    void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const override;
 
     std::uint64_t GetValue() const { return m_value; }
     void SetValue(std::uint64_t value) { m_value = value; }

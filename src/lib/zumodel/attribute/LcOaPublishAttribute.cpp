@@ -1,9 +1,12 @@
 // The publish attribute family, registered by one component.
 #include "attribute/LcOaPublishAttribute.h"
 
+#include "attribute/LcOaExPropertyAttribute.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "error/LcUComponent.h"
+#include "object/LcOaBaseStreamContext.h"
 #include "object/LcOaExplicitDict.h"
+#include "property/LcOaPropertyVector.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
@@ -15,6 +18,23 @@ int LcOaExPublishAttribute::m_class_type = 0;
 namespace {
 
 LcUComponent s_component;
+
+// Before this version documents hold publishing data as a plain property
+// set, which no reader turns back.
+constexpr int kVersionPublish = 13;
+
+LcOaBase::ProxyStatus WriteAsProperties(LcUWriteStream *stream, const LcOaBase *object, LcOaBase **replacement)
+{
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (!context)
+        return LcOaBase::ePROXY_NONE;
+    const LcOaPublishAttribute *publish = static_cast<const LcOaPublishAttribute *>(object);
+    LcOaExPropertyAttribute *set = new LcOaExPropertyAttribute(publish->GetUserNameEx());
+    publish->GetProperties(&set->EditProperties(), context->EditNameDict(), LcOaAttribute::ePROPS_PUBLISH);
+    set->SetClassNameEx(publish->GetClassNameEx());
+    *replacement = set;
+    return LcOaBase::ePROXY_REPLACED;
+}
 
 void ReadText(LcUReadStream *stream, LcUWideString *out)
 {
@@ -105,6 +125,31 @@ void LcOaPublishAttribute::ReadContents(LcUReadStream *stream)
     m_password = LcUWideString();
 }
 
+void LcOaPublishAttribute::GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps) const
+{
+    auto text = [&](const char *key, const LcUWideString &value) {
+        if (!value.IsEmpty())
+            out->AddWideString(PropertyName(names, key), value.GetString());
+    };
+    out->Clear();
+    text("LcOaPublishAttributeTitle", m_title);
+    text("LcOaPublishAttributeSubject", m_subject);
+    text("LcOaPublishAttributeAuthor", m_author);
+    text("LcOaPublishAttributePublisher", m_publisher);
+    out->AddTime(PropertyName(names, "LcOaPublishAttributePublishDate"), m_publish_date);
+    if (m_publish_flags & eHAS_EXPIRY_DATE)
+        out->AddTime(PropertyName(names, "LcOaPublishAttributeExpiryDate"), m_expiry_date);
+    text("LcOaPublishAttributeCopyright", m_copyright);
+    text("LcOaPublishAttributePublishedFor", m_published_for);
+    text("LcOaPublishAttributeComments", m_comments);
+    text("LcOaPublishAttributeKeywords", m_keywords);
+    out->AddBoolean(PropertyName(names, "LcOaPublishAttributePasswordProtected"),
+                    (m_publish_flags & ePASSWORD_PROTECTED) ? 1 : 0);
+    out->AddBoolean(PropertyName(names, "LcOaPublishAttributeCanResave"), (m_publish_flags & eCAN_RESAVE) ? 1 : 0);
+    if (m_publish_flags & eCAN_RESAVE)
+        out->AddBoolean(PropertyName(names, "LcOaPublishAttributeEdited"), (m_publish_flags & eEDITED) ? 1 : 0);
+}
+
 void LcOaPublishAttribute::CopyValuesTo(LcOaPublishAttribute *target) const
 {
     target->m_publish_flags = m_publish_flags;
@@ -136,9 +181,12 @@ int LcOaPublishAttribute::Initialise()
 {
     if (s_component.Initialise("LcOaPublishAttribute", "LcOaPublishAttribute.cpp")) {
         LcOaPassiveAttribute::Initialise();
+        // Older documents get the data as a property set.
+        LcOaPropertyAttribute::Initialise();
         RegisterSubClass(&m_class_type, "LcOaPublishAttribute", LcOaPassiveAttribute::GetClassType(), nullptr);
         RegisterSubClass(&LcOaExPublishAttribute::m_class_type, "LcOaExPublishAttribute", m_class_type,
                          &LcOaExPublishAttribute::Create);
+        RegisterWriteProxy(LcOaExPublishAttribute::m_class_type, &WriteAsProperties, kVersionPublish);
     }
     return 1;
 }
@@ -149,6 +197,7 @@ int LcOaPublishAttribute::Terminate()
         UnregisterSubClass(&LcOaExPublishAttribute::m_class_type);
         UnregisterSubClass(&m_class_type);
         LcOaExPublishAttribute::m_class_type = m_class_type = 0;
+        LcOaPropertyAttribute::Terminate();
         LcOaPassiveAttribute::Terminate();
     }
     return 1;

@@ -34,6 +34,10 @@ public:
     // The password is emptied; the protection flag read stays.
     void ReadContents(LcUReadStream *stream) override;
     LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+    // The texts that are not empty, the publish date, the expiry date when
+    // there is one, the protections, and whether it was edited when it may
+    // be saved again.
+    void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const override;
 
     const LcUWideString &GetTitle() const { return m_title; }
     const LcUWideString &GetSubject() const { return m_subject; }

@@ -22,6 +22,8 @@ public:
     // holds hands its text over; a shared one keeps it, since its other
     // holders still show it.
     LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
+    // One property: the text.
+    void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const override;
 
     void GetText(LcUWideStringBuffer *out) const;
     const unsigned short *GetTextString() const { return m_text.GetString(); }

@@ -15,6 +15,7 @@
 #include "matrix/LcLMatrix.h"
 #include "matrix/LcLMatrix4f.h"
 #include "object/LcOaExplicitDict.h"
+#include "property/LcOaPropertyVector.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "transform/LcLTransform3f.h"
@@ -129,6 +130,31 @@ LcLBox3f LcOaTransform::ApplyTransform(const LcLBox3f &box) const
     LcLTransform3f transform;
     Execute(&transform);
     return box.TransformedBy(transform);
+}
+
+void LcOaTransform::GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps) const
+{
+    out->Clear();
+    LcLTransform3f transform;
+    int reverses = Execute(&transform);
+    LcLVec3f scale(1.0, 1.0, 1.0);
+    LcLRotation3f rotation(0.0, 0.0, 0.0, 1.0), orientation(0.0, 0.0, 0.0, 1.0);
+    // M = orientationᵀ · diag(scale) · orientation · rotation.
+    transform.GetAffine().GetLinear().Factor(&scale, &orientation, &rotation);
+    LcLUnitVec3f axis;
+    double angle = rotation.GetValue(&axis);
+    const LcLVec3f translation = transform.GetTranslation();
+    out->AddFloat(PropertyName(names, "LcOaTransformScale0"), scale[0]);
+    out->AddFloat(PropertyName(names, "LcOaTransformScale1"), scale[1]);
+    out->AddFloat(PropertyName(names, "LcOaTransformScale2"), scale[2]);
+    out->AddAngularFloat(PropertyName(names, "LcOaTransformRotationAngle"), angle);
+    out->AddFloat(PropertyName(names, "LcOaTransformRotationAxis0"), axis[0]);
+    out->AddFloat(PropertyName(names, "LcOaTransformRotationAxis1"), axis[1]);
+    out->AddFloat(PropertyName(names, "LcOaTransformRotationAxis2"), axis[2]);
+    out->AddLinearFloat(PropertyName(names, "LcOaTransformTranslation0"), translation[0]);
+    out->AddLinearFloat(PropertyName(names, "LcOaTransformTranslation1"), translation[1]);
+    out->AddLinearFloat(PropertyName(names, "LcOaTransformTranslation2"), translation[2]);
+    out->AddBoolean(PropertyName(names, "LcOaTransformReverses"), reverses);
 }
 
 LcOaGraphAttribData *LcOaTransform::MakeInstanceData() const

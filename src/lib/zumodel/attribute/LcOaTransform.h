@@ -38,6 +38,9 @@ public:
     // accumulated transform on the left; a reversing one flips the
     // accumulated reverses flag.
     void ApplyInstanceData(const LcOaGraphAttribData *data, LcOaGraphAccumAttribData *accum) const override;
+    // Scale, rotation angle and axis, translation and the reverses flag of
+    // the executed transform.
+    void GetProperties(LcOaPropertyVector *out, LcOaNameDict *names, WhichProps which) const override;
 
     // Runs the description into out; non-zero when it reverses orientation.
     int Execute(LcLTransform3f *out) const;
