@@ -18,8 +18,10 @@
 // Everything is static. Registering and removing page-outs and observers,
 // ShouldConserveMemory and PageOut may be called from any thread: one
 // re-entrant lock guards the lists and the allocator limit's adaptation, and
-// is held for the whole of a page-out. The limits' setters and getters take
-// no lock: they are configured from one thread.
+// is held for the whole of a page-out. The page-outs themselves are asked on
+// the thread that calls PageOut; one that keeps state of its own thread (a
+// file URL's block cache) is safe only when that is its thread. The limits'
+// setters and getters take no lock: they are configured from one thread.
 
 #include <cstdint>
 
