@@ -86,7 +86,7 @@ LcOaCoreShape *MakeShape(LcOaGeometryResult *result, LcOaRunPath *path, const Lc
     LcLTransform3f transform;
     transform.MakeTranslation(ref ? ref->GetUserOffset() : LcLVec3f(0, 0, 0));
     transform.MultRight(pathTransform);
-    shape->SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
+    shape->SetRunTransformFrom(transform);
     shape->SetTransformReverses(reverses);
     shape->SetRunPath(path);
     shape->SetModified(0);

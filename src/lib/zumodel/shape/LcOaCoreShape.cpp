@@ -80,6 +80,22 @@ void LcOaCoreShape::SetRunTransform(LcOaRunTransform *transform)
     }
 }
 
+void LcOaCoreShape::SetRunTransformFrom(const LcLTransform3f &transform)
+{
+    if (transform.IsTranslation() && m_geom_ref) {
+        const LcLVec3f t = transform.GetTranslation();
+        const LcLVec3f &offset = m_geom_ref->GetUserOffset();
+        if (t[0] == offset[0] && t[1] == offset[1] && t[2] == offset[2]) {
+            if (m_run_transform)
+                m_run_transform->Unref();
+            m_run_transform = nullptr;
+            SetFlag(eOFFSET_TRANSLATION, 1);
+            return;
+        }
+    }
+    SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
+}
+
 void LcOaCoreShape::SetAppearance(ZuglAppearance *appearance)
 {
     if (appearance == m_appearance)
@@ -129,9 +145,10 @@ void LcOaCoreShape::GetLocalToWorldMatrix(LcLTransform3f *out) const
 
 void LcOaCoreShape::SetLocalToWorldMatrix(const LcLTransform3f &transform, int reverses, int dynamic)
 {
-    LcOaRunTransform *run = dynamic ? new LcOaRunDynamicTransform(transform)
-                                    : LcOaRunTransform::CreateFromTransform(transform);
-    SetRunTransform(run);
+    if (dynamic)
+        SetRunTransform(new LcOaRunDynamicTransform(transform));
+    else
+        SetRunTransformFrom(transform);
     Notify(eMOD_BOX);
     SetFlag(eTRANSFORM_REVERSES, reverses);
     SetFlag(eTRANSFORM_OVERRIDE, 1);

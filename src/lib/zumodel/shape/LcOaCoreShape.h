@@ -33,6 +33,9 @@ public:
     // A translation equal to the geometry's own offset is not kept: the
     // shape is then placed by that offset. Takes a reference otherwise.
     void SetRunTransform(LcOaRunTransform *transform);
+    // The cheapest run transform for transform; a translation by the
+    // geometry's own offset makes no object at all.
+    void SetRunTransformFrom(const LcLTransform3f &transform);
     void SetAppearance(ZuglAppearance *appearance);
     // Not null.
     void SetGeometryRef(ZuglGeomRef *ref);

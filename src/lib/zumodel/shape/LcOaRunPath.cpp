@@ -110,7 +110,7 @@ void LcOaRunPath::Update(unsigned bits)
             transform.MakeTranslation(ref ? ref->GetUserOffset() : LcLVec3f(0, 0, 0));
             transform.MultRight(pathTransform);
             shape->SetShapeFlags(shape->GetShapeFlags() & ~unsigned(LcOaFragment::eTRANSFORM_OVERRIDE));
-            shape->SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
+            shape->SetRunTransformFrom(transform);
             shape->SetTransformReverses(pathReverses);
             shape->Notify(LcOcBaseTraversable::eMOD_BOX);
         }

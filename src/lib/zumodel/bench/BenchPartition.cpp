@@ -1,0 +1,127 @@
+// Partition updates on a model of 100,000 geometry instances: 1,000 moved
+// groups, each holding the same 100 procedural box nodes, so that 100 nodes
+// run and 100,000 core shapes are placed. Measured: a full rebuild
+// (Update(0)), a clean Update(1) that finds nothing to do, a compaction
+// followed by Update(1) that re-adds the kept fragments, and a partition
+// transform change reaching every fragment; each at the default runtime
+// hierarchy split threshold and at 1,000 triangles.
+#include <benchmark/benchmark.h>
+
+#include "attribute/LcOaExTransform.h"
+#include "attribute/LcOaTransform.h"
+#include "geomnode/LcOaGeometry.h"
+#include "partition/LcOaPartition.h"
+#include "scene/LcOaExGroup.h"
+
+namespace
+{
+
+const int kGroups = 1000;
+const int kBoxes = 100;
+
+class BoxNode : public LcOaGeometry
+{
+public:
+    explicit BoxNode(double x) : m_x(x) {}
+    void Generate() override
+    {
+        auto corner = [this](int i) {
+            return LcLPos3f(m_x + ((i & 1) ? 1.0 : 0.0), (i & 2) ? 1.0 : 0.0, (i & 4) ? 1.0 : 0.0);
+        };
+        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        Begin(0, 8);
+        for (const auto &q : quads)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                TriangleVertex(corner(q[k]));
+        End();
+    }
+    double m_x;
+};
+
+LcOaExTransform *Translation(double x, double y, double z)
+{
+    return new LcOaExTransform(LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(x, y, z)), 0);
+}
+
+// A fresh model; the caller unrefs it.
+LcOaPartition *MakeModel()
+{
+    LcOaPartition::Initialise();
+    LcOaPartition *partition = new LcOaPartition;
+    partition->Ref();
+    std::vector<BoxNode *> boxes;
+    for (int b = 0; b < kBoxes; ++b)
+        boxes.push_back(new BoxNode(2.0 * b));
+    for (int g = 0; g < kGroups; ++g) {
+        LcOaExGroup *group = new LcOaExGroup;
+        group->AddAttribute(Translation(0.0, 2.0 * (g % 32), 2.0 * (g / 32)));
+        for (BoxNode *box : boxes)
+            group->AddChild(box);
+        partition->AddChild(group);
+    }
+    return partition;
+}
+
+void Release(LcOaPartition *partition)
+{
+    partition->Unref();
+    LcOaPartition::Terminate();
+}
+
+void BM_FullUpdate(benchmark::State &state)
+{
+    LcOaPartition::SetSplitThreshold((int)state.range(0));
+    LcOaPartition *partition = MakeModel();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_ALL));
+    state.counters["fragments_per_s"] =
+        benchmark::Counter((double)kGroups * kBoxes * state.iterations(), benchmark::Counter::kIsRate);
+    Release(partition);
+}
+
+void BM_CleanUpdate(benchmark::State &state)
+{
+    LcOaPartition *partition = MakeModel();
+    partition->Update(LcOaPartition::eUPDATE_ALL);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+    Release(partition);
+}
+
+void BM_CompactThenUpdate(benchmark::State &state)
+{
+    LcOaPartition::SetSplitThreshold((int)state.range(0));
+    LcOaPartition *partition = MakeModel();
+    partition->Update(LcOaPartition::eUPDATE_ALL);
+    for (auto _ : state) {
+        partition->Compact(LcOaPartition::eCOMPACT_FRAGMENTS, 1);
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+    }
+    state.counters["fragments_per_s"] =
+        benchmark::Counter((double)kGroups * kBoxes * state.iterations(), benchmark::Counter::kIsRate);
+    Release(partition);
+}
+
+// One group moved: its 100 fragments are placed again by the runtime
+// root's Update, nothing is rebuilt.
+void BM_MovedGroupUpdate(benchmark::State &state)
+{
+    LcOaPartition *partition = MakeModel();
+    partition->Update(LcOaPartition::eUPDATE_ALL);
+    LcOaGroup *group = static_cast<LcOaGroup *>(partition->GetChild(0));
+    int step = 0;
+    for (auto _ : state) {
+        group->ReplaceAttributeIndex(0, Translation(0.0, 0.0, (double)(++step & 7)));
+        group->Notify(LcOaSceneBase::eMODIFY_TRANSFORM);
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+    }
+    Release(partition);
+}
+
+} // namespace
+
+BENCHMARK(BM_FullUpdate)->Arg(LcOaPartition::kDefaultSplitThreshold)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanUpdate)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_CompactThenUpdate)->Arg(LcOaPartition::kDefaultSplitThreshold)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovedGroupUpdate)->Unit(benchmark::kMicrosecond);
