@@ -70,6 +70,8 @@ public:
     using FoundFunction = std::function<void(int depth, const LcOaTempPath &best, ImplicitMatch result)>;
     int ReadTree(LcUReadStream *stream, const FoundFunction &found);
 
+    double GetBestScore() const { return m_best_score; }
+
     void SetProbeBudget(std::int64_t budget) { m_probe_budget = budget; }
     // Children tried in the last search, and in all searches of this matcher.
     std::int64_t GetLastProbes() const { return m_last_probes; }

@@ -1,0 +1,425 @@
+#include "path/LcOaPathLinkMap.h"
+
+#include <algorithm>
+
+#include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaPathLink.h"
+#include "path/LcOaTempPath.h"
+#include "scene/LcOaGroup.h"
+#include "scene/LcOaNode.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
+#include "stream/LcUWriteStream.h"
+
+namespace {
+
+// The links of root's subtree in pre-order; children in sibling order, or
+// in reverse.
+std::vector<const LcOaPathLink *> PreOrder(const LcOaPathLink *root, int reverse)
+{
+    std::vector<const LcOaPathLink *> out;
+    std::vector<const LcOaPathLink *> stack;
+    std::vector<const LcOaPathLink *> children;
+    if (root)
+        stack.push_back(root);
+    while (!stack.empty()) {
+        const LcOaPathLink *link = stack.back();
+        stack.pop_back();
+        out.push_back(link);
+        children.clear();
+        for (const LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+            children.push_back(child);
+        // The child to be numbered first goes onto the stack last.
+        if (reverse)
+            stack.insert(stack.end(), children.begin(), children.end());
+        else
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return out;
+}
+
+} // namespace
+
+void LcOaPathLinkMap::SetRoot(const LcOaPathLink *root)
+{
+    if (root == m_root)
+        return;
+    Clear();
+    m_root = root;
+}
+
+void LcOaPathLinkMap::Clear()
+{
+    m_ids.clear();
+    m_read_links.clear();
+    m_read_matches.clear();
+    m_read_scores.clear();
+    m_read_ids.clear();
+    m_root = nullptr;
+}
+
+void LcOaPathLinkMap::GenerateWriteMap(const LcUWriteStream *)
+{
+    m_exact = 1;
+    m_ids.clear();
+    std::vector<const LcOaPathLink *> links = PreOrder(m_root, 0);
+    for (size_t i = 0; i < links.size(); ++i)
+        m_ids[links[i]] = (unsigned)i;
+}
+
+void LcOaPathLinkMap::GenerateReadMap(const LcUReadStream *stream)
+{
+    m_exact = 1;
+    m_read_matches.clear();
+    m_read_scores.clear();
+    m_read_ids.clear();
+    m_read_links = PreOrder(m_root, stream->GetCurrentReadVersion() < kSiblingOrderVersion);
+}
+
+void LcOaPathLinkMap::AddPathLink(const LcOaPathLink *link)
+{
+    if (!link)
+        return;
+    if (!m_root)
+        m_root = link->GetHeadLink();
+    for (; link; link = link->GetParent()) {
+        if (!m_ids.emplace(link, 0u).second)
+            break;
+        if (link == m_root)
+            break;
+    }
+}
+
+void LcOaPathLinkMap::AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links)
+{
+    for (int i = 0; i < links.Size(); ++i)
+        AddPathLink(links[i]);
+}
+
+void LcOaPathLinkMap::AddPath(const LcOaBasePath &path) { AddPathLink(path.FindLink()); }
+
+void LcOaPathLinkMap::AddNode(const LcOaNode *node)
+{
+    for (const LcOaPathLink *link = node ? node->GetFirstInstance() : nullptr; link; link = link->GetNextInstance())
+        AddPathLink(link);
+}
+
+// ---------------------------------------------------------------------------
+// Implicit form
+
+void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned flags)
+{
+    m_exact = 0;
+    if (m_ids.empty() || !m_root) {
+        stream->WriteEnum(0);
+        return;
+    }
+    if (m_ids.size() == 1) {
+        stream->WriteEnum(1);
+        m_ids[m_root] = 0;
+        return;
+    }
+    stream->WriteEnum(2);
+    stream->WriteBitfield(flags);
+    auto entered = [&](const LcOaPathLink *link) { return m_ids.count(link) != 0; };
+    auto firstEntered = [&](const LcOaPathLink *link) {
+        while (link && !entered(link))
+            link = link->GetNextSibling();
+        return link;
+    };
+    m_ids[m_root] = 0;
+    if (!firstEntered(m_root->GetFirstChild())) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    // One entry per open level: the next child to visit and where the
+    // search for the next child's position among the group's children
+    // starts, so that repeated instances get their own positions.
+    struct Level
+    {
+        const LcOaPathLink *m_next;
+        int m_depth;
+        int m_search_from;
+    };
+    std::vector<Level> levels{{firstEntered(m_root->GetFirstChild()), 1, 0}};
+    unsigned nextId = 1;
+    int rootDepth = m_root->GetLength() - 1;
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        const LcOaPathLink *link = level.m_next;
+        if (!link) {
+            levels.pop_back();
+            continue;
+        }
+        level.m_next = firstEntered(link->GetNextSibling());
+        m_ids[link] = nextId++;
+        const LcOaPathLink *child = firstEntered(link->GetFirstChild());
+        stream->WriteInt32(child ? level.m_depth : -level.m_depth);
+        int index = -1;
+        const LcOaNode *parent = link->GetParent()->GetNode();
+        if (parent->IsGroup()) {
+            const LcOaGroup *group = static_cast<const LcOaGroup *>(parent);
+            for (int i = std::max(level.m_search_from, 0); i < group->GetNumChildren(); ++i)
+                if (group->GetChild(i) == link->GetNode()) {
+                    index = i;
+                    break;
+                }
+        }
+        if (index >= 0)
+            level.m_search_from = index + 1;
+        LcOaBasePath::WriteNodeRecord(stream, link->GetNode(), index, flags);
+        int depth = level.m_depth;
+        if (!child) {
+            LcOaTempPath full(link);
+            LcOaTempPath route;
+            full.Copy(&route, rootDepth, 0);
+            route.WritePathFeatures(stream, flags, stream->GetFormatVersion());
+            continue;
+        }
+        levels.push_back(Level{child, depth + 1, 0});
+    }
+    stream->WriteInt32(0);
+}
+
+void LcOaPathLinkMap::AssignId(unsigned id, const LcOaPathLink *link, double score, ImplicitMatch match)
+{
+    if (id >= m_read_links.size()) {
+        m_read_links.resize((size_t)id + 1, nullptr);
+        m_read_matches.resize((size_t)id + 1, LcOaBasePath::ImplicitNone);
+        m_read_scores.resize((size_t)id + 1, 0.0);
+    }
+    if (m_read_links[id] && match != LcOaBasePath::ImplicitUnique)
+        return;
+    auto held = m_read_ids.find(link);
+    if (held != m_read_ids.end() && held->second != id) {
+        if (m_read_scores[held->second] >= score)
+            return;
+        m_read_links[held->second] = nullptr;
+        m_read_matches[held->second] = LcOaBasePath::ImplicitNone;
+    }
+    if (m_read_links[id] && m_read_links[id] != link)
+        m_read_ids.erase(m_read_links[id]);
+    m_read_links[id] = link;
+    m_read_scores[id] = score;
+    m_read_matches[id] = match;
+    m_read_ids[link] = id;
+}
+
+void LcOaPathLinkMap::ReadContentsImplicit(LcUReadStream *stream, unsigned readFlags)
+{
+    m_exact = 0;
+    m_read_links.clear();
+    m_read_matches.clear();
+    m_read_scores.clear();
+    m_read_ids.clear();
+    unsigned kind = stream->ReadEnum();
+    if (stream->IsError())
+        return;
+    if (kind > 2) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    if (kind == 0) {
+        m_read_links.push_back(nullptr);
+        m_read_matches.push_back(LcOaBasePath::ImplicitNull);
+        m_read_scores.push_back(0.0);
+        return;
+    }
+    if (kind == 2) {
+        LcOaImplicitPathMatcher matcher(m_root, readFlags | LcOaBasePath::ImplicitReadPartial,
+                                        stream->GetCurrentReadVersion(), 32);
+        matcher.ReadPathHeader(stream);
+        matcher.ReadTree(stream, [&](int, const LcOaTempPath &best, ImplicitMatch result) {
+            if (result == LcOaBasePath::ImplicitNone || best.IsEmpty() || !m_root)
+                return;
+            const LcOaPathLink *link = nullptr;
+            if (!m_root->GetParent()) {
+                link = best.FindLink();
+            } else {
+                LcOaTempPath full(m_root);
+                for (int i = 1; i < best.GetLength(); ++i)
+                    full.Push(best.GetNode(i));
+                link = full.FindLink();
+            }
+            if (!link)
+                return;
+            // The records pair with the links on the way up, level by level:
+            // a partial match stands for its deepest record found.
+            int deepest = best.GetLength() - 1;
+            int top = result == LcOaBasePath::ImplicitGeometry ? deepest : 1;
+            for (int k = deepest; k >= top && link; --k, link = link->GetParent())
+                AssignId((unsigned)matcher.GetRecordId(k), link, matcher.GetBestScore(), result);
+        });
+    }
+    if (m_read_links.empty()) {
+        m_read_links.push_back(nullptr);
+        m_read_matches.push_back(LcOaBasePath::ImplicitNone);
+        m_read_scores.push_back(0.0);
+    }
+    m_read_links[0] = m_root;
+    m_read_matches[0] = LcOaBasePath::ImplicitExact;
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+unsigned LcOaPathLinkMap::GetWriteId(const LcOaPathLink *link) const
+{
+    if (!link)
+        return kNullId;
+    auto found = m_ids.find(link);
+    return found == m_ids.end() ? kNullId : found->second;
+}
+
+void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *link) const
+{
+    if (!link) {
+        stream->WriteNat32(kNullId);
+        return;
+    }
+    unsigned id = GetWriteId(link);
+    if (id == kNullId) {
+        // Writing another number would make the document name another item.
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    stream->WriteNat32(id);
+}
+
+void LcOaPathLinkMap::WritePathLinks(LcUWriteStream *stream, const LcUConstPtrVector<LcOaPathLink> &links) const
+{
+    stream->WriteInt32(links.Size());
+    for (int i = 0; i < links.Size(); ++i)
+        WritePathLink(stream, links[i]);
+}
+
+void LcOaPathLinkMap::WritePathContents(LcUWriteStream *stream, const LcOaBasePath &path) const
+{
+    const LcOaPathLink *link = path.FindLink();
+    if (!link) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    WritePathLink(stream, link);
+}
+
+void LcOaPathLinkMap::WriteNode(LcUWriteStream *stream, const LcOaNode *node) const
+{
+    const LcOaPathLink *first = node ? node->GetFirstInstance() : nullptr;
+    if (!first) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    if (m_exact) {
+        WritePathLink(stream, first);
+        return;
+    }
+    for (const LcOaPathLink *link = first; link && !stream->IsError(); link = link->GetNextInstance())
+        WritePathLink(stream, link);
+    stream->WriteNat32(kNullId);
+}
+
+const LcOaPathLink *LcOaPathLinkMap::GetReadLink(unsigned id, ImplicitMatch *match) const
+{
+    ImplicitMatch m = LcOaBasePath::ImplicitNone;
+    const LcOaPathLink *link = nullptr;
+    if (id == kNullId) {
+        m = LcOaBasePath::ImplicitNull;
+    } else if (id < m_read_links.size()) {
+        link = m_read_links[id];
+        m = m_exact ? LcOaBasePath::ImplicitExact
+                    : (id < m_read_matches.size() ? m_read_matches[id] : LcOaBasePath::ImplicitNone);
+    }
+    if (match)
+        *match = m;
+    return link;
+}
+
+const LcOaPathLink *LcOaPathLinkMap::ReadPathLink(LcUReadStream *stream, ImplicitMatch *match) const
+{
+    unsigned id = stream->ReadNat32();
+    if (stream->IsError()) {
+        if (match)
+            *match = LcOaBasePath::ImplicitNone;
+        return nullptr;
+    }
+    return GetReadLink(id, match);
+}
+
+LcOaBasePath::ImplicitMatch LcOaPathLinkMap::ReadPathLinks(LcUReadStream *stream,
+                                                           LcUConstPtrVector<LcOaPathLink> *links,
+                                                           unsigned readFlags) const
+{
+    links->Clear();
+    int count = stream->ReadInt32();
+    if (stream->IsError() || count < 0)
+        return LcOaBasePath::ImplicitNone;
+    std::vector<const LcOaPathLink *> read;
+    // The count comes from the document; the links themselves end with it.
+    read.reserve((size_t)std::min(count, 1000));
+    int worst = LcOaBasePath::ImplicitExact;
+    int appended = 0;
+    for (int i = 0; i < count && !stream->IsError(); ++i) {
+        ImplicitMatch m = LcOaBasePath::ImplicitNone;
+        const LcOaPathLink *link = ReadPathLink(stream, &m);
+        if (m == LcOaBasePath::ImplicitAmbiguous && (readFlags & LcOaBasePath::ImplicitReadRejectAmbiguous))
+            m = LcOaBasePath::ImplicitNone;
+        if (m == LcOaBasePath::ImplicitNone)
+            continue;
+        read.push_back(link);
+        ++appended;
+        worst = std::max(worst, (int)m);
+    }
+    for (const LcOaPathLink *link : read)
+        links->PushBack(link);
+    if (appended == count)
+        return (ImplicitMatch)worst;
+    return links->Empty() ? LcOaBasePath::ImplicitNone : LcOaBasePath::ImplicitAmbiguous;
+}
+
+LcOaNode *LcOaPathLinkMap::ReadNode(LcUReadStream *stream, ImplicitMatch *match) const
+{
+    if (m_exact) {
+        const LcOaPathLink *link = ReadPathLink(stream, match);
+        return link ? link->GetNode() : nullptr;
+    }
+    // Votes per node, in the order the nodes were first met.
+    std::vector<std::pair<LcOaNode *, int>> votes;
+    std::unordered_map<const LcOaNode *, size_t> slot;
+    for (;;) {
+        unsigned id = stream->ReadNat32();
+        if (stream->IsError()) {
+            if (match)
+                *match = LcOaBasePath::ImplicitNone;
+            return nullptr;
+        }
+        if (id == kNullId)
+            break;
+        const LcOaPathLink *link = GetReadLink(id, nullptr);
+        if (!link)
+            continue;
+        auto found = slot.find(link->GetNode());
+        if (found == slot.end()) {
+            slot.emplace(link->GetNode(), votes.size());
+            votes.emplace_back(link->GetNode(), 1);
+        } else {
+            ++votes[found->second].second;
+        }
+    }
+    ImplicitMatch m = LcOaBasePath::ImplicitNone;
+    LcOaNode *node = nullptr;
+    if (votes.size() == 1) {
+        node = votes[0].first;
+        m = LcOaBasePath::ImplicitUnique;
+    } else if (!votes.empty()) {
+        auto best = votes.begin();
+        for (auto it = votes.begin(); it != votes.end(); ++it)
+            if (it->second > best->second)
+                best = it;
+        node = best->first;
+        m = LcOaBasePath::ImplicitAmbiguous;
+    }
+    if (match)
+        *match = m;
+    return node;
+}

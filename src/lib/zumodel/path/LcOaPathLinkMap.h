@@ -1,0 +1,82 @@
+// LcOaPathLinkMap: numbers path links for one document stream, so that
+// review data, selections and materials write links and nodes as numbers.
+// An exact map numbers the whole link tree of the stream's partition in
+// pre-order (the document carries the same scene). A sparse map numbers only
+// the links entered before writing and stores them once in the implicit tree
+// form, so that reading finds them again in a changed model and says how
+// sure it is of each number.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "container/LcUConstPtrVector.h"
+#include "path/LcOaBasePath.h"
+
+class LcOaNode;
+class LcOaPathLink;
+class LcUReadStream;
+class LcUWriteStream;
+
+class LcOaPathLinkMap
+{
+public:
+    using ImplicitMatch = LcOaBasePath::ImplicitMatch;
+    static constexpr unsigned kNullId = 0xFFFFFFFFu;
+    // From this read version the links of a group are numbered in sibling
+    // order; older documents numbered them in reverse.
+    static constexpr int kSiblingOrderVersion = 37;
+
+    explicit LcOaPathLinkMap(const LcOaPathLink *root = nullptr) : m_root(root) {}
+
+    const LcOaPathLink *GetRoot() const { return m_root; }
+    // A different root clears the map first.
+    void SetRoot(const LcOaPathLink *root);
+    // Forgets every number and the root; the exact flag stays.
+    void Clear();
+    int IsExact() const { return m_exact; }
+
+    // Numbers the root's whole subtree for writing or for reading.
+    void GenerateWriteMap(const LcUWriteStream *stream);
+    void GenerateReadMap(const LcUReadStream *stream);
+
+    // Enters the link and its ancestors up to the root (the root becomes the
+    // link's head link when the map has none).
+    void AddPathLink(const LcOaPathLink *link);
+    void AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links);
+    void AddPath(const LcOaBasePath &path);
+    // Every instance link of the node.
+    void AddNode(const LcOaNode *node);
+
+    // The entered links in the implicit tree form; they get their numbers.
+    void WriteContentsImplicit(LcUWriteStream *stream, unsigned flags);
+    // Reads the implicit tree form and finds every stored link again.
+    void ReadContentsImplicit(LcUReadStream *stream, unsigned readFlags);
+
+    unsigned GetWriteId(const LcOaPathLink *link) const;
+    // A link the map does not hold sets the stream's parse error.
+    void WritePathLink(LcUWriteStream *stream, const LcOaPathLink *link) const;
+    void WritePathLinks(LcUWriteStream *stream, const LcUConstPtrVector<LcOaPathLink> &links) const;
+    void WritePathContents(LcUWriteStream *stream, const LcOaBasePath &path) const;
+    void WriteNode(LcUWriteStream *stream, const LcOaNode *node) const;
+
+    const LcOaPathLink *GetReadLink(unsigned id, ImplicitMatch *match) const;
+    const LcOaPathLink *ReadPathLink(LcUReadStream *stream, ImplicitMatch *match) const;
+    ImplicitMatch ReadPathLinks(LcUReadStream *stream, LcUConstPtrVector<LcOaPathLink> *links,
+                                unsigned readFlags) const;
+    LcOaNode *ReadNode(LcUReadStream *stream, ImplicitMatch *match) const;
+
+    int GetNumReadLinks() const { return (int)m_read_links.size(); }
+
+private:
+    // Gives id to link when that pairing scores better than what either had.
+    void AssignId(unsigned id, const LcOaPathLink *link, double score, ImplicitMatch match);
+
+    const LcOaPathLink *m_root;
+    int m_exact = 0;
+    std::unordered_map<const LcOaPathLink *, unsigned> m_ids;
+    std::vector<const LcOaPathLink *> m_read_links;
+    std::vector<ImplicitMatch> m_read_matches;
+    std::vector<double> m_read_scores;
+    std::unordered_map<const LcOaPathLink *, unsigned> m_read_ids;
+};

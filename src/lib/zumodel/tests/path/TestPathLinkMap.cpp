@@ -1,0 +1,277 @@
+// Path link sets (membership, disjoint upkeep, families folded into their
+// parents) and path link maps: whole link trees numbered in each version's
+// order, sparse maps stored in the implicit tree form and found again in an
+// edited model, and references to links and nodes written as numbers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/LcOaArchive.h"
+#include "fuzz/TkPathFuzzModel.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "path/LcOaPathLinkMap.h"
+#include "path/LcOaPathLinkSet.h"
+#include "path/TkPathStreams.h"
+#include "scene/TkGraphNodes.h"
+#include "stream/LcUStream.h"
+#include "stream/LcUStreamBuffer.h"
+
+namespace {
+
+using Links = LcUConstPtrVector<LcOaPathLink>;
+using Match = LcOaBasePath::ImplicitMatch;
+
+std::vector<const LcOaPathLink *> Vec(const Links &links)
+{
+    return std::vector<const LcOaPathLink *>(links.Begin(), links.End());
+}
+
+Links Make(std::initializer_list<const LcOaPathLink *> links)
+{
+    Links out;
+    for (const LcOaPathLink *link : links)
+        out.PushBack(link);
+    return out;
+}
+
+// The fuzz model: P holds groups 0, 1, 2 and 2 again; groups 0 and 2 end
+// with the shared group.
+class PathLinkMapTest : public TkGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        TkGraphTest::SetUp();
+        LcOaArchive::Initialise();
+        m_p = TkPathFuzzModel::Make(nullptr);
+        m_root = m_p->GetRootLink();
+    }
+    void TearDown() override
+    {
+        m_p->Unref();
+        LcOaArchive::Terminate();
+        TkGraphTest::TearDown();
+    }
+    // Child i of a link, in sibling order.
+    static const LcOaPathLink *Child(const LcOaPathLink *link, int i)
+    {
+        const LcOaPathLink *child = link->GetFirstChild();
+        while (child && i-- > 0)
+            child = child->GetNextSibling();
+        return child;
+    }
+
+    LcOaPartition *m_p = nullptr;
+    const LcOaPathLink *m_root = nullptr;
+};
+
+TEST_F(PathLinkMapTest, SetsKeepMembersUniqueOrDisjoint)
+{
+    const LcOaPathLink *g0 = Child(m_root, 0);
+    const LcOaPathLink *g1 = Child(m_root, 1);
+    const LcOaPathLink *a = Child(g0, 1);
+    const LcOaPathLink *b = Child(g0, 2);
+
+    LcOaPathLinkSet plain;
+    plain.Add(Make({a, g1, a, g0}));
+    EXPECT_EQ(Vec(plain.GetLinks()), (std::vector<const LcOaPathLink *>{a, g1, g0}));
+    EXPECT_TRUE(plain.IsMember(a));
+    EXPECT_TRUE(plain.Contains(Child(g1, 0)));
+
+    LcOaPathLinkSet disjoint(1);
+    disjoint.Add(Make({g1, a, b}));
+    disjoint.Add(Child(g1, 2));
+    EXPECT_EQ(Vec(disjoint.GetLinks()), (std::vector<const LcOaPathLink *>{g1, a, b}));
+    // g0 replaces a and b at a's place.
+    disjoint.Add(g0);
+    EXPECT_EQ(Vec(disjoint.GetLinks()), (std::vector<const LcOaPathLink *>{g1, g0}));
+    EXPECT_FALSE(disjoint.IsMember(a));
+
+    plain.SetDisjoint(1);
+    EXPECT_EQ(Vec(plain.GetLinks()), (std::vector<const LcOaPathLink *>{g1, g0}));
+
+    Links v = Make({g0, a, g1, g0});
+    LcOaPathLinkSet::MakeDisjoint(&v);
+    EXPECT_EQ(Vec(v), (std::vector<const LcOaPathLink *>{g0, g1}));
+}
+
+TEST_F(PathLinkMapTest, MinimizeFoldsCompleteFamilies)
+{
+    const LcOaPathLink *g1 = Child(m_root, 1);
+    const LcOaPathLink *g0 = Child(m_root, 0);
+    // All four children of group 1, an unrelated link first.
+    Links v = Make({Child(g0, 0), Child(g1, 3), Child(g1, 1), Child(g1, 0), Child(g1, 2)});
+    LcOaPathLinkSet::Minimize(&v);
+    // The group takes the slot of its last child in sibling order.
+    EXPECT_EQ(Vec(v), (std::vector<const LcOaPathLink *>{Child(g0, 0), g1}));
+
+    // Every child of every group of P: the partition's root link alone.
+    Links all;
+    for (const LcOaPathLink *group = m_root->GetFirstChild(); group; group = group->GetNextSibling())
+        for (const LcOaPathLink *child = group->GetFirstChild(); child; child = child->GetNextSibling())
+            all.PushBack(child);
+    LcOaPathLinkSet set;
+    set.Add(all);
+    set.Minimize();
+    EXPECT_EQ(Vec(set.GetLinks()), (std::vector<const LcOaPathLink *>{m_root}));
+    EXPECT_TRUE(set.IsDisjoint());
+}
+
+TEST_F(PathLinkMapTest, ExactMapsNumberEachVersionsOrder)
+{
+    LcUStreamBuffer buffer;
+    LcUReadStream stream(&buffer);
+    LcOaPathLinkMap writeMap(m_root);
+    writeMap.GenerateWriteMap(nullptr);
+    struct Case
+    {
+        int version;
+        const LcOaPathLink *first;
+        bool sameAsWritten;
+    } cases[] = {
+        {36, Child(m_root, 3), false},
+        {37, Child(m_root, 0), true},
+        {72, Child(m_root, 0), true},
+    };
+    for (const Case &c : cases) {
+        stream.SetCurrentReadVersion(c.version);
+        LcOaPathLinkMap readMap(m_root);
+        readMap.GenerateReadMap(&stream);
+        Match m = LcOaBasePath::ImplicitNone;
+        EXPECT_EQ(readMap.GetReadLink(0, &m), m_root) << c.version;
+        EXPECT_EQ(m, LcOaBasePath::ImplicitExact);
+        EXPECT_EQ(readMap.GetReadLink(1, nullptr), c.first) << c.version;
+        // Every number the writer gave names the same link when read in
+        // sibling order.
+        int agree = 1;
+        for (LcOaPathLink::PathLinkIt it = m_p->GetRootLink()->GetPathLinkBegin(); it.IsValid(); ++it)
+            agree &= readMap.GetReadLink(writeMap.GetWriteId(it.Current()), nullptr) == it.Current();
+        EXPECT_EQ(agree != 0, c.sameAsWritten) << c.version;
+        EXPECT_EQ(readMap.GetReadLink(LcOaPathLinkMap::kNullId, &m), nullptr);
+        EXPECT_EQ(m, LcOaBasePath::ImplicitNull);
+        EXPECT_EQ(readMap.GetReadLink(100000, &m), nullptr);
+        EXPECT_EQ(m, LcOaBasePath::ImplicitNone);
+    }
+}
+
+TEST_F(PathLinkMapTest, SparseMapsFindTheirLinksInAnEditedModel)
+{
+    const LcOaPathLink *g2 = Child(m_root, 2);
+    const LcOaPathLink *leaf = Child(g2, 1);
+    const LcOaPathLink *sharedLeaf = Child(Child(Child(m_root, 0), 4), 0);
+    LcOaNode *shared = Child(Child(m_root, 0), 4)->GetNode();
+    LcOaPathLinkMap map;
+    map.AddPathLink(leaf);
+    map.AddPathLink(sharedLeaf);
+    map.AddNode(shared);
+    EXPECT_EQ(map.GetRoot(), m_root);
+    std::vector<unsigned char> bytes = TkWriteDocument(72, [&](LcUWriteStream *stream) {
+        map.WriteContentsImplicit(stream, 0xDF);
+        map.WritePathLink(stream, leaf);
+        map.WritePathLinks(stream, Make({sharedLeaf, nullptr, leaf}));
+        map.WriteNode(stream, shared);
+        EXPECT_FALSE(stream->IsError());
+    });
+    // Links the map does not hold are refused, not numbered.
+    TkWriteDocument(72, [&](LcUWriteStream *stream) {
+        map.WritePathLink(stream, Child(m_root, 1));
+        EXPECT_EQ(stream->GetError(), LcUStream::ePARSE_ERROR);
+    });
+
+    // A group and a leaf inserted before everything the map holds.
+    m_p->InsertChild(0, new LcOaGroup);
+    static_cast<LcOaGroup *>(g2->GetNode())->InsertChild(0, new TkPathFuzzLeaf(TkBox(9, 9, 9, 10, 10, 10)));
+    ASSERT_EQ(m_p->BuildRunPaths(), 1);
+    const LcOaPathLink *root = m_p->GetRootLink();
+    const LcOaPathLink *newLeaf = Child(Child(root, 3), 2);
+    const LcOaPathLink *newShared = Child(Child(Child(root, 1), 4), 0);
+
+    ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        LcOaPathLinkMap read(root);
+        read.ReadContentsImplicit(stream, 0);
+        Match m = LcOaBasePath::ImplicitNone;
+        EXPECT_EQ(read.ReadPathLink(stream, &m), newLeaf);
+        EXPECT_EQ(m, LcOaBasePath::ImplicitExact);
+        Links links;
+        EXPECT_EQ(read.ReadPathLinks(stream, &links, 0), LcOaBasePath::ImplicitExact);
+        EXPECT_EQ(Vec(links), (std::vector<const LcOaPathLink *>{newShared, nullptr, newLeaf}));
+        EXPECT_EQ(read.ReadNode(stream, &m), shared);
+        EXPECT_EQ(m, LcOaBasePath::ImplicitUnique);
+        EXPECT_FALSE(stream->IsError());
+    }));
+}
+
+TEST_F(PathLinkMapTest, UnresolvedReferencesComeBackEmpty)
+{
+    LcOaPathLinkMap map(m_root);
+    map.GenerateWriteMap(nullptr);
+    const unsigned unknown = 5000;
+    struct Case
+    {
+        std::vector<unsigned> ids;
+        Match match;
+        size_t kept;
+    } cases[] = {
+        {{1, unknown, 2}, LcOaBasePath::ImplicitAmbiguous, 2},
+        {{unknown, unknown, unknown}, LcOaBasePath::ImplicitNone, 0},
+        {{1, LcOaPathLinkMap::kNullId}, LcOaBasePath::ImplicitExact, 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<unsigned char> bytes = TkWriteDocument(72, [&](LcUWriteStream *stream) {
+            stream->WriteInt32((int)c.ids.size());
+            for (unsigned id : c.ids)
+                stream->WriteNat32(id);
+        });
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            LcOaPathLinkMap read(m_root);
+            read.GenerateReadMap(stream);
+            Links links;
+            EXPECT_EQ(read.ReadPathLinks(stream, &links, 0), c.match);
+            EXPECT_EQ((size_t)links.Size(), c.kept);
+        }));
+    }
+}
+
+TEST_F(PathLinkMapTest, DamagedTreeFormsAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(LcUWriteStream *)> write;
+    } cases[] = {
+        {"unknown kind", [](LcUWriteStream *s) { s->WriteEnum(3); }},
+        {"depth beyond the records", [](LcUWriteStream *s) {
+             s->WriteEnum(2);
+             s->WriteBitfield(0x40);
+             s->WriteInt32(-3);
+         }},
+        {"most negative depth", [](LcUWriteStream *s) {
+             s->WriteEnum(2);
+             s->WriteBitfield(0x40);
+             s->WriteInt32(INT32_MIN);
+         }},
+    };
+    for (const Case &c : cases) {
+        std::vector<unsigned char> bytes = TkWriteDocument(72, c.write);
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            LcOaPathLinkMap read(m_root);
+            read.ReadContentsImplicit(stream, 0);
+            EXPECT_EQ(stream->GetError(), LcUStream::ePARSE_ERROR) << c.name;
+        }));
+    }
+}
+
+TEST_F(PathLinkMapTest, StreamContextHandsOutAMapRootedAtItsPartition)
+{
+    LcOaBaseStreamContext context;
+    LcOaPathLinkMap *map = context.GetPathLinkMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(context.GetPathLinkMap(), map);
+    context.SetRootPartition(m_p);
+    EXPECT_EQ(map->GetRoot(), m_root);
+    context.Clear();
+    EXPECT_EQ(map->GetRoot(), nullptr);
+}
+
+} // namespace
