@@ -3,10 +3,29 @@
 
 #include "container/LcUVoidPtrDictIt.h"
 #include "object/LcOaBase.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLinkMap.h"
 
 LcOaBaseStreamContext::LcOaBaseStreamContext() : m_proxy_write_version(LcOaBase::eCURRENT_VERSION) {}
 
-LcOaBaseStreamContext::~LcOaBaseStreamContext() { Clear(); }
+LcOaBaseStreamContext::~LcOaBaseStreamContext()
+{
+    Clear();
+    delete m_path_link_map;
+}
+
+void LcOaBaseStreamContext::SetRootPartition(LcOaPartition *partition)
+{
+    m_root_partition = partition;
+    GetPathLinkMap()->SetRoot(partition ? partition->GetRootLink() : nullptr);
+}
+
+LcOaPathLinkMap *LcOaBaseStreamContext::GetPathLinkMap()
+{
+    if (!m_path_link_map)
+        m_path_link_map = new LcOaPathLinkMap;
+    return m_path_link_map;
+}
 
 LcOaBase *LcOaBaseStreamContext::FindProxy(const LcOaBase *object) const
 {
@@ -54,6 +73,8 @@ void LcOaBaseStreamContext::Clear()
     }
     m_name_dict.Clear();
     m_object_ids.RemoveAll();
+    if (m_path_link_map)
+        m_path_link_map->Clear();
     LcUVoidPtrDict dead;
     dead.Swap(m_dead_run_paths);
     for (LcUVoidPtrDictIt it = dead.Begin(); it.IsValid(); it.Next())

@@ -12,6 +12,7 @@
 
 class LcOaBase;
 class LcOaPartition;
+class LcOaPathLinkMap;
 
 class LcOaBaseStreamContext
 {
@@ -45,8 +46,13 @@ public:
     // 1 and the identifier when known.
     int FindObjectId(const void *object, unsigned *id) const;
 
-    void SetRootPartition(LcOaPartition *partition) { m_root_partition = partition; }
+    // Also roots the path link map at the partition's root link.
+    void SetRootPartition(LcOaPartition *partition);
     LcOaPartition *GetRootPartition() const { return m_root_partition; }
+
+    // The stream's path link map, through which review data writes links
+    // and nodes as numbers (made on first use).
+    LcOaPathLinkMap *GetPathLinkMap();
 
     // Run paths the readers found dead; the context destroys them in Clear.
     void AddDeadRunPath(LcOaBase *path);
@@ -62,8 +68,8 @@ public:
     int WasReadObject(const void *object) const { return m_read_objects.Find(object, nullptr); }
     void ForgetReadObjects() { m_read_objects.RemoveAll(); }
 
-    // Releases the proxies, clears the names, the identifiers and the run
-    // paths; the versions, flags and root partition stay.
+    // Releases the proxies, clears the names, the identifiers, the path link
+    // map and the run paths; the versions, flags and root partition stay.
     void Clear();
 
 private:
@@ -74,6 +80,7 @@ private:
     int m_paged_props = 0;
     LcUVoidPtrDict m_object_ids;
     LcOaPartition *m_root_partition = nullptr;
+    LcOaPathLinkMap *m_path_link_map = nullptr;
     LcUVoidPtrDict m_dead_run_paths;
     std::vector<LcOaBase *> m_compatibility_run_paths;
     int m_could_have_transform_override = 1;
