@@ -414,11 +414,13 @@ void Stripper::LinkAtPoints()
             int same = 0;
             for (int j = 0; j < numAway; ++j)
                 same += away[j].m_other == q;
-            if (same == 1 && opposite == 1) {
-                uint32_t ea = away[i].m_edge;
-                uint32_t eb = towards[twin].m_edge;
-                int a = static_cast<int>(ea / 3), e = static_cast<int>(ea % 3);
-                int b = static_cast<int>(eb / 3), f = static_cast<int>(eb % 3);
+            uint32_t ea = away[i].m_edge;
+            uint32_t eb = towards[twin].m_edge;
+            int a = static_cast<int>(ea / 3), e = static_cast<int>(ea % 3);
+            int b = static_cast<int>(eb / 3), f = static_cast<int>(eb % 3);
+            // A triangle that runs an edge both ways repeats a point: the
+            // list walk passes it over as the rule has it.
+            if (same == 1 && opposite == 1 && a != b) {
                 const int* ka = m_classes + 3 * static_cast<size_t>(a);
                 const int* kb = m_classes + 3 * static_cast<size_t>(b);
                 if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f])

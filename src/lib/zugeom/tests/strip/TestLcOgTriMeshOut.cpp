@@ -421,6 +421,8 @@ PlainStrips StripPlainly(const LcOgTriMesh& mesh)
             int p = point(a, e), q = point(a, (e + 1) % 3);
             for (int b = mesh.GetPTList(p); b >= 0; b = mesh.GetTPList(b)[cornerAt(b, p)]) {
                 int cp = cornerAt(b, p), cq = (cp + 2) % 3;
+                if (cp < 0)
+                    break;
                 if (b == a || point(b, cq) != q)
                     continue;
                 if (cls[corners[b][cp]] == cls[corners[a][e]] && cls[corners[b][cq]] == cls[corners[a][(e + 1) % 3]] &&
@@ -553,7 +555,8 @@ void ShareVertices(LcOgTriMesh* mesh)
 }
 
 // Random patches of grids and soups, cleaned or not, with vertices of their
-// own or shared, stripped once and then again from the active list the
+// own or shared, some with a triangle changed after the mesh was made to
+// repeat a point, stripped once and then again from the active list the
 // first call left (in emission order): every call gives exactly the plain
 // rule's strips and active list, in both forms.
 TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
@@ -604,6 +607,12 @@ TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
         LcOgTriMeshAlg alg(&mesh);
         if (rng() % 2)
             alg.EliminateDuplicates(static_cast<int>(rng() % 2));
+        if (round % 5 == 2 && mesh.GetNumTris() > 0) {
+            // Corner 1 of the first active triangle takes corner 0's vertex.
+            LcOgTriMesh::TCorners* corners = mesh.BeginWriteTCorners();
+            int t = mesh.GetFirstTriIndex();
+            corners[t][1] = corners[t][0];
+        }
         alg.GenerateVEqualId();
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass);
