@@ -1,7 +1,9 @@
 // The scene model's per-stream state.
 #include "object/LcOaBaseStreamContext.h"
 
+#include "attribute/LcOaAttribute.h"
 #include "container/LcUVoidPtrDictIt.h"
+#include "geomnode/LcOaExGeometryAttribute.h"
 #include "object/LcOaBase.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLinkMap.h"
@@ -25,6 +27,19 @@ LcOaPathLinkMap *LcOaBaseStreamContext::GetPathLinkMap()
     if (!m_path_link_map)
         m_path_link_map = new LcOaPathLinkMap;
     return m_path_link_map;
+}
+
+int LcOaBaseStreamContext::IsPropAttribute(const LcOaAttribute *attribute)
+{
+    // Render attributes, dynamic or not, stay in their nodes: nodes find
+    // them without loading what the chunk carries.
+    return attribute->GetCount() == 1 && !attribute->IsRenderAttribute() &&
+           !attribute->IsOfType(LcOaExGeometryAttribute::GetClassType());
+}
+
+int LcOaBaseStreamContext::ShouldNodeWriteAttribute(const LcOaAttribute *attribute) const
+{
+    return !(m_paged_props && IsPropAttribute(attribute));
 }
 
 LcOaBase *LcOaBaseStreamContext::FindProxy(const LcOaBase *object) const

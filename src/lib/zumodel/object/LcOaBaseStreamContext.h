@@ -10,6 +10,7 @@
 #include "container/LcUVoidPtrDict.h"
 #include "name/LcOaNameDict.h"
 
+class LcOaAttribute;
 class LcOaBase;
 class LcOaPartition;
 class LcOaPathLinkMap;
@@ -40,6 +41,13 @@ public:
     int IsPaged() const { return m_paged; }
     void SetPagedProps(int paged) { m_paged_props = paged; }
     int IsPagedProps() const { return m_paged_props; }
+    // Whether an attribute is a property that the partition's property
+    // chunk carries: held by one node only, not a render attribute and not
+    // a geometry attribute.
+    static int IsPropAttribute(const LcOaAttribute *attribute);
+    // False exactly when properties are paged and the attribute is one:
+    // the node then writes an empty entry in its place.
+    int ShouldNodeWriteAttribute(const LcOaAttribute *attribute) const;
 
     // 1 when the object was new.
     int EnterObjectId(const void *object, unsigned id);

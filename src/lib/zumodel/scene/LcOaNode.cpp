@@ -41,10 +41,6 @@ constexpr unsigned kStoredOldHideShow = 3u << 16;
 // The composite flag is stored from this version on.
 constexpr int kVersionComposite = 5;
 
-// Properties travel in the partition's property chunk when it pages them;
-// render attributes never do.
-int IsPropertyAttribute(const LcOaAttribute *attribute) { return !attribute->IsRenderAttribute(); }
-
 } // namespace
 
 LcOaNode::LcOaNode() = default;
@@ -402,7 +398,7 @@ void LcOaNode::WriteContents(LcUWriteStream *stream) const
         LcOaAttribute *attribute = m_attributes[(size_t)i];
         if (pagedProps) {
             // The property chunk carries the properties.
-            if (attribute && IsPropertyAttribute(attribute))
+            if (attribute && !context->ShouldNodeWriteAttribute(attribute))
                 attribute = nullptr;
         } else if (!attribute) {
             attribute = GetAttribute(i);
