@@ -316,8 +316,9 @@ void LcOaPartition::DeleteCompactFrags()
     std::vector<LcOaFragment *> fragments;
     fragments.swap(m_compact_frags);
     for (LcOaFragment *fragment : fragments)
-        if (LcOaRunPath *path = static_cast<LcOaCoreShape *>(fragment)->GetRunPath())
-            path->ClearShapes();
+        if (fragment)
+            if (LcOaRunPath *path = static_cast<LcOaCoreShape *>(fragment)->GetRunPath())
+                path->ClearShapes();
     for (LcOaFragment *fragment : fragments)
         delete fragment;
     if (m_kept_root_link) {
@@ -414,6 +415,8 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
             // An unchanged compacted partition: its fragments and run paths
             // come back as they were, no geometry node runs.
             for (LcOaFragment *fragment : m_compact_frags) {
+                if (!fragment)
+                    continue;
                 fragment->SetUserOwned(0);
                 builder.Append(fragment->CalcShapeBox(), fragment->GetTris(), fragment);
             }

@@ -161,6 +161,21 @@ public:
     const LcLVec3f &GetNorthVector() const { return m_north; }
     void SetNorthVector(const LcLVec3f &north) { m_north = north; }
 
+    // The document record: in documents from version 28 the root partition
+    // carries its graph, run paths, fragments and runtime hierarchy (unless
+    // the document is paged, when the writer puts them in chunks of their
+    // own), then the model's facts. Older layouts are refused on writing and
+    // reading (stream error 16).
+    void WriteContents(LcUWriteStream *stream) const override;
+    void ReadContents(LcUReadStream *stream) override;
+    // The three hierarchy streams.
+    void WriteLogicalHierarchy(LcUWriteStream *stream) const;
+    void ReadLogicalHierarchy(LcUReadStream *stream);
+    void WriteFragments(LcUWriteStream *stream) const;
+    void ReadFragments(LcUReadStream *stream);
+    void WriteSpatialHierarchy(LcUWriteStream *stream) const;
+    void ReadSpatialHierarchy(LcUReadStream *stream);
+
     // Paged properties: this partition keeps none, so nodes below it find
     // no reader and their unloaded entries stay null.
     int HasPropsReader() const { return 0; }

@@ -5,6 +5,12 @@
 #include <GL/gl.h>
 
 #include "error/LcUComponent.h"
+#include "object/LcOaBase.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "path/LcOaPathLinkMap.h"
+#include "scene/LcOaNode.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
 #include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
 #include "pick/LcOcPickFrustumTraversal.h"
@@ -31,6 +37,25 @@ constexpr int kPageIn = 2;
 
 // Hit point and distance bits of the drawing layer's pick context.
 constexpr int kPickPointBits = 0x300;
+
+// The stream class of core shape records.
+int s_class_id = -1;
+
+// Record layout.
+constexpr unsigned kStoredForce = 0x1;
+constexpr unsigned kStoredHide = 0x2;
+constexpr int kStoredPrimitivesShift = 2;
+constexpr unsigned kStoredPendingMask = 0xFF00;
+constexpr unsigned kStoredFlagsMask = 0x6f033fff;
+constexpr unsigned kOldStoredFlagsMask = 0x4f043fff;
+// Versions at which the record changed.
+constexpr int kPrimitivesVersion = 10;
+constexpr int kGeomRefNodeVersion = 23;
+constexpr int kOffsetFlagVersion = 27;
+constexpr int kPathLinkVersion = 28;
+constexpr int kPathLinkMapVersion = 32;
+constexpr int kSolidFlagVersion = 65;
+constexpr int kOverrideFlagVersion = 69;
 
 } // namespace
 
@@ -363,11 +388,182 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Document record:
+//   double scale; Nat32 triangles;
+//   bitfield: 0x1 force, 0x2 hide, bits 2-5 primitive kinds, 8-15 pending;
+//   Nat32 fragment flags (masked);
+//   run path (a path link number of the stream's path link map);
+//   run transform object (may be null); appearance node (may be null);
+//   geometry reference node.
+// Records of documents before version 28 name their run paths otherwise;
+// they are refused here.
+
+void LcOaCoreShape::WriteContents(LcUWriteStream *stream) const
+{
+    const int version = stream->GetFormatVersion();
+    if (version < kPathLinkVersion || !m_geom_ref) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    stream->WriteDouble(GetScale());
+    stream->WriteNat32(GetTris());
+    unsigned bits = (IsForceRender() ? kStoredForce : 0) | (IsHideRender() ? kStoredHide : 0) |
+                    (GetModified() & kStoredPendingMask);
+    if (version >= kPrimitivesVersion)
+        bits |= GetPrimitives() << kStoredPrimitivesShift;
+    stream->WriteBitfield(bits);
+    unsigned flags = GetShapeFlags() & kStoredFlagsMask;
+    if (version < kOverrideFlagVersion)
+        flags &= ~unsigned(eTRANSFORM_OVERRIDE);
+    if (version < kSolidFlagVersion)
+        flags |= eSOLID;
+    stream->WriteNat32(flags);
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (!context || !GetRunPath()) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    context->GetPathLinkMap()->WritePathLink(stream, GetRunPath());
+    LcOaBase::Write(stream, m_run_transform);
+    ZuglNode::Write(stream, m_appearance);
+    ZuglNode::Write(stream, m_geom_ref);
+}
+
+void LcOaCoreShape::ReadContents(LcUReadStream *stream)
+{
+    const int version = stream->GetCurrentReadVersion();
+    if (version < kPathLinkVersion) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    const double scale = stream->ReadDouble();
+    const unsigned tris = stream->ReadNat32();
+    const unsigned bits = stream->ReadBitfield();
+    unsigned flags = stream->ReadNat32();
+    if (version >= kOverrideFlagVersion) {
+        flags &= kStoredFlagsMask;
+    } else {
+        flags &= kOldStoredFlagsMask;
+        if (stream->GetFormatVersion() < kOffsetFlagVersion)
+            flags &= ~unsigned(eOFFSET_TRANSLATION);
+        LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+        if (context && context->CouldHaveTransformOverrideTK3())
+            flags |= eTRANSFORM_OVERRIDE;
+    }
+    if (version < kSolidFlagVersion)
+        flags &= ~unsigned(eSOLID);
+
+    LcOaRunPath *path = nullptr;
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (version >= kPathLinkMapVersion) {
+        LcOaPathLinkMap::ImplicitMatch match;
+        const LcOaPathLink *link =
+            context ? context->GetPathLinkMap()->ReadPathLink(stream, &match) : nullptr;
+        if (link && link->IsFragPath())
+            path = dynamic_cast<LcOaRunPath *>(const_cast<LcOaPathLink *>(link));
+    } else {
+        const unsigned index = stream->ReadNat32();
+        std::vector<LcOaBase *> *table = context ? context->Get15688CompatibilityRunPaths() : nullptr;
+        if (table && index < table->size())
+            path = reinterpret_cast<LcOaRunPath *>((*table)[index]);
+    }
+    if (!path && !stream->IsError())
+        stream->SetError(LcUStream::ePARSE_ERROR);
+
+    LcOaBase *transform = LcOaBase::ReadChecked(stream, LcOaRunTransform::GetClassType());
+    if (transform)
+        transform->Ref();
+    ZuglNode *appearance = ZuglNode::Read(stream);
+    if (appearance) {
+        appearance->Ref();
+        if (appearance->GetType() != ZuglAppearance::GetClassType()) {
+            appearance->Unref();
+            appearance = nullptr;
+            stream->SetError(LcUStream::eWRONG_ENTRY);
+        }
+    }
+    ZuglNode *ref = ZuglNode::ReadChecked(stream, ZuglGeomRef::GetClassType());
+    if (ref)
+        ref->Ref();
+    else if (!stream->IsError())
+        stream->SetError(LcUStream::ePARSE_ERROR);
+
+    SetGeometryRef(static_cast<ZuglGeomRef *>(ref));
+    if (ref)
+        ref->Unref();
+    if (m_run_transform)
+        m_run_transform->Unref();
+    m_run_transform = static_cast<LcOaRunTransform *>(transform);
+    SetAppearance(static_cast<ZuglAppearance *>(appearance));
+    if (appearance)
+        appearance->Unref();
+    SetShapeFlags(flags);
+    SetScale(scale);
+    SetTris(tris);
+    SetPrimitives(version >= kPrimitivesVersion ? (bits >> kStoredPrimitivesShift) & 0xFu : 1u);
+    SetHideRender((bits & kStoredHide) != 0);
+    SetForceRender((bits & kStoredForce) != 0);
+    if (path && !stream->IsError()) {
+        SetFragPathInternal(path);
+        path->AddShape(this, 0);
+        SetModified(bits & kStoredPendingMask);
+    } else {
+        SetModified(0);
+    }
+}
+
+namespace
+{
+
+int WriteRecord(LcUWriteStream *stream, int, const void *object)
+{
+    static_cast<const LcOaCoreShape *>(object)->WriteContents(stream);
+    return !stream->IsError();
+}
+
+void *CreateRecord(LcUReadStream *, int) { return new LcOaCoreShape; }
+
+int ReadRecord(LcUReadStream *stream, int, void *object)
+{
+    static_cast<LcOaCoreShape *>(object)->ReadContents(stream);
+    return !stream->IsError();
+}
+
+} // namespace
+
+void LcOaCoreShape::WriteObject(LcUWriteStream *stream, const LcOaCoreShape *shape)
+{
+    stream->WriteObjectExt(shape, shape ? s_class_id : 0, nullptr);
+}
+
+LcOaCoreShape *LcOaCoreShape::ReadObject(LcUReadStream *stream)
+{
+    int entry = 0;
+    void *object = stream->ReadObjectExt(&entry, nullptr);
+    if (!object)
+        return nullptr;
+    if (entry != s_class_id) {
+        LcOaBase::ReleaseReadObject(entry, object);
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return nullptr;
+    }
+    LcOaCoreShape *shape = static_cast<LcOaCoreShape *>(object);
+    if (stream->IsError()) {
+        delete shape;
+        return nullptr;
+    }
+    return shape;
+}
+
 int LcOaCoreShape::Initialise()
 {
     if (s_component.Initialise("LcOaCoreShape", "LcOaCoreShape.cpp")) {
         LcOaFragment::Initialise();
         LcOaRunTransform::Initialise();
+        ZuglGeomRef::Initialise();
+        ZuglAppearance::Initialise();
+        s_class_id = LcOaBase::RegisterPersistentClass("LcOaCoreShape", &WriteRecord, &CreateRecord, &ReadRecord, 0);
     }
     return 1;
 }
@@ -375,6 +571,10 @@ int LcOaCoreShape::Initialise()
 int LcOaCoreShape::Terminate()
 {
     if (s_component.Terminate()) {
+        LcOaBase::UnregisterPersistentClass(s_class_id);
+        s_class_id = -1;
+        ZuglAppearance::Terminate();
+        ZuglGeomRef::Terminate();
         LcOaRunTransform::Terminate();
         LcOaFragment::Terminate();
     }

@@ -14,6 +14,8 @@
 class LcOaGLContext;
 class LcOaRunPath;
 class LcOaRunTransform;
+class LcUReadStream;
+class LcUWriteStream;
 
 class LcOaCoreShape : public LcOaFragment
 {
@@ -69,6 +71,17 @@ public:
     void RenderShape(LcOcRenderTraversal *traversal) override;
     void PrioritizedShape(LcOcPrioritizedTraversal *traversal, const LcOcRenderTravCullData &data) override;
     void PickFrustumShape(LcOcPickFrustumTraversal *traversal) override;
+
+    // The document record; see LcOaCoreShape.cpp. Writing refuses, with
+    // stream error 16, what the stream cannot hold.
+    void WriteContents(LcUWriteStream *stream) const;
+    // Reads a record into a new shape. Bad input sets stream error 16 (24
+    // for an appearance of another class); the record is still consumed.
+    void ReadContents(LcUReadStream *stream);
+    // The record as a stream object of class "LcOaCoreShape".
+    static void WriteObject(LcUWriteStream *stream, const LcOaCoreShape *shape);
+    // A new shape, or null with the stream's error set.
+    static LcOaCoreShape *ReadObject(LcUReadStream *stream);
 
     static int Initialise();
     static int Terminate();

@@ -1,0 +1,297 @@
+// The partition's document record and its hierarchy streams.
+#include <cstring>
+
+#include "fragment/LcOaFragment.h"
+#include "hierarchy/LcOaCoreStream.h"
+#include "light/LcOaLight.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "partition/LcOaPartition.h"
+#include "partition/LcOaPartitionTraversable.h"
+#include "path/LcOaPathLinkMap.h"
+#include "shape/LcOaRunPath.h"
+#include "shape/LcOaCoreShape.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace
+{
+
+// Versions at which the record or its streams changed.
+constexpr int kHierarchyStreamsVersion = 28;
+constexpr int kRunPathsFlagVersion = 30;
+constexpr int kUnitsVersion = 5;
+constexpr int kMergedVersion = 45;
+constexpr int kAxesVersion = 53;
+constexpr int kSourceNameVersion = 57;
+constexpr int kPreciseOverrideVersion = 69;
+// Lights are read one by one; a count beyond what the stream holds ends
+// at its end.
+constexpr int kMaxReserveLights = 1000;
+
+void WriteVec(LcUWriteStream *stream, const LcLVec3f &v)
+{
+    for (int k = 0; k < 3; ++k)
+        stream->WriteFloat(v[k]);
+}
+
+LcLVec3f ReadVec(LcUReadStream *stream)
+{
+    const double x = stream->ReadFloat();
+    const double y = stream->ReadFloat();
+    const double z = stream->ReadFloat();
+    return LcLVec3f(x, y, z);
+}
+
+void WriteWide(LcUWriteStream *stream, const std::u16string &text)
+{
+    stream->WriteWideString(reinterpret_cast<const unsigned short *>(text.c_str()));
+}
+
+std::u16string ReadWide(LcUReadStream *stream)
+{
+    LcUWideStringBuffer buffer;
+    stream->ReadWideString(&buffer);
+    const unsigned short *s = buffer.GetString();
+    return s ? std::u16string(reinterpret_cast<const char16_t *>(s), (size_t)buffer.GetLength()) : std::u16string();
+}
+
+} // namespace
+
+void LcOaPartition::WriteContents(LcUWriteStream *stream) const
+{
+    const int version = stream->GetFormatVersion();
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (version < kHierarchyStreamsVersion || !context) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    if (!context->GetRootPartition())
+        context->SetRootPartition(const_cast<LcOaPartition *>(this));
+    if (context->GetRootPartition() == this) {
+        LcOaNode::WriteContents(stream);
+        if (!context->IsPaged()) {
+            WriteLogicalHierarchy(stream);
+            WriteFragments(stream);
+            WriteSpatialHierarchy(stream);
+        }
+    } else {
+        LcOaGroup::WriteContents(stream);
+    }
+    stream->WriteEnum((unsigned)m_usage);
+    stream->WriteInt32((int)m_lights.size());
+    for (const LcOaLight *light : m_lights)
+        LcOaBase::Write(stream, light);
+    WriteVec(stream, m_global_ambient);
+    stream->WriteNat32(0);
+    stream->WriteString(m_creator.c_str());
+    stream->WriteEnum((unsigned)m_file_version);
+    stream->WriteEnum((unsigned)m_linear_units);
+    stream->WriteEnum((unsigned)m_angular_units);
+    if (version >= kAxesVersion) {
+        WriteVec(stream, m_up);
+        WriteVec(stream, m_north);
+    }
+    if (version >= kMergedVersion)
+        stream->WriteBoolean(m_merged_duplicate_geometry);
+    if (version >= kSourceNameVersion)
+        WriteWide(stream, m_source_filename);
+}
+
+void LcOaPartition::ReadContents(LcUReadStream *stream)
+{
+    const int version = stream->GetCurrentReadVersion();
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (version < kHierarchyStreamsVersion || !context) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    if (!context->GetRootPartition())
+        context->SetRootPartition(this);
+    Invalidate();
+    if (context->GetRootPartition() == this) {
+        LcOaNode::ReadContents(stream);
+        if (!context->IsPaged() && !stream->IsError()) {
+            ReadLogicalHierarchy(stream);
+            if (!stream->IsError())
+                ReadFragments(stream);
+            if (!stream->IsError())
+                ReadSpatialHierarchy(stream);
+        }
+    } else {
+        LcOaGroup::ReadContents(stream);
+    }
+    if (stream->IsError())
+        return;
+    const unsigned usage = stream->ReadEnum();
+    if (stream->IsError() || usage > (unsigned)kMaxUsage) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    m_usage = (int)usage;
+    RemoveAllLights();
+    const int lights = stream->ReadInt32();
+    if (lights < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    for (int i = 0; i < lights && !stream->IsError(); ++i) {
+        LcOaBase *light = LcOaBase::ReadChecked(stream, LcOaLight::GetClassType());
+        if (light)
+            AddLight(static_cast<LcOaLight *>(light));
+        else if (!stream->IsError())
+            stream->SetError(LcUStream::ePARSE_ERROR);
+    }
+    (void)kMaxReserveLights;
+    m_global_ambient = ReadVec(stream);
+    stream->ReadNat32();
+    LcUStringBuffer creator;
+    stream->ReadString(&creator);
+    m_creator = creator.GetString() ? creator.GetString() : "";
+    m_file_version = (int)stream->ReadEnum();
+    if (version < kUnitsVersion) {
+        m_linear_units = 0;
+    } else {
+        m_linear_units = (int)stream->ReadEnum();
+        stream->ReadEnum();
+    }
+    // Angles are radians whatever a document says.
+    m_angular_units = 1;
+    if (version < kAxesVersion) {
+        m_up = LcLVec3f(0, 0, 0);
+        m_north = LcLVec3f(0, 0, 0);
+    } else {
+        m_up = ReadVec(stream);
+        m_north = ReadVec(stream);
+    }
+    m_merged_duplicate_geometry = version < kMergedVersion ? 0 : stream->ReadBoolean();
+    m_source_filename = version < kSourceNameVersion ? std::u16string() : ReadWide(stream);
+    m_precise_override_flags = version >= kPreciseOverrideVersion ? 1 : 0;
+}
+
+void LcOaPartition::WriteLogicalHierarchy(LcUWriteStream *stream) const
+{
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    stream->WriteInt32((int)GetChildren().size());
+    for (const LcOaNode *child : GetChildren())
+        LcOaBase::Write(stream, child);
+    if (stream->GetFormatVersion() >= kRunPathsFlagVersion)
+        stream->WriteBoolean(m_root_link != nullptr);
+    if (m_root_link && context) {
+        LcOaPathLinkMap *map = context->GetPathLinkMap();
+        map->SetRoot(m_root_link);
+        map->GenerateWriteMap(stream);
+    }
+}
+
+void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream)
+{
+    // The children: the same form as a group's after its node contents.
+    const int count = stream->ReadInt32();
+    if (stream->IsError() || count < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    while (!GetChildren().empty())
+        RemoveChild((int)GetChildren().size() - 1);
+    for (int i = 0; i < count && !stream->IsError(); ++i) {
+        LcOaBase *object = LcOaBase::ReadChecked(stream, LcOaNode::GetClassType());
+        if (!object) {
+            if (!stream->IsError())
+                stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        object->Ref();
+        const int added = AddChild(static_cast<LcOaNode *>(object));
+        object->Unref();
+        if (!added)
+            stream->SetError(LcUStream::ePARSE_ERROR);
+    }
+    if (stream->IsError())
+        return;
+    if (stream->GetCurrentReadVersion() >= kRunPathsFlagVersion && !stream->ReadBoolean())
+        return;
+    if (!BuildRunPaths()) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    // The document was saved with its fragments made: nothing is pending.
+    ClearModified();
+    SetLocalModifiedInternal(0);
+    SetModifiedInternal(0);
+    if (LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream)) {
+        LcOaPathLinkMap *map = context->GetPathLinkMap();
+        map->SetRoot(m_root_link);
+        map->GenerateReadMap(stream);
+    }
+}
+
+void LcOaPartition::WriteFragments(LcUWriteStream *stream) const
+{
+    std::vector<LcOaFragment *> fragments;
+    CollectFragments(&fragments);
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    stream->WriteInt32((int)fragments.size());
+    unsigned index = 0;
+    for (LcOaFragment *fragment : fragments) {
+        if (context)
+            context->EnterObjectId(fragment, index++);
+        LcOaCoreShape::WriteObject(stream, static_cast<LcOaCoreShape *>(fragment));
+    }
+}
+
+void LcOaPartition::ReadFragments(LcUReadStream *stream)
+{
+    DeleteCompactFrags();
+    m_compact_frags_once = 0;
+    const int count = stream->ReadInt32();
+    if (stream->IsError() || count < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    // One by one: a count beyond the stream's end stops at the end.
+    for (int i = 0; i < count && !stream->IsError(); ++i) {
+        LcOaCoreShape *shape = LcOaCoreShape::ReadObject(stream);
+        if (shape) {
+            shape->SetUserOwned(1);
+            m_compact_frags.push_back(shape);
+        } else if (!stream->IsError()) {
+            // A null record keeps its place, so that later numbers still fit.
+            m_compact_frags.push_back(nullptr);
+        }
+    }
+    if (count != 0)
+        m_compact_frags_once = 1;
+}
+
+void LcOaPartition::WriteSpatialHierarchy(LcUWriteStream *stream) const
+{
+    LcOaCoreStream::WriteChild(stream, m_trav_root);
+}
+
+void LcOaPartition::ReadSpatialHierarchy(LcUReadStream *stream)
+{
+    InvalidateRuntimeHierarchy();
+    LcOcTraversable *root = LcOaCoreStream::ReadRoot(stream, m_compact_frags);
+    if (!root) {
+        DeleteCompactFrags();
+        return;
+    }
+    m_trav_root = root;
+    root->AddParent(m_anchor);
+    // The hierarchy owns the fragments it took; the rest go.
+    std::vector<LcOaFragment *> fragments;
+    fragments.swap(m_compact_frags);
+    for (LcOaFragment *fragment : fragments) {
+        if (!fragment)
+            continue;
+        fragment->SetUserOwned(0);
+        if (!fragment->HasParent()) {
+            if (LcOaRunPath *path = static_cast<LcOaCoreShape *>(fragment)->GetRunPath())
+                path->RemoveShape(static_cast<LcOaCoreShape *>(fragment));
+            delete fragment;
+        }
+    }
+    m_compact_frags_once = 0;
+}
