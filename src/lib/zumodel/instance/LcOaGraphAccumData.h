@@ -4,10 +4,14 @@
 // attribute state.
 #pragma once
 
+#include <vector>
+
 #include "instance/LcOaGraphAccumAttribData.h"
 
 class LcOaNode;
 class LcOaGraphNodeData;
+class LcOaPartition;
+class LcOaFragPath;
 
 class LcOaGraphAccumData : public LcOaGraphAccumAttribData
 {
@@ -21,6 +25,13 @@ public:
           m_mask(mask), m_mode(mode)
     {
     }
+
+    // The nodes from the root to this record's node, in order; answers the
+    // first when it is a partition, else null.
+    LcOaPartition *GetNodePath(std::vector<LcOaNode *> *nodes) const;
+    // The fragment path of this record's instance, or null (no partition at
+    // the root, or no fragment for that path).
+    LcOaFragPath *GetFragPath() const;
 
     // Before a sub-partition is added: every kind is collected again and the
     // attributes in force count as modified.
