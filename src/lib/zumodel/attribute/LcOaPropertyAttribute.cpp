@@ -153,7 +153,8 @@ void LcOaPropertyAttribute::ReadContents(LcUReadStream *stream)
     if (stream->IsError())
         return;
     m_properties.Clear();
-    m_properties.Reserve(count < kMaxReserve ? count : kMaxReserve);
+    if (count > 0)
+        m_properties.Reserve(count < kMaxReserve ? count : kMaxReserve);
     for (int i = 0; i < count && !stream->IsError(); ++i) {
         LcOaProperty property;
         property.ReadContents(stream);

@@ -244,6 +244,47 @@ TEST_F(PropertyAttributeTest, LargeCountsReadEveryProperty)
 
 const LcOaData &Value(const LcOaPropertyVector &properties, int index) { return properties[index]->GetValue(); }
 
+// A property set written by hand with any count and no properties.
+class TkRawSet : public LcOaPassiveAttribute
+{
+public:
+    explicit TkRawSet(int count) : m_count(count) {}
+    int GetType() const override { return LcOaExPropertyAttribute::GetClassType(); }
+    void WriteContents(LcUWriteStream *stream) const override
+    {
+        LcOaPassiveAttribute::WriteContents(stream);
+        stream->WriteInt32(m_count);
+    }
+    int m_count;
+};
+
+TEST_F(PropertyAttributeTest, CountsWithoutPropertiesBehindThemReadNoneOrStop)
+{
+    struct Case
+    {
+        int m_count;
+        int m_refused;
+    };
+    // A negative count reads no property; a count the stream cannot
+    // satisfy ends the document.
+    const Case cases[] = {{-1, 0}, {0, 0}, {0x7FFFFFFF, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m_count);
+        LcOaExGroup *root = TkHolder({new TkRawSet(c.m_count)});
+        std::vector<unsigned char> bytes = TkWriteDocument(root, LcOaBase::eCURRENT_VERSION);
+        root->Unref();
+        ASSERT_FALSE(bytes.empty());
+        LcOaExGroup *read = TkReadDocument(bytes);
+        if (c.m_refused) {
+            EXPECT_EQ(read, nullptr);
+            continue;
+        }
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(static_cast<LcOaExPropertyAttribute *>(read->GetAttribute(0))->Size(), 0);
+        read->Unref();
+    }
+}
+
 // The internal names of a property list, in order.
 std::vector<std::string> Keys(const LcOaPropertyVector &properties)
 {
