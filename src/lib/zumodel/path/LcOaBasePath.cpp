@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "attribute/LcOaAttribute.h"
+#include "attribute/LcOaNameAttribute.h"
+#include "attribute/LcOaNat64Attribute.h"
 #include "attribute/LcOaTransform.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaImplicitPathMatcher.h"
@@ -276,9 +278,10 @@ unsigned LcOaBasePath::RedundantBitsForVersion(const LcUWriteStream *stream)
 unsigned LcOaBasePath::NodeFlags(const LcOaNode *node, unsigned pathFlags)
 {
     unsigned flags = pathFlags;
-    // No attribute class marks stable identifiers yet, so no node carries
-    // one; the bits stay off for every node.
-    flags &= ~unsigned(ImplicitStableId | ImplicitNameAttribute);
+    if ((flags & ImplicitStableId) && !FindStableId(node, nullptr))
+        flags &= ~unsigned(ImplicitStableId);
+    if ((flags & ImplicitNameAttribute) && !FindNameAttributeText(node, nullptr))
+        flags &= ~unsigned(ImplicitNameAttribute);
     if (flags & ImplicitUserName) {
         LcUWideStringBuffer name;
         node->GetUserNameA(&name);
@@ -315,6 +318,16 @@ void LcOaBasePath::WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node,
         node->GetUserNameA(&name);
         stream->WriteWideString(name.GetString());
     }
+    if (flags & ImplicitStableId) {
+        std::uint64_t id = 0;
+        FindStableId(node, &id);
+        stream->WriteNat64(id);
+    }
+    if (flags & ImplicitNameAttribute) {
+        LcUWideStringBuffer text;
+        FindNameAttributeText(node, &text);
+        stream->WriteWideString(text.GetString());
+    }
     if (flags & ImplicitGeometryChecksums) {
         // One checksum per fragment of the first instance. The fragments of
         // the traversal layer carry no geometry reference, so each is 0.
@@ -326,6 +339,44 @@ void LcOaBasePath::WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node,
         for (int i = 0; i < count; ++i)
             stream->WriteNat32(0);
     }
+}
+
+int LcOaBasePath::FindStableId(const LcOaNode *node, std::uint64_t *value)
+{
+    int type = LcOaNat64Attribute::GetClassType();
+    if (!type)
+        return 0;
+    for (int i = 0; i < node->GetNumAttributes(); ++i) {
+        const LcOaAttribute *attribute = node->GetAttribute(i);
+        if (!attribute || !attribute->IsOfType(type))
+            continue;
+        const LcOaNat64Attribute *number = static_cast<const LcOaNat64Attribute *>(attribute);
+        if (!number->IsStableId())
+            continue;
+        if (value)
+            *value = number->GetValue();
+        return 1;
+    }
+    return 0;
+}
+
+int LcOaBasePath::FindNameAttributeText(const LcOaNode *node, LcUWideStringBuffer *text)
+{
+    int type = LcOaNameAttribute::GetClassType();
+    if (!type)
+        return 0;
+    for (int i = 0; i < node->GetNumAttributes(); ++i) {
+        const LcOaAttribute *attribute = node->GetAttribute(i);
+        if (!attribute || !attribute->IsOfType(type))
+            continue;
+        const LcOaNameAttribute *name = static_cast<const LcOaNameAttribute *>(attribute);
+        if (!name->IsStableId())
+            continue;
+        if (text)
+            name->GetUserNameA(text);
+        return 1;
+    }
+    return 0;
 }
 
 LcLBox3f LcOaBasePath::PathBoxForVersion(int version) const

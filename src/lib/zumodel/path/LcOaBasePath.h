@@ -12,6 +12,7 @@
 // saved against one version of a model is found again in another.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "box/LcLBox3f.h"
@@ -25,6 +26,7 @@ class LcOaTempPath;
 class LcUReadStream;
 class LcUWriteStream;
 class LcUStream;
+class LcUWideStringBuffer;
 
 class LcOaBasePath
 {
@@ -152,6 +154,12 @@ public:
     static void WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node, int childIndex, unsigned pathFlags);
     // The path box and tail box features, as the flags ask.
     void WritePathFeatures(LcUWriteStream *stream, unsigned pathFlags, int version) const;
+    // The node's first 64-bit number attribute marked as stable identifier:
+    // 1 and its value, or 0.
+    static int FindStableId(const LcOaNode *node, std::uint64_t *value);
+    // The node's first name attribute marked as stable identifier: 1 and its
+    // user name, or 0.
+    static int FindNameAttributeText(const LcOaNode *node, LcUWideStringBuffer *text);
     // The box stored and compared for the path-box feature at a version.
     LcLBox3f PathBoxForVersion(int version) const;
 

@@ -332,6 +332,18 @@ int LcOaImplicitPathMatcher::TryChild(const Level &level, int index, LcOaNode **
         if (!LcUWideString::Equal(name.GetString(), record.m_user_name.GetString()))
             return 0;
     }
+    if (nodeFlags & LcOaBasePath::ImplicitStableId) {
+        std::uint64_t id = 0;
+        LcOaBasePath::FindStableId(node, &id);
+        if (id != record.m_stable_id)
+            return 0;
+    }
+    if (nodeFlags & LcOaBasePath::ImplicitNameAttribute) {
+        LcUWideStringBuffer text;
+        LcOaBasePath::FindNameAttributeText(node, &text);
+        if (!LcUWideString::Equal(text.GetString(), record.m_name_attribute.GetString()))
+            return 0;
+    }
     *child = node;
     return 1;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "attribute/LcOaExNameAttribute.h"
+#include "attribute/LcOaExNat64Attribute.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLink.h"
@@ -330,6 +332,62 @@ TEST(BoxOverlapTest, AgreementOfTwoBoxes)
     };
     for (const Case &c : cases)
         EXPECT_NEAR(LcOaImplicitPathMatcher::BoxOverlap(c.a, c.b), c.overlap, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+// Siblings alike in every feature but their stable identifiers are told
+// apart by them, wherever they moved.
+TEST_F(TkGraphTest, StableIdentifiersTellAlikeSiblingsApart)
+{
+    LcOaNat64Attribute::Initialise();
+    LcOaNameAttribute::Initialise();
+    LcOaPartition *p = new LcOaPartition;
+    p->Ref();
+    LcOaGroup *group = new LcOaGroup;
+    p->AddChild(group);
+    std::vector<TkGeometryNode *> leaves;
+    for (int i = 0; i < 4; ++i) {
+        TkGeometryNode *leaf = new TkGeometryNode(TkBox(0, 0, 0, 1, 1, 1));
+        if (i < 2) {
+            LcOaExNat64Attribute *id = new LcOaExNat64Attribute(1000 + i);
+            id->SetStableId(1);
+            leaf->AddAttribute(id);
+        } else {
+            LcOaExNameAttribute *name =
+                new LcOaExNameAttribute(reinterpret_cast<const unsigned short *>(i == 2 ? u"part A" : u"part B"));
+            name->SetStableId(1);
+            leaf->AddAttribute(name);
+        }
+        group->AddChild(leaf);
+        leaves.push_back(leaf);
+    }
+    ASSERT_EQ(p->BuildRunPaths(), 1);
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        for (TkGeometryNode *leaf : leaves)
+            MakePath({p, group, leaf}).WriteContentsImplicit(stream, kFeatures);
+    });
+    // Reversed order: every stored index now names another sibling.
+    for (TkGeometryNode *leaf : leaves)
+        leaf->Ref();
+    group->RemoveAllChildren();
+    for (int i = 3; i >= 0; --i)
+        group->AddChild(leaves[(size_t)i]);
+    for (TkGeometryNode *leaf : leaves)
+        leaf->Unref();
+    ASSERT_EQ(p->BuildRunPaths(), 1);
+    ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        for (TkGeometryNode *leaf : leaves) {
+            LcOaTempPath path;
+            EXPECT_EQ(path.ReadContentsImplicit(p, stream, 0), LcOaBasePath::ImplicitExact);
+            EXPECT_EQ(path, MakePath({p, group, leaf}));
+        }
+    }));
+    p->Unref();
+    LcOaNameAttribute::Terminate();
+    LcOaNat64Attribute::Terminate();
 }
 
 } // namespace
