@@ -11,7 +11,8 @@
 
 int LcOaAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -25,11 +26,20 @@ constexpr unsigned kStoredInternal = 1u << 17;
 
 LcOaAttribute::~LcOaAttribute() = default;
 
-int LcOaAttribute::GetType() const { return m_class_type; }
+int LcOaAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaAttribute::InternalSizeOf() const { return sizeof(LcOaAttribute); }
+unsigned LcOaAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaAttribute);
+}
 
-void LcOaAttribute::ProcessUpdate(LcOaGraphBaseData *) { m_flags &= ~unsigned(eLOCAL_MODIFIED_MASK); }
+void LcOaAttribute::ProcessUpdate(LcOaGraphBaseData *)
+{
+    m_flags &= ~unsigned(eLOCAL_MODIFIED_MASK);
+}
 
 LcOaSceneBase *LcOaAttribute::MakeExplicit(LcOaExplicitDict *dict)
 {
@@ -109,4 +119,7 @@ int LcOaAttribute::Terminate()
     return 1;
 }
 
-int LcOaAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

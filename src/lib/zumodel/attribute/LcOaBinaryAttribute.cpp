@@ -18,7 +18,8 @@
 
 int LcOaBinaryAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -78,15 +79,27 @@ LcOaBase::ProxyStatus ReadFromText(LcUReadStream *stream, const LcOaBase *object
 
 } // namespace
 
-LcOaBinaryAttribute::LcOaBinaryAttribute(const unsigned char *data, int length) { SetData(data, length); }
+LcOaBinaryAttribute::LcOaBinaryAttribute(const unsigned char *data, int length)
+{
+    SetData(data, length);
+}
 
 LcOaBinaryAttribute::~LcOaBinaryAttribute() = default;
 
-int LcOaBinaryAttribute::GetType() const { return m_class_type; }
+int LcOaBinaryAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaBinaryAttribute::InternalSizeOf() const { return sizeof(LcOaBinaryAttribute); }
+unsigned LcOaBinaryAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaBinaryAttribute);
+}
 
-void *LcOaBinaryAttribute::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaBinaryAttribute); }
+void *LcOaBinaryAttribute::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaBinaryAttribute);
+}
 
 void LcOaBinaryAttribute::SetData(const unsigned char *data, int length)
 {
@@ -196,4 +209,7 @@ int LcOaBinaryAttribute::Terminate()
     return 1;
 }
 
-int LcOaBinaryAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaBinaryAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -7,7 +7,9 @@
 class LcOaExPropertyAttribute : public LcOaPropertyAttribute
 {
 public:
-    explicit LcOaExPropertyAttribute(const unsigned short *userName = nullptr) : LcOaPropertyAttribute(userName) {}
+    explicit LcOaExPropertyAttribute(const unsigned short *userName = nullptr)
+        : LcOaPropertyAttribute(userName)
+    {}
     LcOaExPropertyAttribute(const LcOaExPropertyAttribute &other) : LcOaPropertyAttribute(other) {}
     ~LcOaExPropertyAttribute() override;
     int GetType() const override;

@@ -8,19 +8,31 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-LcOaExTransform::LcOaExTransform() { m_affine.MakeIdentity(); }
-
-LcOaExTransform::LcOaExTransform(const LcLAffine3f &affine, int reverses) : m_affine(affine), m_reverses(reverses)
+LcOaExTransform::LcOaExTransform()
 {
+    m_affine.MakeIdentity();
 }
+
+LcOaExTransform::LcOaExTransform(const LcLAffine3f &affine, int reverses)
+    : m_affine(affine), m_reverses(reverses)
+{}
 
 LcOaExTransform::~LcOaExTransform() = default;
 
-int LcOaExTransform::GetType() const { return m_class_type; }
+int LcOaExTransform::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExTransform::InternalSizeOf() const { return sizeof(LcOaExTransform); }
+unsigned LcOaExTransform::InternalSizeOf() const
+{
+    return sizeof(LcOaExTransform);
+}
 
-void *LcOaExTransform::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExTransform); }
+void *LcOaExTransform::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExTransform);
+}
 
 LcOaSceneBase *LcOaExTransform::MakeExplicit(LcOaExplicitDict *dict)
 {
@@ -72,13 +84,25 @@ LcOaExTrans::LcOaExTrans(const LcLVec3f &translation) : m_translation(translatio
 
 LcOaExTrans::~LcOaExTrans() = default;
 
-int LcOaExTrans::GetType() const { return m_class_type; }
+int LcOaExTrans::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExTrans::InternalSizeOf() const { return sizeof(LcOaExTrans); }
+unsigned LcOaExTrans::InternalSizeOf() const
+{
+    return sizeof(LcOaExTrans);
+}
 
-void *LcOaExTrans::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExTrans); }
+void *LcOaExTrans::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExTrans);
+}
 
-LcOaSceneBase *LcOaExTrans::MakeExplicit(LcOaExplicitDict *dict) { return MakeExplicitIfExactly(m_class_type, dict); }
+LcOaSceneBase *LcOaExTrans::MakeExplicit(LcOaExplicitDict *dict)
+{
+    return MakeExplicitIfExactly(m_class_type, dict);
+}
 
 void LcOaExTrans::SetTranslation(const LcLVec3f &translation)
 {
@@ -86,7 +110,10 @@ void LcOaExTrans::SetTranslation(const LcLVec3f &translation)
     SetModified();
 }
 
-void LcOaExTrans::Execute() const { Translate(m_translation); }
+void LcOaExTrans::Execute() const
+{
+    Translate(m_translation);
+}
 
 void LcOaExTrans::WriteContents(LcUWriteStream *stream) const
 {
@@ -107,16 +134,24 @@ LcOaExTransRot::LcOaExTransRot() : m_translation(0.0, 0.0, 0.0), m_rotation(0.0,
 
 LcOaExTransRot::LcOaExTransRot(const LcLVec3f &translation, const LcLRotation3f &rotation)
     : m_translation(translation), m_rotation(rotation)
-{
-}
+{}
 
 LcOaExTransRot::~LcOaExTransRot() = default;
 
-int LcOaExTransRot::GetType() const { return m_class_type; }
+int LcOaExTransRot::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExTransRot::InternalSizeOf() const { return sizeof(LcOaExTransRot); }
+unsigned LcOaExTransRot::InternalSizeOf() const
+{
+    return sizeof(LcOaExTransRot);
+}
 
-void *LcOaExTransRot::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExTransRot); }
+void *LcOaExTransRot::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExTransRot);
+}
 
 LcOaSceneBase *LcOaExTransRot::MakeExplicit(LcOaExplicitDict *dict)
 {

@@ -7,7 +7,9 @@
 class LcOaGraphPriorityData : public LcOaGraphAttribData
 {
 public:
-    LcOaGraphPriorityData(LcOaSceneBase *object, double inverse) : LcOaGraphAttribData(object), m_inverse(inverse) {}
+    LcOaGraphPriorityData(LcOaSceneBase *object, double inverse)
+        : LcOaGraphAttribData(object), m_inverse(inverse)
+    {}
 
     double m_inverse;
 };

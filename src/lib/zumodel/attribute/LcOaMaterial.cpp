@@ -16,7 +16,8 @@
 int LcOaMaterial::m_class_type = 0;
 int LcOaExMaterial::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 LcUComponent s_impl_component;
@@ -24,7 +25,10 @@ LcUComponent s_impl_component;
 // Transparency up to this counts as opaque.
 constexpr double kOpaqueBelow = 0.1;
 
-LcLVec3f Widened(const ZuglVec3f &c) { return LcLVec3f(c[0], c[1], c[2]); }
+LcLVec3f Widened(const ZuglVec3f &c)
+{
+    return LcLVec3f(c[0], c[1], c[2]);
+}
 
 } // namespace
 
@@ -50,7 +54,10 @@ int LcOaMaterialImpl::Terminate()
     return 1;
 }
 
-int LcOaMaterialImpl::IsInitialised() { return s_impl_component.IsInitialised(); }
+int LcOaMaterialImpl::IsInitialised()
+{
+    return s_impl_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -58,9 +65,15 @@ LcOaMaterial::LcOaMaterial() : LcOaRenderAttribute(eMODIFY_MATERIAL) {}
 
 LcOaMaterial::~LcOaMaterial() = default;
 
-int LcOaMaterial::GetType() const { return m_class_type; }
+int LcOaMaterial::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaMaterial::InternalSizeOf() const { return sizeof(LcOaMaterial); }
+unsigned LcOaMaterial::InternalSizeOf() const
+{
+    return sizeof(LcOaMaterial);
+}
 
 ZuglMaterial *LcOaMaterial::BuildMaterial() const
 {
@@ -73,35 +86,50 @@ ZuglMaterial *LcOaMaterial::BuildMaterial() const
     return impl.GetMaterial();
 }
 
-void LcOaMaterial::AmbientColor(const LcLVec3f &c) const { AmbientColor(c[0], c[1], c[2]); }
+void LcOaMaterial::AmbientColor(const LcLVec3f &c) const
+{
+    AmbientColor(c[0], c[1], c[2]);
+}
 
 void LcOaMaterial::AmbientColor(double r, double g, double b) const
 {
     m_impl->GetMaterial()->SetAmbient((float)r, (float)g, (float)b);
 }
 
-void LcOaMaterial::DiffuseColor(const LcLVec3f &c) const { DiffuseColor(c[0], c[1], c[2]); }
+void LcOaMaterial::DiffuseColor(const LcLVec3f &c) const
+{
+    DiffuseColor(c[0], c[1], c[2]);
+}
 
 void LcOaMaterial::DiffuseColor(double r, double g, double b) const
 {
     m_impl->GetMaterial()->SetDiffuse((float)r, (float)g, (float)b);
 }
 
-void LcOaMaterial::SpecularColor(const LcLVec3f &c) const { SpecularColor(c[0], c[1], c[2]); }
+void LcOaMaterial::SpecularColor(const LcLVec3f &c) const
+{
+    SpecularColor(c[0], c[1], c[2]);
+}
 
 void LcOaMaterial::SpecularColor(double r, double g, double b) const
 {
     m_impl->GetMaterial()->SetSpecular((float)r, (float)g, (float)b);
 }
 
-void LcOaMaterial::EmissiveColor(const LcLVec3f &c) const { EmissiveColor(c[0], c[1], c[2]); }
+void LcOaMaterial::EmissiveColor(const LcLVec3f &c) const
+{
+    EmissiveColor(c[0], c[1], c[2]);
+}
 
 void LcOaMaterial::EmissiveColor(double r, double g, double b) const
 {
     m_impl->GetMaterial()->SetEmissive((float)r, (float)g, (float)b);
 }
 
-void LcOaMaterial::Shininess(double s) const { m_impl->GetMaterial()->SetShininess((float)s); }
+void LcOaMaterial::Shininess(double s) const
+{
+    m_impl->GetMaterial()->SetShininess((float)s);
+}
 
 void LcOaMaterial::Transparency(double t) const
 {
@@ -176,7 +204,8 @@ int LcOaMaterial::Initialise()
         LcOaRenderAttribute::Initialise();
         RegisterSubClass(&m_class_type, "LcOaMaterial", LcOaRenderAttribute::GetClassType(), nullptr);
         LcOaMaterialImpl::Initialise();
-        RegisterSubClass(&LcOaExMaterial::m_class_type, "LcOaExMaterial", m_class_type, &LcOaExMaterial::Create);
+        RegisterSubClass(&LcOaExMaterial::m_class_type, "LcOaExMaterial", m_class_type,
+                         &LcOaExMaterial::Create);
     }
     return 1;
 }
@@ -194,22 +223,33 @@ int LcOaMaterial::Terminate()
     return 1;
 }
 
-int LcOaMaterial::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaMaterial::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExMaterial::LcOaExMaterial()
     : m_ambient(0.0, 0.0, 0.0), m_diffuse(0.0, 0.0, 0.0), m_specular(0.0, 0.0, 0.0), m_emissive(0.0, 0.0, 0.0)
-{
-}
+{}
 
 LcOaExMaterial::~LcOaExMaterial() = default;
 
-int LcOaExMaterial::GetType() const { return m_class_type; }
+int LcOaExMaterial::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExMaterial::InternalSizeOf() const { return sizeof(LcOaExMaterial); }
+unsigned LcOaExMaterial::InternalSizeOf() const
+{
+    return sizeof(LcOaExMaterial);
+}
 
-void *LcOaExMaterial::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExMaterial); }
+void *LcOaExMaterial::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExMaterial);
+}
 
 LcOaSceneBase *LcOaExMaterial::MakeExplicit(LcOaExplicitDict *dict)
 {

@@ -18,7 +18,8 @@ int LcOaExNameAttribute::m_class_type = 0;
 int LcOaTextAttribute::m_class_type = 0;
 int LcOaExTextAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -50,11 +51,18 @@ LcOaNameAttribute::LcOaNameAttribute(const unsigned short *name)
 
 LcOaNameAttribute::~LcOaNameAttribute() = default;
 
-int LcOaNameAttribute::GetType() const { return m_class_type; }
+int LcOaNameAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaNameAttribute::InternalSizeOf() const { return sizeof(LcOaNameAttribute); }
+unsigned LcOaNameAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaNameAttribute);
+}
 
-void LcOaNameAttribute::WriteContentsForOldSubClass(LcUWriteStream *stream, const LcOaPassiveAttribute *attribute)
+void LcOaNameAttribute::WriteContentsForOldSubClass(LcUWriteStream *stream,
+                                                    const LcOaPassiveAttribute *attribute)
 {
     attribute->LcOaAttribute::WriteContents(stream);
     if (stream->GetFormatVersion() < eVERSION_SCENE_NAMES)
@@ -71,9 +79,15 @@ void LcOaNameAttribute::ReadContentsForOldSubClass(LcUReadStream *stream, LcOaPa
         attribute->SetUserName(name.GetString());
 }
 
-void LcOaNameAttribute::WriteContents(LcUWriteStream *stream) const { WriteContentsForOldSubClass(stream, this); }
+void LcOaNameAttribute::WriteContents(LcUWriteStream *stream) const
+{
+    WriteContentsForOldSubClass(stream, this);
+}
 
-void LcOaNameAttribute::ReadContents(LcUReadStream *stream) { ReadContentsForOldSubClass(stream, this); }
+void LcOaNameAttribute::ReadContents(LcUReadStream *stream)
+{
+    ReadContentsForOldSubClass(stream, this);
+}
 
 LcOaSceneBase *LcOaNameAttribute::MakeExplicit(LcOaExplicitDict *dict)
 {
@@ -94,8 +108,8 @@ int LcOaNameAttribute::Initialise()
         RegisterSubClass(&LcOaExNameAttribute::m_class_type, "LcOaExNameAttribute", m_class_type,
                          &LcOaExNameAttribute::Create);
         RegisterSubClass(&LcOaTextAttribute::m_class_type, "LcOaTextAttribute", passive, nullptr);
-        RegisterSubClass(&LcOaExTextAttribute::m_class_type, "LcOaExTextAttribute", LcOaTextAttribute::m_class_type,
-                         &LcOaExTextAttribute::Create);
+        RegisterSubClass(&LcOaExTextAttribute::m_class_type, "LcOaExTextAttribute",
+                         LcOaTextAttribute::m_class_type, &LcOaExTextAttribute::Create);
     }
     return 1;
 }
@@ -114,7 +128,10 @@ int LcOaNameAttribute::Terminate()
     return 1;
 }
 
-int LcOaNameAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaNameAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -122,11 +139,20 @@ LcOaExNameAttribute::LcOaExNameAttribute(const unsigned short *name) : LcOaNameA
 
 LcOaExNameAttribute::~LcOaExNameAttribute() = default;
 
-int LcOaExNameAttribute::GetType() const { return m_class_type; }
+int LcOaExNameAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExNameAttribute::InternalSizeOf() const { return sizeof(LcOaExNameAttribute); }
+unsigned LcOaExNameAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExNameAttribute);
+}
 
-void *LcOaExNameAttribute::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExNameAttribute); }
+void *LcOaExNameAttribute::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExNameAttribute);
+}
 
 LcOaSceneBase *LcOaExNameAttribute::MakeExplicit(LcOaExplicitDict *dict)
 {
@@ -164,16 +190,24 @@ LcOaTextAttribute::LcOaTextAttribute(const unsigned short *name, const unsigned 
 
 LcOaTextAttribute::LcOaTextAttribute(const unsigned short *name, const LcUWideString &text)
     : LcOaTextAttribute(name, text.GetString())
-{
-}
+{}
 
 LcOaTextAttribute::~LcOaTextAttribute() = default;
 
-int LcOaTextAttribute::GetType() const { return m_class_type; }
+int LcOaTextAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaTextAttribute::InternalSizeOf() const { return sizeof(LcOaTextAttribute); }
+unsigned LcOaTextAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaTextAttribute);
+}
 
-void LcOaTextAttribute::GetText(LcUWideStringBuffer *out) const { out->SetString(m_text.GetString()); }
+void LcOaTextAttribute::GetText(LcUWideStringBuffer *out) const
+{
+    out->SetString(m_text.GetString());
+}
 
 void LcOaTextAttribute::SetText(const unsigned short *text)
 {
@@ -224,21 +258,28 @@ LcOaSceneBase *LcOaTextAttribute::MakeExplicit(LcOaExplicitDict *dict)
 
 LcOaExTextAttribute::LcOaExTextAttribute(const unsigned short *name, const unsigned short *text)
     : LcOaTextAttribute(name, text)
-{
-}
+{}
 
 LcOaExTextAttribute::LcOaExTextAttribute(const unsigned short *name, const LcUWideString &text)
     : LcOaTextAttribute(name, text)
-{
-}
+{}
 
 LcOaExTextAttribute::~LcOaExTextAttribute() = default;
 
-int LcOaExTextAttribute::GetType() const { return m_class_type; }
+int LcOaExTextAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExTextAttribute::InternalSizeOf() const { return sizeof(LcOaExTextAttribute); }
+unsigned LcOaExTextAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExTextAttribute);
+}
 
-void *LcOaExTextAttribute::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExTextAttribute); }
+void *LcOaExTextAttribute::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExTextAttribute);
+}
 
 LcOaSceneBase *LcOaExTextAttribute::MakeExplicit(LcOaExplicitDict *dict)
 {

@@ -20,7 +20,8 @@ int LcOaNat64Attribute::m_class_type = 0;
 int LcOaExNat64Attribute::m_class_type = 0;
 int LcOaExAnonNat64Attribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -42,9 +43,15 @@ LcOaBase::ProxyStatus ReadAnonymous(LcUReadStream *stream, const LcOaBase *objec
 
 LcOaNat64Attribute::~LcOaNat64Attribute() = default;
 
-int LcOaNat64Attribute::GetType() const { return m_class_type; }
+int LcOaNat64Attribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaNat64Attribute::InternalSizeOf() const { return sizeof(LcOaNat64Attribute); }
+unsigned LcOaNat64Attribute::InternalSizeOf() const
+{
+    return sizeof(LcOaNat64Attribute);
+}
 
 void LcOaNat64Attribute::GetFormatedValue(LcUWideStringBuffer *out) const
 {
@@ -116,15 +123,24 @@ int LcOaNat64Attribute::Terminate()
     return 1;
 }
 
-int LcOaNat64Attribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaNat64Attribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExNat64Attribute::~LcOaExNat64Attribute() = default;
 
-int LcOaExNat64Attribute::GetType() const { return m_class_type; }
+int LcOaExNat64Attribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExNat64Attribute::InternalSizeOf() const { return sizeof(LcOaExNat64Attribute); }
+unsigned LcOaExNat64Attribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExNat64Attribute);
+}
 
 void *LcOaExNat64Attribute::Create(LcUReadStream *, int)
 {
@@ -166,9 +182,15 @@ void LcOaExNat64Attribute::ReadContents(LcUReadStream *stream)
 
 LcOaExAnonNat64Attribute::~LcOaExAnonNat64Attribute() = default;
 
-int LcOaExAnonNat64Attribute::GetType() const { return m_class_type; }
+int LcOaExAnonNat64Attribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExAnonNat64Attribute::InternalSizeOf() const { return sizeof(LcOaExAnonNat64Attribute); }
+unsigned LcOaExAnonNat64Attribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExAnonNat64Attribute);
+}
 
 void *LcOaExAnonNat64Attribute::Create(LcUReadStream *, int)
 {

@@ -5,7 +5,8 @@
 
 int LcOaPassiveAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -13,9 +14,15 @@ LcUComponent s_component;
 
 LcOaPassiveAttribute::~LcOaPassiveAttribute() = default;
 
-int LcOaPassiveAttribute::GetType() const { return m_class_type; }
+int LcOaPassiveAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaPassiveAttribute::InternalSizeOf() const { return sizeof(LcOaPassiveAttribute); }
+unsigned LcOaPassiveAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaPassiveAttribute);
+}
 
 int LcOaPassiveAttribute::Initialise()
 {
@@ -36,4 +43,7 @@ int LcOaPassiveAttribute::Terminate()
     return 1;
 }
 
-int LcOaPassiveAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaPassiveAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -22,7 +22,8 @@
 int LcOaPropertyAttribute::m_class_type = 0;
 int LcOaExPropertyAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -75,7 +76,8 @@ LcOaBase::ProxyStatus ReadFromText(LcUReadStream *stream, const LcOaBase *object
     LcOaExPropertyAttribute *set = new LcOaExPropertyAttribute(text->GetUserNameEx());
     LcUStringBuffer category;
     set->Unpack(text->GetTextString(), internal + kProxyPrefixLength, context->EditNameDict(), &category);
-    set->SetClassNameEx(context->FindName(name->GetUserNameA(), category.GetString() ? category.GetString() : ""));
+    set->SetClassNameEx(
+        context->FindName(name->GetUserNameA(), category.GetString() ? category.GetString() : ""));
     *replacement = set;
     return LcOaBase::ePROXY_REPLACED;
 }
@@ -96,9 +98,15 @@ LcOaPropertyAttribute::LcOaPropertyAttribute(const LcOaPropertyAttribute &other)
 
 LcOaPropertyAttribute::~LcOaPropertyAttribute() = default;
 
-int LcOaPropertyAttribute::GetType() const { return m_class_type; }
+int LcOaPropertyAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaPropertyAttribute::InternalSizeOf() const { return sizeof(LcOaPropertyAttribute); }
+unsigned LcOaPropertyAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaPropertyAttribute);
+}
 
 std::uint64_t LcOaPropertyAttribute::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const
 {
@@ -256,7 +264,8 @@ int LcOaPropertyAttribute::Initialise()
         LcOaProperty::Initialise();
         // The proxies replace property sets by text attributes and back.
         LcOaNameAttribute::Initialise();
-        RegisterSubClass(&m_class_type, "LcOaPropertyAttribute", LcOaPassiveAttribute::GetClassType(), nullptr);
+        RegisterSubClass(&m_class_type, "LcOaPropertyAttribute", LcOaPassiveAttribute::GetClassType(),
+                         nullptr);
         RegisterSubClass(&LcOaExPropertyAttribute::m_class_type, "LcOaExPropertyAttribute", m_class_type,
                          &LcOaExPropertyAttribute::Create);
         RegisterWriteProxy(LcOaExPropertyAttribute::m_class_type, &WriteAsText, kVersionProperties);
@@ -277,15 +286,24 @@ int LcOaPropertyAttribute::Terminate()
     return 1;
 }
 
-int LcOaPropertyAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaPropertyAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExPropertyAttribute::~LcOaExPropertyAttribute() = default;
 
-int LcOaExPropertyAttribute::GetType() const { return m_class_type; }
+int LcOaExPropertyAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExPropertyAttribute::InternalSizeOf() const { return sizeof(LcOaExPropertyAttribute); }
+unsigned LcOaExPropertyAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExPropertyAttribute);
+}
 
 void *LcOaExPropertyAttribute::Create(LcUReadStream *, int)
 {

@@ -63,7 +63,8 @@ public:
     // Appends the properties that the two texts describe, named through the
     // dictionary (which must be given); category receives the category's
     // internal name.
-    void Unpack(const unsigned short *values, const char *names, LcOaNameDict *dict, LcUStringBuffer *category);
+    void Unpack(const unsigned short *values, const char *names, LcOaNameDict *dict,
+                LcUStringBuffer *category);
 
     static int Initialise();
     static int Terminate();

@@ -15,7 +15,8 @@
 int LcOaPublishAttribute::m_class_type = 0;
 int LcOaExPublishAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -23,7 +24,8 @@ LcUComponent s_component;
 // set, which no reader turns back.
 constexpr int kVersionPublish = 13;
 
-LcOaBase::ProxyStatus WriteAsProperties(LcUWriteStream *stream, const LcOaBase *object, LcOaBase **replacement)
+LcOaBase::ProxyStatus WriteAsProperties(LcUWriteStream *stream, const LcOaBase *object,
+                                        LcOaBase **replacement)
 {
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
     if (!context)
@@ -49,9 +51,15 @@ LcOaPublishAttribute::LcOaPublishAttribute() = default;
 
 LcOaPublishAttribute::~LcOaPublishAttribute() = default;
 
-int LcOaPublishAttribute::GetType() const { return m_class_type; }
+int LcOaPublishAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaPublishAttribute::InternalSizeOf() const { return sizeof(LcOaPublishAttribute); }
+unsigned LcOaPublishAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaPublishAttribute);
+}
 
 void LcOaPublishAttribute::SetExpiryDate(long date)
 {
@@ -145,9 +153,11 @@ void LcOaPublishAttribute::GetProperties(LcOaPropertyVector *out, LcOaNameDict *
     text("LcOaPublishAttributeKeywords", m_keywords);
     out->AddBoolean(PropertyName(names, "LcOaPublishAttributePasswordProtected"),
                     (m_publish_flags & ePASSWORD_PROTECTED) ? 1 : 0);
-    out->AddBoolean(PropertyName(names, "LcOaPublishAttributeCanResave"), (m_publish_flags & eCAN_RESAVE) ? 1 : 0);
+    out->AddBoolean(PropertyName(names, "LcOaPublishAttributeCanResave"),
+                    (m_publish_flags & eCAN_RESAVE) ? 1 : 0);
     if (m_publish_flags & eCAN_RESAVE)
-        out->AddBoolean(PropertyName(names, "LcOaPublishAttributeEdited"), (m_publish_flags & eEDITED) ? 1 : 0);
+        out->AddBoolean(PropertyName(names, "LcOaPublishAttributeEdited"),
+                        (m_publish_flags & eEDITED) ? 1 : 0);
 }
 
 void LcOaPublishAttribute::CopyValuesTo(LcOaPublishAttribute *target) const
@@ -183,7 +193,8 @@ int LcOaPublishAttribute::Initialise()
         LcOaPassiveAttribute::Initialise();
         // Older documents get the data as a property set.
         LcOaPropertyAttribute::Initialise();
-        RegisterSubClass(&m_class_type, "LcOaPublishAttribute", LcOaPassiveAttribute::GetClassType(), nullptr);
+        RegisterSubClass(&m_class_type, "LcOaPublishAttribute", LcOaPassiveAttribute::GetClassType(),
+                         nullptr);
         RegisterSubClass(&LcOaExPublishAttribute::m_class_type, "LcOaExPublishAttribute", m_class_type,
                          &LcOaExPublishAttribute::Create);
         RegisterWriteProxy(LcOaExPublishAttribute::m_class_type, &WriteAsProperties, kVersionPublish);
@@ -203,15 +214,24 @@ int LcOaPublishAttribute::Terminate()
     return 1;
 }
 
-int LcOaPublishAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaPublishAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExPublishAttribute::~LcOaExPublishAttribute() = default;
 
-int LcOaExPublishAttribute::GetType() const { return m_class_type; }
+int LcOaExPublishAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExPublishAttribute::InternalSizeOf() const { return sizeof(LcOaExPublishAttribute); }
+unsigned LcOaExPublishAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExPublishAttribute);
+}
 
 void *LcOaExPublishAttribute::Create(LcUReadStream *, int)
 {

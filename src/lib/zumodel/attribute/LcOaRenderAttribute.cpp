@@ -7,7 +7,8 @@
 
 int LcOaRenderAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -18,11 +19,20 @@ LcOaRenderAttribute::LcOaRenderAttribute(unsigned modifyFlag)
     m_flags = (m_flags & ~unsigned(eLOCAL_MODIFIED_MASK)) | (modifyFlag & eLOCAL_MODIFIED_MASK) | eRENDER;
 }
 
-LcOaRenderAttribute::~LcOaRenderAttribute() { delete m_owners; }
+LcOaRenderAttribute::~LcOaRenderAttribute()
+{
+    delete m_owners;
+}
 
-int LcOaRenderAttribute::GetType() const { return m_class_type; }
+int LcOaRenderAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRenderAttribute::InternalSizeOf() const { return sizeof(LcOaRenderAttribute); }
+unsigned LcOaRenderAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaRenderAttribute);
+}
 
 void LcOaRenderAttribute::Notify(unsigned int flags)
 {
@@ -86,4 +96,7 @@ int LcOaRenderAttribute::Terminate()
     return 1;
 }
 
-int LcOaRenderAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaRenderAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -12,7 +12,8 @@
 int LcOaSemanticPriority::m_class_type = 0;
 int LcOaExSemanticPriority::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -22,11 +23,20 @@ LcOaSemanticPriority::LcOaSemanticPriority() : LcOaRenderAttribute(eMODIFY_SEMAN
 
 LcOaSemanticPriority::~LcOaSemanticPriority() = default;
 
-int LcOaSemanticPriority::GetType() const { return m_class_type; }
+int LcOaSemanticPriority::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaSemanticPriority::InternalSizeOf() const { return sizeof(LcOaSemanticPriority); }
+unsigned LcOaSemanticPriority::InternalSizeOf() const
+{
+    return sizeof(LcOaSemanticPriority);
+}
 
-void LcOaSemanticPriority::WriteContents(LcUWriteStream *stream) const { LcOaRenderAttribute::WriteContents(stream); }
+void LcOaSemanticPriority::WriteContents(LcUWriteStream *stream) const
+{
+    LcOaRenderAttribute::WriteContents(stream);
+}
 
 void LcOaSemanticPriority::ReadContents(LcUReadStream *stream)
 {
@@ -50,7 +60,8 @@ LcOaGraphAttribData *LcOaSemanticPriority::MakeInstanceData() const
     return new LcOaGraphPriorityData(const_cast<LcOaSemanticPriority *>(this), 1.0 / Execute());
 }
 
-void LcOaSemanticPriority::ApplyInstanceData(const LcOaGraphAttribData *data, LcOaGraphAccumAttribData *accum) const
+void LcOaSemanticPriority::ApplyInstanceData(const LcOaGraphAttribData *data,
+                                             LcOaGraphAccumAttribData *accum) const
 {
     accum->m_semantic_priority_data = const_cast<LcOaGraphAttribData *>(data);
     accum->m_weight *= static_cast<const LcOaGraphPriorityData *>(data)->m_inverse;
@@ -78,15 +89,24 @@ int LcOaSemanticPriority::Terminate()
     return 1;
 }
 
-int LcOaSemanticPriority::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaSemanticPriority::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExSemanticPriority::~LcOaExSemanticPriority() = default;
 
-int LcOaExSemanticPriority::GetType() const { return m_class_type; }
+int LcOaExSemanticPriority::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExSemanticPriority::InternalSizeOf() const { return sizeof(LcOaExSemanticPriority); }
+unsigned LcOaExSemanticPriority::InternalSizeOf() const
+{
+    return sizeof(LcOaExSemanticPriority);
+}
 
 void *LcOaExSemanticPriority::Create(LcUReadStream *, int)
 {

@@ -27,7 +27,8 @@ int LcOaExTransform::m_class_type = 0;
 int LcOaExTrans::m_class_type = 0;
 int LcOaExTransRot::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -42,13 +43,22 @@ constexpr uint32_t kHintAffine = LcLTransform3f::eAFFINE;
 
 } // namespace
 
-LcOaTransform::LcOaTransform() : LcOaRenderAttribute(eMODIFY_TRANSFORM) { SetInternal(1); }
+LcOaTransform::LcOaTransform() : LcOaRenderAttribute(eMODIFY_TRANSFORM)
+{
+    SetInternal(1);
+}
 
 LcOaTransform::~LcOaTransform() = default;
 
-int LcOaTransform::GetType() const { return m_class_type; }
+int LcOaTransform::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaTransform::InternalSizeOf() const { return sizeof(LcOaTransform); }
+unsigned LcOaTransform::InternalSizeOf() const
+{
+    return sizeof(LcOaTransform);
+}
 
 int LcOaTransform::Execute(LcLTransform3f *out) const
 {
@@ -60,7 +70,10 @@ int LcOaTransform::Execute(LcLTransform3f *out) const
     return impl.m_reverses;
 }
 
-void LcOaTransform::Translate(const LcLVec3f &t) const { m_impl->m_transform.TranslateRight(t); }
+void LcOaTransform::Translate(const LcLVec3f &t) const
+{
+    m_impl->m_transform.TranslateRight(t);
+}
 
 void LcOaTransform::Rotate(const LcLRotation3f &r) const
 {
@@ -81,18 +94,30 @@ void LcOaTransform::Scale(const LcLVec3f &s) const
     m_impl->m_transform.MultRightMat3(m, kHintScale);
 }
 
-void LcOaTransform::Matrix3(const LcLMatrix3f &m) const { m_impl->m_transform.MultRightMat3(m, kHintLinear); }
+void LcOaTransform::Matrix3(const LcLMatrix3f &m) const
+{
+    m_impl->m_transform.MultRightMat3(m, kHintLinear);
+}
 
-void LcOaTransform::Affine(const LcLAffine3f &a) const { m_impl->m_transform.MultRightAffine(a, kHintAffine); }
+void LcOaTransform::Affine(const LcLAffine3f &a) const
+{
+    m_impl->m_transform.MultRightAffine(a, kHintAffine);
+}
 
 void LcOaTransform::Matrix4(const LcLMatrix4f &m) const
 {
     m_impl->m_transform.MultRightAffine(m.GetAffine(), kHintAffine);
 }
 
-void LcOaTransform::Transform(const LcLTransform3f &t) const { m_impl->m_transform.MultRight(t); }
+void LcOaTransform::Transform(const LcLTransform3f &t) const
+{
+    m_impl->m_transform.MultRight(t);
+}
 
-void LcOaTransform::Reverses() const { m_impl->m_reverses = 1; }
+void LcOaTransform::Reverses() const
+{
+    m_impl->m_reverses = 1;
+}
 
 int LcOaTransform::SendGL(const LcLVec3f &offset, int *reverses) const
 {
@@ -247,13 +272,19 @@ int LcOaTransform::Terminate()
     return 1;
 }
 
-int LcOaTransform::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaTransform::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExBaseTransform::~LcOaExBaseTransform() = default;
 
-int LcOaExBaseTransform::GetType() const { return m_class_type; }
+int LcOaExBaseTransform::GetType() const
+{
+    return m_class_type;
+}
 
 LcOaSceneBase *LcOaExBaseTransform::MakeExplicit(LcOaExplicitDict *dict)
 {

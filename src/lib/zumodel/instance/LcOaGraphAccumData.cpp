@@ -6,7 +6,8 @@
 #include "object/LcOaSceneBase.h"
 #include "partition/LcOaPartition.h"
 
-namespace {
+namespace
+{
 
 // Every kind of change the graph reader collects.
 constexpr int kAllKinds = 239;

@@ -23,8 +23,7 @@ public:
     LcOaGraphAccumData(LcOaGraphAccumData *parent, LcOaNode *node, int modified, int mask, int mode)
         : LcOaGraphAccumAttribData(*parent), m_parent(parent), m_node(node), m_modified_flags(modified),
           m_mask(mask), m_mode(mode)
-    {
-    }
+    {}
 
     // The nodes from the root to this record's node, in order; answers the
     // first when it is a partition, else null.

@@ -17,9 +17,13 @@
 #include "scene/LcOaGroup.h"
 #include "stream/LcUStream.h"
 
-namespace {
+namespace
+{
 
-const unsigned short *U(const char16_t *text) { return reinterpret_cast<const unsigned short *>(text); }
+const unsigned short *U(const char16_t *text)
+{
+    return reinterpret_cast<const unsigned short *>(text);
+}
 
 // A name attribute that claims, wrongly, to be dynamic, as a bad document
 // would.
@@ -118,8 +122,8 @@ TEST_F(AttributeBaseTest, OnlyUnsharedPassiveAttributesArePagedProperties)
         int m_property;
     };
     const Case cases[] = {
-        {"a name held once", lone, 1, 1},           {"a name held twice", shared, 2, 0},
-        {"a transform held once", move, 1, 0},      {"a dynamic transform", dynamic, 1, 0},
+        {"a name held once", lone, 1, 1},         {"a name held twice", shared, 2, 0},
+        {"a transform held once", move, 1, 0},    {"a dynamic transform", dynamic, 1, 0},
         {"a geometry attribute", geometry, 1, 0},
     };
     LcOaBaseStreamContext context;

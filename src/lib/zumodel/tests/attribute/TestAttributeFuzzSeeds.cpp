@@ -31,9 +31,13 @@
 #include "unit/LcOaGlobalProps.h"
 #include "value/LcOaData.h"
 
-namespace {
+namespace
+{
 
-const unsigned short *U(const char16_t *text) { return reinterpret_cast<const unsigned short *>(text); }
+const unsigned short *U(const char16_t *text)
+{
+    return reinterpret_cast<const unsigned short *>(text);
+}
 
 class AttributeFuzzSeedsTest : public ::testing::Test
 {
@@ -146,8 +150,9 @@ TEST_F(AttributeFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
     // property set; 21: names in the explicit classes' own parts; 41: the
     // dynamic mark.
     const Seed seeds[] = {
-        {"attributes-v72-plain", 72, 0, 0}, {"attributes-v72-ascii", 72, 0, 1}, {"attributes-v41-zlib", 41, 1, 0},
-        {"attributes-v21-plain", 21, 0, 0}, {"attributes-v12-plain", 12, 0, 0}, {"attributes-v3-plain", 3, 0, 0},
+        {"attributes-v72-plain", 72, 0, 0}, {"attributes-v72-ascii", 72, 0, 1},
+        {"attributes-v41-zlib", 41, 1, 0},  {"attributes-v21-plain", 21, 0, 0},
+        {"attributes-v12-plain", 12, 0, 0}, {"attributes-v3-plain", 3, 0, 0},
     };
     std::string folder = TK_TEST_DATA_DIR;
     folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzAttributeRead/";

@@ -23,7 +23,8 @@
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kLabel(u"Pump P-101 \u00e9");
 constexpr LcUWideLiteral kNote(u"line one\nline two");
@@ -239,7 +240,8 @@ TEST_F(DataAttributeTest, DocumentsRoundTripAtEveryLayout)
         EXPECT_EQ(static_cast<const LcOaExNameAttribute *>(a[0])->IsStableId(), 1);
         EXPECT_EQ(Category(a[0]), "LcOpDwgXrefAttrib");
         EXPECT_EQ(a[1]->GetType(), LcOaExTextAttribute::GetClassType());
-        EXPECT_EQ(Utf8(static_cast<const LcOaExTextAttribute *>(a[1])->GetTextString()), "line one\nline two");
+        EXPECT_EQ(Utf8(static_cast<const LcOaExTextAttribute *>(a[1])->GetTextString()),
+                  "line one\nline two");
         EXPECT_EQ(UserName(a[1]), "Pump P-101 \u00e9");
         EXPECT_EQ(Category(a[1]), "LcNoteAttrib");
         EXPECT_EQ(a[2]->GetType(), LcOaExNat64Attribute::GetClassType());

@@ -9,14 +9,14 @@
 #include "partition/PartitionTestSupport.h"
 #include "scene/LcOaGroup.h"
 
-namespace {
+namespace
+{
 
 using parttest::Box;
 using parttest::BoxGeometry;
 
 class GraphRecordTest : public parttest::PartitionTest
-{
-};
+{};
 
 TEST_F(GraphRecordTest, RecordsKnowTheirPathAndInstance)
 {

@@ -19,7 +19,8 @@
 #include "scene/LcOaGroup.h"
 #include "string/LcUWideLiteral.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kShiny(u"shiny \u00e9");
 
@@ -70,8 +71,10 @@ TEST_F(MaterialAttributeTest, BuiltMaterialsThresholdTransparencyAndClampShinine
         double m_transparency, m_shininess;
         float m_built_transparency, m_built_shininess;
     };
-    const Case cases[] = {
-        {0.1, 0.5, 0.0f, 0.5f}, {0.11, 2.0, 0.11f, 1.0f}, {-0.5, 0.0, 0.0f, 0.00001f}, {0.9, NAN, 0.9f, 0.00001f}};
+    const Case cases[] = {{0.1, 0.5, 0.0f, 0.5f},
+                          {0.11, 2.0, 0.11f, 1.0f},
+                          {-0.5, 0.0, 0.0f, 0.00001f},
+                          {0.9, NAN, 0.9f, 0.00001f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_transparency);
         LcOaExMaterial *ex = new LcOaExMaterial;

@@ -20,7 +20,8 @@
 #include "stream/LcUStream.h"
 #include "string/LcUWideLiteral.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kTitle(u"Plant \u00e9 model");
 constexpr LcUWideLiteral kAuthor(u"Design office");

@@ -28,9 +28,13 @@
 #include "unit/LcOaGlobalProps.h"
 #include "value/LcOaData.h"
 
-namespace {
+namespace
+{
 
-const unsigned short *U(const char16_t *text) { return reinterpret_cast<const unsigned short *>(text); }
+const unsigned short *U(const char16_t *text)
+{
+    return reinterpret_cast<const unsigned short *>(text);
+}
 
 std::string Utf8(const unsigned short *text)
 {
@@ -242,7 +246,10 @@ TEST_F(PropertyAttributeTest, LargeCountsReadEveryProperty)
     read->Unref();
 }
 
-const LcOaData &Value(const LcOaPropertyVector &properties, int index) { return properties[index]->GetValue(); }
+const LcOaData &Value(const LcOaPropertyVector &properties, int index)
+{
+    return properties[index]->GetValue();
+}
 
 // A property set written by hand with any count and no properties.
 class TkRawSet : public LcOaPassiveAttribute
@@ -310,11 +317,12 @@ TEST_F(PropertyAttributeTest, EveryFamilyListsItsProperties)
 
     LcOaPropertyVector out;
     move->GetProperties(&out, &m_names, LcOaAttribute::ePROPS_DEFAULT);
-    EXPECT_EQ(Keys(out), (std::vector<std::string>{
-                             "LcOaTransformScale0", "LcOaTransformScale1", "LcOaTransformScale2",
-                             "LcOaTransformRotationAngle", "LcOaTransformRotationAxis0", "LcOaTransformRotationAxis1",
-                             "LcOaTransformRotationAxis2", "LcOaTransformTranslation0", "LcOaTransformTranslation1",
-                             "LcOaTransformTranslation2", "LcOaTransformReverses"}));
+    EXPECT_EQ(Keys(out),
+              (std::vector<std::string>{"LcOaTransformScale0", "LcOaTransformScale1", "LcOaTransformScale2",
+                                        "LcOaTransformRotationAngle", "LcOaTransformRotationAxis0",
+                                        "LcOaTransformRotationAxis1", "LcOaTransformRotationAxis2",
+                                        "LcOaTransformTranslation0", "LcOaTransformTranslation1",
+                                        "LcOaTransformTranslation2", "LcOaTransformReverses"}));
     const double expected[] = {1, 1, 1, 0};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(Value(out, i).GetAnyFloat(), expected[i], 1e-12) << i;
@@ -368,9 +376,9 @@ TEST_F(PropertyAttributeTest, PublishDataListsWhatIsSetAndBecomesASetBeforeVersi
     publish->SetTitle(LcUWideString(U(u"Title")));
     LcOaPropertyVector out;
     publish->GetProperties(&out, &m_names, LcOaAttribute::ePROPS_DEFAULT);
-    EXPECT_EQ(Keys(out), (std::vector<std::string>{"LcOaPublishAttributeTitle", "LcOaPublishAttributePublishDate",
-                                                   "LcOaPublishAttributePasswordProtected",
-                                                   "LcOaPublishAttributeCanResave"}));
+    EXPECT_EQ(Keys(out), (std::vector<std::string>{
+                             "LcOaPublishAttributeTitle", "LcOaPublishAttributePublishDate",
+                             "LcOaPublishAttributePasswordProtected", "LcOaPublishAttributeCanResave"}));
     publish->AddFlag(LcOaPublishAttribute::eCAN_RESAVE);
     publish->SetExpiryDate(0);
     publish->GetProperties(&out, &m_names, LcOaAttribute::ePROPS_DEFAULT);

@@ -25,7 +25,8 @@
 #include "string/LcUWideStringBuffer.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kTurn(u"turn");
 constexpr LcUWideLiteral kGeneral(u"general");
@@ -61,8 +62,8 @@ LcLTransform3f Affine(const LcLMatrix3f &linear, const LcLVec3f &t)
 LcLTransform3f RandomAffine(std::mt19937_64 &random)
 {
     std::uniform_real_distribution<double> value(-3.0, 3.0);
-    LcLMatrix3f linear(value(random), value(random), value(random), value(random), value(random), value(random),
-                       value(random), value(random), value(random));
+    LcLMatrix3f linear(value(random), value(random), value(random), value(random), value(random),
+                       value(random), value(random), value(random), value(random));
     return Affine(linear, LcLVec3f(value(random), value(random), value(random)));
 }
 
@@ -162,8 +163,8 @@ TEST_F(TransformAttributeTest, RandomTransformsExecuteBackExactly)
         LcOaExBaseTransform *made = LcOaExBaseTransform::Create(transform, reverses);
         ASSERT_NE(made, nullptr);
         made->Ref();
-        EXPECT_EQ(made->GetType(), (i % 2 || reverses) ? LcOaExTransform::GetClassType()
-                                                       : LcOaExTransRot::GetClassType());
+        EXPECT_EQ(made->GetType(),
+                  (i % 2 || reverses) ? LcOaExTransform::GetClassType() : LcOaExTransRot::GetClassType());
         LcLTransform3f back;
         EXPECT_EQ(made->Execute(&back), reverses);
         ExpectSameMatrix(back, transform, 1e-12);
@@ -192,8 +193,8 @@ TEST_F(TransformAttributeTest, DescriptionsRunTheirStepsOnTheRight)
 
 TEST_F(TransformAttributeTest, InstanceRecordsFoldIntoThePath)
 {
-    LcOaExTransform *mirror = new LcOaExTransform(Affine(LcLMatrix3f(-1, 0, 0, 0, 1, 0, 0, 0, 1),
-                                                         LcLVec3f(0, 0, 0)).GetAffine(), 1);
+    LcOaExTransform *mirror = new LcOaExTransform(
+        Affine(LcLMatrix3f(-1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(0, 0, 0)).GetAffine(), 1);
     LcOaExTrans *move = new LcOaExTrans(LcLVec3f(1.0, 2.0, 3.0));
     mirror->Ref();
     move->Ref();
@@ -281,8 +282,8 @@ TEST_F(TransformAttributeTest, DocumentsRoundTripEveryExplicitForm)
         move->SetDynamic(1);
         LcOaExTransRot *turn =
             new LcOaExTransRot(LcLVec3f(0.1, 0.2, 0.3), LcLRotation3f(LcLUnitVec3f(0.0, 1.0, 0.0), 1.0));
-        LcOaExTransform *general =
-            new LcOaExTransform(Affine(LcLMatrix3f(1, 2, 3, 4, 5, 6, 7, 8, 10), LcLVec3f(-1, -2, -3)).GetAffine(), 1);
+        LcOaExTransform *general = new LcOaExTransform(
+            Affine(LcLMatrix3f(1, 2, 3, 4, 5, 6, 7, 8, 10), LcLVec3f(-1, -2, -3)).GetAffine(), 1);
         general->SetUserName(kGeneral);
         LcOaExGroup *root = TkHolder({move, turn, general});
         std::vector<unsigned char> bytes = TkWriteDocument(root, version == 0 ? 3 : version);

@@ -44,7 +44,8 @@ inline LcOaExGroup *TkReadDocument(const std::vector<unsigned char> &bytes, int 
                                    int readVersion = -1)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return nullptr;
