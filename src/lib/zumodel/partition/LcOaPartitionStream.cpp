@@ -19,8 +19,13 @@ namespace
 {
 
 // Versions at which the record or its streams changed.
-constexpr int kHierarchyStreamsVersion = 28;
+// Version 28 stored its run paths as base path records, which are not
+// read here; from 29 the run paths follow from the graph.
+constexpr int kHierarchyStreamsVersion = 29;
 constexpr int kRunPathsFlagVersion = 30;
+// Before this version core shapes name their run path by its position
+// among the geometry instances, depth first.
+constexpr int kPathLinkMapVersion = 32;
 constexpr int kUnitsVersion = 5;
 constexpr int kMergedVersion = 45;
 constexpr int kAxesVersion = 53;
@@ -182,6 +187,11 @@ void LcOaPartition::WriteLogicalHierarchy(LcUWriteStream *stream) const
         LcOaPathLinkMap *map = context->GetPathLinkMap();
         map->SetRoot(m_root_link);
         map->GenerateWriteMap(stream);
+        if (stream->GetFormatVersion() < kPathLinkMapVersion) {
+            unsigned index = 0;
+            for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
+                context->EnterObjectId(it.Current(), index++);
+        }
     }
 }
 
@@ -224,6 +234,12 @@ void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream)
         LcOaPathLinkMap *map = context->GetPathLinkMap();
         map->SetRoot(m_root_link);
         map->GenerateReadMap(stream);
+        if (stream->GetCurrentReadVersion() < kPathLinkMapVersion) {
+            std::vector<LcOaBase *> *table = context->Get15688CompatibilityRunPaths();
+            table->clear();
+            for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
+                table->push_back(reinterpret_cast<LcOaBase *>(it.Current()));
+        }
     }
 }
 

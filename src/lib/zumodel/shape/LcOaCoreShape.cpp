@@ -30,10 +30,9 @@ namespace
 
 LcUComponent s_component;
 
-// Page actions of the geometry reference: read what is resident only, or
-// page the geometry in.
+// Page action of the geometry reference that reads only what is resident:
+// picking never waits for paging.
 constexpr int kResidentOnly = 0;
-constexpr int kPageIn = 2;
 
 // Hit point and distance bits of the drawing layer's pick context.
 constexpr int kPickPointBits = 0x300;
@@ -50,9 +49,8 @@ constexpr unsigned kStoredFlagsMask = 0x6f033fff;
 constexpr unsigned kOldStoredFlagsMask = 0x4f043fff;
 // Versions at which the record changed.
 constexpr int kPrimitivesVersion = 10;
-constexpr int kGeomRefNodeVersion = 23;
 constexpr int kOffsetFlagVersion = 27;
-constexpr int kPathLinkVersion = 28;
+constexpr int kPathLinkVersion = 29;
 constexpr int kPathLinkMapVersion = 32;
 constexpr int kSolidFlagVersion = 65;
 constexpr int kOverrideFlagVersion = 69;
@@ -424,7 +422,16 @@ void LcOaCoreShape::WriteContents(LcUWriteStream *stream) const
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
-    context->GetPathLinkMap()->WritePathLink(stream, GetRunPath());
+    if (version >= kPathLinkMapVersion) {
+        context->GetPathLinkMap()->WritePathLink(stream, GetRunPath());
+    } else {
+        // Older documents name the run path by its place among the
+        // geometry instances, which the partition entered for them.
+        unsigned index = 0;
+        if (!context->FindObjectId(static_cast<const LcOaFragPath *>(GetRunPath()), &index))
+            stream->SetError(LcUStream::ePARSE_ERROR);
+        stream->WriteNat32(index);
+    }
     LcOaBase::Write(stream, m_run_transform);
     ZuglNode::Write(stream, m_appearance);
     ZuglNode::Write(stream, m_geom_ref);

@@ -6,7 +6,11 @@
 // error and nothing left behind.
 
 #include <cfloat>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "PartitionTestSupport.h"
 #include "archive/LcOaArchive.h"
@@ -172,10 +176,13 @@ TEST_F(PartitionTest, OlderDocumentsReadWithTheirDefaults)
         EXPECT_EQ(back->GetNumTris(), 12u);
         back->Unref();
     }
-    // Layouts before the hierarchy streams are refused, not misread.
-    int ok = 1;
-    WriteDocument(m_partition, 27, &ok);
-    EXPECT_EQ(ok, 0);
+    // Layouts with run paths stored as base paths or inside the record are
+    // refused, not misread.
+    for (int version : {27, 28}) {
+        int ok = 1;
+        WriteDocument(m_partition, version, &ok);
+        EXPECT_EQ(ok, 0) << version;
+    }
 }
 
 namespace
@@ -334,5 +341,39 @@ TEST_F(HierarchyStreamTest, BadInputIsRefusedWithNothingLeftBehind)
             EXPECT_FALSE(fragment->HasParent());
             EXPECT_FALSE(fragment->IsUserOwned());
         }
+    }
+}
+
+// The partition reader's fuzz target starts from small partition documents
+// (two instances of one stored box, one moved) at versions 29 to 72. This
+// keeps the seeds equal to what the writers write today and checks that
+// they read back; with TK_REWRITE_FUZZ_SEEDS set it writes them again.
+TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
+{
+    LcOaExGeometry *box = StoredBox(0.0);
+    LcOaExGroup *moved = new LcOaExGroup;
+    moved->AddAttribute(Translation(3.0, 0.0, 0.0));
+    moved->AddChild(box);
+    m_partition->AddChild(moved);
+    m_partition->AddChild(box);
+    ASSERT_EQ(m_partition->Update(), 1);
+    std::string folder = TK_TEST_DATA_DIR;
+    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzPartitionRead/";
+    for (int version : {29, 31, 45, 72}) {
+        SCOPED_TRACE(version);
+        const std::vector<unsigned char> written = WriteDocument(m_partition, version);
+        const std::string path = folder + "partition-v" + std::to_string(version);
+        if (std::getenv("TK_REWRITE_FUZZ_SEEDS")) {
+            std::ofstream(path, std::ios::binary).write((const char *)written.data(), (std::streamsize)written.size());
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, written);
+        int error = -1;
+        LcOaPartition *back = ReadDocument(bytes, &error);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(back->GetNumTris(), 24u);
+        back->Unref();
     }
 }
