@@ -121,7 +121,13 @@ void BM_MovedGroupUpdate(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FullUpdate)->Arg(LcOaPartition::kDefaultSplitThreshold)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullUpdate)
+    ->Arg(LcOaPartition::kDefaultSplitThreshold)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanUpdate)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_CompactThenUpdate)->Arg(LcOaPartition::kDefaultSplitThreshold)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompactThenUpdate)
+    ->Arg(LcOaPartition::kDefaultSplitThreshold)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovedGroupUpdate)->Unit(benchmark::kMicrosecond);

@@ -17,7 +17,9 @@ constexpr int kPageIn = 2;
 
 LcOaFragment::LcOaFragment() = default;
 
-LcOaFragment::LcOaFragment(double scale, unsigned tris, unsigned primitives) : LcOcShape(scale, tris, primitives) {}
+LcOaFragment::LcOaFragment(double scale, unsigned tris, unsigned primitives)
+    : LcOcShape(scale, tris, primitives)
+{}
 
 LcOaFragment::LcOaFragment(const LcOaFragment &) : LcOcShape() {}
 
@@ -85,4 +87,7 @@ int LcOaFragment::Terminate()
     return 1;
 }
 
-int LcOaFragment::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaFragment::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -63,7 +63,10 @@ public:
     void SetHighlight(int on) { SetFlag(eHIGHLIGHT, on); }
     void SetCustomTransparent(int on) { SetFlag(eCUSTOM_TRANSPARENT, on); }
     // 0 to 15; higher bits of index are dropped.
-    int GetAppearanceIndex() const { return (int)((m_shape_flags & eAPPEARANCE_INDEX_MASK) >> eAPPEARANCE_INDEX_SHIFT); }
+    int GetAppearanceIndex() const
+    {
+        return (int)((m_shape_flags & eAPPEARANCE_INDEX_MASK) >> eAPPEARANCE_INDEX_SHIFT);
+    }
     void SetAppearanceIndex(int index)
     {
         m_shape_flags = (m_shape_flags & ~unsigned(eAPPEARANCE_INDEX_MASK)) |
@@ -101,7 +104,10 @@ public:
     static int IsInitialised();
 
 protected:
-    void SetFlag(unsigned flag, int on) { m_shape_flags = on ? (m_shape_flags | flag) : (m_shape_flags & ~flag); }
+    void SetFlag(unsigned flag, int on)
+    {
+        m_shape_flags = on ? (m_shape_flags | flag) : (m_shape_flags & ~flag);
+    }
     void SetFragPathInternal(LcOaFragPath *path) { m_frag_path = path; }
 
 private:

@@ -39,9 +39,15 @@ LcOaExGeometry::LcOaExGeometry()
 
 LcOaExGeometry::~LcOaExGeometry() = default;
 
-int LcOaExGeometry::GetType() const { return m_class_type; }
+int LcOaExGeometry::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExGeometry::InternalSizeOf() const { return sizeof(LcOaExGeometry); }
+unsigned LcOaExGeometry::InternalSizeOf() const
+{
+    return sizeof(LcOaExGeometry);
+}
 
 void LcOaExGeometry::SetModified()
 {
@@ -79,7 +85,10 @@ void LcOaExGeometry::Execute(LcOaGeometryImpl *store)
     }
 }
 
-void LcOaExGeometry::Describe(LcLBox3f *box, unsigned *) const { box->MakeEmpty(); }
+void LcOaExGeometry::Describe(LcLBox3f *box, unsigned *) const
+{
+    box->MakeEmpty();
+}
 
 LcOaFragPath *LcOaExGeometry::GetFirstFragPath() const
 {
@@ -168,7 +177,10 @@ void LcOaExGeometry::ReadContents(LcUReadStream *stream)
     ReadExplicitNamesIfOldVersion(stream);
 }
 
-void *LcOaExGeometry::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExGeometry); }
+void *LcOaExGeometry::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExGeometry);
+}
 
 int LcOaExGeometry::Initialise()
 {
@@ -200,4 +212,7 @@ int LcOaExGeometry::Terminate()
     return 1;
 }
 
-int LcOaExGeometry::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaExGeometry::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

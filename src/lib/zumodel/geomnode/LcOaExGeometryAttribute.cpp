@@ -13,13 +13,25 @@ namespace
 constexpr int kFirstResultVersion = 23;
 } // namespace
 
-LcOaExGeometryAttribute::LcOaExGeometryAttribute() { m_flags |= eINTERNAL; }
+LcOaExGeometryAttribute::LcOaExGeometryAttribute()
+{
+    m_flags |= eINTERNAL;
+}
 
-LcOaExGeometryAttribute::~LcOaExGeometryAttribute() { delete m_result; }
+LcOaExGeometryAttribute::~LcOaExGeometryAttribute()
+{
+    delete m_result;
+}
 
-int LcOaExGeometryAttribute::GetType() const { return m_class_type; }
+int LcOaExGeometryAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExGeometryAttribute::InternalSizeOf() const { return sizeof(LcOaExGeometryAttribute); }
+unsigned LcOaExGeometryAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExGeometryAttribute);
+}
 
 void LcOaExGeometryAttribute::SetResult(LcOaGeometryResult *result)
 {

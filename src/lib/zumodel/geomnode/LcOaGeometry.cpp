@@ -9,9 +9,15 @@ LcOaGeometry::LcOaGeometry() = default;
 
 LcOaGeometry::~LcOaGeometry() = default;
 
-int LcOaGeometry::GetType() const { return m_class_type; }
+int LcOaGeometry::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaGeometry::InternalSizeOf() const { return sizeof(LcOaGeometry); }
+unsigned LcOaGeometry::InternalSizeOf() const
+{
+    return sizeof(LcOaGeometry);
+}
 
 void LcOaGeometry::Execute(LcOaGeometryImpl *store)
 {

@@ -53,14 +53,20 @@ protected:
     void MultTransform(const LcLVec3f &v) { m_store->MultTransform(v); }
     void MultTransform(const LcLTransform3f &t) { m_store->MultTransform(t); }
     void Geometry(ZuglGeometry *g, const LcLVec3f &offset) { m_store->Geometry(g, offset); }
-    void Geometry(ZuglGeometry *g, const LcLVec3f &offset, unsigned checksum) { m_store->Geometry(g, offset, checksum); }
+    void Geometry(ZuglGeometry *g, const LcLVec3f &offset, unsigned checksum)
+    {
+        m_store->Geometry(g, offset, checksum);
+    }
     void Mesh(const LcOgTriMesh *mesh) { m_store->Mesh(mesh); }
     void Color(unsigned packed) { m_store->Color(packed); }
     void Color(double r, double g, double b, double a) { m_store->Color(r, g, b, a); }
     void Normal(const LcLUnitVec3f &n) { m_store->Normal(n); }
     void TexCoord(const LcLVec2f &t) { m_store->TexCoord(t); }
     void Begin(unsigned vertexProps, int expectedPoints) { m_store->BeginMesh(vertexProps, expectedPoints); }
-    void BeginIndexed(unsigned vertexProps, int expectedPoints) { m_store->BeginMesh(vertexProps, expectedPoints); }
+    void BeginIndexed(unsigned vertexProps, int expectedPoints)
+    {
+        m_store->BeginMesh(vertexProps, expectedPoints);
+    }
     // Ends a mesh; nothing to do, the store ends meshes itself.
     void End() {}
     int IndexedVertex(const LcLPos3f &p) { return m_store->IndexedVertex(p); }
@@ -84,15 +90,25 @@ protected:
     void BeginPolygonContour() { m_store->BeginPolygonContour(); }
     void PolygonVertex(const LcLPos3f &p) { m_store->PolygonVertex(p); }
     void PolygonIndex(int i) { m_store->PolygonIndex(i); }
-    void PolygonEllipse(const LcLPos3f &c, const LcLVec3f &a1, const LcLVec3f &a2, double s, double e) { m_store->PolygonEllipse(c, a1, a2, s, e); }
+    void PolygonEllipse(const LcLPos3f &c, const LcLVec3f &a1, const LcLVec3f &a2, double s, double e)
+    {
+        m_store->PolygonEllipse(c, a1, a2, s, e);
+    }
     void EndPolygonContour() { m_store->EndPolygonContour(); }
     void EndPolygon() { m_store->EndPolygon(); }
     void FacetRadius(double r) { m_store->FacetRadius(r); }
     void Circle(const LcLPos3f &c, const LcLUnitVec3f &n, double r) { m_store->Circle(c, n, r); }
     void Circle(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c) { m_store->Circle(a, b, c); }
-    void Ellipse(const LcLPos3f &c, const LcLVec3f &a1, const LcLVec3f &a2, double s, double e) { m_store->Ellipse(c, a1, a2, s, e); }
+    void Ellipse(const LcLPos3f &c, const LcLVec3f &a1, const LcLVec3f &a2, double s, double e)
+    {
+        m_store->Ellipse(c, a1, a2, s, e);
+    }
     void Cylinder(const LcLPos3f &a, const LcLPos3f &b, double r) { m_store->Cylinder(a, b, r); }
-    void Conic(const LcLPos3f &c1, const LcLVec3f &a1, const LcLVec3f &b1, const LcLPos3f &c2, const LcLVec3f &a2, const LcLVec3f &b2, double s, double e) { m_store->Conic(c1, a1, b1, c2, a2, b2, s, e); }
+    void Conic(const LcLPos3f &c1, const LcLVec3f &a1, const LcLVec3f &b1, const LcLPos3f &c2,
+               const LcLVec3f &a2, const LcLVec3f &b2, double s, double e)
+    {
+        m_store->Conic(c1, a1, b1, c2, a2, b2, s, e);
+    }
     void FacetEnd() { m_store->FacetEnd(); }
 
 private:

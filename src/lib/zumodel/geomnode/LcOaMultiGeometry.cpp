@@ -13,9 +13,15 @@ LcOaMultiGeometry::~LcOaMultiGeometry()
         child->Unref();
 }
 
-int LcOaMultiGeometry::GetType() const { return m_class_type; }
+int LcOaMultiGeometry::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaMultiGeometry::InternalSizeOf() const { return sizeof(LcOaMultiGeometry); }
+unsigned LcOaMultiGeometry::InternalSizeOf() const
+{
+    return sizeof(LcOaMultiGeometry);
+}
 
 LcOaSceneBase *LcOaMultiGeometry::MakeExplicit(LcOaExplicitDict *dict)
 {
@@ -36,4 +42,7 @@ void LcOaMultiGeometry::Execute(LcOaGeometryImpl *store)
         child->Execute(store);
 }
 
-void *LcOaMultiGeometry::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaMultiGeometry); }
+void *LcOaMultiGeometry::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaMultiGeometry);
+}

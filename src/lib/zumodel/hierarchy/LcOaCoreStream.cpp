@@ -144,8 +144,9 @@ LcOcBaseTraversable *ReadChild(LcUReadStream *stream, ReadState *state, int dept
     }
     case LcOaCoreStream::eLEAF:
     case LcOaCoreStream::eGROUP: {
-        LcOcStaticBase *node = kind == LcOaCoreStream::eLEAF ? static_cast<LcOcStaticBase *>(new LcOaRuntimeLeaf)
-                                                             : static_cast<LcOcStaticBase *>(new LcOaRuntimeGroup);
+        LcOcStaticBase *node = kind == LcOaCoreStream::eLEAF
+                                   ? static_cast<LcOcStaticBase *>(new LcOaRuntimeLeaf)
+                                   : static_cast<LcOcStaticBase *>(new LcOaRuntimeGroup);
         if (!ReadContents(stream, node, state, depth)) {
             delete node;
             return nullptr;

@@ -79,8 +79,8 @@ LcOaCoreShape *MakeShape(LcOaGeometryResult *result, LcOaRunPath *path, const Lc
     LcOaCoreShape *shape = new LcOaCoreShape;
     ZuglGeomRef *ref = result->ChecksumGeomRef();
     shape->SetGeometryRef(ref);
-    shape->SetShapeFlags(result->GetFlags() & ~unsigned(LcOaFragment::eOFFSET_TRANSLATION |
-                                                         LcOaFragment::eTRANSFORM_OVERRIDE));
+    shape->SetShapeFlags(result->GetFlags() &
+                         ~unsigned(LcOaFragment::eOFFSET_TRANSLATION | LcOaFragment::eTRANSFORM_OVERRIDE));
     shape->SetTris(result->GetCount());
     shape->SetPrimitives(result->GetPrimitiveTypes());
     LcLTransform3f transform;
@@ -109,9 +109,15 @@ LcOaPartition::~LcOaPartition()
         sensor->ForgetTargetInternal();
 }
 
-int LcOaPartition::GetType() const { return m_class_type; }
+int LcOaPartition::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaPartition::InternalSizeOf() const { return sizeof(LcOaPartition); }
+unsigned LcOaPartition::InternalSizeOf() const
+{
+    return sizeof(LcOaPartition);
+}
 
 void LcOaPartition::Notify(unsigned int flags)
 {
@@ -207,7 +213,8 @@ void LcOaPartition::DeleteLinkTree(LcOaPathLink *top)
         for (LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
             work.push_back(child);
         if (LcOaNode *node = link->GetNode()) {
-            for (LcOaPathLink **slot = &node->FirstInstanceInternal(); *slot; slot = &(*slot)->EditNextInstance())
+            for (LcOaPathLink **slot = &node->FirstInstanceInternal(); *slot;
+                 slot = &(*slot)->EditNextInstance())
                 if (*slot == link) {
                     *slot = link->GetNextInstance();
                     break;
@@ -247,7 +254,10 @@ void LcOaPartition::InvalidateRunPaths(int free)
             delete link;
 }
 
-void LcOaPartition::DropRunPaths() { InvalidateRunPaths(1); }
+void LcOaPartition::DropRunPaths()
+{
+    InvalidateRunPaths(1);
+}
 
 void LcOaPartition::RechainLinkTree(LcOaPathLink *root)
 {
@@ -508,7 +518,10 @@ LcLBox3f LcOaPartition::GetBoundingBox() const
     return m_trav_root->GetBoundingBox();
 }
 
-unsigned LcOaPartition::GetNumTris() const { return m_trav_root ? m_trav_root->GetTris() : 0; }
+unsigned LcOaPartition::GetNumTris() const
+{
+    return m_trav_root ? m_trav_root->GetTris() : 0;
+}
 
 LcLBox3f LcOaPartition::CalcBoundingBox(int skipHidden) const
 {
@@ -695,7 +708,10 @@ void LcOaPartition::RemoveAllLights()
 // ---------------------------------------------------------------------------
 // Component
 
-void *LcOaPartition::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaPartition(1)); }
+void *LcOaPartition::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaPartition(1));
+}
 
 int LcOaPartition::Initialise()
 {
@@ -730,4 +746,7 @@ int LcOaPartition::Terminate()
     return 1;
 }
 
-int LcOaPartition::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaPartition::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -59,7 +59,8 @@ std::u16string ReadWide(LcUReadStream *stream)
     LcUWideStringBuffer buffer;
     stream->ReadWideString(&buffer);
     const unsigned short *s = buffer.GetString();
-    return s ? std::u16string(reinterpret_cast<const char16_t *>(s), (size_t)buffer.GetLength()) : std::u16string();
+    return s ? std::u16string(reinterpret_cast<const char16_t *>(s), (size_t)buffer.GetLength())
+             : std::u16string();
 }
 
 } // namespace

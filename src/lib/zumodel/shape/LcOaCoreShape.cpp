@@ -71,7 +71,10 @@ LcOaCoreShape::~LcOaCoreShape()
         m_geom_ref->Unref();
 }
 
-LcOaRunPath *LcOaCoreShape::GetRunPath() const { return static_cast<LcOaRunPath *>(GetFragPath()); }
+LcOaRunPath *LcOaCoreShape::GetRunPath() const
+{
+    return static_cast<LcOaRunPath *>(GetFragPath());
+}
 
 void LcOaCoreShape::SetRunPath(LcOaRunPath *path)
 {
@@ -82,7 +85,10 @@ void LcOaCoreShape::SetRunPath(LcOaRunPath *path)
         path->AddShape(this, 0);
 }
 
-void LcOaCoreShape::SetRunPathInternal(LcOaRunPath *path) { SetFragPathInternal(path); }
+void LcOaCoreShape::SetRunPathInternal(LcOaRunPath *path)
+{
+    SetFragPathInternal(path);
+}
 
 void LcOaCoreShape::SetRunTransform(LcOaRunTransform *transform)
 {
@@ -360,7 +366,7 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
     ZuglPickFrustumContext pick(&local);
     pick.SetBackCull(ZuglContext::ShouldBackfaceCull(
         traversal->GetBackfaceCull() == LcOcPickTraversal::eBACKFACE_CULL ? ZuglContext::eBACKFACE_SOLID
-                                                                         : ZuglContext::eBACKFACE_OFF,
+                                                                          : ZuglContext::eBACKFACE_OFF,
         IsSolid()));
     pick.SetPickBits(traversal->GetPickBits() | (pointWanted ? kPickPointBits : 0));
     const_cast<ZuglGeometry *>(geometry)->PickFrustum(&pick);
@@ -529,7 +535,10 @@ int WriteRecord(LcUWriteStream *stream, int, const void *object)
     return !stream->IsError();
 }
 
-void *CreateRecord(LcUReadStream *, int) { return new LcOaCoreShape; }
+void *CreateRecord(LcUReadStream *, int)
+{
+    return new LcOaCoreShape;
+}
 
 int ReadRecord(LcUReadStream *stream, int, void *object)
 {
@@ -570,7 +579,8 @@ int LcOaCoreShape::Initialise()
         LcOaRunTransform::Initialise();
         ZuglGeomRef::Initialise();
         ZuglAppearance::Initialise();
-        s_class_id = LcOaBase::RegisterPersistentClass("LcOaCoreShape", &WriteRecord, &CreateRecord, &ReadRecord, 0);
+        s_class_id =
+            LcOaBase::RegisterPersistentClass("LcOaCoreShape", &WriteRecord, &CreateRecord, &ReadRecord, 0);
     }
     return 1;
 }
@@ -588,4 +598,7 @@ int LcOaCoreShape::Terminate()
     return 1;
 }
 
-int LcOaCoreShape::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaCoreShape::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

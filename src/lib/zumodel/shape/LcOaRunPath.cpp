@@ -19,13 +19,22 @@ constexpr unsigned kOverrideBit = 0x8000u;
 
 // Only core shapes keep a back pointer to their path; the list may hold
 // other shapes that a test or tool placed there.
-LcOaCoreShape *AsCoreShape(LcOcShape *shape) { return dynamic_cast<LcOaCoreShape *>(shape); }
+LcOaCoreShape *AsCoreShape(LcOcShape *shape)
+{
+    return dynamic_cast<LcOaCoreShape *>(shape);
+}
 
 } // namespace
 
-LcOaRunPath::~LcOaRunPath() { ClearShapes(); }
+LcOaRunPath::~LcOaRunPath()
+{
+    ClearShapes();
+}
 
-LcOaCoreShape *LcOaRunPath::GetShape(int index) const { return AsCoreShape(GetFragment(index)); }
+LcOaCoreShape *LcOaRunPath::GetShape(int index) const
+{
+    return AsCoreShape(GetFragment(index));
+}
 
 void LcOaRunPath::AddShape(LcOaCoreShape *shape, int sort)
 {
@@ -42,7 +51,10 @@ void LcOaRunPath::AddShape(LcOaCoreShape *shape, int sort)
     InsertFragment(at, shape);
 }
 
-void LcOaRunPath::RemoveShape(LcOaCoreShape *shape) { RemoveFragment(shape); }
+void LcOaRunPath::RemoveShape(LcOaCoreShape *shape)
+{
+    RemoveFragment(shape);
+}
 
 void LcOaRunPath::ClearShapes()
 {

@@ -92,7 +92,8 @@ std::vector<unsigned char> WriteDocument(const LcOaBase *root, int version, int 
 LcOaBase *ReadDocument(const std::vector<unsigned char> &bytes, int *error)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return nullptr;
@@ -205,8 +206,8 @@ TEST_F(GeometryNodeTest, GeometryAttributesNeedAResultAndANewEnoughDocument)
     WriteDocument(node, 72, &ok);
     EXPECT_EQ(ok, 0);
 
-    LcOaGeometryResult *result = new LcOaGeometryResult(new ZuglTriStripSet, LcLVec3f(1, 2, 3), 7,
-                                                        LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), 1.0, 0);
+    LcOaGeometryResult *result = new LcOaGeometryResult(
+        new ZuglTriStripSet, LcLVec3f(1, 2, 3), 7, LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)), 1.0, 0);
     empty->SetResult(result);
     std::vector<unsigned char> bytes = WriteDocument(node, 72);
     int error = -1;

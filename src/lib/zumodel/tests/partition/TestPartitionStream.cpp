@@ -42,7 +42,8 @@ LcOaExGeometry *StoredBox(double x)
     auto corner = [&](int i) {
         return LcLPos3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]);
     };
-    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto &q : quads)
         for (int k : {0, 1, 2, 0, 2, 3})
             store.TriangleVertex(corner(q[k]));
@@ -74,7 +75,8 @@ std::vector<unsigned char> WriteDocument(const LcOaBase *root, int version, int 
 LcOaPartition *ReadDocument(const std::vector<unsigned char> &bytes, int *error)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return nullptr;
@@ -364,10 +366,12 @@ TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
         const std::vector<unsigned char> written = WriteDocument(m_partition, version);
         const std::string path = folder + "partition-v" + std::to_string(version);
         if (std::getenv("TK_REWRITE_FUZZ_SEEDS")) {
-            std::ofstream(path, std::ios::binary).write((const char *)written.data(), (std::streamsize)written.size());
+            std::ofstream(path, std::ios::binary)
+                .write((const char *)written.data(), (std::streamsize)written.size());
         }
         std::ifstream in(path, std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes, written);
         int error = -1;
         LcOaPartition *back = ReadDocument(bytes, &error);

@@ -48,7 +48,10 @@ void Move(LcOaGroup *group, double x, double y, double z)
     group->Notify(LcOaSceneBase::eMODIFY_TRANSFORM);
 }
 
-LcLBox3f FragmentBox(const LcOaFragment *fragment) { return fragment->CalcShapeBox(); }
+LcLBox3f FragmentBox(const LcOaFragment *fragment)
+{
+    return fragment->CalcShapeBox();
+}
 
 void ExpectBox(const LcLBox3f &box, const LcLBox3f &want)
 {
