@@ -405,6 +405,9 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
     // hierarchy; transform, priority and override changes are already with
     // the fragments and only need the root's Update.
     if (m_trav_root && GetModified() != 0) {
+        // A plain geometry node hands its results over once; what it
+        // generated goes back into it so that the rebuild finds it again.
+        KeepGeneratedGeometry();
         InvalidateRuntimeHierarchy();
         DropRunPaths();
     }
@@ -551,6 +554,40 @@ LcLBox3f LcOaPartition::CalcBoundingBox(int skipHidden) const
 // ---------------------------------------------------------------------------
 // Compaction
 
+void LcOaPartition::StoreInNode(LcOaFragment *fragment, LcOaExGeometry *node, int executeOnce)
+{
+    for (int i = 0; i < node->GetNumAttributes(); ++i) {
+        LcOaAttribute *attribute = node->GetAttribute(i);
+        if (!attribute || attribute->GetType() != LcOaExGeometryAttribute::GetClassType())
+            continue;
+        LcOaExGeometryAttribute *geometry = static_cast<LcOaExGeometryAttribute *>(attribute);
+        if (geometry->GetResult() && geometry->GetResult()->GetGeomRef() == fragment->GetGeomRef()) {
+            geometry->SetExecuteOnce(executeOnce);
+            return;
+        }
+    }
+    LcOaExGeometryAttribute *attribute = new LcOaExGeometryAttribute;
+    attribute->SetResult(new LcOaGeometryResult(fragment->GetGeomRef(), 1, fragment->GetTris(),
+                                                fragment->GetShapeFlags(), fragment->GetPrimitives()));
+    attribute->SetExecuteOnce(executeOnce);
+    node->AddAttribute(attribute);
+}
+
+void LcOaPartition::KeepGeneratedGeometry()
+{
+    std::vector<LcOaFragment *> fragments;
+    CollectFragments(&fragments);
+    for (LcOaFragment *fragment : fragments) {
+        LcOaNode *node = fragment->GetFragPath()->GetNode();
+        // Procedural nodes generate again; a changed node has new geometry.
+        if (node->GetType() != LcOaExGeometry::GetClassType())
+            continue;
+        LcOaExGeometry *geometry = static_cast<LcOaExGeometry *>(node);
+        if (!geometry->IsModified())
+            StoreInNode(fragment, geometry, 1);
+    }
+}
+
 void LcOaPartition::Compact(int kind, int value)
 {
     if (!m_trav_root)
@@ -568,27 +605,8 @@ void LcOaPartition::Compact(int kind, int value)
         }
         if (kind != eCOMPACT_TO_GEOMETRY)
             continue;
-        LcOaExGeometry *node = dynamic_cast<LcOaExGeometry *>(fragment->GetFragPath()->GetNode());
-        if (!node)
-            continue;
-        LcOaExGeometryAttribute *found = nullptr;
-        for (int i = 0; i < node->GetNumAttributes() && !found; ++i) {
-            LcOaAttribute *attribute = node->GetAttribute(i);
-            if (attribute && attribute->GetType() == LcOaExGeometryAttribute::GetClassType()) {
-                LcOaExGeometryAttribute *geometry = static_cast<LcOaExGeometryAttribute *>(attribute);
-                if (geometry->GetResult() && geometry->GetResult()->GetGeomRef() == fragment->GetGeomRef())
-                    found = geometry;
-            }
-        }
-        if (found) {
-            found->SetExecuteOnce(value);
-            continue;
-        }
-        LcOaExGeometryAttribute *attribute = new LcOaExGeometryAttribute;
-        attribute->SetResult(new LcOaGeometryResult(fragment->GetGeomRef(), 1, fragment->GetTris(),
-                                                    fragment->GetShapeFlags(), fragment->GetPrimitives()));
-        attribute->SetExecuteOnce(value);
-        node->AddAttribute(attribute);
+        if (LcOaExGeometry *node = dynamic_cast<LcOaExGeometry *>(fragment->GetFragPath()->GetNode()))
+            StoreInNode(fragment, node, value);
     }
     if (kind == eCOMPACT_FRAGMENTS) {
         LcOaPathLink *kept = m_root_link;

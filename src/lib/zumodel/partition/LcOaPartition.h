@@ -208,6 +208,12 @@ private:
     // Makes the core shapes of every geometry instance, executing each
     // geometry node once, and appends them to builder. 0 when cancelled.
     int GenerateFragments(class LcOaRuntimeHierarchyBuilder *builder, Progress progress, void *data);
+    // Gives fragment's geometry back to node as a geometry attribute (an
+    // existing one holding it only gets executeOnce).
+    static void StoreInNode(LcOaFragment *fragment, class LcOaExGeometry *node, int executeOnce);
+    // Before a rebuild: the generated geometry of unchanged plain geometry
+    // nodes goes back into them as execute-once attributes.
+    void KeepGeneratedGeometry();
     // Clears the modified bytes of every node of the graph.
     void ClearModified();
     // Every fragment of every fragment path below this partition, in order.

@@ -140,6 +140,12 @@ TEST_F(PartitionTest, TenThousandInstancedFragmentsRoundTripByteForByte)
     // An update of the read model finds nothing to do.
     EXPECT_EQ(back->Update(), 1);
     EXPECT_EQ(back->GetNumTris(), m_partition->GetNumTris());
+    // A child added to the read model is drawn beside the fragments read,
+    // whose geometry lives nowhere else.
+    back->AddChild(StoredBox(-5.0));
+    ASSERT_EQ(back->Update(), 1);
+    EXPECT_EQ(Fragments(back).size(), size_t(kNodes * kGroups + 1));
+    EXPECT_EQ(back->GetNumTris(), m_partition->GetNumTris() + 12);
     back->Unref();
 }
 
