@@ -1,7 +1,8 @@
 // Path reader fuzz target: arbitrary documents read as a run of stored
 // paths against a small fixed model, each entry an Enum choosing the single
-// implicit form, the form that may store a null path, or the tree form of
-// many paths that shares one matcher.
+// implicit form, the form that may store a null path, the tree form of many
+// paths that shares one matcher, a path set, or a path link map followed by
+// references through it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "fuzz/TkPathFuzzModel.h"
 #include "memory/LcUMemory.h"
 #include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaPathLinkMap.h"
+#include "pathset/LcOaPathSet.h"
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUZFilter.h"
 #include "node/LcOcShape.h"
@@ -67,6 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (!best.IsEmpty() && best.GetHead() != model)
                     __builtin_trap();
             });
+        } else if (kind == 3) {
+            LcOaPathSet set;
+            set.ReadContentsImplicit(model, stream, 0);
+            for (LcOaPathSetIt it = set.Begin(); it.IsValid(); ++it)
+                if (it->GetHead() != model)
+                    __builtin_trap();
+        } else if (kind == 4) {
+            LcOaPathLinkMap map(model->GetRootLink());
+            map.ReadContentsImplicit(stream, 0);
+            LcUConstPtrVector<LcOaPathLink> links;
+            map.ReadPathLinks(stream, &links, 0);
+            LcOaBasePath::ImplicitMatch match = LcOaBasePath::ImplicitNone;
+            map.ReadNode(stream, &match);
+            for (int l = 0; l < links.Size(); ++l)
+                if (links[l] && links[l]->GetHeadLink() != model->GetRootLink())
+                    __builtin_trap();
         } else {
             break;
         }

@@ -14,6 +14,8 @@
 
 #include "fuzz/TkPathFuzzModel.h"
 #include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaPathLinkMap.h"
+#include "pathset/LcOaPathSet.h"
 #include "path/TkPathStreams.h"
 #include "scene/TkGraphNodes.h"
 #include "stream/LcUWriteStream.h"
@@ -64,6 +66,8 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
         {"nullable-v72-plain", 72, 0, 1, 0x0DF},
         {"tree-v72-plain", 72, 0, 2, 0x0DF},
         {"tree-v41-plain", 41, 0, 2, 0x1DF},
+        {"pathset-v72-plain", 72, 0, 3, 0x0DF},
+        {"linkmap-v72-plain", 72, 0, 4, 0x0DF},
     };
     std::string folder = TK_TEST_DATA_DIR;
     folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzPathRead/";
@@ -73,6 +77,27 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
             if (seed.m_kind == 2) {
                 stream->WriteEnum(2);
                 WriteTree(stream, p, seed.m_flags);
+                return;
+            }
+            if (seed.m_kind == 3) {
+                LcOaPathSet set;
+                for (const LcOaTempPath &path : paths)
+                    set.Add(path, 0);
+                stream->WriteEnum(3);
+                set.WriteContentsImplicit(stream, seed.m_flags);
+                return;
+            }
+            if (seed.m_kind == 4) {
+                LcOaPathLinkMap map;
+                LcUConstPtrVector<LcOaPathLink> links;
+                for (const LcOaTempPath &path : paths) {
+                    map.AddPathLink(path.FindLink());
+                    links.PushBack(path.FindLink());
+                }
+                stream->WriteEnum(4);
+                map.WriteContentsImplicit(stream, seed.m_flags);
+                map.WritePathLinks(stream, links);
+                map.WriteNode(stream, paths[0].GetTail());
                 return;
             }
             for (const LcOaTempPath &path : paths) {
@@ -97,6 +122,30 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
         // Every stored route reads back to itself.
         ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
             std::vector<LcOaTempPath> found;
+            if (seed.m_kind == 3) {
+                EXPECT_EQ(stream->ReadEnum(), 3u);
+                LcOaPathSet set;
+                EXPECT_NE(set.ReadContentsImplicit(p, stream, 0), LcOaBasePath::ImplicitNone);
+                for (LcOaPathSetIt it = set.Begin(); it.IsValid(); ++it)
+                    found.push_back(*it);
+                // Nineteen instances, but group 2 stands twice under the
+                // partition: its five routes are held once.
+                EXPECT_EQ(found.size(), 14u);
+                return;
+            }
+            if (seed.m_kind == 4) {
+                EXPECT_EQ(stream->ReadEnum(), 4u);
+                LcOaPathLinkMap map(p->GetRootLink());
+                map.ReadContentsImplicit(stream, 0);
+                LcUConstPtrVector<LcOaPathLink> links;
+                EXPECT_NE(map.ReadPathLinks(stream, &links, 0), LcOaBasePath::ImplicitNone);
+                ASSERT_EQ((size_t)links.Size(), paths.size());
+                for (size_t i = 0; i < paths.size(); ++i)
+                    EXPECT_TRUE(paths[i] == links[(int)i]) << i;
+                EXPECT_EQ(map.ReadNode(stream, nullptr), paths[0].GetTail());
+                EXPECT_FALSE(stream->IsError());
+                return;
+            }
             if (seed.m_kind == 2) {
                 EXPECT_EQ(stream->ReadEnum(), 2u);
                 LcOaImplicitPathMatcher matcher(p->GetRootLink(), 0, stream->GetCurrentReadVersion(), 32);
