@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <unordered_map>
 
+#include "attribute/LcOaNameAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
@@ -102,6 +103,10 @@ LcOaPartition::LcOaPartition(int usage) : m_usage(usage), m_anchor(new LcOaParti
 
 LcOaPartition::~LcOaPartition()
 {
+    DetachPropsReader();
+    for (LcOaAttribute *placeholder : m_load_failed)
+        placeholder->Unref();
+    m_load_failed.clear();
     Invalidate();
     delete m_anchor;
     RemoveAllLights();
@@ -276,6 +281,9 @@ void LcOaPartition::RechainLinkTree(LcOaPathLink *root)
 
 void LcOaPartition::PreRemove(LcOaGroup *group, LcOaNode *child)
 {
+    // The child may be a start node of a property sub-stream and go with
+    // its removal: they are found again on the next lookup.
+    ForgetPropsStartNodes();
     for (LcOaPathLink *instance = group->GetFirstInstance(); instance; instance = instance->GetNextInstance())
         if (LcOaPathLink *link = instance->RemoveChild(child))
             DeleteLinkTree(link);
@@ -740,6 +748,8 @@ int LcOaPartition::Initialise()
         LcOaCoreShape::Initialise();
         LcOaLight::Initialise();
         LcOgHierarchyBuilder::Initialise();
+        // Properties that cannot be read are replaced by text attributes.
+        LcOaNameAttribute::Initialise();
         RegisterSubClass(&m_class_type, "LcOaPartition", LcOaGroup::GetClassType(), &LcOaPartition::Create);
         LcUSysRegistry::Initialise();
         SetSplitThreshold(LcUSysRegistry::GetInt32("Performance", "Runtime hierarchy split threshold",
@@ -754,6 +764,7 @@ int LcOaPartition::Terminate()
         UnregisterSubClass(&m_class_type);
         m_class_type = 0;
         LcUSysRegistry::Terminate();
+        LcOaNameAttribute::Terminate();
         LcOgHierarchyBuilder::Terminate();
         LcOaLight::Terminate();
         LcOaCoreShape::Terminate();

@@ -22,6 +22,7 @@
 // transforms).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,17 @@ class LcOaCoreShape;
 class LcOaFragment;
 class LcOaFragPath;
 class LcOaLight;
+class LcOaPartitionPropsReadChunk;
+class LcOaPartitionPropsWriteChunk;
 class LcOaPartitionTraversable;
 class LcOaSensor;
 class LcOcPickTraversal;
 class LcOcRenderTraversal;
 class LcOcTraversable;
 class LcLTransform3f;
+class LcUPageOutProgress;
+class LcUReadChunkStream;
+class LcUWriteChunkStream;
 
 class LcOaPartition : public LcOaGroup
 {
@@ -169,17 +175,44 @@ public:
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
     // The three hierarchy streams.
-    void WriteLogicalHierarchy(LcUWriteStream *stream) const;
-    void ReadLogicalHierarchy(LcUReadStream *stream);
+    // props: the property chunk of a paged document, or null.
+    void WriteLogicalHierarchy(LcUWriteStream *stream, LcOaPartitionPropsWriteChunk *props = nullptr) const;
+    void ReadLogicalHierarchy(LcUReadStream *stream, LcOaPartitionPropsReadChunk *props = nullptr);
     void WriteFragments(LcUWriteStream *stream) const;
     void ReadFragments(LcUReadStream *stream);
     void WriteSpatialHierarchy(LcUWriteStream *stream) const;
     void ReadSpatialHierarchy(LcUReadStream *stream);
 
-    // Paged properties: this partition keeps none, so nodes below it find
-    // no reader and their unloaded entries stay null.
-    int HasPropsReader() const { return 0; }
-    void LoadPropsFor(LcOaNode *) {}
+    // Paged properties. A document written with paging keeps the nodes'
+    // property attributes in a chunk of sub-streams of about 64 KB; the
+    // partition's property reader loads the sub-stream that holds a node
+    // when one of its null entries is asked for. Nodes are taken in the
+    // canonical order: depth-first over the run paths, each node at its
+    // first instance only.
+    LcOaPartitionPropsWriteChunk *CreatePropsWriteChunk(LcUWriteChunkStream *chunkStream);
+    static LcOaPartitionPropsReadChunk *CreatePropsReadChunk(LcUReadChunkStream *chunkStream, const char *name);
+    void ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writeChunk, LcOaPartitionPropsReadChunk *readChunk,
+                             int allLoaded);
+    int HasPropsReader() const { return m_props_reader != nullptr; }
+    LcOaPartitionPropsReadChunk *IsPropsLoader() const { return m_props_reader; }
+    int IsAllPropsLoaded() const;
+    void LoadPropsFor(LcOaNode *node);
+    void LoadAllProps();
+    // Drops the property attributes of every loaded sub-stream; 0 when
+    // progress asks to stop.
+    int PageOutProps(LcUPageOutProgress *progress);
+    int PageOutAllProps() { return PageOutProps(nullptr); }
+    // Whether a node below holds a "Load Failed" placeholder made for a
+    // property that could not be read. Such a partition is never written:
+    // the placeholder would replace the property in the new document.
+    int HasLoadFailedProps() const;
+    // Canonical instances visited by property lookups, for checking that
+    // reading every node's properties in order stays linear.
+    std::uint64_t GetPropsWalkSteps() const { return m_props_walk_steps; }
+
+    // The next canonical instance after link in depth-first pre-order below
+    // root (null at the end); a null link gives the first.
+    static LcOaPathLink *NextCanonical(const LcOaPathLink *root, const LcOaPathLink *link);
 
     // The sensors that target this partition (not counted).
     void AddOwner(LcOaSensor *sensor);
@@ -194,6 +227,25 @@ public:
     static int m_class_type;
 
 private:
+    friend class LcOaPartitionPropsReadChunk;
+    friend class LcOaPartitionPropsWriteChunk;
+
+    // Props: the start node of every sub-stream, counting unloaded entries
+    // and, with withLoaded, loaded property attributes too; 0 on a mismatch.
+    int InitStartNodePerStreamVector(int withLoaded);
+    // The first canonical instance of sub-stream index (null when unknown).
+    LcOaPathLink *StartLinkOf(int index) const;
+    // Records a placeholder made for an unreadable property.
+    void AddLoadFailedProp(LcOaAttribute *placeholder);
+    void DetachPropsReader();
+    void ForgetPropsStartNodes();
+    // Posts an error and sets the stream's error when the partition holds
+    // placeholders for unreadable properties; 1 then.
+    int RefuseLoadFailedProps(LcUWriteStream *stream) const;
+    void ReadChildren(LcUReadStream *stream);
+    // Rebuilds the run paths as they were saved and numbers them.
+    void ReadRunPaths(LcUReadStream *stream);
+
     // Deletes link and its subtree, taking each link out of its node's
     // instance chain; fragment paths delete their shapes first.
     static void DeleteLinkTree(LcOaPathLink *link);
@@ -244,6 +296,13 @@ private:
     int m_orig_transform_reverses = 0;
     LcLTransform3f *m_orig_transform = nullptr;
     std::vector<LcOaSensor *> m_owners;
+    LcOaPartitionPropsReadChunk *m_props_reader = nullptr;
+    // The sub-stream last loaded for a lookup: the next lookup walks on
+    // from it, so reading all nodes in order is linear.
+    int m_props_cursor = 0;
+    std::uint64_t m_props_walk_steps = 0;
+    // Placeholders made for unreadable properties (one reference each).
+    std::vector<LcOaAttribute *> m_load_failed;
 
     static int s_split_threshold;
 };

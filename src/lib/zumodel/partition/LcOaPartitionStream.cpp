@@ -1,11 +1,15 @@
 // The partition's document record and its hierarchy streams.
+#include <algorithm>
 #include <cstring>
 
 #include "fragment/LcOaFragment.h"
 #include "hierarchy/LcOaCoreStream.h"
+#include "error/LcUError.h"
 #include "light/LcOaLight.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "partition/LcOaPartition.h"
+#include "partition/LcOaPartitionPropsReadChunk.h"
+#include "partition/LcOaPartitionPropsWriteChunk.h"
 #include "partition/LcOaPartitionTraversable.h"
 #include "path/LcOaPathLinkMap.h"
 #include "shape/LcOaRunPath.h"
@@ -31,6 +35,12 @@ constexpr int kMergedVersion = 45;
 constexpr int kAxesVersion = 53;
 constexpr int kSourceNameVersion = 57;
 constexpr int kPreciseOverrideVersion = 69;
+// From this version on a paged logical hierarchy carries the attribute
+// count of each property sub-stream.
+constexpr int kPagedPropsVersion = 42;
+// Counts are read one by one; a number beyond what the stream holds ends
+// at its end.
+constexpr int kMaxReservePropStreams = 100000;
 // Lights are read one by one; a count beyond what the stream holds ends
 // at its end.
 constexpr int kMaxReserveLights = 1000;
@@ -75,6 +85,8 @@ void LcOaPartition::WriteContents(LcUWriteStream *stream) const
     }
     if (!context->GetRootPartition())
         context->SetRootPartition(const_cast<LcOaPartition *>(this));
+    if (RefuseLoadFailedProps(stream))
+        return;
     if (context->GetRootPartition() == this) {
         LcOaNode::WriteContents(stream);
         if (!context->IsPaged()) {
@@ -85,6 +97,10 @@ void LcOaPartition::WriteContents(LcUWriteStream *stream) const
     } else {
         LcOaGroup::WriteContents(stream);
     }
+    // Writing the nodes loads their properties: one that failed just now
+    // must not reach the document either.
+    if (RefuseLoadFailedProps(stream))
+        return;
     stream->WriteEnum((unsigned)m_usage);
     stream->WriteInt32((int)m_lights.size());
     for (const LcOaLight *light : m_lights)
@@ -103,6 +119,16 @@ void LcOaPartition::WriteContents(LcUWriteStream *stream) const
         stream->WriteBoolean(m_merged_duplicate_geometry);
     if (version >= kSourceNameVersion)
         WriteWide(stream, m_source_filename);
+}
+
+int LcOaPartition::RefuseLoadFailedProps(LcUWriteStream *stream) const
+{
+    if (!HasLoadFailedProps())
+        return 0;
+    LcUError::Post(LcUError::eWARNING, nullptr,
+                   "LcOaPartition::WriteContents: properties that failed to load would be lost");
+    stream->SetError(LcUStream::ePARSE_ERROR);
+    return 1;
 }
 
 void LcOaPartition::ReadContents(LcUReadStream *stream)
@@ -176,12 +202,28 @@ void LcOaPartition::ReadContents(LcUReadStream *stream)
     m_precise_override_flags = version >= kPreciseOverrideVersion ? 1 : 0;
 }
 
-void LcOaPartition::WriteLogicalHierarchy(LcUWriteStream *stream) const
+void LcOaPartition::WriteLogicalHierarchy(LcUWriteStream *stream, LcOaPartitionPropsWriteChunk *props) const
 {
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (context && context->IsPaged()) {
+        if (props && stream->GetFormatVersion() > kPagedPropsVersion) {
+            const std::vector<std::uint32_t> &counts = props->GetStreamCounts();
+            stream->WriteInt32((int)counts.size());
+            for (std::uint32_t count : counts)
+                stream->WriteInt32((int)count);
+            context->SetPagedProps(1);
+        }
+        // The other chunks of the document name the partition by this number.
+        unsigned id = stream->GetObjectId(this);
+        if (!id)
+            id = stream->AddObject(this, LcOaBase::GetEntryForType(GetType()));
+        stream->WriteNat32(id);
+    }
     stream->WriteInt32((int)GetChildren().size());
     for (const LcOaNode *child : GetChildren())
         LcOaBase::Write(stream, child);
+    if (context)
+        context->SetPagedProps(0);
     if (stream->GetFormatVersion() >= kRunPathsFlagVersion)
         stream->WriteBoolean(m_root_link != nullptr);
     if (m_root_link && context) {
@@ -196,7 +238,56 @@ void LcOaPartition::WriteLogicalHierarchy(LcUWriteStream *stream) const
     }
 }
 
-void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream)
+void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream, LcOaPartitionPropsReadChunk *props)
+{
+    LcOaBaseStreamContext *pagedContext = LcOaBase::GetBaseStreamContext(stream);
+    if (pagedContext && !pagedContext->IsPaged())
+        pagedContext = nullptr;
+    if (pagedContext && props && stream->GetCurrentReadVersion() > kPagedPropsVersion) {
+        const int streams = stream->ReadInt32();
+        if (stream->IsError() || streams < 0) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return;
+        }
+        std::vector<std::uint32_t> counts;
+        counts.reserve((size_t)std::min(streams, kMaxReservePropStreams));
+        for (int i = 0; i < streams && !stream->IsError(); ++i) {
+            const int count = stream->ReadInt32();
+            if (count < 0)
+                stream->SetError(LcUStream::ePARSE_ERROR);
+            counts.push_back((std::uint32_t)count);
+        }
+        if (stream->IsError())
+            return;
+        DetachPropsReader();
+        if (props->m_partition)
+            props->m_partition->DetachPropsReader();
+        props->m_counts.swap(counts);
+        props->m_loaded.assign(props->m_counts.size(), 0);
+        props->m_any_loaded = 0;
+        props->m_start_nodes.clear();
+        props->m_start_nodes_done = 0;
+        props->m_partition = this;
+        m_props_reader = props;
+        pagedContext->SetPagedProps(1);
+    }
+    if (pagedContext) {
+        const unsigned id = stream->ReadNat32();
+        if (stream->IsError()) {
+            pagedContext->SetPagedProps(0);
+            return;
+        }
+        stream->AddObject(this, LcOaBase::GetEntryForType(GetType()), id);
+    }
+    ReadChildren(stream);
+    if (pagedContext)
+        pagedContext->SetPagedProps(0);
+    if (stream->IsError())
+        return;
+    ReadRunPaths(stream);
+}
+
+void LcOaPartition::ReadChildren(LcUReadStream *stream)
 {
     // The children: the same form as a group's after its node contents.
     const int count = stream->ReadInt32();
@@ -219,8 +310,10 @@ void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream)
         if (!added)
             stream->SetError(LcUStream::ePARSE_ERROR);
     }
-    if (stream->IsError())
-        return;
+}
+
+void LcOaPartition::ReadRunPaths(LcUReadStream *stream)
+{
     if (stream->GetCurrentReadVersion() >= kRunPathsFlagVersion && !stream->ReadBoolean())
         return;
     if (!BuildRunPaths()) {

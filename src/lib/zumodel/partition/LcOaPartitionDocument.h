@@ -1,0 +1,66 @@
+// LcOaPartitionDocument: a partition kept as a paged document, a chunk file
+// whose chunks are the partition record, the property chunk, the logical
+// hierarchy, the fragments and the spatial hierarchy.
+//
+// Open reads everything but the properties, which the partition loads from
+// the still open file when they are asked for; the document therefore stays
+// open as long as its partition reads from it. Save writes into an
+// exclusive temporary file beside the target, synced, then renamed over
+// it; a partition that holds placeholders for properties that could not be
+// read is refused, and the document on disk keeps what it held.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "chunk/LcUChunkFileHandle.h"
+#include "compress/ZuglStreamContext.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "string/LcUStringBuffer.h"
+
+class LcOaPartition;
+class LcUReadChunkStream;
+
+class LcOaPartitionDocument
+{
+public:
+    // Chunk names besides the property chunk's.
+    static constexpr const char *kPartitionChunk = "LcOaPartition";
+    static constexpr const char *kLogicalHierarchyChunk = "LcOaLogicalHierarchy";
+    static constexpr const char *kFragmentsChunk = "LcOaFragments";
+    static constexpr const char *kSpatialHierarchyChunk = "LcOaSpatialHierarchy";
+
+    LcOaPartitionDocument();
+    ~LcOaPartitionDocument();
+    LcOaPartitionDocument(const LcOaPartitionDocument &) = delete;
+    LcOaPartitionDocument &operator=(const LcOaPartitionDocument &) = delete;
+
+    // Reads the document at path (UTF-8); the partition (held by the
+    // document, null on failure). A document already open is closed first.
+    LcOaPartition *Open(const char *path);
+    LcOaPartition *GetPartition() const { return m_partition; }
+    // Drops the partition's property reader, the partition and the file.
+    void Close();
+
+    // Writes partition (by default the open one) to path; 1 on success. The
+    // partition then reads its properties from the new file.
+    int Save(const char *path, LcOaPartition *partition = nullptr);
+
+    // The chunk file's error of the last Open or Save (LcUChunkStream
+    // error ids), or 0.
+    int GetError() const { return m_error; }
+
+private:
+    class Reader;
+    // Sets a chunk file's directory stream up for the scene model.
+    void ConfigWriteStream(LcUWriteStream *stream, LcOaBaseStreamContext *base, ZuglStreamContext *gl);
+
+    std::FILE *m_file = nullptr;
+    LcUChunkFileHandle m_handle;
+    LcOaBaseStreamContext m_base_context;
+    ZuglStreamContext m_gl_context;
+    std::unique_ptr<Reader> m_reader;
+    LcOaPartition *m_partition = nullptr;
+    LcUStringBuffer m_version_word;
+    int m_error = 0;
+};

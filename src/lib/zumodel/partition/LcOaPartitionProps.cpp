@@ -1,0 +1,255 @@
+// The partition's paged properties: finding the sub-stream that holds a
+// node, loading and dropping sub-streams, and the placeholders made for
+// properties that could not be read.
+#include <algorithm>
+#include <string>
+
+#include "attribute/LcOaAttribute.h"
+#include "chunk/LcUWriteChunkStream.h"
+#include "error/LcUError.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "paging/LcUPageOutProgress.h"
+#include "partition/LcOaPartition.h"
+#include "partition/LcOaPartitionPropsReadChunk.h"
+#include "partition/LcOaPartitionPropsWriteChunk.h"
+#include "path/LcOaPathLink.h"
+
+namespace
+{
+
+// Counts that do not match the graph come from a damaged document or from
+// an edit after the read: the lookup fails and says so, and the process
+// goes on (an unhandled error would end it).
+constexpr int kLookupSeverity = LcUError::eWARNING;
+
+} // namespace
+
+LcOaPathLink *LcOaPartition::NextCanonical(const LcOaPathLink *root, const LcOaPathLink *link)
+{
+    // Pre-order over the link tree through its parent and sibling pointers,
+    // so that no stack is needed however deep the tree is.
+    const LcOaPathLink *at = link ? link : root;
+    for (;;) {
+        const LcOaPathLink *next = at->GetFirstChild();
+        if (!next) {
+            while (at != root && !at->GetNextSibling())
+                at = at->GetParent();
+            if (at == root)
+                return nullptr;
+            next = at->GetNextSibling();
+        }
+        at = next;
+        LcOaNode *node = at->GetNode();
+        if (node && node->GetFirstInstance() == at)
+            return const_cast<LcOaPathLink *>(at);
+    }
+}
+
+LcOaPartitionPropsWriteChunk *LcOaPartition::CreatePropsWriteChunk(LcUWriteChunkStream *chunkStream)
+{
+    return new LcOaPartitionPropsWriteChunk(chunkStream, this);
+}
+
+LcOaPartitionPropsReadChunk *LcOaPartition::CreatePropsReadChunk(LcUReadChunkStream *chunkStream,
+                                                                 const char *name)
+{
+    if (!name || std::string(name) != LcOaPartitionPropsReadChunk::GetClassNameA())
+        return nullptr;
+    return new LcOaPartitionPropsReadChunk(chunkStream, name);
+}
+
+void LcOaPartition::DetachPropsReader()
+{
+    if (m_props_reader)
+        m_props_reader->m_partition = nullptr;
+    m_props_reader = nullptr;
+    m_props_cursor = 0;
+}
+
+void LcOaPartition::ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writeChunk,
+                                        LcOaPartitionPropsReadChunk *readChunk, int allLoaded)
+{
+    DetachPropsReader();
+    if (!readChunk || !writeChunk)
+        return;
+    if (readChunk->m_partition)
+        readChunk->m_partition->DetachPropsReader();
+    m_props_reader = readChunk;
+    readChunk->m_partition = this;
+    readChunk->m_counts = writeChunk->GetStreamCounts();
+    readChunk->m_loaded.assign(readChunk->m_counts.size(), allLoaded ? 1 : 0);
+    readChunk->m_any_loaded = allLoaded && !readChunk->m_counts.empty();
+    readChunk->m_start_nodes.clear();
+    readChunk->m_start_nodes_done = 0;
+    if (allLoaded)
+        InitStartNodePerStreamVector(1);
+}
+
+int LcOaPartition::IsAllPropsLoaded() const
+{
+    if (!m_props_reader)
+        return 1;
+    for (unsigned char bit : m_props_reader->m_loaded)
+        if (!bit)
+            return 0;
+    return 1;
+}
+
+void LcOaPartition::ForgetPropsStartNodes()
+{
+    if (m_props_reader) {
+        m_props_reader->m_start_nodes.clear();
+        m_props_reader->m_start_nodes_done = 0;
+    }
+    m_props_cursor = 0;
+}
+
+// A loaded sub-stream's nodes hold their properties instead of null
+// entries, so its slots count loaded property attributes whatever
+// withLoaded says: the start nodes can be found again after a graph edit.
+int LcOaPartition::InitStartNodePerStreamVector(int withLoaded)
+{
+    LcOaPartitionPropsReadChunk *reader = m_props_reader;
+    reader->m_start_nodes_done = 1;
+    reader->m_start_nodes.assign(reader->m_counts.size(), nullptr);
+    const LcOaPathLink *root = m_root_link;
+    LcOaPathLink *link = root ? NextCanonical(root, nullptr) : nullptr;
+    for (size_t i = 0; i < reader->m_counts.size(); ++i) {
+        const std::uint64_t count = reader->m_counts[i];
+        std::uint64_t total = 0;
+        while (total < count) {
+            if (!link) {
+                LcUError::Post(kLookupSeverity, nullptr,
+                               "InitStartNodePerStreamVector: More attributes than slots");
+                return 0;
+            }
+            LcOaNode *node = link->GetNode();
+            std::uint64_t slots = 0;
+            for (int k = 0; k < node->GetNumAttributes(); ++k) {
+                if (node->IsUnloadedAttributeInternal(k))
+                    ++slots;
+                else if ((withLoaded || reader->m_loaded[i]) &&
+                         LcOaBaseStreamContext::IsPropAttribute(node->GetAttribute(k)))
+                    ++slots;
+            }
+            if (slots && !reader->m_start_nodes[i])
+                reader->m_start_nodes[i] = node;
+            total += slots;
+            if (total > count)
+                LcUError::Post(kLookupSeverity, nullptr,
+                               "InitStartNodePerStreamVector: Less attributes than slots");
+            link = NextCanonical(root, link);
+        }
+    }
+    return 1;
+}
+
+LcOaPathLink *LcOaPartition::StartLinkOf(int index) const
+{
+    if (index < 0 || index >= (int)m_props_reader->m_start_nodes.size())
+        return nullptr;
+    LcOaNode *node = m_props_reader->m_start_nodes[(size_t)index];
+    return node ? node->GetFirstInstance() : nullptr;
+}
+
+void LcOaPartition::LoadPropsFor(LcOaNode *node)
+{
+    LcOaPartitionPropsReadChunk *reader = m_props_reader;
+    if (!reader || !node || !m_root_link)
+        return;
+    if (!reader->m_start_nodes_done)
+        InitStartNodePerStreamVector(0);
+    const int streams = (int)reader->m_counts.size();
+    // A sub-stream spans its start node up to the next one. The search
+    // begins at the sub-stream of the last lookup and goes round once, so a
+    // lookup in order costs the nodes of one or two sub-streams, not a walk
+    // from the first node.
+    const int first = m_props_cursor < streams ? m_props_cursor : 0;
+    for (int n = 0; n < streams; ++n) {
+        const int i = (first + n) % streams;
+        LcOaPathLink *start = StartLinkOf(i);
+        if (!start)
+            continue;
+        LcOaPathLink *end = nullptr;
+        for (int j = i + 1; j < streams && !end; ++j)
+            end = StartLinkOf(j);
+        for (LcOaPathLink *link = start; link && link != end; link = NextCanonical(m_root_link, link)) {
+            ++m_props_walk_steps;
+            if (link->GetNode() == node) {
+                m_props_cursor = i;
+                if (!reader->m_loaded[(size_t)i])
+                    reader->LoadPropsFrom(i, start);
+                return;
+            }
+        }
+    }
+    LcUError::Post(kLookupSeverity, nullptr, "LoadPropsFor: Can't find start node");
+}
+
+void LcOaPartition::LoadAllProps()
+{
+    LcOaPartitionPropsReadChunk *reader = m_props_reader;
+    if (!reader || !m_root_link)
+        return;
+    if (!reader->m_start_nodes_done)
+        InitStartNodePerStreamVector(0);
+    for (int i = 0; i < (int)reader->m_counts.size(); ++i) {
+        LcOaPathLink *start = StartLinkOf(i);
+        if (!start) {
+            if (reader->m_counts[(size_t)i])
+                LcUError::Post(kLookupSeverity, nullptr, "LoadAllProps: Can't find start node for stream %d",
+                               i);
+            continue;
+        }
+        if (!reader->m_loaded[(size_t)i])
+            reader->LoadPropsFrom(i, start);
+    }
+}
+
+int LcOaPartition::PageOutProps(LcUPageOutProgress *progress)
+{
+    LcOaPartitionPropsReadChunk *reader = m_props_reader;
+    if (!reader || !reader->m_any_loaded || !m_root_link)
+        return 1;
+    if (!reader->m_start_nodes_done)
+        InitStartNodePerStreamVector(1);
+    const int streams = (int)reader->m_counts.size();
+    for (int i = 0; i < streams; ++i) {
+        if (std::find(reader->m_loaded.begin(), reader->m_loaded.end(), 1) == reader->m_loaded.end())
+            break;
+        const int loaded = reader->m_loaded[(size_t)i];
+        if (loaded) {
+            LcOaPathLink *end = nullptr;
+            for (int j = i + 1; j < streams && !end; ++j)
+                end = StartLinkOf(j);
+            for (LcOaPathLink *link = StartLinkOf(i); link && link != end;
+                 link = NextCanonical(m_root_link, link)) {
+                LcOaNode *node = link->GetNode();
+                for (int k = 0; k < node->GetNumAttributes(); ++k)
+                    if (!node->IsUnloadedAttributeInternal(k) &&
+                        LcOaBaseStreamContext::IsPropAttribute(node->GetAttribute(k)))
+                        node->SetLoadedAttributeInternal(k, nullptr);
+            }
+            reader->m_loaded[(size_t)i] = 0;
+        }
+        if (progress && (progress->IsStopped() || progress->ShouldStop(loaded)))
+            return 0;
+    }
+    reader->m_any_loaded = 0;
+    return 1;
+}
+
+void LcOaPartition::AddLoadFailedProp(LcOaAttribute *placeholder)
+{
+    placeholder->Ref();
+    m_load_failed.push_back(placeholder);
+}
+
+int LcOaPartition::HasLoadFailedProps() const
+{
+    // A placeholder that only this list holds is no longer in any node.
+    for (const LcOaAttribute *placeholder : m_load_failed)
+        if (placeholder->GetCount() > 1)
+            return 1;
+    return 0;
+}

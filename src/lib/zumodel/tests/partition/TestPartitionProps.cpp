@@ -1,0 +1,370 @@
+// Paged properties: a partition saved as a paged document keeps its nodes'
+// property attributes in sub-streams that are read only when asked for,
+// one sub-stream per lookup, in time linear in the nodes when they are read
+// in order. A damaged sub-stream gives "Load Failed" placeholders and marks
+// the page file corrupt, and such a partition is never written over its
+// document. Graph edits that leave the stored counts running past the
+// nodes are reported, not crashed on.
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PartitionTestSupport.h"
+#include "archive/LcOaArchive.h"
+#include "attribute/LcOaExTextAttribute.h"
+#include "chunk/LcUChunkStream.h"
+#include "error/LcUError.h"
+#include "platform/LcUSysFilePosix.h"
+#include "paging/LcUPage.h"
+#include "partition/LcOaPartitionDocument.h"
+#include "partition/LcOaPartitionPropsReadChunk.h"
+#include "scene/LcOaExGroup.h"
+
+using namespace parttest;
+
+namespace
+{
+
+const int kPropsPerNode = 3;
+
+std::u16string Wide(const std::string &text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+const unsigned short *Chars(const std::u16string &text)
+{
+    return reinterpret_cast<const unsigned short *>(text.c_str());
+}
+
+std::string Narrow(const unsigned short *text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out += (char)*text;
+    return out;
+}
+
+// The text of property k of node i: long enough that a few thousand nodes
+// fill several sub-streams.
+std::string PropText(int node, int k)
+{
+    char head[32];
+    std::snprintf(head, sizeof(head), "value-%05d-%d-", node, k);
+    return head + std::string(60, (char)('a' + (node + k) % 26));
+}
+
+std::string PropName(int k)
+{
+    return "prop" + std::to_string(k);
+}
+
+std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutFileBytes(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+std::vector<std::string> FolderNames(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+std::vector<std::string> s_posts;
+
+int RecordPost(int, const LcUComponent *, int, const void *, const char *text)
+{
+    s_posts.push_back(text ? text : "");
+    return 1;
+}
+
+int CountPosts(const std::string &what)
+{
+    int n = 0;
+    for (const std::string &post : s_posts)
+        n += post.find(what) != std::string::npos;
+    return n;
+}
+
+class PartitionPropsTest : public PartitionTest
+{
+protected:
+    void SetUp() override
+    {
+        PartitionTest::SetUp();
+        LcUChunkStream::Initialise();
+        LcUPage::Initialise();
+        LcUPage::ClearPageFileCorrupt();
+        std::string pattern = LcUSysFilePosix::SystemTempDir() + "/zumodel-props-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+        m_path = m_folder + "/model.tkd";
+        s_posts.clear();
+        LcUError::SetHandler(RecordPost, -1, nullptr);
+    }
+
+    void TearDown() override
+    {
+        LcUError::RemoveHandler(-1, nullptr);
+        m_document.Close();
+        LcUPage::ClearPageFileCorrupt();
+        LcUPage::Terminate();
+        LcUChunkStream::Terminate();
+        if (!m_folder.empty())
+            LcUSysFilePosix::RemoveTree(m_folder);
+        PartitionTest::TearDown();
+    }
+
+    // Saves a partition of count groups, each with kPropsPerNode text
+    // properties, and opens it again; the partition read, or null.
+    LcOaPartition *SaveAndOpen(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            LcOaExGroup *group = new LcOaExGroup;
+            for (int k = 0; k < kPropsPerNode; ++k)
+                group->AddAttribute(
+                    new LcOaExTextAttribute(Chars(Wide(PropName(k))), Chars(Wide(PropText(i, k)))));
+            m_partition->AddChild(group);
+        }
+        if (!m_partition->BuildRunPaths())
+            return nullptr;
+        LcOaPartitionDocument writer;
+        EXPECT_EQ(writer.Save(m_path.c_str(), m_partition), 1) << writer.GetError();
+        return m_document.Open(m_path.c_str());
+    }
+
+    static LcOaNode *Node(LcOaPartition *partition, int i) { return partition->GetChildren()[(size_t)i]; }
+
+    static int NumLoaded(const LcOaPartition *partition)
+    {
+        const LcOaPartitionPropsReadChunk *reader = partition->IsPropsLoader();
+        int n = 0;
+        for (int i = 0; reader && i < reader->GetNumCounts(); ++i)
+            n += reader->IsStreamLoaded(i);
+        return n;
+    }
+
+    // Property entries of node i that are loaded: 0 to kPropsPerNode.
+    static int LoadedEntries(LcOaPartition *partition, int i)
+    {
+        LcOaNode *node = Node(partition, i);
+        int n = 0;
+        for (int k = 0; k < node->GetNumAttributes(); ++k)
+            n += !node->IsUnloadedAttributeInternal(k);
+        return n;
+    }
+
+    static std::string Text(LcOaPartition *partition, int i, int k)
+    {
+        const LcOaExTextAttribute *text =
+            dynamic_cast<LcOaExTextAttribute *>(Node(partition, i)->GetAttribute(k));
+        return text ? Narrow(text->GetTextString()) : std::string("<none>");
+    }
+
+    std::string m_folder;
+    std::string m_path;
+    LcOaPartitionDocument m_document;
+};
+
+TEST_F(PartitionPropsTest, EachLookupLoadsTheOneSubStreamThatHoldsTheNode)
+{
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    ASSERT_EQ((int)read->GetChildren().size(), count);
+    const LcOaPartitionPropsReadChunk *reader = read->IsPropsLoader();
+    ASSERT_NE(reader, nullptr);
+    const int streams = reader->GetNumCounts();
+    ASSERT_GT(streams, 4) << "the model must span several sub-streams";
+    std::uint32_t total = 0;
+    for (int i = 0; i < streams; ++i)
+        total += reader->GetCount(i);
+    EXPECT_EQ(total, (std::uint32_t)(count * kPropsPerNode));
+
+    // Nothing is loaded after the read.
+    EXPECT_EQ(read->IsAllPropsLoaded(), 0);
+    EXPECT_EQ(NumLoaded(read), 0);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(LoadedEntries(read, i), 0) << i;
+
+    // One attribute loads one sub-stream; a node is never split.
+    EXPECT_EQ(Text(read, count / 2, 1), PropText(count / 2, 1));
+    EXPECT_EQ(NumLoaded(read), 1);
+    int loadedNodes = 0;
+    for (int i = 0; i < count; ++i) {
+        const int entries = LoadedEntries(read, i);
+        ASSERT_TRUE(entries == 0 || entries == kPropsPerNode) << i;
+        loadedNodes += entries != 0;
+    }
+    EXPECT_GT(loadedNodes, 0);
+    EXPECT_LT(loadedNodes, count / 2);
+
+    // A second node of the same sub-stream reads nothing more; the first
+    // node of the model one more sub-stream.
+    EXPECT_EQ(Text(read, 0, 2), PropText(0, 2));
+    EXPECT_EQ(NumLoaded(read), 2);
+
+    read->LoadAllProps();
+    EXPECT_EQ(read->IsAllPropsLoaded(), 1);
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < kPropsPerNode; ++k)
+            ASSERT_EQ(Text(read, i, k), PropText(i, k)) << i << " " << k;
+    }
+
+    // Paged out, the entries are null again and come back on demand.
+    EXPECT_EQ(read->PageOutAllProps(), 1);
+    EXPECT_EQ(read->IsAllPropsLoaded(), 0);
+    EXPECT_EQ(NumLoaded(read), 0);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(LoadedEntries(read, i), 0) << i;
+    EXPECT_EQ(Text(read, count - 1, 0), PropText(count - 1, 0));
+    EXPECT_EQ(NumLoaded(read), 1);
+    EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "");
+}
+
+TEST_F(PartitionPropsTest, ReadingEveryNodeInOrderIsLinear)
+{
+    const int count = 6000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    const int streams = read->IsPropsLoader()->GetNumCounts();
+    ASSERT_GT(streams, 10);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(Text(read, i, 0), PropText(i, 0)) << i;
+    // A walk from the first node on every lookup visits about
+    // count * streams / 2 nodes; walking on from the last sub-stream visits
+    // each node about once.
+    EXPECT_LE(read->GetPropsWalkSteps(), (std::uint64_t)(2 * count));
+    EXPECT_EQ(NumLoaded(read), streams);
+
+    // Backwards, the lookups go round from the last sub-stream and still
+    // find every node.
+    EXPECT_EQ(read->PageOutAllProps(), 1);
+    for (int i = count - 1; i >= 0; --i)
+        ASSERT_EQ(Text(read, i, 2), PropText(i, 2)) << i;
+}
+
+TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
+{
+    const int count = 3000;
+    ASSERT_NE(SaveAndOpen(count), nullptr) << m_document.GetError();
+    m_document.Close();
+
+    // One byte of the first node's first property: the class tag of its
+    // record, just before its name.
+    std::vector<unsigned char> bytes = FileBytes(m_path);
+    const std::string first = PropText(0, 0);
+    auto at = std::search(bytes.begin(), bytes.end(), first.begin(), first.end());
+    ASSERT_NE(at, bytes.end());
+    const std::string name = PropName(0);
+    auto record = std::find_end(bytes.begin(), at, name.begin(), name.end());
+    ASSERT_NE(record, at);
+    std::vector<unsigned char> damaged = bytes;
+
+    bool placeholders = false;
+    // The first of the bytes before the name that the reader refuses.
+    for (size_t back = 1; back <= 24 && !placeholders; ++back) {
+        damaged = bytes;
+        damaged[(size_t)(record - bytes.begin()) - back] ^= 0xA5;
+        PutFileBytes(m_path, damaged);
+        LcUPage::ClearPageFileCorrupt();
+        LcOaPartition *read = m_document.Open(m_path.c_str());
+        ASSERT_NE(read, nullptr) << "only the property chunk is damaged";
+        placeholders = Text(read, 0, 0) == "Load Failed";
+        if (!placeholders)
+            m_document.Close();
+    }
+
+    ASSERT_TRUE(placeholders) << "no byte before the record made it unreadable";
+    LcOaPartition *read = m_document.GetPartition();
+
+    // Every entry of the sub-stream after the damage is a placeholder named
+    // and reading "Load Failed"; the page file is marked corrupt.
+    const LcOaSceneBase *placeholder = Node(read, 0)->GetAttribute(0);
+    EXPECT_EQ(Narrow(placeholder->GetUserNameEx()), "Load Failed");
+    EXPECT_EQ(Text(read, 0, 1), "Load Failed");
+    EXPECT_EQ(Text(read, 1, 0), "Load Failed");
+    EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "LcOaPartitionPropsReadChunk:End");
+    EXPECT_EQ(read->HasLoadFailedProps(), 1);
+    // Other sub-streams still read.
+    EXPECT_EQ(Text(read, count - 1, 2), PropText(count - 1, 2));
+
+    // Neither the paged writer nor the archive writes it over the document,
+    // and no temporary file is left behind.
+    EXPECT_EQ(m_document.Save(m_path.c_str()), 0);
+    EXPECT_EQ(FileBytes(m_path), damaged);
+    {
+        LcOaArchive archive(nullptr);
+        EXPECT_EQ(archive.WriteFile(m_path.c_str(), read), 0);
+    }
+    EXPECT_EQ(FileBytes(m_path), damaged);
+    EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"model.tkd"});
+    EXPECT_GE(CountPosts("would be lost"), 1);
+
+    // A placeholder that was paged out is no longer held: the properties
+    // would load again (and fail again) when written, so the write is still
+    // refused.
+    EXPECT_EQ(read->PageOutAllProps(), 1);
+    EXPECT_EQ(m_document.Save(m_path.c_str()), 0);
+    EXPECT_EQ(FileBytes(m_path), damaged);
+}
+
+TEST_F(PartitionPropsTest, CountsRunningPastTheNodesAreReportedNotCrashedOn)
+{
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    const int streams = read->IsPropsLoader()->GetNumCounts();
+
+    struct Case
+    {
+        const char *what;
+        bool lookupFirst; // the start nodes are known before the edit
+    };
+    const Case cases[] = {{"start nodes found after the edit", false}, {"start nodes known before", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        read = m_document.Open(m_path.c_str());
+        ASSERT_NE(read, nullptr);
+        if (c.lookupFirst) {
+            EXPECT_EQ(Text(read, 0, 0), PropText(0, 0));
+        }
+        // Two thirds of the nodes go: the stored counts now say more
+        // attributes than the remaining nodes have entries.
+        const int kept = count / 3;
+        while ((int)read->GetChildren().size() > kept)
+            read->RemoveChild((int)read->GetChildren().size() - 1);
+        s_posts.clear();
+        read->LoadAllProps();
+        EXPECT_EQ(CountPosts("More attributes than slots"), 1);
+        EXPECT_GE(CountPosts("Can't find start node"), 1);
+        for (int i = 0; i < kept; ++i) {
+            for (int k = 0; k < kPropsPerNode; ++k)
+                ASSERT_EQ(Text(read, i, k), PropText(i, k)) << i;
+        }
+        EXPECT_LT(NumLoaded(read), streams);
+    }
+}
+
+} // namespace
