@@ -49,6 +49,42 @@ void *LcUFileURLManager::BlockKey(uint64_t block)
     return reinterpret_cast<void *>(uintptr_t(block + 1));
 }
 
+LcUFileURLManager::Hold::Hold(const LcUFileURLManager *manager) : m_manager(manager)
+{
+    m_manager->m_cache_lock.lock();
+    ++m_manager->m_cache_depth;
+}
+
+LcUFileURLManager::Hold::~Hold()
+{
+    --m_manager->m_cache_depth;
+    m_manager->m_cache_lock.unlock();
+}
+
+LcUFileURLManager::Park::Park(const LcUFileURLManager *manager) : m_manager(manager)
+{
+    // Only the holder gets here (every member takes the lock first), so the
+    // depth is its own. Unheld (the destructor after leaving the pager) or
+    // inside a page-out there is nothing to let go of.
+    if (m_manager->m_cache_depth == 0 || m_manager->m_paging_out)
+        return;
+    m_depth = m_manager->m_cache_depth;
+    ++m_manager->m_parked;
+    m_manager->m_cache_depth = 0;
+    for (int i = 0; i < m_depth; ++i)
+        m_manager->m_cache_lock.unlock();
+}
+
+LcUFileURLManager::Park::~Park()
+{
+    if (m_depth == 0)
+        return;
+    for (int i = 0; i < m_depth; ++i)
+        m_manager->m_cache_lock.lock();
+    m_manager->m_cache_depth = m_depth;
+    --m_manager->m_parked;
+}
+
 LcUFileURLManager::LcUFileURLManager()
 {
     m_io_queue = new LcUActionQueue(kQueueSize, 1, 0);
@@ -61,6 +97,8 @@ LcUFileURLManager::~LcUFileURLManager()
 {
     while (!m_handles.empty())
         CloseURL(m_handles.back());
+    // Taken without the cache lock (the pager's lock comes first); once it
+    // returns no page-out can reach this manager any more.
     LcUPage::RemovePageOut(this);
     // Anything still pending belongs to no handle now; let it finish.
     while (m_io_pending + m_downloads_pending > 0)
@@ -86,6 +124,7 @@ LcUFileURLRecorder *LcUFileURLManager::GetRecorder()
 
 int LcUFileURLManager::ConserveMemory() const
 {
+    Park park(this);
     return LcUPage::ShouldConserveMemory();
 }
 
@@ -101,6 +140,7 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
 {
     if (!name)
         return nullptr;
+    Hold hold(this);
     LcUStringBuffer scheme, host, path;
     LcUFileURL::ECrackURLType kind = LcUFileURL::CrackURL(name, &scheme, &host, &path);
     if (kind == LcUFileURL::eOTHER)
@@ -224,6 +264,7 @@ void LcUFileURLManager::DropQueues(LcUFileURLHandle *handle)
 
 void LcUFileURLManager::CloseURL(LcUFileURLHandle *handle)
 {
+    Hold hold(this);
     auto it = std::find(m_handles.begin(), m_handles.end(), handle);
     if (!handle || it == m_handles.end())
         return;

@@ -12,7 +12,12 @@
 // completion list, and every state change happens on the owner's thread.
 //
 // The manager is a page-out of the memory pager: asked for memory it frees
-// clean blocks (level 0) and writes out dirty ones (level 6).
+// clean blocks (level 0) and writes out dirty ones (level 6). A page-out may
+// come from any thread, so the cache has a lock: the owner's thread holds it
+// through each member call and a page-out holds it while it works. The owner
+// lets go of it, whatever its depth, while it asks the pager whether to
+// conserve memory or calls the status callback, because a page-out on
+// another thread holds the pager's lock while it waits for the cache's.
 //
 // The members are defined by concern: open files (LcUFileURLManager.cpp),
 // block entries and memory (…Blocks.cpp), scheduling and completing
@@ -91,6 +96,35 @@ public:
   void TransferDone(LcUFileURLTransfer *transfer);
 
 private:
+  // Holds the cache lock for a scope.
+  class Hold
+  {
+  public:
+    explicit Hold(const LcUFileURLManager *manager);
+    ~Hold();
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+  private:
+    const LcUFileURLManager *m_manager;
+  };
+
+  // Lets go of the cache lock for a scope in which the owner calls the
+  // pager or the status callback, and takes it back as deep as before. A
+  // page-out keeps the lock: it already holds the pager's.
+  class Park
+  {
+  public:
+    explicit Park(const LcUFileURLManager *manager);
+    ~Park();
+    Park(const Park &) = delete;
+    Park &operator=(const Park &) = delete;
+
+  private:
+    const LcUFileURLManager *m_manager;
+    int m_depth = 0;
+  };
+
   struct List
   {
     LcUFileURLBlock *m_first = nullptr;
@@ -131,6 +165,13 @@ private:
   int ConserveMemory() const;
   int IsBuffered() const;
   void DestroyHandle(LcUFileURLHandle *handle);
+
+  // The cache lock, how often its holder has taken it, whether a page-out
+  // runs under it and how many owner calls have let go of it midway.
+  mutable std::recursive_mutex m_cache_lock;
+  mutable int m_cache_depth = 0;
+  int m_paging_out = 0;
+  mutable int m_parked = 0;
 
   std::vector<LcUFileURLHandle *> m_handles;
   LcUFileURLStatusCB *m_status_cb = nullptr;

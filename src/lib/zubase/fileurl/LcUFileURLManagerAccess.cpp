@@ -96,6 +96,7 @@ LcUFileURLBlock *LcUFileURLManager::FindForAccess(LcUFileURLHandle *handle, uint
 LcUFileURL::EStatus LcUFileURLManager::Read(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos,
                                             void *data, uint32_t len)
 {
+    Hold hold(this);
     Pump();
     if (!handle || (!data && len))
         return LcUFileURL::eFAILED;
@@ -160,6 +161,7 @@ void LcUFileURLManager::EndAppendBlock(LcUFileURLHandle *handle)
 
 void LcUFileURLManager::EndAppend(LcUFileURLHandle *handle)
 {
+    Hold hold(this);
     if (handle)
         EndAppendBlock(handle);
 }
@@ -167,6 +169,7 @@ void LcUFileURLManager::EndAppend(LcUFileURLHandle *handle)
 LcUFileURL::EStatus LcUFileURLManager::Write(LcUFileURLHandle *handle, LcUFileURL::EType type, uint64_t pos,
                                              const void *data, uint32_t len)
 {
+    Hold hold(this);
     Pump();
     if (!handle || (!data && len) || !handle->m_writable)
         return LcUFileURL::eFAILED;
@@ -262,11 +265,13 @@ LcUFileURL::EStatus LcUFileURLManager::Test(LcUFileURLHandle *handle, uint64_t p
 
 LcUFileURL::EStatus LcUFileURLManager::TestRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len)
 {
+    Hold hold(this);
     return Test(handle, pos, len, 0);
 }
 
 LcUFileURL::EStatus LcUFileURLManager::TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len)
 {
+    Hold hold(this);
     return Test(handle, pos, len, 1);
 }
 
@@ -277,11 +282,13 @@ void LcUFileURLManager::CancelPreparedRequests(LcUFileURLHandle *)
 
 void LcUFileURLManager::CancelAllPreparedRequests()
 {
+    Hold hold(this);
     DropQueues(nullptr);
 }
 
 void LcUFileURLManager::ReadStatusHint(LcUFileURLHandle *handle, int64_t n)
 {
+    Hold hold(this);
     if (!handle)
         return;
     if (n < 0 && uint64_t(-n) > handle->m_read_total)

@@ -26,6 +26,7 @@ LcUFileURLBlock *LcUFileURLManager::FindEntry(LcUFileURLHandle *handle, uint64_t
 
 int LcUFileURLManager::GetBlockState(LcUFileURLHandle *handle, uint64_t block) const
 {
+    Hold hold(this);
     LcUFileURLBlock *b = handle ? FindEntry(handle, block) : nullptr;
     return b ? b->m_state : -1;
 }
@@ -132,25 +133,39 @@ int LcUFileURLManager::PageOut(LcUPage::Context, LcUPage::Action, int, int level
 {
     if (level != 0 && level != 6)
         return 0;
+    // Any thread may ask: the cache is changed only under its lock. The
+    // caller holds the pager's lock, so asking the pager again cannot block
+    // and the lock is kept throughout.
+    Hold hold(this);
+    int was_paging_out = m_paging_out;
+    m_paging_out = 1;
+    // While the owner has let go of the lock midway through a call it may
+    // hold finished transfers of its own that no wait here would see: then
+    // this page-out does not wait for writes.
+    int can_block = progress && progress->CanBlock() && !m_parked;
+    int result = 1;
     while (m_clean.m_first) {
         FreeBlock(m_clean.m_first);
-        if (progress && progress->ShouldStop(1))
+        if (progress && progress->ShouldStop(1)) {
+            m_paging_out = was_paging_out;
             return level == 6;
+        }
     }
     if (level == 0)
-        return 0;
-    while (m_dirty.m_first || m_writes_pending > 0) {
+        result = 0;
+    while (level == 6 && (m_dirty.m_first || m_writes_pending > 0)) {
         while (m_dirty.m_first && m_io_pending < LcUFileURL::kMaxIOPending)
             if (!StartLocal(m_dirty.m_first, 1))
                 break;
-        ProcessFinished(progress && progress->CanBlock() && m_io_pending > 0);
+        ProcessFinished(can_block && m_io_pending > 0);
         // Written blocks released meanwhile are freed rather than kept.
         while (m_clean.m_first)
             FreeBlock(m_clean.m_first);
         if (progress && progress->ShouldStop(1))
             break;
-        if (!(progress && progress->CanBlock()) && m_io_pending > 0)
+        if (!can_block && m_io_pending > 0)
             break;
     }
-    return 1;
+    m_paging_out = was_paging_out;
+    return result;
 }

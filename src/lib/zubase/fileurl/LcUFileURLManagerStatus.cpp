@@ -12,6 +12,7 @@ void LcUFileURLManager::GetStatus(LcUFileURLStatusData *data)
 {
     if (!data)
         return;
+    Hold hold(this);
     *data = LcUFileURLStatusData();
     uint64_t readTotal = 0, sizeTotal = 0, blocks = 0, downloaded = 0;
     int anySize = 0;
@@ -42,12 +43,14 @@ void LcUFileURLManager::GetStatus(LcUFileURLStatusData *data)
 
 void LcUFileURLManager::SetStatusCB(LcUFileURLStatusCB *callback)
 {
+    Hold hold(this);
     m_status_cb = callback;
     ThrottledUpdateStatus(LcUFileURL::eUPDATE_NORMAL, 1);
 }
 
 void LcUFileURLManager::ThrottledUpdateStatus(LcUFileURL::EUpdateType type, int force)
 {
+    Hold hold(this);
     uint64_t tick = NowMs() / LcUFileURL::kStatusSlotMs;
     if (!force && tick == m_status_tick)
         return;
@@ -56,5 +59,8 @@ void LcUFileURLManager::ThrottledUpdateStatus(LcUFileURL::EUpdateType type, int 
         return;
     LcUFileURLStatusData data;
     GetStatus(&data);
-    m_status_cb->UpdateStatus(type, &data);
+    LcUFileURLStatusCB *callback = m_status_cb;
+    // Called without the cache lock, so that it may start a page-out.
+    Park park(this);
+    callback->UpdateStatus(type, &data);
 }

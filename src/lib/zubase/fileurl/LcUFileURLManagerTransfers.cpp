@@ -61,6 +61,7 @@ void LcUFileURLManager::Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_
 
 void LcUFileURLManager::PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len)
 {
+    Hold hold(this);
     if (!handle)
         return;
     Announce(handle, pos, len, 0);
@@ -69,6 +70,7 @@ void LcUFileURLManager::PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint
 
 void LcUFileURLManager::PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len)
 {
+    Hold hold(this);
     if (!handle)
         return;
     Announce(handle, pos, len, 1);
@@ -168,7 +170,8 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
                 StartDownload(&block, 1, 1);
         }
         for (size_t i = 1; i < t->m_run.size(); ++i)
-            Release(t->m_run[i]);    } else {
+            Release(t->m_run[i]);
+    } else {
         --m_io_pending;
         if (t->m_kind == LcUFileURLTransfer::eWRITE) {
             --m_writes_pending;
@@ -190,9 +193,11 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
             b->m_state = LcUFileURLBlock::eINVALID;
         }
     }
-    t->m_completed = 1;
     m_activity = 1;
     Release(b);
+    // Only now: a release may let a page-out in, whose handing back of the
+    // queues' results would otherwise delete the transfer under its caller.
+    t->m_completed = 1;
 }
 
 int LcUFileURLManager::ProcessFinished(int wait)
@@ -271,8 +276,10 @@ int LcUFileURLManager::StartWrites()
     int started = 0;
     while (m_dirty.m_first && m_io_pending < LcUFileURL::kMaxIOPending &&
            m_writes_pending < LcUFileURL::kMaxWritesPending && (ConserveMemory() || m_io_pending == 0)) {
+        // Asking the pager lets a page-out in, which may have written the
+        // dirty blocks meanwhile.
         LcUFileURLBlock *b = m_dirty.m_first;
-        if (!StartLocal(b, 1))
+        if (!b || !StartLocal(b, 1))
             break;
         ++started;
     }
@@ -281,6 +288,7 @@ int LcUFileURLManager::StartWrites()
 
 int LcUFileURLManager::Pump()
 {
+    Hold hold(this);
     m_activity = 0;
     ProcessFinished(0);
     while (!m_requests.empty()) {
@@ -338,6 +346,7 @@ int LcUFileURLManager::Pump()
 
 int LcUFileURLManager::OnIdle()
 {
+    Hold hold(this);
     m_waiting = 0;
     if (Pump())
         return 1;
