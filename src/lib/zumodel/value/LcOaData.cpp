@@ -200,7 +200,10 @@ public:
             return;
         int kind = TypeFromWord(m_type.GetString());
         m_data->SetNone();
-        const unsigned short *text = m_text.GetString() ? m_text.GetString() : LcUWideLiteral(u"").Get();
+        // The empty text must outlive this statement: a literal object made
+        // here would be gone before the text is read.
+        static const unsigned short kEmpty[1] = {0};
+        const unsigned short *text = m_text.GetString() ? m_text.GetString() : kEmpty;
         switch (kind) {
         case LcOaData::eTYPE_FLOAT:
         case LcOaData::eTYPE_LINEAR_FLOAT:

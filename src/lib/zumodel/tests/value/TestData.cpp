@@ -329,6 +329,7 @@ TEST_F(LcOaDataTest, XMLTextsOfTheKinds)
         {"<data type=\"bool\">TRUE</data>", LcOaData::eTYPE_BOOLEAN, 0, nullptr},
         {"<data type=\"bool\"/>", LcOaData::eTYPE_BOOLEAN, 0, nullptr},
         {"<data type=\"wstring\">a &lt; b</data>", LcOaData::eTYPE_WIDE_STRING, 0, "a < b"},
+        {"<data type=\"wstring\"/>", LcOaData::eTYPE_WIDE_STRING, 0, ""},
         {"<data type=\"name\">Weight</data>", LcOaData::eTYPE_NAME, 0, "Weight|Weight"},
         {"<data type=\"name\">Weight:TkW:x</data>", LcOaData::eTYPE_NAME, 0, "Weight|TkW:x"},
     };
