@@ -44,6 +44,10 @@ int LcOaPartitionPropsReadChunk::ReadAllSubChunks()
 
 void LcOaPartitionPropsReadChunk::LoadPropsFrom(int index, LcOaPathLink *link)
 {
+    // A whole read of the chunk drops its table when it ends: the table is
+    // read again for the sub-streams loaded after that.
+    if (IsLoaded() && GetNumStreams() == 0 && !m_counts.empty())
+        ClearContents();
     PrepareReadStream(index);
     LcUReadStream *stream = nullptr;
     if (ReadMultiChunkContents() && BeginRead(nullptr))

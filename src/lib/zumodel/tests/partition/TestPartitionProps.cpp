@@ -265,6 +265,61 @@ TEST_F(PartitionPropsTest, ReadingEveryNodeInOrderIsLinear)
         ASSERT_EQ(Text(read, i, 2), PropText(i, 2)) << i;
 }
 
+TEST_F(PartitionPropsTest, ReadingThePropertyChunkWholeLoadsEveryProperty)
+{
+    // A reader that reads every chunk of the document reads the property
+    // chunk too: that loads all sub-streams into the nodes.
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    LcOaPartitionPropsReadChunk *reader = read->IsPropsLoader();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->IsLoaded(), 0);
+    EXPECT_EQ(reader->EnsureLoaded(), 1);
+    EXPECT_EQ(read->IsAllPropsLoaded(), 1);
+    EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "");
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(LoadedEntries(read, i), kPropsPerNode) << i;
+        ASSERT_EQ(Text(read, i, 1), PropText(i, 1)) << i;
+    }
+    // Paged out, they load again one sub-stream at a time.
+    EXPECT_EQ(read->PageOutAllProps(), 1);
+    EXPECT_EQ(Text(read, count / 3, 0), PropText(count / 3, 0));
+    EXPECT_EQ(NumLoaded(read), 1);
+}
+
+TEST_F(PartitionPropsTest, SavingOverTheOpenDocumentKeepsEveryProperty)
+{
+    // Saving reads the properties not yet loaded from the open document
+    // while the new one is written beside it; the partition then reads from
+    // the new document.
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    EXPECT_EQ(Text(read, 7, 1), PropText(7, 1));
+    ASSERT_EQ(m_document.Save(m_path.c_str()), 1) << m_document.GetError();
+    ASSERT_EQ(m_document.GetPartition(), read);
+    ASSERT_NE(read->IsPropsLoader(), nullptr);
+    EXPECT_EQ(read->IsAllPropsLoaded(), 1);
+    EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"model.tkd"});
+
+    EXPECT_EQ(read->PageOutAllProps(), 1);
+    EXPECT_EQ(NumLoaded(read), 0);
+    for (int i = count - 1; i >= 0; i -= 7)
+        ASSERT_EQ(Text(read, i, 2), PropText(i, 2)) << i;
+
+    LcOaPartitionDocument again;
+    LcOaPartition *reread = again.Open(m_path.c_str());
+    ASSERT_NE(reread, nullptr) << again.GetError();
+    ASSERT_EQ((int)reread->GetChildren().size(), count);
+    reread->LoadAllProps();
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < kPropsPerNode; ++k)
+            ASSERT_EQ(Text(reread, i, k), PropText(i, k)) << i << " " << k;
+    }
+    EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "");
+}
+
 TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
 {
     const int count = 3000;
