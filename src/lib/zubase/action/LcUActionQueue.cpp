@@ -78,7 +78,8 @@ LcUComponent *LcUActionQueue::GetComponent()
 
 int LcUActionQueue::Initialise()
 {
-    if (!s_component.Initialise("LcUActionQueue", nullptr))
+    LcUComponent::Start start(&s_component, "LcUActionQueue", nullptr);
+    if (!start.IsFirst())
         return 1;
     LcUError::Initialise();
     LcUMemory::Initialise();

@@ -2,10 +2,39 @@
 
 #include "error/LcUComponent.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "error/LcUError.h"
+
+namespace
+{
+
+// Guards every component's starting state; made on first need and never
+// destroyed, so that starts and ends during the process's exit find it.
+std::mutex &StartLock()
+{
+    static std::mutex *lock = new std::mutex;
+    return *lock;
+}
+
+// Signalled whenever a start ends.
+std::condition_variable &StartEnded()
+{
+    static std::condition_variable *ended = new std::condition_variable;
+    return *ended;
+}
+
+// A mark of the calling thread: the address of its own variable.
+const void *ThisThread()
+{
+    static thread_local char mark;
+    return &mark;
+}
+
+} // namespace
 
 int LcUComponent::Initialise(const char *name, const char *info)
 {
@@ -26,6 +55,29 @@ int LcUComponent::Initialise(const char *name, const char *info)
     }
     LcUError::Unlock();
     return first;
+}
+
+int LcUComponent::BeginInitialise(const char *name, const char *info)
+{
+    const void *self = ThisThread();
+    std::unique_lock<std::mutex> hold(StartLock());
+    StartEnded().wait(hold, [&] { return !m_starting || m_starter == self; });
+    int first = Initialise(name, info);
+    if (first) {
+        m_starting = 1;
+        m_starter = self;
+    }
+    return first;
+}
+
+void LcUComponent::EndInitialise()
+{
+    {
+        std::lock_guard<std::mutex> hold(StartLock());
+        m_starting = 0;
+        m_starter = nullptr;
+    }
+    StartEnded().notify_all();
 }
 
 int LcUComponent::Terminate()

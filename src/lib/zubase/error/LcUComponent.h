@@ -7,6 +7,13 @@
 // Terminate writes "Term: ...", drops the component's error handlers and
 // unlinks it. The record is a plain, constant-initialisable struct, so a
 // static instance is usable before any constructor of the program has run.
+//
+// Components may be started on several threads at once. One started through
+// BeginInitialise (or a Start scope) counts as starting until EndInitialise:
+// meanwhile a start on another thread waits, so that no thread goes on to use
+// a component whose dependencies and state are still being set up. The
+// starting thread itself never waits, so a start that comes back to the
+// component through its dependencies goes through.
 
 class LcUComponent;
 
@@ -23,6 +30,37 @@ public:
     // (the caller must then initialise its dependencies and its own state),
     // 0 when the component was already initialised (the count is raised only).
     int Initialise(const char *name, const char *info);
+
+    // Initialise, after waiting while another thread is starting the
+    // component. When it returns 1 the component counts as starting until
+    // EndInitialise, which the caller calls once its dependencies and state
+    // are set up.
+    int BeginInitialise(const char *name, const char *info);
+    void EndInitialise();
+
+    // The start of a component for the scope of its Initialise: begins it
+    // and, when this was the first start, ends it with the scope.
+    class Start
+    {
+    public:
+        Start(LcUComponent *component, const char *name, const char *info)
+            : m_component(component), m_first(component->BeginInitialise(name, info))
+        {
+        }
+        ~Start()
+        {
+            if (m_first)
+                m_component->EndInitialise();
+        }
+        Start(const Start &) = delete;
+        Start &operator=(const Start &) = delete;
+        // 1 when this scope does the first start.
+        int IsFirst() const { return m_first; }
+
+    private:
+        LcUComponent *m_component;
+        int m_first;
+    };
 
     // Returns 1 when this call took the count to zero (the caller must then
     // release its state and terminate its dependencies), else 0 (not
@@ -59,4 +97,8 @@ private:
     LtUErrorHandler m_any_handler = nullptr;
     LtUErrorHandler m_severity_handler[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     IdHandler *m_id_handlers = nullptr;
+    // Between BeginInitialise's first start and EndInitialise: 1, and the
+    // starting thread's mark.
+    int m_starting = 0;
+    const void *m_starter = nullptr;
 };

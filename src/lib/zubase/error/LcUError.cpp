@@ -108,7 +108,8 @@ const LcUComponent *LcUError::GetComponent()
 
 void LcUError::Initialise()
 {
-    if (!s_component.Initialise("LcUError", kInfo))
+    LcUComponent::Start start(&s_component, "LcUError", kInfo);
+    if (!start.IsFirst())
         return;
     {
         Guard guard;

@@ -135,7 +135,8 @@ int CreatePartFile(const std::string &target, std::string *path)
 
 int LcUFileURL::Initialise()
 {
-  if (!s_component.Initialise("LcUFileURL", nullptr))
+  LcUComponent::Start start(&s_component, "LcUFileURL", nullptr);
+  if (!start.IsFirst())
     return 1;
   LcUError::Initialise();
   LcUString::Initialise();

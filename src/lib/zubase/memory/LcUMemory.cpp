@@ -234,7 +234,8 @@ LcUComponent *LcUMemory::GetComponent()
 
 int LcUMemory::Initialise()
 {
-    if (g_component.Initialise("LcUMemory", kInfo))
+    LcUComponent::Start start(&g_component, "LcUMemory", kInfo);
+    if (start.IsFirst())
     {
         LcUError::Initialise();
         EnsureSetUp();

@@ -268,7 +268,8 @@ LcUComponent *LcUPage::GetComponent()
 
 int LcUPage::Initialise()
 {
-    if (!s_component.Initialise("LcUPage", nullptr))
+    LcUComponent::Start start(&s_component, "LcUPage", nullptr);
+    if (!start.IsFirst())
         return 1;
     LcUError::Initialise();
     LcUString::Initialise();

@@ -19,8 +19,9 @@
 // ShouldConserveMemory and PageOut may be called from any thread: one
 // re-entrant lock guards the lists and the allocator limit's adaptation, and
 // is held for the whole of a page-out. The page-outs themselves are asked on
-// the thread that calls PageOut; one that keeps state of its own thread (a
-// file URL's block cache) is safe only when that is its thread. The limits'
+// the thread that calls PageOut, so one that keeps state of its own thread
+// guards it with a lock of its own, taken after this one (a file URL's block
+// cache does, and never holds its lock while it calls in here). The limits'
 // setters and getters take no lock: they are configured from one thread.
 
 #include <cstdint>

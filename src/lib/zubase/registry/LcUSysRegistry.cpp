@@ -238,7 +238,8 @@ std::vector<std::string> CollectNames(Tree tree, const std::string &key, int key
 
 int LcUSysRegistry::Initialise()
 {
-  if (!s_component.Initialise("LcUSysRegistry", "LcUSysRegistry.cpp"))
+  LcUComponent::Start start(&s_component, "LcUSysRegistry", "LcUSysRegistry.cpp");
+  if (!start.IsFirst())
     return 0;
   LcUError::Initialise();
   LcUString::Initialise();

@@ -25,7 +25,8 @@ constexpr LcUWideLiteral kInternalFailure(u"MBSTOWCS INTERNAL FAILURE!");
 
 int LcUString::Initialise()
 {
-    if (s_component.Initialise("LcUString", s_info)) {
+    LcUComponent::Start start(&s_component, "LcUString", s_info);
+    if (start.IsFirst()) {
         LcUError::Initialise();
         LcUMemory::Initialise();
     }

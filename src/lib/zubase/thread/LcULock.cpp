@@ -15,7 +15,8 @@ LcUComponent *LcULock::GetComponent()
 
 int LcULock::Initialise()
 {
-    if (s_lock_component.Initialise("LcULock", nullptr))
+    LcUComponent::Start start(&s_lock_component, "LcULock", nullptr);
+    if (start.IsFirst())
         LcUError::Initialise();
     return 1;
 }

@@ -23,7 +23,8 @@ LcUComponent *LcUThread::GetComponent()
 
 int LcUThread::Initialise()
 {
-    if (!s_thread_component.Initialise("LcUThread", nullptr))
+    LcUComponent::Start start(&s_thread_component, "LcUThread", nullptr);
+    if (!start.IsFirst())
         return 1;
     LcUError::Initialise();
     LcULock::Initialise();
