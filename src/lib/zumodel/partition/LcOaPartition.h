@@ -237,6 +237,9 @@ private:
     LcOaPathLink *StartLinkOf(int index) const;
     // Records a placeholder made for an unreadable property.
     void AddLoadFailedProp(LcOaAttribute *placeholder);
+    // Drops the placeholders no node holds any more (paged out), so that
+    // repeated loads of a damaged sub-stream do not pile them up.
+    void PruneLoadFailedProps();
     void DetachPropsReader();
     void ForgetPropsStartNodes();
     // Posts an error and sets the stream's error when the partition holds

@@ -239,6 +239,18 @@ int LcOaPartition::PageOutProps(LcUPageOutProgress *progress)
     return 1;
 }
 
+void LcOaPartition::PruneLoadFailedProps()
+{
+    std::vector<LcOaAttribute *> held;
+    for (LcOaAttribute *old : m_load_failed) {
+        if (old->GetCount() > 1)
+            held.push_back(old);
+        else
+            old->Unref();
+    }
+    m_load_failed.swap(held);
+}
+
 void LcOaPartition::AddLoadFailedProp(LcOaAttribute *placeholder)
 {
     placeholder->Ref();

@@ -57,6 +57,7 @@ void LcOaPartitionPropsReadChunk::LoadPropsFrom(int index, LcOaPathLink *link)
         return;
     }
     LcUPage::PageOut(0, kPageOutBeforeLoad, nullptr);
+    m_partition->PruneLoadFailedProps();
 
     const LcOaPathLink *root = m_partition->GetRootLink();
     const std::uint32_t count = m_counts[(size_t)index];

@@ -385,6 +385,66 @@ TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
     EXPECT_EQ(FileBytes(m_path), damaged);
 }
 
+TEST_F(PartitionPropsTest, DamagedStoredCountsAreRefusedOrReported)
+{
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    std::vector<std::int32_t> stored;
+    const LcOaPartitionPropsReadChunk *reader = read->IsPropsLoader();
+    stored.push_back(reader->GetNumCounts());
+    for (int i = 0; i < reader->GetNumCounts(); ++i)
+        stored.push_back((std::int32_t)reader->GetCount(i));
+    m_document.Close();
+
+    // The number of sub-streams and their counts, as the logical hierarchy
+    // stores them: little-endian 32-bit words in a row.
+    const std::vector<unsigned char> bytes = FileBytes(m_path);
+    std::vector<unsigned char> words;
+    for (std::int32_t v : stored)
+        for (int b = 0; b < 4; ++b)
+            words.push_back((unsigned char)((std::uint32_t)v >> (8 * b)));
+    auto at = std::search(bytes.begin(), bytes.end(), words.begin(), words.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t base = (size_t)(at - bytes.begin());
+
+    struct Case
+    {
+        const char *what;
+        int word; // 0: the number of sub-streams, k: count k - 1
+        std::int32_t value;
+        bool opens;
+    };
+    const int last = (int)stored.size() - 1;
+    const Case cases[] = {
+        {"negative number of sub-streams", 0, -1, false},
+        {"number of sub-streams past the chunk", 0, 0x7fffffff, false},
+        {"negative count", 1, -5, false},
+        {"count past the nodes", last, 0x7fffffff, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> damaged = bytes;
+        for (int b = 0; b < 4; ++b)
+            damaged[base + 4 * (size_t)c.word + (size_t)b] =
+                (unsigned char)((std::uint32_t)c.value >> (8 * b));
+        PutFileBytes(m_path, damaged);
+        s_posts.clear();
+        LcOaPartition *opened = m_document.Open(m_path.c_str());
+        if (!c.opens) {
+            EXPECT_EQ(opened, nullptr);
+            EXPECT_NE(m_document.GetError(), 0);
+            continue;
+        }
+        ASSERT_NE(opened, nullptr) << m_document.GetError();
+        opened->LoadAllProps();
+        EXPECT_EQ(CountPosts("More attributes than slots"), 1);
+        for (int i = 0; i < count; i += 11)
+            ASSERT_EQ(Text(opened, i, 0), PropText(i, 0)) << i;
+        m_document.Close();
+    }
+}
+
 TEST_F(PartitionPropsTest, CountsRunningPastTheNodesAreReportedNotCrashedOn)
 {
     const int count = 3000;
