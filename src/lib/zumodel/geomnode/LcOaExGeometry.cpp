@@ -11,6 +11,7 @@
 #include "geomnode/LcOaExGeometryAttribute.h"
 #include "geomnode/LcOaGeometry.h"
 #include "geomnode/LcOaMultiGeometry.h"
+#include "graph/LcOaGraphReader.h"
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaFragPath.h"
 #include "stream/LcUReadStream.h"
@@ -118,6 +119,13 @@ unsigned LcOaExGeometry::CalcPrevBoxAndTris(LcLBox3f *box) const
         tris += fragment->GetTris();
     }
     return tris;
+}
+
+void LcOaExGeometry::ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
+                                       LcOaGraphAccumData *accum)
+{
+    LcOaNode::ApplyInstanceData(reader, data, accum);
+    reader->WriteGeometry(this, accum);
 }
 
 LcLBox3f LcOaExGeometry::CalcBoundingBox(int) const

@@ -8,6 +8,8 @@
 #include "error/LcUComponent.h"
 #include "object/LcOaExplicitDict.h"
 #include "error/LcUError.h"
+#include "graph/LcOaGraphReader.h"
+#include "instance/LcOaGraphAccumData.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaExGroup.h"
 #include "scene/LcOaLegacyRecord.h"
@@ -187,6 +189,18 @@ void LcOaGroup::RemoveAllChildren()
 {
     for (int i = (int)m_children.size() - 1; i >= 0; --i)
         RemoveChild(i);
+}
+
+void LcOaGroup::ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data, LcOaGraphAccumData *accum)
+{
+    LcOaNode::ApplyInstanceData(reader, data, accum);
+    for (LcOaNode *child : m_children) {
+        if (accum->m_mode == LcOaGraphReader::eMODE_BUILD || (child->GetLocalModified() & eMODIFY_CHILD_ADDED))
+            reader->VisitNode(child, accum->m_modified_flags, LcOaGraphReader::kAllKinds,
+                              LcOaGraphReader::eMODE_BUILD, accum);
+        else
+            reader->VisitNode(child, accum->m_modified_flags, accum->m_mask, accum->m_mode, accum);
+    }
 }
 
 LcLBox3f LcOaGroup::CalcBoundingBox(int skipHidden) const

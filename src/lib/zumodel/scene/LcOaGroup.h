@@ -36,6 +36,10 @@ public:
     static constexpr int kMaxExplicitDepth = LcOaBase::eMAX_READ_DEPTH;
     // The union of the children's boxes, each in this group's coordinates.
     LcLBox3f CalcBoundingBox(int skipHidden) const override;
+    // The node's part, then asks the reader to visit every child: a child
+    // just added, or any child of a building pass, with every kind and
+    // building; the others with the pass's mask and mode.
+    void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data, LcOaGraphAccumData *accum) override;
 
     int GetNumChildren() const { return (int)m_children.size(); }
     LcOaNode *GetChild(int index) const { return m_children[(size_t)index]; }

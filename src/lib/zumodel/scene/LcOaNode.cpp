@@ -8,6 +8,8 @@
 #include "attribute/LcOaTransform.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
+#include "instance/LcOaGraphAccumData.h"
+#include "instance/LcOaGraphNodeData.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaFragPath.h"
@@ -73,6 +75,32 @@ std::uint64_t LcOaNode::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Locati
 }
 
 void LcOaNode::ProcessUpdate(LcOaGraphBaseData *) { m_flags &= ~0xFFFFu; }
+
+LcOaGraphNodeData *LcOaNode::MakeInstanceData() const
+{
+    return new LcOaGraphNodeData(const_cast<LcOaNode *>(this));
+}
+
+void LcOaNode::ApplyInstanceData(LcOaGraphReader *, LcOaGraphNodeData *data, LcOaGraphAccumData *accum)
+{
+    accum->m_node_data = data;
+    const int local = (int)GetLocalModified();
+    accum->m_modified_flags |= local;
+    accum->m_mask |= local;
+    for (LcOaGraphAttribData *record : data->m_attributes) {
+        const LcOaAttribute *attribute = static_cast<const LcOaAttribute *>(record->m_object);
+        const int kind = (int)attribute->GetModifyFlag();
+        if (kind & accum->m_mask) {
+            accum->m_modified_flags |= kind;
+        } else {
+            const int own = (int)(attribute->GetFlags() & LcOaAttribute::eLOCAL_MODIFIED_MASK);
+            accum->m_modified_flags |= own;
+            accum->m_mask |= own;
+        }
+        attribute->ApplyInstanceData(record, accum);
+    }
+    accum->m_override_flags |= (int)GetOverrides();
+}
 
 LcLBox3f LcOaNode::CalcBoundingBox(int) const
 {

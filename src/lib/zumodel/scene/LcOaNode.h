@@ -22,6 +22,9 @@
 
 class LcOaAttribute;
 class LcOaFragPath;
+class LcOaGraphAccumData;
+class LcOaGraphNodeData;
+class LcOaGraphReader;
 
 class LcOaNode : public LcOaSceneBase
 {
@@ -72,6 +75,14 @@ public:
     void ProcessUpdate(LcOaGraphBaseData *data) override;
     // The node's own box in its own coordinates; empty for a plain node.
     virtual LcLBox3f CalcBoundingBox(int skipHidden) const;
+
+    // A new, empty record of this node for a pass of the graph reader, which
+    // owns it.
+    virtual LcOaGraphNodeData *MakeInstanceData() const;
+    // Folds the node into the state along the path: its own modified kinds,
+    // every collected attribute (as a change when the mask asks for its kind,
+    // else with the attribute's own modified kinds) and its overrides.
+    virtual void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data, LcOaGraphAccumData *accum);
 
     // Empty when skipHidden is set and the node is hidden by override;
     // otherwise CalcBoundingBox, brought into the parent's coordinates by the

@@ -1,0 +1,333 @@
+// The graph reader: a work-list walk of the node graph that accumulates the
+// attribute state along every path and hands each geometry instance's
+// fragment record to the graph writer.
+#include "graph/LcOaGraphReader.h"
+
+#include <algorithm>
+
+#include "appearance/ZuglAppearance.h"
+#include "attribute/LcOaAttribute.h"
+#include "attribute/LcOaMaterial.h"
+#include "geometry/LcOaGeometryImpl.h"
+#include "geometry/LcOaGeometryResult.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "graph/LcOaGraphFragData.h"
+#include "graph/LcOaGraphWriter.h"
+#include "instance/LcOaGraphAccumData.h"
+#include "instance/LcOaGraphNodeData.h"
+#include "paged/ZuglGeomRef.h"
+#include "path/LcOaFragPath.h"
+#include "scene/LcOaNode.h"
+#include "shape/LcOaCoreShape.h"
+#include "shape/LcOaRunPath.h"
+#include "transform/LcOaRunTransform.h"
+
+namespace
+{
+
+constexpr int kChangeTransform = LcOaSceneBase::eMODIFY_TRANSFORM;
+constexpr int kChangeMaterial = LcOaSceneBase::eMODIFY_MATERIAL;
+constexpr int kChangeWeight = LcOaSceneBase::eMODIFY_SEMANTIC_PRIORITY;
+constexpr int kChangeGeometry = LcOaSceneBase::eMODIFY_GEOMETRY;
+// Node flag bits the pass reads: the modified byte, "collect everything"
+// and the partition bit.
+constexpr unsigned kModifiedBits = 0xFFu << LcOaNode::eMODIFIED_SHIFT;
+constexpr unsigned kCollectAll = 1u << 10;
+// Records made for roughly this many objects before the table grows.
+constexpr size_t kRecordReserve = 100;
+
+// A node reached through one instance only gets a record for the visit; a
+// node with none or several shares one record in the pass.
+int HasSingleInstance(const LcOaNode *node)
+{
+    const LcOaPathLink *first = node->GetFirstInstance();
+    return first && !first->GetNextInstance();
+}
+
+} // namespace
+
+LcOaGraphReader::LcOaGraphReader() = default;
+
+LcOaGraphReader::~LcOaGraphReader()
+{
+    for (auto &entry : m_appearance_cache)
+        if (entry.second)
+            entry.second->Unref();
+    m_appearance_cache.clear();
+    m_geometry_cache.clear();
+}
+
+void LcOaGraphReader::AskProgress()
+{
+    if (m_progress && !m_cancelled && !m_progress(m_geometry_count, m_progress_data))
+        m_cancelled = 1;
+}
+
+void LcOaGraphReader::Begin(LcOaNode *root, int mode, LcOaGraphWriter *writer)
+{
+    m_records.clear();
+    m_records.reserve(kRecordReserve);
+    m_record_order.clear();
+    m_writer = writer;
+    m_mode = mode;
+    m_geometry_count = 0;
+    m_cancelled = 0;
+    AskProgress();
+    const unsigned flags = root->GetFlags();
+    if (mode == eMODE_INCREMENTAL && !(flags & kCollectAll)) {
+        m_collection_mask = (int)root->GetModified();
+        if (m_collection_mask & kChangeGeometry)
+            m_collection_mask |= kChangeTransform;
+    } else {
+        m_collection_mask = kAllKinds;
+    }
+}
+
+void LcOaGraphReader::End()
+{
+    std::vector<LcOaGraphBaseData *> records;
+    records.swap(m_record_order);
+    m_records.clear();
+    for (LcOaGraphBaseData *record : records)
+        record->m_object->ProcessUpdate(record);
+    for (LcOaGraphBaseData *record : records) {
+        record->m_object->Unref();
+        delete record;
+    }
+    m_path.clear();
+    m_work.clear();
+    m_asked.clear();
+    AskProgress();
+}
+
+int LcOaGraphReader::Run(LcOaNode *root, int mode, LcOaGraphWriter *writer)
+{
+    m_path.clear();
+    m_path.push_back(std::make_unique<LcOaGraphAccumData>());
+    LcOaGraphAccumData *top = m_path.back().get();
+    Begin(root, mode, writer);
+    const int incremental = mode == eMODE_INCREMENTAL;
+    m_work.push_back({root, 0, incremental ? 0 : kAllKinds, incremental ? eMODE_UPDATE_SHAPES : eMODE_BUILD, top});
+    while (!m_work.empty()) {
+        Visit visit = m_work.back();
+        m_work.pop_back();
+        DoVisit(visit);
+    }
+    const int done = !m_cancelled;
+    End();
+    return done;
+}
+
+void LcOaGraphReader::VisitNode(LcOaNode *node, int modified, int mask, int mode, LcOaGraphAccumData *parent)
+{
+    m_asked.push_back({node, modified, mask, mode, parent});
+}
+
+LcOaGraphBaseData *LcOaGraphReader::FindRecord(LcOaSceneBase *object) const
+{
+    auto it = m_records.find(object);
+    return it == m_records.end() ? nullptr : it->second;
+}
+
+void LcOaGraphReader::EnterRecord(LcOaSceneBase *object, LcOaGraphBaseData *record)
+{
+    object->Ref();
+    m_records[object] = record;
+    m_record_order.push_back(record);
+}
+
+void LcOaGraphReader::FillNodeRecord(LcOaNode *node, LcOaGraphNodeData *record)
+{
+    for (int i = 0; i < node->GetNumAttributes(); ++i) {
+        // Unloaded entries are paged properties, which carry no change kind:
+        // they are not loaded for the pass.
+        if (node->IsUnloadedAttributeInternal(i))
+            continue;
+        LcOaAttribute *attribute = node->GetAttribute(i);
+        if (!attribute || !(attribute->GetModifyFlag() & (unsigned)m_collection_mask))
+            continue;
+        LcOaGraphAttribData *data = static_cast<LcOaGraphAttribData *>(FindRecord(attribute));
+        if (!data) {
+            data = attribute->MakeInstanceData();
+            EnterRecord(attribute, data);
+        }
+        ++data->m_count;
+        record->m_attributes.push_back(data);
+    }
+}
+
+void LcOaGraphReader::DoVisit(const Visit &visit)
+{
+    LcOaNode *node = visit.m_node;
+    if (visit.m_mask == 0 && !(node->GetFlags() & (kModifiedBits | LcOaNode::ePARTITION)))
+        return;
+    // The records below the parent belong to subtrees already finished.
+    while (!m_path.empty() && m_path.back().get() != visit.m_parent)
+        m_path.pop_back();
+    m_path.push_back(
+        std::make_unique<LcOaGraphAccumData>(visit.m_parent, node, visit.m_modified, visit.m_mask, visit.m_mode));
+    LcOaGraphAccumData *accum = m_path.back().get();
+
+    LcOaGraphNodeData *record = nullptr;
+    std::unique_ptr<LcOaGraphNodeData> temporary;
+    if (HasSingleInstance(node)) {
+        temporary.reset(node->MakeInstanceData());
+        record = temporary.get();
+        FillNodeRecord(node, record);
+    } else {
+        record = static_cast<LcOaGraphNodeData *>(FindRecord(node));
+        if (!record) {
+            record = node->MakeInstanceData();
+            EnterRecord(node, record);
+            FillNodeRecord(node, record);
+        }
+    }
+    ++record->m_count;
+
+    m_asked.clear();
+    node->ApplyInstanceData(this, record, accum);
+    for (auto it = m_asked.rbegin(); it != m_asked.rend(); ++it)
+        m_work.push_back(*it);
+    m_asked.clear();
+
+    if (temporary) {
+        node->ProcessUpdate(temporary.get());
+        accum->m_node_data = nullptr;
+    }
+}
+
+LcOaGeometryImpl *LcOaGraphReader::GeometryOf(LcOaExGeometry *node, std::unique_ptr<LcOaGeometryImpl> *temporary)
+{
+    const int shared = !HasSingleInstance(node);
+    if (shared) {
+        auto it = m_geometry_cache.find(node);
+        if (it != m_geometry_cache.end())
+            return it->second.get();
+    }
+    if (m_cancelled)
+        return nullptr;
+    std::unique_ptr<LcOaGeometryImpl> store = std::make_unique<LcOaGeometryImpl>();
+    store->Begin();
+    node->Execute(store.get());
+    store->End();
+    ++m_geometry_count;
+    AskProgress();
+    LcOaGeometryImpl *results = store.get();
+    if (shared)
+        m_geometry_cache[node] = std::move(store);
+    else
+        *temporary = std::move(store);
+    return results;
+}
+
+void LcOaGraphReader::MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *record)
+{
+    if (!accum->m_node || !accum->m_node->IsGeometry())
+        return;
+    LcOaExGeometry *node = dynamic_cast<LcOaExGeometry *>(accum->m_node);
+    if (!node)
+        return;
+    std::unique_ptr<LcOaGeometryImpl> temporary;
+    LcOaGeometryImpl *store = GeometryOf(node, &temporary);
+    if (!store)
+        return;
+    const LcUOwnPtrVector<LcOaGeometryResult> &results = store->GetResult();
+    for (int i = 0; i < results.Size(); ++i) {
+        LcOaGeometryResult *result = results[i];
+        LcOaCoreShape *shape = new LcOaCoreShape;
+        ZuglGeomRef *ref = result->ChecksumGeomRef();
+        shape->SetGeometryRef(ref);
+        shape->SetTris(result->GetCount());
+        shape->SetPrimitives(result->GetPrimitiveTypes() & 0xFu);
+        // The placement flags belong to the shape's own transform.
+        shape->SetShapeFlags(result->GetFlags() &
+                             ~unsigned(LcOaFragment::eOFFSET_TRANSLATION | LcOaFragment::eTRANSFORM_OVERRIDE));
+        if (ref && ref->GetUserScale() != 1.0f)
+            record->m_node_bits |= LcOaGraphFragData::eNODE_USER_SCALE;
+        if (ref) {
+            const LcLVec3f &offset = ref->GetUserOffset();
+            if (offset[0] != 0.0 || offset[1] != 0.0 || offset[2] != 0.0) {
+                record->m_changed |= kChangeTransform;
+                record->m_changed_mask |= kChangeTransform;
+                record->m_node_bits |= LcOaGraphFragData::eNODE_USER_OFFSET;
+            }
+        }
+        record->m_shapes.push_back(shape);
+    }
+}
+
+ZuglAppearance *LcOaGraphReader::FindAppearance(LcOaGraphAccumData *accum, int changedMask)
+{
+    LcOaSceneBase *key = nullptr;
+    if (accum->m_material_data && accum->m_material_data->m_object) {
+        LcOaAttribute *material = static_cast<LcOaAttribute *>(accum->m_material_data->m_object);
+        if ((int)material->GetModifyFlag() & changedMask)
+            key = material;
+    }
+    if (!key)
+        return nullptr;
+    auto it = m_appearance_cache.find(key);
+    if (it != m_appearance_cache.end())
+        return it->second;
+    std::vector<LcOaAttribute *> attributes{static_cast<LcOaAttribute *>(key)};
+    ZuglAppearance *appearance = LcOaMaterial::MakeAppearance(attributes);
+    if (appearance)
+        appearance->Ref();
+    m_appearance_cache[key] = appearance;
+    return appearance;
+}
+
+int LcOaGraphReader::MakeFragData(LcOaGraphAccumData *accum, LcOaGraphFragData *record)
+{
+    record->m_changed = accum->m_modified_flags;
+    record->m_changed_mask = accum->m_modified_flags | (accum->m_mask & ~kChangeGeometry);
+    record->m_overrides = accum->m_override_flags;
+    record->m_node_bits = 0;
+    record->m_extra_bits = 0;
+    record->m_mark = 0;
+    record->m_reverses = accum->m_reverses;
+    record->m_weight = ((accum->m_modified_flags | accum->m_mask) & kChangeWeight) ? accum->m_weight : 1.0;
+    if (accum->m_modified_flags & kChangeGeometry)
+        MakeShapes(accum, record);
+    if (record->m_changed_mask & kChangeTransform)
+        record->SetRunTransform(LcOaRunTransform::CreateFromTransform(accum->m_transform));
+    else
+        record->SetRunTransform(nullptr);
+    if (record->m_changed_mask & kChangeMaterial)
+        record->SetAppearance(FindAppearance(accum, record->m_changed_mask));
+    else
+        record->SetAppearance(nullptr);
+    return 1;
+}
+
+void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *accum)
+{
+    if (!m_writer)
+        return;
+    if (accum->m_mode == eMODE_BUILD) {
+        accum->m_modified_flags |= kChangeGeometry;
+        accum->m_mask |= kChangeGeometry;
+        LcOaGraphFragData record;
+        MakeFragData(accum, &record);
+        LcOaFragPath *path = accum->GetFragPath();
+        record.SetRunPath(dynamic_cast<LcOaRunPath *>(path));
+        m_writer->AddShapes(&record, 0);
+        return;
+    }
+    if (accum->m_mode != eMODE_UPDATE_SHAPES)
+        return;
+    LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(accum->GetFragPath());
+    if (!path)
+        return;
+    LcOaGraphFragData record;
+    MakeFragData(accum, &record);
+    if (node->GetLocalModified() & kChangeGeometry) {
+        m_writer->ReplaceShapes(path, &record);
+        return;
+    }
+    std::vector<LcOaCoreShape *> shapes;
+    for (int i = 0; i < path->GetNumShapes(); ++i)
+        if (LcOaCoreShape *shape = path->GetShape(i))
+            shapes.push_back(shape);
+    m_writer->UpdateShapes(shapes, &record);
+}

@@ -1,0 +1,132 @@
+// LcOaGraphReader: one pass over a partition's node graph that turns it into
+// core shapes for the graph writer. The walk accumulates along every path
+// the attribute state in force (transform, material, semantic weight,
+// overrides); every geometry node reached gets a fragment record with the
+// shapes of its geometry, which the writer adds to a full build, inserts
+// into an existing hierarchy or applies to the shapes that exist.
+//
+// Modes: 0 builds every shape; 2 (incremental) visits only subtrees whose
+// nodes carry modified kinds and collects only those kinds, updating the
+// shapes that exist (node mode 1) and building new ones only below added
+// children.
+//
+// Node and attribute records are made once per pass and shared where their
+// object is reached along several paths; at the end of the pass each goes
+// back to its object (ProcessUpdate), which clears the object's modified
+// flags. Geometry results and appearances are made once per pass and shared
+// by every instance; the reader keeps them until it is destroyed.
+//
+// The walk keeps its own work list, so the depth of a document costs no
+// stack; the records of the path being visited are all that is kept.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class LcOaExGeometry;
+class LcOaGeometryImpl;
+class LcOaGraphAccumData;
+class LcOaGraphBaseData;
+class LcOaGraphFragData;
+class LcOaGraphNodeData;
+class LcOaGraphWriter;
+class LcOaNode;
+class LcOaSceneBase;
+class ZuglAppearance;
+
+class LcOaGraphReader
+{
+public:
+    enum Mode
+    {
+        eMODE_BUILD = 0,
+        eMODE_UPDATE_SHAPES = 1,
+        eMODE_INCREMENTAL = 2
+    };
+    // Every kind of change the reader collects (all but 0x10).
+    static constexpr int kAllKinds = 239;
+    // Geometry nodes handled so far and data; 0 cancels.
+    typedef int (*Progress)(int count, void *data);
+
+    LcOaGraphReader();
+    // Releases the cached geometry results and appearances.
+    ~LcOaGraphReader();
+    LcOaGraphReader(const LcOaGraphReader &) = delete;
+    LcOaGraphReader &operator=(const LcOaGraphReader &) = delete;
+
+    void SetProgress(Progress progress, void *data)
+    {
+        m_progress = progress;
+        m_progress_data = data;
+    }
+    // One pass from root; 1 when it ran to its end, 0 when cancelled.
+    int Run(LcOaNode *root, int mode, LcOaGraphWriter *writer);
+
+    // Asks for node to be visited below parent with the given changes, mask
+    // and node mode; groups call it for each child from ApplyInstanceData.
+    // The visit happens after the caller returns, children in call order.
+    void VisitNode(LcOaNode *node, int modified, int mask, int mode, LcOaGraphAccumData *parent);
+    // Fills record from the accumulated state at a geometry node; makes the
+    // geometry's shapes when the changes include geometry. 1 when done.
+    int MakeFragData(LcOaGraphAccumData *accum, LcOaGraphFragData *record);
+    // Called by a geometry node's ApplyInstanceData: hands the node's
+    // fragment record at this instance to the writer.
+    void WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *accum);
+
+    int GetMode() const { return m_mode; }
+    int GetCollectionMask() const { return m_collection_mask; }
+    int IsCancelled() const { return m_cancelled; }
+    // Geometry nodes whose geometry was generated in the last pass.
+    int GetNumGeometry() const { return m_geometry_count; }
+    LcOaGraphWriter *GetWriter() const { return m_writer; }
+
+private:
+    struct Visit
+    {
+        LcOaNode *m_node;
+        int m_modified;
+        int m_mask;
+        int m_mode;
+        LcOaGraphAccumData *m_parent;
+    };
+
+    void Begin(LcOaNode *root, int mode, LcOaGraphWriter *writer);
+    void End();
+    void AskProgress();
+    // The first pending visit taken from the work list.
+    void DoVisit(const Visit &visit);
+    // The shared record of object, or null.
+    LcOaGraphBaseData *FindRecord(LcOaSceneBase *object) const;
+    // Enters record for object, taking a reference on the object.
+    void EnterRecord(LcOaSceneBase *object, LcOaGraphBaseData *record);
+    void FillNodeRecord(LcOaNode *node, LcOaGraphNodeData *record);
+    // The geometry results of node for this pass (null when cancelled).
+    LcOaGeometryImpl *GeometryOf(LcOaExGeometry *node, std::unique_ptr<LcOaGeometryImpl> *temporary);
+    void MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *record);
+    ZuglAppearance *FindAppearance(LcOaGraphAccumData *accum, int changedMask);
+
+    // Geometry results of shared geometry nodes, by node.
+    std::unordered_map<const LcOaNode *, std::unique_ptr<LcOaGeometryImpl>> m_geometry_cache;
+    // Appearances by material attribute (null: no material); one reference
+    // each.
+    std::unordered_map<const LcOaSceneBase *, ZuglAppearance *> m_appearance_cache;
+    // The pass's shared records by object, in the order they were made.
+    std::unordered_map<const LcOaSceneBase *, LcOaGraphBaseData *> m_records;
+    std::vector<LcOaGraphBaseData *> m_record_order;
+
+    // Pending visits (last is next) and the visits a node asked for while
+    // it applied itself.
+    std::vector<Visit> m_work;
+    std::vector<Visit> m_asked;
+    // The accumulated records from the root to the node being visited.
+    std::vector<std::unique_ptr<LcOaGraphAccumData>> m_path;
+
+    LcOaGraphWriter *m_writer = nullptr;
+    int m_mode = 0;
+    int m_collection_mask = kAllKinds;
+    int m_geometry_count = 0;
+    int m_cancelled = 0;
+    Progress m_progress = nullptr;
+    void *m_progress_data = nullptr;
+};
