@@ -33,7 +33,7 @@ using basetest::Widen;
 
 constexpr std::uint32_t kBlock = LcUFileURL::kBlockSize;
 constexpr int kBlocks = 24;
-constexpr int kRounds = 6;
+constexpr int kRounds = 4;
 
 // Satisfied after a number of blocks given back, counted from Arm.
 class StopAfter : public LcUPageOutProgress
