@@ -133,9 +133,9 @@ int LcUFileURLManager::PageOut(LcUPage::Context, LcUPage::Action, int, int level
 {
     if (level != 0 && level != 6)
         return 0;
-    // Any thread may ask: the cache is changed only under its lock. The
-    // caller holds the pager's lock, so asking the pager again cannot block
-    // and the lock is kept throughout.
+    // Any thread may ask: the cache is changed only under its lock. Asked
+    // through the pager, whose lock the caller then holds, asking the pager
+    // again cannot block, so the lock is kept throughout.
     Hold hold(this);
     int was_paging_out = m_paging_out;
     m_paging_out = 1;
