@@ -94,6 +94,14 @@ void LcOaGraphReader::End()
         record->m_object->Unref();
         delete record;
     }
+    std::vector<LcOaExGeometry *> pending;
+    pending.swap(m_left_pending);
+    m_left_pending_set.clear();
+    for (LcOaExGeometry *node : pending) {
+        node->MarkLocalModified(kChangeGeometry);
+        node->Notify(kChangeGeometry);
+        node->Unref();
+    }
     m_path.clear();
     m_work.clear();
     m_asked.clear();
@@ -319,6 +327,13 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
     LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(accum->GetFragPath());
     if (!path)
         return;
+    if ((node->GetLocalModified() & kChangeGeometry) && m_cancelled) {
+        if (m_left_pending_set.insert(node).second) {
+            node->Ref();
+            m_left_pending.push_back(node);
+        }
+        return;
+    }
     LcOaGraphFragData record;
     MakeFragData(accum, &record);
     if (node->GetLocalModified() & kChangeGeometry) {

@@ -5,6 +5,10 @@
 // shapes of its geometry, which the writer adds to a full build, inserts
 // into an existing hierarchy or applies to the shapes that exist.
 //
+// A cancelled pass generates no more geometry: nodes visited afterwards get
+// no shapes, and a geometry change it could not apply is left pending on
+// its node for the next pass.
+//
 // Modes: 0 builds every shape; 2 (incremental) visits only subtrees whose
 // nodes carry modified kinds and collects only those kinds, updating the
 // shapes that exist (node mode 1) and building new ones only below added
@@ -22,6 +26,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class LcOaExGeometry;
@@ -114,6 +119,10 @@ private:
     // The pass's shared records by object, in the order they were made.
     std::unordered_map<const LcOaSceneBase *, LcOaGraphBaseData *> m_records;
     std::vector<LcOaGraphBaseData *> m_record_order;
+    // Geometry nodes whose new geometry a cancelled pass did not generate:
+    // their shapes are left alone and the change stays pending.
+    std::vector<LcOaExGeometry *> m_left_pending;
+    std::unordered_set<const LcOaExGeometry *> m_left_pending_set;
 
     // Pending visits (last is next) and the visits a node asked for while
     // it applied itself.

@@ -183,7 +183,9 @@ void LcOaGraphWriter::UpdateShapes(const std::vector<LcOaCoreShape *> &shapes, L
     for (LcOaCoreShape *shape : shapes) {
         if (record->m_changed_mask & kChangeTransform) {
             shape->SetShapeFlags(shape->GetShapeFlags() & ~LcOaGraphFragData::kShapeReverses);
-            SetShapeTransform(shape, *record, (shape->GetShapeFlags() & LcOaGraphFragData::kShapeUserOffset) != 0);
+            // The geometry's own offset is applied whenever its reference
+            // has one, also for shapes that were not made by a record.
+            SetShapeTransform(shape, *record, 1);
             shape->Notify(LcOcBaseTraversable::eMOD_BOX);
             if (record->m_reverses)
                 shape->SetShapeFlags(shape->GetShapeFlags() ^ LcOaGraphFragData::kShapeReverses);

@@ -17,6 +17,9 @@
 #include "geometry/LcOaGeometryResult.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "geomnode/LcOaExGeometryAttribute.h"
+#include "graph/LcOaGraphReader.h"
+#include "graph/LcOaGraphWriter.h"
+#include "hierarchy/LcOcStaticBase.h"
 #include "light/LcOaLight.h"
 #include "paged/ZuglGeomRef.h"
 #include "partition/LcOaPartitionTraversable.h"
@@ -409,15 +412,27 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
     if (style == eUPDATE_ALL)
         Invalidate();
     int done = 1;
-    // Changes of the graph itself (children, geometry) rebuild the
-    // hierarchy; transform, priority and override changes are already with
-    // the fragments and only need the root's Update.
+    // Changes of the graph itself go through the graph reader into the
+    // hierarchy in place: changed geometry replaces the shapes of its
+    // instances, a removed child has taken its shapes along already. Added
+    // children still rebuild, since their run paths are made afresh.
+    // Transform, priority and override changes are already with the
+    // fragments and only need the root's Update.
     if (m_trav_root && GetModified() != 0) {
-        // A plain geometry node hands its results over once; what it
-        // generated goes back into it so that the rebuild finds it again.
-        KeepGeneratedGeometry();
-        InvalidateRuntimeHierarchy();
-        DropRunPaths();
+        LcOcStaticBase *root = dynamic_cast<LcOcStaticBase *>(m_trav_root);
+        if (root && m_root_link && !(GetModified() & eMODIFY_CHILD_ADDED)) {
+            LcOaGraphReader reader;
+            reader.SetProgress(progress, data);
+            LcOaGraphWriter writer(root);
+            if (!reader.Run(this, LcOaGraphReader::eMODE_INCREMENTAL, &writer))
+                done = 0;
+        } else {
+            // A plain geometry node hands its results over once; what it
+            // generated goes back into it so that the rebuild finds it again.
+            KeepGeneratedGeometry();
+            InvalidateRuntimeHierarchy();
+            DropRunPaths();
+        }
     }
     if (m_trav_root) {
         m_trav_root->Update();

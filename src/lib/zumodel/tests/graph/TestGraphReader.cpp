@@ -16,6 +16,7 @@
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "geomnode/LcOaExGeometryAttribute.h"
+#include "graph/LcOaGraphFragData.h"
 #include "graph/LcOaGraphReader.h"
 #include "graph/LcOaGraphWriter.h"
 #include "partition/LcOaRuntimeGroup.h"
@@ -134,14 +135,16 @@ void ExpectNearBox(const LcLBox3f &box, const LcLBox3f &want, const char *what)
     }
 }
 
-void ExpectSameStates(const std::vector<ShapeState> &got, const std::vector<ShapeState> &want, bool sameAppearance)
+// ignoreFlags: shape flag bits left out of the comparison.
+void ExpectSameStates(const std::vector<ShapeState> &got, const std::vector<ShapeState> &want, bool sameAppearance,
+                      unsigned ignoreFlags = 0)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "shape " << i);
         ExpectNearBox(got[i].m_box, want[i].m_box, "box");
         EXPECT_EQ(got[i].m_tris, want[i].m_tris);
-        EXPECT_EQ(got[i].m_flags, want[i].m_flags);
+        EXPECT_EQ(got[i].m_flags & ~ignoreFlags, want[i].m_flags & ~ignoreFlags);
         EXPECT_DOUBLE_EQ(got[i].m_scale, want[i].m_scale);
         EXPECT_EQ(got[i].m_depth, want[i].m_depth);
         if (sameAppearance)
@@ -440,4 +443,41 @@ TEST_F(GraphReaderTest, DeepChainsAreWalkedWithoutTheStack)
     ASSERT_TRUE(shape && shape->IsShape());
     ExpectNearBox(static_cast<LcOaCoreShape *>(shape)->CalcShapeBox(), Box(depth - 1, 0, -5, depth, 1, -4), "deep");
     delete built;
+}
+
+TEST_F(GraphReaderTest, PartitionUpdateReplacesOnlyTheChangedGeometryAndEqualsARebuild)
+{
+    Scene scene = BuildScene(m_partition);
+    ASSERT_EQ(m_partition->Update(), 1);
+    LcOcTraversable *root = m_partition->GetTravRoot();
+    std::vector<LcOaFragment *> before = Fragments(m_partition);
+    ASSERT_EQ(before.size(), 4u);
+    std::vector<ShapeState> statesBefore = States(m_partition);
+
+    scene.m_other->m_box = Box(3, 3, -9, 6, 5, -8);
+    scene.m_other->SetModified();
+    // A pass cancelled before any geometry leaves everything as it was and
+    // the change pending.
+    ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_IF_NEEDED, [](int, void *) { return 0; }, nullptr), 0);
+    EXPECT_EQ(scene.m_other->m_runs, 1);
+    EXPECT_TRUE(scene.m_other->IsModified());
+    EXPECT_TRUE(m_partition->IsUpdateNeeded());
+    ExpectSameStates(States(m_partition), statesBefore, true);
+
+    ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_IF_NEEDED), 1);
+    EXPECT_FALSE(m_partition->IsUpdateNeeded());
+    EXPECT_EQ(m_partition->GetTravRoot(), root);
+    EXPECT_EQ(Fragments(m_partition), before);
+    EXPECT_EQ(scene.m_box->m_runs, 1);
+    EXPECT_EQ(scene.m_other->m_runs, 2);
+    std::vector<ShapeState> incremental = States(m_partition);
+    ExpectNearBox(incremental[3].m_box, Box(3, 3, -9, 6, 5, -8), "changed");
+    for (size_t i = 0; i < 3; ++i)
+        ExpectNearBox(incremental[i].m_box, statesBefore[i].m_box, "untouched");
+    ExpectNearBox(m_partition->GetBoundingBox(), Box(-0.5, -0.5, -9, 6, 5, -4.5), "partition");
+
+    // A rebuild from scratch gives the same shapes; the record's own bits
+    // on a replaced shape are not the partition's.
+    ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_ALL), 1);
+    ExpectSameStates(incremental, States(m_partition), false, LcOaGraphFragData::kShapeNodeBits);
 }
