@@ -130,8 +130,7 @@ void LcUActionQueue::StartThreads()
 {
     m_shared = new Shared(m_num_threads);
     int created = 0;
-    for (int i = 0; i < m_num_threads; ++i)
-    {
+    for (int i = 0; i < m_num_threads; ++i) {
         Worker &worker = m_shared->m_workers[i];
         worker.m_queue = this;
         worker.m_index = i;
@@ -160,8 +159,7 @@ void LcUActionQueue::StopThreads()
     }
     // A worker still inside an action uses this queue's lists and events:
     // join every thread before any of that is freed.
-    for (int i = 0; i < m_num_threads; ++i)
-    {
+    for (int i = 0; i < m_num_threads; ++i) {
         Worker &worker = m_shared->m_workers[i];
         if (worker.m_created)
             worker.m_thread.WaitForCompletion();
@@ -184,8 +182,7 @@ void LcUActionQueue::RunWorker(int index)
         ++shared.m_started;
     }
     shared.m_changed.notify_all();
-    for (;;)
-    {
+    for (;;) {
         {
             std::unique_lock<std::mutex> hold(shared.m_mutex);
             shared.m_changed.wait(hold, [&] { return shared.m_work || shared.m_stop; });
@@ -195,8 +192,7 @@ void LcUActionQueue::RunWorker(int index)
         shared.m_critical.Lock();
         int waiting = m_queue.Size();
         LcUAction *action = nullptr;
-        if (waiting > 0)
-        {
+        if (waiting > 0) {
             action = m_queue.Front();
             m_queue.Erase(m_queue.Begin());
             worker.m_current = action;
@@ -213,8 +209,7 @@ void LcUActionQueue::RunWorker(int index)
                 worker.m_idle = 0;
         }
         shared.m_changed.notify_all();
-        if (action)
-        {
+        if (action) {
             shared.m_critical.Unlock();
             action->DoAction(index);
             shared.m_critical.Lock();
@@ -255,20 +250,17 @@ int LcUActionQueue::AddAction(LcUAction *action, int processResultsFirst, EAddAc
     if (processResultsFirst)
         ProcessResults();
     Shared &shared = *m_shared;
-    if (type == eREFUSE_WHEN_FULL && !shared.Get(shared.m_space))
-    {
+    if (type == eREFUSE_WHEN_FULL && !shared.Get(shared.m_space)) {
         UpdateLoading(100);
         return 0;
     }
-    if (type == eWAIT_FOR_SPACE && !shared.Get(shared.m_space))
-    {
+    if (type == eWAIT_FOR_SPACE && !shared.Get(shared.m_space)) {
         UpdateLoading(100);
         std::unique_lock<std::mutex> hold(shared.m_mutex);
         shared.m_changed.wait(hold, [&] { return shared.m_space != 0; });
     }
     shared.m_critical.Lock();
-    if (!m_queue.PushBack(action))
-    {
+    if (!m_queue.PushBack(action)) {
         shared.m_critical.Unlock();
         return 0;
     }
@@ -294,8 +286,7 @@ int LcUActionQueue::ProcessResults()
     if (m_status_cb)
         UpdateLoading(LoadingPercent());
     m_shared->m_critical.Unlock();
-    for (int i = 0; i < taken.Size(); ++i)
-    {
+    for (int i = 0; i < taken.Size(); ++i) {
         LcUAction *action = taken[i];
         if (action->ProcessResult())
             delete action;
@@ -306,11 +297,9 @@ int LcUActionQueue::ProcessResults()
 void LcUActionQueue::CancelCurrentActions()
 {
     m_shared->m_critical.Lock();
-    for (int i = 0; i < m_num_threads; ++i)
-    {
+    for (int i = 0; i < m_num_threads; ++i) {
         Worker &worker = m_shared->m_workers[i];
-        if (worker.m_current)
-        {
+        if (worker.m_current) {
             worker.m_cancelled = worker.m_current;
             worker.m_current->CancelAction();
         }
@@ -324,10 +313,8 @@ void LcUActionQueue::LockForEdit(EWaitType waitType)
     shared.Set(shared.m_work, 0);
     if (waitType == eCANCEL_AND_WAIT)
         CancelCurrentActions();
-    for (;;)
-    {
-        if (waitType != eDO_NOT_WAIT)
-        {
+    for (;;) {
+        if (waitType != eDO_NOT_WAIT) {
             std::unique_lock<std::mutex> hold(shared.m_mutex);
             shared.m_changed.wait(hold, [&] {
                 for (int i = 0; i < m_num_threads; ++i)
@@ -340,16 +327,14 @@ void LcUActionQueue::LockForEdit(EWaitType waitType)
         if (waitType == eDO_NOT_WAIT)
             return;
         int running = 0;
-        for (int i = 0; i < m_num_threads; ++i)
-        {
+        for (int i = 0; i < m_num_threads; ++i) {
             Worker &worker = shared.m_workers[i];
             if (!worker.m_current)
                 continue;
             running = 1;
             // An action a worker took between the cancel and this round is
             // asked too, or the wait could last as long as that action.
-            if (waitType == eCANCEL_AND_WAIT && worker.m_cancelled != worker.m_current)
-            {
+            if (waitType == eCANCEL_AND_WAIT && worker.m_cancelled != worker.m_current) {
                 worker.m_cancelled = worker.m_current;
                 worker.m_current->CancelAction();
             }

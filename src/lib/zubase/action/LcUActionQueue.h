@@ -28,9 +28,9 @@ public:
     // How LockForEdit treats running actions.
     enum EWaitType
     {
-        eWAIT_FOR_RUNNING = 0,    // wait until every running action has finished
-        eCANCEL_AND_WAIT = 1,     // ask every running action to cancel, then wait
-        eDO_NOT_WAIT = 2          // lock at once; running actions go on
+        eWAIT_FOR_RUNNING = 0, // wait until every running action has finished
+        eCANCEL_AND_WAIT = 1,  // ask every running action to cancel, then wait
+        eDO_NOT_WAIT = 2       // lock at once; running actions go on
     };
 
     // How AddAction treats a full queue.

@@ -3,8 +3,7 @@
 LcUActionQueueLock::LcUActionQueueLock(LcUActionQueue *queue, LcUActionQueue::EWaitType waitType)
     : m_queue(queue)
 {
-    if (m_queue && !m_queue->m_current_lock)
-    {
+    if (m_queue && !m_queue->m_current_lock) {
         m_queue->LockForEdit(waitType);
         m_queue->m_current_lock = this;
     }
@@ -12,8 +11,7 @@ LcUActionQueueLock::LcUActionQueueLock(LcUActionQueue *queue, LcUActionQueue::EW
 
 LcUActionQueueLock::~LcUActionQueueLock()
 {
-    if (IsLocked())
-    {
+    if (IsLocked()) {
         m_queue->m_current_lock = nullptr;
         m_queue->UnlockForEdit();
     }

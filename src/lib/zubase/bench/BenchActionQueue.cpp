@@ -42,8 +42,7 @@ void BM_ActionQueueRoundTrip(benchmark::State &state)
     const int count = 10000;
     {
         LcUActionQueue queue(64, threads, 0);
-        for (auto _ : state)
-        {
+        for (auto _ : state) {
             for (int i = 0; i < count; ++i)
                 queue.AddAction(new SumAction(i), 1, LcUActionQueue::eWAIT_FOR_SPACE);
             while (!queue.IsEmpty() || queue.ProcessResults())

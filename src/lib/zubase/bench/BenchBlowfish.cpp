@@ -14,7 +14,8 @@
 #include "stream/LcUBlowfishFilter.h"
 #include "stream/LcUStreamBuffer.h"
 
-namespace {
+namespace
+{
 
 void Setup()
 {
@@ -121,4 +122,4 @@ void BM_ZlibAdler32(benchmark::State &state)
 }
 BENCHMARK(BM_ZlibAdler32)->Arg(4096)->Arg(1 << 20)->Arg(16 << 20);
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@
 #include "chunk/LcUReadChunkStream.h"
 #include "chunk/LcUWriteChunkStream.h"
 
-namespace {
+namespace
+{
 
 constexpr int kChunks = 50;
 constexpr int kChunkBytes = 4 << 20; // 50 x 4 MB = 200 MB
@@ -33,8 +34,7 @@ class BenchWriteChunk : public LcUWriteChunk
 public:
     BenchWriteChunk(LcUWriteChunkStream *container, const char *name, const std::vector<unsigned char> *data)
         : LcUWriteChunk(container, name), m_data(data)
-    {
-    }
+    {}
     int WriteContents(LcUWriteStream *stream) override
     {
         stream->WriteInt32((int)m_data->size());
@@ -53,8 +53,7 @@ class BenchReadChunk : public LcUReadChunk
 public:
     BenchReadChunk(LcUReadChunkStream *container, const char *name, std::vector<unsigned char> *out)
         : LcUReadChunk(container, name), m_out(out)
-    {
-    }
+    {}
 
 protected:
     int ReadContents(LcUReadStream *stream) override
@@ -65,7 +64,10 @@ protected:
         if (!m_out) {
             long long seen = 0;
             stream->ReadNat8ArrayInPlace(
-                n, [](const unsigned char *, long size, void *total) { *static_cast<long long *>(total) += size; },
+                n,
+                [](const unsigned char *, long size, void *total) {
+                    *static_cast<long long *>(total) += size;
+                },
                 &seen);
             benchmark::DoNotOptimize(seen);
             return !stream->IsError() && seen == n;
@@ -245,7 +247,13 @@ void BM_ChunkFileReadVsPlain(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * doc.bytes * 2);
 }
-BENCHMARK(BM_ChunkFileReadVsPlain)->ArgName("into_array")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ChunkFileReadVsPlain)
+    ->ArgName("into_array")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 std::basic_string<unsigned short> Wide(const std::string &s)
 {

@@ -248,7 +248,8 @@ BENCHMARK(BM_StdUnorderedMapStringFind)->Apply(SizeArgs);
 static void BM_WideStrDictFind(benchmark::State &state)
 {
     Start();
-    std::vector<std::vector<unsigned short>> names = WideNames(Names(static_cast<std::size_t>(state.range(0))));
+    std::vector<std::vector<unsigned short>> names =
+        WideNames(Names(static_cast<std::size_t>(state.range(0))));
     LcUWideStrVoidPtrDict d;
     for (const std::vector<unsigned short> &name : names)
         d.Enter(name.data(), nullptr);

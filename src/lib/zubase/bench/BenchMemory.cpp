@@ -27,8 +27,7 @@ double ResidentKB()
     char line[256];
     double kb = 0;
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-        {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
             kb = std::strtod(line + 6, nullptr);
             break;
         }
@@ -48,8 +47,7 @@ struct Mix
         // Mostly small nodes, fewer larger records.
         std::discrete_distribution<int> band({50, 30, 15, 5});
         const unsigned lo[] = {16, 33, 65, 129}, hi[] = {32, 64, 128, 256};
-        for (unsigned i = 0; i < count; ++i)
-        {
+        for (unsigned i = 0; i < count; ++i) {
             int b = band(random);
             sizes.push_back(lo[b] + random() % (hi[b] - lo[b] + 1));
         }
@@ -67,13 +65,11 @@ void RunMix(benchmark::State &state, AllocFn alloc, FreeFn release)
     Mix mix(count);
     std::vector<void *> blocks(count);
     double rssBefore = 0, rssHeld = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         state.PauseTiming();
         rssBefore = ResidentKB();
         state.ResumeTiming();
-        for (unsigned i = 0; i < count; ++i)
-        {
+        for (unsigned i = 0; i < count; ++i) {
             blocks[i] = alloc(mix.sizes[i]);
             static_cast<char *>(blocks[i])[0] = 1; // touch it as a user would
         }
@@ -109,8 +105,7 @@ void BM_LcUFastArena_Fixed64(benchmark::State &state)
     const unsigned count = (unsigned)state.range(0);
     std::vector<void *> blocks(count);
     LcUFastArena arena(64, 8);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         for (unsigned i = 0; i < count; ++i)
             blocks[i] = arena.Alloc();
         benchmark::DoNotOptimize(blocks.data());
@@ -123,8 +118,7 @@ void BM_Malloc_Fixed64(benchmark::State &state)
 {
     const unsigned count = (unsigned)state.range(0);
     std::vector<void *> blocks(count);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         for (unsigned i = 0; i < count; ++i)
             blocks[i] = std::malloc(64);
         benchmark::DoNotOptimize(blocks.data());

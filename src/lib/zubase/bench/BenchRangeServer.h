@@ -28,7 +28,8 @@ public:
             const_cast<httplib::Request &>(req).ranges.clear();
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        m_server.Get(m_url_path, [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res); });
+        m_server.Get(m_url_path,
+                     [this](const httplib::Request &req, httplib::Response &res) { Serve(req, res); });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         if (m_fd < 0 || m_port <= 0)
             return;

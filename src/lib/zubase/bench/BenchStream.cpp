@@ -9,7 +9,8 @@
 #include "BenchStreamRecords.h"
 #include "stream/LcUStreamBuffer.h"
 
-namespace {
+namespace
+{
 
 const int kRecords = 16;
 
@@ -75,4 +76,4 @@ void BM_Memcpy(benchmark::State &state)
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -19,8 +19,8 @@ namespace
 std::vector<std::string> Texts(bool paths)
 {
     const char *names[] = {"Flange_DN150_PN16", "Schraube M12x40 DIN 933", "Gehäuse-Unterteil",
-                           "泵体组件", "Pump housing (rev. C)", "Écrou hexagonal", "Pipe run 1201-A",
-                           "Bracket_support_left"};
+                           "泵体组件",          "Pump housing (rev. C)",   "Écrou hexagonal",
+                           "Pipe run 1201-A",   "Bracket_support_left"};
     std::vector<std::string> v;
     for (int i = 0; i < 1000; ++i) {
         std::string s = names[i % 8];

@@ -19,8 +19,7 @@ long g_counter = 0;
 
 void BM_LockUnlock(benchmark::State &state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         LcUCritical hold(g_lock);
         benchmark::DoNotOptimize(++g_counter);
     }
@@ -29,8 +28,7 @@ BENCHMARK(BM_LockUnlock)->ThreadRange(1, 8)->UseRealTime();
 
 void BM_RecursiveLockUnlock(benchmark::State &state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         g_recursive.Lock();
         benchmark::DoNotOptimize(++g_counter);
         g_recursive.Unlock();
@@ -42,16 +40,12 @@ BENCHMARK(BM_RecursiveLockUnlock)->ThreadRange(1, 8)->UseRealTime();
 void BM_ReadWriteMostlyReads(benchmark::State &state)
 {
     long i = 0;
-    for (auto _ : state)
-    {
-        if ((++i & 63) == 0)
-        {
+    for (auto _ : state) {
+        if ((++i & 63) == 0) {
             g_read_write.WriteLock();
             benchmark::DoNotOptimize(++g_counter);
             g_read_write.WriteUnlock();
-        }
-        else
-        {
+        } else {
             g_read_write.ReadLock();
             benchmark::DoNotOptimize(g_counter);
             g_read_write.ReadUnlock();
@@ -63,8 +57,7 @@ BENCHMARK(BM_ReadWriteMostlyReads)->ThreadRange(1, 8)->UseRealTime();
 void BM_SemaphoreIncDec(benchmark::State &state)
 {
     LcUSemaphore semaphore;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         semaphore.Inc();
         semaphore.Dec();
     }

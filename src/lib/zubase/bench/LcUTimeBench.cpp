@@ -69,8 +69,7 @@ void BM_TimeOfDay(benchmark::State &state)
     LcUTime::Initialise();
     state.SetLabel(LcUTime::IsCycleTimingOn() ? "cycle counter" : "monotonic clock");
     LcUTime now;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         now.MakeTimeOfDay();
         benchmark::DoNotOptimize(now);
     }

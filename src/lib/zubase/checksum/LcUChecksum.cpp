@@ -6,9 +6,10 @@
 #include "error/LcUError.h"
 #include "stream/LcUStreamByteOrder.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
-}  // namespace
+} // namespace
 
 int LcUChecksum::Initialise()
 {
@@ -24,7 +25,10 @@ int LcUChecksum::Terminate()
     return 1;
 }
 
-int LcUChecksum::IsInitialised() { return s_component.IsInitialised(); }
+int LcUChecksum::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 unsigned LcUChecksum::End()
 {
@@ -56,14 +60,22 @@ void LcUChecksum::AddBytes(const void *data, long size)
         size -= run;
         m_left -= run;
         while (run >= 8) {
-            a += p[0]; b += a;
-            a += p[1]; b += a;
-            a += p[2]; b += a;
-            a += p[3]; b += a;
-            a += p[4]; b += a;
-            a += p[5]; b += a;
-            a += p[6]; b += a;
-            a += p[7]; b += a;
+            a += p[0];
+            b += a;
+            a += p[1];
+            b += a;
+            a += p[2];
+            b += a;
+            a += p[3];
+            b += a;
+            a += p[4];
+            b += a;
+            a += p[5];
+            b += a;
+            a += p[6];
+            b += a;
+            a += p[7];
+            b += a;
             p += 8;
             run -= 8;
         }
@@ -104,14 +116,38 @@ void LcUChecksum::AddWords(const void *v, long count, int width)
     }
 }
 
-void LcUChecksum::AddInt16(short v) { AddWords(&v, 1, 2); }
-void LcUChecksum::AddNat16(unsigned short v) { AddWords(&v, 1, 2); }
-void LcUChecksum::AddInt32(int v) { AddWords(&v, 1, 4); }
-void LcUChecksum::AddNat32(unsigned v) { AddWords(&v, 1, 4); }
-void LcUChecksum::AddSingle(float v) { AddWords(&v, 1, 4); }
-void LcUChecksum::AddBoolean(int v) { AddWords(&v, 1, 4); }
-void LcUChecksum::AddEnum(unsigned v) { AddWords(&v, 1, 4); }
-void LcUChecksum::AddBitfield(unsigned v) { AddWords(&v, 1, 4); }
+void LcUChecksum::AddInt16(short v)
+{
+    AddWords(&v, 1, 2);
+}
+void LcUChecksum::AddNat16(unsigned short v)
+{
+    AddWords(&v, 1, 2);
+}
+void LcUChecksum::AddInt32(int v)
+{
+    AddWords(&v, 1, 4);
+}
+void LcUChecksum::AddNat32(unsigned v)
+{
+    AddWords(&v, 1, 4);
+}
+void LcUChecksum::AddSingle(float v)
+{
+    AddWords(&v, 1, 4);
+}
+void LcUChecksum::AddBoolean(int v)
+{
+    AddWords(&v, 1, 4);
+}
+void LcUChecksum::AddEnum(unsigned v)
+{
+    AddWords(&v, 1, 4);
+}
+void LcUChecksum::AddBitfield(unsigned v)
+{
+    AddWords(&v, 1, 4);
+}
 
 void LcUChecksum::AddTime(long v)
 {
@@ -119,9 +155,18 @@ void LcUChecksum::AddTime(long v)
     AddWords(&t, 1, 4);
 }
 
-void LcUChecksum::AddDouble(double v) { AddWords(&v, 1, 8); }
-void LcUChecksum::AddNat64(uint64_t v) { AddWords(&v, 1, 8); }
-void LcUChecksum::AddFloat(double v) { AddWords(&v, 1, 8); }
+void LcUChecksum::AddDouble(double v)
+{
+    AddWords(&v, 1, 8);
+}
+void LcUChecksum::AddNat64(uint64_t v)
+{
+    AddWords(&v, 1, 8);
+}
+void LcUChecksum::AddFloat(double v)
+{
+    AddWords(&v, 1, 8);
+}
 
 void LcUChecksum::AddString(const char *text)
 {
@@ -144,12 +189,39 @@ void LcUChecksum::AddWideString(const unsigned short *text)
     AddWords(text, n, 2);
 }
 
-void LcUChecksum::AddNat8Array(const unsigned char *v, long count) { AddBytes(v, count); }
-void LcUChecksum::AddInt16Array(const short *v, long count) { AddWords(v, count, 2); }
-void LcUChecksum::AddNat16Array(const unsigned short *v, long count) { AddWords(v, count, 2); }
-void LcUChecksum::AddInt32Array(const int *v, long count) { AddWords(v, count, 4); }
-void LcUChecksum::AddNat32Array(const unsigned *v, long count) { AddWords(v, count, 4); }
-void LcUChecksum::AddSingleArray(const float *v, long count) { AddWords(v, count, 4); }
-void LcUChecksum::AddDoubleArray(const double *v, long count) { AddWords(v, count, 8); }
-void LcUChecksum::AddNat64Array(const uint64_t *v, long count) { AddWords(v, count, 8); }
-void LcUChecksum::AddFloatArray(const double *v, long count) { AddWords(v, count, 8); }
+void LcUChecksum::AddNat8Array(const unsigned char *v, long count)
+{
+    AddBytes(v, count);
+}
+void LcUChecksum::AddInt16Array(const short *v, long count)
+{
+    AddWords(v, count, 2);
+}
+void LcUChecksum::AddNat16Array(const unsigned short *v, long count)
+{
+    AddWords(v, count, 2);
+}
+void LcUChecksum::AddInt32Array(const int *v, long count)
+{
+    AddWords(v, count, 4);
+}
+void LcUChecksum::AddNat32Array(const unsigned *v, long count)
+{
+    AddWords(v, count, 4);
+}
+void LcUChecksum::AddSingleArray(const float *v, long count)
+{
+    AddWords(v, count, 4);
+}
+void LcUChecksum::AddDoubleArray(const double *v, long count)
+{
+    AddWords(v, count, 8);
+}
+void LcUChecksum::AddNat64Array(const uint64_t *v, long count)
+{
+    AddWords(v, count, 8);
+}
+void LcUChecksum::AddFloatArray(const double *v, long count)
+{
+    AddWords(v, count, 8);
+}

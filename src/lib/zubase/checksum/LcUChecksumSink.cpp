@@ -36,7 +36,10 @@ int LcUChecksumSink::WriteEnd()
     return 1;
 }
 
-int LcUChecksumSink::ReadBegin(const LcUReadStream *) { return 0; }
+int LcUChecksumSink::ReadBegin(const LcUReadStream *)
+{
+    return 0;
+}
 
 int LcUChecksumSink::ReadBlock(unsigned char *, int *size)
 {
@@ -44,4 +47,7 @@ int LcUChecksumSink::ReadBlock(unsigned char *, int *size)
     return 0;
 }
 
-int LcUChecksumSink::ReadEnd() { return 0; }
+int LcUChecksumSink::ReadEnd()
+{
+    return 0;
+}

@@ -11,15 +11,15 @@
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 constexpr LcUWideLiteral kSegmentPrefix(u"lcuseg");
 constexpr LcUWideLiteral kSegmentExtension(u"tktemp");
-}  // namespace
+} // namespace
 
 LcUChunkCopyFile::LcUChunkCopyFile(LcUChunkStream *container, LcUReadStream *stream)
     : m_sink(this), m_container(container), m_stream(stream)
-{
-}
+{}
 
 LcUChunkCopyFile::~LcUChunkCopyFile()
 {
@@ -48,8 +48,8 @@ int LcUChunkCopyFile::Create(std::uint64_t size)
     LcUChunkFile *source = m_container->GetFile();
     LcUFileURL *url = source ? source->GetFileURL(&sourceHandle) : nullptr;
     if (url) {
-        m_url_handle = url->OpenURL(m_path.GetString(),
-                                    LcUFileURL::eOPEN_TEMPORARY | LcUFileURL::eOPEN_NEW_CONTENTS);
+        m_url_handle =
+            url->OpenURL(m_path.GetString(), LcUFileURL::eOPEN_TEMPORARY | LcUFileURL::eOPEN_NEW_CONTENTS);
         if (!m_url_handle)
             return 0;
         m_url = url;

@@ -5,7 +5,8 @@
 
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 constexpr unsigned kAlignment = 8;
 }
 

@@ -33,8 +33,9 @@ int LcUChunkFileHandle::Write(const std::uint8_t *data, std::uint32_t len)
     errno = 0;
     size_t written = len ? LcUSysFile::fwrite(data, len, m_file) : 0;
     if (written != len) {
-        LcUStreamSink::PostWarning("LcUChunkFileHandle::Write: fwrite(%d) returned %d, ferror %d, last error %d",
-                                   (int)len, (int)written, ferror(m_file), errno);
+        LcUStreamSink::PostWarning(
+            "LcUChunkFileHandle::Write: fwrite(%d) returned %d, ferror %d, last error %d", (int)len,
+            (int)written, ferror(m_file), errno);
         return 0;
     }
     return 1;

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // mkstemp replaces this many letters or digits.
 constexpr std::size_t kRandomLength = 6;
@@ -33,7 +34,10 @@ bool IsRandomPart(const char *text)
     return n == kRandomLength;
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Removes the temporaries that killed writers left for the target named
 // base in folder: regular files of ours, named exactly as Open names them,
@@ -84,7 +88,10 @@ bool SyncFolder(const std::string &folder)
 
 } // namespace
 
-LcUChunkFileReplace::~LcUChunkFileReplace() { Abandon(); }
+LcUChunkFileReplace::~LcUChunkFileReplace()
+{
+    Abandon();
+}
 
 int LcUChunkFileReplace::Open(const char *path)
 {
@@ -112,8 +119,8 @@ int LcUChunkFileReplace::Open(const char *path)
         // taken the new file for a leftover in between; then make another.
         struct stat made;
         struct stat named;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &made) != 0 ||
-            lstat(name.data(), &named) != 0 || !SameFile(made, named)) {
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &made) != 0 || lstat(name.data(), &named) != 0 ||
+            !SameFile(made, named)) {
             close(fd);
             fd = -1;
         }

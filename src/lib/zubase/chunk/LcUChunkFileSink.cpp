@@ -36,7 +36,8 @@ int LcUChunkFileSink::ReadBlock(unsigned char *data, int *size)
         return 0;
     if (m_remaining == 0)
         return 1;
-    std::uint32_t want = m_remaining < (std::uint64_t)kBlockSize ? (std::uint32_t)m_remaining : (std::uint32_t)kBlockSize;
+    std::uint32_t want =
+        m_remaining < (std::uint64_t)kBlockSize ? (std::uint32_t)m_remaining : (std::uint32_t)kBlockSize;
     std::uint32_t got = m_file->Read(data, want);
     if (got > want)
         got = want;
@@ -45,7 +46,8 @@ int LcUChunkFileSink::ReadBlock(unsigned char *data, int *size)
     m_remaining = got ? m_remaining - got : 0;
     *size = (int)got;
     if (m_progress && m_total != 0) {
-        double fraction = (double)(m_total - m_remaining) / (double)m_total * m_progress_scale + m_progress_start;
+        double fraction =
+            (double)(m_total - m_remaining) / (double)m_total * m_progress_scale + m_progress_start;
         if (!m_progress->Progress(fraction))
             m_cancelled = 1;
     }

@@ -10,8 +10,7 @@ class LcUChunkFileURLHandle : public LcUChunkFile
 public:
     LcUChunkFileURLHandle(LcUFileURL *manager = nullptr, LcUFileURLHandle *handle = nullptr)
         : m_manager(manager), m_handle(handle)
-    {
-    }
+    {}
     ~LcUChunkFileURLHandle() override;
 
     LcUFileURL *GetManager() const { return m_manager; }

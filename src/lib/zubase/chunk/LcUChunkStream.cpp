@@ -15,7 +15,8 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUStreamByteOrder.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 
 // The key of the chunk table's checksum block. It is part of the file
@@ -35,7 +36,10 @@ static_assert(sizeof(LcUChunkStream::kAsciiMagic) - 1 == LcUChunkStream::kMagicS
 
 LcUChunkStream::LcUChunkStream(LcUChunkFile *file) : LcUChunkFileSink(file) {}
 
-LcUChunkStream::~LcUChunkStream() { DeleteChunks(); }
+LcUChunkStream::~LcUChunkStream()
+{
+    DeleteChunks();
+}
 
 void LcUChunkStream::DeleteChunks()
 {
@@ -70,7 +74,10 @@ int LcUChunkStream::Terminate()
     return 1;
 }
 
-int LcUChunkStream::IsInitialised() { return s_component.IsInitialised(); }
+int LcUChunkStream::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 int LcUChunkStream::FindChunk(const char *name) const
 {

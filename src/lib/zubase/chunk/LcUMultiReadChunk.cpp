@@ -15,7 +15,8 @@
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 // Forwards reads to the container and counts the bytes the stream consumed,
 // so that a block read without a recorded end can be stepped over exactly.
@@ -52,9 +53,12 @@ private:
 constexpr std::uint32_t kPieceSize = 65536;
 constexpr std::uint32_t kTablePrefetch = 1024;
 
-std::uint32_t Clamp32(std::uint64_t n) { return n > 0xffffffffu ? 0xffffffffu : (std::uint32_t)n; }
+std::uint32_t Clamp32(std::uint64_t n)
+{
+    return n > 0xffffffffu ? 0xffffffffu : (std::uint32_t)n;
+}
 
-}  // namespace
+} // namespace
 
 LcUMultiReadChunk::LcUMultiReadChunk(LcUReadChunkStream *container, const char *name)
     : LcUReadChunk(container, name)
@@ -62,9 +66,15 @@ LcUMultiReadChunk::LcUMultiReadChunk(LcUReadChunkStream *container, const char *
     SetMultiChunk(1);
 }
 
-LcUMultiReadChunk::~LcUMultiReadChunk() { Clear(); }
+LcUMultiReadChunk::~LcUMultiReadChunk()
+{
+    Clear();
+}
 
-int LcUMultiReadChunk::Version() const { return (int)GetContainer()->GetVersion(); }
+int LcUMultiReadChunk::Version() const
+{
+    return (int)GetContainer()->GetVersion();
+}
 
 int LcUMultiReadChunk::Fail()
 {
@@ -72,13 +82,25 @@ int LcUMultiReadChunk::Fail()
     return 0;
 }
 
-int LcUMultiReadChunk::ReadNat32(std::uint32_t *value) { return GetContainer()->ReadRawNat32(value); }
+int LcUMultiReadChunk::ReadNat32(std::uint32_t *value)
+{
+    return GetContainer()->ReadRawNat32(value);
+}
 
-int LcUMultiReadChunk::ReadFilePtr(std::uint64_t *value) { return GetContainer()->ReadRawFilePtr(value); }
+int LcUMultiReadChunk::ReadFilePtr(std::uint64_t *value)
+{
+    return GetContainer()->ReadRawFilePtr(value);
+}
 
-int LcUMultiReadChunk::Seek(std::uint64_t pos) { return GetContainer()->GetFile()->SetFilePtr(pos); }
+int LcUMultiReadChunk::Seek(std::uint64_t pos)
+{
+    return GetContainer()->GetFile()->SetFilePtr(pos);
+}
 
-std::uint64_t LcUMultiReadChunk::ChunkEnd() const { return GetStartFilePtr() + GetSize(); }
+std::uint64_t LcUMultiReadChunk::ChunkEnd() const
+{
+    return GetStartFilePtr() + GetSize();
+}
 
 std::uint64_t LcUMultiReadChunk::GetStreamSize(int index) const
 {
@@ -87,7 +109,10 @@ std::uint64_t LcUMultiReadChunk::GetStreamSize(int index) const
     return m_starts[(size_t)index + 1] - m_starts[(size_t)index];
 }
 
-int LcUMultiReadChunk::GetNumSegments() const { return m_segment_reader ? m_segment_reader->GetNumSegments() : 0; }
+int LcUMultiReadChunk::GetNumSegments() const
+{
+    return m_segment_reader ? m_segment_reader->GetNumSegments() : 0;
+}
 
 int LcUMultiReadChunk::IsSegmentConverted(int k) const
 {
@@ -102,7 +127,10 @@ int LcUMultiReadChunk::IBeginRead(int readConfig, int needFormat)
     return 1;
 }
 
-int LcUMultiReadChunk::IEndRead(int) { return m_ok; }
+int LcUMultiReadChunk::IEndRead(int)
+{
+    return m_ok;
+}
 
 int LcUMultiReadChunk::ReadContents(LcUReadStream *)
 {
@@ -205,8 +233,8 @@ int LcUMultiReadChunk::Begin()
     std::uint64_t n = 0;
     std::vector<std::uint64_t> starts;
     std::vector<std::uint32_t> segments;
-    std::uint64_t d = 0;            // data start
-    std::uint64_t physicalEnd = 0;  // where the segments' bytes must end
+    std::uint64_t d = 0;           // data start
+    std::uint64_t physicalEnd = 0; // where the segments' bytes must end
     if (v <= 4) {
         std::uint32_t count = 0;
         if (!ReadNat32(&count))
@@ -470,7 +498,10 @@ int LcUMultiReadChunk::CloseStream(LcUReadStream *stream)
     return result;
 }
 
-int LcUMultiReadChunk::BeginRead(LcUProgress *progress) { return BeginRead(progress, 0.0, 1.0); }
+int LcUMultiReadChunk::BeginRead(LcUProgress *progress)
+{
+    return BeginRead(progress, 0.0, 1.0);
+}
 
 int LcUMultiReadChunk::BeginRead(LcUProgress *progress, double start, double scale)
 {
@@ -484,7 +515,10 @@ int LcUMultiReadChunk::BeginRead(LcUProgress *progress, double start, double sca
     return 1;
 }
 
-int LcUMultiReadChunk::EndRead() { return !GetContainer()->IsCancelled(); }
+int LcUMultiReadChunk::EndRead()
+{
+    return !GetContainer()->IsCancelled();
+}
 
 void LcUMultiReadChunk::RequestSegment(int k)
 {
@@ -570,7 +604,10 @@ void LcUMultiReadChunk::ICancelPreparedRequests()
         m_segment_reader->Requested() = m_segment_reader->Converted();
 }
 
-int LcUMultiReadChunk::PreConvertSegments(LcUProgress *progress) { return PreConvertSegments(progress, 0.0, 1.0); }
+int LcUMultiReadChunk::PreConvertSegments(LcUProgress *progress)
+{
+    return PreConvertSegments(progress, 0.0, 1.0);
+}
 
 int LcUMultiReadChunk::PreConvertSegments(LcUProgress *progress, double start, double scale)
 {
@@ -660,7 +697,8 @@ int LcUMultiReadChunk::PreConvertSegments(LcUProgress *progress, double start, d
             ok = 0;
             break;
         }
-        if (n == kPieceSize && progress && !progress->Progress(start + (double)(j + 1) * scale / (double)pieces))
+        if (n == kPieceSize && progress &&
+            !progress->Progress(start + (double)(j + 1) * scale / (double)pieces))
             container->SetCancelled(1);
     }
     LcUMemory::DeallocRegion(region, kPieceSize);

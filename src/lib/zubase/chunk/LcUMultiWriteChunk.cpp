@@ -12,7 +12,10 @@ LcUMultiWriteChunk::LcUMultiWriteChunk(LcUWriteChunkStream *container, const cha
     SetMultiChunk(1);
 }
 
-LcUMultiWriteChunk::~LcUMultiWriteChunk() { delete m_segment_writer; }
+LcUMultiWriteChunk::~LcUMultiWriteChunk()
+{
+    delete m_segment_writer;
+}
 
 int LcUMultiWriteChunk::BeginWrite(int writeConfig, int writeExtensions)
 {
@@ -21,9 +24,15 @@ int LcUMultiWriteChunk::BeginWrite(int writeConfig, int writeExtensions)
     return 1;
 }
 
-int LcUMultiWriteChunk::EndWrite() { return m_ok; }
+int LcUMultiWriteChunk::EndWrite()
+{
+    return m_ok;
+}
 
-int LcUMultiWriteChunk::Version() const { return (int)GetContainer()->GetVersion(); }
+int LcUMultiWriteChunk::Version() const
+{
+    return (int)GetContainer()->GetVersion();
+}
 
 int LcUMultiWriteChunk::Fail()
 {
@@ -31,7 +40,10 @@ int LcUMultiWriteChunk::Fail()
     return 0;
 }
 
-int LcUMultiWriteChunk::WriteNat32(std::uint32_t value) { return GetContainer()->WriteRawNat32(value); }
+int LcUMultiWriteChunk::WriteNat32(std::uint32_t value)
+{
+    return GetContainer()->WriteRawNat32(value);
+}
 
 int LcUMultiWriteChunk::WriteFilePtr(std::uint64_t value)
 {
@@ -42,7 +54,10 @@ int LcUMultiWriteChunk::WriteFilePtr(std::uint64_t value)
     return GetContainer()->WriteRawFilePtr(value);
 }
 
-int LcUMultiWriteChunk::Seek(std::uint64_t pos) { return GetContainer()->GetFile()->SetFilePtr(pos); }
+int LcUMultiWriteChunk::Seek(std::uint64_t pos)
+{
+    return GetContainer()->GetFile()->SetFilePtr(pos);
+}
 
 int LcUMultiWriteChunk::Begin(int count)
 {
@@ -131,7 +146,8 @@ LcUWriteStream *LcUMultiWriteChunk::OpenStream()
         Fail();
         return nullptr;
     }
-    m_starts.push_back(m_segment_writer ? m_segment_writer->GetFilePtr() : GetContainer()->GetFile()->GetFilePtr());
+    m_starts.push_back(m_segment_writer ? m_segment_writer->GetFilePtr()
+                                        : GetContainer()->GetFile()->GetFilePtr());
     LcUWriteStream *stream = ConfigStream();
     if (!stream->Begin(0, 0)) {
         Fail();

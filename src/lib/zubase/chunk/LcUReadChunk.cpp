@@ -15,7 +15,10 @@ LcUReadChunk::LcUReadChunk(LcUReadChunkStream *container, const char *name)
         m_stream.CopyConfig(*container->GetStream());
 }
 
-LcUReadChunk::~LcUReadChunk() { DropDecipherFilter(); }
+LcUReadChunk::~LcUReadChunk()
+{
+    DropDecipherFilter();
+}
 
 void LcUReadChunk::DropDecipherFilter()
 {
@@ -43,18 +46,23 @@ void LcUReadChunk::SummaryHeader(LcUWideStringBuffer *out)
 
 void LcUReadChunk::SummaryContents(LcUWideStringBuffer *out)
 {
-    if (out)
-    {
+    if (out) {
         static constexpr LcUWideLiteral kEmpty(u"");
         out->SetString(kEmpty);
     }
 }
 
-int LcUReadChunk::IBeginRead(int readConfig, int needFormat) { return m_stream.Begin(readConfig, needFormat); }
+int LcUReadChunk::IBeginRead(int readConfig, int needFormat)
+{
+    return m_stream.Begin(readConfig, needFormat);
+}
 
 void LcUReadChunk::ICancelPreparedRequests() {}
 
-int LcUReadChunk::IEndRead(int sync) { return m_stream.End(sync); }
+int LcUReadChunk::IEndRead(int sync)
+{
+    return m_stream.End(sync);
+}
 
 void LcUReadChunk::PrepareReadChunk()
 {
@@ -69,7 +77,10 @@ void LcUReadChunk::PrepareReadChunk()
     m_prepared = 1;
 }
 
-int LcUReadChunk::EnsureLoaded() { return m_loaded ? 1 : ReadChunk(nullptr); }
+int LcUReadChunk::EnsureLoaded()
+{
+    return m_loaded ? 1 : ReadChunk(nullptr);
+}
 
 int LcUReadChunk::BeginChunkRead()
 {

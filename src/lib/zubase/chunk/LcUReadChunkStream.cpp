@@ -14,7 +14,10 @@ LcUReadChunkStream::LcUReadChunkStream(LcUChunkFile *file) : LcUChunkStream(file
 
 LcUReadChunkStream::~LcUReadChunkStream() = default;
 
-LcUReadChunk *LcUReadChunkStream::GetChunk(int i) const { return static_cast<LcUReadChunk *>(GetChunkAt(i)); }
+LcUReadChunk *LcUReadChunkStream::GetChunk(int i) const
+{
+    return static_cast<LcUReadChunk *>(GetChunkAt(i));
+}
 
 void LcUReadChunkStream::CopyConfig(const LcUReadStream *from, LcUReadStream *to)
 {

@@ -13,8 +13,7 @@
 LcUSegmentReadFile::LcUSegmentReadFile(LcUChunkStream *container, LcUReadStream *stream,
                                        std::uint32_t segmentSize)
     : LcUChunkCopyFile(container, stream), m_segment_size(segmentSize)
-{
-}
+{}
 
 LcUSegmentReadFile::~LcUSegmentReadFile()
 {

@@ -12,8 +12,7 @@
 LcUSegmentWriteFile::LcUSegmentWriteFile(LcUChunkStream *container, LcUWriteStream *stream,
                                          LcUChunkFile *file, std::uint32_t segmentSize)
     : m_sink(this), m_container(container), m_stream(stream), m_file(file), m_segment_size(segmentSize)
-{
-}
+{}
 
 LcUSegmentWriteFile::~LcUSegmentWriteFile()
 {

@@ -1,7 +1,8 @@
 // Unknown chunk: stands for a directory entry the reader has no class for.
 #include "chunk/LcUUnknownChunk.h"
 
-LcUUnknownChunk::LcUUnknownChunk(LcUReadChunkStream *container, const char *name) : LcUReadChunk(container, name)
+LcUUnknownChunk::LcUUnknownChunk(LcUReadChunkStream *container, const char *name)
+    : LcUReadChunk(container, name)
 {
     // Any non-empty key: the chunk is never deciphered for real (nothing is
     // read), but it must not fail for want of a key.
@@ -10,4 +11,7 @@ LcUUnknownChunk::LcUUnknownChunk(LcUReadChunkStream *container, const char *name
 
 LcUUnknownChunk::~LcUUnknownChunk() = default;
 
-int LcUUnknownChunk::ReadContents(LcUReadStream *) { return 1; }
+int LcUUnknownChunk::ReadContents(LcUReadStream *)
+{
+    return 1;
+}

@@ -19,6 +19,12 @@ int LcUWriteChunk::BeginWrite(int writeConfig, int writeExtensions)
     return m_stream.Begin(writeConfig, writeExtensions);
 }
 
-int LcUWriteChunk::EndWrite() { return m_stream.End(); }
+int LcUWriteChunk::EndWrite()
+{
+    return m_stream.End();
+}
 
-std::uint64_t LcUWriteChunk::EstimateSize() { return 0; }
+std::uint64_t LcUWriteChunk::EstimateSize()
+{
+    return 0;
+}

@@ -12,7 +12,10 @@ LcUWriteChunkStream::LcUWriteChunkStream(LcUChunkFile *file) : LcUChunkStream(fi
 
 LcUWriteChunkStream::~LcUWriteChunkStream() = default;
 
-LcUWriteChunk *LcUWriteChunkStream::GetChunk(int i) const { return static_cast<LcUWriteChunk *>(GetChunkAt(i)); }
+LcUWriteChunk *LcUWriteChunkStream::GetChunk(int i) const
+{
+    return static_cast<LcUWriteChunk *>(GetChunkAt(i));
+}
 
 void LcUWriteChunkStream::CopyConfig(const LcUWriteStream *from, LcUWriteStream *to)
 {
@@ -26,8 +29,9 @@ int LcUWriteChunkStream::FitsFilePtr(std::uint64_t pos)
 {
     if (HasWideFilePtrs() || (pos >> 32) == 0)
         return 1;
-    LcUStreamSink::PostWarning("LcUWriteChunkStream::Write: file pointer %llu needs container version 2 or later",
-                               (unsigned long long)pos);
+    LcUStreamSink::PostWarning(
+        "LcUWriteChunkStream::Write: file pointer %llu needs container version 2 or later",
+        (unsigned long long)pos);
     SetError(eFILE_ERROR);
     return 0;
 }
@@ -207,7 +211,8 @@ int LcUWriteChunkStream::Write(LcUProgress *progress)
         LcUWriteChunk *chunk = GetChunk(i);
         if (!WriteRawFilePtr(chunk->GetStartFilePtr()))
             return 0;
-        if (GetVersion() >= eVERSION_6 && !(WriteRawNat32(chunk->GetHeader()) && WriteRawNat32(chunk->GetFooter())))
+        if (GetVersion() >= eVERSION_6 &&
+            !(WriteRawNat32(chunk->GetHeader()) && WriteRawNat32(chunk->GetFooter())))
             return 0;
     }
     if (!WriteRawFilePtr(end))

@@ -70,9 +70,7 @@ void LcUBitArray::ClearTail()
         m_words[WordCount(m_size) - 1] &= LastWordMask(m_size);
 }
 
-LcUBitArray::LcUBitArray() : m_words(nullptr), m_size(0)
-{
-}
+LcUBitArray::LcUBitArray() : m_words(nullptr), m_size(0) {}
 
 LcUBitArray::LcUBitArray(int size) : m_words(nullptr), m_size(0)
 {
@@ -99,9 +97,7 @@ LcUBitArray::LcUBitArray(const unsigned *words, int size) : m_words(nullptr), m_
     ClearTail();
 }
 
-LcUBitArray::LcUBitArray(const LcUBitArray &other) : LcUBitArray(other.m_words, other.m_size)
-{
-}
+LcUBitArray::LcUBitArray(const LcUBitArray &other) : LcUBitArray(other.m_words, other.m_size) {}
 
 LcUBitArray::~LcUBitArray()
 {
@@ -254,8 +250,8 @@ int LcUBitArray::SetSize(int size)
     int oldWords = WordCount(m_size);
     int newWords = WordCount(size);
     if (newWords != oldWords) {
-        unsigned *words = static_cast<unsigned *>(
-            LcUMemory::Resize(m_words, static_cast<unsigned>(oldWords) * 4u, static_cast<unsigned>(newWords) * 4u, 4));
+        unsigned *words = static_cast<unsigned *>(LcUMemory::Resize(
+            m_words, static_cast<unsigned>(oldWords) * 4u, static_cast<unsigned>(newWords) * 4u, 4));
         if (!words)
             return 0;
         m_words = words;

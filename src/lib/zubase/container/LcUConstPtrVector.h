@@ -11,10 +11,7 @@ public:
     typedef const T *Element;
 
     LcUConstPtrVector() {}
-    LcUConstPtrVector(const T *const *first, const T *const *last)
-        : m_vector(ToVoid(first), ToVoid(last))
-    {
-    }
+    LcUConstPtrVector(const T *const *first, const T *const *last) : m_vector(ToVoid(first), ToVoid(last)) {}
 
     void Swap(LcUConstPtrVector &other) { m_vector.Swap(other.m_vector); }
     bool operator==(const LcUConstPtrVector &other) const { return m_vector == other.m_vector; }
@@ -45,10 +42,7 @@ public:
     {
         return m_vector.Insert(ToVoid(position), ToVoid(first), ToVoid(last));
     }
-    const T **Erase(const T **position)
-    {
-        return ToTyped(m_vector.Erase(ToVoid(position)));
-    }
+    const T **Erase(const T **position) { return ToTyped(m_vector.Erase(ToVoid(position))); }
     const T **Erase(const T **first, const T **last)
     {
         return ToTyped(m_vector.Erase(ToVoid(first), ToVoid(last)));

@@ -13,11 +13,11 @@
 namespace
 {
 // Every bucket count the tables use, ascending.
-const unsigned kPrimes[28] = {
-    53u,        97u,        193u,       389u,       769u,        1543u,       3079u,
-    6151u,      12289u,     24593u,     49157u,     98317u,      196613u,     393241u,
-    786433u,    1572869u,   3145739u,   6291469u,   12582917u,   25165843u,   50331653u,
-    100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
+const unsigned kPrimes[28] = {53u,        97u,         193u,        389u,       769u,       1543u,
+                              3079u,      6151u,       12289u,      24593u,     49157u,     98317u,
+                              196613u,    393241u,     786433u,     1572869u,   3145739u,   6291469u,
+                              12582917u,  25165843u,   50331653u,   100663319u, 201326611u, 402653189u,
+                              805306457u, 1610612741u, 3221225473u, 4294967291u};
 
 const unsigned kInitialBuckets = 193u;
 
@@ -60,10 +60,8 @@ unsigned LcUDictTable<Key, Policy>::BucketCountFor(unsigned n)
 }
 
 template <class Key, class Policy>
-LcUDictTable<Key, Policy>::LcUDictTable()
-    : m_begin(nullptr), m_end(nullptr), m_limit(nullptr), m_count(0)
-{
-}
+LcUDictTable<Key, Policy>::LcUDictTable() : m_begin(nullptr), m_end(nullptr), m_limit(nullptr), m_count(0)
+{}
 
 template <class Key, class Policy>
 LcUDictTable<Key, Policy>::~LcUDictTable()
@@ -294,7 +292,8 @@ typename LcUDictTable<Key, Policy>::Node *LcUDictTable<Key, Policy>::First(unsig
 }
 
 template <class Key, class Policy>
-typename LcUDictTable<Key, Policy>::Node *LcUDictTable<Key, Policy>::Next(const Node *node, unsigned *bucket) const
+typename LcUDictTable<Key, Policy>::Node *LcUDictTable<Key, Policy>::Next(const Node *node,
+                                                                          unsigned *bucket) const
 {
     if (node->m_next)
         return node->m_next;

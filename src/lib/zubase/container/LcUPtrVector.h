@@ -12,10 +12,7 @@ public:
     typedef T *Element;
 
     LcUPtrVector() {}
-    LcUPtrVector(T *const *first, T *const *last)
-        : m_vector(ToVoid(first), ToVoid(last))
-    {
-    }
+    LcUPtrVector(T *const *first, T *const *last) : m_vector(ToVoid(first), ToVoid(last)) {}
 
     void Swap(LcUPtrVector &other) { m_vector.Swap(other.m_vector); }
     bool operator==(const LcUPtrVector &other) const { return m_vector == other.m_vector; }

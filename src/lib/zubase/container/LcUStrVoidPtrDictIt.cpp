@@ -6,8 +6,7 @@
 
 LcUStrVoidPtrDictIt::LcUStrVoidPtrDictIt(const LcUStrVoidPtrDictTable *table)
     : m_state(LcUDictOps::Begin(table))
-{
-}
+{}
 
 LcUStrVoidPtrDictIt::LcUStrVoidPtrDictIt(LcUStrVoidPtrDictIt &other) : m_state(other.m_state)
 {

@@ -4,13 +4,11 @@
 
 #include "container/LcUDictOps.h"
 
-LcUTempStrVoidPtrDict::LcUTempStrVoidPtrDict() : m_table(LcUStrVoidPtrDictTable::Create())
-{
-}
+LcUTempStrVoidPtrDict::LcUTempStrVoidPtrDict() : m_table(LcUStrVoidPtrDictTable::Create()) {}
 
-LcUTempStrVoidPtrDict::LcUTempStrVoidPtrDict(const LcUTempStrVoidPtrDict &other) : m_table(LcUDictOps::Copy(other.m_table))
-{
-}
+LcUTempStrVoidPtrDict::LcUTempStrVoidPtrDict(const LcUTempStrVoidPtrDict &other)
+    : m_table(LcUDictOps::Copy(other.m_table))
+{}
 
 LcUTempStrVoidPtrDict &LcUTempStrVoidPtrDict::operator=(const LcUTempStrVoidPtrDict &other)
 {

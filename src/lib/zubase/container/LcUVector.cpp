@@ -6,7 +6,8 @@
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 constinit LcUComponent s_vector_component;
 }
 

@@ -8,7 +8,8 @@
 
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 
 // Storage is allocated with the element's own alignment.
 template <class T>
@@ -46,8 +47,7 @@ inline unsigned long long BytesFor(unsigned long long count)
 
 template <class T>
 LcUVectorBase<T>::LcUVectorBase() : m_begin(nullptr), m_end(nullptr), m_limit(nullptr)
-{
-}
+{}
 
 template <class T>
 LcUVectorBase<T>::LcUVectorBase(const T *first, const T *last)
@@ -67,10 +67,8 @@ LcUVectorBase<T>::LcUVectorBase(const T *first, const T *last)
 }
 
 template <class T>
-LcUVectorBase<T>::LcUVectorBase(const LcUVectorBase &other)
-    : LcUVectorBase(other.m_begin, other.m_end)
-{
-}
+LcUVectorBase<T>::LcUVectorBase(const LcUVectorBase &other) : LcUVectorBase(other.m_begin, other.m_end)
+{}
 
 template <class T>
 LcUVectorBase<T>::~LcUVectorBase()
@@ -135,8 +133,8 @@ int LcUVectorBase<T>::Reallocate(std::size_t capacity)
         return 0;
     std::ptrdiff_t size = m_end - m_begin;
     unsigned oldBytes = static_cast<unsigned>((m_limit - m_begin) * sizeof(T));
-    T *block = static_cast<T *>(
-        LcUMemory::Resize(m_begin, oldBytes, static_cast<unsigned>(bytes), Align<T>()));
+    T *block =
+        static_cast<T *>(LcUMemory::Resize(m_begin, oldBytes, static_cast<unsigned>(bytes), Align<T>()));
     if (!block)
         return 0;
     m_begin = block;
@@ -150,7 +148,8 @@ int LcUVectorBase<T>::PushBack(T value)
 {
     if (m_end == m_limit) {
         // Grow to the best block size of one more element.
-        unsigned long long wanted = static_cast<unsigned long long>(m_limit - m_begin) * sizeof(T) + sizeof(T);
+        unsigned long long wanted =
+            static_cast<unsigned long long>(m_limit - m_begin) * sizeof(T) + sizeof(T);
         if (wanted > UINT_MAX)
             return 0;
         unsigned best = LcUMemory::GetBestBlockSize(static_cast<unsigned>(wanted));
@@ -221,7 +220,8 @@ int LcUVectorBase<T>::Insert(T *position, const T *first, const T *last)
             if (head)
                 std::memmove(position, first, static_cast<std::size_t>(head) * sizeof(T));
             if (n - head)
-                std::memmove(position + head, first + head + n, static_cast<std::size_t>(n - head) * sizeof(T));
+                std::memmove(position + head, first + head + n,
+                             static_cast<std::size_t>(n - head) * sizeof(T));
         } else {
             std::memcpy(position, first, static_cast<std::size_t>(n) * sizeof(T));
         }

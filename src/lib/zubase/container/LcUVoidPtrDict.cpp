@@ -4,13 +4,9 @@
 
 #include "container/LcUDictOps.h"
 
-LcUVoidPtrDict::LcUVoidPtrDict() : m_table(LcUVoidPtrDictTable::Create())
-{
-}
+LcUVoidPtrDict::LcUVoidPtrDict() : m_table(LcUVoidPtrDictTable::Create()) {}
 
-LcUVoidPtrDict::LcUVoidPtrDict(const LcUVoidPtrDict &other) : m_table(LcUDictOps::Copy(other.m_table))
-{
-}
+LcUVoidPtrDict::LcUVoidPtrDict(const LcUVoidPtrDict &other) : m_table(LcUDictOps::Copy(other.m_table)) {}
 
 LcUVoidPtrDict &LcUVoidPtrDict::operator=(const LcUVoidPtrDict &other)
 {
@@ -86,14 +82,11 @@ unsigned LcUVoidPtrDict::GetBucketCount() const
     return m_table ? m_table->BucketCount() : 0;
 }
 
-LcUVoidPtrDictIt::LcUVoidPtrDictIt(const LcUVoidPtrDictTable *table) : m_state(LcUDictOps::Begin(table))
-{
-}
+LcUVoidPtrDictIt::LcUVoidPtrDictIt(const LcUVoidPtrDictTable *table) : m_state(LcUDictOps::Begin(table)) {}
 
 LcUVoidPtrDictIt::LcUVoidPtrDictIt(const LcUVoidPtrDictIt &other)
     : m_state(LcUDictOps::CloneState(other.m_state))
-{
-}
+{}
 
 LcUVoidPtrDictIt &LcUVoidPtrDictIt::operator=(const LcUVoidPtrDictIt &other)
 {

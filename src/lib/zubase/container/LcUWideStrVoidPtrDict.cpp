@@ -15,7 +15,8 @@ void FreeKey(const unsigned short *key)
 
 // Enters key with a copy of its text; the node, or null when the node or
 // the copy cannot be made (nothing is then entered).
-LcUWideStrVoidPtrDictTable::Node *EnterOwned(LcUWideStrVoidPtrDictTable *&table, const unsigned short *key, int *isNew)
+LcUWideStrVoidPtrDictTable::Node *EnterOwned(LcUWideStrVoidPtrDictTable *&table, const unsigned short *key,
+                                             int *isNew)
 {
     LcUWideStrVoidPtrDictTable::Node *node = LcUDictOps::EnterNode(table, key, isNew);
     if (!node || !*isNew)

@@ -6,8 +6,7 @@
 
 LcUWideStrVoidPtrDictIt::LcUWideStrVoidPtrDictIt(const LcUWideStrVoidPtrDictTable *table)
     : m_state(LcUDictOps::Begin(table))
-{
-}
+{}
 
 LcUWideStrVoidPtrDictIt::LcUWideStrVoidPtrDictIt(LcUWideStrVoidPtrDictIt &other) : m_state(other.m_state)
 {

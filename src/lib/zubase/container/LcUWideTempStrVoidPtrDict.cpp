@@ -6,13 +6,11 @@
 #include "container/LcUDictOps.h"
 #include "string/LcUWideStringBuffer.h"
 
-LcUWideTempStrVoidPtrDict::LcUWideTempStrVoidPtrDict() : m_table(LcUWideStrVoidPtrDictTable::Create())
-{
-}
+LcUWideTempStrVoidPtrDict::LcUWideTempStrVoidPtrDict() : m_table(LcUWideStrVoidPtrDictTable::Create()) {}
 
-LcUWideTempStrVoidPtrDict::LcUWideTempStrVoidPtrDict(const LcUWideTempStrVoidPtrDict &other) : m_table(LcUDictOps::Copy(other.m_table))
-{
-}
+LcUWideTempStrVoidPtrDict::LcUWideTempStrVoidPtrDict(const LcUWideTempStrVoidPtrDict &other)
+    : m_table(LcUDictOps::Copy(other.m_table))
+{}
 
 LcUWideTempStrVoidPtrDict &LcUWideTempStrVoidPtrDict::operator=(const LcUWideTempStrVoidPtrDict &other)
 {

@@ -20,8 +20,8 @@ class LcUComponent;
 // An error handler: returns non-zero when it handled the post (the walk stops),
 // zero to pass it on. `severity` is one of LcUError::Severity (or another value
 // when a caller posted an unknown severity); `id` is -1 when the post has none.
-typedef int (*LtUErrorHandler)(int severity, const LcUComponent *component, int id,
-                               const void *data, const char *text);
+typedef int (*LtUErrorHandler)(int severity, const LcUComponent *component, int id, const void *data,
+                               const char *text);
 
 class LcUComponent
 {
@@ -45,8 +45,7 @@ public:
     public:
         Start(LcUComponent *component, const char *name, const char *info)
             : m_component(component), m_first(component->BeginInitialise(name, info))
-        {
-        }
+        {}
         ~Start()
         {
             if (m_first)

@@ -17,7 +17,8 @@
 const char LcUCrashDump::kMagic[8] = {'T', 'K', 'D', 'U', 'M', 'P', '\r', '\n'};
 LcUCrashDump::Settings LcUCrashDump::s_settings = {{}, 1, 0, nullptr, nullptr};
 
-namespace {
+namespace
+{
 
 void Put32(unsigned char *p, uint32_t v)
 {
@@ -163,8 +164,7 @@ private:
 };
 
 // Prints one log part; returns 1 when it was readable.
-int PrintLogPart(int part, const unsigned char *text, size_t size, LcUError::OutputCB output,
-                 void *userData)
+int PrintLogPart(int part, const unsigned char *text, size_t size, LcUError::OutputCB output, void *userData)
 {
     Print(output, userData, "\n\nLog Part %d\n", part);
     if (size == 0) {
@@ -189,9 +189,8 @@ void LcUCrashDump::Prepare()
     backtrace(warm, 2);
 }
 
-int LcUCrashDump::Write(const char *path, int includeLog, unsigned dumpType, int signal,
-                        int signalCode, unsigned code, const void *faultAddress,
-                        const void *context)
+int LcUCrashDump::Write(const char *path, int includeLog, unsigned dumpType, int signal, int signalCode,
+                        unsigned code, const void *faultAddress, const void *context)
 {
     if (path == nullptr || path[0] == '\0')
         return 0;
@@ -309,8 +308,7 @@ int LcUCrashDump::Write(const char *path, int includeLog, unsigned dumpType, int
     return w.m_ok ? 1 : 0;
 }
 
-int LcUCrashDump::Read(const unsigned char *data, size_t size, LcUError::OutputCB output,
-                       void *userData)
+int LcUCrashDump::Read(const unsigned char *data, size_t size, LcUError::OutputCB output, void *userData)
 {
     Reader reader(data, size);
     if (!reader.Open())
@@ -335,14 +333,13 @@ int LcUCrashDump::Read(const unsigned char *data, size_t size, LcUError::OutputC
         if (length < 48 || registers > kMaxRegisters || length != 48 + 8 * size_t(registers)) {
             Print(output, userData, "Fault record is damaged\n");
         } else if (Get32(stream) == 0) {
-            Print(output, userData, "Dump written on request by thread %" PRIu64 "\n",
-                  Get64(stream + 32));
+            Print(output, userData, "Dump written on request by thread %" PRIu64 "\n", Get64(stream + 32));
         } else {
             Print(output, userData,
-                  "Signal %u (code %d), exception 0x%08X at 0x%" PRIx64
-                  ", address 0x%" PRIx64 ", thread %" PRIu64 "\n",
-                  Get32(stream), static_cast<int>(Get32(stream + 4)), Get32(stream + 8),
-                  Get64(stream + 24), Get64(stream + 16), Get64(stream + 32));
+                  "Signal %u (code %d), exception 0x%08X at 0x%" PRIx64 ", address 0x%" PRIx64
+                  ", thread %" PRIu64 "\n",
+                  Get32(stream), static_cast<int>(Get32(stream + 4)), Get32(stream + 8), Get64(stream + 24),
+                  Get64(stream + 16), Get64(stream + 32));
         }
     }
     if (reader.Find(eBACKTRACE_STREAM, &stream, &length)) {
@@ -360,8 +357,7 @@ int LcUCrashDump::Read(const unsigned char *data, size_t size, LcUError::OutputC
         return 0;
     if (!PrintLogPart(1, stream, length, output, userData))
         return 0;
-    if (reader.Find(eLOG_STREAM + 1, &stream, &length) &&
-        PrintLogPart(2, stream, length, output, userData) &&
+    if (reader.Find(eLOG_STREAM + 1, &stream, &length) && PrintLogPart(2, stream, length, output, userData) &&
         reader.Find(eLOG_STREAM + 2, &stream, &length))
         PrintLogPart(3, stream, length, output, userData);
     return 1;

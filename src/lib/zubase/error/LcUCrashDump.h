@@ -64,11 +64,9 @@ public:
     // Writes a dump to `path`; only async-signal-safe calls. `signal` 0 means
     // a dump on request. `context` is the ucontext_t of the fault, or null to
     // take the caller's. Returns 1 when the whole file was written.
-    static int Write(const char *path, int includeLog, unsigned dumpType, int signal,
-                     int signalCode, unsigned code, const void *faultAddress,
-                     const void *context);
+    static int Write(const char *path, int includeLog, unsigned dumpType, int signal, int signalCode,
+                     unsigned code, const void *faultAddress, const void *context);
 
     // Reads a dump held in memory; see LcUError::ReadDumpMemory.
-    static int Read(const unsigned char *data, size_t size, LcUError::OutputCB output,
-                    void *userData);
+    static int Read(const unsigned char *data, size_t size, LcUError::OutputCB output, void *userData);
 };

@@ -184,6 +184,6 @@ private:
     // Frees the id node of `id` and returns its handler (lock held).
     static Handler RemoveIdNode(LcUComponent *component, int id);
     // Walks the handler chain of one post; returns 1 when a handler accepted it.
-    static int WalkHandlers(int severity, const LcUComponent *component, int id,
-                            const void *data, const char *text);
+    static int WalkHandlers(int severity, const LcUComponent *component, int id, const void *data,
+                            const char *text);
 };

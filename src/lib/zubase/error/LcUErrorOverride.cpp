@@ -2,7 +2,8 @@
 
 #include "error/LcUErrorOverride.h"
 
-namespace {
+namespace
+{
 
 int AcceptAndIgnore(int, const LcUComponent *, int, const void *, const char *)
 {
@@ -16,22 +17,19 @@ LcUErrorOverride::LcUErrorOverride() : m_severity(-1), m_component(nullptr), m_i
     Install(nullptr);
 }
 
-LcUErrorOverride::LcUErrorOverride(LcUError::Handler handler, int severity,
-                                   LcUComponent *component, int id)
+LcUErrorOverride::LcUErrorOverride(LcUError::Handler handler, int severity, LcUComponent *component, int id)
     : m_severity(severity), m_component(component), m_id(id)
 {
     Install(handler);
 }
 
-LcUErrorOverride::LcUErrorOverride(LcUError::Handler handler, int severity,
-                                   const char *componentName, int id)
+LcUErrorOverride::LcUErrorOverride(LcUError::Handler handler, int severity, const char *componentName, int id)
     : m_severity(severity), m_component(LcUError::FindComponent(componentName)), m_id(id)
 {
     Install(handler);
 }
 
-LcUErrorOverride::LcUErrorOverride(LcUError::Handler handler, int severity, std::nullptr_t,
-                                   int id)
+LcUErrorOverride::LcUErrorOverride(LcUError::Handler handler, int severity, std::nullptr_t, int id)
     : m_severity(severity), m_component(nullptr), m_id(id)
 {
     Install(handler);

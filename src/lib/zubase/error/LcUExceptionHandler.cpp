@@ -23,7 +23,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-namespace {
+namespace
+{
 
 const char kInfo[] = "LcUExceptionHandler.cpp 1.0";
 

@@ -19,7 +19,8 @@
 #include "error/LcUError.h"
 #include "error/LcUException.h"
 
-namespace {
+namespace
+{
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = 4;
@@ -152,9 +153,9 @@ void FaultHandler(int signal, siginfo_t *info, void *context)
         long expected = 0;
         if (s_dumping_thread.compare_exchange_strong(expected, self)) {
             if (settings.m_before == nullptr || settings.m_before(settings.m_path)) {
-                if (LcUCrashDump::Write(settings.m_path, settings.m_include_log, settings.m_type,
-                                        signal, info ? info->si_code : 0, code,
-                                        info ? info->si_addr : nullptr, context)) {
+                if (LcUCrashDump::Write(settings.m_path, settings.m_include_log, settings.m_type, signal,
+                                        info ? info->si_code : 0, code, info ? info->si_addr : nullptr,
+                                        context)) {
                     if (settings.m_after != nullptr)
                         settings.m_after(settings.m_path);
                     LcUError::ForceExit();
@@ -209,8 +210,8 @@ void LcUFaultSignals::EnsureAltStack()
         return; // keep the one in place (a sanitizer's, or ours)
     if (t_alt_stack.m_memory != nullptr)
         return;
-    void *memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    void *memory =
+        mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (memory == MAP_FAILED)
         return;
     stack_t stack = {};

@@ -14,9 +14,9 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-LcUSysStreamWideFile::LcUSysStreamWideFile(const unsigned short *path) : LcUStreamBlockSink(4096, 0), m_filename(path)
-{
-}
+LcUSysStreamWideFile::LcUSysStreamWideFile(const unsigned short *path)
+    : LcUStreamBlockSink(4096, 0), m_filename(path)
+{}
 
 LcUSysStreamWideFile::~LcUSysStreamWideFile()
 {

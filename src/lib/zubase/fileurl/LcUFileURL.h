@@ -29,123 +29,124 @@ struct LcUFileURLStatusData;
 class LcUFileURL
 {
 public:
-  // What CrackURL found.
-  enum ECrackURLType
-  {
-    eLOCAL = 0,   // no ":" at all, or the scheme "file"
-    eREMOTE = 1,  // "http" or "https" while remote access is enabled
-    eOTHER = 2    // another scheme, a name that cannot be split, or remote access disabled
-  };
+    // What CrackURL found.
+    enum ECrackURLType
+    {
+        eLOCAL = 0,  // no ":" at all, or the scheme "file"
+        eREMOTE = 1, // "http" or "https" while remote access is enabled
+        eOTHER = 2   // another scheme, a name that cannot be split, or remote access disabled
+    };
 
-  // Answer of reads, writes and tests.
-  enum EStatus
-  {
-    eDONE = 0,
-    eWOULD_BLOCK = 1,
-    eFAILED = 2
-  };
+    // Answer of reads, writes and tests.
+    enum EStatus
+    {
+        eDONE = 0,
+        eWOULD_BLOCK = 1,
+        eFAILED = 2
+    };
 
-  // How Read and Write wait.
-  enum EType
-  {
-    eWAIT = 0,  // wait as long as needed
-    eTEST = 1   // test first and answer eWOULD_BLOCK instead of waiting
-  };
+    // How Read and Write wait.
+    enum EType
+    {
+        eWAIT = 0, // wait as long as needed
+        eTEST = 1  // test first and answer eWOULD_BLOCK instead of waiting
+    };
 
-  // Flags of OpenURL.
-  enum EOpenFlags
-  {
-    eOPEN_READ_ONLY = 1,
-    eOPEN_TEMPORARY = 2,
-    eOPEN_NEW_CONTENTS = 4,
-    eOPEN_WRITE_APPEND = 8
-  };
+    // Flags of OpenURL.
+    enum EOpenFlags
+    {
+        eOPEN_READ_ONLY = 1,
+        eOPEN_TEMPORARY = 2,
+        eOPEN_NEW_CONTENTS = 4,
+        eOPEN_WRITE_APPEND = 8
+    };
 
-  // Kind of a status update.
-  enum EUpdateType
-  {
-    eUPDATE_NORMAL = 0,
-    eUPDATE_IDLE = 1
-  };
+    // Kind of a status update.
+    enum EUpdateType
+    {
+        eUPDATE_NORMAL = 0,
+        eUPDATE_IDLE = 1
+    };
 
-  // Fixed values of the block cache.
-  static constexpr unsigned kBlockSize = 65536;
-  static constexpr int kBufferQueueFloor = 4;
-  static constexpr int kMaxIOPending = 10;
-  static constexpr int kMaxWritesPending = 2;
-  static constexpr int kMaxDirtyConserving = 64;
-  static constexpr int kMaxDownloadsPending = 10;
-  static constexpr int kDownloadThreads = 4;
-  static constexpr unsigned kIdleBeforeBackgroundMs = 5000;
-  static constexpr unsigned kStatusSlotMs = 75;
+    // Fixed values of the block cache.
+    static constexpr unsigned kBlockSize = 65536;
+    static constexpr int kBufferQueueFloor = 4;
+    static constexpr int kMaxIOPending = 10;
+    static constexpr int kMaxWritesPending = 2;
+    static constexpr int kMaxDirtyConserving = 64;
+    static constexpr int kMaxDownloadsPending = 10;
+    static constexpr int kDownloadThreads = 4;
+    static constexpr unsigned kIdleBeforeBackgroundMs = 5000;
+    static constexpr unsigned kStatusSlotMs = 75;
 
-  LcUFileURL();
-  ~LcUFileURL();
-  LcUFileURL(const LcUFileURL &) = delete;
-  LcUFileURL &operator=(const LcUFileURL &) = delete;
+    LcUFileURL();
+    ~LcUFileURL();
+    LcUFileURL(const LcUFileURL &) = delete;
+    LcUFileURL &operator=(const LcUFileURL &) = delete;
 
-  // Handles.
-  LcUFileURLHandle *OpenURL(const unsigned short *name, int flags);
-  void CloseURL(LcUFileURLHandle *handle);
-  static uint64_t GetFileSize(LcUFileURLHandle *handle);
-  int IsRemote(LcUFileURLHandle *handle);
+    // Handles.
+    LcUFileURLHandle *OpenURL(const unsigned short *name, int flags);
+    void CloseURL(LcUFileURLHandle *handle);
+    static uint64_t GetFileSize(LcUFileURLHandle *handle);
+    int IsRemote(LcUFileURLHandle *handle);
 
-  // Announcing, testing, reading and writing ranges.
-  void PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
-  void PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
-  EStatus TestRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
-  EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
-  EStatus Read(LcUFileURLHandle *handle, EType type, uint64_t pos, void *data, uint32_t len,
-               LcUProgress *progress = nullptr);
-  EStatus Write(LcUFileURLHandle *handle, EType type, uint64_t pos, const void *data, uint32_t len,
-                LcUProgress *progress = nullptr);
-  void EndAppend(LcUFileURLHandle *handle);
-  void CancelPreparedRequests(LcUFileURLHandle *handle);
-  void CancelAllPreparedRequests();
+    // Announcing, testing, reading and writing ranges.
+    void PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+    void PrepareWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+    EStatus TestRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+    EStatus TestWrite(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);
+    EStatus Read(LcUFileURLHandle *handle, EType type, uint64_t pos, void *data, uint32_t len,
+                 LcUProgress *progress = nullptr);
+    EStatus Write(LcUFileURLHandle *handle, EType type, uint64_t pos, const void *data, uint32_t len,
+                  LcUProgress *progress = nullptr);
+    void EndAppend(LcUFileURLHandle *handle);
+    void CancelPreparedRequests(LcUFileURLHandle *handle);
+    void CancelAllPreparedRequests();
 
-  // Background work and status.
-  int Pump();
-  int OnIdle();
-  void ReadStatusHint(LcUFileURLHandle *handle, int64_t n);
-  void FinishedWaiting();
-  void GetStatus(LcUFileURLStatusData *data);
-  void SetStatusCB(LcUFileURLStatusCB *callback);
-  void ThrottledUpdateStatus(EUpdateType type, int force);
+    // Background work and status.
+    int Pump();
+    int OnIdle();
+    void ReadStatusHint(LcUFileURLHandle *handle, int64_t n);
+    void FinishedWaiting();
+    void GetStatus(LcUFileURLStatusData *data);
+    void SetStatusCB(LcUFileURLStatusCB *callback);
+    void ThrottledUpdateStatus(EUpdateType type, int force);
 
-  // The manager behind this object (for the test engine and the page-out).
-  LcUFileURLManager *GetManager() const { return m_manager; }
+    // The manager behind this object (for the test engine and the page-out).
+    LcUFileURLManager *GetManager() const { return m_manager; }
 
-  // Names and resolution. Optional narrow buffers receive the URL's parts
-  // ("file", "", "" for a local file).
-  static ECrackURLType CrackURL(const unsigned short *name, LcUStringBuffer *scheme = nullptr,
-                                LcUStringBuffer *host = nullptr, LcUStringBuffer *path = nullptr);
-  // 1 and the size when the file exists or the server answers; readOnly
-  // (optional) is set for a local file without write permission.
-  static int GetURLSize(const unsigned short *name, uint64_t *size, int *readOnly = nullptr);
-  static int CheckURLCanOpen(const unsigned short *name, LcUProgress *progress = nullptr);
-  // A new resolution naming a local file with the contents, or null.
-  static LcUResolvedURL *ResolveURL(const unsigned short *name, int useCache, LcUProgress *progress = nullptr);
-  static int ResolveURLName(const unsigned short *name, LcUWideStringBuffer *out,
-                            LcUProgress *progress = nullptr);
-  static void CloseResolvedURL(LcUResolvedURL *resolved, int removeFile);
-  static int CalculateURLName(const unsigned short *oldBase, const unsigned short *name,
-                              const unsigned short *newBase, LcUWideStringBuffer *out);
-  static int CalculateURLDisplayName(const unsigned short *name, LcUWideStringBuffer *out);
-  static int IsRemoteEnabled();
-  static void SetRemoteEnabled(int enabled);
+    // Names and resolution. Optional narrow buffers receive the URL's parts
+    // ("file", "", "" for a local file).
+    static ECrackURLType CrackURL(const unsigned short *name, LcUStringBuffer *scheme = nullptr,
+                                  LcUStringBuffer *host = nullptr, LcUStringBuffer *path = nullptr);
+    // 1 and the size when the file exists or the server answers; readOnly
+    // (optional) is set for a local file without write permission.
+    static int GetURLSize(const unsigned short *name, uint64_t *size, int *readOnly = nullptr);
+    static int CheckURLCanOpen(const unsigned short *name, LcUProgress *progress = nullptr);
+    // A new resolution naming a local file with the contents, or null.
+    static LcUResolvedURL *ResolveURL(const unsigned short *name, int useCache,
+                                      LcUProgress *progress = nullptr);
+    static int ResolveURLName(const unsigned short *name, LcUWideStringBuffer *out,
+                              LcUProgress *progress = nullptr);
+    static void CloseResolvedURL(LcUResolvedURL *resolved, int removeFile);
+    static int CalculateURLName(const unsigned short *oldBase, const unsigned short *name,
+                                const unsigned short *newBase, LcUWideStringBuffer *out);
+    static int CalculateURLDisplayName(const unsigned short *name, LcUWideStringBuffer *out);
+    static int IsRemoteEnabled();
+    static void SetRemoteEnabled(int enabled);
 
-  // Component "LcUFileURL" (starts LcUString, LcUSysRegistry, LcUPage and LcUActionQueue).
-  static int Initialise();
-  static int Terminate();
-  static int IsInitialised();
-  static LcUComponent *GetComponent();
+    // Component "LcUFileURL" (starts LcUString, LcUSysRegistry, LcUPage and LcUActionQueue).
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
 
 private:
-  friend class LcUFileURLManager;
-  // The local path of a kind-0 name, in the file system's encoding.
-  static int LocalPath(const unsigned short *name, std::string *out);
-  // The canonical form of a URL name (8-bit).
-  static int CanonicalURL(const unsigned short *name, std::string *out);
+    friend class LcUFileURLManager;
+    // The local path of a kind-0 name, in the file system's encoding.
+    static int LocalPath(const unsigned short *name, std::string *out);
+    // The canonical form of a URL name (8-bit).
+    static int CanonicalURL(const unsigned short *name, std::string *out);
 
-  LcUFileURLManager *m_manager;
+    LcUFileURLManager *m_manager;
 };

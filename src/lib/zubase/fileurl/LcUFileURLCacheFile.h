@@ -10,18 +10,18 @@
 class LcUFileURLCacheFile
 {
 public:
-  static constexpr const char *kPrefix = "TarnwickSR";
-  static constexpr const char *kExtension = "tkremote";
+    static constexpr const char *kPrefix = "TarnwickSR";
+    static constexpr const char *kExtension = "tkremote";
 
-  // 32 hexadecimal digits of a 128-bit hash of text.
-  static std::string HashName(const std::string &text);
-  // Creates a new file "TarnwickSR<hash>_<n>.tkremote" in the user's private
-  // temporary folder, of size bytes (sparse), open for reading and writing.
-  // The descriptor, or -1; *path receives the file's path.
-  static int CreateTemp(const std::string &url, uint64_t size, std::string *path);
-  // The URL cache folder ($XDG_CACHE_HOME/tarnwick/urlcache, made private
-  // when missing); 0 when it cannot be made or is not the user's own.
-  static int CacheDir(std::string *dir);
-  // The path of url's entry in the URL cache.
-  static int CachePath(const std::string &url, std::string *path);
+    // 32 hexadecimal digits of a 128-bit hash of text.
+    static std::string HashName(const std::string &text);
+    // Creates a new file "TarnwickSR<hash>_<n>.tkremote" in the user's private
+    // temporary folder, of size bytes (sparse), open for reading and writing.
+    // The descriptor, or -1; *path receives the file's path.
+    static int CreateTemp(const std::string &url, uint64_t size, std::string *path);
+    // The URL cache folder ($XDG_CACHE_HOME/tarnwick/urlcache, made private
+    // when missing); 0 when it cannot be made or is not the user's own.
+    static int CacheDir(std::string *dir);
+    // The path of url's entry in the URL cache.
+    static int CachePath(const std::string &url, std::string *path);
 };

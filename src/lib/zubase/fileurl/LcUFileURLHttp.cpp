@@ -24,291 +24,290 @@ std::atomic<unsigned> s_stall_limit{LcUFileURLHttp::kDefaultStallLimitSeconds};
 
 std::string_view Trim(std::string_view v)
 {
-  while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-    v.remove_prefix(1);
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n'))
-    v.remove_suffix(1);
-  return v;
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n'))
+        v.remove_suffix(1);
+    return v;
 }
 
 int ParseU64(std::string_view v, uint64_t *out)
 {
-  v = Trim(v);
-  if (v.empty())
-    return 0;
-  auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
-  return r.ec == std::errc() && r.ptr == v.data() + v.size();
+    v = Trim(v);
+    if (v.empty())
+        return 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
 int HeaderIs(std::string_view line, std::string_view name, std::string_view *value)
 {
-  if (line.size() <= name.size() || line[name.size()] != ':')
-    return 0;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::tolower((unsigned char)line[i]) != std::tolower((unsigned char)name[i]))
-      return 0;
-  *value = Trim(line.substr(name.size() + 1));
-  return 1;
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower((unsigned char)line[i]) != std::tolower((unsigned char)name[i]))
+            return 0;
+    *value = Trim(line.substr(name.size() + 1));
+    return 1;
 }
 
 // The total of a Content-Range value that is prefix followed by nothing but
 // decimal digits; 0 for anything else.
 int RangeTotal(std::string_view value, std::string_view prefix, uint64_t *total)
 {
-  if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0)
-    return 0;
-  std::string_view digits = value.substr(prefix.size());
-  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), *total);
-  return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+    if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    std::string_view digits = value.substr(prefix.size());
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), *total);
+    return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
 }
 
 // The headers of the response being received; reset by each status line, so
 // only the final response of a redirect chain or 100-continue counts.
 struct Headers
 {
-  int m_status = 0;
-  int m_has_length = 0;
-  int m_length_ok = 0;
-  uint64_t m_length = 0;
-  int m_has_range = 0;
-  std::string m_range;
-  int m_complete = 0;       // the final response's headers are all in
-  int m_stop_at_end = 0;    // abort the transfer once they are
+    int m_status = 0;
+    int m_has_length = 0;
+    int m_length_ok = 0;
+    uint64_t m_length = 0;
+    int m_has_range = 0;
+    std::string m_range;
+    int m_complete = 0;    // the final response's headers are all in
+    int m_stop_at_end = 0; // abort the transfer once they are
 };
 
 size_t OnHeader(char *text, size_t size, size_t count, void *user)
 {
-  Headers *h = static_cast<Headers *>(user);
-  size_t n = size * count;
-  std::string_view line(text, n);
-  if (line.compare(0, 5, "HTTP/") == 0)
-  {
-    *h = Headers{0, 0, 0, 0, 0, std::string(), 0, h->m_stop_at_end};
-    size_t sp = line.find(' ');
-    uint64_t code = 0;
-    if (sp != std::string_view::npos && line.size() >= sp + 4 && ParseU64(line.substr(sp + 1, 3), &code))
-      h->m_status = int(code);
-    return n;
-  }
-  std::string_view value;
-  if (HeaderIs(line, "Content-Length", &value))
-  {
-    h->m_has_length = 1;
-    h->m_length_ok = ParseU64(value, &h->m_length);
-  }
-  else if (HeaderIs(line, "Content-Range", &value))
-  {
-    h->m_has_range = 1;
-    h->m_range.assign(value);
-  }
-  else if (Trim(line).empty())
-  {
-    // End of one response's headers: interim and redirect answers go on.
-    int interim = h->m_status >= 100 && h->m_status < 200;
-    int redirect = h->m_status >= 300 && h->m_status < 400;
-    if (!interim && !redirect)
-    {
-      h->m_complete = 1;
-      if (h->m_stop_at_end)
-        return 0;
+    Headers *h = static_cast<Headers *>(user);
+    size_t n = size * count;
+    std::string_view line(text, n);
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        *h = Headers{0, 0, 0, 0, 0, std::string(), 0, h->m_stop_at_end};
+        size_t sp = line.find(' ');
+        uint64_t code = 0;
+        if (sp != std::string_view::npos && line.size() >= sp + 4 && ParseU64(line.substr(sp + 1, 3), &code))
+            h->m_status = int(code);
+        return n;
     }
-  }
-  return n;
+    std::string_view value;
+    if (HeaderIs(line, "Content-Length", &value)) {
+        h->m_has_length = 1;
+        h->m_length_ok = ParseU64(value, &h->m_length);
+    } else if (HeaderIs(line, "Content-Range", &value)) {
+        h->m_has_range = 1;
+        h->m_range.assign(value);
+    } else if (Trim(line).empty()) {
+        // End of one response's headers: interim and redirect answers go on.
+        int interim = h->m_status >= 100 && h->m_status < 200;
+        int redirect = h->m_status >= 300 && h->m_status < 400;
+        if (!interim && !redirect) {
+            h->m_complete = 1;
+            if (h->m_stop_at_end)
+                return 0;
+        }
+    }
+    return n;
 }
 
 void CommonOptions(CURL *curl, const char *url, Headers *headers)
 {
-  curl_easy_setopt(curl, CURLOPT_URL, url);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, LcUFileURLHttp::kUserAgent);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-  // A stalled server ends the transfer rather than blocking a worker forever.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(s_stall_limit.load()));
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, headers);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl_easy_setopt(curl, CURLOPT_URL, url);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, LcUFileURLHttp::kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A stalled server ends the transfer rather than blocking a worker forever.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(s_stall_limit.load()));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, headers);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
 }
 
 // Scatters a range's body over equal data areas, refusing bytes past them.
 struct BlockSink
 {
-  unsigned char *const *m_areas;
-  uint32_t m_area_size;
-  uint64_t m_capacity;
-  uint64_t m_received = 0;
-  int m_overflow = 0;
+    unsigned char *const *m_areas;
+    uint32_t m_area_size;
+    uint64_t m_capacity;
+    uint64_t m_received = 0;
+    int m_overflow = 0;
 };
 
 size_t OnBlockData(char *data, size_t size, size_t count, void *user)
 {
-  BlockSink *sink = static_cast<BlockSink *>(user);
-  size_t n = size * count;
-  if (n > sink->m_capacity - sink->m_received)
-  {
-    sink->m_overflow = 1;
-    return 0;
-  }
-  size_t done = 0;
-  while (done < n)
-  {
-    uint64_t area = sink->m_received / sink->m_area_size;
-    uint32_t at = uint32_t(sink->m_received % sink->m_area_size);
-    size_t piece = std::min<size_t>(n - done, sink->m_area_size - at);
-    memcpy(sink->m_areas[area] + at, data + done, piece);
-    done += piece;
-    sink->m_received += piece;
-  }
-  return n;
+    BlockSink *sink = static_cast<BlockSink *>(user);
+    size_t n = size * count;
+    if (n > sink->m_capacity - sink->m_received) {
+        sink->m_overflow = 1;
+        return 0;
+    }
+    size_t done = 0;
+    while (done < n) {
+        uint64_t area = sink->m_received / sink->m_area_size;
+        uint32_t at = uint32_t(sink->m_received % sink->m_area_size);
+        size_t piece = std::min<size_t>(n - done, sink->m_area_size - at);
+        memcpy(sink->m_areas[area] + at, data + done, piece);
+        done += piece;
+        sink->m_received += piece;
+    }
+    return n;
 }
 
-size_t OnDiscard(char *, size_t size, size_t count, void *) { return size * count; }
+size_t OnDiscard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
 
 // Ends a block download once its handle's generation has moved on.
 struct CancelCheck
 {
-  const std::atomic<unsigned> *m_generation;
-  unsigned m_expected;
+    const std::atomic<unsigned> *m_generation;
+    unsigned m_expected;
 };
 
 int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-  const CancelCheck *check = static_cast<const CancelCheck *>(user);
-  return check->m_generation->load() != check->m_expected;
+    const CancelCheck *check = static_cast<const CancelCheck *>(user);
+    return check->m_generation->load() != check->m_expected;
 }
 
 struct FileSink
 {
-  int m_fd;
-  Headers *m_headers;
-  LcUProgress *m_progress;
-  uint64_t m_written = 0;
-  int m_failed = 0;
+    int m_fd;
+    Headers *m_headers;
+    LcUProgress *m_progress;
+    uint64_t m_written = 0;
+    int m_failed = 0;
 };
 
 size_t OnFileData(char *data, size_t size, size_t count, void *user)
 {
-  FileSink *sink = static_cast<FileSink *>(user);
-  size_t n = size * count;
-  if (sink->m_headers->m_status != 200)
-  {
-    sink->m_failed = 1;
-    return 0;
-  }
-  size_t done = 0;
-  while (done < n)
-  {
-    ssize_t w = write(sink->m_fd, data + done, n - done);
-    if (w < 0 && errno == EINTR)
-      continue;
-    if (w <= 0)
-    {
-      sink->m_failed = 1;
-      return 0;
+    FileSink *sink = static_cast<FileSink *>(user);
+    size_t n = size * count;
+    if (sink->m_headers->m_status != 200) {
+        sink->m_failed = 1;
+        return 0;
     }
-    done += size_t(w);
-  }
-  sink->m_written += n;
-  if (sink->m_progress)
-  {
-    uint64_t total = sink->m_headers->m_length_ok ? sink->m_headers->m_length : 0;
-    sink->m_progress->Progress(total ? double(sink->m_written) / double(total) : 0.0);
-  }
-  return n;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(sink->m_fd, data + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            sink->m_failed = 1;
+            return 0;
+        }
+        done += size_t(w);
+    }
+    sink->m_written += n;
+    if (sink->m_progress) {
+        uint64_t total = sink->m_headers->m_length_ok ? sink->m_headers->m_length : 0;
+        sink->m_progress->Progress(total ? double(sink->m_written) / double(total) : 0.0);
+    }
+    return n;
 }
 
 } // namespace
 
 void LcUFileURLHttp::SetStallLimit(unsigned seconds)
 {
-  s_stall_limit = seconds ? seconds : kDefaultStallLimitSeconds;
+    s_stall_limit = seconds ? seconds : kDefaultStallLimitSeconds;
 }
 
-unsigned LcUFileURLHttp::GetStallLimit() { return s_stall_limit; }
+unsigned LcUFileURLHttp::GetStallLimit()
+{
+    return s_stall_limit;
+}
 
-int LcUFileURLHttp::IsStallError(int error) { return error == CURLE_OPERATION_TIMEDOUT; }
+int LcUFileURLHttp::IsStallError(int error)
+{
+    return error == CURLE_OPERATION_TIMEDOUT;
+}
 
-int LcUFileURLHttp::IsCancelError(int error) { return error == CURLE_ABORTED_BY_CALLBACK; }
+int LcUFileURLHttp::IsCancelError(int error)
+{
+    return error == CURLE_ABORTED_BY_CALLBACK;
+}
 
 int LcUFileURLHttp::Initialise()
 {
-  std::lock_guard<std::mutex> guard(s_init_lock);
-  if (s_init_count++ == 0 && curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-  {
-    s_init_count = 0;
-    return 0;
-  }
-  return 1;
+    std::lock_guard<std::mutex> guard(s_init_lock);
+    if (s_init_count++ == 0 && curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        s_init_count = 0;
+        return 0;
+    }
+    return 1;
 }
 
 int LcUFileURLHttp::Terminate()
 {
-  std::lock_guard<std::mutex> guard(s_init_lock);
-  if (s_init_count == 0)
-    return 0;
-  if (--s_init_count == 0)
-    curl_global_cleanup();
-  return 1;
+    std::lock_guard<std::mutex> guard(s_init_lock);
+    if (s_init_count == 0)
+        return 0;
+    if (--s_init_count == 0)
+        curl_global_cleanup();
+    return 1;
 }
 
-void *LcUFileURLHttp::OpenConnection() { return curl_easy_init(); }
+void *LcUFileURLHttp::OpenConnection()
+{
+    return curl_easy_init();
+}
 
 void LcUFileURLHttp::CloseConnection(void *connection)
 {
-  if (connection)
-    curl_easy_cleanup(static_cast<CURL *>(connection));
+    if (connection)
+        curl_easy_cleanup(static_cast<CURL *>(connection));
 }
 
 int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
 {
-  if (size)
-    *size = 0;
-  if (!url || !size)
-    return 0;
-  CURL *curl = curl_easy_init();
-  if (!curl)
-    return 0;
-  Headers headers;
-  headers.m_stop_at_end = 1;
-  CommonOptions(curl, url, &headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnDiscard);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-  // One byte is asked for, so that a server that honours ranges sends one
-  // byte of body rather than as much as it can before the connection closes.
-  curl_easy_setopt(curl, CURLOPT_RANGE, "0-0");
-  curl_easy_perform(curl);  // stopped on purpose once the headers are in
-  curl_easy_cleanup(curl);
-  if (!headers.m_complete)
-    return 0;
-  uint64_t total = 0;
-  if (headers.m_status == 206)
-  {
-    // "bytes 0-0/SIZE": exactly the byte asked for, of a known size.
-    if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes 0-0/", &total) || total == 0)
-      return 0;
-    *size = total;
+    if (size)
+        *size = 0;
+    if (!url || !size)
+        return 0;
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return 0;
+    Headers headers;
+    headers.m_stop_at_end = 1;
+    CommonOptions(curl, url, &headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnDiscard);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+    // One byte is asked for, so that a server that honours ranges sends one
+    // byte of body rather than as much as it can before the connection closes.
+    curl_easy_setopt(curl, CURLOPT_RANGE, "0-0");
+    curl_easy_perform(curl); // stopped on purpose once the headers are in
+    curl_easy_cleanup(curl);
+    if (!headers.m_complete)
+        return 0;
+    uint64_t total = 0;
+    if (headers.m_status == 206) {
+        // "bytes 0-0/SIZE": exactly the byte asked for, of a known size.
+        if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes 0-0/", &total) || total == 0)
+            return 0;
+        *size = total;
+        return 1;
+    }
+    if (headers.m_status == 416) {
+        // Not even byte 0 exists: an empty file, when the answer says so.
+        if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes */", &total) || total != 0)
+            return 0;
+        return 1;
+    }
+    // A server that ignores ranges answers with the whole file.
+    int accepted = headers.m_status == 100 || headers.m_status == 200 || headers.m_status == 201 ||
+                   headers.m_status == 202;
+    if (!accepted || !headers.m_has_length || !headers.m_length_ok)
+        return 0;
+    *size = headers.m_length;
     return 1;
-  }
-  if (headers.m_status == 416)
-  {
-    // Not even byte 0 exists: an empty file, when the answer says so.
-    if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes */", &total) || total != 0)
-      return 0;
-    return 1;
-  }
-  // A server that ignores ranges answers with the whole file.
-  int accepted = headers.m_status == 100 || headers.m_status == 200 || headers.m_status == 201 ||
-                 headers.m_status == 202;
-  if (!accepted || !headers.m_has_length || !headers.m_length_ok)
-    return 0;
-  *size = headers.m_length;
-  return 1;
 }
 
 int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
@@ -316,98 +315,92 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
                                   uint32_t *received, int *error, const std::atomic<unsigned> *cancel,
                                   unsigned generation)
 {
-  *received = 0;
-  *error = 0;
-  CURL *curl = static_cast<CURL *>(connection);
-  uint64_t length = uint64_t(areaSize) * areaCount;
-  if (!curl || !url || !areas || length == 0 || length > UINT32_MAX || offset >= fileSize)
-  {
-    *error = -1;
-    return 0;
-  }
-  for (uint32_t i = 0; i < areaCount; ++i)
-    if (!areas[i])
-    {
-      *error = -1;
-      return 0;
+    *received = 0;
+    *error = 0;
+    CURL *curl = static_cast<CURL *>(connection);
+    uint64_t length = uint64_t(areaSize) * areaCount;
+    if (!curl || !url || !areas || length == 0 || length > UINT32_MAX || offset >= fileSize) {
+        *error = -1;
+        return 0;
     }
-  uint64_t last = offset + length - 1;
-  if (last > fileSize - 1)
-    last = fileSize - 1;
-  uint64_t expected = last - offset + 1;
-  curl_easy_reset(curl);
-  Headers headers;
-  CommonOptions(curl, url, &headers);
-  BlockSink sink{areas, areaSize, expected};
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBlockData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_0);
-  // The asked range always runs to the last block's end, as in the request
-  // format; the answer is clipped at the end of the file.
-  std::string range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
-  curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-  struct curl_slist *list = nullptr;
-  list = curl_slist_append(list, "Cache-Control: no-cache");
-  list = curl_slist_append(list, "Pragma: no-cache");
-  list = curl_slist_append(list, "Connection: keep-alive");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-  CancelCheck check{cancel, generation};
-  if (cancel)
-  {
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &check);
-  }
-  CURLcode rc = curl_easy_perform(curl);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(list);
-  if (rc != CURLE_OK)
-  {
-    *error = int(rc);
-    return 0;
-  }
-  if (headers.m_status != 206 || !headers.m_has_range)
-  {
-    *error = headers.m_status ? headers.m_status : -2;
-    return 0;
-  }
-  // "bytes first-last/total" naming exactly the range that was asked.
-  std::string_view cr = headers.m_range;
-  uint64_t first = 0, end = 0, total = 0;
-  int ok = cr.compare(0, 6, "bytes ") == 0;
-  size_t dash = cr.find('-'), slash = cr.find('/');
-  ok = ok && dash != std::string_view::npos && slash != std::string_view::npos && dash < slash &&
-       ParseU64(cr.substr(6, dash - 6), &first) && ParseU64(cr.substr(dash + 1, slash - dash - 1), &end);
-  if (ok && Trim(cr.substr(slash + 1)) != "*")
-    ok = ParseU64(cr.substr(slash + 1), &total) && total == fileSize;
-  if (!ok || first != offset || end != last || sink.m_overflow || sink.m_received != expected)
-  {
-    *error = -3;
-    return 0;
-  }
-  *received = uint32_t(sink.m_received);
-  return 1;
+    for (uint32_t i = 0; i < areaCount; ++i)
+        if (!areas[i]) {
+            *error = -1;
+            return 0;
+        }
+    uint64_t last = offset + length - 1;
+    if (last > fileSize - 1)
+        last = fileSize - 1;
+    uint64_t expected = last - offset + 1;
+    curl_easy_reset(curl);
+    Headers headers;
+    CommonOptions(curl, url, &headers);
+    BlockSink sink{areas, areaSize, expected};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBlockData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_0);
+    // The asked range always runs to the last block's end, as in the request
+    // format; the answer is clipped at the end of the file.
+    std::string range = std::to_string(offset) + "-" + std::to_string(offset + length - 1);
+    curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+    struct curl_slist *list = nullptr;
+    list = curl_slist_append(list, "Cache-Control: no-cache");
+    list = curl_slist_append(list, "Pragma: no-cache");
+    list = curl_slist_append(list, "Connection: keep-alive");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    CancelCheck check{cancel, generation};
+    if (cancel) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &check);
+    }
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(list);
+    if (rc != CURLE_OK) {
+        *error = int(rc);
+        return 0;
+    }
+    if (headers.m_status != 206 || !headers.m_has_range) {
+        *error = headers.m_status ? headers.m_status : -2;
+        return 0;
+    }
+    // "bytes first-last/total" naming exactly the range that was asked.
+    std::string_view cr = headers.m_range;
+    uint64_t first = 0, end = 0, total = 0;
+    int ok = cr.compare(0, 6, "bytes ") == 0;
+    size_t dash = cr.find('-'), slash = cr.find('/');
+    ok = ok && dash != std::string_view::npos && slash != std::string_view::npos && dash < slash &&
+         ParseU64(cr.substr(6, dash - 6), &first) && ParseU64(cr.substr(dash + 1, slash - dash - 1), &end);
+    if (ok && Trim(cr.substr(slash + 1)) != "*")
+        ok = ParseU64(cr.substr(slash + 1), &total) && total == fileSize;
+    if (!ok || first != offset || end != last || sink.m_overflow || sink.m_received != expected) {
+        *error = -3;
+        return 0;
+    }
+    *received = uint32_t(sink.m_received);
+    return 1;
 }
 
 int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress)
 {
-  if (!url || fd < 0)
-    return 0;
-  CURL *curl = curl_easy_init();
-  if (!curl)
-    return 0;
-  Headers headers;
-  CommonOptions(curl, url, &headers);
-  FileSink sink{fd, &headers, progress};
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnFileData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  if (progress)
-    progress->Progress(0.0);
-  CURLcode rc = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
-  int ok = rc == CURLE_OK && !sink.m_failed && headers.m_status == 200 &&
-           (!headers.m_has_length || (headers.m_length_ok && headers.m_length == sink.m_written));
-  if (ok && progress)
-    progress->Progress(1.0);
-  return ok;
+    if (!url || fd < 0)
+        return 0;
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return 0;
+    Headers headers;
+    CommonOptions(curl, url, &headers);
+    FileSink sink{fd, &headers, progress};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnFileData);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (progress)
+        progress->Progress(0.0);
+    CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    int ok = rc == CURLE_OK && !sink.m_failed && headers.m_status == 200 &&
+             (!headers.m_has_length || (headers.m_length_ok && headers.m_length == sink.m_written));
+    if (ok && progress)
+        progress->Progress(1.0);
+    return ok;
 }

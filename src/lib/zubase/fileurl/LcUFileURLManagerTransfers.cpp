@@ -296,7 +296,8 @@ int LcUFileURLManager::Pump()
             break;
         LcUFileURLBlock *b = m_requests.front();
         LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
-        int download = b->m_state == LcUFileURLBlock::eINVALID && r && !r->m_downloaded.GetBit(int(b->m_index));
+        int download =
+            b->m_state == LcUFileURLBlock::eINVALID && r && !r->m_downloaded.GetBit(int(b->m_index));
         if (download && b->m_generation != r->m_cancel_generation.load()) {
             // Asked for before the file's server stalled: it fails like the
             // downloads that were queued then, until it is asked for again.

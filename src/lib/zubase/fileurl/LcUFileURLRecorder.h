@@ -8,10 +8,10 @@ class LcUFileURLHandle;
 class LcUFileURLRecorder
 {
 public:
-  virtual ~LcUFileURLRecorder() = default;
-  // After a handle has opened; writable tells that the local file was opened
-  // for writing.
-  virtual void RecordOpen(LcUFileURLHandle *handle, int writable) = 0;
-  // Before a handle closes.
-  virtual void RecordClose(LcUFileURLHandle *handle) = 0;
+    virtual ~LcUFileURLRecorder() = default;
+    // After a handle has opened; writable tells that the local file was opened
+    // for writing.
+    virtual void RecordOpen(LcUFileURLHandle *handle, int writable) = 0;
+    // Before a handle closes.
+    virtual void RecordClose(LcUFileURLHandle *handle) = 0;
 };

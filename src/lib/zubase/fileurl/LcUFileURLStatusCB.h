@@ -8,6 +8,6 @@ struct LcUFileURLStatusData;
 class LcUFileURLStatusCB
 {
 public:
-  virtual ~LcUFileURLStatusCB() = default;
-  virtual void UpdateStatus(LcUFileURL::EUpdateType type, const LcUFileURLStatusData *status) = 0;
+    virtual ~LcUFileURLStatusCB() = default;
+    virtual void UpdateStatus(LcUFileURL::EUpdateType type, const LcUFileURLStatusData *status) = 0;
 };

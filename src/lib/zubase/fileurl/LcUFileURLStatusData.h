@@ -5,8 +5,8 @@
 // caller waits or the next block is not ready.
 struct LcUFileURLStatusData
 {
-  int m_local_state = 0;
-  double m_read_fraction = 0.0;
-  int m_remote_state = 0;
-  double m_download_fraction = 0.0;
+    int m_local_state = 0;
+    double m_read_fraction = 0.0;
+    int m_remote_state = 0;
+    double m_download_fraction = 0.0;
 };

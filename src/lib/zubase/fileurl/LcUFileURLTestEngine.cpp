@@ -25,7 +25,8 @@
 #include "string/LcUWideStringBuffer.h"
 #include "time/LcUTime.h"
 
-namespace {
+namespace
+{
 
 const char *const kActionNames[LcUFileURLTestEngine::eNUM_ACTIONS] = {"OPEN_R", "OPEN_W", "OPEN_RW", "CLOSE",
                                                                       "R",      "W",      "RR",      "RW"};
@@ -50,13 +51,16 @@ double Now()
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-int IsRead(int action) { return action == LcUFileURLTestEngine::eREAD || action == LcUFileURLTestEngine::eREAD2; }
+int IsRead(int action)
+{
+    return action == LcUFileURLTestEngine::eREAD || action == LcUFileURLTestEngine::eREAD2;
+}
 int IsWrite(int action)
 {
     return action == LcUFileURLTestEngine::eWRITE || action == LcUFileURLTestEngine::eWRITE2;
 }
 
-}  // namespace
+} // namespace
 
 // Per-handle replay state, and the count of asynchronous transfers.
 struct LcUFileURLTestEngine::Replay
@@ -79,7 +83,8 @@ struct LcUFileURLTestEngine::Replay
     }
 };
 
-namespace {
+namespace
+{
 
 struct AsyncTransfer
 {
@@ -88,7 +93,7 @@ struct AsyncTransfer
     void *m_replay;
 };
 
-}  // namespace
+} // namespace
 
 LcUFileURLTestEngine::LcUFileURLTestEngine()
 {
@@ -107,8 +112,14 @@ LcUFileURLTestEngine::~LcUFileURLTestEngine()
         LcUMemory::DeallocRegion(m_data, kDataSize);
 }
 
-void LcUFileURLTestEngine::SetTestSwitch(int on) { s_switch = on ? 1 : 0; }
-int LcUFileURLTestEngine::GetTestSwitch() { return s_switch; }
+void LcUFileURLTestEngine::SetTestSwitch(int on)
+{
+    s_switch = on ? 1 : 0;
+}
+int LcUFileURLTestEngine::GetTestSwitch()
+{
+    return s_switch;
+}
 
 LcUFileURLTestEngine *LcUFileURLTestEngine::CreateEngine()
 {
@@ -131,7 +142,10 @@ void LcUFileURLTestEngine::DestroyEngine()
     s_engine = nullptr;
 }
 
-LcUFileURLTestEngine *LcUFileURLTestEngine::Get() { return s_switch ? s_engine : nullptr; }
+LcUFileURLTestEngine *LcUFileURLTestEngine::Get()
+{
+    return s_switch ? s_engine : nullptr;
+}
 
 const char *LcUFileURLTestEngine::GetActionName(int action)
 {
@@ -169,7 +183,8 @@ void LcUFileURLTestEngine::CloseLog()
     }
 }
 
-void LcUFileURLTestEngine::WriteLine(int action, int handleNumber, uint64_t pos, uint32_t len, const char *name)
+void LcUFileURLTestEngine::WriteLine(int action, int handleNumber, uint64_t pos, uint32_t len,
+                                     const char *name)
 {
     if (!m_log || !GetActionName(action))
         return;
@@ -401,8 +416,9 @@ int LcUFileURLTestEngine::ProcessFreadFwrite()
 
 int LcUFileURLTestEngine::ProcessReadFileWriteFile(int overlapped, int mode, const char *waitTime)
 {
-    std::fprintf(m_out, "beginning blocking readfile / writefile test %s %s %s\n", overlapped ? "OVERLAPPED" : "",
-                 mode == 1 || mode == 2 ? "UNBUFFERED" : "", mode == 2 ? "No Writes" : "");
+    std::fprintf(m_out, "beginning blocking readfile / writefile test %s %s %s\n",
+                 overlapped ? "OVERLAPPED" : "", mode == 1 || mode == 2 ? "UNBUFFERED" : "",
+                 mode == 2 ? "No Writes" : "");
     (void)waitTime;
     if (!m_data)
         return 0;
@@ -470,7 +486,8 @@ int LcUFileURLTestEngine::ProcessReadFileWriteFile(int overlapped, int mode, con
         }
         case eOPEN_RW: {
             LcUString path;
-            if (!MakeTempFile(e.m_pos, &path) || (fd = open(path.GetString(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+            if (!MakeTempFile(e.m_pos, &path) ||
+                (fd = open(path.GetString(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)) < 0) {
                 ok = 0;
                 break;
             }
@@ -575,7 +592,7 @@ int LcUFileURLTestEngine::ProcessBlockingFileURL()
             } else if (GetName(e.m_handle)) {
                 LcUString::UTF8ToWideString(GetName(e.m_handle), &wide);
             }
-            int flags = e.m_action == eOPEN_R ? LcUFileURL::eOPEN_READ_ONLY
+            int flags = e.m_action == eOPEN_R    ? LcUFileURL::eOPEN_READ_ONLY
                         : e.m_action == eOPEN_RW ? LcUFileURL::eOPEN_TEMPORARY
                                                  : 0;
             handle = wide.GetString() ? url.OpenURL(wide.GetString(), flags) : nullptr;

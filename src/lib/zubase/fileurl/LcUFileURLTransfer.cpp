@@ -33,8 +33,8 @@ void LcUFileURLTransfer::DoAction(int threadIndex)
             m_cancelled = 1;
         else if (connection) {
             m_ok = LcUFileURLHttp::DownloadRange(connection, m_url.GetString(), m_offset, uint32_t(kBlock),
-                                                 m_areas.data(), uint32_t(m_areas.size()), m_file_size, &m_bytes,
-                                                 &m_error, m_cancel, m_generation);
+                                                 m_areas.data(), uint32_t(m_areas.size()), m_file_size,
+                                                 &m_bytes, &m_error, m_cancel, m_generation);
             m_cancelled = !m_ok && LcUFileURLHttp::IsCancelError(m_error);
             m_stalled = !m_ok && LcUFileURLHttp::IsStallError(m_error);
         }

@@ -7,16 +7,15 @@
 class LcUResolvedURL
 {
 public:
-  LcUResolvedURL() = default;
-  LcUResolvedURL(const unsigned short *path, int privateDownload)
-      : m_path(path), m_private_download(privateDownload ? 1 : 0)
-  {
-  }
+    LcUResolvedURL() = default;
+    LcUResolvedURL(const unsigned short *path, int privateDownload)
+        : m_path(path), m_private_download(privateDownload ? 1 : 0)
+    {}
 
-  const unsigned short *GetPath() const { return m_path.GetString(); }
-  int IsPrivateDownload() const { return m_private_download; }
+    const unsigned short *GetPath() const { return m_path.GetString(); }
+    int IsPrivateDownload() const { return m_private_download; }
 
 private:
-  LcUWideStringBuffer m_path;
-  int m_private_download = 0;
+    LcUWideStringBuffer m_path;
+    int m_private_download = 0;
 };

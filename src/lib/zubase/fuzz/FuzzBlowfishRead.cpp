@@ -12,9 +12,13 @@
 #include "stream/LcUStreamBuffer.h"
 #include "string/LcUStringBuffer.h"
 
-namespace {
-int Accept(int, const LcUComponent *, int, const void *, const char *) { return 1; }
-}  // namespace
+namespace
+{
+int Accept(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -40,16 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LcUStringBuffer text;
     for (int round = 0; round < 64 && !reader.IsError() && !reader.IsEof(); ++round) {
         switch (reader.ReadNat8() % 6) {
-        case 0: reader.ReadInt32(); break;
-        case 1: reader.ReadDouble(); break;
-        case 2: reader.ReadString(&text); break;
+        case 0:
+            reader.ReadInt32();
+            break;
+        case 1:
+            reader.ReadDouble();
+            break;
+        case 2:
+            reader.ReadString(&text);
+            break;
         case 3: {
             int n = reader.ReadInt16() & 0x3fff;
             std::vector<double> v((size_t)n);
             reader.ReadDoubleArray(v.data(), n);
             break;
         }
-        case 4: reader.ReadNat64(); break;
+        case 4:
+            reader.ReadNat64();
+            break;
         default: {
             unsigned char bytes[13];
             reader.ReadNat8Array(bytes, 13);

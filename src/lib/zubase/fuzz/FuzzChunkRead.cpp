@@ -10,8 +10,12 @@
 #include "stream/LcUBlowfishFilter.h"
 #include "string/LcUStringBuffer.h"
 
-namespace {
-int Accept(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+namespace
+{
+int Accept(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 class FuzzChunk : public LcUReadChunk
 {

@@ -8,11 +8,15 @@
 #include "error/LcUError.h"
 #include "tests/chunk/MultiChunkTestUtil.h"
 
-namespace {
+namespace
+{
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

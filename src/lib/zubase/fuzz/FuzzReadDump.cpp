@@ -7,7 +7,8 @@
 
 #include "error/LcUError.h"
 
-namespace {
+namespace
+{
 
 void Sink(const char *text, void *user)
 {

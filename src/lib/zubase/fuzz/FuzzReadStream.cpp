@@ -15,8 +15,12 @@
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
-int Accept(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+namespace
+{
+int Accept(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 struct Node
 {
@@ -27,13 +31,16 @@ int WriteNode(LcUWriteStream *s, int, const void *o)
     s->WriteInt32(static_cast<const Node *>(o)->value);
     return 1;
 }
-void *CreateNode(LcUReadStream *, int) { return new Node{0}; }
+void *CreateNode(LcUReadStream *, int)
+{
+    return new Node{0};
+}
 int ReadNode(LcUReadStream *s, int, void *o)
 {
     static_cast<Node *>(o)->value = s->ReadInt32();
     return 1;
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -60,17 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LcUWideStringBuffer wide;
     for (int round = 0; round < 64 && !reader.IsError(); ++round) {
         switch (reader.ReadNat8() % 12) {
-        case 0: reader.ReadInt32(); break;
-        case 1: reader.ReadDouble(); break;
-        case 2: reader.ReadString(&text); break;
-        case 3: reader.ReadWideString(&wide); break;
+        case 0:
+            reader.ReadInt32();
+            break;
+        case 1:
+            reader.ReadDouble();
+            break;
+        case 2:
+            reader.ReadString(&text);
+            break;
+        case 3:
+            reader.ReadWideString(&wide);
+            break;
         case 4: {
             int n = reader.ReadInt16() & 0xff;
             std::vector<float> v((size_t)n);
             reader.ReadSingleArray(v.data(), n);
             break;
         }
-        case 5: reader.ReadNat64(); break;
+        case 5:
+            reader.ReadNat64();
+            break;
         case 6: {
             int entry = -1;
             LcUStreamExtData *ext = nullptr;
@@ -99,13 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 9: reader.ReadFloat(); break;
+        case 9:
+            reader.ReadFloat();
+            break;
         case 10: {
             std::uint64_t v[5];
             reader.ReadNat64Array(v, 5);
             break;
         }
-        default: reader.ReadNat16(); break;
+        default:
+            reader.ReadNat16();
+            break;
         }
     }
     reader.End(1);

@@ -21,21 +21,21 @@ class LcUWideStringBuffer;
 class LcUSysDynamicLib
 {
 public:
-  // out = ".so".
-  static void GetDynamicLibExtentionW(LcUWideStringBuffer *out);
-  // The library's handle, or null on failure.
-  static LcUSysDynamicLibHandle OpenW(const unsigned short *path);
-  // The address of the exported function name, or null.
-  static void *FindFunction(LcUSysDynamicLibHandle handle, const char *name);
-  // Unloads the library; non-zero on success.
-  static int Close(LcUSysDynamicLibHandle handle);
-  // The plug-in folder: the folder of the library holding this code.
-  static void GetPluginDirW(LcUWideStringBuffer *out);
-  // The file that OpenW loads for path (UTF-8): path itself when absolute,
-  // else path inside the plug-in folder. 0 when path is empty or a relative
-  // path climbs out of the plug-in folder with "..".
-  static int ResolvePath(const unsigned short *path, LcUStringBuffer *out);
+    // out = ".so".
+    static void GetDynamicLibExtentionW(LcUWideStringBuffer *out);
+    // The library's handle, or null on failure.
+    static LcUSysDynamicLibHandle OpenW(const unsigned short *path);
+    // The address of the exported function name, or null.
+    static void *FindFunction(LcUSysDynamicLibHandle handle, const char *name);
+    // Unloads the library; non-zero on success.
+    static int Close(LcUSysDynamicLibHandle handle);
+    // The plug-in folder: the folder of the library holding this code.
+    static void GetPluginDirW(LcUWideStringBuffer *out);
+    // The file that OpenW loads for path (UTF-8): path itself when absolute,
+    // else path inside the plug-in folder. 0 when path is empty or a relative
+    // path climbs out of the plug-in folder with "..".
+    static int ResolvePath(const unsigned short *path, LcUStringBuffer *out);
 
 private:
-  LcUSysDynamicLib() = delete;
+    LcUSysDynamicLib() = delete;
 };

@@ -14,8 +14,7 @@ LcUAlloc::~LcUAlloc() {}
 
 int LcUAlloc::Initialise()
 {
-    if (g_component.Initialise("LcUAlloc", "zubase default allocator"))
-    {
+    if (g_component.Initialise("LcUAlloc", "zubase default allocator")) {
         LcUError::Initialise();
         g_default = new LcUDefaultAlloc;
     }

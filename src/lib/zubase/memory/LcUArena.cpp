@@ -33,10 +33,8 @@ std::uintptr_t Address(const void *p)
 // Reports the first byte in [from, to) of block that differs from expected.
 void VerifyPattern(const unsigned char *block, unsigned from, unsigned to, unsigned char expected)
 {
-    for (unsigned i = from; i < to; ++i)
-    {
-        if (block[i] != expected)
-        {
+    for (unsigned i = from; i < to; ++i) {
+        if (block[i] != expected) {
             LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
                            "Memory block at %" PRIxPTR " has value %x at offset %d, expected %x",
                            Address(block), (unsigned)block[i], (int)i, (unsigned)expected);
@@ -66,8 +64,7 @@ unsigned LcUArena::RoundBlockSize(unsigned size, unsigned alignment)
 unsigned LcUArena::CalcPageSize(unsigned blockSize, unsigned systemPageSize, unsigned regionSize)
 {
     unsigned page = systemPageSize;
-    while (page < regionSize)
-    {
+    while (page < regionSize) {
         unsigned room = page > kRegionHeader + kPageHeader ? page - kRegionHeader - kPageHeader : 0;
         unsigned left = blockSize ? room % blockSize : room;
         if (room >= blockSize && left * 128u <= page)
@@ -78,24 +75,17 @@ unsigned LcUArena::CalcPageSize(unsigned blockSize, unsigned systemPageSize, uns
 }
 
 LcUArena::LcUArena(unsigned size, unsigned alignment)
-    : m_size(size < 4 ? 4 : size),
-      m_alignment(RoundAlignment(alignment)),
-      m_blockSize(RoundBlockSize(size, alignment)),
-      m_regionSize(LcUSysVirtualMemory::GetAllocationGranularity()),
-      m_pageSize(0),
-      m_regionMask(0),
-      m_pageMask(0),
-      m_allPagesMask(0),
-      m_inUse(0),
-      m_freeRegions(nullptr),
-      m_fullRegions(nullptr)
+    : m_size(size < 4 ? 4 : size), m_alignment(RoundAlignment(alignment)),
+      m_block_size(RoundBlockSize(size, alignment)),
+      m_region_size(LcUSysVirtualMemory::GetAllocationGranularity()), m_page_size(0), m_region_mask(0),
+      m_page_mask(0), m_all_pages_mask(0), m_in_use(0), m_free_regions(nullptr), m_full_regions(nullptr)
 {
-    m_pageSize = CalcPageSize(m_blockSize, LcUSysVirtualMemory::GetSystemPageSize(), m_regionSize);
-    m_regionMask = ~(std::uintptr_t)(m_regionSize - 1);
-    m_pageMask = ~(std::uintptr_t)(m_pageSize - 1);
-    unsigned pages = m_regionSize / m_pageSize;
+    m_page_size = CalcPageSize(m_block_size, LcUSysVirtualMemory::GetSystemPageSize(), m_region_size);
+    m_region_mask = ~(std::uintptr_t)(m_region_size - 1);
+    m_page_mask = ~(std::uintptr_t)(m_page_size - 1);
+    unsigned pages = m_region_size / m_page_size;
     for (unsigned i = 1; i < pages && i < 64; ++i)
-        m_allPagesMask |= (uint64_t)1 << i;
+        m_all_pages_mask |= (uint64_t)1 << i;
 }
 
 LcUArena::~LcUArena()
@@ -105,13 +95,13 @@ LcUArena::~LcUArena()
 
 unsigned LcUArena::GetBlocksInFirstPage() const
 {
-    unsigned room = m_pageSize > kRegionHeader + kPageHeader ? m_pageSize - kRegionHeader - kPageHeader : 0;
-    return room / m_blockSize;
+    unsigned room = m_page_size > kRegionHeader + kPageHeader ? m_page_size - kRegionHeader - kPageHeader : 0;
+    return room / m_block_size;
 }
 
 unsigned LcUArena::GetBlocksInPage() const
 {
-    return (m_pageSize - kPageHeader) / m_blockSize;
+    return (m_page_size - kPageHeader) / m_block_size;
 }
 
 void LcUArena::SetUpPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset)
@@ -125,10 +115,9 @@ void LcUArena::SetUpPage(LcUMemoryPage *page, unsigned pageBytes, unsigned first
     bool scrub = LcUMemory::IsScrubMemory();
     if (scrub)
         std::memset(base + kPageHeader, kScrubFree, pageBytes - kPageHeader);
-    unsigned blocks = (pageBytes - firstOffset) / m_blockSize;
+    unsigned blocks = (pageBytes - firstOffset) / m_block_size;
     unsigned offset = firstOffset;
-    for (unsigned i = 0; i < blocks; ++i, offset += m_blockSize)
-    {
+    for (unsigned i = 0; i < blocks; ++i, offset += m_block_size) {
         std::memcpy(base + offset, &page->m_free, sizeof(uint32_t));
         page->m_free = offset;
     }
@@ -159,93 +148,84 @@ void LcUArena::PushFront(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **li
 void *LcUArena::Alloc()
 {
     unsigned blocksFirst = GetBlocksInFirstPage();
-    if (blocksFirst == 0 && (m_allPagesMask == 0 || GetBlocksInPage() == 0))
+    if (blocksFirst == 0 && (m_all_pages_mask == 0 || GetBlocksInPage() == 0))
         return nullptr; // blocks larger than a region cannot be served
-    LcUMemoryPagedRegion *region = m_freeRegions;
-    if (!region)
-    {
-        void *space = LcUSysVirtualMemory::Reserve(m_regionSize);
+    LcUMemoryPagedRegion *region = m_free_regions;
+    if (!region) {
+        void *space = LcUSysVirtualMemory::Reserve(m_region_size);
         if (!space)
             return nullptr;
-        if (!LcUSysVirtualMemory::Commit(space, m_pageSize))
-        {
-            LcUSysVirtualMemory::Release(space, m_regionSize);
+        if (!LcUSysVirtualMemory::Commit(space, m_page_size)) {
+            LcUSysVirtualMemory::Release(space, m_region_size);
             return nullptr;
         }
         region = static_cast<LcUMemoryPagedRegion *>(space);
         region->m_next = region->m_prev = nullptr;
-        SetUpPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader), m_pageSize - kRegionHeader,
-                  kPageHeader);
-        region->m_freePages = blocksFirst ? 1 : 0;
-        region->m_uncommittedPages = m_allPagesMask;
-        PushFront(region, &m_freeRegions);
-    }
-    else if (LcUMemory::IsCheckMemory())
-    {
+        SetUpPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader),
+                  m_page_size - kRegionHeader, kPageHeader);
+        region->m_free_pages = blocksFirst ? 1 : 0;
+        region->m_uncommitted_pages = m_all_pages_mask;
+        PushFront(region, &m_free_regions);
+    } else if (LcUMemory::IsCheckMemory()) {
         CheckRegion(region);
     }
 
     unsigned index;
-    if (region->m_freePages)
-    {
-        index = (unsigned)std::countr_zero(region->m_freePages);
-    }
-    else
-    {
-        index = (unsigned)std::countr_zero(region->m_uncommittedPages);
-        unsigned char *pageStart = Bytes(region) + (std::size_t)index * m_pageSize;
-        if (!LcUSysVirtualMemory::Commit(pageStart, m_pageSize))
+    if (region->m_free_pages) {
+        index = (unsigned)std::countr_zero(region->m_free_pages);
+    } else {
+        index = (unsigned)std::countr_zero(region->m_uncommitted_pages);
+        unsigned char *pageStart = Bytes(region) + (std::size_t)index * m_page_size;
+        if (!LcUSysVirtualMemory::Commit(pageStart, m_page_size))
             return nullptr;
-        SetUpPage(reinterpret_cast<LcUMemoryPage *>(pageStart), m_pageSize, kPageHeader);
-        region->m_uncommittedPages &= ~((uint64_t)1 << index);
-        region->m_freePages |= (uint64_t)1 << index;
+        SetUpPage(reinterpret_cast<LcUMemoryPage *>(pageStart), m_page_size, kPageHeader);
+        region->m_uncommitted_pages &= ~((uint64_t)1 << index);
+        region->m_free_pages |= (uint64_t)1 << index;
     }
 
-    LcUMemoryPage *page = index == 0 ? reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader)
-                                     : reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)index * m_pageSize);
+    LcUMemoryPage *page =
+        index == 0 ? reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader)
+                   : reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)index * m_page_size);
     unsigned char *block = Bytes(page) + page->m_free;
     std::memcpy(&page->m_free, block, sizeof(uint32_t));
     page->m_used++;
-    if (page->m_free == 0)
-    {
-        region->m_freePages &= ~((uint64_t)1 << index);
-        if (region->m_freePages == 0 && region->m_uncommittedPages == 0)
-        {
-            Unlink(region, &m_freeRegions);
-            PushFront(region, &m_fullRegions);
+    if (page->m_free == 0) {
+        region->m_free_pages &= ~((uint64_t)1 << index);
+        if (region->m_free_pages == 0 && region->m_uncommitted_pages == 0) {
+            Unlink(region, &m_free_regions);
+            PushFront(region, &m_full_regions);
         }
     }
 
-    if (LcUMemory::IsScrubMemory())
-    {
+    if (LcUMemory::IsScrubMemory()) {
         if (LcUMemory::IsCheckMemory())
-            VerifyPattern(block, sizeof(uint32_t), m_blockSize, kScrubFree);
+            VerifyPattern(block, sizeof(uint32_t), m_block_size, kScrubFree);
         std::memset(block, kScrubAlloc, m_size);
-        std::memset(block + m_size, kScrubNoMansLand, m_blockSize - m_size);
+        std::memset(block + m_size, kScrubNoMansLand, m_block_size - m_size);
     }
-    m_inUse++;
+    m_in_use++;
     return block;
 }
 
 LcUMemoryPagedRegion *LcUArena::FindRegion(void *block) const
 {
-    return reinterpret_cast<LcUMemoryPagedRegion *>(Address(block) & m_regionMask);
+    return reinterpret_cast<LcUMemoryPagedRegion *>(Address(block) & m_region_mask);
 }
 
 LcUMemoryPage *LcUArena::FindPage(void *block) const
 {
-    std::uintptr_t page = Address(block) & m_pageMask;
-    if (page == (Address(block) & m_regionMask))
+    std::uintptr_t page = Address(block) & m_page_mask;
+    if (page == (Address(block) & m_region_mask))
         page += kRegionHeader;
     return reinterpret_cast<LcUMemoryPage *>(page);
 }
 
 int LcUArena::IsOnLists(LcUMemoryPagedRegion *region) const
 {
-    for (LcUMemoryPagedRegion *r = m_freeRegions; r; r = r->m_next)
+    for (LcUMemoryPagedRegion *r = m_free_regions; r; r = r->m_next)
         if (r == region)
             return 1;
-    for (LcUMemoryPagedRegion *r = m_fullRegions; r; r = r->m_next)
+    for (LcUMemoryPagedRegion *r = m_full_regions; r; r = r->m_next)
         if (r == region)
             return 1;
     return 0;
@@ -253,10 +233,10 @@ int LcUArena::IsOnLists(LcUMemoryPagedRegion *region) const
 
 int LcUArena::IsFreeBlock(LcUMemoryPagedRegion *region, void *p) const
 {
-    unsigned index = (unsigned)((Address(p) - Address(region)) / m_pageSize);
+    unsigned index = (unsigned)((Address(p) - Address(region)) / m_page_size);
     // A page that was decommitted lost its last block: nothing on it is in
     // use, and its memory may not even be read.
-    if (index != 0 && (region->m_uncommittedPages & ((uint64_t)1 << index)))
+    if (index != 0 && (region->m_uncommitted_pages & ((uint64_t)1 << index)))
         return 1;
     LcUMemoryPage *page = FindPage(p);
     const unsigned char *block = Bytes(p);
@@ -264,17 +244,17 @@ int LcUArena::IsFreeBlock(LcUMemoryPagedRegion *region, void *p) const
     // data happens to look the same is told apart by the page's free list.
     // Without scrubbing there is no fill to go by, so the list decides alone.
     if (LcUMemory::IsScrubMemory()) {
-        for (unsigned i = sizeof(uint32_t); i < m_blockSize; ++i)
+        for (unsigned i = sizeof(uint32_t); i < m_block_size; ++i)
             if (block[i] != kScrubFree)
                 return 0;
     }
     uint32_t offset = (uint32_t)(Address(p) - Address(page));
     unsigned limit = index == 0 ? GetBlocksInFirstPage() : GetBlocksInPage();
-    unsigned pageBytes = index == 0 ? m_pageSize - kRegionHeader : m_pageSize;
+    unsigned pageBytes = index == 0 ? m_page_size - kRegionHeader : m_page_size;
     uint32_t link = page->m_free;
     // Bounded by the blocks and bytes of the page, so that a damaged list
     // can neither hang the walk nor lead it off the page.
-    for (unsigned n = 0; link != 0 && n < limit && (uint64_t)link + m_blockSize <= pageBytes; ++n) {
+    for (unsigned n = 0; link != 0 && n < limit && (uint64_t)link + m_block_size <= pageBytes; ++n) {
         if (link == offset)
             return 1;
         std::memcpy(&link, Bytes(page) + link, sizeof(uint32_t));
@@ -289,12 +269,11 @@ void LcUArena::Dealloc(void *p)
     LcUMemoryPagedRegion *region = FindRegion(p);
     LcUMemoryPage *page = FindPage(p);
     bool check = LcUMemory::IsCheckMemory();
-    if (check)
-    {
-        if (!IsOnLists(region))
-        {
+    if (check) {
+        if (!IsOnLists(region)) {
             LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
-                           "Dealloc: Block %" PRIxPTR " lies in region %" PRIxPTR " which is not in arena %" PRIxPTR,
+                           "Dealloc: Block %" PRIxPTR " lies in region %" PRIxPTR
+                           " which is not in arena %" PRIxPTR,
                            Address(p), Address(region), Address(this));
             return;
         }
@@ -307,51 +286,45 @@ void LcUArena::Dealloc(void *p)
         }
     }
 
-    unsigned index = (unsigned)((Address(p) - Address(region)) / m_pageSize);
-    if (region->m_freePages == 0 && region->m_uncommittedPages == 0)
-    {
-        Unlink(region, &m_fullRegions);
-        PushFront(region, &m_freeRegions);
+    unsigned index = (unsigned)((Address(p) - Address(region)) / m_page_size);
+    if (region->m_free_pages == 0 && region->m_uncommitted_pages == 0) {
+        Unlink(region, &m_full_regions);
+        PushFront(region, &m_free_regions);
     }
     if (page->m_free == 0)
-        region->m_freePages |= (uint64_t)1 << index;
+        region->m_free_pages |= (uint64_t)1 << index;
 
     unsigned char *block = Bytes(p);
-    if (LcUMemory::IsScrubMemory())
-    {
-        if (check && m_blockSize > m_size)
-            VerifyPattern(block, m_size, m_blockSize, kScrubNoMansLand);
-        std::memset(block, kScrubFree, m_blockSize);
+    if (LcUMemory::IsScrubMemory()) {
+        if (check && m_block_size > m_size)
+            VerifyPattern(block, m_size, m_block_size, kScrubNoMansLand);
+        std::memset(block, kScrubFree, m_block_size);
     }
     std::memcpy(block, &page->m_free, sizeof(uint32_t));
     page->m_free = (uint32_t)(Address(p) - Address(page));
     page->m_used--;
 
-    if (page->m_used == 0)
-    {
-        if (index != 0)
-        {
-            LcUSysVirtualMemory::Decommit(page, m_pageSize);
-            region->m_freePages &= ~((uint64_t)1 << index);
-            region->m_uncommittedPages |= (uint64_t)1 << index;
+    if (page->m_used == 0) {
+        if (index != 0) {
+            LcUSysVirtualMemory::Decommit(page, m_page_size);
+            region->m_free_pages &= ~((uint64_t)1 << index);
+            region->m_uncommitted_pages |= (uint64_t)1 << index;
         }
         LcUMemoryPage *first = reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader);
-        if (region->m_uncommittedPages == m_allPagesMask && first->m_used == 0)
-        {
-            Unlink(region, &m_freeRegions);
-            LcUSysVirtualMemory::Release(region, m_regionSize);
+        if (region->m_uncommitted_pages == m_all_pages_mask && first->m_used == 0) {
+            Unlink(region, &m_free_regions);
+            LcUSysVirtualMemory::Release(region, m_region_size);
         }
     }
-    m_inUse--;
+    m_in_use--;
 }
 
 void LcUArena::ReleaseList(LcUMemoryPagedRegion **list)
 {
     LcUMemoryPagedRegion *r = *list;
-    while (r)
-    {
+    while (r) {
         LcUMemoryPagedRegion *next = r->m_next;
-        LcUSysVirtualMemory::Release(r, m_regionSize);
+        LcUSysVirtualMemory::Release(r, m_region_size);
         r = next;
     }
     *list = nullptr;
@@ -361,9 +334,9 @@ void LcUArena::Release()
 {
     if (LcUMemory::IsCheckMemory())
         CheckArena();
-    ReleaseList(&m_freeRegions);
-    ReleaseList(&m_fullRegions);
-    m_inUse = 0;
+    ReleaseList(&m_free_regions);
+    ReleaseList(&m_full_regions);
+    m_in_use = 0;
 }
 
 unsigned LcUArena::CountRegions(LcUMemoryPagedRegion *list) const
@@ -376,64 +349,62 @@ unsigned LcUArena::CountRegions(LcUMemoryPagedRegion *list) const
 
 unsigned LcUArena::GetRegions() const
 {
-    return CountRegions(m_freeRegions) + CountRegions(m_fullRegions);
+    return CountRegions(m_free_regions) + CountRegions(m_full_regions);
 }
 
 unsigned LcUArena::GetFreeRegions() const
 {
-    return CountRegions(m_freeRegions);
+    return CountRegions(m_free_regions);
 }
 
 unsigned LcUArena::GetFullRegions() const
 {
-    return CountRegions(m_fullRegions);
+    return CountRegions(m_full_regions);
 }
 
 std::size_t LcUArena::GetReservedMemory() const
 {
-    return (std::size_t)GetRegions() * m_regionSize;
+    return (std::size_t)GetRegions() * m_region_size;
 }
 
 unsigned LcUArena::GetCommittedPages() const
 {
-    unsigned pages = CountRegions(m_fullRegions) * GetPagesPerRegion();
-    for (LcUMemoryPagedRegion *r = m_freeRegions; r; r = r->m_next)
-        pages += 1 + (unsigned)std::popcount(m_allPagesMask & ~r->m_uncommittedPages);
+    unsigned pages = CountRegions(m_full_regions) * GetPagesPerRegion();
+    for (LcUMemoryPagedRegion *r = m_free_regions; r; r = r->m_next)
+        pages += 1 + (unsigned)std::popcount(m_all_pages_mask & ~r->m_uncommitted_pages);
     return pages;
 }
 
 std::size_t LcUArena::GetCommittedMemory() const
 {
-    return (std::size_t)GetCommittedPages() * m_pageSize;
+    return (std::size_t)GetCommittedPages() * m_page_size;
 }
 
 int LcUArena::CheckPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstOffset) const
 {
-    unsigned blocks = (pageBytes - firstOffset) / m_blockSize;
-    if (page->m_used > blocks)
-    {
+    unsigned blocks = (pageBytes - firstOffset) / m_block_size;
+    if (page->m_used > blocks) {
         LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
                        "Memory Page %" PRIxPTR " , size %d, block size %d has invalid used blocks %d\n",
-                       Address(page), (int)pageBytes, (int)m_blockSize, (int)page->m_used);
+                       Address(page), (int)pageBytes, (int)m_block_size, (int)page->m_used);
         return 0;
     }
     // A sound list has at most the blocks that are not in use; walking no
     // further keeps a corrupted (cyclic) list from hanging the check.
     unsigned offset = page->m_free;
-    for (unsigned n = 0; offset != 0; ++n)
-    {
-        if (offset < firstOffset || offset + m_blockSize > pageBytes || n >= blocks)
-        {
+    for (unsigned n = 0; offset != 0; ++n) {
+        if (offset < firstOffset || offset + m_block_size > pageBytes || n >= blocks) {
             LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
-                           "Free Block %" PRIxPTR " , size %d, is out of range for page %" PRIxPTR ", size %d\n",
-                           Address(page) + offset, (int)m_blockSize, Address(page), (int)pageBytes);
+                           "Free Block %" PRIxPTR " , size %d, is out of range for page %" PRIxPTR
+                           ", size %d\n",
+                           Address(page) + offset, (int)m_block_size, Address(page), (int)pageBytes);
             return 0;
         }
-        if ((offset - firstOffset) % m_blockSize != 0)
-        {
+        if ((offset - firstOffset) % m_block_size != 0) {
             LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
-                           "Free Block %" PRIxPTR " , size %d, on page %" PRIxPTR " points into middle of block\n",
-                           Address(page) + offset, (int)m_blockSize, Address(page));
+                           "Free Block %" PRIxPTR " , size %d, on page %" PRIxPTR
+                           " points into middle of block\n",
+                           Address(page) + offset, (int)m_block_size, Address(page));
             return 0;
         }
         std::memcpy(&offset, Bytes(page) + offset, sizeof(uint32_t));
@@ -443,47 +414,42 @@ int LcUArena::CheckPage(LcUMemoryPage *page, unsigned pageBytes, unsigned firstO
 
 int LcUArena::CheckRegion(LcUMemoryPagedRegion *region) const
 {
-    std::uintptr_t regionAlign = m_regionSize - 1;
-    if (Address(region->m_next) & regionAlign)
-    {
+    std::uintptr_t regionAlign = m_region_size - 1;
+    if (Address(region->m_next) & regionAlign) {
         LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
                        "Memory Region %" PRIxPTR " has invalid next pointer %" PRIxPTR "\n", Address(region),
                        Address(region->m_next));
         return 0;
     }
-    if (Address(region->m_prev) & regionAlign)
-    {
+    if (Address(region->m_prev) & regionAlign) {
         LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
                        "Memory Region %" PRIxPTR " has invalid prev pointer %" PRIxPTR "\n", Address(region),
                        Address(region->m_prev));
         return 0;
     }
-    if (region->m_uncommittedPages & ~m_allPagesMask)
-    {
+    if (region->m_uncommitted_pages & ~m_all_pages_mask) {
         LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
                        "Memory Region %" PRIxPTR " has invalid uncommited pages mask %" PRIx64
                        " (at most %" PRIx64 " bits can be set)\n",
-                       Address(region), region->m_uncommittedPages, m_allPagesMask);
+                       Address(region), region->m_uncommitted_pages, m_all_pages_mask);
         return 0;
     }
-    if (region->m_freePages & ~(m_allPagesMask | 1))
-    {
+    if (region->m_free_pages & ~(m_all_pages_mask | 1)) {
         LcUError::Post(LcUError::eERROR, LcUMemory::GetComponent(),
-                       "Memory Region %" PRIxPTR " has invalid free pages mask %" PRIx64
-                       " (at most %" PRIx64 " bits can be set)\n",
-                       Address(region), region->m_freePages, m_allPagesMask | 1);
+                       "Memory Region %" PRIxPTR " has invalid free pages mask %" PRIx64 " (at most %" PRIx64
+                       " bits can be set)\n",
+                       Address(region), region->m_free_pages, m_all_pages_mask | 1);
         return 0;
     }
-    if (!CheckPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader), m_pageSize - kRegionHeader,
-                   kPageHeader))
+    if (!CheckPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader),
+                   m_page_size - kRegionHeader, kPageHeader))
         return 0;
     unsigned pages = GetPagesPerRegion();
-    for (unsigned i = 1; i < pages; ++i)
-    {
-        if (region->m_uncommittedPages & ((uint64_t)1 << i))
+    for (unsigned i = 1; i < pages; ++i) {
+        if (region->m_uncommitted_pages & ((uint64_t)1 << i))
             continue;
-        if (!CheckPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)i * m_pageSize), m_pageSize,
-                       kPageHeader))
+        if (!CheckPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)i * m_page_size),
+                       m_page_size, kPageHeader))
             return 0;
     }
     return 1;
@@ -493,10 +459,9 @@ int LcUArena::CheckRegionList(LcUMemoryPagedRegion *list) const
 {
     int ok = 1;
     for (; list; list = list->m_next)
-        if (!CheckRegion(list))
-        {
+        if (!CheckRegion(list)) {
             ok = 0;
-            if (Address(list->m_next) & (m_regionSize - 1))
+            if (Address(list->m_next) & (m_region_size - 1))
                 break; // the chain itself is broken
         }
     return ok;
@@ -504,7 +469,7 @@ int LcUArena::CheckRegionList(LcUMemoryPagedRegion *list) const
 
 int LcUArena::CheckArena() const
 {
-    int free = CheckRegionList(m_freeRegions);
-    int full = CheckRegionList(m_fullRegions);
+    int free = CheckRegionList(m_free_regions);
+    int full = CheckRegionList(m_full_regions);
     return free && full;
 }

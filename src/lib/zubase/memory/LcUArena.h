@@ -34,11 +34,11 @@ public:
 
     unsigned GetRequestedSize() const { return m_size; }
     unsigned GetAlignment() const { return m_alignment; }
-    unsigned GetBlockSize() const { return m_blockSize; }
-    unsigned GetArenaPageSize() const { return m_pageSize; }
-    unsigned GetPagesPerRegion() const { return m_regionSize / m_pageSize; }
+    unsigned GetBlockSize() const { return m_block_size; }
+    unsigned GetArenaPageSize() const { return m_page_size; }
+    unsigned GetPagesPerRegion() const { return m_region_size / m_page_size; }
 
-    unsigned GetBlocksAllocated() const { return m_inUse; }
+    unsigned GetBlocksAllocated() const { return m_in_use; }
     unsigned GetRegions() const;
     unsigned GetFreeRegions() const;
     unsigned GetFullRegions() const;
@@ -75,13 +75,13 @@ private:
 
     unsigned m_size;
     unsigned m_alignment;
-    unsigned m_blockSize;
-    unsigned m_regionSize;
-    unsigned m_pageSize;
-    std::uintptr_t m_regionMask;
-    std::uintptr_t m_pageMask;
-    uint64_t m_allPagesMask;
-    unsigned m_inUse;
-    LcUMemoryPagedRegion *m_freeRegions;
-    LcUMemoryPagedRegion *m_fullRegions;
+    unsigned m_block_size;
+    unsigned m_region_size;
+    unsigned m_page_size;
+    std::uintptr_t m_region_mask;
+    std::uintptr_t m_page_mask;
+    uint64_t m_all_pages_mask;
+    unsigned m_in_use;
+    LcUMemoryPagedRegion *m_free_regions;
+    LcUMemoryPagedRegion *m_full_regions;
 };

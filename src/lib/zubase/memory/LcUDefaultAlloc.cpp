@@ -26,9 +26,9 @@ struct alignas(16) PoolHeader
 struct Shared
 {
     FreeBlock *m_lists[LcUDefaultAlloc::kNumLists] = {};
-    char *m_poolStart = nullptr;
-    char *m_poolEnd = nullptr;
-    std::size_t m_heapSize = 0;
+    char *m_pool_start = nullptr;
+    char *m_pool_end = nullptr;
+    std::size_t m_heap_size = 0;
     PoolHeader *m_pools = nullptr;
 };
 
@@ -57,47 +57,41 @@ void Push(unsigned size, void *p)
 // be had. Called under g_lock.
 char *ChunkAlloc(unsigned size, int &count)
 {
-    for (;;)
-    {
+    for (;;) {
         Shared &s = g_shared;
         std::size_t total = (std::size_t)size * count;
-        std::size_t left = (std::size_t)(s.m_poolEnd - s.m_poolStart);
-        if (left >= total)
-        {
-            char *result = s.m_poolStart;
-            s.m_poolStart += total;
+        std::size_t left = (std::size_t)(s.m_pool_end - s.m_pool_start);
+        if (left >= total) {
+            char *result = s.m_pool_start;
+            s.m_pool_start += total;
             return result;
         }
-        if (left >= size)
-        {
+        if (left >= size) {
             count = (int)(left / size);
-            char *result = s.m_poolStart;
-            s.m_poolStart += (std::size_t)size * count;
+            char *result = s.m_pool_start;
+            s.m_pool_start += (std::size_t)size * count;
             return result;
         }
         // The remainder is a multiple of 16 and below size: it goes on its list.
         if (left > 0)
-            Push((unsigned)left, s.m_poolStart);
-        s.m_poolStart = s.m_poolEnd = nullptr;
-        std::size_t want = 2 * total + ((s.m_heapSize >> 4) + LcUDefaultAlloc::kAlign - 1) / LcUDefaultAlloc::kAlign *
-                                           LcUDefaultAlloc::kAlign;
+            Push((unsigned)left, s.m_pool_start);
+        s.m_pool_start = s.m_pool_end = nullptr;
+        std::size_t want = 2 * total + ((s.m_heap_size >> 4) + LcUDefaultAlloc::kAlign - 1) /
+                                           LcUDefaultAlloc::kAlign * LcUDefaultAlloc::kAlign;
         char *pool = static_cast<char *>(std::malloc(sizeof(PoolHeader) + want));
-        if (!pool)
-        {
+        if (!pool) {
             // Use a free block of a larger list as the pool.
-            for (unsigned bigger = size; bigger <= LcUDefaultAlloc::kMaxBytes; bigger += LcUDefaultAlloc::kAlign)
-            {
+            for (unsigned bigger = size; bigger <= LcUDefaultAlloc::kMaxBytes;
+                 bigger += LcUDefaultAlloc::kAlign) {
                 FreeBlock *&list = s.m_lists[ListIndex(bigger)];
-                if (list)
-                {
-                    s.m_poolStart = reinterpret_cast<char *>(list);
+                if (list) {
+                    s.m_pool_start = reinterpret_cast<char *>(list);
                     list = list->m_next;
-                    s.m_poolEnd = s.m_poolStart + bigger;
+                    s.m_pool_end = s.m_pool_start + bigger;
                     break;
                 }
             }
-            if (!s.m_poolStart)
-            {
+            if (!s.m_pool_start) {
                 count = 0;
                 return nullptr;
             }
@@ -106,9 +100,9 @@ char *ChunkAlloc(unsigned size, int &count)
         PoolHeader *header = reinterpret_cast<PoolHeader *>(pool);
         header->m_next = s.m_pools;
         s.m_pools = header;
-        s.m_heapSize += want;
-        s.m_poolStart = pool + sizeof(PoolHeader);
-        s.m_poolEnd = s.m_poolStart + want;
+        s.m_heap_size += want;
+        s.m_pool_start = pool + sizeof(PoolHeader);
+        s.m_pool_end = s.m_pool_start + want;
     }
 }
 
@@ -142,21 +136,15 @@ void *LcUDefaultAlloc::Allocate(unsigned size)
     if (size == 0)
         size = 1;
     void *p;
-    if (size > kMaxBytes)
-    {
+    if (size > kMaxBytes) {
         p = std::malloc(size);
-    }
-    else
-    {
+    } else {
         std::lock_guard<std::mutex> guard(g_lock);
         FreeBlock *&list = g_shared.m_lists[ListIndex(size)];
-        if (list)
-        {
+        if (list) {
             p = list;
             list = list->m_next;
-        }
-        else
-        {
+        } else {
             p = Refill(RoundUp(size));
         }
     }
@@ -172,8 +160,7 @@ void LcUDefaultAlloc::Deallocate(void *block, unsigned size)
         return;
     if (size == 0)
         size = 1;
-    if (size > kMaxBytes)
-    {
+    if (size > kMaxBytes) {
         std::free(block);
         return;
     }
@@ -184,7 +171,7 @@ void LcUDefaultAlloc::Deallocate(void *block, unsigned size)
 std::size_t LcUDefaultAlloc::GetHeapSize()
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    return g_shared.m_heapSize;
+    return g_shared.m_heap_size;
 }
 
 unsigned LcUDefaultAlloc::GetFreeBlocks(unsigned size)

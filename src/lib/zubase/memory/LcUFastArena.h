@@ -35,12 +35,12 @@ public:
     // nothing) when the sizes differ.
     int Merge(LcUFastArena *other);
 
-    unsigned GetBlocksAllocated() const { return m_inUse; }
+    unsigned GetBlocksAllocated() const { return m_in_use; }
     unsigned GetCommittedPages() const;
     std::size_t GetCommittedMemory() const;
-    unsigned GetBlockSize() const { return m_blockSize; }
-    unsigned GetChunkSize() const { return m_chunkSize; }
-    unsigned GetBlocksPerChunk() const { return m_blocksPerChunk; }
+    unsigned GetBlockSize() const { return m_block_size; }
+    unsigned GetChunkSize() const { return m_chunk_size; }
+    unsigned GetBlocksPerChunk() const { return m_blocks_per_chunk; }
 
     // The record of one chunk, taken from LcUMemory.
     struct Chunk
@@ -62,14 +62,14 @@ private:
 
     unsigned m_size;
     unsigned m_alignment;
-    unsigned m_blockSize;
-    unsigned m_chunkSize;
-    unsigned m_blocksPerChunk;
-    unsigned m_inUse;
+    unsigned m_block_size;
+    unsigned m_chunk_size;
+    unsigned m_blocks_per_chunk;
+    unsigned m_in_use;
     FreeBlock *m_free;
-    unsigned char *m_nextUnused;
-    unsigned m_unusedLeft;
+    unsigned char *m_next_unused;
+    unsigned m_unused_left;
     Chunk *m_chunks;
-    Chunk *m_chunksTail;
+    Chunk *m_chunks_tail;
     Chunk *m_spare;
 };

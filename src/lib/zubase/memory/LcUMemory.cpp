@@ -39,29 +39,29 @@ struct Switch
 // down by a successful Terminate.
 struct State
 {
-    unsigned m_maxSmall = 0;  // 0: not set yet
-    unsigned m_maxMedium = 0; // 0: not set yet
-    unsigned m_pageSize = 4096;
-    unsigned m_regionSize = 65536;
+    unsigned m_max_small = 0;  // 0: not set yet
+    unsigned m_max_medium = 0; // 0: not set yet
+    unsigned m_page_size = 4096;
+    unsigned m_region_size = 65536;
 
     LcUArena **m_small = nullptr;
-    unsigned m_numSmall = 0;
+    unsigned m_num_small = 0;
     LcUArena **m_medium = nullptr;
     unsigned *m_ladder = nullptr;
-    unsigned m_numMedium = 0;
+    unsigned m_num_medium = 0;
 
     std::atomic<uint64_t> m_direct{0};
     std::atomic<uint64_t> m_external{0};
-    std::atomic<LcUMemory::NewHandler> m_newHandler{nullptr};
+    std::atomic<LcUMemory::NewHandler> m_new_handler{nullptr};
 
-    Switch m_forceMalloc;
+    Switch m_force_malloc;
     Switch m_scrub;
     Switch m_check;
-    std::atomic<int> m_mallocRegion{0};
+    std::atomic<int> m_malloc_region{0};
 
-    std::size_t m_largestFree = 0;
-    std::size_t m_largestFreeStart = 0;
-    std::atomic<bool> m_setUp{false};
+    std::size_t m_largest_free = 0;
+    std::size_t m_largest_free_start = 0;
+    std::atomic<bool> m_set_up{false};
 };
 
 constinit State g_state;
@@ -80,33 +80,33 @@ unsigned Saturate(uint64_t value)
 void SetUpLocked()
 {
     State &s = g_state;
-    if (!s.m_forceMalloc.m_set)
-        s.m_forceMalloc.m_on = LcUMemory::ReadForceSwitch(PurifyIsRunning(), "TK4_FORCE_NO_MALLOC", "TK4_FORCE_MALLOC");
-    s.m_mallocRegion = LcUMemory::ReadForceSwitch(PurifyIsRunning(), "TK4_FORCE_NO_MALLOC_REGION",
-                                                  "TK4_FORCE_MALLOC_REGION");
+    if (!s.m_force_malloc.m_set)
+        s.m_force_malloc.m_on =
+            LcUMemory::ReadForceSwitch(PurifyIsRunning(), "TK4_FORCE_NO_MALLOC", "TK4_FORCE_MALLOC");
+    s.m_malloc_region = LcUMemory::ReadForceSwitch(PurifyIsRunning(), "TK4_FORCE_NO_MALLOC_REGION",
+                                                   "TK4_FORCE_MALLOC_REGION");
     if (!s.m_scrub.m_set)
         s.m_scrub.m_on = LcUMemory::IsEnvironmentSwitchOn("TK4_SCRUB_MEMORY");
     if (!s.m_check.m_set)
         s.m_check.m_on = LcUMemory::IsEnvironmentSwitchOn("TK4_CHECK_MEMORY");
 
-    s.m_pageSize = LcUSysVirtualMemory::GetSystemPageSize();
-    s.m_regionSize = LcUSysVirtualMemory::GetAllocationGranularity();
+    s.m_page_size = LcUSysVirtualMemory::GetSystemPageSize();
+    s.m_region_size = LcUSysVirtualMemory::GetAllocationGranularity();
 
     // Region reservations on this system always go where the kernel puts
     // them; the largest free range is only reported.
-    s.m_largestFree = LcUSysVirtualMemory::FindLargestFreeRange(&s.m_largestFreeStart);
+    s.m_largest_free = LcUSysVirtualMemory::FindLargestFreeRange(&s.m_largest_free_start);
     LcUError::Log("LcUMemory: Largest free region of address space %zu MB at %" PRIXPTR "\n",
-                  s.m_largestFree >> 20, (std::uintptr_t)s.m_largestFreeStart);
+                  s.m_largest_free >> 20, (std::uintptr_t)s.m_largest_free_start);
 
-    if (s.m_maxSmall == 0)
-        s.m_maxSmall = std::min(s.m_regionSize / 128, 512u);
-    if (s.m_maxMedium == 0)
-        s.m_maxMedium = s.m_regionSize * 128 - 1;
+    if (s.m_max_small == 0)
+        s.m_max_small = std::min(s.m_region_size / 128, 512u);
+    if (s.m_max_medium == 0)
+        s.m_max_medium = s.m_region_size * 128 - 1;
 
-    s.m_numSmall = s.m_maxSmall / 4;
-    s.m_small = new LcUArena *[s.m_numSmall];
-    for (unsigned i = 0; i < s.m_numSmall; ++i)
-    {
+    s.m_num_small = s.m_max_small / 4;
+    s.m_small = new LcUArena *[s.m_num_small];
+    for (unsigned i = 0; i < s.m_num_small; ++i) {
         unsigned size = 4 * (i + 1);
         unsigned alignment = size % 16 == 0 ? 16 : size % 8 == 0 ? 8 : 4;
         s.m_small[i] = new LcUArena(size, alignment);
@@ -117,32 +117,30 @@ void SetUpLocked()
     // size. All of them are multiples of 16.
     unsigned ladder[64];
     unsigned n = 0;
-    unsigned c = std::bit_ceil(s.m_maxSmall + 1);
-    for (; c < s.m_pageSize && n < 64; c *= 2)
+    unsigned c = std::bit_ceil(s.m_max_small + 1);
+    for (; c < s.m_page_size && n < 64; c *= 2)
         ladder[n++] = c - (unsigned)sizeof(LcUMemoryPage);
-    for (unsigned g = s.m_pageSize; g < s.m_regionSize && n < 64; g *= 2)
+    for (unsigned g = s.m_page_size; g < s.m_region_size && n < 64; g *= 2)
         ladder[n++] = g - (unsigned)(sizeof(LcUMemoryPagedRegion) + sizeof(LcUMemoryPage));
-    s.m_numMedium = n;
+    s.m_num_medium = n;
     s.m_ladder = new unsigned[n ? n : 1];
     s.m_medium = new LcUArena *[n ? n : 1];
-    for (unsigned i = 0; i < n; ++i)
-    {
+    for (unsigned i = 0; i < n; ++i) {
         s.m_ladder[i] = ladder[i];
         s.m_medium[i] = new LcUArena(ladder[i], kMaxAlignment);
     }
     s.m_direct = 0;
     s.m_external = 0;
-    s.m_setUp.store(true, std::memory_order_release);
+    s.m_set_up.store(true, std::memory_order_release);
 }
 
 // Builds the tables if nobody did yet, so that a block asked for before
 // Initialise is served rather than crashing.
 inline void EnsureSetUp()
 {
-    if (!g_state.m_setUp.load(std::memory_order_acquire))
-    {
+    if (!g_state.m_set_up.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(g_lock);
-        if (!g_state.m_setUp.load(std::memory_order_relaxed))
+        if (!g_state.m_set_up.load(std::memory_order_relaxed))
             SetUpLocked();
     }
 }
@@ -150,9 +148,9 @@ inline void EnsureSetUp()
 void TearDownLocked()
 {
     State &s = g_state;
-    for (unsigned i = 0; i < s.m_numSmall; ++i)
+    for (unsigned i = 0; i < s.m_num_small; ++i)
         delete s.m_small[i];
-    for (unsigned i = 0; i < s.m_numMedium; ++i)
+    for (unsigned i = 0; i < s.m_num_medium; ++i)
         delete s.m_medium[i];
     delete[] s.m_small;
     delete[] s.m_medium;
@@ -160,8 +158,8 @@ void TearDownLocked()
     s.m_small = nullptr;
     s.m_medium = nullptr;
     s.m_ladder = nullptr;
-    s.m_numSmall = s.m_numMedium = 0;
-    s.m_setUp.store(false, std::memory_order_release);
+    s.m_num_small = s.m_num_medium = 0;
+    s.m_set_up.store(false, std::memory_order_release);
 }
 
 // The size a small request is served as: a multiple of 4 below alignment 8,
@@ -175,13 +173,13 @@ inline unsigned RoundSmall(unsigned size, unsigned alignment)
 inline bool IsMedium(unsigned size)
 {
     const State &s = g_state;
-    return s.m_mallocRegion || (size <= s.m_maxMedium && size % s.m_regionSize != 0);
+    return s.m_malloc_region || (size <= s.m_max_medium && size % s.m_region_size != 0);
 }
 
 LcUArena *FindLadderArena(unsigned size)
 {
     const State &s = g_state;
-    for (unsigned i = 0; i < s.m_numMedium; ++i)
+    for (unsigned i = 0; i < s.m_num_medium; ++i)
         if (s.m_ladder[i] == size)
             return s.m_medium[i];
     return nullptr;
@@ -191,8 +189,7 @@ LcUArena *FindLadderArena(unsigned size)
 // the new-handler (outside the lock) for further attempts.
 void *TakeBlock(LcUArena *arena, unsigned count)
 {
-    for (;;)
-    {
+    for (;;) {
         void *p;
         {
             std::lock_guard<std::mutex> guard(g_lock);
@@ -202,7 +199,7 @@ void *TakeBlock(LcUArena *arena, unsigned count)
         }
         if (p)
             return p;
-        LcUMemory::NewHandler handler = g_state.m_newHandler.load();
+        LcUMemory::NewHandler handler = g_state.m_new_handler.load();
         if (!handler || !handler(count))
             return nullptr;
     }
@@ -235,8 +232,7 @@ LcUComponent *LcUMemory::GetComponent()
 int LcUMemory::Initialise()
 {
     LcUComponent::Start start(&g_component, "LcUMemory", kInfo);
-    if (start.IsFirst())
-    {
+    if (start.IsFirst()) {
         LcUError::Initialise();
         EnsureSetUp();
     }
@@ -248,8 +244,7 @@ int LcUMemory::Terminate()
     if (!g_component.Terminate())
         return 0;
     uint64_t direct = g_state.m_direct.load();
-    if (direct != 0)
-    {
+    if (direct != 0) {
         LcUError::Post(LcUError::eWARNING, &g_component,
                        "%llu bytes still allocated at LcUMemory::Terminate. Not terminating.",
                        (unsigned long long)direct);
@@ -257,7 +252,7 @@ int LcUMemory::Terminate()
     }
     {
         std::lock_guard<std::mutex> guard(g_lock);
-        if (g_state.m_setUp.load())
+        if (g_state.m_set_up.load())
             TearDownLocked();
     }
     LcUError::Terminate();
@@ -275,42 +270,37 @@ void *LcUMemory::Alloc(unsigned size, unsigned alignment)
         return nullptr;
     EnsureSetUp();
     State &s = g_state;
-    if (s.m_forceMalloc.m_on)
+    if (s.m_force_malloc.m_on)
         return Malloc(size);
-    if (size <= s.m_maxSmall)
-    {
+    if (size <= s.m_max_small) {
         unsigned rounded = RoundSmall(size, alignment);
         return TakeBlock(s.m_small[rounded / 4 - 1], rounded);
     }
-    if (IsMedium(size))
-    {
+    if (IsMedium(size)) {
         LcUArena *arena = FindLadderArena(size);
         if (arena)
             return TakeBlock(arena, size);
         return Malloc(size);
     }
-    for (;;)
-    {
+    for (;;) {
         void *p = LcUSysVirtualMemory::ReserveCommitted(size);
-        if (p)
-        {
+        if (p) {
             s.m_direct += size;
             return p;
         }
         // No address space of that length: take the block from the heap,
         // recording in the byte before it how far in it starts.
-        if (size <= UINT_MAX - kHeapOffsetFar)
-        {
+        if (size <= UINT_MAX - kHeapOffsetFar) {
             unsigned char *heap = static_cast<unsigned char *>(Malloc(size + kHeapOffsetFar));
-            if (heap)
-            {
-                unsigned offset = ((std::uintptr_t)(heap + kHeapOffsetNear) % s.m_regionSize) != 0 ? kHeapOffsetNear
-                                                                                                     : kHeapOffsetFar;
+            if (heap) {
+                unsigned offset = ((std::uintptr_t)(heap + kHeapOffsetNear) % s.m_region_size) != 0
+                                      ? kHeapOffsetNear
+                                      : kHeapOffsetFar;
                 heap[offset - 1] = (unsigned char)offset;
                 return heap + offset;
             }
         }
-        NewHandler handler = s.m_newHandler.load();
+        NewHandler handler = s.m_new_handler.load();
         if (!handler || !handler(size))
             return nullptr;
     }
@@ -322,19 +312,16 @@ void LcUMemory::Dealloc(void *block, unsigned size, unsigned alignment)
         return;
     EnsureSetUp();
     State &s = g_state;
-    if (s.m_forceMalloc.m_on)
-    {
+    if (s.m_force_malloc.m_on) {
         Free(block);
         return;
     }
-    if (size <= s.m_maxSmall)
-    {
+    if (size <= s.m_max_small) {
         unsigned rounded = RoundSmall(size == 0 ? 1 : size, alignment);
         GiveBlock(s.m_small[rounded / 4 - 1], block, rounded);
         return;
     }
-    if (IsMedium(size))
-    {
+    if (IsMedium(size)) {
         LcUArena *arena = FindLadderArena(size);
         if (arena)
             GiveBlock(arena, block, size);
@@ -343,15 +330,13 @@ void LcUMemory::Dealloc(void *block, unsigned size, unsigned alignment)
         return;
     }
     unsigned char *p = static_cast<unsigned char *>(block);
-    if ((std::uintptr_t)p % s.m_regionSize == 0)
-    {
+    if ((std::uintptr_t)p % s.m_region_size == 0) {
         s.m_direct -= size;
         LcUSysVirtualMemory::Release(p, size);
         return;
     }
     unsigned offset = p[-1];
-    if (offset != kHeapOffsetNear && offset != kHeapOffsetFar)
-    {
+    if (offset != kHeapOffsetNear && offset != kHeapOffsetFar) {
         LcUError::Post(LcUError::eERROR, &g_component,
                        "Dealloc: Large Block %" PRIxPTR " not region aligned and has invalid offset %d",
                        (std::uintptr_t)p, (int)offset);
@@ -364,8 +349,7 @@ void *LcUMemory::Resize(void *block, unsigned oldSize, unsigned newSize, unsigne
 {
     if (oldSize == newSize)
         return block;
-    if (newSize == 0)
-    {
+    if (newSize == 0) {
         Dealloc(block, oldSize, alignment);
         return nullptr;
     }
@@ -373,12 +357,12 @@ void *LcUMemory::Resize(void *block, unsigned oldSize, unsigned newSize, unsigne
         return Alloc(newSize, alignment);
     EnsureSetUp();
     const State &s = g_state;
-    if (s.m_forceMalloc.m_on)
+    if (s.m_force_malloc.m_on)
         return Realloc(block, newSize);
-    if (oldSize <= s.m_maxSmall && newSize <= s.m_maxSmall &&
+    if (oldSize <= s.m_max_small && newSize <= s.m_max_small &&
         RoundSmall(oldSize, alignment) == RoundSmall(newSize, alignment))
         return block;
-    if (oldSize > s.m_maxSmall && newSize > s.m_maxSmall && IsMedium(oldSize) && IsMedium(newSize) &&
+    if (oldSize > s.m_max_small && newSize > s.m_max_small && IsMedium(oldSize) && IsMedium(newSize) &&
         !FindLadderArena(oldSize) && !FindLadderArena(newSize))
         return Realloc(block, newSize);
     void *moved = Alloc(newSize, alignment);
@@ -413,27 +397,24 @@ void *LcUMemory::AllocRegion(unsigned size)
         return nullptr;
     EnsureSetUp();
     State &s = g_state;
-    if (s.m_mallocRegion)
-    {
-        if (size > UINT_MAX - s.m_regionSize)
+    if (s.m_malloc_region) {
+        if (size > UINT_MAX - s.m_region_size)
             return nullptr;
-        unsigned char *heap = static_cast<unsigned char *>(Malloc(size + s.m_regionSize));
+        unsigned char *heap = static_cast<unsigned char *>(Malloc(size + s.m_region_size));
         if (!heap)
             return nullptr;
-        std::uintptr_t aligned = ((std::uintptr_t)heap / s.m_regionSize + 1) * s.m_regionSize;
+        std::uintptr_t aligned = ((std::uintptr_t)heap / s.m_region_size + 1) * s.m_region_size;
         void *result = reinterpret_cast<void *>(aligned);
         std::memcpy(static_cast<unsigned char *>(result) - sizeof(void *), &heap, sizeof(void *));
         return result;
     }
-    for (;;)
-    {
+    for (;;) {
         void *p = LcUSysVirtualMemory::ReserveCommitted(size);
-        if (p)
-        {
+        if (p) {
             s.m_direct += size;
             return p;
         }
-        NewHandler handler = s.m_newHandler.load();
+        NewHandler handler = s.m_new_handler.load();
         if (!handler || !handler(size))
             return nullptr;
     }
@@ -444,8 +425,7 @@ void LcUMemory::DeallocRegion(void *block, unsigned size)
     if (!block)
         return;
     EnsureSetUp();
-    if (g_state.m_mallocRegion)
-    {
+    if (g_state.m_malloc_region) {
         void *heap;
         std::memcpy(&heap, static_cast<unsigned char *>(block) - sizeof(void *), sizeof(void *));
         Free(heap);
@@ -475,8 +455,7 @@ void *LcUMemory::Realloc(void *block, unsigned size)
 {
     if (!block)
         return Malloc(size);
-    if (size == 0)
-    {
+    if (size == 0) {
         Free(block);
         return nullptr;
     }
@@ -532,45 +511,43 @@ uint64_t LcUMemory::GetExternalMemoryAllocated64()
 unsigned LcUMemory::GetPageSize()
 {
     EnsureSetUp();
-    return g_state.m_pageSize;
+    return g_state.m_page_size;
 }
 
 unsigned LcUMemory::GetRegionSize()
 {
     EnsureSetUp();
-    return g_state.m_regionSize;
+    return g_state.m_region_size;
 }
 
 unsigned LcUMemory::GetPageBlockSize()
 {
     EnsureSetUp();
-    return g_state.m_pageSize - (unsigned)(sizeof(LcUMemoryPagedRegion) + sizeof(LcUMemoryPage));
+    return g_state.m_page_size - (unsigned)(sizeof(LcUMemoryPagedRegion) + sizeof(LcUMemoryPage));
 }
 
 unsigned LcUMemory::GetRegionBlockSize()
 {
     EnsureSetUp();
-    return g_state.m_regionSize;
+    return g_state.m_region_size;
 }
 
 unsigned LcUMemory::GetBestBlockSize(unsigned size)
 {
     EnsureSetUp();
     const State &s = g_state;
-    if (size <= s.m_maxSmall)
-    {
+    if (size <= s.m_max_small) {
         if (size <= 4)
             return 4;
         unsigned power = std::bit_ceil(size);
-        if (power <= s.m_maxSmall)
+        if (power <= s.m_max_small)
             return power;
     }
-    if (size < s.m_regionSize)
-    {
-        for (unsigned i = 0; i < s.m_numMedium; ++i)
+    if (size < s.m_region_size) {
+        for (unsigned i = 0; i < s.m_num_medium; ++i)
             if (s.m_ladder[i] >= size)
                 return s.m_ladder[i];
-        return s.m_regionSize;
+        return s.m_region_size;
     }
     if (size > 0x80000000u)
         return 0;
@@ -579,18 +556,18 @@ unsigned LcUMemory::GetBestBlockSize(unsigned size)
 
 LcUMemory::NewHandler LcUMemory::SetNewHandler(NewHandler handler)
 {
-    return g_state.m_newHandler.exchange(handler);
+    return g_state.m_new_handler.exchange(handler);
 }
 
 void LcUMemory::SetForceMalloc(int on)
 {
-    g_state.m_forceMalloc.m_on = on ? 1 : 0;
-    g_state.m_forceMalloc.m_set = true;
+    g_state.m_force_malloc.m_on = on ? 1 : 0;
+    g_state.m_force_malloc.m_set = true;
 }
 
 int LcUMemory::IsForceMalloc()
 {
-    return g_state.m_forceMalloc.m_on.load(std::memory_order_relaxed);
+    return g_state.m_force_malloc.m_on.load(std::memory_order_relaxed);
 }
 
 void LcUMemory::SetScrubMemory(int on)
@@ -617,36 +594,36 @@ int LcUMemory::IsCheckMemory()
 
 int LcUMemory::IsMallocRegion()
 {
-    return g_state.m_mallocRegion.load(std::memory_order_relaxed);
+    return g_state.m_malloc_region.load(std::memory_order_relaxed);
 }
 
 void LcUMemory::SetMaxSmallBlockSize(unsigned size)
 {
-    if (g_state.m_setUp.load())
+    if (g_state.m_set_up.load())
         return;
     // Kept a multiple of 16 so that every small request, rounded for its
     // alignment, still has an arena.
     size &= ~15u;
-    g_state.m_maxSmall = size < 16 ? 16 : size;
+    g_state.m_max_small = size < 16 ? 16 : size;
 }
 
 unsigned LcUMemory::GetMaxSmallBlockSize()
 {
     EnsureSetUp();
-    return g_state.m_maxSmall;
+    return g_state.m_max_small;
 }
 
 void LcUMemory::SetMaxMediumBlockSize(unsigned size)
 {
-    if (g_state.m_setUp.load())
+    if (g_state.m_set_up.load())
         return;
-    g_state.m_maxMedium = size;
+    g_state.m_max_medium = size;
 }
 
 unsigned LcUMemory::GetMaxMediumBlockSize()
 {
     EnsureSetUp();
-    return g_state.m_maxMedium;
+    return g_state.m_max_medium;
 }
 
 int LcUMemory::CheckMemory()
@@ -654,10 +631,10 @@ int LcUMemory::CheckMemory()
     EnsureSetUp();
     std::lock_guard<std::mutex> guard(g_lock);
     int ok = 1;
-    for (unsigned i = 0; i < g_state.m_numSmall; ++i)
+    for (unsigned i = 0; i < g_state.m_num_small; ++i)
         if (!g_state.m_small[i]->CheckArena())
             ok = 0;
-    for (unsigned i = 0; i < g_state.m_numMedium; ++i)
+    for (unsigned i = 0; i < g_state.m_num_medium; ++i)
         if (!g_state.m_medium[i]->CheckArena())
             ok = 0;
     return ok;
@@ -666,11 +643,11 @@ int LcUMemory::CheckMemory()
 void LcUMemory::RestrictMaxRegionSize(unsigned limit)
 {
     EnsureSetUp();
-    std::size_t d = (std::size_t)(limit / g_state.m_regionSize) * g_state.m_regionSize;
+    std::size_t d = (std::size_t)(limit / g_state.m_region_size) * g_state.m_region_size;
     // The address space of a 64-bit process is far too large to fragment by
     // reserving gaps; refusing longer reservations has the same effect on
     // the manager.
-    LcUSysVirtualMemory::SetMaxReservation(d ? d : g_state.m_regionSize);
+    LcUSysVirtualMemory::SetMaxReservation(d ? d : g_state.m_region_size);
 }
 
 unsigned LcUMemory::GetHistogramFirstSize()
@@ -681,17 +658,17 @@ unsigned LcUMemory::GetHistogramFirstSize()
 unsigned LcUMemory::GetHistogramNextSize(unsigned size)
 {
     EnsureSetUp();
-    if (size < g_state.m_maxSmall)
+    if (size < g_state.m_max_small)
         return size + 4;
     unsigned next = GetBestBlockSize(size + 1);
-    return next < g_state.m_regionSize ? next : 0;
+    return next < g_state.m_region_size ? next : 0;
 }
 
 unsigned LcUMemory::GetHistogramNumBlocks(unsigned size)
 {
     EnsureSetUp();
     std::lock_guard<std::mutex> guard(g_lock);
-    if (size >= 4 && size <= g_state.m_maxSmall && size % 4 == 0)
+    if (size >= 4 && size <= g_state.m_max_small && size % 4 == 0)
         return g_state.m_small[size / 4 - 1]->GetBlocksAllocated();
     LcUArena *arena = FindLadderArena(size);
     return arena ? arena->GetBlocksAllocated() : 0;
@@ -713,29 +690,29 @@ int LcUMemory::ReadForceSwitch(int toolRunning, const char *noName, const char *
 std::size_t LcUMemory::GetLargestFreeRange()
 {
     EnsureSetUp();
-    return g_state.m_largestFree;
+    return g_state.m_largest_free;
 }
 
 unsigned LcUMemory::GetNumSmallArenas()
 {
     EnsureSetUp();
-    return g_state.m_numSmall;
+    return g_state.m_num_small;
 }
 
 const LcUArena *LcUMemory::GetSmallArena(unsigned i)
 {
     EnsureSetUp();
-    return i < g_state.m_numSmall ? g_state.m_small[i] : nullptr;
+    return i < g_state.m_num_small ? g_state.m_small[i] : nullptr;
 }
 
 unsigned LcUMemory::GetNumMediumArenas()
 {
     EnsureSetUp();
-    return g_state.m_numMedium;
+    return g_state.m_num_medium;
 }
 
 const LcUArena *LcUMemory::GetMediumArena(unsigned i)
 {
     EnsureSetUp();
-    return i < g_state.m_numMedium ? g_state.m_medium[i] : nullptr;
+    return i < g_state.m_num_medium ? g_state.m_medium[i] : nullptr;
 }

@@ -9,8 +9,8 @@
 
 struct alignas(16) LcUMemoryPage
 {
-    uint32_t m_free;  // offset of the first free block from the page start, 0 for none
-    uint32_t m_used;  // blocks in use on the page
+    uint32_t m_free; // offset of the first free block from the page start, 0 for none
+    uint32_t m_used; // blocks in use on the page
     uint32_t m_reserved[2];
 };
 

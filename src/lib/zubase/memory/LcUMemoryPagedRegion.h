@@ -9,8 +9,8 @@ struct alignas(16) LcUMemoryPagedRegion
 {
     LcUMemoryPagedRegion *m_next;
     LcUMemoryPagedRegion *m_prev;
-    uint64_t m_freePages;        // bit i: page i is committed and has a free block
-    uint64_t m_uncommittedPages; // bit i (i >= 1): page i is not committed
+    uint64_t m_free_pages;        // bit i: page i is committed and has a free block
+    uint64_t m_uncommitted_pages; // bit i (i >= 1): page i is not committed
 };
 
 static_assert(sizeof(LcUMemoryPagedRegion) == 32, "region header keeps blocks 16-aligned");

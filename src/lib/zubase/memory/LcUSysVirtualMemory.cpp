@@ -97,8 +97,7 @@ std::size_t LcUSysVirtualMemory::FindLargestFreeRange(std::size_t *start)
     std::uintptr_t previousEnd = 4096;
     std::size_t best = 0;
     char line[512];
-    while (std::fgets(line, sizeof line, maps))
-    {
+    while (std::fgets(line, sizeof line, maps)) {
         unsigned long long lo = 0, hi = 0;
         if (std::sscanf(line, "%llx-%llx", &lo, &hi) != 2)
             continue;
@@ -106,8 +105,7 @@ std::size_t LcUSysVirtualMemory::FindLargestFreeRange(std::size_t *start)
         // page) are the kernel's: the gap up to them is not ours to use.
         if (lo >= kUserSpaceEnd)
             break;
-        if (lo > previousEnd && lo - previousEnd > best)
-        {
+        if (lo > previousEnd && lo - previousEnd > best) {
             best = (std::size_t)(lo - previousEnd);
             if (start)
                 *start = (std::size_t)previousEnd;

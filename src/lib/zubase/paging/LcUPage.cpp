@@ -38,8 +38,7 @@ constinit LcUComponent s_component;
 uint64_t ReadProcessMemory()
 {
     uint64_t bytes;
-    if (!LcUPageSysMemory::ReadProcessPrivate(&bytes))
-    {
+    if (!LcUPageSysMemory::ReadProcessPrivate(&bytes)) {
         LcUError::Log("GetProcessMemoryInfo failed, last error is %d\n", errno);
         return 0;
     }
@@ -179,8 +178,7 @@ void RecomputeProcessSide()
 {
     s.m_process_zone = ZoneOf(s.m_process_limit, s.m_process_zone_factor, s.m_process_zone_offset);
     s.m_process_target = ZoneOf(s.m_process_limit, s.m_process_target_factor, s.m_process_target_offset);
-    if (s.m_alloc_adaptive)
-    {
+    if (s.m_alloc_adaptive) {
         s.m_alloc_limit = s.m_process_zone;
         s.m_alloc_lowered = 0;
         RecomputeAllocSide();
@@ -193,16 +191,13 @@ void RecomputeProcessSide()
 int AdaptAllocLimit()
 {
     uint64_t u = LcUPage::GetProcessPrivateMemoryUsage64();
-    if (u < s.m_process_target)
-    {
+    if (u < s.m_process_target) {
         s.m_alloc_limit = s.m_process_zone;
         RecomputeAllocSide();
         s.m_alloc_lowered = 0;
-    }
-    else if (u > s.m_process_limit)
+    } else if (u > s.m_process_limit)
         return 1;
-    else if (u > s.m_process_zone && !s.m_alloc_lowered)
-    {
+    else if (u > s.m_process_zone && !s.m_alloc_lowered) {
         s.m_alloc_limit = LcUMemory::GetMemoryAllocated64();
         RecomputeAllocSide();
         s.m_alloc_lowered = 1;
@@ -385,13 +380,11 @@ void LcUPage::CalcDefaultProcessMemoryLimit()
     if (total < s.m_address_space)
         LcUError::Post(LcUError::eWARNING, &s_component, "CalcProcessAddressSpaceUsage returned %d",
                        static_cast<int>(Saturate(total)));
-    else
-    {
+    else {
         uint64_t taken = usage.m_mapped + usage.m_image + 256ull * kMB;
         s.m_address_space_default = total > taken ? total - taken : 0;
     }
-    if (s.m_process_automatic)
-    {
+    if (s.m_process_automatic) {
         uint64_t a = s.m_address_space_default;
         s.m_process_limit = s.m_memory_default < a ? s.m_memory_default : a;
         LcUError::Log("LcUPage::CalcDefaultProcessMemoryLimit %d MB (%d Memory, %d Address Space)\n",
@@ -417,8 +410,7 @@ void LcUPage::SetProcessMemoryLimit(unsigned limit)
 
 void LcUPage::SetProcessMemoryLimit64(uint64_t limit)
 {
-    if (limit == 0)
-    {
+    if (limit == 0) {
         s.m_process_automatic = 1;
         CalcDefaultProcessMemoryLimit();
         return;
@@ -509,8 +501,7 @@ void LcUPage::SetAllocMemoryLimit(unsigned limit)
 
 void LcUPage::SetAllocMemoryLimit64(uint64_t limit)
 {
-    if (limit == 0)
-    {
+    if (limit == 0) {
         s.m_alloc_adaptive = 1;
         RecomputeProcessSide();
         return;
@@ -636,8 +627,7 @@ int LcUPage::ShouldConserveMemory()
     uint64_t allocated = LcUMemory::GetMemoryAllocated64();
     uint64_t last = s.m_alloc_at_adaptation;
     uint64_t difference = allocated > last ? allocated - last : last - allocated;
-    if (difference > s.m_alloc_zone_offset)
-    {
+    if (difference > s.m_alloc_zone_offset) {
         if (s.m_alloc_adaptive)
             AdaptAllocLimit();
         s.m_alloc_at_adaptation = allocated;
@@ -669,8 +659,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
         stop = s.m_alloc_stop;
     else
         stop = progress;
-    if (!stop)
-    {
+    if (!stop) {
         TellEnd(ePAGE_OUT_NOT_NEEDED);
         return ePAGE_OUT_NOT_NEEDED;
     }
@@ -684,11 +673,9 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     // that registers or removes itself while it runs cannot shift the record.
     LcUPtrVector<LcUPageOut> finished;
     int stopped = 0;
-    for (int level = 0; level <= kMaxLevel && !stopped; ++level)
-    {
+    for (int level = 0; level <= kMaxLevel && !stopped; ++level) {
         int all_finished = 1;
-        for (int i = 0; i < s.m_page_outs->Size(); ++i)
-        {
+        for (int i = 0; i < s.m_page_outs->Size(); ++i) {
             LcUPageOut *page_out = (*s.m_page_outs)[i];
             if (finished.Find(page_out) >= 0)
                 continue;
@@ -696,8 +683,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
                 finished.PushBack(page_out);
             else
                 all_finished = 0;
-            if (stop->IsStopped())
-            {
+            if (stop->IsStopped()) {
                 stopped = 1;
                 break;
             }
@@ -707,16 +693,14 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     }
 
     --s.m_page_outs_in_progress;
-    if (!stopped)
-    {
+    if (!stopped) {
         LcUError::Log("Page out failed - out of memory\n");
         s.m_out_of_memory = 1;
         TellEnd(ePAGE_OUT_FAILED);
         LogMemStats();
         return ePAGE_OUT_FAILED;
     }
-    if (s.m_alloc_adaptive && stop == s.m_process_stop)
-    {
+    if (s.m_alloc_adaptive && stop == s.m_process_stop) {
         s.m_alloc_limit = LcUMemory::GetMemoryAllocated64();
         RecomputeAllocSide();
         s.m_alloc_lowered = 1;

@@ -72,8 +72,8 @@ public:
     static unsigned GetProcessPrivateMemoryUsage();
     static uint64_t GetProcessPrivateMemoryUsage64();
     // Walks the address space and returns the total; any pointer may be null.
-    static unsigned CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned *mapped,
-                                                 unsigned *image, unsigned *reserved, unsigned *free);
+    static unsigned CalcProcessAddressSpaceUsage(unsigned *privateBytes, unsigned *mapped, unsigned *image,
+                                                 unsigned *reserved, unsigned *free);
     static void CalcDefaultProcessMemoryLimit();
     static void LogMemStats();
 

@@ -27,15 +27,13 @@ void LcUPageFile::SetCache(unsigned id, void *object)
 {
     if (id == 0)
         return;
-    if (id > GetCacheSize())
-    {
+    if (id > GetCacheSize()) {
         // Ids usually grow one by one: reserve geometrically so that filling
         // the cache in order does not copy it every time.
         if (id > 0x7FFFFFFFu)
             return;
         int wanted = static_cast<int>(id);
-        if (wanted > m_cache.Capacity())
-        {
+        if (wanted > m_cache.Capacity()) {
             int doubled = m_cache.Capacity() < 0x3FFFFFFF ? 2 * m_cache.Capacity() : 0x7FFFFFFF;
             if (!m_cache.Reserve(doubled > wanted ? doubled : wanted) && !m_cache.Reserve(wanted))
                 return;
@@ -59,8 +57,7 @@ void *LcUPageFile::GetCache(unsigned id) const
 void *LcUPageFile::Read(unsigned id, Type type, Status *status, LcUPage::Action action,
                         LcUPageOutProgress *progress)
 {
-    if (void *cached = GetCache(id))
-    {
+    if (void *cached = GetCache(id)) {
         if (status)
             *status = 0;
         return cached;

@@ -60,8 +60,7 @@ protected:
     void *GetCache(unsigned id) const;
     // A cached object at once with status 0; otherwise, unless action is 6,
     // a page-out first to make room, then IRead.
-    void *Read(unsigned id, Type type, Status *status, LcUPage::Action action,
-               LcUPageOutProgress *progress);
+    void *Read(unsigned id, Type type, Status *status, LcUPage::Action action, LcUPageOutProgress *progress);
     unsigned Write(void *object) { return IWrite(object); }
 
 private:

@@ -26,20 +26,17 @@ int ReadWholeFile(const char *path, std::string *text)
     text->clear();
     char buffer[8192];
     int ok = 1;
-    for (;;)
-    {
+    for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-        {
+        if (n < 0) {
             ok = 0;
             break;
         }
         if (n == 0)
             break;
-        if (text->size() + static_cast<size_t>(n) > kMaxFileSize)
-        {
+        if (text->size() + static_cast<size_t>(n) > kMaxFileSize) {
             ok = 0;
             break;
         }
@@ -61,8 +58,7 @@ int ReadDecimal(const char **p, const char *end, uint64_t *value)
     uint64_t v = 0;
     if (q == end || *q < '0' || *q > '9')
         return 0;
-    while (q != end && *q >= '0' && *q <= '9')
-    {
+    while (q != end && *q >= '0' && *q <= '9') {
         unsigned digit = static_cast<unsigned>(*q - '0');
         if (v > (UINT64_MAX - digit) / 10)
             return 0;
@@ -79,8 +75,7 @@ int ReadHex(const char **p, const char *end, uint64_t *value)
     const char *q = *p;
     uint64_t v = 0;
     int digits = 0;
-    while (q != end)
-    {
+    while (q != end) {
         unsigned digit;
         if (*q >= '0' && *q <= '9')
             digit = static_cast<unsigned>(*q - '0');
@@ -115,7 +110,7 @@ struct Region
     uint64_t m_start;
     uint64_t m_end;
     char m_perms[4];
-    uint64_t m_device;  // major:minor folded into one number
+    uint64_t m_device; // major:minor folded into one number
     uint64_t m_inode;
 };
 
@@ -158,14 +153,12 @@ int ForEachRegion(const char *text, size_t length, uint64_t top, F f)
     const char *p = text;
     const char *end = text + length;
     int any = 0;
-    while (p < end)
-    {
+    while (p < end) {
         const char *line_end = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!line_end)
             line_end = end;
         Region region;
-        if (ParseRegion(p, line_end, &region) && region.m_start < top)
-        {
+        if (ParseRegion(p, line_end, &region) && region.m_start < top) {
             if (region.m_end > top)
                 region.m_end = top;
             f(region);
@@ -191,21 +184,18 @@ int LcUPageSysMemory::ParseSizeField(const char *text, size_t length, const char
     size_t key_length = std::strlen(key);
     const char *p = text;
     const char *end = text + length;
-    while (p < end)
-    {
+    while (p < end) {
         const char *line_end = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!line_end)
             line_end = end;
-        if (static_cast<size_t>(line_end - p) > key_length && std::memcmp(p, key, key_length) == 0)
-        {
+        if (static_cast<size_t>(line_end - p) > key_length && std::memcmp(p, key, key_length) == 0) {
             const char *q = p + key_length;
             SkipSpaces(&q, line_end);
             uint64_t value;
             if (!ReadDecimal(&q, line_end, &value))
                 return 0;
             SkipSpaces(&q, line_end);
-            if (line_end - q >= 2 && (q[0] == 'k' || q[0] == 'K') && (q[1] == 'B' || q[1] == 'b'))
-            {
+            if (line_end - q >= 2 && (q[0] == 'k' || q[0] == 'K') && (q[1] == 'B' || q[1] == 'b')) {
                 if (value > UINT64_MAX / 1024)
                     return 0;
                 value *= 1024;
@@ -264,15 +254,13 @@ int LcUPageSysMemory::ParseAddressSpace(const char *text, size_t length, uint64_
             previous_end = r.m_end;
         if (r.m_perms[0] == '-' && r.m_perms[1] == '-' && r.m_perms[2] == '-')
             usage->m_reserved += size;
-        else if (r.m_inode != 0)
-        {
+        else if (r.m_inode != 0) {
             int image = 0;
             for (const FileId &id : images)
                 if (id.m_device == r.m_device && id.m_inode == r.m_inode)
                     image = 1;
             (image ? usage->m_image : usage->m_mapped) += size;
-        }
-        else if (r.m_perms[3] == 's')
+        } else if (r.m_perms[3] == 's')
             usage->m_mapped += size;
         else
             usage->m_private += size;
@@ -288,8 +276,7 @@ int LcUPageSysMemory::ParseProcessPrivate(const char *text, size_t length, uint6
 {
     uint64_t anon;
     uint64_t swap = 0;
-    if (ParseSizeField(text, length, "RssAnon:", &anon))
-    {
+    if (ParseSizeField(text, length, "RssAnon:", &anon)) {
         ParseSizeField(text, length, "VmSwap:", &swap);
         *bytes = anon + swap;
         return 1;
@@ -301,13 +288,14 @@ int LcUPageSysMemory::ReadPhysicalMemory(uint64_t *bytes)
 {
     std::string text;
     uint64_t total;
-    if (!ReadWholeFile("/proc/meminfo", &text) || !ParseSizeField(text.data(), text.size(), "MemTotal:", &total))
+    if (!ReadWholeFile("/proc/meminfo", &text) ||
+        !ParseSizeField(text.data(), text.size(), "MemTotal:", &total))
         return 0;
     uint64_t limit;
-    if ((ReadWholeFile("/sys/fs/cgroup/memory.max", &text) && ParseMemoryLimit(text.data(), text.size(), &limit)) ||
+    if ((ReadWholeFile("/sys/fs/cgroup/memory.max", &text) &&
+         ParseMemoryLimit(text.data(), text.size(), &limit)) ||
         (ReadWholeFile("/sys/fs/cgroup/memory/memory.limit_in_bytes", &text) &&
-         ParseMemoryLimit(text.data(), text.size(), &limit)))
-    {
+         ParseMemoryLimit(text.data(), text.size(), &limit))) {
         if (limit < total)
             total = limit;
     }

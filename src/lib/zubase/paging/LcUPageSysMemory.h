@@ -17,12 +17,12 @@ public:
     // Address-space usage in bytes, by kind of region.
     struct AddressSpace
     {
-        uint64_t m_private = 0;   // anonymous, accessible memory
-        uint64_t m_mapped = 0;    // mappings of data files
-        uint64_t m_image = 0;     // mappings of executables and shared objects
-        uint64_t m_reserved = 0;  // reserved, inaccessible ranges
-        uint64_t m_free = 0;      // the rest of the address-space limit
-        uint64_t m_max_free = 0;  // the largest unmapped range
+        uint64_t m_private = 0;  // anonymous, accessible memory
+        uint64_t m_mapped = 0;   // mappings of data files
+        uint64_t m_image = 0;    // mappings of executables and shared objects
+        uint64_t m_reserved = 0; // reserved, inaccessible ranges
+        uint64_t m_free = 0;     // the rest of the address-space limit
+        uint64_t m_max_free = 0; // the largest unmapped range
         uint64_t Total() const { return m_private + m_mapped + m_image + m_reserved + m_free; }
     };
 

@@ -8,8 +8,7 @@ int LcUSysCondition::Create()
         return 0;
     if (pthread_mutex_init(&m_mutex, nullptr) != 0)
         return 0;
-    if (pthread_cond_init(&m_cond, nullptr) != 0)
-    {
+    if (pthread_cond_init(&m_cond, nullptr) != 0) {
         pthread_mutex_destroy(&m_mutex);
         return 0;
     }
@@ -22,10 +21,8 @@ int LcUSysCondition::WaitEvent()
 {
     if (!m_created || pthread_mutex_lock(&m_mutex) != 0)
         return 0;
-    while (!m_signalled)
-    {
-        if (pthread_cond_wait(&m_cond, &m_mutex) != 0)
-        {
+    while (!m_signalled) {
+        if (pthread_cond_wait(&m_cond, &m_mutex) != 0) {
             pthread_mutex_unlock(&m_mutex);
             return 0;
         }

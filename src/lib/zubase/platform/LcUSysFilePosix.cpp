@@ -24,38 +24,32 @@ namespace
 
 void AppendUtf8(unsigned code, std::string *out)
 {
-  if (code < 0x80)
-    out->push_back(char(code));
-  else if (code < 0x800)
-  {
-    out->push_back(char(0xC0 | (code >> 6)));
-    out->push_back(char(0x80 | (code & 0x3F)));
-  }
-  else if (code < 0x10000)
-  {
-    out->push_back(char(0xE0 | (code >> 12)));
-    out->push_back(char(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (code & 0x3F)));
-  }
-  else
-  {
-    out->push_back(char(0xF0 | (code >> 18)));
-    out->push_back(char(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(char(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (code & 0x3F)));
-  }
+    if (code < 0x80)
+        out->push_back(char(code));
+    else if (code < 0x800) {
+        out->push_back(char(0xC0 | (code >> 6)));
+        out->push_back(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out->push_back(char(0xE0 | (code >> 12)));
+        out->push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (code & 0x3F)));
+    } else {
+        out->push_back(char(0xF0 | (code >> 18)));
+        out->push_back(char(0x80 | ((code >> 12) & 0x3F)));
+        out->push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out->push_back(char(0x80 | (code & 0x3F)));
+    }
 }
 
 void AppendUtf16(unsigned code, std::u16string *out)
 {
-  if (code < 0x10000)
-    out->push_back(char16_t(code));
-  else
-  {
-    code -= 0x10000;
-    out->push_back(char16_t(0xD800 | (code >> 10)));
-    out->push_back(char16_t(0xDC00 | (code & 0x3FF)));
-  }
+    if (code < 0x10000)
+        out->push_back(char16_t(code));
+    else {
+        code -= 0x10000;
+        out->push_back(char16_t(0xD800 | (code >> 10)));
+        out->push_back(char16_t(0xDC00 | (code & 0x3FF)));
+    }
 }
 
 // Processes started without waiting; reaped on later calls so that they do
@@ -65,257 +59,236 @@ std::vector<pid_t> s_children;
 
 void ReapChildren()
 {
-  std::lock_guard<std::mutex> guard(s_children_lock);
-  std::erase_if(s_children, [](pid_t pid) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    return r == pid || (r < 0 && errno == ECHILD);
-  });
+    std::lock_guard<std::mutex> guard(s_children_lock);
+    std::erase_if(s_children, [](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
 }
 
 // Removes the entry name of the folder dirFd; folders are emptied first
 // through descriptors opened with O_NOFOLLOW, so no link is ever followed.
 int RemoveAt(int dirFd, const char *name, int depth)
 {
-  struct stat st;
-  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return errno == ENOENT ? 1 : 0;
-  if (!S_ISDIR(st.st_mode))
-    return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? 1 : 0;
-  if (depth > 256)
-    return 0;
-  int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0)
-    return 0;
-  DIR *dir = fdopendir(fd);
-  if (!dir)
-  {
-    close(fd);
-    return 0;
-  }
-  int ok = 1;
-  std::vector<std::string> names;
-  while (struct dirent *entry = readdir(dir))
-  {
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-      names.emplace_back(entry->d_name);
-  }
-  for (const std::string &entry : names)
-    ok &= RemoveAt(fd, entry.c_str(), depth + 1);
-  closedir(dir);
-  if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
-    ok = 0;
-  return ok;
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 1 : 0;
+    if (!S_ISDIR(st.st_mode))
+        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT ? 1 : 0;
+    if (depth > 256)
+        return 0;
+    int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return 0;
+    }
+    int ok = 1;
+    std::vector<std::string> names;
+    while (struct dirent *entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    for (const std::string &entry : names)
+        ok &= RemoveAt(fd, entry.c_str(), depth + 1);
+    closedir(dir);
+    if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+        ok = 0;
+    return ok;
 }
 
-}  // namespace
+} // namespace
 
 void LcUSysFilePosix::ToNative(const unsigned short *text, std::string *out)
 {
-  out->clear();
-  if (!text)
-    return;
-  for (const unsigned short *p = text; *p; ++p)
-  {
-    unsigned c = *p;
-    if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
-    {
-      c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
+    out->clear();
+    if (!text)
+        return;
+    for (const unsigned short *p = text; *p; ++p) {
+        unsigned c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        } else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        AppendUtf8(c, out);
     }
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    AppendUtf8(c, out);
-  }
 }
 
 std::string LcUSysFilePosix::ToNative(const unsigned short *text)
 {
-  std::string out;
-  ToNative(text, &out);
-  return out;
+    std::string out;
+    ToNative(text, &out);
+    return out;
 }
 
 void LcUSysFilePosix::FromNative(const char *text, std::u16string *out)
 {
-  out->clear();
-  if (!text)
-    return;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-  while (*p)
-  {
-    unsigned c = *p;
-    int extra = 0;
-    unsigned min = 0;
-    if (c < 0x80)
-      extra = 0;
-    else if (c >= 0xC2 && c <= 0xDF)
-      extra = 1, c &= 0x1F, min = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF)
-      extra = 2, c &= 0x0F, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4)
-      extra = 3, c &= 0x07, min = 0x10000;
-    else
-    {
-      AppendUtf16(0xFFFD, out);
-      ++p;
-      continue;
+    out->clear();
+    if (!text)
+        return;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    while (*p) {
+        unsigned c = *p;
+        int extra = 0;
+        unsigned min = 0;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1, c &= 0x1F, min = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            extra = 2, c &= 0x0F, min = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3, c &= 0x07, min = 0x10000;
+        else {
+            AppendUtf16(0xFFFD, out);
+            ++p;
+            continue;
+        }
+        int i = 1;
+        for (; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                break;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if (i <= extra || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            // A malformed sequence: one replacement for its lead byte, then go on
+            // with the byte that broke it.
+            AppendUtf16(0xFFFD, out);
+            p += (i <= extra) ? i : extra + 1;
+            continue;
+        }
+        AppendUtf16(c, out);
+        p += extra + 1;
     }
-    int i = 1;
-    for (; i <= extra; ++i)
-    {
-      if ((p[i] & 0xC0) != 0x80)
-        break;
-      c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (i <= extra || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    {
-      // A malformed sequence: one replacement for its lead byte, then go on
-      // with the byte that broke it.
-      AppendUtf16(0xFFFD, out);
-      p += (i <= extra) ? i : extra + 1;
-      continue;
-    }
-    AppendUtf16(c, out);
-    p += extra + 1;
-  }
 }
 
 void LcUSysFilePosix::FromNative(const char *text, LcUWideStringBuffer *out)
 {
-  if (!out)
-    return;
-  if (!text)
-  {
-    out->SetString(nullptr);
-    return;
-  }
-  std::u16string wide;
-  FromNative(text, &wide);
-  out->SetString(reinterpret_cast<const unsigned short *>(wide.c_str()), int(wide.size()));
+    if (!out)
+        return;
+    if (!text) {
+        out->SetString(nullptr);
+        return;
+    }
+    std::u16string wide;
+    FromNative(text, &wide);
+    out->SetString(reinterpret_cast<const unsigned short *>(wide.c_str()), int(wide.size()));
 }
 
 std::string LcUSysFilePosix::SystemTempDir()
 {
-  const char *dir = getenv("TMPDIR");
-  if (dir && dir[0] == '/')
-  {
-    std::string path = dir;
-    while (path.size() > 1 && path.back() == '/')
-      path.pop_back();
-    return path;
-  }
-  return "/tmp";
+    const char *dir = getenv("TMPDIR");
+    if (dir && dir[0] == '/') {
+        std::string path = dir;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    }
+    return "/tmp";
 }
 
 int LcUSysFilePosix::EnsurePrivateDir(const std::string &path)
 {
-  if (mkdir(path.c_str(), 0700) == 0)
+    if (mkdir(path.c_str(), 0700) == 0)
+        return 1;
+    if (errno != EEXIST)
+        return 0;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return 0;
     return 1;
-  if (errno != EEXIST)
-    return 0;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-    return 0;
-  return 1;
 }
 
 int LcUSysFilePosix::UserTempDir(std::string *out)
 {
-  static std::mutex lock;
-  static std::string fallback;
-  std::lock_guard<std::mutex> guard(lock);
-  std::string base = SystemTempDir();
-  std::string path = base + "/tarnwick-" + std::to_string(geteuid());
-  struct stat st;
-  if (EnsurePrivateDir(path) && lstat(path.c_str(), &st) == 0 && (st.st_mode & 077) == 0)
-  {
-    *out = path;
+    static std::mutex lock;
+    static std::string fallback;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string base = SystemTempDir();
+    std::string path = base + "/tarnwick-" + std::to_string(geteuid());
+    struct stat st;
+    if (EnsurePrivateDir(path) && lstat(path.c_str(), &st) == 0 && (st.st_mode & 077) == 0) {
+        *out = path;
+        return 1;
+    }
+    // The shared name is taken by someone else or open to others: use a folder
+    // of this process's own.
+    if (fallback.empty() || lstat(fallback.c_str(), &st) != 0) {
+        std::string pattern = path + "-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return 0;
+        fallback = pattern;
+    }
+    *out = fallback;
     return 1;
-  }
-  // The shared name is taken by someone else or open to others: use a folder
-  // of this process's own.
-  if (fallback.empty() || lstat(fallback.c_str(), &st) != 0)
-  {
-    std::string pattern = path + "-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-      return 0;
-    fallback = pattern;
-  }
-  *out = fallback;
-  return 1;
 }
 
 int LcUSysFilePosix::RemoveTree(const std::string &path)
 {
-  if (path.empty())
-    return 0;
-  return RemoveAt(AT_FDCWD, path.c_str(), 0);
+    if (path.empty())
+        return 0;
+    return RemoveAt(AT_FDCWD, path.c_str(), 0);
 }
 
 int LcUSysFilePosix::Spawn(const std::vector<std::string> &argv, int wait)
 {
-  ReapChildren();
-  if (argv.empty() || argv[0].empty())
-    return 0;
-  std::vector<char *> args;
-  for (const std::string &a : argv)
-    args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = argv[0].find('/') == std::string::npos
-               ? posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-               : posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
-  if (rc != 0)
-    return 0;
-  if (wait)
-  {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
+    ReapChildren();
+    if (argv.empty() || argv[0].empty())
+        return 0;
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = argv[0].find('/') == std::string::npos
+                 ? posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
+                 : posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (rc != 0)
+        return 0;
+    if (wait) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        std::lock_guard<std::mutex> guard(s_children_lock);
+        s_children.push_back(pid);
     }
-  }
-  else
-  {
-    std::lock_guard<std::mutex> guard(s_children_lock);
-    s_children.push_back(pid);
-  }
-  return 1;
+    return 1;
 }
 
 void LcUSysFilePosix::SplitArguments(const std::string &line, std::vector<std::string> *out)
 {
-  out->clear();
-  size_t i = 0;
-  const size_t n = line.size();
-  while (i < n)
-  {
-    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r'))
-      ++i;
-    if (i >= n)
-      break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n)
-    {
-      char c = line[i];
-      if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r'))
-        break;
-      if (c == '\\' && i + 1 < n && line[i + 1] == '"')
-      {
-        arg.push_back('"');
-        i += 2;
-        continue;
-      }
-      if (c == '"')
-      {
-        quoted = !quoted;
-        ++i;
-        continue;
-      }
-      arg.push_back(c);
-      ++i;
+    out->clear();
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r'))
+            ++i;
+        if (i >= n)
+            break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n) {
+            char c = line[i];
+            if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r'))
+                break;
+            if (c == '\\' && i + 1 < n && line[i + 1] == '"') {
+                arg.push_back('"');
+                i += 2;
+                continue;
+            }
+            if (c == '"') {
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            arg.push_back(c);
+            ++i;
+        }
+        out->push_back(arg);
     }
-    out->push_back(arg);
-  }
 }

@@ -13,34 +13,34 @@ class LcUWideStringBuffer;
 class LcUSysFilePosix
 {
 public:
-  // UTF-16 to UTF-8; surrogate pairs are joined, a lone surrogate becomes U+FFFD.
-  static void ToNative(const unsigned short *text, std::string *out);
-  static std::string ToNative(const unsigned short *text);
-  // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
-  static void FromNative(const char *text, std::u16string *out);
-  static void FromNative(const char *text, LcUWideStringBuffer *out);
+    // UTF-16 to UTF-8; surrogate pairs are joined, a lone surrogate becomes U+FFFD.
+    static void ToNative(const unsigned short *text, std::string *out);
+    static std::string ToNative(const unsigned short *text);
+    // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
+    static void FromNative(const char *text, std::u16string *out);
+    static void FromNative(const char *text, LcUWideStringBuffer *out);
 
-  // $TMPDIR when it names an absolute folder, else "/tmp".
-  static std::string SystemTempDir();
-  // The user's private temporary folder "<system temp>/tarnwick-<uid>", made
-  // with mode 0700 when missing. When that name is taken by something that is
-  // not a private folder of this user, a fresh private folder is made with
-  // mkdtemp for this process instead. 0 when neither is possible.
-  static int UserTempDir(std::string *out);
-  // Makes the folder with mode 0700, or accepts an existing one that is a real
-  // folder (not a symbolic link) owned by this user; 1 on success.
-  static int EnsurePrivateDir(const std::string &path);
-  // Deletes path: a folder with everything below it, depth first, or a file
-  // or symbolic link (never what it points at). 1 when everything went.
-  static int RemoveTree(const std::string &path);
+    // $TMPDIR when it names an absolute folder, else "/tmp".
+    static std::string SystemTempDir();
+    // The user's private temporary folder "<system temp>/tarnwick-<uid>", made
+    // with mode 0700 when missing. When that name is taken by something that is
+    // not a private folder of this user, a fresh private folder is made with
+    // mkdtemp for this process instead. 0 when neither is possible.
+    static int UserTempDir(std::string *out);
+    // Makes the folder with mode 0700, or accepts an existing one that is a real
+    // folder (not a symbolic link) owned by this user; 1 on success.
+    static int EnsurePrivateDir(const std::string &path);
+    // Deletes path: a folder with everything below it, depth first, or a file
+    // or symbolic link (never what it points at). 1 when everything went.
+    static int RemoveTree(const std::string &path);
 
-  // Starts argv[0] (searched in PATH when it has no "/") with posix_spawn.
-  // With wait, waits for it to end. 1 when the process started.
-  static int Spawn(const std::vector<std::string> &argv, int wait);
-  // Splits a command line into arguments: white space separates, double
-  // quotes group, a backslash before a double quote escapes it.
-  static void SplitArguments(const std::string &line, std::vector<std::string> *out);
+    // Starts argv[0] (searched in PATH when it has no "/") with posix_spawn.
+    // With wait, waits for it to end. 1 when the process started.
+    static int Spawn(const std::vector<std::string> &argv, int wait);
+    // Splits a command line into arguments: white space separates, double
+    // quotes group, a backslash before a double quote escapes it.
+    static void SplitArguments(const std::string &line, std::vector<std::string> *out);
 
 private:
-  LcUSysFilePosix() = delete;
+    LcUSysFilePosix() = delete;
 };

@@ -10,8 +10,8 @@ int LcUSysLock::Create()
     pthread_mutexattr_t attr;
     if (pthread_mutexattr_init(&attr) != 0)
         return 0;
-    int ok = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0
-             && pthread_mutex_init(&m_mutex, &attr) == 0;
+    int ok = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 &&
+             pthread_mutex_init(&m_mutex, &attr) == 0;
     pthread_mutexattr_destroy(&attr);
     m_created = ok ? 1 : 0;
     return m_created;

@@ -20,32 +20,31 @@ const char kLockName[] = "settings.lock";
 
 std::string HomeDir()
 {
-  const char *home = getenv("HOME");
-  if (home && home[0] == '/')
-    return home;
-  struct passwd pw;
-  struct passwd *result = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && pw.pw_dir)
-    return pw.pw_dir;
-  return std::string();
+    const char *home = getenv("HOME");
+    if (home && home[0] == '/')
+        return home;
+    struct passwd pw;
+    struct passwd *result = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &result) == 0 && result && pw.pw_dir)
+        return pw.pw_dir;
+    return std::string();
 }
 
 // Makes every missing folder of path with mode 0700; 1 when path is a folder at the end.
 int MakeDirs(const std::string &path)
 {
-  if (path.empty() || path[0] != '/')
-    return 0;
-  for (size_t i = 1; i <= path.size(); ++i)
-  {
-    if (i < path.size() && path[i] != '/')
-      continue;
-    std::string part = path.substr(0, i);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-      return 0;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (path.empty() || path[0] != '/')
+        return 0;
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return 0;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Reads a whole file with a size limit: 1 when read, 0 when there is no
@@ -54,168 +53,157 @@ int MakeDirs(const std::string &path)
 // would otherwise wait for a writer that may never come.
 int ReadFile(const std::string &path, std::string *out)
 {
-  out->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0)
-    return errno == ENOENT ? 0 : -1;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            size_t(st.st_size) <= LcUSysRegistryStore::kMaxFileSize;
-  if (ok)
-  {
-    int flags = fcntl(fd, F_GETFL);
-    ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  }
-  char buffer[65536];
-  while (ok)
-  {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      ok = false;
-    else if (n == 0)
-      break;
-    else
-    {
-      out->append(buffer, size_t(n));
-      if (out->size() > LcUSysRegistryStore::kMaxFileSize)
-        ok = false;
-    }
-  }
-  close(fd);
-  if (!ok)
     out->clear();
-  return ok ? 1 : -1;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? 0 : -1;
+    struct stat st;
+    bool ok =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= LcUSysRegistryStore::kMaxFileSize;
+    if (ok) {
+        int flags = fcntl(fd, F_GETFL);
+        ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    }
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        else if (n == 0)
+            break;
+        else {
+            out->append(buffer, size_t(n));
+            if (out->size() > LcUSysRegistryStore::kMaxFileSize)
+                ok = false;
+        }
+    }
+    close(fd);
+    if (!ok)
+        out->clear();
+    return ok ? 1 : -1;
 }
 
 bool WriteAll(int fd, const std::string &data)
 {
-  size_t done = 0;
-  while (done < data.size())
-  {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += size_t(n);
-  }
-  return true;
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
 }
 
 // Replaces path by a new file holding data: written to a temporary file in
 // the same folder, synced, renamed over path, and the folder synced.
 bool ReplaceFile(const std::string &dir, const std::string &path, const std::string &data)
 {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
-  if (close(fd) != 0)
-    ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0)
-    ok = false;
-  if (!ok)
-  {
-    unlink(temp.c_str());
-    return false;
-  }
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0)
-  {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
+    std::string temp = path + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
+    if (close(fd) != 0)
+        ok = false;
+    if (ok && rename(temp.c_str(), path.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string LcUSysRegistryPosix::TreeDir(Tree tree)
 {
-  if (tree == eMachineTree)
-  {
-    const char *machine = getenv("TK_MACHINE_CONFIG");
-    if (machine && machine[0] == '/')
-      return machine;
-    return "/etc/tarnwick";
-  }
-  // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say.
-  const char *config = getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/')
-    return std::string(config) + "/tarnwick";
-  std::string home = HomeDir();
-  if (home.empty())
-    return std::string();
-  return home + "/.config/tarnwick";
+    if (tree == eMachineTree) {
+        const char *machine = getenv("TK_MACHINE_CONFIG");
+        if (machine && machine[0] == '/')
+            return machine;
+        return "/etc/tarnwick";
+    }
+    // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say.
+    const char *config = getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/tarnwick";
+    std::string home = HomeDir();
+    if (home.empty())
+        return std::string();
+    return home + "/.config/tarnwick";
 }
 
 std::string LcUSysRegistryPosix::TreeFile(Tree tree)
 {
-  std::string dir = TreeDir(tree);
-  return dir.empty() ? dir : dir + "/" + kFileName;
+    std::string dir = TreeDir(tree);
+    return dir.empty() ? dir : dir + "/" + kFileName;
 }
 
 int LcUSysRegistryPosix::MachineWritable()
 {
-  std::string dir = TreeDir(eMachineTree);
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return 0;
-  return access(dir.c_str(), W_OK) == 0 ? 1 : 0;
+    std::string dir = TreeDir(eMachineTree);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return 0;
+    return access(dir.c_str(), W_OK) == 0 ? 1 : 0;
 }
 
 void LcUSysRegistryPosix::Load(Tree tree, LcUSysRegistryStore *store)
 {
-  std::string data;
-  std::string path = TreeFile(tree);
-  if (path.empty() || ReadFile(path, &data) < 0)
-    data.clear();
-  store->Parse(data.data(), data.size());
+    std::string data;
+    std::string path = TreeFile(tree);
+    if (path.empty() || ReadFile(path, &data) < 0)
+        data.clear();
+    store->Parse(data.data(), data.size());
 }
 
 int LcUSysRegistryPosix::Edit(Tree tree, const std::function<int(LcUSysRegistryStore &)> &edit)
 {
-  std::string dir = TreeDir(tree);
-  if (dir.empty())
-    return 0;
-  // The machine folder is made by the installer; only the user's is created here.
-  if (tree == eUserTree ? !MakeDirs(dir) : !MachineWritable())
-    return 0;
-  std::string lockPath = dir + "/" + kLockName;
-  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd < 0)
-    return 0;
-  while (flock(lockFd, LOCK_EX) != 0)
-  {
-    if (errno != EINTR)
-    {
-      close(lockFd);
-      return 0;
+    std::string dir = TreeDir(tree);
+    if (dir.empty())
+        return 0;
+    // The machine folder is made by the installer; only the user's is created here.
+    if (tree == eUserTree ? !MakeDirs(dir) : !MachineWritable())
+        return 0;
+    std::string lockPath = dir + "/" + kLockName;
+    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0)
+        return 0;
+    while (flock(lockFd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(lockFd);
+            return 0;
+        }
     }
-  }
-  std::string path = dir + "/" + kFileName;
-  std::string data;
-  int result = 0;
-  // A file that exists but cannot be read is left alone rather than replaced
-  // by one that lacks everything it held.
-  if (ReadFile(path, &data) >= 0)
-  {
-    LcUSysRegistryStore store;
-    store.Parse(data.data(), data.size());
-    result = edit(store);
-    if (result && store.IsChanged())
-    {
-      // A file beyond the read limit would read as empty from then on, and
-      // every later write would fail: such a change is refused instead.
-      std::string text = store.Serialise();
-      if (text.size() > LcUSysRegistryStore::kMaxFileSize || !ReplaceFile(dir, path, text))
-        result = 0;
+    std::string path = dir + "/" + kFileName;
+    std::string data;
+    int result = 0;
+    // A file that exists but cannot be read is left alone rather than replaced
+    // by one that lacks everything it held.
+    if (ReadFile(path, &data) >= 0) {
+        LcUSysRegistryStore store;
+        store.Parse(data.data(), data.size());
+        result = edit(store);
+        if (result && store.IsChanged()) {
+            // A file beyond the read limit would read as empty from then on, and
+            // every later write would fail: such a change is refused instead.
+            std::string text = store.Serialise();
+            if (text.size() > LcUSysRegistryStore::kMaxFileSize || !ReplaceFile(dir, path, text))
+                result = 0;
+        }
     }
-  }
-  flock(lockFd, LOCK_UN);
-  close(lockFd);
-  return result;
+    flock(lockFd, LOCK_UN);
+    close(lockFd);
+    return result;
 }

@@ -17,28 +17,28 @@ class LcUSysRegistryStore;
 class LcUSysRegistryPosix
 {
 public:
-  enum Tree
-  {
-    eUserTree = 0,
-    eMachineTree = 1
-  };
+    enum Tree
+    {
+        eUserTree = 0,
+        eMachineTree = 1
+    };
 
-  // The folder of a tree's settings file.
-  static std::string TreeDir(Tree tree);
-  // The settings file of a tree.
-  static std::string TreeFile(Tree tree);
-  // 1 when the machine folder exists and may be written.
-  static int MachineWritable();
+    // The folder of a tree's settings file.
+    static std::string TreeDir(Tree tree);
+    // The settings file of a tree.
+    static std::string TreeFile(Tree tree);
+    // 1 when the machine folder exists and may be written.
+    static int MachineWritable();
 
-  // Reads a tree into store (empty when the file is missing or unreadable).
-  static void Load(Tree tree, LcUSysRegistryStore *store);
+    // Reads a tree into store (empty when the file is missing or unreadable).
+    static void Load(Tree tree, LcUSysRegistryStore *store);
 
-  // Changes a tree under its lock: loads it, calls edit, and when edit gives
-  // non-zero and the store changed, replaces the file. Returns edit's result,
-  // or 0 when the folder or the file could not be written or the file would
-  // grow beyond LcUSysRegistryStore::kMaxFileSize (it is then left as it was).
-  static int Edit(Tree tree, const std::function<int(LcUSysRegistryStore &)> &edit);
+    // Changes a tree under its lock: loads it, calls edit, and when edit gives
+    // non-zero and the store changed, replaces the file. Returns edit's result,
+    // or 0 when the folder or the file could not be written or the file would
+    // grow beyond LcUSysRegistryStore::kMaxFileSize (it is then left as it was).
+    static int Edit(Tree tree, const std::function<int(LcUSysRegistryStore &)> &edit);
 
 private:
-  LcUSysRegistryPosix() = delete;
+    LcUSysRegistryPosix() = delete;
 };

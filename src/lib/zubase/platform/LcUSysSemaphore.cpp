@@ -6,8 +6,7 @@ int LcUSysSemaphore::Create()
         return 0;
     if (pthread_mutex_init(&m_mutex, nullptr) != 0)
         return 0;
-    if (pthread_cond_init(&m_cond, nullptr) != 0)
-    {
+    if (pthread_cond_init(&m_cond, nullptr) != 0) {
         pthread_mutex_destroy(&m_mutex);
         return 0;
     }
@@ -21,8 +20,7 @@ int LcUSysSemaphore::Inc()
     if (!m_created || pthread_mutex_lock(&m_mutex) != 0)
         return 0;
     int ok = m_count < eMAX_COUNT;
-    if (ok)
-    {
+    if (ok) {
         ++m_count;
         pthread_cond_signal(&m_cond);
     }
@@ -34,10 +32,8 @@ int LcUSysSemaphore::Dec()
 {
     if (!m_created || pthread_mutex_lock(&m_mutex) != 0)
         return 0;
-    while (m_count == 0)
-    {
-        if (pthread_cond_wait(&m_cond, &m_mutex) != 0)
-        {
+    while (m_count == 0) {
+        if (pthread_cond_wait(&m_cond, &m_mutex) != 0) {
             pthread_mutex_unlock(&m_mutex);
             return 0;
         }

@@ -8,7 +8,10 @@
 class LcUSysSemaphore
 {
 public:
-    enum { eMAX_COUNT = 0x0FFFFFFF };
+    enum
+    {
+        eMAX_COUNT = 0x0FFFFFFF
+    };
 
     LcUSysSemaphore() = default;
     ~LcUSysSemaphore() = default;

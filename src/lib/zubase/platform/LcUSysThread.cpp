@@ -27,8 +27,7 @@ void ApplyPriority(int priority)
     static const int nice_of[7] = {19, 10, 5, 0, -5, -10, -20};
     if (priority == 0)
         return;
-    if (priority == -3)
-    {
+    if (priority == -3) {
         sched_param param{};
         param.sched_priority = 0;
         if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0)
@@ -76,8 +75,7 @@ int LcUSysThread::Create(void (*func)(void *), void *arg, int priority)
     LcUSysThreadStart *start = new (std::nothrow) LcUSysThreadStart{func, arg, priority};
     if (start == nullptr)
         return 0;
-    if (pthread_create(&m_thread, nullptr, RunThread, start) != 0)
-    {
+    if (pthread_create(&m_thread, nullptr, RunThread, start) != 0) {
         delete start;
         return 0;
     }
@@ -95,8 +93,7 @@ int LcUSysThread::WaitForCompletion()
 
 LcUThreadId LcUSysThread::Self()
 {
-    if (t_thread_id == 0)
-    {
+    if (t_thread_id == 0) {
         static const int fork_handler = RegisterForkHandler();
         (void)fork_handler;
         t_thread_id = static_cast<unsigned>(gettid());
@@ -108,8 +105,7 @@ int LcUSysThread::NumProcessors()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-    {
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
         int count = CPU_COUNT(&set);
         if (count > 0)
             return count;
@@ -123,8 +119,7 @@ void LcUSysThread::Sleep(unsigned milliseconds)
     timespec left;
     left.tv_sec = milliseconds / 1000;
     left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&left, &left) != 0 && errno == EINTR)
-    {
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 

@@ -49,110 +49,105 @@ constexpr size_t kRegCopyLimit = 520;
 // root, "\\", section as one key path; empty when too long or unusable.
 std::string KeyPath(const char *root, const char *section)
 {
-  size_t length = strlen(root) + 1 + (section ? strlen(section) : 0);
-  if (length > size_t(LcUSysRegistry::kMaxKeyPath))
-    return std::string();
-  std::string joined = root;
-  joined.push_back('\\');
-  if (section)
-    joined.append(section);
-  return LcUSysRegistryStore::NormaliseKey(joined.c_str());
+    size_t length = strlen(root) + 1 + (section ? strlen(section) : 0);
+    if (length > size_t(LcUSysRegistry::kMaxKeyPath))
+        return std::string();
+    std::string joined = root;
+    joined.push_back('\\');
+    if (section)
+        joined.append(section);
+    return LcUSysRegistryStore::NormaliseKey(joined.c_str());
 }
 
 // The value at key/name in a tree when it has the type and fits the limit.
-bool ReadFrom(Tree tree, const std::string &key, const char *name, int type, size_t limit,
-              Value *out)
+bool ReadFrom(Tree tree, const std::string &key, const char *name, int type, size_t limit, Value *out)
 {
-  if (key.empty() || !name || !*name)
-    return false;
-  LcUSysRegistryStore store;
-  LcUSysRegistryPosix::Load(tree, &store);
-  const Value *value = store.FindValue(key, name);
-  if (!value || value->m_type != type || value->DataSize() > limit)
-    return false;
-  *out = *value;
-  return true;
+    if (key.empty() || !name || !*name)
+        return false;
+    LcUSysRegistryStore store;
+    LcUSysRegistryPosix::Load(tree, &store);
+    const Value *value = store.FindValue(key, name);
+    if (!value || value->m_type != type || value->DataSize() > limit)
+        return false;
+    *out = *value;
+    return true;
 }
 
 // Stores value at key in a tree; with keepExisting only when the key holds no
 // value of that name yet, whatever its type or size.
 int WriteTo(Tree tree, const std::string &key, const Value &value, bool keepExisting = false)
 {
-  if (key.empty() || value.m_name.empty())
-    return 0;
-  return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
-    if (keepExisting && store.FindValue(key, value.m_name.c_str()))
-      return 0;
-    return store.SetValue(key, value);
-  });
+    if (key.empty() || value.m_name.empty())
+        return 0;
+    return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
+        if (keepExisting && store.FindValue(key, value.m_name.c_str()))
+            return 0;
+        return store.SetValue(key, value);
+    });
 }
 
 // Copies the value name of section below an older root into the same section
 // below the current user root of the target tree; then reads it back.
-bool InheritFrom(Tree from, const char *oldRoot, const char *section, const char *name, Tree to,
-                 int type, size_t limit, Value *out)
+bool InheritFrom(Tree from, const char *oldRoot, const char *section, const char *name, Tree to, int type,
+                 size_t limit, Value *out)
 {
-  Value old;
-  std::string oldKey = KeyPath(oldRoot, section);
-  if (oldKey.empty())
-    return false;
-  LcUSysRegistryStore store;
-  LcUSysRegistryPosix::Load(from, &store);
-  const Value *found = store.FindValue(oldKey, name);
-  if (!found || found->DataSize() > kCopyLimit)
-    return false;
-  old = *found;
-  std::string newKey = KeyPath(s_user_root, section);
-  if (!WriteTo(to, newKey, old))
-    return false;
-  // The search ends at the first copy, whatever its type.
-  if (!ReadFrom(to, newKey, name, type, limit, out))
-    out->m_name.clear();
-  return true;
+    Value old;
+    std::string oldKey = KeyPath(oldRoot, section);
+    if (oldKey.empty())
+        return false;
+    LcUSysRegistryStore store;
+    LcUSysRegistryPosix::Load(from, &store);
+    const Value *found = store.FindValue(oldKey, name);
+    if (!found || found->DataSize() > kCopyLimit)
+        return false;
+    old = *found;
+    std::string newKey = KeyPath(s_user_root, section);
+    if (!WriteTo(to, newKey, old))
+        return false;
+    // The search ends at the first copy, whatever its type.
+    if (!ReadFrom(to, newKey, name, type, limit, out))
+        out->m_name.clear();
+    return true;
 }
 
 // The read path of every Get: user copy, machine copy, then the older roots.
-bool ReadValue(const char *section, const char *name, int type, size_t limit,
-               LcUSysRegistry::Mode mode, Value *out)
+bool ReadValue(const char *section, const char *name, int type, size_t limit, LcUSysRegistry::Mode mode,
+               Value *out)
 {
-  if (!name || !*name)
-    return false;
-  if ((mode & LcUSysRegistry::eUser) &&
-      ReadFrom(LcUSysRegistryPosix::eUserTree, KeyPath(s_user_root, section), name, type, limit, out))
-    return true;
-  if (ReadFrom(LcUSysRegistryPosix::eMachineTree, KeyPath(s_install_root, section), name, type,
-               limit, out))
-    return true;
-  if ((mode & LcUSysRegistry::eInherit) && s_inherit_roots)
-  {
-    Tree to = (mode & LcUSysRegistry::eUser) ? LcUSysRegistryPosix::eUserTree
-                                             : LcUSysRegistryPosix::eMachineTree;
-    for (const auto &root : *s_inherit_roots)
-    {
-      if ((mode & LcUSysRegistry::eUser) &&
-          InheritFrom(LcUSysRegistryPosix::eUserTree, root.first.c_str(), section, name, to, type,
-                      limit, out))
-        return !out->m_name.empty();
-      if (InheritFrom(LcUSysRegistryPosix::eMachineTree, root.second.c_str(), section, name, to,
-                      type, limit, out))
-        return !out->m_name.empty();
+    if (!name || !*name)
+        return false;
+    if ((mode & LcUSysRegistry::eUser) &&
+        ReadFrom(LcUSysRegistryPosix::eUserTree, KeyPath(s_user_root, section), name, type, limit, out))
+        return true;
+    if (ReadFrom(LcUSysRegistryPosix::eMachineTree, KeyPath(s_install_root, section), name, type, limit, out))
+        return true;
+    if ((mode & LcUSysRegistry::eInherit) && s_inherit_roots) {
+        Tree to = (mode & LcUSysRegistry::eUser) ? LcUSysRegistryPosix::eUserTree
+                                                 : LcUSysRegistryPosix::eMachineTree;
+        for (const auto &root : *s_inherit_roots) {
+            if ((mode & LcUSysRegistry::eUser) &&
+                InheritFrom(LcUSysRegistryPosix::eUserTree, root.first.c_str(), section, name, to, type,
+                            limit, out))
+                return !out->m_name.empty();
+            if (InheritFrom(LcUSysRegistryPosix::eMachineTree, root.second.c_str(), section, name, to, type,
+                            limit, out))
+                return !out->m_name.empty();
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 // The write path of every Set and of the default write-back.
-int WriteValue(const char *section, const Value &value, LcUSysRegistry::Mode mode,
-               bool keepExisting = false)
+int WriteValue(const char *section, const Value &value, LcUSysRegistry::Mode mode, bool keepExisting = false)
 {
-  int written = 0;
-  if (mode & LcUSysRegistry::eUser)
-    written |= WriteTo(LcUSysRegistryPosix::eUserTree, KeyPath(s_user_root, section), value,
-                       keepExisting);
-  if ((mode & LcUSysRegistry::eInstall) && s_install_rights)
-    written |= WriteTo(LcUSysRegistryPosix::eMachineTree, KeyPath(s_install_root, section), value,
-                       keepExisting);
-  return written ? 1 : 0;
+    int written = 0;
+    if (mode & LcUSysRegistry::eUser)
+        written |=
+            WriteTo(LcUSysRegistryPosix::eUserTree, KeyPath(s_user_root, section), value, keepExisting);
+    if ((mode & LcUSysRegistry::eInstall) && s_install_rights)
+        written |=
+            WriteTo(LcUSysRegistryPosix::eMachineTree, KeyPath(s_install_root, section), value, keepExisting);
+    return written ? 1 : 0;
 }
 
 // The write-back of a default after a read found nothing it could use. A copy
@@ -162,8 +157,8 @@ int WriteValue(const char *section, const Value &value, LcUSysRegistry::Mode mod
 // read back either.
 void WriteDefault(const char *section, const Value &value, size_t limit, LcUSysRegistry::Mode mode)
 {
-  if (value.DataSize() <= limit)
-    WriteValue(section, value, mode, true);
+    if (value.DataSize() <= limit)
+        WriteValue(section, value, mode, true);
 }
 
 // Set: nothing is written when the value is already stored with the same data.
@@ -172,193 +167,189 @@ void WriteDefault(const char *section, const Value &value, size_t limit, LcUSysR
 int SetValue(const char *section, const char *name, const Value &value, size_t limit,
              LcUSysRegistry::Mode mode)
 {
-  if (!name || !*name || value.DataSize() > limit)
-    return 0;
-  Value current;
-  if (ReadValue(section, name, value.m_type, kCompareLimit, mode, &current) &&
-      current.SameData(value))
-    return 1;
-  return WriteValue(section, value, mode);
+    if (!name || !*name || value.DataSize() > limit)
+        return 0;
+    Value current;
+    if (ReadValue(section, name, value.m_type, kCompareLimit, mode, &current) && current.SameData(value))
+        return 1;
+    return WriteValue(section, value, mode);
 }
 
 Value MakeNumber(const char *name, int number)
 {
-  Value v;
-  v.m_name = name ? name : "";
-  v.m_type = LcUSysRegistryStore::eInt32;
-  v.m_number = number;
-  return v;
+    Value v;
+    v.m_name = name ? name : "";
+    v.m_type = LcUSysRegistryStore::eInt32;
+    v.m_number = number;
+    return v;
 }
 
 Value MakeText(const char *name, const char *text)
 {
-  Value v;
-  v.m_name = name ? name : "";
-  v.m_type = LcUSysRegistryStore::eText;
-  v.m_text = text ? text : "";
-  return v;
+    Value v;
+    v.m_name = name ? name : "";
+    v.m_type = LcUSysRegistryStore::eText;
+    v.m_text = text ? text : "";
+    return v;
 }
 
 std::string FloatText(double value)
 {
-  LcUStringBuffer text;
-  text.FormatCFloat(value, 19, 17);
-  return text.GetString() ? text.GetString() : "";
+    LcUStringBuffer text;
+    text.FormatCFloat(value, 19, 17);
+    return text.GetString() ? text.GetString() : "";
 }
 
-const char *Shown(const char *text) { return text ? text : "(null)"; }
+const char *Shown(const char *text)
+{
+    return text ? text : "(null)";
+}
 
 // The read log names the section, the value and whether the default was
 // used; the value itself is never logged, since options may hold secrets.
 void LogRead(const char *kind, const char *section, const char *name, bool found)
 {
-  LcUError::Log("RegGet%s \"%s\" \"%s\" %s\n", kind, Shown(section), Shown(name),
-                found ? "->" : "=");
+    LcUError::Log("RegGet%s \"%s\" \"%s\" %s\n", kind, Shown(section), Shown(name), found ? "->" : "=");
 }
 
 // The value names of key in a tree, or with keys the names of its sub-keys.
 std::vector<std::string> CollectNames(Tree tree, const std::string &key, int keys)
 {
-  std::vector<std::string> names;
-  if (key.empty())
+    std::vector<std::string> names;
+    if (key.empty())
+        return names;
+    LcUSysRegistryStore store;
+    LcUSysRegistryPosix::Load(tree, &store);
+    if (keys)
+        store.SubKeyNames(key, &names);
+    else
+        store.ValueNames(key, &names);
     return names;
-  LcUSysRegistryStore store;
-  LcUSysRegistryPosix::Load(tree, &store);
-  if (keys)
-    store.SubKeyNames(key, &names);
-  else
-    store.ValueNames(key, &names);
-  return names;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Component
 
 int LcUSysRegistry::Initialise()
 {
-  LcUComponent::Start start(&s_component, "LcUSysRegistry", "LcUSysRegistry.cpp");
-  if (!start.IsFirst())
-    return 0;
-  LcUError::Initialise();
-  LcUString::Initialise();
-  LcUDict::Initialise();
-  LcUVector::Initialise();
-  s_user_root[0] = 0;
-  s_install_root[0] = 0;
-  s_inherit_roots = new std::vector<std::pair<std::string, std::string>>;
-  s_install_rights = LcUSysRegistryPosix::MachineWritable();
-  std::string base = std::string(kCompanyKey) + "\\" + kProductKey + "\\" + kVersionKey;
-  SetRoot(("Software\\" + base).c_str(), ("SOFTWARE\\" + base).c_str());
-  AddInheritRoot("Software\\Tarnwick", "SOFTWARE\\Tarnwick");
-  AddInheritRoot("Software\\Tarnwick\\Tarnwick\\3.0", "SOFTWARE\\Tarnwick\\Tarnwick\\3.0");
-  AddInheritRoot("Software\\Rayloom\\Tarnwick\\2.0", "SOFTWARE\\Rayloom\\Tarnwick\\2.0");
-  AddInheritRoot("Software\\Rayloom\\Tarnwick Wendal", "SOFTWARE\\Rayloom\\Tarnwick Wendal");
-  return 1;
+    LcUComponent::Start start(&s_component, "LcUSysRegistry", "LcUSysRegistry.cpp");
+    if (!start.IsFirst())
+        return 0;
+    LcUError::Initialise();
+    LcUString::Initialise();
+    LcUDict::Initialise();
+    LcUVector::Initialise();
+    s_user_root[0] = 0;
+    s_install_root[0] = 0;
+    s_inherit_roots = new std::vector<std::pair<std::string, std::string>>;
+    s_install_rights = LcUSysRegistryPosix::MachineWritable();
+    std::string base = std::string(kCompanyKey) + "\\" + kProductKey + "\\" + kVersionKey;
+    SetRoot(("Software\\" + base).c_str(), ("SOFTWARE\\" + base).c_str());
+    AddInheritRoot("Software\\Tarnwick", "SOFTWARE\\Tarnwick");
+    AddInheritRoot("Software\\Tarnwick\\Tarnwick\\3.0", "SOFTWARE\\Tarnwick\\Tarnwick\\3.0");
+    AddInheritRoot("Software\\Rayloom\\Tarnwick\\2.0", "SOFTWARE\\Rayloom\\Tarnwick\\2.0");
+    AddInheritRoot("Software\\Rayloom\\Tarnwick Wendal", "SOFTWARE\\Rayloom\\Tarnwick Wendal");
+    return 1;
 }
 
 int LcUSysRegistry::Terminate()
 {
-  if (!s_component.Terminate())
-    return 0;
-  s_user_root[0] = 0;
-  s_install_root[0] = 0;
-  delete s_inherit_roots;
-  s_inherit_roots = nullptr;
-  s_install_rights = 0;
-  LcUVector::Terminate();
-  LcUDict::Terminate();
-  LcUString::Terminate();
-  LcUError::Terminate();
-  return 1;
+    if (!s_component.Terminate())
+        return 0;
+    s_user_root[0] = 0;
+    s_install_root[0] = 0;
+    delete s_inherit_roots;
+    s_inherit_roots = nullptr;
+    s_install_rights = 0;
+    LcUVector::Terminate();
+    LcUDict::Terminate();
+    LcUString::Terminate();
+    LcUError::Terminate();
+    return 1;
 }
 
-int LcUSysRegistry::IsInitialised() { return s_component.IsInitialised(); }
+int LcUSysRegistry::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 // Typed reads
 
 int LcUSysRegistry::GetInt32(const char *section, const char *name, int defaultValue, Mode mode)
 {
-  Value value;
-  if (ReadValue(section, name, LcUSysRegistryStore::eInt32, kIntLimit, mode, &value))
-  {
-    LogRead("I", section, name, true);
-    return value.m_number;
-  }
-  if (mode & eWriteDefault)
-    WriteDefault(section, MakeNumber(name, defaultValue), kIntLimit, mode);
-  LogRead("I", section, name, false);
-  return defaultValue;
+    Value value;
+    if (ReadValue(section, name, LcUSysRegistryStore::eInt32, kIntLimit, mode, &value)) {
+        LogRead("I", section, name, true);
+        return value.m_number;
+    }
+    if (mode & eWriteDefault)
+        WriteDefault(section, MakeNumber(name, defaultValue), kIntLimit, mode);
+    LogRead("I", section, name, false);
+    return defaultValue;
 }
 
 int LcUSysRegistry::GetBoolean(const char *section, const char *name, int defaultValue, Mode mode)
 {
-  return GetInt32(section, name, defaultValue ? 1 : 0, mode);
+    return GetInt32(section, name, defaultValue ? 1 : 0, mode);
 }
 
-double LcUSysRegistry::GetFloat(const char *section, const char *name, double defaultValue,
-                                Mode mode)
+double LcUSysRegistry::GetFloat(const char *section, const char *name, double defaultValue, Mode mode)
 {
-  Value value;
-  if (ReadValue(section, name, LcUSysRegistryStore::eText, kFloatLimit, mode, &value))
-  {
-    double number = 0;
-    if (LcUStringBuffer::ReadCFloat(value.m_text.c_str(), &number))
-    {
-      LogRead("F", section, name, true);
-      return number;
+    Value value;
+    if (ReadValue(section, name, LcUSysRegistryStore::eText, kFloatLimit, mode, &value)) {
+        double number = 0;
+        if (LcUStringBuffer::ReadCFloat(value.m_text.c_str(), &number)) {
+            LogRead("F", section, name, true);
+            return number;
+        }
+        // An unreadable text is left as it is; the default stands in for it.
+        LogRead("F", section, name, false);
+        return defaultValue;
     }
-    // An unreadable text is left as it is; the default stands in for it.
+    if (mode & eWriteDefault)
+        WriteDefault(section, MakeText(name, FloatText(defaultValue).c_str()), kFloatLimit, mode);
     LogRead("F", section, name, false);
     return defaultValue;
-  }
-  if (mode & eWriteDefault)
-    WriteDefault(section, MakeText(name, FloatText(defaultValue).c_str()), kFloatLimit, mode);
-  LogRead("F", section, name, false);
-  return defaultValue;
 }
 
 void LcUSysRegistry::GetString(const char *section, const char *name, const char *defaultValue,
                                LcUStringBuffer *out, Mode mode)
 {
-  Value value;
-  if (ReadValue(section, name, LcUSysRegistryStore::eText, kTextLimit, mode, &value))
-  {
+    Value value;
+    if (ReadValue(section, name, LcUSysRegistryStore::eText, kTextLimit, mode, &value)) {
+        if (out)
+            out->SetString(value.m_text.c_str());
+        LogRead("A", section, name, true);
+        return;
+    }
+    if (defaultValue && (mode & eWriteDefault))
+        WriteDefault(section, MakeText(name, defaultValue), kTextLimit, mode);
     if (out)
-      out->SetString(value.m_text.c_str());
-    LogRead("A", section, name, true);
-    return;
-  }
-  if (defaultValue && (mode & eWriteDefault))
-    WriteDefault(section, MakeText(name, defaultValue), kTextLimit, mode);
-  if (out)
-    out->SetString(defaultValue);
-  LogRead("A", section, name, false);
+        out->SetString(defaultValue);
+    LogRead("A", section, name, false);
 }
 
-void LcUSysRegistry::GetWideString(const char *section, const char *name,
-                                   const unsigned short *defaultValue, LcUWideStringBuffer *out,
-                                   Mode mode)
+void LcUSysRegistry::GetWideString(const char *section, const char *name, const unsigned short *defaultValue,
+                                   LcUWideStringBuffer *out, Mode mode)
 {
-  Value value;
-  if (ReadValue(section, name, LcUSysRegistryStore::eText, kTextLimit, mode, &value))
-  {
+    Value value;
+    if (ReadValue(section, name, LcUSysRegistryStore::eText, kTextLimit, mode, &value)) {
+        if (out)
+            out->SetFromMultiString(value.m_text.c_str());
+        LogRead("W", section, name, true);
+        return;
+    }
+    if (defaultValue && (mode & eWriteDefault)) {
+        LcUStringBuffer text;
+        if (LcUWideString::ExtractMultiString(defaultValue, &text))
+            WriteDefault(section, MakeText(name, text.GetString()), kTextLimit, mode);
+    }
     if (out)
-      out->SetFromMultiString(value.m_text.c_str());
-    LogRead("W", section, name, true);
-    return;
-  }
-  if (defaultValue && (mode & eWriteDefault))
-  {
-    LcUStringBuffer text;
-    if (LcUWideString::ExtractMultiString(defaultValue, &text))
-      WriteDefault(section, MakeText(name, text.GetString()), kTextLimit, mode);
-  }
-  if (out)
-    out->SetString(defaultValue);
-  LogRead("W", section, name, false);
+        out->SetString(defaultValue);
+    LogRead("W", section, name, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -366,46 +357,46 @@ void LcUSysRegistry::GetWideString(const char *section, const char *name,
 
 int LcUSysRegistry::SetInt32(const char *section, const char *name, int value, Mode mode)
 {
-  return SetValue(section, name, MakeNumber(name, value), kIntLimit, mode);
+    return SetValue(section, name, MakeNumber(name, value), kIntLimit, mode);
 }
 
 int LcUSysRegistry::SetBoolean(const char *section, const char *name, int value, Mode mode)
 {
-  return SetInt32(section, name, value ? 1 : 0, mode);
+    return SetInt32(section, name, value ? 1 : 0, mode);
 }
 
 int LcUSysRegistry::SetFloat(const char *section, const char *name, double value, Mode mode)
 {
-  return SetValue(section, name, MakeText(name, FloatText(value).c_str()), kFloatLimit, mode);
+    return SetValue(section, name, MakeText(name, FloatText(value).c_str()), kFloatLimit, mode);
 }
 
 int LcUSysRegistry::SetString(const char *section, const char *name, const char *value, Mode mode)
 {
-  if (!value)
-    return 0;
-  return SetValue(section, name, MakeText(name, value), kTextLimit, mode);
+    if (!value)
+        return 0;
+    return SetValue(section, name, MakeText(name, value), kTextLimit, mode);
 }
 
-int LcUSysRegistry::SetWideString(const char *section, const char *name,
-                                  const unsigned short *value, Mode mode)
+int LcUSysRegistry::SetWideString(const char *section, const char *name, const unsigned short *value,
+                                  Mode mode)
 {
-  if (!value)
-    return 0;
-  LcUStringBuffer text;
-  if (!LcUWideString::ExtractMultiString(value, &text))
-    return 0;
-  return SetValue(section, name, MakeText(name, text.GetString()), kTextLimit, mode);
+    if (!value)
+        return 0;
+    LcUStringBuffer text;
+    if (!LcUWideString::ExtractMultiString(value, &text))
+        return 0;
+    return SetValue(section, name, MakeText(name, text.GetString()), kTextLimit, mode);
 }
 
 void LcUSysRegistry::MakeSubSection(LcUStringBuffer *out, const char *section, const char *sub)
 {
-  if (!out)
-    return;
-  std::string joined = section ? section : "";
-  joined.push_back('\\');
-  if (sub)
-    joined.append(sub);
-  out->SetString(joined.c_str());
+    if (!out)
+        return;
+    std::string joined = section ? section : "";
+    joined.push_back('\\');
+    if (sub)
+        joined.append(sub);
+    out->SetString(joined.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -413,57 +404,77 @@ void LcUSysRegistry::MakeSubSection(LcUStringBuffer *out, const char *section, c
 
 LcUSysRegistrySectionHandle *LcUSysRegistry::OpenSection(const char *section, Mode mode, int keys)
 {
-  LcUSysRegistrySectionHandle *handle = new LcUSysRegistrySectionHandle;
-  auto collect = [&](Tree tree, const char *root) {
-    for (const std::string &name : CollectNames(tree, KeyPath(root, section), keys))
-      handle->AddName(name.c_str());
-  };
-  if (mode & eUser)
-    collect(LcUSysRegistryPosix::eUserTree, s_user_root);
-  collect(LcUSysRegistryPosix::eMachineTree, s_install_root);
-  if ((mode & eInherit) && s_inherit_roots)
-    for (const auto &root : *s_inherit_roots)
-    {
-      if (mode & eUser)
-        collect(LcUSysRegistryPosix::eUserTree, root.first.c_str());
-      collect(LcUSysRegistryPosix::eMachineTree, root.second.c_str());
-    }
-  handle->Start();
-  return handle;
+    LcUSysRegistrySectionHandle *handle = new LcUSysRegistrySectionHandle;
+    auto collect = [&](Tree tree, const char *root) {
+        for (const std::string &name : CollectNames(tree, KeyPath(root, section), keys))
+            handle->AddName(name.c_str());
+    };
+    if (mode & eUser)
+        collect(LcUSysRegistryPosix::eUserTree, s_user_root);
+    collect(LcUSysRegistryPosix::eMachineTree, s_install_root);
+    if ((mode & eInherit) && s_inherit_roots)
+        for (const auto &root : *s_inherit_roots) {
+            if (mode & eUser)
+                collect(LcUSysRegistryPosix::eUserTree, root.first.c_str());
+            collect(LcUSysRegistryPosix::eMachineTree, root.second.c_str());
+        }
+    handle->Start();
+    return handle;
 }
 
-void LcUSysRegistry::CloseSection(LcUSysRegistrySectionHandle *handle) { delete handle; }
+void LcUSysRegistry::CloseSection(LcUSysRegistrySectionHandle *handle)
+{
+    delete handle;
+}
 
 // ---------------------------------------------------------------------------
 // Roots
 
 void LcUSysRegistry::GetBaseKey(LcUStringBuffer *out)
 {
-  std::string base = std::string(kCompanyKey) + "\\" + kProductKey + "\\" + kVersionKey;
-  out->SetString(base.c_str());
+    std::string base = std::string(kCompanyKey) + "\\" + kProductKey + "\\" + kVersionKey;
+    out->SetString(base.c_str());
 }
 
-void LcUSysRegistry::GetCompanyKey(LcUStringBuffer *out) { out->SetString(kCompanyKey); }
-void LcUSysRegistry::GetProductKey(LcUStringBuffer *out) { out->SetString(kProductKey); }
-void LcUSysRegistry::GetVersionKey(LcUStringBuffer *out) { out->SetString(kVersionKey); }
+void LcUSysRegistry::GetCompanyKey(LcUStringBuffer *out)
+{
+    out->SetString(kCompanyKey);
+}
+void LcUSysRegistry::GetProductKey(LcUStringBuffer *out)
+{
+    out->SetString(kProductKey);
+}
+void LcUSysRegistry::GetVersionKey(LcUStringBuffer *out)
+{
+    out->SetString(kVersionKey);
+}
 
-const char *LcUSysRegistry::GetUserRoot() { return s_user_root; }
-const char *LcUSysRegistry::GetInstallRoot() { return s_install_root; }
+const char *LcUSysRegistry::GetUserRoot()
+{
+    return s_user_root;
+}
+const char *LcUSysRegistry::GetInstallRoot()
+{
+    return s_install_root;
+}
 
 void LcUSysRegistry::SetRoot(const char *user, const char *install)
 {
-  snprintf(s_user_root, kRootSize, "%s", user ? user : "");
-  snprintf(s_install_root, kRootSize, "%s", install ? install : "");
+    snprintf(s_user_root, kRootSize, "%s", user ? user : "");
+    snprintf(s_install_root, kRootSize, "%s", install ? install : "");
 }
 
 void LcUSysRegistry::AddInheritRoot(const char *user, const char *machine)
 {
-  if (!s_inherit_roots)
-    return;
-  s_inherit_roots->emplace_back(user ? user : "", machine ? machine : "");
+    if (!s_inherit_roots)
+        return;
+    s_inherit_roots->emplace_back(user ? user : "", machine ? machine : "");
 }
 
-int LcUSysRegistry::HasInstallRights() { return s_install_rights; }
+int LcUSysRegistry::HasInstallRights()
+{
+    return s_install_rights;
+}
 
 // ---------------------------------------------------------------------------
 // Key trees
@@ -473,71 +484,70 @@ namespace
 // The tree named by the modes RegZapKey and RegCopyKey accept.
 bool TreeOfMode(LcUSysRegistry::Mode mode, Tree *tree)
 {
-  if (mode == 9)
-    *tree = LcUSysRegistryPosix::eUserTree;
-  else if (mode == 4)
-    *tree = LcUSysRegistryPosix::eMachineTree;
-  else
-    return false;
-  return true;
+    if (mode == 9)
+        *tree = LcUSysRegistryPosix::eUserTree;
+    else if (mode == 4)
+        *tree = LcUSysRegistryPosix::eMachineTree;
+    else
+        return false;
+    return true;
 }
-}  // namespace
+} // namespace
 
 int LcUSysRegistry::RegZapKey(Mode mode, const char *key)
 {
-  Tree tree;
-  std::string path = LcUSysRegistryStore::NormaliseKey(key);
-  if (!TreeOfMode(mode, &tree) || path.empty())
-    return 0;
-  return LcUSysRegistryPosix::Edit(tree, [&](LcUSysRegistryStore &store) {
-    return store.RemoveTree(path);
-  });
+    Tree tree;
+    std::string path = LcUSysRegistryStore::NormaliseKey(key);
+    if (!TreeOfMode(mode, &tree) || path.empty())
+        return 0;
+    return LcUSysRegistryPosix::Edit(tree,
+                                     [&](LcUSysRegistryStore &store) { return store.RemoveTree(path); });
 }
 
 int LcUSysRegistry::RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, const char *toKey,
                                int zapFirst)
 {
-  Tree from, to;
-  std::string source = LcUSysRegistryStore::NormaliseKey(fromKey);
-  std::string target = LcUSysRegistryStore::NormaliseKey(toKey);
-  if (!TreeOfMode(fromMode, &from) || !TreeOfMode(toMode, &to) || source.empty() ||
-      target.empty())
-    return 0;
-  LcUSysRegistryStore sourceStore;
-  LcUSysRegistryPosix::Load(from, &sourceStore);
-  if (!sourceStore.KeyExists(source))
-    return 0;
-  // Copy what the source holds before the target changes: source and target
-  // may overlap in one tree.
-  std::vector<std::pair<std::string, LcUSysRegistryStore::Key>> keys;
-  {
-    std::vector<std::pair<std::string, const LcUSysRegistryStore::Key *>> below;
-    sourceStore.KeysBelow(source, &below);
-    for (const auto &entry : below)
-      keys.emplace_back(entry.first, *entry.second);
-  }
-  return LcUSysRegistryPosix::Edit(to, [&](LcUSysRegistryStore &store) {
-    if (zapFirst)
-      store.RemoveTree(target);
-    store.CreateKey(target);
-    int complete = 1;
-    for (const auto &entry : keys)
+    Tree from, to;
+    std::string source = LcUSysRegistryStore::NormaliseKey(fromKey);
+    std::string target = LcUSysRegistryStore::NormaliseKey(toKey);
+    if (!TreeOfMode(fromMode, &from) || !TreeOfMode(toMode, &to) || source.empty() || target.empty())
+        return 0;
+    LcUSysRegistryStore sourceStore;
+    LcUSysRegistryPosix::Load(from, &sourceStore);
+    if (!sourceStore.KeyExists(source))
+        return 0;
+    // Copy what the source holds before the target changes: source and target
+    // may overlap in one tree.
+    std::vector<std::pair<std::string, LcUSysRegistryStore::Key>> keys;
     {
-      std::string path = entry.first.empty() ? target : target + "\\" + entry.first;
-      store.CreateKey(path);
-      for (const Value &value : entry.second.m_values)
-      {
-        // Names and data longer than the copy buffer are not copied.
-        if (value.m_name.size() + 1 > kRegCopyLimit || value.DataSize() > kRegCopyLimit)
-        {
-          complete = 0;
-          continue;
-        }
-        store.SetValue(path, value);
-      }
+        std::vector<std::pair<std::string, const LcUSysRegistryStore::Key *>> below;
+        sourceStore.KeysBelow(source, &below);
+        for (const auto &entry : below)
+            keys.emplace_back(entry.first, *entry.second);
     }
-    // What was copied is kept even when some value was not: 2 writes the
-    // changes like 1 does but reports the copy as incomplete.
-    return complete ? 1 : 2;
-  }) == 1 ? 1 : 0;
+    return LcUSysRegistryPosix::Edit(
+               to,
+               [&](LcUSysRegistryStore &store) {
+                   if (zapFirst)
+                       store.RemoveTree(target);
+                   store.CreateKey(target);
+                   int complete = 1;
+                   for (const auto &entry : keys) {
+                       std::string path = entry.first.empty() ? target : target + "\\" + entry.first;
+                       store.CreateKey(path);
+                       for (const Value &value : entry.second.m_values) {
+                           // Names and data longer than the copy buffer are not copied.
+                           if (value.m_name.size() + 1 > kRegCopyLimit || value.DataSize() > kRegCopyLimit) {
+                               complete = 0;
+                               continue;
+                           }
+                           store.SetValue(path, value);
+                       }
+                   }
+                   // What was copied is kept even when some value was not: 2 writes the
+                   // changes like 1 does but reports the copy as incomplete.
+                   return complete ? 1 : 2;
+               }) == 1
+               ? 1
+               : 0;
 }

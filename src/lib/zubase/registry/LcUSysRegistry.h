@@ -24,81 +24,78 @@ class LcUSysRegistrySectionHandle;
 class LcUSysRegistry
 {
 public:
-  // Bits of the mode argument of every typed operation.
-  enum ModeBits
-  {
-    eUser = 1,         // reads look at the user copy first; writes go there
-    eInherit = 2,      // values missing everywhere are looked up in the older roots
-    eInstall = 4,      // writes also go to the machine copy, given install rights
-    eWriteDefault = 8  // a read that finds nothing writes the default back
-  };
-  // A set of ModeBits; callers pass 9, 11, 14, 4 or -1 (all bits).
-  typedef int Mode;
+    // Bits of the mode argument of every typed operation.
+    enum ModeBits
+    {
+        eUser = 1,        // reads look at the user copy first; writes go there
+        eInherit = 2,     // values missing everywhere are looked up in the older roots
+        eInstall = 4,     // writes also go to the machine copy, given install rights
+        eWriteDefault = 8 // a read that finds nothing writes the default back
+    };
+    // A set of ModeBits; callers pass 9, 11, 14, 4 or -1 (all bits).
+    typedef int Mode;
 
-  // Longest key path (root, "\\" and section), in characters.
-  static constexpr int kMaxKeyPath = 511;
+    // Longest key path (root, "\\" and section), in characters.
+    static constexpr int kMaxKeyPath = 511;
 
-  // Component "LcUSysRegistry": starts the error, string, dictionary and vector
-  // components, decides the install rights and sets up the roots.
-  static int Initialise();
-  static int Terminate();
-  static int IsInitialised();
+    // Component "LcUSysRegistry": starts the error, string, dictionary and vector
+    // components, decides the install rights and sets up the roots.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
 
-  // Typed reads: the stored value, else the default. With eWriteDefault the
-  // default is written back, but only to copies that hold no value of that
-  // name at all: a value the read cannot take (another type, too long) stays.
-  static int GetInt32(const char *section, const char *name, int defaultValue, Mode mode);
-  static int GetBoolean(const char *section, const char *name, int defaultValue, Mode mode);
-  static double GetFloat(const char *section, const char *name, double defaultValue, Mode mode);
-  // out receives the stored text (at most 1999 characters), else the default;
-  // a null default leaves out null and is never written back.
-  static void GetString(const char *section, const char *name, const char *defaultValue,
-                        LcUStringBuffer *out, Mode mode);
-  static void GetWideString(const char *section, const char *name,
-                            const unsigned short *defaultValue, LcUWideStringBuffer *out,
-                            Mode mode);
+    // Typed reads: the stored value, else the default. With eWriteDefault the
+    // default is written back, but only to copies that hold no value of that
+    // name at all: a value the read cannot take (another type, too long) stays.
+    static int GetInt32(const char *section, const char *name, int defaultValue, Mode mode);
+    static int GetBoolean(const char *section, const char *name, int defaultValue, Mode mode);
+    static double GetFloat(const char *section, const char *name, double defaultValue, Mode mode);
+    // out receives the stored text (at most 1999 characters), else the default;
+    // a null default leaves out null and is never written back.
+    static void GetString(const char *section, const char *name, const char *defaultValue,
+                          LcUStringBuffer *out, Mode mode);
+    static void GetWideString(const char *section, const char *name, const unsigned short *defaultValue,
+                              LcUWideStringBuffer *out, Mode mode);
 
-  // Typed writes: 1 when the value is stored (or already was), 0 when no copy
-  // could be written; a null text, or one longer than the read of its kind
-  // takes (1999 bytes for texts, 63 for floats), gives 0 and writes nothing.
-  static int SetInt32(const char *section, const char *name, int value, Mode mode);
-  static int SetBoolean(const char *section, const char *name, int value, Mode mode);
-  static int SetFloat(const char *section, const char *name, double value, Mode mode);
-  static int SetString(const char *section, const char *name, const char *value, Mode mode);
-  static int SetWideString(const char *section, const char *name, const unsigned short *value,
-                           Mode mode);
+    // Typed writes: 1 when the value is stored (or already was), 0 when no copy
+    // could be written; a null text, or one longer than the read of its kind
+    // takes (1999 bytes for texts, 63 for floats), gives 0 and writes nothing.
+    static int SetInt32(const char *section, const char *name, int value, Mode mode);
+    static int SetBoolean(const char *section, const char *name, int value, Mode mode);
+    static int SetFloat(const char *section, const char *name, double value, Mode mode);
+    static int SetString(const char *section, const char *name, const char *value, Mode mode);
+    static int SetWideString(const char *section, const char *name, const unsigned short *value, Mode mode);
 
-  // out = section, "\\", sub.
-  static void MakeSubSection(LcUStringBuffer *out, const char *section, const char *sub);
+    // out = section, "\\", sub.
+    static void MakeSubSection(LcUStringBuffer *out, const char *section, const char *sub);
 
-  // A new handle listing the value names of the section (keys non-zero: the
-  // names of its sub-sections), each once; CloseSection frees it (null allowed).
-  static LcUSysRegistrySectionHandle *OpenSection(const char *section, Mode mode, int keys);
-  static void CloseSection(LcUSysRegistrySectionHandle *handle);
+    // A new handle listing the value names of the section (keys non-zero: the
+    // names of its sub-sections), each once; CloseSection frees it (null allowed).
+    static LcUSysRegistrySectionHandle *OpenSection(const char *section, Mode mode, int keys);
+    static void CloseSection(LcUSysRegistrySectionHandle *handle);
 
-  // "Tarnwick\\Tarnwick\\4.0" and its three parts.
-  static void GetBaseKey(LcUStringBuffer *out);
-  static void GetCompanyKey(LcUStringBuffer *out);
-  static void GetProductKey(LcUStringBuffer *out);
-  static void GetVersionKey(LcUStringBuffer *out);
+    // "Tarnwick\\Tarnwick\\4.0" and its three parts.
+    static void GetBaseKey(LcUStringBuffer *out);
+    static void GetCompanyKey(LcUStringBuffer *out);
+    static void GetProductKey(LcUStringBuffer *out);
+    static void GetVersionKey(LcUStringBuffer *out);
 
-  // "Software\\<base key>" in the user copy, "SOFTWARE\\<base key>" in the machine copy.
-  static const char *GetUserRoot();
-  static const char *GetInstallRoot();
-  static void SetRoot(const char *user, const char *install);
-  // Appends an older (user path, machine path) pair to the roots searched with eInherit.
-  static void AddInheritRoot(const char *user, const char *machine);
+    // "Software\\<base key>" in the user copy, "SOFTWARE\\<base key>" in the machine copy.
+    static const char *GetUserRoot();
+    static const char *GetInstallRoot();
+    static void SetRoot(const char *user, const char *install);
+    // Appends an older (user path, machine path) pair to the roots searched with eInherit.
+    static void AddInheritRoot(const char *user, const char *machine);
 
-  // 1 when the machine copy may be written.
-  static int HasInstallRights();
+    // 1 when the machine copy may be written.
+    static int HasInstallRights();
 
-  // mode 9: the user copy, mode 4: the machine copy; key is a full key path.
-  // Deletes key with all its sub-keys; 1 when everything was deleted.
-  static int RegZapKey(Mode mode, const char *key);
-  // Copies a key tree (modes 9 or 4 as above); 1 on full success.
-  static int RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, const char *toKey,
-                        int zapFirst);
+    // mode 9: the user copy, mode 4: the machine copy; key is a full key path.
+    // Deletes key with all its sub-keys; 1 when everything was deleted.
+    static int RegZapKey(Mode mode, const char *key);
+    // Copies a key tree (modes 9 or 4 as above); 1 on full success.
+    static int RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, const char *toKey, int zapFirst);
 
 private:
-  LcUSysRegistry() = delete;
+    LcUSysRegistry() = delete;
 };

@@ -6,31 +6,37 @@
 
 LcUSysRegistrySectionHandle::LcUSysRegistrySectionHandle() : m_iterator(nullptr) {}
 
-LcUSysRegistrySectionHandle::~LcUSysRegistrySectionHandle() { delete m_iterator; }
+LcUSysRegistrySectionHandle::~LcUSysRegistrySectionHandle()
+{
+    delete m_iterator;
+}
 
-int LcUSysRegistrySectionHandle::IsValid() const { return m_iterator && m_iterator->IsValid(); }
+int LcUSysRegistrySectionHandle::IsValid() const
+{
+    return m_iterator && m_iterator->IsValid();
+}
 
 const char *LcUSysRegistrySectionHandle::GetKey() const
 {
-  return IsValid() ? m_iterator->GetKey() : nullptr;
+    return IsValid() ? m_iterator->GetKey() : nullptr;
 }
 
 void LcUSysRegistrySectionHandle::Next()
 {
-  if (IsValid())
-    m_iterator->Next();
+    if (IsValid())
+        m_iterator->Next();
 }
 
 void LcUSysRegistrySectionHandle::AddName(const char *name)
 {
-  if (!name || !*name)
-    return;
-  if (m_folded.insert(LcUSysRegistryStore::FoldName(name)).second)
-    m_names.Enter(name, nullptr);
+    if (!name || !*name)
+        return;
+    if (m_folded.insert(LcUSysRegistryStore::FoldName(name)).second)
+        m_names.Enter(name, nullptr);
 }
 
 void LcUSysRegistrySectionHandle::Start()
 {
-  delete m_iterator;
-  m_iterator = new LcUStrVoidPtrDictIt(m_names.Begin());
+    delete m_iterator;
+    m_iterator = new LcUStrVoidPtrDictIt(m_names.Begin());
 }

@@ -7,6 +7,6 @@
 class LcUAutoCLocaleOverride : public LcUAutoLocaleOverride
 {
 public:
-  LcUAutoCLocaleOverride() : LcUAutoLocaleOverride(LC_ALL, "C") {}
-  explicit LcUAutoCLocaleOverride(int category) : LcUAutoLocaleOverride(category, "C") {}
+    LcUAutoCLocaleOverride() : LcUAutoLocaleOverride(LC_ALL, "C") {}
+    explicit LcUAutoCLocaleOverride(int category) : LcUAutoLocaleOverride(category, "C") {}
 };

@@ -13,21 +13,21 @@
 class LcUAutoLocaleOverride
 {
 public:
-  // category is an LC_* value (LC_ALL for all); locale a locale name.
-  LcUAutoLocaleOverride(int category, const char *locale);
-  virtual ~LcUAutoLocaleOverride();
-  LcUAutoLocaleOverride(const LcUAutoLocaleOverride &) = delete;
-  LcUAutoLocaleOverride &operator=(const LcUAutoLocaleOverride &) = delete;
+    // category is an LC_* value (LC_ALL for all); locale a locale name.
+    LcUAutoLocaleOverride(int category, const char *locale);
+    virtual ~LcUAutoLocaleOverride();
+    LcUAutoLocaleOverride(const LcUAutoLocaleOverride &) = delete;
+    LcUAutoLocaleOverride &operator=(const LcUAutoLocaleOverride &) = delete;
 
-  // Whether the locale could be made and is in force.
-  int IsActive() const { return m_locale != nullptr; }
-  int GetCategory() const { return m_category; }
-  // The name the category had before, for the log.
-  const char *GetSavedName() const { return m_saved_name; }
+    // Whether the locale could be made and is in force.
+    int IsActive() const { return m_locale != nullptr; }
+    int GetCategory() const { return m_category; }
+    // The name the category had before, for the log.
+    const char *GetSavedName() const { return m_saved_name; }
 
 private:
-  int m_category;
-  LcUString m_saved_name;
-  locale_t m_locale = nullptr;
-  locale_t m_saved = nullptr;
+    int m_category;
+    LcUString m_saved_name;
+    locale_t m_locale = nullptr;
+    locale_t m_saved = nullptr;
 };

@@ -16,31 +16,31 @@ class LcUWideStringBuffer;
 class LcUResourceParser
 {
 public:
-  // Longest line outside a block, in bytes (without its line end).
-  static constexpr int kMaxLine = 1023;
+    // Longest line outside a block, in bytes (without its line end).
+    static constexpr int kMaxLine = 1023;
 
-  LcUResourceParser() = default;
+    LcUResourceParser() = default;
 
-  int GetLineNumber() const { return m_line; }
-  int IsUTF8() const { return m_utf8; }
-  void SetUTF8(int utf8) { m_utf8 = utf8 ? 1 : 0; }
+    int GetLineNumber() const { return m_line; }
+    int IsUTF8() const { return m_utf8; }
+    void SetUTF8(int utf8) { m_utf8 = utf8 ? 1 : 0; }
 
-  // Prepares one line read outside a block (line end removed): strips a
-  // byte-order mark on the first line, trims trailing white space. 1 when the
-  // line has content, 0 when it is to be skipped (comment, empty, mark).
-  int PreProcessLine(LcUStringBuffer *line);
-  // An option line (it begins with "$"); 1 when it is known.
-  int ParseOptionLine(const char *line);
-  // The value as wide text, decoded as UTF-8 or the ANSI code page; 1 on success.
-  int ReadWideString(const char *value, LcUWideStringBuffer *out) const;
+    // Prepares one line read outside a block (line end removed): strips a
+    // byte-order mark on the first line, trims trailing white space. 1 when the
+    // line has content, 0 when it is to be skipped (comment, empty, mark).
+    int PreProcessLine(LcUStringBuffer *line);
+    // An option line (it begins with "$"); 1 when it is known.
+    int ParseOptionLine(const char *line);
+    // The value as wide text, decoded as UTF-8 or the ANSI code page; 1 on success.
+    int ReadWideString(const char *value, LcUWideStringBuffer *out) const;
 
 private:
-  friend class LcUResource;
+    friend class LcUResource;
 
-  // Counts one more line read: the line number becomes that line's number.
-  void CountLine();
+    // Counts one more line read: the line number becomes that line's number.
+    void CountLine();
 
-  int m_line = 1;
-  int m_utf8 = 0;
-  int m_read = 0; // lines read by this parser so far
+    int m_line = 1;
+    int m_utf8 = 0;
+    int m_read = 0; // lines read by this parser so far
 };

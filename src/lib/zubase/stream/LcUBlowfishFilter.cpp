@@ -10,18 +10,28 @@
 #include "stream/LcUStreamByteOrder.h"
 #include "stream/LcUStreamSink.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
 // One cipher block is two little-endian words, the left half first.
-inline void LoadBlock(unsigned *words, const unsigned char *p) { LcUStreamByteOrder::Get(words, p, 2); }
-inline void StoreBlock(unsigned char *p, const unsigned *words) { LcUStreamByteOrder::Put(p, words, 2); }
+inline void LoadBlock(unsigned *words, const unsigned char *p)
+{
+    LcUStreamByteOrder::Get(words, p, 2);
+}
+inline void StoreBlock(unsigned char *p, const unsigned *words)
+{
+    LcUStreamByteOrder::Put(p, words, 2);
+}
 
 // A block handed out by the next sink can carry whole 8-byte cipher blocks.
-inline bool UsableBlock(int size) { return size >= 8 && size % 8 == 0; }
+inline bool UsableBlock(int size)
+{
+    return size >= 8 && size % 8 == 0;
+}
 
-}  // namespace
+} // namespace
 
 LcUBlowfishFilter::LcUBlowfishFilter()
 {
@@ -32,11 +42,20 @@ LcUBlowfishFilter::LcUBlowfishFilter()
     std::memcpy(m_s[3], LcUBlowfishTables::kInitialS3, sizeof m_s[3]);
 }
 
-LcUBlowfishFilter::LcUBlowfishFilter(const char *key) : LcUBlowfishFilter() { InitKey(key); }
+LcUBlowfishFilter::LcUBlowfishFilter(const char *key) : LcUBlowfishFilter()
+{
+    InitKey(key);
+}
 
-LcUBlowfishFilter::LcUBlowfishFilter(int length, const char *key) : LcUBlowfishFilter() { InitKey(length, key); }
+LcUBlowfishFilter::LcUBlowfishFilter(int length, const char *key) : LcUBlowfishFilter()
+{
+    InitKey(length, key);
+}
 
-LcUBlowfishFilter::~LcUBlowfishFilter() { FreeBuffer(); }
+LcUBlowfishFilter::~LcUBlowfishFilter()
+{
+    FreeBuffer();
+}
 
 LcUBlowfishFilter::LcUBlowfishFilter(const LcUBlowfishFilter &other)
     : LcUStreamFilter(), m_block_size(other.m_block_size), m_keyed(other.m_keyed)
@@ -79,9 +98,15 @@ int LcUBlowfishFilter::Terminate()
     return 1;
 }
 
-int LcUBlowfishFilter::IsInitialised() { return s_component.IsInitialised(); }
+int LcUBlowfishFilter::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-const char *LcUBlowfishFilter::GetName() const { return "liblowfish"; }
+const char *LcUBlowfishFilter::GetName() const
+{
+    return "liblowfish";
+}
 
 void LcUBlowfishFilter::InitKey(const char *key)
 {

@@ -24,14 +24,18 @@
 
 using namespace LcUReadStreamInternal;
 
-namespace {
+namespace
+{
 const long kMaxStringLength = 16777216;
-}  // namespace
+} // namespace
 
 
 LcUReadStream::LcUReadStream(LcUStreamSink *sink) : LcUStream(sink) {}
 
-LcUReadStream::LcUReadStream(const LcUReadStream &other) : LcUStream(other) { *this = other; }
+LcUReadStream::LcUReadStream(const LcUReadStream &other) : LcUStream(other)
+{
+    *this = other;
+}
 
 LcUReadStream &LcUReadStream::operator=(const LcUReadStream &other)
 {
@@ -67,7 +71,10 @@ LcUReadStream &LcUReadStream::operator=(const LcUReadStream &other)
     return *this;
 }
 
-LcUReadStream::~LcUReadStream() { FreePrivateFormat(); }
+LcUReadStream::~LcUReadStream()
+{
+    FreePrivateFormat();
+}
 
 void LcUReadStream::FreePrivateFormat()
 {
@@ -109,8 +116,8 @@ LcUStreamFormat *LcUReadStream::EditCurrentReadFormat()
 void LcUReadStream::ReportParseError(const char *expected, const char *read)
 {
     if (m_ascii)
-        PostError(LcUError::eDEBUG, ePARSE_ERROR, this, "Read \"%s\", expected \"%s\" at line %d", read ? read : "",
-                  expected ? expected : "", m_line);
+        PostError(LcUError::eDEBUG, ePARSE_ERROR, this, "Read \"%s\", expected \"%s\" at line %d",
+                  read ? read : "", expected ? expected : "", m_line);
     else
         PostError(LcUError::eDEBUG, ePARSE_ERROR, this, "Read \"%s\", expected \"%s\"", read ? read : "",
                   expected ? expected : "");
@@ -426,7 +433,10 @@ void LcUReadStream::ReadValues(Kind kind, T *values, long count)
         std::memset(static_cast<void *>(values + done), 0, (size_t)(count - done) * sizeof(T));
 }
 
-signed char LcUReadStream::ReadInt8() { return (signed char)ReadNat8(); }
+signed char LcUReadStream::ReadInt8()
+{
+    return (signed char)ReadNat8();
+}
 
 unsigned char LcUReadStream::ReadNat8()
 {
@@ -534,7 +544,10 @@ unsigned LcUReadStream::ReadBitfield()
     return v;
 }
 
-long LcUReadStream::ReadTime() { return (long)(std::int64_t)ReadNat64(); }
+long LcUReadStream::ReadTime()
+{
+    return (long)(std::int64_t)ReadNat64();
+}
 
 void LcUReadStream::ReadRawString(LcUStringBuffer *out, int *isNull)
 {
@@ -811,7 +824,8 @@ unsigned LcUReadStream::ReadBits(int n)
             ++m_bit_words;
         }
         int take = n < m_bits_left ? n : m_bits_left;
-        unsigned part = take == 32 ? m_bit_buffer : (m_bit_buffer >> (m_bits_left - take)) & ((1u << take) - 1u);
+        unsigned part =
+            take == 32 ? m_bit_buffer : (m_bit_buffer >> (m_bits_left - take)) & ((1u << take) - 1u);
         result = take == 32 ? part : (result << take) | part;
         m_bits_left -= take;
         n -= take;

@@ -114,12 +114,23 @@ public:
 private:
     friend class LcUWriteStream;
 
-    enum Kind { eK_NAT8, eK_INT16, eK_NAT16, eK_INT32, eK_NAT32, eK_NAT64, eK_SINGLE, eK_DOUBLE };
+    enum Kind
+    {
+        eK_NAT8,
+        eK_INT16,
+        eK_NAT16,
+        eK_INT32,
+        eK_NAT32,
+        eK_NAT64,
+        eK_SINGLE,
+        eK_DOUBLE
+    };
 
     int FetchBlock();
     int Align(int width);
     void ReleaseBlock();
-    template <typename T> void GetBinary(T *values, long count);
+    template <typename T>
+    void GetBinary(T *values, long count);
     // Reads a long run of binary elements of the given width straight from
     // the sink into data; the elements read, 0 when the run takes the
     // ordinary path.
@@ -132,7 +143,8 @@ private:
     int CheckAscii(const char *expected);
     void CheckToken(int token);
     void CheckArrayToken(int token, long count);
-    template <typename T> void ReadValues(Kind kind, T *values, long count);
+    template <typename T>
+    void ReadValues(Kind kind, T *values, long count);
     int ParseValue(Kind kind, const char *word, void *out);
     void ReadRawString(LcUStringBuffer *out, int *isNull);
     void Synchronise();
@@ -146,7 +158,8 @@ private:
     int CopyDebugData(LcUWriteStream *out, int untilObjectEnd);
     void CopyDebugArray(LcUWriteStream *out, int token);
     // Reads count values into a vector that grows only as values arrive.
-    template <typename T> void ReadGrowing(Kind kind, long count, std::vector<T> *values);
+    template <typename T>
+    void ReadGrowing(Kind kind, long count, std::vector<T> *values);
     // kind 0: null, 1: reference, 2: definition; for a definition *entry is
     // the entry number as written (binary) or the reader's entry (text), and
     // name receives the text form's entry word when asked for.

@@ -56,22 +56,44 @@ int LcUReadStream::CopyDebugData(LcUWriteStream *out, int untilObjectEnd)
             break;
         m_debug = 0;
         switch (token) {
-        case LcUWriteStream::eTOKEN_NAT8: out->WriteNat8(ReadNat8()); break;
-        case LcUWriteStream::eTOKEN_INT16: out->WriteInt16(ReadInt16()); break;
-        case LcUWriteStream::eTOKEN_NAT16: out->WriteNat16(ReadNat16()); break;
-        case LcUWriteStream::eTOKEN_INT32: out->WriteInt32(ReadInt32()); break;
-        case LcUWriteStream::eTOKEN_NAT32: out->WriteNat32(ReadNat32()); break;
-        case LcUWriteStream::eTOKEN_SINGLE: out->WriteSingle(ReadSingle()); break;
-        case LcUWriteStream::eTOKEN_DOUBLE: out->WriteDouble(ReadDouble()); break;
+        case LcUWriteStream::eTOKEN_NAT8:
+            out->WriteNat8(ReadNat8());
+            break;
+        case LcUWriteStream::eTOKEN_INT16:
+            out->WriteInt16(ReadInt16());
+            break;
+        case LcUWriteStream::eTOKEN_NAT16:
+            out->WriteNat16(ReadNat16());
+            break;
+        case LcUWriteStream::eTOKEN_INT32:
+            out->WriteInt32(ReadInt32());
+            break;
+        case LcUWriteStream::eTOKEN_NAT32:
+            out->WriteNat32(ReadNat32());
+            break;
+        case LcUWriteStream::eTOKEN_SINGLE:
+            out->WriteSingle(ReadSingle());
+            break;
+        case LcUWriteStream::eTOKEN_DOUBLE:
+            out->WriteDouble(ReadDouble());
+            break;
         case LcUWriteStream::eTOKEN_FLOAT: {
             double v = ReadFloat();
             out->WriteFloat(v);
             break;
         }
-        case LcUWriteStream::eTOKEN_BOOLEAN: out->WriteBoolean(ReadBoolean()); break;
-        case LcUWriteStream::eTOKEN_ENUM: out->WriteEnum(ReadEnum()); break;
-        case LcUWriteStream::eTOKEN_BITFIELD: out->WriteBitfield(ReadBitfield()); break;
-        case LcUWriteStream::eTOKEN_NAT64: out->WriteNat64(ReadNat64()); break;
+        case LcUWriteStream::eTOKEN_BOOLEAN:
+            out->WriteBoolean(ReadBoolean());
+            break;
+        case LcUWriteStream::eTOKEN_ENUM:
+            out->WriteEnum(ReadEnum());
+            break;
+        case LcUWriteStream::eTOKEN_BITFIELD:
+            out->WriteBitfield(ReadBitfield());
+            break;
+        case LcUWriteStream::eTOKEN_NAT64:
+            out->WriteNat64(ReadNat64());
+            break;
         case LcUWriteStream::eTOKEN_STRING: {
             LcUStringBuffer text;
             ReadString(&text);

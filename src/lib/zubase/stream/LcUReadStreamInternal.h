@@ -11,12 +11,16 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamByteOrder.h"
 
-namespace LcUReadStreamInternal {
+namespace LcUReadStreamInternal
+{
 
 // The longest text word a reader accepts.
 constexpr int kMaxWord = 127;
 
-inline int IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline int IsBlank(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The expected text of a parse error, by the reader's value kind.
 inline constexpr const char *kExpected[] = {
@@ -39,7 +43,7 @@ int ParseInteger(const char *word, T *out, int base)
     return result.ec == std::errc() && result.ptr != p;
 }
 
-}  // namespace LcUReadStreamInternal
+} // namespace LcUReadStreamInternal
 
 // Reads count binary elements of T; on error the rest of values is zeros.
 template <typename T>
@@ -49,7 +53,8 @@ void LcUReadStream::GetBinary(T *values, long count)
     long done = 0;
     while (done < count && !IsError()) {
         if (!m_block_begin || m_cursor >= m_block_end) {
-            long direct = GetBinaryDirect(reinterpret_cast<unsigned char *>(values + done), (count - done) * width, width);
+            long direct = GetBinaryDirect(reinterpret_cast<unsigned char *>(values + done),
+                                          (count - done) * width, width);
             if (direct > 0) {
                 done += direct;
                 continue;

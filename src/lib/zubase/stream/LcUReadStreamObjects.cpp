@@ -62,15 +62,17 @@ void LcUReadStream::ReadExtensionTable()
 void LcUReadStream::ApplyExtension(int index, const char *name, int parent)
 {
     const int kMaxIndex = 16384;
-    if (index < 0 || index > kMaxIndex || parent < 0 || parent >= index || !name || !*name || !m_read_format) {
+    if (index < 0 || index > kMaxIndex || parent < 0 || parent >= index || !name || !*name ||
+        !m_read_format) {
         m_error = eBAD_EXTENSION;
         return;
     }
     int count = m_read_format->GetNumEntries();
     int entry = -1;
     if (index < count)
-        entry = LcUString::Equal(m_read_format->GetEntry(index).m_name.GetString(), name) ? index
-                                                                                         : m_read_format->FindEntry(name);
+        entry = LcUString::Equal(m_read_format->GetEntry(index).m_name.GetString(), name)
+                    ? index
+                    : m_read_format->FindEntry(name);
     int isNew = entry < 0;
     if (isNew) {
         LcUStreamFormat *format = MakePrivateFormat();
@@ -94,8 +96,8 @@ void LcUReadStream::ApplyExtension(int index, const char *name, int parent)
     // The nearest ancestor that reads with its own methods; the walk is
     // bounded so that a cycle of parents cannot hold it.
     int ancestor = q;
-    for (int steps = 0; ancestor >= 0 && ancestor < format->GetNumEntries() && steps <= format->GetNumEntries();
-         ++steps) {
+    for (int steps = 0;
+         ancestor >= 0 && ancestor < format->GetNumEntries() && steps <= format->GetNumEntries(); ++steps) {
         const LcUStreamFormatEntry &e = format->GetEntry(ancestor);
         if (e.m_read_as == LcUStreamFormatEntry::eREAD_AS_SELF && e.m_create && e.m_read)
             break;
@@ -103,7 +105,8 @@ void LcUReadStream::ApplyExtension(int index, const char *name, int parent)
     }
     LcUStreamFormatEntry *added = format->EditEntry(entry);
     if (ancestor >= 0 && ancestor < format->GetNumEntries() && format->GetEntry(ancestor).m_create &&
-        format->GetEntry(ancestor).m_read && format->GetEntry(ancestor).m_read_as == LcUStreamFormatEntry::eREAD_AS_SELF) {
+        format->GetEntry(ancestor).m_read &&
+        format->GetEntry(ancestor).m_read_as == LcUStreamFormatEntry::eREAD_AS_SELF) {
         const LcUStreamFormatEntry &a = format->GetEntry(ancestor);
         format->SetEntry(entry, a.m_write, a.m_create, a.m_read, name, q);
         added->m_read_as = ancestor;
@@ -189,9 +192,15 @@ int LcUReadStream::ReadObjectHeader(int *kind, unsigned *id, int *entry, char *n
     return CheckAscii("{");
 }
 
-void *LcUReadStream::ReadObject(int *entry) { return ReadObjectExt(entry, nullptr); }
+void *LcUReadStream::ReadObject(int *entry)
+{
+    return ReadObjectExt(entry, nullptr);
+}
 
-void *LcUReadStream::ReadObject() { return ReadObjectExt(nullptr, nullptr); }
+void *LcUReadStream::ReadObject()
+{
+    return ReadObjectExt(nullptr, nullptr);
+}
 
 void *LcUReadStream::ReadObjectExt(int *entry, LcUStreamExtData **ext)
 {

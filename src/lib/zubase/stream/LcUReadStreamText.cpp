@@ -13,7 +13,8 @@
 
 using namespace LcUReadStreamInternal;
 
-namespace {
+namespace
+{
 
 template <typename T>
 int ParseReal(const char *word, T *out)
@@ -29,7 +30,7 @@ int ParseReal(const char *word, T *out)
     return result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
 }
 
-}  // namespace
+} // namespace
 
 int LcUReadStream::PeekChar()
 {
@@ -134,11 +135,16 @@ int LcUReadStream::ParseValue(Kind kind, const char *word, void *out)
         return 1;
     }
     // The conversion itself refuses a value beyond the type's range.
-    case eK_INT32: return ParseInteger(word, static_cast<int *>(out), 10);
-    case eK_NAT32: return ParseInteger(word, static_cast<unsigned *>(out), 16);
-    case eK_NAT64: return ParseInteger(word, static_cast<std::uint64_t *>(out), 16);
-    case eK_SINGLE: return ParseReal(word, static_cast<float *>(out));
-    case eK_DOUBLE: return ParseReal(word, static_cast<double *>(out));
+    case eK_INT32:
+        return ParseInteger(word, static_cast<int *>(out), 10);
+    case eK_NAT32:
+        return ParseInteger(word, static_cast<unsigned *>(out), 16);
+    case eK_NAT64:
+        return ParseInteger(word, static_cast<std::uint64_t *>(out), 16);
+    case eK_SINGLE:
+        return ParseReal(word, static_cast<float *>(out));
+    case eK_DOUBLE:
+        return ParseReal(word, static_cast<double *>(out));
     }
     return 0;
 }

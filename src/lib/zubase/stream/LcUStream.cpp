@@ -13,10 +13,11 @@
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
 
-namespace {
+namespace
+{
 LcUComponent s_stream_component;
 int s_user_data_taken[LcUStream::eNUM_USER_DATA];
-}  // namespace
+} // namespace
 
 LcUStream::LcUStream(LcUStreamSink *sink) : m_sink(sink) {}
 
@@ -44,7 +45,10 @@ int LcUStream::Terminate()
     return 1;
 }
 
-int LcUStream::IsInitialised() { return s_stream_component.IsInitialised(); }
+int LcUStream::IsInitialised()
+{
+    return s_stream_component.IsInitialised();
+}
 
 int LcUStream::RegisterUserData()
 {
@@ -177,8 +181,8 @@ int LcUStream::InitChain(int writing, int withSink)
         }
     }
     for (int i = 0; i < count; ++i)
-        m_active_filters[(size_t)i]->SetSink(i + 1 < count ? static_cast<LcUStreamSink *>(m_active_filters[(size_t)i + 1])
-                                                           : m_sink);
+        m_active_filters[(size_t)i]->SetSink(
+            i + 1 < count ? static_cast<LcUStreamSink *>(m_active_filters[(size_t)i + 1]) : m_sink);
     m_chain_head = count > 0 ? static_cast<LcUStreamSink *>(m_active_filters[0]) : m_sink;
     return 1;
 }
@@ -192,12 +196,14 @@ int LcUStream::ClearChain(int writing, int withSink)
     m_chain_head = nullptr;
     for (LcUStreamFilter *filter : m_active_filters) {
         if (filter && !(writing ? filter->WriteEnd() : filter->ReadEnd())) {
-            Fail(writing ? eWRITE_END_FAILED : eREAD_END_FAILED, filter, writing ? "WriteEnd failed" : "ReadEnd failed");
+            Fail(writing ? eWRITE_END_FAILED : eREAD_END_FAILED, filter,
+                 writing ? "WriteEnd failed" : "ReadEnd failed");
             ok = 0;
         }
     }
     if (withSink && m_sink && !(writing ? m_sink->WriteEnd() : m_sink->ReadEnd())) {
-        Fail(writing ? eWRITE_END_FAILED : eREAD_END_FAILED, m_sink, writing ? "WriteEnd failed" : "ReadEnd failed");
+        Fail(writing ? eWRITE_END_FAILED : eREAD_END_FAILED, m_sink,
+             writing ? "WriteEnd failed" : "ReadEnd failed");
         ok = 0;
     }
     return ok;

@@ -19,8 +19,8 @@ public:
     enum ErrorId : int
     {
         eNO_ERROR = 0,
-        eNO_FORMAT = 1,            // an object operation needs a format
-        eNO_ENTRY = 2,             // no such entry, or the entry has no method
+        eNO_FORMAT = 1, // an object operation needs a format
+        eNO_ENTRY = 2,  // no such entry, or the entry has no method
         eWRITE_BEGIN_FAILED = 3,
         eWRITE_LOCK_FAILED = 4,
         eWRITE_PROCESS_FAILED = 5,
@@ -30,12 +30,12 @@ public:
         eREAD_LOCK_FAILED = 9,
         eREAD_PROCESS_FAILED = 10,
         eREAD_END_FAILED = 11,
-        eNOT_ALIGNED = 12,         // a binary block not on an 8-byte boundary
+        eNOT_ALIGNED = 12, // a binary block not on an 8-byte boundary
         eUNUSED_13 = 13,
-        eUNKNOWN_CONFIG = 14,      // unknown filter or (strict) format
-        eMALFORMED_DATA = 15,      // non-zero alignment padding
+        eUNKNOWN_CONFIG = 14, // unknown filter or (strict) format
+        eMALFORMED_DATA = 15, // non-zero alignment padding
         ePARSE_ERROR = 16,
-        eBAD_EXTENSION = 17,       // malformed extension record
+        eBAD_EXTENSION = 17, // malformed extension record
         eEND_OF_DATA = 18,
         eEXTENSION_CONFLICT = 19,
         eUNREADABLE_ENTRY = 20,
@@ -49,7 +49,7 @@ public:
     enum WideStringEncoding
     {
         eUTF8 = 0,
-        eMULTI = 1  // the system's multibyte code page
+        eMULTI = 1 // the system's multibyte code page
     };
 
     enum

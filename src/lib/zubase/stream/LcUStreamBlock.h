@@ -7,8 +7,8 @@ class LcUStreamBlock
 public:
     enum
     {
-        eBLOCK_SIZE = 4080,  // bytes of the whole block
-        eDATA_SIZE = 4064    // bytes of data it holds
+        eBLOCK_SIZE = 4080, // bytes of the whole block
+        eDATA_SIZE = 4064   // bytes of data it holds
     };
 
     explicit LcUStreamBlock(LcUStreamBlock *next = nullptr);

@@ -6,13 +6,17 @@
 
 #include "stream/LcUStreamBlock.h"
 
-namespace {
+namespace
+{
 const int kData = LcUStreamBlock::eDATA_SIZE;
 }
 
 LcUStreamBlockBuffer::LcUStreamBlockBuffer() = default;
 
-LcUStreamBlockBuffer::~LcUStreamBlockBuffer() { FreeChain(); }
+LcUStreamBlockBuffer::~LcUStreamBlockBuffer()
+{
+    FreeChain();
+}
 
 void LcUStreamBlockBuffer::FreeChain()
 {

@@ -6,16 +6,17 @@
 
 LcUStreamBlockSink::LcUStreamBlockSink(int blockSize, int strict)
     : m_block_size(blockSize > 0 ? blockSize : 65536), m_strict(strict)
-{
-}
+{}
 
-LcUStreamBlockSink::~LcUStreamBlockSink() { FreeBlock(); }
+LcUStreamBlockSink::~LcUStreamBlockSink()
+{
+    FreeBlock();
+}
 
 // A copy takes the settings, never the block of the original.
 LcUStreamBlockSink::LcUStreamBlockSink(const LcUStreamBlockSink &other)
     : LcUStreamSink(), m_block_size(other.m_block_size), m_strict(other.m_strict)
-{
-}
+{}
 
 LcUStreamBlockSink &LcUStreamBlockSink::operator=(const LcUStreamBlockSink &other)
 {

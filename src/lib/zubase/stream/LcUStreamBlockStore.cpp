@@ -11,7 +11,8 @@
 #include "stream/LcUStreamBlockBuffer.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 const int kData = LcUStreamBlock::eDATA_SIZE;
 
 LcUStreamBlock *LastBlock(LcUStreamBlock *block)
@@ -20,13 +21,19 @@ LcUStreamBlock *LastBlock(LcUStreamBlock *block)
         block = block->GetNext();
     return block;
 }
-}  // namespace
+} // namespace
 
 LcUStreamBlockStore::LcUStreamBlockStore() = default;
 
-LcUStreamBlockStore::~LcUStreamBlockStore() { Clear(); }
+LcUStreamBlockStore::~LcUStreamBlockStore()
+{
+    Clear();
+}
 
-LcUStreamBlockStore::LcUStreamBlockStore(const LcUStreamBlockStore &other) { *this = other; }
+LcUStreamBlockStore::LcUStreamBlockStore(const LcUStreamBlockStore &other)
+{
+    *this = other;
+}
 
 LcUStreamBlockStore &LcUStreamBlockStore::operator=(const LcUStreamBlockStore &other)
 {
@@ -55,7 +62,7 @@ LcUStreamBlockStore &LcUStreamBlockStore::operator=(const LcUStreamBlockStore &o
 
 void LcUStreamBlockStore::Clear()
 {
-    delete m_head;  // the read tail, when appended, goes with the chain
+    delete m_head; // the read tail, when appended, goes with the chain
     if (m_read_tail && !m_head)
         delete m_read_tail;
     m_head = nullptr;
@@ -123,7 +130,7 @@ void LcUStreamBlockStore::EndReadBuffer(LcUStreamBlockBuffer *buffer)
             LcUStreamBlock *before = m_head;
             while (before->GetNext() && before->GetNext() != m_read_tail)
                 before = before->GetNext();
-            before->SetNext(nullptr);  // frees the appended block
+            before->SetNext(nullptr); // frees the appended block
         } else {
             delete m_read_tail;
         }

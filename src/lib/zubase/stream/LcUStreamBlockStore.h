@@ -36,5 +36,5 @@ private:
     LcUStreamBlock *m_head = nullptr;
     unsigned char *m_tail_bytes = nullptr;
     int m_tail_length = 0;
-    LcUStreamBlock *m_read_tail = nullptr;  // block appended for a reading
+    LcUStreamBlock *m_read_tail = nullptr; // block appended for a reading
 };

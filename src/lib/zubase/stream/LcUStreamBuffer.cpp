@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 unsigned char *AlignUp(unsigned char *p)
 {
     return reinterpret_cast<unsigned char *>((reinterpret_cast<std::uintptr_t>(p) + 7) & ~std::uintptr_t(7));
@@ -18,16 +19,25 @@ unsigned char *AlignDown(unsigned char *p)
     return reinterpret_cast<unsigned char *>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(7));
 }
 
-int IsAligned(const unsigned char *p) { return (reinterpret_cast<std::uintptr_t>(p) & 7) == 0; }
+int IsAligned(const unsigned char *p)
+{
+    return (reinterpret_cast<std::uintptr_t>(p) & 7) == 0;
+}
 
 const int kInitialSize = 65536;
-}  // namespace
+} // namespace
 
 LcUStreamBuffer::LcUStreamBuffer() = default;
 
-LcUStreamBuffer::~LcUStreamBuffer() { Release(); }
+LcUStreamBuffer::~LcUStreamBuffer()
+{
+    Release();
+}
 
-LcUStreamBuffer::LcUStreamBuffer(const LcUStreamBuffer &other) : LcUStreamSink() { *this = other; }
+LcUStreamBuffer::LcUStreamBuffer(const LcUStreamBuffer &other) : LcUStreamSink()
+{
+    *this = other;
+}
 
 LcUStreamBuffer &LcUStreamBuffer::operator=(const LcUStreamBuffer &other)
 {
@@ -84,9 +94,15 @@ unsigned char *LcUStreamBuffer::GetAlignedBuffer() const
     return aligned > m_end ? m_end : aligned;
 }
 
-int LcUStreamBuffer::GetAlignedSize() const { return m_start ? (int)(m_end - GetAlignedBuffer()) : 0; }
+int LcUStreamBuffer::GetAlignedSize() const
+{
+    return m_start ? (int)(m_end - GetAlignedBuffer()) : 0;
+}
 
-int LcUStreamBuffer::GetAlignedUsed() const { return m_start ? (int)(m_cursor - GetAlignedBuffer()) : 0; }
+int LcUStreamBuffer::GetAlignedUsed() const
+{
+    return m_start ? (int)(m_cursor - GetAlignedBuffer()) : 0;
+}
 
 unsigned char *LcUStreamBuffer::ClaimBuffer()
 {

@@ -12,9 +12,9 @@ class LcUStreamBuffer : public LcUStreamSink
 public:
     enum Hint
     {
-        eHINT_DEFAULT = 0,  // use in place when 8-aligned, else copy
-        eHINT_COPY = 1,     // always copy
-        eHINT_IN_PLACE = 2  // always in place, from the first 8-byte boundary
+        eHINT_DEFAULT = 0, // use in place when 8-aligned, else copy
+        eHINT_COPY = 1,    // always copy
+        eHINT_IN_PLACE = 2 // always in place, from the first 8-byte boundary
     };
 
     LcUStreamBuffer();

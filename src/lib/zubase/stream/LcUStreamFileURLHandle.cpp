@@ -5,8 +5,7 @@
 
 LcUStreamFileURLHandle::LcUStreamFileURLHandle(LcUFileURL *url, LcUFileURLHandle *handle)
     : LcUStreamBlockSink(kBlockSize, 0), m_url(url), m_handle(handle)
-{
-}
+{}
 
 LcUStreamFileURLHandle::~LcUStreamFileURLHandle() = default;
 
@@ -14,7 +13,8 @@ int LcUStreamFileURLHandle::WriteBlock(const unsigned char *data, int size)
 {
     if (!m_url || !m_handle || size < 0)
         return 0;
-    if (m_url->Write(m_handle, LcUFileURL::eWAIT, m_pos, data, (std::uint32_t)size, nullptr) != LcUFileURL::eDONE)
+    if (m_url->Write(m_handle, LcUFileURL::eWAIT, m_pos, data, (std::uint32_t)size, nullptr) !=
+        LcUFileURL::eDONE)
         return 0;
     m_pos += (std::uint64_t)size;
     return 1;

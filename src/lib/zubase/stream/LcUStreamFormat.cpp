@@ -31,8 +31,8 @@ void LcUStreamFormat::SetNumEntries(int n)
 }
 
 void LcUStreamFormat::SetEntry(int index, LcUStreamFormatEntry::WriteMethod write,
-                               LcUStreamFormatEntry::CreateMethod create, LcUStreamFormatEntry::ReadMethod read,
-                               const char *name, int parent)
+                               LcUStreamFormatEntry::CreateMethod create,
+                               LcUStreamFormatEntry::ReadMethod read, const char *name, int parent)
 {
     if (index < 0 || index >= GetNumEntries())
         return;
@@ -55,10 +55,12 @@ int LcUStreamFormat::FindEntry(const char *name) const
 
 LcUStreamExtData::LcUStreamExtData(int entry, unsigned char *data, int size)
     : m_entry(entry), m_data(data), m_size(size)
-{
-}
+{}
 
-LcUStreamExtData::~LcUStreamExtData() { std::free(m_data); }
+LcUStreamExtData::~LcUStreamExtData()
+{
+    std::free(m_data);
+}
 
 void LcUStreamExtData::Unref()
 {

@@ -16,10 +16,10 @@ struct LcUStreamFormatEntry
 
     enum
     {
-        ePARENT_BASE = -1,     // a base entry
-        ePARENT_NOT_SET = -3,  // parent not set
-        eREAD_AS_SELF = -1,    // read with the entry's own methods
-        eREAD_AS_NONE = -2     // no entry can read it
+        ePARENT_BASE = -1,    // a base entry
+        ePARENT_NOT_SET = -3, // parent not set
+        eREAD_AS_SELF = -1,   // read with the entry's own methods
+        eREAD_AS_NONE = -2    // no entry can read it
     };
 
     WriteMethod m_write = nullptr;

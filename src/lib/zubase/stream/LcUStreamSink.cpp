@@ -7,7 +7,8 @@
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 LcUComponent s_sink_component;
 
 // Rounds size up to a whole number of memory-manager regions.
@@ -19,16 +20,34 @@ unsigned RegionRounded(int size)
     unsigned s = size <= 0 ? 1u : (unsigned)size;
     return (s + region - 1) / region * region;
 }
-}  // namespace
+} // namespace
 
 LcUStreamSink::~LcUStreamSink() = default;
 
-int LcUStreamSink::WriteBegin(const LcUWriteStream *) { return 1; }
-int LcUStreamSink::WriteFlush() { return 1; }
-int LcUStreamSink::WriteEnd() { return 1; }
-int LcUStreamSink::ReadBegin(const LcUReadStream *) { return 1; }
-int LcUStreamSink::ReadEnd() { return 1; }
-int LcUStreamSink::GetDirectReadSize() const { return 0; }
+int LcUStreamSink::WriteBegin(const LcUWriteStream *)
+{
+    return 1;
+}
+int LcUStreamSink::WriteFlush()
+{
+    return 1;
+}
+int LcUStreamSink::WriteEnd()
+{
+    return 1;
+}
+int LcUStreamSink::ReadBegin(const LcUReadStream *)
+{
+    return 1;
+}
+int LcUStreamSink::ReadEnd()
+{
+    return 1;
+}
+int LcUStreamSink::GetDirectReadSize() const
+{
+    return 0;
+}
 
 int LcUStreamSink::ReadDirect(unsigned char *, int, int *count)
 {
@@ -66,7 +85,10 @@ int LcUStreamSink::Terminate()
     return 1;
 }
 
-int LcUStreamSink::IsInitialised() { return s_sink_component.IsInitialised(); }
+int LcUStreamSink::IsInitialised()
+{
+    return s_sink_component.IsInitialised();
+}
 
 void LcUStreamSink::PostWarning(const char *format, ...)
 {

@@ -3,7 +3,9 @@
 
 #include "file/LcUSysFile.h"
 
-LcUStreamWideFile::LcUStreamWideFile(const unsigned short *name) : LcUStreamFileHandle(nullptr), m_filename(name) {}
+LcUStreamWideFile::LcUStreamWideFile(const unsigned short *name)
+    : LcUStreamFileHandle(nullptr), m_filename(name)
+{}
 
 LcUStreamWideFile::~LcUStreamWideFile()
 {

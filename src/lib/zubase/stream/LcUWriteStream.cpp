@@ -18,12 +18,13 @@
 #include "stream/LcUStreamSink.h"
 #include "string/LcUWideString.h"
 
-namespace {
+namespace
+{
 const char *const kTokenNames[LcUWriteStream::eNUM_TOKENS] = {
-    "Bad", "Sync", "Nat8", "Int16", "Nat16", "Int32", "Nat32", "Single", "Double",
-    "Float", "Boolean", "Enum", "Bitfield", "String", "Nat8Array", "Int16Array", "Nat16Array",
-    "Int32Array", "Nat32Array", "SingleArray", "DoubleArray", "FloatArray", "Object", "ObjectEndDef",
-    "Nat64", "Nat64Array"};
+    "Bad",        "Sync",       "Nat8",         "Int16",      "Nat16",      "Int32",       "Nat32",
+    "Single",     "Double",     "Float",        "Boolean",    "Enum",       "Bitfield",    "String",
+    "Nat8Array",  "Int16Array", "Nat16Array",   "Int32Array", "Nat32Array", "SingleArray", "DoubleArray",
+    "FloatArray", "Object",     "ObjectEndDef", "Nat64",      "Nat64Array"};
 
 // Longest binary string; longer ones are cut.
 const long kMaxStringLength = 16777216;
@@ -55,7 +56,7 @@ int FormatReal(char *out, double value, int digits, double zero)
     auto result = std::to_chars(text, text + sizeof(text), value, std::chars_format::general, digits);
     return PadField(out, text, (int)(result.ptr - text), digits + 2);
 }
-}  // namespace
+} // namespace
 
 const char *LcUWriteStream::GetTokenName(int token)
 {
@@ -75,9 +76,15 @@ void LcUWriteStream::CopyConfig(const LcUWriteStream &other)
     m_double_zero = other.m_double_zero;
 }
 
-void LcUWriteStream::SetSingleDigits(int n) { m_single_digits = n > 8 ? 8 : n < 1 ? 1 : n; }
+void LcUWriteStream::SetSingleDigits(int n)
+{
+    m_single_digits = n > 8 ? 8 : n < 1 ? 1 : n;
+}
 
-void LcUWriteStream::SetDoubleDigits(int n) { m_double_digits = n > 17 ? 17 : n < 1 ? 1 : n; }
+void LcUWriteStream::SetDoubleDigits(int n)
+{
+    m_double_digits = n > 17 ? 17 : n < 1 ? 1 : n;
+}
 
 // ---------------------------------------------------------------------------
 // Begin and End
@@ -312,14 +319,22 @@ void LcUWriteStream::WriteArrayToken(int token, long count)
 int LcUWriteStream::DefaultColumns(Kind kind) const
 {
     switch (kind) {
-    case eK_NAT8: return 18;
-    case eK_INT16: return 10;
-    case eK_NAT16: return 15;
-    case eK_INT32: return 6;
-    case eK_NAT32: return 8;
-    case eK_NAT64: return 4;
-    case eK_SINGLE: return 6;
-    case eK_DOUBLE: return 3;
+    case eK_NAT8:
+        return 18;
+    case eK_INT16:
+        return 10;
+    case eK_NAT16:
+        return 15;
+    case eK_INT32:
+        return 6;
+    case eK_NAT32:
+        return 8;
+    case eK_NAT64:
+        return 4;
+    case eK_SINGLE:
+        return 6;
+    case eK_DOUBLE:
+        return 3;
     }
     return 1;
 }
@@ -327,14 +342,22 @@ int LcUWriteStream::DefaultColumns(Kind kind) const
 int LcUWriteStream::FormatValue(Kind kind, const void *value, char *out) const
 {
     switch (kind) {
-    case eK_NAT8: return FormatInteger(out, (unsigned)*static_cast<const unsigned char *>(value), 16, 2);
-    case eK_INT16: return FormatInteger(out, (int)*static_cast<const short *>(value), 10, 6);
-    case eK_NAT16: return FormatInteger(out, (unsigned)*static_cast<const unsigned short *>(value), 16, 4);
-    case eK_INT32: return FormatInteger(out, *static_cast<const int *>(value), 10, 11);
-    case eK_NAT32: return FormatInteger(out, *static_cast<const unsigned *>(value), 16, 8);
-    case eK_NAT64: return FormatInteger(out, *static_cast<const std::uint64_t *>(value), 16, 16);
-    case eK_SINGLE: return FormatReal(out, (double)*static_cast<const float *>(value), m_single_digits, m_single_zero);
-    case eK_DOUBLE: return FormatReal(out, *static_cast<const double *>(value), m_double_digits, m_double_zero);
+    case eK_NAT8:
+        return FormatInteger(out, (unsigned)*static_cast<const unsigned char *>(value), 16, 2);
+    case eK_INT16:
+        return FormatInteger(out, (int)*static_cast<const short *>(value), 10, 6);
+    case eK_NAT16:
+        return FormatInteger(out, (unsigned)*static_cast<const unsigned short *>(value), 16, 4);
+    case eK_INT32:
+        return FormatInteger(out, *static_cast<const int *>(value), 10, 11);
+    case eK_NAT32:
+        return FormatInteger(out, *static_cast<const unsigned *>(value), 16, 8);
+    case eK_NAT64:
+        return FormatInteger(out, *static_cast<const std::uint64_t *>(value), 16, 16);
+    case eK_SINGLE:
+        return FormatReal(out, (double)*static_cast<const float *>(value), m_single_digits, m_single_zero);
+    case eK_DOUBLE:
+        return FormatReal(out, *static_cast<const double *>(value), m_double_digits, m_double_zero);
     }
     return 0;
 }
@@ -494,7 +517,10 @@ void LcUWriteStream::WriteBitfield(unsigned value)
 
 // The time field is 64 bits wide: the whole value is kept, so times past 2038
 // and before 1901 survive the round trip.
-void LcUWriteStream::WriteTime(long value) { WriteNat64((std::uint64_t)(std::int64_t)value); }
+void LcUWriteStream::WriteTime(long value)
+{
+    WriteNat64((std::uint64_t)(std::int64_t)value);
+}
 
 void LcUWriteStream::WriteString(const char *value)
 {
@@ -773,7 +799,10 @@ void LcUWriteStream::EndObjectDef()
     }
 }
 
-unsigned LcUWriteStream::WriteObject(const void *object, int entry) { return WriteObjectExt(object, entry, nullptr); }
+unsigned LcUWriteStream::WriteObject(const void *object, int entry)
+{
+    return WriteObjectExt(object, entry, nullptr);
+}
 
 unsigned LcUWriteStream::WriteObjectExt(const void *object, int entry, LcUStreamExtData *ext)
 {
@@ -825,9 +854,10 @@ unsigned LcUWriteStream::WriteObjectExt(const void *object, int entry, LcUStream
 void LcUWriteStream::AppendExtData(LcUStreamExtData *ext)
 {
     if (!ext->GetData() || ext->GetSize() <= 0)
-        return;  // an empty tail: nothing was kept, nothing to add
+        return; // an empty tail: nothing was kept, nothing to add
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(ext->GetData()), ext->GetSize(), LcUStreamBuffer::eHINT_DEFAULT);
+    buffer.SetBuffer(const_cast<unsigned char *>(ext->GetData()), ext->GetSize(),
+                     LcUStreamBuffer::eHINT_DEFAULT);
     LcUReadStream reader(&buffer);
     reader.SetAscii(0);
     reader.SetDebug(1);
@@ -865,7 +895,10 @@ unsigned LcUWriteStream::AddObject(const void *object, int entry)
     return id;
 }
 
-int LcUWriteStream::RemoveObject(const void *object) { return m_object_map.erase(object) ? 1 : 0; }
+int LcUWriteStream::RemoveObject(const void *object)
+{
+    return m_object_map.erase(object) ? 1 : 0;
+}
 
 unsigned LcUWriteStream::GetObjectId(const void *object) const
 {

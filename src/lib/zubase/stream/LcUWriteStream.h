@@ -93,11 +93,32 @@ public:
     // Debug token ids.
     enum Token
     {
-        eTOKEN_BAD = 0, eTOKEN_SYNC, eTOKEN_NAT8, eTOKEN_INT16, eTOKEN_NAT16, eTOKEN_INT32,
-        eTOKEN_NAT32, eTOKEN_SINGLE, eTOKEN_DOUBLE, eTOKEN_FLOAT, eTOKEN_BOOLEAN, eTOKEN_ENUM,
-        eTOKEN_BITFIELD, eTOKEN_STRING, eTOKEN_NAT8_ARRAY, eTOKEN_INT16_ARRAY, eTOKEN_NAT16_ARRAY,
-        eTOKEN_INT32_ARRAY, eTOKEN_NAT32_ARRAY, eTOKEN_SINGLE_ARRAY, eTOKEN_DOUBLE_ARRAY,
-        eTOKEN_FLOAT_ARRAY, eTOKEN_OBJECT, eTOKEN_OBJECT_END_DEF, eTOKEN_NAT64, eTOKEN_NAT64_ARRAY,
+        eTOKEN_BAD = 0,
+        eTOKEN_SYNC,
+        eTOKEN_NAT8,
+        eTOKEN_INT16,
+        eTOKEN_NAT16,
+        eTOKEN_INT32,
+        eTOKEN_NAT32,
+        eTOKEN_SINGLE,
+        eTOKEN_DOUBLE,
+        eTOKEN_FLOAT,
+        eTOKEN_BOOLEAN,
+        eTOKEN_ENUM,
+        eTOKEN_BITFIELD,
+        eTOKEN_STRING,
+        eTOKEN_NAT8_ARRAY,
+        eTOKEN_INT16_ARRAY,
+        eTOKEN_NAT16_ARRAY,
+        eTOKEN_INT32_ARRAY,
+        eTOKEN_NAT32_ARRAY,
+        eTOKEN_SINGLE_ARRAY,
+        eTOKEN_DOUBLE_ARRAY,
+        eTOKEN_FLOAT_ARRAY,
+        eTOKEN_OBJECT,
+        eTOKEN_OBJECT_END_DEF,
+        eTOKEN_NAT64,
+        eTOKEN_NAT64_ARRAY,
         eNUM_TOKENS
     };
     // The name the text form writes for a token; null outside the table.
@@ -106,20 +127,32 @@ public:
 private:
     friend class LcUReadStream;
 
-    enum Kind { eK_NAT8, eK_INT16, eK_NAT16, eK_INT32, eK_NAT32, eK_NAT64, eK_SINGLE, eK_DOUBLE };
+    enum Kind
+    {
+        eK_NAT8,
+        eK_INT16,
+        eK_NAT16,
+        eK_INT32,
+        eK_NAT32,
+        eK_NAT64,
+        eK_SINGLE,
+        eK_DOUBLE
+    };
 
     int Align(int width);
     int SendBlock();
     int LockBlock();
     void Synchronise();
     // Raw binary elements of one width, already little-endian encoded by put.
-    template <typename T> void PutBinary(const T *values, long count);
+    template <typename T>
+    void PutBinary(const T *values, long count);
     void PutText(const char *text, long length);
     void PutIndent();
     void WriteToken(int token);
     void WriteArrayToken(int token, long count);
     // Writes count values of one kind, binary or text, without a token.
-    template <typename T> void WriteValues(Kind kind, const T *values, long count);
+    template <typename T>
+    void WriteValues(Kind kind, const T *values, long count);
     int FormatValue(Kind kind, const void *value, char *out) const;
     int DefaultColumns(Kind kind) const;
     void WriteSinglesFromDoubles(const double *values, long count);

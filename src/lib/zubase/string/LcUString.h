@@ -103,7 +103,19 @@ private:
     char *m_string;
 };
 
-inline bool operator==(const LcUString &a, const LcUString &b) { return LcUString::Equal(a.GetString(), b.GetString()) != 0; }
-inline bool operator==(const LcUString &a, const char *b) { return LcUString::Equal(a.GetString(), b) != 0; }
-inline bool operator!=(const LcUString &a, const LcUString &b) { return !(a == b); }
-inline bool operator!=(const LcUString &a, const char *b) { return !(a == b); }
+inline bool operator==(const LcUString &a, const LcUString &b)
+{
+    return LcUString::Equal(a.GetString(), b.GetString()) != 0;
+}
+inline bool operator==(const LcUString &a, const char *b)
+{
+    return LcUString::Equal(a.GetString(), b) != 0;
+}
+inline bool operator!=(const LcUString &a, const LcUString &b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const LcUString &a, const char *b)
+{
+    return !(a == b);
+}

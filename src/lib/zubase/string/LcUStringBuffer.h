@@ -107,7 +107,19 @@ private:
     int m_capacity;
 };
 
-inline bool operator==(const LcUStringBuffer &a, const LcUStringBuffer &b) { return LcUString::Equal(a.GetString(), b.GetString()) != 0; }
-inline bool operator==(const LcUStringBuffer &a, const char *b) { return LcUString::Equal(a.GetString(), b) != 0; }
-inline bool operator!=(const LcUStringBuffer &a, const LcUStringBuffer &b) { return !(a == b); }
-inline bool operator!=(const LcUStringBuffer &a, const char *b) { return !(a == b); }
+inline bool operator==(const LcUStringBuffer &a, const LcUStringBuffer &b)
+{
+    return LcUString::Equal(a.GetString(), b.GetString()) != 0;
+}
+inline bool operator==(const LcUStringBuffer &a, const char *b)
+{
+    return LcUString::Equal(a.GetString(), b) != 0;
+}
+inline bool operator!=(const LcUStringBuffer &a, const LcUStringBuffer &b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const LcUStringBuffer &a, const char *b)
+{
+    return !(a == b);
+}

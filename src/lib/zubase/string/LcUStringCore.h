@@ -15,7 +15,8 @@
 namespace LcUStringCore
 {
 
-template <class T> inline int Length(const T *s)
+template <class T>
+inline int Length(const T *s)
 {
     if (!s)
         return 0;
@@ -25,21 +26,24 @@ template <class T> inline int Length(const T *s)
     return int(p - s);
 }
 
-template <> inline int Length<char>(const char *s)
+template <>
+inline int Length<char>(const char *s)
 {
     return s ? int(std::strlen(s)) : 0;
 }
 
 // Storage of `units` units (the terminator included) from the memory manager;
 // null for a count that does not fit its 32-bit sizes.
-template <class T> inline T *AllocUnits(long long units)
+template <class T>
+inline T *AllocUnits(long long units)
 {
     if (units <= 0 || units > (long long)(INT_MAX / sizeof(T)))
         return nullptr;
     return static_cast<T *>(LcUMemory::Alloc(unsigned(units * sizeof(T)), sizeof(T)));
 }
 
-template <class T> inline void DeallocUnits(T *p, long long units)
+template <class T>
+inline void DeallocUnits(T *p, long long units)
 {
     if (p)
         LcUMemory::Dealloc(p, unsigned(units * sizeof(T)), sizeof(T));
@@ -47,12 +51,14 @@ template <class T> inline void DeallocUnits(T *p, long long units)
 
 // Whether p points into the n units from base (used when a caller passes a
 // buffer's own text back to it).
-template <class T> inline bool Inside(const T *p, const T *base, int n)
+template <class T>
+inline bool Inside(const T *p, const T *base, int n)
 {
     return base && p && !std::less<const T *>()(p, base) && std::less<const T *>()(p, base + n);
 }
 
-template <class T> inline T *Copy(const T *s, int n)
+template <class T>
+inline T *Copy(const T *s, int n)
 {
     T *p = AllocUnits<T>((long long)n + 1);
     if (p) {
@@ -62,7 +68,8 @@ template <class T> inline T *Copy(const T *s, int n)
     return p;
 }
 
-template <class T> inline int Equal(const T *a, const T *b)
+template <class T>
+inline int Equal(const T *a, const T *b)
 {
     if (a == b)
         return 1;
@@ -76,7 +83,8 @@ template <class T> inline int Equal(const T *a, const T *b)
 }
 
 // Null and empty rules of the orderings: sets *result and gives true when they decide.
-template <class T> inline bool OrderNulls(const T *a, const T *b, int *result)
+template <class T>
+inline bool OrderNulls(const T *a, const T *b, int *result)
 {
     if (!a) {
         *result = b ? -1 : 0;
@@ -94,7 +102,8 @@ template <class T> inline bool OrderNulls(const T *a, const T *b, int *result)
 }
 
 // Ordinal ordering of units (bytes as unsigned); -1, 0 or 1.
-template <class T> inline int Ordinal(const T *a, const T *b)
+template <class T>
+inline int Ordinal(const T *a, const T *b)
 {
     typedef typename std::make_unsigned<T>::type U;
     while (*a && *a == *b) {
@@ -105,7 +114,8 @@ template <class T> inline int Ordinal(const T *a, const T *b)
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
 }
 
-template <class T> inline const T *Find(const T *text, const T *pattern)
+template <class T>
+inline const T *Find(const T *text, const T *pattern)
 {
     if (!text || !pattern || !*text || !*pattern)
         return nullptr;
@@ -125,7 +135,8 @@ template <class T> inline const T *Find(const T *text, const T *pattern)
     return nullptr;
 }
 
-template <class T> inline const T *FindLastChar(const T *text, T c)
+template <class T>
+inline const T *FindLastChar(const T *text, T c)
 {
     if (!text)
         return nullptr;
@@ -137,7 +148,8 @@ template <class T> inline const T *FindLastChar(const T *text, T c)
     return c == 0 ? s : last;
 }
 
-template <class T> inline int HasPrefix(const T *text, const T *prefix)
+template <class T>
+inline int HasPrefix(const T *text, const T *prefix)
 {
     if (!text || !prefix || !*text || !*prefix)
         return 0;
@@ -148,7 +160,8 @@ template <class T> inline int HasPrefix(const T *text, const T *prefix)
     return *prefix == 0;
 }
 
-template <class T> inline int HasSuffix(const T *text, const T *suffix)
+template <class T>
+inline int HasSuffix(const T *text, const T *suffix)
 {
     int ns = Length(suffix);
     if (ns == 0)
@@ -162,7 +175,8 @@ template <class T> inline int HasSuffix(const T *text, const T *suffix)
 // ---------------------------------------------------------------- buffers
 
 // Releases the storage: the buffer becomes null.
-template <class T> inline void Release(T *&s, int &len, int &cap)
+template <class T>
+inline void Release(T *&s, int &len, int &cap)
 {
     if (s)
         LcUMemory::Dealloc(s, unsigned(cap) * sizeof(T), sizeof(T));
@@ -172,7 +186,8 @@ template <class T> inline void Release(T *&s, int &len, int &cap)
 }
 
 // Capacity in units of the best block for `units` units, 0 when none fits.
-template <class T> inline int BestCapacity(long long units)
+template <class T>
+inline int BestCapacity(long long units)
 {
     if (units <= 0 || units > (long long)(INT_MAX / sizeof(T)))
         return 0;
@@ -187,7 +202,8 @@ template <class T> inline int BestCapacity(long long units)
 // (a negative n is then ignored too, and a negative n without storage does
 // nothing); else the storage grows to the best block size for n + 1, keeping
 // the text. A failed allocation leaves the buffer null.
-template <class T> inline void Reserve(T *&s, int &len, int &cap, int n)
+template <class T>
+inline void Reserve(T *&s, int &len, int &cap, int n)
 {
     if (n < 0 || (s && n < cap))
         return;
@@ -209,7 +225,8 @@ template <class T> inline void Reserve(T *&s, int &len, int &cap, int n)
 }
 
 // Exactly n units of text (which may lie in the buffer's own storage).
-template <class T> inline void SetUnits(T *&s, int &len, int &cap, const T *text, int n)
+template <class T>
+inline void SetUnits(T *&s, int &len, int &cap, const T *text, int n)
 {
     if (!text || n < 0) {
         Release(s, len, cap);
@@ -236,7 +253,8 @@ template <class T> inline void SetUnits(T *&s, int &len, int &cap, const T *text
     }
 }
 
-template <class T> inline void EndEdit(T *s, int &len, int cap, int n)
+template <class T>
+inline void EndEdit(T *s, int &len, int cap, int n)
 {
     if (!s)
         return;
@@ -253,7 +271,8 @@ template <class T> inline void EndEdit(T *s, int &len, int cap, int n)
     len = n;
 }
 
-template <class T> inline void Append(T *&s, int &len, int &cap, const T *text, int n)
+template <class T>
+inline void Append(T *&s, int &len, int &cap, const T *text, int n)
 {
     if (!text || n <= 0)
         return;
@@ -276,7 +295,8 @@ template <class T> inline void Append(T *&s, int &len, int &cap, const T *text, 
     s[len] = 0;
 }
 
-template <class T> inline void SetAt(T *s, int &len, int i, T c)
+template <class T>
+inline void SetAt(T *s, int &len, int i, T c)
 {
     if (!s || i < 0 || i >= len)
         return;
@@ -288,7 +308,8 @@ template <class T> inline void SetAt(T *s, int &len, int i, T c)
 // Builds the replaced text in a new buffer reserved for at least the old
 // capacity, then swaps it in. Occurrences are searched left to right in the
 // old text only, never in inserted text.
-template <class T> inline int Replace(T *&s, int &len, int &cap, const T *pattern, const T *replacement, int all)
+template <class T>
+inline int Replace(T *&s, int &len, int &cap, const T *pattern, const T *replacement, int all)
 {
     int np = Length(pattern);
     if (!s || np == 0)
@@ -336,7 +357,8 @@ template <class T> inline int Replace(T *&s, int &len, int &cap, const T *patter
 }
 
 // Left trim: counts the leading white space and moves the rest to the front.
-template <class T, class IsSpace> inline void TrimLeft(T *s, int &len, IsSpace isSpace)
+template <class T, class IsSpace>
+inline void TrimLeft(T *s, int &len, IsSpace isSpace)
 {
     if (!s)
         return;
@@ -350,7 +372,8 @@ template <class T, class IsSpace> inline void TrimLeft(T *s, int &len, IsSpace i
 }
 
 // Right trim: walks back from the last character but never examines the first.
-template <class T, class IsSpace> inline void TrimRight(T *s, int &len, IsSpace isSpace)
+template <class T, class IsSpace>
+inline void TrimRight(T *s, int &len, IsSpace isSpace)
 {
     if (!s)
         return;
@@ -360,7 +383,8 @@ template <class T, class IsSpace> inline void TrimRight(T *s, int &len, IsSpace 
 
 // out gets [start, end) of text: null for a null text, "" for a bad range.
 // out may hold text itself: the units are then moved down in place.
-template <class T> inline void ExtractSubString(const T *text, int start, int end, T *&s, int &len, int &cap)
+template <class T>
+inline void ExtractSubString(const T *text, int start, int end, T *&s, int &len, int &cap)
 {
     if (!text) {
         Release(s, len, cap);

@@ -41,45 +41,43 @@ LcUStringTokeniser::LcUStringTokeniser(const char *text) : LcUStringTokeniser(te
 
 LcUStringTokeniser::LcUStringTokeniser(const char *text, const char *separators)
     : LcUStringTokeniser(text, separators, 0, 1)
-{
-}
+{}
 
 LcUStringTokeniser::LcUStringTokeniser(const char *text, const char *separators, int emptyTokens, int quotes)
-    : m_text(text), m_position(0), m_separators(separators), m_emptyTokens(emptyTokens), m_quotes(quotes),
-      m_inQuote(0), m_quoteChar(0)
-{
-}
+    : m_text(text), m_position(0), m_separators(separators), m_empty_tokens(emptyTokens), m_quotes(quotes),
+      m_in_quote(0), m_quote_char(0)
+{}
 
 int LcUStringTokeniser::IsQuote(int pos)
 {
-    LcUTokeniserWalk::Walk<char> w{m_text, m_text.GetLength(), m_position, m_separators, m_emptyTokens, m_quotes, m_inQuote,
-                 m_quoteChar};
+    LcUTokeniserWalk::Walk<char> w{m_text,         m_text.GetLength(), m_position, m_separators,
+                                   m_empty_tokens, m_quotes,           m_in_quote, m_quote_char};
     return w.IsQuote(pos);
 }
 
 int LcUStringTokeniser::IsToken(int pos) const
 {
-    int position = m_position, inQuote = m_inQuote;
-    char quoteChar = m_quoteChar;
-    LcUTokeniserWalk::Walk<char> w{m_text, m_text.GetLength(), position, m_separators, m_emptyTokens, m_quotes, inQuote,
-                 quoteChar};
+    int position = m_position, inQuote = m_in_quote;
+    char quoteChar = m_quote_char;
+    LcUTokeniserWalk::Walk<char> w{m_text,         m_text.GetLength(), position, m_separators,
+                                   m_empty_tokens, m_quotes,           inQuote,  quoteChar};
     return w.IsSeparator(pos);
 }
 
 int LcUStringTokeniser::MoreTokens() const
 {
-    int position = m_position, inQuote = m_inQuote;
-    char quoteChar = m_quoteChar;
-    LcUTokeniserWalk::Walk<char> w{m_text, m_text.GetLength(), position, m_separators, m_emptyTokens, m_quotes, inQuote,
-                 quoteChar};
+    int position = m_position, inQuote = m_in_quote;
+    char quoteChar = m_quote_char;
+    LcUTokeniserWalk::Walk<char> w{m_text,         m_text.GetLength(), position, m_separators,
+                                   m_empty_tokens, m_quotes,           inQuote,  quoteChar};
     return w.More();
 }
 
 LcUStringBuffer LcUStringTokeniser::NextToken()
 {
     LcUStringBuffer token("");
-    LcUTokeniserWalk::Walk<char> w{m_text, m_text.GetLength(), m_position, m_separators, m_emptyTokens, m_quotes, m_inQuote,
-                 m_quoteChar};
+    LcUTokeniserWalk::Walk<char> w{m_text,         m_text.GetLength(), m_position, m_separators,
+                                   m_empty_tokens, m_quotes,           m_in_quote, m_quote_char};
     int start, end;
     if (w.Next(&start, &end)) {
         token.Reserve(end - start);
@@ -90,4 +88,3 @@ LcUStringBuffer LcUStringTokeniser::NextToken()
     }
     return token;
 }
-

@@ -31,8 +31,8 @@ private:
     LcUString m_text;
     int m_position;
     LcUString m_separators;
-    int m_emptyTokens;
+    int m_empty_tokens;
     int m_quotes;
-    int m_inQuote;
-    char m_quoteChar;
+    int m_in_quote;
+    char m_quote_char;
 };

@@ -5,7 +5,8 @@
 namespace LcUTokeniserWalk
 {
 
-template <class T> inline bool Contains(const T *set, T c)
+template <class T>
+inline bool Contains(const T *set, T c)
 {
     if (set)
         for (; *set; ++set)
@@ -15,7 +16,8 @@ template <class T> inline bool Contains(const T *set, T c)
 }
 
 // The state of one tokeniser, as references to its fields.
-template <class T> struct Walk
+template <class T>
+struct Walk
 {
     const T *text;
     int length;

@@ -107,7 +107,8 @@ inline long long EncodeUTF8(const unsigned short *in, long long n, char *out)
 // Code points of a UTF-16 text: a pair gives its scalar value, any other unit
 // (a lone surrogate included) itself. Gives the number written into out, which
 // needs room for n values.
-template <class C> inline long long ToCodePoints(const unsigned short *in, long long n, C *out)
+template <class C>
+inline long long ToCodePoints(const unsigned short *in, long long n, C *out)
 {
     long long w = 0;
     for (long long i = 0; i < n; ++i) {

@@ -10,7 +10,8 @@
 
 #include <cstddef>
 
-template <std::size_t N> class LcUWideLiteral
+template <std::size_t N>
+class LcUWideLiteral
 {
 public:
     constexpr LcUWideLiteral(const char16_t (&text)[N])

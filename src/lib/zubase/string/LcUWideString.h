@@ -98,7 +98,19 @@ private:
     unsigned short *m_string;
 };
 
-inline bool operator==(const LcUWideString &a, const LcUWideString &b) { return LcUWideString::Equal(a.GetString(), b.GetString()) != 0; }
-inline bool operator==(const LcUWideString &a, const unsigned short *b) { return LcUWideString::Equal(a.GetString(), b) != 0; }
-inline bool operator!=(const LcUWideString &a, const LcUWideString &b) { return !(a == b); }
-inline bool operator!=(const LcUWideString &a, const unsigned short *b) { return !(a == b); }
+inline bool operator==(const LcUWideString &a, const LcUWideString &b)
+{
+    return LcUWideString::Equal(a.GetString(), b.GetString()) != 0;
+}
+inline bool operator==(const LcUWideString &a, const unsigned short *b)
+{
+    return LcUWideString::Equal(a.GetString(), b) != 0;
+}
+inline bool operator!=(const LcUWideString &a, const LcUWideString &b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const LcUWideString &a, const unsigned short *b)
+{
+    return !(a == b);
+}

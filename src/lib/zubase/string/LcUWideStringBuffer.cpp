@@ -124,7 +124,18 @@ bool FormatUnits(Units &out, const unsigned short *f, va_list *args)
         if (precision >= 0)
             spec += "." + std::to_string(precision);
         // Length modifiers, with the Windows forms I64, I32 and I.
-        enum { eNONE, eHH, eH, eL, eLL, eJ, eZ, eT, eBIGL } length = eNONE;
+        enum
+        {
+            eNONE,
+            eHH,
+            eH,
+            eL,
+            eLL,
+            eJ,
+            eZ,
+            eT,
+            eBIGL
+        } length = eNONE;
         if (f[0] == 'h' && f[1] == 'h') {
             length = eHH;
             f += 2;
@@ -177,14 +188,30 @@ bool FormatUnits(Units &out, const unsigned short *f, va_list *args)
         case 'd':
         case 'i':
             switch (length) {
-            case eHH: number((signed char)va_arg(*args, int), "hh"); break;
-            case eH: number((short)va_arg(*args, int), "h"); break;
-            case eL: number(va_arg(*args, long), "l"); break;
-            case eLL: number(va_arg(*args, long long), "ll"); break;
-            case eJ: number(va_arg(*args, intmax_t), "j"); break;
-            case eZ: number(va_arg(*args, ptrdiff_t), "t"); break;
-            case eT: number(va_arg(*args, ptrdiff_t), "t"); break;
-            default: number(va_arg(*args, int), ""); break;
+            case eHH:
+                number((signed char)va_arg(*args, int), "hh");
+                break;
+            case eH:
+                number((short)va_arg(*args, int), "h");
+                break;
+            case eL:
+                number(va_arg(*args, long), "l");
+                break;
+            case eLL:
+                number(va_arg(*args, long long), "ll");
+                break;
+            case eJ:
+                number(va_arg(*args, intmax_t), "j");
+                break;
+            case eZ:
+                number(va_arg(*args, ptrdiff_t), "t");
+                break;
+            case eT:
+                number(va_arg(*args, ptrdiff_t), "t");
+                break;
+            default:
+                number(va_arg(*args, int), "");
+                break;
             }
             break;
         case 'u':
@@ -192,14 +219,30 @@ bool FormatUnits(Units &out, const unsigned short *f, va_list *args)
         case 'x':
         case 'X':
             switch (length) {
-            case eHH: number((unsigned char)va_arg(*args, unsigned), "hh"); break;
-            case eH: number((unsigned short)va_arg(*args, unsigned), "h"); break;
-            case eL: number(va_arg(*args, unsigned long), "l"); break;
-            case eLL: number(va_arg(*args, unsigned long long), "ll"); break;
-            case eJ: number(va_arg(*args, uintmax_t), "j"); break;
-            case eZ: number(va_arg(*args, size_t), "z"); break;
-            case eT: number(va_arg(*args, size_t), "z"); break;
-            default: number(va_arg(*args, unsigned), ""); break;
+            case eHH:
+                number((unsigned char)va_arg(*args, unsigned), "hh");
+                break;
+            case eH:
+                number((unsigned short)va_arg(*args, unsigned), "h");
+                break;
+            case eL:
+                number(va_arg(*args, unsigned long), "l");
+                break;
+            case eLL:
+                number(va_arg(*args, unsigned long long), "ll");
+                break;
+            case eJ:
+                number(va_arg(*args, uintmax_t), "j");
+                break;
+            case eZ:
+                number(va_arg(*args, size_t), "z");
+                break;
+            case eT:
+                number(va_arg(*args, size_t), "z");
+                break;
+            default:
+                number(va_arg(*args, unsigned), "");
+                break;
             }
             break;
         case 'e':
@@ -240,8 +283,9 @@ bool FormatUnits(Units &out, const unsigned short *f, va_list *args)
                 while (s[bytes] && (precision < 0 || bytes < precision * 3))
                     ++bytes;
                 AppendUTF8(units, s, bytes);
-                long long take = precision >= 0 && precision < (long long)units.size() ? precision
-                                                                                       : (long long)units.size();
+                long long take = precision >= 0 && precision < (long long)units.size()
+                                     ? precision
+                                     : (long long)units.size();
                 AppendField(out, units.data(), take, width, left);
             } else {
                 const unsigned short *s = va_arg(*args, const unsigned short *);

@@ -73,7 +73,10 @@ public:
     int Strcmp(const unsigned short *text) const { return LcUWideString::Strcmp(m_string, text); }
     int Stricmp(const unsigned short *text) const { return LcUWideString::Stricmp(m_string, text); }
     const unsigned short *Find(const unsigned short *pattern, int start = 0) const;
-    const unsigned short *FindLastChar(unsigned short c) const { return LcUWideString::FindLastChar(m_string, c); }
+    const unsigned short *FindLastChar(unsigned short c) const
+    {
+        return LcUWideString::FindLastChar(m_string, c);
+    }
     int HasPrefix(const unsigned short *prefix) const { return LcUWideString::HasPrefix(m_string, prefix); }
     int HasSuffix(const unsigned short *suffix) const { return LcUWideString::HasSuffix(m_string, suffix); }
     void LowerCase() { LcUWideString::LowerCase(m_string); }
@@ -89,7 +92,19 @@ private:
     int m_capacity;
 };
 
-inline bool operator==(const LcUWideStringBuffer &a, const LcUWideStringBuffer &b) { return LcUWideString::Equal(a.GetString(), b.GetString()) != 0; }
-inline bool operator==(const LcUWideStringBuffer &a, const unsigned short *b) { return LcUWideString::Equal(a.GetString(), b) != 0; }
-inline bool operator!=(const LcUWideStringBuffer &a, const LcUWideStringBuffer &b) { return !(a == b); }
-inline bool operator!=(const LcUWideStringBuffer &a, const unsigned short *b) { return !(a == b); }
+inline bool operator==(const LcUWideStringBuffer &a, const LcUWideStringBuffer &b)
+{
+    return LcUWideString::Equal(a.GetString(), b.GetString()) != 0;
+}
+inline bool operator==(const LcUWideStringBuffer &a, const unsigned short *b)
+{
+    return LcUWideString::Equal(a.GetString(), b) != 0;
+}
+inline bool operator!=(const LcUWideStringBuffer &a, const LcUWideStringBuffer &b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const LcUWideStringBuffer &a, const unsigned short *b)
+{
+    return !(a == b);
+}

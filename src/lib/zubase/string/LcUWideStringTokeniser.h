@@ -25,8 +25,8 @@ private:
     LcUWideString m_text;
     int m_position;
     LcUWideString m_separators;
-    int m_emptyTokens;
+    int m_empty_tokens;
     int m_quotes;
-    int m_inQuote;
-    unsigned short m_quoteChar;
+    int m_in_quote;
+    unsigned short m_quote_char;
 };

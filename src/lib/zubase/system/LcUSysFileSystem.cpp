@@ -31,121 +31,117 @@ namespace
 // The text of a small system file, at most limit bytes; "" when unreadable.
 std::string ReadSmallFile(const char *path, size_t limit)
 {
-  std::string text;
-  FILE *file = std::fopen(path, "re");
-  if (!file)
+    std::string text;
+    FILE *file = std::fopen(path, "re");
+    if (!file)
+        return text;
+    char block[4096];
+    size_t n;
+    while (text.size() < limit && (n = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, n);
+    std::fclose(file);
+    if (text.size() > limit)
+        text.resize(limit);
     return text;
-  char block[4096];
-  size_t n;
-  while (text.size() < limit && (n = std::fread(block, 1, sizeof block, file)) > 0)
-    text.append(block, n);
-  std::fclose(file);
-  if (text.size() > limit)
-    text.resize(limit);
-  return text;
 }
 
 double MonotonicSeconds()
 {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 } // namespace
 
 void LcUSysFile::GetOSDescription(LcUStringBuffer *out)
 {
-  if (!out)
-    return;
-  struct utsname name;
-  if (uname(&name) != 0)
-  {
-    out->SetString("Unknown OS");
-    return;
-  }
-  LcUStringBuffer edition;
-  std::string osRelease = ReadSmallFile("/etc/os-release", 65536);
-  if (osRelease.empty())
-    osRelease = ReadSmallFile("/usr/lib/os-release", 65536);
-  LcUSysDescription::EditionFromOSRelease(osRelease.c_str(), &edition);
-  LcUSysDescription::DescribeOS(name.sysname, name.release, name.version, name.machine, edition.GetString(), out);
+    if (!out)
+        return;
+    struct utsname name;
+    if (uname(&name) != 0) {
+        out->SetString("Unknown OS");
+        return;
+    }
+    LcUStringBuffer edition;
+    std::string osRelease = ReadSmallFile("/etc/os-release", 65536);
+    if (osRelease.empty())
+        osRelease = ReadSmallFile("/usr/lib/os-release", 65536);
+    LcUSysDescription::EditionFromOSRelease(osRelease.c_str(), &edition);
+    LcUSysDescription::DescribeOS(name.sysname, name.release, name.version, name.machine, edition.GetString(),
+                                  out);
 }
 
 void LcUSysFile::GetCPUDescription(LcUStringBuffer *out)
 {
-  if (!out)
-    return;
-  unsigned regs[4];
-  if (LcUSysDescription::NativeCpuId(0, regs, nullptr))
-  {
-    LcUSysDescription::DescribeCPU(&LcUSysDescription::NativeCpuId, nullptr, out);
-    return;
-  }
-  std::string cpuinfo = ReadSmallFile("/proc/cpuinfo", 1 << 20);
-  LcUSysDescription::DescribeCPUInfo(cpuinfo.c_str(), out);
+    if (!out)
+        return;
+    unsigned regs[4];
+    if (LcUSysDescription::NativeCpuId(0, regs, nullptr)) {
+        LcUSysDescription::DescribeCPU(&LcUSysDescription::NativeCpuId, nullptr, out);
+        return;
+    }
+    std::string cpuinfo = ReadSmallFile("/proc/cpuinfo", 1 << 20);
+    LcUSysDescription::DescribeCPUInfo(cpuinfo.c_str(), out);
 }
 
 unsigned LcUSysFile::GetCPUSpeed()
 {
 #if defined(__i386__) || defined(__x86_64__)
-  unsigned regs[4];
-  if (LcUSysDescription::NativeCpuId(1, regs, nullptr) && (regs[3] & (1u << 4)))
-  {
-    // Start on an edge of the clock, then count cycles over half a second;
-    // the identification instruction keeps earlier instructions from
-    // running past the counter reads.
-    double start = MonotonicSeconds();
-    double first;
-    while ((first = MonotonicSeconds()) == start)
-    {
+    unsigned regs[4];
+    if (LcUSysDescription::NativeCpuId(1, regs, nullptr) && (regs[3] & (1u << 4))) {
+        // Start on an edge of the clock, then count cycles over half a second;
+        // the identification instruction keeps earlier instructions from
+        // running past the counter reads.
+        double start = MonotonicSeconds();
+        double first;
+        while ((first = MonotonicSeconds()) == start) {
+        }
+        LcUSysDescription::NativeCpuId(0, regs, nullptr);
+        uint64_t tsc0 = __rdtsc();
+        double now;
+        while ((now = MonotonicSeconds()) - first < 0.5) {
+        }
+        LcUSysDescription::NativeCpuId(0, regs, nullptr);
+        uint64_t tsc1 = __rdtsc();
+        return LcUSysDescription::SpeedFromCycles(tsc1 - tsc0, now - first);
     }
-    LcUSysDescription::NativeCpuId(0, regs, nullptr);
-    uint64_t tsc0 = __rdtsc();
-    double now;
-    while ((now = MonotonicSeconds()) - first < 0.5)
-    {
-    }
-    LcUSysDescription::NativeCpuId(0, regs, nullptr);
-    uint64_t tsc1 = __rdtsc();
-    return LcUSysDescription::SpeedFromCycles(tsc1 - tsc0, now - first);
-  }
 #endif
-  std::string cpuinfo = ReadSmallFile("/proc/cpuinfo", 1 << 20);
-  return LcUSysDescription::SpeedFromCPUInfo(cpuinfo.c_str());
+    std::string cpuinfo = ReadSmallFile("/proc/cpuinfo", 1 << 20);
+    return LcUSysDescription::SpeedFromCPUInfo(cpuinfo.c_str());
 }
 
 void LcUSysFile::GetUserNameW(LcUWideStringBuffer *out)
 {
-  if (!out)
-    return;
-  static const unsigned short kEmpty[1] = {0};
-  out->SetString(kEmpty);
-  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-  struct passwd entry;
-  struct passwd *found = nullptr;
-  int error;
-  while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < (1u << 20))
-    buffer.resize(buffer.size() * 2);
-  if (error != 0 || !found || !found->pw_name)
-    return;
-  LcUWideStringBuffer name;
-  LcUSysFilePosix::FromNative(found->pw_name, &name);
-  if (name.GetLength() <= 127)
-    out->SetString(name.GetString());
+    if (!out)
+        return;
+    static const unsigned short kEmpty[1] = {0};
+    out->SetString(kEmpty);
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    int error;
+    while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found || !found->pw_name)
+        return;
+    LcUWideStringBuffer name;
+    LcUSysFilePosix::FromNative(found->pw_name, &name);
+    if (name.GetLength() <= 127)
+        out->SetString(name.GetString());
 }
 
 void LcUSysFile::GetHostNameW(LcUWideStringBuffer *out)
 {
-  if (!out)
-    return;
-  static const unsigned short kEmpty[1] = {0};
-  out->SetString(kEmpty);
-  char name[256];
-  if (gethostname(name, sizeof name) != 0)
-    return;
-  name[sizeof name - 1] = 0;
-  LcUSysFilePosix::FromNative(name, out);
+    if (!out)
+        return;
+    static const unsigned short kEmpty[1] = {0};
+    out->SetString(kEmpty);
+    char name[256];
+    if (gethostname(name, sizeof name) != 0)
+        return;
+    name[sizeof name - 1] = 0;
+    LcUSysFilePosix::FromNative(name, out);
 }

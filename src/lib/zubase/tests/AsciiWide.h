@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace basetest {
+namespace basetest
+{
 
 inline std::basic_string<unsigned short> Widen(const std::string &s)
 {

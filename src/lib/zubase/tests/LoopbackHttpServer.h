@@ -35,8 +35,8 @@ public:
     enum EFault
     {
         eCORRECT = 0,
-        eSHIFTED = 1,      // the next range's bytes under this range's Content-Range
-        eCLOSE_EARLY = 2   // announces the whole range and closes after half of it
+        eSHIFTED = 1,    // the next range's bytes under this range's Content-Range
+        eCLOSE_EARLY = 2 // announces the whole range and closes after half of it
     };
 
     explicit LoopbackHttpServer(std::string body) : m_body(std::move(body))
@@ -119,8 +119,8 @@ public:
         size_t n = (size_t)(b - a + 1);
         res.status = 206;
         unsigned long long shift = fault == eSHIFTED ? 1 : 0;
-        res.set_header("Content-Range", "bytes " + std::to_string(a + shift) + "-" + std::to_string(b + shift) +
-                                            "/" + std::to_string(m_body.size()));
+        res.set_header("Content-Range", "bytes " + std::to_string(a + shift) + "-" +
+                                            std::to_string(b + shift) + "/" + std::to_string(m_body.size()));
         std::string part = m_body.substr((size_t)a, n);
         if (fault == eCLOSE_EARLY) {
             res.set_content_provider(n, "application/octet-stream",
@@ -141,15 +141,15 @@ public:
     void SendCounted(httplib::Response &res, std::string data)
     {
         size_t n = data.size();
-        res.set_content_provider(n, "application/octet-stream",
-                                 [this, data = std::move(data)](size_t offset, size_t length,
-                                                                httplib::DataSink &sink) {
-                                     size_t piece = std::min<size_t>(length, kBlock);
-                                     if (!sink.write(data.data() + offset, piece))
-                                         return false;
-                                     m_body_bytes += piece;
-                                     return true;
-                                 });
+        res.set_content_provider(
+            n, "application/octet-stream",
+            [this, data = std::move(data)](size_t offset, size_t length, httplib::DataSink &sink) {
+                size_t piece = std::min<size_t>(length, kBlock);
+                if (!sink.write(data.data() + offset, piece))
+                    return false;
+                m_body_bytes += piece;
+                return true;
+            });
     }
 
     // Body bytes sent so far, over every route that sends through ServeRange.

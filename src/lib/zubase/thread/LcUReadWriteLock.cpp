@@ -26,8 +26,7 @@ void LcUReadWriteLock::ReadLock()
 void LcUReadWriteLock::ReadUnlock()
 {
     m_guard.Lock();
-    if (m_state <= 0)
-    {
+    if (m_state <= 0) {
         m_guard.Unlock();
         LcUError::Post(LcUError::eERROR, LcULock::GetComponent(), 20, this, "LcUReadWriteLock::ReadUnlock");
         return;
@@ -41,8 +40,7 @@ void LcUReadWriteLock::ReadUnlock()
 void LcUReadWriteLock::WriteLock()
 {
     m_guard.Lock();
-    while (m_state != 0)
-    {
+    while (m_state != 0) {
         ++m_waiting_writers;
         m_writers.Wait(m_guard);
         --m_waiting_writers;
@@ -55,8 +53,7 @@ void LcUReadWriteLock::WriteLock()
 void LcUReadWriteLock::WriteUnlock()
 {
     m_guard.Lock();
-    if (m_state >= 0)
-    {
+    if (m_state >= 0) {
         m_guard.Unlock();
         LcUError::Post(LcUError::eERROR, LcULock::GetComponent(), 21, this, "LcUReadWriteLock::WriteUnlock");
         return;

@@ -25,7 +25,7 @@ public:
 
 private:
     LcULock m_guard;
-    int m_state = 0;           // readers inside when positive, -1 for the writer, 0 free
+    int m_state = 0; // readers inside when positive, -1 for the writer, 0 free
     int m_waiting_writers = 0;
     LcUCondition m_readers;
     LcUCondition m_writers;

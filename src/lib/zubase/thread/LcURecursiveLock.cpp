@@ -34,8 +34,7 @@ void LcURecursiveLock::Unlock()
 {
     LcUThreadId self = LcUSysThread::Self();
     m_guard.Lock();
-    if (m_count == 0 || m_owner != self)
-    {
+    if (m_count == 0 || m_owner != self) {
         m_guard.Unlock();
         LcUError::Post(LcUError::eERROR, LcULock::GetComponent(), 18, this, "LcURecursiveLock::Unlock");
         return;

@@ -57,22 +57,20 @@ LcUThread::~LcUThread()
 {
     // The handle is left alone: the thread may still use this object's data.
     if (m_running)
-        LcUError::Post(LcUError::eERROR, GetComponent(), 2, this, "LcUThread::~LcUThread - Thread still running");
+        LcUError::Post(LcUError::eERROR, GetComponent(), 2, this,
+                       "LcUThread::~LcUThread - Thread still running");
 }
 
 // Counts the thread before it starts, so that it can already see itself in
 // GetNumThreads, and takes the count back when it could not be started.
 int LcUThread::Create(void (*func)(void *), void *arg, int priority)
 {
-    if (m_mutex != nullptr)
-    {
+    if (m_mutex != nullptr) {
         LcUCritical hold(*m_mutex);
         ++m_num_threads;
     }
-    if (m_running || !m_thread.Create(func, arg, priority))
-    {
-        if (m_mutex != nullptr)
-        {
+    if (m_running || !m_thread.Create(func, arg, priority)) {
+        if (m_mutex != nullptr) {
             LcUCritical hold(*m_mutex);
             --m_num_threads;
         }
@@ -87,9 +85,9 @@ int LcUThread::WaitForCompletion()
 {
     int ok = m_thread.WaitForCompletion();
     if (!ok)
-        LcUError::Post(LcUError::eERROR, GetComponent(), 1, this, "LcUThread::WaitForCompletion - Wait failed");
-    if (m_running && m_mutex != nullptr)
-    {
+        LcUError::Post(LcUError::eERROR, GetComponent(), 1, this,
+                       "LcUThread::WaitForCompletion - Wait failed");
+    if (m_running && m_mutex != nullptr) {
         LcUCritical hold(*m_mutex);
         if (m_num_threads > 1)
             --m_num_threads;

@@ -27,8 +27,8 @@ int64_t s_performance_frequency = 0;
 
 const char kSection[] = "Performance";
 // User settings, inherited from older versions, defaults written back.
-const LcUSysRegistry::Mode kMode = LcUSysRegistry::eUser | LcUSysRegistry::eInherit
-                                   | LcUSysRegistry::eWriteDefault;
+const LcUSysRegistry::Mode kMode =
+    LcUSysRegistry::eUser | LcUSysRegistry::eInherit | LcUSysRegistry::eWriteDefault;
 
 // Seconds per cycle, measured against the monotonic clock over a tenth of a
 // second. The wait sleeps while far from its end so that it does not take a
@@ -42,8 +42,7 @@ double CalibrateCycleTime(int64_t frequency)
     start_ticks = ticks;
     uint64_t start_cycles = LcUSysTime::SerialisedCycles();
     int64_t end_ticks = start_ticks + frequency / 10;
-    while ((ticks = LcUSysTime::PerformanceCounter()) < end_ticks)
-    {
+    while ((ticks = LcUSysTime::PerformanceCounter()) < end_ticks) {
         if (end_ticks - ticks > frequency / 500)
             LcUSysThread::Sleep(1);
     }
@@ -51,7 +50,8 @@ double CalibrateCycleTime(int64_t frequency)
     uint64_t cycles = end_cycles - start_cycles;
     if (cycles == 0)
         return 0.0;
-    return static_cast<double>(ticks - start_ticks) / (static_cast<double>(frequency) * static_cast<double>(cycles));
+    return static_cast<double>(ticks - start_ticks) /
+           (static_cast<double>(frequency) * static_cast<double>(cycles));
 }
 
 // Formats the broken-down time of when with the user's time or date format
@@ -75,8 +75,7 @@ int FormatTimePart(time_t when, char *text, int size, int local, nl_item item, c
         format = fallback;
     size_t written = strftime_l(text, static_cast<size_t>(size), format, &broken, user);
     freelocale(user);
-    if (written == 0)
-    {
+    if (written == 0) {
         text[0] = 0; // did not fit: the contents are undefined
         return 0;
     }
@@ -107,8 +106,7 @@ int LcUTime::Initialise()
     else
         LcUError::Post(LcUError::eINFO, GetComponent(), "No CPU cycle counter (RDTSC)");
 
-    if (s_cycle_timing)
-    {
+    if (s_cycle_timing) {
         double cycle_time = s_performance_present ? CalibrateCycleTime(s_performance_frequency) : 0.0;
         if (cycle_time > 0.0)
             s_cycle_time = cycle_time;
@@ -118,13 +116,12 @@ int LcUTime::Initialise()
 
     s_performance_allowed = 0;
     s_performance_preferred = 0;
-    if (s_performance_present)
-    {
-        s_performance_allowed = LcUSysRegistry::GetInt32(kSection, "Allow Performance Counter Timing", 1, kMode) != 0;
-        s_performance_preferred = LcUSysRegistry::GetInt32(kSection, "Prefer Performance Counter Timing", 0, kMode) != 0;
-    }
-    else
-    {
+    if (s_performance_present) {
+        s_performance_allowed =
+            LcUSysRegistry::GetInt32(kSection, "Allow Performance Counter Timing", 1, kMode) != 0;
+        s_performance_preferred =
+            LcUSysRegistry::GetInt32(kSection, "Prefer Performance Counter Timing", 0, kMode) != 0;
+    } else {
         LcUError::Post(LcUError::eINFO, GetComponent(), "No performance counter");
     }
     return 1;
@@ -246,8 +243,8 @@ int LcUTime::GetDateTimeFormat(time_t when, char *text, int size, int local)
     text[0] = 0;
     char time_text[100];
     char date_text[100];
-    int result = GetTimeFormatA(when, time_text, sizeof(time_text), local)
-                 | GetDateFormatA(when, date_text, sizeof(date_text), local);
+    int result = GetTimeFormatA(when, time_text, sizeof(time_text), local) |
+                 GetDateFormatA(when, date_text, sizeof(date_text), local);
     if (!result)
         return 0;
     size_t needed = std::strlen(time_text) + 1 + std::strlen(date_text) + 1;

@@ -9,8 +9,7 @@
 // prefer the performance counter.
 void LcUTimeOut::SetTimeOut(unsigned microseconds, unsigned accuracyMicroseconds)
 {
-    if (LcUTime::IsCycleTimingOn())
-    {
+    if (LcUTime::IsCycleTimingOn()) {
         m_mode = eCYCLES;
         m_start = LcUSysTime::Cycles();
         uint64_t cycles_per_second = static_cast<uint64_t>(1.0 / LcUTime::GetCycleTime());
@@ -18,9 +17,8 @@ void LcUTimeOut::SetTimeOut(unsigned microseconds, unsigned accuracyMicroseconds
         return;
     }
     int64_t frequency = LcUTime::GetPerformanceFrequency();
-    if (!LcUTime::IsPerformanceCounterAllowed()
-        || (!LcUTime::IsPerformanceCounterPreferred() && (accuracyMicroseconds > 9999 || frequency <= 100)))
-    {
+    if (!LcUTime::IsPerformanceCounterAllowed() ||
+        (!LcUTime::IsPerformanceCounterPreferred() && (accuracyMicroseconds > 9999 || frequency <= 100))) {
         m_mode = eTICK_COUNT;
         m_start = LcUSysTime::TickCount();
         m_duration = microseconds / 1000u;
@@ -34,8 +32,7 @@ void LcUTimeOut::SetTimeOut(unsigned microseconds, unsigned accuracyMicroseconds
 int LcUTimeOut::HasExpired()
 {
     uint64_t elapsed = 0;
-    switch (m_mode)
-    {
+    switch (m_mode) {
     case eCYCLES:
         elapsed = LcUSysTime::Cycles() - m_start;
         break;

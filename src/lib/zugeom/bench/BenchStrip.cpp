@@ -30,7 +30,8 @@
 #include <meshoptimizer.h>
 #endif
 
-namespace {
+namespace
+{
 
 enum Shape
 {
@@ -49,7 +50,7 @@ const int kSoupGrid = 700; // 700 × 700 cells, two triangles each, plus repeats
 std::vector<LcLPos3f> MakeCorners(Shape shape)
 {
     std::vector<LcLPos3f> s;
-    auto add = [&s](const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c) {
+    auto add = [&s](const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c) {
         s.push_back(a);
         s.push_back(b);
         s.push_back(c);
@@ -72,7 +73,8 @@ std::vector<LcLPos3f> MakeCorners(Shape shape)
                 return LcLPos3f(0, 0, -1);
             double theta = pi * r / kSphereRings;
             double phi = 2 * pi * (k % kSphereSegments) / kSphereSegments;
-            return LcLPos3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            return LcLPos3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            std::cos(theta));
         };
         s.reserve(static_cast<size_t>(kSphereSegments) * kSphereRings * 6);
         for (int r = 0; r < kSphereRings; ++r) {
@@ -102,7 +104,7 @@ std::vector<LcLPos3f> MakeCorners(Shape shape)
     return s;
 }
 
-const std::vector<LcLPos3f>& GetCorners(Shape shape)
+const std::vector<LcLPos3f> &GetCorners(Shape shape)
 {
     static std::vector<LcLPos3f> corners[3] = {MakeCorners(eGrid), MakeCorners(eSphere), MakeCorners(eSoup)};
     return corners[shape];
@@ -113,9 +115,9 @@ int64_t InputTriangles(Shape shape)
     return static_cast<int64_t>(GetCorners(shape).size() / 3);
 }
 
-void Build(LcOgTriMesh* mesh, Shape shape)
+void Build(LcOgTriMesh *mesh, Shape shape)
 {
-    const std::vector<LcLPos3f>& corners = GetCorners(shape);
+    const std::vector<LcLPos3f> &corners = GetCorners(shape);
     LcOgTriMeshBuilder builder(0.0);
     builder.Begin(mesh, static_cast<int>(corners.size() / 6));
     for (size_t i = 0; i + 2 < corners.size(); i += 3)
@@ -125,7 +127,7 @@ void Build(LcOgTriMesh* mesh, Shape shape)
 
 // Built, de-duplicated and classified once per shape; the stripping
 // benchmarks strip it through the const form, which leaves it unchanged.
-const LcOgTriMesh& GetCleanMesh(Shape shape)
+const LcOgTriMesh &GetCleanMesh(Shape shape)
 {
     static LcOgTriMesh meshes[3];
     static bool built[3] = {false, false, false};
@@ -143,8 +145,8 @@ struct StripStats
 {
     int64_t strips = 0;
     int64_t vertices = 0;
-    static void Vertex(int, void* data) { ++static_cast<StripStats*>(data)->vertices; }
-    static void End(void* data) { ++static_cast<StripStats*>(data)->strips; }
+    static void Vertex(int, void *data) { ++static_cast<StripStats *>(data)->vertices; }
+    static void End(void *data) { ++static_cast<StripStats *>(data)->strips; }
 };
 
 double MeanStrip(int64_t triangles, int64_t strips)
@@ -152,13 +154,13 @@ double MeanStrip(int64_t triangles, int64_t strips)
     return strips ? static_cast<double>(triangles) / static_cast<double>(strips) : 0.0;
 }
 
-void ReportStrips(benchmark::State& state, const StripStats& stats, int triangles)
+void ReportStrips(benchmark::State &state, const StripStats &stats, int triangles)
 {
     state.counters["mean_strip_tris"] = MeanStrip(triangles, stats.strips);
     state.counters["verts_per_tri"] = triangles ? static_cast<double>(stats.vertices) / triangles : 0.0;
 }
 
-void BM_Build(benchmark::State& state, Shape shape)
+void BM_Build(benchmark::State &state, Shape shape)
 {
     GetCorners(shape);
     for (auto _ : state) {
@@ -169,7 +171,7 @@ void BM_Build(benchmark::State& state, Shape shape)
     state.SetItemsProcessed(state.iterations() * InputTriangles(shape));
 }
 
-void BM_EliminateDuplicates(benchmark::State& state, Shape shape)
+void BM_EliminateDuplicates(benchmark::State &state, Shape shape)
 {
     LcOgTriMesh built;
     Build(&built, shape);
@@ -184,7 +186,7 @@ void BM_EliminateDuplicates(benchmark::State& state, Shape shape)
     state.SetItemsProcessed(state.iterations() * InputTriangles(shape));
 }
 
-void BM_GenerateVEqualId(benchmark::State& state, Shape shape)
+void BM_GenerateVEqualId(benchmark::State &state, Shape shape)
 {
     LcOgTriMesh mesh(GetCleanMesh(shape));
     for (auto _ : state) {
@@ -195,9 +197,9 @@ void BM_GenerateVEqualId(benchmark::State& state, Shape shape)
 }
 
 // Strips into arrays, the form without a call per vertex.
-void BM_GenerateTriStrips(benchmark::State& state, Shape shape)
+void BM_GenerateTriStrips(benchmark::State &state, Shape shape)
 {
-    const LcOgTriMesh& mesh = GetCleanMesh(shape);
+    const LcOgTriMesh &mesh = GetCleanMesh(shape);
     std::vector<int> vertices, lengths;
     for (auto _ : state) {
         LcOgTriMeshOut::GenerateTriStrips(mesh, vertices, lengths);
@@ -211,9 +213,9 @@ void BM_GenerateTriStrips(benchmark::State& state, Shape shape)
 }
 
 // The same through the vertex and end-of-strip callbacks.
-void BM_GenerateTriStripsCallbacks(benchmark::State& state, Shape shape)
+void BM_GenerateTriStripsCallbacks(benchmark::State &state, Shape shape)
 {
-    const LcOgTriMesh& mesh = GetCleanMesh(shape);
+    const LcOgTriMesh &mesh = GetCleanMesh(shape);
     StripStats stats;
     for (auto _ : state) {
         stats = StripStats();
@@ -224,7 +226,7 @@ void BM_GenerateTriStripsCallbacks(benchmark::State& state, Shape shape)
 }
 
 // The whole path a shape takes: build, clean, classify and strip in place.
-void BM_BuildCleanStrip(benchmark::State& state, Shape shape)
+void BM_BuildCleanStrip(benchmark::State &state, Shape shape)
 {
     GetCorners(shape);
     StripStats stats;
@@ -246,11 +248,11 @@ void BM_BuildCleanStrip(benchmark::State& state, Shape shape)
 #ifdef TK_HAVE_MESHOPTIMIZER
 // The cleaned mesh's point indices, triangle by triangle in the order the
 // triangles were made.
-std::vector<unsigned> PointIndices(const LcOgTriMesh& mesh)
+std::vector<unsigned> PointIndices(const LcOgTriMesh &mesh)
 {
     std::vector<unsigned> indices;
-    const int* vindex = mesh.GetVIndex();
-    const LcOgTriMesh::TCorners* corners = mesh.GetTCorners();
+    const int *vindex = mesh.GetVIndex();
+    const LcOgTriMesh::TCorners *corners = mesh.GetTCorners();
     std::vector<int> order;
     for (int t = mesh.GetFirstTriIndex(); t >= 0; t = mesh.GetEAList()[t].next)
         order.push_back(t);
@@ -262,10 +264,10 @@ std::vector<unsigned> PointIndices(const LcOgTriMesh& mesh)
 
 // Ours and meshoptimizer's on the same mesh, timed separately within each
 // iteration; the iteration time reported is ours.
-void BM_StripVsMeshopt(benchmark::State& state, Shape shape)
+void BM_StripVsMeshopt(benchmark::State &state, Shape shape)
 {
     using Clock = std::chrono::steady_clock;
-    const LcOgTriMesh& mesh = GetCleanMesh(shape);
+    const LcOgTriMesh &mesh = GetCleanMesh(shape);
     std::vector<unsigned> indices = PointIndices(mesh);
     std::vector<unsigned> out(meshopt_stripifyBound(indices.size()));
     const unsigned restart = ~0u;
@@ -282,7 +284,7 @@ void BM_StripVsMeshopt(benchmark::State& state, Shape shape)
         size = meshopt_stripify(out.data(), indices.data(), indices.size(), mesh.GetPointCapacity(), restart);
         benchmark::DoNotOptimize(out.data());
         Clock::time_point t2 = Clock::now();
-        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(bare), vertices, lengths);
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(bare), vertices, lengths);
         benchmark::DoNotOptimize(vertices.data());
         Clock::time_point t3 = Clock::now();
         double a = std::chrono::duration<double>(t1 - t0).count();

@@ -49,7 +49,8 @@ int LcOgTriMeshOut::IsInitialised()
     return m_component.IsInitialised();
 }
 
-namespace {
+namespace
+{
 
 // The look-ahead of the start choice: a walk this long is taken at once, and
 // no more than kMaxTries walks are measured per strip.
@@ -98,7 +99,7 @@ template <class T>
 class ScratchArray
 {
 public:
-    T* Get(size_t n)
+    T *Get(size_t n)
     {
         if (n > m_size) {
             Release();
@@ -133,8 +134,8 @@ struct Scratch
 
     void Trim()
     {
-        size_t bytes = m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() +
-                       m_first.Bytes() + m_uses.Bytes() + m_buckets.Bytes();
+        size_t bytes = m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() +
+                       m_order.Bytes() + m_first.Bytes() + m_uses.Bytes() + m_buckets.Bytes();
         if (bytes <= kKeptScratch)
             return;
         m_bits.Release();
@@ -151,10 +152,9 @@ struct Scratch
 class Stripper
 {
 public:
-    Stripper(LcOgTriMesh* mesh, Scratch& scratch, std::vector<int>& vertices, std::vector<int>& lengths)
+    Stripper(LcOgTriMesh *mesh, Scratch &scratch, std::vector<int> &vertices, std::vector<int> &lengths)
         : m_mesh(mesh), m_scratch(scratch), m_vertices(vertices), m_lengths(lengths)
-    {
-    }
+    {}
 
     // Strips the active triangles. In place, the emitted triangles go back
     // on the mesh's active list, in the reverse of the emission order, and
@@ -165,8 +165,14 @@ public:
 private:
     bool Gather();
     bool IsLinkable(int t) const { return t >= 0 && t < m_capacity && TestBit(m_linkable, t); }
-    static bool TestBit(const uint64_t* bits, int t) { return (bits[static_cast<size_t>(t) >> 6] >> (t & 63)) & 1; }
-    static void SetBit(uint64_t* bits, int t) { bits[static_cast<size_t>(t) >> 6] |= uint64_t(1) << (t & 63); }
+    static bool TestBit(const uint64_t *bits, int t)
+    {
+        return (bits[static_cast<size_t>(t) >> 6] >> (t & 63)) & 1;
+    }
+    static void SetBit(uint64_t *bits, int t)
+    {
+        bits[static_cast<size_t>(t) >> 6] |= uint64_t(1) << (t & 63);
+    }
     // The vertex at a corner; without a look-up when every triangle has its
     // own three vertices in order, as the mesh builder makes them, so a
     // strip step reads nothing but the next triangle's links.
@@ -182,7 +188,7 @@ private:
     {
         return from < to ? 2 * static_cast<size_t>(from) : 2 * static_cast<size_t>(to) + 1;
     }
-    void AddEdge(uint32_t* fill, uint32_t edge, int from, int to)
+    void AddEdge(uint32_t *fill, uint32_t edge, int from, int to)
     {
         m_uses[fill[ListOf(from, to)]++] = EdgeUse{edge, from < to ? to : from};
     }
@@ -192,60 +198,60 @@ private:
     void FillBuckets();
     void EmitStrips();
     int WalkLength(int s, int exit) const;
-    int ChooseStart(int* exit);
+    int ChooseStart(int *exit);
     // A link to a triangle not emitted yet.
     bool IsLive(int b) const { return b >= 0 && m_degree[b] >= 0; }
     void Remove(int t);
 
-    LcOgTriMesh* m_mesh;
-    Scratch& m_scratch;
-    std::vector<int>& m_vertices;
-    std::vector<int>& m_lengths;
+    LcOgTriMesh *m_mesh;
+    Scratch &m_scratch;
+    std::vector<int> &m_vertices;
+    std::vector<int> &m_lengths;
 
-    const LcOgTriMesh::TCorners* m_corners = nullptr;
-    const int* m_vindex = nullptr;
-    const int* m_veq = nullptr;
-    const LcOgTriMesh::TPList* m_tplist = nullptr;
-    const LcOgTriMesh::PTList* m_ptlist = nullptr;
+    const LcOgTriMesh::TCorners *m_corners = nullptr;
+    const int *m_vindex = nullptr;
+    const int *m_veq = nullptr;
+    const LcOgTriMesh::TPList *m_tplist = nullptr;
+    const LcOgTriMesh::PTList *m_ptlist = nullptr;
     int m_capacity = 0;
     // Every gathered triangle t has the vertices 3t, 3t + 1, 3t + 2.
     bool m_own_vertices = true;
     // The active list as gathered: m_order[0 .. m_count - 1].
-    int* m_order = nullptr;
+    int *m_order = nullptr;
     size_t m_count = 0;
     // One bit per triangle: on the active list; and also with every vertex
     // and point in range and in the point lists' range. Only linkable
     // triangles are linked; the others come out as strips of their own.
-    uint64_t* m_gathered = nullptr;
-    uint64_t* m_linkable = nullptr;
+    uint64_t *m_gathered = nullptr;
+    uint64_t *m_linkable = nullptr;
     // Set for triangles with a crowded edge.
-    uint64_t* m_crowded = nullptr;
+    uint64_t *m_crowded = nullptr;
     bool m_any_crowded = false;
-    Links* m_links = nullptr;
+    Links *m_links = nullptr;
     // Per triangle: the number of links to triangles not emitted yet, -1
     // once emitted. Kept apart from the links, it stays in the cache while
     // the buckets are scanned and strips are walked.
-    signed char* m_degree = nullptr;
+    signed char *m_degree = nullptr;
     // The vertex classes of the linkable triangles' corners, at
     // 3 * triangle + corner.
-    const int* m_classes = nullptr;
+    const int *m_classes = nullptr;
     // The edges listed at point p, running away from p, are m_uses[m_first[2p]]
     // up to m_uses[m_first[2p + 1]]; those running towards p follow, up to
     // m_uses[m_first[2p + 2]].
     // there is no table for meshes too large for its corner numbers.
     size_t m_num_points = 0;
-    uint32_t* m_first = nullptr;
-    EdgeUse* m_uses = nullptr;
+    uint32_t *m_first = nullptr;
+    EdgeUse *m_uses = nullptr;
     // The buckets of degree 0 to 3 as stacks, head at the back. A triangle
     // that leaves a bucket stays in its stack until a scan meets it; since
     // degrees only fall, a triangle enters each bucket once, so an entry
     // is current exactly when the triangle's degree is the bucket's. The
     // current entries, read from the back, are the bucket in list order.
-    int* m_bucket[4] = {};
+    int *m_bucket[4] = {};
     size_t m_bucket_size[4] = {};
     // In place: the mesh's entity links, on which the emitted triangles are
     // pushed to form its new active list.
-    LcOgEntityMesh::EAList* m_lists = nullptr;
+    LcOgEntityMesh::EAList *m_lists = nullptr;
     int m_active_head = -1;
 };
 
@@ -259,7 +265,7 @@ bool Stripper::Gather()
     m_tplist = m_mesh->GetTPList();
     m_ptlist = m_mesh->GetPTList();
     m_capacity = m_mesh->GetTriCapacity();
-    const LcOgEntityMesh::EAList* lists = m_mesh->GetEAList();
+    const LcOgEntityMesh::EAList *lists = m_mesh->GetEAList();
     if (!m_corners || !m_vindex || !m_veq || !m_tplist || !m_ptlist || !lists || m_capacity <= 0 ||
         m_mesh->GetEAListArray()->GetSize() < m_capacity)
         return false;
@@ -270,7 +276,7 @@ bool Stripper::Gather()
     for (int step = 1 << 30; step > 0; step >>= 1)
         if (m_mesh->IsPointInRange(numPoints + step - 1))
             numPoints += step;
-    uint32_t* count = nullptr;
+    uint32_t *count = nullptr;
     if (m_capacity <= kMaxTableTris) {
         m_num_points = static_cast<size_t>(numPoints > 0 ? numPoints : 0);
         m_first = m_scratch.m_first.Get(2 * m_num_points + 1);
@@ -298,14 +304,14 @@ bool Stripper::Gather()
             guess = next;
         SetBit(m_gathered, u);
         m_order[m_count++] = u;
-        Links& l = m_links[u];
+        Links &l = m_links[u];
         l.m_link[0] = l.m_link[1] = l.m_link[2] = -1;
         m_degree[u] = 0;
-        const LcOgTriMesh::TCorners& c = m_corners[u];
+        const LcOgTriMesh::TCorners &c = m_corners[u];
         int64_t v = 3 * static_cast<int64_t>(u);
         m_own_vertices = m_own_vertices && c[0] == v && c[1] == v + 1 && c[2] == v + 2;
-        if (c[0] < 0 || c[0] >= numVertices || c[1] < 0 || c[1] >= numVertices || c[2] < 0 || c[2] >= numVertices ||
-            !m_mesh->IsTriInRange(u)) {
+        if (c[0] < 0 || c[0] >= numVertices || c[1] < 0 || c[1] >= numVertices || c[2] < 0 ||
+            c[2] >= numVertices || !m_mesh->IsTriInRange(u)) {
             u = guess;
             continue;
         }
@@ -341,7 +347,7 @@ void Stripper::Connect(int a, int e, int b, int f)
 void Stripper::BuildUses()
 {
     size_t numLists = 2 * m_num_points;
-    uint32_t* fill = m_first + 1;
+    uint32_t *fill = m_first + 1;
     uint32_t sum = 0;
     for (size_t p = 0; p < numLists; ++p) {
         uint32_t n = fill[p];
@@ -359,7 +365,7 @@ void Stripper::BuildUses()
             for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
                 int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
                 uint32_t edge = 3 * static_cast<uint32_t>(t);
-                const int* pt = m_vindex + edge;
+                const int *pt = m_vindex + edge;
                 AddEdge(fill, edge, pt[0], pt[1]);
                 AddEdge(fill, edge + 1, pt[1], pt[2]);
                 AddEdge(fill, edge + 2, pt[2], pt[0]);
@@ -367,12 +373,12 @@ void Stripper::BuildUses()
         }
         return;
     }
-    int* classes = m_scratch.m_classes.Get(3 * static_cast<size_t>(m_capacity));
+    int *classes = m_scratch.m_classes.Get(3 * static_cast<size_t>(m_capacity));
     m_classes = classes;
     for (size_t w = 0; w < words; ++w) {
         for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-            const LcOgTriMesh::TCorners& c = m_corners[t];
+            const LcOgTriMesh::TCorners &c = m_corners[t];
             int p0 = m_vindex[c[0]], p1 = m_vindex[c[1]], p2 = m_vindex[c[2]];
             uint32_t edge = 3 * static_cast<uint32_t>(t);
             classes[edge] = m_veq[c[0]];
@@ -397,8 +403,8 @@ void Stripper::BuildUses()
 void Stripper::LinkAtPoints()
 {
     for (size_t p = 0; p < m_num_points; ++p) {
-        const EdgeUse* away = m_uses + m_first[2 * p];
-        const EdgeUse* towards = m_uses + m_first[2 * p + 1];
+        const EdgeUse *away = m_uses + m_first[2 * p];
+        const EdgeUse *towards = m_uses + m_first[2 * p + 1];
         int numAway = static_cast<int>(towards - away);
         int numTowards = static_cast<int>(m_first[2 * p + 2] - m_first[2 * p + 1]);
         for (int i = 0; i < numAway; ++i) {
@@ -421,15 +427,15 @@ void Stripper::LinkAtPoints()
             // A triangle that runs an edge both ways repeats a point: the
             // list walk passes it over as the rule has it.
             if (same == 1 && opposite == 1 && a != b) {
-                const int* ka = m_classes + 3 * static_cast<size_t>(a);
-                const int* kb = m_classes + 3 * static_cast<size_t>(b);
+                const int *ka = m_classes + 3 * static_cast<size_t>(a);
+                const int *kb = m_classes + 3 * static_cast<size_t>(b);
                 if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f])
                     Connect(a, e, b, f);
                 continue;
             }
             // Crowded: every triangle on the edge waits for the list walk.
             m_any_crowded = true;
-            for (const EdgeUse* u = away; u != m_uses + m_first[2 * p + 2]; ++u) {
+            for (const EdgeUse *u = away; u != m_uses + m_first[2 * p + 2]; ++u) {
                 if (u->m_other != q)
                     continue;
                 int t = static_cast<int>(u->m_edge / 3);
@@ -458,7 +464,7 @@ void Stripper::LinkAll()
         int a = m_order[i];
         if (!TestBit(m_linkable, a) || (m_first && !TestBit(m_crowded, a)))
             continue;
-        Links& l = m_links[a];
+        Links &l = m_links[a];
         for (int e = 0; e < 3; ++e) {
             if (l.m_link[e] == kCrowded || (!m_first && l.m_link[e] < 0))
                 LinkByListWalk(a, e);
@@ -482,7 +488,8 @@ void Stripper::LinkByListWalk(int a, int e)
         if (cp < 0)
             return;
         int cq = Prev3(cp);
-        if (b != a && Point(b, cq) == q && Class(b, cp) == g && Class(b, cq) == h && m_links[b].m_link[cq] < 0) {
+        if (b != a && Point(b, cq) == q && Class(b, cp) == g && Class(b, cq) == h &&
+            m_links[b].m_link[cq] < 0) {
             Connect(a, e, b, cq);
             return;
         }
@@ -513,7 +520,7 @@ int Stripper::WalkLength(int s, int exit) const
     int a = s;
     int x = exit;
     for (int k = 0; count < kGoodWalk; ++k) {
-        const Links& l = m_links[a];
+        const Links &l = m_links[a];
         int b = l.m_link[x];
         if (!IsLive(b))
             break;
@@ -537,7 +544,7 @@ void Stripper::Remove(int t)
             m_lists[m_active_head].prev = t;
         m_active_head = t;
     }
-    const Links& lt = m_links[t];
+    const Links &lt = m_links[t];
     m_degree[t] = -1;
     for (int e = 0; e < 3; ++e) {
         int u = lt.m_link[e];
@@ -555,11 +562,11 @@ void Stripper::Remove(int t)
 // that reaches kGoodWalk triangles, else the longest of kMaxTries.
 // Entries that are no longer current are dropped from the stacks as the
 // scan passes them.
-int Stripper::ChooseStart(int* exit)
+int Stripper::ChooseStart(int *exit)
 {
     *exit = -1;
-    const int* zero = m_bucket[0];
-    size_t& numZero = m_bucket_size[0];
+    const int *zero = m_bucket[0];
+    size_t &numZero = m_bucket_size[0];
     while (numZero > 0 && m_degree[zero[numZero - 1]] != 0)
         --numZero;
     if (numZero > 0)
@@ -569,7 +576,7 @@ int Stripper::ChooseStart(int* exit)
     int bestLength = 0;
     int tries = 0;
     for (int d = 1; d <= 3 && tries < kMaxTries && bestLength < kGoodWalk; ++d) {
-        int* bucket = m_bucket[d];
+        int *bucket = m_bucket[d];
         // The current entries scanned, head first; the stale ones passed
         // between them are dropped when the stack is rewritten below. Each
         // current entry has a link, so it costs at least one try.
@@ -620,7 +627,7 @@ void Stripper::EmitStrips()
         int x = exit;
         int before = start;
         for (int k = 0; x >= 0; ++k) {
-            const Links& la = m_links[a];
+            const Links &la = m_links[a];
             int b = la.m_link[x];
             if (!IsLive(b))
                 break;
@@ -651,7 +658,7 @@ void Stripper::Run(bool inPlace)
     LinkAll();
     FillBuckets();
     if (inPlace) {
-        m_lists = static_cast<LcOgEntityMesh::EAList*>(m_mesh->GetEAListArray()->BeginWrite());
+        m_lists = static_cast<LcOgEntityMesh::EAList *>(m_mesh->GetEAListArray()->BeginWrite());
         if (!m_lists)
             return;
     }
@@ -662,7 +669,7 @@ void Stripper::Run(bool inPlace)
 
 // Strips with the calling thread's working arrays, keeping them for its next
 // call unless they have grown large.
-void Strip(LcOgTriMesh* mesh, std::vector<int>& vertices, std::vector<int>& lengths, bool inPlace)
+void Strip(LcOgTriMesh *mesh, std::vector<int> &vertices, std::vector<int> &lengths, bool inPlace)
 {
     thread_local Scratch scratch;
     Stripper(mesh, scratch, vertices, lengths).Run(inPlace);
@@ -672,7 +679,7 @@ void Strip(LcOgTriMesh* mesh, std::vector<int>& vertices, std::vector<int>& leng
 // Makes the vertex classes the strips need when the mesh has none (or has
 // fewer than its vertices), runs `strip`, and puts the mesh's own back.
 template <class F>
-void WithClasses(LcOgTriMesh* mesh, F strip)
+void WithClasses(LcOgTriMesh *mesh, F strip)
 {
     bool ownClasses = !mesh->GetVEqualId() ||
                       mesh->GetArray(LcOgEntityMesh::eVEQUALID)->GetSize() < mesh->GetVertexCapacity();
@@ -695,8 +702,8 @@ void WithClasses(LcOgTriMesh* mesh, F strip)
 }
 
 // Hands strips kept in arrays to the callbacks.
-void Replay(const std::vector<int>& vertices, const std::vector<int>& lengths, LcOgTriMeshOut::VertexCB vertexCB,
-            LcOgTriMeshOut::EndStripCB endCB, void* data)
+void Replay(const std::vector<int> &vertices, const std::vector<int> &lengths,
+            LcOgTriMeshOut::VertexCB vertexCB, LcOgTriMeshOut::EndStripCB endCB, void *data)
 {
     size_t i = 0;
     for (int n : lengths) {
@@ -709,7 +716,8 @@ void Replay(const std::vector<int>& vertices, const std::vector<int>& lengths, L
 
 } // namespace
 
-void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh* mesh, std::vector<int>& vertices, std::vector<int>& lengths)
+void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vertices,
+                                       std::vector<int> &lengths)
 {
     vertices.clear();
     lengths.clear();
@@ -719,7 +727,8 @@ void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh* mesh, std::vector<int>& vert
     WithClasses(mesh, [&] { Strip(mesh, vertices, lengths, true); });
 }
 
-void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh& mesh, std::vector<int>& vertices, std::vector<int>& lengths)
+void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh &mesh, std::vector<int> &vertices,
+                                       std::vector<int> &lengths)
 {
     vertices.clear();
     lengths.clear();
@@ -731,7 +740,7 @@ void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh& mesh, std::vector<int>
     WithClasses(&copy, [&] { Strip(&copy, vertices, lengths, false); });
 }
 
-void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh* mesh, VertexCB vertexCB, EndStripCB endCB, void* data)
+void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, VertexCB vertexCB, EndStripCB endCB, void *data)
 {
     if (!vertexCB)
         return;
@@ -741,7 +750,8 @@ void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh* mesh, VertexCB vertexCB, End
     Replay(vertices, lengths, vertexCB, endCB, data);
 }
 
-void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh& mesh, VertexCB vertexCB, EndStripCB endCB, void* data)
+void LcOgTriMeshOut::GenerateTriStrips(const LcOgTriMesh &mesh, VertexCB vertexCB, EndStripCB endCB,
+                                       void *data)
 {
     if (!vertexCB)
         return;

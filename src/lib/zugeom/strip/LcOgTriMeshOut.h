@@ -17,21 +17,22 @@ class LcUComponent;
 class LcOgTriMeshOut
 {
 public:
-    typedef void (*VertexCB)(int vertex, void* data);
-    typedef void (*EndStripCB)(void* data);
+    typedef void (*VertexCB)(int vertex, void *data);
+    typedef void (*EndStripCB)(void *data);
 
     // Strips the mesh in place; afterwards its active list holds every
     // triangle again (in the reverse of the emission order).
-    static void GenerateTriStrips(LcOgTriMesh* mesh, VertexCB vertexCB, EndStripCB endCB, void* data);
+    static void GenerateTriStrips(LcOgTriMesh *mesh, VertexCB vertexCB, EndStripCB endCB, void *data);
     // Strips a copy (shared arrays, copied on write): the mesh is unchanged.
-    static void GenerateTriStrips(const LcOgTriMesh& mesh, VertexCB vertexCB, EndStripCB endCB, void* data);
+    static void GenerateTriStrips(const LcOgTriMesh &mesh, VertexCB vertexCB, EndStripCB endCB, void *data);
 
     // The same strips without a call per vertex: `vertices` receives the
     // vertex indices of every strip, one strip after the other, and
     // `lengths` the number of vertices of each strip. Both are emptied
     // first.
-    static void GenerateTriStrips(LcOgTriMesh* mesh, std::vector<int>& vertices, std::vector<int>& lengths);
-    static void GenerateTriStrips(const LcOgTriMesh& mesh, std::vector<int>& vertices, std::vector<int>& lengths);
+    static void GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vertices, std::vector<int> &lengths);
+    static void GenerateTriStrips(const LcOgTriMesh &mesh, std::vector<int> &vertices,
+                                  std::vector<int> &lengths);
 
     static int Initialise();
     static int Terminate();

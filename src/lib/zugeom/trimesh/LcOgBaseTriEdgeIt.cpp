@@ -3,7 +3,7 @@
 
 #include "trimesh/LcOgTriMesh.h"
 
-int LcOgBaseTriEdgeIt::GetFirstTri(const LcOgTriMesh* mesh, int p1, int p2)
+int LcOgBaseTriEdgeIt::GetFirstTri(const LcOgTriMesh *mesh, int p1, int p2)
 {
     if (!mesh)
         return -1;

@@ -10,15 +10,14 @@ class LcOgBaseTriEdgeIt : public LcOgBaseTriPtIt
 {
 public:
     LcOgBaseTriEdgeIt() : m_point2(-1) {}
-    LcOgBaseTriEdgeIt(const LcOgTriMesh* mesh, int tri, int p1, int p2)
+    LcOgBaseTriEdgeIt(const LcOgTriMesh *mesh, int tri, int p1, int p2)
         : LcOgBaseTriPtIt(mesh, tri, p1), m_point2(p2)
-    {
-    }
+    {}
 
     int GetPt2() const { return m_point2; }
     // The first triangle of p1's list that holds p2, or -1 (also for points
     // out of range).
-    static int GetFirstTri(const LcOgTriMesh* mesh, int p1, int p2);
+    static int GetFirstTri(const LcOgTriMesh *mesh, int p1, int p2);
 
 protected:
     int m_point2;

@@ -17,13 +17,13 @@ int LcOgBaseTriIt::GetVertex(int corner) const
 
 int LcOgBaseTriIt::GetPointIndex(int corner) const
 {
-    const int* p = m_mesh ? m_mesh->GetVIndex(GetVertex(corner)) : nullptr;
+    const int *p = m_mesh ? m_mesh->GetVIndex(GetVertex(corner)) : nullptr;
     return p ? *p : -1;
 }
 
 LcLPos3f LcOgBaseTriIt::GetPoint(int corner) const
 {
-    const LcLPos3f* p = m_mesh ? m_mesh->GetPoint3f(GetPointIndex(corner)) : nullptr;
+    const LcLPos3f *p = m_mesh ? m_mesh->GetPoint3f(GetPointIndex(corner)) : nullptr;
     return p ? *p : LcLPos3f(0.0, 0.0, 0.0);
 }
 

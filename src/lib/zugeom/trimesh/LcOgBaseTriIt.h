@@ -16,10 +16,10 @@ class LcOgBaseTriIt
 {
 public:
     LcOgBaseTriIt() : m_mesh(nullptr), m_tri(-1) {}
-    LcOgBaseTriIt(const LcOgTriMesh* mesh, int tri) : m_mesh(mesh), m_tri(tri) {}
+    LcOgBaseTriIt(const LcOgTriMesh *mesh, int tri) : m_mesh(mesh), m_tri(tri) {}
 
     bool IsValid() const { return m_tri >= 0; }
-    const LcOgTriMesh* GetMesh() const { return m_mesh; }
+    const LcOgTriMesh *GetMesh() const { return m_mesh; }
     int GetTriIndex() const { return m_tri; }
     void SetTriIndex(int tri) { m_tri = tri; }
 
@@ -37,13 +37,13 @@ public:
     // An edge iterator from the start point to the end point of an edge.
     LcOgTriEdgeIt GetFirstForEdge(int edge) const;
 
-    bool operator==(const LcOgBaseTriIt& o) const { return m_mesh == o.m_mesh && m_tri == o.m_tri; }
-    bool operator!=(const LcOgBaseTriIt& o) const { return !(*this == o); }
+    bool operator==(const LcOgBaseTriIt &o) const { return m_mesh == o.m_mesh && m_tri == o.m_tri; }
+    bool operator!=(const LcOgBaseTriIt &o) const { return !(*this == o); }
 
 protected:
     // 1 when the iterator stands on a triangle of the mesh's corner array.
     bool IsInMesh() const;
 
-    const LcOgTriMesh* m_mesh;
+    const LcOgTriMesh *m_mesh;
     int m_tri;
 };

@@ -10,7 +10,7 @@ class LcOgBaseTriPtIt : public LcOgBaseTriIt
 {
 public:
     LcOgBaseTriPtIt() : m_point(-1) {}
-    LcOgBaseTriPtIt(const LcOgTriMesh* mesh, int tri, int point) : LcOgBaseTriIt(mesh, tri), m_point(point) {}
+    LcOgBaseTriPtIt(const LcOgTriMesh *mesh, int tri, int point) : LcOgBaseTriIt(mesh, tri), m_point(point) {}
 
     int GetPt() const { return m_point; }
     // An edge iterator from this point to the point of the given corner of

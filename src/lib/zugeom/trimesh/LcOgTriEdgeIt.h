@@ -7,9 +7,9 @@ class LcOgTriEdgeIt : public LcOgBaseTriEdgeIt
 {
 public:
     LcOgTriEdgeIt() {}
-    LcOgTriEdgeIt(const LcOgTriMesh* mesh, int tri, int p1, int p2) : LcOgBaseTriEdgeIt(mesh, tri, p1, p2) {}
-    LcOgTriEdgeIt(const LcOgBaseTriEdgeIt& it) : LcOgBaseTriEdgeIt(it) {}
-    LcOgTriEdgeIt& operator=(const LcOgBaseTriEdgeIt& it)
+    LcOgTriEdgeIt(const LcOgTriMesh *mesh, int tri, int p1, int p2) : LcOgBaseTriEdgeIt(mesh, tri, p1, p2) {}
+    LcOgTriEdgeIt(const LcOgBaseTriEdgeIt &it) : LcOgBaseTriEdgeIt(it) {}
+    LcOgTriEdgeIt &operator=(const LcOgBaseTriEdgeIt &it)
     {
         LcOgBaseTriEdgeIt::operator=(it);
         return *this;
@@ -17,5 +17,9 @@ public:
 
     // Continues the edge search after the current triangle.
     void Next();
-    LcOgTriEdgeIt& operator++() { Next(); return *this; }
+    LcOgTriEdgeIt &operator++()
+    {
+        Next();
+        return *this;
+    }
 };

@@ -13,9 +13,9 @@ class LcOgTriFanIt : public LcOgBaseTriPtIt
 {
 public:
     LcOgTriFanIt() {}
-    LcOgTriFanIt(const LcOgTriMesh* mesh, int tri, int point) : LcOgBaseTriPtIt(mesh, tri, point) {}
-    LcOgTriFanIt(const LcOgBaseTriPtIt& it) : LcOgBaseTriPtIt(it) {}
-    LcOgTriFanIt& operator=(const LcOgBaseTriPtIt& it)
+    LcOgTriFanIt(const LcOgTriMesh *mesh, int tri, int point) : LcOgBaseTriPtIt(mesh, tri, point) {}
+    LcOgTriFanIt(const LcOgBaseTriPtIt &it) : LcOgBaseTriPtIt(it) {}
+    LcOgTriFanIt &operator=(const LcOgBaseTriPtIt &it)
     {
         LcOgBaseTriPtIt::operator=(it);
         return *this;

@@ -5,12 +5,12 @@
 
 void LcOgTriIt::Next()
 {
-    const LcOgEntityMesh::EAList* l = m_mesh ? m_mesh->GetEAList(m_tri) : nullptr;
+    const LcOgEntityMesh::EAList *l = m_mesh ? m_mesh->GetEAList(m_tri) : nullptr;
     m_tri = l ? l->next : -1;
 }
 
 void LcOgTriIt::Prev()
 {
-    const LcOgEntityMesh::EAList* l = m_mesh ? m_mesh->GetEAList(m_tri) : nullptr;
+    const LcOgEntityMesh::EAList *l = m_mesh ? m_mesh->GetEAList(m_tri) : nullptr;
     m_tri = l ? l->prev : -1;
 }

@@ -7,9 +7,9 @@ class LcOgTriIt : public LcOgBaseTriIt
 {
 public:
     LcOgTriIt() {}
-    LcOgTriIt(const LcOgTriMesh* mesh, int tri) : LcOgBaseTriIt(mesh, tri) {}
-    LcOgTriIt(const LcOgBaseTriIt& it) : LcOgBaseTriIt(it) {}
-    LcOgTriIt& operator=(const LcOgBaseTriIt& it)
+    LcOgTriIt(const LcOgTriMesh *mesh, int tri) : LcOgBaseTriIt(mesh, tri) {}
+    LcOgTriIt(const LcOgBaseTriIt &it) : LcOgBaseTriIt(it) {}
+    LcOgTriIt &operator=(const LcOgBaseTriIt &it)
     {
         LcOgBaseTriIt::operator=(it);
         return *this;
@@ -18,5 +18,9 @@ public:
     // Follow the entity links; past the end the triangle becomes -1.
     void Next();
     void Prev();
-    LcOgTriIt& operator++() { Next(); return *this; }
+    LcOgTriIt &operator++()
+    {
+        Next();
+        return *this;
+    }
 };

@@ -31,7 +31,7 @@ int LcOgTriMesh::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcUComponent* LcOgTriMesh::GetComponent()
+LcUComponent *LcOgTriMesh::GetComponent()
 {
     return m_component.IsInitialised() ? &m_component : nullptr;
 }
@@ -41,13 +41,13 @@ LcOgTriMesh::LcOgTriMesh() : LcOgEntityMesh(3)
     Construct();
 }
 
-LcOgTriMesh::LcOgTriMesh(const LcOgTriMesh& other) : LcOgEntityMesh(3)
+LcOgTriMesh::LcOgTriMesh(const LcOgTriMesh &other) : LcOgEntityMesh(3)
 {
     Construct();
     *this = other;
 }
 
-LcOgTriMesh& LcOgTriMesh::operator=(const LcOgTriMesh& other)
+LcOgTriMesh &LcOgTriMesh::operator=(const LcOgTriMesh &other)
 {
     if (this != &other) {
         Copy(other);
@@ -84,36 +84,36 @@ LcOgTriIt LcOgTriMesh::GetFirstTri() const
     return LcOgTriIt(this, GetFirstTriIndex());
 }
 
-const LcOgTriMesh::TCorners* LcOgTriMesh::GetTCorners() const
+const LcOgTriMesh::TCorners *LcOgTriMesh::GetTCorners() const
 {
-    return reinterpret_cast<const TCorners*>(GetECorners());
+    return reinterpret_cast<const TCorners *>(GetECorners());
 }
 
-LcOgTriMesh::TCorners* LcOgTriMesh::BeginWriteTCorners()
+LcOgTriMesh::TCorners *LcOgTriMesh::BeginWriteTCorners()
 {
-    return reinterpret_cast<TCorners*>(BeginWriteECorners());
+    return reinterpret_cast<TCorners *>(BeginWriteECorners());
 }
 
-const LcOgTriMesh::TEdgeId* LcOgTriMesh::GetTEdgeId() const
+const LcOgTriMesh::TEdgeId *LcOgTriMesh::GetTEdgeId() const
 {
-    return static_cast<const TEdgeId*>(GetArray(eTEDGEID)->GetValues());
+    return static_cast<const TEdgeId *>(GetArray(eTEDGEID)->GetValues());
 }
 
-const LcOgTriMesh::TEdgeId* LcOgTriMesh::GetTPartner() const
+const LcOgTriMesh::TEdgeId *LcOgTriMesh::GetTPartner() const
 {
-    return static_cast<const TEdgeId*>(GetArray(eTPARTNER)->GetValues());
+    return static_cast<const TEdgeId *>(GetArray(eTPARTNER)->GetValues());
 }
 
-LcOgTriMesh::TEdgeId* LcOgTriMesh::BeginWriteTEdgeId()
+LcOgTriMesh::TEdgeId *LcOgTriMesh::BeginWriteTEdgeId()
 {
-    LcOgEntityMeshArray* a = GetArray(eTEDGEID);
-    return a->IsValid() ? static_cast<TEdgeId*>(a->BeginWrite()) : nullptr;
+    LcOgEntityMeshArray *a = GetArray(eTEDGEID);
+    return a->IsValid() ? static_cast<TEdgeId *>(a->BeginWrite()) : nullptr;
 }
 
-LcOgTriMesh::TEdgeId* LcOgTriMesh::BeginWriteTPartner()
+LcOgTriMesh::TEdgeId *LcOgTriMesh::BeginWriteTPartner()
 {
-    LcOgEntityMeshArray* a = GetArray(eTPARTNER);
-    return a->IsValid() ? static_cast<TEdgeId*>(a->BeginWrite()) : nullptr;
+    LcOgEntityMeshArray *a = GetArray(eTPARTNER);
+    return a->IsValid() ? static_cast<TEdgeId *>(a->BeginWrite()) : nullptr;
 }
 
 int LcOgTriMesh::BeginWriteLists()
@@ -144,16 +144,16 @@ void LcOgTriMesh::Init()
     int numVertices = GetVertexCapacity();
     if (!m_ptlist.Resize(numPoints) || !m_tplist.Resize(numTris))
         return;
-    PTList* ptlist = BeginWritePTList();
-    TPList* tplist = BeginWriteTPList();
+    PTList *ptlist = BeginWritePTList();
+    TPList *tplist = BeginWriteTPList();
     if ((numPoints > 0 && !ptlist) || (numTris > 0 && !tplist))
         return;
     for (int p = 0; p < numPoints; ++p)
         ptlist[p] = -1;
 
-    const TCorners* corners = GetTCorners();
-    const int* vindex = GetVIndex();
-    const LcLPos3f* points = GetPoint3f();
+    const TCorners *corners = GetTCorners();
+    const int *vindex = GetVIndex();
+    const LcLPos3f *points = GetPoint3f();
     int illegal = 0;
     int active = numTris;
     for (int t = 0; t < numTris; ++t) {
@@ -174,9 +174,9 @@ void LcOgTriMesh::Init()
             ++illegal;
             continue;
         }
-        const LcLPos3f& a = points[pt[0]];
-        const LcLPos3f& b = points[pt[1]];
-        const LcLPos3f& c = points[pt[2]];
+        const LcLPos3f &a = points[pt[0]];
+        const LcLPos3f &b = points[pt[1]];
+        const LcLPos3f &c = points[pt[2]];
         bool degenerate = pt[0] == pt[1] || pt[1] == pt[2] || pt[2] == pt[0] ||
                           (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) ||
                           (b[0] == c[0] && b[1] == c[1] && b[2] == c[2]) ||
@@ -200,8 +200,8 @@ void LcOgTriMesh::Init()
 void LcOgTriMesh::AddList(int tri, int corner)
 {
     int p = GetCornerPoint(tri, corner);
-    TPList* tplist = BeginWriteTPList();
-    PTList* ptlist = BeginWritePTList();
+    TPList *tplist = BeginWriteTPList();
+    PTList *ptlist = BeginWritePTList();
     tplist[tri][corner] = ptlist[p];
     ptlist[p] = tri;
 }
@@ -210,9 +210,9 @@ int LcOgTriMesh::RemoveList(int tri, int corner)
 {
     int p = GetCornerPoint(tri, corner);
     if (IsPointInRange(p)) {
-        TPList* tplist = BeginWriteTPList();
-        PTList* ptlist = BeginWritePTList();
-        int* link = &ptlist[p];
+        TPList *tplist = BeginWriteTPList();
+        PTList *ptlist = BeginWritePTList();
+        int *link = &ptlist[p];
         int guard = GetEntityCapacity();
         while (*link >= 0 && *link < GetEntityCapacity() && guard-- >= 0) {
             int u = *link;
@@ -249,9 +249,9 @@ void LcOgTriMesh::DeleteTri(int tri)
 {
     if (!IsTriInRange(tri) || !BeginWriteLists())
         return;
-    const int* c = GetECorners(tri);
+    const int *c = GetECorners(tri);
     for (int k = 0; k < 3; ++k) {
-        const int* p = GetVIndex(c[k]);
+        const int *p = GetVIndex(c[k]);
         if (!p || !IsPointInRange(*p))
             return;
     }
@@ -266,8 +266,8 @@ void LcOgTriMesh::ReverseTri(int tri)
 {
     if (!IsTriInRange(tri) || !BeginWriteLists())
         return;
-    TCorners* corners = BeginWriteTCorners();
-    TPList* tplist = BeginWriteTPList();
+    TCorners *corners = BeginWriteTCorners();
+    TPList *tplist = BeginWriteTPList();
     if (!corners || !tplist)
         return;
     int v = corners[tri][0];
@@ -330,17 +330,17 @@ int LcOgTriMesh::IsSolid() const
 double LcOgTriMesh::CalcSurfaceArea() const
 {
     double sum = 0.0;
-    const LcLPos3f* points = GetPoint3f();
+    const LcLPos3f *points = GetPoint3f();
     for (int t = GetFirstTriIndex(); t >= 0; t = GetEAList()[t].next) {
-        const LcLPos3f& a = points[GetCornerPoint(t, 0)];
-        const LcLPos3f& b = points[GetCornerPoint(t, 1)];
-        const LcLPos3f& c = points[GetCornerPoint(t, 2)];
+        const LcLPos3f &a = points[GetCornerPoint(t, 0)];
+        const LcLPos3f &b = points[GetCornerPoint(t, 1)];
+        const LcLPos3f &c = points[GetCornerPoint(t, 2)];
         sum += (b - a).Cross(c - a).Length();
     }
     return sum * 0.5;
 }
 
-void LcOgTriMesh::DoSplitMeshCB(LcOgEntityMeshSubData* data)
+void LcOgTriMesh::DoSplitMeshCB(LcOgEntityMeshSubData *data)
 {
     LcOgTriMesh fragment;
     fragment.LcOgEntityMesh::Init(data);

@@ -26,25 +26,40 @@ class LcOgTriEdgeIt;
 class LcOgTriMesh : public LcOgEntityMesh
 {
 public:
-    enum WhichVertex { eVertex0 = 0, eVertex1 = 1, eVertex2 = 2 };
-    enum WhichEdge { eEdge0 = 0, eEdge1 = 1, eEdge2 = 2 };
+    enum WhichVertex
+    {
+        eVertex0 = 0,
+        eVertex1 = 1,
+        eVertex2 = 2
+    };
+    enum WhichEdge
+    {
+        eEdge0 = 0,
+        eEdge1 = 1,
+        eEdge2 = 2
+    };
     // Offset added to a corner: 0 the edge starting at it, 1 the edge
     // opposite it, 2 the edge ending at it.
-    enum VertexToEdge { eStartEdge = 0, eOppositeEdge = 1, eEndEdge = 2 };
+    enum VertexToEdge
+    {
+        eStartEdge = 0,
+        eOppositeEdge = 1,
+        eEndEdge = 2
+    };
 
     // The three vertex indices of a triangle's corners 0, 1, 2.
     struct TCorners
     {
         int m_vertex[3];
         int operator[](int i) const { return m_vertex[i]; }
-        int& operator[](int i) { return m_vertex[i]; }
+        int &operator[](int i) { return m_vertex[i]; }
     };
     // For each corner, the next triangle in the list of that corner's point.
     struct TPList
     {
         int m_next[3];
         int operator[](int i) const { return m_next[i]; }
-        int& operator[](int i) { return m_next[i]; }
+        int &operator[](int i) { return m_next[i]; }
     };
     // The first triangle of a point's list, -1 if none.
     typedef int PTList;
@@ -53,12 +68,12 @@ public:
     {
         int m_id[3];
         int operator[](int i) const { return m_id[i]; }
-        int& operator[](int i) { return m_id[i]; }
+        int &operator[](int i) { return m_id[i]; }
     };
 
     LcOgTriMesh();
-    LcOgTriMesh(const LcOgTriMesh& other);
-    LcOgTriMesh& operator=(const LcOgTriMesh& other);
+    LcOgTriMesh(const LcOgTriMesh &other);
+    LcOgTriMesh &operator=(const LcOgTriMesh &other);
     ~LcOgTriMesh();
 
     // Builds the point lists once the corner, vertex and point arrays are
@@ -71,25 +86,25 @@ public:
     int GetFirstTriIndex() const { return GetFirstEntityIndex(); }
     LcOgTriIt GetTri(int tri) const;
     LcOgTriIt GetFirstTri() const;
-    const TCorners* GetTCorners() const;
-    const TCorners& GetTCorners(int tri) const { return GetTCorners()[tri]; }
-    TCorners* BeginWriteTCorners();
+    const TCorners *GetTCorners() const;
+    const TCorners &GetTCorners(int tri) const { return GetTCorners()[tri]; }
+    TCorners *BeginWriteTCorners();
     void EndWriteTCorners() {}
-    using LcOgEntityMesh::FindWhichVertex;
     using LcOgEntityMesh::AddList;
+    using LcOgEntityMesh::FindWhichVertex;
     using LcOgEntityMesh::RemoveList;
 
-    const TPList* GetTPList() const { return static_cast<const TPList*>(m_tplist.GetValues()); }
-    const TPList& GetTPList(int tri) const { return GetTPList()[tri]; }
-    const PTList* GetPTList() const { return static_cast<const PTList*>(m_ptlist.GetValues()); }
-    const PTList& GetPTList(int point) const { return GetPTList()[point]; }
+    const TPList *GetTPList() const { return static_cast<const TPList *>(m_tplist.GetValues()); }
+    const TPList &GetTPList(int tri) const { return GetTPList()[tri]; }
+    const PTList *GetPTList() const { return static_cast<const PTList *>(m_ptlist.GetValues()); }
+    const PTList &GetPTList(int point) const { return GetPTList()[point]; }
     void EndWriteTPList() {}
     void EndWritePTList() {}
 
-    const TEdgeId* GetTEdgeId() const;
-    const TEdgeId* GetTPartner() const;
-    TEdgeId* BeginWriteTEdgeId();
-    TEdgeId* BeginWriteTPartner();
+    const TEdgeId *GetTEdgeId() const;
+    const TEdgeId *GetTPartner() const;
+    TEdgeId *BeginWriteTEdgeId();
+    TEdgeId *BeginWriteTPartner();
     void EndWriteTEdgeId() {}
     void EndWriteTPartner() {}
 
@@ -132,7 +147,10 @@ public:
     int NextTriForPt(int tri, int point) const;
 
     // Point and triangle range checks used by the iterators.
-    bool IsTriInRange(int tri) const { return tri >= 0 && tri < GetEntityCapacity() && tri < m_tplist.GetSize(); }
+    bool IsTriInRange(int tri) const
+    {
+        return tri >= 0 && tri < GetEntityCapacity() && tri < m_tplist.GetSize();
+    }
     bool IsPointInRange(int point) const { return point >= 0 && point < m_ptlist.GetSize(); }
     // The point of a triangle corner (through its vertex).
     // Unchecked: the triangle and its vertex must be in range.
@@ -141,18 +159,18 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
-    static LcUComponent* GetComponent();
+    static LcUComponent *GetComponent();
 
 protected:
-    void DoSplitMeshCB(LcOgEntityMeshSubData* data) override;
+    void DoSplitMeshCB(LcOgEntityMeshSubData *data) override;
 
 private:
     void Construct();
     void AddList(int tri, int corner);
     // 0 (after posting an error) when tri is not on the list.
     int RemoveList(int tri, int corner);
-    TPList* BeginWriteTPList() { return static_cast<TPList*>(m_tplist.BeginWrite()); }
-    PTList* BeginWritePTList() { return static_cast<PTList*>(m_ptlist.BeginWrite()); }
+    TPList *BeginWriteTPList() { return static_cast<TPList *>(m_tplist.BeginWrite()); }
+    PTList *BeginWritePTList() { return static_cast<PTList *>(m_ptlist.BeginWrite()); }
 
     LcOgEntityMeshArray m_tplist;
     LcOgEntityMeshArray m_ptlist;

@@ -33,11 +33,11 @@ int LcOgTriMeshAlg::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcOgTriMeshAlg::LcOgTriMeshAlg(LcOgTriMesh* mesh) : LcOgEntityMeshAlg(mesh) {}
+LcOgTriMeshAlg::LcOgTriMeshAlg(LcOgTriMesh *mesh) : LcOgEntityMeshAlg(mesh) {}
 
-LcOgTriMeshAlg::LcOgTriMeshAlg(const LcOgTriMeshAlg& other) : LcOgEntityMeshAlg(other) {}
+LcOgTriMeshAlg::LcOgTriMeshAlg(const LcOgTriMeshAlg &other) : LcOgEntityMeshAlg(other) {}
 
-LcOgTriMeshAlg& LcOgTriMeshAlg::operator=(const LcOgTriMeshAlg& other)
+LcOgTriMeshAlg &LcOgTriMeshAlg::operator=(const LcOgTriMeshAlg &other)
 {
     LcOgEntityMeshAlg::operator=(other);
     return *this;
@@ -45,27 +45,28 @@ LcOgTriMeshAlg& LcOgTriMeshAlg::operator=(const LcOgTriMeshAlg& other)
 
 LcOgTriMeshAlg::~LcOgTriMeshAlg() {}
 
-namespace {
+namespace
+{
 
 // Next triangle of an entity list (the active list or a fragment list).
-inline int NextInList(const LcOgTriMesh* mesh, int t)
+inline int NextInList(const LcOgTriMesh *mesh, int t)
 {
     return mesh->GetEAList()[t].next;
 }
 
 // Sizes a property array to n elements and gives its writable values.
 template <class T>
-T* SizeArray(LcOgTriMesh* mesh, int index, int n)
+T *SizeArray(LcOgTriMesh *mesh, int index, int n)
 {
-    LcOgEntityMeshArray* a = mesh->GetArray(index);
+    LcOgEntityMeshArray *a = mesh->GetArray(index);
     if (n <= 0 || !a->Resize(n))
         return nullptr;
-    return static_cast<T*>(a->BeginWrite());
+    return static_cast<T *>(a->BeginWrite());
 }
 
 // Calls f(u) for every triangle u holding both points (the edge search).
 template <class F>
-void ForEachOnEdge(const LcOgTriMesh* mesh, int p1, int p2, F f)
+void ForEachOnEdge(const LcOgTriMesh *mesh, int p1, int p2, F f)
 {
     for (int u = mesh->FirstTriForPt(p1); u >= 0; u = mesh->NextTriForPt(u, p1)) {
         if (mesh->FindWhichVertex(u, p2) >= 0)
@@ -81,19 +82,19 @@ void ForEachOnEdge(const LcOgTriMesh* mesh, int p1, int p2, F f)
 // this runs for every mesh that is stripped.
 void LcOgTriMeshAlg::GenerateVEqualId()
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     if (!mesh)
         return;
     SetupCallbacks();
     int numVertices = mesh->GetVertexCapacity();
-    int* ids = SizeArray<int>(mesh, LcOgEntityMesh::eVEQUALID, numVertices);
+    int *ids = SizeArray<int>(mesh, LcOgEntityMesh::eVEQUALID, numVertices);
     int n = 0;
     if (ids) {
         for (int v = 0; v < numVertices; ++v)
             ids[v] = -1;
-        const LcOgTriMesh::TCorners* corners = mesh->GetTCorners();
-        const LcOgTriMesh::TPList* tplist = mesh->GetTPList();
-        const int* vindex = mesh->GetVIndex();
+        const LcOgTriMesh::TCorners *corners = mesh->GetTCorners();
+        const LcOgTriMesh::TPList *tplist = mesh->GetTPList();
+        const int *vindex = mesh->GetVIndex();
         const bool compare = GetEqualVertexCallback() != nullptr;
         auto pointOf = [&](int v) { return v >= 0 && v < numVertices ? vindex[v] : -1; };
         for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
@@ -104,8 +105,9 @@ void LcOgTriMeshAlg::GenerateVEqualId()
                 ids[v] = n;
                 int p = vindex[v];
                 for (int u = mesh->FirstTriForPt(p); mesh->IsTriInRange(u);) {
-                    const LcOgTriMesh::TCorners& cu = corners[u];
-                    int k = pointOf(cu[0]) == p ? 0 : (pointOf(cu[1]) == p ? 1 : (pointOf(cu[2]) == p ? 2 : -1));
+                    const LcOgTriMesh::TCorners &cu = corners[u];
+                    int k =
+                        pointOf(cu[0]) == p ? 0 : (pointOf(cu[1]) == p ? 1 : (pointOf(cu[2]) == p ? 2 : -1));
                     if (k < 0)
                         break;
                     int w = cu[k];
@@ -122,17 +124,17 @@ void LcOgTriMeshAlg::GenerateVEqualId()
 
 void LcOgTriMeshAlg::GenerateTNormal()
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     if (!mesh)
         return;
-    LcLUnitVec3f* normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eTNORMAL, mesh->GetTriCapacity());
+    LcLUnitVec3f *normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eTNORMAL, mesh->GetTriCapacity());
     if (!normals)
         return;
-    const LcLPos3f* points = mesh->GetPoint3f();
+    const LcLPos3f *points = mesh->GetPoint3f();
     for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
-        const LcLPos3f& a = points[mesh->GetCornerPoint(t, 0)];
-        const LcLPos3f& b = points[mesh->GetCornerPoint(t, 1)];
-        const LcLPos3f& c = points[mesh->GetCornerPoint(t, 2)];
+        const LcLPos3f &a = points[mesh->GetCornerPoint(t, 0)];
+        const LcLPos3f &b = points[mesh->GetCornerPoint(t, 1)];
+        const LcLPos3f &c = points[mesh->GetCornerPoint(t, 2)];
         normals[t].SetValue((b - a).Cross(c - a));
     }
 }
@@ -142,7 +144,7 @@ void LcOgTriMeshAlg::GenerateTNormal()
 // crease angle share the mean of their triangle normals.
 void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     if (!mesh || mesh->GetNumTris() == 0)
         return;
     bool ownNormals = !mesh->GetTNormal();
@@ -150,9 +152,9 @@ void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
     // their end: they are computed again (and kept, as they were the mesh's).
     if (ownNormals || mesh->GetArray(LcOgEntityMesh::eTNORMAL)->GetSize() < mesh->GetTriCapacity())
         GenerateTNormal();
-    const LcLUnitVec3f* tnormal = mesh->GetTNormal();
+    const LcLUnitVec3f *tnormal = mesh->GetTNormal();
     int numVertices = mesh->GetVertexCapacity();
-    LcLUnitVec3f* normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eNORMAL3F, numVertices);
+    LcLUnitVec3f *normals = SizeArray<LcLUnitVec3f>(mesh, LcOgEntityMesh::eNORMAL3F, numVertices);
     if (tnormal && normals) {
         double cosCrease = std::cos(creaseAngle);
         std::vector<char> visited(static_cast<size_t>(numVertices), 0);
@@ -198,12 +200,12 @@ void LcOgTriMeshAlg::GenerateNormal3f(double creaseAngle)
 
 void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     if (!mesh || !mesh->BeginWriteLists())
         return;
     SetupCallbacks();
     for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
-        const LcOgTriMesh::TCorners& tc = mesh->GetTCorners(t);
+        const LcOgTriMesh::TCorners &tc = mesh->GetTCorners(t);
         int a = mesh->GetCornerPoint(t, 0);
         int b = mesh->GetCornerPoint(t, 1);
         int c = mesh->GetCornerPoint(t, 2);
@@ -219,7 +221,7 @@ void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)
                 continue;
             if (sameOrientation && (cb != (ca + 1) % 3 || cc != (ca + 2) % 3))
                 continue;
-            const LcOgTriMesh::TCorners& uc = mesh->GetTCorners(cur);
+            const LcOgTriMesh::TCorners &uc = mesh->GetTCorners(cur);
             if (GetEqualVertexCallback() &&
                 (!EqualVertexValues(tc[0], uc[ca]) || !EqualVertexValues(tc[1], uc[cb]) ||
                  !EqualVertexValues(tc[2], uc[cc])))
@@ -233,9 +235,10 @@ void LcOgTriMeshAlg::EliminateDuplicates(int sameOrientation)
 // unassigned neighbour, moving its triangles from the active list to *list
 // and numbering them frag. With orient, neighbours that run a shared edge the
 // same way as the triangle they are reached from are reversed.
-int LcOgTriMeshAlg::FindManifoldFragment(int seed, int* fragIds, int frag, int orient, int matchValues, int* list)
+int LcOgTriMeshAlg::FindManifoldFragment(int seed, int *fragIds, int frag, int orient, int matchValues,
+                                         int *list)
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     std::vector<int> stack;
     stack.reserve(1024);
     stack.push_back(seed);
@@ -269,8 +272,8 @@ int LcOgTriMeshAlg::FindManifoldFragment(int seed, int* fragIds, int frag, int o
                 if (u == t || fragIds[u] >= 0)
                     return;
                 if (matchValues) {
-                    const LcOgTriMesh::TCorners& tc = mesh->GetTCorners(t);
-                    const LcOgTriMesh::TCorners& uc = mesh->GetTCorners(u);
+                    const LcOgTriMesh::TCorners &tc = mesh->GetTCorners(t);
+                    const LcOgTriMesh::TCorners &uc = mesh->GetTCorners(u);
                     if (!EqualVertexValues(tc[e], uc[mesh->FindWhichVertex(u, p1)]) ||
                         !EqualVertexValues(tc[LcOgTriMesh::NextVertex(e)], uc[mesh->FindWhichVertex(u, p2)]))
                         return;
@@ -292,9 +295,9 @@ int LcOgTriMeshAlg::FindManifoldFragment(int seed, int* fragIds, int frag, int o
     return 1;
 }
 
-int LcOgTriMeshAlg::IsManifoldFragmentSolid(int list, int frag, const int* fragIds) const
+int LcOgTriMeshAlg::IsManifoldFragmentSolid(int list, int frag, const int *fragIds) const
 {
-    const LcOgTriMesh* mesh = GetMesh();
+    const LcOgTriMesh *mesh = GetMesh();
     for (int t = list; t >= 0; t = NextInList(mesh, t)) {
         for (int e = 0; e < 3; ++e) {
             int p1 = mesh->GetCornerPoint(t, e);
@@ -310,8 +313,8 @@ int LcOgTriMeshAlg::IsManifoldFragmentSolid(int list, int frag, const int* fragI
 
 LcLPos3f LcOgTriMeshAlg::CalcAverage(int list) const
 {
-    const LcOgTriMesh* mesh = GetMesh();
-    const LcLPos3f* points = mesh->GetPoint3f();
+    const LcOgTriMesh *mesh = GetMesh();
+    const LcLPos3f *points = mesh->GetPoint3f();
     LcLVec3f sum(0.0, 0.0, 0.0);
     int n = 0;
     for (int t = list; t >= 0; t = NextInList(mesh, t)) {
@@ -324,10 +327,10 @@ LcLPos3f LcOgTriMeshAlg::CalcAverage(int list) const
     return sum.Pos();
 }
 
-double LcOgTriMeshAlg::CalcOrientationVolume(const LcLPos3f& centre, int list) const
+double LcOgTriMeshAlg::CalcOrientationVolume(const LcLPos3f &centre, int list) const
 {
-    const LcOgTriMesh* mesh = GetMesh();
-    const LcLPos3f* points = mesh->GetPoint3f();
+    const LcOgTriMesh *mesh = GetMesh();
+    const LcLPos3f *points = mesh->GetPoint3f();
     double volume = 0.0;
     for (int t = list; t >= 0; t = NextInList(mesh, t)) {
         LcLVec3f a = points[mesh->GetCornerPoint(t, 0)] - centre;
@@ -351,12 +354,12 @@ void LcOgTriMeshAlg::OrientFragment(int list)
 
 int LcOgTriMeshAlg::GenerateManifoldEFragId(int orient)
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     if (!mesh || !mesh->BeginWriteLists())
         return 0;
     SetupCallbacks();
     int numTris = mesh->GetTriCapacity();
-    int* ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, numTris);
+    int *ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, numTris);
     if (!ids) {
         mesh->SetNumEFragId(0);
         return 0;
@@ -416,11 +419,12 @@ int LcOgTriMeshAlg::GenerateManifoldEFragId(int orient)
     return closed;
 }
 
-namespace {
+namespace
+{
 
 // 0 when the triangle's larger part lies on the positive side of the plane
 // (or on it), 1 otherwise.
-int SideOfTriangle(const LcLPlane3f& plane, const LcLPos3f* corner)
+int SideOfTriangle(const LcLPlane3f &plane, const LcLPos3f *corner)
 {
     double d[3];
     int positive = 0;
@@ -438,12 +442,12 @@ int SideOfTriangle(const LcLPlane3f& plane, const LcLPos3f* corner)
         if ((d[k] >= 0.0) == (positive == 1))
             lone = k;
     }
-    const LcLPos3f& l = corner[lone];
-    const LcLPos3f& before = corner[(lone + 2) % 3];
-    const LcLPos3f& after = corner[(lone + 1) % 3];
+    const LcLPos3f &l = corner[lone];
+    const LcLPos3f &before = corner[(lone + 2) % 3];
+    const LcLPos3f &after = corner[(lone + 1) % 3];
     // Where the line from the lone corner does not cross the plane, the other
     // corner itself stands in for the crossing.
-    auto crossing = [&](const LcLPos3f& other) {
+    auto crossing = [&](const LcLPos3f &other) {
         LcLPos3f x = other;
         double denom = d[lone] - plane.DistanceFromPlane(other);
         if (denom != 0.0)
@@ -460,15 +464,15 @@ int SideOfTriangle(const LcLPlane3f& plane, const LcLPos3f* corner)
 
 } // namespace
 
-int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f& plane)
+int LcOgTriMeshAlg::GenerateSpatialEFragId(const LcLPlane3f &plane)
 {
-    LcOgTriMesh* mesh = GetMesh();
+    LcOgTriMesh *mesh = GetMesh();
     if (!mesh)
         return 0;
-    int* ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, mesh->GetTriCapacity());
+    int *ids = SizeArray<int>(mesh, LcOgEntityMesh::eEFRAGID, mesh->GetTriCapacity());
     int count = 0;
     if (ids) {
-        const LcLPos3f* points = mesh->GetPoint3f();
+        const LcLPos3f *points = mesh->GetPoint3f();
         for (int t = mesh->GetFirstTriIndex(); t >= 0; t = NextInList(mesh, t)) {
             LcLPos3f corner[3];
             for (int c = 0; c < 3; ++c)

@@ -18,13 +18,13 @@ class LcUComponent;
 class LcOgTriMeshAlg : public LcOgEntityMeshAlg
 {
 public:
-    explicit LcOgTriMeshAlg(LcOgTriMesh* mesh);
-    LcOgTriMeshAlg(const LcOgTriMeshAlg& other);
-    LcOgTriMeshAlg& operator=(const LcOgTriMeshAlg& other);
+    explicit LcOgTriMeshAlg(LcOgTriMesh *mesh);
+    LcOgTriMeshAlg(const LcOgTriMeshAlg &other);
+    LcOgTriMeshAlg &operator=(const LcOgTriMeshAlg &other);
     ~LcOgTriMeshAlg();
 
-    void SetMesh(LcOgTriMesh* mesh) { LcOgEntityMeshAlg::SetMesh(mesh); }
-    LcOgTriMesh* GetMesh() const { return static_cast<LcOgTriMesh*>(LcOgEntityMeshAlg::GetMesh()); }
+    void SetMesh(LcOgTriMesh *mesh) { LcOgEntityMeshAlg::SetMesh(mesh); }
+    LcOgTriMesh *GetMesh() const { return static_cast<LcOgTriMesh *>(LcOgEntityMeshAlg::GetMesh()); }
 
     // Classes of vertices that may be merged when drawing (VEqualId).
     void GenerateVEqualId();
@@ -41,17 +41,17 @@ public:
     int GenerateManifoldEFragId(int orient);
     // Fragment 0 for triangles mostly on the positive side of the plane, 1
     // for the others; returns the number on the positive side.
-    int GenerateSpatialEFragId(const LcLPlane3f& plane);
+    int GenerateSpatialEFragId(const LcLPlane3f &plane);
 
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
 
 private:
-    int FindManifoldFragment(int seed, int* fragIds, int frag, int orient, int matchValues, int* list);
-    int IsManifoldFragmentSolid(int list, int frag, const int* fragIds) const;
+    int FindManifoldFragment(int seed, int *fragIds, int frag, int orient, int matchValues, int *list);
+    int IsManifoldFragmentSolid(int list, int frag, const int *fragIds) const;
     LcLPos3f CalcAverage(int list) const;
-    double CalcOrientationVolume(const LcLPos3f& centre, int list) const;
+    double CalcOrientationVolume(const LcLPos3f &centre, int list) const;
     void OrientFragment(int list);
 
     static LcUComponent m_component;

@@ -29,14 +29,15 @@ int LcOgTriMeshBuilder::IsInitialised()
     return m_component.IsInitialised();
 }
 
-LcOgTriMeshBuilder::LcOgTriMeshBuilder(double tolerance) : LcOgEntityMeshBuilder(tolerance), m_tri_mesh(nullptr) {}
+LcOgTriMeshBuilder::LcOgTriMeshBuilder(double tolerance)
+    : LcOgEntityMeshBuilder(tolerance), m_tri_mesh(nullptr)
+{}
 
-LcOgTriMeshBuilder::LcOgTriMeshBuilder(const LcOgTriMeshBuilder& other)
+LcOgTriMeshBuilder::LcOgTriMeshBuilder(const LcOgTriMeshBuilder &other)
     : LcOgEntityMeshBuilder(other), m_tri_mesh(nullptr)
-{
-}
+{}
 
-LcOgTriMeshBuilder& LcOgTriMeshBuilder::operator=(const LcOgTriMeshBuilder& other)
+LcOgTriMeshBuilder &LcOgTriMeshBuilder::operator=(const LcOgTriMeshBuilder &other)
 {
     LcOgEntityMeshBuilder::operator=(other);
     return *this;
@@ -44,19 +45,19 @@ LcOgTriMeshBuilder& LcOgTriMeshBuilder::operator=(const LcOgTriMeshBuilder& othe
 
 LcOgTriMeshBuilder::~LcOgTriMeshBuilder() {}
 
-void LcOgTriMeshBuilder::Begin(LcOgTriMesh* mesh, int expectedPoints)
+void LcOgTriMeshBuilder::Begin(LcOgTriMesh *mesh, int expectedPoints)
 {
     m_tri_mesh = mesh;
     LcOgEntityMeshBuilder::Begin(mesh, expectedPoints);
 }
 
-void LcOgTriMeshBuilder::Begin(LcOgTriMesh* mesh, const LcLBox3f& box, int expectedPoints)
+void LcOgTriMeshBuilder::Begin(LcOgTriMesh *mesh, const LcLBox3f &box, int expectedPoints)
 {
     m_tri_mesh = mesh;
     LcOgEntityMeshBuilder::Begin(mesh, box, expectedPoints);
 }
 
-void LcOgTriMeshBuilder::AddTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c)
+void LcOgTriMeshBuilder::AddTriangle(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c)
 {
     if (!m_tri_mesh)
         return;
@@ -78,7 +79,7 @@ void LcOgTriMeshBuilder::AddTriangle(int a, int b, int c)
 
 // The three vertices of the last triangle sit just below the next vertex
 // index; before any triangle there are none to set.
-void LcOgTriMeshBuilder::SetNormals(const LcLUnitVec3f& a, const LcLUnitVec3f& b, const LcLUnitVec3f& c)
+void LcOgTriMeshBuilder::SetNormals(const LcLUnitVec3f &a, const LcLUnitVec3f &b, const LcLUnitVec3f &c)
 {
     if (!m_tri_mesh || GetNumEntitiesWritten() == 0)
         return;
@@ -87,7 +88,7 @@ void LcOgTriMeshBuilder::SetNormals(const LcLUnitVec3f& a, const LcLUnitVec3f& b
     SetNormal(c, -1);
 }
 
-void LcOgTriMeshBuilder::SetTexCoords(const LcLVec2f& a, const LcLVec2f& b, const LcLVec2f& c)
+void LcOgTriMeshBuilder::SetTexCoords(const LcLVec2f &a, const LcLVec2f &b, const LcLVec2f &c)
 {
     if (!m_tri_mesh || GetNumEntitiesWritten() == 0)
         return;

@@ -21,20 +21,20 @@ class LcOgTriMeshBuilder : public LcOgEntityMeshBuilder
 {
 public:
     explicit LcOgTriMeshBuilder(double tolerance = 0.0);
-    LcOgTriMeshBuilder(const LcOgTriMeshBuilder& other);
-    LcOgTriMeshBuilder& operator=(const LcOgTriMeshBuilder& other);
+    LcOgTriMeshBuilder(const LcOgTriMeshBuilder &other);
+    LcOgTriMeshBuilder &operator=(const LcOgTriMeshBuilder &other);
     ~LcOgTriMeshBuilder();
 
-    void Begin(LcOgTriMesh* mesh, int expectedPoints);
-    void Begin(LcOgTriMesh* mesh, const LcLBox3f& box, int expectedPoints);
+    void Begin(LcOgTriMesh *mesh, int expectedPoints);
+    void Begin(LcOgTriMesh *mesh, const LcLBox3f &box, int expectedPoints);
 
-    void AddTriangle(const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c);
+    void AddTriangle(const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c);
     void AddTriangle(int a, int b, int c);
 
     // Values of the three vertices of the most recently added triangle;
     // ignored when no triangle was added yet.
-    void SetNormals(const LcLUnitVec3f& a, const LcLUnitVec3f& b, const LcLUnitVec3f& c);
-    void SetTexCoords(const LcLVec2f& a, const LcLVec2f& b, const LcLVec2f& c);
+    void SetNormals(const LcLUnitVec3f &a, const LcLUnitVec3f &b, const LcLUnitVec3f &c);
+    void SetTexCoords(const LcLVec2f &a, const LcLVec2f &b, const LcLVec2f &c);
     void SetColors(unsigned int a, unsigned int b, unsigned int c);
 
     // Finishes the build (shrinking the arrays with a non-zero argument),
@@ -46,7 +46,7 @@ public:
     static int IsInitialised();
 
 private:
-    LcOgTriMesh* m_tri_mesh;
+    LcOgTriMesh *m_tri_mesh;
 
     static LcUComponent m_component;
 };

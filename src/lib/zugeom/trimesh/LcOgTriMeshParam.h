@@ -13,8 +13,8 @@ class LcOgTriMeshParam
 {
 public:
     LcOgTriMeshParam() : m_word(0) {}
-    LcOgTriMeshParam(const LcOgTriMeshParam& other) = default;
-    LcOgTriMeshParam& operator=(const LcOgTriMeshParam& other) = default;
+    LcOgTriMeshParam(const LcOgTriMeshParam &other) = default;
+    LcOgTriMeshParam &operator=(const LcOgTriMeshParam &other) = default;
 
     uint32_t GetWord() const { return m_word; }
     void SetWord(uint32_t word) { m_word = word; }

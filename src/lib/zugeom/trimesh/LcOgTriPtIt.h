@@ -7,9 +7,9 @@ class LcOgTriPtIt : public LcOgBaseTriPtIt
 {
 public:
     LcOgTriPtIt() {}
-    LcOgTriPtIt(const LcOgTriMesh* mesh, int tri, int point) : LcOgBaseTriPtIt(mesh, tri, point) {}
-    LcOgTriPtIt(const LcOgBaseTriPtIt& it) : LcOgBaseTriPtIt(it) {}
-    LcOgTriPtIt& operator=(const LcOgBaseTriPtIt& it)
+    LcOgTriPtIt(const LcOgTriMesh *mesh, int tri, int point) : LcOgBaseTriPtIt(mesh, tri, point) {}
+    LcOgTriPtIt(const LcOgBaseTriPtIt &it) : LcOgBaseTriPtIt(it) {}
+    LcOgTriPtIt &operator=(const LcOgBaseTriPtIt &it)
     {
         LcOgBaseTriPtIt::operator=(it);
         return *this;
@@ -18,5 +18,9 @@ public:
     // Follows the link of the corner that holds the point; -1 at the end
     // (also when the current triangle does not hold the point).
     void Next();
-    LcOgTriPtIt& operator++() { Next(); return *this; }
+    LcOgTriPtIt &operator++()
+    {
+        Next();
+        return *this;
+    }
 };

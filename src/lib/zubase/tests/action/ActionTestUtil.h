@@ -83,12 +83,12 @@ private:
 // What the actions of one test report to it.
 struct TestLedger
 {
-    TestCounter m_started;    // DoAction entered
-    TestCounter m_done;       // DoAction returned
-    TestCounter m_cancelled;  // CancelAction called
+    TestCounter m_started;   // DoAction entered
+    TestCounter m_done;      // DoAction returned
+    TestCounter m_cancelled; // CancelAction called
     std::atomic<int> m_destroyed{0};
     std::atomic<int> m_processed{0};
-    std::atomic<int> m_processed_elsewhere{0};  // ProcessResult not on the owner's thread
+    std::atomic<int> m_processed_elsewhere{0}; // ProcessResult not on the owner's thread
     std::thread::id m_owner = std::this_thread::get_id();
     std::mutex m_order_mutex;
     int m_order[256] = {};
@@ -102,8 +102,7 @@ public:
     // opens the action's own way out of the gate.
     TestAction(TestLedger *ledger, int id, TestFlag *gate = nullptr, bool stopOnCancel = true, int keep = 1)
         : m_ledger(ledger), m_id(id), m_gate(gate), m_stop_on_cancel(stopOnCancel), m_keep(keep)
-    {
-    }
+    {}
     ~TestAction() override { ++m_ledger->m_destroyed; }
 
     void DoAction(int threadIndex) override
@@ -112,7 +111,7 @@ public:
         m_ledger->m_started.Add();
         if (m_gate)
             m_gate->WaitUnless(&m_stop);
-        m_work_finished = 1;  // written by the worker after the wait: must not be freed yet
+        m_work_finished = 1; // written by the worker after the wait: must not be freed yet
         m_ledger->m_done.Add();
     }
     int ProcessResult() override
@@ -130,8 +129,7 @@ public:
     void CancelAction() override
     {
         m_ledger->m_cancelled.Add();
-        if (m_stop_on_cancel && m_gate)
-        {
+        if (m_stop_on_cancel && m_gate) {
             m_stop = true;
             m_gate->Poke();
         }

@@ -41,8 +41,7 @@ public:
 void ProcessUntil(LcUActionQueue &queue, TestLedger &ledger, int count)
 {
     ledger.m_done.WaitFor(count);
-    while (ledger.m_processed.load() < count)
-    {
+    while (ledger.m_processed.load() < count) {
         ledger.m_done.WaitFor(count);
         queue.ProcessResults();
     }
@@ -77,15 +76,13 @@ TEST_F(ActionQueueTest, EveryWorkerRunsAtOnceWithItsOwnIndex)
     TestFlag all_running;
     std::vector<TestAction *> actions;
     LcUActionQueue queue(10, 4, 0);
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         actions.push_back(new TestAction(&ledger, i, &all_running));
         ASSERT_EQ(queue.AddAction(actions.back(), 0, LcUActionQueue::eREFUSE_WHEN_FULL), 1);
     }
     ledger.m_started.WaitFor(4);
     std::set<int> indices;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         LcUAction *running = queue.GetCurrentAction(i);
         ASSERT_NE(running, nullptr);
         indices.insert(static_cast<TestAction *>(running)->m_thread_index);
@@ -124,7 +121,7 @@ TEST_F(ActionQueueTest, FullQueueRefusesAddsUnlessTold)
     ledger.m_started.WaitFor(1);
     for (int i = 1; i <= 11; ++i)
         ASSERT_EQ(queue.AddAction(new TestAction(&ledger, i), 0, LcUActionQueue::eREFUSE_WHEN_FULL), 1) << i;
-    EXPECT_EQ(queue.EditQueue().Size(), 11);  // read only: the worker is held at the gate
+    EXPECT_EQ(queue.EditQueue().Size(), 11); // read only: the worker is held at the gate
 
     TestAction refused(&ledger, 99);
     EXPECT_EQ(queue.AddAction(&refused, 0, LcUActionQueue::eREFUSE_WHEN_FULL), 0);
@@ -272,8 +269,9 @@ TEST_F(ActionQueueTest, DestroyingAQueueWaitsForAnActionThatIgnoresCancel)
     std::thread opener;
     {
         LcUActionQueue queue(10, 2, 0);
-        ASSERT_EQ(queue.AddAction(new TestAction(&ledger, 0, &gate, false), 0, LcUActionQueue::eREFUSE_WHEN_FULL),
-                  1);
+        ASSERT_EQ(
+            queue.AddAction(new TestAction(&ledger, 0, &gate, false), 0, LcUActionQueue::eREFUSE_WHEN_FULL),
+            1);
         ledger.m_started.WaitFor(1);
         opener = std::thread([&] {
             ledger.m_cancelled.WaitFor(1);
@@ -288,8 +286,7 @@ TEST_F(ActionQueueTest, DestroyingAQueueWaitsForAnActionThatIgnoresCancel)
 TEST_F(ActionQueueTest, DestroyingIdleQueuesEndsTheirThreads)
 {
     int before = LcUThread::GetNumThreads();
-    for (int threads : {1, 2, 4, 8})
-    {
+    for (int threads : {1, 2, 4, 8}) {
         {
             LcUActionQueue queue(5, threads, 0);
             EXPECT_EQ(LcUThread::GetNumThreads(), before + threads);

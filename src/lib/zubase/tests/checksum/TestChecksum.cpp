@@ -16,7 +16,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 class Checksum : public ::testing::Test
 {
@@ -44,7 +45,8 @@ TEST_F(Checksum, EqualsZlibOnEveryLength)
     std::vector<unsigned char> randomBytes((size_t)3 << 20), maxBytes((size_t)3 << 20, 0xFF);
     for (unsigned char &b : randomBytes)
         b = (unsigned char)random();
-    const size_t lengths[] = {0, 1, 2, 7, 8, 9, 5551, 5552, 5553, 11104, 11105, 65536, 1000003, (size_t)3 << 20};
+    const size_t lengths[] = {0,    1,    2,     7,     8,     9,       5551,
+                              5552, 5553, 11104, 11105, 65536, 1000003, (size_t)3 << 20};
     for (const std::vector<unsigned char> *data : {&randomBytes, &maxBytes}) {
         for (size_t n : lengths) {
             SCOPED_TRACE(n);
@@ -108,26 +110,36 @@ TEST_F(Checksum, TypedAdditionsFeedLittleEndianImages)
         {"String(null)", [](LcUChecksum &s) { s.AddString(nullptr); }, {0}},
         {"String(ab)", [](LcUChecksum &s) { s.AddString("ab"); }, {'a', 'b'}},
         {"WideString(null)", [](LcUChecksum &s) { s.AddWideString(nullptr); }, {0}},
-        {"WideString", [](LcUChecksum &s) {
+        {"WideString",
+         [](LcUChecksum &s) {
              const unsigned short w[] = {0x41, 0x20AC, 0};
              s.AddWideString(w);
-         }, {0x41, 0, 0xAC, 0x20}},
-        {"Int16Array", [](LcUChecksum &s) {
+         },
+         {0x41, 0, 0xAC, 0x20}},
+        {"Int16Array",
+         [](LcUChecksum &s) {
              const short v[] = {1, -1};
              s.AddInt16Array(v, 2);
-         }, {1, 0, 0xFF, 0xFF}},
-        {"Nat32Array", [](LcUChecksum &s) {
+         },
+         {1, 0, 0xFF, 0xFF}},
+        {"Nat32Array",
+         [](LcUChecksum &s) {
              const unsigned v[] = {0x11223344, 5};
              s.AddNat32Array(v, 2);
-         }, {0x44, 0x33, 0x22, 0x11, 5, 0, 0, 0}},
-        {"FloatArray", [](LcUChecksum &s) {
+         },
+         {0x44, 0x33, 0x22, 0x11, 5, 0, 0, 0}},
+        {"FloatArray",
+         [](LcUChecksum &s) {
              const double v[] = {1.5};
              s.AddFloatArray(v, 1);
-         }, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
-        {"Nat64Array(-1 count)", [](LcUChecksum &s) {
+         },
+         {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+        {"Nat64Array(-1 count)",
+         [](LcUChecksum &s) {
              const uint64_t v[] = {1};
              s.AddNat64Array(v, -1);
-         }, {}},
+         },
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,4 +187,4 @@ TEST_F(Checksum, SinkChecksumsEveryByteTheStreamWrites)
     }
 }
 
-}  // namespace
+} // namespace

@@ -63,8 +63,8 @@ struct ChunkSpec
 {
     std::string name;
     std::string payload;
-    int filtered = 0;     // through TestXorFilter
-    std::string key;      // enciphered when not empty
+    int filtered = 0; // through TestXorFilter
+    std::string key;  // enciphered when not empty
 };
 
 inline std::string MakePayload(const std::string &seed, size_t size)

@@ -16,17 +16,18 @@ struct MultiSpec
     int version = 6;
     int ascii = 0;
     std::uint32_t segment = 0;
-    int declare = 1;      // pass the count to Begin
-    int filtered = 0;     // through TestXorFilter
-    std::string key;      // enciphered when not empty
-    std::vector<std::string> streams;  // an empty text: nothing written
+    int declare = 1;                  // pass the count to Begin
+    int filtered = 0;                 // through TestXorFilter
+    std::string key;                  // enciphered when not empty
+    std::vector<std::string> streams; // an empty text: nothing written
 };
 
 inline std::vector<std::string> MakeStreams(int count, size_t size)
 {
     std::vector<std::string> streams;
     for (int i = 0; i < count; ++i)
-        streams.push_back(i % 5 == 3 ? std::string() : MakePayload("s" + std::to_string(i), size + (size_t)i * 13));
+        streams.push_back(i % 5 == 3 ? std::string()
+                                     : MakePayload("s" + std::to_string(i), size + (size_t)i * 13));
     return streams;
 }
 

@@ -13,7 +13,8 @@
 #include "stream/LcUStream.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 class ChunkFileTest : public ::testing::Test
 {
@@ -50,7 +51,8 @@ void ExpectReadsBack(const std::string &bytes, const std::vector<ChunkSpec> &spe
     ASSERT_EQ(reader.ReadContents(), 1) << label << " error " << reader.GetError();
     ASSERT_EQ(reader.GetNumChunks(), (int)specs.size()) << label;
     for (int i = (int)specs.size() - 1; i >= 0; --i) {
-        ASSERT_EQ(reader.ReadChunk(i, nullptr), 1) << label << " chunk " << i << " error " << reader.GetError();
+        ASSERT_EQ(reader.ReadChunk(i, nullptr), 1)
+            << label << " chunk " << i << " error " << reader.GetError();
         EXPECT_EQ(reader.Chunk(i)->m_name_read, specs[(size_t)i].name) << label;
         EXPECT_EQ(reader.Chunk(i)->m_payload, specs[(size_t)i].payload) << label << " chunk " << i;
         EXPECT_FALSE(reader.Chunk(i)->IsUnknown());
@@ -250,7 +252,14 @@ TEST_F(ChunkFileTest, EmptyDirectoryAndLookups)
 TEST_F(ChunkFileTest, TamperedTableAndDirectory)
 {
     const std::vector<ChunkSpec> specs = MixedSpecs();
-    enum Target { eNAME, eFLAG, eSTART, eEND, eHEADER_WORD };
+    enum Target
+    {
+        eNAME,
+        eFLAG,
+        eSTART,
+        eEND,
+        eHEADER_WORD
+    };
     struct Case
     {
         int version;
@@ -258,9 +267,9 @@ TEST_F(ChunkFileTest, TamperedTableAndDirectory)
         int expected;
     };
     const Case cases[] = {
-        {1, eNAME, 9}, {1, eFLAG, 9}, {1, eSTART, 9}, {1, eEND, 9},
-        {2, eNAME, 9}, {2, eFLAG, 9}, {2, eSTART, 9}, {2, eEND, 9},
-        {6, eNAME, 9}, {6, eFLAG, 9}, {6, eSTART, 9}, {6, eEND, 9}, {6, eHEADER_WORD, 0},
+        {1, eNAME, 9},  {1, eFLAG, 9},  {1, eSTART, 9},       {1, eEND, 9},  {2, eNAME, 9},
+        {2, eFLAG, 9},  {2, eSTART, 9}, {2, eEND, 9},         {6, eNAME, 9}, {6, eFLAG, 9},
+        {6, eSTART, 9}, {6, eEND, 9},   {6, eHEADER_WORD, 0},
     };
     for (const Case &c : cases) {
         std::string bytes = WriteToBytes(specs, c.version, 0);
@@ -286,7 +295,8 @@ TEST_F(ChunkFileTest, TamperedTableAndDirectory)
             PutLE(bytes, firstEntry + (size_t)ptr, 4, 77);
             break;
         }
-        EXPECT_EQ(ReadAllError(bytes, specs), c.expected) << "version " << c.version << " target " << c.target;
+        EXPECT_EQ(ReadAllError(bytes, specs), c.expected)
+            << "version " << c.version << " target " << c.target;
     }
 }
 

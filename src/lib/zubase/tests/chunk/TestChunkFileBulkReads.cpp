@@ -19,7 +19,8 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 class ChunkFileBulkReads : public ::testing::Test
 {
@@ -63,8 +64,8 @@ BulkData MakeBulk(size_t lead, size_t count)
 class BulkWriteChunk : public LcUWriteChunk
 {
 public:
-    BulkWriteChunk(LcUWriteChunkStream *container, const char *name, const BulkData *data, TestXorFilter *filter,
-                   const char *key)
+    BulkWriteChunk(LcUWriteChunkStream *container, const char *name, const BulkData *data,
+                   TestXorFilter *filter, const char *key)
         : LcUWriteChunk(container, name), m_data(data)
     {
         if (filter)
@@ -97,8 +98,8 @@ private:
 
 void AppendBytes(const unsigned char *bytes, long size, void *to)
 {
-    static_cast<std::vector<unsigned char> *>(to)->insert(static_cast<std::vector<unsigned char> *>(to)->end(),
-                                                          bytes, bytes + size);
+    static_cast<std::vector<unsigned char> *>(to)->insert(
+        static_cast<std::vector<unsigned char> *>(to)->end(), bytes, bytes + size);
 }
 
 // Reads what BulkWriteChunk wrote, expecting data; the byte array either into
@@ -108,8 +109,7 @@ class BulkReadChunk : public LcUReadChunk
 public:
     BulkReadChunk(LcUReadChunkStream *container, const char *name, const BulkData *data, int inPlace)
         : LcUReadChunk(container, name), m_data(data), m_in_place(inPlace)
-    {
-    }
+    {}
     int ReadContents(LcUReadStream *s) override
     {
         const BulkData &d = *m_data;
@@ -141,7 +141,8 @@ public:
         s->ReadDoubleArray(doubles.data(), (long)doubles.size());
         if (s->IsAscii()) {
             size_t near = 0;
-            while (near < doubles.size() && std::fabs(doubles[near] - d.doubles[near]) <= 1e-9 * std::fabs(d.doubles[near]))
+            while (near < doubles.size() &&
+                   std::fabs(doubles[near] - d.doubles[near]) <= 1e-9 * std::fabs(d.doubles[near]))
                 ++near;
             EXPECT_EQ(near, doubles.size());
         } else {
@@ -254,9 +255,10 @@ TEST_F(ChunkFileBulkReads, ArraysAcrossBlocksReadBackExactly)
                 // read straight from the file: shorter arrays show that.
                 if (((count > 20000) == (doc.ascii != 0) && count != 1) || (doc.key && count > 65537))
                     continue;
-                SCOPED_TRACE(testing::Message() << "ascii " << doc.ascii << " debug " << doc.debug << " filtered "
-                                                << doc.filtered << " key " << (doc.key ? 1 : 0) << " count "
-                                                << count << " lead " << lead);
+                SCOPED_TRACE(testing::Message()
+                             << "ascii " << doc.ascii << " debug " << doc.debug << " filtered "
+                             << doc.filtered << " key " << (doc.key ? 1 : 0) << " count " << count << " lead "
+                             << lead);
                 BulkData data = MakeBulk(lead, count);
                 std::string bytes = WriteBulkBytes(data, doc);
                 ASSERT_FALSE(bytes.empty());
@@ -323,9 +325,9 @@ TEST_F(ChunkFileBulkReads, FileCutInsideAnArrayKeepsWholeValuesOnly)
     class Int32Read : public LcUReadChunk
     {
     public:
-        Int32Read(LcUReadChunkStream *c, const char *name, long count) : LcUReadChunk(c, name), m_got((size_t)count, -1)
-        {
-        }
+        Int32Read(LcUReadChunkStream *c, const char *name, long count)
+            : LcUReadChunk(c, name), m_got((size_t)count, -1)
+        {}
         int ReadContents(LcUReadStream *s) override
         {
             s->ReadInt32Array(m_got.data(), (long)m_got.size());
@@ -375,7 +377,8 @@ TEST_F(ChunkFileBulkReads, FileCutInsideAnArrayKeepsWholeValuesOnly)
         for (long i = 0; i < kCount; ++i) {
             int expected = i < whole ? values[(size_t)i] : 0;
             if (chunk->m_got[(size_t)i] != expected) {
-                ADD_FAILURE() << "value " << i << " is " << chunk->m_got[(size_t)i] << ", expected " << expected;
+                ADD_FAILURE() << "value " << i << " is " << chunk->m_got[(size_t)i] << ", expected "
+                              << expected;
                 break;
             }
         }

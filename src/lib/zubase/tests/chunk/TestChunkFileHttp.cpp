@@ -23,7 +23,8 @@
 #include "fileurl/LcUFileURLManager.h"
 #include "platform/LcUSysFilePosix.h"
 
-namespace {
+namespace
+{
 
 using basetest::Widen;
 
@@ -31,7 +32,8 @@ void AddBlocks(std::set<std::uint64_t> *blocks, std::uint64_t pos, std::uint64_t
 {
     if (len == 0)
         return;
-    for (std::uint64_t b = pos / LoopbackHttpServer::kBlock; b <= (pos + len - 1) / LoopbackHttpServer::kBlock; ++b)
+    for (std::uint64_t b = pos / LoopbackHttpServer::kBlock;
+         b <= (pos + len - 1) / LoopbackHttpServer::kBlock; ++b)
         blocks->insert(b);
 }
 
@@ -56,7 +58,7 @@ protected:
     std::string m_dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ChunkFileHttpTest, RemoteChunksInAnyOrderMatchTheLocalReadAndFetchOnlyTheirBlocks)
 {
@@ -142,7 +144,8 @@ TEST_F(ChunkFileHttpTest, RemoteChunksInAnyOrderMatchTheLocalReadAndFetchOnlyThe
             for (int i : firstReads)
                 readChunk(i);
             // Blocks only the unread chunks hold were never asked for.
-            std::uint64_t blocks = (body.size() + LoopbackHttpServer::kBlock - 1) / LoopbackHttpServer::kBlock;
+            std::uint64_t blocks =
+                (body.size() + LoopbackHttpServer::kBlock - 1) / LoopbackHttpServer::kBlock;
             EXPECT_LT(server.DistinctBlocks().size(), blocks);
             for (int i : laterReads)
                 readChunk(i);

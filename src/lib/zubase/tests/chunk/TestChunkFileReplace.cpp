@@ -20,7 +20,8 @@
 #include "chunk/LcUProgress.h"
 #include "file/FileTestUtil.h"
 
-namespace {
+namespace
+{
 
 // What fsync was called on while a test watches: the inode synced, whether
 // it is a folder, and (for a folder) the inode the watched path named then.
@@ -55,7 +56,8 @@ extern "C" int fsync(int fd)
     return real(fd);
 }
 
-namespace {
+namespace
+{
 
 class CancelAt : public LcUProgress
 {
@@ -139,7 +141,8 @@ TEST(ChunkFileReplace, FailedWriteKeepsTheOldDocument)
     LcUChunkStream::Terminate();
 }
 
-namespace {
+namespace
+{
 
 ino_t InodeOf(const std::string &path)
 {
@@ -153,7 +156,10 @@ bool Exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-void WriteText(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 } // namespace
 
@@ -184,7 +190,8 @@ TEST(ChunkFileReplace, CommitSyncsTheFileThenTheFolderAfterTheRename)
     EXPECT_EQ(InodeOf(path), temp);
     // The temporary's contents reach the disk before the rename; the folder
     // is synced once the target names the new file.
-    auto file = std::find_if(calls.begin(), calls.end(), [&](const SyncCall &c) { return c.m_synced == temp; });
+    auto file =
+        std::find_if(calls.begin(), calls.end(), [&](const SyncCall &c) { return c.m_synced == temp; });
     ASSERT_NE(file, calls.end());
     EXPECT_NE(file->m_watched, temp);
     auto dir = std::find_if(file, calls.end(), [&](const SyncCall &c) {
@@ -231,7 +238,14 @@ TEST(ChunkFileReplace, LeftoversOfKilledWritersGoOnTheNextWriteOfTheirTarget)
     struct Planted
     {
         std::string m_name;
-        enum Kind { eFILE, eLINK, eFOLDER, eFIFO, eOTHER_USER } m_kind;
+        enum Kind
+        {
+            eFILE,
+            eLINK,
+            eFOLDER,
+            eFIFO,
+            eOTHER_USER
+        } m_kind;
         bool m_removed;
     };
     const std::vector<Planted> planted = {

@@ -20,7 +20,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamFileURLHandle.h"
 
-namespace {
+namespace
+{
 
 using basetest::Widen;
 

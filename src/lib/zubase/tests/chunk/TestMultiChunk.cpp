@@ -18,7 +18,8 @@
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 class MultiChunkTest : public ::testing::Test
 {
@@ -56,7 +57,7 @@ std::vector<std::string> SegmentFiles()
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MultiChunkTest, RoundTripAtEveryVersionLayoutAndMode)
 {
@@ -77,9 +78,9 @@ TEST_F(MultiChunkTest, RoundTripAtEveryVersionLayoutAndMode)
                         spec.filtered = filtered;
                         spec.key = key;
                         spec.streams = streams;
-                        SCOPED_TRACE("version " + std::to_string(version) + " ascii " + std::to_string(ascii) +
-                                     " segment " + std::to_string(segment) + " filtered " +
-                                     std::to_string(filtered) + " key " + key);
+                        SCOPED_TRACE("version " + std::to_string(version) + " ascii " +
+                                     std::to_string(ascii) + " segment " + std::to_string(segment) +
+                                     " filtered " + std::to_string(filtered) + " key " + key);
                         LcUChunkFileBuffer file;
                         ASSERT_TRUE(WriteMultiDoc(&file, spec));
                         int ok = 0;
@@ -297,7 +298,8 @@ TEST_F(MultiChunkTest, HostileTablesAreBoundedByTheChunk)
     // Every little-endian word 3 (the count) or the segment count becomes 0x7fffffff.
     for (size_t at = 60; at + 4 <= bytes.size(); at += 4) {
         std::uint32_t word = (std::uint8_t)bytes[at] | (std::uint8_t)bytes[at + 1] << 8 |
-                             (std::uint8_t)bytes[at + 2] << 16 | (std::uint32_t)(std::uint8_t)bytes[at + 3] << 24;
+                             (std::uint8_t)bytes[at + 2] << 16 |
+                             (std::uint32_t)(std::uint8_t)bytes[at + 3] << 24;
         if (word == 0 || word > 16)
             continue;
         std::string damaged = bytes;

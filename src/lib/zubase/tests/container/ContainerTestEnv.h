@@ -32,7 +32,8 @@ protected:
     // Bytes the memory manager handed out since SetUp.
     long long AllocatedSinceSetUp() const
     {
-        return static_cast<long long>(LcUMemory::GetDirectMemoryAllocated()) - static_cast<long long>(m_allocated);
+        return static_cast<long long>(LcUMemory::GetDirectMemoryAllocated()) -
+               static_cast<long long>(m_allocated);
     }
 
     unsigned m_allocated = 0;

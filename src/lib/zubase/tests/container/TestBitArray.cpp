@@ -16,8 +16,7 @@ std::vector<int> SetBits(const LcUBitArray &a)
 } // namespace
 
 class LcUBitArrayTest : public LcUContainerTest
-{
-};
+{};
 
 TEST_F(LcUBitArrayTest, WordLayout)
 {
@@ -93,7 +92,7 @@ TEST_F(LcUBitArrayTest, GrowingAddsClearBits)
     LcUBitArray a(40);
     a.SetAll();
     ASSERT_EQ(1, a.SetSize(20));
-    ASSERT_EQ(1, a.SetSize(30)); // same word
+    ASSERT_EQ(1, a.SetSize(30));  // same word
     ASSERT_EQ(1, a.SetSize(100)); // new words
     EXPECT_EQ(20, a.GetNumSet());
     EXPECT_EQ(1, a.IsSet(0, 20));

@@ -77,8 +77,7 @@ std::vector<std::string> CollidingTexts(int blocks)
 } // namespace
 
 class LcUDictTest : public LcUContainerTest
-{
-};
+{};
 
 TEST_F(LcUDictTest, EnterTwiceReplacesTheValue)
 {
@@ -180,8 +179,15 @@ TEST_F(LcUDictTest, BucketCountsFollowThePrimes)
         unsigned entries;
         unsigned buckets;
     };
-    const Case cases[] = {{0, 53},        {53, 53},       {54, 97},         {100, 193},        {194, 389},
-                          {50000, 98317}, {98317, 98317}, {98318, 196613},  {3221225474u, 4294967291u},
+    const Case cases[] = {{0, 53},
+                          {53, 53},
+                          {54, 97},
+                          {100, 193},
+                          {194, 389},
+                          {50000, 98317},
+                          {98317, 98317},
+                          {98318, 196613},
+                          {3221225474u, 4294967291u},
                           {4294967295u, 4294967291u}};
     for (Case c : cases)
         EXPECT_EQ(c.buckets, LcUVoidPtrDictTable::BucketCountFor(c.entries)) << c.entries;
@@ -237,7 +243,7 @@ TEST_F(LcUDictTest, OwnedKeysOutliveTheCallersTexts)
     borrowed.Enter(text, P(1));
     LcUStrVoidPtrDictIt ownedIt = owned.Begin();
     LcUStrVoidPtrDictIt borrowedIt = borrowed.Begin();
-    EXPECT_NE(text, ownedIt.GetKey()); // a copy of its own
+    EXPECT_NE(text, ownedIt.GetKey());    // a copy of its own
     EXPECT_EQ(text, borrowedIt.GetKey()); // the caller's text
 
     std::strcpy(text, "omega");

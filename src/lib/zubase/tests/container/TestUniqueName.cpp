@@ -36,8 +36,7 @@ struct Case
 } // namespace
 
 class LcUUniqueNameTest : public LcUContainerTest
-{
-};
+{};
 
 TEST_F(LcUUniqueNameTest, Table)
 {
@@ -56,15 +55,18 @@ TEST_F(LcUUniqueNameTest, Table)
         {{"", "??? (1)"}, "", nullptr, 1, "??? (2)"},
         {{"Box()"}, "Box()", nullptr, 1, "Box (1)"},
         {{"(7)"}, "(7)", nullptr, 1, " (8)"},
-        {{"7)"}, "7)", nullptr, 1, "7) (1)"},         // the first character is never a digit of the counter
+        {{"7)"}, "7)", nullptr, 1, "7) (1)"},          // the first character is never a digit of the counter
         {{"Box )"}, "Box )", nullptr, 1, "Box ) (1)"}, // no "(" before the digits
         {{"Box (12)", "Box (13)"}, "Box (12)", nullptr, 1, "Box (14)"},
-        {{"A "}, "A ", nullptr, 1, "A (1)"},           // no second space
+        {{"A "}, "A ", nullptr, 1, "A (1)"}, // no second space
         {{"A "}, "A ", "Q", 1, "A (Q)"},
         {{"Box"}, "Other", "Copy", 0, "Other"},
         {{"Box"}, "Box", "", 1, "Box (1)"}, // an empty qualifier counts as none
         // A counter too long for any integer is part of the base.
-        {{"Box (1234567890123456789012)"}, "Box (1234567890123456789012)", nullptr, 1,
+        {{"Box (1234567890123456789012)"},
+         "Box (1234567890123456789012)",
+         nullptr,
+         1,
          "Box (1234567890123456789012) (1)"},
         {{"Box (2147483647)"}, "Box (2147483647)", nullptr, 1, "Box (2147483648)"},
     };

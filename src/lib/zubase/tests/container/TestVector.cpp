@@ -40,8 +40,7 @@ std::vector<typename V::Element> Contents(const V &v)
 } // namespace
 
 class LcUVectorTest : public LcUContainerTest
-{
-};
+{};
 
 TEST_F(LcUVectorTest, EmptyVectorHoldsNoStorage)
 {
@@ -80,7 +79,8 @@ TEST_F(LcUVectorTest, GrowthFollowsTheBestBlockSizes)
     // Powers of two while blocks are small (up to 512 bytes), then medium
     // sizes below one region, then one region, then powers of two.
     ASSERT_GE(ints.size(), 10u);
-    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 16, 32, 64, 128}), std::vector<int>(ints.begin(), ints.begin() + 8));
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 8, 16, 32, 64, 128}),
+              std::vector<int>(ints.begin(), ints.begin() + 8));
     EXPECT_GT(ints[8], 128);
     EXPECT_LT(ints[8], 256);
     int region = static_cast<int>(LcUMemory::GetRegionSize() / 4);

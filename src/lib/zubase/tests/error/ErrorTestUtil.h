@@ -12,7 +12,8 @@
 
 #include "error/LcUError.h"
 
-namespace tkerrortest {
+namespace tkerrortest
+{
 
 inline void AppendText(const char *text, void *user)
 {
@@ -67,8 +68,8 @@ public:
         for (char &c : name)
             if (c == '/')
                 c = '_';
-        m_path = std::string(base && *base ? base : "/tmp") + "/tk_error_" +
-                 std::to_string(owner) + "_" + name;
+        m_path =
+            std::string(base && *base ? base : "/tmp") + "/tk_error_" + std::to_string(owner) + "_" + name;
         if (!InDeathTestChild()) {
             Remove();
             mkdir(m_path.c_str(), 0700);

@@ -14,7 +14,8 @@
 
 using namespace tkerrortest;
 
-namespace {
+namespace
+{
 
 std::vector<unsigned char> ReadBytes(const std::string &path)
 {
@@ -24,8 +25,7 @@ std::vector<unsigned char> ReadBytes(const std::string &path)
 
 uint32_t Get32(const std::vector<unsigned char> &d, size_t at)
 {
-    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
-           uint32_t(d[at + 3]) << 24;
+    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
 
 void Put32(std::vector<unsigned char> &d, size_t at, uint32_t v)

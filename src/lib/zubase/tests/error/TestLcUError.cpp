@@ -19,7 +19,8 @@
 
 using namespace tkerrortest;
 
-namespace {
+namespace
+{
 
 std::vector<int> g_calls;
 int g_accept = -1; // number of the recorder that accepts
@@ -52,12 +53,12 @@ std::string NewMark()
 }
 
 // Checks in a death-test child: a failed check ends the child with code 3.
-#define CHILD_CHECK(cond)                                                   \
-    do {                                                                    \
-        if (!(cond)) {                                                      \
-            fprintf(stderr, "child check failed: %s\n", #cond);             \
-            _exit(3);                                                       \
-        }                                                                   \
+#define CHILD_CHECK(cond)                                                                                    \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            fprintf(stderr, "child check failed: %s\n", #cond);                                              \
+            _exit(3);                                                                                        \
+        }                                                                                                    \
     } while (0)
 
 class LcUErrorTest : public ::testing::Test
@@ -286,8 +287,8 @@ TEST_F(LcUErrorTest, PostLinesTakeTheirFourForms)
     };
     for (const Case &c : cases) {
         std::string mark = NewMark();
-        LcUError::Post(c.severity, c.with_component ? &s_test_component : nullptr, c.id, c.data,
-                       "%s", "hello");
+        LcUError::Post(c.severity, c.with_component ? &s_test_component : nullptr, c.id, c.data, "%s",
+                       "hello");
         EXPECT_EQ(mark + "\n" + c.line, LogSince(mark));
     }
 }
@@ -297,8 +298,7 @@ TEST_F(LcUErrorTest, LongPostTextIsCut)
     std::string mark = NewMark();
     std::string text(10000, 'x');
     LcUError::Post(LcUError::eWARNING, &s_test_component, "%s", text.c_str());
-    EXPECT_EQ(mark + "\neWARNING: TestErrorComponent, \"" + std::string(8191, 'x') + "\"\n",
-              LogSince(mark));
+    EXPECT_EQ(mark + "\neWARNING: TestErrorComponent, \"" + std::string(8191, 'x') + "\"\n", LogSince(mark));
 }
 
 // ---------------------------------------------------------------- the two buffers
@@ -437,8 +437,7 @@ void UnusableLogFolderChild(const std::string &usable)
     LcUError::Log("written after the retry\n");
     char tag[300];
     LcUSysProcess::ProcessTag(tag, sizeof tag);
-    CHILD_CHECK(ReadWhole(usable + "/" + tag + ".txt").find("written after the retry") !=
-                std::string::npos);
+    CHILD_CHECK(ReadWhole(usable + "/" + tag + ".txt").find("written after the retry") != std::string::npos);
     _exit(0);
 }
 
@@ -497,9 +496,15 @@ TEST(LcUErrorMessageBoxTest, FlagsAndAnswersConvert)
     struct Answer
     {
         int system, result;
-    } answers[] = {{LcUError::eID_OK, 7},     {LcUError::eID_CANCEL, 3}, {LcUError::eID_ABORT, 2},
-                   {LcUError::eID_RETRY, 8},  {LcUError::eID_IGNORE, 5}, {LcUError::eID_YES, 10},
-                   {LcUError::eID_NO, 6},     {0, 1},                    {99, 1}};
+    } answers[] = {{LcUError::eID_OK, 7},
+                   {LcUError::eID_CANCEL, 3},
+                   {LcUError::eID_ABORT, 2},
+                   {LcUError::eID_RETRY, 8},
+                   {LcUError::eID_IGNORE, 5},
+                   {LcUError::eID_YES, 10},
+                   {LcUError::eID_NO, 6},
+                   {0, 1},
+                   {99, 1}};
     for (const Answer &a : answers)
         EXPECT_EQ(a.result, LcUError::ConvertWin32MBResult(a.system)) << a.system;
 }
@@ -514,9 +519,9 @@ int CountingBox(const char *, int, int, int)
 TEST(LcUErrorMessageBoxTest, BuiltInBoxesAnswerTheDefaultAndTheHookStays)
 {
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(7, LcUError::MessageBoxA("question?", 2, 0, -1));      // OK
-    EXPECT_EQ(10, LcUError::MessageBoxA("question?", 5, 2, -1));     // yes
-    EXPECT_EQ(2, LcUError::MessageBoxA("question?", 0, 4, -1));      // abort
+    EXPECT_EQ(7, LcUError::MessageBoxA("question?", 2, 0, -1));  // OK
+    EXPECT_EQ(10, LcUError::MessageBoxA("question?", 5, 2, -1)); // yes
+    EXPECT_EQ(2, LcUError::MessageBoxA("question?", 0, 4, -1));  // abort
     const unsigned short empty[] = {0};
     const unsigned short broken[] = {'x', 0xDC00, 0};
     EXPECT_EQ(1, LcUError::MessageBoxA(empty, 2, 0, -1));
@@ -525,7 +530,6 @@ TEST(LcUErrorMessageBoxTest, BuiltInBoxesAnswerTheDefaultAndTheHookStays)
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("Tarnwick Skyrail: question?"));
     EXPECT_NE(std::string::npos, err.find("Tarnwick Skyrail: wide"));
-
 }
 
 // Installing message-box functions changes the process for good: in a child.
@@ -556,8 +560,7 @@ void PostWithoutHandler(int severity)
 
 TEST_F(LcUErrorTest, UnhandledFatalPostEndsTheProcess)
 {
-    for (int severity : {int(LcUError::eERROR), int(LcUError::ePRECONDITION),
-                         int(LcUError::eASSERT), 9}) {
+    for (int severity : {int(LcUError::eERROR), int(LcUError::ePRECONDITION), int(LcUError::eASSERT), 9}) {
         SCOPED_TRACE(severity);
         EXPECT_EXIT(PostWithoutHandler(severity), ::testing::KilledBySignal(SIGABRT), "");
     }
@@ -607,8 +610,7 @@ TEST_F(LcUErrorTest, ForceExitRunsTheCallbackAndExitsWithOne)
 TEST_F(LcUErrorTest, UnhandledFatalPostWritesADump)
 {
     ScratchDir dir;
-    for (int severity : {int(LcUError::eERROR), int(LcUError::ePRECONDITION),
-                         int(LcUError::eASSERT)}) {
+    for (int severity : {int(LcUError::eERROR), int(LcUError::ePRECONDITION), int(LcUError::eASSERT)}) {
         SCOPED_TRACE(severity);
         std::string path = dir.File("post" + std::to_string(severity) + ".dmp");
         EXPECT_EXIT(
@@ -679,11 +681,9 @@ TEST_F(LcUErrorTest, SeveralThreadsPostWholeLinesAndHandlersMayPostAgain)
     while (std::getline(in, line)) {
         int t, i;
         bool closed = !line.empty() && line.back() == '"';
-        if (closed && sscanf(line.c_str(), "eWARNING: TestErrorComponent, \"thread %d post %d", &t,
-                             &i) == 2)
+        if (closed && sscanf(line.c_str(), "eWARNING: TestErrorComponent, \"thread %d post %d", &t, &i) == 2)
             ++warnings;
-        else if (closed && sscanf(line.c_str(), "TestErrorComponent, \"echo thread %d post %d", &t,
-                                  &i) == 2)
+        else if (closed && sscanf(line.c_str(), "TestErrorComponent, \"echo thread %d post %d", &t, &i) == 2)
             ++echoes;
         else
             ADD_FAILURE() << "torn line: " << line;

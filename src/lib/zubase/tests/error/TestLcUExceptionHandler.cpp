@@ -16,7 +16,8 @@
 
 using namespace tkerrortest;
 
-namespace {
+namespace
+{
 
 class Body : public LcUExceptionHandler
 {
@@ -136,9 +137,12 @@ TEST(LcUExceptionHandlerTest, ExceptionKeepsCodeAndAddress)
         int signal, code;
         bool overflow;
         unsigned result;
-    } cases[] = {{SIGSEGV, SEGV_MAPERR, false, 0xC0000005u}, {SIGSEGV, SEGV_MAPERR, true, 0xC00000FDu},
-                 {SIGFPE, FPE_INTDIV, false, 0xC0000094u},   {SIGFPE, FPE_FLTDIV, false, 0xC000008Eu},
-                 {SIGBUS, BUS_ADRALN, false, 0x80000002u},   {SIGILL, ILL_PRVOPC, false, 0xC0000096u},
+    } cases[] = {{SIGSEGV, SEGV_MAPERR, false, 0xC0000005u},
+                 {SIGSEGV, SEGV_MAPERR, true, 0xC00000FDu},
+                 {SIGFPE, FPE_INTDIV, false, 0xC0000094u},
+                 {SIGFPE, FPE_FLTDIV, false, 0xC000008Eu},
+                 {SIGBUS, BUS_ADRALN, false, 0x80000002u},
+                 {SIGILL, ILL_PRVOPC, false, 0xC0000096u},
                  {SIGTERM, 0, false, 0u}};
     for (const Case &c : cases)
         EXPECT_EQ(c.result, LcUException::CodeFromSignal(c.signal, c.code, c.overflow)) << c.signal;

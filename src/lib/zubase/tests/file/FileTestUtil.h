@@ -11,42 +11,42 @@
 
 inline const unsigned short *U(const char16_t *text)
 {
-  return reinterpret_cast<const unsigned short *>(text);
+    return reinterpret_cast<const unsigned short *>(text);
 }
 
 inline std::u16string W(const std::string &utf8)
 {
-  std::u16string out;
-  LcUSysFilePosix::FromNative(utf8.c_str(), &out);
-  return out;
+    std::u16string out;
+    LcUSysFilePosix::FromNative(utf8.c_str(), &out);
+    return out;
 }
 
 // The UTF-8 text of a buffer, or "<null>".
 inline std::string T(const LcUWideStringBuffer &buffer)
 {
-  if (!buffer.GetString())
-    return "<null>";
-  return LcUSysFilePosix::ToNative(buffer.GetString());
+    if (!buffer.GetString())
+        return "<null>";
+    return LcUSysFilePosix::ToNative(buffer.GetString());
 }
 
 // A fresh folder below $TMPDIR, deleted with everything in it at the end.
 class ScratchFolder
 {
 public:
-  ScratchFolder()
-  {
-    std::string pattern = LcUSysFilePosix::SystemTempDir() + "/tk-test-XXXXXX";
-    if (mkdtemp(pattern.data()))
-      m_path = pattern;
-  }
-  ~ScratchFolder()
-  {
-    if (!m_path.empty())
-      LcUSysFilePosix::RemoveTree(m_path);
-  }
-  const std::string &Path() const { return m_path; }
-  std::string operator/(const std::string &name) const { return m_path + "/" + name; }
+    ScratchFolder()
+    {
+        std::string pattern = LcUSysFilePosix::SystemTempDir() + "/tk-test-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        if (!m_path.empty())
+            LcUSysFilePosix::RemoveTree(m_path);
+    }
+    const std::string &Path() const { return m_path; }
+    std::string operator/(const std::string &name) const { return m_path + "/" + name; }
 
 private:
-  std::string m_path;
+    std::string m_path;
 };

@@ -21,7 +21,8 @@
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
 
-namespace {
+namespace
+{
 
 class SysStreamWideFile : public ::testing::Test
 {
@@ -122,7 +123,7 @@ TEST_F(SysStreamWideFile, StreamsRoundTripThroughTheFile)
     for (int ascii : {0, 1}) {
         for (int enciphered : {0, 1}) {
             if (ascii && enciphered)
-                continue;  // enciphered records need 8-byte aligned binary blocks
+                continue; // enciphered records need 8-byte aligned binary blocks
             SCOPED_TRACE(ascii * 10 + enciphered);
             std::u16string path = W(m_dir / "mod\xc3\xa8le.tkd");
             LcUBlowfishFilter filter("file key");
@@ -148,7 +149,8 @@ TEST_F(SysStreamWideFile, StreamsRoundTripThroughTheFile)
             unsigned sum = 0;
             ASSERT_TRUE(LcUSysFile::GetChecksum(U(path.c_str()), &sum));
             std::string bytes = ReadFile(m_dir / "mod\xc3\xa8le.tkd");
-            EXPECT_EQ(sum, (unsigned)adler32(1, reinterpret_cast<const Bytef *>(bytes.data()), (uInt)bytes.size()));
+            EXPECT_EQ(
+                sum, (unsigned)adler32(1, reinterpret_cast<const Bytef *>(bytes.data()), (uInt)bytes.size()));
         }
     }
 }
@@ -196,4 +198,4 @@ TEST_F(SysStreamWideFile, WriterHoldsTheFileExclusively)
     EXPECT_FALSE(sink.WriteEnd());
 }
 
-}  // namespace
+} // namespace

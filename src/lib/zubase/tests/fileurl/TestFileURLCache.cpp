@@ -34,10 +34,10 @@ using basetest::Widen;
 
 std::string Pattern(size_t size)
 {
-  std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i)
-    s[i] = char((i * 131 + (i >> 16) * 7) & 0xFF);
-  return s;
+    std::string s(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        s[i] = char((i * 131 + (i >> 16) * 7) & 0xFF);
+    return s;
 }
 
 // The loopback document server plus routes that misbehave: one ignores
@@ -47,51 +47,48 @@ std::string Pattern(size_t size)
 class Server : public LoopbackHttpServer
 {
 public:
-  explicit Server(std::string body) : LoopbackHttpServer(std::move(body))
-  {
-    httplib::Server &raw = Raw();
-    raw.Get("/ignore.tkd", [this](const httplib::Request &, httplib::Response &res) {
-      res.set_content(Body(), "application/octet-stream");
-    });
-    raw.Get("/error.tkd", [this](const httplib::Request &req, httplib::Response &res) {
-      if (req.has_header("Range") && req.get_header_value("Range") != "bytes=0-0")
-      {
-        res.status = 500;
-        res.set_content("<html>error</html>", "text/html");
-      }
-      else
-        res.set_content(Body(), "application/octet-stream");
-    });
-    raw.Get("/wrong.tkd", [this](const httplib::Request &req, httplib::Response &res) {
-      ServeRange(req, res, eSHIFTED);
-    });
-    raw.Get("/short.tkd", [this](const httplib::Request &req, httplib::Response &res) {
-      ServeRange(req, res, eCLOSE_EARLY);
-    });
-    raw.Get("/missing.tkd", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
-    // Answers a range of several blocks with its first block alone, honestly labelled.
-    raw.Get("/capped.tkd", [this](const httplib::Request &req, httplib::Response &res) {
-      unsigned long long a = 0, b = 0;
-      if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && b > a &&
-          b - a >= kBlock)
-      {
-        b = a + kBlock - 1;
-        res.status = 206;
-        res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
-                                            std::to_string(Body().size()));
-        res.set_content(Body().substr(size_t(a), size_t(kBlock)), "application/octet-stream");
-        return;
-      }
-      ServeRange(req, res, eCORRECT);
-    });
-    raw.Get("/partial.tkd", [](const httplib::Request &, httplib::Response &res) {
-      res.status = 206;
-      res.set_header("Content-Range", "bytes 0-9/10");
-      res.set_content("0123456789", "application/octet-stream");
-    });
-    m_started = Start();
-  }
-  int m_started = 0;
+    explicit Server(std::string body) : LoopbackHttpServer(std::move(body))
+    {
+        httplib::Server &raw = Raw();
+        raw.Get("/ignore.tkd", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content(Body(), "application/octet-stream");
+        });
+        raw.Get("/error.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+            if (req.has_header("Range") && req.get_header_value("Range") != "bytes=0-0") {
+                res.status = 500;
+                res.set_content("<html>error</html>", "text/html");
+            } else
+                res.set_content(Body(), "application/octet-stream");
+        });
+        raw.Get("/wrong.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+            ServeRange(req, res, eSHIFTED);
+        });
+        raw.Get("/short.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+            ServeRange(req, res, eCLOSE_EARLY);
+        });
+        raw.Get("/missing.tkd", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+        // Answers a range of several blocks with its first block alone, honestly labelled.
+        raw.Get("/capped.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+            unsigned long long a = 0, b = 0;
+            if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) == 2 && b > a &&
+                b - a >= kBlock) {
+                b = a + kBlock - 1;
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(a) + "-" + std::to_string(b) + "/" +
+                                                    std::to_string(Body().size()));
+                res.set_content(Body().substr(size_t(a), size_t(kBlock)), "application/octet-stream");
+                return;
+            }
+            ServeRange(req, res, eCORRECT);
+        });
+        raw.Get("/partial.tkd", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes 0-9/10");
+            res.set_content("0123456789", "application/octet-stream");
+        });
+        m_started = Start();
+    }
+    int m_started = 0;
 };
 
 // A server that has frozen: the size query is answered, but a block range
@@ -100,445 +97,440 @@ public:
 class FreezingServer : public LoopbackHttpServer
 {
 public:
-  explicit FreezingServer(std::string body) : LoopbackHttpServer(std::move(body))
-  {
-    Raw().Get("/frozen.tkd", [this](const httplib::Request &req, httplib::Response &res) {
-      {
-        std::lock_guard<std::mutex> guard(m_freeze_lock);
-        if (m_thawed || req.get_header_value("Range") == "bytes=0-0")
-        {
-          ServeRange(req, res, eCORRECT);
-          return;
-        }
-        ++m_frozen_requests;
-      }
-      res.status = 206;
-      res.set_content_provider(size_t(kBlock), "application/octet-stream",
-                               [this](size_t, size_t, httplib::DataSink &) {
-                                 std::unique_lock<std::mutex> hold(m_freeze_lock);
-                                 m_thaw_signal.wait(hold, [this] { return m_thawed; });
-                                 return false;
-                               });
-    });
-    m_started = Start();
-  }
-  // Frozen answers end before the server stops.
-  ~FreezingServer() { Thaw(); }
-
-  void Thaw()
-  {
+    explicit FreezingServer(std::string body) : LoopbackHttpServer(std::move(body))
     {
-      std::lock_guard<std::mutex> guard(m_freeze_lock);
-      m_thawed = true;
+        Raw().Get("/frozen.tkd", [this](const httplib::Request &req, httplib::Response &res) {
+            {
+                std::lock_guard<std::mutex> guard(m_freeze_lock);
+                if (m_thawed || req.get_header_value("Range") == "bytes=0-0") {
+                    ServeRange(req, res, eCORRECT);
+                    return;
+                }
+                ++m_frozen_requests;
+            }
+            res.status = 206;
+            res.set_content_provider(size_t(kBlock), "application/octet-stream",
+                                     [this](size_t, size_t, httplib::DataSink &) {
+                                         std::unique_lock<std::mutex> hold(m_freeze_lock);
+                                         m_thaw_signal.wait(hold, [this] { return m_thawed; });
+                                         return false;
+                                     });
+        });
+        m_started = Start();
     }
-    m_thaw_signal.notify_all();
-  }
-  // Block ranges that reached the server while it was frozen.
-  int FrozenRequests()
-  {
-    std::lock_guard<std::mutex> guard(m_freeze_lock);
-    return m_frozen_requests;
-  }
-  int m_started = 0;
+    // Frozen answers end before the server stops.
+    ~FreezingServer() { Thaw(); }
+
+    void Thaw()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_freeze_lock);
+            m_thawed = true;
+        }
+        m_thaw_signal.notify_all();
+    }
+    // Block ranges that reached the server while it was frozen.
+    int FrozenRequests()
+    {
+        std::lock_guard<std::mutex> guard(m_freeze_lock);
+        return m_frozen_requests;
+    }
+    int m_started = 0;
 
 private:
-  std::mutex m_freeze_lock;
-  std::condition_variable m_thaw_signal;
-  bool m_thawed = false;
-  int m_frozen_requests = 0;
+    std::mutex m_freeze_lock;
+    std::condition_variable m_thaw_signal;
+    bool m_thawed = false;
+    int m_frozen_requests = 0;
 };
 
 class FileURLCache : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    LcUFileURL::Initialise();
-    LcUFileURLManager::SetBackgroundDelay(1u << 30);
-    char dir[] = "/tmp/fileurltestXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    m_dir = dir;
-    setenv("XDG_CACHE_HOME", (m_dir + "/cache").c_str(), 1);
-  }
-  void TearDown() override
-  {
-    LcUFileURLManager::SetBackgroundDelay(LcUFileURL::kIdleBeforeBackgroundMs);
-    LcUFileURLHttp::SetStallLimit(0);
-    std::string cmd = m_dir;
-    LcUSysFilePosix::RemoveTree(m_dir);
-    LcUFileURL::Terminate();
-  }
-  std::string WriteFile(const char *name, const std::string &data)
-  {
-    std::string path = m_dir + "/" + name;
-    std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
-    return path;
-  }
-  std::string m_dir;
+    void SetUp() override
+    {
+        LcUFileURL::Initialise();
+        LcUFileURLManager::SetBackgroundDelay(1u << 30);
+        char dir[] = "/tmp/fileurltestXXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = dir;
+        setenv("XDG_CACHE_HOME", (m_dir + "/cache").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        LcUFileURLManager::SetBackgroundDelay(LcUFileURL::kIdleBeforeBackgroundMs);
+        LcUFileURLHttp::SetStallLimit(0);
+        std::string cmd = m_dir;
+        LcUSysFilePosix::RemoveTree(m_dir);
+        LcUFileURL::Terminate();
+    }
+    std::string WriteFile(const char *name, const std::string &data)
+    {
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+        return path;
+    }
+    std::string m_dir;
 };
 
 } // namespace
 
 TEST_F(FileURLCache, LocalReadsInAnnouncedOrderMatchTheFile)
 {
-  std::string data = Pattern(5 * 65536 + 123);
-  std::string path = WriteFile("local.tkd", data);
-  LcUFileURL url;
-  LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-  ASSERT_NE(h, nullptr);
-  EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
-  EXPECT_FALSE(url.IsRemote(h));
-  // Pieces that straddle blocks, announced first, read in that order.
-  const uint64_t pos[] = {0, 65530, 200000, 5 * 65536};
-  const uint32_t len[] = {100, 70000, 90000, 123};
-  for (int i = 0; i < 4; ++i)
-    url.PrepareRead(h, pos[i], len[i]);
-  for (int i = 0; i < 4; ++i)
-  {
-    std::string got(len[i], '\0');
-    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, pos[i], got.data(), len[i]), LcUFileURL::eDONE) << i;
-    EXPECT_EQ(got, data.substr(size_t(pos[i]), len[i])) << i;
-  }
-  // Past the end: failed, not zeros.
-  char buffer[16];
-  EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, data.size() - 4, buffer, 16), LcUFileURL::eFAILED);
-  // A never announced range: the test says failed.
-  EXPECT_EQ(url.TestRead(h, 3 * 65536, 10), LcUFileURL::eFAILED);
-  url.CloseURL(h);
+    std::string data = Pattern(5 * 65536 + 123);
+    std::string path = WriteFile("local.tkd", data);
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
+    EXPECT_FALSE(url.IsRemote(h));
+    // Pieces that straddle blocks, announced first, read in that order.
+    const uint64_t pos[] = {0, 65530, 200000, 5 * 65536};
+    const uint32_t len[] = {100, 70000, 90000, 123};
+    for (int i = 0; i < 4; ++i)
+        url.PrepareRead(h, pos[i], len[i]);
+    for (int i = 0; i < 4; ++i) {
+        std::string got(len[i], '\0');
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, pos[i], got.data(), len[i]), LcUFileURL::eDONE) << i;
+        EXPECT_EQ(got, data.substr(size_t(pos[i]), len[i])) << i;
+    }
+    // Past the end: failed, not zeros.
+    char buffer[16];
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, data.size() - 4, buffer, 16), LcUFileURL::eFAILED);
+    // A never announced range: the test says failed.
+    EXPECT_EQ(url.TestRead(h, 3 * 65536, 10), LcUFileURL::eFAILED);
+    url.CloseURL(h);
 }
 
 TEST_F(FileURLCache, WrittenBlocksReachTheFileOnClose)
 {
-  std::string data = Pattern(3 * 65536 + 10);
-  std::string path = WriteFile("write.tkd", data);
-  {
-    LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), 0);
-    ASSERT_NE(h, nullptr);
-    std::string patch(70000, 'Z');
-    url.PrepareWrite(h, 60000, 70000);
-    ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, 60000, patch.data(), 70000), LcUFileURL::eDONE);
-    url.CloseURL(h);
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string expected = data;
-  expected.replace(60000, 70000, std::string(70000, 'Z'));
-  ASSERT_EQ(got.size(), data.size());  // the last block does not grow the file
-  EXPECT_EQ(got, expected);
+    std::string data = Pattern(3 * 65536 + 10);
+    std::string path = WriteFile("write.tkd", data);
+    {
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), 0);
+        ASSERT_NE(h, nullptr);
+        std::string patch(70000, 'Z');
+        url.PrepareWrite(h, 60000, 70000);
+        ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, 60000, patch.data(), 70000), LcUFileURL::eDONE);
+        url.CloseURL(h);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected = data;
+    expected.replace(60000, 70000, std::string(70000, 'Z'));
+    ASSERT_EQ(got.size(), data.size()); // the last block does not grow the file
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(FileURLCache, AppendingWritesANewFile)
 {
-  std::string path = WriteFile("append.tkd", "");
-  std::string data = Pattern(150000);
-  {
-    LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
-    ASSERT_NE(h, nullptr);
-    for (size_t at = 0; at < data.size(); at += 10000)
+    std::string path = WriteFile("append.tkd", "");
+    std::string data = Pattern(150000);
     {
-      uint32_t n = uint32_t(std::min<size_t>(10000, data.size() - at));
-      ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, at, data.data() + at, n), LcUFileURL::eDONE);
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), LcUFileURL::eOPEN_WRITE_APPEND);
+        ASSERT_NE(h, nullptr);
+        for (size_t at = 0; at < data.size(); at += 10000) {
+            uint32_t n = uint32_t(std::min<size_t>(10000, data.size() - at));
+            ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, at, data.data() + at, n), LcUFileURL::eDONE);
+        }
+        EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
+        url.EndAppend(h);
+        url.CloseURL(h);
     }
-    EXPECT_EQ(LcUFileURL::GetFileSize(h), data.size());
-    url.EndAppend(h);
-    url.CloseURL(h);
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(got, data);
+    std::ifstream in(path, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, data);
 }
 
 TEST_F(FileURLCache, ClosingOneFileLeavesAnotherFilesReads)
 {
-  std::string a = Pattern(4 * 65536), b = Pattern(4 * 65536 + 5);
-  std::string pa = WriteFile("a.tkd", a), pb = WriteFile("b.tkd", b);
-  LcUFileURL url;
-  LcUFileURLHandle *ha = url.OpenURL(Widen(pa).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-  LcUFileURLHandle *hb = url.OpenURL(Widen(pb).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-  ASSERT_TRUE(ha && hb);
-  url.PrepareRead(ha, 0, uint32_t(a.size()));
-  url.PrepareRead(hb, 0, uint32_t(b.size()));
-  url.CloseURL(ha);
-  std::string got(b.size(), '\0');
-  ASSERT_EQ(url.Read(hb, LcUFileURL::eWAIT, 0, got.data(), uint32_t(got.size())), LcUFileURL::eDONE);
-  EXPECT_EQ(got, b);
-  url.CloseURL(hb);
+    std::string a = Pattern(4 * 65536), b = Pattern(4 * 65536 + 5);
+    std::string pa = WriteFile("a.tkd", a), pb = WriteFile("b.tkd", b);
+    LcUFileURL url;
+    LcUFileURLHandle *ha = url.OpenURL(Widen(pa).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    LcUFileURLHandle *hb = url.OpenURL(Widen(pb).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_TRUE(ha && hb);
+    url.PrepareRead(ha, 0, uint32_t(a.size()));
+    url.PrepareRead(hb, 0, uint32_t(b.size()));
+    url.CloseURL(ha);
+    std::string got(b.size(), '\0');
+    ASSERT_EQ(url.Read(hb, LcUFileURL::eWAIT, 0, got.data(), uint32_t(got.size())), LcUFileURL::eDONE);
+    EXPECT_EQ(got, b);
+    url.CloseURL(hb);
 }
 
 TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
 {
-  std::string data = Pattern(10 * 65536 + 1);
-  Server server(data);
-  ASSERT_TRUE(server.m_started);
-  uint64_t size = 0;
-  ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
-  EXPECT_EQ(size, data.size());
-  // The size query asks for byte 0 alone, and no block.
-  EXPECT_EQ(server.SizeProbes(), 1);
-  EXPECT_LE(server.BodyBytesSent(), 1u);
-  EXPECT_TRUE(server.Blocks().empty());
-  LcUFileURL url;
-  LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-  ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(url.IsRemote(h));
-  // The private cache file is named from a hash in the user's temporary folder.
-  std::string local = LcUSysFilePosix::ToNative(h->GetLocalPath());
-  LcUWideStringBuffer temp;
-  ASSERT_TRUE(LcUSysFile::GetTempDir(&temp));
-  std::string tempDir = LcUSysFilePosix::ToNative(temp.GetString());
-  EXPECT_EQ(local.rfind(tempDir + "/TarnwickSR", 0), 0u) << local;
-  EXPECT_EQ(local.find("doc"), std::string::npos);
-  url.PrepareRead(h, 70000, 100);
-  url.PrepareRead(h, 3 * 65536 - 10, 20);
-  url.PrepareRead(h, 10 * 65536, 1);
-  std::string got(100, '\0');
-  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 70000, got.data(), 100), LcUFileURL::eDONE);
-  EXPECT_EQ(got, data.substr(70000, 100));
-  got.assign(20, '\0');
-  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 3 * 65536 - 10, got.data(), 20), LcUFileURL::eDONE);
-  EXPECT_EQ(got, data.substr(3 * 65536 - 10, 20));
-  char last = 0;
-  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 10 * 65536, &last, 1), LcUFileURL::eDONE);
-  EXPECT_EQ(last, data.back());
-  EXPECT_EQ(server.Blocks(), (std::multiset<uint64_t>{1, 2, 3, 10}));
-  url.CloseURL(h);
-  EXPECT_FALSE(LcUSysFile::ExistsW(Widen(local).c_str()));
+    std::string data = Pattern(10 * 65536 + 1);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    uint64_t size = 0;
+    ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
+    EXPECT_EQ(size, data.size());
+    // The size query asks for byte 0 alone, and no block.
+    EXPECT_EQ(server.SizeProbes(), 1);
+    EXPECT_LE(server.BodyBytesSent(), 1u);
+    EXPECT_TRUE(server.Blocks().empty());
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(url.IsRemote(h));
+    // The private cache file is named from a hash in the user's temporary folder.
+    std::string local = LcUSysFilePosix::ToNative(h->GetLocalPath());
+    LcUWideStringBuffer temp;
+    ASSERT_TRUE(LcUSysFile::GetTempDir(&temp));
+    std::string tempDir = LcUSysFilePosix::ToNative(temp.GetString());
+    EXPECT_EQ(local.rfind(tempDir + "/TarnwickSR", 0), 0u) << local;
+    EXPECT_EQ(local.find("doc"), std::string::npos);
+    url.PrepareRead(h, 70000, 100);
+    url.PrepareRead(h, 3 * 65536 - 10, 20);
+    url.PrepareRead(h, 10 * 65536, 1);
+    std::string got(100, '\0');
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 70000, got.data(), 100), LcUFileURL::eDONE);
+    EXPECT_EQ(got, data.substr(70000, 100));
+    got.assign(20, '\0');
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 3 * 65536 - 10, got.data(), 20), LcUFileURL::eDONE);
+    EXPECT_EQ(got, data.substr(3 * 65536 - 10, 20));
+    char last = 0;
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 10 * 65536, &last, 1), LcUFileURL::eDONE);
+    EXPECT_EQ(last, data.back());
+    EXPECT_EQ(server.Blocks(), (std::multiset<uint64_t>{1, 2, 3, 10}));
+    url.CloseURL(h);
+    EXPECT_FALSE(LcUSysFile::ExistsW(Widen(local).c_str()));
 }
 
 TEST_F(FileURLCache, MisbehavingServersGiveFailedStatus)
 {
-  std::string data = Pattern(3 * 65536);
-  Server server(data);
-  ASSERT_TRUE(server.m_started);
-  for (const char *path : {"/ignore.tkd", "/error.tkd", "/wrong.tkd", "/short.tkd"})
-  {
+    std::string data = Pattern(3 * 65536);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    for (const char *path : {"/ignore.tkd", "/error.tkd", "/wrong.tkd", "/short.tkd"}) {
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr) << path;
+        std::string got(1000, 'q');
+        url.PrepareRead(h, 65536, 1000);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 1000), LcUFileURL::eFAILED) << path;
+        EXPECT_EQ(got, std::string(1000, 'q')) << path;
+        url.CloseURL(h);
+    }
+    uint64_t size = 7;
+    EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/missing.tkd")).c_str(), &size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/partial.tkd")).c_str(), &size));
     LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-    ASSERT_NE(h, nullptr) << path;
-    std::string got(1000, 'q');
-    url.PrepareRead(h, 65536, 1000);
-    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 1000), LcUFileURL::eFAILED) << path;
-    EXPECT_EQ(got, std::string(1000, 'q')) << path;
-    url.CloseURL(h);
-  }
-  uint64_t size = 7;
-  EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/missing.tkd")).c_str(), &size));
-  EXPECT_EQ(size, 0u);
-  EXPECT_FALSE(LcUFileURL::GetURLSize(Widen(server.Url("/partial.tkd")).c_str(), &size));
-  LcUFileURL url;
-  EXPECT_EQ(url.OpenURL(Widen(server.Url("/missing.tkd")).c_str(), 0), nullptr);
+    EXPECT_EQ(url.OpenURL(Widen(server.Url("/missing.tkd")).c_str(), 0), nullptr);
 }
 
 TEST_F(FileURLCache, ResolveDownloadsPrivatelyOrIntoTheCache)
 {
-  std::string data = Pattern(100000);
-  Server server(data);
-  ASSERT_TRUE(server.m_started);
-  std::string name = server.Url("/doc.tkd");
-  LcUResolvedURL *r = LcUFileURL::ResolveURL(Widen(name).c_str(), 0);
-  ASSERT_NE(r, nullptr);
-  EXPECT_TRUE(r->IsPrivateDownload());
-  std::string path = LcUSysFilePosix::ToNative(r->GetPath());
-  std::ifstream in(path, std::ios::binary);
-  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(got, data);
-  LcUFileURL::CloseResolvedURL(r, 1);
-  EXPECT_FALSE(LcUSysFile::ExistsW(Widen(path).c_str()));
-  LcUWideStringBuffer cached;
-  ASSERT_TRUE(LcUFileURL::ResolveURLName(Widen(name).c_str(), &cached));
-  std::string cachedPath = LcUSysFilePosix::ToNative(cached.GetString());
-  EXPECT_EQ(cachedPath.rfind(m_dir + "/cache/tarnwick/urlcache/TarnwickSR", 0), 0u) << cachedPath;
-  EXPECT_TRUE(LcUSysFile::ExistsW(cached.GetString()));
-  // A local name resolves to itself and is never deleted.
-  std::string localPath = WriteFile("keep.tkd", "x");
-  r = LcUFileURL::ResolveURL(Widen(localPath).c_str(), 0);
-  ASSERT_NE(r, nullptr);
-  EXPECT_FALSE(r->IsPrivateDownload());
-  LcUFileURL::CloseResolvedURL(r, 1);
-  EXPECT_TRUE(LcUSysFile::ExistsW(Widen(localPath).c_str()));
+    std::string data = Pattern(100000);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    std::string name = server.Url("/doc.tkd");
+    LcUResolvedURL *r = LcUFileURL::ResolveURL(Widen(name).c_str(), 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->IsPrivateDownload());
+    std::string path = LcUSysFilePosix::ToNative(r->GetPath());
+    std::ifstream in(path, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, data);
+    LcUFileURL::CloseResolvedURL(r, 1);
+    EXPECT_FALSE(LcUSysFile::ExistsW(Widen(path).c_str()));
+    LcUWideStringBuffer cached;
+    ASSERT_TRUE(LcUFileURL::ResolveURLName(Widen(name).c_str(), &cached));
+    std::string cachedPath = LcUSysFilePosix::ToNative(cached.GetString());
+    EXPECT_EQ(cachedPath.rfind(m_dir + "/cache/tarnwick/urlcache/TarnwickSR", 0), 0u) << cachedPath;
+    EXPECT_TRUE(LcUSysFile::ExistsW(cached.GetString()));
+    // A local name resolves to itself and is never deleted.
+    std::string localPath = WriteFile("keep.tkd", "x");
+    r = LcUFileURL::ResolveURL(Widen(localPath).c_str(), 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->IsPrivateDownload());
+    LcUFileURL::CloseResolvedURL(r, 1);
+    EXPECT_TRUE(LcUSysFile::ExistsW(Widen(localPath).c_str()));
 }
 
 TEST_F(FileURLCache, SizeQueryAsksForOneByte)
 {
-  // Large enough that a server sending the whole body would be noticed.
-  std::string data = Pattern(4 << 20);
-  Server server(data);
-  ASSERT_TRUE(server.m_started);
-  uint64_t size = 0;
-  ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
-  EXPECT_EQ(size, data.size());
-  EXPECT_EQ(server.SizeProbes(), 1);
-  // The asked byte, unless the query had already closed the connection.
-  EXPECT_LE(server.BodyBytesSent(), 1u);
-  // A server that ignores ranges gives the size in its Content-Length.
-  ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/ignore.tkd")).c_str(), &size));
-  EXPECT_EQ(size, data.size());
+    // Large enough that a server sending the whole body would be noticed.
+    std::string data = Pattern(4 << 20);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    uint64_t size = 0;
+    ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/doc.tkd")).c_str(), &size));
+    EXPECT_EQ(size, data.size());
+    EXPECT_EQ(server.SizeProbes(), 1);
+    // The asked byte, unless the query had already closed the connection.
+    EXPECT_LE(server.BodyBytesSent(), 1u);
+    // A server that ignores ranges gives the size in its Content-Length.
+    ASSERT_TRUE(LcUFileURL::GetURLSize(Widen(server.Url("/ignore.tkd")).c_str(), &size));
+    EXPECT_EQ(size, data.size());
 }
 
 TEST_F(FileURLCache, SizeQueryChecksTheAnswerStrictly)
 {
-  struct Case
-  {
-    int status;
-    const char *range;  // Content-Range, or null for none
-    int ok;
-    uint64_t size;
-  };
-  const Case cases[] = {
-      {206, "bytes 0-0/5000", 1, 5000},
-      {206, "bytes 0-0/1", 1, 1},
-      {206, "bytes 0-0/0", 0, 0},      // byte 0 of an empty file
-      {206, "bytes 0-1/5000", 0, 0},   // more than was asked
-      {206, "bytes 1-1/5000", 0, 0},   // another byte
-      {206, "bytes 0-0/*", 0, 0},      // size unknown
-      {206, "bytes 0-0/50x0", 0, 0},
-      {206, "bytes 0-0/-5", 0, 0},
-      {206, "bytes 0-0/ 5000", 0, 0},
-      {206, "bytes 0-0/+5000", 0, 0},
-      {206, "items 0-0/5000", 0, 0},
-      {206, "bytes 0-0/99999999999999999999999", 0, 0},  // past 64 bits
-      {206, nullptr, 0, 0},
-      {416, "bytes */0", 1, 0},        // an empty file has no byte 0
-      {416, "bytes */5000", 0, 0},
-      {416, nullptr, 0, 0},
-  };
-  LoopbackHttpServer answers("");
-  int i = 0;
-  for (const Case &c : cases)
-  {
-    answers.Raw().Get("/case" + std::to_string(i++) + ".tkd",
-                      [c](const httplib::Request &, httplib::Response &res) {
-                        res.status = c.status;
-                        if (c.range)
-                          res.set_header("Content-Range", c.range);
-                        if (c.status == 206)
-                          res.set_content("x", "application/octet-stream");
-                      });
-  }
-  ASSERT_TRUE(answers.Start());
-  i = 0;
-  for (const Case &c : cases)
-  {
-    SCOPED_TRACE(std::to_string(c.status) + " " + (c.range ? c.range : "(none)"));
-    uint64_t size = 7;
-    EXPECT_EQ(LcUFileURL::GetURLSize(Widen(answers.Url(("/case" + std::to_string(i++) + ".tkd").c_str())).c_str(),
-                                     &size),
-              c.ok);
-    EXPECT_EQ(size, c.size);
-  }
+    struct Case
+    {
+        int status;
+        const char *range; // Content-Range, or null for none
+        int ok;
+        uint64_t size;
+    };
+    const Case cases[] = {
+        {206, "bytes 0-0/5000", 1, 5000},
+        {206, "bytes 0-0/1", 1, 1},
+        {206, "bytes 0-0/0", 0, 0},    // byte 0 of an empty file
+        {206, "bytes 0-1/5000", 0, 0}, // more than was asked
+        {206, "bytes 1-1/5000", 0, 0}, // another byte
+        {206, "bytes 0-0/*", 0, 0},    // size unknown
+        {206, "bytes 0-0/50x0", 0, 0},
+        {206, "bytes 0-0/-5", 0, 0},
+        {206, "bytes 0-0/ 5000", 0, 0},
+        {206, "bytes 0-0/+5000", 0, 0},
+        {206, "items 0-0/5000", 0, 0},
+        {206, "bytes 0-0/99999999999999999999999", 0, 0}, // past 64 bits
+        {206, nullptr, 0, 0},
+        {416, "bytes */0", 1, 0}, // an empty file has no byte 0
+        {416, "bytes */5000", 0, 0},
+        {416, nullptr, 0, 0},
+    };
+    LoopbackHttpServer answers("");
+    int i = 0;
+    for (const Case &c : cases) {
+        answers.Raw().Get("/case" + std::to_string(i++) + ".tkd",
+                          [c](const httplib::Request &, httplib::Response &res) {
+                              res.status = c.status;
+                              if (c.range)
+                                  res.set_header("Content-Range", c.range);
+                              if (c.status == 206)
+                                  res.set_content("x", "application/octet-stream");
+                          });
+    }
+    ASSERT_TRUE(answers.Start());
+    i = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + (c.range ? c.range : "(none)"));
+        uint64_t size = 7;
+        EXPECT_EQ(LcUFileURL::GetURLSize(
+                      Widen(answers.Url(("/case" + std::to_string(i++) + ".tkd").c_str())).c_str(), &size),
+                  c.ok);
+        EXPECT_EQ(size, c.size);
+    }
 }
 
 TEST_F(FileURLCache, StalledServerFailsTheFilesOtherDownloadsAtOnce)
 {
-  LcUFileURLHttp::SetStallLimit(1);
-  const uint32_t blocks = 16;  // more than the download queue holds
-  std::string data = Pattern(blocks * 65536);
-  FreezingServer server(data);
-  ASSERT_TRUE(server.m_started);
-  LcUFileURL url;
-  LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/frozen.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-  ASSERT_NE(h, nullptr);
-  url.PrepareRead(h, 0, blocks * 65536);
-  std::string got(blocks * 65536, 'q');
-  EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), uint32_t(got.size())), LcUFileURL::eFAILED);
-  // One round of downloads reached the server; the file's other queued
-  // downloads were dropped without a request, and its running ones ended.
-  EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
-  // A block whose download was queued fails at once, without a new request.
-  EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 5 * 65536, got.data(), 100), LcUFileURL::eFAILED);
-  EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
-  // Once the server answers again, the same file reads.
-  server.Thaw();
-  url.CancelPreparedRequests(h);
-  url.PrepareRead(h, 0, 2 * 65536);
-  ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 2 * 65536), LcUFileURL::eDONE);
-  EXPECT_EQ(got.substr(0, 2 * 65536), data.substr(0, 2 * 65536));
-  url.CloseURL(h);
-  EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+    LcUFileURLHttp::SetStallLimit(1);
+    const uint32_t blocks = 16; // more than the download queue holds
+    std::string data = Pattern(blocks * 65536);
+    FreezingServer server(data);
+    ASSERT_TRUE(server.m_started);
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/frozen.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    url.PrepareRead(h, 0, blocks * 65536);
+    std::string got(blocks * 65536, 'q');
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), uint32_t(got.size())), LcUFileURL::eFAILED);
+    // One round of downloads reached the server; the file's other queued
+    // downloads were dropped without a request, and its running ones ended.
+    EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+    // A block whose download was queued fails at once, without a new request.
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 5 * 65536, got.data(), 100), LcUFileURL::eFAILED);
+    EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+    // Once the server answers again, the same file reads.
+    server.Thaw();
+    url.CancelPreparedRequests(h);
+    url.PrepareRead(h, 0, 2 * 65536);
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 2 * 65536), LcUFileURL::eDONE);
+    EXPECT_EQ(got.substr(0, 2 * 65536), data.substr(0, 2 * 65536));
+    url.CloseURL(h);
+    EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
 }
 
 TEST_F(FileURLCache, ContiguousBlocksComeInOneRequestAndMatchALocalRead)
 {
-  std::string data = Pattern(40 * 65536 + 777);
-  std::string path = WriteFile("same.tkd", data);
-  Server server(data);
-  ASSERT_TRUE(server.m_started);
-  // A read of twelve contiguous blocks asks for them in one range.
-  {
-    LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-    ASSERT_NE(h, nullptr);
-    std::string got(12 * 65536, '\0');
-    url.PrepareRead(h, 3 * 65536, 12 * 65536);
-    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 3 * 65536, got.data(), 12 * 65536), LcUFileURL::eDONE);
-    EXPECT_EQ(got, data.substr(3 * 65536, 12 * 65536));
-    using Range = std::pair<uint64_t, uint64_t>;
-    EXPECT_EQ(server.Ranges(), (std::vector<Range>{{3 * 65536, 15 * 65536 - 1}}));
-    url.CloseURL(h);
-  }
-  // Announced pieces in odd places, read remotely and locally: the same bytes.
-  struct Piece
-  {
-    uint64_t pos;
-    uint32_t len;
-  };
-  const Piece pieces[] = {{0, 10}, {10, 200000}, {300000, 1}, {300001, 65536 * 5 + 3},
-                          {20 * 65536 - 1, 2}, {39 * 65536, 65536 + 777}};
-  std::vector<std::string> local, remote;
-  for (const std::string &name : {path, server.Url("/doc.tkd")})
-  {
-    LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Widen(name).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-    ASSERT_NE(h, nullptr) << name;
-    std::vector<std::string> &out = name == path ? local : remote;
-    for (const Piece &p : pieces)
-      url.PrepareRead(h, p.pos, p.len);
-    for (const Piece &p : pieces)
+    std::string data = Pattern(40 * 65536 + 777);
+    std::string path = WriteFile("same.tkd", data);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    // A read of twelve contiguous blocks asks for them in one range.
     {
-      std::string got(p.len, '\0');
-      ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, p.pos, got.data(), p.len), LcUFileURL::eDONE) << name << " " << p.pos;
-      out.push_back(got);
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(12 * 65536, '\0');
+        url.PrepareRead(h, 3 * 65536, 12 * 65536);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 3 * 65536, got.data(), 12 * 65536), LcUFileURL::eDONE);
+        EXPECT_EQ(got, data.substr(3 * 65536, 12 * 65536));
+        using Range = std::pair<uint64_t, uint64_t>;
+        EXPECT_EQ(server.Ranges(), (std::vector<Range>{{3 * 65536, 15 * 65536 - 1}}));
+        url.CloseURL(h);
     }
-    url.CloseURL(h);
-  }
-  EXPECT_EQ(remote, local);
-  EXPECT_EQ(local[5], data.substr(39 * 65536));
-  // The second file asked for whole blocks only, none twice.
-  std::vector<std::pair<uint64_t, uint64_t>> ranges = server.Ranges();
-  std::multiset<uint64_t> blocks;
-  for (size_t i = 1; i < ranges.size(); ++i)
-  {
-    EXPECT_EQ(ranges[i].first % 65536, 0u);
-    EXPECT_EQ((ranges[i].second + 1) % 65536, 0u);
-    for (uint64_t b = ranges[i].first / 65536; b <= ranges[i].second / 65536; ++b)
-      blocks.insert(b);
-  }
-  EXPECT_EQ(blocks.size(), std::set<uint64_t>(blocks.begin(), blocks.end()).size());
+    // Announced pieces in odd places, read remotely and locally: the same bytes.
+    struct Piece
+    {
+        uint64_t pos;
+        uint32_t len;
+    };
+    const Piece pieces[] = {{0, 10},
+                            {10, 200000},
+                            {300000, 1},
+                            {300001, 65536 * 5 + 3},
+                            {20 * 65536 - 1, 2},
+                            {39 * 65536, 65536 + 777}};
+    std::vector<std::string> local, remote;
+    for (const std::string &name : {path, server.Url("/doc.tkd")}) {
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(name).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr) << name;
+        std::vector<std::string> &out = name == path ? local : remote;
+        for (const Piece &p : pieces)
+            url.PrepareRead(h, p.pos, p.len);
+        for (const Piece &p : pieces) {
+            std::string got(p.len, '\0');
+            ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, p.pos, got.data(), p.len), LcUFileURL::eDONE)
+                << name << " " << p.pos;
+            out.push_back(got);
+        }
+        url.CloseURL(h);
+    }
+    EXPECT_EQ(remote, local);
+    EXPECT_EQ(local[5], data.substr(39 * 65536));
+    // The second file asked for whole blocks only, none twice.
+    std::vector<std::pair<uint64_t, uint64_t>> ranges = server.Ranges();
+    std::multiset<uint64_t> blocks;
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        EXPECT_EQ(ranges[i].first % 65536, 0u);
+        EXPECT_EQ((ranges[i].second + 1) % 65536, 0u);
+        for (uint64_t b = ranges[i].first / 65536; b <= ranges[i].second / 65536; ++b)
+            blocks.insert(b);
+    }
+    EXPECT_EQ(blocks.size(), std::set<uint64_t>(blocks.begin(), blocks.end()).size());
 }
 
 TEST_F(FileURLCache, WrongAnswersToLongRangesFailCleanly)
 {
-  std::string data = Pattern(8 * 65536);
-  Server server(data);
-  ASSERT_TRUE(server.m_started);
-  for (const char *path : {"/capped.tkd", "/wrong.tkd", "/short.tkd", "/ignore.tkd", "/error.tkd"})
-  {
-    SCOPED_TRACE(path);
-    LcUFileURL url;
-    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
-    ASSERT_NE(h, nullptr);
-    std::string got(4 * 65536, 'q');
-    url.PrepareRead(h, 65536, 4 * 65536);
-    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 4 * 65536), LcUFileURL::eFAILED);
-    EXPECT_EQ(got, std::string(4 * 65536, 'q'));
-    // None of the run's blocks holds data, so none is read from the cache.
-    for (uint64_t b = 1; b <= 4; ++b)
-    {
-      int state = url.GetManager()->GetBlockState(h, b);
-      EXPECT_TRUE(state != LcUFileURLBlock::eCLEAN && state != LcUFileURLBlock::eDIRTY) << b << " " << state;
+    std::string data = Pattern(8 * 65536);
+    Server server(data);
+    ASSERT_TRUE(server.m_started);
+    for (const char *path : {"/capped.tkd", "/wrong.tkd", "/short.tkd", "/ignore.tkd", "/error.tkd"}) {
+        SCOPED_TRACE(path);
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url(path)).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(4 * 65536, 'q');
+        url.PrepareRead(h, 65536, 4 * 65536);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 4 * 65536), LcUFileURL::eFAILED);
+        EXPECT_EQ(got, std::string(4 * 65536, 'q'));
+        // None of the run's blocks holds data, so none is read from the cache.
+        for (uint64_t b = 1; b <= 4; ++b) {
+            int state = url.GetManager()->GetBlockState(h, b);
+            EXPECT_TRUE(state != LcUFileURLBlock::eCLEAN && state != LcUFileURLBlock::eDIRTY)
+                << b << " " << state;
+        }
+        url.CloseURL(h);
     }
-    url.CloseURL(h);
-  }
 }

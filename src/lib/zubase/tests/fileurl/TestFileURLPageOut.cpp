@@ -24,7 +24,8 @@
 #include "paging/LcUPageOutProgress.h"
 #include "platform/LcUSysFilePosix.h"
 
-namespace {
+namespace
+{
 
 using basetest::Widen;
 
@@ -114,7 +115,7 @@ protected:
     std::string m_dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FileURLPageOutTest, LevelsGiveBackCleanBlocksThenWriteDirtyOnes)
 {
@@ -128,7 +129,8 @@ TEST_F(FileURLPageOutTest, LevelsGiveBackCleanBlocksThenWriteDirtyOnes)
     ReadBlocks(&url, h, 0, 8, data);
     std::string patch(3 * (size_t)kBlock, 'P');
     url.PrepareWrite(h, 10 * (std::uint64_t)kBlock, (std::uint32_t)patch.size());
-    ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, 10 * (std::uint64_t)kBlock, patch.data(), (std::uint32_t)patch.size()),
+    ASSERT_EQ(url.Write(h, LcUFileURL::eWAIT, 10 * (std::uint64_t)kBlock, patch.data(),
+                        (std::uint32_t)patch.size()),
               LcUFileURL::eDONE);
     ASSERT_EQ(manager->GetCleanCount() + manager->GetDirtyCount() > 8, true);
     int dirty = manager->GetDirtyCount();
@@ -256,8 +258,7 @@ TEST_F(FileURLPageOutTest, StatusFollowsOpeningReadingWaitingAndIdling)
     url.CancelPreparedRequests(big);
     // Idle once the transfers are over: the idle update, state 1.
     status.m_types.clear();
-    while (url.OnIdle())
-    {
+    while (url.OnIdle()) {
     }
     ASSERT_FALSE(status.m_types.empty());
     EXPECT_EQ(status.m_types.back(), LcUFileURL::eUPDATE_IDLE);

@@ -154,7 +154,8 @@ TEST_F(FileURLPageOutThreadsTest, PageOutsFromAnotherThreadLeaveTheCachesWhole)
         SCOPED_TRACE(c.name);
         std::vector<std::string> paths, finals;
         for (int t = 0; t < kOwners; ++t) {
-            paths.push_back(WriteFile("file" + std::to_string(t) + ".tkd", Pattern(kBlocks * size_t(kBlock), t)));
+            paths.push_back(
+                WriteFile("file" + std::to_string(t) + ".tkd", Pattern(kBlocks * size_t(kBlock), t)));
             finals.push_back(Pattern(kBlocks * size_t(kBlock), t + (t % 2 ? 100 + kRounds - 1 : 0)));
         }
 

@@ -21,7 +21,8 @@
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 using basetest::Widen;
 
@@ -34,7 +35,7 @@ std::string TempFolder()
     return narrow.GetString();
 }
 
-}  // namespace
+} // namespace
 
 TEST(FileURLTestEngineTest, SwitchOffMeansNoEngine)
 {
@@ -102,7 +103,8 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
     {
         std::ofstream out(logPath, std::ios::app);
         out << "OPEN_R,1,200000,0," << path << "\nR,1,1000,5000\nRR,1,150000,40000\nOPEN_RW,2,300000,0\n"
-            << "W,2,10,20000\nRW,2,250000,30000\nR,2,0,100\nCLOSE,2,0,0\nCLOSE,1,0,0\nR,25,0,10\nBOGUS,1,2,3\n";
+            << "W,2,10,20000\nRW,2,250000,30000\nR,2,0,100\nCLOSE,2,0,0\nCLOSE,1,0,0\nR,25,0,10\nBOGUS,1,2,"
+               "3\n";
     }
     LcUFileURLTestEngine replay;
     ASSERT_TRUE(replay.ReadLog(Widen(logPath).c_str()));

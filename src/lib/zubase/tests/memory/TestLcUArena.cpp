@@ -36,13 +36,12 @@ TEST_F(LcUArenaTest, BlockGeometry)
     {
         unsigned size, alignment, block, blockAlignment, pageSize;
     } cases[] = {
-        {1, 4, 4, 4, 4096},        {3, 1, 4, 4, 4096},      {12, 8, 16, 8, 4096},
-        {24, 16, 32, 16, 4096},    {100, 4, 100, 4, 8192},  {512, 16, 512, 16, 65536},
+        {1, 4, 4, 4, 4096},         {3, 1, 4, 4, 4096},         {12, 8, 16, 8, 4096},
+        {24, 16, 32, 16, 4096},     {100, 4, 100, 4, 8192},     {512, 16, 512, 16, 65536},
         {1008, 16, 1008, 16, 4096}, {4048, 16, 4048, 16, 4096}, {32720, 16, 32720, 16, 32768},
         {20, 64, 32, 16, 4096},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         LcUArena arena(c.size, c.alignment);
         EXPECT_EQ(arena.GetBlockSize(), c.block) << c.size;
         EXPECT_EQ(arena.GetAlignment(), c.blockAlignment) << c.size;
@@ -50,8 +49,7 @@ TEST_F(LcUArenaTest, BlockGeometry)
         // At most 1/128 of a page is lost after the headers, unless the page
         // has grown to the whole region.
         unsigned room = c.pageSize - 48;
-        if (c.pageSize < 65536)
-        {
+        if (c.pageSize < 65536) {
             EXPECT_LE((room % c.block) * 128, c.pageSize) << c.size;
         }
         EXPECT_EQ(arena.GetRegions(), 0u);
@@ -61,10 +59,10 @@ TEST_F(LcUArenaTest, BlockGeometry)
 TEST_F(LcUArenaTest, FillRegionsAndFreeInRandomOrder)
 {
     LcUArena arena(48, 16);
-    const unsigned perRegion = arena.GetBlocksInFirstPage() + (arena.GetPagesPerRegion() - 1) * arena.GetBlocksInPage();
+    const unsigned perRegion =
+        arena.GetBlocksInFirstPage() + (arena.GetPagesPerRegion() - 1) * arena.GetBlocksInPage();
     std::vector<unsigned char *> blocks;
-    for (unsigned i = 0; i < perRegion; ++i)
-    {
+    for (unsigned i = 0; i < perRegion; ++i) {
         unsigned char *p = static_cast<unsigned char *>(arena.Alloc());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(Addr(p) % 16, 0u);
@@ -180,8 +178,7 @@ TEST_F(LcUArenaTest, CheckFindsCorruptFreeLists)
         {0xFFFF0, "is out of range for page"},
         {16 + 1, "points into middle of block"},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         LcUArena arena(32, 16);
         void *keep = arena.Alloc();
         void *p = arena.Alloc();

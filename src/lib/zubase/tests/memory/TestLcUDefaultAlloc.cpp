@@ -33,10 +33,8 @@ TEST(LcUDefaultAllocTest, SizesAlignmentAndReuse)
     LcUDefaultAlloc alloc;
     // Small sizes share a list per 16 bytes; larger ones come from the heap.
     std::vector<std::pair<unsigned char *, unsigned>> blocks;
-    for (unsigned size : {1u, 8u, 15u, 16u, 17u, 24u, 100u, 127u, 128u, 129u, 1000u, 0u})
-    {
-        for (int i = 0; i < 30; ++i)
-        {
+    for (unsigned size : {1u, 8u, 15u, 16u, 17u, 24u, 100u, 127u, 128u, 129u, 1000u, 0u}) {
+        for (int i = 0; i < 30; ++i) {
             unsigned char *p = static_cast<unsigned char *>(alloc.Allocate(size));
             ASSERT_NE(p, nullptr) << size;
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << size;
@@ -45,8 +43,7 @@ TEST(LcUDefaultAllocTest, SizesAlignmentAndReuse)
         }
     }
     std::set<unsigned char *> distinct;
-    for (auto &b : blocks)
-    {
+    for (auto &b : blocks) {
         EXPECT_TRUE(distinct.insert(b.first).second);
         for (unsigned i = 0; i < b.second; ++i)
             ASSERT_EQ(b.first[i], (unsigned char)(b.second & 0xFF));
@@ -69,20 +66,16 @@ TEST(LcUDefaultAllocTest, ManyThreads)
     auto work = [&alloc](unsigned seed) {
         std::vector<std::pair<unsigned *, unsigned>> held;
         unsigned state = seed;
-        for (int i = 0; i < 20000; ++i)
-        {
+        for (int i = 0; i < 20000; ++i) {
             state = state * 1103515245u + 12345u;
-            if (held.size() < 200 && (state >> 16) % 3 != 0)
-            {
+            if (held.size() < 200 && (state >> 16) % 3 != 0) {
                 unsigned size = 4 + (state >> 8) % 200;
                 unsigned *p = static_cast<unsigned *>(alloc.Allocate(size));
                 if (!p)
                     continue;
                 p[0] = seed;
                 held.emplace_back(p, size);
-            }
-            else if (!held.empty())
-            {
+            } else if (!held.empty()) {
                 auto b = held[(state >> 4) % held.size()];
                 EXPECT_EQ(b.first[0], seed);
                 alloc.Deallocate(b.first, b.second);
@@ -90,8 +83,7 @@ TEST(LcUDefaultAllocTest, ManyThreads)
                 held.pop_back();
             }
         }
-        for (auto &b : held)
-        {
+        for (auto &b : held) {
             EXPECT_EQ(b.first[0], seed);
             alloc.Deallocate(b.first, b.second);
         }

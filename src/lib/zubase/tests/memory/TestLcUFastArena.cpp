@@ -28,12 +28,10 @@ TEST_F(LcUFastArenaTest, Geometry)
     {
         unsigned size, alignment, block, chunk;
     } cases[] = {
-        {4, 4, 8, 4048},     // a free block holds a full pointer
-        {12, 8, 16, 8144},   {24, 16, 32, 16336}, {100, 4, 100, 32720},
-        {1000, 8, 1000, 262144},
+        {4, 4, 8, 4048}, // a free block holds a full pointer
+        {12, 8, 16, 8144}, {24, 16, 32, 16336}, {100, 4, 100, 32720}, {1000, 8, 1000, 262144},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         LcUFastArena arena(c.size, c.alignment);
         EXPECT_EQ(arena.GetBlockSize(), c.block) << c.size;
         EXPECT_EQ(arena.GetChunkSize(), c.chunk) << c.size;
@@ -49,8 +47,7 @@ TEST_F(LcUFastArenaTest, AllocReuseAndDeallocAll)
     LcUFastArena arena(40, 64 * 40, 8);
     const unsigned per = arena.GetBlocksPerChunk();
     std::vector<unsigned char *> blocks;
-    for (unsigned i = 0; i < 3 * per; ++i)
-    {
+    for (unsigned i = 0; i < 3 * per; ++i) {
         unsigned char *p = static_cast<unsigned char *>(arena.Alloc());
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 8, 0u);

@@ -57,8 +57,7 @@ TEST_F(LcUMemoryTest, DefaultsAndLadder)
     EXPECT_EQ(LcUMemory::GetNumSmallArenas(), 128u);
     const unsigned ladder[] = {1008, 2032, 4048, 8144, 16336, 32720};
     ASSERT_EQ(LcUMemory::GetNumMediumArenas(), 6u);
-    for (unsigned i = 0; i < 6; ++i)
-    {
+    for (unsigned i = 0; i < 6; ++i) {
         EXPECT_EQ(LcUMemory::GetMediumArena(i)->GetBlockSize(), ladder[i]);
         EXPECT_EQ(ladder[i] % 16, 0u);
     }
@@ -70,9 +69,11 @@ TEST_F(LcUMemoryTest, BestBlockSize)
     {
         unsigned size, best;
     } cases[] = {
-        {0, 4},         {1, 4},           {4, 4},           {5, 8},           {17, 32},        {512, 512},
-        {513, 1008},    {1008, 1008},     {1009, 2032},     {4049, 8144},     {32720, 32720},  {32721, 65536},
-        {40000, 65536}, {65536, 65536},   {70000, 131072},  {0x80000000u, 0x80000000u},  {0x80000001u, 0},
+        {0, 4},           {1, 4},         {4, 4},          {5, 8},
+        {17, 32},         {512, 512},     {513, 1008},     {1008, 1008},
+        {1009, 2032},     {4049, 8144},   {32720, 32720},  {32721, 65536},
+        {40000, 65536},   {65536, 65536}, {70000, 131072}, {0x80000000u, 0x80000000u},
+        {0x80000001u, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LcUMemory::GetBestBlockSize(c.size), c.best) << "size " << c.size;
@@ -85,11 +86,10 @@ TEST_F(LcUMemoryTest, SmallSizeClassesAndAlignment)
     {
         unsigned size, alignment, served;
     } cases[] = {
-        {1, 4, 4},  {3, 4, 4},    {4, 4, 4},     {5, 4, 8},     {12, 4, 12},   {12, 8, 16},
-        {20, 8, 24}, {24, 16, 32}, {1, 16, 16},  {100, 2, 100}, {509, 8, 512}, {500, 64, 512},
+        {1, 4, 4},   {3, 4, 4},    {4, 4, 4},   {5, 4, 8},     {12, 4, 12},   {12, 8, 16},
+        {20, 8, 24}, {24, 16, 32}, {1, 16, 16}, {100, 2, 100}, {509, 8, 512}, {500, 64, 512},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         unsigned blocksBefore = LcUMemory::GetHistogramNumBlocks(c.served);
         unsigned directBefore = LcUMemory::GetDirectMemoryAllocated();
         void *p = LcUMemory::Alloc(c.size, c.alignment);
@@ -108,19 +108,16 @@ TEST_F(LcUMemoryTest, SmallSizeClassesAndAlignment)
 TEST_F(LcUMemoryTest, EveryBlockIsAlignedForItsAlignment)
 {
     // Doubles need 8, SSE data 16; blocks of every size keep that.
-    for (unsigned alignment : {8u, 16u})
-    {
+    for (unsigned alignment : {8u, 16u}) {
         std::vector<void *> blocks;
-        for (unsigned size = 1; size <= 600; size += 7)
-        {
+        for (unsigned size = 1; size <= 600; size += 7) {
             void *p = LcUMemory::Alloc(size, alignment);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(Addr(p) % alignment, 0u) << size;
             blocks.push_back(p);
         }
         unsigned size = 1;
-        for (void *p : blocks)
-        {
+        for (void *p : blocks) {
             LcUMemory::Dealloc(p, size, alignment);
             size += 7;
         }
@@ -129,8 +126,7 @@ TEST_F(LcUMemoryTest, EveryBlockIsAlignedForItsAlignment)
 
 TEST_F(LcUMemoryTest, MediumLadderAndHeapSizes)
 {
-    for (unsigned i = 0; i < LcUMemory::GetNumMediumArenas(); ++i)
-    {
+    for (unsigned i = 0; i < LcUMemory::GetNumMediumArenas(); ++i) {
         unsigned size = LcUMemory::GetMediumArena(i)->GetBlockSize();
         unsigned blocksBefore = LcUMemory::GetHistogramNumBlocks(size);
         unsigned directBefore = LcUMemory::GetDirectMemoryAllocated();
@@ -145,8 +141,7 @@ TEST_F(LcUMemoryTest, MediumLadderAndHeapSizes)
     }
     // 1,000 and 70,000 bytes are on no ladder: the heap serves them, counted
     // with the heap's own block size.
-    for (unsigned size : {1000u, 70000u})
-    {
+    for (unsigned size : {1000u, 70000u}) {
         unsigned directBefore = LcUMemory::GetDirectMemoryAllocated();
         void *p = LcUMemory::Alloc(size, 8);
         ASSERT_NE(p, nullptr);
@@ -159,8 +154,7 @@ TEST_F(LcUMemoryTest, MediumLadderAndHeapSizes)
 
 TEST_F(LcUMemoryTest, LargeBlocksComeFromFreshAddressSpace)
 {
-    for (unsigned size : {65536u, 3u * 65536u, 9000000u})
-    {
+    for (unsigned size : {65536u, 3u * 65536u, 9000000u}) {
         unsigned directBefore = LcUMemory::GetDirectMemoryAllocated();
         unsigned char *p = static_cast<unsigned char *>(LcUMemory::Alloc(size, 8));
         ASSERT_NE(p, nullptr);
@@ -214,13 +208,11 @@ TEST_F(LcUMemoryTest, ResizeKeepsContents)
     // Small to medium to large and back: moved, leading bytes kept.
     const unsigned sizes[] = {8, 300, 1008, 1500, 70000, 65536 * 2, 9000000, 24, 0};
     unsigned old = 8;
-    for (unsigned next : sizes)
-    {
+    for (unsigned next : sizes) {
         if (next == old)
             continue;
         void *q = LcUMemory::Resize(p, old, next, 4);
-        if (next == 0)
-        {
+        if (next == 0) {
             EXPECT_EQ(q, nullptr);
             break;
         }
@@ -240,9 +232,9 @@ TEST_F(LcUMemoryTest, ExpandGrowsToBestBlockSize)
     void *p = LcUMemory::Alloc(size, 4);
     ASSERT_NE(p, nullptr);
     std::memset(p, 0x11, 4);
-    const unsigned expect[] = {8, 16, 32, 64, 128, 256, 512, 1008, 2032, 4048, 8144, 16336, 32720, 65536, 131072};
-    for (unsigned e : expect)
-    {
+    const unsigned expect[] = {8,    16,   32,   64,    128,   256,   512,   1008,
+                               2032, 4048, 8144, 16336, 32720, 65536, 131072};
+    for (unsigned e : expect) {
         p = LcUMemory::Expand(p, size, size + 1, 4);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(size, e);
@@ -367,8 +359,7 @@ TEST_F(LcUMemoryTest, ExhaustedMemoryGivesNullAndAsksTheNewHandler)
         const LcUArena *arena = LcUMemory::GetMediumArena(LcUMemory::GetNumMediumArenas() - 1);
         ASSERT_EQ(arena->GetBlockSize(), size);
         std::vector<void *> held;
-        while (arena->GetFreeRegions() != 0 || held.empty())
-        {
+        while (arena->GetFreeRegions() != 0 || held.empty()) {
             void *p = LcUMemory::Alloc(size, 8);
             ASSERT_NE(p, nullptr);
             held.push_back(p);

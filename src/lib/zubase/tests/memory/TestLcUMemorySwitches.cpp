@@ -24,8 +24,7 @@ namespace
 int RunChild(const std::vector<std::string> &env)
 {
     std::vector<std::string> all;
-    for (char **e = environ; *e; ++e)
-    {
+    for (char **e = environ; *e; ++e) {
         if (std::strncmp(*e, "TK4_", 4) != 0 && std::strncmp(*e, "TK_MEMORY_CHILD", 15) != 0)
             all.emplace_back(*e);
     }
@@ -62,8 +61,7 @@ TEST(LcUMemorySwitchesTest, EnvironmentSwitchValues)
         const char *value;
         int on;
     } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"yes", 1}, {"00", 1}, {" ", 1}};
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         ScopedEnv env(name, c.value);
         EXPECT_EQ(LcUMemory::IsEnvironmentSwitchOn(name), c.on) << (c.value ? c.value : "(unset)");
     }
@@ -80,10 +78,9 @@ TEST(LcUMemorySwitchesTest, ForceSwitchRule)
         int on;
     } cases[] = {
         {0, nullptr, nullptr, 0}, {0, nullptr, "1", 1}, {0, "1", "1", 1}, {0, "1", nullptr, 0},
-        {1, nullptr, nullptr, 1}, {1, "1", nullptr, 0}, {1, "1", "1", 1},  {1, "0", nullptr, 1},
+        {1, nullptr, nullptr, 1}, {1, "1", nullptr, 0}, {1, "1", "1", 1}, {1, "0", nullptr, 1},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         ScopedEnv no("TK4_TEST_FORCE_NO", c.no);
         ScopedEnv yes("TK4_TEST_FORCE", c.yes);
         EXPECT_EQ(LcUMemory::ReadForceSwitch(c.tool, "TK4_TEST_FORCE_NO", "TK4_TEST_FORCE"), c.on)

@@ -30,8 +30,7 @@ unsigned PickSize(unsigned r)
         return 1 + (r >> 8) % 256;
     if (kind < 90)
         return 257 + (r >> 8) % 256;
-    if (kind < 96)
-    {
+    if (kind < 96) {
         static const unsigned ladder[] = {1008, 2032, 4048, 8144, 16336, 32720};
         return ladder[(r >> 8) % 6];
     }
@@ -49,11 +48,9 @@ TEST(LcUMemoryThreadsTest, ConcurrentAllocAndFree)
     auto work = [&corrupted](unsigned seed) {
         std::vector<Held> held;
         unsigned state = seed;
-        for (int i = 0; i < 30000; ++i)
-        {
+        for (int i = 0; i < 30000; ++i) {
             state = state * 1664525u + 1013904223u;
-            if (held.size() < 300 && (state >> 20) % 3 != 0)
-            {
+            if (held.size() < 300 && (state >> 20) % 3 != 0) {
                 unsigned size = PickSize(state >> 4);
                 unsigned alignment = (state & 1) ? 8 : 4;
                 unsigned char *p = static_cast<unsigned char *>(LcUMemory::Alloc(size, alignment));
@@ -62,9 +59,7 @@ TEST(LcUMemoryThreadsTest, ConcurrentAllocAndFree)
                 unsigned char tag = (unsigned char)(seed + i);
                 std::memset(p, tag, size);
                 held.push_back({p, size, alignment, tag});
-            }
-            else if (!held.empty())
-            {
+            } else if (!held.empty()) {
                 size_t k = (state >> 3) % held.size();
                 Held h = held[k];
                 if (h.block[0] != h.tag || h.block[h.size - 1] != h.tag)
@@ -74,8 +69,7 @@ TEST(LcUMemoryThreadsTest, ConcurrentAllocAndFree)
                 held.pop_back();
             }
         }
-        for (Held &h : held)
-        {
+        for (Held &h : held) {
             if (h.block[0] != h.tag || h.block[h.size - 1] != h.tag)
                 corrupted++;
             LcUMemory::Dealloc(h.block, h.size, h.alignment);
@@ -100,8 +94,7 @@ TEST(LcUMemoryThreadsTest, CountsStayExactUnderContention)
     std::vector<std::vector<void *>> blocks(6);
     for (unsigned t = 0; t < 6; ++t)
         threads.emplace_back([&blocks, t] {
-            for (int i = 0; i < 1000; ++i)
-            {
+            for (int i = 0; i < 1000; ++i) {
                 blocks[t].push_back(LcUMemory::Alloc(24, 8));
                 LcUMemory::ReportExternalAlloc(3);
             }
@@ -113,8 +106,7 @@ TEST(LcUMemoryThreadsTest, CountsStayExactUnderContention)
     threads.clear();
     for (unsigned t = 0; t < 6; ++t)
         threads.emplace_back([&blocks, t] {
-            for (void *p : blocks[t])
-            {
+            for (void *p : blocks[t]) {
                 LcUMemory::Dealloc(p, 24, 8);
                 LcUMemory::ReportExternalDealloc(3);
             }

@@ -115,11 +115,11 @@ TEST_F(PageFileTest, CacheGrowsOnDemandAndReportsObjectsThatLeave)
     EXPECT_EQ(file.GetCache(5), &a);
     EXPECT_EQ(file.GetCache(4), nullptr);
     EXPECT_EQ(file.GetCache(6), nullptr);
-    file.SetCache(0, &b);  // no id: ignored
+    file.SetCache(0, &b); // no id: ignored
     EXPECT_EQ(file.GetCacheSize(), 5u);
 
-    file.SetCache(5, &b);       // replaced, not dropped: no hint
-    file.SetCache(3, nullptr);  // was empty: no hint
+    file.SetCache(5, &b);      // replaced, not dropped: no hint
+    file.SetCache(3, nullptr); // was empty: no hint
     EXPECT_TRUE(file.m_hints.empty());
     file.SetCache(5, nullptr);
     ASSERT_EQ(file.m_hints.size(), 1u);

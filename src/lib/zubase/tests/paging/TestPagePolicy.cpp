@@ -99,15 +99,14 @@ public:
         m_action = action;
         m_reserved = reserved;
         m_conserve_inside = LcUPage::ShouldConserveMemory();
-        if (level >= m_from_level && m_store > 0)
-        {
+        if (level >= m_from_level && m_store > 0) {
             uint64_t step = m_step < m_store ? m_step : m_store;
             m_store -= step;
             if (m_process)
                 s_fake_process_memory -= step;
             else
                 ReportExternal(step, false);
-            progress->ShouldStop(0);  // a cheap probe first
+            progress->ShouldStop(0); // a cheap probe first
             progress->ShouldStop(1);
         }
         return m_store == 0;
@@ -154,8 +153,7 @@ TEST_F(PagePolicyTest, LimitsZonesAndTargetsFollowTheMachine)
     auto saturated = [](uint64_t bytes) {
         return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<unsigned>(bytes);
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         LcUPage::SetMachineMemory(c.physical_mb * kMB, c.address_space);
         SCOPED_TRACE(c.physical_mb);
         EXPECT_EQ(LcUPage::GetPhysicalMemoryMB(), c.physical_mb);
@@ -268,8 +266,7 @@ TEST_F(PagePolicyTest, PageOutsRegisterAndLeaveFromManyThreadsAtOnce)
             threads.emplace_back([&, t, add] {
                 if (add)
                     LcUPage::AddPageOutObserver(observers[t].get());
-                for (int i = t * kPerThread; i < (t + 1) * kPerThread; ++i)
-                {
+                for (int i = t * kPerThread; i < (t + 1) * kPerThread; ++i) {
                     if (add)
                         LcUPage::AddPageOut(page_outs[i].get());
                     else
@@ -320,8 +317,8 @@ TEST_F(PagePolicyTest, AllocatorPageOutGoesUpLevelByLevelUntilBelowTarget)
     ASSERT_EQ(LcUPage::GetAllocMemoryTarget(), base + 30 * kMB);
 
     RecordingObserver observer;
-    FakePageOut quick(12 * kMB, 12 * kMB, 0, false);  // all at level 0, then done
-    FakePageOut slow(38 * kMB, 4 * kMB, 1, false);    // 4 MB per level from level 1
+    FakePageOut quick(12 * kMB, 12 * kMB, 0, false); // all at level 0, then done
+    FakePageOut slow(38 * kMB, 4 * kMB, 1, false);   // 4 MB per level from level 1
     LcUPage::AddPageOutObserver(&observer);
     LcUPage::AddPageOut(&quick);
     LcUPage::AddPageOut(&slow);
@@ -349,8 +346,8 @@ TEST_F(PagePolicyTest, FailedPageOutLatchesOutOfMemoryUntilCleared)
     unsigned base = LcUMemory::GetMemoryAllocated();
     LcUPage::SetAllocMemoryLimit(base + 4 * kMB);
     RecordingObserver observer;
-    FakePageOut empty(0, 0, 0, false);              // nothing to give: done at level 0
-    FakePageOut stubborn(16 * kMB, 1 * kMB, 7, false);  // gives nothing at levels 0 to 6
+    FakePageOut empty(0, 0, 0, false);                 // nothing to give: done at level 0
+    FakePageOut stubborn(16 * kMB, 1 * kMB, 7, false); // gives nothing at levels 0 to 6
     LcUPage::AddPageOutObserver(&observer);
     LcUPage::AddPageOut(&empty);
     LcUPage::AddPageOut(&stubborn);
@@ -402,7 +399,7 @@ TEST_F(PagePolicyTest, PageOutsThatAreAllDoneEndTheClimb)
 TEST_F(PagePolicyTest, ProcessOverItsLimitPagesOutUntilBelowItsZone)
 {
     LcUPage::SetMachineMemory(1024 * kMB, 0xFFFFFFFFu);
-    LcUPage::SetProcessMemoryLimit(100 * kMB);  // zone 90 MB, target 80 MB
+    LcUPage::SetProcessMemoryLimit(100 * kMB); // zone 90 MB, target 80 MB
     ASSERT_EQ(LcUPage::GetProcessMemoryZone(), 90 * kMB);
     s_fake_process_memory = 120 * kMB;
     FakePageOut page_out(60 * kMB, 10 * kMB, 0, true);
@@ -420,7 +417,7 @@ TEST_F(PagePolicyTest, ProcessOverItsLimitPagesOutUntilBelowItsZone)
 TEST_F(PagePolicyTest, AllocatorLimitFollowsTheProcessMemory)
 {
     LcUPage::SetMachineMemory(1024 * kMB, 0xFFFFFFFFu);
-    LcUPage::SetProcessMemoryLimit(100 * kMB);  // zone 90, target 80
+    LcUPage::SetProcessMemoryLimit(100 * kMB); // zone 90, target 80
     CountingProgress never(1000);
 
     // Between zone and limit: the allocator limit drops to what is allocated.
@@ -518,9 +515,10 @@ TEST_F(PagePolicyTest, RealCountersOfThisProcess)
     EXPECT_GT(LcUPage::GetVirtualAddressSpace(), 0u);
     EXPECT_GT(LcUPage::GetProcessPrivateMemoryUsage(), 0u);
     unsigned parts[5] = {};
-    unsigned total = LcUPage::CalcProcessAddressSpaceUsage(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4]);
-    EXPECT_GT(parts[0], 0u);  // this test's own heap and stacks
-    EXPECT_GT(parts[2], 0u);  // the test program and its libraries
+    unsigned total =
+        LcUPage::CalcProcessAddressSpaceUsage(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4]);
+    EXPECT_GT(parts[0], 0u); // this test's own heap and stacks
+    EXPECT_GT(parts[2], 0u); // the test program and its libraries
     for (unsigned part : parts)
         EXPECT_LE(part, total);
     EXPECT_LE(LcUPage::GetProcessMemoryLimit64(), LcUPage::GetPhysicalMemory64());

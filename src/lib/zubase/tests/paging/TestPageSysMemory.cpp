@@ -27,15 +27,17 @@ TEST(PageSysMemory, SizeFieldsOfProcTexts)
         uint64_t bytes;
     };
     const Case cases[] = {
-        {"VmRSS:", 1, 2048ull * 1024}, {"VmPeak:", 1, 123456ull * 1024}, {"Threads:", 1, 4},
-        {"VmHWM:", 0, 0},             {"RssAnon:", 1, 1024ull * 1024},  {"Name:", 0, 0},
+        {"VmRSS:", 1, 2048ull * 1024},
+        {"VmPeak:", 1, 123456ull * 1024},
+        {"Threads:", 1, 4},
+        {"VmHWM:", 0, 0},
+        {"RssAnon:", 1, 1024ull * 1024},
+        {"Name:", 0, 0},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         uint64_t value = 0;
         EXPECT_EQ(Field(status, c.key, &value), c.found) << c.key;
-        if (c.found)
-        {
+        if (c.found) {
             EXPECT_EQ(value, c.bytes) << c.key;
         }
     }
@@ -51,18 +53,17 @@ TEST(PageSysMemory, SizeFieldsOfProcTexts)
 TEST(PageSysMemory, BrokenSizeFieldsAreNotFound)
 {
     const char *broken[] = {
-        "VmRSS:",                          // truncated after the key
-        "VmRSS:\t",                        // no number
-        "VmRSS:\t12x4 kB\n",               // garbage in the number
-        "VmRSS:\t-5 kB\n",                 // negative
-        "VmRSS:\t99999999999999999999 kB\n",  // overflows 64 bits
-        "VmRSS:\t18014398509481984 kB\n",  // overflows when scaled to bytes
+        "VmRSS:",                            // truncated after the key
+        "VmRSS:\t",                          // no number
+        "VmRSS:\t12x4 kB\n",                 // garbage in the number
+        "VmRSS:\t-5 kB\n",                   // negative
+        "VmRSS:\t99999999999999999999 kB\n", // overflows 64 bits
+        "VmRSS:\t18014398509481984 kB\n",    // overflows when scaled to bytes
         "VmRSS:\t12 kB trailing\n",
-        "XVmRSS:\t12 kB\n",                // key must start the line
+        "XVmRSS:\t12 kB\n", // key must start the line
         "",
     };
-    for (const char *text : broken)
-    {
+    for (const char *text : broken) {
         uint64_t value = 77;
         EXPECT_FALSE(LcUPageSysMemory::ParseSizeField(text, std::strlen(text), "VmRSS:", &value)) << text;
         EXPECT_EQ(value, 77u);
@@ -71,7 +72,7 @@ TEST(PageSysMemory, BrokenSizeFieldsAreNotFound)
     const char text[] = "VmRSS:\t2048 kB\n";
     uint64_t value = 0;
     EXPECT_TRUE(LcUPageSysMemory::ParseSizeField(text, 11, "VmRSS:", &value));
-    EXPECT_EQ(value, 2048u);  // "kB" cut off: a count of bytes
+    EXPECT_EQ(value, 2048u); // "kB" cut off: a count of bytes
     EXPECT_FALSE(LcUPageSysMemory::ParseSizeField(text, 6, "VmRSS:", &value));
     EXPECT_FALSE(LcUPageSysMemory::ParseSizeField(nullptr, 0, "VmRSS:", &value));
 }
@@ -87,19 +88,17 @@ TEST(PageSysMemory, ControlGroupLimits)
     const Case cases[] = {
         {"536870912\n", 1, 536870912ull},
         {"max\n", 0, 0},
-        {"9223372036854771712\n", 0, 0},  // the v1 way of saying "none"
+        {"9223372036854771712\n", 0, 0}, // the v1 way of saying "none"
         {"0\n", 0, 0},
         {"", 0, 0},
         {"12ab\n", 0, 0},
         {"99999999999999999999999\n", 0, 0},
         {"  1048576", 1, 1048576ull},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         uint64_t value = 0;
         EXPECT_EQ(LcUPageSysMemory::ParseMemoryLimit(c.text, std::strlen(c.text), &value), c.set) << c.text;
-        if (c.set)
-        {
+        if (c.set) {
             EXPECT_EQ(value, c.bytes);
         }
     }
@@ -108,15 +107,15 @@ TEST(PageSysMemory, ControlGroupLimits)
 TEST(PageSysMemory, AddressSpaceByKindOfRegion)
 {
     const std::string maps =
-        "00400000-00500000 r-xp 00000000 08:01 100 /usr/bin/prog\n"          // image (1 MB)
-        "00500000-00600000 rw-p 00100000 08:01 100 /usr/bin/prog\n"          // image: same file (1 MB)
-        "01000000-01400000 rw-p 00000000 00:00 0 [heap]\n"                   // private (4 MB)
-        "10000000-10800000 r--p 00000000 08:01 200 /data/model.bin\n"        // mapped (8 MB)
-        "20000000-30000000 ---p 00000000 00:00 0\n"                          // reserved (256 MB)
-        "30000000-30100000 rw-s 00000000 00:01 0 /dev/zero (deleted)\n"      // shared anonymous: mapped (1 MB)
+        "00400000-00500000 r-xp 00000000 08:01 100 /usr/bin/prog\n"     // image (1 MB)
+        "00500000-00600000 rw-p 00100000 08:01 100 /usr/bin/prog\n"     // image: same file (1 MB)
+        "01000000-01400000 rw-p 00000000 00:00 0 [heap]\n"              // private (4 MB)
+        "10000000-10800000 r--p 00000000 08:01 200 /data/model.bin\n"   // mapped (8 MB)
+        "20000000-30000000 ---p 00000000 00:00 0\n"                     // reserved (256 MB)
+        "30000000-30100000 rw-s 00000000 00:01 0 /dev/zero (deleted)\n" // shared anonymous: mapped (1 MB)
         "not a line at all\n"
-        "40000000-3fffffff rw-p 00000000 00:00 0\n"                          // end before start: skipped
-        "7fff00000000-7fff00100000 rw-p 00000000 00:00 0 [stack]\n";         // private (1 MB)
+        "40000000-3fffffff rw-p 00000000 00:00 0\n"                  // end before start: skipped
+        "7fff00000000-7fff00100000 rw-p 00000000 00:00 0 [stack]\n"; // private (1 MB)
     LcUPageSysMemory::AddressSpace usage;
     const uint64_t limit = 4ull << 30;
     ASSERT_TRUE(LcUPageSysMemory::ParseAddressSpace(maps.data(), maps.size(), limit, 1ull << 47, &usage));
@@ -140,8 +139,7 @@ TEST(PageSysMemory, TruncatedMapsLinesAreSkipped)
     const std::string whole = "00400000-00500000 r-xp 00000000 08:01 100 /usr/bin/prog\n";
     // Every cut before the inode's first digit leaves a line without an inode.
     const size_t inode_at = whole.find(" 100 ") + 1;
-    for (size_t cut = 0; cut < whole.size(); ++cut)
-    {
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
         LcUPageSysMemory::AddressSpace usage;
         int read = LcUPageSysMemory::ParseAddressSpace(whole.data(), cut, 1ull << 32, 1ull << 47, &usage);
         EXPECT_EQ(read, cut > inode_at ? 1 : 0) << cut;
@@ -153,12 +151,12 @@ TEST(PageSysMemory, TruncatedMapsLinesAreSkipped)
         "00400000-00500000 r-x 00000000 08:01 100\n",
         "00400000-00500000 r-xp 00000000 0801 100\n",
         "00400000-00500000 r-xp 00000000 08:01 x100\n",
-        "11112222333344445-11112222333344446 rw-p 00000000 00:00 0\n",  // 17 hex digits
+        "11112222333344445-11112222333344446 rw-p 00000000 00:00 0\n", // 17 hex digits
     };
-    for (const char *text : corrupt)
-    {
+    for (const char *text : corrupt) {
         LcUPageSysMemory::AddressSpace usage;
-        EXPECT_FALSE(LcUPageSysMemory::ParseAddressSpace(text, std::strlen(text), 1ull << 32, 1ull << 47, &usage))
+        EXPECT_FALSE(
+            LcUPageSysMemory::ParseAddressSpace(text, std::strlen(text), 1ull << 32, 1ull << 47, &usage))
             << text;
     }
 }

@@ -38,7 +38,8 @@ inline std::string WriteBytes(const StreamMode &mode, int writeConfig,
         *ok = begun && ended;
     if (!buffer.GetAlignedBuffer())
         return std::string();
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 // Reads bytes (copied to aligned memory) with a reader that takes its

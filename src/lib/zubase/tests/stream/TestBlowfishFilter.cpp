@@ -21,7 +21,8 @@
 #include "stream/LcUStreamBuffer.h"
 #include "string/LcUStringBuffer.h"
 
-namespace {
+namespace
+{
 
 class BlowfishFilter : public ::testing::Test
 {
@@ -127,7 +128,10 @@ TEST_F(BlowfishFilter, MatchesPublishedEcbVectors)
 struct Reference
 {
     BF_KEY key;
-    explicit Reference(const std::string &k) { BF_set_key(&key, (int)k.size(), reinterpret_cast<const unsigned char *>(k.data())); }
+    explicit Reference(const std::string &k)
+    {
+        BF_set_key(&key, (int)k.size(), reinterpret_cast<const unsigned char *>(k.data()));
+    }
     void Decipher(unsigned *words) const
     {
         BF_LONG data[2] = {words[0], words[1]};
@@ -220,7 +224,8 @@ std::string WriteRecord(LcUBlowfishFilter &filter, const std::vector<unsigned ch
     buffer.WriteEnd();
     if (!buffer.GetAlignedBuffer())
         return std::string();
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 // Deciphers records with the reference cipher; false on any malformed record.
@@ -399,7 +404,8 @@ std::string WriteEnciphered(const char *key)
     EXPECT_TRUE(writer.Begin(1, 0));
     WriteMixed(writer);
     EXPECT_TRUE(writer.End());
-    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    return std::string(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                       (size_t)buffer.GetAlignedSize());
 }
 
 // Reads bytes with a reader that lists a filter keyed with key; the error id.
@@ -450,7 +456,7 @@ TEST_F(BlowfishFilter, WrongKeyFailsTheRead)
     std::string bytes = WriteEnciphered("right key");
     for (const char *key : {"wrong key", "right kez", "right key "}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(ReadEnciphered(bytes, key, false), 9);  // "Read Failed"
+        EXPECT_EQ(ReadEnciphered(bytes, key, false), 9); // "Read Failed"
     }
 }
 
@@ -488,7 +494,8 @@ TEST_F(BlowfishFilter, ReaderWithoutTheFilterRefusesTheLine)
     std::string bytes = WriteEnciphered("key");
     EXPECT_EQ(ReadBytes(bytes, StreamMode{0, 0, 1}, 1, [](LcUReadStream &) {}), 0);
     int error = 0;
-    ReadBytes(bytes, StreamMode{0, 0, 1}, 1, [](LcUReadStream &) {}, &error);
+    ReadBytes(
+        bytes, StreamMode{0, 0, 1}, 1, [](LcUReadStream &) {}, &error);
     EXPECT_EQ(error, 14);
 }
 
@@ -530,4 +537,4 @@ TEST_F(BlowfishFilter, CopyKeepsTheKeyAndServesStreamsAfterEachOther)
     }
 }
 
-}  // namespace
+} // namespace

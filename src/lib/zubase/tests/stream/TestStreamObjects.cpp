@@ -8,7 +8,8 @@
 #include "stream/LcUStreamExtData.h"
 #include "stream/LcUStreamFormat.h"
 
-namespace {
+namespace
+{
 
 class StreamObjects : public ::testing::Test
 {
@@ -28,7 +29,10 @@ int WriteNode(LcUWriteStream *s, int, const void *o)
     s->WriteInt32(static_cast<const Node *>(o)->value);
     return 1;
 }
-void *CreateNode(LcUReadStream *, int) { return new Node; }
+void *CreateNode(LcUReadStream *, int)
+{
+    return new Node;
+}
 int ReadNode(LcUReadStream *s, int, void *o)
 {
     static_cast<Node *>(o)->value = s->ReadInt32();
@@ -97,7 +101,8 @@ TEST_F(StreamObjects, BadReferencesAreParseErrors)
         });
         int error = 0;
         LcUStreamBuffer buffer;
-        buffer.SetBuffer(reinterpret_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+        buffer.SetBuffer(reinterpret_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                         LcUStreamBuffer::eHINT_COPY);
         LcUReadStream r(&buffer);
         r.SetFormat(&format);
         ASSERT_TRUE(r.Begin(0, 0));
@@ -130,10 +135,12 @@ TEST_F(StreamObjects, UnknownExtensionIsReadAsAncestorAndWrittenBack)
         w.WriteObject(&d, 1);
         w.WriteInt32(99);
         ASSERT_TRUE(w.End());
-        original.assign(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+        original.assign(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                        (size_t)buffer.GetAlignedSize());
     }
     LcUStreamBuffer in;
-    in.SetBuffer(reinterpret_cast<unsigned char *>(original.data()), (int)original.size(), LcUStreamBuffer::eHINT_COPY);
+    in.SetBuffer(reinterpret_cast<unsigned char *>(original.data()), (int)original.size(),
+                 LcUStreamBuffer::eHINT_COPY);
     LcUReadStream r(&in);
     r.AddAvailableFormat(&older);
     ASSERT_TRUE(r.Begin(1, 1));
@@ -189,7 +196,8 @@ TEST_F(StreamObjects, MalformedExtensionRecordsAreRejected)
             w.WriteInt32(-1);
         });
         LcUStreamBuffer buffer;
-        buffer.SetBuffer(reinterpret_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+        buffer.SetBuffer(reinterpret_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                         LcUStreamBuffer::eHINT_COPY);
         LcUReadStream r(&buffer);
         r.AddAvailableFormat(&format);
         r.Begin(1, 1);

@@ -19,7 +19,8 @@
 #include "stream/LcUStreamBlockStore.h"
 #include "stream/LcUStreamBuffer.h"
 
-namespace {
+namespace
+{
 
 class StreamSinks : public ::testing::Test
 {
@@ -56,8 +57,7 @@ class ScriptedReadSink : public LcUStreamBlockSink
 public:
     ScriptedReadSink(const std::string &bytes, std::map<int, int> shortReads, int direct)
         : LcUStreamBlockSink(64, 0), m_bytes(bytes), m_short_reads(std::move(shortReads)), m_direct(direct)
-    {
-    }
+    {}
     int GetDirectReadSize() const override { return m_direct ? LcUStreamBlockSink::GetDirectReadSize() : 0; }
     int ReadDirect(unsigned char *data, int size, int *count) override
     {
@@ -166,8 +166,8 @@ ReadRecord ReadScripted(const std::string &bytes, const StreamMode &mode, int re
     r.ReadNat8ArrayInPlace(
         500,
         [](const unsigned char *bytes, long size, void *to) {
-            static_cast<std::vector<unsigned char> *>(to)->insert(static_cast<std::vector<unsigned char> *>(to)->end(),
-                                                                  bytes, bytes + size);
+            static_cast<std::vector<unsigned char> *>(to)->insert(
+                static_cast<std::vector<unsigned char> *>(to)->end(), bytes, bytes + size);
         },
         &seen);
     v = r.ReadInt32();
@@ -186,12 +186,12 @@ ReadRecord ReadScripted(const std::string &bytes, const StreamMode &mode, int re
 TEST_F(StreamSinks, DirectReadsSeeWhatBlockReadsSee)
 {
     const std::map<int, int> kScripts[] = {
-        {},                 // whole blocks to the end
-        {{0, 40}},          // a short first block
-        {{3, 16}},          // a short block on a value boundary
-        {{4, 10}},          // a short block that cuts a value
-        {{6, 0}},           // the device ends early
-        {{2, 63}, {9, 5}},  // two odd short blocks
+        {},                // whole blocks to the end
+        {{0, 40}},         // a short first block
+        {{3, 16}},         // a short block on a value boundary
+        {{4, 10}},         // a short block that cuts a value
+        {{6, 0}},          // the device ends early
+        {{2, 63}, {9, 5}}, // two odd short blocks
     };
     for (const StreamMode &mode : {StreamMode{0, 0, 1}, StreamMode{0, 1, 1}}) {
         for (int config : {0, 1}) {
@@ -199,7 +199,8 @@ TEST_F(StreamSinks, DirectReadsSeeWhatBlockReadsSee)
             ReadRecord written = ReadScripted(bytes, mode, config, {}, 0);
             ASSERT_EQ(written.error, 0);
             for (size_t s = 0; s < std::size(kScripts); ++s) {
-                SCOPED_TRACE(testing::Message() << "debug " << mode.debug << " config " << config << " script " << s);
+                SCOPED_TRACE(testing::Message()
+                             << "debug " << mode.debug << " config " << config << " script " << s);
                 long directBytes = 0;
                 ReadRecord reference = ReadScripted(bytes, mode, config, kScripts[s], 0);
                 ReadRecord direct = ReadScripted(bytes, mode, config, kScripts[s], 1, &directBytes);
@@ -347,7 +348,8 @@ TEST_F(StreamSinks, BlockStoreKeepsFullBlocksAndExactTail)
         // Persisted and restored, and copied, the store keeps its shape.
         LcUStreamBlockStore restored;
         std::string bytes = WriteBytes({0, 0, 1}, 0, [&](LcUWriteStream &w) { store.WriteContents(&w); });
-        EXPECT_TRUE(ReadBytes(bytes, {0, 0, 1}, 0, [&](LcUReadStream &r) { EXPECT_TRUE(restored.ReadContents(&r)); }));
+        EXPECT_TRUE(ReadBytes(bytes, {0, 0, 1}, 0,
+                              [&](LcUReadStream &r) { EXPECT_TRUE(restored.ReadContents(&r)); }));
         LcUStreamBlockStore copy(restored);
         EXPECT_EQ(copy.GetTailLength(), c.tail);
         LcUStreamBlockBuffer a, b;
@@ -376,7 +378,8 @@ TEST_F(StreamSinks, BlockStoreRejectsBadLengthsAndHugeCounts)
         });
         int error = 0;
         LcUStreamBlockStore store;
-        ReadBytes(bytes, {0, 0, 1}, 0, [&](LcUReadStream &r) { EXPECT_FALSE(store.ReadContents(&r)); }, &error);
+        ReadBytes(
+            bytes, {0, 0, 1}, 0, [&](LcUReadStream &r) { EXPECT_FALSE(store.ReadContents(&r)); }, &error);
         EXPECT_EQ(error, c.error) << c.blocks << " " << c.tail;
         EXPECT_EQ(store.GetTailLength(), 0);
     }

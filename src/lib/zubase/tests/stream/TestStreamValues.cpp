@@ -23,7 +23,8 @@
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 class StreamValues : public ::testing::Test
 {
@@ -40,11 +41,11 @@ const int kInt32[] = {0, -1, INT_MIN, INT_MAX, 5, 123456789, -98765, 42};
 const unsigned kNat32[] = {0, 1, 0xffffffffu, 0xdeadbeefu, 0x80000000u};
 const std::uint64_t kNat64[] = {0, 1, 0xffffffffffffffffull, 0x0123456789abcdefull, 1ull << 63};
 const float kSingle[] = {0.0f, 1.0f, -1.5f, 3.14159274f, FLT_MAX, -FLT_MIN, 1e-30f, 123456.789f};
-const double kDouble[] = {0.0, -0.0, 1.0, -2.5, 3.141592653589793, DBL_MAX, DBL_MIN, 4.9406564584124654e-324, 1e300,
-                          0.1};
+const double kDouble[] = {
+    0.0, -0.0, 1.0, -2.5, 3.141592653589793, DBL_MAX, DBL_MIN, 4.9406564584124654e-324, 1e300, 0.1};
 const unsigned char kNat8[] = {0, 1, 0x7f, 0x80, 0xff, 0x20, 0x0a, '"'};
-const char *const kStrings[] = {"", "plain", "with \"quote\" and \\ backslash", "line\nfeed", "  spaces  ",
-                                "caf\xc3\xa9", nullptr};
+const char *const kStrings[] = {
+    "", "plain", "with \"quote\" and \\ backslash", "line\nfeed", "  spaces  ", "caf\xc3\xa9", nullptr};
 
 void WriteEverything(LcUWriteStream &w)
 {
@@ -166,18 +167,20 @@ void ReadEverything(LcUReadStream &r, int isDouble)
 TEST_F(StreamValues, EveryValueRoundTripsInEveryForm)
 {
     for (const StreamMode &mode : kModes) {
-        SCOPED_TRACE(testing::Message() << "ascii " << mode.ascii << " debug " << mode.debug << " double "
-                                        << mode.isDouble);
+        SCOPED_TRACE(testing::Message()
+                     << "ascii " << mode.ascii << " debug " << mode.debug << " double " << mode.isDouble);
         int ok = 0;
         std::string bytes = WriteBytes(mode, 1, WriteEverything, &ok);
         ASSERT_TRUE(ok);
         int error = -1;
         // The reader configures itself from the line.
-        EXPECT_TRUE(ReadBytes(bytes, {0, 0, 1}, 1, [&](LcUReadStream &r) { ReadEverything(r, mode.isDouble); }, &error));
+        EXPECT_TRUE(ReadBytes(
+            bytes, {0, 0, 1}, 1, [&](LcUReadStream &r) { ReadEverything(r, mode.isDouble); }, &error));
         EXPECT_EQ(error, 0);
         // And without the line, configured by the caller.
         std::string bare = WriteBytes(mode, 0, WriteEverything);
-        EXPECT_TRUE(ReadBytes(bare, mode, 0, [&](LcUReadStream &r) { ReadEverything(r, mode.isDouble); }, &error));
+        EXPECT_TRUE(ReadBytes(
+            bare, mode, 0, [&](LcUReadStream &r) { ReadEverything(r, mode.isDouble); }, &error));
         EXPECT_EQ(error, 0);
     }
 }
@@ -191,9 +194,9 @@ TEST_F(StreamValues, BinaryValuesAreAlignedLittleEndianWithZeroPadding)
         w.WriteInt16(-2);
         w.WriteDouble(1.0);
     });
-    const unsigned char expected[] = {0x11, 0, 0, 0, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44,
-                                      0x55, 0x66, 0x77, 0x88, 0xfe, 0xff, 0, 0, 0, 0, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+    const unsigned char expected[] = {0x11, 0,    0,    0,    0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33,
+                                      0x44, 0x55, 0x66, 0x77, 0x88, 0xfe, 0xff, 0,    0,    0,    0,
+                                      0,    0,    0,    0,    0,    0,    0,    0,    0xf0, 0x3f};
     ASSERT_EQ(bytes.size(), sizeof(expected));
     EXPECT_EQ(0, std::memcmp(bytes.data(), expected, sizeof(expected)));
 
@@ -201,10 +204,13 @@ TEST_F(StreamValues, BinaryValuesAreAlignedLittleEndianWithZeroPadding)
     std::string bad = bytes;
     bad[2] = 1;
     int error = 0;
-    ReadBytes(bad, {0, 0, 1}, 0, [](LcUReadStream &r) {
-        r.ReadNat8();
-        EXPECT_EQ(r.ReadNat32(), 0u);
-    }, &error);
+    ReadBytes(
+        bad, {0, 0, 1}, 0,
+        [](LcUReadStream &r) {
+            r.ReadNat8();
+            EXPECT_EQ(r.ReadNat32(), 0u);
+        },
+        &error);
     EXPECT_EQ(error, LcUStream::eMALFORMED_DATA);
 }
 
@@ -218,14 +224,15 @@ TEST_F(StreamValues, ConfigurationLinePadsToEightAndCarriesSyncToken)
         EXPECT_EQ(release[i], 0);
 
     std::string debug = WriteBytes({0, 1, 1}, 1, [](LcUWriteStream &) {});
-    std::string debugLine = "#LcUStream-V1.1 binary double debug utf8 linull\n";  // 48 bytes
+    std::string debugLine = "#LcUStream-V1.1 binary double debug utf8 linull\n"; // 48 bytes
     ASSERT_EQ(debug.size(), 56u);
     EXPECT_EQ(debug.substr(0, 48), debugLine);
     const char sync[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(debug.data() + 48, sync, 8));
 
     std::string text = WriteBytes({1, 1, 0}, 1, [](LcUWriteStream &w) { w.WriteInt32(5); });
-    EXPECT_EQ(text, "#LcUStream-V1.1 ascii single debug utf8 linull\n  Sync\n  Int32\n" + std::string(14, ' ') + "5\n  Sync\n");
+    EXPECT_EQ(text, "#LcUStream-V1.1 ascii single debug utf8 linull\n  Sync\n  Int32\n" +
+                        std::string(14, ' ') + "5\n  Sync\n");
 }
 
 class NamedFilter : public LcUStreamFilter
@@ -250,23 +257,29 @@ TEST_F(StreamValues, ConfigurationLineSelectsFormatFiltersAndEncoding)
     LcUWriteStream writer(&buffer);
     writer.SetFormat(&format);
     writer.AddActiveFilter(&filter);
-    EXPECT_STREQ(writer.GetConfig().GetString(), "#LcUStream-V1.1 binary double release utf8 abc:3 liblowfish\n");
+    EXPECT_STREQ(writer.GetConfig().GetString(),
+                 "#LcUStream-V1.1 binary double release utf8 abc:3 liblowfish\n");
     writer.SetWideStringEncoding(LcUStream::eMULTI);
     ASSERT_TRUE(writer.Begin(1, 0));
     writer.WriteInt32(77);
     ASSERT_TRUE(writer.End());
-    std::string bytes(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()), (size_t)buffer.GetAlignedSize());
+    std::string bytes(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                      (size_t)buffer.GetAlignedSize());
     EXPECT_NE(bytes.find(" C abc:3 liblowfish\n"), std::string::npos);
 
     struct Case
     {
         int listFormat, listFilter, strict;
         int error;
-    } cases[] = {{1, 1, 0, 0}, {1, 0, 0, LcUStream::eUNKNOWN_CONFIG}, {0, 1, 0, 0}, {0, 1, 1, LcUStream::eUNKNOWN_CONFIG}};
+    } cases[] = {{1, 1, 0, 0},
+                 {1, 0, 0, LcUStream::eUNKNOWN_CONFIG},
+                 {0, 1, 0, 0},
+                 {0, 1, 1, LcUStream::eUNKNOWN_CONFIG}};
     LcUStreamFormat kept("kept", 0);
     for (const Case &c : cases) {
         LcUStreamBuffer in;
-        in.SetBuffer(reinterpret_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+        in.SetBuffer(reinterpret_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
         LcUReadStream reader(&in);
         reader.SetFormat(&kept);
         if (c.listFormat)
@@ -290,7 +303,8 @@ TEST_F(StreamValues, ConfigurationLineSelectsFormatFiltersAndEncoding)
     // "linull" sets no format.
     std::string none = WriteBytes({0, 0, 1}, 1, [](LcUWriteStream &) {});
     LcUStreamBuffer in;
-    in.SetBuffer(reinterpret_cast<unsigned char *>(none.data()), (int)none.size(), LcUStreamBuffer::eHINT_COPY);
+    in.SetBuffer(reinterpret_cast<unsigned char *>(none.data()), (int)none.size(),
+                 LcUStreamBuffer::eHINT_COPY);
     LcUReadStream reader(&in);
     reader.SetFormat(&kept);
     ASSERT_TRUE(reader.Begin(1, 1));
@@ -324,7 +338,9 @@ TEST_F(StreamValues, EarlierVersionCallbackRecognisesOldNames)
 
 TEST_F(StreamValues, TextLayoutOfArraysAndFloats)
 {
-    auto text = [](const std::function<void(LcUWriteStream &)> &body) { return WriteBytes({1, 0, 1}, 0, body); };
+    auto text = [](const std::function<void(LcUWriteStream &)> &body) {
+        return WriteBytes({1, 0, 1}, 0, body);
+    };
     const int v[] = {1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(text([&](LcUWriteStream &w) { w.WriteInt32Array(v, 0); }), "  [ ]\n");
     EXPECT_EQ(text([&](LcUWriteStream &w) { w.WriteInt32Array(v, 1); }), std::string(14, ' ') + "1\n");
@@ -392,20 +408,29 @@ TEST_F(StreamValues, BadStringLengthsAreParseErrors)
     for (int length : {-2, 16777217, INT_MIN}) {
         std::string bytes = WriteBytes({0, 0, 1}, 0, [&](LcUWriteStream &w) { w.WriteInt32(length); });
         int error = 0;
-        ReadBytes(bytes, {0, 0, 1}, 0, [](LcUReadStream &r) {
-            LcUStringBuffer s;
-            EXPECT_FALSE(r.ReadString(&s));
-            EXPECT_EQ(s.GetString(), nullptr);
-        }, &error);
+        ReadBytes(
+            bytes, {0, 0, 1}, 0,
+            [](LcUReadStream &r) {
+                LcUStringBuffer s;
+                EXPECT_FALSE(r.ReadString(&s));
+                EXPECT_EQ(s.GetString(), nullptr);
+            },
+            &error);
         EXPECT_EQ(error, LcUStream::ePARSE_ERROR) << length;
     }
     // A length the data cannot hold ends the data, without reserving it all.
-    std::string bytes = WriteBytes({0, 0, 1}, 0, [&](LcUWriteStream &w) { w.WriteInt32(16777216); w.WriteInt32(1); });
+    std::string bytes = WriteBytes({0, 0, 1}, 0, [&](LcUWriteStream &w) {
+        w.WriteInt32(16777216);
+        w.WriteInt32(1);
+    });
     int error = 0;
-    ReadBytes(bytes, {0, 0, 1}, 0, [](LcUReadStream &r) {
-        LcUStringBuffer s;
-        r.ReadString(&s);
-    }, &error);
+    ReadBytes(
+        bytes, {0, 0, 1}, 0,
+        [](LcUReadStream &r) {
+            LcUStringBuffer s;
+            r.ReadString(&s);
+        },
+        &error);
     EXPECT_EQ(error, LcUStream::eEND_OF_DATA);
 }
 
@@ -413,16 +438,19 @@ TEST_F(StreamValues, ErrorsAreStickyAndReadsYieldZeros)
 {
     std::string bytes = WriteBytes({0, 0, 1}, 0, [](LcUWriteStream &w) { w.WriteNat64(9); });
     int error = 0;
-    ReadBytes(bytes, {0, 0, 1}, 0, [](LcUReadStream &r) {
-        EXPECT_EQ(r.ReadNat64(), 9u);
-        EXPECT_EQ(r.ReadInt32(), 0);
-        EXPECT_EQ(r.GetError(), LcUStream::eEND_OF_DATA);
-        double d[3] = {1, 2, 3};
-        r.ReadDoubleArray(d, 3);
-        EXPECT_EQ(d[0] + d[1] + d[2], 0.0);
-        EXPECT_EQ(r.ReadSingle(), 0.0f);
-        EXPECT_EQ(r.GetError(), LcUStream::eEND_OF_DATA);
-    }, &error);
+    ReadBytes(
+        bytes, {0, 0, 1}, 0,
+        [](LcUReadStream &r) {
+            EXPECT_EQ(r.ReadNat64(), 9u);
+            EXPECT_EQ(r.ReadInt32(), 0);
+            EXPECT_EQ(r.GetError(), LcUStream::eEND_OF_DATA);
+            double d[3] = {1, 2, 3};
+            r.ReadDoubleArray(d, 3);
+            EXPECT_EQ(d[0] + d[1] + d[2], 0.0);
+            EXPECT_EQ(r.ReadSingle(), 0.0f);
+            EXPECT_EQ(r.GetError(), LcUStream::eEND_OF_DATA);
+        },
+        &error);
     EXPECT_EQ(error, LcUStream::eEND_OF_DATA);
 }
 
@@ -435,13 +463,17 @@ TEST_F(StreamValues, DebugTokensAreChecked)
             w.WriteInt16Array(s, 2);
         });
         int error = 0;
-        ReadBytes(bytes, {}, 1, [](LcUReadStream &r) { r.ReadNat32(); }, &error);
+        ReadBytes(
+            bytes, {}, 1, [](LcUReadStream &r) { r.ReadNat32(); }, &error);
         EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
-        ReadBytes(bytes, {}, 1, [](LcUReadStream &r) {
-            r.ReadInt32();
-            short s[3];
-            r.ReadInt16Array(s, 3);
-        }, &error);
+        ReadBytes(
+            bytes, {}, 1,
+            [](LcUReadStream &r) {
+                r.ReadInt32();
+                short s[3];
+                r.ReadInt16Array(s, 3);
+            },
+            &error);
         EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
     }
 }
@@ -453,9 +485,11 @@ TEST_F(StreamValues, TextReaderThatStopsEarlyFailsAtEnd)
         w.WriteInt32(2);
     });
     int error = 0;
-    EXPECT_FALSE(ReadBytes(bytes, {}, 1, [](LcUReadStream &r) { r.ReadInt32(); }, &error));
+    EXPECT_FALSE(ReadBytes(
+        bytes, {}, 1, [](LcUReadStream &r) { r.ReadInt32(); }, &error));
     EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
-    EXPECT_TRUE(ReadBytes(bytes, {}, 1, [](LcUReadStream &r) { r.ReadInt32(); }, &error, 0));
+    EXPECT_TRUE(ReadBytes(
+        bytes, {}, 1, [](LcUReadStream &r) { r.ReadInt32(); }, &error, 0));
 }
 
 // Times are stored in a 64-bit field and keep every bit of the value: times
@@ -464,12 +498,12 @@ TEST_F(StreamValues, TimesKeepAllSixtyFourBits)
 {
     const long kTimes[] = {0L,
                            -86400L,
-                           2147483647L,     // the last second a 32-bit time holds
-                           2147483648L,     // one second later, January 2038
-                           2179019648L,     // a day in 2039
-                           -2147483649L,    // December 1901
-                           -2208988800L,    // 1 January 1900
-                           253402300799L,   // 31 December 9999
+                           2147483647L,   // the last second a 32-bit time holds
+                           2147483648L,   // one second later, January 2038
+                           2179019648L,   // a day in 2039
+                           -2147483649L,  // December 1901
+                           -2208988800L,  // 1 January 1900
+                           253402300799L, // 31 December 9999
                            LONG_MIN,
                            LONG_MAX};
     for (const StreamMode &mode : kModes) {
@@ -479,10 +513,13 @@ TEST_F(StreamValues, TimesKeepAllSixtyFourBits)
                 w.WriteTime(t);
         });
         int error = -1;
-        EXPECT_TRUE(ReadBytes(bytes, {}, 1, [&](LcUReadStream &r) {
-            for (long t : kTimes)
-                EXPECT_EQ(r.ReadTime(), t);
-        }, &error));
+        EXPECT_TRUE(ReadBytes(
+            bytes, {}, 1,
+            [&](LcUReadStream &r) {
+                for (long t : kTimes)
+                    EXPECT_EQ(r.ReadTime(), t);
+            },
+            &error));
         EXPECT_EQ(error, 0);
     }
     // The field is the Nat64 of the value, so other readers see the same number.
@@ -554,7 +591,8 @@ TEST_F(StreamValues, TextValuesOutsideTheirTypeAreParseErrors)
         std::string bytes = std::string("  ") + c.text + "\n";
         long long value = -1;
         int error = -1;
-        int ok = ReadBytes(bytes, {1, 0, 1}, 0, [&](LcUReadStream &r) { value = (*c.read)(r); }, &error);
+        int ok = ReadBytes(
+            bytes, {1, 0, 1}, 0, [&](LcUReadStream &r) { value = (*c.read)(r); }, &error);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(ok, c.error == 0);
         EXPECT_EQ(value, c.value);
@@ -580,7 +618,7 @@ TEST_F(StreamValues, FindEntryReturnsTheLowestIndex)
     format.SetEntry(1, nullptr, nullptr, nullptr, "same", -1);
     format.SetEntry(2, nullptr, nullptr, nullptr, "same", -1);
     EXPECT_EQ(format.FindEntry("same"), 1);
-    EXPECT_EQ(format.FindEntry(nullptr), 0);  // the unnamed entry
+    EXPECT_EQ(format.FindEntry(nullptr), 0); // the unnamed entry
     EXPECT_EQ(format.FindEntry("other"), -1);
     EXPECT_EQ(format.GetEntry(0).m_parent, LcUStreamFormatEntry::ePARENT_NOT_SET);
 }

@@ -20,8 +20,8 @@ struct OrderCase
 TEST_F(StringTest, EqualAndStrcmpKeepNullApartFromEmpty)
 {
     const OrderCase cases[] = {
-        {nullptr, nullptr, 1, 0}, {nullptr, "", 0, -1}, {"", nullptr, 0, 1},  {"", "", 1, 0},
-        {"abc", "abc", 1, 0},     {"abc", "abd", 0, -1}, {"abd", "abc", 0, 1}, {"ab", "abc", 0, -1},
+        {nullptr, nullptr, 1, 0}, {nullptr, "", 0, -1},  {"", nullptr, 0, 1},     {"", "", 1, 0},
+        {"abc", "abc", 1, 0},     {"abc", "abd", 0, -1}, {"abd", "abc", 0, 1},    {"ab", "abc", 0, -1},
         {"abc", "ab", 0, 1},      {"a", "A", 0, 1},      {"\xC3\xA9", "z", 0, 1}, // bytes compare unsigned
     };
     for (const OrderCase &c : cases) {
@@ -74,9 +74,8 @@ TEST_F(StringTest, SearchAndAffixes)
         int prefix;
         int suffix;
     } cases[] = {
-        {"name.tkd", "name", 1, 0}, {"name.tkd", ".tkd", 0, 1}, {"name.tkd", "", 0, 0},
-        {"", "", 0, 0},             {nullptr, "a", 0, 0},       {"a", "ab", 0, 0},
-        {"ab", "ab", 1, 1},         {"ab", nullptr, 0, 0},
+        {"name.tkd", "name", 1, 0}, {"name.tkd", ".tkd", 0, 1}, {"name.tkd", "", 0, 0}, {"", "", 0, 0},
+        {nullptr, "a", 0, 0},       {"a", "ab", 0, 0},          {"ab", "ab", 1, 1},     {"ab", nullptr, 0, 0},
     };
     for (const AffixCase &c : cases) {
         SCOPED_TRACE(std::string(c.text ? c.text : "(null)") + " / " + (c.affix ? c.affix : "(null)"));
@@ -99,8 +98,8 @@ TEST_F(StringTest, ExtractSubString)
         int start, end;
         const char *expected; // null: a null result
     } cases[] = {
-        {"abc", 1, 3, "bc"}, {"abc", 0, 4, ""}, {"abc", 2, 2, ""}, {"abc", -1, 2, ""},
-        {"abc", 0, 3, "abc"}, {nullptr, 0, 1, nullptr},
+        {"abc", 1, 3, "bc"}, {"abc", 0, 4, ""},    {"abc", 2, 2, ""},
+        {"abc", -1, 2, ""},  {"abc", 0, 3, "abc"}, {nullptr, 0, 1, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.text ? c.text : "(null)") << " " << c.start << ".." << c.end);

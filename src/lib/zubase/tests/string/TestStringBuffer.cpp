@@ -114,18 +114,15 @@ TEST_F(StringTest, ReplaceTable)
         int result;
         const char *expected;
     } cases[] = {
-        {"a.b.c", ".", "::", 1, 1, "a::b::c"},
-        {"a.b.c", ".", "::", 0, 1, "a::b.c"},
-        {"aaa", "a", "aa", 1, 1, "aaaaaa"},
-        {"aaaa", "aa", "b", 1, 1, "bb"},
-        {"abcabc", "bc", nullptr, 1, 1, "aa"},
-        {"abc", "", "x", 1, 0, "abc"},
-        {"abc", nullptr, "x", 1, 0, "abc"},
-        {"abc", "z", "x", 1, 0, "abc"},
+        {"a.b.c", ".", "::", 1, 1, "a::b::c"}, {"a.b.c", ".", "::", 0, 1, "a::b.c"},
+        {"aaa", "a", "aa", 1, 1, "aaaaaa"},    {"aaaa", "aa", "b", 1, 1, "bb"},
+        {"abcabc", "bc", nullptr, 1, 1, "aa"}, {"abc", "", "x", 1, 0, "abc"},
+        {"abc", nullptr, "x", 1, 0, "abc"},    {"abc", "z", "x", 1, 0, "abc"},
         {"abc", "abc", "", 1, 1, ""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " " << (c.pattern ? c.pattern : "(null)") << " all=" << c.all);
+        SCOPED_TRACE(testing::Message()
+                     << c.text << " " << (c.pattern ? c.pattern : "(null)") << " all=" << c.all);
         LcUStringBuffer b(c.text);
         EXPECT_EQ(b.Replace(c.pattern, c.replacement, c.all), c.result);
         EXPECT_STREQ(b, c.expected);
@@ -144,12 +141,8 @@ TEST_F(StringTest, TrimTable)
         const char *text;
         const char *left, *right, *both;
     } cases[] = {
-        {"   ", "", " ", ""},
-        {" a ", "a ", " a", "a"},
-        {"\t\r\nx\f\v", "x\f\v", "\t\r\nx", "x"},
-        {" ", "", " ", ""},
-        {"x", "x", "x", "x"},
-        {"", "", "", ""},
+        {"   ", "", " ", ""}, {" a ", "a ", " a", "a"}, {"\t\r\nx\f\v", "x\f\v", "\t\r\nx", "x"},
+        {" ", "", " ", ""},   {"x", "x", "x", "x"},     {"", "", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
@@ -205,8 +198,8 @@ TEST_F(StringTest, FormatLocalizedFloatTable)
 {
     const FloatCase cases[] = {
         {0.000123, 2, 1, "0.00012"}, {0.0005, 2, 1, "0.0005"}, {12.5, 2, 1, "12.50"},
-        {0.000123, 2, 0, "0.00"},    {0.0, 2, 1, "0.00"},       {-0.00042, 1, 1, "-0.0004"},
-        {2e-6, 2, 1, "0.000002"}, {3.0, 0, 1, "3"},
+        {0.000123, 2, 0, "0.00"},    {0.0, 2, 1, "0.00"},      {-0.00042, 1, 1, "-0.0004"},
+        {2e-6, 2, 1, "0.000002"},    {3.0, 0, 1, "3"},
     };
     for (const FloatCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " " << c.decimals << " " << c.extend);
@@ -304,9 +297,17 @@ TEST_F(StringTest, ReadLocalizedNumbersTable)
         int result;
         int value; // for the integer reader, when the text reaches strtol
     } ints[] = {
-        {"  42 ", 1, 42},  {"42abc", 0, 42},          {"", 0, -7},        {"   ", 0, -7},
-        {"-0", 0, 0},      {"0", 1, 0},               {"+17", 1, 17},     {"x", 0, 0},
-        {"2147483647", 1, 2147483647}, {"2147483648", 0, 2147483647}, {"-99999999999", 0, INT_MIN},
+        {"  42 ", 1, 42},
+        {"42abc", 0, 42},
+        {"", 0, -7},
+        {"   ", 0, -7},
+        {"-0", 0, 0},
+        {"0", 1, 0},
+        {"+17", 1, 17},
+        {"x", 0, 0},
+        {"2147483647", 1, 2147483647},
+        {"2147483648", 0, 2147483647},
+        {"-99999999999", 0, INT_MIN},
     };
     for (const Case &c : ints) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "'");

@@ -44,8 +44,9 @@ TEST(StringTokeniserTest, TokenTable)
     for (const TokenCase &c : kCases) {
         SCOPED_TRACE(c.name);
         {
-            LcUStringTokeniser t = c.separators ? LcUStringTokeniser(c.text, c.separators, c.emptyTokens, c.quotes)
-                                                : LcUStringTokeniser(c.text, " \t\n\r\f", c.emptyTokens, c.quotes);
+            LcUStringTokeniser t = c.separators
+                                       ? LcUStringTokeniser(c.text, c.separators, c.emptyTokens, c.quotes)
+                                       : LcUStringTokeniser(c.text, " \t\n\r\f", c.emptyTokens, c.quotes);
             std::vector<std::string> got;
             while (t.MoreTokens() && got.size() < 20)
                 got.push_back(std::string(t.NextToken().GetString()));

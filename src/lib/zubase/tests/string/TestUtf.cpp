@@ -171,8 +171,10 @@ TEST_F(StringTest, UTF8EncodingTable)
         {"two bytes", {0xE9}, "\xC3\xA9"},
         {"three bytes", {0x20AC}, "\xE2\x82\xAC"},
         {"pair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
-        {"lone high surrogate", {0xD800, 'a'}, "\xED\xA0\x80"
-                                               "a"},
+        {"lone high surrogate",
+         {0xD800, 'a'},
+         "\xED\xA0\x80"
+         "a"},
         {"lone low surrogate", {0xDC00}, "\xED\xB0\x80"},
         {"reversed pair", {0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},
         {"high at the end", {'x', 0xDBFF}, "x\xED\xAF\xBF"},

@@ -34,7 +34,8 @@ protected:
 };
 
 // Spins (yielding) until pred holds; no timing is involved.
-template <class Pred> void YieldUntil(Pred pred)
+template <class Pred>
+void YieldUntil(Pred pred)
 {
     while (!pred())
         std::this_thread::yield();
@@ -72,8 +73,7 @@ TEST_F(LcULockTest, CriticalSectionsKeepCountsExact)
     for (int t = 0; t < kThreads; ++t)
         ASSERT_TRUE(workers.Start([&] {
             start.arrive_and_wait();
-            for (int i = 0; i < kRounds; ++i)
-            {
+            for (int i = 0; i < kRounds; ++i) {
                 LcUCritical hold(lock);
                 LcUCritical again(lock); // nested hold by the owner
                 ++counter;
@@ -127,8 +127,7 @@ TEST_F(LcULockTest, ConditionsPassTurnsBetweenThreads)
     TestWorkers workers;
     for (int p = 0; p < kPlayers; ++p)
         ASSERT_TRUE(workers.Start([&, p] {
-            for (int i = 0; i < kTurns; ++i)
-            {
+            for (int i = 0; i < kTurns; ++i) {
                 lock.Lock();
                 while (turn % kPlayers != p)
                     turn_changed[p].Wait(lock);
@@ -162,8 +161,7 @@ TEST_F(LcULockTest, SemaphoreCountsEveryIncAndDec)
     for (int c = 0; c < kConsumers; ++c)
         ASSERT_TRUE(workers.Start([&] {
             start.arrive_and_wait();
-            for (int i = 0; i < kRounds; ++i)
-            {
+            for (int i = 0; i < kRounds; ++i) {
                 items.Dec();
                 LcUCritical hold(lock);
                 ++consumed;
@@ -211,8 +209,7 @@ TEST_F(LcULockTest, RecursiveLockKeepsCountsExactUnderContention)
     for (int t = 0; t < kThreads; ++t)
         ASSERT_TRUE(workers.Start([&] {
             start.arrive_and_wait();
-            for (int i = 0; i < kRounds / 2; ++i)
-            {
+            for (int i = 0; i < kRounds / 2; ++i) {
                 lock.Lock();
                 lock.Lock();
                 ++counter;
@@ -370,8 +367,7 @@ TEST_F(LcULockTest, ReadWriteLockExcludesWritersUnderContention)
     for (int r = 0; r < kReaders; ++r)
         ASSERT_TRUE(workers.Start([&] {
             start.arrive_and_wait();
-            for (int i = 0; i < kRounds; ++i)
-            {
+            for (int i = 0; i < kRounds; ++i) {
                 lock.ReadLock();
                 ++readers_inside;
                 if (writers_inside.load() != 0)
@@ -384,8 +380,7 @@ TEST_F(LcULockTest, ReadWriteLockExcludesWritersUnderContention)
     for (int w = 0; w < kWriters; ++w)
         ASSERT_TRUE(workers.Start([&] {
             start.arrive_and_wait();
-            for (int i = 0; i < kRounds / 4; ++i)
-            {
+            for (int i = 0; i < kRounds / 4; ++i) {
                 lock.WriteLock();
                 if (++writers_inside != 1 || readers_inside.load() != 0)
                     ++violations;
@@ -407,9 +402,9 @@ TEST_F(LcULockTest, ReadWriteLockMisuseIsPostedAndChangesNothing)
     struct Case
     {
         const char *name;
-        int readers;  // readers inside before the call
-        int writer;   // whether a writer holds it before the call
-        int call;     // 0 ReadUnlock, 1 WriteUnlock
+        int readers; // readers inside before the call
+        int writer;  // whether a writer holds it before the call
+        int call;    // 0 ReadUnlock, 1 WriteUnlock
         int id;
         const char *text;
     };
@@ -420,8 +415,7 @@ TEST_F(LcULockTest, ReadWriteLockMisuseIsPostedAndChangesNothing)
         {"WriteUnlock while readers hold it", 2, 0, 1, 21, "LcUReadWriteLock::WriteUnlock"},
     };
     PostRecorder posts(LcULock::GetComponent());
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LcUReadWriteLock lock;
         for (int r = 0; r < c.readers; ++r)

@@ -70,8 +70,7 @@ TEST_F(LcUThreadTest, CountsThreadsNotYetWaitedFor)
 TEST_F(LcUThreadTest, EveryListedPriorityRuns)
 {
     // Raising a priority needs privilege here; a refusal still runs the thread.
-    for (int priority = -3; priority <= 3; ++priority)
-    {
+    for (int priority = -3; priority <= 3; ++priority) {
         SCOPED_TRACE(priority);
         RunRecord record;
         LcUThread thread;
@@ -85,8 +84,7 @@ TEST_F(LcUThreadTest, UnlistedPriorityFailsAndIsPosted)
 {
     PostRecorder posts(LcUThread::GetComponent());
     const int before = LcUThread::GetNumThreads();
-    for (int priority : {7, -4, 4})
-    {
+    for (int priority : {7, -4, 4}) {
         SCOPED_TRACE(priority);
         RunRecord record;
         LcUThread thread;
@@ -181,7 +179,9 @@ TEST_F(LcUThreadTest, ThreadIdsAreTheKernelsAndFollowAFork)
     pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0)
-        _exit(LcUThread::Self().GetId() == static_cast<unsigned>(getpid()) && LcUThread::Self() != parent ? 0 : 1);
+        _exit(LcUThread::Self().GetId() == static_cast<unsigned>(getpid()) && LcUThread::Self() != parent
+                  ? 0
+                  : 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));

@@ -45,8 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        while (m_time_started > 0)
-        {
+        while (m_time_started > 0) {
             LcUTime::Terminate();
             --m_time_started;
         }
@@ -61,7 +60,8 @@ protected:
     {
         LcUSysRegistry::Initialise();
         const LcUSysRegistry::Mode user = LcUSysRegistry::eUser | LcUSysRegistry::eWriteDefault;
-        ASSERT_TRUE(LcUSysRegistry::SetInt32("Performance", "Allow RDTSC Timing", settings.allow_rdtsc, user));
+        ASSERT_TRUE(
+            LcUSysRegistry::SetInt32("Performance", "Allow RDTSC Timing", settings.allow_rdtsc, user));
         ASSERT_TRUE(LcUSysRegistry::SetInt32("Performance", "Allow Performance Counter Timing",
                                              settings.allow_performance_counter, user));
         ASSERT_TRUE(LcUSysRegistry::SetInt32("Performance", "Prefer Performance Counter Timing",
@@ -97,8 +97,7 @@ TEST_F(LcUTimeTest, DefaultsAreWrittenBackAndChooseTheBestClock)
     // The defaults are now stored in the user's settings.
     LcUSysRegistry::Initialise();
     const LcUSysRegistry::Mode user_only = LcUSysRegistry::eUser;
-    if (LcUSysTime::HasCycleCounter())
-    {
+    if (LcUSysTime::HasCycleCounter()) {
         EXPECT_EQ(LcUSysRegistry::GetInt32("Performance", "Allow RDTSC Timing", -1, user_only), 1);
     }
     EXPECT_EQ(LcUSysRegistry::GetInt32("Performance", "Allow Performance Counter Timing", -1, user_only), 1);
@@ -127,12 +126,11 @@ TEST_F(LcUTimeTest, TimeOutPicksItsClockFromTheSettingsAndTheAccuracy)
         {{1, 1, 1}, 50000, 20000, LcUTimeOut::eCYCLES},
         {{1, 0, 0}, 50000, 1000, LcUTimeOut::eCYCLES},
     };
-    for (const Case &c : cases)
-    {
-        SCOPED_TRACE(::testing::Message() << "rdtsc " << c.settings.allow_rdtsc << " counter "
-                                          << c.settings.allow_performance_counter << " prefer "
-                                          << c.settings.prefer_performance_counter << " accuracy "
-                                          << c.accuracy);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "rdtsc " << c.settings.allow_rdtsc << " counter "
+                     << c.settings.allow_performance_counter << " prefer "
+                     << c.settings.prefer_performance_counter << " accuracy " << c.accuracy);
         StartTime(c.settings);
         int expected = c.mode;
         if (expected == LcUTimeOut::eCYCLES && !LcUSysTime::HasCycleCounter())
@@ -163,8 +161,7 @@ TEST_F(LcUTimeTest, TimeOutsExpireOnTimeWithEveryClock)
         {"performance counter", {0, 1, 0}, 1000},
         {"tick count", {0, 1, 0}, 50000},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StartTime(c.settings);
 
@@ -189,8 +186,7 @@ TEST_F(LcUTimeTest, TimeOutsExpireOnTimeWithEveryClock)
         LcUTimeOut shortly;
         shortly.SetTimeOut(wait, c.accuracy);
         const int mode = shortly.GetMode();
-        while (!shortly.HasExpired())
-        {
+        while (!shortly.HasExpired()) {
         }
         double elapsed = LcUTime::GetTimeOfDay() - start;
         const double slack = mode == LcUTimeOut::eTICK_COUNT ? 0.001 : 0.0002;
@@ -209,8 +205,7 @@ TEST_F(LcUTimeTest, TimeOutsExpireOnTimeWithEveryClock)
 // so a thread switch between them widens the bracket instead of failing.
 TEST_F(LcUTimeTest, ElapsedTimeMatchesTheSteadyClockWithEverySource)
 {
-    for (int allow_rdtsc : {1, 0})
-    {
+    for (int allow_rdtsc : {1, 0}) {
         SCOPED_TRACE(allow_rdtsc ? "cycle counter if present" : "monotonic clock");
         StartTime({allow_rdtsc, 1, 0});
         using Clock = std::chrono::steady_clock;
@@ -218,8 +213,7 @@ TEST_F(LcUTimeTest, ElapsedTimeMatchesTheSteadyClockWithEverySource)
         Clock::time_point before_start = Clock::now();
         LcUTime start = LcUTime::GetTimeOfDay();
         Clock::time_point after_start = Clock::now();
-        while (seconds(Clock::now() - after_start) < 0.05)
-        {
+        while (seconds(Clock::now() - after_start) < 0.05) {
         }
         Clock::time_point before_end = Clock::now();
         LcUTime end = LcUTime::GetTimeOfDay();
@@ -237,14 +231,12 @@ TEST_F(LcUTimeTest, ElapsedTimeMatchesTheSteadyClockWithEverySource)
 
 TEST_F(LcUTimeTest, MovingATimeChangesItsDifferenceBySoMuch)
 {
-    for (int allow_rdtsc : {1, 0})
-    {
+    for (int allow_rdtsc : {1, 0}) {
         SCOPED_TRACE(allow_rdtsc ? "cycle counter if present" : "monotonic clock");
         StartTime({allow_rdtsc, 1, 0});
         const double unit = LcUTime::GetCycleTime();
         LcUTime t = LcUTime::GetTimeOfDay();
-        for (double seconds : {0.5, -0.5, 1.25, 3600.0, 1e-3, 0.0})
-        {
+        for (double seconds : {0.5, -0.5, 1.25, 3600.0, 1e-3, 0.0}) {
             SCOPED_TRACE(seconds);
             EXPECT_NEAR((t + seconds) - t, seconds, unit);
             EXPECT_NEAR((t - seconds) - t, -seconds, unit);
@@ -262,8 +254,7 @@ TEST_F(LcUTimeTest, MovingATimeChangesItsDifferenceBySoMuch)
 // Formatting reads the user's locale from the environment; only C locales
 // are installed on the test machine, and an unknown locale falls back to C.
 class LcUTimeFormatTest : public ::testing::Test
-{
-};
+{};
 
 TEST_F(LcUTimeFormatTest, FormatsTimeAndDateInTheUserLocale)
 {
@@ -279,11 +270,9 @@ TEST_F(LcUTimeFormatTest, FormatsTimeAndDateInTheUserLocale)
         {4102444799, "23:59:59", "12/31/99"}, // after 2038: time_t is 64 bits
         {4102444800, "00:00:00", "01/01/00"},
     };
-    for (const char *locale_name : {"C", "xx_NOWHERE.UTF-8"})
-    {
+    for (const char *locale_name : {"C", "xx_NOWHERE.UTF-8"}) {
         ScopedEnv all("LC_ALL", locale_name);
-        for (const Case &c : cases)
-        {
+        for (const Case &c : cases) {
             SCOPED_TRACE(::testing::Message() << locale_name << " " << c.when);
             char text[64];
             EXPECT_EQ(LcUTime::GetTimeFormatA(c.when, text, sizeof(text), 0), 1);
@@ -324,11 +313,16 @@ TEST_F(LcUTimeFormatTest, TextsAreBoundedByTheirSize)
         int result;
     };
     const Case cases[] = {
-        {2, static_cast<int>(full.size()) + 1, 1}, {2, static_cast<int>(full.size()), 0},
-        {2, 5, 0}, {2, 1, 0}, {0, 9, 1}, {0, 8, 0}, {1, 9, 1}, {1, 3, 0},
+        {2, static_cast<int>(full.size()) + 1, 1},
+        {2, static_cast<int>(full.size()), 0},
+        {2, 5, 0},
+        {2, 1, 0},
+        {0, 9, 1},
+        {0, 8, 0},
+        {1, 9, 1},
+        {1, 3, 0},
     };
-    for (const Case &c : cases)
-    {
+    for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.which << " size " << c.size);
         char buffer[64];
         std::memset(buffer, '#', sizeof(buffer));
@@ -336,8 +330,7 @@ TEST_F(LcUTimeFormatTest, TextsAreBoundedByTheirSize)
                      : c.which == 1 ? LcUTime::GetDateFormatA(0, buffer, c.size, 0)
                                     : LcUTime::GetDateTimeFormat(0, buffer, c.size, 0);
         EXPECT_EQ(result, c.result);
-        if (!result)
-        {
+        if (!result) {
             EXPECT_EQ(buffer[0], 0);
         }
         EXPECT_LT(std::strlen(buffer), static_cast<size_t>(c.size));
@@ -354,8 +347,7 @@ TEST_F(LcUTimeFormatTest, TextsAreBoundedByTheirSize)
 
 TEST_F(LcUTimeFormatTest, TimesTheRunTimeCannotConvertGiveZero)
 {
-    for (time_t when : {static_cast<time_t>(LLONG_MAX), static_cast<time_t>(LLONG_MIN)})
-    {
+    for (time_t when : {static_cast<time_t>(LLONG_MAX), static_cast<time_t>(LLONG_MIN)}) {
         char text[64] = "unchanged";
         EXPECT_EQ(LcUTime::GetTimeFormatA(when, text, sizeof(text), 0), 0);
         EXPECT_STREQ(text, "");

@@ -12,22 +12,23 @@
 using geomtest::BuildIndexed;
 using geomtest::Tri;
 
-namespace {
+namespace
+{
 
 struct Strips
 {
     std::vector<std::vector<int>> strips;
     std::vector<int> current;
-    static void Vertex(int v, void* data) { static_cast<Strips*>(data)->current.push_back(v); }
-    static void End(void* data)
+    static void Vertex(int v, void *data) { static_cast<Strips *>(data)->current.push_back(v); }
+    static void End(void *data)
     {
-        auto* s = static_cast<Strips*>(data);
+        auto *s = static_cast<Strips *>(data);
         s->strips.push_back(s->current);
         s->current.clear();
     }
 };
 
-Strips StripMesh(LcOgTriMesh* mesh)
+Strips StripMesh(LcOgTriMesh *mesh)
 {
     Strips s;
     LcOgTriMeshOut::GenerateTriStrips(mesh, &Strips::Vertex, &Strips::End, &s);
@@ -116,7 +117,7 @@ TEST_F(TriMeshOutTest, BandMadeInStripOrderComesOutWhole)
 // mesh's own.
 using Key = std::array<int, 6>;
 
-Key MakeKey(const LcOgTriMesh& mesh, const int* cls, int v0, int v1, int v2)
+Key MakeKey(const LcOgTriMesh &mesh, const int *cls, int v0, int v1, int v2)
 {
     int v[3] = {v0, v1, v2};
     int p[3] = {mesh.GetVIndex()[v0], mesh.GetVIndex()[v1], mesh.GetVIndex()[v2]};
@@ -167,7 +168,7 @@ TEST_F(TriMeshOutTest, RandomMeshesReExpandToTheirTriangles)
         if (rng() % 2)
             alg.EliminateDuplicates(1);
         alg.GenerateVEqualId();
-        const int* cls = mesh.GetVEqualId();
+        const int *cls = mesh.GetVEqualId();
         ASSERT_NE(cls, nullptr);
 
         std::map<Key, int> expected;
@@ -178,12 +179,13 @@ TEST_F(TriMeshOutTest, RandomMeshesReExpandToTheirTriangles)
         // The const form leaves the mesh as it was.
         Strips s;
         int head = mesh.GetFirstTriIndex();
-        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), &Strips::Vertex, &Strips::End, &s);
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), &Strips::Vertex,
+                                          &Strips::End, &s);
         EXPECT_EQ(mesh.GetFirstTriIndex(), head);
 
         std::map<Key, int> got;
         int produced = 0;
-        for (const std::vector<int>& strip : s.strips) {
+        for (const std::vector<int> &strip : s.strips) {
             ASSERT_GE(strip.size(), 3u);
             for (size_t k = 0; k + 2 < strip.size(); ++k) {
                 int v0 = strip[k], v1 = strip[k + 1], v2 = strip[k + 2];
@@ -212,8 +214,8 @@ TEST_F(TriMeshOutTest, RandomMeshesReExpandToTheirTriangles)
 }
 
 // Strips as point indices, for meshes whose vertices are their corners.
-std::vector<std::vector<int>> StripPoints(const LcOgTriMesh& mesh, const std::vector<int>& vertices,
-                                          const std::vector<int>& lengths)
+std::vector<std::vector<int>> StripPoints(const LcOgTriMesh &mesh, const std::vector<int> &vertices,
+                                          const std::vector<int> &lengths)
 {
     std::vector<std::vector<int>> out;
     size_t i = 0;
@@ -235,7 +237,7 @@ TEST_F(TriMeshOutTest, CrowdedAndFlippedEdgesFollowTheFirstCandidateRule)
     const std::vector<LcLPos3f> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     struct Case
     {
-        const char* name;
+        const char *name;
         std::vector<int> corners;
         std::vector<std::vector<int>> strips;
     };
@@ -253,12 +255,12 @@ TEST_F(TriMeshOutTest, CrowdedAndFlippedEdgesFollowTheFirstCandidateRule)
         // Both run 1->2: same orientation along the edge, no link.
         {"flipped", {0, 1, 2, 1, 2, 3}, {{1, 2, 0}, {2, 3, 1}}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LcOgTriMesh mesh;
         BuildIndexed(&mesh, points, c.corners);
         std::vector<int> vertices, lengths;
-        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), vertices, lengths);
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
         EXPECT_EQ(StripPoints(mesh, vertices, lengths), c.strips);
         // In place gives the same strips.
         LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
@@ -274,7 +276,7 @@ TEST_F(TriMeshOutTest, CallerClassesDecideTheLinks)
     // edge's vertices are 1 and 2 in the first, 4 and 3 in the second.
     struct Case
     {
-        const char* name;
+        const char *name;
         std::vector<std::pair<int, int>> classes; // vertex, class
         size_t strips;
     };
@@ -285,12 +287,12 @@ TEST_F(TriMeshOutTest, CallerClassesDecideTheLinks)
         {"first triangle's vertex at point 2 without class", {{2, -1}}, 2},
         {"both at point 2 moved to one new class", {{2, 42}, {3, 42}}, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LcOgTriMesh mesh;
         BuildIndexed(&mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0, 1, 2, 2, 1, 3});
         LcOgTriMeshAlg(&mesh).GenerateVEqualId();
-        int* cls = mesh.BeginWriteVEqualId();
+        int *cls = mesh.BeginWriteVEqualId();
         ASSERT_NE(cls, nullptr);
         for (auto [vertex, value] : c.classes)
             cls[vertex] = value;
@@ -298,7 +300,8 @@ TEST_F(TriMeshOutTest, CallerClassesDecideTheLinks)
         std::vector<int> vertices, lengths;
         LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
         EXPECT_EQ(lengths.size(), c.strips);
-        EXPECT_EQ(std::vector<int>(mesh.GetVEqualId(), mesh.GetVEqualId() + mesh.GetVertexCapacity()), before);
+        EXPECT_EQ(std::vector<int>(mesh.GetVEqualId(), mesh.GetVEqualId() + mesh.GetVertexCapacity()),
+                  before);
     }
 }
 
@@ -330,7 +333,7 @@ TEST_F(TriMeshOutTest, CrowdedSoupsReExpandAndRebuildTheActiveList)
         if (rng() % 2)
             alg.EliminateDuplicates(static_cast<int>(rng() % 2));
         alg.GenerateVEqualId();
-        const int* cls = mesh.GetVEqualId();
+        const int *cls = mesh.GetVEqualId();
         int numTris = mesh.GetNumTris();
 
         std::map<Key, int> expected;
@@ -342,7 +345,8 @@ TEST_F(TriMeshOutTest, CrowdedSoupsReExpandAndRebuildTheActiveList)
         }
 
         Strips s;
-        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), &Strips::Vertex, &Strips::End, &s);
+        LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), &Strips::Vertex,
+                                          &Strips::End, &s);
         std::vector<int> vertices, lengths;
         LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
         ASSERT_EQ(lengths.size(), s.strips.size());
@@ -395,11 +399,11 @@ struct PlainStrips
     std::vector<int> activeAfter;
 };
 
-PlainStrips StripPlainly(const LcOgTriMesh& mesh)
+PlainStrips StripPlainly(const LcOgTriMesh &mesh)
 {
-    const LcOgTriMesh::TCorners* corners = mesh.GetTCorners();
-    const int* vindex = mesh.GetVIndex();
-    const int* cls = mesh.GetVEqualId();
+    const LcOgTriMesh::TCorners *corners = mesh.GetTCorners();
+    const int *vindex = mesh.GetVIndex();
+    const int *cls = mesh.GetVEqualId();
     int n = mesh.GetTriCapacity();
     auto point = [&](int t, int c) { return vindex[corners[t][c]]; };
     auto cornerAt = [&](int t, int p) {
@@ -425,8 +429,8 @@ PlainStrips StripPlainly(const LcOgTriMesh& mesh)
                     break;
                 if (b == a || point(b, cq) != q)
                     continue;
-                if (cls[corners[b][cp]] == cls[corners[a][e]] && cls[corners[b][cq]] == cls[corners[a][(e + 1) % 3]] &&
-                    link[b][cq] < 0) {
+                if (cls[corners[b][cp]] == cls[corners[a][e]] &&
+                    cls[corners[b][cq]] == cls[corners[a][(e + 1) % 3]] && link[b][cq] < 0) {
                     link[a][e] = b;
                     back[a][e] = cq;
                     link[b][cq] = a;
@@ -437,7 +441,8 @@ PlainStrips StripPlainly(const LcOgTriMesh& mesh)
         }
     }
 
-    std::vector<int> degree(static_cast<size_t>(n), 0), next(static_cast<size_t>(n), -1), prev(static_cast<size_t>(n), -1);
+    std::vector<int> degree(static_cast<size_t>(n), 0), next(static_cast<size_t>(n), -1),
+        prev(static_cast<size_t>(n), -1);
     int head[4] = {-1, -1, -1, -1};
     auto push = [&](int t) {
         int d = degree[t];
@@ -510,7 +515,7 @@ PlainStrips StripPlainly(const LcOgTriMesh& mesh)
         }
         if (start < 0)
             break;
-        const LcOgTriMesh::TCorners& c = corners[start];
+        const LcOgTriMesh::TCorners &c = corners[start];
         size_t first = out.vertices.size();
         if (exit == 0)
             out.vertices.insert(out.vertices.end(), {c[2], c[0], c[1]});
@@ -538,12 +543,12 @@ PlainStrips StripPlainly(const LcOgTriMesh& mesh)
 // Gives triangle t's corners at a point the vertex of the first corner that
 // used the point with the same normal, so triangles share vertices as an
 // importer's indexed mesh would.
-void ShareVertices(LcOgTriMesh* mesh)
+void ShareVertices(LcOgTriMesh *mesh)
 {
     std::map<std::pair<int, int>, int> first;
-    LcOgTriMesh::TCorners* corners = mesh->BeginWriteTCorners();
-    const int* vindex = mesh->GetVIndex();
-    const LcLUnitVec3f* normals = mesh->GetNormal3f();
+    LcOgTriMesh::TCorners *corners = mesh->BeginWriteTCorners();
+    const int *vindex = mesh->GetVIndex();
+    const LcLUnitVec3f *normals = mesh->GetNormal3f();
     for (int t = 0; t < mesh->GetTriCapacity(); ++t) {
         for (int c = 0; c < 3; ++c) {
             int v = corners[t][c];
@@ -570,7 +575,7 @@ TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
         LcOgTriMeshBuilder builder;
         builder.Begin(&mesh, 0);
         bool normals = rng() % 2;
-        auto add = [&](const LcLPos3f& a, const LcLPos3f& b, const LcLPos3f& c) {
+        auto add = [&](const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c) {
             builder.AddTriangle(a, b, c);
             if (normals) {
                 LcLUnitVec3f up(0, 0, 1), odd(0, 1, 1);
@@ -581,7 +586,8 @@ TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
             int n = 5 + static_cast<int>(rng() % 40);
             auto at = [](int k) { return LcLPos3f(k % 5, k / 5, k % 3); };
             for (int k = 0; k < 4 * n; ++k)
-                add(at(static_cast<int>(rng() % n)), at(static_cast<int>(rng() % n)), at(static_cast<int>(rng() % n)));
+                add(at(static_cast<int>(rng() % n)), at(static_cast<int>(rng() % n)),
+                    at(static_cast<int>(rng() % n)));
         } else {
             int w = 2 + static_cast<int>(rng() % 20), h = 2 + static_cast<int>(rng() % 20);
             for (int i = 0; i < w; ++i) {
@@ -609,7 +615,7 @@ TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
             alg.EliminateDuplicates(static_cast<int>(rng() % 2));
         if (round % 5 == 2 && mesh.GetNumTris() > 0) {
             // Corner 1 of the first active triangle takes corner 0's vertex.
-            LcOgTriMesh::TCorners* corners = mesh.BeginWriteTCorners();
+            LcOgTriMesh::TCorners *corners = mesh.BeginWriteTCorners();
             int t = mesh.GetFirstTriIndex();
             corners[t][1] = corners[t][0];
         }
@@ -618,7 +624,7 @@ TEST_F(TriMeshOutTest, StripsMatchThePlainRule)
             SCOPED_TRACE(pass);
             PlainStrips plain = StripPlainly(mesh);
             std::vector<int> vertices, lengths;
-            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh&>(mesh), vertices, lengths);
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
             EXPECT_EQ(vertices, plain.vertices);
             EXPECT_EQ(lengths, plain.lengths);
             LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
@@ -653,7 +659,7 @@ TEST_F(TriMeshOutTest, ClassesAreMadeForTheCallOnlyAndEmptyMeshesGiveNothing)
 
     LcOgTriMesh empty;
     EXPECT_TRUE(StripMesh(&empty).strips.empty());
-    LcOgTriMeshOut::GenerateTriStrips(static_cast<LcOgTriMesh*>(nullptr), &Strips::Vertex, &Strips::End, &s);
+    LcOgTriMeshOut::GenerateTriStrips(static_cast<LcOgTriMesh *>(nullptr), &Strips::Vertex, &Strips::End, &s);
 }
 
 } // namespace

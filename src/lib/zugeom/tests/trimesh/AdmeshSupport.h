@@ -7,7 +7,8 @@
 #include <regex>
 #include <string>
 
-namespace geomtest {
+namespace geomtest
+{
 
 struct AdmeshReport
 {
@@ -27,10 +28,10 @@ inline bool HaveAdmesh()
 }
 
 // Runs admesh on the file and reads the numbers of its report.
-inline bool RunAdmesh(const std::string& path, AdmeshReport* report)
+inline bool RunAdmesh(const std::string &path, AdmeshReport *report)
 {
     std::string command = "admesh '" + path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
         return false;
     std::string text;
@@ -41,7 +42,7 @@ inline bool RunAdmesh(const std::string& path, AdmeshReport* report)
     if (pclose(pipe) != 0)
         return false;
     std::smatch m;
-    auto number = [&](const char* pattern, double* out) {
+    auto number = [&](const char *pattern, double *out) {
         if (!std::regex_search(text, m, std::regex(pattern)))
             return false;
         *out = std::strtod(m[1].str().c_str(), nullptr);

@@ -20,13 +20,14 @@ using geomtest::HaveAdmesh;
 using geomtest::RunAdmesh;
 using geomtest::Tri;
 
-namespace {
+namespace
+{
 
 // Six times the enclosed volume, by the divergence theorem about the origin.
-double SignedVolume(const std::vector<Tri>& tris)
+double SignedVolume(const std::vector<Tri> &tris)
 {
     double v = 0.0;
-    for (const Tri& t : tris)
+    for (const Tri &t : tris)
         v += t.a.Vec().Cross(t.b.Vec()).Dot(t.c.Vec());
     return v / 6.0;
 }
@@ -37,7 +38,7 @@ std::vector<Tri> MakeSoup(std::vector<Tri> tris, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::vector<Tri> soup;
-    for (const Tri& t : tris) {
+    for (const Tri &t : tris) {
         Tri u = rng() % 3 == 0 ? Tri{t.c, t.b, t.a} : t;
         soup.push_back(u);
         if (rng() % 4 == 0)
@@ -54,7 +55,7 @@ TEST(ClosedMeshTest, CleanedSolidsPassTheIndependentChecker)
     const double pi = 3.141592653589793;
     struct Case
     {
-        const char* name;
+        const char *name;
         std::vector<Tri> tris;
         double analytic;
         double relTolerance;
@@ -65,7 +66,7 @@ TEST(ClosedMeshTest, CleanedSolidsPassTheIndependentChecker)
         {"capped cylinder", geomtest::CylinderTris(1.0, 3.0, 64, 4), pi * 3.0, 0.005},
     };
     bool admesh = HaveAdmesh();
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LcOgTriMesh mesh;
         geomtest::BuildMesh(&mesh, MakeSoup(c.tris, 7));
@@ -81,9 +82,9 @@ TEST(ClosedMeshTest, CleanedSolidsPassTheIndependentChecker)
 
         if (!admesh)
             continue;
-        std::string path = (std::filesystem::temp_directory_path() /
-                            ("zugeom-closed-" + std::to_string(getpid()) + ".stl"))
-                               .string();
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("zugeom-closed-" + std::to_string(getpid()) + ".stl"))
+                .string();
         ASSERT_TRUE(geomtest::WriteStl(mesh, path));
         AdmeshReport report;
         ASSERT_TRUE(RunAdmesh(path, &report));

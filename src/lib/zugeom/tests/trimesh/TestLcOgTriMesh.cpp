@@ -8,7 +8,8 @@ using geomtest::BuildMesh;
 using geomtest::PostRecorder;
 using geomtest::Tri;
 
-namespace {
+namespace
+{
 
 class TriMeshTest : public ::testing::Test
 {
@@ -17,7 +18,7 @@ protected:
     void TearDown() override { LcOgTriMeshBuilder::Terminate(); }
 };
 
-std::vector<int> ActiveList(const LcOgTriMesh& mesh)
+std::vector<int> ActiveList(const LcOgTriMesh &mesh)
 {
     std::vector<int> out;
     for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
@@ -33,22 +34,30 @@ TEST_F(TriMeshTest, InitDropsDegenerateSilentlyAndIllegalWithAWarning)
 {
     struct Case
     {
-        const char* name;
+        const char *name;
         std::vector<LcLPos3f> points;
         std::vector<int> corners;
         int active;
-        const char* warning;
+        const char *warning;
     };
     const double nextUp = std::nextafter(1.0, 2.0);
     const Case cases[] = {
         {"repeated point", {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1}, 0, nullptr},
-        {"index equal to the count", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3}, 0, "Removed 1 illegal triangles"},
+        {"index equal to the count",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 3},
+         0,
+         "Removed 1 illegal triangles"},
         {"negative index", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, -1, 2}, 0, "Removed 1 illegal triangles"},
         {"coincident positions", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {0, 1, 2}, 0, nullptr},
         {"last bit apart", {{0, 0, 0}, {1, 0, 0}, {nextUp, 0, 0}}, {0, 1, 2}, 1, nullptr},
-        {"good and bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 9, 2, 7, 0}, 1, "Removed 2 illegal triangles"},
+        {"good and bad",
+         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2, 0, 1, 9, 2, 7, 0},
+         1,
+         "Removed 2 illegal triangles"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         PostRecorder posts(LcOgTriMesh::GetComponent());
         LcOgTriMesh mesh;
         // Points added without merging keep their indices.
@@ -246,9 +255,9 @@ TEST_F(TriMeshTest, SplitHandsOutOneMeshPerFragment)
         std::vector<int> solid;
     } seen;
     mesh.SplitMesh(
-        [](LcOgEntityMesh* m, int fragment, void* user) {
-            auto* s = static_cast<Seen*>(user);
-            auto* tm = static_cast<LcOgTriMesh*>(m);
+        [](LcOgEntityMesh *m, int fragment, void *user) {
+            auto *s = static_cast<Seen *>(user);
+            auto *tm = static_cast<LcOgTriMesh *>(m);
             s->fragments.push_back(fragment);
             s->solid.push_back(tm->GetNumTris() == 12 && tm->IsSolid());
         },

@@ -8,7 +8,8 @@
 using geomtest::BuildMesh;
 using geomtest::Tri;
 
-namespace {
+namespace
+{
 
 class TriMeshAlgTest : public ::testing::Test
 {
@@ -25,7 +26,7 @@ protected:
     }
 };
 
-Tri Reversed(const Tri& t)
+Tri Reversed(const Tri &t)
 {
     return Tri{t.c, t.b, t.a};
 }
@@ -36,7 +37,7 @@ TEST_F(TriMeshAlgTest, EliminateDuplicatesByOrientationSwitch)
     const Tri rotated{t.b, t.c, t.a};
     struct Case
     {
-        const char* name;
+        const char *name;
         std::vector<Tri> tris;
         int same;
         int left;
@@ -49,7 +50,7 @@ TEST_F(TriMeshAlgTest, EliminateDuplicatesByOrientationSwitch)
         {"reverse, same orientation", {t, Reversed(t)}, 1, 2},
         {"three copies", {t, t, t}, 0, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LcOgTriMesh mesh;
         BuildMesh(&mesh, c.tris);
         LcOgTriMeshAlg(&mesh).EliminateDuplicates(c.same);
@@ -84,7 +85,7 @@ TEST_F(TriMeshAlgTest, ClosedCubeIsOneFragmentAndTurnsOutward)
     for (int reverse = 0; reverse < 2; ++reverse) {
         std::vector<Tri> tris = geomtest::BoxTris(2.0, 1);
         if (reverse)
-            for (Tri& t : tris)
+            for (Tri &t : tris)
                 t = Reversed(t);
         LcOgTriMesh mesh;
         BuildMesh(&mesh, tris);
@@ -98,7 +99,7 @@ TEST_F(TriMeshAlgTest, ClosedCubeIsOneFragmentAndTurnsOutward)
         std::vector<Tri> after = geomtest::MeshTris(mesh);
         ASSERT_EQ(after.size(), 12u);
         LcLPos3f centre(1, 1, 1);
-        for (const Tri& t : after) {
+        for (const Tri &t : after) {
             LcLVec3f n = (t.b - t.a).Cross(t.c - t.a);
             EXPECT_GT(n.Dot(t.a - centre), 0.0);
         }
@@ -113,14 +114,14 @@ TEST_F(TriMeshAlgTest, TwoCubesOnOneEdgeStaySeparate)
     std::vector<Tri> tris = geomtest::BoxTris(1.0, 1);
     // The second cube touches the first along the edge x = 1, y = 1.
     for (Tri t : geomtest::BoxTris(1.0, 1)) {
-        for (LcLPos3f* p : {&t.a, &t.b, &t.c})
+        for (LcLPos3f *p : {&t.a, &t.b, &t.c})
             (*p)[0] += 1, (*p)[1] += 1;
         tris.push_back(t);
     }
     LcOgTriMesh mesh;
     BuildMesh(&mesh, tris);
     EXPECT_EQ(LcOgTriMeshAlg(&mesh).GenerateManifoldEFragId(1), 2);
-    const int* frag = mesh.GetEFragId();
+    const int *frag = mesh.GetEFragId();
     ASSERT_NE(frag, nullptr);
     int numberOf[2] = {-1, -1};
     for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next()) {
@@ -178,7 +179,7 @@ TEST_F(TriMeshAlgTest, CreaseAngleDecidesWhetherNormalsAreShared)
         LcOgTriMesh mesh;
         BuildMesh(&mesh, tris);
         LcOgTriMeshAlg(&mesh).GenerateNormal3f(c.angle);
-        const LcLUnitVec3f* n = mesh.GetNormal3f();
+        const LcLUnitVec3f *n = mesh.GetNormal3f();
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(mesh.GetTNormal(), nullptr);
         // Vertex 0 is corner 0 of triangle 0 at the shared point (0,0,0).
@@ -209,8 +210,8 @@ TEST_F(TriMeshAlgTest, ShortTriangleNormalsAreComputedAgain)
     // A cube's corners keep their faces' normals below a small crease angle.
     for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(mesh.GetNormal3f()[it.GetVertex(c)].Dot(mesh.GetTNormal()[it.GetTriIndex()].Vec()), 1.0,
-                        1e-12);
+            EXPECT_NEAR(mesh.GetNormal3f()[it.GetVertex(c)].Dot(mesh.GetTNormal()[it.GetTriIndex()].Vec()),
+                        1.0, 1e-12);
 }
 
 TEST_F(TriMeshAlgTest, VertexClassesFollowValues)
@@ -224,7 +225,7 @@ TEST_F(TriMeshAlgTest, VertexClassesFollowValues)
     builder.SetNormals(LcLUnitVec3f(0, 0, 1), LcLUnitVec3f(0, 0, 1), LcLUnitVec3f(1, 0, 0));
     builder.End(0);
     LcOgTriMeshAlg(&mesh).GenerateVEqualId();
-    const int* cls = mesh.GetVEqualId();
+    const int *cls = mesh.GetVEqualId();
     ASSERT_NE(cls, nullptr);
     // Point (1,0,0): vertices 1 and 3 agree. Point (0,1,0): 2 and 5 differ.
     EXPECT_EQ(cls[1], cls[3]);
@@ -249,7 +250,7 @@ TEST_F(TriMeshAlgTest, VertexClassesWithoutValuesNumberPointsInListOrder)
     builder.AddVertex(LcLPos3f(5, 5, 5));                                         // a point of no triangle
     builder.End(0);
     LcOgTriMeshAlg(&mesh).GenerateVEqualId();
-    const int* cls = mesh.GetVEqualId();
+    const int *cls = mesh.GetVEqualId();
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(std::vector<int>(cls, cls + mesh.GetVertexCapacity()), (std::vector<int>{3, 0, 2, 0, 1, 2}));
     EXPECT_EQ(mesh.GetNumVEqualId(), 4);
@@ -260,7 +261,7 @@ TEST_F(TriMeshAlgTest, PlaneSplitGoesByTheLargerPart)
     const LcLPlane3f plane(LcLUnitVec3f(0, 0, 1), 0.0);
     struct Case
     {
-        const char* name;
+        const char *name;
         Tri tri;
         int side;
     };
@@ -279,7 +280,7 @@ TEST_F(TriMeshAlgTest, PlaneSplitGoesByTheLargerPart)
     };
     LcOgTriMesh mesh;
     std::vector<Tri> tris;
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         tris.push_back(c.tri);
     BuildMesh(&mesh, tris);
     EXPECT_EQ(LcOgTriMeshAlg(&mesh).GenerateSpatialEFragId(plane), 5);

@@ -7,7 +7,8 @@
 
 using geomtest::PostRecorder;
 
-namespace {
+namespace
+{
 
 class TriMeshBuilderTest : public ::testing::Test
 {

@@ -14,32 +14,33 @@
 #include "trimesh/LcOgTriMeshBuilder.h"
 #include "vector/LcLPos3f.h"
 
-namespace geomtest {
+namespace geomtest
+{
 
 // Records the texts posted for one component while it lives.
 class PostRecorder
 {
 public:
-    explicit PostRecorder(LcUComponent* component) : m_component(component)
+    explicit PostRecorder(LcUComponent *component) : m_component(component)
     {
         Texts().clear();
         LcUError::SetHandler(&Record, -1, m_component, -1);
     }
     ~PostRecorder() { LcUError::RemoveHandler(-1, m_component, -1); }
-    const std::vector<std::string>& Posts() const { return Texts(); }
+    const std::vector<std::string> &Posts() const { return Texts(); }
 
 private:
-    static std::vector<std::string>& Texts()
+    static std::vector<std::string> &Texts()
     {
         static std::vector<std::string> texts;
         return texts;
     }
-    static int Record(int, const LcUComponent*, int, const void*, const char* text)
+    static int Record(int, const LcUComponent *, int, const void *, const char *text)
     {
         Texts().push_back(text ? text : "");
         return 1;
     }
-    LcUComponent* m_component;
+    LcUComponent *m_component;
 };
 
 struct Tri
@@ -48,22 +49,23 @@ struct Tri
 };
 
 // Builds a mesh from positions with the given merge tolerance.
-inline void BuildMesh(LcOgTriMesh* mesh, const std::vector<Tri>& tris, double tolerance = 0.0)
+inline void BuildMesh(LcOgTriMesh *mesh, const std::vector<Tri> &tris, double tolerance = 0.0)
 {
     LcOgTriMeshBuilder builder(tolerance);
     builder.Begin(mesh, 0);
-    for (const Tri& t : tris)
+    for (const Tri &t : tris)
         builder.AddTriangle(t.a, t.b, t.c);
     builder.End(0);
 }
 
 // Builds a mesh given directly by point indices per corner: one vertex per
 // point, so vertex numbers are point numbers.
-inline void BuildIndexed(LcOgTriMesh* mesh, const std::vector<LcLPos3f>& points, const std::vector<int>& corners)
+inline void BuildIndexed(LcOgTriMesh *mesh, const std::vector<LcLPos3f> &points,
+                         const std::vector<int> &corners)
 {
     LcOgTriMeshBuilder builder;
     builder.Begin(mesh, 0);
-    for (const LcLPos3f& p : points)
+    for (const LcLPos3f &p : points)
         builder.AddVertex(p);
     for (size_t i = 0; i + 2 < corners.size(); i += 3)
         builder.AddTriangle(corners[i], corners[i + 1], corners[i + 2]);
@@ -71,7 +73,7 @@ inline void BuildIndexed(LcOgTriMesh* mesh, const std::vector<LcLPos3f>& points,
 }
 
 // Every active triangle of the mesh as positions.
-inline std::vector<Tri> MeshTris(const LcOgTriMesh& mesh)
+inline std::vector<Tri> MeshTris(const LcOgTriMesh &mesh)
 {
     std::vector<Tri> out;
     for (LcOgTriIt it = mesh.GetFirstTri(); it.IsValid(); it.Next())
@@ -162,17 +164,17 @@ inline std::vector<Tri> CylinderTris(double r, double h, int slices, int rings)
 }
 
 // Writes the active triangles as ASCII STL; false when the file cannot be made.
-inline bool WriteStl(const std::vector<Tri>& tris, const std::string& path)
+inline bool WriteStl(const std::vector<Tri> &tris, const std::string &path)
 {
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE *f = std::fopen(path.c_str(), "w");
     if (!f)
         return false;
     std::fprintf(f, "solid test\n");
-    for (const Tri& t : tris) {
+    for (const Tri &t : tris) {
         LcLVec3f n = (t.b - t.a).Cross(t.c - t.a);
         n.Normalize();
         std::fprintf(f, " facet normal %.17g %.17g %.17g\n  outer loop\n", n[0], n[1], n[2]);
-        for (const LcLPos3f* p : {&t.a, &t.b, &t.c})
+        for (const LcLPos3f *p : {&t.a, &t.b, &t.c})
             std::fprintf(f, "   vertex %.17g %.17g %.17g\n", (*p)[0], (*p)[1], (*p)[2]);
         std::fprintf(f, "  endloop\n endfacet\n");
     }
@@ -180,7 +182,7 @@ inline bool WriteStl(const std::vector<Tri>& tris, const std::string& path)
     return std::fclose(f) == 0;
 }
 
-inline bool WriteStl(const LcOgTriMesh& mesh, const std::string& path)
+inline bool WriteStl(const LcOgTriMesh &mesh, const std::string &path)
 {
     return WriteStl(MeshTris(mesh), path);
 }
