@@ -111,11 +111,12 @@ void LcOaGraphReader::End()
 int LcOaGraphReader::Run(LcOaNode *root, int mode, LcOaGraphWriter *writer)
 {
     m_path.clear();
-    m_path.push_back(std::make_unique<LcOaGraphAccumData>());
-    LcOaGraphAccumData *top = m_path.back().get();
+    m_path.push_back({std::make_unique<LcOaGraphAccumData>(), nullptr, nullptr});
+    LcOaGraphAccumData *top = m_path.back().m_accum.get();
     Begin(root, mode, writer);
     const int incremental = mode == eMODE_INCREMENTAL;
-    m_work.push_back({root, 0, incremental ? 0 : kAllKinds, incremental ? eMODE_UPDATE_SHAPES : eMODE_BUILD, top});
+    m_work.push_back(
+        {root, 0, incremental ? 0 : kAllKinds, incremental ? eMODE_UPDATE_SHAPES : eMODE_BUILD, top});
     while (!m_work.empty()) {
         Visit visit = m_work.back();
         m_work.pop_back();
@@ -170,11 +171,13 @@ void LcOaGraphReader::DoVisit(const Visit &visit)
     if (visit.m_mask == 0 && !(node->GetFlags() & (kModifiedBits | LcOaNode::ePARTITION)))
         return;
     // The records below the parent belong to subtrees already finished.
-    while (!m_path.empty() && m_path.back().get() != visit.m_parent)
+    while (!m_path.empty() && m_path.back().m_accum.get() != visit.m_parent)
         m_path.pop_back();
-    m_path.push_back(
-        std::make_unique<LcOaGraphAccumData>(visit.m_parent, node, visit.m_modified, visit.m_mask, visit.m_mode));
-    LcOaGraphAccumData *accum = m_path.back().get();
+    LcOaPathLink *link = ChildLink(node);
+    m_path.push_back({std::make_unique<LcOaGraphAccumData>(visit.m_parent, node, visit.m_modified,
+                                                           visit.m_mask, visit.m_mode),
+                      link, nullptr});
+    LcOaGraphAccumData *accum = m_path.back().m_accum.get();
 
     LcOaGraphNodeData *record = nullptr;
     std::unique_ptr<LcOaGraphNodeData> temporary;
@@ -204,7 +207,31 @@ void LcOaGraphReader::DoVisit(const Visit &visit)
     }
 }
 
-LcOaGeometryImpl *LcOaGraphReader::GeometryOf(LcOaExGeometry *node, std::unique_ptr<LcOaGeometryImpl> *temporary)
+LcOaPathLink *LcOaGraphReader::ChildLink(LcOaNode *node)
+{
+    if (m_path.empty())
+        return nullptr;
+    PathEntry &parent = m_path.back();
+    if (!parent.m_accum->m_node) {
+        // The root: its own instance heads the run paths.
+        LcOaPathLink *first = node->GetFirstInstance();
+        return first && !first->GetParent() ? first : nullptr;
+    }
+    if (!parent.m_link)
+        return nullptr;
+    LcOaPathLink *start =
+        parent.m_cursor ? parent.m_cursor->GetNextSibling() : parent.m_link->GetFirstChild();
+    for (LcOaPathLink *link = start; link; link = link->GetNextSibling())
+        if (link->GetNode() == node)
+            return parent.m_cursor = link;
+    for (LcOaPathLink *link = parent.m_link->GetFirstChild(); link != start; link = link->GetNextSibling())
+        if (link->GetNode() == node)
+            return parent.m_cursor = link;
+    return nullptr;
+}
+
+LcOaGeometryImpl *LcOaGraphReader::GeometryOf(LcOaExGeometry *node,
+                                              std::unique_ptr<LcOaGeometryImpl> *temporary)
 {
     const int shared = !HasSingleInstance(node);
     if (shared) {
@@ -248,8 +275,8 @@ void LcOaGraphReader::MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *r
         shape->SetTris(result->GetCount());
         shape->SetPrimitives(result->GetPrimitiveTypes() & 0xFu);
         // The placement flags belong to the shape's own transform.
-        shape->SetShapeFlags(result->GetFlags() &
-                             ~unsigned(LcOaFragment::eOFFSET_TRANSLATION | LcOaFragment::eTRANSFORM_OVERRIDE));
+        shape->SetShapeFlags(result->GetFlags() & ~unsigned(LcOaFragment::eOFFSET_TRANSLATION |
+                                                            LcOaFragment::eTRANSFORM_OVERRIDE));
         if (ref && ref->GetUserScale() != 1.0f)
             record->m_node_bits |= LcOaGraphFragData::eNODE_USER_SCALE;
         if (ref) {
@@ -308,6 +335,14 @@ int LcOaGraphReader::MakeFragData(LcOaGraphAccumData *accum, LcOaGraphFragData *
     return 1;
 }
 
+LcOaRunPath *LcOaGraphReader::CurrentRunPath(const LcOaGraphAccumData *accum) const
+{
+    if (m_path.empty() || m_path.back().m_accum.get() != accum)
+        return dynamic_cast<LcOaRunPath *>(accum->GetFragPath());
+    LcOaPathLink *link = m_path.back().m_link;
+    return link && link->IsFragPath() ? dynamic_cast<LcOaRunPath *>(link) : nullptr;
+}
+
 void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *accum)
 {
     if (!m_writer)
@@ -317,14 +352,13 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
         accum->m_mask |= kChangeGeometry;
         LcOaGraphFragData record;
         MakeFragData(accum, &record);
-        LcOaFragPath *path = accum->GetFragPath();
-        record.SetRunPath(dynamic_cast<LcOaRunPath *>(path));
+        record.SetRunPath(CurrentRunPath(accum));
         m_writer->AddShapes(&record, 0);
         return;
     }
     if (accum->m_mode != eMODE_UPDATE_SHAPES)
         return;
-    LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(accum->GetFragPath());
+    LcOaRunPath *path = CurrentRunPath(accum);
     if (!path)
         return;
     if ((node->GetLocalModified() & kChangeGeometry) && m_cancelled) {

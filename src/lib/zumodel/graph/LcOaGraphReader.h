@@ -37,6 +37,8 @@ class LcOaGraphFragData;
 class LcOaGraphNodeData;
 class LcOaGraphWriter;
 class LcOaNode;
+class LcOaPathLink;
+class LcOaRunPath;
 class LcOaSceneBase;
 class ZuglAppearance;
 
@@ -101,6 +103,10 @@ private:
     void AskProgress();
     // The first pending visit taken from the work list.
     void DoVisit(const Visit &visit);
+    // The link of node's instance below the entry at the top of m_path.
+    LcOaPathLink *ChildLink(LcOaNode *node);
+    // The run path of the instance accum describes (null without one).
+    LcOaRunPath *CurrentRunPath(const LcOaGraphAccumData *accum) const;
     // The shared record of object, or null.
     LcOaGraphBaseData *FindRecord(LcOaSceneBase *object) const;
     // Enters record for object, taking a reference on the object.
@@ -128,8 +134,17 @@ private:
     // it applied itself.
     std::vector<Visit> m_work;
     std::vector<Visit> m_asked;
-    // The accumulated records from the root to the node being visited.
-    std::vector<std::unique_ptr<LcOaGraphAccumData>> m_path;
+    // The accumulated records from the root to the node being visited, each
+    // with the path link of its instance (null without run paths) and the
+    // child link found last below it: children are visited in the order of
+    // their links, so each is found from there in a step or two.
+    struct PathEntry
+    {
+        std::unique_ptr<LcOaGraphAccumData> m_accum;
+        LcOaPathLink *m_link;
+        LcOaPathLink *m_cursor;
+    };
+    std::vector<PathEntry> m_path;
 
     LcOaGraphWriter *m_writer = nullptr;
     int m_mode = 0;

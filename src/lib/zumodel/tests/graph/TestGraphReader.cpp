@@ -136,8 +136,8 @@ void ExpectNearBox(const LcLBox3f &box, const LcLBox3f &want, const char *what)
 }
 
 // ignoreFlags: shape flag bits left out of the comparison.
-void ExpectSameStates(const std::vector<ShapeState> &got, const std::vector<ShapeState> &want, bool sameAppearance,
-                      unsigned ignoreFlags = 0)
+void ExpectSameStates(const std::vector<ShapeState> &got, const std::vector<ShapeState> &want,
+                      bool sameAppearance, unsigned ignoreFlags = 0)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -267,7 +267,8 @@ TEST_F(GraphReaderTest, FullBuildMatchesThePartitionsOwnAndSharesGeometry)
         SCOPED_TRACE(testing::Message() << "shape " << i);
         ExpectNearBox(shapes[i]->CalcShapeBox(), theirs[i]->CalcShapeBox(), "box");
         EXPECT_EQ(shapes[i]->GetTris(), theirs[i]->GetTris());
-        EXPECT_EQ(Core(shapes[i])->GetRunTransform() == nullptr, Core(theirs[i])->GetRunTransform() == nullptr);
+        EXPECT_EQ(Core(shapes[i])->GetRunTransform() == nullptr,
+                  Core(theirs[i])->GetRunTransform() == nullptr);
     }
     ExpectNearBox(shapes[1]->CalcShapeBox(), Box(1.5, -0.5, -8.5, 2.5, 0.5, -7.5), "two transforms");
     other->Unref();
@@ -441,7 +442,8 @@ TEST_F(GraphReaderTest, DeepChainsAreWalkedWithoutTheStack)
     if (!built->IsShape())
         shape = static_cast<LcOcStaticBase *>(built)->GetChild(0);
     ASSERT_TRUE(shape && shape->IsShape());
-    ExpectNearBox(static_cast<LcOaCoreShape *>(shape)->CalcShapeBox(), Box(depth - 1, 0, -5, depth, 1, -4), "deep");
+    ExpectNearBox(static_cast<LcOaCoreShape *>(shape)->CalcShapeBox(), Box(depth - 1, 0, -5, depth, 1, -4),
+                  "deep");
     delete built;
 }
 
@@ -458,7 +460,9 @@ TEST_F(GraphReaderTest, PartitionUpdateReplacesOnlyTheChangedGeometryAndEqualsAR
     scene.m_other->SetModified();
     // A pass cancelled before any geometry leaves everything as it was and
     // the change pending.
-    ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_IF_NEEDED, [](int, void *) { return 0; }, nullptr), 0);
+    ASSERT_EQ(m_partition->Update(
+                  LcOaPartition::eUPDATE_IF_NEEDED, [](int, void *) { return 0; }, nullptr),
+              0);
     EXPECT_EQ(scene.m_other->m_runs, 1);
     EXPECT_TRUE(scene.m_other->IsModified());
     EXPECT_TRUE(m_partition->IsUpdateNeeded());
