@@ -1,8 +1,7 @@
 // Reads camera matrices back from a headless OpenGL context in a child process.
 #include "frustum/GLReference.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "TkTestChildProcess.h"
 
 #include <cstring>
 
@@ -18,32 +17,6 @@ namespace LinearTest
 
 namespace
 {
-
-int WriteAll(int fd, const void *data, size_t size)
-{
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        ssize_t n = write(fd, p, size);
-        if (n <= 0)
-            return 0;
-        p += n;
-        size -= size_t(n);
-    }
-    return 1;
-}
-
-int ReadAll(int fd, void *data, size_t size)
-{
-    char *p = static_cast<char *>(data);
-    while (size > 0) {
-        ssize_t n = read(fd, p, size);
-        if (n <= 0)
-            return 0;
-        p += n;
-        size -= size_t(n);
-    }
-    return 1;
-}
 
 #ifdef TK_HAVE_EGL_GL
 // Makes a compatibility-profile context current on the surfaceless Mesa
@@ -113,12 +86,12 @@ void RunChild(int fd, const std::vector<GLCameraCase> &cases)
 {
     std::string reason;
     int ok = OpenContext(&reason);
-    if (!WriteAll(fd, &ok, sizeof ok))
+    if (!TkTestWriteAll(fd, &ok, sizeof ok))
         return;
     if (!ok) {
         unsigned size = unsigned(reason.size());
-        WriteAll(fd, &size, sizeof size);
-        WriteAll(fd, reason.data(), size);
+        TkTestWriteAll(fd, &size, sizeof size);
+        TkTestWriteAll(fd, reason.data(), size);
         return;
     }
     for (const GLCameraCase &c : cases) {
@@ -133,7 +106,7 @@ void RunChild(int fd, const std::vector<GLCameraCase> &cases)
         glGetDoublev(GL_MODELVIEW_MATRIX, m.modelview);
         LoadCase(c, 1);
         glGetDoublev(GL_MODELVIEW_MATRIX, m.combined);
-        if (!WriteAll(fd, &m, sizeof m))
+        if (!TkTestWriteAll(fd, &m, sizeof m))
             return;
     }
 }
@@ -150,47 +123,32 @@ int ReadGLCameraMatrices(const std::vector<GLCameraCase> &cases, std::vector<GLC
     *reason = "the test program was built without EGL, OpenGL and GLU";
     return 0;
 #else
-    int fds[2];
-    if (pipe(fds) != 0) {
-        *reason = "no pipe to the OpenGL child process";
-        return 0;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        *reason = "the OpenGL child process could not be started";
-        return 0;
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        RunChild(fds[1], cases);
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    int ok = 0;
-    int result = 0;
-    if (!ReadAll(fds[0], &ok, sizeof ok)) {
-        *reason = "the OpenGL child process ended before answering";
-    } else if (!ok) {
-        unsigned size = 0;
-        std::string text;
-        if (ReadAll(fds[0], &size, sizeof size) && size < 4096) {
-            text.resize(size);
-            ReadAll(fds[0], text.data(), size);
-        }
-        *reason = text;
-    } else {
-        out->resize(cases.size());
-        result = ReadAll(fds[0], out->data(), sizeof(GLCameraMatrices) * cases.size());
-        if (!result)
-            *reason = "the OpenGL child process ended before sending every matrix";
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return result;
+    return TkTestRunInChild(
+        [&](int fd) { RunChild(fd, cases); },
+        [&](int fd) {
+            int ok = 0;
+            if (!TkTestReadAll(fd, &ok, sizeof ok)) {
+                *reason = "the OpenGL child process ended before answering";
+                return 0;
+            }
+            if (!ok) {
+                unsigned size = 0;
+                std::string text;
+                if (TkTestReadAll(fd, &size, sizeof size) && size < 4096) {
+                    text.resize(size);
+                    TkTestReadAll(fd, text.data(), size);
+                }
+                *reason = text;
+                return 0;
+            }
+            out->resize(cases.size());
+            if (!TkTestReadAll(fd, out->data(), sizeof(GLCameraMatrices) * cases.size())) {
+                *reason = "the OpenGL child process ended before sending every matrix";
+                return 0;
+            }
+            return 1;
+        },
+        reason);
 #endif
 }
 
