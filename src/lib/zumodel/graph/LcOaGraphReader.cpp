@@ -322,8 +322,13 @@ int LcOaGraphReader::MakeFragData(LcOaGraphAccumData *accum, LcOaGraphFragData *
     record->m_mark = 0;
     record->m_reverses = accum->m_reverses;
     record->m_weight = ((accum->m_modified_flags | accum->m_mask) & kChangeWeight) ? accum->m_weight : 1.0;
-    if (accum->m_modified_flags & kChangeGeometry)
+    if (accum->m_modified_flags & kChangeGeometry) {
         MakeShapes(accum, record);
+        // New shapes are placed whatever else changed: one left over after
+        // a replacement is inserted with the record's transform.
+        if (!record->m_shapes.empty())
+            record->m_changed_mask |= kChangeTransform;
+    }
     if (record->m_changed_mask & kChangeTransform)
         record->SetRunTransform(LcOaRunTransform::CreateFromTransform(accum->m_transform));
     else

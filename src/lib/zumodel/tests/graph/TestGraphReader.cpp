@@ -485,3 +485,28 @@ TEST_F(GraphReaderTest, PartitionUpdateReplacesOnlyTheChangedGeometryAndEqualsAR
     ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_ALL), 1);
     ExpectSameStates(incremental, States(m_partition), false, LcOaGraphFragData::kShapeNodeBits);
 }
+
+TEST_F(GraphReaderTest, ShapesAddedByAReplacementArePlacedByTheirPath)
+{
+    LcOaExGeometry *node = BoxesNode({Box(-0.5, -0.5, -0.5, 0.5, 0.5, 0.5)});
+    LcOaExGroup *moved = new LcOaExGroup;
+    moved->AddAttribute(Translation(5.0, 0.0, -10.0));
+    moved->AddChild(node);
+    m_partition->AddChild(moved);
+    ASSERT_EQ(FullBuild(), 1);
+    LcOaRunPath *path = static_cast<LcOaRunPath *>(node->GetFirstInstance());
+    ASSERT_EQ(path->GetNumShapes(), 1);
+    LcOaCoreShape *old = path->GetShape(0);
+
+    // Two boxes about the origin where one was: the old shape takes the
+    // nearer (matched first), the other is new and needs the group's
+    // translation although only the geometry changed.
+    SetBoxes(node, {Box(-2, -2, -2, 2, 2, 2), Box(-0.5, -0.5, -0.5, 0.5, 1.5, 0.5)});
+    node->SetModified();
+    LcOaGraphReader reader;
+    ASSERT_EQ(Incremental(&reader), 1);
+    ASSERT_EQ(path->GetNumShapes(), 2);
+    EXPECT_EQ(path->GetShape(0), old);
+    ExpectNearBox(path->GetShape(0)->CalcShapeBox(), Box(4.5, -0.5, -10.5, 5.5, 1.5, -9.5), "kept");
+    ExpectNearBox(path->GetShape(1)->CalcShapeBox(), Box(3, -2, -12, 7, 2, -8), "added");
+}
