@@ -30,7 +30,8 @@ public:
     LcLBox3f CalcBoundingBox(int skipHidden) const override;
     // The node's part, then the reader hands this instance's fragment record
     // to its writer.
-    void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data, LcOaGraphAccumData *accum) override;
+    void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
+                           LcOaGraphAccumData *accum) override;
 
     // Moves every result of store into a new execute-once geometry
     // attribute, in result order; the store's list is left empty.

@@ -195,7 +195,8 @@ void LcOaGroup::ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *da
 {
     LcOaNode::ApplyInstanceData(reader, data, accum);
     for (LcOaNode *child : m_children) {
-        if (accum->m_mode == LcOaGraphReader::eMODE_BUILD || (child->GetLocalModified() & eMODIFY_CHILD_ADDED))
+        if (accum->m_mode == LcOaGraphReader::eMODE_BUILD ||
+            (child->GetLocalModified() & eMODIFY_CHILD_ADDED))
             reader->VisitNode(child, accum->m_modified_flags, LcOaGraphReader::kAllKinds,
                               LcOaGraphReader::eMODE_BUILD, accum);
         else

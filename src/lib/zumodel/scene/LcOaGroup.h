@@ -39,7 +39,8 @@ public:
     // The node's part, then asks the reader to visit every child: a child
     // just added, or any child of a building pass, with every kind and
     // building; the others with the pass's mask and mode.
-    void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data, LcOaGraphAccumData *accum) override;
+    void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
+                           LcOaGraphAccumData *accum) override;
 
     int GetNumChildren() const { return (int)m_children.size(); }
     LcOaNode *GetChild(int index) const { return m_children[(size_t)index]; }

@@ -82,7 +82,8 @@ public:
     // Folds the node into the state along the path: its own modified kinds,
     // every collected attribute (as a change when the mask asks for its kind,
     // else with the attribute's own modified kinds) and its overrides.
-    virtual void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data, LcOaGraphAccumData *accum);
+    virtual void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
+                                   LcOaGraphAccumData *accum);
 
     // Empty when skipHidden is set and the node is hidden by override;
     // otherwise CalcBoundingBox, brought into the parent's coordinates by the
