@@ -14,7 +14,8 @@
 #include "stream/LcUStreamFormat.h"
 #include "stream/LcUZFilter.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 int s_force_ascii = 0;
@@ -44,8 +45,7 @@ class LcOaArchive::Relay : public LcUStreamFilter
 public:
     Relay(LcOaArchive *archive, LcUStreamSink *target, LcUStreamFilter *targetFilter)
         : m_archive(archive), m_target(target), m_target_filter(targetFilter)
-    {
-    }
+    {}
 
     const char *GetName() const override { return m_target_filter ? m_target_filter->GetName() : "progress"; }
 
@@ -183,13 +183,31 @@ int LcOaArchive::Terminate()
     return 1;
 }
 
-int LcOaArchive::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaArchive::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
-void LcOaArchive::SetForceAscii(int flag) { s_force_ascii = flag; }
-void LcOaArchive::SetForceSingleDigits(int digits) { s_force_single_digits = digits; }
-void LcOaArchive::SetForceDoubleDigits(int digits) { s_force_double_digits = digits; }
-void LcOaArchive::SetForceSingleZero(double zero) { s_force_single_zero = zero; }
-void LcOaArchive::SetForceDoubleZero(double zero) { s_force_double_zero = zero; }
+void LcOaArchive::SetForceAscii(int flag)
+{
+    s_force_ascii = flag;
+}
+void LcOaArchive::SetForceSingleDigits(int digits)
+{
+    s_force_single_digits = digits;
+}
+void LcOaArchive::SetForceDoubleDigits(int digits)
+{
+    s_force_double_digits = digits;
+}
+void LcOaArchive::SetForceSingleZero(double zero)
+{
+    s_force_single_zero = zero;
+}
+void LcOaArchive::SetForceDoubleZero(double zero)
+{
+    s_force_double_zero = zero;
+}
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -259,7 +277,8 @@ int LcOaArchive::SetWriteVersion(int version)
     if (!IsWritableVersion(version)) {
         m_write_version_refused = 1;
         SetError(eUNKNOWN_CONFIG);
-        PostError(LcUError::eDEBUG, eUNKNOWN_CONFIG, this, "LcOaArchive: version %d cannot be written", version);
+        PostError(LcUError::eDEBUG, eUNKNOWN_CONFIG, this, "LcOaArchive: version %d cannot be written",
+                  version);
         return 0;
     }
     m_write_version_refused = 0;
@@ -308,7 +327,10 @@ int LcOaArchive::StepProgress(unsigned size)
     return Report(fraction);
 }
 
-int LcOaArchive::EndProgress() { return Report(1.0); }
+int LcOaArchive::EndProgress()
+{
+    return Report(1.0);
+}
 
 void LcOaArchive::InsertWriteRelay()
 {

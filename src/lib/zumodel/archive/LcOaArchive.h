@@ -53,14 +53,19 @@ public:
 
     // Whole operations on the root partition. The templates resolve against
     // the partition class where they are used.
-    template <class P = LcOaPartition> int Write(const P *partition)
+    template <class P = LcOaPartition>
+    int Write(const P *partition)
     {
         if (m_state == eREADING)
             return 0;
         m_base_context.SetRootPartition(const_cast<P *>(partition));
         return WriteRoot(partition);
     }
-    template <class P = LcOaPartition> P *Read() { return static_cast<P *>(ReadRoot()); }
+    template <class P = LcOaPartition>
+    P *Read()
+    {
+        return static_cast<P *>(ReadRoot());
+    }
     // The same on the root as a scene object: the root must be of the class
     // registered as "LcOaPartition" or a subclass; the caller takes the
     // reference of the object read.
@@ -71,7 +76,8 @@ public:
     // exposing a partial document under that name: into an exclusive
     // temporary beside it, synced, then renamed over it (LcUChunkFileReplace).
     // On failure the file keeps what it held. Not inside an open bracket.
-    template <class P = LcOaPartition> int WriteFile(const char *path, const P *partition)
+    template <class P = LcOaPartition>
+    int WriteFile(const char *path, const P *partition)
     {
         if (m_state != eIDLE)
             return 0;

@@ -14,13 +14,17 @@
 #include "stream/LcUStreamBuffer.h"
 #include "string/LcUWideLiteral.h"
 
-namespace {
+namespace
+{
 
 const int kGroups = 1000;
 const int kLeaves = 1000;
 const int64_t kObjects = 1 + kGroups + (int64_t)kGroups * kLeaves;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 TkTestGroup *s_model = nullptr;
 

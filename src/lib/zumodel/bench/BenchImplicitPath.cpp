@@ -18,7 +18,8 @@
 #include "path/LcOaPathLinkMap.h"
 #include "tests/path/TkPathStreams.h"
 
-namespace {
+namespace
+{
 
 constexpr int kGroups = 100;
 constexpr int kLeaves = 1000;
@@ -127,9 +128,8 @@ void BM_ReadStoredLinkMap(benchmark::State &state)
     LcOaPathLinkMap map;
     for (const LcOaTempPath &path : model.m_paths)
         map.AddPathLink(path.FindLink());
-    std::vector<unsigned char> bytes = TkWriteDocument(72, [&](LcUWriteStream *stream) {
-        map.WriteContentsImplicit(stream, kFeatures);
-    });
+    std::vector<unsigned char> bytes =
+        TkWriteDocument(72, [&](LcUWriteStream *stream) { map.WriteContentsImplicit(stream, kFeatures); });
     if (state.range(0))
         Edit(&model);
     model.m_p->BuildRunPaths();
@@ -140,11 +140,13 @@ void BM_ReadStoredLinkMap(benchmark::State &state)
         TkReadDocument(bytes, [&](LcUReadStream *stream) {
             if (stream->ReadEnum() != 2)
                 return;
-            LcOaImplicitPathMatcher matcher(model.m_p->GetRootLink(), LcOaBasePath::ImplicitReadPartial, 72, 32);
+            LcOaImplicitPathMatcher matcher(model.m_p->GetRootLink(), LcOaBasePath::ImplicitReadPartial, 72,
+                                            32);
             matcher.ReadPathHeader(stream);
-            matcher.ReadTree(stream, [&](int depth, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch match) {
-                found += match != LcOaBasePath::ImplicitNone && best.GetLength() == depth + 1;
-            });
+            matcher.ReadTree(
+                stream, [&](int depth, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch match) {
+                    found += match != LcOaBasePath::ImplicitNone && best.GetLength() == depth + 1;
+                });
             probes = matcher.GetTotalProbes();
         });
     }

@@ -13,9 +13,13 @@
 #include "stream/LcUStreamBuffer.h"
 #include "stream/LcUZFilter.h"
 
-namespace {
+namespace
+{
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 int Start()
 {

@@ -19,13 +19,17 @@
 #include "node/LcOcShape.h"
 #include "attribute/LcOaTransform.h"
 
-namespace {
+namespace
+{
 
 constexpr int kMaxEntries = 64;
 // Small enough that alike candidates cannot make one input slow.
 constexpr std::int64_t kProbeBudget = 20000;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 LcOaPartition *Start()
 {

@@ -16,12 +16,16 @@
 #include "stream/LcUZFilter.h"
 #include "transform/LcOaRunTransform.h"
 
-namespace {
+namespace
+{
 
 // Objects after the first are read only up to this many per input.
 constexpr int kMaxObjects = 64;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *) { return 1; }
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
 
 int Start()
 {

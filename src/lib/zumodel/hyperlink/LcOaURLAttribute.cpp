@@ -13,7 +13,8 @@
 int LcOaURLAttribute::m_class_type = 0;
 int LcOaExURLAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -27,9 +28,15 @@ const unsigned short kEmpty[] = {0};
 
 LcOaURLAttribute::~LcOaURLAttribute() = default;
 
-int LcOaURLAttribute::GetType() const { return m_class_type; }
+int LcOaURLAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaURLAttribute::InternalSizeOf() const { return sizeof(LcOaURLAttribute); }
+unsigned LcOaURLAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaURLAttribute);
+}
 
 void LcOaURLAttribute::GetURL(LcUWideStringBuffer *out) const
 {
@@ -117,17 +124,29 @@ int LcOaURLAttribute::Terminate()
     return 1;
 }
 
-int LcOaURLAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaURLAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
 LcOaExURLAttribute::~LcOaExURLAttribute() = default;
 
-int LcOaExURLAttribute::GetType() const { return m_class_type; }
+int LcOaExURLAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaExURLAttribute::InternalSizeOf() const { return sizeof(LcOaExURLAttribute); }
+unsigned LcOaExURLAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaExURLAttribute);
+}
 
-void *LcOaExURLAttribute::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExURLAttribute); }
+void *LcOaExURLAttribute::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExURLAttribute);
+}
 
 LcOaSceneBase *LcOaExURLAttribute::MakeExplicit(LcOaExplicitDict *dict)
 {

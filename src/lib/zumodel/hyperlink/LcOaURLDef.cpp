@@ -8,7 +8,8 @@
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideString.h"
 
-namespace {
+namespace
+{
 
 // Links carry their category from this format version on, and their
 // attachment points from the second.
@@ -19,7 +20,10 @@ constexpr int kMaxReservePoints = 100;
 
 } // namespace
 
-LcOaURLDef::LcOaURLDef(const LcOaURLDef &other) { *this = other; }
+LcOaURLDef::LcOaURLDef(const LcOaURLDef &other)
+{
+    *this = other;
+}
 
 LcOaURLDef &LcOaURLDef::operator=(const LcOaURLDef &other)
 {
@@ -35,7 +39,10 @@ LcOaURLDef &LcOaURLDef::operator=(const LcOaURLDef &other)
     return *this;
 }
 
-LcOaURLDef::~LcOaURLDef() { SetCategory(nullptr); }
+LcOaURLDef::~LcOaURLDef()
+{
+    SetCategory(nullptr);
+}
 
 void LcOaURLDef::SetCategory(LcOaName *category)
 {
@@ -101,8 +108,8 @@ void LcOaURLDef::ReadContents(LcUReadStream *stream)
         return;
     int version = stream->GetCurrentReadVersion();
     if (version < kVersionCategory) {
-        LcOaName::StandardNameEnum which = m_url.IsEmpty() ? LcOaName::eURL_CATEGORY_TAG
-                                                           : LcOaName::eURL_CATEGORY_HYPERLINK;
+        LcOaName::StandardNameEnum which =
+            m_url.IsEmpty() ? LcOaName::eURL_CATEGORY_TAG : LcOaName::eURL_CATEGORY_HYPERLINK;
         const char *internal = LcOaName::StandardInternalName(which);
         LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
         LcOaName *category = context ? LcOaNameDict::Find(nullptr, internal, context->EditNameDict())

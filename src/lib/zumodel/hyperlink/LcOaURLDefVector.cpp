@@ -9,7 +9,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 // The localised text of a key; empty when there is none.
 LcUWideStringBuffer Text(const char *key)
@@ -36,8 +37,8 @@ LcOaName *Name(LcOaNameDict *names, const unsigned short *user, const std::strin
     return LcOaNameDict::Find(user, internal.c_str(), names);
 }
 
-void AddPoints(LcOaPropertyVector *out, LcOaNameDict *names, const LcOaURLDef &link, const std::string &internalBase,
-               const LcUWideStringBuffer &userBase)
+void AddPoints(LcOaPropertyVector *out, LcOaNameDict *names, const LcOaURLDef &link,
+               const std::string &internalBase, const LcUWideStringBuffer &userBase)
 {
     static const char *const kAxes[] = {".X", ".Y", ".Z"};
     for (int j = 0; j < link.GetNumAttachmentPoints(); ++j) {
@@ -102,16 +103,17 @@ void LcOaURLDefVector::GetProperties(LcOaPropertyVector *out, LcOaNameDict *name
     out->AddWideString(Name(names, nullptr, "LcOaURLAttributeURL"), first.GetURL());
     out->AddName(Name(names, nullptr, "LcOaURLAttributeCategory"), first.GetCategory());
     if (points)
-        AddPoints(out, names, first, "LcOaURLAttributeAttachmentPoint", Text("LcOaURLAttributeAttachmentPoint"));
+        AddPoints(out, names, first, "LcOaURLAttributeAttachmentPoint",
+                  Text("LcOaURLAttributeAttachmentPoint"));
     for (size_t i = 1; i < m_links.size(); ++i) {
         const LcOaURLDef &link = *m_links[i];
         std::string n = std::to_string(i);
-        out->AddWideString(Name(names, Concat(Text("LcOaURLAttributeNameBase"), n).GetString(),
-                                "LcOaURLAttributeName" + n),
-                           link.GetName());
-        out->AddWideString(Name(names, Concat(Text("LcOaURLAttributeURLBase"), n).GetString(),
-                                "LcOaURLAttributeURL" + n),
-                           link.GetURL());
+        out->AddWideString(
+            Name(names, Concat(Text("LcOaURLAttributeNameBase"), n).GetString(), "LcOaURLAttributeName" + n),
+            link.GetName());
+        out->AddWideString(
+            Name(names, Concat(Text("LcOaURLAttributeURLBase"), n).GetString(), "LcOaURLAttributeURL" + n),
+            link.GetURL());
         out->AddName(Name(names, Concat(Text("LcOaURLAttributeCategoryBase"), n).GetString(),
                           "LcOaURLAttributeCategory" + n),
                      link.GetCategory());

@@ -10,7 +10,8 @@
 
 int LcOaCommonLight::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 // From this version the switches are a bit field and the kinds share the
 // position light's layout.
@@ -32,23 +33,33 @@ float ColorComponent(double value)
 
 void SendColor(int light, GLenum which, const LcLVec3f &color)
 {
-    const GLfloat values[4] = {ColorComponent(color[0]), ColorComponent(color[1]), ColorComponent(color[2]), 1.0f};
+    const GLfloat values[4] = {ColorComponent(color[0]), ColorComponent(color[1]), ColorComponent(color[2]),
+                               1.0f};
     glLightfv((GLenum)light, which, values);
 }
 
 } // namespace
 
-LcOaCommonLight::LcOaCommonLight() : m_ambient(0.0, 0.0, 0.0), m_diffuse(1.0, 1.0, 1.0), m_specular(1.0, 1.0, 1.0)
-{
-}
+LcOaCommonLight::LcOaCommonLight()
+    : m_ambient(0.0, 0.0, 0.0), m_diffuse(1.0, 1.0, 1.0), m_specular(1.0, 1.0, 1.0)
+{}
 
 LcOaCommonLight::~LcOaCommonLight() = default;
 
-int LcOaCommonLight::GetType() const { return m_class_type; }
+int LcOaCommonLight::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaCommonLight::InternalSizeOf() const { return sizeof(LcOaCommonLight); }
+unsigned LcOaCommonLight::InternalSizeOf() const
+{
+    return sizeof(LcOaCommonLight);
+}
 
-int LcOaCommonLight::IsOldLayout(int version) { return version < kVersionBitfield; }
+int LcOaCommonLight::IsOldLayout(int version)
+{
+    return version < kVersionBitfield;
+}
 
 void LcOaCommonLight::WriteTriple(LcUWriteStream *stream, const double *values)
 {
@@ -93,7 +104,8 @@ void LcOaCommonLight::ReadContents(LcUReadStream *stream)
 int LcOaCommonLight::EqualContents(const LcOaLight *other) const
 {
     const LcOaCommonLight *light = static_cast<const LcOaCommonLight *>(other);
-    return m_eye == light->m_eye && m_cast_shadow == light->m_cast_shadow && SameTriple(m_ambient.GetValue(), light->m_ambient.GetValue()) &&
+    return m_eye == light->m_eye && m_cast_shadow == light->m_cast_shadow &&
+           SameTriple(m_ambient.GetValue(), light->m_ambient.GetValue()) &&
            SameTriple(m_diffuse.GetValue(), light->m_diffuse.GetValue()) &&
            SameTriple(m_specular.GetValue(), light->m_specular.GetValue()) && LcOaLight::EqualContents(other);
 }

@@ -51,7 +51,10 @@ protected:
     static void WriteTriple(LcUWriteStream *stream, const double *values);
     static void ReadTriple(LcUReadStream *stream, double *values);
     // Exactly equal components.
-    static int SameTriple(const double *a, const double *b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+    static int SameTriple(const double *a, const double *b)
+    {
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
 
 private:
     int m_eye = 0;

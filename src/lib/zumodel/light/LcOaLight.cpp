@@ -12,7 +12,8 @@
 
 int LcOaLight::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -20,9 +21,15 @@ LcUComponent s_component;
 
 LcOaLight::~LcOaLight() = default;
 
-int LcOaLight::GetType() const { return m_class_type; }
+int LcOaLight::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaLight::InternalSizeOf() const { return sizeof(LcOaLight); }
+unsigned LcOaLight::InternalSizeOf() const
+{
+    return sizeof(LcOaLight);
+}
 
 void LcOaLight::WriteContents(LcUWriteStream *stream) const
 {
@@ -36,7 +43,10 @@ void LcOaLight::ReadContents(LcUReadStream *stream)
     m_on = stream->ReadBoolean() ? 1 : 0;
 }
 
-int LcOaLight::EqualContents(const LcOaLight *other) const { return m_on == other->m_on; }
+int LcOaLight::EqualContents(const LcOaLight *other) const
+{
+    return m_on == other->m_on;
+}
 
 int LcOaLight::Equals(const LcOaLight *other) const
 {
@@ -79,4 +89,7 @@ int LcOaLight::Terminate()
     return 1;
 }
 
-int LcOaLight::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaLight::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -14,20 +14,35 @@ LcOaPositionLight::LcOaPositionLight() : m_position(0.0, 0.0, 0.0), m_attenuatio
 
 LcOaPositionLight::~LcOaPositionLight() = default;
 
-int LcOaPositionLight::GetType() const { return m_class_type; }
+int LcOaPositionLight::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaPositionLight::InternalSizeOf() const { return sizeof(LcOaPositionLight); }
+unsigned LcOaPositionLight::InternalSizeOf() const
+{
+    return sizeof(LcOaPositionLight);
+}
 
-void LcOaPositionLight::WriteOldPosition(LcUWriteStream *stream) const { WriteTriple(stream, m_position.GetValue()); }
+void LcOaPositionLight::WriteOldPosition(LcUWriteStream *stream) const
+{
+    WriteTriple(stream, m_position.GetValue());
+}
 
-void LcOaPositionLight::ReadOldPosition(LcUReadStream *stream) { ReadTriple(stream, m_position.GetValue()); }
+void LcOaPositionLight::ReadOldPosition(LcUReadStream *stream)
+{
+    ReadTriple(stream, m_position.GetValue());
+}
 
 void LcOaPositionLight::WriteAttenuation(LcUWriteStream *stream) const
 {
     WriteTriple(stream, m_attenuation.GetValue());
 }
 
-void LcOaPositionLight::ReadAttenuation(LcUReadStream *stream) { ReadTriple(stream, m_attenuation.GetValue()); }
+void LcOaPositionLight::ReadAttenuation(LcUReadStream *stream)
+{
+    ReadTriple(stream, m_attenuation.GetValue());
+}
 
 void LcOaPositionLight::WriteContents(LcUWriteStream *stream) const
 {
@@ -49,14 +64,15 @@ int LcOaPositionLight::EqualContents(const LcOaLight *other) const
 {
     const LcOaPositionLight *light = static_cast<const LcOaPositionLight *>(other);
     return SameTriple(m_position.GetValue(), light->m_position.GetValue()) &&
-           SameTriple(m_attenuation.GetValue(), light->m_attenuation.GetValue()) && m_radius == light->m_radius &&
-           LcOaCommonLight::EqualContents(other);
+           SameTriple(m_attenuation.GetValue(), light->m_attenuation.GetValue()) &&
+           m_radius == light->m_radius && LcOaCommonLight::EqualContents(other);
 }
 
 void LcOaPositionLight::Setup(int light) const
 {
     GLenum number = (GLenum)light;
-    const GLfloat position[4] = {(GLfloat)m_position[0], (GLfloat)m_position[1], (GLfloat)m_position[2], 1.0f};
+    const GLfloat position[4] = {(GLfloat)m_position[0], (GLfloat)m_position[1], (GLfloat)m_position[2],
+                                 1.0f};
     glLightfv(number, GL_POSITION, position);
     glLightf(number, GL_CONSTANT_ATTENUATION, (GLfloat)m_attenuation[0]);
     glLightf(number, GL_LINEAR_ATTENUATION, (GLfloat)m_attenuation[1]);
@@ -67,9 +83,15 @@ void LcOaPositionLight::Setup(int light) const
 
 LcOaPointLight::~LcOaPointLight() = default;
 
-int LcOaPointLight::GetType() const { return m_class_type; }
+int LcOaPointLight::GetType() const
+{
+    return m_class_type;
+}
 
-void *LcOaPointLight::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaPointLight); }
+void *LcOaPointLight::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaPointLight);
+}
 
 void LcOaPointLight::WriteContents(LcUWriteStream *stream) const
 {

@@ -8,7 +8,8 @@
 
 int LcOaSpotLight::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 // OpenGL's spot exponent runs from 0 to 128.
@@ -17,15 +18,27 @@ constexpr double kDefaultCutoff = 0.78539816339744830962; // 45 degrees
 
 } // namespace
 
-LcOaSpotLight::LcOaSpotLight() : m_cutoff_angle(kDefaultCutoff) { m_direction.SetUnitValue(0.0, 0.0, -1.0); }
+LcOaSpotLight::LcOaSpotLight() : m_cutoff_angle(kDefaultCutoff)
+{
+    m_direction.SetUnitValue(0.0, 0.0, -1.0);
+}
 
 LcOaSpotLight::~LcOaSpotLight() = default;
 
-int LcOaSpotLight::GetType() const { return m_class_type; }
+int LcOaSpotLight::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaSpotLight::InternalSizeOf() const { return sizeof(LcOaSpotLight); }
+unsigned LcOaSpotLight::InternalSizeOf() const
+{
+    return sizeof(LcOaSpotLight);
+}
 
-void *LcOaSpotLight::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaSpotLight); }
+void *LcOaSpotLight::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaSpotLight);
+}
 
 void LcOaSpotLight::WriteContents(LcUWriteStream *stream) const
 {
@@ -70,7 +83,8 @@ void LcOaSpotLight::Setup(int light) const
 {
     LcOaPositionLight::Setup(light);
     GLenum number = (GLenum)light;
-    const GLfloat direction[4] = {(GLfloat)m_direction[0], (GLfloat)m_direction[1], (GLfloat)m_direction[2], 1.0f};
+    const GLfloat direction[4] = {(GLfloat)m_direction[0], (GLfloat)m_direction[1], (GLfloat)m_direction[2],
+                                  1.0f};
     glLightfv(number, GL_SPOT_DIRECTION, direction);
     glLightf(number, GL_SPOT_CUTOFF, (GLfloat)(m_cutoff_angle * kDegreesPerRadian));
     glLightf(number, GL_SPOT_EXPONENT, (GLfloat)(m_drop_off_rate * kMaxSpotExponent));

@@ -17,17 +17,32 @@
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 int s_class_id = 0;
 
-const char *const kStandardNames[LcOaName::eNUM_STANDARD_NAMES] = {
-    "LcOaSceneBaseUserName", "LcOaSceneBaseClassUserName", "LcOaSceneBaseClassName", "LcOaNode",
-    "LcOaMaterial", "LcOaTransform", "LcOaURLAttribute", "LcOaTextAttributeText", "LcOaPartitionFilename",
-    "LcOaUnit", "LcOaURLCategoryHyperlink", "LcOaURLCategoryTag", "LcOaURLCategoryUserDefined",
-    "LcOaNodeHidden", "LcOaNodeRequired", "LcOaPartitionSourceFilename", "LcOaNodeLayer", "LcOaNodeMaterial",
-    "LcOaNodeSourceFile", "LcOaNodeIcon"};
+const char *const kStandardNames[LcOaName::eNUM_STANDARD_NAMES] = {"LcOaSceneBaseUserName",
+                                                                   "LcOaSceneBaseClassUserName",
+                                                                   "LcOaSceneBaseClassName",
+                                                                   "LcOaNode",
+                                                                   "LcOaMaterial",
+                                                                   "LcOaTransform",
+                                                                   "LcOaURLAttribute",
+                                                                   "LcOaTextAttributeText",
+                                                                   "LcOaPartitionFilename",
+                                                                   "LcOaUnit",
+                                                                   "LcOaURLCategoryHyperlink",
+                                                                   "LcOaURLCategoryTag",
+                                                                   "LcOaURLCategoryUserDefined",
+                                                                   "LcOaNodeHidden",
+                                                                   "LcOaNodeRequired",
+                                                                   "LcOaPartitionSourceFilename",
+                                                                   "LcOaNodeLayer",
+                                                                   "LcOaNodeMaterial",
+                                                                   "LcOaNodeSourceFile",
+                                                                   "LcOaNodeIcon"};
 
 } // namespace
 
@@ -45,7 +60,10 @@ LcOaName::LcOaName(const char *internalName, const unsigned short *userName) : m
 
 LcOaName::~LcOaName() = default;
 
-void *LcOaName::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 8); }
+void *LcOaName::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 8);
+}
 
 void LcOaName::operator delete(void *block, std::size_t size)
 {
@@ -102,7 +120,10 @@ unsigned LcOaName::Hash() const
 // ---------------------------------------------------------------------------
 // Stream form
 
-int LcOaName::GetClassId() { return s_class_id; }
+int LcOaName::GetClassId()
+{
+    return s_class_id;
+}
 
 void LcOaName::Write(LcUWriteStream *stream, const LcOaName *name)
 {
@@ -160,7 +181,10 @@ int LcOaName::ReadStub(LcUReadStream *stream, int, void *object)
     return 1;
 }
 
-void *LcOaName::CreateStub(LcUReadStream *, int) { return new LcOaName; }
+void *LcOaName::CreateStub(LcUReadStream *, int)
+{
+    return new LcOaName;
+}
 
 // ---------------------------------------------------------------------------
 // Localisation
@@ -187,7 +211,10 @@ int LcOaName::AddOverride(FILE *file, const char *, LcUResourceParser *parser)
     return LcUResource::AddStrings(file, nullptr, parser ? parser : &local);
 }
 
-void LcOaName::AddOverride(const char *key, const unsigned short *text) { LcUResource::AddString(key, text); }
+void LcOaName::AddOverride(const char *key, const unsigned short *text)
+{
+    LcUResource::AddString(key, text);
+}
 
 int LcOaName::GetOverride(const char *key, LcUWideStringBuffer *out)
 {
@@ -261,7 +288,8 @@ int LcOaName::Initialise()
         LcUString::Initialise();
         LcUResource::Initialise();
         LcOaBase::Initialise();
-        s_class_id = LcOaBase::RegisterPersistentClass("LcOaRefMultiString", WriteStub, CreateStub, ReadStub, 0);
+        s_class_id =
+            LcOaBase::RegisterPersistentClass("LcOaRefMultiString", WriteStub, CreateStub, ReadStub, 0);
     }
     return 1;
 }
@@ -279,4 +307,7 @@ int LcOaName::Terminate()
     return 1;
 }
 
-int LcOaName::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaName::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

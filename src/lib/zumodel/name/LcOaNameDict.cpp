@@ -5,7 +5,10 @@
 #include "resource/LcUResource.h"
 #include "xml/LcUXMLStream.h"
 
-LcOaNameDict::LcOaNameDict() : m_key(new LcOaName) { m_key->Ref(); }
+LcOaNameDict::LcOaNameDict() : m_key(new LcOaName)
+{
+    m_key->Ref();
+}
 
 LcOaNameDict::~LcOaNameDict()
 {
@@ -49,9 +52,15 @@ LcOaName *LcOaNameDict::Find(const unsigned short *userName, const char *interna
     return new LcOaName(userName, internalName);
 }
 
-void LcOaNameDict::Clear() { m_names.RemoveAll(); }
+void LcOaNameDict::Clear()
+{
+    m_names.RemoveAll();
+}
 
-void LcOaNameDict::AttachToXMLStream(LcUXMLStream *stream) { stream->SetUserData(LcUXMLStream::eSLOT_NAME_DICT, this); }
+void LcOaNameDict::AttachToXMLStream(LcUXMLStream *stream)
+{
+    stream->SetUserData(LcUXMLStream::eSLOT_NAME_DICT, this);
+}
 
 LcOaNameDict *LcOaNameDict::GetFromXMLStream(LcUXMLStream *stream)
 {

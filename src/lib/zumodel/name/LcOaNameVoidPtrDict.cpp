@@ -4,14 +4,18 @@
 
 #include "name/LcOaName.h"
 
-namespace {
+namespace
+{
 
 // Room for 100 entries: the table starts with 193 buckets.
 const size_t kInitialBuckets = 193;
 
 } // namespace
 
-size_t LcOaNameVoidPtrDict::KeyHash::operator()(const LcOaName *name) const { return name ? name->Hash() : 0; }
+size_t LcOaNameVoidPtrDict::KeyHash::operator()(const LcOaName *name) const
+{
+    return name ? name->Hash() : 0;
+}
 
 bool LcOaNameVoidPtrDict::KeyEqual::operator()(const LcOaName *a, const LcOaName *b) const
 {
@@ -20,7 +24,10 @@ bool LcOaNameVoidPtrDict::KeyEqual::operator()(const LcOaName *a, const LcOaName
     return a && b && *a == *b;
 }
 
-LcOaNameVoidPtrDict::LcOaNameVoidPtrDict() { m_table.rehash(kInitialBuckets); }
+LcOaNameVoidPtrDict::LcOaNameVoidPtrDict()
+{
+    m_table.rehash(kInitialBuckets);
+}
 
 LcOaNameVoidPtrDict::LcOaNameVoidPtrDict(const LcOaNameVoidPtrDict &other) : m_table(other.m_table)
 {
@@ -40,7 +47,10 @@ LcOaNameVoidPtrDict &LcOaNameVoidPtrDict::operator=(const LcOaNameVoidPtrDict &o
     return *this;
 }
 
-LcOaNameVoidPtrDict::~LcOaNameVoidPtrDict() { RemoveAll(); }
+LcOaNameVoidPtrDict::~LcOaNameVoidPtrDict()
+{
+    RemoveAll();
+}
 
 int LcOaNameVoidPtrDict::Enter(LcOaName *name, void *value)
 {
@@ -98,4 +108,7 @@ void LcOaNameVoidPtrDict::RemoveAll()
         entry.first->Unref();
 }
 
-LcOaNameVoidPtrDictIt LcOaNameVoidPtrDict::Begin() const { return LcOaNameVoidPtrDictIt(this); }
+LcOaNameVoidPtrDictIt LcOaNameVoidPtrDict::Begin() const
+{
+    return LcOaNameVoidPtrDictIt(this);
+}

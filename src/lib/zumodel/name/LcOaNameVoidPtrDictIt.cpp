@@ -3,7 +3,10 @@
 
 #include "name/LcOaNameVoidPtrDict.h"
 
-LcOaNameVoidPtrDictIt::LcOaNameVoidPtrDictIt(const LcOaNameVoidPtrDict *dict) : m_dict(dict) { Seek(0, 0); }
+LcOaNameVoidPtrDictIt::LcOaNameVoidPtrDictIt(const LcOaNameVoidPtrDict *dict) : m_dict(dict)
+{
+    Seek(0, 0);
+}
 
 void LcOaNameVoidPtrDictIt::Next()
 {

@@ -26,31 +26,110 @@
 
 int LcOaBase::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 // Documents carry these identifiers: the table is part of the file format.
-const char *const kFixedClassNames[LcOaBase::eNUM_FIXED_CLASSES] = {
-    "LcOaBad", "LcOa_LcOcStaticGroup", "LcOa_LcOcStaticLeaf", "LcOa_csMaterial", "LcOa_csAppearance",
-    "LcOa_csCoordSet3f", "LcOa_csNormalSet3f", "LcOa_csNormalSet3s", "LcOa_csColorSet3f", "LcOa_csColorSet4f",
-    "LcOa_csTexCoordSet2f", "LcOa_csIndexSet", "LcOa_csTriStripSet", "LcOaCoreShape", "LcOaRunTranslation",
-    "LcOaRunTransRot", "LcOaRunTransRotScale", "LcOaRunMatrix", "LcOaNodeModified", "LcOaGroupModified",
-    "LcOaUnknownAttribute", "LcOaUnknownNode", "LcOaExGeometry", "LcOaUnknownGeometry", "LcOaUnknownGraph",
-    "LcOaGroup", "LcOaUnknownLight", "LcOaDistantLight", "LcOaPointLight", "LcOaSpotLight",
-    "LcOaUnknownMaterial", "LcOaExMaterial", "LcOaPartition", "LcOaSemanticPriority",
-    "LcOaUnknownSemanticPriority", "LcOaExSemanticPriority", "LcOaTransform", "LcOaUnknownTransform",
-    "LcOaExBaseTransform", "LcOaExTransform", "LcOaExTrans", "LcOaExTransRot", "LcOaUnknownShape", "LcOaSensor",
-    "LcOaPath", "LcOpCsbMaterial", "LcOpCsbGeometry", "LcOpCsbTransform", "LcOlRLGeometry", "LcOlRLMaterial",
-    "LcOlRLTransform", "LcOlRLGraph", "LcOaRefMultiString", "LcOaExGroup", "ZuglMaterial", "ZuglAppearance",
-    "ZuglColorSet3f", "ZuglColorSet4f", "ZuglColorSet4ub", "ZuglNormalSet3f", "ZuglCoordSet3f",
-    "ZuglTexCoordSet2f", "ZuglTriStripSet", "LcOaPassiveAttribute", "LcOaNat64Attribute",
-    "LcOaUnknownNat64Attribute", "LcOaExNat64Attribute", "LcOaExAnonNat64Attribute", "LcOaNameAttribute",
-    "LcOaUnknownNameAttribute", "LcOaExNameAttribute", "LcOaExGeometryAttribute", "LcOaRunDynamicTransform",
-    "LcOaRunPath", "LcOaTextAttribute", "LcOaUnknownTextAttribute", "LcOaExTextAttribute", "LcOaURLAttribute",
-    "LcOaUnknownURLAttribute", "LcOaExURLAttribute", "ZuglPointSet", "ZuglLineStripSet", "LcOaName", "LcOaData",
-    "LcOaPropertyAttribute", "LcOaUnknownPropertyAttribute", "LcOaExPropertyAttribute", "ZuglCacheNode",
-    "LcOaBinaryAttribute", "LcOpElementRecord", "LcOaPublishAttribute", "LcOaUnknownPublishAttribute",
-    "LcOaExPublishAttribute", "ZuglGeomRef", "ZuglTriStripSet4", "ZuglLineStripSet4", "ZuglPointSet4",
-    "LcOaVistrelMaterialAttribute", "LcOaVistrelTextureSpaceAttribute", "LcOaMultiGeometry"};
+const char *const kFixedClassNames[LcOaBase::eNUM_FIXED_CLASSES] = {"LcOaBad",
+                                                                    "LcOa_LcOcStaticGroup",
+                                                                    "LcOa_LcOcStaticLeaf",
+                                                                    "LcOa_csMaterial",
+                                                                    "LcOa_csAppearance",
+                                                                    "LcOa_csCoordSet3f",
+                                                                    "LcOa_csNormalSet3f",
+                                                                    "LcOa_csNormalSet3s",
+                                                                    "LcOa_csColorSet3f",
+                                                                    "LcOa_csColorSet4f",
+                                                                    "LcOa_csTexCoordSet2f",
+                                                                    "LcOa_csIndexSet",
+                                                                    "LcOa_csTriStripSet",
+                                                                    "LcOaCoreShape",
+                                                                    "LcOaRunTranslation",
+                                                                    "LcOaRunTransRot",
+                                                                    "LcOaRunTransRotScale",
+                                                                    "LcOaRunMatrix",
+                                                                    "LcOaNodeModified",
+                                                                    "LcOaGroupModified",
+                                                                    "LcOaUnknownAttribute",
+                                                                    "LcOaUnknownNode",
+                                                                    "LcOaExGeometry",
+                                                                    "LcOaUnknownGeometry",
+                                                                    "LcOaUnknownGraph",
+                                                                    "LcOaGroup",
+                                                                    "LcOaUnknownLight",
+                                                                    "LcOaDistantLight",
+                                                                    "LcOaPointLight",
+                                                                    "LcOaSpotLight",
+                                                                    "LcOaUnknownMaterial",
+                                                                    "LcOaExMaterial",
+                                                                    "LcOaPartition",
+                                                                    "LcOaSemanticPriority",
+                                                                    "LcOaUnknownSemanticPriority",
+                                                                    "LcOaExSemanticPriority",
+                                                                    "LcOaTransform",
+                                                                    "LcOaUnknownTransform",
+                                                                    "LcOaExBaseTransform",
+                                                                    "LcOaExTransform",
+                                                                    "LcOaExTrans",
+                                                                    "LcOaExTransRot",
+                                                                    "LcOaUnknownShape",
+                                                                    "LcOaSensor",
+                                                                    "LcOaPath",
+                                                                    "LcOpCsbMaterial",
+                                                                    "LcOpCsbGeometry",
+                                                                    "LcOpCsbTransform",
+                                                                    "LcOlRLGeometry",
+                                                                    "LcOlRLMaterial",
+                                                                    "LcOlRLTransform",
+                                                                    "LcOlRLGraph",
+                                                                    "LcOaRefMultiString",
+                                                                    "LcOaExGroup",
+                                                                    "ZuglMaterial",
+                                                                    "ZuglAppearance",
+                                                                    "ZuglColorSet3f",
+                                                                    "ZuglColorSet4f",
+                                                                    "ZuglColorSet4ub",
+                                                                    "ZuglNormalSet3f",
+                                                                    "ZuglCoordSet3f",
+                                                                    "ZuglTexCoordSet2f",
+                                                                    "ZuglTriStripSet",
+                                                                    "LcOaPassiveAttribute",
+                                                                    "LcOaNat64Attribute",
+                                                                    "LcOaUnknownNat64Attribute",
+                                                                    "LcOaExNat64Attribute",
+                                                                    "LcOaExAnonNat64Attribute",
+                                                                    "LcOaNameAttribute",
+                                                                    "LcOaUnknownNameAttribute",
+                                                                    "LcOaExNameAttribute",
+                                                                    "LcOaExGeometryAttribute",
+                                                                    "LcOaRunDynamicTransform",
+                                                                    "LcOaRunPath",
+                                                                    "LcOaTextAttribute",
+                                                                    "LcOaUnknownTextAttribute",
+                                                                    "LcOaExTextAttribute",
+                                                                    "LcOaURLAttribute",
+                                                                    "LcOaUnknownURLAttribute",
+                                                                    "LcOaExURLAttribute",
+                                                                    "ZuglPointSet",
+                                                                    "ZuglLineStripSet",
+                                                                    "LcOaName",
+                                                                    "LcOaData",
+                                                                    "LcOaPropertyAttribute",
+                                                                    "LcOaUnknownPropertyAttribute",
+                                                                    "LcOaExPropertyAttribute",
+                                                                    "ZuglCacheNode",
+                                                                    "LcOaBinaryAttribute",
+                                                                    "LcOpElementRecord",
+                                                                    "LcOaPublishAttribute",
+                                                                    "LcOaUnknownPublishAttribute",
+                                                                    "LcOaExPublishAttribute",
+                                                                    "ZuglGeomRef",
+                                                                    "ZuglTriStripSet4",
+                                                                    "ZuglLineStripSet4",
+                                                                    "ZuglPointSet4",
+                                                                    "LcOaVistrelMaterialAttribute",
+                                                                    "LcOaVistrelTextureSpaceAttribute",
+                                                                    "LcOaMultiGeometry"};
 
 struct Proxy
 {
@@ -75,9 +154,9 @@ struct TypeRecord
 enum EntryKind : unsigned char
 {
     eKIND_NONE = 0,
-    eKIND_BASE = 1,  // an LcOaBase
-    eKIND_ZUGL = 2,  // a drawing-layer node
-    eKIND_OTHER = 3  // a raw class that is no LcOaBase (names, element records)
+    eKIND_BASE = 1, // an LcOaBase
+    eKIND_ZUGL = 2, // a drawing-layer node
+    eKIND_OTHER = 3 // a raw class that is no LcOaBase (names, element records)
 };
 
 LcUComponent s_component;
@@ -171,7 +250,8 @@ int AcceptEarlierVersion(const LcUStreamFormat *, const char *word, int *version
     {
         const char *m_word;
         int m_version;
-    } kLegacy[] = {{"zumodel-3.0", 5}, {"zumodel-1.4", 3}, {"zumodel-1.3a", 2}, {"zumodel-1.3", 1}, {"zumodel-1.2", 0}};
+    } kLegacy[] = {
+        {"zumodel-3.0", 5}, {"zumodel-1.4", 3}, {"zumodel-1.3a", 2}, {"zumodel-1.3", 1}, {"zumodel-1.2", 0}};
     for (const auto &legacy : kLegacy)
         if (std::strcmp(word, legacy.m_word) == 0) {
             *version = legacy.m_version;
@@ -210,9 +290,15 @@ int RegisterZuglClass(const char *name, ZuglNode::WriteCallback write, ZuglNode:
     return RegisterEntry(name, write, create, read, type, eKIND_ZUGL);
 }
 
-void UnregisterZuglClass(int classId) { LcOaBase::UnregisterPersistentClass(classId); }
+void UnregisterZuglClass(int classId)
+{
+    LcOaBase::UnregisterPersistentClass(classId);
+}
 
-void FreeRecord(TypeRecord *record) { delete record; }
+void FreeRecord(TypeRecord *record)
+{
+    delete record;
+}
 
 } // namespace
 
@@ -221,19 +307,34 @@ void FreeRecord(TypeRecord *record) { delete record; }
 
 LcOaBase::~LcOaBase() = default;
 
-int LcOaBase::GetType() const { return m_class_type; }
+int LcOaBase::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaBase::InternalSizeOf() const { return sizeof(LcOaBase); }
+unsigned LcOaBase::InternalSizeOf() const
+{
+    return sizeof(LcOaBase);
+}
 
-std::uint64_t LcOaBase::ExternalSizeOf(LcUVoidPtrDict *, int, Location) const { return 0; }
+std::uint64_t LcOaBase::ExternalSizeOf(LcUVoidPtrDict *, int, Location) const
+{
+    return 0;
+}
 
 void LcOaBase::WriteContents(LcUWriteStream *) const {}
 
 void LcOaBase::ReadContents(LcUReadStream *) {}
 
-int LcOaBase::SetExtData(LcUStreamExtData *) { return 0; }
+int LcOaBase::SetExtData(LcUStreamExtData *)
+{
+    return 0;
+}
 
-LcUStreamExtData *LcOaBase::GetExtData() const { return nullptr; }
+LcUStreamExtData *LcOaBase::GetExtData() const
+{
+    return nullptr;
+}
 
 void LcOaBase::Unref()
 {
@@ -251,7 +352,10 @@ void LcOaBase::TakeAndRelease(LcOaBase *object)
     }
 }
 
-void *LcOaBase::operator new(std::size_t size) noexcept { return LcUMemory::Alloc((unsigned)size, 8); }
+void *LcOaBase::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, 8);
+}
 
 void LcOaBase::operator delete(void *block, std::size_t size)
 {
@@ -276,7 +380,10 @@ std::uint64_t LcOaBase::CalcSizeOf(LcUVoidPtrDict *visited, int type, Location w
     return size;
 }
 
-LcUComponent *LcOaBase::GetComponent() { return &s_component; }
+LcUComponent *LcOaBase::GetComponent()
+{
+    return &s_component;
+}
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -340,7 +447,10 @@ int LcOaBase::Terminate()
     return 1;
 }
 
-int LcOaBase::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaBase::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 // Registration
@@ -437,7 +547,10 @@ int LcOaBase::IsTypeOfType(int type, int ancestor)
     return 0;
 }
 
-int LcOaBase::IsTypeValid(int type) { return GetRecord(type) != nullptr; }
+int LcOaBase::IsTypeValid(int type)
+{
+    return GetRecord(type) != nullptr;
+}
 
 const char *LcOaBase::GetTypeName(int type)
 {
@@ -484,7 +597,10 @@ const char *LcOaBase::GetFixedClassName(int classId)
     return classId >= 0 && classId < eNUM_FIXED_CLASSES ? kFixedClassNames[classId] : nullptr;
 }
 
-const LcUStreamFormat *LcOaBase::GetStreamFormat() { return s_format; }
+const LcUStreamFormat *LcOaBase::GetStreamFormat()
+{
+    return s_format;
+}
 
 void LcOaBase::VersionToVersionString(int version, LcUStringBuffer *out)
 {
@@ -551,7 +667,8 @@ int LcOaBase::Write(LcUWriteStream *stream, const LcOaBase *object)
     TypeRecord *record = GetRecord(object->GetType());
     const LcOaBase *current = object;
     LcOaBaseStreamContext *context = GetBaseStreamContext(stream);
-    if (record && !record->m_proxies.empty() && context && context->GetProxyWriteVersion() < eCURRENT_VERSION) {
+    if (record && !record->m_proxies.empty() && context &&
+        context->GetProxyWriteVersion() < eCURRENT_VERSION) {
         int version = context->GetProxyWriteVersion();
         if (LcOaBase *known = context->FindProxy(object)) {
             current = known;

@@ -26,7 +26,10 @@ LcOaBaseVector &LcOaBaseVector::operator=(const LcOaBaseVector &other)
     return *this;
 }
 
-LcOaBaseVector::~LcOaBaseVector() { Clear(); }
+LcOaBaseVector::~LcOaBaseVector()
+{
+    Clear();
+}
 
 void LcOaBaseVector::PushBack(LcOaBase *object)
 {

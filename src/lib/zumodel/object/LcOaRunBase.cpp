@@ -5,9 +5,15 @@ int LcOaRunBase::m_class_type = 0;
 
 LcOaRunBase::~LcOaRunBase() = default;
 
-int LcOaRunBase::GetType() const { return m_class_type; }
+int LcOaRunBase::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunBase::InternalSizeOf() const { return sizeof(LcOaRunBase); }
+unsigned LcOaRunBase::InternalSizeOf() const
+{
+    return sizeof(LcOaRunBase);
+}
 
 int LcOaRunBase::Initialise()
 {
@@ -28,4 +34,7 @@ int LcOaRunBase::Terminate()
     return 1;
 }
 
-int LcOaRunBase::IsInitialised() { return m_class_type != 0; }
+int LcOaRunBase::IsInitialised()
+{
+    return m_class_type != 0;
+}

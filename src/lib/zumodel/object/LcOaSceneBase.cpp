@@ -17,11 +17,20 @@ LcOaSceneBase::~LcOaSceneBase()
         m_class_name->Unref();
 }
 
-int LcOaSceneBase::GetType() const { return m_class_type; }
+int LcOaSceneBase::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaSceneBase::InternalSizeOf() const { return sizeof(LcOaSceneBase); }
+unsigned LcOaSceneBase::InternalSizeOf() const
+{
+    return sizeof(LcOaSceneBase);
+}
 
-void LcOaSceneBase::GetUserNameA(LcUWideStringBuffer *out) const { out->SetString(m_user_name.GetString()); }
+void LcOaSceneBase::GetUserNameA(LcUWideStringBuffer *out) const
+{
+    out->SetString(m_user_name.GetString());
+}
 
 void LcOaSceneBase::GetClassUserName(LcUWideStringBuffer *out) const
 {
@@ -163,4 +172,7 @@ int LcOaSceneBase::Terminate()
     return 1;
 }
 
-int LcOaSceneBase::IsInitialised() { return m_class_type != 0; }
+int LcOaSceneBase::IsInitialised()
+{
+    return m_class_type != 0;
+}

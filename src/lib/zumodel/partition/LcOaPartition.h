@@ -190,9 +190,10 @@ public:
     // canonical order: depth-first over the run paths, each node at its
     // first instance only.
     LcOaPartitionPropsWriteChunk *CreatePropsWriteChunk(LcUWriteChunkStream *chunkStream);
-    static LcOaPartitionPropsReadChunk *CreatePropsReadChunk(LcUReadChunkStream *chunkStream, const char *name);
-    void ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writeChunk, LcOaPartitionPropsReadChunk *readChunk,
-                             int allLoaded);
+    static LcOaPartitionPropsReadChunk *CreatePropsReadChunk(LcUReadChunkStream *chunkStream,
+                                                             const char *name);
+    void ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writeChunk,
+                             LcOaPartitionPropsReadChunk *readChunk, int allLoaded);
     int HasPropsReader() const { return m_props_reader != nullptr; }
     LcOaPartitionPropsReadChunk *IsPropsLoader() const { return m_props_reader; }
     int IsAllPropsLoaded() const;

@@ -17,7 +17,8 @@
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 // The format version from which the path box is always the box of the
 // path's own route rather than of the link the path finds.
@@ -299,7 +300,8 @@ unsigned LcOaBasePath::NodeFlags(const LcOaNode *node, unsigned pathFlags)
     return flags;
 }
 
-void LcOaBasePath::WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node, int childIndex, unsigned pathFlags)
+void LcOaBasePath::WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node, int childIndex,
+                                   unsigned pathFlags)
 {
     unsigned flags = NodeFlags(node, pathFlags);
     if (pathFlags & ImplicitOptionalFeatures)
@@ -412,7 +414,8 @@ void LcOaBasePath::WriteContentsImplicit(LcUWriteStream *stream, unsigned flags)
     stream->WriteBitfield(flags);
     WritePathFeatures(stream, flags, stream->GetFormatVersion());
     for (int i = 1; i < count; ++i)
-        WriteNodeRecord(stream, m_nodes[(size_t)i], ChildIndex(m_nodes[(size_t)i - 1], m_nodes[(size_t)i]), flags);
+        WriteNodeRecord(stream, m_nodes[(size_t)i], ChildIndex(m_nodes[(size_t)i - 1], m_nodes[(size_t)i]),
+                        flags);
 }
 
 LcOaBasePath::ImplicitMatch LcOaBasePath::ReadContentsImplicit(LcOaNode *root, LcUReadStream *stream,
@@ -441,8 +444,8 @@ void LcOaBasePath::WriteImplicitTK3(LcUWriteStream *stream, const LcOaBasePath *
     path->WriteContentsImplicit(stream, flags);
 }
 
-LcOaBasePath::ImplicitMatch LcOaBasePath::ReadImplicitTK3(LcOaNode *root, LcUReadStream *stream, LcOaBasePath *out,
-                                                          unsigned readFlags)
+LcOaBasePath::ImplicitMatch LcOaBasePath::ReadImplicitTK3(LcOaNode *root, LcUReadStream *stream,
+                                                          LcOaBasePath *out, unsigned readFlags)
 {
     int count = stream->ReadInt32();
     if (stream->IsError()) {

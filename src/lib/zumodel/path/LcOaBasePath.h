@@ -109,7 +109,10 @@ public:
     // The applied material: the deepest material at or above the first node
     // that overrides materials (at most one entry).
     void AccumAppAttribsBetween(std::vector<LcOaAttribute *> *out, int from, int to) const;
-    void AccumAppAttribs(std::vector<LcOaAttribute *> *out) const { AccumAppAttribsBetween(out, 0, GetLength()); }
+    void AccumAppAttribs(std::vector<LcOaAttribute *> *out) const
+    {
+        AccumAppAttribsBetween(out, 0, GetLength());
+    }
 
     void SetNode(int i, LcOaNode *node) { m_nodes[(size_t)i] = node; }
     void Push(LcOaNode *node) { m_nodes.push_back(node); }
@@ -151,7 +154,8 @@ public:
     // The features of node below parent for the path flags.
     static unsigned NodeFlags(const LcOaNode *node, unsigned pathFlags);
     // One node record: node is child childIndex of the node before it.
-    static void WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node, int childIndex, unsigned pathFlags);
+    static void WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node, int childIndex,
+                                unsigned pathFlags);
     // The path box and tail box features, as the flags ask.
     void WritePathFeatures(LcUWriteStream *stream, unsigned pathFlags, int version) const;
     // The node's first 64-bit number attribute marked as stable identifier:
@@ -172,7 +176,8 @@ protected:
     LcOaBasePath(const LcOaBasePath &other) = default;
 
     // The implicit form after its count.
-    ImplicitMatch ReadContentsImplicitSize(LcOaNode *root, LcUReadStream *stream, unsigned readFlags, int count);
+    ImplicitMatch ReadContentsImplicitSize(LcOaNode *root, LcUReadStream *stream, unsigned readFlags,
+                                           int count);
 
 private:
     std::vector<LcOaNode *> m_nodes;

@@ -11,7 +11,8 @@
 #include "string/LcUWideString.h"
 #include "vector/LcLVec.h"
 
-namespace {
+namespace
+{
 
 LcLBox3f ReadBox(LcUReadStream *stream)
 {
@@ -30,8 +31,8 @@ double SumOfExtents(const LcLBox3f &box)
 
 } // namespace
 
-LcOaImplicitPathMatcher::LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags, int version,
-                                                 int reserve)
+LcOaImplicitPathMatcher::LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags,
+                                                 int version, int reserve)
     : m_root_link(rootLink), m_read_flags(readFlags),
       m_partial((readFlags & LcOaBasePath::ImplicitReadPartial) != 0), m_version(version)
 {
@@ -131,7 +132,8 @@ int LcOaImplicitPathMatcher::ReadTree(LcUReadStream *stream, const FoundFunction
             return 0;
         if (code == 0)
             return 1;
-        if (code < -kMaxTreeDepth || code > kMaxTreeDepth || (size_t)(code < 0 ? -code : code) > m_record_count) {
+        if (code < -kMaxTreeDepth || code > kMaxTreeDepth ||
+            (size_t)(code < 0 ? -code : code) > m_record_count) {
             stream->SetError(LcUStream::ePARSE_ERROR);
             return 0;
         }
@@ -168,7 +170,8 @@ const LcOaTempPath &LcOaImplicitPathMatcher::FindBestPath(ImplicitMatch *result)
         m_candidate.Push(m_root_link->GetNode());
         SearchLevel(1);
     }
-    if (m_result == LcOaBasePath::ImplicitAmbiguous && (m_read_flags & LcOaBasePath::ImplicitReadRejectAmbiguous))
+    if (m_result == LcOaBasePath::ImplicitAmbiguous &&
+        (m_read_flags & LcOaBasePath::ImplicitReadRejectAmbiguous))
         m_result = LcOaBasePath::ImplicitNone;
     if (m_result == LcOaBasePath::ImplicitExact || m_result == LcOaBasePath::ImplicitUnique ||
         m_result == LcOaBasePath::ImplicitAmbiguous)
@@ -186,8 +189,9 @@ void LcOaImplicitPathMatcher::LearnIndices()
     for (int i = 1; i < m_best_length && (size_t)i < m_record_count; ++i) {
         const Record &record = m_records[(size_t)i];
         std::vector<std::pair<int, int>> &history = m_records[(size_t)i - 1].m_history;
-        auto found = std::find_if(history.begin(), history.end(),
-                                  [&](const std::pair<int, int> &p) { return p.first == record.m_child_index; });
+        auto found = std::find_if(history.begin(), history.end(), [&](const std::pair<int, int> &p) {
+            return p.first == record.m_child_index;
+        });
         if (found == history.end())
             history.emplace_back(record.m_child_index, record.m_best_index);
         else if (found->second != record.m_best_index &&
@@ -443,9 +447,9 @@ int LcOaImplicitPathMatcher::ConsiderCandidate(int length)
 
 // ---------------------------------------------------------------------------
 
-LcOaImplicitPathMatcher::ImplicitMatch LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream,
-                                                                         unsigned readFlags, int count,
-                                                                         LcOaBasePath *out, std::int64_t *probes)
+LcOaImplicitPathMatcher::ImplicitMatch
+LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream, unsigned readFlags, int count,
+                                  LcOaBasePath *out, std::int64_t *probes)
 {
     if (probes)
         *probes = 0;

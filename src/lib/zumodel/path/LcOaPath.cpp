@@ -4,13 +4,17 @@
 #include "object/LcOaBase.h"
 #include "scene/LcOaNode.h"
 
-namespace {
+namespace
+{
 LcUComponent s_component;
 }
 
 int LcOaPath::s_class_id = 0;
 
-void *LcOaPath::CreateStub(LcUReadStream *, int) { return new LcOaPath; }
+void *LcOaPath::CreateStub(LcUReadStream *, int)
+{
+    return new LcOaPath;
+}
 
 int LcOaPath::WriteStub(LcUWriteStream *stream, int, const void *object)
 {
@@ -43,4 +47,7 @@ int LcOaPath::Terminate()
     return 1;
 }
 
-int LcOaPath::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaPath::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

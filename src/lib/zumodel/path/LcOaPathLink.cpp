@@ -11,7 +11,10 @@
 
 LcOaPathLink::~LcOaPathLink() = default;
 
-int LcOaPathLink::IsFragPath() const { return m_node && m_node->IsGeometry(); }
+int LcOaPathLink::IsFragPath() const
+{
+    return m_node && m_node->IsGeometry();
+}
 
 int LcOaPathLink::GetLength() const
 {

@@ -95,7 +95,9 @@ public:
     public:
         // The end value.
         ImplicitFragPathIt() = default;
-        ImplicitFragPathIt(LcOaFragPath *current, const LcOaPathLink *start) : m_current(current), m_start(start) {}
+        ImplicitFragPathIt(LcOaFragPath *current, const LcOaPathLink *start)
+            : m_current(current), m_start(start)
+        {}
         void Next();
         ImplicitFragPathIt &operator++()
         {
@@ -168,7 +170,10 @@ public:
         std::vector<LcOaPathLink *> m_stack;
     };
 
-    ImplicitFragPathIt GetImplicitFragPathBegin() const { return ImplicitFragPathIt(FindFirstFragPath(), this); }
+    ImplicitFragPathIt GetImplicitFragPathBegin() const
+    {
+        return ImplicitFragPathIt(FindFirstFragPath(), this);
+    }
     ImplicitFragPathIt GetImplicitFragPathEnd() const { return ImplicitFragPathIt(); }
     PathLinkIt GetPathLinkBegin() { return PathLinkIt(this); }
     PathLinkIt GetPathLinkEnd() { return PathLinkIt(); }

@@ -11,7 +11,8 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 // The links of root's subtree in pre-order; children in sibling order, or
 // in reverse.
@@ -96,11 +97,15 @@ void LcOaPathLinkMap::AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links)
         AddPathLink(links[i]);
 }
 
-void LcOaPathLinkMap::AddPath(const LcOaBasePath &path) { AddPathLink(path.FindLink()); }
+void LcOaPathLinkMap::AddPath(const LcOaBasePath &path)
+{
+    AddPathLink(path.FindLink());
+}
 
 void LcOaPathLinkMap::AddNode(const LcOaNode *node)
 {
-    for (const LcOaPathLink *link = node ? node->GetFirstInstance() : nullptr; link; link = link->GetNextInstance())
+    for (const LcOaPathLink *link = node ? node->GetFirstInstance() : nullptr; link;
+         link = link->GetNextInstance())
         AddPathLink(link);
 }
 
@@ -286,7 +291,8 @@ void LcOaPathLinkMap::WritePathLink(LcUWriteStream *stream, const LcOaPathLink *
     stream->WriteNat32(id);
 }
 
-void LcOaPathLinkMap::WritePathLinks(LcUWriteStream *stream, const LcUConstPtrVector<LcOaPathLink> &links) const
+void LcOaPathLinkMap::WritePathLinks(LcUWriteStream *stream,
+                                     const LcUConstPtrVector<LcOaPathLink> &links) const
 {
     stream->WriteInt32(links.Size());
     for (int i = 0; i < links.Size(); ++i)

@@ -3,7 +3,10 @@
 #include "path/LcOaBasePath.h"
 #include "path/LcOaPathLink.h"
 
-bool LcOaPathLink::operator==(const LcOaBasePath &path) const { return path == this; }
+bool LcOaPathLink::operator==(const LcOaBasePath &path) const
+{
+    return path == this;
+}
 
 int LcOaPathLink::Contains(const LcOaBasePath &path) const
 {

@@ -158,7 +158,8 @@ void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
                 continue;
             // The parent takes the slot of its last child in sibling order.
             size_t slot = position[last];
-            for (const LcOaPathLink *child = parent->GetFirstChild(); child; child = child->GetNextSibling()) {
+            for (const LcOaPathLink *child = parent->GetFirstChild(); child;
+                 child = child->GetNextSibling()) {
                 slots[position[child]] = nullptr;
                 position.erase(child);
             }

@@ -14,7 +14,8 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 // A chain of steps for nodes from..end of the path; its top, and its last
 // step through last.
@@ -317,7 +318,8 @@ void LcOaPathSet::WriteContentsImplicit(LcUWriteStream *stream, unsigned flags) 
         int depth = it->GetLength() - 1;
         stream->WriteInt32(step->IsLeaf() ? -depth : depth);
         const LcOaNode *parent = step->GetParent()->GetNode();
-        int index = parent->IsGroup() ? static_cast<const LcOaGroup *>(parent)->FindChild(step->GetNode()) : -1;
+        int index =
+            parent->IsGroup() ? static_cast<const LcOaGroup *>(parent)->FindChild(step->GetNode()) : -1;
         LcOaBasePath::WriteNodeRecord(stream, step->GetNode(), index, flags);
         if (step->IsLeaf())
             it->WritePathFeatures(stream, flags, stream->GetFormatVersion());
@@ -325,10 +327,10 @@ void LcOaPathSet::WriteContentsImplicit(LcUWriteStream *stream, unsigned flags) 
     stream->WriteInt32(0);
 }
 
-LcOaPathSet::ImplicitMatch LcOaPathSet::ReadContentsImplicitImpl(LcOaNode *root, LcUReadStream *stream,
-                                                                 unsigned readFlags,
-                                                                 std::vector<const LcOaPathSetNode *> *idNodes,
-                                                                 std::vector<ImplicitMatch> *idMatches)
+LcOaPathSet::ImplicitMatch
+LcOaPathSet::ReadContentsImplicitImpl(LcOaNode *root, LcUReadStream *stream, unsigned readFlags,
+                                      std::vector<const LcOaPathSetNode *> *idNodes,
+                                      std::vector<ImplicitMatch> *idMatches)
 {
     Clear();
     unsigned kind = stream->ReadEnum();

@@ -5,7 +5,10 @@
 #include "path/LcOaBasePath.h"
 #include "scene/LcOaGroup.h"
 
-LcOaPathSetNode::~LcOaPathSetNode() { DeleteChildren(); }
+LcOaPathSetNode::~LcOaPathSetNode()
+{
+    DeleteChildren();
+}
 
 void LcOaPathSetNode::DeleteChildren()
 {

@@ -18,8 +18,7 @@ class LcOaPathSetNode
 public:
     explicit LcOaPathSetNode(LcOaNode *node = nullptr, LcOaPathSetNode *parent = nullptr)
         : m_node(node), m_parent(parent)
-    {
-    }
+    {}
     // Copies the node, the parent and the child pointers (no deep copy).
     LcOaPathSetNode(const LcOaPathSetNode &other) = default;
     LcOaPathSetNode &operator=(const LcOaPathSetNode &other) = default;

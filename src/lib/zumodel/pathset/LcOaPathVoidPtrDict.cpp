@@ -15,7 +15,8 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 enum : int
 {
@@ -89,7 +90,8 @@ void LcOaPathVoidPtrDict::Validate(LcOaPathValidator *validator)
     for (const auto &entry : Entries(m_nodes)) {
         const LcOaNode *node = static_cast<const LcOaNode *>(entry.first);
         int kept = 0;
-        for (const LcOaPathLink *link = node->GetFirstInstance(); link && !kept; link = link->GetNextInstance())
+        for (const LcOaPathLink *link = node->GetFirstInstance(); link && !kept;
+             link = link->GetNextInstance())
             kept = validator->IsValid(link);
         if (kept)
             continue;

@@ -19,7 +19,8 @@
 
 int LcOaGroup::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -37,7 +38,10 @@ constexpr int kMaxReserveChildren = 100000;
 
 } // namespace
 
-LcOaGroup::LcOaGroup() { MakeGroup(); }
+LcOaGroup::LcOaGroup()
+{
+    MakeGroup();
+}
 
 LcOaGroup::~LcOaGroup()
 {
@@ -54,9 +58,15 @@ LcOaGroup::~LcOaGroup()
     s_releasing = false;
 }
 
-int LcOaGroup::GetType() const { return m_class_type; }
+int LcOaGroup::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaGroup::InternalSizeOf() const { return sizeof(LcOaGroup); }
+unsigned LcOaGroup::InternalSizeOf() const
+{
+    return sizeof(LcOaGroup);
+}
 
 std::uint64_t LcOaGroup::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const
 {
@@ -89,7 +99,10 @@ std::uint64_t LcOaGroup::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Locat
     return size;
 }
 
-void *LcOaGroup::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaGroup); }
+void *LcOaGroup::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaGroup);
+}
 
 int LcOaGroup::FindChild(const LcOaNode *node) const
 {
@@ -136,7 +149,10 @@ int LcOaGroup::CanHoldChild(const LcOaNode *node, const char *operation) const
     return 1;
 }
 
-int LcOaGroup::AddChild(LcOaNode *node) { return InsertChild((int)m_children.size(), node); }
+int LcOaGroup::AddChild(LcOaNode *node)
+{
+    return InsertChild((int)m_children.size(), node);
+}
 
 int LcOaGroup::InsertChild(int index, LcOaNode *node)
 {
@@ -358,7 +374,10 @@ int LcOaGroup::Terminate()
     return 1;
 }
 
-int LcOaGroup::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaGroup::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -366,9 +385,15 @@ int LcOaExGroup::m_class_type = 0;
 
 LcOaExGroup::~LcOaExGroup() = default;
 
-int LcOaExGroup::GetType() const { return m_class_type; }
+int LcOaExGroup::GetType() const
+{
+    return m_class_type;
+}
 
-void *LcOaExGroup::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaExGroup); }
+void *LcOaExGroup::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaExGroup);
+}
 
 LcOaSceneBase *LcOaExGroup::MakeExplicit(LcOaExplicitDict *dict)
 {

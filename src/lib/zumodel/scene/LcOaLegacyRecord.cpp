@@ -9,7 +9,8 @@
 #include "stream/LcUStreamExtData.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 const char *const kNames[2] = {"LcOaNodeModified", "LcOaGroupModified"};
 int s_class_ids[2] = {-1, -1};
@@ -63,8 +64,8 @@ void LcOaLegacyRecord::Register(Kind kind)
         s_class_ids[kind] =
             LcOaBase::RegisterPersistentClass(kNames[kind], WriteNodeRecord, CreateRecord, ReadNodeRecord, 0);
     else
-        s_class_ids[kind] =
-            LcOaBase::RegisterPersistentClass(kNames[kind], WriteGroupRecord, CreateRecord, ReadGroupRecord, 0);
+        s_class_ids[kind] = LcOaBase::RegisterPersistentClass(kNames[kind], WriteGroupRecord, CreateRecord,
+                                                              ReadGroupRecord, 0);
 }
 
 void LcOaLegacyRecord::Unregister(Kind kind)

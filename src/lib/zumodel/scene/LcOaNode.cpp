@@ -21,13 +21,15 @@
 
 int LcOaNode::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
 // Kinds of change that go straight to the fragments instead of climbing.
-constexpr unsigned kDirectKinds =
-    LcOaSceneBase::eMODIFY_TRANSFORM | LcOaSceneBase::eMODIFY_SEMANTIC_PRIORITY | LcOaSceneBase::eMODIFY_VISIBILITY;
+constexpr unsigned kDirectKinds = LcOaSceneBase::eMODIFY_TRANSFORM |
+                                  LcOaSceneBase::eMODIFY_SEMANTIC_PRIORITY |
+                                  LcOaSceneBase::eMODIFY_VISIBILITY;
 
 // Fragment notification bits of the traversal layer.
 constexpr unsigned kFragBox = 0x01;
@@ -59,9 +61,15 @@ LcOaNode::~LcOaNode()
             attribute->Unref();
 }
 
-int LcOaNode::GetType() const { return m_class_type; }
+int LcOaNode::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaNode::InternalSizeOf() const { return sizeof(LcOaNode); }
+unsigned LcOaNode::InternalSizeOf() const
+{
+    return sizeof(LcOaNode);
+}
 
 std::uint64_t LcOaNode::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const
 {
@@ -74,7 +82,10 @@ std::uint64_t LcOaNode::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Locati
     return size;
 }
 
-void LcOaNode::ProcessUpdate(LcOaGraphBaseData *) { m_flags &= ~0xFFFFu; }
+void LcOaNode::ProcessUpdate(LcOaGraphBaseData *)
+{
+    m_flags &= ~0xFFFFu;
+}
 
 LcOaGraphNodeData *LcOaNode::MakeInstanceData() const
 {
@@ -215,15 +226,15 @@ LcOaAttribute *LcOaNode::GetAttribute(int index) const
     if (LcOaAttribute *attribute = m_attributes[(size_t)index])
         return attribute;
     if (!m_first_instance) {
-        LcUError::Log("%s::GetAttribute(%d): Type %d has NULL attribute before hierarchy complete\n", GetClassNameA(),
-                      index, GetType());
+        LcUError::Log("%s::GetAttribute(%d): Type %d has NULL attribute before hierarchy complete\n",
+                      GetClassNameA(), index, GetType());
         return nullptr;
     }
     LoadPagedAttributes();
     LcOaAttribute *attribute = index < (int)m_attributes.size() ? m_attributes[(size_t)index] : nullptr;
     if (!attribute)
-        LcUError::Log("%s::GetAttribute(%d): Type %d has NULL attribute after props load\n", GetClassNameA(), index,
-                      GetType());
+        LcUError::Log("%s::GetAttribute(%d): Type %d has NULL attribute after props load\n", GetClassNameA(),
+                      index, GetType());
     return attribute;
 }
 
@@ -295,7 +306,10 @@ void LcOaNode::MarkAndNotify(unsigned flag)
     Notify(flag);
 }
 
-void LcOaNode::AddAttribute(LcOaAttribute *attribute) { InsertAttribute((int)m_attributes.size(), attribute); }
+void LcOaNode::AddAttribute(LcOaAttribute *attribute)
+{
+    InsertAttribute((int)m_attributes.size(), attribute);
+}
 
 void LcOaNode::InsertAttribute(int index, LcOaAttribute *attribute)
 {
@@ -431,8 +445,8 @@ void LcOaNode::WriteContents(LcUWriteStream *stream) const
         } else if (!attribute) {
             attribute = GetAttribute(i);
             if (!attribute) {
-                LcUError::Log("%s::WriteContents(attrib %d): NULL attribute when no paged props\n", GetClassNameA(),
-                              i);
+                LcUError::Log("%s::WriteContents(attrib %d): NULL attribute when no paged props\n",
+                              GetClassNameA(), i);
                 stream->SetError(LcUStream::ePARSE_ERROR);
             }
         }
@@ -552,4 +566,7 @@ int LcOaNode::Terminate()
     return 1;
 }
 
-int LcOaNode::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaNode::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

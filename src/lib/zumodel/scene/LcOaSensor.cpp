@@ -6,7 +6,8 @@
 
 int LcOaSensor::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -18,9 +19,15 @@ LcOaSensor::~LcOaSensor()
         m_target->RemoveOwner(this);
 }
 
-int LcOaSensor::GetType() const { return m_class_type; }
+int LcOaSensor::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaSensor::InternalSizeOf() const { return sizeof(LcOaSensor); }
+unsigned LcOaSensor::InternalSizeOf() const
+{
+    return sizeof(LcOaSensor);
+}
 
 void LcOaSensor::Notify(unsigned int flags)
 {
@@ -56,4 +63,7 @@ int LcOaSensor::Terminate()
     return 1;
 }
 
-int LcOaSensor::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaSensor::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

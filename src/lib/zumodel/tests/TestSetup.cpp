@@ -7,9 +7,13 @@
 #include "TkTestSetup.h"
 #include "memory/LcUMemory.h"
 
-namespace {
+namespace
+{
 
-void CreateSettingsFolder() { TkTestSettingsFolder::Create("zumodel-tests"); }
+void CreateSettingsFolder()
+{
+    TkTestSettingsFolder::Create("zumodel-tests");
+}
 
 const TkTestSetup kSettings(CreateSettingsFolder, TkTestSettingsFolder::Remove);
 

@@ -11,7 +11,8 @@
 
 int LcOaRunDynamicTransform::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 // Traits that an affine matrix represents; anything else takes the full 4x4.
 constexpr unsigned kAffineTraits = LcLTransform3f::eAFFINE;
@@ -20,9 +21,15 @@ constexpr unsigned kAffineTraits = LcLTransform3f::eAFFINE;
 
 LcOaRunDynamicTransform::~LcOaRunDynamicTransform() = default;
 
-int LcOaRunDynamicTransform::GetType() const { return m_class_type; }
+int LcOaRunDynamicTransform::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunDynamicTransform::InternalSizeOf() const { return sizeof(LcOaRunDynamicTransform); }
+unsigned LcOaRunDynamicTransform::InternalSizeOf() const
+{
+    return sizeof(LcOaRunDynamicTransform);
+}
 
 void *LcOaRunDynamicTransform::Create(LcUReadStream *, int)
 {
@@ -66,7 +73,10 @@ int LcOaRunDynamicTransform::GLApply(const LcLVec3f &offset) const
     return (int)(traits & ~unsigned(LcLTransform3f::eROTATION | LcLTransform3f::eTRANSLATION));
 }
 
-void LcOaRunDynamicTransform::GetTransform(LcLTransform3f *out) const { *out = m_transform; }
+void LcOaRunDynamicTransform::GetTransform(LcLTransform3f *out) const
+{
+    *out = m_transform;
+}
 
 LcLPickFrustum3f LcOaRunDynamicTransform::TransformFrustumToLocal(const LcLPickFrustum3f &frustum) const
 {

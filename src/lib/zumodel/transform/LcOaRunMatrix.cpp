@@ -12,7 +12,8 @@
 
 int LcOaRunMatrix::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 // The first layout kept the whole matrix in doubles.
 constexpr int kVersionWholeMatrix = 0;
@@ -26,15 +27,27 @@ LcOaRunMatrix::LcOaRunMatrix() : m_translation(0.0, 0.0, 0.0)
     SetFromMatrix(identity);
 }
 
-LcOaRunMatrix::LcOaRunMatrix(const LcLMatrix4f &matrix) { SetFromMatrix(matrix); }
+LcOaRunMatrix::LcOaRunMatrix(const LcLMatrix4f &matrix)
+{
+    SetFromMatrix(matrix);
+}
 
 LcOaRunMatrix::~LcOaRunMatrix() = default;
 
-int LcOaRunMatrix::GetType() const { return m_class_type; }
+int LcOaRunMatrix::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunMatrix::InternalSizeOf() const { return sizeof(LcOaRunMatrix); }
+unsigned LcOaRunMatrix::InternalSizeOf() const
+{
+    return sizeof(LcOaRunMatrix);
+}
 
-void *LcOaRunMatrix::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaRunMatrix); }
+void *LcOaRunMatrix::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaRunMatrix);
+}
 
 void LcOaRunMatrix::SetFromMatrix(const LcLMatrix4f &matrix)
 {
@@ -86,8 +99,8 @@ int LcOaRunMatrix::GLApply(const LcLVec3f &offset) const
 
 void LcOaRunMatrix::GetTransform(LcLTransform3f *out) const
 {
-    LcLMatrix3f linear(m_elements[0], m_elements[1], m_elements[2], m_elements[4], m_elements[5], m_elements[6],
-                       m_elements[8], m_elements[9], m_elements[10]);
+    LcLMatrix3f linear(m_elements[0], m_elements[1], m_elements[2], m_elements[4], m_elements[5],
+                       m_elements[6], m_elements[8], m_elements[9], m_elements[10]);
     out->MakeAffine(linear, m_translation);
 }
 

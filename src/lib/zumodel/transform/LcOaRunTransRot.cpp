@@ -13,7 +13,10 @@
 
 int LcOaRunTransRot::m_class_type = 0;
 
-LcOaRunTransRot::LcOaRunTransRot() { SetRotation(LcLRotation3f(0.0, 0.0, 0.0, 1.0)); }
+LcOaRunTransRot::LcOaRunTransRot()
+{
+    SetRotation(LcLRotation3f(0.0, 0.0, 0.0, 1.0));
+}
 
 LcOaRunTransRot::LcOaRunTransRot(const LcLVec3f &translation, const LcLRotation3f &rotation)
     : LcOaRunTranslation(translation)
@@ -23,11 +26,20 @@ LcOaRunTransRot::LcOaRunTransRot(const LcLVec3f &translation, const LcLRotation3
 
 LcOaRunTransRot::~LcOaRunTransRot() = default;
 
-int LcOaRunTransRot::GetType() const { return m_class_type; }
+int LcOaRunTransRot::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunTransRot::InternalSizeOf() const { return sizeof(LcOaRunTransRot); }
+unsigned LcOaRunTransRot::InternalSizeOf() const
+{
+    return sizeof(LcOaRunTransRot);
+}
 
-void *LcOaRunTransRot::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaRunTransRot); }
+void *LcOaRunTransRot::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaRunTransRot);
+}
 
 void LcOaRunTransRot::SetRotation(const LcLRotation3f &rotation)
 {
@@ -68,7 +80,10 @@ int LcOaRunTransRot::GLApply(const LcLVec3f &offset) const
     return 0;
 }
 
-void LcOaRunTransRot::GetTransform(LcLTransform3f *out) const { out->SetValue(m_rotation, m_translation); }
+void LcOaRunTransRot::GetTransform(LcLTransform3f *out) const
+{
+    out->SetValue(m_rotation, m_translation);
+}
 
 LcLPickFrustum3f LcOaRunTransRot::TransformFrustumToLocal(const LcLPickFrustum3f &frustum) const
 {

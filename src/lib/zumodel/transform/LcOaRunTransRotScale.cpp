@@ -14,14 +14,19 @@ int LcOaRunTransRotScale::m_class_type = 0;
 LcOaRunTransRotScale::LcOaRunTransRotScale(const LcLVec3f &translation, const LcLRotation3f &rotation,
                                            double scale)
     : LcOaRunTransRot(translation, rotation), m_scale(scale)
-{
-}
+{}
 
 LcOaRunTransRotScale::~LcOaRunTransRotScale() = default;
 
-int LcOaRunTransRotScale::GetType() const { return m_class_type; }
+int LcOaRunTransRotScale::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunTransRotScale::InternalSizeOf() const { return sizeof(LcOaRunTransRotScale); }
+unsigned LcOaRunTransRotScale::InternalSizeOf() const
+{
+    return sizeof(LcOaRunTransRotScale);
+}
 
 void *LcOaRunTransRotScale::Create(LcUReadStream *, int)
 {

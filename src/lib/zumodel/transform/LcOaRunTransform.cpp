@@ -14,7 +14,8 @@
 
 int LcOaRunTransform::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -22,9 +23,15 @@ LcUComponent s_component;
 
 LcOaRunTransform::~LcOaRunTransform() = default;
 
-int LcOaRunTransform::GetType() const { return m_class_type; }
+int LcOaRunTransform::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunTransform::InternalSizeOf() const { return sizeof(LcOaRunTransform); }
+unsigned LcOaRunTransform::InternalSizeOf() const
+{
+    return sizeof(LcOaRunTransform);
+}
 
 LcOaRunTransform *LcOaRunTransform::CreateFromTransform(const LcLTransform3f &transform)
 {
@@ -65,8 +72,8 @@ int LcOaRunTransform::Initialise()
                          &LcOaRunTranslation::Create);
         RegisterSubClass(&LcOaRunTransRot::m_class_type, "LcOaRunTransRot", LcOaRunTranslation::m_class_type,
                          &LcOaRunTransRot::Create);
-        RegisterSubClass(&LcOaRunTransRotScale::m_class_type, "LcOaRunTransRotScale", LcOaRunTransRot::m_class_type,
-                         &LcOaRunTransRotScale::Create);
+        RegisterSubClass(&LcOaRunTransRotScale::m_class_type, "LcOaRunTransRotScale",
+                         LcOaRunTransRot::m_class_type, &LcOaRunTransRotScale::Create);
         RegisterSubClass(&LcOaRunMatrix::m_class_type, "LcOaRunMatrix", m_class_type, &LcOaRunMatrix::Create);
         RegisterSubClass(&LcOaRunDynamicTransform::m_class_type, "LcOaRunDynamicTransform", m_class_type,
                          &LcOaRunDynamicTransform::Create);
@@ -91,4 +98,7 @@ int LcOaRunTransform::Terminate()
     return 1;
 }
 
-int LcOaRunTransform::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaRunTransform::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

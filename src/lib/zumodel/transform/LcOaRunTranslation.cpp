@@ -17,11 +17,20 @@ LcOaRunTranslation::LcOaRunTranslation(const LcLVec3f &translation) : m_translat
 
 LcOaRunTranslation::~LcOaRunTranslation() = default;
 
-int LcOaRunTranslation::GetType() const { return m_class_type; }
+int LcOaRunTranslation::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaRunTranslation::InternalSizeOf() const { return sizeof(LcOaRunTranslation); }
+unsigned LcOaRunTranslation::InternalSizeOf() const
+{
+    return sizeof(LcOaRunTranslation);
+}
 
-void *LcOaRunTranslation::Create(LcUReadStream *, int) { return static_cast<LcOaBase *>(new LcOaRunTranslation); }
+void *LcOaRunTranslation::Create(LcUReadStream *, int)
+{
+    return static_cast<LcOaBase *>(new LcOaRunTranslation);
+}
 
 void LcOaRunTranslation::WriteContents(LcUWriteStream *stream) const
 {
@@ -44,7 +53,10 @@ int LcOaRunTranslation::GLApply(const LcLVec3f &offset) const
     return 0;
 }
 
-void LcOaRunTranslation::GetTransform(LcLTransform3f *out) const { out->MakeTranslation(m_translation); }
+void LcOaRunTranslation::GetTransform(LcLTransform3f *out) const
+{
+    out->MakeTranslation(m_translation);
+}
 
 LcLPickFrustum3f LcOaRunTranslation::TransformFrustumToLocal(const LcLPickFrustum3f &frustum) const
 {

@@ -4,7 +4,8 @@
 #include "stream/LcUWriteStream.h"
 #include "viewpoint/LcNvViewPoint.h"
 
-namespace {
+namespace
+{
 // The first format version with full lighting.
 constexpr int kFullLightingVersion = 19;
 } // namespace

@@ -18,7 +18,8 @@
 int LcOaVistrelMaterialAttribute::m_class_type = 0;
 int LcOaVistrelTextureSpaceAttribute::m_class_type = 0;
 
-namespace {
+namespace
+{
 
 LcUComponent s_component;
 
@@ -28,7 +29,8 @@ constexpr int kVersionVistrel = 40;
 // The selector asking every class for its properties.
 constexpr int kAllProperties = 12;
 
-LcOaBase::ProxyStatus WriteAsPropertySet(LcUWriteStream *stream, const LcOaBase *object, LcOaBase **replacement)
+LcOaBase::ProxyStatus WriteAsPropertySet(LcUWriteStream *stream, const LcOaBase *object,
+                                         LcOaBase **replacement)
 {
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
     if (!context)
@@ -52,9 +54,15 @@ LcOaBase::ProxyStatus WriteAsPropertySet(LcUWriteStream *stream, const LcOaBase 
 
 LcOaVistrelMaterialAttribute::~LcOaVistrelMaterialAttribute() = default;
 
-int LcOaVistrelMaterialAttribute::GetType() const { return m_class_type; }
+int LcOaVistrelMaterialAttribute::GetType() const
+{
+    return m_class_type;
+}
 
-unsigned LcOaVistrelMaterialAttribute::InternalSizeOf() const { return sizeof(LcOaVistrelMaterialAttribute); }
+unsigned LcOaVistrelMaterialAttribute::InternalSizeOf() const
+{
+    return sizeof(LcOaVistrelMaterialAttribute);
+}
 
 void *LcOaVistrelMaterialAttribute::Create(LcUReadStream *, int)
 {
@@ -91,7 +99,10 @@ LcOaSceneBase *LcOaVistrelMaterialAttribute::MakeExplicit(LcOaExplicitDict *dict
 
 LcOaVistrelTextureSpaceAttribute::~LcOaVistrelTextureSpaceAttribute() = default;
 
-int LcOaVistrelTextureSpaceAttribute::GetType() const { return m_class_type; }
+int LcOaVistrelTextureSpaceAttribute::GetType() const
+{
+    return m_class_type;
+}
 
 unsigned LcOaVistrelTextureSpaceAttribute::InternalSizeOf() const
 {
@@ -146,8 +157,9 @@ int LcOaVistrelAttribute::Initialise()
         LcOaPassiveAttribute::Initialise();
         LcOaPropertyAttribute::Initialise();
         int passive = LcOaPassiveAttribute::GetClassType();
-        LcOaBase::RegisterSubClass(&LcOaVistrelMaterialAttribute::m_class_type, "LcOaVistrelMaterialAttribute",
-                                   passive, &LcOaVistrelMaterialAttribute::Create);
+        LcOaBase::RegisterSubClass(&LcOaVistrelMaterialAttribute::m_class_type,
+                                   "LcOaVistrelMaterialAttribute", passive,
+                                   &LcOaVistrelMaterialAttribute::Create);
         LcOaBase::RegisterSubClass(&LcOaVistrelTextureSpaceAttribute::m_class_type,
                                    "LcOaVistrelTextureSpaceAttribute", passive,
                                    &LcOaVistrelTextureSpaceAttribute::Create);
@@ -171,4 +183,7 @@ int LcOaVistrelAttribute::Terminate()
     return 1;
 }
 
-int LcOaVistrelAttribute::IsInitialised() { return s_component.IsInitialised(); }
+int LcOaVistrelAttribute::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -25,7 +25,8 @@
 #include "string/LcUWideStringBuffer.h"
 #include "support/TkSceneFixture.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kRootName(u"Root \u00e9");
 constexpr LcUWideLiteral kLeafName(u"Bolt");
@@ -81,7 +82,8 @@ std::vector<unsigned char> WriteScene(const LcOaBase *root, int version, int com
 LcOaBase *ReadScene(const std::vector<unsigned char> &bytes, int *readVersion = nullptr)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (readVersion) {
         if (!archive.BeginRead(0))
@@ -172,8 +174,8 @@ TkTestGroup *MakeChain(int depth, int raw)
 {
     if (raw && !TkRawGroup::s_type) {
         LcOaBase::RegisterSubClass(&TkRawGroup::s_type, "TkRawGroup", TkTestGroup::m_class_type, nullptr);
-        TkRawGroup::s_id = LcOaBase::RegisterPersistentClass("TkRawGroup", TkRawGroup::Write, TkRawGroup::Create,
-                                                             LcOaBase::ReadStub, TkRawGroup::s_type);
+        TkRawGroup::s_id = LcOaBase::RegisterPersistentClass(
+            "TkRawGroup", TkRawGroup::Write, TkRawGroup::Create, LcOaBase::ReadStub, TkRawGroup::s_type);
     }
     TkTestGroup *top = raw ? new TkRawGroup : new TkTestGroup;
     top->Ref();
@@ -216,7 +218,8 @@ TEST_F(LcOaArchiveTest, CurrentVersionRoundTripIsEqualSharedAndByteIdentical)
               static_cast<TkTestLeaf *>(root->m_children[1])->GetClassNameEx());
     EXPECT_EQ(root->m_children[0]->GetCount(), 3);
     EXPECT_EQ(WriteScene(read, LcOaBase::eCURRENT_VERSION, 1), first);
-    EXPECT_EQ(WriteScene(read, LcOaBase::eCURRENT_VERSION, 0), WriteScene(m_scene, LcOaBase::eCURRENT_VERSION, 0));
+    EXPECT_EQ(WriteScene(read, LcOaBase::eCURRENT_VERSION, 0),
+              WriteScene(m_scene, LcOaBase::eCURRENT_VERSION, 0));
     read->Unref();
 }
 
@@ -319,11 +322,12 @@ TEST_F(LcOaArchiveTest, RootThatIsNoPartitionGivesNone)
     TkTestGroup *group = new TkTestOtherGroup;
     group->Ref();
     std::vector<unsigned char> bytes = WriteScene(group, LcOaBase::eCURRENT_VERSION, 1);
-    EXPECT_EQ(ReadScene(bytes), nullptr);  // and the group read is freed
+    EXPECT_EQ(ReadScene(bytes), nullptr); // and the group read is freed
     group->Unref();
 }
 
-namespace {
+namespace
+{
 
 std::vector<double> s_fractions;
 int s_cancel_after = -1;
@@ -479,7 +483,8 @@ TEST_F(LcOaArchiveTest, ObjectOfAnotherClassWhereANodeIsExpectedIsFreed)
     root->Unref();
     // The count is the word just before the child's definition (object
     // number 101 of the child's class).
-    const std::uint32_t definition[2] = {101, (std::uint32_t)LcOaBase::GetEntryForType(TkTestOtherGroup::m_class_type)};
+    const std::uint32_t definition[2] = {
+        101, (std::uint32_t)LcOaBase::GetEntryForType(TkTestOtherGroup::m_class_type)};
     const unsigned char *mark = reinterpret_cast<const unsigned char *>(definition);
     auto at = std::search(bytes.begin(), bytes.end(), mark, mark + sizeof definition);
     ASSERT_NE(at, bytes.end());
@@ -531,7 +536,8 @@ TEST_F(LcOaArchiveTest, UnwritableVersionsAreRefusedAndWriteNothing)
     archive.EndWrite();
 }
 
-namespace {
+namespace
+{
 
 // The scene objects in a cycle; what holds the cycle, to break it again.
 struct Cycle
@@ -623,7 +629,10 @@ std::vector<unsigned char> FileBytes(const std::string &path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int CancelAtOnce(double, void *) { return 0; }
+int CancelAtOnce(double, void *)
+{
+    return 0;
+}
 
 // Ends the process once the whole document is in its temporary, before it
 // is renamed: what a writer killed at that moment leaves.
@@ -745,10 +754,10 @@ TEST_F(LcOaArchiveTest, FuzzSeedsAreTheSceneAsTheWriterWritesItToday)
         int m_double;
     };
     const Seed seeds[] = {
-        {"scene-v72-zlib", 72, 1, 0, 0, 1},         {"scene-v72-plain", 72, 0, 0, 0, 1},
-        {"scene-v72-ascii", 72, 0, 1, 0, 1},        {"scene-v72-debug-single", 72, 0, 0, 1, 0},
-        {"scene-v40-zlib", 40, 1, 0, 0, 1},         {"scene-v30-ascii-debug", 30, 0, 1, 1, 1},
-        {"scene-v21-plain", 21, 0, 0, 0, 1},        {"scene-v5-plain", 5, 0, 0, 0, 1},
+        {"scene-v72-zlib", 72, 1, 0, 0, 1},  {"scene-v72-plain", 72, 0, 0, 0, 1},
+        {"scene-v72-ascii", 72, 0, 1, 0, 1}, {"scene-v72-debug-single", 72, 0, 0, 1, 0},
+        {"scene-v40-zlib", 40, 1, 0, 0, 1},  {"scene-v30-ascii-debug", 30, 0, 1, 1, 1},
+        {"scene-v21-plain", 21, 0, 0, 0, 1}, {"scene-v5-plain", 5, 0, 0, 0, 1},
         {"scene-v3-zlib", 3, 1, 0, 0, 1},
     };
     // The library's folder is the test data folder's parent's parent.

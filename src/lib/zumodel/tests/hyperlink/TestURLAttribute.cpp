@@ -15,11 +15,18 @@
 #include "property/LcOaPropertyVector.h"
 #include "string/LcUWideString.h"
 
-namespace {
+namespace
+{
 
-const unsigned short *W(const char16_t *text) { return reinterpret_cast<const unsigned short *>(text); }
+const unsigned short *W(const char16_t *text)
+{
+    return reinterpret_cast<const unsigned short *>(text);
+}
 
-std::string Internal(const LcOaName *name) { return name && name->GetInternalName() ? name->GetInternalName() : ""; }
+std::string Internal(const LcOaName *name)
+{
+    return name && name->GetInternalName() ? name->GetInternalName() : "";
+}
 
 class URLAttributeTest : public ::testing::Test
 {
@@ -50,9 +57,8 @@ protected:
 
     LcOaExURLAttribute *RoundTrip(const LcOaExURLAttribute *attribute, int version)
     {
-        std::vector<unsigned char> bytes = TkWriteDocument(version, [&](LcUWriteStream *stream) {
-            EXPECT_EQ(LcOaBase::Write(stream, attribute), 1);
-        });
+        std::vector<unsigned char> bytes = TkWriteDocument(
+            version, [&](LcUWriteStream *stream) { EXPECT_EQ(LcOaBase::Write(stream, attribute), 1); });
         LcOaExURLAttribute *read = nullptr;
         EXPECT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
             LcOaBase *object = LcOaBase::ReadChecked(stream, LcOaExURLAttribute::GetClassType());
@@ -153,7 +159,8 @@ TEST_F(URLAttributeTest, LinksReadBeforePointsKeepTheirPoints)
     LcOaURLDef link;
     link.SetName(W(u"a"));
     link.SetURL(W(u"b"));
-    std::vector<unsigned char> bytes = TkWriteDocument(6, [&](LcUWriteStream *stream) { link.WriteContents(stream); });
+    std::vector<unsigned char> bytes =
+        TkWriteDocument(6, [&](LcUWriteStream *stream) { link.WriteContents(stream); });
     LcOaURLDef target;
     target.AddAttachmentPoint(LcLPos3f(7, 8, 9));
     ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {

@@ -17,7 +17,8 @@
 #include "stream/LcUStreamBuffer.h"
 #include "transform/TkGLState.h"
 
-namespace {
+namespace
+{
 
 struct Vec4
 {
@@ -62,7 +63,8 @@ protected:
 };
 
 // Owns one reference.
-template <class T> struct Held
+template <class T>
+struct Held
 {
     Held() : m_light(new T) { m_light->Ref(); }
     ~Held() { m_light->Unref(); }
@@ -143,7 +145,8 @@ TEST_F(LightTest, EyeLightsIgnoreAndKeepTheModelView)
     // The scene is moved 10 along x: a light of the scene moves with it, an
     // eye light stays where the viewer is, and the matrix is left as found.
     const double moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
-    auto load = reinterpret_cast<void(APIENTRY *)(const GLdouble *)>(ZuglExtensions::GetProcAddress("glLoadMatrixd"));
+    auto load =
+        reinterpret_cast<void(APIENTRY *)(const GLdouble *)>(ZuglExtensions::GetProcAddress("glLoadMatrixd"));
     ASSERT_NE(load, nullptr);
     load(moved);
     for (int eye : {0, 1}) {
@@ -242,7 +245,8 @@ std::vector<unsigned char> WriteLight(const LcOaLight *light, int version)
 LcOaLight *ReadLight(const std::vector<unsigned char> &bytes)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return nullptr;
@@ -291,7 +295,8 @@ TEST_F(LightTest, StreamFormsRoundTripAndOldVersionsDropNewFields)
             // Before version 5 there was no cast-shadow switch and no radius.
             EXPECT_EQ(back->IsCastShadow(), old ? 0 : 1);
             if (light->IsOfType(LcOaPositionLight::GetClassType())) {
-                EXPECT_EQ(static_cast<const LcOaPositionLight *>(back)->GetRadiusOfInfluence(), old ? 0.0 : 7.0);
+                EXPECT_EQ(static_cast<const LcOaPositionLight *>(back)->GetRadiusOfInfluence(),
+                          old ? 0.0 : 7.0);
             }
             if (!old) {
                 EXPECT_EQ(back->Equals(light), 1);

@@ -15,7 +15,8 @@
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 std::string Utf8(const unsigned short *text)
 {
@@ -53,7 +54,7 @@ TEST(LcOaName, InterningAndLocalisation)
     EXPECT_TRUE(*other.Find(nullptr, "TkUnlocalised") == *plain);
     plain->Ref();
     dict.Clear();
-    EXPECT_EQ(plain->GetCount(), 1);  // kept alive by its holder
+    EXPECT_EQ(plain->GetCount(), 1); // kept alive by its holder
     plain->Unref();
     // Override texts in the resources' text form.
     EXPECT_EQ(LcOaName::AddOverride(LcUWideLiteral(u"TkFromText=Vom Text\n"), "test"), 1);
@@ -79,9 +80,9 @@ TEST(LcOaName, StandardNamesAndEnumNames)
         int m_ok;
         int m_value;
         const char *m_prefix;
-    } cases[] = {{"Colour:12", 1, 12, "Colour"}, {"a:b:7", 1, 7, "a:b"}, {"Colour:", 0, 0, ""},
-                 {":12", 0, 0, ""},             {"Colour:1x2", 0, 0, ""}, {"1234", 0, 0, ""},
-                 {"Colour:-5", 0, 0, ""},       {"", 0, 0, ""}};
+    } cases[] = {
+        {"Colour:12", 1, 12, "Colour"}, {"a:b:7", 1, 7, "a:b"}, {"Colour:", 0, 0, ""},   {":12", 0, 0, ""},
+        {"Colour:1x2", 0, 0, ""},       {"1234", 0, 0, ""},     {"Colour:-5", 0, 0, ""}, {"", 0, 0, ""}};
     for (const Case &c : cases) {
         int value = -1;
         LcUStringBuffer prefix;
@@ -105,7 +106,7 @@ TEST(LcOaName, HashAndDictionary)
     LcOaName *b = new LcOaName((const unsigned short *)nullptr, "TkKey");
     int one = 1, two = 2;
     EXPECT_EQ(dict.Enter(a, &one), 1);
-    EXPECT_EQ(dict.Enter(b, &two), 0);  // equal key: value replaced, b not kept
+    EXPECT_EQ(dict.Enter(b, &two), 0); // equal key: value replaced, b not kept
     void *value = nullptr;
     EXPECT_EQ(dict.Find(b, &value), 1);
     EXPECT_EQ(value, &two);
@@ -115,7 +116,7 @@ TEST(LcOaName, HashAndDictionary)
     for (LcOaNameVoidPtrDictIt it = dict.Begin(); it.IsValid(); it.Next())
         ++walked;
     EXPECT_EQ(walked, 1);
-    EXPECT_EQ(dict.Remove(b), 1);  // releases a
+    EXPECT_EQ(dict.Remove(b), 1); // releases a
     delete b;
 }
 

@@ -18,35 +18,123 @@
 #include "string/LcUStringBuffer.h"
 #include "support/TkSceneFixture.h"
 
-namespace {
+namespace
+{
 
 // The document format's table, as documents carry it.
-const char *const kTable[100] = {
-    "LcOaBad", "LcOa_LcOcStaticGroup", "LcOa_LcOcStaticLeaf", "LcOa_csMaterial", "LcOa_csAppearance",
-    "LcOa_csCoordSet3f", "LcOa_csNormalSet3f", "LcOa_csNormalSet3s", "LcOa_csColorSet3f", "LcOa_csColorSet4f",
-    "LcOa_csTexCoordSet2f", "LcOa_csIndexSet", "LcOa_csTriStripSet", "LcOaCoreShape", "LcOaRunTranslation",
-    "LcOaRunTransRot", "LcOaRunTransRotScale", "LcOaRunMatrix", "LcOaNodeModified", "LcOaGroupModified",
-    "LcOaUnknownAttribute", "LcOaUnknownNode", "LcOaExGeometry", "LcOaUnknownGeometry", "LcOaUnknownGraph",
-    "LcOaGroup", "LcOaUnknownLight", "LcOaDistantLight", "LcOaPointLight", "LcOaSpotLight",
-    "LcOaUnknownMaterial", "LcOaExMaterial", "LcOaPartition", "LcOaSemanticPriority",
-    "LcOaUnknownSemanticPriority", "LcOaExSemanticPriority", "LcOaTransform", "LcOaUnknownTransform",
-    "LcOaExBaseTransform", "LcOaExTransform", "LcOaExTrans", "LcOaExTransRot", "LcOaUnknownShape", "LcOaSensor",
-    "LcOaPath", "LcOpCsbMaterial", "LcOpCsbGeometry", "LcOpCsbTransform", "LcOlRLGeometry", "LcOlRLMaterial",
-    "LcOlRLTransform", "LcOlRLGraph", "LcOaRefMultiString", "LcOaExGroup", "ZuglMaterial", "ZuglAppearance",
-    "ZuglColorSet3f", "ZuglColorSet4f", "ZuglColorSet4ub", "ZuglNormalSet3f", "ZuglCoordSet3f",
-    "ZuglTexCoordSet2f", "ZuglTriStripSet", "LcOaPassiveAttribute", "LcOaNat64Attribute",
-    "LcOaUnknownNat64Attribute", "LcOaExNat64Attribute", "LcOaExAnonNat64Attribute", "LcOaNameAttribute",
-    "LcOaUnknownNameAttribute", "LcOaExNameAttribute", "LcOaExGeometryAttribute", "LcOaRunDynamicTransform",
-    "LcOaRunPath", "LcOaTextAttribute", "LcOaUnknownTextAttribute", "LcOaExTextAttribute", "LcOaURLAttribute",
-    "LcOaUnknownURLAttribute", "LcOaExURLAttribute", "ZuglPointSet", "ZuglLineStripSet", "LcOaName", "LcOaData",
-    "LcOaPropertyAttribute", "LcOaUnknownPropertyAttribute", "LcOaExPropertyAttribute", "ZuglCacheNode",
-    "LcOaBinaryAttribute", "LcOpElementRecord", "LcOaPublishAttribute", "LcOaUnknownPublishAttribute",
-    "LcOaExPublishAttribute", "ZuglGeomRef", "ZuglTriStripSet4", "ZuglLineStripSet4", "ZuglPointSet4",
-    "LcOaVistrelMaterialAttribute", "LcOaVistrelTextureSpaceAttribute", "LcOaMultiGeometry"};
+const char *const kTable[100] = {"LcOaBad",
+                                 "LcOa_LcOcStaticGroup",
+                                 "LcOa_LcOcStaticLeaf",
+                                 "LcOa_csMaterial",
+                                 "LcOa_csAppearance",
+                                 "LcOa_csCoordSet3f",
+                                 "LcOa_csNormalSet3f",
+                                 "LcOa_csNormalSet3s",
+                                 "LcOa_csColorSet3f",
+                                 "LcOa_csColorSet4f",
+                                 "LcOa_csTexCoordSet2f",
+                                 "LcOa_csIndexSet",
+                                 "LcOa_csTriStripSet",
+                                 "LcOaCoreShape",
+                                 "LcOaRunTranslation",
+                                 "LcOaRunTransRot",
+                                 "LcOaRunTransRotScale",
+                                 "LcOaRunMatrix",
+                                 "LcOaNodeModified",
+                                 "LcOaGroupModified",
+                                 "LcOaUnknownAttribute",
+                                 "LcOaUnknownNode",
+                                 "LcOaExGeometry",
+                                 "LcOaUnknownGeometry",
+                                 "LcOaUnknownGraph",
+                                 "LcOaGroup",
+                                 "LcOaUnknownLight",
+                                 "LcOaDistantLight",
+                                 "LcOaPointLight",
+                                 "LcOaSpotLight",
+                                 "LcOaUnknownMaterial",
+                                 "LcOaExMaterial",
+                                 "LcOaPartition",
+                                 "LcOaSemanticPriority",
+                                 "LcOaUnknownSemanticPriority",
+                                 "LcOaExSemanticPriority",
+                                 "LcOaTransform",
+                                 "LcOaUnknownTransform",
+                                 "LcOaExBaseTransform",
+                                 "LcOaExTransform",
+                                 "LcOaExTrans",
+                                 "LcOaExTransRot",
+                                 "LcOaUnknownShape",
+                                 "LcOaSensor",
+                                 "LcOaPath",
+                                 "LcOpCsbMaterial",
+                                 "LcOpCsbGeometry",
+                                 "LcOpCsbTransform",
+                                 "LcOlRLGeometry",
+                                 "LcOlRLMaterial",
+                                 "LcOlRLTransform",
+                                 "LcOlRLGraph",
+                                 "LcOaRefMultiString",
+                                 "LcOaExGroup",
+                                 "ZuglMaterial",
+                                 "ZuglAppearance",
+                                 "ZuglColorSet3f",
+                                 "ZuglColorSet4f",
+                                 "ZuglColorSet4ub",
+                                 "ZuglNormalSet3f",
+                                 "ZuglCoordSet3f",
+                                 "ZuglTexCoordSet2f",
+                                 "ZuglTriStripSet",
+                                 "LcOaPassiveAttribute",
+                                 "LcOaNat64Attribute",
+                                 "LcOaUnknownNat64Attribute",
+                                 "LcOaExNat64Attribute",
+                                 "LcOaExAnonNat64Attribute",
+                                 "LcOaNameAttribute",
+                                 "LcOaUnknownNameAttribute",
+                                 "LcOaExNameAttribute",
+                                 "LcOaExGeometryAttribute",
+                                 "LcOaRunDynamicTransform",
+                                 "LcOaRunPath",
+                                 "LcOaTextAttribute",
+                                 "LcOaUnknownTextAttribute",
+                                 "LcOaExTextAttribute",
+                                 "LcOaURLAttribute",
+                                 "LcOaUnknownURLAttribute",
+                                 "LcOaExURLAttribute",
+                                 "ZuglPointSet",
+                                 "ZuglLineStripSet",
+                                 "LcOaName",
+                                 "LcOaData",
+                                 "LcOaPropertyAttribute",
+                                 "LcOaUnknownPropertyAttribute",
+                                 "LcOaExPropertyAttribute",
+                                 "ZuglCacheNode",
+                                 "LcOaBinaryAttribute",
+                                 "LcOpElementRecord",
+                                 "LcOaPublishAttribute",
+                                 "LcOaUnknownPublishAttribute",
+                                 "LcOaExPublishAttribute",
+                                 "ZuglGeomRef",
+                                 "ZuglTriStripSet4",
+                                 "ZuglLineStripSet4",
+                                 "ZuglPointSet4",
+                                 "LcOaVistrelMaterialAttribute",
+                                 "LcOaVistrelTextureSpaceAttribute",
+                                 "LcOaMultiGeometry"};
 
-int WriteNothing(LcUWriteStream *, int, const void *) { return 1; }
-void *CreateNothing(LcUReadStream *, int) { return nullptr; }
-int ReadNothing(LcUReadStream *, int, void *) { return 1; }
+int WriteNothing(LcUWriteStream *, int, const void *)
+{
+    return 1;
+}
+void *CreateNothing(LcUReadStream *, int)
+{
+    return nullptr;
+}
+int ReadNothing(LcUReadStream *, int, void *)
+{
+    return 1;
+}
 
 } // namespace
 
@@ -64,9 +152,10 @@ TEST(LcOaBaseRegistry, FixedIdentifiersAreTheDocumentTable)
     EXPECT_STREQ(format->GetEntry(54).m_name.GetString(), "ZuglMaterial");
     EXPECT_STREQ(format->GetEntry(55).m_name.GetString(), "ZuglAppearance");
     // Raw registrations under fixed names, whatever the order.
-    int vistrel = LcOaBase::RegisterPersistentClass("LcOaVistrelMaterialAttribute", WriteNothing, CreateNothing,
-                                                    ReadNothing, 0);
-    int record = LcOaBase::RegisterPersistentClass("LcOpElementRecord", WriteNothing, CreateNothing, ReadNothing, 0);
+    int vistrel = LcOaBase::RegisterPersistentClass("LcOaVistrelMaterialAttribute", WriteNothing,
+                                                    CreateNothing, ReadNothing, 0);
+    int record =
+        LcOaBase::RegisterPersistentClass("LcOpElementRecord", WriteNothing, CreateNothing, ReadNothing, 0);
     EXPECT_EQ(vistrel, 97);
     EXPECT_EQ(record, 89);
     LcOaBase::UnregisterPersistentClass(vistrel);
@@ -114,10 +203,12 @@ TEST(LcOaBaseRegistry, FormatWordsByVersion)
         int m_accepted;
         int m_version;
     } cases[] = {
-        {"zumodel-1.2", 1, 0},  {"zumodel-1.3", 1, 1},   {"zumodel-1.3a", 1, 2},  {"zumodel-1.4", 1, 3},
-        {"zumodel-3.0", 1, 5},  {"tarnwick:6", 1, 6},    {"tarnwick:71", 1, 71},  {"tarnwick:40abc", 1, 40},
-        {"tarnwick:5", 0, 0},   {"tarnwick:72", 0, 0},   {"tarnwick:73", 0, 0},   {"ZUMODEL-1.4", 0, 0},
-        {"zumodel-2.0", 0, 0},  {"tarnwick:", 0, 0},     {"", 0, 0},              {"tarnwick:-6", 0, 0},
+        {"zumodel-1.2", 1, 0},  {"zumodel-1.3", 1, 1},     {"zumodel-1.3a", 1, 2},
+        {"zumodel-1.4", 1, 3},  {"zumodel-3.0", 1, 5},     {"tarnwick:6", 1, 6},
+        {"tarnwick:71", 1, 71}, {"tarnwick:40abc", 1, 40}, {"tarnwick:5", 0, 0},
+        {"tarnwick:72", 0, 0},  {"tarnwick:73", 0, 0},     {"ZUMODEL-1.4", 0, 0},
+        {"zumodel-2.0", 0, 0},  {"tarnwick:", 0, 0},       {"", 0, 0},
+        {"tarnwick:-6", 0, 0},
     };
     for (const Case &c : cases) {
         int version = -1;
@@ -131,8 +222,16 @@ TEST(LcOaBaseRegistry, FormatWordsByVersion)
     {
         int m_version;
         const char *m_word;
-    } words[] = {{0, ""}, {2, ""}, {3, "zumodel-1.4"}, {4, ""}, {5, "zumodel-3.0"}, {6, "tarnwick:6"},
-                 {71, "tarnwick:71"}, {72, "tarnwick:72"}, {73, ""}, {-1, ""}};
+    } words[] = {{0, ""},
+                 {2, ""},
+                 {3, "zumodel-1.4"},
+                 {4, ""},
+                 {5, "zumodel-3.0"},
+                 {6, "tarnwick:6"},
+                 {71, "tarnwick:71"},
+                 {72, "tarnwick:72"},
+                 {73, ""},
+                 {-1, ""}};
     for (const Word &w : words) {
         LcUStringBuffer out;
         LcOaBase::VersionToVersionString(w.m_version, &out);
@@ -140,7 +239,8 @@ TEST(LcOaBaseRegistry, FormatWordsByVersion)
     }
 }
 
-namespace {
+namespace
+{
 
 int s_proxy_calls = 0;
 
@@ -171,7 +271,8 @@ LcOaBase::ProxyStatus NegateLeaf(LcUWriteStream *, const LcOaBase *object, LcOaB
 
 TEST(LcOaBaseRegistry, WriteProxyRunsOncePerObjectAndOnlyForOlderVersions)
 {
-    LcOaBase::RegisterSubClass(&TkProxyLeaf::s_type, "TkProxyLeaf", TkTestLeaf::m_class_type, &TkProxyLeaf::Create);
+    LcOaBase::RegisterSubClass(&TkProxyLeaf::s_type, "TkProxyLeaf", TkTestLeaf::m_class_type,
+                               &TkProxyLeaf::Create);
     LcOaBase::RegisterWriteProxy(TkProxyLeaf::s_type, NegateLeaf, 30);
     for (int version : {21, 72}) {
         s_proxy_calls = 0;
@@ -216,8 +317,8 @@ TEST(LcOaBaseVector, LargeCountsReadAllElementsAndLiesAreBounded)
     leaf->Ref();
     struct Case
     {
-        int m_count;     // the count written
-        int m_elements;  // the elements that follow
+        int m_count;    // the count written
+        int m_elements; // the elements that follow
         int m_ok;
     } cases[] = {{200000, 200000, 1}, {0x7fffffff, 3, 0}, {-1, 0, 0}, {5, 0, 0}};
     for (const Case &c : cases) {
@@ -267,5 +368,5 @@ TEST(LcOaBase, CountsDestroyOnLastRelease)
     b.Clear();
     a.Clear();
     EXPECT_EQ(leaf->GetCount(), 1);
-    leaf->Unref();  // destroys; the sanitizer checks nothing leaks
+    leaf->Unref(); // destroys; the sanitizer checks nothing leaks
 }

@@ -20,7 +20,8 @@
 #include "stream/LcUStream.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 using Match = LcOaBasePath::ImplicitMatch;
 constexpr int kVersion = 72;
@@ -80,8 +81,8 @@ protected:
 
     // Reads every stored path against the model as it is now; the probes of
     // each through probes.
-    void ReadAll(const std::vector<unsigned char> &bytes, std::vector<LcOaTempPath> *paths, std::vector<Match> *matches,
-                 std::vector<std::int64_t> *probes)
+    void ReadAll(const std::vector<unsigned char> &bytes, std::vector<LcOaTempPath> *paths,
+                 std::vector<Match> *matches, std::vector<std::int64_t> *probes)
     {
         m_p->BuildRunPaths();
         ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
@@ -258,11 +259,10 @@ TEST(ImplicitBudgetTest, AlikeSiblingsStopAtTheProbeBudget)
     path.Push(root);
     for (LcOaNode *node = root; node->IsGroup(); node = static_cast<LcOaGroup *>(node)->GetChild(0))
         path.Push(static_cast<LcOaGroup *>(node)->GetChild(0));
-    const unsigned flags = LcOaBasePath::ImplicitChildIndex | LcOaBasePath::ImplicitClassEntry |
-                           LcOaBasePath::ImplicitTailBox;
-    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
-        path.WriteContentsImplicit(stream, flags);
-    });
+    const unsigned flags =
+        LcOaBasePath::ImplicitChildIndex | LcOaBasePath::ImplicitClassEntry | LcOaBasePath::ImplicitTailBox;
+    std::vector<unsigned char> bytes =
+        TkWriteDocument(kVersion, [&](LcUWriteStream *stream) { path.WriteContentsImplicit(stream, flags); });
     leaf->m_box = TkBox(0, 0, 0, 3, 3, 3);
 
     LcOaPathLink rootLink(root, nullptr);

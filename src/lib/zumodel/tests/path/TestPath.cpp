@@ -19,7 +19,8 @@
 #include "stream/LcUStream.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 using Match = LcOaBasePath::ImplicitMatch;
 constexpr int kVersion = 72;
@@ -134,12 +135,9 @@ TEST_F(PathTest, LinkContainsPathsThroughItsInstance)
         int contains;
         bool equal;
     } cases[] = {
-        {MakePath({m_p, m_x, m_s}), 1, true},
-        {MakePath({m_p, m_x, m_s, m_g2}), 1, false},
-        {MakePath({m_p, m_x}), 0, false},
-        {MakePath({m_p, m_s, m_g2}), 0, false},
-        {MakePath({m_x, m_s}), 0, false},
-        {LcOaTempPath(), 0, false},
+        {MakePath({m_p, m_x, m_s}), 1, true}, {MakePath({m_p, m_x, m_s, m_g2}), 1, false},
+        {MakePath({m_p, m_x}), 0, false},     {MakePath({m_p, m_s, m_g2}), 0, false},
+        {MakePath({m_x, m_s}), 0, false},     {LcOaTempPath(), 0, false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(s->Contains(c.path), c.contains) << c.path.GetLength();
@@ -204,9 +202,8 @@ TEST_F(PathTest, FeatureBitsForVersions)
 TEST_F(PathTest, ImplicitPathsReadBackToTheirInstance)
 {
     // Without feature flags the first route of the right length is taken.
-    std::vector<LcOaTempPath> paths = {
-        MakePath({m_p, m_x, m_s, m_g2}), MakePath({m_p, m_s, m_g2}), MakePath({m_p, m_g3}),
-        MakePath({m_p, m_x, m_g1})};
+    std::vector<LcOaTempPath> paths = {MakePath({m_p, m_x, m_s, m_g2}), MakePath({m_p, m_s, m_g2}),
+                                       MakePath({m_p, m_g3}), MakePath({m_p, m_x, m_g1})};
     for (unsigned flags : {kFeatures, 0x1DFu, 0x040u | 0x020u, 0u}) {
         std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
             for (const LcOaTempPath &path : paths)
@@ -336,7 +333,8 @@ TEST(BoxOverlapTest, AgreementOfTwoBoxes)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // Siblings alike in every feature but their stable identifiers are told
 // apart by them, wherever they moved.
@@ -356,8 +354,8 @@ TEST_F(TkGraphTest, StableIdentifiersTellAlikeSiblingsApart)
             id->SetStableId(1);
             leaf->AddAttribute(id);
         } else {
-            LcOaExNameAttribute *name =
-                new LcOaExNameAttribute(reinterpret_cast<const unsigned short *>(i == 2 ? u"part A" : u"part B"));
+            LcOaExNameAttribute *name = new LcOaExNameAttribute(
+                reinterpret_cast<const unsigned short *>(i == 2 ? u"part A" : u"part B"));
             name->SetStableId(1);
             leaf->AddAttribute(name);
         }

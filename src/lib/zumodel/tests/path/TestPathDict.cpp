@@ -20,7 +20,8 @@
 #include "scene/TkGraphNodes.h"
 #include "stream/LcUStream.h"
 
-namespace {
+namespace
+{
 
 // Values are ints; every free is counted by value.
 class IntProtocol : public LcOaObjectProtocol

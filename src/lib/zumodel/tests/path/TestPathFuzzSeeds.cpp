@@ -20,7 +20,8 @@
 #include "scene/TkGraphNodes.h"
 #include "stream/LcUWriteStream.h"
 
-namespace {
+namespace
+{
 
 std::vector<unsigned char> FileBytes(const std::string &path)
 {
@@ -60,58 +61,57 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
         int m_kind;
         unsigned m_flags;
     } seeds[] = {
-        {"single-v72-plain", 72, 0, 0, 0x1DF},
-        {"single-v72-ascii", 72, 1, 0, 0xDF},
-        {"single-v21-plain", 21, 0, 0, 0x0DF | 0x020},
-        {"nullable-v72-plain", 72, 0, 1, 0x0DF},
-        {"tree-v72-plain", 72, 0, 2, 0x0DF},
-        {"tree-v41-plain", 41, 0, 2, 0x1DF},
-        {"pathset-v72-plain", 72, 0, 3, 0x0DF},
-        {"linkmap-v72-plain", 72, 0, 4, 0x0DF},
+        {"single-v72-plain", 72, 0, 0, 0x1DF},         {"single-v72-ascii", 72, 1, 0, 0xDF},
+        {"single-v21-plain", 21, 0, 0, 0x0DF | 0x020}, {"nullable-v72-plain", 72, 0, 1, 0x0DF},
+        {"tree-v72-plain", 72, 0, 2, 0x0DF},           {"tree-v41-plain", 41, 0, 2, 0x1DF},
+        {"pathset-v72-plain", 72, 0, 3, 0x0DF},        {"linkmap-v72-plain", 72, 0, 4, 0x0DF},
     };
     std::string folder = TK_TEST_DATA_DIR;
     folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzPathRead/";
     for (const Seed &seed : seeds) {
         SCOPED_TRACE(seed.m_name);
-        std::vector<unsigned char> written = TkWriteDocument(seed.m_version, [&](LcUWriteStream *stream) {
-            if (seed.m_kind == 2) {
-                stream->WriteEnum(2);
-                WriteTree(stream, p, seed.m_flags);
-                return;
-            }
-            if (seed.m_kind == 3) {
-                LcOaPathSet set;
-                for (const LcOaTempPath &path : paths)
-                    set.Add(path, 0);
-                stream->WriteEnum(3);
-                set.WriteContentsImplicit(stream, seed.m_flags);
-                return;
-            }
-            if (seed.m_kind == 4) {
-                LcOaPathLinkMap map;
-                LcUConstPtrVector<LcOaPathLink> links;
-                for (const LcOaTempPath &path : paths) {
-                    map.AddPathLink(path.FindLink());
-                    links.PushBack(path.FindLink());
+        std::vector<unsigned char> written = TkWriteDocument(
+            seed.m_version,
+            [&](LcUWriteStream *stream) {
+                if (seed.m_kind == 2) {
+                    stream->WriteEnum(2);
+                    WriteTree(stream, p, seed.m_flags);
+                    return;
                 }
-                stream->WriteEnum(4);
-                map.WriteContentsImplicit(stream, seed.m_flags);
-                map.WritePathLinks(stream, links);
-                map.WriteNode(stream, paths[0].GetTail());
-                return;
-            }
-            for (const LcOaTempPath &path : paths) {
-                stream->WriteEnum(seed.m_kind);
-                if (seed.m_kind == 1)
-                    LcOaBasePath::WriteImplicitTK3(stream, &path, seed.m_flags);
-                else
-                    path.WriteContentsImplicit(stream, seed.m_flags);
-            }
-            if (seed.m_kind == 1) {
-                stream->WriteEnum(1);
-                LcOaBasePath::WriteImplicitTK3(stream, nullptr, seed.m_flags);
-            }
-        }, seed.m_ascii);
+                if (seed.m_kind == 3) {
+                    LcOaPathSet set;
+                    for (const LcOaTempPath &path : paths)
+                        set.Add(path, 0);
+                    stream->WriteEnum(3);
+                    set.WriteContentsImplicit(stream, seed.m_flags);
+                    return;
+                }
+                if (seed.m_kind == 4) {
+                    LcOaPathLinkMap map;
+                    LcUConstPtrVector<LcOaPathLink> links;
+                    for (const LcOaTempPath &path : paths) {
+                        map.AddPathLink(path.FindLink());
+                        links.PushBack(path.FindLink());
+                    }
+                    stream->WriteEnum(4);
+                    map.WriteContentsImplicit(stream, seed.m_flags);
+                    map.WritePathLinks(stream, links);
+                    map.WriteNode(stream, paths[0].GetTail());
+                    return;
+                }
+                for (const LcOaTempPath &path : paths) {
+                    stream->WriteEnum(seed.m_kind);
+                    if (seed.m_kind == 1)
+                        LcOaBasePath::WriteImplicitTK3(stream, &path, seed.m_flags);
+                    else
+                        path.WriteContentsImplicit(stream, seed.m_flags);
+                }
+                if (seed.m_kind == 1) {
+                    stream->WriteEnum(1);
+                    LcOaBasePath::WriteImplicitTK3(stream, nullptr, seed.m_flags);
+                }
+            },
+            seed.m_ascii);
         if (std::getenv("TK_WRITE_SEEDS")) {
             std::ofstream out(folder + seed.m_name, std::ios::binary);
             out.write(reinterpret_cast<const char *>(written.data()), (std::streamsize)written.size());
@@ -150,10 +150,12 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
                 EXPECT_EQ(stream->ReadEnum(), 2u);
                 LcOaImplicitPathMatcher matcher(p->GetRootLink(), 0, stream->GetCurrentReadVersion(), 32);
                 matcher.ReadPathHeader(stream);
-                EXPECT_EQ(matcher.ReadTree(stream, [&](int, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch m) {
-                    EXPECT_NE(m, LcOaBasePath::ImplicitNone);
-                    found.push_back(best);
-                }), 1);
+                EXPECT_EQ(matcher.ReadTree(stream,
+                                           [&](int, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch m) {
+                                               EXPECT_NE(m, LcOaBasePath::ImplicitNone);
+                                               found.push_back(best);
+                                           }),
+                          1);
             } else {
                 for (size_t i = 0; i < paths.size(); ++i) {
                     EXPECT_EQ(stream->ReadEnum(), (unsigned)seed.m_kind);

@@ -11,7 +11,8 @@
 #include "scene/LcOaGroup.h"
 #include "scene/TkGraphNodes.h"
 
-namespace {
+namespace
+{
 
 // P holds X, S and G3; X holds G1, S and the empty group E; S holds G2.
 // Link tree, depth first: P X G1 S G2 E S G2 G3 (S and G2 twice).

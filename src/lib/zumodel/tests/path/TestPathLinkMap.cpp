@@ -17,7 +17,8 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUStreamBuffer.h"
 
-namespace {
+namespace
+{
 
 using Links = LcUConstPtrVector<LcOaPathLink>;
 using Match = LcOaBasePath::ImplicitMatch;
@@ -241,12 +242,14 @@ TEST_F(PathLinkMapTest, DamagedTreeFormsAreRefused)
         std::function<void(LcUWriteStream *)> write;
     } cases[] = {
         {"unknown kind", [](LcUWriteStream *s) { s->WriteEnum(3); }},
-        {"depth beyond the records", [](LcUWriteStream *s) {
+        {"depth beyond the records",
+         [](LcUWriteStream *s) {
              s->WriteEnum(2);
              s->WriteBitfield(0x40);
              s->WriteInt32(-3);
          }},
-        {"most negative depth", [](LcUWriteStream *s) {
+        {"most negative depth",
+         [](LcUWriteStream *s) {
              s->WriteEnum(2);
              s->WriteBitfield(0x40);
              s->WriteInt32(INT32_MIN);

@@ -14,7 +14,8 @@
 #include "scene/TkGraphNodes.h"
 #include "stream/LcUStream.h"
 
-namespace {
+namespace
+{
 
 using Match = LcOaBasePath::ImplicitMatch;
 
@@ -108,8 +109,9 @@ TEST_F(PathSetTest, RemovalsCollapseChainsAndMoveTheLastChild)
         set.Add(P({m_p, m_g[1], Leaf(1, i)}), 0);
     set.Remove(P({m_p, m_g[1], Leaf(1, 1)}), 0);
     // The last child took the hole.
-    EXPECT_EQ(Paths(set), (std::vector<LcOaTempPath>{P({m_p, m_g[1], Leaf(1, 0)}), P({m_p, m_g[1], Leaf(1, 3)}),
-                                                     P({m_p, m_g[1], Leaf(1, 2)})}));
+    EXPECT_EQ(Paths(set),
+              (std::vector<LcOaTempPath>{P({m_p, m_g[1], Leaf(1, 0)}), P({m_p, m_g[1], Leaf(1, 3)}),
+                                         P({m_p, m_g[1], Leaf(1, 2)})}));
     set.Remove(Leaf(1, 3), 1);
     set.Remove(Leaf(1, 2), 1);
     EXPECT_EQ(Paths(set).size(), 1u);
@@ -180,8 +182,8 @@ TEST_F(PathSetTest, TreeFormsReadBackAgainstAnEditedModel)
         EXPECT_EQ(node, Leaf(1, 3));
         LcOaPathSet readSelection;
         EXPECT_EQ(read.ReadPathSetContents(stream, &readSelection), LcOaBasePath::ImplicitUnique);
-        EXPECT_EQ(Paths(readSelection), (std::vector<LcOaTempPath>{P({m_p, m_g[2], Leaf(2, 2)}),
-                                                                   P({m_p, m_g[0], Leaf(0, 3)})}));
+        EXPECT_EQ(Paths(readSelection),
+                  (std::vector<LcOaTempPath>{P({m_p, m_g[2], Leaf(2, 2)}), P({m_p, m_g[0], Leaf(0, 3)})}));
         LcOaPathSet set;
         EXPECT_EQ(set.ReadContentsImplicit(m_p, stream, 0), LcOaBasePath::ImplicitExact);
         EXPECT_EQ(Paths(set), Paths(read.GetSet()));

@@ -10,8 +10,8 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 
-inline std::vector<unsigned char> TkWriteDocument(int version, const std::function<void(LcUWriteStream *)> &write,
-                                                 int ascii = 0)
+inline std::vector<unsigned char>
+TkWriteDocument(int version, const std::function<void(LcUWriteStream *)> &write, int ascii = 0)
 {
     LcUStreamBuffer buffer;
     {
@@ -28,10 +28,12 @@ inline std::vector<unsigned char> TkWriteDocument(int version, const std::functi
 }
 
 // Calls read with the read stream; 0 when the document does not open.
-inline int TkReadDocument(const std::vector<unsigned char> &bytes, const std::function<void(LcUReadStream *)> &read)
+inline int TkReadDocument(const std::vector<unsigned char> &bytes,
+                          const std::function<void(LcUReadStream *)> &read)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return 0;

@@ -11,7 +11,8 @@
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kShared(u"Bracket");
 

@@ -22,7 +22,8 @@
 #include "transform/LcOaRunTransform.h"
 #include "vector/LcLUnitVec3f.h"
 
-namespace {
+namespace
+{
 
 class SceneFuzzSeedsTest : public TkGraphTest
 {
@@ -108,11 +109,8 @@ TEST_F(SceneFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
         int m_ascii;
     };
     const Seed seeds[] = {
-        {"graph-v72-plain", 72, 0, 0},
-        {"graph-v72-ascii", 72, 0, 1},
-        {"graph-v41-zlib", 41, 1, 0},
-        {"graph-v21-plain", 21, 0, 0},
-        {"graph-v3-plain", 3, 0, 0},
+        {"graph-v72-plain", 72, 0, 0}, {"graph-v72-ascii", 72, 0, 1}, {"graph-v41-zlib", 41, 1, 0},
+        {"graph-v21-plain", 21, 0, 0}, {"graph-v3-plain", 3, 0, 0},
     };
     std::string folder = TK_TEST_DATA_DIR;
     folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzSceneGraphRead/";

@@ -16,7 +16,8 @@
 #include "scene/TkGraphNodes.h"
 #include "transform/LcLTransform3f.h"
 
-namespace {
+namespace
+{
 
 void ExpectBox(const LcLBox3f &box, const LcLBox3f &expected)
 {
@@ -27,7 +28,10 @@ void ExpectBox(const LcLBox3f &box, const LcLBox3f &expected)
     }
 }
 
-void RecordFlags(LcOaSensor *, unsigned flags, void *data) { static_cast<std::vector<unsigned> *>(data)->push_back(flags); }
+void RecordFlags(LcOaSensor *, unsigned flags, void *data)
+{
+    static_cast<std::vector<unsigned> *>(data)->push_back(flags);
+}
 
 // P holds A, B and C. A (moved by +10 in x) holds the geometry node G twice;
 // B (a mirror in x) holds A; C holds only an empty group. G (moved by +5 in
@@ -96,7 +100,8 @@ protected:
     // Clears what a partition update would have taken in.
     void ProcessAll()
     {
-        for (LcOaNode *node : {(LcOaNode *)m_p, (LcOaNode *)m_a, (LcOaNode *)m_b, (LcOaNode *)m_c, (LcOaNode *)m_g})
+        for (LcOaNode *node :
+             {(LcOaNode *)m_p, (LcOaNode *)m_a, (LcOaNode *)m_b, (LcOaNode *)m_c, (LcOaNode *)m_g})
             node->ProcessUpdate(nullptr);
         for (TkFragmentShape *shape : m_shapes) {
             shape->m_notified.clear();
@@ -145,7 +150,8 @@ TEST_F(SceneGraphTest, EveryInstanceHasItsTransformAndBox)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(centre[k], expected[i].m_centre[k], 1e-12);
         LcLPos3f c = expected[i].m_centre;
-        ExpectBox(link->BoundingBox(0), TkBox(c[0] - 0.5, c[1] - 0.5, c[2] - 0.5, c[0] + 0.5, c[1] + 0.5, c[2] + 0.5));
+        ExpectBox(link->BoundingBox(0),
+                  TkBox(c[0] - 0.5, c[1] - 0.5, c[2] - 0.5, c[0] + 0.5, c[1] + 0.5, c[2] + 0.5));
     }
     // Two different links of the same instance path are distinct objects.
     EXPECT_NE(instances[0], instances[1]);
@@ -212,8 +218,8 @@ TEST_F(SceneGraphTest, DirectChangesReachTheFragmentsOfEveryInstance)
         c.m_node->Notify(c.m_flags);
         for (int i = 0; i < 4; ++i) {
             bool reached = std::find(c.m_reached.begin(), c.m_reached.end(), i) != c.m_reached.end();
-            EXPECT_EQ(m_shapes[(size_t)i]->m_notified, reached ? std::vector<unsigned>{c.m_fragment_bits}
-                                                               : std::vector<unsigned>{})
+            EXPECT_EQ(m_shapes[(size_t)i]->m_notified,
+                      reached ? std::vector<unsigned>{c.m_fragment_bits} : std::vector<unsigned>{})
                 << i;
         }
         // Nothing climbs: no partition update is needed.
@@ -426,9 +432,9 @@ TEST_F(SceneGraphTest, DeepAndWideGraphsAreWalkedWithoutRecursion)
     at->AddChild(new TkGeometryNode(TkBox(1, 2, 3, 4, 5, 6)));
     at->AddAttribute(TkTransform(1, 1, 1, 1, 0, 0));
     ExpectBox(top->CalcBoundingBox(0), TkBox(2, 2, 3, 5, 5, 6));
-    EXPECT_EQ(top->SizeOf(0, LcOaBase::eLOCATION_ANY),
-              kDeepChain * (std::uint64_t)sizeof(LcOaGroup) + sizeof(LcOaNode) + sizeof(LcOaExTransform) +
-                  (kDeepChain + 1) * (std::uint64_t)sizeof(void *));
+    EXPECT_EQ(top->SizeOf(0, LcOaBase::eLOCATION_ANY), kDeepChain * (std::uint64_t)sizeof(LcOaGroup) +
+                                                           sizeof(LcOaNode) + sizeof(LcOaExTransform) +
+                                                           (kDeepChain + 1) * (std::uint64_t)sizeof(void *));
     EXPECT_EQ(at->AddChild(top), 0);
     EXPECT_TRUE(at->IsSelfOrAncestorOfThis(top));
 

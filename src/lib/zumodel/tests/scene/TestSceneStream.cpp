@@ -19,7 +19,8 @@
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
-namespace {
+namespace
+{
 
 constexpr LcUWideLiteral kRootName(u"Assembly \u00e9");
 
@@ -47,7 +48,8 @@ std::vector<unsigned char> Write(const LcOaBase *root, int version, int *ok = nu
 LcOaBase *Read(const std::vector<unsigned char> &bytes, int *error = nullptr, int pagedProps = 0)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     LcOaBase::GetBaseStreamContext(archive.GetReadStream())->SetPagedProps(pagedProps);
     if (!archive.BeginRead(0))
@@ -96,7 +98,8 @@ public:
     static void Register()
     {
         LcOaBase::RegisterSubClass(&s_type, "TkRawWrittenGroup", LcOaGroup::GetClassType(), nullptr);
-        s_id = LcOaBase::RegisterPersistentClass("TkRawWrittenGroup", WriteRaw, Create, LcOaBase::ReadStub, s_type);
+        s_id = LcOaBase::RegisterPersistentClass("TkRawWrittenGroup", WriteRaw, Create, LcOaBase::ReadStub,
+                                                 s_type);
     }
     static void Unregister()
     {
@@ -193,7 +196,8 @@ TEST_F(SceneStreamTest, RoundTripsKeepFlagsSharingAndBytes)
     };
     // 3: before the composite flag and the scene names; 21: names only in
     // the explicit group's old part; 41: the dynamic-attribute bit.
-    const Case cases[] = {{3, 0, 1}, {5, 1, 1}, {21, 1, 1}, {22, 1, 1}, {41, 1, 1}, {LcOaBase::eCURRENT_VERSION, 1, 1}};
+    const Case cases[] = {{3, 0, 1},  {5, 1, 1},  {21, 1, 1},
+                          {22, 1, 1}, {41, 1, 1}, {LcOaBase::eCURRENT_VERSION, 1, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_version);
         LcOaExGroup *scene = MakeScene();
@@ -328,7 +332,8 @@ TEST_F(SceneStreamTest, PagedPropertiesStayOutOfTheNodes)
     EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
     LcOaBase *again = Read(whole);
     ASSERT_NE(again, nullptr);
-    LcOaAttribute *found = static_cast<LcOaGroup *>(again)->GetChild(0)->FindAttribute(TkNoteAttribute::s_type);
+    LcOaAttribute *found =
+        static_cast<LcOaGroup *>(again)->GetChild(0)->FindAttribute(TkNoteAttribute::s_type);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(static_cast<TkNoteAttribute *>(found)->m_value, 17);
     again->Unref();
@@ -360,7 +365,8 @@ public:
     static void Register()
     {
         LcOaBase::RegisterSubClass(&s_type, "TkFirstLayoutGroup", LcOaGroup::GetClassType(), nullptr);
-        s_id = LcOaBase::RegisterPersistentClass("TkFirstLayoutGroup", WriteRaw, Create, LcOaBase::ReadStub, s_type);
+        s_id = LcOaBase::RegisterPersistentClass("TkFirstLayoutGroup", WriteRaw, Create, LcOaBase::ReadStub,
+                                                 s_type);
     }
     static void Unregister()
     {

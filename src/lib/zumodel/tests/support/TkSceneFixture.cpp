@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class SceneEnvironment : public ::testing::Environment
 {

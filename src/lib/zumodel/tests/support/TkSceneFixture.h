@@ -111,8 +111,8 @@ void TkSceneClasses::Initialise()
     LcOaSceneBase::Initialise();
     LcOaBase::RegisterSubClass(&TkTestGroup::m_class_type, "LcOaPartition", LcOaSceneBase::GetClassType(),
                                &TkTestGroup::Create);
-    LcOaBase::RegisterSubClass(&TkTestOtherGroup::m_class_type, "TkTestOtherGroup", LcOaSceneBase::GetClassType(),
-                               &TkTestOtherGroup::Create);
+    LcOaBase::RegisterSubClass(&TkTestOtherGroup::m_class_type, "TkTestOtherGroup",
+                               LcOaSceneBase::GetClassType(), &TkTestOtherGroup::Create);
     LcOaBase::RegisterSubClass(&TkTestLeaf::m_class_type, "TkTestLeaf", LcOaSceneBase::GetClassType(),
                                &TkTestLeaf::Create);
 }

@@ -24,7 +24,8 @@
 #include "transform/TkGLState.h"
 #include "vector/LcLUnitVec3f.h"
 
-namespace {
+namespace
+{
 
 LcLTransform3f Translation(double x, double y, double z)
 {
@@ -203,7 +204,8 @@ TEST_F(RunTransformTest, DynamicTransformsApplyByTheirTraits)
         {"a pure translation", Translation(4.0, 5.0, 6.0), 0},
         {"a rotation", Rotation(1.0), 0},
         {"a scale and a translation", scaled, 2},
-        {"a projective matrix", LcLTransform3f(perspective), (int)LcLTransform3f(perspective).GetTraits() & ~17},
+        {"a projective matrix", LcLTransform3f(perspective),
+         (int)LcLTransform3f(perspective).GetTraits() & ~17},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.m_what);
@@ -219,8 +221,9 @@ TEST_F(RunTransformTest, BoxesGoToTheParentAndFrustaToTheShape)
 {
     const LcLBox3f box(LcLPos3f(-1.0, 0.0, 2.0), LcLPos3f(3.0, 1.0, 4.0));
     // A pick volume of four planes around the z axis, in the parent frame.
-    const LcLPlane3f planes[4] = {LcLPlane3f(LcLUnitVec3f(1, 0, 0), -2.0), LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -2.0),
-                                  LcLPlane3f(LcLUnitVec3f(0, 1, 0), -2.0), LcLPlane3f(LcLUnitVec3f(0, -1, 0), -2.0)};
+    const LcLPlane3f planes[4] = {
+        LcLPlane3f(LcLUnitVec3f(1, 0, 0), -2.0), LcLPlane3f(LcLUnitVec3f(-1, 0, 0), -2.0),
+        LcLPlane3f(LcLUnitVec3f(0, 1, 0), -2.0), LcLPlane3f(LcLUnitVec3f(0, -1, 0), -2.0)};
     const LcLPickFrustum3f parent(planes, 4);
     std::vector<KindCase> cases = KindCases();
     LcLTransform3f dynamic = Rotation(0.4);
@@ -285,7 +288,8 @@ std::vector<unsigned char> WriteObject(const LcOaBase *object, int version)
 LcOaBase *ReadObject(const std::vector<unsigned char> &bytes)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return nullptr;

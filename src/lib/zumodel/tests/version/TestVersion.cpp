@@ -8,7 +8,8 @@
 #include "version/LcOaVersion.h"
 #include "viewpoint/LcNvViewPoint.h"
 
-namespace {
+namespace
+{
 
 LcNvViewPoint FullViewPoint(LcNvViewPoint::Lighting lighting)
 {
@@ -27,7 +28,8 @@ TEST(VersionTest, PartsByFormatVersion)
     {
         int version;
         unsigned parts;
-    } cases[] = {{-4, 0x3FD}, {0, 0x3FD}, {1, 0x7FD}, {10, 0x7FD}, {11, 0xFFD}, {45, 0xFFD}, {46, 0xFFF}, {72, 0xFFF}};
+    } cases[] = {{-4, 0x3FD}, {0, 0x3FD},  {1, 0x7FD},  {10, 0x7FD},
+                 {11, 0xFFD}, {45, 0xFFD}, {46, 0xFFF}, {72, 0xFFF}};
     for (const Case &c : cases)
         EXPECT_EQ(LcOaVersion::ViewPointParts(c.version), c.parts) << c.version;
 }
@@ -50,9 +52,8 @@ TEST(VersionTest, ViewPointsKeepWhatTheirVersionHolds)
     };
     for (const Case &c : cases) {
         LcNvViewPoint viewPoint = FullViewPoint(c.written);
-        std::vector<unsigned char> bytes = TkWriteDocument(c.version, [&](LcUWriteStream *stream) {
-            LcOaVersion::WriteContents(stream, viewPoint);
-        });
+        std::vector<unsigned char> bytes = TkWriteDocument(
+            c.version, [&](LcUWriteStream *stream) { LcOaVersion::WriteContents(stream, viewPoint); });
         EXPECT_EQ(viewPoint.GetLighting(), c.written) << c.version;
         EXPECT_TRUE(viewPoint.HasPart(LcNvViewPoint::eLIGHTING));
         ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {

@@ -18,9 +18,13 @@
 #include "vistrel/LcOaVistrelMaterialAttribute.h"
 #include "vistrel/LcOaVistrelTextureSpaceAttribute.h"
 
-namespace {
+namespace
+{
 
-const unsigned short *W(const char16_t *text) { return reinterpret_cast<const unsigned short *>(text); }
+const unsigned short *W(const char16_t *text)
+{
+    return reinterpret_cast<const unsigned short *>(text);
+}
 
 class VistrelTest : public ::testing::Test
 {
@@ -50,9 +54,8 @@ protected:
     // The object written at the version and read back (one reference).
     LcOaBase *RoundTrip(const LcOaBase *object, int version, int *error = nullptr)
     {
-        std::vector<unsigned char> bytes = TkWriteDocument(version, [&](LcUWriteStream *stream) {
-            EXPECT_EQ(LcOaBase::Write(stream, object), 1);
-        });
+        std::vector<unsigned char> bytes = TkWriteDocument(
+            version, [&](LcUWriteStream *stream) { EXPECT_EQ(LcOaBase::Write(stream, object), 1); });
         LcOaBase *read = nullptr;
         EXPECT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
             read = LcOaBase::Read(stream);
@@ -123,12 +126,14 @@ TEST_F(VistrelTest, AttributesRoundTrip)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(static_cast<LcOaVistrelTextureSpaceAttribute *>(read)->GetTextureSpace().GetMapping(),
               LcOaVistrelTextureSpace::eMAPPING_4);
-    EXPECT_TRUE(static_cast<LcOaVistrelTextureSpaceAttribute *>(read)->GetTextureSpace().GetShader().IsEmpty());
+    EXPECT_TRUE(
+        static_cast<LcOaVistrelTextureSpaceAttribute *>(read)->GetTextureSpace().GetShader().IsEmpty());
     read->Unref();
     space->GetTextureSpace().SetValue(LcOaVistrelTextureSpace::eMAPPING_2, *kept);
     read = RoundTrip(space, 72);
     ASSERT_NE(read, nullptr);
-    EXPECT_TRUE(static_cast<LcOaVistrelTextureSpaceAttribute *>(read)->GetTextureSpace().GetShader() == *kept);
+    EXPECT_TRUE(static_cast<LcOaVistrelTextureSpaceAttribute *>(read)->GetTextureSpace().GetShader() ==
+                *kept);
     read->Unref();
     delete kept;
 
@@ -159,8 +164,7 @@ TEST_F(VistrelTest, DamagedKindsAndMappingsAreRefused)
              arg.ReadContents(s);
              EXPECT_EQ(arg.m_kind, 0u);
          }},
-        {"mapping 9",
-         [](LcUWriteStream *s) { s->WriteEnum(9); },
+        {"mapping 9", [](LcUWriteStream *s) { s->WriteEnum(9); },
          [](LcUReadStream *s) {
              LcOaVistrelTextureSpace space;
              space.SetValue(LcOaVistrelTextureSpace::eMAPPING_1, LcOaShader());
