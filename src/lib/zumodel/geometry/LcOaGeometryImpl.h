@@ -39,7 +39,7 @@ class ZugLineMeshBuilder;
 class ZuglGeometry;
 struct LcOaGeometryImplPrivate;
 
-class LcOaGeometryImpl : public LcOgTriangularPrimitives
+class LcOaGeometryImpl final : public LcOgTriangularPrimitives
 {
 public:
     // Vertex-attribute mask bits.
