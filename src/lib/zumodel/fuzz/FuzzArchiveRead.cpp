@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TkArchiveFuzz.h"
+
 #define TK_SCENE_FIXTURE_IMPLEMENTATION
 #include "../tests/support/TkSceneFixture.h"
 #include "archive/LcOaArchive.h"
@@ -16,18 +18,9 @@
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    // Objects from malloc rather than the allocator's arenas, so that the
-    // leak checker sees one that a failed read drops.
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     TkSceneClasses::Initialise();
     return 1;
 }

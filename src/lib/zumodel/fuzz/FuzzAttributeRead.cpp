@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TkArchiveFuzz.h"
+
 #include "archive/LcOaArchive.h"
 #include "attribute/LcOaBinaryAttribute.h"
 #include "attribute/LcOaMaterial.h"
@@ -30,18 +32,9 @@ namespace
 // Objects after the first are read only up to this many per input.
 constexpr int kMaxObjects = 64;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    // Objects from malloc rather than the allocator's arenas, so that the
-    // leak checker sees one that a failed read drops.
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOaArchive::Initialise();
     LcOaGlobalProps::Initialise();
     LcOaTransform::Initialise();
@@ -62,26 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int started = Start();
     (void)started;
-    std::vector<unsigned char> bytes(data, data + size);
-    LcUStreamBuffer buffer;
-    buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
-    LcOaArchive archive(&buffer);
-    // Bounded inflation: a small input cannot expand without limit.
-    archive.GetZFilter()->SetReadLimit(64 << 20);
-    if (!archive.BeginRead(0))
-        return 0;
-    // Every object stays held until the read ends: later objects may refer
-    // back to earlier ones.
-    std::vector<LcOaBase *> held;
-    for (int i = 0; i < kMaxObjects; ++i) {
-        LcOaBase *object = LcOaBase::Read(archive.GetReadStream());
-        if (!object)
-            break;
-        object->Ref();
-        held.push_back(object);
-    }
-    archive.EndRead(0);
-    for (LcOaBase *object : held)
-        object->Unref();
+    TkFuzzReadArchiveObjects(data, size, kMaxObjects);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TkArchiveFuzz.h"
+
 #include "archive/LcOaArchive.h"
 #include "attribute/LcOaTransform.h"
 #include "error/LcUError.h"
@@ -18,18 +20,9 @@
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    // Objects from malloc rather than the allocator's arenas, so that the
-    // leak checker sees one that a failed read drops.
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOaArchive::Initialise();
     LcOaTransform::Initialise();
     LcOaPartition::Initialise();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TkArchiveFuzz.h"
+
 #include "archive/LcOaArchive.h"
 #include "error/LcUError.h"
 #include "fuzz/TkPathFuzzModel.h"
@@ -26,16 +28,9 @@ constexpr int kMaxEntries = 64;
 // Small enough that alike candidates cannot make one input slow.
 constexpr std::int64_t kProbeBudget = 20000;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 LcOaPartition *Start()
 {
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOaArchive::Initialise();
     LcOcShape::Initialise();
     LcOaTransform::Initialise();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "TkArchiveFuzz.h"
+
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
 #include "name/LcOaName.h"
@@ -27,18 +29,9 @@ namespace
 // Values read from one stream before the target stops.
 constexpr int kMaxValues = 16;
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    // Objects from malloc rather than the allocator's arenas, so that the
-    // leak checker sees a name that a failed read drops.
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOaGlobalProps::Initialise();
     LcOaProperty::Initialise();
     // The abbreviations that steer the compound parsers, as the English
