@@ -3,6 +3,8 @@
 // and documents written to disk.
 #include <gtest/gtest.h>
 
+#include "TkTestFuzzSeeds.h"
+
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -623,12 +625,6 @@ private:
     std::string m_path;
 };
 
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 int CancelAtOnce(double, void *)
 {
     return 0;
@@ -652,7 +648,7 @@ TEST_F(LcOaArchiveTest, CyclesAreRefusedWhenWriting)
     std::string path = folder.Path() + "/scene.tkd";
     LcOaArchive good(nullptr);
     ASSERT_EQ(good.WriteRootFile(path.c_str(), m_scene), 1);
-    std::vector<unsigned char> old = FileBytes(path);
+    std::vector<unsigned char> old = TkTestFileBytes(path);
     for (int which = 0; which < 3; ++which) {
         Cycle cycle = MakeCycle(which);
         {
@@ -664,7 +660,7 @@ TEST_F(LcOaArchiveTest, CyclesAreRefusedWhenWriting)
         // On disk nothing of it appears: the old document stays as it was.
         LcOaArchive archive(nullptr);
         EXPECT_EQ(archive.WriteRootFile(path.c_str(), cycle.m_root), 0) << cycle.m_name;
-        EXPECT_EQ(FileBytes(path), old) << cycle.m_name;
+        EXPECT_EQ(TkTestFileBytes(path), old) << cycle.m_name;
         EXPECT_EQ(folder.Names(), std::vector<std::string>{"scene.tkd"}) << cycle.m_name;
         BreakCycle(cycle);
     }
@@ -686,7 +682,7 @@ TEST_F(LcOaArchiveTest, FilesAreReplacedOnlyByWholeDocuments)
         LcOaArchive archive(nullptr);
         ASSERT_EQ(archive.WriteRootFile(path.c_str(), m_scene), 1);
     }
-    std::vector<unsigned char> first = FileBytes(path);
+    std::vector<unsigned char> first = TkTestFileBytes(path);
     EXPECT_EQ(first, WriteScene(m_scene, LcOaBase::eCURRENT_VERSION, 1));
     LcOaBase *read = ReadScene(first);
     ExpectSameScene(m_scene, read, LcOaBase::eCURRENT_VERSION);
@@ -701,7 +697,7 @@ TEST_F(LcOaArchiveTest, FilesAreReplacedOnlyByWholeDocuments)
         refused.SetWriteVersion(4);
         EXPECT_EQ(refused.WriteRootFile(path.c_str(), m_scene), 0);
     }
-    EXPECT_EQ(FileBytes(path), first);
+    EXPECT_EQ(TkTestFileBytes(path), first);
     EXPECT_EQ(folder.Names(), onlyTheDocument);
 
     // A writer killed before its rename leaves its temporary and the old
@@ -719,7 +715,7 @@ TEST_F(LcOaArchiveTest, FilesAreReplacedOnlyByWholeDocuments)
     std::vector<std::string> names = folder.Names();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0].rfind(std::string(".scene.tkd") + LcUChunkFileReplace::kTempInfix, 0), 0u);
-    EXPECT_EQ(FileBytes(path), first);
+    EXPECT_EQ(TkTestFileBytes(path), first);
 
     TkTestGroup *other = new TkTestGroup;
     other->Ref();
@@ -730,7 +726,7 @@ TEST_F(LcOaArchiveTest, FilesAreReplacedOnlyByWholeDocuments)
         EXPECT_EQ(archive.WriteRootFile(path.c_str(), other), 1);
     }
     EXPECT_EQ(folder.Names(), onlyTheDocument);
-    EXPECT_EQ(FileBytes(path), WriteScene(other, 30, 1));
+    EXPECT_EQ(TkTestFileBytes(path), WriteScene(other, 30, 1));
     other->Unref();
 
     // A folder that does not exist: no file, an error.
@@ -760,9 +756,7 @@ TEST_F(LcOaArchiveTest, FuzzSeedsAreTheSceneAsTheWriterWritesItToday)
         {"scene-v21-plain", 21, 0, 0, 0, 1}, {"scene-v5-plain", 5, 0, 0, 0, 1},
         {"scene-v3-zlib", 3, 1, 0, 0, 1},
     };
-    // The library's folder is the test data folder's parent's parent.
-    std::string folder = TK_TEST_DATA_DIR;
-    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzArchiveRead/";
+    const std::string folder = TkTestFuzzCorpus("FuzzArchiveRead");
     for (const Seed &seed : seeds) {
         LcUStreamBuffer buffer;
         {
@@ -774,7 +768,7 @@ TEST_F(LcOaArchiveTest, FuzzSeedsAreTheSceneAsTheWriterWritesItToday)
             ASSERT_EQ(archive.SetWriteVersion(seed.m_version), 1);
             ASSERT_EQ(archive.WriteRoot(m_scene), 1);
         }
-        std::vector<unsigned char> bytes = FileBytes(folder + seed.m_name);
+        std::vector<unsigned char> bytes = TkTestFileBytes(folder + seed.m_name);
         EXPECT_EQ(bytes, Bytes(buffer)) << seed.m_name;
         int version = -1;
         LcOaBase *read = ReadScene(bytes, &version);

@@ -6,6 +6,8 @@
 // the seeds again.
 #include <gtest/gtest.h>
 
+#include "TkTestFuzzSeeds.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -131,12 +133,6 @@ protected:
     }
 };
 
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(AttributeFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
 {
     struct Seed
@@ -154,9 +150,7 @@ TEST_F(AttributeFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
         {"attributes-v41-zlib", 41, 1, 0},  {"attributes-v21-plain", 21, 0, 0},
         {"attributes-v12-plain", 12, 0, 0}, {"attributes-v3-plain", 3, 0, 0},
     };
-    std::string folder = TK_TEST_DATA_DIR;
-    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzAttributeRead/";
-    const int rewrite = std::getenv("TK_WRITE_FUZZ_SEEDS") != nullptr;
+    const std::string folder = TkTestFuzzCorpus("FuzzAttributeRead");
     std::vector<LcOaBase *> objects = MakeObjects();
     for (const Seed &seed : seeds) {
         SCOPED_TRACE(seed.m_name);
@@ -173,11 +167,7 @@ TEST_F(AttributeFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
         }
         const unsigned char *data = buffer.GetAlignedBuffer();
         std::vector<unsigned char> written(data, data + buffer.GetAlignedUsed());
-        if (rewrite) {
-            std::ofstream out(folder + seed.m_name, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(written.data()), (std::streamsize)written.size());
-        }
-        std::vector<unsigned char> bytes = FileBytes(folder + seed.m_name);
+        std::vector<unsigned char> bytes = TkTestSeedBytes(folder + seed.m_name, written);
         EXPECT_EQ(bytes, written);
 
         LcUStreamBuffer input;

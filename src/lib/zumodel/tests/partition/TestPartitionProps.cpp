@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PartitionTestSupport.h"
+#include "TkTestFuzzSeeds.h"
 #include "archive/LcOaArchive.h"
 #include "attribute/LcOaExTextAttribute.h"
 #include "chunk/LcUChunkStream.h"
@@ -65,12 +66,6 @@ std::string PropText(int node, int k)
 std::string PropName(int k)
 {
     return "prop" + std::to_string(k);
-}
-
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void PutFileBytes(const std::string &path, const std::vector<unsigned char> &bytes)
@@ -328,7 +323,7 @@ TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
 
     // One byte of the first node's first property: the class tag of its
     // record, just before its name.
-    std::vector<unsigned char> bytes = FileBytes(m_path);
+    std::vector<unsigned char> bytes = TkTestFileBytes(m_path);
     const std::string first = PropText(0, 0);
     auto at = std::search(bytes.begin(), bytes.end(), first.begin(), first.end());
     ASSERT_NE(at, bytes.end());
@@ -368,12 +363,12 @@ TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
     // Neither the paged writer nor the archive writes it over the document,
     // and no temporary file is left behind.
     EXPECT_EQ(m_document.Save(m_path.c_str()), 0);
-    EXPECT_EQ(FileBytes(m_path), damaged);
+    EXPECT_EQ(TkTestFileBytes(m_path), damaged);
     {
         LcOaArchive archive(nullptr);
         EXPECT_EQ(archive.WriteFile(m_path.c_str(), read), 0);
     }
-    EXPECT_EQ(FileBytes(m_path), damaged);
+    EXPECT_EQ(TkTestFileBytes(m_path), damaged);
     EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"model.tkd"});
     EXPECT_GE(CountPosts("would be lost"), 1);
 
@@ -382,7 +377,7 @@ TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
     // refused.
     EXPECT_EQ(read->PageOutAllProps(), 1);
     EXPECT_EQ(m_document.Save(m_path.c_str()), 0);
-    EXPECT_EQ(FileBytes(m_path), damaged);
+    EXPECT_EQ(TkTestFileBytes(m_path), damaged);
 }
 
 TEST_F(PartitionPropsTest, DamagedStoredCountsAreRefusedOrReported)
@@ -399,7 +394,7 @@ TEST_F(PartitionPropsTest, DamagedStoredCountsAreRefusedOrReported)
 
     // The number of sub-streams and their counts, as the logical hierarchy
     // stores them: little-endian 32-bit words in a row.
-    const std::vector<unsigned char> bytes = FileBytes(m_path);
+    const std::vector<unsigned char> bytes = TkTestFileBytes(m_path);
     std::vector<unsigned char> words;
     for (std::int32_t v : stored)
         for (int b = 0; b < 4; ++b)

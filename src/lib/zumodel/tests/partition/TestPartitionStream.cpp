@@ -13,6 +13,7 @@
 #include <string>
 
 #include "PartitionTestSupport.h"
+#include "TkTestFuzzSeeds.h"
 #include "archive/LcOaArchive.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
@@ -355,7 +356,7 @@ TEST_F(HierarchyStreamTest, BadInputIsRefusedWithNothingLeftBehind)
 // The partition reader's fuzz target starts from small partition documents
 // (two instances of one stored box, one moved) at versions 29 to 72. This
 // keeps the seeds equal to what the writers write today and checks that
-// they read back; with TK_REWRITE_FUZZ_SEEDS set it writes them again.
+// they read back; with TK_WRITE_FUZZ_SEEDS set it writes them again.
 TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
 {
     LcOaExGeometry *box = StoredBox(0.0);
@@ -365,19 +366,12 @@ TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
     m_partition->AddChild(moved);
     m_partition->AddChild(box);
     ASSERT_EQ(m_partition->Update(), 1);
-    std::string folder = TK_TEST_DATA_DIR;
-    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzPartitionRead/";
+    const std::string folder = TkTestFuzzCorpus("FuzzPartitionRead");
     for (int version : {29, 31, 45, 72}) {
         SCOPED_TRACE(version);
         const std::vector<unsigned char> written = WriteDocument(m_partition, version);
         const std::string path = folder + "partition-v" + std::to_string(version);
-        if (std::getenv("TK_REWRITE_FUZZ_SEEDS")) {
-            std::ofstream(path, std::ios::binary)
-                .write((const char *)written.data(), (std::streamsize)written.size());
-        }
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                               std::istreambuf_iterator<char>());
+        const std::vector<unsigned char> bytes = TkTestSeedBytes(path, written);
         EXPECT_EQ(bytes, written);
         int error = -1;
         LcOaPartition *back = ReadDocument(bytes, &error);

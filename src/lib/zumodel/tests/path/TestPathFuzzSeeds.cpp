@@ -3,8 +3,10 @@
 // null and non-null paths of the form that may store none, and the tree form
 // of all of them. This keeps the seeds equal to what the writers write today
 // and checks that every stored path reads back to its route; when a writer
-// changes, running with TK_WRITE_SEEDS=1 writes them again.
+// changes, running with TK_WRITE_FUZZ_SEEDS=1 writes them again.
 #include <gtest/gtest.h>
+
+#include "TkTestFuzzSeeds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -22,12 +24,6 @@
 
 namespace
 {
-
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The tree form of every leaf route below the partition: depth codes, node
 // records and, after each leaf, its path features.
@@ -66,8 +62,7 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
         {"tree-v72-plain", 72, 0, 2, 0x0DF},           {"tree-v41-plain", 41, 0, 2, 0x1DF},
         {"pathset-v72-plain", 72, 0, 3, 0x0DF},        {"linkmap-v72-plain", 72, 0, 4, 0x0DF},
     };
-    std::string folder = TK_TEST_DATA_DIR;
-    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzPathRead/";
+    const std::string folder = TkTestFuzzCorpus("FuzzPathRead");
     for (const Seed &seed : seeds) {
         SCOPED_TRACE(seed.m_name);
         std::vector<unsigned char> written = TkWriteDocument(
@@ -112,11 +107,7 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
                 }
             },
             seed.m_ascii);
-        if (std::getenv("TK_WRITE_SEEDS")) {
-            std::ofstream out(folder + seed.m_name, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(written.data()), (std::streamsize)written.size());
-        }
-        std::vector<unsigned char> bytes = FileBytes(folder + seed.m_name);
+        std::vector<unsigned char> bytes = TkTestSeedBytes(folder + seed.m_name, written);
         EXPECT_EQ(bytes, written);
 
         // Every stored route reads back to itself.

@@ -5,6 +5,8 @@
 // read back; when a writer changes, the seeds are written again from here.
 #include <gtest/gtest.h>
 
+#include "TkTestFuzzSeeds.h"
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -93,12 +95,6 @@ protected:
     }
 };
 
-std::vector<unsigned char> FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(SceneFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
 {
     struct Seed
@@ -112,8 +108,7 @@ TEST_F(SceneFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
         {"graph-v72-plain", 72, 0, 0}, {"graph-v72-ascii", 72, 0, 1}, {"graph-v41-zlib", 41, 1, 0},
         {"graph-v21-plain", 21, 0, 0}, {"graph-v3-plain", 3, 0, 0},
     };
-    std::string folder = TK_TEST_DATA_DIR;
-    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzSceneGraphRead/";
+    const std::string folder = TkTestFuzzCorpus("FuzzSceneGraphRead");
     std::vector<LcOaBase *> objects = MakeObjects();
     for (const Seed &seed : seeds) {
         SCOPED_TRACE(seed.m_name);
@@ -130,7 +125,7 @@ TEST_F(SceneFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
         }
         const unsigned char *data = buffer.GetAlignedBuffer();
         std::vector<unsigned char> written(data, data + buffer.GetAlignedUsed());
-        std::vector<unsigned char> bytes = FileBytes(folder + seed.m_name);
+        std::vector<unsigned char> bytes = TkTestSeedBytes(folder + seed.m_name, written);
         EXPECT_EQ(bytes, written);
 
         LcUStreamBuffer input;

@@ -1,7 +1,9 @@
 // The seed inputs of the stream fuzz target are what the writers write: this
 // test rebuilds them and compares them with the files in the corpus folder
-// (with TK_UPDATE_FUZZ_SEEDS=1 in the environment it writes them instead).
+// (with TK_WRITE_FUZZ_SEEDS=1 in the environment it writes them first).
 #include <gtest/gtest.h>
+
+#include "TkTestFuzzSeeds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -76,21 +78,11 @@ std::vector<std::pair<std::string, std::string>> Seeds()
 
 TEST(FuzzSeeds, CorpusIsWhatTheWritersWrite)
 {
-    std::string data = TK_TEST_DATA_DIR;
-    std::string folder = data.substr(0, data.rfind("/tests/data")) + "/fuzz/corpus/FuzzNavStreams/";
-    int update = std::getenv("TK_UPDATE_FUZZ_SEEDS") != nullptr;
+    const std::string folder = TkTestFuzzCorpus("FuzzNavStreams");
     for (const auto &[name, bytes] : Seeds()) {
         SCOPED_TRACE(name);
         ASSERT_GT(bytes.size(), 2u);
-        std::string path = folder + name;
-        if (update) {
-            std::ofstream out(path, std::ios::binary);
-            out.write(bytes.data(), std::streamsize(bytes.size()));
-            continue;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in.good()) << path;
-        std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(stored, bytes);
+        const std::vector<unsigned char> written(bytes.begin(), bytes.end());
+        EXPECT_EQ(TkTestSeedBytes(folder + name, written), written);
     }
 }
