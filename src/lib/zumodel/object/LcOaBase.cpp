@@ -194,6 +194,13 @@ int IsBeingWritten(const LcOaBase *object)
     return 0;
 }
 
+// Release functions of raw classes, by class identifier.
+std::vector<LcOaBase::ReleaseFunction> &EntryReleases()
+{
+    static std::vector<LcOaBase::ReleaseFunction> releases;
+    return releases;
+}
+
 int EntryKindOf(int classId)
 {
     if (!s_entry_kinds || classId < 0 || classId >= (int)s_entry_kinds->size())
@@ -494,10 +501,21 @@ int LcOaBase::RegisterPersistentClass(const char *name, WriteFunction write, Cre
     return RegisterEntry(name, write, create, read, type, type != 0 ? eKIND_BASE : eKIND_OTHER);
 }
 
+void LcOaBase::SetReleaseFunction(int classId, ReleaseFunction release)
+{
+    if (classId <= 0)
+        return;
+    std::vector<ReleaseFunction> &releases = EntryReleases();
+    if ((size_t)classId >= releases.size())
+        releases.resize((size_t)classId + 1, nullptr);
+    releases[(size_t)classId] = release;
+}
+
 void LcOaBase::UnregisterPersistentClass(int classId)
 {
     if (!s_format || classId < 0 || classId >= s_format->GetNumEntries())
         return;
+    SetReleaseFunction(classId, nullptr);
     s_format->SetEntry(classId, nullptr, nullptr, nullptr, nullptr, LcUStreamFormatEntry::ePARENT_NOT_SET);
     s_format->EditEntry(classId)->m_read_as = -1;
     (*s_entry_types)[(size_t)classId] = 0;
@@ -749,6 +767,9 @@ void LcOaBase::ReleaseReadObject(int classId, void *object)
             LcOaName *name = static_cast<LcOaName *>(object);
             name->Ref();
             name->Unref();
+        } else if (classId > 0 && (size_t)classId < EntryReleases().size() &&
+                   EntryReleases()[(size_t)classId]) {
+            EntryReleases()[(size_t)classId](object);
         }
         break;
     }

@@ -65,6 +65,8 @@ public:
     };
 
     typedef void *(*CreateFunction)(LcUReadStream *stream, int classId);
+    // Frees an object of a raw class that a stream created but nobody holds.
+    typedef void (*ReleaseFunction)(void *object);
     typedef int (*WriteFunction)(LcUWriteStream *stream, int classId, const void *object);
     typedef int (*ReadFunction)(LcUReadStream *stream, int classId, void *object);
     typedef ProxyStatus (*WriteProxy)(LcUWriteStream *stream, const LcOaBase *object, LcOaBase **replacement);
@@ -118,6 +120,9 @@ public:
     static int RegisterPersistentClass(const char *name, WriteFunction write, CreateFunction create,
                                        ReadFunction read, int type);
     static void UnregisterPersistentClass(int classId);
+    // How objects of a raw class (type 0) are freed when a reader refuses
+    // them; without one such an object cannot be freed and is left alone.
+    static void SetReleaseFunction(int classId, ReleaseFunction release);
     static void RegisterWriteProxy(int type, WriteProxy proxy, int version);
     static void RegisterReadProxy(int type, ReadProxy proxy, int version);
 
@@ -149,8 +154,8 @@ public:
     static LcOaBase *Read(LcUReadStream *stream);
     static LcOaBase *ReadChecked(LcUReadStream *stream, int type);
     // Frees an object that a stream created under classId but that nobody
-    // will hold (a name, a drawing-layer node or a scene object); objects of
-    // other raw classes are left alone.
+    // will hold (a name, a drawing-layer node, a scene object, or a raw class
+    // with a release function); objects of other raw classes are left alone.
     static void ReleaseReadObject(int classId, void *object);
 
     // The persistent functions of RegisterSubClass.

@@ -33,6 +33,8 @@ int LcOaPath::Initialise()
     if (s_component.Initialise("LcOaBasePath", "LcOaPath.cpp")) {
         LcOaNode::Initialise();
         s_class_id = LcOaBase::RegisterPersistentClass("LcOaPath", WriteStub, CreateStub, ReadStub, 0);
+        LcOaBase::SetReleaseFunction(s_class_id,
+                                     [](void *object) { delete static_cast<LcOaPath *>(object); });
     }
     return 1;
 }

@@ -546,6 +546,11 @@ int ReadRecord(LcUReadStream *stream, int, void *object)
     return !stream->IsError();
 }
 
+void ReleaseRecord(void *object)
+{
+    delete static_cast<LcOaCoreShape *>(object);
+}
+
 } // namespace
 
 void LcOaCoreShape::WriteObject(LcUWriteStream *stream, const LcOaCoreShape *shape)
@@ -581,6 +586,7 @@ int LcOaCoreShape::Initialise()
         ZuglAppearance::Initialise();
         s_class_id =
             LcOaBase::RegisterPersistentClass("LcOaCoreShape", &WriteRecord, &CreateRecord, &ReadRecord, 0);
+        LcOaBase::SetReleaseFunction(s_class_id, &ReleaseRecord);
     }
     return 1;
 }

@@ -200,4 +200,27 @@ TEST_F(AttributeFuzzSeedsTest, SeedsAreWhatTheWritersWriteToday)
         object->Unref();
 }
 
+// A fuzzer's find: a text attribute whose name slot holds a core-shape
+// record instead of a name. The reader refuses it and must free the record
+// (the leak checker at exit sees one that is dropped).
+TEST_F(AttributeFuzzSeedsTest, ObjectOfAnotherRawClassInANameSlotIsFreed)
+{
+    std::vector<unsigned char> bytes =
+        TkTestFileBytes(TkTestFuzzCorpus("FuzzAttributeRead") + "name-slot-holds-core-shape");
+    ASSERT_FALSE(bytes.empty());
+    LcUStreamBuffer input;
+    input.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    LcOaArchive archive(&input);
+    ASSERT_EQ(archive.BeginRead(0), 1);
+    std::vector<LcOaBase *> held;
+    while (LcOaBase *read = LcOaBase::Read(archive.GetReadStream())) {
+        read->Ref();
+        held.push_back(read);
+    }
+    EXPECT_TRUE(archive.GetReadStream()->IsError());
+    archive.EndRead(0);
+    for (LcOaBase *read : held)
+        read->Unref();
+}
+
 } // namespace
