@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TkTestPostCapture.h"
 #include "document/LcXReader.h"
 #include "document/LcXWriter.h"
 #include "error/LcUError.h"
@@ -71,36 +72,6 @@ inline int ReadXML(const std::string &text, const std::function<void(LcUXMLStrea
     return reader.IsError() ? 0 : 1;
 }
 
-// Collects the warnings posted under one component while it lives.
-class PostCapture
-{
-public:
-    explicit PostCapture(const char *component) : m_component(component)
-    {
-        s_active = this;
-        LcUError::SetHandler(Handle, LcUError::eWARNING, component);
-    }
-    ~PostCapture()
-    {
-        LcUError::RemoveHandler(LcUError::eWARNING, m_component);
-        s_active = nullptr;
-    }
-    PostCapture(const PostCapture &) = delete;
-    PostCapture &operator=(const PostCapture &) = delete;
-
-    const std::vector<std::string> &Texts() const { return m_texts; }
-
-private:
-    static int Handle(int, const LcUComponent *, int, const void *, const char *text)
-    {
-        if (s_active)
-            s_active->m_texts.push_back(text ? text : "");
-        return 1;
-    }
-
-    static inline PostCapture *s_active = nullptr;
-    const char *m_component;
-    std::vector<std::string> m_texts;
-};
+using PostCapture = TkTestPostCapture;
 
 } // namespace NavTest

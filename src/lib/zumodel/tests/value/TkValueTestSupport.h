@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "TkTestCommaLocale.h"
+#include "TkTestPostCapture.h"
 #include "error/LcUError.h"
 #include "name/LcOaName.h"
 #include "object/LcOaBase.h"
@@ -130,101 +132,9 @@ inline int StreamRoundTrip(int version, const std::function<void(LcUWriteStream 
     return ok;
 }
 
-// Collects the warnings posted under one component while it lives.
-class PostCapture
-{
-public:
-    explicit PostCapture(const char *component) : m_component(component)
-    {
-        s_active = this;
-        LcUError::SetHandler(Handle, LcUError::eWARNING, component);
-    }
-    ~PostCapture()
-    {
-        LcUError::RemoveHandler(LcUError::eWARNING, m_component);
-        s_active = nullptr;
-    }
-    PostCapture(const PostCapture &) = delete;
-    PostCapture &operator=(const PostCapture &) = delete;
+using PostCapture = TkTestPostCapture;
 
-    const std::vector<std::string> &Texts() const { return m_texts; }
-
-private:
-    static int Handle(int, const LcUComponent *, int, const void *, const char *text)
-    {
-        if (s_active)
-            s_active->m_texts.push_back(text ? text : "");
-        return 1;
-    }
-
-    static inline PostCapture *s_active = nullptr;
-    const char *m_component;
-    std::vector<std::string> m_texts;
-};
-
-// de_DE.UTF-8, compiled with localedef into a temporary folder of the
-// test's own, as the calling thread's locale while the object lives.
-class CommaLocale
-{
-public:
-    CommaLocale()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zumodel-locale-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        m_folder = pattern;
-        std::string target = m_folder + "/de_DE.UTF-8";
-        const char *argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
-        pid_t pid;
-        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
-            return;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return;
-        // LOCPATH points at the folder only while the locale is loaded, so
-        // that nothing else in the test loads its locale from there.
-        const char *old = std::getenv("LOCPATH");
-        std::string saved = old ? old : "";
-        setenv("LOCPATH", m_folder.c_str(), 1);
-#if defined(__SANITIZE_ADDRESS__)
-        // The C library keeps the parsed LOCPATH for the life of the process.
-        __lsan_disable();
-#endif
-        m_locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-        if (old)
-            setenv("LOCPATH", saved.c_str(), 1);
-        else
-            unsetenv("LOCPATH");
-        if (m_locale != nullptr)
-            m_previous = uselocale(m_locale);
-    }
-    ~CommaLocale()
-    {
-        if (m_locale != nullptr) {
-            uselocale(m_previous);
-            freelocale(m_locale);
-        }
-        if (!m_folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        }
-    }
-    CommaLocale(const CommaLocale &) = delete;
-    CommaLocale &operator=(const CommaLocale &) = delete;
-    int IsActive() const
-    {
-        return m_locale != nullptr;
-    }
-
-private:
-    std::string m_folder;
-    locale_t m_locale = nullptr;
-    locale_t m_previous = nullptr;
-};
+using CommaLocale = TkTestCommaLocale;
 
 // Runs a program with an argument vector and answers its standard output
 // (empty when it could not run or failed).

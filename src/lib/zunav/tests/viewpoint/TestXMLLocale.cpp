@@ -14,6 +14,7 @@
 #include <string>
 
 #include "NavTestSupport.h"
+#include "TkTestCommaLocale.h"
 #include "clip/LcOaClipPlaneSet.h"
 #include "viewpoint/LcNvViewPoint.h"
 
@@ -22,59 +23,7 @@ extern char **environ;
 namespace
 {
 
-// Compiles de_DE.UTF-8 into a temporary folder and makes it the calling
-// thread's locale; the destructor restores everything.
-class CommaLocale
-{
-public:
-    CommaLocale()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zunav-locale-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        m_folder = pattern;
-        std::string target = m_folder + "/de_DE.UTF-8";
-        const char *argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
-        pid_t pid;
-        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
-            return;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return;
-        const char *old = std::getenv("LOCPATH");
-        m_had_path = old != nullptr;
-        if (old)
-            m_old_path = old;
-        setenv("LOCPATH", m_folder.c_str(), 1);
-        m_locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-        if (m_locale != nullptr)
-            m_previous = uselocale(m_locale);
-    }
-    ~CommaLocale()
-    {
-        if (m_locale != nullptr) {
-            uselocale(m_previous);
-            freelocale(m_locale);
-        }
-        if (m_had_path)
-            setenv("LOCPATH", m_old_path.c_str(), 1);
-        else
-            unsetenv("LOCPATH");
-        if (!m_folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        }
-    }
-    int IsActive() const { return m_locale != nullptr; }
-
-private:
-    std::string m_folder;
-    std::string m_old_path;
-    int m_had_path = 0;
-    locale_t m_locale = nullptr;
-    locale_t m_previous = nullptr;
-};
+using CommaLocale = TkTestCommaLocale;
 
 // The checks run in a child process: glibc keeps the locale path of a
 // locale loaded from LOCPATH for the rest of the process, which the leak
