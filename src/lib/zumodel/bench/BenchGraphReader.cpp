@@ -15,63 +15,15 @@
 #include "partition/LcOaPartition.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
 #include "scene/LcOaExGroup.h"
+#include "TkBenchBoxModel.h"
 
 namespace
 {
 
-const int kGroups = 1000;
-const int kBoxes = 100;
+using namespace TkBenchBoxModel;
+
 // The group whose transform changes: one in the middle of the partition.
 const int kMovedGroup = kGroups / 2;
-
-class BoxNode : public LcOaGeometry
-{
-public:
-    explicit BoxNode(double x) : m_x(x) {}
-    void Generate() override
-    {
-        auto corner = [this](int i) {
-            return LcLPos3f(m_x + ((i & 1) ? 1.0 : 0.0), (i & 2) ? 1.0 : 0.0, (i & 4) ? 1.0 : 0.0);
-        };
-        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        Begin(0, 8);
-        for (const auto &q : quads)
-            for (int k : {0, 1, 2, 0, 2, 3})
-                TriangleVertex(corner(q[k]));
-        End();
-    }
-    double m_x;
-};
-
-LcOaExTransform *Translation(double x, double y, double z)
-{
-    return new LcOaExTransform(LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(x, y, z)), 0);
-}
-
-LcOaPartition *MakeModel()
-{
-    LcOaPartition::Initialise();
-    LcOaPartition *partition = new LcOaPartition;
-    partition->Ref();
-    std::vector<BoxNode *> boxes;
-    for (int b = 0; b < kBoxes; ++b)
-        boxes.push_back(new BoxNode(2.0 * b));
-    for (int g = 0; g < kGroups; ++g) {
-        LcOaExGroup *group = new LcOaExGroup;
-        group->AddAttribute(Translation(0.0, 2.0 * (g % 32), 2.0 * (g / 32)));
-        for (BoxNode *box : boxes)
-            group->AddChild(box);
-        partition->AddChild(group);
-    }
-    return partition;
-}
-
-void Release(LcOaPartition *partition)
-{
-    partition->Unref();
-    LcOaPartition::Terminate();
-}
 
 void BM_PartitionFullUpdate(benchmark::State &state)
 {
