@@ -234,6 +234,33 @@ int LcUSysFilePosix::RemoveTree(const std::string &path)
     return RemoveAt(AT_FDCWD, path.c_str(), 0);
 }
 
+int LcUSysFilePosix::OpenRegularFile(const char *path, long long *size)
+{
+    if (path == nullptr || *path == '\0') {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    if (size)
+        *size = (long long)st.st_size;
+    return fd;
+}
+
 int LcUSysFilePosix::Spawn(const std::vector<std::string> &argv, int wait)
 {
     ReapChildren();

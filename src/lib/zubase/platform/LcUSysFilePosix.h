@@ -34,6 +34,14 @@ public:
     // or symbolic link (never what it points at). 1 when everything went.
     static int RemoveTree(const std::string &path);
 
+    // Opens path for reading only when it is a regular file: the open does
+    // not block (a FIFO would wait for a writer that may never come), anything
+    // but a regular file is refused (a device could be read forever), and the
+    // descriptor then blocks as usual. The descriptor, or -1 with errno set
+    // (ENOENT for a missing file, EINVAL for one that is no regular file);
+    // size, when given, receives the file's size.
+    static int OpenRegularFile(const char *path, long long *size = nullptr);
+
     // Starts argv[0] (searched in PATH when it has no "/") with posix_spawn.
     // With wait, waits for it to end. 1 when the process started.
     static int Spawn(const std::vector<std::string> &argv, int wait);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LcUSysFilePosix.h"
 #include "registry/LcUSysRegistryStore.h"
 
 namespace
@@ -54,16 +55,11 @@ int MakeDirs(const std::string &path)
 int ReadFile(const std::string &path, std::string *out)
 {
     out->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    long long size = 0;
+    int fd = LcUSysFilePosix::OpenRegularFile(path.c_str(), &size);
     if (fd < 0)
         return errno == ENOENT ? 0 : -1;
-    struct stat st;
-    bool ok =
-        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= LcUSysRegistryStore::kMaxFileSize;
-    if (ok) {
-        int flags = fcntl(fd, F_GETFL);
-        ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-    }
+    bool ok = size >= 0 && (unsigned long long)size <= LcUSysRegistryStore::kMaxFileSize;
     char buffer[65536];
     while (ok) {
         ssize_t n = read(fd, buffer, sizeof buffer);

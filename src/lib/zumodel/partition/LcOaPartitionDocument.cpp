@@ -1,5 +1,8 @@
 #include "partition/LcOaPartitionDocument.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,9 +18,23 @@
 #include "partition/LcOaPartition.h"
 #include "partition/LcOaPartitionPropsReadChunk.h"
 #include "partition/LcOaPartitionPropsWriteChunk.h"
+#include "platform/LcUSysFilePosix.h"
 
 namespace
 {
+
+// The document, opened only when it is a regular file (a FIFO would block
+// the open, a device could be read for ever); null otherwise.
+FILE *OpenForReading(const char *path)
+{
+    int fd = LcUSysFilePosix::OpenRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
 
 // A chunk whose contents one call writes.
 class CallWriteChunk : public LcUWriteChunk
@@ -156,7 +173,7 @@ LcOaPartition *LcOaPartitionDocument::Open(const char *path)
 {
     Close();
     m_error = 0;
-    m_file = std::fopen(path, "rb");
+    m_file = OpenForReading(path);
     if (!m_file) {
         m_error = LcUChunkStream::eNO_FILE;
         return nullptr;
@@ -250,7 +267,7 @@ int LcOaPartitionDocument::Save(const char *path, LcOaPartition *partition)
     if (previous)
         previous->Unref();
     m_partition = partition;
-    m_file = std::fopen(path, "rb");
+    m_file = OpenForReading(path);
     if (!m_file) {
         m_error = LcUChunkStream::eNO_FILE;
         return 1;

@@ -3,6 +3,7 @@
 
 #include "document/LcXReader.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -227,17 +228,9 @@ int LcXReader::ReadFile(const unsigned short *path)
     // FIFO would block the open until a writer came, a device could be read
     // forever. Reads then block as usual.
     std::string native = path != nullptr ? LcUSysFilePosix::ToNative(path) : std::string();
-    int fd = native.empty() ? -1 : open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    int fd = LcUSysFilePosix::OpenRegularFile(native.c_str());
     if (fd < 0) {
-        Fail(eERR_FILE, "the file cannot be opened");
-        return 0;
-    }
-    struct stat st;
-    int flags = -1;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags = fcntl(fd, F_GETFL)) < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        Fail(eERR_FILE, "the path names no regular file");
+        Fail(eERR_FILE, errno == EINVAL ? "the path names no regular file" : "the file cannot be opened");
         return 0;
     }
     FILE *file = fdopen(fd, "rb");

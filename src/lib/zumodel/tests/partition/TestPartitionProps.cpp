@@ -7,6 +7,7 @@
 // nodes are reported, not crashed on.
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -313,6 +314,20 @@ TEST_F(PartitionPropsTest, SavingOverTheOpenDocumentKeepsEveryProperty)
             ASSERT_EQ(Text(reread, i, k), PropText(i, k)) << i << " " << k;
     }
     EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "");
+}
+
+// Only a regular file is opened: a FIFO would block the open until a writer
+// came, a folder or device is no document.
+TEST_F(PartitionPropsTest, OnlyRegularFilesAreOpened)
+{
+    const std::string fifo = m_folder + "/fifo.tkd";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {fifo, m_folder, std::string("/dev/null"), m_folder + "/missing.tkd"}) {
+        SCOPED_TRACE(path);
+        LcOaPartitionDocument document;
+        EXPECT_EQ(document.Open(path.c_str()), nullptr);
+        EXPECT_EQ(document.GetError(), (int)LcUChunkStream::eNO_FILE);
+    }
 }
 
 TEST_F(PartitionPropsTest, DamagedSubStreamGivesPlaceholdersAndIsNeverSavedOver)
