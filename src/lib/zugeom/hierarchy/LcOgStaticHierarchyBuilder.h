@@ -25,6 +25,9 @@ public:
     ~LcOgStaticHierarchyBuilder() override;
 
     int GetTriSplitThreshold() const { return m_tri_split_threshold; }
+    // Takes effect at the next End; a subclass may set it once every item
+    // is known.
+    void SetTriSplitThreshold(int threshold) { m_tri_split_threshold = threshold; }
 
     void Begin() override;
     void Append(const LcLBox3f &box, unsigned count, void *data) override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <unordered_map>
 
 #include "attribute/LcOaNameAttribute.h"
@@ -316,6 +317,14 @@ void LcOaPartition::CollectFragments(std::vector<LcOaFragment *> *out) const
 
 // ---------------------------------------------------------------------------
 // Updating
+
+int LcOaPartition::EffectiveSplitThreshold(int setting, std::uint64_t triangles)
+{
+    const std::uint64_t scaled = (triangles + kLeavesPerModel - 1) / kLeavesPerModel;
+    const std::uint64_t floor = setting > 0 ? (std::uint64_t)setting : 1;
+    const std::uint64_t threshold = std::max(floor, scaled);
+    return threshold > (std::uint64_t)INT32_MAX ? INT32_MAX : (int)threshold;
+}
 
 int LcOaPartition::IsUpdateNeeded() const
 {

@@ -108,6 +108,12 @@ public:
     // The runtime hierarchy's split threshold (triangles), for all partitions.
     static int GetSplitThreshold() { return s_split_threshold; }
     static void SetSplitThreshold(int threshold) { s_split_threshold = threshold > 0 ? threshold : 1; }
+    // Triangles per leaf the runtime hierarchy is split with: the setting,
+    // but at least one ten-thousandth of the model, so that the leaves a
+    // frame walks stay few on a large model. Models up to 250,000 triangles
+    // use the default setting unchanged.
+    static constexpr std::uint64_t kLeavesPerModel = 10000;
+    static int EffectiveSplitThreshold(int setting, std::uint64_t triangles);
 
     // Drawing and picking through the traversal core.
     virtual void GLRender(LcOcRenderTraversal *traversal);

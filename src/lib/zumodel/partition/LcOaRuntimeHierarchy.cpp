@@ -1,5 +1,6 @@
 // The partition's runtime hierarchy nodes and their builder.
 #include "hierarchy/LcOcStaticBase.h"
+#include "partition/LcOaPartition.h"
 #include "partition/LcOaPartitionTraversable.h"
 #include "partition/LcOaRuntimeGroup.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
@@ -8,6 +9,26 @@
 LcOaPartitionTraversable::~LcOaPartitionTraversable() = default;
 LcOaRuntimeGroup::~LcOaRuntimeGroup() = default;
 LcOaRuntimeLeaf::~LcOaRuntimeLeaf() = default;
+
+void LcOaRuntimeHierarchyBuilder::Begin()
+{
+    m_total_tris = 0;
+    LcOgStaticHierarchyBuilder::Begin();
+}
+
+void LcOaRuntimeHierarchyBuilder::Append(const LcLBox3f &box, unsigned count, void *data)
+{
+    m_total_tris += count;
+    LcOgStaticHierarchyBuilder::Append(box, count, data);
+}
+
+void *LcOaRuntimeHierarchyBuilder::End(LcLBox3f *boxOut, unsigned *countOut)
+{
+    SetTriSplitThreshold(LcOaPartition::EffectiveSplitThreshold(m_setting, m_total_tris));
+    void *root = LcOgStaticHierarchyBuilder::End(boxOut, countOut);
+    m_total_tris = 0;
+    return root;
+}
 
 void *LcOaRuntimeHierarchyBuilder::BeginNode(int count, void *first, int isLeaf)
 {

@@ -1,0 +1,144 @@
+// The runtime hierarchy is split with the effective threshold: the setting
+// for models up to 250,000 triangles (built exactly as with the setting
+// alone), one ten-thousandth of the triangles above that.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "PartitionTestSupport.h"
+#include "hierarchy/LcOcStaticBase.h"
+#include "partition/LcOaRuntimeHierarchyBuilder.h"
+
+using namespace parttest;
+
+namespace
+{
+
+// Builds with the threshold it is given, whatever the model's size: the
+// runtime builder as it was before the threshold scaled.
+class FixedThresholdBuilder : public LcOaRuntimeHierarchyBuilder
+{
+public:
+    using LcOaRuntimeHierarchyBuilder::LcOaRuntimeHierarchyBuilder;
+    void *End(LcLBox3f *boxOut, unsigned *countOut) override
+    {
+        return LcOgStaticHierarchyBuilder::End(boxOut, countOut);
+    }
+};
+
+// A flat grid of unit boxes, trisEach triangles each; the shapes are user
+// owned, so that deleting a hierarchy built over them leaves them.
+struct Items
+{
+    Items(int count, unsigned trisEach)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto shape = std::make_unique<LcOaCoreShape>();
+            shape->SetUserOwned(1);
+            m_shapes.push_back(std::move(shape));
+            const double x = i % 160;
+            const double y = i / 160;
+            m_boxes.push_back(Box(x, y, 0.0, x + 0.8, y + 0.8, 0.8));
+        }
+        m_tris = trisEach;
+    }
+
+    std::vector<std::unique_ptr<LcOaCoreShape>> m_shapes;
+    std::vector<LcLBox3f> m_boxes;
+    unsigned m_tris = 0;
+};
+
+// The leaves of a built hierarchy, depth first, each as the shapes it holds.
+std::vector<std::vector<const LcOcBaseTraversable *>> Leaves(LcOcBaseTraversable *root)
+{
+    std::vector<std::vector<const LcOcBaseTraversable *>> out;
+    std::vector<LcOcBaseTraversable *> work{root};
+    while (!work.empty()) {
+        LcOcBaseTraversable *node = work.back();
+        work.pop_back();
+        if (node->IsShape()) {
+            out.push_back({node});
+            continue;
+        }
+        LcOcStaticBase *base = static_cast<LcOcStaticBase *>(node);
+        if (base->IsLeaf()) {
+            out.emplace_back();
+            for (int i = 0; i < base->GetNumChildren(); ++i)
+                out.back().push_back(base->GetChild(i));
+            continue;
+        }
+        for (int i = base->GetNumChildren() - 1; i >= 0; --i)
+            work.push_back(base->GetChild(i));
+    }
+    return out;
+}
+
+std::vector<std::vector<const LcOcBaseTraversable *>> BuildLeaves(LcOgStaticHierarchyBuilder *builder,
+                                                                  const Items &items)
+{
+    builder->Begin();
+    for (size_t i = 0; i < items.m_shapes.size(); ++i)
+        builder->Append(items.m_boxes[i], items.m_tris, items.m_shapes[i].get());
+    LcLBox3f box;
+    unsigned count = 0;
+    LcOcBaseTraversable *root = static_cast<LcOcBaseTraversable *>(builder->End(&box, &count));
+    std::vector<std::vector<const LcOcBaseTraversable *>> leaves = Leaves(root);
+    if (!root->IsShape())
+        delete root;
+    return leaves;
+}
+
+} // namespace
+
+TEST(RuntimeHierarchyThreshold, SettingUpTo250kTrianglesThenOneTenThousandthOfTheModel)
+{
+    struct Case
+    {
+        int m_setting;
+        std::uint64_t m_tris;
+        int m_want;
+    };
+    const Case cases[] = {
+        {25, 0, 25},
+        {25, 250000, 25},
+        {25, 250001, 26},
+        {25, 10000000, 1000},
+        {2000, 10000000, 2000},
+        {0, 5, 1},
+        {-3, 0, 1},
+        {25, std::uint64_t(1) << 62, INT32_MAX},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LcOaPartition::EffectiveSplitThreshold(c.m_setting, c.m_tris), c.m_want)
+            << c.m_setting << " " << c.m_tris;
+}
+
+TEST(RuntimeHierarchyThreshold, SmallModelsBuildAsWithTheSettingAndLargeOnesWithTheScaledThreshold)
+{
+    LcOgHierarchyBuilder::Initialise();
+    {
+        // 12,000 triangles: the setting alone.
+        Items small(1000, 12);
+        LcOaRuntimeHierarchyBuilder scaled(25);
+        FixedThresholdBuilder fixed(25);
+        EXPECT_EQ(BuildLeaves(&scaled, small), BuildLeaves(&fixed, small));
+    }
+    {
+        // 1,000,000 triangles: split at 100, so pairs of 40-triangle items
+        // share a leaf where the setting of 25 would split them apart.
+        Items large(25000, 40);
+        LcOaRuntimeHierarchyBuilder scaled(25);
+        FixedThresholdBuilder at100(100);
+        FixedThresholdBuilder at25(25);
+        const auto leaves = BuildLeaves(&scaled, large);
+        EXPECT_EQ(leaves, BuildLeaves(&at100, large));
+        EXPECT_LT(leaves.size(), BuildLeaves(&at25, large).size());
+        size_t most = 0;
+        for (const auto &leaf : leaves)
+            most = std::max(most, leaf.size());
+        EXPECT_GE(most, 2u);
+        EXPECT_EQ(scaled.GetTotalTris(), 0u);
+    }
+    LcOgHierarchyBuilder::Terminate();
+}
