@@ -14,10 +14,11 @@
 #include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
 #include "pick/LcOcPickFrustumTraversal.h"
+#include "pick/LcOcPickSweepTraversal.h"
 #include "pick/ZuglPickFrustumContext.h"
 #include "render/LcOcPrioritizedTraversal.h"
 #include "appearance/ZuglAppearance.h"
-#include "shape/LcOaGLContext.h"
+#include "viewer/LcOaGLContext.h"
 #include "shape/LcOaRunPath.h"
 #include "state/ZuglContext.h"
 #include "transform/LcLTransform3f.h"
@@ -343,6 +344,22 @@ LcLBox3f LcOaCoreShape::CalcShapeBox() const
         return LcLBox3f(box.GetMin() + o, box.GetMax() + o);
     }
     return box;
+}
+
+void LcOaCoreShape::PickSweep(LcOcPickSweepTraversal *traversal)
+{
+    if (!m_geom_ref)
+        return;
+    ZuglGeometry *geometry = const_cast<ZuglGeometry *>(m_geom_ref->GetGeometry(kResidentOnly));
+    if (!geometry)
+        return;
+    LcLTransform3f toWorld;
+    GetLocalToWorldMatrix(&toWorld);
+    LcLPickSweep &sweep = traversal->EditSweep();
+    sweep.BeginPick(toWorld, IsTransformReverses(), 0, 63);
+    geometry->PickSweep(&sweep);
+    if (sweep.EndPick())
+        traversal->SetPicked(this, sweep.GetPickPoint(), 0.0, LcOcPickTraversal::ePICK_SURFACE);
 }
 
 void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)

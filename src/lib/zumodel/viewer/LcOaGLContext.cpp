@@ -1,4 +1,4 @@
 // The core shapes' rendering context.
-#include "shape/LcOaGLContext.h"
+#include "viewer/LcOaGLContext.h"
 
 LcOaGLContext::~LcOaGLContext() = default;

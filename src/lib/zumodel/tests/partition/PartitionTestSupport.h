@@ -22,7 +22,7 @@
 #include "render/LcOcPrioritizedTraversal.h"
 #include "scene/LcOaExGroup.h"
 #include "shape/LcOaCoreShape.h"
-#include "shape/LcOaGLContext.h"
+#include "viewer/LcOaGLContext.h"
 #include "state/ZuglContext.h"
 #include "time/LcUTime.h"
 
