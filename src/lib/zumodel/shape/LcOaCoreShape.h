@@ -71,6 +71,10 @@ public:
     void RenderShape(LcOcRenderTraversal *traversal) override;
     void PrioritizedShape(LcOcPrioritizedTraversal *traversal, const LcOcRenderTravCullData &data) override;
     void PickFrustumShape(LcOcPickFrustumTraversal *traversal) override;
+    // Sweeps the resident geometry's triangles, placed by the shape's
+    // transform, with the traversal's sweep; a new nearest contact is
+    // reported through SetPicked and stays in the sweep.
+    void PickSweep(LcOcPickSweepTraversal *traversal) override;
 
     // The document record; see LcOaCoreShape.cpp. Writing refuses, with
     // stream error 16, what the stream cannot hold.
