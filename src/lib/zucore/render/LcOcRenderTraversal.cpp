@@ -442,7 +442,7 @@ void LcOcRenderTraversal::InitTraversal()
         m_load = -1.0;
         m_stress = 1.0;
         m_stress_state = 0;
-    } else if (m_load > 0.0 && m_frame_type != eFRAME_SAME_ID) {
+    } else if (m_load > 0.0 && prev_interactive && m_frame_type != eFRAME_SAME_ID) {
         // A continuation keeps the stress of the picture it continues. Its
         // frames skip what the earlier ones finished, and a group is
         // finished when all its children were too small at that stress;
@@ -454,7 +454,10 @@ void LcOcRenderTraversal::InitTraversal()
         // first frame and negative after a full-quality or held frame; none
         // of these says how heavy the scene is, and stepping on one would
         // lower the stress and pin the low mark there, so that a scene too
-        // heavy for every frame could never raise it again.
+        // heavy for every frame could never raise it again. Nor does the
+        // load of a full-quality frame: it had no budget, and a long one
+        // (seconds, on a large model) would send the stress of the first
+        // budgeted frame after it to the maximum.
         StepStress();
     }
     if (m_stress < m_min_stress)
@@ -593,45 +596,50 @@ void LcOcRenderTraversal::EndTraversal()
 
     if (e >= 0.0) {
         // The share of the next frame the walk may use, from how this one
-        // divided its time between the walk and the context's drawing.
-        double f = 1.0;
-        int direct = 0;
-        if (t2 > 0.0) {
-            const double tail = t2 - t1;
-            const double room = m_target_frame_time - m_overhead_time;
-            if (t2 > room && m_shapes_rendered > 1) {
-                direct = 1;
-                if (m_mid_sample.m_tris) {
-                    f = m_mid_sample.m_time / t2;
-                    if (m_mid_sample.m_tris < m_expected_tris)
-                        m_expected_tris = m_mid_sample.m_tris;
-                } else if (m_low_sample.m_tris) {
-                    f = m_low_sample.m_time / t2;
-                    if (m_low_sample.m_tris < m_expected_tris)
-                        m_low_sample.m_tris = m_expected_tris;
-                } else
-                    f = m_high_band * m_traversal_factor * room / t2;
-            } else if (e == 1.0) {
-                if (room * m_low_band > t2) {
-                    f = t1 / t2;
-                    if (f < m_traversal_factor)
+        // divided its time between the walk and the context's drawing. Only
+        // a budgeted (interactive) frame says anything about that: a
+        // full-quality frame runs as long as its picture takes, and a 2 s
+        // frame would leave the next budgeted frame a few milliseconds.
+        if (m_interactive) {
+            double f = 1.0;
+            int direct = 0;
+            if (t2 > 0.0) {
+                const double tail = t2 - t1;
+                const double room = m_target_frame_time - m_overhead_time;
+                if (t2 > room && m_shapes_rendered > 1) {
+                    direct = 1;
+                    if (m_mid_sample.m_tris) {
+                        f = m_mid_sample.m_time / t2;
+                        if (m_mid_sample.m_tris < m_expected_tris)
+                            m_expected_tris = m_mid_sample.m_tris;
+                    } else if (m_low_sample.m_tris) {
+                        f = m_low_sample.m_time / t2;
+                        if (m_low_sample.m_tris < m_expected_tris)
+                            m_low_sample.m_tris = m_expected_tris;
+                    } else
+                        f = m_high_band * m_traversal_factor * room / t2;
+                } else if (e == 1.0) {
+                    if (room * m_low_band > t2) {
+                        f = t1 / t2;
+                        if (f < m_traversal_factor)
+                            f = m_traversal_factor;
+                        if (f > 1.03125 * m_traversal_factor)
+                            f = 1.03125 * m_traversal_factor;
+                    } else
                         f = m_traversal_factor;
-                    if (f > 1.03125 * m_traversal_factor)
-                        f = 1.03125 * m_traversal_factor;
-                } else
-                    f = m_traversal_factor;
-            } else if (tail > 0.0 && e > 0.0) {
-                f = t1 / (t1 + tail / e);
-                if (f < 0.5 * m_traversal_factor)
+                } else if (tail > 0.0 && e > 0.0) {
+                    f = t1 / (t1 + tail / e);
+                    if (f < 0.5 * m_traversal_factor)
+                        f = 0.5 * m_traversal_factor;
+                } else if (e < 1.0)
                     f = 0.5 * m_traversal_factor;
-            } else if (e < 1.0)
-                f = 0.5 * m_traversal_factor;
-            else
+                else
+                    f = 1.0;
+            }
+            if (!(f > 0.0) || f > 1.0)
                 f = 1.0;
+            m_traversal_factor = direct ? f : CalcRunningAverageTraversalFactor(f);
         }
-        if (!(f > 0.0) || f > 1.0)
-            f = 1.0;
-        m_traversal_factor = direct ? f : CalcRunningAverageTraversalFactor(f);
         if (completed && !m_frame_dropped) {
             m_load = m_last_frame_time / m_target_frame_time;
             return;

@@ -568,6 +568,49 @@ TEST_F(PrioritizedFrameTest, TraversalFactorFollowsHowTheFrameSpentItsTime)
     EXPECT_EQ(m_context.m_redraws.size(), redraws + 1);
 }
 
+// A full-quality frame has no budget: however long it takes (here 2 s, the
+// whole of a large model), the first budgeted frame after it gets the whole
+// budget and the stress it would have had without it, and draws a full
+// budget's worth of shapes instead of one or two in a sliver of the target.
+TEST_F(PrioritizedFrameTest, LongFullQualityFrameLeavesTheNextBudgetedFrameItsBudget)
+{
+    m_scene.Build(&m_context, 2000, 10, 1.0, -20.0);
+    m_context.m_shape_cost = 0.001;
+    const LcOcRenderTraversal::Policy policies[] = {LcOcRenderTraversal::ePOLICY_ADAPTIVE,
+                                                    LcOcRenderTraversal::ePOLICY_COUNT};
+    for (LcOcRenderTraversal::Policy policy : policies) {
+        SCOPED_TRACE(policy);
+        LcOcPrioritizedTraversal t(&m_context);
+        m_context.m_traversal = &t;
+        t.SetPolicy(policy);
+        t.SetPrimary(LcOcRenderTraversal::ePRIORITY_DISTANCE);
+        t.SetSecondary(0);
+        t.SetLowBand(0.8);
+        t.SetHighBand(0.95);
+        t.SetDevelopFrame(1);
+
+        t.Apply(m_scene.m_root);
+        ASSERT_FALSE(t.IsInteractive());
+        ASSERT_FALSE(t.IsFrameClipped());
+        ASSERT_EQ(t.GetShapesRendered(), 2000u);
+        ASSERT_NEAR(t.GetLastFrameTime(), 2.0, 1e-6);
+        EXPECT_DOUBLE_EQ(t.GetTraversalFactor(), 1.0);
+
+        t.StartInteractive();
+        t.Apply(m_scene.m_root);
+        EXPECT_TRUE(t.IsInteractive());
+        EXPECT_DOUBLE_EQ(t.GetTraversalBudget(), 0.1);
+        EXPECT_DOUBLE_EQ(t.GetStress(), 1.0);
+        EXPECT_TRUE(t.IsFrameClipped());
+        // The walk stops in the high band: about 95 shapes of 1 ms each.
+        EXPECT_GE(t.GetShapesRendered(), 80u);
+        EXPECT_GE(t.GetLastFrameTime(), 0.08);
+        EXPECT_LE(t.GetLastFrameTime(), 0.095 + 0.001 + 1e-9);
+        t.EndInteractive();
+        m_context.m_traversal = m_traversal;
+    }
+}
+
 TEST_F(PrioritizedFrameTest, SettingsGuardTheirRanges)
 {
     m_traversal->SetTraversalFactor(0.5);
