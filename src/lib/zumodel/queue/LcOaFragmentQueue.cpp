@@ -1,0 +1,262 @@
+// The fragment queue: paging geometry in ahead of the fragments that need
+// it and handing fragments on in order as it arrives.
+#include "queue/LcOaFragmentQueue.h"
+
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "fragment/LcOaFragment.h"
+#include "memory/LcUMemory.h"
+#include "paged/ZuglGeomPageFile.h"
+#include "paged/ZuglGeomRef.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+// Geometry a processed entry used is paged out again as soon as the
+// allocated memory exceeds the paging zone by this much, so that a frame
+// that pages in more than memory allows does not push everything else out.
+constexpr std::uint64_t kPageOutSlack = 0x40000;
+
+int IsInMemory(const LcOaFragment *fragment)
+{
+    const ZuglGeomRef *ref = fragment->GetGeomRef();
+    return ref && ref->LoadedGeometry() != nullptr;
+}
+
+int IsMemoryShort()
+{
+    return LcUMemory::GetMemoryAllocated64() > LcUPage::GetAllocMemoryZone64() + kPageOutSlack;
+}
+
+} // namespace
+
+int LcOaFragmentQueue::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOaFragmentQueue", "LcOaFragmentQueue.cpp");
+    if (start.IsFirst())
+        LcUError::Initialise();
+    return 1;
+}
+
+int LcOaFragmentQueue::Terminate()
+{
+    if (s_component.Terminate())
+        LcUError::Terminate();
+    return 1;
+}
+
+int LcOaFragmentQueue::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcOaFragmentQueue::LcOaFragmentQueue(LcUPage::Action action, ProcessMethod method, void *data, int max_size)
+    : m_action(action), m_method(method), m_data(data), m_max_size(max_size > 0 ? max_size : 1),
+      m_arena(sizeof(Entry), alignof(Entry))
+{}
+
+LcOaFragmentQueue::~LcOaFragmentQueue()
+{
+    Clear();
+    m_arena.Release();
+}
+
+LcOaFragmentQueue::Entry *LcOaFragmentQueue::NewEntry(LcOaFragment *fragment)
+{
+    Entry *entry = static_cast<Entry *>(m_arena.Alloc());
+    if (!entry)
+        return nullptr;
+    entry->m_next = nullptr;
+    entry->m_fragment = fragment;
+    entry->m_locked = nullptr;
+    return entry;
+}
+
+void LcOaFragmentQueue::Append(Entry *entry)
+{
+    if (m_tail)
+        m_tail->m_next = entry;
+    else
+        m_head = entry;
+    m_tail = entry;
+    ++m_size;
+}
+
+void LcOaFragmentQueue::Unlock(Entry *entry)
+{
+    if (!entry->m_locked)
+        return;
+    entry->m_fragment->GetGeomRef()->UnlockGeometry(entry->m_locked);
+    entry->m_locked = nullptr;
+}
+
+void LcOaFragmentQueue::Retire(Entry *entry, int page_out)
+{
+    Unlock(entry);
+    ZuglGeomRef *ref = entry->m_fragment->GetGeomRef();
+    if (page_out && ref && IsMemoryShort())
+        ref->PageOut();
+    m_arena.Dealloc(entry);
+}
+
+int LcOaFragmentQueue::IsQueuedGeometry(const ZuglGeomRef *ref, const Entry *stop) const
+{
+    for (const Entry *e = m_head; e && e != stop; e = e->m_next) {
+        const ZuglGeomRef *other = e->m_fragment->GetGeomRef();
+        if (other && other->IsSameGeometry(ref))
+            return 1;
+    }
+    return 0;
+}
+
+void LcOaFragmentQueue::Add(LcOaFragment *fragment, ProcessType type, int wait)
+{
+    ZuglGeomRef *ref = fragment ? fragment->GetGeomRef() : nullptr;
+    if (!ref)
+        return;
+    if (ZuglGeomPageFile *file = ref->GetPageFile())
+        file->Pump();
+    if (!ref->LoadedGeometry()) {
+        ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_CACHE_ONLY, nullptr);
+        if (!ref->LoadedGeometry() && !IsQueuedGeometry(ref, nullptr))
+            ref->PrepareGeometry();
+    }
+    Entry *entry = NewEntry(fragment);
+    if (!entry) {
+        // No memory for an entry: hand the fragment on at once, waiting when
+        // the caller may wait, rather than lose it.
+        LcUError::Post(LcUError::eWARNING, &s_component, "LcOaFragmentQueue: no memory for a queue entry");
+        if (ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr) && ref->LoadedGeometry())
+            m_method(ePROCESS_NOW, fragment, m_data);
+        else if (type == ePROCESS_WAIT)
+            m_method(ePROCESS_WAIT, fragment, m_data);
+        return;
+    }
+    if (ref->LoadedGeometry())
+        entry->m_locked = ref->LockGeometry();
+    Append(entry);
+    if (m_size > m_max_size) {
+        while (m_size > m_max_size && Process(type, wait)) {
+        }
+    } else {
+        Process(ePROCESS_POLL, 0);
+    }
+}
+
+void LcOaFragmentQueue::AddCancel(LcOaFragment *fragment)
+{
+    if (!fragment)
+        return;
+    if (Entry *entry = NewEntry(fragment))
+        Append(entry);
+}
+
+int LcOaFragmentQueue::Process(ProcessType type, int skip_ahead)
+{
+    Entry *head = m_head;
+    if (!head)
+        return 0;
+    LcOaFragment *fragment = head->m_fragment;
+    ZuglGeomRef *ref = fragment->GetGeomRef();
+    int processed = 0;
+    if (ref && !ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr)) {
+        // The oldest geometry is still on its way: draw a later fragment
+        // whose geometry is here rather than wait, when allowed.
+        if (skip_ahead) {
+            for (Entry *prev = head, *e = head->m_next; e; prev = e, e = e->m_next) {
+                if (!IsInMemory(e->m_fragment))
+                    continue;
+                m_method(ePROCESS_NOW, e->m_fragment, m_data);
+                prev->m_next = e->m_next;
+                if (m_tail == e)
+                    m_tail = prev;
+                --m_size;
+                Retire(e, 1);
+                return 1;
+            }
+        }
+        if (type == ePROCESS_POLL)
+            return 0;
+        if (type == ePROCESS_WAIT) {
+            if (!m_method(ePROCESS_WAIT, fragment, m_data))
+                return 0;
+            processed = 1;
+            ref->GetGeometry(0);
+        }
+    }
+
+    m_head = head->m_next;
+    if (!m_head)
+        m_tail = nullptr;
+    --m_size;
+    if (!IsInMemory(fragment)) {
+        // The page failed to read, or there was nothing to read: the
+        // fragment has nothing to draw or compare with.
+        ++m_dropped;
+        Retire(head, 0);
+        return 0;
+    }
+    if (!processed)
+        m_method(ePROCESS_NOW, fragment, m_data);
+    if (!head->m_locked) {
+        // Fragments further on that share this geometry hold it before the
+        // page-out below can let it go.
+        for (Entry *e = m_head; e; e = e->m_next) {
+            ZuglGeomRef *other = e->m_fragment->GetGeomRef();
+            if (e->m_locked || !other || !other->IsSameGeometry(ref))
+                continue;
+            other->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_CACHE_ONLY, nullptr);
+            if (other->LoadedGeometry())
+                e->m_locked = other->LockGeometry();
+        }
+    }
+    Retire(head, 1);
+    return 1;
+}
+
+int LcOaFragmentQueue::Drain(ProcessType type, int skip_ahead)
+{
+    while (m_head) {
+        if (!Process(type, skip_ahead))
+            return 0;
+    }
+    return 1;
+}
+
+void LcOaFragmentQueue::Cancel()
+{
+    for (Entry *e = m_head; e; e = e->m_next) {
+        ZuglGeomRef *ref = e->m_fragment->GetGeomRef();
+        if (ref && ref->GetPageFile())
+            ref->GetPageFile()->CancelPrepared();
+        Unlock(e);
+    }
+}
+
+void LcOaFragmentQueue::Prepare()
+{
+    for (Entry *e = m_head; e; e = e->m_next) {
+        ZuglGeomRef *ref = e->m_fragment->GetGeomRef();
+        if (!ref)
+            continue;
+        if (!ref->LoadedGeometry()) {
+            ref->RequestGeometry(m_action, ZuglGeomRef::eREQUEST_CACHE_ONLY, nullptr);
+            if (!ref->LoadedGeometry() && !IsQueuedGeometry(ref, e))
+                ref->PrepareGeometry();
+        }
+        if (ref->LoadedGeometry() && !e->m_locked)
+            e->m_locked = ref->LockGeometry();
+    }
+}
+
+void LcOaFragmentQueue::Clear()
+{
+    for (Entry *e = m_head; e; e = e->m_next)
+        Unlock(e);
+    m_arena.DeallocAll();
+    m_head = nullptr;
+    m_tail = nullptr;
+    m_size = 0;
+}
