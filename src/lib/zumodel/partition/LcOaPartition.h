@@ -166,6 +166,21 @@ public:
     int GetAngularUnits() const { return m_angular_units; }
     int HasMergedDuplicateGeometry() const { return m_merged_duplicate_geometry; }
     void SetMergedDuplicateGeometry(int on) { m_merged_duplicate_geometry = on; }
+
+    // Merging duplicate geometry and materials (LcOaPartitionMerge.cpp).
+    // Fragments whose geometry is equal come to share one geometry and
+    // page; then equal materials of the graph become one attribute each
+    // (unless the "Merge Materials" setting is off). Runs once per
+    // partition: the merged flag is set when the merge completes, and is
+    // left clear when progress cancels it or a geometry could not be read.
+    // progress may be null.
+    void MergeDuplicateGeometry(class LcUProgress *progress);
+    // Makes equal materials of the graph below one attribute each.
+    void MergeMaterials();
+    // When set, no partition merges (0 at start).
+    static int IsDisableMergeDuplicateGeometry();
+    static void SetDisableMergeDuplicateGeometry(int flag);
+
     int HasPreciseFragmentTransformOverrideFlags() const { return m_precise_override_flags; }
     void SetPreciseFragmentTransformOverrideFlags(int on) { m_precise_override_flags = on; }
     const LcLVec3f &GetUpVector() const { return m_up; }
