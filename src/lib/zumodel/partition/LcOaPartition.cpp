@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "attribute/LcOaExBaseTransform.h"
 #include "attribute/LcOaNameAttribute.h"
 #include "attribute/LcOaTransform.h"
+#include "container/LcUVoidPtrDict.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "geometry/LcOaGeometryImpl.h"
@@ -21,8 +23,11 @@
 #include "graph/LcOaGraphReader.h"
 #include "graph/LcOaGraphWriter.h"
 #include "hierarchy/LcOcStaticBase.h"
+#include "hierarchy/LcOcStaticGroup.h"
 #include "light/LcOaLight.h"
+#include "object/LcOaExplicitDict.h"
 #include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
 #include "partition/LcOaPartitionTraversable.h"
 #include "partition/LcOaRuntimeGroup.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
@@ -35,6 +40,7 @@
 #include "shape/LcOaRunPath.h"
 #include "transform/LcLTransform3f.h"
 #include "transform/LcOaRunTransform.h"
+#include "vector/LcLVec.h"
 
 int LcOaPartition::m_class_type = 0;
 int LcOaPartition::s_split_threshold = LcOaPartition::kDefaultSplitThreshold;
@@ -126,6 +132,72 @@ int LcOaPartition::GetType() const
 unsigned LcOaPartition::InternalSizeOf() const
 {
     return sizeof(LcOaPartition);
+}
+
+std::uint64_t LcOaPartition::ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const
+{
+    std::uint64_t size = LcOaGroup::ExternalSizeOf(visited, type, where);
+    if (IsSizeOfType(type))
+        size += sizeof(LcOaLight *) * m_lights.size();
+    for (const LcOaLight *light : m_lights)
+        size += light->CalcSizeOf(visited, type, where);
+    if (type != 0 || !m_trav_root)
+        return size;
+    // The runtime hierarchy: each node with its child array, each shape once.
+    std::vector<const LcOcBaseTraversable *> work;
+    work.push_back(m_trav_root);
+    while (!work.empty()) {
+        const LcOcBaseTraversable *node = work.back();
+        work.pop_back();
+        if (!visited->Enter(node, nullptr))
+            continue;
+        if (node->IsShape()) {
+            size += dynamic_cast<const LcOaCoreShape *>(node) ? sizeof(LcOaCoreShape) : sizeof(LcOcShape);
+            continue;
+        }
+        const LcOcStaticBase *base = static_cast<const LcOcStaticBase *>(node);
+        size += (base->IsLeaf() ? sizeof(LcOaRuntimeLeaf) : sizeof(LcOaRuntimeGroup)) +
+                sizeof(LcOcBaseTraversable *) * (std::uint64_t)base->GetNumChildren();
+        for (int i = 0; i < base->GetNumChildren(); ++i)
+            if (const LcOcBaseTraversable *child = base->GetChild(i))
+                work.push_back(child);
+    }
+    return size;
+}
+
+LcOaPartition *LcOaPartition::MakeExplicit()
+{
+    Update(eUPDATE_IF_NEEDED);
+    LcOaExplicitDict dict;
+    MakeExplicit(&dict);
+    return this;
+}
+
+LcOaSceneBase *LcOaPartition::MakeExplicit(LcOaExplicitDict *dict)
+{
+    MakeContentsExplicit(dict, this);
+    // A copy took its original's instance chain; the links follow.
+    auto relink = [dict](LcOaPathLink *root) {
+        if (!root || root->GetParent())
+            return;
+        std::vector<LcOaPathLink *> links;
+        CollectLinks(root, &links);
+        for (LcOaPathLink *link : links) {
+            LcOaNode *node = link->GetNode();
+            if (!node)
+                continue;
+            LcOaSceneBase *form = dict->Find(node);
+            if (!form || form == node || !form->IsOfType(LcOaNode::GetClassType()))
+                continue;
+            LcOaNode *copy = static_cast<LcOaNode *>(form);
+            if (node->GetFirstInstance() && copy->GetFirstInstance() == node->GetFirstInstance())
+                node->FirstInstanceInternal() = nullptr;
+            link->SetNode(copy);
+        }
+    };
+    relink(m_root_link);
+    relink(m_kept_root_link);
+    return this;
 }
 
 void LcOaPartition::Notify(unsigned int flags)
@@ -329,6 +401,30 @@ int LcOaPartition::EffectiveSplitThreshold(int setting, std::uint64_t triangles)
 int LcOaPartition::IsUpdateNeeded() const
 {
     return GetModified() != 0 || !m_trav_root || m_trav_root->GetModified() != 0;
+}
+
+int LcOaPartition::GetNumGeometryToUpdate(int style) const
+{
+    const unsigned wanted = unsigned(eMODIFY_CHILD_ADDED) | unsigned(eMODIFY_GEOMETRY);
+    std::unordered_map<const LcOaNode *, char> seen;
+    std::vector<const LcOaNode *> work;
+    work.push_back(this);
+    int count = 0;
+    while (!work.empty()) {
+        const LcOaNode *node = work.back();
+        work.pop_back();
+        if (style == eUPDATE_IF_NEEDED && !(node->GetLocalModified() & eMODIFY_CHILD_ADDED) &&
+            !(node->GetModified() & wanted))
+            continue;
+        if (!seen.emplace(node, 1).second)
+            continue;
+        if (dynamic_cast<const LcOaExGeometry *>(node))
+            ++count;
+        if (node->IsGroup())
+            for (const LcOaNode *child : static_cast<const LcOaGroup *>(node)->GetChildren())
+                work.push_back(child);
+    }
+    return count;
 }
 
 void LcOaPartition::InvalidateRuntimeHierarchy()
@@ -709,6 +805,53 @@ int LcOaPartition::GetTransform(LcLTransform3f *out) const
     return 0;
 }
 
+void LcOaPartition::UpdateTransform(const LcLTransform3f &transform, int reverses, LcOaPartition *root)
+{
+    if (!root)
+        root = this;
+    const int full = root->GetModified() != 0 || root->m_trav_root || root->m_compact_frags.empty();
+    LcLTransform3f present;
+    const int presentReverses = GetTransform(&present);
+    LcLTransform3f change = present.Inverse();
+    change.MultRight(transform);
+    change.Evaluate(LcLVec::GetResabs());
+    if (change.IsIdentity())
+        return;
+    delete m_orig_transform;
+    m_orig_transform = new LcLTransform3f(change);
+    m_orig_transform_reverses = (reverses != 0) != (presentReverses != 0);
+
+    RemoveAttributeOfType(LcOaTransform::GetClassType());
+    LcLTransform3f simplified = transform;
+    simplified.Evaluate(LcLVec::GetResabs());
+    if (!simplified.IsIdentity()) {
+        if (LcOaExBaseTransform *attribute = LcOaExBaseTransform::Create(transform, reverses)) {
+            attribute->SetDynamic(1);
+            AddAttribute(attribute);
+        }
+    }
+    // The fragments below take the change when they are next updated.
+    Notify(eMODIFY_TRANSFORM);
+    if (full) {
+        root->Update(eUPDATE_IF_NEEDED);
+    } else {
+        // A compacted root: its fragments are corrected where they are,
+        // through their run paths, which read the change from here.
+        const unsigned bits = LcOcBaseTraversable::eMOD_BOX | (unsigned(eMODIFY_TRANSFORM) << 8);
+        for (LcOaFragment *fragment : root->m_compact_frags)
+            if (fragment)
+                fragment->Notify(bits);
+        for (LcOaFragment *fragment : root->m_compact_frags)
+            if (fragment)
+                fragment->Update();
+        ProcessUpdate(nullptr);
+        root->ProcessUpdate(nullptr);
+    }
+    delete m_orig_transform;
+    m_orig_transform = nullptr;
+    m_orig_transform_reverses = 0;
+}
+
 void LcOaPartition::MakeNorthVectorOrthogonalToUp()
 {
     const double r = 1e-6;
@@ -772,6 +915,8 @@ int LcOaPartition::Initialise()
         LcOaCoreShape::Initialise();
         LcOaLight::Initialise();
         LcOgHierarchyBuilder::Initialise();
+        // Paged properties are dropped when the pager asks.
+        LcUPage::Initialise();
         // Properties that cannot be read are replaced by text attributes.
         LcOaNameAttribute::Initialise();
         RegisterSubClass(&m_class_type, "LcOaPartition", LcOaGroup::GetClassType(), &LcOaPartition::Create);
@@ -789,6 +934,7 @@ int LcOaPartition::Terminate()
         m_class_type = 0;
         LcUSysRegistry::Terminate();
         LcOaNameAttribute::Terminate();
+        LcUPage::Terminate();
         LcOgHierarchyBuilder::Terminate();
         LcOaLight::Terminate();
         LcOaCoreShape::Terminate();

@@ -33,6 +33,7 @@ class LcOaCoreShape;
 class LcOaFragment;
 class LcOaFragPath;
 class LcOaLight;
+class LcOaPartitionPropsPageOut;
 class LcOaPartitionPropsReadChunk;
 class LcOaPartitionPropsWriteChunk;
 class LcOaPartitionTraversable;
@@ -74,6 +75,15 @@ public:
     ~LcOaPartition() override;
     int GetType() const override;
     unsigned InternalSizeOf() const override;
+    // The group's size, one pointer per light and every light, and (for
+    // every type) the runtime hierarchy's nodes and shapes.
+    std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location where) const override;
+    // Updates, then makes the partition's contents explicit in place.
+    LcOaPartition *MakeExplicit();
+    // Makes the contents explicit in place; the links of the run paths and
+    // of the kept link tree then stand for the explicit copies of their
+    // nodes, which take over the instance chains.
+    LcOaSceneBase *MakeExplicit(LcOaExplicitDict *dict) override;
     // Tells the sensors first, then notifies as a node does.
     void Notify(unsigned int flags) override;
     LcLBox3f CalcBoundingBox(int skipHidden) const override;
@@ -99,6 +109,11 @@ public:
     // when cancelled or when the graph cannot be unfolded.
     virtual int Update(int style = eUPDATE_IF_NEEDED, Progress progress = nullptr, void *data = nullptr);
     int IsUpdateNeeded() const;
+    // The geometry nodes an update of style will handle, for progress: every
+    // distinct geometry node below, but with eUPDATE_IF_NEEDED only in
+    // subtrees whose node was just added or that carry an added child or a
+    // geometry change.
+    int GetNumGeometryToUpdate(int style) const;
     // Drops run paths, runtime hierarchy and compact fragments.
     void Invalidate();
     int IsUpdateLock() const { return m_update_lock; }
@@ -139,6 +154,12 @@ public:
     // equal to the one their path gives.
     void CalcPreciseFragmentTransformOverrideFlags();
     int GetTransform(LcLTransform3f *out) const;
+    // Gives this partition (a model partition inside root) a new transform:
+    // the change from the present one reaches every fragment below, through
+    // root's update when root has a hierarchy or pending changes, else
+    // straight to root's compact fragments. Nothing happens when the change
+    // is the identity.
+    void UpdateTransform(const LcLTransform3f &transform, int reverses, LcOaPartition *root);
     const LcLTransform3f *GetOrigTransform() const { return m_orig_transform; }
     int GetOrigTransformReverses() const { return m_orig_transform_reverses; }
     void MakeNorthVectorOrthogonalToUp();
@@ -263,6 +284,9 @@ private:
     // repeated loads of a damaged sub-stream do not pile them up.
     void PruneLoadFailedProps();
     void DetachPropsReader();
+    // Makes reader the property reader and registers the pager's way to
+    // drop the properties it loads.
+    void AttachPropsReader(LcOaPartitionPropsReadChunk *reader);
     void ForgetPropsStartNodes();
     // Posts an error and sets the stream's error when the partition holds
     // placeholders for unreadable properties; 1 then.
@@ -322,6 +346,8 @@ private:
     LcLTransform3f *m_orig_transform = nullptr;
     std::vector<LcOaSensor *> m_owners;
     LcOaPartitionPropsReadChunk *m_props_reader = nullptr;
+    // Registered with the pager while there is a property reader.
+    LcOaPartitionPropsPageOut *m_props_page_out = nullptr;
     // The sub-stream last loaded for a lookup: the next lookup walks on
     // from it, so reading all nodes in order is linear.
     int m_props_cursor = 0;

@@ -8,8 +8,10 @@
 #include "chunk/LcUWriteChunkStream.h"
 #include "error/LcUError.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "paging/LcUPage.h"
 #include "paging/LcUPageOutProgress.h"
 #include "partition/LcOaPartition.h"
+#include "partition/LcOaPartitionPropsPageOut.h"
 #include "partition/LcOaPartitionPropsReadChunk.h"
 #include "partition/LcOaPartitionPropsWriteChunk.h"
 #include "path/LcOaPathLink.h"
@@ -60,10 +62,28 @@ LcOaPartitionPropsReadChunk *LcOaPartition::CreatePropsReadChunk(LcUReadChunkStr
 
 void LcOaPartition::DetachPropsReader()
 {
+    if (m_props_page_out) {
+        LcUPage::RemovePageOut(m_props_page_out);
+        delete m_props_page_out;
+        m_props_page_out = nullptr;
+    }
     if (m_props_reader)
         m_props_reader->m_partition = nullptr;
     m_props_reader = nullptr;
     m_props_cursor = 0;
+}
+
+void LcOaPartition::AttachPropsReader(LcOaPartitionPropsReadChunk *reader)
+{
+    DetachPropsReader();
+    if (!reader)
+        return;
+    if (reader->m_partition)
+        reader->m_partition->DetachPropsReader();
+    m_props_reader = reader;
+    reader->m_partition = this;
+    m_props_page_out = new LcOaPartitionPropsPageOut(this);
+    LcUPage::AddPageOut(m_props_page_out);
 }
 
 void LcOaPartition::ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writeChunk,
@@ -72,10 +92,7 @@ void LcOaPartition::ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writ
     DetachPropsReader();
     if (!readChunk || !writeChunk)
         return;
-    if (readChunk->m_partition)
-        readChunk->m_partition->DetachPropsReader();
-    m_props_reader = readChunk;
-    readChunk->m_partition = this;
+    AttachPropsReader(readChunk);
     readChunk->m_counts = writeChunk->GetStreamCounts();
     readChunk->m_loaded.assign(readChunk->m_counts.size(), allLoaded ? 1 : 0);
     readChunk->m_any_loaded = allLoaded && !readChunk->m_counts.empty();

@@ -259,16 +259,12 @@ void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream, LcOaPartitionPro
         }
         if (stream->IsError())
             return;
-        DetachPropsReader();
-        if (props->m_partition)
-            props->m_partition->DetachPropsReader();
+        AttachPropsReader(props);
         props->m_counts.swap(counts);
         props->m_loaded.assign(props->m_counts.size(), 0);
         props->m_any_loaded = 0;
         props->m_start_nodes.clear();
         props->m_start_nodes_done = 0;
-        props->m_partition = this;
-        m_props_reader = props;
         pagedContext->SetPagedProps(1);
     }
     if (pagedContext) {

@@ -3,6 +3,7 @@
 
 #include "hierarchy/LcOcStaticLeaf.h"
 #include "paged/ZuglGeomRef.h"
+#include "partition/LcOaPartition.h"
 #include "scene/LcOaNode.h"
 #include "shape/LcOaCoreShape.h"
 #include "transform/LcLTransform3f.h"
@@ -93,8 +94,19 @@ void LcOaRunPath::Update(unsigned bits)
                 overrides |= node->GetOverrides();
     LcLTransform3f pathTransform;
     int pathReverses = 0;
-    if (scene & kTransformBit)
-        LocalToWorldMatrix(&pathTransform, &pathReverses);
+    // A partition on the path whose transform is being changed gives the
+    // change, which each shape takes on top of its present transform (an
+    // explicitly set one included); the deepest such partition counts.
+    const LcOaPartition *moved = nullptr;
+    if (scene & kTransformBit) {
+        for (const LcOaPathLink *link = this; link && !moved; link = link->GetParent()) {
+            const LcOaNode *node = link->GetNode();
+            if (node && node->IsPartition() && static_cast<const LcOaPartition *>(node)->GetOrigTransform())
+                moved = static_cast<const LcOaPartition *>(node);
+        }
+        if (!moved)
+            LocalToWorldMatrix(&pathTransform, &pathReverses);
+    }
     // Semantic priority attributes are not part of the scene model yet: the
     // priority product stays 1 and a shape's scale is its geometry's.
     const double priority = 1.0;
@@ -116,7 +128,15 @@ void LcOaRunPath::Update(unsigned bits)
             ZuglGeomRef *ref = shape->GetGeomRef();
             shape->SetScale((ref ? ref->GetUserScale() : 1.0) * (1.0 / priority));
         }
-        if (scene & kTransformBit) {
+        if ((scene & kTransformBit) && moved) {
+            LcLTransform3f transform;
+            shape->GetLocalToWorldMatrix(&transform);
+            transform.MultRight(*moved->GetOrigTransform());
+            const int reverses = shape->IsTransformReverses() != (moved->GetOrigTransformReverses() != 0);
+            shape->SetRunTransformFrom(transform);
+            shape->SetTransformReverses(reverses);
+            shape->Notify(LcOcBaseTraversable::eMOD_BOX);
+        } else if (scene & kTransformBit) {
             LcLTransform3f transform;
             ZuglGeomRef *ref = shape->GetGeomRef();
             transform.MakeTranslation(ref ? ref->GetUserOffset() : LcLVec3f(0, 0, 0));
