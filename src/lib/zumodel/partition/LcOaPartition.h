@@ -201,6 +201,10 @@ public:
     // When set, no partition merges (0 at start).
     static int IsDisableMergeDuplicateGeometry();
     static void SetDisableMergeDuplicateGeometry(int flag);
+    // Stored materials in a total order (-1, 0, 1): class names, user names,
+    // the four colours, shininess and transparency; a NaN equals only a NaN.
+    // Materials that compare 0 are merged.
+    static int CompareMaterials(const class LcOaExMaterial *a, const class LcOaExMaterial *b);
 
     int HasPreciseFragmentTransformOverrideFlags() const { return m_precise_override_flags; }
     void SetPreciseFragmentTransformOverrideFlags(int on) { m_precise_override_flags = on; }

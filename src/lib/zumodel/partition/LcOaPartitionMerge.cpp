@@ -1,0 +1,501 @@
+// Merging duplicate geometry and materials of a partition.
+//
+// Geometry: every distinct geometry reference of the runtime hierarchy is
+// looked up by its checksum; two references with one checksum that do not
+// share their geometry yet are compared in full, the pair paged in through
+// a fragment queue, and equal ones come to share one geometry and page.
+// Fragments whose checksum matched a different geometry (aliases) are
+// compared among themselves again, pass by pass, until none is left or 50
+// passes are spent.
+//
+// Materials: a walk over the graph finds equal stored materials by value
+// and makes every node hold the first of them.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "attribute/LcOaExMaterial.h"
+#include "chunk/LcUProgress.h"
+#include "error/LcUError.h"
+#include "fragment/LcOaFragment.h"
+#include "geometry/LcOaGeometryResult.h"
+#include "geometry/ZuglGeometry.h"
+#include "name/LcOaName.h"
+#include "paged/ZuglGeomRef.h"
+#include "partition/LcOaPartition.h"
+#include "queue/LcOaFragmentQueue.h"
+#include "registry/LcUSysRegistry.h"
+
+namespace
+{
+
+int s_disable_merge = 0;
+
+const char kMergeSection[] = "Merge Duplicate Geometry";
+// Settings are read from the user's copy first, inherited from older
+// versions, and defaults are written back, as the other options are.
+constexpr LcUSysRegistry::Mode kRegistryMode = 11;
+// Bounds the alias passes: k geometries with one checksum need k - 1.
+constexpr int kMaxAliasPasses = 50;
+// Fragments queued for comparison at most; beyond that the oldest pair is
+// compared (paging its geometry in) before more are queued.
+constexpr int kQueueLimit = 500;
+// The queue pages geometry in with no page action of its own.
+constexpr LcUPage::Action kNoPageAction = 0;
+
+const LcUComponent *PartitionComponent()
+{
+    return LcUError::FindComponent("LcOaPartition");
+}
+
+// The merge state of one MergeDuplicateGeometry call.
+class GeometryMerger
+{
+public:
+    GeometryMerger(LcUProgress *progress, int regenerate)
+        : m_progress(progress), m_regenerate(regenerate),
+          m_queue(kNoPageAction, &CompareCallback, this, kQueueLimit)
+    {}
+    ~GeometryMerger() { Stop(); }
+
+    // Enters one fragment's reference under its checksum; queues it with the
+    // fragment already there when their geometry may be equal. 0 when the
+    // progress object cancelled.
+    int Check(LcOaFragment *fragment, double fraction)
+    {
+        if (m_progress) {
+            if (!m_continue)
+                return 0;
+            m_continue = m_progress->Progress(fraction) != 0;
+            if (!m_continue)
+                return 0;
+        }
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        if (!ref)
+            return 1;
+        if (m_regenerate)
+            LcOaGeometryResult::MakeGeometryChecksum(ref);
+        auto slot = m_table.try_emplace(ref->GetUserChecksum(), fragment);
+        if (!slot.second) {
+            LcOaFragment *stored = slot.first->second;
+            if (!ref->IsSameGeometry(stored->GetGeomRef())) {
+                m_queue.Add(fragment, LcOaFragmentQueue::ePROCESS_WAIT, 0);
+                m_queue.Add(stored, LcOaFragmentQueue::ePROCESS_WAIT, 0);
+            }
+        }
+        return 1;
+    }
+
+    // Compares every queued pair; 0 when the progress object cancelled.
+    int Drain()
+    {
+        while (!m_queue.IsEmpty()) {
+            if (m_progress) {
+                if (!m_continue)
+                    return 0;
+                m_continue = m_progress->Progress(1.0) != 0;
+                if (!m_continue)
+                    return 0;
+            }
+            m_queue.Process(LcOaFragmentQueue::ePROCESS_WAIT, 0);
+        }
+        return 1;
+    }
+
+    // Compares the aliases among themselves until none is left or the passes
+    // are spent; 0 when cancelled.
+    int ResolveAliases()
+    {
+        if (!Drain())
+            return 0;
+        m_initial_aliases = (int)m_aliases.size();
+        while (!m_aliases.empty() && m_passes < kMaxAliasPasses) {
+            std::vector<LcOaFragment *> taken;
+            taken.swap(m_aliases);
+            m_table.clear();
+            // A pair broken by an unreadable geometry may leave one
+            // fragment pending; the new pass starts with none.
+            UnlockPending();
+            for (LcOaFragment *fragment : taken) {
+                if (!Check(fragment, 1.0))
+                    return 0;
+            }
+            if (!Drain())
+                return 0;
+            ++m_passes;
+        }
+        return 1;
+    }
+
+    void Report(double total) const
+    {
+        const LcUComponent *component = PartitionComponent();
+        if (m_aliases.empty()) {
+            if (m_merged <= 0)
+                return;
+            if (m_initial_aliases == 0)
+                LcUError::Post(LcUError::eINFO, component, "Merged %d fragments out of %g", m_merged, total);
+            else
+                LcUError::Post(LcUError::eINFO, component,
+                               "Merged %d fragments out of %g (%d aliases resolved in %d passes)", m_merged,
+                               total, m_initial_aliases, m_passes);
+            return;
+        }
+        LcUError::Post(LcUError::eWARNING, component,
+                       "Merged %d fragments out of %g (%d of %d aliases unresolved after 50 passes)",
+                       m_merged, total, (int)m_aliases.size(), m_initial_aliases);
+    }
+
+    // Cancels the queue and gives back the pending fragment's lock.
+    void Stop()
+    {
+        m_queue.Cancel();
+        UnlockPending();
+    }
+
+    int IsContinuing() const { return m_continue; }
+    // Whether some geometry could not be read, so that it was never compared.
+    int HadUnreadable() const { return m_unreadable != 0 || m_queue.GetDroppedCount() != 0; }
+
+private:
+    // The queue's process method: fragments come in pairs, the newer one
+    // first. The first of a pair is locked and waits for the second.
+    static int CompareCallback(LcOaFragmentQueue::ProcessType type, LcOaFragment *fragment, void *data)
+    {
+        return static_cast<GeometryMerger *>(data)->Compare(type, fragment);
+    }
+
+    int Compare(LcOaFragmentQueue::ProcessType type, LcOaFragment *fragment)
+    {
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        const ZuglGeometry *geometry = type == LcOaFragmentQueue::ePROCESS_WAIT
+                                           ? ref->GetGeometry(kNoPageAction)
+                                           : ref->LoadedGeometry();
+        if (!geometry) {
+            // Its page cannot be read: nothing to compare; the queue drops it.
+            ++m_unreadable;
+            return 1;
+        }
+        if (m_pending && m_pending->GetGeomRef()->GetUserChecksum() != ref->GetUserChecksum()) {
+            // The partner of the pending fragment was dropped unreadable:
+            // never compare across checksums.
+            UnlockPending();
+        }
+        if (!m_pending) {
+            m_pending = fragment;
+            m_pending_locked = ref->LockGeometry();
+            return 1;
+        }
+        LcOaFragment *pending = m_pending;
+        const ZuglGeometry *locked = m_pending_locked;
+        m_pending = nullptr;
+        m_pending_locked = nullptr;
+        // Two geometries that could not both be had are never equal: a
+        // reference that took a missing geometry would lose its own page.
+        const int equal = locked && (locked == geometry || locked->Equals(geometry));
+        pending->GetGeomRef()->UnlockGeometry(locked);
+        if (equal) {
+            pending->GetGeomRef()->MergeGeometry(ref);
+            ++m_merged;
+        } else {
+            m_aliases.push_back(pending);
+        }
+        return 1;
+    }
+
+    void UnlockPending()
+    {
+        if (m_pending && m_pending_locked)
+            m_pending->GetGeomRef()->UnlockGeometry(m_pending_locked);
+        m_pending = nullptr;
+        m_pending_locked = nullptr;
+    }
+
+    LcUProgress *m_progress;
+    int m_continue = 1;
+    int m_regenerate;
+    int m_merged = 0;
+    int m_initial_aliases = 0;
+    int m_passes = 0;
+    int m_unreadable = 0;
+    std::unordered_map<unsigned, LcOaFragment *> m_table;
+    LcOaFragmentQueue m_queue;
+    LcOaFragment *m_pending = nullptr;
+    const ZuglGeometry *m_pending_locked = nullptr;
+    std::vector<LcOaFragment *> m_aliases;
+};
+
+// Doubles in a total order: numbers by value (0 and -0 alike), every NaN
+// after every number and equal to every other NaN. A plain "neither is
+// less" test would make a NaN equal to every value.
+int CompareDouble(double a, double b)
+{
+    const bool a_nan = std::isnan(a);
+    const bool b_nan = std::isnan(b);
+    if (a_nan || b_nan)
+        return a_nan == b_nan ? 0 : (a_nan ? 1 : -1);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareVec(const LcLVec3f &a, const LcLVec3f &b)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (int c = CompareDouble(a[i], b[i]))
+            return c;
+    }
+    return 0;
+}
+
+// UTF-16 texts, a null text as the empty one.
+int CompareText(const unsigned short *a, const unsigned short *b)
+{
+    static const unsigned short kEmpty[] = {0};
+    a = a ? a : kEmpty;
+    b = b ? b : kEmpty;
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+int CompareNames(const LcOaName *a, const LcOaName *b)
+{
+    if (a == b)
+        return 0;
+    if (!a || !b)
+        return a ? 1 : -1;
+    if (*a == *b)
+        return 0;
+    if (int c = CompareText(a->GetUserNameA(), b->GetUserNameA()))
+        return c;
+    const char *ia = a->GetInternalName() ? a->GetInternalName() : "";
+    const char *ib = b->GetInternalName() ? b->GetInternalName() : "";
+    for (; *ia && *ia == *ib; ++ia, ++ib) {
+    }
+    const unsigned char ca = (unsigned char)*ia, cb = (unsigned char)*ib;
+    return ca < cb ? -1 : (cb < ca ? 1 : 0);
+}
+
+// Scaled by 255 and truncated, without the undefined conversion of a NaN
+// or of a value beyond the integers.
+std::uint32_t HashComponent(double value)
+{
+    const double scaled = value * 255.0;
+    if (std::isnan(scaled))
+        return 0;
+    if (scaled <= (double)std::numeric_limits<std::int32_t>::min())
+        return (std::uint32_t)std::numeric_limits<std::int32_t>::min();
+    if (scaled >= (double)std::numeric_limits<std::int32_t>::max())
+        return (std::uint32_t)std::numeric_limits<std::int32_t>::max();
+    return (std::uint32_t)(std::int32_t)scaled;
+}
+
+std::uint32_t HashMaterial(const LcOaExMaterial *m)
+{
+    const LcLVec3f &d = m->GetDiffuseColor();
+    std::uint32_t h = HashComponent(m->GetTransparency());
+    h = (h << 8) | HashComponent(d[0]);
+    h = (h << 8) | HashComponent(d[1]);
+    h = (h << 8) | HashComponent(d[2]);
+    return h;
+}
+
+// Stored materials by value: chained buckets over a prime count, grown to
+// the next prime (about twice) when the entries would outnumber them.
+class MaterialSet
+{
+public:
+    MaterialSet() { Resize(Prime(kInitialEntries)); }
+
+    // The material equal to m already in the set, else m, inserted.
+    LcOaExMaterial *FindOrInsert(LcOaExMaterial *m)
+    {
+        const std::uint32_t hash = HashMaterial(m);
+        for (LcOaExMaterial *other : m_buckets[hash % m_buckets.size()]) {
+            if (LcOaPartition::CompareMaterials(other, m) == 0)
+                return other;
+        }
+        if (m_count + 1 > m_buckets.size())
+            Resize(Prime(m_buckets.size() + 1));
+        m_buckets[hash % m_buckets.size()].push_back(m);
+        ++m_count;
+        return m;
+    }
+
+private:
+    static constexpr std::size_t kInitialEntries = 100;
+
+    // The first prime of the list not below n.
+    static std::size_t Prime(std::size_t n)
+    {
+        static const std::uint32_t kPrimes[] = {
+            53u,        97u,        193u,       389u,       769u,        1543u,      3079u,
+            6151u,      12289u,     24593u,     49157u,     98317u,      196613u,    393241u,
+            786433u,    1572869u,   3145739u,   6291469u,   12582917u,   25165843u,  50331653u,
+            100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 4294967291u};
+        for (std::uint32_t p : kPrimes) {
+            if (p >= n)
+                return p;
+        }
+        return kPrimes[sizeof(kPrimes) / sizeof(kPrimes[0]) - 1];
+    }
+
+    void Resize(std::size_t buckets)
+    {
+        std::vector<std::vector<LcOaExMaterial *>> old;
+        old.swap(m_buckets);
+        m_buckets.resize(buckets);
+        for (auto &chain : old) {
+            for (LcOaExMaterial *m : chain)
+                m_buckets[HashMaterial(m) % buckets].push_back(m);
+        }
+    }
+
+    std::vector<std::vector<LcOaExMaterial *>> m_buckets;
+    std::size_t m_count = 0;
+};
+
+// The walk of the material merge. Each node is visited once: a node met
+// again through another parent holds by then only replacements, so a
+// second visit would change nothing, and a graph that shares subtrees
+// widely would otherwise be walked once per path.
+class MaterialMerger
+{
+public:
+    ~MaterialMerger()
+    {
+        for (auto &entry : m_replacement)
+            entry.first->Unref();
+    }
+
+    void Walk(LcOaNode *root)
+    {
+        std::vector<LcOaNode *> stack{root};
+        while (!stack.empty()) {
+            LcOaNode *node = stack.back();
+            stack.pop_back();
+            if (!node || !m_visited.insert(node).second)
+                continue;
+            MergeIn(node);
+            if (LcOaGroup *group = dynamic_cast<LcOaGroup *>(node)) {
+                // Children in order: pushed last to first.
+                for (int i = group->GetNumChildren() - 1; i >= 0; --i)
+                    stack.push_back(group->GetChild(i));
+            }
+        }
+    }
+
+private:
+    void MergeIn(LcOaNode *node)
+    {
+        for (int i = 0; i < node->GetNumAttributes(); ++i) {
+            if (node->IsUnloadedAttributeInternal(i))
+                continue;
+            LcOaAttribute *attribute = node->GetAttribute(i);
+            if (!attribute || !attribute->IsOfType(LcOaExMaterial::GetClassType()) ||
+                attribute->IsDynamicRenderAttribute())
+                continue;
+            LcOaExMaterial *material = static_cast<LcOaExMaterial *>(attribute);
+            auto found = m_replacement.find(material);
+            LcOaExMaterial *replacement = nullptr;
+            if (found == m_replacement.end()) {
+                replacement = m_set.FindOrInsert(material);
+                // Held while the walk runs: a material that a replacement
+                // frees must not leave its address to a new one.
+                material->Ref();
+                m_replacement.emplace(material, replacement);
+            } else {
+                replacement = found->second;
+            }
+            if (replacement != material)
+                node->ReplaceAttributeIndex(i, replacement);
+        }
+    }
+
+    MaterialSet m_set;
+    std::unordered_map<LcOaExMaterial *, LcOaExMaterial *> m_replacement;
+    std::unordered_set<LcOaNode *> m_visited;
+};
+
+} // namespace
+
+int LcOaPartition::IsDisableMergeDuplicateGeometry()
+{
+    return s_disable_merge;
+}
+
+void LcOaPartition::SetDisableMergeDuplicateGeometry(int flag)
+{
+    s_disable_merge = flag;
+}
+
+int LcOaPartition::CompareMaterials(const LcOaExMaterial *a, const LcOaExMaterial *b)
+{
+    if (a == b)
+        return 0;
+    if (int c = CompareNames(a->GetClassNameEx(), b->GetClassNameEx()))
+        return c;
+    if (int c = CompareText(a->GetUserNameEx(), b->GetUserNameEx()))
+        return c;
+    if (int c = CompareVec(a->GetAmbientColor(), b->GetAmbientColor()))
+        return c;
+    if (int c = CompareVec(a->GetDiffuseColor(), b->GetDiffuseColor()))
+        return c;
+    if (int c = CompareVec(a->GetSpecularColor(), b->GetSpecularColor()))
+        return c;
+    if (int c = CompareVec(a->GetEmissiveColor(), b->GetEmissiveColor()))
+        return c;
+    if (int c = CompareDouble(a->GetShininess(), b->GetShininess()))
+        return c;
+    return CompareDouble(a->GetTransparency(), b->GetTransparency());
+}
+
+void LcOaPartition::MergeMaterials()
+{
+    MaterialMerger merger;
+    merger.Walk(this);
+}
+
+void LcOaPartition::MergeDuplicateGeometry(LcUProgress *progress)
+{
+    if (s_disable_merge || m_merged_duplicate_geometry || !m_trav_root)
+        return;
+    LcUSysRegistry::Initialise();
+    const int regenerate =
+        LcUSysRegistry::GetBoolean(kMergeSection, "Regenerate Checksums", 0, kRegistryMode);
+    const int materials = LcUSysRegistry::GetBoolean(kMergeSection, "Merge Materials", 1, kRegistryMode);
+    LcUSysRegistry::Terminate();
+
+    // One fragment per distinct geometry reference, in the order met.
+    std::vector<LcOaFragment *> fragments;
+    CollectFragments(&fragments);
+    std::vector<LcOaFragment *> distinct;
+    std::unordered_set<const ZuglGeomRef *> seen;
+    for (LcOaFragment *fragment : fragments) {
+        const ZuglGeomRef *ref = fragment->GetGeomRef();
+        if (ref && seen.insert(ref).second)
+            distinct.push_back(fragment);
+    }
+    const double total = (double)distinct.size();
+
+    GeometryMerger merger(progress, regenerate);
+    double handed = 0.0;
+    for (LcOaFragment *fragment : distinct) {
+        if (!merger.Check(fragment, handed / total))
+            return;
+        handed += 1.0;
+    }
+    if (!merger.ResolveAliases())
+        return;
+    merger.Report(total);
+    if (!merger.IsContinuing())
+        return;
+    if (materials)
+        MergeMaterials();
+    // A geometry that could not be read was never compared: the next load
+    // tries again.
+    if (!merger.HadUnreadable())
+        m_merged_duplicate_geometry = 1;
+}
