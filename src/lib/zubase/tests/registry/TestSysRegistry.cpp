@@ -26,6 +26,7 @@
 #include "registry/LcUSysRegistryStore.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
+#include "TkTestCommaLocale.h"
 
 namespace
 {
@@ -294,39 +295,21 @@ TEST_F(RegistryTest, NoInstallRightsMeansNoMachineWrites)
 
 TEST_F(RegistryTest, FloatsAreWrittenTheSameUnderAnyLocale)
 {
-    // A locale whose decimal point is a comma: de_DE when the system has it,
-    // else one compiled here from the system's locale sources.
-    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-    ScratchFolder localeDir;
-    if (!german &&
-        system(("localedef -i de_DE -f UTF-8 '" + localeDir / "de_DE.UTF-8" + "' >/dev/null 2>&1").c_str()) ==
-            0) {
-        // The C library keeps a small allocation of its own for LOCPATH searches.
-#ifdef __SANITIZE_ADDRESS__
-        __lsan_disable();
-#endif
-        setenv("LOCPATH", localeDir.Path().c_str(), 1);
-        german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-        unsetenv("LOCPATH");
-#ifdef __SANITIZE_ADDRESS__
-        __lsan_enable();
-#endif
-    }
-    if (!german)
-        GTEST_SKIP() << "no locale with a decimal comma is available";
-    locale_t previous = uselocale(german);
     char probe[16];
-    snprintf(probe, sizeof probe, "%.1f", 1.5);
     double read15 = 0, readDefault = 0;
     int stored = 0;
-    if (std::string(probe) == "1,5") {
-        readDefault = LcUSysRegistry::GetFloat("Performance", "Scale", 0.25, 9);
-        stored = LcUSysRegistry::SetString("Performance", "Given", "1.5", 9);
-        read15 = LcUSysRegistry::GetFloat("Performance", "Given", 0, 9);
-        LcUSysRegistry::SetFloat("Performance", "Set", -1234.5, 9);
+    {
+        TkTestCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma is available";
+        snprintf(probe, sizeof probe, "%.1f", 1.5);
+        if (std::string(probe) == "1,5") {
+            readDefault = LcUSysRegistry::GetFloat("Performance", "Scale", 0.25, 9);
+            stored = LcUSysRegistry::SetString("Performance", "Given", "1.5", 9);
+            read15 = LcUSysRegistry::GetFloat("Performance", "Given", 0, 9);
+            LcUSysRegistry::SetFloat("Performance", "Set", -1234.5, 9);
+        }
     }
-    uselocale(previous);
-    freelocale(german);
     ASSERT_EQ(std::string(probe), "1,5") << "the locale does not use a decimal comma";
     EXPECT_EQ(stored, 1);
     EXPECT_DOUBLE_EQ(readDefault, 0.25);

@@ -17,6 +17,7 @@
 #include "memory/LcUMemory.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
+#include "TkTestCommaLocale.h"
 
 namespace
 {
@@ -214,45 +215,6 @@ TEST_F(StringTest, FormatLocalizedFloatTable)
     }
 }
 
-// A locale whose decimal point is a comma: an installed one, or else one
-// compiled from the system's locale sources into a temporary folder.
-locale_t CommaLocale()
-{
-    const char *names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    for (const char *name : names)
-        if (locale_t l = newlocale(LC_ALL_MASK, name, locale_t(0)))
-            return l;
-    static std::string folder;
-    if (folder.empty()) {
-        char pattern[] = "/tmp/tk-locale-XXXXXX";
-        if (!mkdtemp(pattern))
-            return locale_t(0);
-        folder = pattern;
-        std::string target = folder + "/de_DE.UTF-8";
-        const char *argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
-        pid_t pid;
-        int status = -1;
-        if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) == 0)
-            waitpid(pid, &status, 0);
-    }
-    const char *old = getenv("LOCPATH");
-    std::string saved = old ? old : "";
-    setenv("LOCPATH", folder.c_str(), 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // The C library keeps the parsed LOCPATH for the life of the process.
-    __lsan_disable();
-#endif
-    locale_t l = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    if (old)
-        setenv("LOCPATH", saved.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
-    return l;
-}
-
 TEST_F(StringTest, CFloatTextsIgnoreTheThreadLocale)
 {
     LcUStringBuffer b;
@@ -270,19 +232,20 @@ TEST_F(StringTest, CFloatTextsIgnoreTheThreadLocale)
     EXPECT_EQ(LcUWideStringBuffer::ReadCFloat(w.data(), &v), 1);
     EXPECT_EQ(v, 1.25);
 
-    locale_t comma = CommaLocale();
-    if (!comma)
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
-    locale_t previous = uselocale(comma);
-    b.FormatCFloat(3.14159, 2, 8);
-    LcUWideStringBuffer wb;
-    wb.FormatCFloat(3.14159, 2, 8);
-    int ok = LcUStringBuffer::ReadCFloat("1.5", &v);
-    b.FormatLocalizedFloat(1.5, 1, 0);
-    std::string localized(b.GetString());
-    b.FormatCFloat(3.14159, 2, 8);
-    uselocale(previous);
-    freelocale(comma);
+    int ok = 0;
+    std::string localized;
+    {
+        TkTestCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma on this machine";
+        b.FormatCFloat(3.14159, 2, 8);
+        LcUWideStringBuffer wb;
+        wb.FormatCFloat(3.14159, 2, 8);
+        ok = LcUStringBuffer::ReadCFloat("1.5", &v);
+        b.FormatLocalizedFloat(1.5, 1, 0);
+        localized = b.GetString();
+        b.FormatCFloat(3.14159, 2, 8);
+    }
     EXPECT_STREQ(b, "    3.14");
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(v, 1.5);

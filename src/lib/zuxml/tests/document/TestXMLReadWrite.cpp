@@ -25,6 +25,7 @@
 #include "document/LcXWriter.h"
 #include "string/LcUStringBuffer.h"
 #include "XMLTestRecord.h"
+#include "TkTestCommaLocale.h"
 
 namespace
 {
@@ -41,38 +42,6 @@ std::vector<unsigned short> Wide(const std::u16string &text)
 std::vector<unsigned short> WidePath(const std::string &path)
 {
     return Wide(std::u16string(path.begin(), path.end()));
-}
-
-// A locale whose decimal point is a comma: an installed one, or one compiled
-// from the system's locale sources into `folder`.
-locale_t CommaLocale(const std::string &folder)
-{
-    for (const char *name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-        if (locale_t l = newlocale(LC_ALL_MASK, name, locale_t(0)))
-            return l;
-    std::string target = folder + "/de_DE.UTF-8";
-    const char *argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
-    pid_t pid;
-    int status = -1;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
-        return locale_t(0);
-    waitpid(pid, &status, 0);
-    const char *old = getenv("LOCPATH");
-    std::string saved = old ? old : "";
-    setenv("LOCPATH", folder.c_str(), 1);
-#if defined(__SANITIZE_ADDRESS__)
-    // The C library keeps the parsed LOCPATH for the life of the process.
-    __lsan_disable();
-#endif
-    locale_t l = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    if (old)
-        setenv("LOCPATH", saved.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
-    return l;
 }
 
 bool SameBits(double a, double b)
@@ -181,18 +150,19 @@ TEST_F(XMLFiles, RecordPassesXmllintAndReadsBackEqual)
 TEST_F(XMLFiles, NumbersDoNotDependOnTheLocale)
 {
     // Under a decimal-comma locale the document and the values stay the same.
-    locale_t comma = CommaLocale(m_dir);
-    if (comma == locale_t(0))
-        GTEST_SKIP() << "no decimal-comma locale can be made on this machine";
-    locale_t before = uselocale(comma);
     XMLTestRecord written = FullRecord();
-    std::string text = WriteRecord(written);
-    LcXReader reader;
-    int ok = reader.ReadMemory(text.data(), text.size());
     XMLTestRecord read;
-    read.SerialiseXML(&reader);
-    uselocale(before);
-    freelocale(comma);
+    std::string text;
+    int ok = 0;
+    {
+        TkTestCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no decimal-comma locale can be made on this machine";
+        text = WriteRecord(written);
+        LcXReader reader;
+        ok = reader.ReadMemory(text.data(), text.size());
+        read.SerialiseXML(&reader);
+    }
     ASSERT_EQ(1, ok);
     EXPECT_NE(std::string::npos, text.find("scale=\"0.1\""));
     ExpectEqualRecords(written, read);
