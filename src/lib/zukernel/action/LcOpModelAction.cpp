@@ -1,0 +1,48 @@
+#include "action/LcOpModelAction.h"
+
+#include "element/LcOpElementWriteContext.h"
+#include "path/LcOaPathLinkMap.h"
+#include "pathset/LcOaPathVoidPtrDict.h"
+
+LcOpModelAction::LcOpModelAction(LcOaPathLinkMap *map, LcOpElementWriteContext *context, void *detail)
+    : m_type(ePREWRITE), m_prewrite_map(map), m_prewrite_context(context), m_prewrite_detail(detail)
+{}
+
+LcOpModelAction::LcOpModelAction(const LcLTransform3f &worldSpace, int reverses)
+    : m_type(eUPDATE_WORLD_SPACE), m_world_space(worldSpace), m_world_space_reverses(reverses ? 1 : 0)
+{}
+
+LcOpModelAction::LcOpModelAction(Type type) : m_type(type) {}
+
+LcOpModelAction::~LcOpModelAction() = default;
+
+int LcOpModelAction::PathValid(const LcOaPathLink *)
+{
+    return 1;
+}
+
+void LcOpModelAction::Apply(LcUConstPtrVector<LcOaPathLink> *paths)
+{
+    if (!paths)
+        return;
+    if (m_type == eVALIDATE) {
+        for (int i = paths->Size() - 1; i >= 0; --i)
+            if (!PathValid((*paths)[i]))
+                paths->Erase(paths->Begin() + i);
+    } else if (m_type == ePREWRITE) {
+        if (m_prewrite_map)
+            m_prewrite_map->AddPathLinks(*paths);
+    }
+}
+
+void LcOpModelAction::Apply(LcOaPathVoidPtrDict *dict)
+{
+    if (!dict)
+        return;
+    if (m_type == eVALIDATE) {
+        dict->Validate(this);
+    } else if (m_type == ePREWRITE) {
+        if (m_prewrite_map)
+            dict->Prewrite(m_prewrite_context ? m_prewrite_context->GetStream() : nullptr, m_prewrite_map);
+    }
+}

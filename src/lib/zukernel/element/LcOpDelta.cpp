@@ -1,0 +1,5 @@
+#include "element/LcOpDelta.h"
+
+LcOpDelta::~LcOpDelta() = default;
+
+void LcOpDelta::UpdateModel(LcOpModelAction *) {}

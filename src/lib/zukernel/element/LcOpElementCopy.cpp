@@ -1,0 +1,10 @@
+#include "element/LcOpElementCopy.h"
+
+LcOpElementCopy::~LcOpElementCopy() = default;
+
+unsigned LcOpElementCopy::EstimateWriteSize(LcOpElementWriteContext *, void *) const
+{
+    return 0;
+}
+
+void LcOpElementCopy::UpdateModel(LcOpModelAction *) {}

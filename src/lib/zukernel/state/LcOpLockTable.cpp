@@ -1,0 +1,421 @@
+#include "state/LcOpLockTable.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "element/LcOpDeltaElement.h"
+#include "element/LcOpElement.h"
+#include "element/LcOpElementClass.h"
+#include "error/LcUError.h"
+#include "state/LcOpLock.h"
+#include "state/LcOpNotify.h"
+#include "state/LcOpState.h"
+
+namespace
+{
+
+int IsSinglePartOrNone(unsigned mask)
+{
+    return (mask & (mask - 1)) == 0;
+}
+
+// A held lock and a request conflict when their masks share a bit, they
+// name the same object (or one of them names none) and one of them writes.
+int Conflicts(const LcOpLock *held, const void *object, unsigned parts, LcOpPluginEnum::Access access)
+{
+    if ((held->m_parts & parts) == 0)
+        return 0;
+    if (held->m_object && object && held->m_object != object)
+        return 0;
+    return held->m_access == LcOpPluginEnum::eACCESS_WRITE || access == LcOpPluginEnum::eACCESS_WRITE;
+}
+
+} // namespace
+
+LcOpLockTable::Host::~Host() = default;
+
+int LcOpLockTable::Host::RecordUndo(LcOpLock *, const LcOpElementClass *, int)
+{
+    return 0;
+}
+
+LcOpElement *LcOpLockTable::Host::GetHostElement(int)
+{
+    return nullptr;
+}
+
+void LcOpLockTable::Host::ReactToUpdate(const LcOpLock *, unsigned) {}
+
+void LcOpLockTable::Host::BeginEditEvent(const char *) {}
+
+void LcOpLockTable::Host::EndEditEvent() {}
+
+LcOpLockTable::LcOpLockTable(Host *host) : m_host(host ? host : &m_inert_host) {}
+
+LcOpLockTable::~LcOpLockTable()
+{
+    for (LcOpLock *lock : m_held)
+        delete lock;
+    for (Watch &watch : m_watches)
+        delete watch.m_lock;
+}
+
+const LcOpElementClass *LcOpLockTable::FindClassForParts(unsigned parts)
+{
+    parts &= ~(unsigned)ePART_UNDO_REDO;
+    if (!parts)
+        return nullptr;
+    unsigned lowest = parts & (~parts + 1);
+    for (int i = 0; i < LcOpElement::GetNumElements(); ++i) {
+        const LcOpElementClass *c = LcOpElement::GetClass(i);
+        if (c && (unsigned)c->GetShadowedPart() == lowest)
+            return c;
+    }
+    return nullptr;
+}
+
+int LcOpLockTable::FindHeld(const LcOpLock *lock) const
+{
+    for (size_t i = 0; i < m_held.size(); ++i)
+        if (m_held[i] == lock)
+            return (int)i;
+    return -1;
+}
+
+int LcOpLockTable::FindWatch(const LcOpLock *lock) const
+{
+    for (size_t i = 0; i < m_watches.size(); ++i)
+        if (m_watches[i].m_lock == lock && !m_watches[i].m_released)
+            return (int)i;
+    return -1;
+}
+
+int LcOpLockTable::IsLocked(const LcOpLock *lock) const
+{
+    return lock && (FindHeld(lock) >= 0 || FindWatch(lock) >= 0);
+}
+
+int LcOpLockTable::GetNumWatchLocks() const
+{
+    int n = 0;
+    for (const Watch &watch : m_watches)
+        n += !watch.m_released;
+    return n;
+}
+
+int LcOpLockTable::HasHeldWrites() const
+{
+    for (const LcOpLock *lock : m_held)
+        if (lock->m_access == eACCESS_WRITE)
+            return 1;
+    return 0;
+}
+
+LcOpLock *LcOpLockTable::Lock(const LcOpStateEvent *event, Access access, LcOpNotify *notify)
+{
+    if (!event || !notify)
+        return nullptr;
+    return Request(eLOCK_EVENT, event, ePART_EVENT, access, notify, 0);
+}
+
+LcOpLock *LcOpLockTable::Lock(const LcOpElementClass *elementClass, Access access, LcOpNotify *notify,
+                              unsigned parts)
+{
+    if (!elementClass || !notify || (parts & ~(unsigned)ePART_UNDO_REDO))
+        return nullptr;
+    unsigned part = elementClass->GetShadowedPart();
+    if ((elementClass->GetFlags() & eELEMENT_SHADOW) && elementClass->GetShadowedType() == eLOCK_PARTS)
+        return Request(eLOCK_PARTS, nullptr, parts | part, access, notify, 0);
+    return Request(eLOCK_ELEMENT, elementClass, parts | part, access, notify, 0);
+}
+
+LcOpLock *LcOpLockTable::Lock(const LcOaFragment *fragment, unsigned parts, Access access, LcOpNotify *notify)
+{
+    if (!fragment || !notify || (parts & ePART_NOT_FRAGMENT))
+        return nullptr;
+    return Request(eLOCK_FRAGMENT, fragment, parts, access, notify, 0);
+}
+
+LcOpLock *LcOpLockTable::Lock(const LcOaNode *node, unsigned parts, Access access, LcOpNotify *notify)
+{
+    if (!node || !notify || (parts & ePART_NOT_NODE))
+        return nullptr;
+    return Request(eLOCK_NODE, node, parts, access, notify, 0);
+}
+
+LcOpLock *LcOpLockTable::Lock(unsigned parts, Access access, LcOpNotify *notify)
+{
+    if (!notify)
+        return nullptr;
+    if ((parts & ePART_CURRENT_VIEW) && m_host->IsCopyingCurrentView())
+        return nullptr;
+    return Request(eLOCK_PARTS, nullptr, parts, access, notify, 0);
+}
+
+LcOpLock *LcOpLockTable::LockWrite(unsigned parts, int force)
+{
+    return Request(eLOCK_PARTS, nullptr, parts, eACCESS_WRITE, nullptr, force);
+}
+
+int LcOpLockTable::RevokeConflicts(LockType, const void *object, unsigned parts, Access access, int force)
+{
+    // A snapshot, newest first: a holder told of its loss may release or
+    // take other locks, so each one is checked to be still held.
+    std::vector<LcOpLock *> held(m_held.rbegin(), m_held.rend());
+    for (LcOpLock *lock : held) {
+        if (FindHeld(lock) < 0 || !Conflicts(lock, object, parts, access))
+            continue;
+        LcOpNotify *holder = lock->m_notify;
+        if (!holder)
+            return 0;
+        if (!force && !holder->RevokeOk(lock))
+            return 0;
+        holder->Revoke(lock);
+        if (FindHeld(lock) >= 0)
+            RemoveHeld(lock);
+    }
+    return 1;
+}
+
+LcOpLock *LcOpLockTable::Request(LockType type, const void *object, unsigned parts, Access access,
+                                 LcOpNotify *notify, int force)
+{
+    if ((unsigned)access > eACCESS_END_WRITE)
+        return nullptr;
+    int noUndo = (parts & ePART_UNDO) || m_undo_off;
+    unsigned mask = parts & ~(unsigned)ePART_UNDO_REDO;
+    if (access == eACCESS_WRITE && notify && (!IsSinglePartOrNone(mask) || (mask & ePART_KERNEL_ONLY)))
+        return nullptr;
+    // Made before the conflicts are revoked, so that the new lock never
+    // reuses the memory of one revoked for it: a revoked holder's stale
+    // handle then never names the lock that replaced it.
+    LcOpLock *lock = new LcOpLock();
+    if ((access == eACCESS_READ || access == eACCESS_WRITE) &&
+        !RevokeConflicts(type, object, mask, access, force)) {
+        delete lock;
+        return nullptr;
+    }
+    lock->m_parts = mask;
+    lock->m_access = access;
+    lock->m_notify = notify;
+    lock->m_lock_type = type;
+    lock->m_object = object;
+    if (access == eACCESS_READ || access == eACCESS_WRITE)
+        m_held.push_back(lock);
+    else
+        m_watches.push_back(Watch{lock, 0});
+    if (access == eACCESS_WRITE)
+        GrantWrite(lock, noUndo);
+    return lock;
+}
+
+void LcOpLockTable::GrantWrite(LcOpLock *lock, int noUndo)
+{
+    if (lock->m_lock_type == eLOCK_PARTS && lock->m_parts == ePART_GLOBAL_PROPS)
+        m_host->KeepGlobalProps();
+    if (m_edit_depth == 0)
+        Deliver(lock->m_parts, eACCESS_BEGIN_WRITE, lock, lock->m_notify, eREACH_ALL);
+    // The begin-write watchers may have revoked the new lock.
+    if (FindHeld(lock) < 0)
+        return;
+    if (!lock->m_notify && m_undo_action == LcOpElementRWContext::eACTION_DO)
+        return;
+    const LcOpElementClass *covered = lock->m_lock_type == eLOCK_ELEMENT
+                                          ? static_cast<const LcOpElementClass *>(lock->m_object)
+                                          : FindClassForParts(lock->m_parts);
+    int recorded = m_host->RecordUndo(lock, covered, noUndo);
+    if (!recorded && covered && (covered->GetFlags() & eELEMENT_DELTA)) {
+        LcOpElement *element = m_host->GetHostElement(covered->GetIndex());
+        if (element)
+            static_cast<LcOpDeltaElement *>(element)->ApplyForwardDelta(m_undo_action);
+    }
+    lock->m_undo_class = covered;
+}
+
+void LcOpLockTable::Update(LcOpLock *lock, unsigned parts)
+{
+    if (!lock || FindHeld(lock) < 0 || lock->m_access != eACCESS_WRITE)
+        return;
+    unsigned posted = parts & ~(unsigned)ePART_UNDO_REDO;
+    if (lock->m_lock_type == eLOCK_ELEMENT)
+        posted = lock->m_parts;
+    else if (lock->m_lock_type == eLOCK_EVENT)
+        posted = ePART_EVENT;
+    if (m_undo_action == LcOpElementRWContext::eACTION_UNDO)
+        posted |= ePART_UNDO;
+    else if (m_undo_action == LcOpElementRWContext::eACTION_REDO)
+        posted |= ePART_REDO;
+
+    if (m_edit_depth > 0) {
+        if (m_has_pending && m_pending_writer != lock->m_notify)
+            FlushPending();
+        Deliver(posted, eACCESS_NOTIFY, lock, lock->m_notify, eREACH_OBJECTS);
+        m_pending |= posted;
+        m_has_pending = 1;
+        m_pending_writer = lock->m_notify;
+        return;
+    }
+    m_host->ReactToUpdate(lock, posted);
+    Deliver(posted, eACCESS_NOTIFY, lock, lock->m_notify, eREACH_ALL);
+}
+
+void LcOpLockTable::FlushPending()
+{
+    if (!m_has_pending)
+        return;
+    LcOpLock collected;
+    collected.m_parts = m_pending;
+    collected.m_access = eACCESS_WRITE;
+    collected.m_notify = const_cast<LcOpNotify *>(m_pending_writer);
+    unsigned posted = m_pending;
+    const LcOpNotify *writer = m_pending_writer;
+    m_pending = 0;
+    m_has_pending = 0;
+    m_pending_writer = nullptr;
+    m_host->ReactToUpdate(&collected, posted);
+    // Only the parts watches: the object watches were told at once.
+    Deliver(posted, eACCESS_NOTIFY, &collected, writer, eREACH_ALL);
+}
+
+void LcOpLockTable::Deliver(unsigned posted, Access access, const LcOpLock *changed, const LcOpNotify *writer,
+                            Reach reach)
+{
+    if (m_notify_depth + 1 >= kMaxNotifyDepth) {
+        LcUError::Post(LcUError::eERROR, LcOpState::GetComponent(), "Aborting infinite loop");
+        return;
+    }
+    ++m_notify_depth;
+    // Watches taken while this delivery runs are not told of this change.
+    size_t count = m_watches.size();
+    for (size_t i = 0; i < count && i < m_watches.size(); ++i) {
+        const Watch watch = m_watches[i];
+        const LcOpLock *w = watch.m_lock;
+        if (watch.m_released || w->m_access != access || !w->m_notify || w->m_notify == writer)
+            continue;
+        if (w->m_lock_type != eLOCK_ELEMENT && (w->m_parts & posted) == 0)
+            continue;
+        if (w->m_lock_type == eLOCK_PARTS) {
+            if (reach == eREACH_OBJECTS)
+                continue;
+        } else if (w->m_lock_type != changed->m_lock_type || w->m_object != changed->m_object) {
+            continue;
+        }
+        Tell(w, posted, access, changed);
+    }
+    --m_notify_depth;
+    if (m_notify_depth == 0 && m_watches_released)
+        CompactWatches();
+}
+
+void LcOpLockTable::Tell(const LcOpLock *watch, unsigned posted, Access access, const LcOpLock *changed)
+{
+    LcOpNotify *notify = watch->m_notify;
+    unsigned mask = (posted & watch->m_parts) | (posted & ePART_UNDO_REDO);
+    switch (watch->m_lock_type) {
+    case eLOCK_PARTS:
+        notify->Notify(mask, access);
+        break;
+    case eLOCK_NODE:
+        notify->NotifyNode(static_cast<const LcOaNode *>(changed->m_object), mask, access);
+        break;
+    case eLOCK_FRAGMENT:
+        notify->NotifyFragment(static_cast<const LcOaFragment *>(changed->m_object), mask, access);
+        break;
+    case eLOCK_EVENT:
+        notify->NotifyEvent(static_cast<const LcOpStateEvent *>(changed->m_object), access);
+        break;
+    case eLOCK_ELEMENT: {
+        const LcOpElementClass *c = static_cast<const LcOpElementClass *>(watch->m_object);
+        unsigned flags = posted & ePART_UNDO_REDO;
+        const LcOpDelta *delta = nullptr;
+        if (c->GetFlags() & eELEMENT_DELTA) {
+            if (LcOpElement *element = m_host->GetHostElement(c->GetIndex())) {
+                const LcOpDeltaElement *de = static_cast<const LcOpDeltaElement *>(element);
+                if (access == eACCESS_NOTIFY)
+                    delta = de->GetNotifyDelta() ? de->GetNotifyDelta() : de->GetBackwardDelta(m_undo_action);
+                else if (access == eACCESS_BEGIN_WRITE)
+                    delta = de->GetForwardDelta(m_undo_action);
+            }
+        }
+        if (delta)
+            notify->NotifyDelta(c, delta, flags, access);
+        else
+            notify->NotifyElement(c, flags, access);
+        break;
+    }
+    }
+}
+
+void LcOpLockTable::RemoveHeld(LcOpLock *lock)
+{
+    int i = FindHeld(lock);
+    if (i < 0)
+        return;
+    m_held.erase(m_held.begin() + i);
+    delete lock;
+}
+
+void LcOpLockTable::CompactWatches()
+{
+    auto released = [](const Watch &watch) {
+        if (!watch.m_released)
+            return false;
+        delete watch.m_lock;
+        return true;
+    };
+    m_watches.erase(std::remove_if(m_watches.begin(), m_watches.end(), released), m_watches.end());
+    m_watches_released = 0;
+}
+
+void LcOpLockTable::Unlock(LcOpLock *lock)
+{
+    if (!lock)
+        return;
+    int w = FindWatch(lock);
+    if (w >= 0) {
+        if (m_notify_depth > 0) {
+            m_watches[(size_t)w].m_released = 1;
+            m_watches_released = 1;
+        } else {
+            m_watches.erase(m_watches.begin() + w);
+            delete lock;
+        }
+        return;
+    }
+    if (FindHeld(lock) < 0)
+        return;
+    if (lock->m_access == eACCESS_READ) {
+        RemoveHeld(lock);
+        return;
+    }
+    if (m_edit_depth == 0)
+        Deliver(lock->m_parts, eACCESS_END_WRITE, lock, lock->m_notify, eREACH_ALL);
+    // An end-write watcher may have released it already.
+    if (FindHeld(lock) < 0)
+        return;
+    const LcOpElementClass *undoClass = lock->m_undo_class;
+    if (undoClass && (undoClass->GetFlags() & eELEMENT_DELTA))
+        if (LcOpElement *element = m_host->GetHostElement(undoClass->GetIndex()))
+            static_cast<LcOpDeltaElement *>(element)->RemoveNotifyDelta();
+    RemoveHeld(lock);
+    if (m_edit_depth == 0 && !HasHeldWrites())
+        m_host->CloseUndoRecord();
+}
+
+void LcOpLockTable::BeginEdit(const char *name)
+{
+    if (m_edit_depth++ == 0)
+        m_host->BeginEditEvent(name);
+}
+
+void LcOpLockTable::EndEdit()
+{
+    if (m_edit_depth == 0)
+        return;
+    if (--m_edit_depth > 0)
+        return;
+    FlushPending();
+    m_host->EndEditEvent();
+    if (!HasHeldWrites())
+        m_host->CloseUndoRecord();
+}

@@ -1,0 +1,28 @@
+// Start-up of the zukernel tests: the review state, watcher and element
+// components, and the element classes of the tests.
+
+#include "TestElements.h"
+#include "TkTestSetup.h"
+#include "state/LcOpState.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+const TkTestSetup kComponents(
+    [] {
+        LcOpStateWatcher::Initialise();
+        TestViewElement::Initialise();
+        TestCounterElement::Initialise();
+        TestShadowElement::Initialise();
+        TestListElement::Initialise();
+    },
+    [] {
+        TestListElement::Terminate();
+        TestShadowElement::Terminate();
+        TestCounterElement::Terminate();
+        TestViewElement::Terminate();
+        LcOpStateWatcher::Terminate();
+    });
+
+} // namespace
