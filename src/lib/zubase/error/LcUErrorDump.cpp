@@ -10,6 +10,9 @@
 #include "error/LcUCrashDump.h"
 #include "error/LcUErrorInternal.h"
 #include "error/LcUFaultSignals.h"
+#include "platform/LcUSysFilePosix.h"
+
+#include <unistd.h>
 
 using LcUErrorInternal::Guard;
 
@@ -52,9 +55,15 @@ int LcUError::ReadDump(const char *path, OutputCB output, void *userData)
 {
     if (path == nullptr)
         return 0;
-    FILE *file = fopen(path, "rbe");
-    if (file == nullptr)
+    // Only a regular file: a FIFO in its place would block the open for ever.
+    int fd = LcUSysFilePosix::OpenRegularFile(path);
+    if (fd < 0)
         return 0;
+    FILE *file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return 0;
+    }
     // A dump is read whole into memory (not mapped), so that a file cut short
     // while it is read cannot fault the reader.
     const size_t kMaxDump = size_t(256) << 20;

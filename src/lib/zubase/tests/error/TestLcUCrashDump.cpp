@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include "error/LcUCrashDump.h"
@@ -131,6 +132,12 @@ TEST_F(LcUCrashDumpTest, TruncatedDumpsAreRefused)
     EXPECT_EQ(0, LcUError::ReadDump(m_dir.File("missing.dmp").c_str(), nullptr, nullptr));
     EXPECT_EQ(0, LcUError::ReadDump(nullptr, nullptr, nullptr));
     EXPECT_EQ(0, LcUError::ReadDumpMemory(nullptr, 10, nullptr, nullptr));
+    // A FIFO or a folder where the dump should be is refused at once; the
+    // FIFO would otherwise block the read until a writer came.
+    ASSERT_EQ(0, mkfifo(m_dir.File("fifo.dmp").c_str(), 0600));
+    EXPECT_EQ(0, LcUError::ReadDump(m_dir.File("fifo.dmp").c_str(), nullptr, nullptr));
+    ASSERT_EQ(0, mkdir(m_dir.File("folder.dmp").c_str(), 0700));
+    EXPECT_EQ(0, LcUError::ReadDump(m_dir.File("folder.dmp").c_str(), nullptr, nullptr));
 }
 
 TEST_F(LcUCrashDumpTest, CorruptedDumpsAreRefusedOrReported)
