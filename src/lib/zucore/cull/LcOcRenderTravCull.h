@@ -22,9 +22,13 @@ public:
     int ClipPlaneCull(const LcLBox3f &box) const;
     // 1 when the box is not wholly on the visible side of every clip plane.
     int ClipPlaneIntersect(const LcLBox3f &box) const;
-    // Nonzero when the node is to be entered; fills data.
+    // Nonzero when the node is to be entered; fills data. Tests the node's
+    // cull box, which always holds its bounding box.
     int CalcPriority(LcOcRenderTraversal *traversal, int mark, LcOcTraversable *node, int bits,
                      LcOcRenderTravCullData *data) const;
+    // The same test of the node with box in place of its cull box.
+    int CalcPriority(LcOcRenderTraversal *traversal, int mark, LcOcTraversable *node, const LcLBox3f &box,
+                     int bits, LcOcRenderTravCullData *data) const;
 
     static int Initialise();
     static int Terminate();

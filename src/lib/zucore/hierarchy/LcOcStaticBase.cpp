@@ -7,6 +7,7 @@
 #include "error/LcUError.h"
 #include "hierarchy/LcOcStaticGroup.h"
 #include "memory/LcUMemory.h"
+#include "node/LcOcNodeMemory.h"
 #include "node/LcOcShape.h"
 #include "render/LcOcRenderTraversal.h"
 
@@ -301,13 +302,14 @@ void LcOcStaticBase::PostPruneInEndVisit()
     LcUError::Post(LcUError::eWARNING, LcOcStaticGroup::GetComponent(), "Prune in end visit has no effect");
 }
 
+// Static nodes start a cache line like every inner node: the priority test
+// of a child reads one line.
 void *LcOcStaticBase::operator new(std::size_t size) noexcept
 {
-    return LcUMemory::Alloc(static_cast<unsigned>(size), 8);
+    return LcOcNodeMemory::Alloc(size);
 }
 
 void LcOcStaticBase::operator delete(void *block, std::size_t size)
 {
-    if (block)
-        LcUMemory::Dealloc(block, static_cast<unsigned>(size), 8);
+    LcOcNodeMemory::Dealloc(block, size);
 }

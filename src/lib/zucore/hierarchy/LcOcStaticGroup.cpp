@@ -42,16 +42,11 @@ LcOcBaseTraversable::TraversalStatus LcOcStaticGroup::Prioritized(LcOcPrioritize
 {
     int count = GetNumChildren();
     LcOcBaseTraversable **children = GetChildren();
-    // Every child is read at once (its flags here, its box, scale and
+    // Every child is read at once (its flags here, its cull box, scale and
     // counts by its priority test), so the fetches of all of them overlap.
-    // Those fields span the first sizeof(LcOcTraversable) bytes of a child,
-    // which lie on up to three cache lines.
-    for (int i = 0; i < count; ++i) {
-        const char *child = reinterpret_cast<const char *>(children[i]);
-        __builtin_prefetch(child);
-        __builtin_prefetch(child + 64);
-        __builtin_prefetch(child + sizeof(LcOcTraversable) - 1);
-    }
+    // Those fields lie on the child's first cache line.
+    for (int i = 0; i < count; ++i)
+        __builtin_prefetch(children[i]);
     for (int i = 0; i < count; ++i)
         state->Append(traversal, static_cast<LcOcTraversable *>(children[i]), state->GetTravCull());
     return eEXPAND;

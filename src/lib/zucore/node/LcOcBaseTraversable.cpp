@@ -28,19 +28,19 @@ void DeleteParentVector(LcUPtrVector<LcOcTraversable> *parents)
 } // namespace
 
 LcOcBaseTraversable::LcOcBaseTraversable()
-    : m_scale(1.0), m_tris(0), m_parent(nullptr), m_flags(0), m_frame_id(0)
+    : m_scale(1.0), m_parent(nullptr), m_tris(0), m_flags(0), m_frame_id(0)
 {
     InitCommon(0);
 }
 
 LcOcBaseTraversable::LcOcBaseTraversable(double scale, unsigned tris, unsigned primitives)
-    : m_scale(scale), m_tris(tris), m_parent(nullptr), m_flags(0), m_frame_id(0)
+    : m_scale(scale), m_parent(nullptr), m_tris(tris), m_flags(0), m_frame_id(0)
 {
     InitCommon(primitives);
 }
 
 LcOcBaseTraversable::LcOcBaseTraversable(const LcOcBaseTraversable &other)
-    : m_scale(other.m_scale), m_tris(other.m_tris), m_parent(nullptr),
+    : m_scale(other.m_scale), m_parent(nullptr), m_tris(other.m_tris),
       m_flags(other.m_flags & ~eFLAG_MULTIPLE_PARENTS), m_frame_id(other.m_frame_id)
 {}
 

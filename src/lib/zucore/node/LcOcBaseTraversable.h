@@ -151,9 +151,13 @@ private:
         return static_cast<LcUPtrVector<LcOcTraversable> *>(m_parent);
     }
 
+    // The summary the walk reads for every node it tests comes first and
+    // leaves no hole: an inner node (LcOcTraversable) puts its hysteresis id
+    // and its cull box straight after it, all within the node's first 64
+    // bytes.
     double m_scale;
-    unsigned m_tris;
     void *m_parent; // LcOcTraversable*, or LcUPtrVector<LcOcTraversable>* with multiple parents
+    unsigned m_tris;
     unsigned m_flags;
     unsigned m_frame_id;
 };

@@ -2,9 +2,12 @@
 
 #include "node/LcOcTraversable.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "container/LcUVector.h"
 #include "error/LcUError.h"
-#include "memory/LcUMemory.h"
+#include "node/LcOcNodeMemory.h"
 #include "node/LcOcVisitor.h"
 #include "priority/LcOcPrioritizedVisitor.h"
 
@@ -45,21 +48,25 @@ LcUComponent *LcOcTraversable::GetComponent()
 
 LcOcTraversable::LcOcTraversable() : m_hysteresis_id(0)
 {
-    m_box.MakeEmpty();
+    ClearBoundingBox();
 }
 
 LcOcTraversable::LcOcTraversable(const LcLBox3f &box, double scale, unsigned tris, unsigned primitives)
-    : LcOcBaseTraversable(scale, tris, primitives), m_box(box), m_hysteresis_id(0)
-{}
+    : LcOcBaseTraversable(scale, tris, primitives), m_hysteresis_id(0)
+{
+    UpdateBoundingBox(box);
+}
 
 LcOcTraversable::LcOcTraversable(const LcOcTraversable &other)
-    : LcOcBaseTraversable(other), m_box(other.m_box), m_hysteresis_id(other.m_hysteresis_id)
+    : LcOcBaseTraversable(other), m_hysteresis_id(other.m_hysteresis_id), m_cull_box(other.m_cull_box),
+      m_box(other.m_box)
 {}
 
 LcOcTraversable &LcOcTraversable::operator=(const LcOcTraversable &other)
 {
     LcOcBaseTraversable::operator=(other);
     m_box = other.m_box;
+    m_cull_box = other.m_cull_box;
     m_hysteresis_id = other.m_hysteresis_id;
     return *this;
 }
@@ -82,17 +89,63 @@ LcOcBaseTraversable::TraversalStatus LcOcTraversable::PrioritizedVisit(LcOcPrior
 
 void LcOcTraversable::SetBoundingBox(const LcLBox3f &box)
 {
-    m_box = box;
+    UpdateBoundingBox(box);
     Notify(eMOD_BOX);
+}
+
+namespace
+{
+
+// The nearest float not above v (RoundDown) or not below v (RoundUp); beyond
+// the float range the largest float or an infinity, never an undefined
+// conversion. NaN stays NaN.
+float RoundDown(double v)
+{
+    if (v > double(FLT_MAX))
+        return FLT_MAX;
+    if (v < -double(FLT_MAX))
+        return -HUGE_VALF;
+    const float f = static_cast<float>(v);
+    return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+
+float RoundUp(double v)
+{
+    if (v > double(FLT_MAX))
+        return HUGE_VALF;
+    if (v < -double(FLT_MAX))
+        return -FLT_MAX;
+    const float f = static_cast<float>(v);
+    return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+
+} // namespace
+
+void LcOcTraversable::UpdateCullBox()
+{
+    if (m_box.IsEmpty()) {
+        // Rounding outwards could join the ends of a box empty by less than
+        // a float step; an empty box stays the empty box.
+        m_cull_box = {{1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        m_cull_box.m_min[i] = RoundDown(m_box.GetMin()[i]);
+        m_cull_box.m_max[i] = RoundUp(m_box.GetMax()[i]);
+    }
 }
 
 void *LcOcTraversable::operator new(std::size_t size) noexcept
 {
-    return LcUMemory::Alloc(static_cast<unsigned>(size), 8);
+    return LcOcNodeMemory::Alloc(size);
 }
 
 void LcOcTraversable::operator delete(void *block, std::size_t size)
 {
-    if (block)
-        LcUMemory::Dealloc(block, static_cast<unsigned>(size), 8);
+    LcOcNodeMemory::Dealloc(block, size);
 }
+
+// The walk's fields: the base's summary (ending with its frame id), the
+// hysteresis id in the base's tail and the cull box, all in the first line.
+static_assert(sizeof(LcOcBaseTraversable) == 40, "the base's summary is 40 bytes with its tail free");
+static_assert(sizeof(LcOcTraversable) == 112, "the hysteresis id takes the base's tail");

@@ -145,7 +145,17 @@ int LcOcRenderTravCull::ClipPlaneIntersect(const LcLBox3f &box) const
 int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal *traversal, int mark, LcOcTraversable *node,
                                      int bits, LcOcRenderTravCullData *data) const
 {
-    const LcLBox3f &box = node->GetBoundingBox();
+    // The node's cull box: on the line the test reads anyway, and never
+    // smaller than the exact box, so it culls nothing the exact box keeps.
+    const LcOcTraversable::CullBox &cb = node->GetCullBox();
+    const LcLBox3f box(LcLPos3f(cb.m_min[0], cb.m_min[1], cb.m_min[2]),
+                       LcLPos3f(cb.m_max[0], cb.m_max[1], cb.m_max[2]));
+    return CalcPriority(traversal, mark, node, box, bits, data);
+}
+
+int LcOcRenderTravCull::CalcPriority(LcOcRenderTraversal *traversal, int mark, LcOcTraversable *node,
+                                     const LcLBox3f &box, int bits, LcOcRenderTravCullData *data) const
+{
     const unsigned tris = node->GetTris();
     traversal->IncFrustumCullTests(1);
 

@@ -52,8 +52,10 @@ public:
             if (!unwind) {
                 LcOcTravState *h = c->m_children;
                 // The head's node and the waiting sibling are read next;
-                // on a large scene neither is in the cache any more.
+                // on a large scene neither is in the cache any more. Opening
+                // the node reads past its first line (a group's children).
                 __builtin_prefetch(h->m_traversable);
+                __builtin_prefetch(reinterpret_cast<const char *>(h->m_traversable) + 64);
                 __builtin_prefetch(h->m_next);
                 c->m_traversable->SetTraversed();
                 if (walker.Stopped()) {

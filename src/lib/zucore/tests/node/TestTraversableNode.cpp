@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "ZucoreTestSupport.h"
 #include "cull/LcOcTravState.h"
+#include "hierarchy/LcOcStaticGroup.h"
+#include "hierarchy/LcOcStaticLeaf.h"
 #include "node/LcOcContext.h"
+#include "node/LcOcNodeMemory.h"
 #include "node/LcOcTraversable.h"
 
 namespace
@@ -228,4 +234,46 @@ TEST(LcOcContext, DefaultsDrawEverythingWithoutQueries)
     EXPECT_EQ(context.EndRender(), 1.0);
     EXPECT_EQ(context.IsInteractionPending(), 0);
     EXPECT_EQ(context.IsAutoInteractive(), 0);
+}
+
+// Inner nodes start a cache line, and everything the priority test reads of
+// a node (summary, hysteresis id, cull box) lies on that line. Freed blocks
+// are taken again before new slabs are made.
+TEST(LcOcNodeMemory, InnerNodesStartACacheLineHoldingTheWalkFields)
+{
+    const size_t line = LcOcNodeMemory::kLineSize;
+    std::vector<LcOcTraversable *> nodes;
+    for (int i = 0; i < 3000; ++i) {
+        LcOcTraversable *node = i % 3 == 0   ? new LcOcTraversable
+                                : i % 3 == 1 ? static_cast<LcOcTraversable *>(new LcOcStaticGroup)
+                                             : static_cast<LcOcTraversable *>(new LcOcStaticLeaf);
+        ASSERT_NE(node, nullptr);
+        const char *start = reinterpret_cast<const char *>(node);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(start) % line, 0u) << i;
+        const char *cull_box = reinterpret_cast<const char *>(&node->GetCullBox());
+        EXPECT_LE(size_t(cull_box - start) + sizeof(LcOcTraversable::CullBox), line);
+        nodes.push_back(node);
+    }
+    // The base's summary ends where the hysteresis id and the cull box begin.
+    EXPECT_EQ(sizeof(LcOcBaseTraversable), 40u);
+    EXPECT_EQ(size_t(reinterpret_cast<const char *>(&nodes[0]->GetCullBox()) -
+                     reinterpret_cast<const char *>(nodes[0])),
+              line - sizeof(LcOcTraversable::CullBox));
+
+    const size_t slabs = LcOcNodeMemory::GetSlabBytes();
+    for (LcOcTraversable *node : nodes)
+        delete node;
+    for (int i = 0; i < 3000; ++i)
+        nodes[i] = i % 3 == 1 ? new LcOcStaticGroup : i % 3 == 2 ? new LcOcStaticLeaf : new LcOcTraversable;
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), slabs);
+    for (LcOcTraversable *node : nodes)
+        delete node;
+
+    // Sizes beyond the slabs' classes are aligned too; size 0 is no block.
+    EXPECT_EQ(LcOcNodeMemory::Alloc(0), nullptr);
+    void *big = LcOcNodeMemory::Alloc(LcOcNodeMemory::kMaxPooledSize + 1);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % line, 0u);
+    LcOcNodeMemory::Dealloc(big, LcOcNodeMemory::kMaxPooledSize + 1);
+    LcOcNodeMemory::Dealloc(nullptr, 64);
 }
