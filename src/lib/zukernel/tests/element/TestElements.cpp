@@ -302,10 +302,11 @@ TEST(ElementCopy, CopyFromGoesThroughAStream)
     b.CopyFrom(&a);
     EXPECT_EQ(b.m_value, -2.25);
     EXPECT_EQ(b.m_text, "copied");
-    EXPECT_EQ(TestShadowElement::GetClass()->CreateElementCopy() != nullptr, true);
+    LcOpElementCopy *copy = TestShadowElement::GetClass()->CreateElementCopy();
+    EXPECT_NE(copy, nullptr);
+    delete copy;
     LcOpElementCopy *none = TestViewElement::GetClass()->CreateElementCopy();
     EXPECT_EQ(none, nullptr) << "a class without copies";
-    delete TestShadowElement::GetClass()->CreateElementCopy();
 }
 
 } // namespace
