@@ -6,6 +6,7 @@
 #include "attribute/LcOaNameAttribute.h"
 #include "attribute/LcOaNat64Attribute.h"
 #include "attribute/LcOaTransform.h"
+#include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLink.h"
@@ -16,6 +17,7 @@
 #include "stream/LcUStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideStringBuffer.h"
+#include "paged/ZuglGeomRef.h"
 
 namespace
 {
@@ -331,15 +333,28 @@ void LcOaBasePath::WriteNodeRecord(LcUWriteStream *stream, const LcOaNode *node,
         stream->WriteWideString(text.GetString());
     }
     if (flags & ImplicitGeometryChecksums) {
-        // One checksum per fragment of the first instance. The fragments of
-        // the traversal layer carry no geometry reference, so each is 0.
-        const LcOaPathLink *instance = node->GetFirstInstance();
-        int count = instance && instance->IsFragPath()
-                        ? static_cast<const LcOaFragPath *>(instance)->GetNumFragments()
-                        : 0;
-        stream->WriteInt32(count);
-        for (int i = 0; i < count; ++i)
-            stream->WriteNat32(0);
+        // One checksum per fragment of the first instance: the user checksum
+        // of its geometry, 0 for a fragment without geometry.
+        std::vector<unsigned> checksums;
+        GeometryChecksums(node->GetFirstInstance(), &checksums);
+        stream->WriteInt32((int)checksums.size());
+        for (unsigned checksum : checksums)
+            stream->WriteNat32(checksum);
+    }
+}
+
+void LcOaBasePath::GeometryChecksums(const LcOaPathLink *link, std::vector<unsigned> *out)
+{
+    out->clear();
+    if (!link || !link->IsFragPath())
+        return;
+    const LcOaFragPath *fragPath = static_cast<const LcOaFragPath *>(link);
+    int count = fragPath->GetNumFragments();
+    out->reserve((size_t)count);
+    for (int i = 0; i < count; ++i) {
+        const LcOaFragment *fragment = dynamic_cast<const LcOaFragment *>(fragPath->GetFragment(i));
+        const ZuglGeomRef *ref = fragment ? fragment->GetGeomRef() : nullptr;
+        out->push_back(ref ? ref->GetUserChecksum() : 0u);
     }
 }
 

@@ -164,6 +164,10 @@ public:
     // The node's first name attribute marked as stable identifier: 1 and its
     // user name, or 0.
     static int FindNameAttributeText(const LcOaNode *node, LcUWideStringBuffer *text);
+    // The user checksum of the geometry of each fragment of a link, in
+    // order (0 for a fragment without geometry); empty for a link that holds
+    // no fragments.
+    static void GeometryChecksums(const LcOaPathLink *link, std::vector<unsigned> *out);
     // The box stored and compared for the path-box feature at a version.
     LcLBox3f PathBoxForVersion(int version) const;
 

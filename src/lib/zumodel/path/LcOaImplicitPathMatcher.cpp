@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include "fragment/LcOaFragment.h"
+#include "node/LcOcShape.h"
+#include "node/LcOcTraversable.h"
 #include "object/LcOaBase.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
+#include "scene/LcOaExGroup.h"
 #include "scene/LcOaGroup.h"
 #include "scene/LcOaNode.h"
 #include "stream/LcUReadStream.h"
@@ -36,11 +42,25 @@ LcOaImplicitPathMatcher::LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, u
     : m_root_link(rootLink), m_read_flags(readFlags),
       m_partial((readFlags & LcOaBasePath::ImplicitReadPartial) != 0), m_version(version)
 {
-    if (rootLink)
+    if (rootLink) {
         m_ancestor_depth = rootLink->GetLength() - 1;
+        if (const LcOaPathLink *parent = rootLink->GetParent()) {
+            LcOaTempPath above(parent);
+            m_ancestor_transform = above.MatrixBetween(0, above.GetLength());
+        }
+        // The partition's shapes stand for its links only while it is up
+        // to date; an edited partition is searched by features alone.
+        const LcOaNode *head = rootLink->GetHead();
+        if (head->IsPartition()) {
+            const LcOaPartition *partition = static_cast<const LcOaPartition *>(head);
+            if (!partition->IsUpdateNeeded())
+                m_traverser = partition->GetTravRoot();
+        }
+    }
     m_records.resize((size_t)std::clamp(reserve, 1, 64));
     m_stored_path_box.MakeEmpty();
     m_stored_tail_box.MakeEmpty();
+    m_query_box.MakeEmpty();
     double eps = LcLVec::GetResop();
     m_exact_threshold = 1.001 - eps;
     m_good_threshold = 1.0 - eps;
@@ -72,8 +92,12 @@ void LcOaImplicitPathMatcher::ReadPathHeader(LcUReadStream *stream)
 
 void LcOaImplicitPathMatcher::ReadPathFeatures(LcUReadStream *stream)
 {
-    if (m_path_flags & LcOaBasePath::ImplicitPathBox)
+    if (m_path_flags & LcOaBasePath::ImplicitPathBox) {
         m_stored_path_box = ReadBox(stream);
+        m_query_box = m_stored_path_box;
+        if (!m_query_box.IsEmpty())
+            m_query_box.Transform(m_ancestor_transform);
+    }
     if (m_path_flags & LcOaBasePath::ImplicitTailBox)
         m_stored_tail_box = ReadBox(stream);
 }
@@ -117,6 +141,7 @@ void LcOaImplicitPathMatcher::ReadNodeRecordAt(LcUReadStream *stream, int depth)
         }
     }
     record.m_chosen_index = record.m_best_index = 0;
+    record.m_geometry_nodes.clear();
     // A record the data ended in is not searched for.
     if (stream->IsError())
         m_record_count = (size_t)depth;
@@ -166,9 +191,15 @@ const LcOaTempPath &LcOaImplicitPathMatcher::FindBestPath(ImplicitMatch *result)
     m_result = LcOaBasePath::ImplicitNone;
     m_last_probes = 0;
     m_exhausted = 0;
+    m_geometry_link = nullptr;
+    m_level_offset = 0;
     if (m_root_link && m_record_count >= 1) {
-        m_candidate.Push(m_root_link->GetNode());
-        SearchLevel(1);
+        int start = StartLevel();
+        GeometricStage(start);
+        if (m_result == LcOaBasePath::ImplicitNone) {
+            m_restricted = 0;
+            RunSearch(start);
+        }
     }
     if (m_result == LcOaBasePath::ImplicitAmbiguous &&
         (m_read_flags & LcOaBasePath::ImplicitReadRejectAmbiguous))
@@ -184,9 +215,133 @@ const LcOaTempPath &LcOaImplicitPathMatcher::FindBestPath(ImplicitMatch *result)
     return m_best;
 }
 
+int LcOaImplicitPathMatcher::StartLevel()
+{
+    if (!(m_read_flags & LcOaBasePath::ImplicitReadMergedPartition) || m_record_count <= 2)
+        return 1;
+    Record &wrapper = m_records[1];
+    Record &partition = m_records[2];
+    if (!(wrapper.m_flags & partition.m_flags & LcOaBasePath::ImplicitClassEntry))
+        return 1;
+    int groupEntry = LcOaBase::GetEntryForType(LcOaExGroup::GetClassType());
+    int partitionEntry = LcOaBase::GetEntryForType(LcOaPartition::GetClassType());
+    if (!groupEntry || !partitionEntry || wrapper.m_class_entry != groupEntry ||
+        partition.m_class_entry != partitionEntry)
+        return 1;
+    // The stored route went through a group that wrapped the partition; the
+    // merged partition stands directly under the root, where the group
+    // stood. It is the same node, so its own features are compared as
+    // stored, and it is looked for at the group's position.
+    partition.m_child_index = wrapper.m_child_index;
+    m_level_offset = 1;
+    return 2;
+}
+
+void LcOaImplicitPathMatcher::RunSearch(int start)
+{
+    m_candidate.Clear();
+    m_candidate.Push(m_root_link->GetNode());
+    SearchLevel(start);
+}
+
+int LcOaImplicitPathMatcher::GeometricStage(int start)
+{
+    if (!m_root_link->GetNode()->IsPartition() || !m_traverser || !m_geometric_enabled ||
+        !(m_path_flags & LcOaBasePath::ImplicitPathBox) || m_record_count < 2 ||
+        !(m_records[m_record_count - 1].m_flags & LcOaBasePath::ImplicitGeometryChecksums))
+        return 0;
+    m_traverser->Visit(this);
+    m_examined_links.clear();
+    if (m_result == LcOaBasePath::ImplicitGeometry) {
+        // The feature search along the geometry's routes only: when it
+        // agrees, the item is found exactly where its geometry is.
+        const LcOaPathLink *link = m_geometry_link;
+        int partial = m_partial;
+        m_restricted = 1;
+        m_partial = 0;
+        m_best_score = 0.0;
+        m_best_length = 0;
+        m_good = 0;
+        m_result = LcOaBasePath::ImplicitNone;
+        RunSearch(start);
+        m_partial = partial;
+        if (m_result == LcOaBasePath::ImplicitNone) {
+            // Found by its geometry alone; that geometry is not handed to
+            // another stored path of this read.
+            m_used_links.insert(link);
+            m_best = m_geometry_path;
+            m_result = LcOaBasePath::ImplicitGeometry;
+            m_best_length = m_best.GetLength();
+            m_best_score = 0.001;
+        }
+    }
+    for (size_t i = 0; i < m_record_count; ++i)
+        m_records[i].m_geometry_nodes.clear();
+    return 1;
+}
+
+LcOcVisitor::Action LcOaImplicitPathMatcher::BeginVisit(LcOcTraversable *node)
+{
+    return node->GetBoundingBox().Intersects(m_query_box) ? eCONTINUE : ePRUNE;
+}
+
+void LcOaImplicitPathMatcher::VisitShape(LcOcShape *shape)
+{
+    const LcOaFragment *fragment = dynamic_cast<const LcOaFragment *>(shape);
+    const LcOaFragPath *link = fragment ? fragment->GetFragPath() : nullptr;
+    if (!link)
+        return;
+    // A geometry link with several fragments is examined once.
+    if (link->GetNumFragments() > 1 && !m_examined_links.insert(link).second)
+        return;
+    if (!m_root_link->Contains(link))
+        return;
+    LcOaBasePath::GeometryChecksums(link, &m_checksums);
+    if (m_checksums != m_records[m_record_count - 1].m_checksums)
+        return;
+    if (!shape->CalcShapeBox().Intersects(m_query_box))
+        return;
+    LcOaTempPath path(link);
+    LcLBox3f box;
+    if (m_ancestor_depth == 0) {
+        box = path.PathBoxForVersion(m_version);
+    } else {
+        box = path.GetTail()->BoundingBox(0, 0);
+        if (!box.IsEmpty())
+            box.Transform(path.MatrixBetween(m_ancestor_depth, path.GetLength()));
+    }
+    if (!(BoxOverlap(box, m_stored_path_box) > m_good_threshold) || m_used_links.count(link))
+        return;
+    // A route as long as the stored one offers its nodes to the feature
+    // search, level by level.
+    int records = (int)m_record_count;
+    if (path.GetLength() == m_ancestor_depth + records - m_level_offset)
+        for (int i = 1 + m_level_offset; i < records; ++i)
+            m_records[(size_t)i].m_geometry_nodes.push_back(
+                path.GetNode(m_ancestor_depth + i - m_level_offset));
+    if (m_result != LcOaBasePath::ImplicitGeometry) {
+        path.Copy(&m_geometry_path, m_ancestor_depth, 0);
+        m_best = m_geometry_path;
+        m_best_length = m_geometry_path.GetLength();
+        m_result = LcOaBasePath::ImplicitGeometry;
+        m_best_score = 1.0005;
+        m_geometry_link = link;
+    }
+}
+
+int LcOaImplicitPathMatcher::GetRecordIdOfPosition(int k) const
+{
+    if (k < 1 || m_best.IsEmpty() || k >= m_best.GetLength())
+        return -1;
+    if (m_result == LcOaBasePath::ImplicitGeometry)
+        return k == m_best.GetLength() - 1 ? m_records[m_record_count - 1].m_id : -1;
+    size_t record = (size_t)(k + m_level_offset);
+    return record < m_record_count ? m_records[record].m_id : -1;
+}
+
 void LcOaImplicitPathMatcher::LearnIndices()
 {
-    for (int i = 1; i < m_best_length && (size_t)i < m_record_count; ++i) {
+    for (int i = 1 + m_level_offset; i < m_best_length && (size_t)i < m_record_count; ++i) {
         const Record &record = m_records[(size_t)i];
         std::vector<std::pair<int, int>> &history = m_records[(size_t)i - 1].m_history;
         auto found = std::find_if(history.begin(), history.end(), [&](const std::pair<int, int> &p) {
@@ -312,6 +467,10 @@ int LcOaImplicitPathMatcher::TryChild(const Level &level, int index, LcOaNode **
     Record &record = m_records[(size_t)level.m_level];
     record.m_chosen_index = index;
     LcOaNode *node = static_cast<const LcOaGroup *>(level.m_group)->GetChild(index);
+    // Restricted to the routes of the geometry found.
+    if (m_restricted && std::find(record.m_geometry_nodes.begin(), record.m_geometry_nodes.end(), node) ==
+                            record.m_geometry_nodes.end())
+        return 0;
     unsigned nodeFlags = LcOaBasePath::NodeFlags(node, m_path_flags);
     unsigned storedFlags = record.m_flags;
     // A partition's class user name is not compared.

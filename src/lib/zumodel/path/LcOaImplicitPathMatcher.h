@@ -14,6 +14,13 @@
 // level) and stops after a budget of probes, because many alike siblings with
 // boxes that never agree would otherwise make it exponential.
 //
+// Before the feature search, when the search starts at a partition, a
+// geometric search runs over the partition's shapes: the stored tail's
+// geometry checksums and the stored path box pick out the geometry link an
+// item moved to, even when its route no longer agrees; the feature search
+// is then tried along that geometry's route only, and when it fails the item
+// is still found, by its geometry alone.
+//
 // One matcher serves one read: a single path, or a whole tree of stored
 // paths fed one after another, in which case records above the current depth
 // and their learned shifts carry over.
@@ -21,17 +28,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "box/LcLBox3f.h"
+#include "node/LcOcVisitor.h"
 #include "path/LcOaTempPath.h"
 #include "string/LcUWideStringBuffer.h"
+#include "transform/LcLTransform3f.h"
 
 class LcOaNode;
 class LcOaPathLink;
+class LcOcTraversable;
 class LcUReadStream;
 
-class LcOaImplicitPathMatcher
+class LcOaImplicitPathMatcher : public LcOcVisitor
 {
 public:
     using ImplicitMatch = LcOaBasePath::ImplicitMatch;
@@ -56,6 +67,11 @@ public:
     void ReadNodeRecordAt(LcUReadStream *stream, int depth);
     int GetRecordCount() const { return (int)m_record_count; }
     int GetRecordId(int depth) const { return m_records[(size_t)depth].m_id; }
+    // The geometry checksums a record read.
+    const std::vector<unsigned> &GetRecordChecksums(int depth) const
+    {
+        return m_records[(size_t)depth].m_checksums;
+    }
 
     // Searches for the records in use; the best path (empty when nothing was
     // found) and the verdict.
@@ -71,6 +87,16 @@ public:
     int ReadTree(LcUReadStream *stream, const FoundFunction &found);
 
     double GetBestScore() const { return m_best_score; }
+    // The id of the record that the node at position k of the last best
+    // path stands for (position 0 is the root, which has no record): the
+    // leaf's record for the tail of a geometric match, and one record on
+    // when a merged partition skipped the wrapping group; -1 when none.
+    int GetRecordIdOfPosition(int k) const;
+
+    // The geometric search, on by default; a reader that wants the feature
+    // search's answer alone turns it off.
+    void SetGeometricSearch(int on) { m_geometric_enabled = on; }
+    int IsGeometricSearch() const { return m_geometric_enabled; }
 
     void SetProbeBudget(std::int64_t budget) { m_probe_budget = budget; }
     // Children tried in the last search, and in all searches of this matcher.
@@ -86,6 +112,11 @@ public:
     // How much of two boxes agree: the smaller sum of extents over the sum
     // of extents of their union; 1 for equal point boxes.
     static double BoxOverlap(const LcLBox3f &a, const LcLBox3f &b);
+
+    // The geometric search's visit: subtrees whose box misses the stored
+    // box are pruned; each fragment is the geometric test.
+    Action BeginVisit(LcOcTraversable *node) override;
+    void VisitShape(LcOcShape *shape) override;
 
 private:
     struct Record
@@ -107,6 +138,8 @@ private:
         // The order of the level this record is searched at: the indices
         // placed so far, and whether every index has been placed.
         std::vector<int> m_order;
+        // The nodes at this level of the routes the geometric search found.
+        std::vector<const LcOaNode *> m_geometry_nodes;
     };
 
     // One level of the search in progress.
@@ -132,12 +165,38 @@ private:
     double ScoreCandidate(int last) const;
     void TakeCandidate(int length);
     void LearnIndices();
+    // The level the search starts at: 2 for a path stored through a group
+    // that wrapped a partition, read into a merged partition; else 1.
+    int StartLevel();
+    // Runs the feature search from the start level with the candidate path
+    // at the root.
+    void RunSearch(int start);
+    // The geometric stage; 1 when it ran.
+    int GeometricStage(int start);
 
     const LcOaPathLink *m_root_link;
     unsigned m_read_flags;
     int m_partial;
     int m_version;
+    // Runs the geometric search: the head partition's traversal root.
+    LcOcTraversable *m_traverser = nullptr;
     int m_ancestor_depth = 0;
+    // Maps stored boxes into the partition's space.
+    LcLTransform3f m_ancestor_transform;
+    LcLBox3f m_query_box;
+    int m_geometric_enabled = 1;
+    // The search's start level less one: 1 when a merged partition lets
+    // the route skip record 1.
+    int m_level_offset = 0;
+    // The geometry link the geometric search found.
+    const LcOaPathLink *m_geometry_link = nullptr;
+    // Geometry links with several fragments already examined in this
+    // geometric search, and geometry links already given to an earlier
+    // stored path of this read.
+    std::unordered_set<const LcOaPathLink *> m_examined_links;
+    std::unordered_set<const LcOaPathLink *> m_used_links;
+    std::vector<unsigned> m_checksums;
+    LcOaTempPath m_geometry_path;
     std::vector<Record> m_records;
     size_t m_record_count = 0;
     unsigned m_path_flags = 0;

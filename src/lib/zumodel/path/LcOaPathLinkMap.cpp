@@ -234,9 +234,11 @@ void LcOaPathLinkMap::ReadContentsImplicit(LcUReadStream *stream, unsigned readF
         LcOaImplicitPathMatcher matcher(m_root, readFlags | LcOaBasePath::ImplicitReadPartial,
                                         stream->GetCurrentReadVersion(), 32);
         matcher.ReadPathHeader(stream);
-        matcher.ReadTree(stream, [&](int, const LcOaTempPath &best, ImplicitMatch result) {
+        // Gives the records of a found path the links on its way up; 0 when
+        // it stands for no link.
+        auto assign = [&](const LcOaTempPath &best, ImplicitMatch result) {
             if (result == LcOaBasePath::ImplicitNone || best.IsEmpty() || !m_root)
-                return;
+                return 0;
             const LcOaPathLink *link = nullptr;
             if (!m_root->GetParent()) {
                 link = best.FindLink();
@@ -247,13 +249,31 @@ void LcOaPathLinkMap::ReadContentsImplicit(LcUReadStream *stream, unsigned readF
                 link = full.FindLink();
             }
             if (!link)
-                return;
+                return 0;
             // The records pair with the links on the way up, level by level:
-            // a partial match stands for its deepest record found.
-            int deepest = best.GetLength() - 1;
-            int top = result == LcOaBasePath::ImplicitGeometry ? deepest : 1;
-            for (int k = deepest; k >= top && link; --k, link = link->GetParent())
-                AssignId((unsigned)matcher.GetRecordId(k), link, matcher.GetBestScore(), result);
+            // a partial match stands for its deepest record found, a match by
+            // geometry for the stored leaf alone.
+            for (int k = best.GetLength() - 1; k >= 1 && link; --k, link = link->GetParent()) {
+                int id = matcher.GetRecordIdOfPosition(k);
+                if (id >= 0)
+                    AssignId((unsigned)id, link, matcher.GetBestScore(), result);
+            }
+            return 1;
+        };
+        matcher.ReadTree(stream, [&](int depth, const LcOaTempPath &best, ImplicitMatch result) {
+            if (!assign(best, result) || result != LcOaBasePath::ImplicitGeometry || depth < 2)
+                return;
+            // Found by geometry while the stored parent is still unknown: the
+            // feature search may yet place the parents, which the references
+            // to them need.
+            unsigned parent = (unsigned)matcher.GetRecordId(depth - 1);
+            if (parent < m_read_matches.size() && m_read_matches[parent] != LcOaBasePath::ImplicitNone)
+                return;
+            matcher.SetGeometricSearch(0);
+            ImplicitMatch again = LcOaBasePath::ImplicitNone;
+            const LcOaTempPath &found = matcher.FindBestPath(&again);
+            matcher.SetGeometricSearch(1);
+            assign(found, again);
         });
     }
     if (m_read_links.empty()) {

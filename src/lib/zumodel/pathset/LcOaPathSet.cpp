@@ -359,12 +359,14 @@ LcOaPathSet::ReadContentsImplicitImpl(LcOaNode *root, LcUReadStream *stream, uns
         const LcOaPathSetNode *step = Add(best, 0);
         if (!idNodes || !idMatches || !step)
             return;
-        // Records pair with steps level by level from the deepest found.
-        int deepest = best.GetLength() - 1;
-        int top = result == LcOaBasePath::ImplicitGeometry ? deepest : 1;
+        // Records pair with steps level by level from the deepest found; a
+        // match by geometry stands for the stored leaf alone.
         double score = matcher.GetBestScore();
-        for (int k = deepest; k >= top && step; --k, step = step->GetParent()) {
-            size_t id = (size_t)matcher.GetRecordId(k);
+        for (int k = best.GetLength() - 1; k >= 1 && step; --k, step = step->GetParent()) {
+            int record = matcher.GetRecordIdOfPosition(k);
+            if (record < 0)
+                continue;
+            size_t id = (size_t)record;
             if (id >= idNodes->size()) {
                 idNodes->resize(id + 1, nullptr);
                 idMatches->resize(id + 1, LcOaBasePath::ImplicitNone);
