@@ -156,6 +156,11 @@ LcUWriteStream *LcUMultiWriteChunk::OpenStream()
     return stream;
 }
 
+std::uint64_t LcUMultiWriteChunk::GetDataPosition() const
+{
+    return m_segment_writer ? m_segment_writer->GetFilePtr() : GetContainer()->GetFile()->GetFilePtr();
+}
+
 int LcUMultiWriteChunk::CloseStream(LcUWriteStream *stream)
 {
     if (!m_ok)

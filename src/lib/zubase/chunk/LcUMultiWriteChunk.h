@@ -47,6 +47,9 @@ public:
 
     int IsError() const { return !m_ok; }
     int GetNumStreams() const { return (int)m_starts.size(); }
+    // Where the sub-stream data stands now: the logical bytes of a segmented
+    // chunk, else the chunk file's position. Sub-streams are measured by it.
+    std::uint64_t GetDataPosition() const;
 
 private:
     int Fail();

@@ -84,6 +84,7 @@ public:
         file->SetFilePtr(0);
         if (const LcUStreamFormat *format = LcOaBase::GetStreamFormat())
             ConfigStream()->AddAvailableFormat(format);
+        ConfigStream()->AddAvailableFilter(&document->m_zfilter);
         LcOaBase::SetBaseStreamContext(ConfigStream(), &document->m_base_context);
         ZuglDB::SetStreamContext(ConfigStream(), &document->m_gl_context);
     }
@@ -146,11 +147,26 @@ private:
     LcOaPartitionDocument *m_document;
 };
 
-LcOaPartitionDocument::LcOaPartitionDocument() = default;
+namespace
+{
+
+// Properties are paged in documents of later versions than this one.
+constexpr int kLastUnpagedPropsVersion = 42;
+// Older layouts keep run paths the partition no longer reads.
+constexpr int kOldestWriteVersion = 29;
+
+} // namespace
+
+LcOaPartitionDocument::LcOaPartitionDocument() : m_write_version(LcOaBase::eCURRENT_VERSION)
+{
+    LcUZFilter::Initialise();
+}
 
 LcOaPartitionDocument::~LcOaPartitionDocument()
 {
     Close();
+    m_reader.reset();
+    LcUZFilter::Terminate();
 }
 
 void LcOaPartitionDocument::Close()
@@ -197,7 +213,7 @@ LcOaPartition *LcOaPartitionDocument::Open(const char *path)
 void LcOaPartitionDocument::ConfigWriteStream(LcUWriteStream *stream, LcOaBaseStreamContext *base,
                                               ZuglStreamContext *gl)
 {
-    const int version = LcOaBase::eCURRENT_VERSION;
+    const int version = m_write_version;
     stream->SetFormat(LcOaBase::GetStreamFormat());
     stream->SetFormatVersion(version);
     stream->SetWideStringEncoding(LcUStream::eUTF8);
@@ -224,6 +240,12 @@ int LcOaPartitionDocument::Save(const char *path, LcOaPartition *partition)
         m_error = LcUChunkStream::eCHUNK_ERROR;
         return 0;
     }
+    if (m_write_version < kOldestWriteVersion || m_write_version > LcOaBase::eCURRENT_VERSION) {
+        LcUError::Post(LcUError::eWARNING, nullptr,
+                       "LcOaPartitionDocument::Save: version %d cannot be written", m_write_version);
+        m_error = LcUChunkStream::eCHUNK_ERROR;
+        return 0;
+    }
     LcUChunkFileReplace replace;
     if (!replace.Open(path)) {
         m_error = LcUChunkStream::eNO_FILE;
@@ -233,13 +255,22 @@ int LcOaPartitionDocument::Save(const char *path, LcOaPartition *partition)
     ZuglStreamContext gl;
     base.SetPaged(1);
     base.SetRootPartition(partition);
+    // Its own filter: the open document may read properties meanwhile.
+    LcUZFilter compress;
     LcUWriteChunkStream writer(replace.GetFile());
     writer.SetVersion(LcUChunkStream::eLATEST_VERSION);
     ConfigWriteStream(writer.ConfigStream(), &base, &gl);
     // The container owns the chunks.
     new CallWriteChunk(&writer, kPartitionChunk,
                        [partition](LcUWriteStream *stream) { LcOaBase::Write(stream, partition); });
-    LcOaPartitionPropsWriteChunk *props = partition->CreatePropsWriteChunk(&writer);
+    LcOaPartitionPropsWriteChunk *props = nullptr;
+    if (m_write_version > kLastUnpagedPropsVersion) {
+        props = partition->CreatePropsWriteChunk(&writer);
+        if (m_props_segment_size) {
+            props->SetSegmentSize(m_props_segment_size);
+            props->ConfigStream()->AddActiveFilter(&compress);
+        }
+    }
     new CallWriteChunk(&writer, kLogicalHierarchyChunk, [partition, props](LcUWriteStream *stream) {
         partition->WriteLogicalHierarchy(stream, props);
     });
@@ -275,7 +306,16 @@ int LcOaPartitionDocument::Save(const char *path, LcOaPartition *partition)
     m_handle.SetFile(m_file);
     m_base_context.SetPaged(1);
     m_reader = std::make_unique<Reader>(&m_handle, this);
-    LcOaPartitionPropsReadChunk *readProps = m_reader->ReadContents() ? m_reader->Props() : nullptr;
+    if (!m_reader->ReadContents()) {
+        m_error = m_reader->GetError() ? (int)m_reader->GetError() : (int)LcUChunkStream::eCHUNK_ERROR;
+        return 1;
+    }
+    // A document without paged properties has every property in the graph.
+    if (!props) {
+        partition->ResetPropsPostWrite(nullptr, nullptr, 1);
+        return 1;
+    }
+    LcOaPartitionPropsReadChunk *readProps = m_reader->Props();
     if (readProps && readProps->ReadMultiChunkContents())
         partition->ResetPropsPostWrite(props, readProps, 1);
     else

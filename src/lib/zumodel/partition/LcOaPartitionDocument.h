@@ -8,14 +8,23 @@
 // exclusive temporary file beside the target, synced, then renamed over
 // it; a partition that holds placeholders for properties that could not be
 // read is refused, and the document on disk keeps what it held.
+//
+// Documents are written at the current archive version unless told an
+// older one (29 at least: older layouts are refused). Properties are paged
+// from version 43; older documents keep them in the graph, and have no
+// property chunk. The property chunk may be written zlib-compressed in
+// segments, so that a lookup decodes only the segments its sub-stream
+// spans.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "chunk/LcUChunkFileHandle.h"
 #include "compress/ZuglStreamContext.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "stream/LcUZFilter.h"
 #include "string/LcUStringBuffer.h"
 
 class LcOaPartition;
@@ -50,6 +59,13 @@ public:
     // error ids), or 0.
     int GetError() const { return m_error; }
 
+    // The archive version Save writes (the current one unless set).
+    void SetWriteVersion(int version) { m_write_version = version; }
+    int GetWriteVersion() const { return m_write_version; }
+    // Bytes per segment of the property chunk Save writes; 0 (the default)
+    // writes it plain, otherwise zlib-compressed in segments of this size.
+    void SetPropsSegmentSize(std::uint32_t bytes) { m_props_segment_size = bytes; }
+
 private:
     class Reader;
     // Sets a chunk file's directory stream up for the scene model.
@@ -59,8 +75,12 @@ private:
     LcUChunkFileHandle m_handle;
     LcOaBaseStreamContext m_base_context;
     ZuglStreamContext m_gl_context;
+    // Reads compressed chunks; declared before m_reader, which uses it.
+    LcUZFilter m_zfilter;
     std::unique_ptr<Reader> m_reader;
     LcOaPartition *m_partition = nullptr;
     LcUStringBuffer m_version_word;
     int m_error = 0;
+    int m_write_version;
+    std::uint32_t m_props_segment_size = 0;
 };

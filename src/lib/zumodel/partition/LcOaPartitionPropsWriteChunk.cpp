@@ -32,7 +32,6 @@ int LcOaPartitionPropsWriteChunk::WriteContents(LcUWriteStream *)
     m_counts.clear();
     m_open = nullptr;
     m_open_count = 0;
-    m_position_source = GetContainer()->GetFile();
     if (!Begin(0))
         return 0;
     const LcOaPathLink *root = m_partition ? m_partition->GetRootLink() : nullptr;
@@ -50,7 +49,7 @@ int LcOaPartitionPropsWriteChunk::WriteContents(LcUWriteStream *)
                 return 0;
             }
             if (!m_open) {
-                m_open_start = m_position_source->GetFilePtr();
+                m_open_start = GetDataPosition();
                 m_open = OpenStream();
                 if (!m_open)
                     return 0;
@@ -60,7 +59,9 @@ int LcOaPartitionPropsWriteChunk::WriteContents(LcUWriteStream *)
             ++m_open_count;
             wrote = 1;
         }
-        if (wrote && m_position_source->GetFilePtr() - m_open_start > kSubStreamSize && !CloseSubStream())
+        // Measured in the chunk's data, so that a segmented (compressed)
+        // chunk closes its sub-streams at the same logical size.
+        if (wrote && GetDataPosition() - m_open_start > kSubStreamSize && !CloseSubStream())
             return 0;
     }
     if (m_open && !CloseSubStream())

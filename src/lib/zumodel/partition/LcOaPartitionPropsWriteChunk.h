@@ -15,7 +15,6 @@
 #include "chunk/LcUMultiWriteChunk.h"
 
 class LcOaPartition;
-class LcUChunkFile;
 
 class LcOaPartitionPropsWriteChunk : public LcUMultiWriteChunk
 {
@@ -44,7 +43,6 @@ private:
     std::uint32_t m_open_count = 0;
     LcUWriteStream *m_open = nullptr;
     std::uint64_t m_open_start = 0;
-    LcUChunkFile *m_position_source = nullptr;
     LcOaPartition *m_partition;
     std::vector<std::uint32_t> m_counts;
 };

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "error/LcUError.h"
 #include "platform/LcUSysFilePosix.h"
 #include "paging/LcUPage.h"
+#include "paging/LcUPageOutProgress.h"
+#include "partition/LcOaPartitionPropsPageOut.h"
 #include "partition/LcOaPartitionDocument.h"
 #include "partition/LcOaPartitionPropsReadChunk.h"
 #include "scene/LcOaExGroup.h"
@@ -134,7 +137,16 @@ protected:
 
     // Saves a partition of count groups, each with kPropsPerNode text
     // properties, and opens it again; the partition read, or null.
-    LcOaPartition *SaveAndOpen(int count)
+    LcOaPartition *SaveAndOpen(int count, int version = LcOaBase::eCURRENT_VERSION,
+                               std::uint32_t segmentSize = 0)
+    {
+        AddPropGroups(count);
+        if (!m_partition->BuildRunPaths())
+            return nullptr;
+        return SaveAtAndOpen(m_path, version, segmentSize);
+    }
+
+    void AddPropGroups(int count)
     {
         for (int i = 0; i < count; ++i) {
             LcOaExGroup *group = new LcOaExGroup;
@@ -143,11 +155,17 @@ protected:
                     new LcOaExTextAttribute(Chars(Wide(PropName(k))), Chars(Wide(PropText(i, k)))));
             m_partition->AddChild(group);
         }
-        if (!m_partition->BuildRunPaths())
-            return nullptr;
+    }
+
+    // Saves m_partition to path at version, with the property chunk in
+    // segments of segmentSize bytes (0: plain), and opens it again.
+    LcOaPartition *SaveAtAndOpen(const std::string &path, int version, std::uint32_t segmentSize)
+    {
         LcOaPartitionDocument writer;
-        EXPECT_EQ(writer.Save(m_path.c_str(), m_partition), 1) << writer.GetError();
-        return m_document.Open(m_path.c_str());
+        writer.SetWriteVersion(version);
+        writer.SetPropsSegmentSize(segmentSize);
+        EXPECT_EQ(writer.Save(path.c_str(), m_partition), 1) << writer.GetError();
+        return m_document.Open(path.c_str());
     }
 
     static LcOaNode *Node(LcOaPartition *partition, int i) { return partition->GetChildren()[(size_t)i]; }
@@ -493,3 +511,175 @@ TEST_F(PartitionPropsTest, CountsRunningPastTheNodesAreReportedNotCrashedOn)
 }
 
 } // namespace
+
+namespace
+{
+
+// A page-out's stop test that records what it is told and stops when stop
+// says so.
+class RecordingProgress : public LcUPageOutProgress
+{
+public:
+    explicit RecordingProgress(std::function<int(int asks)> stop) : m_stop(std::move(stop)) {}
+    std::vector<int> m_told;
+
+protected:
+    int IShouldStop(int check) override
+    {
+        m_told.push_back(check);
+        return m_stop((int)m_told.size());
+    }
+
+private:
+    std::function<int(int)> m_stop;
+};
+
+} // namespace
+
+TEST_F(PartitionPropsTest, ThePagerDropsLoadedPropertiesWhichLoadAgain)
+{
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    const int streams = read->IsPropsLoader()->GetNumCounts();
+    read->LoadAllProps();
+    ASSERT_EQ(NumLoaded(read), streams);
+
+    // A page-out that stops once the partition has nothing loaded: the
+    // partition gave everything back, and every property reads again.
+    RecordingProgress drained([read](int) { return NumLoaded(read) == 0; });
+    EXPECT_EQ(LcUPage::PageOut(0, 1, &drained), LcUPage::ePAGE_OUT_SUCCEEDED);
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
+    EXPECT_EQ(NumLoaded(read), 0);
+    EXPECT_EQ(read->IsAllPropsLoaded(), 0);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(LoadedEntries(read, i), 0) << i;
+    for (int i = 0; i < count; i += 97)
+        ASSERT_EQ(Text(read, i, 1), PropText(i, 1)) << i;
+
+    // The levels at which the properties go: 3 for the page-out a property
+    // load asks for (action 5), 1 for any other.
+    struct Case
+    {
+        int action;
+        int level;
+        int gives;
+    };
+    const Case cases[] = {{5, 0, 0}, {5, 2, 0}, {5, 3, 1}, {1, 0, 0}, {1, 1, 1}, {0, 4, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "action " << c.action << " level " << c.level);
+        read->LoadAllProps();
+        LcOaPartitionPropsPageOut pageOut(read);
+        EXPECT_EQ(pageOut.PageOut(0, c.action, 0, c.level, nullptr), c.gives);
+        EXPECT_EQ(NumLoaded(read), c.gives ? 0 : streams);
+    }
+
+    // Closed, the document's partition is no longer asked (ASan would see
+    // a freed partition otherwise).
+    read->LoadAllProps();
+    m_document.Close();
+    RecordingProgress first([](int) { return 1; });
+    LcUPage::PageOut(0, 1, &first);
+    LcUPage::ClearOutOfMemory();
+}
+
+TEST_F(PartitionPropsTest, PageOutProgressStopsTheDropBetweenSubStreams)
+{
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    const int streams = read->IsPropsLoader()->GetNumCounts();
+    ASSERT_GT(streams, 4);
+    read->LoadAllProps();
+
+    // Asked after each sub-stream, told whether it was loaded.
+    RecordingProgress second([](int asks) { return asks >= 2; });
+    EXPECT_EQ(read->PageOutProps(&second), 0);
+    EXPECT_EQ(second.m_told, (std::vector<int>{1, 1}));
+    EXPECT_EQ(NumLoaded(read), streams - 2);
+    EXPECT_EQ(LoadedEntries(read, 0), 0);
+    EXPECT_EQ(LoadedEntries(read, count - 1), kPropsPerNode);
+    // Already stopped: it stops after the first sub-stream, which is out.
+    EXPECT_EQ(read->PageOutProps(&second), 0);
+    EXPECT_EQ(NumLoaded(read), streams - 2);
+    EXPECT_EQ(second.m_told.size(), 2u);
+
+    // With the first and the last loaded only, the walk passes the ones
+    // between (not loaded) and ends at the last.
+    read->PageOutAllProps();
+    EXPECT_EQ(Text(read, 0, 0), PropText(0, 0));
+    EXPECT_EQ(Text(read, count - 1, 0), PropText(count - 1, 0));
+    RecordingProgress never([](int) { return 0; });
+    EXPECT_EQ(read->PageOutProps(&never), 1);
+    EXPECT_EQ(NumLoaded(read), 0);
+    ASSERT_EQ((int)never.m_told.size(), streams);
+    EXPECT_EQ(never.m_told.front(), 1);
+    EXPECT_EQ(never.m_told.back(), 1);
+    EXPECT_EQ(std::count(never.m_told.begin(), never.m_told.end(), 1), 2);
+    // Nothing loaded: nothing to do, nobody asked.
+    RecordingProgress idle([](int) { return 0; });
+    EXPECT_EQ(read->PageOutProps(&idle), 1);
+    EXPECT_TRUE(idle.m_told.empty());
+}
+
+TEST_F(PartitionPropsTest, DocumentsOfVersions29To42KeepPropertiesInTheGraph)
+{
+    const int count = 400;
+    AddPropGroups(count);
+    ASSERT_EQ(m_partition->BuildRunPaths(), 1);
+    for (int version : {29, 30, 31, 32, 42, 43, (int)LcOaBase::eCURRENT_VERSION}) {
+        SCOPED_TRACE(version);
+        const std::string path = m_folder + "/v" + std::to_string(version) + ".tkd";
+        LcOaPartition *read = SaveAtAndOpen(path, version, 0);
+        ASSERT_NE(read, nullptr) << m_document.GetError();
+        ASSERT_EQ((int)read->GetChildren().size(), count);
+        const int paged = version > 42;
+        EXPECT_EQ(read->HasPropsReader(), paged);
+        EXPECT_EQ(read->IsAllPropsLoaded(), paged ? 0 : 1);
+        EXPECT_EQ(LoadedEntries(read, count / 2), paged ? 0 : kPropsPerNode);
+        EXPECT_TRUE(read->HasRunPaths());
+        for (int i = 0; i < count; i += 13)
+            for (int k = 0; k < kPropsPerNode; ++k)
+                ASSERT_EQ(Text(read, i, k), PropText(i, k)) << i << " " << k;
+        // Nothing paged, nothing to drop.
+        EXPECT_EQ(read->PageOutAllProps(), 1);
+        EXPECT_EQ(LoadedEntries(read, 0), paged ? 0 : kPropsPerNode);
+        m_document.Close();
+    }
+    // Older layouts are refused, and nothing is left behind.
+    LcOaPartitionDocument writer;
+    writer.SetWriteVersion(28);
+    EXPECT_EQ(writer.Save((m_folder + "/v28.tkd").c_str(), m_partition), 0);
+    EXPECT_EQ(access((m_folder + "/v28.tkd").c_str(), F_OK), -1);
+}
+
+TEST_F(PartitionPropsTest, ASegmentedPropertyChunkDecodesOnlyTheSegmentsALookupReads)
+{
+    const int count = 3000;
+    LcOaPartition *read = SaveAndOpen(count, LcOaBase::eCURRENT_VERSION, 16384);
+    ASSERT_NE(read, nullptr) << m_document.GetError();
+    LcOaPartitionPropsReadChunk *reader = read->IsPropsLoader();
+    ASSERT_NE(reader, nullptr);
+    auto converted = [reader]() {
+        int n = 0;
+        for (int k = 0; k < reader->GetNumSegments(); ++k)
+            n += reader->IsSegmentConverted(k);
+        return n;
+    };
+    EXPECT_EQ(Text(read, count / 2, 1), PropText(count / 2, 1));
+    EXPECT_EQ(NumLoaded(read), 1);
+    EXPECT_EQ(reader->GetSegmentSize(), 16384u);
+    const int segments = reader->GetNumSegments();
+    ASSERT_GT(segments, 10);
+    EXPECT_GT(converted(), 0);
+    EXPECT_LT(converted(), segments / 2);
+
+    read->LoadAllProps();
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < kPropsPerNode; ++k)
+            ASSERT_EQ(Text(read, i, k), PropText(i, k)) << i << " " << k;
+    // Dropped and read again from the segments already decoded.
+    EXPECT_EQ(read->PageOutAllProps(), 1);
+    EXPECT_EQ(Text(read, 17, 2), PropText(17, 2));
+    EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "");
+}
