@@ -6,6 +6,7 @@
 #include "attribute/LcOaNameAttribute.h"
 #include "attribute/LcOaNat64Attribute.h"
 #include "attribute/LcOaTransform.h"
+#include "memory/LcUMemory.h"
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaImplicitPathMatcher.h"
@@ -27,6 +28,9 @@ namespace
 constexpr int kPathBoxOfRouteVersion = 69;
 // Format versions below this store no geometry checksums.
 constexpr int kChecksumVersion = 5;
+// The alignment path objects are allocated with: their pointers' and
+// vector's alignment.
+constexpr unsigned kPathAlignment = alignof(LcOaTempPath);
 
 void WriteBox(LcUWriteStream *stream, const LcLBox3f &box)
 {
@@ -46,6 +50,16 @@ int ChildIndex(const LcOaNode *parent, const LcOaNode *child)
 }
 
 } // namespace
+
+void *LcOaBasePath::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, kPathAlignment);
+}
+
+void LcOaBasePath::operator delete(void *block, std::size_t size)
+{
+    LcUMemory::Dealloc(block, (unsigned)size, kPathAlignment);
+}
 
 bool LcOaBasePath::operator==(const LcOaBasePath &other) const
 {

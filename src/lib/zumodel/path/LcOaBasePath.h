@@ -12,6 +12,7 @@
 // saved against one version of a model is found again in another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,11 @@ public:
     };
 
     virtual ~LcOaBasePath() = default;
+
+    // Path objects come from the process's small-block allocator, sized by
+    // their class; null when memory is exhausted.
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block, std::size_t size);
     LcOaBasePath &operator=(const LcOaBasePath &other) = default;
 
     int GetLength() const { return (int)m_nodes.size(); }

@@ -7,6 +7,8 @@
 // is found in a merged partition that stands directly under the root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,28 @@ TEST_F(ImplicitGeometryTest, MovedItemIsFoundByItsGeometry)
     EXPECT_EQ(paths[1], Route({m_partition, m_a, m_two}));
     EXPECT_EQ(matches[2], LcOaBasePath::ImplicitExact);
     EXPECT_EQ(paths[2], Route({m_partition, m_b, m_three}));
+}
+
+TEST_F(ImplicitGeometryTest, DocumentsThatStoredZeroChecksumsStayReadable)
+{
+    // Documents written before fragments had geometry stored 0 for each.
+    std::vector<unsigned char> bytes = Write({Route({m_partition, m_a, m_two})}, kFeatures);
+    std::vector<unsigned> checksums;
+    LcOaBasePath::GeometryChecksums(m_two->GetFirstInstance(), &checksums);
+    ASSERT_EQ(checksums.size(), 1u);
+    unsigned char stored[4];
+    std::memcpy(stored, &checksums[0], 4);
+    auto at = std::search(bytes.begin(), bytes.end(), stored, stored + 4);
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), stored, stored + 4), bytes.end());
+    std::fill(at, at + 4, 0);
+
+    // The geometry does not confirm the route; the features still find it.
+    std::vector<LcOaTempPath> paths;
+    std::vector<Match> matches;
+    Read(bytes, 1, &paths, &matches);
+    EXPECT_EQ(matches[0], LcOaBasePath::ImplicitUnique);
+    EXPECT_EQ(paths[0], Route({m_partition, m_a, m_two}));
 }
 
 TEST_F(ImplicitGeometryTest, WithoutTheGeometricSearchAMovedItemIsLost)
