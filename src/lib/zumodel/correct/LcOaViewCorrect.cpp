@@ -64,7 +64,8 @@ int LcOaViewCorrect::IsInitialised()
 
 LcOaViewCorrect::LcOaViewCorrect(LcOcContext *context)
     : m_frame_time(0.1), m_partition(nullptr), m_navigator(nullptr), m_sweep_traversal(context, 1),
-      m_fall_distance(0.0), m_fall_time(0.0), m_embedded(0), m_single_shot_armed(0), m_single_shot_crouched(0)
+      m_fall_distance(0.0), m_fall_time(0.0), m_embedded(0), m_single_shot_armed(0),
+      m_single_shot_crouched(0), m_sweep_count(0)
 {}
 
 LcOaViewCorrect::~LcOaViewCorrect() = default;
@@ -102,6 +103,7 @@ LcLPickSweep &LcOaViewCorrect::Sweep(const LcOaViewCorrectVolume &volume, const 
     // SetValue forgets any earlier contact: without a hierarchy nothing is hit.
     LcOcTraversable *root = m_partition ? m_partition->GetTravRoot() : nullptr;
     if (root) {
+        ++m_sweep_count;
         m_sweep_traversal.AsyncApply(root);
         m_sweep_traversal.WaitForCompletion();
     }

@@ -82,6 +82,8 @@ public:
     // The fall in progress (for the viewer's statistics and tests).
     double GetFallDistance() const { return m_fall_distance; }
     double GetFallTime() const { return m_fall_time; }
+    // Sweeps run through the partition since the object was made.
+    unsigned long GetSweepCount() const { return m_sweep_count; }
 
 private:
     void CorrectViewSphere(const LcNvViewPoint &from, LcNvViewPoint *to, const LcOaViewCorrectData &data);
@@ -111,4 +113,5 @@ private:
     int m_embedded;
     int m_single_shot_armed;
     int m_single_shot_crouched;
+    unsigned long m_sweep_count;
 };

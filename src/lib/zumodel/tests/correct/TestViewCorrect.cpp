@@ -92,7 +92,11 @@ protected:
     {
         const LcNvViewPoint from = *vp;
         vp->EditCamera()->SetPosition(vp->GetPosition() + delta);
+        const unsigned long before = m_correct->GetSweepCount();
         m_correct->CorrectView(from, vp, jump);
+        // Six for the move, one for the drop, one for the room above and
+        // one for the third-person camera.
+        ASSERT_LE(m_correct->GetSweepCount() - before, 9u);
     }
 
     LcOcContext m_context;
