@@ -41,6 +41,7 @@
 #include "transform/LcLTransform3f.h"
 #include "transform/LcOaRunTransform.h"
 #include "vector/LcLVec.h"
+#include "viewer/LcOaGLContext.h"
 
 int LcOaPartition::m_class_type = 0;
 int LcOaPartition::s_split_threshold = LcOaPartition::kDefaultSplitThreshold;
@@ -55,6 +56,8 @@ const LcUSysRegistry::Mode kRegistryMode = 11;
 // Notification the parents of an updated partition receive: everything but
 // the structure bit of a removed child.
 constexpr unsigned kUpdatedNotify = 0xEF;
+// Render bit of a viewer whose headlight lights the scene.
+constexpr unsigned kRenderViewerLights = 0x20;
 // Override value that shows a node even when it is hidden.
 constexpr unsigned kOverrideShow = LcOaNode::eOVERRIDE_SHOW;
 // SyncOverrides argument that always updates instead.
@@ -603,7 +606,10 @@ void LcOaPartition::GLRender(LcOcRenderTraversal *traversal)
     Update(eUPDATE_IF_NEEDED);
     if (!m_trav_root)
         return;
-    SetupLights();
+    // A viewer that lights the scene itself (its headlight) keeps its lights.
+    const LcOaGLContext *context = dynamic_cast<const LcOaGLContext *>(traversal->GetContextOrDefault());
+    if (!context || !(context->GetRenderBits() & kRenderViewerLights))
+        SetupLights();
     traversal->AsyncApply(m_trav_root);
     traversal->WaitForCompletion();
     const GLenum error = glGetError();

@@ -18,6 +18,7 @@
 #include "pick/ZuglPickFrustumContext.h"
 #include "render/LcOcPrioritizedTraversal.h"
 #include "appearance/ZuglAppearance.h"
+#include "viewer/LcOaCustomRender.h"
 #include "viewer/LcOaGLContext.h"
 #include "shape/LcOaRunPath.h"
 #include "state/ZuglContext.h"
@@ -282,11 +283,18 @@ int LcOaCoreShape::IsTransparent(const LcOaGLContext *context) const
         if (chosen && chosen != m_appearance)
             return chosen->IsTransparent();
     }
+    if (LcOaCustomRender *custom = context ? context->GetActiveCustomRender() : nullptr)
+        return custom->IsTransparent(this, m_appearance, m_geom_ref);
     return LcOaFragment::IsTransparent();
 }
 
 void LcOaCoreShape::GLDraw(LcOaGLContext *context)
 {
+    if (LcOaCustomRender *custom = context->GetActiveCustomRender()) {
+        custom->RenderFragment(this, ChooseAppearance(context), m_geom_ref);
+        context->CountShapeDrawn();
+        return;
+    }
     ZuglContext *zugl = context->GetZuglContext();
     if (!zugl || !m_geom_ref)
         return;
@@ -319,8 +327,9 @@ void LcOaCoreShape::RenderShape(LcOcRenderTraversal *traversal)
 
 void LcOaCoreShape::PrioritizedShape(LcOcPrioritizedTraversal *traversal, const LcOcRenderTravCullData &)
 {
-    // Without a render queue the shape draws as the walk reaches it.
-    RenderShape(traversal);
+    // The rendering context decides when the shape is drawn.
+    if (LcOaGLContext *context = dynamic_cast<LcOaGLContext *>(traversal->GetContextOrDefault()))
+        context->AddFragment(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,809 @@
-// The core shapes' rendering context.
+// The viewer's rendering context: fragments drawn at once, behind occlusion
+// queries or through the fragment queue; the transparent and hidden-line
+// end phases; paging at the start of a frame.
 #include "viewer/LcOaGLContext.h"
 
-LcOaGLContext::~LcOaGLContext() = default;
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "appearance/ZuglAppearance.h"
+#include "box/LcLBox3f.h"
+#include "cull/LcOcRenderTravCull.h"
+#include "cull/LcOcTravState.h"
+#include "driver/LcNvNavigator.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
+#include "queue/LcOaFragmentQueue.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "shape/LcOaCoreShape.h"
+#include "state/ZuglContext.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaCustomRender.h"
+#include "viewer/LcOaTimedPageOutProgress.h"
+#include "viewer/LcOaUserPageOutProgress.h"
+#include "viewer/LcOaViewer.h"
+
+// A query record: one OpenGL query object and the fragment waiting for its
+// result (null for the traversal's own node queries). Records live in the
+// context's arena; a record on the free list keeps its query object.
+class LcOcOcclusionQuery
+{
+public:
+    LcOcOcclusionQuery *m_next;
+    unsigned m_id;
+    LcOcOcclusionQuery *m_prev;
+    LcOaFragment *m_fragment;
+};
+
+LcUComponent LcOaGLContext::m_component;
+LcOaGLContext::SoftwareQueries LcOaGLContext::s_software_queries = LcOaGLContext::eSOFTWARE_QUERIES_OFF;
+
+namespace
+{
+
+// Page action of the fragment queue and of the waits for geometry: read
+// the page when it is missing.
+constexpr LcUPage::Action kPageAction = 1;
+// Page-out context of the frame start, and its actions with and without a
+// custom render drawing the frame.
+constexpr LcUPage::Context kPageOutContext = 1;
+constexpr LcUPage::Action kPageOutAction = 1;
+constexpr LcUPage::Action kPageOutCustomAction = 2;
+// The overlay follows a developing frame every 0.1 s.
+constexpr unsigned kOverlayRefreshMicroseconds = 100000;
+constexpr unsigned kOverlayRefreshAccuracy = 10000;
+// Average triangles a query must save to keep the threshold, and the
+// factor by which the threshold falls.
+constexpr double kLowBenefit = 25.0;
+constexpr double kHighBenefit = 100.0;
+constexpr double kThresholdDecay = 0.875;
+constexpr double kInitialBenefit = 62.5;
+
+// Renderer names of Mesa's software rasterisers.
+int IsSoftwareRendererName(const char *name)
+{
+    if (!name)
+        return 0;
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast");
+}
+
+int QueueProcess(LcOaFragmentQueue::ProcessType type, LcOaFragment *fragment, void *data)
+{
+    return LcOaGLContext::ProcessFragment(type, fragment, data);
+}
+
+} // namespace
+
+int LcOaGLContext::Initialise()
+{
+    if (!m_component.Initialise("LcOaGLContext", "zumodel viewer/LcOaGLContext.cpp"))
+        return 0;
+    LcOcContext::Initialise();
+    LcOaFragmentQueue::Initialise();
+    return 1;
+}
+
+int LcOaGLContext::Terminate()
+{
+    if (!m_component.Terminate())
+        return 0;
+    LcOaFragmentQueue::Terminate();
+    LcOcContext::Terminate();
+    return 1;
+}
+
+int LcOaGLContext::IsInitialised()
+{
+    return m_component.IsInitialised();
+}
+
+LcUComponent *LcOaGLContext::GetComponent()
+{
+    return &m_component;
+}
+
+LcOaGLContext::LcOaGLContext(LcOaViewer *viewer)
+    : m_viewer(viewer), m_query_arena(sizeof(LcOcOcclusionQuery), alignof(LcOcOcclusionQuery))
+{
+    Construct();
+}
+
+LcOaGLContext::LcOaGLContext(ZuglContext *zugl)
+    : m_zugl(zugl), m_query_arena(sizeof(LcOcOcclusionQuery), alignof(LcOcOcclusionQuery))
+{
+    Construct();
+}
+
+void LcOaGLContext::Construct()
+{
+    m_override_appearance = new ZuglAppearance;
+    if (m_override_appearance)
+        m_override_appearance->Ref();
+    if (m_viewer) {
+        m_queue = new LcOaFragmentQueue(kPageAction, QueueProcess, this, kMaxQueueSize);
+        m_timed_progress = new LcOaTimedPageOutProgress;
+        m_user_progress = new LcOaUserPageOutProgress(m_viewer);
+    }
+    ResetQueryBenefit();
+}
+
+LcOaGLContext::~LcOaGLContext()
+{
+    // The OpenGL query objects belong to the drawing layer's context, which
+    // may be gone already: only the records are freed here.
+    if (m_override_appearance)
+        m_override_appearance->Unref();
+    delete m_timed_progress;
+    delete m_user_progress;
+    delete m_queue;
+    m_query_arena.Release();
+}
+
+void LcOaGLContext::SetZuglContext(ZuglContext *zugl)
+{
+    m_zugl = zugl;
+    m_software_renderer = -1;
+    m_renderer_of = nullptr;
+}
+
+ZuglAppearance *LcOaGLContext::GetIndexedAppearance(int index) const
+{
+    if (index <= 0 || index > kMaxAppearanceIndex)
+        return nullptr;
+    return m_viewer ? m_viewer->GetIndexedAppearance((unsigned)index) : m_indexed[index];
+}
+
+void LcOaGLContext::DetectRenderer()
+{
+    if (m_renderer_of == m_zugl && m_software_renderer >= 0)
+        return;
+    m_renderer_of = m_zugl;
+    m_software_renderer = IsSoftwareRendererName(reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+}
+
+// ---------------------------------------------------------------------------
+// Budget
+
+int LcOaGLContext::IsClipped() const
+{
+    if (!m_traversal)
+        return 0;
+    return m_end_render_phase ? m_traversal->IsEndRenderClipped() : m_traversal->IsFrameClipped();
+}
+
+void LcOaGLContext::CheckBudget()
+{
+    if (!m_traversal)
+        return;
+    if (m_end_render_phase)
+        m_traversal->CheckEndRenderExpired();
+    else
+        m_traversal->CheckFrameExpired();
+}
+
+int LcOaGLContext::HasShownFrame() const
+{
+    return m_traversal && m_traversal->IsFrameShown();
+}
+
+// ---------------------------------------------------------------------------
+// The traversal core's calls
+
+void LcOaGLContext::GetWindowSize(int *w, int *h)
+{
+    if (m_viewer)
+        m_viewer->GetWindowSize(w, h);
+    else
+        LcOcContext::GetWindowSize(w, h);
+}
+
+void LcOaGLContext::StartRender()
+{
+    if (m_force_interactive > 0)
+        --m_force_interactive;
+    if (!m_viewer || !m_traversal || !m_zugl)
+        return;
+
+    DetectRenderer();
+    m_queries_supported = m_zugl->GetQueryCounterBitsARB() != 0;
+    if (m_software_renderer == 1 && s_software_queries == eSOFTWARE_QUERIES_OFF)
+        m_queries_supported = 0;
+    m_queries_on = m_queries_supported && !(m_render_bits & LcOaViewer::eRENDER_NO_QUERIES);
+    m_traversal->SetOcclusionCulling(m_queries_on);
+
+    m_busy_wait_seconds = 0.0;
+    m_tris_culled_by_queries = 0;
+    m_queries_issued = 0;
+    m_overlay_refresh_pending = 0;
+    m_shapes_rendered = 0;
+    m_tris_rendered = 0;
+
+    if (m_traversal->GetFrameType() != LcOcRenderTraversal::eFRAME_SAME_ID) {
+        m_transparent_list.Clear();
+        m_hidden_line_list.Clear();
+        ClearQueues();
+        m_continue_end_phase = 0;
+        m_hidden_line_pass = 0;
+        m_hidden_line_position = 0;
+        m_hidden_line_shown_count = 0;
+        m_min_query_shapes = kMinQueryShapes;
+        m_min_query_tris = (unsigned)m_query_threshold;
+    } else {
+        ReissueQueries();
+        m_min_query_shapes = 0;
+        m_min_query_tris = 0;
+    }
+
+    if (LcUPage::ShouldConserveMemory() &&
+        LcUMemory::GetMemoryAllocated64() > LcUPage::GetAllocMemoryZone64()) {
+        LcUPageOutProgress *progress;
+        if (m_traversal->IsInteractive()) {
+            // A tenth of the frame budget.
+            const double t = m_traversal->GetTargetFrameTime();
+            m_timed_progress->SetTimeOut((unsigned)(t * 100000.0), (unsigned)(t * 10000.0));
+            progress = m_timed_progress;
+        } else
+            progress = m_user_progress;
+        progress->Reset();
+        LcUPage::PageOut(kPageOutContext, m_active_custom_render ? kPageOutCustomAction : kPageOutAction,
+                         progress);
+    }
+    m_zugl->SetFrameId(LcOcRenderTraversal::GetFrameId());
+}
+
+void LcOaGLContext::AddFragment(LcOaFragment *fragment)
+{
+    if (!m_viewer || !m_traversal) {
+        DrawFragment(fragment);
+        return;
+    }
+    const int wait = !HasShownFrame();
+    if (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) {
+        QueueFragment(fragment, wait);
+        m_hidden_line_list.PushBack(fragment);
+        return;
+    }
+    LcOaCoreShape *shape = dynamic_cast<LcOaCoreShape *>(fragment);
+    const int transparent = shape ? shape->IsTransparent(this) : fragment->IsTransparent();
+    if (transparent)
+        DeferTransparent(fragment);
+    else
+        QueueFragment(fragment, wait);
+}
+
+void LcOaGLContext::DeferTransparent(LcOaFragment *fragment)
+{
+    if (m_viewer->GetTransparencyMode() != LcOaViewer::eTRANSP_NONE)
+        m_transparent_list.PushBack(fragment);
+}
+
+void LcOaGLContext::DrawFragment(LcOaFragment *fragment)
+{
+    if (LcOaCoreShape *shape = dynamic_cast<LcOaCoreShape *>(fragment))
+        shape->GLDraw(this);
+    ++m_shapes_rendered;
+    m_tris_rendered += fragment->GetTris();
+}
+
+int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
+{
+    LcOaGLContext *self = static_cast<LcOaGLContext *>(data);
+    if (type == LcOaFragmentQueue::ePROCESS_WAIT) {
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        if (ref) {
+            const LcUTime start = LcUTime::GetTimeOfDay();
+            for (;;) {
+                self->CheckBudget();
+                if (self->IsClipped()) {
+                    self->m_busy_wait_seconds += LcUTime::GetTimeOfDay() - start;
+                    return 0;
+                }
+                if (ref->RequestGeometry(kPageAction, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr))
+                    break;
+            }
+            self->m_busy_wait_seconds += LcUTime::GetTimeOfDay() - start;
+        }
+    }
+    self->DrawFragment(fragment);
+    return 1;
+}
+
+int LcOaGLContext::QueueAdd(LcOaFragment *fragment, int wait)
+{
+    m_queue->Add(fragment, LcOaFragmentQueue::ePROCESS_WAIT, wait);
+    m_max_queue_length = std::max(m_max_queue_length, m_queue->GetSize());
+    return 1;
+}
+
+int LcOaGLContext::QueueSize() const
+{
+    return m_queue ? m_queue->GetSize() : 0;
+}
+
+void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
+{
+    ProcessQueryResults(wait);
+    if (m_queries_on && fragment->GetTris() >= kMinQueryTris && m_shapes_rendered >= m_min_query_shapes &&
+        m_tris_rendered >= m_min_query_tris) {
+        const LcLBox3f box = fragment->CalcShapeBox();
+        const LcOcTravState *state = m_traversal->GetCurrTravState();
+        // A fragment whose node reaches in front of the near cull distance
+        // is drawn, not queried; so is one cut by a clip plane, whose box
+        // would be hidden behind the cut.
+        int skip = 0;
+        if (state && state->m_cull) {
+            skip = !(state->m_cull->GetNearCullDistance() < state->m_cull_data.m_distance) ||
+                   (state->m_cull->GetNumClipPlanes() && state->m_cull->ClipPlaneIntersect(box));
+        }
+        if (!skip) {
+            if (LcOcOcclusionQuery *q = AllocQuery()) {
+                IssueOcclusionQuery(q->m_id, box);
+                q->m_fragment = fragment;
+                q->m_next = nullptr;
+                q->m_prev = m_pending_tail;
+                if (m_pending_tail)
+                    m_pending_tail->m_next = q;
+                else
+                    m_pending_head = q;
+                m_pending_tail = q;
+                ++m_pending_count;
+                return;
+            }
+        }
+    }
+    QueueAdd(fragment, wait);
+}
+
+void LcOaGLContext::IssueOcclusionQuery(unsigned id, const LcLBox3f &box)
+{
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    m_zugl->SendFrontFace(GL_CCW);
+    m_zugl->SendCullFace(GL_BACK);
+    glPushAttrib(GL_ENABLE_BIT);
+    static const GLenum kOff[] = {GL_ALPHA_TEST,     GL_AUTO_NORMAL,  GL_BLEND,        GL_COLOR_MATERIAL,
+                                  GL_DITHER,         GL_FOG,          GL_LIGHTING,     GL_COLOR_LOGIC_OP,
+                                  GL_POLYGON_SMOOTH, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_1D,
+                                  GL_TEXTURE_2D};
+    for (GLenum cap : kOff)
+        glDisable(cap);
+    m_zugl->BeginSamplesPassedQueryARB(id);
+    const LcLPos3f a = box.GetMax() + m_render_offset;
+    const LcLPos3f b = box.GetMin() + m_render_offset;
+    const float ax = (float)a[0], ay = (float)a[1], az = (float)a[2];
+    const float bx = (float)b[0], by = (float)b[1], bz = (float)b[2];
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(ax, ay, az);
+    glVertex3f(ax, ay, bz);
+    glVertex3f(bx, ay, bz);
+    glVertex3f(bx, ay, az);
+    glVertex3f(bx, by, az);
+    glVertex3f(ax, by, az);
+    glVertex3f(ax, by, bz);
+    glVertex3f(ax, ay, bz);
+    glEnd();
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(bx, by, bz);
+    glVertex3f(ax, by, bz);
+    glVertex3f(ax, by, az);
+    glVertex3f(bx, by, az);
+    glVertex3f(bx, ay, az);
+    glVertex3f(bx, ay, bz);
+    glVertex3f(ax, ay, bz);
+    glVertex3f(ax, by, bz);
+    glEnd();
+    m_zugl->EndSamplesPassedQueryARB();
+    glPopAttrib();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    ++m_queries_issued;
+}
+
+void LcOaGLContext::ProcessQueryResults(int wait)
+{
+    while (m_pending_head && m_zugl->IsQueryResultAvailableARB(m_pending_head->m_id)) {
+        LcOcOcclusionQuery *q = m_pending_head;
+        m_pending_head = q->m_next;
+        if (m_pending_head)
+            m_pending_head->m_prev = nullptr;
+        else
+            m_pending_tail = nullptr;
+        --m_pending_count;
+        const unsigned n = m_zugl->GetQueryResultARB(q->m_id);
+        LcOaFragment *fragment = q->m_fragment;
+        FreeQuery(q);
+        // Any fragment whose box shows no more than the cull area's worth of
+        // samples is culled, as the traversal culls its nodes.
+        if (n == 0 || double(n) * double(n) <= m_traversal->GetCullArea())
+            m_tris_culled_by_queries += fragment->GetTris();
+        else
+            QueueAdd(fragment, wait);
+        CheckBudget();
+        if (IsClipped())
+            break;
+    }
+}
+
+void LcOaGLContext::FlushQueues(int wait)
+{
+    if (!m_queue)
+        return;
+    if (m_shapes_rendered == 0 && m_queue->IsEmpty()) {
+        // Put a first picture up even when everything waits for paging or
+        // for query results.
+        if (m_pending_head) {
+            m_zugl->GetQueryResultARB(m_pending_head->m_id);
+            ProcessQueryResults(1);
+        }
+        if (!m_queue->IsEmpty())
+            m_queue->Process(LcOaFragmentQueue::ePROCESS_WAIT, 1);
+    }
+    while (m_pending_head || !m_queue->IsEmpty()) {
+        if (IsClipped())
+            break;
+        ProcessQueryResults(wait);
+        if (!m_queue->IsEmpty())
+            m_queue->Process(LcOaFragmentQueue::ePROCESS_WAIT, wait);
+        else if (m_pending_head && !IsClipped()) {
+            // Nothing else to do: wait for the oldest result instead of
+            // polling for it.
+            m_zugl->GetQueryResultARB(m_pending_head->m_id);
+        }
+        CheckBudget();
+    }
+}
+
+LcOcOcclusionQuery *LcOaGLContext::BeginOcclusionQuery(const LcLBox3f &box, unsigned tris)
+{
+    if (!m_queries_on || tris < kMinQueryTris || m_shapes_rendered < m_min_query_shapes ||
+        m_tris_rendered < m_min_query_tris)
+        return nullptr;
+    LcOcOcclusionQuery *q = AllocQuery();
+    if (!q)
+        return nullptr;
+    IssueOcclusionQuery(q->m_id, box);
+    q->m_fragment = nullptr;
+    q->m_prev = nullptr;
+    q->m_next = m_open_queries;
+    if (m_open_queries)
+        m_open_queries->m_prev = q;
+    m_open_queries = q;
+    return q;
+}
+
+int LcOaGLContext::CheckOcclusionQueryReady(LcOcOcclusionQuery *query)
+{
+    return m_zugl->IsQueryResultAvailableARB(query->m_id);
+}
+
+unsigned LcOaGLContext::EndOcclusionQuery(LcOcOcclusionQuery *query)
+{
+    const unsigned n = m_zugl->GetQueryResultARB(query->m_id);
+    AbortOcclusionQuery(query);
+    return n;
+}
+
+void LcOaGLContext::AbortOcclusionQuery(LcOcOcclusionQuery *query)
+{
+    if (query->m_prev)
+        query->m_prev->m_next = query->m_next;
+    else if (m_open_queries == query)
+        m_open_queries = query->m_next;
+    if (query->m_next)
+        query->m_next->m_prev = query->m_prev;
+    FreeQuery(query);
+}
+
+LcOcOcclusionQuery *LcOaGLContext::AllocQuery()
+{
+    if (LcOcOcclusionQuery *q = m_free_queries) {
+        m_free_queries = q->m_next;
+        return q;
+    }
+    void *block = m_query_arena.Alloc();
+    if (!block)
+        return nullptr;
+    LcOcOcclusionQuery *q = new (block) LcOcOcclusionQuery;
+    q->m_next = q->m_prev = nullptr;
+    q->m_fragment = nullptr;
+    q->m_id = m_zugl->GenQueryARB();
+    return q;
+}
+
+void LcOaGLContext::FreeQuery(LcOcOcclusionQuery *query)
+{
+    query->m_fragment = nullptr;
+    query->m_prev = nullptr;
+    query->m_next = m_free_queries;
+    m_free_queries = query;
+}
+
+void LcOaGLContext::DeleteQueries()
+{
+    LcOcOcclusionQuery *lists[2] = {m_open_queries, m_free_queries};
+    for (LcOcOcclusionQuery *q : lists) {
+        while (q) {
+            LcOcOcclusionQuery *next = q->m_next;
+            if (q->m_id)
+                m_zugl->DeleteQueryARB(q->m_id);
+            m_query_arena.Dealloc(q);
+            q = next;
+        }
+    }
+    m_open_queries = nullptr;
+    m_free_queries = nullptr;
+}
+
+void LcOaGLContext::ClearQueues()
+{
+    while (LcOcOcclusionQuery *q = m_pending_head) {
+        m_pending_head = q->m_next;
+        if (q->m_id && m_zugl)
+            m_zugl->DeleteQueryARB(q->m_id);
+        m_query_arena.Dealloc(q);
+    }
+    m_pending_tail = nullptr;
+    m_pending_count = 0;
+    if (m_queue)
+        m_queue->Clear();
+    m_max_queue_length = 0;
+}
+
+void LcOaGLContext::ReissueQueries()
+{
+    for (LcOcOcclusionQuery *q = m_pending_head; q; q = q->m_next) {
+        q->m_id = m_zugl->GenQueryARB();
+        IssueOcclusionQuery(q->m_id, q->m_fragment->CalcShapeBox());
+    }
+    if (m_queue)
+        m_queue->Prepare();
+}
+
+void LcOaGLContext::CancelQueries()
+{
+    for (LcOcOcclusionQuery *q = m_pending_head; q; q = q->m_next) {
+        if (q->m_id)
+            m_zugl->DeleteQueryARB(q->m_id);
+        q->m_id = 0;
+    }
+    if (m_queue)
+        m_queue->Cancel();
+}
+
+void LcOaGLContext::ShowRender()
+{
+    if (!m_viewer || m_continue_end_phase)
+        return;
+    if (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) {
+        // The first hidden-line pass holds depth only: the picture is shown
+        // in the end phase once its lines are drawn.
+        m_hidden_line_shown_count = m_hidden_line_list.Size();
+        return;
+    }
+    m_viewer->ShowRender();
+    if (m_viewer->IsOverlayMode()) {
+        m_overlay_refresh_pending = 1;
+        m_overlay_timeout.SetTimeOut(kOverlayRefreshMicroseconds, kOverlayRefreshAccuracy);
+    }
+}
+
+void LcOaGLContext::CompletedRenderTraversal()
+{
+    if (!m_viewer || !m_traversal || m_continue_end_phase)
+        return;
+    FlushQueues(!HasShownFrame());
+}
+
+double LcOaGLContext::EndRender()
+{
+    if (!m_viewer || !m_traversal || !m_zugl)
+        return 1.0;
+    DeleteQueries();
+    m_queries_on = 0;
+    m_end_render_phase = 1;
+    const double progress = FinishRender();
+    m_end_render_phase = 0;
+    CancelQueries();
+    m_traversal->SetOcclusionCulling(0);
+    m_overlay_refresh_pending = 0;
+    if (m_busy_wait_seconds != 0.0)
+        LcUError::Post(LcUError::eWARNING, &m_component,
+                       "GLRender: Render %d shapes, %d max in render queue, Busy waited for %g seconds",
+                       (int)m_shapes_rendered, m_max_queue_length, m_busy_wait_seconds);
+    if (m_min_query_tris > 0) {
+        if (m_queries_issued > 0)
+            SampleQueryBenefit(double(m_traversal->GetTrisOcclusionCulled() + m_tris_culled_by_queries) /
+                               m_queries_issued);
+        else {
+            ResetQueryBenefit();
+            m_query_threshold = std::max(m_query_threshold * kThresholdDecay, kMinQueryThreshold);
+        }
+    }
+    return progress;
+}
+
+double LcOaGLContext::FinishRender()
+{
+    const int continued =
+        !m_traversal->IsInteractive() && (m_traversal->IsFrameClipped() || m_traversal->IsFrameDropped());
+    if (continued) {
+        if (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) {
+            // Leave the OpenGL state as the last pass needs it.
+            for (int p = 1; m_viewer->SetupRender(p) & LcOaViewer::eRENDER_ANOTHER_PASS; ++p) {
+            }
+        }
+        return -1.0;
+    }
+    if (!m_continue_end_phase) {
+        DeleteQueries();
+        CancelQueries();
+        ClearQueues();
+    }
+    const double progress =
+        (m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) ? RenderHiddenLinePasses() : RenderTransparent();
+    if (!m_traversal->IsInteractive() && progress < 1.0) {
+        m_continue_end_phase = 1;
+        return -1.0;
+    }
+    m_transparent_list.Clear();
+    m_hidden_line_list.Clear();
+    DeleteQueries();
+    CancelQueries();
+    ClearQueues();
+    m_continue_end_phase = 0;
+    glFinish();
+    return progress;
+}
+
+double LcOaGLContext::RenderTransparent()
+{
+    if (m_render_bits & LcOaViewer::eRENDER_NO_TRANSPARENT)
+        return 1.0;
+    if (!m_viewer->IsInteractiveTransparency() && m_traversal->IsInteractive() &&
+        (m_traversal->IsFrameClipped() || m_traversal->IsFrameDropped()))
+        return 1.0;
+    const int total = m_transparent_list.Size() + QueueSize();
+    if (total == 0)
+        return 1.0;
+    if (m_viewer->GetTransparencyMode() == LcOaViewer::eTRANSP_SORTED && !m_continue_end_phase)
+        SortTransparent();
+    const unsigned start = m_shapes_rendered;
+    while (!m_transparent_list.Empty() && !IsClipped()) {
+        LcOaFragment *fragment = m_transparent_list.Back();
+        m_transparent_list.PopBack();
+        QueueFragment(fragment, 0);
+        CheckBudget();
+    }
+    FlushQueues(0);
+    return double(m_shapes_rendered - start) / total;
+}
+
+void LcOaGLContext::SortTransparent()
+{
+    const LcLPlane3f near = m_traversal->GetViewFrustum().GetNearPlane();
+    std::vector<std::pair<double, LcOaFragment *>> keyed;
+    keyed.reserve((size_t)m_transparent_list.Size());
+    for (int i = 0; i < m_transparent_list.Size(); ++i) {
+        LcOaFragment *f = m_transparent_list[i];
+        const LcLBox3f box = f->CalcShapeBox();
+        double key = near.MinDistanceFromPlane(box);
+        if (key < 0.0)
+            key = near.MaxDistanceFromPlane(box);
+        keyed.emplace_back(key, f);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    m_transparent_list.Clear();
+    for (const auto &k : keyed)
+        m_transparent_list.PushBack(k.second);
+}
+
+double LcOaGLContext::RenderHiddenLinePasses()
+{
+    unsigned bits = m_render_bits;
+    if (m_continue_end_phase) {
+        for (int p = 1; p < m_hidden_line_pass; ++p)
+            bits = m_viewer->SetupRender(p);
+    } else {
+        m_hidden_line_pass = 1;
+        m_hidden_line_position = 0;
+    }
+    const unsigned start = m_shapes_rendered;
+    int total = 0;
+    while (bits & LcOaViewer::eRENDER_ANOTHER_PASS) {
+        total += m_hidden_line_list.Size();
+        if (IsClipped()) {
+            for (int p = m_hidden_line_pass; m_viewer->SetupRender(p) & LcOaViewer::eRENDER_ANOTHER_PASS;
+                 ++p) {
+            }
+            break;
+        }
+        bits = m_viewer->SetupRender(m_hidden_line_pass);
+        if (!(bits & LcOaViewer::eRENDER_ANOTHER_PASS) && m_hidden_line_shown_count != 0) {
+            // The first picture of a hidden-line frame is its line picture.
+            while (m_hidden_line_position < m_hidden_line_shown_count && !IsClipped()) {
+                QueueFragment(m_hidden_line_list[m_hidden_line_position++], 1);
+                CheckBudget();
+            }
+            FlushQueues(!m_viewer->IsFrameShown());
+            if (!IsClipped())
+                m_viewer->ShowRender();
+        }
+        while (m_hidden_line_position < m_hidden_line_list.Size() && !IsClipped()) {
+            QueueFragment(m_hidden_line_list[m_hidden_line_position++], 0);
+            CheckBudget();
+        }
+        FlushQueues(0);
+        if (IsClipped())
+            break;
+        m_hidden_line_position = 0;
+        ++m_hidden_line_pass;
+    }
+    if (!(bits & LcOaViewer::eRENDER_ANOTHER_PASS) && !IsClipped())
+        return 1.0;
+    if (total <= 0)
+        return 1.0;
+    // A pass that is not finished is not complete, however many shapes the
+    // redrawn first part added to the count.
+    return std::min(double(m_shapes_rendered - start) / total, 0.99);
+}
+
+int LcOaGLContext::IsInteractionPending()
+{
+    if (m_force_interactive != 0)
+        return 1;
+    return m_viewer && m_viewer->GetNavigator() &&
+           m_viewer->GetNavigator()->GetDriverState() != LcNvNavDriver::eIDLE;
+}
+
+int LcOaGLContext::IsAutoInteractive()
+{
+    if (IsInteractionPending())
+        return 1;
+    if (!m_viewer)
+        return 0;
+    if (m_viewer->IsUserEventPending())
+        return 1;
+    if (m_viewer->IsOverlayMode() && m_overlay_refresh_pending && m_overlay_timeout.HasExpired()) {
+        m_viewer->DoOverlayRender(0);
+        m_overlay_timeout.SetTimeOut(kOverlayRefreshMicroseconds, kOverlayRefreshAccuracy);
+    }
+    return 0;
+}
+
+void LcOaGLContext::PostRedrawRequest(RedrawType type)
+{
+    if (!m_viewer)
+        return;
+    unsigned bits = (unsigned)type;
+    if (m_viewer->GetNavigator() && m_viewer->GetNavigator()->GetDriverState() != LcNvNavDriver::eIDLE)
+        bits |= LcOaViewer::eREDRAW_DRIVING;
+    m_viewer->RequestDelayedRedraw(bits);
+}
+
+void LcOaGLContext::ResetQueryBenefit()
+{
+    for (double &h : m_query_history)
+        h = kInitialBenefit;
+    m_query_history_index = 0;
+}
+
+void LcOaGLContext::SampleQueryBenefit(double x)
+{
+    m_query_history[m_query_history_index] = x;
+    m_query_history_index = (m_query_history_index + 1) % kQueryHistory;
+    double sum = 0.0;
+    for (double h : m_query_history)
+        sum += h;
+    const double avg = sum * 0.2;
+    if (avg < kLowBenefit)
+        m_query_threshold *= 2.0;
+    else if (avg > kHighBenefit)
+        m_query_threshold = std::max(m_query_threshold * kThresholdDecay, kMinQueryThreshold);
+}

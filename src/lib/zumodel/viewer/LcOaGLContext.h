@@ -1,13 +1,44 @@
-// LcOaGLContext: the rendering context through which core shapes draw: the
-// drawing layer's context, the render offset (minus the camera position,
-// added to every translation in double precision), the highlight
-// appearance and the viewer's indexed override appearances. A traversal
-// whose context is one of these draws its core shapes as it reaches them.
+// LcOaGLContext: the viewer's rendering context, through which the render
+// traversal and the core shapes draw a frame within its budget.
+//
+// Shapes reached by the prioritised traversal hand their fragments to
+// AddFragment. Opaque fragments are drawn at once through the fragment
+// queue (which waits, within the budget, for geometry still being paged
+// in), or behind an occlusion query once the frame has drawn enough for a
+// query to be likely to pay; transparent fragments are kept for an end
+// phase that draws them sorted back to front; in the hidden-line style the
+// first pass writes depth only and the line passes run in the end phase. A
+// frame cut off by its budget keeps its pending queries, queue and lists
+// for the continuation that finishes it. At the start of a frame geometry
+// is paged out when memory is short.
+//
+// Occlusion queries need a result read back before the fragment can be
+// drawn, and every such read makes a software rasteriser finish all the
+// drawing queued before it. On llvmpipe that costs far more than the
+// queries save, so no queries are issued when the OpenGL renderer is a
+// software rasteriser (unless a test forces them on).
+//
+// A context made without a viewer (from a drawing layer context alone)
+// draws every fragment the moment it arrives: tools and tests that set up
+// the view themselves use it that way.
+//
+// Component "LcOaGLContext" (starts LcOcContext).
 #pragma once
 
+#include "container/LcUPtrVector.h"
+#include "memory/LcUFastArena.h"
 #include "node/LcOcContext.h"
+#include "time/LcUTimeOut.h"
 #include "vector/LcLVec3f.h"
 
+class LcOaCustomRender;
+class LcOaFragment;
+class LcOaFragmentQueue;
+class LcOaTimedPageOutProgress;
+class LcOaUserPageOutProgress;
+class LcOaViewer;
+class LcOcPrioritizedTraversal;
+class LcUComponent;
 class ZuglAppearance;
 class ZuglContext;
 
@@ -16,34 +47,190 @@ class LcOaGLContext : public LcOcContext
 public:
     // Indexed appearances 1 to kMaxAppearanceIndex; 0 means none.
     static constexpr int kMaxAppearanceIndex = 15;
+    // The fragment queue's length above which its oldest entries are drawn.
+    static constexpr int kMaxQueueSize = 500;
+    // Fragments with fewer triangles are never queried: the query's box
+    // would cost about as much as the fragment.
+    static constexpr unsigned kMinQueryTris = 25;
+    // Shapes a new frame draws before its first query, so that the queries
+    // have something in the depth buffer to be hidden by.
+    static constexpr unsigned kMinQueryShapes = 10;
+    // The lowest triangle count before queries; the count adapts upwards
+    // while queries save little.
+    static constexpr double kMinQueryThreshold = 2000.0;
+    static constexpr int kQueryHistory = 5;
 
-    explicit LcOaGLContext(ZuglContext *zugl) : m_zugl(zugl) {}
+    // Switch for tests: whether occlusion queries are used on a software
+    // renderer too.
+    enum SoftwareQueries
+    {
+        eSOFTWARE_QUERIES_OFF = 0,
+        eSOFTWARE_QUERIES_ON = 1
+    };
+
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+
+    // The viewer's context: created by the viewer, drawing through the
+    // drawing layer context that the viewer's OnCreate sets.
+    explicit LcOaGLContext(LcOaViewer *viewer);
+    // A context without viewer that draws every fragment at once.
+    explicit LcOaGLContext(ZuglContext *zugl);
     ~LcOaGLContext() override;
+    LcOaGLContext(const LcOaGLContext &) = delete;
+    LcOaGLContext &operator=(const LcOaGLContext &) = delete;
 
+    LcOaViewer *GetViewer() const { return m_viewer; }
     ZuglContext *GetZuglContext() const { return m_zugl; }
+    void SetZuglContext(ZuglContext *zugl);
+    LcOcPrioritizedTraversal *GetRenderTraversal() const { return m_traversal; }
+    void SetRenderTraversal(LcOcPrioritizedTraversal *traversal) { m_traversal = traversal; }
+    // The camera offset: minus the camera position. Every fragment, query
+    // box and clip plane is drawn translated by it, so that coordinates near
+    // the camera stay small.
     const LcLVec3f &GetRenderOffset() const { return m_render_offset; }
     void SetRenderOffset(const LcLVec3f &offset) { m_render_offset = offset; }
-    // Not counted: the caller keeps the appearances alive while it draws.
+    // The appearance the viewer configures for the render style and
+    // lighting; installed as the drawing layer's override appearance.
+    ZuglAppearance *GetOverrideAppearance() const { return m_override_appearance; }
+    // Not counted: the viewer keeps the appearances alive while it draws.
     ZuglAppearance *GetHighlightAppearance() const { return m_highlight; }
     void SetHighlightAppearance(ZuglAppearance *appearance) { m_highlight = appearance; }
-    ZuglAppearance *GetIndexedAppearance(int index) const
-    {
-        return index > 0 && index <= kMaxAppearanceIndex ? m_indexed[index] : nullptr;
-    }
+    // The viewer's indexed appearance, or for a context without viewer its own.
+    ZuglAppearance *GetIndexedAppearance(int index) const;
     void SetIndexedAppearance(int index, ZuglAppearance *appearance)
     {
         if (index > 0 && index <= kMaxAppearanceIndex)
             m_indexed[index] = appearance;
     }
-    // Shapes drawn since the counter was last reset.
+    LcOaCustomRender *GetActiveCustomRender() const { return m_active_custom_render; }
+    void SetActiveCustomRender(LcOaCustomRender *custom) { m_active_custom_render = custom; }
+    unsigned GetRenderBits() const { return m_render_bits; }
+    void SetRenderBits(unsigned bits) { m_render_bits = bits; }
+    void RaiseForceInteractive() { ++m_force_interactive; }
+    int GetForceInteractive() const { return m_force_interactive; }
+    static void SetSoftwareQueries(SoftwareQueries mode) { s_software_queries = mode; }
+    static SoftwareQueries GetSoftwareQueries() { return s_software_queries; }
+    // Whether the renderer of the current drawing layer context was found
+    // to be a software rasteriser (known once a frame has started).
+    int IsSoftwareRenderer() const { return m_software_renderer == 1; }
+
+    // The entry for shapes during the render traversal.
+    void AddFragment(LcOaFragment *fragment);
+
+    // Counts of the current or last frame.
+    unsigned GetShapesRendered() const { return m_shapes_rendered; }
+    unsigned GetTrisRendered() const { return m_tris_rendered; }
+    unsigned GetTrisCulledByQueries() const { return m_tris_culled_by_queries; }
+    int GetQueriesIssued() const { return m_queries_issued; }
+    int GetMaxQueueLength() const { return m_max_queue_length; }
+    double GetBusyWaitSeconds() const { return m_busy_wait_seconds; }
+    int IsQueriesOn() const { return m_queries_on; }
+    double GetQueryTriangleThreshold() const { return m_query_threshold; }
+    int GetHiddenLinePass() const { return m_hidden_line_pass; }
+    int GetHiddenLinePosition() const { return m_hidden_line_position; }
+    int GetHiddenLineListSize() const { return m_hidden_line_list.Size(); }
+    int GetTransparentListSize() const { return m_transparent_list.Size(); }
+    int IsContinueEndPhase() const { return m_continue_end_phase; }
+    // Shapes drawn since the counter was last reset (kept across frames).
     unsigned GetShapesDrawn() const { return m_shapes_drawn; }
     void CountShapeDrawn() { ++m_shapes_drawn; }
     void ResetShapesDrawn() { m_shapes_drawn = 0; }
 
+    // The traversal core's calls.
+    void GetWindowSize(int *w, int *h) override;
+    void StartRender() override;
+    LcOcOcclusionQuery *BeginOcclusionQuery(const LcLBox3f &box, unsigned tris) override;
+    int CheckOcclusionQueryReady(LcOcOcclusionQuery *query) override;
+    unsigned EndOcclusionQuery(LcOcOcclusionQuery *query) override;
+    void AbortOcclusionQuery(LcOcOcclusionQuery *query) override;
+    void ShowRender() override;
+    void CompletedRenderTraversal() override;
+    double EndRender() override;
+    int IsInteractionPending() override;
+    int IsAutoInteractive() override;
+    void PostRedrawRequest(RedrawType type) override;
+
+    // The fragment queue's process method (data is the context).
+    static int ProcessFragment(int type, LcOaFragment *fragment, void *data);
+
 private:
-    ZuglContext *m_zugl;
+    void Construct();
+    int IsClipped() const;
+    void CheckBudget();
+    int HasShownFrame() const;
+    void DrawFragment(LcOaFragment *fragment);
+    void QueueFragment(LcOaFragment *fragment, int wait);
+    void DeferTransparent(LcOaFragment *fragment);
+    void IssueOcclusionQuery(unsigned id, const LcLBox3f &box);
+    void ProcessQueryResults(int wait);
+    void FlushQueues(int wait);
+    LcOcOcclusionQuery *AllocQuery();
+    void FreeQuery(LcOcOcclusionQuery *query);
+    void DeleteQueries();
+    void ClearQueues();
+    void ReissueQueries();
+    void CancelQueries();
+    double FinishRender();
+    double RenderTransparent();
+    void SortTransparent();
+    double RenderHiddenLinePasses();
+    void ResetQueryBenefit();
+    void SampleQueryBenefit(double x);
+    int QueueAdd(LcOaFragment *fragment, int wait);
+    int QueueSize() const;
+    void DetectRenderer();
+
+    static LcUComponent m_component;
+    static SoftwareQueries s_software_queries;
+
+    LcOaViewer *m_viewer = nullptr;
+    ZuglContext *m_zugl = nullptr;
+    LcOcPrioritizedTraversal *m_traversal = nullptr;
     LcLVec3f m_render_offset = LcLVec3f(0, 0, 0);
+    ZuglAppearance *m_override_appearance = nullptr;
     ZuglAppearance *m_highlight = nullptr;
     ZuglAppearance *m_indexed[kMaxAppearanceIndex + 1] = {};
+    LcOaCustomRender *m_active_custom_render = nullptr;
+    LcOaFragmentQueue *m_queue = nullptr;
+    unsigned m_shapes_rendered = 0;
+    unsigned m_tris_rendered = 0;
+    int m_max_queue_length = 0;
+    LcUPtrVector<LcOaFragment> m_transparent_list;
+    LcUPtrVector<LcOaFragment> m_hidden_line_list;
+    int m_end_render_phase = 0;
+    int m_continue_end_phase = 0;
+    int m_hidden_line_pass = 0;
+    int m_hidden_line_position = 0;
+    int m_queries_supported = 0;
+    int m_queries_on = 0;
+    unsigned m_tris_culled_by_queries = 0;
+    LcUFastArena m_query_arena;
+    LcOcOcclusionQuery *m_free_queries = nullptr;
+    // Doubly linked: handed to the traversal core and not yet ended.
+    LcOcOcclusionQuery *m_open_queries = nullptr;
+    // First in, first out: fragments waiting for their query's result.
+    LcOcOcclusionQuery *m_pending_head = nullptr;
+    LcOcOcclusionQuery *m_pending_tail = nullptr;
+    int m_pending_count = 0;
+    unsigned m_min_query_shapes = 0;
+    unsigned m_min_query_tris = 0;
+    int m_queries_issued = 0;
+    double m_query_history[kQueryHistory] = {};
+    int m_query_history_index = 0;
+    double m_query_threshold = kMinQueryThreshold;
+    int m_force_interactive = 0;
+    unsigned m_render_bits = 0;
+    int m_hidden_line_shown_count = 0;
+    LcUTimeOut m_overlay_timeout;
+    int m_overlay_refresh_pending = 0;
+    double m_busy_wait_seconds = 0.0;
+    LcOaTimedPageOutProgress *m_timed_progress = nullptr;
+    LcOaUserPageOutProgress *m_user_progress = nullptr;
     unsigned m_shapes_drawn = 0;
+    // -1 not known yet, 0 a hardware renderer, 1 a software rasteriser.
+    int m_software_renderer = -1;
+    const ZuglContext *m_renderer_of = nullptr;
 };

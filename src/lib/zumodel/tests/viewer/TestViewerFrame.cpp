@@ -1,0 +1,266 @@
+// The off-screen viewer draws a partition frame by frame as a user sees it:
+// a lit cube in the headlight's colour, a clip plane that cuts it, and a
+// two-million-triangle scene whose first frame stops within its budget and
+// whose later frames finish the same picture as one frame that was never
+// cut, with occlusion queries on and off.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ViewerTestSupport.h"
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "clock/LcOcClock.h"
+
+using namespace viewertest;
+
+namespace
+{
+
+// The colour a face straight towards the headlight shows: the light's
+// ambient times the material's ambient plus its intensity times the
+// material's diffuse colour (the light model adds no ambient of its own).
+// The shapes here have no material of their own and show the drawing
+// layer's default one.
+unsigned char LitChannel(double light_ambient, double intensity, double ambient, double diffuse)
+{
+    const double c = std::fmin(1.0, light_ambient * ambient + intensity * diffuse);
+    return (unsigned char)std::lround(c * 255.0);
+}
+
+void ExpectColour(const unsigned char *pixel, const unsigned char expected[3], const char *where)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(pixel[i], expected[i], 2) << where << " channel " << i;
+}
+
+void ExpectBackground(const unsigned char *pixel, const char *where)
+{
+    EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0) << where;
+}
+
+class ViewerFrameTest : public ViewerTest
+{
+protected:
+    // A cube of side 2 round the origin.
+    void AddCube() { m_partition->AddChild(new CubeGeometry(LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1))); }
+
+    // The default material's colours, which the cube shows.
+    void DefaultMaterial(LcLVec3f *ambient, LcLVec3f *diffuse)
+    {
+        const ZuglMaterial *m = m_viewer->GetGLContext()->GetDefaultAppearance()->GetMaterial();
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            (*ambient)[i] = m->GetAmbient()[i];
+            (*diffuse)[i] = m->GetDiffuse()[i];
+        }
+    }
+};
+
+TEST_F(ViewerFrameTest, LitCubeShowsTheHeadlightColourAtItsCentre)
+{
+    AddCube();
+    if (!StartViewer(160, 120))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    LcLVec3f ambient, diffuse;
+    DefaultMaterial(&ambient, &diffuse);
+
+    // The viewer's own headlight, then a dimmer one with more ambient.
+    const struct
+    {
+        double intensity, ambient;
+    } lights[] = {{1.0, 0.3}, {0.5, 0.6}};
+    for (const auto &light : lights) {
+        m_viewer->SetHeadlightIntensity(light.intensity);
+        m_viewer->SetHeadlightAmbient(light.ambient);
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        KeepPicture(&image, "lit-cube-" + std::to_string(light.intensity));
+        unsigned char expected[3];
+        for (int i = 0; i < 3; ++i)
+            expected[i] = LitChannel(light.ambient, light.intensity, ambient[i], diffuse[i]);
+        ExpectColour(image.GetPixel(80, 60), expected, "centre");
+        ExpectBackground(image.GetPixel(2, 2), "corner");
+        EXPECT_EQ(m_viewer->GetFragmentsRendered(), 1u);
+        EXPECT_EQ(m_viewer->GetTrisRendered(), 12u);
+        EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+    }
+}
+
+TEST_F(ViewerFrameTest, ClipPlaneThroughTheCentreLeavesTheBackgroundOnItsNegativeHalf)
+{
+    AddCube();
+    if (!StartViewer(160, 120))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    LcLVec3f ambient, diffuse;
+    DefaultMaterial(&ambient, &diffuse);
+    unsigned char lit[3];
+    for (int i = 0; i < 3; ++i)
+        lit[i] = LitChannel(0.3, 1.0, ambient[i], diffuse[i]);
+
+    // Planes through the cube's centre, with the pixel that must stay lit
+    // and the one that must show the background.
+    const struct
+    {
+        double nx, ny;
+        int kept_x, kept_y, cut_x, cut_y;
+    } cases[] = {
+        {1, 0, 100, 60, 60, 60},  // x >= 0 stays: the left half is cut away
+        {-1, 0, 60, 60, 100, 60}, // x <= 0 stays
+        {0, 1, 80, 40, 80, 80},   // y >= 0 stays (rows run top down)
+    };
+    for (const auto &c : cases) {
+        m_viewer->SetClipPlaneData(0, LcLPlane3f(LcLUnitVec3f(c.nx, c.ny, 0.0), 0.0));
+        m_viewer->SetClipPlaneEnabled(0, 1);
+        ZuglImage image;
+        DrawAll(&image);
+        KeepPicture(&image, "clipped-cube-" + std::to_string(int(c.nx)) + std::to_string(int(c.ny)));
+        ExpectColour(image.GetPixel(c.kept_x, c.kept_y), lit, "kept half");
+        ExpectBackground(image.GetPixel(c.cut_x, c.cut_y), "cut half");
+        EXPECT_EQ(m_viewer->GetRenderTraversal()->GetNumClipPlanes(), 1);
+    }
+
+    // Disabled again, the whole cube is back.
+    m_viewer->SetClipPlaneEnabled(0, 0);
+    ZuglImage image;
+    DrawAll(&image);
+    ExpectColour(image.GetPixel(60, 60), lit, "left of centre");
+    ExpectColour(image.GetPixel(100, 60), lit, "right of centre");
+    EXPECT_EQ(m_viewer->GetRenderTraversal()->GetNumClipPlanes(), 0);
+}
+
+// Eight layers of tiles, each a little offset from the one in front, so
+// that most of every layer but the first is hidden: 8 × 50 tiles of 5,000
+// triangles, two million in all.
+class ViewerBudgetTest : public ViewerTest
+{
+protected:
+    static constexpr int kLayers = 8;
+    static constexpr int kColumns = 10;
+    static constexpr int kRows = 5;
+    static constexpr int kCells = 50;
+    static constexpr unsigned kTileTris = 2 * kCells * kCells;
+    static constexpr unsigned kTotalTris = kLayers * kColumns * kRows * kTileTris;
+    // Two million triangles take one simulated second to draw.
+    static constexpr double kSecondsPerTri = 1.0 / 2e6;
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 150;
+
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        for (int k = 0; k < kLayers; ++k) {
+            const double shade = 0.3 + 0.7 * (kLayers - k) / kLayers;
+            const LcLVec3f colour(shade * ((k & 1) ? 0.4 : 1.0), shade * ((k & 2) ? 0.5 : 0.9),
+                                  shade * ((k & 4) ? 0.3 : 0.8));
+            for (int j = 0; j < kRows; ++j)
+                for (int i = 0; i < kColumns; ++i) {
+                    // Neighbouring tiles a little lighter and darker, so
+                    // that a tile drawn wrongly shows.
+                    const double f = ((i + j) & 1) ? 1.0 : 0.8;
+                    m_partition->AddChild(new TileGeometry((i - 4.5) * 0.5 + 0.2 * (k % 2),
+                                                           (j - 2) * 0.5 + 0.15 * (k / 2), -0.5 * k, 0.5,
+                                                           kCells, colour * f));
+                }
+        }
+    }
+
+    // A new viewer with the simulated clock; false without OpenGL.
+    bool StartClockedViewer(SimulatedClock *clock)
+    {
+        if (!StartViewer(kWidth, kHeight, 6.0))
+            return false;
+        clock->Install(m_viewer.get(), kSecondsPerTri);
+        return true;
+    }
+};
+
+TEST_F(ViewerBudgetTest, FirstFrameStopsWithinTheBudgetAndLaterFramesFinishThePictureOfOneUncutFrame)
+{
+    // The reference: a target so long that nothing is cut.
+    SimulatedClock reference_clock;
+    if (!StartClockedViewer(&reference_clock))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    ASSERT_EQ(m_partition->GetNumTris(), kTotalTris);
+    m_viewer->SetTargetFrameTime(1000.0);
+    ZuglImage reference;
+    EXPECT_EQ(DrawAll(&reference), 1);
+    KeepPicture(&reference, "budget-reference");
+    EXPECT_FALSE(m_viewer->GetRenderTraversal()->IsFrameClipped());
+    const unsigned reference_tris = m_viewer->GetTrisRendered();
+    EXPECT_GT(reference_tris, 0u);
+    EXPECT_LE(reference_tris, kTotalTris);
+
+    const struct
+    {
+        const char *name;
+        LcOaGLContext::SoftwareQueries queries;
+        // 1: the first frame is interactive (the user is moving); 0: a
+        // full-quality frame that pending input cuts short.
+        int interactive;
+    } cases[] = {
+        {"interactive-no-queries", LcOaGLContext::eSOFTWARE_QUERIES_OFF, 1},
+        {"interactive-queries", LcOaGLContext::eSOFTWARE_QUERIES_ON, 1},
+        {"interrupted-no-queries", LcOaGLContext::eSOFTWARE_QUERIES_OFF, 0},
+        {"interrupted-queries", LcOaGLContext::eSOFTWARE_QUERIES_ON, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOaGLContext::SetSoftwareQueries(c.queries);
+        SimulatedClock clock;
+        ASSERT_TRUE(StartClockedViewer(&clock));
+        LcOcPrioritizedTraversal *traversal = m_viewer->GetRenderTraversal();
+        const double target = m_viewer->GetTargetFrameTime();
+        EXPECT_DOUBLE_EQ(target, 0.1);
+        if (c.interactive)
+            m_viewer->ForceNextFrameInteractive();
+        else {
+            m_viewer->SetPolicy(LcOcRenderTraversal::ePOLICY_INTERRUPT);
+            clock.m_interrupt_at = clock.m_now + 0.5 * target;
+        }
+
+        m_viewer->GLRender(1);
+        EXPECT_TRUE(traversal->IsFrameClipped());
+        EXPECT_EQ(traversal->IsInteractive(), c.interactive);
+        const unsigned first_tris = m_viewer->GetTrisRendered();
+        EXPECT_GT(first_tris, 0u);
+        EXPECT_LT(first_tris, reference_tris);
+        // The walk stops at the first check after the high band of the
+        // budget, which comes at most one tile later.
+        const double high = target * traversal->GetHighBand();
+        EXPECT_GT(traversal->GetLastFrameTime(), target * traversal->GetLowBand());
+        EXPECT_LE(traversal->GetLastFrameTime(), high + 2 * kTileTris * kSecondsPerTri + 0.002);
+        EXPECT_EQ(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE, LcOaViewer::eREDRAW_CONTINUE);
+        ZuglImage first;
+        ASSERT_EQ(m_viewer->ReadPicture(&first), 1);
+        KeepPicture(&first, std::string("budget-first-") + c.name);
+
+        // The continuation requests draw on until the picture is complete.
+        const int frames = 1 + m_viewer->DrawPending(50);
+        EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+        EXPECT_FALSE(traversal->IsFrameClipped());
+        EXPECT_GE(frames, 2);
+        ZuglImage finished;
+        ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
+        KeepPicture(&finished, std::string("budget-finished-") + c.name);
+        ASSERT_EQ(finished.GetWidth(), reference.GetWidth());
+        ASSERT_EQ(finished.GetHeight(), reference.GetHeight());
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                differing += std::memcmp(finished.GetPixel(x, y), reference.GetPixel(x, y), 3) != 0;
+        EXPECT_EQ(differing, 0);
+        if (c.queries == LcOaGLContext::eSOFTWARE_QUERIES_ON) {
+            // Hidden layers were found hidden without being drawn.
+            EXPECT_GT(m_viewer->GetRenderingContext()->GetQueriesIssued() +
+                          (int)traversal->GetTrisOcclusionCulled(),
+                      0);
+        } else
+            EXPECT_EQ(m_viewer->GetRenderingContext()->GetQueriesIssued(), 0);
+        SimulatedClock::Remove();
+    }
+}
+
+} // namespace

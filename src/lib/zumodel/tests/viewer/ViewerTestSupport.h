@@ -1,0 +1,194 @@
+// Pieces for the viewer tests: geometry nodes that emit lit flat tiles and
+// boxes with their normals, a simulated clock that charges
+// drawn triangles to the frame time, and a fixture with an off-screen
+// viewer over a partition, looking down -z from (0, 0, eye).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "attribute/LcOaTransform.h"
+#include "clock/LcOcClock.h"
+#include "context/ZuglImage.h"
+#include "driver/LcNvNavigator.h"
+#include "geomnode/LcOaGeometry.h"
+#include "partition/LcOaPartition.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaGLContext.h"
+#include "viewer/LcOaOffscreenViewer.h"
+
+namespace viewertest
+{
+
+// A flat square tile facing +z, centred at (x, y, z) with side size, cut
+// into cells × cells squares of two triangles each, in one vertex colour.
+class TileGeometry : public LcOaGeometry
+{
+public:
+    TileGeometry(double x, double y, double z, double size, int cells, const LcLVec3f &colour)
+        : m_x(x), m_y(y), m_z(z), m_size(size), m_cells(cells), m_colour(colour)
+    {}
+
+    void Generate() override
+    {
+        const double step = m_size / m_cells;
+        const double x0 = m_x - 0.5 * m_size;
+        const double y0 = m_y - 0.5 * m_size;
+        Begin(3, 6 * m_cells * m_cells);
+        const LcLUnitVec3f up(0.0, 0.0, 1.0);
+        for (int j = 0; j < m_cells; ++j)
+            for (int i = 0; i < m_cells; ++i) {
+                const LcLPos3f a(x0 + i * step, y0 + j * step, m_z);
+                const LcLPos3f b(x0 + (i + 1) * step, y0 + j * step, m_z);
+                const LcLPos3f c(x0 + (i + 1) * step, y0 + (j + 1) * step, m_z);
+                const LcLPos3f d(x0 + i * step, y0 + (j + 1) * step, m_z);
+                for (const LcLPos3f *p : {&a, &b, &c, &a, &c, &d}) {
+                    Color(m_colour[0], m_colour[1], m_colour[2], 1.0);
+                    Normal(up);
+                    TriangleVertex(*p);
+                }
+            }
+        End();
+    }
+
+    double m_x, m_y, m_z, m_size;
+    int m_cells;
+    LcLVec3f m_colour;
+};
+
+// The six faces of an axis-aligned box, wound outwards, with face normals.
+class CubeGeometry : public LcOaGeometry
+{
+public:
+    CubeGeometry(const LcLPos3f &lo, const LcLPos3f &hi) : m_lo(lo), m_hi(hi) {}
+
+    void Generate() override
+    {
+        auto corner = [&](int i) {
+            return LcLPos3f((i & 1) ? m_hi[0] : m_lo[0], (i & 2) ? m_hi[1] : m_lo[1],
+                            (i & 4) ? m_hi[2] : m_lo[2]);
+        };
+        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        static const double normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                             {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
+        Begin(1, 36);
+        for (int f = 0; f < 6; ++f) {
+            const LcLUnitVec3f n(normals[f][0], normals[f][1], normals[f][2]);
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                Normal(n);
+                TriangleVertex(corner(quads[f][k]));
+            }
+        }
+        End();
+    }
+
+    LcLPos3f m_lo, m_hi;
+};
+
+// The traversal core's clock made to run by the drawing: every call moves
+// it on by a microsecond, and every triangle the viewer's context has drawn
+// since the last call by m_seconds_per_tri. Frames then take the same
+// simulated time whatever the machine, so the budget decisions they make
+// can be checked exactly.
+struct SimulatedClock
+{
+    static double Now(void *data)
+    {
+        SimulatedClock *c = static_cast<SimulatedClock *>(data);
+        const unsigned tris = c->m_viewer->GetTrisRendered();
+        c->m_now += 1e-6 + (tris >= c->m_last_tris ? tris - c->m_last_tris : tris) * c->m_seconds_per_tri;
+        c->m_last_tris = tris;
+        if (c->m_interrupt_at > 0.0 && c->m_now >= c->m_interrupt_at) {
+            // The user starts to move: the frame that is drawing now stops.
+            c->m_interrupt_at = 0.0;
+            c->m_viewer->ForceNextFrameInteractive();
+        }
+        return c->m_now;
+    }
+    void Install(LcOaViewer *viewer, double seconds_per_tri)
+    {
+        m_viewer = viewer;
+        m_seconds_per_tri = seconds_per_tri;
+        LcOcClock::SetSource(Now, this);
+    }
+    static void Remove() { LcOcClock::SetSource(nullptr, nullptr); }
+
+    LcOaViewer *m_viewer = nullptr;
+    double m_seconds_per_tri = 0.0;
+    double m_now = 1.0;
+    unsigned m_last_tris = 0;
+    // Simulated time at which interaction becomes pending (0: never).
+    double m_interrupt_at = 0.0;
+};
+
+class ViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LcUTime::Initialise();
+        LcOaViewer::Initialise();
+        LcOaTransform::Initialise();
+        m_partition = new LcOaPartition;
+        m_partition->Ref();
+    }
+
+    void TearDown() override
+    {
+        SimulatedClock::Remove();
+        LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+        m_viewer.reset();
+        m_partition->Unref();
+        LcOaTransform::Terminate();
+        LcOaViewer::Terminate();
+        LcUTime::Terminate();
+    }
+
+    // An off-screen viewer of width × height over the partition with a
+    // headlight, the eye at (0, 0, eye) looking down -z with a 1-radian
+    // view; false when this machine has no OpenGL.
+    bool StartViewer(int width, int height, double eye = 5.0)
+    {
+        m_viewer = std::make_unique<LcOaOffscreenViewer>();
+        if (!m_viewer->Create(width, height))
+            return false;
+        LcNvNavigator *nav = m_viewer->GetNavigator();
+        LcNvViewPoint vp = nav->GetViewPoint();
+        LcNvCamera camera;
+        camera.SetPosition(LcLPos3f(0.0, 0.0, eye));
+        camera.SetHeightField(1.0);
+        camera.SetAspectRatio(double(width) / height);
+        camera.SetNear(0.1);
+        camera.SetFar(100.0);
+        vp.SetCamera(camera);
+        vp.SetLighting(LcNvViewPoint::eLIGHTING_HEADLIGHT);
+        vp.SetRenderStyle(LcNvViewPoint::eSHADED);
+        nav->SetViewPoint(vp);
+        m_viewer->SetPartition(m_partition);
+        return true;
+    }
+
+    // Draws every frame that is asked for and reads the picture on show.
+    int DrawAll(ZuglImage *image, int max_frames = 100)
+    {
+        m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+        const int frames = m_viewer->DrawPending(max_frames);
+        EXPECT_EQ(m_viewer->ReadPicture(image), 1);
+        return frames;
+    }
+
+    // Keeps a picture for looking at when TK_VIEWER_PNG_DIR names a folder.
+    static void KeepPicture(ZuglImage *image, const std::string &name)
+    {
+        if (const char *dir = std::getenv("TK_VIEWER_PNG_DIR"))
+            image->WritePNG((std::string(dir) + "/" + name + ".png").c_str());
+    }
+
+    LcOaPartition *m_partition = nullptr;
+    std::unique_ptr<LcOaOffscreenViewer> m_viewer;
+};
+
+} // namespace viewertest
