@@ -13,7 +13,12 @@
 // covered pixels that the developing one covers. All times are wall-clock
 // times: llvmpipe rasterises on threads of its own.
 //
-// Usage: tk_plant_frames OBJ [--threshold N] [--queries 0|1] [--frames N] [--out DIR]
+// Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--frames N] [--out DIR]
+//
+// --threshold auto splits as the partition's runtime hierarchy does: the
+// larger of the scene model's default threshold and one that keeps the
+// hierarchy to about kAutoLeaves leaves, so that a large model's walk does
+// not spend a budgeted frame opening groups.
 
 #include <GL/gl.h>
 
@@ -45,6 +50,18 @@ namespace
 
 const int kWidth = 1280;
 const int kHeight = 800;
+
+// The scene model's default split threshold, and the number of leaves the
+// effective threshold aims the hierarchy at on large models.
+const int kDefaultThreshold = 25;
+const unsigned long long kAutoLeaves = 10000;
+
+// The effective split threshold: max(setting, ceil(triangles / kAutoLeaves)).
+int EffectiveThreshold(int setting, unsigned long long tris)
+{
+    const unsigned long long per_leaf = (tris + kAutoLeaves - 1) / kAutoLeaves;
+    return per_leaf > unsigned(setting) ? int(per_leaf) : setting;
+}
 
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {
@@ -150,19 +167,21 @@ void PrintFrame(const char *label, const FrameFigures &f)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OBJ [--threshold N] [--queries 0|1] [--frames N] [--out DIR]\n",
+        std::fprintf(stderr, "usage: %s OBJ [--threshold N|auto] [--queries 0|1] [--frames N] [--out DIR]\n",
                      argv[0]);
         return 2;
     }
     const std::string obj = argv[1];
-    int threshold = 25;
+    int threshold = kDefaultThreshold;
+    int automatic = 0;
     int queries = 1;
     int frames = 20;
     std::string out;
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--threshold"))
-            threshold = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--queries"))
+        if (!std::strcmp(argv[i], "--threshold")) {
+            automatic = !std::strcmp(argv[i + 1], "auto");
+            threshold = automatic ? kDefaultThreshold : std::atoi(argv[i + 1]);
+        } else if (!std::strcmp(argv[i], "--queries"))
             queries = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
             frames = std::atoi(argv[i + 1]);
@@ -201,6 +220,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const double read_s = Now() - t0;
+    if (automatic)
+        threshold = EffectiveThreshold(threshold, model.GetTris());
     t0 = Now();
     unsigned nodes = 0;
     LcOcTraversable *root = model.BuildHierarchy(threshold, &context, &nodes);
@@ -211,8 +232,8 @@ int main(int argc, char **argv)
     }
     std::printf("model %s: %llu triangles, %zu items, %llu strips; read and stripped in %.1f s\n",
                 obj.c_str(), model.GetTris(), model.GetItems().size(), model.GetStrips(), read_s);
-    std::printf("hierarchy: split threshold %d, %u nodes, built in %.2f s; occlusion queries %s\n", threshold,
-                nodes, build_s, queries ? "on" : "off");
+    std::printf("hierarchy: split threshold %d%s, %u nodes, built in %.2f s; occlusion queries %s\n",
+                threshold, automatic ? " (auto)" : "", nodes, build_s, queries ? "on" : "off");
 
     LcOcPrioritizedTraversal traversal(&context);
     context.SetTraversal(&traversal);
@@ -280,7 +301,7 @@ int main(int argc, char **argv)
     traversal.StartInteractive();
     double walk_sum = 0.0, tests_sum = 0.0, frame_sum = 0.0, shapes_sum = 0.0;
     double walk_max = 0.0, frame_max = 0.0;
-    int clipped = 0;
+    int clipped = 0, over_band = 0;
     for (int i = 0; i < frames; ++i) {
         traversal.SetViewFrustum(OrbitView(model.GetBox(), 2.0 * M_PI * (i + 1) / 60.0));
         t0 = Now();
@@ -308,14 +329,19 @@ int main(int argc, char **argv)
         walk_max = std::fmax(walk_max, walk);
         frame_max = std::fmax(frame_max, frame);
         clipped += traversal.IsFrameClipped() != 0;
+        // The budget's high band: the walk stops there and the context's
+        // drawing with it.
+        const double high =
+            (traversal.GetTargetFrameTime() - traversal.GetOverheadTime()) * traversal.GetHighBand();
+        over_band += frame > high;
     }
     traversal.EndInteractive();
     if (frames > 0)
         std::printf(
             "budgeted frames: mean walk %.2f ms (max %.2f), %.1f ns/test, mean shapes %.0f, mean frame "
-            "%.2f ms (max %.2f), %d of %d clipped\n",
+            "%.2f ms (max %.2f), %d of %d clipped, %d past the high band\n",
             walk_sum * 1e3 / frames, walk_max * 1e3, tests_sum ? walk_sum * 1e9 / tests_sum : 0.0,
-            shapes_sum / frames, frame_sum * 1e3 / frames, frame_max * 1e3, clipped, frames);
+            shapes_sum / frames, frame_sum * 1e3 / frames, frame_max * 1e3, clipped, frames, over_band);
 
     delete root;
     context.ReleaseQueries();
