@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +127,39 @@ TEST_F(ViewCorrectTest, WalkingKeepsTheEyeAtItsHeightAboveTheFloor)
         EXPECT_NEAR(Eye(vp, 0), 2.0, 1e-9);
         EXPECT_NEAR(Eye(vp, 2), -1.0, 1e-9);
         EXPECT_EQ(m_correct->IsEmbedded(), 0);
+    }
+}
+
+// A model whose up is z, the navigator's default: the viewpoint carries no
+// up of its own and gets the default from the first correction.
+TEST_F(ViewCorrectTest, AModelWithZUpIsWalkedTheSameWay)
+{
+    Add(Box(-20, -20, -1.0, 20, 20, 0.0)); // floor
+    Add(Box(1.0, -20, 1.2, 1.5, 20, 1.5)); // beam
+    Add(Box(3.0, -20, 0.0, 3.2, 20, 3.0)); // wall
+    m_nav.SetDefaultWorldUpVector(LcLUnitVec3f(0.0, 0.0, 1.0));
+    for (int autoCrouch : {0, 1}) {
+        SCOPED_TRACE(autoCrouch ? "crouching sphere" : "standing ellipsoid");
+        LcNvViewPoint vp = Walker(-2.0, 0.0, kEye, autoCrouch);
+        vp.RemovePart(LcNvViewPoint::eWORLD_UP_VECTOR);
+        double lowest = kEye;
+        for (int i = 0; i < 60; ++i) {
+            Step(&vp, LcLVec3f(0.1, 0.0, 0.0));
+            lowest = std::min(lowest, Eye(vp, 2));
+            ASSERT_LE(Eye(vp, 0), 3.0 - kR + 1e-6);
+        }
+        EXPECT_TRUE(vp.HasPart(LcNvViewPoint::eWORLD_UP_VECTOR));
+        EXPECT_EQ(vp.GetWorldUpVector()[2], 1.0);
+        EXPECT_NEAR(Eye(vp, 2), kEye, kTol);
+        EXPECT_NEAR(Eye(vp, 1), 0.0, 1e-9);
+        if (autoCrouch) {
+            // Ducked under the beam and reached the wall.
+            EXPECT_NEAR(lowest, 1.05, kTol);
+            EXPECT_NEAR(Eye(vp, 0), 3.0 - kR, 0.01);
+        } else {
+            // Stopped by the beam.
+            EXPECT_NEAR(Eye(vp, 0), 1.0 - kR, 0.05);
+        }
     }
 }
 
