@@ -96,4 +96,14 @@ void LcOaBaseStreamContext::Clear()
         static_cast<LcOaBase *>(const_cast<void *>(it.GetKey()))->Unref();
     m_compatibility_run_paths.clear();
     m_read_objects.RemoveAll();
+    std::vector<std::pair<void *, void (*)(void *)>> kept;
+    kept.swap(m_kept_read_objects);
+    for (const std::pair<void *, void (*)(void *)> &object : kept)
+        object.second(object.first);
+}
+
+void LcOaBaseStreamContext::KeepReadObject(void *object, void (*release)(void *))
+{
+    if (object && release)
+        m_kept_read_objects.emplace_back(object, release);
 }

@@ -5,6 +5,7 @@
 // writer or reader, attached to each of its streams.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "container/LcUVoidPtrDict.h"
@@ -76,8 +77,14 @@ public:
     int WasReadObject(const void *object) const { return m_read_objects.Find(object, nullptr); }
     void ForgetReadObjects() { m_read_objects.RemoveAll(); }
 
-    // Releases the proxies, clears the names, the identifiers, the path link
-    // map and the run paths; the versions, flags and root partition stay.
+    // An object of a raw class that a reader made and that the stream's
+    // later references may still name: kept until Clear, which hands it to
+    // release.
+    void KeepReadObject(void *object, void (*release)(void *));
+
+    // Releases the proxies and the kept read objects, clears the names, the
+    // identifiers, the path link map and the run paths; the versions, flags
+    // and root partition stay.
     void Clear();
 
 private:
@@ -93,4 +100,5 @@ private:
     std::vector<LcOaBase *> m_compatibility_run_paths;
     int m_could_have_transform_override = 1;
     LcUVoidPtrDict m_read_objects;
+    std::vector<std::pair<void *, void (*)(void *)>> m_kept_read_objects;
 };

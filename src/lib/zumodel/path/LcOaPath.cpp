@@ -2,6 +2,9 @@
 
 #include "error/LcUComponent.h"
 #include "object/LcOaBase.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
 #include "scene/LcOaNode.h"
 
 namespace
@@ -28,13 +31,46 @@ int LcOaPath::ReadStub(LcUReadStream *stream, int, void *object)
     return 1;
 }
 
+const LcOaPath *LcOaPath::ReadReference(LcUReadStream *stream)
+{
+    int entry = -1;
+    void *object = stream->ReadObject(&entry);
+    if (!object)
+        return nullptr;
+    if (entry != s_class_id || !s_class_id) {
+        if (!stream->IsError())
+            stream->SetError(LcUStream::eWRONG_ENTRY);
+        LcOaBase::ReleaseReadObject(entry, object);
+        return nullptr;
+    }
+    LcOaPath *path = static_cast<LcOaPath *>(object);
+    if (!path->m_kept) {
+        // The first reference made the path; later ones name the same
+        // object, so it lives as long as the stream's context.
+        LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+        if (!context) {
+            if (!stream->IsError())
+                stream->SetError(LcUStream::eUNREADABLE_ENTRY);
+            delete path;
+            return nullptr;
+        }
+        path->m_kept = 1;
+        context->KeepReadObject(path, [](void *kept) { delete static_cast<LcOaPath *>(kept); });
+    }
+    return stream->IsError() ? nullptr : path;
+}
+
 int LcOaPath::Initialise()
 {
     if (s_component.Initialise("LcOaBasePath", "LcOaPath.cpp")) {
         LcOaNode::Initialise();
         s_class_id = LcOaBase::RegisterPersistentClass("LcOaPath", WriteStub, CreateStub, ReadStub, 0);
-        LcOaBase::SetReleaseFunction(s_class_id,
-                                     [](void *object) { delete static_cast<LcOaPath *>(object); });
+        // A path a context keeps is freed by the context.
+        LcOaBase::SetReleaseFunction(s_class_id, [](void *object) {
+            LcOaPath *path = static_cast<LcOaPath *>(object);
+            if (!path->m_kept)
+                delete path;
+        });
     }
     return 1;
 }

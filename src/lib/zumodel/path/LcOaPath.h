@@ -21,6 +21,13 @@ public:
     static int IsInitialised();
     static int GetClassId() { return s_class_id; }
 
+    // The path a stream's object reference names, for LcOaTempPath::ReadTK3:
+    // the stream's base context keeps it from its first reference on, so
+    // that every later reference finds it, and frees it when the context is
+    // cleared. Null, with the stream's error set, when the reference names
+    // something else, the stream fails or no context can keep the path.
+    static const LcOaPath *ReadReference(LcUReadStream *stream);
+
 private:
     LcOaPath() : LcOaBasePath(0) {}
 
@@ -29,4 +36,7 @@ private:
     static int ReadStub(LcUReadStream *stream, int classId, void *object);
 
     static int s_class_id;
+    // Set once a stream's context keeps the path: a reader that refuses a
+    // reference to it then leaves it to the context.
+    int m_kept = 0;
 };

@@ -4,6 +4,7 @@
 #include "path/LcOaPath.h"
 #include "path/LcOaPathLink.h"
 #include "stream/LcUReadStream.h"
+#include "stream/LcUStream.h"
 
 LcOaTempPath::LcOaTempPath(const LcOaPathLink *link) : LcOaBasePath(link ? link->GetLength() : 0)
 {
@@ -13,8 +14,11 @@ LcOaTempPath::LcOaTempPath(const LcOaPathLink *link) : LcOaBasePath(link ? link-
 
 LcOaTempPath *LcOaTempPath::ReadTK3(LcUReadStream *stream)
 {
-    void *object = stream->ReadCheckedObject(LcOaPath::GetClassId());
-    if (!object)
+    const LcOaPath *path = LcOaPath::ReadReference(stream);
+    if (!path)
         return nullptr;
-    return new LcOaTempPath(*static_cast<const LcOaPath *>(object));
+    LcOaTempPath *copy = new LcOaTempPath(*path);
+    if (!copy)
+        stream->SetError(LcUStream::eCREATE_FAILED);
+    return copy;
 }

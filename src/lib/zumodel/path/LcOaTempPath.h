@@ -23,7 +23,11 @@ public:
         return *this;
     }
 
-    // One object reference of the persistent path class; the path read, or
-    // null (the caller deletes it).
+    // One object reference of the persistent path class: a new copy of the
+    // path it names, which the caller deletes, and a new copy for every
+    // reference to the same path. The persistent path itself belongs to the
+    // stream's base context. Null, with nothing to free, when the reference
+    // is null or refused (another class, a damaged stream, a stream without
+    // a base context: the stream's error is set).
     static LcOaTempPath *ReadTK3(LcUReadStream *stream);
 };
