@@ -9,6 +9,9 @@
 #include "container/LcUVoidPtrDict.h"
 #include "container/LcUVoidPtrDictIt.h"
 #include "path/LcOaBasePath.h"
+#include "pathset/LcOaPathVoidPtrDictIt.h"
+#include "pathset/LcOaPathVoidPtrDictNodeIt.h"
+#include "pathset/LcOaPathVoidPtrDictPathIt.h"
 
 class LcOaNode;
 class LcOaObjectProtocol;
@@ -47,8 +50,10 @@ public:
     void RemoveAll(int deleteValues);
     void Swap(LcOaPathVoidPtrDict &other);
 
-    LcUVoidPtrDictIt BeginPaths() const { return m_paths.Begin(); }
-    LcUVoidPtrDictIt BeginNodes() const { return m_nodes.Begin(); }
+    // Every entry, path entries first; the path entries; the node entries.
+    LcOaPathVoidPtrDictIt Begin() const { return LcOaPathVoidPtrDictIt(BeginPaths(), BeginNodes()); }
+    LcOaPathVoidPtrDictPathIt BeginPaths() const { return LcOaPathVoidPtrDictPathIt(m_paths.Begin()); }
+    LcOaPathVoidPtrDictNodeIt BeginNodes() const { return LcOaPathVoidPtrDictNodeIt(m_nodes.Begin()); }
 
     // Drops the entries whose item the validator refuses (a node's entry
     // stays when any of its instances is accepted).

@@ -17,6 +17,7 @@
 #include "pathset/LcOaObjectProtocol.h"
 #include "pathset/LcOaPathMap.h"
 #include "pathset/LcOaPathVoidPtrDict.h"
+#include "pathset/LcOaPathVoidPtrDictIt.h"
 #include "scene/TkGraphNodes.h"
 #include "stream/LcUStream.h"
 
@@ -120,6 +121,67 @@ TEST_F(PathDictTest, ValuesGoToTheProtocolWhenLetGo)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(*copy, 7);
     m_protocol.FreeObject(copy);
+}
+
+TEST_F(PathDictTest, IteratorsWalkPathEntriesBeforeNodeEntries)
+{
+    LcOaPathVoidPtrDict dict(&m_protocol);
+    // An empty dictionary's walks end at once.
+    EXPECT_FALSE(dict.Begin().IsValid());
+    EXPECT_FALSE(dict.BeginPaths().IsValid());
+    EXPECT_FALSE(dict.BeginNodes().IsValid());
+    EXPECT_FALSE(LcOaPathVoidPtrDictIt().IsValid());
+
+    std::map<const void *, int> entered;
+    for (int i = 0; i < 3; ++i) {
+        dict.Enter(Link(0, i), new int(i));
+        entered[Link(0, i)] = i;
+    }
+    for (int g = 0; g < 2; ++g) {
+        dict.Enter(m_p->GetChild(g), new int(10 + g));
+        entered[m_p->GetChild(g)] = 10 + g;
+    }
+
+    // Every entry once, the three path entries first; values edited in
+    // place stay the dictionary's.
+    std::map<const void *, int> seen;
+    int index = 0;
+    for (LcOaPathVoidPtrDictIt it = dict.Begin(); it.IsValid(); it.Next(), ++index) {
+        if (index < 3) {
+            ASSERT_TRUE(it.IsPathValid()) << index;
+            EXPECT_FALSE(it.IsNodeValid());
+            seen[it.GetPathKey()] = *static_cast<int *>(it.GetPathValue());
+            *static_cast<int *>(it.EditPathValue()) += 100;
+        } else {
+            ASSERT_TRUE(it.IsNodeValid()) << index;
+            EXPECT_FALSE(it.IsPathValid());
+            seen[it.GetNodeKey()] = *static_cast<int *>(it.GetNodeValue());
+            void *&value = it.EditNodeValue();
+            m_protocol.FreeObject(value);
+            value = new int(200);
+        }
+    }
+    EXPECT_EQ(index, dict.Size());
+    EXPECT_EQ(seen, entered);
+
+    int paths = 0;
+    for (LcOaPathVoidPtrDictPathIt it = dict.BeginPaths(); it.IsValid(); it.Next(), ++paths)
+        EXPECT_EQ(*static_cast<int *>(it.GetValue()), entered[it.GetKey()] + 100);
+    int nodes = 0;
+    for (LcOaPathVoidPtrDictNodeIt it = dict.BeginNodes(); it.IsValid(); it.Next(), ++nodes)
+        EXPECT_EQ(*static_cast<int *>(it.GetValue()), 200);
+    EXPECT_EQ(paths, 3);
+    EXPECT_EQ(nodes, 2);
+
+    // Swapped iterators trade places; a copy walks on its own.
+    LcOaPathVoidPtrDictIt start = dict.Begin();
+    LcOaPathVoidPtrDictIt end;
+    start.Swap(end);
+    EXPECT_FALSE(start.IsValid());
+    ASSERT_TRUE(end.IsPathValid());
+    LcOaPathVoidPtrDictIt copy = end;
+    copy.Next();
+    EXPECT_NE(copy.GetPathKey(), end.GetPathKey());
 }
 
 TEST_F(PathDictTest, EntriesSurviveAnEditedModelThroughTheStreamsMap)
