@@ -68,7 +68,11 @@ void LcOaAvatarSet::Render(LcOaGLContext *context, const LcOaViewCorrect *correc
         vp.GetViewer().GetCameraMode() != LcNvViewer::eTHIRD_PERSON)
         return;
 
-    // Section planes never cut the figure.
+    // Section planes never cut the figure. The saved transform state holds
+    // the normalizing switch too, which the drawing layer caches: the cache
+    // is brought back to the restored value afterwards.
+    ZuglContext *zugl = context->GetZuglContext();
+    const int normalize = zugl ? zugl->GetEnableNormalize() : 0;
     glPushAttrib(GL_TRANSFORM_BIT);
     GLint planes = 0;
     glGetIntegerv(GL_MAX_CLIP_PLANES, &planes);
@@ -87,6 +91,8 @@ void LcOaAvatarSet::Render(LcOaGLContext *context, const LcOaViewCorrect *correc
     }
 
     glPopAttrib();
+    if (zugl)
+        zugl->SendEnableNormalize(normalize);
 }
 
 void LcOaAvatarSet::RenderVolume(LcOaGLContext *context, const LcOaViewCorrect *correct,

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,7 +115,9 @@ protected:
 
     // One frame of the set for vp on a black background, lit by a white
     // headlight; extra runs inside the render bracket before the set draws.
-    void Draw(const LcNvViewPoint &vp, ZuglImage *image, const std::string &name, void (*extra)() = nullptr)
+    void Draw(const LcNvViewPoint &vp, ZuglImage *image, const std::string &name,
+              const std::function<void()> &extra = {},
+              const LcLUnitVec3f &facing = LcLUnitVec3f(0.0, 0.0, -1.0))
     {
         m_zugl->Begin(1);
         glViewport(0, 0, kSize, kSize);
@@ -129,7 +132,7 @@ protected:
         glEnable(GL_LIGHT0);
         if (extra)
             extra();
-        m_set->Render(m_context.get(), m_correct.get(), vp, LcLUnitVec3f(0.0, 0.0, -1.0));
+        m_set->Render(m_context.get(), m_correct.get(), vp, facing);
         m_zugl->End();
         ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, image), 1);
         image->WritePNG(PicturePath("avatar-" + name).c_str());
@@ -272,10 +275,12 @@ TEST_F(AvatarSetTest, SectionPlanesDoNotCutTheFigure)
     if (!StartDrawing())
         GTEST_SKIP() << "no OpenGL: " << m_gl.GetErrorText();
     // A plane that keeps only x < 0, as a section of the scene would.
-    auto section = [] {
+    // The scene left normalizing on; the set draws with it off.
+    auto section = [this] {
         const GLdouble plane[4] = {-1.0, 0.0, 0.0, 0.0};
         glClipPlane(GL_CLIP_PLANE0, plane);
         glEnable(GL_CLIP_PLANE0);
+        m_zugl->SendEnableNormalize(1);
     };
     ZuglImage image;
     Draw(Viewer(0.0, 1.7, "missing"), &image, "section", section);
@@ -285,6 +290,9 @@ TEST_F(AvatarSetTest, SectionPlanesDoNotCutTheFigure)
     m_gl.MakeCurrent();
     EXPECT_TRUE(glIsEnabled(GL_CLIP_PLANE0));
     glDisable(GL_CLIP_PLANE0);
+    // The drawing layer's picture of the normalizing switch is still right.
+    EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
+    EXPECT_EQ(m_zugl->GetEnableNormalize(), 1);
 }
 
 TEST_F(AvatarSetTest, TheModelThatFitsTheBodyIsDrawnAtItsFeet)
@@ -376,4 +384,35 @@ TEST_F(AvatarSetTest, ModelsAndAvatarsWithoutAnythingToDraw)
     ASSERT_EQ(wide.Init(flat), 1);
     EXPECT_NEAR(wide.GetHeight(), 2.0, 1e-6);
     flat->Unref();
+}
+
+TEST_F(AvatarSetTest, WithZUpTheFigureAndTheVolumeStandAlongZ)
+{
+    if (!StartDrawing())
+        GTEST_SKIP() << "no OpenGL: " << m_gl.GetErrorText();
+    LcOaPartition *tall = FigureModel(1.8);
+    auto *avatar = new LcOaAvatar;
+    avatar->SetName("walker");
+    ASSERT_EQ(avatar->AddModel(tall), 1);
+    ASSERT_EQ(avatar->Init(), 1);
+    m_set->AddOwn(avatar);
+
+    // Feet at z = 0; the picture looks along +y at the figure, which faces
+    // the camera, with world z running up the picture.
+    auto lookAlongY = [] { glRotated(-90.0, 1.0, 0.0, 0.0); };
+    for (const char *name : {"walker", "missing"}) {
+        SCOPED_TRACE(name);
+        LcNvViewPoint vp = Viewer(0.0, 1.8, name, 0, 1.8);
+        vp.EditCamera()->SetPosition(LcLPos3f(0.0, 0.0, 1.65));
+        vp.SetWorldUpVector(LcLUnitVec3f(0.0, 0.0, 1.0));
+        ZuglImage image;
+        Draw(vp, &image, std::string("z-up-") + name, lookAlongY, LcLUnitVec3f(0.0, -1.0, 0.0));
+        double bottom = 0.0, top = 0.0;
+        VerticalExtent(image, 0.0, &bottom, &top);
+        EXPECT_NEAR(bottom, 0.0, 0.03);
+        EXPECT_NEAR(top, 1.8, 0.03);
+        EXPECT_FALSE(IsBackground(At(image, 0.2, 0.9)));
+        EXPECT_TRUE(IsBackground(At(image, 0.3, 0.9)));
+    }
+    tall->Unref();
 }
