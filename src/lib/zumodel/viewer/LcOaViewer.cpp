@@ -27,6 +27,10 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int kUpdateIfNeeded = 1;
 // The drawing layer's vertex properties: normals, colours, texture coordinates.
 constexpr unsigned kAllVertexProps = 7;
+// The share of the frame budget below which a frame may draw more, and the
+// share at which it stops.
+constexpr double kLowBand = 0.8;
+constexpr double kHighBand = 0.95;
 
 } // namespace
 
@@ -230,9 +234,15 @@ void LcOaViewer::ConfigureNavigator(LcNvNavDriver *) {}
 
 void LcOaViewer::DefaultConfigureRenderTraversal(LcOcPrioritizedTraversal *t)
 {
-    // The high band first: the low band may not pass it.
-    t->SetHighBand(0.95);
-    t->SetLowBand(0.8);
+    // The bands may not pass each other: the one that moves towards the
+    // other goes second.
+    if (kLowBand <= t->GetHighBand()) {
+        t->SetLowBand(kLowBand);
+        t->SetHighBand(kHighBand);
+    } else {
+        t->SetHighBand(kHighBand);
+        t->SetLowBand(kLowBand);
+    }
     t->SetTargetFrameTime(0.1);
     t->SetMaxStress(1.0);
     t->SetCullArea(1.0);

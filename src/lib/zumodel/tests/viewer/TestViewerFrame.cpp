@@ -161,7 +161,7 @@ protected:
                     const double f = ((i + j) & 1) ? 1.0 : 0.8;
                     m_partition->AddChild(new TileGeometry((i - 4.5) * 0.5 + 0.2 * (k % 2),
                                                            (j - 2) * 0.5 + 0.15 * (k / 2), -0.5 * k, 0.5,
-                                                           kCells, colour * f));
+                                                           kCells, colour * (0.6 * f)));
                 }
         }
     }

@@ -1,0 +1,130 @@
+// Picking through the viewer: the point PickPixel finds under a pixel is
+// the point that OpenGL drew there, as GLU unprojects it from the depth
+// read back; rectangles find every fragment they cross.
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "ViewerTestSupport.h"
+#include "fragment/LcOaFragment.h"
+
+using namespace viewertest;
+
+namespace
+{
+
+class ViewerPickTest : public ViewerTest
+{
+protected:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+    static constexpr double kEye = 5.0;
+
+    // A cube round the origin in front of a wide tile at z = -2.
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        m_partition->AddChild(new CubeGeometry(LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1)));
+        m_partition->AddChild(new TileGeometry(0.0, 0.0, -2.0, 12.0, 4, LcLVec3f(0.3, 0.5, 0.7)));
+    }
+
+    // The world point OpenGL drew at the pixel (origin bottom left), from
+    // the depth of the picture on show and the viewer's world-to-clip matrix.
+    LcLPos3f UnprojectDrawn(int x, int y, float *depth)
+    {
+        ZuglOffscreenContext *gl = m_viewer->GetOffscreenContext();
+        gl->MakeCurrent();
+        gl->BindBuffer(ZuglOffscreenContext::eFRONT);
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+        gl->BindBuffer(ZuglOffscreenContext::eBACK);
+        const LcLMatrix4f &m = m_viewer->GetWorldToClipMatrix();
+        GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const GLint viewport[4] = {0, 0, kWidth, kHeight};
+        GLdouble p[3] = {0, 0, 0};
+        EXPECT_EQ(gluUnProject(x + 0.5, y + 0.5, *depth, identity, &m[0][0], viewport, &p[0], &p[1], &p[2]),
+                  GL_TRUE);
+        return LcLPos3f(p[0], p[1], p[2]);
+    }
+};
+
+TEST_F(ViewerPickTest, PickPixelFindsThePointUnprojectedFromTheDepthDrawnThere)
+{
+    if (!StartViewer(kWidth, kHeight, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ZuglImage image;
+    DrawAll(&image);
+
+    // Pixels on the cube's front face, near its edge, and on the tile behind.
+    const struct
+    {
+        int x, y;
+        double z;
+    } cases[] = {{80, 60, 1.0}, {95, 70, 1.0}, {66, 48, 1.0}, {20, 100, -2.0}, {150, 10, -2.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
+        float depth = 1.0f;
+        const LcLPos3f drawn = UnprojectDrawn(c.x, c.y, &depth);
+        ASSERT_LT(depth, 1.0f);
+        LcLPos3f picked;
+        LcOaFragment *fragment = m_viewer->PickPixel(c.x, c.y, 1.0, 0, &picked, 0, 0);
+        ASSERT_NE(fragment, nullptr);
+        // The pick finds a point of the surface within the pixel, the
+        // unprojection the pixel's centre: they may lie half a pixel's
+        // footprint apart across the view. Along it, the depth buffer's
+        // 24 bits over the range from near to far decide.
+        const double half_pixel = 0.5 * 2.0 * (kEye - c.z) * std::tan(0.5) / kHeight;
+        EXPECT_NEAR(picked[0], drawn[0], half_pixel * 1.01) << "across";
+        EXPECT_NEAR(picked[1], drawn[1], half_pixel * 1.01) << "up";
+        EXPECT_NEAR(picked[2], drawn[2], 0.02) << "along";
+        EXPECT_NEAR(picked[2], c.z, 1e-6);
+        // The pick traversal keeps what it found until the next pick.
+        EXPECT_EQ(m_viewer->GetLastPick()->GetPickedShape(), fragment);
+    }
+}
+
+TEST_F(ViewerPickTest, RectanglesFindTheFragmentsTheyCross)
+{
+    if (!StartViewer(kWidth, kHeight, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ZuglImage image;
+    DrawAll(&image);
+
+    LcUPtrVector<LcOaFragment> found;
+    // The whole window crosses both; a corner only the tile.
+    EXPECT_EQ(m_viewer->PickBoxIntersecting(&found, LcLBox2f(LcLPos2f(0, 0), LcLPos2f(1, 1)), 0, 0), 1);
+    EXPECT_EQ(found.Size(), 2);
+    EXPECT_EQ(m_viewer->PickBoxIntersecting(&found, LcLBox2f(LcLPos2f(0, 0), LcLPos2f(0.1, 0.1)), 0, 0), 1);
+    EXPECT_EQ(found.Size(), 1);
+    // A box of no area picks nothing and leaves the list empty.
+    EXPECT_EQ(m_viewer->PickBoxIntersecting(&found, LcLBox2f(LcLPos2f(0.5, 0.5), LcLPos2f(0.5, 0.5)), 0, 0),
+              0);
+    EXPECT_EQ(found.Size(), 0);
+
+    // PickBox of no area picks its corner pixel; the centre is the cube's face.
+    LcLPos3f point;
+    ASSERT_NE(m_viewer->PickBox(LcLBox2f(LcLPos2f(0.5, 0.5), LcLPos2f(0.5, 0.5)), 0, &point, 0, 0), nullptr);
+    EXPECT_NEAR(point[2], 1.0, 1e-3);
+    ASSERT_NE(m_viewer->PickBox(LcLBox2f(LcLPos2f(0.45, 0.45), LcLPos2f(0.55, 0.55)), 0, &point, 0, 0),
+              nullptr);
+    EXPECT_NEAR(point[2], 1.0, 1e-3);
+
+    // The distance callback measures from the eye to what lies under the box.
+    const double d =
+        LcOaViewer::DistanceCallback(m_viewer->GetNavigator(), LcNvNavBase::eDISTANCE_DEFAULT,
+                                     LcLBox2f(LcLPos2f(0.5, 0.5), LcLPos2f(0.5, 0.5)), m_viewer.get());
+    EXPECT_GT(d, 0.0);
+    EXPECT_EQ(LcOaViewer::DistanceCallback(m_viewer->GetNavigator(), LcNvNavBase::DistanceType(1),
+                                           LcLBox2f(LcLPos2f(0.5, 0.5), LcLPos2f(0.5, 0.5)), m_viewer.get()),
+              -1.0);
+
+    // Without a partition nothing is picked and the point stays.
+    m_viewer->SetPartition(nullptr);
+    LcLPos3f untouched(7, 8, 9);
+    EXPECT_EQ(m_viewer->PickPixel(80, 60, 1.0, 0, &untouched, 0, 0), nullptr);
+    EXPECT_EQ(untouched[0], 7.0);
+    EXPECT_EQ(m_viewer->PickBoxIntersecting(&found, LcLBox2f(LcLPos2f(0, 0), LcLPos2f(1, 1)), 0, 0), 0);
+}
+
+} // namespace
