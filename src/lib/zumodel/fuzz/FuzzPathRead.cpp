@@ -1,5 +1,6 @@
 // Path reader fuzz target: arbitrary documents read as a run of stored
-// paths against a small fixed model, each entry an Enum choosing the single
+// paths against a small fixed model with real geometry (so the geometric
+// search runs), each entry an Enum choosing the single
 // implicit form, the form that may store a null path, the tree form of many
 // paths that shares one matcher, a path set, or a path link map followed by
 // references through it.
@@ -35,7 +36,7 @@ LcOaPartition *Start()
     LcOcShape::Initialise();
     LcOaTransform::Initialise();
     LcOaPartition::Initialise();
-    return TkPathFuzzModel::Make(nullptr);
+    return TkPathFuzzModel::Make(nullptr, 1);
 }
 
 } // namespace

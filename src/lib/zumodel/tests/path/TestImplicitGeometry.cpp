@@ -16,6 +16,7 @@
 #include "paged/ZuglGeomRef.h"
 #include "partition/PartitionTestSupport.h"
 #include "path/LcOaImplicitPathMatcher.h"
+#include "path/LcOaPathLinkMap.h"
 #include "path/LcOaTempPath.h"
 #include "path/TkPathStreams.h"
 #include "pathset/LcOaPathSet.h"
@@ -254,6 +255,43 @@ TEST_F(ImplicitGeometryTest, AGeometryFoundForOneStoredPathIsNotGivenToTheNext)
         EXPECT_EQ(path.GetNode(1), m_b);
         EXPECT_TRUE(path.GetTail() == m_one || path.GetTail() == twin);
     }
+}
+
+TEST_F(ImplicitGeometryTest, LinkMapsPlaceTheParentsOfAnItemFoundByGeometry)
+{
+    const LcOaPathLink *one = Route({m_partition, m_a, m_one}).FindLink();
+    const LcOaPathLink *three = Route({m_partition, m_b, m_three}).FindLink();
+    const LcOaPathLink *a = Route({m_partition, m_a}).FindLink();
+    LcOaPathLinkMap stored;
+    stored.AddPathLink(one);
+    stored.AddPathLink(three);
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        stored.WriteContentsImplicit(stream, kFeatures);
+        stored.WritePathLink(stream, one);
+        stored.WritePathLink(stream, a);
+        stored.WritePathLink(stream, three);
+        EXPECT_FALSE(stream->IsError());
+    });
+    Move(m_one, m_a, m_b);
+
+    // Box one is found by its geometry alone, which places no stored group;
+    // no other stored path passes group a, so the features place it, and
+    // the reference to the group finds it.
+    Match matches[3] = {LcOaBasePath::ImplicitNone, LcOaBasePath::ImplicitNone, LcOaBasePath::ImplicitNone};
+    const LcOaPathLink *links[3] = {nullptr, nullptr, nullptr};
+    ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        LcOaPathLinkMap map(m_partition->GetRootLink());
+        map.ReadContentsImplicit(stream, 0);
+        for (int i = 0; i < 3; ++i)
+            links[i] = map.ReadPathLink(stream, &matches[i]);
+        EXPECT_FALSE(stream->IsError());
+    }));
+    EXPECT_EQ(matches[0], LcOaBasePath::ImplicitGeometry);
+    EXPECT_TRUE(Route({m_partition, m_b, m_one}) == links[0]);
+    EXPECT_NE(matches[1], LcOaBasePath::ImplicitNone);
+    EXPECT_TRUE(Route({m_partition, m_a}) == links[1]);
+    EXPECT_EQ(matches[2], LcOaBasePath::ImplicitExact);
+    EXPECT_TRUE(Route({m_partition, m_b, m_three}) == links[2]);
 }
 
 TEST_F(ImplicitGeometryTest, MergedPartitionIsSearchedWhereItsWrappingGroupStood)

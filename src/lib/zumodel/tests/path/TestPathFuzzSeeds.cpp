@@ -1,7 +1,8 @@
 // The path reader's fuzz target starts from documents of stored paths
 // written against its model: single implicit paths with every feature set,
-// null and non-null paths of the form that may store none, and the tree form
-// of all of them. This keeps the seeds equal to what the writers write today
+// null and non-null paths of the form that may store none, and the tree forms
+// of all of them, with and without the geometry checksums that start the
+// geometric search. This keeps the seeds equal to what the writers write today
 // and checks that every stored path reads back to its route; when a writer
 // changes, running with TK_WRITE_FUZZ_SEEDS=1 writes them again.
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ void WriteTree(LcUWriteStream *stream, LcOaPartition *p, unsigned flags)
 TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
 {
     std::vector<LcOaTempPath> paths;
-    LcOaPartition *p = TkPathFuzzModel::Make(&paths);
+    LcOaPartition *p = TkPathFuzzModel::Make(&paths, 1);
     ASSERT_GT(paths.size(), 10u);
     struct Seed
     {
@@ -61,6 +62,7 @@ TEST_F(TkGraphTest, PathFuzzSeedsAreWhatTheWritersWriteToday)
         {"single-v21-plain", 21, 0, 0, 0x0DF | 0x020}, {"nullable-v72-plain", 72, 0, 1, 0x0DF},
         {"tree-v72-plain", 72, 0, 2, 0x0DF},           {"tree-v41-plain", 41, 0, 2, 0x1DF},
         {"pathset-v72-plain", 72, 0, 3, 0x0DF},        {"linkmap-v72-plain", 72, 0, 4, 0x0DF},
+        {"pathset-v72-geometry", 72, 0, 3, 0x1DF},     {"linkmap-v72-geometry", 72, 0, 4, 0x1DF},
     };
     const std::string folder = TkTestFuzzCorpus("FuzzPathRead");
     for (const Seed &seed : seeds) {
