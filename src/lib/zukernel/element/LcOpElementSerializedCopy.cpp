@@ -4,41 +4,13 @@
 #include "element/LcOpElement.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
-#include "stream/LcUStreamBlock.h"
 #include "stream/LcUStreamBlockBuffer.h"
 
-namespace
-{
-
-constexpr int kBlockData = LcUStreamBlock::eDATA_SIZE;
-
-} // namespace
-
-LcOpElementSerializedCopy::~LcOpElementSerializedCopy()
-{
-    Clear();
-}
-
-void LcOpElementSerializedCopy::Clear()
-{
-    // A block owns its successor: deleting the first frees the chain.
-    delete m_first;
-    m_first = nullptr;
-    m_last = nullptr;
-    m_last_length = 0;
-}
-
-int LcOpElementSerializedCopy::GetNumBlocks() const
-{
-    int n = 0;
-    for (const LcUStreamBlock *b = m_first; b; b = b->GetNext())
-        ++n;
-    return n;
-}
+LcOpElementSerializedCopy::~LcOpElementSerializedCopy() = default;
 
 void LcOpElementSerializedCopy::Capture(const LcOaPartition *partition, const LcOpElement *element)
 {
-    Clear();
+    m_chain.Clear();
     if (!element)
         return;
     LcUStreamBlockBuffer buffer;
@@ -52,27 +24,7 @@ void LcOpElementSerializedCopy::Capture(const LcOaPartition *partition, const Lc
     element->WriteContents(&context, nullptr);
     if (!archive.EndWrite())
         return;
-    int length = buffer.GetTailUsed();
-    LcUStreamBlock *last = nullptr;
-    LcUStreamBlock *first = buffer.ClaimBuffer(&last);
-    if (first && length <= 0) {
-        // An empty tail block carries nothing: drop it from the chain.
-        LcUStreamBlock *before = nullptr;
-        for (LcUStreamBlock *b = first; b && b != last; b = b->GetNext())
-            before = b;
-        if (before) {
-            before->SetNext(nullptr);
-            last = before;
-            length = kBlockData;
-        } else {
-            delete first;
-            first = last = nullptr;
-            length = 0;
-        }
-    }
-    m_first = first;
-    m_last = last;
-    m_last_length = length;
+    m_chain.TakeFrom(&buffer);
 }
 
 int LcOpElementSerializedCopy::Apply(LcOaPartition *partition, LcOpElement *element) const
@@ -80,7 +32,7 @@ int LcOpElementSerializedCopy::Apply(LcOaPartition *partition, LcOpElement *elem
     if (!element)
         return 0;
     LcUStreamBlockBuffer buffer;
-    buffer.SetReadBuffer(m_first, m_last, m_last_length);
+    m_chain.LendTo(&buffer);
     LcOaArchive archive(&buffer);
     LcOpElementReadContext context(archive.GetReadStream(), LcOpElementRWContext::eACTION_TKF, nullptr,
                                    partition, nullptr);
@@ -92,54 +44,18 @@ int LcOpElementSerializedCopy::Apply(LcOaPartition *partition, LcOpElement *elem
 
 void LcOpElementSerializedCopy::WriteContents(LcOpElementWriteContext *context) const
 {
-    LcUWriteStream *stream = context ? context->GetStream() : nullptr;
-    if (!stream)
-        return;
-    for (const LcUStreamBlock *b = m_first; b; b = b->GetNext()) {
-        int length = b == m_last ? m_last_length : kBlockData;
-        stream->WriteInt32(length);
-        stream->WriteNat8Array(b->GetData(), length);
-    }
-    stream->WriteInt32(-1);
+    if (context && context->GetStream())
+        m_chain.Write(context->GetStream());
 }
 
 void LcOpElementSerializedCopy::ReadContents(LcOpElementReadContext *context)
 {
-    Clear();
-    LcUReadStream *stream = context ? context->GetStream() : nullptr;
-    if (!stream)
-        return;
-    int previous = kBlockData;
-    while (!stream->IsError()) {
-        int length = stream->ReadInt32();
-        if (stream->IsError())
-            break;
-        if (length < -1 || length > kBlockData || (length > 0 && previous < kBlockData)) {
-            stream->SetError(LcUStream::ePARSE_ERROR);
-            break;
-        }
-        if (length <= 0)
-            return;
-        LcUStreamBlock *block = new LcUStreamBlock();
-        if (!stream->ReadNat8Array(block->EditData(), length)) {
-            delete block;
-            break;
-        }
-        if (m_last)
-            m_last->SetNext(block);
-        else
-            m_first = block;
-        m_last = block;
-        m_last_length = length;
-        previous = length;
-    }
-    Clear();
+    m_chain.Clear();
+    if (context && context->GetStream())
+        m_chain.Read(context->GetStream());
 }
 
 unsigned LcOpElementSerializedCopy::EstimateWriteSize(LcOpElementWriteContext *, void *) const
 {
-    unsigned size = 0;
-    for (const LcUStreamBlock *b = m_first; b; b = b->GetNext())
-        size += b == m_last ? (unsigned)m_last_length : (unsigned)kBlockData;
-    return size;
+    return m_chain.GetSize();
 }

@@ -9,11 +9,11 @@
 // short one, is an error 16 and leaves the copy empty.
 #pragma once
 
+#include "element/LcOpBlockChain.h"
 #include "element/LcOpElementCopy.h"
 
 class LcOaPartition;
 class LcOpElement;
-class LcUStreamBlock;
 
 class LcOpElementSerializedCopy : public LcOpElementCopy
 {
@@ -33,14 +33,10 @@ public:
     // Writes the element into the chain; a failed write leaves it empty.
     void Capture(const LcOaPartition *partition, const LcOpElement *element);
 
-    int IsEmpty() const { return m_first == nullptr; }
-    int GetNumBlocks() const;
-    int GetLastLength() const { return m_last_length; }
+    int IsEmpty() const { return m_chain.IsEmpty(); }
+    int GetNumBlocks() const { return m_chain.GetNumBlocks(); }
+    int GetLastLength() const { return m_chain.GetLastLength(); }
 
 private:
-    void Clear();
-
-    LcUStreamBlock *m_first = nullptr;
-    LcUStreamBlock *m_last = nullptr;
-    int m_last_length = 0;
+    LcOpBlockChain m_chain;
 };

@@ -73,8 +73,43 @@ public:
     std::uint64_t m_count = 1;
 };
 
+// The stream form of a blob: Int32 length, then the bytes.
+inline void WriteBlob(LcUWriteStream *s, const std::vector<unsigned char> &bytes)
+{
+    s->WriteInt32((int)bytes.size());
+    s->WriteNat8Array(bytes.data(), (long)bytes.size());
+}
+
+inline void ReadBlob(LcUReadStream *s, std::vector<unsigned char> *bytes)
+{
+    int n = s->ReadInt32();
+    bytes->clear();
+    if (n < 0 || n > (1 << 24)) {
+        s->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    std::vector<unsigned char> read((size_t)n);
+    if (s->ReadNat8Array(read.data(), n))
+        bytes->swap(read);
+}
+
+// The copy of a shadow element: the captured blob, in the element's own
+// stream form (undo records write the copy and read the element).
+class TestShadowCopy : public LcOpElementCopy
+{
+public:
+    explicit TestShadowCopy(const LcOpElementClass *c) : LcOpElementCopy(c) {}
+    void WriteContents(LcOpElementWriteContext *context) const override
+    {
+        WriteBlob(context->GetStream(), m_bytes);
+    }
+    void ReadContents(LcOpElementReadContext *context) override { ReadBlob(context->GetStream(), &m_bytes); }
+
+    std::vector<unsigned char> m_bytes;
+};
+
 // A shadow of scene data on the node overrides part, locked as parts, that
-// makes serialised copies; its bytes are a blob of any length.
+// makes copies; its bytes are a blob of any length.
 class TestShadowElement : public LcOpElementT<TestShadowElement>
 {
 public:
@@ -86,22 +121,44 @@ public:
 
     void WriteContents(LcOpElementWriteContext *context, void *) const override
     {
-        LcUWriteStream *s = context->GetStream();
-        s->WriteInt32((int)m_bytes.size());
-        s->WriteNat8Array(m_bytes.data(), (long)m_bytes.size());
+        WriteBlob(context->GetStream(), m_bytes);
     }
     void ReadContents(LcOpElementReadContext *context, void *) override
     {
-        LcUReadStream *s = context->GetStream();
-        int n = s->ReadInt32();
-        m_bytes.clear();
-        if (n < 0 || n > (1 << 24)) {
-            s->SetError(LcUStream::ePARSE_ERROR);
-            return;
-        }
-        std::vector<unsigned char> bytes((size_t)n);
-        if (s->ReadNat8Array(bytes.data(), n))
-            m_bytes.swap(bytes);
+        ReadBlob(context->GetStream(), &m_bytes);
+    }
+    LcOpElementCopy *CreateCopy() const override { return new TestShadowCopy(GetClass()); }
+    int Capture(LcOpElementCopy *copy, const LcOaPartition *) const override
+    {
+        static_cast<TestShadowCopy *>(copy)->m_bytes = m_bytes;
+        return 1;
+    }
+    int Apply(const LcOpElementCopy *copy, LcOaPartition *) override
+    {
+        m_bytes = static_cast<const TestShadowCopy *>(copy)->m_bytes;
+        return 1;
+    }
+
+    std::vector<unsigned char> m_bytes;
+};
+
+// An element whose copies are serialised element streams.
+class TestSerialElement : public LcOpElementT<TestSerialElement>
+{
+public:
+    static constexpr const char *kClassName = "TestSerialElement";
+    static const unsigned short *ClassUserName() { return nullptr; }
+    static constexpr unsigned kClassFlags = 0x10111;
+    static constexpr LcOpPluginEnum::Part kClassPart = LcOpPluginEnum::ePART_NONE;
+    static constexpr LcOpPluginEnum::LockType kClassLockType = LcOpPluginEnum::eLOCK_ELEMENT;
+
+    void WriteContents(LcOpElementWriteContext *context, void *) const override
+    {
+        WriteBlob(context->GetStream(), m_bytes);
+    }
+    void ReadContents(LcOpElementReadContext *context, void *) override
+    {
+        ReadBlob(context->GetStream(), &m_bytes);
     }
     LcOpElementCopy *CreateCopy() const override { return new LcOpElementSerializedCopy(GetClass()); }
     int Capture(LcOpElementCopy *copy, const LcOaPartition *partition) const override

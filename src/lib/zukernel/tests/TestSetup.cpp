@@ -3,6 +3,7 @@
 
 #include "TestElements.h"
 #include "TkTestSetup.h"
+#include "record/LcOpElementRecord.h"
 #include "state/LcOpState.h"
 #include "watcher/LcOpStateWatcher.h"
 
@@ -12,16 +13,20 @@ namespace
 const TkTestSetup kComponents(
     [] {
         LcOpStateWatcher::Initialise();
+        LcOpElementRecord::Initialise();
         TestViewElement::Initialise();
         TestCounterElement::Initialise();
         TestShadowElement::Initialise();
         TestListElement::Initialise();
+        TestSerialElement::Initialise();
     },
     [] {
+        TestSerialElement::Terminate();
         TestListElement::Terminate();
         TestShadowElement::Terminate();
         TestCounterElement::Terminate();
         TestViewElement::Terminate();
+        LcOpElementRecord::Terminate();
         LcOpStateWatcher::Terminate();
     });
 

@@ -1,0 +1,424 @@
+// The undo block list: its byte layout over blocks, records longer than a
+// block, trailers moved to a new block, trimming and popping; element
+// records and their replay; compressed copies read by zlib itself; and the
+// whole undo road over 1,000 random edits.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <vector>
+
+#include "TestElements.h"
+#include "UndoKernel.h"
+#include "element/LcOpDeltaElement.h"
+#include "state/LcOpAutoLock.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "undo/LcOpUndoBlockSink.h"
+#include "undo/LcOpUndoWriteToken.h"
+
+namespace
+{
+
+// Appends one record of n bytes (values from seed) straight through the
+// list's sink, as the element records do.
+int PushBytes(LcOpUndoBlockList *list, int n, unsigned seed, unsigned tag = 0)
+{
+    LcOpUndoBlockSink sink(list, 0);
+    LcUWriteStream writer(&sink);
+    if (!writer.Begin(0, 0))
+        return 0;
+    std::vector<unsigned char> bytes((size_t)n);
+    for (int i = 0; i < n; ++i)
+        bytes[(size_t)i] = (unsigned char)(seed * 31 + (unsigned)i);
+    writer.WriteNat8Array(bytes.data(), n);
+    if (!writer.End())
+        return 0;
+    return sink.EndRecord(tag);
+}
+
+// The whole list as a read hands it out.
+std::vector<unsigned char> Payload(const LcOpUndoBlockList &list)
+{
+    std::vector<unsigned char> out;
+    if (list.IsEmpty())
+        return out;
+    LcOpUndoBlockSink sink(&list, list.GetTail(), list.GetHead());
+    const unsigned char *block = nullptr;
+    int size = 0;
+    while (sink.ReadLock(&block, &size) && size > 0) {
+        out.insert(out.end(), block, block + size);
+        sink.ReadProcess(size);
+    }
+    return out;
+}
+
+TEST(UndoBlockList, SizesAndTheLayoutOfRecords)
+{
+    LcOpUndoBlockList list;
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.GetSize(), 0u);
+    ASSERT_TRUE(PushBytes(&list, 10, 1));
+    EXPECT_EQ(list.GetNumBlocks(), 1);
+    EXPECT_EQ(list.GetSize(), Payload(list).size());
+    EXPECT_EQ(list.GetHead().m_offset % 4, 0);
+    // A record longer than a block: its trailer lies blocks after its start.
+    ASSERT_TRUE(PushBytes(&list, 9000, 2));
+    EXPECT_EQ(list.GetNumBlocks(), 3);
+    EXPECT_EQ(list.GetNumRecords(), 2);
+    EXPECT_EQ(list.GetSize(), Payload(list).size());
+    list.Pop();
+    EXPECT_EQ(list.GetNumRecords(), 1);
+    EXPECT_EQ(list.GetNumBlocks(), 1) << "the blocks of the dropped record are freed";
+    list.Pop();
+    EXPECT_TRUE(list.IsEmpty()) << "popping the only record leaves no block";
+}
+
+TEST(UndoBlockList, TrailersNeverEndPastTheLastDataWord)
+{
+    // Every record size around a block's end: the trailer either fits before
+    // offset 4064 or moves to a new block, whose skipped bytes and pad word
+    // count in its offset size.
+    for (int first = 3980; first <= 4080; ++first) {
+        LcOpUndoBlockList list;
+        ASSERT_TRUE(PushBytes(&list, first, 3));
+        ASSERT_TRUE(PushBytes(&list, 5, 4));
+        LcOpUndoPos head = list.GetHead();
+        EXPECT_LE(head.m_offset, LcOpUndoBlock::eDATA_END) << first;
+        EXPECT_EQ(list.GetNumRecords(), 2) << first;
+        std::vector<unsigned char> data;
+        ASSERT_TRUE(list.CopyLastRecordData(&data));
+        // The record: the stream's bytes (the array rounded up to 8).
+        EXPECT_EQ(data.size(), 8u) << first;
+        list.Pop();
+        ASSERT_TRUE(list.CopyLastRecordData(&data));
+        EXPECT_EQ(data.size(), (size_t)((first + 7) & ~7)) << first;
+        EXPECT_EQ(data[0], (unsigned char)(3 * 31)) << first;
+    }
+}
+
+TEST(UndoBlockList, LimitSizeKeepsTheNewestRecords)
+{
+    LcOpUndoBlockList list;
+    for (unsigned i = 0; i < 30; ++i)
+        ASSERT_TRUE(PushBytes(&list, 700 + (int)i * 37, i));
+    unsigned all = list.GetSize();
+    EXPECT_EQ(list.LimitSize(all), all) << "everything fits";
+    unsigned kept = list.LimitSize(all / 3);
+    EXPECT_LE(kept, all / 3);
+    EXPECT_GT(kept, all / 3 - 2000);
+    EXPECT_EQ(list.GetSize(), kept);
+    int records = list.GetNumRecords();
+    EXPECT_LT(records, 30);
+    std::vector<unsigned char> data;
+    ASSERT_TRUE(list.CopyLastRecordData(&data));
+    EXPECT_EQ(data[0], (unsigned char)(29 * 31)) << "the newest record stays";
+    for (int i = 0; i < records; ++i)
+        list.Pop();
+    EXPECT_TRUE(list.IsEmpty()) << "a trimmed list pops down to its tail";
+
+    LcOpUndoBlockList two;
+    PushBytes(&two, 10, 1);
+    PushBytes(&two, 10, 2);
+    EXPECT_EQ(two.LimitSize(0), 0u);
+    EXPECT_TRUE(two.IsEmpty());
+}
+
+// zlib's own inflate.
+std::vector<unsigned char> Inflate(const std::vector<unsigned char> &in)
+{
+    z_stream z{};
+    inflateInit(&z);
+    std::vector<unsigned char> out;
+    unsigned char chunk[16384];
+    z.next_in = const_cast<unsigned char *>(in.data());
+    z.avail_in = (uInt)in.size();
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : std::vector<unsigned char>();
+}
+
+TEST(UndoBlockList, CompressedCopiesComeBackWithTheSameLayout)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        LcOpUndoBlockList context;
+        int records = 1 + (int)(random() % 12);
+        for (int i = 0; i < records; ++i)
+            ASSERT_TRUE(PushBytes(&context, 1 + (int)(random() % 6000), random()));
+        LcOpUndoBlockList stack;
+        ASSERT_TRUE(stack.PushCompressed(nullptr, &context, round % 2 ? "Move" : "Hide"));
+        EXPECT_STREQ(stack.GetHeadName(), round % 2 ? "Move" : "Hide");
+
+        // The record is one zlib stream: the size, then the payload.
+        std::vector<unsigned char> data;
+        ASSERT_TRUE(stack.CopyLastRecordData(&data));
+        std::vector<unsigned char> plain = Inflate(data);
+        std::vector<unsigned char> payload = Payload(context);
+        // The stream ends on an 8-byte boundary: at most one word follows.
+        ASSERT_GE(plain.size(), payload.size() + 4);
+        ASSERT_LE(plain.size(), payload.size() + 8);
+        unsigned size = plain[0] | plain[1] << 8 | plain[2] << 16 | (unsigned)plain[3] << 24;
+        EXPECT_EQ(size, context.GetSize());
+        EXPECT_TRUE(std::equal(payload.begin(), payload.end(), plain.begin() + 4));
+
+        LcOpUndoBlockList copy;
+        ASSERT_TRUE(stack.ReadCompressed(nullptr, &copy));
+        EXPECT_EQ(Payload(copy), payload);
+        EXPECT_EQ(copy.GetNumRecords(), records);
+        EXPECT_EQ(copy.GetHead().m_offset, context.GetHead().m_offset);
+        EXPECT_EQ(copy.GetNumBlocks(), context.GetNumBlocks());
+        EXPECT_EQ(stack.GetNumRecords(), 1) << "reading leaves the stack as it was";
+        for (int i = 0; i < records; ++i) {
+            std::vector<unsigned char> a, b;
+            context.CopyLastRecordData(&a);
+            copy.CopyLastRecordData(&b);
+            ASSERT_EQ(a, b) << round << " " << i;
+            context.Pop();
+            copy.Pop();
+        }
+        EXPECT_TRUE(copy.IsEmpty());
+    }
+}
+
+TEST(UndoBlockList, DamagedCompressedRecordsFailWithoutHarm)
+{
+    LcOpUndoBlockList context;
+    for (unsigned i = 0; i < 6; ++i)
+        PushBytes(&context, 3000, i);
+    LcOpUndoBlockList stack;
+    ASSERT_TRUE(stack.PushCompressed(nullptr, &context, "Edit"));
+    std::vector<unsigned char> data;
+    stack.CopyLastRecordData(&data);
+    // Damage each byte of the record's data in turn (in place, through the
+    // list's own blocks, found by a read): a failed read leaves the stack.
+    LcOpUndoPos head = stack.GetHead();
+    LcOpUndoBlock *block = head.m_block;
+    for (int at = 8; at < head.m_offset - 8; at += 3) {
+        unsigned char saved = *block->At(at);
+        *block->At(at) ^= 0xA5;
+        LcOpUndoBlockList copy;
+        int ok = stack.ReadCompressed(nullptr, &copy);
+        if (ok) {
+            EXPECT_EQ(copy.GetSize() % 4, 0u);
+        }
+        *block->At(at) = saved;
+        EXPECT_EQ(stack.GetNumRecords(), 1);
+    }
+    LcOpUndoBlockList copy;
+    EXPECT_TRUE(stack.ReadCompressed(nullptr, &copy));
+    EXPECT_EQ(Payload(copy), Payload(context));
+}
+
+TEST(UndoBlockList, ElementRecordsReplayNewestFirst)
+{
+    KernelTestState state;
+    TestViewElement::Require(state.Elements())->m_text = "before";
+    LcOpUndoBlockList context;
+    LcOpUndoWriteToken *token = context.BeginWrite(&state, LcOpElementRWContext::eACTION_DO);
+    EXPECT_EQ(
+        context.PushElement(token, TestViewElement::GetClass(), nullptr, LcOpState::eLOCK_PARTS, nullptr), 0)
+        << "an absent element only with an element lock";
+    EXPECT_TRUE(context.IsEmpty());
+    ASSERT_TRUE(context.PushElement(token, TestViewElement::GetClass(),
+                                    TestViewElement::Get(state.Elements()), LcOpState::eLOCK_PARTS, nullptr));
+    ASSERT_TRUE(context.PushElement(token, TestCounterElement::GetClass(), nullptr, LcOpState::eLOCK_ELEMENT,
+                                    nullptr));
+    ASSERT_TRUE(context.EndWrite(token));
+    EXPECT_EQ(context.GetNumRecords(), 3);
+
+    TestViewElement::Get(state.Elements())->m_text = "after";
+    TestCounterElement::Require(state.Elements())->m_count = 5;
+    LcOpUndoReadToken *reader = context.BeginRead(&state, LcOpElementRWContext::eACTION_UNDO);
+    ASSERT_NE(reader, nullptr);
+    std::vector<const LcOpElementClass *> order;
+    while (context.CanRead(reader)) {
+        void *target = nullptr;
+        LcOpState::LockType type = LcOpState::eLOCK_PARTS;
+        const LcOpElementClass *c = context.ReadElementHdr(reader, &target, &type);
+        ASSERT_NE(c, nullptr);
+        order.push_back(c);
+        ASSERT_TRUE(context.ReadElement(reader, &state.Elements(), c, target, type));
+    }
+    context.EndRead(reader);
+    EXPECT_EQ(order, (std::vector<const LcOpElementClass *>{TestCounterElement::GetClass(),
+                                                            TestViewElement::GetClass()}));
+    EXPECT_EQ(TestCounterElement::Get(state.Elements()), nullptr) << "recorded as absent: deleted";
+    EXPECT_EQ(TestViewElement::Get(state.Elements())->m_text, "before");
+    EXPECT_EQ(context.GetSize(), 0u);
+}
+
+TEST(UndoBlockList, HeadersOutOfRangeAreRefused)
+{
+    KernelTestState state;
+    const unsigned keys[] = {
+        (6u << 16) | (unsigned)TestViewElement::GetClassIndex(), // lock type above 5
+        (4u << 16) | (unsigned)TestViewElement::GetClassIndex(), // an event
+        0xFFFFu,                                                 // no such class
+    };
+    for (unsigned key : keys) {
+        LcOpUndoBlockList list;
+        {
+            LcOpUndoBlockSink sink(&list, 0);
+            LcUWriteStream writer(&sink);
+            ASSERT_TRUE(writer.Begin(0, 0));
+            writer.WriteNat32(0); // the object table: no objects
+            ASSERT_TRUE(writer.End());
+            ASSERT_TRUE(sink.EndRecord(0));
+        }
+        {
+            LcOpUndoBlockSink sink(&list, 0);
+            LcUWriteStream writer(&sink);
+            ASSERT_TRUE(writer.Begin(0, 0));
+            writer.WriteNat32(key);
+            ASSERT_TRUE(writer.End());
+            ASSERT_TRUE(sink.EndRecord(0));
+        }
+        // The object table is the last record written: swap the order by
+        // writing the key first in a fresh list.
+        LcOpUndoBlockList ordered;
+        for (unsigned word : {key, 0u}) {
+            LcOpUndoBlockSink sink(&ordered, 0);
+            LcUWriteStream writer(&sink);
+            ASSERT_TRUE(writer.Begin(0, 0));
+            writer.WriteNat32(word);
+            ASSERT_TRUE(writer.End());
+            ASSERT_TRUE(sink.EndRecord(0));
+        }
+        LcOpUndoReadToken *reader = ordered.BeginRead(&state, LcOpElementRWContext::eACTION_UNDO);
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(ordered.CanRead(reader));
+        void *target = nullptr;
+        LcOpState::LockType type;
+        EXPECT_EQ(ordered.ReadElementHdr(reader, &target, &type), nullptr) << std::hex << key;
+        ordered.EndRead(reader);
+    }
+}
+
+// One random edit of the test elements through the review state.
+void RandomEdit(UndoKernel *kernel, std::mt19937 *random)
+{
+    switch ((*random)() % 7) {
+    case 0: {
+        LcOpAutoLock lock(TestViewElement::GetClass(), kernel, 0);
+        TestViewElement *e = TestViewElement::Edit(kernel, lock);
+        e->m_value = (double)((*random)() % 1000) / 8.0;
+        e->m_text = std::string((*random)() % 40, (char)('a' + (*random)() % 26));
+        break;
+    }
+    case 1: {
+        LcOpAutoLock lock(TestViewElement::GetClass(), kernel, 0);
+        TestViewElement::Delete(kernel, lock);
+        break;
+    }
+    case 2: {
+        LcOpAutoLock lock(TestCounterElement::GetClass(), kernel, 0);
+        TestCounterElement::Edit(kernel, lock)->m_count += (*random)() % 100;
+        break;
+    }
+    case 3: {
+        LcOpAutoLock lock(TestCounterElement::GetClass(), kernel, 0);
+        TestCounterElement::Delete(kernel, lock);
+        break;
+    }
+    case 4: {
+        LcOpAutoLock lock(TestShadowElement::GetClass(), kernel, 0);
+        std::vector<unsigned char> &bytes = TestShadowElement::Edit(kernel, lock)->m_bytes;
+        bytes.resize((*random)() % 9000);
+        for (unsigned char &b : bytes)
+            b = (unsigned char)(*random)();
+        break;
+    }
+    case 5: {
+        // Two changes in one step.
+        kernel->BeginEdit("Pair");
+        for (int i = 0; i < 2; ++i) {
+            LcOpAutoLock lock(TestViewElement::GetClass(), kernel, 0);
+            TestViewElement::Edit(kernel, lock)->m_text += (char)('A' + i);
+        }
+        kernel->EndEdit();
+        break;
+    }
+    default: {
+        const TestListElement *list = TestListElement::Get(kernel);
+        int size = list ? (int)list->m_values.size() : 0;
+        if (!list) {
+            LcOpAutoLock lock(TestListElement::GetClass(), kernel, 0);
+            TestListElement::Edit(kernel, lock);
+            break;
+        }
+        if (size > 0 && (*random)() % 3 == 0)
+            list->Request(TestListDelta::eREMOVE, (int)((*random)() % (unsigned)size), 0);
+        else
+            list->Request(TestListDelta::eINSERT, (int)((*random)() % (unsigned)(size + 1)),
+                          (int)(*random)());
+        EXPECT_EQ(LcOpDeltaElement::CommitDelta(kernel, TestListElement::GetClassIndex()), 1);
+        break;
+    }
+    }
+}
+
+TEST(UndoRoad, AThousandEditsUndoToTheStartAndRedoToTheEnd)
+{
+    UndoKernel kernel(1u << 30);
+    {
+        LcOpAutoLock lock(TestShadowElement::GetClass(), &kernel, 0x1000);
+        TestShadowElement::Edit(&kernel, lock);
+    }
+    const std::vector<unsigned char> start = kernel.Dump();
+    std::mt19937 random(2024);
+    std::vector<std::vector<unsigned char>> history{start};
+    for (int i = 0; i < 1000; ++i) {
+        RandomEdit(&kernel, &random);
+        history.push_back(kernel.Dump());
+    }
+    ASSERT_EQ(kernel.m_failures, 0);
+    const std::vector<unsigned char> end = kernel.Dump();
+    ASSERT_NE(start, end);
+    int undone = 0;
+    while (kernel.Undo()) {
+        ++undone;
+        ASSERT_TRUE(kernel.Dump() == history[1000 - (size_t)undone]) << "each undo goes back one step";
+    }
+    EXPECT_EQ(undone, 1000);
+    EXPECT_TRUE(kernel.Dump() == start) << "undo all gives the start, byte for byte";
+    int redone = 0;
+    while (kernel.Redo())
+        ++redone;
+    EXPECT_EQ(redone, 1000);
+    EXPECT_TRUE(kernel.Dump() == end) << "redo all gives the end";
+    EXPECT_EQ(kernel.m_failures, 0);
+}
+
+TEST(UndoRoad, TheBufferSizeIsKept)
+{
+    const unsigned buffer = 40000;
+    UndoKernel kernel(buffer);
+    {
+        LcOpAutoLock lock(TestShadowElement::GetClass(), &kernel, 0x1000);
+        TestShadowElement::Edit(&kernel, lock);
+    }
+    std::mt19937 random(99);
+    std::vector<std::vector<unsigned char>> history{kernel.Dump()};
+    for (int i = 0; i < 300; ++i) {
+        RandomEdit(&kernel, &random);
+        history.push_back(kernel.Dump());
+        EXPECT_LE(kernel.m_undo.GetSize() + kernel.m_redo.GetSize(), buffer) << i;
+    }
+    int undone = 0;
+    while (kernel.Undo())
+        ++undone;
+    EXPECT_GT(undone, 0);
+    EXPECT_LT(undone, 300) << "the oldest steps were trimmed";
+    EXPECT_TRUE(kernel.Dump() == history[history.size() - 1 - (size_t)undone])
+        << "the undo that remains goes back step by step";
+}
+
+} // namespace

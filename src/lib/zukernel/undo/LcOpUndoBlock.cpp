@@ -1,0 +1,36 @@
+#include "undo/LcOpUndoBlock.h"
+
+#include <cstring>
+#include <new>
+
+#include "memory/LcUMemory.h"
+
+LcOpUndoBlock *LcOpUndoBlock::Create(LcOpUndoBlock *older)
+{
+    void *memory = LcUMemory::Alloc(sizeof(LcOpUndoBlock), alignof(LcOpUndoBlock));
+    if (!memory)
+        return nullptr;
+    LcOpUndoBlock *block = new (memory) LcOpUndoBlock;
+    block->m_older = older;
+    block->WriteWord(0, 0);
+    block->WriteWord(eDATA_START, 0);
+    return block;
+}
+
+void LcOpUndoBlock::Destroy(LcOpUndoBlock *block)
+{
+    if (block)
+        LcUMemory::Dealloc(block, sizeof(LcOpUndoBlock), alignof(LcOpUndoBlock));
+}
+
+unsigned LcOpUndoBlock::ReadWord(int offset) const
+{
+    unsigned value;
+    std::memcpy(&value, m_bytes + offset, sizeof value);
+    return value;
+}
+
+void LcOpUndoBlock::WriteWord(int offset, unsigned value)
+{
+    std::memcpy(m_bytes + offset, &value, sizeof value);
+}

@@ -1,0 +1,540 @@
+#include "undo/LcOpUndoBlockList.h"
+
+#include <cstring>
+#include <vector>
+
+#include "action/LcOpModelAction.h"
+#include "element/LcOpElement.h"
+#include "element/LcOpElementClass.h"
+#include "element/LcOpElementCopy.h"
+#include "element/LcOpElementList.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLinkMap.h"
+#include "state/LcOpState.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "stream/LcUZFilter.h"
+#include "undo/LcOpUndoBlockSink.h"
+#include "undo/LcOpUndoReadToken.h"
+#include "undo/LcOpUndoWriteToken.h"
+
+namespace
+{
+
+constexpr int kStart = LcOpUndoBlock::eDATA_START;
+constexpr int kLimit = LcOpUndoBlock::eDATA_LIMIT;
+constexpr unsigned kDataSize = LcOpUndoBlock::eDATA_SIZE;
+// Paths written into undo records carry every feature that finds them again.
+constexpr unsigned kUndoPathBits = 64;
+constexpr unsigned kKeyClassMask = 0xFFFF;
+constexpr int kKeyLockShift = 16;
+
+} // namespace
+
+LcOpUndoBlockList::LcOpUndoBlockList() = default;
+
+LcOpUndoBlockList::~LcOpUndoBlockList()
+{
+    Clear();
+}
+
+void LcOpUndoBlockList::DeleteBlocks(LcOpUndoBlock *block)
+{
+    while (block) {
+        LcOpUndoBlock *older = block->m_older;
+        LcOpUndoBlock::Destroy(block);
+        block = older;
+    }
+}
+
+void LcOpUndoBlockList::Clear()
+{
+    DeleteBlocks(m_current);
+    m_current = nullptr;
+    m_head = LcOpUndoPos();
+    m_tail = LcOpUndoPos();
+}
+
+unsigned LcOpUndoBlockList::GetSize() const
+{
+    if (!m_current)
+        return 0;
+    return LcOpUndoBlockSink::CountPayload(m_tail, m_head);
+}
+
+int LcOpUndoBlockList::GetNumBlocks() const
+{
+    int n = 0;
+    for (const LcOpUndoBlock *b = m_current; b; b = b->m_older)
+        ++n;
+    return n;
+}
+
+int LcOpUndoBlockList::CopyLastRecordData(std::vector<unsigned char> *out) const
+{
+    LcOpUndoPos start, dataEnd;
+    out->clear();
+    if (!FindLastRecord(&start) || !FindLastRecordData(&dataEnd))
+        return 0;
+    LcOpUndoBlockSink sink(this, start, dataEnd);
+    const unsigned char *block = nullptr;
+    int size = 0;
+    while (sink.ReadLock(&block, &size) && size > 0) {
+        out->insert(out->end(), block, block + size);
+        sink.ReadProcess(size);
+    }
+    return 1;
+}
+
+int LcOpUndoBlockList::GetNumRecords() const
+{
+    int n = 0;
+    LcOpUndoPos pos = m_head;
+    while (m_current && pos != m_tail) {
+        LcOpUndoPos start;
+        if (!FindRecordStart(pos, &start))
+            break;
+        ++n;
+        pos = start;
+    }
+    return n;
+}
+
+int LcOpUndoBlockList::FindRecordStart(LcOpUndoPos end, LcOpUndoPos *start)
+{
+    if (!end.m_block || end.m_offset < LcOpUndoBlock::eDATA_BEGIN)
+        return 0;
+    unsigned length = end.m_block->ReadWord(end.m_offset - 4);
+    unsigned here = (unsigned)(end.m_offset - kStart);
+    if (length <= here) {
+        *start = LcOpUndoPos{end.m_block, end.m_offset - (int)length};
+        return 1;
+    }
+    length -= here;
+    LcOpUndoBlock *block = end.m_block->m_older;
+    while (block && length > kDataSize) {
+        length -= kDataSize;
+        block = block->m_older;
+    }
+    if (!block)
+        return 0;
+    *start = LcOpUndoPos{block, kLimit - (int)length};
+    return 1;
+}
+
+int LcOpUndoBlockList::FindLastRecord(LcOpUndoPos *start) const
+{
+    if (!m_current || m_head == m_tail)
+        return 0;
+    return FindRecordStart(m_head, start);
+}
+
+LcOpUndoBlockList::Trailer LcOpUndoBlockList::ReadTrailer(LcOpUndoPos end) const
+{
+    Trailer t{0, 0, 0};
+    if (!end.m_block || end.m_offset < 16)
+        return t;
+    const unsigned char *bytes = end.m_block->At(end.m_offset - 8);
+    unsigned short tag, offsetSize;
+    std::memcpy(&tag, bytes, 2);
+    std::memcpy(&offsetSize, bytes + 2, 2);
+    std::memcpy(&t.m_length, bytes + 4, 4);
+    t.m_tag = tag;
+    t.m_offset_size = offsetSize;
+    return t;
+}
+
+unsigned LcOpUndoBlockList::GetOffsetData() const
+{
+    return m_current ? ReadTrailer(m_head).m_tag : 0;
+}
+
+unsigned LcOpUndoBlockList::GetOffsetSize() const
+{
+    return m_current ? ReadTrailer(m_head).m_offset_size : 0;
+}
+
+int LcOpUndoBlockList::FindLastRecordData(LcOpUndoPos *dataEnd) const
+{
+    LcOpUndoPos start;
+    if (!FindLastRecord(&start))
+        return 0;
+    int back = (int)GetOffsetSize();
+    LcOpUndoPos end = m_head;
+    // The data ends in this block, or the block changed after it: then it
+    // ends in the older block, before the pad word at 4064.
+    if (end.m_offset - back >= kStart) {
+        end.m_offset -= back;
+    } else {
+        back -= end.m_offset - kStart;
+        if (!end.m_block->m_older)
+            return 0;
+        end = LcOpUndoPos{end.m_block->m_older, kLimit - back};
+    }
+    *dataEnd = end;
+    return 1;
+}
+
+void LcOpUndoBlockList::TruncateTo(LcOpUndoPos pos)
+{
+    while (m_current && m_current != pos.m_block) {
+        LcOpUndoBlock *older = m_current->m_older;
+        LcOpUndoBlock::Destroy(m_current);
+        m_current = older;
+    }
+    if (!m_current) {
+        Clear();
+        return;
+    }
+    m_head = pos;
+}
+
+void LcOpUndoBlockList::DropLastRecord()
+{
+    LcOpUndoPos start;
+    if (!FindLastRecord(&start))
+        return;
+    if (start.m_offset == kStart && start.m_block->m_older && start != m_tail)
+        start = LcOpUndoPos{start.m_block->m_older, kLimit};
+    TruncateTo(start);
+}
+
+void LcOpUndoBlockList::Pop()
+{
+    DropLastRecord();
+    if (m_current && m_head == m_tail)
+        Clear();
+}
+
+unsigned LcOpUndoBlockList::LimitSize(unsigned max)
+{
+    unsigned total = 0;
+    LcOpUndoPos pos = m_head;
+    while (m_current) {
+        if (pos == m_tail)
+            return total;
+        LcOpUndoPos start;
+        if (!FindRecordStart(pos, &start))
+            return total;
+        // What a read from start hands out beyond a read from pos: the
+        // record's bytes, and the pad word at pos once pos is passed over.
+        unsigned size = LcOpUndoBlockSink::CountPayload(start, pos);
+        if (pos != m_head && pos.m_offset >= LcOpUndoBlock::eDATA_BEGIN && pos.m_offset % 8)
+            size += 4;
+        if ((unsigned long long)total + size > max) {
+            if (total == 0) {
+                Clear();
+                return 0;
+            }
+            // Cut before this record: pos begins the oldest kept record.
+            DeleteBlocks(pos.m_block->m_older);
+            pos.m_block->m_older = nullptr;
+            m_tail = pos;
+            return total;
+        }
+        total += size;
+        pos = start;
+    }
+    return total;
+}
+
+unsigned LcOpUndoBlockList::AddName(const char *name)
+{
+    std::string key = name ? name : "";
+    auto found = m_name_dict.find(key);
+    if (found != m_name_dict.end())
+        return found->second;
+    unsigned number = (unsigned)m_names.size();
+    m_names.push_back(key);
+    m_name_dict.emplace(key, number);
+    return number;
+}
+
+const char *LcOpUndoBlockList::GetName(unsigned number) const
+{
+    return number < m_names.size() ? m_names[number].c_str() : nullptr;
+}
+
+const char *LcOpUndoBlockList::GetHeadName() const
+{
+    if (IsEmpty())
+        return nullptr;
+    return GetName(GetOffsetData());
+}
+
+LcOpUndoWriteToken *LcOpUndoBlockList::BeginWrite(LcOpState *state, LcOpElementRWContext::Action action)
+{
+    return new LcOpUndoWriteToken(this, state, action);
+}
+
+int LcOpUndoBlockList::PushElement(LcOpUndoWriteToken *token, const LcOpElementClass *elementClass,
+                                   const LcOpElement *element, LcOpPluginEnum::LockType lockType,
+                                   void *target)
+{
+    if (!token || !elementClass || elementClass->GetIndex() < 0)
+        return 0;
+    unsigned type = (unsigned)lockType;
+    if (!element) {
+        if (lockType != LcOpPluginEnum::eLOCK_ELEMENT)
+            return 0;
+        type = kLockAbsent;
+    }
+    LcUWriteStream *stream = token->GetWriteStream();
+    stream->SetError(LcUStream::eNO_ERROR);
+    if (!stream->Begin(0, 0))
+        return 0;
+    stream->WriteNat32((type << kKeyLockShift) | ((unsigned)elementClass->GetIndex() & kKeyClassMask));
+    if (type == LcOpPluginEnum::eLOCK_NODE)
+        token->WriteNodeImplicit(static_cast<LcOaNode *>(target));
+    else if (type == LcOpPluginEnum::eLOCK_FRAGMENT)
+        token->WriteFragImplicit(static_cast<LcOaFragment *>(target));
+    if (element) {
+        LcOaPathLinkMap *map = token->GetPathLinkMap();
+        if (map) {
+            map->Clear();
+            map->SetRoot(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
+        }
+        LcOpModelAction prepare(map, token, target);
+        unsigned copyFlags = LcOpPluginEnum::eELEMENT_SHADOW | LcOpPluginEnum::eELEMENT_COPY;
+        if (!target && (elementClass->GetFlags() & copyFlags) == copyFlags) {
+            LcOpElementCopy *copy = element->CreateCopy();
+            if (copy) {
+                element->Capture(copy, token->GetPartition());
+                copy->UpdateModel(&prepare);
+                if (map)
+                    map->WriteContentsImplicit(stream, kUndoPathBits);
+                copy->WriteContents(token);
+                delete copy;
+            } else {
+                stream->SetError(LcUStream::ePARSE_ERROR);
+            }
+        } else {
+            const_cast<LcOpElement *>(element)->UpdateModel(&prepare);
+            if (map)
+                map->WriteContentsImplicit(stream, kUndoPathBits);
+            element->WriteContents(token, target);
+        }
+    }
+    int ended = stream->End();
+    if (!ended || stream->IsError()) {
+        token->GetSink()->AbortRecord();
+        return 0;
+    }
+    return token->GetSink()->EndRecord(0);
+}
+
+int LcOpUndoBlockList::EndWrite(LcOpUndoWriteToken *token)
+{
+    if (!token)
+        return 0;
+    LcUWriteStream *stream = token->GetWriteStream();
+    stream->SetError(LcUStream::eNO_ERROR);
+    int ok = stream->Begin(0, 0);
+    if (ok) {
+        token->WriteObjects();
+        ok = stream->End() && !stream->IsError();
+        if (ok)
+            ok = token->GetSink()->EndRecord(0);
+        else
+            token->GetSink()->AbortRecord();
+    }
+    delete token;
+    return ok;
+}
+
+LcOpUndoReadToken *LcOpUndoBlockList::BeginRead(LcOpState *state, LcOpElementRWContext::Action action)
+{
+    LcOpUndoPos start;
+    if (!FindLastRecord(&start))
+        return nullptr;
+    LcOpUndoReadToken *token = new LcOpUndoReadToken(this, state, action);
+    token->GetSink()->SetReadRange(start, m_head);
+    LcUReadStream *stream = token->GetReadStream();
+    if (stream->Begin(0, 0)) {
+        token->ReadObjects();
+        stream->End(0);
+    }
+    DropLastRecord();
+    return token;
+}
+
+int LcOpUndoBlockList::CanRead(LcOpUndoReadToken *) const
+{
+    return m_current && m_head != m_tail;
+}
+
+const LcOpElementClass *LcOpUndoBlockList::ReadElementHdr(LcOpUndoReadToken *token, void **target,
+                                                          LcOpPluginEnum::LockType *lockType)
+{
+    LcOpUndoPos start;
+    if (!token || !FindLastRecord(&start))
+        return nullptr;
+    token->GetSink()->SetReadRange(start, m_head);
+    LcUReadStream *stream = token->GetReadStream();
+    stream->SetError(LcUStream::eNO_ERROR);
+    if (!stream->Begin(0, 0))
+        return nullptr;
+    unsigned key = stream->ReadNat32();
+    unsigned number = key & kKeyClassMask;
+    unsigned type = key >> kKeyLockShift;
+    const LcOpElementClass *c = nullptr;
+    if (!stream->IsError() && (int)number < LcOpElement::GetNumElements())
+        c = LcOpElement::GetClass((int)number);
+    if (c) {
+        if (lockType)
+            *lockType = (LcOpPluginEnum::LockType)type;
+        switch (type) {
+        case LcOpPluginEnum::eLOCK_PARTS:
+            break;
+        case LcOpPluginEnum::eLOCK_NODE: {
+            void *node = token->ReadNodeImplicit();
+            if (target)
+                *target = node;
+            if (!node)
+                c = nullptr;
+            break;
+        }
+        case LcOpPluginEnum::eLOCK_FRAGMENT: {
+            void *fragment = token->ReadFragImplicit();
+            if (target)
+                *target = fragment;
+            if (!fragment)
+                c = nullptr;
+            break;
+        }
+        case LcOpPluginEnum::eLOCK_ELEMENT:
+        case kLockAbsent:
+            if (target)
+                *target = const_cast<LcOpElementClass *>(c);
+            break;
+        default:
+            c = nullptr;
+            break;
+        }
+    }
+    if (!c)
+        stream->End(0);
+    return c;
+}
+
+int LcOpUndoBlockList::ReadElement(LcOpUndoReadToken *token, LcOpElementList *list,
+                                   const LcOpElementClass *elementClass, void *target,
+                                   LcOpPluginEnum::LockType lockType)
+{
+    if (!token || !list || !elementClass)
+        return 0;
+    LcUReadStream *stream = token->GetReadStream();
+    if ((unsigned)lockType == kLockAbsent) {
+        list->DeleteElement(elementClass->GetIndex());
+    } else {
+        LcOpElement *element = list->RequireElement(elementClass->GetIndex());
+        if (!element) {
+            stream->End(0);
+            return 0;
+        }
+        if (LcOaPathLinkMap *map = token->GetPathLinkMap()) {
+            map->Clear();
+            map->SetRoot(token->GetPartition() ? token->GetPartition()->GetFirstInstance() : nullptr);
+            map->ReadContentsImplicit(stream, 0);
+        }
+        element->ReadContents(token, target);
+    }
+    int ok = stream->End(0) && !stream->IsError();
+    if (!ok)
+        return 0;
+    DropLastRecord();
+    return 1;
+}
+
+void LcOpUndoBlockList::EndRead(LcOpUndoReadToken *token)
+{
+    delete token;
+}
+
+int LcOpUndoBlockList::PushCompressed(LcOpState *, const LcOpUndoBlockList *source, const char *name)
+{
+    if (!source)
+        return 0;
+    unsigned size = source->GetSize();
+    unsigned number = AddName(name);
+    LcOpUndoBlockSink readSink(source, source->m_tail, source->m_head);
+    LcUReadStream reader(&readSink);
+    if (!reader.Begin(0, 0))
+        return 0;
+    LcOpUndoBlockSink writeSink(this, 0);
+    LcUZFilter filter(kZFilterBufferSize);
+    LcUWriteStream writer(&writeSink);
+    writer.AddActiveFilter(&filter);
+    if (!writer.Begin(0, 0)) {
+        reader.End(0);
+        return 0;
+    }
+    writer.WriteNat32(size);
+    unsigned words[kCopyRunWords];
+    unsigned left = size / 4;
+    while (left > 0 && !reader.IsError() && !writer.IsError()) {
+        unsigned run = left < (unsigned)kCopyRunWords ? left : (unsigned)kCopyRunWords;
+        reader.ReadNat32Array(words, run);
+        writer.WriteNat32Array(words, run);
+        left -= run;
+    }
+    int readOk = reader.End(0) && !reader.IsError();
+    int writeOk = writer.End() && !writer.IsError();
+    writer.ClearActiveFilters();
+    if (!readOk || !writeOk) {
+        writeSink.AbortRecord();
+        return 0;
+    }
+    return writeSink.EndRecord(number);
+}
+
+int LcOpUndoBlockList::ReadCompressed(LcOpState *, LcOpUndoBlockList *destination) const
+{
+    if (!destination || destination == this)
+        return 0;
+    LcOpUndoPos start, dataEnd;
+    if (!FindLastRecord(&start) || !FindLastRecordData(&dataEnd))
+        return 0;
+    unsigned compressed = LcOpUndoBlockSink::CountPayload(start, dataEnd);
+    long long limit = kMaxInflateRatio * (long long)compressed + kZFilterBufferSize;
+    LcOpUndoBlockSink readSink(this, start, dataEnd);
+    LcUZFilter filter(kZFilterBufferSize);
+    filter.SetReadLimit(limit);
+    LcUReadStream reader(&readSink);
+    reader.AddActiveFilter(&filter);
+    if (!reader.Begin(0, 0))
+        return 0;
+    unsigned size = reader.ReadNat32();
+    if (reader.IsError() || size % 4 || (long long)size > limit) {
+        reader.End(0);
+        reader.ClearActiveFilters();
+        return 0;
+    }
+    destination->Clear();
+    LcOpUndoBlockSink writeSink(destination, 1);
+    LcUWriteStream writer(&writeSink);
+    int ok = writer.Begin(0, 0);
+    unsigned words[kCopyRunWords];
+    unsigned left = size / 4;
+    while (ok && left > 0 && !reader.IsError() && !writer.IsError()) {
+        unsigned run = left < (unsigned)kCopyRunWords ? left : (unsigned)kCopyRunWords;
+        reader.ReadNat32Array(words, run);
+        writer.WriteNat32Array(words, run);
+        left -= run;
+    }
+    ok = reader.End(0) && !reader.IsError() && ok;
+    ok = writer.End() && !writer.IsError() && ok;
+    reader.ClearActiveFilters();
+    if (!ok)
+        return 0;
+    // The writer ends on an 8-byte boundary: a word of padding beyond the
+    // copied bytes is taken back.
+    if (destination->m_current && destination->GetSize() == size + 4 && destination->m_head.m_offset >= 12 &&
+        destination->m_head.m_block->ReadWord(destination->m_head.m_offset - 4) == 0)
+        destination->m_head.m_offset -= 4;
+    if (destination->GetSize() != size)
+        return 0;
+    if (size == 0)
+        destination->Clear();
+    return 1;
+}

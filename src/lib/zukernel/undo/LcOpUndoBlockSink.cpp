@@ -1,0 +1,215 @@
+#include "undo/LcOpUndoBlockSink.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "undo/LcOpUndoBlockList.h"
+
+namespace
+{
+
+constexpr int kStart = LcOpUndoBlock::eDATA_START;
+constexpr int kBegin = LcOpUndoBlock::eDATA_BEGIN;
+constexpr int kEnd = LcOpUndoBlock::eDATA_END;
+constexpr int kLimit = LcOpUndoBlock::eDATA_LIMIT;
+constexpr int kTrailerSize = 8;
+
+} // namespace
+
+LcOpUndoBlockSink::LcOpUndoBlockSink(LcOpUndoBlockList *list, int raw) : m_list(list), m_raw(raw) {}
+
+LcOpUndoBlockSink::LcOpUndoBlockSink(const LcOpUndoBlockList *list, LcOpUndoPos from, LcOpUndoPos to)
+    : m_list(const_cast<LcOpUndoBlockList *>(list))
+{
+    SetReadRange(from, to);
+}
+
+LcOpUndoBlockSink::~LcOpUndoBlockSink() = default;
+
+int LcOpUndoBlockSink::WriteBegin(const LcUWriteStream *)
+{
+    if (!m_list->m_current) {
+        LcOpUndoBlock *first = LcOpUndoBlock::Create(nullptr);
+        if (!first)
+            return 0;
+        m_list->m_current = first;
+        m_list->m_head = LcOpUndoPos{first, kStart};
+        m_list->m_tail = m_list->m_head;
+    }
+    m_record_start = m_list->m_head;
+    m_block_changes = 0;
+    m_span_left = 0;
+    return 1;
+}
+
+int LcOpUndoBlockSink::ChangeBlock()
+{
+    LcOpUndoBlock *block = LcOpUndoBlock::Create(m_list->m_current);
+    if (!block)
+        return 0;
+    m_list->m_current = block;
+    m_list->m_head = LcOpUndoPos{block, kBegin};
+    ++m_block_changes;
+    return 1;
+}
+
+int LcOpUndoBlockSink::MakeRoom()
+{
+    LcOpUndoPos &head = m_list->m_head;
+    // Pad bytes up to the next 8-byte boundary are zeros.
+    int aligned = (head.m_offset + 7) & ~7;
+    std::memset(head.m_block->At(head.m_offset), 0, (size_t)(aligned - head.m_offset));
+    head.m_offset = aligned;
+    if (head.m_offset >= kEnd) {
+        // The word at 4064 is never data: a pad word.
+        head.m_block->WriteWord(kEnd, 0);
+        return ChangeBlock();
+    }
+    return 1;
+}
+
+int LcOpUndoBlockSink::WriteLock(unsigned char **block, int *size)
+{
+    if (!m_list->m_current || !MakeRoom())
+        return 0;
+    LcOpUndoPos &head = m_list->m_head;
+    m_span_left = kEnd - head.m_offset;
+    *block = head.m_block->At(head.m_offset);
+    *size = m_span_left;
+    return 1;
+}
+
+int LcOpUndoBlockSink::WriteProcess(int count)
+{
+    if (count < 0 || count > m_span_left)
+        return 0;
+    m_list->m_head.m_offset += count;
+    m_span_left -= count;
+    return 1;
+}
+
+unsigned LcOpUndoBlockSink::LengthTo(int offset) const
+{
+    if (m_block_changes == 0)
+        return (unsigned)(offset - m_record_start.m_offset);
+    return (unsigned)(kLimit - m_record_start.m_offset) +
+           (unsigned)LcOpUndoBlock::eDATA_SIZE * (m_block_changes - 1) + (unsigned)(offset - kStart);
+}
+
+int LcOpUndoBlockSink::EndRecord(unsigned tag)
+{
+    if (m_raw || !m_list->m_current)
+        return 0;
+    LcOpUndoPos &head = m_list->m_head;
+    unsigned dataLength = LengthTo(head.m_offset);
+    // The trailer stands on a 4-byte boundary.
+    int aligned = (head.m_offset + 3) & ~3;
+    std::memset(head.m_block->At(head.m_offset), 0, (size_t)(aligned - head.m_offset));
+    head.m_offset = aligned;
+    if (head.m_offset + kTrailerSize > kEnd && !MakeRoom()) {
+        AbortRecord();
+        return 0;
+    }
+    unsigned length = LengthTo(head.m_offset + kTrailerSize);
+    unsigned char *trailer = head.m_block->At(head.m_offset);
+    unsigned short tag16 = (unsigned short)tag;
+    unsigned short offsetSize = (unsigned short)(length - dataLength);
+    std::memcpy(trailer, &tag16, 2);
+    std::memcpy(trailer + 2, &offsetSize, 2);
+    std::memcpy(trailer + 4, &length, 4);
+    head.m_offset += kTrailerSize;
+    return 1;
+}
+
+void LcOpUndoBlockSink::AbortRecord()
+{
+    if (m_list->m_current)
+        m_list->TruncateTo(m_record_start);
+}
+
+void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
+{
+    m_blocks.clear();
+    for (LcOpUndoBlock *b = to.m_block; b; b = b->m_older) {
+        m_blocks.push_back(b);
+        if (b == from.m_block)
+            break;
+    }
+    if (m_blocks.empty() || m_blocks.back() != from.m_block) {
+        // The start is not in the chain: nothing to read.
+        m_blocks.clear();
+    }
+    std::reverse(m_blocks.begin(), m_blocks.end());
+    m_read_block = 0;
+    m_read_offset = from.m_offset;
+    m_read_end = to;
+    m_read_size = 0;
+}
+
+int LcOpUndoBlockSink::ReadBegin(const LcUReadStream *)
+{
+    return 1;
+}
+
+int LcOpUndoBlockSink::ReadLock(const unsigned char **block, int *size)
+{
+    *block = nullptr;
+    *size = 0;
+    while (m_read_block < m_blocks.size()) {
+        LcOpUndoBlock *b = m_blocks[m_read_block];
+        int last = b == m_read_end.m_block;
+        int end = last ? m_read_end.m_offset : kEnd;
+        // Past the pad word of a block start, and to 8 bytes.
+        if (m_read_offset < kBegin)
+            m_read_offset = kBegin;
+        else if (m_read_offset % 8)
+            m_read_offset = (m_read_offset + 7) & ~7;
+        if (m_read_offset < end) {
+            m_read_size = end - m_read_offset;
+            *block = b->At(m_read_offset);
+            *size = m_read_size;
+            return 1;
+        }
+        if (last)
+            return 1;
+        ++m_read_block;
+        m_read_offset = kBegin;
+    }
+    return 1;
+}
+
+int LcOpUndoBlockSink::ReadProcess(int count)
+{
+    if (count < 0 || count > m_read_size)
+        return 0;
+    m_read_offset += count;
+    m_read_size -= count;
+    return 1;
+}
+
+unsigned LcOpUndoBlockSink::CountPayload(LcOpUndoPos from, LcOpUndoPos to)
+{
+    if (!from.m_block || !to.m_block)
+        return 0;
+    unsigned total = 0;
+    int offset = from.m_offset;
+    std::vector<LcOpUndoBlock *> blocks;
+    for (LcOpUndoBlock *b = to.m_block; b; b = b->m_older) {
+        blocks.push_back(b);
+        if (b == from.m_block)
+            break;
+    }
+    if (blocks.back() != from.m_block)
+        return 0;
+    for (size_t i = blocks.size(); i-- > 0;) {
+        int end = blocks[i] == to.m_block ? to.m_offset : kEnd;
+        if (offset < kBegin)
+            offset = kBegin;
+        else if (offset % 8)
+            offset = (offset + 7) & ~7;
+        if (end > offset)
+            total += (unsigned)(end - offset);
+        offset = kBegin;
+    }
+    return total;
+}

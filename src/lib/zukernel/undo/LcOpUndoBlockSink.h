@@ -1,0 +1,71 @@
+// LcOpUndoBlockSink: the stream sink that writes records straight into an
+// undo block list's blocks and reads them back, so that undo records never
+// pass through a buffer of their own.
+//
+// Writing hands out the room from the head to offset 4064 of the current
+// block, first padding the head to 8 bytes and changing block when nothing
+// is left. EndRecord pads the data to 4 bytes and writes the 8-byte trailer
+// (tag, offset size, record length), changing block first when the trailer
+// would end past offset 4064: so no trailer ends at 4068, and a whole-list
+// copy, which never carries the word at 4064, brings every trailer back in
+// place. A raw sink writes bytes without records (the decompressed copy of
+// a list). Reading hands out the bytes between two positions, skipping each
+// block's pad word at 4 and the word at 4064 of every block but the last.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "stream/LcUStreamSink.h"
+#include "undo/LcOpUndoBlock.h"
+
+class LcOpUndoBlockList;
+
+class LcOpUndoBlockSink : public LcUStreamSink
+{
+public:
+    // A sink that writes records (or, raw, plain bytes) into list.
+    LcOpUndoBlockSink(LcOpUndoBlockList *list, int raw);
+    // A sink that reads the list's bytes from one position up to another.
+    LcOpUndoBlockSink(const LcOpUndoBlockList *list, LcOpUndoPos from, LcOpUndoPos to);
+    ~LcOpUndoBlockSink() override;
+
+    int WriteBegin(const LcUWriteStream *stream) override;
+    int WriteLock(unsigned char **block, int *size) override;
+    int WriteProcess(int count) override;
+    int ReadBegin(const LcUReadStream *stream) override;
+    int ReadLock(const unsigned char **block, int *size) override;
+    int ReadProcess(int count) override;
+
+    // Ends the record written since WriteBegin with its trailer; 0 when no
+    // block could be had (the record is then taken back out of the list).
+    int EndRecord(unsigned tag);
+    // Takes the record being written back out of the list.
+    void AbortRecord();
+    // Reading again from another range.
+    void SetReadRange(LcOpUndoPos from, LcOpUndoPos to);
+
+    // The bytes a read from `from` to `to` hands out.
+    static unsigned CountPayload(LcOpUndoPos from, LcOpUndoPos to);
+
+private:
+    // Pads the head to 8 bytes and changes block when nothing is left
+    // before offset 4064; 0 when no block could be had.
+    int MakeRoom();
+    int ChangeBlock();
+    // Bytes from the record's start to the head's offset.
+    unsigned LengthTo(int offset) const;
+
+    LcOpUndoBlockList *m_list = nullptr;
+    int m_raw = 0;
+    // Writing.
+    LcOpUndoPos m_record_start;
+    int m_block_changes = 0;
+    int m_span_left = 0;
+    // Reading: the blocks from the first to the last, and where we are.
+    std::vector<LcOpUndoBlock *> m_blocks;
+    size_t m_read_block = 0;
+    int m_read_offset = 0;
+    LcOpUndoPos m_read_end;
+    int m_read_size = 0;
+};

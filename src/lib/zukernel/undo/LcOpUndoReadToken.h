@@ -1,0 +1,49 @@
+// LcOpUndoReadToken: the element read context of one undo context being
+// replayed: a read sink and stream over the record being read, the
+// scene-model stream context with the root partition, and the objects read
+// from the object-table record, which element records name by number.
+#pragma once
+
+#include <vector>
+
+#include "compress/ZuglStreamContext.h"
+#include "element/LcOpElementReadContext.h"
+#include "object/LcOaBaseStreamContext.h"
+#include "stream/LcUReadStream.h"
+#include "undo/LcOpUndoBlockSink.h"
+
+class LcOpUndoBlockList;
+
+class LcOpUndoReadToken : public LcOpElementReadContext
+{
+public:
+    LcOpUndoReadToken(LcOpUndoBlockList *list, LcOpState *state, Action action);
+    ~LcOpUndoReadToken() override;
+
+    // The object of a number, none for a number out of range.
+    LcOaBase *ReadBase(unsigned number) override;
+    ZuglNode *ReadOgl(unsigned number) override;
+
+    LcUReadStream *GetReadStream() { return &m_stream; }
+    LcOpUndoBlockSink *GetSink() { return &m_sink; }
+    LcOaBaseStreamContext *GetBaseContext() { return &m_base_context; }
+
+    // Reads the object table; on a stream error the table is emptied.
+    void ReadObjects();
+    int GetNumObjects() const { return (int)m_objects.size(); }
+
+private:
+    struct Object
+    {
+        void *m_object;
+        int m_ogl;
+    };
+    void ReleaseObjects();
+
+    LcOpUndoBlockList *m_list;
+    LcOpUndoBlockSink m_sink;
+    LcOaBaseStreamContext m_base_context;
+    ZuglStreamContext m_gl_context;
+    LcUReadStream m_stream;
+    std::vector<Object> m_objects;
+};
