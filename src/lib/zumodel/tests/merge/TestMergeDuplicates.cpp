@@ -285,6 +285,34 @@ TEST_F(MergeTest, ChecksumAliasesAreComparedAgainAndReported)
     }
 }
 
+TEST_F(MergeTest, StaleChecksumsAreRecomputedWhenTheSettingSaysSo)
+{
+    // Equal boxes whose stored checksums disagree: only a merge that
+    // recomputes them finds the pair.
+    AddBox(-1.0, 0.5);
+    AddBox(1.0, 0.5);
+    std::vector<LcOaFragment *> fragments = Update();
+    ASSERT_EQ(fragments.size(), 2u);
+    struct Case
+    {
+        const char *name;
+        int regenerate;
+        int distinct_after;
+    };
+    for (const Case &c : {Case{"stored checksums", 0, 2}, Case{"regenerated checksums", 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(LcUSysRegistry::SetBoolean("Merge Duplicate Geometry", "Regenerate Checksums",
+                                               c.regenerate, LcUSysRegistry::eUser));
+        fragments[0]->GetGeomRef()->SetUserChecksum(1);
+        fragments[1]->GetGeomRef()->SetUserChecksum(2);
+        m_partition->SetMergedDuplicateGeometry(0);
+        m_partition->MergeDuplicateGeometry(nullptr);
+        EXPECT_EQ(DistinctGeometries(fragments), c.distinct_after);
+    }
+    ASSERT_TRUE(LcUSysRegistry::SetBoolean("Merge Duplicate Geometry", "Regenerate Checksums", 0,
+                                           LcUSysRegistry::eUser));
+}
+
 TEST_F(MergeTest, GeometryThatCannotBeReadIsNeverTakenAsEqual)
 {
     // Pages that arrive in the background are found damaged before they are
