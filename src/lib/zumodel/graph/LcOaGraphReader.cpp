@@ -385,3 +385,81 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
             shapes.push_back(shape);
     m_writer->UpdateShapes(shapes, &record);
 }
+
+void LcOaGraphReader::MakeFragDataFromShape(LcOaCoreShape *shape, LcOaGraphFragData *record, int copy)
+{
+    const unsigned flags = shape->GetShapeFlags();
+    record->m_changed_mask = kAllKinds;
+    record->m_reverses = (flags & LcOaGraphFragData::kShapeReverses) ? 1 : 0;
+    record->m_node_bits =
+        (int)((flags & LcOaGraphFragData::kShapeNodeBits) >> LcOaGraphFragData::kNodeBitsShift);
+    record->m_extra_bits =
+        (int)((flags & LcOaGraphFragData::kShapeExtraBits) >> LcOaGraphFragData::kExtraBitsShift);
+    record->m_mark = (flags & LcOaGraphFragData::kShapeMark) ? 1 : 0;
+    record->m_overrides =
+        record->m_extra_bits | (shape->IsHideRender() ? 1 : 0) | (shape->IsForceRender() ? 2 : 0);
+    record->m_changed = record->m_node_bits;
+
+    ZuglGeomRef *ref = shape->GetGeomRef();
+    const double userScale = ref ? (double)ref->GetUserScale() : 1.0;
+    record->m_weight = userScale != 0.0 ? shape->GetScale() / userScale : 1.0;
+    if (record->m_weight != 1.0)
+        record->m_changed |= kChangeWeight;
+
+    // The writer puts the geometry's own offset first again.
+    LcLTransform3f transform;
+    shape->GetLocalToWorldMatrix(&transform);
+    if (ref) {
+        const LcLVec3f &offset = ref->GetUserOffset();
+        if (offset[0] != 0.0 || offset[1] != 0.0 || offset[2] != 0.0) {
+            LcLTransform3f back;
+            back.MakeTranslation(-offset);
+            transform.MultLeft(back);
+        }
+    }
+    record->SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
+    if (record->m_run_transform)
+        record->m_changed |= kChangeTransform;
+    ZuglAppearance *appearance = shape->Appearance();
+    record->SetAppearance(appearance);
+    if (appearance && appearance->GetMaterial())
+        record->m_changed |= kChangeMaterial;
+
+    constexpr unsigned kOwnBits = 0xFFu | (0x3Fu << 24);
+    LcOaCoreShape *kept = shape;
+    if (copy) {
+        kept = new LcOaCoreShape;
+        kept->SetGeometryRef(ref);
+        kept->SetTris(shape->GetTris());
+        kept->SetPrimitives(shape->GetPrimitives());
+    }
+    // The record carries the offset and the reverses bit; the writer sets
+    // them again.
+    kept->SetShapeFlags(flags & kOwnBits &
+                        ~(unsigned(LcOaFragment::eOFFSET_TRANSLATION) | LcOaGraphFragData::kShapeReverses));
+    record->m_shapes.push_back(kept);
+    record->m_changed |= kChangeGeometry;
+}
+
+void LcOaGraphReader::CombineFragData(const LcOaGraphFragData &outer, LcOaGraphFragData *inner, int)
+{
+    inner->m_weight = (inner->m_changed & kChangeWeight) ? inner->m_weight * outer.m_weight : outer.m_weight;
+    if (outer.m_changed & kChangeTransform) {
+        if (outer.m_run_transform) {
+            LcLTransform3f combined;
+            outer.m_run_transform->GetTransform(&combined);
+            if (inner->m_run_transform) {
+                LcLTransform3f own;
+                inner->m_run_transform->GetTransform(&own);
+                combined.MultLeft(own);
+            }
+            inner->SetRunTransform(LcOaRunTransform::CreateFromTransform(combined));
+        }
+        inner->m_reverses ^= outer.m_reverses;
+    }
+    if (!(inner->m_changed & kChangeMaterial))
+        inner->SetAppearance(outer.m_appearance);
+    inner->m_changed |= outer.m_changed;
+    inner->m_changed_mask |= outer.m_changed_mask;
+    inner->m_overrides |= outer.m_overrides;
+}

@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+class LcOaCoreShape;
 class LcOaExGeometry;
 class LcOaGeometryImpl;
 class LcOaGraphAccumData;
@@ -77,6 +78,18 @@ public:
     // Fills record from the accumulated state at a geometry node; makes the
     // geometry's shapes when the changes include geometry. 1 when done.
     int MakeFragData(LcOaGraphAccumData *accum, LcOaGraphFragData *record);
+    // A record for a shape a sub-partition kept (a compact fragment), to be
+    // added again: its transform (without its geometry's offset, which the
+    // writer applies), scale as weight, appearance, visibility and flag bits
+    // become the record's state, every kind to be applied. The shape (with
+    // copy, a new shape on the same geometry) goes into the record with only
+    // its own flag bits.
+    static void MakeFragDataFromShape(LcOaCoreShape *shape, LcOaGraphFragData *record, int copy);
+    // Folds outer (the state above the sub-partition) into inner: weights
+    // multiply, transforms compose (inner first), reverses combine, the
+    // outer appearance is taken unless inner has its own, and the change
+    // kinds and overrides join.
+    static void CombineFragData(const LcOaGraphFragData &outer, LcOaGraphFragData *inner, int flag);
     // Called by a geometry node's ApplyInstanceData: hands the node's
     // fragment record at this instance to the writer.
     void WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *accum);

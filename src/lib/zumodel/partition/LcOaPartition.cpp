@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "attribute/LcOaExBaseTransform.h"
 #include "attribute/LcOaNameAttribute.h"
@@ -20,9 +22,11 @@
 #include "geometry/LcOaGeometryResult.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "geomnode/LcOaExGeometryAttribute.h"
+#include "graph/LcOaGraphFragData.h"
 #include "graph/LcOaGraphReader.h"
 #include "graph/LcOaGraphWriter.h"
 #include "hierarchy/LcOcStaticBase.h"
+#include "instance/LcOaGraphAccumData.h"
 #include "hierarchy/LcOcStaticGroup.h"
 #include "light/LcOaLight.h"
 #include "object/LcOaExplicitDict.h"
@@ -234,9 +238,10 @@ void LcOaPartition::SetFilename(const std::u16string &name)
 // ---------------------------------------------------------------------------
 // Run paths
 
-int LcOaPartition::BuildRunPaths()
+int LcOaPartition::BuildRunPaths(int reuse)
 {
     DropRunPaths();
+    m_grafted.clear();
     // The last link of each node's chain, so that instances chain in the
     // order of a depth-first walk.
     std::unordered_map<LcOaNode *, LcOaPathLink *> lastInstance;
@@ -248,17 +253,55 @@ int LcOaPartition::BuildRunPaths()
             link->GetNode()->FirstInstanceInternal() = link;
         last = link;
     };
-    m_root_link = NewLink(this, nullptr);
+    m_root_link = BuildLinkTree(nullptr, this, 1, reuse, chain);
+    return m_root_link != nullptr;
+}
+
+LcOaPathLink *LcOaPartition::BuildLinkTree(LcOaPathLink *parent, LcOaNode *top, int depth, int reuse,
+                                           const std::function<void(LcOaPathLink *)> &chain)
+{
     struct Frame
     {
         LcOaPathLink *m_link;
         int m_depth;
+        // A kept link tree put in whole: chained, not expanded.
+        int m_grafted;
     };
     std::vector<Frame> work;
-    work.push_back({m_root_link, 1});
+    LcOaPathLink *made = nullptr;
+    auto link = [&](LcOaNode *node, LcOaPathLink *above, int at) -> Frame {
+        if (node != this && node->IsPartition()) {
+            LcOaPartition *sub = static_cast<LcOaPartition *>(node);
+            if (reuse && sub->CanGraftKeptLinks()) {
+                LcOaPathLink *kept = sub->m_kept_root_link;
+                sub->m_kept_root_link = nullptr;
+                sub->m_add_compact_frags = 1;
+                kept->SetParent(above);
+                kept->SetNextSibling(nullptr);
+                m_grafted.push_back(kept);
+                return {kept, at, 1};
+            }
+            // Kept fragments of a changed or not grafted partition are not
+            // used: the partition is read from its graph.
+            if (!sub->m_compact_frags.empty() || sub->m_kept_root_link)
+                sub->DeleteCompactFrags();
+        }
+        return {NewLink(node, above), at, 0};
+    };
+    Frame first = link(top, parent, depth);
+    made = first.m_link;
+    work.push_back(first);
     while (!work.empty()) {
         Frame frame = work.back();
         work.pop_back();
+        if (frame.m_grafted) {
+            std::vector<LcOaPathLink *> links;
+            CollectLinks(frame.m_link, &links);
+            for (LcOaPathLink *kept : links)
+                if (kept->GetNode())
+                    chain(kept);
+            continue;
+        }
         // Chained when visited, so that the chains follow the walk's order.
         chain(frame.m_link);
         LcOaNode *node = frame.m_link->GetNode();
@@ -270,19 +313,91 @@ int LcOaPartition::BuildRunPaths()
         if (frame.m_depth >= kMaxRunPathDepth) {
             LcUError::Log("LcOaPartition::BuildRunPaths: instances deeper than %d links refused\n",
                           kMaxRunPathDepth);
-            DropRunPaths();
-            return 0;
+            DeleteLinkTree(made);
+            return nullptr;
         }
         LcOaPathLink **slot = &frame.m_link->EditFirstChild();
-        size_t first = work.size();
+        size_t firstChild = work.size();
         for (LcOaNode *child : children) {
-            LcOaPathLink *link = NewLink(child, frame.m_link);
-            *slot = link;
-            slot = &link->EditNextSibling();
-            work.push_back({link, frame.m_depth + 1});
+            Frame next = link(child, frame.m_link, frame.m_depth + 1);
+            *slot = next.m_link;
+            slot = &next.m_link->EditNextSibling();
+            work.push_back(next);
         }
         // Visit the children in list order.
-        std::reverse(work.begin() + (std::ptrdiff_t)first, work.end());
+        std::reverse(work.begin() + (std::ptrdiff_t)firstChild, work.end());
+    }
+    return made;
+}
+
+int LcOaPartition::CanGraftKeptLinks() const
+{
+    return m_kept_root_link && m_compact_frags_once && !GetFirstInstance() && GetModified() == 0 &&
+           !m_kept_root_link->GetParent();
+}
+
+int LcOaPartition::BuildRunPathsIncremental()
+{
+    if (!m_root_link)
+        return 0;
+    // Appended at the end of each node's chain: the instances that were
+    // there keep their place, and so their fragments and properties.
+    auto chain = [](LcOaPathLink *link) {
+        LcOaPathLink **slot = &link->GetNode()->FirstInstanceInternal();
+        while (*slot)
+            slot = &(*slot)->EditNextInstance();
+        *slot = link;
+        link->SetNextInstance(nullptr);
+    };
+    struct Item
+    {
+        LcOaPathLink *m_link;
+        int m_depth;
+    };
+    std::vector<Item> work;
+    work.push_back({m_root_link, 1});
+    while (!work.empty()) {
+        Item item = work.back();
+        work.pop_back();
+        LcOaNode *node = item.m_link->GetNode();
+        if (!node || !node->IsGroup() || !(node->GetModified() & eMODIFY_CHILD_ADDED))
+            continue;
+        const std::vector<LcOaNode *> &children = static_cast<LcOaGroup *>(node)->GetChildren();
+        for (size_t i = children.size(); i-- > 0;) {
+            LcOaNode *child = children[i];
+            if (!(child->GetLocalModified() & eMODIFY_CHILD_ADDED)) {
+                // Something below may be new: walk on along the child's link.
+                if (child->IsGroup() && (child->GetModified() & eMODIFY_CHILD_ADDED))
+                    for (LcOaPathLink *l = item.m_link->GetFirstChild(); l; l = l->GetNextSibling())
+                        if (l->GetNode() == child)
+                            work.push_back({l, item.m_depth + 1});
+                continue;
+            }
+            // An added child that has its link already (the same node added
+            // twice to one group) gets one per occurrence.
+            int have = 0, want = 0;
+            for (LcOaPathLink *l = item.m_link->GetFirstChild(); l; l = l->GetNextSibling())
+                have += l->GetNode() == child;
+            for (size_t k = 0; k < children.size(); ++k)
+                want += children[k] == child;
+            if (have >= want)
+                continue;
+            if (item.m_depth >= kMaxRunPathDepth)
+                return 0;
+            LcOaPathLink *made = BuildLinkTree(item.m_link, child, item.m_depth + 1, 1, chain);
+            if (!made)
+                return 0;
+            // In its place among the links: before the link of the next
+            // child of the group, or last.
+            LcOaPathLink *before = nullptr;
+            if (i + 1 < children.size())
+                before = item.m_link->FindChild(children[i + 1]);
+            LcOaPathLink **slot = &item.m_link->EditFirstChild();
+            while (*slot && *slot != before)
+                slot = &(*slot)->EditNextSibling();
+            made->SetNextSibling(*slot);
+            *slot = made;
+        }
     }
     return 1;
 }
@@ -442,6 +557,7 @@ void LcOaPartition::InvalidateRuntimeHierarchy()
 
 void LcOaPartition::DeleteCompactFrags()
 {
+    m_add_compact_frags = 0;
     std::vector<LcOaFragment *> fragments;
     fragments.swap(m_compact_frags);
     for (LcOaFragment *fragment : fragments)
@@ -478,12 +594,19 @@ int LcOaPartition::GenerateFragments(LcOaRuntimeHierarchyBuilder *builder, Progr
 {
     std::vector<LcOaPathLink *> links;
     CollectLinks(m_root_link, &links);
+    // The links of grafted sub-partitions keep their fragments.
+    std::unordered_set<const LcOaPathLink *> grafted;
+    for (LcOaPathLink *kept : m_grafted) {
+        std::vector<LcOaPathLink *> below;
+        CollectLinks(kept, &below);
+        grafted.insert(below.begin(), below.end());
+    }
     int handled = 0;
     for (LcOaPathLink *link : links) {
         LcOaNode *node = link->GetNode();
         // Each geometry node runs once, at its first instance, and every
         // instance gets shapes of the same results.
-        if (!link->IsFragPath() || node->GetFirstInstance() != link)
+        if (!link->IsFragPath() || node->GetFirstInstance() != link || grafted.count(link))
             continue;
         LcOaExGeometry *geometry = dynamic_cast<LcOaExGeometry *>(node);
         if (!geometry)
@@ -494,6 +617,8 @@ int LcOaPartition::GenerateFragments(LcOaRuntimeHierarchyBuilder *builder, Progr
         store.End();
         const LcUOwnPtrVector<LcOaGeometryResult> &results = store.GetResult();
         for (LcOaPathLink *instance = link; instance; instance = instance->GetNextInstance()) {
+            if (grafted.count(instance))
+                continue;
             LcOaRunPath *path = static_cast<LcOaRunPath *>(instance);
             LcLTransform3f pathTransform;
             int reverses = 0;
@@ -507,7 +632,118 @@ int LcOaPartition::GenerateFragments(LcOaRuntimeHierarchyBuilder *builder, Progr
         if (progress && !progress(handled, data))
             return 0;
     }
+    // Grafted sub-partitions add their kept fragments, placed by the state
+    // above them.
+    std::vector<LcOaPathLink *> kept;
+    kept.swap(m_grafted);
+    LcOaGraphWriter writer(builder);
+    for (LcOaPathLink *top : kept) {
+        LcOaPartition *sub = static_cast<LcOaPartition *>(top->GetNode());
+        LcOaGraphFragData outer;
+        outer.m_changed = outer.m_changed_mask = eMODIFY_TRANSFORM;
+        if (LcOaPathLink *above = top->GetParent()) {
+            LcLTransform3f transform;
+            int reverses = 0;
+            above->LocalToWorldMatrix(&transform, &reverses);
+            outer.SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
+            outer.m_reverses = reverses;
+        }
+        sub->AddCompactFragsTo(&writer, outer);
+    }
     return 1;
+}
+
+void LcOaPartition::AddCompactFragsTo(LcOaGraphWriter *writer, const LcOaGraphFragData &outer)
+{
+    m_add_compact_frags = 0;
+    std::vector<LcOaFragment *> fragments;
+    if (m_compact_frags_once)
+        fragments.swap(m_compact_frags);
+    else
+        fragments = m_compact_frags;
+    m_compact_frags_once = 0;
+    for (LcOaFragment *fragment : fragments) {
+        if (!fragment)
+            continue;
+        LcOaCoreShape *shape = static_cast<LcOaCoreShape *>(fragment);
+        LcOaGraphFragData record;
+        LcOaGraphReader::MakeFragDataFromShape(shape, &record, 0);
+        LcOaGraphReader::CombineFragData(outer, &record, 0);
+        shape->SetUserOwned(0);
+        writer->AddShapes(&record, 0);
+    }
+}
+
+void LcOaPartition::ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
+                                      LcOaGraphAccumData *accum)
+{
+    const int outermost = !accum->m_parent || !accum->m_parent->m_node;
+    if (outermost || (m_compact_frags.empty() && !m_add_compact_frags)) {
+        LcOaGroup::ApplyInstanceData(reader, data, accum);
+        return;
+    }
+    // Added just now (visited to build) and unchanged, with its links
+    // grafted: its kept fragments go in as they are.
+    if (reader->GetMode() != LcOaGraphReader::eMODE_BUILD && accum->m_mode == LcOaGraphReader::eMODE_BUILD &&
+        GetModified() == 0 && m_add_compact_frags && reader->GetWriter()) {
+        LcOaGraphFragData outer;
+        accum->MarkAllModified();
+        reader->MakeFragData(accum, &outer);
+        AddCompactFragsTo(reader->GetWriter(), outer);
+        return;
+    }
+    DeleteCompactFrags();
+    LcOaGroup::ApplyInstanceData(reader, data, accum);
+}
+
+void LcOaPartition::PushCompactFragsToChildren()
+{
+    for (LcOaNode *child : GetChildren()) {
+        if (!child->IsPartition())
+            return;
+        LcOaPartition *sub = static_cast<LcOaPartition *>(child);
+        sub->DeleteCompactFrags();
+        sub->m_compact_frags_once = m_compact_frags_once;
+    }
+    // The fragments go down with the links that hold them.
+    m_compact_frags.clear();
+    LcOaPathLink *root = m_kept_root_link;
+    m_kept_root_link = nullptr;
+    if (!root)
+        return;
+    LcOaPathLink *next = nullptr;
+    for (LcOaPathLink *top = root->GetFirstChild(); top; top = next) {
+        next = top->GetNextSibling();
+        top->SetParent(nullptr);
+        top->SetNextSibling(nullptr);
+        LcOaPartition *sub = static_cast<LcOaPartition *>(top->GetNode());
+        std::vector<LcOaPathLink *> links;
+        CollectLinks(top, &links);
+        if (sub->m_kept_root_link) {
+            // A second instance of one model: the partition keeps one link
+            // tree, so this one goes with its fragments.
+            for (LcOaPathLink *link : links)
+                if (LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(link)) {
+                    std::vector<LcOaCoreShape *> shapes;
+                    for (int i = 0; i < path->GetNumShapes(); ++i)
+                        if (LcOaCoreShape *shape = path->GetShape(i))
+                            shapes.push_back(shape);
+                    path->ClearShapes();
+                    for (LcOaCoreShape *shape : shapes)
+                        delete shape;
+                }
+            DeleteUnchainedLinkTree(top);
+            continue;
+        }
+        sub->m_kept_root_link = top;
+        for (LcOaPathLink *link : links)
+            if (LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(link))
+                for (int i = 0; i < path->GetNumShapes(); ++i)
+                    if (LcOaCoreShape *shape = path->GetShape(i))
+                        sub->m_compact_frags.push_back(shape);
+    }
+    root->SetFirstChild(nullptr);
+    delete root;
 }
 
 int LcOaPartition::Update(int style, Progress progress, void *data)
@@ -522,13 +758,20 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
     int done = 1;
     // Changes of the graph itself go through the graph reader into the
     // hierarchy in place: changed geometry replaces the shapes of its
-    // instances, a removed child has taken its shapes along already. Added
-    // children still rebuild, since their run paths are made afresh.
-    // Transform, priority and override changes are already with the
-    // fragments and only need the root's Update.
+    // instances, a removed child has taken its shapes along already, and an
+    // added child gets links for its subtree and its shapes inserted (an
+    // unchanged compacted model partition its kept fragments). Transform,
+    // priority and override changes are already with the fragments and
+    // only need the root's Update.
     if (m_trav_root && GetModified() != 0) {
         LcOcStaticBase *root = dynamic_cast<LcOcStaticBase *>(m_trav_root);
-        if (root && m_root_link && !(GetModified() & eMODIFY_CHILD_ADDED)) {
+        // An empty hierarchy, or one a cancelled build left partial, is
+        // built again whole.
+        int linked = root && m_root_link && root->GetNumChildren() > 0 && !m_partial_build;
+        if (linked && (GetModified() & eMODIFY_CHILD_ADDED))
+            linked = BuildRunPathsIncremental();
+        m_grafted.clear();
+        if (linked) {
             LcOaGraphReader reader;
             reader.SetProgress(progress, data);
             LcOaGraphWriter writer(root);
@@ -549,12 +792,13 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
         builder.Begin();
         if (m_compact_frags.empty() || GetModified() != 0) {
             DeleteCompactFrags();
-            if (!BuildRunPaths())
+            if (!BuildRunPaths(style == eUPDATE_IF_NEEDED))
                 done = 0;
             else if (!GenerateFragments(&builder, progress, data))
                 done = 0;
             else
                 ClearModified();
+            m_partial_build = !done;
         } else {
             // An unchanged compacted partition: its fragments and run paths
             // come back as they were, no geometry node runs.

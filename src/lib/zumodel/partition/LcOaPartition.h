@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,11 @@ public:
 
     // Run paths.
     // Builds the run paths afresh: 1 when built, 0 when some instance would
-    // be deeper than kMaxRunPathDepth (no run paths then).
-    int BuildRunPaths();
+    // be deeper than kMaxRunPathDepth (no run paths then). With reuse, an
+    // unchanged sub-partition that kept its links through a compaction has
+    // them put back whole, and its compact fragments are added again as
+    // they are, without running its geometry.
+    int BuildRunPaths(int reuse = 0);
     // Deletes every link and empties every node's instance chain.
     void DropRunPaths();
     int HasRunPaths() const { return m_root_link != nullptr; }
@@ -141,6 +145,16 @@ public:
 
     // Compaction.
     void Compact(int kind, int value);
+    // On a compacted partition whose children are model partitions: each
+    // child partition takes its own kept links and compact fragments, so
+    // that the next update adds back every unchanged one without reading
+    // it. Stops at the first child that is no partition.
+    void PushCompactFragsToChildren();
+    // The graph reader meets a partition: an unchanged sub-partition just
+    // added that kept its fragments hands them to the reader's writer with
+    // the state above it; otherwise its children are read.
+    void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
+                           LcOaGraphAccumData *accum) override;
     int GetNumCompactFrags() const { return (int)m_compact_frags.size(); }
     LcOaFragment *GetCompactFrag(int index) const { return m_compact_frags[(size_t)index]; }
     int IsCompactFragsOnce() const { return m_compact_frags_once; }
@@ -310,6 +324,19 @@ private:
     void DeleteCompactFrags();
     // Puts every link of a kept tree back into its node's instance chain.
     static void RechainLinkTree(LcOaPathLink *root);
+    // Links node (below parent, at depth) and everything below it, chaining
+    // each link with chain; kept link trees of sub-partitions are grafted
+    // with reuse. Null when too deep (nothing is left behind then).
+    LcOaPathLink *BuildLinkTree(LcOaPathLink *parent, LcOaNode *node, int depth, int reuse,
+                                const std::function<void(LcOaPathLink *)> &chain);
+    // Whether the kept links can be grafted into a parent's run paths.
+    int CanGraftKeptLinks() const;
+    // After children were added to an updated partition: links for the new
+    // subtrees only, in their places; 0 when one would be too deep.
+    int BuildRunPathsIncremental();
+    // Hands the compact fragments to writer as new shapes placed by outer;
+    // the list is emptied when it was made to be used once.
+    void AddCompactFragsTo(class LcOaGraphWriter *writer, const class LcOaGraphFragData &outer);
     // Makes the core shapes of every geometry instance, executing each
     // geometry node once, and appends them to builder. 0 when cancelled.
     int GenerateFragments(class LcOaRuntimeHierarchyBuilder *builder, Progress progress, void *data);
@@ -333,6 +360,13 @@ private:
     LcOaPathLink *m_kept_root_link = nullptr;
     std::vector<LcOaFragment *> m_compact_frags;
     int m_compact_frags_once = 0;
+    // Kept link trees grafted by the last run-path build, and whether this
+    // partition's links were grafted and its fragments await adding.
+    std::vector<LcOaPathLink *> m_grafted;
+    int m_add_compact_frags = 0;
+    // The hierarchy holds what a cancelled full build made: the next update
+    // builds it again whole.
+    int m_partial_build = 0;
     int m_updating = 0;
     int m_update_lock = 0;
     int m_traversal_lock = 0;
