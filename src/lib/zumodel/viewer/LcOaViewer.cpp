@@ -9,8 +9,11 @@
 #include <cmath>
 
 #include "appearance/ZuglAppearance.h"
+#include "avatar/LcOaAvatarSet.h"
+#include "correct/LcOaViewCorrect.h"
 #include "driver/LcNvNavigator.h"
 #include "error/LcUComponent.h"
+#include "hud/LcOaHud.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaSensor.h"
 #include "time/LcUTime.h"
@@ -45,6 +48,8 @@ int LcOaViewer::Initialise()
     ZuglTimePlot::Initialise();
     LcUTime::Initialise();
     LcOaPartition::Initialise();
+    LcOaViewCorrect::Initialise();
+    LcOaHud::Initialise();
     return 1;
 }
 
@@ -59,6 +64,8 @@ int LcOaViewer::Terminate()
     ZuglTimePlot::Terminate();
     LcUTime::Terminate();
     LcOaPartition::Terminate();
+    LcOaViewCorrect::Terminate();
+    LcOaHud::Terminate();
     return 1;
 }
 
@@ -84,8 +91,9 @@ LcOaViewer::LcOaViewer()
     m_gl_context->SetRenderTraversal(&m_render_traversal);
     m_render_traversal.SetContext(m_gl_context);
     m_pick_traversal.SetContext(m_gl_context);
-    // The view correction and the head-up display come with their own
-    // classes; until then the viewer runs without them.
+    m_view_correct = new LcOaViewCorrect(m_gl_context);
+    m_view_correct->SetNavigator(m_navigator);
+    m_hud = new LcOaHud;
     SetAutoRedraw(1);
 }
 
@@ -101,6 +109,8 @@ LcOaViewer::~LcOaViewer()
             a->Unref();
         a = nullptr;
     }
+    delete m_view_correct;
+    m_view_correct = nullptr;
     m_render_traversal.SetContext(nullptr);
     m_pick_traversal.SetContext(nullptr);
     delete m_gl_context;
@@ -115,6 +125,8 @@ LcOaViewer::~LcOaViewer()
     m_partition = nullptr;
     delete m_navigator;
     m_navigator = nullptr;
+    delete m_hud;
+    m_hud = nullptr;
     delete m_zugl;
     m_zugl = nullptr;
 }
@@ -721,14 +733,23 @@ void LcOaViewer::MakeRenderBoundingBox(LcLBox3f *box)
 
 void LcOaViewer::ViewerRender()
 {
-    // The avatars draw themselves once their set is built; nothing to draw
-    // without one.
+    if (!m_avatar_set || !m_partition)
+        return;
+    LcNvViewPoint vp = m_navigator->GetViewPoint();
+    if (!vp.HasPart(LcNvViewPoint::eWORLD_UP_VECTOR))
+        vp.SetWorldUpVector(m_navigator->GetDefaultWorldUpVector());
+    const LcLUnitVec3f facing = m_navigator->NormViewDir(&vp, 1);
+    m_avatar_set->Render(m_gl_context, m_view_correct, vp, facing);
 }
 
 void LcOaViewer::HudRender()
 {
-    // The head-up display draws itself once it is built; nothing to draw
-    // without one.
+    if (!m_hud || !m_partition)
+        return;
+    int w = 0, h = 0;
+    GetWindowSize(&w, &h);
+    m_hud->Render(m_navigator, LcLUnitVec3f(m_partition->GetUpVector()),
+                  LcLUnitVec3f(m_partition->GetNorthVector()), w, h);
 }
 
 LcLVec3f LcOaViewer::GetPendingTranslation() const

@@ -4,6 +4,7 @@
 // that fit the model.
 #include <cmath>
 
+#include "correct/LcOaViewCorrect.h"
 #include "driver/LcNvNavigator.h"
 #include "fragment/LcOaFragment.h"
 #include "partition/LcOaPartition.h"
@@ -108,10 +109,18 @@ int LcOaViewer::PickBoxIntersecting(LcUPtrVector<LcOaFragment> *out, const LcLBo
     return !out->Empty();
 }
 
-void LcOaViewer::ViewCorrectCallback(const LcNvViewPoint &, LcNvViewPoint *, int, void *)
+void LcOaViewer::ViewCorrectCallback(const LcNvViewPoint &from, LcNvViewPoint *to, int flag, void *data)
 {
-    // The view correction corrects the view once it is built; until then
-    // every view is left as the navigator made it.
+    LcOaViewer *viewer = static_cast<LcOaViewer *>(data);
+    if (!viewer->m_view_correct)
+        return;
+    // Gravity moves the body by the time a frame takes, or by the target
+    // while frames are not measured or run long.
+    const double target = viewer->m_render_traversal.GetTargetFrameTime();
+    const double t = viewer->m_render_traversal.GetLastFrameToFrameTime();
+    viewer->m_view_correct->SetPartition(viewer->m_partition);
+    viewer->m_view_correct->SetFrameTime(t > 0.0 && t < target ? t : target);
+    viewer->m_view_correct->CorrectView(from, to, flag);
 }
 
 double LcOaViewer::DistanceCallback(const LcNvNavBase *nav, LcNvNavBase::DistanceType type,

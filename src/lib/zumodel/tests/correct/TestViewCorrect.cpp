@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "avatar/LcOaCollisionVolume.h"
@@ -265,6 +266,40 @@ TEST_F(ViewCorrectTest, WallsStopTheBodyAndItSlidesAlongThem)
             EXPECT_NEAR(Eye(vp, 0), m.wantX, 0.01);
             EXPECT_NEAR(Eye(vp, 2), m.wantZ, 0.01);
             EXPECT_EQ(m_correct->IsEmbedded(), 0);
+        }
+    }
+}
+
+// Random steps, many longer than the body, in a closed room of thin walls
+// with a column in the middle: the body never leaves the room and never
+// enters the column.
+TEST_F(ViewCorrectTest, ARandomWalkNeverPassesThroughThinWallsOrAColumn)
+{
+    AddFloor(0.0);
+    Add(Box(-5.05, 0.0, -5.05, 5.05, 3.0, -5.0));
+    Add(Box(-5.05, 0.0, 5.0, 5.05, 3.0, 5.05));
+    Add(Box(-5.05, 0.0, -5.0, -5.0, 3.0, 5.0));
+    Add(Box(5.0, 0.0, -5.0, 5.05, 3.0, 5.0));
+    Add(Box(-0.3, 0.0, -0.3, 0.3, 3.0, 0.3));
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> length(0.0, 3.0);
+    for (int autoCrouch : {0, 1}) {
+        SCOPED_TRACE(autoCrouch ? "sphere" : "ellipsoid");
+        LcNvViewPoint vp = Walker(2.0, kEye, 2.0, autoCrouch);
+        for (int i = 0; i < 3000; ++i) {
+            const double a = angle(random);
+            const double l = length(random);
+            Step(&vp, LcLVec3f(l * std::cos(a), 0.0, l * std::sin(a)));
+            const double x = Eye(vp, 0);
+            const double z = Eye(vp, 2);
+            ASSERT_LE(std::fabs(x), 5.0 - kR + 1e-6) << "step " << i;
+            ASSERT_LE(std::fabs(z), 5.0 - kR + 1e-6) << "step " << i;
+            const double dx = std::max(std::fabs(x) - 0.3, 0.0);
+            const double dz = std::max(std::fabs(z) - 0.3, 0.0);
+            ASSERT_GE(std::sqrt(dx * dx + dz * dz), kR - 1e-6) << "step " << i;
+            ASSERT_NEAR(Eye(vp, 1), kEye, kTol) << "step " << i;
+            ASSERT_EQ(m_correct->IsEmbedded(), 0) << "step " << i;
         }
     }
 }
