@@ -241,6 +241,8 @@ void LcOpLockTable::Update(LcOpLock *lock, unsigned parts)
         posted = lock->m_parts;
     else if (lock->m_lock_type == eLOCK_EVENT)
         posted = ePART_EVENT;
+    if (!m_host->AcceptUpdate(lock, posted))
+        return;
     if (m_undo_action == LcOpElementRWContext::eACTION_UNDO)
         posted |= ePART_UNDO;
     else if (m_undo_action == LcOpElementRWContext::eACTION_REDO)
@@ -400,6 +402,27 @@ void LcOpLockTable::Unlock(LcOpLock *lock)
     RemoveHeld(lock);
     if (m_edit_depth == 0 && !HasHeldWrites())
         m_host->CloseUndoRecord();
+}
+
+void LcOpLockTable::RevokeAll()
+{
+    // Taken out first: a holder told of its loss may unlock its other
+    // locks, which are then no longer in the lists and are left alone.
+    std::vector<LcOpLock *> held;
+    held.swap(m_held);
+    std::vector<Watch> watches;
+    watches.swap(m_watches);
+    m_watches_released = 0;
+    for (LcOpLock *lock : held) {
+        if (lock->m_notify)
+            lock->m_notify->Revoke(lock);
+        delete lock;
+    }
+    for (Watch &watch : watches) {
+        if (!watch.m_released && watch.m_lock->m_notify)
+            watch.m_lock->m_notify->Revoke(watch.m_lock);
+        delete watch.m_lock;
+    }
 }
 
 void LcOpLockTable::BeginEdit(const char *name)

@@ -60,6 +60,9 @@ public:
         virtual void CloseUndoRecord() {}
         // Outside an edit bracket, before the watchers are told of a change.
         virtual void ReactToUpdate(const LcOpLock *lock, unsigned mask);
+        // Every change a writer posts, inside an edit bracket or not,
+        // before anything else: 0 drops it (nobody is told).
+        virtual int AcceptUpdate(const LcOpLock *, unsigned) { return 1; }
         // The outermost BeginEdit and EndEdit.
         virtual void BeginEditEvent(const char *name);
         virtual void EndEditEvent();
@@ -89,6 +92,9 @@ public:
 
     void BeginEdit(const char *name);
     void EndEdit();
+    // Empties both lists, telling every holder and watcher that its lock is
+    // gone (Revoke, held locks first, each list in order) and freeing them.
+    void RevokeAll();
     int GetEditDepth() const { return m_edit_depth; }
 
     // The undo action in progress: eACTION_DO normally, eACTION_UNDO or
