@@ -419,9 +419,11 @@ void LcOaGLContext::ProcessQueryResults(int wait)
         const unsigned n = m_zugl->GetQueryResultARB(q->m_id);
         LcOaFragment *fragment = q->m_fragment;
         FreeQuery(q);
-        // Any fragment whose box shows no more than the cull area's worth of
-        // samples is culled, as the traversal culls its nodes.
-        if (n == 0 || double(n) * double(n) <= m_traversal->GetCullArea())
+        // A fragment whose box shows no more than the cull area's worth of
+        // samples is culled as the traversal culls its nodes by area, when
+        // its primitives let area culling apply to it.
+        const int area_cullable = (fragment->GetFlags() & LcOcBaseTraversable::eFLAG_PRIMITIVES_MASK) != 0;
+        if (n == 0 || (area_cullable && double(n) * double(n) <= m_traversal->GetCullArea()))
             m_tris_culled_by_queries += fragment->GetTris();
         else
             QueueAdd(fragment, wait);

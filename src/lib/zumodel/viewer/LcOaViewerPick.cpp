@@ -10,6 +10,7 @@
 #include "partition/LcOaPartition.h"
 #include "pick/LcLPickFrustum3f.h"
 #include "vector/LcLVec.h"
+#include "viewer/LcOaClipDistanceVisitor.h"
 #include "viewer/LcOaViewer.h"
 
 namespace
@@ -20,6 +21,8 @@ constexpr int kUpdateIfNeeded = 1;
 // pick for every shape in a rectangle.
 constexpr unsigned kPickPointProperty = 0x10;
 constexpr unsigned kPickAllProperty = 0x20;
+// The near plane of a view frustum's planes (left, right, top, bottom, near, far).
+constexpr int kNearPlane = 4;
 
 } // namespace
 
@@ -159,8 +162,79 @@ void LcOaViewer::AdjustClipPlanesCallback(const LcNvNavBase *nav, LcNvViewPoint 
     const LcLBox3f box = partition->GetBoundingBox();
     if (!partition->GetTravRoot() || box.IsEmpty())
         return;
-    // Near and far enclose the model's box; the navigator's limits then
-    // keep the depth range within its ratio.
-    camera->AdjustClipPlanes(box, 0.0, 0.0, 0.001);
+    // Near and far enclose the geometry in view that the clip planes leave:
+    // the nearest visible shape gives near, the farthest gives far.
+    LcLPlane3f planes[LcOaClipPlaneSet::kMaxPlanes];
+    int count = 0;
+    for (int i = 0; i < LcOaClipPlaneSet::kMaxPlanes; ++i)
+        if (const LcOaClipPlane *plane = viewer->m_clip_plane_set.Get(i))
+            if (plane->m_enabled)
+                planes[count++] = plane->m_plane;
+    LcOaClipDistanceVisitor visitor;
+    visitor.ConfigureTraversal()->SetClipPlanes(planes, count);
+
+    LcNvCamera render = vp->GetRenderCamera();
+    render.AdjustClipPlanes(box, 0.0, 0.0, 0.001);
+    LcLFrustum3f frustum;
+    if (!render.Frustum(&frustum, 0.0))
+        return;
+    LcLPickFrustum3f pick(frustum);
+    const LcLPlane3f eye(pick.GetPlane(kNearPlane).GetNormal(), render.GetPosition());
+    if (render.GetProjection() != LcNvCamera::eORTHOGRAPHIC)
+        pick.SetPlane(kNearPlane, eye);
+    visitor.SetPickFrustum(pick);
+    visitor.SetEyePlane(eye);
+
+    LcLBox3f empty;
+    empty.MakeEmpty();
+    visitor.SetBestDistance(render.GetFar());
+    visitor.SetNearMode(1);
+    visitor.SetInitialCullBits(LcOaClipDistanceVisitor::kAllPlanes);
+    visitor.SetBestBox(empty);
+    visitor.Apply(partition->GetTravRoot());
+    const double near = eye.MinDistanceFromPlane(visitor.GetBestBox().IsEmpty() ? box : visitor.GetBestBox());
+
+    visitor.SetBestDistance(0.0);
+    visitor.SetNearMode(0);
+    visitor.SetInitialCullBits(LcOaClipDistanceVisitor::kAllPlanes);
+    visitor.SetBestBox(empty);
+    visitor.Apply(partition->GetTravRoot());
+    const double far = eye.MaxDistanceFromPlane(visitor.GetBestBox().IsEmpty() ? box : visitor.GetBestBox());
+
+    camera->SetNear(near);
+    camera->SetFar(far);
     vp->AdjustClipPlanes(nav->GetMaxNearDistance(), nav->GetMinFarDistance(), nav->GetMinZRatio());
+
+    // An orthographic view from outside the model: the camera moves up to
+    // just before the nearest visible geometry, so that near and far keep
+    // the depth precision for what is seen.
+    if (camera->GetProjection() != LcNvCamera::eORTHOGRAPHIC)
+        return;
+    const LcLBox3f &nav_box = nav->GetBoundingBox();
+    if (nav_box.IsEmpty())
+        return;
+    const LcLPos3f centre = nav_box.GetCenter();
+    const LcLVec3f size = nav_box.GetMax() - nav_box.GetMin();
+    const LcLVec3f from_centre = camera->GetPosition() - centre;
+    if (!(from_centre.Dot(from_centre) > size.Dot(size) * 0.25))
+        return;
+    const double n = camera->GetNear();
+    const double f = camera->GetFar();
+    const double m = n - (f - n) * 0.01;
+    if (!((m > 0.0 && n > LcLVec::m_resop) || (m < 0.0 && n < -LcLVec::m_resop)))
+        return;
+    LcLVec3f dir = camera->ViewDir();
+    const double len = dir.Length();
+    if (len > 0.0)
+        dir = dir * (1.0 / len);
+    camera->SetPosition(camera->GetPosition() + dir * m);
+    camera->SetNear(n - m);
+    camera->SetFar(f - m);
+    if (vp->HasPart(LcNvViewPoint::eFOCAL_DISTANCE)) {
+        const double focal = vp->GetFocalDistance() - m;
+        if (focal < 0.0)
+            vp->RemovePart(LcNvViewPoint::eFOCAL_DISTANCE);
+        else
+            vp->SetFocalDistance(focal);
+    }
 }

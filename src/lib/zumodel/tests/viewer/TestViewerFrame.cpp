@@ -12,6 +12,7 @@
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "clock/LcOcClock.h"
+#include "hud/LcOaHud.h"
 
 using namespace viewertest;
 
@@ -76,7 +77,7 @@ TEST_F(ViewerFrameTest, LitCubeShowsTheHeadlightColourAtItsCentre)
         m_viewer->SetHeadlightAmbient(light.ambient);
         ZuglImage image;
         EXPECT_EQ(DrawAll(&image), 1);
-        KeepPicture(&image, "lit-cube-" + std::to_string(light.intensity));
+        KeepPicture(image, "lit-cube-" + std::to_string(light.intensity));
         unsigned char expected[3];
         for (int i = 0; i < 3; ++i)
             expected[i] = LitChannel(light.ambient, light.intensity, ambient[i], diffuse[i]);
@@ -115,7 +116,7 @@ TEST_F(ViewerFrameTest, ClipPlaneThroughTheCentreLeavesTheBackgroundOnItsNegativ
         m_viewer->SetClipPlaneEnabled(0, 1);
         ZuglImage image;
         DrawAll(&image);
-        KeepPicture(&image, "clipped-cube-" + std::to_string(int(c.nx)) + std::to_string(int(c.ny)));
+        KeepPicture(image, "clipped-cube-" + std::to_string(int(c.nx)) + std::to_string(int(c.ny)));
         ExpectColour(image.GetPixel(c.kept_x, c.kept_y), lit, "kept half");
         ExpectBackground(image.GetPixel(c.cut_x, c.cut_y), "cut half");
         EXPECT_EQ(m_viewer->GetRenderTraversal()->GetNumClipPlanes(), 1);
@@ -128,6 +129,107 @@ TEST_F(ViewerFrameTest, ClipPlaneThroughTheCentreLeavesTheBackgroundOnItsNegativ
     ExpectColour(image.GetPixel(60, 60), lit, "left of centre");
     ExpectColour(image.GetPixel(100, 60), lit, "right of centre");
     EXPECT_EQ(m_viewer->GetRenderTraversal()->GetNumClipPlanes(), 0);
+}
+
+// Looks for a pixel that passes the test within radius pixels of (x, y)
+// (rows top down): one-pixel lines fall on either side of their exact place.
+template <class Test>
+bool NearPixel(const ZuglImage &image, int x, int y, int radius, Test test)
+{
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < image.GetWidth() && py < image.GetHeight() &&
+                test(image.GetPixel(px, py)))
+                return true;
+        }
+    return false;
+}
+
+// The view a user gets: red, green and blue cubes on the positive x, y and z
+// axes round a grey one at the origin, seen obliquely from above and to the
+// right, with the world axes in the head-up display.
+TEST_F(ViewerFrameTest, AnObliqueViewShowsTheModelUprightAndTheAxesInTheCorner)
+{
+    const struct
+    {
+        LcLPos3f centre;
+        LcLVec3f colour;
+        int channel; // the channel that dominates the cube's pixels, -1 grey
+    } cubes[] = {{LcLPos3f(2.5, 0, 0), LcLVec3f(1, 0, 0), 0},
+                 {LcLPos3f(0, 2.5, 0), LcLVec3f(0, 1, 0), 1},
+                 {LcLPos3f(0, 0, 2.5), LcLVec3f(0, 0, 1), 2},
+                 {LcLPos3f(0, 0, 0), LcLVec3f(0.8, 0.8, 0.8), -1}};
+    for (const auto &c : cubes)
+        m_partition->AddChild(new CubeGeometry(c.centre - LcLVec3f(0.5, 0.5, 0.5),
+                                               c.centre + LcLVec3f(0.5, 0.5, 0.5), c.colour));
+    constexpr int kW = 320, kH = 240;
+    if (!StartViewer(kW, kH))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    LcNvNavigator *nav = m_viewer->GetNavigator();
+    LcNvViewPoint vp = nav->GetViewPoint();
+    LcNvCamera *camera = vp.EditCamera();
+    camera->SetPosition(LcLPos3f(6, 5, 9));
+    camera->PointAt(LcLPos3f(-2.0, -1.0, 0.0));
+    camera->AlignUp(LcLVec3f(0, 1, 0));
+    nav->SetViewPoint(vp);
+    m_viewer->EditHud()->SetDisplayMode(LcOaHud::eAXES);
+    ZuglImage image;
+    EXPECT_EQ(DrawAll(&image), 1);
+    KeepPicture(image, "oblique-view");
+
+    // Where each cube's centre falls, from the camera's own axes: right is
+    // right in the picture and up is up, so the picture is neither mirrored
+    // nor upside down.
+    const LcNvCamera &cam = nav->GetViewPoint().GetCamera();
+    const LcLVec3f right = cam.RightVector(), up = cam.UpVector(), view = cam.ViewDir();
+    const double t = std::tan(0.5 * cam.GetHeightField());
+    const double aspect = double(kW) / kH;
+    for (const auto &c : cubes) {
+        const LcLVec3f d = c.centre - cam.GetPosition();
+        const double depth = d.Dot(view);
+        const double sx = d.Dot(right) / (depth * t * aspect);
+        const double sy = d.Dot(up) / (depth * t);
+        const int x = (int)std::lround((sx + 1.0) * 0.5 * kW);
+        const int y = (int)std::lround((1.0 - sy) * 0.5 * kH);
+        SCOPED_TRACE(testing::Message() << "cube at " << c.centre[0] << "," << c.centre[1] << ","
+                                        << c.centre[2] << " drawn at " << x << "," << y);
+        const unsigned char *p = image.GetPixel(x, y);
+        if (c.channel < 0) {
+            EXPECT_GT(p[0], 40);
+            EXPECT_NEAR(p[0], p[1], 2);
+            EXPECT_NEAR(p[1], p[2], 2);
+        } else {
+            // Lit by the headlight: bright in its own channel, dark in the others.
+            EXPECT_GT(p[c.channel], 100);
+            for (int k = 0; k < 3; ++k) {
+                if (k != c.channel) {
+                    EXPECT_LT(p[k], 20) << "channel " << k;
+                }
+            }
+        }
+    }
+    // The background stays black in the top corners.
+    ExpectBackground(image.GetPixel(2, 2), "top left");
+    ExpectBackground(image.GetPixel(kW - 3, 2), "top right");
+
+    // The head-up display: a grey disc round (80, 80) from the lower left,
+    // and each world axis drawn from its centre the way the view turns it.
+    const int cx = 80, cy = kH - 1 - 80;
+    const unsigned char *disc = image.GetPixel(cx - 30, cy + 30);
+    EXPECT_GT(disc[0], 100);
+    EXPECT_EQ(disc[0], disc[1]);
+    EXPECT_EQ(disc[1], disc[2]);
+    const LcLVec3f axes[3] = {LcLVec3f(1, 0, 0), LcLVec3f(0, 1, 0), LcLVec3f(0, 0, 1)};
+    for (int a = 0; a < 3; ++a) {
+        SCOPED_TRACE(testing::Message() << "axis " << a);
+        const double dx = axes[a].Dot(right), dy = axes[a].Dot(up);
+        const int x = cx + (int)std::lround(30.0 * dx), y = cy - (int)std::lround(30.0 * dy);
+        EXPECT_TRUE(NearPixel(image, x, y, 1, [a](const unsigned char *p) {
+            return p[a] > 200 && p[(a + 1) % 3] < 60 && p[(a + 2) % 3] < 60;
+        }));
+    }
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 4u);
 }
 
 // Eight layers of tiles, each a little offset from the one in front, so
@@ -187,7 +289,7 @@ TEST_F(ViewerBudgetTest, FirstFrameStopsWithinTheBudgetAndLaterFramesFinishThePi
     m_viewer->SetTargetFrameTime(1000.0);
     ZuglImage reference;
     EXPECT_EQ(DrawAll(&reference), 1);
-    KeepPicture(&reference, "budget-reference");
+    KeepPicture(reference, "budget-reference");
     EXPECT_FALSE(m_viewer->GetRenderTraversal()->IsFrameClipped());
     const unsigned reference_tris = m_viewer->GetTrisRendered();
     EXPECT_GT(reference_tris, 0u);
@@ -235,7 +337,7 @@ TEST_F(ViewerBudgetTest, FirstFrameStopsWithinTheBudgetAndLaterFramesFinishThePi
         EXPECT_EQ(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE, LcOaViewer::eREDRAW_CONTINUE);
         ZuglImage first;
         ASSERT_EQ(m_viewer->ReadPicture(&first), 1);
-        KeepPicture(&first, std::string("budget-first-") + c.name);
+        KeepPicture(first, std::string("budget-first-") + c.name);
 
         // The continuation requests draw on until the picture is complete.
         const int frames = 1 + m_viewer->DrawPending(50);
@@ -244,7 +346,7 @@ TEST_F(ViewerBudgetTest, FirstFrameStopsWithinTheBudgetAndLaterFramesFinishThePi
         EXPECT_GE(frames, 2);
         ZuglImage finished;
         ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
-        KeepPicture(&finished, std::string("budget-finished-") + c.name);
+        KeepPicture(finished, std::string("budget-finished-") + c.name);
         ASSERT_EQ(finished.GetWidth(), reference.GetWidth());
         ASSERT_EQ(finished.GetHeight(), reference.GetHeight());
         int differing = 0;

@@ -1,6 +1,7 @@
 // Picking through the viewer: the point PickPixel finds under a pixel is
 // the point that OpenGL drew there, as GLU unprojects it from the depth
-// read back; rectangles find every fragment they cross.
+// read back; rectangles find every fragment they cross; the navigator's
+// clip planes enclose the geometry in view, not the whole model.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -125,6 +126,108 @@ TEST_F(ViewerPickTest, RectanglesFindTheFragmentsTheyCross)
     EXPECT_EQ(m_viewer->PickPixel(80, 60, 1.0, 0, &untouched, 0, 0), nullptr);
     EXPECT_EQ(untouched[0], 7.0);
     EXPECT_EQ(m_viewer->PickBoxIntersecting(&found, LcLBox2f(LcLPos2f(0, 0), LcLPos2f(1, 1)), 0, 0), 0);
+}
+
+// The cube and the tile in view, and a tall box far off to the side that
+// stretches the model's box from just before the eye to far behind the tile.
+class ViewerClipDistanceTest : public ViewerPickTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerPickTest::SetUp();
+        m_partition->AddChild(new CubeGeometry(LcLPos3f(50, -1, -40), LcLPos3f(52, 1, 4.9)));
+    }
+
+    // The navigator's viewpoint with its near and far set by the viewer's
+    // callback.
+    LcNvViewPoint Adjusted(const LcNvViewPoint &vp)
+    {
+        LcNvViewPoint out = vp;
+        LcOaViewer::AdjustClipPlanesCallback(m_viewer->GetNavigator(), &out, m_viewer.get());
+        return out;
+    }
+};
+
+TEST_F(ViewerClipDistanceTest, NearAndFarEncloseTheGeometryInViewThatTheClipPlanesLeave)
+{
+    if (!StartViewer(kWidth, kHeight, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    const LcNvViewPoint vp = m_viewer->GetNavigator()->GetViewPoint();
+
+    // The cube's front face is 4 from the eye, the tile 7; the navigator
+    // then widens the range by a thousandth at each end. The model's box
+    // would have given about 0.1 and 45.
+    LcNvViewPoint out = Adjusted(vp);
+    EXPECT_NEAR(out.GetCamera().GetNear(), 4.0 * 0.999, 1e-9);
+    EXPECT_NEAR(out.GetCamera().GetFar(), 7.0 * 1.001, 1e-9);
+    EXPECT_DOUBLE_EQ(out.GetCamera().GetAspectRatio(), double(kWidth) / kHeight);
+
+    // A clip plane that cuts the cube away leaves the tile alone in view;
+    // a disabled plane changes nothing.
+    m_viewer->SetClipPlaneData(1, LcLPlane3f(LcLUnitVec3f(0.0, 0.0, -1.0), 1.5));
+    out = Adjusted(vp);
+    EXPECT_NEAR(out.GetCamera().GetNear(), 4.0 * 0.999, 1e-9);
+    m_viewer->SetClipPlaneEnabled(1, 1);
+    out = Adjusted(vp);
+    EXPECT_NEAR(out.GetCamera().GetNear(), 7.0 * 0.999, 1e-9);
+    EXPECT_NEAR(out.GetCamera().GetFar(), 7.0 * 1.001, 1e-9);
+    m_viewer->SetClipPlaneEnabled(1, 0);
+
+    // Moved in front of the tall box, it is all that is in view (its box
+    // is held in single precision).
+    LcNvViewPoint aside = vp;
+    aside.EditCamera()->SetPosition(LcLPos3f(51, 0, 10));
+    out = Adjusted(aside);
+    EXPECT_NEAR(out.GetCamera().GetNear(), 5.1 * 0.999, 1e-5);
+    EXPECT_NEAR(out.GetCamera().GetFar(), 50.0 * 1.001, 1e-5);
+
+    // Looking away from everything, the model's box stands in.
+    LcNvViewPoint away = vp;
+    away.EditCamera()->SetPosition(LcLPos3f(200, 0, 5));
+    out = Adjusted(away);
+    EXPECT_GT(out.GetCamera().GetFar(), out.GetCamera().GetNear());
+}
+
+TEST_F(ViewerClipDistanceTest, AnOrthographicViewFromOutsideMovesUpToTheGeometryInView)
+{
+    if (!StartViewer(kWidth, kHeight, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    LcNvNavigator *nav = m_viewer->GetNavigator();
+    nav->SetBoundingBox(m_partition->GetBoundingBox());
+    LcNvViewPoint vp = nav->GetViewPoint();
+    vp.EditCamera()->SetProjection(LcNvCamera::eORTHOGRAPHIC);
+    vp.EditCamera()->SetHeightField(10.0);
+    vp.EditCamera()->SetPosition(LcLPos3f(0, 0, 100));
+
+    // Focal distances that stay in front of the camera, and one that the
+    // move would put behind it.
+    for (double focal : {150.0, 50.0}) {
+        SCOPED_TRACE(focal);
+        vp.SetFocalDistance(focal);
+        const LcNvViewPoint out = Adjusted(vp);
+        // Before the move near and far enclosed the cube's front face at 99
+        // and the tile at 102.
+        const double near = 99.0 * 0.999;
+        const double far = 102.0 * 1.001;
+        const double m = near - (far - near) * 0.01;
+        const LcNvCamera &c = out.GetCamera();
+        EXPECT_NEAR(c.GetPosition()[2], 100.0 - m, 1e-9);
+        EXPECT_NEAR(c.GetNear(), (far - near) * 0.01, 1e-9);
+        EXPECT_NEAR(c.GetFar(), far - m, 1e-9);
+        if (focal - m >= 0.0) {
+            ASSERT_TRUE(out.HasPart(LcNvViewPoint::eFOCAL_DISTANCE));
+            EXPECT_NEAR(out.GetFocalDistance(), focal - m, 1e-9);
+        } else
+            EXPECT_FALSE(out.HasPart(LcNvViewPoint::eFOCAL_DISTANCE));
+    }
+
+    // From inside the model's box the camera stays where it is.
+    vp.EditCamera()->SetPosition(LcLPos3f(0, 0, 3));
+    const LcNvViewPoint inside = Adjusted(vp);
+    EXPECT_EQ(inside.GetCamera().GetPosition()[2], 3.0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "attribute/LcOaTransform.h"
@@ -58,11 +59,15 @@ public:
     LcLVec3f m_colour;
 };
 
-// The six faces of an axis-aligned box, wound outwards, with face normals.
+// The six faces of an axis-aligned box, wound outwards, with face normals;
+// in one vertex colour when one is given, else in the default material.
 class CubeGeometry : public LcOaGeometry
 {
 public:
     CubeGeometry(const LcLPos3f &lo, const LcLPos3f &hi) : m_lo(lo), m_hi(hi) {}
+    CubeGeometry(const LcLPos3f &lo, const LcLPos3f &hi, const LcLVec3f &colour)
+        : m_lo(lo), m_hi(hi), m_coloured(1), m_colour(colour)
+    {}
 
     void Generate() override
     {
@@ -74,10 +79,12 @@ public:
                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         static const double normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
                                              {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
-        Begin(1, 36);
+        Begin(m_coloured ? 3 : 1, 36);
         for (int f = 0; f < 6; ++f) {
             const LcLUnitVec3f n(normals[f][0], normals[f][1], normals[f][2]);
             for (int k : {0, 1, 2, 0, 2, 3}) {
+                if (m_coloured)
+                    Color(m_colour[0], m_colour[1], m_colour[2], 1.0);
                 Normal(n);
                 TriangleVertex(corner(quads[f][k]));
             }
@@ -86,6 +93,8 @@ public:
     }
 
     LcLPos3f m_lo, m_hi;
+    int m_coloured = 0;
+    LcLVec3f m_colour;
 };
 
 // The traversal core's clock made to run by the drawing: every call moves
@@ -150,9 +159,13 @@ protected:
     // An off-screen viewer of width × height over the partition with a
     // headlight, the eye at (0, 0, eye) looking down -z with a 1-radian
     // view; false when this machine has no OpenGL.
-    bool StartViewer(int width, int height, double eye = 5.0)
+    // A viewer of the test's own class may be given; the fixture owns it.
+    bool StartViewer(int width, int height, double eye = 5.0, LcOaOffscreenViewer *viewer = nullptr)
     {
-        m_viewer = std::make_unique<LcOaOffscreenViewer>();
+        if (viewer)
+            m_viewer.reset(viewer);
+        else
+            m_viewer = std::make_unique<LcOaOffscreenViewer>();
         if (!m_viewer->Create(width, height))
             return false;
         LcNvNavigator *nav = m_viewer->GetNavigator();
@@ -181,10 +194,23 @@ protected:
     }
 
     // Keeps a picture for looking at when TK_VIEWER_PNG_DIR names a folder.
-    static void KeepPicture(ZuglImage *image, const std::string &name)
+    // The background is cleared with alpha 0, which a window ignores; the
+    // file gets opaque pixels so that it looks as the window does.
+    static void KeepPicture(const ZuglImage &image, const std::string &name)
     {
-        if (const char *dir = std::getenv("TK_VIEWER_PNG_DIR"))
-            image->WritePNG((std::string(dir) + "/" + name + ".png").c_str());
+        const char *dir = std::getenv("TK_VIEWER_PNG_DIR");
+        if (!dir)
+            return;
+        ZuglImage opaque;
+        if (!opaque.SetSize(image.GetWidth(), image.GetHeight()))
+            return;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                unsigned char *p = opaque.EditPixel(x, y);
+                std::memcpy(p, image.GetPixel(x, y), 3);
+                p[3] = 255;
+            }
+        opaque.WritePNG((std::string(dir) + "/" + name + ".png").c_str());
     }
 
     LcOaPartition *m_partition = nullptr;
