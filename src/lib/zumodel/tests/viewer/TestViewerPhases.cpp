@@ -1,0 +1,505 @@
+// The phases of a viewer's frame beyond the opaque drawing: transparent
+// fragments after the opaque ones in the order the transparency mode asks
+// for, the hidden-line passes, a module's custom render, the statistics
+// graphs and the redraw requests that decide what a frame draws.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ViewerTestSupport.h"
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "fragment/LcOaFragment.h"
+#include "node/LcOcVisitor.h"
+#include "viewer/LcOaCustomRender.h"
+
+using namespace viewertest;
+
+namespace
+{
+
+// Every fragment of a partition, from its spatial hierarchy.
+std::vector<LcOaFragment *> Fragments(LcOaPartition *partition)
+{
+    struct Collect : LcOcVisitor
+    {
+        void VisitShape(LcOcShape *shape) override { m_out.push_back(dynamic_cast<LcOaFragment *>(shape)); }
+        std::vector<LcOaFragment *> m_out;
+    } collect;
+    collect.Apply(partition->GetTravRoot());
+    return collect.m_out;
+}
+
+double CentreZ(const LcOaFragment *f)
+{
+    return f->CalcShapeBox().GetCenter()[2];
+}
+
+// A custom render that draws nothing itself but notes the fragments in the
+// order they arrive and in the order they are drawn. Fragments nearer than
+// z = 0.5 are transparent to it.
+class RecordingRender : public LcOaCustomRender
+{
+public:
+    Status PreRender() override
+    {
+        m_viewer_in_frame = GetViewer();
+        if (m_add_bits)
+            GetViewer()->AddRedrawBits(m_add_bits);
+        return m_status;
+    }
+    void BeginFragments() override { m_events.push_back("begin fragments"); }
+    int IsTransparent(const LcOaFragment *f, const ZuglAppearance *, const ZuglGeomRef *) override
+    {
+        m_arrived.push_back(f);
+        return CentreZ(f) < 0.5;
+    }
+    void RenderFragment(const LcOaFragment *f, const ZuglAppearance *, const ZuglGeomRef *) override
+    {
+        m_drawn.push_back(f);
+    }
+    void EndFragments() override { m_events.push_back("end fragments"); }
+    void PostRender(int used) override { m_events.push_back("post " + std::to_string(used)); }
+
+    Status m_status = eRENDER;
+    unsigned m_add_bits = 0;
+    LcOaViewer *m_viewer_in_frame = nullptr;
+    std::vector<const LcOaFragment *> m_arrived;
+    std::vector<const LcOaFragment *> m_drawn;
+    std::vector<std::string> m_events;
+};
+
+class ViewerPhasesTest : public ViewerTest
+{
+protected:
+    static constexpr int kW = 320;
+    static constexpr int kH = 240;
+    static constexpr double kEye = 5.0;
+
+    // The pixel (rows top down) where the default view from (0, 0, 5) with
+    // a one-radian field draws the world point.
+    static void Project(double x, double y, double z, int *px, int *py)
+    {
+        const double t = std::tan(0.5) * (kEye - z);
+        *px = (int)std::lround((x / (t * kW / kH) + 1.0) * 0.5 * kW);
+        *py = (int)std::lround((1.0 - y / t) * 0.5 * kH);
+    }
+
+    // Whether a pixel within one of (x, y) passes the test.
+    template <class Test>
+    static bool Near(const ZuglImage &image, int x, int y, Test test)
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (test(image.GetPixel(x + dx, y + dy)))
+                    return true;
+        return false;
+    }
+
+    // A see-through appearance of one colour whatever the vertex colours.
+    static ZuglAppearance *Glass(float r, float g, float b, float transparency)
+    {
+        ZuglMaterial *m = new ZuglMaterial;
+        m->SetAmbient(0, 0, 0);
+        m->SetDiffuse(r, g, b);
+        m->SetSpecular(0, 0, 0);
+        m->SetTransparency(transparency);
+        ZuglAppearance *a = new ZuglAppearance;
+        a->SetMaterial(m);
+        a->SetNoVertexColor(1);
+        return a;
+    }
+
+    void SetStyle(LcNvViewPoint::RenderStyle style)
+    {
+        LcNvNavigator *nav = m_viewer->GetNavigator();
+        LcNvViewPoint vp = nav->GetViewPoint();
+        vp.SetRenderStyle(style);
+        nav->SetViewPoint(vp);
+    }
+};
+
+TEST_F(ViewerPhasesTest, TransparentFragmentsFollowTheOpaqueOnesInTheModesOrder)
+{
+    // An opaque tile in front, four transparent ones behind it at
+    // increasing depth, side by side so that none hides another.
+    m_partition->AddChild(new TileGeometry(0.0, 1.2, 1.0, 0.5, 2, LcLVec3f(1, 1, 1)));
+    for (int k = 0; k < 4; ++k)
+        m_partition->AddChild(new TileGeometry(-1.5 + k, 0.0, -1.0 * k, 0.5, 2, LcLVec3f(1, 1, 1)));
+    RecordingRender custom;
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    m_viewer->SetCustomRender(&custom);
+
+    for (LcOaViewer::TranspMode mode :
+         {LcOaViewer::eTRANSP_NONE, LcOaViewer::eTRANSP_REVERSE, LcOaViewer::eTRANSP_SORTED}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        m_viewer->SetTransparencyMode(mode);
+        custom.m_arrived.clear();
+        custom.m_drawn.clear();
+        custom.m_events.clear();
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        ASSERT_EQ(custom.m_arrived.size(), 5u);
+        EXPECT_EQ(custom.m_viewer_in_frame, m_viewer.get());
+        EXPECT_EQ(custom.GetViewer(), nullptr);
+        const std::vector<std::string> events = {"begin fragments", "end fragments", "post 1"};
+        EXPECT_EQ(custom.m_events, events);
+
+        std::vector<const LcOaFragment *> transparent;
+        for (const LcOaFragment *f : custom.m_arrived)
+            if (CentreZ(f) < 0.5)
+                transparent.push_back(f);
+        std::vector<const LcOaFragment *> expected;
+        for (const LcOaFragment *f : custom.m_arrived)
+            if (CentreZ(f) >= 0.5)
+                expected.push_back(f);
+        if (mode == LcOaViewer::eTRANSP_REVERSE)
+            expected.insert(expected.end(), transparent.rbegin(), transparent.rend());
+        else if (mode == LcOaViewer::eTRANSP_SORTED) {
+            std::sort(transparent.begin(), transparent.end(),
+                      [](const LcOaFragment *a, const LcOaFragment *b) { return CentreZ(a) < CentreZ(b); });
+            expected.insert(expected.end(), transparent.begin(), transparent.end());
+        }
+        EXPECT_EQ(custom.m_drawn, expected);
+        EXPECT_EQ(m_viewer->GetFragmentsRendered(), (unsigned)expected.size());
+    }
+
+    // A custom render that stays out of a frame leaves it to the drawing
+    // layer; one that abandons it draws nothing and asks again for what it
+    // asked for.
+    custom.m_status = LcOaCustomRender::eNOT_USED;
+    custom.m_drawn.clear();
+    custom.m_events.clear();
+    ZuglImage image;
+    EXPECT_EQ(DrawAll(&image), 1);
+    EXPECT_TRUE(custom.m_drawn.empty());
+    EXPECT_EQ(custom.m_events, std::vector<std::string>{"post 0"});
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 5u);
+
+    custom.m_status = LcOaCustomRender::eABANDON;
+    custom.m_add_bits = LcOaViewer::eREDRAW_VIEWER;
+    custom.m_events.clear();
+    const unsigned frame = LcOcRenderTraversal::GetFrameId();
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+    m_viewer->GLRender(1);
+    EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame);
+    EXPECT_TRUE(custom.m_events.empty());
+    EXPECT_EQ(custom.GetViewer(), nullptr);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), unsigned(LcOaViewer::eREDRAW_VIEWER));
+    m_viewer->SetCustomRender(nullptr);
+}
+
+TEST_F(ViewerPhasesTest, SortedGlassBlendsTheFarthestFirst)
+{
+    // A red pane in front of a green one, both half transparent, through
+    // the viewer's indexed appearances 1 and 2.
+    m_partition->AddChild(new TileGeometry(0.0, 0.0, 0.0, 1.0, 2, LcLVec3f(1, 1, 1)));
+    m_partition->AddChild(new TileGeometry(0.0, 0.0, -1.0, 2.0, 2, LcLVec3f(1, 1, 1)));
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    ZuglAppearance *red = Glass(1, 0, 0, 0.5f);
+    ZuglAppearance *green = Glass(0, 1, 0, 0.5f);
+    m_viewer->SetIndexedAppearance(1, red);
+    m_viewer->SetIndexedAppearance(2, green);
+    // Index 0 means none and there are 16: neither is ever set.
+    m_viewer->SetIndexedAppearance(0, red);
+    m_viewer->SetIndexedAppearance(16, red);
+    EXPECT_EQ(m_viewer->GetIndexedAppearance(0), nullptr);
+    for (LcOaFragment *f : Fragments(m_partition))
+        f->SetAppearanceIndex(CentreZ(f) > -0.5 ? 1 : 2);
+
+    const struct
+    {
+        LcOaViewer::TranspMode mode;
+        int centre[3]; // red over green
+        int edge[3];   // green alone
+    } cases[] = {
+        {LcOaViewer::eTRANSP_SORTED, {128, 64, 0}, {0, 128, 0}},
+        {LcOaViewer::eTRANSP_NONE, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        m_viewer->SetTransparencyMode(c.mode);
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        KeepPicture(image, "glass-" + std::to_string(c.mode));
+        int x, y;
+        Project(0.0, 0.0, 0.0, &x, &y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(image.GetPixel(x, y)[k], c.centre[k], 3) << "centre channel " << k;
+        Project(0.8, 0.0, -1.0, &x, &y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(image.GetPixel(x, y)[k], c.edge[k], 3) << "edge channel " << k;
+        EXPECT_EQ(m_viewer->GetRenderingContext()->GetTransparentListSize(), 0);
+    }
+    red->Ref();
+    green->Ref();
+    m_viewer->SetIndexedAppearance(1, nullptr);
+    m_viewer->SetIndexedAppearance(2, nullptr);
+    red->Unref();
+    green->Unref();
+}
+
+TEST_F(ViewerPhasesTest, HiddenLinesShowTheEdgesInFrontAndHideThoseBehindFaces)
+{
+    // A red tile of 4 × 4 cells in front of a larger green one of 8 × 8.
+    m_partition->AddChild(new TileGeometry(0.0, 0.0, 0.0, 2.0, 4, LcLVec3f(1, 0, 0)));
+    m_partition->AddChild(new TileGeometry(0.0, 0.0, -1.0, 4.0, 8, LcLVec3f(0, 1, 0)));
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    auto red = [](const unsigned char *p) { return p[0] > 150 && p[1] < 60; };
+    auto green = [](const unsigned char *p) { return p[1] > 150 && p[0] < 60; };
+    auto black = [](const unsigned char *p) { return p[0] + p[1] + p[2] == 0; };
+
+    // The green line at x = 0.5 falls, seen from the eye, inside a red cell:
+    // hidden-line drawing hides it behind the red face, wireframe shows it.
+    int hidden_x, hidden_y;
+    Project(0.5, 0.25, -1.0, &hidden_x, &hidden_y);
+    int red_edge_x, red_edge_y;
+    Project(-1.0, 0.25, 0.0, &red_edge_x, &red_edge_y);
+    int green_edge_x, green_edge_y;
+    Project(-2.0, 0.25, -1.0, &green_edge_x, &green_edge_y);
+    int cell_x, cell_y;
+    Project(0.25, 0.6, 0.0, &cell_x, &cell_y);
+
+    const struct
+    {
+        LcNvViewPoint::RenderStyle style;
+        bool behind_shows;
+    } cases[] = {{LcNvViewPoint::eHIDDENLINE, false}, {LcNvViewPoint::eWIREFRAME, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        SetStyle(c.style);
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        KeepPicture(image, "lines-" + std::to_string(c.style));
+        EXPECT_TRUE(Near(image, red_edge_x, red_edge_y, red));
+        EXPECT_TRUE(Near(image, green_edge_x, green_edge_y, green));
+        EXPECT_TRUE(black(image.GetPixel(cell_x, cell_y)));
+        EXPECT_EQ(Near(image, hidden_x, hidden_y, green), c.behind_shows);
+        EXPECT_DOUBLE_EQ(m_viewer->GetRenderProgress(), 1.0);
+        // The line passes leave colour writes on for whatever draws next.
+        GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        m_viewer->GetOffscreenContext()->MakeCurrent();
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        EXPECT_TRUE(mask[0] && mask[1] && mask[2]);
+    }
+    EXPECT_EQ(m_viewer->GetRenderingContext()->GetHiddenLineListSize(), 0);
+}
+
+// A viewer with a user overlay that counts the copies and overlays drawn;
+// the overlay is a yellow square in the top right corner.
+class OverlayViewer : public LcOaOffscreenViewer
+{
+public:
+    int HasUserOverlay() override { return m_overlay; }
+    void UserOverlayRender() override
+    {
+        ++m_overlays;
+        int w = 0, h = 0;
+        GetWindowSize(&w, &h);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glColor3f(1, 1, 0);
+        glRectf(float(w - 20), float(h - 20), float(w - 5), float(h - 5));
+        glPopAttrib();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    void CopyBackToFront() override
+    {
+        ++m_copies;
+        LcOaOffscreenViewer::CopyBackToFront();
+    }
+    void GetWindowSize(int *w, int *h) const override
+    {
+        LcOaOffscreenViewer::GetWindowSize(w, h);
+        if (m_zero_height)
+            *h = 0;
+    }
+
+    int m_overlay = 0;
+    int m_zero_height = 0;
+    int m_overlays = 0;
+    int m_copies = 0;
+};
+
+TEST_F(ViewerPhasesTest, RedrawBitsDecideWhatAFrameDraws)
+{
+    m_partition->AddChild(new CubeGeometry(LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1)));
+    OverlayViewer *viewer = new OverlayViewer;
+    if (!StartViewer(kW, kH, kEye, viewer))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    auto yellow = [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] < 50; };
+    ZuglImage image;
+    DrawAll(&image);
+    EXPECT_FALSE(yellow(image.GetPixel(kW - 12, 12)));
+
+    // A surface of no height draws nothing and keeps the request.
+    viewer->m_zero_height = 1;
+    unsigned frame = LcOcRenderTraversal::GetFrameId();
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+    m_viewer->GLRender(1);
+    EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), unsigned(LcOaViewer::eREDRAW_WINDOW));
+    viewer->m_zero_height = 0;
+    m_viewer->DrawPending(10);
+
+    // With a user overlay the frame ends by copying the clean picture to
+    // the front and drawing the overlay there only.
+    viewer->m_overlay = 1;
+    DrawAll(&image);
+    EXPECT_TRUE(m_viewer->IsOverlayMode());
+    EXPECT_EQ(viewer->m_overlays, 1);
+    EXPECT_EQ(viewer->m_copies, 1);
+    EXPECT_TRUE(yellow(image.GetPixel(kW - 12, 12)));
+    ZuglImage back;
+    ASSERT_EQ(m_viewer->GetOffscreenContext()->ReadPixels(ZuglOffscreenContext::eBACK, &back), 1);
+    EXPECT_FALSE(yellow(back.GetPixel(kW - 12, 12)));
+    EXPECT_GT(back.GetPixel(kW / 2, kH / 2)[0], 40);
+
+    // Overlay-only requests redraw the overlay without drawing the scene:
+    // 0x20 copies the clean picture first, 0x40 alone draws over what is on
+    // show.
+    frame = LcOcRenderTraversal::GetFrameId();
+    const struct
+    {
+        unsigned bits;
+        int copies;
+    } overlay_cases[] = {{LcOaViewer::eREDRAW_OVERLAY, 1}, {LcOaViewer::eREDRAW_OVERLAY_NO_COPY, 0}};
+    for (const auto &c : overlay_cases) {
+        SCOPED_TRACE(c.bits);
+        const int copies = viewer->m_copies, overlays = viewer->m_overlays;
+        m_viewer->AddRedrawBits(c.bits);
+        m_viewer->GLRender(1);
+        EXPECT_EQ(viewer->m_copies - copies, c.copies);
+        EXPECT_EQ(viewer->m_overlays - overlays, 1);
+        EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame);
+        EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+    }
+    viewer->m_overlay = 0;
+    DrawAll(&image);
+    EXPECT_FALSE(m_viewer->IsOverlayMode());
+    EXPECT_FALSE(yellow(image.GetPixel(kW - 12, 12)));
+
+    // A continuation request while the user is moving draws nothing until
+    // the interaction ends, which asks for a frame of its own.
+    m_viewer->StartInteractive();
+    DrawAll(&image);
+    EXPECT_TRUE(m_viewer->GetRenderTraversal()->IsInteractive());
+    frame = LcOcRenderTraversal::GetFrameId();
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_CONTINUE);
+    m_viewer->GLRender(1);
+    EXPECT_EQ(LcOcRenderTraversal::GetFrameId(), frame);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), unsigned(LcOaViewer::eREDRAW_CONTINUE));
+    m_viewer->EndInteractive();
+    EXPECT_EQ(m_viewer->GetRedrawBits(), unsigned(LcOaViewer::eREDRAW_CONTINUE | LcOaViewer::eREDRAW_VIEWER));
+    m_viewer->DrawPending(10);
+    EXPECT_NE(LcOcRenderTraversal::GetFrameId(), frame);
+
+    // After an interactive frame a continuation request is a new frame.
+    m_viewer->ForceNextFrameInteractive();
+    DrawAll(&image);
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_CONTINUE);
+    m_viewer->GLRender(1);
+    EXPECT_NE(m_viewer->GetRenderTraversal()->GetFrameType(), LcOcRenderTraversal::eFRAME_SAME_ID);
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 1u);
+
+    // A new partition asks for a frame only while auto redraw is on.
+    LcOaPartition *other = new LcOaPartition;
+    other->Ref();
+    m_viewer->DrawPending(10);
+    m_viewer->SetAutoRedraw(0);
+    const int requests = viewer->GetRedrawRequests();
+    m_viewer->SetPartition(other);
+    EXPECT_EQ(viewer->GetRedrawRequests(), requests);
+    m_viewer->SetAutoRedraw(1);
+    m_viewer->SetPartition(m_partition);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), unsigned(LcOaViewer::eREDRAW_VIEWER));
+    other->Unref();
+
+    // A negative texture near clip offset reads as the near clip offset.
+    m_viewer->SetNearClipOffset(0.25f);
+    EXPECT_EQ(m_viewer->GetTextureNearClipOffset(), 0.25f);
+    m_viewer->SetTextureNearClipOffset(0.5f);
+    EXPECT_EQ(m_viewer->GetTextureNearClipOffset(), 0.5f);
+}
+
+TEST_F(ViewerPhasesTest, StatisticsGraphsStackUpTheWindowAndTheCountsFollowTheFrames)
+{
+    m_partition->AddChild(new CubeGeometry(LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1)));
+    constexpr int kBigW = 800, kBigH = 600;
+    if (!StartViewer(kBigW, kBigH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    SimulatedClock clock;
+    clock.Install(m_viewer.get(), 1e-6);
+    // Frames that are measured: every one samples its frame-to-frame time.
+    m_viewer->SetPolicy(LcOcRenderTraversal::ePOLICY_INTERRUPT);
+
+    // No plot on: nothing drawn, but the counts, target and band are set.
+    ZuglImage image;
+    DrawAll(&image);
+    EXPECT_EQ(m_viewer->GetFrameTriCount(), 12u);
+    const ZuglTimePlot &frame_plot = m_viewer->GetFrameTimePlot();
+    EXPECT_DOUBLE_EQ(frame_plot.GetTarget(), 0.1);
+    EXPECT_DOUBLE_EQ(frame_plot.GetBand()[0], 0.1 * 0.8);
+    EXPECT_DOUBLE_EQ(frame_plot.GetBand()[1], 0.1 * 0.95);
+    EXPECT_TRUE(frame_plot.GetDecoration() & ZuglTimePlot::eBAND_LOW);
+    EXPECT_TRUE(frame_plot.GetDecoration() & ZuglTimePlot::eBAND_HIGH);
+    EXPECT_DOUBLE_EQ(m_viewer->GetTriRatePlot().GetTarget(), 100000.0);
+    EXPECT_DOUBLE_EQ(m_viewer->GetRenderProgress(), 1.0);
+    const int samples = frame_plot.GetNumSamples();
+    DrawAll(&image);
+    DrawAll(&image);
+    EXPECT_EQ(frame_plot.GetNumSamples(), samples + 2);
+    EXPECT_EQ(m_viewer->GetTriRatePlot().GetNumSamples(), samples + 2);
+    for (int y = 0; y < kBigH; y += 7)
+        ASSERT_EQ(image.GetPixel(kBigW / 2, y)[0], image.GetPixel(kBigW / 2, y)[1]) << y;
+
+    // Enabling a memory plot asks for its statistic; disabling leaves it.
+    EXPECT_FALSE(m_viewer->IsStat(LcOaViewer::eSTAT_MEM_USAGE));
+    m_viewer->SetMemUsagePlotEnabled(1);
+    EXPECT_TRUE(m_viewer->IsStat(LcOaViewer::eSTAT_MEM_USAGE));
+    m_viewer->SetMemUsagePlotEnabled(0);
+    EXPECT_TRUE(m_viewer->IsStat(LcOaViewer::eSTAT_MEM_USAGE));
+
+    // Three plots in 600 pixels: gaps of 60, heights of 120, at y = 60, 240
+    // and 420 from the bottom, between x = 80 and 720; each has a white frame.
+    m_viewer->SetFrameTimePlotEnabled(1);
+    m_viewer->SetTriRatePlotEnabled(1);
+    m_viewer->SetMemAllocPlotEnabled(1);
+    EXPECT_TRUE(m_viewer->IsStat(LcOaViewer::eSTAT_MEM_ALLOC));
+    DrawAll(&image);
+    KeepPicture(image, "stats-graphs");
+    EXPECT_TRUE(m_viewer->GetValidStats() & LcOaViewer::eSTAT_MEM_ALLOC);
+    auto white = [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    const int x = 150; // left of the cube, inside every plot
+    for (int bottom : {60, 240, 420}) {
+        SCOPED_TRACE(bottom);
+        EXPECT_TRUE(Near(image, x, kBigH - 1 - bottom, white));
+        EXPECT_TRUE(Near(image, x, kBigH - 1 - (bottom + 119), white));
+        EXPECT_FALSE(white(image.GetPixel(x, kBigH - 1 - (bottom - 30))));
+        EXPECT_TRUE(Near(image, 80, kBigH - 1 - (bottom + 60), white));
+        EXPECT_TRUE(Near(image, 719, kBigH - 1 - (bottom + 60), white));
+        EXPECT_FALSE(white(image.GetPixel(70, kBigH - 1 - (bottom + 60))));
+    }
+    EXPECT_FALSE(white(image.GetPixel(x, kBigH - 1 - 570)));
+}
+
+} // namespace
