@@ -4,6 +4,7 @@
 #include "TestElements.h"
 #include "TkTestSetup.h"
 #include "record/LcOpElementRecord.h"
+#include "standard/LcOpStandardElements.h"
 #include "state/LcOpState.h"
 #include "watcher/LcOpStateWatcher.h"
 
@@ -19,8 +20,12 @@ const TkTestSetup kComponents(
         TestShadowElement::Initialise();
         TestListElement::Initialise();
         TestSerialElement::Initialise();
+        // After the test classes, so that a parts lock on the current view
+        // part still finds the test view class first.
+        LcOpStandardElements::Initialise();
     },
     [] {
+        LcOpStandardElements::Terminate();
         TestSerialElement::Terminate();
         TestListElement::Terminate();
         TestShadowElement::Terminate();

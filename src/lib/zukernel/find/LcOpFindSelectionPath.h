@@ -1,0 +1,45 @@
+// LcOpFindSelectionPath: one path through a selection tree, as labels: the
+// internal name of the tree's plug-in (the root) and the item labels from
+// the top of that tree downwards. It names tree items rather than model
+// links, so it keeps its meaning when the model is reloaded.
+#pragma once
+
+#include "container/LcUOwnPtrVector.h"
+#include "string/LcUString.h"
+#include "string/LcUWideString.h"
+
+class LcUWideStringBuffer;
+
+class LcOpFindSelectionPath
+{
+public:
+    LcOpFindSelectionPath() = default;
+    LcOpFindSelectionPath(const LcOpFindSelectionPath &other) = default;
+    LcOpFindSelectionPath &operator=(const LcOpFindSelectionPath &other) = default;
+
+    const char *GetRoot() const { return m_root.GetString(); }
+    void SetRoot(const char *root) { m_root.SetString(root); }
+    const LcUOwnPtrVector<LcUWideString> &GetParts() const { return m_parts; }
+    LcUOwnPtrVector<LcUWideString> *EditParts() { return &m_parts; }
+    void SetParts(const LcUOwnPtrVector<LcUWideString> &parts) { m_parts = parts; }
+    int GetNumParts() const { return m_parts.Size(); }
+    const unsigned short *GetPart(int index) const { return m_parts[index]->GetString(); }
+    void Clear();
+    void PushPart(const unsigned short *part);
+    void PopPart();
+
+    // Roots equal as 8-bit texts and the parts pairwise equal (exactly).
+    int operator==(const LcOpFindSelectionPath &other) const;
+    int operator!=(const LcOpFindSelectionPath &other) const { return !(*this == other); }
+
+    // Text form: the root, then "/" and each part; "?", ";" and "/" in the
+    // root and the parts are escaped as "?3", "?2" and "?1". Appends to out.
+    void WriteContents(LcUWideStringBuffer *out) const;
+    // Reads one path text (no ";" in it). 0 when the root does not convert
+    // to 8-bit text.
+    int ReadContents(const unsigned short *text, int length);
+
+private:
+    LcUString m_root;
+    LcUOwnPtrVector<LcUWideString> m_parts;
+};

@@ -1,0 +1,22 @@
+#include "redline/LcOpRedline.h"
+
+int LcOpRedline::Equals(const LcOpRedline *other) const
+{
+    return other && other->GetType() == GetType() && other->m_line_thickness == m_line_thickness &&
+           other->m_color[0] == m_color[0] && other->m_color[1] == m_color[1] &&
+           other->m_color[2] == m_color[2];
+}
+
+void LcOpRedline::GetLineColor(double *r, double *g, double *b) const
+{
+    *r = m_color[0];
+    *g = m_color[1];
+    *b = m_color[2];
+}
+
+void LcOpRedline::SetLineColor(double r, double g, double b)
+{
+    m_color[0] = r;
+    m_color[1] = g;
+    m_color[2] = b;
+}

@@ -1,0 +1,45 @@
+// LcOpRedline: the base of the markup a reviewer draws over a view (lines,
+// ellipses, clouds, tags, texts), in the camera space of the view it was
+// drawn in. Redlines are copied only through Copy, so a list of them can be
+// duplicated whatever their kinds.
+#pragma once
+
+class LcUReadStream;
+class LcUWriteStream;
+
+class LcOpRedline
+{
+public:
+    enum Type
+    {
+        eRL_LINE = 0,
+        eRL_ELLIPSE = 1,
+        eRL_CLOUD = 2,
+        eRL_TAG = 3,
+        eRL_TEXT = 4
+    };
+
+    virtual ~LcOpRedline() = default;
+    virtual Type GetType() const = 0;
+    // Same kind, thickness and colour; kinds compare their own fields too.
+    virtual int Equals(const LcOpRedline *other) const;
+    virtual void WriteContents(LcUWriteStream *stream) const = 0;
+    virtual void ReadContents(LcUReadStream *stream) = 0;
+    virtual LcOpRedline *Copy() const = 0;
+    // The owning vectors' name for Copy.
+    LcOpRedline *Clone() const { return Copy(); }
+
+    int GetLineThickness() const { return m_line_thickness; }
+    void SetLineThickness(int thickness) { m_line_thickness = thickness; }
+    void GetLineColor(double *r, double *g, double *b) const;
+    void SetLineColor(double r, double g, double b);
+
+protected:
+    LcOpRedline() = default;
+    LcOpRedline(const LcOpRedline &other) = default;
+    LcOpRedline &operator=(const LcOpRedline &other) = default;
+
+private:
+    int m_line_thickness = 1;
+    double m_color[3] = {1.0, 1.0, 1.0};
+};

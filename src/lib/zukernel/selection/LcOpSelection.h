@@ -1,0 +1,71 @@
+// LcOpSelection: a set of items of the loaded model named by their path
+// links, in the order they were added. A small value type that the review
+// passes around; it does not own the links, which belong to the model and
+// leave the selection through UpdateModel when the model changes.
+//
+// Null links are never stored, and the checked adds never store a link
+// twice (the KnownUnique adds leave that test to their caller).
+#pragma once
+
+#include "container/LcUConstPtrVector.h"
+
+class LcOaPathLink;
+class LcOpModelAction;
+class LcUReadStream;
+class LcUWriteStream;
+
+class LcOpSelection
+{
+public:
+    LcOpSelection() = default;
+    LcOpSelection(const LcOpSelection &other) = default;
+    LcOpSelection &operator=(const LcOpSelection &other) = default;
+    void Swap(LcOpSelection &other) { m_paths.Swap(other.m_paths); }
+
+    const LcUConstPtrVector<LcOaPathLink> &GetPaths() const { return m_paths; }
+    int GetNumPaths() const { return m_paths.Size(); }
+    const LcOaPathLink *GetPath(int i) const { return m_paths[i]; }
+    const LcOaPathLink *GetSelectedPath() const { return m_paths.Empty() ? nullptr : m_paths[0]; }
+    int IsNoneSelected() const { return m_paths.Empty() ? 1 : 0; }
+    int IsEmptySet() const { return IsNoneSelected(); }
+    int IsPathSelected(const LcOaPathLink *path) const { return IsPathInSet(path); }
+    // Every path of other is stored here (1 for an empty other).
+    int IsSelectionSelected(const LcOpSelection &other) const;
+
+    // Same paths in the same order.
+    int operator==(const LcOpSelection &other) const { return m_paths == other.m_paths ? 1 : 0; }
+    int operator!=(const LcOpSelection &other) const { return !(*this == other); }
+
+    void AddPath(const LcOaPathLink *path) { AddPathToSet(path, 0); }
+    void AddPaths(const LcUConstPtrVector<LcOaPathLink> &paths) { AddPathsToSet(paths, 0); }
+    void AddPathKnownUnique(const LcOaPathLink *path) { AddPathToSet(path, 1); }
+    void AddPathsKnownUnique(const LcUConstPtrVector<LcOaPathLink> &paths) { AddPathsToSet(paths, 1); }
+    void RemovePath(const LcOaPathLink *path) { RemovePathFromSet(path); }
+    void RemovePath(int i) { m_paths.Erase(m_paths.Begin() + i); }
+    void TogglePath(const LcOaPathLink *path);
+    void SelectNone() { ClearSet(); }
+
+    // Exact-path set operations.
+    void UniteSelection(const LcOpSelection &other);
+    void IntersectSelection(const LcOpSelection &other);
+    void SubtractSelection(const LcOpSelection &other);
+
+    // Validation drops the links the model no longer holds; a prewrite
+    // enters the links into the path link map of the write that follows.
+    void UpdateModel(LcOpModelAction *action);
+
+    // The links as numbers of the stream's path link map (which must know
+    // them: the prewrite of UpdateModel enters them). A stream without an
+    // object archive context cannot carry links and gets error 16.
+    void WriteContents(LcUWriteStream *stream) const;
+    void ReadContents(LcUReadStream *stream, unsigned version);
+
+private:
+    int IsPathInSet(const LcOaPathLink *path) const;
+    void AddPathToSet(const LcOaPathLink *path, int knownUnique);
+    void AddPathsToSet(const LcUConstPtrVector<LcOaPathLink> &paths, int knownUnique);
+    void RemovePathFromSet(const LcOaPathLink *path);
+    void ClearSet() { m_paths.Clear(); }
+
+    LcUConstPtrVector<LcOaPathLink> m_paths;
+};

@@ -1,0 +1,64 @@
+#include "standard/LcOpStandardElements.h"
+
+#include "element/LcOpElement.h"
+#include "error/LcUComponent.h"
+#include "standard/LcOpBackgroundElement.h"
+#include "standard/LcOpCullingElement.h"
+#include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpHeadlightElement.h"
+#include "standard/LcOpNextCommentIdElement.h"
+#include "standard/LcOpPlanViewElement.h"
+#include "standard/LcOpRedlineElement.h"
+#include "standard/LcOpSectionViewElement.h"
+#include "standard/LcOpSelectionElement.h"
+#include "standard/LcOpSpeedElement.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+} // namespace
+
+int LcOpStandardElements::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOpStandardElements", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpElement::Initialise();
+    // Registration order decides the class indices of this process.
+    LcOpCurrentViewElement::Initialise();
+    LcOpPlanViewElement::Initialise();
+    LcOpSectionViewElement::Initialise();
+    LcOpHeadlightElement::Initialise();
+    LcOpSpeedElement::Initialise();
+    LcOpCullingElement::Initialise();
+    LcOpBackgroundElement::Initialise();
+    LcOpSelectionElement::Initialise();
+    LcOpRedlineElement::Initialise();
+    LcOpNextCommentIdElement::Initialise();
+    return 1;
+}
+
+int LcOpStandardElements::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOpNextCommentIdElement::Terminate();
+    LcOpRedlineElement::Terminate();
+    LcOpCurrentViewElement::Terminate();
+    LcOpPlanViewElement::Terminate();
+    LcOpSectionViewElement::Terminate();
+    LcOpHeadlightElement::Terminate();
+    LcOpSpeedElement::Terminate();
+    LcOpCullingElement::Terminate();
+    LcOpBackgroundElement::Terminate();
+    LcOpSelectionElement::Terminate();
+    LcOpElement::Terminate();
+    return 1;
+}
+
+int LcOpStandardElements::IsInitialised()
+{
+    return s_component.IsInitialised();
+}

@@ -1,0 +1,39 @@
+// LcOpAnonView: a nameless view, a viewpoint and the clip planes seen with
+// it, as the view elements hold it and saved views carry it. Its stream
+// form is the viewpoint in the archive's versioned form followed by the
+// clip plane set.
+#pragma once
+
+#include "clip/LcOaClipPlaneSet.h"
+#include "viewpoint/LcNvViewPoint.h"
+
+class LcLTransform3f;
+class LcUReadStream;
+class LcUWriteStream;
+
+class LcOpAnonView
+{
+public:
+    LcOpAnonView() = default;
+    LcOpAnonView(const LcOpAnonView &other) = default;
+    LcOpAnonView &operator=(const LcOpAnonView &other) = default;
+
+    const LcNvViewPoint &GetViewPoint() const { return m_view_point; }
+    LcNvViewPoint *EditViewPoint() { return &m_view_point; }
+    const LcOaClipPlaneSet &GetClipPlanes() const { return m_clip_planes; }
+    LcOaClipPlaneSet *EditClipPlanes() { return &m_clip_planes; }
+
+    // Every part of the viewpoint and the clip plane sets equal.
+    bool operator==(const LcOpAnonView &other) const;
+    bool operator!=(const LcOpAnonView &other) const { return !(*this == other); }
+
+    // Moves the viewpoint and the clip planes with the model.
+    void Transform(const LcLTransform3f &transform);
+
+private:
+    LcNvViewPoint m_view_point;
+    LcOaClipPlaneSet m_clip_planes;
+};
+
+LcUWriteStream &operator<<(LcUWriteStream &stream, const LcOpAnonView &view);
+LcUReadStream &operator>>(LcUReadStream &stream, LcOpAnonView &view);
