@@ -1,0 +1,239 @@
+#include "scene/LcOpScene.h"
+
+#include <algorithm>
+
+#include "cache/LcOpSceneValidData.h"
+#include "collapse/LcOaCompositeCollapse.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "paged/ZuglGeomPageFile.h"
+#include "paged/ZuglGeomRef.h"
+#include "partition/LcOaPartition.h"
+#include "progress/LcOpProgress.h"
+#include "registry/LcUSysRegistry.h"
+#include "scene/LcOpSceneCreator.h"
+#include "scene/LcOpTarnwickScene.h"
+#include "string/LcUString.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+constexpr const char *kPerformanceSection = "Performance";
+constexpr const char *kCollapseValue = "Collapse Composite Objects";
+constexpr const char *kMergeSection = "Merge Duplicate Geometry";
+constexpr const char *kMergeOnLoadValue = "On Load";
+constexpr LcUSysRegistry::Mode kRegistryMode = 11;
+
+// The document version a partition of this release reports.
+constexpr int kCurrentFileVersion = 72;
+
+// The share of the progress the update takes when a merge follows it.
+constexpr double kUpdateShareBeforeMerge = 0.5;
+
+struct UpdateProgress
+{
+    LcOpProgress *progress;
+    int total;
+};
+
+int ReportUpdate(int handled, void *data)
+{
+    UpdateProgress *p = static_cast<UpdateProgress *>(data);
+    double fraction = p->total < 1 ? 1.0 : (double)handled / (double)p->total;
+    return p->progress->Progress(fraction);
+}
+
+void AppendXRef(const unsigned short *name, const unsigned short *resolvedName, void *context)
+{
+    LcOpSceneValidData *valid = static_cast<LcOpSceneValidData *>(context);
+    LcOpCacheXref *xref = new LcOpCacheXref(name, resolvedName);
+    valid->AddXref(xref);
+}
+
+} // namespace
+
+LcOpScene::LcOpScene(const char *name) : m_name(name) {}
+
+LcOpScene::~LcOpScene()
+{
+    if (m_creator)
+        m_creator->Unref();
+    m_creator = nullptr;
+    if (m_partition)
+        m_partition->Unref();
+    m_partition = nullptr;
+    ReleaseScratch();
+    DeleteSubScenes();
+}
+
+void LcOpScene::SetPartition(LcOaPartition *partition)
+{
+    if (partition)
+        partition->Ref();
+    // Setting a second partition releases the first rather than losing it.
+    if (m_partition)
+        m_partition->Unref();
+    m_partition = partition;
+    if (partition && partition->GetCreator().empty() && partition->GetFileVersion() == kCurrentFileVersion)
+        partition->SetCreator(m_creator ? m_creator->GetName() : "LcOpScene");
+}
+
+void LcOpScene::AddSubScene(LcOpTarnwickScene *scene)
+{
+    if (!scene)
+        return;
+    LcOpScene *base = scene;
+    if (base->m_creator)
+        base->m_creator->Unref();
+    base->m_creator = nullptr;
+    if (base->m_partition)
+        base->m_partition->Unref();
+    base->m_partition = nullptr;
+    m_sub_scenes.push_back(scene);
+}
+
+void LcOpScene::DeleteSubScenes()
+{
+    std::vector<LcOpTarnwickScene *> scenes;
+    scenes.swap(m_sub_scenes);
+    for (LcOpTarnwickScene *scene : scenes)
+        delete scene;
+}
+
+void LcOpScene::SwapSubScenes(LcOpScene *other)
+{
+    if (other)
+        m_sub_scenes.swap(other->m_sub_scenes);
+}
+
+void LcOpScene::ReleaseScratch()
+{
+    if (!m_scratch)
+        return;
+    if (ZuglGeomRef::GetScratchPageFile() == m_scratch)
+        ZuglGeomRef::SetScratchPageFile(nullptr);
+    m_scratch->Unref();
+    m_scratch = nullptr;
+}
+
+void LcOpScene::SetScratchGeomPageFile(ZuglGeomPageFile *file)
+{
+    if (file)
+        file->Ref();
+    ReleaseScratch();
+    m_scratch = file;
+}
+
+void LcOpScene::TakeScratchGeomPageFile(LcOpScene *other)
+{
+    if (!other || other == this)
+        return;
+    ReleaseScratch();
+    m_scratch = other->m_scratch;
+    other->m_scratch = nullptr;
+}
+
+int LcOpScene::InitialUpdate(LcOpProgress *progress)
+{
+    LcOaPartition *partition = m_partition;
+    if (!partition)
+        return 0;
+    if (!partition->GetTravRoot() && partition->GetNumCompactFrags() == 0 && IsCollapseCompositeObjects())
+        LcOaCompositeCollapse::CollapseCompositeObjects(partition,
+                                                        LcOaCompositeCollapse::kDefaultMultiGeometryName);
+
+    ZuglGeomPageFile *previous = ZuglGeomRef::GetScratchPageFile();
+    ZuglGeomRef::SetScratchPageFile(m_scratch);
+    int merge = !partition->HasMergedDuplicateGeometry() && IsMergeDuplicatesOnLoad();
+    int updated;
+    if (progress) {
+        if (merge)
+            progress->BeginSubOp(kUpdateShareBeforeMerge, nullptr);
+        UpdateProgress data{progress, partition->GetNumGeometryToUpdate(LcOaPartition::eUPDATE_IF_NEEDED)};
+        updated = partition->Update(LcOaPartition::eUPDATE_IF_NEEDED, &ReportUpdate, &data);
+        if (merge)
+            progress->EndSubOp(1);
+    } else {
+        updated = partition->Update(LcOaPartition::eUPDATE_IF_NEEDED);
+    }
+    ZuglGeomRef::SetScratchPageFile(previous);
+
+    if (merge) {
+        LcUWideString title;
+        title.SetFromUTF8String("zupqel_merge_duplicates");
+        if (progress)
+            progress->BeginSubOp(1.0, title.GetString());
+        partition->MergeDuplicateGeometry(progress);
+        if (progress)
+            progress->EndSubOp(1);
+    }
+    if (!updated)
+        return 0;
+    IInitialUpdate();
+    return 1;
+}
+
+void LcOpScene::Describe(LcOpSceneValidData *validData)
+{
+    if (!validData)
+        return;
+    validData->SetPluginName(m_creator ? m_creator->GetName() : nullptr);
+    IDescribeXRefs(&AppendXRef, validData);
+}
+
+int LcOpScene::IsTarnwickScene() const
+{
+    return m_creator ? m_creator->IsTarnwickPlugin() : 0;
+}
+
+void LcOpScene::InitializeViewPoint(LcNvViewPoint *viewpoint)
+{
+    if (viewpoint)
+        IInitializeViewPoint(viewpoint);
+}
+
+void LcOpScene::IInitializeViewPoint(LcNvViewPoint *) {}
+
+void LcOpScene::SetCollapseCompositeObjects(int collapse)
+{
+    LcUSysRegistry::SetBoolean(kPerformanceSection, kCollapseValue, collapse ? 1 : 0, kRegistryMode);
+}
+
+int LcOpScene::IsCollapseCompositeObjects()
+{
+    return LcUSysRegistry::GetBoolean(kPerformanceSection, kCollapseValue, 1, kRegistryMode) ? 1 : 0;
+}
+
+int LcOpScene::IsMergeDuplicatesOnLoad()
+{
+    return LcUSysRegistry::GetBoolean(kMergeSection, kMergeOnLoadValue, 1, kRegistryMode) ? 1 : 0;
+}
+
+int LcOpScene::Initialise()
+{
+    if (!s_component.Initialise("LcOpScene", ""))
+        return 1;
+    LcUError::Initialise();
+    LcUString::Initialise();
+    LcOaPartition::Initialise();
+    LcOpSceneProps::Initialise();
+    return 1;
+}
+
+int LcOpScene::Terminate()
+{
+    if (!s_component.Terminate())
+        return 1;
+    LcOpSceneProps::Terminate();
+    LcOaPartition::Terminate();
+    LcUString::Terminate();
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcOpScene::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
