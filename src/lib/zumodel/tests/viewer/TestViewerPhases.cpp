@@ -502,4 +502,52 @@ TEST_F(ViewerPhasesTest, StatisticsGraphsStackUpTheWindowAndTheCountsFollowTheFr
     EXPECT_FALSE(white(image.GetPixel(x, kBigH - 1 - 570)));
 }
 
+// Thirty tiles of 200 triangles side by side, none hiding another: every
+// query finds its fragment visible and saves nothing.
+TEST_F(ViewerPhasesTest, QueriesThatSaveNothingRaiseTheirThresholdWhichFallsBackWithoutThem)
+{
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i)
+            m_partition->AddChild(
+                new TileGeometry(-1.5 + 0.6 * i, -1.2 + 0.6 * j, 0.0, 0.5, 10, LcLVec3f(0.8, 0.8, 0.8)));
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_ON);
+    const LcOaGLContext *context = m_viewer->GetRenderingContext();
+    EXPECT_EQ(context->GetQueryTriangleThreshold(), 2000.0);
+
+    // The benefit is averaged over five frames that start at 62.5
+    // triangles a query: four frames of queries that save nothing bring the
+    // average below 25, and the threshold doubles; once it is above the
+    // 6,000 triangles of the scene no query is issued, the history starts
+    // again and the threshold falls by an eighth a frame; back below 6,000
+    // queries come again and it holds while the new average is not below 25.
+    const double expected[] = {2000.0, 2000.0, 2000.0, 4000.0, 8000.0, 7000.0, 6125.0, 5359.375, 5359.375};
+    for (size_t frame = 0; frame < sizeof(expected) / sizeof(expected[0]); ++frame) {
+        SCOPED_TRACE(frame);
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        EXPECT_EQ(m_viewer->GetTrisRendered(), 6000u);
+        EXPECT_EQ(context->GetTrisCulledByQueries(), 0u);
+        EXPECT_DOUBLE_EQ(context->GetQueryTriangleThreshold(), expected[frame]);
+        if (frame > 0 && expected[frame - 1] > 6000.0) {
+            EXPECT_EQ(context->GetQueriesIssued(), 0);
+        } else {
+            EXPECT_GT(context->GetQueriesIssued(), 0);
+        }
+    }
+
+    // With queries off the threshold falls to its floor and stays there.
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+    double previous = context->GetQueryTriangleThreshold();
+    for (int frame = 0; frame < 12; ++frame) {
+        ZuglImage image;
+        DrawAll(&image);
+        EXPECT_EQ(context->GetQueriesIssued(), 0);
+        EXPECT_DOUBLE_EQ(context->GetQueryTriangleThreshold(), std::max(2000.0, previous * 0.875));
+        previous = context->GetQueryTriangleThreshold();
+    }
+    EXPECT_EQ(previous, 2000.0);
+}
+
 } // namespace
