@@ -1,125 +1,137 @@
 // The plant benchmark: the synthetic process plant (an OBJ written by the
-// plant generator) drawn off screen at 1280 × 800 through the drawing layer
-// by the prioritized traversal, configured as the viewer configures it, over
-// a runtime hierarchy built as a partition builds it.
+// plant generator) loaded into a partition, one geometry node per item, and
+// drawn off screen at 1280 × 800 through the viewer with its own render
+// settings: the 0.1 s frame budget, its traversal configuration, its
+// headlight, and occlusion queries only where the viewer issues them (none
+// on a software rasteriser unless --queries 1 forces them).
 //
-// It reports the first frame (a full-quality frame that shows its
-// developing picture once its budget is spent) and then a run of budgeted
-// interactive frames along an orbit: priority tests (nodes the walk
-// tested), walk time (the frame's time outside drawing), nanoseconds of walk
-// per priority test, shapes and triangles drawn, frame time and whether the
-// frame was clipped. The developing and the finished picture of the first
-// frame are written as PNG files, with the share of the finished picture's
-// covered pixels that the developing one covers. All times are wall-clock
+// It reports the load (reading and stripping the OBJ, then the partition's
+// update that makes the core shapes and the runtime hierarchy), then:
+// - the first frame, full quality as when a model has just been opened: the
+//   moment its developing picture is shown and the moment it is finished,
+//   with the share of the finished picture's covered pixels that the
+//   developing one covers;
+// - budgeted interactive frames along an orbit around the model (the view
+//   the peer's benchmark orbits too): nodes the walk tested, walk time (the
+//   frame outside OpenGL), nanoseconds per tested node, fragments and
+//   triangles drawn, frame time and whether the frame was cut;
+// - the frames until a cut frame is complete again: one interactive frame,
+//   then the continuations the viewer asks for;
+// - triangles per second and the peak resident memory.
+// The developing and finished pictures of the first frame and the picture
+// of the first budgeted frame are written as PNG files. All times are wall
 // times: llvmpipe rasterises on threads of its own.
 //
 // Usage: tk_plant_frames OBJ [--threshold N|auto] [--queries 0|1] [--frames N] [--out DIR]
 //
-// --threshold auto splits as the partition's runtime hierarchy does: the
-// larger of the scene model's default threshold and one that keeps the
-// hierarchy to about kAutoLeaves leaves, so that a large model's walk does
-// not spend a budgeted frame opening groups.
+// --threshold sets the runtime hierarchy's split threshold setting (auto:
+// the default one); the partition splits at the larger of the setting and
+// one ten-thousandth of the model's triangles, and both are printed.
 
-#include <GL/gl.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "PlantContext.h"
+#include "PlantGLMeter.h"
 #include "PlantModel.h"
-#include "context/ZuglOffscreenContext.h"
+#include "PlantViewer.h"
+#include "attribute/LcOaTransform.h"
+#include "driver/LcNvNavigator.h"
 #include "error/LcUError.h"
-#include "hierarchy/LcOcStaticGroup.h"
-#include "hierarchy/LcOgHierarchyBuilder.h"
-#include "node/LcOcShape.h"
-#include "node/LcOcTraversable.h"
-#include "node/ZuglDB.h"
-#include "render/LcOcPrioritizedTraversal.h"
-#include "state/ZuglContext.h"
+#include "hierarchy/LcOcStaticLeaf.h"
+#include "partition/LcOaPartition.h"
 #include "strip/LcOgTriMeshOut.h"
-#include "strip/ZuglTriStripSet.h"
 #include "time/LcUTime.h"
 #include "trimesh/LcOgTriMeshBuilder.h"
+#include "viewer/LcOaGLContext.h"
 
 namespace
 {
 
 const int kWidth = 1280;
 const int kHeight = 800;
-
-// The scene model's default split threshold, and the number of leaves the
-// effective threshold aims the hierarchy at on large models.
-const int kDefaultThreshold = 25;
-const unsigned long long kAutoLeaves = 10000;
-
-// The effective split threshold: max(setting, ceil(triangles / kAutoLeaves)).
-int EffectiveThreshold(int setting, unsigned long long tris)
-{
-    const unsigned long long per_leaf = (tris + kAutoLeaves - 1) / kAutoLeaves;
-    return per_leaf > unsigned(setting) ? int(per_leaf) : setting;
-}
+// The peer's orbit: 60 views a turn, 45 degrees of vertical view, the eye
+// 1.2 bounding radii from the centre and raised by half that.
+const int kOrbitViews = 60;
+const double kFieldOfView = 45.0 * M_PI / 180.0;
+const double kOrbitRadii = 1.2;
+// Frames a cut frame may take to complete before the benchmark gives up.
+const int kMaxContinuations = 200;
 
 int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
 {
     return 1;
 }
 
-int Register(const char *, ZuglNode::WriteCallback, ZuglNode::CreateFunction, ZuglNode::ReadCallback, int)
-{
-    return -1;
-}
-void Unregister(int) {}
-
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The viewer's default render configuration.
-void ConfigureLikeViewer(LcOcPrioritizedTraversal *t)
+// The process's peak resident memory in MB.
+double PeakRssMB()
 {
-    t->SetLowBand(0.8);
-    t->SetHighBand(0.95);
-    t->SetTargetFrameTime(0.1);
-    t->SetMaxStress(1.0);
-    t->SetCullArea(1.0);
-    t->SetCullExtent(1.0);
-    t->SetPolicy(LcOcRenderTraversal::ePOLICY_ADAPTIVE);
-    t->SetPrimary(LcOcRenderTraversal::ePRIORITY_AREA);
-    t->SetSecondary(LcOcRenderTraversal::eSECONDARY_DISTANCE_SCALES |
-                    LcOcRenderTraversal::eSECONDARY_NODE_SCALE |
-                    LcOcRenderTraversal::eSECONDARY_HYSTERESIS_SCALES);
-    t->SetDevelopFrame(1);
-    const double distances[3] = {10.0, 100.0, 1000.0};
-    const double distance_scales[3] = {0.1, 0.25, 0.5};
-    t->SetDistanceScales(distances, distance_scales, 3);
-    const double hysteresis[2] = {0.001, 1000.0};
-    t->SetHysteresisScales(hysteresis, 2);
+    std::ifstream f("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (f >> key)
+        if (key == "VmHWM:") {
+            f >> kb;
+            break;
+        }
+    return kb / 1024.0;
 }
 
-// A 45-degree view of the model from a point on an orbit around its centre,
-// 1.2 bounding radii away and raised by half that.
-LcLFrustum3f OrbitView(const LcLBox3f &box, double angle)
+// Groups and leaves of the runtime hierarchy below node.
+void CountNodes(const LcOcBaseTraversable *node, unsigned *groups, unsigned *leaves)
+{
+    if (dynamic_cast<const LcOcStaticLeaf *>(node)) {
+        ++*leaves;
+        return;
+    }
+    const LcOcStaticBase *group = dynamic_cast<const LcOcStaticBase *>(node);
+    if (!group)
+        return;
+    ++*groups;
+    for (int i = 0; i < group->GetNumChildren(); ++i)
+        CountNodes(group->GetChild(i), groups, leaves);
+}
+
+// Puts the camera at eye, looking at target with z up.
+void LookAt(PlantViewer *viewer, const LcLPos3f &eye, const LcLPos3f &target, double near, double far)
+{
+    LcNvNavigator *nav = viewer->GetNavigator();
+    LcNvViewPoint vp = nav->GetViewPoint();
+    LcNvCamera camera;
+    camera.SetPosition(eye);
+    camera.PointAt(target);
+    camera.AlignUp(LcLVec3f(0, 0, 1));
+    camera.SetHeightField(kFieldOfView);
+    camera.SetAspectRatio(double(kWidth) / kHeight);
+    camera.SetNear(near);
+    camera.SetFar(far);
+    vp.SetCamera(camera);
+    vp.SetLighting(LcNvViewPoint::eLIGHTING_HEADLIGHT);
+    vp.SetRenderStyle(LcNvViewPoint::eSHADED);
+    nav->SetViewPoint(vp);
+}
+
+// The view from the orbit at angle (radians).
+void OrbitView(PlantViewer *viewer, const LcLBox3f &box, double angle)
 {
     const LcLPos3f &a = box.GetMin();
     const LcLPos3f &b = box.GetMax();
     const LcLPos3f centre((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
     const double radius = (b - a).Length() / 2;
-    const LcLVec3f offset(std::cos(angle) * radius * 1.2, std::sin(angle) * radius * 1.2, 0.5 * radius * 1.2);
-    const LcLPos3f eye = centre + offset;
-    LcLVec3f back = offset * (1.0 / offset.Length());
-    LcLVec3f right = LcLVec3f(0, 0, 1).Cross(back);
-    right = right * (1.0 / right.Length());
-    const LcLVec3f up = back.Cross(right);
-    LcLFrustum3f f(45.0 * M_PI / 180.0, double(kWidth) / kHeight, 0.5, 4.0 * radius);
-    // Eye coordinates to world: rows are the images of the eye's axes.
-    const LcLMatrix3f l(right[0], right[1], right[2], up[0], up[1], up[2], back[0], back[1], back[2]);
-    f.Transform(LcLAffine3f(l, LcLVec3f(eye[0], eye[1], eye[2])));
-    return f;
+    const LcLVec3f offset(std::cos(angle), std::sin(angle), 0.5);
+    LookAt(viewer, centre + offset * (radius * kOrbitRadii), centre, 0.5, 4.0 * radius);
 }
 
 // Pixels that are not background.
@@ -144,22 +156,36 @@ void CountCoverage(const ZuglImage &first, const ZuglImage &finished, long *both
             }
 }
 
-struct FrameFigures
+void PrintFrame(const char *label, const PlantViewer::Figures &f)
 {
-    unsigned m_tests;
-    double m_walk_ms;
-    double m_ns_per_test;
-    unsigned m_shapes;
-    unsigned m_tris;
-    double m_frame_ms;
-    int m_clipped;
-};
+    const double walk = f.WalkSeconds();
+    std::printf("%-11s tests %8u  walk %7.2f ms  %6.1f ns/test  shapes %7u  tris %9u  frame %8.2f ms  %s\n",
+                label, f.m_tests, walk * 1e3, f.m_tests ? walk * 1e9 / f.m_tests : 0.0, f.m_shapes, f.m_tris,
+                f.m_seconds * 1e3, f.m_clipped ? "clipped" : "complete");
+}
 
-void PrintFrame(const char *label, const FrameFigures &f)
+double Median(std::vector<double> v)
 {
-    std::printf("%-10s tests %8u  walk %7.2f ms  %6.1f ns/test  shapes %7u  tris %9u  frame %8.2f ms  %s\n",
-                label, f.m_tests, f.m_walk_ms, f.m_ns_per_test, f.m_shapes, f.m_tris, f.m_frame_ms,
-                f.m_clipped ? "clipped" : "complete");
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Writes the picture opaque: the viewer clears to a transparent black, which
+// picture viewers would show as white.
+void WritePicture(ZuglImage &image, const std::string &out, const char *name)
+{
+    if (out.empty() || image.IsEmpty())
+        return;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            image.EditPixel(x, y)[3] = 255;
+    const std::string path = out + "/" + name;
+    if (image.WritePNG(path.c_str()))
+        std::printf("picture: %s\n", path.c_str());
+    else
+        std::printf("could not write %s\n", path.c_str());
 }
 
 } // namespace
@@ -172,46 +198,42 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string obj = argv[1];
-    int threshold = kDefaultThreshold;
-    int automatic = 0;
-    int queries = 1;
+    int threshold = LcOaPartition::kDefaultSplitThreshold;
+    int queries = 0;
     int frames = 20;
     std::string out;
     for (int i = 2; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--threshold")) {
-            automatic = !std::strcmp(argv[i + 1], "auto");
-            threshold = automatic ? kDefaultThreshold : std::atoi(argv[i + 1]);
-        } else if (!std::strcmp(argv[i], "--queries"))
+        if (!std::strcmp(argv[i], "--threshold"))
+            threshold = !std::strcmp(argv[i + 1], "auto") ? LcOaPartition::kDefaultSplitThreshold
+                                                          : std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--queries"))
             queries = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frames"))
-            frames = std::atoi(argv[i + 1]);
+            frames = std::max(0, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--out"))
             out = argv[i + 1];
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (threshold < 1) {
+        std::fprintf(stderr, "the split threshold must be at least 1\n");
+        return 2;
     }
 
     LcUError::Initialise();
     LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
     LcUTime::Initialise();
-    LcOcContext::Initialise();
-    LcOcTraversable::Initialise();
-    LcOcShape::Initialise();
-    LcOcStaticGroup::Initialise();
-    LcOcPrioritizedTraversal::Initialise();
-    LcOgHierarchyBuilder::Initialise();
+    LcOaViewer::Initialise();
+    LcOaTransform::Initialise();
     LcOgTriMeshBuilder::Initialise();
     LcOgTriMeshOut::Initialise();
-    ZuglDB::Initialise(&Register, &Unregister);
-    ZuglOffscreenContext::Initialise();
+    LcOaPartition::SetSplitThreshold(threshold);
+    LcOaGLContext::SetSoftwareQueries(queries ? LcOaGLContext::eSOFTWARE_QUERIES_ON
+                                              : LcOaGLContext::eSOFTWARE_QUERIES_OFF);
 
-    ZuglOffscreenContext gl;
-    if (!gl.Create(kWidth, kHeight)) {
-        std::fprintf(stderr, "no off-screen OpenGL context: %s\n", gl.GetErrorText());
-        return 1;
-    }
-    ZuglContext *zugl = new ZuglContext;
-    PlantContext context(&gl, zugl, kWidth, kHeight);
-    context.SetQueries(queries);
-
+    // Loading: the OBJ read and stripped, the partition made and updated.
     double t0 = Now();
     PlantModel model;
     std::string error;
@@ -220,132 +242,169 @@ int main(int argc, char **argv)
         return 1;
     }
     const double read_s = Now() - t0;
-    if (automatic)
-        threshold = EffectiveThreshold(threshold, model.GetTris());
-    t0 = Now();
-    unsigned nodes = 0;
-    LcOcTraversable *root = model.BuildHierarchy(threshold, &context, &nodes);
-    const double build_s = Now() - t0;
-    if (!root) {
+    if (model.GetItems().empty()) {
         std::fprintf(stderr, "the model holds no triangles\n");
         return 1;
     }
-    std::printf("model %s: %llu triangles, %zu items, %llu strips; read and stripped in %.1f s\n",
-                obj.c_str(), model.GetTris(), model.GetItems().size(), model.GetStrips(), read_s);
-    std::printf("hierarchy: split threshold %d%s, %u nodes, built in %.2f s; occlusion queries %s\n",
-                threshold, automatic ? " (auto)" : "", nodes, build_s, queries ? "on" : "off");
-
-    LcOcPrioritizedTraversal traversal(&context);
-    context.SetTraversal(&traversal);
-    ConfigureLikeViewer(&traversal);
-    // The viewer asks for occlusion culling unless told otherwise; the
-    // context still issues no query before a frame has drawn enough to
-    // hide anything.
-    traversal.SetOcclusionCulling(queries);
-
-    // Mesa compiles its shaders on the first draw of a state; that is paid
-    // once per process and belongs to no frame.
-    zugl->Begin(1);
-    model.GetItems()[0].m_strips->GLRender(zugl);
-    zugl->End();
-    glFinish();
-
-    // The first frame: full quality, showing its developing picture.
-    traversal.SetViewFrustum(OrbitView(model.GetBox(), 0.0));
-    context.SetCaptureShown(1);
     t0 = Now();
-    traversal.Apply(root);
-    const double first_s = Now() - t0;
-    context.SetCaptureShown(0);
-    ZuglImage finished;
-    gl.ReadPixels(ZuglOffscreenContext::eBACK, &finished);
-    const PlantContext::Shown &shown = context.GetShown();
-    long both = 0, all = 0;
-    CountCoverage(context.GetShownImage(), finished, &both, &all);
-    if (shown.m_valid) {
-        const double walk = shown.m_elapsed - shown.m_draw_seconds;
-        FrameFigures f = {shown.m_tests,
-                          walk * 1e3,
-                          shown.m_tests ? walk * 1e9 / shown.m_tests : 0.0,
-                          shown.m_shapes,
-                          shown.m_tris,
-                          shown.m_elapsed * 1e3,
-                          1};
-        PrintFrame("developing", f);
-        std::printf("developing picture covers %.1f %% of the finished picture (%ld of %ld pixels)\n",
-                    all ? 100.0 * double(both) / double(all) : 0.0, both, all);
-    } else {
-        std::printf("the first frame finished within its budget; no developing picture was shown\n");
+    LcOaPartition *partition = model.MakePartition();
+    if (!partition->Update(LcOaPartition::eUPDATE_ALL) || !partition->GetTravRoot()) {
+        std::fprintf(stderr, "the partition could not be updated\n");
+        partition->Unref();
+        return 1;
     }
+    const double update_s = Now() - t0;
+    unsigned groups = 0, leaves = 0;
+    CountNodes(partition->GetTravRoot(), &groups, &leaves);
+    const LcLBox3f box = partition->GetBoundingBox();
+    std::printf("model %s: %llu triangles, %zu items, %llu strips\n", obj.c_str(), model.GetTris(),
+                model.GetItems().size(), model.GetStrips());
+    std::printf(
+        "load: read and stripped in %.2f s, partition updated in %.2f s (%u triangles), %.2f s in all; "
+        "peak RSS %.0f MB\n",
+        read_s, update_s, partition->GetNumTris(), read_s + update_s, PeakRssMB());
+    std::printf("runtime hierarchy: split threshold setting %d, effective %d; %u groups, %u leaves\n",
+                threshold, LcOaPartition::EffectiveSplitThreshold(threshold, partition->GetNumTris()), groups,
+                leaves);
+
+    PlantViewer viewer;
+    if (!viewer.Create(kWidth, kHeight)) {
+        std::fprintf(stderr, "no off-screen OpenGL context: %s\n", viewer.GetErrorText());
+        partition->Unref();
+        return 1;
+    }
+    viewer.SetPartition(partition);
+    partition->Unref();
+    LcOcPrioritizedTraversal *traversal = viewer.GetRenderTraversal();
+    std::printf("viewer: budget %.2f s, bands %.2f/%.2f, occlusion queries %s on this renderer\n",
+                viewer.GetTargetFrameTime(), traversal->GetLowBand(), traversal->GetHighBand(),
+                queries ? "forced on" : "as the viewer chooses (none on a software rasteriser)");
+
+    // Mesa compiles its shaders on the first draw of a state, once per
+    // process: a frame close to the first item pays for that.
     {
-        const double walk = traversal.GetElapsedTime() - context.GetDrawSeconds();
-        FrameFigures f = {traversal.GetNumFrustumCullTests(),
-                          walk * 1e3,
-                          traversal.GetNumFrustumCullTests() ? walk * 1e9 / traversal.GetNumFrustumCullTests()
-                                                             : 0.0,
-                          traversal.GetShapesRendered(),
-                          traversal.GetTrisRendered(),
-                          first_s * 1e3,
-                          traversal.IsFrameClipped()};
-        PrintFrame("finished", f);
+        const LcLBox3f &item = model.GetItems()[0].m_box;
+        const LcLPos3f &a = item.GetMin();
+        const LcLPos3f &b = item.GetMax();
+        const LcLPos3f centre((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
+        const double size = std::max((b - a).Length(), 1.0);
+        LookAt(&viewer, centre + LcLVec3f(0.6, 0.8, 0.5) * (2.0 * size), centre, 0.01 * size, 10.0 * size);
+        viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        PlantViewer::Figures warm;
+        double warm_s = 0.0;
+        const int n = viewer.DrawPendingFrames(kMaxContinuations, &warm, &warm_s);
+        std::printf("warm-up: %d frame(s) near the first item, %.1f ms, %u shapes\n", n, warm_s * 1e3,
+                    warm.m_shapes);
+        // The walk favours what the last frame drew; a frame that sees
+        // nothing keeps the warm-up's items from jumping the queue.
+        const LcLPos3f outside = box.GetMax() + LcLVec3f(10.0, 10.0, 10.0);
+        LookAt(&viewer, outside, outside + LcLVec3f(1.0, 1.0, 1.0), 0.5, 100.0);
+        viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        viewer.DrawPendingFrames(kMaxContinuations, &warm, &warm_s);
+        if (warm.m_shapes != 0)
+            std::printf("warning: the empty frame after the warm-up drew %u shapes\n", warm.m_shapes);
     }
-    if (!out.empty()) {
-        const std::string a = out + "/developing.png", b = out + "/finished.png";
-        if (!context.GetShownImage().IsEmpty())
-            context.GetShownImage().WritePNG(a.c_str());
-        finished.WritePNG(b.c_str());
-        std::printf("pictures: %s %s\n", a.c_str(), b.c_str());
-    }
+
+    // The first frame: full quality, showing its developing picture once
+    // the budget is spent.
+    OrbitView(&viewer, box, 0.0);
+    viewer.SetCaptureShown(1);
+    viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+    PlantGLMeter::Reset();
+    const PlantViewer::Figures first = viewer.DrawFrame();
+    viewer.SetCaptureShown(0);
+    ZuglImage developing;
+    if (viewer.IsShown())
+        developing = std::move(viewer.EditShownImage());
+    const PlantViewer::Figures shown = viewer.GetShown();
+    const int first_shown = viewer.IsShown();
+    PlantViewer::Figures last = first;
+    double more_s = 0.0;
+    const int more = viewer.DrawPendingFrames(kMaxContinuations, &last, &more_s);
+    ZuglImage finished;
+    viewer.ReadPicture(&finished);
+    long both = 0, all = 0;
+    if (first_shown) {
+        PrintFrame("developing", shown);
+        CountCoverage(developing, finished, &both, &all);
+        std::printf("first frame: developing picture after %.1f ms covers %.1f %% of the finished picture "
+                    "(%ld of %ld pixels)\n",
+                    shown.m_seconds * 1e3, all ? 100.0 * double(both) / double(all) : 0.0, both, all);
+    } else
+        std::printf("first frame: finished within its budget; no developing picture was shown\n");
+    PrintFrame("first", first);
+    std::printf("first frame: complete after %.1f ms in %d frame(s), %.2f M triangles/s\n",
+                (first.m_seconds + more_s) * 1e3, 1 + more,
+                (first.m_seconds + more_s) > 0.0 ? first.m_tris / (first.m_seconds + more_s) * 1e-6 : 0.0);
+    WritePicture(developing, out, "developing.png");
+    WritePicture(finished, out, "finished.png");
 
     // Budgeted interactive frames along the orbit.
-    traversal.StartInteractive();
-    double walk_sum = 0.0, tests_sum = 0.0, frame_sum = 0.0, shapes_sum = 0.0;
-    double walk_max = 0.0, frame_max = 0.0;
-    int clipped = 0, over_band = 0;
+    std::vector<double> frame_s, walk_s;
+    double tests_sum = 0.0, shapes_sum = 0.0, tris_sum = 0.0, time_sum = 0.0;
+    int clipped = 0, over_band = 0, queries_issued = 0;
+    viewer.StartInteractive();
     for (int i = 0; i < frames; ++i) {
-        traversal.SetViewFrustum(OrbitView(model.GetBox(), 2.0 * M_PI * (i + 1) / 60.0));
-        t0 = Now();
-        traversal.Apply(root);
-        const double frame = Now() - t0;
-        const double walk = traversal.GetElapsedTime() - context.GetDrawSeconds();
-        const unsigned tests = traversal.GetNumFrustumCullTests();
-        FrameFigures f = {tests,
-                          walk * 1e3,
-                          tests ? walk * 1e9 / tests : 0.0,
-                          traversal.GetShapesRendered(),
-                          traversal.GetTrisRendered(),
-                          frame * 1e3,
-                          traversal.IsFrameClipped()};
+        OrbitView(&viewer, box, 2.0 * M_PI * (i + 1) / kOrbitViews);
+        viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        const PlantViewer::Figures f = viewer.DrawFrame();
         char label[32];
         std::snprintf(label, sizeof label, "frame %d", i + 1);
         PrintFrame(label, f);
-        std::printf("           target %u tris, limit %u, traversal factor %.2f, queries %u\n",
-                    traversal.GetTriangleTarget(), traversal.GetTriangleLimit(),
-                    traversal.GetTraversalFactor(), context.GetQueriesIssued());
-        walk_sum += walk;
-        tests_sum += tests;
-        frame_sum += frame;
-        shapes_sum += traversal.GetShapesRendered();
-        walk_max = std::fmax(walk_max, walk);
-        frame_max = std::fmax(frame_max, frame);
-        clipped += traversal.IsFrameClipped() != 0;
-        // The budget's high band: the walk stops there and the context's
-        // drawing with it.
+        if (i == 0) {
+            ZuglImage picture;
+            viewer.ReadPicture(&picture);
+            WritePicture(picture, out, "budgeted.png");
+        }
+        frame_s.push_back(f.m_seconds);
+        walk_s.push_back(f.WalkSeconds());
+        tests_sum += f.m_tests;
+        shapes_sum += f.m_shapes;
+        tris_sum += f.m_tris;
+        time_sum += f.m_seconds;
+        clipped += f.m_clipped != 0;
+        queries_issued += viewer.GetRenderingContext()->GetQueriesIssued();
+        // The budget's high band, past which the frame should have stopped.
         const double high =
-            (traversal.GetTargetFrameTime() - traversal.GetOverheadTime()) * traversal.GetHighBand();
-        over_band += frame > high;
+            (traversal->GetTargetFrameTime() - traversal->GetOverheadTime()) * traversal->GetHighBand();
+        over_band += f.m_seconds > high;
     }
-    traversal.EndInteractive();
-    if (frames > 0)
-        std::printf(
-            "budgeted frames: mean walk %.2f ms (max %.2f), %.1f ns/test, mean shapes %.0f, mean frame "
-            "%.2f ms (max %.2f), %d of %d clipped, %d past the high band\n",
-            walk_sum * 1e3 / frames, walk_max * 1e3, tests_sum ? walk_sum * 1e9 / tests_sum : 0.0,
-            shapes_sum / frames, frame_sum * 1e3 / frames, frame_max * 1e3, clipped, frames, over_band);
+    viewer.EndInteractive();
+    // Interaction has ended: the viewer asks for a full-quality frame.
+    PlantViewer::Figures settle;
+    double settle_s = 0.0;
+    const int settle_frames = viewer.DrawPendingFrames(kMaxContinuations, &settle, &settle_s);
 
-    delete root;
-    context.ReleaseQueries();
-    delete zugl;
-    gl.Destroy();
+    // A cut frame and its continuations.
+    viewer.ForceNextFrameInteractive();
+    viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+    PlantViewer::Figures cut_last;
+    double cut_s = 0.0;
+    const int cut_frames = viewer.DrawPendingFrames(kMaxContinuations, &cut_last, &cut_s);
+
+    if (frames > 0) {
+        double walk_sum = 0.0;
+        for (double w : walk_s)
+            walk_sum += w;
+        std::printf("budgeted frames: median %.1f ms (max %.1f), walk median %.2f ms (mean %.2f, max %.2f), "
+                    "%.1f ns/test, mean shapes %.0f, mean tris %.0f, %.2f M triangles/s; %d of %d clipped, "
+                    "%d past the high band; %d occlusion queries\n",
+                    Median(frame_s) * 1e3, *std::max_element(frame_s.begin(), frame_s.end()) * 1e3,
+                    Median(walk_s) * 1e3, walk_sum / frames * 1e3,
+                    *std::max_element(walk_s.begin(), walk_s.end()) * 1e3,
+                    tests_sum ? walk_sum * 1e9 / tests_sum : 0.0, shapes_sum / frames, tris_sum / frames,
+                    time_sum > 0.0 ? tris_sum / time_sum * 1e-6 : 0.0, clipped, frames, over_band,
+                    queries_issued);
+        std::printf("after the orbit: %d full-quality frame(s), %.1f ms, last %s\n", settle_frames,
+                    settle_s * 1e3, settle.m_clipped ? "clipped" : "complete");
+    }
+    std::printf(
+        "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",
+        cut_frames, cut_s * 1e3, cut_last.m_clipped ? "clipped" : "complete");
+    std::printf("peak RSS %.0f MB\n", PeakRssMB());
+
+    viewer.Destroy();
+    LcOaTransform::Terminate();
+    LcOaViewer::Terminate();
     return 0;
 }

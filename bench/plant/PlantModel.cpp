@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PlantShape.h"
-#include "hierarchy/LcOcStaticGroup.h"
-#include "hierarchy/LcOcStaticLeaf.h"
-#include "hierarchy/LcOgStaticHierarchyBuilder.h"
+#include "PlantItemNode.h"
+#include "partition/LcOaPartition.h"
+#include "scene/LcOaExGroup.h"
 #include "strip/LcOgTriMeshOut.h"
 #include "strip/ZuglTriStripSet.h"
 #include "trimesh/LcOgTriMesh.h"
@@ -20,34 +19,9 @@
 namespace
 {
 
-// The runtime hierarchy's node callbacks: a builder leaf becomes a static
-// leaf of shapes, an inner node a static group.
-class RuntimeBuilder : public LcOgStaticHierarchyBuilder
-{
-public:
-    explicit RuntimeBuilder(int threshold) : LcOgStaticHierarchyBuilder(threshold) {}
-
-    void *BeginNode(int count, void *first, int is_leaf) override
-    {
-        LcOcStaticBase *node = is_leaf ? static_cast<LcOcStaticBase *>(new LcOcStaticLeaf)
-                                       : static_cast<LcOcStaticBase *>(new LcOcStaticGroup);
-        node->BeginSet(count);
-        node->PartSet(0, static_cast<LcOcBaseTraversable *>(first));
-        ++m_nodes;
-        return node;
-    }
-    void SetChild(void *node, void *child, int index) override
-    {
-        static_cast<LcOcStaticBase *>(node)->PartSet(index, static_cast<LcOcBaseTraversable *>(child));
-    }
-    void *EndNode(void *node) override
-    {
-        static_cast<LcOcStaticBase *>(node)->EndSet();
-        return node;
-    }
-
-    unsigned m_nodes = 0;
-};
+// Items per group of the scene graph: consecutive items of the plant lie
+// side by side, as the objects of one file section would.
+const int kItemsPerGroup = 64;
 
 // Skips blanks; returns the position of the next token.
 const char *SkipBlanks(const char *p, const char *end)
@@ -181,19 +155,25 @@ void PlantModel::AddItem(const std::vector<float> &positions, const std::vector<
         start += length;
     }
 
+    Item item;
+    item.m_box.MakeEmpty();
+    for (int point : used)
+        item.m_box.ExtendBy(points[point]);
+    const LcLPos3f &lo = item.m_box.GetMin();
+    const LcLPos3f &hi = item.m_box.GetMax();
+    item.m_offset = LcLVec3f((lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2);
+
     ZuglCoordSet3f *coords = new ZuglCoordSet3f;
     ZuglNormalSet3f *normal_set = new ZuglNormalSet3f;
     coords->Coord().SetNum(int(used.size()));
     normal_set->Normal().SetNum(int(used.size()));
-    Item item;
-    item.m_box.MakeEmpty();
     for (size_t i = 0; i < used.size(); ++i) {
         const LcLPos3f &p = points[used[i]];
-        coords->Coord().Set(int(i), ZuglVec3f(float(p[0]), float(p[1]), float(p[2])));
+        coords->Coord().Set(int(i), ZuglVec3f(float(p[0] - item.m_offset[0]), float(p[1] - item.m_offset[1]),
+                                              float(p[2] - item.m_offset[2])));
         const double len = normals[i].Length();
         const LcLVec3f n = len > 0.0 ? normals[i] * (1.0 / len) : LcLVec3f(0, 0, 1);
         normal_set->Normal().Set(int(i), ZuglVec3f(float(n[0]), float(n[1]), float(n[2])));
-        item.m_box.ExtendBy(p);
     }
     ZuglTriStripSet *set = new ZuglTriStripSet;
     set->StripLength().SetNum(int(lengths.size()));
@@ -213,20 +193,18 @@ void PlantModel::AddItem(const std::vector<float> &positions, const std::vector<
     m_items.push_back(item);
 }
 
-LcOcTraversable *PlantModel::BuildHierarchy(int split_threshold, PlantContext *context, unsigned *nodes) const
+LcOaPartition *PlantModel::MakePartition() const
 {
-    RuntimeBuilder builder(split_threshold);
-    builder.Begin();
-    for (const Item &item : m_items) {
-        PlantShape *shape = new PlantShape(item.m_box, item.m_tris, item.m_strips, context);
-        builder.Append(item.m_box, item.m_tris, shape);
+    LcOaPartition *partition = new LcOaPartition;
+    partition->Ref();
+    LcOaExGroup *group = nullptr;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (i % kItemsPerGroup == 0) {
+            group = new LcOaExGroup;
+            partition->AddChild(group);
+        }
+        const Item &item = m_items[i];
+        group->AddChild(new PlantItemNode(item.m_strips, item.m_offset));
     }
-    LcLBox3f box;
-    unsigned count = 0;
-    void *root = builder.End(&box, &count);
-    *nodes = builder.m_nodes;
-    LcOcTraversable *result = static_cast<LcOcTraversable *>(root);
-    if (result)
-        result->Update();
-    return result;
+    return partition;
 }

@@ -1,18 +1,18 @@
 #pragma once
 // PlantModel: the plant's OBJ read into items (one per `o` object), each
-// with its box, its triangle count and its triangle strips, and the runtime
-// hierarchy built over them the way a partition builds its own: the static
-// hierarchy builder cuts the items by triangle count, each builder leaf
-// becomes a static leaf holding its items as shapes, each inner node a
-// static group.
+// with its box, its triangle count and its triangle strips ready to draw,
+// and the partition that holds them: one geometry node per item, in groups
+// of consecutive items as a file reader would make them. The partition's
+// update turns every node into a core shape and builds the runtime
+// hierarchy over them.
 
 #include <string>
 #include <vector>
 
 #include "box/LcLBox3f.h"
+#include "vector/LcLVec3f.h"
 
-class LcOcTraversable;
-class PlantContext;
+class LcOaPartition;
 class ZuglTriStripSet;
 
 class PlantModel
@@ -22,7 +22,10 @@ public:
     {
         LcLBox3f m_box;
         unsigned m_tris = 0;
+        // Coordinates relative to the centre of the box, as the geometry
+        // store keeps a mesh; the offset places them.
         ZuglTriStripSet *m_strips = nullptr;
+        LcLVec3f m_offset;
     };
 
     PlantModel() = default;
@@ -32,9 +35,9 @@ public:
 
     // Reads the OBJ and strips every item; false with a message on failure.
     bool Read(const std::string &path, std::string *error);
-    // A new hierarchy over the items (shapes drawn through context); the
-    // caller deletes the root. nodes receives the groups and leaves made.
-    LcOcTraversable *BuildHierarchy(int split_threshold, PlantContext *context, unsigned *nodes) const;
+    // A new partition holding the items (one reference, the caller's); not
+    // yet updated.
+    LcOaPartition *MakePartition() const;
 
     const std::vector<Item> &GetItems() const { return m_items; }
     unsigned long long GetTris() const { return m_tris; }
