@@ -1,0 +1,330 @@
+#include "kernel/LcOpKernel.h"
+
+#include <cstring>
+
+#include "element/LcOpElement.h"
+#include "element/LcOpElementClass.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "kernel/LcOpKernelPlugins.h"
+#include "kernel/LcOpKernelWriteScope.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
+#include "scene/LcOaNode.h"
+#include "state/LcOpLock.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+#include "viewer/LcOaViewer.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+// The built-in element classes that the kernel names at start-up, with the
+// keys of their texts in the kernel's string table, in naming order.
+struct ClassNameKey
+{
+    const char *m_class_name;
+    int m_key;
+};
+constexpr ClassNameKey kClassNameKeys[] = {
+    {"LcOpCurrentViewElement", 26},
+    {"LcOpSectionViewElement", 33},
+    {"LcOpPlanViewElement", 33},
+    {"LcOpCurrentAnimationElement", 34},
+    {"LcOpSavedViewsElement", 31},
+    {"LcOpBackgroundElement", 32},
+    {"LcOpHeadlightElement", 32},
+    {"LcOpCullingElement", 32},
+    {"LcOpSpeedElement", 32},
+    {"LcOpSelectionElement", 28},
+    {"LcOpSelectionSetsElement", 35},
+    {"LcOpShadOverridesElement", 24},
+    {"LcOpShadNodeAttribsElement", 25},
+    {"LcOpShadSceneLightsElement", 27},
+    {"LcOpShadOrientationElement", 45},
+    {"LcOpShadFragTransformElement", 29},
+    {"LcOpShadFragMaterialElement", 30},
+};
+
+int HighestBit(unsigned mask)
+{
+    int bit = -1;
+    for (int i = 0; i < 32; ++i)
+        if (mask & (1u << i))
+            bit = i;
+    return bit;
+}
+
+} // namespace
+
+int LcOpKernel::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOpKernel", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpState::Initialise();
+    LcOpStateWatcher::Initialise();
+    LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get();
+    for (const ClassNameKey &entry : kClassNameKeys) {
+        int index = LcOpElement::FindElement(entry.m_class_name);
+        if (index < 0 || !plugins)
+            continue;
+        // A text the string tables lack leaves the class without a name.
+        if (const unsigned short *text = plugins->LookupResourceString(kResourceModule, entry.m_key))
+            LcOpElement::SetElementUserName(index, text);
+    }
+    return 1;
+}
+
+int LcOpKernel::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOpStateWatcher::Terminate();
+    LcOpState::Terminate();
+    return 1;
+}
+
+int LcOpKernel::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent *LcOpKernel::GetComponent()
+{
+    return &s_component;
+}
+
+LcOpKernel::LcOpKernel(LcOaViewer *viewer)
+    : m_viewer(viewer), m_load_file_event("LcOpKernelLoadFile"),
+      m_publish_file_event("LcOpKernelPublishFile"), m_user_property_event("LcOpUserPropertyEvent"),
+      m_idle_event("LcOpIdleEvent"), m_begin_edit_event("LcOpBeginEditEvent"),
+      m_end_edit_event("LcOpEndEditEvent"), m_application_close_event("LcOpApplicationCloseEvent"),
+      m_lock_table(this)
+{
+    for (int &entry : m_part_table)
+        entry = -1;
+    // When two classes shadow the same part the later one owns it.
+    for (int i = 0; i < LcOpElement::GetNumElements(); ++i) {
+        const LcOpElementClass *c = LcOpElement::GetClass(i);
+        unsigned part = c ? (unsigned)c->GetShadowedPart() : 0;
+        if (part)
+            m_part_table[HighestBit(part)] = i;
+    }
+    ClearSceneSet();
+    m_undo_able.SetInitCB(InitUndoAble, this);
+    m_tkd_able.SetInitCB(InitTkdAble, this);
+    m_tkf_able.SetInitCB(InitTkfAble, this);
+    if (LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get())
+        plugins->StateCreated(this);
+}
+
+LcOpKernel::~LcOpKernel()
+{
+    if (LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get())
+        plugins->StateDestroyed(this);
+    DeleteKernelContents();
+    if (int held = m_lock_table.GetNumHeldLocks()) {
+        LcUError::Log("LcOpKernel::~LcOpKernel %d read/write locks still held\n", held);
+        LogHeldLocks();
+    }
+    // Every holder and watcher is told its lock is gone, and every record
+    // is freed.
+    m_lock_table.RevokeAll();
+    ClearCurrUndoContext();
+    m_elements.Clear();
+    SetRootPartition(nullptr);
+}
+
+const LcOaViewer *LcOpKernel::GetViewer() const
+{
+    return m_viewer;
+}
+
+int LcOpKernel::GetNumElements() const
+{
+    return LcOpElement::GetNumElements();
+}
+
+const LcOpElement *LcOpKernel::GetElement(int index) const
+{
+    return m_elements.GetElement(index);
+}
+
+LcOpElement *LcOpKernel::EditElement(int index, LcOpLock *lock)
+{
+    const LcOpElementClass *c = LcOpElement::GetClass(index);
+    if (!c || !lock || !m_lock_table.IsLocked(lock) || lock->GetAccess() != eACCESS_WRITE)
+        return nullptr;
+    int covers = 0;
+    switch (lock->GetLockType()) {
+    case eLOCK_ELEMENT:
+        covers = lock->GetObject() == c;
+        break;
+    case eLOCK_PARTS:
+        covers = c->GetShadowedType() == eLOCK_PARTS && lock->GetParts() == (unsigned)c->GetShadowedPart();
+        break;
+    default:
+        covers = 1;
+        break;
+    }
+    return covers ? m_elements.RequireElement(index) : nullptr;
+}
+
+int LcOpKernel::DeleteElement(int index, LcOpLock *lock)
+{
+    const LcOpElementClass *c = LcOpElement::GetClass(index);
+    if (!c || !lock || !m_lock_table.IsLocked(lock) || lock->GetAccess() != eACCESS_WRITE ||
+        lock->GetLockType() != eLOCK_ELEMENT || lock->GetObject() != c)
+        return 0;
+    m_elements.DeleteElement(index);
+    return 1;
+}
+
+int LcOpKernel::ElementClassIndexForPart(unsigned part) const
+{
+    int bit = HighestBit(part);
+    return bit < 0 ? -1 : m_part_table[bit];
+}
+
+void LcOpKernel::SetRootPartition(LcOaPartition *root)
+{
+    if (root == m_root)
+        return;
+    if (root)
+        root->Ref();
+    if (m_root)
+        m_root->Unref();
+    m_root = root;
+}
+
+void LcOpKernel::GetViewers(std::vector<LcOaViewer *> *viewers) const
+{
+    viewers->clear();
+    if (m_viewer)
+        viewers->push_back(m_viewer);
+}
+
+void LcOpKernel::RedrawViewers(int skip, unsigned bits)
+{
+    if (!skip && m_viewer)
+        m_viewer->RequestRedraw(bits);
+    std::vector<LcOaViewer *> viewers;
+    GetViewers(&viewers);
+    for (LcOaViewer *viewer : viewers)
+        if (viewer != m_viewer)
+            viewer->RequestRedraw(bits);
+}
+
+void LcOpKernel::RaiseEvent(const LcOpStateEvent *event)
+{
+    LcOpLock *lock = m_lock_table.Lock(event, eACCESS_WRITE, &m_own_notify);
+    if (!lock)
+        return;
+    m_lock_table.Update(lock, ePART_EVENT);
+    m_lock_table.Unlock(lock);
+}
+
+void LcOpKernel::NotifyUserPropertyChanged(const LcOpUserPropertyData &data)
+{
+    m_user_property_event.m_data = data;
+    RaiseEvent(&m_user_property_event);
+    m_user_property_event.m_data = LcOpUserPropertyData();
+}
+
+void LcOpKernel::LogHeldLocks() const
+{
+    for (int i = 0; i < m_lock_table.GetNumHeldLocks(); ++i) {
+        const LcOpLock *lock = m_lock_table.GetHeldLock(i);
+        if (const LcOpElementClass *c = lock->GetUndoClass())
+            LcUError::Log("   %s Element lock, type %d, access %d\n", c->GetName(), (int)lock->GetLockType(),
+                          (int)lock->GetAccess());
+        else
+            LcUError::Log("   %d part lock, type %d, access %d\n", (int)lock->GetParts(),
+                          (int)lock->GetLockType(), (int)lock->GetAccess());
+    }
+}
+
+int LcOpKernel::OnIdle(int)
+{
+    RaiseEvent(&m_idle_event);
+    if (int held = m_lock_table.GetNumHeldLocks()) {
+        LcUError::Log("%d read/write locks held during idle time\n", held);
+        LogHeldLocks();
+    }
+    return 0;
+}
+
+int LcOpKernel::IsModified()
+{
+    if (!m_root)
+        return 0;
+    return m_scene_set_changed || m_model_data_changed || m_model_transform_changed ||
+           m_modified_classes.IsAny();
+}
+
+void LcOpKernel::ClearModifiedFlags()
+{
+    m_scene_set_changed = 0;
+    m_model_data_changed = 0;
+    m_model_transform_changed = 0;
+    m_modified_classes.Reset();
+}
+
+int LcOpKernel::IsRevokeOk() const
+{
+    for (int i = m_lock_table.GetNumHeldLocks(); i-- > 0;) {
+        LcOpLock *lock = m_lock_table.GetHeldLock(i);
+        if (lock->GetNotify() && !lock->GetNotify()->RevokeOk(lock))
+            return 0;
+    }
+    return 1;
+}
+
+void LcOpKernel::ClearSceneSet()
+{
+    m_elements.Clear();
+    AddDefaultSceneProps();
+}
+
+void LcOpKernel::AddDefaultSceneProps()
+{
+    for (int i = 0; i < LcOpElement::GetNumElements(); ++i) {
+        const LcOpElementClass *c = LcOpElement::GetClass(i);
+        if (c && (c->GetFlags() & eELEMENT_SHADOW) && !m_elements.GetElement(i))
+            m_elements.RequireElement(i);
+    }
+}
+
+void LcOpKernel::DeleteKernelContents()
+{
+    ClearUndo();
+    {
+        LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
+        SetRootPartition(nullptr);
+        ClearSceneSet();
+        m_current_file_name.SetString(nullptr);
+    }
+    ClearModifiedFlags();
+    ClearUndo();
+}
+
+LcOpKernelWriteScope::LcOpKernelWriteScope(LcOpKernel *kernel, unsigned parts, int force)
+    : m_kernel(kernel), m_parts(parts), m_lock(kernel->m_lock_table.LockWrite(parts, force))
+{}
+
+void LcOpKernelWriteScope::Close()
+{
+    if (!m_lock)
+        return;
+    LcOpLock *lock = m_lock;
+    m_lock = nullptr;
+    // Straight to the watchers: the kernel's bookkeeping is skipped.
+    ++m_kernel->m_closing_scope;
+    m_kernel->m_lock_table.Update(lock, m_parts);
+    --m_kernel->m_closing_scope;
+    m_kernel->m_lock_table.Unlock(lock);
+}

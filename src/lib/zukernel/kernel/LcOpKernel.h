@@ -1,0 +1,279 @@
+// LcOpKernel: the review state of one review. It owns the review elements,
+// the root partition it was given, the lock and watch records (through its
+// LcOpLockTable), the undo, redo and open-context lists and the kernel's
+// named events, and it keeps its own derived state in step with every
+// change: modified flags, redraws of its viewers, model data and scene
+// flags.
+//
+// Locks. Every Lock, Update, Unlock, BeginEdit and EndEdit goes through the
+// lock table; the kernel answers the table's hooks. A granted write lock on
+// an undo-able element class records the element's state into the open undo
+// context; the context closes when the last write lock of an operation is
+// released outside an edit, at the outermost EndEdit, or when an
+// interactive gesture ends, and is then compressed onto the undo list (the
+// redo list while an undo replays). Undo and Redo replay the newest block
+// as one edit under the kernel's own write locks.
+//
+// The kernel is created with its main viewer (not owned, may be none);
+// GetViewers is the one place that lists the viewers, so hosts with more
+// viewers override it. Everything runs on the user-interface thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "element/LcOpElementBitmask.h"
+#include "element/LcOpElementList.h"
+#include "element/LcOpElementRWContext.h"
+#include "kernel/LcOpApplicationCloseEvent.h"
+#include "kernel/LcOpBeginEditEvent.h"
+#include "kernel/LcOpEndEditEvent.h"
+#include "kernel/LcOpIdleEvent.h"
+#include "kernel/LcOpKernelFileEvent.h"
+#include "kernel/LcOpUserPropertyEvent.h"
+#include "state/LcOpLockTable.h"
+#include "state/LcOpNotify.h"
+#include "state/LcOpState.h"
+#include "string/LcUWideString.h"
+#include "undo/LcOpUndoBlockList.h"
+
+class LcOaViewer;
+class LcOpUndoWriteToken;
+class LcUWideStringBuffer;
+
+class LcOpKernel : public LcOpState, public LcOpLockTable::Host
+{
+public:
+    // Which per-class switch a lazy initialiser fills.
+    enum InitBit
+    {
+        eINIT_UNDO_ABLE = 0,
+        eINIT_TKD_ABLE = 1,
+        eINIT_TKF_ABLE = 2
+    };
+    // The kind of an update: outside an edit, the per-change share of one
+    // inside an edit, and the delivery of an edit's collected parts.
+    enum UpdateType
+    {
+        eUPDATE_NOW = 0,
+        eUPDATE_IN_EDIT = 1,
+        eUPDATE_FLUSH = 2
+    };
+    enum UndoStatus
+    {
+        eUNDO = 2,
+        eREDO = 3
+    };
+
+    static constexpr unsigned kDefaultUndoBufferSize = 102400;
+    // Node and fragment parts whose change alters the models' data; parts
+    // that alter the set of files or the scene as a whole.
+    static constexpr unsigned kModelDataParts = 0x12D10000;
+    static constexpr unsigned kSceneSetParts = 0x28000;
+    // Parts whose change is redrawn at once: background, scene lights and
+    // the fragment parts.
+    static constexpr unsigned kRedrawParts = 0x7C80002;
+    // The element class flag of classes whose edits clear the undo steps.
+    static constexpr unsigned kElementEditClearsUndo = 0x8;
+    // The texts of the element classes' user names, in module "lcopkernel".
+    static constexpr const char *kResourceModule = "lcopkernel";
+
+    explicit LcOpKernel(LcOaViewer *viewer = nullptr);
+    ~LcOpKernel() override;
+    LcOpKernel(const LcOpKernel &) = delete;
+    LcOpKernel &operator=(const LcOpKernel &) = delete;
+
+    // Component "LcOpKernel": the review state, the watchers and the
+    // plug-in database; names the built-in element classes that are
+    // registered.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+    static unsigned GetDefaultUndoBufferSize() { return kDefaultUndoBufferSize; }
+
+    // LcOpState.
+    const LcOaPartition *GetPartition() const override { return m_root; }
+    const LcOaViewer *GetViewer() const override;
+    int GetNumElements() const override;
+    const LcOpElement *GetElement(int index) const override;
+    LcOpElement *EditElement(int index, LcOpLock *lock) override;
+    int DeleteElement(int index, LcOpLock *lock) override;
+    int GetFileCount() const override { return 0; }
+    LcOpLock *Lock(const LcOpStateEvent *event, Access access, LcOpNotify *notify) override;
+    LcOpLock *Lock(const LcOpElementClass *elementClass, Access access, LcOpNotify *notify,
+                   unsigned parts) override;
+    LcOpLock *Lock(const LcOaFragment *fragment, unsigned parts, Access access, LcOpNotify *notify) override;
+    LcOpLock *Lock(const LcOaNode *node, unsigned parts, Access access, LcOpNotify *notify) override;
+    LcOpLock *Lock(unsigned parts, Access access, LcOpNotify *notify) override;
+    void Update(LcOpLock *lock, Part part) override;
+    void Unlock(LcOpLock *lock) override;
+    void BeginEdit(const char *name) override;
+    void BeginEditW(const unsigned short *name) override;
+    void EndEdit() override;
+
+    // The review's elements.
+    const LcOpElementList &GetElementList() const { return m_elements; }
+    // The class that owns a part (the highest bit set counts); -1 when none.
+    int ElementClassIndexForPart(unsigned part) const;
+
+    // The root partition the review shows; one reference is held. The
+    // document loaders set it under a kernel write scope.
+    void SetRootPartition(LcOaPartition *root);
+    LcOaPartition *EditRootPartition() const { return m_root; }
+
+    // Viewers.
+    virtual void SetViewer(LcOaViewer *viewer) { m_viewer = viewer; }
+    LcOaViewer *GetMainViewer() const { return m_viewer; }
+    // Clears the vector and appends the main viewer when there is one.
+    virtual void GetViewers(std::vector<LcOaViewer *> *viewers) const;
+    // Unless skip is set the main viewer is asked first; then every other.
+    virtual void RedrawViewers(int skip, unsigned bits);
+
+    // Named events; watchers lock their addresses.
+    const LcOpKernelFileEvent *GetLoadFileEvent() const { return &m_load_file_event; }
+    const LcOpKernelFileEvent *GetPublishFileEvent() const { return &m_publish_file_event; }
+    const LcOpUserPropertyEvent *GetUserPropertyEvent() const { return &m_user_property_event; }
+    const LcOpIdleEvent *GetIdleEvent() const { return &m_idle_event; }
+    const LcOpBeginEditEvent *GetBeginEditEvent() const { return &m_begin_edit_event; }
+    const LcOpEndEditEvent *GetEndEditEvent() const { return &m_end_edit_event; }
+    const LcOpApplicationCloseEvent *GetApplictionCloseEvent() const { return &m_application_close_event; }
+    // Copies data into the user-property event, raises it and clears it.
+    void NotifyUserPropertyChanged(const LcOpUserPropertyData &data);
+    // Raises the idle event and logs the locks still held; 0.
+    virtual int OnIdle(int);
+
+    // State.
+    int IsUpdating() const { return m_lock_table.GetNotifyDepth() > 0; }
+    int IsEditing() const { return m_lock_table.GetEditDepth() > 0; }
+    int IsEmpty() const { return m_root == nullptr; }
+    int IsModified();
+    void ClearModifiedFlags();
+    int IsElementModified(int classIndex) { return m_modified_classes.Get(classIndex); }
+    int IsSceneSetChanged() const { return m_scene_set_changed; }
+    int IsModelDataChanged() const { return m_model_data_changed; }
+    const unsigned short *GetCurrentFilename() const { return m_current_file_name.GetString(); }
+    const unsigned short *GetLoadFilename() const { return m_load_file_event.GetFilename(); }
+    const unsigned short *GetPublishFilename() const { return m_publish_file_event.GetFilename(); }
+    const unsigned short *GetSaveFilename() const { return m_save_file_name.GetString(); }
+    // Every lock and watch the review holds.
+    int IsRevokeOk() const;
+    int GetNumHeldLocks() const { return m_lock_table.GetNumHeldLocks(); }
+    int GetNumWatchLocks() const { return m_lock_table.GetNumWatchLocks(); }
+
+    // Empties the review: undo, the elements (back to the defaults) and
+    // the root partition, under one forced write scope on every part.
+    virtual void DeleteKernelContents();
+
+    // Undo and redo.
+    virtual void SetUndoBufferSize(unsigned bytes);
+    unsigned GetUndoBufferSize() const { return m_undo_buffer_size; }
+    unsigned GetUndoBufferUsed() const { return m_undo.GetSize() + m_redo.GetSize(); }
+    virtual void SetUndoAble(int index, int on);
+    virtual void SetTkdAble(int index, int on);
+    virtual void SetTkfAble(int index, int on);
+    int IsUndoAble(int index) { return m_undo_able.Get(index); }
+    int IsTkdAble(int index) { return m_tkd_able.Get(index); }
+    int IsTkfAble(int index) { return m_tkf_able.Get(index); }
+    void SetOverrideUndoNone(int on);
+    int isOverrideUndoNone() const { return m_lock_table.IsUndoOff(); }
+    virtual void ClearUndo();
+    virtual int Undo();
+    virtual int Redo();
+    // The name of the step Undo or Redo would replay; 0 when none or while
+    // an undo context is open.
+    int GetNextUndo(LcUWideStringBuffer *name) const;
+    int GetNextRedo(LcUWideStringBuffer *name) const;
+    void StartInteractive() { ++m_interactive_depth; }
+    void EndInteractive();
+    int IsUndoContextOpen() const { return m_token != nullptr; }
+    // For tests and statistics.
+    const LcOpUndoBlockList &GetUndoList() const { return m_undo; }
+    const LcOpUndoBlockList &GetRedoList() const { return m_redo; }
+    const LcOpUndoBlockList &GetContextList() const { return m_context; }
+
+protected:
+    // The default of a per-class switch from the class's flags; hosts may
+    // answer from stored settings instead.
+    virtual int InitElementBit(InitBit bit, int index);
+    // Called when the selection part changed; empty here (the selection
+    // element's highlight belongs to the selection code).
+    virtual void UpdateSelectionHighlight() {}
+    // The elements every review has: one of each shadow class.
+    virtual void AddDefaultSceneProps();
+    void ClearSceneSet();
+
+    // LcOpLockTable::Host.
+    int IsCopyingCurrentView() override { return m_applying_view; }
+    int RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass, int noUndo) override;
+    LcOpElement *GetHostElement(int classIndex) override;
+    void CloseUndoRecord() override;
+    void ReactToUpdate(const LcOpLock *lock, unsigned mask) override;
+    int AcceptUpdate(const LcOpLock *lock, unsigned mask) override;
+    void BeginEditEvent(const char *name) override;
+    void EndEditEvent() override;
+
+private:
+    friend class LcOpKernelWriteScope;
+
+    // The kernel's replaying and event-raising hand: it never gives a lock
+    // up and is told of nothing.
+    class OwnNotify : public LcOpNotify
+    {
+    public:
+        void Notify(unsigned, Access) override {}
+        int RevokeOk(LcOpLock *) override { return 0; }
+        void Revoke(LcOpLock *) override {}
+    };
+
+    static int InitUndoAble(int index, void *kernel);
+    static int InitTkdAble(int index, void *kernel);
+    static int InitTkfAble(int index, void *kernel);
+    void SetSwitch(LcOpElementBitmask *mask, int index, int on, unsigned optionFlag);
+    // An event lock taken, posted and released at once.
+    void RaiseEvent(const LcOpStateEvent *event);
+    void LogHeldLocks() const;
+    // A node change: 1 when the node lies inside the root partition.
+    int IsNodeInReview(const void *node) const;
+    int HasHeldWrite() const;
+    void EndCurrUndoContext();
+    void ClearCurrUndoContext();
+    void LimitUndoBuffer();
+    int RestoreUndoData(LcOpUndoBlockList *list, UndoStatus action);
+    // The replay's write lock of a recorded state.
+    LcOpLock *LockForReplay(const LcOpElementClass *elementClass, LockType type, void *object);
+
+    LcOaViewer *m_viewer;
+    LcOpElementList m_elements;
+    LcOaPartition *m_root = nullptr;
+    LcUWideString m_current_file_name;
+    LcOpKernelFileEvent m_load_file_event;
+    LcOpKernelFileEvent m_publish_file_event;
+    LcOpUserPropertyEvent m_user_property_event;
+    LcOpIdleEvent m_idle_event;
+    LcOpBeginEditEvent m_begin_edit_event;
+    LcOpEndEditEvent m_end_edit_event;
+    LcOpApplicationCloseEvent m_application_close_event;
+    LcUWideString m_save_file_name;
+    LcOpLockTable m_lock_table;
+    int m_part_table[32];
+    LcOpElementBitmask m_undo_able;
+    LcOpElementBitmask m_tkd_able;
+    LcOpElementBitmask m_tkf_able;
+    unsigned m_undo_buffer_size = kDefaultUndoBufferSize;
+    LcOpUndoBlockList m_undo;
+    LcOpUndoBlockList m_redo;
+    LcOpUndoBlockList m_context;
+    LcOpUndoWriteToken *m_token = nullptr;
+    LcOpElementBitmask m_context_classes;
+    std::string m_context_name;
+    int m_interactive_depth = 0;
+    int m_applying_view = 0;
+    LcOpElementBitmask m_modified_classes;
+    int m_scene_set_changed = 0;
+    int m_model_data_changed = 0;
+    int m_model_transform_changed = 0;
+    OwnNotify m_own_notify;
+    // Set while a kernel write scope tells the watchers.
+    int m_closing_scope = 0;
+};

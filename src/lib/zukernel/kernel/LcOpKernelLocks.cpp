@@ -1,0 +1,145 @@
+// LcOpKernel: locks, updates and edit brackets. The lock table carries out
+// the requests, revocations, batching and deliveries; the kernel answers
+// its hooks with undo recording and its own bookkeeping of every change.
+#include <string>
+
+#include "element/LcOpElementClass.h"
+#include "kernel/LcOpKernel.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
+#include "scene/LcOaNode.h"
+#include "state/LcOpLock.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideString.h"
+#include "viewer/LcOaViewer.h"
+
+LcOpLock *LcOpKernel::Lock(const LcOpStateEvent *event, Access access, LcOpNotify *notify)
+{
+    return m_lock_table.Lock(event, access, notify);
+}
+
+LcOpLock *LcOpKernel::Lock(const LcOpElementClass *elementClass, Access access, LcOpNotify *notify,
+                           unsigned parts)
+{
+    return m_lock_table.Lock(elementClass, access, notify, parts);
+}
+
+LcOpLock *LcOpKernel::Lock(const LcOaFragment *fragment, unsigned parts, Access access, LcOpNotify *notify)
+{
+    return m_lock_table.Lock(fragment, parts, access, notify);
+}
+
+LcOpLock *LcOpKernel::Lock(const LcOaNode *node, unsigned parts, Access access, LcOpNotify *notify)
+{
+    return m_lock_table.Lock(node, parts, access, notify);
+}
+
+LcOpLock *LcOpKernel::Lock(unsigned parts, Access access, LcOpNotify *notify)
+{
+    return m_lock_table.Lock(parts, access, notify);
+}
+
+void LcOpKernel::Update(LcOpLock *lock, Part part)
+{
+    m_lock_table.Update(lock, part);
+}
+
+void LcOpKernel::Unlock(LcOpLock *lock)
+{
+    m_lock_table.Unlock(lock);
+}
+
+void LcOpKernel::BeginEdit(const char *name)
+{
+    m_lock_table.BeginEdit(name ? name : "");
+}
+
+void LcOpKernel::BeginEditW(const unsigned short *name)
+{
+    LcUStringBuffer text;
+    if (name)
+        LcUWideString::ExtractMultiString(name, &text);
+    BeginEdit(text.GetString() ? text.GetString() : "");
+}
+
+void LcOpKernel::EndEdit()
+{
+    m_lock_table.EndEdit();
+}
+
+LcOpElement *LcOpKernel::GetHostElement(int classIndex)
+{
+    return m_elements.GetElement(classIndex);
+}
+
+int LcOpKernel::HasHeldWrite() const
+{
+    for (int i = 0; i < m_lock_table.GetNumHeldLocks(); ++i)
+        if (m_lock_table.GetHeldLock(i)->GetAccess() == eACCESS_WRITE)
+            return 1;
+    return 0;
+}
+
+void LcOpKernel::BeginEditEvent(const char *name)
+{
+    if (m_context_name.empty() && name)
+        m_context_name = name;
+    RaiseEvent(&m_begin_edit_event);
+}
+
+void LcOpKernel::EndEditEvent()
+{
+    // The edit is one undo step: its context closes before the watchers of
+    // the end of the edit hear of it.
+    EndCurrUndoContext();
+    RaiseEvent(&m_end_edit_event);
+}
+
+void LcOpKernel::CloseUndoRecord()
+{
+    EndCurrUndoContext();
+}
+
+int LcOpKernel::IsNodeInReview(const void *node) const
+{
+    const LcOaPathLink *link = node ? static_cast<const LcOaNode *>(node)->GetFirstInstance() : nullptr;
+    if (!link || !m_root)
+        return 0;
+    return link->GetHeadLink()->GetNode() == m_root;
+}
+
+int LcOpKernel::AcceptUpdate(const LcOpLock *lock, unsigned mask)
+{
+    if (m_closing_scope)
+        return 1;
+    const LcOpElementClass *undoClass = lock->GetUndoClass();
+    if (m_lock_table.GetUndoAction() == LcOpElementRWContext::eACTION_DO && m_token) {
+        // A new change makes the redo steps meaningless; a class whose
+        // edits cannot be undone past takes the undo steps with it.
+        m_redo.Clear();
+        if (undoClass && (undoClass->GetFlags() & kElementEditClearsUndo)) {
+            m_undo.Clear();
+            ClearCurrUndoContext();
+        }
+    }
+    // A node outside the review's root partition is nobody's business.
+    if (lock->GetLockType() == eLOCK_NODE && !IsNodeInReview(lock->GetObject()))
+        return 0;
+    if (undoClass && (undoClass->GetFlags() & eELEMENT_MODIFIES))
+        m_modified_classes.Set(undoClass->GetIndex(), 1);
+    if (mask & kModelDataParts)
+        m_model_data_changed = 1;
+    if (mask & kSceneSetParts)
+        m_scene_set_changed = 1;
+    return 1;
+}
+
+void LcOpKernel::ReactToUpdate(const LcOpLock *, unsigned mask)
+{
+    if (m_closing_scope)
+        return;
+    if (mask & ePART_SELECTION)
+        UpdateSelectionHighlight();
+    if (mask & kRedrawParts)
+        RedrawViewers(0, LcOaViewer::eREDRAW_VIEWER);
+}

@@ -1,0 +1,401 @@
+// The review kernel over its real lock table, elements, off-screen viewer
+// and root partition: creation with the main viewer, the element access
+// rules of write locks, locks on parts, nodes, fragments, element classes
+// and events, edit batches, the kernel's own bookkeeping of changes, and
+// destruction with locks still held.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KernelFixture.h"
+#include "kernel/LcOpKernelPlugins.h"
+#include "kernel/LcOpKernelWriteScope.h"
+#include "state/LcOpAutoLock.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+using Access = LcOpState::Access;
+constexpr Access kNotify = LcOpState::eACCESS_NOTIFY;
+constexpr Access kRead = LcOpState::eACCESS_READ;
+constexpr Access kWrite = LcOpState::eACCESS_WRITE;
+
+class KernelTest : public KernelFixture
+{};
+
+TEST_F(KernelTest, CreatedWithItsMainViewerAndTheDefaultElements)
+{
+    EXPECT_EQ(m_kernel->GetViewer(), m_viewer.get());
+    std::vector<LcOaViewer *> viewers{nullptr, nullptr};
+    m_kernel->GetViewers(&viewers);
+    ASSERT_EQ(viewers.size(), 1u);
+    EXPECT_EQ(viewers[0], m_viewer.get());
+    EXPECT_TRUE(m_kernel->IsEmpty());
+    EXPECT_FALSE(m_kernel->IsModified());
+    EXPECT_EQ(m_kernel->GetUndoBufferSize(), 102400u);
+    // Shadow classes have their element from the start; others do not.
+    EXPECT_NE(m_kernel->GetElement(m_shadow), nullptr);
+    EXPECT_EQ(m_kernel->GetElement(m_view), nullptr);
+    // The part table: the owning class of a part, by its highest bit; of
+    // two classes on one part the later one.
+    for (unsigned part :
+         {(unsigned)LcOpPluginEnum::ePART_CURRENT_VIEW, (unsigned)LcOpPluginEnum::ePART_NODE_OVERRIDES}) {
+        int owner = -1;
+        for (int i = 0; i < LcOpElement::GetNumElements(); ++i)
+            if (Class(i) && (unsigned)Class(i)->GetShadowedPart() == part)
+                owner = i;
+        EXPECT_GE(owner, 0);
+        EXPECT_EQ(m_kernel->ElementClassIndexForPart(part), owner);
+        EXPECT_EQ(m_kernel->ElementClassIndexForPart(part | 1), owner);
+    }
+    EXPECT_EQ(m_kernel->ElementClassIndexForPart(0), -1);
+    EXPECT_EQ(m_kernel->ElementClassIndexForPart(LcOpPluginEnum::ePART_29), -1);
+
+    LcOpKernel alone;
+    EXPECT_EQ(alone.GetViewer(), nullptr);
+    alone.GetViewers(&viewers);
+    EXPECT_TRUE(viewers.empty());
+}
+
+TEST_F(KernelTest, ChangesOfDrawnPartsRedrawTheViewer)
+{
+    const struct
+    {
+        unsigned part;
+        int redraws;
+    } cases[] = {
+        {LcOpPluginEnum::ePART_BACKGROUND, 1},     {LcOpPluginEnum::ePART_SCENE_LIGHTS, 1},
+        {LcOpPluginEnum::ePART_FRAG_MATERIAL, 1},  {LcOpPluginEnum::ePART_FRAG_TRANSFORM, 1},
+        {LcOpPluginEnum::ePART_SAVED_VIEWS, 0},    {LcOpPluginEnum::ePART_HEADLIGHT, 0},
+        {LcOpPluginEnum::ePART_NODE_OVERRIDES, 0},
+    };
+    for (const auto &c : cases) {
+        RecordingNotify writer("w", &m_scratch);
+        int before = m_viewer->GetRedrawRequests();
+        m_viewer->AddRedrawBits(0);
+        LcOpLock *lock = c.part & 0x07C00000 ? m_kernel->Lock(reinterpret_cast<const LcOaFragment *>(m_a),
+                                                              c.part, kWrite, &writer)
+                                             : m_kernel->Lock(c.part, kWrite, &writer);
+        ASSERT_NE(lock, nullptr) << std::hex << c.part;
+        m_kernel->Update(lock, (LcOpPluginEnum::Part)c.part);
+        m_kernel->Unlock(lock);
+        EXPECT_EQ(m_viewer->GetRedrawRequests() - before, c.redraws) << std::hex << c.part;
+        if (c.redraws) {
+            EXPECT_TRUE(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_VIEWER);
+        }
+    }
+    // Skipping the main viewer with no other viewer asks nobody.
+    int before = m_viewer->GetRedrawRequests();
+    m_kernel->RedrawViewers(1, LcOaViewer::eREDRAW_VIEWER);
+    EXPECT_EQ(m_viewer->GetRedrawRequests(), before);
+}
+
+TEST_F(KernelTest, WriteLocksGrantElementsByWhatTheyCover)
+{
+    RecordingNotify holder("h", &m_scratch);
+    const LcOpElementClass *counter = Class(m_counter);
+    const LcOpElementClass *shadow = Class(m_shadow);
+
+    LcOpLock *read = m_kernel->Lock(counter, kRead, &holder, 0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(m_kernel->EditElement(m_counter, read), nullptr);
+    EXPECT_EQ(m_kernel->DeleteElement(m_counter, read), 0);
+    m_kernel->Unlock(read);
+
+    LcOpLock *element = m_kernel->Lock(counter, kWrite, &holder, 0);
+    ASSERT_NE(element, nullptr);
+    EXPECT_NE(m_kernel->EditElement(m_counter, element), nullptr);
+    EXPECT_EQ(m_kernel->EditElement(m_view, element), nullptr);
+    EXPECT_EQ(m_kernel->DeleteElement(m_counter, element), 1);
+    EXPECT_EQ(m_kernel->GetElement(m_counter), nullptr);
+    m_kernel->Unlock(element);
+    // A released lock grants nothing.
+    EXPECT_EQ(m_kernel->EditElement(m_counter, element), nullptr);
+
+    // A shadow class locked as parts: the class lock becomes a parts lock
+    // on its part, which grants exactly that class.
+    LcOpLock *parts = m_kernel->Lock(shadow, kWrite, &holder, 0);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->GetLockType(), LcOpPluginEnum::eLOCK_PARTS);
+    EXPECT_EQ(parts->GetParts(), (unsigned)LcOpPluginEnum::ePART_NODE_OVERRIDES);
+    EXPECT_NE(m_kernel->EditElement(m_shadow, parts), nullptr);
+    EXPECT_EQ(m_kernel->EditElement(m_view, parts), nullptr);
+    EXPECT_EQ(m_kernel->DeleteElement(m_shadow, parts), 0);
+    m_kernel->Unlock(parts);
+    // Another class locked as parts, not a shadow: an element lock.
+    LcOpLock *view = m_kernel->Lock(Class(m_view), kWrite, &holder, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetLockType(), LcOpPluginEnum::eLOCK_ELEMENT);
+    EXPECT_NE(m_kernel->EditElement(m_view, view), nullptr);
+    m_kernel->Unlock(view);
+    LcOpLock *other = m_kernel->Lock(LcOpPluginEnum::ePART_BACKGROUND, kWrite, &holder);
+    EXPECT_EQ(m_kernel->EditElement(m_view, other), nullptr);
+    m_kernel->Unlock(other);
+
+    // Node locks cover any class.
+    LcOpLock *node = m_kernel->Lock(m_a, LcOpPluginEnum::ePART_NODE_OVERRIDES, kWrite, &holder);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(m_kernel->EditElement(m_shadow, node), nullptr);
+    m_kernel->Unlock(node);
+    EXPECT_EQ(m_kernel->GetNumHeldLocks(), 0);
+}
+
+TEST_F(KernelTest, LocksOnPartsNodesFragmentsClassesAndEvents)
+{
+    Log log;
+    RecordingNotify keeper("keeper", &log, 0), yielder("yielder", &log, 1), asker("asker", &log);
+    const LcOaFragment *f1 = reinterpret_cast<const LcOaFragment *>(m_a);
+    const LcOaFragment *f2 = reinterpret_cast<const LcOaFragment *>(m_b);
+
+    // Requests refused outright.
+    EXPECT_EQ(m_kernel->Lock(0x40100u, kWrite, &asker), nullptr);
+    EXPECT_EQ(m_kernel->Lock(LcOpPluginEnum::ePART_15, kWrite, &asker), nullptr);
+    EXPECT_EQ(m_kernel->Lock(0x100u, kWrite, nullptr), nullptr);
+    EXPECT_EQ(m_kernel->Lock(m_a, LcOpPluginEnum::ePART_FRAG_MATERIAL, kRead, &asker), nullptr);
+    EXPECT_EQ(m_kernel->Lock(f1, LcOpPluginEnum::ePART_NODE_OVERRIDES, kRead, &asker), nullptr);
+    EXPECT_EQ(m_kernel->Lock(Class(m_counter), kRead, &asker, 0x100), nullptr);
+    EXPECT_EQ(m_kernel->Lock(0x100u, (Access)5, &asker), nullptr);
+    {
+        // The kernel's own write of two parts is granted.
+        LcOpKernelWriteScope scope(m_kernel.get(), 0x40100u, 0);
+        EXPECT_TRUE(scope.IsLocked());
+    }
+
+    // Readers share; a writer on another node under the same parts does
+    // not conflict; a holder that keeps its lock refuses a conflicting one.
+    LcOpLock *r1 = m_kernel->Lock(0x100u, kRead, &keeper);
+    LcOpLock *r2 = m_kernel->Lock(0x100u, kRead, &asker);
+    EXPECT_NE(r1, nullptr);
+    EXPECT_NE(r2, nullptr);
+    EXPECT_EQ(m_kernel->Lock(0x100u, kWrite, &asker), nullptr);
+    // Newest first: the asker's own reader is given up and stays gone when
+    // the keeper refuses.
+    EXPECT_EQ(log, (Log{"asker RevokeOk", "asker Revoke", "keeper RevokeOk"}));
+    EXPECT_EQ(m_kernel->GetNumHeldLocks(), 1);
+    EXPECT_FALSE(m_kernel->IsRevokeOk());
+    m_kernel->Unlock(r1);
+
+    LcOpLock *na = m_kernel->Lock(m_a, LcOpPluginEnum::ePART_NODE_OVERRIDES, kRead, &keeper);
+    LcOpLock *nb = m_kernel->Lock(m_b, LcOpPluginEnum::ePART_NODE_OVERRIDES, kWrite, &asker);
+    EXPECT_NE(na, nullptr);
+    EXPECT_NE(nb, nullptr);
+    LcOpLock *fa = m_kernel->Lock(f1, LcOpPluginEnum::ePART_FRAG_MATERIAL, kRead, &yielder);
+    LcOpLock *fb = m_kernel->Lock(f2, LcOpPluginEnum::ePART_FRAG_MATERIAL, kWrite, &asker);
+    EXPECT_NE(fa, nullptr);
+    EXPECT_NE(fb, nullptr);
+    // A write on the first fragment takes the yielding reader's lock.
+    log.clear();
+    LcOpLock *fw = m_kernel->Lock(f1, LcOpPluginEnum::ePART_FRAG_MATERIAL, kWrite, &asker);
+    EXPECT_NE(fw, nullptr);
+    EXPECT_EQ(log, (Log{"yielder RevokeOk", "yielder Revoke"}));
+
+    // An element class lock and an event lock.
+    LcOpLock *cl = m_kernel->Lock(Class(m_counter), kWrite, &asker, 0);
+    ASSERT_NE(cl, nullptr);
+    EXPECT_EQ(cl->GetLockType(), LcOpPluginEnum::eLOCK_ELEMENT);
+    LcOpLock *ev = m_kernel->Lock(m_kernel->GetIdleEvent(), kWrite, &asker);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->GetParts(), (unsigned)LcOpPluginEnum::ePART_EVENT);
+    for (LcOpLock *lock : {na, nb, fb, fw, cl, ev})
+        m_kernel->Unlock(lock);
+    EXPECT_EQ(m_kernel->GetNumHeldLocks(), 0);
+}
+
+TEST_F(KernelTest, EditsNotifyEachWatcherOncePerEdit)
+{
+    Log log;
+    RecordingNotify w1("w1", &log), w2("w2", &log), writer("writer", &log), other("other", &log);
+    LcOpLock *watch1 = m_kernel->Lock(0x102u, kNotify, &w1);
+    LcOpLock *watch2 = m_kernel->Lock(0x100u, kNotify, &w2);
+    LcOpLock *mine = m_kernel->Lock(0x102u, kNotify, &writer);
+    ASSERT_NE(watch1, nullptr);
+
+    m_kernel->BeginEdit("Two changes");
+    EXPECT_TRUE(m_kernel->IsEditing());
+    LcOpLock *a = m_kernel->Lock(0x100u, kWrite, &writer);
+    LcOpLock *b = m_kernel->Lock(0x2u, kWrite, &writer);
+    m_kernel->Update(a, LcOpPluginEnum::ePART_CURRENT_VIEW);
+    m_kernel->Update(a, LcOpPluginEnum::ePART_CURRENT_VIEW);
+    m_kernel->Update(b, LcOpPluginEnum::ePART_BACKGROUND);
+    m_kernel->Unlock(a);
+    m_kernel->Unlock(b);
+    EXPECT_TRUE(log.empty());
+    m_kernel->EndEdit();
+    EXPECT_EQ(log, (Log{"w1 Notify 0x102 0", "w2 Notify 0x100 0"}));
+
+    // Two writers in one edit: two notifications, each without its writer.
+    log.clear();
+    m_kernel->BeginEdit(nullptr);
+    a = m_kernel->Lock(0x100u, kWrite, &writer);
+    m_kernel->Update(a, LcOpPluginEnum::ePART_CURRENT_VIEW);
+    m_kernel->Unlock(a);
+    b = m_kernel->Lock(0x2u, kWrite, &other);
+    m_kernel->Update(b, LcOpPluginEnum::ePART_BACKGROUND);
+    m_kernel->Unlock(b);
+    m_kernel->EndEdit();
+    EXPECT_EQ(log, (Log{"w1 Notify 0x100 0", "w2 Notify 0x100 0", "w1 Notify 0x2 0", "writer Notify 0x2 0"}));
+
+    // The edit events are raised once per outermost bracket.
+    log.clear();
+    RecordingNotify events("events", &log);
+    LcOpLock *begin = m_kernel->Lock(m_kernel->GetBeginEditEvent(), kNotify, &events);
+    LcOpLock *end = m_kernel->Lock(m_kernel->GetEndEditEvent(), kNotify, &events);
+    m_kernel->BeginEditW(nullptr);
+    m_kernel->BeginEdit("inner");
+    m_kernel->EndEdit();
+    EXPECT_EQ(log, (Log{"events NotifyEvent 0x0 0"}));
+    m_kernel->EndEdit();
+    EXPECT_EQ(log, (Log{"events NotifyEvent 0x0 0", "events NotifyEvent 0x0 0"}));
+    for (LcOpLock *lock : {watch1, watch2, mine, begin, end})
+        m_kernel->Unlock(lock);
+    EXPECT_EQ(m_kernel->GetNumWatchLocks(), 0);
+}
+
+TEST_F(KernelTest, NodeChangesOutsideTheRootPartitionTellNobody)
+{
+    Log log;
+    RecordingNotify watcher("watcher", &log), parts("parts", &log), writer("writer", &log);
+    const unsigned part = LcOpPluginEnum::ePART_NODE_OVERRIDES;
+    LcOpLock *wa = m_kernel->Lock(m_a, part, kNotify, &watcher);
+    LcOpLock *wo = m_kernel->Lock(m_outside, part, kNotify, &watcher);
+    LcOpLock *wp = m_kernel->Lock(part, kNotify, &parts);
+
+    auto change = [&](const LcOaNode *node) {
+        LcOpLock *lock = m_kernel->Lock(node, LcOpPluginEnum::ePART_NODE_28, kWrite, &writer);
+        ASSERT_NE(lock, nullptr);
+        m_kernel->Update(lock, LcOpPluginEnum::ePART_NODE_28);
+        m_kernel->Unlock(lock);
+    };
+    // No root partition yet: every node is outside the review.
+    change(m_a);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(m_kernel->IsModelDataChanged());
+
+    m_kernel->SetRootPartition(m_root);
+    EXPECT_FALSE(m_kernel->IsEmpty());
+    change(m_outside);
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(m_kernel->IsModelDataChanged());
+
+    {
+        LcOpAutoLock scoped(m_a, m_kernel.get(), part);
+    }
+    EXPECT_EQ(log, (Log{"watcher NotifyNode 0x200000 0", "parts Notify 0x200000 0"}));
+    EXPECT_FALSE(m_kernel->IsModelDataChanged());
+    change(m_b);
+    EXPECT_TRUE(m_kernel->IsModelDataChanged());
+    EXPECT_TRUE(m_kernel->IsModified());
+    m_kernel->ClearModifiedFlags();
+    EXPECT_FALSE(m_kernel->IsModified());
+    for (LcOpLock *lock : {wa, wo, wp})
+        m_kernel->Unlock(lock);
+}
+
+TEST_F(KernelTest, ChangesMarkTheReviewModified)
+{
+    m_kernel->SetRootPartition(m_root);
+    // The list class marks what changes it (flag 0x1000), the view class
+    // does not; the kernel's own scene writes are not marks.
+    SetView(2.0);
+    EXPECT_FALSE(m_kernel->IsModified());
+    RecordingNotify writer("w", &m_scratch);
+    LcOpLock *lock = m_kernel->Lock(Class(m_list), kWrite, &writer, 0);
+    m_kernel->Update(lock, LcOpPluginEnum::ePART_NONE);
+    m_kernel->Unlock(lock);
+    EXPECT_TRUE(m_kernel->IsElementModified(m_list));
+    EXPECT_FALSE(m_kernel->IsElementModified(m_view));
+    EXPECT_TRUE(m_kernel->IsModified());
+    m_kernel->ClearModifiedFlags();
+    EXPECT_FALSE(m_kernel->IsElementModified(m_list));
+    {
+        LcOpKernelWriteScope scope(m_kernel.get(), LcOpPluginEnum::ePART_17, 1);
+    }
+    EXPECT_FALSE(m_kernel->IsModified()) << "a write scope tells watchers only";
+
+    // Without a root partition the review is never modified.
+    m_kernel->SetRootPartition(nullptr);
+    lock = m_kernel->Lock(Class(m_list), kWrite, &writer, 0);
+    m_kernel->Update(lock, LcOpPluginEnum::ePART_NONE);
+    m_kernel->Unlock(lock);
+    EXPECT_FALSE(m_kernel->IsModified());
+}
+
+TEST_F(KernelTest, UserPropertyAndIdleEvents)
+{
+    Log log;
+    RecordingNotify events("events", &log);
+    const LcOpUserPropertyData *seen = nullptr;
+    LcOpLock *watch = m_kernel->Lock(m_kernel->GetUserPropertyEvent(), kNotify, &events);
+    LcOpLock *idle = m_kernel->Lock(m_kernel->GetIdleEvent(), kNotify, &events);
+    LcOpUserPropertyData::Type during = LcOpUserPropertyData::eTYPE_NO_PATH;
+    events.m_on_notify = [&] {
+        seen = &m_kernel->GetUserPropertyEvent()->GetData();
+        during = seen->GetType();
+    };
+    m_kernel->NotifyUserPropertyChanged(LcOpUserPropertyData(nullptr, "Cls", nullptr, "Prop", nullptr,
+                                                             LcOpUserPropertyData::eTYPE_PATH_ADDED));
+    EXPECT_EQ(during, LcOpUserPropertyData::eTYPE_PATH_ADDED);
+    EXPECT_EQ(m_kernel->GetUserPropertyEvent()->GetData().GetType(), LcOpUserPropertyData::eTYPE_NO_PATH);
+    EXPECT_EQ(m_kernel->GetUserPropertyEvent()->GetData().GetPropertyClassName(), nullptr);
+    EXPECT_STREQ(m_kernel->GetUserPropertyEvent()->GetName(), "LcOpUserPropertyEvent");
+    EXPECT_STREQ(m_kernel->GetLoadFileEvent()->GetName(), "LcOpKernelLoadFile");
+    EXPECT_STREQ(m_kernel->GetApplictionCloseEvent()->GetName(), "LcOpApplicationCloseEvent");
+    events.m_on_notify = nullptr;
+    log.clear();
+    EXPECT_EQ(m_kernel->OnIdle(0), 0);
+    EXPECT_EQ(log, (Log{"events NotifyEvent 0x0 0"}));
+    m_kernel->Unlock(watch);
+    m_kernel->Unlock(idle);
+}
+
+class QuietWatcher : public LcOpStateWatcher
+{
+public:
+    void Notify(unsigned, Access) override {}
+};
+
+// A plug-in database that counts the kernels it hears of.
+class CountingPlugins : public LcOpKernelPlugins
+{
+public:
+    void StateCreated(LcOpKernel *) override { ++m_created; }
+    void StateDestroyed(LcOpKernel *) override { ++m_destroyed; }
+    const unsigned short *LookupResourceString(const char *, int) override { return nullptr; }
+    int m_created = 0, m_destroyed = 0;
+};
+
+TEST_F(KernelTest, DestructionRevokesAndFreesEveryLock)
+{
+    CountingPlugins plugins;
+    LcOpKernelPlugins::Install(&plugins);
+    Log log;
+    RecordingNotify reader("reader", &log), writer("writer", &log), watcher("watcher", &log);
+    QuietWatcher stateWatcher;
+    {
+        LcOpKernel kernel(m_viewer.get());
+        EXPECT_EQ(plugins.m_created, 1);
+        ASSERT_NE(kernel.Lock(0x1u, kRead, &reader), nullptr);
+        ASSERT_NE(kernel.Lock(m_a, LcOpPluginEnum::ePART_NODE_20, kRead, &reader), nullptr);
+        ASSERT_NE(kernel.Lock(Class(m_counter), kWrite, &writer, 0), nullptr);
+        ASSERT_NE(kernel.Lock(0x2u, kNotify, &watcher), nullptr);
+        ASSERT_NE(kernel.Lock(kernel.GetIdleEvent(), kNotify, &watcher), nullptr);
+        stateWatcher.BeginWatch(&kernel, 0x100);
+        stateWatcher.AddWatch(Class(m_counter));
+        ASSERT_EQ(stateWatcher.GetState(), &kernel);
+        log.clear();
+        // The kernel's own clearing at destruction is a forced write on
+        // every part: the reader and writer lose their locks on the way.
+    }
+    EXPECT_EQ(plugins.m_destroyed, 1);
+    // The clearing's forced write revokes the readers and tells the part
+    // watcher; the writer's class lock covers no part and goes at the end.
+    EXPECT_EQ(log, (Log{"reader Revoke", "reader Revoke", "watcher Notify 0x2 0", "writer Revoke",
+                        "watcher Revoke", "watcher Revoke"}));
+    EXPECT_EQ(stateWatcher.GetState(), nullptr);
+    LcOpKernelPlugins::Install(nullptr);
+}
+
+} // namespace
