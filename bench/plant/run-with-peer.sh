@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The plant benchmark beside its peer, OpenSceneGraph, in one run on this
+# machine: for each triangle count the plant generator writes the OBJ into a
+# temporary folder, tk_plant_frames draws it through the viewer with
+# occlusion queries as the viewer chooses them and forced on, the peer's
+# osgbench draws the same plant converted by osgconv, and the figures are
+# printed side by side with their ratios.
+#
+# Usage: bench/plant/run-with-peer.sh [TRIANGLES ...]   (default: 2000000 10000000)
+# Environment:
+#   TK_PLANT_OUT    folder for the pictures and logs (default build/plant-bench)
+#   TK_PLANT_FRAMES budgeted frames of our orbit (default 20)
+#   TK_PEER_FRAMES  frames of the peer's orbit (default 60)
+#   TK_SHARED_BENCH folder of plant.py and osgbench.cpp (default ../shared/bench)
+#
+# Too slow for CI (the 10M peer alone takes minutes); CI only builds the
+# benchmark. The peer's packages are installed when missing; they are not
+# among the project's own packages.
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/env.sh"
+
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(2000000 10000000)
+for n in "${counts[@]}"; do
+  [[ "$n" =~ ^[0-9]+$ ]] || { echo "run-with-peer: not a triangle count: $n" >&2; exit 2; }
+done
+out=${TK_PLANT_OUT:-$root/build/plant-bench}
+frames=${TK_PLANT_FRAMES:-20}
+peer_frames=${TK_PEER_FRAMES:-60}
+shared=${TK_SHARED_BENCH:-$root/../shared/bench}
+[ -f "$shared/plant.py" ] && [ -f "$shared/osgbench.cpp" ] ||
+  { echo "run-with-peer: plant.py and osgbench.cpp not found in $shared" >&2; exit 1; }
+mkdir -p "$out"
+
+# The peer: OpenSceneGraph's headers, libraries and osgconv, and a virtual X
+# server for its window.
+peer_packages=(libopenscenegraph-dev openscenegraph xvfb xauth)
+if ! command -v osgconv >/dev/null || ! command -v xvfb-run >/dev/null || [ ! -f /usr/include/osg/Node ]; then
+  echo "run-with-peer: installing ${peer_packages[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${peer_packages[@]}"
+fi
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/plant-bench-XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+# The settings store of this run stays in the temporary folder.
+mkdir -p "$tmp/config" "$tmp/machine"
+export XDG_CONFIG_HOME="$tmp/config" TK_MACHINE_CONFIG="$tmp/machine"
+
+# The build folder of run.sh unless TK_BUILD_DIR names one with the
+# benchmarks on.
+build=${TK_BUILD_DIR:-$root/build/release}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=ON >/dev/null
+fi
+cmake --build "$build" -j"$jobs" --target tk_plant_frames
+ours="$build/bin/tk_plant_frames"
+g++ -O2 "$shared/osgbench.cpp" -losg -losgDB -losgViewer -losgUtil -lGL -o "$tmp/osgbench"
+
+# The value of key in a summary line.
+field() { sed -n "s/.*[ :]$1=\([^ ]*\).*/\1/p" <<<"$2" | tail -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+
+now() { date +%s.%N; }
+
+for n in "${counts[@]}"; do
+  label="$((n / 1000000))M"
+  [ "$n" -ge 1000000 ] || label="${n}"
+  dir="$out/$label"
+  mkdir -p "$dir"
+  obj="$tmp/plant-$label.obj"
+  echo "== $label triangles =="
+  python3 "$shared/plant.py" "$n" "$obj"
+
+  for q in 0 1; do
+    mkdir -p "$dir/queries-$q"
+    "$ours" "$obj" --threshold auto --queries "$q" --frames "$frames" --out "$dir/queries-$q" \
+      >"$dir/ours-queries-$q.log" 2>&1
+  done
+  t0=$(now)
+  osgconv "$obj" "$tmp/plant.osgb" >"$dir/osgconv.log" 2>&1
+  conv_s=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }')
+  rm -f "$obj"
+  xvfb-run -a -s '-screen 0 1280x800x24' "$tmp/osgbench" "$tmp/plant.osgb" "$peer_frames" \
+    >"$dir/peer.log" 2>&1
+  rm -f "$tmp/plant.osgb"
+
+  peer=$(grep 'load+optimize' "$dir/peer.log" || true)
+  if [ -z "$peer" ]; then
+    echo "run-with-peer: the peer failed, see $dir/peer.log" >&2
+    continue
+  fi
+  p_load=$(sed -n 's/.*load+optimize \([0-9.]*\) s.*/\1/p' <<<"$peer")
+  p_first=$(sed -n 's/.*first frame \([0-9.]*\) s.*/\1/p' <<<"$peer")
+  p_median=$(sed -n 's/.*median frame \([0-9.]*\) s.*/\1/p' <<<"$peer")
+  p_rss=$(sed -n 's/.*peak RSS \([0-9.]*\) MB.*/\1/p' <<<"$peer")
+  p_mtris=$(awk -v n="$n" -v t="$p_median" 'BEGIN { if (t > 0) printf "%.2f", n / t / 1e6 }')
+
+  off=$(grep '^summary:' "$dir/ours-queries-0.log" || true)
+  on=$(grep '^summary:' "$dir/ours-queries-1.log" || true)
+  if [ -z "$off" ] || [ -z "$on" ]; then
+    echo "run-with-peer: tk_plant_frames failed, see $dir/ours-queries-*.log" >&2
+    continue
+  fi
+  printf '%-34s %14s %14s %14s %12s\n' "$label" "ours" "ours+queries" "OpenSceneGraph" "ours/peer"
+  row() { # name, our key, scale to the peer's unit, peer value
+    local a b
+    a=$(field "$2" "$off")
+    b=$(field "$2" "$on")
+    printf '%-34s %14s %14s %14s %12s\n' "$1" "$a" "$b" "${4:--}" \
+      "$([ -n "${4:-}" ] && ratio "$(awk -v a="$a" -v s="$3" 'BEGIN { print a * s }')" "$4" || echo -)"
+  }
+  row "load (s; peer: .osgb + optimize)" load_s 1 "$p_load"
+  row "first picture (ms; peer: frame)" first_picture_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
+  row "first picture covers (%)" coverage_pct 1 ""
+  row "first frame complete (ms)" first_complete_ms 1 "$(awk -v t="$p_first" 'BEGIN { print t * 1000 }')"
+  row "budgeted frame median (ms)" budget_median_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
+  row "walk per budgeted frame, median (ms)" walk_median_ms 1 ""
+  row "walk per budgeted frame, max (ms)" walk_max_ms 1 ""
+  row "frames until a cut frame completes" cut_frames 1 ""
+  row "M triangles/s, budgeted frames" budget_mtris_per_s 1 "$p_mtris"
+  row "M triangles/s, full-quality frame" full_mtris_per_s 1 "$p_mtris"
+  row "occlusion queries (orbit)" queries 1 ""
+  row "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
+  echo "peer: $peer; osgconv ${conv_s} s"
+  echo "pictures and logs: $dir"
+done
