@@ -20,3 +20,23 @@ void LcOpRedline::SetLineColor(double r, double g, double b)
     m_color[1] = g;
     m_color[2] = b;
 }
+
+LcOpRedline *LcOpRedline::CreateFromType(int)
+{
+    // The kinds register here as they are built; none is yet.
+    return nullptr;
+}
+
+int LcOpRedline::IsSupported(const LcOpRedline *redline, int version)
+{
+    if (!redline)
+        return 0;
+    switch (redline->GetType()) {
+    case eRL_TAG:
+        return version >= 47;
+    case eRL_TEXT:
+        return version >= 48;
+    default:
+        return 1;
+    }
+}

@@ -29,6 +29,13 @@ public:
     // The owning vectors' name for Copy.
     LcOpRedline *Clone() const { return Copy(); }
 
+    // A new, default redline of a kind, ready to be read; none for a kind
+    // this build does not draw.
+    static LcOpRedline *CreateFromType(int type);
+    // Whether a document of the format version can hold the redline: tags
+    // from version 47, texts from 48, the others always.
+    static int IsSupported(const LcOpRedline *redline, int version);
+
     int GetLineThickness() const { return m_line_thickness; }
     void SetLineThickness(int thickness) { m_line_thickness = thickness; }
     void GetLineColor(double *r, double *g, double *b) const;

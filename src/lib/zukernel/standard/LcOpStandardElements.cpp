@@ -3,6 +3,8 @@
 #include "element/LcOpElement.h"
 #include "error/LcUComponent.h"
 #include "standard/LcOpBackgroundElement.h"
+#include "standard/LcOpCurrentAnimationElement.h"
+#include "standard/LcOpSavedViewsElement.h"
 #include "standard/LcOpCullingElement.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpHeadlightElement.h"
@@ -27,9 +29,11 @@ int LcOpStandardElements::Initialise()
         return 0;
     LcOpElement::Initialise();
     // Registration order decides the class indices of this process.
+    LcOpSavedViewsElement::Initialise();
     LcOpCurrentViewElement::Initialise();
     LcOpPlanViewElement::Initialise();
     LcOpSectionViewElement::Initialise();
+    LcOpCurrentAnimationElement::Initialise();
     LcOpHeadlightElement::Initialise();
     LcOpSpeedElement::Initialise();
     LcOpCullingElement::Initialise();
@@ -46,9 +50,11 @@ int LcOpStandardElements::Terminate()
         return 0;
     LcOpNextCommentIdElement::Terminate();
     LcOpRedlineElement::Terminate();
+    LcOpSavedViewsElement::Terminate();
     LcOpCurrentViewElement::Terminate();
     LcOpPlanViewElement::Terminate();
     LcOpSectionViewElement::Terminate();
+    LcOpCurrentAnimationElement::Terminate();
     LcOpHeadlightElement::Terminate();
     LcOpSpeedElement::Terminate();
     LcOpCullingElement::Terminate();

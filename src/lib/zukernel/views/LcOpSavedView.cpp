@@ -1,0 +1,141 @@
+#include "views/LcOpSavedView.h"
+
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideString.h"
+#include "views/LcOpAnimView.h"
+#include "views/LcOpCutView.h"
+#include "views/LcOpFolderView.h"
+#include "views/LcOpView.h"
+
+namespace
+{
+
+// From this format version on a node carries a comment list; before, one
+// 8-bit comment text.
+constexpr int kCommentListVersion = 3;
+
+// Folders nested deeper than this are refused when read: no document needs
+// them, and each level costs the reader stack.
+constexpr int kMaxReadDepth = 200;
+
+thread_local int t_read_depth = 0;
+
+} // namespace
+
+LcOpSavedView::LcOpSavedView(const LcOpSavedView &other) : m_type(other.m_type)
+{
+    Init(other);
+}
+
+LcOpSavedView &LcOpSavedView::operator=(const LcOpSavedView &other)
+{
+    if (this != &other)
+        Init(other);
+    return *this;
+}
+
+void LcOpSavedView::Init(const LcOpSavedView &other)
+{
+    m_name.SetString(other.m_name.GetString());
+    m_comments = other.m_comments;
+    m_type = other.m_type;
+    m_parent = nullptr;
+}
+
+void LcOpSavedView::Merge(LcOpSavedView *other, const unsigned short *)
+{
+    if (other && other != this)
+        m_comments.Merge(&other->m_comments);
+}
+
+void LcOpSavedView::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteWideString(m_name.GetString());
+    m_comments.WriteContents(stream);
+}
+
+void LcOpSavedView::ReadContents(LcUReadStream *stream, LcOaPartition *)
+{
+    stream->ReadWideString(&m_name);
+    if (stream->GetCurrentReadVersion() >= kCommentListVersion) {
+        m_comments.ReadContents(stream);
+        return;
+    }
+    m_comments.Clear();
+    LcUStringBuffer old;
+    stream->ReadString(&old);
+    if (stream->IsError() || !old.GetString() || !old.GetString()[0])
+        return;
+    LcUWideString body;
+    body.SetFromMultiString(old.GetString());
+    LcOpComment *comment = new LcOpComment(0);
+    comment->SetUser(nullptr);
+    comment->SetBody(body);
+    if (!m_comments.PushBackOwn(comment))
+        delete comment;
+}
+
+void LcOpSavedView::UpdateModel(LcOpModelAction *) {}
+
+void LcOpSavedView::AddComment(const unsigned short *body, std::uint64_t id)
+{
+    LcOpComment *comment = new LcOpComment(id);
+    comment->SetBody(body);
+    if (!m_comments.PushBackOwn(comment))
+        delete comment;
+}
+
+void LcOpSavedView::MakePath(LcUInt32Vector *out) const
+{
+    if (!out)
+        return;
+    out->Clear();
+    std::vector<unsigned> reversed;
+    for (const LcOpSavedView *v = this; v->m_parent; v = v->m_parent)
+        reversed.push_back((unsigned)v->m_parent->FindChild(v));
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it)
+        out->PushBack(*it);
+}
+
+LcOpSavedView *LcOpSavedView::CreateFromType(int type)
+{
+    switch (type) {
+    case eVIEW:
+        return new LcOpView();
+    case eANIM:
+        return new LcOpAnimView();
+    case eCUT:
+        return new LcOpCutView();
+    case eFOLDER:
+        return new LcOpFolderView();
+    default:
+        return nullptr;
+    }
+}
+
+void LcOpSavedView::WriteView(LcUWriteStream *stream, const LcOpSavedView *view)
+{
+    stream->WriteEnum(view ? (unsigned)view->m_type : (unsigned)eGROUP);
+    if (view)
+        view->WriteContents(stream);
+}
+
+LcOpSavedView *LcOpSavedView::ReadView(LcUReadStream *stream, LcOaPartition *partition)
+{
+    unsigned type = stream->ReadEnum();
+    if (stream->IsError())
+        return nullptr;
+    if (type > eFOLDER || t_read_depth >= kMaxReadDepth) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return nullptr;
+    }
+    LcOpSavedView *view = CreateFromType((int)type);
+    if (view) {
+        ++t_read_depth;
+        view->ReadContents(stream, partition);
+        --t_read_depth;
+    }
+    return view;
+}
