@@ -91,6 +91,8 @@ int LcOpUndoBlockList::GetNumRecords() const
     int n = 0;
     LcOpUndoPos pos = m_head;
     while (m_current && pos != m_tail) {
+        if (pos.m_offset == kStart && pos.m_block->m_older)
+            pos = LcOpUndoPos{pos.m_block->m_older, kLimit};
         LcOpUndoPos start;
         if (!FindRecordStart(pos, &start))
             break;
@@ -213,23 +215,33 @@ unsigned LcOpUndoBlockList::LimitSize(unsigned max)
     while (m_current) {
         if (pos == m_tail)
             return total;
+        // A record that begins a block follows one whose trailer ended the
+        // older block at 4068; a cut keeps the position as it was.
+        LcOpUndoPos first = pos;
+        if (pos.m_offset == kStart && pos.m_block->m_older)
+            pos = LcOpUndoPos{pos.m_block->m_older, kLimit};
         LcOpUndoPos start;
         if (!FindRecordStart(pos, &start))
             return total;
         // What a read from start hands out beyond a read from pos: the
         // record's bytes, and the pad word at pos once pos is passed over.
-        unsigned size = LcOpUndoBlockSink::CountPayload(start, pos);
-        if (pos != m_head && pos.m_offset >= LcOpUndoBlock::eDATA_BEGIN && pos.m_offset % 8)
+        // A read never hands out the last word of an older block.
+        LcOpUndoPos counted = pos;
+        if (pos.m_offset == kLimit && pos.m_block != m_head.m_block)
+            counted.m_offset = LcOpUndoBlock::eDATA_END;
+        unsigned size = LcOpUndoBlockSink::CountPayload(start, counted);
+        if (pos != m_head && pos.m_offset >= LcOpUndoBlock::eDATA_BEGIN && pos.m_offset < kLimit &&
+            pos.m_offset % 8)
             size += 4;
         if ((unsigned long long)total + size > max) {
             if (total == 0) {
                 Clear();
                 return 0;
             }
-            // Cut before this record: pos begins the oldest kept record.
-            DeleteBlocks(pos.m_block->m_older);
-            pos.m_block->m_older = nullptr;
-            m_tail = pos;
+            // Cut before this record: first begins the oldest kept record.
+            DeleteBlocks(first.m_block->m_older);
+            first.m_block->m_older = nullptr;
+            m_tail = first;
             return total;
         }
         total += size;

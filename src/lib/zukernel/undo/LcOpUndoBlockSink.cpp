@@ -56,6 +56,10 @@ int LcOpUndoBlockSink::ChangeBlock()
 int LcOpUndoBlockSink::MakeRoom()
 {
     LcOpUndoPos &head = m_list->m_head;
+    // A trailer that ends the block: its last word stays, the next bytes go
+    // to a new block.
+    if (head.m_offset >= kLimit)
+        return ChangeBlock();
     // Pad bytes up to the next 8-byte boundary are zeros.
     int aligned = (head.m_offset + 7) & ~7;
     std::memset(head.m_block->At(head.m_offset), 0, (size_t)(aligned - head.m_offset));
@@ -106,7 +110,8 @@ int LcOpUndoBlockSink::EndRecord(unsigned tag)
     int aligned = (head.m_offset + 3) & ~3;
     std::memset(head.m_block->At(head.m_offset), 0, (size_t)(aligned - head.m_offset));
     head.m_offset = aligned;
-    if (head.m_offset + kTrailerSize > kEnd && !MakeRoom()) {
+    // The trailer stays in this block while 8 bytes remain before 4068.
+    if (head.m_offset + kTrailerSize > kLimit && !MakeRoom()) {
         AbortRecord();
         return 0;
     }

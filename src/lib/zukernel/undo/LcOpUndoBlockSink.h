@@ -5,10 +5,12 @@
 // Writing hands out the room from the head to offset 4064 of the current
 // block, first padding the head to 8 bytes and changing block when nothing
 // is left. EndRecord pads the data to 4 bytes and writes the 8-byte trailer
-// (tag, offset size, record length), changing block first when the trailer
-// would end past offset 4064: so no trailer ends at 4068, and a whole-list
-// copy, which never carries the word at 4064, brings every trailer back in
-// place. A raw sink writes bytes without records (the decompressed copy of
+// (tag, offset size, record length), changing block first when fewer than 8
+// bytes remain before offset 4068. Records whose data ends on 8 bytes (the
+// element and object-table records, all that a whole-list copy carries)
+// never have a trailer past 4064, so a copy, which never carries the word at
+// 4064, brings every trailer back in place; a compressed step's trailer may
+// end at 4068, and the next record then begins at offset 4 of a new block. A raw sink writes bytes without records (the decompressed copy of
 // a list). Reading hands out the bytes between two positions, skipping each
 // block's pad word at 4 and the word at 4064 of every block but the last.
 #pragma once
