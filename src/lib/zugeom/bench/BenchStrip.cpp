@@ -263,10 +263,12 @@ std::vector<unsigned> PointIndices(const LcOgTriMesh &mesh)
 }
 
 // Ours and meshoptimizer's on the same mesh, timed separately within each
-// iteration; the iteration time reported is ours.
-void BM_StripVsMeshopt(benchmark::State &state, Shape shape)
+// iteration; the iteration time reported is ours. `threads` caps the threads
+// that link the triangles (0: the default); meshoptimizer uses one.
+void BM_StripVsMeshopt(benchmark::State &state, Shape shape, int threads)
 {
     using Clock = std::chrono::steady_clock;
+    LcOgTriMeshOut::SetMaxThreads(threads);
     const LcOgTriMesh &mesh = GetCleanMesh(shape);
     std::vector<unsigned> indices = PointIndices(mesh);
     std::vector<unsigned> out(meshopt_stripifyBound(indices.size()));
@@ -276,6 +278,9 @@ void BM_StripVsMeshopt(benchmark::State &state, Shape shape)
     bare.GetArray(LcOgEntityMesh::eVEQUALID)->Release();
     size_t size = 0;
     double ours = 0, theirs = 0, withClasses = 0;
+    // A run of calls, as storing a model makes: the working arrays are kept
+    // from one call to the next.
+    LcOgTriMeshOut::BeginKeepingWorkingArrays();
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
         LcOgTriMeshOut::GenerateTriStrips(mesh, vertices, lengths);
@@ -293,6 +298,7 @@ void BM_StripVsMeshopt(benchmark::State &state, Shape shape)
         withClasses += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(a);
     }
+    LcOgTriMeshOut::EndKeepingWorkingArrays();
     int64_t theirStrips = size > 0 ? 1 : 0;
     for (size_t i = 0; i < size; ++i)
         theirStrips += out[i] == restart;
@@ -304,10 +310,17 @@ void BM_StripVsMeshopt(benchmark::State &state, Shape shape)
     state.counters["ratio_with_classes"] = theirs > 0 ? withClasses / theirs : 0.0;
     state.counters["ours_mean_strip"] = MeanStrip(mesh.GetNumTris(), static_cast<int64_t>(lengths.size()));
     state.counters["meshopt_mean_strip"] = MeanStrip(mesh.GetNumTris(), theirStrips);
+    LcOgTriMeshOut::SetMaxThreads(0);
 }
-BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid, eGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere, eSphere)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StripVsMeshopt, soup, eSoup)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid, eGrid, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere, eSphere, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, soup, eSoup, 0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, grid_one_thread, eGrid, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StripVsMeshopt, sphere_one_thread, eSphere, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 BENCHMARK_CAPTURE(BM_GenerateTriStrips, grid, eGrid)->Unit(benchmark::kMillisecond);

@@ -4,9 +4,10 @@
 //
 // Nothing is allocated per triangle and nothing is called per vertex: one
 // small record per triangle holds its links, the buckets are stacks, and
-// strips are written to arrays that the callback forms replay. The working
-// arrays stay with the calling thread for its next call, so a run of calls
-// does not fault in fresh pages each time.
+// strips are written to arrays that the callback forms replay. Small working
+// arrays stay with the calling thread for its next call, and large ones for
+// the rest of a run of calls that the caller marks, so such calls do not
+// fault in fresh pages each time.
 //
 // The neighbour across an edge P->Q is a triangle that runs Q->P. The edges
 // are listed at their smaller points by a counting sort, so the two
@@ -19,6 +20,9 @@
 #include "strip/LcOgTriMeshOut.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <thread>
 #include <cstdint>
 #include <memory>
 
@@ -56,18 +60,25 @@ namespace
 // no more than kMaxTries walks are measured per strip.
 const int kGoodWalk = 4;
 const int kMaxTries = 3;
-// The table of edges names a triangle edge as 3 * triangle + edge
-// in 32 bits; meshes with more triangles than this link every edge through
-// the point lists instead.
-const int kMaxTableTris = 0x55555555;
-// An edge that triangles run both ways, more than one of them the same way:
-// it is linked by walking its start point's list once every other edge is
-// linked. It counts as unlinked everywhere.
-const int kCrowded = -2;
-// Working arrays larger than this (in bytes) are freed after the call;
-// smaller ones are kept for the thread's next call, which then finds them
-// mapped instead of faulting in fresh pages.
-const size_t kKeptScratch = size_t(96) << 20;
+// A link is one word per triangle edge: the neighbour times four plus the
+// neighbour's edge back. Meshes of up to kMaxNarrowTris triangles use 32-bit
+// words (the largest word, for "no link" on a mesh of that size, still
+// fits); larger ones use 64-bit words.
+const int kMaxNarrowTris = (1 << 30) - 1;
+// Point lists with more entries than this are sorted before their edges are
+// paired, so a point shared by very many triangles (the tip of a fan) costs
+// n log n instead of n squared.
+const int kSortedPairing = 16;
+// Large meshes are linked by several threads, each taking a range of
+// points, when each has at least this many triangles to list: below that,
+// starting a thread costs more than it saves.
+const size_t kTrisPerThread = size_t(1) << 17;
+const int kDefaultThreads = 4;
+// Working arrays of more than this many bytes in all (about what a mesh of
+// 64,000 triangles needs) are freed after the call unless the thread keeps
+// them for a run of calls; smaller ones are kept for the thread's next call,
+// which then finds them mapped instead of faulting in fresh pages.
+const size_t kKeptScratch = size_t(4) << 20;
 
 inline int Next3(int i)
 {
@@ -78,66 +89,58 @@ inline int Prev3(int i)
     return i == 0 ? 2 : i - 1;
 }
 
-// Per triangle: the neighbour across each edge (-1 or kCrowded for none)
-// and that neighbour's edge back. A link to an emitted triangle is left in
-// place and counts as none.
-struct Links
-{
-    int m_link[3];
-    signed char m_edge[3];
-};
-// An edge of a triangle, listed at the smaller of its two points: the edge
-// (3 * triangle + edge) and the larger point.
-struct EdgeUse
-{
-    uint32_t m_edge;
-    int m_other;
-};
-
-// An array that keeps its storage between calls and does not initialise it.
-template <class T>
+// Storage that keeps its pages between calls and does not initialise them;
+// aligned for any of the word types used here.
 class ScratchArray
 {
 public:
+    template <class T>
     T *Get(size_t n)
     {
-        if (n > m_size) {
+        size_t words = (n * sizeof(T) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+        if (words > m_words) {
             Release();
-            m_data.reset(new T[n]);
-            m_size = n;
+            m_data.reset(new uint64_t[words]);
+            m_words = words;
         }
-        return m_data.get();
+        return reinterpret_cast<T *>(m_data.get());
     }
-    size_t Bytes() const { return m_size * sizeof(T); }
+    size_t Bytes() const { return m_words * sizeof(uint64_t); }
     void Release()
     {
         m_data.reset();
-        m_size = 0;
+        m_words = 0;
     }
 
 private:
-    std::unique_ptr<T[]> m_data;
-    size_t m_size = 0;
+    std::unique_ptr<uint64_t[]> m_data;
+    size_t m_words = 0;
 };
 
 // The working arrays of one thread's calls.
 struct Scratch
 {
-    ScratchArray<uint64_t> m_bits;
-    ScratchArray<Links> m_links;
-    ScratchArray<signed char> m_degree;
-    ScratchArray<int> m_classes;
-    ScratchArray<int> m_order;
-    ScratchArray<uint32_t> m_first;
-    ScratchArray<EdgeUse> m_uses;
-    ScratchArray<int> m_buckets;
+    ScratchArray m_bits;
+    ScratchArray m_links;
+    ScratchArray m_degree;
+    ScratchArray m_classes;
+    ScratchArray m_order;
+    ScratchArray m_first;
+    // The table of edges while links are made, then the buckets.
+    ScratchArray m_uses;
 
+    size_t Bytes() const
+    {
+        return m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() +
+               m_first.Bytes() + m_uses.Bytes();
+    }
     void Trim()
     {
-        size_t bytes = m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() +
-                       m_order.Bytes() + m_first.Bytes() + m_uses.Bytes() + m_buckets.Bytes();
-        if (bytes <= kKeptScratch)
-            return;
+        if (Bytes() > kKeptScratch)
+            Release();
+    }
+    void Release()
+    {
         m_bits.Release();
         m_links.Release();
         m_degree.Release();
@@ -145,10 +148,14 @@ struct Scratch
         m_order.Release();
         m_first.Release();
         m_uses.Release();
-        m_buckets.Release();
     }
 };
 
+std::atomic<bool> g_wide_links{false};
+std::atomic<int> g_max_threads{0};
+
+// W is the link word: uint32_t, or uint64_t for meshes too large for it.
+template <class W>
 class Stripper
 {
 public:
@@ -163,7 +170,49 @@ public:
     void Run(bool inPlace);
 
 private:
+    // An edge of a triangle, listed at the smaller of its two points: the
+    // edge's link word (triangle times four plus edge) and the larger point.
+    struct EdgeUse
+    {
+        W m_edge;
+        int m_other;
+    };
+    // The share of the work one thread does: the triangles of the words
+    // [m_word_begin, m_word_end) of the triangle bits, the points
+    // [m_point_begin, m_point_end) and the entries [m_order_begin,
+    // m_order_end) of the active list; and what it found there.
+    struct Part
+    {
+        size_t m_word_begin = 0, m_word_end = 0;
+        size_t m_point_begin = 0, m_point_end = 0;
+        size_t m_order_begin = 0, m_order_end = 0;
+        size_t m_num_linkable = 0;
+        bool m_own_vertices = true;
+        W m_total = 0;
+        bool m_any_crowded = false;
+        size_t m_bucket_count[4] = {};
+    };
+
     bool Gather();
+    std::vector<Part> PlanParts(int numParts) const;
+    template <class F>
+    bool RunParts(std::vector<Part> &parts, F work);
+    void Check(Part &part, bool count);
+    void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
+    template <class F>
+    void ForEachEdge(const Part &part, F f) const;
+    void PairPoints(Part &part);
+    void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
+    void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
+    void MarkCrowded(Part &part, const EdgeUse &use);
+    void LinkCrowded();
+    void LinkByListWalk(int a, int e);
+    void Connect(int a, int e, int b, int f);
+    void FillBuckets();
+    void EmitStrips();
+    int WalkLength(int s, int exit) const;
+    int ChooseStart(int *exit);
+
     bool IsLinkable(int t) const { return t >= 0 && t < m_capacity && TestBit(m_linkable, t); }
     static bool TestBit(const uint64_t *bits, int t)
     {
@@ -173,14 +222,20 @@ private:
     {
         bits[static_cast<size_t>(t) >> 6] |= uint64_t(1) << (t & 63);
     }
+    static W Word(int t, int e) { return (static_cast<W>(t) << 2) | static_cast<W>(e); }
+    static int Tri(W w) { return static_cast<int>(w >> 2); }
+    static int Edge(W w) { return static_cast<int>(w & 3); }
+    W &LinkOf(int t, int e) { return m_links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]; }
+    W LinkOf(int t, int e) const { return m_links[3 * static_cast<size_t>(t) + static_cast<size_t>(e)]; }
+    // A link to a triangle not emitted yet ("no link" is a link to the
+    // triangle past the last, which counts as emitted).
+    bool IsLive(W w) const { return m_degree[Tri(w)] >= 0; }
     // The vertex at a corner; without a look-up when every triangle has its
     // own three vertices in order, as the mesh builder makes them, so a
     // strip step reads nothing but the next triangle's links.
     int Vertex(int t, int c) const { return m_own_vertices ? 3 * t + c : m_corners[t][c]; }
     int Point(int t, int c) const { return m_vindex[m_corners[t][c]]; }
     int Class(int t, int c) const { return m_veq[m_corners[t][c]]; }
-    void LinkAll();
-    void BuildUses();
     // The list of an edge from one point to another: at the smaller point,
     // the first half for edges running away from it, the second for edges
     // running towards it.
@@ -188,20 +243,6 @@ private:
     {
         return from < to ? 2 * static_cast<size_t>(from) : 2 * static_cast<size_t>(to) + 1;
     }
-    void AddEdge(uint32_t *fill, uint32_t edge, int from, int to)
-    {
-        m_uses[fill[ListOf(from, to)]++] = EdgeUse{edge, from < to ? to : from};
-    }
-    void LinkAtPoints();
-    void LinkByListWalk(int a, int e);
-    void Connect(int a, int e, int b, int f);
-    void FillBuckets();
-    void EmitStrips();
-    int WalkLength(int s, int exit) const;
-    int ChooseStart(int *exit);
-    // A link to a triangle not emitted yet.
-    bool IsLive(int b) const { return b >= 0 && m_degree[b] >= 0; }
-    void Remove(int t);
 
     LcOgTriMesh *m_mesh;
     Scratch &m_scratch;
@@ -214,11 +255,17 @@ private:
     const LcOgTriMesh::TPList *m_tplist = nullptr;
     const LcOgTriMesh::PTList *m_ptlist = nullptr;
     int m_capacity = 0;
+    int m_num_vertices = 0;
+    size_t m_num_points = 0;
+    // Set when the point lists were counted as the triangles were checked.
+    bool m_lists_counted = false;
     // Every gathered triangle t has the vertices 3t, 3t + 1, 3t + 2.
     bool m_own_vertices = true;
-    // The active list as gathered: m_order[0 .. m_count - 1].
+    // The active list as gathered: m_order[0 .. m_count - 1]; and how many
+    // of them are linkable.
     int *m_order = nullptr;
     size_t m_count = 0;
+    size_t m_num_linkable = 0;
     // One bit per triangle: on the active list; and also with every vertex
     // and point in range and in the point lists' range. Only linkable
     // triangles are linked; the others come out as strips of their own.
@@ -227,26 +274,35 @@ private:
     // Set for triangles with a crowded edge.
     uint64_t *m_crowded = nullptr;
     bool m_any_crowded = false;
-    Links *m_links = nullptr;
+    // Three words per triangle: the link across each edge. A link to an
+    // emitted triangle is left in place and counts as none. An edge without
+    // a link holds m_none; a crowded edge, one that triangles run both ways
+    // and more than one of them the same way, holds m_crowded_word until the
+    // list walk links it, and counts as unlinked everywhere.
+    W *m_links = nullptr;
+    W m_none = 0;
+    W m_crowded_word = 0;
     // Per triangle: the number of links to triangles not emitted yet, -1
-    // once emitted. Kept apart from the links, it stays in the cache while
-    // the buckets are scanned and strips are walked.
+    // once emitted; one more entry, always -1, stands for "no link". Kept
+    // apart from the links, it stays in the cache while the buckets are
+    // scanned and strips are walked.
     signed char *m_degree = nullptr;
     // The vertex classes of the linkable triangles' corners, at
-    // 3 * triangle + corner.
+    // 3 * triangle + corner: the mesh's own when the triangles own their
+    // vertices, else gathered in m_own_classes.
     const int *m_classes = nullptr;
+    int *m_own_classes = nullptr;
     // The edges listed at point p, running away from p, are m_uses[m_first[2p]]
     // up to m_uses[m_first[2p + 1]]; those running towards p follow, up to
     // m_uses[m_first[2p + 2]].
-    // there is no table for meshes too large for its corner numbers.
-    size_t m_num_points = 0;
-    uint32_t *m_first = nullptr;
+    W *m_first = nullptr;
     EdgeUse *m_uses = nullptr;
-    // The buckets of degree 0 to 3 as stacks, head at the back. A triangle
-    // that leaves a bucket stays in its stack until a scan meets it; since
-    // degrees only fall, a triangle enters each bucket once, so an entry
-    // is current exactly when the triangle's degree is the bucket's. The
-    // current entries, read from the back, are the bucket in list order.
+    // The buckets of degree 0 to 3 as stacks, head at the back, in the room
+    // of the table of edges once the links are made. A triangle that leaves
+    // a bucket stays in its stack until a scan meets it; since degrees only
+    // fall, a triangle enters each bucket once, so an entry is current
+    // exactly when the triangle's degree is the bucket's. The current
+    // entries, read from the back, are the bucket in list order.
     int *m_bucket[4] = {};
     size_t m_bucket_size[4] = {};
     // In place: the mesh's entity links, on which the emitted triangles are
@@ -255,9 +311,11 @@ private:
     int m_active_head = -1;
 };
 
-// Reads the active list, marks its triangles, clears their links and counts
-// the uses of every point. False when the mesh has nothing to strip.
-bool Stripper::Gather()
+// Reads the active list into m_order and marks its triangles. False when
+// the mesh has nothing to strip. The list walk is the one step that cannot
+// be shared out; everything per triangle is left to Check.
+template <class W>
+bool Stripper<W>::Gather()
 {
     m_corners = m_mesh->GetTCorners();
     m_vindex = m_mesh->GetVIndex();
@@ -270,27 +328,19 @@ bool Stripper::Gather()
         m_mesh->GetEAListArray()->GetSize() < m_capacity)
         return false;
 
-    int numVertices = m_mesh->GetVertexCapacity();
+    m_num_vertices = m_mesh->GetVertexCapacity();
     // The size of the point lists' range, found by halving.
     int numPoints = 0;
     for (int step = 1 << 30; step > 0; step >>= 1)
         if (m_mesh->IsPointInRange(numPoints + step - 1))
             numPoints += step;
-    uint32_t *count = nullptr;
-    if (m_capacity <= kMaxTableTris) {
-        m_num_points = static_cast<size_t>(numPoints > 0 ? numPoints : 0);
-        m_first = m_scratch.m_first.Get(2 * m_num_points + 1);
-        std::fill(m_first, m_first + 2 * m_num_points + 1, 0u);
-        count = m_first + 1;
-    }
+    m_num_points = static_cast<size_t>(numPoints > 0 ? numPoints : 0);
     size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
-    m_gathered = m_scratch.m_bits.Get(3 * words);
+    m_gathered = m_scratch.m_bits.Get<uint64_t>(3 * words);
     m_linkable = m_gathered + words;
     m_crowded = m_linkable + words;
     std::fill(m_gathered, m_gathered + 3 * words, uint64_t(0));
-    m_links = m_scratch.m_links.Get(static_cast<size_t>(m_capacity));
-    m_degree = m_scratch.m_degree.Get(static_cast<size_t>(m_capacity));
-    m_order = m_scratch.m_order.Get(static_cast<size_t>(m_capacity));
+    m_order = m_scratch.m_order.Get<int>(static_cast<size_t>(m_capacity));
     // A damaged list that comes back to a triangle ends there.
     for (int u = m_mesh->GetFirstTriIndex(); u >= 0 && u < m_capacity && !TestBit(m_gathered, u);) {
         // The list usually runs down by one (as the mesh builds it). Taking
@@ -304,90 +354,272 @@ bool Stripper::Gather()
             guess = next;
         SetBit(m_gathered, u);
         m_order[m_count++] = u;
-        Links &l = m_links[u];
-        l.m_link[0] = l.m_link[1] = l.m_link[2] = -1;
-        m_degree[u] = 0;
-        const LcOgTriMesh::TCorners &c = m_corners[u];
-        int64_t v = 3 * static_cast<int64_t>(u);
-        m_own_vertices = m_own_vertices && c[0] == v && c[1] == v + 1 && c[2] == v + 2;
-        if (c[0] < 0 || c[0] >= numVertices || c[1] < 0 || c[1] >= numVertices || c[2] < 0 ||
-            c[2] >= numVertices || !m_mesh->IsTriInRange(u)) {
-            u = guess;
-            continue;
-        }
-        int p0 = m_vindex[c[0]], p1 = m_vindex[c[1]], p2 = m_vindex[c[2]];
-        if (static_cast<unsigned>(p0) >= static_cast<unsigned>(numPoints) ||
-            static_cast<unsigned>(p1) >= static_cast<unsigned>(numPoints) ||
-            static_cast<unsigned>(p2) >= static_cast<unsigned>(numPoints)) {
-            u = guess;
-            continue;
-        }
-        SetBit(m_linkable, u);
-        if (count) {
-            ++count[ListOf(p0, p1)];
-            ++count[ListOf(p1, p2)];
-            ++count[ListOf(p2, p0)];
-        }
         u = guess;
     }
     return m_count > 0;
 }
-void Stripper::Connect(int a, int e, int b, int f)
+
+// Runs work(k, numParts, sync) for every part, part 0 on the calling thread
+// and each other on a thread of its own, and waits for all of them. The
+// helpers wait at a gate until all of them have started; when one cannot be
+// started, the others are let go without working and false comes back, with
+// nothing done, so the caller can do the work alone.
+template <class W>
+template <class F>
+bool Stripper<W>::RunParts(std::vector<Part> &parts, F work)
 {
-    m_links[a].m_link[e] = b;
-    m_links[a].m_edge[e] = static_cast<signed char>(f);
-    m_links[b].m_link[f] = a;
-    m_links[b].m_edge[f] = static_cast<signed char>(e);
-    ++m_degree[a];
-    ++m_degree[b];
+    int numParts = static_cast<int>(parts.size());
+    std::barrier<> sync(numParts);
+    if (numParts == 1) {
+        work(0, 1, &sync);
+        return true;
+    }
+    // 0 while the helpers are started, 1 to go, -1 to give up.
+    std::atomic<int> gate{0};
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(parts.size() - 1);
+        for (int k = 1; k < numParts; ++k)
+            helpers.emplace_back([&work, &gate, k, numParts, &sync] {
+                gate.wait(0);
+                if (gate.load() > 0)
+                    work(k, numParts, &sync);
+            });
+    } catch (...) {
+        gate.store(-1);
+        gate.notify_all();
+        for (std::thread &helper : helpers)
+            helper.join();
+        return false;
+    }
+    gate.store(1);
+    gate.notify_all();
+    work(0, numParts, &sync);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return true;
 }
 
-// Lists the uses of every point, point by point: a counting sort over the
-// linkable triangles in index order, on the counts made by Gather.
-void Stripper::BuildUses()
+// Clears the links of the part's triangles and marks those whose vertices
+// and points are all in range as linkable; with `count`, also counts the
+// entries of every point list (when one part takes every point).
+template <class W>
+void Stripper<W>::Check(Part &part, bool count)
 {
-    size_t numLists = 2 * m_num_points;
-    uint32_t *fill = m_first + 1;
-    uint32_t sum = 0;
-    for (size_t p = 0; p < numLists; ++p) {
-        uint32_t n = fill[p];
-        fill[p] = sum;
-        sum += n;
-    }
-    // fill[p] runs as the next free place of p; it ends as the end of p's
-    // uses, which is where p + 1's begin.
-    m_uses = m_scratch.m_uses.Get(sum > 0 ? sum : 1);
-    size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
-    if (m_own_vertices) {
-        // Vertex 3t + c is corner c of t: the classes are the mesh's own.
-        m_classes = m_veq;
-        for (size_t w = 0; w < words; ++w) {
-            for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
-                int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-                uint32_t edge = 3 * static_cast<uint32_t>(t);
-                const int *pt = m_vindex + edge;
-                AddEdge(fill, edge, pt[0], pt[1]);
-                AddEdge(fill, edge + 1, pt[1], pt[2]);
-                AddEdge(fill, edge + 2, pt[2], pt[0]);
+    int numPoints = static_cast<int>(m_num_points);
+    W *lists = m_first + 1;
+    for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
+        uint64_t linkable = 0;
+        for (uint64_t bits = m_gathered[w]; bits; bits &= bits - 1) {
+            int bit = __builtin_ctzll(bits);
+            int u = static_cast<int>(w * 64) + bit;
+            W *l = &LinkOf(u, 0);
+            l[0] = l[1] = l[2] = m_none;
+            const LcOgTriMesh::TCorners &c = m_corners[u];
+            int64_t v = 3 * static_cast<int64_t>(u);
+            part.m_own_vertices = part.m_own_vertices && c[0] == v && c[1] == v + 1 && c[2] == v + 2;
+            if (c[0] < 0 || c[0] >= m_num_vertices || c[1] < 0 || c[1] >= m_num_vertices || c[2] < 0 ||
+                c[2] >= m_num_vertices || !m_mesh->IsTriInRange(u))
+                continue;
+            int p0 = m_vindex[c[0]], p1 = m_vindex[c[1]], p2 = m_vindex[c[2]];
+            if (static_cast<unsigned>(p0) >= static_cast<unsigned>(numPoints) ||
+                static_cast<unsigned>(p1) >= static_cast<unsigned>(numPoints) ||
+                static_cast<unsigned>(p2) >= static_cast<unsigned>(numPoints))
+                continue;
+            linkable |= uint64_t(1) << bit;
+            ++part.m_num_linkable;
+            if (count) {
+                ++lists[ListOf(p0, p1)];
+                ++lists[ListOf(p1, p2)];
+                ++lists[ListOf(p2, p0)];
             }
         }
-        return;
+        m_linkable[w] = linkable;
     }
-    int *classes = m_scratch.m_classes.Get(3 * static_cast<size_t>(m_capacity));
-    m_classes = classes;
+}
+
+// Calls f(edge word, from point, to point) for every edge of the linkable
+// triangles, in triangle order, whose smaller point is in the part's range.
+template <class W>
+template <class F>
+inline void Stripper<W>::ForEachEdge(const Part &part, F f) const
+{
+    size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
+    size_t begin = part.m_point_begin;
+    size_t range = part.m_point_end - begin;
+    auto inPart = [&](int from, int to) { return static_cast<size_t>(std::min(from, to)) - begin < range; };
     for (size_t w = 0; w < words; ++w) {
         for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
-            const LcOgTriMesh::TCorners &c = m_corners[t];
-            int p0 = m_vindex[c[0]], p1 = m_vindex[c[1]], p2 = m_vindex[c[2]];
-            uint32_t edge = 3 * static_cast<uint32_t>(t);
-            classes[edge] = m_veq[c[0]];
-            classes[edge + 1] = m_veq[c[1]];
-            classes[edge + 2] = m_veq[c[2]];
-            AddEdge(fill, edge, p0, p1);
-            AddEdge(fill, edge + 1, p1, p2);
-            AddEdge(fill, edge + 2, p2, p0);
+            int p0, p1, p2;
+            if (m_own_vertices) {
+                const int *pt = m_vindex + 3 * static_cast<size_t>(t);
+                p0 = pt[0];
+                p1 = pt[1];
+                p2 = pt[2];
+            } else {
+                const LcOgTriMesh::TCorners &c = m_corners[t];
+                p0 = m_vindex[c[0]];
+                p1 = m_vindex[c[1]];
+                p2 = m_vindex[c[2]];
+            }
+            W edge = Word(t, 0);
+            if (inPart(p0, p1))
+                f(edge, p0, p1);
+            if (inPart(p1, p2))
+                f(edge + 1, p1, p2);
+            if (inPart(p2, p0))
+                f(edge + 2, p2, p0);
         }
+    }
+}
+
+// One thread's share of linking and of filling the buckets. It lists the
+// edges whose smaller point is in its range by a counting sort (every
+// thread reads every triangle and keeps its own edges), pairs them, counts
+// the degrees of its triangles once every thread has made its links, and
+// puts its stretch of the active list on the buckets. The threads meet at
+// `sync` between the steps; with one part the steps simply follow each
+// other. Nothing made depends on how the work is shared out. When crowded
+// edges are found the buckets are left to the calling thread, which links
+// those edges first.
+template <class W>
+void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync)
+{
+    Part &part = parts[k];
+    W *count = m_first + 1;
+    size_t firstList = 2 * part.m_point_begin, endList = 2 * part.m_point_end;
+    if (!m_lists_counted) {
+        std::fill(count + firstList, count + endList, W(0));
+        ForEachEdge(part, [&](W, int from, int to) { ++count[ListOf(from, to)]; });
+    }
+    if (m_own_classes) {
+        for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
+            for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
+                size_t t = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+                const LcOgTriMesh::TCorners &c = m_corners[t];
+                m_own_classes[3 * t] = m_veq[c[0]];
+                m_own_classes[3 * t + 1] = m_veq[c[1]];
+                m_own_classes[3 * t + 2] = m_veq[c[2]];
+            }
+        }
+    }
+    W sum = 0;
+    for (size_t list = firstList; list < endList; ++list) {
+        W n = count[list];
+        count[list] = sum;
+        sum += n;
+    }
+    part.m_total = sum;
+    sync->arrive_and_wait();
+
+    // count[list] runs as the next free place of the list; it ends as the
+    // end of the list, which is where the next list begins.
+    W base = 0;
+    for (int j = 0; j < k; ++j)
+        base += parts[j].m_total;
+    for (size_t list = firstList; list < endList; ++list)
+        count[list] += base;
+    ForEachEdge(part, [&](W edge, int from, int to) {
+        m_uses[count[ListOf(from, to)]++] = EdgeUse{edge, from < to ? to : from};
+    });
+    sync->arrive_and_wait();
+
+    PairPoints(part);
+    sync->arrive_and_wait();
+
+    for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
+        for (uint64_t bits = m_gathered[w]; bits; bits &= bits - 1) {
+            size_t t = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+            const W *l = m_links + 3 * t;
+            m_degree[t] = static_cast<signed char>((l[0] < m_none) + (l[1] < m_none) + (l[2] < m_none));
+        }
+    }
+    for (int j = 0; j < numParts; ++j)
+        if (parts[j].m_any_crowded)
+            return;
+    sync->arrive_and_wait();
+
+    // The buckets hold the active list in order: each part counts its
+    // stretch, then writes it after the stretches before it.
+    for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
+        ++part.m_bucket_count[m_degree[m_order[i]]];
+    sync->arrive_and_wait();
+    size_t next[4] = {};
+    for (int j = 0; j < k; ++j)
+        for (int d = 0; d < 4; ++d)
+            next[d] += parts[j].m_bucket_count[d];
+    for (size_t i = part.m_order_begin; i < part.m_order_end; ++i) {
+        int t = m_order[i];
+        int d = m_degree[t];
+        m_bucket[d][next[d]++] = t;
+    }
+}
+
+// Settles an edge that exactly one triangle runs each way: linked exactly
+// when the classes agree. A triangle that runs an edge both ways repeats a
+// point; the list walk passes it over as the rule has it.
+template <class W>
+inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &towards)
+{
+    int a = Tri(away.m_edge), e = Edge(away.m_edge);
+    int b = Tri(towards.m_edge), f = Edge(towards.m_edge);
+    if (a == b) {
+        MarkCrowded(part, away);
+        MarkCrowded(part, towards);
+        return;
+    }
+    const int *ka = m_classes + 3 * static_cast<size_t>(a);
+    const int *kb = m_classes + 3 * static_cast<size_t>(b);
+    if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f]) {
+        // Each edge word is written by the one thread that owns the edge's
+        // smaller point; the degrees are counted afterwards.
+        LinkOf(a, e) = towards.m_edge;
+        LinkOf(b, f) = away.m_edge;
+    }
+}
+
+template <class W>
+void Stripper<W>::MarkCrowded(Part &part, const EdgeUse &use)
+{
+    part.m_any_crowded = true;
+    int t = Tri(use.m_edge);
+    LinkOf(t, Edge(use.m_edge)) = m_crowded_word;
+    // Other threads may mark other triangles of the same word.
+    __atomic_fetch_or(&m_crowded[static_cast<size_t>(t) >> 6], uint64_t(1) << (t & 63), __ATOMIC_RELAXED);
+}
+
+// Pairs the edges of one long point list: both halves sorted by their
+// other point, then walked side by side.
+template <class W>
+void Stripper<W>::PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards)
+{
+    auto byOther = [](const EdgeUse &x, const EdgeUse &y) { return x.m_other < y.m_other; };
+    std::sort(away, away + numAway, byOther);
+    std::sort(towards, towards + numTowards, byOther);
+    size_t i = 0, j = 0;
+    while (i < numAway && j < numTowards) {
+        int q = away[i].m_other;
+        if (towards[j].m_other < q) {
+            ++j;
+            continue;
+        }
+        size_t i1 = i;
+        while (i1 < numAway && away[i1].m_other == q)
+            ++i1;
+        size_t j1 = j;
+        while (j1 < numTowards && towards[j1].m_other == q)
+            ++j1;
+        if (j1 == j + 1 && i1 == i + 1) {
+            Pair(part, away[i], towards[j]);
+        } else if (j1 > j) {
+            for (size_t u = i; u < i1; ++u)
+                MarkCrowded(part, away[u]);
+            for (size_t u = j; u < j1; ++u)
+                MarkCrowded(part, towards[u]);
+        }
+        i = i1;
+        j = j1;
     }
 }
 
@@ -400,13 +632,39 @@ void Stripper::BuildUses()
 // which the triangles are visited. Each edge is settled at its smaller
 // point P from the edges running away from P; an edge that no triangle
 // runs that way has no link to make.
-void Stripper::LinkAtPoints()
+template <class W>
+void Stripper<W>::PairPoints(Part &part)
 {
-    for (size_t p = 0; p < m_num_points; ++p) {
-        const EdgeUse *away = m_uses + m_first[2 * p];
-        const EdgeUse *towards = m_uses + m_first[2 * p + 1];
+    for (size_t p = part.m_point_begin; p < part.m_point_end; ++p) {
+        EdgeUse *away = m_uses + m_first[2 * p];
+        EdgeUse *towards = m_uses + m_first[2 * p + 1];
         int numAway = static_cast<int>(towards - away);
         int numTowards = static_cast<int>(m_first[2 * p + 2] - m_first[2 * p + 1]);
+        if (numAway + numTowards > kSortedPairing) {
+            PairSorted(part, away, static_cast<size_t>(numAway), towards, static_cast<size_t>(numTowards));
+            continue;
+        }
+        // Usually no edge is listed twice the same way: then each edge
+        // away from p has at most one reverse, and the first found is it.
+        bool repeated = false;
+        for (int i = 1; i < numAway; ++i)
+            for (int j = 0; j < i; ++j)
+                repeated |= away[i].m_other == away[j].m_other;
+        for (int i = 1; i < numTowards; ++i)
+            for (int j = 0; j < i; ++j)
+                repeated |= towards[i].m_other == towards[j].m_other;
+        if (!repeated) {
+            for (int i = 0; i < numAway; ++i) {
+                int q = away[i].m_other;
+                for (int j = 0; j < numTowards; ++j) {
+                    if (towards[j].m_other == q) {
+                        Pair(part, away[i], towards[j]);
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
         for (int i = 0; i < numAway; ++i) {
             int q = away[i].m_other;
             int opposite = 0, twin = 0;
@@ -420,62 +678,53 @@ void Stripper::LinkAtPoints()
             int same = 0;
             for (int j = 0; j < numAway; ++j)
                 same += away[j].m_other == q;
-            uint32_t ea = away[i].m_edge;
-            uint32_t eb = towards[twin].m_edge;
-            int a = static_cast<int>(ea / 3), e = static_cast<int>(ea % 3);
-            int b = static_cast<int>(eb / 3), f = static_cast<int>(eb % 3);
-            // A triangle that runs an edge both ways repeats a point: the
-            // list walk passes it over as the rule has it.
-            if (same == 1 && opposite == 1 && a != b) {
-                const int *ka = m_classes + 3 * static_cast<size_t>(a);
-                const int *kb = m_classes + 3 * static_cast<size_t>(b);
-                if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f])
-                    Connect(a, e, b, f);
+            if (same == 1 && opposite == 1) {
+                Pair(part, away[i], towards[twin]);
                 continue;
             }
             // Crowded: every triangle on the edge waits for the list walk.
-            m_any_crowded = true;
-            for (const EdgeUse *u = away; u != m_uses + m_first[2 * p + 2]; ++u) {
-                if (u->m_other != q)
-                    continue;
-                int t = static_cast<int>(u->m_edge / 3);
-                m_links[t].m_link[u->m_edge % 3] = kCrowded;
-                SetBit(m_crowded, t);
-            }
+            for (int j = 0; j < numAway; ++j)
+                if (away[j].m_other == q)
+                    MarkCrowded(part, away[j]);
+            for (int j = 0; j < numTowards; ++j)
+                if (towards[j].m_other == q)
+                    MarkCrowded(part, towards[j]);
         }
     }
 }
 
-// Links every edge by the first-candidate rule: for each active triangle in
-// list order and each of its edges 0, 1, 2 not linked yet, the first
-// triangle in the list of the edge's start point that qualifies. Edges that
-// exactly one triangle runs each way do not depend on that order and are
-// linked from the table of uses; only crowded edges walk the point lists,
-// in list order.
-void Stripper::LinkAll()
+template <class W>
+void Stripper<W>::Connect(int a, int e, int b, int f)
 {
-    if (m_first) {
-        BuildUses();
-        LinkAtPoints();
-        if (!m_any_crowded)
-            return;
-    }
+    LinkOf(a, e) = Word(b, f);
+    LinkOf(b, f) = Word(a, e);
+    ++m_degree[a];
+    ++m_degree[b];
+}
+
+// Links the crowded edges by the first-candidate rule: for each active
+// triangle in list order and each of its crowded edges 0, 1, 2 not linked
+// yet, the first triangle in the list of the edge's start point that
+// qualifies. Other edges do not depend on that order; a crowded edge's
+// candidates are the triangles on the same edge, all crowded there too.
+template <class W>
+void Stripper<W>::LinkCrowded()
+{
     for (size_t i = 0; i < m_count; ++i) {
         int a = m_order[i];
-        if (!TestBit(m_linkable, a) || (m_first && !TestBit(m_crowded, a)))
+        if (!TestBit(m_linkable, a) || !TestBit(m_crowded, a))
             continue;
-        Links &l = m_links[a];
-        for (int e = 0; e < 3; ++e) {
-            if (l.m_link[e] == kCrowded || (!m_first && l.m_link[e] < 0))
+        for (int e = 0; e < 3; ++e)
+            if (LinkOf(a, e) == m_crowded_word)
                 LinkByListWalk(a, e);
-        }
     }
 }
 
 // Edge e of a linked to the first triangle in the list of the edge's start
 // point P that runs the edge the other way, with vertices of the same
 // classes and a free edge there.
-void Stripper::LinkByListWalk(int a, int e)
+template <class W>
+void Stripper<W>::LinkByListWalk(int a, int e)
 {
     int e1 = Next3(e);
     int p = Point(a, e);
@@ -489,7 +738,7 @@ void Stripper::LinkByListWalk(int a, int e)
             return;
         int cq = Prev3(cp);
         if (b != a && Point(b, cq) == q && Class(b, cp) == g && Class(b, cq) == h &&
-            m_links[b].m_link[cq] < 0) {
+            LinkOf(b, cq) >= m_none) {
             Connect(a, e, b, cq);
             return;
         }
@@ -497,14 +746,12 @@ void Stripper::LinkByListWalk(int a, int e)
     }
 }
 
-// Pushes every triangle on the bucket of its degree (counted as the links
-// were made), in active-list order.
-void Stripper::FillBuckets()
+// Pushes every triangle on the bucket of its degree, in active-list order.
+template <class W>
+void Stripper<W>::FillBuckets()
 {
-    for (int d = 0; d < 4; ++d) {
-        m_bucket[d] = m_scratch.m_buckets.Get(4 * m_count) + d * m_count;
+    for (int d = 0; d < 4; ++d)
         m_bucket_size[d] = 0;
-    }
     for (size_t i = 0; i < m_count; ++i) {
         int t = m_order[i];
         int d = m_degree[t];
@@ -514,45 +761,22 @@ void Stripper::FillBuckets()
 
 // The number of triangles a strip from s leaving through exit would have
 // (capped at the good-walk length), without emitting anything.
-int Stripper::WalkLength(int s, int exit) const
+template <class W>
+int Stripper<W>::WalkLength(int s, int exit) const
 {
     int count = 1;
     int a = s;
     int x = exit;
     for (int k = 0; count < kGoodWalk; ++k) {
-        const Links &l = m_links[a];
-        int b = l.m_link[x];
-        if (!IsLive(b))
+        W w = LinkOf(a, x);
+        if (!IsLive(w))
             break;
-        int n = l.m_edge[x];
+        int n = Edge(w);
         ++count;
         x = (k % 2 == 0) ? Prev3(n) : Next3(n);
-        a = b;
+        a = Tri(w);
     }
     return count;
-}
-
-// Takes an emitted triangle out of the buckets (in place, onto the active
-// list) and moves each neighbour not emitted yet to the bucket one degree
-// lower. The neighbours' links back stay; its degree of -1 cuts them.
-void Stripper::Remove(int t)
-{
-    if (m_lists) {
-        m_lists[t].next = m_active_head;
-        m_lists[t].prev = -1;
-        if (m_active_head >= 0)
-            m_lists[m_active_head].prev = t;
-        m_active_head = t;
-    }
-    const Links &lt = m_links[t];
-    m_degree[t] = -1;
-    for (int e = 0; e < 3; ++e) {
-        int u = lt.m_link[e];
-        if (!IsLive(u))
-            continue;
-        int d = --m_degree[u];
-        m_bucket[d][m_bucket_size[d]++] = u;
-    }
 }
 
 // The start of the next strip and its exit edge (-1 for none), or -1 when
@@ -562,7 +786,8 @@ void Stripper::Remove(int t)
 // that reaches kGoodWalk triangles, else the longest of kMaxTries.
 // Entries that are no longer current are dropped from the stacks as the
 // scan passes them.
-int Stripper::ChooseStart(int *exit)
+template <class W>
+int Stripper<W>::ChooseStart(int *exit)
 {
     *exit = -1;
     const int *zero = m_bucket[0];
@@ -589,7 +814,7 @@ int Stripper::ChooseStart(int *exit)
                 continue;
             kept[numKept++] = t;
             for (int e = 2; e >= 0 && tries < kMaxTries && bestLength < kGoodWalk; --e) {
-                if (!IsLive(m_links[t].m_link[e]))
+                if (!IsLive(LinkOf(t, e)))
                     continue;
                 int length = WalkLength(t, e);
                 ++tries;
@@ -607,56 +832,188 @@ int Stripper::ChooseStart(int *exit)
     return start;
 }
 
-void Stripper::EmitStrips()
+// Walks the strips. An emitted triangle goes onto the new active list (in
+// place), its degree becomes -1, which cuts its neighbours' links back, and
+// each neighbour not emitted yet moves to the bucket one degree lower. The
+// neighbour a strip goes on to is emitted next, before any start is chosen,
+// so its degree and bucket are left as they are.
+template <class W>
+void Stripper<W>::EmitStrips()
 {
-    m_vertices.reserve(m_count + 2);
+    // The walk's state is kept in locals, which stores to the degrees (bytes,
+    // which may alias anything) cannot touch.
+    const W *const links = m_links;
+    signed char *const degree = m_degree;
+    const bool own = m_own_vertices;
+    const LcOgTriMesh::TCorners *const corners = m_corners;
+    LcOgEntityMesh::EAList *const lists = m_lists;
+    int head = m_active_head;
+    auto vertex = [&](int t, int c) { return own ? 3 * t + c : corners[t][c]; };
+    auto remove = [&](int t, int *bucket[4], size_t size[4], int skip) {
+        if (lists) {
+            lists[t].next = head;
+            lists[t].prev = -1;
+            if (head >= 0)
+                lists[head].prev = t;
+            head = t;
+        }
+        degree[t] = -1;
+        const W *l = links + 3 * static_cast<size_t>(t);
+        for (int e = 0; e < 3; ++e) {
+            if (e == skip)
+                continue;
+            int u = Tri(l[e]);
+            int d = degree[u];
+            if (d < 0)
+                continue;
+            degree[u] = static_cast<signed char>(--d);
+            bucket[d][size[d]++] = u;
+        }
+    };
+
+    // A strip of n triangles has n + 2 vertices, and no strip has more
+    // triangles than are left: the room is checked once per strip.
+    size_t left = m_count;
+    size_t used = 0;
+    m_vertices.resize(m_count + 2);
     for (;;) {
         int exit = -1;
         int start = ChooseStart(&exit);
         if (start < 0)
             break;
-        size_t first = m_vertices.size();
-        int c[3] = {Vertex(start, 0), Vertex(start, 1), Vertex(start, 2)};
-        if (exit == 0)
-            m_vertices.insert(m_vertices.end(), {c[2], c[0], c[1]});
-        else if (exit == 1)
-            m_vertices.insert(m_vertices.end(), {c[0], c[1], c[2]});
-        else
-            m_vertices.insert(m_vertices.end(), {c[1], c[2], c[0]});
+        if (m_vertices.size() < used + left + 2)
+            m_vertices.resize(std::max(used + left + 2, 2 * m_vertices.size()));
+        int *bucket[4] = {m_bucket[0], m_bucket[1], m_bucket[2], m_bucket[3]};
+        size_t size[4] = {m_bucket_size[0], m_bucket_size[1], m_bucket_size[2], m_bucket_size[3]};
+        int *const first = m_vertices.data() + used;
+        int *out = first;
+        int c0 = exit == 0 ? 2 : (exit == 1 ? 0 : 1);
+        out[0] = vertex(start, c0);
+        out[1] = vertex(start, Next3(c0));
+        out[2] = vertex(start, Prev3(c0));
+        out += 3;
         int a = start;
-        int x = exit;
-        int before = start;
-        for (int k = 0; x >= 0; ++k) {
-            const Links &la = m_links[a];
-            int b = la.m_link[x];
-            if (!IsLive(b))
-                break;
-            // Strips over regular meshes advance by the same number of
-            // triangles every two steps: fetch the links a dozen steps on at
-            // that stride, so that they are in the cache when the walk
-            // comes to them (a wrong guess costs only the fetch).
-            int64_t ahead = b + 6 * (static_cast<int64_t>(b) - before);
-            if (ahead >= 0 && ahead < m_capacity)
-                __builtin_prefetch(&m_links[ahead]);
-            before = a;
-            int n = la.m_edge[x];
-            m_vertices.push_back(Vertex(b, Prev3(n)));
-            int next = (k % 2 == 0) ? Prev3(n) : Next3(n);
-            Remove(a);
-            a = b;
-            x = next;
+        if (exit >= 0) {
+            int x = exit;
+            int before = start;
+            for (int k = 0;; ++k) {
+                W w = links[3 * static_cast<size_t>(a) + static_cast<size_t>(x)];
+                int b = Tri(w);
+                if (degree[b] < 0)
+                    break;
+                // Strips over regular meshes advance by the same number of
+                // triangles every two steps: fetch the links a dozen steps on
+                // at that stride, so that they are in the cache when the walk
+                // comes to them (a wrong guess costs only the fetch).
+                int64_t ahead = b + 6 * (static_cast<int64_t>(b) - before);
+                if (ahead >= 0 && ahead < m_capacity)
+                    __builtin_prefetch(links + 3 * ahead);
+                before = a;
+                int n = Edge(w);
+                *out++ = vertex(b, Prev3(n));
+                remove(a, bucket, size, x);
+                x = (k % 2 == 0) ? Prev3(n) : Next3(n);
+                a = b;
+            }
         }
-        Remove(a);
-        m_lengths.push_back(static_cast<int>(m_vertices.size() - first));
+        remove(a, bucket, size, -1);
+        for (int d = 0; d < 4; ++d)
+            m_bucket_size[d] = size[d];
+        size_t length = static_cast<size_t>(out - first);
+        left -= length - 2;
+        used += length;
+        m_lengths.push_back(static_cast<int>(length));
     }
+    m_vertices.resize(used);
+    m_active_head = head;
 }
 
-void Stripper::Run(bool inPlace)
+// Shares the triangles, the points and the active list out evenly.
+template <class W>
+std::vector<typename Stripper<W>::Part> Stripper<W>::PlanParts(int numParts) const
+{
+    size_t n = static_cast<size_t>(numParts);
+    size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
+    std::vector<Part> parts(n);
+    for (size_t k = 0; k < n; ++k) {
+        parts[k].m_word_begin = words * k / n;
+        parts[k].m_word_end = words * (k + 1) / n;
+        parts[k].m_point_begin = m_num_points * k / n;
+        parts[k].m_point_end = m_num_points * (k + 1) / n;
+        parts[k].m_order_begin = m_count * k / n;
+        parts[k].m_order_end = m_count * (k + 1) / n;
+    }
+    return parts;
+}
+
+template <class W>
+void Stripper<W>::Run(bool inPlace)
 {
     if (!Gather())
         return;
-    LinkAll();
-    FillBuckets();
+    // Part of the work goes to other threads when the mesh is large enough.
+    int threads = g_max_threads.load(std::memory_order_relaxed);
+    if (threads <= 0)
+        threads = std::min<int>(kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
+    threads = static_cast<int>(
+        std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), 1 + m_count / kTrisPerThread));
+    std::vector<Part> parts = PlanParts(threads);
+
+    m_none = Word(m_capacity, 0);
+    m_crowded_word = Word(m_capacity, 1);
+    m_links = m_scratch.m_links.Get<W>(3 * static_cast<size_t>(m_capacity));
+    m_degree = m_scratch.m_degree.Get<signed char>(static_cast<size_t>(m_capacity) + 1);
+    m_degree[m_capacity] = -1;
+    m_first = m_scratch.m_first.Get<W>(2 * m_num_points + 1);
+    m_first[0] = 0;
+    // One part counts the lists as it checks the triangles; several count
+    // them afterwards, each for its own points.
+    auto check = [this, &parts](int k, int, std::barrier<> *) {
+        Check(parts[static_cast<size_t>(k)], m_lists_counted);
+    };
+    m_lists_counted = parts.size() == 1;
+    if (m_lists_counted)
+        std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
+    if (!RunParts(parts, check)) {
+        parts = PlanParts(1);
+        m_lists_counted = true;
+        std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
+        RunParts(parts, check);
+    }
+    for (const Part &part : parts) {
+        m_num_linkable += part.m_num_linkable;
+        m_own_vertices = m_own_vertices && part.m_own_vertices;
+    }
+
+    // The table of edges, and afterwards the buckets, with one spare place
+    // per stack.
+    size_t room = m_count + 1;
+    size_t uses = std::max<size_t>(3 * m_num_linkable,
+                                   (4 * room * sizeof(int) + sizeof(EdgeUse) - 1) / sizeof(EdgeUse));
+    m_uses = m_scratch.m_uses.Get<EdgeUse>(uses);
+    for (int d = 0; d < 4; ++d)
+        m_bucket[d] = reinterpret_cast<int *>(m_uses) + static_cast<size_t>(d) * room;
+    m_own_classes =
+        m_own_vertices ? nullptr : m_scratch.m_classes.Get<int>(3 * static_cast<size_t>(m_capacity));
+    m_classes = m_own_vertices ? m_veq : m_own_classes;
+    auto link = [this, &parts](int k, int numParts, std::barrier<> *sync) {
+        LinkPart(parts.data(), k, numParts, sync);
+    };
+    if (!RunParts(parts, link)) {
+        parts = PlanParts(1);
+        RunParts(parts, link);
+    }
+    for (const Part &part : parts)
+        m_any_crowded = m_any_crowded || part.m_any_crowded;
+    if (m_any_crowded) {
+        LinkCrowded();
+        FillBuckets();
+    } else {
+        for (const Part &part : parts)
+            for (int d = 0; d < 4; ++d)
+                m_bucket_size[d] += part.m_bucket_count[d];
+    }
+
     if (inPlace) {
         m_lists = static_cast<LcOgEntityMesh::EAList *>(m_mesh->GetEAListArray()->BeginWrite());
         if (!m_lists)
@@ -667,13 +1024,22 @@ void Stripper::Run(bool inPlace)
         m_mesh->SetActiveList(m_active_head);
 }
 
+// The calling thread's working arrays, and how many runs of calls that keep
+// them whatever their size it is in.
+thread_local Scratch t_scratch;
+thread_local int t_keep_depth = 0;
+
 // Strips with the calling thread's working arrays, keeping them for its next
-// call unless they have grown large.
+// call unless they have grown large outside a run that keeps them.
 void Strip(LcOgTriMesh *mesh, std::vector<int> &vertices, std::vector<int> &lengths, bool inPlace)
 {
-    thread_local Scratch scratch;
-    Stripper(mesh, scratch, vertices, lengths).Run(inPlace);
-    scratch.Trim();
+    Scratch &scratch = t_scratch;
+    if (mesh->GetTriCapacity() <= kMaxNarrowTris && !g_wide_links.load(std::memory_order_relaxed))
+        Stripper<uint32_t>(mesh, scratch, vertices, lengths).Run(inPlace);
+    else
+        Stripper<uint64_t>(mesh, scratch, vertices, lengths).Run(inPlace);
+    if (t_keep_depth == 0)
+        scratch.Trim();
 }
 
 // Makes the vertex classes the strips need when the mesh has none (or has
@@ -715,6 +1081,37 @@ void Replay(const std::vector<int> &vertices, const std::vector<int> &lengths,
 }
 
 } // namespace
+
+void LcOgTriMeshOut::SetWideLinks(bool wide)
+{
+    g_wide_links.store(wide, std::memory_order_relaxed);
+}
+
+void LcOgTriMeshOut::SetMaxThreads(int threads)
+{
+    g_max_threads.store(threads > 0 ? threads : 0, std::memory_order_relaxed);
+}
+
+void LcOgTriMeshOut::BeginKeepingWorkingArrays()
+{
+    ++t_keep_depth;
+}
+
+void LcOgTriMeshOut::EndKeepingWorkingArrays()
+{
+    if (t_keep_depth > 0 && --t_keep_depth == 0)
+        t_scratch.Trim();
+}
+
+void LcOgTriMeshOut::ReleaseWorkingArrays()
+{
+    t_scratch.Release();
+}
+
+size_t LcOgTriMeshOut::GetRetainedBytes()
+{
+    return t_scratch.Bytes();
+}
 
 void LcOgTriMeshOut::GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vertices,
                                        std::vector<int> &lengths)

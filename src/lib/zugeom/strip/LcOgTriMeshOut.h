@@ -9,6 +9,7 @@
 // forms give the same strips in the same order.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class LcOgTriMesh;
@@ -33,6 +34,29 @@ public:
     static void GenerateTriStrips(LcOgTriMesh *mesh, std::vector<int> &vertices, std::vector<int> &lengths);
     static void GenerateTriStrips(const LcOgTriMesh &mesh, std::vector<int> &vertices,
                                   std::vector<int> &lengths);
+
+    // Makes every later call link triangles with the 64-bit words that meshes
+    // of more than a billion triangles need, so that form can be checked on
+    // small meshes; false returns to the 32-bit words. For tests.
+    static void SetWideLinks(bool wide);
+    // At most this many threads link the triangles of a large mesh (1: the
+    // calling thread alone; 0: the default, up to four). The strips do not
+    // depend on it.
+    static void SetMaxThreads(int threads);
+
+    // Each thread keeps its working arrays for its next call only while
+    // they are small (about what a mesh of 64,000 triangles needs); larger
+    // ones are freed as the call ends. Between BeginKeepingWorkingArrays and
+    // EndKeepingWorkingArrays on a thread (the pairs may nest) they are kept
+    // whatever their size, so a run of calls on large meshes, such as
+    // storing a model, does not fault in fresh pages for each; the last end
+    // frees them if they are large.
+    static void BeginKeepingWorkingArrays();
+    static void EndKeepingWorkingArrays();
+    // Frees the calling thread's working arrays now.
+    static void ReleaseWorkingArrays();
+    // The bytes of working arrays the calling thread holds between calls.
+    static size_t GetRetainedBytes();
 
     static int Initialise();
     static int Terminate();

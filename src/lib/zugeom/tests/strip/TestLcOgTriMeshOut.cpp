@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "strip/LcOgTriMeshOut.h"
 #include "trimesh/TriMeshTestSupport.h"
@@ -660,6 +663,276 @@ TEST_F(TriMeshOutTest, ClassesAreMadeForTheCallOnlyAndEmptyMeshesGiveNothing)
     LcOgTriMesh empty;
     EXPECT_TRUE(StripMesh(&empty).strips.empty());
     LcOgTriMeshOut::GenerateTriStrips(static_cast<LcOgTriMesh *>(nullptr), &Strips::Vertex, &Strips::End, &s);
+}
+
+// Restores the default word size and thread count when a test ends.
+struct StripperSettings
+{
+    StripperSettings(bool wide, int threads)
+    {
+        LcOgTriMeshOut::SetWideLinks(wide);
+        LcOgTriMeshOut::SetMaxThreads(threads);
+    }
+    ~StripperSettings()
+    {
+        LcOgTriMeshOut::SetWideLinks(false);
+        LcOgTriMeshOut::SetMaxThreads(0);
+    }
+};
+
+// A fan around one point (the first, so every spoke is listed there) with
+// one spoke run twice the same way and one triangle turned over: the long
+// list is paired after sorting, crowded spokes go to the list walk, and the
+// strips are still exactly the plain rule's.
+TEST_F(TriMeshOutTest, FansAroundOnePointMatchThePlainRule)
+{
+    for (int n : {12, 40, 700}) {
+        SCOPED_TRACE(n);
+        std::vector<LcLPos3f> points = {{0, 0, 0}};
+        for (int k = 0; k < n; ++k) {
+            double angle = 6.283185307179586 * k / n;
+            points.push_back({std::cos(angle), std::sin(angle), 0});
+        }
+        std::vector<int> corners;
+        for (int k = 0; k < n; ++k) {
+            int a = 1 + k, b = 1 + (k + 1) % n;
+            if (k == n / 2)
+                corners.insert(corners.end(), {0, b, a});
+            else
+                corners.insert(corners.end(), {0, a, b});
+        }
+        corners.insert(corners.end(), {0, 1, 2});
+        LcOgTriMesh mesh;
+        BuildIndexed(&mesh, points, corners);
+        LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+        PlainStrips plain = StripPlainly(mesh);
+        for (bool wide : {false, true}) {
+            StripperSettings settings(wide, 1);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(vertices, plain.vertices) << wide;
+            EXPECT_EQ(lengths, plain.lengths) << wide;
+        }
+    }
+}
+
+// A mesh large enough to be linked by several threads: a rolling grid with
+// holes, turned-over and repeated triangles and creases, followed by a soup
+// over a few points. One thread, three threads and 64-bit link words all
+// give the plain rule's strips, and the in-place form its active list.
+TEST_F(TriMeshOutTest, LargeMeshesGiveThePlainRulesStripsWhateverTheThreadsAndWords)
+{
+    std::mt19937 rng(2024);
+    LcOgTriMesh mesh;
+    LcOgTriMeshBuilder builder;
+    builder.Begin(&mesh, 0);
+    const LcLUnitVec3f up(0, 0, 1), odd(0, 1, 1);
+    auto add = [&](const LcLPos3f &a, const LcLPos3f &b, const LcLPos3f &c) {
+        builder.AddTriangle(a, b, c);
+        builder.SetNormals(up, rng() % 40 ? up : odd, up);
+    };
+    const int side = 420;
+    for (int i = 0; i < side; ++i) {
+        for (int j = 0; j < side; ++j) {
+            if (rng() % 16 == 0)
+                continue;
+            LcLPos3f a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, (i * j) % 3), d(i, j + 1, 0);
+            bool cut = rng() % 4 == 0;
+            for (int k = 0; k < 2; ++k) {
+                Tri t = cut ? (k ? Tri{a, c, d} : Tri{a, b, c}) : (k ? Tri{b, c, d} : Tri{a, b, d});
+                if (rng() % 50 == 0)
+                    t = Tri{t.c, t.b, t.a};
+                add(t.a, t.b, t.c);
+                if (rng() % 60 == 0)
+                    add(t.a, t.b, t.c);
+            }
+        }
+    }
+    auto at = [](int k) { return LcLPos3f(k % 7, -1 - k / 7, k % 3); };
+    for (int k = 0; k < 3000; ++k)
+        add(at(static_cast<int>(rng() % 60)), at(static_cast<int>(rng() % 60)),
+            at(static_cast<int>(rng() % 60)));
+    builder.End(0);
+    LcOgTriMeshAlg alg(&mesh);
+    alg.EliminateDuplicates(0);
+    alg.GenerateVEqualId();
+    ASSERT_GT(mesh.GetNumTris(), 300000);
+
+    PlainStrips plain = StripPlainly(mesh);
+    for (bool wide : {false, true}) {
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "wide " << wide << " threads " << threads);
+            StripperSettings settings(wide, threads);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths, plain.lengths);
+            EXPECT_TRUE(vertices == plain.vertices);
+        }
+    }
+    StripperSettings settings(false, 3);
+    std::vector<int> vertices, lengths;
+    LcOgTriMeshOut::GenerateTriStrips(&mesh, vertices, lengths);
+    EXPECT_TRUE(vertices == plain.vertices);
+    std::vector<int> active;
+    for (int t = mesh.GetFirstTriIndex(); t >= 0 && active.size() <= plain.activeAfter.size();
+         t = mesh.GetEAList()[t].next)
+        active.push_back(t);
+    EXPECT_TRUE(active == plain.activeAfter);
+}
+
+// The million-triangle grid and sphere of the strip benchmark keep exactly
+// the strips they have always had: FNV-1a over the vertices and then the
+// lengths, as 32-bit little-endian words.
+uint64_t HashStrips(const std::vector<int> &vertices, const std::vector<int> &lengths)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const std::vector<int> *words : {&vertices, &lengths}) {
+        for (int word : *words) {
+            uint32_t u = static_cast<uint32_t>(word);
+            for (int b = 0; b < 4; ++b) {
+                h ^= (u >> (8 * b)) & 0xff;
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+TEST_F(TriMeshOutTest, MillionTriangleGridAndSphereKeepTheirStrips)
+{
+    struct Case
+    {
+        bool sphere;
+        int triangles;
+        size_t strips;
+        uint64_t hash;
+    };
+    const Case cases[] = {{false, 1000000, 1000, 0x2ce9ef9903a659c0ull},
+                          {true, 998000, 2984, 0x1723c8aaf3270807ull}};
+    const int columns = 1000, rows = 500;
+    const double pi = std::acos(-1.0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sphere ? "sphere" : "grid");
+        LcOgTriMesh mesh;
+        LcOgTriMeshBuilder builder(0.0);
+        builder.Begin(&mesh, 0);
+        auto at = [&](int r, int k) {
+            if (!c.sphere)
+                return LcLPos3f(k, r, 0);
+            if (r == 0 || r == rows)
+                return LcLPos3f(0, 0, r == 0 ? 1 : -1);
+            double theta = pi * r / rows, phi = 2 * pi * (k % columns) / columns;
+            return LcLPos3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            std::cos(theta));
+        };
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < columns; ++k) {
+                LcLPos3f a = at(r, k), b = at(r + 1, k), cc = at(r + 1, k + 1), d = at(r, k + 1);
+                if (c.sphere) {
+                    if (r > 0)
+                        builder.AddTriangle(a, b, d);
+                    if (r < rows - 1)
+                        builder.AddTriangle(b, cc, d);
+                } else {
+                    // Row by row, each cell cut along the same diagonal.
+                    LcLPos3f p(k, r, 0), q(k + 1, r, 0), s(k + 1, r + 1, 0), u(k, r + 1, 0);
+                    builder.AddTriangle(p, q, u);
+                    builder.AddTriangle(q, s, u);
+                }
+            }
+        }
+        builder.End(0);
+        LcOgTriMeshAlg alg(&mesh);
+        alg.EliminateDuplicates(0);
+        alg.GenerateVEqualId();
+        ASSERT_EQ(mesh.GetNumTris(), c.triangles);
+        for (int threads : {1, 0}) {
+            StripperSettings settings(false, threads);
+            std::vector<int> vertices, lengths;
+            LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+            EXPECT_EQ(lengths.size(), c.strips);
+            EXPECT_EQ(HashStrips(vertices, lengths), c.hash);
+        }
+    }
+}
+
+// A flat grid of columns × rows cells, two triangles each, with classes.
+void BuildGrid(LcOgTriMesh *mesh, int columns, int rows)
+{
+    LcOgTriMeshBuilder builder(0.0);
+    builder.Begin(mesh, 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            LcLPos3f p(k, r, 0), q(k + 1, r, 0), s(k + 1, r + 1, 0), u(k, r + 1, 0);
+            builder.AddTriangle(p, q, u);
+            builder.AddTriangle(q, s, u);
+        }
+    }
+    builder.End(0);
+    LcOgTriMeshAlg alg(mesh);
+    alg.EliminateDuplicates(0);
+    alg.GenerateVEqualId();
+}
+
+// A thread keeps the working arrays of a small mesh for its next call, but
+// frees those of a large one as the call ends, unless it is in a run of calls
+// that keeps them; the run's end, or a release on request, frees them. Other
+// threads' arrays are their own. The strips never depend on what was kept.
+TEST_F(TriMeshOutTest, LargeWorkingArraysAreFreedUnlessARunOfCallsKeepsThem)
+{
+    const size_t cap = size_t(4) << 20;
+    LcOgTriMesh small, large;
+    BuildGrid(&small, 30, 20);
+    BuildGrid(&large, 400, 300);
+    auto strip = [](const LcOgTriMesh &mesh) {
+        std::vector<int> vertices, lengths;
+        LcOgTriMeshOut::GenerateTriStrips(mesh, vertices, lengths);
+        return std::make_pair(vertices, lengths);
+    };
+    LcOgTriMeshOut::ReleaseWorkingArrays();
+    EXPECT_EQ(LcOgTriMeshOut::GetRetainedBytes(), 0u);
+
+    auto smallStrips = strip(small);
+    size_t smallBytes = LcOgTriMeshOut::GetRetainedBytes();
+    EXPECT_GT(smallBytes, 0u);
+    EXPECT_LE(smallBytes, cap);
+    auto largeStrips = strip(large);
+    EXPECT_LE(LcOgTriMeshOut::GetRetainedBytes(), cap);
+
+    LcOgTriMeshOut::BeginKeepingWorkingArrays();
+    EXPECT_TRUE(strip(large) == largeStrips);
+    size_t kept = LcOgTriMeshOut::GetRetainedBytes();
+    EXPECT_GT(kept, cap);
+    LcOgTriMeshOut::BeginKeepingWorkingArrays();
+    EXPECT_TRUE(strip(small) == smallStrips);
+    EXPECT_TRUE(strip(large) == largeStrips);
+    LcOgTriMeshOut::EndKeepingWorkingArrays();
+    EXPECT_EQ(LcOgTriMeshOut::GetRetainedBytes(), kept);
+
+    // Another thread's calls neither use nor free these arrays.
+    size_t otherBytes = 1;
+    std::thread other([&] {
+        otherBytes = LcOgTriMeshOut::GetRetainedBytes();
+        EXPECT_TRUE(strip(large) == largeStrips);
+    });
+    other.join();
+    EXPECT_EQ(otherBytes, 0u);
+    EXPECT_EQ(LcOgTriMeshOut::GetRetainedBytes(), kept);
+
+    LcOgTriMeshOut::EndKeepingWorkingArrays();
+    EXPECT_LE(LcOgTriMeshOut::GetRetainedBytes(), cap);
+    // An end without a begin changes nothing.
+    LcOgTriMeshOut::EndKeepingWorkingArrays();
+    EXPECT_TRUE(strip(large) == largeStrips);
+    EXPECT_LE(LcOgTriMeshOut::GetRetainedBytes(), cap);
+
+    LcOgTriMeshOut::BeginKeepingWorkingArrays();
+    EXPECT_TRUE(strip(large) == largeStrips);
+    LcOgTriMeshOut::ReleaseWorkingArrays();
+    EXPECT_EQ(LcOgTriMeshOut::GetRetainedBytes(), 0u);
+    EXPECT_TRUE(strip(small) == smallStrips);
+    LcOgTriMeshOut::EndKeepingWorkingArrays();
+    EXPECT_EQ(LcOgTriMeshOut::GetRetainedBytes(), smallBytes);
 }
 
 } // namespace
