@@ -36,6 +36,12 @@ public:
     void Set(Type type, const LcUInt32Vector &path, LcOpSavedView *view);
     // Gives the view up without deleting it (the tree took it over).
     void ReleaseView() { m_view = nullptr; }
+    // A move names another view of the tree (or none).
+    void RetargetMove(LcOpSavedView *view)
+    {
+        if (m_type == eMOVE)
+            m_view = view;
+    }
 
     // Enum type, Int32 path length and the path; an insert or a replace
     // then its view; a move the moved view's own path as it is now.

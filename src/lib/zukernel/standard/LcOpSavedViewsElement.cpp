@@ -115,7 +115,36 @@ void LcOpSavedViewsElement::WriteValue(LcOpElementWriteContext *context, void *)
 
 void LcOpSavedViewsElement::ReadValue(LcOpElementReadContext *context, void *)
 {
-    m_root.ReadGroupContents(context->GetStream(), context->GetPartition());
+    ReplaceNodes(
+        [](LcOpSavedViewsElement *e, void *data) {
+            LcOpElementReadContext *c = static_cast<LcOpElementReadContext *>(data);
+            e->m_root.ReadGroupContents(c->GetStream(), c->GetPartition());
+        },
+        context);
+}
+
+void LcOpSavedViewsElement::Clear()
+{
+    ReplaceNodes([](LcOpSavedViewsElement *e, void *) { e->m_root.RemoveAllChildren(); }, nullptr);
+}
+
+void LcOpSavedViewsElement::ReplaceNodes(void (*change)(LcOpSavedViewsElement *, void *), void *data)
+{
+    LcOpSavedViewsDelta *moves[3] = {};
+    LcUInt32Vector paths[3];
+    const LcOpDelta *pending[3] = {GetDoDelta(), GetUndoDelta(), GetNotifyDelta()};
+    for (int i = 0; i < 3; ++i) {
+        LcOpSavedViewsDelta *d =
+            const_cast<LcOpSavedViewsDelta *>(static_cast<const LcOpSavedViewsDelta *>(pending[i]));
+        if (d && d->GetType() == LcOpSavedViewsDelta::eMOVE && d->GetView()) {
+            moves[i] = d;
+            d->GetView()->MakePath(&paths[i]);
+        }
+    }
+    change(this, data);
+    for (int i = 0; i < 3; ++i)
+        if (moves[i])
+            moves[i]->RetargetMove(paths[i].Size() ? m_root.GetChild(paths[i]) : nullptr);
 }
 
 LcOpDelta *LcOpSavedViewsElement::ApplyDelta(LcOpDelta *base)

@@ -27,7 +27,7 @@ public:
     const LcOpFolderView &Get() const { return m_root; }
     LcOpFolderView *Edit() { return &m_root; }
     void Add(LcOpSavedView *view) { m_root.AddChild(view); }
-    void Clear() { m_root.RemoveAllChildren(); }
+    void Clear();
     // The node at the index path; the root folder for an empty path.
     const LcOpSavedView *Get(const LcUInt32Vector &path) const { return m_root.GetChild(path); }
 
@@ -51,6 +51,11 @@ public:
     LcOpDelta *ApplyDelta(LcOpDelta *delta) override;
 
 private:
+    // Pending move deltas name views of the tree by pointer. Around a change
+    // that replaces the tree's nodes, each notes its view's path before and
+    // takes the view at that path after (none when the path leads nowhere),
+    // so that no delta is left naming a deleted view.
+    void ReplaceNodes(void (*change)(LcOpSavedViewsElement *, void *), void *data);
     int CheckPath(const LcOpGroupView *group, int index, LcOpState *state) const;
     static int EditTree(LcOpState *state, int type, const LcOpGroupView *group, int index,
                         LcOpSavedView *view);

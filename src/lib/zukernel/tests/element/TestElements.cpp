@@ -31,6 +31,12 @@ LcOpElementClass *Register(const char *name)
 
 TEST(ElementRegistry, SlotsAreDenseAndReused)
 {
+    // Slots that classes of other tests left empty are filled first, so the
+    // new classes' slots follow the last one.
+    std::vector<LcOpElementClass *> fillers;
+    for (int i = 0; i < LcOpElement::GetNumElements(); ++i)
+        if (!LcOpElement::GetClass(i))
+            fillers.push_back(Register("Filler"));
     int n = LcOpElement::GetNumElements();
     LcOpElementClass *a = Register("A"), *b = Register("B"), *c = Register("C");
     EXPECT_EQ(a->GetIndex(), n);
@@ -47,6 +53,8 @@ TEST(ElementRegistry, SlotsAreDenseAndReused)
     EXPECT_EQ(LcOpElement::GetClass(LcOpElement::GetNumElements()), nullptr);
     EXPECT_EQ(LcOpElement::Create(n), nullptr) << "a creator that makes nothing";
     for (LcOpElementClass *k : {a, c, d})
+        LcOpElement::UnregisterElement(k);
+    for (LcOpElementClass *k : fillers)
         LcOpElement::UnregisterElement(k);
     EXPECT_EQ(LcOpElement::FindElement("TestViewElement"), TestViewElement::GetClassIndex());
 }

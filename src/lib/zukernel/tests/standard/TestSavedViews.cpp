@@ -415,3 +415,38 @@ TEST(CurrentAnimationElement, ReadsBackAndFollowsTheModel)
     EXPECT_TRUE(static_cast<const LcOpAnonView &>(
                     *static_cast<const LcOpView *>(element.Get().GetChild(1))) == expected);
 }
+
+TEST(SavedViewsElement, APendingMoveFollowsItsPathWhenTheTreeIsReplaced)
+{
+    KernelTestState state;
+    LcOpSavedViewsElement *element = LcOpSavedViewsElement::Require(state.Elements());
+    Fill(element->Edit(), "abc");
+    // An undo record holding a move of the view at [2] and a whole new tree.
+    LcOpSavedViewsDelta move;
+    move.Set(LcOpSavedViewsDelta::eMOVE, Path({0}), element->Edit()->GetChild(2));
+    LcOpSavedViewsElement value;
+    Fill(value.Edit(), "xyz");
+    std::vector<unsigned char> bytes = TkWriteElementBytes(72, [&](LcUWriteStream *stream) {
+        LcOpElementWriteContext context(stream, LcOpElementRWContext::eACTION_UNDO, &state, nullptr, nullptr);
+        stream->WriteNat32(LcOpDeltaElement::eRECORD_DELTA | LcOpDeltaElement::eRECORD_VALUE);
+        move.WriteContents(&context);
+        value.WriteValue(&context, nullptr);
+    });
+    ASSERT_TRUE(TkReadElementBytes(bytes, [&](LcUReadStream *stream) {
+        LcOpElementReadContext context(stream, LcOpElementRWContext::eACTION_UNDO, &state, nullptr, nullptr);
+        element->ReadContents(&context, nullptr);
+        EXPECT_FALSE(stream->IsError());
+    }));
+    // The delta names the new tree's view at [2], not the deleted one.
+    const LcOpSavedViewsDelta *undo = static_cast<const LcOpSavedViewsDelta *>(element->GetUndoDelta());
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->GetView(), element->Get(2));
+    EXPECT_EQ(element->ApplyForwardDelta(LcOpElementRWContext::eACTION_UNDO), 1);
+    EXPECT_EQ(Names(element->Get()), "z,x,y");
+
+    // Clearing the tree leaves a pending move with no view.
+    LcOpSavedViewsDelta *pending = static_cast<LcOpSavedViewsDelta *>(element->EditDelta());
+    pending->Set(LcOpSavedViewsDelta::eMOVE, Path({0}), element->Edit()->GetChild(1));
+    element->Clear();
+    EXPECT_EQ(static_cast<const LcOpSavedViewsDelta *>(element->GetDoDelta())->GetView(), nullptr);
+}

@@ -1,0 +1,51 @@
+// Feeds arbitrary input to the readers of review elements: element record
+// lists at any version (with the packed zlib blocks of old documents), the
+// selection, the saved views tree and its undo deltas, comment lists, the
+// current animation and the view settings. Each must read or refuse the
+// input without a crash, a hang or a leak. The input's layout is
+// TkElementFuzz.h's.
+#include <cstddef>
+#include <cstdint>
+
+#include "../tests/TestElements.h"
+#include "TkElementFuzz.h"
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "standard/LcOpStandardElements.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+int Start()
+{
+    // Objects from malloc, so the leak checker sees what a failed read
+    // drops; every post taken, since bad data is no reason to end.
+    LcUMemory::SetForceMalloc(1);
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcOpStateWatcher::Initialise();
+    LcOpElementRecord::Initialise();
+    TestViewElement::Initialise();
+    TestCounterElement::Initialise();
+    TestShadowElement::Initialise();
+    TestListElement::Initialise();
+    TestSerialElement::Initialise();
+    LcOpStandardElements::Initialise();
+    return 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int started = Start();
+    (void)started;
+    TkElementFuzzRead(data, size);
+    return 0;
+}
