@@ -8,9 +8,18 @@
 #include "error/LcUError.h"
 #include "kernel/LcOpKernelPlugins.h"
 #include "kernel/LcOpKernelWriteScope.h"
+#include "driver/LcNvNavigator.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
+#include "standard/LcOpCurrentAnimationElement.h"
+#include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpNextCommentIdElement.h"
+#include "standard/LcOpPlanViewElement.h"
+#include "standard/LcOpSavedViewsElement.h"
+#include "standard/LcOpSectionViewElement.h"
+#include "standard/LcOpSelectionElement.h"
+#include "state/LcOpAutoLock.h"
 #include "state/LcOpLock.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
@@ -135,13 +144,119 @@ LcOpKernel::~LcOpKernel()
     // is freed.
     m_lock_table.RevokeAll();
     ClearCurrUndoContext();
-    m_elements.Clear();
+    m_scene_set.Clear();
     SetRootPartition(nullptr);
 }
 
 const LcOaViewer *LcOpKernel::GetViewer() const
 {
     return m_viewer;
+}
+
+const LcOpElement *LcOpKernel::FindElementNamed(const char *className) const
+{
+    int index = LcOpElement::FindElement(className);
+    return index < 0 ? nullptr : m_scene_set.GetElements().GetElement(index);
+}
+
+LcOpElement *LcOpKernel::RequireElementNamed(const char *className) const
+{
+    int index = LcOpElement::FindElement(className);
+    return index < 0 ? nullptr : m_scene_set.EditElements().RequireElement(index);
+}
+
+const LcOpFolderView *LcOpKernel::GetSavedViews() const
+{
+    const LcOpElement *e = FindElementNamed(LcOpSavedViewsElement::kClassName);
+    return e ? &static_cast<const LcOpSavedViewsElement *>(e)->Get() : nullptr;
+}
+
+const LcNvViewPoint *LcOpKernel::GetCurrentView() const
+{
+    LcOpElement *e = RequireElementNamed(LcOpCurrentViewElement::kClassName);
+    return e ? &static_cast<LcOpCurrentViewElement *>(e)->GetViewPoint() : nullptr;
+}
+
+const LcOaClipPlaneSet *LcOpKernel::GetCurrentClipPlane() const
+{
+    LcOpElement *e = RequireElementNamed(LcOpCurrentViewElement::kClassName);
+    if (!e)
+        return nullptr;
+    LcOpAnonView *view = static_cast<LcOpCurrentViewElement *>(e)->Edit();
+    // The viewer's planes are the ones in force.
+    if (m_viewer)
+        *view->EditClipPlanes() = m_viewer->GetClipPlaneSet();
+    return &view->GetClipPlanes();
+}
+
+const LcOpAnimView *LcOpKernel::GetCurrentAnimation() const
+{
+    const LcOpElement *e = FindElementNamed(LcOpCurrentAnimationElement::kClassName);
+    return e ? &static_cast<const LcOpCurrentAnimationElement *>(e)->Get() : nullptr;
+}
+
+const LcOpAnonView *LcOpKernel::GetCurrentSectionView() const
+{
+    const LcOpElement *e = FindElementNamed(LcOpSectionViewElement::kClassName);
+    return e ? &static_cast<const LcOpSectionViewElement *>(e)->Get() : nullptr;
+}
+
+const LcOpAnonView *LcOpKernel::GetCurrentPlanView() const
+{
+    const LcOpElement *e = FindElementNamed(LcOpPlanViewElement::kClassName);
+    return e ? &static_cast<const LcOpPlanViewElement *>(e)->Get() : nullptr;
+}
+
+const LcOpSelection *LcOpKernel::GetSelection() const
+{
+    const LcOpElement *e = FindElementNamed(LcOpSelectionElement::kClassName);
+    return e ? &static_cast<const LcOpSelectionElement *>(e)->Get() : nullptr;
+}
+
+void LcOpKernel::ApplyCurrentView()
+{
+    LcOpElement *found = const_cast<LcOpElement *>(FindElementNamed(LcOpCurrentViewElement::kClassName));
+    if (m_applying_view || !m_viewer || !found || !m_viewer->GetNavigator())
+        return;
+    LcOpCurrentViewElement *element = static_cast<LcOpCurrentViewElement *>(found);
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    const LcOpAnonView &view = element->Get();
+    if (view.GetViewPoint().Equals(navigator->GetViewPoint(), LcNvViewPoint::eALL) &&
+        view.GetClipPlanes() == m_viewer->GetClipPlaneSet())
+        return;
+    // The navigator's view-changed callbacks would write the view back into
+    // the element: requests on the current view are refused meanwhile.
+    m_applying_view = 1;
+    m_viewer->SetClipPlaneSet(view.GetClipPlanes());
+    navigator->SetViewPoint(view.GetViewPoint());
+    *element->Edit()->EditViewPoint() = navigator->GetViewPoint();
+    m_viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
+    m_applying_view = 0;
+}
+
+void LcOpKernel::KeepGlobalProps()
+{
+    if (const LcOpGlobalProps *props = GetGlobalProps())
+        m_last_global_props = *props;
+}
+
+std::uint64_t LcOpKernel::GetNextCommentId(int increment)
+{
+    int index = LcOpElement::FindElement(LcOpNextCommentIdElement::kClassName);
+    if (index < 0)
+        return 0;
+    const LcOpElement *present = m_scene_set.GetElements().GetElement(index);
+    if (!increment && present)
+        return static_cast<const LcOpNextCommentIdElement *>(present)->GetId();
+    LcOpAutoLock lock(LcOpElement::GetClass(index), this, 0);
+    LcOpElement *e = EditElement(index, lock);
+    if (!e)
+        return 0;
+    std::uint64_t &id = static_cast<LcOpNextCommentIdElement *>(e)->EditId();
+    std::uint64_t value = id;
+    if (increment)
+        ++id;
+    return value;
 }
 
 int LcOpKernel::GetNumElements() const
@@ -151,7 +266,7 @@ int LcOpKernel::GetNumElements() const
 
 const LcOpElement *LcOpKernel::GetElement(int index) const
 {
-    return m_elements.GetElement(index);
+    return m_scene_set.EditElements().GetElement(index);
 }
 
 LcOpElement *LcOpKernel::EditElement(int index, LcOpLock *lock)
@@ -171,7 +286,7 @@ LcOpElement *LcOpKernel::EditElement(int index, LcOpLock *lock)
         covers = 1;
         break;
     }
-    return covers ? m_elements.RequireElement(index) : nullptr;
+    return covers ? m_scene_set.EditElements().RequireElement(index) : nullptr;
 }
 
 int LcOpKernel::DeleteElement(int index, LcOpLock *lock)
@@ -180,7 +295,7 @@ int LcOpKernel::DeleteElement(int index, LcOpLock *lock)
     if (!c || !lock || !m_lock_table.IsLocked(lock) || lock->GetAccess() != eACCESS_WRITE ||
         lock->GetLockType() != eLOCK_ELEMENT || lock->GetObject() != c)
         return 0;
-    m_elements.DeleteElement(index);
+    m_scene_set.EditElements().DeleteElement(index);
     return 1;
 }
 
@@ -286,17 +401,31 @@ int LcOpKernel::IsRevokeOk() const
 
 void LcOpKernel::ClearSceneSet()
 {
-    m_elements.Clear();
+    m_scene_set.Clear();
     AddDefaultSceneProps();
 }
 
 void LcOpKernel::AddDefaultSceneProps()
 {
+    LcOpElementList &elements = m_scene_set.EditElements();
     for (int i = 0; i < LcOpElement::GetNumElements(); ++i) {
         const LcOpElementClass *c = LcOpElement::GetClass(i);
-        if (c && (c->GetFlags() & eELEMENT_SHADOW) && !m_elements.GetElement(i))
-            m_elements.RequireElement(i);
+        if (c && (c->GetFlags() & eELEMENT_SHADOW) && !elements.GetElement(i))
+            elements.RequireElement(i);
     }
+    // With a scene on show, the current view starts as the navigator's.
+    if (m_viewer && m_root && m_viewer->GetNavigator())
+        if (LcOpElement *e = RequireElementNamed(LcOpCurrentViewElement::kClassName))
+            m_viewer->GetNavigator()->InitViewPoint(
+                static_cast<LcOpCurrentViewElement *>(e)->Edit()->EditViewPoint());
+    // The view settings every review has, with their defaults.
+    for (Part part : {ePART_HEADLIGHT, ePART_SPEED, ePART_CULLING, ePART_SAVED_VIEWS, ePART_CURRENT_VIEW,
+                      ePART_BACKGROUND})
+        if (!m_scene_set.HasProp(part))
+            m_scene_set.EditProp(part);
+    // Nothing selected.
+    if (LcOpElement *e = RequireElementNamed(LcOpSelectionElement::kClassName))
+        static_cast<LcOpSelectionElement *>(e)->Set(LcOpSelection());
 }
 
 void LcOpKernel::DeleteKernelContents()

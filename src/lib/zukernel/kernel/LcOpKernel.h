@@ -19,11 +19,11 @@
 // viewers override it. Everything runs on the user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "element/LcOpElementBitmask.h"
-#include "element/LcOpElementList.h"
 #include "element/LcOpElementRWContext.h"
 #include "kernel/LcOpApplicationCloseEvent.h"
 #include "kernel/LcOpBeginEditEvent.h"
@@ -31,6 +31,8 @@
 #include "kernel/LcOpIdleEvent.h"
 #include "kernel/LcOpKernelFileEvent.h"
 #include "kernel/LcOpUserPropertyEvent.h"
+#include "options/LcOpGlobalProps.h"
+#include "scene/LcOpSceneSet.h"
 #include "state/LcOpLockTable.h"
 #include "state/LcOpNotify.h"
 #include "state/LcOpState.h"
@@ -94,6 +96,18 @@ public:
 
     // LcOpState.
     const LcOaPartition *GetPartition() const override { return m_root; }
+    const LcOpSceneSet *GetSceneSet() const override { return &m_scene_set; }
+    // The root folder of the saved views; none without the element.
+    const LcOpFolderView *GetSavedViews() const override;
+    // The current view's viewpoint, the element made when absent.
+    const LcNvViewPoint *GetCurrentView() const override;
+    // The current view's clip planes (the element made when absent), first
+    // taken from the main viewer when there is one.
+    const LcOaClipPlaneSet *GetCurrentClipPlane() const override;
+    const LcOpAnimView *GetCurrentAnimation() const override;
+    const LcOpAnonView *GetCurrentSectionView() const override;
+    const LcOpAnonView *GetCurrentPlanView() const override;
+    const LcOpSelection *GetSelection() const override;
     const LcOaViewer *GetViewer() const override;
     int GetNumElements() const override;
     const LcOpElement *GetElement(int index) const override;
@@ -113,7 +127,7 @@ public:
     void EndEdit() override;
 
     // The review's elements.
-    const LcOpElementList &GetElementList() const { return m_elements; }
+    const LcOpElementList &GetElementList() const { return m_scene_set.GetElements(); }
     // The class that owns a part (the highest bit set counts); -1 when none.
     int ElementClassIndexForPart(unsigned part) const;
 
@@ -150,6 +164,11 @@ public:
     int IsModified();
     void ClearModifiedFlags();
     int IsElementModified(int classIndex) { return m_modified_classes.Get(classIndex); }
+    // The global properties in force at the last write lock on exactly them.
+    const LcOpGlobalProps &GetLastGlobalProps() const { return m_last_global_props; }
+    // The identifier of the next comment: read as it is, or taken (the
+    // stored value then rises by one) under a lock on its element.
+    std::uint64_t GetNextCommentId(int increment);
     int IsSceneSetChanged() const { return m_scene_set_changed; }
     int IsModelDataChanged() const { return m_model_data_changed; }
     const unsigned short *GetCurrentFilename() const { return m_current_file_name.GetString(); }
@@ -205,6 +224,7 @@ protected:
 
     // LcOpLockTable::Host.
     int IsCopyingCurrentView() override { return m_applying_view; }
+    void KeepGlobalProps() override;
     int RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass, int noUndo) override;
     LcOpElement *GetHostElement(int classIndex) override;
     void CloseUndoRecord() override;
@@ -233,6 +253,13 @@ private:
     // An event lock taken, posted and released at once.
     void RaiseEvent(const LcOpStateEvent *event);
     void LogHeldLocks() const;
+    // The element of a standard class found by name; none when the class
+    // is not registered or the review has none.
+    const LcOpElement *FindElementNamed(const char *className) const;
+    LcOpElement *RequireElementNamed(const char *className) const;
+    // Puts the current view element's view into the main viewer when they
+    // differ, and the view the navigator made of it back.
+    void ApplyCurrentView();
     // A node change: 1 when the node lies inside the root partition.
     int IsNodeInReview(const void *node) const;
     int HasHeldWrite() const;
@@ -244,7 +271,9 @@ private:
     LcOpLock *LockForReplay(const LcOpElementClass *elementClass, LockType type, void *object);
 
     LcOaViewer *m_viewer;
-    LcOpElementList m_elements;
+    // The review's elements; the element getters of the state make missing
+    // standard elements, so it changes behind const.
+    mutable LcOpSceneSet m_scene_set;
     LcOaPartition *m_root = nullptr;
     LcUWideString m_current_file_name;
     LcOpKernelFileEvent m_load_file_event;
@@ -269,6 +298,7 @@ private:
     std::string m_context_name;
     int m_interactive_depth = 0;
     int m_applying_view = 0;
+    LcOpGlobalProps m_last_global_props;
     LcOpElementBitmask m_modified_classes;
     int m_scene_set_changed = 0;
     int m_model_data_changed = 0;

@@ -69,7 +69,7 @@ void LcOpKernel::EndEdit()
 
 LcOpElement *LcOpKernel::GetHostElement(int classIndex)
 {
-    return m_elements.GetElement(classIndex);
+    return m_scene_set.EditElements().GetElement(classIndex);
 }
 
 int LcOpKernel::HasHeldWrite() const
@@ -142,4 +142,6 @@ void LcOpKernel::ReactToUpdate(const LcOpLock *, unsigned mask)
         UpdateSelectionHighlight();
     if (mask & kRedrawParts)
         RedrawViewers(0, LcOaViewer::eREDRAW_VIEWER);
+    if (mask & ePART_CURRENT_VIEW)
+        ApplyCurrentView();
 }

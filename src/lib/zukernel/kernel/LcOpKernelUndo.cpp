@@ -111,8 +111,8 @@ int LcOpKernel::RecordUndo(LcOpLock *lock, const LcOpElementClass *elementClass,
     unsigned flags = elementClass->GetFlags();
     LockType type = lock->GetLockType();
     void *object = const_cast<void *>(lock->GetObject());
-    LcOpElement *element =
-        (flags & eELEMENT_SHADOW) ? m_elements.RequireElement(index) : m_elements.GetElement(index);
+    LcOpElement *element = (flags & eELEMENT_SHADOW) ? m_scene_set.EditElements().RequireElement(index)
+                                                     : m_scene_set.EditElements().GetElement(index);
     // A whole element changed several times in one context is recorded
     // once: its state before the first change is the one to go back to. A
     // delta element with a change pending records each change.
@@ -268,7 +268,7 @@ int LcOpKernel::RestoreUndoData(LcOpUndoBlockList *list, UndoStatus status)
             ok = 0;
             break;
         }
-        ok = scratch.ReadElement(token, &m_elements, c, object, recorded);
+        ok = scratch.ReadElement(token, &m_scene_set.EditElements(), c, object, recorded);
         if (ok)
             Update(lock, c->GetShadowedPart());
         Unlock(lock);

@@ -15,6 +15,7 @@
 #include "kernel/LcOpKernel.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaGroup.h"
+#include "standard/LcOpStandardElements.h"
 #include "viewer/LcOaOffscreenViewer.h"
 #include "viewer/LcOaViewer.h"
 
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         LcOpKernel::Initialise();
+        LcOpStandardElements::Initialise();
         LcOaViewer::Initialise();
         m_viewer = std::make_unique<LcOaOffscreenViewer>();
         ASSERT_EQ(m_viewer->Create(32, 32), 1) << m_viewer->GetErrorText();
@@ -52,6 +54,7 @@ protected:
         m_outside->Unref();
         m_root->Unref();
         LcOaViewer::Terminate();
+        LcOpStandardElements::Terminate();
         LcOpKernel::Terminate();
     }
 

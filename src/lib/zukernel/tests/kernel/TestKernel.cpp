@@ -11,7 +11,10 @@
 
 #include "KernelFixture.h"
 #include "kernel/LcOpKernelPlugins.h"
+#include "driver/LcNvNavigator.h"
 #include "kernel/LcOpKernelWriteScope.h"
+#include "selection/LcOpSelection.h"
+#include "standard/LcOpCurrentViewElement.h"
 #include "state/LcOpAutoLock.h"
 #include "watcher/LcOpStateWatcher.h"
 
@@ -36,9 +39,15 @@ TEST_F(KernelTest, CreatedWithItsMainViewerAndTheDefaultElements)
     EXPECT_TRUE(m_kernel->IsEmpty());
     EXPECT_FALSE(m_kernel->IsModified());
     EXPECT_EQ(m_kernel->GetUndoBufferSize(), 102400u);
-    // Shadow classes have their element from the start; others do not.
+    // Shadow classes have their element from the start, and so do the
+    // view settings and the selection (empty); others do not.
     EXPECT_NE(m_kernel->GetElement(m_shadow), nullptr);
-    EXPECT_EQ(m_kernel->GetElement(m_view), nullptr);
+    EXPECT_EQ(m_kernel->GetElement(m_counter), nullptr);
+    EXPECT_NE(m_kernel->GetSavedViews(), nullptr);
+    ASSERT_NE(m_kernel->GetSelection(), nullptr);
+    EXPECT_TRUE(m_kernel->GetSelection()->IsEmptySet());
+    EXPECT_EQ(m_kernel->GetCurrentAnimation(), nullptr);
+    EXPECT_EQ(m_kernel->GetCurrentSectionView(), nullptr);
     // The part table: the owning class of a part, by its highest bit; of
     // two classes on one part the later one.
     for (unsigned part :
@@ -58,6 +67,59 @@ TEST_F(KernelTest, CreatedWithItsMainViewerAndTheDefaultElements)
     EXPECT_EQ(alone.GetViewer(), nullptr);
     alone.GetViewers(&viewers);
     EXPECT_TRUE(viewers.empty());
+}
+
+TEST_F(KernelTest, TheCurrentViewGoesToTheMainViewer)
+{
+    int index = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
+    ASSERT_GE(index, 0);
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    LcNvViewPoint vp = *m_kernel->GetCurrentView();
+    LcNvCamera camera = vp.GetCamera();
+    camera.SetPosition(LcLPos3f(1.0, 2.0, 30.0));
+    vp.SetCamera(camera);
+    LcOaClipPlaneSet planes;
+    planes.Edit(2)->m_enabled = 1;
+    ASSERT_FALSE(navigator->GetViewPoint().Equals(vp, LcNvViewPoint::eALL));
+
+    RecordingNotify tool("tool", &m_scratch);
+    int before = m_viewer->GetRedrawRequests();
+    {
+        LcOpLock *lock = m_kernel->Lock(Class(index), kWrite, &tool, 0);
+        ASSERT_NE(lock, nullptr);
+        LcOpCurrentViewElement *e = static_cast<LcOpCurrentViewElement *>(m_kernel->EditElement(index, lock));
+        ASSERT_NE(e, nullptr);
+        *e->Edit()->EditViewPoint() = vp;
+        *e->Edit()->EditClipPlanes() = planes;
+        m_kernel->Update(lock, LcOpPluginEnum::ePART_CURRENT_VIEW);
+        m_kernel->Unlock(lock);
+    }
+    EXPECT_EQ(navigator->GetViewPoint().GetCamera().GetPosition()[2], 30.0f);
+    EXPECT_TRUE(m_viewer->GetClipPlaneSet() == planes);
+    EXPECT_GT(m_viewer->GetRedrawRequests(), before);
+    EXPECT_TRUE(m_kernel->GetCurrentView()->Equals(navigator->GetViewPoint(), LcNvViewPoint::eALL));
+    // The current clip planes are the viewer's.
+    m_viewer->SetClipPlaneSet(LcOaClipPlaneSet());
+    EXPECT_TRUE(*m_kernel->GetCurrentClipPlane() == LcOaClipPlaneSet());
+
+    // Without a viewer the stored planes stay as they are.
+    LcOpKernel alone;
+    RecordingNotify other("other", &m_scratch);
+    LcOpLock *lock = alone.Lock(Class(index), kWrite, &other, 0);
+    *static_cast<LcOpCurrentViewElement *>(alone.EditElement(index, lock))->Edit()->EditClipPlanes() = planes;
+    alone.Update(lock, LcOpPluginEnum::ePART_CURRENT_VIEW);
+    alone.Unlock(lock);
+    EXPECT_TRUE(*alone.GetCurrentClipPlane() == planes);
+}
+
+TEST_F(KernelTest, CommentIdentifiersAreTakenInTurn)
+{
+    std::uint64_t first = m_kernel->GetNextCommentId(0);
+    EXPECT_EQ(m_kernel->GetNextCommentId(1), first);
+    EXPECT_EQ(m_kernel->GetNextCommentId(1), first + 1);
+    EXPECT_EQ(m_kernel->GetNextCommentId(0), first + 2);
+    EXPECT_EQ(m_kernel->GetNextCommentId(0), first + 2);
+    EXPECT_EQ(m_kernel->GetNumHeldLocks(), 0);
 }
 
 TEST_F(KernelTest, ChangesOfDrawnPartsRedrawTheViewer)
