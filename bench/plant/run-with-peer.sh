@@ -62,7 +62,7 @@ g++ -O2 "$shared/osgbench.cpp" -losg -losgDB -losgViewer -losgUtil -lGL -o "$tmp
 
 # The value of key in a summary line.
 field() { sed -n "s/.*[ :]$1=\([^ ]*\).*/\1/p" <<<"$2" | tail -1; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3g", a / b; else printf "-" }'; }
 
 now() { date +%s.%N; }
 
