@@ -9,8 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/LcOpKernel.h"
+#include "scene/LcOaGroup.h"
 #include "undo/LcOpUndoBlockList.h"
 #include "undo/LcOpUndoBlockSink.h"
+#include "undo/LcOpUndoReadToken.h"
+#include "undo/LcOpUndoWriteToken.h"
+#include "appearance/ZuglMaterial.h"
 
 namespace
 {
@@ -208,6 +213,49 @@ TEST(UndoStorage, ReadingHandsOutTheWrittenAreasAndStopsAtTheEnd)
     EXPECT_EQ(read.size(), list.GetSize());
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ(read[(size_t)i], (unsigned char)(9 + i)) << i;
+}
+
+TEST(UndoStorage, ObjectTablesListEachObjectOnce)
+{
+    LcOpKernel::Initialise();
+    {
+        LcOpKernel kernel;
+        LcOaGroup *group = new LcOaGroup;
+        group->Ref();
+        ZuglMaterial *material = new ZuglMaterial;
+        material->Ref();
+        for (int damaged = 0; damaged < 2; ++damaged) {
+            LcOpUndoBlockList list;
+            LcOpUndoWriteToken *token = list.BeginWrite(&kernel, LcOpElementRWContext::eACTION_DO);
+            EXPECT_EQ(token->WriteBase(group), 0u);
+            EXPECT_EQ(token->WriteBase(group), 0u);
+            EXPECT_EQ(group->GetCount(), 2) << "the table holds one reference";
+            EXPECT_EQ(token->WriteOgl(material), 1u);
+            EXPECT_EQ(material->GetRefCount(), 2u);
+            ASSERT_EQ(list.EndWrite(token), 1);
+            EXPECT_EQ(group->GetCount(), 1) << "released once written";
+            EXPECT_EQ(material->GetRefCount(), 1u);
+            if (damaged) {
+                // The table claims a third object that is not there.
+                LcOpUndoBlock *first = list.GetTail().m_block;
+                ASSERT_EQ(first->ReadWord(8), 2u);
+                first->WriteWord(8, 3);
+            }
+            LcOpUndoReadToken *read = list.BeginRead(&kernel, LcOpElementRWContext::eACTION_UNDO);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->GetNumObjects(), damaged ? 0 : 2);
+            EXPECT_EQ(read->ReadBase(0) != nullptr, !damaged);
+            EXPECT_EQ(read->ReadOgl(1) != nullptr, !damaged);
+            EXPECT_EQ(read->ReadBase(2), nullptr);
+            EXPECT_EQ(read->ReadOgl(2), nullptr);
+            EXPECT_FALSE(list.CanRead(read)) << "the table was the only record";
+            list.EndRead(read);
+            EXPECT_TRUE(list.IsEmpty() || list.GetSize() == 0);
+        }
+        group->Unref();
+        material->Unref();
+    }
+    LcOpKernel::Terminate();
 }
 
 } // namespace
