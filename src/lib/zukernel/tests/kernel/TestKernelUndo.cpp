@@ -340,6 +340,47 @@ TEST_F(KernelUndoTest, PerClassSwitchesAndUndoNone)
     EXPECT_EQ(m_kernel->GetUndoBufferUsed(), 0u);
 }
 
+TEST_F(KernelUndoTest, DeltaChangesAreRecordedEachTimeAndUndoneAsOneStep)
+{
+    // The list exists with two values before the edit.
+    m_kernel->SetOverrideUndoNone(1);
+    RecordingNotify writer("w", &m_scratch);
+    LcOpLock *make = m_kernel->Lock(Class(m_list), kWrite, &writer, 0);
+    static_cast<TestListElement *>(m_kernel->EditElement(m_list, make))->m_values = {1, 2};
+    m_kernel->Unlock(make);
+    m_kernel->SetOverrideUndoNone(0);
+    auto values = [&] {
+        return static_cast<const TestListElement *>(m_kernel->GetElement(m_list))->m_values;
+    };
+    auto commit = [&](int kind, int position, int value) {
+        static_cast<const TestListElement *>(m_kernel->GetElement(m_list))->Request(kind, position, value);
+        ASSERT_EQ(LcOpDeltaElement::CommitDelta(m_kernel.get(), m_list), 1);
+    };
+
+    // Two changes of a once-per-context class in one edit: each pending
+    // delta is recorded (and so applied).
+    m_kernel->BeginEdit("Insert twice");
+    commit(TestListDelta::eINSERT, 0, 7);
+    commit(TestListDelta::eINSERT, 3, 9);
+    m_kernel->EndEdit();
+    EXPECT_EQ(values(), (std::vector<int>{7, 1, 2, 9}));
+    EXPECT_EQ(m_kernel->GetUndoList().GetNumRecords(), 1);
+    commit(TestListDelta::eREMOVE, 1, 0);
+    EXPECT_EQ(values(), (std::vector<int>{7, 2, 9}));
+
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(values(), (std::vector<int>{7, 1, 2, 9}));
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(values(), (std::vector<int>{1, 2}));
+    ASSERT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(values(), (std::vector<int>{7, 1, 2, 9}));
+    ASSERT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(values(), (std::vector<int>{7, 2, 9}));
+    // A step outside an edit is named after its class, here nameless.
+    EXPECT_EQ(NextUndo(), "");
+    EXPECT_TRUE(m_kernel->GetRedoList().IsEmpty());
+}
+
 TEST_F(KernelUndoTest, AFailedRecordWriteIsCutBackAndTheListStaysWalkable)
 {
     FailingElement::Initialise();
