@@ -1,0 +1,45 @@
+// LcOpHyperlinksOverrideElement: hyperlinks the reviewer gave to model items
+// in place of those the model carries, per instance. An empty list hides the
+// item's own hyperlinks. Changes are deltas of the path-dictionary element,
+// so they are undone and notified like every element change.
+#pragma once
+
+#include "dictelem/LcOpPathDictElement.h"
+#include "element/LcOpElementT.h"
+#include "hyperlink/LcOaURLDefVector.h"
+
+class LcOpHyperlinksOverrideElement : public LcOpElementT<LcOpHyperlinksOverrideElement, LcOpPathDictElement>
+{
+public:
+    static constexpr const char *kClassName = "LcOpHyperlinksOverrideElement";
+    static const unsigned short *ClassUserName();
+    static constexpr unsigned kClassFlags = 0x9333;
+    static constexpr LcOpPluginEnum::Part kClassPart = LcOpPluginEnum::ePART_NONE;
+    static constexpr LcOpPluginEnum::LockType kClassLockType = LcOpPluginEnum::eLOCK_ELEMENT;
+
+    LcOpHyperlinksOverrideElement();
+
+    int Find(const LcOaPathLink *link, const LcOaURLDefVector **value) const;
+    int Find(const LcOaNode *node, const LcOaURLDefVector **value) const;
+
+    // The item's override (possibly empty); without one, when fallBack is
+    // set, the hyperlinks of the item's own hyperlink attribute; else null.
+    static const LcOaURLDefVector *GetHyperlinks(LcOpState *state, const LcOaPathLink *item, int fallBack);
+    // Stores a copy of the list as the item's override.
+    static void SetHyperlinks(LcOpState *state, const LcOaPathLink *item, const LcOaURLDefVector &list);
+    // An item with hyperlinks of its own gets an empty override (it shows
+    // none); any other loses its override.
+    static void DeleteHyperlinks(LcOpState *state, const LcOaPathLink *item);
+    static void ResetHyperlinks(LcOpState *state, const LcOaPathLink *item);
+    // Deletes the whole element under a lock on the class.
+    static void ResetAllHyperlinks(LcOpState *state);
+
+    // Starts the path-dictionary element, registers the class and makes the
+    // value protocol.
+    static void Initialise();
+    static void Terminate();
+    static int IsInitialised() { return GetClass() != nullptr; }
+
+    // The value protocol of the class (null while it is not started).
+    static const LcOaObjectProtocol *GetProtocol();
+};
