@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "cache/LcOpSceneValidData.h"
+#include "camera/LcNvCamera.h"
 #include "collapse/LcOaCompositeCollapse.h"
+#include "node/LcOcTraversable.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "paged/ZuglGeomPageFile.h"
@@ -14,6 +16,7 @@
 #include "scene/LcOpSceneCreator.h"
 #include "scene/LcOpTarnwickScene.h"
 #include "string/LcUString.h"
+#include "viewpoint/LcNvViewPoint.h"
 
 namespace
 {
@@ -190,11 +193,34 @@ int LcOpScene::IsTarnwickScene() const
 
 void LcOpScene::InitializeViewPoint(LcNvViewPoint *viewpoint)
 {
-    if (viewpoint)
-        IInitializeViewPoint(viewpoint);
+    if (!viewpoint)
+        return;
+    DefaultInitializeViewPoint(viewpoint);
+    IInitializeViewPoint(viewpoint);
+    if (!viewpoint->HasPart(LcNvViewPoint::eCAMERA))
+        DefaultInitializeViewPoint(viewpoint);
 }
 
-void LcOpScene::IInitializeViewPoint(LcNvViewPoint *) {}
+void LcOpScene::DefaultInitializeViewPoint(LcNvViewPoint *viewpoint)
+{
+    if (!viewpoint || !m_partition || !m_partition->GetTravRoot())
+        return;
+    LcNvCamera camera;
+    if (viewpoint->HasPart(LcNvViewPoint::eWORLD_UP_VECTOR)) {
+        LcLUnitVec3f up(camera.UpVector());
+        LcLRotation3f turn(up, viewpoint->GetWorldUpVector());
+        camera.SetRotation(camera.GetRotation() * turn);
+    }
+    viewpoint->SetCamera(camera);
+    viewpoint->EditCamera()->ViewAll(m_partition->GetTravRoot()->GetBoundingBox(), 0.0);
+    viewpoint->SetParts(viewpoint->GetParts() & ~(unsigned)LcNvViewPoint::eFOCAL_DISTANCE);
+}
+
+void LcOpScene::IInitializeViewPoint(LcNvViewPoint *viewpoint)
+{
+    if (const LcNvViewPoint *current = m_props.GetCurrentViewPoint())
+        *viewpoint = *current;
+}
 
 void LcOpScene::SetCollapseCompositeObjects(int collapse)
 {

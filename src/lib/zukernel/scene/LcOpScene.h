@@ -89,9 +89,14 @@ public:
     // The creator's answer; 0 for a scene without a creator.
     int IsTarnwickScene() const;
 
-    // The scene's own first viewpoint: the current view of its properties
-    // when they hold one.
+    // The first viewpoint: the default one, then the scene's own (by default
+    // the current view of its properties), the default again when that left
+    // no camera.
     void InitializeViewPoint(LcNvViewPoint *viewpoint);
+    // With a built partition: a default camera turned onto the viewpoint's
+    // world-up vector (when it holds one), viewing all of the model, and no
+    // focal distance.
+    void DefaultInitializeViewPoint(LcNvViewPoint *viewpoint);
 
     // "Collapse Composite Objects" in section "Performance", default on.
     static void SetCollapseCompositeObjects(int collapse);
