@@ -13,9 +13,11 @@
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpProgress.h"
 #include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
 #include "scene/LcOpSceneCreator.h"
 #include "scene/LcOpTarnwickScene.h"
 #include "string/LcUString.h"
+#include "string/LcUWideLiteral.h"
 #include "viewpoint/LcNvViewPoint.h"
 
 namespace
@@ -164,10 +166,9 @@ int LcOpScene::InitialUpdate(LcOpProgress *progress)
     ZuglGeomRef::SetScratchPageFile(previous);
 
     if (merge) {
-        LcUWideString title;
-        title.SetFromUTF8String("zupqel_merge_duplicates");
+        static constexpr LcUWideLiteral kMergeTitle(u"zupqel_merge_duplicates");
         if (progress)
-            progress->BeginSubOp(1.0, title.GetString());
+            progress->BeginSubOp(1.0, LcUResource::FindString("zupqel_merge_duplicates", kMergeTitle));
         partition->MergeDuplicateGeometry(progress);
         if (progress)
             progress->EndSubOp(1);

@@ -12,6 +12,7 @@
 #include "cache/LcOpSceneValidData.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpSimpleProgress.h"
+#include "registry/LcUSysRegistry.h"
 
 namespace
 {
@@ -26,8 +27,24 @@ public:
         ++m_reports;
         return 1;
     }
+    int BeginSubOp(double fraction, const unsigned short *message) override
+    {
+        std::string entry = "begin " + std::to_string(fraction);
+        if (message)
+            entry += " ";
+        for (const unsigned short *c = message; c && *c; ++c)
+            entry.push_back((char)*c);
+        m_ops.push_back(entry);
+        return LcOpSimpleProgress::BeginSubOp(fraction, message);
+    }
+    int EndSubOp(int completed) override
+    {
+        m_ops.push_back("end");
+        return LcOpSimpleProgress::EndSubOp(completed);
+    }
     double m_last = -1.0;
     int m_reports = 0;
+    std::vector<std::string> m_ops;
 };
 
 } // namespace
@@ -148,9 +165,26 @@ TEST(Scene, InitialUpdateUpdatesAnEmptyPartition)
     RecordingProgress progress;
     EXPECT_EQ(scene.InitialUpdate(&progress), 1);
     EXPECT_FALSE(progress.WasCanceled());
+    // The update takes half the progress before the merge of duplicates.
+    ASSERT_EQ(progress.m_ops.size(), 4u);
+    EXPECT_EQ(progress.m_ops[0], "begin 0.500000");
+    EXPECT_EQ(progress.m_ops[1], "end");
+    EXPECT_EQ(progress.m_ops[2], "begin 1.000000 zupqel_merge_duplicates");
+    EXPECT_EQ(progress.m_ops[3], "end");
     EXPECT_EQ(scene.m_initial_updates, 1);
     EXPECT_EQ(scene.InitialUpdate(nullptr), 1);
     EXPECT_EQ(scene.m_initial_updates, 2);
+}
+
+TEST(Scene, NoMergeOnLoadMeansNoMergeStep)
+{
+    LcUSysRegistry::SetBoolean("Merge Duplicate Geometry", "On Load", 0, 11);
+    TestScene scene;
+    scene.SetPartition(new LcOaPartition);
+    RecordingProgress progress;
+    EXPECT_EQ(scene.InitialUpdate(&progress), 1);
+    EXPECT_TRUE(progress.m_ops.empty());
+    LcUSysRegistry::SetBoolean("Merge Duplicate Geometry", "On Load", 1, 11);
 }
 
 TEST(Scene, CollapseSettingIsStored)
