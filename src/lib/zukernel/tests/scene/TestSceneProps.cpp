@@ -5,6 +5,8 @@
 // comes from its current view.
 #include <gtest/gtest.h>
 
+#include "camera/LcNvCamera.h"
+#include "geomnode/LcOaGeometry.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOpSceneSet.h"
 #include "scene/LcOpTarnwickScene.h"
@@ -156,6 +158,60 @@ TEST(SceneProps, FirstViewpointComesFromTheCurrentView)
     scene.EditProps().SetCurrentViewPoint(&stored);
     scene.InitializeViewPoint(&vp);
     EXPECT_TRUE(vp == stored);
+}
+
+} // namespace
+
+namespace
+{
+
+// Twelve triangles of a box, enough for the partition to build its
+// runtime hierarchy.
+class BoxGeometry : public LcOaGeometry
+{
+public:
+    explicit BoxGeometry(const LcLBox3f &box) : m_box(box) {}
+    void Generate() override
+    {
+        const LcLPos3f &a = m_box.GetMin();
+        const LcLPos3f &b = m_box.GetMax();
+        auto corner = [&](int i) {
+            return LcLPos3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]);
+        };
+        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        Begin(0, 8);
+        for (const auto &q : quads)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                TriangleVertex(corner(q[k]));
+        End();
+    }
+    LcLBox3f m_box;
+};
+
+TEST(SceneProps, DefaultViewpointViewsTheWholeModelUpright)
+{
+    ViewScene scene;
+    LcOaPartition *partition = new LcOaPartition;
+    partition->AddChild(new BoxGeometry(LcLBox3f(LcLPos3f(10, 20, 30), LcLPos3f(12, 24, 31))));
+    scene.SetPartition(partition);
+    ASSERT_EQ(scene.InitialUpdate(nullptr), 1);
+    ASSERT_NE(partition->GetTravRoot(), nullptr);
+
+    LcNvViewPoint vp;
+    vp.SetWorldUpVector(LcLUnitVec3f(0, 0, 1));
+    scene.InitializeViewPoint(&vp);
+    ASSERT_TRUE(vp.HasPart(LcNvViewPoint::eCAMERA));
+    EXPECT_FALSE(vp.HasPart(LcNvViewPoint::eFOCAL_DISTANCE));
+    const LcNvCamera &camera = vp.GetCamera();
+    LcLVec3f up = camera.UpVector();
+    EXPECT_NEAR(up[2], 1.0, 1e-9);
+    // The box's centre lies on the line of sight, in front of the camera.
+    LcLVec3f toCentre = LcLPos3f(11, 22, 30.5) - camera.GetPosition();
+    LcLVec3f dir = camera.ViewDir();
+    double along = toCentre.Dot(dir);
+    EXPECT_GT(along, 0.0);
+    EXPECT_NEAR((toCentre - dir * along).Length(), 0.0, 1e-6);
 }
 
 } // namespace
