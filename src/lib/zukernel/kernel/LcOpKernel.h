@@ -171,6 +171,7 @@ public:
     std::uint64_t GetNextCommentId(int increment);
     int IsSceneSetChanged() const { return m_scene_set_changed; }
     int IsModelDataChanged() const { return m_model_data_changed; }
+    int IsModelTransformChanged() const { return m_model_transform_changed; }
     const unsigned short *GetCurrentFilename() const { return m_current_file_name.GetString(); }
     const unsigned short *GetLoadFilename() const { return m_load_file_event.GetFilename(); }
     const unsigned short *GetPublishFilename() const { return m_publish_file_event.GetFilename(); }
@@ -262,6 +263,8 @@ private:
     void ApplyCurrentView();
     // A node change: 1 when the node lies inside the root partition.
     int IsNodeInReview(const void *node) const;
+    // 1 for the root partition and the model partitions placed in it.
+    int IsModelPartition(const void *node) const;
     int HasHeldWrite() const;
     void EndCurrUndoContext();
     void ClearCurrUndoContext();

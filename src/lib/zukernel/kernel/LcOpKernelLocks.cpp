@@ -1,13 +1,18 @@
 // LcOpKernel: locks, updates and edit brackets. The lock table carries out
 // the requests, revocations, batching and deliveries; the kernel answers
 // its hooks with undo recording and its own bookkeeping of every change.
+#include <cstring>
 #include <string>
 
+#include "element/LcOpDeltaElement.h"
 #include "element/LcOpElementClass.h"
 #include "kernel/LcOpKernel.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
+#include "shadow/LcOpShadNodeAttribsDelta.h"
+#include "shadow/LcOpShadNodeAttribsElement.h"
+#include "shadow/LcOpShadOrientationElement.h"
 #include "state/LcOpLock.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
@@ -108,6 +113,15 @@ int LcOpKernel::IsNodeInReview(const void *node) const
     return link->GetHeadLink()->GetNode() == m_root;
 }
 
+int LcOpKernel::IsModelPartition(const void *node) const
+{
+    // The root itself, or a partition placed directly in it.
+    const LcOaNode *n = static_cast<const LcOaNode *>(node);
+    if (!n || !m_root || !n->IsPartition() || !n->GetFirstInstance())
+        return 0;
+    return n == m_root || n->GetFirstInstance()->GetLength() == 2;
+}
+
 int LcOpKernel::AcceptUpdate(const LcOpLock *lock, unsigned mask)
 {
     if (m_closing_scope)
@@ -122,10 +136,46 @@ int LcOpKernel::AcceptUpdate(const LcOpLock *lock, unsigned mask)
             ClearCurrUndoContext();
         }
     }
+    // The node a change is about: a node lock's, or the node whose own
+    // attributes (a model's placement) the node attributes' delta changed.
+    int marksClass = 1;
+    const void *node = nullptr;
+    int placement = 0;
+    const LcOpElementClass *lockedClass = lock->GetLockType() == eLOCK_ELEMENT
+                                              ? static_cast<const LcOpElementClass *>(lock->GetObject())
+                                              : nullptr;
+    if (lock->GetLockType() == eLOCK_NODE) {
+        node = lock->GetObject();
+    } else if (lockedClass && !std::strcmp(lockedClass->GetName(), LcOpShadNodeAttribsElement::kClassName)) {
+        if (LcOpElement *e = m_scene_set.EditElements().GetElement(lockedClass->GetIndex())) {
+            const LcOpDeltaElement *de = static_cast<const LcOpDeltaElement *>(e);
+            const LcOpDelta *delta = de->GetNotifyDelta()
+                                         ? de->GetNotifyDelta()
+                                         : de->GetBackwardDelta(m_lock_table.GetUndoAction());
+            if (delta) {
+                node = static_cast<const LcOpShadNodeAttribsDelta *>(delta)->GetNode();
+                placement = 1;
+            }
+        }
+    } else if (lockedClass && !std::strcmp(lockedClass->GetName(), LcOpShadOrientationElement::kClassName)) {
+        // The review's up and north follow the root partition's.
+        if (m_root) {
+            m_scene_set.SetUpVector(LcLUnitVec3f(m_root->GetUpVector()));
+            m_scene_set.SetNorthVector(LcLUnitVec3f(m_root->GetNorthVector()));
+        }
+        marksClass = 0;
+    }
     // A node outside the review's root partition is nobody's business.
-    if (lock->GetLockType() == eLOCK_NODE && !IsNodeInReview(lock->GetObject()))
+    if ((node || lock->GetLockType() == eLOCK_NODE) && !IsNodeInReview(node))
         return 0;
-    if (undoClass && (undoClass->GetFlags() & eELEMENT_MODIFIES))
+    if (placement && IsModelPartition(node)) {
+        // A model's own placement or units changed, not an element's data.
+        if (node == m_root)
+            m_scene_set.SetLinearUnits((LcOaUnit::Linear)m_root->GetLinearUnits());
+        m_model_transform_changed = 1;
+        marksClass = 0;
+    }
+    if (marksClass && undoClass && (undoClass->GetFlags() & eELEMENT_MODIFIES))
         m_modified_classes.Set(undoClass->GetIndex(), 1);
     if (mask & kModelDataParts)
         m_model_data_changed = 1;

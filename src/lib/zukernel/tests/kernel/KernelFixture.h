@@ -15,6 +15,7 @@
 #include "kernel/LcOpKernel.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaGroup.h"
+#include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "viewer/LcOaOffscreenViewer.h"
 #include "viewer/LcOaViewer.h"
@@ -28,6 +29,7 @@ protected:
     {
         LcOpKernel::Initialise();
         LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
         LcOaViewer::Initialise();
         m_viewer = std::make_unique<LcOaOffscreenViewer>();
         ASSERT_EQ(m_viewer->Create(32, 32), 1) << m_viewer->GetErrorText();
@@ -54,6 +56,7 @@ protected:
         m_outside->Unref();
         m_root->Unref();
         LcOaViewer::Terminate();
+        LcOpShadowElements::Terminate();
         LcOpStandardElements::Terminate();
         LcOpKernel::Terminate();
     }

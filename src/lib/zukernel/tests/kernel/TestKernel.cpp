@@ -14,6 +14,8 @@
 #include "driver/LcNvNavigator.h"
 #include "kernel/LcOpKernelWriteScope.h"
 #include "selection/LcOpSelection.h"
+#include "shadow/LcOpShadNodeAttribsElement.h"
+#include "shadow/LcOpShadOrientationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "state/LcOpAutoLock.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -138,9 +140,7 @@ TEST_F(KernelTest, ChangesOfDrawnPartsRedrawTheViewer)
         RecordingNotify writer("w", &m_scratch);
         int before = m_viewer->GetRedrawRequests();
         m_viewer->AddRedrawBits(0);
-        LcOpLock *lock = c.part & 0x07C00000 ? m_kernel->Lock(reinterpret_cast<const LcOaFragment *>(m_a),
-                                                              c.part, kWrite, &writer)
-                                             : m_kernel->Lock(c.part, kWrite, &writer);
+        LcOpLock *lock = m_kernel->Lock(c.part, kWrite, &writer);
         ASSERT_NE(lock, nullptr) << std::hex << c.part;
         m_kernel->Update(lock, (LcOpPluginEnum::Part)c.part);
         m_kernel->Unlock(lock);
@@ -198,7 +198,7 @@ TEST_F(KernelTest, WriteLocksGrantElementsByWhatTheyCover)
     m_kernel->Unlock(other);
 
     // Node locks cover any class.
-    LcOpLock *node = m_kernel->Lock(m_a, LcOpPluginEnum::ePART_NODE_OVERRIDES, kWrite, &holder);
+    LcOpLock *node = m_kernel->Lock(m_a, LcOpPluginEnum::ePART_NODE_20, kWrite, &holder);
     ASSERT_NE(node, nullptr);
     EXPECT_NE(m_kernel->EditElement(m_shadow, node), nullptr);
     m_kernel->Unlock(node);
@@ -240,17 +240,17 @@ TEST_F(KernelTest, LocksOnPartsNodesFragmentsClassesAndEvents)
     EXPECT_FALSE(m_kernel->IsRevokeOk());
     m_kernel->Unlock(r1);
 
-    LcOpLock *na = m_kernel->Lock(m_a, LcOpPluginEnum::ePART_NODE_OVERRIDES, kRead, &keeper);
-    LcOpLock *nb = m_kernel->Lock(m_b, LcOpPluginEnum::ePART_NODE_OVERRIDES, kWrite, &asker);
+    LcOpLock *na = m_kernel->Lock(m_a, LcOpPluginEnum::ePART_NODE_20, kRead, &keeper);
+    LcOpLock *nb = m_kernel->Lock(m_b, LcOpPluginEnum::ePART_NODE_20, kWrite, &asker);
     EXPECT_NE(na, nullptr);
     EXPECT_NE(nb, nullptr);
-    LcOpLock *fa = m_kernel->Lock(f1, LcOpPluginEnum::ePART_FRAG_MATERIAL, kRead, &yielder);
-    LcOpLock *fb = m_kernel->Lock(f2, LcOpPluginEnum::ePART_FRAG_MATERIAL, kWrite, &asker);
+    LcOpLock *fa = m_kernel->Lock(f1, LcOpPluginEnum::ePART_FRAG_22, kRead, &yielder);
+    LcOpLock *fb = m_kernel->Lock(f2, LcOpPluginEnum::ePART_FRAG_22, kWrite, &asker);
     EXPECT_NE(fa, nullptr);
     EXPECT_NE(fb, nullptr);
     // A write on the first fragment takes the yielding reader's lock.
     log.clear();
-    LcOpLock *fw = m_kernel->Lock(f1, LcOpPluginEnum::ePART_FRAG_MATERIAL, kWrite, &asker);
+    LcOpLock *fw = m_kernel->Lock(f1, LcOpPluginEnum::ePART_FRAG_22, kWrite, &asker);
     EXPECT_NE(fw, nullptr);
     EXPECT_EQ(log, (Log{"yielder RevokeOk", "yielder Revoke"}));
 
@@ -382,6 +382,45 @@ TEST_F(KernelTest, ChangesMarkTheReviewModified)
     lock = m_kernel->Lock(Class(m_list), kWrite, &writer, 0);
     m_kernel->Update(lock, LcOpPluginEnum::ePART_NONE);
     m_kernel->Unlock(lock);
+    EXPECT_FALSE(m_kernel->IsModified());
+}
+
+TEST_F(KernelTest, AModelsPlacementAndTheOrientationFollowTheRoot)
+{
+    // A model partition placed in the root.
+    LcOaPartition *model = new LcOaPartition;
+    ASSERT_EQ(m_root->AddChild(model), 1);
+    ASSERT_EQ(m_root->BuildRunPaths(), 1);
+    m_kernel->SetRootPartition(m_root);
+    int attribs = LcOpElement::FindElement(LcOpShadNodeAttribsElement::kClassName);
+    ASSERT_GE(attribs, 0);
+    Log log;
+    RecordingNotify watcher("watcher", &log);
+    LcOpLock *watch = m_kernel->Lock(Class(attribs), kNotify, &watcher, 0);
+
+    LcLTransform3f moved;
+    moved.MakeTranslation(LcLVec3f(5.0f, 0.0f, 0.0f));
+    ASSERT_EQ(LcOpShadNodeAttribsElement::UpdateTransform(m_kernel.get(), model, moved, 0, 2), 1);
+    EXPECT_EQ(log, (Log{"watcher NotifyDelta LcOpShadNodeAttribsElement 0x0 0"}));
+    EXPECT_TRUE(m_kernel->IsModelTransformChanged());
+    EXPECT_FALSE(m_kernel->IsElementModified(attribs)) << "a placement is no element data";
+    EXPECT_TRUE(m_kernel->IsModified());
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(log.size(), 2u);
+    m_kernel->Unlock(watch);
+
+    // The orientation element's change takes the root's up and north.
+    m_root->SetUpVector(LcLVec3f(0.0f, 1.0f, 0.0f));
+    m_root->SetNorthVector(LcLVec3f(0.0f, 0.0f, -1.0f));
+    int orientation = LcOpElement::FindElement(LcOpShadOrientationElement::kClassName);
+    ASSERT_GE(orientation, 0);
+    m_kernel->ClearModifiedFlags();
+    {
+        LcOpAutoLock lock(Class(orientation), m_kernel.get(), 0);
+        ASSERT_TRUE(lock.IsLocked());
+    }
+    EXPECT_EQ(m_kernel->GetSceneSet()->GetUpVector()[1], 1.0f);
+    EXPECT_EQ(m_kernel->GetSceneSet()->GetNorthVector()[2], -1.0f);
     EXPECT_FALSE(m_kernel->IsModified());
 }
 
