@@ -9,6 +9,7 @@
 #include "kernel/LcOpKernelPlugins.h"
 #include "kernel/LcOpKernelWriteScope.h"
 #include "driver/LcNvNavigator.h"
+#include "fileurl/LcUFileURL.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
@@ -431,6 +432,9 @@ void LcOpKernel::AddDefaultSceneProps()
 void LcOpKernel::DeleteKernelContents()
 {
     ClearUndo();
+    // Reads asked for ahead belong to the documents being dropped.
+    if (GetFileURL())
+        GetFileURL()->CancelAllPreparedRequests();
     {
         LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
         SetRootPartition(nullptr);

@@ -458,6 +458,56 @@ public:
     void Notify(unsigned, Access) override {}
 };
 
+// A plug-in database with the text of one key of the kernel's strings.
+class TextPlugins : public LcOpKernelPlugins
+{
+public:
+    void StateCreated(LcOpKernel *) override {}
+    void StateDestroyed(LcOpKernel *) override {}
+    const unsigned short *LookupResourceString(const char *module, int key) override
+    {
+        m_asked.push_back(std::string(module) + " " + std::to_string(key));
+        return key == 26 ? m_text : nullptr;
+    }
+    const unsigned short m_text[5] = {'V', 'i', 'e', 'w', 0};
+    std::vector<std::string> m_asked;
+};
+
+TEST(KernelStartUp, NamesTheBuiltInClassesFromTheStringTable)
+{
+    ASSERT_FALSE(LcOpKernel::IsInitialised());
+    int view = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
+    int selection = LcOpElement::FindElement("LcOpSelectionElement");
+    ASSERT_GE(view, 0);
+    ASSERT_GE(selection, 0);
+    auto name = [](int index) {
+        std::string text;
+        for (const unsigned short *c = LcOpElement::GetClass(index)->GetUserNameA(); c && *c; ++c)
+            text += (char)*c;
+        return text;
+    };
+    std::string viewBefore = name(view), selectionBefore = name(selection);
+    std::vector<unsigned short> kept;
+    for (char c : viewBefore)
+        kept.push_back((unsigned short)c);
+    kept.push_back(0);
+
+    TextPlugins plugins;
+    LcOpKernelPlugins::Install(&plugins);
+    LcOpKernel::Initialise();
+    EXPECT_EQ(name(view), "View");
+    EXPECT_EQ(name(selection), selectionBefore) << "a missing text leaves the name";
+    ASSERT_FALSE(plugins.m_asked.empty());
+    EXPECT_EQ(plugins.m_asked.front(), "lcopkernel 26") << "the current view is named first";
+    size_t asked = plugins.m_asked.size();
+    LcOpKernel::Initialise();
+    EXPECT_EQ(plugins.m_asked.size(), asked) << "only the first start names";
+    LcOpKernel::Terminate();
+    LcOpKernel::Terminate();
+    LcOpKernelPlugins::Install(nullptr);
+    LcOpElement::SetElementUserName(view, kept.size() > 1 ? kept.data() : nullptr);
+}
+
 // A plug-in database that counts the kernels it hears of.
 class CountingPlugins : public LcOpKernelPlugins
 {
