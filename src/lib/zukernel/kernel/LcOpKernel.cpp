@@ -13,6 +13,7 @@
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
+#include "unit/LcOaUnit.h"
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpNextCommentIdElement.h"
@@ -235,6 +236,44 @@ void LcOpKernel::ApplyCurrentView()
     m_applying_view = 0;
 }
 
+void LcOpKernel::ModelUnitsChanged(int oldUnits, int newUnits)
+{
+    double factor = LcOaUnit::ScaleFactor((LcOaUnit::Linear)oldUnits, (LcOaUnit::Linear)newUnits);
+    // A host without global properties gets the last ones kept (the
+    // defaults until some were written).
+    const LcOpGlobalProps *props = GetGlobalProps();
+    if (!props)
+        props = &m_last_global_props;
+    LcNvViewer defaults = props->m_default_viewer;
+    defaults.ScaleBy(LcOaUnit::ScaleFactor(LcOaUnit::eMETRES, (LcOaUnit::Linear)newUnits));
+    std::vector<LcOaViewer *> viewers;
+    GetViewers(&viewers);
+    for (LcOaViewer *viewer : viewers) {
+        LcNvNavigator *navigator = viewer->GetNavigator();
+        if (!navigator)
+            continue;
+        const LcNvViewPoint &vp = navigator->GetViewPoint();
+        const LcNvViewer &body = vp.GetViewer();
+        const LcNvViewer &standard = navigator->GetDefaultViewer();
+        // A body the user set up is left as it is.
+        if (vp.HasPart(LcNvViewPoint::eVIEWER) && body.GetRadius() == standard.GetRadius() &&
+            body.GetHeight() == standard.GetHeight() &&
+            body.GetEyeHeightOffset() == standard.GetEyeHeightOffset() &&
+            body.GetFirstToThirdDistance() == standard.GetFirstToThirdDistance()) {
+            LcNvViewPoint *edit = navigator->BeginEditing();
+            LcNvViewer scaled = edit->GetViewer();
+            scaled.ScaleBy(factor);
+            edit->SetViewer(scaled);
+            if (edit->HasPart(LcNvViewPoint::eLINEAR_SPEED) &&
+                edit->GetLinearSpeed() == navigator->GetDefaultLinearSpeed())
+                edit->SetLinearSpeed(edit->GetLinearSpeed() * factor);
+            navigator->EndEditing(0);
+        }
+        navigator->SetDefaultViewer(defaults);
+        navigator->CalcDefaultLinearSpeed();
+    }
+}
+
 void LcOpKernel::KeepGlobalProps()
 {
     if (const LcOpGlobalProps *props = GetGlobalProps())
@@ -437,9 +476,12 @@ void LcOpKernel::DeleteKernelContents()
         GetFileURL()->CancelAllPreparedRequests();
     {
         LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
+        int units = m_root ? m_root->GetLinearUnits() : 0;
         SetRootPartition(nullptr);
         ClearSceneSet();
         m_current_file_name.SetString(nullptr);
+        if (units)
+            ModelUnitsChanged(units, LcOaUnit::eMETRES);
     }
     ClearModifiedFlags();
     ClearUndo();

@@ -136,6 +136,12 @@ public:
     void SetRootPartition(LcOaPartition *root);
     LcOaPartition *EditRootPartition() const { return m_root; }
 
+    // The root partition's linear units changed (metres, 0, without
+    // models): every viewer's walking body and speed still at the defaults
+    // follow the new units, and its defaults become the global properties'
+    // default viewer (kept in metres) in the new units.
+    virtual void ModelUnitsChanged(int oldUnits, int newUnits);
+
     // Viewers.
     virtual void SetViewer(LcOaViewer *viewer) { m_viewer = viewer; }
     LcOaViewer *GetMainViewer() const { return m_viewer; }

@@ -170,8 +170,11 @@ int LcOpKernel::AcceptUpdate(const LcOpLock *lock, unsigned mask)
         return 0;
     if (placement && IsModelPartition(node)) {
         // A model's own placement or units changed, not an element's data.
-        if (node == m_root)
+        if (node == m_root && m_scene_set.GetLinearUnits() != (LcOaUnit::Linear)m_root->GetLinearUnits()) {
+            int old = m_scene_set.GetLinearUnits();
             m_scene_set.SetLinearUnits((LcOaUnit::Linear)m_root->GetLinearUnits());
+            ModelUnitsChanged(old, m_root->GetLinearUnits());
+        }
         m_model_transform_changed = 1;
         marksClass = 0;
     }

@@ -17,6 +17,7 @@
 #include "shadow/LcOpShadNodeAttribsElement.h"
 #include "shadow/LcOpShadOrientationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
+#include "unit/LcOaUnit.h"
 #include "state/LcOpAutoLock.h"
 #include "watcher/LcOpStateWatcher.h"
 
@@ -112,6 +113,39 @@ TEST_F(KernelTest, TheCurrentViewGoesToTheMainViewer)
     alone.Update(lock, LcOpPluginEnum::ePART_CURRENT_VIEW);
     alone.Unlock(lock);
     EXPECT_TRUE(*alone.GetCurrentClipPlane() == planes);
+}
+
+TEST_F(KernelTest, TheWalkingBodyFollowsTheModelUnits)
+{
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    // A review without models: the defaults are the global ones.
+    m_kernel->ModelUnitsChanged(LcOaUnit::eMETRES, LcOaUnit::eMETRES);
+    LcNvViewer body = navigator->GetDefaultViewer();
+    LcNvViewPoint vp = navigator->GetViewPoint();
+    vp.SetViewer(body);
+    navigator->SetViewPoint(vp);
+    double radius = body.GetRadius();
+    ASSERT_GT(radius, 0.0);
+
+    // Millimetres to metres: the body at its defaults shrinks a thousand
+    // times; the defaults are the global ones, in metres.
+    m_kernel->ModelUnitsChanged(LcOaUnit::eMILLIMETRES, LcOaUnit::eMETRES);
+    EXPECT_DOUBLE_EQ(navigator->GetViewPoint().GetViewer().GetRadius(), radius / 1000.0);
+    const LcNvViewer &defaults = m_kernel->GetLastGlobalProps().m_default_viewer;
+    EXPECT_DOUBLE_EQ(navigator->GetDefaultViewer().GetRadius(), defaults.GetRadius());
+
+    // A body that differs from the defaults is the user's: it stays.
+    double mine = navigator->GetViewPoint().GetViewer().GetRadius();
+    m_kernel->ModelUnitsChanged(LcOaUnit::eMETRES, LcOaUnit::eMILLIMETRES);
+    EXPECT_DOUBLE_EQ(navigator->GetViewPoint().GetViewer().GetRadius(), mine);
+    EXPECT_DOUBLE_EQ(navigator->GetDefaultViewer().GetRadius(), defaults.GetRadius() * 1000.0);
+
+    // Clearing a review in millimetres goes back to metres.
+    m_root->SetLinearUnits(LcOaUnit::eMILLIMETRES);
+    m_kernel->SetRootPartition(m_root);
+    m_kernel->DeleteKernelContents();
+    EXPECT_TRUE(m_kernel->IsEmpty());
+    EXPECT_DOUBLE_EQ(navigator->GetDefaultViewer().GetRadius(), defaults.GetRadius());
 }
 
 TEST_F(KernelTest, CommentIdentifiersAreTakenInTurn)
