@@ -89,7 +89,8 @@ TEST_F(OverrideElementsTest, HyperlinkOverridesReplaceOrHideTheModels)
     EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(state, a, 0), nullptr);
     EXPECT_EQ(LcOpHyperlinksOverrideElement::GetHyperlinks(state, nullptr, 1), nullptr);
 
-    LcOpHyperlinksOverrideElement::SetHyperlinks(state, b, Links({u"https://example.org/1", u"https://example.org/2"}));
+    LcOpHyperlinksOverrideElement::SetHyperlinks(state, b,
+                                                 Links({u"https://example.org/1", u"https://example.org/2"}));
     const LcOaURLDefVector *set = LcOpHyperlinksOverrideElement::GetHyperlinks(state, b, 0);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->Size(), 2);

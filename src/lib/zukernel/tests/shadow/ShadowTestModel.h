@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KernelTestState.h"
+#include "../KernelTestState.h"
 #include "archive/LcOaArchive.h"
 #include "attribute/LcOaExMaterial.h"
 #include "attribute/LcOaExTransform.h"
@@ -186,7 +186,8 @@ inline bool ReadDocument(const std::vector<unsigned char> &bytes, LcOaPartition 
                          const std::function<void(LcOpElementReadContext *)> &read)
 {
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(archive.GetReadStream());
     base->SetRootPartition(partition);

@@ -169,7 +169,8 @@ TEST_F(ShadowElementsTest, CaptureClearAndReadRestoreTheReviewersChanges)
         materials.Capture(copy.get(), m.m_partition);
         LcOpShadFragMaterialElement::ResetAll(&m.m_state);
         materials.Apply(copy.get(), m.m_partition);
-        ASSERT_TRUE(Model::Fragment(Model::Instances(m.m_c)[0])->Appearance()->Equals(m_other_green)) << "copy";
+        ASSERT_TRUE(Model::Fragment(Model::Instances(m.m_c)[0])->Appearance()->Equals(m_other_green))
+            << "copy";
     }
     for (int version : kLinkMapVersions) {
         RoundTrip(version);
@@ -250,7 +251,8 @@ TEST_F(ShadowElementsTest, TransformResetLeavesUnmovedItemsAloneAndTakesNoLock)
 TEST_F(ShadowElementsTest, ElementRecordsRoundTripAtEveryVersion)
 {
     ChangeModel();
-    const int classes[] = {LcOpShadOverridesElement::GetClassIndex(), LcOpShadFragTransformElement::GetClassIndex(),
+    const int classes[] = {LcOpShadOverridesElement::GetClassIndex(),
+                           LcOpShadFragTransformElement::GetClassIndex(),
                            LcOpShadFragMaterialElement::GetClassIndex()};
     LcOpElementList list;
     for (int index : classes)
@@ -266,8 +268,8 @@ TEST_F(ShadowElementsTest, ElementRecordsRoundTripAtEveryVersion)
             record->Capture(m.m_partition, list, index);
             records.PushBack(record);
         }
-        std::vector<unsigned char> bytes = shadowtest::WriteDocument(
-            version, m.m_partition, [&](LcOpElementWriteContext *context) {
+        std::vector<unsigned char> bytes =
+            shadowtest::WriteDocument(version, m.m_partition, [&](LcOpElementWriteContext *context) {
                 LcOpModelAction prewrite(context->GetPathLinkMap(), context, nullptr);
                 records.UpdateModel(&prewrite);
                 records.WriteContentsImplicit(context->GetStream());

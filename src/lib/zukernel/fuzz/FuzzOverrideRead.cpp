@@ -1,0 +1,47 @@
+// Feeds arbitrary input to the readers of the shadow and override elements:
+// node overrides, moved items and overridden appearances applied to a small
+// model, hyperlink and property overrides, their undo deltas, the model
+// placement delta, and element records of the shadows. Each must read or
+// refuse the input without a crash, a hang or a leak. The input's layout
+// is TkOverrideFuzz.h's.
+#include <cstddef>
+#include <cstdint>
+
+#include "TkOverrideFuzz.h"
+#include "error/LcUError.h"
+#include "hyperlink/LcOaURLAttribute.h"
+#include "memory/LcUMemory.h"
+#include "shadow/LcOpShadowElements.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+int Start()
+{
+    LcUMemory::SetForceMalloc(1);
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcOpStateWatcher::Initialise();
+    LcOpElementRecord::Initialise();
+    LcOaURLAttribute::Initialise();
+    LcOpShadowElements::Initialise();
+    LcOpHyperlinksOverrideElement::Initialise();
+    LcOpPropertyOverrideElement::Initialise();
+    return 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int started = Start();
+    (void)started;
+    TkOverrideFuzzRead(data, size);
+    return 0;
+}
