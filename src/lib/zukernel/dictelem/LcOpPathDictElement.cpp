@@ -177,7 +177,8 @@ int LcOpPathDictElement::AddEntry(LcOpState *state, int classIndex, const void *
     // No element took the value: free it as its class would.
     LcOpElement *prototype = c ? LcOpElement::Create(classIndex) : nullptr;
     if (prototype && value) {
-        const LcOaObjectProtocol *protocol = static_cast<LcOpPathDictElement *>(prototype)->m_dict.GetObjectProtocol();
+        const LcOaObjectProtocol *protocol =
+            static_cast<LcOpPathDictElement *>(prototype)->m_dict.GetObjectProtocol();
         if (protocol)
             protocol->FreeObject(value);
     }

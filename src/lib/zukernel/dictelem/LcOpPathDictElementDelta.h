@@ -42,7 +42,10 @@ public:
 
     Kind GetKind() const { return m_kind; }
     void SetKind(Kind kind) { m_kind = kind; }
-    const LcOaPathLink *GetPath() const { return IsNodeKind() ? nullptr : static_cast<const LcOaPathLink *>(m_key); }
+    const LcOaPathLink *GetPath() const
+    {
+        return IsNodeKind() ? nullptr : static_cast<const LcOaPathLink *>(m_key);
+    }
     const LcOaNode *GetNode() const { return IsNodeKind() ? static_cast<const LcOaNode *>(m_key) : nullptr; }
     const void *GetKey() const { return m_key; }
     void SetKey(const void *key) { m_key = key; }
@@ -51,7 +54,10 @@ public:
     void SetValue(void *value);
     // Hands the value over without freeing it.
     void *TakeValue();
-    int IsNodeKind() const { return m_kind == eADD_NODE || m_kind == eREMOVE_NODE || m_kind == eREPLACE_NODE; }
+    int IsNodeKind() const
+    {
+        return m_kind == eADD_NODE || m_kind == eREMOVE_NODE || m_kind == eREPLACE_NODE;
+    }
 
 private:
     const LcOaObjectProtocol *m_protocol;

@@ -12,7 +12,8 @@ const unsigned short kEmpty[1] = {0};
 
 LcOaName *NewName(const unsigned short *userName)
 {
-    LcOaName *name = new LcOaName(LcOaPropOverrideCategory::GetInternalCatName(), userName ? userName : kEmpty);
+    LcOaName *name =
+        new LcOaName(LcOaPropOverrideCategory::GetInternalCatName(), userName ? userName : kEmpty);
     name->Ref();
     return name;
 }
@@ -66,7 +67,8 @@ void LcOaPropOverrideCategory::DumpProperties(LcOaPropertyVector *out) const
 
 int LcOaPropOverrideCategory::IsInternalCatName(const char *name)
 {
-    return name && (std::strcmp(name, "LcOaPropOverrideCat") == 0 || std::strcmp(name, "LcOaPropOverrideCategory") == 0);
+    return name && (std::strcmp(name, "LcOaPropOverrideCat") == 0 ||
+                    std::strcmp(name, "LcOaPropOverrideCategory") == 0);
 }
 
 int LcOaPropOverrideCategory::IsInternalPropName(const char *name)

@@ -38,8 +38,9 @@ const URLDefVectorProtocol *s_protocol = nullptr;
 const LcOaURLDefVector *OwnHyperlinks(const LcOaPathLink *item)
 {
     const LcOaNode *node = item ? item->GetNode() : nullptr;
-    const LcOaAttribute *attribute =
-        node && LcOaURLAttribute::GetClassType() ? node->FindAttribute(LcOaURLAttribute::GetClassType()) : nullptr;
+    const LcOaAttribute *attribute = node && LcOaURLAttribute::GetClassType()
+                                         ? node->FindAttribute(LcOaURLAttribute::GetClassType())
+                                         : nullptr;
     return attribute ? &static_cast<const LcOaURLAttribute *>(attribute)->GetURLs() : nullptr;
 }
 
@@ -94,8 +95,8 @@ int LcOpHyperlinksOverrideElement::Find(const LcOaNode *node, const LcOaURLDefVe
     return exists;
 }
 
-const LcOaURLDefVector *LcOpHyperlinksOverrideElement::GetHyperlinks(LcOpState *state, const LcOaPathLink *item,
-                                                                     int fallBack)
+const LcOaURLDefVector *LcOpHyperlinksOverrideElement::GetHyperlinks(LcOpState *state,
+                                                                     const LcOaPathLink *item, int fallBack)
 {
     if (!item)
         return nullptr;

@@ -25,7 +25,8 @@ public:
     }
     void *CopyObject(const void *value) const override
     {
-        return value ? new LcOaPropOverrideCatVec(*static_cast<const LcOaPropOverrideCatVec *>(value)) : nullptr;
+        return value ? new LcOaPropOverrideCatVec(*static_cast<const LcOaPropOverrideCatVec *>(value))
+                     : nullptr;
     }
 };
 
@@ -82,7 +83,8 @@ int LcOpPropertyOverrideElement::Find(const LcOaNode *node, const LcOaPropOverri
     return exists;
 }
 
-const LcOaPropOverrideCatVec *LcOpPropertyOverrideElement::GetCategories(LcOpState *state, const LcOaPathLink *item)
+const LcOaPropOverrideCatVec *LcOpPropertyOverrideElement::GetCategories(LcOpState *state,
+                                                                         const LcOaPathLink *item)
 {
     const LcOpPropertyOverrideElement *element = item ? Get(state) : nullptr;
     const LcOaPropOverrideCatVec *categories = nullptr;

@@ -25,9 +25,11 @@ public:
     static const LcOaPropOverrideCatVec *GetCategories(LcOpState *state, const LcOaPathLink *item);
     // An empty vector removes the item's entry (and creates nothing); any
     // other is stored as a deep copy.
-    static void SetCategories(LcOpState *state, const LcOaPathLink *item, const LcOaPropOverrideCatVec &categories);
+    static void SetCategories(LcOpState *state, const LcOaPathLink *item,
+                              const LcOaPropOverrideCatVec &categories);
     // The item's categories followed by a copy of category.
-    static void AppendCategory(LcOpState *state, const LcOaPathLink *item, const LcOaPropOverrideCategory &category);
+    static void AppendCategory(LcOpState *state, const LcOaPathLink *item,
+                               const LcOaPropOverrideCategory &category);
 
     static void Initialise();
     static void Terminate();

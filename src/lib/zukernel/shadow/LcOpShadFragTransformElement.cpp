@@ -125,13 +125,15 @@ void LcOpShadFragTransformElement::DoOverride(LcOpState *state, const LcOaPathLi
                                               const LcLTransform3f &transform)
 {
     LcOpShadowEditBracket edit(state);
-    LcOpShadowSupport::ForEachFragment(state, path, ePART_FRAG_TRANSFORM, nullptr, [&](LcOaFragment *f) { f->ApplyTransform(transform); });
+    LcOpShadowSupport::ForEachFragment(state, path, ePART_FRAG_TRANSFORM, nullptr,
+                                       [&](LcOaFragment *f) { f->ApplyTransform(transform); });
 }
 
 void LcOpShadFragTransformElement::DoReset(LcOpState *state, const LcOaPathLink *path)
 {
     LcOpShadowEditBracket edit(state);
-    LcOpShadowSupport::ForEachFragment(state, path, ePART_FRAG_TRANSFORM, &IsMoved, [](LcOaFragment *f) { f->ResetTransform(); });
+    LcOpShadowSupport::ForEachFragment(state, path, ePART_FRAG_TRANSFORM, &IsMoved,
+                                       [](LcOaFragment *f) { f->ResetTransform(); });
 }
 
 void LcOpShadFragTransformElement::DoReset(LcOpState *state, const LcUConstPtrVector<LcOaPathLink> &paths)

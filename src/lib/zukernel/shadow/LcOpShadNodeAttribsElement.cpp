@@ -31,14 +31,16 @@ LcOpDelta *LcOpShadNodeAttribsElement::ApplyDelta(LcOpDelta *delta)
     LcLTransform3f previous;
     int previousReverses = partition->GetTransform(&previous);
     int previousUnits = partition->GetLinearUnits();
-    partition->UpdateTransform(change->GetTransform(), change->GetReverses(), static_cast<LcOaPartition *>(head));
+    partition->UpdateTransform(change->GetTransform(), change->GetReverses(),
+                               static_cast<LcOaPartition *>(head));
     partition->SetLinearUnits(change->GetLinearUnits());
     change->Set(previous, previousReverses, previousUnits);
     return delta;
 }
 
 int LcOpShadNodeAttribsElement::UpdateTransform(LcOpState *state, LcOaPartition *partition,
-                                                const LcLTransform3f &transform, int reverses, int linearUnits)
+                                                const LcLTransform3f &transform, int reverses,
+                                                int linearUnits)
 {
     const LcOpShadNodeAttribsElement *element = Get(state);
     if (!element || !partition || !partition->GetFirstInstance())

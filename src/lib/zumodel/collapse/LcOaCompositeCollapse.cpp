@@ -171,7 +171,8 @@ private:
             }
             if (node == m_composite || node->IsGeometry() || !IsEligible(attribute))
                 continue;
-            bool duplicate = DuplicatesAny(attribute, m_composite_attributes) || DuplicatesAny(attribute, m_extra);
+            bool duplicate =
+                DuplicatesAny(attribute, m_composite_attributes) || DuplicatesAny(attribute, m_extra);
             for (size_t k = 0; k < i && !duplicate; ++k)
                 duplicate = IsDuplicate(attribute, attributes[k]);
             if (!duplicate)
@@ -365,7 +366,8 @@ int LcOaCompositeCollapse::CollapseCompositeObjects(LcOaPartition *partition, co
         // Held while its parents let go of it.
         childGroup->Ref();
         bool changed = false;
-        LcOaNode *replacement = CollapseOne(childGroup, heldByParentsOnly, &names, multiGeometryName, &changed);
+        LcOaNode *replacement =
+            CollapseOne(childGroup, heldByParentsOnly, &names, multiGeometryName, &changed);
         if (replacement) {
             for (LcOaGroup *holder : holders) {
                 int at = holder->FindChild(childGroup);

@@ -274,7 +274,8 @@ TEST_F(PathDictElementTest, DeltasRoundTripAndDamagedOnesReadAsNothing)
         (int)LcOaBase::eCURRENT_VERSION, m.m_partition,
         [&](LcOpElementWriteContext *context) { context->GetStream()->WriteEnum(9); });
     LcOpPathDictElementDelta odd(&kNumbers);
-    shadowtest::ReadDocument(bytes, m.m_partition, [&](LcOpElementReadContext *context) { odd.ReadContents(context); });
+    shadowtest::ReadDocument(bytes, m.m_partition,
+                             [&](LcOpElementReadContext *context) { odd.ReadContents(context); });
     EXPECT_EQ(odd.GetKind(), LcOpPathDictElementDelta::eNOTHING);
 }
 

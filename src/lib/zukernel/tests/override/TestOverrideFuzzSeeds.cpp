@@ -69,7 +69,8 @@ protected:
     }
 
     // The reviewer's changes on a fresh model, written by write.
-    std::vector<unsigned char> Changed(int version, const std::function<void(Model &, LcOpElementWriteContext *)> &write)
+    std::vector<unsigned char> Changed(int version,
+                                       const std::function<void(Model &, LcOpElementWriteContext *)> &write)
     {
         Model m;
         m.m_a->SetOverrideHide(1);
@@ -93,8 +94,9 @@ TEST_F(OverrideFuzzSeeds, AreWhatTheWritersWriteTodayAndReadCleanly)
         return Changed(version, [&](Model &m, LcOpElementWriteContext *context) {
             LcOpElementList list;
             LcOpElementRecordList records;
-            for (int index : {LcOpShadOverridesElement::GetClassIndex(), LcOpShadFragMaterialElement::GetClassIndex(),
-                              LcOpShadFragTransformElement::GetClassIndex()}) {
+            for (int index :
+                 {LcOpShadOverridesElement::GetClassIndex(), LcOpShadFragMaterialElement::GetClassIndex(),
+                  LcOpShadFragTransformElement::GetClassIndex()}) {
                 if (version < 37 && index == LcOpShadFragTransformElement::GetClassIndex())
                     continue;
                 LcOpElementRecord *record = new LcOpElementRecord;
@@ -122,54 +124,73 @@ TEST_F(OverrideFuzzSeeds, AreWhatTheWritersWriteTodayAndReadCleanly)
         const char *m_name;
         std::vector<unsigned char> m_bytes;
     } seeds[] = {
-        {"overrides-v72", Seed(eFUZZ_NODE_OVERRIDES, Changed(72, [](Model &, LcOpElementWriteContext *c) {
-             LcOpShadOverridesElement().WriteContents(c, nullptr);
-         }))},
-        {"overrides-v33", Seed(eFUZZ_NODE_OVERRIDES, Changed(33, [](Model &, LcOpElementWriteContext *c) {
-             LcOpShadOverridesElement().WriteContents(c, nullptr);
-         }))},
-        {"moved-v72", Seed(eFUZZ_MOVED_ITEMS, Changed(72, [](Model &, LcOpElementWriteContext *c) {
-             LcOpShadFragTransformElement().WriteContents(c, nullptr);
-         }))},
-        {"appearances-v72", Seed(eFUZZ_APPEARANCES, Changed(72, [](Model &, LcOpElementWriteContext *c) {
-             LcOpShadFragMaterialElement().WriteContents(c, nullptr);
-         }))},
-        {"appearances-v33", Seed(eFUZZ_APPEARANCES, Changed(33, [](Model &, LcOpElementWriteContext *c) {
-             LcOpShadFragMaterialElement().WriteContents(c, nullptr);
-         }))},
+        {"overrides-v72", Seed(eFUZZ_NODE_OVERRIDES, Changed(72,
+                                                             [](Model &, LcOpElementWriteContext *c) {
+                                                                 LcOpShadOverridesElement().WriteContents(
+                                                                     c, nullptr);
+                                                             }))},
+        {"overrides-v33", Seed(eFUZZ_NODE_OVERRIDES, Changed(33,
+                                                             [](Model &, LcOpElementWriteContext *c) {
+                                                                 LcOpShadOverridesElement().WriteContents(
+                                                                     c, nullptr);
+                                                             }))},
+        {"moved-v72", Seed(eFUZZ_MOVED_ITEMS, Changed(72,
+                                                      [](Model &, LcOpElementWriteContext *c) {
+                                                          LcOpShadFragTransformElement().WriteContents(
+                                                              c, nullptr);
+                                                      }))},
+        {"appearances-v72", Seed(eFUZZ_APPEARANCES, Changed(72,
+                                                            [](Model &, LcOpElementWriteContext *c) {
+                                                                LcOpShadFragMaterialElement().WriteContents(
+                                                                    c, nullptr);
+                                                            }))},
+        {"appearances-v33", Seed(eFUZZ_APPEARANCES, Changed(33,
+                                                            [](Model &, LcOpElementWriteContext *c) {
+                                                                LcOpShadFragMaterialElement().WriteContents(
+                                                                    c, nullptr);
+                                                            }))},
         {"hyperlinks-v72", Seed(eFUZZ_HYPERLINKS, hyperlinks(72))},
         {"hyperlinks-v33", Seed(eFUZZ_HYPERLINKS, hyperlinks(33))},
-        {"properties-v72", Seed(eFUZZ_PROPERTIES, Changed(72, [](Model &m, LcOpElementWriteContext *c) {
-             LcOpPropertyOverrideElement element;
-             LcOaPropOverrideCatVec *categories = new LcOaPropOverrideCatVec;
-             LcOaPropOverrideCategory *category = new LcOaPropOverrideCategory;
-             category->SetUserName(W(u"Review"));
-             LcOaData data;
-             data.SetWideString(W(u"open"));
-             category->EditProperties().AddData(LcOaNameDict::Find(W(u"Status"), "LcOaPropOverrideProp", nullptr),
-                                                data);
-             categories->Append(category);
-             element.EditDict().Enter(m.m_a->GetFirstInstance(), categories);
-             element.WriteContents(c, nullptr);
-         }))},
-        {"hyperlinks-undo-v72", Seed(eFUZZ_HYPERLINKS_UNDO, Changed(72, [](Model &m, LcOpElementWriteContext *c) {
-             LcOpHyperlinksOverrideElement element;
-             element.EditDict().Enter(m.m_b->GetFirstInstance(), Links());
-             LcOpPathDictElementDelta delta(LcOpHyperlinksOverrideElement::GetProtocol());
-             delta.SetKind(LcOpPathDictElementDelta::eREPLACE_PATH);
-             delta.SetKey(m.m_a->GetFirstInstance());
-             delta.SetValue(Links());
-             c->GetStream()->WriteNat32(LcOpDeltaElement::eRECORD_DELTA | LcOpDeltaElement::eRECORD_VALUE);
-             delta.WriteContents(c);
-             element.WriteValue(c, nullptr);
-         }))},
-        {"placement-undo-v72", Seed(eFUZZ_PLACEMENT_UNDO, Changed(72, [](Model &m, LcOpElementWriteContext *c) {
-             LcLTransform3f placed;
-             placed.MakeTranslation(LcLVec3f(10, 0, 0));
-             LcOpShadNodeAttribsDelta delta(m.m_first, placed, 0, 3);
-             c->GetStream()->WriteNat32(LcOpDeltaElement::eRECORD_DELTA);
-             delta.WriteContents(c);
-         }))},
+        {"properties-v72",
+         Seed(eFUZZ_PROPERTIES,
+              Changed(72,
+                      [](Model &m, LcOpElementWriteContext *c) {
+                          LcOpPropertyOverrideElement element;
+                          LcOaPropOverrideCatVec *categories = new LcOaPropOverrideCatVec;
+                          LcOaPropOverrideCategory *category = new LcOaPropOverrideCategory;
+                          category->SetUserName(W(u"Review"));
+                          LcOaData data;
+                          data.SetWideString(W(u"open"));
+                          category->EditProperties().AddData(
+                              LcOaNameDict::Find(W(u"Status"), "LcOaPropOverrideProp", nullptr), data);
+                          categories->Append(category);
+                          element.EditDict().Enter(m.m_a->GetFirstInstance(), categories);
+                          element.WriteContents(c, nullptr);
+                      }))},
+        {"hyperlinks-undo-v72",
+         Seed(eFUZZ_HYPERLINKS_UNDO, Changed(72,
+                                             [](Model &m, LcOpElementWriteContext *c) {
+                                                 LcOpHyperlinksOverrideElement element;
+                                                 element.EditDict().Enter(m.m_b->GetFirstInstance(), Links());
+                                                 LcOpPathDictElementDelta delta(
+                                                     LcOpHyperlinksOverrideElement::GetProtocol());
+                                                 delta.SetKind(LcOpPathDictElementDelta::eREPLACE_PATH);
+                                                 delta.SetKey(m.m_a->GetFirstInstance());
+                                                 delta.SetValue(Links());
+                                                 c->GetStream()->WriteNat32(LcOpDeltaElement::eRECORD_DELTA |
+                                                                            LcOpDeltaElement::eRECORD_VALUE);
+                                                 delta.WriteContents(c);
+                                                 element.WriteValue(c, nullptr);
+                                             }))},
+        {"placement-undo-v72",
+         Seed(eFUZZ_PLACEMENT_UNDO, Changed(72,
+                                            [](Model &m, LcOpElementWriteContext *c) {
+                                                LcLTransform3f placed;
+                                                placed.MakeTranslation(LcLVec3f(10, 0, 0));
+                                                LcOpShadNodeAttribsDelta delta(m.m_first, placed, 0, 3);
+                                                c->GetStream()->WriteNat32(LcOpDeltaElement::eRECORD_DELTA);
+                                                delta.WriteContents(c);
+                                            }))},
         {"records-v72", Seed(eFUZZ_SHADOW_RECORDS, shadows(72))},
         {"records-v33", Seed(eFUZZ_SHADOW_RECORDS, shadows(33))},
     };
