@@ -11,6 +11,8 @@
 //   4  a comment list
 //   5  the current animation element
 //   6  the culling element, then the current view element
+//   7  the selection sets element
+//   8  the find specification element
 // The element classes must be registered (the standard elements, element
 // records and the tests' element classes).
 #pragma once
@@ -32,8 +34,10 @@
 #include "standard/LcOpCullingElement.h"
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpFindSpecElement.h"
 #include "standard/LcOpSavedViewsElement.h"
 #include "standard/LcOpSelectionElement.h"
+#include "standard/LcOpSelectionSetsElement.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 #include "views/LcOpView.h"
@@ -47,7 +51,9 @@ enum TkElementFuzzMode
     eFUZZ_COMMENTS = 4,
     eFUZZ_ANIMATION = 5,
     eFUZZ_VIEW_SETTINGS = 6,
-    eFUZZ_MODES = 7
+    eFUZZ_SELECTION_SETS = 7,
+    eFUZZ_FIND_SPEC = 8,
+    eFUZZ_MODES = 9
 };
 
 // The model whose links selections name: a partition of four groups, the
@@ -128,6 +134,16 @@ inline int TkElementFuzzRead(const uint8_t *data, size_t size)
         }
         case eFUZZ_ANIMATION: {
             LcOpCurrentAnimationElement element;
+            element.ReadContents(&context, nullptr);
+            break;
+        }
+        case eFUZZ_SELECTION_SETS: {
+            LcOpSelectionSetsElement element;
+            element.ReadContents(&context, nullptr);
+            break;
+        }
+        case eFUZZ_FIND_SPEC: {
+            LcOpFindSpecElement element;
             element.ReadContents(&context, nullptr);
             break;
         }

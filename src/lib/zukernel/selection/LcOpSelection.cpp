@@ -1,14 +1,25 @@
 #include "selection/LcOpSelection.h"
 
+#include <unordered_set>
+
 #include "action/LcOpModelAction.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaBasePath.h"
+#include "path/LcOaPathLink.h"
 #include "path/LcOaPathLinkMap.h"
+#include "path/LcOaTempPath.h"
+#include "pathset/LcOaPathMap.h"
+#include "scene/LcOaNode.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
 namespace
 {
+
+// From this many paths added at once the duplicate test hashes.
+constexpr int kHashedAddMin = 32;
 
 LcOaPathLinkMap *StreamPathLinkMap(LcUStream *stream)
 {
@@ -107,6 +118,109 @@ void LcOpSelection::ReadContents(LcUReadStream *stream, unsigned version)
     AddPathsToSet(read, 0);
 }
 
+void LcOpSelection::AddAllWithTail(LcOaNode *node)
+{
+    for (const LcOaPathLink *link = node ? node->GetFirstInstance() : nullptr; link;
+         link = link->GetNextInstance())
+        AddPathToSet(link, 0);
+}
+
+void LcOpSelection::AddWritePathTK3(LcOaPathMap *map) const
+{
+    if (!map)
+        return;
+    for (int i = 0; i < m_paths.Size(); ++i) {
+        LcOaTempPath path;
+        m_paths[i]->MakePath(&path);
+        map->AddPath(path);
+    }
+}
+
+void LcOpSelection::WriteImplicitTK3(LcUWriteStream *stream, int useRedundantBits,
+                                     const LcOaPathMap *map) const
+{
+    unsigned bits = useRedundantBits ? LcOaBasePath::RedundantBitsForVersion(stream) : 64;
+    stream->WriteBoolean(0);
+    stream->WriteInt32(m_paths.Size());
+    for (int i = 0; i < m_paths.Size(); ++i) {
+        LcOaTempPath path;
+        m_paths[i]->MakePath(&path);
+        if (map)
+            map->WritePath(stream, &path);
+        else
+            LcOaBasePath::WriteImplicitTK3(stream, &path, bits);
+    }
+    stream->WriteInt32(0);
+}
+
+namespace
+{
+
+LcOaBasePath::ImplicitMatch ReadTK3Path(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+                                        const LcOaPathMap *map, LcOaBasePath *path)
+{
+    if (map)
+        return map->ReadPathTK3(stream, path);
+    return LcOaBasePath::ReadImplicitTK3(partition, stream, path, version);
+}
+
+int Resolved(LcOaBasePath::ImplicitMatch match)
+{
+    return match != LcOaBasePath::ImplicitNull && match != LcOaBasePath::ImplicitNone;
+}
+
+} // namespace
+
+void LcOpSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+                                    const LcOaPathMap *map)
+{
+    ClearSet();
+    stream->ReadBoolean();
+    int n = stream->ReadInt32();
+    if (stream->IsError())
+        return;
+    if (n < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    for (int i = 0; i < n && !stream->IsError(); ++i) {
+        LcOaTempPath path;
+        if (Resolved(ReadTK3Path(stream, partition, version, map, &path)))
+            AddPathToSet(path.FindLink(), 0);
+    }
+    int m = stream->ReadInt32();
+    if (stream->IsError())
+        return;
+    if (m < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    for (int e = 0; e < m && !stream->IsError(); ++e) {
+        LcOaTempPath path;
+        LcOaBasePath::ImplicitMatch match = ReadTK3Path(stream, partition, version, map, &path);
+        if (stream->IsError())
+            return;
+        if (!Resolved(match) || path.IsEmpty()) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return;
+        }
+        LcOaNode *tail = path.GetTail();
+        LcUConstPtrVector<LcOaPathLink> links;
+        int mixed = 0;
+        while (Resolved(match) && !stream->IsError()) {
+            if (const LcOaPathLink *link = path.FindLink()) {
+                links.PushBack(link);
+                mixed |= link->GetNode() != tail;
+            }
+            match = ReadTK3Path(stream, partition, version, map, &path);
+        }
+        if (mixed)
+            AddPathsToSet(links, 0);
+        else
+            AddAllWithTail(tail);
+    }
+}
+
 int LcOpSelection::IsPathInSet(const LcOaPathLink *path) const
 {
     for (int i = 0; i < m_paths.Size(); ++i)
@@ -123,8 +237,17 @@ void LcOpSelection::AddPathToSet(const LcOaPathLink *path, int knownUnique)
 
 void LcOpSelection::AddPathsToSet(const LcUConstPtrVector<LcOaPathLink> &paths, int knownUnique)
 {
+    if (knownUnique || paths.Size() < kHashedAddMin) {
+        for (int i = 0; i < paths.Size(); ++i)
+            AddPathToSet(paths[i], knownUnique);
+        return;
+    }
+    // Many paths at once (a document's selection, a find's result): the
+    // duplicate test goes through a hash set instead of the vector.
+    std::unordered_set<const LcOaPathLink *> present(m_paths.Begin(), m_paths.End());
     for (int i = 0; i < paths.Size(); ++i)
-        AddPathToSet(paths[i], knownUnique);
+        if (paths[i] && present.insert(paths[i]).second)
+            m_paths.PushBack(paths[i]);
 }
 
 void LcOpSelection::RemovePathFromSet(const LcOaPathLink *path)

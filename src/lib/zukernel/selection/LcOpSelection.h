@@ -9,7 +9,10 @@
 
 #include "container/LcUConstPtrVector.h"
 
+class LcOaNode;
+class LcOaPartition;
 class LcOaPathLink;
+class LcOaPathMap;
 class LcOpModelAction;
 class LcUReadStream;
 class LcUWriteStream;
@@ -44,6 +47,8 @@ public:
     void RemovePath(int i) { m_paths.Erase(m_paths.Begin() + i); }
     void TogglePath(const LcOaPathLink *path);
     void SelectNone() { ClearSet(); }
+    // Every instance of the node, in instance order.
+    void AddAllWithTail(LcOaNode *node);
 
     // Exact-path set operations.
     void UniteSelection(const LcOpSelection &other);
@@ -59,6 +64,17 @@ public:
     // object archive context cannot carry links and gets error 16.
     void WriteContents(LcUWriteStream *stream) const;
     void ReadContents(LcUReadStream *stream, unsigned version);
+
+    // The third-version layout: Boolean 0, Int32 count, each path (through
+    // the document's path map when one is given, else in implicit form),
+    // Int32 0 tail entries. AddWritePathTK3 enters the paths into the map
+    // before the write.
+    void AddWritePathTK3(LcOaPathMap *map) const;
+    void WriteImplicitTK3(LcUWriteStream *stream, int useRedundantBits, const LcOaPathMap *map) const;
+    // Paths that do not resolve are left out; a negative count, or a tail
+    // entry whose first path does not resolve, sets stream error 16.
+    void ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+                         const LcOaPathMap *map);
 
 private:
     int IsPathInSet(const LcOaPathLink *path) const;

@@ -7,12 +7,14 @@
 #include "standard/LcOpSavedViewsElement.h"
 #include "standard/LcOpCullingElement.h"
 #include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpFindSpecElement.h"
 #include "standard/LcOpHeadlightElement.h"
 #include "standard/LcOpNextCommentIdElement.h"
 #include "standard/LcOpPlanViewElement.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSectionViewElement.h"
 #include "standard/LcOpSelectionElement.h"
+#include "standard/LcOpSelectionSetsElement.h"
 #include "standard/LcOpSpeedElement.h"
 
 namespace
@@ -39,7 +41,9 @@ int LcOpStandardElements::Initialise()
     LcOpCullingElement::Initialise();
     LcOpBackgroundElement::Initialise();
     LcOpSelectionElement::Initialise();
+    LcOpSelectionSetsElement::Initialise();
     LcOpRedlineElement::Initialise();
+    LcOpFindSpecElement::Initialise();
     LcOpNextCommentIdElement::Initialise();
     return 1;
 }
@@ -49,6 +53,7 @@ int LcOpStandardElements::Terminate()
     if (!s_component.Terminate())
         return 0;
     LcOpNextCommentIdElement::Terminate();
+    LcOpFindSpecElement::Terminate();
     LcOpRedlineElement::Terminate();
     LcOpSavedViewsElement::Terminate();
     LcOpCurrentViewElement::Terminate();
@@ -60,6 +65,7 @@ int LcOpStandardElements::Terminate()
     LcOpCullingElement::Terminate();
     LcOpBackgroundElement::Terminate();
     LcOpSelectionElement::Terminate();
+    LcOpSelectionSetsElement::Terminate();
     LcOpElement::Terminate();
     return 1;
 }

@@ -24,6 +24,7 @@ public:
     LcOaBase *ReadBase(unsigned number) override;
     ZuglNode *ReadOgl(unsigned number) override;
 
+    LcOpUndoBlockList *GetList() const { return m_list; }
     LcUReadStream *GetReadStream() { return &m_stream; }
     LcOpUndoBlockSink *GetSink() { return &m_sink; }
     LcOaBaseStreamContext *GetBaseContext() { return &m_base_context; }

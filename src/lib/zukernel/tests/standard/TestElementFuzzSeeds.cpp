@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "../../fuzz/TkElementFuzz.h"
@@ -13,6 +14,7 @@
 #include "TestElements.h"
 #include "TkTestFuzzSeeds.h"
 #include "element/LcOpElementWriteContext.h"
+#include "name/LcOaNameDict.h"
 #include "standard/LcOpSavedViewsDelta.h"
 #include "views/LcOpAnimView.h"
 #include "views/LcOpCutView.h"
@@ -149,11 +151,52 @@ std::vector<unsigned char> ViewSettings(int version)
     });
 }
 
+// Two sets (explicit with a comment, and a search) and a find of a
+// property, at a version, their links numbered over the model.
+template <class Element>
+std::vector<unsigned char> FindData(int version, LcOaPartition *model, LcOaNameDict *names)
+{
+    LcOaData value;
+    value.SetInt32(3);
+    LcOpFindSpec spec;
+    spec.AddCondition(
+        LcOpFindCondition(names->Find(reinterpret_cast<const unsigned short *>(u"Item"), "LcOaNode"),
+                          names->Find(reinterpret_cast<const unsigned short *>(u"Size"), "Size"),
+                          LcOpFindCondition::eNEW_GROUP, LcOpFindCondition::eGREATER_THAN, value));
+    LcOpSelection where;
+    where.AddPath(model->GetRootLink()->GetFirstChild());
+    Element element;
+    if constexpr (std::is_same_v<Element, LcOpFindSpecElement>) {
+        *element.Edit() = spec;
+        element.Edit()->SetExplicitSelection(where);
+    } else {
+        LcOpSelectionSet set;
+        set.m_name.SetString(reinterpret_cast<const unsigned short *>(u"valves"));
+        set.m_content.SetExplicitSelection(where);
+        LcOpComment *c = new LcOpComment(3);
+        c->SetUser(reinterpret_cast<const unsigned short *>(u"reviewer"));
+        c->SetTime(1141218309);
+        set.m_comments.PushBackOwn(c);
+        element.Add(set);
+        LcOpSelectionSet search;
+        search.m_content.SetImplicitFindSpec(spec);
+        element.Add(search);
+    }
+    return TkWriteElementBytes(version, [&](LcUWriteStream *stream) {
+        LcOpElementWriteContext context(stream, LcOpElementRWContext::eACTION_TKF, nullptr, model, nullptr);
+        LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(stream);
+        base->SetRootPartition(model);
+        base->GetPathLinkMap()->GenerateWriteMap(stream);
+        element.WriteContents(&context, nullptr);
+    });
+}
+
 } // namespace
 
 TEST(ElementFuzzSeeds, AreWhatTheWritersWriteTodayAndReadCleanly)
 {
     LcOaPartition *model = TkElementFuzzModel();
+    LcOaNameDict names;
     struct Case
     {
         const char *m_name;
@@ -171,6 +214,12 @@ TEST(ElementFuzzSeeds, AreWhatTheWritersWriteTodayAndReadCleanly)
         {"animation-v72", Seed(eFUZZ_ANIMATION, Animation())},
         {"viewsettings-v64", Seed(eFUZZ_VIEW_SETTINGS, ViewSettings(64))},
         {"viewsettings-v72", Seed(eFUZZ_VIEW_SETTINGS, ViewSettings(72))},
+        {"selectionsets-v35-old",
+         Seed(eFUZZ_SELECTION_SETS, FindData<LcOpSelectionSetsElement>(35, model, &names))},
+        {"selectionsets-v72",
+         Seed(eFUZZ_SELECTION_SETS, FindData<LcOpSelectionSetsElement>(72, model, &names))},
+        {"findspec-v35-old", Seed(eFUZZ_FIND_SPEC, FindData<LcOpFindSpecElement>(35, model, &names))},
+        {"findspec-v72", Seed(eFUZZ_FIND_SPEC, FindData<LcOpFindSpecElement>(72, model, &names))},
     };
     model->Unref();
     const std::string folder = TkTestFuzzCorpus("FuzzElementRead");

@@ -1,0 +1,207 @@
+#include "selection/LcOpImplicitSelection.h"
+
+#include "action/LcOpModelAction.h"
+#include "element/LcOpElement.h"
+#include "element/LcOpElementClass.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+#include "string/LcUString.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+// The parts whose change invalidates every search: the model, and node
+// data that conditions read.
+constexpr unsigned kInvalidateParts = 0x30020000;
+
+// The element of node-attribute overrides; conditions read what it holds.
+constexpr const char *kNodeAttribsClass = "LcOpShadNodeAttribsElement";
+
+// From this format version the old layout tells explicit and search apart.
+constexpr int kKindVersion = 5;
+
+enum Kind : unsigned
+{
+    eEXPLICIT = 0,
+    eSEARCH = 1
+};
+
+} // namespace
+
+LcOpSelection *LcOpImplicitSelection::EditExplicitSelection()
+{
+    m_find_spec.Clear();
+    return &m_selection;
+}
+
+void LcOpImplicitSelection::SetExplicitSelection(const LcOpSelection &selection)
+{
+    m_find_spec.Clear();
+    m_selection = selection;
+}
+
+LcOpFindSpec *LcOpImplicitSelection::EditImplicitFindSpec()
+{
+    m_cache_valid = 0;
+    return &m_find_spec;
+}
+
+void LcOpImplicitSelection::SetImplicitFindSpec(const LcOpFindSpec &spec)
+{
+    m_find_spec = spec;
+    m_cache_valid = 0;
+}
+
+void LcOpImplicitSelection::SetImplicitFindSpec(const LcOpFindSpec &spec, const LcOpSelection &result)
+{
+    m_find_spec = spec;
+    m_selection = result;
+    m_cache_valid = 1;
+}
+
+bool LcOpImplicitSelection::operator==(const LcOpImplicitSelection &other) const
+{
+    if (IsImplicit() != other.IsImplicit())
+        return false;
+    return IsImplicit() ? m_find_spec == other.m_find_spec : m_selection == other.m_selection;
+}
+
+void LcOpImplicitSelection::UpdateModel(LcOpModelAction *action)
+{
+    if (!action)
+        return;
+    if (!IsImplicit()) {
+        m_selection.UpdateModel(action);
+        return;
+    }
+    m_find_spec.UpdateModel(action);
+    if (action->GetType() == LcOpModelAction::eVALIDATE) {
+        m_selection.SelectNone();
+        m_cache_valid = 0;
+    }
+}
+
+unsigned LcOpImplicitSelection::GetInvalidateParts()
+{
+    return kInvalidateParts;
+}
+
+unsigned LcOpImplicitSelection::IsNotifyInvalidate(unsigned parts, LcOpPluginEnum::Access)
+{
+    return parts & kInvalidateParts;
+}
+
+void LcOpImplicitSelection::AddWatch(LcOpStateWatcher *watcher)
+{
+    int index = LcOpElement::FindElement(kNodeAttribsClass);
+    if (watcher && index >= 0)
+        watcher->AddWatch(LcOpElement::GetClass(index));
+}
+
+int LcOpImplicitSelection::CanNotifyElementInvalidate(LcOpState *, const LcOpElementClass *elementClass,
+                                                      unsigned, LcOpPluginEnum::Access)
+{
+    return elementClass && LcUString::Equal(elementClass->GetName(), kNodeAttribsClass);
+}
+
+int LcOpImplicitSelection::IsNotifyElementInvalidate(LcOpState *state, const LcOpElementClass *elementClass,
+                                                     unsigned parts, LcOpPluginEnum::Access access) const
+{
+    // Whether a condition reads the overridden data is the find code's to
+    // say; until it does, any search with a valid cache is taken to.
+    return IsImplicit() && m_cache_valid && CanNotifyElementInvalidate(state, elementClass, parts, access);
+}
+
+int LcOpImplicitSelection::CanNotifyEventInvalidate(LcOpState *, const LcOpStateEvent *,
+                                                    LcOpPluginEnum::Access)
+{
+    return 0;
+}
+
+int LcOpImplicitSelection::IsNotifyEventInvalidate(LcOpState *, const LcOpStateEvent *,
+                                                   LcOpPluginEnum::Access) const
+{
+    return 0;
+}
+
+void LcOpImplicitSelection::WriteContents(LcUWriteStream *stream) const
+{
+    if (IsImplicit()) {
+        stream->WriteEnum(eSEARCH);
+        m_find_spec.WriteContents(stream);
+    } else {
+        stream->WriteEnum(eEXPLICIT);
+        m_selection.WriteContents(stream);
+    }
+}
+
+void LcOpImplicitSelection::ReadContents(LcUReadStream *stream, unsigned version)
+{
+    unsigned kind = stream->ReadEnum();
+    if (stream->IsError())
+        return;
+    if (kind == eEXPLICIT) {
+        m_selection.ReadContents(stream, version);
+        m_find_spec.Clear();
+    } else if (kind == eSEARCH) {
+        m_find_spec.ReadContents(stream, version);
+        m_selection.SelectNone();
+        m_cache_valid = 0;
+    } else {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+    }
+}
+
+void LcOpImplicitSelection::AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *) const
+{
+    if (stream->GetFormatVersion() < kKindVersion) {
+        if (!IsImplicit() || m_cache_valid)
+            m_selection.AddWritePathTK3(map);
+    } else if (IsImplicit()) {
+        m_find_spec.AddWritePathTK3(map);
+    } else {
+        m_selection.AddWritePathTK3(map);
+    }
+}
+
+void LcOpImplicitSelection::WriteContentsTK3(LcUWriteStream *stream, int useRedundantBits,
+                                             const LcOaPathMap *map, LcOpState *) const
+{
+    if (stream->GetFormatVersion() < kKindVersion) {
+        // Plain paths: a search whose cache is stale has none to give.
+        if (IsImplicit() && !m_cache_valid)
+            LcOpSelection().WriteImplicitTK3(stream, useRedundantBits, map);
+        else
+            m_selection.WriteImplicitTK3(stream, useRedundantBits, map);
+    } else if (IsImplicit()) {
+        stream->WriteEnum(eSEARCH);
+        m_find_spec.WriteImplicitTK3(stream, useRedundantBits, map);
+    } else {
+        stream->WriteEnum(eEXPLICIT);
+        m_selection.WriteImplicitTK3(stream, useRedundantBits, map);
+    }
+}
+
+void LcOpImplicitSelection::ReadContentsTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+                                            const LcOaPathMap *map)
+{
+    if (stream->GetCurrentReadVersion() < kKindVersion) {
+        m_selection.ReadImplicitTK3(stream, partition, version, map);
+        m_find_spec.Clear();
+        return;
+    }
+    unsigned kind = stream->ReadEnum();
+    if (stream->IsError())
+        return;
+    if (kind == eEXPLICIT) {
+        m_selection.ReadImplicitTK3(stream, partition, version, map);
+        m_find_spec.Clear();
+    } else if (kind == eSEARCH) {
+        m_find_spec.ReadImplicitTK3(stream, partition, version, map);
+        m_selection.SelectNone();
+        m_cache_valid = 0;
+    } else {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+    }
+}

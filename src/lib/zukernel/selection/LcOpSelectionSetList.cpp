@@ -1,0 +1,89 @@
+#include "selection/LcOpSelectionSetList.h"
+
+#include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
+
+namespace
+{
+
+// Room reserved up front for a count read from a document.
+constexpr int kMaxReserve = 128;
+
+template <class ReadOne>
+void ReadSets(LcOpSelectionSetList *list, LcUReadStream *stream, ReadOne readOne)
+{
+    list->Clear();
+    int n = stream->ReadInt32();
+    if (n <= 0 || stream->IsError())
+        return;
+    list->Reserve(n < kMaxReserve ? n : kMaxReserve);
+    for (int i = 0; i < n && !stream->IsError(); ++i) {
+        LcOpSelectionSet *set = new LcOpSelectionSet();
+        readOne(set);
+        if (!list->PushBackOwn(set))
+            delete set;
+    }
+}
+
+} // namespace
+
+void LcOpSelectionSetList::UpdateModel(LcOpModelAction *action)
+{
+    for (int i = 0; i < Size(); ++i)
+        (*this)[i]->m_content.UpdateModel(action);
+}
+
+void LcOpSelectionSetList::InvalidateCache() const
+{
+    for (int i = 0; i < Size(); ++i)
+        (*this)[i]->m_content.InvalidateCache();
+}
+
+void LcOpSelectionSetList::InvalidateCache(LcOpState *state, const LcOpStateEvent *event,
+                                           LcOpPluginEnum::Access access) const
+{
+    for (int i = 0; i < Size(); ++i)
+        if ((*this)[i]->m_content.IsNotifyEventInvalidate(state, event, access))
+            (*this)[i]->m_content.InvalidateCache();
+}
+
+void LcOpSelectionSetList::InvalidateCache(LcOpState *state, const LcOpElementClass *elementClass,
+                                           unsigned parts, LcOpPluginEnum::Access access) const
+{
+    for (int i = 0; i < Size(); ++i)
+        if ((*this)[i]->m_content.IsNotifyElementInvalidate(state, elementClass, parts, access))
+            (*this)[i]->m_content.InvalidateCache();
+}
+
+void LcOpSelectionSetList::WriteContents(LcUWriteStream *stream) const
+{
+    stream->WriteInt32(Size());
+    for (int i = 0; i < Size(); ++i)
+        (*this)[i]->WriteContents(stream);
+}
+
+void LcOpSelectionSetList::ReadContents(LcUReadStream *stream, unsigned version)
+{
+    ReadSets(this, stream, [&](LcOpSelectionSet *set) { set->ReadContents(stream, version); });
+}
+
+void LcOpSelectionSetList::AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *state) const
+{
+    for (int i = 0; i < Size(); ++i)
+        (*this)[i]->m_content.AddWritePathTK3(map, stream, state);
+}
+
+void LcOpSelectionSetList::WriteContentsTK3(LcUWriteStream *stream, int useRedundantBits,
+                                            const LcOaPathMap *map) const
+{
+    stream->WriteInt32(Size());
+    for (int i = 0; i < Size(); ++i)
+        (*this)[i]->WriteContentsTK3(stream, useRedundantBits, map);
+}
+
+void LcOpSelectionSetList::ReadContentsTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+                                           const LcOaPathMap *map)
+{
+    ReadSets(this, stream,
+             [&](LcOpSelectionSet *set) { set->ReadContentsTK3(stream, partition, version, map); });
+}
