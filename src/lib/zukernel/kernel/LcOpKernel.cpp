@@ -11,6 +11,8 @@
 #include "driver/LcNvNavigator.h"
 #include "fileurl/LcUFileURL.h"
 #include "partition/LcOaPartition.h"
+#include "fragment/LcOaFragment.h"
+#include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
 #include "unit/LcOaUnit.h"
@@ -274,6 +276,57 @@ void LcOpKernel::ModelUnitsChanged(int oldUnits, int newUnits)
     }
 }
 
+void LcOpKernel::SetHighlight(const LcOpSelection &selection, int on)
+{
+    std::vector<const LcOaPathLink *> stack;
+    for (int i = 0; i < selection.GetNumPaths(); ++i) {
+        stack.assign(1, selection.GetPath(i));
+        while (!stack.empty()) {
+            const LcOaPathLink *link = stack.back();
+            stack.pop_back();
+            if (!link)
+                continue;
+            if (link->IsFragPath()) {
+                const LcOaFragPath *frags = static_cast<const LcOaFragPath *>(link);
+                for (int f = 0; f < frags->GetNumFragments(); ++f)
+                    static_cast<LcOaFragment *>(frags->GetFragment(f))->SetHighlight(on);
+            }
+            for (const LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+                stack.push_back(child);
+        }
+    }
+}
+
+void LcOpKernel::UpdateSelectionHighlight()
+{
+    LcOpElement *e = RequireElementNamed(LcOpSelectionElement::kClassName);
+    if (!e)
+        return;
+    const LcOpSelection &current = static_cast<LcOpSelectionElement *>(e)->Get();
+    if (current == m_highlighted || !m_root)
+        return;
+    m_root->Update(LcOaPartition::eUPDATE_IF_NEEDED);
+    if (!m_root->GetTravRoot())
+        return;
+    SetHighlight(m_highlighted, 0);
+    SetHighlight(current, 1);
+    m_highlighted = current;
+    RedrawViewers(0, LcOaViewer::eREDRAW_VIEWER);
+}
+
+void LcOpKernel::SetSelNone()
+{
+    const LcOpSelection *selection = GetSelection();
+    if (!selection || selection->IsEmptySet())
+        return;
+    {
+        LcOpKernelWriteScope scope(this, ePART_SELECTION, 1);
+        if (LcOpElement *e = RequireElementNamed(LcOpSelectionElement::kClassName))
+            static_cast<LcOpSelectionElement *>(e)->Set(LcOpSelection());
+    }
+    UpdateSelectionHighlight();
+}
+
 void LcOpKernel::KeepGlobalProps()
 {
     if (const LcOpGlobalProps *props = GetGlobalProps())
@@ -349,6 +402,8 @@ void LcOpKernel::SetRootPartition(LcOaPartition *root)
 {
     if (root == m_root)
         return;
+    // The highlighted paths belong to the partition that goes.
+    m_highlighted.SelectNone();
     if (root)
         root->Ref();
     if (m_root)

@@ -33,6 +33,7 @@
 #include "kernel/LcOpUserPropertyEvent.h"
 #include "options/LcOpGlobalProps.h"
 #include "scene/LcOpSceneSet.h"
+#include "selection/LcOpSelection.h"
 #include "state/LcOpLockTable.h"
 #include "state/LcOpNotify.h"
 #include "state/LcOpState.h"
@@ -190,6 +191,11 @@ public:
     // Empties the review: undo, the elements (back to the defaults) and
     // the root partition, under one forced write scope on every part.
     virtual void DeleteKernelContents();
+    // Selects nothing (a forced write of the selection), before a document
+    // operation that changes what the selected paths point at.
+    void SetSelNone();
+    // The paths whose fragments are drawn highlighted.
+    const LcOpSelection &GetHighlightedSelection() const { return m_highlighted; }
 
     // Undo and redo.
     virtual void SetUndoBufferSize(unsigned bytes);
@@ -222,9 +228,9 @@ protected:
     // The default of a per-class switch from the class's flags; hosts may
     // answer from stored settings instead.
     virtual int InitElementBit(InitBit bit, int index);
-    // Called when the selection part changed; empty here (the selection
-    // element's highlight belongs to the selection code).
-    virtual void UpdateSelectionHighlight() {}
+    // Brings the highlighted fragments in step with the selection element:
+    // those below the selected paths are drawn highlighted, the others not.
+    virtual void UpdateSelectionHighlight();
     // The elements every review has: one of each shadow class.
     virtual void AddDefaultSceneProps();
     void ClearSceneSet();
@@ -267,6 +273,7 @@ private:
     // Puts the current view element's view into the main viewer when they
     // differ, and the view the navigator made of it back.
     void ApplyCurrentView();
+    static void SetHighlight(const LcOpSelection &selection, int on);
     // A node change: 1 when the node lies inside the root partition.
     int IsNodeInReview(const void *node) const;
     // 1 for the root partition and the model partitions placed in it.
@@ -307,6 +314,7 @@ private:
     std::string m_context_name;
     int m_interactive_depth = 0;
     int m_applying_view = 0;
+    LcOpSelection m_highlighted;
     LcOpGlobalProps m_last_global_props;
     LcOpElementBitmask m_modified_classes;
     int m_scene_set_changed = 0;

@@ -14,9 +14,13 @@
 #include "driver/LcNvNavigator.h"
 #include "kernel/LcOpKernelWriteScope.h"
 #include "selection/LcOpSelection.h"
+#include "fragment/LcOaFragment.h"
+#include "geomnode/LcOaGeometry.h"
+#include "path/LcOaFragPath.h"
 #include "shadow/LcOpShadNodeAttribsElement.h"
 #include "shadow/LcOpShadOrientationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpSelectionElement.h"
 #include "unit/LcOaUnit.h"
 #include "state/LcOpAutoLock.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -146,6 +150,100 @@ TEST_F(KernelTest, TheWalkingBodyFollowsTheModelUnits)
     m_kernel->DeleteKernelContents();
     EXPECT_TRUE(m_kernel->IsEmpty());
     EXPECT_DOUBLE_EQ(navigator->GetDefaultViewer().GetRadius(), defaults.GetRadius());
+}
+
+// The six faces of an axis-aligned box: geometry whose fragments a
+// partition update makes.
+class BoxGeometry : public LcOaGeometry
+{
+public:
+    BoxGeometry(const LcLPos3f &lo, const LcLPos3f &hi) : m_lo(lo), m_hi(hi) {}
+    void Generate() override
+    {
+        auto corner = [&](int i) {
+            return LcLPos3f((i & 1) ? m_hi[0] : m_lo[0], (i & 2) ? m_hi[1] : m_lo[1],
+                            (i & 4) ? m_hi[2] : m_lo[2]);
+        };
+        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        Begin(1, 36);
+        for (int f = 0; f < 6; ++f)
+            for (int k : {0, 1, 2, 0, 2, 3})
+                TriangleVertex(corner(quads[f][k]));
+        End();
+    }
+    LcLPos3f m_lo, m_hi;
+};
+
+// 1 when every fragment below the link is highlighted, 0 when none is, -1
+// when some are or there are none.
+int Highlighted(const LcOaPathLink *top)
+{
+    int on = 0, off = 0;
+    std::vector<const LcOaPathLink *> stack{top};
+    while (!stack.empty()) {
+        const LcOaPathLink *link = stack.back();
+        stack.pop_back();
+        if (link->IsFragPath())
+            for (int f = 0; f < static_cast<const LcOaFragPath *>(link)->GetNumFragments(); ++f)
+                (static_cast<LcOaFragment *>(static_cast<const LcOaFragPath *>(link)->GetFragment(f))
+                         ->IsHighlight()
+                     ? on
+                     : off)++;
+        for (const LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+            stack.push_back(child);
+    }
+    return on && !off ? 1 : off && !on ? 0 : -1;
+}
+
+TEST_F(KernelTest, SelectedFragmentsAreHighlighted)
+{
+    LcOaPartition *root = new LcOaPartition;
+    root->Ref();
+    BoxGeometry *one = new BoxGeometry(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1));
+    BoxGeometry *two = new BoxGeometry(LcLPos3f(2, 0, 0), LcLPos3f(3, 1, 1));
+    ASSERT_EQ(root->AddChild(one), 1);
+    ASSERT_EQ(root->AddChild(two), 1);
+    ASSERT_EQ(root->Update(), 1);
+    ASSERT_NE(root->GetTravRoot(), nullptr);
+    m_kernel->SetRootPartition(root);
+    const LcOaPathLink *a = one->GetFirstInstance();
+    const LcOaPathLink *b = two->GetFirstInstance();
+    ASSERT_EQ(Highlighted(a), 0);
+
+    int index = LcOpElement::FindElement("LcOpSelectionElement");
+    RecordingNotify tool("tool", &m_scratch);
+    auto select = [&](const LcOaPathLink *link) {
+        LcOpLock *lock = m_kernel->Lock(LcOpPluginEnum::ePART_SELECTION, kWrite, &tool);
+        ASSERT_NE(lock, nullptr);
+        LcOpSelection *selection =
+            static_cast<LcOpSelectionElement *>(m_kernel->EditElement(index, lock))->Edit();
+        selection->SelectNone();
+        selection->AddPath(link);
+        m_kernel->Update(lock, LcOpPluginEnum::ePART_SELECTION);
+        m_kernel->Unlock(lock);
+    };
+    int before = m_viewer->GetRedrawRequests();
+    select(a);
+    EXPECT_EQ(Highlighted(a), 1);
+    EXPECT_EQ(Highlighted(b), 0);
+    EXPECT_GT(m_viewer->GetRedrawRequests(), before);
+    select(b);
+    EXPECT_EQ(Highlighted(a), 0);
+    EXPECT_EQ(Highlighted(b), 1);
+    EXPECT_EQ(m_kernel->GetHighlightedSelection().GetNumPaths(), 1);
+    // Undoing the selection takes the highlight back with it.
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Highlighted(a), 1);
+    EXPECT_EQ(Highlighted(b), 0);
+
+    m_kernel->SetSelNone();
+    EXPECT_TRUE(m_kernel->GetSelection()->IsEmptySet());
+    EXPECT_EQ(Highlighted(a), 0);
+    EXPECT_EQ(Highlighted(b), 0);
+    m_kernel->DeleteKernelContents();
+    EXPECT_EQ(m_kernel->GetHighlightedSelection().GetNumPaths(), 0);
+    root->Unref();
 }
 
 TEST_F(KernelTest, CommentIdentifiersAreTakenInTurn)
