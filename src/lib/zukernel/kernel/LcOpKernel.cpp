@@ -80,6 +80,7 @@ int LcOpKernel::Initialise()
         return 0;
     LcOpState::Initialise();
     LcOpStateWatcher::Initialise();
+    LcOpSceneSet::Initialise();
     LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get();
     for (const ClassNameKey &entry : kClassNameKeys) {
         int index = LcOpElement::FindElement(entry.m_class_name);
@@ -96,6 +97,7 @@ int LcOpKernel::Terminate()
 {
     if (!s_component.Terminate())
         return 0;
+    LcOpSceneSet::Terminate();
     LcOpStateWatcher::Terminate();
     LcOpState::Terminate();
     return 1;
