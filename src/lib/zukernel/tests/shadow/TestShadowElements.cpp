@@ -18,6 +18,7 @@
 #include "record/LcOpElementRecord.h"
 #include "shadow/LcOpShadFragMaterialElement.h"
 #include "shadow/LcOpShadFragTransformElement.h"
+#include "shadow/LcOpShadNodeAttribsDelta.h"
 #include "shadow/LcOpShadNodeAttribsElement.h"
 #include "shadow/LcOpShadOrientationElement.h"
 #include "shadow/LcOpShadOverridesElement.h"
@@ -337,6 +338,60 @@ TEST_F(ShadowElementsTest, OrientationAmbientAndPlacementFollowTheModel)
     loose->Ref();
     EXPECT_EQ(LcOpShadNodeAttribsElement::UpdateTransform(&m.m_state, loose, Moved(1, 0, 0), 0, 2), 0);
     loose->Unref();
+}
+
+TEST_F(ShadowElementsTest, PlacementDeltasUndoThemselves)
+{
+    LcOaPartition *model = new LcOaPartition;
+    model->AddChild(new shadowtest::BoxGeometry(0, 0, 0));
+    m.m_partition->AddChild(model);
+    ASSERT_EQ(m.m_partition->Update(LcOaPartition::eUPDATE_ALL), 1);
+    model->SetLinearUnits(2);
+    const LcOaFragment *box = Model::Fragment(model->GetFirstInstance());
+    ASSERT_NE(box, nullptr);
+    const LcLTransform3f before = WorldOf(box);
+
+    LcOpShadNodeAttribsElement element;
+    LcOpShadNodeAttribsDelta delta(model, Moved(5, 0, 0), 0, 7);
+    EXPECT_EQ(element.ApplyDelta(&delta), &delta);
+    LcLTransform3f placed;
+    model->GetTransform(&placed);
+    EXPECT_TRUE(placed.Equals(Moved(5, 0, 0), 1e-12));
+    EXPECT_EQ(model->GetLinearUnits(), 7);
+    EXPECT_NEAR(WorldOf(box).GetTranslation()[0] - before.GetTranslation()[0], 5.0, 1e-12);
+    EXPECT_EQ(delta.GetLinearUnits(), 2) << "the delta now holds the former placement";
+    element.ApplyDelta(&delta);
+    model->GetTransform(&placed);
+    EXPECT_TRUE(placed.Equals(LcLTransform3f(), 1e-12));
+    EXPECT_EQ(model->GetLinearUnits(), 2);
+    EXPECT_TRUE(WorldOf(box).Equals(before, 1e-12));
+
+    // Through the state: refused until the element exists, then committed.
+    EXPECT_EQ(LcOpShadNodeAttribsElement::UpdateTransform(&m.m_state, model, Moved(1, 0, 0), 0, 4), 0);
+    LcOpShadNodeAttribsElement::Require(m.m_state.Elements());
+    EXPECT_EQ(LcOpShadNodeAttribsElement::UpdateTransform(&m.m_state, model, Moved(1, 0, 0), 0, 4), 1);
+    EXPECT_EQ(model->GetLinearUnits(), 4);
+
+    // A delta read back names the same partition; one naming a group
+    // applies as nothing.
+    LcOpShadNodeAttribsDelta group(m.m_first, Moved(3, 0, 0), 1, 9);
+    std::vector<unsigned char> bytes = shadowtest::WriteDocument(
+        (int)LcOaBase::eCURRENT_VERSION, m.m_partition, [&](LcOpElementWriteContext *context) {
+            LcOpShadNodeAttribsDelta(model, Moved(2, 0, 0), 0, 6).WriteContents(context);
+            group.WriteContents(context);
+        });
+    LcOpShadNodeAttribsDelta first, second;
+    ASSERT_TRUE(shadowtest::ReadDocument(bytes, m.m_partition, [&](LcOpElementReadContext *context) {
+        first.ReadContents(context);
+        second.ReadContents(context);
+    }));
+    EXPECT_EQ(first.GetNode(), model);
+    EXPECT_EQ(first.GetLinearUnits(), 6);
+    EXPECT_EQ(second.GetNode(), m.m_first);
+    EXPECT_EQ(second.GetReverses(), 1);
+    element.ApplyDelta(&second);
+    EXPECT_EQ(second.GetLinearUnits(), 9) << "unchanged: not a partition";
+    m.m_state.Elements().DeleteElement(LcOpShadNodeAttribsElement::GetClassIndex());
 }
 
 TEST_F(ShadowElementsTest, RegistrationFollowsTheTable)
