@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "find/LcOpFindConditionVector.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
 #include "options/LcOpOptionsSection.h"
@@ -103,6 +104,30 @@ void LcOpSmartTagsProps::SetDefaults()
         // New names: the line holds their only references.
         AddLine(category, property, 0);
     }
+}
+
+int LcOpSmartTagsProps::SetFromFindConditions(const LcOpFindConditionVector &conditions,
+                                              LcUWideStringBuffer *error)
+{
+    Empty();
+    for (int i = 0; i < conditions.Size(); ++i) {
+        const LcOpFindCondition *condition = conditions[i];
+        const char *missing = nullptr;
+        if (!condition || !condition->GetPropA())
+            missing = "Tarnwick Error (collection index:%d): 'Property' required !";
+        else if (!condition->GetAttrib())
+            missing = "Tarnwick Error (collection index:%d): 'Attribute' required";
+        if (missing) {
+            if (error) {
+                LcUStringBuffer text;
+                text.Format(missing, i);
+                error->SetFromUTF8String(text.GetString());
+            }
+            return 0;
+        }
+        AddLine(condition->GetAttrib(), condition->GetPropA(), condition->GetFlags());
+    }
+    return 1;
 }
 
 bool LcOpSmartTagsProps::operator==(const LcOpSmartTagsProps &other) const

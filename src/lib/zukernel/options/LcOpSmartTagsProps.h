@@ -11,6 +11,8 @@
 #include <vector>
 
 class LcOaName;
+class LcOpFindConditionVector;
+class LcUWideStringBuffer;
 
 class LcOpSmartTagsProps
 {
@@ -31,6 +33,12 @@ public:
     const LcOaName *GetCategory(int index) const { return m_categories[(std::size_t)index]; }
     const LcOaName *GetProperty(int index) const { return m_properties[(std::size_t)index]; }
     unsigned GetFlags(int index) const { return m_flags[(std::size_t)index]; }
+
+    // One line per condition: its attribute as the category, its property
+    // and its flags. A condition without a property or without an attribute
+    // stops the conversion with 0 and its text in error (when given); the
+    // lines taken before it stay. 1 when every condition was taken.
+    int SetFromFindConditions(const LcOpFindConditionVector &conditions, LcUWideStringBuffer *error);
 
     bool operator==(const LcOpSmartTagsProps &other) const;
     bool operator!=(const LcOpSmartTagsProps &other) const { return !(*this == other); }

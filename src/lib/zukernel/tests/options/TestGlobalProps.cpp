@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TkTestSettingsFolder.h"
+#include "find/LcOpFindConditionVector.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
 #include "name/LcOaNameVoidPtrDictIt.h"
@@ -249,6 +250,74 @@ TEST_F(GlobalPropsTest, CategoryNamesFromDataStayInTheirSubSection)
         ASSERT_NE(prop, nullptr) << internal;
         EXPECT_EQ(prop->m_visible, 0) << internal;
         name->Unref();
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+LcOpFindCondition *Condition(const char *attribute, const char *property, unsigned flags)
+{
+    LcOpFindCondition *c = new LcOpFindCondition;
+    if (attribute) {
+        LcOaName *name = LcOaNameDict::Find(nullptr, attribute, nullptr);
+        name->Ref();
+        c->SetAttrib(name);
+        name->Unref();
+    }
+    if (property) {
+        LcOaName *name = LcOaNameDict::Find(nullptr, property, nullptr);
+        name->Ref();
+        c->SetPropA(name);
+        name->Unref();
+    }
+    c->SetFlags(flags);
+    return c;
+}
+
+std::string Narrow(const LcUWideStringBuffer &text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out.push_back((char)text[i]);
+    return out;
+}
+
+TEST(SmartTags, LinesFromFindConditions)
+{
+    LcOpFindConditionVector good;
+    good.PushBackOwn(Condition("LcOaNode", "LcOaSceneBaseUserName", 3));
+    good.PushBackOwn(Condition("Material", "Colour", 0));
+    LcOpSmartTagsProps tags;
+    LcUWideStringBuffer error;
+    EXPECT_EQ(tags.SetFromFindConditions(good, &error), 1);
+    ASSERT_EQ(tags.GetNumLines(), 2);
+    EXPECT_STREQ(tags.GetCategory(1)->GetInternalName(), "Material");
+    EXPECT_EQ(tags.GetFlags(0), 3u);
+    EXPECT_EQ(good[0]->GetAttrib()->GetCount(), 2); // the condition's and the line's
+
+    struct Case
+    {
+        const char *attribute;
+        const char *property;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"Material", nullptr, "Tarnwick Error (collection index:1): 'Property' required !"},
+        {nullptr, "Colour", "Tarnwick Error (collection index:1): 'Attribute' required"},
+    };
+    for (const Case &c : cases) {
+        LcOpFindConditionVector bad;
+        bad.PushBackOwn(Condition("LcOaNode", "LcOaSceneBaseUserName", 0));
+        bad.PushBackOwn(Condition(c.attribute, c.property, 0));
+        bad.PushBackOwn(Condition("Layer", "Name", 0));
+        EXPECT_EQ(tags.SetFromFindConditions(bad, &error), 0);
+        EXPECT_EQ(Narrow(error), c.text);
+        // The line before the failing condition stays.
+        EXPECT_EQ(tags.GetNumLines(), 1);
+        EXPECT_EQ(tags.SetFromFindConditions(bad, nullptr), 0);
     }
 }
 
