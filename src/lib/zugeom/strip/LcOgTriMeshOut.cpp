@@ -22,9 +22,10 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
-#include <thread>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "error/LcUComponent.h"
 #include "trimesh/LcOgTriMesh.h"
@@ -74,6 +75,8 @@ const int kSortedPairing = 16;
 // starting a thread costs more than it saves.
 const size_t kTrisPerThread = size_t(1) << 17;
 const int kDefaultThreads = 4;
+// No more threads than this share the work, whatever is asked.
+const int kMaxParts = 8;
 // Working arrays of more than this many bytes in all (about what a mesh of
 // 64,000 triangles needs) are freed after the call unless the thread keeps
 // them for a run of calls; smaller ones are kept for the thread's next call,
@@ -125,6 +128,7 @@ struct Scratch
     ScratchArray m_degree;
     ScratchArray m_classes;
     ScratchArray m_order;
+    ScratchArray m_masks;
     ScratchArray m_first;
     // The table of edges while links are made, then the buckets.
     ScratchArray m_uses;
@@ -132,7 +136,7 @@ struct Scratch
     size_t Bytes() const
     {
         return m_bits.Bytes() + m_links.Bytes() + m_degree.Bytes() + m_classes.Bytes() + m_order.Bytes() +
-               m_first.Bytes() + m_uses.Bytes();
+               m_masks.Bytes() + m_first.Bytes() + m_uses.Bytes();
     }
     void Trim()
     {
@@ -146,6 +150,7 @@ struct Scratch
         m_degree.Release();
         m_classes.Release();
         m_order.Release();
+        m_masks.Release();
         m_first.Release();
         m_uses.Release();
     }
@@ -200,7 +205,7 @@ private:
     void Check(Part &part, bool count);
     void LinkPart(Part *parts, int k, int numParts, std::barrier<> *sync);
     template <class F>
-    void ForEachEdge(const Part &part, F f) const;
+    void ForEachEdge(const Part &part, int k, int numParts, F f) const;
     void PairPoints(Part &part);
     void PairSorted(Part &part, EdgeUse *away, size_t numAway, EdgeUse *towards, size_t numTowards);
     void Pair(Part &part, const EdgeUse &away, const EdgeUse &towards);
@@ -259,6 +264,12 @@ private:
     size_t m_num_points = 0;
     // Set when the point lists were counted as the triangles were checked.
     bool m_lists_counted = false;
+    // With several parts: the first point of each part after the first
+    // (the rest past every point), and per linkable triangle the parts that
+    // own the smaller points of its edges, bit k for part k, so that each
+    // thread lists its own edges without reading every triangle's points.
+    size_t m_part_start[kMaxParts - 1] = {};
+    unsigned char *m_masks = nullptr;
     // Every gathered triangle t has the vertices 3t, 3t + 1, 3t + 2.
     bool m_own_vertices = true;
     // The active list as gathered: m_order[0 .. m_count - 1]; and how many
@@ -341,6 +352,26 @@ bool Stripper<W>::Gather()
     m_crowded = m_linkable + words;
     std::fill(m_gathered, m_gathered + 3 * words, uint64_t(0));
     m_order = m_scratch.m_order.Get<int>(static_cast<size_t>(m_capacity));
+    // The mesh builder links its triangles from the last down to the first:
+    // that list is checked and taken without walking it link by link.
+    int first = m_mesh->GetFirstTriIndex();
+    if (first == m_capacity - 1 && lists[0].next < 0) {
+        bool down = true;
+        for (int u = 1; u < m_capacity && down; u += 4096) {
+            int end = std::min(u + 4096, m_capacity);
+            for (int v = u; v < end; ++v)
+                down &= lists[v].next == v - 1;
+        }
+        if (down) {
+            m_count = static_cast<size_t>(m_capacity);
+            for (size_t i = 0; i < m_count; ++i)
+                m_order[i] = first - static_cast<int>(i);
+            std::fill(m_gathered, m_gathered + words, ~uint64_t(0));
+            if (m_count % 64)
+                m_gathered[words - 1] = (uint64_t(1) << (m_count % 64)) - 1;
+            return true;
+        }
+    }
     // A damaged list that comes back to a triangle ends there.
     for (int u = m_mesh->GetFirstTriIndex(); u >= 0 && u < m_capacity && !TestBit(m_gathered, u);) {
         // The list usually runs down by one (as the mesh builds it). Taking
@@ -428,6 +459,16 @@ void Stripper<W>::Check(Part &part, bool count)
                 continue;
             linkable |= uint64_t(1) << bit;
             ++part.m_num_linkable;
+            if (m_masks) {
+                auto owner = [this](int from, int to) {
+                    size_t p = static_cast<size_t>(std::min(from, to));
+                    int k = 0;
+                    for (size_t start : m_part_start)
+                        k += p >= start;
+                    return 1u << k;
+                };
+                m_masks[u] = static_cast<unsigned char>(owner(p0, p1) | owner(p1, p2) | owner(p2, p0));
+            }
             if (count) {
                 ++lists[ListOf(p0, p1)];
                 ++lists[ListOf(p1, p2)];
@@ -439,18 +480,21 @@ void Stripper<W>::Check(Part &part, bool count)
 }
 
 // Calls f(edge word, from point, to point) for every edge of the linkable
-// triangles, in triangle order, whose smaller point is in the part's range.
+// triangles, in triangle order, whose smaller point is in part k's range.
 template <class W>
 template <class F>
-inline void Stripper<W>::ForEachEdge(const Part &part, F f) const
+inline void Stripper<W>::ForEachEdge(const Part &part, int k, int numParts, F f) const
 {
     size_t words = (static_cast<size_t>(m_capacity) + 63) / 64;
     size_t begin = part.m_point_begin;
     size_t range = part.m_point_end - begin;
     auto inPart = [&](int from, int to) { return static_cast<size_t>(std::min(from, to)) - begin < range; };
+    const unsigned char *masks = numParts > 1 ? m_masks : nullptr;
     for (size_t w = 0; w < words; ++w) {
         for (uint64_t bits = m_linkable[w]; bits; bits &= bits - 1) {
             int t = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+            if (masks && !((masks[t] >> k) & 1))
+                continue;
             int p0, p1, p2;
             if (m_own_vertices) {
                 const int *pt = m_vindex + 3 * static_cast<size_t>(t);
@@ -491,7 +535,7 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     size_t firstList = 2 * part.m_point_begin, endList = 2 * part.m_point_end;
     if (!m_lists_counted) {
         std::fill(count + firstList, count + endList, W(0));
-        ForEachEdge(part, [&](W, int from, int to) { ++count[ListOf(from, to)]; });
+        ForEachEdge(part, k, numParts, [&](W, int from, int to) { ++count[ListOf(from, to)]; });
     }
     if (m_own_classes) {
         for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
@@ -520,7 +564,7 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
         base += parts[j].m_total;
     for (size_t list = firstList; list < endList; ++list)
         count[list] += base;
-    ForEachEdge(part, [&](W edge, int from, int to) {
+    ForEachEdge(part, k, numParts, [&](W edge, int from, int to) {
         m_uses[count[ListOf(from, to)]++] = EdgeUse{edge, from < to ? to : from};
     });
     sync->arrive_and_wait();
@@ -540,20 +584,25 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
             return;
     sync->arrive_and_wait();
 
-    // The buckets hold the active list in order: each part counts its
-    // stretch, then writes it after the stretches before it.
-    for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
-        ++part.m_bucket_count[m_degree[m_order[i]]];
-    sync->arrive_and_wait();
+    // The buckets hold the active list in order: with several parts, each
+    // counts its stretch, then writes it after the stretches before it.
     size_t next[4] = {};
-    for (int j = 0; j < k; ++j)
-        for (int d = 0; d < 4; ++d)
-            next[d] += parts[j].m_bucket_count[d];
+    if (numParts > 1) {
+        for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
+            ++part.m_bucket_count[m_degree[m_order[i]]];
+        sync->arrive_and_wait();
+        for (int j = 0; j < k; ++j)
+            for (int d = 0; d < 4; ++d)
+                next[d] += parts[j].m_bucket_count[d];
+    }
     for (size_t i = part.m_order_begin; i < part.m_order_end; ++i) {
         int t = m_order[i];
         int d = m_degree[t];
         m_bucket[d][next[d]++] = t;
     }
+    if (numParts == 1)
+        for (int d = 0; d < 4; ++d)
+            part.m_bucket_count[d] = next[d];
 }
 
 // Settles an edge that exactly one triangle runs each way: linked exactly
@@ -955,8 +1004,8 @@ void Stripper<W>::Run(bool inPlace)
     int threads = g_max_threads.load(std::memory_order_relaxed);
     if (threads <= 0)
         threads = std::min<int>(kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
-    threads = static_cast<int>(
-        std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), 1 + m_count / kTrisPerThread));
+    threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::clamp(threads, 1, kMaxParts)),
+                                                1 + m_count / kTrisPerThread));
     std::vector<Part> parts = PlanParts(threads);
 
     m_none = Word(m_capacity, 0);
@@ -968,6 +1017,10 @@ void Stripper<W>::Run(bool inPlace)
     m_first[0] = 0;
     // One part counts the lists as it checks the triangles; several count
     // them afterwards, each for its own points.
+    for (size_t j = 0; j < std::size(m_part_start); ++j)
+        m_part_start[j] = j + 1 < parts.size() ? parts[j + 1].m_point_begin : SIZE_MAX;
+    m_masks =
+        parts.size() > 1 ? m_scratch.m_masks.Get<unsigned char>(static_cast<size_t>(m_capacity)) : nullptr;
     auto check = [this, &parts](int k, int, std::barrier<> *) {
         Check(parts[static_cast<size_t>(k)], m_lists_counted);
     };

@@ -40,8 +40,8 @@ public:
     // small meshes; false returns to the 32-bit words. For tests.
     static void SetWideLinks(bool wide);
     // At most this many threads link the triangles of a large mesh (1: the
-    // calling thread alone; 0: the default, up to four). The strips do not
-    // depend on it.
+    // calling thread alone; 0: the default, up to four; never more than
+    // eight). The strips do not depend on it.
     static void SetMaxThreads(int threads);
 
     // Each thread keeps its working arrays for its next call only while
