@@ -81,16 +81,21 @@ int LcOpKernel::Initialise()
     LcOpState::Initialise();
     LcOpStateWatcher::Initialise();
     LcOpSceneSet::Initialise();
+    NameElementClasses();
+    return 1;
+}
+
+void LcOpKernel::NameElementClasses()
+{
     LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get();
     for (const ClassNameKey &entry : kClassNameKeys) {
         int index = LcOpElement::FindElement(entry.m_class_name);
         if (index < 0 || !plugins)
             continue;
-        // A text the string tables lack leaves the class without a name.
+        // A text the string tables lack leaves the class as it was.
         if (const unsigned short *text = plugins->LookupResourceString(kResourceModule, entry.m_key))
             LcOpElement::SetElementUserName(index, text);
     }
-    return 1;
 }
 
 int LcOpKernel::Terminate()

@@ -93,6 +93,10 @@ public:
     static int Terminate();
     static int IsInitialised();
     static LcUComponent *GetComponent();
+    // Gives the built-in element classes that are registered their user
+    // names (also the names of their undo steps) from the kernel's string
+    // texts; the first start does it.
+    static void NameElementClasses();
     static unsigned GetDefaultUndoBufferSize() { return kDefaultUndoBufferSize; }
 
     // LcOpState.

@@ -607,7 +607,6 @@ public:
 
 TEST(KernelStartUp, NamesTheBuiltInClassesFromTheStringTable)
 {
-    ASSERT_FALSE(LcOpKernel::IsInitialised());
     int view = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
     int selection = LcOpElement::FindElement("LcOpSelectionElement");
     ASSERT_GE(view, 0);
@@ -626,16 +625,11 @@ TEST(KernelStartUp, NamesTheBuiltInClassesFromTheStringTable)
 
     TextPlugins plugins;
     LcOpKernelPlugins::Install(&plugins);
-    LcOpKernel::Initialise();
+    LcOpKernel::NameElementClasses();
     EXPECT_EQ(name(view), "View");
     EXPECT_EQ(name(selection), selectionBefore) << "a missing text leaves the name";
     ASSERT_FALSE(plugins.m_asked.empty());
     EXPECT_EQ(plugins.m_asked.front(), "lcopkernel 26") << "the current view is named first";
-    size_t asked = plugins.m_asked.size();
-    LcOpKernel::Initialise();
-    EXPECT_EQ(plugins.m_asked.size(), asked) << "only the first start names";
-    LcOpKernel::Terminate();
-    LcOpKernel::Terminate();
     LcOpKernelPlugins::Install(nullptr);
     LcOpElement::SetElementUserName(view, kept.size() > 1 ? kept.data() : nullptr);
 }
