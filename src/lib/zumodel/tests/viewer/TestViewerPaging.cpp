@@ -1,0 +1,174 @@
+// A viewer over a model whose geometry lives in a page file: a frame whose
+// geometry does not arrive stops at its budget, reports how long it waited,
+// and the frames after it draw the picture once the reads come in.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ViewerTestSupport.h"
+#include "archive/LcOaArchive.h"
+#include "error/LcUError.h"
+#include "fragment/LcOaFragment.h"
+#include "node/LcOcVisitor.h"
+#include "paging/LcUPage.h"
+#include "queue/TkFilePageFile.h"
+
+using namespace viewertest;
+
+namespace
+{
+
+// A page file whose background reads make progress while the renderer
+// polls for them, unless they are held back.
+class PolledPageFile : public TkFilePageFile
+{
+protected:
+    void *IRead(unsigned id, Type type, Status *status) override
+    {
+        ++m_polls;
+        if (type == 1)
+            Pump();
+        return TkFilePageFile::IRead(id, type, status);
+    }
+
+public:
+    int m_polls = 0;
+};
+
+// Warnings posted while the scope lives.
+class Warnings
+{
+public:
+    Warnings()
+    {
+        Texts().clear();
+        LcUError::SetHandler(&Handler, LcUError::eWARNING, nullptr);
+    }
+    ~Warnings() { LcUError::SetHandler(nullptr, LcUError::eWARNING, nullptr); }
+    static std::vector<std::string> &Texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+
+private:
+    static int Handler(int, const LcUComponent *, int, const void *, const char *text)
+    {
+        Texts().push_back(text ? text : "");
+        return 1;
+    }
+};
+
+class ViewerPagingTest : public ViewerTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        LcUPage::Initialise();
+        LcOaArchive::Initialise();
+        m_saved_limit = LcUPage::GetAllocMemoryLimit64();
+        // Plenty of memory: nothing is paged out behind the test's back.
+        LcUPage::SetAllocMemoryLimit64(std::uint64_t(1) << 40);
+        m_file = new PolledPageFile;
+        m_file->Ref();
+        ASSERT_TRUE(m_file->IsOpen());
+    }
+    void TearDown() override
+    {
+        ViewerTest::TearDown();
+        m_file->Unref();
+        LcUPage::SetAllocMemoryLimit64(m_saved_limit);
+        LcOaArchive::Terminate();
+        LcUPage::Terminate();
+    }
+
+    // Writes every fragment's geometry to its own page and drops it from
+    // memory.
+    void PageOutAll()
+    {
+        struct Collect : LcOcVisitor
+        {
+            void VisitShape(LcOcShape *shape) override
+            {
+                m_out.push_back(dynamic_cast<LcOaFragment *>(shape));
+            }
+            std::vector<LcOaFragment *> m_out;
+        } collect;
+        collect.Apply(m_partition->GetTravRoot());
+        for (LcOaFragment *f : collect.m_out) {
+            ZuglGeomRef *ref = f->GetGeomRef();
+            ASSERT_NE(ref, nullptr);
+            ref->SetPageFile(m_file);
+            ASSERT_EQ(ref->PageOut(), 1);
+            ASSERT_EQ(ref->LoadedGeometry(), nullptr);
+        }
+        m_paged = (int)collect.m_out.size();
+    }
+
+    PolledPageFile *m_file = nullptr;
+    int m_paged = 0;
+    std::uint64_t m_saved_limit = 0;
+};
+
+TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
+{
+    // Four cubes side by side.
+    for (int i = 0; i < 4; ++i)
+        m_partition->AddChild(new CubeGeometry(LcLPos3f(-2.0 + i, -0.4, -0.4), LcLPos3f(-1.2 + i, 0.4, 0.4),
+                                               LcLVec3f(1, 0.5, 0)));
+    if (!StartViewer(200, 150))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+
+    // The picture with the geometry in memory.
+    ZuglImage reference;
+    EXPECT_EQ(DrawAll(&reference), 1);
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 4u);
+    PageOutAll();
+    ASSERT_EQ(m_paged, 4);
+
+    SimulatedClock clock;
+    clock.Install(m_viewer.get(), 0.0);
+    Warnings warnings;
+
+    // Nothing arrives while the user moves: the frame waits for the first
+    // geometry until its budget has gone, draws nothing, says how long it
+    // waited and asks for the rest. (A full-quality frame has no budget: it
+    // waits until the read is done or has failed.)
+    m_file->SetHeld(1);
+    m_viewer->ForceNextFrameInteractive();
+    m_viewer->GLRender(1);
+    LcOcPrioritizedTraversal *traversal = m_viewer->GetRenderTraversal();
+    EXPECT_TRUE(traversal->IsFrameClipped());
+    EXPECT_TRUE(traversal->IsInteractive());
+    EXPECT_GE(traversal->GetLastFrameTime(), 0.1 * traversal->GetHighBand());
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 0u);
+    EXPECT_GT(m_file->m_polls, 1);
+    EXPECT_GT(m_viewer->GetRenderingContext()->GetBusyWaitSeconds(), 0.0);
+    ASSERT_EQ(warnings.Texts().size(), 1u);
+    EXPECT_EQ(warnings.Texts()[0].rfind("GLRender: Render 0 shapes, ", 0), 0u) << warnings.Texts()[0];
+    EXPECT_NE(warnings.Texts()[0].find("Busy waited for"), std::string::npos);
+    EXPECT_TRUE(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE);
+    ZuglImage first;
+    ASSERT_EQ(m_viewer->ReadPicture(&first), 1);
+    EXPECT_EQ(first.GetPixel(100, 75)[0], 0);
+
+    // The reads come in: the continuation draws the picture that the
+    // geometry in memory drew.
+    m_file->SetHeld(0);
+    const int frames = m_viewer->DrawPending(20);
+    EXPECT_GE(frames, 1);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+    ZuglImage finished;
+    ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
+    KeepPicture(finished, "paged-cubes");
+    int differing = 0;
+    for (int y = 0; y < finished.GetHeight(); ++y)
+        for (int x = 0; x < finished.GetWidth(); ++x)
+            differing += std::memcmp(finished.GetPixel(x, y), reference.GetPixel(x, y), 3) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
