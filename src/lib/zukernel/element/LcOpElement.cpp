@@ -27,10 +27,13 @@ std::vector<LcOpElementClass *> *s_registry = nullptr;
 
 LcOpElement::~LcOpElement() = default;
 
-void LcOpElement::CopyFrom(const LcOpElement *other)
+namespace
 {
-    if (!other || other == this)
-        return;
+
+// Writes from into an in-memory archive and reads it into to; 1 when the
+// write, the read and the archive's end all went through.
+int CopyThroughStream(const LcOpElement *from, LcOpElement *to)
+{
     LcUStreamBlockBuffer buffer;
     LcOaArchive archive(&buffer);
     archive.SetAscii(0);
@@ -39,19 +42,36 @@ void LcOpElement::CopyFrom(const LcOpElement *other)
         LcOpElementWriteContext context(&archive, LcOpElementRWContext::eACTION_COPY, nullptr, nullptr,
                                         nullptr);
         LcOpModelAction prepare(context.GetPathLinkMap(), &context, nullptr);
-        const_cast<LcOpElement *>(other)->UpdateModel(&prepare);
+        const_cast<LcOpElement *>(from)->UpdateModel(&prepare);
         if (!archive.BeginWrite(0))
-            return;
-        other->WriteContents(&context, nullptr);
-        if (!archive.EndWrite())
-            return;
+            return 0;
+        from->WriteContents(&context, nullptr);
+        if (archive.IsError() || !archive.EndWrite())
+            return 0;
     }
     LcOpElementReadContext context(archive.GetReadStream(), LcOpElementRWContext::eACTION_COPY, nullptr,
                                    nullptr, nullptr);
     if (!archive.BeginRead(0))
+        return 0;
+    to->ReadContents(&context, nullptr);
+    int ok = !archive.GetReadStream()->IsError();
+    return archive.EndRead(1) && ok;
+}
+
+} // namespace
+
+void LcOpElement::CopyFrom(const LcOpElement *other)
+{
+    if (!other || other == this)
         return;
-    ReadContents(&context, nullptr);
-    archive.EndRead(1);
+    // A copy that fails half-way must leave this element as it was: the
+    // copy is made into a fresh element of the class first, and into this
+    // one only when that went through.
+    LcOpElement *trial = Clone();
+    int ok = trial && CopyThroughStream(other, trial);
+    delete trial;
+    if (ok)
+        CopyThroughStream(other, this);
 }
 
 void LcOpElement::AppendContents(LcOpElement *, const unsigned short *) {}

@@ -27,19 +27,35 @@ void LcOpElementSerializedCopy::Capture(const LcOaPartition *partition, const Lc
     m_chain.TakeFrom(&buffer);
 }
 
-int LcOpElementSerializedCopy::Apply(LcOaPartition *partition, LcOpElement *element) const
+namespace
 {
-    if (!element)
-        return 0;
+
+int ReadChain(const LcOpBlockChain &chain, LcOaPartition *partition, LcOpElement *element)
+{
     LcUStreamBlockBuffer buffer;
-    m_chain.LendTo(&buffer);
+    chain.LendTo(&buffer);
     LcOaArchive archive(&buffer);
     LcOpElementReadContext context(archive.GetReadStream(), LcOpElementRWContext::eACTION_TKF, nullptr,
                                    partition, nullptr);
     if (!archive.BeginRead(0))
         return 0;
     element->ReadContents(&context, nullptr);
-    return archive.EndRead(1);
+    int ok = !archive.GetReadStream()->IsError();
+    return archive.EndRead(1) && ok;
+}
+
+} // namespace
+
+int LcOpElementSerializedCopy::Apply(LcOaPartition *partition, LcOpElement *element) const
+{
+    if (!element)
+        return 0;
+    // Damaged bytes must not leave the element half read: they are read
+    // into a fresh element of the class first.
+    LcOpElement *trial = element->Clone();
+    int ok = trial && ReadChain(m_chain, partition, trial);
+    delete trial;
+    return ok ? ReadChain(m_chain, partition, element) : 0;
 }
 
 void LcOpElementSerializedCopy::WriteContents(LcOpElementWriteContext *context) const

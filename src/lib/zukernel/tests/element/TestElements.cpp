@@ -302,6 +302,76 @@ TEST(SerializedCopy, MalformedBlockListsAreRefused)
     }
 }
 
+// An element whose read stops half-way on a negative second number: the
+// first number is already read when the error comes.
+class HalfReadElement : public LcOpElementT<HalfReadElement>
+{
+public:
+    static constexpr const char *kClassName = "HalfReadElement";
+    static const unsigned short *ClassUserName() { return nullptr; }
+    static constexpr unsigned kClassFlags = 0x10000;
+    static constexpr LcOpPluginEnum::Part kClassPart = LcOpPluginEnum::ePART_NONE;
+    static constexpr LcOpPluginEnum::LockType kClassLockType = LcOpPluginEnum::eLOCK_ELEMENT;
+
+    void WriteContents(LcOpElementWriteContext *context, void *) const override
+    {
+        context->GetStream()->WriteInt32(m_first);
+        context->GetStream()->WriteInt32(m_second);
+    }
+    void ReadContents(LcOpElementReadContext *context, void *) override
+    {
+        m_first = context->GetStream()->ReadInt32();
+        int second = context->GetStream()->ReadInt32();
+        if (second < 0)
+            context->GetStream()->SetError(LcUStream::ePARSE_ERROR);
+        else
+            m_second = second;
+    }
+    LcOpElementCopy *CreateCopy() const override { return new LcOpElementSerializedCopy(GetClass()); }
+    int Capture(LcOpElementCopy *copy, const LcOaPartition *partition) const override
+    {
+        static_cast<LcOpElementSerializedCopy *>(copy)->Capture(partition, this);
+        return 1;
+    }
+    int Apply(const LcOpElementCopy *copy, LcOaPartition *partition) override
+    {
+        return static_cast<const LcOpElementSerializedCopy *>(copy)->Apply(partition, this);
+    }
+
+    int m_first = 0;
+    int m_second = 0;
+};
+
+TEST(ElementCopy, ACopyThatFailsHalfWayLeavesTheDestinationAsItWas)
+{
+    HalfReadElement::Initialise();
+    HalfReadElement bad, good, target;
+    bad.m_first = 11;
+    bad.m_second = -1;
+    good.m_first = 21;
+    good.m_second = 22;
+    target.m_first = 1;
+    target.m_second = 2;
+
+    target.CopyFrom(&bad);
+    EXPECT_EQ(target.m_first, 1);
+    EXPECT_EQ(target.m_second, 2);
+    target.CopyFrom(&good);
+    EXPECT_EQ(target.m_first, 21);
+    EXPECT_EQ(target.m_second, 22);
+
+    LcOpElementSerializedCopy copy(HalfReadElement::GetClass());
+    copy.Capture(nullptr, &bad);
+    EXPECT_EQ(copy.Apply(nullptr, &target), 0);
+    EXPECT_EQ(target.m_first, 21) << "a failed apply leaves the element as it was";
+    copy.Capture(nullptr, &good);
+    good.m_first = 5;
+    target.m_first = 0;
+    EXPECT_EQ(copy.Apply(nullptr, &target), 1);
+    EXPECT_EQ(target.m_first, 21);
+    HalfReadElement::Terminate();
+}
+
 TEST(ElementCopy, CopyFromGoesThroughAStream)
 {
     TestViewElement a, b;
