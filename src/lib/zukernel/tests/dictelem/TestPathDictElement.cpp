@@ -190,12 +190,10 @@ TEST_F(PathDictElementTest, RemovingWithoutAnElementAndAppending)
 
 TEST_F(PathDictElementTest, ValuesReadBackInBothLayouts)
 {
-    // Version 33 stores the items through a path map, whose paths cannot
-    // tell the two places of the shared group apart; from 34 the stream's
+    // Version 33 stores the items through a path map; from 34 the stream's
     // path link map numbers them, in sibling order from version 37.
     for (int version : {33, 37, (int)LcOaBase::eCURRENT_VERSION}) {
-        const LcOaPathLink *second =
-            version == 33 ? m.m_b->GetFirstInstance() : shadowtest::Model::Instances(m.m_c)[1];
+        const LcOaPathLink *second = shadowtest::Model::Instances(m.m_c)[1];
         NumberDictElement written;
         written.EditDict().Enter(m.m_a->GetFirstInstance(), new Number(7));
         written.EditDict().Enter(second, new Number(8));
@@ -211,6 +209,7 @@ TEST_F(PathDictElementTest, ValuesReadBackInBothLayouts)
         EXPECT_EQ(read.ValueOf(m.m_a->GetFirstInstance()), 7) << version;
         EXPECT_EQ(read.ValueOf(second), 8) << version;
         EXPECT_EQ(read.GetDict().Size(), 2) << version;
+        EXPECT_EQ(read.ValueOf(shadowtest::Model::Instances(m.m_c)[0]), -1) << version;
     }
     // The old layout from an undo record or a document only.
     NumberDictElement copying;

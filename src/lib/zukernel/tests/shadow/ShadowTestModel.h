@@ -1,6 +1,6 @@
 // A small real model for the shadow element tests: a root partition with a
-// group of two boxes (red and white) and a group with one blue box held twice, so
-// one node stands at two places; a review state over it; and documents
+// group of two boxes (red and white) and a group with one blue box held twice
+// (once moved), so one node stands at two places; a review state over it; and documents
 // written and read through an object archive whose path link map numbers the
 // model, as the document writer and reader set it up.
 #pragma once
@@ -101,9 +101,15 @@ public:
         m_first->AddChild(m_b);
         m_second = new LcOaExGroup;
         m_second->AddChild(m_c);
+        // The second place of the shared group is moved, so the two places
+        // differ by where they are, as instances in real models do.
+        m_shifted = new LcOaExGroup;
+        m_shifted->AddAttribute(
+            new LcOaExTransform(LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1), LcLVec3f(0, 3, 0)), 0));
+        m_shifted->AddChild(m_second);
         m_partition->AddChild(m_first);
         m_partition->AddChild(m_second);
-        m_partition->AddChild(m_second);
+        m_partition->AddChild(m_shifted);
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
         m_state.m_partition = m_partition;
     }
@@ -145,7 +151,7 @@ public:
     LcOaPartition *m_partition;
     LcOaExMaterial *m_red, *m_white, *m_blue;
     LcOaGeometry *m_a, *m_b, *m_c;
-    LcOaExGroup *m_first, *m_second;
+    LcOaExGroup *m_first, *m_second, *m_shifted;
     ShadowState m_state;
 };
 

@@ -24,6 +24,8 @@
 #include "shadow/LcOpShadOverridesElement.h"
 #include "shadow/LcOpShadSceneLightsElement.h"
 #include "shadow/LcOpShadowElements.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStreamBlockBuffer.h"
 #include "transform/LcLTransform3f.h"
 
 namespace
@@ -134,13 +136,8 @@ protected:
         const ZuglAppearance *c1 = Model::Fragment(Model::Instances(m.m_c)[1])->Appearance();
         ASSERT_TRUE(b && c0 && c1);
         EXPECT_TRUE(b->Equals(m_green)) << version;
-        // The old layout's paths carry no feature that tells the two places
-        // of the shared group apart: an appearance given to one of them
-        // cannot be found again there.
-        if (version != kOldLayout) {
-            EXPECT_TRUE(c0->Equals(m_other_green)) << version;
-            EXPECT_NE(b, c0) << "equal but distinct appearances stay two records";
-        }
+        EXPECT_TRUE(c0->Equals(m_other_green)) << version;
+        EXPECT_NE(b, c0) << "equal but distinct appearances stay two records";
         EXPECT_FALSE(c1->Equals(m_green)) << "the second instance of C keeps the model's blue";
     }
 
@@ -299,6 +296,57 @@ TEST_F(ShadowElementsTest, ElementRecordsRoundTripAtEveryVersion)
             EXPECT_TRUE(Model::Fragment(m.m_b->GetFirstInstance())->Appearance()->Equals(m_green)) << version;
         }
     }
+    TearDownAppearances();
+}
+
+TEST_F(ShadowElementsTest, SparseLinkMapsHoldWhatThePrewriteEntered)
+{
+    // A document that stores only the links its elements name: the
+    // prewrite enters them, the map is written in its tree form, and the
+    // elements write their numbers.
+    ChangeModel();
+    LcOpShadOverridesElement overrides;
+    LcOpShadFragTransformElement transforms;
+    LcOpShadFragMaterialElement materials;
+    LcOpElement *elements[] = {&overrides, &transforms, &materials};
+    LcUStreamBlockBuffer buffer;
+    {
+        LcOaArchive archive(&buffer);
+        ASSERT_TRUE(archive.SetWriteVersion((int)LcOaBase::eCURRENT_VERSION));
+        LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(&archive);
+        base->GetPathLinkMap()->SetRoot(m.Root());
+        LcOpElementWriteContext context(&archive, LcOpElementRWContext::eACTION_TKF, nullptr, m.m_partition,
+                                        nullptr);
+        ASSERT_TRUE(archive.BeginWrite(0));
+        LcOpModelAction prewrite(context.GetPathLinkMap(), &context, nullptr);
+        for (LcOpElement *element : elements)
+            element->UpdateModel(&prewrite);
+        context.GetPathLinkMap()->WriteContentsImplicit(&archive,
+                                                        LcOaBasePath::RedundantBitsForVersion(&archive));
+        for (LcOpElement *element : elements)
+            element->WriteContents(&context, nullptr);
+        ASSERT_FALSE(archive.IsError());
+        ASSERT_TRUE(archive.EndWrite());
+    }
+    m.m_a->SetOverrides(0);
+    m.m_second->SetOverrides(0);
+    LcOpShadFragTransformElement::ResetAll(&m.m_state);
+    LcOpShadFragMaterialElement::ResetAll(&m.m_state);
+    {
+        LcOaArchive archive(&buffer);
+        LcUReadStream *stream = archive.GetReadStream();
+        LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(stream);
+        base->GetPathLinkMap()->SetRoot(m.Root());
+        ASSERT_TRUE(archive.BeginRead(0));
+        LcOpElementReadContext context(stream, LcOpElementRWContext::eACTION_TKF, nullptr, m.m_partition,
+                                       nullptr);
+        context.GetPathLinkMap()->ReadContentsImplicit(stream, 0);
+        for (LcOpElement *element : elements)
+            element->ReadContents(&context, nullptr);
+        EXPECT_FALSE(stream->IsError());
+        archive.EndRead(1);
+    }
+    ExpectChangesBack((int)LcOaBase::eCURRENT_VERSION);
     TearDownAppearances();
 }
 
