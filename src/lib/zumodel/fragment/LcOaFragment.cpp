@@ -1,7 +1,12 @@
 // Fragments: flags, hide state and the operations common to every fragment.
 #include "fragment/LcOaFragment.h"
 
+#include "compress/ZuglCompress.h"
 #include "error/LcUComponent.h"
+#include "node/ZuglDB.h"
+#include "compress/ZuglStreamContext.h"
+#include "partition/LcOaPartition.h"
+#include "unit/LcOaUnit.h"
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaFragPath.h"
 #include "scene/LcOaNode.h"
@@ -10,6 +15,13 @@
 
 namespace
 {
+
+LcLBox3f EmptyBox()
+{
+    LcLBox3f box;
+    box.MakeEmpty();
+    return box;
+}
 LcUComponent s_component;
 // Page action that reads paged-out geometry back in.
 constexpr int kPageIn = 2;
@@ -52,7 +64,7 @@ LcLBox3f LcOaFragment::GetLocalBox() const
 {
     ZuglGeomRef *ref = GetGeomRef();
     if (!ref)
-        return LcLBox3f();
+        return EmptyBox();
     const ZuglBox3f &box = ref->GetUserBox();
     return LcLBox3f(LcLPos3f(box.GetMin()[0], box.GetMin()[1], box.GetMin()[2]),
                     LcLPos3f(box.GetMax()[0], box.GetMax()[1], box.GetMax()[2]));
@@ -71,6 +83,26 @@ void LcOaFragment::GetOverrideTransform(LcLTransform3f *out) const
     CalcOriginalLocalToWorldMatrix(&original, &reverses);
     GetLocalToWorldMatrix(out);
     out->MultLeft(original.Inverse());
+}
+
+void LcOaFragment::SetupGeomPrecisionForWrite(LcUStream *stream) const
+{
+    ZuglStreamContext *context = stream ? ZuglDB::GetStreamContext(stream) : nullptr;
+    if (!context)
+        return;
+    const float precision = context->GetCompress().GetCoordinatePrecision();
+    if (precision == 0.0f)
+        return;
+    for (const LcOaPathLink *link = m_frag_path; link; link = link->GetParent()) {
+        const LcOaNode *node = link->GetNode();
+        if (!node || !node->IsPartition())
+            continue;
+        const LcOaPartition *partition = static_cast<const LcOaPartition *>(node);
+        const double factor =
+            LcOaUnit::ScaleFactor(LcOaUnit::eMETRES, LcOaUnit::Linear(partition->GetLinearUnits()));
+        context->EditCompress().SetCoordinateLocalPrecision((float)(precision * factor));
+        return;
+    }
 }
 
 int LcOaFragment::Initialise()

@@ -16,6 +16,7 @@ class ZuglAppearance;
 class ZuglContext;
 class ZuglGeometry;
 class ZuglGeomRef;
+class LcUStream;
 
 class LcOaFragment : public LcOcShape
 {
@@ -98,6 +99,12 @@ public:
     virtual void CalcOriginalLocalToWorldMatrix(LcLTransform3f *out, int *reverses) const = 0;
     // The extra transform applied on top of the original one.
     void GetOverrideTransform(LcLTransform3f *out) const;
+
+    // Before the fragment's geometry is written to stream: a coordinate
+    // precision the stream's drawing-layer context holds in metres becomes
+    // its local precision in the units of the nearest partition above the
+    // fragment. Nothing without a precision or a partition.
+    void SetupGeomPrecisionForWrite(LcUStream *stream) const;
 
     static int Initialise();
     static int Terminate();

@@ -425,7 +425,9 @@ void LcOaGraphReader::MakeFragDataFromShape(LcOaCoreShape *shape, LcOaGraphFragD
     if (appearance && appearance->GetMaterial())
         record->m_changed |= kChangeMaterial;
 
-    constexpr unsigned kOwnBits = 0xFFu | (0x3Fu << 24);
+    // The node bits stay on the shape as it was stored: the writer does not
+    // put a record's node bits into a shape's flags.
+    constexpr unsigned kOwnBits = 0xFFu | LcOaGraphFragData::kShapeNodeBits | (0x3Fu << 24);
     LcOaCoreShape *kept = shape;
     if (copy) {
         kept = new LcOaCoreShape;

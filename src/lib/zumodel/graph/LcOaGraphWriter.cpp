@@ -126,9 +126,10 @@ void LcOaGraphWriter::ApplyToNewShape(LcOaCoreShape *shape, const LcOaGraphFragD
     shape->SetAppearance(appearance);
     if (appearance && appearance->IsTransparent())
         shape->SetShapeFlags(shape->GetShapeFlags() | LcOaFragment::eTRANSPARENT);
+    // The record's node bits say how the shape is placed and weighted; they
+    // are not put into the shape's flags, which keep the bits the shape
+    // came with, so that a shape looks the same however it was made.
     unsigned flags = shape->GetShapeFlags();
-    flags |= (unsigned(record.m_node_bits) << LcOaGraphFragData::kNodeBitsShift) &
-             LcOaGraphFragData::kShapeNodeBits;
     flags |= (unsigned(record.m_extra_bits) << LcOaGraphFragData::kExtraBitsShift) &
              LcOaGraphFragData::kShapeExtraBits;
     if (record.m_mark)
@@ -240,9 +241,10 @@ void LcOaGraphWriter::ReplaceShapes(LcOaRunPath *path, LcOaGraphFragData *record
         if (newFlags & LcOaGraphFragData::kShapeNoAppearance)
             flags &= ~unsigned(LcOaFragment::eTRANSPARENT);
         flags |= newFlags;
+        // New geometry: the kept shape's node bits are the new shape's, as
+        // a rebuild would make them.
         flags &= ~(LcOaGraphFragData::kShapeNodeBits | LcOaGraphFragData::kShapeExtraBits);
-        flags |= (unsigned(record->m_node_bits) << LcOaGraphFragData::kNodeBitsShift) &
-                 LcOaGraphFragData::kShapeNodeBits;
+        flags |= newFlags & LcOaGraphFragData::kShapeNodeBits;
         flags |= (unsigned(record->m_extra_bits) << LcOaGraphFragData::kExtraBitsShift) &
                  LcOaGraphFragData::kShapeExtraBits;
         kept->SetShapeFlags(flags);

@@ -14,6 +14,7 @@
 
 #include "attribute/LcOaExBaseTransform.h"
 #include "attribute/LcOaNameAttribute.h"
+#include "attribute/LcOaRenderAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "container/LcUVoidPtrDict.h"
 #include "error/LcUComponent.h"
@@ -53,6 +54,13 @@ int LcOaPartition::s_split_threshold = LcOaPartition::kDefaultSplitThreshold;
 namespace
 {
 
+LcLBox3f EmptyBox()
+{
+    LcLBox3f box;
+    box.MakeEmpty();
+    return box;
+}
+
 LcUComponent s_component;
 
 const LcUSysRegistry::Mode kRegistryMode = 11;
@@ -88,27 +96,6 @@ void CollectLinks(LcOaPathLink *root, std::vector<LcOaPathLink *> *out)
             work.push_back(child);
         std::reverse(work.begin() + (std::ptrdiff_t)first, work.end());
     }
-}
-
-// A core shape of one geometry result at one instance.
-LcOaCoreShape *MakeShape(LcOaGeometryResult *result, LcOaRunPath *path, const LcLTransform3f &pathTransform,
-                         int reverses)
-{
-    LcOaCoreShape *shape = new LcOaCoreShape;
-    ZuglGeomRef *ref = result->ChecksumGeomRef();
-    shape->SetGeometryRef(ref);
-    shape->SetShapeFlags(result->GetFlags() &
-                         ~unsigned(LcOaFragment::eOFFSET_TRANSLATION | LcOaFragment::eTRANSFORM_OVERRIDE));
-    shape->SetTris(result->GetCount());
-    shape->SetPrimitives(result->GetPrimitiveTypes());
-    LcLTransform3f transform;
-    transform.MakeTranslation(ref ? ref->GetUserOffset() : LcLVec3f(0, 0, 0));
-    transform.MultRight(pathTransform);
-    shape->SetRunTransformFrom(transform);
-    shape->SetTransformReverses(reverses);
-    shape->SetRunPath(path);
-    shape->SetModified(0);
-    return shape;
 }
 
 } // namespace
@@ -241,7 +228,6 @@ void LcOaPartition::SetFilename(const std::u16string &name)
 int LcOaPartition::BuildRunPaths(int reuse)
 {
     DropRunPaths();
-    m_grafted.clear();
     // The last link of each node's chain, so that instances chain in the
     // order of a depth-first walk.
     std::unordered_map<LcOaNode *, LcOaPathLink *> lastInstance;
@@ -278,7 +264,6 @@ LcOaPathLink *LcOaPartition::BuildLinkTree(LcOaPathLink *parent, LcOaNode *top, 
                 sub->m_add_compact_frags = 1;
                 kept->SetParent(above);
                 kept->SetNextSibling(nullptr);
-                m_grafted.push_back(kept);
                 return {kept, at, 1};
             }
             // Kept fragments of a changed or not grafted partition are not
@@ -518,7 +503,7 @@ int LcOaPartition::EffectiveSplitThreshold(int setting, std::uint64_t triangles)
 
 int LcOaPartition::IsUpdateNeeded() const
 {
-    return GetModified() != 0 || !m_trav_root || m_trav_root->GetModified() != 0;
+    return GetModified() != 0 || m_partial_build || !m_trav_root || m_trav_root->GetModified() != 0;
 }
 
 int LcOaPartition::GetNumGeometryToUpdate(int style) const
@@ -572,6 +557,46 @@ void LcOaPartition::DeleteCompactFrags()
     }
 }
 
+unsigned LcOaPartition::KeptLinkChanges() const
+{
+    // Top-down, so that a link is looked at only when its node is still in
+    // the graph: a removed child may be gone, and its link is recognised by
+    // its node pointer alone.
+    constexpr unsigned kStale = eMODIFY_CHILD_REMOVED;
+    unsigned changed = 0;
+    std::vector<const LcOaPathLink *> work;
+    work.push_back(m_kept_root_link);
+    while (!work.empty()) {
+        const LcOaPathLink *link = work.back();
+        work.pop_back();
+        const LcOaNode *node = link->GetNode();
+        if (!node)
+            return kStale;
+        changed |= node->GetModified() | node->GetLocalModified();
+        // A render attribute changed while its fragments were kept; a
+        // partition's own transform reaches them through UpdateTransform.
+        for (int i = 0; !node->IsPartition() && i < node->GetNumAttributes(); ++i) {
+            if (node->IsUnloadedAttributeInternal(i))
+                continue;
+            if (const LcOaRenderAttribute *attribute =
+                    dynamic_cast<const LcOaRenderAttribute *>(node->GetAttribute(i)))
+                changed |= attribute->GetFlags() & 0xFFu;
+        }
+        if (!node->IsGroup()) {
+            if (link->GetFirstChild())
+                return kStale;
+            continue;
+        }
+        const std::vector<LcOaNode *> &children = static_cast<const LcOaGroup *>(node)->GetChildren();
+        for (const LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling()) {
+            if (std::find(children.begin(), children.end(), child->GetNode()) == children.end())
+                return kStale;
+            work.push_back(child);
+        }
+    }
+    return changed;
+}
+
 void LcOaPartition::Invalidate()
 {
     InvalidateRuntimeHierarchy();
@@ -588,69 +613,6 @@ void LcOaPartition::ClearModified()
     for (LcOaPathLink *link : links)
         if (LcOaNode *node = link->GetNode())
             node->ProcessUpdate(nullptr);
-}
-
-int LcOaPartition::GenerateFragments(LcOaRuntimeHierarchyBuilder *builder, Progress progress, void *data)
-{
-    std::vector<LcOaPathLink *> links;
-    CollectLinks(m_root_link, &links);
-    // The links of grafted sub-partitions keep their fragments.
-    std::unordered_set<const LcOaPathLink *> grafted;
-    for (LcOaPathLink *kept : m_grafted) {
-        std::vector<LcOaPathLink *> below;
-        CollectLinks(kept, &below);
-        grafted.insert(below.begin(), below.end());
-    }
-    int handled = 0;
-    for (LcOaPathLink *link : links) {
-        LcOaNode *node = link->GetNode();
-        // Each geometry node runs once, at its first instance, and every
-        // instance gets shapes of the same results.
-        if (!link->IsFragPath() || node->GetFirstInstance() != link || grafted.count(link))
-            continue;
-        LcOaExGeometry *geometry = dynamic_cast<LcOaExGeometry *>(node);
-        if (!geometry)
-            continue;
-        LcOaGeometryImpl store;
-        store.Begin();
-        geometry->Execute(&store);
-        store.End();
-        const LcUOwnPtrVector<LcOaGeometryResult> &results = store.GetResult();
-        for (LcOaPathLink *instance = link; instance; instance = instance->GetNextInstance()) {
-            if (grafted.count(instance))
-                continue;
-            LcOaRunPath *path = static_cast<LcOaRunPath *>(instance);
-            LcLTransform3f pathTransform;
-            int reverses = 0;
-            path->LocalToWorldMatrix(&pathTransform, &reverses);
-            for (int i = 0; i < results.Size(); ++i) {
-                LcOaCoreShape *shape = MakeShape(results[i], path, pathTransform, reverses);
-                builder->Append(shape->CalcShapeBox(), shape->GetTris(), shape);
-            }
-        }
-        ++handled;
-        if (progress && !progress(handled, data))
-            return 0;
-    }
-    // Grafted sub-partitions add their kept fragments, placed by the state
-    // above them.
-    std::vector<LcOaPathLink *> kept;
-    kept.swap(m_grafted);
-    LcOaGraphWriter writer(builder);
-    for (LcOaPathLink *top : kept) {
-        LcOaPartition *sub = static_cast<LcOaPartition *>(top->GetNode());
-        LcOaGraphFragData outer;
-        outer.m_changed = outer.m_changed_mask = eMODIFY_TRANSFORM;
-        if (LcOaPathLink *above = top->GetParent()) {
-            LcLTransform3f transform;
-            int reverses = 0;
-            above->LocalToWorldMatrix(&transform, &reverses);
-            outer.SetRunTransform(LcOaRunTransform::CreateFromTransform(transform));
-            outer.m_reverses = reverses;
-        }
-        sub->AddCompactFragsTo(&writer, outer);
-    }
-    return 1;
 }
 
 void LcOaPartition::AddCompactFragsTo(LcOaGraphWriter *writer, const LcOaGraphFragData &outer)
@@ -753,8 +715,13 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
     if (m_update_lock)
         return 0;
     m_updating = 1;
-    if (style == eUPDATE_ALL)
+    if (style == eUPDATE_ALL) {
+        // A plain geometry node hands its results over once: what it
+        // generated goes back into it, so that the rebuild has it again.
+        if (m_root_link)
+            KeepGeneratedGeometry();
         Invalidate();
+    }
     int done = 1;
     // Changes of the graph itself go through the graph reader into the
     // hierarchy in place: changed geometry replaces the shapes of its
@@ -763,14 +730,13 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
     // unchanged compacted model partition its kept fragments). Transform,
     // priority and override changes are already with the fragments and
     // only need the root's Update.
-    if (m_trav_root && GetModified() != 0) {
+    if (m_trav_root && (GetModified() != 0 || m_partial_build)) {
         LcOcStaticBase *root = dynamic_cast<LcOcStaticBase *>(m_trav_root);
         // An empty hierarchy, or one a cancelled build left partial, is
         // built again whole.
         int linked = root && m_root_link && root->GetNumChildren() > 0 && !m_partial_build;
         if (linked && (GetModified() & eMODIFY_CHILD_ADDED))
             linked = BuildRunPathsIncremental();
-        m_grafted.clear();
         if (linked) {
             LcOaGraphReader reader;
             reader.SetProgress(progress, data);
@@ -778,8 +744,6 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
             if (!reader.Run(this, LcOaGraphReader::eMODE_INCREMENTAL, &writer))
                 done = 0;
         } else {
-            // A plain geometry node hands its results over once; what it
-            // generated goes back into it so that the rebuild finds it again.
             KeepGeneratedGeometry();
             InvalidateRuntimeHierarchy();
             DropRunPaths();
@@ -790,18 +754,35 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
     } else {
         LcOaRuntimeHierarchyBuilder builder(s_split_threshold);
         builder.Begin();
-        if (m_compact_frags.empty() || GetModified() != 0) {
+        LcOaGraphWriter writer(&builder);
+        // The graph reader makes the shapes of every geometry instance into
+        // the builder: each geometry node runs once, and an unchanged
+        // sub-partition whose links were grafted back hands in its kept
+        // fragments instead of being read.
+        auto runReader = [&](int mode) {
+            LcOaGraphReader reader;
+            reader.SetProgress(progress, data);
+            return reader.Run(this, mode, &writer);
+        };
+        unsigned changed = GetModified();
+        // Kept links are in no instance chain, so a change below them did
+        // not reach this partition: they are compared with the graph.
+        if (!m_compact_frags.empty() && m_kept_root_link)
+            changed |= KeptLinkChanges();
+        if (m_compact_frags.empty() || (changed & ~unsigned(eMODIFY_CHILD_ADDED)) != 0) {
             DeleteCompactFrags();
             if (!BuildRunPaths(style == eUPDATE_IF_NEEDED))
                 done = 0;
-            else if (!GenerateFragments(&builder, progress, data))
+            else if (!runReader(style == eUPDATE_ALL ? LcOaGraphReader::eMODE_BUILD
+                                                     : LcOaGraphReader::eMODE_UPDATE_SHAPES))
                 done = 0;
             else
                 ClearModified();
             m_partial_build = !done;
         } else {
-            // An unchanged compacted partition: its fragments and run paths
-            // come back as they were, no geometry node runs.
+            // A compacted partition with at most children added: its
+            // fragments and run paths come back as they were, no geometry
+            // node runs but those of the added children.
             for (LcOaFragment *fragment : m_compact_frags) {
                 if (!fragment)
                     continue;
@@ -814,6 +795,20 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
                 RechainLinkTree(m_kept_root_link);
                 m_root_link = m_kept_root_link;
                 m_kept_root_link = nullptr;
+                // Groups given children meanwhile tell their parents now.
+                if (changed & eMODIFY_CHILD_ADDED) {
+                    std::vector<LcOaPathLink *> links;
+                    CollectLinks(m_root_link, &links);
+                    for (LcOaPathLink *link : links)
+                        if (LcOaNode *node = link->GetNode())
+                            if (node != this && (node->GetModified() & eMODIFY_CHILD_ADDED))
+                                node->NotifyParents(eMODIFY_CHILD_ADDED);
+                }
+            }
+            if (changed & eMODIFY_CHILD_ADDED) {
+                if (!BuildRunPathsIncremental() || !runReader(LcOaGraphReader::eMODE_INCREMENTAL))
+                    done = 0;
+                m_partial_build = !done;
             }
         }
         LcLBox3f box;
@@ -895,7 +890,7 @@ void LcOaPartition::SetupLights()
 LcLBox3f LcOaPartition::GetBoundingBox() const
 {
     if (!m_trav_root)
-        return LcLBox3f();
+        return EmptyBox();
     return m_trav_root->GetBoundingBox();
 }
 
@@ -911,6 +906,7 @@ LcLBox3f LcOaPartition::CalcBoundingBox(int skipHidden) const
     if (!skipHidden)
         return GetBoundingBox();
     LcLBox3f box;
+    box.MakeEmpty();
     std::vector<const LcOcBaseTraversable *> work;
     work.push_back(m_trav_root);
     while (!work.empty()) {

@@ -329,6 +329,11 @@ private:
     // with reuse. Null when too deep (nothing is left behind then).
     LcOaPathLink *BuildLinkTree(LcOaPathLink *parent, LcOaNode *node, int depth, int reuse,
                                 const std::function<void(LcOaPathLink *)> &chain);
+    // The changes made below the kept links since the compaction (the
+    // modified kinds of their nodes and render attributes), or
+    // eMODIFY_CHILD_REMOVED when a link's node is no longer where the link
+    // has it. Only node pointers of links below a checked node are read.
+    unsigned KeptLinkChanges() const;
     // Whether the kept links can be grafted into a parent's run paths.
     int CanGraftKeptLinks() const;
     // After children were added to an updated partition: links for the new
@@ -337,9 +342,6 @@ private:
     // Hands the compact fragments to writer as new shapes placed by outer;
     // the list is emptied when it was made to be used once.
     void AddCompactFragsTo(class LcOaGraphWriter *writer, const class LcOaGraphFragData &outer);
-    // Makes the core shapes of every geometry instance, executing each
-    // geometry node once, and appends them to builder. 0 when cancelled.
-    int GenerateFragments(class LcOaRuntimeHierarchyBuilder *builder, Progress progress, void *data);
     // Gives fragment's geometry back to node as a geometry attribute (an
     // existing one holding it only gets executeOnce).
     static void StoreInNode(LcOaFragment *fragment, class LcOaExGeometry *node, int executeOnce);
@@ -360,9 +362,8 @@ private:
     LcOaPathLink *m_kept_root_link = nullptr;
     std::vector<LcOaFragment *> m_compact_frags;
     int m_compact_frags_once = 0;
-    // Kept link trees grafted by the last run-path build, and whether this
-    // partition's links were grafted and its fragments await adding.
-    std::vector<LcOaPathLink *> m_grafted;
+    // This partition's kept links were grafted into a parent's run paths
+    // and its fragments await adding.
     int m_add_compact_frags = 0;
     // The hierarchy holds what a cancelled full build made: the next update
     // builds it again whole.

@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "box/LcLBox3f.h"
 #include "path/LcOaPathLink.h"
 
+class LcOaBasePath;
 class LcOcShape;
 
 class LcOaFragPath : public LcOaPathLink
@@ -36,6 +38,13 @@ public:
 
     // Passes the traversal layer's modified bits to every fragment.
     void Notify(unsigned bits);
+    // The union of the fragments' boxes in partition coordinates, hidden
+    // fragments included; empty without fragments.
+    LcLBox3f GetBoundingBox() const;
+
+    // The fragment path of the instance path names: its head must be a
+    // partition with run paths and its tail a geometry node; null otherwise.
+    static LcOaFragPath *Find(const LcOaBasePath &path);
 
 private:
     std::vector<LcOcShape *> m_fragments;

@@ -410,12 +410,32 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
     if (!traversal->CanPickPoint(world, distance))
         return;
     traversal->SetPicked(this, world, distance, (LcOcPickTraversal::PickType)(kind - 1));
+    const LcLPos3f *v = pick.GetVertices();
     if (kind == ZuglPickFrustumContext::ePICK_TRIANGLE && (wanted & LcOcPickTraversal::ePROP_NORMAL)) {
-        const LcLPos3f *v = pick.GetVertices();
         LcLVec3f n = (v[1] - v[0]).Cross(v[2] - v[0]) * toWorld.Inverse().Transpose().GetLinear();
         if (n.Length() > 0.0)
             traversal->SetNormal(LcLUnitVec3f(n));
     }
+    if (!(wanted & LcOcPickTraversal::ePROP_DIRECTION))
+        return;
+    // The direction of the edge the hit lies on (of a triangle, the first
+    // of A-B, B-C, C-A that holds the point; of a line, the segment), in
+    // world space like the point.
+    LcLVec3f edge(0, 0, 0);
+    if (kind == ZuglPickFrustumContext::ePICK_TRIANGLE) {
+        const int bits = pick.GetResultBits();
+        if (bits & LcLPickFrustumContext3f::PICK_RESULT_EDGE_AB)
+            edge = v[1] - v[0];
+        else if (bits & LcLPickFrustumContext3f::PICK_RESULT_EDGE_BC)
+            edge = v[2] - v[1];
+        else if (bits & LcLPickFrustumContext3f::PICK_RESULT_EDGE_CA)
+            edge = v[0] - v[2];
+    } else if (kind == ZuglPickFrustumContext::ePICK_LINE) {
+        edge = v[1] - v[0];
+    }
+    edge = edge * toWorld.GetLinear();
+    if (edge.Length() > 0.0)
+        traversal->SetDirection(LcLUnitVec3f(edge));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // Run paths: the shape list of a geometry instance and its update.
 #include "shape/LcOaRunPath.h"
 
+#include <cmath>
+
+#include "attribute/LcOaSemanticPriority.h"
 #include "hierarchy/LcOcStaticLeaf.h"
 #include "paged/ZuglGeomRef.h"
 #include "partition/LcOaPartition.h"
@@ -23,6 +26,31 @@ constexpr unsigned kOverrideBit = 0x8000u;
 LcOaCoreShape *AsCoreShape(LcOcShape *shape)
 {
     return dynamic_cast<LcOaCoreShape *>(shape);
+}
+
+// The product of the loaded semantic priorities of the nodes from the
+// partition down to link. Priorities that could not weight anything (zero,
+// negative, not finite) count as 1.
+double PathPriority(const LcOaPathLink *link)
+{
+    double product = 1.0;
+    for (; link; link = link->GetParent()) {
+        const LcOaNode *node = link->GetNode();
+        if (!node)
+            continue;
+        for (int i = 0; i < node->GetNumAttributes(); ++i) {
+            if (node->IsUnloadedAttributeInternal(i))
+                continue;
+            const LcOaSemanticPriority *attribute =
+                dynamic_cast<const LcOaSemanticPriority *>(node->GetAttribute(i));
+            if (!attribute)
+                continue;
+            const double value = attribute->Execute();
+            if (std::isfinite(value) && value > 0.0)
+                product *= value;
+        }
+    }
+    return std::isfinite(product) && product > 0.0 ? product : 1.0;
 }
 
 } // namespace
@@ -107,9 +135,12 @@ void LcOaRunPath::Update(unsigned bits)
         if (!moved)
             LocalToWorldMatrix(&pathTransform, &pathReverses);
     }
-    // Semantic priority attributes are not part of the scene model yet: the
-    // priority product stays 1 and a shape's scale is its geometry's.
-    const double priority = 1.0;
+    // The semantic priorities of every node on the path multiply; a shape's
+    // scale is its geometry's divided by the product, as the graph reader
+    // weights it.
+    double priority = 1.0;
+    if (scene & kPriorityBit)
+        priority = PathPriority(this);
 
     for (int i = 0; i < GetNumFragments(); ++i) {
         LcOaCoreShape *shape = GetShape(i);

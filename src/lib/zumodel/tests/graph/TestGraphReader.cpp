@@ -483,7 +483,7 @@ TEST_F(GraphReaderTest, PartitionUpdateReplacesOnlyTheChangedGeometryAndEqualsAR
     // A rebuild from scratch gives the same shapes; the record's own bits
     // on a replaced shape are not the partition's.
     ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_ALL), 1);
-    ExpectSameStates(incremental, States(m_partition), false, LcOaGraphFragData::kShapeNodeBits);
+    ExpectSameStates(incremental, States(m_partition), false);
 }
 
 TEST_F(GraphReaderTest, ShapesAddedByAReplacementArePlacedByTheirPath)
