@@ -154,6 +154,7 @@ TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
     ZuglImage first;
     ASSERT_EQ(m_viewer->ReadPicture(&first), 1);
     EXPECT_EQ(first.GetPixel(100, 75)[0], 0);
+    EXPECT_LT(m_viewer->GetRenderProgress(), 1.0);
 
     // The reads come in: the continuation draws the picture that the
     // geometry in memory drew.
@@ -161,6 +162,7 @@ TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
     const int frames = m_viewer->DrawPending(20);
     EXPECT_GE(frames, 1);
     EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+    EXPECT_DOUBLE_EQ(m_viewer->GetRenderProgress(), 1.0);
     ZuglImage finished;
     ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
     KeepPicture(finished, "paged-cubes");

@@ -469,6 +469,12 @@ TEST_F(ViewerPhasesTest, StatisticsGraphsStackUpTheWindowAndTheCountsFollowTheFr
     DrawAll(&image);
     EXPECT_EQ(frame_plot.GetNumSamples(), samples + 2);
     EXPECT_EQ(m_viewer->GetTriRatePlot().GetNumSamples(), samples + 2);
+    // A frame that is not measured starts the statistics again.
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+    m_viewer->GLRender(0);
+    EXPECT_EQ(frame_plot.GetNumSamples(), 0);
+    EXPECT_EQ(m_viewer->GetTriRatePlot().GetNumSamples(), 0);
+    EXPECT_EQ(m_viewer->GetValidStats() & 7u, 0u);
     for (int y = 0; y < kBigH; y += 7)
         ASSERT_EQ(image.GetPixel(kBigW / 2, y)[0], image.GetPixel(kBigW / 2, y)[1]) << y;
 
