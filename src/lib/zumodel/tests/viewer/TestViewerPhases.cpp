@@ -421,6 +421,23 @@ TEST_F(ViewerPhasesTest, RedrawBitsDecideWhatAFrameDraws)
     EXPECT_NE(m_viewer->GetRenderTraversal()->GetFrameType(), LcOcRenderTraversal::eFRAME_SAME_ID);
     EXPECT_EQ(m_viewer->GetFragmentsRendered(), 1u);
 
+    // After a full-quality frame a continuation request continues it,
+    // unless another viewer has drawn a frame in between.
+    DrawAll(&image);
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_CONTINUE);
+    m_viewer->GLRender(1);
+    EXPECT_EQ(m_viewer->GetRenderTraversal()->GetFrameType(), LcOcRenderTraversal::eFRAME_SAME_ID);
+    {
+        LcOaOffscreenViewer other_viewer;
+        ASSERT_EQ(other_viewer.Create(16, 16), 1);
+        other_viewer.SetPartition(m_partition);
+        other_viewer.DrawPending(5);
+    }
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_CONTINUE);
+    m_viewer->GLRender(1);
+    EXPECT_NE(m_viewer->GetRenderTraversal()->GetFrameType(), LcOcRenderTraversal::eFRAME_SAME_ID);
+    EXPECT_EQ(m_viewer->GetFragmentsRendered(), 1u);
+
     // A new partition asks for a frame only while auto redraw is on.
     LcOaPartition *other = new LcOaPartition;
     other->Ref();
