@@ -30,6 +30,20 @@ LcOpPathDictElement::~LcOpPathDictElement()
     ClearDeltas();
 }
 
+void LcOpPathDictElement::CopyFrom(const LcOpElement *other)
+{
+    if (!other || other == this || other->GetTypeData() != GetTypeData())
+        return;
+    const LcOaPathVoidPtrDict &from = static_cast<const LcOpPathDictElement *>(other)->m_dict;
+    const LcOaObjectProtocol *protocol = m_dict.GetObjectProtocol();
+    m_dict.RemoveAll(1);
+    for (LcOaPathVoidPtrDictPathIt it = from.BeginPaths(); it.IsValid(); it.Next())
+        m_dict.Enter(it.GetKey(), protocol ? protocol->CopyObject(it.GetValue()) : nullptr);
+    for (LcOaPathVoidPtrDictNodeIt it = from.BeginNodes(); it.IsValid(); it.Next())
+        m_dict.Enter(it.GetKey(), protocol ? protocol->CopyObject(it.GetValue()) : nullptr);
+    ClearDeltas();
+}
+
 void LcOpPathDictElement::AppendContents(LcOpElement *other, const unsigned short *)
 {
     if (!other || other == this || other->GetTypeData() != GetTypeData())

@@ -33,6 +33,12 @@ public:
     int Find(const LcOaPathLink *link, void **value) const { return m_dict.Find(link, value); }
     int Find(const LcOaNode *node, void **value) const { return m_dict.Find(node, value); }
 
+    // Makes the entries those of other (of the same class), each value a
+    // copy made by the protocol, and clears the pending deltas. Copied in
+    // memory rather than through a stream: a stream copy would need the
+    // keys' link map written and read back, and the keys stay the same
+    // items of the same model.
+    void CopyFrom(const LcOpElement *other) override;
     // Moves every entry of other (of the same class) into this dictionary;
     // an equal key takes other's value. other ends empty.
     void AppendContents(LcOpElement *other, const unsigned short *name) override;

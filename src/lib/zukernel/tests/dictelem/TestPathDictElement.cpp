@@ -188,6 +188,22 @@ TEST_F(PathDictElementTest, RemovingWithoutAnElementAndAppending)
     EXPECT_EQ(target.EstimateWriteSize(nullptr, nullptr), 3 * LcOpPathDictElement::kEstimatedEntrySize);
 }
 
+TEST_F(PathDictElementTest, CopiesHoldEqualValuesOfTheirOwn)
+{
+    NumberDictElement original;
+    original.EditDict().Enter(m.m_a->GetFirstInstance(), new Number(4));
+    original.EditDict().Enter(m.m_c, new Number(6));
+    NumberDictElement copy;
+    copy.CopyFrom(&original);
+    EXPECT_EQ(copy.ValueOf(m.m_a->GetFirstInstance()), 4);
+    void *node = nullptr;
+    ASSERT_TRUE(copy.Find(m.m_c, &node));
+    EXPECT_EQ(static_cast<Number *>(node)->m_value, 6);
+    void *mine = nullptr;
+    original.Find(m.m_c, &mine);
+    EXPECT_NE(node, mine);
+}
+
 TEST_F(PathDictElementTest, ValuesReadBackInBothLayouts)
 {
     // Version 33 stores the items through a path map; from 34 the stream's
