@@ -556,6 +556,52 @@ TEST_F(KernelTest, AModelsPlacementAndTheOrientationFollowTheRoot)
     EXPECT_FALSE(m_kernel->IsModified());
 }
 
+// A host kernel with global properties of its own.
+class PropsKernel : public LcOpKernel
+{
+public:
+    const LcOpGlobalProps *GetGlobalProps() const override { return m_give ? &m_props : nullptr; }
+    LcOpGlobalProps m_props;
+    int m_give = 1;
+};
+
+TEST_F(KernelTest, AWriteOfTheGlobalPropertiesKeepsThem)
+{
+    PropsKernel kernel;
+    RecordingNotify writer("w", &m_scratch);
+    kernel.m_props.m_select.m_red = 0.25;
+    auto write = [&](unsigned parts) {
+        LcOpLock *lock = kernel.Lock(parts, kWrite, &writer);
+        ASSERT_NE(lock, nullptr);
+        kernel.Unlock(lock);
+    };
+    // Only a parts write of exactly the global properties keeps them.
+    write(LcOpPluginEnum::ePART_BACKGROUND);
+    EXPECT_NE(kernel.GetLastGlobalProps().m_select.m_red, 0.25);
+    write(LcOpPluginEnum::ePART_GLOBAL_PROPS);
+    EXPECT_EQ(kernel.GetLastGlobalProps().m_select.m_red, 0.25);
+    // A host that has none at the moment leaves the kept ones.
+    kernel.m_give = 0;
+    write(LcOpPluginEnum::ePART_GLOBAL_PROPS);
+    EXPECT_EQ(kernel.GetLastGlobalProps().m_select.m_red, 0.25);
+}
+
+TEST_F(KernelTest, ClearingAnEmptyReviewTellsTheLoadPartsOnce)
+{
+    Log log;
+    RecordingNotify watcher("watcher", &log), ends("ends", &log);
+    LcOpLock *watch = m_kernel->Lock(0xFFFFFFFFu & ~0x80000000u, kNotify, &watcher);
+    LcOpLock *begin = m_kernel->Lock(0x100u, LcOpState::eACCESS_BEGIN_WRITE, &ends);
+    LcOpLock *end = m_kernel->Lock(0x100u, LcOpState::eACCESS_END_WRITE, &ends);
+    m_kernel->DeleteKernelContents();
+    EXPECT_EQ(log, (Log{"ends Notify 0x100 3", "watcher Notify 0x3FFF8F37 0", "ends Notify 0x100 4"}));
+    EXPECT_NE(m_kernel->GetSavedViews(), nullptr) << "the default elements are back";
+    EXPECT_NE(m_kernel->GetElement(m_shadow), nullptr);
+    EXPECT_EQ(m_kernel->GetCurrentFilename(), nullptr);
+    for (LcOpLock *lock : {watch, begin, end})
+        m_kernel->Unlock(lock);
+}
+
 TEST_F(KernelTest, UserPropertyAndIdleEvents)
 {
     Log log;
