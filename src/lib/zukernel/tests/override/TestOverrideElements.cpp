@@ -11,6 +11,7 @@
 #include "../shadow/ShadowTestModel.h"
 #include "hyperlink/LcOaExURLAttribute.h"
 #include "hyperlink/LcOaURLAttribute.h"
+#include "element/LcOpElementClass.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
 #include "override/LcOaPropOverrideCatVec.h"
@@ -199,6 +200,25 @@ TEST_F(OverrideElementsTest, OverridesReadBackFromDocumentsAndSurviveDamage)
             });
         }
     }
+}
+
+TEST_F(OverrideElementsTest, ClassesRegisterAsDeltaElementsLockedAsElements)
+{
+    const struct
+    {
+        const LcOpElementClass *c;
+        const char *name;
+        unsigned flags;
+    } cases[] = {{LcOpHyperlinksOverrideElement::GetClass(), "LcOpHyperlinksOverrideElement", 0x9333},
+                 {LcOpPropertyOverrideElement::GetClass(), "LcOpPropertyOverrideElement", 0x9111}};
+    for (const auto &c : cases) {
+        ASSERT_NE(c.c, nullptr) << c.name;
+        EXPECT_STREQ(c.c->GetName(), c.name);
+        EXPECT_EQ(c.c->GetFlags(), c.flags) << c.name;
+        EXPECT_EQ((unsigned)c.c->GetShadowedPart(), 0u) << c.name;
+        EXPECT_EQ(c.c->GetShadowedType(), LcOpPluginEnum::eLOCK_ELEMENT) << c.name;
+    }
+    EXPECT_NE(LcOpHyperlinksOverrideElement::GetProtocol(), nullptr) << "the protocol lives with the class";
 }
 
 TEST_F(OverrideElementsTest, CategoryVectorsRefuseNegativeCounts)
