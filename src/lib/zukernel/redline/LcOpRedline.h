@@ -21,11 +21,13 @@ public:
 
     virtual ~LcOpRedline() = default;
     virtual Type GetType() const = 0;
-    // Same kind, thickness and colour; kinds compare their own fields too.
+    // Same kind, thickness and colour, and the same binary form.
     virtual int Equals(const LcOpRedline *other) const;
     virtual void WriteContents(LcUWriteStream *stream) const = 0;
     virtual void ReadContents(LcUReadStream *stream) = 0;
-    virtual LcOpRedline *Copy() const = 0;
+    // A new redline of the same kind through the binary form at the
+    // archive's current version; none when that fails.
+    virtual LcOpRedline *Copy() const;
     // The owning vectors' name for Copy.
     LcOpRedline *Clone() const { return Copy(); }
 
@@ -45,6 +47,11 @@ protected:
     LcOpRedline() = default;
     LcOpRedline(const LcOpRedline &other) = default;
     LcOpRedline &operator=(const LcOpRedline &other) = default;
+
+    // The fields every kind writes after its own: Int32 thickness, then
+    // Float red, green and blue.
+    void WriteBase(LcUWriteStream *stream) const;
+    void ReadBase(LcUReadStream *stream);
 
 private:
     int m_line_thickness = 1;

@@ -15,6 +15,8 @@
 #include "TkTestFuzzSeeds.h"
 #include "element/LcOpElementWriteContext.h"
 #include "name/LcOaNameDict.h"
+#include "redline/LcOpRedlineLine.h"
+#include "redline/LcOpRedlineTag.h"
 #include "standard/LcOpSavedViewsDelta.h"
 #include "views/LcOpAnimView.h"
 #include "views/LcOpCutView.h"
@@ -33,6 +35,9 @@ void FillTree(LcOpFolderView *root)
     // Fixed author and time, so the seed is the same on every run.
     (*view->EditComments())[0]->SetUser(kName);
     (*view->EditComments())[0]->SetTime(1141218309);
+    view->EditRedlines()->PushBackOwn(new LcOpRedlineLine(LcLPos2f(0.1, 0.2), LcLPos2f(0.3, 0.4)));
+    view->EditRedlines()->PushBackOwn(
+        new LcOpRedlineTag(3, LcLPos2f(0.5, 0.5), LcLPos2f(0.6, 0.6), 1, LcLPos3f(1, 2, 3), 0, LcLBox3f()));
     root->AddChild(view);
     LcOpFolderView *folder = new LcOpFolderView();
     folder->AddChild(new LcOpView());

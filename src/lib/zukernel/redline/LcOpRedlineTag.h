@@ -1,0 +1,43 @@
+// LcOpRedlineTag: a numbered tag: the point it marks, where its number is
+// written, and the point and box in model space it stands for.
+#pragma once
+
+#include <cstdint>
+
+#include "box/LcLBox3f.h"
+#include "redline/LcOpRedline.h"
+#include "vector/LcLPos2f.h"
+#include "vector/LcLPos3f.h"
+
+class LcOpRedlineTag : public LcOpRedline
+{
+public:
+    LcOpRedlineTag() = default;
+    LcOpRedlineTag(std::uint64_t id, const LcLPos2f &a, const LcLPos2f &b, int pos3dValid,
+                   const LcLPos3f &pos3d, int boxValid, const LcLBox3f &box);
+
+    Type GetType() const override { return eRL_TAG; }
+    // Nat64 id, Nat32 0, FloatArray 2 anchor, FloatArray 2 label position,
+    // Boolean and FloatArray 3 the model point, the line thickness and
+    // colour; above format version 50 Boolean and two FloatArray 3 the box.
+    void WriteContents(LcUWriteStream *stream) const override;
+    void ReadContents(LcUReadStream *stream) override;
+
+    std::uint64_t GetId() const { return m_id; }
+    void SetId(std::uint64_t id) { m_id = id; }
+    const LcLPos2f &GetPos2dA() const { return m_a; }
+    const LcLPos2f &GetPos2dB() const { return m_b; }
+    int GetPos3dValid() const { return m_pos3d_valid; }
+    const LcLPos3f &GetPos3d() const { return m_pos3d; }
+    int GetBox3dValid() const { return m_box_valid; }
+    const LcLBox3f &GetBox() const { return m_box; }
+
+private:
+    std::uint64_t m_id = 0;
+    LcLPos2f m_a = LcLPos2f(0.0, 0.0);
+    LcLPos2f m_b = LcLPos2f(0.0, 0.0);
+    int m_pos3d_valid = 0;
+    LcLPos3f m_pos3d = LcLPos3f(0.0, 0.0, 0.0);
+    int m_box_valid = 0;
+    LcLBox3f m_box;
+};

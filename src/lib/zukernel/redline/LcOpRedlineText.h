@@ -1,0 +1,29 @@
+// LcOpRedlineText: a free text written at a point of the view.
+#pragma once
+
+#include "redline/LcOpRedline.h"
+#include "string/LcUWideString.h"
+#include "vector/LcLPos2f.h"
+
+class LcOpRedlineText : public LcOpRedline
+{
+public:
+    LcOpRedlineText() = default;
+    LcOpRedlineText(const unsigned short *text, const LcLPos2f &pos) : m_text(text), m_pos(pos) {}
+    LcOpRedlineText(const LcOpRedlineText &other) = default;
+    LcOpRedlineText &operator=(const LcOpRedlineText &other) = default;
+
+    Type GetType() const override { return eRL_TEXT; }
+    // WideString the text, FloatArray 2 the position, then the line
+    // thickness and colour.
+    void WriteContents(LcUWriteStream *stream) const override;
+    void ReadContents(LcUReadStream *stream) override;
+
+    const unsigned short *GetText() const { return m_text.GetString(); }
+    void SetText(const unsigned short *text) { m_text = text; }
+    const LcLPos2f &GetPos2d() const { return m_pos; }
+
+private:
+    LcUWideString m_text;
+    LcLPos2f m_pos = LcLPos2f(0.0, 0.0);
+};
