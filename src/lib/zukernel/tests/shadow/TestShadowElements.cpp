@@ -16,6 +16,7 @@
 #include "element/LcOpElementClass.h"
 #include "element/LcOpElementCopy.h"
 #include "record/LcOpElementRecord.h"
+#include "state/LcOpNotify.h"
 #include "shadow/LcOpShadFragMaterialElement.h"
 #include "shadow/LcOpShadFragTransformElement.h"
 #include "shadow/LcOpShadNodeAttribsDelta.h"
@@ -230,10 +231,25 @@ TEST_F(ShadowElementsTest, ResettingMaterialsSharesOneAppearancePerMaterial)
 
 TEST_F(ShadowElementsTest, TransformResetLeavesUnmovedItemsAloneAndTakesNoLock)
 {
-    m.m_state.m_log.clear();
+    // A watcher of the moved-items part hears of every fragment written.
+    struct Counter : LcOpNotify
+    {
+        void Notify(unsigned, Access access) override { m_count += access == eACCESS_NOTIFY; }
+        int RevokeOk(LcOpLock *) override { return 1; }
+        void Revoke(LcOpLock *) override {}
+        int m_count = 0;
+    } counter;
+    LcOpLock *watch =
+        m.m_state.Lock(LcOpPluginEnum::ePART_FRAG_TRANSFORM, LcOpPluginEnum::eACCESS_NOTIFY, &counter);
+    ASSERT_NE(watch, nullptr);
     LcOpShadFragTransformElement::Reset(&m.m_state, m.Root());
-    for (const std::string &line : m.m_state.m_log)
-        EXPECT_EQ(line.find("undo"), std::string::npos) << "no fragment was locked: " << line;
+    EXPECT_EQ(counter.m_count, 0) << "no fragment was locked";
+    LcOpShadFragTransformElement::Override(&m.m_state, m.m_b->GetFirstInstance(), Moved(0, 1, 0));
+    EXPECT_GT(counter.m_count, 0);
+    const int moves = counter.m_count;
+    LcOpShadFragTransformElement::Reset(&m.m_state, m.Root());
+    EXPECT_EQ(counter.m_count, 2 * moves) << "only the moved item is reset";
+    m.m_state.Unlock(watch);
     // Without a state the operations do nothing; a copy applies without one.
     LcOpShadFragTransformElement::Override(nullptr, m.m_a->GetFirstInstance(), Moved(1, 0, 0));
     EXPECT_FALSE(Model::Fragment(m.m_a->GetFirstInstance())->IsTransformOverride());
