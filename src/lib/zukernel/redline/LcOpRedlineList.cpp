@@ -57,9 +57,9 @@ void LcOpRedlineList::Merge(LcOpRedlineList *other)
     int before = Size();
     for (int i = 0; i < other->Size(); ++i) {
         LcOpRedline *r = (*other)[i];
-        int duplicate = 0;
+        int duplicate = !r;
         for (int j = 0; j < before && !duplicate; ++j)
-            duplicate = (*this)[j]->Equals(r);
+            duplicate = (*this)[j] && (*this)[j]->Equals(r);
         if (duplicate || !PushBackOwn(r))
             delete r;
     }

@@ -21,7 +21,8 @@ LcOpGroupView &LcOpGroupView::operator=(const LcOpGroupView &other)
 void LcOpGroupView::AdoptChildren()
 {
     for (int i = 0; i < m_children.Size(); ++i)
-        m_children[i]->EditParent() = this;
+        if (m_children[i])
+            m_children[i]->EditParent() = this;
 }
 
 const LcOpSavedView *LcOpGroupView::GetChild(const LcUInt32Vector &path) const
@@ -35,6 +36,9 @@ const LcOpSavedView *LcOpGroupView::GetChild(const LcUInt32Vector &path) const
         if (index >= (unsigned)group->GetNumChildren())
             return nullptr;
         at = group->GetChild((int)index);
+        // A list may hold an absent entry.
+        if (!at)
+            return nullptr;
     }
     return at;
 }
@@ -71,7 +75,7 @@ int LcOpGroupView::FindChild(const LcOpSavedView *view) const
 int LcOpGroupView::FindChildByName(const unsigned short *name) const
 {
     for (int i = 0; i < m_children.Size(); ++i)
-        if (LcUWideString::Equal(m_children[i]->GetName(), name))
+        if (m_children[i] && LcUWideString::Equal(m_children[i]->GetName(), name))
             return i;
     return -1;
 }
@@ -79,7 +83,8 @@ int LcOpGroupView::FindChildByName(const unsigned short *name) const
 LcOpSavedView *LcOpGroupView::RemoveChild(int index)
 {
     LcOpSavedView *view = m_children.Remove(index);
-    view->EditParent() = nullptr;
+    if (view)
+        view->EditParent() = nullptr;
     return view;
 }
 
@@ -102,7 +107,8 @@ void LcOpGroupView::Append(LcOpGroupView *other)
     if (!other || other == this)
         return;
     for (int i = 0; i < other->m_children.Size(); ++i)
-        AddChild(other->m_children[i]);
+        if (other->m_children[i])
+            AddChild(other->m_children[i]);
     other->m_children.ClearAndTakeOwn();
 }
 
@@ -111,7 +117,8 @@ int LcOpGroupView::MakeUniqueName(LcUWideStringBuffer *out, const unsigned short
 {
     LcUWideTempStrVoidPtrDict names;
     for (int i = 0; i < m_children.Size(); ++i)
-        names.Enter(m_children[i]->GetName(), m_children[i]);
+        if (m_children[i])
+            names.Enter(m_children[i]->GetName(), m_children[i]);
     return names.MakeUniqueName(out, name, suffix);
 }
 
@@ -125,11 +132,13 @@ void LcOpGroupView::Merge(LcOpSavedView *other, const unsigned short *suffix)
     LcUWideTempStrVoidPtrDict names;
     for (int i = 0; i < m_children.Size(); ++i) {
         void *found = nullptr;
-        if (!names.Find(m_children[i]->GetName(), &found))
+        if (m_children[i] && !names.Find(m_children[i]->GetName(), &found))
             names.Enter(m_children[i]->GetName(), m_children[i]);
     }
     for (int i = 0; i < from->m_children.Size(); ++i) {
         LcOpSavedView *incoming = from->m_children[i];
+        if (!incoming)
+            continue;
         incoming->EditParent() = nullptr;
         void *found = nullptr;
         if (!names.Find(incoming->GetName(), &found)) {

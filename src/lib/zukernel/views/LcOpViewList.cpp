@@ -35,5 +35,6 @@ void LcOpViewList::ReadContents(LcUReadStream *stream, LcOaPartition *partition)
 void LcOpViewList::UpdateModel(LcOpModelAction *action)
 {
     for (int i = 0; i < Size(); ++i)
-        (*this)[i]->UpdateModel(action);
+        if ((*this)[i])
+            (*this)[i]->UpdateModel(action);
 }

@@ -124,8 +124,15 @@ TEST(SavedViewTree, StreamFormByVersionAndKind)
     cut->SetDelay(2.5);
     anim->AddChild(cut);
     root.AddChild(anim);
-    // An absent entry writes kind 3 and reads as nothing.
+    // An absent entry writes kind 3 and reads as nothing; the tree's walks
+    // pass it by.
     root.EditChildren()->PushBackOwn(nullptr);
+    EXPECT_EQ(root.GetChild(Path({2, 0})), nullptr);
+    EXPECT_EQ(root.FindChildByName(W("none").data()), -1);
+    LcLTransform3f moved;
+    moved.MakeTranslation(LcLVec3f(1.0, 0.0, 0.0));
+    LcOpModelAction action(moved, 0);
+    root.UpdateModel(&action);
 
     std::vector<unsigned char> bytes =
         TkWriteElementBytes(72, [&](LcUWriteStream *stream) { root.WriteGroupContents(stream); });
