@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "appearance/ZuglMaterial.h"
 #include "fragment/LcOaFragment.h"
 #include "node/LcOcVisitor.h"
+#include "shape/LcOaCoreShape.h"
 #include "viewer/LcOaCustomRender.h"
 
 using namespace viewertest;
@@ -571,6 +573,113 @@ TEST_F(ViewerPhasesTest, QueriesThatSaveNothingRaiseTheirThresholdWhichFallsBack
         previous = context->GetQueryTriangleThreshold();
     }
     EXPECT_EQ(previous, 2000.0);
+}
+
+// A custom render that draws every fragment as the drawing layer would and
+// makes the user start to move once it has drawn a given number in a frame.
+class InterruptingRender : public LcOaCustomRender
+{
+public:
+    Status PreRender() override
+    {
+        m_drawn = 0;
+        return eRENDER;
+    }
+    void RenderFragment(const LcOaFragment *f, const ZuglAppearance *, const ZuglGeomRef *) override
+    {
+        LcOaGLContext *context = GetViewer()->GetRenderingContext();
+        context->SetActiveCustomRender(nullptr);
+        const_cast<LcOaCoreShape *>(dynamic_cast<const LcOaCoreShape *>(f))->GLDraw(context);
+        context->SetActiveCustomRender(this);
+        if (++m_drawn == m_interrupt_after)
+            GetViewer()->ForceNextFrameInteractive();
+    }
+
+    int m_drawn = 0;
+    int m_interrupt_after = 0; // 0: never
+};
+
+// Three layers of overlapping tiles. A full-quality frame that stops when
+// the user moves is cut in its end phase, and the frames after it finish
+// that phase where it stopped.
+TEST_F(ViewerPhasesTest, AnEndPhaseCutShortIsFinishedByTheFramesAfterIt)
+{
+    constexpr int kTiles = 48;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                m_partition->AddChild(
+                    new TileGeometry(-1.2 + 0.7 * i + 0.2 * k, -0.9 + 0.6 * j + 0.15 * k, -0.4 * k, 0.8, 4,
+                                     LcLVec3f(0.3 + 0.3 * k, 0.9 - 0.2 * j, 0.2 + 0.2 * i)));
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    ZuglAppearance *glass = Glass(0.2f, 0.6f, 1.0f, 0.4f);
+    m_viewer->SetIndexedAppearance(1, glass);
+    InterruptingRender custom;
+    m_viewer->SetCustomRender(&custom);
+    // Frames stop only when the user moves.
+    m_viewer->SetPolicy(LcOcRenderTraversal::ePOLICY_INTERRUPT);
+
+    const struct
+    {
+        const char *name;
+        LcNvViewPoint::RenderStyle style;
+        int glass;
+        // Fragments drawn before the user moves: the transparent ones all
+        // wait for the end phase; the hidden-line end phase follows a first
+        // pass over every tile.
+        int interrupt_after;
+    } cases[] = {
+        {"transparent", LcNvViewPoint::eSHADED, 1, 20},
+        {"hidden-line", LcNvViewPoint::eHIDDENLINE, 0, kTiles + 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStyle(c.style);
+        for (LcOaFragment *f : Fragments(m_partition))
+            f->SetAppearanceIndex(c.glass);
+
+        custom.m_interrupt_after = 0;
+        ZuglImage reference;
+        EXPECT_EQ(DrawAll(&reference), 1);
+        KeepPicture(reference, std::string("end-phase-reference-") + c.name);
+
+        custom.m_interrupt_after = c.interrupt_after;
+        m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_WINDOW);
+        m_viewer->GLRender(1);
+        LcOcPrioritizedTraversal *traversal = m_viewer->GetRenderTraversal();
+        EXPECT_FALSE(traversal->IsInteractive());
+        EXPECT_FALSE(traversal->IsFrameClipped());
+        EXPECT_TRUE(traversal->IsEndRenderClipped());
+        EXPECT_EQ(m_viewer->GetRenderingContext()->IsContinueEndPhase(), 1);
+        EXPECT_TRUE(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_CONTINUE);
+        EXPECT_LT(m_viewer->GetRenderProgress(), 1.0);
+        ZuglImage cut;
+        ASSERT_EQ(m_viewer->ReadPicture(&cut), 1);
+        KeepPicture(cut, std::string("end-phase-cut-") + c.name);
+
+        custom.m_interrupt_after = 0;
+        const int frames = m_viewer->DrawPending(50);
+        EXPECT_GE(frames, 1);
+        EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+        EXPECT_EQ(m_viewer->GetRenderingContext()->IsContinueEndPhase(), 0);
+        ZuglImage finished;
+        ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
+        KeepPicture(finished, std::string("end-phase-finished-") + c.name);
+        int differing = 0, differing_cut = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                differing += std::memcmp(finished.GetPixel(x, y), reference.GetPixel(x, y), 3) != 0;
+                differing_cut += std::memcmp(cut.GetPixel(x, y), reference.GetPixel(x, y), 3) != 0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(differing_cut, 0);
+    }
+    m_viewer->SetCustomRender(nullptr);
+    for (LcOaFragment *f : Fragments(m_partition))
+        f->SetAppearanceIndex(0);
+    m_viewer->SetIndexedAppearance(1, nullptr);
 }
 
 } // namespace
