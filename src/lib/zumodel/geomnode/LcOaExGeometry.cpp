@@ -12,6 +12,7 @@
 #include "geomnode/LcOaGeometry.h"
 #include "geomnode/LcOaMultiGeometry.h"
 #include "graph/LcOaGraphReader.h"
+#include "instance/LcOaGraphGeometryData.h"
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaFragPath.h"
 #include "stream/LcUReadStream.h"
@@ -97,6 +98,31 @@ LcOaFragPath *LcOaExGeometry::GetFirstFragPath() const
         if (link->IsFragPath())
             return static_cast<LcOaFragPath *>(link);
     return nullptr;
+}
+
+void LcOaExGeometry::FragPathIt::Init(const LcOaExGeometry *node)
+{
+    m_path = node ? node->GetFirstFragPath() : nullptr;
+}
+
+void LcOaExGeometry::FragPathIt::Next()
+{
+    if (!m_path)
+        return;
+    LcOaPathLink *link = m_path->GetNextInstance();
+    while (link && !link->IsFragPath())
+        link = link->GetNextInstance();
+    m_path = static_cast<LcOaFragPath *>(link);
+}
+
+LcOaGraphNodeData *LcOaExGeometry::MakeInstanceData() const
+{
+    LcOaGraphGeometryData *data = new LcOaGraphGeometryData(const_cast<LcOaExGeometry *>(this));
+    if (IsModified())
+        Describe(&data->m_box, &data->m_tris);
+    else
+        data->m_tris = CalcPrevBoxAndTris(&data->m_box);
+    return data;
 }
 
 unsigned LcOaExGeometry::CalcPrevBoxAndTris(LcLBox3f *box) const

@@ -28,6 +28,9 @@ public:
     void ReadContents(LcUReadStream *stream) override;
     // Describe's box while modified, else the box of what was generated.
     LcLBox3f CalcBoundingBox(int skipHidden) const override;
+    // A geometry record with the box and triangle count of the geometry:
+    // Describe's while the node is modified, else its fragments'.
+    LcOaGraphNodeData *MakeInstanceData() const override;
     // The node's part, then the reader hands this instance's fragment record
     // to its writer.
     void ApplyInstanceData(LcOaGraphReader *reader, LcOaGraphNodeData *data,
@@ -51,6 +54,41 @@ public:
     int AreAllSurfacesSolid() const;
     // The first fragment path of the node, or null.
     LcOaFragPath *GetFirstFragPath() const;
+
+    // The node's fragment paths, one per instance, in instance order.
+    class FragPathIt
+    {
+    public:
+        FragPathIt() = default;
+        explicit FragPathIt(const LcOaExGeometry *node) { Init(node); }
+        void Init(const LcOaExGeometry *node);
+        FragPathIt &operator++()
+        {
+            Next();
+            return *this;
+        }
+        FragPathIt operator++(int)
+        {
+            FragPathIt before = *this;
+            Next();
+            return before;
+        }
+        // The next fragment path of the same node; the end after the last.
+        void Next();
+        bool operator==(const FragPathIt &other) const { return m_path == other.m_path; }
+        bool operator!=(const FragPathIt &other) const { return m_path != other.m_path; }
+        int Equal(const FragPathIt &other) const { return m_path == other.m_path; }
+        void Invalidate() { m_path = nullptr; }
+        int IsValid() const { return m_path != nullptr; }
+        LcOaFragPath *Current() const { return m_path; }
+        LcOaFragPath *operator*() const { return m_path; }
+        LcOaFragPath *operator->() const { return m_path; }
+        operator LcOaFragPath *() const { return m_path; }
+
+    private:
+        LcOaFragPath *m_path = nullptr;
+    };
+    FragPathIt GetFragPathBegin() const { return FragPathIt(this); }
 
     static int Initialise();
     static int Terminate();

@@ -14,6 +14,7 @@
 #include "graph/LcOaGraphFragData.h"
 #include "graph/LcOaGraphWriter.h"
 #include "instance/LcOaGraphAccumData.h"
+#include "instance/LcOaGraphGeometryData.h"
 #include "instance/LcOaGraphNodeData.h"
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaFragPath.h"
@@ -263,10 +264,21 @@ void LcOaGraphReader::MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *r
     if (!node)
         return;
     std::unique_ptr<LcOaGeometryImpl> temporary;
+    const int fresh = !m_cancelled && (!m_geometry_cache.count(node) || HasSingleInstance(node));
     LcOaGeometryImpl *store = GeometryOf(node, &temporary);
     if (!store)
         return;
     const LcUOwnPtrVector<LcOaGeometryResult> &results = store->GetResult();
+    // The node's record describes what the node generated just now.
+    if (LcOaGraphGeometryData *data = dynamic_cast<LcOaGraphGeometryData *>(accum->m_node_data);
+        data && fresh) {
+        data->m_box.MakeEmpty();
+        data->m_tris = 0;
+        for (int i = 0; i < results.Size(); ++i) {
+            data->m_box.ExtendBy(results[i]->GetBox());
+            data->m_tris += results[i]->GetCount();
+        }
+    }
     for (int i = 0; i < results.Size(); ++i) {
         LcOaGeometryResult *result = results[i];
         LcOaCoreShape *shape = new LcOaCoreShape;
