@@ -505,7 +505,9 @@ TEST_F(ViewerPhasesTest, StatisticsGraphsStackUpTheWindowAndTheCountsFollowTheFr
     EXPECT_TRUE(m_viewer->IsStat(LcOaViewer::eSTAT_MEM_USAGE));
 
     // Three plots in 600 pixels: gaps of 60, heights of 120, at y = 60, 240
-    // and 420 from the bottom, between x = 80 and 720; each has a white frame.
+    // and 420 from the bottom, between x = 80 and 720. Each has a frame,
+    // whose sides are looked for; the graphs inside may cross its top and
+    // bottom, and their values depend on the machine.
     m_viewer->SetFrameTimePlotEnabled(1);
     m_viewer->SetTriRatePlotEnabled(1);
     m_viewer->SetMemAllocPlotEnabled(1);
@@ -513,18 +515,23 @@ TEST_F(ViewerPhasesTest, StatisticsGraphsStackUpTheWindowAndTheCountsFollowTheFr
     DrawAll(&image);
     KeepPicture(image, "stats-graphs");
     EXPECT_TRUE(m_viewer->GetValidStats() & LcOaViewer::eSTAT_MEM_ALLOC);
-    auto white = [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
-    const int x = 150; // left of the cube, inside every plot
+    auto drawn = [&](int x, int y_up) {
+        const unsigned char *p = image.GetPixel(x, kBigH - 1 - y_up);
+        return p[0] + p[1] + p[2] > 0;
+    };
     for (int bottom : {60, 240, 420}) {
         SCOPED_TRACE(bottom);
-        EXPECT_TRUE(Near(image, x, kBigH - 1 - bottom, white));
-        EXPECT_TRUE(Near(image, x, kBigH - 1 - (bottom + 119), white));
-        EXPECT_FALSE(white(image.GetPixel(x, kBigH - 1 - (bottom - 30))));
-        EXPECT_TRUE(Near(image, 80, kBigH - 1 - (bottom + 60), white));
-        EXPECT_TRUE(Near(image, 719, kBigH - 1 - (bottom + 60), white));
-        EXPECT_FALSE(white(image.GetPixel(70, kBigH - 1 - (bottom + 60))));
+        for (int x : {80, 719}) {
+            int side = 0;
+            for (int y = bottom; y < bottom + 120; ++y)
+                side += drawn(x - 1, y) || drawn(x, y) || drawn(x + 1, y);
+            EXPECT_GE(side, 115) << "x " << x;
+            EXPECT_FALSE(drawn(x, bottom - 30)) << "x " << x;
+            EXPECT_FALSE(drawn(x, bottom + 150)) << "x " << x;
+        }
+        EXPECT_FALSE(drawn(70, bottom + 60));
+        EXPECT_FALSE(drawn(730, bottom + 60));
     }
-    EXPECT_FALSE(white(image.GetPixel(x, kBigH - 1 - 570)));
 }
 
 // Thirty tiles of 200 triangles side by side, none hiding another: every
