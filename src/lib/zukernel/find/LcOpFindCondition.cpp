@@ -1,6 +1,9 @@
 #include "find/LcOpFindCondition.h"
 
 #include "name/LcOaName.h"
+#include "state/LcOpUserPropertyData.h"
+#include "string/LcUString.h"
+#include "string/LcUWideString.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
@@ -16,6 +19,22 @@ void SetName(LcOaName **slot, LcOaName *name)
     if (*slot)
         (*slot)->Unref();
     *slot = name;
+}
+
+// The internal name of the item category, which a condition without a
+// category looks in.
+constexpr const char *kItemCategory = "LcOaNode";
+
+// Whether a name agrees with a change's internal and user names; a side
+// the flag excludes, or the change does not give, is not compared.
+int Agrees(const char *internal, const unsigned short *user, const char *changeInternal,
+           const unsigned short *changeUser, int compareInternal, int compareUser)
+{
+    if (compareInternal && changeInternal && !LcUString::Equal(internal, changeInternal))
+        return 0;
+    if (compareUser && changeUser && user && !LcUWideString::Equal(user, changeUser))
+        return 0;
+    return 1;
 }
 
 bool SameName(const LcOaName *a, const LcOaName *b)
@@ -82,6 +101,19 @@ void LcOpFindCondition::SetAttrib(LcOaName *category)
 void LcOpFindCondition::SetPropA(LcOaName *property)
 {
     SetName(&m_property, property);
+}
+
+int LcOpFindCondition::DependsOn(const LcOpUserPropertyData &data) const
+{
+    const char *internal = m_category ? m_category->GetInternalName() : kItemCategory;
+    const unsigned short *user = m_category ? m_category->GetUserNameA() : nullptr;
+    if (!Agrees(internal, user, data.GetAttributeClassName(), data.GetAttributeUserName(),
+                !(m_flags & eATTRIB_USER), !(m_flags & eATTRIB_INTERNAL)))
+        return 0;
+    if (!m_property)
+        return 1;
+    return Agrees(m_property->GetInternalName(), m_property->GetUserNameA(), data.GetPropertyClassName(),
+                  data.GetPropertyUserName(), !(m_flags & ePROP_USER), !(m_flags & ePROP_INTERNAL));
 }
 
 void LcOpFindCondition::WriteContents(LcUWriteStream *stream) const

@@ -9,6 +9,7 @@
 #include "value/LcOaData.h"
 
 class LcOaName;
+class LcOpUserPropertyData;
 class LcUReadStream;
 class LcUWriteStream;
 
@@ -69,6 +70,12 @@ public:
     void SetFlags(unsigned flags) { m_flags = flags; }
     void SetCondition(unsigned test) { m_test = test; }
     void SetValue(const LcOaData &value) { m_value = value; }
+
+    // Whether a change of user-defined properties that data describes
+    // concerns this condition: its category (the item category when none)
+    // and its property agree with the change's names, each compared by the
+    // names the flags say and the change gives.
+    int DependsOn(const LcOpUserPropertyData &data) const;
 
     // The category and property names as name objects of the stream (none
     // allowed), Enum flags, Enum test, then the value.

@@ -21,6 +21,14 @@ bool LcOpFindConditionVector::operator==(const LcOpFindConditionVector &other) c
     return true;
 }
 
+int LcOpFindConditionVector::DependsOn(const LcOpUserPropertyData &data) const
+{
+    for (int i = 0; i < Size(); ++i)
+        if ((*this)[i]->DependsOn(data))
+            return 1;
+    return 0;
+}
+
 void LcOpFindConditionVector::WriteContents(LcUWriteStream *stream) const
 {
     stream->WriteInt32(Size());

@@ -17,6 +17,9 @@ public:
     bool operator==(const LcOpFindConditionVector &other) const;
     bool operator!=(const LcOpFindConditionVector &other) const { return !(*this == other); }
 
+    // Some condition depends on the change.
+    int DependsOn(const LcOpUserPropertyData &data) const;
+
     // Int32 count, then each condition.
     void WriteContents(LcUWriteStream *stream) const;
     // Replaces the conditions; reading stops at a stream error.

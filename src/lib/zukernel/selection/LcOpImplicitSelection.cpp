@@ -3,6 +3,9 @@
 #include "action/LcOpModelAction.h"
 #include "element/LcOpElement.h"
 #include "element/LcOpElementClass.h"
+#include "kernel/LcOpKernel.h"
+#include "kernel/LcOpUserPropertyEvent.h"
+#include "state/LcOpUserPropertyData.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUString.h"
@@ -17,6 +20,9 @@ constexpr unsigned kInvalidateParts = 0x30020000;
 
 // The element of node-attribute overrides; conditions read what it holds.
 constexpr const char *kNodeAttribsClass = "LcOpShadNodeAttribsElement";
+
+// The kernel's event raised when user-defined properties change.
+constexpr const char *kUserPropertyEvent = "LcOpUserPropertyEvent";
 
 // From this format version the old layout tells explicit and search apart.
 constexpr int kKindVersion = 5;
@@ -94,8 +100,12 @@ unsigned LcOpImplicitSelection::IsNotifyInvalidate(unsigned parts, LcOpPluginEnu
 
 void LcOpImplicitSelection::AddWatch(LcOpStateWatcher *watcher)
 {
+    if (!watcher)
+        return;
+    if (const LcOpKernel *kernel = dynamic_cast<const LcOpKernel *>(watcher->GetState()))
+        watcher->AddWatch(kernel->GetUserPropertyEvent());
     int index = LcOpElement::FindElement(kNodeAttribsClass);
-    if (watcher && index >= 0)
+    if (index >= 0)
         watcher->AddWatch(LcOpElement::GetClass(index));
 }
 
@@ -108,21 +118,26 @@ int LcOpImplicitSelection::CanNotifyElementInvalidate(LcOpState *, const LcOpEle
 int LcOpImplicitSelection::IsNotifyElementInvalidate(LcOpState *state, const LcOpElementClass *elementClass,
                                                      unsigned parts, LcOpPluginEnum::Access access) const
 {
-    // Whether a condition reads the overridden data is the find code's to
-    // say; until it does, any search with a valid cache is taken to.
-    return IsImplicit() && m_cache_valid && CanNotifyElementInvalidate(state, elementClass, parts, access);
+    if (!IsImplicit() || !m_cache_valid || !CanNotifyElementInvalidate(state, elementClass, parts, access))
+        return 0;
+    // The overrides change the item category's data.
+    LcOpUserPropertyData data(nullptr, "LcOaNode");
+    return m_find_spec.GetConditions().DependsOn(data);
 }
 
-int LcOpImplicitSelection::CanNotifyEventInvalidate(LcOpState *, const LcOpStateEvent *,
+int LcOpImplicitSelection::CanNotifyEventInvalidate(LcOpState *, const LcOpStateEvent *event,
                                                     LcOpPluginEnum::Access)
 {
-    return 0;
+    return event && LcUString::Equal(event->GetName(), kUserPropertyEvent);
 }
 
-int LcOpImplicitSelection::IsNotifyEventInvalidate(LcOpState *, const LcOpStateEvent *,
-                                                   LcOpPluginEnum::Access) const
+int LcOpImplicitSelection::IsNotifyEventInvalidate(LcOpState *state, const LcOpStateEvent *event,
+                                                   LcOpPluginEnum::Access access) const
 {
-    return 0;
+    if (!IsImplicit() || !m_cache_valid || !CanNotifyEventInvalidate(state, event, access))
+        return 0;
+    const LcOpUserPropertyEvent *change = static_cast<const LcOpUserPropertyEvent *>(event);
+    return m_find_spec.GetConditions().DependsOn(change->GetData());
 }
 
 void LcOpImplicitSelection::WriteContents(LcUWriteStream *stream) const

@@ -13,7 +13,10 @@
 #include "name/LcOaNameDict.h"
 #include "standard/LcOpFindSpecElement.h"
 #include "standard/LcOpSelectionSetsElement.h"
+#include "element/LcOpElementClass.h"
 #include "state/LcOpLock.h"
+#include "state/LcOpUserPropertyData.h"
+#include "string/LcUWideLiteral.h"
 #include "watcher/LcOpStateWatcher.h"
 
 namespace
@@ -220,4 +223,69 @@ TEST(SelectionSetsElement, TheCacheWatcherInvalidatesSearchesOnModelChanges)
     state.Unlock(lock);
     EXPECT_FALSE(element->Get(0)->m_content.IsCacheValid());
     delete watcher;
+}
+
+TEST(FindConditions, DependOnChangesOfTheirCategoryAndProperty)
+{
+    static constexpr LcUWideLiteral kMaterial(u"Material");
+    static constexpr LcUWideLiteral kColour(u"Colour");
+    static constexpr LcUWideLiteral kStoff(u"Stoff");
+    LcOaNameDict names;
+    LcOaName *material = names.Find(W("Material").data(), "LcOaMaterialAttrib");
+    LcOaName *colour = names.Find(W("Colour").data(), "colour");
+    LcOaName *name = names.Find(W("Name").data(), "Name");
+    struct Case
+    {
+        LcOaName *category;
+        LcOaName *property;
+        unsigned flags;
+        LcOpUserPropertyData change;
+        int depends;
+    } cases[] = {
+        // The same category and property.
+        {material, colour, 0, LcOpUserPropertyData(material, colour, LcOpUserPropertyData::eTYPE_NO_PATH), 1},
+        // Another property of the category.
+        {material, name, 0, LcOpUserPropertyData(material, colour, LcOpUserPropertyData::eTYPE_NO_PATH), 0},
+        // A category test depends on any change of its category.
+        {material, nullptr, 0, LcOpUserPropertyData(material, colour, LcOpUserPropertyData::eTYPE_NO_PATH),
+         1},
+        // No category: the item category, by its internal name.
+        {nullptr, name, 0, LcOpUserPropertyData(nullptr, "LcOaNode", nullptr, "Name", nullptr), 1},
+        {nullptr, name, 0, LcOpUserPropertyData(nullptr, "LcOaMaterialAttrib", nullptr, "Name", nullptr), 0},
+        // Compared by user name only: another internal name still agrees.
+        {material, colour, LcOpFindCondition::eATTRIB_USER | LcOpFindCondition::ePROP_USER,
+         LcOpUserPropertyData(nullptr, "other", kMaterial, "other", kColour), 1},
+        {material, colour, LcOpFindCondition::eATTRIB_INTERNAL,
+         LcOpUserPropertyData(nullptr, "LcOaMaterialAttrib", kStoff, "colour", nullptr), 1},
+        {material, colour, 0, LcOpUserPropertyData(nullptr, "LcOaMaterialAttrib", kStoff, "colour", nullptr),
+         0},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case &c = cases[i];
+        LcOpFindCondition condition(c.category, c.property, c.flags, LcOpFindCondition::eEQUALS, LcOaData());
+        EXPECT_EQ(condition.DependsOn(c.change), c.depends) << i;
+    }
+}
+
+TEST(SelectionSetsElement, NodeAttributeOverridesInvalidateSearchesOfItemData)
+{
+    LcOaNameDict names;
+    LcOpElementClass overrides("LcOpShadNodeAttribsElement", nullptr, 0, nullptr, LcOpPluginEnum::ePART_NONE,
+                               LcOpPluginEnum::eLOCK_ELEMENT);
+    LcOpElementClass other("SomethingElse", nullptr, 0, nullptr, LcOpPluginEnum::ePART_NONE,
+                           LcOpPluginEnum::eLOCK_ELEMENT);
+    LcOpSelectionSetList sets;
+    LcOpFindSpec itemSearch = PumpSearch(&names); // on the item category
+    LcOpFindSpec materialSearch;
+    materialSearch.AddCondition(LcOpFindCondition(names.Find(W("Material").data(), "LcOaMaterialAttrib"),
+                                                  nullptr, 0, LcOpFindCondition::eATTRIB, LcOaData()));
+    sets.PushBackOwn(Set("items", {}, &itemSearch, {}));
+    sets.PushBackOwn(Set("materials", {}, &materialSearch, {}));
+    sets.InvalidateCache(nullptr, &other, 0, LcOpPluginEnum::eACCESS_NOTIFY);
+    EXPECT_TRUE(sets[0]->m_content.IsCacheValid());
+    sets.InvalidateCache(nullptr, &overrides, 0, LcOpPluginEnum::eACCESS_NOTIFY);
+    EXPECT_FALSE(sets[0]->m_content.IsCacheValid());
+    EXPECT_TRUE(sets[1]->m_content.IsCacheValid());
+    sets.InvalidateCache();
+    EXPECT_FALSE(sets[1]->m_content.IsCacheValid());
 }
