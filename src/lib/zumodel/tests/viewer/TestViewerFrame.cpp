@@ -232,6 +232,66 @@ TEST_F(ViewerFrameTest, AnObliqueViewShowsTheModelUprightAndTheAxesInTheCorner)
     EXPECT_EQ(m_viewer->GetFragmentsRendered(), 4u);
 }
 
+// Near the walker the traversal ranks by one distance band, wide enough for
+// the body and what it reaches in a step: the larger of its width and
+// height, of ten steps' worth of speed beyond its radius, and of twice the
+// third-person camera's distance; elsewhere the three default bands.
+TEST(ViewerTraversalView, TheDistanceBandsFollowTheWalker)
+{
+    LcOcPrioritizedTraversal::Initialise();
+    {
+        LcOcPrioritizedTraversal traversal(nullptr);
+        const struct
+        {
+            const char *name;
+            int viewer_part, collision, third, speed;
+            double band; // 0: the three default bands
+        } cases[] = {
+            {"no body", 0, 1, 0, 0, 0.0},
+            {"body, no collision, first person", 1, 0, 0, 0, 0.0},
+            {"walking", 1, 1, 0, 0, 1.8},
+            {"walking fast", 1, 1, 0, 1, 2.0 * 10.0 + 0.4},
+            {"third person", 1, 0, 1, 0, 2.0 * 3.5},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            LcNvViewPoint vp;
+            vp.SetPrimitives(5);
+            vp.RemovePart(LcNvViewPoint::eVIEWER | LcNvViewPoint::eLINEAR_SPEED);
+            vp.SetParadigm(LcNvViewPoint::eWALK);
+            if (c.viewer_part) {
+                LcNvViewer body;
+                body.SetRadius(0.4);
+                body.SetHeight(1.8);
+                body.SetCollisionDetection(c.collision);
+                body.SetCameraMode(c.third ? LcNvViewer::eTHIRD_PERSON : LcNvViewer::eFIRST_PERSON);
+                body.SetFirstToThirdDistance(3.5);
+                vp.SetViewer(body);
+            }
+            if (c.speed)
+                vp.SetLinearSpeed(2.0);
+            LcOaViewer::DefaultConfigureRenderTraversalView(&traversal, vp, nullptr);
+            EXPECT_EQ(traversal.GetPrimitiveBits(), 5u);
+            if (c.band == 0.0) {
+                ASSERT_EQ(traversal.GetNumDistanceScales(), 3);
+                EXPECT_EQ(traversal.GetDistanceThresholds()[0], 10.0);
+                EXPECT_EQ(traversal.GetDistanceThresholds()[2], 1000.0);
+                EXPECT_EQ(traversal.GetDistanceScales()[1], 0.25);
+            } else {
+                ASSERT_EQ(traversal.GetNumDistanceScales(), 1);
+                EXPECT_DOUBLE_EQ(traversal.GetDistanceThresholds()[0], c.band);
+                EXPECT_EQ(traversal.GetDistanceScales()[0], 1e-6);
+            }
+        }
+        // Without the primitives part every kind of primitive is drawn.
+        LcNvViewPoint plain;
+        plain.RemovePart(LcNvViewPoint::ePRIMITIVES);
+        LcOaViewer::DefaultConfigureRenderTraversalView(&traversal, plain, nullptr);
+        EXPECT_EQ(traversal.GetPrimitiveBits(), 15u);
+    }
+    LcOcPrioritizedTraversal::Terminate();
+}
+
 // Eight layers of tiles, each a little offset from the one in front, so
 // that most of every layer but the first is hidden: 8 × 50 tiles of 5,000
 // triangles, two million in all.

@@ -230,4 +230,34 @@ TEST_F(ViewerClipDistanceTest, AnOrthographicViewFromOutsideMovesUpToTheGeometry
     EXPECT_EQ(inside.GetCamera().GetPosition()[2], 3.0);
 }
 
+TEST_F(ViewerClipDistanceTest, TheCameraTakesTheWindowsAspectAsTheMappingSays)
+{
+    if (!StartViewer(kWidth, kHeight, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    const double a = double(kWidth) / kHeight; // 4:3
+    const double r = 2.0;                      // the camera's own, wider
+    const struct
+    {
+        LcOaViewer::AspectMapping mapping;
+        LcNvCamera::Projection projection;
+        double aspect, height;
+    } cases[] = {
+        {LcOaViewer::eASPECT_FOLLOW_WINDOW, LcNvCamera::ePERSPECTIVE, a, 0.8},
+        {LcOaViewer::eASPECT_KEEP_WIDTH, LcNvCamera::ePERSPECTIVE, a, 2.0 * std::atan(std::tan(0.4) * r / a)},
+        {LcOaViewer::eASPECT_KEEP_WIDTH, LcNvCamera::eORTHOGRAPHIC, a, 0.8 * r / a},
+        {LcOaViewer::eASPECT_AS_VIEWPOINT, LcNvCamera::ePERSPECTIVE, r, 0.8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mapping " << c.mapping << " projection " << c.projection);
+        m_viewer->SetAspectMapping(c.mapping);
+        LcNvViewPoint vp = m_viewer->GetNavigator()->GetViewPoint();
+        vp.EditCamera()->SetProjection(c.projection);
+        vp.EditCamera()->SetAspectRatio(r);
+        vp.EditCamera()->SetHeightField(0.8);
+        const LcNvViewPoint out = Adjusted(vp);
+        EXPECT_DOUBLE_EQ(out.GetCamera().GetAspectRatio(), c.aspect);
+        EXPECT_NEAR(out.GetCamera().GetHeightField(), c.height, 1e-12);
+    }
+}
+
 } // namespace
