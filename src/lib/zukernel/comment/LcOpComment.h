@@ -15,7 +15,8 @@ class LcUWriteStream;
 class LcOpComment
 {
 public:
-    enum EStatus
+    // Stored as read: documents may hold values without a name.
+    enum EStatus : int
     {
         eSTATUS_NEW = 0,
         eSTATUS_ACTIVE = 1,

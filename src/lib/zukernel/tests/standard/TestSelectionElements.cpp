@@ -355,6 +355,16 @@ TEST(CommentList, MergeDropsOnlyCommentsEqualToOnesAlreadyHere)
     LcOpComment a(1), b(a);
     b.SetStatus(LcOpComment::eSTATUS_RESOLVED);
     EXPECT_TRUE(a != b);
+
+    // A status without a name is kept as it was read.
+    LcOpCommentList odd;
+    odd.PushBackOwn(MakeComment(u"x", 1, 1, (LcOpComment::EStatus)7));
+    LcOpCommentList back;
+    std::vector<unsigned char> bytes =
+        TkWriteElementBytes(72, [&](LcUWriteStream *stream) { odd.WriteContents(stream); });
+    TkReadElementBytes(bytes, [&](LcUReadStream *stream) { back.ReadContents(stream); });
+    ASSERT_EQ(back.Size(), 1);
+    EXPECT_EQ((int)back[0]->GetStatus(), 7);
 }
 
 TEST(CommentList, FieldsFollowTheFormatVersion)
