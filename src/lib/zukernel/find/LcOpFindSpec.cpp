@@ -17,6 +17,31 @@ void LcOpFindSpec::Clear()
     m_selection.Clear();
 }
 
+int LcOpFindSpec::IsCompatibleForAdd(const LcOpFindSpec &other) const
+{
+    return m_selection == other.m_selection && m_search_mode == other.m_search_mode &&
+           m_result_disjoint == other.m_result_disjoint;
+}
+
+void LcOpFindSpec::AddGroups(const LcOpFindConditionVector &conditions)
+{
+    if (m_conditions.Empty()) {
+        m_conditions = conditions;
+        return;
+    }
+    if (&conditions == &m_conditions) {
+        LcOpFindConditionVector copy(conditions);
+        AddGroups(copy);
+        return;
+    }
+    for (int i = 0; i < conditions.Size(); ++i) {
+        LcOpFindCondition added(*conditions[i]);
+        if (i == 0)
+            added.SetFlags(added.GetFlags() | LcOpFindCondition::eNEW_GROUP);
+        m_conditions.PushBackCopy(added);
+    }
+}
+
 bool LcOpFindSpec::operator==(const LcOpFindSpec &other) const
 {
     return m_selection == other.m_selection && m_conditions == other.m_conditions &&

@@ -41,6 +41,13 @@ public:
     void ClearConditions() { m_conditions.Clear(); }
     void AddCondition(const LcOpFindCondition &condition) { m_conditions.PushBackCopy(condition); }
 
+    // Equal find selections, search modes and disjoint flags: the two can
+    // be merged by AddGroups.
+    int IsCompatibleForAdd(const LcOpFindSpec &other) const;
+    // Takes the conditions as new groups OR-ed with the present ones (the
+    // first added one starts a group); without conditions, takes a copy.
+    void AddGroups(const LcOpFindConditionVector &conditions);
+
     // No locator paths, an empty explicit selection and no conditions.
     int IsClear() const { return m_selection.IsClear() && m_conditions.Empty(); }
     // Deletes the conditions and empties the selection; mode and disjoint

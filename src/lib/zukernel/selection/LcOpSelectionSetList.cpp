@@ -1,5 +1,9 @@
 #include "selection/LcOpSelectionSetList.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "container/LcUWideTempStrVoidPtrDict.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
@@ -26,6 +30,35 @@ void ReadSets(LcOpSelectionSetList *list, LcUReadStream *stream, ReadOne readOne
 }
 
 } // namespace
+
+void LcOpSelectionSetList::Sort(SortBy by, int ascending)
+{
+    if (by != eSORT_NAME && by != eSORT_TIME && by != eSORT_AUTHOR)
+        return;
+    std::vector<LcOpSelectionSet *> sets(Begin(), End());
+    auto compare = [by](const LcOpSelectionSet *a, const LcOpSelectionSet *b) {
+        if (by == eSORT_TIME)
+            return a->m_time < b->m_time ? -1 : a->m_time > b->m_time ? 1 : 0;
+        if (by == eSORT_NAME)
+            return LcUWideString::Stricmp(a->m_name, b->m_name);
+        return LcUWideString::Stricmp(a->m_author, b->m_author);
+    };
+    std::stable_sort(sets.begin(), sets.end(), [&](const LcOpSelectionSet *a, const LcOpSelectionSet *b) {
+        int c = compare(a, b);
+        return ascending ? c < 0 : c > 0;
+    });
+    for (int i = 0; i < Size(); ++i)
+        Begin()[i] = sets[(size_t)i];
+}
+
+int LcOpSelectionSetList::MakeUniqueName(LcUWideStringBuffer *out, const unsigned short *base,
+                                         const unsigned short *format) const
+{
+    LcUWideTempStrVoidPtrDict names;
+    for (int i = 0; i < Size(); ++i)
+        names.Enter((*this)[i]->m_name, (*this)[i]);
+    return names.MakeUniqueName(out, base, format);
+}
 
 void LcOpSelectionSetList::UpdateModel(LcOpModelAction *action)
 {

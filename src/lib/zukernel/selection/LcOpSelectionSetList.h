@@ -12,6 +12,21 @@ public:
     LcOpSelectionSetList(const LcOpSelectionSetList &other) = default;
     LcOpSelectionSetList &operator=(const LcOpSelectionSetList &other) = default;
 
+    enum SortBy
+    {
+        eSORT_NAME = 0,
+        eSORT_TIME = 1,
+        eSORT_AUTHOR = 2
+    };
+
+    // A stable sort by name or author (ignoring case) or by time; any other
+    // key leaves the order as it is.
+    void Sort(SortBy by, int ascending);
+    // A name no set has: base itself when free, else with the format's
+    // qualifier and a counter.
+    int MakeUniqueName(LcUWideStringBuffer *out, const unsigned short *base,
+                       const unsigned short *format) const;
+
     void UpdateModel(LcOpModelAction *action);
     // Marks the searches' caches stale: all of them, or those a change of
     // an element class or an event concerns.

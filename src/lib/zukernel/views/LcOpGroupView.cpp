@@ -122,6 +122,38 @@ int LcOpGroupView::MakeUniqueName(LcUWideStringBuffer *out, const unsigned short
     return names.MakeUniqueName(out, name, suffix);
 }
 
+const LcOpSavedView *LcOpGroupView::RecursiveFindAnimationByName(const unsigned short *name) const
+{
+    for (int i = 0; i < m_children.Size(); ++i) {
+        const LcOpSavedView *child = m_children[i];
+        if (!child)
+            continue;
+        if (child->GetType() == eANIM && LcUWideString::Equal(child->GetName(), name))
+            return child;
+        if (child->IsGroupView())
+            if (const LcOpSavedView *found =
+                    static_cast<const LcOpGroupView *>(child)->RecursiveFindAnimationByName(name))
+                return found;
+    }
+    return nullptr;
+}
+
+const LcOpSavedView *LcOpGroupView::RecursiveFindFirstView() const
+{
+    for (int i = 0; i < m_children.Size(); ++i) {
+        const LcOpSavedView *child = m_children[i];
+        if (!child)
+            continue;
+        if (child->GetType() == eVIEW)
+            return child;
+        if (child->IsGroupView())
+            if (const LcOpSavedView *found =
+                    static_cast<const LcOpGroupView *>(child)->RecursiveFindFirstView())
+                return found;
+    }
+    return nullptr;
+}
+
 void LcOpGroupView::Merge(LcOpSavedView *other, const unsigned short *suffix)
 {
     LcOpSavedView::Merge(other, suffix);

@@ -37,6 +37,11 @@ public:
     int MakeUniqueName(LcUWideStringBuffer *out, const unsigned short *name,
                        const unsigned short *suffix) const;
 
+    // The first animation of that name, depth first; none when there is none.
+    const LcOpSavedView *RecursiveFindAnimationByName(const unsigned short *name) const;
+    // The first plain view, depth first.
+    const LcOpSavedView *RecursiveFindFirstView() const;
+
     // Children merge by name (see the .cpp).
     void Merge(LcOpSavedView *other, const unsigned short *suffix) override;
     void UpdateModel(LcOpModelAction *action) override;

@@ -99,6 +99,18 @@ void LcOpSavedView::MakePath(LcUInt32Vector *out) const
         out->PushBack(*it);
 }
 
+void LcOpSavedView::CorrectPath(const LcUInt32Vector &changed, LcUInt32Vector *path, int inserted)
+{
+    int n = changed.Size();
+    if (!path || n == 0 || path->Size() < n)
+        return;
+    for (int i = 0; i < n - 1; ++i)
+        if ((*path)[i] != changed[i])
+            return;
+    if ((*path)[n - 1] >= changed[n - 1])
+        (*path)[n - 1] += inserted ? 1 : -1;
+}
+
 LcOpSavedView *LcOpSavedView::CreateFromType(int type)
 {
     switch (type) {

@@ -53,6 +53,10 @@ public:
 
     // This node's index path from the root folder; empty without a parent.
     void MakePath(LcUInt32Vector *out) const;
+    // Corrects a remembered path after a view was inserted at (inserted
+    // non-zero) or removed from the path changed: a path into the same group
+    // at or after that place follows the shift of its siblings.
+    static void CorrectPath(const LcUInt32Vector &changed, LcUInt32Vector *path, int inserted);
 
     // A new, empty node of kind 0, 1, 2 or 4; none for any other.
     static LcOpSavedView *CreateFromType(int type);

@@ -289,3 +289,48 @@ TEST(SelectionSetsElement, NodeAttributeOverridesInvalidateSearchesOfItemData)
     sets.InvalidateCache();
     EXPECT_FALSE(sets[1]->m_content.IsCacheValid());
 }
+
+TEST(SelectionSetList, SortsStablyAndMakesUniqueNames)
+{
+    LcOpSelectionSetList sets;
+    for (const char *name : {"b", "A", "a"})
+        sets.PushBackOwn(Set(name, {}, nullptr, {}));
+    sets[0]->m_time = 30;
+    sets[1]->m_time = 10;
+    sets[2]->m_time = 20;
+    sets.Sort(LcOpSelectionSetList::eSORT_NAME, 1);
+    EXPECT_EQ(Names(sets), "A,a,b");
+    sets.Sort(LcOpSelectionSetList::eSORT_TIME, 0);
+    EXPECT_EQ(Names(sets), "b,a,A");
+    sets.Sort((LcOpSelectionSetList::SortBy)9, 1);
+    EXPECT_EQ(Names(sets), "b,a,A");
+
+    LcUWideStringBuffer name;
+    EXPECT_EQ(sets.MakeUniqueName(&name, W("c").data(), nullptr), 0);
+    EXPECT_EQ(sets.MakeUniqueName(&name, W("b").data(), nullptr), 1);
+    EXPECT_FALSE(LcUWideString::Equal(name, W("b").data()));
+}
+
+TEST(FindSpec, AddGroupsOrsTheNewConditionsWithThePresentOnes)
+{
+    LcOpFindCondition a(nullptr, nullptr, 0, LcOpFindCondition::eATTRIB, LcOaData());
+    LcOpFindCondition b(nullptr, nullptr, 0, LcOpFindCondition::eNO_ATTRIB, LcOaData());
+    LcOpFindCondition c(nullptr, nullptr, LcOpFindCondition::eNEGATE, LcOpFindCondition::ePROP, LcOaData());
+    LcOpFindSpec spec;
+    LcOpFindConditionVector first, more;
+    first.PushBackCopy(a);
+    more.PushBackCopy(b);
+    more.PushBackCopy(c);
+    spec.AddGroups(first);
+    EXPECT_EQ(spec.GetNumConditions(), 1);
+    EXPECT_EQ(spec.GetCondition(0)->GetFlags(), 0u) << "the first conditions are taken as they are";
+    spec.AddGroups(more);
+    ASSERT_EQ(spec.GetNumConditions(), 3);
+    EXPECT_EQ(spec.GetCondition(1)->GetFlags(), (unsigned)LcOpFindCondition::eNEW_GROUP);
+    EXPECT_EQ(spec.GetCondition(2)->GetFlags(), (unsigned)LcOpFindCondition::eNEGATE);
+
+    LcOpFindSpec other;
+    EXPECT_TRUE(spec.IsCompatibleForAdd(other));
+    other.SetSearchMode(LcOpFindSpec::eSELECTED);
+    EXPECT_FALSE(spec.IsCompatibleForAdd(other));
+}

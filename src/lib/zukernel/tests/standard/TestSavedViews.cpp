@@ -457,3 +457,38 @@ TEST(SavedViewsElement, APendingMoveFollowsItsPathWhenTheTreeIsReplaced)
     element->Clear();
     EXPECT_EQ(static_cast<const LcOpSavedViewsDelta *>(element->GetDoDelta())->GetView(), nullptr);
 }
+
+TEST(SavedViewTree, FindsAndCorrectedPaths)
+{
+    // A folder whose first child is a folder holding a view, then a view.
+    LcOpFolderView root;
+    LcOpFolderView *inner = static_cast<LcOpFolderView *>(Named(new LcOpFolderView(), "in"));
+    LcOpAnimView *anim = static_cast<LcOpAnimView *>(Named(new LcOpAnimView(), "walk"));
+    anim->AddChild(Named(new LcOpAnimView(), "nested"));
+    inner->AddChild(anim);
+    inner->AddChild(Named(new LcOpView(), "deep"));
+    root.AddChild(inner);
+    root.AddChild(Named(new LcOpView(), "top"));
+    EXPECT_EQ(Name(root.RecursiveFindFirstView()), "deep");
+    EXPECT_EQ(root.RecursiveFindAnimationByName(W("nested").data()), anim->GetChild(0));
+    EXPECT_EQ(root.RecursiveFindAnimationByName(W("walk").data()), anim);
+    EXPECT_EQ(root.RecursiveFindAnimationByName(W("deep").data()), nullptr);
+    EXPECT_EQ(root.FindChildByName(W("Top").data()), -1);
+
+    struct Case
+    {
+        std::vector<int> changed, path;
+        int inserted;
+        std::vector<int> expected;
+    } cases[] = {
+        {{1}, {2}, 1, {3}},          {{1}, {2}, 0, {1}},
+        {{0, 4}, {1, 5}, 1, {1, 5}}, {{1}, {1, 0}, 1, {2, 0}},
+        {{3}, {2}, 1, {2}},          {{}, {2}, 1, {2}},
+        {{1, 0}, {1}, 1, {1}},       {{1, 2}, {1, 2, 7}, 0, {1, 1, 7}},
+    };
+    for (const Case &c : cases) {
+        LcUInt32Vector path = Path(c.path);
+        LcOpSavedView::CorrectPath(Path(c.changed), &path, c.inserted);
+        EXPECT_TRUE(path == Path(c.expected));
+    }
+}
