@@ -227,6 +227,11 @@ void LcOaPartition::SetFilename(const std::u16string &name)
 
 int LcOaPartition::BuildRunPaths(int reuse)
 {
+    return BuildRunPathsFiltered(reuse, 0);
+}
+
+int LcOaPartition::BuildRunPathsFiltered(int reuse, int skipPendingAdds)
+{
     DropRunPaths();
     // The last link of each node's chain, so that instances chain in the
     // order of a depth-first walk.
@@ -239,12 +244,27 @@ int LcOaPartition::BuildRunPaths(int reuse)
             link->GetNode()->FirstInstanceInternal() = link;
         last = link;
     };
-    m_root_link = BuildLinkTree(nullptr, this, 1, reuse, chain);
-    return m_root_link != nullptr;
+    m_root_link = BuildLinkTree(nullptr, this, 1, reuse, chain, skipPendingAdds);
+    if (!m_root_link)
+        return 0;
+    if (!skipPendingAdds) {
+        // Every child has its links now: none is pending as added any more,
+        // so that a document saved with these run paths says so.
+        std::vector<LcOaPathLink *> links;
+        CollectLinks(m_root_link, &links);
+        const unsigned added = eMODIFY_CHILD_ADDED;
+        for (LcOaPathLink *link : links)
+            if (LcOaNode *node = link->GetNode()) {
+                node->SetLocalModifiedInternal(node->GetLocalModified() & ~added);
+                node->SetModifiedInternal(node->GetModified() & ~added);
+            }
+    }
+    return 1;
 }
 
 LcOaPathLink *LcOaPartition::BuildLinkTree(LcOaPathLink *parent, LcOaNode *top, int depth, int reuse,
-                                           const std::function<void(LcOaPathLink *)> &chain)
+                                           const std::function<void(LcOaPathLink *)> &chain,
+                                           int skipPendingAdds)
 {
     struct Frame
     {
@@ -303,7 +323,11 @@ LcOaPathLink *LcOaPartition::BuildLinkTree(LcOaPathLink *parent, LcOaNode *top, 
         }
         LcOaPathLink **slot = &frame.m_link->EditFirstChild();
         size_t firstChild = work.size();
+        const int pending = skipPendingAdds && (node->GetModified() & eMODIFY_CHILD_ADDED);
         for (LcOaNode *child : children) {
+            // A child added since the run paths were made has none yet.
+            if (pending && (child->GetLocalModified() & eMODIFY_CHILD_ADDED))
+                continue;
             Frame next = link(child, frame.m_link, frame.m_depth + 1);
             *slot = next.m_link;
             slot = &next.m_link->EditNextSibling();

@@ -327,8 +327,13 @@ private:
     // Links node (below parent, at depth) and everything below it, chaining
     // each link with chain; kept link trees of sub-partitions are grafted
     // with reuse. Null when too deep (nothing is left behind then).
+    // With skipPendingAdds, a child that a group marked as added (since the
+    // run paths of a saved document were made) gets no link.
     LcOaPathLink *BuildLinkTree(LcOaPathLink *parent, LcOaNode *node, int depth, int reuse,
-                                const std::function<void(LcOaPathLink *)> &chain);
+                                const std::function<void(LcOaPathLink *)> &chain, int skipPendingAdds = 0);
+    // BuildRunPaths, optionally leaving out the children added since the
+    // last update, as the run paths of a document were saved.
+    int BuildRunPathsFiltered(int reuse, int skipPendingAdds);
     // The changes made below the kept links since the compaction (the
     // modified kinds of their nodes and render attributes), or
     // eMODIFY_CHILD_REMOVED when a link's node is no longer where the link

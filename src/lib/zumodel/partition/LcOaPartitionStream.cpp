@@ -293,6 +293,10 @@ void LcOaPartition::ReadChildren(LcUReadStream *stream)
     }
     while (!GetChildren().empty())
         RemoveChild((int)GetChildren().size() - 1);
+    // The children keep the change flags they were stored with (which tell
+    // a child added since the last update), as a group's children do.
+    const unsigned ownLocal = GetLocalModified();
+    const unsigned ownModified = GetModified();
     for (int i = 0; i < count && !stream->IsError(); ++i) {
         LcOaBase *object = LcOaBase::ReadChecked(stream, LcOaNode::GetClassType());
         if (!object) {
@@ -300,26 +304,53 @@ void LcOaPartition::ReadChildren(LcUReadStream *stream)
                 stream->SetError(LcUStream::ePARSE_ERROR);
             break;
         }
-        object->Ref();
-        const int added = AddChild(static_cast<LcOaNode *>(object));
-        object->Unref();
+        LcOaNode *child = static_cast<LcOaNode *>(object);
+        const unsigned childLocal = child->GetLocalModified();
+        child->Ref();
+        const int added = AddChild(child);
+        child->SetLocalModifiedInternal(childLocal);
+        child->Unref();
         if (!added)
             stream->SetError(LcUStream::ePARSE_ERROR);
     }
+    SetLocalModifiedInternal(ownLocal);
+    SetModifiedInternal(ownModified);
 }
 
 void LcOaPartition::ReadRunPaths(LcUReadStream *stream)
 {
     if (stream->GetCurrentReadVersion() >= kRunPathsFlagVersion && !stream->ReadBoolean())
         return;
-    if (!BuildRunPaths()) {
+    // The run paths as they were saved: children added after the last
+    // update before saving have no links (nor fragments, nor properties in
+    // the property chunk's walk).
+    if (!BuildRunPathsFiltered(0, 1)) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
-    // The document was saved with its fragments made: nothing is pending.
+    // The document was saved with its fragments made: nothing is pending
+    // but those children, which the next update builds.
     ClearModified();
     SetLocalModifiedInternal(0);
     SetModifiedInternal(0);
+    std::vector<LcOaNode *> pendingParents;
+    std::vector<LcOaPathLink *> work{m_root_link};
+    while (!work.empty()) {
+        LcOaPathLink *link = work.back();
+        work.pop_back();
+        for (LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+            work.push_back(child);
+        const LcOaNode *node = link->GetNode();
+        if (!node || !node->IsGroup() || node->GetFirstInstance() != link)
+            continue;
+        for (LcOaNode *child : static_cast<const LcOaGroup *>(node)->GetChildren())
+            if ((child->GetLocalModified() & eMODIFY_CHILD_ADDED) && !link->FindChild(child)) {
+                pendingParents.push_back(const_cast<LcOaNode *>(node));
+                break;
+            }
+    }
+    for (LcOaNode *group : pendingParents)
+        group->Notify(eMODIFY_CHILD_ADDED);
     if (LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream)) {
         LcOaPathLinkMap *map = context->GetPathLinkMap();
         map->SetRoot(m_root_link);

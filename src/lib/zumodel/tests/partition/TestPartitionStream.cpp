@@ -381,3 +381,54 @@ TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
         back->Unref();
     }
 }
+
+// A child added after the last update is saved with the graph but has no
+// fragments yet: the document's fragments keep naming their own instances,
+// and the child is built by the first update after reading.
+TEST_F(PartitionTest, AChildAddedSinceTheLastUpdateIsBuiltAfterReading)
+{
+    LcOaExGroup *group = new LcOaExGroup;
+    group->AddAttribute(Translation(0.0, 5.0, 0.0));
+    group->AddChild(StoredBox(0.0));
+    group->AddChild(StoredBox(4.0));
+    m_partition->AddChild(group);
+    m_partition->AddChild(StoredBox(10.0));
+    ASSERT_EQ(m_partition->Update(), 1);
+    const std::vector<LcOaFragment *> built = Fragments(m_partition);
+    ASSERT_EQ(built.size(), 3u);
+    std::vector<LcLBox3f> boxes;
+    for (LcOaFragment *f : built)
+        boxes.push_back(f->CalcShapeBox());
+
+    // Added first in the group, before the instances that have fragments.
+    LcOaExGeometry *late = StoredBox(20.0);
+    ASSERT_EQ(group->InsertChild(0, late), 1);
+    const std::vector<unsigned char> bytes = WriteDocument(m_partition, 72);
+    int error = -1;
+    LcOaPartition *back = ReadDocument(bytes, &error);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(error, 0);
+    // Each fragment read stands at the instance of the node it was made for.
+    std::vector<LcOaFragment *> read = Fragments(back);
+    ASSERT_EQ(read.size(), 3u);
+    ASSERT_EQ(back->GetChildren().size(), 2u);
+    const LcOaGroup *groupBack = static_cast<const LcOaGroup *>(back->GetChildren()[0]);
+    ASSERT_EQ(groupBack->GetChildren().size(), 3u);
+    const LcOaNode *owners[3] = {groupBack->GetChildren()[1], groupBack->GetChildren()[2],
+                                 back->GetChildren()[1]};
+    for (size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameBox(read[i]->CalcShapeBox(), boxes[i]);
+        ASSERT_NE(read[i]->GetFragPath(), nullptr);
+        EXPECT_EQ(read[i]->GetFragPath()->GetNode(), owners[i]);
+    }
+    EXPECT_EQ(groupBack->GetChildren()[0]->GetFirstInstance(), nullptr);
+    EXPECT_TRUE(back->IsUpdateNeeded());
+    ASSERT_EQ(back->Update(), 1);
+    read = Fragments(back);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_NEAR(read[0]->CalcShapeBox().GetMin()[0], 20.0, 1e-6);
+    EXPECT_NEAR(read[0]->CalcShapeBox().GetMin()[1], 5.0, 1e-6);
+    EXPECT_EQ(back->GetNumTris(), 48u);
+    back->Unref();
+}
