@@ -293,6 +293,8 @@ private:
     W *m_links = nullptr;
     W m_none = 0;
     W m_crowded_word = 0;
+    // Set while one thread makes every link: it counts the degrees as well.
+    bool m_pair_counts = false;
     // Per triangle: the number of links to triangles not emitted yet, -1
     // once emitted; one more entry, always -1, stands for "no link". Kept
     // apart from the links, it stays in the cache while the buckets are
@@ -446,6 +448,7 @@ void Stripper<W>::Check(Part &part, bool count)
             int u = static_cast<int>(w * 64) + bit;
             W *l = &LinkOf(u, 0);
             l[0] = l[1] = l[2] = m_none;
+            m_degree[u] = 0;
             const LcOgTriMesh::TCorners &c = m_corners[u];
             int64_t v = 3 * static_cast<int64_t>(u);
             part.m_own_vertices = part.m_own_vertices && c[0] == v && c[1] == v + 1 && c[2] == v + 2;
@@ -569,14 +572,19 @@ void Stripper<W>::LinkPart(Part *parts, int k, int numParts, std::barrier<> *syn
     });
     sync->arrive_and_wait();
 
+    // One part counts the degrees as it makes the links; with several, a
+    // triangle's edges may be linked by different threads, so they are
+    // counted afterwards.
     PairPoints(part);
     sync->arrive_and_wait();
 
-    for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
-        for (uint64_t bits = m_gathered[w]; bits; bits &= bits - 1) {
-            size_t t = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-            const W *l = m_links + 3 * t;
-            m_degree[t] = static_cast<signed char>((l[0] < m_none) + (l[1] < m_none) + (l[2] < m_none));
+    if (numParts > 1) {
+        for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
+            for (uint64_t bits = m_gathered[w]; bits; bits &= bits - 1) {
+                size_t t = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+                const W *l = m_links + 3 * t;
+                m_degree[t] = static_cast<signed char>((l[0] < m_none) + (l[1] < m_none) + (l[2] < m_none));
+            }
         }
     }
     for (int j = 0; j < numParts; ++j)
@@ -622,9 +630,13 @@ inline void Stripper<W>::Pair(Part &part, const EdgeUse &away, const EdgeUse &to
     const int *kb = m_classes + 3 * static_cast<size_t>(b);
     if (ka[e] == kb[Next3(f)] && ka[Next3(e)] == kb[f]) {
         // Each edge word is written by the one thread that owns the edge's
-        // smaller point; the degrees are counted afterwards.
+        // smaller point.
         LinkOf(a, e) = towards.m_edge;
         LinkOf(b, f) = away.m_edge;
+        if (m_pair_counts) {
+            ++m_degree[a];
+            ++m_degree[b];
+        }
     }
 }
 
@@ -1052,8 +1064,10 @@ void Stripper<W>::Run(bool inPlace)
     auto link = [this, &parts](int k, int numParts, std::barrier<> *sync) {
         LinkPart(parts.data(), k, numParts, sync);
     };
+    m_pair_counts = parts.size() == 1;
     if (!RunParts(parts, link)) {
         parts = PlanParts(1);
+        m_pair_counts = true;
         RunParts(parts, link);
     }
     for (const Part &part : parts)
