@@ -1,6 +1,7 @@
 #include "selection/LcOpSelection.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "action/LcOpModelAction.h"
 #include "object/LcOaBase.h"
@@ -9,6 +10,8 @@
 #include "path/LcOaBasePath.h"
 #include "path/LcOaPathLink.h"
 #include "path/LcOaPathLinkMap.h"
+#include "path/LcOaPathLinkSet.h"
+#include "scene/LcOaGroup.h"
 #include "path/LcOaTempPath.h"
 #include "pathset/LcOaPathMap.h"
 #include "scene/LcOaNode.h"
@@ -35,6 +38,226 @@ int LcOpSelection::IsSelectionSelected(const LcOpSelection &other) const
         if (!IsPathInSet(other.m_paths[i]))
             return 0;
     return 1;
+}
+
+int LcOpSelection::IsContained(const LcOaPathLink *path) const
+{
+    if (!path)
+        return 0;
+    for (int i = 0; i < m_paths.Size(); ++i)
+        if (m_paths[i]->Contains(path))
+            return 1;
+    return 0;
+}
+
+int LcOpSelection::IsContained(const LcOpSelection &other) const
+{
+    for (int i = 0; i < other.m_paths.Size(); ++i)
+        if (!IsContained(other.m_paths[i]))
+            return 0;
+    return 1;
+}
+
+int LcOpSelection::IsAnyContained(const LcOpSelection &other) const
+{
+    for (int i = 0; i < other.m_paths.Size(); ++i)
+        if (IsContained(other.m_paths[i]))
+            return 1;
+    return 0;
+}
+
+int LcOpSelection::IsContentsIntersected(const LcOpSelection &other) const
+{
+    return IsAnyContained(other) || other.IsAnyContained(*this);
+}
+
+int LcOpSelection::IsTailSelected(const LcOaNode *node) const
+{
+    for (int i = 0; i < m_paths.Size(); ++i)
+        if (m_paths[i]->GetNode() == node)
+            return 1;
+    return 0;
+}
+
+int LcOpSelection::IsTailContained(const LcOaNode *node) const
+{
+    if (!node)
+        return 0;
+    // Down the node graph from every tail; a node shared by several groups
+    // is visited once.
+    std::unordered_set<const LcOaNode *> seen;
+    std::vector<const LcOaNode *> pending;
+    for (int i = 0; i < m_paths.Size(); ++i)
+        pending.push_back(m_paths[i]->GetNode());
+    while (!pending.empty()) {
+        const LcOaNode *n = pending.back();
+        pending.pop_back();
+        if (!n || !seen.insert(n).second)
+            continue;
+        if (n == node)
+            return 1;
+        if (n->IsGroup()) {
+            const LcOaGroup *g = static_cast<const LcOaGroup *>(n);
+            for (int c = 0; c < g->GetNumChildren(); ++c)
+                pending.push_back(g->GetChild(c));
+        }
+    }
+    return 0;
+}
+
+int LcOpSelection::IsPathTailsSelected() const
+{
+    for (int i = 0; i < m_paths.Size(); ++i)
+        for (const LcOaPathLink *link = m_paths[i]; link; link = link->GetParent()) {
+            const LcOaNode *n = link->GetNode();
+            if (n && !n->IsPartition() && n->GetCount() > 1)
+                return 0;
+        }
+    return 1;
+}
+
+int LcOpSelection::IsAllSelected() const
+{
+    return m_paths.Size() == 1 && !m_paths[0]->GetParent();
+}
+
+int LcOpSelection::IsDisjoint() const
+{
+    for (int i = 0; i < m_paths.Size(); ++i)
+        for (int j = 0; j < m_paths.Size(); ++j)
+            if (i != j && m_paths[i]->Contains(m_paths[j]))
+                return 0;
+    return 1;
+}
+
+LcLBox3f LcOpSelection::BoundingBox(int mode) const
+{
+    LcLBox3f box;
+    box.MakeEmpty();
+    for (int i = 0; i < m_paths.Size(); ++i)
+        box.ExtendBy(m_paths[i]->BoundingBox(mode));
+    return box;
+}
+
+void LcOpSelection::RemoveAllWithTail(const LcOaNode *node)
+{
+    for (int i = m_paths.Size() - 1; i >= 0; --i)
+        if (m_paths[i]->GetNode() == node)
+            m_paths.Erase(m_paths.Begin() + i);
+}
+
+void LcOpSelection::SelectPathTails()
+{
+    LcUConstPtrVector<LcOaPathLink> old;
+    old.Swap(m_paths);
+    for (int i = 0; i < old.Size(); ++i)
+        AddAllWithTail(old[i]->GetNode());
+}
+
+void LcOpSelection::MakeDisjoint()
+{
+    LcOaPathLinkSet::MakeDisjoint(&m_paths);
+}
+
+void LcOpSelection::Minimize()
+{
+    LcOaPathLinkSet::Minimize(&m_paths);
+}
+
+void LcOpSelection::MakeContainingSet(LcUConstPtrVector<LcOaPathLink> *out) const
+{
+    if (!out)
+        return;
+    *out = m_paths;
+    LcOaPathLinkSet::Minimize(out);
+}
+
+void LcOpSelection::UniteContents(const LcOpSelection &other)
+{
+    if (&other == this || other.m_paths.Empty())
+        return;
+    if (m_paths.Empty()) {
+        m_paths = other.m_paths;
+        return;
+    }
+    UniteSelection(other);
+    MakeDisjoint();
+}
+
+void LcOpSelection::IntersectContents(const LcOpSelection &other)
+{
+    if (&other == this || m_paths.Empty())
+        return;
+    if (other.m_paths.Empty()) {
+        ClearSet();
+        return;
+    }
+    LcOpSelection result;
+    for (int i = 0; i < m_paths.Size(); ++i)
+        if (other.IsContained(m_paths[i]))
+            result.AddPathToSet(m_paths[i], 0);
+    for (int i = 0; i < other.m_paths.Size(); ++i)
+        if (IsContained(other.m_paths[i]))
+            result.AddPathToSet(other.m_paths[i], 0);
+    m_paths.Swap(result.m_paths);
+}
+
+void LcOpSelection::SubtractContents(const LcOpSelection &other)
+{
+    if (m_paths.Empty() || other.m_paths.Empty())
+        return;
+    if (&other == this) {
+        ClearSet();
+        return;
+    }
+    // Paths below a path of other go; a stored ancestor of one is noted.
+    std::vector<const LcOaPathLink *> cutting;
+    for (int s = 0; s < other.m_paths.Size(); ++s) {
+        const LcOaPathLink *cut = other.m_paths[s];
+        int marked = 0;
+        for (int t = m_paths.Size() - 1; t >= 0; --t) {
+            if (cut->Contains(m_paths[t]))
+                m_paths.Erase(m_paths.Begin() + t);
+            else if (m_paths[t]->Contains(cut))
+                marked = 1;
+        }
+        if (marked)
+            cutting.push_back(cut);
+    }
+    if (cutting.empty())
+        return;
+    MakeDisjoint();
+    // Each such ancestor is split: on the way down to the cut path, every
+    // child off the way is kept in its place.
+    for (const LcOaPathLink *cut : cutting) {
+        int at = -1;
+        for (int t = 0; t < m_paths.Size() && at < 0; ++t)
+            if (m_paths[t]->Contains(cut))
+                at = t;
+        if (at < 0)
+            continue;
+        const LcOaPathLink *top = m_paths[at];
+        LcUConstPtrVector<LcOaPathLink> way;
+        cut->MakePath(&way);
+        int k = 0;
+        while (k < way.Size() && way[k] != top)
+            ++k;
+        int added = 0;
+        for (; k + 1 < way.Size(); ++k) {
+            const LcOaPathLink *onWay = way[k + 1];
+            for (const LcOaPathLink *child = way[k]->GetFirstChild(); child;
+                 child = child->GetNextSibling()) {
+                if (child == onWay)
+                    continue;
+                if (added++ == 0)
+                    m_paths.Begin()[at] = child;
+                else
+                    m_paths.PushBack(child);
+            }
+        }
+        if (!added)
+            m_paths.Erase(m_paths.Begin() + at);
+    }
 }
 
 void LcOpSelection::TogglePath(const LcOaPathLink *path)

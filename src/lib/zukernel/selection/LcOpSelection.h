@@ -7,6 +7,7 @@
 // twice (the KnownUnique adds leave that test to their caller).
 #pragma once
 
+#include "box/LcLBox3f.h"
 #include "container/LcUConstPtrVector.h"
 
 class LcOaNode;
@@ -34,6 +35,26 @@ public:
     int IsPathSelected(const LcOaPathLink *path) const { return IsPathInSet(path); }
     // Every path of other is stored here (1 for an empty other).
     int IsSelectionSelected(const LcOpSelection &other) const;
+    // Some stored path is the path or an ancestor of it.
+    int IsContained(const LcOaPathLink *path) const;
+    // Every path of other is contained (1 for an empty other).
+    int IsContained(const LcOpSelection &other) const;
+    int IsAnyContained(const LcOpSelection &other) const;
+    // A path of either selection is contained by the other.
+    int IsContentsIntersected(const LcOpSelection &other) const;
+    // Some stored path ends at the node.
+    int IsTailSelected(const LcOaNode *node) const;
+    // The node is a stored path's tail or lies below one in the node graph.
+    int IsTailContained(const LcOaNode *node) const;
+    // Selecting the paths is selecting their tails: no node on a stored
+    // path but a partition is shared.
+    int IsPathTailsSelected() const;
+    // The whole model: one path without a parent.
+    int IsAllSelected() const;
+    // No stored path contains another.
+    int IsDisjoint() const;
+    // The union of the paths' boxes; empty for an empty selection.
+    LcLBox3f BoundingBox(int mode) const;
 
     // Same paths in the same order.
     int operator==(const LcOpSelection &other) const { return m_paths == other.m_paths ? 1 : 0; }
@@ -49,11 +70,26 @@ public:
     void SelectNone() { ClearSet(); }
     // Every instance of the node, in instance order.
     void AddAllWithTail(LcOaNode *node);
+    void RemoveAllWithTail(const LcOaNode *node);
+    // Every instance of every stored path's tail.
+    void SelectPathTails();
+    // Drops the paths another stored path contains.
+    void MakeDisjoint();
+    // Disjoint, then whole families of children replaced by their parent.
+    void Minimize();
+    // out: the paths, minimized; this selection is unchanged.
+    void MakeContainingSet(LcUConstPtrVector<LcOaPathLink> *out) const;
 
     // Exact-path set operations.
     void UniteSelection(const LcOpSelection &other);
     void IntersectSelection(const LcOpSelection &other);
     void SubtractSelection(const LcOpSelection &other);
+    // Set operations on what the paths contain.
+    void UniteContents(const LcOpSelection &other);
+    void IntersectContents(const LcOpSelection &other);
+    // Removes everything at or below any path of other; a stored ancestor
+    // of such a path is split into what remains of it.
+    void SubtractContents(const LcOpSelection &other);
 
     // Validation drops the links the model no longer holds; a prewrite
     // enters the links into the path link map of the write that follows.
