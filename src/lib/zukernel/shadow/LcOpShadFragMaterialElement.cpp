@@ -155,8 +155,9 @@ void MaterialCopy::ReadContents(LcOpElementReadContext *context)
                                        ? count
                                        : LcOpShadFragMaterialElement::kMaxReserve));
     for (int i = 0; i < count && !stream->IsError(); ++i) {
-        ZuglNode *node = ZuglNode::Read(stream);
-        if (!node || !node->IsOfType(ZuglAppearance::GetClassType())) {
+        // A node of another kind is released by the checked read.
+        ZuglNode *node = ZuglNode::ReadChecked(stream, ZuglAppearance::GetClassType());
+        if (!node) {
             stream->SetError(LcUStream::ePARSE_ERROR);
             return;
         }
