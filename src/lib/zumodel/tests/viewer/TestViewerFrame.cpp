@@ -131,6 +131,43 @@ TEST_F(ViewerFrameTest, ClipPlaneThroughTheCentreLeavesTheBackgroundOnItsNegativ
     EXPECT_EQ(m_viewer->GetRenderTraversal()->GetNumClipPlanes(), 0);
 }
 
+// A window resized by the user: the next frame fills the new size, with the
+// cube still in the middle and undistorted.
+TEST_F(ViewerFrameTest, AResizedWindowIsFilledByTheNextFrame)
+{
+    AddCube();
+    if (!StartViewer(160, 120))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ZuglImage before;
+    DrawAll(&before);
+    const struct
+    {
+        int w, h;
+    } sizes[] = {{320, 240}, {120, 200}, {160, 120}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        ASSERT_EQ(m_viewer->Resize(size.w, size.h), 1);
+        EXPECT_TRUE(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_RESIZED);
+        EXPECT_GE(m_viewer->DrawPending(10), 1);
+        EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+        ZuglImage image;
+        ASSERT_EQ(m_viewer->ReadPicture(&image), 1);
+        ASSERT_EQ(image.GetWidth(), size.w);
+        ASSERT_EQ(image.GetHeight(), size.h);
+        KeepPicture(image, "resized-" + std::to_string(size.w) + "x" + std::to_string(size.h));
+        // The cube's face is a square: as many lit pixels across the middle
+        // row as down the middle column.
+        int across = 0, down = 0;
+        for (int x = 0; x < size.w; ++x)
+            across += image.GetPixel(x, size.h / 2)[0] > 0;
+        for (int y = 0; y < size.h; ++y)
+            down += image.GetPixel(size.w / 2, y)[0] > 0;
+        EXPECT_GT(across, 0);
+        EXPECT_NEAR(across, down, 2);
+        EXPECT_GT(image.GetPixel(size.w / 2, size.h / 2)[0], 0);
+    }
+}
+
 // Looks for a pixel that passes the test within radius pixels of (x, y)
 // (rows top down): one-pixel lines fall on either side of their exact place.
 template <class Test>
