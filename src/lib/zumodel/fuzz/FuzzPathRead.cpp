@@ -6,6 +6,7 @@
 // references through it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "TkArchiveFuzz.h"
@@ -39,11 +40,32 @@ LcOaPartition *Start()
     return TkPathFuzzModel::Make(nullptr, 1);
 }
 
+// The model is made before the first input and freed at exit, so that the
+// leak checks see neither its making as an input's nor its keeping as a
+// leak.
+LcOaPartition *g_model = nullptr;
+
+void Stop()
+{
+    if (g_model)
+        g_model->Unref();
+    g_model = nullptr;
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    g_model = Start();
+    std::atexit(Stop);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static LcOaPartition *model = Start();
+    if (!g_model)
+        LLVMFuzzerInitialize(nullptr, nullptr);
+    LcOaPartition *model = g_model;
     std::vector<unsigned char> bytes(data, data + size);
     LcUStreamBuffer buffer;
     buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
