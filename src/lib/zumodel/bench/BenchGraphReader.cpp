@@ -6,6 +6,10 @@
 // alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "attribute/LcOaExTransform.h"
 #include "attribute/LcOaTransform.h"
 #include "geomnode/LcOaGeometry.h"
@@ -77,8 +81,49 @@ void BM_OneTransformIncremental(benchmark::State &state)
     Release(partition);
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The incremental update of one moved group beside the full update a user
+// would otherwise run, on the same model in the same iteration.
+void BM_OneTransformAgainstFull(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    LcOaPartition *partition = MakeModel();
+    partition->Update(LcOaPartition::eUPDATE_ALL);
+    int flip = 0;
+    std::vector<double> incremental, full;
+    for (auto _ : state) {
+        LcOaGroup *group = static_cast<LcOaGroup *>(partition->GetChild(kMovedGroup));
+        flip ^= 1;
+        group->ReplaceAttributeIndex(0, Translation(flip ? 0.5 : 0.0, 0.0, 0.0));
+        group->MarkLocalModified(LcOaSceneBase::eMODIFY_TRANSFORM);
+        group->SetModifiedInternal(group->GetModified() | LcOaSceneBase::eMODIFY_TRANSFORM);
+        partition->SetModifiedInternal(partition->GetModified() | LcOaSceneBase::eMODIFY_TRANSFORM);
+        const Clock::time_point t0 = Clock::now();
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_ALL));
+        const Clock::time_point t2 = Clock::now();
+        incremental.push_back(std::chrono::duration<double>(t1 - t0).count());
+        full.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double i = Median(incremental);
+    const double f = Median(full);
+    state.counters["incremental_us"] = i * 1e6;
+    state.counters["full_us"] = f * 1e6;
+    state.counters["ratio"] = i > 0.0 ? f / i : 0.0;
+    Release(partition);
+}
+
 } // namespace
 
 BENCHMARK(BM_PartitionFullUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderFullBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTransformIncremental)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneTransformAgainstFull)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,8 +4,14 @@
 // (Update(0)), a clean Update(1) that finds nothing to do, a compaction
 // followed by Update(1) that re-adds the kept fragments, and a partition
 // transform change reaching every fragment; each at the default runtime
-// hierarchy split threshold and at 1,000 triangles.
+// hierarchy split threshold and at 1,000 triangles. The last one times a
+// compaction with its re-adding update beside the rebuild a user would get
+// otherwise, on the same model in the same iteration, and gives the ratio.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "attribute/LcOaExTransform.h"
 #include "attribute/LcOaTransform.h"
@@ -69,6 +75,39 @@ void BM_MovedGroupUpdate(benchmark::State &state)
     Release(partition);
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_CompactUpdateAgainstRebuild(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    LcOaPartition::SetSplitThreshold(LcOaPartition::kDefaultSplitThreshold);
+    LcOaPartition *partition = MakeModel();
+    partition->Update(LcOaPartition::eUPDATE_ALL);
+    std::vector<double> compact, rebuild;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        partition->Compact(LcOaPartition::eCOMPACT_FRAGMENTS, 1);
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+        const Clock::time_point t1 = Clock::now();
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_ALL));
+        const Clock::time_point t2 = Clock::now();
+        compact.push_back(std::chrono::duration<double>(t1 - t0).count());
+        rebuild.push_back(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double c = Median(compact);
+    const double r = Median(rebuild);
+    state.counters["compact_update_ms"] = c * 1e3;
+    state.counters["rebuild_ms"] = r * 1e3;
+    state.counters["ratio"] = c > 0.0 ? r / c : 0.0;
+    Release(partition);
+}
+
 } // namespace
 
 BENCHMARK(BM_FullUpdate)
@@ -81,3 +120,4 @@ BENCHMARK(BM_CompactThenUpdate)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovedGroupUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompactUpdateAgainstRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
