@@ -56,6 +56,7 @@ int ReadContents(LcUReadStream *stream, LcOcStaticBase *node, ReadState *state, 
     const int isLeaf = node->IsLeaf();
     std::vector<LcOcBaseTraversable *> children;
     LcLBox3f box;
+    box.MakeEmpty();
     unsigned tris = 0;
     double scale = DBL_MAX;
     int hide = 1;
