@@ -1,0 +1,51 @@
+// Feeds arbitrary chunk files to the reader of the review documents' shared
+// chunks and the published document's compression, statistics and publish
+// chunks. Each must read or refuse the input without a crash, a hang or a
+// leak. The reading road is TkTkdFuzz.h's.
+#include <cstddef>
+#include <cstdint>
+
+#include "../tests/TestElements.h"
+#include "TkTkdFuzz.h"
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "record/LcOpElementRecord.h"
+#include "standard/LcOpStandardElements.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+int Start()
+{
+    // Objects from malloc, so the leak checker sees what a failed read
+    // drops; every post taken, since bad data is no reason to end.
+    LcUMemory::SetForceMalloc(1);
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcOpStateWatcher::Initialise();
+    LcOpElementRecord::Initialise();
+    TestViewElement::Initialise();
+    TestCounterElement::Initialise();
+    TestShadowElement::Initialise();
+    TestListElement::Initialise();
+    TestSerialElement::Initialise();
+    LcOpStandardElements::Initialise();
+    LcOpTkdReadStream::Initialise();
+    return 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int started = Start();
+    (void)started;
+    TkTkdFuzzRead(data, size);
+    return 0;
+}
