@@ -1,0 +1,692 @@
+#include "plugindb/LcOpDB.h"
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <limits.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "config/LcOpConfigParser.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
+#include "file/LcUSysDirHandle.h"
+#include "file/LcUSysFile.h"
+#include "file/LcUSysFileHandle.h"
+#include "kernel/LcOpKernel.h"
+#include "kernel/LcOpKernelPlugins.h"
+#include "library/LcUSysDynamicLib.h"
+#include "name/LcOaName.h"
+#include "plugin/LcOpFilePlugin.h"
+#include "plugin/LcOpPlugin.h"
+#include "plugin/LcOpPluginList.h"
+#include "plugin/LcOpScenePlugin.h"
+#include "plugin/LcOpSceneSetPlugin.h"
+#include "plugindb/LcOpPluginModuleName.h"
+#include "registry/LcOpRegistry.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
+#include "scene/LcOpSceneCreator.h"
+#include "scene/LcOpXrefResolver.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideLiteral.h"
+#include "string/LcUWideStringBuffer.h"
+#include "value/LcOaData.h"
+
+extern char **environ;
+
+namespace
+{
+
+LcUComponent s_component;
+
+constexpr LcUSysRegistry::Mode kOptionsMode = 11;
+// A value stored under a parameter's user name is read from the user's and
+// older versions' sections, and never written back.
+constexpr LcUSysRegistry::Mode kUserNameMode = 3;
+// Only positions 0 to 9 of a module have a configuration file.
+constexpr int kMaxConfigPositions = 10;
+
+constexpr LcUWideLiteral kCfg(u".cfg");
+constexpr LcUWideLiteral kAppName(u"Tarnwick 4");
+constexpr LcUWideLiteral kInheritAppName(u"Tarnwick 3");
+// The module that adapts automation plug-ins, loaded in control mode.
+const char kAutomationModule[] = "libzupcom.so";
+// The outside options editor in the install folder.
+constexpr LcUWideLiteral kOptionsEditor(u"zuprop");
+
+std::string Utf8(const unsigned short *text)
+{
+    LcUStringBuffer out;
+    LcUWideString::ExtractUTF8String(text, &out);
+    return out.GetString() ? out.GetString() : "";
+}
+
+// The database's state, all owned here.
+struct State
+{
+    LcUWideString m_plugin_dir;
+    std::vector<LcOpPlugin *> m_plugins;
+    std::vector<LcOpPlugin *> m_input_plugins;
+    std::vector<LcOpPluginList *> m_module_lists;
+    unsigned m_property_bits = 0;
+    LcOpScenePlugin *m_tarnwick = nullptr;
+    LcOpSceneSetPlugin *m_tarnwick_set = nullptr;
+};
+
+State *s_state = nullptr;
+int s_activex_mode = 0;
+
+// The database's own reports end no process: they are in the log already.
+int TakeReport(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+// Reports that a module posts while it is entered: logged, never fatal.
+int TakeModuleReport(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+// What kernels ask of the database.
+class KernelPlugins : public LcOpKernelPlugins
+{
+public:
+    void StateCreated(LcOpKernel *kernel) override
+    {
+        for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+            LcOpDB::GetPlugin(i)->StateCreated(kernel);
+    }
+    void StateDestroyed(LcOpKernel *kernel) override
+    {
+        for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+            LcOpDB::GetPlugin(i)->StateDestroyed(kernel);
+    }
+    const unsigned short *LookupResourceString(const char *module, int key) override
+    {
+        return LcOpDB::LookupResourceString(module, key, 1);
+    }
+};
+
+KernelPlugins *s_kernel_plugins = nullptr;
+
+LcOpSceneCreator *FindSceneCreator(const char *name)
+{
+    LcOpPlugin *plugin = LcOpDB::GetPluginByName(name);
+    return LcOpScenePlugin::IsA(plugin) ? static_cast<LcOpScenePlugin *>(plugin) : nullptr;
+}
+
+// The process state that a module's entry might change, restored after it:
+// the locale and the fault handlers.
+class EntryGuard
+{
+public:
+    EntryGuard()
+    {
+        const char *locale = std::setlocale(LC_ALL, nullptr);
+        m_locale = locale ? locale : "";
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], nullptr, &m_actions[i]);
+        m_saved_handler = LcUError::GetHandler(-1, nullptr);
+        LcUError::SetHandler(&TakeModuleReport, -1, nullptr);
+    }
+    ~EntryGuard()
+    {
+        if (m_saved_handler)
+            LcUError::SetHandler(m_saved_handler, -1, nullptr);
+        else
+            LcUError::RemoveHandler(-1, nullptr);
+        for (size_t i = 0; i < kSignals.size(); ++i)
+            sigaction(kSignals[i], &m_actions[i], nullptr);
+        const char *locale = std::setlocale(LC_ALL, nullptr);
+        // Put back only what the module changed.
+        if (!m_locale.empty() && (!locale || m_locale != locale))
+            std::setlocale(LC_ALL, m_locale.c_str());
+    }
+    EntryGuard(const EntryGuard &) = delete;
+    EntryGuard &operator=(const EntryGuard &) = delete;
+
+private:
+    static constexpr std::array<int, 5> kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    std::string m_locale;
+    struct sigaction m_actions[5];
+    LcUError::Handler m_saved_handler;
+};
+
+// 1 when path (UTF-8) is a folder that only its owner may change.
+int IsPrivateFolder(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// 1 when path (UTF-8) is a regular file inside folder (both resolved) that
+// no other user may change.
+int IsModuleInFolder(const std::string &path, const std::string &folder)
+{
+    char resolved[PATH_MAX], resolvedFolder[PATH_MAX];
+    if (!realpath(path.c_str(), resolved) || !realpath(folder.c_str(), resolvedFolder))
+        return 0;
+    std::string file = resolved;
+    size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos || file.substr(0, slash == 0 ? 1 : slash) != resolvedFolder)
+        return 0;
+    struct stat st;
+    return stat(resolved, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The configuration file of position i of the module at path: the module's
+// path without ".so", the digit, ".cfg", in its best language variant.
+int FindConfigFile(const unsigned short *modulePath, int position, LcUWideStringBuffer *out)
+{
+    LcUWideStringBuffer base;
+    LcUSysFile::RemoveFileExtensionW(modulePath, &base);
+    if (position >= 0)
+        base.Append((unsigned short)('0' + position));
+    return LcUResource::FindResourceFile(base.GetString(), kCfg, out);
+}
+
+} // namespace
+
+int LcOpDB::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOpDB", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcUError::Initialise();
+    // Errors of the database, of configuration files and of modules are
+    // reported and loading goes on: they never end the process.
+    LcUError::SetHandler(&TakeReport, -1, &s_component);
+    LcOpRegistry::Initialise();
+    LcOpScenePlugin::Initialise();
+    LcOpSceneSetPlugin::Initialise();
+    LcUResource::Initialise();
+
+    s_state = new State;
+
+    LcUWideStringBuffer temp;
+    const unsigned short empty[] = {0};
+    LcUSysRegistry::GetWideString("Temp", "Dir", empty, &temp, kOptionsMode);
+    if (!temp.IsEmpty())
+        LcUSysFile::SetOverrideTempDir(temp.GetString(), 0);
+    LcUWideStringBuffer install;
+    LcUSysRegistry::GetWideString("Location", "Path", empty, &install, LcUSysRegistry::eInstall);
+    if (!install.IsEmpty())
+        LcUResource::SetInstallDir(install.GetString());
+    LcUResource::SetAppName(kAppName);
+    LcUResource::SetInheritAppName(kInheritAppName);
+
+    s_kernel_plugins = new KernelPlugins;
+    LcOpKernelPlugins::Install(s_kernel_plugins);
+    LcOpSceneCreator::SetLookup(&FindSceneCreator);
+    LcOpXrefResolver::SetHook(&LcOpPlugin::ResolveXRefHook);
+    return 1;
+}
+
+int LcOpDB::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    if (LcOpXrefResolver::GetHook() == &LcOpPlugin::ResolveXRefHook)
+        LcOpXrefResolver::SetHook(nullptr);
+    if (LcOpSceneCreator::GetLookup() == &FindSceneCreator)
+        LcOpSceneCreator::SetLookup(nullptr);
+    delete s_kernel_plugins; // uninstalls itself
+    s_kernel_plugins = nullptr;
+
+    const unsigned short *temp = LcUSysFile::GetOverrideTempDir();
+    const unsigned short empty[] = {0};
+    LcUSysRegistry::SetWideString("Temp", "Dir", temp ? temp : empty, kOptionsMode);
+    LcUSysFile::SetOverrideTempDir(nullptr, 1);
+    if (s_state) {
+        for (LcOpPluginList *list : s_state->m_module_lists)
+            LcOpPluginList::Free(list);
+        delete s_state;
+        s_state = nullptr;
+    }
+    LcUResource::Terminate();
+    LcOpSceneSetPlugin::Terminate();
+    LcOpScenePlugin::Terminate();
+    LcOpRegistry::Terminate();
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcOpDB::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent *LcOpDB::GetComponent()
+{
+    return &s_component;
+}
+
+void LcOpDB::SetActiveXMode()
+{
+    s_activex_mode = 1;
+}
+
+int LcOpDB::GetActiveXMode()
+{
+    return s_activex_mode;
+}
+
+LcUWideString LcOpDB::GetPluginDir()
+{
+    const unsigned short empty[] = {0};
+    return s_state && !s_state->m_plugin_dir.IsNull() ? s_state->m_plugin_dir : LcUWideString(empty);
+}
+
+int LcOpDB::GetInstallDir(LcUWideStringBuffer *dir)
+{
+    const unsigned short *install = LcUResource::GetDataSearchDir(LcUResource::eSearchInstall);
+    dir->SetString(install);
+    return LcUWideString::IsEmpty(install) ? 0 : 1;
+}
+
+void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
+{
+    if (!s_state)
+        return;
+    s_state->m_plugin_dir = directory;
+    LcUResource::SetAppDir(directory);
+    // The kernel's own document plug-ins register here once they exist; the
+    // first scene and file-set plug-ins of the system's own formats become
+    // the native ones.
+    if (!loadModules || LcUWideString::IsEmpty(directory))
+        return;
+    std::string folder = Utf8(directory);
+    if (!LcUSysFile::IsAbsoluteW(directory)) {
+        LcUError::Post(LcUError::eERROR, &s_component, "Plugin folder \"%s\" is not an absolute path",
+                       folder.c_str());
+        return;
+    }
+    if (!IsPrivateFolder(folder)) {
+        LcUError::Post(LcUError::eERROR, &s_component, "Plugin folder \"%s\" may be changed by other users",
+                       folder.c_str());
+        return;
+    }
+    LcUSysDirHandle *listing = LcUSysFile::OpenDirW(directory);
+    if (!listing)
+        return;
+    std::vector<LcUWideString> modules;
+    for (; listing->IsValid(); listing->Next()) {
+        LcUSysFileHandle *entry = listing->OpenFile();
+        if (!entry)
+            continue;
+        LcUWideStringBuffer name, full;
+        entry->GetNameW(&name);
+        entry->GetFullNameW(&full);
+        LcUSysFile::CloseFile(entry);
+        if (LcOpPluginModuleName::IsPluginModule(Utf8(name.GetString())))
+            modules.emplace_back(full.GetString());
+    }
+    LcUSysFile::CloseDir(listing);
+    for (const LcUWideString &module : modules)
+        LoadModuleFile(module.GetString());
+}
+
+void LcOpDB::LoadModuleFile(const unsigned short *path)
+{
+    LcOpConfigParser parser;
+    LcUWideStringBuffer configPath;
+    int configured = FindConfigFile(path, 0, &configPath) && LoadConfig(configPath.GetString(), &parser);
+    unsigned bits = configured ? parser.GetCapBits() : 0;
+    if (s_activex_mode) {
+        std::string full = Utf8(path);
+        int dynamic = configured && parser.GetDynamicActiveX();
+        if (full.find(kAutomationModule) == std::string::npos && !dynamic)
+            return;
+    }
+    // Delay loading sets a module up from its configuration files alone; it
+    // is not available yet, so every module is loaded now.
+    int quiet = configured && (bits & LcOpPlugin::eCAP_IGNORE_LOAD_ERROR) ? 1 : 0;
+    LoadModule(path, 1, quiet);
+}
+
+int LcOpDB::LoadModule(const unsigned short *path, int registerPlugins, int quiet)
+{
+    std::string file = Utf8(path);
+    std::string folder = Utf8(s_state ? s_state->m_plugin_dir.GetString() : nullptr);
+    // Code is mapped only from the plug-in folder itself.
+    if (!IsModuleInFolder(file, folder)) {
+        if (!quiet)
+            LcUError::Post(LcUError::eERROR, &s_component, "Can't load plugin dll \"%s\"", file.c_str());
+        return 0;
+    }
+    LcUSysDynamicLibHandle handle = LcUSysDynamicLib::OpenW(path);
+    if (!handle) {
+        if (!quiet)
+            LcUError::Post(LcUError::eERROR, &s_component, "Can't load plugin dll \"%s\"", file.c_str());
+        return 0;
+    }
+    std::string base = LcOpPluginModuleName::GetEntryBase(file);
+    std::string mainName = "LcOpPluginMain" + base;
+    std::string entryName = "LcOpPluginEntry" + base;
+    LcOpPluginList *list = nullptr;
+    if (void *main = LcUSysDynamicLib::FindFunction(handle, mainName.c_str())) {
+        list = LcOpPluginList::Create();
+        if (list) {
+            EntryGuard guard;
+            try {
+                reinterpret_cast<LcOpPluginMainFunc>(main)(list);
+            } catch (...) {
+                LcUError::Post(LcUError::eERROR, &s_component, "Plugin dll \"%s\" failed in its entry",
+                               file.c_str());
+            }
+        }
+    } else if (void *entry = LcUSysDynamicLib::FindFunction(handle, entryName.c_str())) {
+        EntryGuard guard;
+        try {
+            list = reinterpret_cast<LcOpPluginEntryFunc>(entry)();
+        } catch (...) {
+            LcUError::Post(LcUError::eERROR, &s_component, "Plugin dll \"%s\" failed in its entry",
+                           file.c_str());
+            list = nullptr;
+        }
+    } else {
+        LcUError::Post(LcUError::eERROR, &s_component, "Can't find entry point in plugin dll \"%s\"",
+                       file.c_str());
+        // Nothing of the module was entered, so no code of it is in use.
+        LcUSysDynamicLib::Close(handle);
+        handle = nullptr;
+    }
+    if (AcceptModule(list, path, handle, registerPlugins))
+        return 1;
+    LcUError::Post(LcUError::eWARNING, &s_component, "No plugins loaded from plugin dll \"%s\"",
+                   file.c_str());
+    return 0;
+}
+
+int LcOpDB::AcceptModule(LcOpPluginList *list, const unsigned short *path, void *, int registerPlugins)
+{
+    if (!list)
+        return 0;
+    int any = 0;
+    for (int i = 0; i < list->GetSize(); ++i) {
+        LcOpPlugin *plugin = list->Get(i);
+        if (!plugin)
+            continue;
+        any = 1;
+        if (registerPlugins)
+            LoadPlugin(plugin, eLOAD_DEFAULT);
+        if (path && i < kMaxConfigPositions)
+            ApplyPluginConfig(plugin, i, path);
+    }
+    if (!any) {
+        LcOpPluginList::Free(list);
+        return 0;
+    }
+    s_state->m_module_lists.push_back(list);
+    // The module's record; the library handle is not kept, as modules are
+    // never closed.
+    return 1;
+}
+
+void LcOpDB::ApplyPluginConfig(LcOpPlugin *plugin, int position, const unsigned short *path)
+{
+    LcUWideStringBuffer configPath;
+    if (!FindConfigFile(path, position, &configPath))
+        return;
+    LcOpConfigParser parser;
+    if (!LoadConfig(configPath.GetString(), &parser))
+        return;
+    std::string file = Utf8(path);
+    if (parser.GetType() != LcOpConfigParser::kDefaultType && parser.GetType() != plugin->GetType()) {
+        LcUError::Post(LcUError::eERROR, &s_component, "Plugin %d loaded from \"%s\" has unexpected type",
+                       position, file.c_str());
+        return;
+    }
+    if (parser.GetVersion() != -1 && parser.GetVersion() != plugin->GetVersion()) {
+        LcUError::Post(LcUError::eERROR, &s_component, "Plugin %d loaded from \"%s\" has unexpected version",
+                       position, file.c_str());
+        return;
+    }
+    plugin->SetDefaultConfig(&parser);
+}
+
+int LcOpDB::LoadPlugin(LcOpPlugin *plugin, LoadType)
+{
+    if (!plugin || !s_state)
+        return 0;
+    s_state->m_plugins.push_back(plugin);
+    LcUError::Post(LcUError::eINFO, &s_component, "Loaded plugin %s",
+                   plugin->GetName() ? plugin->GetName() : "");
+    if (plugin->GetType() == LcOpPlugin::ePLUGIN_PROPERTY)
+        s_state->m_property_bits |= plugin->GetCapBits();
+    plugin->PostLoadPlugin();
+    if (plugin->GetType() == LcOpPlugin::ePLUGIN_INPUT)
+        s_state->m_input_plugins.push_back(plugin);
+    // The first scene and file-set plug-ins of the system's own documents
+    // are the native ones, held active until the plug-ins are released.
+    if (!s_state->m_tarnwick && LcOpScenePlugin::IsA(plugin) &&
+        static_cast<LcOpScenePlugin *>(plugin)->IsTarnwickPlugin()) {
+        s_state->m_tarnwick = static_cast<LcOpScenePlugin *>(plugin);
+        s_state->m_tarnwick->Ref();
+    }
+    if (!s_state->m_tarnwick_set && LcOpSceneSetPlugin::IsA(plugin) &&
+        static_cast<LcOpSceneSetPlugin *>(plugin)->IsTarnwickSetPlugin()) {
+        s_state->m_tarnwick_set = static_cast<LcOpSceneSetPlugin *>(plugin);
+        s_state->m_tarnwick_set->Ref();
+    }
+    return 1;
+}
+
+void LcOpDB::ReleasePlugins()
+{
+    if (!s_state)
+        return;
+    if (s_state->m_tarnwick)
+        s_state->m_tarnwick->Unref();
+    if (s_state->m_tarnwick_set)
+        s_state->m_tarnwick_set->Unref();
+    s_state->m_tarnwick = nullptr;
+    s_state->m_tarnwick_set = nullptr;
+    std::vector<LcOpPlugin *> plugins;
+    plugins.swap(s_state->m_plugins);
+    s_state->m_input_plugins.clear();
+    for (LcOpPlugin *plugin : plugins)
+        delete plugin;
+    for (LcOpPluginList *list : s_state->m_module_lists)
+        LcOpPluginList::Free(list);
+    s_state->m_module_lists.clear();
+    s_state->m_property_bits = 0;
+}
+
+int LcOpDB::GetNumPlugins()
+{
+    return s_state ? (int)s_state->m_plugins.size() : 0;
+}
+
+LcOpPlugin *LcOpDB::GetPlugin(int index)
+{
+    return s_state->m_plugins[(size_t)index];
+}
+
+int LcOpDB::GetNumInputPlugins()
+{
+    return s_state ? (int)s_state->m_input_plugins.size() : 0;
+}
+
+LcOpPlugin *LcOpDB::GetInputPlugin(int index)
+{
+    return s_state->m_input_plugins[(size_t)index];
+}
+
+LcOpPlugin *LcOpDB::GetPluginByName(const char *name)
+{
+    if (!s_state)
+        return nullptr;
+    for (LcOpPlugin *plugin : s_state->m_plugins) {
+        const char *own = plugin->GetName();
+        if (own == name || (own && name && std::strcmp(own, name) == 0))
+            return plugin;
+    }
+    return nullptr;
+}
+
+LcOpFilePlugin *LcOpDB::FindPluginForFile(const unsigned short *fileName, unsigned capabilityMask)
+{
+    if (!s_state || !fileName)
+        return nullptr;
+    LcUWideString name(fileName);
+    for (LcOpPlugin *plugin : s_state->m_plugins) {
+        if (!plugin->IsFilePlugin() || !(plugin->GetCapBits() & capabilityMask))
+            continue;
+        LcOpFilePlugin *file = static_cast<LcOpFilePlugin *>(plugin);
+        if (file->UnderstandsFile(name))
+            return file;
+    }
+    return nullptr;
+}
+
+int LcOpDB::HasPropertyPlugin(unsigned bits)
+{
+    return s_state ? (int)(bits & s_state->m_property_bits) : 0;
+}
+
+LcOpScenePlugin *LcOpDB::GetTarnwickPlugin()
+{
+    return s_state ? s_state->m_tarnwick : nullptr;
+}
+
+LcOpSceneSetPlugin *LcOpDB::GetTarnwickSetPlugin()
+{
+    return s_state ? s_state->m_tarnwick_set : nullptr;
+}
+
+const unsigned short *LcOpDB::LookupResourceString(const char *moduleName, int number, int)
+{
+    std::string key = std::string(moduleName ? moduleName : "") + "_res_" + std::to_string(number);
+    return LcOaName::GetOverride(key.c_str(), static_cast<const unsigned short *>(nullptr));
+}
+
+const unsigned short *LcOpDB::LookupResourceString(LcOpPlugin *plugin, int number, int flag)
+{
+    return LookupResourceString(plugin ? plugin->GetName() : nullptr, number, flag);
+}
+
+int LcOpDB::LoadConfig(const unsigned short *path, LcOpConfigParser *parser)
+{
+    if (!parser)
+        return 0;
+    int line = 0;
+    LcOpConfigParser::Status status = parser->ReadConfigFile(path, &line);
+    if (status == LcOpConfigParser::eSTATUS_OK)
+        return 1;
+    std::string file = Utf8(path);
+    if (status == LcOpConfigParser::eSTATUS_CANT_OPEN)
+        LcUError::Post(LcUError::eERROR, &s_component, "Can't open config file \"%s\"", file.c_str());
+    else
+        LcUError::Post(LcUError::eERROR, &s_component, "Syntax error at line %d of config file \"%s\"", line,
+                       file.c_str());
+    return 0;
+}
+
+void LcOpDB::SavePluginOptions(LcOpPlugin *plugin)
+{
+    if (!plugin)
+        return;
+    LcOaPropertyVector properties;
+    plugin->GetParameters(&properties, nullptr);
+    LcOpRegistry::WriteOptions(plugin->GetName(), properties, kOptionsMode);
+}
+
+int LcOpDB::LoadPluginOptions(LcOpPlugin *plugin)
+{
+    if (!plugin)
+        return 0;
+    LcOaPropertyVector properties;
+    plugin->GetParameters(&properties, nullptr);
+    LcUStringBuffer section;
+    LcOpRegistry::MakeOptionsSection(&section, plugin->GetName());
+    int changed = 0;
+    for (int i = 0; i < properties.Size(); ++i) {
+        LcOaProperty *property = properties[i];
+        LcOaData before = property->GetValue();
+        // A value kept under the user name is the default of the one kept
+        // under the internal id.
+        LcUStringBuffer userKey;
+        LcUWideString::ExtractMultiString(property->GetUserNameA(), &userKey);
+        LcOaData byUser = before;
+        if (!userKey.IsEmpty())
+            byUser.ReadRegistry(section.GetString(), userKey.GetString(), before, kUserNameMode);
+        LcOaData byId = byUser;
+        const char *id = property->GetInternalName();
+        if (id && *id)
+            byId.ReadRegistry(section.GetString(), id, byUser, kOptionsMode);
+        if (!(byId == before))
+            changed = 1;
+        property->SetValue(byId);
+    }
+    if (!changed)
+        return 0;
+    plugin->SetParameters(properties);
+    return 1;
+}
+
+int LcOpDB::LoadPluginConfig(const unsigned short *moduleName, LcOpPlugin *plugin)
+{
+    if (!plugin || !moduleName)
+        return 0;
+    LcUWideStringBuffer path, configPath;
+    LcUSysFile::PushPathW(GetPluginDir().GetString(), moduleName, &path);
+    if (!FindConfigFile(path.GetString(), -1, &configPath))
+        return 0;
+    LcOpConfigParser parser;
+    if (!LoadConfig(configPath.GetString(), &parser))
+        return 0;
+    plugin->SetDefaultConfig(&parser);
+    return LoadPluginOptions(plugin);
+}
+
+int LcOpDB::InvokeOptionsEditor(const unsigned short *configPath, const char *pluginName)
+{
+    LcUWideStringBuffer install, program;
+    if (!GetInstallDir(&install))
+        return 0;
+    LcUSysFile::PushPathW(install.GetString(), kOptionsEditor, &program);
+    if (!LcUSysFile::ExistsW(program.GetString()))
+        return 0;
+    // An argument vector, never a command line: the path and the name reach
+    // the editor as they are, whatever characters they hold.
+    std::string exe = Utf8(program.GetString());
+    std::string config = Utf8(configPath);
+    std::string name = pluginName ? pluginName : "";
+    char *argv[] = {exe.data(), config.data(), name.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return 0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
+int LcOpDB::InvokePluginOptionsEditor(const unsigned short *moduleName, LcOpPlugin *plugin)
+{
+    if (!plugin || !moduleName)
+        return 0;
+    LcUWideStringBuffer path, configPath;
+    LcUSysFile::PushPathW(GetPluginDir().GetString(), moduleName, &path);
+    if (!FindConfigFile(path.GetString(), -1, &configPath))
+        return 0;
+    if (!InvokeOptionsEditor(configPath.GetString(), plugin->GetName()))
+        return 0;
+    LoadPluginOptions(plugin);
+    return 1;
+}
+
+int LcOpDB::GetNumModules()
+{
+    return s_state ? (int)s_state->m_module_lists.size() : 0;
+}
