@@ -193,12 +193,13 @@ private:
         size_t m_order_begin = 0, m_order_end = 0;
         size_t m_num_linkable = 0;
         bool m_own_vertices = true;
+        bool m_list_down = true;
         W m_total = 0;
         bool m_any_crowded = false;
         size_t m_bucket_count[4] = {};
     };
 
-    bool Gather();
+    bool Gather(bool mayAssume);
     std::vector<Part> PlanParts(int numParts) const;
     template <class F>
     bool RunParts(std::vector<Part> &parts, F work);
@@ -272,6 +273,10 @@ private:
     unsigned char *m_masks = nullptr;
     // Every gathered triangle t has the vertices 3t, 3t + 1, 3t + 2.
     bool m_own_vertices = true;
+    // Set while the active list is taken to run down by one from the last
+    // triangle, until Check has confirmed it.
+    bool m_assumed_down = false;
+    const LcOgEntityMesh::EAList *m_read_lists = nullptr;
     // The active list as gathered: m_order[0 .. m_count - 1]; and how many
     // of them are linkable.
     int *m_order = nullptr;
@@ -328,8 +333,10 @@ private:
 // the mesh has nothing to strip. The list walk is the one step that cannot
 // be shared out; everything per triangle is left to Check.
 template <class W>
-bool Stripper<W>::Gather()
+bool Stripper<W>::Gather(bool mayAssume)
 {
+    m_assumed_down = false;
+    m_count = 0;
     m_corners = m_mesh->GetTCorners();
     m_vindex = m_mesh->GetVIndex();
     m_veq = m_mesh->GetVEqualId();
@@ -355,24 +362,16 @@ bool Stripper<W>::Gather()
     std::fill(m_gathered, m_gathered + 3 * words, uint64_t(0));
     m_order = m_scratch.m_order.Get<int>(static_cast<size_t>(m_capacity));
     // The mesh builder links its triangles from the last down to the first:
-    // that list is checked and taken without walking it link by link.
-    int first = m_mesh->GetFirstTriIndex();
-    if (first == m_capacity - 1 && lists[0].next < 0) {
-        bool down = true;
-        for (int u = 1; u < m_capacity && down; u += 4096) {
-            int end = std::min(u + 4096, m_capacity);
-            for (int v = u; v < end; ++v)
-                down &= lists[v].next == v - 1;
-        }
-        if (down) {
-            m_count = static_cast<size_t>(m_capacity);
-            for (size_t i = 0; i < m_count; ++i)
-                m_order[i] = first - static_cast<int>(i);
-            std::fill(m_gathered, m_gathered + words, ~uint64_t(0));
-            if (m_count % 64)
-                m_gathered[words - 1] = (uint64_t(1) << (m_count % 64)) - 1;
-            return true;
-        }
+    // such a list is taken as it looks, and Check confirms it link by link,
+    // sharing the work out, before anything depends on it.
+    m_read_lists = lists;
+    if (mayAssume && m_mesh->GetFirstTriIndex() == m_capacity - 1 && lists[0].next < 0) {
+        m_assumed_down = true;
+        m_count = static_cast<size_t>(m_capacity);
+        std::fill(m_gathered, m_gathered + words, ~uint64_t(0));
+        if (m_count % 64)
+            m_gathered[words - 1] = (uint64_t(1) << (m_count % 64)) - 1;
+        return true;
     }
     // A damaged list that comes back to a triangle ends there.
     for (int u = m_mesh->GetFirstTriIndex(); u >= 0 && u < m_capacity && !TestBit(m_gathered, u);) {
@@ -439,6 +438,17 @@ bool Stripper<W>::RunParts(std::vector<Part> &parts, F work)
 template <class W>
 void Stripper<W>::Check(Part &part, bool count)
 {
+    if (m_assumed_down) {
+        const LcOgEntityMesh::EAList *lists = m_read_lists;
+        int begin = static_cast<int>(std::max<size_t>(part.m_word_begin * 64, 1));
+        int end = static_cast<int>(std::min<size_t>(part.m_word_end * 64, static_cast<size_t>(m_capacity)));
+        bool down = true;
+        for (int u = begin; u < end; ++u)
+            down &= lists[u].next == u - 1;
+        part.m_list_down = down;
+        for (size_t i = part.m_order_begin; i < part.m_order_end; ++i)
+            m_order[i] = m_capacity - 1 - static_cast<int>(i);
+    }
     int numPoints = static_cast<int>(m_num_points);
     W *lists = m_first + 1;
     for (size_t w = part.m_word_begin; w < part.m_word_end; ++w) {
@@ -1010,40 +1020,50 @@ std::vector<typename Stripper<W>::Part> Stripper<W>::PlanParts(int numParts) con
 template <class W>
 void Stripper<W>::Run(bool inPlace)
 {
-    if (!Gather())
-        return;
-    // Part of the work goes to other threads when the mesh is large enough.
-    int threads = g_max_threads.load(std::memory_order_relaxed);
-    if (threads <= 0)
-        threads = std::min<int>(kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
-    threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::clamp(threads, 1, kMaxParts)),
-                                                1 + m_count / kTrisPerThread));
-    std::vector<Part> parts = PlanParts(threads);
+    // Gathered again by walking the list when Check finds that it does not
+    // run down by one after all.
+    std::vector<Part> parts;
+    for (bool mayAssume = true;; mayAssume = false) {
+        if (!Gather(mayAssume))
+            return;
+        // Part of the work goes to other threads when the mesh is large enough.
+        int threads = g_max_threads.load(std::memory_order_relaxed);
+        if (threads <= 0)
+            threads = std::min<int>(kDefaultThreads, static_cast<int>(std::thread::hardware_concurrency()));
+        threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::clamp(threads, 1, kMaxParts)),
+                                                    1 + m_count / kTrisPerThread));
+        parts = PlanParts(threads);
 
-    m_none = Word(m_capacity, 0);
-    m_crowded_word = Word(m_capacity, 1);
-    m_links = m_scratch.m_links.Get<W>(3 * static_cast<size_t>(m_capacity));
-    m_degree = m_scratch.m_degree.Get<signed char>(static_cast<size_t>(m_capacity) + 1);
-    m_degree[m_capacity] = -1;
-    m_first = m_scratch.m_first.Get<W>(2 * m_num_points + 1);
-    m_first[0] = 0;
-    // One part counts the lists as it checks the triangles; several count
-    // them afterwards, each for its own points.
-    for (size_t j = 0; j < std::size(m_part_start); ++j)
-        m_part_start[j] = j + 1 < parts.size() ? parts[j + 1].m_point_begin : SIZE_MAX;
-    m_masks =
-        parts.size() > 1 ? m_scratch.m_masks.Get<unsigned char>(static_cast<size_t>(m_capacity)) : nullptr;
-    auto check = [this, &parts](int k, int, std::barrier<> *) {
-        Check(parts[static_cast<size_t>(k)], m_lists_counted);
-    };
-    m_lists_counted = parts.size() == 1;
-    if (m_lists_counted)
-        std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
-    if (!RunParts(parts, check)) {
-        parts = PlanParts(1);
-        m_lists_counted = true;
-        std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
-        RunParts(parts, check);
+        m_none = Word(m_capacity, 0);
+        m_crowded_word = Word(m_capacity, 1);
+        m_links = m_scratch.m_links.Get<W>(3 * static_cast<size_t>(m_capacity));
+        m_degree = m_scratch.m_degree.Get<signed char>(static_cast<size_t>(m_capacity) + 1);
+        m_degree[m_capacity] = -1;
+        m_first = m_scratch.m_first.Get<W>(2 * m_num_points + 1);
+        m_first[0] = 0;
+        // One part counts the lists as it checks the triangles; several count
+        // them afterwards, each for its own points.
+        for (size_t j = 0; j < std::size(m_part_start); ++j)
+            m_part_start[j] = j + 1 < parts.size() ? parts[j + 1].m_point_begin : SIZE_MAX;
+        m_masks = parts.size() > 1 ? m_scratch.m_masks.Get<unsigned char>(static_cast<size_t>(m_capacity))
+                                   : nullptr;
+        auto check = [this, &parts](int k, int, std::barrier<> *) {
+            Check(parts[static_cast<size_t>(k)], m_lists_counted);
+        };
+        m_lists_counted = parts.size() == 1;
+        if (m_lists_counted)
+            std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
+        if (!RunParts(parts, check)) {
+            parts = PlanParts(1);
+            m_lists_counted = true;
+            std::fill(m_first + 1, m_first + 2 * m_num_points + 1, W(0));
+            RunParts(parts, check);
+        }
+        bool down = true;
+        for (const Part &part : parts)
+            down = down && part.m_list_down;
+        if (!m_assumed_down || down)
+            break;
     }
     for (const Part &part : parts) {
         m_num_linkable += part.m_num_linkable;

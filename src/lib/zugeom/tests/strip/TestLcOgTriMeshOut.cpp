@@ -935,4 +935,54 @@ TEST_F(TriMeshOutTest, LargeWorkingArraysAreFreedUnlessARunOfCallsKeepsThem)
     EXPECT_EQ(LcOgTriMeshOut::GetRetainedBytes(), smallBytes);
 }
 
+// Active lists that start at the last triangle and end at the first, as the
+// builder makes them, but do not run down by one in between: two triangles
+// swapped near the start or the end, or a stretch in the middle reversed.
+// The triangles share no points, so each is a strip of its own and the
+// strips come in the order of the list. They give the plain rule's strips on
+// one thread and, for the mesh large enough to be shared out, on two, where
+// the swap is in the last part.
+TEST_F(TriMeshOutTest, ActiveListsThatOnlyLookBuiltInOrderGiveThePlainRulesStrips)
+{
+    for (int n : {40, 140000}) {
+        LcOgTriMesh mesh;
+        LcOgTriMeshBuilder builder(0.0);
+        builder.Begin(&mesh, n);
+        for (int k = 0; k < n; ++k)
+            builder.AddTriangle(LcLPos3f(k, 0, 0), LcLPos3f(k, 1, 0), LcLPos3f(k + 0.5f, 0, 1));
+        builder.End(0);
+        LcOgTriMeshAlg(&mesh).GenerateVEqualId();
+        ASSERT_EQ(mesh.GetTriCapacity(), n);
+        ASSERT_EQ(mesh.GetFirstTriIndex(), n - 1);
+        for (int variant = n > 100 ? 1 : 0; variant < (n > 100 ? 2 : 3); ++variant) {
+            SCOPED_TRACE(testing::Message() << "triangles " << n << " variant " << variant);
+            std::vector<int> order;
+            for (int t = n - 1; t >= 0; --t)
+                order.push_back(t);
+            if (variant == 0)
+                std::swap(order[1], order[2]);
+            if (variant == 1)
+                std::swap(order[order.size() - 3], order[order.size() - 2]);
+            if (variant == 2)
+                std::reverse(order.begin() + n / 3, order.begin() + n / 2);
+            auto *lists = static_cast<LcOgEntityMesh::EAList *>(mesh.GetEAListArray()->BeginWrite());
+            ASSERT_NE(lists, nullptr);
+            for (size_t i = 0; i < order.size(); ++i) {
+                lists[order[i]].prev = i > 0 ? order[i - 1] : -1;
+                lists[order[i]].next = i + 1 < order.size() ? order[i + 1] : -1;
+            }
+            mesh.SetActiveList(order[0]);
+            PlainStrips plain = StripPlainly(mesh);
+            ASSERT_EQ(plain.lengths.size(), static_cast<size_t>(n));
+            for (int threads : {1, 2}) {
+                StripperSettings settings(false, threads);
+                std::vector<int> vertices, lengths;
+                LcOgTriMeshOut::GenerateTriStrips(static_cast<const LcOgTriMesh &>(mesh), vertices, lengths);
+                EXPECT_TRUE(lengths == plain.lengths) << threads;
+                EXPECT_TRUE(vertices == plain.vertices) << threads;
+            }
+        }
+    }
+}
+
 } // namespace
