@@ -621,8 +621,14 @@ int LcOpDB::LoadPluginOptions(LcOpPlugin *plugin)
             byUser.ReadRegistry(section.GetString(), userKey.GetString(), before, kUserNameMode);
         LcOaData byId = byUser;
         const char *id = property->GetInternalName();
-        if (id && *id)
-            byId.ReadRegistry(section.GetString(), id, byUser, kOptionsMode);
+        if (id && *id) {
+            LcUStringBuffer stored;
+            LcUSysRegistry::GetString(section.GetString(), id, "", &stored, kUserNameMode);
+            if (stored.IsEmpty())
+                byId.WriteRegistry(section.GetString(), id, kOptionsMode); // the value in use, stored
+            else
+                byId.ReadRegistry(section.GetString(), id, byUser, kUserNameMode);
+        }
         if (!(byId == before))
             changed = 1;
         property->SetValue(byId);

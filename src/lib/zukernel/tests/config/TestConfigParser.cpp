@@ -294,3 +294,16 @@ TEST(ConfigParser, CorruptedFilesNeverCrash)
             EXPECT_TRUE(status == kOk || status == kSyntax) << i;
         }
 }
+
+// The fuzz target's seeds are well-formed files of every feature.
+TEST(ConfigParser, FuzzSeedsReadWhole)
+{
+    std::string folder = TK_TEST_DATA_DIR;
+    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzConfigRead/";
+    for (const char *seed : {"scene.cfg", "params.cfg", "tables.cfg"}) {
+        SCOPED_TRACE(seed);
+        LcOpConfigParser parser;
+        int line = 0;
+        EXPECT_EQ(parser.ReadConfigFile(Wide((folder + seed).c_str()), &line), kOk) << line;
+    }
+}

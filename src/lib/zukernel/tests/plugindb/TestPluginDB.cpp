@@ -1,0 +1,426 @@
+// The plug-in database over a real plug-in folder: which files are plug-in
+// modules, a module built beside the tests found, entered through its main
+// export, configured by its files and chosen for a file by suffix; kernels
+// telling its plug-ins; and bad modules, bad configuration files and unsafe
+// folders that are reported while everything else goes on.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TkTestSettingsFolder.h"
+#include "error/LcUError.h"
+#include "kernel/LcOpKernel.h"
+#include "kernel/LcOpKernelPlugins.h"
+#include "plugin/LcOpScenePlugin.h"
+#include "plugindb/LcOpDB.h"
+#include "plugindb/LcOpPluginModuleName.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
+#include "scene/LcOpScene.h"
+#include "scene/LcOpSceneCreator.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+#include "value/LcOaData.h"
+
+namespace
+{
+
+const std::string kModules = std::string(TK_BINARY_DIR) + "/testplugins/";
+
+std::string Utf8(const unsigned short *text)
+{
+    LcUStringBuffer out;
+    LcUWideString::ExtractUTF8String(text, &out);
+    return out.GetString() ? out.GetString() : "";
+}
+
+LcUWideString Wide(const std::string &text)
+{
+    LcUWideString out;
+    out.SetFromUTF8String(text.c_str());
+    return out;
+}
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The errors and warnings the database posts while it lives.
+class Reports
+{
+public:
+    Reports()
+    {
+        s_active = this;
+        LcUError::SetHandler(Take, LcUError::eERROR, "LcOpDB");
+        LcUError::SetHandler(Take, LcUError::eWARNING, "LcOpDB");
+    }
+    ~Reports()
+    {
+        LcUError::RemoveHandler(LcUError::eERROR, "LcOpDB");
+        LcUError::RemoveHandler(LcUError::eWARNING, "LcOpDB");
+        s_active = nullptr;
+    }
+    // The number of reports that hold text.
+    int Count(const std::string &text) const
+    {
+        int n = 0;
+        for (const std::string &t : m_texts)
+            n += t.find(text) != std::string::npos;
+        return n;
+    }
+    const std::vector<std::string> &Texts() const { return m_texts; }
+
+private:
+    static int Take(int, const LcUComponent *, int, const void *, const char *text)
+    {
+        if (s_active)
+            s_active->m_texts.push_back(text ? text : "");
+        return 1;
+    }
+    static inline Reports *s_active = nullptr;
+    std::vector<std::string> m_texts;
+};
+
+// A private plug-in folder, the database started, and the resource folders
+// the database names kept inside the run's scratch folder.
+class PluginDBTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(TkTestSettingsFolder::Path().empty());
+        for (const char *name : {"XDG_DATA_HOME", "TK_MACHINE_DATA"}) {
+            const char *old = std::getenv(name);
+            m_saved_env.push_back({name, old ? old : "", old != nullptr});
+        }
+        setenv("XDG_DATA_HOME", (TkTestSettingsFolder::Path() + "/data").c_str(), 1);
+        setenv("TK_MACHINE_DATA", (TkTestSettingsFolder::Path() + "/share/tarnwick").c_str(), 1);
+        const char *tmp = std::getenv("TMPDIR");
+        m_dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tkplugins-XXXXXX";
+        ASSERT_NE(mkdtemp(m_dir.data()), nullptr);
+        LcOpDB::Initialise();
+        m_reports = std::make_unique<Reports>();
+    }
+
+    void TearDown() override
+    {
+        LcOpDB::ReleasePlugins();
+        LcOpDB::Terminate();
+        m_reports.reset();
+        for (const std::string &file : m_files)
+            unlink(file.c_str());
+        chmod(m_dir.c_str(), 0700);
+        rmdir(m_dir.c_str());
+        for (const SavedEnv &env : m_saved_env) {
+            if (env.m_had)
+                setenv(env.m_name, env.m_value.c_str(), 1);
+            else
+                unsetenv(env.m_name);
+        }
+    }
+
+    std::string Path(const std::string &name) const { return m_dir + "/" + name; }
+
+    void Copy(const std::string &module, const std::string &name)
+    {
+        std::string to = Path(name);
+        std::ofstream(to, std::ios::binary) << ReadText(kModules + module);
+        chmod(to.c_str(), 0755);
+        m_files.push_back(to);
+    }
+
+    void Write(const std::string &name, const std::string &text)
+    {
+        std::ofstream(Path(name), std::ios::binary) << text;
+        m_files.push_back(Path(name));
+    }
+
+    // 1 when a file of the plug-in folder named name is mapped.
+    int IsMapped(const std::string &name) const
+    {
+        return ReadText("/proc/self/maps").find(Path(name)) != std::string::npos;
+    }
+
+    struct SavedEnv
+    {
+        const char *m_name;
+        std::string m_value;
+        bool m_had;
+    };
+    std::vector<SavedEnv> m_saved_env;
+    std::string m_dir;
+    std::vector<std::string> m_files;
+    std::unique_ptr<Reports> m_reports;
+};
+
+const char kSceneConfig[] = "Type: ePLUGIN_SCENE\n"
+                            "CapBits: eCAP_LOAD|eCAP_NO_DELAY\n"
+                            "Version: 1\n"
+                            "Name: Test models\n"
+                            "Format: Test model\n"
+                            "Suffix: .tst\n"
+                            "Param: Detail level\n"
+                            "Id: detail\n"
+                            "Int32: 2\n";
+
+} // namespace
+
+TEST(PluginModuleName, OnlyPluginModulesAreMapped)
+{
+    struct Case
+    {
+        const char *m_file;
+        int m_module;
+    };
+    const Case cases[] = {
+        {"libzupfoo.so", 1},   {"libzupfoores.so", 0}, {"libzupfoores_deu.so", 0}, {"libzupfoo.txt", 0},
+        {"libabc.so", 0},      {"libzukernel.so", 0},  {"libzurender.so", 1},      {"libzurenderres.so", 0},
+        {"LIBZUPFOO.SO", 1},   {"zupfoo.so", 0},       {"libzupfoo_enu.so", 1},    {"libzupfoo.so.1", 0},
+        {"libzupfoo0.cfg", 0}, {"lib.so", 0},          {"libzupcom.so", 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LcOpPluginModuleName::IsPluginModule(c.m_file), c.m_module) << c.m_file;
+
+    EXPECT_EQ(LcOpPluginModuleName::GetEntryBase("/dir/libzupfoo.so"), "zupfoo");
+    EXPECT_EQ(LcOpPluginModuleName::GetEntryBase("/dir/libzupfoo_enu.so"), "zupfoo");
+    EXPECT_EQ(LcOpPluginModuleName::GetEntryBase("/dir/libZupFoo.so"), "zupfoo");
+}
+
+TEST_F(PluginDBTest, ModuleIsFoundEnteredConfiguredAndChosenBySuffix)
+{
+    Copy("libzuptest.so", "libzuptest.so");
+    Copy("libzuptest.so", "libzuptestres.so");
+    Copy("libzuptest.so", "libzuptestres_deu.so");
+    Write("libzuptest0.cfg", kSceneConfig);
+    // Position 1 holds a plain plug-in: a configuration of another kind is
+    // refused and the plug-in keeps its own defaults.
+    Write("libzuptest1.cfg", "Type: ePLUGIN_SCENE\nName: Wrong\n");
+    Write("model.tst", "ZUPTEST model");
+    Write("other.tst", "something else");
+
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+    EXPECT_EQ(Utf8(LcOpDB::GetPluginDir().GetString()), m_dir);
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), 2);
+    EXPECT_EQ(LcOpDB::GetNumModules(), 1);
+    EXPECT_FALSE(IsMapped("libzuptestres.so"));
+    EXPECT_FALSE(IsMapped("libzuptestres_deu.so"));
+    EXPECT_TRUE(IsMapped("libzuptest.so"));
+
+    // Entered through the main export only.
+    LcOpPlugin *scene = LcOpDB::GetPlugin(0);
+    EXPECT_STREQ(scene->GetName(), "zuptest");
+    EXPECT_STREQ(LcOpDB::GetPlugin(1)->GetName(), "zuptest_gui");
+    EXPECT_EQ(LcOpDB::GetPluginByName("zuptest_entry"), nullptr);
+    EXPECT_EQ(LcOpDB::GetPluginByName("zuptest"), scene);
+    EXPECT_EQ(LcOpDB::GetPluginByName(nullptr), nullptr);
+
+    // Configured by its file.
+    LcUWideStringBuffer text;
+    scene->GetDisplayName(&text);
+    EXPECT_EQ(Utf8(text.GetString()), "Test models");
+    ASSERT_EQ(scene->GetNumParameters(), 1);
+    LcUStringBuffer id;
+    scene->GetParameterId(0, &id);
+    EXPECT_STREQ(id.GetString(), "detail");
+    LcOpDB::GetPlugin(1)->GetDisplayName(&text);
+    EXPECT_EQ(Utf8(text.GetString()), "zuptest_gui");
+    EXPECT_EQ(m_reports->Count("Plugin 1 loaded from \"" + Path("libzuptest.so") + "\" has unexpected type"),
+              1);
+
+    // Chosen by suffix, and reads the files it understands.
+    LcOpFilePlugin *chosen = LcOpDB::FindPluginForFile(Wide("/models/PART.TST"), LcOpPlugin::eCAP_LOAD);
+    EXPECT_EQ(chosen, static_cast<LcOpFilePlugin *>(static_cast<LcOpScenePlugin *>(scene)));
+    EXPECT_EQ(LcOpDB::FindPluginForFile(Wide("/models/part.obj"), LcOpPlugin::eCAP_LOAD), nullptr);
+    EXPECT_EQ(LcOpDB::FindPluginForFile(Wide("/models/part.tst"), 0x80u), nullptr);
+
+    ASSERT_TRUE(LcOpScenePlugin::IsA(scene));
+    LcOpScenePlugin *reader = static_cast<LcOpScenePlugin *>(scene);
+    EXPECT_EQ(LcOpSceneCreator::GetByName("zuptest"), static_cast<LcOpSceneCreator *>(reader));
+    EXPECT_EQ(LcOpSceneCreator::GetByName("zuptest_gui"), nullptr);
+    LcOpScene *model = reader->CreateScene(nullptr);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(reader->Load(model, Wide(Path("model.tst")), nullptr), 0);
+    EXPECT_EQ(reader->Load(model, Wide(Path("other.tst")), nullptr), 0x100);
+    delete model;
+    EXPECT_EQ(reader->GetActivationCount(), 0);
+}
+
+TEST_F(PluginDBTest, KernelsTellTheModulesPlugins)
+{
+    Copy("libzuptest.so", "libzuptest.so");
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+    LcOpPlugin *plugin = LcOpDB::GetPluginByName("zuptest");
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(LcOpKernelPlugins::Get() != nullptr, true);
+    void *out = nullptr;
+    ASSERT_EQ(plugin->ExecuteCommand(1, 0, nullptr, nullptr, &out), 1);
+    const int *states = static_cast<const int *>(out);
+
+    LcOpKernel::Initialise();
+    {
+        LcOpKernel kernel;
+        EXPECT_EQ(*states, 1);
+    }
+    EXPECT_EQ(*states, 0);
+    LcOpKernel::Terminate();
+}
+
+TEST_F(PluginDBTest, BadModulesAndConfigurationsAreReportedAndLoadingGoesOn)
+{
+    Copy("libzuptest.so", "libzuptest.so");
+    Write("libzuptest0.cfg", "Type: ePLUGIN_SCENE\nSuffix: tst\n");
+    // A module whose entry posts an error that no handler takes, then throws.
+    Copy("libzupfail.so", "libzupfail.so");
+    // Not a library at all.
+    Write("libzupbroken.so", "not a shared object");
+    chmod(Path("libzupbroken.so").c_str(), 0755);
+    // A library without an entry of its name.
+    Copy("libzuptest.so", "libzupother.so");
+    // Not a library either, but its configuration asks for quiet.
+    Write("libzupquiet.so", "not a shared object");
+    Write("libzupquiet0.cfg", "CapBits: eCAP_IGNORE_LOAD_ERROR\n");
+
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), 2);
+    EXPECT_NE(LcOpDB::GetPluginByName("zuptest"), nullptr);
+    EXPECT_EQ(LcOpDB::GetNumModules(), 1);
+    // The bad configuration counts as absent.
+    EXPECT_GE(m_reports->Count("Syntax error at line 2 of config file \"" + Path("libzuptest0.cfg") + "\""),
+              1);
+    LcUWideStringBuffer text;
+    LcOpDB::GetPluginByName("zuptest")->GetDisplayName(&text);
+    EXPECT_EQ(Utf8(text.GetString()), "zuptest");
+
+    EXPECT_EQ(m_reports->Count("Can't load plugin dll \"" + Path("libzupbroken.so") + "\""), 1);
+    EXPECT_EQ(m_reports->Count("libzupquiet.so"), 0);
+    EXPECT_EQ(m_reports->Count("Can't find entry point in plugin dll \"" + Path("libzupother.so") + "\""), 1);
+    EXPECT_EQ(m_reports->Count("No plugins loaded from plugin dll \"" + Path("libzupother.so") + "\""), 1);
+    EXPECT_EQ(m_reports->Count("No plugins loaded from plugin dll \"" + Path("libzupfail.so") + "\""), 1);
+}
+
+TEST_F(PluginDBTest, ModulesComeOnlyFromAPrivatePluginFolder)
+{
+    Copy("libzuptest.so", "libzuptest.so");
+
+    LcOpDB::LoadPlugins(Wide("relative/plugins"), 1);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), 0);
+    EXPECT_EQ(m_reports->Count("is not an absolute path"), 1);
+
+    chmod(m_dir.c_str(), 0777);
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), 0);
+    EXPECT_EQ(m_reports->Count("may be changed by other users"), 1);
+    chmod(m_dir.c_str(), 0700);
+
+    // A link to code outside the folder is not followed.
+    std::string outside = kModules + "libzuptest.so";
+    ASSERT_EQ(symlink(outside.c_str(), Path("libzuplink.so").c_str()), 0);
+    m_files.push_back(Path("libzuplink.so"));
+    unlink(Path("libzuptest.so").c_str());
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), 0);
+    EXPECT_EQ(m_reports->Count("Can't load plugin dll \"" + Path("libzuplink.so") + "\""), 1);
+}
+
+TEST_F(PluginDBTest, ControlModeLoadsOnlyModulesThatAllowIt)
+{
+    // Control mode stays on for the rest of the process, so this test runs
+    // in a child process of its own.
+    Copy("libzuptest.so", "libzuptest.so");
+    EXPECT_EXIT(
+        {
+            LcOpDB::SetActiveXMode();
+            LcOpDB::LoadPlugins(Wide(m_dir), 1);
+            int without = LcOpDB::GetNumPlugins();
+            LcOpDB::ReleasePlugins();
+            Write("libzuptest0.cfg", "DynamicActiveX: YES\n");
+            LcOpDB::LoadPlugins(Wide(m_dir), 1);
+            std::exit(without == 0 && LcOpDB::GetNumPlugins() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PluginDBTest, ResourceTextsByModuleAndNumber)
+{
+    const unsigned short text[] = {'O', 'p', 'e', 'n', 0};
+    LcUResource::AddString("zupqel_res_16", text);
+    EXPECT_EQ(Utf8(LcOpDB::LookupResourceString("zupqel", 16, 1)), "Open");
+    EXPECT_EQ(LcOpDB::LookupResourceString("zupqel", 17, 1), nullptr);
+    ASSERT_NE(LcOpKernelPlugins::Get(), nullptr);
+    EXPECT_EQ(Utf8(LcOpKernelPlugins::Get()->LookupResourceString("zupqel", 16)), "Open");
+}
+
+TEST_F(PluginDBTest, OptionsAreStoredUnderTheIdAndAUserNameValueIsTheDefault)
+{
+    Copy("libzuptest.so", "libzuptest.so");
+    Write("libzuptest0.cfg", kSceneConfig);
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+    LcOpPlugin *plugin = LcOpDB::GetPluginByName("zuptest");
+    ASSERT_NE(plugin, nullptr);
+
+    auto Stored = [](const char *name) {
+        LcOaData none, value;
+        none.SetInt32(-1);
+        value.ReadRegistry("Options\\zuptest", name, none, 1);
+        return value.GetType() == LcOaData::eTYPE_INT32 ? value.GetInt32() : -2;
+    };
+    // Nothing stored: the defaults stay and are written under the id.
+    EXPECT_EQ(LcOpDB::LoadPluginOptions(plugin), 0);
+    EXPECT_EQ(Stored("detail"), 2);
+
+    // A value under the user name is the default of the one under the id.
+    std::string key = std::string(LcUSysRegistry::GetUserRoot()) + "\\Options\\zuptest";
+    ASSERT_EQ(LcUSysRegistry::RegZapKey(9, key.c_str()), 1);
+    LcOaData byUserName;
+    byUserName.SetInt32(7);
+    byUserName.WriteRegistry("Options\\zuptest", "Detail level", 9);
+    EXPECT_EQ(LcOpDB::LoadPluginOptions(plugin), 1);
+    LcOaData value;
+    plugin->GetParameter(0, &value);
+    EXPECT_EQ(value.GetInt32(), 7);
+    EXPECT_EQ(Stored("detail"), 7);
+
+    LcOaData changed;
+    changed.SetInt32(9);
+    plugin->SetParameter(0, changed);
+    LcOpDB::SavePluginOptions(plugin);
+    EXPECT_EQ(Stored("detail"), 9);
+}
+
+TEST_F(PluginDBTest, OptionsEditorGetsItsArgumentsAsTheyAre)
+{
+    // The install folder holds an editor that writes its arguments, one a
+    // line, next to itself.
+    std::string install = Path("install");
+    ASSERT_EQ(mkdir(install.c_str(), 0700), 0);
+    std::string editor = install + "/zuprop";
+    std::ofstream(editor)
+        << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\n";
+    chmod(editor.c_str(), 0700);
+    LcUResource::SetInstallDir(Wide(install));
+
+    std::string config = Path("odd \"name\"; $(touch x).cfg");
+    EXPECT_EQ(LcOpDB::InvokeOptionsEditor(Wide(config), "zup plugin"), 1);
+    EXPECT_EQ(ReadText(install + "/args"), config + "\nzup plugin\n");
+
+    unlink((install + "/args").c_str());
+    unlink(editor.c_str());
+    rmdir(install.c_str());
+    LcUResource::SetInstallDir(nullptr);
+    EXPECT_EQ(LcOpDB::InvokeOptionsEditor(Wide(config), "zup plugin"), 0);
+}
