@@ -342,6 +342,8 @@ TEST_F(PluginDBTest, ControlModeLoadsOnlyModulesThatAllowIt)
     // Control mode stays on for the rest of the process, so this test runs
     // in a child process of its own.
     Copy("libzuptest.so", "libzuptest.so");
+    // Written by the child; removed here.
+    m_files.push_back(Path("libzuptest0.cfg"));
     EXPECT_EXIT(
         {
             LcOpDB::SetActiveXMode();
@@ -350,7 +352,12 @@ TEST_F(PluginDBTest, ControlModeLoadsOnlyModulesThatAllowIt)
             LcOpDB::ReleasePlugins();
             Write("libzuptest0.cfg", "DynamicActiveX: YES\n");
             LcOpDB::LoadPlugins(Wide(m_dir), 1);
-            std::exit(without == 0 && LcOpDB::GetNumPlugins() == 2 ? 0 : 1);
+            int with = LcOpDB::GetNumPlugins();
+            // A child that runs the test anew made a folder of its own.
+            for (const char *name : {"libzuptest.so", "libzuptest0.cfg"})
+                unlink(Path(name).c_str());
+            rmdir(m_dir.c_str());
+            std::exit(without == 0 && with == 2 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
