@@ -1,0 +1,27 @@
+// LcOpTkdPartitionReadChunk: reads the root partition of a published
+// document: one archive object that must be a partition, read with no root
+// partition set on the stream. It holds a counted reference to the
+// partition once read whole; a failed read (a wrong password, damaged data)
+// keeps nothing and may be repeated, with another key for one.
+#pragma once
+
+#include "chunk/LcUReadChunk.h"
+
+class LcOaPartition;
+class LcOpTkdReadStream;
+
+class LcOpTkdPartitionReadChunk : public LcUReadChunk
+{
+public:
+    explicit LcOpTkdPartitionReadChunk(LcOpTkdReadStream *container);
+    ~LcOpTkdPartitionReadChunk() override;
+
+    LcOaPartition *GetPartition() const { return m_partition; }
+
+protected:
+    int ReadContents(LcUReadStream *stream) override;
+
+private:
+    LcOpTkdReadStream *m_tkd;
+    LcOaPartition *m_partition = nullptr;
+};

@@ -1,0 +1,64 @@
+// LcOpTkdReader: reads a published document (see LcOpTkdFormat) into an
+// LcOpTkdDocument, enforcing its author's publish settings: an expired
+// document is refused, the publish information is shown when the author
+// asked for it, and a password-protected partition is read with the
+// password the progress object supplies, asked again while it does not fit.
+//
+// Chunks are read in the order that lets a model appear quickly: publish
+// attribute, compression record, partition, then everything else in
+// directory order. The answer is a file status (LcOpFileStatus): 0 when
+// loaded, with LcOpFileStatus::eUNKNOWN_CHUNKS added when chunks that no
+// reader claims were skipped, or the failure:
+//   64     the file cannot be opened;
+//   128    the file is damaged, not a chunk file, or a cache file;
+//   512    the document was written by a newer version;
+//   1024   a chunk failed to read (a wrong password without a way to ask);
+//   2048   the user cancelled or a needed key is missing;
+//   0x8000 the temporary segment store could not be written.
+//
+// Documents whose geometry is paged into its own multi-chunk are refused
+// with 128 until paged reading exists.
+#pragma once
+
+#include <string>
+
+#include "document/LcOpTkdFormatSettings.h"
+
+class LcOpProgress;
+class LcOpTkdDocument;
+class LcOpTkdDocumentReadStream;
+class LcUChunkFile;
+
+class LcOpTkdReader
+{
+public:
+    // The error code reported for an expired document.
+    static constexpr int kExpiredErrorCode = 53;
+    static constexpr const char *kExpiredTextKey = "zupqel_published_file_expired";
+    // Password prompts before a protected document counts as cancelled.
+    static constexpr int kMaxPasswordPrompts = 16;
+
+    explicit LcOpTkdReader(const char *section = LcOpTkdFormatSettings::kSection) : m_section(section) {}
+    virtual ~LcOpTkdReader();
+
+    // name: the file (UTF-16); forced: a chunk file to read instead.
+    int Read(const unsigned short *name, LcOpTkdDocument *document, LcOpProgress *progress,
+             LcUChunkFile *forced = nullptr);
+
+    // The current time in seconds, for the expiry test.
+    virtual long Now() const;
+
+    LcOpTkdFormatSettings &EditSettings() { return m_settings; }
+    void SetReadSettings(int read) { m_read_settings = read ? 1 : 0; }
+
+    // The file status of a chunk stream's error id after a failed read.
+    static int StatusForError(int error);
+
+private:
+    // 1 read; 0 failed with the stream's error telling why.
+    int ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress);
+
+    std::string m_section;
+    LcOpTkdFormatSettings m_settings;
+    int m_read_settings = 1;
+};
