@@ -5,9 +5,12 @@
 //     handed over through LcOpPluginMainzuptest; its LcOpPluginEntryzuptest
 //     hands over "zuptest_entry" and must never be called, as the main
 //     export wins.
-//   libzupfail.so (TK_TEST_MODULE_zupfail): an entry that posts an error no
-//     handler takes, then throws, and hands over nothing.
+//   libzupfail.so (TK_TEST_MODULE_zupfail): an entry that changes the
+//     process's locale and its handler of segmentation faults, posts an
+//     error no handler takes, then throws, and hands over nothing.
 
+#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -99,6 +102,8 @@ __attribute__((visibility("default"))) LcOpPluginList *LcOpPluginEntryzuptest()
 
 __attribute__((visibility("default"))) void LcOpPluginMainzupfail(LcOpPluginList *)
 {
+    std::signal(SIGSEGV, SIG_IGN);
+    std::setlocale(LC_ALL, "C.UTF-8");
     LcUError::Post(LcUError::eERROR, nullptr, "zupfail: the module cannot start");
     throw std::runtime_error("zupfail");
 }

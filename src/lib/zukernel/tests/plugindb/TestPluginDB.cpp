@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -294,8 +296,17 @@ TEST_F(PluginDBTest, BadModulesAndConfigurationsAreReportedAndLoadingGoesOn)
     Write("libzupquiet.so", "not a shared object");
     Write("libzupquiet0.cfg", "CapBits: eCAP_IGNORE_LOAD_ERROR\n");
 
+    std::string locale = std::setlocale(LC_ALL, nullptr);
+    struct sigaction faults;
+    sigaction(SIGSEGV, nullptr, &faults);
+
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
 
+    // What the failing module changed in the process is put back.
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+    struct sigaction after;
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ((void *)after.sa_handler, (void *)faults.sa_handler);
     EXPECT_EQ(LcOpDB::GetNumPlugins(), 2);
     EXPECT_NE(LcOpDB::GetPluginByName("zuptest"), nullptr);
     EXPECT_EQ(LcOpDB::GetNumModules(), 1);
