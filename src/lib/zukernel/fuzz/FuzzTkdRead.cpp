@@ -1,0 +1,59 @@
+// Feeds arbitrary files to the published document reader: the chunk file,
+// the publish settings (expiry, password, publish information), the
+// compression record, the partition, statistics, saved name and elements.
+// Each must read or refuse the input with a file status, without a crash, a
+// hang or a leak. The reading road is TkTkdReadFuzz.h's.
+#include <cstddef>
+#include <cstdint>
+
+#include "../tests/TestElements.h"
+#include "TkTkdReadFuzz.h"
+#include "attribute/LcOaPublishAttribute.h"
+#include "document/LcOpTkdReadStream.h"
+#include "error/LcUError.h"
+#include "memory/LcUMemory.h"
+#include "record/LcOpElementRecord.h"
+#include "scene/LcOaGroup.h"
+#include "scene/LcOpScene.h"
+#include "standard/LcOpStandardElements.h"
+#include "watcher/LcOpStateWatcher.h"
+
+namespace
+{
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+int Start()
+{
+    // Objects from malloc, so the leak checker sees what a failed read
+    // drops; every post taken, since bad data is no reason to end.
+    LcUMemory::SetForceMalloc(1);
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcOpScene::Initialise();
+    LcOaGroup::Initialise();
+    LcOaPublishAttribute::Initialise();
+    LcOpStateWatcher::Initialise();
+    LcOpElementRecord::Initialise();
+    TestViewElement::Initialise();
+    TestCounterElement::Initialise();
+    TestShadowElement::Initialise();
+    TestListElement::Initialise();
+    TestSerialElement::Initialise();
+    LcOpStandardElements::Initialise();
+    LcOpTkdReadStream::Initialise();
+    return 1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int started = Start();
+    (void)started;
+    TkTkdReadFuzz(data, size);
+    return 0;
+}
