@@ -117,6 +117,11 @@ public:
 
 KernelPlugins *s_kernel_plugins = nullptr;
 
+// What was installed before the database started, put back when it ends.
+LcOpKernelPlugins *s_previous_kernel_plugins = nullptr;
+LcOpSceneCreator::Lookup s_previous_lookup = nullptr;
+LcOpXrefResolver::Hook s_previous_hook = nullptr;
+
 LcOpSceneCreator *FindSceneCreator(const char *name)
 {
     LcOpPlugin *plugin = LcOpDB::GetPluginByName(name);
@@ -223,6 +228,9 @@ int LcOpDB::Initialise()
     LcUResource::SetAppName(kAppName);
     LcUResource::SetInheritAppName(kInheritAppName);
 
+    s_previous_kernel_plugins = LcOpKernelPlugins::Get();
+    s_previous_lookup = LcOpSceneCreator::GetLookup();
+    s_previous_hook = LcOpXrefResolver::GetHook();
     s_kernel_plugins = new KernelPlugins;
     LcOpKernelPlugins::Install(s_kernel_plugins);
     LcOpSceneCreator::SetLookup(&FindSceneCreator);
@@ -235,11 +243,14 @@ int LcOpDB::Terminate()
     if (!s_component.Terminate())
         return 0;
     if (LcOpXrefResolver::GetHook() == &LcOpPlugin::ResolveXRefHook)
-        LcOpXrefResolver::SetHook(nullptr);
+        LcOpXrefResolver::SetHook(s_previous_hook);
     if (LcOpSceneCreator::GetLookup() == &FindSceneCreator)
-        LcOpSceneCreator::SetLookup(nullptr);
+        LcOpSceneCreator::SetLookup(s_previous_lookup);
+    bool installed = LcOpKernelPlugins::Get() == s_kernel_plugins;
     delete s_kernel_plugins; // uninstalls itself
     s_kernel_plugins = nullptr;
+    if (installed)
+        LcOpKernelPlugins::Install(s_previous_kernel_plugins);
 
     const unsigned short *temp = LcUSysFile::GetOverrideTempDir();
     const unsigned short empty[] = {0};
