@@ -442,3 +442,50 @@ TEST_F(PluginDBTest, OptionsEditorGetsItsArgumentsAsTheyAre)
     LcUResource::SetInstallDir(nullptr);
     EXPECT_EQ(LcOpDB::InvokeOptionsEditor(Wide(config), "zup plugin"), 0);
 }
+
+namespace
+{
+
+class SuffixPlugin : public LcOpScenePlugin
+{
+public:
+    SuffixPlugin(const char *name, unsigned bits, const char *suffix) : LcOpScenePlugin(bits, name, 1)
+    {
+        LcUWideString wide = Wide(suffix);
+        SetFormat(nullptr, wide.GetString(), nullptr, nullptr);
+    }
+};
+
+class KindPlugin : public LcOpPlugin
+{
+public:
+    KindPlugin(PluginType type, unsigned bits, const char *name) : LcOpPlugin(type, bits, name, 1) {}
+    void PostLoadPlugin() override { ++m_post_loads; }
+    int m_post_loads = 0;
+};
+
+} // namespace
+
+TEST_F(PluginDBTest, HostsRegisterPluginsThatAreFoundInRegistrationOrder)
+{
+    SuffixPlugin *loader = new SuffixPlugin("tkfirst", LcOpPlugin::eCAP_LOAD, ".ifc");
+    SuffixPlugin *saver = new SuffixPlugin("tksecond", LcOpPlugin::eCAP_LOAD | LcOpPlugin::eCAP_SAVE, ".ifc");
+    KindPlugin *input = new KindPlugin(LcOpPlugin::ePLUGIN_INPUT, 0, "tkinput");
+    KindPlugin *property =
+        new KindPlugin(LcOpPlugin::ePLUGIN_PROPERTY, LcOpPlugin::eCAP_PROPERTY_TEXT, "tkprop");
+    for (LcOpPlugin *plugin : std::initializer_list<LcOpPlugin *>{loader, saver, input, property})
+        EXPECT_EQ(LcOpDB::LoadPlugin(plugin, LcOpDB::eLOAD_DEFAULT), 1);
+
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), 4);
+    EXPECT_EQ(input->m_post_loads, 1);
+    EXPECT_EQ(LcOpDB::FindPluginForFile(Wide("site.IFC"), LcOpPlugin::eCAP_LOAD),
+              static_cast<LcOpFilePlugin *>(loader));
+    EXPECT_EQ(LcOpDB::FindPluginForFile(Wide("site.ifc"), LcOpPlugin::eCAP_SAVE),
+              static_cast<LcOpFilePlugin *>(saver));
+    ASSERT_EQ(LcOpDB::GetNumInputPlugins(), 1);
+    EXPECT_EQ(LcOpDB::GetInputPlugin(0), input);
+    EXPECT_NE(LcOpDB::HasPropertyPlugin(LcOpPlugin::eCAP_PROPERTY_TEXT), 0);
+    EXPECT_EQ(LcOpDB::HasPropertyPlugin(LcOpPlugin::eCAP_PROPERTY_NAME), 0);
+    // No built-in document plug-in is registered yet, so none is native.
+    EXPECT_EQ(LcOpDB::GetTarnwickPlugin(), nullptr);
+}
