@@ -59,11 +59,14 @@ void LcOaPathLinkMap::Clear()
     m_root = nullptr;
 }
 
-void LcOaPathLinkMap::GenerateWriteMap(const LcUWriteStream *)
+void LcOaPathLinkMap::GenerateWriteMap(const LcUWriteStream *stream)
 {
     m_exact = 1;
     m_ids.clear();
-    std::vector<const LcOaPathLink *> links = PreOrder(m_root, 0);
+    // Numbered in the order the reader of the written version numbers, so
+    // that each number names the same link on both sides.
+    int reverse = stream && stream->GetFormatVersion() < kSiblingOrderVersion;
+    std::vector<const LcOaPathLink *> links = PreOrder(m_root, reverse);
     for (size_t i = 0; i < links.size(); ++i)
         m_ids[links[i]] = (unsigned)i;
 }

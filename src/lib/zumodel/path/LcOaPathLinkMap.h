@@ -23,8 +23,8 @@ class LcOaPathLinkMap
 public:
     using ImplicitMatch = LcOaBasePath::ImplicitMatch;
     static constexpr unsigned kNullId = 0xFFFFFFFFu;
-    // From this read version the links of a group are numbered in sibling
-    // order; older documents numbered them in reverse.
+    // From this version the links of a group are numbered in sibling order;
+    // older documents number them in reverse.
     static constexpr int kSiblingOrderVersion = 37;
 
     explicit LcOaPathLinkMap(const LcOaPathLink *root = nullptr) : m_root(root) {}
@@ -36,7 +36,8 @@ public:
     void Clear();
     int IsExact() const { return m_exact; }
 
-    // Numbers the root's whole subtree for writing or for reading.
+    // Numbers the root's whole subtree for writing or for reading, in the
+    // order of the stream's version (without a stream: today's order).
     void GenerateWriteMap(const LcUWriteStream *stream);
     void GenerateReadMap(const LcUReadStream *stream);
 

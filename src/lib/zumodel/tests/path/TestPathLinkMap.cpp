@@ -121,39 +121,60 @@ TEST_F(PathLinkMapTest, MinimizeFoldsCompleteFamilies)
 
 TEST_F(PathLinkMapTest, ExactMapsNumberEachVersionsOrder)
 {
-    LcUStreamBuffer buffer;
-    LcUReadStream stream(&buffer);
-    LcOaPathLinkMap writeMap(m_root);
-    writeMap.GenerateWriteMap(nullptr);
+    // Every link of the model, in the partition's own walk.
+    std::vector<const LcOaPathLink *> all;
+    for (LcOaPathLink::PathLinkIt it = m_p->GetRootLink()->GetPathLinkBegin(); it.IsValid(); ++it)
+        all.push_back(it.Current());
+    ASSERT_GT(all.size(), 10u);
     struct Case
     {
         int version;
+        // Number 1: the first group read in each version's order.
         const LcOaPathLink *first;
-        bool sameAsWritten;
     } cases[] = {
-        {36, Child(m_root, 3), false},
-        {37, Child(m_root, 0), true},
-        {72, Child(m_root, 0), true},
+        {34, Child(m_root, 3)},
+        {36, Child(m_root, 3)},
+        {37, Child(m_root, 0)},
+        {(int)LcOaBase::eCURRENT_VERSION, Child(m_root, 0)},
     };
     for (const Case &c : cases) {
-        stream.SetCurrentReadVersion(c.version);
-        LcOaPathLinkMap readMap(m_root);
-        readMap.GenerateReadMap(&stream);
-        Match m = LcOaBasePath::ImplicitNone;
-        EXPECT_EQ(readMap.GetReadLink(0, &m), m_root) << c.version;
-        EXPECT_EQ(m, LcOaBasePath::ImplicitExact);
-        EXPECT_EQ(readMap.GetReadLink(1, nullptr), c.first) << c.version;
-        // Every number the writer gave names the same link when read in
-        // sibling order.
-        int agree = 1;
-        for (LcOaPathLink::PathLinkIt it = m_p->GetRootLink()->GetPathLinkBegin(); it.IsValid(); ++it)
-            agree &= readMap.GetReadLink(writeMap.GetWriteId(it.Current()), nullptr) == it.Current();
-        EXPECT_EQ(agree != 0, c.sameAsWritten) << c.version;
-        EXPECT_EQ(readMap.GetReadLink(LcOaPathLinkMap::kNullId, &m), nullptr);
-        EXPECT_EQ(m, LcOaBasePath::ImplicitNull);
-        EXPECT_EQ(readMap.GetReadLink(100000, &m), nullptr);
-        EXPECT_EQ(m, LcOaBasePath::ImplicitNone);
+        // A document at the version that names every link by number, read
+        // back through a map of the same model.
+        LcOaPathLinkMap writeMap(m_root);
+        std::vector<unsigned char> bytes = TkWriteDocument(c.version, [&](LcUWriteStream *stream) {
+            writeMap.GenerateWriteMap(stream);
+            for (const LcOaPathLink *link : all)
+                writeMap.WritePathLink(stream, link);
+            EXPECT_FALSE(stream->IsError()) << c.version;
+        });
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            ASSERT_EQ(stream->GetCurrentReadVersion(), c.version);
+            LcOaPathLinkMap readMap(m_root);
+            readMap.GenerateReadMap(stream);
+            EXPECT_EQ(readMap.GetNumReadLinks(), (int)all.size());
+            EXPECT_EQ(readMap.GetReadLink(1, nullptr), c.first) << c.version;
+            std::vector<const LcOaPathLink *> back;
+            for (size_t i = 0; i < all.size(); ++i) {
+                Match m = LcOaBasePath::ImplicitNone;
+                back.push_back(readMap.ReadPathLink(stream, &m));
+                EXPECT_EQ(m, LcOaBasePath::ImplicitExact);
+            }
+            EXPECT_EQ(back, all) << c.version;
+            EXPECT_FALSE(stream->IsError());
+
+            Match m = LcOaBasePath::ImplicitNone;
+            EXPECT_EQ(readMap.GetReadLink(0, &m), m_root) << c.version;
+            EXPECT_EQ(m, LcOaBasePath::ImplicitExact);
+            EXPECT_EQ(readMap.GetReadLink(LcOaPathLinkMap::kNullId, &m), nullptr);
+            EXPECT_EQ(m, LcOaBasePath::ImplicitNull);
+            EXPECT_EQ(readMap.GetReadLink(100000, &m), nullptr);
+            EXPECT_EQ(m, LcOaBasePath::ImplicitNone);
+        }));
     }
+    // Without a stream the map numbers in today's order.
+    LcOaPathLinkMap plain(m_root);
+    plain.GenerateWriteMap(nullptr);
+    EXPECT_EQ(plain.GetWriteId(Child(m_root, 0)), 1u);
 }
 
 TEST_F(PathLinkMapTest, SparseMapsFindTheirLinksInAnEditedModel)
