@@ -5,11 +5,13 @@
 
 #include "attribute/LcOaExPublishAttribute.h"
 #include "chunk/LcUChunkFileHandle.h"
+#include "chunk/LcUChunkFileURLHandle.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdDocumentReadStream.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdPartitionReadChunk.h"
 #include "document/LcOpTkdPublishReadChunk.h"
+#include "fileurl/LcUFileURL.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpProgress.h"
 #include "status/LcOpFileStatus.h"
@@ -143,8 +145,20 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
 
     FILE *opened = nullptr;
     LcUChunkFileHandle handle;
+    LcUFileURLHandle *url = nullptr;
+    LcUChunkFileURLHandle urlFile;
     LcUChunkFile *file = forced;
-    if (!file) {
+    if (!file && m_file_url) {
+        url = name ? m_file_url->OpenURL(name, LcUFileURL::eOPEN_READ_ONLY) : nullptr;
+        if (!url)
+            return LcOpFileStatus::eCANNOT_OPEN;
+        urlFile.SetManager(m_file_url);
+        urlFile.SetHandle(url);
+        file = &urlFile;
+    } else if (!file) {
+        // Without file access only local paths can be opened.
+        if (!name || LcUFileURL::CrackURL(name) != LcUFileURL::eLOCAL)
+            return LcOpFileStatus::eCANNOT_OPEN;
         LcUStringBuffer path;
         LcUWideString::ExtractUTF8String(name, &path);
         opened = path.GetString() ? std::fopen(path.GetString(), "rb") : nullptr;
@@ -179,5 +193,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
     }
     if (opened)
         std::fclose(opened);
+    if (url)
+        m_file_url->CloseURL(url);
     return result;
 }

@@ -28,6 +28,7 @@ class LcOpProgress;
 class LcOpTkdDocument;
 class LcOpTkdDocumentReadStream;
 class LcUChunkFile;
+class LcUFileURL;
 
 class LcOpTkdReader
 {
@@ -40,6 +41,11 @@ public:
 
     explicit LcOpTkdReader(const char *section = LcOpTkdFormatSettings::kSection) : m_section(section) {}
     virtual ~LcOpTkdReader();
+
+    // The review state's file access: with one, names may be URLs (local
+    // files, "file://", "http://" and "https://"), read in prefetched
+    // blocks; without, names are local paths. Not owned.
+    void SetFileURL(LcUFileURL *fileURL) { m_file_url = fileURL; }
 
     // name: the file (UTF-16); forced: a chunk file to read instead.
     int Read(const unsigned short *name, LcOpTkdDocument *document, LcOpProgress *progress,
@@ -61,4 +67,5 @@ private:
     std::string m_section;
     LcOpTkdFormatSettings m_settings;
     int m_read_settings = 1;
+    LcUFileURL *m_file_url = nullptr;
 };

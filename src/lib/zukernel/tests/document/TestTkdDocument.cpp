@@ -26,6 +26,7 @@
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
+#include "fileurl/LcUFileURL.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpDummyProgress.h"
 #include "scene/LcOaGroup.h"
@@ -228,6 +229,31 @@ TEST_F(TkdDocument, DocumentReadAndSavedAgainIsByteIdentical)
         ASSERT_EQ(Save(&read, version), LcOpTkdWriter::eSAVED) << version;
         EXPECT_EQ(FileBytes(m_path), first) << version;
     }
+}
+
+TEST_F(TkdDocument, DocumentReadsThroughTheFileAccessByPathOrUrl)
+{
+    LcOpTkdDocument doc;
+    Fill(&doc);
+    ASSERT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
+    LcUFileURL access;
+    for (const std::u16string &name : {m_name, u"file://" + m_name}) {
+        LcOpTkdReader reader;
+        reader.SetFileURL(&access);
+        LcOpTkdDocument read;
+        EXPECT_EQ(reader.Read(W(name.c_str()), &read, nullptr), 0);
+        ASSERT_NE(read.GetPartition(), nullptr);
+        EXPECT_TRUE(read.GetStats().Equal(W(u"Triangles: 0")));
+    }
+    LcOpTkdReader reader;
+    reader.SetFileURL(&access);
+    LcOpTkdDocument missing;
+    std::u16string absent = Wide(m_folder + "/absent.tkd");
+    EXPECT_EQ(reader.Read(W(absent.c_str()), &missing, nullptr), LcOpFileStatus::eCANNOT_OPEN);
+    // Without file access a URL cannot be opened.
+    LcOpTkdReader local;
+    std::u16string url = u"http://127.0.0.1:9/plant.tkd";
+    EXPECT_EQ(local.Read(W(url.c_str()), &missing, nullptr), LcOpFileStatus::eCANNOT_OPEN);
 }
 
 TEST_F(TkdDocument, TargetIsReplacedOnlyByACompleteDocument)
