@@ -14,7 +14,10 @@
 #include "chunk/LcUChunkFileBuffer.h"
 #include "chunk/LcUUnknownChunk.h"
 #include "chunk/LcUWriteChunk.h"
+#include "action/LcOpModelAction.h"
+#include "document/LcOpTkdElementWriteChunk.h"
 #include "document/LcOpTkdReadStream.h"
+#include "path/LcOaPathLinkMap.h"
 #include "document/LcOpTkdWriteStream.h"
 #include "element/LcOpElement.h"
 #include "scene/LcOpSceneProps.h"
@@ -88,6 +91,34 @@ TEST(TkdStreams, PublishedDocumentStoresItsElementsButNeverAShadow)
     WriteDocument(&set, &props, 72, 1, LcOpElementRWContext::eACTION_TKF);
     EXPECT_EQ(set.names, (std::vector<std::string>{"LcOpQelScenePropsChunk", "TestViewElement",
                                                    "TestCounterElement", "TestShadowElement"}));
+}
+
+TEST(TkdStreams, FileSetStoresShadowElementsThatMakeCopiesByTheirCapturedCopy)
+{
+    LcOpSceneProps props;
+    FillProps(&props);
+    LcUChunkFileBuffer file;
+    LcOpTkdWriteStream writer(&file, LcOpElementRWContext::eACTION_TKF, nullptr);
+    LcOaPathLinkMap map;
+    LcOpModelAction action(&map, nullptr, nullptr);
+    writer.AddElementChunks(&props, &action);
+    std::vector<std::string> withCopy;
+    for (int i = 0; i < writer.GetNumChunks(); ++i) {
+        auto *chunk = dynamic_cast<LcOpTkdElementWriteChunk *>(writer.GetChunk(i));
+        if (chunk && chunk->GetCopy())
+            withCopy.push_back(chunk->GetName().GetString());
+    }
+    EXPECT_EQ(withCopy, std::vector<std::string>{"TestShadowElement"});
+    ASSERT_TRUE(writer.Write(nullptr));
+
+    // The copy holds what the element captured, and reads back into it.
+    file.SetFilePtr(0);
+    LcOpSceneProps read;
+    LcOpTkdReadStream reader(&file, &read, LcOpElementRWContext::eACTION_TKF);
+    ASSERT_TRUE(reader.ReadContents());
+    ASSERT_TRUE(reader.ReadAllChunks(nullptr));
+    ASSERT_NE(Find<TestShadowElement>(&read), nullptr);
+    EXPECT_EQ(Find<TestShadowElement>(&read)->m_bytes, (std::vector<unsigned char>{1, 2, 3}));
 }
 
 TEST(TkdStreams, ElementsAndSavedNameReadBackIntoSceneProps)
