@@ -241,6 +241,9 @@ void LcOpElementRecord::WritePacked(LcUWriteStream *stream) const
     packed.SetFormat(LcOaBase::GetStreamFormat());
     packed.SetFormatVersion(stream->GetFormatVersion());
     packed.AddActiveFilter(&filter);
+    // The packed copy belongs to the same document: paths and objects in it
+    // use the document's path link map, names and proxies.
+    LcOaBase::SetBaseStreamContext(&packed, LcOaBase::GetBaseStreamContext(stream));
     if (!packed.Begin(0, 0)) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
@@ -320,10 +323,13 @@ int LcOpElementRecord::ReadPacked(LcUReadStream *stream, int index)
     LcUReadStream packed(&buffer);
     packed.SetFormat(LcOaBase::GetStreamFormat());
     packed.SetFormatVersion(stream->GetFormatVersion());
-    packed.SetCurrentReadVersion(stream->GetCurrentReadVersion());
     packed.AddActiveFilter(&filter);
+    LcOaBase::SetBaseStreamContext(&packed, LcOaBase::GetBaseStreamContext(stream));
     int ok = packed.Begin(0, 0);
     if (ok) {
+        // Begin takes the read version from the format; the copy was written
+        // at the document's version.
+        packed.SetCurrentReadVersion(stream->GetCurrentReadVersion());
         {
             LcOpElementReadContext context(&packed, LcOpElementRWContext::eACTION_TKF, nullptr, partition,
                                            nullptr);

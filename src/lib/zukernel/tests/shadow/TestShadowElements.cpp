@@ -34,14 +34,15 @@ namespace
 
 using shadowtest::Model;
 
-// Items are stored through path maps before version 34 and through the
-// stream's path link map from it. Link map numbers are checked from version
-// 37 on, where they follow sibling order; today's version last.
+// Hidden items and appearances are stored through path maps before version
+// 34 and through the stream's path link map from it; moved items always
+// through the link map. Link map numbers follow reverse sibling order below
+// version 37 and sibling order from it; today's version last.
 const int kOldLayout = 33;
-const int kLinkMapVersions[] = {37, (int)LcOaBase::eCURRENT_VERSION};
-// Records: the above, then the old layout in place (which cannot restore
-// everything, so it comes last).
-const int kRecordVersions[] = {37, (int)LcOaBase::eCURRENT_VERSION, kOldLayout};
+const int kLinkMapVersions[] = {34, 36, 37, (int)LcOaBase::eCURRENT_VERSION};
+// Records: the above, then the old layout in place and packed.
+const int kPackedLayout = 32;
+const int kRecordVersions[] = {34, 36, 37, (int)LcOaBase::eCURRENT_VERSION, kOldLayout, kPackedLayout};
 
 ZuglAppearance *Appearance(float r, float g, float b)
 {
@@ -91,11 +92,13 @@ protected:
         m_moved_c = WorldOf(Model::Fragment(Model::Instances(m.m_c)[1]));
     }
 
-    // Writes the three shadows of the items (or those that store their
-    // items in path maps, for the old layout), clears the model, reads them.
+    // Writes the three shadows of the items, clears the model, reads them.
+    // Old paths find their items by features that include where they are,
+    // so in the old layout the moved items come last and are put back in
+    // place only once the other shadows were read.
     void RoundTrip(int version)
     {
-        const bool old = version == kOldLayout;
+        const bool old = version <= kOldLayout;
         LcOpShadOverridesElement overrides;
         LcOpShadFragTransformElement transforms;
         LcOpShadFragMaterialElement materials;
@@ -105,6 +108,8 @@ protected:
                 if (!old)
                     transforms.WriteContents(context, nullptr);
                 materials.WriteContents(context, nullptr);
+                if (old)
+                    transforms.WriteContents(context, nullptr);
             });
         ASSERT_FALSE(bytes.empty()) << version;
 
@@ -120,6 +125,10 @@ protected:
             if (!old)
                 transforms.ReadContents(context, nullptr);
             materials.ReadContents(context, nullptr);
+            if (old) {
+                LcOpShadFragTransformElement::ResetAll(&m.m_state);
+                transforms.ReadContents(context, nullptr);
+            }
         })) << version;
     }
 
@@ -274,10 +283,6 @@ TEST_F(ShadowElementsTest, ElementRecordsRoundTripAtEveryVersion)
     for (int version : kRecordVersions) {
         LcOpElementRecordList records;
         for (int index : classes) {
-            // Moved items are stored through the stream's path link map,
-            // whose numbers follow sibling order from version 37.
-            if (version <= kOldLayout && index == classes[1])
-                continue;
             LcOpElementRecord *record = new LcOpElementRecord;
             record->Capture(m.m_partition, list, index);
             records.PushBack(record);
@@ -291,7 +296,8 @@ TEST_F(ShadowElementsTest, ElementRecordsRoundTripAtEveryVersion)
         ASSERT_FALSE(bytes.empty()) << version;
 
         // Old paths find their items by features that include where they
-        // are, so moved items stay moved while the old layout is read.
+        // are, so moved items stay moved while the old layout is read and
+        // are put back in place before the records apply.
         for (LcOaNode *node : {(LcOaNode *)m.m_a, (LcOaNode *)m.m_second})
             node->SetOverrides(0);
         if (version > kOldLayout)
@@ -302,15 +308,12 @@ TEST_F(ShadowElementsTest, ElementRecordsRoundTripAtEveryVersion)
         ASSERT_TRUE(shadowtest::ReadDocument(bytes, m.m_partition, [&](LcOpElementReadContext *context) {
             EXPECT_EQ(back.ReadContentsImplicit(context->GetStream()), 1) << version;
         })) << version;
+        if (version <= kOldLayout)
+            LcOpShadFragTransformElement::ResetAll(&m.m_state);
         ASSERT_EQ(back.Size(), records.Size()) << version;
         for (int i = 0; i < back.Size(); ++i)
             ASSERT_EQ(back[i]->Apply(m.m_partition, &list), 1) << version;
-        if (version > kOldLayout) {
-            ExpectChangesBack(version);
-        } else {
-            EXPECT_TRUE(m.m_a->IsOverrideHide()) << version;
-            EXPECT_TRUE(Model::Fragment(m.m_b->GetFirstInstance())->Appearance()->Equals(m_green)) << version;
-        }
+        ExpectChangesBack(version);
     }
     TearDownAppearances();
 }
