@@ -152,12 +152,15 @@ TEST(SelectionElement, SelectionAndLocatorReadBackThroughTheModel)
     locator.AddPath(MakePath("lcop_selection_set_tree", {u"a;b/c"}));
     element.Set(selection, locator);
 
-    std::vector<unsigned char> bytes = WriteElement(element, 72, &model);
-    ASSERT_FALSE(bytes.empty());
-    LcOpSelectionElement back;
-    EXPECT_EQ(ReadElement(bytes, &back, &model), 0);
-    EXPECT_TRUE(back.Get() == selection);
-    EXPECT_TRUE(back.GetLocator() == locator);
+    // Links are numbered in reverse sibling order below version 37.
+    for (int version : {34, 36, 72}) {
+        std::vector<unsigned char> bytes = WriteElement(element, version, &model);
+        ASSERT_FALSE(bytes.empty()) << version;
+        LcOpSelectionElement back;
+        EXPECT_EQ(ReadElement(bytes, &back, &model), 0) << version;
+        EXPECT_TRUE(back.Get() == selection) << version;
+        EXPECT_TRUE(back.GetLocator() == locator) << version;
+    }
 
     // Copies copy both.
     LcOpSelectionElement copy;
