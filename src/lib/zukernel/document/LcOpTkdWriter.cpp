@@ -10,6 +10,7 @@
 #include "document/LcOpTkdStatsWriteChunk.h"
 #include "document/LcOpTkdWriteStream.h"
 #include "element/LcOpElementWriteContext.h"
+#include "partition/LcOaPartition.h"
 #include "progress/LcOpProgress.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
@@ -76,6 +77,19 @@ LcOpTkdWriter::Status LcOpTkdWriter::Save(const unsigned short *name, LcOpTkdDoc
         m_settings.Read(m_section.c_str());
     ZuglCompress &compress = document->EditCompress();
     compress = m_settings.m_compress;
+
+    // Equal geometry is stored once: merged before anything is written.
+    LcOaPartition *partition = document->GetPartition();
+    if (partition && m_settings.m_merge_on_save && !partition->HasMergedDuplicateGeometry()) {
+        if (progress)
+            progress->BeginSubOp(kMergeWeight, nullptr);
+        partition->MergeDuplicateGeometry(progress);
+        if (progress) {
+            progress->EndSubOp(1);
+            if (progress->WasCanceled())
+                return eCANCELLED;
+        }
+    }
 
     Status status;
     if (forced) {

@@ -36,6 +36,9 @@ public:
         eNOT_BOUND = 6
     };
 
+    // The share of a save's progress that merging duplicate geometry takes.
+    static constexpr double kMergeWeight = 0.25;
+
     // section: the settings section (LcOpTkdFormatSettings::kSection).
     explicit LcOpTkdWriter(const char *section = LcOpTkdFormatSettings::kSection) : m_section(section) {}
     virtual ~LcOpTkdWriter();

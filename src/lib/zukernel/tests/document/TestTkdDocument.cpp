@@ -281,6 +281,23 @@ TEST_F(TkdDocument, TargetIsReplacedOnlyByACompleteDocument)
     EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"plant.tkd"});
 }
 
+TEST_F(TkdDocument, CancellingTheDuplicateMergeWritesNothing)
+{
+    class Cancelled : public LcOpDummyProgress
+    {
+    public:
+        int WasCanceled() override { return 1; }
+    };
+    LcOpTkdDocument doc;
+    Fill(&doc);
+    Cancelled cancelled;
+    LcOpTkdWriter writer;
+    EXPECT_EQ(writer.Save(W(m_name.c_str()), &doc, &cancelled), LcOpTkdWriter::eCANCELLED);
+    EXPECT_TRUE(FolderNames(m_folder).empty());
+
+    EXPECT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
+}
+
 TEST_F(TkdDocument, PasswordProtectedPartitionReadsOnlyWithThePassword)
 {
     unsigned flags =
