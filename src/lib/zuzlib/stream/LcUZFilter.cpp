@@ -56,6 +56,19 @@ int LcUZFilter::IsInitialised()
     return s_component.IsInitialised();
 }
 
+void LcUZFilter::SetStrategy(int strategy)
+{
+    m_strategy = strategy < eDEFAULT_STRATEGY || strategy > eFIXED ? eDEFAULT_STRATEGY : strategy;
+}
+
+void LcUZFilter::SetDictionary(const unsigned char *bytes, int size)
+{
+    if (!bytes || size <= 0)
+        m_dictionary.clear();
+    else
+        m_dictionary.assign(bytes, bytes + size);
+}
+
 const char *LcUZFilter::GetName() const
 {
     return "libzlib";
@@ -91,11 +104,28 @@ int LcUZFilter::WriteBegin(const LcUWriteStream *)
     Release();
     m_buffer = AllocBlock(m_block_size);
     m_state = new State;
-    if (!m_buffer || deflateInit(&m_state->deflater, m_level) != Z_OK) {
+    if (!m_buffer || deflateInit2(&m_state->deflater, m_level, Z_DEFLATED, 15, 8, m_strategy) != Z_OK) {
         Release();
         return 0;
     }
+    m_applied_strategy = m_strategy;
     m_state->deflating = 1;
+    return 1;
+}
+
+int LcUZFilter::StartMember()
+{
+    z_stream &z = m_state->deflater;
+    // Nothing was deflated since the stream began or was reset, so the
+    // parameters change without output.
+    if (m_strategy != m_applied_strategy) {
+        if (deflateParams(&z, m_level, m_strategy) != Z_OK)
+            return 0;
+        m_applied_strategy = m_strategy;
+    }
+    if (!m_dictionary.empty() &&
+        deflateSetDictionary(&z, m_dictionary.data(), (uInt)m_dictionary.size()) != Z_OK)
+        return 0;
     return 1;
 }
 
@@ -156,6 +186,8 @@ int LcUZFilter::WriteProcess(int count)
         return 0;
     if (count == 0)
         return 1;
+    if (!m_pending && !StartMember())
+        return 0;
     z_stream &z = m_state->deflater;
     z.next_in = m_buffer;
     z.avail_in = (uInt)count;
@@ -232,6 +264,14 @@ int LcUZFilter::Fill()
         z.next_out = m_buffer + filled;
         z.avail_out = (uInt)(m_block_size - filled);
         int result = inflate(&z, Z_NO_FLUSH);
+        if (result == Z_NEED_DICT) {
+            // Only the dictionary held is offered; zlib refuses it when its
+            // Adler-32 is not the one the stream asks for.
+            if (m_dictionary.empty() ||
+                inflateSetDictionary(&z, m_dictionary.data(), (uInt)m_dictionary.size()) != Z_OK)
+                return 0;
+            result = Z_OK;
+        }
         int consumed = avail - (int)z.avail_in;
         int produced = (m_block_size - filled) - (int)z.avail_out;
         if (!next->ReadProcess(consumed))

@@ -12,10 +12,18 @@
 //
 // Reading is bounded: the filter inflates into one buffer of fixed size,
 // every step must consume input or produce output, damaged, truncated or
-// dictionary-requiring data fails the read, and an optional limit caps the
-// total number of bytes inflated. The filter is listed in configuration
-// lines as "libzlib".
+// data that asks for a preset dictionary the filter does not hold fails the
+// read, and an optional limit caps the total number of bytes inflated. The
+// filter is listed in configuration lines as "libzlib".
+//
+// A deflate strategy and a preset dictionary may be set: both apply to every
+// zlib stream begun after the call (the next one after a flush), so a caller
+// can set them around one part of a larger write. A reader holding a
+// dictionary offers it to every zlib stream that asks for one; data that asks
+// for another dictionary (its Adler-32 differs) fails the read.
 #pragma once
+
+#include <vector>
 
 #include "stream/LcUStreamFilter.h"
 
@@ -41,6 +49,28 @@ public:
     int GetBufferSize() const { return m_block_size; }
     int GetLevel() const { return m_level; }
 
+    // zlib's deflate strategies.
+    enum Strategy
+    {
+        eDEFAULT_STRATEGY = 0,
+        eFILTERED = 1,
+        eHUFFMAN_ONLY = 2,
+        eRLE = 3,
+        eFIXED = 4
+    };
+    // The strategy of the zlib streams written from the next one on; values
+    // zlib does not know fall back to the default strategy.
+    void SetStrategy(int strategy);
+    int GetStrategy() const { return m_strategy; }
+
+    // The preset dictionary of the zlib streams written or read from the
+    // next one on (copied; at most 32 KiB of it is used, as zlib's window).
+    // ClearDictionary takes it back.
+    void SetDictionary(const unsigned char *bytes, int size);
+    void ClearDictionary() { m_dictionary.clear(); }
+    int HasDictionary() const { return !m_dictionary.empty(); }
+    const std::vector<unsigned char> &GetDictionary() const { return m_dictionary; }
+
     // Most bytes one read may inflate in total; 0 (the default) for no limit.
     // Exceeding it fails the read.
     void SetReadLimit(long long bytes) { m_read_limit = bytes < 0 ? 0 : bytes; }
@@ -65,6 +95,8 @@ public:
 private:
     struct State;
 
+    // Applies the strategy and dictionary to a zlib stream about to begin.
+    int StartMember();
     // Runs deflate over the pending input with the given flush mode,
     // pushing full output blocks into the next sink.
     int Deflate(int flush);
@@ -88,6 +120,10 @@ private:
     int m_read_length = 0;
     int m_member_open = 0;
     int m_end_of_data = 0;
+    int m_strategy = eDEFAULT_STRATEGY;
+    // The strategy deflate is set to now.
+    int m_applied_strategy = eDEFAULT_STRATEGY;
+    std::vector<unsigned char> m_dictionary;
     long long m_read_limit = 0;
     long long m_inflated = 0;
 };

@@ -232,3 +232,133 @@ TEST(ZFilter, NameAndBufferSize)
     EXPECT_EQ(LcUZFilter(1).GetBufferSize(), 64);
     EXPECT_EQ(LcUZFilter(1001).GetBufferSize(), 1008);
 }
+
+namespace
+{
+
+// Inflates with plain zlib, offering dictionary when the stream asks for one.
+std::string InflateWithDictionary(const std::string &compressed, const std::vector<unsigned char> &dictionary,
+                                  size_t expectedSize)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return "init failed";
+    std::string out(expectedSize + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.data()));
+    z.avail_in = (uInt)compressed.size();
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = (uInt)out.size();
+    int result = inflate(&z, Z_FINISH);
+    if (result == Z_NEED_DICT) {
+        if (inflateSetDictionary(&z, dictionary.data(), (uInt)dictionary.size()) != Z_OK) {
+            inflateEnd(&z);
+            return "dictionary refused";
+        }
+        result = inflate(&z, Z_FINISH);
+    }
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return result == Z_STREAM_END ? out : "inflate failed";
+}
+
+// Deflates with plain zlib and a preset dictionary.
+std::string DeflateWithDictionary(const std::string &plain, const std::vector<unsigned char> &dictionary)
+{
+    z_stream z{};
+    deflateInit(&z, 6);
+    deflateSetDictionary(&z, dictionary.data(), (uInt)dictionary.size());
+    std::string out(deflateBound(&z, (uLong)plain.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+    z.avail_in = (uInt)plain.size();
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = (uInt)out.size();
+    int result = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return result == Z_STREAM_END ? out : std::string();
+}
+
+} // namespace
+
+TEST(ZFilter, HuffmanOnlyStrategyWritesNoBackReferences)
+{
+    // A short phrase repeated: matches make it tiny, Huffman codes alone
+    // cannot go below about two bits a byte for its eight symbols.
+    std::vector<unsigned char> payload(200000);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = (unsigned char)("abcdefgh"[i % 8]);
+    std::string plain = Write(payload, {});
+    LcUZFilter normal, huffman;
+    huffman.SetStrategy(LcUZFilter::eHUFFMAN_ONLY);
+    EXPECT_EQ(huffman.GetStrategy(), 2);
+    std::string matched = Write(payload, {&normal});
+    std::string coded = Write(payload, {&huffman});
+    EXPECT_LT(matched.size(), 2000u);
+    EXPECT_GT(coded.size(), payload.size() / 5);
+    EXPECT_LT(coded.size(), payload.size() / 2);
+    EXPECT_EQ(Inflate(coded, plain.size()), plain);
+    EXPECT_TRUE(ReadBack(coded, payload, {&normal}));
+
+    // Unknown strategies fall back to the default; setting it back gives
+    // the default's bytes again on the same filter.
+    huffman.SetStrategy(99);
+    EXPECT_EQ(huffman.GetStrategy(), LcUZFilter::eDEFAULT_STRATEGY);
+    EXPECT_EQ(Write(payload, {&huffman}), matched);
+}
+
+TEST(ZFilter, PresetDictionaryIsNamedInTheHeaderAndOfferedOnReading)
+{
+    const std::vector<unsigned char> zeros(8, 0);
+    const std::vector<unsigned char> other = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<unsigned char> payload = Payload(100000, 13);
+    std::string plain = Write(payload, {});
+
+    LcUZFilter writer;
+    writer.SetDictionary(zeros.data(), (int)zeros.size());
+    ASSERT_TRUE(writer.HasDictionary());
+    std::string bytes = Write(payload, {&writer});
+    ASSERT_GE(bytes.size(), 6u);
+    // FDICT set, then the dictionary's Adler-32, big-endian.
+    EXPECT_TRUE((unsigned char)bytes[1] & 0x20);
+    uLong id = adler32(adler32(0, nullptr, 0), zeros.data(), (uInt)zeros.size());
+    uLong stored = ((uLong)(unsigned char)bytes[2] << 24) | ((uLong)(unsigned char)bytes[3] << 16) |
+                   ((uLong)(unsigned char)bytes[4] << 8) | (uLong)(unsigned char)bytes[5];
+    EXPECT_EQ(stored, id);
+    EXPECT_EQ(InflateWithDictionary(bytes, zeros, plain.size()), plain);
+
+    // A reader needs the dictionary, and exactly that one.
+    LcUZFilter reader;
+    EXPECT_FALSE(ReadBack(bytes, payload, {&reader}));
+    reader.SetDictionary(other.data(), (int)other.size());
+    EXPECT_FALSE(ReadBack(bytes, payload, {&reader}));
+    reader.SetDictionary(zeros.data(), (int)zeros.size());
+    EXPECT_TRUE(ReadBack(bytes, payload, {&reader}));
+    // Plain zlib's dictionary streams read too, and a held dictionary is
+    // only offered: data without one reads as before.
+    EXPECT_TRUE(ReadBack(DeflateWithDictionary(plain, zeros), payload, {&reader}));
+    LcUZFilter none;
+    EXPECT_TRUE(ReadBack(Write(payload, {&none}), payload, {&reader}));
+    reader.ClearDictionary();
+    EXPECT_FALSE(reader.HasDictionary());
+    EXPECT_FALSE(ReadBack(bytes, payload, {&reader}));
+
+    // Taken back from the writer, the next stream is plain again.
+    writer.ClearDictionary();
+    std::string undictionaried = Write(payload, {&writer});
+    EXPECT_FALSE((unsigned char)undictionaried[1] & 0x20);
+    EXPECT_EQ(Inflate(undictionaried, plain.size()), plain);
+}
+
+TEST(ZFilter, DictionaryAndStrategyTogetherStillRoundTrip)
+{
+    const std::vector<unsigned char> zeros(8, 0);
+    std::vector<unsigned char> payload = Payload(70000, 17);
+    LcUZFilter filter(4096);
+    filter.SetStrategy(LcUZFilter::eHUFFMAN_ONLY);
+    filter.SetDictionary(zeros.data(), (int)zeros.size());
+    std::string bytes = Write(payload, {&filter});
+    EXPECT_EQ(InflateWithDictionary(bytes, zeros, Write(payload, {}).size()), Write(payload, {}));
+    EXPECT_TRUE(ReadBack(bytes, payload, {&filter}));
+    // Truncated right after the header that asks for the dictionary.
+    EXPECT_FALSE(ReadBack(bytes.substr(0, 6), payload, {&filter}));
+}
