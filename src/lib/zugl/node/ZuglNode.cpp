@@ -28,6 +28,8 @@ std::vector<int> *s_entry_types = nullptr;
 ZuglNode::RegisterCallback s_register = nullptr;
 ZuglNode::UnregisterCallback s_unregister = nullptr;
 ZuglNode::ReleaseCallback s_release = nullptr;
+// Archive entry -> reader of the read-only classes (null for other entries).
+std::vector<ZuglNode::ReadCallback> *s_read_only = nullptr;
 
 } // namespace
 
@@ -42,6 +44,7 @@ int ZuglNode::Initialise()
         LcUString::Initialise();
         s_types = new std::vector<ZuglTypeEntry *>(1, nullptr);
         s_entry_types = new std::vector<int>();
+        s_read_only = new std::vector<ReadCallback>();
         RegisterSubClass(&m_class_type, "ZuglNode", 0, nullptr);
     }
     return 1;
@@ -55,8 +58,10 @@ int ZuglNode::Terminate()
             delete entry;
         delete s_types;
         delete s_entry_types;
+        delete s_read_only;
         s_types = nullptr;
         s_entry_types = nullptr;
+        s_read_only = nullptr;
         LcUString::Terminate();
         LcUMemory::Terminate();
         LcUError::Terminate();
@@ -276,6 +281,27 @@ int ZuglNode::RegisterPersistentClass(const char *name, WriteCallback write, Cre
     return entry;
 }
 
+int ZuglNode::RegisterReadOnlyClass(const char *name, int type, CreateFunction create, ReadCallback read)
+{
+    if (!name || !create || !read || !s_read_only || !IsTypeValid(type))
+        return 0;
+    const int entry = RegisterPersistentClass(name, nullptr, create, ReadStubReadOnly, type);
+    if (entry <= 0)
+        return entry;
+    if ((int)s_read_only->size() <= entry)
+        s_read_only->resize((size_t)entry + 1, nullptr);
+    (*s_read_only)[(size_t)entry] = read;
+    return entry;
+}
+
+void ZuglNode::UnregisterReadOnlyClass(int entry)
+{
+    if (!s_read_only || entry <= 0 || entry >= (int)s_read_only->size() || !(*s_read_only)[(size_t)entry])
+        return;
+    (*s_read_only)[(size_t)entry] = nullptr;
+    UnregisterPersistentClass(entry);
+}
+
 void ZuglNode::UnregisterPersistentClass(int entry)
 {
     // Only entries the registry gave (0 or more) are handed back.
@@ -342,6 +368,19 @@ int ZuglNode::ReadStubTK3(LcUReadStream *stream, int, void *object)
     ReadingScope scope(static_cast<ZuglNode *>(object));
     static_cast<ZuglNode *>(object)->ReadContentsTK3(stream);
     return 1;
+}
+
+int ZuglNode::ReadStubReadOnly(LcUReadStream *stream, int entry, void *object)
+{
+    ReadCallback read = s_read_only && entry > 0 && entry < (int)s_read_only->size()
+                            ? (*s_read_only)[(size_t)entry]
+                            : nullptr;
+    if (!read) {
+        stream->SetError(LcUStream::eUNREADABLE_ENTRY);
+        return 0;
+    }
+    ReadingScope scope(static_cast<ZuglNode *>(object));
+    return read(stream, entry, static_cast<ZuglNode *>(object));
 }
 
 void ZuglNode::Write(LcUWriteStream *stream, const ZuglNode *node)

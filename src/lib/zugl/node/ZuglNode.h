@@ -78,6 +78,18 @@ public:
     // objects of its other classes are freed; null leaves them alone.
     static void SetReleaseCallback(ReleaseCallback release);
 
+    // Documents of earlier layouts stored some nodes under other class names
+    // and in other forms. A library above this layer that knows such a form
+    // registers its name here, read only, for nodes of an existing concrete
+    // or abstract type: create makes the node (of that type or below it),
+    // read fills it and answers 0 on failure. Read and ReadChecked then
+    // accept the node like any other. Nothing is ever written under the
+    // name. The registry's entry (above 0), or 0 or less when the type is
+    // unknown, an argument is missing or the registry refused the name.
+    static int RegisterReadOnlyClass(const char *name, int type, CreateFunction create, ReadCallback read);
+    // Gives back an entry of RegisterReadOnlyClass; other entries are left alone.
+    static void UnregisterReadOnlyClass(int entry);
+
     // Persistence through the archive: a definition the first time a node is
     // met in a stream, a back-reference later. An abstract or unregistered
     // class sets the stream's error to 19.
@@ -136,6 +148,7 @@ private:
     static int ReadStub(LcUReadStream *stream, int entry, void *object);
     static int WriteStubTK3(LcUWriteStream *stream, int entry, const void *object);
     static int ReadStubTK3(LcUReadStream *stream, int entry, void *object);
+    static int ReadStubReadOnly(LcUReadStream *stream, int entry, void *object);
     static ZuglTypeEntry *GetEntry(int type);
     // Takes a reference and gives it back: deletes a node nobody holds.
     static void Release(ZuglNode *node);

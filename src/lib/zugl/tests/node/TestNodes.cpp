@@ -153,3 +153,89 @@ TEST(ZuglNodes, WrongClassesAreRefused)
               LcUStream::eWRONG_ENTRY);
     m->Unref();
 }
+
+namespace
+{
+
+// An earlier form of a material: one float, its transparency; a negative
+// value is refused.
+int ReadOldMaterial(LcUReadStream *stream, int, void *object)
+{
+    const float transparency = stream->ReadSingle();
+    if (transparency < 0)
+        return 0;
+    static_cast<ZuglMaterial *>(static_cast<ZuglNode *>(object))->SetTransparency(transparency);
+    return 1;
+}
+
+void *CreateOldMaterial(LcUReadStream *, int)
+{
+    return static_cast<ZuglNode *>(new ZuglMaterial);
+}
+
+// Bytes of one object of the entry holding value, written as that earlier
+// form would have been (the registry itself never writes it).
+std::string WriteOldMaterial(int entry, float value)
+{
+    LcUStreamFormatEntry *e = TestFormat().EditEntry(entry);
+    e->m_write = [](LcUWriteStream *stream, int, const void *object) {
+        stream->WriteSingle(
+            static_cast<const ZuglMaterial *>(static_cast<const ZuglNode *>(object))->GetTransparency());
+        return 1;
+    };
+    ZuglMaterial *m = new ZuglMaterial;
+    m->Ref();
+    m->SetTransparency(value);
+    std::string bytes = WriteWith([&](LcUWriteStream &s) { s.WriteObjectExt(m, entry, nullptr); });
+    m->Unref();
+    e->m_write = nullptr;
+    return bytes;
+}
+
+} // namespace
+
+TEST(ZuglNodes, ReadOnlyClassesReadIntoTheirType)
+{
+    ZuglLayer layer;
+    const int material = ZuglMaterial::GetClassType();
+    EXPECT_LE(ZuglNode::RegisterReadOnlyClass("OldMaterial", 0, &CreateOldMaterial, &ReadOldMaterial), 0);
+    EXPECT_LE(ZuglNode::RegisterReadOnlyClass("OldMaterial", material, &CreateOldMaterial, nullptr), 0);
+    const int entry =
+        ZuglNode::RegisterReadOnlyClass("OldMaterial", material, &CreateOldMaterial, &ReadOldMaterial);
+    ASSERT_GT(entry, 0);
+    EXPECT_EQ(ZuglNode::GetTypeForEntry(entry), material);
+    // The type's own entry is untouched: nodes are still written as today.
+    EXPECT_NE(ZuglNode::GetEntryForType(material), entry);
+
+    const std::string good = WriteOldMaterial(entry, 0.25f);
+    EXPECT_EQ(ReadWith(good,
+                       [&](LcUReadStream &s) {
+                           ZuglNode *node = ZuglNode::ReadChecked(&s, material);
+                           ASSERT_NE(node, nullptr);
+                           node->Ref();
+                           EXPECT_EQ(static_cast<ZuglMaterial *>(node)->GetTransparency(), 0.25f);
+                           node->Unref();
+                       }),
+              0);
+    // Read as another type: refused like any node of the wrong class.
+    EXPECT_EQ(ReadWith(good,
+                       [&](LcUReadStream &s) {
+                           EXPECT_EQ(ZuglNode::ReadChecked(&s, ZuglAppearance::GetClassType()), nullptr);
+                       }),
+              LcUStream::eWRONG_ENTRY);
+    // The reader's refusal fails the stream and frees the new node.
+    EXPECT_NE(ReadWith(WriteOldMaterial(entry, -1.0f),
+                       [&](LcUReadStream &s) { EXPECT_EQ(ZuglNode::Read(&s), nullptr); }),
+              0);
+    // Truncated: an error and nothing kept.
+    EXPECT_NE(ReadWith(good.substr(0, good.size() - 6),
+                       [&](LcUReadStream &s) { EXPECT_EQ(ZuglNode::Read(&s), nullptr); }),
+              0);
+
+    // Given back, the name no longer reads; other entries are not given back.
+    ZuglNode::UnregisterReadOnlyClass(ZuglNode::GetEntryForType(material));
+    EXPECT_NE(ZuglNode::GetEntryForType(material), 0);
+    ZuglNode::UnregisterReadOnlyClass(entry);
+    EXPECT_EQ(ZuglNode::GetTypeForEntry(entry), 0);
+    EXPECT_NE(ReadWith(good, [&](LcUReadStream &s) { EXPECT_EQ(ZuglNode::Read(&s), nullptr); }), 0);
+}
