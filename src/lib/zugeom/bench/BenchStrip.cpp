@@ -14,7 +14,10 @@
 // both rates, the ratio of our time to theirs and both mean strip lengths.
 // The mesh already has its vertex classes, so that figure is strip building
 // alone; the same call on a copy without classes, which then makes its own,
-// is reported beside it as the rate and ratio "with classes".
+// is reported beside it as the rate and ratio "with classes". Our stripper
+// links large meshes on up to four threads by default; the "one_thread" runs
+// hold it to one, as meshoptimizer is. The calls of a run keep their working
+// arrays, as a model being stored would.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
