@@ -7,7 +7,10 @@
 #include "error/LcUComponent.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "geometry/LcOaGeometryResult.h"
+#include "partition/LcOaPartition.h"
 #include "path/LcOaPathLinkMap.h"
+#include "path/LcOaTempPath.h"
 #include "scene/LcOaNode.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -20,6 +23,7 @@
 #include "appearance/ZuglAppearance.h"
 #include "viewer/LcOaCustomRender.h"
 #include "viewer/LcOaGLContext.h"
+#include "shape/LcOaEarlyShapeClasses.h"
 #include "shape/LcOaRunPath.h"
 #include "state/ZuglContext.h"
 #include "transform/LcLTransform3f.h"
@@ -50,8 +54,12 @@ constexpr unsigned kStoredPendingMask = 0xFF00;
 constexpr unsigned kStoredFlagsMask = 0x6f033fff;
 constexpr unsigned kOldStoredFlagsMask = 0x4f043fff;
 // Versions at which the record changed.
+constexpr int kFirstVersion = 0;
+constexpr int kStoredChecksumVersion = 5;
 constexpr int kPrimitivesVersion = 10;
+constexpr int kNodeGeometryVersion = 23;
 constexpr int kOffsetFlagVersion = 27;
+constexpr int kRunPathIndexVersion = 28;
 constexpr int kPathLinkVersion = 29;
 constexpr int kPathLinkMapVersion = 32;
 constexpr int kSolidFlagVersion = 65;
@@ -446,8 +454,11 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
 //   run path (a path link number of the stream's path link map);
 //   run transform object (may be null); appearance node (may be null);
 //   geometry reference node.
-// Records of documents before version 28 name their run paths otherwise;
-// they are refused here.
+// Reading also takes the records of earlier documents: before version 32
+// the run path is a position in the context's table of old run paths,
+// before 28 a stored path of nodes (version 0: of the first layout, with
+// the geometry's box and scale in the record), and before 23 the geometry
+// is stored in its old form.
 
 void LcOaCoreShape::WriteContents(LcUWriteStream *stream) const
 {
@@ -489,13 +500,40 @@ void LcOaCoreShape::WriteContents(LcUWriteStream *stream) const
     ZuglNode::Write(stream, m_geom_ref);
 }
 
+namespace
+{
+
+// The box of the version-0 layout: minimum and maximum, three doubles each.
+LcLBox3f ReadBox(LcUReadStream *stream)
+{
+    double v[6];
+    for (double &d : v)
+        d = stream->ReadDouble();
+    return LcLBox3f(LcLPos3f(v[0], v[1], v[2]), LcLPos3f(v[3], v[4], v[5]));
+}
+
+// The run path of a path stored by its nodes: the root partition's run path
+// of that instance, or null.
+LcOaRunPath *FindStoredRunPath(LcOaBaseStreamContext *context, const LcOaBasePath *stored)
+{
+    LcOaPartition *root = context ? context->GetRootPartition() : nullptr;
+    if (!root || !stored)
+        return nullptr;
+    std::vector<LcOaNode *> nodes;
+    nodes.reserve((size_t)stored->GetLength());
+    for (int i = 0; i < stored->GetLength(); ++i)
+        nodes.push_back(stored->GetNode(i));
+    return dynamic_cast<LcOaRunPath *>(root->GetFragPath(nodes));
+}
+
+} // namespace
+
 void LcOaCoreShape::ReadContents(LcUReadStream *stream)
 {
     const int version = stream->GetCurrentReadVersion();
-    if (version < kPathLinkVersion) {
-        stream->SetError(LcUStream::ePARSE_ERROR);
-        return;
-    }
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (version <= kFirstVersion)
+        ReadBox(stream);
     const double scale = stream->ReadDouble();
     const unsigned tris = stream->ReadNat32();
     const unsigned bits = stream->ReadBitfield();
@@ -506,7 +544,6 @@ void LcOaCoreShape::ReadContents(LcUReadStream *stream)
         flags &= kOldStoredFlagsMask;
         if (stream->GetFormatVersion() < kOffsetFlagVersion)
             flags &= ~unsigned(eOFFSET_TRANSLATION);
-        LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
         if (context && context->CouldHaveTransformOverrideTK3())
             flags |= eTRANSFORM_OVERRIDE;
     }
@@ -514,21 +551,34 @@ void LcOaCoreShape::ReadContents(LcUReadStream *stream)
         flags &= ~unsigned(eSOLID);
 
     LcOaRunPath *path = nullptr;
-    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
     if (version >= kPathLinkMapVersion) {
         LcOaPathLinkMap::ImplicitMatch match;
         const LcOaPathLink *link =
             context ? context->GetPathLinkMap()->ReadPathLink(stream, &match) : nullptr;
         if (link && link->IsFragPath())
             path = dynamic_cast<LcOaRunPath *>(const_cast<LcOaPathLink *>(link));
-    } else {
+    } else if (version >= kRunPathIndexVersion) {
         const unsigned index = stream->ReadNat32();
         std::vector<LcOaBase *> *table = context ? context->Get15688CompatibilityRunPaths() : nullptr;
         if (table && index < table->size())
             path = reinterpret_cast<LcOaRunPath *>((*table)[index]);
+    } else if (version > kFirstVersion) {
+        // The stored path stays with the stream's context, which disposes
+        // of it with the stream's other dead run paths.
+        path = FindStoredRunPath(context, LcOaEarlyShapeClasses::ReadRunPath(stream));
+    } else {
+        LcOaTempPath *stored = LcOaTempPath::ReadTK3(stream);
+        path = FindStoredRunPath(context, stored);
+        delete stored;
     }
     if (!path && !stream->IsError())
         stream->SetError(LcUStream::ePARSE_ERROR);
+    LcLBox3f firstBox;
+    double firstScale = 1.0;
+    if (version <= kFirstVersion) {
+        firstBox = ReadBox(stream);
+        firstScale = stream->ReadDouble();
+    }
 
     LcOaBase *transform = LcOaBase::ReadChecked(stream, LcOaRunTransform::GetClassType());
     if (transform)
@@ -542,15 +592,41 @@ void LcOaCoreShape::ReadContents(LcUReadStream *stream)
             stream->SetError(LcUStream::eWRONG_ENTRY);
         }
     }
-    ZuglNode *ref = ZuglNode::ReadChecked(stream, ZuglGeomRef::GetClassType());
+    if (version <= kFirstVersion && !stream->ReadBoolean() && !stream->IsError())
+        stream->SetError(LcUStream::ePARSE_ERROR);
+    ZuglNode *ref = nullptr;
+    if (version >= kNodeGeometryVersion) {
+        ref = ZuglNode::ReadChecked(stream, ZuglGeomRef::GetClassType());
+    } else {
+        // The old layouts store the geometry itself, read as a reference
+        // holding it; anything else is not a geometry.
+        ref = ZuglNode::Read(stream);
+        if (ref && !ref->IsOfType(ZuglGeomRef::GetClassType())) {
+            ref->Ref();
+            ref->Unref();
+            ref = nullptr;
+            if (!stream->IsError())
+                stream->SetError(LcUStream::ePARSE_ERROR);
+        }
+    }
     if (ref)
         ref->Ref();
     else if (!stream->IsError())
         stream->SetError(LcUStream::ePARSE_ERROR);
 
     SetGeometryRef(static_cast<ZuglGeomRef *>(ref));
-    if (ref)
+    if (ref) {
+        ZuglGeomRef *geomRef = static_cast<ZuglGeomRef *>(ref);
+        if (version <= kFirstVersion) {
+            ZuglBox3f box;
+            box.SetValue(firstBox);
+            geomRef->SetUserBox(box);
+            geomRef->SetUserScale((float)firstScale);
+        } else if (version < kStoredChecksumVersion) {
+            LcOaGeometryResult::MakeGeometryChecksum(geomRef);
+        }
         ref->Unref();
+    }
     if (m_run_transform)
         m_run_transform->Unref();
     m_run_transform = static_cast<LcOaRunTransform *>(transform);
@@ -565,7 +641,8 @@ void LcOaCoreShape::ReadContents(LcUReadStream *stream)
     SetForceRender((bits & kStoredForce) != 0);
     if (path && !stream->IsError()) {
         SetFragPathInternal(path);
-        path->AddShape(this, 0);
+        // Early documents list a path's shapes in geometry checksum order.
+        path->AddShape(this, version < kRunPathIndexVersion ? 1 : 0);
         SetModified(bits & kStoredPendingMask);
     } else {
         SetModified(0);
@@ -630,6 +707,7 @@ int LcOaCoreShape::Initialise()
         LcOaRunTransform::Initialise();
         ZuglGeomRef::Initialise();
         ZuglAppearance::Initialise();
+        LcOaEarlyShapeClasses::Initialise();
         s_class_id =
             LcOaBase::RegisterPersistentClass("LcOaCoreShape", &WriteRecord, &CreateRecord, &ReadRecord, 0);
         LcOaBase::SetReleaseFunction(s_class_id, &ReleaseRecord);
@@ -642,6 +720,7 @@ int LcOaCoreShape::Terminate()
     if (s_component.Terminate()) {
         LcOaBase::UnregisterPersistentClass(s_class_id);
         s_class_id = -1;
+        LcOaEarlyShapeClasses::Terminate();
         ZuglAppearance::Terminate();
         ZuglGeomRef::Terminate();
         LcOaRunTransform::Terminate();

@@ -1,0 +1,29 @@
+// LcOaEarlyShapeClasses: the classes that early documents used for the
+// drawing data of core shapes (materials, appearances, triangle strip sets
+// and their vertex data sets) and for run paths. They are read into today's
+// drawing-layer nodes and never written; run paths are read as the path of
+// nodes they were stored as.
+#pragma once
+
+class LcOaBasePath;
+class LcOaRunPath;
+class LcUReadStream;
+
+class LcOaEarlyShapeClasses
+{
+public:
+    // Component "LcOaEarlyShapeClasses": registers the classes with the
+    // document registry on the first start, gives them back on the last stop.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+
+    // A stored run path (class "LcOaRunPath"): the stream's base context
+    // keeps it from its first reference on. Null for a null reference; null
+    // with the stream's error set for another class, a damaged stream or a
+    // stream without a base context.
+    static const LcOaBasePath *ReadRunPath(LcUReadStream *stream);
+    // The registry's entry of "LcOaRunPath", whose writer writes the path of
+    // an LcOaRunPath's link; 0 when not started.
+    static int GetRunPathEntry();
+};

@@ -1,0 +1,316 @@
+// Core shape records of early documents and the drawing classes they hold:
+// materials, appearances, triangle strip sets and vertex sets of the early
+// layouts, written here field by field as those documents hold them, read
+// into today's nodes; run paths named by a table position (versions 28 to
+// 31) or by a stored path of nodes (before 28); bad bitfields, wrong classes,
+// strips beyond their vertices and truncations refused.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../partition/PartitionTestSupport.h"
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "archive/LcOaArchive.h"
+#include "object/LcOaBase.h"
+#include "paged/ZuglGeomRef.h"
+#include "shape/LcOaCoreShape.h"
+#include "shape/LcOaEarlyShapeClasses.h"
+#include "shape/LcOaRunPath.h"
+#include "stream/LcUReadStream.h"
+#include "stream/LcUStreamBuffer.h"
+#include "stream/LcUStreamFormat.h"
+#include "stream/LcUWriteStream.h"
+#include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglCoordSet3f.h"
+
+using namespace parttest;
+
+namespace
+{
+
+using Body = std::function<void(LcUWriteStream *)>;
+
+// The bodies of the early objects being written, by the address that stands
+// for each object in the stream.
+std::vector<std::pair<const void *, Body>> g_bodies;
+
+int WriteEarlyBody(LcUWriteStream *stream, int, const void *object)
+{
+    for (auto &b : g_bodies)
+        if (b.first == object)
+            b.second(stream);
+    return 1;
+}
+
+// Writes one object of an early class with the given contents. The program
+// never writes these classes: the test lends the entry a writer meanwhile.
+// Every call is a new object.
+void WriteEarly(LcUWriteStream *stream, const char *name, Body body)
+{
+    static int tokens[4096];
+    static int next = 0;
+    const void *object = &tokens[next++ % 4096];
+    LcUStreamFormat *format = const_cast<LcUStreamFormat *>(LcOaBase::GetStreamFormat());
+    const int entry = format->FindEntry(name);
+    ASSERT_GT(entry, 0) << name;
+    g_bodies.emplace_back(object, std::move(body));
+    format->EditEntry(entry)->m_write = &WriteEarlyBody;
+    stream->WriteObjectExt(object, entry, nullptr);
+    format->EditEntry(entry)->m_write = nullptr;
+}
+
+void WriteColor(LcUWriteStream *s, float r, float g, float b)
+{
+    s->WriteSingle(r);
+    s->WriteSingle(g);
+    s->WriteSingle(b);
+}
+
+void WriteMaterial(LcUWriteStream *stream, float transparency)
+{
+    WriteEarly(stream, "LcOa_csMaterial", [=](LcUWriteStream *s) {
+        s->WriteSingle(7.0f);
+        WriteColor(s, 0.1f, 0.2f, 0.3f);
+        WriteColor(s, 0.4f, 0.5f, 0.6f);
+        WriteColor(s, 0.7f, 0.8f, 0.9f);
+        WriteColor(s, 0.0f, 0.5f, 1.0f);
+        for (int i = 0; i < 3; ++i)
+            s->WriteInt16((short)(i - 1));
+        s->WriteSingle(0.25f);
+        s->WriteSingle(transparency);
+    });
+}
+
+// An appearance of the given bitfields; fields lacking 0x1000000 holds a
+// material (or what material writes instead), lacking 0x2000000 a second
+// material, lacking 0x200 a Boolean, lacking 0x400 an enumeration.
+void WriteAppearance(LcUWriteStream *stream, unsigned fields, unsigned second,
+                     const std::function<void(LcUWriteStream *)> &material = nullptr)
+{
+    WriteEarly(stream, "LcOa_csAppearance", [=](LcUWriteStream *s) {
+        s->WriteBitfield(fields);
+        s->WriteBitfield(second);
+        if (!(fields & 0x1000000u)) {
+            if (material)
+                material(s);
+            else
+                WriteMaterial(s, 0.5f);
+        }
+        if (!(fields & 0x2000000u))
+            WriteMaterial(s, 0.0f);
+        if (!(fields & 0x200u))
+            s->WriteBoolean(1);
+        if (!(fields & 0x400u))
+            s->WriteEnum(2);
+    });
+}
+
+// A unit quad as one strip of four vertices (two triangles); stripLength
+// says how many vertices the strip claims.
+void WriteStripSet(LcUWriteStream *stream, int stripLength = 4, bool coordsAsMaterial = false)
+{
+    WriteEarly(stream, "LcOa_csTriStripSet", [=](LcUWriteStream *s) {
+        s->WriteEnum(1);
+        s->WriteInt32(0);
+        for (int i = 0; i < 3; ++i)
+            s->WriteEnum(0);
+        if (coordsAsMaterial) {
+            WriteMaterial(s, 0.0f);
+        } else {
+            WriteEarly(s, "LcOa_csCoordSet3f", [](LcUWriteStream *c) {
+                const float v[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+                c->WriteInt32(4);
+                c->WriteSingleArray(v, 12);
+            });
+        }
+        WriteEarly(s, "LcOa_csNormalSet3f", [](LcUWriteStream *c) {
+            const float v[] = {0, 0, 1};
+            c->WriteInt32(1);
+            c->WriteSingleArray(v, 3);
+        });
+        WriteEarly(s, "LcOa_csColorSet4f", [](LcUWriteStream *c) {
+            const float v[] = {1, 0, 0, 1, 0, 1, 0, 1};
+            c->WriteInt32(2);
+            c->WriteSingleArray(v, 8);
+        });
+        s->WriteObjectExt(nullptr, 0, nullptr);
+        for (int i = 0; i < 4; ++i)
+            s->WriteObjectExt(nullptr, 0, nullptr);
+        s->WriteEnum(0);
+        const int lengths[] = {stripLength};
+        s->WriteInt32(1);
+        s->WriteInt32Array(lengths, 1);
+    });
+}
+
+std::vector<unsigned char> Write(int version, const std::function<void(LcOaArchive &)> &body)
+{
+    LcUStreamBuffer buffer;
+    {
+        LcOaArchive archive(&buffer);
+        EXPECT_EQ(archive.SetWriteVersion(version), 1);
+        EXPECT_EQ(archive.BeginWrite(0), 1);
+        body(archive);
+        EXPECT_EQ(archive.EndWrite(), 1);
+    }
+    g_bodies.clear();
+    const unsigned char *data = buffer.GetAlignedBuffer();
+    return std::vector<unsigned char>(data, data + buffer.GetAlignedUsed());
+}
+
+// Runs body on a reader of bytes; the stream's error afterwards.
+int Read(const std::vector<unsigned char> &bytes, const std::function<void(LcOaArchive &)> &body)
+{
+    LcUStreamBuffer buffer;
+    buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
+                     LcUStreamBuffer::eHINT_COPY);
+    LcOaArchive archive(&buffer);
+    if (!archive.BeginRead(0))
+        return -1;
+    body(archive);
+    const int error = archive.GetReadStream()->GetError();
+    archive.EndRead(1);
+    return error;
+}
+
+class EarlyShapeRecordsTest : public PartitionTest
+{
+protected:
+    void SetUp() override
+    {
+        PartitionTest::SetUp();
+        LcOaCoreShape::Initialise();
+    }
+    void TearDown() override
+    {
+        LcOaCoreShape::Terminate();
+        PartitionTest::TearDown();
+    }
+};
+
+void ExpectColor(const ZuglVec3f &c, float r, float g, float b)
+{
+    EXPECT_FLOAT_EQ(c[0], r);
+    EXPECT_FLOAT_EQ(c[1], g);
+    EXPECT_FLOAT_EQ(c[2], b);
+}
+
+} // namespace
+
+TEST_F(EarlyShapeRecordsTest, EarlyMaterialsAndAppearancesReadIntoTodaysNodes)
+{
+    const std::vector<unsigned char> material = Write(20, [](LcOaArchive &a) { WriteMaterial(&a, 0.75f); });
+    EXPECT_EQ(Read(material,
+                   [](LcOaArchive &a) {
+                       ZuglNode *node =
+                           ZuglNode::ReadChecked(a.GetReadStream(), ZuglMaterial::GetClassType());
+                       ASSERT_NE(node, nullptr);
+                       node->Ref();
+                       const ZuglMaterial *m = static_cast<ZuglMaterial *>(node);
+                       ExpectColor(m->GetAmbient(), 0.1f, 0.2f, 0.3f);
+                       ExpectColor(m->GetDiffuse(), 0.4f, 0.5f, 0.6f);
+                       ExpectColor(m->GetSpecular(), 0.7f, 0.8f, 0.9f);
+                       ExpectColor(m->GetEmissive(), 0.0f, 0.5f, 1.0f);
+                       EXPECT_FLOAT_EQ(m->GetShininess(), 0.25f);
+                       EXPECT_FLOAT_EQ(m->GetTransparency(), 0.75f);
+                       node->Unref();
+                   }),
+              0);
+
+    // Every optional field present, and none.
+    for (unsigned fields : {0xfcfff9ffu, 0xffffffffu}) {
+        SCOPED_TRACE(fields);
+        const std::vector<unsigned char> bytes =
+            Write(20, [&](LcOaArchive &a) { WriteAppearance(&a, fields, 0xffffffffu); });
+        EXPECT_EQ(Read(bytes,
+                       [&](LcOaArchive &a) {
+                           ZuglNode *node =
+                               ZuglNode::ReadChecked(a.GetReadStream(), ZuglAppearance::GetClassType());
+                           ASSERT_NE(node, nullptr);
+                           node->Ref();
+                           ZuglAppearance *appearance = static_cast<ZuglAppearance *>(node);
+                           if (fields & 0x1000000u) {
+                               EXPECT_EQ(appearance->GetMaterial(), nullptr);
+                           } else {
+                               ASSERT_NE(appearance->GetMaterial(), nullptr);
+                               EXPECT_FLOAT_EQ(appearance->GetMaterial()->GetTransparency(), 0.5f);
+                               EXPECT_TRUE(appearance->IsTransparent());
+                           }
+                           node->Unref();
+                       }),
+                  0);
+    }
+}
+
+TEST_F(EarlyShapeRecordsTest, BadAppearancesAreRefused)
+{
+    struct Case
+    {
+        const char *what;
+        unsigned fields, second;
+        std::function<void(LcUWriteStream *)> material;
+        int error;
+    } cases[] = {
+        {"a fixed bit missing", 0xfcfff9feu, 0xffffffffu, nullptr, LcUStream::ePARSE_ERROR},
+        {"another fixed bit missing", 0xfcbff9ffu, 0xffffffffu, nullptr, LcUStream::ePARSE_ERROR},
+        {"second word not all ones", 0xffffffffu, 0x7fffffffu, nullptr, LcUStream::ePARSE_ERROR},
+        {"material missing", 0xfcfff9ffu, 0xffffffffu,
+         [](LcUWriteStream *s) { s->WriteObjectExt(nullptr, 0, nullptr); }, LcUStream::ePARSE_ERROR},
+        {"material of another class", 0xfcfff9ffu, 0xffffffffu,
+         [](LcUWriteStream *s) { WriteAppearance(s, 0xffffffffu, 0xffffffffu); }, LcUStream::eWRONG_ENTRY},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> bytes =
+            Write(20, [&](LcOaArchive &a) { WriteAppearance(&a, c.fields, c.second, c.material); });
+        EXPECT_EQ(Read(bytes,
+                       [](LcOaArchive &a) {
+                           EXPECT_EQ(ZuglNode::ReadChecked(a.GetReadStream(), ZuglAppearance::GetClassType()),
+                                     nullptr);
+                       }),
+                  c.error);
+    }
+}
+
+TEST_F(EarlyShapeRecordsTest, EarlyStripSetsReadAsGeometryReferences)
+{
+    const std::vector<unsigned char> bytes = Write(20, [](LcOaArchive &a) { WriteStripSet(&a); });
+    EXPECT_EQ(
+        Read(bytes,
+             [](LcOaArchive &a) {
+                 ZuglNode *node = ZuglNode::ReadChecked(a.GetReadStream(), ZuglGeomRef::GetClassType());
+                 ASSERT_NE(node, nullptr);
+                 node->Ref();
+                 ZuglGeomRef *ref = static_cast<ZuglGeomRef *>(node);
+                 ASSERT_NE(ref->LoadedGeometry(), nullptr);
+                 ASSERT_EQ(ref->LoadedGeometry()->GetType(), ZuglTriStripSet::GetClassType());
+                 const ZuglTriStripSet *set = static_cast<const ZuglTriStripSet *>(ref->LoadedGeometry());
+                 EXPECT_EQ(set->GetTris(), 2u);
+                 ASSERT_NE(set->GetCoordSet(), nullptr);
+                 ASSERT_EQ(set->GetCoordSet()->GetType(), ZuglCoordSet3f::GetClassType());
+                 EXPECT_EQ(static_cast<const ZuglCoordSet3f *>(set->GetCoordSet())->Coord().GetNum(), 4);
+                 EXPECT_NE(set->GetNormalSet(), nullptr);
+                 EXPECT_NE(set->GetColorSet(), nullptr);
+                 EXPECT_EQ(set->GetTexCoordSet(), nullptr);
+                 node->Unref();
+             }),
+        0);
+
+    // A strip claiming more vertices than the coordinates hold, and a
+    // material where the coordinates belong.
+    const std::vector<unsigned char> beyond = Write(20, [](LcOaArchive &a) { WriteStripSet(&a, 5); });
+    EXPECT_EQ(Read(beyond, [](LcOaArchive &a) { EXPECT_EQ(ZuglNode::Read(a.GetReadStream()), nullptr); }),
+              LcUStream::ePARSE_ERROR);
+    const std::vector<unsigned char> wrong = Write(20, [](LcOaArchive &a) { WriteStripSet(&a, 4, true); });
+    EXPECT_EQ(Read(wrong, [](LcOaArchive &a) { EXPECT_EQ(ZuglNode::Read(a.GetReadStream()), nullptr); }),
+              LcUStream::eWRONG_ENTRY);
+    // Every truncation fails without a node.
+    for (size_t cut = 1; cut < bytes.size(); cut += 7) {
+        std::vector<unsigned char> part(bytes.begin(), bytes.begin() + (long)cut);
+        EXPECT_NE(Read(part, [](LcOaArchive &a) { EXPECT_EQ(ZuglNode::Read(a.GetReadStream()), nullptr); }),
+                  0)
+            << cut;
+    }
+}
