@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "attribute/LcOaExTransform.h"
+#include "attribute/LcOaTransform.h"
 #include "geomnode/LcOaGeometry.h"
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaExGroup.h"
@@ -45,6 +46,11 @@ LcOaExTransform *Translation(double x, double y, double z)
 LcOaPartition *MakeModel()
 {
     LcOaPartition::Initialise();
+    // The groups' translations are transforms to the run paths too (a moved
+    // group is placed again through them), so the class must be known, as
+    // it is in the viewer; without it every group would sit at the origin
+    // for them and the hierarchy would be one heap of boxes.
+    LcOaTransform::Initialise();
     LcOaPartition *partition = new LcOaPartition;
     partition->Ref();
     std::vector<BoxNode *> boxes;
@@ -63,6 +69,7 @@ LcOaPartition *MakeModel()
 void Release(LcOaPartition *partition)
 {
     partition->Unref();
+    LcOaTransform::Terminate();
     LcOaPartition::Terminate();
 }
 

@@ -45,6 +45,14 @@ int HasSingleInstance(const LcOaNode *node)
     return first && !first->GetNextInstance();
 }
 
+int HasUserOffset(const ZuglGeomRef *ref)
+{
+    if (!ref)
+        return 0;
+    const LcLVec3f &offset = ref->GetUserOffset();
+    return offset[0] != 0.0 || offset[1] != 0.0 || offset[2] != 0.0;
+}
+
 } // namespace
 
 LcOaGraphReader::LcOaGraphReader() = default;
@@ -56,6 +64,7 @@ LcOaGraphReader::~LcOaGraphReader()
             entry.second->Unref();
     m_appearance_cache.clear();
     m_geometry_cache.clear();
+    m_geometry_slots.Clear();
 }
 
 void LcOaGraphReader::AskProgress()
@@ -67,6 +76,7 @@ void LcOaGraphReader::AskProgress()
 void LcOaGraphReader::Begin(LcOaNode *root, int mode, LcOaGraphWriter *writer)
 {
     m_records.clear();
+    m_record_slots.Clear();
     m_records.reserve(kRecordReserve);
     m_record_order.clear();
     m_writer = writer;
@@ -89,6 +99,7 @@ void LcOaGraphReader::End()
     std::vector<LcOaGraphBaseData *> records;
     records.swap(m_record_order);
     m_records.clear();
+    m_record_slots.Clear();
     for (LcOaGraphBaseData *record : records)
         record->m_object->ProcessUpdate(record);
     for (LcOaGraphBaseData *record : records) {
@@ -103,15 +114,42 @@ void LcOaGraphReader::End()
         node->Notify(kChangeGeometry);
         node->Unref();
     }
-    m_path.clear();
+    ClearPath();
     m_work.clear();
     m_asked.clear();
     AskProgress();
 }
 
+std::unique_ptr<LcOaGraphAccumData> LcOaGraphReader::TakeAccum(LcOaGraphAccumData *parent, LcOaNode *node,
+                                                               int modified, int mask, int mode)
+{
+    if (m_spare_accums.empty())
+        return std::make_unique<LcOaGraphAccumData>(parent, node, modified, mask, mode);
+    std::unique_ptr<LcOaGraphAccumData> accum = std::move(m_spare_accums.back());
+    m_spare_accums.pop_back();
+    *accum = LcOaGraphAccumData(parent, node, modified, mask, mode);
+    return accum;
+}
+
+void LcOaGraphReader::PopPath()
+{
+    PathEntry &entry = m_path.back();
+    if (entry.m_run_transform)
+        entry.m_run_transform->Unref();
+    if (entry.m_accum)
+        m_spare_accums.push_back(std::move(entry.m_accum));
+    m_path.pop_back();
+}
+
+void LcOaGraphReader::ClearPath()
+{
+    while (!m_path.empty())
+        PopPath();
+}
+
 int LcOaGraphReader::Run(LcOaNode *root, int mode, LcOaGraphWriter *writer)
 {
-    m_path.clear();
+    ClearPath();
     m_path.push_back({std::make_unique<LcOaGraphAccumData>(), nullptr, nullptr});
     LcOaGraphAccumData *top = m_path.back().m_accum.get();
     Begin(root, mode, writer);
@@ -135,14 +173,24 @@ void LcOaGraphReader::VisitNode(LcOaNode *node, int modified, int mask, int mode
 
 LcOaGraphBaseData *LcOaGraphReader::FindRecord(LcOaSceneBase *object) const
 {
+    auto &slot = m_record_slots.At(object);
+    if (slot.m_key == object)
+        return slot.m_value;
     auto it = m_records.find(object);
-    return it == m_records.end() ? nullptr : it->second;
+    if (it == m_records.end())
+        return nullptr;
+    slot.m_key = object;
+    slot.m_value = it->second;
+    return it->second;
 }
 
 void LcOaGraphReader::EnterRecord(LcOaSceneBase *object, LcOaGraphBaseData *record)
 {
     object->Ref();
     m_records[object] = record;
+    auto &slot = m_record_slots.At(object);
+    slot.m_key = object;
+    slot.m_value = record;
     m_record_order.push_back(record);
 }
 
@@ -173,11 +221,10 @@ void LcOaGraphReader::DoVisit(const Visit &visit)
         return;
     // The records below the parent belong to subtrees already finished.
     while (!m_path.empty() && m_path.back().m_accum.get() != visit.m_parent)
-        m_path.pop_back();
+        PopPath();
     LcOaPathLink *link = ChildLink(node);
-    m_path.push_back({std::make_unique<LcOaGraphAccumData>(visit.m_parent, node, visit.m_modified,
-                                                           visit.m_mask, visit.m_mode),
-                      link, nullptr});
+    m_path.push_back(
+        {TakeAccum(visit.m_parent, node, visit.m_modified, visit.m_mask, visit.m_mode), link, nullptr});
     LcOaGraphAccumData *accum = m_path.back().m_accum.get();
 
     LcOaGraphNodeData *record = nullptr;
@@ -232,13 +279,20 @@ LcOaPathLink *LcOaGraphReader::ChildLink(LcOaNode *node)
 }
 
 LcOaGeometryImpl *LcOaGraphReader::GeometryOf(LcOaExGeometry *node,
-                                              std::unique_ptr<LcOaGeometryImpl> *temporary)
+                                              std::unique_ptr<LcOaGeometryImpl> *temporary, int *fresh)
 {
+    *fresh = 0;
     const int shared = !HasSingleInstance(node);
     if (shared) {
+        auto &slot = m_geometry_slots.At(node);
+        if (slot.m_key == node)
+            return slot.m_value;
         auto it = m_geometry_cache.find(node);
-        if (it != m_geometry_cache.end())
+        if (it != m_geometry_cache.end()) {
+            slot.m_key = node;
+            slot.m_value = it->second.get();
             return it->second.get();
+        }
     }
     if (m_cancelled)
         return nullptr;
@@ -248,10 +302,14 @@ LcOaGeometryImpl *LcOaGraphReader::GeometryOf(LcOaExGeometry *node,
     store->End();
     ++m_geometry_count;
     AskProgress();
+    *fresh = 1;
     LcOaGeometryImpl *results = store.get();
-    if (shared)
+    if (shared) {
+        auto &slot = m_geometry_slots.At(node);
+        slot.m_key = node;
+        slot.m_value = results;
         m_geometry_cache[node] = std::move(store);
-    else
+    } else
         *temporary = std::move(store);
     return results;
 }
@@ -260,18 +318,20 @@ void LcOaGraphReader::MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *r
 {
     if (!accum->m_node || !accum->m_node->IsGeometry())
         return;
-    LcOaExGeometry *node = dynamic_cast<LcOaExGeometry *>(accum->m_node);
+    // The node being written is known; any other is looked at.
+    LcOaExGeometry *node =
+        m_writing && accum->m_node == m_writing ? m_writing : dynamic_cast<LcOaExGeometry *>(accum->m_node);
     if (!node)
         return;
     std::unique_ptr<LcOaGeometryImpl> temporary;
-    const int fresh = !m_cancelled && (!m_geometry_cache.count(node) || HasSingleInstance(node));
-    LcOaGeometryImpl *store = GeometryOf(node, &temporary);
+    int fresh = 0;
+    LcOaGeometryImpl *store = GeometryOf(node, &temporary, &fresh);
     if (!store)
         return;
     const LcUOwnPtrVector<LcOaGeometryResult> &results = store->GetResult();
     // The node's record describes what the node generated just now.
-    if (LcOaGraphGeometryData *data = dynamic_cast<LcOaGraphGeometryData *>(accum->m_node_data);
-        data && fresh) {
+    if (LcOaGraphGeometryData *data =
+            fresh ? dynamic_cast<LcOaGraphGeometryData *>(accum->m_node_data) : nullptr) {
         data->m_box.MakeEmpty();
         data->m_tris = 0;
         for (int i = 0; i < results.Size(); ++i) {
@@ -341,15 +401,52 @@ int LcOaGraphReader::MakeFragData(LcOaGraphAccumData *accum, LcOaGraphFragData *
         if (!record->m_shapes.empty())
             record->m_changed_mask |= kChangeTransform;
     }
-    if (record->m_changed_mask & kChangeTransform)
-        record->SetRunTransform(LcOaRunTransform::CreateFromTransform(accum->m_transform));
-    else
+    if (record->m_changed_mask & kChangeTransform) {
+        int identity = 0;
+        LcOaRunTransform *shared = nullptr;
+        if (accum->m_mode == eMODE_BUILD && !record->m_shapes.empty()) {
+            int offsets = 1;
+            for (LcOaCoreShape *shape : record->m_shapes)
+                if (!HasUserOffset(shape->GetGeomRef()))
+                    offsets = 0;
+            if (offsets)
+                shared = SharedRunTransform(accum, &identity);
+        }
+        if (shared || identity)
+            record->SetRunTransform(shared);
+        else
+            record->SetRunTransform(LcOaRunTransform::CreateFromTransform(accum->m_transform));
+    } else {
         record->SetRunTransform(nullptr);
+    }
     if (record->m_changed_mask & kChangeMaterial)
         record->SetAppearance(FindAppearance(accum, record->m_changed_mask));
     else
         record->SetAppearance(nullptr);
     return 1;
+}
+
+LcOaRunTransform *LcOaGraphReader::SharedRunTransform(const LcOaGraphAccumData *accum, int *identity)
+{
+    *identity = 0;
+    const size_t n = m_path.size();
+    if (n < 2 || m_path[n - 1].m_accum.get() != accum)
+        return nullptr;
+    PathEntry &parent = m_path[n - 2];
+    const LcOaGraphAccumData *above = parent.m_accum.get();
+    // The instance adds no transform of its own: its transform is the
+    // parent's, copied when its record was made.
+    if (above != accum->m_parent || above->m_transform_data != accum->m_transform_data ||
+        above->m_reverses != accum->m_reverses || !(above->m_transform == accum->m_transform))
+        return nullptr;
+    if (!parent.m_has_run_transform) {
+        parent.m_run_transform = LcOaRunTransform::CreateFromTransform(above->m_transform);
+        if (parent.m_run_transform)
+            parent.m_run_transform->Ref();
+        parent.m_has_run_transform = 1;
+    }
+    *identity = parent.m_run_transform == nullptr;
+    return parent.m_run_transform;
 }
 
 LcOaRunPath *LcOaGraphReader::CurrentRunPath(const LcOaGraphAccumData *accum) const
@@ -368,7 +465,9 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
         accum->m_modified_flags |= kChangeGeometry;
         accum->m_mask |= kChangeGeometry;
         LcOaGraphFragData record;
+        m_writing = node;
         MakeFragData(accum, &record);
+        m_writing = nullptr;
         record.SetRunPath(CurrentRunPath(accum));
         m_writer->AddShapes(&record, 0);
         return;
@@ -386,7 +485,9 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
         return;
     }
     LcOaGraphFragData record;
+    m_writing = node;
     MakeFragData(accum, &record);
+    m_writing = nullptr;
     if (node->GetLocalModified() & kChangeGeometry) {
         m_writer->ReplaceShapes(path, &record);
         return;

@@ -40,6 +40,7 @@ class LcOaGraphWriter;
 class LcOaNode;
 class LcOaPathLink;
 class LcOaRunPath;
+class LcOaRunTransform;
 class LcOaSceneBase;
 class ZuglAppearance;
 
@@ -125,18 +126,63 @@ private:
     // Enters record for object, taking a reference on the object.
     void EnterRecord(LcOaSceneBase *object, LcOaGraphBaseData *record);
     void FillNodeRecord(LcOaNode *node, LcOaGraphNodeData *record);
-    // The geometry results of node for this pass (null when cancelled).
-    LcOaGeometryImpl *GeometryOf(LcOaExGeometry *node, std::unique_ptr<LcOaGeometryImpl> *temporary);
+    // The geometry results of node for this pass (null when cancelled);
+    // fresh is set when they were generated just now.
+    LcOaGeometryImpl *GeometryOf(LcOaExGeometry *node, std::unique_ptr<LcOaGeometryImpl> *temporary,
+                                 int *fresh);
     void MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *record);
+    // The run transform of accum's accumulated transform for a record whose
+    // shapes all have their geometry's own offset (so that it only places
+    // them and goes into none): made once per parent path entry and shared
+    // by the geometry instances below it that add no transform of their
+    // own. Null when it cannot be shared; *identity when the transform is
+    // the identity.
+    LcOaRunTransform *SharedRunTransform(const LcOaGraphAccumData *accum, int *identity);
+    // An accumulated record for a visit, reusing one a finished visit left.
+    std::unique_ptr<LcOaGraphAccumData> TakeAccum(LcOaGraphAccumData *parent, LcOaNode *node, int modified,
+                                                  int mask, int mode);
+    // Drops the last path entry, keeping its record for reuse.
+    void PopPath();
+    void ClearPath();
     ZuglAppearance *FindAppearance(LcOaGraphAccumData *accum, int changedMask);
+
+    // A direct-mapped cache in front of a table keyed by object: every
+    // instance of a shared node looks its record and results up, so the
+    // last one met at each slot is answered without the table.
+    template <typename Key, typename Value>
+    struct Slots
+    {
+        static constexpr size_t kSize = 1024;
+        struct Slot
+        {
+            Key m_key = nullptr;
+            Value m_value = nullptr;
+        };
+        std::vector<Slot> m_slots;
+        static size_t Index(Key key)
+        {
+            const size_t bits = reinterpret_cast<size_t>(key);
+            return ((bits >> 4) ^ (bits >> 14)) & (kSize - 1);
+        }
+        // The slot for key; its value is valid only when its key is key.
+        Slot &At(Key key)
+        {
+            if (m_slots.empty())
+                m_slots.resize(kSize);
+            return m_slots[Index(key)];
+        }
+        void Clear() { m_slots.clear(); }
+    };
 
     // Geometry results of shared geometry nodes, by node.
     std::unordered_map<const LcOaNode *, std::unique_ptr<LcOaGeometryImpl>> m_geometry_cache;
+    Slots<const LcOaNode *, LcOaGeometryImpl *> m_geometry_slots;
     // Appearances by material attribute (null: no material); one reference
     // each.
     std::unordered_map<const LcOaSceneBase *, ZuglAppearance *> m_appearance_cache;
     // The pass's shared records by object, in the order they were made.
     std::unordered_map<const LcOaSceneBase *, LcOaGraphBaseData *> m_records;
+    mutable Slots<const LcOaSceneBase *, LcOaGraphBaseData *> m_record_slots;
     std::vector<LcOaGraphBaseData *> m_record_order;
     // Geometry nodes whose new geometry a cancelled pass did not generate:
     // their shapes are left alone and the change stays pending.
@@ -156,8 +202,16 @@ private:
         std::unique_ptr<LcOaGraphAccumData> m_accum;
         LcOaPathLink *m_link;
         LcOaPathLink *m_cursor;
+        // The run transform of m_accum's transform shared by its geometry
+        // children (one reference), once m_has_run_transform is set.
+        LcOaRunTransform *m_run_transform = nullptr;
+        int m_has_run_transform = 0;
     };
     std::vector<PathEntry> m_path;
+    // Records of finished visits, reused by the next ones.
+    std::vector<std::unique_ptr<LcOaGraphAccumData>> m_spare_accums;
+    // The geometry node whose instance WriteGeometry is writing.
+    LcOaExGeometry *m_writing = nullptr;
 
     LcOaGraphWriter *m_writer = nullptr;
     int m_mode = 0;

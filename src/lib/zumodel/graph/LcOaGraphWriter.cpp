@@ -25,6 +25,8 @@ constexpr int kChangeWeight = 0x20;
 constexpr int kChangeVisibility = 0x80;
 constexpr int kOverrideHide = 1;
 constexpr int kOverrideForce = 2;
+// A shape's modified bits that ask its run path to place it again.
+constexpr unsigned kPathChangeBits = 0xFF00u;
 
 int HasUserOffset(const ZuglGeomRef *ref)
 {
@@ -170,9 +172,14 @@ void LcOaGraphWriter::AddShapes(LcOaGraphFragData *record, int)
     for (LcOaCoreShape *shape : shapes)
         ApplyToNewShape(shape, *record);
     for (LcOaCoreShape *shape : shapes) {
-        if (m_builder)
+        if (m_builder) {
+            // A new shape is placed whole: with no change of its path
+            // pending, the hierarchy's first update would only clear its
+            // bits, so they are cleared here and it skips the shape.
+            if (!(shape->GetModified() & kPathChangeBits))
+                shape->SetModified(0);
             m_builder->Append(shape->CalcShapeBox(), shape->GetTris(), shape);
-        else if (m_root)
+        } else if (m_root)
             InsertShape(shape, shape->CalcShapeBox(), m_root);
         else
             delete shape;

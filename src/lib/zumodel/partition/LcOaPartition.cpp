@@ -82,6 +82,22 @@ LcOaPathLink *NewLink(LcOaNode *node, LcOaPathLink *parent)
     return new LcOaPathLink(node, parent);
 }
 
+// Calls visit for every link of the tree below root (root included), in no
+// particular order; for passes that treat each link alone.
+template <typename Visit>
+void ForEachLink(LcOaPathLink *root, Visit visit)
+{
+    std::vector<LcOaPathLink *> work;
+    work.push_back(root);
+    while (!work.empty()) {
+        LcOaPathLink *link = work.back();
+        work.pop_back();
+        visit(link);
+        for (LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+            work.push_back(child);
+    }
+}
+
 // The links of a tree in depth-first pre-order.
 void CollectLinks(LcOaPathLink *root, std::vector<LcOaPathLink *> *out)
 {
@@ -250,14 +266,13 @@ int LcOaPartition::BuildRunPathsFiltered(int reuse, int skipPendingAdds)
     if (!skipPendingAdds) {
         // Every child has its links now: none is pending as added any more,
         // so that a document saved with these run paths says so.
-        std::vector<LcOaPathLink *> links;
-        CollectLinks(m_root_link, &links);
         const unsigned added = eMODIFY_CHILD_ADDED;
-        for (LcOaPathLink *link : links)
+        ForEachLink(m_root_link, [added](LcOaPathLink *link) {
             if (LcOaNode *node = link->GetNode()) {
                 node->SetLocalModifiedInternal(node->GetLocalModified() & ~added);
                 node->SetModifiedInternal(node->GetModified() & ~added);
             }
+        });
     }
     return 1;
 }
@@ -632,11 +647,10 @@ void LcOaPartition::ClearModified()
 {
     if (!m_root_link)
         return;
-    std::vector<LcOaPathLink *> links;
-    CollectLinks(m_root_link, &links);
-    for (LcOaPathLink *link : links)
+    ForEachLink(m_root_link, [](LcOaPathLink *link) {
         if (LcOaNode *node = link->GetNode())
             node->ProcessUpdate(nullptr);
+    });
 }
 
 void LcOaPartition::AddCompactFragsTo(LcOaGraphWriter *writer, const LcOaGraphFragData &outer)
@@ -973,8 +987,18 @@ void LcOaPartition::StoreInNode(LcOaFragment *fragment, LcOaExGeometry *node, in
 
 void LcOaPartition::KeepGeneratedGeometry()
 {
+    // Only the fragments of plain geometry nodes are looked at: a full
+    // rebuild passes here with every fragment of the model.
     std::vector<LcOaFragment *> fragments;
-    CollectFragments(&fragments);
+    if (m_root_link)
+        for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it) {
+            const LcOaNode *owner = it->GetNode();
+            if (owner && owner->GetType() != LcOaExGeometry::GetClassType())
+                continue;
+            for (int i = 0; i < it->GetNumFragments(); ++i)
+                if (LcOaFragment *fragment = dynamic_cast<LcOaFragment *>(it->GetFragment(i)))
+                    fragments.push_back(fragment);
+        }
     for (LcOaFragment *fragment : fragments) {
         LcOaNode *node = fragment->GetFragPath()->GetNode();
         // Procedural nodes generate again; a changed node has new geometry.
