@@ -13,8 +13,12 @@
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "archive/LcOaArchive.h"
+#include "geometry/LcOaGeometryImpl.h"
+#include "geomnode/LcOaExGeometry.h"
 #include "object/LcOaBase.h"
 #include "paged/ZuglGeomRef.h"
+#include "path/LcOaTempPath.h"
+#include "object/LcOaBaseStreamContext.h"
 #include "shape/LcOaCoreShape.h"
 #include "shape/LcOaEarlyShapeClasses.h"
 #include "shape/LcOaRunPath.h"
@@ -38,15 +42,20 @@ std::vector<std::pair<const void *, Body>> g_bodies;
 
 int WriteEarlyBody(LcUWriteStream *stream, int, const void *object)
 {
+    // Copied first: the body may write further objects, which add bodies.
+    Body body;
     for (auto &b : g_bodies)
         if (b.first == object)
-            b.second(stream);
+            body = b.second;
+    if (body)
+        body(stream);
     return 1;
 }
 
 // Writes one object of an early class with the given contents. The program
 // never writes these classes: the test lends the entry a writer meanwhile.
-// Every call is a new object.
+// Every call is a new object. The stored form of run paths, which the
+// program writes from a run path, is written from a node list this way.
 void WriteEarly(LcUWriteStream *stream, const char *name, Body body)
 {
     static int tokens[4096];
@@ -56,9 +65,10 @@ void WriteEarly(LcUWriteStream *stream, const char *name, Body body)
     const int entry = format->FindEntry(name);
     ASSERT_GT(entry, 0) << name;
     g_bodies.emplace_back(object, std::move(body));
+    const LcUStreamFormatEntry::WriteMethod own = format->EditEntry(entry)->m_write;
     format->EditEntry(entry)->m_write = &WriteEarlyBody;
     stream->WriteObjectExt(object, entry, nullptr);
-    format->EditEntry(entry)->m_write = nullptr;
+    format->EditEntry(entry)->m_write = own;
 }
 
 void WriteColor(LcUWriteStream *s, float r, float g, float b)
@@ -312,5 +322,211 @@ TEST_F(EarlyShapeRecordsTest, EarlyStripSetsReadAsGeometryReferences)
         EXPECT_NE(Read(part, [](LcOaArchive &a) { EXPECT_EQ(ZuglNode::Read(a.GetReadStream()), nullptr); }),
                   0)
             << cut;
+    }
+}
+
+namespace
+{
+
+// What a core shape record of an early version holds in its slots.
+struct EarlyRecord
+{
+    int version = 20;
+    // Position in the table of old run paths (28 to 31).
+    unsigned index = 1;
+    // The nodes of the stored run path (before 28); the path must be one of
+    // the partition's run paths.
+    std::vector<LcOaNode *> nodes;
+    // Writes the run path slot instead, before 28.
+    std::function<void(LcUWriteStream *)> path;
+    std::function<void(LcUWriteStream *)> appearance;
+    std::function<void(LcUWriteStream *)> geometry;
+};
+
+class EarlyCoreShapeTest : public EarlyShapeRecordsTest
+{
+protected:
+    void SetUp() override
+    {
+        EarlyShapeRecordsTest::SetUp();
+        // A stored geometry node, of a class that documents name.
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.BeginMesh(0, 3);
+        for (const LcLPos3f &p : {LcLPos3f(0, 0, 0), LcLPos3f(1, 0, 0), LcLPos3f(0, 1, 0)})
+            store.TriangleVertex(p);
+        store.End();
+        LcOaExGeometry *node = new LcOaExGeometry;
+        node->AddGeometry(&store);
+        m_partition->AddChild(node);
+        ASSERT_EQ(m_partition->Update(), 1);
+        const std::vector<LcOaFragment *> fragments = Fragments(m_partition);
+        ASSERT_EQ(fragments.size(), 1u);
+        m_path = dynamic_cast<LcOaRunPath *>(fragments[0]->GetFragPath());
+        ASSERT_NE(m_path, nullptr);
+        const LcOaTempPath nodes(static_cast<const LcOaPathLink *>(m_path));
+        for (int i = 0; i < nodes.GetLength(); ++i)
+            m_nodes.push_back(nodes.GetNode(i));
+    }
+
+    std::vector<unsigned char> WriteRecord(const EarlyRecord &r, std::vector<unsigned> *ids)
+    {
+        return Write(r.version, [&](LcOaArchive &a) {
+            // The graph comes first in a document: the stored path names
+            // its nodes by their numbers.
+            for (LcOaNode *node : m_nodes)
+                ids->push_back(a.AddObject(node, LcOaBase::GetEntryForType(node->GetType())));
+            WriteEarly(&a, "LcOaCoreShape", [&](LcUWriteStream *s) {
+                s->WriteDouble(2.0);
+                s->WriteNat32(12);
+                s->WriteBitfield(0x2u | (0x3u << 2) | 0x100u);
+                s->WriteNat32(0x2u | 0x40u);
+                if (r.version >= 28) {
+                    s->WriteNat32(r.index);
+                } else if (r.path) {
+                    r.path(s);
+                } else {
+                    const LcOaTempPath stored = [&] {
+                        LcOaTempPath p;
+                        for (LcOaNode *node : r.nodes.empty() ? m_nodes : r.nodes)
+                            p.Push(node);
+                        return p;
+                    }();
+                    WriteEarly(s, "LcOaRunPath", [stored](LcUWriteStream *s) { stored.WriteContents(s); });
+                }
+                LcOaBase::Write(s, nullptr);
+                if (r.appearance)
+                    r.appearance(s);
+                else
+                    WriteAppearance(s, 0xffffffffu, 0xffffffffu);
+                if (r.geometry)
+                    r.geometry(s);
+                else
+                    WriteStripSet(s);
+            });
+        });
+    }
+
+    // The shape read back (null on failure) and the stream's error.
+    LcOaCoreShape *ReadRecord(const EarlyRecord &r, int *error)
+    {
+        std::vector<unsigned> ids;
+        const std::vector<unsigned char> bytes = WriteRecord(r, &ids);
+        LcOaCoreShape *shape = nullptr;
+        *error = Read(bytes, [&](LcOaArchive &a) {
+            LcUReadStream *stream = a.GetReadStream();
+            LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+            ASSERT_NE(context, nullptr);
+            for (size_t i = 0; i < m_nodes.size(); ++i)
+                stream->AddObject(m_nodes[i], LcOaBase::GetEntryForType(m_nodes[i]->GetType()), ids[i]);
+            context->SetRootPartition(m_partition);
+            *context->Get15688CompatibilityRunPaths() = {nullptr, reinterpret_cast<LcOaBase *>(m_path)};
+            shape = LcOaCoreShape::ReadObject(stream);
+            context->SetRootPartition(nullptr);
+        });
+        return shape;
+    }
+
+    LcOaRunPath *m_path = nullptr;
+    std::vector<LcOaNode *> m_nodes;
+};
+
+} // namespace
+
+TEST_F(EarlyCoreShapeTest, RecordsOfEarlyVersionsFindTheirRunPaths)
+{
+    struct Case
+    {
+        int version;
+        unsigned primitives;
+        // Where the shape stands in its run path's list: sorted by geometry
+        // checksum before 28 (the read shape has checksum 0 below 5 only
+        // when its geometry is empty), appended from 28 on.
+        int place;
+    } cases[] = {{31, 3, 1}, {28, 3, 1}, {27, 3, 0}, {20, 3, 0}, {9, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        EarlyRecord r;
+        r.version = c.version;
+        if (c.version >= 23)
+            r.geometry = [](LcUWriteStream *s) {
+                ZuglGeomRef *ref = new ZuglGeomRef;
+                ref->Ref();
+                ZuglTriStripSet *set = new ZuglTriStripSet;
+                ref->SetGeometry(set);
+                ZuglNode::Write(s, ref);
+                ref->Unref();
+            };
+        int error = -1;
+        LcOaCoreShape *shape = ReadRecord(r, &error);
+        EXPECT_EQ(error, 0);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetRunPath(), m_path);
+        ASSERT_EQ(m_path->GetNumShapes(), 2);
+        EXPECT_EQ(m_path->GetShape(c.place), shape);
+        EXPECT_EQ(shape->GetPrimitives(), c.primitives);
+        EXPECT_TRUE(shape->IsHideRender());
+        EXPECT_EQ(shape->GetModified(), 0x100u);
+        EXPECT_DOUBLE_EQ(shape->GetScale(), 2.0);
+        EXPECT_EQ(shape->GetTris(), 12u);
+        // The solid bit of records before 65 is not trusted.
+        EXPECT_EQ(shape->GetShapeFlags() & ~unsigned(LcOaFragment::eTRANSFORM_OVERRIDE), 0x40u);
+        ASSERT_NE(shape->GetGeomRef(), nullptr);
+        if (c.version < 23) {
+            EXPECT_EQ(shape->GetGeomRef()->LoadedGeometry()->GetTris(), 2u);
+        }
+        delete shape;
+        EXPECT_EQ(m_path->GetNumShapes(), 1);
+    }
+}
+
+TEST_F(EarlyCoreShapeTest, VersionsBelowFiveComputeTheGeometryChecksum)
+{
+    EarlyRecord r;
+    r.version = 3;
+    int error = -1;
+    LcOaCoreShape *shape = ReadRecord(r, &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(shape, nullptr);
+    ZuglGeomRef *computed = shape->GetGeomRef();
+    r.version = 5;
+    LcOaCoreShape *stored = ReadRecord(r, &error);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetGeomRef()->GetUserChecksum(), 0u);
+    EXPECT_NE(computed->GetUserChecksum(), 0u);
+    delete shape;
+    delete stored;
+}
+
+TEST_F(EarlyCoreShapeTest, BadEarlyRecordsAreRefused)
+{
+    auto material = [](LcUWriteStream *s) { WriteMaterial(s, 0.0f); };
+    struct Case
+    {
+        const char *what;
+        EarlyRecord record;
+        int error;
+    } cases[] = {
+        {"table position out of range", {30, 2, {}, nullptr, nullptr, nullptr}, LcUStream::ePARSE_ERROR},
+        {"stored path not at a geometry",
+         {20, 1, {nullptr}, nullptr, nullptr, nullptr},
+         LcUStream::ePARSE_ERROR},
+        {"run path of another class", {20, 1, {}, material, nullptr, nullptr}, LcUStream::eWRONG_ENTRY},
+        {"appearance of another class", {20, 1, {}, nullptr, material, nullptr}, LcUStream::eWRONG_ENTRY},
+        {"geometry of another class", {20, 1, {}, nullptr, nullptr, material}, LcUStream::ePARSE_ERROR},
+        {"no geometry",
+         {20, 1, {}, nullptr, nullptr, [](LcUWriteStream *s) { s->WriteObjectExt(nullptr, 0, nullptr); }},
+         LcUStream::ePARSE_ERROR},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.record.nodes.empty())
+            c.record.nodes = {m_partition};
+        int error = -1;
+        LcOaCoreShape *shape = ReadRecord(c.record, &error);
+        EXPECT_EQ(shape, nullptr);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(m_path->GetNumShapes(), 1);
+        delete shape;
     }
 }
