@@ -12,6 +12,7 @@ LcOpUndoBlock *LcOpUndoBlock::Create(LcOpUndoBlock *older)
         return nullptr;
     LcOpUndoBlock *block = new (memory) LcOpUndoBlock;
     block->m_older = older;
+    block->m_serial = older ? older->m_serial + 1 : 0;
     block->WriteWord(0, 0);
     block->WriteWord(eDATA_START, 0);
     return block;

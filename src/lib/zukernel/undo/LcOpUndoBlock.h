@@ -4,7 +4,8 @@
 // offset 0 (the link word of the 32-bit layout, never data), a pad word at
 // 4, data from 8 up to 4064, and the word at 4064 that is only ever a pad.
 // On 64 bits the link to the next older block does not fit the 4-byte word
-// at offset 0, so it lives outside the byte image, beside it.
+// at offset 0, so it lives outside the byte image, beside it, with the
+// block's place in its chain.
 #pragma once
 
 class LcOpUndoBlock
@@ -26,6 +27,9 @@ public:
     static void Destroy(LcOpUndoBlock *block);
 
     LcOpUndoBlock *m_older;
+    // One more than the older block's (0 for a chain's first block): the
+    // blocks between two of a chain are counted without walking it.
+    unsigned long long m_serial;
     alignas(8) unsigned char m_bytes[eSIZE];
 
     unsigned char *At(int offset) { return m_bytes + offset; }

@@ -1,5 +1,6 @@
 #include "undo/LcOpUndoBlockList.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -53,13 +54,15 @@ void LcOpUndoBlockList::Clear()
     m_current = nullptr;
     m_head = LcOpUndoPos();
     m_tail = LcOpUndoPos();
+    m_record_ends.clear();
+    m_record_ends_known = 1;
 }
 
 unsigned LcOpUndoBlockList::GetSize() const
 {
     if (!m_current)
         return 0;
-    return LcOpUndoBlockSink::CountPayload(m_tail, m_head);
+    return LcOpUndoBlockSink::CountPayloadInChain(m_tail, m_head);
 }
 
 int LcOpUndoBlockList::GetNumBlocks() const
@@ -198,6 +201,8 @@ void LcOpUndoBlockList::DropLastRecord()
         return;
     if (start.m_offset == kStart && start.m_block->m_older && start != m_tail)
         start = LcOpUndoPos{start.m_block->m_older, kLimit};
+    if (!m_record_ends.empty())
+        m_record_ends.pop_back();
     TruncateTo(start);
 }
 
@@ -210,44 +215,61 @@ void LcOpUndoBlockList::Pop()
 
 unsigned LcOpUndoBlockList::LimitSize(unsigned max)
 {
-    unsigned total = 0;
+    unsigned total = GetSize();
+    if (total <= max)
+        return total;
+    if (!FindRecordEnds())
+        return total;
+    // Records leave from the oldest on until the rest fits. A record that
+    // begins a block after a trailer that ended the older one at 4068
+    // starts at offset 4 of its block, where the kept list then begins.
+    size_t dropped = 0;
+    LcOpUndoPos first = m_tail;
+    while (total > max) {
+        if (++dropped >= m_record_ends.size() || !FindRecordStart(m_record_ends[dropped], &first)) {
+            Clear();
+            return 0;
+        }
+        total = LcOpUndoBlockSink::CountPayloadInChain(first, m_head);
+    }
+    DeleteBlocks(first.m_block->m_older);
+    first.m_block->m_older = nullptr;
+    m_tail = first;
+    m_record_ends.erase(m_record_ends.begin(), m_record_ends.begin() + (std::ptrdiff_t)dropped);
+    return total;
+}
+
+void LcOpUndoBlockList::NoteRecordEnd()
+{
+    if (m_record_ends_known)
+        m_record_ends.push_back(m_head);
+}
+
+void LcOpUndoBlockList::ForgetRecordEnds()
+{
+    m_record_ends.clear();
+    m_record_ends_known = 0;
+}
+
+int LcOpUndoBlockList::FindRecordEnds()
+{
+    if (m_record_ends_known)
+        return 1;
+    // From the head back to the tail through the records' lengths.
+    std::deque<LcOpUndoPos> ends;
     LcOpUndoPos pos = m_head;
-    while (m_current) {
-        if (pos == m_tail)
-            return total;
-        // A record that begins a block follows one whose trailer ended the
-        // older block at 4068; a cut keeps the position as it was.
-        LcOpUndoPos first = pos;
+    while (m_current && pos != m_tail) {
         if (pos.m_offset == kStart && pos.m_block->m_older)
             pos = LcOpUndoPos{pos.m_block->m_older, kLimit};
         LcOpUndoPos start;
         if (!FindRecordStart(pos, &start))
-            return total;
-        // What a read from start hands out beyond a read from pos: the
-        // record's bytes, and the pad word at pos once pos is passed over.
-        // A read never hands out the last word of an older block.
-        LcOpUndoPos counted = pos;
-        if (pos.m_offset == kLimit && pos.m_block != m_head.m_block)
-            counted.m_offset = LcOpUndoBlock::eDATA_END;
-        unsigned size = LcOpUndoBlockSink::CountPayload(start, counted);
-        if (pos != m_head && pos.m_offset >= LcOpUndoBlock::eDATA_BEGIN && pos.m_offset < kLimit &&
-            pos.m_offset % 8)
-            size += 4;
-        if ((unsigned long long)total + size > max) {
-            if (total == 0) {
-                Clear();
-                return 0;
-            }
-            // Cut before this record: first begins the oldest kept record.
-            DeleteBlocks(first.m_block->m_older);
-            first.m_block->m_older = nullptr;
-            m_tail = first;
-            return total;
-        }
-        total += size;
+            return 0;
+        ends.push_front(pos);
         pos = start;
     }
-    return total;
+    m_record_ends.swap(ends);
+    m_record_ends_known = 1;
+    return 1;
 }
 
 unsigned LcOpUndoBlockList::AddName(const char *name)

@@ -19,6 +19,7 @@
 // from the record's bytes, so a damaged record cannot inflate without end.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -121,10 +122,18 @@ private:
     void DropLastRecord();
     // Moves the head back to pos, freeing every block newer than pos's.
     void TruncateTo(LcOpUndoPos pos);
+    // The record ends, oldest first, that trimming walks from the tail: noted
+    // as records are ended, dropped with them, and found again from the
+    // trailers once plain bytes were written.
+    void NoteRecordEnd();
+    void ForgetRecordEnds();
+    int FindRecordEnds();
 
     LcOpUndoBlock *m_current = nullptr;
     LcOpUndoPos m_head;
     LcOpUndoPos m_tail;
+    std::deque<LcOpUndoPos> m_record_ends;
+    int m_record_ends_known = 1;
     std::unordered_map<std::string, unsigned> m_name_dict;
     std::vector<std::string> m_names;
 };

@@ -39,6 +39,9 @@ int LcOpUndoBlockSink::WriteBegin(const LcUWriteStream *)
     m_record_start = m_list->m_head;
     m_block_changes = 0;
     m_span_left = 0;
+    // Plain bytes carry no record ends the list could note.
+    if (m_raw)
+        m_list->ForgetRecordEnds();
     return 1;
 }
 
@@ -123,6 +126,7 @@ int LcOpUndoBlockSink::EndRecord(unsigned tag)
     std::memcpy(trailer + 2, &offsetSize, 2);
     std::memcpy(trailer + 4, &length, 4);
     head.m_offset += kTrailerSize;
+    m_list->NoteRecordEnd();
     return 1;
 }
 
@@ -192,29 +196,40 @@ int LcOpUndoBlockSink::ReadProcess(int count)
     return 1;
 }
 
+namespace
+{
+
+// The bytes a read hands out from fromOffset in one block to toOffset in the
+// blocks-th block of the chain from there: each block from 8 (the first
+// from its offset rounded up to 8) up to 4064, the last up to toOffset.
+unsigned PayloadOver(int fromOffset, int toOffset, unsigned long long blocks)
+{
+    int offset = fromOffset < kBegin ? kBegin : (fromOffset + 7) & ~7;
+    if (blocks == 1)
+        return toOffset > offset ? (unsigned)(toOffset - offset) : 0u;
+    unsigned long long total = kEnd > offset ? (unsigned long long)(kEnd - offset) : 0ull;
+    total += (blocks - 2) * (unsigned long long)(kEnd - kBegin);
+    if (toOffset > kBegin)
+        total += (unsigned long long)(toOffset - kBegin);
+    return (unsigned)total;
+}
+
+} // namespace
+
 unsigned LcOpUndoBlockSink::CountPayload(LcOpUndoPos from, LcOpUndoPos to)
 {
     if (!from.m_block || !to.m_block)
         return 0;
-    unsigned total = 0;
-    int offset = from.m_offset;
-    std::vector<LcOpUndoBlock *> blocks;
-    for (LcOpUndoBlock *b = to.m_block; b; b = b->m_older) {
-        blocks.push_back(b);
-        if (b == from.m_block)
-            break;
-    }
-    if (blocks.back() != from.m_block)
+    unsigned long long blocks = 1;
+    const LcOpUndoBlock *b = to.m_block;
+    for (; b && b != from.m_block; b = b->m_older)
+        ++blocks;
+    return b ? PayloadOver(from.m_offset, to.m_offset, blocks) : 0u;
+}
+
+unsigned LcOpUndoBlockSink::CountPayloadInChain(LcOpUndoPos from, LcOpUndoPos to)
+{
+    if (!from.m_block || !to.m_block || to.m_block->m_serial < from.m_block->m_serial)
         return 0;
-    for (size_t i = blocks.size(); i-- > 0;) {
-        int end = blocks[i] == to.m_block ? to.m_offset : kEnd;
-        if (offset < kBegin)
-            offset = kBegin;
-        else if (offset % 8)
-            offset = (offset + 7) & ~7;
-        if (end > offset)
-            total += (unsigned)(end - offset);
-        offset = kBegin;
-    }
-    return total;
+    return PayloadOver(from.m_offset, to.m_offset, to.m_block->m_serial - from.m_block->m_serial + 1);
 }

@@ -47,8 +47,12 @@ public:
     // Reading again from another range.
     void SetReadRange(LcOpUndoPos from, LcOpUndoPos to);
 
-    // The bytes a read from `from` to `to` hands out.
+    // The bytes a read from `from` to `to` hands out; 0 when `from` does not
+    // lie in the chain of `to`.
     static unsigned CountPayload(LcOpUndoPos from, LcOpUndoPos to);
+    // The same for two positions known to lie in one chain, without
+    // walking it.
+    static unsigned CountPayloadInChain(LcOpUndoPos from, LcOpUndoPos to);
 
 private:
     // Pads the head to 8 bytes and changes block when nothing is left

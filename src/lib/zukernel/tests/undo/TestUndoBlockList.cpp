@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -123,6 +124,84 @@ TEST(UndoBlockList, LimitSizeKeepsTheNewestRecords)
     PushBytes(&two, 10, 2);
     EXPECT_EQ(two.LimitSize(0), 0u);
     EXPECT_TRUE(two.IsEmpty());
+}
+
+// Trimming after every push, as the kernel does once the buffer is full,
+// keeps the same newest records as one trim at the end, whose payload is the
+// end of the untrimmed list's; the kept records then pop one by one down to
+// an empty list. A decompressed copy, written as plain bytes, trims like a
+// list of the same records.
+TEST(UndoBlockList, TrimmingAsRecordsArriveKeepsTheNewestThatFit)
+{
+    struct Case
+    {
+        const char *name;
+        int smallest, largest;
+        unsigned limit;
+    } cases[] = {
+        {"small records", 8, 200, 20000},
+        {"trailers around a block's end", 3990, 4080, 30000},
+        {"records over several blocks", 1, 9000, 40000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        LcOpUndoBlockList every, once;
+        std::vector<int> sizes;
+        for (unsigned i = 0; i < 300; ++i) {
+            int n = c.smallest + (int)(random() % (unsigned)(c.largest - c.smallest + 1));
+            sizes.push_back(n);
+            ASSERT_TRUE(PushBytes(&every, n, i));
+            ASSERT_TRUE(PushBytes(&once, n, i));
+            unsigned kept = every.LimitSize(c.limit);
+            ASSERT_LE(kept, c.limit) << i;
+            ASSERT_EQ(every.GetSize(), kept) << i;
+        }
+        std::vector<unsigned char> untrimmed = Payload(once);
+        EXPECT_EQ(once.LimitSize(c.limit), every.GetSize());
+        std::vector<unsigned char> kept = Payload(every);
+        EXPECT_EQ(Payload(once), kept);
+        ASSERT_LE(kept.size(), untrimmed.size());
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), untrimmed.end() - (long)kept.size()));
+        int records = every.GetNumRecords();
+        ASSERT_GT(records, 2);
+        EXPECT_EQ(once.GetNumRecords(), records);
+
+        // A decompressed copy of the newest records (a context is copied
+        // whole, before any trim) finds its records' ends from their
+        // trailers and trims like a list of the same records.
+        LcOpUndoBlockList source, copy;
+        size_t from = sizes.size();
+        for (int total = 0; from > 0 && total + sizes[from - 1] < 60000;)
+            total += sizes[--from];
+        for (size_t i = from; i < sizes.size(); ++i)
+            ASSERT_TRUE(PushBytes(&source, sizes[i], (unsigned)i));
+        {
+            LcOpUndoBlockList stack;
+            ASSERT_TRUE(stack.PushCompressed(nullptr, &source, "Edit"));
+            ASSERT_TRUE(stack.ReadCompressed(nullptr, &copy));
+        }
+        ASSERT_EQ(copy.GetNumRecords(), (int)(sizes.size() - from));
+        unsigned half = source.GetSize() / 2;
+        EXPECT_EQ(copy.LimitSize(half), source.LimitSize(half));
+        EXPECT_LE(copy.GetSize(), half);
+        EXPECT_EQ(Payload(copy), Payload(source));
+        EXPECT_EQ(copy.GetNumRecords(), source.GetNumRecords());
+        ASSERT_TRUE(PushBytes(&copy, 100, 7));
+        ASSERT_TRUE(PushBytes(&source, 100, 7));
+        EXPECT_EQ(copy.LimitSize(half / 2), source.LimitSize(half / 2));
+        EXPECT_EQ(Payload(copy), Payload(source));
+
+        // Popped down to one record, the list still trims to nothing when
+        // that record does not fit.
+        for (int i = 0; i < records - 1; ++i) {
+            every.Pop();
+            EXPECT_EQ(every.LimitSize(c.limit), every.GetSize());
+        }
+        EXPECT_EQ(every.GetNumRecords(), 1);
+        EXPECT_EQ(every.LimitSize(every.GetSize() - 1), 0u);
+        EXPECT_TRUE(every.IsEmpty());
+    }
 }
 
 // zlib's own inflate.
