@@ -4,6 +4,7 @@
 #include "graph/LcOaGraphReader.h"
 
 #include <algorithm>
+#include <new>
 
 #include "appearance/ZuglAppearance.h"
 #include "attribute/LcOaAttribute.h"
@@ -127,7 +128,9 @@ std::unique_ptr<LcOaGraphAccumData> LcOaGraphReader::TakeAccum(LcOaGraphAccumDat
         return std::make_unique<LcOaGraphAccumData>(parent, node, modified, mask, mode);
     std::unique_ptr<LcOaGraphAccumData> accum = std::move(m_spare_accums.back());
     m_spare_accums.pop_back();
-    *accum = LcOaGraphAccumData(parent, node, modified, mask, mode);
+    LcOaGraphAccumData *at = accum.get();
+    at->~LcOaGraphAccumData();
+    new (at) LcOaGraphAccumData(parent, node, modified, mask, mode);
     return accum;
 }
 
@@ -464,12 +467,20 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
     if (accum->m_mode == eMODE_BUILD) {
         accum->m_modified_flags |= kChangeGeometry;
         accum->m_mask |= kChangeGeometry;
-        LcOaGraphFragData record;
+        // One record serves every instance of the pass, so that its shape
+        // list is not made again for each.
+        LcOaGraphFragData &record = m_build_record;
         m_writing = node;
         MakeFragData(accum, &record);
         m_writing = nullptr;
         record.SetRunPath(CurrentRunPath(accum));
         m_writer->AddShapes(&record, 0);
+        // Shapes a writer left in the record are not kept for the next.
+        for (LcOaCoreShape *shape : record.m_shapes)
+            delete shape;
+        record.m_shapes.clear();
+        record.SetRunTransform(nullptr);
+        record.SetAppearance(nullptr);
         return;
     }
     if (accum->m_mode != eMODE_UPDATE_SHAPES)

@@ -29,6 +29,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "graph/LcOaGraphFragData.h"
+
 class LcOaCoreShape;
 class LcOaExGeometry;
 class LcOaGeometryImpl;
@@ -212,6 +214,8 @@ private:
     std::vector<std::unique_ptr<LcOaGraphAccumData>> m_spare_accums;
     // The geometry node whose instance WriteGeometry is writing.
     LcOaExGeometry *m_writing = nullptr;
+    // The record a build hands the writer for each instance.
+    LcOaGraphFragData m_build_record;
 
     LcOaGraphWriter *m_writer = nullptr;
     int m_mode = 0;

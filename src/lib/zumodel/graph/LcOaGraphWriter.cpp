@@ -168,7 +168,9 @@ void LcOaGraphWriter::InsertShape(LcOaCoreShape *shape, const LcLBox3f &box, LcO
 
 void LcOaGraphWriter::AddShapes(LcOaGraphFragData *record, int)
 {
-    std::vector<LcOaCoreShape *> shapes = record->TakeShapes();
+    // The shapes leave the record below; its list keeps its room for the
+    // next record the reader fills in it.
+    std::vector<LcOaCoreShape *> &shapes = record->m_shapes;
     for (LcOaCoreShape *shape : shapes)
         ApplyToNewShape(shape, *record);
     for (LcOaCoreShape *shape : shapes) {
@@ -184,6 +186,7 @@ void LcOaGraphWriter::AddShapes(LcOaGraphFragData *record, int)
         else
             delete shape;
     }
+    shapes.clear();
 }
 
 void LcOaGraphWriter::UpdateShapes(const std::vector<LcOaCoreShape *> &shapes, LcOaGraphFragData *record)
