@@ -6,6 +6,7 @@
 #include "element/LcOpElementClass.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
+#include "document/LcOpTkdReadStream.h"
 #include "kernel/LcOpKernelPlugins.h"
 #include "kernel/LcOpKernelWriteScope.h"
 #include "driver/LcNvNavigator.h"
@@ -14,6 +15,7 @@
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
+#include "plugindb/LcOpDB.h"
 #include "scene/LcOaNode.h"
 #include "unit/LcOaUnit.h"
 #include "standard/LcOpCurrentAnimationElement.h"
@@ -28,6 +30,7 @@
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "viewer/LcOaViewer.h"
+#include "viewer/LcOpKernelViewer.h"
 #include "watcher/LcOpStateWatcher.h"
 
 namespace
@@ -78,6 +81,9 @@ int LcOpKernel::Initialise()
     LcUComponent::Start start(&s_component, "LcOpKernel", __FILE__);
     if (!start.IsFirst())
         return 0;
+    // The plug-in database first: it answers the element classes' names.
+    LcOpDB::Initialise();
+    LcOpTkdReadStream::Initialise();
     LcOpState::Initialise();
     LcOpStateWatcher::Initialise();
     LcOpSceneSet::Initialise();
@@ -105,6 +111,8 @@ int LcOpKernel::Terminate()
     LcOpSceneSet::Terminate();
     LcOpStateWatcher::Terminate();
     LcOpState::Terminate();
+    LcOpTkdReadStream::Terminate();
+    LcOpDB::Terminate();
     return 1;
 }
 
@@ -436,6 +444,15 @@ void LcOpKernel::RedrawViewers(int skip, unsigned bits)
             viewer->RequestRedraw(bits);
 }
 
+void LcOpKernel::ApplyGlobalPropsToViewers()
+{
+    std::vector<LcOaViewer *> viewers;
+    GetViewers(&viewers);
+    for (LcOaViewer *viewer : viewers)
+        if (auto *kernelViewer = dynamic_cast<LcOpKernelViewer *>(viewer))
+            kernelViewer->ApplyGlobalProps(GetGlobalProps() ? GetGlobalProps() : &m_last_global_props);
+}
+
 void LcOpKernel::RaiseEvent(const LcOpStateEvent *event)
 {
     LcOpLock *lock = m_lock_table.Lock(event, eACCESS_WRITE, &m_own_notify);
@@ -520,11 +537,10 @@ void LcOpKernel::AddDefaultSceneProps()
         if (LcOpElement *e = RequireElementNamed(LcOpCurrentViewElement::kClassName))
             m_viewer->GetNavigator()->InitViewPoint(
                 static_cast<LcOpCurrentViewElement *>(e)->Edit()->EditViewPoint());
-    // The view settings every review has, with their defaults.
-    for (Part part : {ePART_HEADLIGHT, ePART_SPEED, ePART_CULLING, ePART_SAVED_VIEWS, ePART_CURRENT_VIEW,
-                      ePART_BACKGROUND})
-        if (!m_scene_set.HasProp(part))
-            m_scene_set.EditProp(part);
+    // The view settings every review has, with their defaults (a headlight
+    // of intensity 1, not the element's blank 0, which would draw a model
+    // lit by the headlight alone black), sized for the root's units.
+    m_scene_set.AddDefaultSceneProps(m_root ? (LcOaUnit::Linear)m_root->GetLinearUnits() : LcOaUnit::eMETRES);
     // Nothing selected.
     if (LcOpElement *e = RequireElementNamed(LcOpSelectionElement::kClassName))
         static_cast<LcOpSelectionElement *>(e)->Set(LcOpSelection());

@@ -37,10 +37,13 @@
 #include "state/LcOpLockTable.h"
 #include "state/LcOpNotify.h"
 #include "state/LcOpState.h"
+#include "status/LcOpFileStatus.h"
 #include "string/LcUWideString.h"
 #include "undo/LcOpUndoBlockList.h"
 
 class LcOaViewer;
+class LcOpModel;
+class LcOpProgress;
 class LcOpUndoWriteToken;
 class LcUWideStringBuffer;
 
@@ -118,7 +121,16 @@ public:
     const LcOpElement *GetElement(int index) const override;
     LcOpElement *EditElement(int index, LcOpLock *lock) override;
     int DeleteElement(int index, LcOpLock *lock) override;
-    int GetFileCount() const override { return 0; }
+    // Models: the loaded files in load order.
+    int GetFileCount() const override;
+    // The path link of model i's partition in the review; none for an index
+    // out of range.
+    const LcOaPathLink *FileToPath(int i) const override;
+    // The model that holds link; -1 when the link lies outside every model.
+    int PathToFile(const LcOaPathLink *link) const override;
+    // The partition whose units apply to the path; none for a path outside
+    // the root partition.
+    LcOaPartition *PathToUnitPartition(const LcOaPathLink *link) const override;
     LcOpLock *Lock(const LcOpStateEvent *event, Access access, LcOpNotify *notify) override;
     LcOpLock *Lock(const LcOpElementClass *elementClass, Access access, LcOpNotify *notify,
                    unsigned parts) override;
@@ -147,6 +159,27 @@ public:
     // default viewer (kept in metres) in the new units.
     virtual void ModelUnitsChanged(int oldUnits, int newUnits);
 
+    // Model i; none for an index out of range.
+    LcOpModel *GetModel(int i) const;
+
+    // The file status of the current file operation; see LcOpFileStatus.
+    void ClearLoadStatus() { m_file_status.ClearLoadStatus(); }
+    int GetLoadStatus() const { return m_file_status.GetLoadStatus(); }
+    int IsOutOfMemoryReported() const { return m_file_status.IsOutOfMemoryReported(); }
+    int CheckFileCanOpen(const unsigned short *name, LcOpProgress *progress)
+    {
+        return m_file_status.CheckFileCanOpen(name, progress);
+    }
+    int CheckLoadStatus(int status, const unsigned short *name, LcOpProgress *progress)
+    {
+        return m_file_status.CheckLoadStatus(status, name, progress);
+    }
+    void ReportFileError(int code, int key, const unsigned short *name, LcOpProgress *progress)
+    {
+        m_file_status.ReportFileError(code, key, name, progress);
+    }
+    void ReportUpdateCancel(LcOpProgress *progress) { m_file_status.ReportUpdateCancel(progress); }
+
     // Viewers.
     virtual void SetViewer(LcOaViewer *viewer) { m_viewer = viewer; }
     LcOaViewer *GetMainViewer() const { return m_viewer; }
@@ -154,6 +187,8 @@ public:
     virtual void GetViewers(std::vector<LcOaViewer *> *viewers) const;
     // Unless skip is set the main viewer is asked first; then every other.
     virtual void RedrawViewers(int skip, unsigned bits);
+    // Every kernel viewer of GetViewers takes the global properties.
+    virtual void ApplyGlobalPropsToViewers();
 
     // Named events; watchers lock their addresses.
     const LcOpKernelFileEvent *GetLoadFileEvent() const { return &m_load_file_event; }
@@ -238,6 +273,25 @@ protected:
     // The elements every review has: one of each shadow class.
     virtual void AddDefaultSceneProps();
     void ClearSceneSet();
+
+    // Models and the root partition, as the document loaders assemble them.
+    // Appends a loaded model to the scene set, which owns it from then on.
+    void AppendModel(LcOpModel *model);
+    // After a model is loaded, while its scene still holds its elements:
+    // the current view the model brings or makes, and the model's and the
+    // scene set's orientation.
+    void AddSceneInitialView(LcOpModel *model);
+    // Places the partitions of the set's models first to last - 1 under
+    // root: each model applied to its partition, compacted and added as a
+    // child; their lights joined without duplicates and the brightest
+    // ambient colour kept.
+    static void AddModelPartition(int first, int last, LcOaPartition *root, LcOpSceneSet *set, int compact);
+    void AddModelPartition(int first, int last);
+    // Brings the root partition up to date and forgets what pointed into
+    // the old contents (the selection and the highlighted copy).
+    void UpdateRootPartition(int style, int key, LcOpProgress *progress);
+    // Two distant lights and an ambient colour for a root that has none.
+    void AddDefaultSceneLights();
 
     // LcOpLockTable::Host.
     int IsCopyingCurrentView() override { return m_applying_view; }
@@ -327,4 +381,5 @@ private:
     OwnNotify m_own_notify;
     // Set while a kernel write scope tells the watchers.
     int m_closing_scope = 0;
+    LcOpFileStatus m_file_status;
 };

@@ -1,0 +1,196 @@
+// Models and the root partition: models found by index and by path, the
+// root gathered from several models with their lights and ambient colours,
+// a model's settings carried onto its partition, and the default lights of
+// a scene that brings none.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ModelTestSupport.h"
+#include "light/LcOaDistantLight.h"
+#include "path/LcOaPathLink.h"
+#include "scene/LcOaGroup.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpStandardElements.h"
+#include "viewer/LcOaViewer.h"
+
+namespace
+{
+
+using modeltest::MakeBoxModel;
+using modeltest::ModelKernel;
+
+class ModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LcOpKernel::Initialise();
+        LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
+        LcOaViewer::Initialise();
+        LcOaLight::Initialise();
+    }
+    void TearDown() override
+    {
+        LcOaLight::Terminate();
+        LcOaViewer::Terminate();
+        LcOpShadowElements::Terminate();
+        LcOpStandardElements::Terminate();
+        LcOpKernel::Terminate();
+    }
+
+    static LcOaDistantLight *Light(double r, double g, double b)
+    {
+        auto *light = new LcOaDistantLight;
+        light->SetColor(LcLVec3f(r, g, b));
+        light->SetDirection(LcLUnitVec3f(0.0, 0.0, -1.0));
+        return light;
+    }
+};
+
+TEST_F(ModelTest, ModelsAreFoundByIndexAndByPath)
+{
+    ModelKernel kernel;
+    EXPECT_EQ(kernel.GetFileCount(), 0);
+    EXPECT_EQ(kernel.FileToPath(0), nullptr);
+
+    LcOpModel *a = MakeBoxModel(u"a", LcLPos3f(-1, -1, -1), LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0));
+    LcOpModel *b = MakeBoxModel(u"b", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(0, 1, 0));
+    kernel.Show({a, b});
+    const LcOaPartition *root = kernel.GetPartition();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetRootLink(), nullptr);
+    EXPECT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(kernel.GetModel(1), b);
+    EXPECT_EQ(kernel.GetModel(2), nullptr);
+    EXPECT_EQ(kernel.GetModel(-1), nullptr);
+
+    for (int i = 0; i < 2; ++i) {
+        const LcOaPathLink *link = kernel.FileToPath(i);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->GetNode(), kernel.GetModel(i)->GetPartition());
+        EXPECT_EQ(kernel.PathToFile(link), i);
+        // A path down to the model's box belongs to the model too, and its
+        // units are the model partition's.
+        ASSERT_NE(link->GetFirstChild(), nullptr);
+        EXPECT_EQ(kernel.PathToFile(link->GetFirstChild()), i);
+        EXPECT_EQ(kernel.PathToUnitPartition(link->GetFirstChild()), kernel.GetModel(i)->GetPartition());
+        EXPECT_EQ(kernel.PathToUnitPartition(link), root) << "fewer than three links";
+    }
+    EXPECT_EQ(kernel.FileToPath(2), nullptr);
+    EXPECT_EQ(kernel.PathToFile(root->GetRootLink()), -1) << "the root alone is no model's";
+    EXPECT_EQ(kernel.PathToFile(nullptr), -1);
+    EXPECT_EQ(kernel.PathToUnitPartition(nullptr), nullptr);
+
+    // One model: any path that starts at its partition is the model's.
+    ModelKernel single;
+    LcOpModel *c = MakeBoxModel(u"c", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(0, 0, 1));
+    single.Show({c});
+    EXPECT_EQ(single.GetPartition(), c->GetPartition());
+    const LcOaPathLink *top = single.FileToPath(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(single.PathToFile(top), 0);
+    ASSERT_NE(top->GetFirstChild(), nullptr);
+    EXPECT_EQ(single.PathToFile(top->GetFirstChild()), 0);
+    EXPECT_EQ(single.PathToUnitPartition(top->GetFirstChild()), c->GetPartition());
+    // A path of another review is no model's here.
+    EXPECT_EQ(single.PathToFile(kernel.FileToPath(0)), -1);
+    EXPECT_EQ(single.PathToUnitPartition(kernel.FileToPath(0)), nullptr);
+
+    // Clearing the review deletes the models and their hold on the
+    // partitions (ASan checks the rest).
+    kernel.DeleteKernelContents();
+    EXPECT_EQ(kernel.GetFileCount(), 0);
+    EXPECT_EQ(kernel.GetPartition(), nullptr);
+}
+
+TEST_F(ModelTest, TheRootGathersLightsOnceAndTheBrightestAmbient)
+{
+    ModelKernel kernel;
+    LcOpModel *a = MakeBoxModel(u"a", LcLPos3f(-1, -1, -1), LcLPos3f(0, 0, 0), LcLVec3f(1, 0, 0));
+    LcOpModel *b = MakeBoxModel(u"b", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(0, 1, 0));
+    a->GetPartition()->SetGlobalAmbient(LcLVec3f(0.2, 0.5, 0.1));
+    b->GetPartition()->SetGlobalAmbient(LcLVec3f(0.4, 0.1, 0.1));
+    a->GetPartition()->AddLight(Light(1, 1, 1));
+    a->GetPartition()->AddLight(Light(0.5, 0.5, 0.5));
+    // Equal to a's first light: joins the root once only.
+    b->GetPartition()->AddLight(Light(1, 1, 1));
+    b->GetPartition()->AddLight(Light(0.25, 0.5, 0.5));
+    kernel.Show({a, b});
+    const LcOaPartition *root = kernel.GetPartition();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetNumChildren(), 2);
+    ASSERT_EQ(root->GetNumLights(), 3);
+    EXPECT_EQ(root->GetLight(0), a->GetPartition()->GetLight(0));
+    EXPECT_EQ(root->GetLight(1), a->GetPartition()->GetLight(1));
+    EXPECT_EQ(root->GetLight(2), b->GetPartition()->GetLight(1));
+    EXPECT_EQ(root->GetGlobalAmbient()[0], 0.4);
+    EXPECT_EQ(root->GetGlobalAmbient()[1], 0.5);
+    EXPECT_EQ(root->GetGlobalAmbient()[2], 0.1);
+}
+
+TEST_F(ModelTest, DefaultLightsOnlyForARootWithNeitherLightsNorAmbient)
+{
+    ModelKernel kernel;
+    kernel.Show({MakeBoxModel(u"a", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0))});
+    const LcOaPartition *root = kernel.GetPartition();
+    ASSERT_EQ(root->GetNumLights(), 2);
+    auto *key = dynamic_cast<const LcOaDistantLight *>(root->GetLight(0));
+    auto *fill = dynamic_cast<const LcOaDistantLight *>(root->GetLight(1));
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(key->GetColor()[0], 1.0);
+    EXPECT_EQ(fill->GetColor()[1], 0.699999988079071);
+    const LcLUnitVec3f expected(0.371, 0.743, -0.557);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(key->GetDirection()[i], expected[i]);
+        EXPECT_DOUBLE_EQ(fill->GetDirection()[i], -expected[i]);
+        EXPECT_EQ(root->GetGlobalAmbient()[i], 0.30000001192092896);
+    }
+
+    // An ambient colour but no light: nothing is added.
+    ModelKernel other;
+    LcOpModel *m = MakeBoxModel(u"m", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0));
+    m->GetPartition()->SetGlobalAmbient(LcLVec3f(0.1, 0.0, 0.0));
+    other.Show({m});
+    EXPECT_EQ(other.GetPartition()->GetNumLights(), 0);
+}
+
+TEST_F(ModelTest, AModelsSettingsReachItsPartition)
+{
+    struct Case
+    {
+        unsigned m_mask, m_values, m_before, m_after;
+    };
+    // Masked bits take the stored values; the others stay; mask 0 leaves
+    // the partition's overrides alone.
+    const Case cases[] = {
+        {0x0, 0xFF, 0x2, 0x2},
+        {0x1, 0x1, 0x2, 0x3},
+        {0x3, 0x1, 0x2, 0x1},
+        {0x8, 0x0, 0x9, 0x1},
+    };
+    for (const Case &c : cases) {
+        LcOpModel *model = MakeBoxModel(u"placed", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0));
+        LcOaPartition *partition = model->GetPartition();
+        partition->SetOverrides(c.m_before);
+        model->SetOverrides(c.m_values, c.m_mask);
+        model->SetLinearUnits(LcOaUnit::eMILLIMETRES);
+        LcLUnitVec3f up(0.0, 0.0, 1.0);
+        model->SetUpVector(up);
+        model->EditTranslation() = LcLVec3f(10.0, 0.0, 0.0);
+        model->ApplyToPartition(partition);
+        EXPECT_EQ(partition->GetOverrides(), c.m_after) << c.m_mask;
+        EXPECT_EQ(model->GetOverrideMask(), 0u) << "applied once";
+        EXPECT_EQ(partition->GetLinearUnits(), (int)LcOaUnit::eMILLIMETRES);
+        EXPECT_EQ(partition->GetUpVector()[2], 1.0);
+        EXPECT_EQ(partition->GetFilename(), u"placed");
+        ASSERT_EQ(partition->Update(), 1);
+        EXPECT_NEAR(partition->GetBoundingBox().GetMin()[0], 10.0, 1e-6) << "placed by the translation";
+        delete model;
+    }
+}
+
+} // namespace

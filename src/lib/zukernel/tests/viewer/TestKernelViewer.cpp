@@ -1,0 +1,214 @@
+// The kernel viewer over a real kernel and real off-screen OpenGL: it
+// follows the kernel from empty to a loaded model and draws it, holds off
+// drawing a partition under its update lock, writes navigation back only as
+// the active viewer, and takes the highlight look of the global properties.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "../model/ModelTestSupport.h"
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "context/ZuglImage.h"
+#include "driver/LcNvNavigator.h"
+#include "light/LcOaLight.h"
+#include "options/LcOpGlobalProps.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpStandardElements.h"
+#include "viewer/LcOpOffscreenKernelViewer.h"
+
+namespace
+{
+
+using modeltest::MakeBoxModel;
+using modeltest::ModelKernel;
+
+constexpr int kSize = 96;
+
+class KernelViewerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LcOpKernel::Initialise();
+        LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
+        LcOaViewer::Initialise();
+        LcOaLight::Initialise();
+        m_viewer = std::make_unique<LcOpOffscreenKernelViewer>();
+        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
+        m_kernel = std::make_unique<ModelKernel>(m_viewer.get());
+        m_viewer->Attach(m_kernel.get());
+    }
+    void TearDown() override
+    {
+        m_kernel.reset();
+        m_viewer.reset();
+        LcOaLight::Terminate();
+        LcOaViewer::Terminate();
+        LcOpShadowElements::Terminate();
+        LcOpStandardElements::Terminate();
+        LcOpKernel::Terminate();
+    }
+
+    // Draws what is asked for and reads the picture on show.
+    void Draw(ZuglImage *image)
+    {
+        m_viewer->DrawPending(50);
+        ASSERT_EQ(m_viewer->ReadPicture(image), 1);
+    }
+
+    // Keeps the picture for looking at when TK_KERNEL_PNG_DIR names a
+    // folder, with opaque pixels as a window shows them.
+    static void KeepPicture(const ZuglImage &image, const std::string &name)
+    {
+        const char *dir = std::getenv("TK_KERNEL_PNG_DIR");
+        if (!dir)
+            return;
+        ZuglImage opaque;
+        if (!opaque.SetSize(image.GetWidth(), image.GetHeight()))
+            return;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                unsigned char *p = opaque.EditPixel(x, y);
+                std::memcpy(p, image.GetPixel(x, y), 3);
+                p[3] = 255;
+            }
+        opaque.WritePNG((std::string(dir) + "/" + name + ".png").c_str());
+    }
+
+    std::unique_ptr<LcOpOffscreenKernelViewer> m_viewer;
+    std::unique_ptr<ModelKernel> m_kernel;
+};
+
+TEST_F(KernelViewerTest, AnEmptyKernelShowsNothingAndALoadedModelIsDrawn)
+{
+    EXPECT_EQ(m_viewer->GetKernel(), m_kernel.get());
+    EXPECT_EQ(m_viewer->ActiveViewer(), 1);
+    EXPECT_EQ(m_viewer->GetPartition(), nullptr);
+    EXPECT_TRUE(m_viewer->GetNavigator()->GetBoundingBox().IsEmpty());
+
+    m_kernel->Show({MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.1, 0.1))});
+    // The first model after an empty review brings view, bounds and a redraw.
+    EXPECT_EQ(m_viewer->GetPartition(), m_kernel->GetPartition());
+    EXPECT_FALSE(m_viewer->GetNavigator()->GetBoundingBox().IsEmpty());
+    EXPECT_NE(m_viewer->GetRedrawBits(), 0u);
+
+    // The user steps back from the model in the active viewer: the
+    // kernel's current view follows.
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    LcNvViewPoint vp = navigator->GetViewPoint();
+    LcNvCamera camera = vp.GetCamera();
+    camera.SetPosition(LcLPos3f(0.0, 0.0, 12.0));
+    vp.SetCamera(camera);
+    navigator->SetViewPoint(vp);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetCamera().GetPosition()[2], 12.0f);
+
+    ZuglImage image;
+    Draw(&image);
+    KeepPicture(image, "kernel-viewer-box");
+    const unsigned char *centre = image.GetPixel(kSize / 2, kSize / 2);
+    const unsigned char *corner = image.GetPixel(1, 1);
+    EXPECT_GT(centre[0], 60) << "the box fills the middle of the view";
+    EXPECT_GT(centre[0], centre[1] + 30);
+    EXPECT_GT(centre[0], centre[2] + 30);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "the background is black";
+
+    // Clearing the review takes the partition away from the viewer.
+    m_kernel->DeleteKernelContents();
+    EXPECT_EQ(m_viewer->GetPartition(), nullptr);
+    EXPECT_TRUE(m_viewer->GetNavigator()->GetBoundingBox().IsEmpty());
+}
+
+TEST_F(KernelViewerTest, APartitionUnderItsUpdateLockIsNotDrawn)
+{
+    m_kernel->Show({MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.1, 0.1))});
+    ZuglImage first;
+    Draw(&first);
+    m_kernel->EditRootPartition()->SetUpdateLock(1);
+    m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+    int before = m_viewer->GetRedrawRequests();
+    m_viewer->GLRender(1);
+    EXPECT_GT(m_viewer->GetRedrawRequests(), before) << "the redraw is asked for again";
+    EXPECT_NE(m_viewer->GetRedrawBits() & LcOaViewer::eREDRAW_VIEWER, 0u);
+    m_kernel->EditRootPartition()->SetUpdateLock(0);
+    ZuglImage second;
+    Draw(&second);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+}
+
+TEST_F(KernelViewerTest, OnlyTheActiveViewerWritesTheViewAndPassesGestures)
+{
+    m_kernel->Show({MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.1, 0.1))});
+    LcOpOffscreenKernelViewer other(m_kernel.get());
+    EXPECT_EQ(other.ActiveViewer(), 0);
+    EXPECT_EQ(other.GetPartition(), m_kernel->GetPartition());
+    LcNvViewPoint kept = *m_kernel->GetCurrentView();
+
+    LcNvNavigator *navigator = other.GetNavigator();
+    LcNvViewPoint vp = navigator->GetViewPoint();
+    LcNvCamera camera = vp.GetCamera();
+    camera.SetPosition(LcLPos3f(3.0, 3.0, 3.0));
+    vp.SetCamera(camera);
+    navigator->SetViewPoint(vp);
+    EXPECT_TRUE(m_kernel->GetCurrentView()->Equals(kept, LcNvViewPoint::eALL));
+
+    other.StartInteractive();
+    EXPECT_EQ(other.IsKernelInteractive(), 0);
+    other.EndInteractive();
+    m_viewer->StartInteractive();
+    EXPECT_EQ(m_viewer->IsKernelInteractive(), 1);
+    m_viewer->EndInteractive();
+    EXPECT_EQ(m_viewer->IsKernelInteractive(), 0);
+
+    // A change of the current view in the kernel moves the active viewer;
+    // the other follows only the navigation mode.
+    LcNvViewPoint moved = *m_kernel->GetCurrentView();
+    LcNvCamera far = moved.GetCamera();
+    far.SetPosition(LcLPos3f(0.0, 0.0, 20.0));
+    moved.SetCamera(far);
+    moved.SetParadigm(LcNvViewPoint::eWALK);
+    other.Detach();
+    other.Attach(m_kernel.get());
+    LcNvViewPoint otherBefore = other.GetNavigator()->GetViewPoint();
+    m_viewer->GetNavigator()->SetViewPoint(moved);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetCamera().GetPosition()[2], 20.0f);
+    EXPECT_EQ(other.GetNavigator()->GetViewPoint().GetParadigm(), LcNvViewPoint::eWALK);
+    EXPECT_TRUE(other.GetNavigator()->GetViewPoint().Equals(otherBefore, LcNvViewPoint::eCAMERA));
+}
+
+TEST_F(KernelViewerTest, GlobalPropertiesSetTheHighlightLook)
+{
+    LcOpGlobalProps props;
+    props.m_select.m_highlight = 0;
+    props.m_select.m_red = 1.0;
+    props.m_select.m_green = 0.5;
+    props.m_select.m_blue = 0.0;
+    m_viewer->ApplyGlobalProps(&props);
+    ZuglAppearance *made = m_viewer->GetHighlightAppearance();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->GetMaterial(), nullptr);
+    EXPECT_EQ(made->GetMaterial()->GetDiffuse()[1], 0.5f);
+    EXPECT_EQ(made->GetMaterial()->GetEmissive()[0], 0.25f);
+
+    // The same colour keeps the appearance; mode 1 removes it; both redraw.
+    int before = m_viewer->GetRedrawRequests();
+    m_viewer->ApplyGlobalProps(&props);
+    EXPECT_EQ(m_viewer->GetHighlightAppearance(), made);
+    props.m_select.m_highlight = 1;
+    m_viewer->ApplyGlobalProps(&props);
+    EXPECT_EQ(m_viewer->GetHighlightAppearance(), nullptr);
+    EXPECT_EQ(m_viewer->GetRedrawRequests(), before + 2);
+
+    // The kernel hands its global properties to every kernel viewer; a
+    // kernel without any passes the defaults it keeps.
+    m_kernel->ApplyGlobalPropsToViewers();
+    EXPECT_EQ(m_viewer->GetHighlightAppearance() != nullptr,
+              m_kernel->GetLastGlobalProps().m_select.m_highlight != 1);
+}
+
+} // namespace
