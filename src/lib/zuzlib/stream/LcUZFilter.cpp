@@ -110,7 +110,14 @@ int LcUZFilter::WriteBegin(const LcUWriteStream *)
     }
     m_applied_strategy = m_strategy;
     m_state->deflating = 1;
+    TakeMemberSettings();
     return 1;
+}
+
+void LcUZFilter::TakeMemberSettings()
+{
+    m_member_strategy = m_strategy;
+    m_member_dictionary = m_dictionary;
 }
 
 int LcUZFilter::StartMember()
@@ -118,13 +125,13 @@ int LcUZFilter::StartMember()
     z_stream &z = m_state->deflater;
     // Nothing was deflated since the stream began or was reset, so the
     // parameters change without output.
-    if (m_strategy != m_applied_strategy) {
-        if (deflateParams(&z, m_level, m_strategy) != Z_OK)
+    if (m_member_strategy != m_applied_strategy) {
+        if (deflateParams(&z, m_level, m_member_strategy) != Z_OK)
             return 0;
-        m_applied_strategy = m_strategy;
+        m_applied_strategy = m_member_strategy;
     }
-    if (!m_dictionary.empty() &&
-        deflateSetDictionary(&z, m_dictionary.data(), (uInt)m_dictionary.size()) != Z_OK)
+    if (!m_member_dictionary.empty() &&
+        deflateSetDictionary(&z, m_member_dictionary.data(), (uInt)m_member_dictionary.size()) != Z_OK)
         return 0;
     return 1;
 }
@@ -208,6 +215,8 @@ int LcUZFilter::WriteFlush()
         deflateReset(&z);
         m_pending = 0;
     }
+    // The next zlib stream begins here: it takes the settings of now.
+    TakeMemberSettings();
     return LcUStreamFilter::WriteFlush();
 }
 

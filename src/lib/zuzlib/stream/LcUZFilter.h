@@ -16,9 +16,10 @@
 // read, and an optional limit caps the total number of bytes inflated. The
 // filter is listed in configuration lines as "libzlib".
 //
-// A deflate strategy and a preset dictionary may be set: both apply to every
-// zlib stream begun after the call (the next one after a flush), so a caller
-// can set them around one part of a larger write. A reader holding a
+// A deflate strategy and a preset dictionary may be set: each zlib stream
+// takes the settings in force where it begins (when writing begins, or at
+// the flush that ended the previous one), even when its bytes reach zlib
+// later, so a caller can set them around one part of a larger write. A reader holding a
 // dictionary offers it to every zlib stream that asks for one; data that asks
 // for another dictionary (its Adler-32 differs) fails the read.
 #pragma once
@@ -58,13 +59,14 @@ public:
         eRLE = 3,
         eFIXED = 4
     };
-    // The strategy of the zlib streams written from the next one on; values
-    // zlib does not know fall back to the default strategy.
+    // The strategy of the zlib streams that begin from now on; values zlib
+    // does not know fall back to the default strategy.
     void SetStrategy(int strategy);
     int GetStrategy() const { return m_strategy; }
 
-    // The preset dictionary of the zlib streams written or read from the
-    // next one on (copied; at most 32 KiB of it is used, as zlib's window).
+    // The preset dictionary of the zlib streams that begin from now on, and
+    // the one offered to data read from now on (copied; at most 32 KiB of
+    // it is used, as zlib's window).
     // ClearDictionary takes it back.
     void SetDictionary(const unsigned char *bytes, int size);
     void ClearDictionary() { m_dictionary.clear(); }
@@ -95,7 +97,9 @@ public:
 private:
     struct State;
 
-    // Applies the strategy and dictionary to a zlib stream about to begin.
+    // Where a zlib stream begins: it keeps the settings of now.
+    void TakeMemberSettings();
+    // Applies those settings before the zlib stream's first bytes.
     int StartMember();
     // Runs deflate over the pending input with the given flush mode,
     // pushing full output blocks into the next sink.
@@ -124,6 +128,9 @@ private:
     // The strategy deflate is set to now.
     int m_applied_strategy = eDEFAULT_STRATEGY;
     std::vector<unsigned char> m_dictionary;
+    // The settings of the zlib stream being written.
+    int m_member_strategy = eDEFAULT_STRATEGY;
+    std::vector<unsigned char> m_member_dictionary;
     long long m_read_limit = 0;
     long long m_inflated = 0;
 };

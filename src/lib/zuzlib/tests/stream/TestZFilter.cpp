@@ -362,3 +362,51 @@ TEST(ZFilter, DictionaryAndStrategyTogetherStillRoundTrip)
     // Truncated right after the header that asks for the dictionary.
     EXPECT_FALSE(ReadBack(bytes.substr(0, 6), payload, {&filter}));
 }
+
+TEST(ZFilter, EachZlibStreamKeepsTheSettingsOfWhereItBegan)
+{
+    // Settings taken back before the held bytes reach zlib still hold for
+    // the stream that began under them; the next stream, begun at the
+    // flush, takes the settings of then.
+    const std::vector<unsigned char> zeros(8, 0);
+    LcUStreamBuffer buffer;
+    LcUZFilter filter;
+    filter.SetDictionary(zeros.data(), (int)zeros.size());
+    ASSERT_TRUE(filter.WriteBegin(nullptr));
+    ASSERT_TRUE(buffer.WriteBegin(nullptr));
+    filter.SetSink(&buffer);
+    filter.ClearDictionary();
+    unsigned char *block = nullptr;
+    int size = 0;
+    ASSERT_TRUE(filter.WriteLock(&block, &size));
+    std::memset(block, 'a', 100);
+    ASSERT_TRUE(filter.WriteProcess(100));
+    ASSERT_TRUE(filter.WriteFlush());
+    ASSERT_TRUE(filter.WriteLock(&block, &size));
+    std::memset(block, 'b', 100);
+    ASSERT_TRUE(filter.WriteProcess(100));
+    ASSERT_TRUE(filter.WriteFlush());
+    filter.SetSink(nullptr);
+    EXPECT_TRUE(filter.WriteEnd());
+    buffer.WriteEnd();
+    std::string both(reinterpret_cast<const char *>(buffer.GetAlignedBuffer()),
+                     (size_t)buffer.GetAlignedUsed());
+    ASSERT_GE(both.size(), 6u);
+    EXPECT_TRUE((unsigned char)both[1] & 0x20);
+    // The first stream ends where plain zlib, given the dictionary, stops.
+    z_stream z{};
+    ASSERT_EQ(inflateInit(&z), Z_OK);
+    std::string out(256, '\0');
+    z.next_in = reinterpret_cast<Bytef *>(both.data());
+    z.avail_in = (uInt)both.size();
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = (uInt)out.size();
+    ASSERT_EQ(inflate(&z, Z_FINISH), Z_NEED_DICT);
+    ASSERT_EQ(inflateSetDictionary(&z, zeros.data(), (uInt)zeros.size()), Z_OK);
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(out.substr(0, z.total_out), std::string(100, 'a'));
+    std::string second = both.substr(both.size() - z.avail_in);
+    inflateEnd(&z);
+    EXPECT_FALSE((unsigned char)second[1] & 0x20);
+    EXPECT_EQ(Inflate(second, 100), std::string(100, 'b'));
+}
