@@ -1,11 +1,47 @@
 #include "document/LcOpTkdDocument.h"
 
+#include "document/LcOpTkdFileRef.h"
+#include "document/LcOpTkdGeomPageFile.h"
+#include "document/LcOpTkdReadStream.h"
+
 #include "attribute/LcOaExPublishAttribute.h"
 #include "partition/LcOaPartition.h"
 
 LcOpTkdDocument::~LcOpTkdDocument()
 {
+    ReleaseFile();
     SetPartition(nullptr);
+}
+
+void LcOpTkdDocument::SetFileRef(LcOpTkdFileRef *file)
+{
+    if (file)
+        file->Ref();
+    if (m_file) {
+        // The stream may outlive this document through the page file: it
+        // must not read into it any more.
+        if (LcOpTkdReadStream *stream = m_file->GetStream()) {
+            stream->SetSceneProps(nullptr);
+            stream->SetRootPartition(nullptr);
+        }
+        m_file->Unref();
+    }
+    m_file = file;
+}
+
+void LcOpTkdDocument::SetPageFile(LcOpTkdGeomPageFile *pages)
+{
+    if (pages)
+        pages->Ref();
+    if (m_page_file)
+        m_page_file->Unref();
+    m_page_file = pages;
+}
+
+void LcOpTkdDocument::ReleaseFile()
+{
+    SetPageFile(nullptr);
+    SetFileRef(nullptr);
 }
 
 void LcOpTkdDocument::SetPartition(LcOaPartition *partition)

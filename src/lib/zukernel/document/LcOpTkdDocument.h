@@ -2,6 +2,11 @@
 // and its reader fills it: the root partition (with its publish attribute,
 // when it was published), the geometry compression record, the statistics
 // text of the scene and the scene props with the review elements.
+//
+// A paged document stays open while it is shown: the document holds the
+// open file (LcOpTkdFileRef) and the geometry page file that pages geometry
+// out of it; the partition's geometry references hold the page file too, so
+// the file stays open as long as one of them needs it.
 #pragma once
 
 #include "compress/ZuglCompress.h"
@@ -10,6 +15,8 @@
 
 class LcOaExPublishAttribute;
 class LcOaPartition;
+class LcOpTkdFileRef;
+class LcOpTkdGeomPageFile;
 
 class LcOpTkdDocument
 {
@@ -24,6 +31,19 @@ public:
     LcOaPartition *GetPartition() const { return m_partition; }
     // The root partition's stored publish attribute, or null.
     LcOaExPublishAttribute *FindPublishAttribute() const;
+
+    // The open document and its geometry page file (one reference each
+    // held; null releases). ReleaseFile lets both go and detaches the open
+    // document's stream from this document's props and partition.
+    void SetFileRef(LcOpTkdFileRef *file);
+    LcOpTkdFileRef *GetFileRef() const { return m_file; }
+    void SetPageFile(LcOpTkdGeomPageFile *pages);
+    LcOpTkdGeomPageFile *GetPageFile() const { return m_page_file; }
+    void ReleaseFile();
+
+    // The scene's paging switch: whether the document may be written paged.
+    int AllowsPaging() const { return m_allow_paging; }
+    void SetAllowsPaging(int allow) { m_allow_paging = allow ? 1 : 0; }
 
     const ZuglCompress &GetCompress() const { return m_compress; }
     ZuglCompress &EditCompress() { return m_compress; }
@@ -48,6 +68,9 @@ public:
 
 private:
     LcOaPartition *m_partition = nullptr;
+    LcOpTkdFileRef *m_file = nullptr;
+    LcOpTkdGeomPageFile *m_page_file = nullptr;
+    int m_allow_paging = 1;
     ZuglCompress m_compress;
     int m_has_stats = 0;
     LcUWideString m_stats;

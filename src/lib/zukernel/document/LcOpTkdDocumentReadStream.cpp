@@ -5,7 +5,11 @@
 #include "document/LcOpTkdCompressReadChunk.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdFormat.h"
+#include "document/LcOpTkdGeometryReadChunk.h"
+#include "document/LcOpTkdHierarchyReadChunk.h"
 #include "document/LcOpTkdPartitionReadChunk.h"
+#include "partition/LcOaPartition.h"
+#include "partition/LcOaPartitionPropsReadChunk.h"
 #include "document/LcOpTkdPublishReadChunk.h"
 #include "document/LcOpTkdStatsReadChunk.h"
 
@@ -32,6 +36,16 @@ LcUReadChunk *LcOpTkdDocumentReadStream::CreateChunk(const char *name)
                                             m_key.c_str());
     if (std::strcmp(name, LcOpTkdFormat::kPartition) == 0)
         return new LcOpTkdPartitionReadChunk(this);
+    if (std::strcmp(name, LcOpTkdFormat::kGeometry) == 0)
+        return new LcOpTkdGeometryReadChunk(this);
+    if (std::strcmp(name, LcOpTkdFormat::kLogicalHierarchy) == 0)
+        return new LcOpTkdHierarchyReadChunk(this, LcOpTkdHierarchyWriteChunk::eLOGICAL);
+    if (std::strcmp(name, LcOpTkdFormat::kFragments) == 0)
+        return new LcOpTkdHierarchyReadChunk(this, LcOpTkdHierarchyWriteChunk::eFRAGMENTS);
+    if (std::strcmp(name, LcOpTkdFormat::kSpatialHierarchy) == 0)
+        return new LcOpTkdHierarchyReadChunk(this, LcOpTkdHierarchyWriteChunk::eSPATIAL);
+    if (LcUReadChunk *props = LcOaPartition::CreatePropsReadChunk(this, name))
+        return props;
     if (std::strcmp(name, LcOpTkdFormat::kStats) == 0)
         return new LcOpTkdStatsReadChunk(this, m_document ? &m_document->EditStats() : nullptr);
     return CreateElementChunk(name);

@@ -7,6 +7,7 @@
 #include "fileurl/LcUFileURL.h"
 #include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
+#include "stream/LcUZFilter.h"
 
 LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkIndex) : m_chunk_index(chunkIndex)
 {
@@ -94,6 +95,11 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     LcOpTkdGeometryReadChunk *chunk = GetChunk();
     if (!chunk || !chunk->BeginRead(nullptr))
         return nullptr;
+    // Geometry streams may be deflated against a preset dictionary of zeros;
+    // it is offered only while geometry is read.
+    static const unsigned char kZeros[LcOpTkdFormat::kGeometryDictionarySize] = {};
+    LcUZFilter *filter = m_document->GetStream()->GetZFilter();
+    filter->SetDictionary(kZeros, (int)sizeof kZeros);
     int wouldBlock = 0;
     LcUReadStream *stream = chunk->OpenStream((int)id - 1, type == 0 ? 1 : 0, &wouldBlock);
     ZuglNode *node = nullptr;
@@ -108,6 +114,7 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     } else if (wouldBlock) {
         *status = 1;
     }
+    filter->ClearDictionary();
     chunk->EndRead();
     if (!node)
         return nullptr;

@@ -9,7 +9,9 @@
 
 #include "chunk/LcUMultiWriteChunk.h"
 
+class LcOaFragment;
 class LcUWriteChunkStream;
+class LcUZFilter;
 class ZuglGeometry;
 
 class LcOpTkdGeometryWriteChunk : public LcUMultiWriteChunk
@@ -20,11 +22,34 @@ public:
                               int singleStream = 0);
     ~LcOpTkdGeometryWriteChunk() override;
 
+    // The fragment each geometry was collected from (parallel to the
+    // geometry, entries may be null): it sets its geometry's precision on
+    // the sub-stream before the geometry is written. Not owned; they must
+    // outlive the write.
+    void SetFragments(const std::vector<LcOaFragment *> &fragments) { m_fragments = fragments; }
+    // The document's zlib filter (null when uncompressed) and how the
+    // geometry sub-streams use it: the Huffman-only strategy and the preset
+    // dictionary of 8 zero bytes. Both are taken back after the geometry.
+    void SetCompression(LcUZFilter *filter, int huffmanOnly, int dictionary)
+    {
+        m_filter = filter;
+        m_huffman_only = huffmanOnly;
+        m_dictionary = dictionary;
+    }
+
     int WriteContents(LcUWriteStream *stream) override;
     // Geometry is paged in later: nothing of it counts for progress.
     std::uint64_t EstimateSize() override { return 0; }
 
 private:
+    // The sub-streams; End is left to the caller.
+    int WriteAll();
+    void TakeBackCompression();
+
     std::vector<ZuglGeometry *> m_geometry;
+    std::vector<LcOaFragment *> m_fragments;
     int m_single;
+    LcUZFilter *m_filter = nullptr;
+    int m_huffman_only = 0;
+    int m_dictionary = 0;
 };

@@ -15,6 +15,13 @@ LcOpTkdPartitionReadChunk::~LcOpTkdPartitionReadChunk()
         m_partition->Unref();
 }
 
+void LcOpTkdPartitionReadChunk::ReleasePartition()
+{
+    if (m_partition)
+        m_partition->Unref();
+    m_partition = nullptr;
+}
+
 int LcOpTkdPartitionReadChunk::ReadContents(LcUReadStream *stream)
 {
     m_tkd->GetBaseStreamContext()->SetRootPartition(nullptr);

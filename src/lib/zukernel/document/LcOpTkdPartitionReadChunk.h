@@ -17,6 +17,10 @@ public:
     ~LcOpTkdPartitionReadChunk() override;
 
     LcOaPartition *GetPartition() const { return m_partition; }
+    // Lets the partition read go once the document holds it: an open paged
+    // document's stream outlives the read, and the partition's geometry
+    // keeps that stream open through its page file.
+    void ReleasePartition();
 
 protected:
     int ReadContents(LcUReadStream *stream) override;

@@ -9,7 +9,14 @@
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdDocumentReadStream.h"
 #include "document/LcOpTkdFormat.h"
+#include "document/LcOpTkdFileRef.h"
+#include "document/LcOpTkdGeomPageFile.h"
+#include "document/LcOpTkdGeometryReadChunk.h"
+#include "document/LcOpTkdHierarchyReadChunk.h"
 #include "document/LcOpTkdPartitionReadChunk.h"
+#include "fragment/LcOaFragment.h"
+#include "paged/ZuglGeomRef.h"
+#include "partition/LcOaPartitionPropsReadChunk.h"
 #include "document/LcOpTkdPublishReadChunk.h"
 #include "fileurl/LcUFileURL.h"
 #include "partition/LcOaPartition.h"
@@ -48,22 +55,33 @@ int LcOpTkdReader::StatusForError(int error)
     }
 }
 
-int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress)
+int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
+                                LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages)
 {
     // Geometry is read by reference exactly when the document pages it.
     int paged = stream->FindChunk(LcOpTkdFormat::kGeometry) >= 0;
     stream->GetBaseStreamContext()->SetPaged(paged);
     stream->GetGeometryContext()->SetPaged(paged);
-    stream->SetProgressTotal((double)stream->GetTotalSize(0));
+    // What stays in the file to be paged in later is no part of reading.
+    double total = (double)stream->GetTotalSize(0);
+    int p = stream->FindChunk(LcOpTkdFormat::kPartitionProps);
+    int g = stream->FindChunk(LcOpTkdFormat::kGeometry);
+    if (kept) {
+        if (g >= 0)
+            total -= (double)stream->GetChunk(g)->GetSize();
+        if (p >= 0)
+            total -= (double)stream->GetChunk(p)->GetSize();
+    }
+    stream->SetProgressTotal(total > 0.0 ? total : 1.0);
     stream->SetProgressPosition(0.0);
 
     LcOaExPublishAttribute *publish = nullptr;
     int encryptVersion = 0;
-    int p = stream->FindChunk(LcOpTkdFormat::kPublish);
-    if (p >= 0) {
-        if (!stream->ReadChunkWithProgress(p, progress))
+    int pub = stream->FindChunk(LcOpTkdFormat::kPublish);
+    if (pub >= 0) {
+        if (!stream->ReadChunkWithProgress(pub, progress))
             return 0;
-        auto *chunk = static_cast<LcOpTkdPublishReadChunk *>(stream->GetChunk(p));
+        auto *chunk = static_cast<LcOpTkdPublishReadChunk *>(stream->GetChunk(pub));
         publish = chunk->GetAttribute();
         if (!publish)
             return 0;
@@ -105,10 +123,12 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
         stream->GetChunk(part)->SetEncryptKey(key.GetString(), (LcUChunk::EncryptVersion)encryptVersion);
         stream->SetError(LcUChunkStream::eNO_ERROR);
     }
-    LcOaPartition *root = static_cast<LcOpTkdPartitionReadChunk *>(stream->GetChunk(part))->GetPartition();
+    auto *partChunk = static_cast<LcOpTkdPartitionReadChunk *>(stream->GetChunk(part));
+    LcOaPartition *root = partChunk->GetPartition();
     if (!root)
         return 0;
     stream->GetDocument()->SetPartition(root);
+    partChunk->ReleasePartition();
 
     if (protectedDoc) {
         // The password that opened the document stays with it, so that it
@@ -125,6 +145,8 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
         }
     }
     stream->SetRootPartition(root);
+    if (!ReadPagedChunks(stream, progress, root, kept, pages))
+        return 0;
 
     double position = stream->GetProgressPosition();
     int ok = stream->ReadAllChunks(progress, position, position < 1.0 ? 1.0 - position : 0.0);
@@ -135,27 +157,87 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
     return ok;
 }
 
-int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, LcOpProgress *progress,
-                        LcUChunkFile *forced)
+int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
+                                   LcOaPartition *root, LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages)
 {
-    if (!document)
-        return LcOpFileStatus::eNO_LOADER;
-    if (m_read_settings)
-        m_settings.Read(m_section.c_str());
+    int p = stream->FindChunk(LcOpTkdFormat::kPartitionProps);
+    int l = stream->FindChunk(LcOpTkdFormat::kLogicalHierarchy);
+    int g = stream->FindChunk(LcOpTkdFormat::kGeometry);
+    // Only chunks of the names this reader made are taken (a chunk nobody
+    // claimed stays unknown).
+    auto *props = p >= 0 ? dynamic_cast<LcOaPartitionPropsReadChunk *>(stream->GetChunk(p)) : nullptr;
+    if (p >= 0 && !props)
+        return 0;
+    if (l >= 0) {
+        auto *logical = dynamic_cast<LcOpTkdHierarchyReadChunk *>(stream->GetChunk(l));
+        if (!logical || (props && !props->ReadMultiChunkContents()))
+            return 0;
+        logical->SetPartition(root);
+        logical->SetProps(props);
+        int ok = stream->ReadChunkWithProgress(l, progress);
+        logical->SetPartition(nullptr);
+        logical->SetProps(nullptr);
+        if (!ok)
+            return 0;
+        if (props && !kept)
+            root->LoadAllProps();
+    } else if (p >= 0) {
+        return 0;
+    }
+    for (const char *name : {LcOpTkdFormat::kFragments, LcOpTkdFormat::kSpatialHierarchy}) {
+        int i = stream->FindChunk(name);
+        if (i < 0)
+            continue;
+        auto *chunk = dynamic_cast<LcOpTkdHierarchyReadChunk *>(stream->GetChunk(i));
+        if (!chunk)
+            return 0;
+        chunk->SetPartition(root);
+        int ok = stream->ReadChunkWithProgress(i, progress);
+        chunk->SetPartition(nullptr);
+        if (!ok)
+            return 0;
+    }
+    if (g < 0)
+        return 1;
+    auto *geometry = dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g));
+    if (!geometry || !pages || !geometry->ReadMultiChunkContents() ||
+        !pages->SetCacheSize((unsigned)geometry->GetNumStreams()))
+        return 0;
+    if (kept)
+        return 1;
+    // Read without paging: every geometry now, each shared one once.
+    std::vector<LcOaFragment *> fragments;
+    root->GetFragments(&fragments);
+    for (LcOaFragment *fragment : fragments) {
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        if (!ref || ref->LoadedGeometry() || ref->GetPageFile() != pages || ref->GetPageId() == 0)
+            continue;
+        if (!ref->RequestGeometry(LcUPage::eACTION_NO_PAGE_OUT, ZuglGeomRef::eREQUEST_WAIT, nullptr) ||
+            !ref->LoadedGeometry()) {
+            geometry->SetError();
+            stream->SetError(LcUChunkStream::eCHUNK_ERROR);
+            return 0;
+        }
+    }
+    return 1;
+}
 
+int LcOpTkdReader::Open(const unsigned short *name, LcOpTkdDocument *document, LcUChunkFile *forced,
+                        LcOpTkdFileRef **out)
+{
+    *out = nullptr;
     FILE *opened = nullptr;
-    LcUChunkFileHandle handle;
     LcUFileURLHandle *url = nullptr;
-    LcUChunkFileURLHandle urlFile;
-    LcUChunkFile *file = forced;
-    if (!file && m_file_url) {
+    LcUChunkFile *file = nullptr;
+    if (!forced && m_file_url) {
         url = name ? m_file_url->OpenURL(name, LcUFileURL::eOPEN_READ_ONLY) : nullptr;
         if (!url)
             return LcOpFileStatus::eCANNOT_OPEN;
-        urlFile.SetManager(m_file_url);
-        urlFile.SetHandle(url);
-        file = &urlFile;
-    } else if (!file) {
+        auto *urlFile = new LcUChunkFileURLHandle;
+        urlFile->SetManager(m_file_url);
+        urlFile->SetHandle(url);
+        file = urlFile;
+    } else if (!forced) {
         // Without file access only local paths can be opened.
         if (!name || LcUFileURL::CrackURL(name) != LcUFileURL::eLOCAL)
             return LcOpFileStatus::eCANNOT_OPEN;
@@ -164,36 +246,91 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
         opened = path.GetString() ? std::fopen(path.GetString(), "rb") : nullptr;
         if (!opened)
             return LcOpFileStatus::eCANNOT_OPEN;
-        handle.SetFile(opened);
-        file = &handle;
+        auto *handle = new LcUChunkFileHandle;
+        handle->SetFile(opened);
+        file = handle;
+    }
+    // A forced chunk file stays the caller's.
+    auto *stream = new LcOpTkdDocumentReadStream(forced ? forced : file, document, m_settings.m_key.c_str());
+    auto *ref = new LcOpTkdFileRef(stream, file, opened, url ? m_file_url : nullptr, url);
+    ref->Ref();
+    if (!stream->ReadContents()) {
+        int result = StatusForError(stream->GetError());
+        ref->Unref();
+        return result;
+    }
+    *out = ref;
+    return 0;
+}
+
+int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, LcOpProgress *progress,
+                        LcUChunkFile *forced)
+{
+    if (!document)
+        return LcOpFileStatus::eNO_LOADER;
+    if (m_read_settings)
+        m_settings.Read(m_section.c_str());
+    document->ReleaseFile();
+
+    LcOpTkdFileRef *ref = nullptr;
+    int opened = Open(name, document, forced, &ref);
+    if (!ref)
+        return opened;
+    auto *stream = static_cast<LcOpTkdDocumentReadStream *>(ref->GetStream());
+    if (!stream->CheckStream()) {
+        ref->Unref();
+        return LcOpFileStatus::eCANNOT_READ;
+    }
+    int unknown = stream->ReportUnknownChunks() ? LcOpFileStatus::eUNKNOWN_CHUNKS : 0;
+
+    // Geometry stays in the file and is paged in while drawing, unless
+    // paging is off: then it is all read now and the file closes after.
+    int paging = !forced && !m_settings.m_disable_paged_read;
+    int g = stream->FindChunk(LcOpTkdFormat::kGeometry);
+    LcOpTkdGeomPageFile *pages = nullptr;
+    if (g >= 0) {
+        pages = new LcOpTkdGeomPageFile(ref, g);
+        pages->Ref();
+        stream->GetGeometryContext()->SetGeomPageFile(pages);
+        if (paging) {
+            document->SetFileRef(ref);
+            document->SetPageFile(pages);
+        }
     }
 
     int result;
-    {
-        LcOpTkdDocumentReadStream stream(file, document, m_settings.m_key.c_str());
-        if (!stream.ReadContents()) {
-            result = StatusForError(stream.GetError());
-        } else if (!stream.CheckStream() || stream.FindChunk(LcOpTkdFormat::kGeometry) >= 0 ||
-                   stream.FindChunk(LcOpTkdFormat::kLogicalHierarchy) >= 0) {
-            result = LcOpFileStatus::eCANNOT_READ;
-        } else {
-            int unknown = stream.ReportUnknownChunks() ? LcOpFileStatus::eUNKNOWN_CHUNKS : 0;
-            if (ReadDocument(&stream, progress)) {
-                result = unknown;
-            } else {
-                int error = stream.GetError();
-                if (error == LcUChunkStream::eSEGMENT_ERROR)
-                    result = LcOpFileStatus::eNO_SEGMENT_STORE | unknown;
-                else if (error == LcUChunkStream::eCANCELLED || error == LcUChunkStream::eNO_KEY)
-                    result = LcOpFileStatus::eOUT_OF_MEMORY | unknown;
-                else
-                    result = LcOpFileStatus::eNO_LOADER | unknown;
-            }
+    if (ReadDocument(stream, progress, paging ? pages : nullptr, pages)) {
+        result = unknown;
+    } else {
+        int error = stream->GetError();
+        if (error == LcUChunkStream::eSEGMENT_ERROR)
+            result = LcOpFileStatus::eNO_SEGMENT_STORE | unknown;
+        else if (error == LcUChunkStream::eCANCELLED || error == LcUChunkStream::eNO_KEY)
+            result = LcOpFileStatus::eOUT_OF_MEMORY | unknown;
+        else
+            result = LcOpFileStatus::eNO_LOADER | unknown;
+        document->ReleaseFile();
+    }
+    if (pages && !document->GetPageFile())
+        DetachGeometry(document->GetPartition(), pages);
+    stream->GetGeometryContext()->SetGeomPageFile(document->GetPageFile());
+    if (pages)
+        pages->Unref();
+    ref->Unref();
+    return result;
+}
+
+void LcOpTkdReader::DetachGeometry(LcOaPartition *partition, LcOpTkdGeomPageFile *pages)
+{
+    if (!partition)
+        return;
+    std::vector<LcOaFragment *> fragments;
+    partition->GetFragments(&fragments);
+    for (LcOaFragment *fragment : fragments) {
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        if (ref && ref->GetPageFile() == pages) {
+            ref->SetPageFile(nullptr);
+            ref->SetPageId(0);
         }
     }
-    if (opened)
-        std::fclose(opened);
-    if (url)
-        m_file_url->CloseURL(url);
-    return result;
 }

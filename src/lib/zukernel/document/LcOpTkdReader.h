@@ -16,17 +16,23 @@
 //   2048   the user cancelled or a needed key is missing;
 //   0x8000 the temporary segment store could not be written.
 //
-// Documents whose geometry is paged into its own multi-chunk are refused
-// with 128 until paged reading exists.
+// A paged document keeps its geometry and the nodes' properties in the
+// file: the document holds the open file and a geometry page file bound to
+// it, and geometry is read on demand while drawing. With the "Disable Paged
+// read" setting, or from a forced chunk file, every geometry is read at once
+// and the file is closed after reading.
 #pragma once
 
 #include <string>
 
 #include "document/LcOpTkdFormatSettings.h"
 
+class LcOaPartition;
 class LcOpProgress;
 class LcOpTkdDocument;
 class LcOpTkdDocumentReadStream;
+class LcOpTkdFileRef;
+class LcOpTkdGeomPageFile;
 class LcUChunkFile;
 class LcUFileURL;
 
@@ -60,9 +66,25 @@ public:
     // The file status of a chunk stream's error id after a failed read.
     static int StatusForError(int error);
 
+    // Opens name (or reads the forced chunk file) and reads its header and
+    // directory into a new open document for document (*out, one reference
+    // the caller owns). 0, or the file status of the failure (*out null).
+    int Open(const unsigned short *name, LcOpTkdDocument *document, LcUChunkFile *forced,
+             LcOpTkdFileRef **out);
+
+    // Geometry references of partition bound to pages lose the page file
+    // and their ids (what they hold in memory stays).
+    static void DetachGeometry(LcOaPartition *partition, LcOpTkdGeomPageFile *pages);
+
 private:
     // 1 read; 0 failed with the stream's error telling why.
-    int ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress);
+    // kept: the page file the document keeps (paged reading), else null;
+    // pages: the page file the partition's references are bound to.
+    int ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOpTkdGeomPageFile *kept,
+                     LcOpTkdGeomPageFile *pages);
+    // The props, hierarchy and geometry chunks of a paged document.
+    int ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOaPartition *root,
+                        LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages);
 
     std::string m_section;
     LcOpTkdFormatSettings m_settings;

@@ -1,6 +1,7 @@
 // Feeds arbitrary files to the published document reader: the chunk file,
 // the publish settings (expiry, password, publish information), the
-// compression record, the partition, statistics, saved name and elements.
+// compression record, the partition with its geometry, hierarchies and
+// paged properties, statistics, saved name and elements.
 // Each must read or refuse the input with a file status, without a crash, a
 // hang or a leak. The reading road is TkTkdReadFuzz.h's.
 #include <cstddef>
@@ -9,13 +10,19 @@
 #include "../tests/TestElements.h"
 #include "TkTkdReadFuzz.h"
 #include "attribute/LcOaPublishAttribute.h"
+#include "attribute/LcOaTransform.h"
+#include "chunk/LcUChunkStream.h"
 #include "document/LcOpTkdReadStream.h"
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
+#include "paging/LcUPage.h"
+#include "partition/LcOaPartition.h"
+#include "render/LcOcPrioritizedTraversal.h"
 #include "record/LcOpElementRecord.h"
 #include "scene/LcOaGroup.h"
 #include "scene/LcOpScene.h"
 #include "standard/LcOpStandardElements.h"
+#include "time/LcUTime.h"
 #include "watcher/LcOpStateWatcher.h"
 
 namespace
@@ -45,6 +52,13 @@ int Start()
     TestSerialElement::Initialise();
     LcOpStandardElements::Initialise();
     LcOpTkdReadStream::Initialise();
+    // Partitions with geometry, hierarchies and paged properties.
+    LcUTime::Initialise();
+    LcOcPrioritizedTraversal::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    LcUChunkStream::Initialise();
+    LcUPage::Initialise();
     return 1;
 }
 

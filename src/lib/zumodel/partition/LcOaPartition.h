@@ -242,6 +242,10 @@ public:
     void ReadFragments(LcUReadStream *stream);
     void WriteSpatialHierarchy(LcUWriteStream *stream) const;
     void ReadSpatialHierarchy(LcUReadStream *stream);
+    // Every fragment below the partition in the order of its fragment
+    // paths (the order a document writer numbers their geometry in); a
+    // fragment shared by two paths comes once per path.
+    void GetFragments(std::vector<LcOaFragment *> *out) const;
 
     // Paged properties. A document written with paging keeps the nodes'
     // property attributes in a chunk of sub-streams of about 64 KB; the

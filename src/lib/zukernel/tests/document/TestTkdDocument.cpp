@@ -193,7 +193,6 @@ TEST_F(TkdDocument, ChunksComeInTheLayoutsOrderAndTheDocumentReadsBack)
         names.push_back(stream.GetChunk(i)->GetName().GetString());
     LcOpTkdFormat::Contents contents;
     contents.m_has_publish = 1;
-    contents.m_paged = 0;
     contents.m_has_stats = 1;
     std::vector<std::string> expected = LcOpTkdFormat::PlanChunks(contents);
     expected.push_back("TestViewElement");

@@ -1,5 +1,6 @@
 // The published document fuzz target's seeds are documents today's writer
-// saves (plain, compressed, at an older version, password protected); they
+// saves (plain, compressed, at an older version, password protected, boxes
+// with their geometry paged or inline); they
 // read cleanly through the target's own road, and every truncation of them
 // is refused with a failure status.
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "../../fuzz/TkTkdReadFuzz.h"
 #include "TestElements.h"
+#include "TkdTestBoxes.h"
 #include "TkTestFuzzSeeds.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "document/LcOpTkdFormat.h"
@@ -34,6 +36,7 @@ class TkdReadFuzzSeeds : public ::testing::Test
 protected:
     void SetUp() override
     {
+        TkdStartBoxClasses();
         LcOaPublishAttribute::Initialise();
         LcOaGroup::Initialise();
     }
@@ -41,6 +44,7 @@ protected:
     {
         LcOaGroup::Terminate();
         LcOaPublishAttribute::Terminate();
+        TkdEndBoxClasses();
     }
 
     static std::vector<unsigned char> Document(int version, int compressed, int password)
@@ -70,13 +74,28 @@ protected:
         return std::vector<unsigned char>(file.GetSink(), file.GetSink() + file.GetFilePtr());
     }
 
+    // Boxes instanced in groups: geometry in its own chunk, hierarchies and
+    // properties in theirs (or all inside the partition, unpaged).
+    static std::vector<unsigned char> Boxes(int pageable)
+    {
+        LcOpTkdDocument doc;
+        if (!TkdFillBoxes(&doc, 3, 2))
+            return {};
+        LcUChunkFileBuffer file;
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_pageable = pageable;
+        if (writer.Save(nullptr, &doc, nullptr, 72, &file) != LcOpTkdWriter::eSAVED)
+            return {};
+        return std::vector<unsigned char>(file.GetSink(), file.GetSink() + file.GetFilePtr());
+    }
+
     static std::vector<Seed> Seeds()
     {
-        return {{"tkd-v72-zlib", Document(72, 1, 0)},
-                {"tkd-v72-plain", Document(72, 0, 0)},
-                {"tkd-v48-zlib", Document(48, 1, 0)},
-                {"tkd-v72-password", Document(72, 1, 1)},
-                {"tkd-v70-password", Document(70, 0, 1)}};
+        return {{"tkd-v72-zlib", Document(72, 1, 0)},     {"tkd-v72-plain", Document(72, 0, 0)},
+                {"tkd-v48-zlib", Document(48, 1, 0)},     {"tkd-v72-password", Document(72, 1, 1)},
+                {"tkd-v70-password", Document(70, 0, 1)}, {"tkd-v72-boxes-paged", Boxes(1)},
+                {"tkd-v72-boxes-inline", Boxes(0)}};
     }
 };
 

@@ -1,0 +1,367 @@
+// Paged published documents: every distinct geometry written once into the
+// geometry multi-chunk and the hierarchies and properties into chunks of
+// their own; a document read pages geometry in only when asked for, saves
+// again byte for byte and keeps paging from the file it was saved to; a
+// failed save gives every reference its old page file and id back; and
+// damaged or cut documents give a status without harm.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TkdTestBoxes.h"
+#include "attribute/LcOaExNameAttribute.h"
+#include "attribute/LcOaExTransform.h"
+#include "chunk/LcUChunkFileBuffer.h"
+#include "chunk/LcUChunkStream.h"
+#include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdDocumentReadStream.h"
+#include "document/LcOpTkdFileRef.h"
+#include "document/LcOpTkdFormat.h"
+#include "document/LcOpTkdGeomPageFile.h"
+#include "document/LcOpTkdGeometryReadChunk.h"
+#include "document/LcOpTkdReader.h"
+#include "document/LcOpTkdWriter.h"
+#include "fragment/LcOaFragment.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "geometry/LcOaGeometryImpl.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
+#include "partition/LcOaPartition.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "scene/LcOaExGroup.h"
+#include "status/LcOpFileStatus.h"
+#include "time/LcUTime.h"
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+
+const unsigned short *W(const std::u16string &text)
+{
+    return reinterpret_cast<const unsigned short *>(text.c_str());
+}
+
+Bytes FileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutFile(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+// Whether a page file failed to read since the test began.
+bool PageFileCorrupt()
+{
+    const unsigned short *name = LcUPage::GetPageFileCorrupt();
+    return name && *name;
+}
+
+std::vector<ZuglGeomRef *> Refs(const LcOaPartition *partition)
+{
+    std::vector<LcOaFragment *> fragments;
+    partition->GetFragments(&fragments);
+    std::vector<ZuglGeomRef *> refs;
+    for (LcOaFragment *fragment : fragments)
+        refs.push_back(fragment->GetGeomRef());
+    return refs;
+}
+
+class TkdPaged : public ::testing::Test
+{
+protected:
+    static constexpr int kBoxes = 3;
+    static constexpr int kGroups = 2;
+
+    void SetUp() override
+    {
+        TkdStartBoxClasses();
+        LcUPage::ClearPageFileCorrupt();
+        char folder[] = "/tmp/tkd-paged-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+    }
+    void TearDown() override
+    {
+        if (DIR *d = opendir(m_folder.c_str())) {
+            while (dirent *e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                std::string path = m_folder + "/" + name;
+                chmod(path.c_str(), 0644);
+                unlink(path.c_str());
+            }
+            closedir(d);
+        }
+        chmod(m_folder.c_str(), 0755);
+        rmdir(m_folder.c_str());
+        TkdEndBoxClasses();
+    }
+
+    std::u16string Name(const std::string &file) const
+    {
+        std::string path = m_folder + "/" + file;
+        return std::u16string(path.begin(), path.end());
+    }
+    std::string Path(const std::string &file) const { return m_folder + "/" + file; }
+
+    static void Fill(LcOpTkdDocument *doc) { ASSERT_TRUE(TkdFillBoxes(doc, kBoxes, kGroups)); }
+
+    LcOpTkdWriter::Status Save(LcOpTkdDocument *doc, const std::string &file, int pageable = 1,
+                               int huffman = 0, int dictionary = 0)
+    {
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_pageable = pageable;
+        writer.EditSettings().m_huffman_only = huffman;
+        writer.EditSettings().m_geom_dict = dictionary;
+        std::u16string name = Name(file);
+        return writer.Save(W(name), doc, nullptr);
+    }
+    int Load(LcOpTkdDocument *doc, const std::string &file, int disablePaging = 0)
+    {
+        LcOpTkdReader reader;
+        reader.SetReadSettings(0);
+        reader.EditSettings().m_disable_paged_read = disablePaging;
+        std::u16string name = Name(file);
+        return reader.Read(W(name), doc, nullptr);
+    }
+
+    // Names of the document's chunks in directory order.
+    static std::vector<std::string> ChunkNames(const Bytes &bytes, int *geometryStreams = nullptr)
+    {
+        LcUChunkFileBuffer file;
+        EXPECT_TRUE(file.Assign(bytes.data(), (std::uint32_t)bytes.size()));
+        LcOpTkdDocument probe;
+        LcOpTkdDocumentReadStream stream(&file, &probe, LcOpTkdFormatSettings::GetDefaultKey());
+        EXPECT_TRUE(stream.ReadContents());
+        std::vector<std::string> names;
+        for (int i = 0; i < stream.GetNumChunks(); ++i)
+            names.push_back(stream.GetChunk(i)->GetName().GetString());
+        int g = stream.FindChunk(LcOpTkdFormat::kGeometry);
+        if (geometryStreams) {
+            *geometryStreams = -1;
+            auto *chunk = g >= 0 ? static_cast<LcOpTkdGeometryReadChunk *>(stream.GetChunk(g)) : nullptr;
+            if (chunk && chunk->ReadMultiChunkContents())
+                *geometryStreams = chunk->GetNumStreams();
+        }
+        return names;
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(TkdPaged, EveryDistinctGeometryIsWrittenOnceAndPagedInOnlyWhenAskedFor)
+{
+    LcOpTkdDocument doc;
+    Fill(&doc);
+    const unsigned triangles = doc.GetPartition()->GetNumTris();
+    ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+
+    int streams = 0;
+    LcOpTkdFormat::Contents contents;
+    std::vector<std::string> expected = LcOpTkdFormat::PlanChunks(contents);
+    EXPECT_EQ(ChunkNames(FileBytes(Path("a.tkd")), &streams), expected);
+    EXPECT_EQ(streams, kBoxes);
+
+    // The saved document pages from its new file: instances share one id,
+    // ids count from 1 in the fragments' order.
+    ASSERT_NE(doc.GetPageFile(), nullptr);
+    ASSERT_NE(doc.GetFileRef(), nullptr);
+    EXPECT_EQ(doc.GetPageFile()->GetDocument(), doc.GetFileRef());
+    EXPECT_EQ(doc.GetPageFile()->GetNumEntries(), (unsigned)kBoxes);
+    std::vector<ZuglGeomRef *> refs = Refs(doc.GetPartition());
+    ASSERT_EQ(refs.size(), size_t(kBoxes * kGroups));
+    for (size_t i = 0; i < refs.size(); ++i) {
+        EXPECT_EQ(refs[i]->GetPageFile(), doc.GetPageFile()) << i;
+        EXPECT_EQ(refs[i]->GetPageId(), unsigned(i % kBoxes + 1)) << i;
+    }
+
+    LcOpTkdDocument read;
+    ASSERT_EQ(Load(&read, "a.tkd"), 0);
+    ASSERT_NE(read.GetPartition(), nullptr);
+    ASSERT_NE(read.GetPageFile(), nullptr);
+    EXPECT_EQ(read.GetPartition()->GetNumTris(), triangles);
+    EXPECT_TRUE(read.GetSceneProps().GetSavedFilename().Equal(W(u"/plant/trains.tkd")));
+    std::vector<ZuglGeomRef *> back = Refs(read.GetPartition());
+    ASSERT_EQ(back.size(), refs.size());
+    for (ZuglGeomRef *ref : back) {
+        EXPECT_EQ(ref->LoadedGeometry(), nullptr);
+        EXPECT_EQ(ref->GetPageFile(), read.GetPageFile());
+    }
+    // One geometry asked for is read; the others stay in the file.
+    ASSERT_NE(back[1]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+    EXPECT_EQ(read.GetPageFile()->GetCachedCount(), 1);
+    EXPECT_EQ(back[0]->LoadedGeometry(), nullptr);
+    // Its instance in the other group finds it in the cache.
+    ASSERT_NE(back[1 + kBoxes]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+    EXPECT_EQ(back[1 + kBoxes]->LoadedGeometry(), back[1]->LoadedGeometry());
+    EXPECT_EQ(read.GetPageFile()->GetCachedCount(), 1);
+    for (ZuglGeomRef *ref : back)
+        EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+    EXPECT_FALSE(PageFileCorrupt());
+}
+
+TEST_F(TkdPaged, DocumentReadAndSavedAgainIsByteIdenticalAndKeepsPagingFromTheNewFile)
+{
+    {
+        LcOpTkdDocument doc;
+        Fill(&doc);
+        ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    LcOpTkdDocument read;
+    ASSERT_EQ(Load(&read, "a.tkd"), 0);
+    // Saved with nothing paged in, and again after paging in.
+    ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
+    EXPECT_EQ(FileBytes(Path("b.tkd")), FileBytes(Path("a.tkd")));
+    ASSERT_NE(read.GetPageFile(), nullptr);
+    // The first file may go: geometry now comes from the second.
+    ASSERT_EQ(unlink(Path("a.tkd").c_str()), 0);
+    for (ZuglGeomRef *ref : Refs(read.GetPartition())) {
+        EXPECT_EQ(ref->GetPageFile(), read.GetPageFile());
+        EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+    }
+    ASSERT_EQ(Save(&read, "c.tkd"), LcOpTkdWriter::eSAVED);
+    EXPECT_EQ(FileBytes(Path("c.tkd")), FileBytes(Path("b.tkd")));
+    LcOpTkdDocument again;
+    ASSERT_EQ(Load(&again, "c.tkd"), 0);
+    EXPECT_EQ(again.GetPartition()->GetNumTris(), read.GetPartition()->GetNumTris());
+}
+
+TEST_F(TkdPaged, UnpagedWritingAndReadingKeepGeometryInMemory)
+{
+    LcOpTkdDocument doc;
+    Fill(&doc);
+    ASSERT_EQ(Save(&doc, "inline.tkd", 0), LcOpTkdWriter::eSAVED);
+    LcOpTkdFormat::Contents contents;
+    contents.m_paged = 0;
+    EXPECT_EQ(ChunkNames(FileBytes(Path("inline.tkd"))), LcOpTkdFormat::PlanChunks(contents));
+    EXPECT_EQ(doc.GetPageFile(), nullptr);
+
+    ASSERT_EQ(Save(&doc, "paged.tkd"), LcOpTkdWriter::eSAVED);
+    for (const char *file : {"inline.tkd", "paged.tkd"}) {
+        SCOPED_TRACE(file);
+        // Paging switched off: everything is read now and the file closes.
+        LcOpTkdDocument read;
+        ASSERT_EQ(Load(&read, file, 1), 0);
+        EXPECT_EQ(read.GetPageFile(), nullptr);
+        EXPECT_EQ(read.GetFileRef(), nullptr);
+        std::vector<ZuglGeomRef *> refs = Refs(read.GetPartition());
+        ASSERT_EQ(refs.size(), size_t(kBoxes * kGroups));
+        for (ZuglGeomRef *ref : refs) {
+            EXPECT_NE(ref->LoadedGeometry(), nullptr);
+            EXPECT_EQ(ref->GetPageFile(), nullptr);
+        }
+        // Instances still share their geometry.
+        EXPECT_EQ(refs[0]->LoadedGeometry(), refs[kBoxes]->LoadedGeometry());
+        // Saved paged from memory, it reads as the paged original.
+        ASSERT_EQ(Save(&read, "again.tkd"), LcOpTkdWriter::eSAVED);
+        EXPECT_EQ(FileBytes(Path("again.tkd")), FileBytes(Path("paged.tkd")));
+    }
+}
+
+TEST_F(TkdPaged, HuffmanOnlyAndTheZeroDictionaryReadBackTheSameGeometry)
+{
+    LcOpTkdDocument doc;
+    Fill(&doc);
+    ASSERT_EQ(Save(&doc, "plain.tkd"), LcOpTkdWriter::eSAVED);
+    struct Case
+    {
+        int huffman;
+        int dictionary;
+    } cases[] = {{1, 0}, {0, 1}, {1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "huffman " << c.huffman << " dictionary " << c.dictionary);
+        LcOpTkdDocument source;
+        Fill(&source);
+        ASSERT_EQ(Save(&source, "tuned.tkd", 1, c.huffman, c.dictionary), LcOpTkdWriter::eSAVED);
+        EXPECT_NE(FileBytes(Path("tuned.tkd")), FileBytes(Path("plain.tkd")));
+        LcOpTkdDocument read;
+        ASSERT_EQ(Load(&read, "tuned.tkd"), 0);
+        for (ZuglGeomRef *ref : Refs(read.GetPartition()))
+            EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+        // Written again with the plain settings, it is the plain document.
+        ASSERT_EQ(Save(&read, "replain.tkd"), LcOpTkdWriter::eSAVED);
+        EXPECT_EQ(FileBytes(Path("replain.tkd")), FileBytes(Path("plain.tkd")));
+    }
+    EXPECT_FALSE(PageFileCorrupt());
+}
+
+TEST_F(TkdPaged, FailedSaveGivesEveryReferenceItsOldPageFileAndId)
+{
+    {
+        LcOpTkdDocument doc;
+        Fill(&doc);
+        ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    LcOpTkdDocument read;
+    ASSERT_EQ(Load(&read, "a.tkd"), 0);
+    std::vector<ZuglGeomRef *> refs = Refs(read.GetPartition());
+    // A geometry made in memory since the read has no stored copy.
+    ZuglGeometry *edited = refs[2]->EditGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_EQ(refs[2]->GetPageFile(), nullptr);
+    std::vector<std::pair<ZuglGeomPageFile *, unsigned>> before;
+    for (ZuglGeomRef *ref : refs)
+        before.push_back({ref->GetPageFile(), ref->GetPageId()});
+    EXPECT_EQ(before[0].first, read.GetPageFile());
+
+    // A target whose folder is missing fails after the geometry was
+    // numbered for it.
+    EXPECT_EQ(Save(&read, "missing/a.tkd"), LcOpTkdWriter::eCANNOT_CREATE);
+    for (size_t i = 0; i < refs.size(); ++i) {
+        EXPECT_EQ(refs[i]->GetPageFile(), before[i].first) << i;
+        EXPECT_EQ(refs[i]->GetPageId(), before[i].second) << i;
+    }
+    EXPECT_EQ(refs[2]->LoadedGeometry(), edited);
+    EXPECT_NE(read.GetPageFile(), nullptr);
+    for (ZuglGeomRef *ref : refs)
+        EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+}
+
+TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
+{
+    {
+        LcOpTkdDocument doc;
+        Fill(&doc);
+        ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    const Bytes bytes = FileBytes(Path("a.tkd"));
+    for (size_t cut = 0; cut < bytes.size(); cut += (cut < 256 ? 1 : 7)) {
+        PutFile(Path("cut.tkd"), Bytes(bytes.begin(), bytes.begin() + (long)cut));
+        LcOpTkdDocument read;
+        EXPECT_TRUE(LcOpFileStatus::IsFailure(Load(&read, "cut.tkd"))) << "cut at " << cut;
+    }
+    // A damaged byte may still read (inside padding or a name's text); what
+    // reads pages in or fails to, without harm.
+    for (size_t at = 0; at < bytes.size(); at += 3) {
+        Bytes damaged = bytes;
+        damaged[at] ^= 0x5A;
+        PutFile(Path("flip.tkd"), damaged);
+        LcOpTkdDocument read;
+        int status = Load(&read, "flip.tkd");
+        if (LcOpFileStatus::IsFailure(status) || !read.GetPartition())
+            continue;
+        for (ZuglGeomRef *ref : Refs(read.GetPartition()))
+            ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+    }
+    LcUPage::ClearPageFileCorrupt();
+}
+
+} // namespace
