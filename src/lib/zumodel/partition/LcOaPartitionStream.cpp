@@ -23,8 +23,9 @@ namespace
 {
 
 // Versions at which the record or its streams changed.
-// Version 28 stored its run paths as base path records, which are not
-// read here; from 29 the run paths follow from the graph.
+// Version 28 stored its run paths as node paths and its compact fragments
+// ahead of the others; from 29 the run paths follow from the graph.
+constexpr int kEarliestReadVersion = 28;
 constexpr int kHierarchyStreamsVersion = 29;
 constexpr int kRunPathsFlagVersion = 30;
 // Before this version core shapes name their run path by its position
@@ -135,7 +136,7 @@ void LcOaPartition::ReadContents(LcUReadStream *stream)
 {
     const int version = stream->GetCurrentReadVersion();
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    if (version < kHierarchyStreamsVersion || !context) {
+    if (version < kEarliestReadVersion || !context) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
@@ -358,8 +359,12 @@ void LcOaPartition::ReadRunPaths(LcUReadStream *stream)
         if (stream->GetCurrentReadVersion() < kPathLinkMapVersion) {
             std::vector<LcOaBase *> *table = context->Get15688CompatibilityRunPaths();
             table->clear();
-            for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
-                table->push_back(reinterpret_cast<LcOaBase *>(it.Current()));
+            if (stream->GetCurrentReadVersion() < kHierarchyStreamsVersion) {
+                ReadStoredRunPaths(stream, table);
+            } else {
+                for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
+                    table->push_back(reinterpret_cast<LcOaBase *>(it.Current()));
+            }
         }
     }
 }
@@ -382,6 +387,8 @@ void LcOaPartition::ReadFragments(LcUReadStream *stream)
 {
     DeleteCompactFrags();
     m_compact_frags_once = 0;
+    if (stream->GetCurrentReadVersion() < kHierarchyStreamsVersion)
+        ReadEarlyCompactFrags(stream);
     const int count = stream->ReadInt32();
     if (stream->IsError() || count < 0) {
         stream->SetError(LcUStream::ePARSE_ERROR);

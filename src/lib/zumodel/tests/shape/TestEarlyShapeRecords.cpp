@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../partition/PartitionTestSupport.h"
+#include "EarlyObjectWriter.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "archive/LcOaArchive.h"
@@ -33,43 +34,6 @@ using namespace parttest;
 
 namespace
 {
-
-using Body = std::function<void(LcUWriteStream *)>;
-
-// The bodies of the early objects being written, by the address that stands
-// for each object in the stream.
-std::vector<std::pair<const void *, Body>> g_bodies;
-
-int WriteEarlyBody(LcUWriteStream *stream, int, const void *object)
-{
-    // Copied first: the body may write further objects, which add bodies.
-    Body body;
-    for (auto &b : g_bodies)
-        if (b.first == object)
-            body = b.second;
-    if (body)
-        body(stream);
-    return 1;
-}
-
-// Writes one object of an early class with the given contents. The program
-// never writes these classes: the test lends the entry a writer meanwhile.
-// Every call is a new object. The stored form of run paths, which the
-// program writes from a run path, is written from a node list this way.
-void WriteEarly(LcUWriteStream *stream, const char *name, Body body)
-{
-    static int tokens[4096];
-    static int next = 0;
-    const void *object = &tokens[next++ % 4096];
-    LcUStreamFormat *format = const_cast<LcUStreamFormat *>(LcOaBase::GetStreamFormat());
-    const int entry = format->FindEntry(name);
-    ASSERT_GT(entry, 0) << name;
-    g_bodies.emplace_back(object, std::move(body));
-    const LcUStreamFormatEntry::WriteMethod own = format->EditEntry(entry)->m_write;
-    format->EditEntry(entry)->m_write = &WriteEarlyBody;
-    stream->WriteObjectExt(object, entry, nullptr);
-    format->EditEntry(entry)->m_write = own;
-}
 
 void WriteColor(LcUWriteStream *s, float r, float g, float b)
 {
@@ -165,7 +129,7 @@ std::vector<unsigned char> Write(int version, const std::function<void(LcOaArchi
         body(archive);
         EXPECT_EQ(archive.EndWrite(), 1);
     }
-    g_bodies.clear();
+    EarlyBodies().clear();
     const unsigned char *data = buffer.GetAlignedBuffer();
     return std::vector<unsigned char>(data, data + buffer.GetAlignedUsed());
 }
