@@ -11,6 +11,7 @@
 #include "light/LcOaDistantLight.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaGroup.h"
+#include "selection/LcOpSelection.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "viewer/LcOaViewer.h"
@@ -150,12 +151,44 @@ TEST_F(ModelTest, DefaultLightsOnlyForARootWithNeitherLightsNorAmbient)
         EXPECT_EQ(root->GetGlobalAmbient()[i], 0.30000001192092896);
     }
 
+    // Updating the root keeps its update lock as it was, and forgets the
+    // selection.
+    kernel.EditRootPartition()->SetUpdateLock(1);
+    kernel.UpdateRootPartition(LcOaPartition::eUPDATE_ALL, 21, nullptr);
+    EXPECT_EQ(kernel.EditRootPartition()->IsUpdateLock(), 1);
+    EXPECT_NE(kernel.EditRootPartition()->GetTravRoot(), nullptr);
+    ASSERT_NE(kernel.GetSelection(), nullptr);
+    EXPECT_TRUE(kernel.GetSelection()->IsEmptySet());
+    kernel.EditRootPartition()->SetUpdateLock(0);
+
     // An ambient colour but no light: nothing is added.
     ModelKernel other;
     LcOpModel *m = MakeBoxModel(u"m", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0));
     m->GetPartition()->SetGlobalAmbient(LcLVec3f(0.1, 0.0, 0.0));
     other.Show({m});
     EXPECT_EQ(other.GetPartition()->GetNumLights(), 0);
+}
+
+TEST_F(ModelTest, ALoadedModelGivesTheReviewItsOrientation)
+{
+    // A partition without an up vector takes (0, 1, 0); one with its own
+    // keeps it; the review takes the first model's.
+    ModelKernel kernel;
+    LcOpModel *plain = MakeBoxModel(u"plain", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0));
+    LcOpModel *upright = MakeBoxModel(u"upright", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0));
+    upright->GetPartition()->SetUpVector(LcLVec3f(0.0, 0.0, 1.0));
+    kernel.Show({plain, upright});
+    EXPECT_EQ(plain->GetUpVector()[1], 1.0);
+    EXPECT_EQ(upright->GetUpVector()[2], 1.0);
+    EXPECT_EQ(kernel.GetSceneSet()->GetUpVector()[1], 1.0);
+    // The north vectors stand at right angles to the up vectors.
+    for (LcOpModel *m : {plain, upright}) {
+        const LcLUnitVec3f &up = m->GetUpVector();
+        const LcLUnitVec3f &north = m->GetNorthVector();
+        EXPECT_NEAR(up[0] * north[0] + up[1] * north[1] + up[2] * north[2], 0.0, 1e-9);
+    }
+    // The review's current view was made to show the scene.
+    EXPECT_TRUE(kernel.GetCurrentView()->HasPart(LcNvViewPoint::eCAMERA));
 }
 
 TEST_F(ModelTest, AModelsSettingsReachItsPartition)

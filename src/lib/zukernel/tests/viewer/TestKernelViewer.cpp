@@ -17,7 +17,10 @@
 #include "driver/LcNvNavigator.h"
 #include "light/LcOaLight.h"
 #include "options/LcOpGlobalProps.h"
+#include "shadow/LcOpShadOrientationElement.h"
 #include "shadow/LcOpShadowElements.h"
+#include "state/LcOpAutoLock.h"
+#include "watcher/LcOpStateWatcher.h"
 #include "standard/LcOpStandardElements.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
 
@@ -26,6 +29,15 @@ namespace
 
 using modeltest::MakeBoxModel;
 using modeltest::ModelKernel;
+
+// A writer that hears nothing back.
+class Writer : public LcOpNotify
+{
+public:
+    void Notify(unsigned, Access) override {}
+    int RevokeOk(LcOpLock *) override { return 1; }
+    void Revoke(LcOpLock *) override {}
+};
 
 constexpr int kSize = 96;
 
@@ -139,6 +151,33 @@ TEST_F(KernelViewerTest, APartitionUnderItsUpdateLockIsNotDrawn)
     ZuglImage second;
     Draw(&second);
     EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+
+    // A frame asked for while the kernel tells its watchers of an update is
+    // put off too.
+    class DrawingWatcher : public LcOpStateWatcher
+    {
+    public:
+        void Notify(unsigned, Access) override
+        {
+            m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+            m_viewer->GLRender(1);
+            m_bits = m_viewer->GetRedrawBits();
+        }
+        LcOpOffscreenKernelViewer *m_viewer = nullptr;
+        unsigned m_bits = 0;
+    };
+    DrawingWatcher watcher;
+    watcher.m_viewer = m_viewer.get();
+    watcher.BeginWatch(m_kernel.get(), LcOpPluginEnum::ePART_SELECTION);
+    Writer writer;
+    LcOpLock *lock = m_kernel->Lock(LcOpPluginEnum::ePART_SELECTION, LcOpState::eACCESS_WRITE, &writer);
+    ASSERT_NE(lock, nullptr);
+    m_kernel->Update(lock, LcOpPluginEnum::ePART_SELECTION);
+    m_kernel->Unlock(lock);
+    EXPECT_NE(watcher.m_bits & LcOaViewer::eREDRAW_VIEWER, 0u) << "not drawn during the update";
+    watcher.EndWatch();
+    m_viewer->DrawPending(50);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
 }
 
 TEST_F(KernelViewerTest, OnlyTheActiveViewerWritesTheViewAndPassesGestures)
@@ -179,6 +218,67 @@ TEST_F(KernelViewerTest, OnlyTheActiveViewerWritesTheViewAndPassesGestures)
     EXPECT_EQ(m_kernel->GetCurrentView()->GetCamera().GetPosition()[2], 20.0f);
     EXPECT_EQ(other.GetNavigator()->GetViewPoint().GetParadigm(), LcNvViewPoint::eWALK);
     EXPECT_TRUE(other.GetNavigator()->GetViewPoint().Equals(otherBefore, LcNvViewPoint::eCAMERA));
+}
+
+TEST_F(KernelViewerTest, ASecondDocumentResetsTheViewAndOrientationOnlyTheSettings)
+{
+    m_kernel->Show({MakeBoxModel(u"one", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.1, 0.1))});
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    LcNvViewPoint vp = navigator->GetViewPoint();
+    LcNvCamera camera = vp.GetCamera();
+    camera.SetPosition(LcLPos3f(0.0, 0.0, 50.0));
+    vp.SetCamera(camera);
+    navigator->SetViewPoint(vp);
+
+    // The orientation changes: the default up vector follows the root, the
+    // view stays, a redraw is asked for.
+    m_kernel->EditRootPartition()->SetUpVector(LcLVec3f(0.0, 0.0, 1.0));
+    m_viewer->DrawPending(50);
+    int before = m_viewer->GetRedrawRequests();
+    {
+        int orientation = LcOpElement::FindElement(LcOpShadOrientationElement::kClassName);
+        ASSERT_GE(orientation, 0);
+        LcOpAutoLock lock(LcOpElement::GetClass(orientation), m_kernel.get(), 0);
+        ASSERT_NE((LcOpLock *)lock, nullptr);
+    }
+    EXPECT_EQ(navigator->GetDefaultWorldUpVector()[2], 1.0);
+    EXPECT_EQ(navigator->GetViewPoint().GetCamera().GetPosition()[2], 50.0f);
+    EXPECT_GT(m_viewer->GetRedrawRequests(), before);
+
+    // Loading another document clears the review first, so the new one
+    // brings its own view: the camera leaves the place the user chose.
+    m_kernel->DeleteKernelContents();
+    m_kernel->Show({MakeBoxModel(u"two", LcLPos3f(4, 4, 4), LcLPos3f(5, 5, 5), LcLVec3f(0.1, 0.9, 0.1))});
+    EXPECT_EQ(m_viewer->GetPartition(), m_kernel->GetPartition());
+    EXPECT_NE(navigator->GetViewPoint().GetCamera().GetPosition()[2], 50.0f);
+    EXPECT_NEAR(navigator->GetBoundingBox().GetMin()[0], 4.0, 1e-5);
+}
+
+TEST_F(KernelViewerTest, ASelectionChangeRedrawsOnlyWithAHighlightLook)
+{
+    m_kernel->Show({MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.1, 0.1))});
+    Writer writer;
+    auto select = [&] {
+        LcOpLock *lock = m_kernel->Lock(LcOpPluginEnum::ePART_SELECTION, LcOpState::eACCESS_WRITE, &writer);
+        ASSERT_NE(lock, nullptr);
+        m_kernel->Update(lock, LcOpPluginEnum::ePART_SELECTION);
+        m_kernel->Unlock(lock);
+    };
+    m_viewer->DrawPending(50);
+    LcOpGlobalProps props;
+    props.m_select.m_highlight = 1;
+    m_viewer->ApplyGlobalProps(&props);
+    m_viewer->DrawPending(50);
+    int before = m_viewer->GetRedrawRequests();
+    select();
+    EXPECT_EQ(m_viewer->GetRedrawRequests(), before) << "nothing drawn differently";
+
+    props.m_select.m_highlight = 0;
+    m_viewer->ApplyGlobalProps(&props);
+    m_viewer->DrawPending(50);
+    before = m_viewer->GetRedrawRequests();
+    select();
+    EXPECT_GT(m_viewer->GetRedrawRequests(), before);
 }
 
 TEST_F(KernelViewerTest, GlobalPropertiesSetTheHighlightLook)
