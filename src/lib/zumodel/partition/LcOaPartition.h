@@ -320,9 +320,6 @@ private:
     // position, stored as node paths (the table gets null for a path that
     // names no run path).
     void ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaBase *> *table);
-    // One stored node path (Int32 count, then node references); 0 with the
-    // stream's error set when it is not one.
-    int ReadStoredPath(LcUReadStream *stream, std::vector<LcOaNode *> *nodes);
     // Documents before version 29: the compact fragments stored ahead of the
     // others, and whether the partition was compacted once.
     void ReadEarlyCompactFrags(LcUReadStream *stream);

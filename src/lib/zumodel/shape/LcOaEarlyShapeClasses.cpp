@@ -10,7 +10,9 @@
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "paged/ZuglGeomRef.h"
+#include "partition/LcOaPartition.h"
 #include "path/LcOaPath.h"
+#include "scene/LcOaNode.h"
 #include "path/LcOaTempPath.h"
 #include "shape/LcOaRunPath.h"
 #include "stream/LcUReadStream.h"
@@ -242,8 +244,14 @@ void *CreateRunPath(LcUReadStream *, int)
 
 int ReadRunPathContents(LcUReadStream *stream, int, void *object)
 {
-    static_cast<StoredRunPath *>(object)->ReadContents(stream);
-    return !stream->IsError();
+    std::vector<LcOaNode *> nodes;
+    if (!LcOaEarlyShapeClasses::ReadNodePath(stream, &nodes))
+        return 0;
+    StoredRunPath *path = static_cast<StoredRunPath *>(object);
+    path->Clear();
+    for (LcOaNode *node : nodes)
+        path->Push(node);
+    return 1;
 }
 
 void ReleaseRunPath(void *object)
@@ -304,6 +312,44 @@ const LcOaBasePath *LcOaEarlyShapeClasses::ReadRunPath(LcUReadStream *stream)
         context->KeepReadObject(path, [](void *kept) { delete static_cast<StoredRunPath *>(kept); });
     }
     return stream->IsError() ? nullptr : path;
+}
+
+int LcOaEarlyShapeClasses::ReadNodePath(LcUReadStream *stream, std::vector<LcOaNode *> *nodes)
+{
+    nodes->clear();
+    const int length = stream->ReadInt32();
+    if (stream->IsError() || length < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return 0;
+    }
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    const LcOaNode *root = context ? static_cast<const LcOaNode *>(context->GetRootPartition()) : nullptr;
+    for (int k = 0; k < length && !stream->IsError(); ++k) {
+        // Paths start at the root partition, whose record may still be
+        // being read: the nodes are taken as the references they are.
+        int entry = -1;
+        void *object = stream->ReadObjectExt(&entry, nullptr);
+        if (!object) {
+            if (!stream->IsError())
+                stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        const int type = LcOaBase::GetTypeForEntry(entry);
+        if (type == 0 || !LcOaBase::IsTypeOfType(type, LcOaNode::GetClassType()) || !context) {
+            stream->SetError(LcUStream::eWRONG_ENTRY);
+            LcOaBase::ReleaseReadObject(entry, object);
+            break;
+        }
+        LcOaNode *node = static_cast<LcOaNode *>(static_cast<LcOaBase *>(object));
+        if (node != root) {
+            // A node met here first (no graph holds it) is freed with the
+            // context; a graph node stays with its graph.
+            node->Ref();
+            context->KeepReadObject(node, [](void *kept) { static_cast<LcOaNode *>(kept)->Unref(); });
+        }
+        nodes->push_back(node);
+    }
+    return !stream->IsError();
 }
 
 int LcOaEarlyShapeClasses::GetRunPathEntry()

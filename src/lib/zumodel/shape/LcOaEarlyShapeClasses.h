@@ -5,7 +5,10 @@
 // nodes they were stored as.
 #pragma once
 
+#include <vector>
+
 class LcOaBasePath;
+class LcOaNode;
 class LcOaRunPath;
 class LcUReadStream;
 
@@ -23,6 +26,11 @@ public:
     // with the stream's error set for another class, a damaged stream or a
     // stream without a base context.
     static const LcOaBasePath *ReadRunPath(LcUReadStream *stream);
+    // A node path of early documents: Int32 count, then node references.
+    // The root partition may be among them while its own record is being
+    // read; every other node is held until the stream's context is cleared.
+    // 0 with the stream's error set when it is not a node path.
+    static int ReadNodePath(LcUReadStream *stream, std::vector<LcOaNode *> *nodes);
     // The registry's entry of "LcOaRunPath", whose writer writes the path of
     // an LcOaRunPath's link; 0 when not started.
     static int GetRunPathEntry();
