@@ -61,6 +61,32 @@ inline LcOaExGeometry *TkdStoredBox(double n)
     return node;
 }
 
+// A height field of (n - 1)^2 * 2 triangles whose heights come from seed:
+// geometry that hardly compresses, so that a document of a few of them
+// spans many blocks of a remote read.
+inline LcOaExGeometry *TkdStoredMesh(unsigned seed, int n)
+{
+    LcOaGeometryImpl store;
+    store.Begin();
+    store.BeginMesh(0, n * n);
+    std::vector<float> heights((size_t)(n * n));
+    unsigned state = seed * 2654435761u + 1u;
+    for (float &h : heights) {
+        state = state * 1664525u + 1013904223u;
+        h = (float)(state >> 8) / (float)(1u << 24);
+    }
+    auto at = [&](int i, int j) { return LcLPos3f(i, j, heights[(size_t)(i * n + j)]); };
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j)
+            for (const LcLPos3f &p :
+                 {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                store.TriangleVertex(p);
+    store.End();
+    LcOaExGeometry *node = new LcOaExGeometry;
+    node->AddGeometry(&store);
+    return node;
+}
+
 // boxes distinct boxes, each instanced in groups named groups; the root
 // partition is updated and given to doc. 0 when the update failed.
 inline int TkdFillBoxes(LcOpTkdDocument *doc, int boxes, int groups)
