@@ -165,6 +165,7 @@ LcOpKernel::~LcOpKernel()
     ClearCurrUndoContext();
     m_scene_set.Clear();
     SetRootPartition(nullptr);
+    WipeCachedPasswords();
 }
 
 const LcOaViewer *LcOpKernel::GetViewer() const

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@
 class LcOaViewer;
 class LcOpModel;
 class LcOpProgress;
+class LcOpTarnwickScene;
 class LcOpUndoWriteToken;
 class LcUWideStringBuffer;
 
@@ -161,6 +163,23 @@ public:
 
     // Model i; none for an index out of range.
     LcOpModel *GetModel(int i) const;
+    // The scene of model i when it is a native one; none otherwise.
+    LcOpTarnwickScene *GetQelScene(int i) const;
+    // Model i's statistics text into out (only native scenes keep one);
+    // 0 when there is none.
+    int GetSceneStats(int i, LcUWideStringBuffer *out) const;
+    // Every model's partition recomputes its precise fragment-transform
+    // override flags; before every save.
+    void CalcPreciseFragmentTransformOverrideFlags();
+
+    // The publish passwords of the documents opened in this review, so that
+    // they are not asked for again. They only keep the documents' own
+    // obfuscation out of the user's way; they are wiped from memory when
+    // the kernel ends. Adding a password held already does nothing.
+    void AddCachedPassword(const unsigned short *password);
+    int GetNumCachedPasswords() const { return (int)m_cached_passwords.size(); }
+    // None for an index out of range.
+    const unsigned short *GetCachedPassword(int i) const;
 
     // The file status of the current file operation; see LcOpFileStatus.
     void ClearLoadStatus() { m_file_status.ClearLoadStatus(); }
@@ -337,6 +356,8 @@ private:
     // 1 for the root partition and the model partitions placed in it.
     int IsModelPartition(const void *node) const;
     int HasHeldWrite() const;
+    // Overwrites the cached passwords in memory and forgets them.
+    void WipeCachedPasswords();
     void EndCurrUndoContext();
     void ClearCurrUndoContext();
     void LimitUndoBuffer();
@@ -382,4 +403,6 @@ private:
     // Set while a kernel write scope tells the watchers.
     int m_closing_scope = 0;
     LcOpFileStatus m_file_status;
+    // Held by pointer so that growing the list never leaves copies behind.
+    std::vector<std::unique_ptr<LcUWideString>> m_cached_passwords;
 };

@@ -2,6 +2,9 @@
 // by path, assembling the root from the models' partitions, bringing it up
 // to date, the view a newly loaded model brings, and the lights of a scene
 // that has none.
+#include <string.h>
+
+#include <memory>
 #include <vector>
 
 #include "error/LcUError.h"
@@ -17,6 +20,7 @@
 #include "progress/LcOpProgress.h"
 #include "scene/LcOpScene.h"
 #include "scene/LcOpSceneCreator.h"
+#include "scene/LcOpTarnwickScene.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpSelectionElement.h"
 #include "viewpoint/LcNvViewPoint.h"
@@ -49,6 +53,57 @@ LcOpModel *LcOpKernel::GetModel(int i) const
         return nullptr;
     // The kernel's scene set only ever holds models.
     return dynamic_cast<LcOpModel *>(m_scene_set.EditSceneRefs().Edit(i));
+}
+
+LcOpTarnwickScene *LcOpKernel::GetQelScene(int i) const
+{
+    LcOpModel *model = GetModel(i);
+    if (!model || !model->IsNative())
+        return nullptr;
+    return dynamic_cast<LcOpTarnwickScene *>(model->GetScene());
+}
+
+int LcOpKernel::GetSceneStats(int i, LcUWideStringBuffer *out) const
+{
+    LcOpModel *model = GetModel(i);
+    if (!model || !model->GetScene() || !out)
+        return 0;
+    return model->GetScene()->SceneStats(out);
+}
+
+void LcOpKernel::CalcPreciseFragmentTransformOverrideFlags()
+{
+    for (int i = 0; i < GetFileCount(); ++i)
+        if (LcOpModel *model = GetModel(i))
+            if (model->GetPartition())
+                model->GetPartition()->CalcPreciseFragmentTransformOverrideFlags();
+}
+
+void LcOpKernel::AddCachedPassword(const unsigned short *password)
+{
+    if (!password || !*password)
+        return;
+    for (const std::unique_ptr<LcUWideString> &held : m_cached_passwords)
+        if (LcUWideString::Equal(held->GetString(), password))
+            return;
+    m_cached_passwords.push_back(std::make_unique<LcUWideString>(password));
+}
+
+const unsigned short *LcOpKernel::GetCachedPassword(int i) const
+{
+    if (i < 0 || i >= GetNumCachedPasswords())
+        return nullptr;
+    return m_cached_passwords[(size_t)i]->GetString();
+}
+
+void LcOpKernel::WipeCachedPasswords()
+{
+    for (const std::unique_ptr<LcUWideString> &held : m_cached_passwords)
+        if (const unsigned short *text = held->GetString())
+            // The string owns its buffer; explicit_bzero is not optimised away.
+            explicit_bzero(const_cast<unsigned short *>(text),
+                           sizeof(unsigned short) * (size_t)held->GetLength());
+    m_cached_passwords.clear();
 }
 
 const LcOaPathLink *LcOpKernel::FileToPath(int i) const

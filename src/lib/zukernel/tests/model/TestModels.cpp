@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ModelTestSupport.h"
 #include "light/LcOaDistantLight.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaGroup.h"
+#include "scene/LcOpTarnwickScene.h"
+#include "string/LcUWideStringBuffer.h"
 #include "selection/LcOpSelection.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
@@ -189,6 +192,58 @@ TEST_F(ModelTest, ALoadedModelGivesTheReviewItsOrientation)
     }
     // The review's current view was made to show the scene.
     EXPECT_TRUE(kernel.GetCurrentView()->HasPart(LcNvViewPoint::eCAMERA));
+}
+
+// A native scene that keeps the statistics text it is handed.
+class NativeScene : public LcOpTarnwickScene
+{
+public:
+    NativeScene() : LcOpTarnwickScene("NativeScene") {}
+    void ISetSceneStats(const LcUWideString &stats) override { m_stats = stats; }
+
+protected:
+    int ISceneStats(LcUWideStringBuffer *out) override
+    {
+        if (m_stats.GetLength() == 0)
+            return 0;
+        out->SetString(m_stats.GetString());
+        return 1;
+    }
+
+private:
+    LcUWideString m_stats;
+};
+
+TEST_F(ModelTest, NativeScenesStatisticsAndCachedPasswords)
+{
+    ModelKernel kernel;
+    LcOpModel *native = MakeBoxModel(u"native", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(1, 0, 0));
+    auto *scene = new NativeScene;
+    scene->SetPartition(native->GetPartition());
+    scene->ISetSceneStats(LcUWideString(reinterpret_cast<const unsigned short *>(u"12 triangles")));
+    native->SetScene(scene);
+    native->SetNative(1);
+    LcOpModel *other = MakeBoxModel(u"other", LcLPos3f(2, 2, 2), LcLPos3f(3, 3, 3), LcLVec3f(0, 1, 0));
+    kernel.Show({native, other});
+    EXPECT_EQ(kernel.GetQelScene(0), scene);
+    EXPECT_EQ(kernel.GetQelScene(1), nullptr) << "not a native scene";
+    EXPECT_EQ(kernel.GetQelScene(2), nullptr);
+    LcUWideStringBuffer stats;
+    ASSERT_EQ(kernel.GetSceneStats(0, &stats), 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(stats.GetString())), u"12 triangles");
+    EXPECT_EQ(kernel.GetSceneStats(1, &stats), 0);
+    EXPECT_EQ(kernel.GetSceneStats(7, &stats), 0);
+
+    // Each password is kept once, compared exactly.
+    const unsigned short *secret = reinterpret_cast<const unsigned short *>(u"Secret");
+    kernel.AddCachedPassword(secret);
+    kernel.AddCachedPassword(secret);
+    kernel.AddCachedPassword(reinterpret_cast<const unsigned short *>(u"secret"));
+    kernel.AddCachedPassword(nullptr);
+    kernel.AddCachedPassword(reinterpret_cast<const unsigned short *>(u""));
+    ASSERT_EQ(kernel.GetNumCachedPasswords(), 2);
+    EXPECT_TRUE(LcUWideString::Equal(kernel.GetCachedPassword(0), secret));
+    EXPECT_EQ(kernel.GetCachedPassword(2), nullptr);
 }
 
 TEST_F(ModelTest, AModelsSettingsReachItsPartition)
