@@ -18,6 +18,9 @@
 #include "light/LcOaLight.h"
 #include "options/LcOpGlobalProps.h"
 #include "shadow/LcOpShadOrientationElement.h"
+#include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpSavedViewsElement.h"
+#include "views/LcOpView.h"
 #include "shadow/LcOpShadowElements.h"
 #include "state/LcOpAutoLock.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -252,6 +255,31 @@ TEST_F(KernelViewerTest, ASecondDocumentResetsTheViewAndOrientationOnlyTheSettin
     EXPECT_EQ(m_viewer->GetPartition(), m_kernel->GetPartition());
     EXPECT_NE(navigator->GetViewPoint().GetCamera().GetPosition()[2], 50.0f);
     EXPECT_NEAR(navigator->GetBoundingBox().GetMin()[0], 4.0, 1e-5);
+}
+
+TEST_F(KernelViewerTest, WithoutACurrentViewThePlainFirstSavedViewIsShown)
+{
+    m_kernel->Show({MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1), LcLVec3f(0.9, 0.1, 0.1))});
+    LcOaClipPlaneSet planes;
+    planes.Edit(1)->m_enabled = 1;
+    m_viewer->SetClipPlaneSet(planes);
+    auto *saved = new LcOpView;
+    *saved->EditViewPoint() = m_viewer->GetNavigator()->GetViewPoint();
+    LcNvCamera camera = saved->GetViewPoint().GetCamera();
+    camera.SetPosition(LcLPos3f(0.0, 0.0, 30.0));
+    saved->EditViewPoint()->SetCamera(camera);
+    ASSERT_EQ(LcOpSavedViewsElement::InsertView(m_kernel.get(), m_kernel->GetSavedViews(), 0, saved), 1);
+
+    // The current view goes: the viewer takes the saved view's camera, and
+    // no clip planes come with it.
+    int view = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
+    {
+        LcOpAutoLock lock(LcOpElement::GetClass(view), m_kernel.get(), 0);
+        ASSERT_EQ(m_kernel->DeleteElement(view, lock), 1);
+    }
+    m_viewer->ResetViewer(LcOpKernelViewer::eRESET_VIEW);
+    EXPECT_EQ(m_viewer->GetNavigator()->GetViewPoint().GetCamera().GetPosition()[2], 30.0f);
+    EXPECT_TRUE(m_viewer->GetClipPlaneSet() == LcOaClipPlaneSet());
 }
 
 TEST_F(KernelViewerTest, ASelectionChangeRedrawsOnlyWithAHighlightLook)
