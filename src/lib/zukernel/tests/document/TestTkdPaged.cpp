@@ -239,6 +239,14 @@ TEST_F(TkdPaged, DocumentReadAndSavedAgainIsByteIdenticalAndKeepsPagingFromTheNe
     }
     ASSERT_EQ(Save(&read, "c.tkd"), LcOpTkdWriter::eSAVED);
     EXPECT_EQ(FileBytes(Path("c.tkd")), FileBytes(Path("b.tkd")));
+    // Saved over the file it pages from, with nothing paged in: the old
+    // file is read to the end while the new one replaces it.
+    LcOpTkdDocument fresh;
+    ASSERT_EQ(Load(&fresh, "c.tkd"), 0);
+    ASSERT_EQ(Save(&fresh, "c.tkd"), LcOpTkdWriter::eSAVED);
+    EXPECT_EQ(FileBytes(Path("c.tkd")), FileBytes(Path("b.tkd")));
+    for (ZuglGeomRef *ref : Refs(fresh.GetPartition()))
+        EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
     LcOpTkdDocument again;
     ASSERT_EQ(Load(&again, "c.tkd"), 0);
     EXPECT_EQ(again.GetPartition()->GetNumTris(), read.GetPartition()->GetNumTris());
@@ -301,6 +309,34 @@ TEST_F(TkdPaged, HuffmanOnlyAndTheZeroDictionaryReadBackTheSameGeometry)
         EXPECT_EQ(FileBytes(Path("replain.tkd")), FileBytes(Path("plain.tkd")));
     }
     EXPECT_FALSE(PageFileCorrupt());
+}
+
+TEST_F(TkdPaged, SingleGeometryStreamDocumentsLeaveTheReferencesWhereTheyWere)
+{
+    {
+        LcOpTkdDocument doc;
+        Fill(&doc);
+        ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    LcOpTkdDocument read;
+    ASSERT_EQ(Load(&read, "a.tkd"), 0);
+    LcOpTkdGeomPageFile *pages = read.GetPageFile();
+    LcOpTkdWriter writer;
+    writer.SetReadSettings(0);
+    writer.EditSettings().m_single_geom_stream = 1;
+    std::u16string name = Name("single.tkd");
+    ASSERT_EQ(writer.Save(W(name), &read, nullptr), LcOpTkdWriter::eSAVED);
+    int streams = 0;
+    ChunkNames(FileBytes(Path("single.tkd")), &streams);
+    EXPECT_EQ(streams, 1);
+    // Only the first id could be paged from the new file: every reference
+    // keeps paging from the file it was read from.
+    EXPECT_EQ(read.GetPageFile(), pages);
+    for (ZuglGeomRef *ref : Refs(read.GetPartition())) {
+        EXPECT_EQ(ref->GetPageFile(), pages);
+        ref->PageOut();
+        EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+    }
 }
 
 TEST_F(TkdPaged, FailedSaveGivesEveryReferenceItsOldPageFileAndId)
