@@ -324,6 +324,22 @@ private:
     // others, and whether the partition was compacted once.
     void ReadEarlyCompactFrags(LcUReadStream *stream);
 
+public:
+    // The group and leaf classes of the runtime hierarchy of documents
+    // before version 28 (read only), started with the early core shape
+    // classes.
+    static int InitialiseEarlyClasses();
+    static int TerminateEarlyClasses();
+
+private:
+    // The record of documents before version 28, from version 3 on: the
+    // group contents, the runtime hierarchy of group, leaf and core shape
+    // objects, the compact fragments and the fields of those versions.
+    void ReadContentsEarly(LcUReadStream *stream);
+    // The runtime hierarchy of those documents, or null; a shape at its
+    // root is refused.
+    LcOcTraversable *ReadEarlyHierarchy(LcUReadStream *stream);
+
     // Deletes link and its subtree, taking each link out of its node's
     // instance chain; fragment paths delete their shapes first.
     static void DeleteLinkTree(LcOaPathLink *link);

@@ -2,7 +2,19 @@
 // no longer store: run paths named by their node paths, and the compact
 // fragments stored ahead of the others.
 #include <algorithm>
+#include <cfloat>
 #include <vector>
+
+#include "error/LcUComponent.h"
+#include "hierarchy/LcOaCoreStream.h"
+#include "light/LcOaLight.h"
+#include "name/LcOaName.h"
+#include "partition/LcOaPartitionTraversable.h"
+#include "partition/LcOaRuntimeGroup.h"
+#include "partition/LcOaRuntimeLeaf.h"
+#include "stream/LcUStreamFormat.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
 
 #include "fragment/LcOaFragment.h"
 #include "object/LcOaBase.h"
@@ -52,4 +64,334 @@ void LcOaPartition::ReadEarlyCompactFrags(LcUReadStream *stream)
     }
     if (!stream->IsError())
         m_compact_frags_once = stream->ReadBoolean();
+}
+
+// ---------------------------------------------------------------------------
+// The runtime hierarchy of documents before version 28: every group, leaf
+// and core shape is a stream object of its own class inside the partition
+// record.
+
+namespace
+{
+
+// Versions at which the record changed before version 28. The first layouts
+// (below 3) also need their name attributes converted and their geometry
+// offsets corrected, which is not done: they are refused.
+constexpr int kEarliestEarlyVersion = 3;
+constexpr int kEarlyUnitsVersion = 5;
+constexpr int kSceneNamesVersion = 22;
+
+// The hierarchy being read on this thread: groups and leaves whose contents
+// are complete, and the nodes and shapes a parent has taken. A node stands
+// in one place only, so any reference to one met before (a second parent,
+// a cycle back to an ancestor) is refused.
+struct EarlyHierarchyRead
+{
+    std::vector<const void *> m_complete;
+    std::vector<const void *> m_taken;
+    int m_depth = 0;
+};
+
+thread_local EarlyHierarchyRead *t_read = nullptr;
+
+int s_group_entry = 0;
+int s_leaf_entry = 0;
+int s_shape_entry = 0;
+
+bool Contains(const std::vector<const void *> &v, const void *p)
+{
+    return std::find(v.begin(), v.end(), p) != v.end();
+}
+
+void DeleteSubtree(LcOcBaseTraversable *node)
+{
+    // Shapes of a failed subtree belong to nobody else: they go with it,
+    // leaving their run paths.
+    if (node->IsShape())
+        delete static_cast<LcOaCoreShape *>(node);
+    else
+        delete node;
+}
+
+// One child: a core shape, leaf or group object read here for the first
+// time. Null with the stream's error set otherwise (a null reference too:
+// early hierarchies hold none below their root).
+LcOcBaseTraversable *ReadEarlyChild(LcUReadStream *stream, int allowNull)
+{
+    int entry = -1;
+    void *object = stream->ReadObjectExt(&entry, nullptr);
+    if (!object) {
+        if (!allowNull && !stream->IsError())
+            stream->SetError(LcUStream::ePARSE_ERROR);
+        return nullptr;
+    }
+    if (Contains(t_read->m_taken, object)) {
+        // Held elsewhere already: not ours to free.
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return nullptr;
+    }
+    LcOcBaseTraversable *node = nullptr;
+    if (entry == s_shape_entry && s_shape_entry > 0) {
+        node = static_cast<LcOaCoreShape *>(static_cast<LcOaFragment *>(object));
+    } else if ((entry == s_group_entry || entry == s_leaf_entry) && entry > 0) {
+        if (!Contains(t_read->m_complete, object)) {
+            // A group still being read (a reference back to an ancestor).
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return nullptr;
+        }
+        node = static_cast<LcOcStaticBase *>(object);
+    } else {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        LcOaBase::ReleaseReadObject(entry, object);
+        return nullptr;
+    }
+    t_read->m_taken.push_back(object);
+    if (stream->IsError()) {
+        DeleteSubtree(node);
+        return nullptr;
+    }
+    return node;
+}
+
+void *CreateEarlyGroup(LcUReadStream *, int)
+{
+    return static_cast<LcOcStaticBase *>(new LcOaRuntimeGroup);
+}
+
+void *CreateEarlyLeaf(LcUReadStream *, int)
+{
+    return static_cast<LcOcStaticBase *>(new LcOaRuntimeLeaf);
+}
+
+int ReadEarlyContents(LcUReadStream *stream, int, void *object)
+{
+    LcOcStaticBase *node = static_cast<LcOcStaticBase *>(object);
+    if (!t_read || t_read->m_depth >= LcOaCoreStream::kMaxDepth) {
+        // Only the partition reads these, and only so deep.
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return 0;
+    }
+    const int count = stream->ReadInt32();
+    if (stream->IsError() || count < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return 0;
+    }
+    const int isLeaf = node->IsLeaf();
+    std::vector<LcOcBaseTraversable *> children;
+    LcLBox3f box;
+    box.MakeEmpty();
+    unsigned tris = 0;
+    double scale = DBL_MAX;
+    int hide = 1;
+    int force = 0;
+    unsigned primitives = 0;
+    unsigned pending = 0;
+    ++t_read->m_depth;
+    for (int i = 0; i < count; ++i) {
+        LcOcBaseTraversable *child = ReadEarlyChild(stream, 0);
+        if (child && isLeaf && !child->IsShape()) {
+            DeleteSubtree(child);
+            child = nullptr;
+            stream->SetError(LcUStream::ePARSE_ERROR);
+        }
+        if (!child) {
+            for (LcOcBaseTraversable *c : children)
+                DeleteSubtree(c);
+            --t_read->m_depth;
+            return 0;
+        }
+        LcLBox3f childBox = child->IsShape() ? static_cast<LcOcShape *>(child)->CalcShapeBox()
+                                             : static_cast<LcOcTraversable *>(child)->GetBoundingBox();
+        if (!isLeaf && child->IsShape()) {
+            // Groups hold leaves only: the shape gets a leaf of its own.
+            LcOaRuntimeLeaf *leaf = new LcOaRuntimeLeaf;
+            LcOcShape *shape = static_cast<LcOcShape *>(child);
+            leaf->SetChildren(&shape, 1);
+            leaf->SetBoundingBox(childBox);
+            leaf->SetTris(child->GetTris());
+            leaf->SetPrimitives(child->GetPrimitives());
+            leaf->SetScale(child->GetScale());
+            leaf->SetHideRender(child->IsHideRender());
+            leaf->SetForceRender(child->IsForceRender());
+            leaf->SetModified(child->GetModified());
+            child = leaf;
+        }
+        box.ExtendBy(childBox);
+        tris += child->GetTris();
+        if (child->GetScale() < scale)
+            scale = child->GetScale();
+        hide = hide && child->IsHideRender();
+        force = force || child->IsForceRender();
+        primitives |= child->GetPrimitives();
+        pending |= child->GetModified();
+        children.push_back(child);
+    }
+    --t_read->m_depth;
+    node->SetChildren(children.data(), (int)children.size());
+    node->SetBoundingBox(box);
+    node->SetTris(tris);
+    node->SetPrimitives(primitives);
+    node->SetScale(scale);
+    node->SetHideRender(hide && !children.empty());
+    node->SetForceRender(force);
+    // A pending change of the scene below becomes a pending summary update.
+    unsigned own = pending & 0xFF00u;
+    if (own & 0x8000u)
+        own |= LcOcBaseTraversable::eMOD_HIDE | LcOcBaseTraversable::eMOD_FORCE;
+    if (own & 0x2000u)
+        own |= LcOcBaseTraversable::eMOD_SCALE;
+    if (own & 0x100u)
+        own |= LcOcBaseTraversable::eMOD_BOX;
+    node->SetModified(own);
+    t_read->m_complete.push_back(object);
+    return 1;
+}
+
+// A group or leaf met outside a hierarchy read, or left behind by a failed
+// one: freed when no parent holds it.
+void ReleaseEarlyNode(void *object)
+{
+    LcOcStaticBase *node = static_cast<LcOcStaticBase *>(object);
+    if (!node->HasParent() && (!t_read || !Contains(t_read->m_taken, object)))
+        delete node;
+}
+
+LcUComponent s_early_component;
+
+} // namespace
+
+int LcOaPartition::InitialiseEarlyClasses()
+{
+    if (s_early_component.Initialise("LcOaPartitionEarlyRead", "LcOaPartitionEarlyRead.cpp")) {
+        s_group_entry = LcOaBase::RegisterPersistentClass("LcOa_LcOcStaticGroup", nullptr, &CreateEarlyGroup,
+                                                          &ReadEarlyContents, 0);
+        s_leaf_entry = LcOaBase::RegisterPersistentClass("LcOa_LcOcStaticLeaf", nullptr, &CreateEarlyLeaf,
+                                                         &ReadEarlyContents, 0);
+        LcOaBase::SetReleaseFunction(s_group_entry, &ReleaseEarlyNode);
+        LcOaBase::SetReleaseFunction(s_leaf_entry, &ReleaseEarlyNode);
+    }
+    return 1;
+}
+
+int LcOaPartition::TerminateEarlyClasses()
+{
+    if (s_early_component.Terminate()) {
+        LcOaBase::UnregisterPersistentClass(s_leaf_entry);
+        LcOaBase::UnregisterPersistentClass(s_group_entry);
+        s_leaf_entry = s_group_entry = 0;
+    }
+    return 1;
+}
+
+LcOcTraversable *LcOaPartition::ReadEarlyHierarchy(LcUReadStream *stream)
+{
+    s_shape_entry = LcOaBase::GetStreamFormat()->FindEntry("LcOaCoreShape");
+    EarlyHierarchyRead state;
+    EarlyHierarchyRead *outer = t_read;
+    t_read = &state;
+    LcOcBaseTraversable *root = ReadEarlyChild(stream, 1);
+    t_read = outer;
+    if (root && root->IsShape()) {
+        delete static_cast<LcOaCoreShape *>(root);
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return nullptr;
+    }
+    return static_cast<LcOcTraversable *>(root);
+}
+
+void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
+{
+    const int version = stream->GetCurrentReadVersion();
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (version < kEarliestEarlyVersion || !context) {
+        // The first layouts also convert name attributes and correct
+        // geometry offsets; they are not read.
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    if (!context->GetRootPartition())
+        context->SetRootPartition(this);
+    Invalidate();
+    LcOaGroup::ReadContents(stream);
+    if (stream->IsError())
+        return;
+    const unsigned usage = stream->ReadEnum();
+    if (stream->IsError() || usage > (unsigned)kMaxUsage) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    m_usage = (int)usage;
+    if (context->GetRootPartition() == this) {
+        // The shapes below name their run paths by node path.
+        if (!BuildRunPathsFiltered(0, 0)) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return;
+        }
+        ClearModified();
+        SetLocalModifiedInternal(0);
+        SetModifiedInternal(0);
+    }
+    InvalidateRuntimeHierarchy();
+    LcOcTraversable *root = ReadEarlyHierarchy(stream);
+    if (root) {
+        m_trav_root = root;
+        root->AddParent(m_anchor);
+    }
+    if (stream->IsError())
+        return;
+    RemoveAllLights();
+    const int lights = stream->ReadInt32();
+    if (lights < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    for (int i = 0; i < lights && !stream->IsError(); ++i) {
+        LcOaBase *light = LcOaBase::ReadChecked(stream, LcOaLight::GetClassType());
+        if (light)
+            AddLight(static_cast<LcOaLight *>(light));
+        else if (!stream->IsError())
+            stream->SetError(LcUStream::ePARSE_ERROR);
+    }
+    const double r = stream->ReadFloat();
+    const double g = stream->ReadFloat();
+    const double b = stream->ReadFloat();
+    m_global_ambient = LcLVec3f(r, g, b);
+    stream->ReadNat32();
+    // The compact fragments; null records are dropped here, as nothing
+    // numbers them.
+    const int count = stream->ReadInt32();
+    if (stream->IsError() || count < 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    for (int i = 0; i < count && !stream->IsError(); ++i)
+        if (LcOaCoreShape *shape = LcOaCoreShape::ReadObject(stream)) {
+            shape->SetUserOwned(1);
+            m_compact_frags.push_back(shape);
+        }
+    m_compact_frags_once = stream->ReadBoolean();
+    if (version < kSceneNamesVersion) {
+        LcUWideStringBuffer user;
+        stream->ReadWideString(&user);
+        SetUserName(user.GetString());
+        LcUWideStringBuffer ignored;
+        stream->ReadWideString(&ignored);
+        SetClassNameEx(new LcOaName("LcOaPartition", nullptr));
+    }
+    LcUStringBuffer creator;
+    stream->ReadString(&creator);
+    m_creator = creator.GetString() ? creator.GetString() : "";
+    m_file_version = (int)stream->ReadEnum();
+    if (version < kEarlyUnitsVersion) {
+        m_linear_units = 0;
+    } else {
+        m_linear_units = (int)stream->ReadEnum();
+        stream->ReadEnum();
+    }
+    m_angular_units = 1;
+    m_up = LcLVec3f(0, 0, 0);
+    m_north = LcLVec3f(0, 0, 0);
+    m_merged_duplicate_geometry = 0;
+    m_source_filename.clear();
+    m_precise_override_flags = 0;
 }

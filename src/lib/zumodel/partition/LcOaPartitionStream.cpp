@@ -136,6 +136,10 @@ void LcOaPartition::ReadContents(LcUReadStream *stream)
 {
     const int version = stream->GetCurrentReadVersion();
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (version < kEarliestReadVersion && context) {
+        ReadContentsEarly(stream);
+        return;
+    }
     if (version < kEarliestReadVersion || !context) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;

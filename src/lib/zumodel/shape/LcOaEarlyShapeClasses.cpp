@@ -367,6 +367,7 @@ int LcOaEarlyShapeClasses::Initialise()
         s_run_path_entry = LcOaBase::RegisterPersistentClass("LcOaRunPath", &WriteRunPath, &CreateRunPath,
                                                              &ReadRunPathContents, 0);
         LcOaBase::SetReleaseFunction(s_run_path_entry, &ReleaseRunPath);
+        LcOaPartition::InitialiseEarlyClasses();
     }
     return 1;
 }
@@ -374,6 +375,7 @@ int LcOaEarlyShapeClasses::Initialise()
 int LcOaEarlyShapeClasses::Terminate()
 {
     if (s_component.Terminate()) {
+        LcOaPartition::TerminateEarlyClasses();
         LcOaBase::UnregisterPersistentClass(s_run_path_entry);
         s_run_path_entry = 0;
         for (EarlyClass &c : s_classes) {

@@ -16,6 +16,7 @@
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "hierarchy/LcOaCoreStream.h"
+#include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaTempPath.h"
 #include "shape/LcOaRunPath.h"
@@ -225,6 +226,165 @@ TEST_F(PartitionEarlyReadTest, BadVersion28DocumentsAreRefused)
     }
     // Every truncation of a good document fails without a crash or a leak.
     const std::vector<unsigned char> bytes = WriteDocument();
+    for (size_t cut = 0; cut < bytes.size(); cut += 5) {
+        std::vector<unsigned char> part(bytes.begin(), bytes.begin() + (long)cut);
+        int error = 0;
+        LcOaPartition *back = ReadDocument(part, &error);
+        EXPECT_EQ(back, nullptr) << cut;
+        if (back)
+            back->Unref();
+    }
+}
+
+namespace
+{
+
+// How a hand-written document before version 28 is damaged.
+enum class EarlyDamage
+{
+    eNONE,
+    eGROUP_IN_LEAF,
+    eSHAPE_TWICE,
+    eSHAPE_AT_ROOT
+};
+
+class PartitionEarlierReadTest : public PartitionEarlyReadTest
+{
+protected:
+    // A core shape record of the version, its run path stored as a node
+    // path and its geometry in the old form below version 23.
+    void WriteOldShape(LcUWriteStream *stream, int version, const LcOaFragment *fragment, const void *object)
+    {
+        WriteEarly(
+            stream, "LcOaCoreShape",
+            [=](LcUWriteStream *s) {
+                s->WriteDouble(1.0);
+                s->WriteNat32(1);
+                s->WriteBitfield(0x1u << 2);
+                s->WriteNat32(0x2u);
+                const LcOaTempPath path(static_cast<const LcOaPathLink *>(fragment->GetFragPath()));
+                WriteEarly(s, "LcOaRunPath", [path](LcUWriteStream *p) { path.WriteContents(p); });
+                LcOaBase::Write(s, nullptr);
+                ZuglNode::Write(s, nullptr);
+                if (version >= 23)
+                    ZuglNode::Write(s, fragment->GetGeomRef());
+                else
+                    ZuglNode::WriteTK3(s, fragment->GetGeomRef(),
+                                       fragment->GetGeomRef()->LoadedGeometry()->GetType());
+            },
+            object);
+    }
+
+    std::vector<unsigned char> WriteOldDocument(int version, EarlyDamage damage = EarlyDamage::eNONE)
+    {
+        static int shapeTokens[2];
+        LcUStreamBuffer buffer;
+        {
+            LcOaArchive archive(&buffer);
+            EXPECT_EQ(archive.SetWriteVersion(version), 1);
+            EXPECT_EQ(archive.BeginWrite(0), 1);
+            WriteEarly(
+                &archive, "LcOaPartition",
+                [&](LcUWriteStream *s) {
+                    static_cast<const LcOaGroup *>(m_partition)->LcOaGroup::WriteContents(s);
+                    s->WriteEnum(2);
+                    // The runtime hierarchy: a group holding a leaf of both
+                    // shapes.
+                    auto leaf = [&](LcUWriteStream *g) {
+                        WriteEarly(g, "LcOa_LcOcStaticLeaf", [&](LcUWriteStream *l) {
+                            l->WriteInt32(2);
+                            WriteOldShape(l, version, m_fragments[0], &shapeTokens[0]);
+                            if (damage == EarlyDamage::eGROUP_IN_LEAF)
+                                WriteEarly(l, "LcOa_LcOcStaticGroup",
+                                           [](LcUWriteStream *e) { e->WriteInt32(0); });
+                            else
+                                WriteOldShape(l, version, m_fragments[1],
+                                              &shapeTokens[damage == EarlyDamage::eSHAPE_TWICE ? 0 : 1]);
+                        });
+                    };
+                    if (damage == EarlyDamage::eSHAPE_AT_ROOT)
+                        WriteOldShape(s, version, m_fragments[0], &shapeTokens[0]);
+                    else
+                        WriteEarly(s, "LcOa_LcOcStaticGroup", [&](LcUWriteStream *g) {
+                            g->WriteInt32(1);
+                            leaf(g);
+                        });
+                    s->WriteInt32(0);
+                    for (int k = 0; k < 3; ++k)
+                        s->WriteFloat(0.5);
+                    s->WriteNat32(0);
+                    // No compact fragments, never compacted.
+                    s->WriteInt32(0);
+                    s->WriteBoolean(0);
+                    if (version < 22) {
+                        const unsigned short name[] = {'O', 'l', 'd', 0};
+                        s->WriteWideString(name);
+                        s->WriteWideString(name);
+                    }
+                    s->WriteString("older writer");
+                    s->WriteEnum((unsigned)version);
+                    if (version >= 5) {
+                        s->WriteEnum(2);
+                        s->WriteEnum(0);
+                    }
+                },
+                m_partition);
+            EXPECT_EQ(archive.EndWrite(), 1);
+        }
+        EarlyBodies().clear();
+        const unsigned char *data = buffer.GetAlignedBuffer();
+        return std::vector<unsigned char>(data, data + buffer.GetAlignedUsed());
+    }
+};
+
+} // namespace
+
+TEST_F(PartitionEarlierReadTest, DocumentsBeforeVersion28ReadTheirHierarchyOfObjects)
+{
+    for (int version : {24, 20, 5, 3}) {
+        SCOPED_TRACE(version);
+        const std::vector<unsigned char> written = WriteOldDocument(version);
+        std::vector<unsigned char> bytes = written;
+        if (version == 20) {
+            bytes =
+                TkTestSeedBytes(TkTestFuzzCorpus("FuzzPartitionRead") + "handwritten-partition-v20", written);
+            EXPECT_EQ(bytes, written);
+        }
+        int error = -1;
+        LcOaPartition *back = ReadDocument(bytes, &error);
+        EXPECT_EQ(error, 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetUsage(), 2);
+        EXPECT_EQ(back->GetLinearUnits(), version >= 5 ? 2 : 0);
+        EXPECT_EQ(back->GetAngularUnits(), 1);
+        if (version < 22) {
+            ASSERT_NE(back->GetUserNameEx(), nullptr);
+            EXPECT_EQ(back->GetUserNameEx()[0], 'O');
+        }
+        ASSERT_NE(back->GetTravRoot(), nullptr);
+        EXPECT_EQ(back->GetNumTris(), 2u);
+        const std::vector<LcOaFragment *> fragments = Fragments(back);
+        ASSERT_EQ(fragments.size(), 2u);
+        EXPECT_NE(PathX(fragments[0]), PathX(fragments[1]));
+        EXPECT_EQ(back->Update(), 1);
+        EXPECT_EQ(Fragments(back).size(), 2u);
+        EXPECT_EQ(back->GetNumTris(), 2u);
+        back->Unref();
+    }
+}
+
+TEST_F(PartitionEarlierReadTest, BadHierarchiesBeforeVersion28AreRefused)
+{
+    for (EarlyDamage damage :
+         {EarlyDamage::eGROUP_IN_LEAF, EarlyDamage::eSHAPE_TWICE, EarlyDamage::eSHAPE_AT_ROOT}) {
+        SCOPED_TRACE((int)damage);
+        int error = 0;
+        LcOaPartition *back = ReadDocument(WriteOldDocument(24, damage), &error);
+        EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
+        if (back)
+            back->Unref();
+    }
+    const std::vector<unsigned char> bytes = WriteOldDocument(20);
     for (size_t cut = 0; cut < bytes.size(); cut += 5) {
         std::vector<unsigned char> part(bytes.begin(), bytes.begin() + (long)cut);
         int error = 0;
