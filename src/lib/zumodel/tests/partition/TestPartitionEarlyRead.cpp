@@ -275,7 +275,10 @@ protected:
             object);
     }
 
-    std::vector<unsigned char> WriteOldDocument(int version, EarlyDamage damage = EarlyDamage::eNONE)
+    // With compact, one compact fragment (a third shape on the first
+    // instance) and the once-compacted flag.
+    std::vector<unsigned char> WriteOldDocument(int version, EarlyDamage damage = EarlyDamage::eNONE,
+                                                bool compact = false)
     {
         static int shapeTokens[2];
         LcUStreamBuffer buffer;
@@ -313,9 +316,10 @@ protected:
                     for (int k = 0; k < 3; ++k)
                         s->WriteFloat(0.5);
                     s->WriteNat32(0);
-                    // No compact fragments, never compacted.
-                    s->WriteInt32(0);
-                    s->WriteBoolean(0);
+                    s->WriteInt32(compact ? 1 : 0);
+                    if (compact)
+                        WriteOldShape(s, version, m_fragments[0], nullptr);
+                    s->WriteBoolean(compact);
                     if (version < 22) {
                         const unsigned short name[] = {'O', 'l', 'd', 0};
                         s->WriteWideString(name);
@@ -371,6 +375,20 @@ TEST_F(PartitionEarlierReadTest, DocumentsBeforeVersion28ReadTheirHierarchyOfObj
         EXPECT_EQ(back->GetNumTris(), 2u);
         back->Unref();
     }
+}
+
+TEST_F(PartitionEarlierReadTest, CompactFragmentsBeforeVersion28StayCompact)
+{
+    int error = -1;
+    LcOaPartition *back = ReadDocument(WriteOldDocument(24, EarlyDamage::eNONE, true), &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetNumCompactFrags(), 1);
+    EXPECT_EQ(back->IsCompactFragsOnce(), 1);
+    ASSERT_NE(back->GetCompactFrag(0), nullptr);
+    // On the first instance's run path beside the hierarchy's shape.
+    EXPECT_EQ(PathX(back->GetCompactFrag(0)), PathX(Fragments(back)[0]));
+    back->Unref();
 }
 
 TEST_F(PartitionEarlierReadTest, BadHierarchiesBeforeVersion28AreRefused)
