@@ -90,7 +90,11 @@ void LcOpTkdGeomPageFile::GeometryEdited(ZuglGeomRef *ref)
 void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
 {
     *status = 2;
-    if (id == 0 || id > GetNumEntries())
+    // A document written with one geometry stream holds geometry 1, 2, ...
+    // one after the other in stream 0: id k is the k-th object there.
+    unsigned entries = GetNumEntries();
+    int single = entries == 1;
+    if (id == 0 || (id > entries && !single))
         return nullptr;
     LcOpTkdGeometryReadChunk *chunk = GetChunk();
     if (!chunk || !chunk->BeginRead(nullptr))
@@ -101,10 +105,22 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     LcUZFilter *filter = m_document->GetStream()->GetZFilter();
     filter->SetDictionary(kZeros, (int)sizeof kZeros);
     int wouldBlock = 0;
-    LcUReadStream *stream = chunk->OpenStream((int)id - 1, type == 0 ? 1 : 0, &wouldBlock);
+    LcUReadStream *stream = chunk->OpenStream(single ? 0 : (int)id - 1, type == 0 ? 1 : 0, &wouldBlock);
     ZuglNode *node = nullptr;
     if (stream) {
-        node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
+        // The geometry ahead of it in a single stream is read and dropped;
+        // the stream's data bounds how far that goes.
+        for (unsigned skip = single ? id - 1 : 0; skip > 0 && !stream->IsError(); --skip) {
+            ZuglNode *ahead = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
+            if (!ahead) {
+                stream->SetError(LcUStream::ePARSE_ERROR);
+                break;
+            }
+            ahead->Ref();
+            ahead->Unref();
+        }
+        if (!stream->IsError())
+            node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
         if (node)
             node->Ref();
         if (!chunk->CloseStream(stream) && node) {

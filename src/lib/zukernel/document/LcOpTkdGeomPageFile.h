@@ -1,6 +1,8 @@
 // LcOpTkdGeomPageFile: the geometry of an open published document, paged in
 // on demand: page id k is sub-stream k - 1 of the document's geometry
-// multi-chunk, read as one drawing-layer geometry; id 0 is no entry.
+// multi-chunk, read as one drawing-layer geometry; id 0 is no entry. A
+// document written with a single geometry stream holds all of them one
+// after the other in sub-stream 0, where id k is the k-th geometry.
 //
 // Read status: 0 read, 1 not there yet (a remote document still fetching;
 // ask again), 2 failed. Read type 0 waits for the data, any other does not.

@@ -301,7 +301,7 @@ LcOpTkdWriter::Status LcOpTkdWriter::Save(const unsigned short *name, LcOpTkdDoc
     }
     if (status == eSAVED && paged && (forced || m_settings.m_single_geom_stream)) {
         // A forced chunk file stays the caller's, and a single geometry
-        // stream can be paged by its first id only: the document keeps
+        // stream is read from its start for every id: the document keeps
         // paging from where it paged before.
         RestoreGeometry();
     } else if (status == eSAVED && paged && !AttachSavedFile(name, document)) {

@@ -148,16 +148,25 @@ TEST_F(TkdGeomPageFile, EveryGeometryPagesInByItsIdAsWritten)
     }
 }
 
-TEST_F(TkdGeomPageFile, SingleStreamHoldsAllGeometryAndPagesOnlyTheFirst)
+TEST_F(TkdGeomPageFile, SingleStreamHoldsAllGeometryOneAfterTheOther)
 {
     LcOpTkdGeomPageFile *pages = Open(Write(1, 1));
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->GetNumEntries(), 1u);
-    LcUPageFile::Status status = -1;
-    ZuglGeometry *read = pages->ReadGeom(1, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(GeometryBytes(read), GeometryBytes(m_geometry[0]));
-    EXPECT_EQ(pages->ReadGeom(2, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr), nullptr);
+    // Out of order: each id is the id-th geometry of the one stream.
+    for (unsigned id : {2u, 1u, 3u}) {
+        LcUPageFile::Status status = -1;
+        ZuglGeometry *read = pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+        ASSERT_NE(read, nullptr) << id;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(GeometryBytes(read), GeometryBytes(m_geometry[id - 1])) << id;
+    }
+    // Beyond the stream's geometry, and far beyond, nothing.
+    for (unsigned id : {4u, 1000000u}) {
+        LcUPageFile::Status status = -1;
+        EXPECT_EQ(pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr), nullptr) << id;
+        EXPECT_EQ(status, 2);
+    }
     pages->Unref();
 }
 
