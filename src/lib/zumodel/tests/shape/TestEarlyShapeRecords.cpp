@@ -494,3 +494,66 @@ TEST_F(EarlyCoreShapeTest, BadEarlyRecordsAreRefused)
         delete shape;
     }
 }
+
+// The first layout: boxes and the geometry's scale in the record, the run
+// path as a path object of that layout, and a Boolean that must be true.
+TEST_F(EarlyCoreShapeTest, FirstLayoutRecordsCarryTheGeometrysBoxAndScale)
+{
+    for (int flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        std::vector<unsigned> ids;
+        const std::vector<unsigned char> bytes = Write(5, [&](LcOaArchive &a) {
+            for (LcOaNode *node : m_nodes)
+                ids.push_back(a.AddObject(node, LcOaBase::GetEntryForType(node->GetType())));
+            WriteEarly(&a, "LcOaCoreShape", [&](LcUWriteStream *s) {
+                for (int k = 0; k < 6; ++k)
+                    s->WriteDouble(99.0);
+                s->WriteDouble(1.0);
+                s->WriteNat32(2);
+                s->WriteBitfield(0);
+                s->WriteNat32(0);
+                LcOaTempPath stored;
+                for (LcOaNode *node : m_nodes)
+                    stored.Push(node);
+                WriteEarly(s, "LcOaPath", [stored](LcUWriteStream *p) { stored.WriteContents(p); });
+                const double box[6] = {-1, -2, -3, 4, 5, 6};
+                for (double d : box)
+                    s->WriteDouble(d);
+                s->WriteDouble(0.5);
+                LcOaBase::Write(s, nullptr);
+                ZuglNode::Write(s, nullptr);
+                s->WriteBoolean(flag);
+                WriteStripSet(s);
+            });
+        });
+        LcOaCoreShape *shape = nullptr;
+        const int error = Read(bytes, [&](LcOaArchive &a) {
+            LcUReadStream *stream = a.GetReadStream();
+            stream->SetCurrentReadVersion(0);
+            for (size_t i = 0; i < m_nodes.size(); ++i)
+                stream->AddObject(m_nodes[i], LcOaBase::GetEntryForType(m_nodes[i]->GetType()), ids[i]);
+            LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+            context->SetRootPartition(m_partition);
+            shape = LcOaCoreShape::ReadObject(stream);
+            context->SetRootPartition(nullptr);
+        });
+        if (!flag) {
+            EXPECT_EQ(error, LcUStream::ePARSE_ERROR);
+            EXPECT_EQ(shape, nullptr);
+            EXPECT_EQ(m_path->GetNumShapes(), 1);
+            delete shape;
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetRunPath(), m_path);
+        ASSERT_NE(shape->GetGeomRef(), nullptr);
+        const ZuglBox3f &box = shape->GetGeomRef()->GetUserBox();
+        EXPECT_FLOAT_EQ(box.GetMin()[0], -1.0f);
+        EXPECT_FLOAT_EQ(box.GetMin()[2], -3.0f);
+        EXPECT_FLOAT_EQ(box.GetMax()[1], 5.0f);
+        EXPECT_FLOAT_EQ(shape->GetGeomRef()->GetUserScale(), 0.5f);
+        EXPECT_EQ(shape->GetPrimitives(), 1u);
+        delete shape;
+    }
+}
