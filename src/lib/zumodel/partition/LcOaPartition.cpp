@@ -1204,6 +1204,9 @@ int LcOaPartition::Initialise()
 {
     if (s_component.Initialise("LcOaPartition", "LcOaPartition.cpp")) {
         LcOaGroup::Initialise();
+        // Run paths and the graph reader find transforms by their class: a
+        // partition started alone must still place its groups.
+        LcOaTransform::Initialise();
         LcOaSensor::Initialise();
         LcOaExGeometry::Initialise();
         LcOaCoreShape::Initialise();
@@ -1234,6 +1237,7 @@ int LcOaPartition::Terminate()
         LcOaCoreShape::Terminate();
         LcOaExGeometry::Terminate();
         LcOaSensor::Terminate();
+        LcOaTransform::Terminate();
         LcOaGroup::Terminate();
     }
     return 1;
