@@ -5,23 +5,48 @@
 #include "stream/LcUZFilter.h"
 #include "geometry/ZuglGeometry.h"
 #include "node/ZuglNode.h"
+#include "paged/ZuglGeomPageFile.h"
+
+namespace
+{
+
+std::vector<LcOpTkdGeometryWriteChunk::Source> InMemory(const std::vector<ZuglGeometry *> &geometry)
+{
+    std::vector<LcOpTkdGeometryWriteChunk::Source> sources(geometry.size());
+    for (size_t i = 0; i < geometry.size(); ++i)
+        sources[i].geometry = geometry[i];
+    return sources;
+}
+
+} // namespace
 
 LcOpTkdGeometryWriteChunk::LcOpTkdGeometryWriteChunk(LcUWriteChunkStream *container,
                                                      const std::vector<ZuglGeometry *> &geometry,
                                                      int singleStream)
-    : LcUMultiWriteChunk(container, LcOpTkdFormat::kGeometry), m_geometry(geometry), m_single(singleStream)
+    : LcOpTkdGeometryWriteChunk(container, InMemory(geometry), singleStream)
+{}
+
+LcOpTkdGeometryWriteChunk::LcOpTkdGeometryWriteChunk(LcUWriteChunkStream *container,
+                                                     const std::vector<Source> &sources, int singleStream)
+    : LcUMultiWriteChunk(container, LcOpTkdFormat::kGeometry), m_sources(sources), m_single(singleStream)
 {
     SetSegmentSize(LcOpTkdFormat::kGeometrySegmentSize);
-    for (ZuglGeometry *g : m_geometry)
-        if (g)
-            g->Ref();
+    for (const Source &source : m_sources) {
+        if (source.geometry)
+            source.geometry->Ref();
+        if (source.file)
+            source.file->Ref();
+    }
 }
 
 LcOpTkdGeometryWriteChunk::~LcOpTkdGeometryWriteChunk()
 {
-    for (ZuglGeometry *g : m_geometry)
-        if (g)
-            g->Unref();
+    for (const Source &source : m_sources) {
+        if (source.geometry)
+            source.geometry->Unref();
+        if (source.file)
+            source.file->Unref();
+    }
 }
 
 int LcOpTkdGeometryWriteChunk::WriteContents(LcUWriteStream *)
@@ -49,19 +74,33 @@ void LcOpTkdGeometryWriteChunk::TakeBackCompression()
 
 int LcOpTkdGeometryWriteChunk::WriteAll()
 {
-    if (!Begin(m_single ? 1 : (int)m_geometry.size()))
+    if (!Begin(m_single ? 1 : (int)m_sources.size()))
         return 0;
     LcUWriteStream *single = m_single ? OpenStream() : nullptr;
     if (m_single && !single)
         return 0;
-    for (size_t i = 0; i < m_geometry.size(); ++i) {
-        ZuglGeometry *g = m_geometry[i];
-        LcUWriteStream *stream = m_single ? single : OpenStream();
-        if (!stream || !g)
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        const Source &source = m_sources[i];
+        ZuglGeometry *g = source.geometry;
+        // Stored geometry is read now; nothing is paged out meanwhile, so
+        // that no geometry held only in memory can go while it is saved.
+        LcUPageFile::Status status = 2;
+        if (!g && source.file && source.id)
+            g = source.file->ReadGeom(source.id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+        LcUWriteStream *stream = g ? (m_single ? single : OpenStream()) : nullptr;
+        if (!stream) {
+            // A geometry read and not cached is let go.
+            if (g && !source.geometry) {
+                g->Ref();
+                g->Unref();
+            }
             return 0;
+        }
+        g->Ref();
         if (i < m_fragments.size() && m_fragments[i])
             m_fragments[i]->SetupGeomPrecisionForWrite(stream);
         ZuglNode::Write(stream, g);
+        g->Unref();
         if (stream->IsError())
             return 0;
         if (!m_single && CloseStream(stream) < 0)

@@ -12,13 +12,26 @@
 class LcOaFragment;
 class LcUWriteChunkStream;
 class LcUZFilter;
+class ZuglGeomPageFile;
 class ZuglGeometry;
 
 class LcOpTkdGeometryWriteChunk : public LcUMultiWriteChunk
 {
 public:
-    // Holds a reference to every geometry while it lives.
+    // Where geometry i comes from: a geometry in memory, or the page file
+    // and id it is stored under, read when its turn comes and let go once
+    // written, so that a save never holds every stored geometry at once.
+    struct Source
+    {
+        ZuglGeometry *geometry = nullptr;
+        ZuglGeomPageFile *file = nullptr;
+        unsigned id = 0;
+    };
+
+    // Holds a reference to every geometry and page file while it lives.
     LcOpTkdGeometryWriteChunk(LcUWriteChunkStream *container, const std::vector<ZuglGeometry *> &geometry,
+                              int singleStream = 0);
+    LcOpTkdGeometryWriteChunk(LcUWriteChunkStream *container, const std::vector<Source> &sources,
                               int singleStream = 0);
     ~LcOpTkdGeometryWriteChunk() override;
 
@@ -46,7 +59,7 @@ private:
     int WriteAll();
     void TakeBackCompression();
 
-    std::vector<ZuglGeometry *> m_geometry;
+    std::vector<Source> m_sources;
     std::vector<LcOaFragment *> m_fragments;
     int m_single;
     LcUZFilter *m_filter = nullptr;

@@ -79,12 +79,16 @@ int LcOpTkdWriter::CollectGeometry(LcOpTkdDocument *document)
         ref->Ref();
         if (!added)
             continue;
-        // Geometry that cannot be read now fails the save: writing the
-        // document without it would lose it.
-        ZuglGeometry *geometry = const_cast<ZuglGeometry *>(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT));
-        if (!geometry)
-            return 0;
-        m_save.geometry.push_back(geometry);
+        // Geometry held in memory is written from there; stored geometry is
+        // read from its page file while the chunk is written. Geometry that
+        // cannot be read then fails the save.
+        LcOpTkdGeometryWriteChunk::Source source;
+        source.geometry = ref->LoadedGeometry();
+        if (!source.geometry) {
+            source.file = file;
+            source.id = id;
+        }
+        m_save.geometry.push_back(source);
         m_save.fragments.push_back(fragment);
     }
     return 1;

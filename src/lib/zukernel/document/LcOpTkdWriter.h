@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "document/LcOpTkdGeomRemap.h"
+#include "document/LcOpTkdGeometryWriteChunk.h"
 
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdFormatSettings.h"
@@ -90,7 +91,7 @@ private:
         // The page file the references move to; bound to the new file.
         LcOpTkdGeomPageFile *pages = nullptr;
         // Geometry to write in id order, with the fragment each came from.
-        std::vector<ZuglGeometry *> geometry;
+        std::vector<LcOpTkdGeometryWriteChunk::Source> geometry;
         std::vector<LcOaFragment *> fragments;
         // Every reference met (one count held) and the old page files.
         std::vector<ZuglGeomRef *> refs;

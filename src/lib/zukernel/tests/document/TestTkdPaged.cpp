@@ -227,10 +227,14 @@ TEST_F(TkdPaged, DocumentReadAndSavedAgainIsByteIdenticalAndKeepsPagingFromTheNe
     }
     LcOpTkdDocument read;
     ASSERT_EQ(Load(&read, "a.tkd"), 0);
-    // Saved with nothing paged in, and again after paging in.
+    // Saved with nothing paged in, and again after paging in. The save
+    // reads each stored geometry as it writes it and keeps none of them.
     ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
     EXPECT_EQ(FileBytes(Path("b.tkd")), FileBytes(Path("a.tkd")));
     ASSERT_NE(read.GetPageFile(), nullptr);
+    EXPECT_EQ(read.GetPageFile()->GetCachedCount(), 0);
+    for (ZuglGeomRef *ref : Refs(read.GetPartition()))
+        EXPECT_EQ(ref->LoadedGeometry(), nullptr);
     // The first file may go: geometry now comes from the second.
     ASSERT_EQ(unlink(Path("a.tkd").c_str()), 0);
     for (ZuglGeomRef *ref : Refs(read.GetPartition())) {
