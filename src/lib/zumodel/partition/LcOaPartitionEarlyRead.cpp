@@ -8,6 +8,8 @@
 #include "error/LcUComponent.h"
 #include "hierarchy/LcOaCoreStream.h"
 #include "light/LcOaLight.h"
+#include "attribute/LcOaExNameAttribute.h"
+#include "attribute/LcOaExTextAttribute.h"
 #include "name/LcOaName.h"
 #include "partition/LcOaPartitionTraversable.h"
 #include "partition/LcOaRuntimeGroup.h"
@@ -74,10 +76,12 @@ void LcOaPartition::ReadEarlyCompactFrags(LcUReadStream *stream)
 namespace
 {
 
-// Versions at which the record changed before version 28. The first layouts
-// (below 3) also need their name attributes converted and their geometry
-// offsets corrected, which is not done: they are refused.
-constexpr int kEarliestEarlyVersion = 3;
+// Versions at which the record changed before version 28. The first layout
+// (version 0) names run paths by path objects that start at the partition
+// being read and needs its geometry offsets corrected: it is refused.
+constexpr int kEarliestEarlyVersion = 1;
+constexpr int kNamesVersion = 2;
+constexpr int kCreatorVersion = 3;
 constexpr int kEarlyUnitsVersion = 5;
 constexpr int kSceneNamesVersion = 22;
 
@@ -258,6 +262,60 @@ void ReleaseEarlyNode(void *object)
 
 LcUComponent s_early_component;
 
+bool SameWide(const unsigned short *a, const unsigned short *b)
+{
+    if (!a || !b)
+        return false;
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The first documents kept component data as name attributes: each one not
+// of the class "LcOpPDSAttribute" becomes a text attribute holding the old
+// user name, its class renamed to "LcOpDgnPDSAttrib" ("Component Data").
+// Every node is visited once, however often it is instanced.
+void ConvertEarlyNameAttributes(LcOaNode *root)
+{
+    static const unsigned short kKeptClass[] = {'L', 'c', 'O', 'p', 'P', 'D', 'S', 'A', 't',
+                                                't', 'r', 'i', 'b', 'u', 't', 'e', 0};
+    static const unsigned short kComponentData[] = {'C', 'o', 'm', 'p', 'o', 'n', 'e', 'n',
+                                                    't', ' ', 'D', 'a', 't', 'a', 0};
+    std::vector<LcOaNode *> work{root};
+    std::vector<const void *> seen;
+    while (!work.empty()) {
+        LcOaNode *node = work.back();
+        work.pop_back();
+        if (Contains(seen, node))
+            continue;
+        seen.push_back(node);
+        for (int i = 0; i < node->GetNumAttributes(); ++i) {
+            LcOaAttribute *attribute = node->GetAttribute(i);
+            if (!attribute || attribute->GetType() != LcOaExNameAttribute::GetClassType())
+                continue;
+            LcUWideStringBuffer classUser;
+            attribute->GetClassUserName(&classUser);
+            if (SameWide(classUser.GetString(), kKeptClass))
+                continue;
+            LcUWideStringBuffer user;
+            attribute->GetUserNameA(&user);
+            LcOaExTextAttribute *text = new LcOaExTextAttribute(nullptr, user.GetString());
+            LcOaName *name = attribute->GetClassNameEx();
+            if (name) {
+                name->SetName("LcOpDgnPDSAttrib");
+                name->SetUserName(kComponentData);
+            }
+            text->SetClassNameEx(name);
+            node->ReplaceAttributeIndex(i, text);
+        }
+        if (node->IsGroup())
+            for (LcOaNode *child : static_cast<LcOaGroup *>(node)->GetChildren())
+                work.push_back(child);
+    }
+}
+
 } // namespace
 
 int LcOaPartition::InitialiseEarlyClasses()
@@ -370,7 +428,7 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
             m_compact_frags.push_back(shape);
         }
     m_compact_frags_once = stream->ReadBoolean();
-    if (version < kSceneNamesVersion) {
+    if (version >= kNamesVersion && version < kSceneNamesVersion) {
         LcUWideStringBuffer user;
         stream->ReadWideString(&user);
         SetUserName(user.GetString());
@@ -378,10 +436,15 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
         stream->ReadWideString(&ignored);
         SetClassNameEx(new LcOaName("LcOaPartition", nullptr));
     }
-    LcUStringBuffer creator;
-    stream->ReadString(&creator);
-    m_creator = creator.GetString() ? creator.GetString() : "";
-    m_file_version = (int)stream->ReadEnum();
+    if (version < kCreatorVersion) {
+        m_creator.clear();
+        m_file_version = version;
+    } else {
+        LcUStringBuffer creator;
+        stream->ReadString(&creator);
+        m_creator = creator.GetString() ? creator.GetString() : "";
+        m_file_version = (int)stream->ReadEnum();
+    }
     if (version < kEarlyUnitsVersion) {
         m_linear_units = 0;
     } else {
@@ -394,4 +457,6 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
     m_merged_duplicate_geometry = 0;
     m_source_filename.clear();
     m_precise_override_flags = 0;
+    if (version <= kNamesVersion && !stream->IsError())
+        ConvertEarlyNameAttributes(this);
 }

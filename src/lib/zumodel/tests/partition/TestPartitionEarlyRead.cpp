@@ -13,6 +13,10 @@
 #include "PartitionTestSupport.h"
 #include "TkTestFuzzSeeds.h"
 #include "archive/LcOaArchive.h"
+#include "attribute/LcOaExNameAttribute.h"
+#include "attribute/LcOaExTextAttribute.h"
+#include "name/LcOaName.h"
+#include "string/LcUWideStringBuffer.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "hierarchy/LcOaCoreStream.h"
@@ -139,7 +143,10 @@ protected:
     }
 
     // The partition read back (one reference, the caller's), or null.
-    static LcOaPartition *ReadDocument(const std::vector<unsigned char> &bytes, int *error)
+    // With readVersion, the document is read as one of that version (for
+    // versions the archive no longer writes).
+    static LcOaPartition *ReadDocument(const std::vector<unsigned char> &bytes, int *error,
+                                       int readVersion = -1)
     {
         LcUStreamBuffer buffer;
         buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
@@ -147,6 +154,8 @@ protected:
         LcOaArchive archive(&buffer);
         if (!archive.BeginRead(0))
             return nullptr;
+        if (readVersion >= 0)
+            archive.GetReadStream()->SetCurrentReadVersion(readVersion);
         LcOaBase *root = LcOaBase::ReadChecked(archive.GetReadStream(), LcOaPartition::GetClassType());
         if (root)
             root->Ref();
@@ -277,15 +286,22 @@ protected:
 
     // With compact, one compact fragment (a third shape on the first
     // instance) and the once-compacted flag.
+    // layout: the record's own version when the stream's is another (the
+    // archive writes no version below 3).
     std::vector<unsigned char> WriteOldDocument(int version, EarlyDamage damage = EarlyDamage::eNONE,
-                                                bool compact = false)
+                                                bool compact = false, int layout = -1)
     {
+        if (layout < 0)
+            layout = version;
         static int shapeTokens[2];
         LcUStreamBuffer buffer;
         {
             LcOaArchive archive(&buffer);
             EXPECT_EQ(archive.SetWriteVersion(version), 1);
             EXPECT_EQ(archive.BeginWrite(0), 1);
+            // Objects in the layout of their own version, under the header
+            // of the stream's.
+            archive.SetFormatVersion(layout);
             WriteEarly(
                 &archive, "LcOaPartition",
                 [&](LcUWriteStream *s) {
@@ -320,14 +336,16 @@ protected:
                     if (compact)
                         WriteOldShape(s, version, m_fragments[0], nullptr);
                     s->WriteBoolean(compact);
-                    if (version < 22) {
+                    if (layout >= 2 && layout < 22) {
                         const unsigned short name[] = {'O', 'l', 'd', 0};
                         s->WriteWideString(name);
                         s->WriteWideString(name);
                     }
-                    s->WriteString("older writer");
-                    s->WriteEnum((unsigned)version);
-                    if (version >= 5) {
+                    if (layout >= 3) {
+                        s->WriteString("older writer");
+                        s->WriteEnum((unsigned)version);
+                    }
+                    if (layout >= 5) {
                         s->WriteEnum(2);
                         s->WriteEnum(0);
                     }
@@ -410,5 +428,61 @@ TEST_F(PartitionEarlierReadTest, BadHierarchiesBeforeVersion28AreRefused)
         EXPECT_EQ(back, nullptr) << cut;
         if (back)
             back->Unref();
+    }
+}
+
+namespace
+{
+
+const unsigned short kPdsClass[] = {'L', 'c', 'O', 'p', 'P', 'D', 'S', 'A', 't',
+                                    't', 'r', 'i', 'b', 'u', 't', 'e', 0};
+const unsigned short kPartName[] = {'P', 'u', 'm', 'p', 0};
+
+std::u16string Wide(const unsigned short *s)
+{
+    std::u16string out;
+    for (; s && *s; ++s)
+        out.push_back((char16_t)*s);
+    return out;
+}
+
+} // namespace
+
+// The first documents kept component data as name attributes: read at
+// versions 1 and 2 they become text attributes of the class
+// "LcOpDgnPDSAttrib", except those of the class "LcOpPDSAttribute".
+TEST_F(PartitionEarlierReadTest, VersionsOneAndTwoTurnNameAttributesIntoComponentData)
+{
+    LcOaNode *geometry = m_partition->GetChildren()[1];
+    LcOaExNameAttribute *converted = new LcOaExNameAttribute(kPartName);
+    converted->SetClassNameEx(new LcOaName("LcOpDgnName", nullptr));
+    geometry->AddAttribute(converted);
+    LcOaExNameAttribute *kept = new LcOaExNameAttribute(kPartName);
+    kept->SetClassNameEx(new LcOaName(kPdsClass, "LcOpPDSAttribute"));
+    geometry->AddAttribute(kept);
+    for (int version : {2, 1}) {
+        SCOPED_TRACE(version);
+        int error = -1;
+        LcOaPartition *back =
+            ReadDocument(WriteOldDocument(3, EarlyDamage::eNONE, false, version), &error, version);
+        EXPECT_EQ(error, 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetFileVersion(), version);
+        EXPECT_TRUE(back->GetCreator().empty());
+        EXPECT_EQ(back->GetLinearUnits(), 0);
+        const LcOaNode *node = back->GetChildren()[1];
+        ASSERT_EQ(node->GetNumAttributes(), geometry->GetNumAttributes());
+        const int at = node->GetNumAttributes() - 2;
+        ASSERT_EQ(node->GetAttribute(at)->GetType(), LcOaExTextAttribute::GetClassType());
+        LcUWideStringBuffer text;
+        static_cast<LcOaTextAttribute *>(node->GetAttribute(at))->GetText(&text);
+        EXPECT_EQ(Wide(text.GetString()), u"Pump");
+        ASSERT_NE(node->GetAttribute(at)->GetClassNameEx(), nullptr);
+        EXPECT_STREQ(node->GetAttribute(at)->GetClassNameEx()->GetInternalName(), "LcOpDgnPDSAttrib");
+        LcUWideStringBuffer classUser;
+        node->GetAttribute(at)->GetClassUserName(&classUser);
+        EXPECT_EQ(Wide(classUser.GetString()), u"Component Data");
+        EXPECT_EQ(node->GetAttribute(at + 1)->GetType(), LcOaExNameAttribute::GetClassType());
+        back->Unref();
     }
 }
