@@ -282,6 +282,9 @@ LcOpTkdWriter::Status LcOpTkdWriter::Save(const unsigned short *name, LcOpTkdDoc
             RemapGeometry();
     }
 
+    // The target outlives the stream that writes into it; the stream lives
+    // on after a successful write for binding to the new file.
+    LcOpSafeFileWrite target;
     std::unique_ptr<LcOpTkdWriteStream> stream;
     if (status != eSAVED) {
     } else if (forced) {
@@ -291,7 +294,6 @@ LcOpTkdWriter::Status LcOpTkdWriter::Save(const unsigned short *name, LcOpTkdDoc
     } else {
         LcUStringBuffer path;
         LcUWideString::ExtractUTF8String(name, &path);
-        LcOpSafeFileWrite target;
         if (!target.Begin(path.GetString())) {
             status = eCANNOT_CREATE;
         } else {
@@ -299,6 +301,10 @@ LcOpTkdWriter::Status LcOpTkdWriter::Save(const unsigned short *name, LcOpTkdDoc
                                                           partition);
             Configure(stream.get(), version, paged);
             status = WriteTo(stream.get(), document, progress, version);
+            // A chunk that failed half way may still push what it holds into
+            // the file as it goes: it goes before the file is closed.
+            if (status != eSAVED)
+                stream.reset();
             if (!target.Commit(status == eSAVED) && status == eSAVED)
                 status = eCANNOT_CREATE;
         }

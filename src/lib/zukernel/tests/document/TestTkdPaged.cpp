@@ -375,6 +375,39 @@ TEST_F(TkdPaged, FailedSaveGivesEveryReferenceItsOldPageFileAndId)
         EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
 }
 
+TEST_F(TkdPaged, StoredGeometryThatCannotBeReadFailsTheSaveAndChangesNothing)
+{
+    {
+        LcOpTkdDocument doc;
+        Fill(&doc);
+        ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    LcOpTkdDocument read;
+    ASSERT_EQ(Load(&read, "a.tkd"), 0);
+    std::vector<ZuglGeomRef *> refs = Refs(read.GetPartition());
+    // One geometry is stored in a page file that has lost its document.
+    LcOpTkdGeomPageFile *orphan = new LcOpTkdGeomPageFile(nullptr, 0);
+    orphan->Ref();
+    refs[1]->SetPageFile(orphan);
+    std::vector<std::pair<ZuglGeomPageFile *, unsigned>> before;
+    for (ZuglGeomRef *ref : refs)
+        before.push_back({ref->GetPageFile(), ref->GetPageId()});
+    EXPECT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eWRITE_FAILED);
+    EXPECT_NE(access(Path("b.tkd").c_str(), F_OK), 0);
+    for (size_t i = 0; i < refs.size(); ++i) {
+        EXPECT_EQ(refs[i]->GetPageFile(), before[i].first) << i;
+        EXPECT_EQ(refs[i]->GetPageId(), before[i].second) << i;
+        EXPECT_EQ(refs[i]->LoadedGeometry(), nullptr) << i;
+    }
+    EXPECT_EQ(read.GetPageFile()->GetDocument(), read.GetFileRef());
+    // Given its page file back, the same document saves.
+    refs[1]->SetPageFile(read.GetPageFile());
+    orphan->Unref();
+    ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
+    EXPECT_EQ(FileBytes(Path("b.tkd")), FileBytes(Path("a.tkd")));
+    LcUPage::ClearPageFileCorrupt();
+}
+
 TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
 {
     {
