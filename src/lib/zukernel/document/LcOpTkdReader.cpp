@@ -285,7 +285,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
 
     // Geometry stays in the file and is paged in while drawing, unless
     // paging is off: then it is all read now and the file closes after.
-    int paging = !forced && !m_settings.m_disable_paged_read;
+    int paging = (!forced || m_page_forced) && !m_settings.m_disable_paged_read;
     int g = stream->FindChunk(LcOpTkdFormat::kGeometry);
     LcOpTkdGeomPageFile *pages = nullptr;
     if (g >= 0) {

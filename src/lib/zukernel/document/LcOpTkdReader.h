@@ -60,6 +60,11 @@ public:
     // The current time in seconds, for the expiry test.
     virtual long Now() const;
 
+    // A forced chunk file is read without paging, since it is the caller's;
+    // a caller that keeps it for as long as the document lives may let the
+    // document page from it.
+    void SetPageForcedFile(int page) { m_page_forced = page ? 1 : 0; }
+
     LcOpTkdFormatSettings &EditSettings() { return m_settings; }
     void SetReadSettings(int read) { m_read_settings = read ? 1 : 0; }
 
@@ -89,5 +94,6 @@ private:
     std::string m_section;
     LcOpTkdFormatSettings m_settings;
     int m_read_settings = 1;
+    int m_page_forced = 0;
     LcUFileURL *m_file_url = nullptr;
 };

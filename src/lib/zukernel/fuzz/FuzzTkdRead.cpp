@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int started = Start();
     (void)started;
-    TkTkdReadFuzz(data, size);
+    // The last byte chooses the road, so that every input is read both
+    // ways as the fuzzer varies it.
+    TkTkdReadFuzz(data, size, size && (data[size - 1] & 1));
     return 0;
 }

@@ -106,7 +106,8 @@ TEST_F(TkdReadFuzzSeeds, SeedsAreTheWritersDocumentsAndReadCleanly)
         std::vector<unsigned char> stored =
             TkTestSeedBytes(TkTestFuzzCorpus("FuzzTkdRead") + seed.name, seed.bytes);
         EXPECT_EQ(stored, seed.bytes) << seed.name << ": rewrite with TK_WRITE_FUZZ_SEEDS=1";
-        EXPECT_EQ(TkTkdReadFuzz(seed.bytes.data(), seed.bytes.size()), 0) << seed.name;
+        for (int paged : {0, 1})
+            EXPECT_EQ(TkTkdReadFuzz(seed.bytes.data(), seed.bytes.size(), paged), 0) << seed.name << paged;
     }
 }
 
@@ -114,8 +115,9 @@ TEST_F(TkdReadFuzzSeeds, EveryTruncationIsRefused)
 {
     for (const Seed &seed : Seeds())
         for (size_t cut = 0; cut < seed.bytes.size(); ++cut)
-            EXPECT_TRUE(LcOpFileStatus::IsFailure(TkTkdReadFuzz(seed.bytes.data(), cut)))
-                << seed.name << " cut at " << cut;
+            for (int paged : {0, 1})
+                EXPECT_TRUE(LcOpFileStatus::IsFailure(TkTkdReadFuzz(seed.bytes.data(), cut, paged)))
+                    << seed.name << " cut at " << cut << (paged ? " paged" : "");
 }
 
 } // namespace
