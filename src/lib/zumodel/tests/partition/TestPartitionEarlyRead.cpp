@@ -95,6 +95,8 @@ protected:
         LcUStreamBuffer buffer;
         {
             LcOaArchive archive(&buffer);
+            if (m_uncompressed)
+                archive.SetCompressed(0);
             EXPECT_EQ(archive.SetWriteVersion(28), 1);
             EXPECT_EQ(archive.BeginWrite(0), 1);
             WriteEarly(
@@ -168,6 +170,9 @@ protected:
     }
 
     std::vector<LcOaFragment *> m_fragments;
+    // Documents written without compression, so that damage reaches the
+    // readers instead of the decompressor.
+    int m_uncompressed = 0;
 };
 
 // The translation of the fragment's run path.
@@ -297,6 +302,8 @@ protected:
         LcUStreamBuffer buffer;
         {
             LcOaArchive archive(&buffer);
+            if (m_uncompressed)
+                archive.SetCompressed(0);
             EXPECT_EQ(archive.SetWriteVersion(version), 1);
             EXPECT_EQ(archive.BeginWrite(0), 1);
             // Objects in the layout of their own version, under the header
@@ -484,5 +491,25 @@ TEST_F(PartitionEarlierReadTest, VersionsOneAndTwoTurnNameAttributesIntoComponen
         EXPECT_EQ(Wide(classUser.GetString()), u"Component Data");
         EXPECT_EQ(node->GetAttribute(at + 1)->GetType(), LcOaExNameAttribute::GetClassType());
         back->Unref();
+    }
+}
+
+// Corrupted bytes anywhere in early documents are refused or read, never a
+// crash, a leak or a double free (the sanitizers watch).
+TEST_F(PartitionEarlierReadTest, CorruptedEarlyDocumentsAreSafe)
+{
+    m_uncompressed = 1;
+    for (const std::vector<unsigned char> &good :
+         {WriteOldDocument(20), WriteOldDocument(24, EarlyDamage::eNONE, true), WriteDocument()}) {
+        for (size_t at = 0; at < good.size(); at += 1) {
+            std::vector<unsigned char> bad = good;
+            bad[at] ^= 0x5a;
+            int error = 0;
+            LcOaPartition *back = ReadDocument(bad, &error);
+            if (back) {
+                back->Update();
+                back->Unref();
+            }
+        }
     }
 }
