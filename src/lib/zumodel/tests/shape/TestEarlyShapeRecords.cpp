@@ -124,6 +124,8 @@ std::vector<unsigned char> Write(int version, const std::function<void(LcOaArchi
     LcUStreamBuffer buffer;
     {
         LcOaArchive archive(&buffer);
+        // Uncompressed, so that truncation and damage reach the readers.
+        archive.SetCompressed(0);
         EXPECT_EQ(archive.SetWriteVersion(version), 1);
         EXPECT_EQ(archive.BeginWrite(0), 1);
         body(archive);
@@ -555,5 +557,35 @@ TEST_F(EarlyCoreShapeTest, FirstLayoutRecordsCarryTheGeometrysBoxAndScale)
         EXPECT_FLOAT_EQ(shape->GetGeomRef()->GetUserScale(), 0.5f);
         EXPECT_EQ(shape->GetPrimitives(), 1u);
         delete shape;
+    }
+}
+
+// Every byte of an early record corrupted in turn: refused or read, never a
+// crash, a leak or a shape left on the run path by a refused record.
+TEST_F(EarlyCoreShapeTest, CorruptedEarlyRecordsAreSafe)
+{
+    for (int version : {20, 30}) {
+        SCOPED_TRACE(version);
+        EarlyRecord r;
+        r.version = version;
+        std::vector<unsigned> ids;
+        const std::vector<unsigned char> good = WriteRecord(r, &ids);
+        for (size_t at = 0; at < good.size(); ++at) {
+            std::vector<unsigned char> bad = good;
+            bad[at] ^= 0x5a;
+            LcOaCoreShape *shape = nullptr;
+            Read(bad, [&](LcOaArchive &a) {
+                LcUReadStream *stream = a.GetReadStream();
+                LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+                for (size_t i = 0; i < m_nodes.size(); ++i)
+                    stream->AddObject(m_nodes[i], LcOaBase::GetEntryForType(m_nodes[i]->GetType()), ids[i]);
+                context->SetRootPartition(m_partition);
+                *context->Get15688CompatibilityRunPaths() = {nullptr, reinterpret_cast<LcOaBase *>(m_path)};
+                shape = LcOaCoreShape::ReadObject(stream);
+                context->SetRootPartition(nullptr);
+            });
+            EXPECT_EQ(m_path->GetNumShapes(), shape && shape->GetRunPath() == m_path ? 2 : 1) << at;
+            delete shape;
+        }
     }
 }
