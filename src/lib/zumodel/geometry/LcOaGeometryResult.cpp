@@ -1,8 +1,8 @@
 #include "geometry/LcOaGeometryResult.h"
 
-#include "archive/LcOaArchive.h"
 #include "checksum/LcUChecksumSink.h"
 #include "geometry/ZuglGeometry.h"
+#include "object/LcOaBase.h"
 #include "paged/ZuglGeomPageFile.h"
 #include "paged/ZuglGeomRef.h"
 #include "stream/LcUReadStream.h"
@@ -19,6 +19,54 @@ void OffsetBox(const ZuglBox3f &box, const LcLVec3f &offset, LcLPos3f *min, LcLP
         (*min)[i] = (double)box.GetMin()[i] + offset[i];
         (*max)[i] = (double)box.GetMax()[i] + offset[i];
     }
+}
+
+// A checksum sink whose block lives inside it. The block sink takes its
+// block at the start of every stream and gives it back at the end; from the
+// memory manager that is a whole region mapped and unmapped per geometry,
+// which cost more than writing a small geometry.
+class InlineChecksumSink : public LcUChecksumSink
+{
+public:
+    InlineChecksumSink() = default;
+    // The block must be handed back here, where it still reaches this
+    // class's release.
+    ~InlineChecksumSink() override { FreeBlock(); }
+    InlineChecksumSink(const InlineChecksumSink &) = delete;
+    InlineChecksumSink &operator=(const InlineChecksumSink &) = delete;
+
+protected:
+    unsigned char *AllocBlock(int size) override
+    {
+        return size <= (int)sizeof m_block ? m_block : LcUChecksumSink::AllocBlock(size);
+    }
+    int DeallocBlock(unsigned char *block, int size) override
+    {
+        return block == m_block ? 1 : LcUChecksumSink::DeallocBlock(block, size);
+    }
+
+private:
+    alignas(16) unsigned char m_block[4096];
+};
+
+// The checksum of a geometry: the Adler-32 of the geometry written alone
+// as one binary object stream in the scene model's format, uncompressed,
+// without a configuration line or extension table. A plain write stream over
+// the checksum sink gives exactly those bytes; no document archive (filters,
+// read stream, scene contexts) is built for it. The stream carries no
+// drawing-layer context either: a geometry's data sets take only the
+// compression record from one and use the plain record without it, the
+// record a fresh context holds.
+unsigned ChecksumOf(const ZuglGeometry *g)
+{
+    InlineChecksumSink sink;
+    LcUWriteStream stream(&sink);
+    stream.SetFormat(LcOaBase::GetStreamFormat());
+    if (stream.Begin(0, 0)) {
+        ZuglNode::Write(&stream, g);
+        stream.End();
+    }
+    return sink.GetChecksum();
 }
 
 } // namespace
@@ -144,23 +192,8 @@ void LcOaGeometryResult::MakeGeometryChecksum(ZuglGeomRef *ref)
     if (!ref)
         return;
     ref->PrepareGeometry();
-    LcUChecksumSink sink;
-    LcOaArchive archive(&sink);
-    archive.SetAscii(0);
-    archive.SetDebug(0);
-    archive.SetCompressed(0);
-    archive.SetAutoConfig(0);
-    archive.SetWriteExtensions(0);
     const ZuglGeometry *g = ref->GetGeometry(0);
-    if (!g) {
-        ref->SetUserChecksum(0);
-        return;
-    }
-    if (archive.BeginWrite(0)) {
-        ZuglNode::Write(&archive, g);
-        archive.EndWrite();
-    }
-    ref->SetUserChecksum(sink.GetChecksum());
+    ref->SetUserChecksum(g ? ChecksumOf(g) : 0);
 }
 
 int LcOaGeometryResult::MergeFrom(const LcOaGeometryResult &q)
