@@ -63,8 +63,11 @@ public:
 
     // The reference, its checksum computed first when it is not valid yet.
     ZuglGeomRef *ChecksumGeomRef();
-    // Stores, as ref's user checksum, the checksum of its geometry written
-    // through an object archive (0 without geometry).
+    // Stores, as ref's user checksum, the Adler-32 of its geometry written
+    // alone as a binary, uncompressed object stream without a configuration
+    // line (0 without geometry). Documents keep these values and paths
+    // compare them, so they never change. Keeps no state between calls:
+    // threads may checksum different references at once.
     static void MakeGeometryChecksum(ZuglGeomRef *ref);
 
     // Merging (the store's small results): q's geometry moved into this
