@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatioReporter.h"
 #include "cache/LcOpSceneValidData.h"
 #include "error/LcUError.h"
 #include "scene/LcOpScene.h"
@@ -167,31 +168,6 @@ void BM_PlainStatLoop(benchmark::State &state)
         benchmark::Counter((double)(kModels * kFilesPerModel), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            auto it = m_times.find(r.benchmark_name());
-            if (it == m_times.end() || r.GetAdjustedRealTime() < it->second)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char *ours, const char *peer) const
-    {
-        auto a = m_times.find(ours), b = m_times.find(peer);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0.0)
-            return;
-        std::printf("%-24s %12.3f us  %-24s %12.3f us  ratio %.2f\n", ours, a->second, peer, b->second,
-                    a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 BENCHMARK(BM_CheckResolvedValid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainStatLoop)->Unit(benchmark::kMicrosecond);
 
@@ -202,7 +178,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    BenchRatioReporter reporter({24, 24, 12, 3, "us"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_CheckResolvedValid", "BM_PlainStatLoop");
     benchmark::Shutdown();

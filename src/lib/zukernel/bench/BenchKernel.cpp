@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatioReporter.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementT.h"
 #include "element/LcOpElementWriteContext.h"
@@ -218,34 +219,6 @@ void BM_ZlibCompressSameBytes(benchmark::State &state)
     state.counters["ratio"] = plain ? (double)plain / (double)compressed : 0.0;
 }
 
-// Keeps each benchmark's fastest time and prints the kernel's time over its
-// peer's.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            auto it = m_times.find(r.benchmark_name());
-            if (it == m_times.end() || r.GetAdjustedRealTime() < it->second)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char *ours, const char *peer) const
-    {
-        auto a = m_times.find(ours), b = m_times.find(peer);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0.0)
-            return;
-        std::printf("%-30s %10.2f ms  %-26s %10.2f ms  ratio %.2f\n", ours, a->second, peer, b->second,
-                    a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 BENCHMARK(BM_KernelNotify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObserverListNotify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelUndoSteps)->Arg(kUndoBuffer)->Arg(0x7FFFFFFF)->Unit(benchmark::kMillisecond);
@@ -258,7 +231,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    BenchRatioReporter reporter({30, 26, 10, 2, "ms"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_KernelNotify", "BM_ObserverListNotify");
     reporter.PrintRatio("BM_KernelUndoSteps/1048576", "BM_ZlibCompressSameBytes");

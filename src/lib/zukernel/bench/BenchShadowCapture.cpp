@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchRatioReporter.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "attribute/LcOaExMaterial.h"
@@ -177,33 +178,6 @@ void BM_AppearanceGroupingWalk(benchmark::State &state)
         benchmark::Counter((double)kGroups * kBoxesPerGroup, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Keeps each benchmark's fastest time and prints ours over the peer's.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            auto it = m_times.find(r.benchmark_name());
-            if (it == m_times.end() || r.GetAdjustedRealTime() < it->second)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char *ours, const char *peer) const
-    {
-        auto a = m_times.find(ours), b = m_times.find(peer);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0.0)
-            return;
-        std::printf("%-24s %12.3f us  %-26s %12.3f us  ratio %.2f\n", ours, a->second, peer, b->second,
-                    a->second / b->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 BENCHMARK(BM_OverridesCapture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinkWalkOverrides)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppearanceCapture)->Unit(benchmark::kMicrosecond);
@@ -216,7 +190,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    BenchRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_OverridesCapture", "BM_LinkWalkOverrides");
     reporter.PrintRatio("BM_AppearanceCapture", "BM_AppearanceGroupingWalk");
