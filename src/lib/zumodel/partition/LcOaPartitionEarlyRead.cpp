@@ -19,6 +19,9 @@
 #include "string/LcUWideStringBuffer.h"
 
 #include "fragment/LcOaFragment.h"
+#include "geometry/LcOaGeometryResult.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "paged/ZuglGeomRef.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "scene/LcOaNode.h"
@@ -78,8 +81,10 @@ namespace
 
 // Versions at which the record changed before version 28. The first layout
 // (version 0) names run paths by path objects that start at the partition
-// being read and needs its geometry offsets corrected: it is refused.
-constexpr int kEarliestEarlyVersion = 1;
+// being read, stores no compact fragments and kept each geometry's offset
+// apart from the shape's placement.
+constexpr int kFirstLayoutVersion = 0;
+constexpr int kCompactVersion = 1;
 constexpr int kNamesVersion = 2;
 constexpr int kCreatorVersion = 3;
 constexpr int kEarlyUnitsVersion = 5;
@@ -316,6 +321,36 @@ void ConvertEarlyNameAttributes(LcOaNode *root)
     }
 }
 
+// The first layout placed each shape by its own transform only: the part
+// of it beyond its run path's transform becomes the offset of the shape's
+// geometry, whose checksum covers the offset. Each geometry of a plain
+// geometry node is corrected once, however many shapes draw it.
+void CorrectFirstLayoutOffsets(const LcOaPartition *partition)
+{
+    std::vector<LcOaFragment *> fragments;
+    partition->GetFragments(&fragments);
+    std::vector<const void *> seen;
+    for (LcOaFragment *fragment : fragments) {
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        const LcOaFragPath *path = fragment->GetFragPath();
+        if (!ref || !path || Contains(seen, ref))
+            continue;
+        const LcOaNode *node = path->GetNode();
+        if (!node || !node->IsOfType(LcOaExGeometry::GetClassType()))
+            continue;
+        seen.push_back(ref);
+        LcLTransform3f local;
+        fragment->GetLocalToWorldMatrix(&local);
+        LcLTransform3f placed;
+        int reverses = 0;
+        placed.MakeIdentity();
+        path->LocalToWorldMatrix(&placed, &reverses);
+        local.MultRight(placed.Inverse());
+        ref->SetUserOffset(local.GetTranslation());
+        LcOaGeometryResult::MakeGeometryChecksum(ref);
+    }
+}
+
 } // namespace
 
 int LcOaPartition::InitialiseEarlyClasses()
@@ -361,9 +396,7 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
 {
     const int version = stream->GetCurrentReadVersion();
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    if (version < kEarliestEarlyVersion || !context) {
-        // The first layouts also convert name attributes and correct
-        // geometry offsets; they are not read.
+    if (version < kFirstLayoutVersion || !context) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
@@ -415,19 +448,29 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
     const double b = stream->ReadFloat();
     m_global_ambient = LcLVec3f(r, g, b);
     stream->ReadNat32();
-    // The compact fragments; null records are dropped here, as nothing
-    // numbers them.
-    const int count = stream->ReadInt32();
-    if (stream->IsError() || count < 0) {
-        stream->SetError(LcUStream::ePARSE_ERROR);
+    if (stream->IsError())
         return;
-    }
-    for (int i = 0; i < count && !stream->IsError(); ++i)
-        if (LcOaCoreShape *shape = LcOaCoreShape::ReadObject(stream)) {
-            shape->SetUserOwned(1);
-            m_compact_frags.push_back(shape);
+    if (version < kCompactVersion) {
+        // No compact fragments yet; the first layout's insert flag is not
+        // kept.
+        SetInsert(0);
+        if (m_trav_root)
+            CorrectFirstLayoutOffsets(this);
+    } else {
+        // The compact fragments; null records are dropped here, as nothing
+        // numbers them.
+        const int count = stream->ReadInt32();
+        if (stream->IsError() || count < 0) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return;
         }
-    m_compact_frags_once = stream->ReadBoolean();
+        for (int i = 0; i < count && !stream->IsError(); ++i)
+            if (LcOaCoreShape *shape = LcOaCoreShape::ReadObject(stream)) {
+                shape->SetUserOwned(1);
+                m_compact_frags.push_back(shape);
+            }
+        m_compact_frags_once = stream->ReadBoolean();
+    }
     if (version >= kNamesVersion && version < kSceneNamesVersion) {
         LcUWideStringBuffer user;
         stream->ReadWideString(&user);

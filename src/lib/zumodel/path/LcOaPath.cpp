@@ -1,11 +1,14 @@
 #include "path/LcOaPath.h"
 
+#include <vector>
+
 #include "error/LcUComponent.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStream.h"
 #include "scene/LcOaNode.h"
+#include "shape/LcOaEarlyShapeClasses.h"
 
 namespace
 {
@@ -27,7 +30,20 @@ int LcOaPath::WriteStub(LcUWriteStream *stream, int, const void *object)
 
 int LcOaPath::ReadStub(LcUReadStream *stream, int, void *object)
 {
-    static_cast<LcOaPath *>(object)->ReadContents(stream);
+    LcOaPath *path = static_cast<LcOaPath *>(object);
+    if (!LcOaBase::GetBaseStreamContext(stream)) {
+        path->ReadContents(stream);
+        return 1;
+    }
+    // Stored paths start at the root partition, whose record is still being
+    // read when the shapes below it name their paths: the nodes are taken as
+    // the references they are, and the context holds every other node.
+    std::vector<LcOaNode *> nodes;
+    path->Clear();
+    if (!LcOaEarlyShapeClasses::ReadNodePath(stream, &nodes))
+        return 1;
+    for (LcOaNode *node : nodes)
+        path->Push(node);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 // back into a partition that draws the same triangles. Bad counts, table
 // positions beyond the stored paths and every truncation are refused.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "TkTestFuzzSeeds.h"
 #include "archive/LcOaArchive.h"
 #include "attribute/LcOaExNameAttribute.h"
+#include "attribute/LcOaExTrans.h"
 #include "attribute/LcOaExTextAttribute.h"
 #include "name/LcOaName.h"
+#include "object/LcOaBaseVector.h"
 #include "string/LcUWideStringBuffer.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
@@ -24,6 +27,7 @@
 #include "paged/ZuglGeomRef.h"
 #include "path/LcOaTempPath.h"
 #include "shape/LcOaRunPath.h"
+#include "transform/LcOaRunTranslation.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUStreamBuffer.h"
 
@@ -510,6 +514,222 @@ TEST_F(PartitionEarlierReadTest, CorruptedEarlyDocumentsAreSafe)
                 back->Update();
                 back->Unref();
             }
+        }
+    }
+}
+
+namespace
+{
+
+// Documents of the first layout (version 0), written field by field: every
+// node followed by a modification record and every group's children by
+// another, names after each node's own part, transforms with a matrix of the
+// time, and core shape records that carry their geometry's box and scale and
+// name their run path by a path object starting at the partition. The
+// archive writes no document older than version 3: the header is renamed.
+class PartitionFirstLayoutTest : public PartitionEarlierReadTest
+{
+protected:
+    // The node's part: the stored flags, the attributes and the record.
+    static void WriteNodePart(LcUWriteStream *s, const LcOaNode *node, unsigned bits,
+                              const std::vector<LcLVec3f> &translations = {})
+    {
+        node->LcOaSceneBase::WriteContents(s);
+        s->WriteBitfield(bits);
+        s->WriteInt32((int)translations.size());
+        for (const LcLVec3f &t : translations)
+            WriteEarly(s, "LcOaExTrans", [t](LcUWriteStream *a) {
+                LcOaExTrans(t).LcOaTransform::WriteContents(a);
+                const double unused[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+                a->WriteFloatArray(unused, 9);
+                a->WriteFloatArray(unused, 3);
+                WriteNames(a);
+                a->WriteFloatArray(t.GetValue(), 3);
+            });
+        WriteEarly(s, "LcOaNodeModified", [](LcUWriteStream *r) {
+            LcOaBase::Write(r, nullptr);
+            LcOaBase::Write(r, nullptr);
+        });
+    }
+    static void WriteGroupRecord(LcUWriteStream *s)
+    {
+        WriteEarly(s, "LcOaGroupModified", [](LcUWriteStream *r) {
+            LcOaBaseVector empty;
+            empty.WriteContents(r);
+            empty.WriteContents(r);
+        });
+    }
+    static void WriteNames(LcUWriteStream *s)
+    {
+        const unsigned short none[] = {0};
+        s->WriteWideString(none);
+        LcOaName::Write(s, nullptr);
+    }
+
+    void WriteGeometry(LcUWriteStream *s)
+    {
+        const LcOaNode *node = m_partition->GetChildren()[1];
+        WriteEarly(
+            s, "LcOaExGeometry",
+            [node](LcUWriteStream *g) {
+                WriteNodePart(g, node, 0);
+                const double box[6] = {0, 0, 0, 1, 1, 0};
+                for (double d : box)
+                    g->WriteDouble(d);
+                g->WriteNat32(1);
+                WriteNames(g);
+            },
+            node);
+    }
+
+    // A core shape record placed by its own translation: the instance's
+    // plus kOffset, which reading moves into the geometry's offset.
+    void WriteFirstShape(LcUWriteStream *stream, const LcOaFragment *fragment)
+    {
+        WriteEarly(stream, "LcOaCoreShape", [=](LcUWriteStream *s) {
+            for (int k = 0; k < 6; ++k)
+                s->WriteDouble(99.0);
+            s->WriteDouble(1.0);
+            s->WriteNat32(1);
+            s->WriteBitfield(0);
+            s->WriteNat32(0x2u);
+            const LcOaTempPath path(static_cast<const LcOaPathLink *>(fragment->GetFragPath()));
+            WriteEarly(s, "LcOaPath", [path](LcUWriteStream *p) { path.WriteContents(p); });
+            const double box[6] = {0, 0, 0, 1, 1, 0};
+            for (double d : box)
+                s->WriteDouble(d);
+            s->WriteDouble(0.5);
+            LcOaRunTranslation *placed =
+                new LcOaRunTranslation(LcLVec3f(PathX(fragment) + kOffset[0], kOffset[1], kOffset[2]));
+            placed->Ref();
+            LcOaBase::Write(s, placed);
+            placed->Unref();
+            ZuglNode::Write(s, nullptr);
+            s->WriteBoolean(1);
+            ZuglNode::WriteTK3(s, fragment->GetGeomRef(),
+                               fragment->GetGeomRef()->LoadedGeometry()->GetType());
+        });
+    }
+
+    // The partition (its insert flag set) holding the moved group and the
+    // triangle, a runtime hierarchy of a group, a leaf and both shapes.
+    std::vector<unsigned char> WriteFirstDocument()
+    {
+        LcUStreamBuffer buffer;
+        {
+            LcOaArchive archive(&buffer);
+            archive.SetCompressed(0);
+            EXPECT_EQ(archive.SetWriteVersion(3), 1);
+            EXPECT_EQ(archive.BeginWrite(0), 1);
+            archive.SetFormatVersion(0);
+            const LcOaNode *moved = m_partition->GetChildren()[0];
+            WriteEarly(
+                &archive, "LcOaPartition",
+                [&](LcUWriteStream *s) {
+                    WriteNodePart(s, m_partition, 0x1u << 18);
+                    s->WriteInt32(2);
+                    WriteEarly(
+                        s, "LcOaExGroup",
+                        [&](LcUWriteStream *g) {
+                            WriteNodePart(g, moved, 0, {LcLVec3f(5.0, 0.0, 0.0)});
+                            g->WriteInt32(1);
+                            WriteGeometry(g);
+                            WriteGroupRecord(g);
+                            WriteNames(g);
+                        },
+                        moved);
+                    WriteGeometry(s);
+                    WriteGroupRecord(s);
+                    s->WriteEnum(2);
+                    WriteEarly(s, "LcOa_LcOcStaticGroup", [&](LcUWriteStream *g) {
+                        g->WriteInt32(1);
+                        WriteEarly(g, "LcOa_LcOcStaticLeaf", [&](LcUWriteStream *l) {
+                            l->WriteInt32(2);
+                            WriteFirstShape(l, m_fragments[0]);
+                            WriteFirstShape(l, m_fragments[1]);
+                        });
+                    });
+                    s->WriteInt32(0);
+                    for (int k = 0; k < 3; ++k)
+                        s->WriteFloat(0.5);
+                    s->WriteNat32(0);
+                },
+                m_partition);
+            EXPECT_EQ(archive.EndWrite(), 1);
+        }
+        EarlyBodies().clear();
+        const unsigned char *data = buffer.GetAlignedBuffer();
+        std::vector<unsigned char> bytes(data, data + buffer.GetAlignedUsed());
+        const std::string from = "zumodel-1.4", to = "zumodel-1.2";
+        auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        EXPECT_NE(at, bytes.end());
+        if (at != bytes.end())
+            std::copy(to.begin(), to.end(), at);
+        return bytes;
+    }
+
+    static constexpr double kOffset[3] = {1.0, 2.0, 3.0};
+};
+
+} // namespace
+
+TEST_F(PartitionFirstLayoutTest, FirstLayoutDocumentsMoveShapePlacementsIntoGeometryOffsets)
+{
+    const std::vector<unsigned char> written = WriteFirstDocument();
+    const std::vector<unsigned char> bytes =
+        TkTestSeedBytes(TkTestFuzzCorpus("FuzzPartitionRead") + "handwritten-partition-v0", written);
+    EXPECT_EQ(bytes, written);
+    int error = -1;
+    LcOaPartition *back = ReadDocument(bytes, &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->IsInsert(), 0);
+    EXPECT_EQ(back->GetUsage(), 2);
+    EXPECT_EQ(back->GetFileVersion(), 0);
+    EXPECT_TRUE(back->GetCreator().empty());
+    EXPECT_EQ(back->GetLinearUnits(), 0);
+    EXPECT_EQ(back->GetNumCompactFrags(), 0);
+    ASSERT_NE(back->GetTravRoot(), nullptr);
+    EXPECT_EQ(back->GetNumTris(), 2u);
+    const std::vector<LcOaFragment *> fragments = Fragments(back);
+    ASSERT_EQ(fragments.size(), 2u);
+    EXPECT_NE(PathX(fragments[0]), PathX(fragments[1]));
+    for (LcOaFragment *fragment : fragments) {
+        // Each shape's own placement beyond its instance's became the offset
+        // of the geometry, once for the geometry both shapes share; the
+        // checksum, stored by no record of the time, covers it.
+        ZuglGeomRef *ref = fragment->GetGeomRef();
+        ASSERT_NE(ref, nullptr);
+        EXPECT_EQ(ref, fragments[0]->GetGeomRef());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(ref->GetUserOffset()[k], kOffset[k]) << k;
+        EXPECT_NE(ref->GetUserChecksum(), 0u);
+        EXPECT_FLOAT_EQ(ref->GetUserScale(), 0.5f);
+    }
+    EXPECT_EQ(back->Update(), 1);
+    EXPECT_EQ(Fragments(back).size(), 2u);
+    back->Unref();
+}
+
+TEST_F(PartitionFirstLayoutTest, TruncatedAndDamagedFirstLayoutDocumentsAreSafe)
+{
+    const std::vector<unsigned char> bytes = WriteFirstDocument();
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        std::vector<unsigned char> part(bytes.begin(), bytes.begin() + (long)cut);
+        int error = 0;
+        LcOaPartition *back = ReadDocument(part, &error);
+        EXPECT_EQ(back, nullptr) << cut;
+        if (back)
+            back->Unref();
+    }
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        std::vector<unsigned char> bad = bytes;
+        bad[at] ^= 0x5a;
+        int error = 0;
+        LcOaPartition *back = ReadDocument(bad, &error);
+        if (back) {
+            back->Update();
+            back->Unref();
         }
     }
 }
