@@ -8,25 +8,17 @@
 #include <vector>
 
 #include "config/LcOpConfigParser.h"
-#include "error/LcUError.h"
-#include "memory/LcUMemory.h"
 #include "name/LcOaName.h"
 #include "resource/LcUResource.h"
 #include "value/LcOaData.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOaData::Initialise();
     LcUResource::Initialise();
     return 1;

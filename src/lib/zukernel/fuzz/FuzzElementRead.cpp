@@ -7,36 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/TestElements.h"
 #include "TkElementFuzz.h"
-#include "error/LcUError.h"
-#include "memory/LcUMemory.h"
-#include "standard/LcOpStandardElements.h"
-#include "watcher/LcOpStateWatcher.h"
+#include "TkElementFuzzStart.h"
 
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    // Objects from malloc, so the leak checker sees what a failed read
-    // drops; every post taken, since bad data is no reason to end.
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcOpStateWatcher::Initialise();
-    LcOpElementRecord::Initialise();
-    TestViewElement::Initialise();
-    TestCounterElement::Initialise();
-    TestShadowElement::Initialise();
-    TestListElement::Initialise();
-    TestSerialElement::Initialise();
-    LcOpStandardElements::Initialise();
+    TkFuzzStartQuiet();
+    TkFuzzStartElements();
     return 1;
 }
 

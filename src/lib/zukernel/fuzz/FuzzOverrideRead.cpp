@@ -8,25 +8,17 @@
 #include <cstdint>
 
 #include "TkOverrideFuzz.h"
-#include "error/LcUError.h"
 #include "hyperlink/LcOaURLAttribute.h"
-#include "memory/LcUMemory.h"
 #include "shadow/LcOpShadowElements.h"
 #include "watcher/LcOpStateWatcher.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOpStateWatcher::Initialise();
     LcOpElementRecord::Initialise();
     LcOaURLAttribute::Initialise();

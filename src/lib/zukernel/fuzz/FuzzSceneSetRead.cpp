@@ -7,24 +7,16 @@
 #include <cstdint>
 
 #include "TkSceneFuzz.h"
-#include "error/LcUError.h"
-#include "memory/LcUMemory.h"
 #include "scene/LcOpScene.h"
 #include "value/LcOaData.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOaData::Initialise();
     LcOpScene::Initialise();
     LcOpSceneSet::Initialise();

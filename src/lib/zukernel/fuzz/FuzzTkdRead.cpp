@@ -7,50 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/TestElements.h"
+#include "TkElementFuzzStart.h"
 #include "TkTkdReadFuzz.h"
 #include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "chunk/LcUChunkStream.h"
 #include "document/LcOpTkdReadStream.h"
-#include "error/LcUError.h"
-#include "memory/LcUMemory.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
 #include "render/LcOcPrioritizedTraversal.h"
-#include "record/LcOpElementRecord.h"
 #include "scene/LcOaGroup.h"
 #include "scene/LcOpScene.h"
-#include "standard/LcOpStandardElements.h"
 #include "time/LcUTime.h"
-#include "watcher/LcOpStateWatcher.h"
 
 namespace
 {
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 int Start()
 {
-    // Objects from malloc, so the leak checker sees what a failed read
-    // drops; every post taken, since bad data is no reason to end.
-    LcUMemory::SetForceMalloc(1);
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    TkFuzzStartQuiet();
     LcOpScene::Initialise();
     LcOaGroup::Initialise();
     LcOaPublishAttribute::Initialise();
-    LcOpStateWatcher::Initialise();
-    LcOpElementRecord::Initialise();
-    TestViewElement::Initialise();
-    TestCounterElement::Initialise();
-    TestShadowElement::Initialise();
-    TestListElement::Initialise();
-    TestSerialElement::Initialise();
-    LcOpStandardElements::Initialise();
+    TkFuzzStartElements();
     LcOpTkdReadStream::Initialise();
     // Partitions with geometry, hierarchies and paged properties.
     LcUTime::Initialise();
