@@ -18,6 +18,7 @@
 #include "attribute/LcOaExTrans.h"
 #include "attribute/LcOaExTextAttribute.h"
 #include "name/LcOaName.h"
+#include "node/LcOcTraversable.h"
 #include "object/LcOaBaseVector.h"
 #include "string/LcUWideStringBuffer.h"
 #include "geometry/LcOaGeometryImpl.h"
@@ -708,6 +709,35 @@ TEST_F(PartitionFirstLayoutTest, FirstLayoutDocumentsMoveShapePlacementsIntoGeom
     }
     EXPECT_EQ(back->Update(), 1);
     EXPECT_EQ(Fragments(back).size(), 2u);
+    back->Unref();
+}
+
+// The offset is what keeps a shape of the first layout where it stood when
+// its instance moves: the shape is placed at its offset within the instance.
+TEST_F(PartitionFirstLayoutTest, MovingAnInstanceKeepsTheShapeAtItsOffset)
+{
+    int error = -1;
+    LcOaPartition *back = ReadDocument(WriteFirstDocument(), &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(back, nullptr);
+    LcOaNode *moved = back->GetChildren()[0];
+    ASSERT_EQ(moved->GetNumAttributes(), 1);
+    ASSERT_EQ(moved->GetAttribute(0)->GetType(), LcOaExTrans::GetClassType());
+    static_cast<LcOaExTrans *>(moved->GetAttribute(0))->SetTranslation(LcLVec3f(7.0, 0.0, 0.0));
+    moved->Notify(LcOaSceneBase::eMODIFY_TRANSFORM);
+    EXPECT_EQ(back->Update(), 1);
+    back->GetTravRoot()->Update();
+    int checked = 0;
+    for (LcOaFragment *fragment : Fragments(back)) {
+        LcLTransform3f placed;
+        fragment->GetLocalToWorldMatrix(&placed);
+        const LcLVec3f t = placed.GetTranslation();
+        EXPECT_DOUBLE_EQ(t[0], PathX(fragment) + kOffset[0]);
+        EXPECT_DOUBLE_EQ(t[1], kOffset[1]);
+        EXPECT_DOUBLE_EQ(t[2], kOffset[2]);
+        checked += PathX(fragment) == 7.0;
+    }
+    EXPECT_EQ(checked, 1);
     back->Unref();
 }
 
