@@ -709,7 +709,28 @@ TEST_F(PartitionFirstLayoutTest, FirstLayoutDocumentsMoveShapePlacementsIntoGeom
     }
     EXPECT_EQ(back->Update(), 1);
     EXPECT_EQ(Fragments(back).size(), 2u);
+
+    // Saved at today's version, the offsets and the shared geometry stay.
+    LcUStreamBuffer buffer;
+    {
+        LcOaArchive archive(&buffer);
+        ASSERT_EQ(archive.BeginWrite(0), 1);
+        EXPECT_EQ(LcOaBase::Write(&archive, back), 1);
+        ASSERT_EQ(archive.EndWrite(), 1);
+    }
     back->Unref();
+    const unsigned char *data = buffer.GetAlignedBuffer();
+    LcOaPartition *again =
+        ReadDocument(std::vector<unsigned char>(data, data + buffer.GetAlignedUsed()), &error);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetNumTris(), 2u);
+    const std::vector<LcOaFragment *> saved = Fragments(again);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0]->GetGeomRef(), saved[1]->GetGeomRef());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(saved[0]->GetGeomRef()->GetUserOffset()[k], kOffset[k]) << k;
+    again->Unref();
 }
 
 // The offset is what keeps a shape of the first layout where it stood when
