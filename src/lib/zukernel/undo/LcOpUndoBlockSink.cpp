@@ -150,7 +150,9 @@ void LcOpUndoBlockSink::SetReadRange(LcOpUndoPos from, LcOpUndoPos to)
     }
     std::reverse(m_blocks.begin(), m_blocks.end());
     m_read_block = 0;
-    m_read_offset = from.m_offset;
+    // A record begins on 8 bytes: the range starts there. Reads that stop
+    // within a block go on from exactly where they stopped.
+    m_read_offset = from.m_offset < kBegin ? kBegin : (from.m_offset + 7) & ~7;
     m_read_end = to;
     m_read_size = 0;
 }
@@ -168,11 +170,9 @@ int LcOpUndoBlockSink::ReadLock(const unsigned char **block, int *size)
         LcOpUndoBlock *b = m_blocks[m_read_block];
         int last = b == m_read_end.m_block;
         int end = last ? m_read_end.m_offset : kEnd;
-        // Past the pad word of a block start, and to 8 bytes.
+        // Past the pad word of a block start.
         if (m_read_offset < kBegin)
             m_read_offset = kBegin;
-        else if (m_read_offset % 8)
-            m_read_offset = (m_read_offset + 7) & ~7;
         if (m_read_offset < end) {
             m_read_size = end - m_read_offset;
             *block = b->At(m_read_offset);

@@ -167,13 +167,12 @@ TEST(UndoBlockList, TrimmingAsRecordsArriveKeepsTheNewestThatFit)
         ASSERT_GT(records, 2);
         EXPECT_EQ(once.GetNumRecords(), records);
 
-        // A decompressed copy of the newest records (a context is copied
-        // whole, before any trim) finds its records' ends from their
-        // trailers and trims like a list of the same records.
+        // A decompressed copy of all the records (a context is copied whole,
+        // before any trim; here several times the 64 KiB the inflater hands
+        // out at once) finds its records' ends from their trailers and trims
+        // like a list of the same records.
         LcOpUndoBlockList source, copy;
-        size_t from = sizes.size();
-        for (int total = 0; from > 0 && total + sizes[from - 1] < 60000;)
-            total += sizes[--from];
+        size_t from = 0;
         for (size_t i = from; i < sizes.size(); ++i)
             ASSERT_TRUE(PushBytes(&source, sizes[i], (unsigned)i));
         {
@@ -294,6 +293,71 @@ TEST(UndoBlockList, DamagedCompressedRecordsFailWithoutHarm)
     LcOpUndoBlockList copy;
     EXPECT_TRUE(stack.ReadCompressed(nullptr, &copy));
     EXPECT_EQ(Payload(copy), Payload(context));
+}
+
+TEST(UndoBlockList, ReadsThatStopWithinABlockGoOnWhereTheyStopped)
+{
+    // A reader that takes only part of what the sink hands out (the zlib
+    // filter does, whenever its output is full) must get the next byte on
+    // its next lock, whatever the count it took.
+    LcOpUndoBlockList list;
+    for (unsigned i = 0; i < 5; ++i)
+        ASSERT_TRUE(PushBytes(&list, 3000 + 37 * (int)i, i));
+    const std::vector<unsigned char> whole = Payload(list);
+    for (int step : {1, 3, 4, 5, 7, 756, 4093}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        LcOpUndoBlockSink sink(&list, list.GetTail(), list.GetHead());
+        std::vector<unsigned char> out;
+        const unsigned char *block = nullptr;
+        int size = 0;
+        while (sink.ReadLock(&block, &size) && size > 0) {
+            int taken = size < step ? size : step;
+            out.insert(out.end(), block, block + taken);
+            ASSERT_TRUE(sink.ReadProcess(taken));
+        }
+        ASSERT_EQ(out.size(), whole.size());
+        EXPECT_TRUE(out == whole) << "first difference at "
+                                  << std::mismatch(out.begin(), out.end(), whole.begin()).first - out.begin();
+    }
+}
+
+TEST(UndoBlockList, CompressedStepsLargerThanTheInflaterBufferComeBackWhole)
+{
+    // Steps whose decompressed size passes 64 KiB, the block the inflater
+    // hands out at once, and that compress well (the inflater then stops
+    // within the compressed data's first block).
+    struct Case
+    {
+        const char *name;
+        int records;
+        int size;
+    } cases[] = {
+        {"20 records of 4,000 bytes", 20, 4000}, {"16 records of 4,096 bytes", 16, 4096},
+        {"50 records of 4,000 bytes", 50, 4000}, {"one record of 1 MiB", 1, 1 << 20},
+        {"3 records of 70,000 bytes", 3, 70000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOpUndoBlockList context;
+        for (int i = 0; i < c.records; ++i)
+            ASSERT_TRUE(PushBytes(&context, c.size, (unsigned)i, (unsigned)i));
+        LcOpUndoBlockList stack;
+        ASSERT_TRUE(stack.PushCompressed(nullptr, &context, "Edit"));
+        ASSERT_LT(stack.GetSize(), context.GetSize() / 8) << "the step compresses well";
+        LcOpUndoBlockList copy;
+        ASSERT_TRUE(stack.ReadCompressed(nullptr, &copy));
+        EXPECT_EQ(copy.GetSize(), context.GetSize());
+        EXPECT_TRUE(Payload(copy) == Payload(context));
+        ASSERT_EQ(copy.GetNumRecords(), c.records);
+        for (int i = 0; i < c.records; ++i) {
+            std::vector<unsigned char> a, b;
+            ASSERT_TRUE(context.CopyLastRecordData(&a));
+            ASSERT_TRUE(copy.CopyLastRecordData(&b));
+            ASSERT_TRUE(a == b) << i;
+            context.Pop();
+            copy.Pop();
+        }
+    }
 }
 
 TEST(UndoBlockList, ElementRecordsReplayNewestFirst)
@@ -498,6 +562,41 @@ TEST(UndoRoad, TheBufferSizeIsKept)
     EXPECT_LT(undone, 300) << "the oldest steps were trimmed";
     EXPECT_TRUE(kernel.Dump() == history[history.size() - 1 - (size_t)undone])
         << "the undo that remains goes back step by step";
+}
+
+
+TEST(UndoRoad, AStepOfSeveralHundredKilobytesUndoesAndRedoes)
+{
+    // A shadow element of 300,000 patterned bytes, then another: the second
+    // step's context holds the first bytes, far more than 64 KiB inflated
+    // from a few kilobytes.
+    UndoKernel kernel(1u << 30);
+    auto fill = [&kernel](unsigned seed) {
+        LcOpAutoLock lock(TestShadowElement::GetClass(), &kernel, 0);
+        std::vector<unsigned char> &bytes = TestShadowElement::Edit(&kernel, lock)->m_bytes;
+        bytes.resize(300000);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = (unsigned char)(seed + i % 251);
+    };
+    const std::vector<unsigned char> start = kernel.Dump();
+    fill(1);
+    const std::vector<unsigned char> first = kernel.Dump();
+    fill(2);
+    const std::vector<unsigned char> second = kernel.Dump();
+    ASSERT_EQ(kernel.m_failures, 0);
+    ASSERT_EQ(kernel.m_undo.GetNumRecords(), 2);
+    ASSERT_LT(kernel.m_undo.GetSize(), 65536u) << "both steps compress well";
+
+    ASSERT_TRUE(kernel.Undo());
+    EXPECT_TRUE(kernel.Dump() == first);
+    ASSERT_TRUE(kernel.Undo());
+    EXPECT_TRUE(kernel.Dump() == start);
+    EXPECT_FALSE(kernel.Undo());
+    ASSERT_TRUE(kernel.Redo());
+    EXPECT_TRUE(kernel.Dump() == first);
+    ASSERT_TRUE(kernel.Redo());
+    EXPECT_TRUE(kernel.Dump() == second) << "the history was kept whole";
+    EXPECT_EQ(kernel.m_failures, 0);
 }
 
 } // namespace
