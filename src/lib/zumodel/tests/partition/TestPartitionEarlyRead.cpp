@@ -614,7 +614,9 @@ protected:
 
     // The partition (its insert flag set) holding the moved group and the
     // triangle, a runtime hierarchy of a group, a leaf and both shapes.
-    std::vector<unsigned char> WriteFirstDocument()
+    // With cycle, the moved group also lists the partition among its
+    // children.
+    std::vector<unsigned char> WriteFirstDocument(bool cycle = false)
     {
         LcUStreamBuffer buffer;
         {
@@ -633,8 +635,10 @@ protected:
                         s, "LcOaExGroup",
                         [&](LcUWriteStream *g) {
                             WriteNodePart(g, moved, 0, {LcLVec3f(5.0, 0.0, 0.0)});
-                            g->WriteInt32(1);
+                            g->WriteInt32(cycle ? 2 : 1);
                             WriteGeometry(g);
+                            if (cycle)
+                                LcOaBase::Write(g, m_partition);
                             WriteGroupRecord(g);
                             WriteNames(g);
                         },
@@ -764,6 +768,12 @@ TEST_F(PartitionFirstLayoutTest, MovingAnInstanceKeepsTheShapeAtItsOffset)
 
 TEST_F(PartitionFirstLayoutTest, TruncatedAndDamagedFirstLayoutDocumentsAreSafe)
 {
+    // Paths may name the partition while its record is being read; the graph
+    // may not: a group holding the partition is refused.
+    int refused = 0;
+    EXPECT_EQ(ReadDocument(WriteFirstDocument(true), &refused), nullptr);
+    EXPECT_EQ(refused, LcUStream::ePARSE_ERROR);
+
     const std::vector<unsigned char> bytes = WriteFirstDocument();
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         std::vector<unsigned char> part(bytes.begin(), bytes.begin() + (long)cut);
