@@ -3,37 +3,12 @@
 #include "hyperlink/LcOaURLAttribute.h"
 #include "name/LcOaName.h"
 #include "path/LcOaPathLink.h"
-#include "pathset/LcOaObjectProtocol.h"
 #include "scene/LcOaNode.h"
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
-#include "stream/LcUReadStream.h"
-#include "stream/LcUWriteStream.h"
 
 namespace
 {
-
-class URLDefVectorProtocol : public LcOaObjectProtocol
-{
-public:
-    void FreeObject(void *value) const override { delete static_cast<LcOaURLDefVector *>(value); }
-    void SaveObject(LcUWriteStream *stream, const void *value) const override
-    {
-        static_cast<const LcOaURLDefVector *>(value)->WriteContents(stream);
-    }
-    void *LoadObject(LcUReadStream *stream) const override
-    {
-        LcOaURLDefVector *value = new LcOaURLDefVector;
-        value->ReadContents(stream);
-        return value;
-    }
-    void *CopyObject(const void *value) const override
-    {
-        return value ? new LcOaURLDefVector(*static_cast<const LcOaURLDefVector *>(value)) : nullptr;
-    }
-};
-
-const URLDefVectorProtocol *s_protocol = nullptr;
 
 const LcOaURLDefVector *OwnHyperlinks(const LcOaPathLink *item)
 {
@@ -46,53 +21,11 @@ const LcOaURLDefVector *OwnHyperlinks(const LcOaPathLink *item)
 
 } // namespace
 
-LcOpHyperlinksOverrideElement::LcOpHyperlinksOverrideElement() : LcOpElementT(s_protocol) {}
+LcOpHyperlinksOverrideElement::LcOpHyperlinksOverrideElement() = default;
 
 const unsigned short *LcOpHyperlinksOverrideElement::ClassUserName()
 {
     return LcOaName::GetOverride("LcOaURLAttribute", (const unsigned short *)nullptr);
-}
-
-const LcOaObjectProtocol *LcOpHyperlinksOverrideElement::GetProtocol()
-{
-    return s_protocol;
-}
-
-void LcOpHyperlinksOverrideElement::Initialise()
-{
-    if (GetClass())
-        return;
-    LcOpPathDictElement::Initialise();
-    s_protocol = new URLDefVectorProtocol;
-    LcOpElementT::Initialise();
-}
-
-void LcOpHyperlinksOverrideElement::Terminate()
-{
-    if (!GetClass())
-        return;
-    LcOpElementT::Terminate();
-    delete s_protocol;
-    s_protocol = nullptr;
-    LcOpPathDictElement::Terminate();
-}
-
-int LcOpHyperlinksOverrideElement::Find(const LcOaPathLink *link, const LcOaURLDefVector **value) const
-{
-    void *found = nullptr;
-    int exists = LcOpPathDictElement::Find(link, &found);
-    if (value)
-        *value = static_cast<const LcOaURLDefVector *>(found);
-    return exists;
-}
-
-int LcOpHyperlinksOverrideElement::Find(const LcOaNode *node, const LcOaURLDefVector **value) const
-{
-    void *found = nullptr;
-    int exists = LcOpPathDictElement::Find(node, &found);
-    if (value)
-        *value = static_cast<const LcOaURLDefVector *>(found);
-    return exists;
 }
 
 const LcOaURLDefVector *LcOpHyperlinksOverrideElement::GetHyperlinks(LcOpState *state,

@@ -4,11 +4,11 @@
 // so they are undone and notified like every element change.
 #pragma once
 
-#include "dictelem/LcOpPathDictElement.h"
-#include "element/LcOpElementT.h"
+#include "override/LcOpOverrideDictElementT.h"
 #include "hyperlink/LcOaURLDefVector.h"
 
-class LcOpHyperlinksOverrideElement : public LcOpElementT<LcOpHyperlinksOverrideElement, LcOpPathDictElement>
+class LcOpHyperlinksOverrideElement
+    : public LcOpOverrideDictElementT<LcOpHyperlinksOverrideElement, LcOaURLDefVector>
 {
 public:
     static constexpr const char *kClassName = "LcOpHyperlinksOverrideElement";
@@ -18,9 +18,6 @@ public:
     static constexpr LcOpPluginEnum::LockType kClassLockType = LcOpPluginEnum::eLOCK_ELEMENT;
 
     LcOpHyperlinksOverrideElement();
-
-    int Find(const LcOaPathLink *link, const LcOaURLDefVector **value) const;
-    int Find(const LcOaNode *node, const LcOaURLDefVector **value) const;
 
     // The item's override (possibly empty); without one, when fallBack is
     // set, the hyperlinks of the item's own hyperlink attribute; else null.
@@ -33,13 +30,4 @@ public:
     static void ResetHyperlinks(LcOpState *state, const LcOaPathLink *item);
     // Deletes the whole element under a lock on the class.
     static void ResetAllHyperlinks(LcOpState *state);
-
-    // Starts the path-dictionary element, registers the class and makes the
-    // value protocol.
-    static void Initialise();
-    static void Terminate();
-    static int IsInitialised() { return GetClass() != nullptr; }
-
-    // The value protocol of the class (null while it is not started).
-    static const LcOaObjectProtocol *GetProtocol();
 };

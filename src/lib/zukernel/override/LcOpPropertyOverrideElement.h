@@ -3,11 +3,11 @@
 // deltas of the path-dictionary element.
 #pragma once
 
-#include "dictelem/LcOpPathDictElement.h"
-#include "element/LcOpElementT.h"
+#include "override/LcOpOverrideDictElementT.h"
 #include "override/LcOaPropOverrideCatVec.h"
 
-class LcOpPropertyOverrideElement : public LcOpElementT<LcOpPropertyOverrideElement, LcOpPathDictElement>
+class LcOpPropertyOverrideElement
+    : public LcOpOverrideDictElementT<LcOpPropertyOverrideElement, LcOaPropOverrideCatVec>
 {
 public:
     static constexpr const char *kClassName = "LcOpPropertyOverrideElement";
@@ -18,9 +18,6 @@ public:
 
     LcOpPropertyOverrideElement();
 
-    int Find(const LcOaPathLink *link, const LcOaPropOverrideCatVec **value) const;
-    int Find(const LcOaNode *node, const LcOaPropOverrideCatVec **value) const;
-
     // The item's categories; null without element, entry, or categories.
     static const LcOaPropOverrideCatVec *GetCategories(LcOpState *state, const LcOaPathLink *item);
     // An empty vector removes the item's entry (and creates nothing); any
@@ -30,9 +27,4 @@ public:
     // The item's categories followed by a copy of category.
     static void AppendCategory(LcOpState *state, const LcOaPathLink *item,
                                const LcOaPropOverrideCategory &category);
-
-    static void Initialise();
-    static void Terminate();
-    static int IsInitialised() { return GetClass() != nullptr; }
-    static const LcOaObjectProtocol *GetProtocol();
 };
