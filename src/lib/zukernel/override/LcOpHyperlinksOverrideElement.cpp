@@ -2,6 +2,7 @@
 
 #include "hyperlink/LcOaURLAttribute.h"
 #include "name/LcOaName.h"
+#include "property/LcOpHyperlinksPropertyPlugin.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
 #include "state/LcOpAutoLock.h"
@@ -72,4 +73,14 @@ void LcOpHyperlinksOverrideElement::ResetAllHyperlinks(LcOpState *state)
     LcOpAutoLock lock(GetClass(), state, 0);
     if (lock.IsLocked())
         Delete(state, lock);
+}
+
+LcOpPropertyPlugin2 *LcOpHyperlinksOverrideElement::CreatePropertyPluginInternal()
+{
+    return LcOpHyperlinksPropertyPlugin::Create();
+}
+
+LcOpStateWatcher *LcOpHyperlinksOverrideElement::CreateStateWatcherInternal(LcOpState *state)
+{
+    return LcOpHyperlinksPropertyPlugin::CreateStateWatcher(state);
 }

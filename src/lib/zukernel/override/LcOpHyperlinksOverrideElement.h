@@ -7,6 +7,9 @@
 #include "override/LcOpOverrideDictElementT.h"
 #include "hyperlink/LcOaURLDefVector.h"
 
+class LcOpPropertyPlugin2;
+class LcOpStateWatcher;
+
 class LcOpHyperlinksOverrideElement
     : public LcOpOverrideDictElementT<LcOpHyperlinksOverrideElement, LcOaURLDefVector>
 {
@@ -30,4 +33,11 @@ public:
     static void ResetHyperlinks(LcOpState *state, const LcOaPathLink *item);
     // Deletes the whole element under a lock on the class.
     static void ResetAllHyperlinks(LcOpState *state);
+
+    // The property plug-in that shows the overrides as item properties;
+    // null while one exists, as the watchers reach a single instance.
+    static LcOpPropertyPlugin2 *CreatePropertyPluginInternal();
+    // A watcher on state that tells that plug-in of every change of the
+    // overrides; null while the class is not started.
+    static LcOpStateWatcher *CreateStateWatcherInternal(LcOpState *state);
 };

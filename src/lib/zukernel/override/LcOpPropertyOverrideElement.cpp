@@ -1,6 +1,7 @@
 #include "override/LcOpPropertyOverrideElement.h"
 
 #include "name/LcOaName.h"
+#include "property/LcOaPropOverridePropertyPlugin.h"
 #include "state/LcOpState.h"
 
 LcOpPropertyOverrideElement::LcOpPropertyOverrideElement() = default;
@@ -42,4 +43,14 @@ void LcOpPropertyOverrideElement::AppendCategory(LcOpState *state, const LcOaPat
         categories = *present;
     categories.Append(new LcOaPropOverrideCategory(category));
     SetCategories(state, item, categories);
+}
+
+LcOpMultiPropertyPlugin *LcOpPropertyOverrideElement::CreatePropertyPluginInternal()
+{
+    return LcOaPropOverridePropertyPlugin::Create();
+}
+
+LcOpStateWatcher *LcOpPropertyOverrideElement::CreateStateWatcherInternal(LcOpState *state)
+{
+    return LcOaPropOverridePropertyPlugin::CreateStateWatcher(state);
 }

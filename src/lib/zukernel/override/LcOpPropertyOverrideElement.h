@@ -6,6 +6,9 @@
 #include "override/LcOpOverrideDictElementT.h"
 #include "override/LcOaPropOverrideCatVec.h"
 
+class LcOpMultiPropertyPlugin;
+class LcOpStateWatcher;
+
 class LcOpPropertyOverrideElement
     : public LcOpOverrideDictElementT<LcOpPropertyOverrideElement, LcOaPropOverrideCatVec>
 {
@@ -27,4 +30,11 @@ public:
     // The item's categories followed by a copy of category.
     static void AppendCategory(LcOpState *state, const LcOaPathLink *item,
                                const LcOaPropOverrideCategory &category);
+
+    // The property plug-in that shows the overrides as item properties;
+    // null while one exists, as the watchers reach a single instance.
+    static LcOpMultiPropertyPlugin *CreatePropertyPluginInternal();
+    // A watcher on state that tells that plug-in of every change of the
+    // overrides; null while the class is not started.
+    static LcOpStateWatcher *CreateStateWatcherInternal(LcOpState *state);
 };
