@@ -266,11 +266,10 @@ int LcOaPartition::BuildRunPathsFiltered(int reuse, int skipPendingAdds)
     if (!skipPendingAdds) {
         // Every child has its links now: none is pending as added any more,
         // so that a document saved with these run paths says so.
-        const unsigned added = eMODIFY_CHILD_ADDED;
-        ForEachLink(m_root_link, [added](LcOaPathLink *link) {
+        ForEachLink(m_root_link, [](LcOaPathLink *link) {
             if (LcOaNode *node = link->GetNode()) {
-                node->SetLocalModifiedInternal(node->GetLocalModified() & ~added);
-                node->SetModifiedInternal(node->GetModified() & ~added);
+                node->SetLocalModifiedInternal(node->GetLocalModified() & ~unsigned(eMODIFY_CHILD_ADDED));
+                node->SetModifiedInternal(node->GetModified() & ~unsigned(eMODIFY_CHILD_ADDED));
             }
         });
     }
