@@ -14,40 +14,10 @@
 
 LcOpElementReadContext::LcOpElementReadContext(LcUReadStream *stream, Action action, LcOpState *state,
                                                LcOaPartition *partition, const LcOpSceneProps *props)
-    : LcOpElementRWContext(action, state, partition, props)
-{
-    Attach(stream);
-}
+    : LcOpElementStreamContextT(stream, action, state, partition, props)
+{}
 
-LcOpElementReadContext::~LcOpElementReadContext()
-{
-    Detach();
-}
-
-void LcOpElementReadContext::Attach(LcUReadStream *stream)
-{
-    m_stream = stream;
-    m_path_link_map = nullptr;
-    if (!stream)
-        return;
-    SetStreamRWContext(stream, this);
-    if (LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(stream))
-        m_path_link_map = base->GetPathLinkMap();
-}
-
-void LcOpElementReadContext::Detach()
-{
-    if (m_stream && GetStreamRWContext(m_stream) == this)
-        SetStreamRWContext(m_stream, nullptr);
-    m_stream = nullptr;
-    m_path_link_map = nullptr;
-}
-
-void LcOpElementReadContext::SetStream(LcUReadStream *stream)
-{
-    Detach();
-    Attach(stream);
-}
+LcOpElementReadContext::~LcOpElementReadContext() = default;
 
 LcOpElementReadContext *LcOpElementReadContext::GetStreamContext(LcUReadStream *stream)
 {
@@ -66,13 +36,13 @@ ZuglNode *LcOpElementReadContext::ReadOgl(unsigned)
 
 const LcOaPathLink *LcOpElementReadContext::ReadPath()
 {
-    if (!m_stream)
+    if (!GetStream())
         return nullptr;
-    if (!m_path_link_map) {
-        m_stream->SetError(LcUStream::ePARSE_ERROR);
+    if (!GetPathLinkMap()) {
+        GetStream()->SetError(LcUStream::ePARSE_ERROR);
         return nullptr;
     }
-    return m_path_link_map->ReadPathLink(m_stream, nullptr);
+    return GetPathLinkMap()->ReadPathLink(GetStream(), nullptr);
 }
 
 namespace
@@ -92,10 +62,10 @@ LcOaNode *ImplicitRoot(const LcOpElementReadContext *context)
 
 LcOaNode *LcOpElementReadContext::ReadNodeImplicit()
 {
-    if (!m_stream)
+    if (!GetStream())
         return nullptr;
     LcOaTempPath path;
-    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(ImplicitRoot(this), m_stream, 0);
+    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(ImplicitRoot(this), GetStream(), 0);
     if (match == LcOaBasePath::ImplicitNone || match == LcOaBasePath::ImplicitNull || path.Size() == 0)
         return nullptr;
     return path.GetNode(path.Size() - 1);
@@ -103,13 +73,13 @@ LcOaNode *LcOpElementReadContext::ReadNodeImplicit()
 
 LcOaFragment *LcOpElementReadContext::ReadFragImplicit()
 {
-    if (!m_stream)
+    if (!GetStream())
         return nullptr;
     LcOaTempPath path;
-    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(ImplicitRoot(this), m_stream, 0);
-    int position = m_stream->ReadInt32();
+    LcOaBasePath::ImplicitMatch match = path.ReadContentsImplicit(ImplicitRoot(this), GetStream(), 0);
+    int position = GetStream()->ReadInt32();
     if (match == LcOaBasePath::ImplicitNone || match == LcOaBasePath::ImplicitNull || path.Size() == 0 ||
-        m_stream->IsError())
+        GetStream()->IsError())
         return nullptr;
     const LcOaFragPath *link = path.FindFragPath();
     if (!link || position < 0 || position >= link->GetNumFragments())

@@ -2,17 +2,16 @@
 // LcOpElementWriteContext.
 #pragma once
 
-#include "element/LcOpElementRWContext.h"
+#include "element/LcOpElementStreamContextT.h"
 
 class LcOaBase;
 class LcOaFragment;
 class LcOaNode;
 class LcOaPathLink;
-class LcOaPathLinkMap;
 class LcUReadStream;
 class ZuglNode;
 
-class LcOpElementReadContext : public LcOpElementRWContext
+class LcOpElementReadContext : public LcOpElementStreamContextT<LcUReadStream>
 {
 public:
     LcOpElementReadContext(LcUReadStream *stream, Action action, LcOpState *state, LcOaPartition *partition,
@@ -27,9 +26,6 @@ public:
 
     static LcOpElementReadContext *GetStreamContext(LcUReadStream *stream);
 
-    LcUReadStream *GetStream() const { return m_stream; }
-    LcOaPathLinkMap *GetPathLinkMap() const { return m_path_link_map; }
-
     // The link read through the path-link map; none when unreadable.
     const LcOaPathLink *ReadPath();
     // The last node of an implicit path relative to the root partition,
@@ -38,14 +34,4 @@ public:
     // The fragment at the read position of the read path's fragment link,
     // none when the path does not resolve or the position is out of range.
     LcOaFragment *ReadFragImplicit();
-
-protected:
-    void SetStream(LcUReadStream *stream);
-
-private:
-    void Attach(LcUReadStream *stream);
-    void Detach();
-
-    LcUReadStream *m_stream = nullptr;
-    LcOaPathLinkMap *m_path_link_map = nullptr;
 };

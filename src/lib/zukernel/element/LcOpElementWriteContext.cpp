@@ -21,40 +21,10 @@ constexpr unsigned kImplicitRedundantBits = 64;
 
 LcOpElementWriteContext::LcOpElementWriteContext(LcUWriteStream *stream, Action action, LcOpState *state,
                                                  LcOaPartition *partition, const LcOpSceneProps *props)
-    : LcOpElementRWContext(action, state, partition, props)
-{
-    Attach(stream);
-}
+    : LcOpElementStreamContextT(stream, action, state, partition, props)
+{}
 
-LcOpElementWriteContext::~LcOpElementWriteContext()
-{
-    Detach();
-}
-
-void LcOpElementWriteContext::Attach(LcUWriteStream *stream)
-{
-    m_stream = stream;
-    m_path_link_map = nullptr;
-    if (!stream)
-        return;
-    SetStreamRWContext(stream, this);
-    if (LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(stream))
-        m_path_link_map = base->GetPathLinkMap();
-}
-
-void LcOpElementWriteContext::Detach()
-{
-    if (m_stream && GetStreamRWContext(m_stream) == this)
-        SetStreamRWContext(m_stream, nullptr);
-    m_stream = nullptr;
-    m_path_link_map = nullptr;
-}
-
-void LcOpElementWriteContext::SetStream(LcUWriteStream *stream)
-{
-    Detach();
-    Attach(stream);
-}
+LcOpElementWriteContext::~LcOpElementWriteContext() = default;
 
 LcOpElementWriteContext *LcOpElementWriteContext::GetStreamContext(LcUWriteStream *stream)
 {
@@ -63,55 +33,55 @@ LcOpElementWriteContext *LcOpElementWriteContext::GetStreamContext(LcUWriteStrea
 
 unsigned LcOpElementWriteContext::WriteBase(LcOaBase *object)
 {
-    LcOaBase::Write(m_stream, object);
+    LcOaBase::Write(GetStream(), object);
     return 0;
 }
 
 unsigned LcOpElementWriteContext::WriteOgl(ZuglNode *node)
 {
-    ZuglNode::Write(m_stream, node);
+    ZuglNode::Write(GetStream(), node);
     return 0;
 }
 
 void LcOpElementWriteContext::WritePath(const LcOaPathLink *link)
 {
-    if (!m_stream)
+    if (!GetStream())
         return;
-    if (!m_path_link_map) {
-        m_stream->SetError(LcUStream::ePARSE_ERROR);
+    if (!GetPathLinkMap()) {
+        GetStream()->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
-    m_path_link_map->WritePathLink(m_stream, link);
+    GetPathLinkMap()->WritePathLink(GetStream(), link);
 }
 
 void LcOpElementWriteContext::WriteNodeImplicit(LcOaNode *node)
 {
-    if (!m_stream)
+    if (!GetStream())
         return;
     LcOaTempPath path(node ? node->GetFirstInstance() : nullptr);
     if (path.Size() == 0) {
-        m_stream->SetError(LcUStream::ePARSE_ERROR);
+        GetStream()->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
-    path.WriteContentsImplicit(m_stream, kImplicitRedundantBits);
+    path.WriteContentsImplicit(GetStream(), kImplicitRedundantBits);
 }
 
 void LcOpElementWriteContext::WriteFragImplicit(LcOaFragment *fragment)
 {
-    if (!m_stream)
+    if (!GetStream())
         return;
     LcOaFragPath *link = fragment ? fragment->GetFragPath() : nullptr;
     LcOaTempPath path(link);
     if (path.Size() == 0) {
-        m_stream->SetError(LcUStream::ePARSE_ERROR);
+        GetStream()->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
-    path.WriteContentsImplicit(m_stream, kImplicitRedundantBits);
+    path.WriteContentsImplicit(GetStream(), kImplicitRedundantBits);
     int position = -1;
     for (int i = 0; i < link->GetNumFragments(); ++i)
         if (link->GetFragment(i) == fragment) {
             position = i;
             break;
         }
-    m_stream->WriteInt32(position);
+    GetStream()->WriteInt32(position);
 }

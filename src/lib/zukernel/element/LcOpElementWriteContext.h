@@ -4,17 +4,16 @@
 // objects that elements refer to.
 #pragma once
 
-#include "element/LcOpElementRWContext.h"
+#include "element/LcOpElementStreamContextT.h"
 
 class LcOaBase;
 class LcOaFragment;
 class LcOaNode;
 class LcOaPathLink;
-class LcOaPathLinkMap;
 class LcUWriteStream;
 class ZuglNode;
 
-class LcOpElementWriteContext : public LcOpElementRWContext
+class LcOpElementWriteContext : public LcOpElementStreamContextT<LcUWriteStream>
 {
 public:
     // With a stream the context attaches itself to it and takes the path-link
@@ -33,9 +32,6 @@ public:
 
     static LcOpElementWriteContext *GetStreamContext(LcUWriteStream *stream);
 
-    LcUWriteStream *GetStream() const { return m_stream; }
-    LcOaPathLinkMap *GetPathLinkMap() const { return m_path_link_map; }
-
     // The link through the path-link map.
     void WritePath(const LcOaPathLink *link);
     // The node's path in implicit form; a node without a path sets the
@@ -44,14 +40,4 @@ public:
     // The fragment's path in implicit form and its position among the
     // fragments of its link (-1 when not among them).
     void WriteFragImplicit(LcOaFragment *fragment);
-
-protected:
-    void SetStream(LcUWriteStream *stream);
-
-private:
-    void Attach(LcUWriteStream *stream);
-    void Detach();
-
-    LcUWriteStream *m_stream = nullptr;
-    LcOaPathLinkMap *m_path_link_map = nullptr;
 };
