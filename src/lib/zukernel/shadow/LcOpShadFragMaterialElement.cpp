@@ -345,14 +345,11 @@ int LcOpShadFragMaterialElement::Apply(const LcOpElementCopy *copy, LcOaPartitio
 
 void LcOpShadFragMaterialElement::UpdateModel(LcOpModelAction *action)
 {
-    if (!action || action->GetType() != LcOpModelAction::ePREWRITE || action->PrewritePathLinkDetail())
-        return;
-    LcOaPathLinkMap *map = action->PrewritePathLinkMap();
-    const LcOaNode *head = map && map->GetRoot() ? map->GetRoot()->GetNode() : nullptr;
-    if (!head || !head->IsPartition())
+    const LcOaPartition *partition = LcOpShadowSupport::PrewritePartition(action);
+    if (!partition)
         return;
     MaterialCopy copy(GetClass());
-    Capture(&copy, static_cast<const LcOaPartition *>(head));
+    Capture(&copy, partition);
     copy.UpdateModel(action);
 }
 

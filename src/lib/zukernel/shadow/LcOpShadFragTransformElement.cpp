@@ -210,14 +210,11 @@ int LcOpShadFragTransformElement::Apply(const LcOpElementCopy *copy, LcOaPartiti
 
 void LcOpShadFragTransformElement::UpdateModel(LcOpModelAction *action)
 {
-    if (!action || action->GetType() != LcOpModelAction::ePREWRITE || action->PrewritePathLinkDetail())
-        return;
-    LcOaPathLinkMap *map = action->PrewritePathLinkMap();
-    const LcOaNode *head = map && map->GetRoot() ? map->GetRoot()->GetNode() : nullptr;
-    if (!head || !head->IsPartition())
+    const LcOaPartition *partition = LcOpShadowSupport::PrewritePartition(action);
+    if (!partition)
         return;
     TransformCopy copy(GetClass());
-    Capture(&copy, static_cast<const LcOaPartition *>(head));
+    Capture(&copy, partition);
     copy.UpdateModel(action);
 }
 

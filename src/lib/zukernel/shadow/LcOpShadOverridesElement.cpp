@@ -178,15 +178,11 @@ int LcOpShadOverridesElement::Apply(const LcOpElementCopy *copy, LcOaPartition *
 
 void LcOpShadOverridesElement::UpdateModel(LcOpModelAction *action)
 {
-    if (!action || action->GetType() != LcOpModelAction::ePREWRITE || action->PrewritePathLinkDetail())
-        return;
-    LcOaPathLinkMap *map = action->PrewritePathLinkMap();
-    const LcOaPathLink *root = map ? map->GetRoot() : nullptr;
-    const LcOaNode *head = root ? root->GetNode() : nullptr;
-    if (!head || !head->IsPartition())
+    const LcOaPartition *partition = LcOpShadowSupport::PrewritePartition(action);
+    if (!partition)
         return;
     OverridesCopy copy(GetClass());
-    Capture(&copy, static_cast<const LcOaPartition *>(head));
+    Capture(&copy, partition);
     copy.UpdateModel(action);
 }
 

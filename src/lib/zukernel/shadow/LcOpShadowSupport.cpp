@@ -1,7 +1,10 @@
 #include "shadow/LcOpShadowSupport.h"
 
+#include "action/LcOpModelAction.h"
 #include "element/LcOpElementRWContext.h"
 #include "partition/LcOaPartition.h"
+#include "path/LcOaPathLinkMap.h"
+#include "scene/LcOaNode.h"
 #include "state/LcOpState.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -45,4 +48,16 @@ int LcOpShadowSupport::IsOldLayout(const LcUWriteStream *stream)
 int LcOpShadowSupport::IsOldLayout(const LcUReadStream *stream)
 {
     return stream->GetCurrentReadVersion() < kPathLinkMapVersion;
+}
+
+const LcOaPartition *LcOpShadowSupport::PrewritePartition(LcOpModelAction *action)
+{
+    if (!action || action->GetType() != LcOpModelAction::ePREWRITE || action->PrewritePathLinkDetail())
+        return nullptr;
+    LcOaPathLinkMap *map = action->PrewritePathLinkMap();
+    const LcOaPathLink *root = map ? map->GetRoot() : nullptr;
+    const LcOaNode *head = root ? root->GetNode() : nullptr;
+    if (!head || !head->IsPartition())
+        return nullptr;
+    return static_cast<const LcOaPartition *>(head);
 }

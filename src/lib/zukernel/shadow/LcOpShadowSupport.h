@@ -11,6 +11,7 @@
 
 class LcOaPartition;
 class LcOpElementRWContext;
+class LcOpModelAction;
 class LcUReadStream;
 class LcUWriteStream;
 
@@ -29,6 +30,10 @@ public:
     // The link of the partition's own instance: its first instance inside a
     // root partition, or its root link; none before its run paths exist.
     static LcOaPathLink *PartitionLink(const LcOaPartition *partition);
+    // The partition a prewrite action writes, when its path-link map starts
+    // at one and it asks for the whole model rather than single links; else
+    // none.
+    static const LcOaPartition *PrewritePartition(LcOpModelAction *action);
     static int IsOldLayout(const LcUWriteStream *stream);
     static int IsOldLayout(const LcUReadStream *stream);
 
