@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ConfigTestText.h"
 #include "config/LcOpConfigParser.h"
 #include "name/LcOaName.h"
 #include "resource/LcUResource.h"
@@ -24,20 +25,6 @@
 
 namespace
 {
-
-std::string Utf8(const unsigned short *text)
-{
-    LcUStringBuffer out;
-    LcUWideString::ExtractUTF8String(text, &out);
-    return out.GetString() ? out.GetString() : "";
-}
-
-LcUWideString Wide(const char *text)
-{
-    LcUWideString out;
-    out.SetFromUTF8String(text);
-    return out;
-}
 
 // Parses text as a whole configuration file.
 LcOpConfigParser::Status Parse(const std::string &text, LcOpConfigParser *parser, int *line)

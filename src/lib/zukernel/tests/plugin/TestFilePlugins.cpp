@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "config/ConfigTestText.h"
 #include "config/LcOpConfigParser.h"
 #include "plugin/LcOpScenePlugin.h"
 #include "plugin/LcOpSceneSetPlugin.h"
@@ -18,31 +19,6 @@
 
 namespace
 {
-
-std::string Utf8(const unsigned short *text)
-{
-    LcUStringBuffer out;
-    LcUWideString::ExtractUTF8String(text, &out);
-    return out.GetString() ? out.GetString() : "";
-}
-
-LcUWideString Wide(const std::string &text)
-{
-    LcUWideString out;
-    out.SetFromUTF8String(text.c_str());
-    return out;
-}
-
-LcOpConfigParser Config(const std::string &text)
-{
-    LcOpConfigParser parser;
-    std::string copy = text;
-    FILE *file = fmemopen(copy.data(), copy.size(), "r");
-    int line = 0;
-    EXPECT_EQ(parser.ReadConfigStream(file, nullptr, &line), LcOpConfigParser::eSTATUS_OK) << line;
-    std::fclose(file);
-    return parser;
-}
 
 class FormatPlugin : public LcOpFilePlugin
 {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "config/ConfigTestText.h"
 #include "config/LcOpConfigParser.h"
 #include "name/LcOaName.h"
 #include "plugin/LcOpPlugin.h"
@@ -23,31 +24,6 @@
 
 namespace
 {
-
-std::string Utf8(const unsigned short *text)
-{
-    LcUStringBuffer out;
-    LcUWideString::ExtractUTF8String(text, &out);
-    return out.GetString() ? out.GetString() : "";
-}
-
-LcUWideString Wide(const std::string &text)
-{
-    LcUWideString out;
-    out.SetFromUTF8String(text.c_str());
-    return out;
-}
-
-LcOpConfigParser Config(const std::string &text)
-{
-    LcOpConfigParser parser;
-    std::string copy = text;
-    FILE *file = fmemopen(copy.data(), copy.size(), "r");
-    int line = 0;
-    EXPECT_EQ(parser.ReadConfigStream(file, nullptr, &line), LcOpConfigParser::eSTATUS_OK) << line;
-    std::fclose(file);
-    return parser;
-}
 
 // A plain plug-in whose activation the test decides, with one parameter of
 // its own after the configured ones.

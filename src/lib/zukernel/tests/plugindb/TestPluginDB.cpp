@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TkTestSettingsFolder.h"
+#include "config/ConfigTestText.h"
 #include "error/LcUError.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelPlugins.h"
@@ -37,20 +38,6 @@ namespace
 {
 
 const std::string kModules = std::string(TK_BINARY_DIR) + "/testplugins/";
-
-std::string Utf8(const unsigned short *text)
-{
-    LcUStringBuffer out;
-    LcUWideString::ExtractUTF8String(text, &out);
-    return out.GetString() ? out.GetString() : "";
-}
-
-LcUWideString Wide(const std::string &text)
-{
-    LcUWideString out;
-    out.SetFromUTF8String(text.c_str());
-    return out;
-}
 
 std::string ReadText(const std::string &path)
 {
