@@ -26,6 +26,7 @@
 #include "watcher/LcOpStateWatcher.h"
 #include "standard/LcOpStandardElements.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
+#include "zumodel/tests/viewer/ViewerPictureFile.h"
 
 namespace
 {
@@ -81,19 +82,7 @@ protected:
     // folder, with opaque pixels as a window shows them.
     static void KeepPicture(const ZuglImage &image, const std::string &name)
     {
-        const char *dir = std::getenv("TK_KERNEL_PNG_DIR");
-        if (!dir)
-            return;
-        ZuglImage opaque;
-        if (!opaque.SetSize(image.GetWidth(), image.GetHeight()))
-            return;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < image.GetWidth(); ++x) {
-                unsigned char *p = opaque.EditPixel(x, y);
-                std::memcpy(p, image.GetPixel(x, y), 3);
-                p[3] = 255;
-            }
-        opaque.WritePNG((std::string(dir) + "/" + name + ".png").c_str());
+        KeepOpaquePicture(image, "TK_KERNEL_PNG_DIR", name);
     }
 
     std::unique_ptr<LcOpOffscreenKernelViewer> m_viewer;

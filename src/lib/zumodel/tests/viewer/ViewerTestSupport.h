@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "ViewerPictureFile.h"
 #include "attribute/LcOaTransform.h"
 #include "clock/LcOcClock.h"
 #include "context/ZuglImage.h"
@@ -198,19 +199,7 @@ protected:
     // file gets opaque pixels so that it looks as the window does.
     static void KeepPicture(const ZuglImage &image, const std::string &name)
     {
-        const char *dir = std::getenv("TK_VIEWER_PNG_DIR");
-        if (!dir)
-            return;
-        ZuglImage opaque;
-        if (!opaque.SetSize(image.GetWidth(), image.GetHeight()))
-            return;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < image.GetWidth(); ++x) {
-                unsigned char *p = opaque.EditPixel(x, y);
-                std::memcpy(p, image.GetPixel(x, y), 3);
-                p[3] = 255;
-            }
-        opaque.WritePNG((std::string(dir) + "/" + name + ".png").c_str());
+        KeepOpaquePicture(image, "TK_VIEWER_PNG_DIR", name);
     }
 
     LcOaPartition *m_partition = nullptr;
