@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TestElements.h"
+#include "TkdTestFiles.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "chunk/LcUChunkFileBuffer.h"
 #include "document/LcOpTkdDocument.h"
@@ -46,18 +47,6 @@ const unsigned short *W(const char16_t *text)
 std::u16string Wide(const std::string &s)
 {
     return std::u16string(s.begin(), s.end());
-}
-
-Bytes FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void PutFile(const std::string &path, const Bytes &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
 std::vector<std::string> FolderNames(const std::string &folder)
@@ -182,7 +171,7 @@ TEST_F(TkdDocument, ChunksComeInTheLayoutsOrderAndTheDocumentReadsBack)
     Fill(&doc);
     ASSERT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
 
-    Bytes bytes = FileBytes(m_path);
+    Bytes bytes = TkTestFileBytes(m_path);
     LcUChunkFileBuffer file;
     ASSERT_TRUE(file.Assign(bytes.data(), (std::uint32_t)bytes.size()));
     LcOpTkdDocument probe;
@@ -222,11 +211,11 @@ TEST_F(TkdDocument, DocumentReadAndSavedAgainIsByteIdentical)
         LcOpTkdDocument doc;
         Fill(&doc);
         ASSERT_EQ(Save(&doc, version), LcOpTkdWriter::eSAVED) << version;
-        Bytes first = FileBytes(m_path);
+        Bytes first = TkTestFileBytes(m_path);
         LcOpTkdDocument read;
         ASSERT_EQ(Load(&read), 0) << version;
         ASSERT_EQ(Save(&read, version), LcOpTkdWriter::eSAVED) << version;
-        EXPECT_EQ(FileBytes(m_path), first) << version;
+        EXPECT_EQ(TkTestFileBytes(m_path), first) << version;
     }
 }
 
@@ -263,7 +252,7 @@ TEST_F(TkdDocument, TargetIsReplacedOnlyByACompleteDocument)
     // Nothing to write: the save fails and the old file stays.
     LcOpTkdDocument empty;
     EXPECT_EQ(Save(&empty), LcOpTkdWriter::eWRITE_FAILED);
-    EXPECT_EQ(FileBytes(m_path), old);
+    EXPECT_EQ(TkTestFileBytes(m_path), old);
     EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"plant.tkd"});
 
     // A read-only target is refused before anything is written.
@@ -271,12 +260,12 @@ TEST_F(TkdDocument, TargetIsReplacedOnlyByACompleteDocument)
     LcOpTkdDocument doc;
     Fill(&doc);
     EXPECT_EQ(Save(&doc), LcOpTkdWriter::eCANNOT_CREATE);
-    EXPECT_EQ(FileBytes(m_path), old);
+    EXPECT_EQ(TkTestFileBytes(m_path), old);
     EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"plant.tkd"});
 
     ASSERT_EQ(chmod(m_path.c_str(), 0644), 0);
     EXPECT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
-    EXPECT_NE(FileBytes(m_path), old);
+    EXPECT_NE(TkTestFileBytes(m_path), old);
     EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"plant.tkd"});
 }
 
@@ -305,7 +294,7 @@ TEST_F(TkdDocument, PasswordProtectedPartitionReadsOnlyWithThePassword)
     Fill(&doc, flags, u"s3cr\u00e9t");
     ASSERT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
     const std::string secret = "s3cr\xc3\xa9t";
-    Bytes bytes = FileBytes(m_path);
+    Bytes bytes = TkTestFileBytes(m_path);
     EXPECT_EQ(std::search(bytes.begin(), bytes.end(), secret.begin(), secret.end()), bytes.end());
 
     // A wrong answer, then the right one: the information is shown after
@@ -388,7 +377,7 @@ TEST_F(TkdDocument, FilesThatAreNotPublishedDocumentsGiveTheirStatus)
     // A newer container version.
     Fill(&doc);
     ASSERT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
-    Bytes bytes = FileBytes(m_path);
+    Bytes bytes = TkTestFileBytes(m_path);
     Bytes newer = bytes;
     newer[48] = '0';
     newer[49] = '0';
@@ -403,7 +392,7 @@ TEST_F(TkdDocument, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
     LcOpTkdDocument doc;
     Fill(&doc);
     ASSERT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
-    Bytes bytes = FileBytes(m_path);
+    Bytes bytes = TkTestFileBytes(m_path);
     LcOpTkdReader reader;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         LcUChunkFileBuffer file;

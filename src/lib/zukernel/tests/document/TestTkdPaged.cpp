@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TkdTestBoxes.h"
+#include "TkdTestFiles.h"
 #include "attribute/LcOaExNameAttribute.h"
 #include "attribute/LcOaExTransform.h"
 #include "chunk/LcUChunkFileBuffer.h"
@@ -51,18 +52,6 @@ using Bytes = std::vector<unsigned char>;
 const unsigned short *W(const std::u16string &text)
 {
     return reinterpret_cast<const unsigned short *>(text.c_str());
-}
-
-Bytes FileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void PutFile(const std::string &path, const Bytes &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
 }
 
 // Whether a page file failed to read since the test began.
@@ -177,7 +166,7 @@ TEST_F(TkdPaged, EveryDistinctGeometryIsWrittenOnceAndPagedInOnlyWhenAskedFor)
     int streams = 0;
     LcOpTkdFormat::Contents contents;
     std::vector<std::string> expected = LcOpTkdFormat::PlanChunks(contents);
-    EXPECT_EQ(ChunkNames(FileBytes(Path("a.tkd")), &streams), expected);
+    EXPECT_EQ(ChunkNames(TkTestFileBytes(Path("a.tkd")), &streams), expected);
     EXPECT_EQ(streams, kBoxes);
 
     // The saved document pages from its new file: instances share one id,
@@ -230,7 +219,7 @@ TEST_F(TkdPaged, DocumentReadAndSavedAgainIsByteIdenticalAndKeepsPagingFromTheNe
     // Saved with nothing paged in, and again after paging in. The save
     // reads each stored geometry as it writes it and keeps none of them.
     ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
-    EXPECT_EQ(FileBytes(Path("b.tkd")), FileBytes(Path("a.tkd")));
+    EXPECT_EQ(TkTestFileBytes(Path("b.tkd")), TkTestFileBytes(Path("a.tkd")));
     ASSERT_NE(read.GetPageFile(), nullptr);
     EXPECT_EQ(read.GetPageFile()->GetCachedCount(), 0);
     for (ZuglGeomRef *ref : Refs(read.GetPartition()))
@@ -242,13 +231,13 @@ TEST_F(TkdPaged, DocumentReadAndSavedAgainIsByteIdenticalAndKeepsPagingFromTheNe
         EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
     }
     ASSERT_EQ(Save(&read, "c.tkd"), LcOpTkdWriter::eSAVED);
-    EXPECT_EQ(FileBytes(Path("c.tkd")), FileBytes(Path("b.tkd")));
+    EXPECT_EQ(TkTestFileBytes(Path("c.tkd")), TkTestFileBytes(Path("b.tkd")));
     // Saved over the file it pages from, with nothing paged in: the old
     // file is read to the end while the new one replaces it.
     LcOpTkdDocument fresh;
     ASSERT_EQ(Load(&fresh, "c.tkd"), 0);
     ASSERT_EQ(Save(&fresh, "c.tkd"), LcOpTkdWriter::eSAVED);
-    EXPECT_EQ(FileBytes(Path("c.tkd")), FileBytes(Path("b.tkd")));
+    EXPECT_EQ(TkTestFileBytes(Path("c.tkd")), TkTestFileBytes(Path("b.tkd")));
     for (ZuglGeomRef *ref : Refs(fresh.GetPartition()))
         EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
     LcOpTkdDocument again;
@@ -263,7 +252,7 @@ TEST_F(TkdPaged, UnpagedWritingAndReadingKeepGeometryInMemory)
     ASSERT_EQ(Save(&doc, "inline.tkd", 0), LcOpTkdWriter::eSAVED);
     LcOpTkdFormat::Contents contents;
     contents.m_paged = 0;
-    EXPECT_EQ(ChunkNames(FileBytes(Path("inline.tkd"))), LcOpTkdFormat::PlanChunks(contents));
+    EXPECT_EQ(ChunkNames(TkTestFileBytes(Path("inline.tkd"))), LcOpTkdFormat::PlanChunks(contents));
     EXPECT_EQ(doc.GetPageFile(), nullptr);
 
     ASSERT_EQ(Save(&doc, "paged.tkd"), LcOpTkdWriter::eSAVED);
@@ -284,7 +273,7 @@ TEST_F(TkdPaged, UnpagedWritingAndReadingKeepGeometryInMemory)
         EXPECT_EQ(refs[0]->LoadedGeometry(), refs[kBoxes]->LoadedGeometry());
         // Saved paged from memory, it reads as the paged original.
         ASSERT_EQ(Save(&read, "again.tkd"), LcOpTkdWriter::eSAVED);
-        EXPECT_EQ(FileBytes(Path("again.tkd")), FileBytes(Path("paged.tkd")));
+        EXPECT_EQ(TkTestFileBytes(Path("again.tkd")), TkTestFileBytes(Path("paged.tkd")));
     }
 }
 
@@ -303,14 +292,14 @@ TEST_F(TkdPaged, HuffmanOnlyAndTheZeroDictionaryReadBackTheSameGeometry)
         LcOpTkdDocument source;
         Fill(&source);
         ASSERT_EQ(Save(&source, "tuned.tkd", 1, c.huffman, c.dictionary), LcOpTkdWriter::eSAVED);
-        EXPECT_NE(FileBytes(Path("tuned.tkd")), FileBytes(Path("plain.tkd")));
+        EXPECT_NE(TkTestFileBytes(Path("tuned.tkd")), TkTestFileBytes(Path("plain.tkd")));
         LcOpTkdDocument read;
         ASSERT_EQ(Load(&read, "tuned.tkd"), 0);
         for (ZuglGeomRef *ref : Refs(read.GetPartition()))
             EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
         // Written again with the plain settings, it is the plain document.
         ASSERT_EQ(Save(&read, "replain.tkd"), LcOpTkdWriter::eSAVED);
-        EXPECT_EQ(FileBytes(Path("replain.tkd")), FileBytes(Path("plain.tkd")));
+        EXPECT_EQ(TkTestFileBytes(Path("replain.tkd")), TkTestFileBytes(Path("plain.tkd")));
     }
     EXPECT_FALSE(PageFileCorrupt());
 }
@@ -331,7 +320,7 @@ TEST_F(TkdPaged, SingleGeometryStreamDocumentsLeaveTheReferencesWhereTheyWere)
     std::u16string name = Name("single.tkd");
     ASSERT_EQ(writer.Save(W(name), &read, nullptr), LcOpTkdWriter::eSAVED);
     int streams = 0;
-    ChunkNames(FileBytes(Path("single.tkd")), &streams);
+    ChunkNames(TkTestFileBytes(Path("single.tkd")), &streams);
     EXPECT_EQ(streams, 1);
     // Only the first id could be paged from the new file: every reference
     // keeps paging from the file it was read from.
@@ -404,7 +393,7 @@ TEST_F(TkdPaged, StoredGeometryThatCannotBeReadFailsTheSaveAndChangesNothing)
     refs[1]->SetPageFile(read.GetPageFile());
     orphan->Unref();
     ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
-    EXPECT_EQ(FileBytes(Path("b.tkd")), FileBytes(Path("a.tkd")));
+    EXPECT_EQ(TkTestFileBytes(Path("b.tkd")), TkTestFileBytes(Path("a.tkd")));
     LcUPage::ClearPageFileCorrupt();
 }
 
@@ -415,7 +404,7 @@ TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
         Fill(&doc);
         ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
     }
-    const Bytes bytes = FileBytes(Path("a.tkd"));
+    const Bytes bytes = TkTestFileBytes(Path("a.tkd"));
     for (size_t cut = 0; cut < bytes.size(); cut += (cut < 256 ? 1 : 7)) {
         PutFile(Path("cut.tkd"), Bytes(bytes.begin(), bytes.begin() + (long)cut));
         LcOpTkdDocument read;
