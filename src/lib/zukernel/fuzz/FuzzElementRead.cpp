@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../tests/TestElements.h"
 #include "TkElementFuzz.h"
-#include "TkElementFuzzStart.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ namespace
 int Start()
 {
     TkFuzzStartQuiet();
-    TkFuzzStartElements();
+    TestElementClassesInitialise();
     return 1;
 }
 

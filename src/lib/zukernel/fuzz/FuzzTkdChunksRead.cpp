@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TkElementFuzzStart.h"
+#include "../tests/TestElements.h"
 #include "TkTkdFuzz.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ namespace
 int Start()
 {
     TkFuzzStartQuiet();
-    TkFuzzStartElements();
+    TestElementClassesInitialise();
     LcOpTkdReadStream::Initialise();
     return 1;
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TkElementFuzzStart.h"
+#include "../tests/TestElements.h"
 #include "TkTkdReadFuzz.h"
 #include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
@@ -19,6 +19,7 @@
 #include "scene/LcOaGroup.h"
 #include "scene/LcOpScene.h"
 #include "time/LcUTime.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ int Start()
     LcOpScene::Initialise();
     LcOaGroup::Initialise();
     LcOaPublishAttribute::Initialise();
-    TkFuzzStartElements();
+    TestElementClassesInitialise();
     LcOpTkdReadStream::Initialise();
     // Partitions with geometry, hierarchies and paged properties.
     LcUTime::Initialise();

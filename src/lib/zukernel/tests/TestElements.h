@@ -1,7 +1,8 @@
 // Element classes of the tests: small elements of every kind the registry
 // knows (a parts-locked view setting, an element-locked counter, a shadow
 // class that makes serialised copies, a delta element over a list of
-// numbers), registered for the whole test run by TestSetup.cpp.
+// numbers), registered for the whole test run by TestSetup.cpp through
+// TestElementClassesInitialise.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,12 @@
 #include "element/LcOpElementSerializedCopy.h"
 #include "element/LcOpElementT.h"
 #include "element/LcOpElementWriteContext.h"
+#include "record/LcOpElementRecord.h"
+#include "standard/LcOpStandardElements.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
+#include "watcher/LcOpStateWatcher.h"
 
 // A view setting: a number and a text; parts lock on 0x100.
 class TestViewElement : public LcOpElementT<TestViewElement>
@@ -261,3 +265,33 @@ public:
 
     std::vector<int> m_values;
 };
+
+// Starts the watcher and element record components, the test element
+// classes and the standard elements: the element classes that the tests'
+// documents and element records name.
+inline void TestElementClassesInitialise()
+{
+    LcOpStateWatcher::Initialise();
+    LcOpElementRecord::Initialise();
+    TestViewElement::Initialise();
+    TestCounterElement::Initialise();
+    TestShadowElement::Initialise();
+    TestListElement::Initialise();
+    TestSerialElement::Initialise();
+    // After the test classes, so that a parts lock on the current view
+    // part still finds the test view class first.
+    LcOpStandardElements::Initialise();
+}
+
+// Ends what TestElementClassesInitialise started, in reverse.
+inline void TestElementClassesTerminate()
+{
+    LcOpStandardElements::Terminate();
+    TestSerialElement::Terminate();
+    TestListElement::Terminate();
+    TestShadowElement::Terminate();
+    TestCounterElement::Terminate();
+    TestViewElement::Terminate();
+    LcOpElementRecord::Terminate();
+    LcOpStateWatcher::Terminate();
+}
