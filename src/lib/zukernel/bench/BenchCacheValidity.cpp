@@ -175,12 +175,6 @@ BENCHMARK(BM_PlainStatLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchRatioReporter reporter({24, 24, 12, 3, "us"});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_CheckResolvedValid", "BM_PlainStatLoop");
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatioReporter::RunAndPrint(argc, argv, {{"BM_CheckResolvedValid", "BM_PlainStatLoop"}},
+                                           {24, 24, 12, 3, "us"});
 }

@@ -228,14 +228,9 @@ BENCHMARK(BM_ZlibCompressSameBytes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchRatioReporter reporter({30, 26, 10, 2, "ms"});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_KernelNotify", "BM_ObserverListNotify");
-    reporter.PrintRatio("BM_KernelUndoSteps/1048576", "BM_ZlibCompressSameBytes");
-    reporter.PrintRatio("BM_KernelUndoSteps/2147483647", "BM_ZlibCompressSameBytes");
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatioReporter::RunAndPrint(argc, argv,
+                                           {{"BM_KernelNotify", "BM_ObserverListNotify"},
+                                            {"BM_KernelUndoSteps/1048576", "BM_ZlibCompressSameBytes"},
+                                            {"BM_KernelUndoSteps/2147483647", "BM_ZlibCompressSameBytes"}},
+                                           {30, 26, 10, 2, "ms"});
 }

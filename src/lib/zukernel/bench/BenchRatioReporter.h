@@ -6,8 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class BenchRatioReporter : public benchmark::ConsoleReporter
@@ -47,6 +49,29 @@ public:
         std::printf("%-*s %*.*f %s  %-*s %*.*f %s  ratio %.2f\n", l.m_ours_width, ours, l.m_time_width,
                     l.m_time_decimals, a->second, l.m_unit, l.m_peer_width, peer, l.m_time_width,
                     l.m_time_decimals, b->second, l.m_unit, a->second / b->second);
+    }
+
+    // The whole of a benchmark program's main: runs the benchmarks the
+    // command line names through a reporter with the layout, then prints
+    // each (ours, peer) pair's ratio; 1 on an unknown argument, else 0.
+    static int RunAndPrint(int argc, char **argv,
+                           std::initializer_list<std::pair<const char *, const char *>> pairs)
+    {
+        return RunAndPrint(argc, argv, pairs, Layout());
+    }
+    static int RunAndPrint(int argc, char **argv,
+                           std::initializer_list<std::pair<const char *, const char *>> pairs,
+                           const Layout &layout)
+    {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        BenchRatioReporter reporter(layout);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        for (const auto &pair : pairs)
+            reporter.PrintRatio(pair.first, pair.second);
+        benchmark::Shutdown();
+        return 0;
     }
 
 private:

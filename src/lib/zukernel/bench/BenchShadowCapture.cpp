@@ -187,13 +187,7 @@ BENCHMARK(BM_AppearanceGroupingWalk)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_OverridesCapture", "BM_LinkWalkOverrides");
-    reporter.PrintRatio("BM_AppearanceCapture", "BM_AppearanceGroupingWalk");
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatioReporter::RunAndPrint(argc, argv,
+                                           {{"BM_OverridesCapture", "BM_LinkWalkOverrides"},
+                                            {"BM_AppearanceCapture", "BM_AppearanceGroupingWalk"}});
 }

@@ -229,13 +229,7 @@ BENCHMARK(BM_ZlibCompress2SameBytes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_LockTableUpdate", "BM_ObserverList");
-    reporter.PrintRatio("BM_UndoPushAndCompress", "BM_ZlibCompress2SameBytes");
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatioReporter::RunAndPrint(
+        argc, argv,
+        {{"BM_LockTableUpdate", "BM_ObserverList"}, {"BM_UndoPushAndCompress", "BM_ZlibCompress2SameBytes"}});
 }
