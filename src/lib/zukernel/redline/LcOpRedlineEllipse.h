@@ -1,28 +1,14 @@
-// LcOpRedlineEllipse: a ellipse drawn between two points of the view's camera space
-// (for an ellipse, the opposite corners of the box it fills).
+// LcOpRedlineEllipse: an ellipse drawn between two points of the view's
+// camera space, the opposite corners of the box it fills.
 #pragma once
 
-#include "redline/LcOpRedline.h"
-#include "vector/LcLPos2f.h"
+#include "redline/LcOpRedlineTwoPoint.h"
 
-class LcOpRedlineEllipse : public LcOpRedline
+class LcOpRedlineEllipse : public LcOpRedlineTwoPoint
 {
 public:
     LcOpRedlineEllipse() = default;
-    LcOpRedlineEllipse(const LcLPos2f &a, const LcLPos2f &b) : m_a(a), m_b(b) {}
+    LcOpRedlineEllipse(const LcLPos2f &a, const LcLPos2f &b) : LcOpRedlineTwoPoint(a, b) {}
 
     Type GetType() const override { return eRL_ELLIPSE; }
-    // FloatArray 2 the first point, FloatArray 2 the second, then the line
-    // thickness and colour.
-    void WriteContents(LcUWriteStream *stream) const override;
-    void ReadContents(LcUReadStream *stream) override;
-
-    const LcLPos2f &GetStart() const { return m_a; }
-    const LcLPos2f &GetEnd() const { return m_b; }
-    void SetStart(const LcLPos2f &a) { m_a = a; }
-    void SetEnd(const LcLPos2f &b) { m_b = b; }
-
-private:
-    LcLPos2f m_a = LcLPos2f(0.0, 0.0);
-    LcLPos2f m_b = LcLPos2f(0.0, 0.0);
 };

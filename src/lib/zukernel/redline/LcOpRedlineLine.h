@@ -1,28 +1,14 @@
-// LcOpRedlineLine: a line drawn between two points of the view's camera space
-// (for an ellipse, the opposite corners of the box it fills).
+// LcOpRedlineLine: a line drawn between two points of the view's camera
+// space.
 #pragma once
 
-#include "redline/LcOpRedline.h"
-#include "vector/LcLPos2f.h"
+#include "redline/LcOpRedlineTwoPoint.h"
 
-class LcOpRedlineLine : public LcOpRedline
+class LcOpRedlineLine : public LcOpRedlineTwoPoint
 {
 public:
     LcOpRedlineLine() = default;
-    LcOpRedlineLine(const LcLPos2f &a, const LcLPos2f &b) : m_a(a), m_b(b) {}
+    LcOpRedlineLine(const LcLPos2f &a, const LcLPos2f &b) : LcOpRedlineTwoPoint(a, b) {}
 
     Type GetType() const override { return eRL_LINE; }
-    // FloatArray 2 the first point, FloatArray 2 the second, then the line
-    // thickness and colour.
-    void WriteContents(LcUWriteStream *stream) const override;
-    void ReadContents(LcUReadStream *stream) override;
-
-    const LcLPos2f &GetStart() const { return m_a; }
-    const LcLPos2f &GetEnd() const { return m_b; }
-    void SetStart(const LcLPos2f &a) { m_a = a; }
-    void SetEnd(const LcLPos2f &b) { m_b = b; }
-
-private:
-    LcLPos2f m_a = LcLPos2f(0.0, 0.0);
-    LcLPos2f m_b = LcLPos2f(0.0, 0.0);
 };

@@ -1,16 +1,16 @@
-#include "redline/LcOpRedlineEllipse.h"
+#include "redline/LcOpRedlineTwoPoint.h"
 
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
-void LcOpRedlineEllipse::WriteContents(LcUWriteStream *stream) const
+void LcOpRedlineTwoPoint::WriteContents(LcUWriteStream *stream) const
 {
     stream->WriteFloatArray(m_a.GetValue(), 2);
     stream->WriteFloatArray(m_b.GetValue(), 2);
     WriteBase(stream);
 }
 
-void LcOpRedlineEllipse::ReadContents(LcUReadStream *stream)
+void LcOpRedlineTwoPoint::ReadContents(LcUReadStream *stream)
 {
     stream->ReadFloatArray(m_a.GetValue(), 2);
     stream->ReadFloatArray(m_b.GetValue(), 2);
