@@ -4,7 +4,6 @@
 // partitions, brought up to date and lit) under one kernel write scope.
 #pragma once
 
-#include "geomnode/LcOaGeometry.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelWriteScope.h"
 #include "model/LcOpModel.h"
@@ -12,43 +11,14 @@
 #include "scene/LcOpScene.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "state/LcOpAutoLock.h"
+#include "zumodel/tests/viewer/CubeGeometry.h"
 
 namespace modeltest
 {
 
-// The six faces of an axis-aligned box, wound outwards, with face normals.
-class BoxGeometry : public LcOaGeometry
-{
-public:
-    BoxGeometry(const LcLPos3f &lo, const LcLPos3f &hi, const LcLVec3f &colour)
-        : m_lo(lo), m_hi(hi), m_colour(colour)
-    {}
-
-    void Generate() override
-    {
-        auto corner = [&](int i) {
-            return LcLPos3f((i & 1) ? m_hi[0] : m_lo[0], (i & 2) ? m_hi[1] : m_lo[1],
-                            (i & 4) ? m_hi[2] : m_lo[2]);
-        };
-        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        static const double normals[6][3] = {{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
-                                             {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
-        Begin(3, 36);
-        for (int f = 0; f < 6; ++f) {
-            const LcLUnitVec3f n(normals[f][0], normals[f][1], normals[f][2]);
-            for (int k : {0, 1, 2, 0, 2, 3}) {
-                Color(m_colour[0], m_colour[1], m_colour[2], 1.0);
-                Normal(n);
-                TriangleVertex(corner(quads[f][k]));
-            }
-        }
-        End();
-    }
-
-    LcLPos3f m_lo, m_hi;
-    LcLVec3f m_colour;
-};
+// The six faces of an axis-aligned box, wound outwards, with face normals,
+// in one vertex colour.
+using BoxGeometry = viewertest::CubeGeometry;
 
 // A scene as a plug-in leaves it: its partition, no review elements.
 class BoxScene : public LcOpScene
