@@ -83,10 +83,13 @@ void LcOaLegacyRecord::ReadAndDiscard(LcUReadStream *stream, Kind kind)
     void *raw = stream->ReadObjectExt(&classId, &ext);
     if (ext)
         ext->Unref();
-    if (!raw || stream->IsError())
+    if (!raw)
         return;
+    // Anything but the record is refused and freed, also when its own read
+    // failed half-way and left the stream in error.
     if (classId != s_class_ids[kind] || classId < 0) {
         LcOaBase::ReleaseReadObject(classId, raw);
-        stream->SetError(LcUStream::ePARSE_ERROR);
+        if (!stream->IsError())
+            stream->SetError(LcUStream::ePARSE_ERROR);
     }
 }

@@ -382,6 +382,23 @@ TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
     }
 }
 
+// A first-layout group whose trailing modification record is another group,
+// itself damaged half-way: the stray group is refused and freed, not leaked
+// (an input the fuzz target found; LeakSanitizer fails this without the
+// mend).
+TEST_F(PartitionTest, AStrayObjectInPlaceOfAnOldModificationRecordIsFreed)
+{
+    const std::vector<unsigned char> bytes =
+        TkTestFileBytes(TkTestFuzzCorpus("FuzzPartitionRead") + "found-legacy-record-leak");
+    ASSERT_FALSE(bytes.empty());
+    int error = -1;
+    LcOaPartition *back = ReadDocument(bytes, &error);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_NE(error, 0);
+    if (back)
+        back->Unref();
+}
+
 // A child added after the last update is saved with the graph but has no
 // fragments yet: the document's fragments keep naming their own instances,
 // and the child is built by the first update after reading.
