@@ -396,7 +396,10 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
 {
     const int version = stream->GetCurrentReadVersion();
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    if (version < kFirstLayoutVersion || !context) {
+    // First-layout documents (version 0) are refused until their readers
+    // survive damaged input: fuzzing found shapes and paths of that layout
+    // taken for objects of another class.
+    if (version <= kFirstLayoutVersion || !context) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }

@@ -17,9 +17,17 @@ LcUComponent s_component;
 
 int LcOaPath::s_class_id = 0;
 
-void *LcOaPath::CreateStub(LcUReadStream *, int)
+void *LcOaPath::CreateStub(LcUReadStream *stream, int)
 {
-    return new LcOaPath;
+    LcOaPath *path = new LcOaPath;
+    // With a context, the path lives as long as the context from the moment
+    // it is made: a later reference in the stream may name it again even
+    // when the place that read it first refused it.
+    if (LcOaBaseStreamContext *context = stream ? LcOaBase::GetBaseStreamContext(stream) : nullptr) {
+        path->m_kept = 1;
+        context->KeepReadObject(path, [](void *kept) { delete static_cast<LcOaPath *>(kept); });
+    }
+    return path;
 }
 
 int LcOaPath::WriteStub(LcUWriteStream *stream, int, const void *object)

@@ -678,7 +678,7 @@ protected:
 
 } // namespace
 
-TEST_F(PartitionFirstLayoutTest, FirstLayoutDocumentsMoveShapePlacementsIntoGeometryOffsets)
+TEST_F(PartitionFirstLayoutTest, DISABLED_FirstLayoutDocumentsMoveShapePlacementsIntoGeometryOffsets)
 {
     const std::vector<unsigned char> written = WriteFirstDocument();
     const std::vector<unsigned char> bytes =
@@ -739,7 +739,7 @@ TEST_F(PartitionFirstLayoutTest, FirstLayoutDocumentsMoveShapePlacementsIntoGeom
 
 // The offset is what keeps a shape of the first layout where it stood when
 // its instance moves: the shape is placed at its offset within the instance.
-TEST_F(PartitionFirstLayoutTest, MovingAnInstanceKeepsTheShapeAtItsOffset)
+TEST_F(PartitionFirstLayoutTest, DISABLED_MovingAnInstanceKeepsTheShapeAtItsOffset)
 {
     int error = -1;
     LcOaPartition *back = ReadDocument(WriteFirstDocument(), &error);
