@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "fragment/LcOaFragment.h"
+#include "hierarchy/LcOaReadSummary.h"
 #include "hierarchy/LcOcStaticBase.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
@@ -14,11 +15,6 @@
 
 namespace
 {
-
-// Scene change bits of the children that become summary updates here.
-constexpr unsigned kSceneTransform = 0x100;
-constexpr unsigned kScenePriority = 0x2000;
-constexpr unsigned kSceneOverrides = 0x8000;
 
 void WriteContents(LcUWriteStream *stream, const LcOcStaticBase *node)
 {
@@ -55,14 +51,7 @@ int ReadContents(LcUReadStream *stream, LcOcStaticBase *node, ReadState *state, 
     }
     const int isLeaf = node->IsLeaf();
     std::vector<LcOcBaseTraversable *> children;
-    LcLBox3f box;
-    box.MakeEmpty();
-    unsigned tris = 0;
-    double scale = DBL_MAX;
-    int hide = 1;
-    int force = 0;
-    unsigned primitives = 0;
-    unsigned pending = 0;
+    LcOaReadSummary summary;
     // Children are read one by one, so that a count larger than the stream
     // ends at the stream's end instead of allocating for it.
     for (int i = 0; i < count; ++i) {
@@ -75,47 +64,9 @@ int ReadContents(LcUReadStream *stream, LcOcStaticBase *node, ReadState *state, 
                 stream->SetError(LcUStream::ePARSE_ERROR);
             return 0;
         }
-        LcLBox3f childBox = child->IsShape() ? static_cast<LcOcShape *>(child)->CalcShapeBox()
-                                             : static_cast<LcOcTraversable *>(child)->GetBoundingBox();
-        if (!isLeaf && child->IsShape()) {
-            // Groups hold leaves only: the shape gets a leaf of its own.
-            LcOaRuntimeLeaf *leaf = new LcOaRuntimeLeaf;
-            LcOcShape *shape = static_cast<LcOcShape *>(child);
-            leaf->SetChildren(&shape, 1);
-            leaf->SetBoundingBox(childBox);
-            leaf->SetTris(child->GetTris());
-            leaf->SetPrimitives(child->GetPrimitives());
-            leaf->SetScale(child->GetScale());
-            leaf->SetHideRender(child->IsHideRender());
-            leaf->SetForceRender(child->IsForceRender());
-            leaf->SetModified(child->GetModified());
-            child = leaf;
-        }
-        box.ExtendBy(childBox);
-        tris += child->GetTris();
-        if (child->GetScale() < scale)
-            scale = child->GetScale();
-        hide = hide && child->IsHideRender();
-        force = force || child->IsForceRender();
-        primitives |= child->GetPrimitives();
-        pending |= child->GetModified();
-        children.push_back(child);
+        children.push_back(summary.Add(child, isLeaf));
     }
-    node->SetChildren(children.data(), (int)children.size());
-    node->SetBoundingBox(box);
-    node->SetTris(tris);
-    node->SetPrimitives(primitives);
-    node->SetScale(scale);
-    node->SetHideRender(hide && !children.empty());
-    node->SetForceRender(force);
-    unsigned own = pending & 0xFF00u;
-    if (own & kSceneOverrides)
-        own |= LcOcBaseTraversable::eMOD_HIDE | LcOcBaseTraversable::eMOD_FORCE;
-    if (own & kScenePriority)
-        own |= LcOcBaseTraversable::eMOD_SCALE;
-    if (own & kSceneTransform)
-        own |= LcOcBaseTraversable::eMOD_BOX;
-    node->SetModified(own);
+    summary.Apply(node, children);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "error/LcUComponent.h"
 #include "hierarchy/LcOaCoreStream.h"
+#include "hierarchy/LcOaReadSummary.h"
 #include "light/LcOaLight.h"
 #include "attribute/LcOaExNameAttribute.h"
 #include "attribute/LcOaExTextAttribute.h"
@@ -187,14 +188,7 @@ int ReadEarlyContents(LcUReadStream *stream, int, void *object)
     }
     const int isLeaf = node->IsLeaf();
     std::vector<LcOcBaseTraversable *> children;
-    LcLBox3f box;
-    box.MakeEmpty();
-    unsigned tris = 0;
-    double scale = DBL_MAX;
-    int hide = 1;
-    int force = 0;
-    unsigned primitives = 0;
-    unsigned pending = 0;
+    LcOaReadSummary summary;
     ++t_read->m_depth;
     for (int i = 0; i < count; ++i) {
         LcOcBaseTraversable *child = ReadEarlyChild(stream, 0);
@@ -209,49 +203,10 @@ int ReadEarlyContents(LcUReadStream *stream, int, void *object)
             --t_read->m_depth;
             return 0;
         }
-        LcLBox3f childBox = child->IsShape() ? static_cast<LcOcShape *>(child)->CalcShapeBox()
-                                             : static_cast<LcOcTraversable *>(child)->GetBoundingBox();
-        if (!isLeaf && child->IsShape()) {
-            // Groups hold leaves only: the shape gets a leaf of its own.
-            LcOaRuntimeLeaf *leaf = new LcOaRuntimeLeaf;
-            LcOcShape *shape = static_cast<LcOcShape *>(child);
-            leaf->SetChildren(&shape, 1);
-            leaf->SetBoundingBox(childBox);
-            leaf->SetTris(child->GetTris());
-            leaf->SetPrimitives(child->GetPrimitives());
-            leaf->SetScale(child->GetScale());
-            leaf->SetHideRender(child->IsHideRender());
-            leaf->SetForceRender(child->IsForceRender());
-            leaf->SetModified(child->GetModified());
-            child = leaf;
-        }
-        box.ExtendBy(childBox);
-        tris += child->GetTris();
-        if (child->GetScale() < scale)
-            scale = child->GetScale();
-        hide = hide && child->IsHideRender();
-        force = force || child->IsForceRender();
-        primitives |= child->GetPrimitives();
-        pending |= child->GetModified();
-        children.push_back(child);
+        children.push_back(summary.Add(child, isLeaf));
     }
     --t_read->m_depth;
-    node->SetChildren(children.data(), (int)children.size());
-    node->SetBoundingBox(box);
-    node->SetTris(tris);
-    node->SetPrimitives(primitives);
-    node->SetScale(scale);
-    node->SetHideRender(hide && !children.empty());
-    node->SetForceRender(force);
-    // A pending change of the scene below becomes a pending summary update.
-    unsigned own = pending & 0xFF00u;
-    if (own & 0x8000u)
-        own |= LcOcBaseTraversable::eMOD_HIDE | LcOcBaseTraversable::eMOD_FORCE;
-    if (own & 0x2000u)
-        own |= LcOcBaseTraversable::eMOD_SCALE;
-    if (own & 0x100u)
-        own |= LcOcBaseTraversable::eMOD_BOX;
-    node->SetModified(own);
+    summary.Apply(node, children);
     t_read->m_complete.push_back(object);
     return 1;
 }
