@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/LcOpScratchPageFile.h"
 #include "error/LcUError.h"
 #include "find/LcOpFindSelectionLocator.h"
 #include "kernel/LcOpKernel.h"
@@ -272,6 +273,15 @@ void LcOpKernel::UpdateRootPartition(int style, int key, LcOpProgress *progress)
     if (LcOpElement *e = RequireElementNamed(LcOpSelectionElement::kClassName))
         static_cast<LcOpSelectionElement *>(e)->Set(LcOpSelection(), LcOpFindSelectionLocator());
     m_highlighted.SelectNone();
+    // The loaded geometry is no longer paged out through the models'
+    // scratch files; what was written there still pages back in.
+    for (int i = 0; i < GetFileCount(); ++i) {
+        LcOpModel *model = GetModel(i);
+        LcOpScene *scene = model ? model->GetScene() : nullptr;
+        if (auto *scratch =
+                scene ? dynamic_cast<LcOpScratchPageFile *>(scene->GetScratchGeomPageFile()) : nullptr)
+            scratch->RemovePageOut();
+    }
     if (progress)
         progress->EndSubOp(1);
     if (m_root && m_root->GetTravRoot())

@@ -1,0 +1,279 @@
+// Scratch geometry pages: geometry of a model built in memory written to a
+// private temporary file under memory pressure and read back on demand.
+#include "document/LcOpScratchPageFile.h"
+
+#include "archive/LcOaArchive.h"
+#include "file/LcUSysFile.h"
+#include "fileurl/LcUFileURL.h"
+#include "geometry/ZuglGeometry.h"
+#include "node/ZuglNode.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
+#include "paging/LcUPageOutProgress.h"
+#include "stream/LcUStreamFileURLHandle.h"
+#include "string/LcUWideLiteral.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace
+{
+
+constexpr LcUWideLiteral kTempPrefix(u"lcupage");
+constexpr LcUWideLiteral kTempExtension(u"tktemp");
+
+// Marks the page file busy for one read or write: a page-out asked for from
+// inside one (the file manager may ask for memory) must not start another
+// on the same archive.
+class BusyScope
+{
+public:
+    explicit BusyScope(int *busy) : m_busy(busy) { *m_busy = 1; }
+    ~BusyScope() { *m_busy = 0; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    int *m_busy;
+};
+
+} // namespace
+
+// The page-out job.
+
+LcOpScratchPageOut::~LcOpScratchPageOut()
+{
+    for (ZuglGeomRef *ref : m_refs)
+        ref->Unref();
+}
+
+void LcOpScratchPageOut::Append(ZuglGeomRef *ref)
+{
+    ref->Ref();
+    m_refs.push_back(ref);
+}
+
+int LcOpScratchPageOut::PageOut(LcUPage::Context, LcUPage::Action, int, int level,
+                                LcUPageOutProgress *progress)
+{
+    if (level != kPageOutLevel)
+        return 0;
+    while (m_resume < m_refs.size()) {
+        ZuglGeomRef *ref = m_refs[m_resume++];
+        const ZuglGeometry *geometry = ref->LoadedGeometry();
+        if (!geometry)
+            continue;
+        // The memory only really goes when the reference held the last
+        // count on its geometry.
+        const int freed = geometry->GetRefCount() == 1;
+        ref->PageOut();
+        if (progress && (progress->IsStopped() || progress->ShouldStop(freed)))
+            return 0;
+    }
+    return 1;
+}
+
+// The page file.
+
+const unsigned short *LcOpScratchPageFile::GetTempPrefix()
+{
+    return kTempPrefix;
+}
+
+const unsigned short *LcOpScratchPageFile::GetTempExtension()
+{
+    return kTempExtension;
+}
+
+LcOpScratchPageFile::LcOpScratchPageFile(LcUFileURL *manager) : m_url(manager) {}
+
+LcOpScratchPageFile::~LcOpScratchPageFile()
+{
+    RemovePageOut();
+    delete m_archive;
+    delete m_sink;
+    // A temporary handle removes its file when it is closed.
+    if (m_handle)
+        m_url->CloseURL(m_handle);
+}
+
+void LcOpScratchPageFile::RemovePageOut()
+{
+    if (!m_page_out)
+        return;
+    LcOpScratchPageOut *job = m_page_out;
+    m_page_out = nullptr;
+    LcUPage::RemovePageOut(job);
+    delete job;
+}
+
+void LcOpScratchPageFile::FinishAppend()
+{
+    m_complete = 1;
+    if (m_pending == 0 && m_handle)
+        m_url->EndAppend(m_handle);
+}
+
+int LcOpScratchPageFile::GetEntryRange(unsigned id, std::uint64_t *start, std::uint64_t *end) const
+{
+    if (id == 0 || id > m_starts.size())
+        return 0;
+    *start = m_starts[id - 1];
+    *end = id < m_starts.size() ? m_starts[id] : m_end;
+    return 1;
+}
+
+void LcOpScratchPageFile::PrepareRead(unsigned id)
+{
+    std::uint64_t start = 0, end = 0;
+    if (m_handle && GetEntryRange(id, &start, &end) && end - start <= 0xFFFFFFFFu)
+        m_url->PrepareRead(m_handle, start, (std::uint32_t)(end - start));
+}
+
+void LcOpScratchPageFile::CancelPrepared()
+{
+    if (m_handle)
+        m_url->CancelPreparedRequests(m_handle);
+}
+
+void LcOpScratchPageFile::ReadStatusHint(unsigned id, int hint)
+{
+    std::uint64_t start = 0, end = 0;
+    if (m_handle && GetEntryRange(id, &start, &end))
+        m_url->ReadStatusHint(m_handle, (std::int64_t)(end - start) * hint);
+}
+
+void LcOpScratchPageFile::Pump()
+{
+    m_url->Pump();
+}
+
+void LcOpScratchPageFile::FinishedWaiting()
+{
+    m_url->FinishedWaiting();
+}
+
+void LcOpScratchPageFile::AddScratchGeometry(ZuglGeomRef *ref)
+{
+    AddGeometry(ref);
+}
+
+int LcOpScratchPageFile::AddGeometry(ZuglGeomRef *ref)
+{
+    LcUPage::PageOut(0, 0, nullptr);
+    if (m_complete || !ref)
+        return 1;
+    // Handed over twice, a reference would be written twice and counted
+    // pending twice.
+    if (ref->GetPageFile() == this)
+        return m_pending;
+    // A reference that pages from elsewhere and holds nothing in memory
+    // would lose its geometry if bound here.
+    if (ref->GetPageFile() && ref->GetPageId() != 0 && !ref->LoadedGeometry())
+        return m_pending;
+    if (!m_page_out) {
+        m_page_out = new LcOpScratchPageOut;
+        LcUPage::AddPageOut(m_page_out);
+    }
+    m_page_out->Append(ref);
+    ref->SetPageFile(this);
+    ref->SetPageId(0);
+    return ++m_pending;
+}
+
+void LcOpScratchPageFile::GeometryEdited(ZuglGeomRef *ref)
+{
+    if (!ref || ref->GetPageId() == 0)
+        return;
+    ref->SetPageId(0);
+    ++m_pending;
+    // The next page-out walks the list from its start again, so that the
+    // edited geometry is written even when the walk had passed it.
+    if (m_page_out)
+        m_page_out->SetResumeIndex(0);
+}
+
+int LcOpScratchPageFile::OpenFile()
+{
+    if (m_handle)
+        return 1;
+    if (!m_url)
+        return 0;
+    // Made exclusively in the user's private auto-delete folder, so that a
+    // file left by a process that died is cleaned away at the next start.
+    LcUWideStringBuffer path;
+    if (!LcUSysFile::MakeTempFileW(LcUSysFile::GetAutoDeleteDirKey(), kTempPrefix, kTempExtension, 0, &path))
+        return 0;
+    m_handle = m_url->OpenURL(path.GetString(), LcUFileURL::eOPEN_TEMPORARY | LcUFileURL::eOPEN_WRITE_APPEND);
+    if (!m_handle) {
+        LcUSysFile::RemoveW(path.GetString(), 1);
+        return 0;
+    }
+    m_file_name = path.GetString();
+    m_sink = new LcUStreamFileURLHandle(m_url, m_handle);
+    m_archive = new LcOaArchive(m_sink);
+    m_archive->SetAscii(0);
+    m_archive->SetDebug(0);
+    m_archive->SetCompressed(0);
+    m_end = 0;
+    return 1;
+}
+
+unsigned LcOpScratchPageFile::IWrite(void *object)
+{
+    const ZuglNode *geometry = static_cast<const ZuglNode *>(object);
+    if (!geometry || m_busy || !OpenFile())
+        return 0;
+    BusyScope busy(&m_busy);
+    // Always at the end of the file: the bytes of a write that failed half
+    // way stay unused behind the last entry.
+    const std::uint64_t start = LcUFileURL::GetFileSize(m_handle);
+    m_sink->SetFilePointer(start);
+    m_sink->SetReadLimit(0);
+    if (!m_archive->BeginWrite(0))
+        return 0;
+    ZuglNode::Write(m_archive, geometry);
+    const int failed = m_archive->IsError();
+    if (!m_archive->EndWrite() || failed)
+        return 0;
+    if (m_pending > 0)
+        --m_pending;
+    if (m_complete && m_pending == 0)
+        m_url->EndAppend(m_handle);
+    m_starts.push_back(start);
+    m_end = LcUFileURL::GetFileSize(m_handle);
+    return (unsigned)m_starts.size();
+}
+
+void *LcOpScratchPageFile::IRead(unsigned id, Type type, Status *status)
+{
+    *status = 2;
+    std::uint64_t start = 0, end = 0;
+    if (!m_handle || m_busy || !GetEntryRange(id, &start, &end) || end <= start || end - start > 0xFFFFFFFFu)
+        return nullptr;
+    const std::uint32_t size = (std::uint32_t)(end - start);
+    if (type != 0 && m_url->TestRead(m_handle, start, size) == LcUFileURL::eWOULD_BLOCK) {
+        *status = 1;
+        return nullptr;
+    }
+    BusyScope busy(&m_busy);
+    m_sink->SetFilePointer(start);
+    m_sink->SetReadLimit(end);
+    if (!m_archive->BeginRead(0))
+        return nullptr;
+    LcUReadStream *stream = m_archive->GetReadStream();
+    ZuglNode *node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
+    if (node)
+        node->Ref();
+    const int ended = m_archive->EndRead(1);
+    if (node && (!ended || stream->IsError())) {
+        node->Unref();
+        node = nullptr;
+    }
+    if (!node)
+        return nullptr;
+    // The caller takes the reference of the object read.
+    node->UnrefNoDelete();
+    *status = 0;
+    if (m_page_out)
+        m_page_out->SetResumeIndex(0);
+    return static_cast<ZuglGeometry *>(node);
+}
