@@ -1,0 +1,25 @@
+// TkRenderViewer: the off-screen kernel viewer of the command-line renderer.
+// It notes the moment a frame first shows its developing picture (the
+// budget is spent and the frame draws on into the front buffer), so that
+// the renderer can tell how long the first picture took to appear.
+#pragma once
+
+#include "viewer/LcOpOffscreenKernelViewer.h"
+
+class TkRenderViewer : public LcOpOffscreenKernelViewer
+{
+public:
+    // clock: seconds on the caller's clock.
+    explicit TkRenderViewer(double (*clock)()) : m_clock(clock) {}
+
+    // The time of the first developing picture since the last Forget; a
+    // negative value while none was shown.
+    double GetFirstShown() const { return m_first_shown; }
+    void Forget() { m_first_shown = -1.0; }
+
+    void SwapBuffers() override;
+
+private:
+    double (*m_clock)();
+    double m_first_shown = -1.0;
+};

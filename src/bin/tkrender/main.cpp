@@ -1,0 +1,364 @@
+// tkrender: opens a published document (a local path or an http(s) URL) in
+// a review kernel, draws its first frame off screen through the kernel
+// viewer and writes the finished picture as a PNG. It prints how long the
+// document took to open, when the first picture appeared (the developing
+// picture a frame shows once its budget is spent) and when the first frame
+// was complete.
+//
+// Usage: tkrender [--size WxH] [--budget SECONDS] INPUT OUTPUT.png
+//
+// Exit status: 0 written; 1 the document or picture failed (the reason on
+// standard error); 2 the command line is wrong.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "TkRenderKernel.h"
+#include "TkRenderViewer.h"
+#include "attribute/LcOaTransform.h"
+#include "chunk/LcUChunkStream.h"
+#include "context/ZuglImage.h"
+#include "error/LcUError.h"
+#include "fileurl/LcUFileURL.h"
+#include "light/LcOaLight.h"
+#include "paging/LcUPage.h"
+#include "partition/LcOaPartition.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpStandardElements.h"
+#include "status/LcOpFileStatus.h"
+#include "time/LcUTime.h"
+
+namespace
+{
+
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 800;
+constexpr int kMaxSide = 8192;
+constexpr double kDefaultBudget = 0.1;
+constexpr double kMinBudget = 0.01;
+constexpr double kMaxBudget = 60.0;
+// Frames the first view may take to complete before the picture is taken
+// as it stands.
+constexpr int kMaxFrames = 1000;
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tkrender [--size WxH] [--budget SECONDS] INPUT OUTPUT.png\n"
+                         "  INPUT: a .tkd file, or an http:// or https:// URL of one\n");
+    return 2;
+}
+
+// "WxH" with both sides from 1 to kMaxSide.
+bool ParseSize(const char *text, int *width, int *height)
+{
+    int w = 0, h = 0;
+    const char *p = text;
+    auto number = [&p](int *out) {
+        if (*p < '0' || *p > '9')
+            return false;
+        long n = 0;
+        while (*p >= '0' && *p <= '9') {
+            n = n * 10 + (*p++ - '0');
+            if (n > kMaxSide)
+                return false;
+        }
+        *out = (int)n;
+        return n > 0;
+    };
+    if (!number(&w) || (*p != 'x' && *p != 'X'))
+        return false;
+    ++p;
+    if (!number(&h) || *p)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool ParseBudget(const char *text, double *seconds)
+{
+    char *end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end || !std::isfinite(v) || v < kMinBudget || v > kMaxBudget)
+        return false;
+    *seconds = v;
+    return true;
+}
+
+std::u16string Wide(const std::string &text)
+{
+    // Names are taken as UTF-8 and handed on as UTF-16.
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        unsigned cp = c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra) {
+            cp = c & (0x3F >> extra);
+            for (int k = 1; k <= extra && i + (size_t)k < text.size(); ++k)
+                cp = (cp << 6) | ((unsigned char)text[i + (size_t)k] & 0x3F);
+        }
+        i += (size_t)extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += (char16_t)(0xD800 + (cp >> 10));
+            out += (char16_t)(0xDC00 + (cp & 0x3FF));
+        } else
+            out += (char16_t)cp;
+    }
+    return out;
+}
+
+// Why the reader's file status failed.
+std::string LoadError(int status)
+{
+    if (status & LcOpFileStatus::eCANNOT_OPEN)
+        return "cannot be opened (no such file, no permission, or the server did not answer)";
+    if (status & LcOpFileStatus::eCANNOT_READ)
+        return "is damaged or is not a published document";
+    if (status & LcOpFileStatus::eWRONG_FORMAT)
+        return "was written by a newer version";
+    if (status & LcOpFileStatus::eNO_LOADER)
+        return "is damaged or protected by a password: a part of it could not be read";
+    if (status & LcOpFileStatus::eOUT_OF_MEMORY)
+        return "needs a password or key that was not given";
+    if (status & LcOpFileStatus::eNO_SEGMENT_STORE)
+        return "could not be read: the temporary store could not be written";
+    if (status & LcOpFileStatus::eNOTHING_USABLE)
+        return "holds no model";
+    return "could not be read (status " + std::to_string(status) + ")";
+}
+
+// Writes image opaque to path through an exclusive temporary file beside
+// it, synced and renamed over it, so that path is never left half
+// written. The viewer clears to a transparent black, which picture viewers
+// would show as white.
+bool WritePicture(ZuglImage *image, const std::string &path, std::string *error)
+{
+    for (int y = 0; y < image->GetHeight(); ++y)
+        for (int x = 0; x < image->GetWidth(); ++x)
+            image->EditPixel(x, y)[3] = 255;
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        *error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    bool ok = image->WritePNG(temp.c_str()) != 0;
+    if (!ok)
+        *error = std::string("cannot write the picture: ") + image->GetErrorText();
+    if (ok) {
+        const int sync = open(temp.c_str(), O_RDONLY);
+        ok = sync >= 0 && fsync(sync) == 0;
+        if (sync >= 0)
+            close(sync);
+        if (!ok)
+            *error = std::string("cannot sync the picture: ") + std::strerror(errno);
+    }
+    if (ok) {
+        // The picture gets the permissions a new file gets, not the
+        // temporary's private ones.
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(temp.c_str(), 0666 & ~mask);
+        ok = rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok)
+            *error = std::string("cannot put the picture in place: ") + std::strerror(errno);
+    }
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+struct Options
+{
+    int m_width = kDefaultWidth;
+    int m_height = kDefaultHeight;
+    double m_budget = kDefaultBudget;
+    std::string m_input;
+    std::string m_output;
+};
+
+// Checks the input before the kernel opens it, for a plain message: a
+// local file must exist and be a file, a URL must be one the reader takes.
+bool CheckInput(const std::string &input, std::string *error)
+{
+    const std::u16string name = Wide(input);
+    const auto kind = LcUFileURL::CrackURL(reinterpret_cast<const unsigned short *>(name.c_str()));
+    if (kind == LcUFileURL::eOTHER) {
+        *error = "not a file name or a URL that can be read (only local files, file://, http:// and "
+                 "https:// are)";
+        return false;
+    }
+    if (kind == LcUFileURL::eREMOTE)
+        return true;
+    // A file:// URL is left to the reader, which decodes it.
+    if (input.rfind("file:", 0) == 0)
+        return true;
+    struct stat st;
+    if (stat(input.c_str(), &st) != 0) {
+        *error = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = "is not a file";
+        return false;
+    }
+    return true;
+}
+
+int Render(const Options &options)
+{
+    std::string error;
+    if (!CheckInput(options.m_input, &error)) {
+        std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), error.c_str());
+        return 1;
+    }
+    // The file access outlives the viewer and the kernel, which hold the
+    // document's geometry while they show it.
+    LcUFileURL access;
+    TkRenderViewer viewer(Now);
+    if (!viewer.Create(options.m_width, options.m_height)) {
+        std::fprintf(stderr, "tkrender: no off-screen OpenGL: %s\n", viewer.GetErrorText());
+        return 1;
+    }
+    TkRenderKernel kernel(&viewer);
+    viewer.Attach(&kernel);
+    kernel.SetFrameBudget(options.m_budget);
+
+    const std::u16string name = Wide(options.m_input);
+    const double t0 = Now();
+    const int status = kernel.Open(reinterpret_cast<const unsigned short *>(name.c_str()), &access);
+    const double opened = Now() - t0;
+    if (LcOpFileStatus::IsFailure(status)) {
+        std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), LoadError(status).c_str());
+        viewer.Detach();
+        return 1;
+    }
+    std::printf("tkrender: opened %s in %.3f s: %u triangles\n", options.m_input.c_str(), opened,
+                kernel.GetTriangles());
+    if (status & LcOpFileStatus::eUNKNOWN_CHUNKS)
+        std::printf("tkrender: parts of the document that this version does not know were skipped\n");
+
+    // The first frame, as a window shows a document just opened: drawn at
+    // full quality, showing its developing picture once the budget is
+    // spent, then continued until it is complete.
+    viewer.Forget();
+    viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+    viewer.GLRender(1);
+    const double first_frame = Now() - t0;
+    int frames = 1 + viewer.DrawPending(kMaxFrames - 1);
+    const double complete = Now() - t0;
+    if (viewer.GetFirstShown() >= 0.0)
+        std::printf("tkrender: first picture after %.3f s (developing, budget %.3g s)\n",
+                    viewer.GetFirstShown() - t0, options.m_budget);
+    else
+        std::printf("tkrender: first picture after %.3f s (complete within the budget of %.3g s)\n",
+                    first_frame, options.m_budget);
+    if (viewer.GetRedrawBits())
+        std::printf(
+            "tkrender: the first frame was not complete after %d frames; the picture is taken as it is\n",
+            frames);
+    else
+        std::printf("tkrender: first frame complete after %.3f s in %d frame(s), %u fragments\n", complete,
+                    frames, viewer.GetFragmentsRendered());
+
+    ZuglImage image;
+    if (!viewer.ReadPicture(&image)) {
+        std::fprintf(stderr, "tkrender: the picture could not be read back\n");
+        viewer.Detach();
+        return 1;
+    }
+    viewer.Detach();
+    if (!WritePicture(&image, options.m_output, &error)) {
+        std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("tkrender: wrote %s (%dx%d)\n", options.m_output.c_str(), image.GetWidth(),
+                image.GetHeight());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!std::strcmp(arg, "--size")) {
+            if (i + 1 >= argc || !ParseSize(argv[++i], &options.m_width, &options.m_height)) {
+                std::fprintf(stderr, "tkrender: --size needs WIDTHxHEIGHT, each from 1 to %d\n", kMaxSide);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--budget")) {
+            if (i + 1 >= argc || !ParseBudget(argv[++i], &options.m_budget)) {
+                std::fprintf(stderr, "tkrender: --budget needs seconds from %g to %g\n", kMinBudget,
+                             kMaxBudget);
+                return 2;
+            }
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            std::fprintf(stderr, "tkrender: unknown option %s\n", arg);
+            return Usage();
+        } else if (positional == 0) {
+            options.m_input = arg;
+            ++positional;
+        } else if (positional == 1) {
+            options.m_output = arg;
+            ++positional;
+        } else
+            return Usage();
+    }
+    if (positional != 2 || options.m_input.empty() || options.m_output.empty())
+        return Usage();
+
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcUTime::Initialise();
+    LcOcPrioritizedTraversal::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    LcUChunkStream::Initialise();
+    LcUPage::Initialise();
+    LcOpKernel::Initialise();
+    LcOpStandardElements::Initialise();
+    LcOpShadowElements::Initialise();
+    LcOaViewer::Initialise();
+    LcOaLight::Initialise();
+
+    const int result = Render(options);
+
+    LcOaLight::Terminate();
+    LcOaViewer::Terminate();
+    LcOpShadowElements::Terminate();
+    LcOpStandardElements::Terminate();
+    LcOpKernel::Terminate();
+    LcUPage::Terminate();
+    LcUChunkStream::Terminate();
+    LcOaPartition::Terminate();
+    LcOaTransform::Terminate();
+    LcOcPrioritizedTraversal::Terminate();
+    LcUTime::Terminate();
+    return result;
+}
