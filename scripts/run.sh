@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the project and runs the main program.
+# Installs what is missing, builds the project and runs the main program:
+# it writes the sample plant as a published document and draws its first
+# frame off screen into a PNG.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=ON
 cmake --build "$root/build/release" -j"$jobs"
-"$root/build/release/bin/tkbasecheck"
+sample="$root/build/release/sample"
+mkdir -p "$sample"
+"$root/build/release/bin/tkplant" "$sample/plant.tkd"
+"$root/build/release/bin/tkrender" "$sample/plant.tkd" "$sample/plant.png"
+echo "run: the sample plant's first frame is in $sample/plant.png"

@@ -206,7 +206,7 @@ bool CheckInput(const std::string &input, std::string *error)
     const std::u16string name = Wide(input);
     const auto kind = LcUFileURL::CrackURL(reinterpret_cast<const unsigned short *>(name.c_str()));
     if (kind == LcUFileURL::eOTHER) {
-        *error = "not a file name or a URL that can be read (only local files, file://, http:// and "
+        *error = "is not a file name or a URL that can be read (only local files, file://, http:// and "
                  "https:// are)";
         return false;
     }
