@@ -1,5 +1,7 @@
 #include "document/LcOpTkdGeometryWriteChunk.h"
 
+#include <algorithm>
+
 #include "document/LcOpTkdFormat.h"
 #include "fragment/LcOaFragment.h"
 #include "stream/LcUZFilter.h"
@@ -72,7 +74,38 @@ void LcOpTkdGeometryWriteChunk::TakeBackCompression()
     }
 }
 
+void LcOpTkdGeometryWriteChunk::PrepareUpTo(std::size_t limit)
+{
+    for (; m_prepared < limit && m_prepared < m_sources.size(); ++m_prepared) {
+        const Source &source = m_sources[m_prepared];
+        if (!source.geometry && source.file && source.id && !source.file->GetCache(source.id))
+            source.file->PrepareRead(source.id);
+    }
+}
+
+void LcOpTkdGeometryWriteChunk::CancelPrepared()
+{
+    std::vector<ZuglGeomPageFile *> files;
+    for (std::size_t i = 0; i < m_prepared && i < m_sources.size(); ++i) {
+        ZuglGeomPageFile *file = m_sources[i].geometry ? nullptr : m_sources[i].file;
+        if (file && std::find(files.begin(), files.end(), file) == files.end()) {
+            files.push_back(file);
+            file->CancelPrepared();
+        }
+    }
+    m_prepared = 0;
+}
+
 int LcOpTkdGeometryWriteChunk::WriteAll()
+{
+    m_prepared = 0;
+    int ok = WriteStreams();
+    if (!ok)
+        CancelPrepared();
+    return ok;
+}
+
+int LcOpTkdGeometryWriteChunk::WriteStreams()
 {
     if (!Begin(m_single ? 1 : (int)m_sources.size()))
         return 0;
@@ -81,6 +114,7 @@ int LcOpTkdGeometryWriteChunk::WriteAll()
         return 0;
     for (size_t i = 0; i < m_sources.size(); ++i) {
         const Source &source = m_sources[i];
+        PrepareUpTo(i + kReadAhead);
         ZuglGeometry *g = source.geometry;
         // Stored geometry is read now; nothing is paged out meanwhile, so
         // that no geometry held only in memory can go while it is saved.

@@ -18,6 +18,11 @@ class ZuglGeometry;
 class LcOpTkdGeometryWriteChunk : public LcUMultiWriteChunk
 {
 public:
+    // How many stored geometries ahead of the one being written are asked
+    // for from their page files, so that a document paged over a network
+    // arrives while earlier geometry is written.
+    static constexpr int kReadAhead = 500;
+
     // Where geometry i comes from: a geometry in memory, or the page file
     // and id it is stored under, read when its turn comes and let go once
     // written, so that a save never holds every stored geometry at once.
@@ -55,13 +60,21 @@ public:
     std::uint64_t EstimateSize() override { return 0; }
 
 private:
-    // The sub-streams; End is left to the caller.
+    // The sub-streams, taking back the read-ahead when they fail; End is
+    // left to the caller.
     int WriteAll();
+    int WriteStreams();
+    // Asks the page files for the stored geometry of the sources up to
+    // (not including) limit that were not asked for yet.
+    void PrepareUpTo(std::size_t limit);
+    // Takes back what was asked for and not read (after a failure).
+    void CancelPrepared();
     void TakeBackCompression();
 
     std::vector<Source> m_sources;
     std::vector<LcOaFragment *> m_fragments;
     int m_single;
+    std::size_t m_prepared = 0;
     LcUZFilter *m_filter = nullptr;
     int m_huffman_only = 0;
     int m_dictionary = 0;

@@ -8,6 +8,7 @@
 #include "document/LcOpSafeFileWrite.h"
 #include "document/LcOpTkdCompressWriteChunk.h"
 #include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdDrawOrder.h"
 #include "document/LcOpTkdFileRef.h"
 #include "document/LcOpTkdGeomPageFile.h"
 #include "document/LcOpTkdGeometryReadChunk.h"
@@ -29,6 +30,7 @@
 #include "progress/LcOpProgress.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
+#include "viewpoint/LcNvViewPoint.h"
 
 LcOpTkdWriter::~LcOpTkdWriter()
 {
@@ -54,8 +56,13 @@ int LcOpTkdWriter::CollectGeometry(LcOpTkdDocument *document)
     LcOaPartition *partition = document->GetPartition();
     if (!partition)
         return 1;
+    // Geometry is numbered in the order a viewer draws it from the first
+    // view, so that the first frame of a document read over a network
+    // needs only its first streams.
+    LcNvViewPoint viewpoint;
+    LcOpTkdDrawOrder::InitialViewPoint(partition, &document->GetSceneProps(), &viewpoint);
     std::vector<LcOaFragment *> fragments;
-    partition->GetFragments(&fragments);
+    LcOpTkdDrawOrder::Collect(partition, viewpoint, &fragments);
     for (LcOaFragment *fragment : fragments) {
         ZuglGeomRef *ref = fragment->GetGeomRef();
         if (!ref)

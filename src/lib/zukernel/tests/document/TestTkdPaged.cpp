@@ -170,7 +170,7 @@ TEST_F(TkdPaged, EveryDistinctGeometryIsWrittenOnceAndPagedInOnlyWhenAskedFor)
     EXPECT_EQ(streams, kBoxes);
 
     // The saved document pages from its new file: instances share one id,
-    // ids count from 1 in the fragments' order.
+    // ids count from 1 in drawing order, here the fragments' order.
     ASSERT_NE(doc.GetPageFile(), nullptr);
     ASSERT_NE(doc.GetFileRef(), nullptr);
     EXPECT_EQ(doc.GetPageFile()->GetDocument(), doc.GetFileRef());

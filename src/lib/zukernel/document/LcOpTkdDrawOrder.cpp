@@ -1,0 +1,79 @@
+// The drawing order of a partition's fragments from a document's first view.
+#include "document/LcOpTkdDrawOrder.h"
+
+#include <unordered_set>
+
+#include "camera/LcNvCamera.h"
+#include "fragment/LcOaFragment.h"
+#include "node/LcOcShape.h"
+#include "node/LcOcTraversable.h"
+#include "partition/LcOaPartition.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "rotation/LcLRotation3f.h"
+#include "scene/LcOpSceneProps.h"
+#include "viewer/LcOaViewer.h"
+#include "viewpoint/LcNvViewPoint.h"
+
+void LcOpTkdDrawOrder::InitialViewPoint(const LcOaPartition *partition, const LcOpSceneProps *props,
+                                        LcNvViewPoint *out)
+{
+    if (!out)
+        return;
+    *out = LcNvViewPoint();
+    const LcNvViewPoint *current = props ? props->GetCurrentViewPoint() : nullptr;
+    if (current)
+        *out = *current;
+    if (out->HasPart(LcNvViewPoint::eCAMERA) || !partition || !partition->GetTravRoot())
+        return;
+    LcNvCamera camera;
+    if (out->HasPart(LcNvViewPoint::eWORLD_UP_VECTOR)) {
+        LcLUnitVec3f up(camera.UpVector());
+        LcLRotation3f turn(up, out->GetWorldUpVector());
+        camera.SetRotation(camera.GetRotation() * turn);
+    }
+    out->SetCamera(camera);
+    out->EditCamera()->ViewAll(partition->GetTravRoot()->GetBoundingBox(), 0.0);
+    out->SetParts(out->GetParts() & ~(unsigned)LcNvViewPoint::eFOCAL_DISTANCE);
+}
+
+void LcOpTkdDrawOrder::Collect(LcOaPartition *partition, const LcNvViewPoint &viewpoint,
+                               std::vector<LcOaFragment *> *out)
+{
+    if (!out)
+        return;
+    out->clear();
+    if (!partition)
+        return;
+    std::vector<LcOaFragment *> fragments;
+    partition->GetFragments(&fragments);
+    std::unordered_set<const LcOcShape *> own(fragments.begin(), fragments.end());
+    std::unordered_set<const LcOcShape *> taken;
+    out->reserve(fragments.size());
+    if (LcOcTraversable *root = partition->GetTravRoot()) {
+        LcOpTkdDrawOrder visitor;
+        LcOcPrioritizedTraversal *traversal = visitor.ConfigureTraversal();
+        // The viewer's traversal, without the limits that make a frame cut
+        // corners: nothing is skipped for being small or far.
+        LcOaViewer::DefaultConfigureRenderTraversal(traversal);
+        traversal->SetCullArea(0.0);
+        traversal->SetCullExtent(0.0);
+        traversal->SetPolicy(LcOcRenderTraversal::ePOLICY_NEVER);
+        LcOaViewer::DefaultConfigureRenderTraversalView(traversal, viewpoint, nullptr);
+        visitor.Apply(root);
+        for (LcOcShape *shape : visitor.m_visited) {
+            // Only the partition's own fragments, each once.
+            if (!own.count(shape) || !taken.insert(shape).second)
+                continue;
+            out->push_back(static_cast<LcOaFragment *>(shape));
+        }
+    }
+    for (LcOaFragment *fragment : fragments)
+        if (taken.insert(fragment).second)
+            out->push_back(fragment);
+}
+
+void LcOpTkdDrawOrder::VisitShape(LcOcShape *shape)
+{
+    if (shape)
+        m_visited.push_back(shape);
+}
