@@ -204,12 +204,9 @@ TEST_F(TkdHttpFirstFrame, NginxServesTheDocumentByRangesAndItsFirstFrameShowsThe
     const std::string body = Publish(nginx.WwwFolder() + "/doc.tkd");
     ASSERT_GT(body.size(), 16 * LoopbackHttpServer::kBlock);
 
-    // The body bytes nginx sent for the document so far: an answered
-    // request on a connection of its own first, so that every request
-    // answered before it is in the log.
+    // The body bytes nginx sent for the document so far.
     auto sent = [&] {
-        httplib::Client probe("127.0.0.1", nginx.GetPort());
-        probe.Get("/not-the-document");
+        nginx.Probe();
         std::uint64_t bytes = 0;
         for (const TkdNginxServer::Request &r : nginx.Requests())
             if (r.m_line.find(" /doc.tkd ") != std::string::npos)

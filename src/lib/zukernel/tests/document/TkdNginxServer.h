@@ -130,9 +130,31 @@ public:
     }
     int GetPort() const { return m_port; }
 
-    // The requests logged so far. nginx logs a request once its response
-    // is sent, one at a time: after the answer to a later request on
-    // another connection, every earlier answered request is in the log.
+    // Asks for a file that is not there on a connection of its own and
+    // waits for the answer. nginx logs a request once its response is
+    // sent, one at a time: after this, every request answered before is in
+    // the log.
+    void Probe() const
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons((uint16_t)m_port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, (sockaddr *)&a, sizeof(a)) == 0) {
+            const char request[] = "GET /probe HTTP/1.0\r\n\r\n";
+            if (write(fd, request, sizeof request - 1) == (ssize_t)(sizeof request - 1)) {
+                char answer[4096];
+                while (read(fd, answer, sizeof answer) > 0) {
+                }
+            }
+        }
+        close(fd);
+    }
+
+    // The requests logged so far (see Probe).
     std::vector<Request> Requests() const
     {
         std::vector<Request> requests;
