@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "action/LcOpModelAction.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "partition/LcOaPartition.h"
@@ -15,14 +17,28 @@
 #include "path/LcOaTempPath.h"
 #include "pathset/LcOaPathMap.h"
 #include "scene/LcOaNode.h"
+#include "selection/LcOpPathContainedItState.h"
+#include "selection/LcOpPathSelectedItState.h"
+#include "selection/LcOpTailContainedItState.h"
+#include "selection/LcOpTailSelectedItState.h"
+#include "string/LcUString.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
 namespace
 {
 
-// From this many paths added at once the duplicate test hashes.
+// From this many paths added at once the duplicate test hashes, and from
+// this many stored paths the disjoint test walks up from each path through
+// a hash set instead of comparing every pair.
 constexpr int kHashedAddMin = 32;
+
+LcUComponent s_component;
+
+const LcOaPathLink *LinkOf(const LcOaBasePath *path)
+{
+    return path ? path->FindLink() : nullptr;
+}
 
 LcOaPathLinkMap *StreamPathLinkMap(LcUStream *stream)
 {
@@ -31,6 +47,109 @@ LcOaPathLinkMap *StreamPathLinkMap(LcUStream *stream)
 }
 
 } // namespace
+
+int LcOpSelection::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOpSelection", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcUError::Initialise();
+    LcUString::Initialise();
+    LcOaPartition::Initialise();
+    return 1;
+}
+
+int LcOpSelection::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOaPartition::Terminate();
+    LcUString::Terminate();
+    LcUError::Terminate();
+    return 1;
+}
+
+int LcOpSelection::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent *LcOpSelection::GetComponent()
+{
+    return &s_component;
+}
+
+int LcOpSelection::IsPathSelected(const LcOaBasePath *path) const
+{
+    const LcOaPathLink *link = LinkOf(path);
+    return link ? IsPathInSet(link) : 0;
+}
+
+int LcOpSelection::IsContained(const LcOaBasePath *path) const
+{
+    return IsContained(LinkOf(path));
+}
+
+void LcOpSelection::AddPath(const LcOaBasePath *path)
+{
+    AddPathToSet(LinkOf(path), 0);
+}
+
+void LcOpSelection::AddPathKnownUnique(const LcOaBasePath *path)
+{
+    AddPathToSet(LinkOf(path), 1);
+}
+
+void LcOpSelection::RemovePath(const LcOaBasePath *path)
+{
+    RemovePathFromSet(LinkOf(path));
+}
+
+void LcOpSelection::TogglePath(const LcOaBasePath *path)
+{
+    if (const LcOaPathLink *link = LinkOf(path))
+        TogglePath(link);
+}
+
+LcOpSelectPathIt LcOpSelection::BeginPathSelected() const
+{
+    return LcOpSelectPathIt(new LcOpPathSelectedItState(this, 0));
+}
+
+LcOpSelectPathIt LcOpSelection::EndPathSelected() const
+{
+    return LcOpSelectPathIt(new LcOpPathSelectedItState(this, 1));
+}
+
+LcOpSelectPathIt LcOpSelection::BeginTailSelected() const
+{
+    return LcOpSelectPathIt(new LcOpTailSelectedItState(this, 0));
+}
+
+LcOpSelectPathIt LcOpSelection::EndTailSelected() const
+{
+    return LcOpSelectPathIt(new LcOpTailSelectedItState(this, 1));
+}
+
+LcOpSelectPathIt LcOpSelection::BeginPathContained() const
+{
+    return LcOpSelectPathIt(new LcOpPathContainedItState(this, 0));
+}
+
+LcOpSelectPathIt LcOpSelection::EndPathContained() const
+{
+    return LcOpSelectPathIt(new LcOpPathContainedItState(this, 1));
+}
+
+LcOpSelectPathIt LcOpSelection::BeginTailContained() const
+{
+    return LcOpSelectPathIt(new LcOpTailContainedItState(this, 0));
+}
+
+LcOpSelectPathIt LcOpSelection::EndTailContained() const
+{
+    return LcOpSelectPathIt(new LcOpTailContainedItState(this, 1));
+}
 
 int LcOpSelection::IsSelectionSelected(const LcOpSelection &other) const
 {
@@ -123,6 +242,19 @@ int LcOpSelection::IsAllSelected() const
 
 int LcOpSelection::IsDisjoint() const
 {
+    int n = m_paths.Size();
+    if (n >= kHashedAddMin) {
+        // A path stored twice contains itself; otherwise a path is
+        // contained when one of its ancestors is stored.
+        std::unordered_set<const LcOaPathLink *> stored(m_paths.Begin(), m_paths.End());
+        if ((int)stored.size() != n)
+            return 0;
+        for (int i = 0; i < n; ++i)
+            for (const LcOaPathLink *up = m_paths[i]->GetParent(); up; up = up->GetParent())
+                if (stored.count(up))
+                    return 0;
+        return 1;
+    }
     for (int i = 0; i < m_paths.Size(); ++i)
         for (int j = 0; j < m_paths.Size(); ++j)
             if (i != j && m_paths[i]->Contains(m_paths[j]))

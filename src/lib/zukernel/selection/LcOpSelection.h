@@ -7,14 +7,19 @@
 // twice (the KnownUnique adds leave that test to their caller).
 #pragma once
 
+#include <cstddef>
+
 #include "box/LcLBox3f.h"
 #include "container/LcUConstPtrVector.h"
+#include "selection/LcOpSelectPathIt.h"
 
+class LcOaBasePath;
 class LcOaNode;
 class LcOaPartition;
 class LcOaPathLink;
 class LcOaPathMap;
 class LcOpModelAction;
+class LcUComponent;
 class LcUReadStream;
 class LcUWriteStream;
 
@@ -26,6 +31,13 @@ public:
     LcOpSelection &operator=(const LcOpSelection &other) = default;
     void Swap(LcOpSelection &other) { m_paths.Swap(other.m_paths); }
 
+    // Component "LcOpSelection": the error, string and partition
+    // components.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+
     const LcUConstPtrVector<LcOaPathLink> &GetPaths() const { return m_paths; }
     int GetNumPaths() const { return m_paths.Size(); }
     const LcOaPathLink *GetPath(int i) const { return m_paths[i]; }
@@ -33,10 +45,17 @@ public:
     int IsNoneSelected() const { return m_paths.Empty() ? 1 : 0; }
     int IsEmptySet() const { return IsNoneSelected(); }
     int IsPathSelected(const LcOaPathLink *path) const { return IsPathInSet(path); }
+    // The base path's link is stored; a base path without a link is not.
+    int IsPathSelected(const LcOaBasePath *path) const;
+    int IsPathSelected(std::nullptr_t) const { return 0; }
     // Every path of other is stored here (1 for an empty other).
     int IsSelectionSelected(const LcOpSelection &other) const;
     // Some stored path is the path or an ancestor of it.
     int IsContained(const LcOaPathLink *path) const;
+    // The same for the base path's link; one without a link is contained
+    // by nothing.
+    int IsContained(const LcOaBasePath *path) const;
+    int IsContained(std::nullptr_t) const { return 0; }
     // Every path of other is contained (1 for an empty other).
     int IsContained(const LcOpSelection &other) const;
     int IsAnyContained(const LcOpSelection &other) const;
@@ -61,12 +80,22 @@ public:
     int operator!=(const LcOpSelection &other) const { return !(*this == other); }
 
     void AddPath(const LcOaPathLink *path) { AddPathToSet(path, 0); }
+    // The base path's link; nothing for a base path without one.
+    void AddPath(const LcOaBasePath *path);
+    // A null path of either kind is ignored.
+    void AddPath(std::nullptr_t) {}
     void AddPaths(const LcUConstPtrVector<LcOaPathLink> &paths) { AddPathsToSet(paths, 0); }
     void AddPathKnownUnique(const LcOaPathLink *path) { AddPathToSet(path, 1); }
+    void AddPathKnownUnique(const LcOaBasePath *path);
+    void AddPathKnownUnique(std::nullptr_t) {}
     void AddPathsKnownUnique(const LcUConstPtrVector<LcOaPathLink> &paths) { AddPathsToSet(paths, 1); }
     void RemovePath(const LcOaPathLink *path) { RemovePathFromSet(path); }
+    void RemovePath(const LcOaBasePath *path);
+    void RemovePath(std::nullptr_t) {}
     void RemovePath(int i) { m_paths.Erase(m_paths.Begin() + i); }
     void TogglePath(const LcOaPathLink *path);
+    void TogglePath(const LcOaBasePath *path);
+    void TogglePath(std::nullptr_t) {}
     void SelectNone() { ClearSet(); }
     // Every instance of the node, in instance order.
     void AddAllWithTail(LcOaNode *node);
@@ -90,6 +119,21 @@ public:
     // Removes everything at or below any path of other; a stored ancestor
     // of such a path is split into what remains of it.
     void SubtractContents(const LcOpSelection &other);
+
+    // Iterators (see LcOpSelectPathIt): the stored paths; the first stored
+    // path of each tail node; every link at or below a stored path, each
+    // once; the first of those for each node (BeginTail is the same walk).
+    // Begin is at the first element of its sequence, End at its end.
+    LcOpSelectPathIt BeginPathSelected() const;
+    LcOpSelectPathIt EndPathSelected() const;
+    LcOpSelectPathIt BeginTailSelected() const;
+    LcOpSelectPathIt EndTailSelected() const;
+    LcOpSelectPathIt BeginPathContained() const;
+    LcOpSelectPathIt EndPathContained() const;
+    LcOpSelectPathIt BeginTailContained() const;
+    LcOpSelectPathIt EndTailContained() const;
+    LcOpSelectPathIt BeginTail() const { return BeginTailContained(); }
+    LcOpSelectPathIt EndTail() const { return EndTailContained(); }
 
     // Validation drops the links the model no longer holds; a prewrite
     // enters the links into the path link map of the write that follows.
