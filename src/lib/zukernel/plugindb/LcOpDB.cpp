@@ -28,6 +28,7 @@
 #include "plugin/LcOpPluginList.h"
 #include "plugin/LcOpScenePlugin.h"
 #include "plugin/LcOpSceneSetPlugin.h"
+#include "plugindb/LcOpDelayLoad.h"
 #include "plugindb/LcOpPluginModuleName.h"
 #include "registry/LcOpRegistry.h"
 #include "registry/LcUSysRegistry.h"
@@ -357,8 +358,10 @@ void LcOpDB::LoadModuleFile(const unsigned short *path)
         if (full.find(kAutomationModule) == std::string::npos && !dynamic)
             return;
     }
-    // Delay loading sets a module up from its configuration files alone; it
-    // is not available yet, so every module is loaded now.
+    // A module that its configuration files describe completely is opened
+    // only when one of its plug-ins is first used.
+    if (configured && !(bits & LcOpPlugin::eCAP_NO_DELAY) && LcOpDelayLoad::SetUpModule(path))
+        return;
     int quiet = configured && (bits & LcOpPlugin::eCAP_IGNORE_LOAD_ERROR) ? 1 : 0;
     LoadModule(path, 1, quiet);
 }
@@ -488,6 +491,7 @@ int LcOpDB::LoadPlugin(LcOpPlugin *plugin, LoadType)
         s_state->m_tarnwick_set = static_cast<LcOpSceneSetPlugin *>(plugin);
         s_state->m_tarnwick_set->Ref();
     }
+    LcOpDelayLoad::PluginRegistered(plugin);
     return 1;
 }
 
@@ -706,4 +710,11 @@ int LcOpDB::InvokePluginOptionsEditor(const unsigned short *moduleName, LcOpPlug
 int LcOpDB::GetNumModules()
 {
     return s_state ? (int)s_state->m_module_lists.size() : 0;
+}
+
+LcOpPluginList *LcOpDB::GetModuleRecord(int index)
+{
+    if (!s_state || index < 0 || index >= (int)s_state->m_module_lists.size())
+        return nullptr;
+    return s_state->m_module_lists[(size_t)index];
 }

@@ -95,7 +95,13 @@ public:
     static int GetNumModules();
 
 private:
+    friend class LcOpDelayLoad;
+
     LcOpDB() = delete;
+
+    // The record of a module (the plug-ins it handed over); null for an
+    // index that names none.
+    static LcOpPluginList *GetModuleRecord(int index);
 
     // 1 when the module handed over plug-ins and its record was kept.
     static int LoadModule(const unsigned short *path, int registerPlugins, int quiet);

@@ -101,6 +101,19 @@ public:
         eSAVE_CANCELLED = 2
     };
 
+    // What an export answers: 0 done; 4 not done (nothing implements it, or
+    // no export plug-in of the name asked for exists).
+    enum ExportStatus
+    {
+        eEXPORT_OK = 0,
+        eEXPORT_CANT_OPEN = 1,
+        eEXPORT_NO_ROOM = 2,
+        eEXPORT_FAIL = 3,
+        eEXPORT_UNIMPLEMENTED = 4,
+        eEXPORT_CANCELED = 5,
+        eEXPORT_NA = 6
+    };
+
 protected:
     LcOpPluginEnum() = default;
 };

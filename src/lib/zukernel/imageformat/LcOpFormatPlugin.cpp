@@ -1,0 +1,6 @@
+#include "imageformat/LcOpFormatPlugin.h"
+
+int LcOpFormatPlugin::IOptionsDialog(LcOpState *, QWidget *)
+{
+    return 1;
+}
