@@ -104,6 +104,10 @@ public:
     void *ReadObject();
     void *ReadObjectExt(int *entry, LcUStreamExtData **ext);
     void *ReadCheckedObject(int entry);
+    // 1 when the last object read was a reference to one defined earlier in
+    // the stream: such an object belongs to whoever read its definition and
+    // must not be freed by the reader that refused the reference.
+    int WasLastObjectReference() const { return m_last_was_reference; }
     void AddObject(void *object, int entry, unsigned id);
     void *GetObjectA(unsigned id) const;
 
@@ -172,6 +176,7 @@ private:
     std::vector<std::pair<void *, int>> m_object_table;
     std::vector<int> m_entry_map;
     unsigned m_next_object_id = 100;
+    int m_last_was_reference = 0;
     int m_owns_read_format = 0;
     LcUStreamFormat *m_private_format = nullptr;
     const LcUStreamFormat *m_read_format = nullptr;

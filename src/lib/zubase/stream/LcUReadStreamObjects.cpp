@@ -210,6 +210,7 @@ void *LcUReadStream::ReadObjectExt(int *entry, LcUStreamExtData **ext)
     *entry = -1;
     if (ext)
         *ext = nullptr;
+    m_last_was_reference = 0;
     if (IsError())
         return nullptr;
     CheckToken(LcUWriteStream::eTOKEN_OBJECT);
@@ -225,6 +226,7 @@ void *LcUReadStream::ReadObjectExt(int *entry, LcUStreamExtData **ext)
         }
         const std::pair<void *, int> &known = m_object_table[id - 100];
         *entry = known.second;
+        m_last_was_reference = 1;
         return known.first;
     }
     if (!m_read_format) {
@@ -239,7 +241,10 @@ void *LcUReadStream::ReadObjectExt(int *entry, LcUStreamExtData **ext)
         }
         readerEntry = m_entry_map[(size_t)written];
     }
-    return ParseObjectDef(id, readerEntry, entry, ext);
+    void *object = ParseObjectDef(id, readerEntry, entry, ext);
+    // The definition's own nested reads may have ended on a reference.
+    m_last_was_reference = 0;
+    return object;
 }
 
 void *LcUReadStream::ParseObjectDef(unsigned id, int e, int *entryOut, LcUStreamExtData **ext)

@@ -426,10 +426,12 @@ ZuglNode *ZuglNode::Read(LcUReadStream *stream)
         return nullptr;
     }
     if (GetTypeForEntry(entry) == 0) {
-        // Not one of ours: only the registry that made it knows how to free
-        // it, and nobody else will ever hold it.
+        // Not one of ours. A fresh definition is freed by the registry that
+        // made it, as nobody else will ever hold it; a reference names an
+        // object its first reader owns (possibly one still being read), so
+        // it is left alone.
         stream->SetError(LcUStream::eWRONG_ENTRY);
-        if (s_release)
+        if (s_release && !stream->WasLastObjectReference())
             s_release(entry, object);
         return nullptr;
     }

@@ -185,7 +185,7 @@ LcOpElementRecord *LcOpElementRecord::ReadImplicit(LcUReadStream *stream)
             return nullptr;
         if (classId != s_class_id) {
             stream->SetError(LcUStream::eWRONG_ENTRY);
-            LcOaBase::ReleaseReadObject(classId, raw);
+            LcOaBase::ReleaseRefusedObject(stream, classId, raw);
             return nullptr;
         }
         LcOpElementRecord *record = static_cast<LcOpElementRecord *>(raw);

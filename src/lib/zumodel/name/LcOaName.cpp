@@ -138,7 +138,7 @@ LcOaName *LcOaName::Read(LcUReadStream *stream)
         return nullptr;
     if (classId != s_class_id || s_class_id == 0) {
         stream->SetError(LcUStream::eWRONG_ENTRY);
-        LcOaBase::ReleaseReadObject(classId, object);
+        LcOaBase::ReleaseRefusedObject(stream, classId, object);
         return nullptr;
     }
     LcOaName *name = static_cast<LcOaName *>(object);

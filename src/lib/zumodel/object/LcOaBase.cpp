@@ -775,6 +775,13 @@ void LcOaBase::ReleaseReadObject(int classId, void *object)
     }
 }
 
+void LcOaBase::ReleaseRefusedObject(LcUReadStream *stream, int classId, void *object)
+{
+    if (stream && stream->WasLastObjectReference())
+        return;
+    ReleaseReadObject(classId, object);
+}
+
 LcOaBase *LcOaBase::Read(LcUReadStream *stream)
 {
     int classId = -1;
@@ -790,7 +797,7 @@ LcOaBase *LcOaBase::Read(LcUReadStream *stream)
         if (ext)
             ext->Unref();
         stream->SetError(LcUStream::eWRONG_ENTRY);
-        ReleaseReadObject(classId, raw);
+        ReleaseRefusedObject(stream, classId, raw);
         return nullptr;
     }
     LcOaBase *object = static_cast<LcOaBase *>(raw);

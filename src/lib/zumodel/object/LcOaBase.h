@@ -157,6 +157,10 @@ public:
     // will hold (a name, a drawing-layer node, a scene object, or a raw class
     // with a release function); objects of other raw classes are left alone.
     static void ReleaseReadObject(int classId, void *object);
+    // Frees an object just read from stream and refused by its reader, unless
+    // the stream gave it as a reference to an earlier definition: that one
+    // belongs to the reader of its definition, and may still be being read.
+    static void ReleaseRefusedObject(LcUReadStream *stream, int classId, void *object);
 
     // The persistent functions of RegisterSubClass.
     static int WriteStub(LcUWriteStream *stream, int classId, const void *object);

@@ -152,7 +152,7 @@ LcOcBaseTraversable *ReadEarlyChild(LcUReadStream *stream, int allowNull)
         node = static_cast<LcOcStaticBase *>(object);
     } else {
         stream->SetError(LcUStream::ePARSE_ERROR);
-        LcOaBase::ReleaseReadObject(entry, object);
+        LcOaBase::ReleaseRefusedObject(stream, entry, object);
         return nullptr;
     }
     t_read->m_taken.push_back(object);
@@ -351,10 +351,7 @@ void LcOaPartition::ReadContentsEarly(LcUReadStream *stream)
 {
     const int version = stream->GetCurrentReadVersion();
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    // First-layout documents (version 0) are refused until their readers
-    // survive damaged input: fuzzing found shapes and paths of that layout
-    // taken for objects of another class.
-    if (version <= kFirstLayoutVersion || !context) {
+    if (version < kFirstLayoutVersion || !context) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }

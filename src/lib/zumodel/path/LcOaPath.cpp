@@ -64,7 +64,7 @@ const LcOaPath *LcOaPath::ReadReference(LcUReadStream *stream)
     if (entry != s_class_id || !s_class_id) {
         if (!stream->IsError())
             stream->SetError(LcUStream::eWRONG_ENTRY);
-        LcOaBase::ReleaseReadObject(entry, object);
+        LcOaBase::ReleaseRefusedObject(stream, entry, object);
         return nullptr;
     }
     LcOaPath *path = static_cast<LcOaPath *>(object);

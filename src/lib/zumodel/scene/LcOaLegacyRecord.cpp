@@ -88,7 +88,7 @@ void LcOaLegacyRecord::ReadAndDiscard(LcUReadStream *stream, Kind kind)
     // Anything but the record is refused and freed, also when its own read
     // failed half-way and left the stream in error.
     if (classId != s_class_ids[kind] || classId < 0) {
-        LcOaBase::ReleaseReadObject(classId, raw);
+        LcOaBase::ReleaseRefusedObject(stream, classId, raw);
         if (!stream->IsError())
             stream->SetError(LcUStream::ePARSE_ERROR);
     }

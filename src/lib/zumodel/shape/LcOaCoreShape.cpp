@@ -688,7 +688,7 @@ LcOaCoreShape *LcOaCoreShape::ReadObject(LcUReadStream *stream)
     if (!object)
         return nullptr;
     if (entry != s_class_id) {
-        LcOaBase::ReleaseReadObject(entry, object);
+        LcOaBase::ReleaseRefusedObject(stream, entry, object);
         stream->SetError(LcUStream::ePARSE_ERROR);
         return nullptr;
     }

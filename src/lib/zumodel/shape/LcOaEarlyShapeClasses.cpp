@@ -55,7 +55,7 @@ void SkipObject(LcUReadStream *stream)
         static_cast<LcOaBase *>(object)->Ref();
         context->KeepReadObject(object, [](void *kept) { static_cast<LcOaBase *>(kept)->Unref(); });
     } else {
-        LcOaBase::ReleaseReadObject(entry, object);
+        LcOaBase::ReleaseRefusedObject(stream, entry, object);
     }
 }
 
@@ -294,7 +294,7 @@ const LcOaBasePath *LcOaEarlyShapeClasses::ReadRunPath(LcUReadStream *stream)
     if (entry != s_run_path_entry || s_run_path_entry <= 0) {
         if (!stream->IsError())
             stream->SetError(LcUStream::eWRONG_ENTRY);
-        LcOaBase::ReleaseReadObject(entry, object);
+        LcOaBase::ReleaseRefusedObject(stream, entry, object);
         return nullptr;
     }
     StoredRunPath *path = static_cast<StoredRunPath *>(object);
@@ -337,7 +337,7 @@ int LcOaEarlyShapeClasses::ReadNodePath(LcUReadStream *stream, std::vector<LcOaN
         const int type = LcOaBase::GetTypeForEntry(entry);
         if (type == 0 || !LcOaBase::IsTypeOfType(type, LcOaNode::GetClassType()) || !context) {
             stream->SetError(LcUStream::eWRONG_ENTRY);
-            LcOaBase::ReleaseReadObject(entry, object);
+            LcOaBase::ReleaseRefusedObject(stream, entry, object);
             break;
         }
         LcOaNode *node = static_cast<LcOaNode *>(static_cast<LcOaBase *>(object));

@@ -678,7 +678,7 @@ protected:
 
 } // namespace
 
-TEST_F(PartitionFirstLayoutTest, DISABLED_FirstLayoutDocumentsMoveShapePlacementsIntoGeometryOffsets)
+TEST_F(PartitionFirstLayoutTest, FirstLayoutDocumentsMoveShapePlacementsIntoGeometryOffsets)
 {
     const std::vector<unsigned char> written = WriteFirstDocument();
     const std::vector<unsigned char> bytes =
@@ -739,7 +739,7 @@ TEST_F(PartitionFirstLayoutTest, DISABLED_FirstLayoutDocumentsMoveShapePlacement
 
 // The offset is what keeps a shape of the first layout where it stood when
 // its instance moves: the shape is placed at its offset within the instance.
-TEST_F(PartitionFirstLayoutTest, DISABLED_MovingAnInstanceKeepsTheShapeAtItsOffset)
+TEST_F(PartitionFirstLayoutTest, MovingAnInstanceKeepsTheShapeAtItsOffset)
 {
     int error = -1;
     LcOaPartition *back = ReadDocument(WriteFirstDocument(), &error);

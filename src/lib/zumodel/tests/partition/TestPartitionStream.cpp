@@ -382,21 +382,26 @@ TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
     }
 }
 
-// A first-layout group whose trailing modification record is another group,
-// itself damaged half-way: the stray group is refused and freed, not leaked
-// (an input the fuzz target found; LeakSanitizer fails this without the
-// mend).
-TEST_F(PartitionTest, AStrayObjectInPlaceOfAnOldModificationRecordIsFreed)
+// Damaged first-layout documents the fuzz target found, refused cleanly:
+// - a group whose trailing modification record is another group, itself
+//   damaged half-way: the stray group is freed, not leaked (LeakSanitizer);
+// - a shape whose run path names, by reference, the shape still being read:
+//   the path reader refuses the reference but must not free the shape under
+//   its own reader (UndefinedBehaviorSanitizer).
+TEST_F(PartitionTest, DamagedFirstLayoutInputsFoundByFuzzingAreRefused)
 {
-    const std::vector<unsigned char> bytes =
-        TkTestFileBytes(TkTestFuzzCorpus("FuzzPartitionRead") + "found-legacy-record-leak");
-    ASSERT_FALSE(bytes.empty());
-    int error = -1;
-    LcOaPartition *back = ReadDocument(bytes, &error);
-    EXPECT_EQ(back, nullptr);
-    EXPECT_NE(error, 0);
-    if (back)
-        back->Unref();
+    for (const char *name : {"found-legacy-record-leak", "found-reference-to-shape-being-read"}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char> bytes =
+            TkTestFileBytes(TkTestFuzzCorpus("FuzzPartitionRead") + name);
+        ASSERT_FALSE(bytes.empty());
+        int error = -1;
+        LcOaPartition *back = ReadDocument(bytes, &error);
+        EXPECT_EQ(back, nullptr);
+        EXPECT_NE(error, 0);
+        if (back)
+            back->Unref();
+    }
 }
 
 // A child added after the last update is saved with the graph but has no
