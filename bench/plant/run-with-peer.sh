@@ -2,12 +2,16 @@
 # The plant benchmark beside its peer, OpenSceneGraph, in one run on this
 # machine: for each triangle count the plant generator writes the OBJ into a
 # temporary folder, tk_plant_frames draws it through the viewer with
-# occlusion queries as the viewer chooses them and forced on, the peer's
+# occlusion queries as the viewer chooses them and forced on,
+# tk_plant_published publishes it as a paged document and opens and draws
+# that in a review kernel from disk and over HTTP through nginx, the peer's
 # osgbench draws the same plant converted by osgconv, and the figures are
 # printed side by side with their ratios.
 #
-# Usage: bench/plant/run-with-peer.sh [TRIANGLES ...]   (default: 2000000 10000000)
+# Usage: bench/plant/run-with-peer.sh [TRIANGLES ...]
+#   (default: 2000000, and 10000000 too when TK_PLANT_LARGE=1)
 # Environment:
+#   TK_PLANT_LARGE  1 adds the 10M-triangle plant to the default counts
 #   TK_PLANT_OUT    folder for the pictures and logs (default build/plant-bench)
 #   TK_PLANT_FRAMES budgeted frames of our orbit (default 20)
 #   TK_PEER_FRAMES  frames of the peer's orbit (default 60)
@@ -20,7 +24,10 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 
 counts=("$@")
-[ ${#counts[@]} -gt 0 ] || counts=(2000000 10000000)
+if [ ${#counts[@]} -eq 0 ]; then
+  counts=(2000000)
+  [ "${TK_PLANT_LARGE:-0}" != 1 ] || counts+=(10000000)
+fi
 for n in "${counts[@]}"; do
   [[ "$n" =~ ^[0-9]+$ ]] || { echo "run-with-peer: not a triangle count: $n" >&2; exit 2; }
 done
@@ -56,8 +63,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j"$jobs" --target tk_plant_frames
+cmake --build "$build" -j"$jobs" --target tk_plant_frames tk_plant_published
 ours="$build/bin/tk_plant_frames"
+published="$build/bin/tk_plant_published"
 g++ -O2 "$shared/osgbench.cpp" -losg -losgDB -losgViewer -losgUtil -lGL -o "$tmp/osgbench"
 
 # The value of key in a summary line.
@@ -80,6 +88,18 @@ for n in "${counts[@]}"; do
     "$ours" "$obj" --threshold auto --queries "$q" --frames "$frames" --out "$dir/queries-$q" \
       >"$dir/ours-queries-$q.log" 2>&1
   done
+  # The published document: written once, then opened and drawn from disk
+  # and over HTTP, each in a process of its own.
+  doc="$tmp/plant-$label.tkd"
+  "$published" publish "$obj" "$doc" >"$dir/published-publish.log" 2>&1
+  for how in disk http; do
+    mkdir -p "$dir/published-$how"
+    args=()
+    [ "$how" = disk ] || args=(--http)
+    "$published" view "$doc" "${args[@]}" --frames "$frames" --out "$dir/published-$how" \
+      >"$dir/published-$how.log" 2>&1
+  done
+  rm -f "$doc"
   t0=$(now)
   osgconv "$obj" "$tmp/plant.osgb" >"$dir/osgconv.log" 2>&1
   conv_s=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }')
@@ -125,6 +145,28 @@ for n in "${counts[@]}"; do
   row "M triangles/s, full-quality frame" full_mtris_per_s 1 "$p_mtris"
   row "occlusion queries (orbit)" queries 1 ""
   row "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
+  pub_disk=$(grep '^summary:' "$dir/published-disk.log" || true)
+  pub_http=$(grep '^summary:' "$dir/published-http.log" || true)
+  if [ -n "$pub_disk" ] && [ -n "$pub_http" ]; then
+    echo
+    printf '%-40s %12s %12s %14s %12s\n' "$label published (.tkd, kernel viewer)" "disk" "http" "OpenSceneGraph" "disk/peer"
+    prow() { # name, key, scale to the peer's unit, peer value
+      local a b
+      a=$(field "$2" "$pub_disk")
+      b=$(field "$2" "$pub_http")
+      printf '%-40s %12s %12s %14s %12s\n' "$1" "$a" "$b" "${4:--}" \
+        "$([ -n "${4:-}" ] && ratio "$(awk -v a="$a" -v s="$3" 'BEGIN { print a * s }')" "$4" || echo -)"
+    }
+    prow "open (s; peer: load)" open_s 1 "$p_load"
+    prow "open to first picture (s; peer: frame)" first_picture_s 1 "$p_first"
+    prow "first frame complete (s)" first_complete_s 1 "$p_first"
+    prow "budgeted frame median (ms)" budget_median_ms 1 "$(awk -v t="$p_median" 'BEGIN { print t * 1000 }')"
+    prow "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
+    prow "bytes before the first frame" bytes_before_first_frame 1 ""
+    prow "file bytes" file_bytes 1 ""
+  else
+    echo "run-with-peer: tk_plant_published failed, see $dir/published-*.log" >&2
+  fi
   echo "peer: $peer; osgconv ${conv_s} s"
   echo "pictures and logs: $dir"
 done
