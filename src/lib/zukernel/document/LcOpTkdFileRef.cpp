@@ -1,6 +1,7 @@
 #include "document/LcOpTkdFileRef.h"
 
 #include "chunk/LcUChunkFile.h"
+#include "chunk/LcUChunkFileURLHandle.h"
 #include "document/LcOpTkdReadStream.h"
 #include "fileurl/LcUFileURL.h"
 
@@ -18,6 +19,25 @@ LcOpTkdFileRef::~LcOpTkdFileRef()
         std::fclose(m_local);
     if (m_file_url && m_handle)
         m_file_url->CloseURL(m_handle);
+}
+
+int LcOpTkdFileRef::CanCloseFile() const
+{
+    return m_file_url && m_handle && dynamic_cast<LcUChunkFileURLHandle *>(m_file) &&
+           !m_file_url->IsRemote(m_handle);
+}
+
+int LcOpTkdFileRef::CloseFile()
+{
+    if (!CanCloseFile())
+        return 0;
+    // The chunk file forgets the handle first: a later read of the
+    // document finds none and fails instead of using a closed one.
+    static_cast<LcUChunkFileURLHandle *>(m_file)->SetHandle(nullptr);
+    m_file_url->CloseURL(m_handle);
+    m_handle = nullptr;
+    m_closed = 1;
+    return 1;
 }
 
 void LcOpTkdFileRef::Unref()

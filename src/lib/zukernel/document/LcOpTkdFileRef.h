@@ -3,6 +3,11 @@
 // owns the document's read stream and what the stream reads through (the
 // chunk file and the local file or URL handle behind it); releasing the
 // last reference destroys the stream and closes the file.
+//
+// A local document reached through a URL handle can be closed early, once
+// what is read later has been copied into private segment stores: the
+// chunk file then has no handle, so that any read of the document itself
+// fails cleanly instead of reaching a closed handle.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +35,13 @@ public:
     LcOpTkdReadStream *GetStream() const { return m_stream; }
     LcUFileURL *GetFileURL() const { return m_file_url; }
 
+    // 1 when the document owns an open URL handle to a local file, which
+    // CloseFile may close.
+    int CanCloseFile() const;
+    // Closes the URL handle ahead of time; 1 when it was closed.
+    int CloseFile();
+    int IsFileClosed() const { return m_closed; }
+
 private:
     ~LcOpTkdFileRef();
 
@@ -39,4 +51,5 @@ private:
     FILE *m_local;
     LcUFileURL *m_file_url;
     LcUFileURLHandle *m_handle;
+    int m_closed = 0;
 };

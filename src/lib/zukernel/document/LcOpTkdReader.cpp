@@ -56,21 +56,30 @@ int LcOpTkdReader::StatusForError(int error)
 }
 
 int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
-                                LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages)
+                                LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages, LcOpTkdFileRef *file)
 {
     // Geometry is read by reference exactly when the document pages it.
     int paged = stream->FindChunk(LcOpTkdFormat::kGeometry) >= 0;
     stream->GetBaseStreamContext()->SetPaged(paged);
     stream->GetGeometryContext()->SetPaged(paged);
-    // What stays in the file to be paged in later is no part of reading.
-    double total = (double)stream->GetTotalSize(0);
+    // What stays in the file to be paged in later is no part of reading,
+    // unless it is copied ahead so that the file can close early: then it
+    // is the last part.
+    const double whole = (double)stream->GetTotalSize(0);
+    double total = whole;
     int p = stream->FindChunk(LcOpTkdFormat::kPartitionProps);
     int g = stream->FindChunk(LcOpTkdFormat::kGeometry);
+    const int closeEarly = m_settings.m_close_file_asap && (p >= 0 || g >= 0) && file && file->CanCloseFile();
     if (kept) {
         if (g >= 0)
             total -= (double)stream->GetChunk(g)->GetSize();
         if (p >= 0)
             total -= (double)stream->GetChunk(p)->GetSize();
+    }
+    double end = 1.0;
+    if (closeEarly && whole > 0.0) {
+        end = total > 0.0 ? total / whole : 0.0;
+        total = whole;
     }
     stream->SetProgressTotal(total > 0.0 ? total : 1.0);
     stream->SetProgressPosition(0.0);
@@ -149,12 +158,43 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
         return 0;
 
     double position = stream->GetProgressPosition();
-    int ok = stream->ReadAllChunks(progress, position, position < 1.0 ? 1.0 - position : 0.0);
+    int ok = stream->ReadAllChunks(progress, position, position < end ? end - position : 0.0);
+    if (ok && closeEarly)
+        CloseFileEarly(stream, progress, file, end);
     int s = stream->FindChunk(LcOpTkdFormat::kStats);
     if (s >= 0 && stream->GetChunk(s)->IsLoaded())
         stream->GetDocument()->SetHasStats(1);
     stream->GetBaseStreamContext()->Clear();
     return ok;
+}
+
+int LcOpTkdReader::CloseFileEarly(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
+                                  LcOpTkdFileRef *file, double start)
+{
+    const double whole = (double)stream->GetTotalSize(0);
+    if (whole <= 0.0)
+        return 0;
+    const LcUChunkStream::ErrorId error = (LcUChunkStream::ErrorId)stream->GetError();
+    int converted = 1;
+    // The properties are copied only when the logical hierarchy read them
+    // by reference; the geometry always, and without it nothing closes.
+    int p = stream->FindChunk(LcOpTkdFormat::kPartitionProps);
+    int l = stream->FindChunk(LcOpTkdFormat::kLogicalHierarchy);
+    if (p >= 0 && l >= 0) {
+        auto *props = dynamic_cast<LcOaPartitionPropsReadChunk *>(stream->GetChunk(p));
+        const double share = (double)stream->GetChunk(p)->GetSize() / whole;
+        converted = props && props->PreConvertSegments(progress, start, share);
+        start += share;
+    }
+    int g = stream->FindChunk(LcOpTkdFormat::kGeometry);
+    auto *geometry = g >= 0 ? dynamic_cast<LcOpTkdGeometryReadChunk *>(stream->GetChunk(g)) : nullptr;
+    if (converted && geometry &&
+        geometry->PreConvertSegments(progress, start, (double)stream->GetChunk(g)->GetSize() / whole))
+        return file->CloseFile();
+    // A copy that could not be made leaves the document open and readable
+    // as before; it is no failure of the read.
+    stream->SetError(error);
+    return 0;
 }
 
 int LcOpTkdReader::ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress,
@@ -299,7 +339,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
     }
 
     int result;
-    if (ReadDocument(stream, progress, paging ? pages : nullptr, pages)) {
+    if (ReadDocument(stream, progress, paging ? pages : nullptr, pages, ref)) {
         result = unknown;
     } else {
         int error = stream->GetError();

@@ -20,7 +20,10 @@
 // file: the document holds the open file and a geometry page file bound to
 // it, and geometry is read on demand while drawing. With the "Disable Paged
 // read" setting, or from a forced chunk file, every geometry is read at once
-// and the file is closed after reading.
+// and the file is closed after reading. With the "Close File ASAP" setting a
+// paged local document opened through the file access is closed as soon as
+// it is read: its properties and geometry are copied ahead into private
+// segment stores and paged from there.
 #pragma once
 
 #include <string>
@@ -85,8 +88,13 @@ private:
     // 1 read; 0 failed with the stream's error telling why.
     // kept: the page file the document keeps (paged reading), else null;
     // pages: the page file the partition's references are bound to.
+    // file: the open document, closed early when the settings ask for it.
     int ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOpTkdGeomPageFile *kept,
-                     LcOpTkdGeomPageFile *pages);
+                     LcOpTkdGeomPageFile *pages, LcOpTkdFileRef *file);
+    // Copies the props (when read) and geometry chunks into segment stores
+    // with progress from start on, then closes file; 1 when it was closed.
+    int CloseFileEarly(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOpTkdFileRef *file,
+                       double start);
     // The props, hierarchy and geometry chunks of a paged document.
     int ReadPagedChunks(LcOpTkdDocumentReadStream *stream, LcOpProgress *progress, LcOaPartition *root,
                         LcOpTkdGeomPageFile *kept, LcOpTkdGeomPageFile *pages);
