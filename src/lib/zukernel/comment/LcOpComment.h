@@ -2,15 +2,23 @@
 // who wrote it and when, the 64-bit identifier the review hands out, and a
 // review status. LcOpCommentList is the owning list every commented object
 // holds.
+//
+// The time is kept in 64 bits, seconds since 1970 UTC; only the oldest
+// binary form stores 32 bits, and a time beyond them is clamped there.
+// The XML form is the element "comment" with the attributes "id" and (from
+// exchange version 52) "status", and the children "user", "body" and
+// "date"; the same calls write or read it, as the stream's direction says.
 #pragma once
 
 #include <cstdint>
 
 #include "string/LcUWideString.h"
 
+class LcUComponent;
 class LcUReadStream;
 class LcUWideStringBuffer;
 class LcUWriteStream;
+class LcUXMLStream;
 
 class LcOpComment
 {
@@ -51,6 +59,26 @@ public:
     // from version 47 and the status from version 52.
     void WriteContents(LcUWriteStream *stream) const;
     void ReadContents(LcUReadStream *stream);
+
+    // The element "comment": its attributes, then its contents.
+    void SerialiseXML(LcUXMLStream *stream);
+    // "id", and "status" by name from exchange version 52 on.
+    void SerialiseAttributesXML(LcUXMLStream *stream);
+    // The children "user", "body" and "date".
+    void SerialiseContentsXML(LcUXMLStream *stream);
+    static void userCallback(LcUXMLStream *stream, const unsigned short *name, void *comment);
+    static void bodyCallback(LcUXMLStream *stream, const unsigned short *name, void *comment);
+    static void dateCallback(LcUXMLStream *stream, const unsigned short *name, void *comment);
+    // The status by name. A value without a name is not written and a name
+    // that is not known reads as "new"; both post a warning.
+    static void statusCallback(LcUXMLStream *stream, const unsigned short *name, void *comment);
+
+    // Counted component "LcOpComment", under which the warnings of the XML
+    // form are posted.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static const LcUComponent *GetComponent();
 
 private:
     LcUWideString m_body;

@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "archive/LcOaArchive.h"
+#include "comment/LcOpComment.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
 #include "redline/LcOpRedlineCloud.h"
 #include "redline/LcOpRedlineEllipse.h"
 #include "redline/LcOpRedlineLine.h"
@@ -12,9 +15,28 @@
 #include "stream/LcUStreamBlock.h"
 #include "stream/LcUStreamBlockBuffer.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUWideLiteral.h"
+#include "vector/LcLPos2f.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
+
+LcUComponent s_component;
+
+constexpr LcUWideLiteral kThickness(u"thickness");
+constexpr LcUWideLiteral kColour(u"colour");
+constexpr LcUWideLiteral kRed(u"red");
+constexpr LcUWideLiteral kGreen(u"green");
+constexpr LcUWideLiteral kBlue(u"blue");
+
+// A child element whose content is one real number.
+void RealCallback(LcUXMLStream *stream, const unsigned short *name, void *value)
+{
+    stream->BeginElement(name);
+    stream->ContentDouble(static_cast<double *>(value));
+    stream->EndElement();
+}
 
 // The binary form (kind, then contents) in an in-memory archive.
 std::vector<unsigned char> BinaryForm(const LcOpRedline *r)
@@ -41,12 +63,16 @@ std::vector<unsigned char> BinaryForm(const LcOpRedline *r)
 
 } // namespace
 
+int LcOpRedline::EqualsBase(const LcOpRedline *other) const
+{
+    return other && other->GetType() == GetType() && other->m_line_thickness == m_line_thickness &&
+           other->m_color[0] == m_color[0] && other->m_color[1] == m_color[1] &&
+           other->m_color[2] == m_color[2];
+}
+
 int LcOpRedline::Equals(const LcOpRedline *other) const
 {
-    if (!other || other->GetType() != GetType() || other->m_line_thickness != m_line_thickness ||
-        other->m_color[0] != m_color[0] || other->m_color[1] != m_color[1] || other->m_color[2] != m_color[2])
-        return 0;
-    return BinaryForm(this) == BinaryForm(other);
+    return EqualsBase(other) && BinaryForm(this) == BinaryForm(other);
 }
 
 LcOpRedline *LcOpRedline::Copy() const
@@ -130,4 +156,67 @@ int LcOpRedline::IsSupported(const LcOpRedline *redline, int version)
     default:
         return 1;
     }
+}
+
+void LcOpRedline::SerialiseElementXML(LcUXMLStream *stream, const unsigned short *element)
+{
+    stream->BeginElement(element);
+    SerialiseAttributesXML(stream);
+    SerialiseContentsXML(stream);
+    stream->EndElement();
+}
+
+void LcOpRedline::SerialiseAttributesXML(LcUXMLStream *stream)
+{
+    stream->ValueInt32(kThickness, &m_line_thickness);
+}
+
+void LcOpRedline::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    stream->ChildElement(kColour, colourCallback, this);
+}
+
+void LcOpRedline::colourCallback(LcUXMLStream *stream, const unsigned short *, void *data)
+{
+    LcOpRedline *redline = static_cast<LcOpRedline *>(data);
+    stream->BeginElement(kColour);
+    stream->ChildElement(kRed, RealCallback, &redline->m_color[0]);
+    stream->ChildElement(kGreen, RealCallback, &redline->m_color[1]);
+    stream->ChildElement(kBlue, RealCallback, &redline->m_color[2]);
+    stream->EndElement();
+}
+
+void LcOpRedline::pointCallback(LcUXMLStream *stream, const unsigned short *name, void *point)
+{
+    stream->BeginElement(name);
+    static_cast<LcLPos2f *>(point)->SerialiseXML(stream);
+    stream->EndElement();
+}
+
+int LcOpRedline::Initialise()
+{
+    if (s_component.Initialise("LcOpRedline", "zukernel redline/LcOpRedline.cpp")) {
+        LcUError::Initialise();
+        LcOpComment::Initialise();
+    }
+    return 1;
+}
+
+int LcOpRedline::Terminate()
+{
+    if (s_component.Terminate()) {
+        LcOpComment::Terminate();
+        LcUError::Terminate();
+    }
+    return 1;
+}
+
+int LcOpRedline::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+const LcUComponent *LcOpRedline::GetComponent()
+{
+    return &s_component;
 }

@@ -2,10 +2,16 @@
 // ellipses, clouds, tags, texts), in the camera space of the view it was
 // drawn in. Redlines are copied only through Copy, so a list of them can be
 // duplicated whatever their kinds.
+//
+// The XML form of a redline is one element per kind ("rlline", "rlellipse",
+// "rlcloud", "rltag", "rltext") with the attribute "thickness" and the child
+// "colour" (elements "red", "green", "blue") before the kind's own.
 #pragma once
 
+class LcUComponent;
 class LcUReadStream;
 class LcUWriteStream;
+class LcUXMLStream;
 
 class LcOpRedline
 {
@@ -21,7 +27,8 @@ public:
 
     virtual ~LcOpRedline() = default;
     virtual Type GetType() const = 0;
-    // Same kind, thickness and colour, and the same binary form.
+    // Same kind, thickness and colour, and the same binary form; the kinds
+    // compare their own fields instead.
     virtual int Equals(const LcOpRedline *other) const;
     virtual void WriteContents(LcUWriteStream *stream) const = 0;
     virtual void ReadContents(LcUReadStream *stream) = 0;
@@ -30,6 +37,24 @@ public:
     virtual LcOpRedline *Copy() const;
     // The owning vectors' name for Copy.
     LcOpRedline *Clone() const { return Copy(); }
+
+    // The kind's element: its attributes, then its contents.
+    virtual void SerialiseXML(LcUXMLStream *stream) = 0;
+    // "thickness".
+    virtual void SerialiseAttributesXML(LcUXMLStream *stream);
+    // "colour".
+    virtual void SerialiseContentsXML(LcUXMLStream *stream);
+    static void colourCallback(LcUXMLStream *stream, const unsigned short *name, void *redline);
+    // A child element of the given name holding one "pos2f" (data is the
+    // LcLPos2f).
+    static void pointCallback(LcUXMLStream *stream, const unsigned short *name, void *point);
+
+    // Counted component "LcOpRedline", under which the warnings of the XML
+    // forms are posted.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static const LcUComponent *GetComponent();
 
     // A new, default redline of a kind, ready to be read; none for a kind
     // this build does not draw.
@@ -52,6 +77,10 @@ protected:
     // Float red, green and blue.
     void WriteBase(LcUWriteStream *stream) const;
     void ReadBase(LcUReadStream *stream);
+    // Same kind, thickness, and red, green and blue exactly.
+    int EqualsBase(const LcOpRedline *other) const;
+    // Opens the kind's element and describes the attributes and contents.
+    void SerialiseElementXML(LcUXMLStream *stream, const unsigned short *element);
 
 private:
     int m_line_thickness = 1;

@@ -20,8 +20,21 @@ public:
     // FloatArray 2, then the line thickness and colour.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
+    // Thickness, colour and every entry exactly equal.
+    int Equals(const LcOpRedline *other) const override;
+    // The element "rlcloud"; its child "points" holds one "pos2f" per
+    // entry, outline and control points alike.
+    void SerialiseXML(LcUXMLStream *stream) override;
+    void SerialiseContentsXML(LcUXMLStream *stream) override;
+    static void pointsCallback(LcUXMLStream *stream, const unsigned short *name, void *cloud);
+    static void newpointCallback(LcUXMLStream *stream, const unsigned short *name, void *cloud);
 
     const std::vector<LcLPos2f> &GetPoints() const { return m_points; }
+
+    // Entries read from one "points" element at most; the rest of a larger
+    // list is skipped with a warning, so that a document cannot make the
+    // reader allocate without bound.
+    static constexpr int kMaxXMLPoints = 1 << 20;
 
 private:
     std::vector<LcLPos2f> m_points;

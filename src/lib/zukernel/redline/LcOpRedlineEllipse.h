@@ -11,4 +11,6 @@ public:
     LcOpRedlineEllipse(const LcLPos2f &a, const LcLPos2f &b) : LcOpRedlineTwoPoint(a, b) {}
 
     Type GetType() const override { return eRL_ELLIPSE; }
+    // The element "rlellipse".
+    void SerialiseXML(LcUXMLStream *stream) override;
 };

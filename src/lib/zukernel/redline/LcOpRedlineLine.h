@@ -11,4 +11,6 @@ public:
     LcOpRedlineLine(const LcLPos2f &a, const LcLPos2f &b) : LcOpRedlineTwoPoint(a, b) {}
 
     Type GetType() const override { return eRL_LINE; }
+    // The element "rlline".
+    void SerialiseXML(LcUXMLStream *stream) override;
 };

@@ -2,12 +2,26 @@
 
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUWideLiteral.h"
+#include "string/LcUWideString.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
 
 // Tags carry their model box above this format version.
 constexpr int kBoxVersion = 50;
+// Exchange versions below this one give every tag the status "new".
+constexpr int kXMLNoStatusVersion = 52;
+
+constexpr LcUWideLiteral kTag(u"rltag");
+constexpr LcUWideLiteral kId(u"id");
+constexpr LcUWideLiteral kStatus(u"status");
+constexpr LcUWideLiteral kNew(u"new");
+constexpr LcUWideLiteral kPos1(u"pos1");
+constexpr LcUWideLiteral kPos2(u"pos2");
+constexpr LcUWideLiteral kPos3d(u"pos3d");
+constexpr LcUWideLiteral kBounds(u"bounds");
 
 } // namespace
 
@@ -47,4 +61,66 @@ void LcOpRedlineTag::ReadContents(LcUReadStream *stream)
         stream->ReadFloatArray(m_box.EditMin().GetValue(), 3);
         stream->ReadFloatArray(m_box.EditMax().GetValue(), 3);
     }
+}
+
+int LcOpRedlineTag::Equals(const LcOpRedline *other) const
+{
+    if (!EqualsBase(other))
+        return 0;
+    const LcOpRedlineTag *o = static_cast<const LcOpRedlineTag *>(other);
+    if (m_id != o->m_id || m_a[0] != o->m_a[0] || m_a[1] != o->m_a[1] || m_b[0] != o->m_b[0] ||
+        m_b[1] != o->m_b[1])
+        return 0;
+    if ((m_pos3d_valid != 0) != (o->m_pos3d_valid != 0))
+        return 0;
+    if (m_pos3d_valid &&
+        (m_pos3d[0] != o->m_pos3d[0] || m_pos3d[1] != o->m_pos3d[1] || m_pos3d[2] != o->m_pos3d[2]))
+        return 0;
+    return m_box_valid == o->m_box_valid;
+}
+
+void LcOpRedlineTag::SerialiseXML(LcUXMLStream *stream)
+{
+    SerialiseElementXML(stream, kTag);
+}
+
+void LcOpRedlineTag::SerialiseAttributesXML(LcUXMLStream *stream)
+{
+    LcOpRedline::SerialiseAttributesXML(stream);
+    stream->ValueNat64(kId, &m_id);
+    if (stream->IsWriting() && stream->GetVersion() < kXMLNoStatusVersion) {
+        LcUWideString status(kNew.Get());
+        stream->ValueWideString(kStatus, &status);
+    }
+}
+
+void LcOpRedlineTag::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    LcOpRedline::SerialiseContentsXML(stream);
+    stream->ChildElement(kPos1, pointCallback, &m_a);
+    stream->ChildElement(kPos2, pointCallback, &m_b);
+    if (!stream->IsWriting() || m_pos3d_valid)
+        stream->ChildElement(kPos3d, pos3dCallback, this);
+    if (!stream->IsWriting() || m_box_valid)
+        stream->ChildElement(kBounds, boundsCallback, this);
+}
+
+void LcOpRedlineTag::pos3dCallback(LcUXMLStream *stream, const unsigned short *, void *data)
+{
+    LcOpRedlineTag *tag = static_cast<LcOpRedlineTag *>(data);
+    stream->BeginElement(kPos3d);
+    tag->m_pos3d.SerialiseXML(stream);
+    stream->EndElement();
+    if (!stream->IsWriting())
+        tag->m_pos3d_valid = 1;
+}
+
+void LcOpRedlineTag::boundsCallback(LcUXMLStream *stream, const unsigned short *, void *data)
+{
+    LcOpRedlineTag *tag = static_cast<LcOpRedlineTag *>(data);
+    stream->BeginElement(kBounds);
+    tag->m_box.SerialiseXML(stream);
+    stream->EndElement();
+    if (!stream->IsWriting())
+        tag->m_box_valid = 1;
 }

@@ -22,6 +22,18 @@ public:
     // colour; above format version 50 Boolean and two FloatArray 3 the box.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
+    // Thickness, colour, id and both 2D points exactly equal; the model
+    // points only when set (both unset or both set and equal); the box-valid
+    // flags alike, the boxes themselves are not compared.
+    int Equals(const LcOpRedline *other) const override;
+    // The element "rltag": attributes "thickness", "id" and, for exchange
+    // versions below 52, "status" (always "new", never read); children
+    // "colour", "pos1", "pos2", and "pos3d" and "bounds" when set.
+    void SerialiseXML(LcUXMLStream *stream) override;
+    void SerialiseAttributesXML(LcUXMLStream *stream) override;
+    void SerialiseContentsXML(LcUXMLStream *stream) override;
+    static void pos3dCallback(LcUXMLStream *stream, const unsigned short *name, void *tag);
+    static void boundsCallback(LcUXMLStream *stream, const unsigned short *name, void *tag);
 
     std::uint64_t GetId() const { return m_id; }
     void SetId(std::uint64_t id) { m_id = id; }

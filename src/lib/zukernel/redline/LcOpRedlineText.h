@@ -18,6 +18,13 @@ public:
     // thickness and colour.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
+    // Thickness, colour, the texts and the positions exactly equal.
+    int Equals(const LcOpRedline *other) const override;
+    // The element "rltext": children "colour", "pos" and "text" (the text
+    // as the element's content).
+    void SerialiseXML(LcUXMLStream *stream) override;
+    void SerialiseContentsXML(LcUXMLStream *stream) override;
+    static void textCallback(LcUXMLStream *stream, const unsigned short *name, void *redline);
 
     const unsigned short *GetText() const { return m_text.GetString(); }
     void SetText(const unsigned short *text) { m_text = text; }

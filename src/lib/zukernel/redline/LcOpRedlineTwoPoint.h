@@ -13,6 +13,10 @@ public:
     // thickness and colour.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream) override;
+    // Thickness, colour and both points exactly equal.
+    int Equals(const LcOpRedline *other) const override;
+    // The children "start" and "end" after the colour.
+    void SerialiseContentsXML(LcUXMLStream *stream) override;
 
     const LcLPos2f &GetStart() const { return m_a; }
     const LcLPos2f &GetEnd() const { return m_b; }

@@ -2,6 +2,7 @@
 
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUWideLiteral.h"
 
 void LcOpAnimView::Merge(LcOpSavedView *other, const unsigned short *suffix)
 {
@@ -27,4 +28,10 @@ void LcOpAnimView::ReadContents(LcUReadStream *stream, LcOaPartition *partition)
     m_loop = stream->ReadBitfield();
     m_smoothing = stream->ReadEnum();
     ReadGroupContents(stream, partition);
+}
+
+void LcOpAnimView::SerialiseXML(LcUXMLStream *stream)
+{
+    static constexpr LcUWideLiteral kElement(u"animation");
+    SerialiseElementXML(stream, kElement);
 }

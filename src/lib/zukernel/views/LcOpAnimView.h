@@ -26,6 +26,8 @@ public:
     // children.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream, LcOaPartition *partition) override;
+    // The element "animation": the name, "comments", then one element per child.
+    void SerialiseXML(LcUXMLStream *stream) override;
 
     unsigned GetLoop() const { return m_loop; }
     void SetLoop(unsigned loop) { m_loop = loop; }

@@ -2,13 +2,18 @@
 
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUWideLiteral.h"
 #include "version/LcOaVersion.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
 
 // Every part of a viewpoint.
 constexpr unsigned kAllViewPointParts = 4095;
+
+constexpr LcUWideLiteral kViewpoint(u"viewpoint");
+constexpr LcUWideLiteral kClipPlaneSet(u"clipplaneset");
 
 } // namespace
 
@@ -22,6 +27,12 @@ void LcOpAnonView::Transform(const LcLTransform3f &transform)
 {
     m_view_point.Transform(transform);
     m_clip_planes.Transform(transform);
+}
+
+void LcOpAnonView::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    stream->ChildElement(kViewpoint, LcNvViewPoint::elementCallback, &m_view_point);
+    stream->ChildElement(kClipPlaneSet, LcOaClipPlaneSet::elementCallback, &m_clip_planes);
 }
 
 LcUWriteStream &operator<<(LcUWriteStream &stream, const LcOpAnonView &view)

@@ -1,7 +1,9 @@
 // LcOpAnonView: a nameless view, a viewpoint and the clip planes seen with
 // it, as the view elements hold it and saved views carry it. Its stream
 // form is the viewpoint in the archive's versioned form followed by the
-// clip plane set.
+// clip plane set. Its XML contents are the elements "viewpoint" and
+// "clipplaneset"; a saved view that is also an anonymous view describes
+// itself whole through the same call.
 #pragma once
 
 #include "clip/LcOaClipPlaneSet.h"
@@ -10,6 +12,7 @@
 class LcLTransform3f;
 class LcUReadStream;
 class LcUWriteStream;
+class LcUXMLStream;
 
 class LcOpAnonView
 {
@@ -17,6 +20,7 @@ public:
     LcOpAnonView() = default;
     LcOpAnonView(const LcOpAnonView &other) = default;
     LcOpAnonView &operator=(const LcOpAnonView &other) = default;
+    virtual ~LcOpAnonView() = default;
 
     const LcNvViewPoint &GetViewPoint() const { return m_view_point; }
     LcNvViewPoint *EditViewPoint() { return &m_view_point; }
@@ -29,6 +33,9 @@ public:
 
     // Moves the viewpoint and the clip planes with the model.
     void Transform(const LcLTransform3f &transform);
+
+    // The children "viewpoint" and "clipplaneset" of the element open.
+    virtual void SerialiseContentsXML(LcUXMLStream *stream);
 
 private:
     LcNvViewPoint m_view_point;

@@ -2,6 +2,16 @@
 
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUWideLiteral.h"
+#include "xml/LcUXMLStream.h"
+
+namespace
+{
+
+constexpr LcUWideLiteral kCutView(u"cutview");
+constexpr LcUWideLiteral kDelay(u"delay");
+
+} // namespace
 
 void LcOpCutView::Merge(LcOpSavedView *other, const unsigned short *suffix)
 {
@@ -23,4 +33,22 @@ void LcOpCutView::ReadContents(LcUReadStream *stream, LcOaPartition *partition)
 {
     LcOpSavedView::ReadContents(stream, partition);
     m_delay = stream->ReadFloat();
+}
+
+void LcOpCutView::SerialiseXML(LcUXMLStream *stream)
+{
+    SerialiseElementXML(stream, kCutView);
+}
+
+void LcOpCutView::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    LcOpSavedView::SerialiseContentsXML(stream);
+    stream->ChildElement(kDelay, delayCallback, this);
+}
+
+void LcOpCutView::delayCallback(LcUXMLStream *stream, const unsigned short *, void *cut)
+{
+    stream->BeginElement(kDelay);
+    stream->ContentDouble(&static_cast<LcOpCutView *>(cut)->m_delay);
+    stream->EndElement();
 }

@@ -1,5 +1,7 @@
 #include "views/LcOpFolderView.h"
 
+#include "string/LcUWideLiteral.h"
+
 void LcOpFolderView::WriteContents(LcUWriteStream *stream) const
 {
     LcOpSavedView::WriteContents(stream);
@@ -10,4 +12,10 @@ void LcOpFolderView::ReadContents(LcUReadStream *stream, LcOaPartition *partitio
 {
     LcOpSavedView::ReadContents(stream, partition);
     ReadGroupContents(stream, partition);
+}
+
+void LcOpFolderView::SerialiseXML(LcUXMLStream *stream)
+{
+    static constexpr LcUWideLiteral kElement(u"viewfolder");
+    SerialiseElementXML(stream, kElement);
 }

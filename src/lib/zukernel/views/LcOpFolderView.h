@@ -14,4 +14,6 @@ public:
     // The node's name and comments, then the children.
     void WriteContents(LcUWriteStream *stream) const override;
     void ReadContents(LcUReadStream *stream, LcOaPartition *partition) override;
+    // The element "viewfolder": the name, "comments", then one element per child.
+    void SerialiseXML(LcUXMLStream *stream) override;
 };

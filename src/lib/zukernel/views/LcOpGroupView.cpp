@@ -1,7 +1,41 @@
 #include "views/LcOpGroupView.h"
 
 #include "container/LcUWideTempStrVoidPtrDict.h"
+#include "error/LcUError.h"
+#include "progress/LcOpProgress.h"
+#include "string/LcUWideLiteral.h"
 #include "views/LcOpView.h"
+#include "xml/LcUXMLStream.h"
+
+namespace
+{
+
+constexpr LcUWideLiteral kView(u"view");
+constexpr LcUWideLiteral kViewFolder(u"viewfolder");
+constexpr LcUWideLiteral kAnimation(u"animation");
+constexpr LcUWideLiteral kCutView(u"cutview");
+
+// The read of a tree from XML under way on this thread: how deep in groups
+// it is, how many views it made and how many it skipped over the limit.
+thread_local int t_xml_depth = 0;
+thread_local int t_xml_views = 0;
+thread_local int t_xml_skipped = 0;
+
+// The kind of node a child element names, -1 for none.
+int KindOf(const unsigned short *name)
+{
+    if (LcUWideString::Equal(name, kView))
+        return LcOpSavedView::eVIEW;
+    if (LcUWideString::Equal(name, kViewFolder))
+        return LcOpSavedView::eFOLDER;
+    if (LcUWideString::Equal(name, kAnimation))
+        return LcOpSavedView::eANIM;
+    if (LcUWideString::Equal(name, kCutView))
+        return LcOpSavedView::eCUT;
+    return -1;
+}
+
+} // namespace
 
 LcOpGroupView::LcOpGroupView(const LcOpGroupView &other) : LcOpSavedView(other), m_children(other.m_children)
 {
@@ -57,6 +91,14 @@ void LcOpGroupView::AddChild(LcOpSavedView *view)
         view->EditParent() = nullptr;
 }
 
+void LcOpGroupView::AddChildren(LcOpViewList *views)
+{
+    if (!views)
+        return;
+    for (int i = 0; i < views->Size(); ++i)
+        AddChild((*views)[i]);
+}
+
 int LcOpGroupView::InsertChild(int index, LcOpSavedView *view)
 {
     if (!view || index < 0 || index > m_children.Size())
@@ -102,6 +144,13 @@ void LcOpGroupView::ReplaceChild(int index, LcOpSavedView *view)
     view->EditParent() = this;
 }
 
+void LcOpGroupView::ReplaceChild(LcOpSavedView *old, LcOpSavedView *view)
+{
+    int index = old ? FindChild(old) : -1;
+    if (index >= 0)
+        ReplaceChild(index, view);
+}
+
 void LcOpGroupView::Append(LcOpGroupView *other)
 {
     if (!other || other == this)
@@ -136,6 +185,17 @@ const LcOpSavedView *LcOpGroupView::RecursiveFindAnimationByName(const unsigned 
                 return found;
     }
     return nullptr;
+}
+
+LcOpSavedView *LcOpGroupView::RecursiveFindAnimationByName(const unsigned short *name)
+{
+    return const_cast<LcOpSavedView *>(
+        static_cast<const LcOpGroupView *>(this)->RecursiveFindAnimationByName(name));
+}
+
+LcOpSavedView *LcOpGroupView::RecursiveFindFirstView()
+{
+    return const_cast<LcOpSavedView *>(static_cast<const LcOpGroupView *>(this)->RecursiveFindFirstView());
 }
 
 const LcOpSavedView *LcOpGroupView::RecursiveFindFirstView() const
@@ -198,6 +258,52 @@ void LcOpGroupView::Merge(LcOpSavedView *other, const unsigned short *suffix)
 void LcOpGroupView::UpdateModel(LcOpModelAction *action)
 {
     m_children.UpdateModel(action);
+}
+
+void LcOpGroupView::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    LcOpSavedView::SerialiseContentsXML(stream);
+    if (stream->IsWriting()) {
+        LcOpProgress *progress = GetParent() ? nullptr : LcOpProgress::GetFromXMLStream(stream);
+        int n = m_children.Size();
+        for (int i = 0; i < n; ++i) {
+            if (m_children[i])
+                m_children[i]->SerialiseXML(stream);
+            if (progress && !progress->Progress((double)(i + 1) / (double)n))
+                break;
+        }
+        return;
+    }
+    // The outermost group read counts the views of the whole tree.
+    if (t_xml_depth == 0) {
+        t_xml_views = 0;
+        t_xml_skipped = 0;
+    }
+    ++t_xml_depth;
+    stream->ChildElements(newviewCallback, this);
+    if (--t_xml_depth == 0 && t_xml_skipped > 0)
+        LcUError::Post(LcUError::eWARNING, LcOpView::GetComponent(), "Too many saved views: %d skipped",
+                       t_xml_skipped);
+}
+
+void LcOpGroupView::newviewCallback(LcUXMLStream *stream, const unsigned short *name, void *data)
+{
+    LcOpGroupView *group = static_cast<LcOpGroupView *>(data);
+    int kind = KindOf(name);
+    if (kind < 0) {
+        LcUError::Post(LcUError::eWARNING, LcOpView::GetComponent(), "Invalid view type found");
+        return;
+    }
+    if (t_xml_views >= kMaxXMLViews) {
+        ++t_xml_skipped;
+        return;
+    }
+    ++t_xml_views;
+    LcOpSavedView *view = CreateFromType(kind);
+    if (!view)
+        return;
+    view->SerialiseXML(stream);
+    group->AddChild(view);
 }
 
 void LcOpGroupView::WriteGroupContents(LcUWriteStream *stream) const

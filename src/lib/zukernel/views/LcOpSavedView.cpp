@@ -3,11 +3,13 @@
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
+#include "string/LcUWideLiteral.h"
 #include "string/LcUWideString.h"
 #include "views/LcOpAnimView.h"
 #include "views/LcOpCutView.h"
 #include "views/LcOpFolderView.h"
 #include "views/LcOpView.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
@@ -21,6 +23,8 @@ constexpr int kCommentListVersion = 3;
 constexpr int kMaxReadDepth = 200;
 
 thread_local int t_read_depth = 0;
+
+constexpr LcUWideLiteral kName(u"name");
 
 } // namespace
 
@@ -78,6 +82,24 @@ void LcOpSavedView::ReadContents(LcUReadStream *stream, LcOaPartition *)
 }
 
 void LcOpSavedView::UpdateModel(LcOpModelAction *) {}
+
+void LcOpSavedView::SerialiseElementXML(LcUXMLStream *stream, const unsigned short *element)
+{
+    stream->BeginElement(element);
+    SerialiseAttributesXML(stream);
+    SerialiseContentsXML(stream);
+    stream->EndElement();
+}
+
+void LcOpSavedView::SerialiseAttributesXML(LcUXMLStream *stream)
+{
+    stream->ValueWideStringBuffer(kName, &m_name);
+}
+
+void LcOpSavedView::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    stream->ChildElement(LcOpCommentList::elementName(), LcOpCommentList::elementCallback, &m_comments);
+}
 
 void LcOpSavedView::AddComment(const unsigned short *body, std::uint64_t id)
 {

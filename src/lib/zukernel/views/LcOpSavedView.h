@@ -3,6 +3,10 @@
 // that holds it (none for a root or a free-standing view). Nodes are copied
 // through Copy, deeply; the tree is written node by node, each one preceded
 // by its kind.
+//
+// The XML form is one element per node ("view", "cutview", "animation",
+// "viewfolder") with the attribute "name" and the child "comments" first;
+// the same calls write or read it, as the stream's direction says.
 #pragma once
 
 #include "comment/LcOpCommentList.h"
@@ -14,6 +18,7 @@ class LcOpGroupView;
 class LcOpModelAction;
 class LcUReadStream;
 class LcUWriteStream;
+class LcUXMLStream;
 
 class LcOpSavedView
 {
@@ -37,11 +42,18 @@ public:
     virtual void WriteContents(LcUWriteStream *stream) const;
     virtual void ReadContents(LcUReadStream *stream, LcOaPartition *partition);
     virtual void UpdateModel(LcOpModelAction *action);
+    // The node's element: its attributes, then its contents.
+    virtual void SerialiseXML(LcUXMLStream *stream) = 0;
+    // "name".
+    virtual void SerialiseAttributesXML(LcUXMLStream *stream);
+    // "comments".
+    virtual void SerialiseContentsXML(LcUXMLStream *stream);
     // The owning vectors' name for Copy.
     LcOpSavedView *Clone() const { return Copy(); }
 
     Type GetType() const { return m_type; }
     const LcOpGroupView *GetParent() const { return m_parent; }
+    LcOpGroupView *GetParent() { return m_parent; }
     LcOpGroupView *&EditParent() { return m_parent; }
     int IsGroupView() const { return m_type == eANIM || m_type == eFOLDER; }
 
@@ -72,6 +84,8 @@ protected:
     LcOpSavedView(const LcOpSavedView &other);
     LcOpSavedView &operator=(const LcOpSavedView &other);
     void Init(const LcOpSavedView &other);
+    // Opens the node's element and describes its attributes and contents.
+    void SerialiseElementXML(LcUXMLStream *stream, const unsigned short *element);
 
 private:
     LcUWideStringBuffer m_name;

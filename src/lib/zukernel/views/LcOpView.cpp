@@ -1,14 +1,27 @@
 #include "views/LcOpView.h"
 
 #include "action/LcOpModelAction.h"
+#include "error/LcUComponent.h"
+#include "error/LcUError.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUString.h"
+#include "string/LcUWideLiteral.h"
+#include "string/LcUWideString.h"
+#include "views/LcOpViewPhotographer.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
 
 // Views of older documents carry neither redlines nor records.
 constexpr int kRedlinesVersion = 3;
+
+LcUComponent s_component;
+
+constexpr LcUWideLiteral kView(u"view");
+constexpr LcUWideLiteral kHref(u"href");
+constexpr LcUWideLiteral kRedlines(u"redlines");
 
 } // namespace
 
@@ -52,4 +65,61 @@ void LcOpView::UpdateModel(LcOpModelAction *action)
     if (action->GetType() == LcOpModelAction::eUPDATE_WORLD_SPACE)
         Transform(action->UpdateWorldSpace());
     m_records.UpdateModel(action);
+}
+
+void LcOpView::SerialiseXML(LcUXMLStream *stream)
+{
+    SerialiseElementXML(stream, kView);
+}
+
+void LcOpView::SerialiseAttributesXML(LcUXMLStream *stream)
+{
+    LcOpSavedView::SerialiseAttributesXML(stream);
+    if (!stream->IsWriting())
+        return;
+    LcOpViewPhotographer *photographer = LcOpViewPhotographer::GetFromXMLStream(stream);
+    if (!photographer)
+        return;
+    LcUWideString href(LcUWideLiteral(u"").Get());
+    if (photographer->Photograph(*this, &href, &m_redlines) == 1)
+        stream->ValueWideString(kHref, &href);
+}
+
+void LcOpView::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    LcOpAnonView::SerialiseContentsXML(stream);
+    LcOpSavedView::SerialiseContentsXML(stream);
+    stream->ChildElement(kRedlines, LcOpRedlineList::elementCallback, &m_redlines);
+}
+
+int LcOpView::Initialise()
+{
+    if (s_component.Initialise("LcOpView", "zukernel views/LcOpView.cpp")) {
+        LcUError::Initialise();
+        LcUString::Initialise();
+        LcOpRedline::Initialise();
+        LcOpElementRecord::Initialise();
+    }
+    return 1;
+}
+
+int LcOpView::Terminate()
+{
+    if (s_component.Terminate()) {
+        LcOpElementRecord::Terminate();
+        LcOpRedline::Terminate();
+        LcUString::Terminate();
+        LcUError::Terminate();
+    }
+    return 1;
+}
+
+int LcOpView::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+const LcUComponent *LcOpView::GetComponent()
+{
+    return &s_component;
 }

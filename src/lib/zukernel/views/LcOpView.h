@@ -1,12 +1,17 @@
 // LcOpView: a saved viewpoint: a named view with its clip planes, the
 // redlines drawn over it and the element records captured with it (shared
-// by reference count with its copies).
+// by reference count with its copies). Its XML element "view" holds the
+// name (and, while a photographer is attached to the stream, the "href" of
+// its picture), then "viewpoint", "clipplaneset", "comments" and
+// "redlines"; the element records have no XML form.
 #pragma once
 
 #include "record/LcOpElementRecord.h"
 #include "redline/LcOpRedlineList.h"
 #include "views/LcOpAnonView.h"
 #include "views/LcOpSavedView.h"
+
+class LcUComponent;
 
 class LcOpView : public LcOpSavedView, public LcOpAnonView
 {
@@ -26,6 +31,21 @@ public:
     // A world-space move carries the view along; the records follow every
     // action.
     void UpdateModel(LcOpModelAction *action) override;
+    void SerialiseXML(LcUXMLStream *stream) override;
+    // "name", and "href" when writing with a photographer that made a
+    // picture.
+    void SerialiseAttributesXML(LcUXMLStream *stream) override;
+    // Overrides both bases' contents, so the anonymous part of a view
+    // describes the whole view.
+    void SerialiseContentsXML(LcUXMLStream *stream) override;
+
+    // Counted component "LcOpView", under which the warnings of the saved
+    // views' XML forms are posted; it starts the redline and element-record
+    // components.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static const LcUComponent *GetComponent();
 
     const LcOpRedlineList &GetRedlines() const { return m_redlines; }
     LcOpRedlineList *EditRedlines() { return &m_redlines; }

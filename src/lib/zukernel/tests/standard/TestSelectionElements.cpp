@@ -217,6 +217,7 @@ public:
     }
     void WriteContents(LcUWriteStream *) const override {}
     void ReadContents(LcUReadStream *) override {}
+    void SerialiseXML(LcUXMLStream *) override {}
     LcOpRedline *Copy() const override { return new TestRedline(*this); }
 
     int m_n;
