@@ -9,9 +9,13 @@
 #include "value/LcOaData.h"
 
 class LcOaName;
+class LcOaPathLink;
+class LcOpFindCache;
+class LcOpFindContext;
 class LcOpUserPropertyData;
 class LcUReadStream;
 class LcUWriteStream;
+class LcUXMLStream;
 
 class LcOpFindCondition
 {
@@ -47,6 +51,14 @@ public:
         eWITHIN_WEEK = 15
     };
 
+    // The answer of the pre-check against the find caches.
+    enum Any
+    {
+        eANY_NONE = 0,    // no item can match
+        eANY_CERTAIN = 1, // some item matches for certain
+        eANY_UNKNOWN = 2  // the caches cannot tell
+    };
+
     LcOpFindCondition() = default;
     LcOpFindCondition(LcOaName *category, LcOaName *property, unsigned flags, unsigned test,
                       const LcOaData &value);
@@ -71,6 +83,14 @@ public:
     void SetCondition(unsigned test) { m_test = test; }
     void SetValue(const LcOaData &value) { m_value = value; }
 
+    // The test on the item at the end of path, negation applied. When
+    // value is given it is first set to none and receives the value of the
+    // property the test found (the "never" test leaves it untouched).
+    int IsMatch(const LcOaPathLink *path, LcOpFindContext *context, LcOaData *value) const;
+    // Whether some item of the model can match, from the find caches; with
+    // validate set the caches are first filled as far as the answer needs.
+    Any AnyMatch(LcOpFindContext *context, LcOpFindCache *cache, int validate) const;
+
     // Whether a change of user-defined properties that data describes
     // concerns this condition: its category (the item category when none)
     // and its property agree with the change's names, each compared by the
@@ -82,7 +102,26 @@ public:
     void WriteContents(LcUWriteStream *stream) const;
     void ReadContents(LcUReadStream *stream);
 
+    // Element "condition": attribute "test" (the test's name), attribute
+    // "flags", then "category" and "property" (each a "name" element whose
+    // attribute "internal" is the internal name and whose text is the user
+    // name; written only when set) and "value". Names read are interned in
+    // the name dictionary of the state attached to the stream.
+    void SerialiseXML(LcUXMLStream *stream);
+    static void elementCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void attributeCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void propertyCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void valueCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+
+    // The XML name of a test, null for a number without one; the test of
+    // an XML name, -1 for an unknown name.
+    static const char *GetTestName(unsigned test);
+    static int FindTestName(const char *name);
+
 private:
+    int Test(LcOpFindContext *context, LcOaData *value) const;
+    Any AnyMatchUnnegated(LcOpFindContext *context, LcOpFindCache *cache, int validate) const;
+
     LcOaName *m_category = nullptr;
     LcOaName *m_property = nullptr;
     unsigned m_flags = 0;

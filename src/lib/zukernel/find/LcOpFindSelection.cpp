@@ -116,3 +116,16 @@ void LcOpFindSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *pa
     m_locator.Clear();
     m_selection.ReadImplicitTK3(stream, partition, flags, map);
 }
+
+const LcOpSelection &LcOpFindSelection::GetSelection(LcOpState *state)
+{
+    ResolveSelection(state);
+    return m_selection;
+}
+
+int LcOpFindSelection::ResolveSelection(LcOpState *state)
+{
+    if (m_locator.IsEmpty())
+        return 1;
+    return m_locator.Resolve(state, &m_selection);
+}

@@ -9,6 +9,7 @@
 #include "selection/LcOpSelection.h"
 
 class LcOaPartition;
+class LcOpState;
 class LcOaPathMap;
 
 class LcOpFindSelection
@@ -23,6 +24,11 @@ public:
     const LcOpFindSelectionLocator &GetLocator() const { return m_locator; }
     const LcOpSelection &GetExplicitSelection() const { return m_selection; }
     const LcOpSelection &GetResolvedSelection() const { return m_selection; }
+    // Resolves the locator into the explicit selection and returns it.
+    const LcOpSelection &GetSelection(LcOpState *state);
+    // 1 at once without a locator; else the locator's resolution into the
+    // explicit selection.
+    int ResolveSelection(LcOpState *state);
     void SetLocator(const LcOpFindSelectionLocator &locator);
     void SetExplicitSelection(const LcOpSelection &selection);
     LcOpFindSelectionLocator *EditLocator();

@@ -1,5 +1,8 @@
 #include "find/LcOpFindSelectionLocator.h"
 
+#include "partition/LcOaPartition.h"
+#include "selection/LcOpSelection.h"
+#include "state/LcOpState.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -83,4 +86,25 @@ int LcOpFindSelectionLocator::ReadContents(const unsigned short *text)
         start = i + 1;
     }
     return 1;
+}
+
+int LcOpFindSelectionLocator::Resolve(LcOpState *state, LcOpSelection *selection) const
+{
+    selection->SelectNone();
+    if (IsSelectAll()) {
+        const LcOaPartition *root = state ? state->GetPartition() : nullptr;
+        if (root && root->GetRootLink())
+            selection->AddPathKnownUnique(root->GetRootLink());
+        return 1;
+    }
+    int all = 1;
+    LcOpSelection scratch;
+    for (int i = 0; i < m_paths.Size(); ++i) {
+        if (!m_paths[i]->Resolve(state, &scratch)) {
+            all = 0;
+            continue;
+        }
+        selection->UniteSelection(scratch);
+    }
+    return all;
 }

@@ -7,6 +7,9 @@
 #include "container/LcUOwnPtrVector.h"
 #include "find/LcOpFindSelectionPath.h"
 
+class LcOpSelection;
+class LcOpState;
+
 class LcOpFindSelectionLocator
 {
 public:
@@ -29,6 +32,12 @@ public:
     void SetSelectAll();
     // Some path has this root.
     int HasRoot(const char *root) const;
+
+    // The items the locator names, into selection (emptied first). Select
+    // all gives the whole model (the root partition's top path). Each other
+    // path is resolved through its tree and united in locator order; a path
+    // that does not resolve is skipped and makes the answer 0.
+    int Resolve(LcOpState *state, LcOpSelection *selection) const;
 
     int operator==(const LcOpFindSelectionLocator &other) const;
     int operator!=(const LcOpFindSelectionLocator &other) const { return !(*this == other); }

@@ -1,5 +1,6 @@
 #include "find/LcOpFindSelectionPath.h"
 
+#include "selection/LcOpSelection.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
@@ -114,4 +115,12 @@ int LcOpFindSelectionPath::ReadContents(const unsigned short *text, int length)
         start = i + 1;
     }
     return 1;
+}
+
+int LcOpFindSelectionPath::Resolve(LcOpState *, LcOpSelection *selection) const
+{
+    // No selection-tree interface is registered with the state yet, so no
+    // tree path resolves.
+    selection->SelectNone();
+    return 0;
 }

@@ -8,6 +8,8 @@
 #include "string/LcUString.h"
 #include "string/LcUWideString.h"
 
+class LcOpSelection;
+class LcOpState;
 class LcUWideStringBuffer;
 
 class LcOpFindSelectionPath
@@ -31,6 +33,10 @@ public:
     // Roots equal as 8-bit texts and the parts pairwise equal (exactly).
     int operator==(const LcOpFindSelectionPath &other) const;
     int operator!=(const LcOpFindSelectionPath &other) const { return !(*this == other); }
+
+    // The items of the tree item the path names, into selection (emptied
+    // first); 0 when the tree is not registered or has no such item.
+    int Resolve(LcOpState *state, LcOpSelection *selection) const;
 
     // Text form: the root, then "/" and each part; "?", ";" and "/" in the
     // root and the parts are escaped as "?3", "?2" and "?1". Appends to out.

@@ -71,6 +71,22 @@ public:
     void ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned flags,
                          const LcOaPathMap *map);
 
+    // Element "findspec": attribute "mode" (the mode's name: "selected",
+    // "below", "all"), attribute "disjoint" (0 or 1), child "conditions"
+    // and, when there is a locator, child "locator" holding its text form.
+    // Reading starts from the select-all locator, so a specification
+    // without "locator" searches everything; explicit selections have no
+    // XML form.
+    void SerialiseXML(LcUXMLStream *stream);
+    static void elementCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void conditionsCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+    static void locatorCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
+
+    // The XML name of a search mode, null for a number without one; the
+    // mode of a name, -1 for an unknown name.
+    static const char *GetSearchModeName(unsigned mode);
+    static int FindSearchModeName(const char *name);
+
 private:
     LcOpFindSelection m_selection;
     LcOpFindConditionVector m_conditions;

@@ -1,0 +1,101 @@
+#include "findcache/LcOpFindPropertyCache.h"
+
+#include "find/LcOpFindContext.h"
+#include "findcache/LcOpFindCacheNames.h"
+#include "name/LcOaName.h"
+#include "property/LcOaPropertyVector.h"
+#include "state/LcOpUserPropertyData.h"
+
+LcOpFindPropertyCache::LcOpFindPropertyCache(LcOpState *state, LcOpFindCacheBase *parent,
+                                             const LcOaName *name)
+    : LcOpFindCacheDict(state, parent, name)
+{}
+
+LcOpFindPropertyCache::~LcOpFindPropertyCache() = default;
+
+void LcOpFindPropertyCache::BeginValidate(LcOpFindContext *context)
+{
+    context->SetFlags(0);
+}
+
+int LcOpFindPropertyCache::Step(LcOpFindContext *context)
+{
+    const LcOaNode *node = context->GetTail();
+    int isNew = m_visited.insert(node).second;
+    int index = context->FindAttrib(GetName());
+    if (index < 0)
+        return 0;
+    // The properties of a node's own attribute are the same on every
+    // instance; those made for the path are read on every path.
+    if (!isNew && !context->IsPropsPerPath(index))
+        return 0;
+    int perPath = 0;
+    const LcOaPropertyVector *props = context->GetAttribProps(index, &perPath);
+    if (!props)
+        return 0;
+    int added = 0;
+    for (int i = 0; i < props->Size(); ++i) {
+        const LcOaProperty *p = (*props)[i];
+        LcOaName *name = p->GetName();
+        if (!name || Find(name))
+            continue;
+        Enter(name, new LcOpFindValueCache(GetState(), this, name, p->GetValue().GetType()));
+        added = 1;
+    }
+    return added;
+}
+
+int LcOpFindPropertyCache::ValidateStep(LcOpFindContext *context)
+{
+    return Step(context);
+}
+
+void LcOpFindPropertyCache::EndValidate(LcOpFindContext *)
+{
+    m_visited.clear();
+    SortContents();
+}
+
+void LcOpFindPropertyCache::Notify(const LcOpUserPropertyData &data)
+{
+    LcOpUserPropertyData::Type type = data.GetType();
+    if (type == LcOpUserPropertyData::eTYPE_PATH_REMOVED || type == LcOpUserPropertyData::eTYPE_NO_PATH) {
+        Invalidate();
+        return;
+    }
+    if (type == LcOpUserPropertyData::eTYPE_PATH_ADDED && data.GetPath() && GetValid() == eVALID) {
+        LcOpFindContext context(GetState());
+        context.SetPath(data.GetPath());
+        int added = Step(&context);
+        m_visited.clear();
+        if (added)
+            SortContents();
+        for (int i = GetNumSubCaches() - 1; i >= 0; --i) {
+            LcOpFindValueCache *values = GetSubCache(i);
+            if (values->GetValid() == eVALID)
+                values->Rescan(data.GetPath());
+        }
+        return;
+    }
+    if (data.GetPropertyClassName() && data.GetPropertyUserName()) {
+        int matched = 0;
+        for (int i = GetNumSubCaches() - 1; i >= 0; --i) {
+            LcOpFindValueCache *values = GetSubCache(i);
+            if (LcOpFindCacheNames::Matches(values->GetName(), data.GetPropertyClassName(),
+                                            data.GetPropertyUserName())) {
+                values->Notify(data);
+                matched = 1;
+            }
+        }
+        if (!matched)
+            InvalidatePartial();
+        return;
+    }
+    if (type == LcOpUserPropertyData::eTYPE_PATH_ADDED) {
+        InvalidatePartial();
+        for (int i = 0; i < GetNumSubCaches(); ++i)
+            GetSubCache(i)->InvalidatePartial();
+    } else if (type == LcOpUserPropertyData::eTYPE_PATH_CHANGED) {
+        Invalidate();
+    }
+}
