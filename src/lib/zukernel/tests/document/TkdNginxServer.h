@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,7 +87,9 @@ public:
             return false;
         }
         if (m_pid == 0) {
-            // The child: its output goes to a log of its own.
+            // The child: it ends with the test process, and its output
+            // goes to a log of its own.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             const int in = open("/dev/null", O_RDONLY);
             if (out >= 0) {
