@@ -103,6 +103,10 @@ int TkRenderKernel::Open(const unsigned short *name, LcUFileURL *access)
     const LcLVec3f &ambient = EditRootPartition()->GetGlobalAmbient();
     if (!EditRootPartition()->GetNumLights() && ambient[0] == 0.0 && ambient[1] == 0.0 && ambient[2] == 0.0)
         AddDefaultSceneLights();
+    scope.Close();
+    // A review just opened has nothing to undo and nothing changed.
+    ClearUndo();
+    ClearModifiedFlags();
     return status;
 }
 
