@@ -1,8 +1,66 @@
 #include "selection/LcOpPathContainedItState.h"
 
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "selection/LcOpSelection.h"
+
+namespace
+{
+
+// The links of a selection in an open-addressed table (linear probing, at
+// least twice as many slots as links): finding the roots of a selection of
+// a million paths costs two probes per path and no allocation per link.
+class LinkTable
+{
+public:
+    explicit LinkTable(int count)
+    {
+        size_t slots = 16;
+        while (slots < (size_t)count * 2)
+            slots <<= 1;
+        m_mask = slots - 1;
+        m_slots.assign(slots, nullptr);
+    }
+    // 1 when link was entered, 0 when it was there already.
+    int Insert(const LcOaPathLink *link)
+    {
+        for (size_t i = Hash(link) & m_mask;; i = (i + 1) & m_mask) {
+            if (!m_slots[i]) {
+                m_slots[i] = link;
+                return 1;
+            }
+            if (m_slots[i] == link)
+                return 0;
+        }
+    }
+    int Contains(const LcOaPathLink *link) const
+    {
+        for (size_t i = Hash(link) & m_mask;; i = (i + 1) & m_mask) {
+            if (!m_slots[i])
+                return 0;
+            if (m_slots[i] == link)
+                return 1;
+        }
+    }
+
+private:
+    // Addresses of links share their low bits; the finaliser of a 64-bit
+    // mix spreads them over the table.
+    static size_t Hash(const void *p)
+    {
+        std::uint64_t x = (std::uint64_t)(std::uintptr_t)p;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        return (size_t)x;
+    }
+
+    size_t m_mask = 0;
+    std::vector<const LcOaPathLink *> m_slots;
+};
+
+} // namespace
 
 LcOpPathContainedItState::LcOpPathContainedItState(const LcOpSelection *selection, int atEnd)
     : LcOpSelectItState(selection)
@@ -23,20 +81,19 @@ LcOpPathContainedItState::FindRoots(const LcOpSelection *selection)
         return nullptr;
     // A path is a root when it is met first and none of its ancestors is
     // stored: a walk up from each path instead of comparing every pair.
-    std::unordered_set<const LcOaPathLink *> stored;
-    stored.reserve((size_t)n);
+    LinkTable stored(n);
     int duplicates = 0;
     for (int i = 0; i < n; ++i)
-        duplicates |= !stored.insert(selection->GetPath(i)).second;
+        duplicates |= !stored.Insert(selection->GetPath(i));
     auto roots = std::make_shared<std::vector<const LcOaPathLink *>>();
     roots->reserve((size_t)n);
-    std::unordered_set<const LcOaPathLink *> taken;
+    LinkTable taken(duplicates ? n : 0);
     for (int i = 0; i < n; ++i) {
         const LcOaPathLink *path = selection->GetPath(i);
         int contained = 0;
         for (const LcOaPathLink *up = path->GetParent(); up && !contained; up = up->GetParent())
-            contained = stored.count(up) != 0;
-        if (contained || (duplicates && !taken.insert(path).second))
+            contained = stored.Contains(up);
+        if (contained || (duplicates && !taken.Insert(path)))
             continue;
         roots->push_back(path);
     }

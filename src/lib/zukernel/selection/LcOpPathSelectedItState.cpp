@@ -3,7 +3,8 @@
 #include "selection/LcOpSelection.h"
 
 LcOpPathSelectedItState::LcOpPathSelectedItState(const LcOpSelection *selection, int atEnd)
-    : LcOpSelectItState(selection), m_index(atEnd ? selection->GetNumPaths() : -1)
+    : LcOpSelectItState(selection), m_paths(selection->GetPaths().Begin()), m_count(selection->GetNumPaths()),
+      m_index(atEnd ? m_count : -1)
 {
     if (!atEnd)
         Next();
@@ -11,8 +12,7 @@ LcOpPathSelectedItState::LcOpPathSelectedItState(const LcOpSelection *selection,
 
 void LcOpPathSelectedItState::Next()
 {
-    int n = m_selection->GetNumPaths();
-    if (m_index < n)
+    if (m_index < m_count)
         ++m_index;
-    m_current = m_index < n ? m_selection->GetPath(m_index) : nullptr;
+    m_current = m_index < m_count ? m_paths[m_index] : nullptr;
 }

@@ -3,6 +3,8 @@
 
 #include "selection/LcOpSelectItState.h"
 
+class LcOaPathLink;
+
 class LcOpPathSelectedItState : public LcOpSelectItState
 {
 public:
@@ -15,5 +17,9 @@ public:
 private:
     LcOpPathSelectedItState(const LcOpPathSelectedItState &other) = default;
 
+    // The stored paths, read once: the step is the hot loop of every walk
+    // of a selection.
+    const LcOaPathLink *const *m_paths;
+    int m_count;
     int m_index;
 };
