@@ -1,8 +1,13 @@
 // LcOpFindCacheNames: how the find caches compare their names with the
-// names of a change of user-defined properties.
+// names of a change of user-defined properties, and how a walk tells the
+// first visit of a node from a visit of another instance of it.
 #pragma once
 
+#include <unordered_set>
+
 #include "name/LcOaName.h"
+#include "path/LcOaPathLink.h"
+#include "scene/LcOaNode.h"
 #include "string/LcUWideStringBuffer.h"
 
 class LcOpFindCacheNames
@@ -22,5 +27,17 @@ public:
         if (user && !LcUWideString::Equal(name->GetUserNameA(), user))
             return 0;
         return 1;
+    }
+
+    // Whether the walk meets node for the first time. Only nodes with more
+    // than one instance are kept in visited: a model of a million items,
+    // few of them shared, then keeps a small set instead of one that grows
+    // (and rehashes) with every item.
+    static int IsFirstVisit(const LcOaNode *node, std::unordered_set<const LcOaNode *> *visited)
+    {
+        const LcOaPathLink *first = node ? node->GetFirstInstance() : nullptr;
+        if (!first || !first->GetNextInstance())
+            return 1;
+        return visited->insert(node).second;
     }
 };

@@ -20,8 +20,7 @@ void LcOpFindPropertyCache::BeginValidate(LcOpFindContext *context)
 
 int LcOpFindPropertyCache::Step(LcOpFindContext *context)
 {
-    const LcOaNode *node = context->GetTail();
-    int isNew = m_visited.insert(node).second;
+    int isNew = LcOpFindCacheNames::IsFirstVisit(context->GetTail(), &m_visited);
     int index = context->FindAttrib(GetName());
     if (index < 0)
         return 0;

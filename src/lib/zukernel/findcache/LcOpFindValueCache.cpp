@@ -69,8 +69,7 @@ void LcOpFindValueCache::BeginValidate(LcOpFindContext *context)
 
 int LcOpFindValueCache::Step(LcOpFindContext *context)
 {
-    const LcOaNode *node = context->GetTail();
-    int isNew = m_visited.insert(node).second;
+    int isNew = LcOpFindCacheNames::IsFirstVisit(context->GetTail(), &m_visited);
     const LcOaName *category = GetParent() ? GetParent()->GetName() : nullptr;
     int index = context->FindAttrib(category);
     if (index < 0)
