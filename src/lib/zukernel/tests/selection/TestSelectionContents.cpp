@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SelectionTestModel.h"
+#include "path/LcOaTempPath.h"
 
 using selectiontest::Model;
 
@@ -85,4 +87,95 @@ TEST(SelectionContents, ContainmentTailsAndForms)
     family.Minimize();
     EXPECT_EQ(m.Show(family), "G");
     EXPECT_TRUE(LcOpSelection().BoundingBox(0).IsEmpty());
+}
+
+TEST(SelectionContents, OperationsOnExactPaths)
+{
+    Model m;
+    struct Case
+    {
+        const char *op;
+        std::vector<std::string> mine, other;
+        const char *result;
+    } cases[] = {
+        {"unite", {"G"}, {"X", "H"}, "X,H,G"},
+        {"unite", {"G", "H"}, {"X", "G"}, "G,H,X"},
+        {"unite", {"G"}, {"H", "G"}, "H,G"},
+        {"unite", {"G"}, {}, "G"},
+        {"intersect", {"G", "X", "H"}, {"H", "G"}, "G,H"},
+        // Exact paths: a contained path is no match.
+        {"intersect", {"G"}, {"X"}, ""},
+        {"intersect", {}, {"X"}, ""},
+        {"intersect", {"G"}, {}, ""},
+        {"subtract", {"G", "X", "H"}, {"X", "N"}, "G,H"},
+        {"subtract", {"G"}, {"X"}, "G"},
+    };
+    for (const Case &c : cases) {
+        LcOpSelection mine = m.Make(c.mine), other = m.Make(c.other);
+        if (std::string(c.op) == "unite")
+            mine.UniteSelection(other);
+        else if (std::string(c.op) == "intersect")
+            mine.IntersectSelection(other);
+        else
+            mine.SubtractSelection(other);
+        EXPECT_EQ(m.Show(mine), c.result) << c.op << " " << m.Show(m.Make(c.mine));
+    }
+    // With itself: uniting and intersecting keep it, subtracting empties it.
+    LcOpSelection self = m.Make({"G", "H"});
+    self.UniteSelection(self);
+    self.IntersectSelection(self);
+    EXPECT_EQ(m.Show(self), "G,H");
+    self.SubtractSelection(self);
+    EXPECT_TRUE(self.IsNoneSelected());
+}
+
+TEST(SelectionContents, BasePathsStandForTheirLinks)
+{
+    Model m;
+    LcOaTempPath z, none;
+    m.links.at("Z")->MakePath(&z);
+    LcOpSelection s;
+    s.AddPath(&z);
+    s.AddPath(&z);
+    s.AddPath(&none);
+    s.AddPath(nullptr);
+    EXPECT_EQ(m.Show(s), "Z");
+    EXPECT_TRUE(s.IsPathSelected(&z));
+    EXPECT_FALSE(s.IsPathSelected(&none));
+    LcOaTempPath l;
+    m.links.at("L")->MakePath(&l);
+    EXPECT_TRUE(s.IsContained(&l));
+    EXPECT_FALSE(s.IsContained(&none));
+    s.TogglePath(&l);
+    EXPECT_EQ(m.Show(s), "Z,L");
+    s.TogglePath(&z);
+    s.RemovePath(&none);
+    EXPECT_EQ(m.Show(s), "L");
+    s.RemovePath(&l);
+    s.AddPathKnownUnique(&l);
+    s.AddPathKnownUnique(&l);
+    EXPECT_EQ(m.Show(s), "L,L");
+}
+
+TEST(SelectionContents, DisjointTestOfManyPaths)
+{
+    // Enough paths that the test walks up from each one instead of
+    // comparing every pair; the answer is the same.
+    Model m;
+    LcOpSelection many;
+    std::vector<std::unique_ptr<LcOaPathLink>> extra;
+    LcOaPathLink *parent = const_cast<LcOaPathLink *>(m.links.at("N"));
+    for (int i = 0; i < 40; ++i) {
+        extra.push_back(std::make_unique<LcOaPathLink>(parent->GetNode(), parent));
+        many.AddPath(extra.back().get());
+    }
+    EXPECT_TRUE(many.IsDisjoint());
+    LcOpSelection withParent = many;
+    withParent.AddPath(parent);
+    EXPECT_FALSE(withParent.IsDisjoint());
+    LcOpSelection twice = many;
+    twice.AddPathKnownUnique(extra[3].get());
+    EXPECT_FALSE(twice.IsDisjoint());
+    EXPECT_FALSE(m.Make({"G", "X"}).IsDisjoint());
+    EXPECT_TRUE(m.Make({"X", "Y", "H"}).IsDisjoint());
 }
