@@ -1,5 +1,7 @@
 #include "imageformat/LcOpImageFormatPlugin.h"
 
+#include <cstring>
+
 #include "file/LcUSysFile.h"
 #include "imageformat/LcOpImage.h"
 #include "kernel/LcOpKernel.h"
@@ -43,19 +45,27 @@ int LcOpImageFormatPlugin::SplitColorAndAlpha(const LcOpImageHeader &header, con
         const unsigned char *from = pixels + y * sourceRow;
         unsigned char *to = colour->GetPixels() + y * colourRow;
         unsigned char *toAlpha = alpha ? alpha->GetPixels() + y * alphaRow : nullptr;
-        unsigned char *rowStart = to;
-        unsigned char *alphaStart = toAlpha;
-        for (unsigned x = 0; x < width; ++x) {
-            for (unsigned b = 0; b < colourBytes; ++b)
-                *to++ = *from++;
+        // One plain loop per layout, which the compiler can unroll and
+        // vectorise: a frame is split once per exported frame.
+        if (colourBytes == 3) {
+            for (unsigned x = 0; x < width; ++x) {
+                to[3 * x] = from[4 * x];
+                to[3 * x + 1] = from[4 * x + 1];
+                to[3 * x + 2] = from[4 * x + 2];
+            }
             if (toAlpha)
-                *toAlpha++ = *from;
-            ++from;
+                for (unsigned x = 0; x < width; ++x)
+                    toAlpha[x] = from[4 * x + 3];
+        } else {
+            for (unsigned x = 0; x < width; ++x)
+                to[x] = from[2 * x];
+            if (toAlpha)
+                for (unsigned x = 0; x < width; ++x)
+                    toAlpha[x] = from[2 * x + 1];
         }
-        while (to < rowStart + colourRow)
-            *to++ = 0;
-        while (toAlpha && toAlpha < alphaStart + alphaRow)
-            *toAlpha++ = 0;
+        std::memset(to + (size_t)width * colourBytes, 0, (size_t)(colourRow - (uint64_t)width * colourBytes));
+        if (toAlpha)
+            std::memset(toAlpha + width, 0, (size_t)(alphaRow - width));
     }
     return 1;
 }
