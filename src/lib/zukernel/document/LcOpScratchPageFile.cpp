@@ -243,6 +243,18 @@ unsigned LcOpScratchPageFile::IWrite(void *object)
     return (unsigned)m_starts.size();
 }
 
+unsigned LcOpScratchPageFile::AppendEntryBytes(const void *data, std::uint32_t size)
+{
+    if ((!data && size) || m_busy || !OpenFile())
+        return 0;
+    const std::uint64_t start = LcUFileURL::GetFileSize(m_handle);
+    if (m_url->Write(m_handle, LcUFileURL::eWAIT, start, data, size) != LcUFileURL::eDONE)
+        return 0;
+    m_starts.push_back(start);
+    m_end = LcUFileURL::GetFileSize(m_handle);
+    return (unsigned)m_starts.size();
+}
+
 void *LcOpScratchPageFile::IRead(unsigned id, Type type, Status *status)
 {
     *status = 2;

@@ -92,6 +92,11 @@ public:
     LcUFileURL *GetFileURL() const { return m_url; }
     LcUFileURLHandle *GetHandle() const { return m_handle; }
 
+    // Test aid: stores bytes as they are as a new entry (making the file
+    // when there is none); its id, 0 when nothing could be stored. Shows
+    // what reading makes of entries that are damaged or cut short.
+    unsigned AppendEntryBytes(const void *data, std::uint32_t size);
+
     // The page-out job; null before the first geometry was handed over and
     // after RemovePageOut.
     LcOpScratchPageOut *GetPageOut() const { return m_page_out; }

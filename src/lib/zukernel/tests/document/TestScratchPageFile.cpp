@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "../../../zugl/tests/strip/ZuglTestStrips.h"
+#include "../../fuzz/TkScratchFuzz.h"
+#include "TkTestFuzzSeeds.h"
 #include "compress/ZuglStreamContext.h"
 #include "document/LcOpScratchPageFile.h"
 #include "file/LcUSysFile.h"
@@ -418,6 +420,39 @@ TEST_F(ScratchPageFile, GeometryStaysInMemoryWhenNoFileCanBeMade)
     EXPECT_TRUE(pages->GetFileName().IsEmpty());
     Release(pages, refs);
     unlink(m_auto_delete.c_str());
+}
+
+// The fuzz target's seed is the entry the page file writes for a cube; it
+// reads through the target's road, and every cut of it and every flipped
+// byte is refused or read without harm.
+TEST_F(ScratchPageFile, FuzzSeedIsAStoredEntryAndItsCutsAreRefused)
+{
+    LcUFileURL access;
+    LcOpScratchPageFile *pages = new LcOpScratchPageFile(&access);
+    pages->Ref();
+    Bytes cube;
+    std::vector<ZuglGeomRef *> refs{NewRef(1.0f, &cube)};
+    pages->AddGeometry(refs[0]);
+    PageOutAll(pages);
+    std::uint64_t start = 0, end = 0;
+    ASSERT_TRUE(pages->GetEntryRange(1, &start, &end));
+    Bytes entry(end - start);
+    ASSERT_EQ(
+        access.Read(pages->GetHandle(), LcUFileURL::eWAIT, start, entry.data(), (std::uint32_t)entry.size()),
+        LcUFileURL::eDONE);
+    Release(pages, refs);
+
+    const Bytes seed = TkTestSeedBytes(TkTestFuzzCorpus("FuzzScratchPageRead") + "cube", entry);
+    ASSERT_EQ(seed, entry);
+    EXPECT_EQ(TkScratchFuzzRead(&access, seed.data(), seed.size()), 0);
+    for (size_t cut = 0; cut < seed.size(); ++cut)
+        EXPECT_EQ(TkScratchFuzzRead(&access, seed.data(), cut), 2) << cut;
+    for (size_t at = 0; at < seed.size(); ++at) {
+        Bytes flipped = seed;
+        flipped[at] ^= 0x5A;
+        TkScratchFuzzRead(&access, flipped.data(), flipped.size());
+    }
+    EXPECT_TRUE(Names(m_auto_delete).empty());
 }
 
 } // namespace
