@@ -137,7 +137,9 @@ void LcOpGroupView::DeleteChild(int index)
 
 void LcOpGroupView::ReplaceChild(int index, LcOpSavedView *view)
 {
-    if (!view || index < 0 || index >= m_children.Size())
+    // A child replaced by itself stays: deleting it first would leave the
+    // group holding a freed view.
+    if (!view || index < 0 || index >= m_children.Size() || m_children[index] == view)
         return;
     delete m_children[index];
     m_children.Begin()[index] = view;

@@ -37,6 +37,8 @@ public:
     // Takes the child out without deleting it; it has no parent then.
     LcOpSavedView *RemoveChild(int index);
     void DeleteChild(int index);
+    // Deletes the child at index and puts view in its place; nothing happens
+    // for an index out of range or a view that already is that child.
     void ReplaceChild(int index, LcOpSavedView *view);
     // The same at old's index; nothing happens when old is not a child.
     void ReplaceChild(LcOpSavedView *old, LcOpSavedView *view);

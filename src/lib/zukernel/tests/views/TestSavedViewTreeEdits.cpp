@@ -50,6 +50,9 @@ TEST(SavedViewTreeEdits, InsertReplaceAddAndSwapKeepParentsRight)
     LcOpView never;
     root.ReplaceChild(stray, &never);
     EXPECT_EQ(never.GetParent(), nullptr);
+    // A child put in its own place stays, alive.
+    root.ReplaceChild(0, root.GetChild(0));
+    root.ReplaceChild(root.GetChild(2), root.GetChild(2));
     EXPECT_EQ(Names(root), "a,B,c");
     EXPECT_EQ(root.GetChild(1)->GetType(), LcOpSavedView::eCUT);
     delete stray;
