@@ -12,7 +12,9 @@
 class LcOaAttribute;
 class LcOaPathLink;
 class LcOaPropertyVector;
+class LcOpKernel;
 class LcOpState;
+class LcOpStateWatcher;
 
 class LcOpPropertyPlugin : public LcOpPlugin
 {
@@ -54,6 +56,17 @@ public:
     static int Initialise();
     static int Terminate();
     static int IsInitialised();
+
+    // Registers the kernel's own property plug-ins with the plug-in
+    // database: the geometry property plug-in.
+    static void LoadInternalPlugins();
+    // Registers every built-in property plug-in in the database's order:
+    // those of the hyperlink and property overrides, then the internal ones.
+    static void LoadBuiltinPlugins();
+    // A watcher of kernel that turns changes of the property selection in
+    // the options and of the hidden and required flags into user-property
+    // events; the caller owns it.
+    static LcOpStateWatcher *CreateInternalStateWatcher(LcOpKernel *kernel);
 
 protected:
     virtual int IHandlesAttribute(const LcOaAttribute *attribute, const LcOaPathLink *path,
