@@ -150,3 +150,41 @@ TEST(Redlines, UnknownKindsAndDamagedListsStopTheList)
         EXPECT_TRUE(stream->IsError());
     });
 }
+
+TEST(Redlines, TruncatedAndDamagedListsAreRefusedWithoutHarm)
+{
+    LcOpRedlineList list = EveryKind();
+    for (int version : {47, 50, 72}) {
+        std::vector<unsigned char> bytes =
+            TkWriteElementBytes(version, [&](LcUWriteStream *stream) { list.WriteContents(stream); });
+        ASSERT_FALSE(bytes.empty());
+        int fullError = -1;
+        LcOpRedlineList full = ReadBack(list, version, &fullError);
+        ASSERT_EQ(fullError, 0);
+        // Cut short: the archive no longer opens, or the list stops with an
+        // error, holding whole redlines (equal to those of the whole read)
+        // but for the one the cut fell in.
+        for (size_t n = 0; n < bytes.size(); ++n) {
+            std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + (long)n);
+            LcOpRedlineList back;
+            int error = 0;
+            TkReadElementBytes(cut, [&](LcUReadStream *stream) {
+                back.ReadContents(stream);
+                error = stream->GetError();
+            });
+            ASSERT_LE(back.Size(), full.Size()) << version << " " << n;
+            if (back.Size() > 0 && back.Size() < full.Size()) {
+                EXPECT_NE(error, 0) << version << " " << n;
+            }
+            for (int i = 0; i + 1 < back.Size(); ++i)
+                EXPECT_TRUE(back[i]->Equals(full[i])) << version << " " << n << " " << i;
+        }
+        // Any byte turned over reads or is refused, never worse.
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            std::vector<unsigned char> damaged = bytes;
+            damaged[at] ^= 0xA5;
+            LcOpRedlineList back;
+            TkReadElementBytes(damaged, [&](LcUReadStream *stream) { back.ReadContents(stream); });
+        }
+    }
+}
