@@ -21,6 +21,15 @@ thread_local int t_xml_depth = 0;
 thread_local int t_xml_views = 0;
 thread_local int t_xml_skipped = 0;
 
+// Whether view is group or lies below it.
+int IsWithin(const LcOpSavedView *view, const LcOpSavedView *group)
+{
+    for (const LcOpSavedView *v = view; v; v = v->GetParent())
+        if (v == group)
+            return 1;
+    return 0;
+}
+
 // The kind of node a child element names, -1 for none.
 int KindOf(const unsigned short *name)
 {
@@ -155,7 +164,8 @@ void LcOpGroupView::ReplaceChild(LcOpSavedView *old, LcOpSavedView *view)
 
 void LcOpGroupView::Append(LcOpGroupView *other)
 {
-    if (!other || other == this)
+    // A group below other would become a child of its own child.
+    if (!other || IsWithin(this, other))
         return;
     for (int i = 0; i < other->m_children.Size(); ++i)
         if (other->m_children[i])
@@ -218,8 +228,10 @@ const LcOpSavedView *LcOpGroupView::RecursiveFindFirstView() const
 
 void LcOpGroupView::Merge(LcOpSavedView *other, const unsigned short *suffix)
 {
+    // A group below other would take in the branch that holds it: its
+    // comments merge, its children stay where they are.
     LcOpSavedView::Merge(other, suffix);
-    if (!other || other == this || !other->IsGroupView())
+    if (!other || !other->IsGroupView() || IsWithin(this, other))
         return;
     LcOpGroupView *from = static_cast<LcOpGroupView *>(other);
     // Only the names this group had before the merge.

@@ -43,7 +43,8 @@ public:
     // The same at old's index; nothing happens when old is not a child.
     void ReplaceChild(LcOpSavedView *old, LcOpSavedView *view);
     void RemoveAllChildren() { m_children.Clear(); }
-    // Moves every child of other to the end of this group.
+    // Moves every child of other to the end of this group; nothing happens
+    // when this group is other or lies below it.
     void Append(LcOpGroupView *other);
     // Exchanges the children with the list; parents are left as they are.
     void Swap(LcOpViewList &views) { m_children.Swap(views); }
@@ -59,7 +60,8 @@ public:
     const LcOpSavedView *RecursiveFindFirstView() const;
     LcOpSavedView *RecursiveFindFirstView();
 
-    // Children merge by name (see the .cpp).
+    // Children merge by name (see the .cpp); a group that is other or lies
+    // below it merges only the comments.
     void Merge(LcOpSavedView *other, const unsigned short *suffix) override;
     void UpdateModel(LcOpModelAction *action) override;
     // "comments", then the children.

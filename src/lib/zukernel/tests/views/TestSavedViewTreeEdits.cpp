@@ -68,6 +68,19 @@ TEST(SavedViewTreeEdits, InsertReplaceAddAndSwapKeepParentsRight)
     EXPECT_EQ(taken->GetParent(), nullptr);
     delete taken;
 
+    // A group never takes in the branch that holds it.
+    LcOpFolderView *inner = static_cast<LcOpFolderView *>(root.GetChild(3));
+    inner->AddChild(Named(new LcOpView(), "f"));
+    inner->Append(&root);
+    inner->Merge(&root, W("again").data());
+    EXPECT_EQ(Names(root), "B,c,d,e");
+    EXPECT_EQ(Names(*inner), "f");
+    LcOpFolderView outside;
+    outside.AddChild(Named(new LcOpView(), "g"));
+    inner->Append(&outside);
+    EXPECT_EQ(Names(*inner), "f,g");
+    EXPECT_EQ(outside.GetNumChildren(), 0);
+
     // Swapping hands the children over with their parents as they were.
     LcOpViewList swapped;
     root.Swap(swapped);
