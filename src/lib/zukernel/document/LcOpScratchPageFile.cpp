@@ -54,7 +54,7 @@ void LcOpScratchPageOut::Append(ZuglGeomRef *ref)
 int LcOpScratchPageOut::PageOut(LcUPage::Context, LcUPage::Action, int, int level,
                                 LcUPageOutProgress *progress)
 {
-    if (level != kPageOutLevel)
+    if (level != kPageOutLevel || std::this_thread::get_id() != m_owner)
         return 0;
     while (m_resume < m_refs.size()) {
         ZuglGeomRef *ref = m_refs[m_resume++];

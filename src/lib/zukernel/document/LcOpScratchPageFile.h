@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "paged/ZuglGeomPageFile.h"
@@ -52,7 +53,9 @@ public:
 
     // Acts at level 5 only (answers 0 at every other): pages out the
     // references that hold geometry, from the resume index on, until the
-    // progress reports enough (0) or the list ends (1).
+    // progress reports enough (0) or the list ends (1). A page-out asked
+    // for on another thread than the one that made the job is left alone
+    // (0): the file access it writes through belongs to that thread.
     int PageOut(LcUPage::Context context, LcUPage::Action action, int reserved, int level,
                 LcUPageOutProgress *progress) override;
 
@@ -61,6 +64,7 @@ public:
 private:
     std::vector<ZuglGeomRef *> m_refs;
     std::size_t m_resume = 0;
+    std::thread::id m_owner = std::this_thread::get_id();
 };
 
 class LcOpScratchPageFile : public ZuglGeomPageFile

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../zugl/tests/strip/ZuglTestStrips.h"
@@ -194,6 +195,14 @@ TEST_F(ScratchPageFile, GeometryPagesOutToAPrivateFileAndBackInEqual)
         EXPECT_EQ(pages->GetPageOut()->PageOut(0, 0, 0, level, &never), 0) << level;
     EXPECT_EQ(pages->GetNumEntries(), 1u);
     EXPECT_TRUE(Names(m_auto_delete).empty());
+    // Nor from another thread: the file access is this thread's.
+    int answer = -1;
+    std::thread other(
+        [&] { answer = pages->GetPageOut()->PageOut(0, 0, 0, LcOpScratchPageOut::kPageOutLevel, &never); });
+    other.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(pages->GetNumEntries(), 1u);
+    EXPECT_NE(refs[0]->LoadedGeometry(), nullptr);
 
     PageOutAll(pages);
     EXPECT_EQ(pages->GetPendingCount(), 0);
