@@ -1,5 +1,6 @@
 #include "views/LcOpAnonView.h"
 
+#include "memory/LcUMemory.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUWideLiteral.h"
@@ -8,6 +9,9 @@
 
 namespace
 {
+
+// Every node holds pointers or 64-bit reals.
+constexpr unsigned kAlignment = 8;
 
 // Every part of a viewpoint.
 constexpr unsigned kAllViewPointParts = 4095;
@@ -47,4 +51,15 @@ LcUReadStream &operator>>(LcUReadStream &stream, LcOpAnonView &view)
     LcOaVersion::ReadContents(&stream, view.EditViewPoint());
     view.EditClipPlanes()->ReadContents(&stream);
     return stream;
+}
+
+void *LcOpAnonView::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, kAlignment);
+}
+
+void LcOpAnonView::operator delete(void *block, std::size_t size)
+{
+    if (block)
+        LcUMemory::Dealloc(block, (unsigned)size, kAlignment);
 }

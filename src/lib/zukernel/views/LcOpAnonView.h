@@ -6,6 +6,8 @@
 // itself whole through the same call.
 #pragma once
 
+#include <cstddef>
+
 #include "clip/LcOaClipPlaneSet.h"
 #include "viewpoint/LcNvViewPoint.h"
 
@@ -36,6 +38,11 @@ public:
 
     // The children "viewpoint" and "clipplaneset" of the element open.
     virtual void SerialiseContentsXML(LcUXMLStream *stream);
+
+    // From the process's small-block allocator, with the size of the
+    // object's own class.
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block, std::size_t size);
 
 private:
     LcNvViewPoint m_view_point;

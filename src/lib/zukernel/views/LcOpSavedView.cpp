@@ -1,5 +1,6 @@
 #include "views/LcOpSavedView.h"
 
+#include "memory/LcUMemory.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUStringBuffer.h"
@@ -13,6 +14,9 @@
 
 namespace
 {
+
+// Every node holds pointers or 64-bit reals.
+constexpr unsigned kAlignment = 8;
 
 // From this format version on a node carries a comment list; before, one
 // 8-bit comment text.
@@ -172,4 +176,15 @@ LcOpSavedView *LcOpSavedView::ReadView(LcUReadStream *stream, LcOaPartition *par
         --t_read_depth;
     }
     return view;
+}
+
+void *LcOpSavedView::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, kAlignment);
+}
+
+void LcOpSavedView::operator delete(void *block, std::size_t size)
+{
+    if (block)
+        LcUMemory::Dealloc(block, (unsigned)size, kAlignment);
 }

@@ -9,6 +9,8 @@
 // the same calls write or read it, as the stream's direction says.
 #pragma once
 
+#include <cstddef>
+
 #include "comment/LcOpCommentList.h"
 #include "container/LcUInt32Vector.h"
 #include "string/LcUWideStringBuffer.h"
@@ -62,6 +64,11 @@ public:
     const LcOpCommentList &GetComments() const { return m_comments; }
     LcOpCommentList *EditComments() { return &m_comments; }
     void AddComment(const unsigned short *body, std::uint64_t id);
+
+    // From the process's small-block allocator, with the size of the
+    // object's own class.
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block, std::size_t size);
 
     // This node's index path from the root folder; empty without a parent.
     void MakePath(LcUInt32Vector *out) const;

@@ -3,6 +3,7 @@
 #include "action/LcOpModelAction.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
+#include "memory/LcUMemory.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUString.h"
@@ -13,6 +14,9 @@
 
 namespace
 {
+
+// Every node holds pointers or 64-bit reals.
+constexpr unsigned kAlignment = 8;
 
 // Views of older documents carry neither redlines nor records.
 constexpr int kRedlinesVersion = 3;
@@ -122,4 +126,15 @@ int LcOpView::IsInitialised()
 const LcUComponent *LcOpView::GetComponent()
 {
     return &s_component;
+}
+
+void *LcOpView::operator new(std::size_t size) noexcept
+{
+    return LcUMemory::Alloc((unsigned)size, kAlignment);
+}
+
+void LcOpView::operator delete(void *block, std::size_t size)
+{
+    if (block)
+        LcUMemory::Dealloc(block, (unsigned)size, kAlignment);
 }

@@ -47,6 +47,11 @@ public:
     static int IsInitialised();
     static const LcUComponent *GetComponent();
 
+    // Both bases allocate through the small-block allocator; this chooses
+    // one for the whole view.
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block, std::size_t size);
+
     const LcOpRedlineList &GetRedlines() const { return m_redlines; }
     LcOpRedlineList *EditRedlines() { return &m_redlines; }
     const LcOpElementRecordList &GetRecords() const { return m_records; }
