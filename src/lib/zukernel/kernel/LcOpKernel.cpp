@@ -11,6 +11,7 @@
 #include "kernel/LcOpKernelWriteScope.h"
 #include "driver/LcNvNavigator.h"
 #include "fileurl/LcUFileURL.h"
+#include "findcache/LcOpFindCache.h"
 #include "partition/LcOaPartition.h"
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
@@ -87,6 +88,8 @@ int LcOpKernel::Initialise()
     LcOpState::Initialise();
     LcOpStateWatcher::Initialise();
     LcOpSceneSet::Initialise();
+    // Searches and the find caches (whose element the kernel's state holds).
+    LcOpFindCache::Initialise();
     NameElementClasses();
     return 1;
 }
@@ -108,6 +111,7 @@ int LcOpKernel::Terminate()
 {
     if (!s_component.Terminate())
         return 0;
+    LcOpFindCache::Terminate();
     LcOpSceneSet::Terminate();
     LcOpStateWatcher::Terminate();
     LcOpState::Terminate();
