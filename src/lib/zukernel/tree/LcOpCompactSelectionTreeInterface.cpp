@@ -72,6 +72,7 @@ int LcOpCompactSelectionTreeInterface::CompactChildCount(const LcOaNode *node, i
 
 void LcOpCompactSelectionTreeInterface::Notify(unsigned parts, Access)
 {
+    ForgetCursor();
     LcOpSelectionTreeOwner *owner = GetOwner();
     if (!owner)
         return;

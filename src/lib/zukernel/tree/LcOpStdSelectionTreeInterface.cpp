@@ -40,6 +40,7 @@ LcOpStdSelectionTreeInterface::LcOpStdSelectionTreeInterface(LcOpState *state, u
 
 void LcOpStdSelectionTreeInterface::Notify(unsigned parts, Access)
 {
+    ForgetCursor();
     if (LcOpSelectionTreeOwner *owner = GetOwner())
         owner->Update(GetUpdateBits(parts), this);
 }
@@ -118,9 +119,21 @@ void *LcOpStdSelectionTreeInterface::CreateChildHandle(const LcUInt32Vector &pat
     int k = path.Back();
     if (k < 0 || k >= group->GetNumChildren())
         return nullptr;
-    const LcOaPathLink *child = parent->GetFirstChild();
-    for (int i = 0; i < k && child; ++i)
+    // A host fills a level child after child: the next child is one step
+    // from the last one handed out, not k steps from the first.
+    const LcOaPathLink *child = nullptr;
+    int i = 0;
+    if (m_cursor_parent == parent && m_cursor_index <= k && m_cursor_link) {
+        child = m_cursor_link;
+        i = m_cursor_index;
+    } else {
+        child = parent->GetFirstChild();
+    }
+    for (; i < k && child; ++i)
         child = child->GetNextSibling();
+    m_cursor_parent = child ? parent : nullptr;
+    m_cursor_index = k;
+    m_cursor_link = child;
     return const_cast<LcOaPathLink *>(child);
 }
 

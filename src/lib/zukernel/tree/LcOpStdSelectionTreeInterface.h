@@ -5,7 +5,9 @@
 //
 // The tree keeps nothing of its own: every answer is read from the model at
 // the time of the call, and a handle is the item's path link, valid while
-// the model is unchanged. Its statics (icon rules, captions, index paths)
+// the model is unchanged. It only remembers where it found the last child
+// handle, so a level filled child after child costs one step per child;
+// every change of the model it watches makes it forget. Its statics (icon rules, captions, index paths)
 // serve the other trees and the property node too.
 #pragma once
 
@@ -72,5 +74,20 @@ public:
     static const LcOaPathLink *RelativePathToPath(LcOpState *state, const LcUInt32Vector &path);
 
 protected:
+    // Forgets where the last child handle was found; every change of the
+    // model does.
+    void ForgetCursor()
+    {
+        m_cursor_parent = nullptr;
+        m_cursor_link = nullptr;
+        m_cursor_index = 0;
+    }
+
     LcUWideStringBuffer m_scratch;
+
+private:
+    // The last child handle handed out: its parent, its index and its link.
+    const LcOaPathLink *m_cursor_parent = nullptr;
+    const LcOaPathLink *m_cursor_link = nullptr;
+    int m_cursor_index = 0;
 };

@@ -148,6 +148,13 @@ TEST_F(ModelTreeTest, TheStandardTreeShowsEachModelByItsStructure)
     EXPECT_EQ(tree.CreateHandle(P({0, 0, 1, 0})), nullptr) << "a geometry has no children";
     EXPECT_EQ(tree.CreateChildHandle(P({0, 3}), const_cast<LcOaPathLink *>(m.Plant())), nullptr);
     EXPECT_EQ(tree.CreateChildHandle(P({0, 0}), nullptr), nullptr);
+    // Children asked for in any order, also backwards and across parents.
+    void *plant = const_cast<LcOaPathLink *>(m.Plant());
+    void *pumps = const_cast<LcOaPathLink *>(m.Pumps());
+    for (int k : {2, 0, 1, 1, 2}) {
+        EXPECT_EQ(tree.CreateChildHandle(P({0, k}), plant), Review::Child(m.Plant(), k)) << k;
+        EXPECT_EQ(tree.CreateChildHandle(P({0, 0, 1 - k % 2}), pumps), Review::Child(m.Pumps(), 1 - k % 2));
+    }
 
     // Null handles are answered, not followed.
     LcUWideStringBuffer name;
