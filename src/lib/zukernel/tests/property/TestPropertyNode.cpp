@@ -428,6 +428,30 @@ TEST_F(PropertyNodeTest, AnItemsOwnAttributeOfAnAddersClassIsFilledNotAddedAgain
     EXPECT_EQ(Find(props, "Diameter"), nullptr) << "the plug-in's properties replace the attribute's";
 }
 
+TEST_F(PropertyNodeTest, APluginThatOnlyFillsAndNamesAClassNeverAddsIt)
+{
+    auto *filler = new InspectionPlugin((unsigned)LcOpPropertyPlugin2::eCAP_PROPERTY_ATTRIB_PROPS |
+                                            LcOpPropertyPlugin2::eCAP_PROPERTY_ATTRIB_NAME,
+                                        "Pipe");
+    LcOpDB::LoadPlugin(filler, LcOpDB::eLOAD_DEFAULT);
+    const LcOaPathLink *items[] = {m.Valve(), m.Pumps()};
+    for (const LcOaPathLink *item : items) {
+        LcOpPropertyNode node(&m.m_kernel, item, 0);
+        EXPECT_EQ(node.GetNumAttribs(), 1 + item->GetNode()->GetNumAttributes());
+    }
+    EXPECT_EQ(filler->m_asked, 0);
+    LcOpPropertyNode node(&m.m_kernel, m.Valve(), 0);
+    LcUWideStringBuffer text;
+    node.GetAttribName(1, &text);
+    EXPECT_EQ(Text(text.GetString()), u"Last inspection") << "the plug-in names the item's own attribute";
+    LcOaPropertyVector props;
+    node.GetAttribProps(1, &props, 1);
+    EXPECT_EQ(TextOf(props, "LcOaSceneBaseUserName"), u"Last inspection");
+    ASSERT_NE(Find(props, "OwnAttribute"), nullptr);
+    EXPECT_EQ(Find(props, "OwnAttribute")->GetValue().GetSafeBoolean(), 1);
+    EXPECT_NEAR(Find(props, "Clearance")->GetValue().GetSafeLinearFloat(), 1.0, 1e-12) << "1000 mm";
+}
+
 TEST_F(PropertyNodeTest, AKindFourPluginShowsAnAttributeAsTextOrProperties)
 {
     struct Case
