@@ -274,13 +274,16 @@ void LcOpKernel::UpdateRootPartition(int style, int key, LcOpProgress *progress)
         static_cast<LcOpSelectionElement *>(e)->Set(LcOpSelection(), LcOpFindSelectionLocator());
     m_highlighted.SelectNone();
     // The loaded geometry is no longer paged out through the models'
-    // scratch files; what was written there still pages back in.
+    // scratch files, and nothing more is handed to them (a later hand-over
+    // would start a job again); what was written there still pages back in.
     for (int i = 0; i < GetFileCount(); ++i) {
         LcOpModel *model = GetModel(i);
         LcOpScene *scene = model ? model->GetScene() : nullptr;
         if (auto *scratch =
-                scene ? dynamic_cast<LcOpScratchPageFile *>(scene->GetScratchGeomPageFile()) : nullptr)
+                scene ? dynamic_cast<LcOpScratchPageFile *>(scene->GetScratchGeomPageFile()) : nullptr) {
+            scratch->FinishAppend();
             scratch->RemovePageOut();
+        }
     }
     if (progress)
         progress->EndSubOp(1);

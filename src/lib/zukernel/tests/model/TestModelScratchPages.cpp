@@ -125,6 +125,7 @@ TEST_F(ModelScratchPages, EachKernelPagesToItsOwnFileUntilTheRootIsUpdated)
     for (int k = 0; k < 2; ++k) {
         kernels[k]->Show({models[k]});
         EXPECT_EQ(pages[k]->GetPageOut(), nullptr);
+        EXPECT_TRUE(pages[k]->IsComplete());
         // Paged in from the kernel's own file.
         const ZuglGeometry *read = refs[k]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
         ASSERT_NE(read, nullptr);
