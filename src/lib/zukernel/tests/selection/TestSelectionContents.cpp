@@ -179,3 +179,40 @@ TEST(SelectionContents, DisjointTestOfManyPaths)
     EXPECT_FALSE(m.Make({"G", "X"}).IsDisjoint());
     EXPECT_TRUE(m.Make({"X", "Y", "H"}).IsDisjoint());
 }
+
+TEST(SelectionContents, SubtractingOneOfTwoInstancesInAGroupKeepsTheOther)
+{
+    // D holds the same node twice: the instances are told apart by their
+    // links, not by their node, so the second one stays selected.
+    LcOaPartition *partition = new LcOaPartition;
+    partition->Ref();
+    LcOaGroup *d = new LcOaGroup, *twice = new LcOaGroup;
+    partition->AddChild(d);
+    d->AddChild(twice);
+    d->AddChild(twice);
+    twice->AddChild(new LcOaGroup);
+    partition->BuildRunPaths();
+    const LcOaPathLink *dl = partition->GetRootLink()->GetFirstChild();
+    const LcOaPathLink *first = dl->GetFirstChild(), *second = first->GetNextSibling();
+    ASSERT_NE(second, nullptr);
+    struct Case
+    {
+        const LcOaPathLink *cut;
+        std::vector<const LcOaPathLink *> left;
+    } cases[] = {
+        {first, {second}},
+        {second, {first}},
+        // Below the first instance: its sibling and the second instance.
+        {first->GetFirstChild(), {second}},
+    };
+    for (const Case &c : cases) {
+        LcOpSelection s, cut, expected;
+        s.AddPath(dl);
+        cut.AddPath(c.cut);
+        for (const LcOaPathLink *p : c.left)
+            expected.AddPath(p);
+        s.SubtractContents(cut);
+        EXPECT_TRUE(s == expected) << s.GetNumPaths();
+    }
+    partition->Unref();
+}
