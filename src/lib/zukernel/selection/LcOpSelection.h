@@ -152,7 +152,9 @@ public:
     void AddWritePathTK3(LcOaPathMap *map) const;
     void WriteImplicitTK3(LcUWriteStream *stream, int useRedundantBits, const LcOaPathMap *map) const;
     // Paths that do not resolve are left out; a negative count, or a tail
-    // entry whose first path does not resolve, sets stream error 16.
+    // entry whose first path does not resolve, sets stream error 16. The
+    // implicit path reader takes version as its read flags
+    // (LcOaBasePath::ImplicitReadFlags): 0 searches as documents are read.
     void ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
                          const LcOaPathMap *map);
 
