@@ -29,6 +29,7 @@
 #include "fragment/LcOaFragment.h"
 #include "paged/ZuglGeomRef.h"
 #include "scene/LcOpSceneProps.h"
+#include "standard/LcOpStandardElements.h"
 #include "strip/ZuglTriStripSet.h"
 #include "viewpoint/LcNvViewPoint.h"
 
@@ -188,6 +189,35 @@ TEST_F(TkdDrawOrder, SavedIdsFollowTheDrawingOrderAndSurviveAResave)
     ASSERT_EQ(Load(&read, "a.tkd"), 0);
     ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
     EXPECT_EQ(TkTestFileBytes(Path("b.tkd")), TkTestFileBytes(Path("a.tkd")));
+}
+
+// A document's stored current view is its first view: the geometry is
+// numbered from there, and the view and the numbering read back and save
+// again unchanged.
+TEST_F(TkdDrawOrder, TheStoredCurrentViewDecidesTheNumbering)
+{
+    LcOpStandardElements::Initialise();
+    {
+        LcOpTkdDocument doc;
+        ASSERT_TRUE(FillRow(&doc));
+        const LcNvViewPoint between = LookingDown(13.0);
+        doc.EditSceneProps().SetCurrentViewPoint(&between);
+        LcNvViewPoint first;
+        LcOpTkdDrawOrder::InitialViewPoint(doc.GetPartition(), &doc.GetSceneProps(), &first);
+        std::vector<LcOaFragment *> order;
+        LcOpTkdDrawOrder::Collect(doc.GetPartition(), first, &order);
+        ASSERT_EQ(Positions(doc.GetPartition(), order), (std::vector<int>{2, 1, 0, 3}));
+        ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i]->GetGeomRef()->GetPageId(), (unsigned)i + 1) << i;
+
+        LcOpTkdDocument read;
+        ASSERT_EQ(Load(&read, "a.tkd"), 0);
+        ASSERT_NE(read.GetSceneProps().GetCurrentViewPoint(), nullptr);
+        ASSERT_EQ(Save(&read, "b.tkd"), LcOpTkdWriter::eSAVED);
+        EXPECT_EQ(TkTestFileBytes(Path("b.tkd")), TkTestFileBytes(Path("a.tkd")));
+    }
+    LcOpStandardElements::Terminate();
 }
 
 // A page file of cubes that records when each id is asked for ahead and
