@@ -2,15 +2,12 @@
 
 #include "attribute/LcOaAttribute.h"
 #include "attribute/LcOaPropertyAttribute.h"
+#include "find/LcOpFindCondition.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
-#include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaNode.h"
 #include "state/LcOpState.h"
-#include "unit/LcOaUnit.h"
-
-#include "find/LcOpFindCondition.h"
 
 namespace
 {
@@ -19,11 +16,9 @@ constexpr const char *kItemCategory = "LcOaNode";
 constexpr const char *kUserName = "LcOaSceneBaseUserName";
 constexpr const char *kClassName = "LcOaSceneBaseClassName";
 constexpr const char *kClassUserName = "LcOaSceneBaseClassUserName";
-constexpr const char *kHidden = "LcOaNodeHidden";
-constexpr const char *kRequired = "LcOaNodeRequired";
 
-// Every property an attribute has, internal ones and hyperlink attachment
-// points included.
+// Every property an item has, internal ones and hyperlink attachment points
+// included.
 constexpr LcOaAttribute::WhichProps kAllProps = static_cast<LcOaAttribute::WhichProps>(15);
 
 const unsigned short kNoText[] = {0};
@@ -45,9 +40,9 @@ void LcOpFindContext::Found::CopyTo(LcOaData *out) const
         out->SetNone();
 }
 
-LcOpFindContext::LcOpFindContext(LcOpState *state) : m_state(state) {}
+LcOpFindContext::LcOpFindContext(LcOpState *state) : m_state(state), m_node(state, nullptr, 0) {}
 
-LcOpFindContext::LcOpFindContext(const LcOpFindContext &other)
+LcOpFindContext::LcOpFindContext(const LcOpFindContext &other) : m_node(other.m_node)
 {
     *this = other;
 }
@@ -58,13 +53,14 @@ LcOpFindContext &LcOpFindContext::operator=(const LcOpFindContext &other)
         return *this;
     m_state = other.m_state;
     m_flags = other.m_flags;
+    m_node = other.m_node;
     if (m_item_category)
         m_item_category->Unref();
     m_item_category = nullptr;
     m_wide = other.m_wide;
-    m_wide2 = other.m_wide2;
     m_props = other.m_props;
     m_scratch = other.m_scratch;
+    m_path_set = 0;
     m_text_a = other.m_text_a;
     m_text_b = other.m_text_b;
     SetPath(other.m_path);
@@ -84,10 +80,15 @@ LcOaNameDict *LcOpFindContext::GetNameDict() const
 
 void LcOpFindContext::SetPath(const LcOaPathLink *path)
 {
+    // The conditions of a vector are tested one after another on the same
+    // path: the node keeps what it learnt of the item.
+    if (path == m_path && m_path_set)
+        return;
+    m_path_set = 1;
     m_path = path;
     m_tail = path ? path->GetNode() : nullptr;
     m_num_attribs = m_tail ? m_tail->GetNumAttributes() : 0;
-    m_linear_scale = -1.0;
+    m_node.SetPath(path, kAllProps);
 }
 
 const LcOaName *LcOpFindContext::ItemCategory()
@@ -106,7 +107,7 @@ int LcOpFindContext::MatchInternal(const LcOaName *property, const char *interna
 
 int LcOpFindContext::IsItemCategory(const LcOaName *category) const
 {
-    return !category || MatchInternal(category, kItemCategory);
+    return !category || category == m_node.GetStdClassNode() || MatchInternal(category, kItemCategory);
 }
 
 LcOpFindContext::Found LcOpFindContext::FindItemPseudoProp(const LcOaName *property)
@@ -114,18 +115,24 @@ LcOpFindContext::Found LcOpFindContext::FindItemPseudoProp(const LcOaName *prope
     Found found;
     if (!m_tail || !property)
         return found;
-    if (MatchInternal(property, kUserName)) {
+    // The state's own standard names answer by pointer; other names (of
+    // another dictionary) by their internal names.
+    int user = property == m_node.GetStdUserName();
+    if (user || (property != m_node.GetStdClassName() && property != m_node.GetStdClassUserName() &&
+                 MatchInternal(property, kUserName))) {
         if (HasText(m_tail->GetUserNameEx())) {
             found.m_text = m_tail->GetUserNameEx();
             return found;
         }
     }
-    if (MatchInternal(property, kClassName)) {
+    if (user)
+        return found;
+    if (property == m_node.GetStdClassName() || MatchInternal(property, kClassName)) {
         m_wide.SetFromMultiString(m_tail->GetClassNameA());
         found.m_text = m_wide.GetString() ? m_wide.GetString() : kNoText;
         return found;
     }
-    if (MatchInternal(property, kClassUserName)) {
+    if (property == m_node.GetStdClassUserName() || MatchInternal(property, kClassUserName)) {
         if (const LcOaName *c = m_tail->GetClassNameEx()) {
             found.m_text = c->GetUserNameA() ? c->GetUserNameA() : kNoText;
             return found;
@@ -143,52 +150,17 @@ const LcOaAttribute *LcOpFindContext::GetAttribute(int index) const
     return m_tail->GetAttribute(index - 1);
 }
 
-int LcOpFindContext::MatchCategory(int index, const LcOaName *category)
-{
-    const LcOaAttribute *a = GetAttribute(index);
-    if (!a)
-        return 0;
-    const LcOaName *own = a->GetClassNameEx();
-    if (own == category)
-        return 1;
-    if (m_flags & LcOpFindCondition::eATTRIB_INTERNAL)
-        return LcUString::Equal(a->GetClassNameA(), category->GetInternalName());
-    if (m_flags & LcOpFindCondition::eATTRIB_USER) {
-        if (own)
-            return LcUWideString::Equal(own->GetUserNameA(), category->GetUserNameA());
-        a->GetClassUserName(&m_wide2);
-        return LcUWideString::Equal(m_wide2.GetString(), category->GetUserNameA());
-    }
-    if (own)
-        return *own == *category;
-    if (!LcUString::Equal(a->GetClassNameA(), category->GetInternalName()))
-        return 0;
-    a->GetClassUserName(&m_wide2);
-    return LcUWideString::Equal(m_wide2.GetString(), category->GetUserNameA());
-}
-
 int LcOpFindContext::FindAttrib(const LcOaName *category)
 {
     if (!m_tail)
         return -1;
-    if (!category)
+    if (!category || category == ItemCategory())
         return 0;
-    const LcOaName *item = ItemCategory();
-    if (category == item)
-        return 0;
-    if (m_flags & LcOpFindCondition::eATTRIB_INTERNAL) {
-        if (LcUString::Equal(category->GetInternalName(), kItemCategory))
-            return 0;
-    } else if (m_flags & LcOpFindCondition::eATTRIB_USER) {
-        if (LcUWideString::Equal(category->GetUserNameA(), item->GetUserNameA()))
-            return 0;
-    } else if (*category == *item) {
-        return 0;
-    }
-    for (int i = 1; i <= m_num_attribs; ++i)
-        if (MatchCategory(i, category))
-            return i;
-    return -1;
+    if (m_flags & LcOpFindCondition::eATTRIB_INTERNAL)
+        return m_node.FindAttrib(category->GetInternalName());
+    if (m_flags & LcOpFindCondition::eATTRIB_USER)
+        return m_node.FindAttrib(category->GetUserNameA());
+    return m_node.FindAttrib(category);
 }
 
 int LcOpFindContext::MatchProp(const LcOaName *name, const LcOaName *property) const
@@ -206,59 +178,15 @@ int LcOpFindContext::MatchProp(const LcOaName *name, const LcOaName *property) c
     return 1;
 }
 
-double LcOpFindContext::GetLinearScale()
-{
-    if (m_linear_scale >= 0.0)
-        return m_linear_scale;
-    m_linear_scale = 1.0;
-    if (!m_state || !m_path)
-        return m_linear_scale;
-    const LcOaPartition *root = m_state->GetPartition();
-    const LcOaPartition *item = m_state->PathToUnitPartition(m_path);
-    if (root && item && root->GetLinearUnits() != item->GetLinearUnits())
-        m_linear_scale = LcOaUnit::ScaleFactor(static_cast<LcOaUnit::Linear>(item->GetLinearUnits()),
-                                               static_cast<LcOaUnit::Linear>(root->GetLinearUnits()));
-    return m_linear_scale;
-}
-
-LcOpFindContext::Found LcOpFindContext::Scaled(const LcOaData *data)
-{
-    Found found;
-    found.m_data = data;
-    if (data->IsLinearFloat()) {
-        double scale = GetLinearScale();
-        if (scale != 1.0) {
-            m_scratch.SetLinearFloat(data->GetLinearFloat() * scale);
-            found.m_data = &m_scratch;
-        }
-    }
-    return found;
-}
-
-void LcOpFindContext::FillItemProps()
-{
-    m_props.Clear();
-    LcOaNameDict *dict = GetNameDict();
-    if (HasText(m_tail->GetUserNameEx()))
-        m_props.AddWideString(LcOaNameDict::Find(nullptr, kUserName, dict), m_tail->GetUserNameEx());
-    m_tail->GetClassUserName(&m_wide);
-    m_props.AddWideString(LcOaNameDict::Find(nullptr, kClassUserName, dict), m_wide.GetString());
-    m_wide.SetFromMultiString(m_tail->GetClassNameA());
-    m_props.AddWideString(LcOaNameDict::Find(nullptr, kClassName, dict), m_wide.GetString());
-    m_props.AddBoolean(LcOaNameDict::Find(nullptr, kHidden, dict), m_tail->IsOverrideHide());
-    m_props.AddBoolean(LcOaNameDict::Find(nullptr, kRequired, dict), m_tail->IsOverrideShow());
-}
-
 LcOpFindContext::Found LcOpFindContext::FindProp(int index, const LcOaName *property)
 {
     Found found;
     if (!m_tail || !property)
         return found;
-    const LcOaPropertyVector *list = nullptr;
-    if (index == 0) {
-        FillItemProps();
-        list = &m_props;
-    } else {
+    const LcOaPropertyVector *list = &m_props;
+    if (!m_node.GetAttribPropsIfPlugin(index, &m_props, 0)) {
+        // No plug-in treats the attribute and its units are the root's:
+        // read it where it is, offering its own name first.
         const LcOaAttribute *a = GetAttribute(index);
         if (!a)
             return found;
@@ -271,60 +199,36 @@ LcOpFindContext::Found LcOpFindContext::FindProp(int index, const LcOaName *prop
         } else {
             m_props.Clear();
             a->GetProperties(&m_props, GetNameDict(), kAllProps);
-            list = &m_props;
         }
     }
     for (int i = 0; i < list->Size(); ++i) {
         const LcOaProperty *p = (*list)[i];
-        if (MatchProp(p->GetName(), property))
-            return Scaled(&p->GetValue());
+        if (MatchProp(p->GetName(), property)) {
+            found.m_data = &p->GetValue();
+            return found;
+        }
     }
     return found;
 }
 
+int LcOpFindContext::GetNumAttribs()
+{
+    return m_tail ? m_node.GetNumAttribs() : 0;
+}
+
 const LcOaName *LcOpFindContext::GetAttribClassNameEx(int index)
 {
-    if (index == 0 && m_tail)
-        return ItemCategory();
-    const LcOaAttribute *a = GetAttribute(index);
-    if (!a)
-        return nullptr;
-    if (const LcOaName *own = a->GetClassNameEx())
-        return own;
-    a->GetClassUserName(&m_wide2);
-    return LcOaNameDict::Find(m_wide2.GetString(), a->GetClassNameA(), GetNameDict());
+    return m_tail ? m_node.GetAttribClassNameEx(index) : nullptr;
 }
 
-const LcOaPropertyVector *LcOpFindContext::GetAttribProps(int index, int *perPath)
+const LcOaPropertyVector *LcOpFindContext::GetAttribPropsForWalk(int index, int firstVisit)
 {
-    *perPath = 0;
-    if (!m_tail || index < 0 || index > m_num_attribs)
+    if (!m_tail)
         return nullptr;
-    m_props.Clear();
-    if (index == 0) {
-        *perPath = 1;
-        FillItemProps();
+    if (m_node.GetAttribPropsIfPlugin(index, &m_props, 1))
         return &m_props;
-    }
-    const LcOaAttribute *a = GetAttribute(index);
-    if (!a)
-        return &m_props;
-    if (HasText(a->GetUserNameEx()))
-        m_props.AddWideString(LcOaNameDict::Find(nullptr, kUserName, GetNameDict()), a->GetUserNameEx());
-    a->GetProperties(&m_props, GetNameDict(), kAllProps);
-    double scale = GetLinearScale();
-    if (scale != 1.0) {
-        *perPath = 1;
-        for (int i = 0; i < m_props.Size(); ++i) {
-            LcOaData &value = m_props[i]->EditValue();
-            if (value.IsLinearFloat())
-                value.SetLinearFloat(value.GetLinearFloat() * scale);
-        }
-    }
+    if (!firstVisit)
+        return nullptr;
+    m_node.GetAttribPropsDirect(index, &m_props, 1);
     return &m_props;
-}
-
-int LcOpFindContext::IsPropsPerPath(int index)
-{
-    return index == 0 || GetLinearScale() != 1.0;
 }

@@ -3,22 +3,24 @@
 // test, the item under test with its categories, and buffers for values and
 // case-folded texts.
 //
-// A search builds one context and points it at every path it tests, so
-// nothing is allocated per path: the item's own properties are read where
-// the model keeps them (a property attribute's list, the node's names),
-// pseudo-properties (the item's and a category's user name, the item's
-// class names) are answered as texts without making properties, and the
-// buffers keep their room from one path to the next.
+// The item's categories and properties come from a property node
+// (LcOpPropertyNode), so they are those the property views show: the item
+// itself (category 0, "LcOaNode"), the node's attributes, and the
+// categories property plug-ins add; lengths of a model whose units differ
+// from the root's are answered in the root's units.
 //
-// Categories of an item are numbered as the property views number them: 0
-// the item itself ("LcOaNode"), 1 to N the node's attributes. Linear values
-// of an item whose partition has other units than the root partition are
-// answered in the root's units.
+// A search builds one context and points it at every path it tests, so
+// nothing is allocated per path for the common tests: pseudo-properties
+// (the item's and a category's user name, the item's class names) are
+// answered as texts without making properties, a property attribute that
+// no plug-in treats is read where the model keeps its list, and the
+// buffers keep their room from one path to the next.
 #pragma once
 
 #include <string>
 
 #include "property/LcOaPropertyVector.h"
+#include "property/LcOpPropertyNode.h"
 #include "string/LcUWideStringBuffer.h"
 #include "value/LcOaData.h"
 
@@ -60,6 +62,9 @@ public:
     // Points the context at the item at the end of path (null: no item).
     void SetPath(const LcOaPathLink *path);
     const LcOaPathLink *GetPath() const { return m_path; }
+    // Makes the next SetPath read the item afresh even for the same path
+    // (a search starts with it: the model may have changed since the last).
+    void ForgetPath() { m_path_set = 0; }
     LcOaNode *GetTail() const { return m_tail; }
 
     // Whether category names the item category (null does).
@@ -79,18 +84,18 @@ public:
     Found FindProp(int index, const LcOaName *property);
 
     // The number of categories of the current item (0 without an item).
-    int GetNumAttribs() const { return m_tail ? 1 + m_num_attribs : 0; }
-    // The name object of category index (interned in the state's
-    // dictionary when the attribute has none), null out of range.
+    int GetNumAttribs();
+    // The name object of category index, null out of range.
     const LcOaName *GetAttribClassNameEx(int index);
-    // The property list of category index (with a category's user name as
-    // "LcOaSceneBaseUserName" in front), null out of range. perPath is set
-    // when the list belongs to this path rather than to the node alone (the
-    // item category, and values converted to the root's units), so that a
-    // walk must read it again for another instance of the node.
-    const LcOaPropertyVector *GetAttribProps(int index, int *perPath);
-    // Whether GetAttribProps of index would set perPath.
-    int IsPropsPerPath(int index);
+    // The property list of category index (with a category's own name as
+    // "LcOaSceneBaseUserName" in front), for a walk over many paths: the
+    // list the property node makes for this path, or, for an attribute read
+    // directly, its own list only when firstVisit says the walk meets the
+    // node for the first time (another instance lists the same); null when
+    // there is nothing to read.
+    const LcOaPropertyVector *GetAttribPropsForWalk(int index, int firstVisit);
+    // The property node, pointed at the current path.
+    LcOpPropertyNode *GetPropertyNode() { return &m_node; }
 
     // Whether a name matches property by the property flags of the
     // condition under test.
@@ -104,22 +109,16 @@ public:
 private:
     const LcOaName *ItemCategory();
     const LcOaAttribute *GetAttribute(int index) const;
-    int MatchCategory(int index, const LcOaName *category);
-    // The factor that takes the item's linear values to the root's units.
-    double GetLinearScale();
-    Found Scaled(const LcOaData *data);
-    void FillItemProps();
 
     LcOpState *m_state = nullptr;
     unsigned m_flags = 0;
     const LcOaPathLink *m_path = nullptr;
+    int m_path_set = 0;
     LcOaNode *m_tail = nullptr;
     int m_num_attribs = 0;
-    // -1 until the item's scale is known.
-    double m_linear_scale = -1.0;
+    LcOpPropertyNode m_node;
     LcOaName *m_item_category = nullptr;
     LcUWideStringBuffer m_wide;
-    LcUWideStringBuffer m_wide2;
     LcOaPropertyVector m_props;
     LcOaData m_scratch;
     std::u16string m_text_a;

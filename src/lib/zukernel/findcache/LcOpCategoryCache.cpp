@@ -109,10 +109,10 @@ void LcOpCategoryCache::AddCategoriesForPathToDict(LcOpState *state, LcOaNameVoi
     hyperlinks->Unref();
     if (index < 0)
         return;
-    int perPath = 0;
-    const LcOaPropertyVector *props = context.GetAttribProps(index, &perPath);
-    for (int i = 0; props && i < props->Size(); ++i) {
-        const LcOaProperty *p = (*props)[i];
+    LcOaPropertyVector props;
+    context.GetPropertyNode()->GetAttribProps(index, &props, 0);
+    for (int i = 0; i < props.Size(); ++i) {
+        const LcOaProperty *p = props[i];
         if (IsCategoryProperty(p->GetName()) && p->GetValue().IsName() && p->GetValue().GetName())
             dict->Enter(p->GetValue().GetName(), nullptr);
     }

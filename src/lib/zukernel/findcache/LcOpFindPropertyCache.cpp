@@ -26,10 +26,10 @@ int LcOpFindPropertyCache::Step(LcOpFindContext *context)
         return 0;
     // The properties of a node's own attribute are the same on every
     // instance; those made for the path are read on every path.
-    if (!isNew && !context->IsPropsPerPath(index))
-        return 0;
-    int perPath = 0;
-    const LcOaPropertyVector *props = context->GetAttribProps(index, &perPath);
+    // The properties of a node's own attribute are the same on every
+    // instance; those the property node makes for the path are read on
+    // every path.
+    const LcOaPropertyVector *props = context->GetAttribPropsForWalk(index, isNew);
     if (!props)
         return 0;
     int added = 0;

@@ -74,10 +74,10 @@ int LcOpFindValueCache::Step(LcOpFindContext *context)
     int index = context->FindAttrib(category);
     if (index < 0)
         return 0;
-    if (!isNew && !context->IsPropsPerPath(index))
-        return 0;
-    int perPath = 0;
-    const LcOaPropertyVector *props = context->GetAttribProps(index, &perPath);
+    // The properties of a node's own attribute are the same on every
+    // instance; those the property node makes for the path are read on
+    // every path.
+    const LcOaPropertyVector *props = context->GetAttribPropsForWalk(index, isNew);
     if (!props)
         return 0;
     int added = 0;

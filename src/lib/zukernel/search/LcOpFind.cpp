@@ -37,8 +37,6 @@ LcOpFind &LcOpFind::operator=(const LcOpFind &other)
     m_resolved = other.m_resolved;
     m_excluded = other.m_excluded;
     m_walk = other.m_walk;
-    // The walk refers to the selection it walks: point the copy at its own.
-    m_walk.Rebind(&m_resolved);
     m_total = other.m_total;
     m_steps = other.m_steps;
     m_values = other.m_values;
@@ -56,8 +54,8 @@ void LcOpFind::SetFindSpec(const LcOpFindSpec *spec)
 void LcOpFind::Reset()
 {
     m_walking = 0;
-    m_walk = LcOpFindWalk();
-    m_resolved.SelectNone();
+    m_walk.Invalidate();
+    m_resolved.reset();
     m_excluded.clear();
     m_total = 0.0;
     m_steps = 0.0;
@@ -65,7 +63,7 @@ void LcOpFind::Reset()
 
 const LcOaPathLink *LcOpFind::GetCurrentPath() const
 {
-    return m_walking ? m_walk.GetCurrent() : nullptr;
+    return m_walking ? m_walk.Current() : nullptr;
 }
 
 const LcOaData *LcOpFind::GetMatchingValue(int index) const
@@ -77,21 +75,23 @@ void LcOpFind::BeginWalk()
 {
     LcOpState *state = m_context.GetState();
     const LcOpFindSelection &selection = m_spec->GetSelection();
-    if (selection.IsImplicit()) {
-        m_resolved.SelectNone();
-        selection.GetLocator().Resolve(state, &m_resolved);
-    } else {
-        m_resolved = selection.GetExplicitSelection();
-    }
+    auto resolved = std::make_shared<LcOpSelection>();
+    if (selection.IsImplicit())
+        selection.GetLocator().Resolve(state, resolved.get());
+    else
+        *resolved = selection.GetExplicitSelection();
+    m_walk.Invalidate();
+    m_resolved = resolved;
+    m_context.ForgetPath();
     m_excluded.clear();
     if (m_spec->GetSearchMode() == LcOpFindSpec::eSELECTED) {
-        m_walk.BeginSelected(&m_resolved);
+        m_walk = m_resolved->BeginPathSelected();
     } else {
         if (m_spec->GetSearchMode() == LcOpFindSpec::eBELOW) {
-            m_excluded.assign(m_resolved.GetPaths().Begin(), m_resolved.GetPaths().End());
+            m_excluded.assign(m_resolved->GetPaths().Begin(), m_resolved->GetPaths().End());
             std::sort(m_excluded.begin(), m_excluded.end());
         }
-        m_walk.BeginContained(&m_resolved);
+        m_walk = m_resolved->BeginPathContained();
     }
     m_walking = 1;
     m_steps = 0.0;
@@ -100,9 +100,9 @@ void LcOpFind::BeginWalk()
 
 double LcOpFind::CountWalk() const
 {
-    LcOpFindWalk copy = m_walk;
+    LcOpSelectPathIt copy = m_walk;
     double n = 0.0;
-    for (; !copy.IsEnd(); copy.Next())
+    for (; copy.IsValid(); copy.Next())
         n += 1.0;
     return n;
 }
@@ -166,12 +166,12 @@ LcOpFind::Result LcOpFind::FindAll(LcOpSelection *out)
     std::unordered_set<const LcOaPathLink *> results;
     int checkAbove = disjoint && m_spec->GetSearchMode() == LcOpFindSpec::eSELECTED;
     Result result = eFOUND;
-    while (!m_walk.IsEnd()) {
+    while (m_walk.IsValid()) {
         if (progress && !progress->Progress(m_total > 0.0 ? m_steps / m_total : 1.0)) {
             result = eCANCELLED;
             break;
         }
-        const LcOaPathLink *path = m_walk.GetCurrent();
+        const LcOaPathLink *path = m_walk.Current();
         if (checkAbove && IsBelowResult(path, results)) {
             m_walk.Next();
         } else if (IsResult(path, nullptr)) {
@@ -241,18 +241,18 @@ LcOpFind::Result LcOpFind::StepLoop(Step step)
             m_walk.Next();
         m_steps += 1.0;
     }
-    while (!m_walk.IsEnd()) {
+    while (m_walk.IsValid()) {
         if (progress && !progress->Progress(m_total > 0.0 ? m_steps / m_total : 1.0)) {
             EndProgress(progress);
             return eCANCELLED;
         }
-        if (IsResult(m_walk.GetCurrent(), m_values.data()))
+        if (IsResult(m_walk.Current(), m_values.data()))
             break;
         m_walk.Next();
         m_steps += 1.0;
     }
     EndProgress(progress);
-    return m_walk.IsEnd() ? eNOT_FOUND : eFOUND;
+    return m_walk.IsValid() ? eFOUND : eNOT_FOUND;
 }
 
 int LcOpFind::Initialise()

@@ -10,11 +10,12 @@
 // context is reused for every path, so a search allocates nothing per path.
 #pragma once
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "find/LcOpFindContext.h"
-#include "search/LcOpFindWalk.h"
+#include "selection/LcOpSelectPathIt.h"
 #include "selection/LcOpSelection.h"
 #include "value/LcOaData.h"
 
@@ -87,8 +88,8 @@ private:
         eSTEP_NOT_CONTAINED
     };
 
-    // Resolves the specification's selection into m_resolved and starts
-    // the walk of the specification's mode.
+    // Resolves the specification's selection and starts the walk of the
+    // specification's mode over it.
     void BeginWalk();
     // Whether the path is a result: the conditions hold and the path is
     // not excluded by the "below" mode.
@@ -106,10 +107,12 @@ private:
     const LcOpFindSpec *m_spec;
     int m_display_progress = 1;
     int m_walking = 0;
-    LcOpSelection m_resolved;
-    // The selected paths, kept for the "below" mode's exclusion.
+    // The selection the walk walks; copies of a search share it, as it
+    // never changes while they walk.
+    std::shared_ptr<const LcOpSelection> m_resolved;
+    // The selected paths, sorted, for the "below" mode's exclusion.
     std::vector<const LcOaPathLink *> m_excluded;
-    LcOpFindWalk m_walk;
+    LcOpSelectPathIt m_walk;
     double m_total = 0.0;
     double m_steps = 0.0;
     std::vector<LcOaData> m_values;
