@@ -124,9 +124,17 @@ int LcOpCompactSelectionTreeInterface::GetNumChildren(const LcUInt32Vector &path
 
 void *LcOpCompactSelectionTreeInterface::CreateChildHandle(const LcUInt32Vector &path, void *parentHandle)
 {
-    if (m_mode == kModeCollapse)
+    if (m_mode != kModeCollapse)
+        return LcOpStdSelectionTreeInterface::CreateChildHandle(path, parentHandle);
+    // The parent's handle is the link CreateHandle finds for the parent's
+    // path, so the child is found from it rather than from the model's root.
+    if (!parentHandle || path.Size() < 2)
         return CreateHandle(path);
-    return LcOpStdSelectionTreeInterface::CreateChildHandle(path, parentHandle);
+    const LcOaPathLink *child = static_cast<const LcOaPathLink *>(
+        LcOpStdSelectionTreeInterface::CreateChildHandle(path, parentHandle));
+    if (child && IsSingleInsert(child->GetNode()))
+        child = ChildLink(child, 0, static_cast<const LcOaGroup *>(child->GetNode())->GetChild(0));
+    return const_cast<LcOaPathLink *>(child);
 }
 
 void LcOpCompactSelectionTreeInterface::GetName(const LcUInt32Vector &path, void *handle,

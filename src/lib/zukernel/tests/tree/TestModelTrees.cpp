@@ -67,6 +67,21 @@ void Walk(LcOpSelectionTreeInterface &tree, LcUInt32Vector *path, void *handle, 
     }
 }
 
+// Whether every item reached from its parent's handle has the handle its
+// index path leads to from the root.
+bool ChildHandlesAgree(LcOpSelectionTreeInterface &tree, LcUInt32Vector *path, void *handle)
+{
+    int count = path->Empty() ? tree.GetNumRootChildren() : tree.GetNumChildren(*path, handle);
+    bool agree = true;
+    for (int i = 0; i < count && agree; ++i) {
+        path->PushBack(i);
+        void *child = tree.CreateChildHandle(*path, handle);
+        agree = child && child == tree.CreateHandle(*path) && ChildHandlesAgree(tree, path, child);
+        path->PopBack();
+    }
+    return agree;
+}
+
 std::vector<std::u16string> Walk(LcOpSelectionTreeInterface &tree)
 {
     std::vector<std::u16string> out;
@@ -396,6 +411,8 @@ TEST_F(ModelTreeTest, CompactModesShowFewerLevels)
         LcOpCompactSelectionTreeInterface tree(&m.m_kernel, 0);
         std::vector<std::u16string> walked = Walk(tree);
         ASSERT_EQ(walked.size(), c.lines.size()) << "mode " << c.mode;
+        LcUInt32Vector root;
+        EXPECT_TRUE(ChildHandlesAgree(tree, &root, nullptr)) << "mode " << c.mode;
         for (size_t i = 0; i < walked.size(); ++i) {
             if (c.lines[i].back() != u'*') {
                 EXPECT_EQ(walked[i], c.lines[i]) << "mode " << c.mode;
