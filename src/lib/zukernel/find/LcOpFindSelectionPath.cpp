@@ -1,6 +1,10 @@
 #include "find/LcOpFindSelectionPath.h"
 
+#include "container/LcUInt32Vector.h"
+#include "find/LcOpFindSpec.h"
 #include "selection/LcOpSelection.h"
+#include "tree/LcOpSelectionTreeInterface.h"
+#include "tree/LcOpSelectionTreePlugin.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
@@ -117,10 +121,82 @@ int LcOpFindSelectionPath::ReadContents(const unsigned short *text, int length)
     return 1;
 }
 
-int LcOpFindSelectionPath::Resolve(LcOpState *, LcOpSelection *selection) const
+namespace
 {
-    // No selection-tree interface is registered with the state yet, so no
-    // tree path resolves.
+
+LcOpFindSelectionPath::TreeLister s_tree_lister = nullptr;
+
+std::vector<LcOpSelectionTreeInterface *> Trees(LcOpState *state)
+{
+    std::vector<LcOpSelectionTreeInterface *> trees;
+    if (state && s_tree_lister)
+        s_tree_lister(state, &trees);
+    return trees;
+}
+
+// The first tree whose creating plug-in has that name; null when none.
+LcOpSelectionTreeInterface *FindTree(const std::vector<LcOpSelectionTreeInterface *> &trees, const char *root)
+{
+    for (LcOpSelectionTreeInterface *tree : trees) {
+        const LcOpSelectionTreePlugin *creator = tree ? tree->GetCreator() : nullptr;
+        if (creator && LcUString::Equal(creator->GetName(), root))
+            return tree;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void LcOpFindSelectionPath::SetTreeLister(TreeLister lister)
+{
+    s_tree_lister = lister;
+}
+
+LcOpFindSelectionPath::TreeLister LcOpFindSelectionPath::GetTreeLister()
+{
+    return s_tree_lister;
+}
+
+int LcOpFindSelectionPath::Resolve(LcOpState *state, LcOpSelection *selection) const
+{
+    return Resolve(Trees(state), selection);
+}
+
+int LcOpFindSelectionPath::Resolve(const std::vector<LcOpSelectionTreeInterface *> &trees,
+                                   LcOpSelection *selection) const
+{
     selection->SelectNone();
-    return 0;
+    LcOpSelectionTreeInterface *tree = FindTree(trees, m_root.GetString());
+    if (!tree)
+        return 0;
+    LcUInt32Vector path;
+    void *handle = nullptr;
+    if (!tree->ReadItemImplicit(this, &path, &handle))
+        return 0;
+    tree->GetSelection(path, handle, selection);
+    if (handle)
+        tree->DestroyHandle(path, handle);
+    return 1;
+}
+
+int LcOpFindSelectionPath::Resolve(LcOpState *state, LcOpFindSpec *spec) const
+{
+    return Resolve(Trees(state), spec);
+}
+
+int LcOpFindSelectionPath::Resolve(const std::vector<LcOpSelectionTreeInterface *> &trees,
+                                   LcOpFindSpec *spec) const
+{
+    spec->Clear();
+    LcOpSelectionTreeInterface *tree = FindTree(trees, m_root.GetString());
+    if (!tree)
+        return 0;
+    LcUInt32Vector path;
+    void *handle = nullptr;
+    if (!tree->ReadItemImplicit(this, &path, &handle))
+        return 0;
+    tree->GetFindSpec(path, handle, spec);
+    if (handle)
+        tree->DestroyHandle(path, handle);
+    return 1;
 }

@@ -4,11 +4,15 @@
 // links, so it keeps its meaning when the model is reloaded.
 #pragma once
 
+#include <vector>
+
 #include "container/LcUOwnPtrVector.h"
 #include "string/LcUString.h"
 #include "string/LcUWideString.h"
 
+class LcOpFindSpec;
 class LcOpSelection;
+class LcOpSelectionTreeInterface;
 class LcOpState;
 class LcUWideStringBuffer;
 
@@ -34,9 +38,23 @@ public:
     int operator==(const LcOpFindSelectionPath &other) const;
     int operator!=(const LcOpFindSelectionPath &other) const { return !(*this == other); }
 
+    // Lists the selection-tree interfaces of a state, in the order their
+    // owner keeps them. The owner of a state's trees (the kernel's tree
+    // watcher) installs it; without one no path resolves.
+    typedef void (*TreeLister)(LcOpState *state, std::vector<LcOpSelectionTreeInterface *> *out);
+    static void SetTreeLister(TreeLister lister);
+    static TreeLister GetTreeLister();
+
     // The items of the tree item the path names, into selection (emptied
-    // first); 0 when the tree is not registered or has no such item.
+    // first): the first of the state's trees whose plug-in is named by the
+    // root locates the item by its labels. 0 when no tree has that name or
+    // the tree has no such item.
     int Resolve(LcOpState *state, LcOpSelection *selection) const;
+    int Resolve(const std::vector<LcOpSelectionTreeInterface *> &trees, LcOpSelection *selection) const;
+    // The same for the find specification of the item (cleared first): 1
+    // when the path leads to an item.
+    int Resolve(LcOpState *state, LcOpFindSpec *spec) const;
+    int Resolve(const std::vector<LcOpSelectionTreeInterface *> &trees, LcOpFindSpec *spec) const;
 
     // Text form: the root, then "/" and each part; "?", ";" and "/" in the
     // root and the parts are escaped as "?3", "?2" and "?1". Appends to out.
