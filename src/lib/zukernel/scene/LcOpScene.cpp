@@ -1,5 +1,7 @@
 #include "scene/LcOpScene.h"
 
+#include "document/LcOpScratchPageFile.h"
+
 #include <algorithm>
 
 #include "cache/LcOpSceneValidData.h"
@@ -119,6 +121,11 @@ void LcOpScene::ReleaseScratch()
         return;
     if (ZuglGeomRef::GetScratchPageFile() == m_scratch)
         ZuglGeomRef::SetScratchPageFile(nullptr);
+    // The page-out job holds references to geometry that holds the file:
+    // without taking the job off, a scene dropped before the root update
+    // (a failed load) would keep its scratch file and job for good.
+    if (LcOpScratchPageFile *scratch = dynamic_cast<LcOpScratchPageFile *>(m_scratch))
+        scratch->RemovePageOut();
     m_scratch->Unref();
     m_scratch = nullptr;
 }
@@ -164,6 +171,9 @@ int LcOpScene::InitialUpdate(LcOpProgress *progress)
         updated = partition->Update(LcOaPartition::eUPDATE_IF_NEEDED);
     }
     ZuglGeomRef::SetScratchPageFile(previous);
+    // Every geometry of the model has been handed over by now.
+    if (LcOpScratchPageFile *scratch = dynamic_cast<LcOpScratchPageFile *>(m_scratch))
+        scratch->FinishAppend();
 
     if (merge) {
         static constexpr LcUWideLiteral kMergeTitle(u"zupqel_merge_duplicates");
