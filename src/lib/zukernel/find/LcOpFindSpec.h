@@ -25,6 +25,13 @@ public:
     const LcOpFindCondition *GetCondition(int index) const { return m_conditions[index]; }
     const LcOpFindSelection &GetSelection() const { return m_selection; }
     const LcOpSelection &GetExplicitSelection() const { return m_selection.GetExplicitSelection(); }
+    // The explicit selection as it stands: with a locator, its last
+    // resolution.
+    const LcOpSelection &GetResolvedSelection() const { return m_selection.GetResolvedSelection(); }
+    // Resolves the locator (when there is one) and returns the selection.
+    const LcOpSelection &GetSelection(LcOpState *state) { return m_selection.GetSelection(state); }
+    // Whether a change of user-defined properties concerns the conditions.
+    int DependsOn(const LcOpUserPropertyData &data) const { return m_conditions.DependsOn(data); }
     int IsImplicit() const { return m_selection.IsImplicit(); }
     int IsResultDisjoint() const { return m_result_disjoint; }
     unsigned GetSearchMode() const { return m_search_mode; }

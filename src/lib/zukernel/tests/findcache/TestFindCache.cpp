@@ -12,6 +12,7 @@
 #include "find/LcOpFindConditionVector.h"
 #include "find/LcOpFindContext.h"
 #include "findcache/LcOpCategoryCache.h"
+#include "progress/LcOpDummyProgress.h"
 #include "findcache/LcOpFindCacheElement.h"
 #include "selection/LcOpImplicitSelection.h"
 #include "state/LcOpLock.h"
@@ -312,4 +313,49 @@ TEST(FindCache, HyperlinkCategoriesInUse)
                                                         LcOpFindCacheBase::eVALIDATE_FIRST_ADDED),
               0);
     EXPECT_GE(partial.Size(), 2);
+}
+
+namespace
+{
+
+// A state whose progress cancels at its n-th report.
+class CancellingProgress : public LcOpDummyProgress
+{
+public:
+    explicit CancellingProgress(int cancelAt) : m_cancel_at(cancelAt) {}
+    int Progress(double) override { return ++m_reports != m_cancel_at; }
+    int m_cancel_at;
+    int m_reports = 0;
+};
+
+class CancellingState : public FindTestState
+{
+public:
+    LcOpProgress *CreateProgress(const unsigned short *) override
+    {
+        return new CancellingProgress(m_cancel_at);
+    }
+    int m_cancel_at = 1;
+};
+
+} // namespace
+
+TEST(FindCache, CancelledValidationKeepsWhatItGathered)
+{
+    FindTestModel m;
+    CancellingState state;
+    state.m_root = m.root;
+    LcOpFindCache cache(&state);
+    // Cancelled before the first step: nothing gathered, still invalid.
+    EXPECT_EQ(cache.Validate(LcOpFindCacheBase::eVALIDATE_ALL), LcOpFindCacheBase::eINVALID);
+    EXPECT_EQ(cache.GetNumSubCaches(), 0);
+    // Cancelled at the third report: the root and the pump were read.
+    state.m_cancel_at = 3;
+    EXPECT_EQ(cache.Validate(LcOpFindCacheBase::eVALIDATE_ALL), LcOpFindCacheBase::ePARTIAL);
+    EXPECT_EQ(Names(cache), "LcOaNode,Equipment");
+    // The next call resumes where the walk stopped and completes it.
+    state.m_cancel_at = 1000;
+    EXPECT_EQ(cache.Validate(LcOpFindCacheBase::eVALIDATE_ALL), LcOpFindCacheBase::eVALID);
+    EXPECT_EQ(Names(cache), "LcOaNode,Equipment,Material");
+    EXPECT_EQ(state.GetProgressDepth(), 0);
 }
