@@ -1,10 +1,12 @@
 #include "find/LcOpFindText.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -14,6 +16,28 @@ const char16_t kEmpty[] = u"";
 const char16_t *AsU16(const unsigned short *text)
 {
     return text ? reinterpret_cast<const char16_t *>(text) : kEmpty;
+}
+
+// The root collator at secondary strength (case differences ignored),
+// made once; null when ICU cannot open it.
+const UCollator *Collator()
+{
+    struct Close
+    {
+        void operator()(UCollator *c) const { ucol_close(c); }
+    };
+    static std::unique_ptr<UCollator, Close> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open("", &status);
+        if (U_FAILURE(status)) {
+            if (c)
+                ucol_close(c);
+            return std::unique_ptr<UCollator, Close>();
+        }
+        ucol_setStrength(c, UCOL_SECONDARY);
+        return std::unique_ptr<UCollator, Close>(c);
+    }();
+    return collator.get();
 }
 
 int Length(const char16_t *text)
@@ -130,4 +154,13 @@ int LcOpFindText::CompareNoCase(const unsigned short *a, const unsigned short *b
     if (U_FAILURE(status))
         return std::u16string_view(AsU16(a)).compare(AsU16(b));
     return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+int LcOpFindText::CollateNoCase(const unsigned short *a, const unsigned short *b)
+{
+    const UCollator *collator = Collator();
+    if (!collator)
+        return CompareNoCase(a, b);
+    UCollationResult r = ucol_strcoll(collator, AsU16(a), -1, AsU16(b), -1);
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }

@@ -33,4 +33,8 @@ public:
     // Equality and order under case folding (ICU default folding).
     static int EqualNoCase(const unsigned short *a, const unsigned short *b);
     static int CompareNoCase(const unsigned short *a, const unsigned short *b);
+    // The order in which lists show names: ICU's root collation, letters
+    // before their accented forms, case ignored ("apfel" < "Äpfel" <
+    // "Banana"). Falls back to CompareNoCase when ICU has no collator.
+    static int CollateNoCase(const unsigned short *a, const unsigned short *b);
 };

@@ -88,7 +88,7 @@ void LcOpFindCacheDict::SortContents()
         int lb = IsLeading(b->GetName());
         if (la != lb)
             return la > lb;
-        int c = LcOpFindText::CompareNoCase(a->GetName()->GetUserNameA(), b->GetName()->GetUserNameA());
+        int c = LcOpFindText::CollateNoCase(a->GetName()->GetUserNameA(), b->GetName()->GetUserNameA());
         if (c != 0)
             return c < 0;
         return LcUString::Strcmp(a->GetName()->GetInternalName(), b->GetName()->GetInternalName()) < 0;

@@ -34,7 +34,7 @@ protected:
     void Enter(LcOaName *name, LcOpFindCacheBase *cache);
     const LcOaNameVoidPtrDict &GetDict() const { return m_dict; }
     // The display order: the item category or the user-name property first,
-    // the others by their user names without regard to case.
+    // the others by their user names collated without regard to case.
     void SortContents();
 
 private:

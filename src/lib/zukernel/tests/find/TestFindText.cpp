@@ -25,6 +25,11 @@ const unsigned short *W(const std::u16string &text)
     return reinterpret_cast<const unsigned short *>(text.c_str());
 }
 
+int CompareOrdinal(const std::u16string &a, const std::u16string &b)
+{
+    return a.compare(b);
+}
+
 } // namespace
 
 // Each line of the fixture: pattern, a tab, text, a tab, 0 or 1 as Python's
@@ -110,6 +115,15 @@ TEST(FindText, CaseFoldingThroughIcu)
     EXPECT_LT(LcOpFindText::CompareNoCase(W(u"apple"), W(u"Banana")), 0);
     EXPECT_GT(LcOpFindText::CompareNoCase(W(u"cherry"), W(u"BANANA")), 0);
     EXPECT_EQ(LcOpFindText::CompareNoCase(nullptr, W(u"")), 0);
+
+    // Collation: an accented letter after its plain form, case ignored, digits before
+    // letters.
+    EXPECT_LT(LcOpFindText::CollateNoCase(W(u"apfel"), W(u"Äpfel")), 0);
+    EXPECT_LT(LcOpFindText::CollateNoCase(W(u"Äpfel"), W(u"banana")), 0);
+    EXPECT_EQ(LcOpFindText::CollateNoCase(W(u"Beam"), W(u"BEAM")), 0);
+    EXPECT_LT(LcOpFindText::CollateNoCase(W(u"2 Pumps"), W(u"apple")), 0);
+    EXPECT_LT(CompareOrdinal(u"Zebra", u"apple"), 0) << "code units put capitals first";
+    EXPECT_GT(LcOpFindText::CollateNoCase(W(u"Zebra"), W(u"apple")), 0);
 
     EXPECT_TRUE(LcOpFindText::Contains(W(u"Curtain wall"), W(u"wall")));
     EXPECT_TRUE(LcOpFindText::Contains(W(u"x"), W(u"")));
