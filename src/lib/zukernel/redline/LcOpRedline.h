@@ -6,8 +6,20 @@
 // The XML form of a redline is one element per kind ("rlline", "rlellipse",
 // "rlcloud", "rltag", "rltext") with the attribute "thickness" and the child
 // "colour" (elements "red", "green", "blue") before the kind's own.
+//
+// Drawing: redline points lie on the near plane of a frustum made from the
+// view's camera with near 1 and far 2 ("camera space"); the host's redline
+// tool draws every text first (OnOpenGLDrawText, which also sizes the label
+// boxes of tags and texts), then BeginGL, each OnOpenGLDraw, and EndGL.
 #pragma once
 
+#include "box/LcLBox2f.h"
+#include "frustum/LcLFrustum3f.h"
+#include "vector/LcLPos2f.h"
+
+class LcNvCamera;
+class LcOaViewer;
+class LcOpRedlineTool;
 class LcUComponent;
 class LcUReadStream;
 class LcUWriteStream;
@@ -63,6 +75,33 @@ public:
     // from version 47, texts from 48, the others always.
     static int IsSupported(const LcOpRedline *redline, int version);
 
+    // Drawing and hit testing. OnOpenGLDraw draws the outline between
+    // BeginGL and EndGL; OnOpenGLDrawText draws the kind's text through the
+    // tool and keeps the box it covers. HitTest with b: whether the
+    // redline lies inside the rectangle from a to b (edges included); without
+    // b: whether a hits a tag's or text's label (never a line, ellipse or
+    // cloud). The tolerance is not used.
+    virtual void OnOpenGLDraw(LcOpRedlineTool *tool) const;
+    virtual void OnOpenGLDrawText(LcOpRedlineTool *tool) const;
+    virtual int HitTest(double tolerance, const LcLPos2f *a, const LcLPos2f *b) const;
+
+    // The frustum of the camera with near 1 and far 2, whose near plane
+    // holds the redline points.
+    static LcLFrustum3f MakeCameraSpaceFrustum(const LcNvCamera &camera);
+    // Window coordinates (0 to 1 across the window) to camera space, and
+    // back.
+    static LcLPos2f WindowToCameraSpace(const LcLFrustum3f &frustum, const LcLPos2f &window);
+    static LcLPos2f CameraToWindowSpace(const LcLFrustum3f &frustum, const LcLPos2f &point);
+    static LcLPos2f WindowToCameraSpace(const LcNvCamera &camera, const LcLPos2f &window);
+    static LcLPos2f CameraToWindowSpace(const LcNvCamera &camera, const LcLPos2f &point);
+    // The OpenGL state around redline drawing: the viewer's camera with
+    // near 1 and far 2, lighting, stipple, texturing and clip planes off.
+    static void BeginGL(const LcOaViewer *viewer);
+    static void EndGL();
+    // A vertex of point at the redline depth, just beyond the near plane.
+    static void GLVertex(const LcLPos2f &point);
+    static constexpr float kRedlineDepth = -1.0000100135803223f;
+
     int GetLineThickness() const { return m_line_thickness; }
     void SetLineThickness(int thickness) { m_line_thickness = thickness; }
     void GetLineColor(double *r, double *g, double *b) const;
@@ -81,6 +120,10 @@ protected:
     int EqualsBase(const LcOpRedline *other) const;
     // Opens the kind's element and describes the attributes and contents.
     void SerialiseElementXML(LcUXMLStream *stream, const unsigned short *element);
+    // glLineWidth and glColor3d of this redline.
+    void SetLineGL() const;
+    // An ellipse filling the box of corners a and b, as two cubic curves.
+    static void DrawEllipseGL(const LcLPos2f &a, const LcLPos2f &b);
 
 private:
     int m_line_thickness = 1;

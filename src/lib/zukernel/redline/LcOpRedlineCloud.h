@@ -29,6 +29,12 @@ public:
     static void pointsCallback(LcUXMLStream *stream, const unsigned short *name, void *cloud);
     static void newpointCallback(LcUXMLStream *stream, const unsigned short *name, void *cloud);
 
+    // One quadratic arc from each outline point through its control point
+    // to the next, the last closing the cloud; nothing below two points.
+    void OnOpenGLDraw(LcOpRedlineTool *tool) const override;
+    // Every outline point inside (control points are not tested).
+    int HitTest(double tolerance, const LcLPos2f *a, const LcLPos2f *b) const override;
+
     const std::vector<LcLPos2f> &GetPoints() const { return m_points; }
 
     // Entries read from one "points" element at most; the rest of a larger

@@ -11,6 +11,8 @@ public:
     LcOpRedlineEllipse(const LcLPos2f &a, const LcLPos2f &b) : LcOpRedlineTwoPoint(a, b) {}
 
     Type GetType() const override { return eRL_ELLIPSE; }
+    void OnOpenGLDraw(LcOpRedlineTool *tool) const override;
+    int HitTest(double tolerance, const LcLPos2f *a, const LcLPos2f *b) const override;
     // The element "rlellipse".
     void SerialiseXML(LcUXMLStream *stream) override;
 };

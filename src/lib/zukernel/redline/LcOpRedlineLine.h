@@ -11,6 +11,8 @@ public:
     LcOpRedlineLine(const LcLPos2f &a, const LcLPos2f &b) : LcOpRedlineTwoPoint(a, b) {}
 
     Type GetType() const override { return eRL_LINE; }
+    void OnOpenGLDraw(LcOpRedlineTool *tool) const override;
+    int HitTest(double tolerance, const LcLPos2f *a, const LcLPos2f *b) const override;
     // The element "rlline".
     void SerialiseXML(LcUXMLStream *stream) override;
 };

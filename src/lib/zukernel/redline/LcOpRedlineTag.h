@@ -35,6 +35,18 @@ public:
     static void pos3dCallback(LcUXMLStream *stream, const unsigned short *name, void *tag);
     static void boundsCallback(LcUXMLStream *stream, const unsigned short *name, void *tag);
 
+    // An ellipse around the label and a leader to the anchor; the label is
+    // the tag's number, drawn first by OnOpenGLDrawText.
+    void OnOpenGLDraw(LcOpRedlineTool *tool) const override;
+    void OnOpenGLDrawText(LcOpRedlineTool *tool) const override;
+    int HitTest(double tolerance, const LcLPos2f *a, const LcLPos2f *b) const override;
+    // The box the last drawing of the number covered, and that box widened
+    // by 0.7 of its width on each side and 0.45 of its height above and
+    // below (the outline).
+    const LcLBox2f &GetLabelBox() const { return m_label_box; }
+    void SetLabelBox(const LcLBox2f &box) const { m_label_box = box; }
+    LcLBox2f GetOutlineBox() const;
+
     std::uint64_t GetId() const { return m_id; }
     void SetId(std::uint64_t id) { m_id = id; }
     const LcLPos2f &GetPos2dA() const { return m_a; }
@@ -51,5 +63,6 @@ private:
     int m_pos3d_valid = 0;
     LcLPos3f m_pos3d = LcLPos3f(0.0, 0.0, 0.0);
     int m_box_valid = 0;
+    mutable LcLBox2f m_label_box = LcLBox2f(LcLPos2f(0.0, 0.0), LcLPos2f(0.0, 0.0));
     LcLBox3f m_box;
 };

@@ -26,11 +26,18 @@ public:
     void SerialiseContentsXML(LcUXMLStream *stream) override;
     static void textCallback(LcUXMLStream *stream, const unsigned short *name, void *redline);
 
+    void OnOpenGLDrawText(LcOpRedlineTool *tool) const override;
+    int HitTest(double tolerance, const LcLPos2f *a, const LcLPos2f *b) const override;
+    // The box the last drawing of the text covered.
+    const LcLBox2f &GetLabelBox() const { return m_label_box; }
+    void SetLabelBox(const LcLBox2f &box) const { m_label_box = box; }
+
     const unsigned short *GetText() const { return m_text.GetString(); }
     void SetText(const unsigned short *text) { m_text = text; }
     const LcLPos2f &GetPos2d() const { return m_pos; }
 
 private:
     LcUWideString m_text;
+    mutable LcLBox2f m_label_box = LcLBox2f(LcLPos2f(0.0, 0.0), LcLPos2f(0.0, 0.0));
     LcLPos2f m_pos = LcLPos2f(0.0, 0.0);
 };
