@@ -21,6 +21,7 @@
 #include "fileurl/LcUFileURL.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpProgress.h"
+#include "resource/LcUResource.h"
 #include "status/LcOpFileStatus.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideString.h"
@@ -96,8 +97,10 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
             return 0;
         unsigned flags = publish->GetFlags();
         if ((flags & LcOpTkdFormat::eEXPIRES) && Now() > publish->GetExpiryDate()) {
+            // The report names the reason; a missing text still reports the code.
             if (progress)
-                progress->ProgressError(kExpiredErrorCode, kEmpty, 1);
+                progress->ProgressError(kExpiredErrorCode, LcUResource::FindString(kExpiredTextKey, kEmpty),
+                                        1);
             return 0;
         }
         encryptVersion = LcOpTkdFormat::PasswordEncryptVersion(chunk->GetStream()->GetCurrentReadVersion());
@@ -138,6 +141,7 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
         return 0;
     stream->GetDocument()->SetPartition(root);
     partChunk->ReleasePartition();
+    m_read_version = partChunk->GetStream() ? partChunk->GetStream()->GetCurrentReadVersion() : 0;
 
     if (protectedDoc) {
         // The password that opened the document stays with it, so that it
@@ -311,6 +315,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
     if (m_read_settings)
         m_settings.Read(m_section.c_str());
     document->ReleaseFile();
+    m_read_version = 0;
 
     LcOpTkdFileRef *ref = nullptr;
     int opened = Open(name, document, forced, &ref);

@@ -74,6 +74,10 @@ public:
     // The file status of a chunk stream's error id after a failed read.
     static int StatusForError(int error);
 
+    // The archive version of the partition of the last document read; 0
+    // when none was read.
+    int GetReadVersion() const { return m_read_version; }
+
     // Opens name (or reads the forced chunk file) and reads its header and
     // directory into a new open document for document (*out, one reference
     // the caller owns). 0, or the file status of the failure (*out null).
@@ -103,5 +107,6 @@ private:
     LcOpTkdFormatSettings m_settings;
     int m_read_settings = 1;
     int m_page_forced = 0;
+    int m_read_version = 0;
     LcUFileURL *m_file_url = nullptr;
 };

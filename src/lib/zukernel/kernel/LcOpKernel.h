@@ -43,7 +43,13 @@
 #include "undo/LcOpUndoBlockList.h"
 
 class LcOaViewer;
+class LcOpFilePlugin;
 class LcOpModel;
+class LcOpScenePlugin;
+class LcOpScenePropsPlugin;
+class LcOpSceneSetPlugin;
+class LcUChunkFile;
+struct LcOpKernelFileData;
 class LcOpProgress;
 class LcOpTarnwickScene;
 class LcOpUndoWriteToken;
@@ -160,6 +166,21 @@ public:
     // follow the new units, and its defaults become the global properties'
     // default viewer (kept in metres) in the new units.
     virtual void ModelUnitsChanged(int oldUnits, int newUnits);
+
+    // Loading (see LcOpKernelLoad.cpp). A load replaces the review with the
+    // file's models and review data; it answers the load status's warning
+    // bits on success, else the failure (LcOpFileStatus), reported through
+    // progress: eCANNOT_OPEN when the file cannot be opened, eNO_LOADER
+    // when no plug-in loads it.
+    virtual int LoadFile(const unsigned short *name, LcOpProgress *progress);
+    // A published document or file set from a chunk file the caller holds
+    // (name only names it in messages), or from name when there is no file;
+    // eCANNOT_OPEN with neither.
+    virtual int LoadTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
+    virtual int LoadTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
+    // The file plug-in for name: purpose LcOpPlugin::eCAP_LOAD to open,
+    // eCAP_SAVE to save.
+    virtual LcOpFilePlugin *FindPluginForFile(const unsigned short *name, unsigned purpose);
 
     // Model i; none for an index out of range.
     LcOpModel *GetModel(int i) const;
@@ -311,6 +332,8 @@ protected:
     void UpdateRootPartition(int style, int key, LcOpProgress *progress);
     // Two distant lights and an ambient colour for a root that has none.
     void AddDefaultSceneLights();
+    // Told of the plug-in after each successful load or save; nothing here.
+    virtual void UsedPlugin(LcOpScenePropsPlugin *plugin);
 
     // LcOpLockTable::Host.
     int IsCopyingCurrentView() override { return m_applying_view; }
@@ -358,6 +381,17 @@ private:
     int HasHeldWrite() const;
     // Overwrites the cached passwords in memory and forgets them.
     void WipeCachedPasswords();
+    // Loading: the common steps, one model through a scene plug-in, a file
+    // set's models through a scene-set plug-in, and a model's cache.
+    int LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int fastMerge);
+    int LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcOpModel *model);
+    int LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
+                     LcOaPartition **root, int invalidate);
+    int LoadAutoCache(LcOpScenePlugin *plugin, const unsigned short *name, LcOpModel *model,
+                      LcOpProgress *progress, int isCacheFile);
+    // The name messages give a file held by the caller: name, else the
+    // current file name, else empty.
+    void MakeProgressFilename(const unsigned short *name, LcUWideStringBuffer *out) const;
     void EndCurrUndoContext();
     void ClearCurrUndoContext();
     void LimitUndoBuffer();

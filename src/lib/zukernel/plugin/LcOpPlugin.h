@@ -61,6 +61,8 @@ public:
         eCAP_LOAD = 0x1,
         eCAP_SAVE = 0x2,
         eCAP_LOAD_PROGRESS = 0x4,
+        // The plug-in's save takes the progress object.
+        eCAP_SAVE_PROGRESS = 0x8,
         eCAP_RESOLVE_XREFS = 0x10,
         eCAP_DONT_CACHE = 0x200,
         eCAP_SCENE_XREFS = 0x400,

@@ -1,9 +1,6 @@
 #include "plugindb/LcOpDB.h"
 
-#include <array>
 #include <cerrno>
-#include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits.h>
@@ -14,6 +11,9 @@
 #include <vector>
 
 #include "config/LcOpConfigParser.h"
+#include "docplugin/LcOpQelPlugin.h"
+#include "docplugin/LcOpQelSetPlugin.h"
+#include "docplugin/LcOpTkcPlugin.h"
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "file/LcUSysDirHandle.h"
@@ -25,6 +25,7 @@
 #include "name/LcOaName.h"
 #include "plugin/LcOpFilePlugin.h"
 #include "plugin/LcOpPlugin.h"
+#include "plugin/LcOpPluginCallGuard.h"
 #include "plugin/LcOpPluginList.h"
 #include "plugin/LcOpScenePlugin.h"
 #include "plugin/LcOpSceneSetPlugin.h"
@@ -79,6 +80,23 @@ struct State
     unsigned m_property_bits = 0;
     LcOpScenePlugin *m_tarnwick = nullptr;
     LcOpSceneSetPlugin *m_tarnwick_set = nullptr;
+    // Set while the built-in plug-ins are registered.
+    int m_built_ins = 0;
+};
+
+// The built-in document plug-ins, in registration order: name, number of
+// the format name's text in module "zupqel", write version, and whether it
+// is a file-set plug-in; the entry without a name is the cache-file one.
+struct BuiltInDocumentPlugin
+{
+    const char *m_name;
+    int m_text_number;
+    int m_write_version;
+    int m_set;
+};
+constexpr BuiltInDocumentPlugin kBuiltInDocumentPlugins[] = {
+    {"zupqel", 0, 72, 0},   {"zuptkf", 1, 72, 1},  {nullptr, 0, 0, 0},    {"zupqel_3", 7, 19, 0},
+    {"zuptkf_3", 8, 19, 1}, {"zupqel_2", 2, 3, 0}, {"zuptkf_2", 3, 3, 1},
 };
 
 State *s_state = nullptr;
@@ -129,18 +147,13 @@ LcOpSceneCreator *FindSceneCreator(const char *name)
     return LcOpScenePlugin::IsA(plugin) ? static_cast<LcOpScenePlugin *>(plugin) : nullptr;
 }
 
-// The process state that a module's entry might change, restored after it:
-// the locale and the fault handlers.
+// While a module's entry runs: the process state it might change is put
+// back after it, and the errors it posts are taken, never fatal.
 class EntryGuard
 {
 public:
-    EntryGuard()
+    EntryGuard() : m_saved_handler(LcUError::GetHandler(-1, nullptr))
     {
-        const char *locale = std::setlocale(LC_ALL, nullptr);
-        m_locale = locale ? locale : "";
-        for (size_t i = 0; i < kSignals.size(); ++i)
-            sigaction(kSignals[i], nullptr, &m_actions[i]);
-        m_saved_handler = LcUError::GetHandler(-1, nullptr);
         LcUError::SetHandler(&TakeModuleReport, -1, nullptr);
     }
     ~EntryGuard()
@@ -149,20 +162,12 @@ public:
             LcUError::SetHandler(m_saved_handler, -1, nullptr);
         else
             LcUError::RemoveHandler(-1, nullptr);
-        for (size_t i = 0; i < kSignals.size(); ++i)
-            sigaction(kSignals[i], &m_actions[i], nullptr);
-        const char *locale = std::setlocale(LC_ALL, nullptr);
-        // Put back only what the module changed.
-        if (!m_locale.empty() && (!locale || m_locale != locale))
-            std::setlocale(LC_ALL, m_locale.c_str());
     }
     EntryGuard(const EntryGuard &) = delete;
     EntryGuard &operator=(const EntryGuard &) = delete;
 
 private:
-    static constexpr std::array<int, 5> kSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-    std::string m_locale;
-    struct sigaction m_actions[5];
+    LcOpPluginCallGuard m_process_state;
     LcUError::Handler m_saved_handler;
 };
 
@@ -310,9 +315,22 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
         return;
     s_state->m_plugin_dir = directory;
     LcUResource::SetAppDir(directory);
-    // The kernel's own document plug-ins register here once they exist; the
-    // first scene and file-set plug-ins of the system's own formats become
-    // the native ones.
+    // The built-in document plug-ins come first, so that they win over
+    // modules that claim the same suffixes; the first two become the native
+    // ones.
+    if (!s_state->m_built_ins) {
+        s_state->m_built_ins = 1;
+        for (const BuiltInDocumentPlugin &entry : kBuiltInDocumentPlugins) {
+            if (!entry.m_name)
+                LoadPlugin(new LcOpTkcPlugin, eLOAD_DEFAULT);
+            else if (entry.m_set)
+                LoadPlugin(new LcOpQelSetPlugin(entry.m_name, entry.m_text_number, entry.m_write_version),
+                           eLOAD_DEFAULT);
+            else
+                LoadPlugin(new LcOpQelPlugin(entry.m_name, entry.m_text_number, entry.m_write_version),
+                           eLOAD_DEFAULT);
+        }
+    }
     if (!loadModules || LcUWideString::IsEmpty(directory))
         return;
     std::string folder = Utf8(directory);
@@ -505,6 +523,7 @@ void LcOpDB::ReleasePlugins()
         s_state->m_tarnwick_set->Unref();
     s_state->m_tarnwick = nullptr;
     s_state->m_tarnwick_set = nullptr;
+    s_state->m_built_ins = 0;
     std::vector<LcOpPlugin *> plugins;
     plugins.swap(s_state->m_plugins);
     s_state->m_input_plugins.clear();

@@ -54,8 +54,12 @@ public:
     static LcUWideString GetPluginDir();
     static int GetInstallDir(LcUWideStringBuffer *dir);
 
-    // Registers the built-in plug-ins and, with loadModules, the modules of
-    // directory. Called once per process.
+    // The number of built-in plug-ins: the published-document, file-set
+    // and cache-file plug-ins and the writers of two older versions.
+    static constexpr int kNumBuiltInPlugins = 7;
+
+    // Registers the built-in plug-ins (once until ReleasePlugins) and, with
+    // loadModules, the modules of directory. Called once per process.
     static void LoadPlugins(const unsigned short *directory, int loadModules);
     // Registers plugin; the database takes it over. Answers 1.
     static int LoadPlugin(LcOpPlugin *plugin, LoadType type);

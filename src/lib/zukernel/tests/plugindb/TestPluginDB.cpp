@@ -203,16 +203,18 @@ TEST_F(PluginDBTest, ModuleIsFoundEnteredConfiguredAndChosenBySuffix)
 
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
     EXPECT_EQ(Utf8(LcOpDB::GetPluginDir().GetString()), m_dir);
-    ASSERT_EQ(LcOpDB::GetNumPlugins(), 2);
+    // The module's plug-ins come after the built-in ones.
+    constexpr int kFirst = LcOpDB::kNumBuiltInPlugins;
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), kFirst + 2);
     EXPECT_EQ(LcOpDB::GetNumModules(), 1);
     EXPECT_FALSE(IsMapped("libzuptestres.so"));
     EXPECT_FALSE(IsMapped("libzuptestres_deu.so"));
     EXPECT_TRUE(IsMapped("libzuptest.so"));
 
     // Entered through the main export only.
-    LcOpPlugin *scene = LcOpDB::GetPlugin(0);
+    LcOpPlugin *scene = LcOpDB::GetPlugin(kFirst);
     EXPECT_STREQ(scene->GetName(), "zuptest");
-    EXPECT_STREQ(LcOpDB::GetPlugin(1)->GetName(), "zuptest_gui");
+    EXPECT_STREQ(LcOpDB::GetPlugin(kFirst + 1)->GetName(), "zuptest_gui");
     EXPECT_EQ(LcOpDB::GetPluginByName("zuptest_entry"), nullptr);
     EXPECT_EQ(LcOpDB::GetPluginByName("zuptest"), scene);
     EXPECT_EQ(LcOpDB::GetPluginByName(nullptr), nullptr);
@@ -225,7 +227,7 @@ TEST_F(PluginDBTest, ModuleIsFoundEnteredConfiguredAndChosenBySuffix)
     LcUStringBuffer id;
     scene->GetParameterId(0, &id);
     EXPECT_STREQ(id.GetString(), "detail");
-    LcOpDB::GetPlugin(1)->GetDisplayName(&text);
+    LcOpDB::GetPlugin(kFirst + 1)->GetDisplayName(&text);
     EXPECT_EQ(Utf8(text.GetString()), "zuptest_gui");
     EXPECT_EQ(m_reports->Count("Plugin 1 loaded from \"" + Path("libzuptest.so") + "\" has unexpected type"),
               1);
@@ -294,7 +296,7 @@ TEST_F(PluginDBTest, BadModulesAndConfigurationsAreReportedAndLoadingGoesOn)
     struct sigaction after;
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ((void *)after.sa_handler, (void *)faults.sa_handler);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), 2);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins + 2);
     EXPECT_NE(LcOpDB::GetPluginByName("zuptest"), nullptr);
     EXPECT_EQ(LcOpDB::GetNumModules(), 1);
     // The bad configuration counts as absent.
@@ -315,13 +317,14 @@ TEST_F(PluginDBTest, ModulesComeOnlyFromAPrivatePluginFolder)
 {
     Copy("libzuptest.so", "libzuptest.so");
 
+    // The built-in plug-ins are registered whatever the folder.
     LcOpDB::LoadPlugins(Wide("relative/plugins"), 1);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), 0);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
     EXPECT_EQ(m_reports->Count("is not an absolute path"), 1);
 
     chmod(m_dir.c_str(), 0777);
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), 0);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
     EXPECT_EQ(m_reports->Count("may be changed by other users"), 1);
     chmod(m_dir.c_str(), 0700);
 
@@ -331,7 +334,7 @@ TEST_F(PluginDBTest, ModulesComeOnlyFromAPrivatePluginFolder)
     m_files.push_back(Path("libzuplink.so"));
     unlink(Path("libzuptest.so").c_str());
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), 0);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
     EXPECT_EQ(m_reports->Count("Can't load plugin dll \"" + Path("libzuplink.so") + "\""), 1);
 }
 
@@ -355,7 +358,8 @@ TEST_F(PluginDBTest, ControlModeLoadsOnlyModulesThatAllowIt)
             for (const char *name : {"libzuptest.so", "libzuptest0.cfg"})
                 unlink(Path(name).c_str());
             rmdir(m_dir.c_str());
-            std::exit(without == 0 && with == 2 ? 0 : 1);
+            const int builtIn = LcOpDB::kNumBuiltInPlugins;
+            std::exit(without == builtIn && with == builtIn + 2 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -473,6 +477,7 @@ TEST_F(PluginDBTest, HostsRegisterPluginsThatAreFoundInRegistrationOrder)
     EXPECT_EQ(LcOpDB::GetInputPlugin(0), input);
     EXPECT_NE(LcOpDB::HasPropertyPlugin(LcOpPlugin::eCAP_PROPERTY_TEXT), 0);
     EXPECT_EQ(LcOpDB::HasPropertyPlugin(LcOpPlugin::eCAP_PROPERTY_NAME), 0);
-    // No built-in document plug-in is registered yet, so none is native.
+    // Before LoadPlugins no built-in document plug-in is registered, so none
+    // is native.
     EXPECT_EQ(LcOpDB::GetTarnwickPlugin(), nullptr);
 }

@@ -1,0 +1,561 @@
+// Document loading: opening a published document, a file set or a model
+// file replaces the review. The plug-in database names the plug-in that
+// understands the file; the kernel empties itself and, under one forced
+// write scope, loads one model through a scene plug-in, or every model a
+// file set lists through a scene-set plug-in. The models' partitions become
+// the root partition, the review elements that came with the documents
+// become the kernel's, default props and lights fill in what the documents
+// lack, undo is cleared and the load-file event tells the watchers.
+//
+// Every failure is reported once through the progress object (see
+// LcOpFileStatus) before the load returns it.
+#include "attribute/LcOaExPublishAttribute.h"
+#include "attribute/LcOaTransform.h"
+#include "cache/LcOpCacheXref.h"
+#include "docplugin/LcOpQelPlugin.h"
+#include "docplugin/LcOpQelSetPlugin.h"
+#include "docplugin/LcOpTkcPlugin.h"
+#include "error/LcUError.h"
+#include "file/LcUSysFile.h"
+#include "fileurl/LcUFileURL.h"
+#include "kernel/LcOpKernel.h"
+#include "kernel/LcOpKernelFileData.h"
+#include "kernel/LcOpKernelPlugins.h"
+#include "kernel/LcOpKernelWriteScope.h"
+#include "model/LcOpModel.h"
+#include "partition/LcOaPartition.h"
+#include "plugin/LcOpPluginCallGuard.h"
+#include "plugin/LcOpScenePlugin.h"
+#include "plugin/LcOpSceneSetPlugin.h"
+#include "plugindb/LcOpDB.h"
+#include "progress/LcOpProgress.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
+#include "scene/LcOpScene.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideLiteral.h"
+#include "string/LcUWideStringBuffer.h"
+#include "transform/LcLTransform3f.h"
+
+namespace
+{
+
+// Text keys of the progress texts, module "lcopkernel".
+constexpr int kKeyLoadModel = 18;
+constexpr int kKeyCompleteModel = 19;
+constexpr int kKeyUpdateRoot = 21;
+
+// Shares of the enclosing progress: emptying the kernel, reading a file
+// set's header, its models, assembling the root, completing a model, and
+// resolving a reference to a local file.
+constexpr double kClearShare = 0.01;
+constexpr double kSetHeaderShare = 0.01;
+constexpr double kSetModelsShare = 0.8;
+constexpr double kSetRootShare = 0.5;
+constexpr double kCompleteShare = 0.75;
+constexpr double kResolveShare = 0.1;
+// A model's load takes all of what remains for the native plug-in, a
+// quarter when a cache could be written afterwards, half otherwise.
+constexpr double kNativeLoadShare = 1.0;
+constexpr double kCachingLoadShare = 0.25;
+constexpr double kLoadShare = 0.5;
+
+// Capability bits of a plug-in whose models are never cached.
+constexpr unsigned kNoCacheCaps = 0x80 | 0x100 | LcOpPlugin::eCAP_DONT_CACHE;
+// The load status bits a successful load answers.
+constexpr int kReturnedWarnings = LcOpFileStatus::kWarningMask;
+
+constexpr LcUWideLiteral kTkdSuffix(u".tkd");
+const unsigned short kEmpty[1] = {0};
+
+// The progress object's working file name for the span of one step.
+class WorkingName
+{
+public:
+    WorkingName(LcOpProgress *progress, const unsigned short *name) : m_progress(progress)
+    {
+        if (!m_progress)
+            return;
+        m_kept = m_progress->GetWorkingFilename();
+        m_progress->SetWorkingFilename(name);
+    }
+    ~WorkingName()
+    {
+        if (m_progress)
+            m_progress->SetWorkingFilename(m_kept.GetString());
+    }
+    WorkingName(const WorkingName &) = delete;
+    WorkingName &operator=(const WorkingName &) = delete;
+
+private:
+    LcOpProgress *m_progress;
+    LcUWideString m_kept;
+};
+
+// A name's text the way messages show it.
+void DisplayName(const unsigned short *name, LcUWideStringBuffer *out)
+{
+    if (!name || !LcUFileURL::CalculateURLDisplayName(name, out) || out->IsEmpty())
+        out->SetString(name ? name : kEmpty);
+}
+
+// The kernel's text of key with the display name put in.
+void KeyText(int key, const unsigned short *displayName, LcUWideStringBuffer *out)
+{
+    LcOpKernelPlugins *plugins = LcOpKernelPlugins::Get();
+    const unsigned short *text =
+        plugins ? plugins->LookupResourceString(LcOpKernel::kResourceModule, key) : nullptr;
+    LcOpFileStatus::FillPlaceholder(text ? text : kEmpty, displayName, out);
+}
+
+int IsZero(const LcLVec3f &v)
+{
+    return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0;
+}
+
+LcLUnitVec3f Unit(const LcLVec3f &v)
+{
+    LcLUnitVec3f unit;
+    unit.SetUnitValue(v[0], v[1], v[2]);
+    return unit;
+}
+
+} // namespace
+
+LcOpFilePlugin *LcOpKernel::FindPluginForFile(const unsigned short *name, unsigned purpose)
+{
+    return LcOpDB::FindPluginForFile(name, purpose);
+}
+
+void LcOpKernel::UsedPlugin(LcOpScenePropsPlugin *) {}
+
+void LcOpKernel::MakeProgressFilename(const unsigned short *name, LcUWideStringBuffer *out) const
+{
+    if (name)
+        out->SetString(name);
+    else if (m_current_file_name.GetString())
+        out->SetString(m_current_file_name.GetString());
+    else
+        out->SetString(kEmpty);
+}
+
+int LcOpKernel::LoadFile(const unsigned short *name, LcOpProgress *progress)
+{
+    if (!CheckFileCanOpen(name, progress))
+        return LcOpFileStatus::eCANNOT_OPEN;
+    LcOpFilePlugin *plugin = FindPluginForFile(name, LcOpPlugin::eCAP_LOAD);
+    if (!plugin || !plugin->IsScenePropsPlugin()) {
+        ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, name, progress);
+        return LcOpFileStatus::eNO_LOADER;
+    }
+    LcUStringBuffer multi;
+    LcUWideString::ExtractMultiString(name, &multi);
+    LcUError::Log("LcOpKernel::LoadFile %s\n", multi.GetString() ? multi.GetString() : "");
+    LcOpKernelFileData data{name, name, name, progress};
+    return LoadCommon(static_cast<LcOpScenePropsPlugin *>(plugin), &data, 1);
+}
+
+int LcOpKernel::LoadTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
+{
+    auto *plugin = dynamic_cast<LcOpQelPlugin *>(LcOpDB::GetTarnwickPlugin());
+    if (!file && !name)
+        return LcOpFileStatus::eCANNOT_OPEN;
+    if (!plugin) {
+        ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, name, progress);
+        return LcOpFileStatus::eNO_LOADER;
+    }
+    if (!file) {
+        LcOpKernelFileData data{name, name, name, progress};
+        return LoadCommon(plugin, &data, 1);
+    }
+    LcUWideStringBuffer display;
+    MakeProgressFilename(name, &display);
+    LcOpKernelFileData data{nullptr, nullptr, display.GetString(), progress};
+    plugin->SetForcedFile(file);
+    int status = LoadCommon(plugin, &data, 1);
+    plugin->SetForcedFile(nullptr);
+    return status;
+}
+
+int LcOpKernel::LoadTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
+{
+    auto *plugin = dynamic_cast<LcOpQelSetPlugin *>(LcOpDB::GetTarnwickSetPlugin());
+    if (!file && !name)
+        return LcOpFileStatus::eCANNOT_OPEN;
+    if (!plugin) {
+        ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, name, progress);
+        return LcOpFileStatus::eNO_LOADER;
+    }
+    if (!file) {
+        LcOpKernelFileData data{name, name, name, progress};
+        return LoadCommon(plugin, &data, 1);
+    }
+    LcUWideStringBuffer display;
+    MakeProgressFilename(name, &display);
+    LcOpKernelFileData data{nullptr, nullptr, display.GetString(), progress};
+    plugin->SetForcedFile(file);
+    int status = LoadCommon(plugin, &data, 1);
+    plugin->SetForcedFile(nullptr);
+    return status;
+}
+
+int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int)
+{
+    // The event names the file in hand while it loads; the name it had is
+    // put back on every way out.
+    struct EventName
+    {
+        LcUWideString *m_name;
+        LcUWideString m_kept;
+        ~EventName() { *m_name = m_kept; }
+    } eventName{&m_load_file_event.m_file_name, m_load_file_event.m_file_name};
+    if (data->m_file_name)
+        m_load_file_event.m_file_name = data->m_file_name;
+
+    // A file set is merged in place only by the append and merge
+    // operations; a load always starts from an empty review.
+    LcOpProgress *progress = data->m_progress;
+    if (progress)
+        progress->BeginSubOp(kClearShare, nullptr);
+    DeleteKernelContents();
+    if (progress)
+        progress->EndSubOp(1);
+
+    {
+        LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
+        ClearLoadStatus();
+        int loaded = 0;
+        if (LcOpScenePlugin::IsA(plugin)) {
+            auto *model = new LcOpModel;
+            if (LoadScene(static_cast<LcOpScenePlugin *>(plugin), data, model)) {
+                AppendModel(model);
+                LcOpScene *scene = model->GetScene();
+                m_scene_set.EditElements().Swap(scene->EditProps().EditElements());
+                m_scene_set.SetLinearUnits(model->GetLinearUnits());
+                m_scene_set.SetUpVector(model->GetUpVector());
+                m_scene_set.SetNorthVector(model->GetNorthVector());
+                AddSceneInitialView(model);
+                scene->EditProps().EditElements().Clear();
+                SetRootPartition(model->GetPartition());
+                model->ApplyToPartition(model->GetPartition());
+                UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, kKeyUpdateRoot, progress);
+                loaded = 1;
+            } else {
+                delete model;
+            }
+        } else if (LcOpSceneSetPlugin::IsA(plugin)) {
+            m_scene_set.EditElements().Clear();
+            loaded = LoadSceneSet(static_cast<LcOpSceneSetPlugin *>(plugin), data, &m_scene_set, &m_root, 1);
+        }
+        if (m_root && m_root->GetLinearUnits())
+            ModelUnitsChanged(0, m_root->GetLinearUnits());
+        AddDefaultSceneProps();
+        if (!loaded && GetFileCount() == 0)
+            return GetLoadStatus();
+        if (progress && progress->WasCanceled())
+            ReportUpdateCancel(progress);
+        UsedPlugin(plugin);
+        if (m_root && !m_root->GetNumLights() && IsZero(m_root->GetGlobalAmbient()))
+            AddDefaultSceneLights();
+        if (data->m_current_name)
+            m_current_file_name = data->m_current_name;
+    }
+    plugin->PostLoad(this);
+    ClearModifiedFlags();
+    ClearUndo();
+    RaiseEvent(&m_load_file_event);
+    return GetLoadStatus() & kReturnedWarnings;
+}
+
+int LcOpKernel::LoadAutoCache(LcOpScenePlugin *, const unsigned short *, LcOpModel *, LcOpProgress *, int)
+{
+    // There is no model cache reader yet: a cache file has no loader, and a
+    // model is always read from its own file.
+    return LcOpFileStatus::eNO_LOADER;
+}
+
+int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcOpModel *model)
+{
+    LcOpProgress *progress = data->m_progress;
+    if (data->m_file_name && !CheckFileCanOpen(data->m_file_name, progress))
+        return 0;
+    LcUWideString file(data->m_display_name ? data->m_display_name : kEmpty);
+    LcUWideString current(data->m_current_name);
+    struct EventName
+    {
+        LcUWideString *m_name;
+        LcUWideString m_kept;
+        ~EventName() { *m_name = m_kept; }
+    } eventName{&m_load_file_event.m_file_name, m_load_file_event.m_file_name};
+    m_load_file_event.m_file_name = file;
+
+    int mayCache = (plugin->GetCapBits() & kNoCacheCaps) == 0;
+    if (data->m_file_name && LcOpTkcPlugin::IsTkcPlugin(plugin)) {
+        int status = LoadAutoCache(nullptr, data->m_file_name, model, progress, 1);
+        if (!CheckLoadStatus(status, file.GetString(), progress))
+            return 0;
+    }
+
+    LcUWideStringBuffer display;
+    DisplayName(file.GetString(), &display);
+    LcOpScene *scene = plugin->CreateScene(this);
+    if (!scene) {
+        ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded, file.GetString(),
+                        progress);
+        return 0;
+    }
+    int native = plugin->IsTarnwickPlugin();
+    double share = native ? kNativeLoadShare : mayCache ? kCachingLoadShare : kLoadShare;
+    int status;
+    {
+        LcUWideStringBuffer text;
+        KeyText(kKeyLoadModel, display.GetString(), &text);
+        if (progress)
+            progress->BeginSubOp(share, text.GetString());
+        WorkingName working(progress, file.GetString());
+        // Outside plug-ins may change the locale or the fault handlers.
+        LcOpPluginCallGuard guard;
+        status = plugin->Load(scene, LcUWideString(data->m_file_name ? data->m_file_name : file.GetString()),
+                              progress);
+    }
+    if (progress)
+        progress->EndSubOp(1);
+    if (!CheckLoadStatus(status, file.GetString(), progress)) {
+        delete scene;
+        return 0;
+    }
+    model->SetScene(scene);
+    scene->Describe(&model->EditValidData());
+    model->EditValidData().UpdateResolvedData(nullptr);
+    if (native)
+        model->EditValidData().Clear();
+
+    model->SetName(display.IsEmpty() ? file.GetString() : display.GetString());
+    model->SetFilename(file.GetString());
+    model->SetPluginName(plugin->GetName());
+    if (native)
+        model->SetNative(1);
+    LcOaPartition *partition = scene->GetPartition();
+    // A plug-in that answers success without a model has loaded nothing:
+    // that is reported like a file without usable contents.
+    if (!partition) {
+        CheckLoadStatus(LcOpFileStatus::eNOTHING_USABLE, file.GetString(), progress);
+        return 0;
+    }
+    model->SetPartition(partition);
+    model->SetLinearUnits((LcOaUnit::Linear)partition->GetLinearUnits());
+    model->SetUpVector(Unit(partition->GetUpVector()));
+    model->SetNorthVector(Unit(partition->GetNorthVector()));
+
+    if (!current.IsNull()) {
+        auto *xref = new LcOpCacheXref(display.GetString(), current.GetString());
+        xref->UpdateResolvedData();
+        model->EditValidData().AddXref(xref);
+    }
+
+    // The document's password is kept so that it is not asked for again.
+    if (LcOaExPublishAttribute::GetClassType())
+        if (auto *publish = static_cast<LcOaExPublishAttribute *>(
+                partition->FindAttribute(LcOaExPublishAttribute::GetClassType())))
+            if ((publish->GetFlags() & LcOaPublishAttribute::ePASSWORD_PROTECTED) &&
+                !publish->GetPassword().IsEmpty())
+                AddCachedPassword(publish->GetPassword().GetString());
+
+    LcLTransform3f placement;
+    if (LcOaTransform::GetClassType())
+        if (auto *transform =
+                static_cast<LcOaTransform *>(partition->FindAttribute(LcOaTransform::GetClassType())))
+            transform->Execute(&placement);
+    model->EditMatrix() = placement.GetLinear();
+    model->EditTranslation() = placement.GetTranslation();
+
+    {
+        LcUWideStringBuffer text;
+        KeyText(kKeyCompleteModel, display.GetString(), &text);
+        if (progress)
+            progress->BeginSubOp(kCompleteShare, text.GetString());
+        scene->InitialUpdate(progress);
+        if (progress)
+            progress->EndSubOp(1);
+    }
+    if (!partition->GetTravRoot()) {
+        CheckLoadStatus(LcOpFileStatus::eNOTHING_USABLE, file.GetString(), progress);
+        return 0;
+    }
+    return 1;
+}
+
+int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
+                             LcOaPartition **root, int invalidate)
+{
+    LcOpProgress *progress = data->m_progress;
+    if (data->m_file_name && !CheckFileCanOpen(data->m_file_name, progress))
+        return 0;
+    const unsigned short *setName = data->m_display_name ? data->m_display_name : kEmpty;
+    LcOpProgress *setProgress = (plugin->GetCapBits() & LcOpPlugin::eCAP_LOAD_PROGRESS) ? progress : nullptr;
+
+    LcOpSceneSet read;
+    void *context = nullptr;
+    int status;
+    if (progress)
+        progress->BeginSubOp(kSetHeaderShare, nullptr);
+    {
+        WorkingName working(progress, setName);
+        status = plugin->LoadBegin(LcUWideString(data->m_file_name ? data->m_file_name : setName), &read,
+                                   &context, setProgress);
+    }
+    if (progress)
+        progress->EndSubOp(1);
+    if (!CheckLoadStatus(status, setName, progress))
+        return 0;
+    const int listed = read.GetSceneRefs().GetSize();
+    if (listed == 0)
+        return 1;
+
+    set->SetLinearUnits(read.GetLinearUnits());
+    set->SetUpVector(read.GetUpVector());
+    set->SetNorthVector(read.GetNorthVector());
+    set->EditSavedFilename() = read.GetSavedFilename();
+    LcUWideStringBuffer setDisplay;
+    DisplayName(setName, &setDisplay);
+
+    int result = 1;
+    if (progress)
+        progress->BeginSubOp(kSetModelsShare, nullptr);
+    for (int i = 0; i < listed; ++i) {
+        const LcOpSceneRef *ref = read.GetSceneRefs().Get(i);
+        LcUWideString resolved = ref->GetFilename();
+        // A reference that cannot be found is skipped without a report.
+        if (plugin->ResolveXRefNoDownload(setName, LcUWideString(setName), &resolved) !=
+            LcOpPlugin::eXREF_RESOLVED)
+            continue;
+        if (progress && progress->WasCanceled())
+            break;
+        if (progress)
+            progress->BeginSubOp(1.0 / (double)(listed - i), resolved.GetString());
+        WorkingName working(progress, resolved.GetString());
+        int usable = 1;
+        // Published documents are read where they are, by range when
+        // remote; other files are fetched to a local file first.
+        if (!LcUSysFile::HasFileExtensionW(resolved.GetString(), kTkdSuffix)) {
+            if (progress)
+                progress->BeginSubOp(kResolveShare, nullptr);
+            LcUWideStringBuffer local;
+            usable = LcUFileURL::ResolveURLName(resolved.GetString(), &local);
+            if (progress)
+                progress->EndSubOp(1);
+            if (usable)
+                resolved = local.GetString();
+        }
+        LcOpScenePlugin *modelPlugin = nullptr;
+        if (usable) {
+            LcOpPlugin *named = LcOpDB::GetPluginByName(ref->GetPluginName().GetString());
+            if (LcOpScenePlugin::IsA(named) &&
+                static_cast<LcOpScenePlugin *>(named)->UnderstandsFile(resolved))
+                modelPlugin = static_cast<LcOpScenePlugin *>(named);
+            else if (LcOpFilePlugin *found = FindPluginForFile(resolved.GetString(), LcOpPlugin::eCAP_LOAD))
+                if (LcOpScenePlugin::IsA(found))
+                    modelPlugin = static_cast<LcOpScenePlugin *>(found);
+            if (!modelPlugin)
+                ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, setName, progress);
+        }
+        if (modelPlugin) {
+            auto *model = new LcOpModel;
+            LcOpKernelFileData modelData{resolved.GetString(), resolved.GetString(), resolved.GetString(),
+                                         progress};
+            if (LoadScene(modelPlugin, &modelData, model)) {
+                LcUWideStringBuffer modelDisplay;
+                DisplayName(resolved.GetString(), &modelDisplay);
+                model->SetName(modelDisplay.GetString());
+                model->SetPluginName(modelPlugin->GetName());
+                model->SetFlags(ref->GetFlags());
+                model->EditMatrix() = ref->GetMatrix();
+                model->EditTranslation() = ref->GetTranslation();
+                model->SetLinearUnits(ref->GetLinearUnits());
+                model->SetUpVector(ref->GetUpVector());
+                model->SetNorthVector(ref->GetNorthVector());
+                model->SetOverrides(ref->GetOverrideValues(), ref->GetOverrideMask());
+                set->EditSceneRefs().Append(model);
+                LcOpElementList &modelElements = model->GetScene()->EditProps().EditElements();
+                set->EditElements().SwapOver(modelElements, LcOpElementList::eOVERLAY_APPEND,
+                                             model->GetName().GetString());
+                AddSceneInitialView(model);
+                model->GetScene()->EditProps().EditElements().Clear();
+            } else {
+                delete model;
+                result = 0;
+            }
+        }
+        if (progress)
+            progress->EndSubOp(1);
+    }
+    if (progress) {
+        progress->EndSubOp(1);
+        progress->BeginSubOp(kSetRootShare, nullptr);
+    }
+
+    const int count = set->GetSceneRefs().GetSize();
+    LcOaPartition *assembled = nullptr;
+    if (count == 1) {
+        auto *model = dynamic_cast<LcOpModel *>(set->EditSceneRefs().Edit(0));
+        assembled = model ? model->GetPartition() : nullptr;
+        if (assembled) {
+            model->ApplyToPartition(assembled);
+            assembled->Ref();
+        }
+    } else if (count > 1) {
+        assembled = new LcOaPartition(1);
+        assembled->Ref();
+        assembled->SetLinearUnits(set->GetLinearUnits());
+        AddModelPartition(0, count, assembled, set, invalidate);
+    }
+    if (assembled) {
+        assembled->SetUpVector(set->GetUpVector());
+        assembled->SetNorthVector(set->GetNorthVector());
+        if (root == &m_root) {
+            SetRootPartition(assembled);
+            UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, kKeyUpdateRoot, progress);
+            SetRootPartition(nullptr);
+        } else {
+            assembled->Update(LcOaPartition::eUPDATE_IF_NEEDED);
+        }
+    }
+    if (count > 1 && invalidate)
+        for (int i = 0; i < count; ++i)
+            if (auto *model = dynamic_cast<LcOpModel *>(set->EditSceneRefs().Edit(i)))
+                if (model->GetPartition())
+                    model->GetPartition()->Invalidate();
+    if (progress)
+        progress->EndSubOp(1);
+
+    int merge = root == &m_root && count >= 2 && assembled &&
+                LcUSysRegistry::GetBoolean("Merge Duplicate Geometry", "On Load TKF", 1, 11);
+    if (merge && progress)
+        progress->BeginSubOp(kSetRootShare, nullptr);
+    status = plugin->LoadEnd(context, &read, assembled, setProgress);
+    if (merge && progress)
+        progress->EndSubOp(1);
+    if (!CheckLoadStatus(status, setName, progress)) {
+        if (assembled)
+            assembled->Unref();
+        set->Clear();
+        return 0;
+    }
+    if (merge) {
+        if (progress)
+            progress->BeginSubOp(1.0, LcUResource::FindString("zupqel_merge_duplicates", kEmpty));
+        assembled->MergeDuplicateGeometry(progress);
+        if (progress)
+            progress->EndSubOp(1);
+    }
+    set->EditElements().SwapOver(read.EditElements(), LcOpElementList::eOVERLAY_OVERLAY,
+                                 setDisplay.GetString());
+    if (root == &m_root) {
+        SetRootPartition(assembled);
+        if (assembled)
+            assembled->Unref();
+    } else {
+        *root = assembled;
+    }
+    return result;
+}
