@@ -3,8 +3,7 @@
 #include "selection/LcOpSelection.h"
 
 LcOpPathSelectedItState::LcOpPathSelectedItState(const LcOpSelection *selection, int atEnd)
-    : LcOpSelectItState(selection), m_paths(selection->GetPaths().Begin()), m_count(selection->GetNumPaths()),
-      m_index(atEnd ? m_count : -1)
+    : LcOpSelectItState(selection), m_index(atEnd ? selection->GetNumPaths() : -1)
 {
     if (!atEnd)
         Next();
@@ -12,7 +11,10 @@ LcOpPathSelectedItState::LcOpPathSelectedItState(const LcOpSelection *selection,
 
 void LcOpPathSelectedItState::Next()
 {
-    if (m_index < m_count)
+    // The vector is read at every step: a selection changed during a walk
+    // (which callers must not do) still never leads outside its paths.
+    int count = m_selection->GetNumPaths();
+    if (m_index < count)
         ++m_index;
-    m_current = m_index < m_count ? m_paths[m_index] : nullptr;
+    m_current = m_index < count ? m_selection->GetPath(m_index) : nullptr;
 }

@@ -3,8 +3,6 @@
 
 #include "selection/LcOpSelectItState.h"
 
-class LcOaPathLink;
-
 class LcOpPathSelectedItState : public LcOpSelectItState
 {
 public:
@@ -17,9 +15,5 @@ public:
 private:
     LcOpPathSelectedItState(const LcOpPathSelectedItState &other) = default;
 
-    // The stored paths, read once: the step is the hot loop of every walk
-    // of a selection.
-    const LcOaPathLink *const *m_paths;
-    int m_count;
     int m_index;
 };
