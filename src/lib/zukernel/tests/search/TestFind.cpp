@@ -14,11 +14,12 @@ using namespace findtest;
 namespace
 {
 
-// Items with an Equipment category: Pump 1, its Impeller, and Beam.
+// Items whose Equipment name matches "*" (any name): Pump 1, its Impeller,
+// and Beam.
 LcOpFindSpec EquipmentSpec(FindTestModel &m, unsigned mode, int disjoint, std::vector<const char *> where)
 {
     LcOpFindSpec spec;
-    spec.AddCondition(m.Condition("Equipment", nullptr, LcOpFindCondition::eATTRIB));
+    spec.AddCondition(m.Condition("Equipment", "Name", LcOpFindCondition::eWILDCARD, Text("*")));
     spec.SetSearchMode(mode);
     spec.SetResultDisjoint(disjoint);
     if (where.empty())
