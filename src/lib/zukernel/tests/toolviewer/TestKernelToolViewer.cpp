@@ -347,3 +347,40 @@ TEST_F(ToolViewerTest, RenderHandlersDrawInEveryFrame)
     EXPECT_NE(Join(log).find("r:overlay"), std::string::npos);
     m_kernel->EditRenderHandlers().RemoveHandler(&drawer);
 }
+
+TEST_F(ToolViewerTest, NavigationGetsWindowFractionsAndTheModifierByte)
+{
+    SetParadigm(m_viewer.get(), LcNvViewPoint::eEXAMINE);
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    m_viewer->MouseDown(0, 1, kSize / 4, kSize * 3 / 4, 0.0);
+    EXPECT_EQ(navigator->GetMousePosition()[0], 0.25f);
+    EXPECT_EQ(navigator->GetMousePosition()[1], 0.75f);
+    m_viewer->MouseDrag(0, kSize / 2, kSize / 8, 0.0);
+    EXPECT_EQ(navigator->GetMousePosition()[0], 0.5f);
+    EXPECT_EQ(navigator->GetMousePosition()[1], 0.125f);
+    m_viewer->MouseUp(0, 1, kSize / 2, kSize / 8, 0.0);
+    EXPECT_EQ(m_viewer->GetNavInput()->IsDragging(), 0);
+
+    // The modifier byte: Shift stays bit 0, Control comes as bit 1 from a
+    // mouse event's bit 2 or a key event's bit 1; the host's bit 1 of a
+    // mouse event passes on.
+    struct Case
+    {
+        unsigned word;
+        unsigned char byte;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 2}, {5, 3}, {7, 3}, {8, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(LcOpNavDirectInput::ConvertModifiers(c.word), c.byte) << c.word;
+
+    // A window not yet sized gives no infinite positions.
+    class Unsized : public LcOpNavDirectInput
+    {
+    public:
+        using LcOpNavDirectInput::LcOpNavDirectInput;
+        void GetWindowSize(int *w, int *h) override { *w = *h = 0; }
+    } unsized(navigator);
+    unsized.MouseDown(0, 1, 3, 2, 0.0);
+    EXPECT_TRUE(std::isfinite(navigator->GetMousePosition()[0]));
+    EXPECT_TRUE(std::isfinite(navigator->GetMousePosition()[1]));
+    unsized.MouseUp(0, 1, 3, 2, 0.0);
+}
