@@ -336,3 +336,50 @@ TEST_F(DelayLoadTest, AConfigurationOfAnotherKindLoadsTheModuleAtOnce)
     EXPECT_EQ(Proxy("zupdelay0"), nullptr);
     EXPECT_NE(LcOpDB::GetPluginByName("zupdelay1"), nullptr);
 }
+
+TEST_F(DelayLoadTest, RealWorkLoadsTheModuleAndSettingAParameterDoesNot)
+{
+    struct Case
+    {
+        const char *m_what;
+        std::string m_config;
+        void (*m_use)(LcOpDelayPlugin *proxy);
+        int m_loaded; // the real plug-in is taken over
+    };
+    const Case cases[] = {
+        {"parameter", kReaderConfig,
+         [](LcOpDelayPlugin *p) {
+             LcOaData value;
+             value.SetInt32(9);
+             p->SetParameter(0, value);
+         },
+         -1},
+        {"activation", kReaderConfig,
+         [](LcOpDelayPlugin *p) {
+             p->Ref();
+             p->Unref();
+         },
+         1},
+        {"automatic-cache data", kReaderConfig, [](LcOpDelayPlugin *p) { p->ICanSaveAutoCacheData(nullptr); },
+         1},
+        {"custom option",
+         std::string(kReaderConfig) + "CapBits: eCAP_LOAD|eCAP_LOAD_PROGRESS|eCAP_CUSTOM_OPTION\n",
+         [](LcOpDelayPlugin *p) { p->DoCustomOption(); }, 0},
+    };
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        Copy("libzupdelay.so", "libzupdelay.so");
+        Write("libzupdelay0.cfg", c.m_config);
+        Write("libzupdelay1.cfg", kIdleConfig);
+        LcOpDB::LoadPlugins(Wide(m_dir), 1);
+        LcOpDelayPlugin *reader = Proxy("zupdelay0");
+        ASSERT_NE(reader, nullptr) << c.m_what;
+        c.m_use(reader);
+        EXPECT_EQ(IsMapped("libzupdelay.so"), c.m_loaded >= 0) << c.m_what;
+        EXPECT_EQ(reader->GetLoadedPlugin() != nullptr, c.m_loaded > 0) << c.m_what;
+        EXPECT_EQ(reader->GetActivationCount(), 0) << c.m_what;
+    }
+    // The custom option's plug-in differed from its description.
+    EXPECT_EQ(Count("has unexpected CapBits"), 1);
+}
