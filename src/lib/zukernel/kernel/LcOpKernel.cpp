@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "comment/LcOpCommentElement.h"
 #include "element/LcOpElement.h"
 #include "element/LcOpElementClass.h"
 #include "error/LcUComponent.h"
@@ -12,12 +13,17 @@
 #include "driver/LcNvNavigator.h"
 #include "fileurl/LcUFileURL.h"
 #include "findcache/LcOpFindCache.h"
+#include "findcache/LcOpFindCache.h"
+#include "override/LcOpHyperlinksOverrideElement.h"
+#include "override/LcOpPropertyOverrideElement.h"
 #include "partition/LcOaPartition.h"
 #include "fragment/LcOaFragment.h"
 #include "path/LcOaFragPath.h"
 #include "path/LcOaPathLink.h"
 #include "plugindb/LcOpDB.h"
 #include "scene/LcOaNode.h"
+#include "search/LcOpFind.h"
+#include "shadow/LcOpShadowElements.h"
 #include "unit/LcOaUnit.h"
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
@@ -83,7 +89,15 @@ int LcOpKernel::Initialise()
     if (!start.IsFirst())
         return 0;
     // The plug-in database first: it answers the element classes' names.
+    // Then the element families every review holds, and find with its
+    // caches.
     LcOpDB::Initialise();
+    LcOpShadowElements::Initialise();
+    LcOpCommentElement::Initialise();
+    LcOpHyperlinksOverrideElement::Initialise();
+    LcOpPropertyOverrideElement::Initialise();
+    LcOpFind::Initialise();
+    LcOpFindCache::Initialise();
     LcOpTkdReadStream::Initialise();
     LcOpState::Initialise();
     LcOpStateWatcher::Initialise();
@@ -116,6 +130,12 @@ int LcOpKernel::Terminate()
     LcOpStateWatcher::Terminate();
     LcOpState::Terminate();
     LcOpTkdReadStream::Terminate();
+    LcOpFindCache::Terminate();
+    LcOpFind::Terminate();
+    LcOpPropertyOverrideElement::Terminate();
+    LcOpHyperlinksOverrideElement::Terminate();
+    LcOpCommentElement::Terminate();
+    LcOpShadowElements::Terminate();
     LcOpDB::Terminate();
     return 1;
 }
