@@ -5,8 +5,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
-#include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace
 {
@@ -85,8 +85,11 @@ int LcOpFindText::WildcardMatch(const char16_t *pattern, int patternLength, cons
                 t += n;
                 continue;
             }
+            // One character is one or two code units; compared unit by
+            // unit (a library call per character would cost more than the
+            // match itself).
             int m = CharLength(pattern, p, patternLength);
-            if (m == n && std::equal(pattern + p, pattern + p + m, text + t)) {
+            if (m == n && pattern[p] == text[t] && (m == 1 || pattern[p + 1] == text[t + 1])) {
                 p += m;
                 t += n;
                 continue;
