@@ -51,6 +51,9 @@ TEST(Find, FindAllByModeAndDisjointFlag)
         {LcOpFindSpec::eBELOW, 1, {"Pump 1"}, "Impeller"},
         {LcOpFindSpec::eBELOW, 0, {"Pump 1", "Model mm"}, "Impeller,Beam"},
         {LcOpFindSpec::eBELOW, 0, {"Impeller"}, ""},
+        // A selected path below another selected one is excluded too.
+        {LcOpFindSpec::eBELOW, 0, {"Pump 1", "Impeller"}, ""},
+        {LcOpFindSpec::eBELOW, 0, {nullptr}, "Pump 1,Impeller,Beam"},
         // A stored path inside another is walked once.
         {LcOpFindSpec::eALL, 0, {"Impeller", "Pump 1"}, "Pump 1,Impeller"},
         {LcOpFindSpec::eALL, 1, {"Wall A", "Model mm"}, "Beam"},
