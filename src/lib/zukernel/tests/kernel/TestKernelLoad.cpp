@@ -35,11 +35,13 @@
 #include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "progress/LcOpDummyProgress.h"
+#include "scene/LcOpSceneRef.h"
 #include "resource/LcUResource.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpBackgroundElement.h"
 #include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
+#include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -130,6 +132,39 @@ public:
     LcOpKernel *m_kernel = nullptr;
     std::vector<std::u16string> m_seen;
     std::vector<int> m_files;
+};
+
+// A file-set plug-in over a text file that names one model file a line;
+// a reference is found when its file exists.
+class ListSetPlugin : public LcOpSceneSetPlugin
+{
+public:
+    ListSetPlugin() : LcOpSceneSetPlugin(eCAP_LOAD | eCAP_LOAD_PROGRESS | eCAP_RESOLVE_XREFS, "tklistset", 1)
+    {
+        SetFormat(nullptr, W(u".tklist"), nullptr, nullptr);
+    }
+
+protected:
+    int ILoadSet(const LcUWideString &name, LcOpSceneSet *set, LcOpProgress *) override
+    {
+        LcUStringBuffer path;
+        LcUWideString::ExtractUTF8String(name.GetString(), &path);
+        std::ifstream in(path.GetString() ? path.GetString() : "");
+        if (!in)
+            return LcOpFileStatus::eCANNOT_OPEN;
+        for (std::string line; std::getline(in, line);) {
+            auto *ref = new LcOpSceneRef;
+            ref->SetFilename(W(Wide(line)));
+            set->EditSceneRefs().Append(ref);
+        }
+        return 0;
+    }
+    int IResolveXRef(const unsigned short *, const LcUWideString &, LcUWideString *reference) override
+    {
+        LcUStringBuffer path;
+        LcUWideString::ExtractUTF8String(reference->GetString(), &path);
+        return path.GetString() && access(path.GetString(), F_OK) == 0 ? eXREF_RESOLVED : eXREF_NOT_FOUND;
+    }
 };
 
 class KernelLoad : public ::testing::Test
@@ -519,6 +554,57 @@ TEST_F(KernelLoad, LoadedSceneSavesAndReadsBackThroughItsPlugin)
     EXPECT_EQ(again.LoadFile(W(Wide(copy)), nullptr), 0);
     ASSERT_EQ(again.GetFileCount(), 1);
     EXPECT_EQ(again.GetPartition()->GetNumTris(), 2u * 3u * 12u);
+}
+
+TEST_F(KernelLoad, FileSetLoadsEachModelItListsThroughItsPlugin)
+{
+    ASSERT_EQ(LcOpDB::LoadPlugin(new ListSetPlugin, LcOpDB::eLOAD_DEFAULT), 1);
+    const std::string pumps = Publish("pumps.tkd", 2, 1);
+    const std::string pipes = Publish("pipes.tkd", 3, 2);
+    const std::string damaged = Path("damaged.tkd");
+    PutFile(damaged, {'n', 'o', 't', ' ', 'a', ' ', 'd', 'o', 'c'});
+    auto list = [&](const std::string &name, const std::vector<std::string> &models) {
+        std::string path = Path(name);
+        std::ofstream out(path);
+        for (const std::string &model : models)
+            out << model << "\n";
+        return Wide(path);
+    };
+
+    // One model: its own partition is the root.
+    LcOpKernel kernel;
+    RecordingProgress progress;
+    EXPECT_EQ(kernel.LoadFile(W(list("one.tklist", {pumps})), &progress), 0);
+    EXPECT_TRUE(progress.m_reports.empty());
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_EQ(kernel.GetPartition(), kernel.GetModel(0)->GetPartition());
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetName().GetString()), u"pumps.tkd");
+
+    // Two models, and one that is not there (skipped without a word): a
+    // root of its own holds both models' partitions.
+    EXPECT_EQ(kernel.LoadFile(W(list("two.tklist", {pumps, m_folder + "/gone.tkd", pipes})), &progress), 0);
+    EXPECT_TRUE(progress.m_reports.empty());
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    const LcOaPartition *root = kernel.GetPartition();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root, kernel.GetModel(0)->GetPartition());
+    EXPECT_NE(root, kernel.GetModel(1)->GetPartition());
+    EXPECT_EQ(root->GetNumTris(), (2u * 1u + 3u * 2u) * 12u);
+    EXPECT_EQ(kernel.FileToPath(1)->GetNode(), kernel.GetModel(1)->GetPartition());
+
+    // A model that cannot be read is reported; the others still load.
+    RecordingProgress damagedProgress;
+    kernel.LoadFile(W(list("bad.tklist", {damaged, pipes})), &damagedProgress);
+    ASSERT_EQ(damagedProgress.m_reports.size(), 1u);
+    EXPECT_EQ(damagedProgress.m_reports[0].m_code, LcOpFileStatus::eCANNOT_READ);
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetName().GetString()), u"pipes.tkd");
+
+    // A set that lists nothing loads as an empty review.
+    EXPECT_EQ(kernel.LoadFile(W(list("none.tklist", {})), &progress), 0);
+    EXPECT_EQ(kernel.GetFileCount(), 0);
+    EXPECT_EQ(kernel.GetPartition(), nullptr);
+    EXPECT_TRUE(progress.m_reports.empty());
 }
 
 TEST_F(KernelLoad, RemoteDocumentLoadsByRangesAndIsDrawn)
