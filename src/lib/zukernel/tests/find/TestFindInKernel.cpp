@@ -1,7 +1,8 @@
 // Searches in a review kernel holding two models built in code (a plant in
 // millimetres and a site in metres under a metre root): a property found
 // in the root's units, the kernel's own find caches answering the
-// pre-check, and locators that name items of a model tree.
+// pre-check and following its user-property changes, and locators that
+// name items of a model tree.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,13 @@
 #include "../tree/TreeTestModel.h"
 #include "find/LcOpFindSpec.h"
 #include "findcache/LcOpFindCache.h"
+#include "findcache/LcOpFindCacheElement.h"
 #include "search/LcOpFind.h"
+#include "state/LcOpUserPropertyData.h"
 #include "tree/LcOpCompactSelectionTreePlugin.h"
 #include "tree/LcOpSelectionTreeInterface.h"
 #include "tree/LcOpStdSelectionTreeInterface.h"
+#include "watcher/LcOpStateWatcher.h"
 
 namespace
 {
@@ -154,4 +158,38 @@ TEST_F(FindInKernel, LocatorsNameTreeItems)
     LcOpFindSelectionPath::SetTreeLister(nullptr);
     s_trees = nullptr;
     EXPECT_EQ(find.FindAll(&out), LcOpFind::eNOT_FOUND) << "no trees: nothing to search";
+}
+
+// The kernel's find-cache watcher: a user-property change that names its
+// category updates the cache in place; one without the category's names,
+// or a change of the model, throws the cache away.
+TEST_F(FindInKernel, TheWatcherFollowsTheKernel)
+{
+    LcOpStateWatcher *watcher = LcOpFindCache::CreateStateWatcherInternal(&m.m_kernel);
+    ASSERT_NE(watcher, nullptr);
+    LcOpFindCache *cache = LcOpFindCache::GetFindCache(&m.m_kernel);
+    ASSERT_NE(cache, nullptr);
+    cache->Validate(LcOpFindCacheBase::eVALIDATE_ALL);
+    LcOaName *pipe = m.m_kernel.EditNameDict()->Find(W(u"Pipe"), "Pipe");
+    LcOpFindPropertyCache *pipes = cache->Find(pipe);
+    ASSERT_NE(pipes, nullptr);
+    pipes->Validate(LcOpFindCacheBase::eVALIDATE_ALL);
+
+    // A category the model does not have yet, named by both names.
+    m.m_kernel.NotifyUserPropertyChanged(LcOpUserPropertyData(nullptr, "Duct", W(u"Duct"), nullptr, nullptr,
+                                                              LcOpUserPropertyData::eTYPE_NO_PATH));
+    ASSERT_EQ(LcOpFindCache::GetFindCache(&m.m_kernel), cache) << "updated, not thrown away";
+    EXPECT_NE(cache->Find(m.m_kernel.EditNameDict()->Find(W(u"Duct"), "Duct")), nullptr);
+    // The Pipe category's properties changed everywhere.
+    m.m_kernel.NotifyUserPropertyChanged(LcOpUserPropertyData(nullptr, "Pipe", W(u"Pipe"), nullptr, nullptr,
+                                                              LcOpUserPropertyData::eTYPE_NO_PATH));
+    EXPECT_EQ(pipes->GetValid(), LcOpFindCacheBase::eINVALID);
+
+    // Without the category's user name the cache goes.
+    m.m_kernel.NotifyUserPropertyChanged(LcOpUserPropertyData(nullptr, "Pipe", nullptr, nullptr, nullptr,
+                                                              LcOpUserPropertyData::eTYPE_NO_PATH));
+    const LcOpFindCacheElement *element = LcOpFindCacheElement::Get(&m.m_kernel);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetCache(), nullptr);
+    delete watcher;
 }
