@@ -102,6 +102,7 @@ void LcOpCategoryCache::AddCategoriesForPathToDict(LcOpState *state, LcOaNameVoi
 {
     LcOpFindContext context(state);
     context.SetPath(path);
+    context.GetPropertyNode()->SetPath(path, LcOpPropertyNode::WhichPropsFromState(state));
     LcOaName *hyperlinks = LcOaNameDict::Find(nullptr, kHyperlinkAttribute, context.GetNameDict());
     hyperlinks->Ref();
     context.SetFlags(LcOpFindCondition::eATTRIB_INTERNAL);

@@ -76,7 +76,13 @@ void LcOpFindPropertyCache::Notify(const LcOpUserPropertyData &data)
         }
         return;
     }
-    if (data.GetPropertyClassName() && data.GetPropertyUserName()) {
+    // A property named by its internal name alone has the display text of
+    // that name as its user name when there is one.
+    const char *internal = data.GetPropertyClassName();
+    const unsigned short *user = data.GetPropertyUserName();
+    if (internal && !user)
+        user = LcOaName::GetOverride(internal, (const unsigned short *)nullptr);
+    if (internal && user) {
         int matched = 0;
         for (int i = GetNumSubCaches() - 1; i >= 0; --i) {
             LcOpFindValueCache *values = GetSubCache(i);
