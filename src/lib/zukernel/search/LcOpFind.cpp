@@ -162,7 +162,8 @@ LcOpFind::Result LcOpFind::FindAll(LcOpSelection *out)
     int disjoint = m_spec->IsResultDisjoint();
     // The walk of the "selected" mode skips only the stored paths right
     // after a match that lie below it; disjoint results also leave out
-    // those that come later.
+    // those that come later, and those that came before a match above
+    // them.
     std::unordered_set<const LcOaPathLink *> results;
     int checkAbove = disjoint && m_spec->GetSearchMode() == LcOpFindSpec::eSELECTED;
     Result result = eFOUND;
@@ -186,6 +187,15 @@ LcOpFind::Result LcOpFind::FindAll(LcOpSelection *out)
             m_walk.Next();
         }
         m_steps += 1.0;
+    }
+    // A match met before a later match above it is below a result as
+    // well: disjoint results leave it out.
+    if (checkAbove && results.size() > 1) {
+        LcOpSelection kept;
+        for (int i = 0; i < out->GetNumPaths(); ++i)
+            if (!IsBelowResult(out->GetPath(i), results))
+                kept.AddPathKnownUnique(out->GetPath(i));
+        out->Swap(kept);
     }
     EndProgress(progress);
     Reset();

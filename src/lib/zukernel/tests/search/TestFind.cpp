@@ -46,6 +46,8 @@ TEST(Find, FindAllByModeAndDisjointFlag)
         // Disjoint: a selected path below an earlier result is no result,
         // also when other paths lie between them.
         {LcOpFindSpec::eSELECTED, 1, {"Pump 1", "Wall A", "Impeller"}, "Pump 1"},
+        {LcOpFindSpec::eSELECTED, 1, {"Impeller", "Wall A", "Pump 1", "Beam"}, "Pump 1,Beam"},
+        {LcOpFindSpec::eSELECTED, 0, {"Impeller", "Wall A", "Pump 1", "Beam"}, "Impeller,Pump 1,Beam"},
         {LcOpFindSpec::eSELECTED, 0, {"Pump 1", "Wall A", "Impeller"}, "Pump 1,Impeller"},
         // "below": the selected pump is no result, what lies below it is.
         {LcOpFindSpec::eBELOW, 1, {"Pump 1"}, "Impeller"},
