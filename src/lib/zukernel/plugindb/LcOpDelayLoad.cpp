@@ -9,6 +9,10 @@
 #include "file/LcUSysFile.h"
 #include "imageformat/LcOpAnimFormatAdapterPlugin.h"
 #include "imageformat/LcOpImageFormatPlugin.h"
+#include "plugin/LcOpCollidorPlugin.h"
+#include "plugin/LcOpVistrelPlugin.h"
+#include "rule/LcOpCollidorAdaptorPlugin.h"
+#include "rule/LcOpVistrelAdaptorPlugin.h"
 #include "plugin/LcOpPluginList.h"
 #include "plugindb/LcOpDB.h"
 #include "plugindb/LcOpDelayPlugin.h"
@@ -122,4 +126,10 @@ void LcOpDelayLoad::PluginRegistered(LcOpPlugin *plugin)
     if (LcOpImageFormatPlugin::IsA(plugin))
         LcOpDB::LoadPlugin(new LcOpAnimFormatAdapterPlugin(static_cast<LcOpImageFormatPlugin *>(plugin)),
                            LcOpDB::eLOAD_DEFAULT);
+    // Interference-test and materials-module plug-ins are served to rule
+    // hosts through a rule plug-in registered right after them.
+    if (LcOpCollidorPlugin *collidor = dynamic_cast<LcOpCollidorPlugin *>(plugin))
+        LcOpDB::LoadPlugin(new LcOpCollidorAdaptorPlugin(collidor), LcOpDB::eLOAD_DEFAULT);
+    else if (LcOpVistrelPlugin *materials = dynamic_cast<LcOpVistrelPlugin *>(plugin))
+        LcOpDB::LoadPlugin(new LcOpVistrelAdaptorPlugin(materials), LcOpDB::eLOAD_DEFAULT);
 }

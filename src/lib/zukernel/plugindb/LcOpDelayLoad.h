@@ -7,7 +7,9 @@
 // scene plug-in; otherwise nothing is registered and the database loads the
 // module at once. LoadModule opens a delay-loaded module on first use,
 // without registering what it hands over. PluginRegistered pairs every image
-// format plug-in the database registers with its animation format adaptor.
+// format plug-in the database registers with its animation format adaptor,
+// and every interference-test and materials-module plug-in with its rule
+// adaptor.
 #pragma once
 
 class LcOpPlugin;

@@ -17,6 +17,7 @@
 #include "TkTestFuzzSeeds.h"
 #include "document/LcXLibrary.h"
 #include "plugin/LcOpCollidorPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "plugin/LcOpVistrelPlugin.h"
 #include "rule/LcOpCollidorAdaptorPlugin.h"
 #include "rule/LcOpRulePluginHelper.h"
@@ -483,4 +484,30 @@ TEST_F(RuleTest, FactoryFindConditionsAndAdaptors)
     EXPECT_TRUE(vistrel.IsActive());
     materials.Unref();
     EXPECT_FALSE(vistrel.IsActive());
+}
+
+TEST_F(RuleTest, TheDatabaseRegistersAnAdaptorBesideEachWrappedPlugin)
+{
+    LcOpDB::Initialise();
+    TestCollidor *collidor = new TestCollidor("Insulation filter");
+    TestVistrel *vistrel = new TestVistrel;
+    ASSERT_EQ(LcOpDB::LoadPlugin(collidor, LcOpDB::eLOAD_DEFAULT), 1);
+    ASSERT_EQ(LcOpDB::LoadPlugin(vistrel, LcOpDB::eLOAD_DEFAULT), 1);
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), 4);
+    // Each adaptor right after the plug-in it wraps.
+    EXPECT_EQ(LcOpDB::GetPlugin(0), collidor);
+    EXPECT_STREQ(LcOpDB::GetPlugin(1)->GetName(), "lcop_collidor_adapator_for_test_collidor");
+    EXPECT_EQ(LcOpDB::GetPlugin(2), vistrel);
+    EXPECT_STREQ(LcOpDB::GetPlugin(3)->GetName(), "lcop_vistrel_adapator_for_test_vistrel");
+    // A rule made by an adaptor finds it again; one of another kind's name
+    // finds nothing.
+    LcOpRulePlugin *adaptor = static_cast<LcOpRulePlugin *>(LcOpDB::GetPlugin(3));
+    std::unique_ptr<LcOpRule> rule(adaptor->RuleFactory(nullptr));
+    EXPECT_EQ(LcOpRulePlugin::FindPlugin(rule.get()), adaptor);
+    rule->SetCreator("test_vistrel");
+    EXPECT_EQ(LcOpRulePlugin::FindPlugin(rule.get()), nullptr);
+    rule->SetCreator("nobody");
+    EXPECT_EQ(LcOpRulePlugin::FindPlugin(rule.get()), nullptr);
+    LcOpDB::ReleasePlugins();
+    LcOpDB::Terminate();
 }
