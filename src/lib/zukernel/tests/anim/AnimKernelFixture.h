@@ -12,6 +12,7 @@
 #include "AnimTestSupport.h"
 #include "anim/LcOpAnimation.h"
 #include "light/LcOaLight.h"
+#include "options/LcOpGlobalProps.h"
 #include "record/LcOpElementRecord.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpCurrentAnimationElement.h"
@@ -24,6 +25,15 @@
 
 namespace animtest
 {
+
+// The tool kernel with the host's global options, which the recorder reads.
+class AnimKernel : public tooltest::ToolKernel
+{
+public:
+    using tooltest::ToolKernel::ToolKernel;
+    const LcOpGlobalProps *GetGlobalProps() const override { return &m_props; }
+    LcOpGlobalProps m_props;
+};
 
 class AnimKernelTest : public ::testing::Test
 {
@@ -41,7 +51,7 @@ protected:
         LcOpAnimation::Initialise();
         m_viewer = std::make_unique<LcOpOffscreenKernelToolViewer>();
         ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<tooltest::ToolKernel>(m_viewer.get());
+        m_kernel = std::make_unique<AnimKernel>(m_viewer.get());
         m_viewer->Attach(m_kernel.get());
         m_kernel->Show({modeltest::MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1),
                                                 LcLVec3f(0.9, 0.1, 0.1))});
@@ -118,7 +128,7 @@ protected:
     }
 
     std::unique_ptr<LcOpOffscreenKernelToolViewer> m_viewer;
-    std::unique_ptr<tooltest::ToolKernel> m_kernel;
+    std::unique_ptr<AnimKernel> m_kernel;
 };
 
 } // namespace animtest

@@ -13,6 +13,9 @@
 
 #include "AnimKernelFixture.h"
 #include "anim/LcOpAnimationHelper.h"
+#include "driver/LcNvNavigator.h"
+#include "shadow/LcOpShadFragMaterialElement.h"
+#include "shadow/LcOpShadOverridesElement.h"
 #include "views/LcOpFolderView.h"
 
 using namespace animtest;
@@ -404,4 +407,103 @@ TEST_F(PlayerTest, PlayersShareAStatus)
     EXPECT_NEAR(second.Time(), 1.0, 1e-6);
     EXPECT_EQ(second.State(), PS::ePLAY_FORWARD);
     first.OnAnimStop();
+}
+
+TEST_F(PlayerTest, RecordsTheUsersNavigation)
+{
+    LcNvNavigator *navigator = m_viewer->GetNavigator();
+    navigator->RegisterDrivers(38, 40, 37, 39);
+    navigator->BeginEditing()->SetParadigm(LcNvViewPoint::eEXAMINE);
+    navigator->EndEditing(1);
+    m_viewer->DrawPending(50);
+    const LcOpAnimView &recording = m_player->GetAnimStatus()->m_recording;
+    auto drag = [&](int x0, int x1) {
+        m_viewer->MouseDown(0, 1, x0, 16, 0.0);
+        m_player->Advance(0.5);
+        m_viewer->MouseDrag(0, (x0 + x1) / 2, 16, 0.1);
+        m_viewer->DrawPending(50);
+        m_player->Advance(0.5);
+        m_viewer->MouseDrag(0, x1, 16, 0.2);
+        m_viewer->DrawPending(50);
+        m_viewer->MouseUp(0, 1, x1, 16, 0.3);
+        m_viewer->DrawPending(50);
+    };
+
+    // The window layer brackets a drag with interactive drawing: the
+    // orbit is recorded as travel, each step taking the time it took.
+    m_player->OnAnimRecord();
+    m_viewer->StartInteractive();
+    drag(16, 28);
+    m_viewer->EndInteractive();
+    ASSERT_EQ(recording.GetNumChildren(), 3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(recording.GetChild(i)->GetType(), LcOpSavedView::eVIEW) << i;
+    const auto *last = static_cast<const LcOpView *>(recording.GetChild(2));
+    EXPECT_TRUE(last->GetViewPoint().Equals(*m_kernel->GetCurrentView(), LcNvViewPoint::eCAMERA));
+    m_player->OnAnimStop();
+    const LcOpAnimation &played = m_player->GetAnimStatus()->m_animation;
+    ASSERT_TRUE(played.IsValid());
+    EXPECT_NEAR(played.GetDuration(), 1.0, 2e-3);
+    EXPECT_NEAR(played.GetTimeForIndex(1), 0.5, 2e-3);
+    // Played back, a time within the second step lies on the line
+    // between its ends, at the share of the step gone.
+    LcOpView middle = m_player->GetAnimStatus()->m_animation.GetView(0.75);
+    const LcLPos3f &p1 = static_cast<const LcOpView *>(played.GetFrames()[1])->GetViewPoint().GetPosition();
+    const LcLPos3f &p2 = static_cast<const LcOpView *>(played.GetFrames()[2])->GetViewPoint().GetPosition();
+    // The recording keeps position and turn in step over the segment.
+    double start = (double)std::max(played.GetPositionTime(1), played.GetRotationTime(1));
+    double end = (double)std::max(played.GetPositionTime(2), played.GetRotationTime(2));
+    double share = (750.0 - start) / (end - start);
+    EXPECT_GT(share, 0.4);
+    EXPECT_LT(share, 0.6);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(middle.GetViewPoint().GetPosition()[k], p1[k] + share * (p2[k] - p1[k]), 1e-9) << k;
+
+    // Unbracketed, each move of the view counts as a jump after a cut.
+    m_player->OnAnimRecord();
+    drag(28, 16);
+    ASSERT_EQ(recording.GetNumChildren(), 5);
+    EXPECT_EQ(recording.GetChild(1)->GetType(), LcOpSavedView::eCUT);
+    EXPECT_EQ(recording.GetChild(3)->GetType(), LcOpSavedView::eCUT);
+    m_player->OnAnimStop();
+}
+
+TEST_F(PlayerTest, HidingAndMaterialChangesAreRecordedWhenTheOptionsSaySo)
+{
+    struct Case
+    {
+        int hide, material;
+        unsigned part;
+        int recorded;
+    } cases[] = {
+        {1, 0, LcOpPluginEnum::ePART_NODE_OVERRIDES, 1},
+        {0, 0, LcOpPluginEnum::ePART_NODE_OVERRIDES, 0},
+        {0, 1, LcOpPluginEnum::ePART_FRAG_MATERIAL, 1},
+        {1, 0, LcOpPluginEnum::ePART_FRAG_MATERIAL, 0},
+    };
+    const LcOpAnimView &recording = m_player->GetAnimStatus()->m_recording;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.part);
+        m_kernel->m_props.m_element_record.m_hide_required = c.hide;
+        m_kernel->m_props.m_element_record.m_override_material = c.material;
+        m_player->OnAnimRecord();
+        m_player->Advance(2.0);
+        {
+            LcOpAutoLock lock(m_kernel.get(), c.part);
+        }
+        ASSERT_EQ(recording.GetNumChildren(), c.recorded ? 3 : 1);
+        if (c.recorded) {
+            EXPECT_NEAR(static_cast<const LcOpCutView *>(recording.GetChild(1))->GetDelay(), 2.0, 1e-6);
+            // Every frame carries the records the options ask for.
+            int want = c.hide ? LcOpShadOverridesElement::GetClassIndex()
+                              : LcOpShadFragMaterialElement::GetClassIndex();
+            for (int i : {0, 2}) {
+                const LcOpElementRecordList &records =
+                    static_cast<const LcOpView *>(recording.GetChild(i))->GetRecords();
+                ASSERT_EQ(records.Size(), 1) << i;
+                EXPECT_EQ(records[0]->GetElementIndex(), want) << i;
+            }
+        }
+        m_player->OnAnimStop();
+    }
 }
