@@ -1,8 +1,9 @@
 // The published-document benchmark: the synthetic plant (an OBJ written by
 // the plant generator) published as a paged document, then opened in a
 // review kernel and drawn off screen at 1280 × 800 through the kernel
-// viewer, from disk and over loopback HTTP (nginx on 127.0.0.1), the way a
-// user opens a published plant.
+// viewer, from disk and over loopback HTTP (nginx on 127.0.0.1), loaded
+// through the kernel's document load the way a user opens a published
+// plant.
 //
 //   tk_plant_published publish OBJ OUT.tkd
 //     reads the OBJ (one item per object), makes one named geometry node
@@ -46,6 +47,7 @@
 #include "TkRenderViewer.h"
 #include "TkdNginxServer.h"
 #include "attribute/LcOaExNameAttribute.h"
+#include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "chunk/LcUChunkStream.h"
 #include "context/ZuglImage.h"
@@ -53,21 +55,24 @@
 #include "document/LcOpTkdWriter.h"
 #include "driver/LcNvNavigator.h"
 #include "error/LcUError.h"
-#include "fileurl/LcUFileURL.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "kernel/LcOpKernel.h"
+#include "library/LcUSysDynamicLib.h"
 #include "light/LcOaLight.h"
 #include "paging/LcUPage.h"
 #include "platform/LcUSysFilePosix.h"
+#include "plugindb/LcOpDB.h"
 #include "partition/LcOaPartition.h"
 #include "render/LcOcPrioritizedTraversal.h"
+#include "resource/LcUResource.h"
 #include "scene/LcOaExGroup.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
 #include "strip/LcOgTriMeshOut.h"
 #include "strip/ZuglTriStripSet.h"
+#include "string/LcUWideStringBuffer.h"
 #include "time/LcUTime.h"
 #include "trimesh/LcOgTriMeshBuilder.h"
 #include "views/LcOpAnonView.h"
@@ -173,10 +178,19 @@ void Start()
     LcOpShadowElements::Initialise();
     LcOaViewer::Initialise();
     LcOaLight::Initialise();
+    LcOaPublishAttribute::Initialise();
+    // The kernel's texts from beside the libraries, then the built-in
+    // document plug-ins.
+    LcUWideStringBuffer libraries;
+    LcUSysDynamicLib::GetPluginDirW(&libraries);
+    LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
+    LcOpDB::LoadPlugins(nullptr, 0);
 }
 
 void Stop()
 {
+    LcOpDB::ReleasePlugins();
+    LcOaPublishAttribute::Terminate();
     LcOaLight::Terminate();
     LcOaViewer::Terminate();
     LcOpShadowElements::Terminate();
@@ -299,7 +313,6 @@ void KeepPicture(TkRenderViewer *viewer, const std::string &out, const std::stri
 int Draw(const std::string &name, int frames, const std::string &out, const std::string &label,
          const std::function<unsigned long long()> &sent, ViewFigures *f)
 {
-    LcUFileURL access;
     TkRenderViewer viewer(Now);
     if (!viewer.Create(kWidth, kHeight)) {
         std::fprintf(stderr, "no off-screen OpenGL context: %s\n", viewer.GetErrorText());
@@ -307,18 +320,30 @@ int Draw(const std::string &name, int frames, const std::string &out, const std:
     }
     TkRenderKernel kernel(&viewer);
     viewer.Attach(&kernel);
-    kernel.SetFrameBudget(kBudget);
+    // The viewer lets go of the review before the kernel ends: the shown
+    // geometry is read through the kernel's file access.
+    struct Release
+    {
+        TkRenderViewer *m_viewer;
+        ~Release()
+        {
+            m_viewer->Detach();
+            m_viewer->SetPartition(nullptr);
+        }
+    } release{&viewer};
 
     // Open to the first developing picture, as a user opening the plant
     // sees it.
     const double t0 = Now();
-    const int status = kernel.Open(W(Wide(name)), &access);
+    const int status = kernel.Open(W(Wide(name)));
     f->m_open_s = Now() - t0;
     if (LcOpFileStatus::IsFailure(status)) {
         std::fprintf(stderr, "%s could not be opened: status %d\n", name.c_str(), status);
-        viewer.Detach();
+        for (const std::string &report : kernel.GetReports())
+            std::fprintf(stderr, "%s\n", report.c_str());
         return 1;
     }
+    kernel.SetFrameBudget(kBudget);
     f->m_triangles = kernel.GetTriangles();
     // Counting is outside the timed span: the open is done, the frame not
     // begun.
@@ -354,7 +379,6 @@ int Draw(const std::string &name, int frames, const std::string &out, const std:
     viewer.EndInteractive();
     f->m_median_s = Median(times);
     f->m_max_s = times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
-    viewer.Detach();
     return 0;
 }
 

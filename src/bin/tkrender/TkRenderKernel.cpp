@@ -1,113 +1,72 @@
 #include "TkRenderKernel.h"
 
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdReader.h"
-#include "kernel/LcOpKernelWriteScope.h"
-#include "model/LcOpModel.h"
 #include "partition/LcOaPartition.h"
-#include "scene/LcOpTarnwickScene.h"
-#include "standard/LcOpCurrentViewElement.h"
+#include "progress/LcOpDummyProgress.h"
 #include "standard/LcOpSpeedElement.h"
 #include "state/LcOpAutoLock.h"
-#include "state/LcOpPluginEnum.h"
-#include "status/LcOpFileStatus.h"
-#include "string/LcUWideStringBuffer.h"
 
 namespace
 {
 
-// The scene of a published document: its partition, review elements and
-// statistics text.
-class TkdScene : public LcOpTarnwickScene
+// UTF-16 as UTF-8.
+std::string Narrow(const unsigned short *text)
+{
+    std::string out;
+    for (const unsigned short *p = text; p && *p; ++p) {
+        unsigned c = *p;
+        if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        }
+        if (c < 0x80)
+            out += (char)c;
+        else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Keeps the load's reports; a password prompt is declined.
+class ReportingProgress : public LcOpDummyProgress
 {
 public:
-    TkdScene() : LcOpTarnwickScene("TkdScene") {}
-    void ISetSceneStats(const LcUWideString &stats) override { m_stats = stats; }
-
-protected:
-    int ISceneStats(LcUWideStringBuffer *out) override
+    explicit ReportingProgress(std::vector<std::string> *reports) : m_reports(reports) {}
+    int ProgressError(int, const unsigned short *message, int) override
     {
-        if (!m_stats.GetString() || !*m_stats.GetString())
-            return 0;
-        out->SetString(m_stats.GetString());
+        if (message && *message)
+            m_reports->push_back(Narrow(message));
         return 1;
+    }
+    // The publish information is taken as read; a password cannot be asked.
+    int ProgressPublished(const LcOaPublishAttribute *, LcUWideStringBuffer *password) override
+    {
+        return password ? 0 : 1;
     }
 
 private:
-    LcUWideString m_stats;
+    std::vector<std::string> *m_reports;
 };
 
 } // namespace
 
 TkRenderKernel::TkRenderKernel(LcOaViewer *viewer) : LcOpKernel(viewer) {}
 
-TkRenderKernel::~TkRenderKernel()
+int TkRenderKernel::Open(const unsigned short *name)
 {
-    // The review lets go of the model before the document closes its file.
-    DeleteKernelContents();
-}
-
-int TkRenderKernel::Open(const unsigned short *name, LcUFileURL *access)
-{
-    ClearLoadStatus();
-    auto document = std::make_unique<LcOpTkdDocument>();
-    LcOpTkdReader reader;
-    reader.SetFileURL(access);
-    const int status = reader.Read(name, document.get(), nullptr);
-    if (LcOpFileStatus::IsFailure(status) || !document->GetPartition())
-        return LcOpFileStatus::IsFailure(status) ? status : LcOpFileStatus::eNOTHING_USABLE;
-
-    auto *scene = new TkdScene;
-    scene->SetFilename(name);
-    scene->SetLoadStatus(status);
-    scene->SetPartition(document->GetPartition());
-    scene->SwapProps(document->EditSceneProps());
-    if (document->HasStats())
-        scene->ISetSceneStats(document->GetStats());
-    auto *model = new LcOpModel;
-    model->SetScene(scene);
-    model->SetPartition(document->GetPartition());
-    model->SetNative(1);
-    model->SetName(name);
-    model->SetFilename(name);
-
-    // The review is the document alone: what was shown goes, and the
-    // current view comes from the document or is made to see all of it.
-    DeleteKernelContents();
-    {
-        const int view = LcOpElement::FindElement(LcOpCurrentViewElement::kClassName);
-        LcOpAutoLock lock(LcOpElement::GetClass(view), this, 0);
-        DeleteElement(view, lock);
-    }
-    // The review elements the document brings (its view, background,
-    // lighting and speed settings...) become the review's.
-    const LcOpElementList &elements = scene->GetProps().GetElements();
-    for (int i = 0; i < elements.GetNumSlots(); ++i) {
-        const LcOpElement *element = elements.GetElement(i);
-        if (!element)
-            continue;
-        LcOpAutoLock lock(LcOpElement::GetClass(i), this, 0);
-        if (LcOpElement *mine = EditElement(i, lock))
-            mine->CopyFrom(element);
-    }
-    m_document = std::move(document);
-    LcOpKernelWriteScope scope(this, LcOpPluginEnum::ePART_LOAD_ALL, 1);
-    LcOaPartition *partition = model->GetPartition();
-    partition->Update();
-    AppendModel(model);
-    AddSceneInitialView(model);
-    SetRootPartition(partition);
-    model->ApplyToPartition(partition);
-    // Without a progress object the update shows no text.
-    UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, 0, nullptr);
-    const LcLVec3f &ambient = EditRootPartition()->GetGlobalAmbient();
-    if (!EditRootPartition()->GetNumLights() && ambient[0] == 0.0 && ambient[1] == 0.0 && ambient[2] == 0.0)
-        AddDefaultSceneLights();
-    scope.Close();
-    // A review just opened has nothing to undo and nothing changed.
-    ClearUndo();
-    ClearModifiedFlags();
-    return status;
+    m_reports.clear();
+    ReportingProgress progress(&m_reports);
+    return LoadFile(name, &progress);
 }
 
 unsigned TkRenderKernel::GetTriangles() const

@@ -1,32 +1,26 @@
 // TkRenderKernel: the review kernel of the command-line renderer. It opens
-// one published document, from a local path or a URL, and makes it the
-// review the way a document load does: the document's scene becomes a
-// native model, its review elements become the review's, the model is
-// appended to the kernel's scene set, its
-// partition becomes the root, brought up to date and lit by the default
-// lights when the document brings none.
-//
-// A paged document stays open in the kernel for as long as the review
-// shows it, since its geometry is read from the file while drawing.
+// one document, from a local path or a URL, through the kernel's load (the
+// plug-in database chooses the plug-in by the name's suffix), keeping the
+// reports the load makes for the user, and sets the review's frame budget.
 #pragma once
 
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "kernel/LcOpKernel.h"
-
-class LcOpTkdDocument;
-class LcUFileURL;
 
 class TkRenderKernel : public LcOpKernel
 {
 public:
     explicit TkRenderKernel(LcOaViewer *viewer);
-    ~TkRenderKernel() override;
 
-    // Reads the document name (a path or URL, UTF-16) through access and
-    // shows it: the reader's file status, 0 or only warning bits when the
-    // review shows the model (LcOpFileStatus).
-    int Open(const unsigned short *name, LcUFileURL *access);
+    // Loads name (a path or URL, UTF-16) as the review: the load's file
+    // status (LcOpFileStatus), 0 or only warning bits when the review shows
+    // the model. A document that asks for a password is not opened, since
+    // there is no one to ask.
+    int Open(const unsigned short *name);
+    // The reports of the last Open, UTF-8, in the order they were made.
+    const std::vector<std::string> &GetReports() const { return m_reports; }
 
     // The time a frame may take before it shows its developing picture
     // and, while the user moves, before it is cut: the review's speed
@@ -37,5 +31,5 @@ public:
     unsigned GetTriangles() const;
 
 private:
-    std::unique_ptr<LcOpTkdDocument> m_document;
+    std::vector<std::string> m_reports;
 };

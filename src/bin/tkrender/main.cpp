@@ -1,6 +1,6 @@
-// tkrender: opens a published document (a local path or an http(s) URL) in
-// a review kernel, draws its first frame off screen through the kernel
-// viewer and writes the finished picture as a PNG. It prints how long the
+// tkrender: loads a document (a local path or an http(s) URL) into a review
+// kernel, draws its first frame off screen through the kernel viewer and
+// writes the finished picture as a PNG. It prints how long the
 // document took to open, when the first picture appeared (the developing
 // picture a frame shows once its budget is spent) and when the first frame
 // was complete.
@@ -23,18 +23,23 @@
 
 #include "TkRenderKernel.h"
 #include "TkRenderViewer.h"
+#include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "chunk/LcUChunkStream.h"
 #include "context/ZuglImage.h"
 #include "error/LcUError.h"
 #include "fileurl/LcUFileURL.h"
+#include "library/LcUSysDynamicLib.h"
 #include "light/LcOaLight.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
+#include "plugindb/LcOpDB.h"
 #include "render/LcOcPrioritizedTraversal.h"
+#include "resource/LcUResource.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
+#include "string/LcUWideStringBuffer.h"
 #include "time/LcUTime.h"
 
 namespace
@@ -63,7 +68,7 @@ double Now()
 int Usage()
 {
     std::fprintf(stderr, "usage: tkrender [--size WxH] [--budget SECONDS] INPUT OUTPUT.png\n"
-                         "  INPUT: a .tkd file, or an http:// or https:// URL of one\n");
+                         "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n");
     return 2;
 }
 
@@ -234,9 +239,6 @@ int Render(const Options &options)
         std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), error.c_str());
         return 1;
     }
-    // The file access outlives the viewer and the kernel, which hold the
-    // document's geometry while they show it.
-    LcUFileURL access;
     TkRenderViewer viewer(Now);
     if (!viewer.Create(options.m_width, options.m_height)) {
         std::fprintf(stderr, "tkrender: no off-screen OpenGL: %s\n", viewer.GetErrorText());
@@ -244,17 +246,32 @@ int Render(const Options &options)
     }
     TkRenderKernel kernel(&viewer);
     viewer.Attach(&kernel);
-    kernel.SetFrameBudget(options.m_budget);
+    // The viewer lets go of the review before the kernel ends: the shown
+    // geometry is read through the kernel's file access.
+    struct Release
+    {
+        TkRenderViewer *m_viewer;
+        ~Release()
+        {
+            m_viewer->Detach();
+            m_viewer->SetPartition(nullptr);
+        }
+    } release{&viewer};
 
     const std::u16string name = Wide(options.m_input);
     const double t0 = Now();
-    const int status = kernel.Open(reinterpret_cast<const unsigned short *>(name.c_str()), &access);
+    const int status = kernel.Open(reinterpret_cast<const unsigned short *>(name.c_str()));
     const double opened = Now() - t0;
     if (LcOpFileStatus::IsFailure(status)) {
-        std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), LoadError(status).c_str());
-        viewer.Detach();
+        // The load's own reports when there are any, else why in short.
+        if (kernel.GetReports().empty())
+            std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), LoadError(status).c_str());
+        for (const std::string &report : kernel.GetReports())
+            std::fprintf(stderr, "tkrender: %s\n", report.c_str());
         return 1;
     }
+    // The budget of the command line, over the document's own setting.
+    kernel.SetFrameBudget(options.m_budget);
     std::printf("tkrender: opened %s in %.3f s: %u triangles\n", options.m_input.c_str(), opened,
                 kernel.GetTriangles());
     if (status & LcOpFileStatus::eUNKNOWN_CHUNKS)
@@ -286,10 +303,8 @@ int Render(const Options &options)
     ZuglImage image;
     if (!viewer.ReadPicture(&image)) {
         std::fprintf(stderr, "tkrender: the picture could not be read back\n");
-        viewer.Detach();
         return 1;
     }
-    viewer.Detach();
     if (!WritePicture(&image, options.m_output, &error)) {
         std::fprintf(stderr, "tkrender: %s: %s\n", options.m_output.c_str(), error.c_str());
         return 1;
@@ -346,9 +361,18 @@ int main(int argc, char **argv)
     LcOpShadowElements::Initialise();
     LcOaViewer::Initialise();
     LcOaLight::Initialise();
+    LcOaPublishAttribute::Initialise();
+    // The kernel's texts from beside the libraries, then the built-in
+    // document plug-ins.
+    LcUWideStringBuffer libraries;
+    LcUSysDynamicLib::GetPluginDirW(&libraries);
+    LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
+    LcOpDB::LoadPlugins(nullptr, 0);
 
     const int result = Render(options);
 
+    LcOpDB::ReleasePlugins();
+    LcOaPublishAttribute::Terminate();
     LcOaLight::Terminate();
     LcOaViewer::Terminate();
     LcOpShadowElements::Terminate();

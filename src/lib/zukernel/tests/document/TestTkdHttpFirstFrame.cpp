@@ -1,5 +1,5 @@
-// A paged published document opened by URL and shown in a review kernel,
-// its first frame drawn off screen through the kernel viewer: once from
+// A paged published document loaded by URL into a review kernel, its first
+// frame drawn off screen through the kernel viewer: once from
 // the tests' loopback range server and once from nginx, the server users
 // put in front of their documents. The document is ready to draw after a
 // few range requests that fetch far fewer bytes than the file; the first
@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -18,25 +19,25 @@
 #include <string>
 
 #include "../../../zubase/tests/LoopbackHttpServer.h"
-#include "../model/ModelTestSupport.h"
 #include "TkdNginxServer.h"
 #include "TkdTestBoxes.h"
+#include "attribute/LcOaPublishAttribute.h"
+#include "camera/LcNvCamera.h"
 #include "context/ZuglImage.h"
 #include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
-#include "fileurl/LcUFileURL.h"
+#include "kernel/LcOpKernel.h"
 #include "light/LcOaLight.h"
 #include "platform/LcUSysFilePosix.h"
+#include "plugindb/LcOpDB.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
+#include "views/LcOpAnonView.h"
 #include "zumodel/tests/viewer/ViewerPictureFile.h"
 
 namespace
 {
-
-using modeltest::ModelKernel;
 
 const unsigned short *W(const std::u16string &text)
 {
@@ -86,12 +87,16 @@ protected:
         LcOpShadowElements::Initialise();
         LcOaViewer::Initialise();
         LcOaLight::Initialise();
+        LcOaPublishAttribute::Initialise();
+        LcOpDB::LoadPlugins(nullptr, 0);
         char folder[] = "/tmp/tkd-first-frame-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
     }
     void TearDown() override
     {
+        LcOpDB::ReleasePlugins();
+        LcOaPublishAttribute::Terminate();
         LcOaLight::Terminate();
         LcOaViewer::Terminate();
         LcOpShadowElements::Terminate();
@@ -102,8 +107,9 @@ protected:
             LcUSysFilePosix::RemoveTree(m_folder);
     }
 
-    // kMeshes distinct height fields in a row, each in a group of its own,
-    // published paged to path; the file's bytes.
+    // kMeshes distinct height fields side by side, each in a group of its
+    // own, published paged with a view of them all to path; the file's
+    // bytes.
     std::string Publish(const std::string &path)
     {
         LcOpTkdDocument doc;
@@ -120,6 +126,17 @@ protected:
         doc.SetPartition(root);
         EXPECT_EQ(root->Update(), 1);
         m_triangles = root->GetNumTris();
+        // The author's view: every mesh from above.
+        LcOpAnonView view;
+        LcNvCamera camera;
+        camera.SetPosition(LcLPos3f(kGrid * 3, kGrid * 2, 400));
+        camera.PointAt(LcLPos3f(kGrid * 3, kGrid * 2, 0));
+        camera.AlignUp(LcLVec3f(0, 1, 0));
+        camera.SetHeightField(M_PI / 4);
+        camera.SetNear(1);
+        camera.SetFar(1000);
+        view.EditViewPoint()->SetCamera(camera);
+        doc.EditSceneProps().SetCurrentView(view);
         LcOpTkdWriter writer;
         writer.SetReadSettings(0);
         EXPECT_EQ(writer.Save(W(Wide(path)), &doc, nullptr), LcOpTkdWriter::eSAVED);
@@ -127,43 +144,34 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    // Opens url into a review kernel, as a document load leaves it, and
-    // draws its first frame until it is complete. sent answers the body
-    // bytes the server has sent so far.
+    // Loads url into a review kernel and draws its first frame until it is
+    // complete. sent answers the body bytes the server has sent so far.
     void OpenAndDraw(const std::string &url, const std::function<std::uint64_t()> &sent, FirstFrame *out)
     {
-        LcUFileURL access;
-        LcOpTkdDocument doc;
-        LcOpTkdReader reader;
-        reader.SetReadSettings(0);
-        reader.SetFileURL(&access);
-        ASSERT_EQ(reader.Read(W(Wide(url)), &doc, nullptr), 0);
-        ASSERT_NE(doc.GetPartition(), nullptr);
-        ASSERT_NE(doc.GetPageFile(), nullptr) << "a remote document is read paged";
-        out->m_bytes_before_frame = sent();
-
         LcOpOffscreenKernelViewer viewer;
         ASSERT_EQ(viewer.Create(kSize, kSize), 1) << viewer.GetErrorText();
         {
-            ModelKernel kernel(&viewer);
+            LcOpKernel kernel(&viewer);
             viewer.Attach(&kernel);
-            auto *scene = new modeltest::BoxScene;
-            scene->SetPartition(doc.GetPartition());
-            scene->SwapProps(doc.EditSceneProps());
-            auto *model = new LcOpModel;
-            model->SetScene(scene);
-            model->SetPartition(doc.GetPartition());
-            model->SetNative(1);
-            model->SetName(W(Wide(url)));
-            model->SetFilename(W(Wide(url)));
-            kernel.Show({model});
+            // The viewer lets go of the model before the kernel, whose file
+            // access its geometry is read through, ends.
+            struct Release
+            {
+                LcOpOffscreenKernelViewer *m_viewer;
+                ~Release()
+                {
+                    m_viewer->Detach();
+                    m_viewer->SetPartition(nullptr);
+                }
+            } release{&viewer};
+            ASSERT_EQ(kernel.LoadFile(W(Wide(url)), nullptr), 0);
+            out->m_bytes_before_frame = sent();
             out->m_triangles = kernel.GetPartition() ? kernel.GetPartition()->GetNumTris() : 0;
             EXPECT_NE(viewer.GetRedrawBits(), 0u) << "the new model asks for a frame";
             viewer.DrawPending(kMaxFrames);
             EXPECT_EQ(viewer.GetRedrawBits(), 0u) << "the first frame completes";
             ASSERT_EQ(viewer.ReadPicture(&out->m_picture), 1);
             out->m_bytes_after_frame = sent();
-            viewer.Detach();
         }
         const unsigned short *corrupt = LcUPage::GetPageFileCorrupt();
         EXPECT_FALSE(corrupt && *corrupt) << "every geometry paged in from the server read whole";
@@ -188,7 +196,7 @@ TEST_F(TkdHttpFirstFrame, LoopbackServerDocumentIsReadyByRangesAndItsFirstFrameS
     EXPECT_GT(server.RangeRequests(), 0);
     EXPECT_LT(frame.m_bytes_before_frame, body.size() / 4) << "of " << body.size();
     EXPECT_GT(frame.m_bytes_after_frame, frame.m_bytes_before_frame) << "the frame paged geometry in";
-    EXPECT_GT(Covered(frame.m_picture), 0.1) << "the model fills part of the view";
+    EXPECT_GT(Covered(frame.m_picture), 0.4) << "the whole model is drawn";
     RecordProperty("file_bytes", (int)body.size());
     RecordProperty("bytes_before_first_frame", (int)frame.m_bytes_before_frame);
     RecordProperty("bytes_after_first_frame", (int)frame.m_bytes_after_frame);
@@ -229,7 +237,7 @@ TEST_F(TkdHttpFirstFrame, NginxServesTheDocumentByRangesAndItsFirstFrameShowsThe
     EXPECT_GT(ranges, 1);
     EXPECT_LT(frame.m_bytes_before_frame, body.size() / 4) << "of " << body.size();
     EXPECT_GT(frame.m_bytes_after_frame, frame.m_bytes_before_frame) << "the frame paged geometry in";
-    EXPECT_GT(Covered(frame.m_picture), 0.1) << "the model fills part of the view";
+    EXPECT_GT(Covered(frame.m_picture), 0.4) << "the whole model is drawn";
     RecordProperty("file_bytes", (int)body.size());
     RecordProperty("bytes_before_first_frame", (int)frame.m_bytes_before_frame);
     RecordProperty("range_requests", ranges);
