@@ -375,11 +375,17 @@ LcOpView LcOpAnimation::GetView(double time)
     const auto *fromView = static_cast<const LcOpView *>(from);
     const auto *toView = static_cast<const LcOpView *>(to);
 
-    LcOpView result(*fromView);
-    if (!keepRedlines)
-        result.EditRedlines()->Clear();
-    if (from == m_last_from_view)
-        result.EditRecords()->Clear();
+    // The from-view's name, comments and view; its redlines and records
+    // only where they are shown, so that a frame copies no more than it
+    // hands out.
+    LcOpView result;
+    result.SetName(fromView->GetName());
+    *result.EditComments() = fromView->GetComments();
+    static_cast<LcOpAnonView &>(result) = *fromView;
+    if (keepRedlines)
+        *result.EditRedlines() = fromView->GetRedlines();
+    if (from != m_last_from_view)
+        *result.EditRecords() = fromView->GetRecords();
     LcNvViewPoint *point = result.EditViewPoint();
 
     if (dp != 0.0) {
