@@ -1,5 +1,7 @@
 #include "tree/LcOpSelectionTreeInterface.h"
 
+#include <vector>
+
 #include "find/LcOpFindSelectionPath.h"
 #include "progress/LcOpProgress.h"
 #include "selection/LcOpSelection.h"
@@ -102,37 +104,48 @@ void LcOpSelectionTreeInterface::SelectionToItems(const LcOpSelection &selection
 {
     if (!callback || selection.IsNoneSelected())
         return;
+    // Depth first with a stack of levels rather than recursion, so that a
+    // deep model costs memory, never the call stack. Each level holds its
+    // number of items and the next one to visit; the path holds the index of
+    // the item whose children a level lists.
+    struct Level
+    {
+        int count;
+        int next;
+    };
+    std::vector<Level> levels;
+    levels.push_back({GetNumRootChildren(), 0});
     LcUInt32Vector path;
-    SelectionToItemsBelow(&path, GetNumRootChildren(), selection, callback, data);
-}
-
-int LcOpSelectionTreeInterface::SelectionToItemsBelow(LcUInt32Vector *path, int count,
-                                                      const LcOpSelection &selection, ItemCallback callback,
-                                                      void *data)
-{
     LcOpSelection items;
-    for (int i = 0; i < count; ++i) {
-        path->PushBack(i);
-        void *handle = CreateHandle(*path);
-        GetSelection(*path, handle, &items);
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next >= level.count) {
+            levels.pop_back();
+            if (!levels.empty())
+                path.PopBack();
+            continue;
+        }
+        path.PushBack(level.next++);
+        void *handle = CreateHandle(path);
+        GetSelection(path, handle, &items);
         int go = 1, children = 0;
         if (items.IsAnyContained(selection)) {
             if (selection.IsSelectionSelected(items)) {
-                go = callback(eITEM_SELECTED, *path, handle, data);
+                go = callback(eITEM_SELECTED, path, handle, data);
             } else {
-                children = GetNumChildren(*path, handle);
+                children = GetNumChildren(path, handle);
                 if (!children)
-                    go = callback(eITEM_PARTIAL, *path, handle, data);
+                    go = callback(eITEM_PARTIAL, path, handle, data);
             }
         }
-        DestroyHandle(*path, handle);
-        if (go && children)
-            go = SelectionToItemsBelow(path, children, selection, callback, data);
-        path->PopBack();
+        DestroyHandle(path, handle);
         if (!go)
-            return 0;
+            return;
+        if (children)
+            levels.push_back({children, 0});
+        else
+            path.PopBack();
     }
-    return 1;
 }
 
 int LcOpSelectionTreeInterface::PathToContainingItem(const LcOaPathLink *link, LcUInt32Vector *outPath,

@@ -139,9 +139,6 @@ public:
     virtual int AllowIncrementalSelectionChange();
 
 private:
-    // One level of the generic SelectionToItems; 0 when the walk stopped.
-    int SelectionToItemsBelow(LcUInt32Vector *path, int count, const LcOpSelection &selection,
-                              ItemCallback callback, void *data);
     // Finds the child of path (handle made by make) named name.
     int FindByName(const LcUInt32Vector &parent, void *parentHandle, int count, const unsigned short *name);
 

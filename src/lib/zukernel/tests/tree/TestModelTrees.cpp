@@ -371,6 +371,20 @@ TEST_F(ModelTreeTest, ItemsAreNamedByTheNamesOnTheirWayWhenTheseAreUnique)
     selection.AddPath(m.Site());
     EXPECT_EQ(Items(tree, selection), (std::vector<Reported>{{0, {0, 0}}, {0, {1}}}))
         << "a wholly selected item is reported, not its children";
+    LcOpSelection deep;
+    deep.AddPath(static_cast<const LcOaPathLink *>(second));
+    deep.AddPath(m.Valve());
+    EXPECT_EQ(Items(tree, deep), (std::vector<Reported>{{0, {0, 0, 0, 1}}, {0, {0, 0, 1}}}))
+        << "found from the top, in tree order";
+    int calls = 0;
+    tree.SelectionToItems(
+        deep,
+        [](LcOpSelectionTreeInterface::EItemCBType, const LcUInt32Vector &, void *, void *data) {
+            ++*static_cast<int *>(data);
+            return 0;
+        },
+        &calls);
+    EXPECT_EQ(calls, 1) << "a 0 answer stops the walk";
     ASSERT_EQ(tree.PathToContainingItem(m.Valve(), &read, &handle), 1);
     EXPECT_EQ(V(read), (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(handle, valve);
