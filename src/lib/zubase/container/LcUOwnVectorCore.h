@@ -46,6 +46,16 @@ public:
     T *Back() const { return m_vector.Back(); }
     T *operator[](int index) const { return m_vector[index]; }
     int Reserve(int count) { return m_vector.Reserve(count); }
+    // Same size and the objects pairwise equal (T's operator==), in order.
+    int EqualObjects(const LcUOwnVectorCore &other) const
+    {
+        if (Size() != other.Size())
+            return 0;
+        for (int i = 0; i < Size(); ++i)
+            if (!(*m_vector[i] == *other.m_vector[i]))
+                return 0;
+        return 1;
+    }
 
     // Stores a copy of object; 1, or 0 when the vector could not grow.
     int PushBackCopy(const T &object)

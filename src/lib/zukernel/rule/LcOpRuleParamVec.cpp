@@ -14,12 +14,7 @@ constexpr LcUWideLiteral kParamsElement(u"ruleparams");
 
 bool LcOpRuleParamVec::operator==(const LcOpRuleParamVec &other) const
 {
-    if (Size() != other.Size())
-        return false;
-    for (int i = 0; i < Size(); ++i)
-        if (*(*this)[i] != *other[i])
-            return false;
-    return true;
+    return EqualObjects(other) != 0;
 }
 
 void LcOpRuleParamVec::SerialiseXML(LcUXMLStream *stream)

@@ -27,12 +27,7 @@ constexpr long kMaxFileSize = 64L << 20;
 
 bool LcOpRuleVec::operator==(const LcOpRuleVec &other) const
 {
-    if (Size() != other.Size())
-        return false;
-    for (int i = 0; i < Size(); ++i)
-        if (*(*this)[i] != *other[i])
-            return false;
-    return true;
+    return EqualObjects(other) != 0;
 }
 
 void LcOpRuleVec::WriteContents(LcUWriteStream *stream) const
