@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -323,4 +324,63 @@ TEST(Animation, DamagedDelaysAndSpeedsKeepTheTimesFinite)
     g.animation.SetAnimation(g.anim.get(), 1e-300, 1.0);
     EXPECT_EQ(g.animation.GetPositionTime(1), (long long)LcOpAnimation::kMaxTimeMs);
     EXPECT_TRUE(std::isfinite(g.animation.GetDuration()));
+}
+
+TEST(Animation, AnyTimeOfAnyAnimationStaysWithinItsFrames)
+{
+    // Animations of random views and cuts, walked at random times: every
+    // view lies within the box of the frames' positions, and the frame
+    // index never goes back as time goes on.
+    unsigned seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        auto anim = std::make_unique<LcOpAnimView>();
+        anim->SetSmoothing(round % 2);
+        double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+        int frames = 1 + (int)(next() % 8);
+        for (int i = 0; i < frames; ++i) {
+            if (next() % 4 == 0) {
+                anim->AddChild(Cut("c", (next() % 3000) / 1000.0));
+                continue;
+            }
+            double p[3] = {(next() % 200) / 10.0 - 10, (next() % 200) / 10.0 - 10,
+                           (next() % 200) / 10.0 - 10};
+            LcOpView *view = View("v", p[0], p[1], p[2], (next() % 628) / 100.0);
+            if (next() % 3 == 0)
+                view->EditViewPoint()->SetLinearSpeed((next() % 50) / 10.0);
+            anim->AddChild(view);
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+        }
+        LcOpAnimation animation;
+        animation.SetAnimation(anim.get(), 2.0, 1.0);
+        if (!animation.IsValid())
+            continue;
+        double duration = animation.GetDuration();
+        int lastIndex = 0;
+        for (int step = 0; step <= 50; ++step) {
+            double t = duration * step / 50.0;
+            LcOpView view = animation.GetView(t);
+            const LcLPos3f &p = view.GetViewPoint().GetPosition();
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(p[k], lo[k] - 1e-9) << t;
+                EXPECT_LE(p[k], hi[k] + 1e-9) << t;
+            }
+            const double *q = view.GetViewPoint().GetRotation().GetValue();
+            EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0, 1e-9) << t;
+            int index = animation.GetViewIndex(t);
+            EXPECT_GE(index, lastIndex) << t;
+            lastIndex = index;
+        }
+        // At the end (unless the end is the start) the last frame.
+        if (duration > 0.0) {
+            EXPECT_EQ(lastIndex, animation.GetFrames().Size() - 1);
+        }
+    }
 }
