@@ -5,9 +5,12 @@
 //   0  a saved-view tree (its root folder)
 //   1  a comment list
 //   2  a redline list
+//   3  a selection set list, with a review state attached whose name
+//      dictionary takes the names its searches read
 // The document is parsed with the XML reader's own limits (documents of at
 // most 1 MB here) and read through the objects' XML descriptions. The
-// components of the XML library and the saved views must be started.
+// components of the XML library, the saved views, the selection sets and
+// the find caches must be started.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +19,8 @@
 #include "comment/LcOpCommentList.h"
 #include "document/LcXReader.h"
 #include "redline/LcOpRedlineList.h"
+#include "selection/LcOpSelectionSetList.h"
+#include "state/LcOpState.h"
 #include "views/LcOpFolderView.h"
 #include "views/LcOpView.h"
 
@@ -24,7 +29,8 @@ enum TkReviewXmlFuzzMode
     eFUZZ_XML_SAVED_VIEWS = 0,
     eFUZZ_XML_COMMENTS = 1,
     eFUZZ_XML_REDLINES = 2,
-    eFUZZ_XML_MODES = 3
+    eFUZZ_XML_SELECTION_SETS = 3,
+    eFUZZ_XML_MODES = 4
 };
 
 // Reads the input; 1 when the document parsed and the description read it
@@ -49,9 +55,16 @@ inline int TkReviewXmlFuzzRead(const uint8_t *data, size_t size)
         comments.SerialiseXML(&reader);
         break;
     }
-    default: {
+    case eFUZZ_XML_REDLINES: {
         LcOpRedlineList redlines;
         redlines.SerialiseXML(&reader);
+        break;
+    }
+    default: {
+        LcOpState state;
+        reader.SetUserData(LcUXMLStream::eSLOT_STATE, &state);
+        LcOpSelectionSetList sets;
+        sets.SerialiseXML(&reader);
         break;
     }
     }

@@ -5,11 +5,15 @@
 #include "element/LcOpElementClass.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpUserPropertyEvent.h"
+#include "search/LcOpFind.h"
+#include "state/LcOpState.h"
 #include "state/LcOpUserPropertyData.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUString.h"
+#include "string/LcUWideLiteral.h"
 #include "watcher/LcOpStateWatcher.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
@@ -26,6 +30,8 @@ constexpr const char *kUserPropertyEvent = "LcOpUserPropertyEvent";
 
 // From this format version the old layout tells explicit and search apart.
 constexpr int kKindVersion = 5;
+
+constexpr LcUWideLiteral kFindSpecElement(u"findspec");
 
 enum Kind : unsigned
 {
@@ -64,6 +70,23 @@ void LcOpImplicitSelection::SetImplicitFindSpec(const LcOpFindSpec &spec, const 
     m_find_spec = spec;
     m_selection = result;
     m_cache_valid = 1;
+}
+
+const LcOpSelection &LcOpImplicitSelection::GetSelection(LcOpState *state) const
+{
+    if (!IsImplicit() || m_cache_valid || !state)
+        return m_selection;
+    m_selection.SelectNone();
+    m_cache_valid = 1;
+    state->BeginProgress(LcOpState::ePROGRESS_END_FINISH, nullptr);
+    state->BeginSubProgress(1.0, nullptr);
+    LcOpFind find(state, &m_find_spec);
+    LcOpFind::Result result = find.FindAll(&m_selection);
+    state->EndSubProgress();
+    if (result == LcOpFind::eCANCELLED || state->WasProgressCanceled())
+        m_cache_valid = 0;
+    state->EndProgress();
+    return m_selection;
 }
 
 bool LcOpImplicitSelection::operator==(const LcOpImplicitSelection &other) const
@@ -168,10 +191,22 @@ void LcOpImplicitSelection::ReadContents(LcUReadStream *stream, unsigned version
     }
 }
 
-void LcOpImplicitSelection::AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *) const
+void LcOpImplicitSelection::SerialiseContentsXML(LcUXMLStream *stream)
+{
+    if (!stream->IsWriting()) {
+        // The paths of the search read are not known yet.
+        m_selection.SelectNone();
+        m_cache_valid = 0;
+    }
+    stream->ChildElement(kFindSpecElement, LcOpFindSpec::elementCallback, &m_find_spec);
+}
+
+void LcOpImplicitSelection::AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *state) const
 {
     if (stream->GetFormatVersion() < kKindVersion) {
-        if (!IsImplicit() || m_cache_valid)
+        if (state)
+            GetSelection(state).AddWritePathTK3(map);
+        else if (!IsImplicit() || m_cache_valid)
             m_selection.AddWritePathTK3(map);
     } else if (IsImplicit()) {
         m_find_spec.AddWritePathTK3(map);
@@ -180,15 +215,31 @@ void LcOpImplicitSelection::AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *st
     }
 }
 
+void LcOpImplicitSelection::WriteContentsAsSelection(LcUWriteStream *stream, int useRedundantBits,
+                                                     const LcOaPathMap *map, LcOpState *state) const
+{
+    // Plain paths: without a state a search whose cache is stale has none
+    // to give.
+    if (state)
+        GetSelection(state).WriteImplicitTK3(stream, useRedundantBits, map);
+    else if (IsImplicit() && !m_cache_valid)
+        LcOpSelection().WriteImplicitTK3(stream, useRedundantBits, map);
+    else
+        m_selection.WriteImplicitTK3(stream, useRedundantBits, map);
+}
+
+void LcOpImplicitSelection::ReadContentsAsSelection(LcUReadStream *stream, LcOaPartition *partition,
+                                                    unsigned version, const LcOaPathMap *map)
+{
+    m_selection.ReadImplicitTK3(stream, partition, version, map);
+    m_find_spec.Clear();
+}
+
 void LcOpImplicitSelection::WriteContentsTK3(LcUWriteStream *stream, int useRedundantBits,
-                                             const LcOaPathMap *map, LcOpState *) const
+                                             const LcOaPathMap *map, LcOpState *state) const
 {
     if (stream->GetFormatVersion() < kKindVersion) {
-        // Plain paths: a search whose cache is stale has none to give.
-        if (IsImplicit() && !m_cache_valid)
-            LcOpSelection().WriteImplicitTK3(stream, useRedundantBits, map);
-        else
-            m_selection.WriteImplicitTK3(stream, useRedundantBits, map);
+        WriteContentsAsSelection(stream, useRedundantBits, map, state);
     } else if (IsImplicit()) {
         stream->WriteEnum(eSEARCH);
         m_find_spec.WriteImplicitTK3(stream, useRedundantBits, map);
@@ -202,8 +253,7 @@ void LcOpImplicitSelection::ReadContentsTK3(LcUReadStream *stream, LcOaPartition
                                             const LcOaPathMap *map)
 {
     if (stream->GetCurrentReadVersion() < kKindVersion) {
-        m_selection.ReadImplicitTK3(stream, partition, version, map);
-        m_find_spec.Clear();
+        ReadContentsAsSelection(stream, partition, version, map);
         return;
     }
     unsigned kind = stream->ReadEnum();

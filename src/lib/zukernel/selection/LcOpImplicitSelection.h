@@ -13,6 +13,7 @@ class LcOpElementClass;
 class LcOpState;
 class LcOpStateEvent;
 class LcOpStateWatcher;
+class LcUXMLStream;
 
 class LcOpImplicitSelection
 {
@@ -32,6 +33,11 @@ public:
     // The caller holds the search's result already: the cache is valid.
     void SetImplicitFindSpec(const LcOpFindSpec &spec, const LcOpSelection &result);
     int IsCacheValid() const { return m_cache_valid; }
+    // The paths; a search whose cache is stale is run first on the state.
+    // A cancelled search answers what it found so far, once: its cache
+    // stays stale so that the next call searches again. Without a state a
+    // stale search answers its old paths.
+    const LcOpSelection &GetSelection(LcOpState *state) const;
     void InvalidateCache() const { m_cache_valid = 0; }
 
     // An explicit and a search content are never equal; explicit ones
@@ -62,8 +68,13 @@ public:
     void WriteContents(LcUWriteStream *stream) const;
     void ReadContents(LcUReadStream *stream, unsigned version);
 
-    // The third-version layout: below format version 5 the paths alone (a
-    // stale search writes none); from 5 the kind and the paths or the
+    // The child element "findspec" (the search); explicit paths have no XML
+    // form. Reading leaves the cached paths stale.
+    void SerialiseContentsXML(LcUXMLStream *stream);
+
+    // The third-version layout: below format version 5 the paths alone
+    // (with a state a stale search is run first; without one it writes
+    // none); from 5 the kind and the paths or the
     // search's old form.
     void AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *state) const;
     void WriteContentsTK3(LcUWriteStream *stream, int useRedundantBits, const LcOaPathMap *map,
@@ -72,7 +83,13 @@ public:
                          const LcOaPathMap *map);
 
 private:
-    LcOpSelection m_selection;
+    void WriteContentsAsSelection(LcUWriteStream *stream, int useRedundantBits, const LcOaPathMap *map,
+                                  LcOpState *state) const;
+    void ReadContentsAsSelection(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+                                 const LcOaPathMap *map);
+
+    // For a search: the cache of its result, filled by GetSelection.
+    mutable LcOpSelection m_selection;
     LcOpFindSpec m_find_spec;
     mutable int m_cache_valid = 0;
 };

@@ -4,14 +4,31 @@
 #include <vector>
 
 #include "container/LcUWideTempStrVoidPtrDict.h"
+#include "error/LcUError.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
+#include "string/LcUWideLiteral.h"
+#include "xml/LcUXMLStream.h"
 
 namespace
 {
 
 // Room reserved up front for a count read from a document.
 constexpr int kMaxReserve = 128;
+
+constexpr LcUWideLiteral kSetsElement(u"selectionsets");
+constexpr LcUWideLiteral kSetElement(u"selectionset");
+
+// Sets skipped over the limit by the read under way on this thread, so that
+// the read posts one warning for them rather than one each.
+thread_local int t_skipped = 0;
+
+// Whether a set has an XML form: a search over the whole model.
+int IsWrittenToXML(const LcOpSelectionSet &set)
+{
+    return set.m_content.IsImplicit() &&
+           set.m_content.GetImplicitFindSpec().GetSearchMode() == LcOpFindSpec::eALL;
+}
 
 template <class ReadOne>
 void ReadSets(LcOpSelectionSetList *list, LcUReadStream *stream, ReadOne readOne)
@@ -98,6 +115,48 @@ void LcOpSelectionSetList::WriteContents(LcUWriteStream *stream) const
 void LcOpSelectionSetList::ReadContents(LcUReadStream *stream, unsigned version)
 {
     ReadSets(this, stream, [&](LcOpSelectionSet *set) { set->ReadContents(stream, version); });
+}
+
+void LcOpSelectionSetList::SerialiseXML(LcUXMLStream *stream)
+{
+    stream->BeginElement(kSetsElement);
+    if (stream->IsWriting()) {
+        for (int i = 0; i < Size(); ++i)
+            if ((*this)[i] && IsWrittenToXML(*(*this)[i]))
+                (*this)[i]->SerialiseXML(stream);
+    } else {
+        int outer = t_skipped;
+        t_skipped = 0;
+        stream->ChildElements(newsetCallback, this);
+        if (t_skipped > 0)
+            LcUError::Post(LcUError::eWARNING, LcOpSelectionSet::GetComponent(),
+                           "Too many selection sets in one list: %d skipped", t_skipped);
+        t_skipped = outer;
+    }
+    stream->EndElement();
+}
+
+void LcOpSelectionSetList::elementCallback(LcUXMLStream *stream, const unsigned short *, void *list)
+{
+    static_cast<LcOpSelectionSetList *>(list)->SerialiseXML(stream);
+}
+
+void LcOpSelectionSetList::newsetCallback(LcUXMLStream *stream, const unsigned short *name, void *data)
+{
+    LcOpSelectionSetList *list = static_cast<LcOpSelectionSetList *>(data);
+    if (!LcUWideString::Equal(name, kSetElement)) {
+        LcUError::Post(LcUError::eWARNING, LcOpSelectionSet::GetComponent(),
+                       "Invalid selection set type found");
+        return;
+    }
+    if (list->Size() >= kMaxXMLSets) {
+        ++t_skipped;
+        return;
+    }
+    LcOpSelectionSet *set = new LcOpSelectionSet();
+    set->SerialiseXML(stream);
+    if (!list->PushBackOwn(set))
+        delete set;
 }
 
 void LcOpSelectionSetList::AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *state) const

@@ -5,6 +5,8 @@
 #include "container/LcUOwnPtrVector.h"
 #include "selection/LcOpSelectionSet.h"
 
+class LcUXMLStream;
+
 class LcOpSelectionSetList : public LcUOwnPtrVector<LcOpSelectionSet>
 {
 public:
@@ -38,6 +40,21 @@ public:
     // Int32 count, then each set; reading stops at a stream error.
     void WriteContents(LcUWriteStream *stream) const;
     void ReadContents(LcUReadStream *stream, unsigned version);
+    // Element "selectionsets". Only searches over the whole model (search
+    // mode "all") are written, in list order; explicit sets and searches
+    // limited to a selection have no XML form. Reading appends each
+    // "selectionset" child to the sets already held; another child is
+    // skipped with the warning "Invalid selection set type found".
+    void SerialiseXML(LcUXMLStream *stream);
+    // The handler an owner registers for its "selectionsets" child.
+    static void elementCallback(LcUXMLStream *stream, const unsigned short *name, void *list);
+    static void newsetCallback(LcUXMLStream *stream, const unsigned short *name, void *list);
+
+    // Sets read from one "selectionsets" element at most; a document that
+    // holds more is cut there with a warning, so that a small document
+    // cannot make the reader allocate without bound.
+    static constexpr int kMaxXMLSets = 65536;
+
     void AddWritePathTK3(LcOaPathMap *map, LcUWriteStream *stream, LcOpState *state) const;
     void WriteContentsTK3(LcUWriteStream *stream, int useRedundantBits, const LcOaPathMap *map) const;
     void ReadContentsTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
