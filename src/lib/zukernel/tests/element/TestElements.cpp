@@ -61,9 +61,13 @@ TEST(ElementRegistry, SlotsAreDenseAndReused)
 
 TEST(ElementRegistry, BitmaskFollowsTheRegistry)
 {
+    // Classes up to a whole number of 32-bit words, whatever other tests of
+    // this program have registered before.
     std::vector<LcOpElementClass *> extra;
     char names[40][16];
-    for (int i = 0; LcOpElement::GetNumElements() < 32; ++i) {
+    const int target =
+        LcOpElement::GetNumElements() <= 32 ? 32 : (LcOpElement::GetNumElements() + 31) / 32 * 32;
+    for (int i = 0; LcOpElement::GetNumElements() < target; ++i) {
         std::snprintf(names[i], sizeof names[i], "X%d", i);
         extra.push_back(Register(names[i]));
     }
@@ -71,10 +75,10 @@ TEST(ElementRegistry, BitmaskFollowsTheRegistry)
         [](int index, void *) { return index == TestViewElement::GetClassIndex() ? 1 : 0; }, nullptr);
     EXPECT_TRUE(mask.Get(TestViewElement::GetClassIndex()));
     EXPECT_FALSE(mask.Get(TestCounterElement::GetClassIndex()));
-    EXPECT_EQ(mask.GetNumWords(), 2) << "32 classes: slots / 32 + 1 words";
+    EXPECT_EQ(mask.GetNumWords(), target / 32 + 1) << "a multiple of 32 classes: slots / 32 + 1 words";
     mask.Negate();
     EXPECT_FALSE(mask.IsNone());
-    EXPECT_EQ(mask.GetWord(1), 0u) << "bits at or above the count stay clear";
+    EXPECT_EQ(mask.GetWord(target / 32), 0u) << "bits at or above the count stay clear";
     EXPECT_FALSE(mask.Get(TestViewElement::GetClassIndex()));
 
     LcOpElementBitmask tkd;
