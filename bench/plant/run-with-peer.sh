@@ -147,13 +147,15 @@ for n in "${counts[@]}"; do
   row "peak RSS (MB)" peak_rss_mb 1 "$p_rss"
   pub_disk=$(grep '^summary:' "$dir/published-disk.log" || true)
   pub_http=$(grep '^summary:' "$dir/published-http.log" || true)
-  if [ -n "$pub_disk" ] && [ -n "$pub_http" ]; then
+  # Over HTTP needs nginx; without it that column stays empty.
+  if [ -n "$pub_disk" ]; then
     echo
     printf '%-40s %12s %12s %14s %12s\n' "$label published (.tkd, kernel viewer)" "disk" "http" "OpenSceneGraph" "disk/peer"
     prow() { # name, key, scale to the peer's unit, peer value
       local a b
       a=$(field "$2" "$pub_disk")
       b=$(field "$2" "$pub_http")
+      b=${b:--}
       printf '%-40s %12s %12s %14s %12s\n' "$1" "$a" "$b" "${4:--}" \
         "$([ -n "${4:-}" ] && ratio "$(awk -v a="$a" -v s="$3" 'BEGIN { print a * s }')" "$4" || echo -)"
     }
