@@ -18,6 +18,7 @@
 #include "context/ZuglImage.h"
 #include "driver/LcNvNavigator.h"
 #include "frustum/LcLFrustum3f.h"
+#include "geomnode/LcOaGeometry.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "light/LcOaLight.h"
@@ -35,6 +36,22 @@ namespace
 constexpr int kSize = 128;
 constexpr double kPi = 3.141592653589793;
 using Tool = LcOpKernelTool::Tool;
+
+// A line below the boxes and a lone point to their right.
+class WireGeometry : public LcOaGeometry
+{
+public:
+    void Generate() override
+    {
+        Begin(0, 3);
+        LineVertex(LcLPos3f(0, -0.5, 1));
+        LineVertex(LcLPos3f(2, -0.5, 1));
+        SeqEnd();
+        Point(LcLPos3f(2.5, 0.5, 1));
+        SeqEnd();
+        End();
+    }
+};
 
 // A tool kernel with measure options of its own.
 class MeasureKernel : public tooltest::ToolKernel
@@ -106,6 +123,7 @@ protected:
             modeltest::MakeBoxModel(u"boxes", LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1), LcLVec3f(0.2, 0.2, 0.9));
         model->GetPartition()->AddChild(
             new modeltest::BoxGeometry(LcLPos3f(1, 0, 0), LcLPos3f(2, 1, 1), LcLVec3f(0.2, 0.2, 0.9)));
+        model->GetPartition()->AddChild(new WireGeometry);
         m_kernel->Show({model});
         m_tool = std::make_unique<PointerMeasureTool>(m_kernel.get());
         // Face on, from in front of the boxes' middle.
@@ -538,6 +556,42 @@ TEST_F(MeasureToolTest, SnappingMovesTheSystemPointerOnlyAboveTheToleranceAndPut
     EXPECT_EQ(m_tool->GetOffsetX(), 0);
     EXPECT_EQ(m_tool->GetOffsetY(), 0);
     EXPECT_EQ(m_tool->m_x, b.first + 2);
+}
+
+TEST_F(MeasureToolTest, ThePointerShowsWhetherItSnapsToAVertexOrAnEdge)
+{
+    m_kernel->SetTool(Tool::eMEASURE_POINT_STRING, nullptr);
+    const std::pair<int, int> face = PixelOf(LcLPos3f(0.5, 0.5, 1)), line = PixelOf(LcLPos3f(1.5, -0.5, 1)),
+                              point = PixelOf(LcLPos3f(2.5, 0.5, 1));
+    const struct
+    {
+        const char *name;
+        std::pair<int, int> at;
+        LcOpInputEnum::Cursor cursor;
+        // The cursor the kernel is asked to show on entering it, if any.
+        int asked;
+    } cases[] = {
+        {"the face", face, LcOpInputEnum::eCURSOR_MEASURE, 0},
+        {"a line", line, LcOpInputEnum::eCURSOR_MEASURE_EDGE, 1},
+        {"along the line", {line.first + 6, line.second}, LcOpInputEnum::eCURSOR_MEASURE_EDGE, 0},
+        {"a point", point, LcOpInputEnum::eCURSOR_MEASURE_VERTEX, 1},
+        {"the point again", {point.first + 1, point.second}, LcOpInputEnum::eCURSOR_MEASURE_VERTEX, 0},
+        {"nothing", {3, 3}, LcOpInputEnum::eCURSOR_MEASURE, 0},
+        {"the point after nothing", point, LcOpInputEnum::eCURSOR_MEASURE_VERTEX, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_kernel->m_cursors.clear();
+        UserMoveTo(c.at.first, c.at.second);
+        EXPECT_EQ(m_viewer->GetCursor(0), c.cursor);
+        EXPECT_EQ(m_kernel->m_cursors.size(), (size_t)c.asked);
+        if (c.asked) {
+            EXPECT_EQ(m_kernel->m_cursors.back(), c.cursor);
+        }
+    }
+    // A click on the point measures from it.
+    EXPECT_EQ(m_viewer->MouseDown(0, 1, m_tool->m_x, m_tool->m_y, 0.0), 1);
+    EXPECT_EQ(Show(Anchors()), Show({LcLPos3f(2.5, 0.5, 1)}));
 }
 
 TEST_F(MeasureToolTest, AnchorsAndTheirLinesAreDrawnOverThePicture)
