@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,12 +67,14 @@ TEST(ElementRegistry, BitmaskFollowsTheRegistry)
     // Classes up to a whole number of 32-bit words, whatever other tests of
     // this program have registered before.
     std::vector<LcOpElementClass *> extra;
-    char names[40][16];
+    // Names live as long as their classes; freed slots of earlier classes
+    // are filled before the count grows.
+    std::deque<std::string> names;
     const int target =
         LcOpElement::GetNumElements() <= 32 ? 32 : (LcOpElement::GetNumElements() + 31) / 32 * 32;
     for (int i = 0; LcOpElement::GetNumElements() < target; ++i) {
-        std::snprintf(names[i], sizeof names[i], "X%d", i);
-        extra.push_back(Register(names[i]));
+        names.push_back("X" + std::to_string(i));
+        extra.push_back(Register(names.back().c_str()));
     }
     LcOpElementBitmask mask(
         [](int index, void *) { return index == TestViewElement::GetClassIndex() ? 1 : 0; }, nullptr);
