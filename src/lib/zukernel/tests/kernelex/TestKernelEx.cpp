@@ -1,0 +1,621 @@
+// The extended kernel over real models, a real off-screen viewer and the
+// kernel's real undo: each review operation changes what it should and is
+// one undoable step; inverting twice gives the selection back; colouring
+// keeps shared appearances and materials shared; paging, the user-property
+// monitor, the nested-frame guard and the plug-in access by name.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../TestElements.h"
+#include "KernelExTestKernel.h"
+#include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
+#include "attribute/LcOaMaterial.h"
+#include "attribute/LcOaTransform.h"
+#include "avatar/LcOaAvatar.h"
+#include "avatar/LcOaAvatarSet.h"
+#include "driver/LcNvNavigator.h"
+#include "export/LcOpExportPlugin.h"
+#include "fragment/LcOaFragment.h"
+#include "hyperlink/LcOaURLAttribute.h"
+#include "kernelex/LcOpUserPropertyEventMonitor.h"
+#include "light/LcOaLight.h"
+#include "override/LcOpHyperlinksOverrideElement.h"
+#include "override/LcOpPropertyOverrideElement.h"
+#include "paging/LcUPage.h"
+#include "paging/LcUPageOutProgress.h"
+#include "path/LcOaPathLink.h"
+#include "plugindb/LcOpDB.h"
+#include "record/LcOpElementRecord.h"
+#include "selection/LcOpSelectFragIt.h"
+#include "shadow/LcOpShadFragMaterialElement.h"
+#include "shadow/LcOpShadOverridesElement.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpSelectionElement.h"
+#include "standard/LcOpStandardElements.h"
+#include "views/LcOpView.h"
+
+namespace
+{
+
+using kexTest::OffscreenViewerEx;
+using kexTest::TestKernelEx;
+
+constexpr int kSize = 48;
+
+class KernelExTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        // The library's test element classes shadow the current view and
+        // the node overrides; here the kernel's own classes must answer
+        // for them, as in a program.
+        TestElementClassesTerminate();
+        LcOaTransform::Initialise();
+        LcOaMaterial::Initialise();
+        LcOaURLAttribute::Initialise();
+        LcOpKernelEx::Initialise();
+        LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
+        LcOpHyperlinksOverrideElement::Initialise();
+        LcOpPropertyOverrideElement::Initialise();
+        LcOaViewer::Initialise();
+        LcOaLight::Initialise();
+        m_viewer = std::make_unique<OffscreenViewerEx>();
+        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
+        m_kernel = std::make_unique<TestKernelEx>(m_viewer.get());
+        m_viewer->Attach(m_kernel.get());
+    }
+    void TearDown() override
+    {
+        m_kernel.reset();
+        m_viewer.reset();
+        LcOaLight::Terminate();
+        LcOaViewer::Terminate();
+        LcOpPropertyOverrideElement::Terminate();
+        LcOpHyperlinksOverrideElement::Terminate();
+        LcOpShadowElements::Terminate();
+        LcOpStandardElements::Terminate();
+        LcOpKernelEx::Terminate();
+        LcOaURLAttribute::Terminate();
+        LcOaMaterial::Terminate();
+        LcOaTransform::Terminate();
+        TestElementClassesInitialise();
+    }
+
+    // Model "a": groups of two and one boxes; model "b": one group of one.
+    void ShowTwoModels()
+    {
+        m_kernel->Show(
+            {kexTest::MakeGroupsModel(u"a", {2, 1}, 0.0), kexTest::MakeGroupsModel(u"b", {1}, 4.0)});
+        m_viewer->DrawPending(50);
+    }
+    const LcOaPathLink *Model(int i) const { return m_kernel->FileToPath(i); }
+    // The n-th child link of link.
+    static const LcOaPathLink *Child(const LcOaPathLink *link, int n)
+    {
+        const LcOaPathLink *child = link ? link->GetFirstChild() : nullptr;
+        while (child && n-- > 0)
+            child = child->GetNextSibling();
+        return child;
+    }
+    // Box b of group g of model m.
+    const LcOaPathLink *Box(int m, int g, int b) const { return Child(Child(Model(m), g), b); }
+    LcOpSelection Sel(std::initializer_list<const LcOaPathLink *> paths) const
+    {
+        LcOpSelection s;
+        for (const LcOaPathLink *p : paths)
+            s.AddPath(p);
+        return s;
+    }
+    void SetCurrentSelection(const LcOpSelection &selection)
+    {
+        LcOpAutoLock lock(LcOpSelectionElement::GetClass(), m_kernel.get(), 0);
+        ASSERT_TRUE(lock.IsLocked());
+        auto *element = dynamic_cast<LcOpSelectionElement *>(
+            m_kernel->EditElement(LcOpSelectionElement::GetClassIndex(), lock));
+        ASSERT_NE(element, nullptr);
+        element->Set(selection);
+    }
+    // Every fragment of the review with its colour, transparency and place,
+    // every item's hide and required flags, the current selection and the
+    // camera.
+    std::string Snapshot() const
+    {
+        std::ostringstream out;
+        const LcOaPathLink *root = m_kernel->GetPartition()->GetRootLink();
+        LcOpSelection all;
+        all.AddPath(root);
+        for (LcOpSelectFragIt it(&all); it.IsValid(); it.Next()) {
+            const ZuglAppearance *a = it->Appearance();
+            const ZuglMaterial *m = a ? a->GetMaterial() : nullptr;
+            LcLTransform3f t;
+            it->GetLocalToWorldMatrix(&t);
+            LcLVec3f move = t.GetTranslation();
+            out << "frag";
+            if (m)
+                out << " d" << m->GetDiffuse()[0] << "," << m->GetDiffuse()[1] << "," << m->GetDiffuse()[2]
+                    << " t" << m->GetTransparency();
+            out << " at" << move[0] << "," << move[1] << "," << move[2] << "\n";
+        }
+        std::function<void(const LcOaPathLink *, int)> walk = [&](const LcOaPathLink *link, int depth) {
+            out << std::string((size_t)depth, ' ') << "node"
+                << (link->GetNode()->IsOverrideHide() ? " H" : "")
+                << (link->GetNode()->IsOverrideShow() ? " R" : "")
+                << (m_kernel->GetSelection()->IsPathSelected(link) ? " S" : "") << "\n";
+            for (const LcOaPathLink *c = link->GetFirstChild(); c; c = c->GetNextSibling())
+                walk(c, depth + 1);
+        };
+        walk(root, 0);
+        const LcLPos3f &eye = m_kernel->GetCurrentView()->GetCamera().GetPosition();
+        out << "eye " << eye[0] << "," << eye[1] << "," << eye[2] << "\n";
+        return out.str();
+    }
+    static const ZuglMaterial *MaterialOf(const LcOaPathLink *box)
+    {
+        LcOpSelection s;
+        s.AddPath(box);
+        LcOpSelectFragIt it(&s);
+        return it.IsValid() && it->Appearance() ? it->Appearance()->GetMaterial() : nullptr;
+    }
+    static const ZuglAppearance *AppearanceOf(const LcOaPathLink *box)
+    {
+        LcOpSelection s;
+        s.AddPath(box);
+        LcOpSelectFragIt it(&s);
+        return it.IsValid() ? it->Appearance() : nullptr;
+    }
+
+    std::unique_ptr<OffscreenViewerEx> m_viewer;
+    std::unique_ptr<TestKernelEx> m_kernel;
+};
+
+} // namespace
+
+TEST_F(KernelExTest, EachReviewOperationIsOneUndoableStep)
+{
+    ShowTwoModels();
+    struct Case
+    {
+        const char *name;
+        std::function<void(KernelExTest *)> act;
+        std::function<void(KernelExTest *)> check;
+    };
+    LcLTransform3f move;
+    move.MakeTranslation(LcLVec3f(0, 0, 5));
+    const Case cases[] = {
+        {"hide",
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Box(0, 0, 1), t->Model(1)});
+             t->m_kernel->SetSelectionHidden(&s, 1);
+         },
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Box(0, 0, 1), t->Model(1)});
+             EXPECT_EQ(t->m_kernel->IsSelectionHidden(&s), 1);
+             LcOpSelection other = t->Sel({t->Box(0, 0, 0)});
+             EXPECT_EQ(t->m_kernel->IsSelectionHidden(&other), 0);
+         }},
+        {"require",
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Box(0, 1, 0)});
+             t->m_kernel->SetSelectionRequired(&s, 1);
+         },
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Box(0, 1, 0)});
+             EXPECT_EQ(t->m_kernel->IsSelectionRequired(&s), 1);
+             EXPECT_EQ(t->m_kernel->IsSelectionHidden(&s), 0);
+         }},
+        {"recolour",
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({Child(t->Model(0), 0)});
+             t->m_kernel->OverrideColour(&s, ZuglVec3f(1, 0, 0));
+         },
+         [](KernelExTest *t) {
+             for (int b : {0, 1}) {
+                 const ZuglMaterial *m = MaterialOf(t->Box(0, 0, b));
+                 ASSERT_NE(m, nullptr);
+                 EXPECT_FLOAT_EQ(m->GetDiffuse()[0], 1.0f);
+                 EXPECT_FLOAT_EQ(m->GetDiffuse()[1], 0.0f);
+                 EXPECT_FLOAT_EQ(m->GetAmbient()[0], 1.0f);
+                 EXPECT_TRUE(AppearanceOf(t->Box(0, 0, b))->IsNoVertexColor());
+             }
+             EXPECT_NE(MaterialOf(t->Box(0, 1, 0))->GetDiffuse()[1], 0.0f) << "unselected box unchanged";
+         }},
+        {"transparency",
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Model(1)});
+             t->m_kernel->OverrideTransparency(&s, 0.5);
+         },
+         [](KernelExTest *t) {
+             const ZuglMaterial *m = MaterialOf(t->Box(1, 0, 0));
+             ASSERT_NE(m, nullptr);
+             EXPECT_FLOAT_EQ(m->GetTransparency(), 0.5f);
+             EXPECT_FLOAT_EQ(m->GetDiffuse()[1], 0.8f) << "colour kept";
+         }},
+        {"move",
+         [move](KernelExTest *t) {
+             LcOpSelection s = t->Sel({Child(t->Model(0), 1)});
+             t->m_kernel->OverrideTransform(s, move);
+         },
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Box(0, 1, 0)});
+             LcOpSelectFragIt it(&s);
+             ASSERT_TRUE(it.IsValid());
+             LcLTransform3f where;
+             it->GetLocalToWorldMatrix(&where);
+             // The box's centre stood at z 0.5.
+             EXPECT_NEAR(where.GetTranslation()[2], 5.5, 1e-9);
+         }},
+        {"invert", [](KernelExTest *t) { t->m_kernel->InvertSelection(); },
+         [](KernelExTest *t) {
+             const LcOpSelection *s = t->m_kernel->GetSelection();
+             EXPECT_EQ(s->GetNumPaths(), 3);
+             EXPECT_TRUE(s->IsPathSelected(t->Model(1)));
+             EXPECT_TRUE(s->IsPathSelected(t->Box(0, 0, 1)));
+             EXPECT_TRUE(s->IsPathSelected(Child(t->Model(0), 1)));
+         }},
+        {"zoom",
+         [](KernelExTest *t) {
+             LcOpSelection s = t->Sel({t->Box(0, 0, 0)});
+             t->m_kernel->ZoomInCurViewOnSel(&s);
+             t->m_viewer->DrawPending(50);
+         },
+         [](KernelExTest *t) {
+             // The eye comes close to the small box.
+             const LcLPos3f &eye = t->m_kernel->GetCurrentView()->GetCamera().GetPosition();
+             LcLVec3f d = eye - LcLPos3f(0.5, 0.5, 0.5);
+             EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 6.0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every operation starts from one selected box.
+        SetCurrentSelection(Sel({Box(0, 0, 0)}));
+        m_kernel->ClearUndo();
+        std::string before = Snapshot();
+        c.act(this);
+        std::string after = Snapshot();
+        EXPECT_NE(after, before);
+        c.check(this);
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        m_viewer->DrawPending(50);
+        EXPECT_EQ(Snapshot(), before);
+        ASSERT_EQ(m_kernel->Redo(), 1);
+        m_viewer->DrawPending(50);
+        EXPECT_EQ(Snapshot(), after);
+        c.check(this);
+        EXPECT_EQ(m_kernel->Undo(), 1);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+TEST_F(KernelExTest, InvertingSelectsTheSmallestUnselectedSubtreesAndTwiceGivesItBack)
+{
+    ShowTwoModels();
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, std::vector<int>>> selected; // model, child indices down
+        int inverseSize;
+    } cases[] = {
+        {"one box", {{0, {0, 0}}}, 3}, // its sibling, the other group, model b
+        {"one group", {{0, {1}}}, 2},  // the other group, model b
+        {"a model", {{1, {}}}, 1},     // model a
+        {"two boxes", {{0, {0, 0}}, {0, {0, 1}}}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcOpSelection s;
+        for (const auto &[model, way] : c.selected) {
+            const LcOaPathLink *link = Model(model);
+            for (int n : way)
+                link = Child(link, n);
+            s.AddPath(link);
+        }
+        LcOpSelection inverse = s;
+        m_kernel->InvertSelection(&inverse);
+        EXPECT_EQ(inverse.GetNumPaths(), c.inverseSize);
+        EXPECT_FALSE(inverse.IsContentsIntersected(s));
+        // Together they cover the whole review.
+        LcOpSelection both = s;
+        both.UniteContents(inverse);
+        both.Minimize();
+        LcOpSelection models;
+        m_kernel->SelectAll(&models);
+        EXPECT_TRUE(both.IsContained(models));
+        LcOpSelection twice = inverse;
+        m_kernel->InvertSelection(&twice);
+        twice.Minimize();
+        LcOpSelection minimal = s;
+        minimal.Minimize();
+        EXPECT_TRUE(twice.IsContained(minimal) && minimal.IsContained(twice));
+    }
+
+    // Everything inverted is nothing; select all selects each model.
+    LcOpSelection all;
+    m_kernel->SelectAll(&all);
+    EXPECT_EQ(all.GetNumPaths(), 2);
+    EXPECT_EQ(m_kernel->IsSelectAll(&all), 1);
+    m_kernel->InvertSelection(&all);
+    EXPECT_TRUE(all.IsNoneSelected());
+    // Every child of a model is not the model.
+    LcOpSelection children = Sel({Child(Model(0), 0), Child(Model(0), 1), Model(1)});
+    EXPECT_EQ(m_kernel->IsSelectAll(&children), 0);
+    LcOpSelection none;
+    EXPECT_EQ(m_kernel->IsSelectAll(&none), 0);
+}
+
+TEST_F(KernelExTest, CurrentSelectionOperationsAreUndoableAndForgetTheirLocator)
+{
+    ShowTwoModels();
+    m_kernel->ClearUndo();
+    m_kernel->SelectAll();
+    EXPECT_EQ(m_kernel->GetSelection()->GetNumPaths(), 2);
+    m_kernel->InvertSelection();
+    EXPECT_TRUE(m_kernel->GetSelection()->IsNoneSelected());
+    // Selecting nothing when nothing is selected is no step.
+    m_kernel->SelectNone();
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(m_kernel->GetSelection()->GetNumPaths(), 2);
+    m_kernel->SelectNone();
+    EXPECT_TRUE(m_kernel->GetSelection()->IsNoneSelected());
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_TRUE(m_kernel->GetSelection()->IsNoneSelected());
+}
+
+TEST_F(KernelExTest, HiddenAndRequiredQueriesAndResets)
+{
+    ShowTwoModels();
+    LcOpSelection empty;
+    EXPECT_EQ(m_kernel->IsSelectionHidden(&empty), 0);
+    EXPECT_EQ(m_kernel->IsUnselectedHidden(&empty), 0);
+    LcOpSelection a = Sel({Model(0)});
+    EXPECT_EQ(m_kernel->IsUnselectedHidden(&a), 0);
+    LcOpSelection b = Sel({Model(1)});
+    m_kernel->SetSelectionHidden(&b, 1);
+    EXPECT_EQ(m_kernel->IsUnselectedHidden(&a), 1) << "model b, the only unselected item, is hidden";
+    LcOpSelection box = Sel({Box(0, 0, 0)});
+    EXPECT_EQ(m_kernel->IsUnselectedHidden(&box), 0);
+    // With everything selected no unselected item exists.
+    LcOpSelection all;
+    m_kernel->SelectAll(&all);
+    EXPECT_EQ(m_kernel->IsUnselectedHidden(&all), 0);
+
+    m_kernel->SetSelectionRequired(&box, 1);
+    m_kernel->SetSelectionHidden(&box, 1);
+    m_kernel->ClearUndo();
+    m_kernel->HiddenItemsResetAll();
+    EXPECT_EQ(m_kernel->IsSelectionHidden(&b), 0);
+    EXPECT_EQ(m_kernel->IsSelectionHidden(&box), 0);
+    EXPECT_EQ(m_kernel->IsSelectionRequired(&box), 1);
+    m_kernel->RequiredItemsResetAll();
+    EXPECT_EQ(m_kernel->IsSelectionRequired(&box), 0);
+    // Each reset is one step.
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(m_kernel->IsSelectionRequired(&box), 1);
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(m_kernel->IsSelectionHidden(&b), 1);
+    EXPECT_EQ(m_kernel->IsSelectionHidden(&box), 1);
+}
+
+TEST_F(KernelExTest, ColouringKeepsSharedAppearancesAndMaterialsShared)
+{
+    ShowTwoModels();
+    // Boxes one and two share an appearance; box three has its own
+    // appearance over the same material; model b's box is left alone.
+    auto fragment = [](const LcOaPathLink *box) {
+        LcOpSelection s;
+        s.AddPath(box);
+        return const_cast<LcOaFragment *>(LcOpSelectFragIt(&s).Current());
+    };
+    auto *material = new ZuglMaterial;
+    material->SetTransparency(0.25f);
+    auto *shared = new ZuglAppearance;
+    shared->SetMaterial(material);
+    auto *own = new ZuglAppearance;
+    own->SetMaterial(material);
+    fragment(Box(0, 0, 0))->UpdateAppearance(shared);
+    fragment(Box(0, 0, 1))->UpdateAppearance(shared);
+    fragment(Box(0, 1, 0))->UpdateAppearance(own);
+    const ZuglAppearance *untouched = AppearanceOf(Box(1, 0, 0));
+    const float green = material->GetDiffuse()[1];
+
+    LcOpSelection s = Sel({Model(0)});
+    m_kernel->OverrideColour(&s, ZuglVec3f(0, 1, 0));
+    const ZuglAppearance *first = AppearanceOf(Box(0, 0, 0));
+    const ZuglAppearance *third = AppearanceOf(Box(0, 1, 0));
+    EXPECT_NE(first, shared);
+    EXPECT_EQ(AppearanceOf(Box(0, 0, 1)), first);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, own);
+    ASSERT_NE(first->GetMaterial(), nullptr);
+    EXPECT_EQ(third->GetMaterial(), first->GetMaterial());
+    EXPECT_NE(first->GetMaterial(), material);
+    // The colour changes, the transparency stays.
+    EXPECT_FLOAT_EQ(first->GetMaterial()->GetDiffuse()[1], 1.0f);
+    EXPECT_FLOAT_EQ(first->GetMaterial()->GetTransparency(), 0.25f);
+    EXPECT_EQ(AppearanceOf(Box(1, 0, 0)), untouched);
+    // The originals are back after undo.
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_FLOAT_EQ(MaterialOf(Box(0, 0, 0))->GetDiffuse()[1], green);
+    EXPECT_FLOAT_EQ(MaterialOf(Box(0, 1, 0))->GetTransparency(), 0.25f);
+
+    // An empty or missing selection changes nothing and makes no step.
+    m_kernel->ClearUndo();
+    LcOpSelection none;
+    m_kernel->OverrideTransparency(&none, 0.5);
+    m_kernel->OverrideTransparency(nullptr, 0.5);
+    EXPECT_EQ(m_kernel->Undo(), 0);
+}
+
+TEST_F(KernelExTest, ZoomFitsTheBoxScaledAndIgnoresEmptyBoxesAndBadScales)
+{
+    ShowTwoModels();
+    auto eyeDistance = [&](const LcLPos3f &to) {
+        const LcLPos3f &eye = m_kernel->GetCurrentView()->GetCamera().GetPosition();
+        LcLVec3f d = eye - to;
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
+    LcLBox3f box(LcLPos3f(0, 0, 0), LcLPos3f(4, 4, 4));
+    LcLPos3f centre(2, 2, 2);
+    m_kernel->ZoomInCurViewOnBoundingBox(box, 1.0);
+    m_viewer->DrawPending(50);
+    double one = eyeDistance(centre);
+    m_kernel->ZoomInCurViewOnBoundingBox(box, 2.0);
+    m_viewer->DrawPending(50);
+    double two = eyeDistance(centre);
+    EXPECT_NEAR(two, one / 2, one * 0.05) << "half the box, half the distance";
+    std::string before = Snapshot();
+    LcLBox3f empty;
+    empty.MakeEmpty();
+    for (double scale : {0.0, -1.0, std::nan("")})
+        m_kernel->ZoomInCurViewOnBoundingBox(box, scale);
+    m_kernel->ZoomInCurViewOnBoundingBox(empty, 1.0);
+    m_viewer->DrawPending(50);
+    EXPECT_EQ(Snapshot(), before);
+
+    // A view's own camera is fitted; the live view stays.
+    LcOpAnonView view;
+    LcOpSelection s = Sel({Box(1, 0, 0)});
+    m_kernel->ZoomInViewOnSel(&s, &view);
+    EXPECT_EQ(Snapshot(), before);
+    LcLVec3f d = view.GetViewPoint().GetCamera().GetPosition() - LcLPos3f(0.5, 0.5, 4.5);
+    EXPECT_LT(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 6.0);
+}
+
+TEST_F(KernelExTest, SavedViewCarriesEachOverrideRecordOnce)
+{
+    ShowTwoModels();
+    LcOpView view;
+    int visibility = -1, materials = -1;
+    m_kernel->GetViewSavedAttributeStatus(nullptr, visibility, materials);
+    EXPECT_EQ(visibility + materials, 0);
+    for (int round = 0; round < 2; ++round) {
+        m_kernel->SetViewSavedAttributeStatus(&view, 1, 1);
+        EXPECT_EQ(view.GetRecords().Size(), 2) << round;
+    }
+    m_kernel->GetViewSavedAttributeStatus(&view, visibility, materials);
+    EXPECT_EQ(visibility, 1);
+    EXPECT_EQ(materials, 1);
+    m_kernel->SetViewSavedAttributeStatus(&view, 0, 1);
+    m_kernel->GetViewSavedAttributeStatus(&view, visibility, materials);
+    EXPECT_EQ(visibility, 0);
+    EXPECT_EQ(materials, 1);
+    m_kernel->SetViewSavedAttributeStatus(&view, 0, 0);
+    EXPECT_EQ(view.GetRecords().Size(), 0);
+}
+
+TEST_F(KernelExTest, UserPropertyMonitorRedrawsOncePerEdit)
+{
+    LcOpUserPropertyEventMonitor monitor;
+    const LcOpStateEvent *property = m_kernel->GetUserPropertyEvent();
+    const LcOpStateEvent *endEdit = m_kernel->GetEndEditEvent();
+    EXPECT_EQ(monitor.NeedUpdate(m_kernel.get(), property), 1) << "outside an edit at once";
+    EXPECT_EQ(monitor.NeedUpdate(m_kernel.get(), endEdit), 0);
+    m_kernel->BeginEdit(nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(monitor.NeedUpdate(m_kernel.get(), property), 0);
+    EXPECT_EQ(monitor.NeedUpdate(m_kernel.get(), m_kernel->GetIdleEvent()), 0);
+    m_kernel->EndEdit();
+    EXPECT_EQ(monitor.NeedUpdate(m_kernel.get(), endEdit), 1);
+    EXPECT_EQ(monitor.NeedUpdate(m_kernel.get(), endEdit), 0);
+    EXPECT_EQ(monitor.NeedUpdate(nullptr, property), 0);
+}
+
+TEST_F(KernelExTest, StateDowncastsAreChecked)
+{
+    KernelTestState other;
+    EXPECT_EQ(LcOpKernelEx::FromState(&other), nullptr);
+    EXPECT_EQ(LcOpKernelEx::FromState(static_cast<LcOpState *>(nullptr)), nullptr);
+    EXPECT_EQ(LcOpKernelEx::FromState(static_cast<LcOpState *>(m_kernel.get())), m_kernel.get());
+    EXPECT_EQ(m_viewer->GetKernel(), m_kernel.get());
+    // A tool kernel that is not an extended one is no extended kernel.
+    modeltest::ModelKernel plain;
+    EXPECT_EQ(LcOpKernelEx::FromState(&plain), nullptr);
+}
+
+TEST_F(KernelExTest, AViewerDrawsNothingWhileAnotherOfTheKernelIsDrawing)
+{
+    ShowTwoModels();
+    struct Counter : LcOpRenderHandler
+    {
+        void OpenGLDraw(LcOpKernelViewer *) override { ++m_draws; }
+        int m_draws = 0;
+    } counter;
+    m_kernel->EditRenderHandlers().AddHandler(&counter);
+    m_viewer->GLRender(0);
+    EXPECT_GT(counter.m_draws, 0);
+    EXPECT_EQ(m_kernel->GetRenderingViewer(), nullptr) << "cleared after the frame";
+    int drawn = counter.m_draws;
+    OffscreenViewerEx other;
+    ASSERT_EQ(other.Create(kSize, kSize), 1);
+    other.Attach(m_kernel.get());
+    m_kernel->SetRenderingViewer(&other);
+    m_viewer->GLRender(0);
+    EXPECT_EQ(counter.m_draws, drawn);
+    m_kernel->SetRenderingViewer(nullptr);
+    m_kernel->EditRenderHandlers().RemoveHandler(&counter);
+    EXPECT_EQ(other.GetAvatarSet(), m_kernel->GetAvatarSet());
+}
+
+TEST_F(KernelExTest, IdlePagingWithoutAViewerDoesNothing)
+{
+    ShowTwoModels();
+    TestKernelEx headless(nullptr);
+    headless.Show({kexTest::MakeGroupsModel(u"c", {3}, 0.0)});
+    // Far below what the process holds: memory is to be conserved.
+    LcUPage::SetAllocMemoryLimit64(1024);
+    int conserve = LcUPage::ShouldConserveMemory();
+    int answer = headless.OnIdle(0);
+    // With the viewer, paging runs and stops only when memory suffices or
+    // the user acts; the off-screen viewer never has input waiting.
+    int withViewer = m_kernel->OnIdle(0);
+    // Back to the adaptive limit the process runs with.
+    LcUPage::SetAllocMemoryLimit64(0);
+    // Paging could not reach the impossible target.
+    LcUPage::ClearOutOfMemory();
+    EXPECT_EQ(conserve, 1);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(withViewer, 0);
+    // Everything still draws after the page-out.
+    m_viewer->DrawPending(50);
+    LcOpSelection all;
+    m_kernel->SelectAll(&all);
+    int fragments = 0;
+    for (LcOpSelectFragIt it(&all); it.IsValid(); it.Next())
+        fragments += it->Geometry() != nullptr;
+    EXPECT_EQ(fragments, 4);
+}
+
+TEST_F(KernelExTest, PluginsByNameReportAMissingPluginByTheirAnswer)
+{
+    LcOaPropertyVector options;
+    LcOaData value;
+    value.EditInt32() = 3;
+    EXPECT_EQ(m_kernel->ExecuteExportPlugin("no such plug-in", LcUWideString(), nullptr),
+              LcOpPluginEnum::eEXPORT_UNIMPLEMENTED);
+    EXPECT_EQ(m_kernel->ExecuteExportPlugin(nullptr, LcUWideString(), nullptr),
+              LcOpPluginEnum::eEXPORT_UNIMPLEMENTED);
+    EXPECT_EQ(m_kernel->GetExportPluginOptions("no such plug-in", &options), -1);
+    EXPECT_EQ(m_kernel->SetPluginGlobalOptions("no such plug-in", &options), 0);
+    EXPECT_EQ(m_kernel->GetPluginGlobalOptions("no such plug-in", &options), 0);
+    EXPECT_EQ(m_kernel->SetPluginGlobalOption("no such plug-in", "x", &value), 0);
+    EXPECT_EQ(m_kernel->GetPluginGlobalOption("no such plug-in", "x", &value), 0);
+}
+
+TEST_F(KernelExTest, AvatarsStartWithNoneOrNotAtAll)
+{
+    EXPECT_TRUE(m_kernel->GetAvatarSet()->GetAvatars().empty()) << "built without avatars";
+    TestKernelEx withAvatars(nullptr, 1);
+    ASSERT_GE(withAvatars.GetAvatarSet()->GetAvatars().size(), 1u);
+    EXPECT_STREQ(withAvatars.GetAvatarSet()->GetAvatars()[0]->GetName().GetString(), "none");
+}
