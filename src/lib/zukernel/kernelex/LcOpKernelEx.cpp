@@ -209,6 +209,7 @@ int LcOpKernelEx::Initialise()
     LcUComponent::Start start(&s_component, "LcOpKernelEx", __FILE__);
     if (!start.IsFirst())
         return 0;
+    LcOpViewWatcher::Initialise();
     LcOpSelectionTreeInterfaceWatcher::Initialise();
     LcOpKernelTool::Initialise();
     LcOpPropertyPlugin::Initialise();
@@ -223,6 +224,7 @@ int LcOpKernelEx::Terminate()
     LcOaAvatar::Terminate();
     LcOpPropertyPlugin::Terminate();
     LcOpKernelTool::Terminate();
+    LcOpViewWatcher::Terminate();
     LcOpSelectionTreeInterfaceWatcher::Terminate();
     return 1;
 }
@@ -252,6 +254,7 @@ LcOpKernelEx::LcOpKernelEx(LcOpKernelViewer *viewer, int loadAvatars)
 {
     AddPageOut(new GeomPageOut(this));
     AddPageOut(new PropsPageOut(this));
+    m_view_watcher = std::make_unique<LcOpViewWatcher>(this);
     m_tree_watcher = std::make_unique<LcOpSelectionTreeInterfaceWatcher>(this);
     // The watchers that keep review data in step with the model, in the
     // order they are told.
@@ -266,6 +269,7 @@ LcOpKernelEx::LcOpKernelEx(LcOpKernelViewer *viewer, int loadAvatars)
 
 LcOpKernelEx::~LcOpKernelEx()
 {
+    m_view_watcher.reset();
     m_tree_watcher.reset();
     m_avatars.reset();
 }

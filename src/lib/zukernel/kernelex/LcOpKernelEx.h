@@ -1,7 +1,8 @@
 // LcOpKernelEx: the most derived review kernel of the library; hosts derive
 // their kernels from it. On top of the tool kernel it:
 // - owns the state watchers that keep override, selection-set, property and
-//   find-cache data consistent with the model;
+//   find-cache data consistent with the model, the selection-tree interface
+//   watcher, and the view watcher that keeps the current saved view;
 // - gives memory back when the base library asks: geometry of shapes not
 //   drawn lately (level 2) or of every shape (level 4), and the paged
 //   properties of each model (level 1, or level 3 for action 5); and pages
@@ -24,6 +25,7 @@
 #include "transform/LcLTransform3f.h"
 #include "state/LcOpPluginEnum.h"
 #include "tool/LcOpKernelTool.h"
+#include "kernelex/LcOpViewWatcher.h"
 #include "tree/LcOpSelectionTreeInterfaceWatcher.h"
 #include "value/ZuglVec3f.h"
 
@@ -35,6 +37,7 @@ class LcOaData;
 class LcOaPropertyVector;
 class LcOaURLDefVector;
 class LcOpAnonView;
+class LcOpSavedView;
 class LcOpView;
 class LcUWideString;
 
@@ -70,6 +73,19 @@ public:
     static const LcOpKernelEx *FromState(const LcOpState *state);
 
     LcOaAvatarSet *GetAvatarSet() const { return m_avatars.get(); }
+    // The view watcher, whose event follows the current saved view.
+    LcOpViewWatcher *GetCurrentSavedViewEvent() const { return m_view_watcher.get(); }
+    const LcOpSavedView *GetCurrentSavedView() const
+    {
+        return m_view_watcher ? m_view_watcher->GetCurrentSavedView() : nullptr;
+    }
+    // Chooses view (none clears): viewpoint, clip planes, captured display
+    // state and comments, as one undoable step.
+    void SetCurrentSavedView(const LcOpSavedView *view)
+    {
+        if (m_view_watcher)
+            m_view_watcher->SetCurrentSavedView(view, -1, LcOpViewWatcher::eSET_ALL);
+    }
     LcOpSelectionTreeInterfaceWatcher *GetSelectionTreeInterfaceWatcher() const
     {
         return m_tree_watcher.get();
@@ -199,6 +215,7 @@ private:
     template <class F>
     void EditCurrentSelection(F apply);
 
+    std::unique_ptr<LcOpViewWatcher> m_view_watcher;
     std::unique_ptr<LcOpSelectionTreeInterfaceWatcher> m_tree_watcher;
     std::unique_ptr<LcOaAvatarSet> m_avatars;
     LcOaViewer *m_rendering_viewer = nullptr;

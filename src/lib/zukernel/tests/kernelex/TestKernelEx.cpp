@@ -40,6 +40,9 @@
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpSelectionElement.h"
 #include "standard/LcOpStandardElements.h"
+#include "comment/LcOpComment.h"
+#include "comment/LcOpCommentElement.h"
+#include "views/LcOpFolderView.h"
 #include "views/LcOpView.h"
 
 namespace
@@ -565,6 +568,9 @@ TEST_F(KernelExTest, AViewerDrawsNothingWhileAnotherOfTheKernelIsDrawing)
     m_kernel->SetRenderingViewer(nullptr);
     m_kernel->EditRenderHandlers().RemoveHandler(&counter);
     EXPECT_EQ(other.GetAvatarSet(), m_kernel->GetAvatarSet());
+    // Off-screen viewers leave their kernel before their drawing context
+    // goes.
+    other.Detach();
 }
 
 TEST_F(KernelExTest, IdlePagingWithoutAViewerDoesNothing)
@@ -618,4 +624,86 @@ TEST_F(KernelExTest, AvatarsStartWithNoneOrNotAtAll)
     TestKernelEx withAvatars(nullptr, 1);
     ASSERT_GE(withAvatars.GetAvatarSet()->GetAvatars().size(), 1u);
     EXPECT_STREQ(withAvatars.GetAvatarSet()->GetAvatars()[0]->GetName().GetString(), "none");
+}
+
+TEST_F(KernelExTest, ChoosingASavedViewAppliesItAsOneUndoableStep)
+{
+    ShowTwoModels();
+    LcOpSelection box = Sel({Box(0, 0, 1)});
+    // A view from elsewhere, with clip planes linked, box (0, 0, 1) hidden
+    // in its captured display state, and two comments.
+    auto *view = new LcOpView;
+    *view->EditViewPoint() = *m_kernel->GetCurrentView();
+    view->EditViewPoint()->EditCamera()->SetPosition(LcLPos3f(1, 2, 30));
+    view->EditClipPlanes()->SetLinked(1);
+    m_kernel->SetSelectionHidden(&box, 1);
+    m_kernel->SetViewSavedAttributeStatus(view, 1, 0);
+    m_kernel->SetSelectionHidden(&box, 0);
+    for (const char16_t *text : {u"first", u"second"}) {
+        LcOpComment comment(1);
+        comment.SetBody(reinterpret_cast<const unsigned short *>(text));
+        view->EditComments()->PushBackCopy(comment);
+    }
+    auto *folder = new LcOpFolderView;
+    folder->AddChild(view);
+    LcOpFolderView root;
+    root.AddChild(folder);
+
+    m_kernel->ClearUndo();
+    std::string before = Snapshot();
+    m_kernel->SetCurrentSavedView(view);
+    m_viewer->DrawPending(50);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), view);
+    const LcLPos3f &eye = m_kernel->GetCurrentView()->GetCamera().GetPosition();
+    EXPECT_EQ(eye[2], 30.0);
+    EXPECT_EQ(m_kernel->GetCurrentClipPlane()->IsLinked(), 1);
+    EXPECT_EQ(m_kernel->IsSelectionHidden(&box), 1);
+    auto comments = [&]() {
+        return dynamic_cast<const LcOpCommentElement *>(
+            m_kernel->GetElement(LcOpCommentElement::GetClassIndex()));
+    };
+    ASSERT_NE(comments(), nullptr);
+    EXPECT_EQ(comments()->GetComments().Size(), 2);
+    EXPECT_EQ(comments()->GetCurrentComment(), 1) << "the last one first";
+    EXPECT_EQ(comments()->GetKept(), LcOpViewWatcher::eIMAGE_PERSPECTIVE);
+
+    // One step takes it all back.
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    m_viewer->DrawPending(50);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(m_kernel->GetCurrentClipPlane()->IsLinked(), 0);
+
+    // A folder stands for its first view and shows its own comments.
+    m_kernel->GetCurrentSavedViewEvent()->SetCurrentSavedView(folder, 5, LcOpViewWatcher::eSET_ALL);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), folder);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetCamera().GetPosition()[2], 30.0);
+    ASSERT_NE(comments(), nullptr);
+    EXPECT_EQ(comments()->GetKept(), LcOpViewWatcher::eIMAGE_FOLDER);
+    EXPECT_EQ(comments()->GetCurrentComment(), -1) << "the folder has none";
+
+    // Navigating away from a plain view leaves nothing current and takes
+    // the watcher's comments away.
+    m_kernel->GetCurrentSavedViewEvent()->SetCurrentSavedView(view, 5, LcOpViewWatcher::eSET_ALL);
+    ASSERT_NE(comments(), nullptr);
+    EXPECT_EQ(comments()->GetCurrentComment(), 1) << "out of range: the last";
+    m_kernel->ZoomInCurViewOnSel(&box);
+    m_viewer->DrawPending(50);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), nullptr);
+    EXPECT_EQ(comments(), nullptr);
+}
+
+TEST_F(KernelExTest, AViewpointMatchesWhateverItsFieldOfViewIs)
+{
+    LcNvViewPoint saved;
+    saved.EditCamera()->SetPosition(LcLPos3f(1, 2, 3));
+    saved.SetCamera(saved.GetCamera());
+    LcNvViewPoint current = saved;
+    EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(current, saved, nullptr), 1);
+    current.EditCamera()->SetHeightField(current.GetCamera().GetHeightField() * 0.5);
+    EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(current, saved, nullptr), 1);
+    current.EditCamera()->SetPosition(LcLPos3f(1, 2, 3.0000001));
+    EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(current, saved, nullptr), 0);
+    LcNvViewPoint none;
+    EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(none, saved, nullptr), 0);
+    EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(none, none, nullptr), 1);
 }

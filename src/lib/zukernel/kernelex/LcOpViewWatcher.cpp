@@ -1,0 +1,304 @@
+#include "kernelex/LcOpViewWatcher.h"
+
+#include "comment/LcOpCommentElement.h"
+#include "driver/LcNvNavigator.h"
+#include "element/LcOpElement.h"
+#include "error/LcUComponent.h"
+#include "kernelex/LcOpKernelEx.h"
+#include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpRedlineElement.h"
+#include "standard/LcOpSavedViewsDelta.h"
+#include "standard/LcOpSavedViewsElement.h"
+#include "state/LcOpState.h"
+#include "string/LcUWideString.h"
+#include "viewer/LcOaViewer.h"
+#include "views/LcOpGroupView.h"
+#include "views/LcOpView.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+// The owner text the watcher leaves in the comment element it fills.
+const unsigned short *OwnerText()
+{
+    static const char16_t kOwner[] = u"LcOpViewWatcher";
+    return reinterpret_cast<const unsigned short *>(kOwner);
+}
+
+bool IsOwned(const LcOpCommentElement *element)
+{
+    return element && element->GetText() == LcUWideString(OwnerText());
+}
+
+// A group stands for its first plain view, depth first.
+const LcOpView *PlainViewOf(const LcOpSavedView *view)
+{
+    if (view && view->IsGroupView())
+        if (auto *group = dynamic_cast<const LcOpGroupView *>(view))
+            view = group->RecursiveFindFirstView();
+    return view && view->GetType() == LcOpSavedView::eVIEW ? dynamic_cast<const LcOpView *>(view) : nullptr;
+}
+
+} // namespace
+
+int LcOpViewWatcher::Initialise()
+{
+    LcUComponent::Start start(&s_component, kName, __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpStateWatcher::Initialise();
+    LcOpCommentElement::Initialise();
+    return 1;
+}
+
+int LcOpViewWatcher::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOpCommentElement::Terminate();
+    LcOpStateWatcher::Terminate();
+    return 1;
+}
+
+int LcOpViewWatcher::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent *LcOpViewWatcher::GetComponent()
+{
+    return &s_component;
+}
+
+LcOpViewWatcher::LcOpViewWatcher(LcOpState *state)
+{
+    BeginWatch(state, LcOpPluginEnum::ePART_CURRENT_VIEW | LcOpPluginEnum::ePART_CURRENT_ANIMATION |
+                          LcOpPluginEnum::ePART_17);
+    for (const LcOpElementClass *watched :
+         {LcOpCommentElement::GetClass(), LcOpSavedViewsElement::GetClass(), LcOpRedlineElement::GetClass()})
+        if (watched)
+            AddWatch(watched);
+}
+
+LcOpViewWatcher::~LcOpViewWatcher() = default;
+
+LcOpViewWatcher::CommentImage LcOpViewWatcher::GetIconMapping(const LcOpSavedView *view)
+{
+    if (!view)
+        return eIMAGE_CUT;
+    switch (view->GetType()) {
+    case LcOpSavedView::eVIEW: {
+        auto *plain = dynamic_cast<const LcOpView *>(view);
+        return plain && plain->GetViewPoint().GetCamera().GetProjection() == LcNvCamera::ePERSPECTIVE
+                   ? eIMAGE_PERSPECTIVE
+                   : eIMAGE_ORTHOGRAPHIC;
+    }
+    case LcOpSavedView::eANIM:
+        return eIMAGE_ANIMATION;
+    case LcOpSavedView::eFOLDER:
+        return eIMAGE_FOLDER;
+    default:
+        return eIMAGE_CUT;
+    }
+}
+
+int LcOpViewWatcher::IsSameViewPoint(const LcNvViewPoint &current, const LcNvViewPoint &saved,
+                                     const LcNvViewPoint *defaults)
+{
+    const unsigned settings = LcNvViewPoint::eVIEWER | LcNvViewPoint::eLIGHTING |
+                              LcNvViewPoint::eRENDER_STYLE | LcNvViewPoint::ePRIMITIVES;
+    unsigned mask = 0;
+    for (unsigned part = 1; part; part <<= 1)
+        if ((settings & part) && saved.HasPart(part))
+            mask |= part;
+    if (mask && !current.Equals(saved, mask))
+        return 0;
+    // What the saved viewpoint leaves open must be as the viewer would
+    // have it anyway.
+    if (defaults) {
+        if (!saved.HasPart(LcNvViewPoint::eLIGHTING) && current.HasPart(LcNvViewPoint::eLIGHTING) &&
+            current.GetLighting() != defaults->GetLighting())
+            return 0;
+        if (!saved.HasPart(LcNvViewPoint::eRENDER_STYLE) && current.HasPart(LcNvViewPoint::eRENDER_STYLE) &&
+            current.GetRenderStyle() != defaults->GetRenderStyle())
+            return 0;
+        if (!saved.HasPart(LcNvViewPoint::eVIEWER) && current.HasPart(LcNvViewPoint::eVIEWER) &&
+            !(current.GetViewer() == defaults->GetViewer()))
+            return 0;
+    }
+    if (!saved.HasPart(LcNvViewPoint::ePRIMITIVES) && current.HasPart(LcNvViewPoint::ePRIMITIVES) &&
+        current.GetPrimitives() != 15)
+        return 0;
+    int currentCamera = current.HasPart(LcNvViewPoint::eCAMERA);
+    int savedCamera = saved.HasPart(LcNvViewPoint::eCAMERA);
+    if (!currentCamera || !savedCamera)
+        return currentCamera == savedCamera;
+    const LcNvCamera &a = current.GetCamera();
+    const LcNvCamera &b = saved.GetCamera();
+    return a.GetProjection() == b.GetProjection() && a.GetPosition()[0] == b.GetPosition()[0] &&
+           a.GetPosition()[1] == b.GetPosition()[1] && a.GetPosition()[2] == b.GetPosition()[2] &&
+           a.GetRotation() == b.GetRotation();
+}
+
+void LcOpViewWatcher::SetCurrent(const LcOpSavedView *view)
+{
+    if (IsWriteLocked()) {
+        m_current = view;
+        return;
+    }
+    // While the watcher is being told of an update it may take no lock; the
+    // choice is still its own to keep.
+    int locked = BeginWrite(&m_event);
+    m_current = view;
+    if (locked)
+        EndWrite(1);
+}
+
+void LcOpViewWatcher::SetCurrentSavedView(const LcOpSavedView *view, int commentIndex, unsigned flags)
+{
+    LcOpState *state = GetState();
+    if (!state)
+        return;
+    LcOpKernelEx *kernel = LcOpKernelEx::FromState(state);
+    // A narrow window widens the field of view rather than cut the saved
+    // view's sides off.
+    LcOaViewer *viewer = const_cast<LcOaViewer *>(state->GetViewer());
+    LcOaViewer::AspectMapping mapping =
+        viewer ? viewer->GetAspectMapping() : LcOaViewer::eASPECT_FOLLOW_WINDOW;
+    if (viewer)
+        viewer->SetAspectMapping(LcOaViewer::eASPECT_KEEP_WIDTH);
+    if (kernel)
+        kernel->BeginWaitCursor();
+    state->BeginEdit(nullptr);
+    if (flags & eSET_CURRENT)
+        SetCurrent(view);
+    if (flags & (eSET_VIEWPOINT | eSET_ELEMENTS))
+        SetView(m_current, flags);
+    if (flags & eSET_COMMENTS)
+        SetComments(m_current, commentIndex);
+    state->EndEdit();
+    if (kernel)
+        kernel->EndWaitCursor();
+    if (viewer)
+        viewer->SetAspectMapping(mapping);
+}
+
+void LcOpViewWatcher::SetView(const LcOpSavedView *saved, unsigned flags)
+{
+    LcOpState *state = GetState();
+    const LcOpView *view = PlainViewOf(saved);
+    if (!state || !view)
+        return;
+    if (flags & eSET_VIEWPOINT) {
+        int index = LcOpCurrentViewElement::GetClassIndex();
+        const auto *current = dynamic_cast<const LcOpCurrentViewElement *>(state->GetElement(index));
+        const LcOaViewer *viewer = state->GetViewer();
+        const LcNvNavigator *navigator = viewer ? viewer->GetNavigator() : nullptr;
+        double linear = 0.0, angular = 0.0;
+        if (current && current->GetViewPoint().HasPart(LcNvViewPoint::eLINEAR_SPEED))
+            linear = current->GetViewPoint().GetLinearSpeed();
+        else if (navigator)
+            linear = navigator->GetDefaultLinearSpeed();
+        if (current && current->GetViewPoint().HasPart(LcNvViewPoint::eANGULAR_SPEED))
+            angular = current->GetViewPoint().GetAngularSpeed();
+        else if (navigator)
+            angular = navigator->GetDefaultAngularSpeed();
+        if (index >= 0 && BeginWrite(LcOpPluginEnum::ePART_CURRENT_VIEW)) {
+            if (auto *element =
+                    dynamic_cast<LcOpCurrentViewElement *>(state->EditElement(index, GetWriteLock()))) {
+                LcOpAnonView *live = element->Edit();
+                *live->EditViewPoint() = view->GetViewPoint();
+                *live->EditClipPlanes() = view->GetClipPlanes();
+                // The frames of an animation do not change how fast one
+                // navigates.
+                if (view->GetParent() && view->GetParent()->GetType() == LcOpSavedView::eANIM) {
+                    live->EditViewPoint()->SetLinearSpeed(linear);
+                    live->EditViewPoint()->SetAngularSpeed(angular);
+                }
+            }
+            EndWrite(1);
+        }
+    }
+    if (flags & eSET_ELEMENTS)
+        if (LcOpKernelEx *kernel = LcOpKernelEx::FromState(state))
+            kernel->ApplyElementRecordList(view->GetRecords(), this);
+}
+
+void LcOpViewWatcher::SetComments(const LcOpSavedView *view, int commentIndex)
+{
+    LcOpState *state = GetState();
+    const LcOpElementClass *commentClass = LcOpCommentElement::GetClass();
+    int index = LcOpCommentElement::GetClassIndex();
+    if (!state || !commentClass || index < 0)
+        return;
+    if (!view) {
+        if (!IsOwned(dynamic_cast<const LcOpCommentElement *>(state->GetElement(index))))
+            return;
+        if (BeginWrite(commentClass, 0)) {
+            state->DeleteElement(index, GetWriteLock());
+            EndWrite(1);
+        }
+        return;
+    }
+    if (!BeginWrite(commentClass, 0))
+        return;
+    if (auto *element = dynamic_cast<LcOpCommentElement *>(state->EditElement(index, GetWriteLock()))) {
+        element->SetText(OwnerText());
+        element->EditComments() = view->GetComments();
+        int count = element->GetComments().Size();
+        element->SetCurrentComment(commentIndex >= 0 && commentIndex < count ? commentIndex : count - 1);
+        element->SetKept(GetIconMapping(view));
+    }
+    EndWrite(1);
+}
+
+void LcOpViewWatcher::Notify(unsigned parts, Access access)
+{
+    if (access != eACCESS_NOTIFY)
+        return;
+    if (parts & LcOpPluginEnum::ePART_17) {
+        // The views pointed into the scene that went.
+        m_current = nullptr;
+        return;
+    }
+    if ((parts & LcOpPluginEnum::ePART_CURRENT_VIEW) && m_current &&
+        m_current->GetType() == LcOpSavedView::eVIEW) {
+        LcOpState *state = GetState();
+        auto *view = dynamic_cast<const LcOpView *>(m_current);
+        const LcNvViewPoint *now = state ? state->GetCurrentView() : nullptr;
+        const LcOaViewer *viewer = state ? state->GetViewer() : nullptr;
+        const LcNvViewPoint *defaults =
+            viewer && viewer->GetNavigator() ? &viewer->GetNavigator()->GetViewPoint() : nullptr;
+        if (view && now && !IsSameViewPoint(*now, view->GetViewPoint(), defaults))
+            SetCurrentSavedView(nullptr, -1, eSET_VIEW);
+    }
+}
+
+void LcOpViewWatcher::NotifyElement(const LcOpElementClass *elementClass, unsigned, Access access)
+{
+    if (access != eACCESS_NOTIFY || !elementClass)
+        return;
+    if (elementClass == LcOpSavedViewsElement::GetClass())
+        SetCurrentSavedView(nullptr, -1, eSET_ALL);
+}
+
+void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta,
+                                  unsigned parts, Access access)
+{
+    if (elementClass != LcOpSavedViewsElement::GetClass()) {
+        LcOpStateWatcher::NotifyDelta(elementClass, delta, parts, access);
+        return;
+    }
+    auto *change = dynamic_cast<const LcOpSavedViewsDelta *>(delta);
+    if (access != eACCESS_NOTIFY || !change || !m_current || change->GetView() != m_current)
+        return;
+    if (change->GetType() == LcOpSavedViewsDelta::eREMOVE) {
+        SetCurrentSavedView(nullptr, -1, eSET_VIEW);
+    } else if (change->GetType() == LcOpSavedViewsDelta::eREPLACE) {
+        const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
+            GetState() ? GetState()->GetElement(LcOpSavedViewsElement::GetClassIndex()) : nullptr);
+        SetCurrentSavedView(views ? views->Get(change->GetPath()) : nullptr, -1, eSET_ALL);
+    }
+}
