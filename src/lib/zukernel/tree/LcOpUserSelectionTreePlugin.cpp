@@ -1,0 +1,163 @@
+#include "tree/LcOpUserSelectionTreePlugin.h"
+
+#include <new>
+
+#include "error/LcUComponent.h"
+#include "file/LcUSysFile.h"
+#include "plugindb/LcOpDB.h"
+#include "resource/LcUResource.h"
+#include "string/LcUWideLiteral.h"
+#include "string/LcUWideStringBuffer.h"
+#include "tree/LcOpUserSelectionTreeInterface.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+constexpr LcUWideLiteral kSpecFolder(u"TreeSpec");
+constexpr LcUWideLiteral kSpecExt(u".spc");
+// The application's folder in the user's data folder when the program has
+// not named one.
+constexpr LcUWideLiteral kAppFolder(u"tarnwick");
+
+} // namespace
+
+LcOpUserSelectionTreePlugin::LcOpUserSelectionTreePlugin(const char *name)
+    : LcOpSelectionTreePlugin(0, name, 1)
+{}
+
+LcOpUserSelectionTreePlugin::LcOpUserSelectionTreePlugin(unsigned caps, const char *name, int version)
+    : LcOpSelectionTreePlugin(caps, name, version)
+{}
+
+LcOpSelectionTreePlugin::SubType LcOpUserSelectionTreePlugin::GetSubType() const
+{
+    return eSUBTYPE_USER_DEFINED;
+}
+
+int LcOpUserSelectionTreePlugin::IsA(const LcOpPlugin *plugin)
+{
+    return LcOpSelectionTreePlugin::IsA(plugin) &&
+                   static_cast<const LcOpSelectionTreePlugin *>(plugin)->GetSubType() == eSUBTYPE_USER_DEFINED
+               ? 1
+               : 0;
+}
+
+void LcOpUserSelectionTreePlugin::SetSpec(const LcOpUserSelectionTreeSpec &spec)
+{
+    m_spec = spec;
+    for (int i = 0; i < m_interfaces.Size(); ++i)
+        m_interfaces[i]->SetSpec(m_spec);
+}
+
+void LcOpUserSelectionTreePlugin::RemoveInterface(LcOpUserSelectionTreeInterface *tree)
+{
+    const int index = m_interfaces.Find(tree);
+    if (index >= 0)
+        m_interfaces.Erase(m_interfaces.Begin() + index);
+}
+
+void LcOpUserSelectionTreePlugin::IGetUserString(LcUWideStringBuffer *out)
+{
+    if (out)
+        out->SetString(m_spec.GetUserString().GetString());
+}
+
+LcOpSelectionTreeInterface *LcOpUserSelectionTreePlugin::ICreateInterface(LcOpState *state,
+                                                                          int selectionParts)
+{
+    if (!state)
+        return nullptr;
+    LcOpUserSelectionTreeInterface *tree = new (std::nothrow)
+        LcOpUserSelectionTreeInterface(m_spec, state, selectionParts ? LcOpPluginEnum::ePART_SELECTION : 0u);
+    if (tree && !m_interfaces.PushBack(tree)) {
+        delete tree;
+        return nullptr;
+    }
+    return tree;
+}
+
+void LcOpUserSelectionTreePlugin::GetAppSpecDir(LcUWideStringBuffer *out)
+{
+    if (!out)
+        return;
+    out->SetString(nullptr);
+    LcUWideStringBuffer base;
+    const unsigned short *user = LcUResource::GetDataSearchDir(LcUResource::eSearchUser);
+    if (!LcUWideString::IsEmpty(user))
+        base.SetString(user);
+    else if (!LcUResource::FindCSIDLDir(LcUResource::eCSIDLAppData, kAppFolder, &base))
+        return;
+    LcUSysFile::PushPathW(base.GetString(), kSpecFolder, out);
+}
+
+void LcOpUserSelectionTreePlugin::GetInstalledSpecDir(LcUWideStringBuffer *out)
+{
+    if (!out)
+        return;
+    const LcUWideString dir = LcOpDB::GetPluginDir();
+    if (LcUWideString::IsEmpty(dir.GetString())) {
+        out->SetString(nullptr);
+        return;
+    }
+    LcUSysFile::PushPathW(dir.GetString(), kSpecFolder, out);
+}
+
+void LcOpUserSelectionTreePlugin::GetAppSpecFileExt(LcUWideStringBuffer *out)
+{
+    if (out)
+        out->SetString(kSpecExt);
+}
+
+int LcOpUserSelectionTreePlugin::IsSafeFileName(const char *name)
+{
+    if (!name || !name[0] || name[0] == '.')
+        return 0;
+    int bytes = 0;
+    for (const char *c = name; *c; ++c, ++bytes) {
+        const unsigned char u = (unsigned char)*c;
+        if (u < 0x20 || u == 0x7F || u == '/' || u == '\\')
+            return 0;
+    }
+    return bytes + 4 <= kMaxFileNameBytes ? 1 : 0;
+}
+
+int LcOpUserSelectionTreePlugin::WriteSpecToAppSpecDir() const
+{
+    const char *name = GetName();
+    if (!IsSafeFileName(name))
+        return 0;
+    LcUWideStringBuffer dir, file, path;
+    GetAppSpecDir(&dir);
+    if (dir.IsEmpty() || !LcUSysFile::ExistsW(dir.GetString()))
+        return 0;
+    // A name that is not valid UTF-8 has no file name.
+    if (!file.SetFromUTF8String(name) || file.IsEmpty())
+        return 0;
+    file.Append(kSpecExt);
+    LcUSysFile::PushPathW(dir.GetString(), file.GetString(), &path);
+    return m_spec.WriteContents(path.GetString());
+}
+
+int LcOpUserSelectionTreePlugin::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOpUserSelectionTreePlugin", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpSelectionTreePlugin::Initialise();
+    return 1;
+}
+
+int LcOpUserSelectionTreePlugin::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOpSelectionTreePlugin::Terminate();
+    return 1;
+}
+
+int LcOpUserSelectionTreePlugin::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
