@@ -46,7 +46,10 @@ LcOpKernelViewer::LcOpKernelViewer()
 
 LcOpKernelViewer::~LcOpKernelViewer()
 {
-    Detach();
+    // Only the watch ends here: the viewer's own teardown releases the
+    // model, and the drawing layer's calls are no longer safe to make.
+    if (GetState())
+        EndWatch();
     if (LcNvNavigator *navigator = GetNavigator())
         navigator->RemoveViewChangedCB(&ViewChangedCallback, this);
 }
@@ -75,6 +78,15 @@ void LcOpKernelViewer::Detach()
 {
     if (GetState())
         EndWatch();
+    SetPartition(nullptr);
+}
+
+void LcOpKernelViewer::Revoke(LcOpLock *lock)
+{
+    const int watched = GetState() != nullptr;
+    LcOpStateWatcher::Revoke(lock);
+    if (watched && !GetState())
+        SetPartition(nullptr);
 }
 
 int LcOpKernelViewer::ActiveViewer() const

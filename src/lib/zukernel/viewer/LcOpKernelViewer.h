@@ -49,7 +49,8 @@ public:
     // Watches kernel and takes everything from it but a redraw; a viewer
     // attached elsewhere leaves that kernel first. None does nothing.
     void Attach(LcOpKernel *kernel);
-    // Ends the watch; the viewer keeps what it shows.
+    // Ends the watch and lets go of the kernel's model: its paged geometry
+    // reads through the kernel's file access, which ends with the kernel.
     void Detach();
     LcOpKernel *GetKernel() const;
     int IsChangingView() const { return m_changing_view; }
@@ -81,6 +82,9 @@ public:
     // LcOpStateWatcher.
     void Notify(unsigned parts, Access access) override;
     void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
+    // The kernel ending revokes the watch: the viewer lets go of its model
+    // then, while the kernel's file access still exists.
+    void Revoke(LcOpLock *lock) override;
 
 private:
     static void ViewChangedCallback(LcNvNavBase *navigator, const LcNvViewPoint &previous, void *data);

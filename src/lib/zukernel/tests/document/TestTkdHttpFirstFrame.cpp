@@ -148,22 +148,14 @@ protected:
     // complete. sent answers the body bytes the server has sent so far.
     void OpenAndDraw(const std::string &url, const std::function<std::uint64_t()> &sent, FirstFrame *out)
     {
+        // The viewer outlives the kernel, whose file access its paged
+        // geometry reads through: it lets go of the model when the kernel
+        // ends.
         LcOpOffscreenKernelViewer viewer;
         ASSERT_EQ(viewer.Create(kSize, kSize), 1) << viewer.GetErrorText();
         {
             LcOpKernel kernel(&viewer);
             viewer.Attach(&kernel);
-            // The viewer lets go of the model before the kernel, whose file
-            // access its geometry is read through, ends.
-            struct Release
-            {
-                LcOpOffscreenKernelViewer *m_viewer;
-                ~Release()
-                {
-                    m_viewer->Detach();
-                    m_viewer->SetPartition(nullptr);
-                }
-            } release{&viewer};
             ASSERT_EQ(kernel.LoadFile(W(Wide(url)), nullptr), 0);
             out->m_bytes_before_frame = sent();
             out->m_triangles = kernel.GetPartition() ? kernel.GetPartition()->GetNumTris() : 0;
