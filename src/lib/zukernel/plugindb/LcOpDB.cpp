@@ -80,8 +80,9 @@ struct State
     unsigned m_property_bits = 0;
     LcOpScenePlugin *m_tarnwick = nullptr;
     LcOpSceneSetPlugin *m_tarnwick_set = nullptr;
-    // Set while the built-in plug-ins are registered.
+    // Set while the built-in plug-ins are registered, and how many there are.
     int m_built_ins = 0;
+    int m_num_built_ins = 0;
 };
 
 // The built-in document plug-ins, in registration order: name, number of
@@ -320,6 +321,7 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
     // ones.
     if (!s_state->m_built_ins) {
         s_state->m_built_ins = 1;
+        const int before = GetNumPlugins();
         for (const BuiltInDocumentPlugin &entry : kBuiltInDocumentPlugins) {
             if (!entry.m_name)
                 LoadPlugin(new LcOpTkcPlugin, eLOAD_DEFAULT);
@@ -330,6 +332,7 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
                 LoadPlugin(new LcOpQelPlugin(entry.m_name, entry.m_text_number, entry.m_write_version),
                            eLOAD_DEFAULT);
         }
+        s_state->m_num_built_ins = GetNumPlugins() - before;
     }
     if (!loadModules || LcUWideString::IsEmpty(directory))
         return;
@@ -524,6 +527,7 @@ void LcOpDB::ReleasePlugins()
     s_state->m_tarnwick = nullptr;
     s_state->m_tarnwick_set = nullptr;
     s_state->m_built_ins = 0;
+    s_state->m_num_built_ins = 0;
     std::vector<LcOpPlugin *> plugins;
     plugins.swap(s_state->m_plugins);
     s_state->m_input_plugins.clear();
@@ -585,6 +589,11 @@ LcOpFilePlugin *LcOpDB::FindPluginForFile(const unsigned short *fileName, unsign
 int LcOpDB::HasPropertyPlugin(unsigned bits)
 {
     return s_state ? (int)(bits & s_state->m_property_bits) : 0;
+}
+
+int LcOpDB::GetNumBuiltInPlugins()
+{
+    return s_state ? s_state->m_num_built_ins : 0;
 }
 
 LcOpScenePlugin *LcOpDB::GetTarnwickPlugin()

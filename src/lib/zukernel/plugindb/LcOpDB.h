@@ -54,9 +54,10 @@ public:
     static LcUWideString GetPluginDir();
     static int GetInstallDir(LcUWideStringBuffer *dir);
 
-    // The number of built-in plug-ins: the published-document, file-set
-    // and cache-file plug-ins and the writers of two older versions.
-    static constexpr int kNumBuiltInPlugins = 7;
+    // The number of built-in document plug-ins, registered first: the
+    // published-document, file-set and cache-file plug-ins and the writers
+    // of two older versions.
+    static constexpr int kNumDocumentPlugins = 7;
 
     // Registers the built-in plug-ins (once until ReleasePlugins) and, with
     // loadModules, the modules of directory. Called once per process.
@@ -67,6 +68,9 @@ public:
     static void ReleasePlugins();
 
     static int GetNumPlugins();
+    // The number of built-in plug-ins LoadPlugins registered before any
+    // module's (0 before LoadPlugins and after ReleasePlugins).
+    static int GetNumBuiltInPlugins();
     // No range check: index is below GetNumPlugins().
     static LcOpPlugin *GetPlugin(int index);
     static int GetNumInputPlugins();

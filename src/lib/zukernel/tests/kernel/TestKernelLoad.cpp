@@ -237,16 +237,18 @@ protected:
 
 TEST_F(KernelLoad, BuiltInPluginsComeFirstAndClaimTheSystemsOwnFiles)
 {
-    ASSERT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::GetNumBuiltInPlugins());
+    ASSERT_GE(LcOpDB::GetNumPlugins(), LcOpDB::kNumDocumentPlugins);
     const char *names[] = {"zupqel",   "zuptkf",   "LcOpTkcPlugin", "zupqel_3",
                            "zuptkf_3", "zupqel_2", "zuptkf_2"};
-    for (int i = 0; i < LcOpDB::kNumBuiltInPlugins; ++i)
+    for (int i = 0; i < LcOpDB::kNumDocumentPlugins; ++i)
         EXPECT_STREQ(LcOpDB::GetPlugin(i)->GetName(), names[i]) << i;
     EXPECT_EQ(static_cast<LcOpPlugin *>(LcOpDB::GetTarnwickPlugin()), LcOpDB::GetPlugin(0));
     EXPECT_EQ(static_cast<LcOpPlugin *>(LcOpDB::GetTarnwickSetPlugin()), LcOpDB::GetPlugin(1));
     // Registering again before a release adds nothing.
+    const int builtIn = LcOpDB::GetNumPlugins();
     LcOpDB::LoadPlugins(nullptr, 0);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), builtIn);
 
     // Chosen by suffix: only the current versions load; every document
     // version saves, the current one first.

@@ -204,7 +204,7 @@ TEST_F(PluginDBTest, ModuleIsFoundEnteredConfiguredAndChosenBySuffix)
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
     EXPECT_EQ(Utf8(LcOpDB::GetPluginDir().GetString()), m_dir);
     // The module's plug-ins come after the built-in ones.
-    constexpr int kFirst = LcOpDB::kNumBuiltInPlugins;
+    const int kFirst = LcOpDB::GetNumBuiltInPlugins();
     ASSERT_EQ(LcOpDB::GetNumPlugins(), kFirst + 2);
     EXPECT_EQ(LcOpDB::GetNumModules(), 1);
     EXPECT_FALSE(IsMapped("libzuptestres.so"));
@@ -296,7 +296,7 @@ TEST_F(PluginDBTest, BadModulesAndConfigurationsAreReportedAndLoadingGoesOn)
     struct sigaction after;
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ((void *)after.sa_handler, (void *)faults.sa_handler);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins + 2);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::GetNumBuiltInPlugins() + 2);
     EXPECT_NE(LcOpDB::GetPluginByName("zuptest"), nullptr);
     EXPECT_EQ(LcOpDB::GetNumModules(), 1);
     // The bad configuration counts as absent.
@@ -319,12 +319,12 @@ TEST_F(PluginDBTest, ModulesComeOnlyFromAPrivatePluginFolder)
 
     // The built-in plug-ins are registered whatever the folder.
     LcOpDB::LoadPlugins(Wide("relative/plugins"), 1);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::GetNumBuiltInPlugins());
     EXPECT_EQ(m_reports->Count("is not an absolute path"), 1);
 
     chmod(m_dir.c_str(), 0777);
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::GetNumBuiltInPlugins());
     EXPECT_EQ(m_reports->Count("may be changed by other users"), 1);
     chmod(m_dir.c_str(), 0700);
 
@@ -334,7 +334,7 @@ TEST_F(PluginDBTest, ModulesComeOnlyFromAPrivatePluginFolder)
     m_files.push_back(Path("libzuplink.so"));
     unlink(Path("libzuptest.so").c_str());
     LcOpDB::LoadPlugins(Wide(m_dir), 1);
-    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::kNumBuiltInPlugins);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::GetNumBuiltInPlugins());
     EXPECT_EQ(m_reports->Count("Can't load plugin dll \"" + Path("libzuplink.so") + "\""), 1);
 }
 
@@ -358,7 +358,7 @@ TEST_F(PluginDBTest, ControlModeLoadsOnlyModulesThatAllowIt)
             for (const char *name : {"libzuptest.so", "libzuptest0.cfg"})
                 unlink(Path(name).c_str());
             rmdir(m_dir.c_str());
-            const int builtIn = LcOpDB::kNumBuiltInPlugins;
+            const int builtIn = LcOpDB::GetNumBuiltInPlugins();
             std::exit(without == builtIn && with == builtIn + 2 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
