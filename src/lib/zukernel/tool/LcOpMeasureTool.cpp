@@ -4,16 +4,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "camera/LcNvCamera.h"
 #include "error/LcUComponent.h"
 #include "frustum/LcLFrustum3f.h"
+#include "kernelex/LcOpKernelEx.h"
 #include "matrix/LcLMatrix4f.h"
 #include "options/LcOpGlobalProps.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
 #include "pick/LcLPickFrustumContext3f.h"
 #include "pick/LcOcPickFrustumTraversal.h"
+#include "resource/LcUResource.h"
+#include "selection/LcOpSelection.h"
+#include "shadow/LcOpShadNodeAttribsElement.h"
+#include "string/LcUWideLiteral.h"
 #include "state/LcOpAutoLock.h"
 #include "tool/LcOpMeasureTransformObjectsElement.h"
+#include "transform/LcLTransform3f.h"
 #include "viewer/LcOpKernelViewer.h"
 
 namespace
@@ -188,6 +197,18 @@ void LcOpMeasureTool::NotifyChange()
         EndWrite(1);
 }
 
+void LcOpMeasureTool::AdvanceAppliedCount()
+{
+    if (!m_kernel)
+        return;
+    LcOpAutoLock lock(GetTransformElementClass(), m_kernel, 0);
+    if (!lock.IsLocked())
+        return;
+    if (LcOpMeasureTransformObjectsElement *element =
+            LcOpMeasureTransformObjectsElement::Edit(m_kernel, lock))
+        element->SetCount(element->GetCount() + 1);
+}
+
 // ---------------------------------------------------------------------------
 // Results
 
@@ -316,6 +337,90 @@ unsigned LcOpMeasureTool::GetCalcValue(ValueType &type, double &value) const
     type = m_value_type;
     value = m_value;
     return m_valid & eVALID_VALUE;
+}
+
+// ---------------------------------------------------------------------------
+// Moving the selection
+
+void LcOpMeasureTool::DoSelectionTransform(LcOpKernelEx *kernel)
+{
+    if (!kernel || kernel != m_kernel)
+        return;
+    const LcOpSelection *selection = kernel->GetSelection();
+    if (!selection || selection->IsNoneSelected())
+        return;
+    if (!LcOpMeasureTransformObjectsElement::Get(kernel)) {
+        LcOpAutoLock lock(GetTransformElementClass(), kernel, 0);
+        if (lock.IsLocked())
+            LcOpMeasureTransformObjectsElement::Edit(kernel, lock);
+    }
+    const int applied = GetAppliedCount();
+    const int n = m_anchors.Size();
+    LcLTransform3f transform;
+    int advance = 0;
+    if (m_anchor_tool == LcOpKernelTool::eMEASURE_ANGLE) {
+        ValueType type = eVALUE_NONE;
+        double angle = 0.0;
+        if (!GetCalcValue(type, angle) || n != 3)
+            return;
+        const LcLPos3f &vertex = *m_anchors[1];
+        const LcLVec3f axis = (vertex - *m_anchors[0]).Cross(vertex - *m_anchors[2]);
+        // Arms on one line leave the axis open: turning about a guessed one
+        // would put the items anywhere.
+        if (axis.Length() == 0.0)
+            return;
+        // Into the vertex, turned, and back out.
+        const LcLVec3f toVertex = vertex - LcLPos3f(0, 0, 0);
+        transform.MakeTranslation(-toVertex);
+        transform.MultRight(LcLTransform3f(LcLRotation3f(LcLUnitVec3f(axis), angle)));
+        LcLTransform3f back;
+        back.MakeTranslation(toVertex);
+        transform.MultRight(back);
+    } else {
+        if (applied < 0 || applied >= n - 1)
+            return;
+        transform.MakeTranslation(*m_anchors[applied + 1] - *m_anchors[applied]);
+        advance = 1;
+    }
+
+    // Items below the top of their model are moved by overrides; whole
+    // models (their partitions) by their placement in the review.
+    const int models = kernel->GetFileCount();
+    int below = 0;
+    for (int i = 0; i < selection->GetNumPaths() && !below; ++i) {
+        const LcOaPathLink *parent = selection->GetPath(i)->GetParent();
+        below = models > 1 ? parent && parent->GetNode() : parent != nullptr;
+    }
+    if (below) {
+        kernel->BeginEdit(nullptr);
+        kernel->OverrideTransform(*selection, transform);
+        if (advance)
+            AdvanceAppliedCount();
+        kernel->EndEdit();
+        return;
+    }
+    static constexpr LcUWideLiteral kTransformName(u"Transform");
+    kernel->BeginEditW(LcUResource::FindString("LcOaTransform", kTransformName));
+    // The paths first: moving a model may change the selection.
+    std::vector<LcOaPartition *> partitions;
+    for (int i = 0; i < selection->GetNumPaths(); ++i) {
+        LcOaNode *node = selection->GetPath(i)->GetNode();
+        if (node && node->IsPartition())
+            partitions.push_back(static_cast<LcOaPartition *>(node));
+    }
+    for (LcOaPartition *partition : partitions) {
+        // The present placement (the identity without one), then the move.
+        LcLTransform3f placed;
+        partition->GetTransform(&placed);
+        placed.MultRight(transform);
+        // Moves and turns keep the handedness; the flag says whether the
+        // placement mirrors the model.
+        LcOpShadNodeAttribsElement::UpdateTransform(kernel, partition, placed, placed.Determinant() < 0.0,
+                                                    partition->GetLinearUnits());
+    }
+    if (advance)
+        AdvanceAppliedCount();
+    kernel->EndEdit();
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "vector/LcLVec3f.h"
 #include "watcher/LcOpStateWatcher.h"
 
+class LcOpKernelEx;
 class LcOpMeasureProps;
 class LcUComponent;
 
@@ -94,6 +95,13 @@ public:
 
     // Recomputes the results from the anchors.
     void DoCalculate();
+    // Moves the selected items by the next measured segment not yet applied
+    // (the count of applied segments rises with it), or turns them by the
+    // measured angle about the angle's vertex; one edit, one undo step.
+    // Items below the top of their model are moved by transform overrides,
+    // whole models by their placement. Nothing without a selection, or for
+    // an angle whose arms lie on one line (no axis to turn about).
+    void DoSelectionTransform(LcOpKernelEx *kernel);
 
     // The pointer as the tool tracks it, for the host and the tests.
     int IsPointerTracked() const { return m_pointer_tracked; }
@@ -152,6 +160,8 @@ private:
     // under a lock on its class; a count already at the value is left.
     int GetAppliedCount() const;
     void SetAppliedCount(int count);
+    // Under a lock on the element's class, made when absent.
+    void AdvanceAppliedCount();
     void DrawAnchor(const LcLPos3f &anchor, const double (&matrix)[4][4], const double (&inverse)[4][4],
                     const LcLVec3f &translation, int width, int height, int style) const;
 

@@ -8,23 +8,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../TestElements.h"
+#include "../kernelex/KernelExTestKernel.h"
 #include "ToolTestKernel.h"
+#include "attribute/LcOaMaterial.h"
+#include "attribute/LcOaTransform.h"
 #include "camera/LcNvCamera.h"
 #include "context/ZuglImage.h"
 #include "driver/LcNvNavigator.h"
 #include "frustum/LcLFrustum3f.h"
+#include "fragment/LcOaFragment.h"
 #include "geomnode/LcOaGeometry.h"
+#include "hyperlink/LcOaURLAttribute.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
 #include "light/LcOaLight.h"
+#include "override/LcOpHyperlinksOverrideElement.h"
+#include "override/LcOpPropertyOverrideElement.h"
 #include "scene/SceneTestStreams.h"
+#include "selection/LcOpSelectFragIt.h"
 #include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpSelectionElement.h"
 #include "standard/LcOpStandardElements.h"
+#include "string/LcUWideStringBuffer.h"
 #include "tool/LcOpMeasureTool.h"
 #include "tool/LcOpMeasureTransformObjectsElement.h"
 #include "toolviewer/LcOpOffscreenKernelToolViewer.h"
@@ -708,4 +720,241 @@ TEST(MeasureTransformElementTest, ClassIsUndoOnlyAndItsCountTravelsAsOne32BitInt
     EXPECT_EQ(static_cast<LcOpMeasureTransformObjectsElement *>(clone)->GetCount(), 0x01020304);
     delete clone;
     LcOpMeasureTool::Terminate();
+}
+
+namespace
+{
+
+// An extended kernel that snaps measurements to corners.
+class SnapKernelEx : public kexTest::TestKernelEx
+{
+public:
+    explicit SnapKernelEx(LcOpKernelViewer *viewer) : kexTest::TestKernelEx(viewer)
+    {
+        m_props.m_measure.m_snap_style = 1;
+    }
+    const LcOpGlobalProps *GetGlobalProps() const override { return &m_props; }
+    LcOpGlobalProps m_props;
+};
+
+// The measure tool of an extended kernel over a model of unit boxes seen
+// from above: two boxes in group 0 at x = 0 and 2, one in group 1 at y = 2.
+class MeasureMoveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The kernel's own element classes answer for the current view and
+        // the node overrides here, not the library tests' stand-ins.
+        TestElementClassesTerminate();
+        LcOaTransform::Initialise();
+        LcOaMaterial::Initialise();
+        LcOaURLAttribute::Initialise();
+        LcOpKernelEx::Initialise();
+        LcOpMeasureTool::Initialise();
+        LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
+        LcOpHyperlinksOverrideElement::Initialise();
+        LcOpPropertyOverrideElement::Initialise();
+        LcOaViewer::Initialise();
+        LcOaLight::Initialise();
+        m_viewer = std::make_unique<kexTest::OffscreenViewerEx>();
+        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
+        m_kernel = std::make_unique<SnapKernelEx>(m_viewer.get());
+        m_viewer->Attach(m_kernel.get());
+    }
+    void TearDown() override
+    {
+        m_tool.reset();
+        m_kernel.reset();
+        m_viewer.reset();
+        LcOaLight::Terminate();
+        LcOaViewer::Terminate();
+        LcOpPropertyOverrideElement::Terminate();
+        LcOpHyperlinksOverrideElement::Terminate();
+        LcOpShadowElements::Terminate();
+        LcOpStandardElements::Terminate();
+        LcOpMeasureTool::Terminate();
+        LcOpKernelEx::Terminate();
+        LcOaURLAttribute::Terminate();
+        LcOaMaterial::Terminate();
+        LcOaTransform::Terminate();
+        TestElementClassesInitialise();
+    }
+    void Load(const std::vector<LcOpModel *> &models)
+    {
+        m_kernel->Show(models);
+        m_tool = std::make_unique<PointerMeasureTool>(m_kernel.get());
+        LcNvNavigator *navigator = m_viewer->GetNavigator();
+        LcNvCamera *camera = navigator->BeginEditing()->EditCamera();
+        camera->SetPosition(LcLPos3f(1.5, 1.5, 9.0));
+        camera->SetRotation(LcLRotation3f(0, 0, 0, 1));
+        navigator->EndEditing(1);
+        m_viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        m_viewer->DrawPending(50);
+    }
+    // Clicks the corners straight on their pixels, without snapping.
+    void Measure(Tool tool, const std::vector<LcLPos3f> &corners)
+    {
+        m_kernel->SetTool(tool, nullptr);
+        m_tool->Reset(1);
+        LcLFrustum3f frustum;
+        ASSERT_TRUE(m_viewer->GetAspectMappedCamera().Frustum(&frustum, 0.0));
+        for (const LcLPos3f &corner : corners) {
+            // The pick's vertex preference takes the corner itself.
+            const LcLPos3f clip = corner * frustum.GetMatrix();
+            const int x = (int)((clip[0] + 1.0) * kSize * 0.5), y = (int)((clip[1] + 1.0) * kSize * 0.5);
+            EXPECT_EQ(m_tool->MouseDown(m_viewer.get(), 0, 1, x, y, 0.0), 1);
+        }
+    }
+    const LcOaPathLink *Model(int i) const { return m_kernel->FileToPath(i); }
+    static const LcOaPathLink *Child(const LcOaPathLink *link, int n)
+    {
+        const LcOaPathLink *child = link ? link->GetFirstChild() : nullptr;
+        while (child && n-- > 0)
+            child = child->GetNextSibling();
+        return child;
+    }
+    void Select(const LcOaPathLink *path)
+    {
+        LcOpSelection selection;
+        if (path)
+            selection.AddPath(path);
+        LcOpAutoLock lock(LcOpSelectionElement::GetClass(), m_kernel.get(), 0);
+        ASSERT_TRUE(lock.IsLocked());
+        auto *element = dynamic_cast<LcOpSelectionElement *>(
+            m_kernel->EditElement(LcOpSelectionElement::GetClassIndex(), lock));
+        ASSERT_NE(element, nullptr);
+        element->Set(selection);
+    }
+    // Where the model point that stood at p before any move stands now
+    // (in the first fragment below path).
+    LcLPos3f Where(const LcOaPathLink *path, const LcLPos3f &p)
+    {
+        LcOpSelection s;
+        s.AddPath(path);
+        LcOpSelectFragIt it(&s);
+        EXPECT_TRUE(it.IsValid());
+        if (!it.IsValid())
+            return p;
+        LcLTransform3f now;
+        it->GetLocalToWorldMatrix(&now);
+        auto found = m_original.find(&*it);
+        if (found == m_original.end())
+            found = m_original.emplace(&*it, now).first;
+        return p * found->second.Inverse() * now;
+    }
+    std::vector<LcLPos3f> Anchors() const
+    {
+        std::vector<LcLPos3f> out;
+        for (int i = 0; i < m_tool->GetAnchorList().Size(); ++i)
+            out.push_back(*m_tool->GetAnchorList()[i]);
+        return out;
+    }
+    int Applied() const
+    {
+        const LcOpMeasureTransformObjectsElement *element =
+            LcOpMeasureTransformObjectsElement::Get(m_kernel.get());
+        return element ? element->GetCount() : 0;
+    }
+
+    std::unique_ptr<kexTest::OffscreenViewerEx> m_viewer;
+    std::unique_ptr<SnapKernelEx> m_kernel;
+    std::unique_ptr<PointerMeasureTool> m_tool;
+    std::map<const LcOaFragment *, LcLTransform3f> m_original;
+};
+
+} // namespace
+
+TEST_F(MeasureMoveTest, APointStringMovesTheSelectionSegmentBySegmentThenStops)
+{
+    Load({kexTest::MakeGroupsModel(u"a", {2, 1}, 0.0)});
+    const LcOaPathLink *group = Child(Model(0), 1);
+    const LcLPos3f corner(0, 2, 0);
+    Where(group, corner);
+    // Nothing without a selection.
+    Measure(Tool::eMEASURE_POINT_STRING, {LcLPos3f(0, 0, 1), LcLPos3f(1, 0, 1), LcLPos3f(1, 1, 1)});
+    ASSERT_EQ(Show(Anchors()), Show({LcLPos3f(0, 0, 1), LcLPos3f(1, 0, 1), LcLPos3f(1, 1, 1)}));
+    m_tool->DoSelectionTransform(m_kernel.get());
+    EXPECT_EQ(Show({Where(group, corner)}), Show({corner}));
+
+    Select(group);
+    m_kernel->ClearUndo();
+    const struct
+    {
+        LcLPos3f at;
+        int applied;
+    } steps[] = {{LcLPos3f(1, 2, 0), 1}, {LcLPos3f(1, 3, 0), 2}, {LcLPos3f(1, 3, 0), 2}};
+    for (const auto &step : steps) {
+        m_tool->DoSelectionTransform(m_kernel.get());
+        EXPECT_EQ(Show({Where(group, corner)}), Show({step.at}));
+        EXPECT_EQ(Applied(), step.applied);
+    }
+    // The move and the count are one step.
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Show({Where(group, corner)}), Show({LcLPos3f(1, 2, 0)}));
+    EXPECT_EQ(Applied(), 1);
+    // A new measurement starts from its first segment again.
+    m_tool->Reset(1);
+    EXPECT_EQ(Applied(), 0);
+}
+
+TEST_F(MeasureMoveTest, AnAngleTurnsTheSelectionAboutItsVertexUnlessItsArmsAreOnOneLine)
+{
+    Load({kexTest::MakeGroupsModel(u"a", {2, 1}, 0.0)});
+    const LcOaPathLink *box = Child(Child(Model(0), 0), 1);
+    const LcLPos3f corner(2, 0, 1);
+    Where(box, corner);
+    Select(box);
+    // Arms along x: a straight angle leaves the turn's axis open.
+    Measure(Tool::eMEASURE_ANGLE, {LcLPos3f(0, 0, 1), LcLPos3f(1, 0, 1), LcLPos3f(2, 0, 1)});
+    m_tool->DoSelectionTransform(m_kernel.get());
+    EXPECT_EQ(Show({Where(box, corner)}), Show({corner}));
+    // A right angle at (0, 0, 1) from x to y turns the box's corner onto
+    // the y axis, and counts nothing.
+    Measure(Tool::eMEASURE_ANGLE, {LcLPos3f(1, 0, 1), LcLPos3f(0, 0, 1), LcLPos3f(0, 1, 1)});
+    LcOpMeasureTool::ValueType type;
+    double angle = 0;
+    ASSERT_EQ(m_tool->GetCalcValue(type, angle), 4u);
+    EXPECT_NEAR(angle, kPi / 2, 1e-9);
+    m_tool->DoSelectionTransform(m_kernel.get());
+    const LcLPos3f turned = Where(box, corner);
+    EXPECT_NEAR(turned[0], 0.0, 1e-6);
+    EXPECT_NEAR(turned[1], 2.0, 1e-6);
+    EXPECT_NEAR(turned[2], 1.0, 1e-6);
+    EXPECT_EQ(Applied(), 0);
+}
+
+TEST_F(MeasureMoveTest, AWholeModelMovesByItsPlacementAsOneNamedStep)
+{
+    Load({kexTest::MakeGroupsModel(u"a", {2, 1}, 0.0)});
+    const LcOaPathLink *box = Child(Child(Model(0), 0), 0);
+    const LcLPos3f corner(0, 0, 0);
+    Where(box, corner);
+    Measure(Tool::eMEASURE_POINT_STRING, {LcLPos3f(0, 0, 1), LcLPos3f(1, 0, 1), LcLPos3f(1, 1, 1)});
+    Select(Model(0));
+    m_kernel->ClearUndo();
+    // Each move adds to the placement the one before left.
+    const struct
+    {
+        LcLPos3f at;
+        int applied;
+    } steps[] = {{LcLPos3f(1, 0, 0), 1}, {LcLPos3f(1, 1, 0), 2}, {LcLPos3f(1, 1, 0), 2}};
+    for (const auto &step : steps) {
+        m_tool->DoSelectionTransform(m_kernel.get());
+        EXPECT_EQ(Show({Where(box, corner)}), Show({step.at}));
+        EXPECT_EQ(Applied(), step.applied);
+    }
+    // The placement moved, and does not mirror the model.
+    LcLTransform3f placed;
+    EXPECT_EQ(m_kernel->GetPartition()->GetTransform(&placed), 0);
+    EXPECT_NEAR(placed.GetTranslation()[0], 1.0, 1e-9);
+    EXPECT_NEAR(placed.GetTranslation()[1], 1.0, 1e-9);
+    LcUWideStringBuffer name;
+    ASSERT_TRUE(m_kernel->GetNextUndo(&name));
+    EXPECT_TRUE(
+        LcUWideString::Equal(name.GetString(), reinterpret_cast<const unsigned short *>(u"Transform")));
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Show({Where(box, corner)}), Show({LcLPos3f(1, 0, 0)}));
+    EXPECT_EQ(Applied(), 1);
 }
