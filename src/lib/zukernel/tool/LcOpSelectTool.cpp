@@ -1,0 +1,349 @@
+#include "tool/LcOpSelectTool.h"
+
+#include <unordered_map>
+
+#include "box/LcLBox2f.h"
+#include "box/LcLBox3f.h"
+#include "camera/LcNvCamera.h"
+#include "container/LcUPtrVector.h"
+#include "error/LcUComponent.h"
+#include "fragment/LcOaFragment.h"
+#include "kernel/LcOpKernel.h"
+#include "options/LcOpGlobalProps.h"
+#include "path/LcOaFragPath.h"
+#include "path/LcOaPathLink.h"
+#include "path/LcOaPathLinkSet.h"
+#include "path/LcOaTempPath.h"
+#include "scene/LcOaGroup.h"
+#include "selection/LcOpSelection.h"
+#include "standard/LcOpSelectionElement.h"
+#include "state/LcOpAutoLock.h"
+#include "tool/LcOpKernelTool.h"
+#include "viewer/LcOaViewer.h"
+
+namespace
+{
+
+LcUComponent s_component;
+
+// Modifier bits of mouse events.
+constexpr unsigned kShift = 0x1;
+constexpr unsigned kControl = 0x4;
+
+// Pick arguments: the last rendered frame, and the fragment properties a
+// click asks for.
+constexpr int kPickLastRendered = 1;
+constexpr unsigned kPickProperties = 16;
+
+LcOaViewer *MainViewer(LcOpState *state)
+{
+    LcOpKernel *kernel = dynamic_cast<LcOpKernel *>(state);
+    return kernel ? kernel->GetMainViewer() : nullptr;
+}
+
+LcOpSelectProps SelectProps(const LcOpState *state)
+{
+    const LcOpGlobalProps *props = state ? state->GetGlobalProps() : nullptr;
+    return props ? props->m_select : LcOpSelectProps();
+}
+
+// Runs edit on the current selection under a lock of the selection
+// element (parts may carry the no-undo flag). Taking the selection for
+// change forgets the search that found it. A refused lock changes nothing.
+template <class F>
+void EditSelection(LcOpState *state, unsigned parts, F edit)
+{
+    const LcOpElementClass *selectionClass = LcOpSelectionElement::GetClass();
+    if (!selectionClass)
+        return;
+    LcOpAutoLock lock(selectionClass, state, parts);
+    if (!lock.IsLocked())
+        return;
+    if (LcOpSelectionElement *element = LcOpSelectionElement::Edit(state, lock))
+        edit(element->Edit());
+}
+
+// Every model's top path.
+void SelectEveryModel(const LcOpState *state, LcOpSelection *selection)
+{
+    selection->SelectNone();
+    for (int i = 0; i < state->GetFileCount(); ++i)
+        selection->AddPath(state->FileToPath(i));
+}
+
+// Replaces the selection by exactly link.
+void SelectOnly(LcOpState *state, const LcOaPathLink *link)
+{
+    EditSelection(state, 0, [link](LcOpSelection *selection) {
+        selection->SelectNone();
+        selection->AddPath(link);
+    });
+}
+
+int NumChildren(const LcOaNode *node)
+{
+    return node && node->IsGroup() ? static_cast<const LcOaGroup *>(node)->GetNumChildren() : 0;
+}
+
+// The length the behaviour cuts the path of nodes to, model at index model.
+int CutLength(const LcOaBasePath &path, int model, int behaviour)
+{
+    const int length = path.GetLength();
+    switch (behaviour) {
+    case LcOpSelectProps::eBY_MODEL:
+        return model + 1;
+    case LcOpSelectProps::eBY_LAYER:
+        return model + 1 < length && path.GetNode(model + 1)->IsDirect() ? model + 2 : model + 1;
+    case LcOpSelectProps::eFIRST_OBJECT:
+        for (int i = model + 1; i < length; ++i)
+            if (!path.GetNode(i)->IsDirect())
+                return i + 1;
+        return length;
+    case LcOpSelectProps::eLAST_UNIQUE:
+        for (int i = model + 1; i < length; ++i)
+            if (path.GetNode(i)->GetCount() > 1)
+                return i;
+        return length;
+    case LcOpSelectProps::eUNIQUE_EQUIVALENT_GEOMETRY: {
+        // Upwards from the geometry's parent, as long as each node has at
+        // most one child; the walk may pass the model.
+        int cut = length;
+        for (int i = length - 2; i >= 0 && NumChildren(path.GetNode(i)) <= 1; --i)
+            cut = i + 1;
+        return cut;
+    }
+    case LcOpSelectProps::eNO_SELECTION_CHANGE:
+    case LcOpSelectProps::eLAST_COMPOSITE:
+        for (int i = length - 1; i > model; --i)
+            if (path.GetNode(i)->IsComposite())
+                return i + 1;
+        return length;
+    default:
+        return length;
+    }
+}
+
+// Whether the item's extent on the screen lies inside the box (window
+// fractions). The picking layer hands every fragment the box meets, so a
+// contained box checks the rest here.
+int IsInsideBox(LcOaViewer *viewer, const LcOaFragPath *path, const LcLBox2f &box)
+{
+    int width = 0, height = 0;
+    viewer->GetWindowSize(&width, &height);
+    if (width <= 0 || height <= 0)
+        return 0;
+    LcLBox3f extent = path->BoundingBox(0);
+    if (extent.IsEmpty())
+        return 0;
+    LcLBox2f screen = viewer->GetAspectMappedCamera().ProjectToScreen(extent, (double)width / height);
+    if (screen.IsEmpty())
+        return 0;
+    return screen.GetMin()[0] >= box.GetMin()[0] && screen.GetMin()[1] >= box.GetMin()[1] &&
+           screen.GetMax()[0] <= box.GetMax()[0] && screen.GetMax()[1] <= box.GetMax()[1];
+}
+
+} // namespace
+
+LcOpSelectTool::LcOpSelectTool(LcOpKernelTool *kernel) : m_kernel(kernel)
+{
+    if (m_kernel)
+        m_kernel->EditToolInputHandlers().AddHandler(this);
+}
+
+LcOpSelectTool::~LcOpSelectTool()
+{
+    if (m_kernel)
+        m_kernel->EditToolInputHandlers().RemoveHandler(this);
+}
+
+int LcOpSelectTool::MouseDown(LcOpKernelViewer *, unsigned int, unsigned short button, int x, int y, double)
+{
+    if (button != 1 || !m_kernel)
+        return 0;
+    switch (m_kernel->GetTool()) {
+    case LcOpKernelTool::eSELECT:
+        return 1;
+    case LcOpKernelTool::eADV_SELECT_BOX:
+        m_box_start_x = x;
+        m_box_start_y = y;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int LcOpSelectTool::MouseUp(LcOpKernelViewer *, unsigned int modifiers, unsigned short button, int x, int y,
+                            double)
+{
+    if (button != 1 || !m_kernel)
+        return 0;
+    LcOpSelectProps props = SelectProps(m_kernel);
+    BehaviourType behaviour = (BehaviourType)props.m_behaviour;
+    switch (m_kernel->GetTool()) {
+    case LcOpKernelTool::eSELECT:
+        DoSelect(m_kernel, x, y, props.m_radius, 0, modifiers, behaviour);
+        return 1;
+    case LcOpKernelTool::eADV_SELECT_BOX: {
+        int width = 0, height = 0;
+        if (LcOaViewer *viewer = MainViewer(m_kernel))
+            viewer->GetWindowSize(&width, &height);
+        // A window without size has no box to select in.
+        if (width <= 0 || height <= 0)
+            return 1;
+        LcLBox2f box;
+        box.MakeEmpty();
+        box.ExtendBy(LcLPos2f((float)m_box_start_x / width, (float)m_box_start_y / height));
+        box.ExtendBy(LcLPos2f((float)x / width, (float)y / height));
+        DoSelectBox(m_kernel, box, modifiers, behaviour);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+const LcOaPathLink *LcOpSelectTool::GetSelPath(LcOpState *state, const LcOaFragPath *path,
+                                               BehaviourType behaviour)
+{
+    if (!state || !path)
+        return nullptr;
+    int file = state->PathToFile(path);
+    const LcOaPathLink *top = file >= 0 ? state->FileToPath(file) : nullptr;
+    if (!top)
+        return nullptr;
+    LcOaTempPath nodes;
+    path->MakePath(&nodes);
+    int model = top->GetLength() - 1;
+    if (model < 0 || model >= nodes.GetLength())
+        return nullptr;
+    nodes.Truncate(CutLength(nodes, model, behaviour));
+    return nodes.FindLink();
+}
+
+const LcOaPathLink *LcOpSelectTool::GetSelPath(LcOpState *state, LcOaFragment *fragment,
+                                               BehaviourType behaviour)
+{
+    return fragment ? GetSelPath(state, fragment->GetFragPath(), behaviour) : nullptr;
+}
+
+int LcOpSelectTool::DoSelect(LcOpState *state, int x, int y, int radius, int keep, unsigned int modifiers,
+                             BehaviourType behaviour)
+{
+    LcOaViewer *viewer = MainViewer(state);
+    if (behaviour == LcOpSelectProps::eNO_SELECTION_CHANGE || !viewer)
+        return 0;
+    LcOaFragment *fragment = viewer->PickPixel(x, y, radius, kPickLastRendered, nullptr, 0, kPickProperties);
+    const LcOpSelection *current = state->GetSelection();
+    if (!fragment) {
+        if (keep || (modifiers & (kShift | kControl)) || !current || current->IsNoneSelected())
+            return 0;
+        EditSelection(state, 0, [](LcOpSelection *selection) { selection->SelectNone(); });
+        return 1;
+    }
+    const LcOaPathLink *picked = GetSelPath(state, fragment, behaviour);
+
+    if (modifiers & kShift) {
+        // Drill down: each Shift-click selects the next link below the
+        // first selected path on the way to the picked item.
+        const LcOaPathLink *first = current ? current->GetSelectedPath() : nullptr;
+        if (!first) {
+            EditSelection(state, 0,
+                          [state](LcOpSelection *selection) { SelectEveryModel(state, selection); });
+            return 1;
+        }
+        const LcOaPathLink *link = fragment->GetFragPath();
+        if (!link) {
+            SelectOnly(state, picked);
+            return 1;
+        }
+        for (;;) {
+            if (link->GetParent() == first) {
+                SelectOnly(state, link);
+                return 1;
+            }
+            if (!link->GetParent()) {
+                SelectOnly(state, link);
+                return 1;
+            }
+            link = link->GetParent();
+        }
+    }
+
+    if (keep && picked && current && current->IsContained(picked))
+        return 1;
+    EditSelection(state, keep ? (unsigned)LcOpPluginEnum::ePART_UNDO : 0u,
+                  [picked, modifiers](LcOpSelection *selection) {
+                      if (!(modifiers & kControl))
+                          selection->SelectNone();
+                      if (!picked)
+                          return;
+                      if (modifiers & kControl)
+                          selection->TogglePath(picked);
+                      else
+                          selection->AddPath(picked);
+                  });
+    return 1;
+}
+
+int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned int modifiers,
+                                BehaviourType behaviour)
+{
+    LcOaViewer *viewer = MainViewer(state);
+    if (behaviour == LcOpSelectProps::eNO_SELECTION_CHANGE || !viewer)
+        return 0;
+    const int contained = (modifiers & kShift) ? 0 : 1;
+    LcUPtrVector<LcOaFragment> fragments;
+    viewer->PickBoxIntersecting(&fragments, box, contained, 0);
+
+    // The picked fragments of each geometry path, in the order first met.
+    std::unordered_map<const LcOaFragPath *, int> counts;
+    std::vector<const LcOaFragPath *> order;
+    for (int i = 0; i < fragments.Size(); ++i) {
+        const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr;
+        if (!path)
+            continue;
+        if (counts[path]++ == 0)
+            order.push_back(path);
+    }
+    LcOaPathLinkSet links;
+    for (const LcOaFragPath *path : order) {
+        // In contained mode an item counts only when all of it is inside:
+        // every fragment picked, and its extent within the box.
+        if (contained && (counts[path] != path->GetNumFragments() || !IsInsideBox(viewer, path, box)))
+            continue;
+        if (const LcOaPathLink *link = GetSelPath(state, path, behaviour))
+            links.Add(link);
+    }
+    links.Minimize();
+    LcOpSelection chosen;
+    chosen.AddPathsKnownUnique(links.GetLinks());
+    EditSelection(state, 0, [&chosen, modifiers](LcOpSelection *selection) {
+        if (modifiers & kControl)
+            selection->UniteContents(chosen);
+        else
+            selection->Swap(chosen);
+    });
+    return 1;
+}
+
+int LcOpSelectTool::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOpSelectTool", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpInputHandler::Initialise();
+    return 1;
+}
+
+int LcOpSelectTool::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOpInputHandler::Terminate();
+    return 1;
+}
+
+int LcOpSelectTool::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
