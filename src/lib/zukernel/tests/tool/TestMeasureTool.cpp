@@ -958,3 +958,20 @@ TEST_F(MeasureMoveTest, AWholeModelMovesByItsPlacementAsOneNamedStep)
     EXPECT_EQ(Show({Where(box, corner)}), Show({LcLPos3f(1, 0, 0)}));
     EXPECT_EQ(Applied(), 1);
 }
+
+TEST_F(MeasureMoveTest, OfTwoModelsTheSelectedOneMovesAlone)
+{
+    Load({kexTest::MakeGroupsModel(u"a", {2, 1}, 0.0), kexTest::MakeGroupsModel(u"b", {1}, 3.0)});
+    const LcOaPathLink *boxA = Child(Child(Model(0), 0), 0), *boxB = Child(Child(Model(1), 0), 0);
+    const LcLPos3f cornerA(0, 0, 0), cornerB(0, 0, 3);
+    Where(boxA, cornerA);
+    Where(boxB, cornerB);
+    // The corners of model b's box, which stands above model a's first.
+    Measure(Tool::eMEASURE_POINT_TO_POINT, {LcLPos3f(0, 0, 4), LcLPos3f(1, 1, 4)});
+    ASSERT_EQ(Show(Anchors()), Show({LcLPos3f(0, 0, 4), LcLPos3f(1, 1, 4)}));
+    Select(Model(1));
+    m_tool->DoSelectionTransform(m_kernel.get());
+    EXPECT_EQ(Show({Where(boxB, cornerB)}), Show({LcLPos3f(1, 1, 3)}));
+    EXPECT_EQ(Show({Where(boxA, cornerA)}), Show({cornerA}));
+    EXPECT_EQ(Applied(), 1);
+}
