@@ -18,6 +18,7 @@
 #include "../standard/StandardTestSupport.h"
 #include "TkTestFuzzSeeds.h"
 #include "TkTestPostCapture.h"
+#include "action/LcOpModelAction.h"
 #include "document/LcXLibrary.h"
 #include "pathset/LcOaPathMap.h"
 #include "progress/LcOpDummyProgress.h"
@@ -160,6 +161,44 @@ TEST_F(SelectionSets, ASearchRunsWhenStaleAndIsTrustedUntilMadeStale)
     b.EditExplicitSelection()->AddPath(m.Link("Beam"));
     EXPECT_FALSE(b.IsImplicit());
     EXPECT_EQ(m.Show(b.GetSelection(&m.state)), "Beam");
+    m.state.Elements().Clear();
+}
+
+namespace
+{
+
+// A validation that refuses one link.
+class Refuse : public LcOpModelAction
+{
+public:
+    explicit Refuse(const LcOaPathLink *link) : LcOpModelAction(eVALIDATE), m_link(link) {}
+    int PathValid(const LcOaPathLink *link) override { return link != m_link; }
+    const LcOaPathLink *m_link;
+};
+
+} // namespace
+
+// A validation drops the refused paths of explicit contents; a search
+// forgets what it found and searches again.
+TEST_F(SelectionSets, AValidationDropsPathsAndMakesSearchesStale)
+{
+    FindTestModel m;
+    LcOpSelectionSetList sets;
+    LcOpImplicitSelection items, search;
+    items.SetExplicitSelection(m.Select({"Wall A", "Beam"}));
+    search.SetImplicitFindSpec(EquipmentSearch(m), m.Select({"Beam"}));
+    sets.PushBackOwn(NewSet("items", items));
+    sets.PushBackOwn(NewSet("search", search));
+    Refuse refuse(m.Link("Beam"));
+    sets.UpdateModel(&refuse);
+    EXPECT_EQ(m.Show(sets[0]->m_content.GetSelection(&m.state)), "Wall A");
+    EXPECT_EQ(sets[1]->m_content.GetExplicitSelection().GetNumPaths(), 0);
+    EXPECT_FALSE(sets[1]->m_content.IsCacheValid());
+    EXPECT_EQ(m.Show(sets[1]->m_content.GetSelection(&m.state)), "Pump 1,Impeller,Beam");
+    // Every search of the list made stale at once; explicit sets keep theirs.
+    sets.InvalidateCache();
+    EXPECT_FALSE(sets[1]->m_content.IsCacheValid());
+    EXPECT_EQ(m.Show(sets[0]->m_content.GetExplicitSelection()), "Wall A");
     m.state.Elements().Clear();
 }
 
