@@ -31,6 +31,28 @@ LcOpUserSelectionTreePlugin::LcOpUserSelectionTreePlugin(unsigned caps, const ch
     : LcOpSelectionTreePlugin(caps, name, version)
 {}
 
+LcOpUserSelectionTreePlugin::LcOpUserSelectionTreePlugin(const LcOpUserSelectionTreePlugin &other)
+    : LcOpSelectionTreePlugin(other), m_spec(other.m_spec)
+{}
+
+LcOpUserSelectionTreePlugin &LcOpUserSelectionTreePlugin::operator=(const LcOpUserSelectionTreePlugin &other)
+{
+    if (this != &other) {
+        LcOpSelectionTreePlugin::operator=(other);
+        m_spec = other.m_spec;
+    }
+    return *this;
+}
+
+LcOpUserSelectionTreePlugin::~LcOpUserSelectionTreePlugin()
+{
+    LcUPtrVector<LcOpUserSelectionTreeInterface> trees;
+    trees.Swap(m_interfaces);
+    for (int i = 0; i < trees.Size(); ++i)
+        if (trees[i]->GetCreator() == this)
+            trees[i]->SetCreatorInternal(nullptr);
+}
+
 LcOpSelectionTreePlugin::SubType LcOpUserSelectionTreePlugin::GetSubType() const
 {
     return eSUBTYPE_USER_DEFINED;

@@ -22,12 +22,14 @@ public:
     // Init(0, name, 1).
     explicit LcOpUserSelectionTreePlugin(const char *name);
     LcOpUserSelectionTreePlugin(unsigned caps, const char *name, int version);
-    // The specification is copied deeply, the list of interfaces as
-    // pointers.
-    LcOpUserSelectionTreePlugin(const LcOpUserSelectionTreePlugin &other) = default;
-    LcOpUserSelectionTreePlugin &operator=(const LcOpUserSelectionTreePlugin &other) = default;
-    // The interfaces are not deleted.
-    ~LcOpUserSelectionTreePlugin() override = default;
+    // The specification is copied deeply. A copy starts without trees:
+    // each tree leaves only the list of the plug-in that made it when it is
+    // deleted, so a list shared with a copy would keep deleted trees.
+    LcOpUserSelectionTreePlugin(const LcOpUserSelectionTreePlugin &other);
+    LcOpUserSelectionTreePlugin &operator=(const LcOpUserSelectionTreePlugin &other);
+    // The trees are not deleted; they forget their creator, so that a tree
+    // that outlives its plug-in never reaches it.
+    ~LcOpUserSelectionTreePlugin() override;
 
     SubType GetSubType() const override;
     static int IsA(const LcOpPlugin *plugin);
