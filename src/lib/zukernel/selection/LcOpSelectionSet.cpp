@@ -93,7 +93,7 @@ void LcOpSelectionSet::ReadContents(LcUReadStream *stream, unsigned version)
     stream->ReadWideString(&author);
     m_author = author.GetString();
     m_comments.ReadContents(stream);
-    m_time = (long)(std::int32_t)stream->ReadTime();
+    m_time = (std::int32_t)stream->ReadTime();
     stream->ReadWideString(&m_name);
 }
 
@@ -103,7 +103,7 @@ void LcOpSelectionSet::WriteContentsTK3(LcUWriteStream *stream, int useRedundant
     stream->WriteWideString(m_author);
     m_comments.WriteContents(stream);
     if (stream->GetFormatVersion() < kTimeTypeVersion)
-        stream->WriteInt32((int)m_time);
+        stream->WriteInt32(m_time);
     else
         stream->WriteTime(m_time);
     stream->WriteWideString(m_name);
@@ -120,7 +120,7 @@ void LcOpSelectionSet::ReadContentsTK3(LcUReadStream *stream, LcOaPartition *par
     if (stream->GetCurrentReadVersion() < kTimeTypeVersion)
         m_time = stream->ReadInt32();
     else
-        m_time = (long)(std::int32_t)stream->ReadTime();
+        m_time = (std::int32_t)stream->ReadTime();
     stream->ReadWideString(&m_name);
     m_content.ReadContentsTK3(stream, partition, version, map);
 }

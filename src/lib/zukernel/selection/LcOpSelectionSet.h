@@ -2,6 +2,8 @@
 // with an author, a date and comments.
 #pragma once
 
+#include <cstdint>
+
 #include "comment/LcOpCommentList.h"
 #include "selection/LcOpImplicitSelection.h"
 #include "string/LcUWideString.h"
@@ -56,7 +58,8 @@ public:
     LcOpImplicitSelection m_content;
     LcUWideStringBuffer m_name;
     LcUWideString m_author;
-    long m_time = 0;
+    // Seconds; 0 when not set. 32 bits, written sign-extended as a Time.
+    std::int32_t m_time = 0;
     LcOpCommentList m_comments;
 
 private:

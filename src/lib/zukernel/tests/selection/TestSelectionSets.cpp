@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +201,32 @@ TEST_F(SelectionSets, AValidationDropsPathsAndMakesSearchesStale)
     sets.InvalidateCache();
     EXPECT_FALSE(sets[1]->m_content.IsCacheValid());
     EXPECT_EQ(m.Show(sets[0]->m_content.GetExplicitSelection()), "Wall A");
+    m.state.Elements().Clear();
+}
+
+// The time is 32 bits: written as the stream's 64-bit time, sign-extended,
+// and read back whole, before 1970 too.
+TEST_F(SelectionSets, TimesBeforeTheEpochReadBack)
+{
+    FindTestModel m;
+    LcOpImplicitSelection search;
+    search.SetImplicitFindSpec(EquipmentSearch(m));
+    std::unique_ptr<LcOpSelectionSet> set(NewSet("old", search));
+    for (std::int32_t time : {-100, INT32_MIN, INT32_MAX}) {
+        set->m_time = time;
+        std::vector<unsigned char> bytes =
+            TkWriteElementBytes(72, [&](LcUWriteStream *stream) { set->WriteContents(stream); });
+        ASSERT_FALSE(bytes.empty());
+        LcOpSelectionSet back;
+        int error = -1;
+        ASSERT_TRUE(TkReadElementBytes(bytes, [&](LcUReadStream *stream) {
+            back.ReadContents(stream, 72);
+            error = stream->GetError();
+        }));
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(back.m_time, time);
+        EXPECT_TRUE(back == *set);
+    }
     m.state.Elements().Clear();
 }
 
