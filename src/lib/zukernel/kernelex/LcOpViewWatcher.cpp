@@ -5,6 +5,7 @@
 #include "element/LcOpElement.h"
 #include "error/LcUComponent.h"
 #include "kernelex/LcOpKernelEx.h"
+#include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSavedViewsDelta.h"
@@ -12,6 +13,8 @@
 #include "state/LcOpState.h"
 #include "string/LcUWideString.h"
 #include "viewer/LcOaViewer.h"
+#include "views/LcOpAnimView.h"
+#include "views/LcOpFolderView.h"
 #include "views/LcOpGroupView.h"
 #include "views/LcOpView.h"
 
@@ -19,6 +22,10 @@ namespace
 {
 
 LcUComponent s_component;
+
+// The kinds of change of the saved-view tree the watcher follows.
+constexpr int kRemoved = 1;
+constexpr int kReplaced = 3;
 
 // The owner text the watcher leaves in the comment element it fills.
 const unsigned short *OwnerText()
@@ -156,7 +163,24 @@ void LcOpViewWatcher::SetCurrent(const LcOpSavedView *view)
         EndWrite(1);
 }
 
+void LcOpViewWatcher::SetAnimationField(const LcOpAnimView *animation)
+{
+    if (IsWriteLocked()) {
+        m_animation = animation;
+        return;
+    }
+    int locked = BeginWrite(&m_event);
+    m_animation = animation;
+    if (locked)
+        EndWrite(1);
+}
+
 void LcOpViewWatcher::SetCurrentSavedView(const LcOpSavedView *view, int commentIndex, unsigned flags)
+{
+    Apply(view, commentIndex, flags, 1);
+}
+
+void LcOpViewWatcher::Apply(const LcOpSavedView *view, int commentIndex, unsigned flags, int setCurrent)
 {
     LcOpState *state = GetState();
     if (!state)
@@ -172,17 +196,85 @@ void LcOpViewWatcher::SetCurrentSavedView(const LcOpSavedView *view, int comment
     if (kernel)
         kernel->BeginWaitCursor();
     state->BeginEdit(nullptr);
-    if (flags & eSET_CURRENT)
+    if (setCurrent && (flags & eSET_CURRENT))
         SetCurrent(view);
     if (flags & (eSET_VIEWPOINT | eSET_ELEMENTS))
         SetView(m_current, flags);
     if (flags & eSET_COMMENTS)
         SetComments(m_current, commentIndex);
+    UpdateAnimationForSavedView(view, flags);
     state->EndEdit();
     if (kernel)
         kernel->EndWaitCursor();
     if (viewer)
         viewer->SetAspectMapping(mapping);
+}
+
+void LcOpViewWatcher::UpdateAnimationForSavedView(const LcOpSavedView *view, unsigned flags)
+{
+    if (!view || view->GetType() == LcOpSavedView::eANIM) {
+        UpdateAnimation(dynamic_cast<const LcOpAnimView *>(view), flags);
+        return;
+    }
+    const LcOpGroupView *parent = view->GetParent();
+    if (!parent || parent->GetType() != LcOpSavedView::eANIM)
+        return;
+    auto *animation = dynamic_cast<const LcOpAnimView *>(parent);
+    if (!m_animation) {
+        UpdateAnimation(animation, flags);
+        return;
+    }
+    // A frame of the current animation, however deep, keeps it.
+    for (const LcOpGroupView *up = parent; up && up->GetType() == LcOpSavedView::eANIM; up = up->GetParent())
+        if (up == m_animation)
+            return;
+    UpdateAnimation(animation, flags);
+}
+
+void LcOpViewWatcher::UpdateAnimation(const LcOpAnimView *animation, unsigned flags)
+{
+    if (animation == m_animation)
+        return;
+    if (flags & eSET_ANIMATION)
+        SetAnimationField(animation);
+    LcOpState *state = GetState();
+    int index = LcOpCurrentAnimationElement::GetClassIndex();
+    if (!(flags & eWRITE_ANIMATION) || !state || index < 0)
+        return;
+    if (!BeginWrite(LcOpPluginEnum::ePART_CURRENT_ANIMATION))
+        return;
+    if (auto *element =
+            dynamic_cast<LcOpCurrentAnimationElement *>(state->EditElement(index, GetWriteLock()))) {
+        if (animation) {
+            element->Set(*animation);
+        } else {
+            LcOpAnimView empty;
+            empty.SetLoop(0);
+            empty.SetSmoothing(LcOpAnimView::eSMOOTHING_SYNC);
+            element->Set(empty);
+        }
+    }
+    EndWrite(1);
+}
+
+void LcOpViewWatcher::SyncCurrentAnimation(unsigned flags)
+{
+    LcOpState *state = GetState();
+    if (!state)
+        return;
+    const auto *element = dynamic_cast<const LcOpCurrentAnimationElement *>(
+        state->GetElement(LcOpCurrentAnimationElement::GetClassIndex()));
+    if (!element) {
+        if (m_animation)
+            SetAnimationField(nullptr);
+        return;
+    }
+    const LcOpFolderView *root = state->GetSavedViews();
+    const LcOpSavedView *named =
+        root ? root->RecursiveFindAnimationByName(element->Get().GetName()) : nullptr;
+    auto *animation = dynamic_cast<const LcOpAnimView *>(named);
+    if (animation != m_animation)
+        Apply(animation, -1, flags, 0);
 }
 
 void LcOpViewWatcher::SetView(const LcOpSavedView *saved, unsigned flags)
@@ -261,6 +353,11 @@ void LcOpViewWatcher::Notify(unsigned parts, Access access)
     if (parts & LcOpPluginEnum::ePART_17) {
         // The views pointed into the scene that went.
         m_current = nullptr;
+        SyncCurrentAnimation(eSET_ANIMATION);
+        return;
+    }
+    if (parts & LcOpPluginEnum::ePART_CURRENT_ANIMATION) {
+        SyncCurrentAnimation(eSET_VIEW | eSET_ANIMATION);
         return;
     }
     if ((parts & LcOpPluginEnum::ePART_CURRENT_VIEW) && m_current &&
@@ -282,6 +379,8 @@ void LcOpViewWatcher::NotifyElement(const LcOpElementClass *elementClass, unsign
         return;
     if (elementClass == LcOpSavedViewsElement::GetClass())
         SetCurrentSavedView(nullptr, -1, eSET_ALL);
+    else if (elementClass == LcOpCurrentAnimationElement::GetClass())
+        SyncCurrentAnimation(eSET_VIEW | eSET_ANIMATION);
 }
 
 void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta,
@@ -292,13 +391,37 @@ void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         return;
     }
     auto *change = dynamic_cast<const LcOpSavedViewsDelta *>(delta);
-    if (access != eACCESS_NOTIFY || !change || !m_current || change->GetView() != m_current)
+    const LcOpSavedView *named = change ? change->GetView() : nullptr;
+    if (access != eACCESS_NOTIFY || !named)
         return;
-    if (change->GetType() == LcOpSavedViewsDelta::eREMOVE) {
-        SetCurrentSavedView(nullptr, -1, eSET_VIEW);
-    } else if (change->GetType() == LcOpSavedViewsDelta::eREPLACE) {
-        const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
-            GetState() ? GetState()->GetElement(LcOpSavedViewsElement::GetClassIndex()) : nullptr);
-        SetCurrentSavedView(views ? views->Get(change->GetPath()) : nullptr, -1, eSET_ALL);
+    // A change of the tree is announced by its kind and the view it names:
+    // 1 a view removed, 2 inserted, 3 replaced (naming the old view), 4
+    // moved.
+    switch ((int)change->GetType()) {
+    case kRemoved: {
+        // The current view goes with any folder or animation it was in.
+        int currentGone = 0;
+        for (const LcOpSavedView *up = m_current; up && !currentGone; up = up->GetParent())
+            currentGone = up == named;
+        if (currentGone)
+            SetCurrentSavedView(nullptr, -1, eSET_VIEW);
+        int animationGone = 0;
+        for (const LcOpSavedView *up = m_animation; up && !animationGone; up = up->GetParent())
+            animationGone = up == named;
+        // The animation removed: none is current, and the current-animation
+        // element is emptied.
+        if (animationGone)
+            SetCurrentSavedView(nullptr, -1, eSET_ANIMATION | eWRITE_ANIMATION);
+        break;
+    }
+    case kReplaced:
+        if (named == m_current) {
+            const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
+                GetState() ? GetState()->GetElement(LcOpSavedViewsElement::GetClassIndex()) : nullptr);
+            SetCurrentSavedView(views ? views->Get(change->GetPath()) : nullptr, -1, eSET_ALL);
+        }
+        break;
+    default:
+        break;
     }
 }

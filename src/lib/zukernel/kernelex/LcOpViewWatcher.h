@@ -16,6 +16,7 @@
 #include "watcher/LcOpStateWatcher.h"
 
 class LcNvViewPoint;
+class LcOpAnimView;
 class LcOpSavedView;
 class LcUComponent;
 
@@ -63,6 +64,9 @@ public:
     // comment shown first; out of range (-1 among them) the last.
     void SetCurrentSavedView(const LcOpSavedView *view, int commentIndex, unsigned flags);
     const LcOpSavedView *GetCurrentSavedView() const { return m_current; }
+    // The animation the current view belongs to (or chosen itself); it
+    // survives navigating away and follows the current-animation element.
+    const LcOpAnimView *GetCurrentSavedAnimation() const { return m_animation; }
     const LcOpStateEvent *GetEvent() const { return &m_event; }
 
     static CommentImage GetIconMapping(const LcOpSavedView *view);
@@ -88,9 +92,18 @@ private:
     };
 
     void SetCurrent(const LcOpSavedView *view);
+    void SetAnimationField(const LcOpAnimView *animation);
+    // Steps 2 to 8 of applying: everything but the choice of the view.
+    void Apply(const LcOpSavedView *view, int commentIndex, unsigned flags, int setCurrent);
+    void UpdateAnimationForSavedView(const LcOpSavedView *view, unsigned flags);
+    void UpdateAnimation(const LcOpAnimView *animation, unsigned flags);
+    // The animation named by the current-animation element becomes the
+    // current saved animation.
+    void SyncCurrentAnimation(unsigned flags);
     void SetView(const LcOpSavedView *view, unsigned flags);
     void SetComments(const LcOpSavedView *view, int commentIndex);
 
     Event m_event;
     const LcOpSavedView *m_current = nullptr;
+    const LcOpAnimView *m_animation = nullptr;
 };

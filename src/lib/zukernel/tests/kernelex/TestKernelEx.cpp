@@ -25,6 +25,7 @@
 #include "export/LcOpExportPlugin.h"
 #include "fragment/LcOaFragment.h"
 #include "hyperlink/LcOaURLAttribute.h"
+#include "kernelex/LcOpCurrentSavedView.h"
 #include "kernelex/LcOpUserPropertyEventMonitor.h"
 #include "light/LcOaLight.h"
 #include "override/LcOpHyperlinksOverrideElement.h"
@@ -42,7 +43,11 @@
 #include "standard/LcOpStandardElements.h"
 #include "comment/LcOpComment.h"
 #include "comment/LcOpCommentElement.h"
+#include "standard/LcOpCurrentAnimationElement.h"
+#include "standard/LcOpSavedViewsElement.h"
+#include "views/LcOpAnimView.h"
 #include "views/LcOpFolderView.h"
+#include "watcher/LcOpStateWatcher.h"
 #include "views/LcOpView.h"
 
 namespace
@@ -52,6 +57,13 @@ using kexTest::OffscreenViewerEx;
 using kexTest::TestKernelEx;
 
 constexpr int kSize = 48;
+
+// A watcher that ignores what it hears.
+class QuietWatcher : public LcOpStateWatcher
+{
+public:
+    void Notify(unsigned, Access) override {}
+};
 
 class KernelExTest : public ::testing::Test
 {
@@ -706,4 +718,82 @@ TEST_F(KernelExTest, AViewpointMatchesWhateverItsFieldOfViewIs)
     LcNvViewPoint none;
     EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(none, saved, nullptr), 0);
     EXPECT_EQ(LcOpViewWatcher::IsSameViewPoint(none, none, nullptr), 1);
+}
+
+TEST_F(KernelExTest, AFrameOfAnAnimationMakesItCurrentAndKeepsTheNavigationSpeeds)
+{
+    ShowTwoModels();
+    // The live view navigates at speed 7.
+    {
+        LcOpAutoLock lock(m_kernel.get(), LcOpPluginEnum::ePART_CURRENT_VIEW);
+        auto *element = dynamic_cast<LcOpCurrentViewElement *>(
+            m_kernel->EditElement(LcOpCurrentViewElement::GetClassIndex(), lock));
+        ASSERT_NE(element, nullptr);
+        element->Edit()->EditViewPoint()->SetLinearSpeed(7.0);
+    }
+    auto *animation = new LcOpAnimView;
+    static const char16_t kName[] = u"walk";
+    animation->SetName(reinterpret_cast<const unsigned short *>(kName));
+    LcOpView *frames[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i] = new LcOpView;
+        *frames[i]->EditViewPoint() = *m_kernel->GetCurrentView();
+        frames[i]->EditViewPoint()->EditCamera()->SetPosition(LcLPos3f(0, 0, 20.0 + i));
+        frames[i]->EditViewPoint()->SetLinearSpeed(99.0);
+        animation->AddChild(frames[i]);
+    }
+    // The animation joins the review's saved views, where the watcher finds
+    // it again by name.
+    const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(LcOpSavedViewsElement::InsertView(m_kernel.get(), &views->Get(), 0, animation), 1);
+    views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    auto currentAnimation = [&]() {
+        return dynamic_cast<const LcOpCurrentAnimationElement *>(
+            m_kernel->GetElement(LcOpCurrentAnimationElement::GetClassIndex()));
+    };
+
+    LcOpCurrentSavedView handle(m_kernel.get());
+    handle.Set(frames[0], nullptr);
+    EXPECT_EQ(handle.Get(), frames[0]);
+    EXPECT_EQ(handle.GetAnim(), animation);
+    EXPECT_FALSE(handle.IsUpdating());
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetCamera().GetPosition()[2], 20.0);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetLinearSpeed(), 7.0);
+    ASSERT_NE(currentAnimation(), nullptr);
+    EXPECT_EQ(currentAnimation()->Get().GetNumChildren(), 2);
+
+    // Another frame of the same animation leaves the element alone.
+    {
+        LcOpAutoLock lock(m_kernel.get(), LcOpPluginEnum::ePART_CURRENT_ANIMATION);
+        auto *element = dynamic_cast<LcOpCurrentAnimationElement *>(
+            m_kernel->EditElement(LcOpCurrentAnimationElement::GetClassIndex(), lock));
+        ASSERT_NE(element, nullptr);
+        element->Edit()->SetLoop(3);
+    }
+    QuietWatcher caller;
+    caller.BeginNoWatch(m_kernel.get());
+    handle.Set(frames[1], &caller);
+    EXPECT_EQ(handle.Get(), frames[1]);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetCamera().GetPosition()[2], 21.0);
+    EXPECT_EQ(handle.GetAnim(), animation);
+    EXPECT_EQ(currentAnimation()->Get().GetLoop(), 3u);
+
+    // Choosing nothing keeps no view but the animation chosen before.
+    handle.Set(nullptr, nullptr);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(handle.GetAnim(), nullptr);
+    ASSERT_NE(currentAnimation(), nullptr);
+    EXPECT_EQ(currentAnimation()->Get().GetNumChildren(), 0) << "emptied";
+
+    // Removing the current animation from the tree clears it and empties
+    // the current-animation element.
+    handle.Set(frames[0], nullptr);
+    EXPECT_EQ(handle.GetAnim(), animation);
+    ASSERT_EQ(LcOpSavedViewsElement::DeleteView(m_kernel.get(), &views->Get(), 0), 1);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_EQ(handle.GetAnim(), nullptr);
+    EXPECT_EQ(currentAnimation()->Get().GetNumChildren(), 0);
 }
