@@ -5,9 +5,13 @@
 #include "element/LcOpElementClass.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpUserPropertyEvent.h"
+#include "kernelex/LcOpKernelEx.h"
 #include "search/LcOpFind.h"
 #include "state/LcOpState.h"
 #include "state/LcOpUserPropertyData.h"
+#include "tree/LcOpSelectionTreeInterface.h"
+#include "tree/LcOpSelectionTreeInterfaceWatcher.h"
+#include "tree/LcOpSelectionTreePlugin.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "string/LcUString.h"
@@ -27,6 +31,18 @@ constexpr const char *kNodeAttribsClass = "LcOpShadNodeAttribsElement";
 
 // The kernel's event raised when user-defined properties change.
 constexpr const char *kUserPropertyEvent = "LcOpUserPropertyEvent";
+
+// The root of the tree of selection sets: a search scoped by it depends on
+// other sets.
+constexpr const char *kSelectionSetTreeRoot = "lcop_selection_set_tree";
+
+// The extended kernel's watcher of the selection trees, when the state has
+// one.
+const LcOpSelectionTreeInterfaceWatcher *TreeWatcher(const LcOpState *state)
+{
+    const LcOpKernelEx *kernel = dynamic_cast<const LcOpKernelEx *>(state);
+    return kernel ? kernel->GetSelectionTreeInterfaceWatcher() : nullptr;
+}
 
 // From this format version the old layout tells explicit and search apart.
 constexpr int kKindVersion = 5;
@@ -127,6 +143,8 @@ void LcOpImplicitSelection::AddWatch(LcOpStateWatcher *watcher)
         return;
     if (const LcOpKernel *kernel = dynamic_cast<const LcOpKernel *>(watcher->GetState()))
         watcher->AddWatch(kernel->GetUserPropertyEvent());
+    if (const LcOpSelectionTreeInterfaceWatcher *trees = TreeWatcher(watcher->GetState()))
+        watcher->AddWatch(trees->GetEvent());
     int index = LcOpElement::FindElement(kNodeAttribsClass);
     if (index >= 0)
         watcher->AddWatch(LcOpElement::GetClass(index));
@@ -151,7 +169,8 @@ int LcOpImplicitSelection::IsNotifyElementInvalidate(LcOpState *state, const LcO
 int LcOpImplicitSelection::CanNotifyEventInvalidate(LcOpState *, const LcOpStateEvent *event,
                                                     LcOpPluginEnum::Access)
 {
-    return event && LcUString::Equal(event->GetName(), kUserPropertyEvent);
+    return event && (LcUString::Equal(event->GetName(), kUserPropertyEvent) ||
+                     LcUString::Equal(event->GetName(), LcOpSelectionTreeInterfaceWatcher::kEventName));
 }
 
 int LcOpImplicitSelection::IsNotifyEventInvalidate(LcOpState *state, const LcOpStateEvent *event,
@@ -159,8 +178,24 @@ int LcOpImplicitSelection::IsNotifyEventInvalidate(LcOpState *state, const LcOpS
 {
     if (!IsImplicit() || !m_cache_valid || !CanNotifyEventInvalidate(state, event, access))
         return 0;
-    const LcOpUserPropertyEvent *change = static_cast<const LcOpUserPropertyEvent *>(event);
-    return m_find_spec.GetConditions().DependsOn(change->GetData());
+    if (LcUString::Equal(event->GetName(), kUserPropertyEvent)) {
+        const LcOpUserPropertyEvent *change = static_cast<const LcOpUserPropertyEvent *>(event);
+        return m_find_spec.GetConditions().DependsOn(change->GetData());
+    }
+    // A selection tree changed: it concerns a search scoped by a tree item
+    // of that tree, or by another set.
+    const LcOpFindSelectionLocator &locator = m_find_spec.GetSelection().GetLocator();
+    if (locator.IsEmpty() || locator.IsSelectAll())
+        return 0;
+    if (locator.HasRoot(kSelectionSetTreeRoot))
+        return 1;
+    const LcOpSelectionTreeInterfaceWatcher *trees = TreeWatcher(state);
+    const LcOpSelectionTreeInterface *tree = trees ? trees->GetEventInterface() : nullptr;
+    if (!tree)
+        return 1;
+    if (const LcOpSelectionTreePlugin *creator = tree->GetCreator())
+        return creator->GetName() && locator.HasRoot(creator->GetName()) ? 1 : 0;
+    return 0;
 }
 
 void LcOpImplicitSelection::WriteContents(LcUWriteStream *stream) const

@@ -1,5 +1,6 @@
 // Selection set contents and sets: a search runs when its cache is stale
-// and not again until something makes it stale, a cancelled search is not
+// and not again until something makes it stale (a changed selection tree
+// makes the searches it scopes stale), a cancelled search is not
 // trusted, the third-version layout writes what a search finds, the XML
 // form keeps only searches over the whole model (with their names, searches
 // and comments) and refuses damaged documents, and making a set visible
@@ -16,6 +17,8 @@
 
 #include "../../fuzz/TkReviewXmlFuzz.h"
 #include "../ReviewXMLTest.h"
+#include "../TestElements.h"
+#include "../kernelex/KernelExTestKernel.h"
 #include "../find/FindTestModel.h"
 #include "../standard/StandardTestSupport.h"
 #include "TkTestFuzzSeeds.h"
@@ -25,6 +28,10 @@
 #include "pathset/LcOaPathMap.h"
 #include "progress/LcOpDummyProgress.h"
 #include "selection/LcOpSelectionSetList.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpSelectionSetsElement.h"
+#include "standard/LcOpStandardElements.h"
+#include "tree/LcOpSelectionTreeInterfaceWatcher.h"
 #include "state/LcOpAutoLock.h"
 
 using namespace findtest;
@@ -483,4 +490,90 @@ TEST_F(SelectionSets, MakeVisibleShowsOnlyTheWayToTheItems)
         EXPECT_EQ(std::count(state.m_log.begin(), state.m_log.end(), "end-edit"), 1);
     }
     root->Unref();
+}
+
+namespace
+{
+
+// Sets held by an extended kernel, whose selection-tree watcher tells them
+// when a tree changes.
+class SelectionSetTrees : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestElementClassesTerminate();
+        LcOpKernelEx::Initialise();
+        LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
+        m_kernel = std::make_unique<kexTest::TestKernelEx>(nullptr);
+    }
+    void TearDown() override
+    {
+        m_kernel.reset();
+        LcOpShadowElements::Terminate();
+        LcOpStandardElements::Terminate();
+        LcOpKernelEx::Terminate();
+        TestElementClassesInitialise();
+    }
+
+    // A search with a trusted result, scoped by the locator's text ("all":
+    // the whole model; none: no locator).
+    void AddSearch(const char *locatorText)
+    {
+        LcOpFindSpec spec;
+        spec.AddCondition(LcOpFindCondition(nullptr, nullptr, 0, LcOpFindCondition::eATTRIB, LcOaData()));
+        if (locatorText && std::string(locatorText) == "all") {
+            spec.SelectAll();
+        } else if (locatorText) {
+            LcOpFindSelectionLocator locator;
+            ASSERT_TRUE(locator.ReadContents(ReviewXMLTest::W(locatorText).data()));
+            spec.EditSelection()->SetLocator(locator);
+        }
+        LcOpSelectionSet set;
+        set.m_content.SetImplicitFindSpec(spec, LcOpSelection());
+        LcOpAutoLock lock(LcOpSelectionSetsElement::GetClass(), m_kernel.get(), 0);
+        ASSERT_TRUE(lock.IsLocked());
+        LcOpSelectionSetsElement::Edit(m_kernel.get(), lock)->Add(set);
+    }
+    std::string Stale() const
+    {
+        std::string out;
+        const LcOpSelectionSetsElement *e = LcOpSelectionSetsElement::Get(m_kernel.get());
+        for (int i = 0; e && i < e->GetNum(); ++i)
+            out += e->Get(i)->m_content.IsCacheValid() ? "v" : "s";
+        return out;
+    }
+
+    std::unique_ptr<kexTest::TestKernelEx> m_kernel;
+};
+
+} // namespace
+
+// A changed tree makes stale the searches scoped by a tree item (without a
+// named tree, by any tree) and by other sets; searches of the whole model
+// or without a scope keep their results.
+TEST_F(SelectionSetTrees, AChangedTreeMakesTreeScopedSearchesStale)
+{
+    AddSearch(nullptr);
+    AddSearch("all");
+    AddSearch("lcop_property_tree/Equipment/Name");
+    AddSearch("lcop_selection_set_tree/a");
+    ASSERT_EQ(Stale(), "vvvv");
+    const LcOpSelectionTreeInterfaceWatcher *trees = m_kernel->GetSelectionTreeInterfaceWatcher();
+    ASSERT_NE(trees, nullptr);
+    const LcOpSelectionSetsElement *e = LcOpSelectionSetsElement::Get(m_kernel.get());
+    EXPECT_EQ(e->Get(2)->m_content.IsNotifyEventInvalidate(m_kernel.get(), trees->GetEvent(),
+                                                           LcOpPluginEnum::eACCESS_WRITE),
+              1);
+    EXPECT_EQ(LcOpImplicitSelection::CanNotifyEventInvalidate(m_kernel.get(), trees->GetEvent(),
+                                                              LcOpPluginEnum::eACCESS_WRITE),
+              1);
+    // The watcher raises its event through the kernel.
+    const_cast<LcOpSelectionTreeInterfaceWatcher *>(trees)->Update(0x1, nullptr);
+    EXPECT_EQ(Stale(), "vvss");
+    // Bits that are not the tree's items, selection or names raise nothing.
+    AddSearch("lcop_property_tree/Equipment/Name");
+    const_cast<LcOpSelectionTreeInterfaceWatcher *>(trees)->Update(0x100, nullptr);
+    EXPECT_EQ(Stale(), "vvssv");
 }
