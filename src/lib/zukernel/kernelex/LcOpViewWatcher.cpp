@@ -379,6 +379,8 @@ void LcOpViewWatcher::NotifyElement(const LcOpElementClass *elementClass, unsign
         return;
     if (elementClass == LcOpSavedViewsElement::GetClass())
         SetCurrentSavedView(nullptr, -1, eSET_ALL);
+    else if (elementClass == LcOpCommentElement::GetClass())
+        TakeBackComments();
     else if (elementClass == LcOpCurrentAnimationElement::GetClass())
         SyncCurrentAnimation(eSET_VIEW | eSET_ANIMATION);
 }
@@ -415,7 +417,7 @@ void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         break;
     }
     case kReplaced:
-        if (named == m_current) {
+        if (named == m_current && !m_replacing) {
             const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
                 GetState() ? GetState()->GetElement(LcOpSavedViewsElement::GetClassIndex()) : nullptr);
             SetCurrentSavedView(views ? views->Get(change->GetPath()) : nullptr, -1, eSET_ALL);
@@ -424,4 +426,42 @@ void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const Lc
     default:
         break;
     }
+}
+
+void LcOpViewWatcher::TakeBackComments()
+{
+    LcOpState *state = GetState();
+    const auto *element =
+        state
+            ? dynamic_cast<const LcOpCommentElement *>(state->GetElement(LcOpCommentElement::GetClassIndex()))
+            : nullptr;
+    if (!m_current || !IsOwned(element))
+        return;
+    LcOpSavedView *copy = m_current->Copy();
+    if (!copy)
+        return;
+    *copy->EditComments() = element->GetComments();
+    ReplaceCurrentSavedView(copy);
+}
+
+void LcOpViewWatcher::ReplaceCurrentSavedView(LcOpSavedView *copy)
+{
+    const LcOpGroupView *parent = m_current ? m_current->GetParent() : nullptr;
+    int index = -1;
+    if (parent)
+        for (int i = 0; i < parent->GetNumChildren() && index < 0; ++i)
+            if (parent->GetChild(i) == m_current)
+                index = i;
+    if (index < 0) {
+        delete copy;
+        return;
+    }
+    ++m_replacing;
+    // The position was checked above: from here the change holds the copy,
+    // whether or not it is committed.
+    int replaced = LcOpSavedViewsElement::ReplaceView(GetState(), parent, index, copy);
+    --m_replacing;
+    if (!replaced)
+        return;
+    SetCurrentSavedView(copy, -1, eSET_CURRENT | eSET_ANIMATION);
 }

@@ -93,6 +93,12 @@ private:
 
     void SetCurrent(const LcOpSavedView *view);
     void SetAnimationField(const LcOpAnimView *animation);
+    // The current saved view gives way to an edited copy, as one undoable
+    // replacement in the saved views; the copy becomes current without
+    // being applied again.
+    void ReplaceCurrentSavedView(LcOpSavedView *copy);
+    // Edits of the comments the watcher shows go back into the view.
+    void TakeBackComments();
     // Steps 2 to 8 of applying: everything but the choice of the view.
     void Apply(const LcOpSavedView *view, int commentIndex, unsigned flags, int setCurrent);
     void UpdateAnimationForSavedView(const LcOpSavedView *view, unsigned flags);
@@ -106,4 +112,5 @@ private:
     Event m_event;
     const LcOpSavedView *m_current = nullptr;
     const LcOpAnimView *m_animation = nullptr;
+    int m_replacing = 0;
 };

@@ -797,3 +797,41 @@ TEST_F(KernelExTest, AFrameOfAnAnimationMakesItCurrentAndKeepsTheNavigationSpeed
     EXPECT_EQ(handle.GetAnim(), nullptr);
     EXPECT_EQ(currentAnimation()->Get().GetNumChildren(), 0);
 }
+
+TEST_F(KernelExTest, EditingTheShownCommentsReplacesTheViewByAnUndoableCopy)
+{
+    ShowTwoModels();
+    auto *view = new LcOpView;
+    *view->EditViewPoint() = *m_kernel->GetCurrentView();
+    LcOpComment comment(1);
+    view->EditComments()->PushBackCopy(comment);
+    const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(LcOpSavedViewsElement::InsertView(m_kernel.get(), &views->Get(), 0, view), 1);
+    views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    m_kernel->SetCurrentSavedView(view);
+    ASSERT_EQ(m_kernel->GetCurrentSavedView(), view);
+    m_kernel->ClearUndo();
+
+    // The user adds a comment to those shown.
+    {
+        LcOpAutoLock lock(LcOpCommentElement::GetClass(), m_kernel.get(), 0);
+        auto *shown = dynamic_cast<LcOpCommentElement *>(
+            m_kernel->EditElement(LcOpCommentElement::GetClassIndex(), lock));
+        ASSERT_NE(shown, nullptr);
+        shown->EditComments().PushBackCopy(LcOpComment(2));
+    }
+    const LcOpSavedView *copy = m_kernel->GetCurrentSavedView();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, view);
+    EXPECT_EQ(copy->GetComments().Size(), 2);
+    EXPECT_EQ(views->Get(0), copy) << "the copy stands in the tree";
+    // The replacement is undoable.
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    ASSERT_NE(views->Get(0), nullptr);
+    EXPECT_EQ(views->Get(0)->GetComments().Size(), 1);
+}
