@@ -316,6 +316,7 @@ void LcOpUserSelectionTreeInterface::BuildLevelRun(Item *parent, int start)
     std::vector<Keyed> single;
     LcUWideStringBuffer name;
     std::wstring key;
+    std::u16string nameKey;
     for (int ri = start; ri < end; ++ri) {
         const LcOpUserFindSpec *r = m_spec.GetSpec(ri);
         LcOpFindSpec spec;
@@ -336,15 +337,22 @@ void LcOpUserSelectionTreeInterface::BuildLevelRun(Item *parent, int start)
             item->m_next_end = nextEnd;
             return item;
         };
+        // One search over the whole scope, under one progress bracket (a
+        // cancel keeps the matches found so far); the values that name the
+        // matches are read again from each match alone.
+        LcOpSelection matches;
+        find.FindAll(&matches);
+        std::vector<LcOaData> values(byValue ? (size_t)r->GetNumConditions() : 0);
         LcOaData value;
-        for (LcOpFind::Result found = find.FindFirst(); found == LcOpFind::eFOUND; found = find.FindNext()) {
-            const LcOaPathLink *path = find.GetCurrentPath();
+        for (int m = 0; m < matches.GetNumPaths(); ++m) {
+            const LcOaPathLink *path = matches.GetPath(m);
             value.SetNone();
             if (byValue) {
-                for (int v = find.GetNumMatchingValues() - 1; v >= 0; --v) {
-                    const LcOaData *d = find.GetMatchingValue(v);
-                    if (d && !d->IsNone()) {
-                        value = *d;
+                if (!values.empty())
+                    r->GetConditions().IsMatch(path, find.GetFindContext(), values.data());
+                for (int v = (int)values.size() - 1; v >= 0; --v) {
+                    if (!values[(size_t)v].IsNone()) {
+                        value = values[(size_t)v];
                         break;
                     }
                 }
@@ -362,10 +370,10 @@ void LcOpUserSelectionTreeInterface::BuildLevelRun(Item *parent, int start)
             case LcOpUserFindSpec::eGROUP_BY_NAME: {
                 NameFor(*r, path, value, &name);
                 const unsigned short *text = name.GetString();
-                std::u16string k;
+                nameKey.clear();
                 for (const unsigned short *c = text; c && *c; ++c)
-                    k.push_back((char16_t)*c);
-                Item *&item = byName[k];
+                    nameKey.push_back((char16_t)*c);
+                Item *&item = byName[nameKey];
                 if (!item) {
                     item = makeGroup(value);
                     item->m_name.SetString(text);
