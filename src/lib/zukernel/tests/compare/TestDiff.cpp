@@ -13,6 +13,9 @@
 #include "compare/LcOpDiff.h"
 #include "progress/LcOpSimpleProgress.h"
 #include "resource/LcUResource.h"
+#include "resource/LcUResourceParser.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -332,5 +335,47 @@ TEST(DiffTest, DetailLinesAndTheSummary)
               "LcOpDiffType0: 1 differences in 1 names\nProperties: 4 differences in 1 names\n");
     EXPECT_EQ(Narrow(lines3.GetString()), "LcOpDiffInfoSummary_LcOpDiffType0_LcOpDiffBox_1\n"
                                           "LcOpDiffInfoSummary_Properties_Equipment Weight_4\n");
+    LcOpDiff::Terminate();
+}
+
+// The installed text table names every kind and gives summary formats that
+// the summary accepts.
+TEST(DiffTest, TheTextTableFitsTheSummary)
+{
+    LcOpDiff::Initialise();
+    const std::string path = std::string(TK_TEST_DATA_DIR) + "/../../resources/lcopdiff.name";
+    FILE *file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr) << path;
+    LcUResourceParser parser;
+    EXPECT_EQ(LcUResource::AddStrings(file, nullptr, &parser), 1) << parser.GetLineNumber();
+    std::fclose(file);
+    for (int type = 0; type < LcOpDiffInfo::eNUM_TYPES; ++type) {
+        LcUWideStringBuffer name;
+        LcOpDiffInfo::TypeName(type, &name);
+        EXPECT_EQ(Narrow(name.GetString()).rfind("LcOpDiffType", 0), std::string::npos) << type;
+    }
+    LcOpDiff diff;
+    auto detail = std::make_unique<LcOpDiffDetail>();
+    detail->AddInfo(50, LcOpDiffInfo::ePROPERTIES, W(U("Equipment Weight")), W(U("1 != 2")));
+    diff.m_details.push_back(std::move(detail));
+    LcUWideStringBuffer summary, lines;
+    diff.MakeSummary(&summary, &lines, 1);
+    EXPECT_EQ(Narrow(summary.GetString()), "Properties: 1 differences of 1 kinds\n");
+    EXPECT_EQ(Narrow(lines.GetString()), "Properties, Equipment Weight: 1\n1 != 2 (1 times)\n");
+
+    // The process-wide table goes back to answering each key by itself, as
+    // the other tests of this program expect of it.
+    std::FILE *again = std::fopen(path.c_str(), "r");
+    ASSERT_NE(again, nullptr);
+    char line[512];
+    while (std::fgets(line, sizeof line, again)) {
+        const std::string text = line;
+        const size_t equals = text.find('=');
+        if (text.empty() || text[0] == '#' || text[0] == '$' || equals == std::string::npos)
+            continue;
+        const std::string key = text.substr(0, equals);
+        LcUResource::AddString(key.c_str(), W(U(key.c_str())));
+    }
+    std::fclose(again);
     LcOpDiff::Terminate();
 }
