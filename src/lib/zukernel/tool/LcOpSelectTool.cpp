@@ -216,8 +216,11 @@ const LcOaPathLink *LcOpSelectTool::GetSelPath(LcOpState *state, const LcOaFragP
     int model = top->GetLength() - 1;
     if (model < 0 || model >= nodes.GetLength())
         return nullptr;
-    nodes.Truncate(CutLength(nodes, model, behaviour));
-    return nodes.FindLink();
+    // The cut path's link lies on the picked path's own way up.
+    int cut = CutLength(nodes, model, behaviour);
+    if (cut < 1 || cut > nodes.GetLength())
+        return path;
+    return path->GetLinkFromTail(nodes.GetLength() - cut);
 }
 
 const LcOaPathLink *LcOpSelectTool::GetSelPath(LcOpState *state, LcOaFragment *fragment,
