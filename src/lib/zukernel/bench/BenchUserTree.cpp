@@ -20,6 +20,7 @@
 #include "attribute/LcOaPropertyAttribute.h"
 #include "bench/BenchRatioReporter.h"
 #include "find/LcOpFindCondition.h"
+#include "find/LcOpFindSpec.h"
 #include "findcache/LcOpFindCache.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelWriteScope.h"
@@ -177,6 +178,27 @@ void BM_UserTreeGroupByType(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * review.m_parts);
 }
 
+// The search alone, as the tree runs it: the share of the tree's time that
+// is finding rather than grouping.
+void BM_SearchByTypeAlone(benchmark::State &state)
+{
+    Review &review = TheReview();
+    LcOpFindSpec spec;
+    spec.SetConditions(review.m_spec.GetSpec(0)->GetConditions());
+    spec.SetExplicitSelection(LcOpSelection());
+    spec.EditExplicitSelection()->AddPath(review.m_kernel->FileToPath(0));
+    LcOpSelection found;
+    for (auto _ : state) {
+        LcOpFind find(review.m_kernel.get(), &spec);
+        find.SetDisplayProgress(1);
+        find.FindAll(&found);
+        benchmark::DoNotOptimize(found.GetNumPaths());
+    }
+    if (found.GetNumPaths() != review.m_parts)
+        state.SkipWithError("the search did not find every part");
+    state.SetItemsProcessed(state.iterations() * review.m_parts);
+}
+
 // The type of a part, or null.
 const unsigned short *TypeOf(const LcOaNode *node, const LcOaName *category, const LcOaName *type)
 {
@@ -227,11 +249,14 @@ void BM_StdMapGroupByType(benchmark::State &state)
 
 BENCHMARK(BM_UserTreeGroupByType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdMapGroupByType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchByTypeAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     BenchRatioReporter::Layout layout;
     layout.m_unit = "ms";
-    return BenchRatioReporter::RunAndPrint(argc, argv, {{"BM_UserTreeGroupByType", "BM_StdMapGroupByType"}},
+    return BenchRatioReporter::RunAndPrint(argc, argv,
+                                           {{"BM_UserTreeGroupByType", "BM_StdMapGroupByType"},
+                                            {"BM_UserTreeGroupByType", "BM_SearchByTypeAlone"}},
                                            layout);
 }

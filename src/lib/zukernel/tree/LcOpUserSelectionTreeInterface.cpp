@@ -343,24 +343,25 @@ void LcOpUserSelectionTreeInterface::BuildLevelRun(Item *parent, int start)
         LcOpSelection matches;
         find.FindAll(&matches);
         std::vector<LcOaData> values(byValue ? (size_t)r->GetNumConditions() : 0);
-        LcOaData value;
+        LcOaData none, noValue;
+        SetAscii(&name, kNoValue);
+        noValue.SetWideString(name.GetString());
         for (int m = 0; m < matches.GetNumPaths(); ++m) {
             const LcOaPathLink *path = matches.GetPath(m);
-            value.SetNone();
+            // The value is copied only into the items it makes.
+            const LcOaData *found = &none;
             if (byValue) {
                 if (!values.empty())
                     r->GetConditions().IsMatch(path, find.GetFindContext(), values.data());
+                found = &noValue;
                 for (int v = (int)values.size() - 1; v >= 0; --v) {
                     if (!values[(size_t)v].IsNone()) {
-                        value = values[(size_t)v];
+                        found = &values[(size_t)v];
                         break;
                     }
                 }
-                if (value.IsNone()) {
-                    SetAscii(&name, kNoValue);
-                    value.SetWideString(name.GetString());
-                }
             }
+            const LcOaData &value = *found;
             switch (r->GetGroupMode()) {
             case LcOpUserFindSpec::eGROUP_ALL:
                 if (!all)
