@@ -39,6 +39,11 @@ bool IsOwned(const LcOpCommentElement *element)
     return element && element->GetText() == LcUWideString(OwnerText());
 }
 
+bool IsOwned(const LcOpRedlineElement *element)
+{
+    return element && element->m_text == LcUWideString(OwnerText());
+}
+
 // A group stands for its first plain view, depth first.
 const LcOpView *PlainViewOf(const LcOpSavedView *view)
 {
@@ -202,6 +207,8 @@ void LcOpViewWatcher::Apply(const LcOpSavedView *view, int commentIndex, unsigne
         SetView(m_current, flags);
     if (flags & eSET_COMMENTS)
         SetComments(m_current, commentIndex);
+    if (flags & eSET_REDLINES)
+        SetRedline(m_current);
     UpdateAnimationForSavedView(view, flags);
     state->EndEdit();
     if (kernel)
@@ -381,6 +388,8 @@ void LcOpViewWatcher::NotifyElement(const LcOpElementClass *elementClass, unsign
         SetCurrentSavedView(nullptr, -1, eSET_ALL);
     else if (elementClass == LcOpCommentElement::GetClass())
         TakeBackComments();
+    else if (elementClass == LcOpRedlineElement::GetClass())
+        TakeBackRedlines();
     else if (elementClass == LcOpCurrentAnimationElement::GetClass())
         SyncCurrentAnimation(eSET_VIEW | eSET_ANIMATION);
 }
@@ -464,4 +473,59 @@ void LcOpViewWatcher::ReplaceCurrentSavedView(LcOpSavedView *copy)
     if (!replaced)
         return;
     SetCurrentSavedView(copy, -1, eSET_CURRENT | eSET_ANIMATION);
+}
+
+void LcOpViewWatcher::SetRedline(const LcOpSavedView *saved)
+{
+    LcOpState *state = GetState();
+    const LcOpElementClass *redlineClass = LcOpRedlineElement::GetClass();
+    int index = LcOpRedlineElement::GetClassIndex();
+    if (!state || !redlineClass || index < 0)
+        return;
+    auto *view =
+        saved && saved->GetType() == LcOpSavedView::eVIEW ? dynamic_cast<const LcOpView *>(saved) : nullptr;
+    if (!view) {
+        if (!IsOwned(dynamic_cast<const LcOpRedlineElement *>(state->GetElement(index))))
+            return;
+        if (BeginWrite(redlineClass, 0)) {
+            state->DeleteElement(index, GetWriteLock());
+            EndWrite(1);
+        }
+        return;
+    }
+    if (!BeginWrite(redlineClass, 0))
+        return;
+    if (auto *element = dynamic_cast<LcOpRedlineElement *>(state->EditElement(index, GetWriteLock()))) {
+        element->m_redlines = view->GetRedlines();
+        element->m_text = OwnerText();
+        element->m_value = 1;
+        element->m_camera = view->GetViewPoint().GetRenderCamera();
+    }
+    EndWrite(1);
+}
+
+void LcOpViewWatcher::TakeBackRedlines()
+{
+    LcOpState *state = GetState();
+    const auto *element =
+        state
+            ? dynamic_cast<const LcOpRedlineElement *>(state->GetElement(LcOpRedlineElement::GetClassIndex()))
+            : nullptr;
+    auto *view = m_current && m_current->GetType() == LcOpSavedView::eVIEW
+                     ? dynamic_cast<const LcOpView *>(m_current)
+                     : nullptr;
+    if (!view || !IsOwned(element))
+        return;
+    auto *copy = dynamic_cast<LcOpView *>(view->Copy());
+    if (!copy)
+        return;
+    *copy->EditRedlines() = element->m_redlines;
+    // The redlines were drawn in the live camera's shape.
+    const LcNvViewPoint *now = state->GetCurrentView();
+    if (now && now->HasPart(LcNvViewPoint::eCAMERA) && copy->GetViewPoint().HasPart(LcNvViewPoint::eCAMERA)) {
+        LcNvCamera *camera = copy->EditViewPoint()->EditCamera();
+        camera->SetAspectRatio(now->GetCamera().GetAspectRatio());
+        camera->SetHeightField(now->GetCamera().GetHeightField());
+    }
+    ReplaceCurrentSavedView(copy);
 }

@@ -108,6 +108,10 @@ private:
     void SyncCurrentAnimation(unsigned flags);
     void SetView(const LcOpSavedView *view, unsigned flags);
     void SetComments(const LcOpSavedView *view, int commentIndex);
+    void SetRedline(const LcOpSavedView *view);
+    // Redlines drawn over the shown view go back into it, with the camera
+    // they were drawn in.
+    void TakeBackRedlines();
 
     Event m_event;
     const LcOpSavedView *m_current = nullptr;

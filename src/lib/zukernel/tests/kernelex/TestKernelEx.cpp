@@ -43,7 +43,9 @@
 #include "standard/LcOpStandardElements.h"
 #include "comment/LcOpComment.h"
 #include "comment/LcOpCommentElement.h"
+#include "redline/LcOpRedlineLine.h"
 #include "standard/LcOpCurrentAnimationElement.h"
+#include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSavedViewsElement.h"
 #include "views/LcOpAnimView.h"
 #include "views/LcOpFolderView.h"
@@ -834,4 +836,53 @@ TEST_F(KernelExTest, EditingTheShownCommentsReplacesTheViewByAnUndoableCopy)
         m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
     ASSERT_NE(views->Get(0), nullptr);
     EXPECT_EQ(views->Get(0)->GetComments().Size(), 1);
+}
+
+TEST_F(KernelExTest, RedlinesAreShownWithTheirViewAndDrawingGoesBackIntoIt)
+{
+    ShowTwoModels();
+    auto *view = new LcOpView;
+    *view->EditViewPoint() = *m_kernel->GetCurrentView();
+    view->EditRedlines()->PushBackCopy(LcOpRedlineLine(LcLPos2f(0, 0), LcLPos2f(1, 1)));
+    auto *folder = new LcOpFolderView;
+    folder->AddChild(view);
+    const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(LcOpSavedViewsElement::InsertView(m_kernel.get(), &views->Get(), 0, folder), 1);
+    auto redlines = [&]() {
+        return dynamic_cast<const LcOpRedlineElement *>(
+            m_kernel->GetElement(LcOpRedlineElement::GetClassIndex()));
+    };
+
+    m_kernel->SetCurrentSavedView(view);
+    ASSERT_NE(redlines(), nullptr);
+    EXPECT_EQ(redlines()->m_redlines.Size(), 1);
+    EXPECT_EQ(redlines()->m_value, 1) << "the camera they were drawn in is known";
+
+    // The user draws a second redline over the view: it goes into a copy
+    // that stands in the tree and is current.
+    {
+        LcOpAutoLock lock(LcOpRedlineElement::GetClass(), m_kernel.get(), 0);
+        auto *shown = dynamic_cast<LcOpRedlineElement *>(
+            m_kernel->EditElement(LcOpRedlineElement::GetClassIndex(), lock));
+        ASSERT_NE(shown, nullptr);
+        shown->m_redlines.PushBackCopy(LcOpRedlineLine(LcLPos2f(1, 0), LcLPos2f(0, 1)));
+    }
+    auto *copy = dynamic_cast<const LcOpView *>(m_kernel->GetCurrentSavedView());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, view);
+    EXPECT_EQ(copy->GetRedlines().Size(), 2);
+    EXPECT_EQ(folder->GetChild(0), copy);
+
+    // A folder shows no redlines: the watcher's go.
+    m_kernel->SetCurrentSavedView(folder);
+    EXPECT_EQ(redlines(), nullptr);
+    // Redlines someone else put up stay.
+    {
+        LcOpAutoLock lock(LcOpRedlineElement::GetClass(), m_kernel.get(), 0);
+        ASSERT_NE(m_kernel->EditElement(LcOpRedlineElement::GetClassIndex(), lock), nullptr);
+    }
+    m_kernel->SetCurrentSavedView(nullptr);
+    EXPECT_NE(redlines(), nullptr);
 }
