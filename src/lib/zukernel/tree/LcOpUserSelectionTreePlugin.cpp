@@ -1,9 +1,17 @@
 #include "tree/LcOpUserSelectionTreePlugin.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <new>
+#include <set>
+#include <string>
 
 #include "error/LcUComponent.h"
+#include "file/LcUSysDirHandle.h"
 #include "file/LcUSysFile.h"
+#include "file/LcUSysFileHandle.h"
+#include "string/LcUStringBuffer.h"
 #include "plugindb/LcOpDB.h"
 #include "resource/LcUResource.h"
 #include "string/LcUWideLiteral.h"
@@ -160,6 +168,74 @@ int LcOpUserSelectionTreePlugin::WriteSpecToAppSpecDir() const
     file.Append(kSpecExt);
     LcUSysFile::PushPathW(dir.GetString(), file.GetString(), &path);
     return m_spec.WriteContents(path.GetString());
+}
+
+int LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(const unsigned short *userDir,
+                                                           const unsigned short *installedDir,
+                                                           std::vector<LcOpUserSelectionTreePlugin *> *out)
+{
+    if (!out)
+        return 0;
+    int made = 0;
+    std::set<std::string> taken;
+    LcUWideStringBuffer ext, name, path;
+    GetAppSpecFileExt(&ext);
+    const int extLength = ext.GetLength();
+    for (const unsigned short *dir : {userDir, installedDir}) {
+        if (LcUWideString::IsEmpty(dir))
+            continue;
+        LcUSysDirHandle *listing = LcUSysFile::OpenDirW(dir);
+        if (!listing)
+            continue;
+        // The names of the folder's specification files, without the
+        // extension, in byte order so that the plug-ins come in a fixed order.
+        std::vector<std::string> names;
+        for (; listing->IsValid(); listing->Next()) {
+            LcUSysFileHandle *entry = listing->OpenFile();
+            if (!entry)
+                continue;
+            const int isDir = entry->IsDirectory();
+            name.SetString(nullptr);
+            entry->GetNameW(&name);
+            LcUSysFile::CloseFile(entry);
+            if (isDir || name.GetLength() <= extLength ||
+                !LcUWideString::Equal(name.GetString() + name.GetLength() - extLength, ext.GetString()))
+                continue;
+            LcUWideStringBuffer stem;
+            stem.SetString(name.GetString(), name.GetLength() - extLength);
+            LcUStringBuffer utf8;
+            LcUWideString::ExtractUTF8String(stem.GetString(), &utf8);
+            if (utf8.GetString() && IsSafeFileName(utf8.GetString()))
+                names.push_back(utf8.GetString());
+        }
+        LcUSysFile::CloseDir(listing);
+        std::sort(names.begin(), names.end());
+        for (const std::string &stem : names) {
+            if (taken.count(stem))
+                continue;
+            name.SetFromUTF8String(stem.c_str());
+            name.Append(ext.GetString());
+            LcUSysFile::PushPathW(dir, name.GetString(), &path);
+            // Only regular files: opening a pipe or a device could block.
+            LcUStringBuffer native;
+            LcUWideString::ExtractUTF8String(path.GetString(), &native);
+            struct stat info;
+            if (!native.GetString() || stat(native.GetString(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            LcOpUserSelectionTreeSpec spec;
+            if (!spec.ReadContents(path.GetString()))
+                continue;
+            LcOpUserSelectionTreePlugin *plugin =
+                new (std::nothrow) LcOpUserSelectionTreePlugin(stem.c_str());
+            if (!plugin)
+                continue;
+            plugin->SetSpec(spec);
+            out->push_back(plugin);
+            taken.insert(stem);
+            ++made;
+        }
+    }
+    return made;
 }
 
 int LcOpUserSelectionTreePlugin::Initialise()

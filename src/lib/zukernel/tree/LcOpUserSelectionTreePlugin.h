@@ -10,6 +10,8 @@
 // leading dot, a control character) is never written to a file.
 #pragma once
 
+#include <vector>
+
 #include "container/LcUPtrVector.h"
 #include "tree/LcOpSelectionTreePlugin.h"
 #include "tree/LcOpUserSelectionTreeSpec.h"
@@ -58,6 +60,16 @@ public:
     // most kMaxFileNameBytes bytes with the extension.
     static int IsSafeFileName(const char *name);
     static constexpr int kMaxFileNameBytes = 255;
+
+    // One new plug-in per readable ".spc" file of the two folders (either
+    // may be null), named after the file, in name order within each folder:
+    // first the user's folder, then the installed one, where a file whose
+    // name the user's folder already gave is passed over. Files whose names
+    // are not safe, that are not regular files or that fail to read are
+    // skipped. The plug-ins are appended to out and belong to the caller;
+    // the answer is their number.
+    static int CreatePluginsFromSpecDirs(const unsigned short *userDir, const unsigned short *installedDir,
+                                         std::vector<LcOpUserSelectionTreePlugin *> *out);
 
     // Writes the specification to "<name>.spc" in GetAppSpecDir(); 0 when
     // the name is not safe as a file name, or the folder does not exist

@@ -451,3 +451,46 @@ TEST_F(UserTreeSpecTest, SpecificationsAreSavedInTheUserDataFolderUnderSafeNames
     else
         unsetenv("XDG_DATA_HOME");
 }
+
+TEST_F(UserTreeSpecTest, PluginsAreMadeFromTheUsersAndTheInstalledSpecifications)
+{
+    const std::string user = m_dir + "/user", installed = m_dir + "/installed";
+    mkdir(user.c_str(), 0700);
+    mkdir(installed.c_str(), 0700);
+    LcOpUserSelectionTreeSpec mine = Sample();
+    mine.SetUserString(W(U("Mine")));
+    LcOpUserSelectionTreeSpec shipped;
+    shipped.SetUserString(W(U("Shipped")));
+    // The user's "b" hides the installed one; "a" and "c" come from the
+    // installed folder; files that are no specification, have another
+    // extension or an unsafe name, and folders, are passed over.
+    ASSERT_EQ(mine.WriteContents(W(U((user + "/b.spc").c_str()))), 1);
+    ASSERT_EQ(shipped.WriteContents(W(U((installed + "/b.spc").c_str()))), 1);
+    ASSERT_EQ(shipped.WriteContents(W(U((installed + "/c.spc").c_str()))), 1);
+    ASSERT_EQ(shipped.WriteContents(W(U((installed + "/a.spc").c_str()))), 1);
+    ASSERT_EQ(shipped.WriteContents(W(U((installed + "/.hidden.spc").c_str()))), 1);
+    ASSERT_EQ(shipped.WriteContents(W(U((installed + "/notes.txt").c_str()))), 1);
+    FILE *junk = std::fopen((user + "/junk.spc").c_str(), "wb");
+    ASSERT_NE(junk, nullptr);
+    std::fputs("not a specification\n", junk);
+    std::fclose(junk);
+    mkdir((user + "/folder.spc").c_str(), 0700);
+    mkfifo((user + "/pipe.spc").c_str(), 0600);
+
+    std::vector<LcOpUserSelectionTreePlugin *> plugins;
+    EXPECT_EQ(LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(W(U(user.c_str())),
+                                                                     W(U(installed.c_str())), &plugins),
+              3);
+    std::vector<std::string> seen;
+    for (LcOpUserSelectionTreePlugin *plugin : plugins) {
+        LcUWideStringBuffer title;
+        plugin->GetUserString(&title);
+        seen.push_back(std::string(plugin->GetName()) + "=" + Narrow(title.GetString()));
+        delete plugin;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"b=Mine", "a=Shipped", "c=Shipped"}));
+    plugins.clear();
+    EXPECT_EQ(LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(nullptr, W(U((m_dir + "/none").c_str())),
+                                                                     &plugins),
+              0);
+}
