@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "kernel/LcOpKernel.h"
+#include "kernelex/LcOpKernelEx.h"
 #include "options/LcOpGlobalProps.h"
-#include "shadow/LcOpShadFragMaterialElement.h"
-#include "shadow/LcOpShadOverridesElement.h"
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpRedlineElement.h"
@@ -569,19 +568,6 @@ void LcOpAnimationHelper::Notify(unsigned parts, Access)
         NewAnimation();
 }
 
-void LcOpAnimationHelper::CaptureRecords(LcOpView *view, int hiding, int materials)
-{
-    auto *kernel = dynamic_cast<LcOpKernelTool *>(m_state);
-    if (!kernel)
-        return;
-    const int classes[2] = {hiding ? LcOpShadOverridesElement::GetClassIndex() : -1,
-                            materials ? LcOpShadFragMaterialElement::GetClassIndex() : -1};
-    for (int index : classes)
-        if (index >= 0)
-            if (LcOpElementRecord *record = kernel->CaptureElement(index))
-                view->EditRecords()->PushBack(record);
-}
-
 void LcOpAnimationHelper::AddAnimation(int with_cut)
 {
     LcOpAnimationStatus *s = GetAnimStatus();
@@ -600,9 +586,12 @@ void LcOpAnimationHelper::AddAnimation(int with_cut)
         *view->EditViewPoint() = *current;
     if (const LcOaClipPlaneSet *planes = m_state->GetCurrentClipPlane())
         *view->EditClipPlanes() = *planes;
-    const LcOpGlobalProps *props = m_state->GetGlobalProps();
-    CaptureRecords(view, props ? props->m_element_record.m_hide_required : 0,
-                   props ? props->m_element_record.m_override_material : 0);
+    // Visibility and material records, as the element-record options ask.
+    if (LcOpKernelEx *kernel = LcOpKernelEx::FromState(m_state)) {
+        const LcOpGlobalProps *props = m_state->GetGlobalProps();
+        kernel->SetViewSavedAttributeStatus(view, props ? props->m_element_record.m_hide_required : 0,
+                                            props ? props->m_element_record.m_override_material : 0);
+    }
 
     // The frame before travels to this one in the time the user took.
     LcOpAnimView &recording = s->m_recording;

@@ -159,8 +159,6 @@ private:
     int Query(int cmd, int &checked);
     void RunCommand(int cmd);
     void StoreRecording();
-    // The view records the element-record options ask for.
-    void CaptureRecords(LcOpView *view, int hiding, int materials);
 
     int m_interactive = 0;
     LcOpAnimationStatus *m_status = nullptr;
