@@ -91,6 +91,12 @@ public:
         AddDefaultSceneLights();
     }
     void SetCursor(LcOpInputEnum::Cursor) override {}
+    // The tools that draw through a window system are the host's.
+    LcOpMeasureTool *CreateMeasureTool() override { return nullptr; }
+    LcOpHyperlinkTool *CreateHyperlinkTool() override { return nullptr; }
+    LcOpRedlineTool *CreateRedlineTool() override { return nullptr; }
+    LcOpTooltipTool *CreateTooltipTool() override { return nullptr; }
+    LcOpOverlayTool *CreateOverlayTool() override { return nullptr; }
 };
 
 struct Review

@@ -36,7 +36,13 @@
 #include "scene/LcOpScene.h"
 #include "standard/LcOpSelectionSetsElement.h"
 #include "string/LcUWideStringBuffer.h"
+#include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpKernelPageOut.h"
+#include "tool/LcOpMeasureTool.h"
+#include "tool/LcOpOverlayTool.h"
+#include "tool/LcOpRedlineTool.h"
+#include "tool/LcOpSelectTool.h"
+#include "tool/LcOpTooltipTool.h"
 #include "tree/LcOpSelectionTreeInterfaceWatcher.h"
 #include "value/LcOaData.h"
 #include "viewer/LcOaViewer.h"
@@ -212,6 +218,8 @@ int LcOpKernelEx::Initialise()
     LcOpViewWatcher::Initialise();
     LcOpSelectionTreeInterfaceWatcher::Initialise();
     LcOpKernelTool::Initialise();
+    LcOpSelectTool::Initialise();
+    LcOpHyperlinkTool::Initialise();
     LcOpPropertyPlugin::Initialise();
     LcOaAvatar::Initialise();
     return 1;
@@ -223,6 +231,8 @@ int LcOpKernelEx::Terminate()
         return 0;
     LcOaAvatar::Terminate();
     LcOpPropertyPlugin::Terminate();
+    LcOpHyperlinkTool::Terminate();
+    LcOpSelectTool::Terminate();
     LcOpKernelTool::Terminate();
     LcOpViewWatcher::Terminate();
     LcOpSelectionTreeInterfaceWatcher::Terminate();
@@ -269,9 +279,47 @@ LcOpKernelEx::LcOpKernelEx(LcOpKernelViewer *viewer, int loadAvatars)
 
 LcOpKernelEx::~LcOpKernelEx()
 {
+    // Tools left behind would stay in the handler lists of a kernel that is
+    // gone.
+    DestroyTools();
     m_view_watcher.reset();
     m_tree_watcher.reset();
     m_avatars.reset();
+}
+
+void LcOpKernelEx::CreateTools()
+{
+    if (m_select_tool || m_measure_tool || m_hyperlink_tool || m_redline_tool || m_tooltip_tool ||
+        m_overlay_tool)
+        return;
+    m_hyperlink_tool = CreateHyperlinkTool();
+    m_redline_tool = CreateRedlineTool();
+    m_select_tool = CreateSelectTool();
+    m_measure_tool = CreateMeasureTool();
+    m_tooltip_tool = CreateTooltipTool();
+    m_overlay_tool = CreateOverlayTool();
+}
+
+void LcOpKernelEx::DestroyTools()
+{
+    delete m_select_tool;
+    m_select_tool = nullptr;
+    delete m_measure_tool;
+    m_measure_tool = nullptr;
+    delete m_hyperlink_tool;
+    m_hyperlink_tool = nullptr;
+    delete m_redline_tool;
+    m_redline_tool = nullptr;
+    m_view_watcher.reset();
+    delete m_tooltip_tool;
+    m_tooltip_tool = nullptr;
+    delete m_overlay_tool;
+    m_overlay_tool = nullptr;
+}
+
+LcOpSelectTool *LcOpKernelEx::CreateSelectTool()
+{
+    return new LcOpSelectTool(this);
 }
 
 int LcOpKernelEx::GetSmartTagsOverride(const LcOaFragment *, LcUWideStringBuffer *)

@@ -36,6 +36,12 @@ class LcOaBasePath;
 class LcOaData;
 class LcOaPropertyVector;
 class LcOaURLDefVector;
+class LcOpHyperlinkTool;
+class LcOpMeasureTool;
+class LcOpOverlayTool;
+class LcOpRedlineTool;
+class LcOpSelectTool;
+class LcOpTooltipTool;
 class LcOpAnonView;
 class LcOpSavedView;
 class LcOpView;
@@ -71,6 +77,35 @@ public:
     // another kind of state (or none).
     static LcOpKernelEx *FromState(LcOpState *state);
     static const LcOpKernelEx *FromState(const LcOpState *state);
+
+    // The tools, made by the factories below once the host's kernel is
+    // complete. Each tool joins the kernel's handler lists as it is made,
+    // so the order of CreateTools is the order in which tools see events.
+    // DestroyTools deletes them (the destructor does, for a host that did
+    // not), and the view watcher with them.
+    void CreateTools();
+    void DestroyTools();
+    const LcOpSelectTool *GetSelectTool() const { return m_select_tool; }
+    const LcOpMeasureTool *GetMeasureTool() const { return m_measure_tool; }
+    const LcOpHyperlinkTool *GetHyperLinkTool() const { return m_hyperlink_tool; }
+    const LcOpRedlineTool *GetRedlineTool() const { return m_redline_tool; }
+    const LcOpTooltipTool *GetTooltipTool() const { return m_tooltip_tool; }
+    const LcOpOverlayTool *GetOverlayTool() const { return m_overlay_tool; }
+    LcOpSelectTool *EditSelectTool() { return m_select_tool; }
+    LcOpMeasureTool *EditMeasureTool() { return m_measure_tool; }
+    LcOpHyperlinkTool *EditHyperLinkTool() { return m_hyperlink_tool; }
+    LcOpRedlineTool *EditRedlineTool() { return m_redline_tool; }
+    LcOpTooltipTool *EditTooltipTool() { return m_tooltip_tool; }
+    LcOpOverlayTool *EditOverlayTool() { return m_overlay_tool; }
+
+    // Tool factories: the select tool is the kernel's own; the host makes
+    // the others, which draw through its window system.
+    virtual LcOpSelectTool *CreateSelectTool();
+    virtual LcOpMeasureTool *CreateMeasureTool() = 0;
+    virtual LcOpHyperlinkTool *CreateHyperlinkTool() = 0;
+    virtual LcOpRedlineTool *CreateRedlineTool() = 0;
+    virtual LcOpTooltipTool *CreateTooltipTool() = 0;
+    virtual LcOpOverlayTool *CreateOverlayTool() = 0;
 
     LcOaAvatarSet *GetAvatarSet() const { return m_avatars.get(); }
     // The view watcher, whose event follows the current saved view.
@@ -215,6 +250,12 @@ private:
     template <class F>
     void EditCurrentSelection(F apply);
 
+    LcOpSelectTool *m_select_tool = nullptr;
+    LcOpMeasureTool *m_measure_tool = nullptr;
+    LcOpHyperlinkTool *m_hyperlink_tool = nullptr;
+    LcOpRedlineTool *m_redline_tool = nullptr;
+    LcOpTooltipTool *m_tooltip_tool = nullptr;
+    LcOpOverlayTool *m_overlay_tool = nullptr;
     std::unique_ptr<LcOpViewWatcher> m_view_watcher;
     std::unique_ptr<LcOpSelectionTreeInterfaceWatcher> m_tree_watcher;
     std::unique_ptr<LcOaAvatarSet> m_avatars;

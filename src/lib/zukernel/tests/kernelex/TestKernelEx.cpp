@@ -47,6 +47,7 @@
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSavedViewsElement.h"
+#include "tool/LcOpSelectTool.h"
 #include "views/LcOpAnimView.h"
 #include "views/LcOpFolderView.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -885,4 +886,26 @@ TEST_F(KernelExTest, RedlinesAreShownWithTheirViewAndDrawingGoesBackIntoIt)
     }
     m_kernel->SetCurrentSavedView(nullptr);
     EXPECT_NE(redlines(), nullptr);
+}
+
+TEST_F(KernelExTest, ToolsAreMadeOnceAndLeaveTheHandlerListsWhenDestroyed)
+{
+    EXPECT_EQ(m_kernel->GetSelectTool(), nullptr);
+    int before = m_kernel->EditToolInputHandlers().Size();
+    m_kernel->CreateTools();
+    ASSERT_NE(m_kernel->GetSelectTool(), nullptr);
+    EXPECT_EQ(m_kernel->GetMeasureTool(), nullptr) << "the host's own";
+    EXPECT_EQ(m_kernel->EditToolInputHandlers().Size(), before + 1);
+    const LcOpSelectTool *made = m_kernel->GetSelectTool();
+    m_kernel->CreateTools();
+    EXPECT_EQ(m_kernel->GetSelectTool(), made) << "made once";
+    m_kernel->DestroyTools();
+    EXPECT_EQ(m_kernel->GetSelectTool(), nullptr);
+    EXPECT_EQ(m_kernel->EditToolInputHandlers().Size(), before);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), nullptr) << "answers without its watcher";
+    m_kernel->SetCurrentSavedView(nullptr);
+    // A kernel ended with its tools still made takes them along.
+    TestKernelEx other(nullptr);
+    other.CreateTools();
+    EXPECT_NE(other.GetSelectTool(), nullptr);
 }
