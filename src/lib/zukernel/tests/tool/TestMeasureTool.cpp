@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -715,6 +717,24 @@ TEST(MeasureTransformElementTest, ClassIsUndoOnlyAndItsCountTravelsAsOne32BitInt
         element.WriteContents(&context, nullptr);
     });
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x04\x03\x02\x01", 4));
+    // The fuzz target's seeds: two counts it takes, one it refuses.
+    std::string folder = TK_TEST_DATA_DIR;
+    folder = folder.substr(0, folder.rfind("/tests/data")) + "/fuzz/corpus/FuzzMeasureElementRead/";
+    const struct
+    {
+        const char *seed;
+        int error;
+        int count;
+    } seeds[] = {{"count-3", 0, 3}, {"count-largest", 0, 0x7fffffff}, {"count-negative", 1, 0}};
+    for (const auto &k : seeds) {
+        SCOPED_TRACE(k.seed);
+        std::ifstream in(folder + k.seed, std::ios::binary);
+        ASSERT_TRUE(in.good());
+        const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int count = -1;
+        EXPECT_EQ(read(seed, &count) != 0, k.error != 0);
+        EXPECT_EQ(count, k.count);
+    }
     LcOpElement *clone = element.Clone();
     clone->CopyFrom(&element);
     EXPECT_EQ(static_cast<LcOpMeasureTransformObjectsElement *>(clone)->GetCount(), 0x01020304);
