@@ -1,6 +1,7 @@
 #include "kernelex/LcOpViewWatcher.h"
 
 #include "comment/LcOpCommentElement.h"
+#include "container/LcUInt32Vector.h"
 #include "driver/LcNvNavigator.h"
 #include "element/LcOpElement.h"
 #include "error/LcUComponent.h"
@@ -25,7 +26,9 @@ LcUComponent s_component;
 
 // The kinds of change of the saved-view tree the watcher follows.
 constexpr int kRemoved = 1;
+constexpr int kInserted = 2;
 constexpr int kReplaced = 3;
+constexpr int kMoved = 4;
 
 // The owner text the watcher leaves in the comment element it fills.
 const unsigned short *OwnerText()
@@ -244,11 +247,15 @@ void LcOpViewWatcher::UpdateAnimation(const LcOpAnimView *animation, unsigned fl
         return;
     if (flags & eSET_ANIMATION)
         SetAnimationField(animation);
+    if (flags & eWRITE_ANIMATION)
+        WriteAnimationElement(animation);
+}
+
+void LcOpViewWatcher::WriteAnimationElement(const LcOpAnimView *animation)
+{
     LcOpState *state = GetState();
     int index = LcOpCurrentAnimationElement::GetClassIndex();
-    if (!(flags & eWRITE_ANIMATION) || !state || index < 0)
-        return;
-    if (!BeginWrite(LcOpPluginEnum::ePART_CURRENT_ANIMATION))
+    if (!state || index < 0 || !BeginWrite(LcOpPluginEnum::ePART_CURRENT_ANIMATION))
         return;
     if (auto *element =
             dynamic_cast<LcOpCurrentAnimationElement *>(state->EditElement(index, GetWriteLock()))) {
@@ -262,6 +269,35 @@ void LcOpViewWatcher::UpdateAnimation(const LcOpAnimView *animation, unsigned fl
         }
     }
     EndWrite(1);
+}
+
+const LcOpSavedView *LcOpViewWatcher::ViewAt(const LcUInt32Vector &path) const
+{
+    LcOpState *state = GetState();
+    const auto *views = state ? dynamic_cast<const LcOpSavedViewsElement *>(
+                                    state->GetElement(LcOpSavedViewsElement::GetClassIndex()))
+                              : nullptr;
+    return views ? views->Get(path) : nullptr;
+}
+
+void LcOpViewWatcher::CheckCurrentAnimation(const LcOpSavedView *view)
+{
+    if (!m_animation)
+        return;
+    for (const LcOpSavedView *up = view; up; up = up->GetParent())
+        if (up == m_animation) {
+            WriteAnimationElement(m_animation);
+            return;
+        }
+}
+
+void LcOpViewWatcher::CheckCurrentAnimationPathParent(const LcUInt32Vector &path)
+{
+    if (path.Size() < 2)
+        return;
+    LcUInt32Vector parent(path);
+    parent.PopBack();
+    CheckCurrentAnimation(ViewAt(parent));
 }
 
 void LcOpViewWatcher::SyncCurrentAnimation(unsigned flags)
@@ -402,14 +438,16 @@ void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         return;
     }
     auto *change = dynamic_cast<const LcOpSavedViewsDelta *>(delta);
-    const LcOpSavedView *named = change ? change->GetView() : nullptr;
-    if (access != eACCESS_NOTIFY || !named)
+    if (access != eACCESS_NOTIFY || !change)
         return;
+    const LcOpSavedView *named = change->GetView();
     // A change of the tree is announced by its kind and the view it names:
     // 1 a view removed, 2 inserted, 3 replaced (naming the old view), 4
     // moved.
     switch ((int)change->GetType()) {
     case kRemoved: {
+        if (!named)
+            return;
         // The current view goes with any folder or animation it was in.
         int currentGone = 0;
         for (const LcOpSavedView *up = m_current; up && !currentGone; up = up->GetParent())
@@ -423,14 +461,24 @@ void LcOpViewWatcher::NotifyDelta(const LcOpElementClass *elementClass, const Lc
         // element is emptied.
         if (animationGone)
             SetCurrentSavedView(nullptr, -1, eSET_ANIMATION | eWRITE_ANIMATION);
+        else
+            CheckCurrentAnimationPathParent(change->GetPath());
         break;
     }
-    case kReplaced:
-        if (named == m_current && !m_replacing) {
-            const auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
-                GetState() ? GetState()->GetElement(LcOpSavedViewsElement::GetClassIndex()) : nullptr);
-            SetCurrentSavedView(views ? views->Get(change->GetPath()) : nullptr, -1, eSET_ALL);
-        }
+    case kInserted:
+        CheckCurrentAnimation(ViewAt(change->GetPath()));
+        break;
+    case kReplaced: {
+        const LcOpSavedView *now = ViewAt(change->GetPath());
+        if (named && named == m_current && !m_replacing)
+            SetCurrentSavedView(now, -1, eSET_ALL);
+        if (now != m_animation)
+            CheckCurrentAnimation(now);
+        break;
+    }
+    case kMoved:
+        CheckCurrentAnimation(named);
+        CheckCurrentAnimationPathParent(change->GetPath());
         break;
     default:
         break;

@@ -19,6 +19,7 @@ class LcNvViewPoint;
 class LcOpAnimView;
 class LcOpSavedView;
 class LcUComponent;
+class LcUInt32Vector;
 
 class LcOpViewWatcher : public LcOpStateWatcher
 {
@@ -103,6 +104,15 @@ private:
     void Apply(const LcOpSavedView *view, int commentIndex, unsigned flags, int setCurrent);
     void UpdateAnimationForSavedView(const LcOpSavedView *view, unsigned flags);
     void UpdateAnimation(const LcOpAnimView *animation, unsigned flags);
+    // The current-animation element becomes a copy of animation (none: an
+    // empty animation).
+    void WriteAnimationElement(const LcOpAnimView *animation);
+    // A change at view, or inside it, rewrites the current-animation
+    // element when it touches the current saved animation.
+    void CheckCurrentAnimation(const LcOpSavedView *view);
+    // The same at the group a path's last step is in.
+    void CheckCurrentAnimationPathParent(const LcUInt32Vector &path);
+    const LcOpSavedView *ViewAt(const LcUInt32Vector &path) const;
     // The animation named by the current-animation element becomes the
     // current saved animation.
     void SyncCurrentAnimation(unsigned flags);

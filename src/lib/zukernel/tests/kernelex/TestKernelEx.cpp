@@ -784,6 +784,12 @@ TEST_F(KernelExTest, AFrameOfAnAnimationMakesItCurrentAndKeepsTheNavigationSpeed
     EXPECT_EQ(handle.GetAnim(), animation);
     EXPECT_EQ(currentAnimation()->Get().GetLoop(), 3u);
 
+    // A frame inserted into the current animation reaches the element.
+    auto *third = new LcOpView;
+    ASSERT_EQ(LcOpSavedViewsElement::InsertView(m_kernel.get(), animation, 2, third), 1);
+    EXPECT_EQ(currentAnimation()->Get().GetNumChildren(), 3);
+    EXPECT_EQ(handle.GetAnim(), animation);
+
     // Choosing nothing keeps no view but the animation chosen before.
     handle.Set(nullptr, nullptr);
     EXPECT_EQ(handle.Get(), nullptr);
