@@ -31,6 +31,7 @@
 #include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDelayLoad.h"
 #include "plugindb/LcOpPluginModuleName.h"
+#include "property/LcOpPropertyPlugin.h"
 #include "registry/LcOpRegistry.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
@@ -332,6 +333,8 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
                 LoadPlugin(new LcOpQelPlugin(entry.m_name, entry.m_text_number, entry.m_write_version),
                            eLOAD_DEFAULT);
         }
+        // Then the property plug-ins of the overrides and the kernel's own.
+        LcOpPropertyPlugin::LoadBuiltinPlugins();
         s_state->m_num_built_ins = GetNumPlugins() - before;
     }
     if (!loadModules || LcUWideString::IsEmpty(directory))
