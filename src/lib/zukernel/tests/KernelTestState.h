@@ -92,7 +92,11 @@ public:
     }
     LcOpElement *GetHostElement(int index) override { return m_elements.GetElement(index); }
     void CloseUndoRecord() override { m_log.push_back("close"); }
-    void BeginEditEvent(const char *name) override { m_log.push_back(std::string("begin-edit ") + name); }
+    // An edit may have no name, as the kernel allows.
+    void BeginEditEvent(const char *name) override
+    {
+        m_log.push_back(std::string("begin-edit ") + (name ? name : "-"));
+    }
     void EndEditEvent() override { m_log.push_back("end-edit"); }
 
     std::vector<std::string> m_log;
