@@ -262,7 +262,8 @@ const LcOpKernelEx *LcOpKernelEx::FromState(const LcOpState *state)
 LcOpKernelEx::LcOpKernelEx(LcOpKernelViewer *viewer, int loadAvatars)
     : LcOpKernelTool(viewer), m_avatars(std::make_unique<LcOaAvatarSet>())
 {
-    AddPageOut(new GeomPageOut(this));
+    m_geom_page_out = new GeomPageOut(this);
+    AddPageOut(m_geom_page_out);
     AddPageOut(new PropsPageOut(this));
     m_view_watcher = std::make_unique<LcOpViewWatcher>(this);
     m_tree_watcher = std::make_unique<LcOpSelectionTreeInterfaceWatcher>(this);

@@ -126,6 +126,9 @@ public:
         return m_tree_watcher.get();
     }
 
+    // The geometry page-out (owned with the kernel's other page-outs).
+    LcOpKernelPageOut *GetGeometryPageOut() const { return m_geom_page_out; }
+
     // The viewer drawing a frame right now, recorded by LcOpKernelViewerEx
     // around its drawing; none between frames.
     LcOaViewer *GetRenderingViewer() const { return m_rendering_viewer; }
@@ -260,4 +263,5 @@ private:
     std::unique_ptr<LcOpSelectionTreeInterfaceWatcher> m_tree_watcher;
     std::unique_ptr<LcOaAvatarSet> m_avatars;
     LcOaViewer *m_rendering_viewer = nullptr;
+    LcOpKernelPageOut *m_geom_page_out = nullptr;
 };

@@ -47,6 +47,7 @@
 #include "standard/LcOpCurrentAnimationElement.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSavedViewsElement.h"
+#include "tool/LcOpKernelPageOut.h"
 #include "tool/LcOpSelectTool.h"
 #include "views/LcOpAnimView.h"
 #include "views/LcOpFolderView.h"
@@ -914,4 +915,64 @@ TEST_F(KernelExTest, ToolsAreMadeOnceAndLeaveTheHandlerListsWhenDestroyed)
     TestKernelEx other(nullptr);
     other.CreateTools();
     EXPECT_NE(other.GetSelectTool(), nullptr);
+}
+
+namespace
+{
+
+// Counts what a page-out hands it and says enough after a number of asks.
+class CountingProgress : public LcUPageOutProgress
+{
+public:
+    explicit CountingProgress(int stopAfter) : m_stop_after(stopAfter) {}
+    int m_asked = 0;
+
+protected:
+    int IShouldStop(int) override { return ++m_asked >= m_stop_after; }
+
+private:
+    int m_stop_after;
+};
+
+} // namespace
+
+TEST_F(KernelExTest, GeometryPagesOutShapesNotDrawnLatelyOrEveryShape)
+{
+    LcOpKernelPageOut *pageOut = m_kernel->GetGeometryPageOut();
+    ASSERT_NE(pageOut, nullptr);
+    {
+        // Without a model there is nothing to give.
+        CountingProgress progress(100);
+        EXPECT_EQ(pageOut->PageOut(0, 0, 0, LcOpKernelEx::kGeomRecentLevel, &progress), 1);
+        EXPECT_EQ(progress.m_asked, 0);
+    }
+    ShowTwoModels();
+    // Model b hidden: only model a's three boxes are drawn from now on.
+    LcOpSelection b = Sel({Model(1)});
+    m_kernel->SetSelectionHidden(&b, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        m_viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
+        m_viewer->DrawPending(50);
+    }
+    struct Case
+    {
+        int level;
+        int stopAfter;
+        int answer;
+        int asked;
+    } cases[] = {
+        {LcOpKernelEx::kGeomRecentLevel, 100, 0, 1}, // the hidden box alone
+        {LcOpKernelEx::kGeomAllLevel, 100, 1, 4},    // every box
+        {LcOpKernelEx::kGeomAllLevel, 2, 1, 2},      // until the progress says enough
+        {3, 100, 0, 0},                              // other levels give nothing
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.level);
+        CountingProgress progress(c.stopAfter);
+        EXPECT_EQ(pageOut->PageOut(0, 0, 0, c.level, &progress), c.answer);
+        EXPECT_EQ(progress.m_asked, c.asked);
+    }
+    // Everything still draws.
+    m_viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
+    m_viewer->DrawPending(50);
 }
