@@ -54,9 +54,9 @@ void LcOpUserFindSpec::ReadContents(LcUReadStream *stream)
     m_explicit_name = name.GetString();
     m_group_mode = (GroupMode)stream->ReadEnum();
     m_text_format_mode = (TextFormatMode)stream->ReadEnum();
-    m_explicit_text_format = (LcOpSelectionTreeInterface::TextFormat)stream->ReadEnum();
+    m_explicit_text_format = stream->ReadEnum();
     m_icon_mode = (IconMode)stream->ReadEnum();
-    m_explicit_icon = (LcOpSelectionTreeInterface::Icon)stream->ReadEnum();
+    m_explicit_icon = stream->ReadEnum();
     if (stream->GetCurrentReadVersion() < kEnumSearchModeVersion)
         m_search_mode = stream->ReadBoolean() ? LcOpFindSpec::eBELOW : LcOpFindSpec::eALL;
     else

@@ -40,6 +40,10 @@ public:
         eICON_STANDARD = 1
     };
 
+    // Icon numbers are a normal icon below 10 plus a base icon of 0, 10 or
+    // 20: every one is below this.
+    static constexpr unsigned kIconLimit = 30;
+
     LcOpUserFindSpec() = default;
     LcOpUserFindSpec(const LcOpUserFindSpec &other) = default;
     LcOpUserFindSpec &operator=(const LcOpUserFindSpec &other) = default;
@@ -52,9 +56,20 @@ public:
     const LcUWideString &GetExplicitName() const { return m_explicit_name; }
     GroupMode GetGroupMode() const { return m_group_mode; }
     TextFormatMode GetTextFormatMode() const { return m_text_format_mode; }
-    LcOpSelectionTreeInterface::TextFormat GetExplicitTextFormat() const { return m_explicit_text_format; }
+    // A stored number that names no format or icon (from a damaged file)
+    // reads as plain text and as no icon; it is written back as it was.
+    LcOpSelectionTreeInterface::TextFormat GetExplicitTextFormat() const
+    {
+        return m_explicit_text_format == LcOpSelectionTreeInterface::eTEXT_MARKED
+                   ? LcOpSelectionTreeInterface::eTEXT_MARKED
+                   : LcOpSelectionTreeInterface::eTEXT_PLAIN;
+    }
     IconMode GetIconMode() const { return m_icon_mode; }
-    LcOpSelectionTreeInterface::Icon GetExplicitIcon() const { return m_explicit_icon; }
+    LcOpSelectionTreeInterface::Icon GetExplicitIcon() const
+    {
+        return m_explicit_icon < kIconLimit ? (LcOpSelectionTreeInterface::Icon)m_explicit_icon
+                                            : LcOpSelectionTreeInterface::eICON_NONE;
+    }
     unsigned GetSearchMode() const { return m_search_mode; }
     int IsSelectionDisjoint() const { return m_selection_disjoint; }
     int IsContinued() const { return m_continued; }
@@ -104,9 +119,10 @@ private:
     LcUWideString m_explicit_name;
     GroupMode m_group_mode = eGROUP_BY_NAME;
     TextFormatMode m_text_format_mode = eTEXT_FORMAT_EXPLICIT;
-    LcOpSelectionTreeInterface::TextFormat m_explicit_text_format = LcOpSelectionTreeInterface::eTEXT_PLAIN;
+    // Kept as read, so that any number survives a round trip.
+    unsigned m_explicit_text_format = LcOpSelectionTreeInterface::eTEXT_PLAIN;
     IconMode m_icon_mode = eICON_EXPLICIT;
-    LcOpSelectionTreeInterface::Icon m_explicit_icon = LcOpSelectionTreeInterface::eICON_SEARCH;
+    unsigned m_explicit_icon = LcOpSelectionTreeInterface::eICON_SEARCH;
     unsigned m_search_mode = LcOpFindSpec::eALL;
     int m_selection_disjoint = 1;
     int m_continued = 0;

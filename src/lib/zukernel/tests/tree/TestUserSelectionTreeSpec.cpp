@@ -233,6 +233,24 @@ TEST_F(UserTreeSpecTest, LevelSpecificationStreamForm)
         EXPECT_EQ(back.GetSearchMode(), c.back) << c.mode;
     }
 
+    // Numbers that name no text format or icon read as plain text and no
+    // icon, and are written back unchanged.
+    const std::vector<unsigned char> odd = Written(kCurrent, [](LcUWriteStream *s) {
+        const unsigned short empty[] = {0};
+        s->WriteEnum(1);
+        s->WriteWideString(empty);
+        for (unsigned e : {1u, 0u, 5u, 0u, 99u, 3u})
+            s->WriteEnum(e);
+        s->WriteBoolean(1);
+        s->WriteBoolean(0);
+        s->WriteInt32(0);
+    });
+    LcOpUserFindSpec strange;
+    ASSERT_TRUE(Read(odd, kCurrent, [&](LcUReadStream *s) { strange.ReadContents(s); }));
+    EXPECT_EQ(strange.GetExplicitTextFormat(), LcOpSelectionTreeInterface::eTEXT_PLAIN);
+    EXPECT_EQ(strange.GetExplicitIcon(), LcOpSelectionTreeInterface::eICON_NONE);
+    EXPECT_EQ(Written(kCurrent, [&](LcUWriteStream *s) { strange.WriteContents(s); }), odd);
+
     // The "below" flag is bit 0 of the mode.
     struct SubCase
     {
