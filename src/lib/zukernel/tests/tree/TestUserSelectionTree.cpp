@@ -563,3 +563,36 @@ TEST_F(UserTreeTest, TreesOutliveTheirPluginAndCopiesClaimNoTrees)
     EXPECT_EQ(Children(*tree, P({})), (std::vector<std::string>{"Pump", "Tank", "Valve"}));
     tree.reset();
 }
+
+TEST_F(UserTreeTest, ALevelSearchingOnlyItsParentsPathsExtendsTheParentsSearch)
+{
+    Spec spec;
+    Level zones = ByValue(Condition(u"Zone", nullptr, LcOpFindCondition::eATTRIB));
+    zones.SetGroupMode(Level::eGROUP_ALL);
+    zones.SetNameMode(Level::eNAME_EXPLICIT);
+    zones.SetExplicitName(W(u"Zones"));
+    Level names = ByValue(Condition(u"Zone", u"Name", LcOpFindCondition::ePROP));
+    names.SetSearchMode(LcOpFindSpec::eSELECTED);
+    Level standard = TypeLevel();
+    standard.SetNameMode(Level::eNAME_STANDARD);
+    spec.AddSpec(zones);
+    spec.AddSpec(names);
+    spec.AddSpec(standard);
+    auto tree = Tree(spec);
+    EXPECT_EQ(Children(*tree, P({})), (std::vector<std::string>{"Zones"}));
+    EXPECT_EQ(Children(*tree, P({0})), (std::vector<std::string>{"L1"}));
+    EXPECT_EQ(Paths(*tree, P({0, 0})), "Layer1");
+
+    // The zone's search over every model, its value test appended.
+    LcOpFindSpec find;
+    ASSERT_EQ(tree->GetFindSpec(P({0, 0}), tree->CreateHandle(P({0, 0})), &find), 1);
+    ASSERT_EQ(find.GetNumConditions(), 2);
+    EXPECT_EQ(find.GetCondition(0)->GetCondition(), (unsigned)LcOpFindCondition::eATTRIB);
+    EXPECT_EQ(find.GetCondition(1)->GetCondition(), (unsigned)LcOpFindCondition::eEQUALS);
+    EXPECT_EQ(Narrow(find.GetCondition(1)->GetValue().GetWideString()), "L1");
+    EXPECT_EQ(find.GetExplicitSelection().GetNumPaths(), 2);
+
+    // Items named by their nodes' captions cannot be searched for.
+    EXPECT_EQ(Children(*tree, P({0, 0})), (std::vector<std::string>{"P1", "V1"}));
+    EXPECT_EQ(tree->GetFindSpec(P({0, 0, 0}), tree->CreateHandle(P({0, 0, 0})), &find), 0);
+}
