@@ -402,6 +402,11 @@ TEST_F(KernelLoad, FailuresAreReportedOnceAndLeaveAnEmptyReview)
     PutFile(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + (long)bytes.size() / 2));
     const std::string other = Path("model.xyz");
     PutFile(other, {'x'});
+    // A file set that is no document; model caches have no reader yet.
+    const std::string set = Path("site.tkf");
+    PutFile(set, {'s'});
+    const std::string cache = Path("model.tkc");
+    PutFile(cache, {'c'});
 
     const struct
     {
@@ -413,6 +418,8 @@ TEST_F(KernelLoad, FailuresAreReportedOnceAndLeaveAnEmptyReview)
         {other, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin},
         {garbage, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
         {cut, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded},
+        {set, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
+        {cache, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded},
     };
     for (const auto &c : cases) {
         LcOpKernel kernel;
