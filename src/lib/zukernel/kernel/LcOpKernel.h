@@ -42,6 +42,7 @@
 #include "string/LcUWideString.h"
 #include "undo/LcOpUndoBlockList.h"
 
+class LcLTransform3f;
 class LcOaViewer;
 class LcOpFilePlugin;
 class LcOpModel;
@@ -181,6 +182,29 @@ public:
     // The file plug-in for name: purpose LcOpPlugin::eCAP_LOAD to open,
     // eCAP_SAVE to save.
     virtual LcOpFilePlugin *FindPluginForFile(const unsigned short *name, unsigned purpose);
+
+    // Adding to an open review (see LcOpKernelAppend.cpp); each needs a
+    // loaded review and answers 1 on success. Appending adds the files'
+    // models and review data; merging adds only models not loaded yet and
+    // merges the review data. A file that fails is reported and the others
+    // are still added (the answer is then 0).
+    enum FastMergeStatus
+    {
+        eFAST_MERGE_DONE = 0,
+        eFAST_MERGE_NOT_DONE = 1,
+        eFAST_MERGE_FAILED = 2
+    };
+    virtual int AppendFile(const LcUWideString &name, LcOpProgress *progress);
+    virtual int AppendFiles(int count, const LcUWideString *names, LcOpProgress *progress);
+    virtual int MergeFile(const LcUWideString &name, LcOpProgress *progress);
+    virtual int MergeFiles(int count, const LcUWideString *names, LcOpProgress *progress);
+    // Reloads the review when a model's source changed; 0 when nothing
+    // changed or the reload could not start. The modified state stays.
+    virtual int UpdateFiles(LcOpProgress *progress);
+    // Removes the models whose root items are selected, when at least one
+    // model remains; clears undo.
+    virtual int DeleteSelection(LcOpProgress *progress);
+    int IsDeleteSelectionOk() const;
 
     // Model i; none for an index out of range.
     LcOpModel *GetModel(int i) const;
@@ -389,6 +413,15 @@ private:
                      LcOaPartition **root, int invalidate);
     int LoadAutoCache(LcOpScenePlugin *plugin, const unsigned short *name, LcOpModel *model,
                       LcOpProgress *progress, int isCacheFile);
+    int DoAppendOrMergeFiles(int merge, int count, const LcUWideString *names, LcOpProgress *progress);
+    int DoAppendOrMergeFile(int merge, LcOpKernelFileData *data);
+    FastMergeStatus TryFastMergeTkf(LcOpFilePlugin *plugin, LcOpKernelFileData *data, int operation,
+                                    LcOpProgress *progress);
+    // A loaded model with exactly this file name; -1 when none.
+    int FindModelByFilename(const LcUWideString &name) const;
+    // Moves model i (or a model not yet appended) to the placement t; the
+    // review data stored in model coordinates follows.
+    static void RetransformModel(LcOpModel *model, const LcLTransform3f &t, LcOpElementList *elements);
     // The name messages give a file held by the caller: name, else the
     // current file name, else empty.
     void MakeProgressFilename(const unsigned short *name, LcUWideStringBuffer *out) const;

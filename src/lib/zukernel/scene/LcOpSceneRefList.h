@@ -26,6 +26,16 @@ public:
     void Append(LcOpSceneRef *ref);
     // Deletes and removes one reference; an index out of range does nothing.
     void DeleteSceneRef(int index);
+    // Removes one reference and hands it to the caller; none for an index
+    // out of range.
+    LcOpSceneRef *Release(int index)
+    {
+        if (index < 0 || index >= GetSize())
+            return nullptr;
+        LcOpSceneRef *ref = m_refs[(size_t)index].release();
+        m_refs.erase(m_refs.begin() + index);
+        return ref;
+    }
     void Clear() { m_refs.clear(); }
     void Swap(LcOpSceneRefList &other) { m_refs.swap(other.m_refs); }
 
