@@ -2,6 +2,8 @@
 
 #include "chunk/LcUChunkFile.h"
 #include "docplugin/LcOpQelPlugin.h"
+#include "document/LcOpTkfReader.h"
+#include "document/LcOpTkfWriter.h"
 #include "file/LcUSysFile.h"
 #include "plugindb/LcOpDB.h"
 #include "string/LcUWideLiteral.h"
@@ -65,4 +67,36 @@ LcOpElementBitmask LcOpQelSetPlugin::IGetSupportedProps()
     LcOpElementBitmask bits;
     bits.SetFromFlags(kStoredElementFlag);
     return bits;
+}
+
+int LcOpQelSetPlugin::ILoadBegin(const LcUWideString &name, LcOpSceneSet *set, void **context,
+                                 LcOpProgress *progress)
+{
+    *context = nullptr;
+    // A forced file is read from where it stood when it was handed over.
+    if (m_forced)
+        m_forced->SetFilePtr(m_forced_position);
+    LcOpTkfReader *reader = nullptr;
+    int status = LcOpTkfReader::Begin(name, set, m_forced, progress, &reader);
+    *context = reader;
+    return status;
+}
+
+int LcOpQelSetPlugin::ILoadEnd(void *context, LcOpSceneSet *, LcOaPartition *partition,
+                               LcOpProgress *progress)
+{
+    auto *reader = static_cast<LcOpTkfReader *>(context);
+    if (!reader)
+        return 0;
+    int status = reader->End(1, partition, progress);
+    delete reader;
+    return status;
+}
+
+int LcOpQelSetPlugin::ISaveSetComplex(const LcUWideString &name, const LcOpSceneSet *set,
+                                      const LcOaPartition *partition, LcOpProgress *progress)
+{
+    if (!(GetCapBits() & eCAP_SAVE))
+        return 3;
+    return LcOpTkfWriter::Save(name.GetString(), set, partition, progress, m_write_version, m_forced);
 }

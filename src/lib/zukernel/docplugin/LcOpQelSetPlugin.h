@@ -2,9 +2,8 @@
 // sets (.tkf). The plug-in database registers one for every version the
 // system still writes; only the one of the current version also loads. Like
 // the published-document plug-in it understands any name while the kernel
-// has handed it a forced chunk file. Reading and writing the file-set
-// document itself is the file-set plug-in kind's (LoadBegin, LoadEnd,
-// SaveSet), which answer "no loader" until a file-set reader is given.
+// has handed it a forced chunk file. It reads file-set documents in two
+// phases through LcOpTkfReader and writes them through LcOpTkfWriter.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +33,14 @@ protected:
     void IGetFormatSuffix(LcUWideStringBuffer *out) override;
     int IUnderstandsFile(const LcUWideString &fileName) override;
     LcOpElementBitmask IGetSupportedProps() override;
+    // The open file set handed out is an LcOpTkfReader (none for a file of
+    // the older layout, which is read whole).
+    int ILoadBegin(const LcUWideString &name, LcOpSceneSet *set, void **context,
+                   LcOpProgress *progress) override;
+    int ILoadEnd(void *context, LcOpSceneSet *set, LcOaPartition *partition, LcOpProgress *progress) override;
+    // The save status of LcOpTkfWriter, or 3 when the plug-in does not save.
+    int ISaveSetComplex(const LcUWideString &name, const LcOpSceneSet *set, const LcOaPartition *partition,
+                        LcOpProgress *progress) override;
 
 private:
     int m_text_number;

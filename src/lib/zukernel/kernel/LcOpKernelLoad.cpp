@@ -409,8 +409,11 @@ int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *dat
     if (!CheckLoadStatus(status, setName, progress))
         return 0;
     const int listed = read.GetSceneRefs().GetSize();
-    if (listed == 0)
+    if (listed == 0) {
+        // Nothing to load; the open file set is still let go.
+        plugin->LoadEnd(context, &read, nullptr, setProgress);
         return 1;
+    }
 
     set->SetLinearUnits(read.GetLinearUnits());
     set->SetUpVector(read.GetUpVector());
