@@ -1,6 +1,16 @@
 #include "docplugin/LcOpSceneQel.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "archive/LcOaArchive.h"
+#include "chunk/LcUChunkStream.h"
+#include "document/LcOpQelLegacy.h"
 #include "document/LcOpTkdReader.h"
+#include "fileurl/LcUFileURL.h"
+#include "progress/LcOpProgress.h"
+#include "stream/LcUStreamBuffer.h"
+#include "string/LcUStringBuffer.h"
 #include "document/LcOpTkdWriter.h"
 #include "partition/LcOaPartition.h"
 #include "state/LcOpState.h"
@@ -46,6 +56,11 @@ int LcOpSceneQel::Read(const unsigned short *name, LcOpProgress *progress, LcUCh
     reader.SetFileURL(GetStateFileURL());
     int status = reader.Read(name, &m_document, progress, forced);
     m_read_version = reader.GetReadVersion();
+    // The oldest documents have no container: one archive, read whole.
+    if (LcOpFileStatus::IsFailure(status) && !forced &&
+        reader.GetContainerError() == LcUChunkStream::eBAD_HEADER && name &&
+        LcUFileURL::CrackURL(name) == LcUFileURL::eLOCAL)
+        status = ReadSingleArchive(name, progress);
     if (LcOpFileStatus::IsFailure(status) || !m_document.GetPartition()) {
         m_document.ReleaseFile();
         m_document.SetPartition(nullptr);
@@ -94,4 +109,59 @@ int LcOpSceneQel::ISceneStats(LcUWideStringBuffer *out)
     if (out)
         out->SetString(m_document.GetStats().GetString());
     return 1;
+}
+
+namespace
+{
+
+int ForwardProgress(double fraction, void *data)
+{
+    return static_cast<LcOpProgress *>(data)->Progress(fraction);
+}
+
+} // namespace
+
+int LcOpSceneQel::ReadSingleArchive(const unsigned short *name, LcOpProgress *progress)
+{
+    constexpr int kDamaged = 128;
+    constexpr int kNewerFormat = 512;
+    LcUStringBuffer path;
+    LcUWideString::ExtractUTF8String(name, &path);
+    FILE *file = path.GetString() ? std::fopen(path.GetString(), "rb") : nullptr;
+    if (!file)
+        return LcOpFileStatus::eCANNOT_OPEN;
+    std::vector<unsigned char> bytes;
+    unsigned char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || bytes.empty())
+        return kDamaged;
+    LcUStreamBuffer buffer;
+    buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    LcOaArchive archive(&buffer, progress ? &ForwardProgress : nullptr, progress);
+    if (!archive.BeginRead((unsigned)bytes.size()))
+        return archive.GetReadStream()->GetError() == LcUStream::eUNKNOWN_CONFIG ? kNewerFormat : kDamaged;
+    LcOaPartition *partition = nullptr;
+    LcUWideStringBuffer statistics;
+    int hasStatistics = 0;
+    int status = LcOpQelLegacy::ReadSingleArchive(
+        &archive, &partition, &m_document.EditSceneProps().EditElements(), &statistics, &hasStatistics);
+    if (partition)
+        partition->Ref();
+    if (!archive.EndRead(1) && status == 0)
+        status = kDamaged;
+    if (status == 0) {
+        m_document.SetPartition(partition);
+        if (hasStatistics) {
+            m_document.SetStats(statistics.GetString());
+            m_document.SetHasStats(1);
+        }
+        m_read_version = archive.GetReadStream()->GetCurrentReadVersion();
+    }
+    if (partition)
+        partition->Unref();
+    return status;
 }

@@ -67,6 +67,10 @@ protected:
 private:
     // The review state's file access: names may then be URLs.
     LcUFileURL *GetStateFileURL() const;
+    // A local file without the container's header, read as the oldest
+    // documents were written: one object archive of the partition and the
+    // review records. 0, 128 when damaged, 512 for a newer archive.
+    int ReadSingleArchive(const unsigned short *name, LcOpProgress *progress);
     // Moves the document's elements and saved name into the scene and back.
     void TakeDocumentProps();
     void GiveDocumentProps();

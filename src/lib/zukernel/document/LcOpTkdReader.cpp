@@ -299,6 +299,7 @@ int LcOpTkdReader::Open(const unsigned short *name, LcOpTkdDocument *document, L
     auto *ref = new LcOpTkdFileRef(stream, file, opened, url ? m_file_url : nullptr, url);
     ref->Ref();
     if (!stream->ReadContents()) {
+        m_container_error = stream->GetError();
         int result = StatusForError(stream->GetError());
         ref->Unref();
         return result;
@@ -316,6 +317,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
         m_settings.Read(m_section.c_str());
     document->ReleaseFile();
     m_read_version = 0;
+    m_container_error = 0;
 
     LcOpTkdFileRef *ref = nullptr;
     int opened = Open(name, document, forced, &ref);

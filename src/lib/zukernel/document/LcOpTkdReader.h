@@ -77,6 +77,10 @@ public:
     // The archive version of the partition of the last document read; 0
     // when none was read.
     int GetReadVersion() const { return m_read_version; }
+    // The chunk stream's error when the document's container could not be
+    // read (LcUChunkStream::ErrorId; eBAD_HEADER for a file without the
+    // container's header, as the oldest documents are); 0 otherwise.
+    int GetContainerError() const { return m_container_error; }
 
     // Opens name (or reads the forced chunk file) and reads its header and
     // directory into a new open document for document (*out, one reference
@@ -108,5 +112,6 @@ private:
     int m_read_settings = 1;
     int m_page_forced = 0;
     int m_read_version = 0;
+    int m_container_error = 0;
     LcUFileURL *m_file_url = nullptr;
 };

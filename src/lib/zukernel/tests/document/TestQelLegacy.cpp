@@ -12,6 +12,13 @@
 
 #include "../../fuzz/TkLegacyFuzz.h"
 #include "TkTestFuzzSeeds.h"
+#include "TkdTestBoxes.h"
+#include "kernel/LcOpKernel.h"
+#include "plugindb/LcOpDB.h"
+#include "shadow/LcOpShadowElements.h"
+
+#include <cstdio>
+#include <unistd.h>
 #include "archive/LcOaArchive.h"
 #include "scene/LcOaExGroup.h"
 #include "scene/LcOpSceneRef.h"
@@ -296,4 +303,66 @@ TEST_F(QelLegacyTest, SingleArchiveDocuments)
         damaged[i] ^= 0xA5;
         TkLegacyFuzzRead(damaged.data(), damaged.size());
     }
+}
+
+// A published document of the oldest layout, one archive without the
+// container's header, opens through the kernel's load: the published-
+// document plug-in falls back to the single-archive reader.
+TEST(QelLegacyLoad, AFileWithoutTheContainerHeaderOpensAsASingleArchive)
+{
+    TkdStartBoxClasses();
+    LcOpKernel::Initialise();
+    LcOpStandardElements::Initialise();
+    LcOpShadowElements::Initialise();
+    LcOpDB::LoadPlugins(nullptr, 0);
+    char folder[] = "/tmp/tk-legacy-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/old.tkd";
+    {
+        LcOaPartition *root = new LcOaPartition;
+        root->Ref();
+        root->AddChild(TkdStoredBox(1.0));
+        LcUStreamBlockBuffer buffer;
+        {
+            LcOaArchive archive(&buffer);
+            archive.SetCompressed(0);
+            ASSERT_TRUE(archive.BeginWrite(0));
+            ASSERT_EQ(archive.Write(root), 1);
+            archive.WriteEnum(1);
+            Viewpoint(25).Write(&archive, 4095);
+            archive.WriteEnum(3);
+            archive.WriteString("one box");
+            archive.WriteEnum(0);
+            ASSERT_TRUE(archive.EndWrite());
+        }
+        root->Unref();
+        const std::vector<unsigned char> bytes = Bytes(buffer);
+        FILE *out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    {
+        LcOpKernel kernel;
+        std::u16string wide(path.begin(), path.end());
+        EXPECT_EQ(kernel.LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr), 0);
+        ASSERT_NE(kernel.GetPartition(), nullptr);
+        EXPECT_GT(kernel.GetPartition()->GetNumTris(), 0u);
+        EXPECT_EQ(kernel.GetCurrentView()->GetCamera().GetPosition()[2], 25.0f);
+        // A damaged old file is refused with a report, never read half.
+        FILE *cut = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(cut, nullptr);
+        std::fseek(cut, 0, SEEK_END);
+        const long size = std::ftell(cut);
+        std::fclose(cut);
+        ASSERT_EQ(truncate(path.c_str(), size / 2), 0);
+        EXPECT_NE(kernel.LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr), 0);
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    LcOpDB::ReleasePlugins();
+    LcOpShadowElements::Terminate();
+    LcOpStandardElements::Terminate();
+    LcOpKernel::Terminate();
+    TkdEndBoxClasses();
 }
