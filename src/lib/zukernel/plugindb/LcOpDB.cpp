@@ -1,4 +1,5 @@
 #include "plugindb/LcOpDB.h"
+#include "tree/LcOpUserSelectionTreePlugin.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -339,6 +340,18 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
     }
     if (!loadModules || LcUWideString::IsEmpty(directory))
         return;
+    // The user-defined trees: the user's specification files first, then
+    // those installed with the program under names the user has not taken.
+    {
+        LcUWideStringBuffer userDir, installedDir;
+        LcOpUserSelectionTreePlugin::GetAppSpecDir(&userDir);
+        LcOpUserSelectionTreePlugin::GetInstalledSpecDir(&installedDir);
+        std::vector<LcOpUserSelectionTreePlugin *> trees;
+        LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(userDir.GetString(), installedDir.GetString(),
+                                                               &trees);
+        for (LcOpUserSelectionTreePlugin *tree : trees)
+            LoadPlugin(tree, eLOAD_DEFAULT);
+    }
     std::string folder = Utf8(directory);
     if (!LcUSysFile::IsAbsoluteW(directory)) {
         LcUError::Post(LcUError::eERROR, &s_component, "Plugin folder \"%s\" is not an absolute path",

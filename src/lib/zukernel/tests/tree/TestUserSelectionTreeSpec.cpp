@@ -22,6 +22,7 @@
 #include "archive/LcOaArchive.h"
 #include "name/LcOaName.h"
 #include "name/LcOaNameDict.h"
+#include "plugindb/LcOpDB.h"
 #include "object/LcOaBase.h"
 #include "resource/LcUResource.h"
 #include "search/LcOpFind.h"
@@ -511,4 +512,47 @@ TEST_F(UserTreeSpecTest, PluginsAreMadeFromTheUsersAndTheInstalledSpecifications
     EXPECT_EQ(LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(nullptr, W(U((m_dir + "/none").c_str())),
                                                                      &plugins),
               0);
+}
+
+// Loading the plug-ins registers a user-defined tree for every specification
+// file in the user's folder.
+TEST_F(UserTreeSpecTest, LoadingThePluginsRegistersTheUsersTrees)
+{
+    const char *old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
+    const std::string modules = m_dir + "/plugins";
+    mkdir(modules.c_str(), 0700);
+    LcOpDB::Initialise();
+    // The program's folders are set up first, as loading the plug-ins does.
+    LcUResource::SetAppDir(W(U(modules.c_str())));
+    LcUWideStringBuffer dir;
+    LcOpUserSelectionTreePlugin::GetAppSpecDir(&dir);
+    const std::string folder = Narrow(dir.GetString());
+    const std::string base = folder.substr(0, folder.rfind('/'));
+    mkdir((m_dir + "/data").c_str(), 0700);
+    mkdir(base.c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    const int fresh = Listing(folder).empty();
+    LcOpUserSelectionTreePlugin plugin("tkUsersOwnTree");
+    plugin.SetSpec(Sample());
+    ASSERT_EQ(plugin.WriteSpecToAppSpecDir(), 1);
+
+    LcOpDB::LoadPlugins(W(U(modules.c_str())), 1);
+    LcOpPlugin *found = LcOpDB::GetPluginByName("tkUsersOwnTree");
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(LcOpUserSelectionTreePlugin::IsA(found));
+    EXPECT_EQ(static_cast<LcOpUserSelectionTreePlugin *>(found)->GetSpec(), Sample());
+    LcOpDB::ReleasePlugins();
+    LcOpDB::Terminate();
+
+    unlink((folder + "/tkUsersOwnTree.spc").c_str());
+    if (fresh) {
+        rmdir(folder.c_str());
+        rmdir(base.c_str());
+    }
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
