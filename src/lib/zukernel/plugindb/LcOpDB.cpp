@@ -1,4 +1,5 @@
 #include "plugindb/LcOpDB.h"
+#include "anim/LcOpCurrentAnimSequenceFactory.h"
 #include "tree/LcOpUserSelectionTreePlugin.h"
 
 #include <cerrno>
@@ -334,8 +335,10 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
                 LoadPlugin(new LcOpQelPlugin(entry.m_name, entry.m_text_number, entry.m_write_version),
                            eLOAD_DEFAULT);
         }
-        // Then the property plug-ins of the overrides and the kernel's own.
+        // Then the property plug-ins of the overrides and the kernel's own,
+        // and the factory of the current animation's sequence.
         LcOpPropertyPlugin::LoadBuiltinPlugins();
+        LoadPlugin(new LcOpCurrentAnimSequenceFactory, eLOAD_DEFAULT);
         s_state->m_num_built_ins = GetNumPlugins() - before;
     }
     if (!loadModules || LcUWideString::IsEmpty(directory))
