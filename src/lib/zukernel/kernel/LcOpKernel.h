@@ -43,6 +43,7 @@
 #include "undo/LcOpUndoBlockList.h"
 
 class LcLTransform3f;
+class LcOaPublishAttribute;
 class LcOaViewer;
 class LcOpFilePlugin;
 class LcOpModel;
@@ -182,6 +183,21 @@ public:
     // The file plug-in for name: purpose LcOpPlugin::eCAP_LOAD to open,
     // eCAP_SAVE to save.
     virtual LcOpFilePlugin *FindPluginForFile(const unsigned short *name, unsigned purpose);
+
+    // Saving and publishing (see LcOpKernelSave.cpp); 1 on success, failures
+    // reported through progress. A save binds the review to the new file; a
+    // publish writes a published document with the attribute and leaves
+    // the review as it was. SaveTKD and SaveTKF write into a chunk file the
+    // caller holds (name only names it in messages) and report nothing.
+    virtual int SaveFile(const unsigned short *name, LcOpProgress *progress);
+    virtual int PublishFile(const unsigned short *name, const LcOaPublishAttribute *attribute,
+                            LcOpProgress *progress);
+    virtual int SaveTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
+    virtual int SaveTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
+    // Whether the plug-in can take the review at all, and whether it can
+    // take every change made since the last load or save.
+    int CanSaveToPlugin(LcOpScenePropsPlugin *plugin);
+    int CanSaveAllToPlugin(LcOpScenePropsPlugin *plugin);
 
     // Adding to an open review (see LcOpKernelAppend.cpp); each needs a
     // loaded review and answers 1 on success. Appending adds the files'
@@ -358,6 +374,14 @@ protected:
     void AddDefaultSceneLights();
     // Told of the plug-in after each successful load or save; nothing here.
     virtual void UsedPlugin(LcOpScenePropsPlugin *plugin);
+    // The save through one plug-in: a file set, one model through its scene
+    // plug-in, or one published document made of everything loaded.
+    int SaveCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int publish);
+    // The last: the status, or -1 when the write scope was refused.
+    int SaveAsOneDocument(LcOpScenePlugin *plugin, const unsigned short *display, LcOpProgress *progress,
+                          LcOpProgress *pluginProgress, int publish, int *saved);
+    // The plug-in's supported classes are no longer modified.
+    void ForgetSavedClasses(LcOpScenePropsPlugin *plugin);
 
     // LcOpLockTable::Host.
     int IsCopyingCurrentView() override { return m_applying_view; }
