@@ -18,6 +18,7 @@
 
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
+#include "TkTestFuzzSeeds.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "cache/LcOpAutoCache.h"
 #include "cache/LcOpCacheData.h"
@@ -313,6 +314,34 @@ TEST_F(AutoCache, DamagedTruncatedOrPlainDocumentsAreNotCaches)
     ASSERT_EQ(writer.Save(W(Wide(cache)), &doc, nullptr), LcOpTkdWriter::eSAVED);
     SetTime(cache, kModelTime + 10);
     EXPECT_EQ(Valid(m_model), 0);
+}
+
+TEST_F(AutoCache, FuzzSeedIsTheWritersCacheAndItsCutsAreRefused)
+{
+    // A cache of a model that is not there records no path, time or size,
+    // so the seed is the same on every run.
+    const std::string cache = m_folder + "/seed.tkc";
+    m_files.push_back(cache);
+    LcOpTkdDocument doc;
+    ASSERT_EQ(TkdFillBoxes(&doc, 1, 1), 1);
+    ASSERT_EQ(LcOpAutoCache::WriteAutoCache(W(u"/nonexistent/plant.dgn"), W(Wide(cache)), &doc, m_description,
+                                            0, m_reader, nullptr, nullptr),
+              LcOpAutoCache::kWritten);
+    const std::vector<unsigned char> written = Bytes(cache);
+    const std::vector<unsigned char> stored =
+        TkTestSeedBytes(TkTestFuzzCorpus("FuzzAutoCacheRead") + "cache-record", written);
+    EXPECT_EQ(stored, written) << "rewrite with TK_WRITE_FUZZ_SEEDS=1";
+
+    LcOpCacheData data;
+    LcOpCacheRecordReadChunk::Context context;
+    ASSERT_EQ(LcOpAutoCache::ReadRecord(W(Wide(cache)), context, &data), 1);
+    EXPECT_EQ(data.GetSourceFilename().IsEmpty(), 1);
+    EXPECT_EQ(data.GetSourceSize(), 0u);
+    EXPECT_EQ(data.IsValid(), 0) << "no model to check it against";
+    for (size_t cut = 0; cut < written.size(); cut += 3) {
+        PutFile(cache, std::vector<unsigned char>(written.begin(), written.begin() + (long)cut));
+        EXPECT_EQ(LcOpAutoCache::ReadRecord(W(Wide(cache)), context, &data), 0) << "cut at " << cut;
+    }
 }
 
 } // namespace
