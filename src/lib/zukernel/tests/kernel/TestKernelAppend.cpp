@@ -348,6 +348,29 @@ TEST_F(KernelAppend, RemovingWholeModelsLeavesTheLastModelAsTheRoot)
     EXPECT_TRUE(progress.m_codes.empty());
 }
 
+TEST_F(KernelAppend, UndoAfterAnAppendReplaysSafely)
+{
+    const std::string pumps = Publish("pumps.tkd", 2, 1);
+    const std::string pipes = Publish("pipes.tkd", 1, 1);
+    LcOpKernel kernel;
+    CountingProgress progress;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    // An undoable step that names a path of the single model's own root.
+    Select(&kernel, {kernel.FileToPath(0)->GetFirstChild()});
+    ASSERT_FALSE(kernel.GetUndoList().IsEmpty());
+
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    // Whatever undo does now, the models and the root stay.
+    kernel.Undo();
+    kernel.Redo();
+    EXPECT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), 3u * 12u);
+    const LcOpSelection *selection = kernel.GetSelection();
+    for (int i = 0; selection && i < selection->GetNumPaths(); ++i)
+        EXPECT_EQ(selection->GetPath(i)->GetHead(), kernel.GetPartition());
+}
+
 TEST_F(KernelAppend, UpdateWithUnchangedSourcesDoesNothing)
 {
     const std::string pumps = Publish("pumps.tkd", 1, 1);
