@@ -13,8 +13,9 @@ namespace
 {
 
 constexpr LcUWideLiteral kSuffix(u".tkf");
-// The element classes a file set stores carry this flag.
-constexpr unsigned kStoredElementFlag = 0x10;
+// The element classes a file set stores carry this flag (those of
+// published documents carry 0x10).
+constexpr unsigned kStoredElementFlag = 0x100;
 
 unsigned CapsFor(int writeVersion)
 {

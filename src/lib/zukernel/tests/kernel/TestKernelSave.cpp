@@ -14,11 +14,14 @@
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
 #include "attribute/LcOaExPublishAttribute.h"
+#include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdWriter.h"
 #include "document/LcOpTkfWriter.h"
 #include "kernel/LcOpKernel.h"
 #include "light/LcOaLight.h"
 #include "model/LcOpModel.h"
+#include "plugin/LcOpScenePlugin.h"
+#include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "progress/LcOpDummyProgress.h"
 #include "scene/LcOpSceneRef.h"
@@ -240,6 +243,29 @@ TEST_F(KernelSave, PublishLeavesTheReviewAndNeverOverwritesAModel)
     ASSERT_EQ(again.LoadFile(W(Wide(path)), nullptr), 0);
     EXPECT_EQ(again.GetPartition()->GetNumTris(), kTris);
     EXPECT_NE(again.GetPartition()->FindAttribute(LcOaExPublishAttribute::GetClassType()), nullptr);
+}
+
+TEST_F(KernelSave, ModelPublishedWithoutLeaveToResaveIsNotSavedAgain)
+{
+    LcOpTkdDocument doc;
+    ASSERT_EQ(TkdFillBoxes(&doc, 2, 1), 1);
+    auto *publish = new LcOaExPublishAttribute;
+    publish->SetFlags(LcOpTkdFormat::eNEW);
+    doc.GetPartition()->AddAttribute(publish);
+    const std::string path = Path("locked.tkd");
+    LcOpTkdWriter writer;
+    writer.SetReadSettings(0);
+    ASSERT_EQ(writer.Save(W(Wide(path)), &doc, nullptr), LcOpTkdWriter::eSAVED);
+
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(path)), nullptr), 0);
+    Reports reports;
+    EXPECT_EQ(kernel.SaveFile(W(Wide(m_folder + "/copy.tkd")), &reports), 0);
+    EXPECT_EQ(reports.m_codes, std::vector<int>{3});
+    EXPECT_EQ(access((m_folder + "/copy.tkd").c_str(), F_OK), -1);
+    // A file set stores no model data: it may still list the model.
+    EXPECT_EQ(kernel.CanSaveToPlugin(LcOpDB::GetTarnwickSetPlugin()), 1);
+    EXPECT_EQ(kernel.CanSaveToPlugin(LcOpDB::GetTarnwickPlugin()), 0);
 }
 
 } // namespace
