@@ -18,22 +18,17 @@
 
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
+#include "../kernel/KernelDocumentTest.h"
 #include "TkTestFuzzSeeds.h"
-#include "attribute/LcOaExPublishAttribute.h"
 #include "cache/LcOpAutoCache.h"
 #include "cache/LcOpCacheData.h"
 #include "cache/LcOpSceneValidData.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdWriter.h"
-#include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
 #include "plugin/LcOpScenePlugin.h"
 #include "plugindb/LcOpDB.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
-#include "viewer/LcOaViewer.h"
 
 namespace
 {
@@ -92,24 +87,18 @@ std::vector<unsigned char> Bytes(const std::string &path)
 
 constexpr long kModelTime = 1700000000;
 
-class AutoCache : public ::testing::Test
+class AutoCache : public KernelDocumentTest
 {
 protected:
+    AutoCache() : KernelDocumentTest("tk-auto-cache") {}
+
     void SetUp() override
     {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
+        KernelDocumentTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_reader = new SlowReader;
         ASSERT_EQ(LcOpDB::LoadPlugin(m_reader, LcOpDB::eLOAD_DEFAULT), 1);
-        char folder[] = "/tmp/tk-auto-cache-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
         m_model = Put("plant.dgn", {'d', 'g', 'n', 1, 2, 3});
         SetTime(m_model, kModelTime);
         m_description.SetPluginName(m_reader->GetName());
@@ -117,26 +106,14 @@ protected:
     }
     void TearDown() override
     {
-        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
-            if (unlink(it->c_str()) != 0)
-                rmdir(it->c_str());
-        rmdir(m_folder.c_str());
         LcOpAutoCache::SetWriteAutoCache(1);
-        LcOpDB::ReleasePlugins();
-        TkdEndBoxClasses();
-        LcOaPublishAttribute::Terminate();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
+        KernelDocumentTest::TearDown();
     }
 
     std::string Put(const std::string &name, const std::vector<unsigned char> &bytes)
     {
-        std::string path = m_folder + "/" + name;
+        std::string path = Path(name);
         PutFile(path, bytes);
-        m_files.push_back(path);
         return path;
     }
 
@@ -158,8 +135,6 @@ protected:
 
     int Valid(const std::string &model) { return LcOpAutoCache::IsCacheValid(W(Wide(model)), nullptr); }
 
-    std::string m_folder;
-    std::vector<std::string> m_files;
     std::string m_model;
     SlowReader *m_reader = nullptr;
     LcOpSceneValidData m_description;

@@ -14,24 +14,19 @@
 #include <vector>
 
 #include "../document/TkdTestBoxes.h"
+#include "KernelDocumentTest.h"
+#include "ListSetPlugin.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "document/LcOpTkdWriter.h"
 #include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
 #include "model/LcOpModel.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
-#include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "progress/LcOpDummyProgress.h"
-#include "scene/LcOpSceneRef.h"
-#include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpSelectionElement.h"
-#include "standard/LcOpStandardElements.h"
 #include "state/LcOpAutoLock.h"
 #include "status/LcOpFileStatus.h"
-#include "string/LcUStringBuffer.h"
-#include "viewer/LcOaViewer.h"
 
 namespace
 {
@@ -73,77 +68,10 @@ public:
     std::vector<std::pair<int, int>> m_unit_changes;
 };
 
-// A file-set plug-in over a text file that names one model file a line.
-class ListSetPlugin : public LcOpSceneSetPlugin
-{
-public:
-    ListSetPlugin()
-        : LcOpSceneSetPlugin(eCAP_LOAD | eCAP_LOAD_PROGRESS | eCAP_RESOLVE_XREFS, "tkappendset", 1)
-    {
-        SetFormat(nullptr, W(u".tkappend"), nullptr, nullptr);
-    }
-
-protected:
-    int ILoadSet(const LcUWideString &name, LcOpSceneSet *set, LcOpProgress *) override
-    {
-        LcUStringBuffer path;
-        LcUWideString::ExtractUTF8String(name.GetString(), &path);
-        std::ifstream in(path.GetString() ? path.GetString() : "");
-        if (!in)
-            return LcOpFileStatus::eCANNOT_OPEN;
-        for (std::string line; std::getline(in, line);) {
-            auto *ref = new LcOpSceneRef;
-            ref->SetFilename(W(Wide(line)));
-            set->EditSceneRefs().Append(ref);
-        }
-        return 0;
-    }
-    int IResolveXRef(const unsigned short *, const LcUWideString &, LcUWideString *reference) override
-    {
-        LcUStringBuffer path;
-        LcUWideString::ExtractUTF8String(reference->GetString(), &path);
-        return path.GetString() && access(path.GetString(), F_OK) == 0 ? eXREF_RESOLVED : eXREF_NOT_FOUND;
-    }
-};
-
-class KernelAppend : public ::testing::Test
+class KernelAppend : public KernelDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
-        char folder[] = "/tmp/tk-kernel-append-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_folder.c_str());
-        LcOpDB::ReleasePlugins();
-        TkdEndBoxClasses();
-        LcOaPublishAttribute::Terminate();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-    }
-
-    std::string Path(const std::string &name)
-    {
-        std::string path = m_folder + "/" + name;
-        m_files.push_back(path);
-        return path;
-    }
+    KernelAppend() : KernelDocumentTest("tk-kernel-append") {}
 
     // A published document of boxes; boxes × groups × 12 triangles.
     std::string Publish(const std::string &name, int boxes, int groups, int units = 0)
@@ -179,9 +107,6 @@ protected:
         ASSERT_NE(element, nullptr);
         element->Set(selection);
     }
-
-    std::string m_folder;
-    std::vector<std::string> m_files;
 };
 
 TEST_F(KernelAppend, AppendedModelsJoinTheReviewUnderAGroupRoot)
@@ -264,7 +189,7 @@ TEST_F(KernelAppend, MergingALoadedModelAddsNoModel)
 
 TEST_F(KernelAppend, AppendedFileSetBringsItsModelsAndLightsOnce)
 {
-    ASSERT_EQ(LcOpDB::LoadPlugin(new ListSetPlugin, LcOpDB::eLOAD_DEFAULT), 1);
+    ASSERT_EQ(LcOpDB::LoadPlugin(new ListSetPlugin("tkappendset", u".tkappend"), LcOpDB::eLOAD_DEFAULT), 1);
     const std::string pumps = Publish("pumps.tkd", 1, 1);
     const std::string a = Publish("a.tkd", 1, 1);
     const std::string b = Publish("b.tkd", 2, 1);

@@ -20,6 +20,8 @@
 #include "../../../zubase/tests/LoopbackHttpServer.h"
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
+#include "KernelDocumentTest.h"
+#include "ListSetPlugin.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "chunk/LcUChunkFileHandle.h"
 #include "context/ZuglImage.h"
@@ -30,18 +32,12 @@
 #include "document/LcOpTkdWriter.h"
 #include "kernel/LcOpKernel.h"
 #include "library/LcUSysDynamicLib.h"
-#include "light/LcOaLight.h"
 #include "model/LcOpModel.h"
-#include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "progress/LcOpDummyProgress.h"
-#include "scene/LcOpSceneRef.h"
 #include "resource/LcUResource.h"
-#include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpBackgroundElement.h"
-#include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
-#include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -134,77 +130,10 @@ public:
     std::vector<int> m_files;
 };
 
-// A file-set plug-in over a text file that names one model file a line;
-// a reference is found when its file exists.
-class ListSetPlugin : public LcOpSceneSetPlugin
-{
-public:
-    ListSetPlugin() : LcOpSceneSetPlugin(eCAP_LOAD | eCAP_LOAD_PROGRESS | eCAP_RESOLVE_XREFS, "tklistset", 1)
-    {
-        SetFormat(nullptr, W(u".tklist"), nullptr, nullptr);
-    }
-
-protected:
-    int ILoadSet(const LcUWideString &name, LcOpSceneSet *set, LcOpProgress *) override
-    {
-        LcUStringBuffer path;
-        LcUWideString::ExtractUTF8String(name.GetString(), &path);
-        std::ifstream in(path.GetString() ? path.GetString() : "");
-        if (!in)
-            return LcOpFileStatus::eCANNOT_OPEN;
-        for (std::string line; std::getline(in, line);) {
-            auto *ref = new LcOpSceneRef;
-            ref->SetFilename(W(Wide(line)));
-            set->EditSceneRefs().Append(ref);
-        }
-        return 0;
-    }
-    int IResolveXRef(const unsigned short *, const LcUWideString &, LcUWideString *reference) override
-    {
-        LcUStringBuffer path;
-        LcUWideString::ExtractUTF8String(reference->GetString(), &path);
-        return path.GetString() && access(path.GetString(), F_OK) == 0 ? eXREF_RESOLVED : eXREF_NOT_FOUND;
-    }
-};
-
-class KernelLoad : public ::testing::Test
+class KernelLoad : public KernelDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
-        char folder[] = "/tmp/tk-kernel-load-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_folder.c_str());
-        LcOpDB::ReleasePlugins();
-        TkdEndBoxClasses();
-        LcOaPublishAttribute::Terminate();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-    }
-
-    std::string Path(const std::string &name)
-    {
-        std::string path = m_folder + "/" + name;
-        m_files.push_back(path);
-        return path;
-    }
+    KernelLoad() : KernelDocumentTest("tk-kernel-load") {}
 
     // A document of boxes saved paged to name; its path. flags and password
     // give it a publish attribute; units its linear units.
@@ -230,9 +159,6 @@ protected:
         EXPECT_EQ(writer.Save(W(Wide(path)), &doc, nullptr), LcOpTkdWriter::eSAVED);
         return path;
     }
-
-    std::string m_folder;
-    std::vector<std::string> m_files;
 };
 
 TEST_F(KernelLoad, BuiltInPluginsComeFirstAndClaimTheSystemsOwnFiles)

@@ -9,14 +9,11 @@
 
 #include "../../fuzz/TkKernelLoadFuzz.h"
 #include "../document/TkdTestBoxes.h"
+#include "KernelDocumentTest.h"
 #include "TkTestFuzzSeeds.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdWriter.h"
-#include "light/LcOaLight.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
-#include "viewer/LcOaViewer.h"
 
 namespace
 {
@@ -27,32 +24,9 @@ struct Seed
     std::vector<unsigned char> bytes;
 };
 
-class KernelLoadFuzzSeeds : public ::testing::Test
+class KernelLoadFuzzSeeds : public KernelDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
-    }
-    void TearDown() override
-    {
-        LcOpDB::ReleasePlugins();
-        TkdEndBoxClasses();
-        LcOaPublishAttribute::Terminate();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-    }
-
     static std::vector<unsigned char> Boxes(int pageable, int password)
     {
         LcOpTkdDocument doc;

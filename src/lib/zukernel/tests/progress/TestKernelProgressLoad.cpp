@@ -12,18 +12,15 @@
 #include <vector>
 
 #include "../document/TkdTestBoxes.h"
+#include "../kernel/KernelDocumentTest.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdWriter.h"
 #include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
 #include "plugindb/LcOpDB.h"
 #include "progress/LcOpKernelProgress.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
 #include "string/LcUWideStringBuffer.h"
-#include "viewer/LcOaViewer.h"
 
 namespace
 {
@@ -59,37 +56,10 @@ public:
     std::vector<std::u16string> m_answers;
 };
 
-class KernelProgressLoad : public ::testing::Test
+class KernelProgressLoad : public KernelDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
-        char folder[] = "/tmp/tk-kernel-progress-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_folder.c_str());
-        LcOpDB::ReleasePlugins();
-        TkdEndBoxClasses();
-        LcOaPublishAttribute::Terminate();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-    }
+    KernelProgressLoad() : KernelDocumentTest("tk-kernel-progress") {}
 
     // A password-protected document of boxes; its name.
     std::u16string Publish(const std::string &name, const char16_t *password)
@@ -100,15 +70,11 @@ protected:
         publish->SetFlags(LcOpTkdFormat::eNEW | LcOpTkdFormat::ePASSWORD_PROTECTED);
         publish->SetPassword(reinterpret_cast<const unsigned short *>(password));
         doc.GetPartition()->AddAttribute(publish);
-        std::string path = m_folder + "/" + name;
-        m_files.push_back(path);
+        std::string path = Path(name);
         LcOpTkdWriter writer;
         EXPECT_EQ(writer.Save(W(Wide(path)), &doc, nullptr), LcOpTkdWriter::eSAVED);
         return Wide(path);
     }
-
-    std::string m_folder;
-    std::vector<std::string> m_files;
 };
 
 } // namespace
