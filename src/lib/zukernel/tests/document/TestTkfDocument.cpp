@@ -35,8 +35,10 @@
 #include "progress/LcOpDummyProgress.h"
 #include "scene/LcOpSceneRef.h"
 #include "scene/LcOpSceneSet.h"
+#include "selection/LcOpSelectionSet.h"
 #include "shadow/LcOpShadNodeAttribsElement.h"
 #include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpSelectionSetsElement.h"
 #include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
 #include "viewer/LcOaViewer.h"
@@ -320,6 +322,14 @@ TEST_F(TkfDocument, TwoModelReviewSavedToAFileSetReopensTheSame)
     ASSERT_EQ(kernel.GetFileCount(), 2);
     EXPECT_TRUE(IsBlue(kernel.GetSceneSet()->GetBackgroundColor()));
 
+    // A selection set naming the second model's top: its path goes through
+    // the path map and finds the same model again.
+    auto *review = const_cast<LcOpSceneSet *>(kernel.GetSceneSet());
+    LcOpSelectionSet named;
+    named.m_name.SetString(W(u"pipes"));
+    named.m_content.EditExplicitSelection()->AddPath(kernel.FileToPath(1));
+    LcOpSelectionSetsElement::Require(review->EditElements())->Add(named);
+
     auto *plugin = static_cast<LcOpQelSetPlugin *>(LcOpDB::GetTarnwickSetPlugin());
     ASSERT_NE(plugin, nullptr);
     const std::string second = Path("second.tkf");
@@ -334,6 +344,13 @@ TEST_F(TkfDocument, TwoModelReviewSavedToAFileSetReopensTheSame)
     EXPECT_EQ(U16(again.GetModel(1)->GetName().GetString()), u"pipes.tkd");
     EXPECT_EQ(again.GetPartition()->GetNumTris(), (2u * 1u + 3u * 2u) * 12u);
     EXPECT_TRUE(IsBlue(again.GetSceneSet()->GetBackgroundColor()));
+    auto *sets =
+        LcOpSelectionSetsElement::Get(const_cast<LcOpSceneSet *>(again.GetSceneSet())->EditElements());
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->GetNum(), 1);
+    const LcOpSelection &paths = sets->Get(0)->m_content.GetExplicitSelection();
+    ASSERT_EQ(paths.GetNumPaths(), 1);
+    EXPECT_EQ(paths.GetPath(0), again.FileToPath(1));
 
     // A set without models loads as an empty review and lets its file go.
     LcOpSceneSet empty;
