@@ -49,13 +49,7 @@ protected:
 
     void TearDown() override
     {
-        // Latest first, so that a folder made in the test's folder goes
-        // after the files put in it.
-        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
-            if (unlink(it->c_str()) != 0)
-                rmdir(it->c_str());
-        if (!m_folder.empty())
-            rmdir(m_folder.c_str());
+        RemoveFiles();
         LcOpDB::ReleasePlugins();
         TkdEndBoxClasses();
         LcOaPublishAttribute::Terminate();
@@ -64,6 +58,21 @@ protected:
         LcOpShadowElements::Terminate();
         LcOpStandardElements::Terminate();
         LcOpKernel::Terminate();
+    }
+
+    // Removes the test's files and its folder; a child process that ends
+    // a death test calls it, as it never gets to TearDown.
+    void RemoveFiles()
+    {
+        // Latest first, so that a folder made in the test's folder goes
+        // after the files put in it.
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
+            if (unlink(it->c_str()) != 0)
+                rmdir(it->c_str());
+        m_files.clear();
+        if (!m_folder.empty())
+            rmdir(m_folder.c_str());
+        m_folder.clear();
     }
 
     // The path of name in the test's folder; the file is removed with it.

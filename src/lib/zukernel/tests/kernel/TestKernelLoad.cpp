@@ -260,6 +260,7 @@ TEST_F(KernelLoad, InstalledTextsNameTheFormatsAndTheReports)
                     u"This published document has expired and can no longer be opened." ||
                 progress.m_reports[1].m_message != KeyText(8, u"expired.tkd"))
                 failed |= 64;
+            RemoveFiles();
             std::exit(failed);
         },
         ::testing::ExitedWithCode(0), "");
