@@ -695,11 +695,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     --s.m_page_outs_in_progress;
     if (!stopped) {
         LcUError::Log("Page out failed - out of memory\n");
-        // Only the memory limits make the process out of memory: a caller's
-        // own target that could not be reached (an idle page-out asking for
-        // more than there is to give) leaves later work unharmed.
-        if (stop != progress)
-            s.m_out_of_memory = 1;
+        s.m_out_of_memory = 1;
         TellEnd(ePAGE_OUT_FAILED);
         LogMemStats();
         return ePAGE_OUT_FAILED;

@@ -369,26 +369,6 @@ TEST_F(PagePolicyTest, FailedPageOutLatchesOutOfMemoryUntilCleared)
     LcUPage::RemovePageOutObserver(&observer);
 }
 
-// A caller's own target that the page-outs cannot reach (an idle page-out
-// asking for more than there is) fails that page-out alone: the process is
-// not out of memory, and later page-outs run.
-TEST_F(PagePolicyTest, AnUnreachedCallerTargetIsNotOutOfMemory)
-{
-    class NeverEnough : public LcUPageOutProgress
-    {
-    protected:
-        int IShouldStop(int) override { return 0; }
-    } never;
-    FakePageOut little(2 * kMB, 1 * kMB, 0, false);
-    LcUPage::AddPageOut(&little);
-    EXPECT_EQ(LcUPage::PageOut(0, 0, &never), LcUPage::ePAGE_OUT_FAILED);
-    EXPECT_FALSE(LcUPage::IsOutOfMemory());
-    const size_t calls = little.m_levels.size();
-    EXPECT_EQ(LcUPage::PageOut(0, 0, &never), LcUPage::ePAGE_OUT_FAILED);
-    EXPECT_GT(little.m_levels.size(), calls) << "the next page-out runs";
-    LcUPage::RemovePageOut(&little);
-}
-
 TEST_F(PagePolicyTest, PageOutsThatAreAllDoneEndTheClimb)
 {
     // Memory is below the limit, so the caller's progress is the stop test.
