@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../TestElements.h"
+#include "KernelExFixture.h"
 #include "KernelExTestKernel.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
@@ -69,46 +70,13 @@ public:
     void Notify(unsigned, Access) override {}
 };
 
-class KernelExTest : public ::testing::Test
+class KernelExTest : public kexTest::KernelExFixture<TestKernelEx>
 {
 public:
-    void SetUp() override
-    {
-        // The library's test element classes shadow the current view and
-        // the node overrides; here the kernel's own classes must answer
-        // for them, as in a program.
-        TestElementClassesTerminate();
-        LcOaTransform::Initialise();
-        LcOaMaterial::Initialise();
-        LcOaURLAttribute::Initialise();
-        LcOpKernelEx::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOpHyperlinksOverrideElement::Initialise();
-        LcOpPropertyOverrideElement::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        m_viewer = std::make_unique<OffscreenViewerEx>();
-        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<TestKernelEx>(m_viewer.get());
-        m_viewer->Attach(m_kernel.get());
-    }
-    void TearDown() override
-    {
-        m_kernel.reset();
-        m_viewer.reset();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpPropertyOverrideElement::Terminate();
-        LcOpHyperlinksOverrideElement::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernelEx::Terminate();
-        LcOaURLAttribute::Terminate();
-        LcOaMaterial::Terminate();
-        LcOaTransform::Terminate();
-        TestElementClassesInitialise();
-    }
+    KernelExTest() : KernelExFixture(kSize) {}
+    // The operation cases reach the viewer and kernel from outside.
+    using KernelExFixture::m_kernel;
+    using KernelExFixture::m_viewer;
 
     // Model "a": groups of two and one boxes; model "b": one group of one.
     void ShowTwoModels()
@@ -192,9 +160,6 @@ public:
         LcOpSelectFragIt it(&s);
         return it.IsValid() ? it->Appearance() : nullptr;
     }
-
-    std::unique_ptr<OffscreenViewerEx> m_viewer;
-    std::unique_ptr<TestKernelEx> m_kernel;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../TestElements.h"
+#include "../kernelex/KernelExFixture.h"
 #include "../kernelex/KernelExTestKernel.h"
 #include "ToolTestKernel.h"
 #include "attribute/LcOaMaterial.h"
@@ -759,47 +760,17 @@ public:
 
 // The measure tool of an extended kernel over a model of unit boxes seen
 // from above: two boxes in group 0 at x = 0 and 2, one in group 1 at y = 2.
-class MeasureMoveTest : public ::testing::Test
+class MeasureMoveTest : public kexTest::KernelExFixture<SnapKernelEx>
 {
 protected:
-    void SetUp() override
-    {
-        // The kernel's own element classes answer for the current view and
-        // the node overrides here, not the library tests' stand-ins.
-        TestElementClassesTerminate();
-        LcOaTransform::Initialise();
-        LcOaMaterial::Initialise();
-        LcOaURLAttribute::Initialise();
-        LcOpKernelEx::Initialise();
-        LcOpMeasureTool::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOpHyperlinksOverrideElement::Initialise();
-        LcOpPropertyOverrideElement::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        m_viewer = std::make_unique<kexTest::OffscreenViewerEx>();
-        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<SnapKernelEx>(m_viewer.get());
-        m_viewer->Attach(m_kernel.get());
-    }
+    MeasureMoveTest() : KernelExFixture(kSize) {}
+
+    void StartTools() override { LcOpMeasureTool::Initialise(); }
+    void EndTools() override { LcOpMeasureTool::Terminate(); }
     void TearDown() override
     {
         m_tool.reset();
-        m_kernel.reset();
-        m_viewer.reset();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpPropertyOverrideElement::Terminate();
-        LcOpHyperlinksOverrideElement::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpMeasureTool::Terminate();
-        LcOpKernelEx::Terminate();
-        LcOaURLAttribute::Terminate();
-        LcOaMaterial::Terminate();
-        LcOaTransform::Terminate();
-        TestElementClassesInitialise();
+        KernelExFixture::TearDown();
     }
     void Load(const std::vector<LcOpModel *> &models)
     {
@@ -878,8 +849,6 @@ protected:
         return element ? element->GetCount() : 0;
     }
 
-    std::unique_ptr<kexTest::OffscreenViewerEx> m_viewer;
-    std::unique_ptr<SnapKernelEx> m_kernel;
     std::unique_ptr<PointerMeasureTool> m_tool;
     std::map<const LcOaFragment *, LcLTransform3f> m_original;
 };

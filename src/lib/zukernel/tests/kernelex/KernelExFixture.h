@@ -1,0 +1,82 @@
+// KernelExFixture: an extended kernel of type Kernel attached to an
+// off-screen extended viewer of size × size pixels. The library tests'
+// stand-in element classes are ended for the test, so that the kernel's own
+// classes answer for the current view and the node overrides, as in a
+// program, and started again afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../TestElements.h"
+#include "KernelExTestKernel.h"
+#include "attribute/LcOaMaterial.h"
+#include "attribute/LcOaTransform.h"
+#include "hyperlink/LcOaURLAttribute.h"
+#include "light/LcOaLight.h"
+#include "override/LcOpHyperlinksOverrideElement.h"
+#include "override/LcOpPropertyOverrideElement.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpStandardElements.h"
+
+namespace kexTest
+{
+
+template <class Kernel>
+class KernelExFixture : public ::testing::Test
+{
+protected:
+    explicit KernelExFixture(int size) : m_size(size) {}
+
+    void SetUp() override
+    {
+        TestElementClassesTerminate();
+        LcOaTransform::Initialise();
+        LcOaMaterial::Initialise();
+        LcOaURLAttribute::Initialise();
+        LcOpKernelEx::Initialise();
+        StartTools();
+        LcOpStandardElements::Initialise();
+        LcOpShadowElements::Initialise();
+        LcOpHyperlinksOverrideElement::Initialise();
+        LcOpPropertyOverrideElement::Initialise();
+        LcOaViewer::Initialise();
+        LcOaLight::Initialise();
+        m_viewer = std::make_unique<OffscreenViewerEx>();
+        ASSERT_EQ(m_viewer->Create(m_size, m_size), 1) << m_viewer->GetErrorText();
+        m_kernel = std::make_unique<Kernel>(m_viewer.get());
+        m_viewer->Attach(m_kernel.get());
+    }
+
+    void TearDown() override
+    {
+        m_kernel.reset();
+        m_viewer.reset();
+        LcOaLight::Terminate();
+        LcOaViewer::Terminate();
+        LcOpPropertyOverrideElement::Terminate();
+        LcOpHyperlinksOverrideElement::Terminate();
+        LcOpShadowElements::Terminate();
+        LcOpStandardElements::Terminate();
+        EndTools();
+        LcOpKernelEx::Terminate();
+        LcOaURLAttribute::Terminate();
+        LcOaMaterial::Terminate();
+        LcOaTransform::Terminate();
+        TestElementClassesInitialise();
+    }
+
+    // The classes of the tools a test uses: started right after the
+    // kernel's and ended right before them.
+    virtual void StartTools() {}
+    virtual void EndTools() {}
+
+    std::unique_ptr<OffscreenViewerEx> m_viewer;
+    std::unique_ptr<Kernel> m_kernel;
+
+private:
+    int m_size;
+};
+
+} // namespace kexTest
