@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tool/ToolTestKernel.h"
+#include "../viewer/KernelViewerFixture.h"
 #include "camera/LcNvCamera.h"
 #include "context/ZuglImage.h"
 #include "light/LcOaLight.h"
@@ -154,21 +155,27 @@ namespace
 
 constexpr int kSize = 128;
 
-class RedlineDrawTest : public ::testing::Test
+class RedlineDrawTest : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, tooltest::ToolKernel>
 {
 protected:
-    void SetUp() override
+    RedlineDrawTest() : KernelViewerFixture(kSize) {}
+
+    void StartKernelClasses() override
     {
         LcOpKernelTool::Initialise();
         LcOpRedlineTool::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        m_viewer = std::make_unique<LcOpOffscreenKernelToolViewer>();
-        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<tooltest::ToolKernel>(m_viewer.get());
-        m_viewer->Attach(m_kernel.get());
+    }
+    void EndKernelClasses() override
+    {
+        LcOpRedlineTool::Terminate();
+        LcOpKernelTool::Terminate();
+    }
+
+    void SetUp() override
+    {
+        KernelViewerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_kernel->Show({modeltest::MakeBoxModel(u"box", LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1),
                                                 LcLVec3f(0.2, 0.2, 0.9))});
         m_tool = std::make_unique<BoxTextTool>(m_kernel.get());
@@ -176,14 +183,7 @@ protected:
     void TearDown() override
     {
         m_tool.reset();
-        m_kernel.reset();
-        m_viewer.reset();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpRedlineTool::Terminate();
-        LcOpKernelTool::Terminate();
+        KernelViewerFixture::TearDown();
     }
     // Camera space of a window point of the viewer.
     LcLPos2f At(double x, double y) { return LcOpRedline::WindowToCameraSpace(Camera(), LcLPos2f(x, y)); }
@@ -211,8 +211,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<LcOpOffscreenKernelToolViewer> m_viewer;
-    std::unique_ptr<tooltest::ToolKernel> m_kernel;
     std::unique_ptr<BoxTextTool> m_tool;
 };
 

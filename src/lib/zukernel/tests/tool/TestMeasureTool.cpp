@@ -19,6 +19,7 @@
 #include "../TestElements.h"
 #include "../kernelex/KernelExFixture.h"
 #include "../kernelex/KernelExTestKernel.h"
+#include "../viewer/KernelViewerFixture.h"
 #include "ToolTestKernel.h"
 #include "attribute/LcOaMaterial.h"
 #include "attribute/LcOaTransform.h"
@@ -117,21 +118,27 @@ public:
     int m_count = 0;
 };
 
-class MeasureToolTest : public ::testing::Test
+class MeasureToolTest : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, MeasureKernel>
 {
 protected:
-    void SetUp() override
+    MeasureToolTest() : KernelViewerFixture(kSize) {}
+
+    void StartKernelClasses() override
     {
         LcOpKernelTool::Initialise();
         LcOpMeasureTool::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        m_viewer = std::make_unique<LcOpOffscreenKernelToolViewer>();
-        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<MeasureKernel>(m_viewer.get());
-        m_viewer->Attach(m_kernel.get());
+    }
+    void EndKernelClasses() override
+    {
+        LcOpMeasureTool::Terminate();
+        LcOpKernelTool::Terminate();
+    }
+
+    void SetUp() override
+    {
+        KernelViewerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // Two unit boxes side by side: their front faces share the edge at
         // x = 1, so three front corners lie on one line.
         LcOpModel *model =
@@ -159,14 +166,7 @@ protected:
     void TearDown() override
     {
         m_tool.reset();
-        m_kernel.reset();
-        m_viewer.reset();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpMeasureTool::Terminate();
-        LcOpKernelTool::Terminate();
+        KernelViewerFixture::TearDown();
     }
     void Draw(ZuglImage *image)
     {
@@ -229,8 +229,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<LcOpOffscreenKernelToolViewer> m_viewer;
-    std::unique_ptr<MeasureKernel> m_kernel;
     std::unique_ptr<PointerMeasureTool> m_tool;
     int m_user_x = 0;
     int m_user_y = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../viewer/KernelViewerFixture.h"
 #include "ToolTestKernel.h"
 #include "box/LcLBox2f.h"
 #include "fragment/LcOaFragment.h"
@@ -82,22 +83,27 @@ LcOaGroup *AddGroup(LcOaGroup *parent, const char *name, std::map<const LcOaNode
     return group;
 }
 
-class SelectTool : public ::testing::Test
+class SelectTool : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, SelectKernel>
 {
 protected:
-    void SetUp() override
+    SelectTool() : KernelViewerFixture(kSize) {}
+
+    void StartKernelClasses() override
     {
         LcOpKernelTool::Initialise();
         LcOpSelectTool::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        m_viewer = std::make_unique<LcOpOffscreenKernelToolViewer>();
-        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<SelectKernel>(m_viewer.get());
-        m_viewer->Attach(m_kernel.get());
+    }
+    void EndKernelClasses() override
+    {
+        LcOpSelectTool::Terminate();
+        LcOpKernelTool::Terminate();
+    }
 
+    void SetUp() override
+    {
+        KernelViewerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         auto *left = new LcOaPartition;
         auto *right = new LcOaPartition;
         m_names[left] = "left";
@@ -125,18 +131,6 @@ protected:
         m_viewer->DrawPending(50);
         FindItems();
     }
-    void TearDown() override
-    {
-        m_kernel.reset();
-        m_viewer.reset();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpSelectTool::Terminate();
-        LcOpKernelTool::Terminate();
-    }
-
     // Where A and C lie along the middle row: the pixel runs that pick them.
     void FindItems()
     {
@@ -220,8 +214,6 @@ protected:
         return LcOpSelectTool::DoSelectBox(m_kernel.get(), box, modifiers, behaviour);
     }
 
-    std::unique_ptr<LcOpOffscreenKernelToolViewer> m_viewer;
-    std::unique_ptr<SelectKernel> m_kernel;
     std::map<const LcOaNode *, std::string> m_names;
     std::map<std::string, std::pair<int, int>> m_runs;
 };

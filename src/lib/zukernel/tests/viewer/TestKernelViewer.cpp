@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../model/ModelTestSupport.h"
+#include "KernelViewerFixture.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "context/ZuglImage.h"
@@ -45,31 +46,10 @@ public:
 
 constexpr int kSize = 96;
 
-class KernelViewerTest : public ::testing::Test
+class KernelViewerTest : public KernelViewerFixture<LcOpOffscreenKernelViewer, ModelKernel>
 {
 protected:
-    void SetUp() override
-    {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        m_viewer = std::make_unique<LcOpOffscreenKernelViewer>();
-        ASSERT_EQ(m_viewer->Create(kSize, kSize), 1) << m_viewer->GetErrorText();
-        m_kernel = std::make_unique<ModelKernel>(m_viewer.get());
-        m_viewer->Attach(m_kernel.get());
-    }
-    void TearDown() override
-    {
-        m_kernel.reset();
-        m_viewer.reset();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-    }
+    KernelViewerTest() : KernelViewerFixture(kSize) {}
 
     // Draws what is asked for and reads the picture on show.
     void Draw(ZuglImage *image)
@@ -84,9 +64,6 @@ protected:
     {
         KeepOpaquePicture(image, "TK_KERNEL_PNG_DIR", name);
     }
-
-    std::unique_ptr<LcOpOffscreenKernelViewer> m_viewer;
-    std::unique_ptr<ModelKernel> m_kernel;
 };
 
 TEST_F(KernelViewerTest, AnEmptyKernelShowsNothingAndALoadedModelIsDrawn)
