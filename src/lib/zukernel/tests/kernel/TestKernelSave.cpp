@@ -6,6 +6,8 @@
 // the review as it was.
 #include <gtest/gtest.h>
 
+#include "KernelDocumentTest.h"
+
 #include <unistd.h>
 
 #include <string>
@@ -68,44 +70,10 @@ public:
     std::vector<int> m_codes;
 };
 
-class KernelSave : public ::testing::Test
+class KernelSave : public KernelDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
-        char folder[] = "/tmp/tk-kernel-save-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-    }
-    void TearDown() override
-    {
-        for (const std::string &file : m_files)
-            unlink(file.c_str());
-        rmdir(m_folder.c_str());
-        LcOpDB::ReleasePlugins();
-        TkdEndBoxClasses();
-        LcOaPublishAttribute::Terminate();
-        LcOaLight::Terminate();
-        LcOaViewer::Terminate();
-        LcOpShadowElements::Terminate();
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-    }
-
-    std::string Path(const std::string &name)
-    {
-        std::string path = m_folder + "/" + name;
-        m_files.push_back(path);
-        return path;
-    }
+    KernelSave() : KernelDocumentTest("tk-kernel-save") {}
 
     std::string Publish(const std::string &name, int boxes, int groups)
     {
@@ -139,8 +107,6 @@ protected:
     }
 
     static constexpr unsigned kTris = (2u * 1u + 3u * 2u) * 12u;
-    std::string m_folder;
-    std::vector<std::string> m_files;
 };
 
 TEST_F(KernelSave, TwoModelsSavedToAFileSetReopenTheSame)
