@@ -1,4 +1,5 @@
 #include "kernel/LcOpKernel.h"
+#include "selection/LcOpSelectionSet.h"
 
 #include <cstring>
 
@@ -102,8 +103,8 @@ int LcOpKernel::Initialise()
     LcOpState::Initialise();
     LcOpStateWatcher::Initialise();
     LcOpSceneSet::Initialise();
-    // Searches and the find caches (whose element the kernel's state holds).
-    LcOpFindCache::Initialise();
+    // Selection sets post their warnings under their own component.
+    LcOpSelectionSet::Initialise();
     NameElementClasses();
     return 1;
 }
@@ -125,7 +126,7 @@ int LcOpKernel::Terminate()
 {
     if (!s_component.Terminate())
         return 0;
-    LcOpFindCache::Terminate();
+    LcOpSelectionSet::Terminate();
     LcOpSceneSet::Terminate();
     LcOpStateWatcher::Terminate();
     LcOpState::Terminate();
