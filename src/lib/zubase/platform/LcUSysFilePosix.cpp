@@ -261,6 +261,17 @@ int LcUSysFilePosix::OpenRegularFile(const char *path, long long *size)
     return fd;
 }
 
+FILE *LcUSysFilePosix::OpenRegularFileForReading(const char *path, long long *size)
+{
+    int fd = OpenRegularFile(path, size);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
 int LcUSysFilePosix::Spawn(const std::vector<std::string> &argv, int wait)
 {
     ReapChildren();

@@ -5,6 +5,7 @@
 // private sub-folders, removal of a folder tree that never follows a symbolic
 // link, and starting a process from an argument vector.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // (ENOENT for a missing file, EINVAL for one that is no regular file);
     // size, when given, receives the file's size.
     static int OpenRegularFile(const char *path, long long *size = nullptr);
+    // The same as a stdio stream opened for reading in binary; null when the
+    // file is missing or no regular file.
+    static FILE *OpenRegularFileForReading(const char *path, long long *size = nullptr);
 
     // Starts argv[0] (searched in PATH when it has no "/") with posix_spawn.
     // With wait, waits for it to end. 1 when the process started.

@@ -227,10 +227,9 @@ int LcOpDiff::DoHalfPathDiff(const LcOaPathLink *from, const LcOaPathLink *to, u
     }
 
     // Read back under the to-branch: each stored path finds its counterpart.
-    std::vector<unsigned char> bytes(written.GetAlignedBuffer(),
-                                     written.GetAlignedBuffer() + written.GetAlignedSize());
+    // Read in place: the written buffer lives until the end of the pass.
     LcUStreamBuffer source;
-    source.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    source.SetBuffer(written.GetAlignedBuffer(), written.GetAlignedSize(), LcUStreamBuffer::eHINT_DEFAULT);
     LcUReadStream in(&source);
     SetUpArchive(&in);
     if (!in.Begin(0, 0))

@@ -1,4 +1,5 @@
 #include "docplugin/LcOpSceneQel.h"
+#include "platform/LcUSysFilePosix.h"
 
 #include <cstdio>
 #include <vector>
@@ -127,7 +128,7 @@ int LcOpSceneQel::ReadSingleArchive(const unsigned short *name, LcOpProgress *pr
     constexpr int kNewerFormat = 512;
     LcUStringBuffer path;
     LcUWideString::ExtractUTF8String(name, &path);
-    FILE *file = path.GetString() ? std::fopen(path.GetString(), "rb") : nullptr;
+    FILE *file = LcUSysFilePosix::OpenRegularFileForReading(path.GetString());
     if (!file)
         return LcOpFileStatus::eCANNOT_OPEN;
     std::vector<unsigned char> bytes;

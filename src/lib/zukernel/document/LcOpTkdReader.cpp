@@ -1,4 +1,5 @@
 #include "document/LcOpTkdReader.h"
+#include "platform/LcUSysFilePosix.h"
 
 #include <cstdio>
 #include <ctime>
@@ -287,7 +288,7 @@ int LcOpTkdReader::Open(const unsigned short *name, LcOpTkdDocument *document, L
             return LcOpFileStatus::eCANNOT_OPEN;
         LcUStringBuffer path;
         LcUWideString::ExtractUTF8String(name, &path);
-        opened = path.GetString() ? std::fopen(path.GetString(), "rb") : nullptr;
+        opened = LcUSysFilePosix::OpenRegularFileForReading(path.GetString());
         if (!opened)
             return LcOpFileStatus::eCANNOT_OPEN;
         auto *handle = new LcUChunkFileHandle;

@@ -1,4 +1,5 @@
 #include "rule/LcOpRuleVec.h"
+#include "platform/LcUSysFilePosix.h"
 
 #include <cstdio>
 #include <vector>
@@ -108,7 +109,12 @@ bool LcOpRuleVec::WriteContentsFile(const unsigned short *path) const
 bool LcOpRuleVec::ReadContentsFile(const unsigned short *path)
 {
     Clear();
-    FILE *file = path ? LcUSysFile::fopenW(path, "rb") : nullptr;
+    LcUStringBuffer utf8;
+    if (path)
+        LcUWideString::ExtractUTF8String(path, &utf8);
+    // Only a regular file: a FIFO would block the open, a device could be
+    // read for ever.
+    FILE *file = path ? LcUSysFilePosix::OpenRegularFileForReading(utf8.GetString()) : nullptr;
     if (!file)
         return false;
     std::vector<unsigned char> bytes;
@@ -134,9 +140,8 @@ bool LcOpRuleVec::ReadContentsMemory(const unsigned char *data, size_t size)
     Clear();
     if (!data || size == 0 || size > (size_t)kMaxFileSize)
         return false;
-    std::vector<unsigned char> bytes(data, data + size);
     LcUStreamBuffer buffer;
-    buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+    buffer.SetBuffer(const_cast<unsigned char *>(data), (int)size, LcUStreamBuffer::eHINT_COPY);
     LcOaArchive archive(&buffer);
     if (!archive.BeginRead(0))
         return false;

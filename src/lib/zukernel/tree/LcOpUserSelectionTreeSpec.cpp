@@ -1,4 +1,5 @@
 #include "tree/LcOpUserSelectionTreeSpec.h"
+#include "platform/LcUSysFilePosix.h"
 
 #include "archive/LcOaArchive.h"
 #include "chunk/LcUChunkFileReplace.h"
@@ -152,7 +153,12 @@ int LcOpUserSelectionTreeSpec::WriteContents(const unsigned short *path) const
 
 int LcOpUserSelectionTreeSpec::ReadContents(const unsigned short *path)
 {
-    FILE *file = LcUWideString::IsEmpty(path) ? nullptr : LcUSysFile::fopenW(path, "rb");
+    if (LcUWideString::IsEmpty(path))
+        return 0;
+    LcUStringBuffer utf8;
+    LcUWideString::ExtractUTF8String(path, &utf8);
+    // Only a regular file: a FIFO would block the open.
+    FILE *file = LcUSysFilePosix::OpenRegularFileForReading(utf8.GetString());
     if (!file)
         return 0;
     const int read = ReadContents(file);

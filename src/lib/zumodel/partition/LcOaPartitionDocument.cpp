@@ -23,19 +23,6 @@
 namespace
 {
 
-// The document, opened only when it is a regular file (a FIFO would block
-// the open, a device could be read for ever); null otherwise.
-FILE *OpenForReading(const char *path)
-{
-    int fd = LcUSysFilePosix::OpenRegularFile(path);
-    if (fd < 0)
-        return nullptr;
-    FILE *file = fdopen(fd, "rb");
-    if (!file)
-        close(fd);
-    return file;
-}
-
 // A chunk whose contents one call writes.
 class CallWriteChunk : public LcUWriteChunk
 {
@@ -189,7 +176,7 @@ LcOaPartition *LcOaPartitionDocument::Open(const char *path)
 {
     Close();
     m_error = 0;
-    m_file = OpenForReading(path);
+    m_file = LcUSysFilePosix::OpenRegularFileForReading(path);
     if (!m_file) {
         m_error = LcUChunkStream::eNO_FILE;
         return nullptr;
@@ -298,7 +285,7 @@ int LcOaPartitionDocument::Save(const char *path, LcOaPartition *partition)
     if (previous)
         previous->Unref();
     m_partition = partition;
-    m_file = OpenForReading(path);
+    m_file = LcUSysFilePosix::OpenRegularFileForReading(path);
     if (!m_file) {
         m_error = LcUChunkStream::eNO_FILE;
         return 1;

@@ -242,6 +242,14 @@ TEST_F(RuleTest, RulesFilesAreWrittenWholeAndDamagedOnesRefused)
         TkRulesFuzzRead(damaged.data(), damaged.size());
     }
 
+    // Only regular files are read: a FIFO would block, a device never end.
+    const std::string fifo = m_dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    LcOpRuleVec notRead;
+    EXPECT_FALSE(notRead.ReadContentsFile(W(U(fifo.c_str()))));
+    EXPECT_FALSE(notRead.ReadContentsFile(W(U("/dev/zero"))));
+    unlink(fifo.c_str());
+
     // A file that cannot be written leaves the old one as it was.
     const std::u16string missing = Path("no-such-folder/rules");
     EXPECT_FALSE(sample.WriteContentsFile(W(missing)));
