@@ -1,5 +1,8 @@
 #include "selection/LcOpSelectionSet.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "path/LcOaPathLink.h"
@@ -93,7 +96,7 @@ void LcOpSelectionSet::ReadContents(LcUReadStream *stream, unsigned version)
     stream->ReadWideString(&author);
     m_author = author.GetString();
     m_comments.ReadContents(stream);
-    m_time = (std::int32_t)stream->ReadTime();
+    m_time = (std::int64_t)stream->ReadTime();
     stream->ReadWideString(&m_name);
 }
 
@@ -103,7 +106,7 @@ void LcOpSelectionSet::WriteContentsTK3(LcUWriteStream *stream, int useRedundant
     stream->WriteWideString(m_author);
     m_comments.WriteContents(stream);
     if (stream->GetFormatVersion() < kTimeTypeVersion)
-        stream->WriteInt32(m_time);
+        stream->WriteInt32((std::int32_t)std::clamp<std::int64_t>(m_time, INT32_MIN, INT32_MAX));
     else
         stream->WriteTime(m_time);
     stream->WriteWideString(m_name);
@@ -120,7 +123,7 @@ void LcOpSelectionSet::ReadContentsTK3(LcUReadStream *stream, LcOaPartition *par
     if (stream->GetCurrentReadVersion() < kTimeTypeVersion)
         m_time = stream->ReadInt32();
     else
-        m_time = (std::int32_t)stream->ReadTime();
+        m_time = (std::int64_t)stream->ReadTime();
     stream->ReadWideString(&m_name);
     m_content.ReadContentsTK3(stream, partition, version, map);
 }

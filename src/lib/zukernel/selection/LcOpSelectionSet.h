@@ -59,7 +59,9 @@ public:
     LcUWideStringBuffer m_name;
     LcUWideString m_author;
     // Seconds; 0 when not set. 32 bits, written sign-extended as a Time.
-    std::int32_t m_time = 0;
+    // Seconds since 1970, 64-bit as the stream's time; the oldest layout's
+    // 32-bit form clamps it.
+    std::int64_t m_time = 0;
     LcOpCommentList m_comments;
 
 private:

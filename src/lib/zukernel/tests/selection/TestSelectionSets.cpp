@@ -211,15 +211,16 @@ TEST_F(SelectionSets, AValidationDropsPathsAndMakesSearchesStale)
     m.state.Elements().Clear();
 }
 
-// The time is 32 bits: written as the stream's 64-bit time, sign-extended,
-// and read back whole, before 1970 too.
+// The time is written as the stream's 64-bit time and read back whole,
+// before 1970 and after 2038 too.
 TEST_F(SelectionSets, TimesBeforeTheEpochReadBack)
 {
     FindTestModel m;
     LcOpImplicitSelection search;
     search.SetImplicitFindSpec(EquipmentSearch(m));
     std::unique_ptr<LcOpSelectionSet> set(NewSet("old", search));
-    for (std::int32_t time : {-100, INT32_MIN, INT32_MAX}) {
+    for (std::int64_t time :
+         {std::int64_t(-100), std::int64_t(INT32_MIN), std::int64_t(INT32_MAX), std::int64_t(4102444800)}) {
         set->m_time = time;
         std::vector<unsigned char> bytes =
             TkWriteElementBytes(72, [&](LcUWriteStream *stream) { set->WriteContents(stream); });
