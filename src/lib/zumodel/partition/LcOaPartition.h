@@ -323,6 +323,10 @@ private:
     // Documents before version 29: the compact fragments stored ahead of the
     // others, and whether the partition was compacted once.
     void ReadEarlyCompactFrags(LcUReadStream *stream);
+    // Int32 count, then that many core shape records appended to the compact
+    // fragments, a null record keeping its place so later numbers still fit;
+    // the count, or -1 (and a parse error) for a negative one.
+    int ReadCompactFragRecords(LcUReadStream *stream);
 
 public:
     // The group and leaf classes of the runtime hierarchy of documents

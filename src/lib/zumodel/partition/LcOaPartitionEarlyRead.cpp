@@ -52,22 +52,10 @@ void LcOaPartition::ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaBa
 
 void LcOaPartition::ReadEarlyCompactFrags(LcUReadStream *stream)
 {
-    const int count = stream->ReadInt32();
-    if (stream->IsError() || count < 0) {
-        stream->SetError(LcUStream::ePARSE_ERROR);
+    // The spatial hierarchy numbers these fragments first and the others
+    // after them.
+    if (ReadCompactFragRecords(stream) < 0)
         return;
-    }
-    for (int i = 0; i < count && !stream->IsError(); ++i) {
-        LcOaCoreShape *shape = LcOaCoreShape::ReadObject(stream);
-        if (shape) {
-            shape->SetUserOwned(1);
-            m_compact_frags.push_back(shape);
-        } else if (!stream->IsError()) {
-            // The spatial hierarchy numbers these fragments first and the
-            // others after them: a null record keeps its place.
-            m_compact_frags.push_back(nullptr);
-        }
-    }
     if (!stream->IsError())
         m_compact_frags_once = stream->ReadBoolean();
 }

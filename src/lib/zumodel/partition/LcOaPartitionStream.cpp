@@ -393,10 +393,17 @@ void LcOaPartition::ReadFragments(LcUReadStream *stream)
     m_compact_frags_once = 0;
     if (stream->GetCurrentReadVersion() < kHierarchyStreamsVersion)
         ReadEarlyCompactFrags(stream);
+    const int count = ReadCompactFragRecords(stream);
+    if (count > 0)
+        m_compact_frags_once = 1;
+}
+
+int LcOaPartition::ReadCompactFragRecords(LcUReadStream *stream)
+{
     const int count = stream->ReadInt32();
     if (stream->IsError() || count < 0) {
         stream->SetError(LcUStream::ePARSE_ERROR);
-        return;
+        return -1;
     }
     // One by one: a count beyond the stream's end stops at the end.
     for (int i = 0; i < count && !stream->IsError(); ++i) {
@@ -405,12 +412,10 @@ void LcOaPartition::ReadFragments(LcUReadStream *stream)
             shape->SetUserOwned(1);
             m_compact_frags.push_back(shape);
         } else if (!stream->IsError()) {
-            // A null record keeps its place, so that later numbers still fit.
             m_compact_frags.push_back(nullptr);
         }
     }
-    if (count != 0)
-        m_compact_frags_once = 1;
+    return count;
 }
 
 void LcOaPartition::WriteSpatialHierarchy(LcUWriteStream *stream) const
