@@ -26,6 +26,7 @@
 #include "progress/LcOpProgress.h"
 #include "scene/LcOpScene.h"
 #include "scene/LcOpTarnwickScene.h"
+#include "status/LcOpFileStatus.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -38,6 +39,7 @@ constexpr int kKeyCannotCreate = 12;
 constexpr int kKeyWriteFailed = 13;
 constexpr int kKeyCancelled = 14;
 constexpr int kKeyNotSaved = 15;
+constexpr int kKeySaving = 22;
 constexpr int kKeyCannotSave = 36;
 constexpr int kKeyCannotPublish = 37;
 constexpr int kKeyPublishNotNative = 38;
@@ -89,8 +91,20 @@ private:
 
 void DisplayNameOf(const unsigned short *name, LcUWideStringBuffer *out)
 {
-    if (!LcUFileURL::CalculateURLDisplayName(name, out))
-        out->SetString(name);
+    static const unsigned short kNone[1] = {0};
+    if (!name || !LcUFileURL::CalculateURLDisplayName(name, out) || out->IsEmpty())
+        out->SetString(name ? name : kNone);
+}
+
+// The progress text of saving a document, with its name put in; without a
+// text of its own the name alone.
+void SavingText(const unsigned short *shown, LcUWideStringBuffer *out)
+{
+    const unsigned short *text = LcOpFileStatus::LookupText(kKeySaving);
+    if (text)
+        LcOpFileStatus::FillPlaceholder(text, shown, out);
+    if (!text || out->IsEmpty())
+        out->SetString(shown);
 }
 
 } // namespace
@@ -339,19 +353,28 @@ int LcOpKernel::SaveAsOneDocument(LcOpScenePlugin *plugin, const unsigned short 
         return -1;
     if (!m_root)
         return 4;
+    LcUWideStringBuffer shown;
+    DisplayNameOf(display, &shown);
     const LcUWideString keptWorking = progress ? progress->GetWorkingFilename() : nullptr;
     if (progress) {
-        progress->BeginSubOp(0.05, LcOpDB::LookupResourceString("lcopkernel", 22, 1));
+        LcUWideStringBuffer text;
+        SavingText(shown.GetString(), &text);
+        progress->BeginSubOp(0.05, text.GetString());
         progress->SetWorkingFilename(display);
     }
     SetSelNone();
 
-    // The statistics of every model, headed by its name.
+    // The statistics of every model, headed by its name. A model read by
+    // an outside plug-in may still hold geometry that only its reader can
+    // unfold: it is made explicit so that the document holds all of it.
     LcUWideStringBuffer stats;
     for (int i = 0; i < GetFileCount(); ++i) {
         LcOpModel *model = GetModel(i);
         if (!model)
             continue;
+        LcOpScene *modelScene = model->GetScene();
+        if ((!model->IsNative() || !modelScene || !modelScene->IsTarnwickScene()) && model->GetPartition())
+            model->GetPartition()->MakeExplicit();
         LcUWideStringBuffer one;
         GetSceneStats(i, &one);
         stats.Append((unsigned short)'\n');
@@ -367,6 +390,7 @@ int LcOpKernel::SaveAsOneDocument(LcOpScenePlugin *plugin, const unsigned short 
     LcOaPartition *root = m_root;
     root->Ref();
     const std::u16string keptRootName = root->GetFilename();
+    const LcUWideString keptRootUserName(root->GetUserNameEx());
     LcOpElementList elements;
     elements.Swap(m_scene_set.EditElements());
     LcOpSceneRefList oldModels;
@@ -374,8 +398,6 @@ int LcOpKernel::SaveAsOneDocument(LcOpScenePlugin *plugin, const unsigned short 
     ClearSceneSet();
 
     // One native model over the root partition.
-    LcUWideStringBuffer shown;
-    DisplayNameOf(display, &shown);
     auto *model = new LcOpModel;
     LcOpScene *scene = plugin->CreateScene(this);
     if (scene) {
@@ -401,6 +423,7 @@ int LcOpKernel::SaveAsOneDocument(LcOpScenePlugin *plugin, const unsigned short 
     for (const unsigned short *c = nameText; c && *c; ++c)
         rootName.push_back((char16_t)*c);
     root->SetFilename(rootName);
+    root->SetUserName(shown.GetString());
     AppendModel(model);
 
     if (progress) {
@@ -429,6 +452,7 @@ int LcOpKernel::SaveAsOneDocument(LcOpScenePlugin *plugin, const unsigned short 
         m_scene_set.SwapSceneRefs(made);
         m_scene_set.SwapSceneRefs(oldModels);
         root->SetFilename(keptRootName);
+        root->SetUserName(keptRootUserName.GetString());
     } else {
         *saved = 1;
     }
