@@ -429,6 +429,13 @@ int LcOpKernel::UpdateFiles(LcOpProgress *progress)
                           model->GetFilename().GetString(), model->GetFilename().GetString(), nullptr) != 0;
     if (!changed)
         return 0;
+    // The reload reads every model again from its file; a model whose file
+    // has gone would drop out of the review unannounced, with the review
+    // data that refers to it. Such a file is reported and the review stays.
+    for (int i = 0; i < count; ++i)
+        if (LcOpModel *model = GetModel(i))
+            if (!CheckFileCanOpen(model->GetFilename().GetString(), progress))
+                return 0;
     LcOpSceneSetPlugin *setPlugin = LcOpDB::GetTarnwickSetPlugin();
     if (!setPlugin)
         return 0;

@@ -3,17 +3,27 @@
 // model that is loaded adds none, a file that fails is reported while the
 // others are still added, file sets bring their lighting once, and removing
 // whole models leaves the last model's own partition as the root, converts
-// its units and clears undo. Updating with unchanged sources does nothing.
+// its units and clears undo. Updating with unchanged sources does nothing;
+// a changed model of an outside format is read again in its place while the
+// review keeps its names, elements and modified state, and an update whose
+// model file has gone is refused. Merging a file set of exactly the loaded
+// models reads no model and brings its review data; other sets take the
+// ordinary merge; a cut file set changes nothing.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "../document/TkdTestBoxes.h"
+#include "../document/TkdTestFiles.h"
+#include "BoxReaderPlugin.h"
 #include "KernelDocumentTest.h"
 #include "ListSetPlugin.h"
 #include "attribute/LcOaExPublishAttribute.h"
@@ -25,6 +35,7 @@
 #include "plugindb/LcOpDB.h"
 #include "progress/LcOpDummyProgress.h"
 #include "standard/LcOpSelectionElement.h"
+#include "standard/LcOpSelectionSetsElement.h"
 #include "state/LcOpAutoLock.h"
 #include "status/LcOpFileStatus.h"
 
@@ -45,6 +56,32 @@ LcUWideString Name(const std::string &path)
 {
     return LcUWideString(W(Wide(path)));
 }
+
+std::u16string U16(const unsigned short *text)
+{
+    std::u16string s;
+    for (; text && *text; ++text)
+        s.push_back((char16_t)*text);
+    return s;
+}
+
+// The box reader noting every file it reads.
+class NotingBoxReader : public BoxReaderPlugin
+{
+public:
+    int Reads(const std::string &path) const
+    {
+        return (int)std::count(m_read.begin(), m_read.end(), Wide(path));
+    }
+    std::vector<std::u16string> m_read;
+
+protected:
+    int ILoad(LcOpScene *scene, const LcUWideString &name, LcOpProgress *progress) override
+    {
+        m_read.push_back(U16(name.GetString()));
+        return BoxReaderPlugin::ILoad(scene, name, progress);
+    }
+};
 
 class CountingProgress : public LcOpDummyProgress
 {
@@ -94,6 +131,66 @@ protected:
             out << model << "\n";
         return path;
     }
+
+    // The box reader, registered on first use; the plug-in database owns it.
+    NotingBoxReader *Boxes()
+    {
+        if (!m_boxes) {
+            m_boxes = new NotingBoxReader;
+            EXPECT_EQ(LcOpDB::LoadPlugin(m_boxes, LcOpDB::eLOAD_DEFAULT), 1);
+        }
+        return m_boxes;
+    }
+
+    // A model file of the box reader in the test's folder; the cache a load
+    // may write beside it goes with the folder too.
+    std::string BoxModel(const std::string &name, int boxes, int groups)
+    {
+        Boxes();
+        Path(name.substr(0, name.rfind('.')) + ".tkc");
+        const std::string path = Path(name);
+        BoxReaderPlugin::WriteModel(path, boxes, groups);
+        return path;
+    }
+
+    // Rewrites a model file with other contents, dated a minute after it
+    // was, so that every record of the old file sees the change.
+    static void ChangeModel(const std::string &path, int boxes, int groups)
+    {
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        BoxReaderPlugin::WriteModel(path, boxes, groups);
+        struct timeval times[2] = {{before.st_mtime + 60, 0}, {before.st_mtime + 60, 0}};
+        ASSERT_EQ(utimes(path.c_str(), times), 0);
+    }
+
+    // Adds a named selection of paths to the review, as a tool does.
+    static void AddNamedSet(LcOpKernel *kernel, const char16_t *name,
+                            const std::vector<const LcOaPathLink *> &paths)
+    {
+        LcOpSelectionSet set;
+        set.m_name.SetString(W(name));
+        for (const LcOaPathLink *path : paths)
+            set.m_content.EditExplicitSelection()->AddPath(path);
+        LcOpAutoLock lock(LcOpSelectionSetsElement::GetClass(), kernel, 0);
+        ASSERT_TRUE(lock.IsLocked());
+        LcOpSelectionSetsElement *sets = LcOpSelectionSetsElement::Edit(kernel, lock);
+        ASSERT_NE(sets, nullptr);
+        sets->Add(set);
+    }
+
+    // The paths of the review's named selection; none when it has no
+    // selection of that name.
+    static const LcOpSelection *NamedSet(const LcOpKernel &kernel, const char16_t *name)
+    {
+        const LcOpSelectionSetsElement *sets = LcOpSelectionSetsElement::Get(&kernel);
+        for (int i = 0; sets && i < sets->GetNum(); ++i)
+            if (U16(sets->Get(i)->m_name.GetString()) == name)
+                return &sets->Get(i)->m_content.GetExplicitSelection();
+        return nullptr;
+    }
+
+    NotingBoxReader *m_boxes = nullptr;
 
     static void Select(LcOpKernel *kernel, const std::vector<const LcOaPathLink *> &paths)
     {
@@ -307,6 +404,310 @@ TEST_F(KernelAppend, UpdateWithUnchangedSourcesDoesNothing)
     EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
     EXPECT_EQ(kernel.GetPartition(), root);
     EXPECT_EQ(kernel.IsModified(), 0);
+}
+
+TEST_F(KernelAppend, UpdateReloadsAChangedModelAndKeepsTheReview)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    LcOpKernel kernel;
+    CountingProgress progress;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_EQ(Boxes()->Reads(pumps), 1);
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), 2u * 12u);
+    AddNamedSet(&kernel, u"whole", {kernel.FileToPath(0)});
+    ASSERT_NE(kernel.IsModified(), 0);
+
+    // Unchanged: nothing is read again.
+    const LcOaPartition *root = kernel.GetPartition();
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
+    EXPECT_EQ(Boxes()->Reads(pumps), 1);
+    EXPECT_EQ(kernel.GetPartition(), root);
+
+    // Changed: the model is read again with its new contents, and the
+    // review keeps its names, its elements and its modified state.
+    ChangeModel(pumps, 3, 2);
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
+    EXPECT_TRUE(progress.m_codes.empty());
+    EXPECT_EQ(Boxes()->Reads(pumps), 2);
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), 3u * 2u * 12u);
+    EXPECT_EQ(kernel.GetPartition(), kernel.GetModel(0)->GetPartition());
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetName().GetString()), u"pumps.tkbox");
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), Wide(pumps));
+    EXPECT_EQ(U16(kernel.GetCurrentFilename()), Wide(pumps));
+    const LcOpSelection *whole = NamedSet(kernel, u"whole");
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(whole->GetNumPaths(), 1);
+    EXPECT_EQ(whole->GetPath(0), kernel.FileToPath(0));
+    EXPECT_NE(kernel.IsModified(), 0);
+    EXPECT_EQ(kernel.IsSceneSetChanged(), 0);
+
+    // The reloaded model is up to date again.
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
+    EXPECT_EQ(Boxes()->Reads(pumps), 2);
+}
+
+TEST_F(KernelAppend, UpdateOfAFileSetReloadsTheChangedModelInItsPlace)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string review = Path("review.tkf");
+    CountingProgress progress;
+    {
+        LcOpKernel first;
+        ASSERT_EQ(first.LoadFile(W(Wide(pumps)), &progress), 0);
+        ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
+        AddNamedSet(&first, u"pipes", {first.FileToPath(1)});
+        ASSERT_EQ(first.SaveFile(W(Wide(review)), &progress), 1);
+    }
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(review)), &progress), 0);
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    ASSERT_EQ(kernel.IsModified(), 0);
+    const int pumpsReads = Boxes()->Reads(pumps);
+    const int pipesReads = Boxes()->Reads(pipes);
+
+    ChangeModel(pipes, 4, 1);
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
+    EXPECT_TRUE(progress.m_codes.empty());
+    EXPECT_EQ(Boxes()->Reads(pipes), pipesReads + 1);
+    EXPECT_LE(Boxes()->Reads(pumps), pumpsReads + 1);
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetName().GetString()), u"pumps.tkbox");
+    EXPECT_EQ(U16(kernel.GetModel(1)->GetName().GetString()), u"pipes.tkbox");
+    EXPECT_EQ(kernel.GetPartition()->GetNumChildren(), 2);
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), (2u + 4u) * 12u);
+    EXPECT_EQ(U16(kernel.GetCurrentFilename()), Wide(review));
+    const LcOpSelection *named = NamedSet(kernel, u"pipes");
+    ASSERT_NE(named, nullptr);
+    ASSERT_EQ(named->GetNumPaths(), 1);
+    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1));
+    EXPECT_EQ(kernel.IsModified(), 0) << "an update is no edit";
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
+}
+
+TEST_F(KernelAppend, FileSetOfTheLoadedModelsMergesWithoutReadingThem)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    CountingProgress progress;
+    // A review of one model (its own partition is the root) and of two (a
+    // group root), each saved to a file set with a named selection of its
+    // last model, which the review then forgets.
+    for (int models = 1; models <= 2; ++models) {
+        SCOPED_TRACE(models);
+        const std::string review = Path("review" + std::to_string(models) + ".tkf");
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+        if (models == 2) {
+            ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+        }
+        AddNamedSet(&kernel, u"last", {kernel.FileToPath(models - 1)});
+        ASSERT_EQ(kernel.SaveFile(W(Wide(review)), &progress), 1);
+        {
+            LcOpAutoLock lock(LcOpSelectionSetsElement::GetClass(), &kernel, 0);
+            ASSERT_TRUE(lock.IsLocked());
+            LcOpSelectionSetsElement::Edit(&kernel, lock)->Clear();
+        }
+        ASSERT_EQ(NamedSet(kernel, u"last"), nullptr);
+        const size_t reads = Boxes()->m_read.size();
+        const LcOaPartition *root = kernel.GetPartition();
+        std::vector<const LcOaPartition *> parts;
+        for (int i = 0; i < models; ++i)
+            parts.push_back(kernel.GetModel(i)->GetPartition());
+
+        EXPECT_EQ(kernel.MergeFile(Name(review), &progress), 1);
+        EXPECT_TRUE(progress.m_codes.empty());
+        EXPECT_EQ(Boxes()->m_read.size(), reads) << "no model is read";
+        ASSERT_EQ(kernel.GetFileCount(), models);
+        EXPECT_EQ(kernel.GetPartition(), root);
+        for (int i = 0; i < models; ++i)
+            EXPECT_EQ(kernel.GetModel(i)->GetPartition(), parts[i]);
+        const LcOpSelection *named = NamedSet(kernel, u"last");
+        ASSERT_NE(named, nullptr);
+        ASSERT_EQ(named->GetNumPaths(), 1);
+        EXPECT_EQ(named->GetPath(0), kernel.FileToPath(models - 1));
+        EXPECT_EQ(kernel.IsSceneSetChanged(), 1);
+        EXPECT_EQ(U16(kernel.GetCurrentFilename()), Wide(review));
+    }
+
+    // A review opened from the other file set merges it twice: the first
+    // time adds the model it lacks, the second reads nothing.
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(m_folder + "/review1.tkf")), &progress), 0);
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    const std::string both = m_folder + "/review2.tkf";
+    EXPECT_EQ(kernel.MergeFile(Name(both), &progress), 1);
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    const size_t reads = Boxes()->m_read.size();
+    const LcOaPartition *root = kernel.GetPartition();
+    EXPECT_EQ(kernel.MergeFile(Name(both), &progress), 1);
+    EXPECT_EQ(Boxes()->m_read.size(), reads);
+    EXPECT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(kernel.GetPartition(), root);
+    EXPECT_TRUE(progress.m_codes.empty());
+}
+
+TEST_F(KernelAppend, FileSetOfOtherModelsTakesTheOrdinaryMerge)
+{
+    ASSERT_EQ(LcOpDB::LoadPlugin(new ListSetPlugin("tkappendset", u".tkappend"), LcOpDB::eLOAD_DEFAULT), 1);
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string valves = BoxModel("valves.tkbox", 3, 1);
+    CountingProgress progress;
+    // The same two models in the other order.
+    const std::string turned = Path("turned.tkf");
+    {
+        LcOpKernel other;
+        ASSERT_EQ(other.LoadFile(W(Wide(pipes)), &progress), 0);
+        ASSERT_EQ(other.AppendFile(Name(pumps), &progress), 1);
+        ASSERT_EQ(other.SaveFile(W(Wide(turned)), &progress), 1);
+    }
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+    const LcOaPartition *root = kernel.GetPartition();
+    const LcOaPartition *pumpsPart = kernel.GetModel(0)->GetPartition();
+    const LcOaPartition *pipesPart = kernel.GetModel(1)->GetPartition();
+
+    EXPECT_EQ(kernel.MergeFile(Name(turned), &progress), 1);
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(kernel.GetPartition(), root);
+    EXPECT_EQ(kernel.GetModel(0)->GetPartition(), pumpsPart);
+    EXPECT_EQ(kernel.GetModel(1)->GetPartition(), pipesPart);
+
+    // A set of one more model: the new one is read and added.
+    EXPECT_EQ(kernel.MergeFile(Name(List("three.tkappend", {pumps, pipes, valves})), &progress), 1);
+    EXPECT_TRUE(progress.m_codes.empty());
+    ASSERT_EQ(kernel.GetFileCount(), 3);
+    EXPECT_EQ(Boxes()->Reads(valves), 1);
+    EXPECT_EQ(kernel.GetPartition(), root);
+    EXPECT_EQ(kernel.GetModel(0)->GetPartition(), pumpsPart);
+    EXPECT_EQ(kernel.GetModel(1)->GetPartition(), pipesPart);
+    EXPECT_EQ(U16(kernel.GetModel(2)->GetFilename().GetString()), Wide(valves));
+    EXPECT_EQ(root->GetNumTris(), (2u + 1u + 3u) * 12u);
+}
+
+TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string review = Path("review.tkf");
+    LcOpKernel kernel;
+    CountingProgress progress;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+    AddNamedSet(&kernel, u"pipes", {kernel.FileToPath(1)});
+    ASSERT_EQ(kernel.SaveFile(W(Wide(review)), &progress), 1);
+    const LcOaPartition *root = kernel.GetPartition();
+    const size_t reads = Boxes()->m_read.size();
+
+    // A file set that is not there is reported once.
+    EXPECT_EQ(kernel.MergeFile(Name(m_folder + "/gone.tkf"), &progress), 0);
+    EXPECT_EQ(progress.m_codes, std::vector<int>{LcOpFileStatus::eCANNOT_OPEN});
+
+    // Cut short anywhere, the file set adds nothing and changes nothing;
+    // a cut in its header is the load status only, a cut in its review
+    // data is reported once.
+    const std::vector<unsigned char> bytes = TkTestFileBytes(review);
+    ASSERT_GT(bytes.size(), 64u);
+    const std::string cut = Path("cut.tkf");
+    int silent = 0, reported = 0;
+    for (size_t size = 0; size < bytes.size(); size += 1 + bytes.size() / 97) {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream out(cut, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)size);
+        }
+        progress.m_codes.clear();
+        EXPECT_EQ(kernel.MergeFile(Name(cut), &progress), 0);
+        EXPECT_LE(progress.m_codes.size(), 1u);
+        if (progress.m_codes.empty()) {
+            EXPECT_NE(kernel.GetLoadStatus() & ~LcOpFileStatus::kWarningMask, 0);
+            ++silent;
+        } else {
+            ++reported;
+        }
+        EXPECT_EQ(Boxes()->m_read.size(), reads);
+        ASSERT_EQ(kernel.GetFileCount(), 2);
+        EXPECT_EQ(kernel.GetPartition(), root);
+        const LcOpSelectionSetsElement *sets = LcOpSelectionSetsElement::Get(&kernel);
+        ASSERT_NE(sets, nullptr);
+        EXPECT_EQ(sets->GetNum(), 1);
+    }
+    EXPECT_GT(silent, 0);
+    EXPECT_GT(reported, 0);
+    EXPECT_EQ(kernel.MergeFile(Name(review), &progress), 1);
+    EXPECT_EQ(Boxes()->m_read.size(), reads);
+}
+
+TEST_F(KernelAppend, UpdateOfAModelThatNoLongerReadsIsReported)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    LcOpKernel kernel;
+    CountingProgress progress;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+
+    ChangeModel(pipes, 0, 0);
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
+    EXPECT_EQ(progress.m_codes, std::vector<int>{LcOpFileStatus::eCANNOT_READ});
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), Wide(pumps));
+    EXPECT_EQ(kernel.GetPartition(), kernel.GetModel(0)->GetPartition());
+}
+
+TEST_F(KernelAppend, UpdateWithAModelFileGoneIsRefusedAndKeepsTheReview)
+{
+    // The file that goes is the changed model's own, or that of a model
+    // that reports no change of its own while another model changed.
+    struct Case
+    {
+        const char *name;
+        bool native_gone;
+    };
+    for (const Case &c : {Case{"changed", false}, Case{"native", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string prefix = c.name;
+        const std::string pumps =
+            c.native_gone ? Publish(prefix + "pumps.tkd", 2, 1) : BoxModel(prefix + "pumps.tkbox", 2, 1);
+        const std::string pipes = BoxModel(prefix + "pipes.tkbox", 1, 1);
+        LcOpKernel kernel;
+        CountingProgress progress;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+        ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+        AddNamedSet(&kernel, u"both", {kernel.FileToPath(0), kernel.FileToPath(1)});
+        const LcOaPartition *root = kernel.GetPartition();
+        const size_t reads = Boxes()->m_read.size();
+        if (c.native_gone) {
+            ChangeModel(pipes, 3, 1);
+            ASSERT_EQ(unlink(pumps.c_str()), 0);
+        } else {
+            ASSERT_EQ(unlink(pipes.c_str()), 0);
+        }
+
+        EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
+        EXPECT_EQ(progress.m_codes, std::vector<int>{LcOpFileStatus::eCANNOT_OPEN});
+        EXPECT_EQ(Boxes()->m_read.size(), reads);
+        ASSERT_EQ(kernel.GetFileCount(), 2);
+        EXPECT_EQ(kernel.GetPartition(), root);
+        const LcOpSelection *both = NamedSet(kernel, u"both");
+        ASSERT_NE(both, nullptr);
+        EXPECT_EQ(both->GetNumPaths(), 2);
+        // Once the file is back the update goes ahead.
+        if (c.native_gone)
+            Publish(prefix + "pumps.tkd", 2, 1);
+        else
+            BoxReaderPlugin::WriteModel(pipes, 1, 1);
+        ChangeModel(pipes, 4, 1);
+        progress.m_codes.clear();
+        EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
+        EXPECT_TRUE(progress.m_codes.empty());
+        EXPECT_EQ(kernel.GetFileCount(), 2);
+        EXPECT_EQ(kernel.GetPartition()->GetNumTris(), (2u + 4u) * 12u);
+    }
 }
 
 } // namespace
