@@ -443,9 +443,15 @@ TEST_F(KernelAppend, UpdateReloadsAChangedModelAndKeepsTheReview)
     EXPECT_NE(kernel.IsModified(), 0);
     EXPECT_EQ(kernel.IsSceneSetChanged(), 0);
 
-    // The reloaded model is up to date again.
+    // The reloaded model is up to date again; an update without a progress
+    // object goes the same way.
     EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
     EXPECT_EQ(Boxes()->Reads(pumps), 2);
+    ChangeModel(pumps, 1, 1);
+    EXPECT_EQ(kernel.UpdateFiles(nullptr), 1);
+    EXPECT_EQ(Boxes()->Reads(pumps), 3);
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), 12u);
+    EXPECT_NE(NamedSet(kernel, u"whole"), nullptr);
 }
 
 TEST_F(KernelAppend, UpdateOfAFileSetReloadsTheChangedModelInItsPlace)
@@ -547,6 +553,38 @@ TEST_F(KernelAppend, FileSetOfTheLoadedModelsMergesWithoutReadingThem)
     EXPECT_EQ(kernel.GetFileCount(), 2);
     EXPECT_EQ(kernel.GetPartition(), root);
     EXPECT_TRUE(progress.m_codes.empty());
+}
+
+TEST_F(KernelAppend, LoadingAFileSetOfTheLoadedModelsReplacesTheReviewData)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string review = Path("review.tkf");
+    LcOpKernel kernel;
+    CountingProgress progress;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+    AddNamedSet(&kernel, u"saved", {kernel.FileToPath(1)});
+    ASSERT_EQ(kernel.SaveFile(W(Wide(review)), &progress), 1);
+    AddNamedSet(&kernel, u"unsaved", {kernel.FileToPath(0)});
+    ASSERT_NE(kernel.IsModified(), 0);
+
+    // Opening the file set again gives the review as it was saved, whether
+    // its models are read again or kept.
+    EXPECT_EQ(kernel.LoadFile(W(Wide(review)), &progress), 0);
+    EXPECT_TRUE(progress.m_codes.empty());
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), Wide(pumps));
+    EXPECT_EQ(U16(kernel.GetModel(1)->GetFilename().GetString()), Wide(pipes));
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), (2u + 1u) * 12u);
+    const LcOpSelection *saved = NamedSet(kernel, u"saved");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->GetNumPaths(), 1);
+    EXPECT_EQ(saved->GetPath(0), kernel.FileToPath(1));
+    EXPECT_EQ(NamedSet(kernel, u"unsaved"), nullptr);
+    EXPECT_EQ(kernel.IsModified(), 0);
+    EXPECT_TRUE(kernel.GetUndoList().IsEmpty());
+    EXPECT_EQ(U16(kernel.GetCurrentFilename()), Wide(review));
 }
 
 TEST_F(KernelAppend, FileSetOfOtherModelsTakesTheOrdinaryMerge)
