@@ -9,6 +9,7 @@
 // one model shows that model's own partition, a review of several a root
 // group of the models' partitions.
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -68,25 +69,30 @@ void DisplayName(const unsigned short *name, LcUWideStringBuffer *out)
 }
 
 // A path validation that refuses every path (dropping review data of models
-// that are not added) or only the paths of the given models.
+// that are not added), or only the paths through the given links or through
+// the given nodes (the partitions of models that are not added).
 class DropPaths : public LcOpModelAction
 {
 public:
-    explicit DropPaths(const std::set<const LcOaPathLink *> *dropped = nullptr)
-        : LcOpModelAction(eVALIDATE), m_dropped(dropped)
+    DropPaths() : LcOpModelAction(eVALIDATE) {}
+    explicit DropPaths(const std::set<const LcOaPathLink *> *links)
+        : LcOpModelAction(eVALIDATE), m_links(links)
+    {}
+    explicit DropPaths(const std::set<const LcOaNode *> *nodes) : LcOpModelAction(eVALIDATE), m_nodes(nodes)
     {}
     int PathValid(const LcOaPathLink *link) override
     {
-        if (!m_dropped)
+        if (!m_links && !m_nodes)
             return 0;
         for (const LcOaPathLink *l = link; l; l = l->GetParent())
-            if (m_dropped->count(l))
+            if ((m_links && m_links->count(l)) || (m_nodes && m_nodes->count(l->GetNode())))
                 return 0;
         return 1;
     }
 
 private:
-    const std::set<const LcOaPathLink *> *m_dropped;
+    const std::set<const LcOaPathLink *> *m_links = nullptr;
+    const std::set<const LcOaNode *> *m_nodes = nullptr;
 };
 
 LcLTransform3f Placement(const LcOpModel *model)
@@ -269,7 +275,7 @@ int LcOpKernel::DoAppendOrMergeFile(int merge, LcOpKernelFileData *data)
             setRoot->Compact(LcOaPartition::eCOMPACT_FRAGMENTS, 1);
             if (set.GetSceneRefs().GetSize() >= 2)
                 setRoot->PushCompactFragsToChildren();
-            int dropped = 0;
+            std::vector<std::unique_ptr<LcOpModel>> dropped;
             int first = 1;
             LcOpElementList &setElements = set.EditElements();
             while (set.GetSceneRefs().GetSize() > 0) {
@@ -277,8 +283,7 @@ int LcOpKernel::DoAppendOrMergeFile(int merge, LcOpKernelFileData *data)
                 if (!model)
                     continue;
                 if (merge && FindModelByFilename(model->GetFilename()) >= 0) {
-                    delete model;
-                    dropped = 1;
+                    dropped.emplace_back(model);
                     continue;
                 }
                 LcOaPartition *partition = model->GetPartition();
@@ -305,12 +310,21 @@ int LcOpKernel::DoAppendOrMergeFile(int merge, LcOpKernelFileData *data)
                     partition->SetCompactFragsOnce(1);
                 AppendModel(model);
             }
+            if (!dropped.empty()) {
+                // The set's review data that refers to a model loaded
+                // already goes; what refers to the added models stays. The
+                // dropped models' partitions are still in the set's root
+                // here, so that the paths through them can be told.
+                std::set<const LcOaNode *> nodes;
+                for (const auto &model : dropped)
+                    if (model->GetPartition())
+                        nodes.insert(model->GetPartition());
+                DropPaths filter(&nodes);
+                setElements.UpdateModel(&filter);
+                dropped.clear();
+            }
             setRoot->Unref();
             setRoot = nullptr;
-            if (dropped) {
-                DropPaths none;
-                setElements.UpdateModel(&none);
-            }
             m_scene_set.EditElements().SwapOver(
                 setElements, merge ? LcOpElementList::eOVERLAY_MERGE : LcOpElementList::eOVERLAY_APPEND,
                 displayText.GetString());

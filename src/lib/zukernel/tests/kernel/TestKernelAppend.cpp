@@ -8,7 +8,8 @@
 // review keeps its names, elements and modified state, and an update whose
 // model file has gone is refused. Merging a file set of exactly the loaded
 // models reads no model and brings its review data; other sets take the
-// ordinary merge; a cut file set changes nothing.
+// ordinary merge; a cut file set changes nothing. A merged file set keeps
+// the review data of the models it adds and drops that of loaded ones.
 
 #include <gtest/gtest.h>
 
@@ -746,6 +747,62 @@ TEST_F(KernelAppend, UpdateWithAModelFileGoneIsRefusedAndKeepsTheReview)
         EXPECT_EQ(kernel.GetFileCount(), 2);
         EXPECT_EQ(kernel.GetPartition()->GetNumTris(), (2u + 4u) * 12u);
     }
+}
+
+TEST_F(KernelAppend, MergedFileSetKeepsTheReviewDataOfTheModelsItAdds)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string review = Path("review.tkf");
+    CountingProgress progress;
+    {
+        LcOpKernel first;
+        ASSERT_EQ(first.LoadFile(W(Wide(pumps)), &progress), 0);
+        ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
+        AddNamedSet(&first, u"pumps", {first.FileToPath(0)});
+        AddNamedSet(&first, u"pipes", {first.FileToPath(1)});
+        AddNamedSet(&first, u"inside", {first.FileToPath(1)->GetFirstChild()});
+        ASSERT_EQ(first.SaveFile(W(Wide(review)), &progress), 1);
+    }
+    // Appended, the set's models all come and its review data follows them.
+    {
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+        ASSERT_EQ(kernel.AppendFile(Name(review), &progress), 1);
+        ASSERT_EQ(kernel.GetFileCount(), 3);
+        const struct
+        {
+            const char16_t *name;
+            const LcOaPathLink *path;
+        } expected[] = {{u"pumps", kernel.FileToPath(1)},
+                        {u"pipes", kernel.FileToPath(2)},
+                        {u"inside", kernel.FileToPath(2)->GetFirstChild()}};
+        for (const auto &e : expected) {
+            const LcOpSelection *named = NamedSet(kernel, e.name);
+            ASSERT_NE(named, nullptr);
+            ASSERT_EQ(named->GetNumPaths(), 1);
+            EXPECT_EQ(named->GetPath(0), e.path);
+        }
+    }
+    // Merged, the model loaded already is not added again and the review
+    // data about it is dropped; the data about the added model stays.
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.MergeFile(Name(review), &progress), 1);
+    EXPECT_TRUE(progress.m_codes.empty());
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(U16(kernel.GetModel(1)->GetFilename().GetString()), Wide(pipes));
+    const LcOpSelection *named = NamedSet(kernel, u"pumps");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetNumPaths(), 0);
+    named = NamedSet(kernel, u"pipes");
+    ASSERT_NE(named, nullptr);
+    ASSERT_EQ(named->GetNumPaths(), 1);
+    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1));
+    named = NamedSet(kernel, u"inside");
+    ASSERT_NE(named, nullptr);
+    ASSERT_EQ(named->GetNumPaths(), 1);
+    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1)->GetFirstChild());
 }
 
 } // namespace
