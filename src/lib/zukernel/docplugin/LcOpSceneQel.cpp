@@ -50,15 +50,17 @@ void LcOpSceneQel::GiveDocumentProps()
     to.EditNextCommentId() = from.GetNextCommentId();
 }
 
-int LcOpSceneQel::Read(const unsigned short *name, LcOpProgress *progress, LcUChunkFile *forced)
+int LcOpSceneQel::Read(const unsigned short *name, LcOpProgress *progress, LcUChunkFile *forced,
+                       LcOpTkdReader *given)
 {
     ReleaseFile();
-    LcOpTkdReader reader;
+    LcOpTkdReader plain;
+    LcOpTkdReader &reader = given ? *given : plain;
     reader.SetFileURL(GetStateFileURL());
     int status = reader.Read(name, &m_document, progress, forced);
     m_read_version = reader.GetReadVersion();
     // The oldest documents have no container: one archive, read whole.
-    if (LcOpFileStatus::IsFailure(status) && !forced &&
+    if (LcOpFileStatus::IsFailure(status) && !forced && !given &&
         reader.GetContainerError() == LcUChunkStream::eBAD_HEADER && name &&
         LcUFileURL::CrackURL(name) == LcUFileURL::eLOCAL)
         status = ReadSingleArchive(name, progress);
@@ -78,9 +80,10 @@ int LcOpSceneQel::Read(const unsigned short *name, LcOpProgress *progress, LcUCh
 }
 
 int LcOpSceneQel::Write(const unsigned short *name, LcOpProgress *progress, int version, LcUChunkFile *forced,
-                        const char *section)
+                        const char *section, LcOpTkdWriter *given)
 {
-    LcOpTkdWriter writer(section ? section : LcOpTkdFormatSettings::kSection);
+    LcOpTkdWriter plain(section ? section : LcOpTkdFormatSettings::kSection);
+    LcOpTkdWriter &writer = given ? *given : plain;
     writer.SetFileURL(GetStateFileURL());
     m_document.SetPartition(GetPartition());
     GiveDocumentProps();

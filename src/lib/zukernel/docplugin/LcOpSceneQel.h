@@ -14,6 +14,8 @@
 #include "string/LcUWideString.h"
 
 class LcOpProgress;
+class LcOpTkdReader;
+class LcOpTkdWriter;
 class LcUChunkFile;
 class LcUFileURL;
 
@@ -31,14 +33,18 @@ public:
     // the published-document reader: the file status of the reader (0, or
     // LcOpFileStatus::eUNKNOWN_CHUNKS when chunks were skipped, else the
     // failure). On success the scene holds the partition, the elements and
-    // the statistics; a paged document stays open.
-    int Read(const unsigned short *name, LcOpProgress *progress, LcUChunkFile *forced);
+    // the statistics; a paged document stays open. reader: a reader of a
+    // document kind of its own (a model cache) to read with instead of the
+    // plain one; the oldest documents without a container are then refused.
+    int Read(const unsigned short *name, LcOpProgress *progress, LcUChunkFile *forced,
+             LcOpTkdReader *reader = nullptr);
     // Writes the scene as a published document at archive version into
     // name (or the forced chunk file) under the settings of section; the
     // writer's save status. After a paged save the scene pages from the new
-    // file.
+    // file. writer: a writer of a document kind of its own (a model cache)
+    // to write with instead of one of section.
     int Write(const unsigned short *name, LcOpProgress *progress, int version, LcUChunkFile *forced,
-              const char *section);
+              const char *section, LcOpTkdWriter *writer = nullptr);
 
     // Lets the open document, its page file and the sub-scenes go, and
     // forgets the document's name.

@@ -8,6 +8,7 @@
 #include "document/LcOpTkdGeometryReadChunk.h"
 #include "document/LcOpTkdHierarchyReadChunk.h"
 #include "document/LcOpTkdPartitionReadChunk.h"
+#include "document/LcOpTkdReader.h"
 #include "partition/LcOaPartition.h"
 #include "partition/LcOaPartitionPropsReadChunk.h"
 #include "document/LcOpTkdPublishReadChunk.h"
@@ -29,6 +30,9 @@ LcUReadChunk *LcOpTkdDocumentReadStream::CreateChunk(const char *name)
 {
     if (!name)
         return nullptr;
+    if (m_reader)
+        if (LcUReadChunk *leading = m_reader->CreateLeadingChunk(this, name))
+            return leading;
     if (std::strcmp(name, LcOpTkdFormat::kPublish) == 0)
         return new LcOpTkdPublishReadChunk(this);
     if (std::strcmp(name, LcOpTkdFormat::kGeometryCompress) == 0)

@@ -9,6 +9,7 @@
 #include "document/LcOpTkdReadStream.h"
 
 class LcOpTkdDocument;
+class LcOpTkdReader;
 
 class LcOpTkdDocumentReadStream : public LcOpTkdReadStream
 {
@@ -22,8 +23,11 @@ public:
     int CheckStream() const;
 
     LcOpTkdDocument *GetDocument() const { return m_document; }
+    // The reader asked first for every chunk (not owned; may be null).
+    void SetReader(LcOpTkdReader *reader) { m_reader = reader; }
 
 private:
     LcOpTkdDocument *m_document;
     std::string m_key;
+    LcOpTkdReader *m_reader = nullptr;
 };

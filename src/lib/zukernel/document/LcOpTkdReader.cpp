@@ -297,10 +297,12 @@ int LcOpTkdReader::Open(const unsigned short *name, LcOpTkdDocument *document, L
     }
     // A forced chunk file stays the caller's.
     auto *stream = new LcOpTkdDocumentReadStream(forced ? forced : file, document, m_settings.m_key.c_str());
+    stream->SetReader(this);
     auto *ref = new LcOpTkdFileRef(stream, file, opened, url ? m_file_url : nullptr, url);
     ref->Ref();
     if (!stream->ReadContents()) {
         m_container_error = stream->GetError();
+        m_stream_error = m_container_error;
         int result = StatusForError(stream->GetError());
         ref->Unref();
         return result;
@@ -319,15 +321,17 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
     document->ReleaseFile();
     m_read_version = 0;
     m_container_error = 0;
+    m_stream_error = 0;
 
     LcOpTkdFileRef *ref = nullptr;
     int opened = Open(name, document, forced, &ref);
     if (!ref)
         return opened;
     auto *stream = static_cast<LcOpTkdDocumentReadStream *>(ref->GetStream());
-    if (!stream->CheckStream()) {
+    if (int refused = CheckLeadingChunks(stream)) {
+        m_stream_error = stream->GetError();
         ref->Unref();
-        return LcOpFileStatus::eCANNOT_READ;
+        return refused;
     }
     int unknown = stream->ReportUnknownChunks() ? LcOpFileStatus::eUNKNOWN_CHUNKS : 0;
 
@@ -351,6 +355,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
         result = unknown;
     } else {
         int error = stream->GetError();
+        m_stream_error = error;
         if (error == LcUChunkStream::eSEGMENT_ERROR)
             result = LcOpFileStatus::eNO_SEGMENT_STORE | unknown;
         else if (error == LcUChunkStream::eCANCELLED || error == LcUChunkStream::eNO_KEY)
@@ -366,6 +371,16 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
         pages->Unref();
     ref->Unref();
     return result;
+}
+
+LcUReadChunk *LcOpTkdReader::CreateLeadingChunk(LcOpTkdDocumentReadStream *, const char *)
+{
+    return nullptr;
+}
+
+int LcOpTkdReader::CheckLeadingChunks(LcOpTkdDocumentReadStream *stream)
+{
+    return stream->CheckStream() ? 0 : (int)LcOpFileStatus::eCANNOT_READ;
 }
 
 void LcOpTkdReader::DetachGeometry(LcOaPartition *partition, LcOpTkdGeomPageFile *pages)

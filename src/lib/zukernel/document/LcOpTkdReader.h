@@ -38,6 +38,7 @@ class LcOpTkdFileRef;
 class LcOpTkdGeomPageFile;
 class LcUChunkFile;
 class LcUFileURL;
+class LcUReadChunk;
 
 class LcOpTkdReader
 {
@@ -92,6 +93,20 @@ public:
     // and their ids (what they hold in memory stays).
     static void DetachGeometry(LcOaPartition *partition, LcOpTkdGeomPageFile *pages);
 
+    // The chunk stream's error when the last read failed; 0 otherwise.
+    int GetStreamError() const { return m_stream_error; }
+
+    // Readers of documents that lead with chunks of their own (model
+    // caches) make the readers of those chunks here; null for a chunk that
+    // the document stream makes itself or that stays unread.
+    virtual LcUReadChunk *CreateLeadingChunk(LcOpTkdDocumentReadStream *stream, const char *name);
+
+protected:
+    // Runs once the directory is read, before any chunk: 0 lets the read
+    // go on, anything else is the file status the read fails with. A plain
+    // published document must not be a cache file.
+    virtual int CheckLeadingChunks(LcOpTkdDocumentReadStream *stream);
+
 private:
     // 1 read; 0 failed with the stream's error telling why.
     // kept: the page file the document keeps (paged reading), else null;
@@ -113,5 +128,6 @@ private:
     int m_page_forced = 0;
     int m_read_version = 0;
     int m_container_error = 0;
+    int m_stream_error = 0;
     LcUFileURL *m_file_url = nullptr;
 };

@@ -1,7 +1,8 @@
-// Feeds arbitrary files to the reader of model cache records: each input is
+// Feeds arbitrary files to the readers of model caches: each input is
 // opened as a cache file whose record is read and checked against a model
-// that is not there. It must be read or refused without a crash, a hang or
-// a leak.
+// that is not there, then read whole as a cache opened directly, whose
+// geometry is paged in. It must be read or refused without a crash, a hang
+// or a leak.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,12 +11,28 @@
 #include <cstdlib>
 #include <string>
 
+#include <vector>
+
+#include "../tests/TestElements.h"
 #include "attribute/LcOaPublishAttribute.h"
+#include "attribute/LcOaTransform.h"
 #include "cache/LcOpAutoCache.h"
 #include "cache/LcOpCacheData.h"
 #include "chunk/LcUChunkStream.h"
+#include "fragment/LcOaFragment.h"
 #include "kernel/LcOpKernel.h"
+#include "light/LcOaLight.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
+#include "partition/LcOaPartition.h"
 #include "plugindb/LcOpDB.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "scene/LcOaGroup.h"
+#include "scene/LcOpTarnwickScene.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpStandardElements.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaViewer.h"
 #include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
@@ -25,8 +42,19 @@ int Start()
 {
     TkFuzzStartQuiet();
     LcOpKernel::Initialise();
+    LcOpStandardElements::Initialise();
+    LcOpShadowElements::Initialise();
+    LcOaViewer::Initialise();
+    LcOaLight::Initialise();
+    LcOaGroup::Initialise();
     LcOaPublishAttribute::Initialise();
+    TestElementClassesInitialise();
+    LcUTime::Initialise();
+    LcOcPrioritizedTraversal::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
     LcUChunkStream::Initialise();
+    LcUPage::Initialise();
     LcOpDB::LoadPlugins(nullptr, 0);
     return 1;
 }
@@ -38,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static int started = Start();
     (void)started;
     const char *tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-cache-XXXXXX";
-    int fd = mkstemp(path.data());
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-cache-XXXXXX.tkc";
+    int fd = mkstemps(path.data(), 4);
     if (fd < 0)
         return 0;
     size_t written = 0;
@@ -57,6 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     LcOpAutoCache::ReadRecord(reinterpret_cast<const unsigned short *>(name.c_str()), context, &record);
     context.m_model_path = LcUWideString();
     LcOpAutoCache::ReadRecord(reinterpret_cast<const unsigned short *>(name.c_str()), context, &record);
+
+    LcOpTarnwickScene *scene = nullptr;
+    LcOpCacheData whole;
+    LcOpAutoCache::ReadAutoCacheEx(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr, nullptr,
+                                   nullptr, &scene, 0, 0, &whole);
+    if (scene && scene->GetPartition()) {
+        std::vector<LcOaFragment *> fragments;
+        scene->GetPartition()->GetFragments(&fragments);
+        for (LcOaFragment *fragment : fragments)
+            if (ZuglGeomRef *ref = fragment->GetGeomRef())
+                ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+    }
+    delete scene;
     unlink(path.c_str());
     return 0;
 }

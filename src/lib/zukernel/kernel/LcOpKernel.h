@@ -46,6 +46,7 @@ class LcLTransform3f;
 class LcOaPublishAttribute;
 class LcOaViewer;
 class LcOpFilePlugin;
+class LcOpCacheData;
 class LcOpModel;
 class LcOpScenePlugin;
 class LcOpScenePropsPlugin;
@@ -435,8 +436,14 @@ private:
     int LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcOpModel *model);
     int LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
                      LcOaPartition **root, int invalidate);
+    // Reads name's cache (name itself when isCacheFile) into model; the
+    // read's load status, kept in data too. Without isCacheFile nothing is
+    // read while reading caches is switched off.
     int LoadAutoCache(LcOpScenePlugin *plugin, const unsigned short *name, LcOpModel *model,
-                      LcOpProgress *progress, int isCacheFile);
+                      LcOpProgress *progress, LcOpCacheData *data, int isCacheFile);
+    // Writes the cache of a model loaded through an outside plug-in; the
+    // model then holds the native scene the cache was written from.
+    void MakeAutoCache(LcOpModel *model, LcOpProgress *progress);
     int DoAppendOrMergeFiles(int merge, int count, const LcUWideString *names, LcOpProgress *progress);
     int DoAppendOrMergeFile(int merge, LcOpKernelFileData *data);
     FastMergeStatus TryFastMergeTkf(LcOpFilePlugin *plugin, LcOpKernelFileData *data, int operation,

@@ -11,6 +11,8 @@
 // LcOpFileStatus) before the load returns it.
 #include "attribute/LcOaExPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
+#include "cache/LcOpAutoCache.h"
+#include "cache/LcOpCacheData.h"
 #include "cache/LcOpCacheXref.h"
 #include "docplugin/LcOpQelPlugin.h"
 #include "docplugin/LcOpQelSetPlugin.h"
@@ -32,6 +34,7 @@
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
 #include "scene/LcOpScene.h"
+#include "scene/LcOpTarnwickScene.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideLiteral.h"
 #include "string/LcUWideStringBuffer.h"
@@ -41,6 +44,8 @@ namespace
 {
 
 // Text keys of the progress texts, module "lcopkernel".
+constexpr int kKeyReadCache = 16;
+constexpr int kKeyWriteCache = 17;
 constexpr int kKeyLoadModel = 18;
 constexpr int kKeyCompleteModel = 19;
 constexpr int kKeyUpdateRoot = 21;
@@ -267,11 +272,59 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
     return GetLoadStatus() & kReturnedWarnings;
 }
 
-int LcOpKernel::LoadAutoCache(LcOpScenePlugin *, const unsigned short *, LcOpModel *, LcOpProgress *, int)
+int LcOpKernel::LoadAutoCache(LcOpScenePlugin *plugin, const unsigned short *name, LcOpModel *model,
+                              LcOpProgress *progress, LcOpCacheData *data, int isCacheFile)
 {
-    // There is no model cache reader yet: a cache file has no loader, and a
-    // model is always read from its own file.
-    return LcOpFileStatus::eNO_LOADER;
+    if (!isCacheFile && !LcOpAutoCache::IsReadAutoCache())
+        return LcOpAutoCache::kNoCache;
+    LcUWideStringBuffer display, text;
+    DisplayName(name, &display);
+    KeyText(kKeyReadCache, display.GetString(), &text);
+    if (progress)
+        progress->BeginSubOp(1.0, text.GetString());
+    LcOpTarnwickScene *scene = nullptr;
+    int status;
+    {
+        WorkingName working(progress, name);
+        status =
+            LcOpAutoCache::ReadAutoCacheEx(name, progress, plugin, this, &scene, 0, plugin ? 1 : 0, data);
+    }
+    data->SetLoadStatus(status);
+    const int read = (status & LcOpAutoCache::kFailureBits) == 0;
+    if (progress)
+        progress->EndSubOp(read);
+    if (read) {
+        model->SetFromCache(1);
+        model->SetNative(1);
+        model->SetScene(scene);
+        model->EditValidData() = data->GetValidData();
+    }
+    return status;
+}
+
+void LcOpKernel::MakeAutoCache(LcOpModel *model, LcOpProgress *progress)
+{
+    LcUWideStringBuffer text;
+    KeyText(kKeyWriteCache, model->GetName().GetString(), &text);
+    if (progress)
+        progress->BeginSubOp(1.0, text.GetString());
+    {
+        WorkingName working(progress, model->GetFilename().GetString());
+        LcOpScene *scene = model->ReleaseScene();
+        LcOpAutoCache::WriteAutoCache(model->GetFilename().GetString(), nullptr, progress, &scene);
+        // Whatever the write answered, the model goes on with a native
+        // scene: the one the cache was written from when it was converted.
+        if (scene && !scene->IsTarnwickScene())
+            if (LcOpScene *made = LcOpAutoCache::MakeTarnwickScene(scene)) {
+                delete scene;
+                scene = made;
+            }
+        model->SetScene(scene);
+        model->SetNative(1);
+        model->SetFromCache(1);
+    }
+    if (progress)
+        progress->EndSubOp(1);
 }
 
 int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcOpModel *model)
@@ -289,51 +342,71 @@ int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcO
     } eventName{&m_load_file_event.m_file_name, m_load_file_event.m_file_name};
     m_load_file_event.m_file_name = file;
 
-    int mayCache = (plugin->GetCapBits() & kNoCacheCaps) == 0;
+    // Caches stand beside local model files only; a remote model is always
+    // read through its plug-in.
+    const int mayCache =
+        (plugin->GetCapBits() & kNoCacheCaps) == 0 && LcOpAutoCache::IsLocalName(data->m_file_name);
     if (data->m_file_name && LcOpTkcPlugin::IsTkcPlugin(plugin)) {
-        int status = LoadAutoCache(nullptr, data->m_file_name, model, progress, 1);
+        // The file is itself a cache: the model is the one it records.
+        LcOpCacheData cache;
+        int status = LoadAutoCache(nullptr, data->m_file_name, model, progress, &cache, 1);
         if (!CheckLoadStatus(status, file.GetString(), progress))
             return 0;
+        const LcUWideString &recorded = cache.GetSourceFilename();
+        if (!recorded.IsEmpty()) {
+            file = recorded;
+            current = recorded;
+        } else {
+            model->EditValidData().Clear();
+        }
+    } else if (mayCache) {
+        // A missing, old or invalid cache is silent: the plug-in reads.
+        LcOpCacheData cache;
+        LoadAutoCache(plugin, data->m_file_name, model, progress, &cache, 0);
     }
+    const int fromCache = model->IsFromCache();
 
     LcUWideStringBuffer display;
     DisplayName(file.GetString(), &display);
-    LcOpScene *scene = plugin->CreateScene(this);
-    if (!scene) {
-        ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded, file.GetString(),
-                        progress);
-        return 0;
-    }
-    int native = plugin->IsTarnwickPlugin();
-    double share = native ? kNativeLoadShare : mayCache ? kCachingLoadShare : kLoadShare;
-    int status;
-    {
-        LcUWideStringBuffer text;
-        KeyText(kKeyLoadModel, display.GetString(), &text);
+    LcOpScene *scene = model->GetScene();
+    const int native = plugin->IsTarnwickPlugin();
+    if (!fromCache) {
+        scene = plugin->CreateScene(this);
+        if (!scene) {
+            ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded, file.GetString(),
+                            progress);
+            return 0;
+        }
+        double share = native ? kNativeLoadShare : mayCache ? kCachingLoadShare : kLoadShare;
+        int status;
+        {
+            LcUWideStringBuffer text;
+            KeyText(kKeyLoadModel, display.GetString(), &text);
+            if (progress)
+                progress->BeginSubOp(share, text.GetString());
+            WorkingName working(progress, file.GetString());
+            // Outside plug-ins may change the locale or the fault handlers.
+            LcOpPluginCallGuard guard;
+            status = plugin->Load(
+                scene, LcUWideString(data->m_file_name ? data->m_file_name : file.GetString()), progress);
+        }
         if (progress)
-            progress->BeginSubOp(share, text.GetString());
-        WorkingName working(progress, file.GetString());
-        // Outside plug-ins may change the locale or the fault handlers.
-        LcOpPluginCallGuard guard;
-        status = plugin->Load(scene, LcUWideString(data->m_file_name ? data->m_file_name : file.GetString()),
-                              progress);
+            progress->EndSubOp(1);
+        if (!CheckLoadStatus(status, file.GetString(), progress)) {
+            delete scene;
+            return 0;
+        }
+        model->SetScene(scene);
+        scene->Describe(&model->EditValidData());
+        model->EditValidData().UpdateResolvedData(nullptr);
+        if (native)
+            model->EditValidData().Clear();
     }
-    if (progress)
-        progress->EndSubOp(1);
-    if (!CheckLoadStatus(status, file.GetString(), progress)) {
-        delete scene;
-        return 0;
-    }
-    model->SetScene(scene);
-    scene->Describe(&model->EditValidData());
-    model->EditValidData().UpdateResolvedData(nullptr);
-    if (native)
-        model->EditValidData().Clear();
 
     model->SetName(display.IsEmpty() ? file.GetString() : display.GetString());
     model->SetFilename(file.GetString());
     model->SetPluginName(plugin->GetName());
-    if (native)
+    if (native || fromCache)
         model->SetNative(1);
     LcOaPartition *partition = scene->GetPartition();
     // A plug-in that answers success without a model has loaded nothing:
@@ -369,18 +442,34 @@ int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcO
     model->EditMatrix() = placement.GetLinear();
     model->EditTranslation() = placement.GetTranslation();
 
+    int cancelled = 0;
     {
         LcUWideStringBuffer text;
         KeyText(kKeyCompleteModel, display.GetString(), &text);
         if (progress)
             progress->BeginSubOp(kCompleteShare, text.GetString());
         scene->InitialUpdate(progress);
+        // A model the user stopped completing is not cached.
+        cancelled = progress && progress->WasCanceled();
         if (progress)
             progress->EndSubOp(1);
     }
     if (!partition->GetTravRoot()) {
         CheckLoadStatus(LcOpFileStatus::eNOTHING_USABLE, file.GetString(), progress);
         return 0;
+    }
+    if (mayCache && !cancelled && !fromCache && LcOpAutoCache::IsWriteAutoCache())
+        MakeAutoCache(model, progress);
+    // The review keeps native scenes only: one of another plug-in is
+    // converted over the same partition.
+    if (model->GetScene() && !model->GetScene()->IsTarnwickScene()) {
+        LcOpScene *outside = model->GetScene();
+        if (LcOpScene *made = LcOpAutoCache::MakeTarnwickScene(outside)) {
+            model->ReleaseScene();
+            delete outside;
+            model->SetScene(made);
+            model->SetNative(1);
+        }
     }
     return 1;
 }

@@ -30,6 +30,13 @@ public:
     LcOpScene *GetScene() const { return m_scene; }
     // Takes ownership; a different scene held before is deleted.
     void SetScene(LcOpScene *scene);
+    // Hands the scene to the caller, who owns it from now on.
+    LcOpScene *ReleaseScene()
+    {
+        LcOpScene *scene = m_scene;
+        m_scene = nullptr;
+        return scene;
+    }
     LcOaPartition *GetPartition() const { return m_partition; }
     // Releases the old reference and takes one on the new partition.
     void SetPartition(LcOaPartition *partition);

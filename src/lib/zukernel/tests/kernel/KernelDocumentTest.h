@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,6 +71,16 @@ protected:
             if (unlink(it->c_str()) != 0)
                 rmdir(it->c_str());
         m_files.clear();
+        if (m_folder.empty())
+            return;
+        // Files the kernel made beside the test's own (model caches) go too;
+        // the folder is the test's own.
+        if (DIR *dir = opendir(m_folder.c_str())) {
+            while (dirent *entry = readdir(dir))
+                if (entry->d_type == DT_REG)
+                    unlink((m_folder + "/" + entry->d_name).c_str());
+            closedir(dir);
+        }
         if (!m_folder.empty())
             rmdir(m_folder.c_str());
         m_folder.clear();

@@ -329,7 +329,7 @@ TEST_F(KernelLoad, FailuresAreReportedOnceAndLeaveAnEmptyReview)
     PutFile(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + (long)bytes.size() / 2));
     const std::string other = Path("model.xyz");
     PutFile(other, {'x'});
-    // A file set that is no document; model caches have no reader yet.
+    // A file set that is no document, and a damaged model cache.
     const std::string set = Path("site.tkf");
     PutFile(set, {'s'});
     const std::string cache = Path("model.tkc");
@@ -346,7 +346,7 @@ TEST_F(KernelLoad, FailuresAreReportedOnceAndLeaveAnEmptyReview)
         {garbage, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
         {cut, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded},
         {set, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
-        {cache, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded},
+        {cache, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
     };
     for (const auto &c : cases) {
         LcOpKernel kernel;
