@@ -6,10 +6,19 @@
 // the review as it was.
 #include <gtest/gtest.h>
 
+#include "BoxReaderPlugin.h"
 #include "KernelDocumentTest.h"
+#include "RecordingNotify.h"
+#include "TestElements.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +29,7 @@
 #include "document/LcOpTkdWriter.h"
 #include "document/LcOpTkfWriter.h"
 #include "kernel/LcOpKernel.h"
+#include "kernel/LcOpKernelPlugins.h"
 #include "light/LcOaLight.h"
 #include "model/LcOpModel.h"
 #include "plugin/LcOpScenePlugin.h"
@@ -31,6 +41,8 @@
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
 #include "viewer/LcOaViewer.h"
 
 namespace
@@ -62,13 +74,110 @@ bool IsBlue(const LcLVec3f &color)
 class Reports : public LcOpDummyProgress
 {
 public:
-    int ProgressError(int code, const unsigned short *, int) override
+    int ProgressError(int code, const unsigned short *message, int) override
     {
         m_codes.push_back(code);
+        m_messages.push_back(U16(message));
+        return 1;
+    }
+    int BeginSubOp(double, const unsigned short *message) override
+    {
+        if (message)
+            m_steps.push_back(U16(message));
         return 1;
     }
     std::vector<int> m_codes;
+    std::vector<std::u16string> m_messages;
+    // The texts of the sub-operations that brought one.
+    std::vector<std::u16string> m_steps;
 };
+
+// The user cancels as soon as the write reports how far it got: from then
+// on progress is refused and the progress answers that it was cancelled.
+class CancelOnWrite : public Reports
+{
+public:
+    int Progress(double) override
+    {
+        m_cancelled = 1;
+        return 0;
+    }
+    int WasCanceled() override { return m_cancelled; }
+    int m_cancelled = 0;
+};
+
+// The kernel's texts for the time of a test: the given keys of its module
+// answer the given texts, every other key none. Kernels made meanwhile are
+// announced to the plug-in database that was installed before.
+class KernelTexts : public LcOpKernelPlugins
+{
+public:
+    explicit KernelTexts(std::map<int, std::u16string> texts)
+        : m_kept(LcOpKernelPlugins::Get()), m_texts(std::move(texts))
+    {
+        Install(this);
+    }
+    ~KernelTexts() override { Install(m_kept); }
+    KernelTexts(const KernelTexts &) = delete;
+    KernelTexts &operator=(const KernelTexts &) = delete;
+    void StateCreated(LcOpKernel *kernel) override
+    {
+        if (m_kept)
+            m_kept->StateCreated(kernel);
+    }
+    void StateDestroyed(LcOpKernel *kernel) override
+    {
+        if (m_kept)
+            m_kept->StateDestroyed(kernel);
+    }
+    const unsigned short *LookupResourceString(const char *module, int key) override
+    {
+        auto it = m_texts.find(key);
+        if (std::string(module) != LcOpKernel::kResourceModule || it == m_texts.end())
+            return nullptr;
+        return W(it->second);
+    }
+
+private:
+    LcOpKernelPlugins *m_kept;
+    std::map<int, std::u16string> m_texts;
+};
+
+// What the review is called: its current file, its models' files and
+// display names, and the root partition's file and user names.
+struct ReviewNames
+{
+    explicit ReviewNames(const LcOpKernel &kernel)
+    {
+        m_current = U16(kernel.GetCurrentFilename());
+        for (int i = 0; i < kernel.GetFileCount(); ++i) {
+            m_models.push_back(U16(kernel.GetModel(i)->GetFilename().GetString()));
+            m_models.push_back(U16(kernel.GetModel(i)->GetName().GetString()));
+        }
+        if (const LcOaPartition *root = kernel.GetPartition()) {
+            m_root_file = root->GetFilename();
+            m_root_user = U16(root->GetUserNameEx());
+        }
+    }
+    bool operator==(const ReviewNames &o) const
+    {
+        return m_current == o.m_current && m_models == o.m_models && m_root_file == o.m_root_file &&
+               m_root_user == o.m_root_user;
+    }
+    std::u16string m_current;
+    std::vector<std::u16string> m_models;
+    std::u16string m_root_file;
+    std::u16string m_root_user;
+};
+
+void PrintTo(const ReviewNames &names, std::ostream *out)
+{
+    auto narrow = [](const std::u16string &s) { return std::string(s.begin(), s.end()); };
+    *out << "current " << narrow(names.m_current) << ", models";
+    for (const std::u16string &m : names.m_models)
+        *out << " " << narrow(m);
+    *out << ", root " << narrow(names.m_root_file) << " \"" << narrow(names.m_root_user) << "\"";
+}
 
 class KernelSave : public KernelDocumentTest
 {
@@ -104,6 +213,36 @@ protected:
         ASSERT_EQ(LcOpTkfWriter::Save(W(Wide(path)), &set, nullptr, nullptr), LcOpTkfWriter::eSAVED);
         ASSERT_EQ(kernel->LoadFile(W(Wide(path)), nullptr), 0);
         ASSERT_EQ(kernel->GetFileCount(), 2);
+    }
+
+    // Loads one published model of 2 boxes into kernel.
+    void LoadOneModel(LcOpKernel *kernel)
+    {
+        const std::string path = Publish("single.tkd", 2, 1);
+        ASSERT_EQ(kernel->LoadFile(W(Wide(path)), nullptr), 0);
+        ASSERT_EQ(kernel->GetFileCount(), 1);
+    }
+
+    // The names of the files in the test's folder.
+    std::set<std::string> FolderFiles() const
+    {
+        std::set<std::string> names;
+        if (DIR *dir = opendir(m_folder.c_str())) {
+            while (dirent *entry = readdir(dir))
+                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                    names.insert(entry->d_name);
+            closedir(dir);
+        }
+        return names;
+    }
+
+    void TearDown() override
+    {
+        // Files the kernel made on its own (model caches) go with the rest.
+        for (const std::string &name : FolderFiles())
+            if (std::find(m_files.begin(), m_files.end(), m_folder + "/" + name) == m_files.end())
+                m_files.push_back(m_folder + "/" + name);
+        KernelDocumentTest::TearDown();
     }
 
     static constexpr unsigned kTris = (2u * 1u + 3u * 2u) * 12u;
@@ -155,8 +294,10 @@ TEST_F(KernelSave, FailedSavesKeepTheReviewAndItsNames)
 {
     LcOpKernel kernel;
     LoadTwoModels(&kernel);
+    kernel.EditRootPartition()->SetUserName(reinterpret_cast<const unsigned short *>(u"Plant"));
     const std::u16string current = U16(kernel.GetCurrentFilename());
     const std::u16string first = U16(kernel.GetModel(0)->GetFilename().GetString());
+    const ReviewNames names(kernel);
     for (const char *name : {"/no/such.tkf", "/no/such.tkd"}) {
         Reports reports;
         EXPECT_EQ(kernel.SaveFile(W(Wide(m_folder + name)), &reports), 0) << name;
@@ -164,6 +305,7 @@ TEST_F(KernelSave, FailedSavesKeepTheReviewAndItsNames)
         EXPECT_EQ(U16(kernel.GetCurrentFilename()), current) << name;
         ASSERT_EQ(kernel.GetFileCount(), 2) << name;
         EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), first) << name;
+        EXPECT_EQ(ReviewNames(kernel), names) << name;
         EXPECT_EQ(kernel.GetPartition()->GetNumTris(), kTris) << name;
         EXPECT_TRUE(IsBlue(kernel.GetSceneSet()->GetBackgroundColor())) << name;
     }
@@ -183,6 +325,7 @@ TEST_F(KernelSave, PublishLeavesTheReviewAndNeverOverwritesAModel)
     LcOpKernel kernel;
     LoadTwoModels(&kernel);
     const std::u16string current = U16(kernel.GetCurrentFilename());
+    const ReviewNames names(kernel);
     LcOaExPublishAttribute publish;
     publish.SetFlags(LcOpTkdFormat::eMAY_RESAVE);
 
@@ -204,6 +347,7 @@ TEST_F(KernelSave, PublishLeavesTheReviewAndNeverOverwritesAModel)
     EXPECT_EQ(U16(kernel.GetCurrentFilename()), current);
     EXPECT_EQ(U16(kernel.GetPublishFilename()), u"");
     EXPECT_EQ(kernel.GetPartition()->FindAttribute(LcOaExPublishAttribute::GetClassType()), nullptr);
+    EXPECT_EQ(ReviewNames(kernel), names);
 
     LcOpKernel again;
     ASSERT_EQ(again.LoadFile(W(Wide(path)), nullptr), 0);
@@ -232,6 +376,150 @@ TEST_F(KernelSave, ModelPublishedWithoutLeaveToResaveIsNotSavedAgain)
     // A file set stores no model data: it may still list the model.
     EXPECT_EQ(kernel.CanSaveToPlugin(LcOpDB::GetTarnwickSetPlugin()), 1);
     EXPECT_EQ(kernel.CanSaveToPlugin(LcOpDB::GetTarnwickPlugin()), 0);
+}
+
+TEST_F(KernelSave, SeveralModelsSavedAsOneDocumentAreNamedAfterIt)
+{
+    // The saving step shows the document's name in the kernel's text, or
+    // the name alone when that text is missing.
+    struct Case
+    {
+        const char *label;
+        std::map<int, std::u16string> texts;
+        std::u16string step;
+    };
+    const Case cases[] = {
+        {"with the saving text", {{22, u"Saving %s"}}, u"Saving one.tkd"},
+        {"with a text of another order", {{22, u"%s: 100%% saved"}}, u"one.tkd: 100% saved"},
+        {"without the saving text", {}, u"one.tkd"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        LcOpKernel kernel;
+        LoadTwoModels(&kernel);
+        const std::string path = Path("one.tkd");
+        Reports reports;
+        {
+            KernelTexts texts(c.texts);
+            ASSERT_EQ(kernel.SaveFile(W(Wide(path)), &reports), 1);
+        }
+        EXPECT_TRUE(reports.m_codes.empty());
+        ASSERT_FALSE(reports.m_steps.empty());
+        EXPECT_EQ(reports.m_steps.front(), c.step);
+        EXPECT_NE(std::find(reports.m_steps.begin(), reports.m_steps.end(), u"one.tkd"),
+                  reports.m_steps.end())
+            << "the write is shown with the document's name";
+        ASSERT_EQ(kernel.GetFileCount(), 1);
+        EXPECT_EQ(U16(kernel.GetModel(0)->GetName().GetString()), u"one.tkd");
+        EXPECT_EQ(kernel.GetPartition()->GetFilename(), Wide(path));
+        EXPECT_EQ(U16(kernel.GetPartition()->GetUserNameEx()), u"one.tkd");
+    }
+}
+
+TEST_F(KernelSave, CancelledSavesWriteNothingAndKeepTheNames)
+{
+    struct Case
+    {
+        const char *label;
+        bool two;
+        const char *target;
+    };
+    const Case cases[] = {
+        {"one model to a published document", false, "cancel.tkd"},
+        {"two models to a file set", true, "cancel.tkf"},
+        {"two models to one published document", true, "cancel.tkd"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        LcOpKernel kernel;
+        if (c.two)
+            LoadTwoModels(&kernel);
+        else
+            LoadOneModel(&kernel);
+        kernel.EditRootPartition()->SetUserName(reinterpret_cast<const unsigned short *>(u"Plant"));
+        const ReviewNames names(kernel);
+        const std::set<std::string> files = FolderFiles();
+        const std::string path = m_folder + "/" + c.target;
+
+        CancelOnWrite cancel;
+        {
+            KernelTexts texts({{13, u"Writing %s failed"}, {14, u"Saving %s was cancelled"}});
+            EXPECT_EQ(kernel.SaveFile(W(Wide(path)), &cancel), 0);
+        }
+        EXPECT_EQ(cancel.m_cancelled, 1) << "the write ran and was cancelled";
+        ASSERT_EQ(cancel.m_codes, std::vector<int>{5});
+        EXPECT_EQ(cancel.m_messages.front(), u"Saving " + Wide(c.target) + u" was cancelled");
+        EXPECT_EQ(access(path.c_str(), F_OK), -1);
+        EXPECT_EQ(FolderFiles(), files) << "no temporary file stays behind";
+        EXPECT_EQ(ReviewNames(kernel), names);
+        EXPECT_EQ(kernel.GetFileCount(), c.two ? 2 : 1);
+    }
+}
+
+TEST_F(KernelSave, CanSaveAllAnswersWhetherTheFileKeepsEveryChange)
+{
+    auto *boxes =
+        new BoxReaderPlugin(LcOpPlugin::eCAP_LOAD | LcOpPlugin::eCAP_LOAD_PROGRESS | LcOpPlugin::eCAP_SAVE);
+    ASSERT_EQ(LcOpDB::LoadPlugin(boxes, LcOpDB::eLOAD_DEFAULT), 1);
+    const std::string model = Path("plant.tkbox");
+    BoxReaderPlugin::WriteModel(model, 3, 2);
+    const std::string more = Path("more.tkbox");
+    BoxReaderPlugin::WriteModel(more, 2, 1);
+
+    enum Change
+    {
+        kNone = 0,
+        kAppend = 1,    // another model: the scene set changed
+        kModelData = 2, // a node of a model changed
+        kElement = 4,   // review data of a class every document keeps
+    };
+    LcOpScenePropsPlugin *native = LcOpDB::GetTarnwickPlugin();
+    LcOpScenePropsPlugin *set = LcOpDB::GetTarnwickSetPlugin();
+    struct Case
+    {
+        const char *label;
+        int changes;
+        LcOpScenePropsPlugin *plugin;
+        int expected;
+    };
+    const Case cases[] = {
+        {"unchanged, its own reader", kNone, boxes, 1},
+        {"appended, its own reader", kAppend, boxes, 0},
+        {"appended, a file set", kAppend, set, 1},
+        {"model data, a file set", kModelData, set, 0},
+        {"model data, its own reader", kModelData, boxes, 1},
+        {"appended and model data, a file set", kAppend | kModelData, set, 0},
+        {"review data its reader cannot keep", kElement, boxes, 0},
+        {"review data a file set keeps", kElement, set, 1},
+        {"everything, a published document", kAppend | kModelData | kElement, native, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        LcOpKernel kernel;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(model)), nullptr), 0);
+        std::vector<std::string> log;
+        RecordingNotify writer("writer", &log);
+        if (c.changes & kAppend) {
+            ASSERT_EQ(kernel.AppendFile(LcUWideString(W(Wide(more))), nullptr), 1);
+        }
+        if (c.changes & kModelData) {
+            LcOpLock *lock = kernel.Lock(kernel.GetPartition(), LcOpPluginEnum::ePART_NODE_28,
+                                         LcOpState::eACCESS_WRITE, &writer);
+            ASSERT_NE(lock, nullptr);
+            kernel.Update(lock, LcOpPluginEnum::ePART_NODE_28);
+            kernel.Unlock(lock);
+        }
+        if (c.changes & kElement) {
+            LcOpLock *lock = kernel.Lock(TestListElement::GetClass(), LcOpState::eACCESS_WRITE, &writer, 0);
+            ASSERT_NE(lock, nullptr);
+            kernel.Update(lock, LcOpPluginEnum::ePART_NONE);
+            kernel.Unlock(lock);
+        }
+        EXPECT_EQ(kernel.IsSceneSetChanged(), (c.changes & kAppend) ? 1 : 0);
+        EXPECT_EQ(kernel.IsModelDataChanged(), (c.changes & kModelData) ? 1 : 0);
+        EXPECT_EQ(kernel.IsElementModified(TestListElement::GetClassIndex()), (c.changes & kElement) ? 1 : 0);
+        EXPECT_EQ(kernel.CanSaveAllToPlugin(c.plugin), c.expected);
+    }
 }
 
 } // namespace
