@@ -4,6 +4,7 @@
 // plug-in, until the model file, the plug-in's own data or the switches say
 // otherwise. A cache opened directly stands for the model it recorded; a
 // damaged cache is passed over in silence; remote names have no cache.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -118,6 +119,18 @@ protected:
         return kernel->GetPartition() ? kernel->GetPartition()->GetNumTris() : 0;
     }
 
+    // The entries of the test's folder.
+    int FolderEntries()
+    {
+        int count = 0;
+        if (DIR *dir = opendir(m_folder.c_str())) {
+            while (dirent *entry = readdir(dir))
+                count += entry->d_name[0] != '.';
+            closedir(dir);
+        }
+        return count;
+    }
+
     BoxReaderPlugin *m_reader = nullptr;
     std::string m_model;
     std::string m_cache;
@@ -203,7 +216,7 @@ TEST_F(KernelAutoCache, ACacheThatNoLongerHoldsIsPassedOverAndRewritten)
     EXPECT_EQ(m_reader->m_loads, loads);
 }
 
-TEST_F(KernelAutoCache, NoCacheIsWrittenWhenSwitchedOffOrThePluginForbidsIt)
+TEST_F(KernelAutoCache, NoCacheIsWrittenWhenSwitchedOffForbiddenOrImpossible)
 {
     LcOpAutoCache::SetWriteAutoCache(0);
     {
@@ -214,6 +227,18 @@ TEST_F(KernelAutoCache, NoCacheIsWrittenWhenSwitchedOffOrThePluginForbidsIt)
         EXPECT_EQ(kernel.GetModel(0)->IsFromCache(), 0);
     }
     LcOpAutoCache::SetWriteAutoCache(1);
+
+    // A cache that cannot be written is no failure of the load.
+    ASSERT_EQ(mkdir(m_cache.c_str(), 0700), 0);
+    {
+        LcOpKernel kernel;
+        ReportingProgress progress;
+        EXPECT_EQ(Load(&kernel, m_model, &progress), 5u * 2u * 12u);
+        EXPECT_TRUE(progress.m_codes.empty());
+        EXPECT_EQ(kernel.GetModel(0)->IsNative(), 1);
+    }
+    EXPECT_EQ(FolderEntries(), 2) << "no temporary file is left behind";
+    ASSERT_EQ(rmdir(m_cache.c_str()), 0);
 
     auto *uncached = new BoxReaderPlugin(LcOpPlugin::eCAP_LOAD | LcOpPlugin::eCAP_DONT_CACHE);
     LcOpDB::ReleasePlugins();
