@@ -497,11 +497,12 @@ TEST_F(KernelAppend, UpdateOfAFileSetReloadsTheChangedModelInItsPlace)
 TEST_F(KernelAppend, FileSetOfTheLoadedModelsMergesWithoutReadingThem)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
-    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string pipes = Publish("pipes.tkd", 1, 1);
     CountingProgress progress;
-    // A review of one model (its own partition is the root) and of two (a
-    // group root), each saved to a file set with a named selection of its
-    // last model, which the review then forgets.
+    // A review of one model of an outside format (its own partition is the
+    // root) and of that and a published document (a group root), each saved
+    // to a file set with a named selection of its last model, which the
+    // review then forgets.
     for (int models = 1; models <= 2; ++models) {
         SCOPED_TRACE(models);
         const std::string review = Path("review" + std::to_string(models) + ".tkf");
