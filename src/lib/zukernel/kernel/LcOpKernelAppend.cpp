@@ -391,7 +391,9 @@ LcOpKernel::FastMergeStatus LcOpKernel::TryFastMergeTkf(LcOpFilePlugin *plugin, 
     LcOpSceneSet read;
     void *context = nullptr;
     int status = setPlugin->LoadBegin(LcUWideString(file), &read, &context, nullptr);
-    if (!CheckLoadStatus(status, display, nullptr))
+    // A set whose header cannot be read fails here for good: its callers
+    // take the failure as reported, so it is reported like every other.
+    if (!CheckLoadStatus(status, display, progress))
         return eFAST_MERGE_FAILED;
 
     int match = read.GetSceneRefs().GetSize() == GetFileCount();

@@ -647,13 +647,12 @@ TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
     EXPECT_EQ(kernel.MergeFile(Name(m_folder + "/gone.tkf"), &progress), 0);
     EXPECT_EQ(progress.m_codes, std::vector<int>{LcOpFileStatus::eCANNOT_OPEN});
 
-    // Cut short anywhere, the file set adds nothing and changes nothing;
-    // a cut in its header is the load status only, a cut in its review
-    // data is reported once.
+    // Cut short anywhere, the file set adds nothing, changes nothing and is
+    // reported once, whether the cut is in the models it lists or in its
+    // review data.
     const std::vector<unsigned char> bytes = TkTestFileBytes(review);
     ASSERT_GT(bytes.size(), 64u);
     const std::string cut = Path("cut.tkf");
-    int silent = 0, reported = 0;
     for (size_t size = 0; size < bytes.size(); size += 1 + bytes.size() / 97) {
         SCOPED_TRACE(size);
         {
@@ -662,13 +661,9 @@ TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
         }
         progress.m_codes.clear();
         EXPECT_EQ(kernel.MergeFile(Name(cut), &progress), 0);
-        EXPECT_LE(progress.m_codes.size(), 1u);
-        if (progress.m_codes.empty()) {
-            EXPECT_NE(kernel.GetLoadStatus() & ~LcOpFileStatus::kWarningMask, 0);
-            ++silent;
-        } else {
-            ++reported;
-        }
+        ASSERT_EQ(progress.m_codes.size(), 1u);
+        EXPECT_NE(progress.m_codes[0] & ~LcOpFileStatus::kWarningMask, 0);
+        EXPECT_NE(kernel.GetLoadStatus() & ~LcOpFileStatus::kWarningMask, 0);
         EXPECT_EQ(Boxes()->m_read.size(), reads);
         ASSERT_EQ(kernel.GetFileCount(), 2);
         EXPECT_EQ(kernel.GetPartition(), root);
@@ -676,8 +671,6 @@ TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
         ASSERT_NE(sets, nullptr);
         EXPECT_EQ(sets->GetNum(), 1);
     }
-    EXPECT_GT(silent, 0);
-    EXPECT_GT(reported, 0);
     EXPECT_EQ(kernel.MergeFile(Name(review), &progress), 1);
     EXPECT_EQ(Boxes()->m_read.size(), reads);
 }
