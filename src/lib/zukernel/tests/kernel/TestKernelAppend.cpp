@@ -143,12 +143,11 @@ protected:
         return m_boxes;
     }
 
-    // A model file of the box reader in the test's folder; the cache a load
-    // may write beside it goes with the folder too.
+    // A model file of the box reader in the test's folder (the cache a load
+    // writes beside it goes with the folder).
     std::string BoxModel(const std::string &name, int boxes, int groups)
     {
         Boxes();
-        Path(name.substr(0, name.rfind('.')) + ".tkc");
         const std::string path = Path(name);
         BoxReaderPlugin::WriteModel(path, boxes, groups);
         return path;
