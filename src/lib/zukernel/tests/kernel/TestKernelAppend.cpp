@@ -95,6 +95,13 @@ public:
     std::vector<int> m_codes;
 };
 
+// A progress object whose user has cancelled.
+class CancelledProgress : public CountingProgress
+{
+public:
+    int WasCanceled() override { return 1; }
+};
+
 class CountingKernel : public LcOpKernel
 {
 public:
@@ -670,6 +677,15 @@ TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
         ASSERT_NE(sets, nullptr);
         EXPECT_EQ(sets->GetNum(), 1);
     }
+    // A cancelled merge is reported once and changes nothing either.
+    CancelledProgress cancelled;
+    EXPECT_EQ(kernel.MergeFile(Name(review), &cancelled), 0);
+    EXPECT_EQ(cancelled.m_codes, std::vector<int>{LcOpFileStatus::eOUT_OF_MEMORY});
+    EXPECT_EQ(Boxes()->m_read.size(), reads);
+    EXPECT_EQ(kernel.GetPartition(), root);
+    ASSERT_NE(LcOpSelectionSetsElement::Get(&kernel), nullptr);
+    EXPECT_EQ(LcOpSelectionSetsElement::Get(&kernel)->GetNum(), 1);
+
     EXPECT_EQ(kernel.MergeFile(Name(review), &progress), 1);
     EXPECT_EQ(Boxes()->m_read.size(), reads);
 }
