@@ -3,7 +3,9 @@
 // becomes one model over the root; a failed save keeps the old names and
 // models; saves without a plug-in, publishes over a model's own file or to
 // the wrong kind of file are refused with their reports; a publish leaves
-// the review as it was.
+// the review as it was. Models of an outside reader saved as one document
+// reopen whole; a cancelled save leaves no file, not even a temporary one;
+// a plug-in is asked whether it keeps every change made since the load.
 #include <gtest/gtest.h>
 
 #include "BoxReaderPlugin.h"
@@ -236,15 +238,6 @@ protected:
         return names;
     }
 
-    void TearDown() override
-    {
-        // Files the kernel made on its own (model caches) go with the rest.
-        for (const std::string &name : FolderFiles())
-            if (std::find(m_files.begin(), m_files.end(), m_folder + "/" + name) == m_files.end())
-                m_files.push_back(m_folder + "/" + name);
-        KernelDocumentTest::TearDown();
-    }
-
     static constexpr unsigned kTris = (2u * 1u + 3u * 2u) * 12u;
 };
 
@@ -414,6 +407,33 @@ TEST_F(KernelSave, SeveralModelsSavedAsOneDocumentAreNamedAfterIt)
         EXPECT_EQ(kernel.GetPartition()->GetFilename(), Wide(path));
         EXPECT_EQ(U16(kernel.GetPartition()->GetUserNameEx()), u"one.tkd");
     }
+}
+
+TEST_F(KernelSave, ModelsOfAnOutsideReaderSavedAsOneDocumentReopen)
+{
+    ASSERT_EQ(LcOpDB::LoadPlugin(new BoxReaderPlugin, LcOpDB::eLOAD_DEFAULT), 1);
+    const std::string plant = Path("plant.tkbox");
+    BoxReaderPlugin::WriteModel(plant, 3, 2);
+    const std::string more = Path("more.tkbox");
+    BoxReaderPlugin::WriteModel(more, 2, 1);
+    constexpr unsigned kBoxTris = (3u * 2u + 2u * 1u) * 12u;
+
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(plant)), nullptr), 0);
+    ASSERT_EQ(kernel.AppendFile(LcUWideString(W(Wide(more))), nullptr), 1);
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    const std::string path = Path("boxes.tkd");
+    Reports reports;
+    ASSERT_EQ(kernel.SaveFile(W(Wide(path)), &reports), 1);
+    EXPECT_TRUE(reports.m_codes.empty());
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), kBoxTris);
+    EXPECT_EQ(U16(kernel.GetPartition()->GetUserNameEx()), u"boxes.tkd");
+    EXPECT_FALSE(kernel.IsModified());
+
+    LcOpKernel again;
+    ASSERT_EQ(again.LoadFile(W(Wide(path)), nullptr), 0);
+    EXPECT_EQ(again.GetPartition()->GetNumTris(), kBoxTris);
 }
 
 TEST_F(KernelSave, CancelledSavesWriteNothingAndKeepTheNames)
