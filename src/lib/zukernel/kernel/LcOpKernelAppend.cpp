@@ -69,30 +69,50 @@ void DisplayName(const unsigned short *name, LcUWideStringBuffer *out)
 }
 
 // A path validation that refuses every path (dropping review data of models
-// that are not added), or only the paths through the given links or through
-// the given nodes (the partitions of models that are not added).
+// that are not added) or only the paths of the given models.
 class DropPaths : public LcOpModelAction
 {
 public:
-    DropPaths() : LcOpModelAction(eVALIDATE) {}
-    explicit DropPaths(const std::set<const LcOaPathLink *> *links)
-        : LcOpModelAction(eVALIDATE), m_links(links)
-    {}
-    explicit DropPaths(const std::set<const LcOaNode *> *nodes) : LcOpModelAction(eVALIDATE), m_nodes(nodes)
+    explicit DropPaths(const std::set<const LcOaPathLink *> *dropped = nullptr)
+        : LcOpModelAction(eVALIDATE), m_dropped(dropped)
     {}
     int PathValid(const LcOaPathLink *link) override
     {
-        if (!m_links && !m_nodes)
+        if (!m_dropped)
             return 0;
         for (const LcOaPathLink *l = link; l; l = l->GetParent())
-            if ((m_links && m_links->count(l)) || (m_nodes && m_nodes->count(l->GetNode())))
+            if (m_dropped->count(l))
                 return 0;
         return 1;
     }
 
 private:
-    const std::set<const LcOaPathLink *> *m_links = nullptr;
-    const std::set<const LcOaNode *> *m_nodes = nullptr;
+    const std::set<const LcOaPathLink *> *m_dropped;
+};
+
+// The path validation of a file set's review data as it joins the review:
+// a path of the set's own root is refused, for that root goes (its models
+// join the review's root), and so is every path through the partition of a
+// model that is not added.
+class SetPathFilter : public LcOpModelAction
+{
+public:
+    SetPathFilter(const LcOaPathLink *root, const std::set<const LcOaNode *> *dropped)
+        : LcOpModelAction(eVALIDATE), m_root(root), m_dropped(dropped)
+    {}
+    int PathValid(const LcOaPathLink *link) override
+    {
+        if (!link || link == m_root)
+            return 0;
+        for (const LcOaPathLink *l = link; l; l = l->GetParent())
+            if (m_dropped->count(l->GetNode()))
+                return 0;
+        return 1;
+    }
+
+private:
+    const LcOaPathLink *m_root;
+    const std::set<const LcOaNode *> *m_dropped;
 };
 
 LcLTransform3f Placement(const LcOpModel *model)
@@ -272,17 +292,48 @@ int LcOpKernel::DoAppendOrMergeFile(int merge, LcOpKernelFileData *data)
             result = 0;
         }
         if (result && setRoot) {
+            const int count = set.GetSceneRefs().GetSize();
+            // Which of the set's models stay out: when merging, those whose
+            // file is loaded already, or added by the set before them.
+            std::vector<char> skip((size_t)count, 0);
+            std::set<const LcOaNode *> skipped;
+            std::vector<LcUWideString> added;
+            for (int i = 0; merge && i < count; ++i) {
+                auto *model = dynamic_cast<LcOpModel *>(set.EditSceneRefs().Edit(i));
+                if (!model)
+                    continue;
+                const LcUWideString &name = model->GetFilename();
+                skip[(size_t)i] = FindModelByFilename(name) >= 0 ||
+                                  std::any_of(added.begin(), added.end(), [&](const LcUWideString &a) {
+                                      return LcUWideString::Equal(a.GetString(), name.GetString());
+                                  });
+                if (skip[(size_t)i] && model->GetPartition())
+                    skipped.insert(model->GetPartition());
+                else if (!skip[(size_t)i])
+                    added.push_back(name);
+            }
+            // The set's review data is sorted out while every link of the
+            // set's root still stands: the root's own link goes with the
+            // fragments pushed to the children below.
+            LcOpElementList &setElements = set.EditElements();
+            {
+                SetPathFilter filter(count >= 2 ? setRoot->GetRootLink() : nullptr, &skipped);
+                setElements.UpdateModel(&filter);
+            }
             setRoot->Compact(LcOaPartition::eCOMPACT_FRAGMENTS, 1);
-            if (set.GetSceneRefs().GetSize() >= 2)
+            if (count >= 2)
                 setRoot->PushCompactFragsToChildren();
             std::vector<std::unique_ptr<LcOpModel>> dropped;
             int first = 1;
-            LcOpElementList &setElements = set.EditElements();
-            while (set.GetSceneRefs().GetSize() > 0) {
-                auto *model = dynamic_cast<LcOpModel *>(set.EditSceneRefs().Release(0));
-                if (!model)
+            for (int i = 0; i < count; ++i) {
+                LcOpSceneRef *ref = set.EditSceneRefs().Release(0);
+                auto *model = dynamic_cast<LcOpModel *>(ref);
+                if (!model) {
+                    delete ref;
                     continue;
-                if (merge && FindModelByFilename(model->GetFilename()) >= 0) {
+                }
+                if (skip[(size_t)i]) {
+                    // Deleted once the set's root has let its partition go.
                     dropped.emplace_back(model);
                     continue;
                 }
@@ -310,21 +361,9 @@ int LcOpKernel::DoAppendOrMergeFile(int merge, LcOpKernelFileData *data)
                     partition->SetCompactFragsOnce(1);
                 AppendModel(model);
             }
-            if (!dropped.empty()) {
-                // The set's review data that refers to a model loaded
-                // already goes; what refers to the added models stays. The
-                // dropped models' partitions are still in the set's root
-                // here, so that the paths through them can be told.
-                std::set<const LcOaNode *> nodes;
-                for (const auto &model : dropped)
-                    if (model->GetPartition())
-                        nodes.insert(model->GetPartition());
-                DropPaths filter(&nodes);
-                setElements.UpdateModel(&filter);
-                dropped.clear();
-            }
             setRoot->Unref();
             setRoot = nullptr;
+            dropped.clear();
             m_scene_set.EditElements().SwapOver(
                 setElements, merge ? LcOpElementList::eOVERLAY_MERGE : LcOpElementList::eOVERLAY_APPEND,
                 displayText.GetString());

@@ -8,8 +8,9 @@
 // review keeps its names, elements and modified state, and an update whose
 // model file has gone is refused. Merging a file set of exactly the loaded
 // models reads no model and brings its review data; other sets take the
-// ordinary merge; a cut file set changes nothing. A merged file set keeps
-// the review data of the models it adds and drops that of loaded ones.
+// ordinary merge; a cut file set changes nothing. An added file set keeps
+// the review data of the models it adds, drops that of loaded ones when
+// merged and that of its own root, which does not join the review.
 
 #include <gtest/gtest.h>
 
@@ -758,60 +759,82 @@ TEST_F(KernelAppend, UpdateWithAModelFileGoneIsRefusedAndKeepsTheReview)
     }
 }
 
-TEST_F(KernelAppend, MergedFileSetKeepsTheReviewDataOfTheModelsItAdds)
+TEST_F(KernelAppend, AddedFileSetKeepsTheReviewDataOfTheModelsItAdds)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
-    const std::string review = Path("review.tkf");
+    const std::string valves = BoxModel("valves.tkbox", 3, 1);
     CountingProgress progress;
-    {
+    // File sets of pipes alone and of pumps and pipes, with named
+    // selections of the whole review, of pipes and of a part of pipes.
+    for (int models = 1; models <= 2; ++models) {
         LcOpKernel first;
-        ASSERT_EQ(first.LoadFile(W(Wide(pumps)), &progress), 0);
-        ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
+        ASSERT_EQ(first.LoadFile(W(Wide(models == 1 ? pipes : pumps)), &progress), 0);
+        if (models == 2) {
+            ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
+        }
+        AddNamedSet(&first, u"all", {first.GetPartition()->GetRootLink()});
         AddNamedSet(&first, u"pumps", {first.FileToPath(0)});
-        AddNamedSet(&first, u"pipes", {first.FileToPath(1)});
-        AddNamedSet(&first, u"inside", {first.FileToPath(1)->GetFirstChild()});
-        ASSERT_EQ(first.SaveFile(W(Wide(review)), &progress), 1);
+        AddNamedSet(&first, u"pipes", {first.FileToPath(models - 1)});
+        AddNamedSet(&first, u"inside", {first.FileToPath(models - 1)->GetFirstChild()});
+        ASSERT_EQ(first.SaveFile(W(Wide(Path("review" + std::to_string(models) + ".tkf"))), &progress), 1);
     }
-    // Appended, the set's models all come and its review data follows them.
+
+    struct Case
     {
+        const char *name;
+        int models;     // in the file set
+        bool merge;     // else append
+        bool has_pumps; // the review holds pumps before
+        int added;      // models the file set adds
+        bool all_kept;  // the whole-review selection names the added model
+        bool pumps_kept;
+    };
+    const Case cases[] = {
+        {"append one", 1, false, false, 1, true, true},
+        {"append two", 2, false, false, 2, false, true},
+        {"merge two", 2, true, true, 1, false, false},
+        {"merge one", 1, true, false, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         LcOpKernel kernel;
-        ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
-        ASSERT_EQ(kernel.AppendFile(Name(review), &progress), 1);
-        ASSERT_EQ(kernel.GetFileCount(), 3);
+        ASSERT_EQ(kernel.LoadFile(W(Wide(c.has_pumps ? pumps : valves)), &progress), 0);
+        const LcUWideString review = Name(m_folder + "/review" + std::to_string(c.models) + ".tkf");
+        ASSERT_EQ(c.merge ? kernel.MergeFile(review, &progress) : kernel.AppendFile(review, &progress), 1);
+        EXPECT_TRUE(progress.m_codes.empty());
+        ASSERT_EQ(kernel.GetFileCount(), 1 + c.added);
+        const int last = c.added;
+        EXPECT_EQ(U16(kernel.GetModel(last)->GetFilename().GetString()), Wide(pipes));
+        // Every path left lies in the review.
+        const LcOpSelectionSetsElement *sets = LcOpSelectionSetsElement::Get(&kernel);
+        ASSERT_NE(sets, nullptr);
+        for (int i = 0; i < sets->GetNum(); ++i)
+            for (int p = 0; p < sets->Get(i)->m_content.GetExplicitSelection().GetNumPaths(); ++p)
+                EXPECT_EQ(sets->Get(i)->m_content.GetExplicitSelection().GetPath(p)->GetHead(),
+                          kernel.GetPartition());
         const struct
         {
             const char16_t *name;
-            const LcOaPathLink *path;
-        } expected[] = {{u"pumps", kernel.FileToPath(1)},
-                        {u"pipes", kernel.FileToPath(2)},
-                        {u"inside", kernel.FileToPath(2)->GetFirstChild()}};
+            const LcOaPathLink *path; // none: the selection lost its path
+        } expected[] = {
+            {u"all", c.all_kept ? kernel.FileToPath(last) : nullptr},
+            {u"pumps", !c.pumps_kept ? nullptr : kernel.FileToPath(c.models == 1 ? last : 1)},
+            {u"pipes", kernel.FileToPath(last)},
+            {u"inside", kernel.FileToPath(last)->GetFirstChild()},
+        };
         for (const auto &e : expected) {
+            SCOPED_TRACE(std::string(e.name, e.name + std::char_traits<char16_t>::length(e.name)));
             const LcOpSelection *named = NamedSet(kernel, e.name);
             ASSERT_NE(named, nullptr);
+            if (!e.path) {
+                EXPECT_EQ(named->GetNumPaths(), 0);
+                continue;
+            }
             ASSERT_EQ(named->GetNumPaths(), 1);
             EXPECT_EQ(named->GetPath(0), e.path);
         }
     }
-    // Merged, the model loaded already is not added again and the review
-    // data about it is dropped; the data about the added model stays.
-    LcOpKernel kernel;
-    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
-    ASSERT_EQ(kernel.MergeFile(Name(review), &progress), 1);
-    EXPECT_TRUE(progress.m_codes.empty());
-    ASSERT_EQ(kernel.GetFileCount(), 2);
-    EXPECT_EQ(U16(kernel.GetModel(1)->GetFilename().GetString()), Wide(pipes));
-    const LcOpSelection *named = NamedSet(kernel, u"pumps");
-    ASSERT_NE(named, nullptr);
-    EXPECT_EQ(named->GetNumPaths(), 0);
-    named = NamedSet(kernel, u"pipes");
-    ASSERT_NE(named, nullptr);
-    ASSERT_EQ(named->GetNumPaths(), 1);
-    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1));
-    named = NamedSet(kernel, u"inside");
-    ASSERT_NE(named, nullptr);
-    ASSERT_EQ(named->GetNumPaths(), 1);
-    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1)->GetFirstChild());
 }
 
 } // namespace
