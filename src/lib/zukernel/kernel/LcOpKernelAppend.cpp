@@ -69,16 +69,18 @@ void DisplayName(const unsigned short *name, LcUWideStringBuffer *out)
 }
 
 // A path validation that refuses every path (dropping review data of models
-// that are not added) or only the paths of the given models.
+// that are not added) or only the paths of the given models and the path of
+// exactly the given link (a root that goes).
 class DropPaths : public LcOpModelAction
 {
 public:
-    explicit DropPaths(const std::set<const LcOaPathLink *> *dropped = nullptr)
-        : LcOpModelAction(eVALIDATE), m_dropped(dropped)
+    explicit DropPaths(const std::set<const LcOaPathLink *> *dropped = nullptr,
+                       const LcOaPathLink *exact = nullptr)
+        : LcOpModelAction(eVALIDATE), m_dropped(dropped), m_exact(exact)
     {}
     int PathValid(const LcOaPathLink *link) override
     {
-        if (!m_dropped)
+        if (!m_dropped || (m_exact && link == m_exact))
             return 0;
         for (const LcOaPathLink *l = link; l; l = l->GetParent())
             if (m_dropped->count(l))
@@ -88,6 +90,7 @@ public:
 
 private:
     const std::set<const LcOaPathLink *> *m_dropped;
+    const LcOaPathLink *m_exact;
 };
 
 // The path validation of a file set's review data as it joins the review:
@@ -567,11 +570,14 @@ int LcOpKernel::DeleteSelection(LcOpProgress *progress)
         dropped.insert(selection->GetPath(i));
     }
     SetSelNone();
+    const int remaining = GetFileCount() - (int)indexes.size();
     {
-        DropPaths filter(&dropped);
+        // When one model remains, its own partition becomes the root and
+        // the group root goes with its links: review data naming the whole
+        // review by that root's link cannot follow.
+        DropPaths filter(&dropped, remaining == 1 ? m_root->GetRootLink() : nullptr);
         m_scene_set.EditElements().UpdateModel(&filter);
     }
-    const int remaining = GetFileCount() - (int)indexes.size();
     if (remaining == 1) {
         m_root->Compact(LcOaPartition::eCOMPACT_FRAGMENTS, 1);
         m_root->PushCompactFragsToChildren();

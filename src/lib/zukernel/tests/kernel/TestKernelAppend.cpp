@@ -3,7 +3,8 @@
 // model that is loaded adds none, a file that fails is reported while the
 // others are still added, file sets bring their lighting once, and removing
 // whole models leaves the last model's own partition as the root, converts
-// its units and clears undo. Updating with unchanged sources does nothing;
+// its units, clears undo and drops review data naming the group root that
+// goes. Updating with unchanged sources does nothing;
 // a changed model of an outside format is read again in its place while the
 // review keeps its names, elements and modified state, and an update whose
 // model file has gone is refused. Merging a file set of exactly the loaded
@@ -835,6 +836,47 @@ TEST_F(KernelAppend, AddedFileSetKeepsTheReviewDataOfTheModelsItAdds)
             EXPECT_EQ(named->GetPath(0), e.path);
         }
     }
+}
+
+TEST_F(KernelAppend, ReviewDataNamingTheRootFollowsItOrGoesWithIt)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string valves = BoxModel("valves.tkbox", 3, 1);
+    CountingProgress progress;
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    AddNamedSet(&kernel, u"one", {kernel.GetPartition()->GetRootLink()});
+    const LcOaPathLink *one = kernel.FileToPath(0);
+    ASSERT_EQ(one, kernel.GetPartition()->GetRootLink());
+    const LcUWideString names[] = {Name(pipes), Name(valves)};
+    ASSERT_EQ(kernel.AppendFiles(2, names, &progress), 1);
+    AddNamedSet(&kernel, u"all", {kernel.GetPartition()->GetRootLink()});
+    const LcOaPathLink *all = kernel.GetPartition()->GetRootLink();
+
+    // The first model's own root is now its place in the group root; the
+    // group root stays while two models remain.
+    auto paths = [&](const char16_t *name) {
+        const LcOpSelection *named = NamedSet(kernel, name);
+        std::vector<const LcOaPathLink *> out;
+        for (int i = 0; named && i < named->GetNumPaths(); ++i)
+            out.push_back(named->GetPath(i));
+        return out;
+    };
+    EXPECT_EQ(paths(u"one"), std::vector<const LcOaPathLink *>{kernel.FileToPath(0)});
+    Select(&kernel, {kernel.FileToPath(2)});
+    ASSERT_EQ(kernel.DeleteSelection(&progress), 1);
+    EXPECT_EQ(paths(u"all"), std::vector<const LcOaPathLink *>{all});
+    EXPECT_EQ(paths(u"one"), std::vector<const LcOaPathLink *>{kernel.FileToPath(0)});
+
+    // With one model left the group root goes, and the selection of it
+    // with it; the first model's own root is the review's root again.
+    Select(&kernel, {kernel.FileToPath(1)});
+    ASSERT_EQ(kernel.DeleteSelection(&progress), 1);
+    ASSERT_EQ(kernel.GetFileCount(), 1);
+    EXPECT_TRUE(paths(u"all").empty());
+    EXPECT_EQ(paths(u"one"), std::vector<const LcOaPathLink *>{kernel.GetPartition()->GetRootLink()});
+    EXPECT_TRUE(progress.m_codes.empty());
 }
 
 } // namespace
