@@ -843,6 +843,7 @@ TEST_F(KernelAppend, ReviewDataNamingTheRootFollowsItOrGoesWithIt)
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
     const std::string valves = BoxModel("valves.tkbox", 3, 1);
+    const std::string fans = BoxModel("fans.tkbox", 1, 2);
     CountingProgress progress;
     LcOpKernel kernel;
     ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
@@ -855,7 +856,7 @@ TEST_F(KernelAppend, ReviewDataNamingTheRootFollowsItOrGoesWithIt)
     const LcOaPathLink *all = kernel.GetPartition()->GetRootLink();
 
     // The first model's own root is now its place in the group root; the
-    // group root stays while two models remain.
+    // group root stays while models join it and while two remain.
     auto paths = [&](const char16_t *name) {
         const LcOpSelection *named = NamedSet(kernel, name);
         std::vector<const LcOaPathLink *> out;
@@ -864,7 +865,10 @@ TEST_F(KernelAppend, ReviewDataNamingTheRootFollowsItOrGoesWithIt)
         return out;
     };
     EXPECT_EQ(paths(u"one"), std::vector<const LcOaPathLink *>{kernel.FileToPath(0)});
-    Select(&kernel, {kernel.FileToPath(2)});
+    ASSERT_EQ(kernel.AppendFile(Name(fans), &progress), 1);
+    EXPECT_EQ(kernel.GetPartition()->GetRootLink(), all);
+    EXPECT_EQ(paths(u"all"), std::vector<const LcOaPathLink *>{all});
+    Select(&kernel, {kernel.FileToPath(2), kernel.FileToPath(3)});
     ASSERT_EQ(kernel.DeleteSelection(&progress), 1);
     EXPECT_EQ(paths(u"all"), std::vector<const LcOaPathLink *>{all});
     EXPECT_EQ(paths(u"one"), std::vector<const LcOaPathLink *>{kernel.FileToPath(0)});
