@@ -500,7 +500,7 @@ int LcOpKernel::UpdateFiles(LcOpProgress *progress)
     // The temporary file is made by exclusive creation, so that no other
     // file of that name is ever written over or read.
     LcUWideStringBuffer temp;
-    if (!LcUSysFile::MakeTempFileNameW(nullptr, kUpdatePrefix, kUpdateExtension, &temp))
+    if (!LcUSysFile::MakeTempFileW(nullptr, kUpdatePrefix, kUpdateExtension, 0, &temp))
         return 0;
     const LcUWideString tempName(temp.GetString());
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -198,6 +200,44 @@ protected:
                 return &sets->Get(i)->m_content.GetExplicitSelection();
         return nullptr;
     }
+
+    // The number of files in folder whose names start with prefix.
+    static int FilesNamed(const std::string &folder, const std::string &prefix)
+    {
+        int count = 0;
+        if (DIR *dir = opendir(folder.c_str())) {
+            while (dirent *entry = readdir(dir))
+                count += std::string(entry->d_name).rfind(prefix, 0) == 0;
+            closedir(dir);
+        }
+        return count;
+    }
+
+    // Temporary files made by the process go below a folder of the test's
+    // own while it lives (into the user's private folder there).
+    class TempFolder
+    {
+    public:
+        explicit TempFolder(const std::string &folder)
+        {
+            if (const char *old = getenv("TMPDIR"))
+                m_old = old, m_had = true;
+            setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~TempFolder()
+        {
+            if (m_had)
+                setenv("TMPDIR", m_old.c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
+        TempFolder(const TempFolder &) = delete;
+        TempFolder &operator=(const TempFolder &) = delete;
+
+    private:
+        std::string m_old;
+        bool m_had = false;
+    };
 
     NotingBoxReader *m_boxes = nullptr;
 
@@ -417,6 +457,7 @@ TEST_F(KernelAppend, UpdateWithUnchangedSourcesDoesNothing)
 
 TEST_F(KernelAppend, UpdateReloadsAChangedModelAndKeepsTheReview)
 {
+    const std::string userTemp = Path("tarnwick-" + std::to_string(geteuid()));
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     LcOpKernel kernel;
     CountingProgress progress;
@@ -434,7 +475,9 @@ TEST_F(KernelAppend, UpdateReloadsAChangedModelAndKeepsTheReview)
     EXPECT_EQ(kernel.GetPartition(), root);
 
     // Changed: the model is read again with its new contents, and the
-    // review keeps its names, its elements and its modified state.
+    // review keeps its names, its elements and its modified state. The
+    // update's temporary files go to the test's folder.
+    TempFolder temp(m_folder);
     ChangeModel(pumps, 3, 2);
     EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
     EXPECT_TRUE(progress.m_codes.empty());
@@ -461,6 +504,8 @@ TEST_F(KernelAppend, UpdateReloadsAChangedModelAndKeepsTheReview)
     EXPECT_EQ(Boxes()->Reads(pumps), 3);
     EXPECT_EQ(kernel.GetPartition()->GetNumTris(), 12u);
     EXPECT_NE(NamedSet(kernel, u"whole"), nullptr);
+    // The update's temporary file set is gone afterwards.
+    EXPECT_EQ(FilesNamed(userTemp, "lcop_update"), 0);
 }
 
 TEST_F(KernelAppend, UpdateOfAFileSetReloadsTheChangedModelInItsPlace)
