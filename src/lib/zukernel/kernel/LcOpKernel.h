@@ -216,7 +216,8 @@ public:
     virtual int MergeFile(const LcUWideString &name, LcOpProgress *progress);
     virtual int MergeFiles(int count, const LcUWideString *names, LcOpProgress *progress);
     // Reloads the review when a model's source changed; 0 when nothing
-    // changed or the reload could not start. The modified state stays.
+    // changed or the reload could not start (a model file that cannot be
+    // opened is reported and the review stays). The modified state stays.
     virtual int UpdateFiles(LcOpProgress *progress);
     // Removes the models whose root items are selected, when at least one
     // model remains; clears undo.
