@@ -434,6 +434,9 @@ private:
     // Loading: the common steps, one model through a scene plug-in, a file
     // set's models through a scene-set plug-in, and a model's cache.
     int LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int fastMerge);
+    // The end of every load: the plug-in's last word, no modification, no
+    // undo, the load-file event; the load status's warnings.
+    int FinishLoad(LcOpScenePropsPlugin *plugin);
     int LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcOpModel *model);
     int LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *data, LcOpSceneSet *set,
                      LcOaPartition **root, int invalidate);

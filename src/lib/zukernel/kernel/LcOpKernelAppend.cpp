@@ -52,6 +52,8 @@ constexpr double kFilesShare = 0.9;
 constexpr double kRootShare = 0.5;
 constexpr double kFastMergeEndShare = 0.1;
 constexpr double kUpdateSaveShare = 0.4;
+// Reading a changed model on the side before an update reloads the review.
+constexpr double kUpdateTrialShare = 0.3;
 
 const unsigned short kEmpty[1] = {0};
 constexpr LcUWideLiteral kUpdatePrefix(u"lcop_update");
@@ -497,6 +499,37 @@ int LcOpKernel::UpdateFiles(LcOpProgress *progress)
     LcOpSceneSetPlugin *setPlugin = LcOpDB::GetTarnwickSetPlugin();
     if (!setPlugin)
         return 0;
+    // The reload starts from an empty review: a changed model that no
+    // longer reads would leave it with its review data. Each changed model
+    // is read on the side first (which also writes its new cache, so the
+    // reload reads it quickly); one that fails is reported and the review
+    // stays as it was.
+    for (int i = 0; i < count; ++i) {
+        LcOpModel *model = GetModel(i);
+        if (!model || model->GetValidData().CheckResolvedValid(
+                          model->GetFilename().GetString(), model->GetFilename().GetString(), nullptr) == 0)
+            continue;
+        const unsigned short *name = model->GetFilename().GetString();
+        LcOpPlugin *named = LcOpDB::GetPluginByName(model->GetPluginName().GetString());
+        LcOpFilePlugin *plugin =
+            LcOpScenePlugin::IsA(named) &&
+                    static_cast<LcOpScenePlugin *>(named)->UnderstandsFile(LcUWideString(name))
+                ? static_cast<LcOpFilePlugin *>(named)
+                : FindPluginForFile(name, LcOpPlugin::eCAP_LOAD);
+        if (!LcOpScenePlugin::IsA(plugin)) {
+            ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, name, progress);
+            return 0;
+        }
+        LcOpModel trial;
+        LcOpKernelFileData trialData{name, name, name, progress};
+        if (progress)
+            progress->BeginSubOp(kUpdateTrialShare, nullptr);
+        const int read = LoadScene(static_cast<LcOpScenePlugin *>(plugin), &trialData, &trial);
+        if (progress)
+            progress->EndSubOp(1);
+        if (!read)
+            return 0;
+    }
     // The temporary file is made by exclusive creation, so that no other
     // file of that name is ever written over or read.
     LcUWideStringBuffer temp;

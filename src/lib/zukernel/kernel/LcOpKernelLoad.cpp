@@ -17,6 +17,7 @@
 #include "docplugin/LcOpQelPlugin.h"
 #include "docplugin/LcOpQelSetPlugin.h"
 #include "docplugin/LcOpTkcPlugin.h"
+#include "element/LcOpElementList.h"
 #include "error/LcUError.h"
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
@@ -204,7 +205,7 @@ int LcOpKernel::LoadTKF(LcUChunkFile *file, LcOpProgress *progress, const unsign
     return status;
 }
 
-int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int)
+int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int fastMerge)
 {
     // The event names the file in hand while it loads; the name it had is
     // put back on every way out.
@@ -217,9 +218,21 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
     if (data->m_file_name)
         m_load_file_event.m_file_name = data->m_file_name;
 
-    // A file set is merged in place only by the append and merge
-    // operations; a load always starts from an empty review.
+    // A file set of exactly the models loaded already only brings its
+    // review data: the models stay as they are instead of being read again.
+    // Any other load starts from an empty review.
     LcOpProgress *progress = data->m_progress;
+    if (fastMerge) {
+        FastMergeStatus merged = TryFastMergeTkf(plugin, data, LcOpElementList::eOVERLAY_OVERLAY, progress);
+        if (merged == eFAST_MERGE_FAILED)
+            return GetLoadStatus();
+        if (merged == eFAST_MERGE_DONE) {
+            // The review is now the file set's, and takes its name.
+            if (data->m_current_name)
+                m_current_file_name = data->m_current_name;
+            return FinishLoad(plugin);
+        }
+    }
     if (progress)
         progress->BeginSubOp(kClearShare, nullptr);
     DeleteKernelContents();
@@ -265,6 +278,11 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
         if (data->m_current_name)
             m_current_file_name = data->m_current_name;
     }
+    return FinishLoad(plugin);
+}
+
+int LcOpKernel::FinishLoad(LcOpScenePropsPlugin *plugin)
+{
     plugin->PostLoad(this);
     ClearModifiedFlags();
     ClearUndo();

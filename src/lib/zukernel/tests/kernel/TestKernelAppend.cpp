@@ -161,6 +161,10 @@ protected:
         Boxes();
         const std::string path = Path(name);
         BoxReaderPlugin::WriteModel(path, boxes, groups);
+        // Dated an hour ago, so that the changes below still lie in the
+        // past and the caches written of them count as newer.
+        struct timeval times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        EXPECT_EQ(utimes(path.c_str(), times), 0);
         return path;
     }
 
@@ -642,6 +646,40 @@ TEST_F(KernelAppend, LoadingAFileSetOfTheLoadedModelsReplacesTheReviewData)
     EXPECT_EQ(U16(kernel.GetCurrentFilename()), Wide(review));
 }
 
+TEST_F(KernelAppend, OpeningAFileSetOfTheLoadedModelsKeepsThemAndTakesItsName)
+{
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string review = Path("review.tkf");
+    CountingProgress progress;
+    {
+        LcOpKernel first;
+        ASSERT_EQ(first.LoadFile(W(Wide(pumps)), &progress), 0);
+        ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
+        AddNamedSet(&first, u"saved", {first.FileToPath(1)});
+        ASSERT_EQ(first.SaveFile(W(Wide(review)), &progress), 1);
+    }
+    LcOpKernel kernel;
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+    ASSERT_EQ(U16(kernel.GetCurrentFilename()), Wide(pumps));
+    const LcOaPartition *first = kernel.GetModel(0)->GetPartition();
+    const LcOaPartition *second = kernel.GetModel(1)->GetPartition();
+    const int reads = Boxes()->Reads(pumps) + Boxes()->Reads(pipes);
+
+    EXPECT_EQ(kernel.LoadFile(W(Wide(review)), &progress), 0);
+    EXPECT_TRUE(progress.m_codes.empty());
+    EXPECT_EQ(Boxes()->Reads(pumps) + Boxes()->Reads(pipes), reads) << "no model is read again";
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(kernel.GetModel(0)->GetPartition(), first);
+    EXPECT_EQ(kernel.GetModel(1)->GetPartition(), second);
+    const LcOpSelection *saved = NamedSet(kernel, u"saved");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetPath(0), kernel.FileToPath(1));
+    EXPECT_EQ(U16(kernel.GetCurrentFilename()), Wide(review));
+    EXPECT_EQ(kernel.IsModified(), 0);
+}
+
 TEST_F(KernelAppend, FileSetOfOtherModelsTakesTheOrdinaryMerge)
 {
     ASSERT_EQ(LcOpDB::LoadPlugin(new ListSetPlugin("tkappendset", u".tkappend"), LcOpDB::eLOAD_DEFAULT), 1);
@@ -737,7 +775,7 @@ TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
     EXPECT_EQ(Boxes()->m_read.size(), reads);
 }
 
-TEST_F(KernelAppend, UpdateOfAModelThatNoLongerReadsIsReported)
+TEST_F(KernelAppend, UpdateOfAModelThatNoLongerReadsIsReportedAndKeepsTheReview)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
@@ -746,12 +784,30 @@ TEST_F(KernelAppend, UpdateOfAModelThatNoLongerReadsIsReported)
     ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
     ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
 
+    AddNamedSet(&kernel, u"pipes", {kernel.FileToPath(1)});
+    const LcOaPartition *root = kernel.GetPartition();
+
+    // The review stays as it was: both models and the review data that
+    // names the one that no longer reads.
     ChangeModel(pipes, 0, 0);
-    EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 0);
     EXPECT_EQ(progress.m_codes, std::vector<int>{LcOpFileStatus::eCANNOT_READ});
-    ASSERT_EQ(kernel.GetFileCount(), 1);
-    EXPECT_EQ(U16(kernel.GetModel(0)->GetFilename().GetString()), Wide(pumps));
-    EXPECT_EQ(kernel.GetPartition(), kernel.GetModel(0)->GetPartition());
+    ASSERT_EQ(kernel.GetFileCount(), 2);
+    EXPECT_EQ(kernel.GetPartition(), root);
+    EXPECT_EQ(U16(kernel.GetModel(1)->GetFilename().GetString()), Wide(pipes));
+    const LcOpSelection *named = NamedSet(kernel, u"pipes");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1));
+
+    // Once the model reads again, the update goes through.
+    progress.m_codes.clear();
+    ChangeModel(pipes, 3, 1);
+    EXPECT_EQ(kernel.UpdateFiles(&progress), 1);
+    EXPECT_TRUE(progress.m_codes.empty());
+    EXPECT_EQ(kernel.GetPartition()->GetNumTris(), (2u + 3u) * 12u);
+    named = NamedSet(kernel, u"pipes");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetPath(0), kernel.FileToPath(1));
 }
 
 TEST_F(KernelAppend, UpdateWithAModelFileGoneIsRefusedAndKeepsTheReview)

@@ -357,10 +357,12 @@ TEST_F(KernelLoad, FailuresAreReportedOnceAndLeaveAnEmptyReview)
         EXPECT_EQ(progress.m_reports[0].m_code, c.m_status);
         std::string file = c.m_path.substr(c.m_path.rfind('/') + 1);
         EXPECT_EQ(progress.m_reports[0].m_message, KeyText(c.m_key, Wide(file))) << c.m_path;
-        // A file that was opened emptied the review; one that was not left it.
-        const int opened =
-            c.m_key != LcOpFileStatus::kKeyCannotOpen && c.m_key != LcOpFileStatus::kKeyNoPlugin;
-        EXPECT_EQ(kernel.GetFileCount(), opened ? 0 : 1) << c.m_path;
+        // A document that was opened emptied the review; one that was not
+        // left it, and so did a file set, which is first read for a merge
+        // in place and fails before the review is touched.
+        const int kept = c.m_key == LcOpFileStatus::kKeyCannotOpen ||
+                         c.m_key == LcOpFileStatus::kKeyNoPlugin || c.m_path == set;
+        EXPECT_EQ(kernel.GetFileCount(), kept ? 1 : 0) << c.m_path;
     }
 
     // Every truncation of the document fails with a status, and never harms.
