@@ -168,6 +168,22 @@ protected:
         return path;
     }
 
+    // Saves a review of the model first with second appended, the second
+    // named in the selection set setName, as the file set name.
+    std::string SaveFileSet(const std::string &name, const std::string &first, const std::string &second,
+                            const char16_t *setName)
+    {
+        const std::string path = Path(name);
+        CountingProgress progress;
+        LcOpKernel kernel;
+        EXPECT_EQ(kernel.LoadFile(W(Wide(first)), &progress), 0);
+        EXPECT_EQ(kernel.AppendFile(Name(second), &progress), 1);
+        AddNamedSet(&kernel, setName, {kernel.FileToPath(1)});
+        EXPECT_EQ(kernel.SaveFile(W(Wide(path)), &progress), 1);
+        EXPECT_TRUE(progress.m_codes.empty());
+        return path;
+    }
+
     // Rewrites a model file with other contents, dated a minute after it
     // was, so that every record of the old file sees the change.
     static void ChangeModel(const std::string &path, int boxes, int groups)
@@ -516,15 +532,8 @@ TEST_F(KernelAppend, UpdateOfAFileSetReloadsTheChangedModelInItsPlace)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
-    const std::string review = Path("review.tkf");
     CountingProgress progress;
-    {
-        LcOpKernel first;
-        ASSERT_EQ(first.LoadFile(W(Wide(pumps)), &progress), 0);
-        ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
-        AddNamedSet(&first, u"pipes", {first.FileToPath(1)});
-        ASSERT_EQ(first.SaveFile(W(Wide(review)), &progress), 1);
-    }
+    const std::string review = SaveFileSet("review.tkf", pumps, pipes, u"pipes");
     LcOpKernel kernel;
     ASSERT_EQ(kernel.LoadFile(W(Wide(review)), &progress), 0);
     ASSERT_EQ(kernel.GetFileCount(), 2);
@@ -650,15 +659,8 @@ TEST_F(KernelAppend, OpeningAFileSetOfTheLoadedModelsKeepsThemAndTakesItsName)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
-    const std::string review = Path("review.tkf");
     CountingProgress progress;
-    {
-        LcOpKernel first;
-        ASSERT_EQ(first.LoadFile(W(Wide(pumps)), &progress), 0);
-        ASSERT_EQ(first.AppendFile(Name(pipes), &progress), 1);
-        AddNamedSet(&first, u"saved", {first.FileToPath(1)});
-        ASSERT_EQ(first.SaveFile(W(Wide(review)), &progress), 1);
-    }
+    const std::string review = SaveFileSet("review.tkf", pumps, pipes, u"saved");
     LcOpKernel kernel;
     ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
     ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
