@@ -1,8 +1,8 @@
 // Merging a file set whose models are the ones loaded (two published
 // documents of about a quarter of a million triangles each, with a named
 // selection) into the open review, which takes only the set's review data,
-// beside opening the same file set again, which is what a user would do
-// otherwise to get that review data.
+// beside opening the same file set in an empty review, which reads both
+// models: what a user would wait for otherwise to get that review data.
 
 #include <benchmark/benchmark.h>
 
@@ -11,24 +11,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/document/TkdTestBoxes.h"
+#include "BenchKernelModels.h"
 #include "BenchRatioReporter.h"
-#include "attribute/LcOaExPublishAttribute.h"
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdWriter.h"
 #include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
 #include "plugindb/LcOpDB.h"
-#include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpSelectionSetsElement.h"
-#include "standard/LcOpStandardElements.h"
 #include "state/LcOpAutoLock.h"
-#include "viewer/LcOaViewer.h"
 
 namespace
 {
 
-constexpr int kGrid = 72;
 constexpr int kMeshesPerModel = 25;
 
 struct Files
@@ -49,49 +41,18 @@ std::u16string Wide(const std::string &s)
     return std::u16string(s.begin(), s.end());
 }
 
-// A published document of meshes height fields side by side.
-std::u16string WriteModel(const std::string &path, unsigned seed, int meshes)
-{
-    LcOpTkdDocument doc;
-    LcOaPartition *root = new LcOaPartition;
-    for (int m = 0; m < meshes; ++m) {
-        LcOaExGroup *group = new LcOaExGroup;
-        group->AddAttribute(new LcOaExTransform(LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1),
-                                                            LcLVec3f(kGrid * (m % 5), kGrid * (m / 5), 0)),
-                                                0));
-        group->AddChild(TkdStoredMesh(seed + (unsigned)m, kGrid));
-        root->AddChild(group);
-    }
-    doc.SetPartition(root);
-    if (root->Update() != 1)
-        std::abort();
-    const std::u16string name = Wide(path);
-    LcOpTkdWriter writer;
-    writer.SetReadSettings(0);
-    if (writer.Save(W(name), &doc, nullptr) != LcOpTkdWriter::eSAVED)
-        std::abort();
-    return name;
-}
-
 // Two models, a named selection of the second and the file set of both.
 const Files &TheFiles()
 {
     static Files files = [] {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
+        BenchStartKernel();
         Files f;
         char folder[] = "/tmp/tk-fast-merge-bench-XXXXXX";
         if (!mkdtemp(folder))
             std::abort();
         f.folder = folder;
-        f.models[0] = WriteModel(f.folder + "/pumps.tkd", 1, kMeshesPerModel);
-        f.models[1] = WriteModel(f.folder + "/pipes.tkd", 1000, kMeshesPerModel);
+        f.models[0] = BenchWriteFieldModel(f.folder + "/pumps.tkd", 1, kMeshesPerModel, 5);
+        f.models[1] = BenchWriteFieldModel(f.folder + "/pipes.tkd", 1000, kMeshesPerModel, 5);
         f.review = Wide(f.folder + "/review.tkf");
         LcOpKernel kernel;
         if (kernel.LoadFile(W(f.models[0]), nullptr) != 0 ||
@@ -135,11 +96,19 @@ BENCHMARK(BM_FastMergeOfTheLoadedFileSet)->Unit(benchmark::kMillisecond)->UseRea
 void BM_OpenTheFileSetAgain(benchmark::State &state)
 {
     const Files &f = TheFiles();
-    LcOpKernel kernel;
+    // A review that holds nothing yet, so that the models are read: opening
+    // the set over its own models would merge it in place as well.
     for (auto _ : state) {
-        if (kernel.LoadFile(W(f.review), nullptr) != 0 || kernel.GetPartition()->GetNumTris() != f.triangles)
+        state.PauseTiming();
+        auto *kernel = new LcOpKernel;
+        state.ResumeTiming();
+        if (kernel->LoadFile(W(f.review), nullptr) != 0 ||
+            kernel->GetPartition()->GetNumTris() != f.triangles)
             std::abort();
-        benchmark::DoNotOptimize(kernel.GetPartition());
+        benchmark::DoNotOptimize(kernel->GetPartition());
+        state.PauseTiming();
+        delete kernel;
+        state.ResumeTiming();
     }
     state.counters["triangles"] = (double)f.triangles;
 }

@@ -14,21 +14,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/document/TkdTestBoxes.h"
-#include "attribute/LcOaExPublishAttribute.h"
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdWriter.h"
+#include "BenchKernelModels.h"
 #include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
 #include "plugindb/LcOpDB.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
-#include "viewer/LcOaViewer.h"
 
 namespace
 {
-
-constexpr int kGrid = 72;
 
 struct Files
 {
@@ -38,50 +29,17 @@ struct Files
     unsigned second_triangles = 0;
 };
 
-std::u16string Write(const std::string &path, int meshes, unsigned *triangles)
-{
-    LcOpTkdDocument doc;
-    LcOaPartition *root = new LcOaPartition;
-    for (int m = 0; m < meshes; ++m) {
-        LcOaExGroup *group = new LcOaExGroup;
-        group->AddAttribute(new LcOaExTransform(LcLAffine3f(LcLMatrix3f(1, 0, 0, 0, 1, 0, 0, 0, 1),
-                                                            LcLVec3f(kGrid * (m % 10), kGrid * (m / 10), 0)),
-                                                0));
-        group->AddChild(TkdStoredMesh((unsigned)m + 1, kGrid));
-        root->AddChild(group);
-    }
-    doc.SetPartition(root);
-    if (root->Update() != 1)
-        std::abort();
-    if (triangles)
-        *triangles = root->GetNumTris();
-    std::u16string name(path.begin(), path.end());
-    LcOpTkdWriter writer;
-    writer.SetReadSettings(0);
-    if (writer.Save(reinterpret_cast<const unsigned short *>(name.c_str()), &doc, nullptr) !=
-        LcOpTkdWriter::eSAVED)
-        std::abort();
-    return name;
-}
-
 const Files &TheFiles()
 {
     static Files files = [] {
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-        LcOpShadowElements::Initialise();
-        LcOaViewer::Initialise();
-        LcOaLight::Initialise();
-        LcOaPublishAttribute::Initialise();
-        TkdStartBoxClasses();
-        LcOpDB::LoadPlugins(nullptr, 0);
+        BenchStartKernel();
         Files f;
         char folder[] = "/tmp/tk-append-bench-XXXXXX";
         if (!mkdtemp(folder))
             std::abort();
         f.folder = folder;
-        f.first = Write(f.folder + "/first.tkd", 10, nullptr);
-        f.second = Write(f.folder + "/second.tkd", 50, &f.second_triangles);
+        f.first = BenchWriteFieldModel(f.folder + "/first.tkd", 1, 10, 10);
+        f.second = BenchWriteFieldModel(f.folder + "/second.tkd", 1, 50, 10, &f.second_triangles);
         return f;
     }();
     return files;
