@@ -41,6 +41,7 @@ LcOcPickFrustumTraversal::~LcOcPickFrustumTraversal() = default;
 void LcOcPickFrustumTraversal::StartPick(LcOcTraversable *root)
 {
     SetCullBits(63);
+    m_result_bits = 0;
     if (!CanCull(root))
         root->PickFrustum(this);
 }

@@ -23,8 +23,14 @@ public:
     const LcLPickFrustum3f &GetFrustum() const { return m_frustum; }
     void SetPickBits(int v) { m_pick_bits = v; }
     int GetPickBits() const { return m_pick_bits; }
+    // What the pick test found for the picked shape's primitive (the
+    // result bits of LcLPickFrustumContext3f: the edge or vertex the point
+    // lies on, 0x80 when the primitive lies wholly inside); set by the
+    // shape that reports the hit, 0 after a pick that hit nothing.
     void SetResultBits(int v) { m_result_bits = v; }
     int GetResultBits() const { return m_result_bits; }
+    // Asks the shapes to report only what lies wholly inside the frustum
+    // (window selection).
     void SetContainedOnly(int v) { m_contained_only = v; }
     int IsContainedOnly() const { return m_contained_only; }
 

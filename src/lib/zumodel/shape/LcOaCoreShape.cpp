@@ -383,7 +383,13 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
 {
     const unsigned wanted = traversal->GetRequiredPropertyBits();
     const int pointWanted = (wanted & LcOcPickTraversal::ePROP_POINT) != 0;
-    if (!pointWanted && !(traversal->GetPickBits() & kPickPointBits)) {
+    const int containedOnly = traversal->IsContainedOnly();
+    // Neither a point nor a hit test asked for: the shape is listed as its
+    // box reached it. With contained only, that holds when the box test
+    // left no frustum plane cutting the box (every cull bit cleared), as
+    // then every primitive lies inside; otherwise the primitives decide.
+    const int listOnly = !pointWanted && !(traversal->GetPickBits() & kPickPointBits);
+    if (listOnly && (!containedOnly || traversal->GetCullBits() == 0)) {
         traversal->PickShape(this);
         return;
     }
@@ -398,16 +404,25 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
     if (!geometry)
         return;
     ZuglPickFrustumContext pick(&local);
-    pick.SetBackCull(ZuglContext::ShouldBackfaceCull(
-        traversal->GetBackfaceCull() == LcOcPickTraversal::eBACKFACE_CULL ? ZuglContext::eBACKFACE_SOLID
-                                                                          : ZuglContext::eBACKFACE_OFF,
-        IsSolid()));
+    if (containedOnly) {
+        // Every primitive must lie inside. Whether a face is inside does not
+        // depend on which way it faces, so back faces are tested too: culled,
+        // a solid's far side would count as outside and it could never be
+        // wholly inside.
+        pick.SetAllContainedRequired(1);
+        pick.SetBackCull(0);
+    } else {
+        pick.SetBackCull(ZuglContext::ShouldBackfaceCull(
+            traversal->GetBackfaceCull() == LcOcPickTraversal::eBACKFACE_CULL ? ZuglContext::eBACKFACE_SOLID
+                                                                              : ZuglContext::eBACKFACE_OFF,
+            IsSolid()));
+    }
     pick.SetPickBits(traversal->GetPickBits() | (pointWanted ? kPickPointBits : 0));
     const_cast<ZuglGeometry *>(geometry)->PickFrustum(&pick);
     const ZuglPickFrustumContext::PickType kind = pick.GetPickType();
     if (kind == ZuglPickFrustumContext::ePICK_NONE)
         return;
-    if (wanted & LcOcPickTraversal::ePROP_ALL_SHAPES)
+    if (listOnly || (wanted & LcOcPickTraversal::ePROP_ALL_SHAPES))
         traversal->PickShape(this);
     if (!pointWanted)
         return;
@@ -418,6 +433,9 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
     if (!traversal->CanPickPoint(world, distance))
         return;
     traversal->SetPicked(this, world, distance, (LcOcPickTraversal::PickType)(kind - 1));
+    // Which edge or vertex of the primitive the point lies on, and whether
+    // the primitive lies wholly inside the frustum.
+    traversal->SetResultBits(pick.GetResultBits());
     const LcLPos3f *v = pick.GetVertices();
     if (kind == ZuglPickFrustumContext::ePICK_TRIANGLE && (wanted & LcOcPickTraversal::ePROP_NORMAL)) {
         LcLVec3f n = (v[1] - v[0]).Cross(v[2] - v[0]) * toWorld.Inverse().Transpose().GetLinear();

@@ -70,6 +70,9 @@ public:
     // Draws at once when the traversal's context is an LcOaGLContext.
     void RenderShape(LcOcRenderTraversal *traversal) override;
     void PrioritizedShape(LcOcPrioritizedTraversal *traversal, const LcOcRenderTravCullData &data) override;
+    // Tests the geometry's primitives against the traversal's frustum and
+    // reports the nearest hit with its result bits; with contained only,
+    // only a shape whose primitives all lie inside is reported.
     void PickFrustumShape(LcOcPickFrustumTraversal *traversal) override;
     // Sweeps the resident geometry's triangles, placed by the shape's
     // transform, with the traversal's sweep; a new nearest contact is
