@@ -66,7 +66,10 @@ const LcOpElementClass *LcOpLockTable::FindClassForParts(unsigned parts)
     if (!parts)
         return nullptr;
     unsigned lowest = parts & (~parts + 1);
-    for (int i = 0; i < LcOpElement::GetNumElements(); ++i) {
+    // When two classes shadow the same part the one with the higher index
+    // (registered later) owns it, as in the kernel's part table: its element
+    // is the one a change of the part records for undo.
+    for (int i = LcOpElement::GetNumElements() - 1; i >= 0; --i) {
         const LcOpElementClass *c = LcOpElement::GetClass(i);
         if (c && (unsigned)c->GetShadowedPart() == lowest)
             return c;

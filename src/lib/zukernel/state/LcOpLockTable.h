@@ -113,7 +113,8 @@ public:
     int GetNumWatchLocks() const;
     int GetNotifyDepth() const { return m_notify_depth; }
 
-    // The element class registered for the lowest bit of parts; none.
+    // The element class that owns the lowest bit of parts: of two classes
+    // shadowing the same part, the one with the higher index; none.
     static const LcOpElementClass *FindClassForParts(unsigned parts);
 
 private:

@@ -278,8 +278,9 @@ inline void TestElementClassesInitialise()
     TestShadowElement::Initialise();
     TestListElement::Initialise();
     TestSerialElement::Initialise();
-    // After the test classes, so that a parts lock on the current view
-    // part still finds the test view class first.
+    // After the test classes: the current view element, registered later,
+    // owns the current view part that the test view class shadows too, so a
+    // bare lock on that part records the current view element for undo.
     LcOpStandardElements::Initialise();
 }
 

@@ -67,13 +67,13 @@ protected:
         return static_cast<const TestViewElement *>(m_kernel->GetElement(m_view));
     }
 
-    // Sets the view element's value under a parts write lock of its own
-    // holder, as a tool does.
+    // Sets the view element's value under a write lock of its own holder on
+    // its class, as a tool does. (A bare lock on the current view part
+    // belongs to the current view element, registered after it.)
     void SetView(double value, const char *text = "")
     {
         RecordingNotify writer("setter", &m_scratch);
-        LcOpLock *lock =
-            m_kernel->Lock(LcOpPluginEnum::ePART_CURRENT_VIEW, LcOpState::eACCESS_WRITE, &writer);
+        LcOpLock *lock = m_kernel->Lock(Class(m_view), LcOpState::eACCESS_WRITE, &writer, 0);
         ASSERT_NE(lock, nullptr);
         TestViewElement *e = static_cast<TestViewElement *>(m_kernel->EditElement(m_view, lock));
         ASSERT_NE(e, nullptr);

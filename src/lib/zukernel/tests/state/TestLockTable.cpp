@@ -378,9 +378,11 @@ TEST(LockTable, UndoRecordsFollowTheLocksThatCarryANotifyObject)
     LcOpLock *off = state.Lock(TestCounterElement::GetClass(), LcOpState::eACCESS_WRITE, &writer, 0);
     state.Unlock(off);
     state.Table().SetUndoOff(0);
+    // Two classes shadow the current view part: the one registered later,
+    // the current view element, owns it.
     EXPECT_EQ(state.m_log,
-              (std::vector<std::string>{"no-undo TestViewElement", "close", "undo TestShadowElement", "close",
-                                        "close", "no-undo TestCounterElement", "close"}));
+              (std::vector<std::string>{"no-undo LcOpCurrentViewElement", "close", "undo TestShadowElement",
+                                        "close", "close", "no-undo TestCounterElement", "close"}));
 }
 
 TEST(LockTable, RunawayNotificationIsCutAtTheDepthLimit)

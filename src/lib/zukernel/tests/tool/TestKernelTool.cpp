@@ -208,13 +208,15 @@ TEST_F(KernelToolTest, ToolIsAnUndoableEditThatTakesTheMouseFromNavigation)
     EXPECT_EQ(ToolElement()->GetTool(), 300u);
     EXPECT_EQ(m_kernel->GetCurrentView()->GetParadigm(), LcNvViewPoint::eAPP);
 
-    // One undo step takes the tool back, and redo brings it again: the
-    // cached tool follows the replayed element.
+    // One undo step takes the tool back with the walk it left, and redo
+    // brings both again: the cached tool follows the replayed element.
     ASSERT_EQ(m_kernel->Undo(), 1);
     EXPECT_EQ(m_kernel->GetTool(), LcOpKernelTool::eNORMAL);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetParadigm(), LcNvViewPoint::eWALK);
     EXPECT_TRUE(m_kernel->GetUndoList().IsEmpty());
     ASSERT_EQ(m_kernel->Redo(), 1);
     EXPECT_EQ(m_kernel->GetTool(), LcOpKernelTool::eMEASURE_POINT_TO_POINT);
+    EXPECT_EQ(m_kernel->GetCurrentView()->GetParadigm(), LcNvViewPoint::eAPP);
 
     // Back to no tool: the paradigm is left as it is.
     m_kernel->SetTool(LcOpKernelTool::eNORMAL, nullptr);
