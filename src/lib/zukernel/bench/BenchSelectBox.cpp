@@ -3,10 +3,12 @@
 // the box over the middle half of the window (about 2,500 parts wholly
 // inside, more touched). BM_SelectBoxContained and BM_SelectBoxTouched run
 // the select tool's box selection with the geometry behaviour: the pick,
-// the per-item count and extent test, the selected level of each item,
-// the reduction to the fewest links and the selection change. Beside them
-// the peer a user would pick: the viewer's bare box pick of the same box,
-// what the box costs before anything is selected.
+// the per-item count, the selected level of each item, the reduction to the
+// fewest links and the selection change. Beside them the peer a user would
+// pick: the viewer's bare box pick of the same box, what the box costs
+// before anything is selected. BM_PlainPickBoxContained is that bare pick
+// asking for the fragments wholly inside, which tests the primitives of
+// those the box's edge crosses; its peer is the bare pick of all touched.
 
 #include <benchmark/benchmark.h>
 
@@ -113,7 +115,7 @@ void BM_SelectBoxTouched(benchmark::State &state)
 }
 BENCHMARK(BM_SelectBoxTouched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainPickBox(benchmark::State &state)
+void PlainPickBox(benchmark::State &state, int contained)
 {
     Plant &plant = GetPlant();
     if (!plant.ready) {
@@ -122,10 +124,21 @@ void BM_PlainPickBox(benchmark::State &state)
     }
     LcUPtrVector<LcOaFragment> fragments;
     for (auto _ : state)
-        benchmark::DoNotOptimize(plant.viewer->PickBoxIntersecting(&fragments, plant.box, 0, 0));
+        benchmark::DoNotOptimize(plant.viewer->PickBoxIntersecting(&fragments, plant.box, contained, 0));
     state.counters["fragments"] = fragments.Size();
 }
+
+void BM_PlainPickBox(benchmark::State &state)
+{
+    PlainPickBox(state, 0);
+}
 BENCHMARK(BM_PlainPickBox)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainPickBoxContained(benchmark::State &state)
+{
+    PlainPickBox(state, 1);
+}
+BENCHMARK(BM_PlainPickBoxContained)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -137,7 +150,8 @@ int main(int argc, char **argv)
     int result =
         BenchRatioReporter::RunAndPrint(argc, argv,
                                         {{"BM_SelectBoxContained/real_time", "BM_PlainPickBox/real_time"},
-                                         {"BM_SelectBoxTouched/real_time", "BM_PlainPickBox/real_time"}},
+                                         {"BM_SelectBoxTouched/real_time", "BM_PlainPickBox/real_time"},
+                                         {"BM_PlainPickBoxContained/real_time", "BM_PlainPickBox/real_time"}},
                                         layout);
     delete s_plant;
     return result;

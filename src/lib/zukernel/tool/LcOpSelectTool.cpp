@@ -3,8 +3,6 @@
 #include <unordered_map>
 
 #include "box/LcLBox2f.h"
-#include "box/LcLBox3f.h"
-#include "camera/LcNvCamera.h"
 #include "container/LcUPtrVector.h"
 #include "error/LcUComponent.h"
 #include "fragment/LcOaFragment.h"
@@ -121,25 +119,6 @@ int CutLength(const LcOaBasePath &path, int model, int behaviour)
     default:
         return length;
     }
-}
-
-// Whether the item's extent on the screen lies inside the box (window
-// fractions). The picking layer hands every fragment the box meets, so a
-// contained box checks the rest here.
-int IsInsideBox(LcOaViewer *viewer, const LcOaFragPath *path, const LcLBox2f &box)
-{
-    int width = 0, height = 0;
-    viewer->GetWindowSize(&width, &height);
-    if (width <= 0 || height <= 0)
-        return 0;
-    LcLBox3f extent = path->BoundingBox(0);
-    if (extent.IsEmpty())
-        return 0;
-    LcLBox2f screen = viewer->GetAspectMappedCamera().ProjectToScreen(extent, (double)width / height);
-    if (screen.IsEmpty())
-        return 0;
-    return screen.GetMin()[0] >= box.GetMin()[0] && screen.GetMin()[1] >= box.GetMin()[1] &&
-           screen.GetMax()[0] <= box.GetMax()[0] && screen.GetMax()[1] <= box.GetMax()[1];
 }
 
 } // namespace
@@ -310,9 +289,9 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     }
     LcOaPathLinkSet links;
     for (const LcOaFragPath *path : order) {
-        // In contained mode an item counts only when all of it is inside:
-        // every fragment picked, and its extent within the box.
-        if (contained && (counts[path] != path->GetNumFragments() || !IsInsideBox(viewer, path, box)))
+        // In contained mode the pick lists only fragments wholly inside the
+        // box; an item counts only when every one of its fragments is listed.
+        if (contained && counts[path] != path->GetNumFragments())
             continue;
         if (const LcOaPathLink *link = GetSelPath(state, path, behaviour))
             links.Add(link);
