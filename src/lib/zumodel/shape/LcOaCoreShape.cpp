@@ -46,6 +46,52 @@ constexpr int kPickPointBits = 0x300;
 // The stream class of core shape records.
 int s_class_id = -1;
 
+// A pick context that lets a hit point count only when the traversal would
+// take it: not cut away by a clip plane and nearer than the shape already
+// picked. Asking during the walk, rather than of the best point after it,
+// keeps a shape whose nearest primitive is cut away pickable on the rest.
+// The shape's local-to-world transform is worked out on the first point
+// asked about and kept for the hit reported afterwards.
+class LcOaShapePickContext : public ZuglPickFrustumContext
+{
+public:
+    LcOaShapePickContext(const LcLPickFrustum3f *local, const LcOaCoreShape *shape,
+                         const LcOcPickFrustumTraversal *traversal)
+        : ZuglPickFrustumContext(local), m_shape(shape), m_traversal(traversal)
+    {}
+
+    const LcLTransform3f &GetToWorld()
+    {
+        if (!m_have_to_world) {
+            m_shape->GetLocalToWorldMatrix(&m_to_world);
+            m_have_to_world = 1;
+        }
+        return m_to_world;
+    }
+
+    // The point in world space and its distance into the pick frustum.
+    LcLPos3f ToWorld(const LcLPos3f &local, double *distance)
+    {
+        const LcLPos3f world = local * GetToWorld();
+        *distance = m_traversal->GetFrustum().MinDistance(LcLBox3f(world, world));
+        return world;
+    }
+
+protected:
+    int CanPick(const LcLPos3f &point) override
+    {
+        double distance = 0.0;
+        const LcLPos3f world = ToWorld(point, &distance);
+        return m_traversal->CanPickPoint(world, distance);
+    }
+
+private:
+    const LcOaCoreShape *m_shape;
+    const LcOcPickFrustumTraversal *m_traversal;
+    LcLTransform3f m_to_world;
+    int m_have_to_world = 0;
+};
+
 // Record layout.
 constexpr unsigned kStoredForce = 0x1;
 constexpr unsigned kStoredHide = 0x2;
@@ -403,7 +449,7 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
     const ZuglGeometry *geometry = m_geom_ref->GetGeometry(kResidentOnly);
     if (!geometry)
         return;
-    ZuglPickFrustumContext pick(&local);
+    LcOaShapePickContext pick(&local, this, traversal);
     if (containedOnly) {
         // Every primitive must lie inside. Whether a face is inside does not
         // depend on which way it faces, so back faces are tested too: culled,
@@ -426,10 +472,9 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
         traversal->PickShape(this);
     if (!pointWanted)
         return;
-    LcLTransform3f toWorld;
-    GetLocalToWorldMatrix(&toWorld);
-    const LcLPos3f world = pick.GetPoint() * toWorld;
-    const double distance = traversal->GetFrustum().MinDistance(LcLBox3f(world, world));
+    const LcLTransform3f &toWorld = pick.GetToWorld();
+    double distance = 0.0;
+    const LcLPos3f world = pick.ToWorld(pick.GetPoint(), &distance);
     if (!traversal->CanPickPoint(world, distance))
         return;
     traversal->SetPicked(this, world, distance, (LcOcPickTraversal::PickType)(kind - 1));

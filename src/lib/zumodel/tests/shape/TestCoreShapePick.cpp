@@ -225,3 +225,28 @@ TEST_F(PartitionTest, PointPickReportsWhatPartOfThePrimitiveWasHit)
     EXPECT_EQ(pick.GetPickedShape(), nullptr);
     EXPECT_EQ(pick.GetResultBits(), 0);
 }
+
+// A clip plane that cuts away the near half of a box: the pick goes through
+// the cut and finds the inside of the box's far face, instead of losing the
+// box because its nearest face is cut away.
+TEST_F(PartitionTest, PointPickSkipsWhatAClipPlaneCutsAway)
+{
+    if (!StartDrawing())
+        GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
+    m_partition->AddChild(new BoxGeometry(Box(-1, -1, -5, 1, 1, -4)));
+    ASSERT_EQ(m_partition->Update(), 1);
+    LcOcPickFrustumTraversal pick(m_context.get());
+    NarrowPick(&pick, LcOcPickTraversal::ePROP_POINT, 0);
+    // The far face is seen from behind once the near one is cut away.
+    pick.SetBackfaceCull(LcOcPickTraversal::eBACKFACE_NONE);
+    m_partition->Pick(&pick);
+    ASSERT_NE(pick.GetPickedShape(), nullptr);
+    EXPECT_NEAR(pick.GetPickedPoint()[2], -4.0, 1e-6);
+
+    // Keeps z <= -4.5.
+    const LcLPlane3f keepFar(LcLUnitVec3f(LcLVec3f(0, 0, -1)), 4.5);
+    pick.SetClipPlanes(&keepFar, 1);
+    m_partition->Pick(&pick);
+    ASSERT_NE(pick.GetPickedShape(), nullptr);
+    EXPECT_NEAR(pick.GetPickedPoint()[2], -5.0, 1e-6);
+}
