@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/BenchKernelParts.h"
 #include "bench/BenchRatioReporter.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelWriteScope.h"
@@ -27,28 +28,6 @@ namespace
 
 constexpr int kFanOut = 100;
 constexpr int kLevels = 3;
-
-class BenchScene : public LcOpScene
-{
-public:
-    BenchScene() : LcOpScene("BenchScene") {}
-};
-
-class BenchKernel : public LcOpKernel
-{
-public:
-    using LcOpKernel::AppendModel;
-    using LcOpKernel::UpdateRootPartition;
-
-    void Show(LcOpModel *model)
-    {
-        LcOpKernelWriteScope scope(this, LcOpPluginEnum::ePART_LOAD_ALL, 1);
-        model->GetPartition()->Update();
-        AppendModel(model);
-        SetRootPartition(model->GetPartition());
-        UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, 21, nullptr);
-    }
-};
 
 void Fill(LcOaGroup *group, int level, int *serial)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchKernelParts.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
 #include "attribute/LcOaExMaterial.h"
@@ -42,31 +43,6 @@ namespace
 
 constexpr int kGroups = 1000;
 constexpr int kBoxesPerGroup = 100;
-
-class Box : public LcOaGeometry
-{
-public:
-    Box(double x, double y) : m_x(x), m_y(y) {}
-    void Generate() override
-    {
-        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        Begin(0, 8);
-        for (const auto &q : quads)
-            for (int k : {0, 1, 2, 0, 2, 3})
-                TriangleVertex(LcLPos3f(m_x + (q[k] & 1), m_y + ((q[k] & 2) ? 1 : 0), (q[k] & 4) ? 1 : 0));
-        End();
-    }
-
-private:
-    double m_x, m_y;
-};
-
-class BenchScene : public LcOpScene
-{
-public:
-    BenchScene() : LcOpScene("BenchScene") {}
-};
 
 // A kernel without a viewer that takes the model as a load hands it over.
 class Kernel : public LcOpKernelEx
@@ -122,7 +98,7 @@ struct Review
             material->SetAmbientColor(LcLVec3f(g / (double)kGroups, 0.5, 0.5));
             group->AddAttribute(material);
             for (int b = 0; b < kBoxesPerGroup; ++b)
-                group->AddChild(new Box(b * 2.0, g * 2.0));
+                group->AddChild(new BenchBox(b * 2.0, g * 2.0));
             partition->AddChild(group);
         }
         auto *model = new LcOpModel;

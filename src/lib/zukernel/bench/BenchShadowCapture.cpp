@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchKernelParts.h"
 #include "bench/BenchRatioReporter.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
@@ -46,25 +47,6 @@ namespace
 constexpr int kGroups = 200;
 constexpr int kBoxesPerGroup = 100;
 
-class Box : public LcOaGeometry
-{
-public:
-    Box(double x, double y) : m_x(x), m_y(y) {}
-    void Generate() override
-    {
-        static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                        {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-        Begin(0, 8);
-        for (const auto &q : quads)
-            for (int k : {0, 1, 2, 0, 2, 3})
-                TriangleVertex(LcLPos3f(m_x + (q[k] & 1), m_y + ((q[k] & 2) ? 1 : 0), (q[k] & 4) ? 1 : 0));
-        End();
-    }
-
-private:
-    double m_x, m_y;
-};
-
 // The model and its changes, built once for every benchmark.
 struct Plant
 {
@@ -84,7 +66,7 @@ struct Plant
             material->SetDiffuseColor(LcLVec3f(g / (double)kGroups, 0.5, 0.5));
             group->AddAttribute(material);
             for (int b = 0; b < kBoxesPerGroup; ++b) {
-                Box *box = new Box(b * 2.0, g * 2.0);
+                BenchBox *box = new BenchBox(b * 2.0, g * 2.0);
                 group->AddChild(box);
                 boxes.push_back(box);
             }

@@ -18,6 +18,7 @@
 
 #include "attribute/LcOaExPropertyAttribute.h"
 #include "attribute/LcOaPropertyAttribute.h"
+#include "bench/BenchKernelParts.h"
 #include "bench/BenchRatioReporter.h"
 #include "find/LcOpFindCondition.h"
 #include "find/LcOpFindSpec.h"
@@ -44,28 +45,6 @@ namespace
 constexpr int kGroups = 1000;
 constexpr int kPartsPerGroup = 1000;
 constexpr int kTypes = 1000;
-
-class BenchScene : public LcOpScene
-{
-public:
-    BenchScene() : LcOpScene("BenchScene") {}
-};
-
-class BenchKernel : public LcOpKernel
-{
-public:
-    using LcOpKernel::AppendModel;
-    using LcOpKernel::UpdateRootPartition;
-
-    void Show(LcOpModel *model)
-    {
-        LcOpKernelWriteScope scope(this, LcOpPluginEnum::ePART_LOAD_ALL, 1);
-        model->GetPartition()->Update();
-        AppendModel(model);
-        SetRootPartition(model->GetPartition());
-        UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, 21, nullptr);
-    }
-};
 
 std::u16string Text(const char *text)
 {

@@ -21,6 +21,7 @@
 #include "file/LcUSysFile.h"
 #include "fileurl/LcUFileURL.h"
 #include "paged/ZuglGeomRef.h"
+#include "platform/LcUSysFilePosix.h"
 #include "partition/LcOaPartition.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugin/LcOpScenePlugin.h"
@@ -448,13 +449,15 @@ int LcOpAutoCache::ReadRecord(const unsigned short *cachePath,
 {
     if (!cachePath || !data)
         return 0;
-    long time = 0;
-    std::uint64_t size = 0;
-    if (!LcUSysFile::Stat(cachePath, &time, &size))
-        return 0;
-    FILE *file = LcUSysFile::fopenW(cachePath, "rb");
+    // Only a regular file: a FIFO or a device of that name would block or
+    // never end.
+    LcUStringBuffer path;
+    LcUWideString::ExtractUTF8String(cachePath, &path);
+    long long length = 0;
+    FILE *file = LcUSysFilePosix::OpenRegularFileForReading(path.GetString(), &length);
     if (!file)
         return 0;
+    const std::uint64_t size = (std::uint64_t)length;
     LcUChunkFileHandle handle(file);
     int read = 0;
     {

@@ -145,6 +145,26 @@ LcOpSelectionTreeInterface *FindTree(const std::vector<LcOpSelectionTreeInterfac
     return nullptr;
 }
 
+// Finds the item that path names in its tree (the tree named root) and
+// hands it to take, which fills the answer from the tree; 0 when the tree
+// or the item is not there.
+template <class Take>
+int ResolveItem(const LcOpFindSelectionPath *path, const char *root,
+                const std::vector<LcOpSelectionTreeInterface *> &trees, Take take)
+{
+    LcOpSelectionTreeInterface *tree = FindTree(trees, root);
+    if (!tree)
+        return 0;
+    LcUInt32Vector item;
+    void *handle = nullptr;
+    if (!tree->ReadItemImplicit(path, &item, &handle))
+        return 0;
+    take(tree, item, handle);
+    if (handle)
+        tree->DestroyHandle(item, handle);
+    return 1;
+}
+
 } // namespace
 
 void LcOpFindSelectionPath::SetTreeLister(TreeLister lister)
@@ -166,17 +186,9 @@ int LcOpFindSelectionPath::Resolve(const std::vector<LcOpSelectionTreeInterface 
                                    LcOpSelection *selection) const
 {
     selection->SelectNone();
-    LcOpSelectionTreeInterface *tree = FindTree(trees, m_root.GetString());
-    if (!tree)
-        return 0;
-    LcUInt32Vector path;
-    void *handle = nullptr;
-    if (!tree->ReadItemImplicit(this, &path, &handle))
-        return 0;
-    tree->GetSelection(path, handle, selection);
-    if (handle)
-        tree->DestroyHandle(path, handle);
-    return 1;
+    return ResolveItem(this, m_root.GetString(), trees,
+                       [selection](LcOpSelectionTreeInterface *tree, const LcUInt32Vector &item,
+                                   void *handle) { tree->GetSelection(item, handle, selection); });
 }
 
 int LcOpFindSelectionPath::Resolve(LcOpState *state, LcOpFindSpec *spec) const
@@ -188,15 +200,8 @@ int LcOpFindSelectionPath::Resolve(const std::vector<LcOpSelectionTreeInterface 
                                    LcOpFindSpec *spec) const
 {
     spec->Clear();
-    LcOpSelectionTreeInterface *tree = FindTree(trees, m_root.GetString());
-    if (!tree)
-        return 0;
-    LcUInt32Vector path;
-    void *handle = nullptr;
-    if (!tree->ReadItemImplicit(this, &path, &handle))
-        return 0;
-    tree->GetFindSpec(path, handle, spec);
-    if (handle)
-        tree->DestroyHandle(path, handle);
-    return 1;
+    return ResolveItem(this, m_root.GetString(), trees,
+                       [spec](LcOpSelectionTreeInterface *tree, const LcUInt32Vector &item, void *handle) {
+                           tree->GetFindSpec(item, handle, spec);
+                       });
 }

@@ -10,60 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
 #include <vector>
 
-#include "../tests/TestElements.h"
-#include "attribute/LcOaPublishAttribute.h"
-#include "attribute/LcOaTransform.h"
+#include "TkKernelFuzzStart.h"
 #include "cache/LcOpAutoCache.h"
 #include "cache/LcOpCacheData.h"
-#include "chunk/LcUChunkStream.h"
 #include "fragment/LcOaFragment.h"
-#include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
 #include "paged/ZuglGeomRef.h"
-#include "paging/LcUPage.h"
-#include "partition/LcOaPartition.h"
-#include "plugindb/LcOpDB.h"
-#include "render/LcOcPrioritizedTraversal.h"
-#include "scene/LcOaGroup.h"
 #include "scene/LcOpTarnwickScene.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
-#include "time/LcUTime.h"
-#include "viewer/LcOaViewer.h"
-#include "zumodel/fuzz/TkArchiveFuzz.h"
-
-namespace
-{
-
-int Start()
-{
-    TkFuzzStartQuiet();
-    LcOpKernel::Initialise();
-    LcOpStandardElements::Initialise();
-    LcOpShadowElements::Initialise();
-    LcOaViewer::Initialise();
-    LcOaLight::Initialise();
-    LcOaGroup::Initialise();
-    LcOaPublishAttribute::Initialise();
-    TestElementClassesInitialise();
-    LcUTime::Initialise();
-    LcOcPrioritizedTraversal::Initialise();
-    LcOaTransform::Initialise();
-    LcOaPartition::Initialise();
-    LcUChunkStream::Initialise();
-    LcUPage::Initialise();
-    LcOpDB::LoadPlugins(nullptr, 0);
-    return 1;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int started = Start();
+    static int started = TkKernelFuzzStart();
     (void)started;
     const char *tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-cache-XXXXXX.tkc";

@@ -434,6 +434,13 @@ private:
     // Loading: the common steps, one model through a scene plug-in, a file
     // set's models through a scene-set plug-in, and a model's cache.
     int LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int fastMerge);
+    // The chunk-file forms of loading and saving through one of the native
+    // plug-ins (published documents, file sets): the caller's chunk file is
+    // handed to the plug-in for the time of the load or save.
+    template <class Plugin>
+    int LoadNative(Plugin *plugin, LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
+    template <class Plugin>
+    int SaveNative(Plugin *plugin, LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
     // The end of every load: the plug-in's last word, no modification, no
     // undo, the load-file event; the load status's warnings.
     int FinishLoad(LcOpScenePropsPlugin *plugin);

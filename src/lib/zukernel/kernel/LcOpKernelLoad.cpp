@@ -161,9 +161,10 @@ int LcOpKernel::LoadFile(const unsigned short *name, LcOpProgress *progress)
     return LoadCommon(static_cast<LcOpScenePropsPlugin *>(plugin), &data, 1);
 }
 
-int LcOpKernel::LoadTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
+template <class Plugin>
+int LcOpKernel::LoadNative(Plugin *plugin, LcUChunkFile *file, LcOpProgress *progress,
+                           const unsigned short *name)
 {
-    auto *plugin = dynamic_cast<LcOpQelPlugin *>(LcOpDB::GetTarnwickPlugin());
     if (!file && !name)
         return LcOpFileStatus::eCANNOT_OPEN;
     if (!plugin) {
@@ -183,26 +184,14 @@ int LcOpKernel::LoadTKD(LcUChunkFile *file, LcOpProgress *progress, const unsign
     return status;
 }
 
+int LcOpKernel::LoadTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
+{
+    return LoadNative(dynamic_cast<LcOpQelPlugin *>(LcOpDB::GetTarnwickPlugin()), file, progress, name);
+}
+
 int LcOpKernel::LoadTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
 {
-    auto *plugin = dynamic_cast<LcOpQelSetPlugin *>(LcOpDB::GetTarnwickSetPlugin());
-    if (!file && !name)
-        return LcOpFileStatus::eCANNOT_OPEN;
-    if (!plugin) {
-        ReportFileError(LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin, name, progress);
-        return LcOpFileStatus::eNO_LOADER;
-    }
-    if (!file) {
-        LcOpKernelFileData data{name, name, name, progress};
-        return LoadCommon(plugin, &data, 1);
-    }
-    LcUWideStringBuffer display;
-    MakeProgressFilename(name, &display);
-    LcOpKernelFileData data{nullptr, nullptr, display.GetString(), progress};
-    plugin->SetForcedFile(file);
-    int status = LoadCommon(plugin, &data, 1);
-    plugin->SetForcedFile(nullptr);
-    return status;
+    return LoadNative(dynamic_cast<LcOpQelSetPlugin *>(LcOpDB::GetTarnwickSetPlugin()), file, progress, name);
 }
 
 int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int fastMerge)

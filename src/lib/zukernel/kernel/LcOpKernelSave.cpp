@@ -219,9 +219,10 @@ int LcOpKernel::PublishFile(const unsigned short *name, const LcOaPublishAttribu
     return result;
 }
 
-int LcOpKernel::SaveTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
+template <class Plugin>
+int LcOpKernel::SaveNative(Plugin *plugin, LcUChunkFile *file, LcOpProgress *progress,
+                           const unsigned short *name)
 {
-    auto *plugin = dynamic_cast<LcOpQelPlugin *>(LcOpDB::GetTarnwickPlugin());
     if (!file || !plugin || !CanSaveToPlugin(plugin))
         return 0;
     LcUWideStringBuffer display;
@@ -233,18 +234,14 @@ int LcOpKernel::SaveTKD(LcUChunkFile *file, LcOpProgress *progress, const unsign
     return result;
 }
 
+int LcOpKernel::SaveTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
+{
+    return SaveNative(dynamic_cast<LcOpQelPlugin *>(LcOpDB::GetTarnwickPlugin()), file, progress, name);
+}
+
 int LcOpKernel::SaveTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name)
 {
-    auto *plugin = dynamic_cast<LcOpQelSetPlugin *>(LcOpDB::GetTarnwickSetPlugin());
-    if (!file || !plugin || !CanSaveToPlugin(plugin))
-        return 0;
-    LcUWideStringBuffer display;
-    MakeProgressFilename(name, &display);
-    LcOpKernelFileData data{nullptr, nullptr, display.GetString(), progress};
-    plugin->SetForcedFile(file);
-    int result = SaveCommon(plugin, &data, 0);
-    plugin->SetForcedFile(nullptr);
-    return result;
+    return SaveNative(dynamic_cast<LcOpQelSetPlugin *>(LcOpDB::GetTarnwickSetPlugin()), file, progress, name);
 }
 
 int LcOpKernel::SaveCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *data, int publish)

@@ -289,6 +289,16 @@ TEST_F(AutoCache, DamagedTruncatedOrPlainDocumentsAreNotCaches)
     ASSERT_EQ(writer.Save(W(Wide(cache)), &doc, nullptr), LcOpTkdWriter::eSAVED);
     SetTime(cache, kModelTime + 10);
     EXPECT_EQ(Valid(m_model), 0);
+
+    // A FIFO of the cache's name is refused at once instead of blocking the
+    // read until something writes into it.
+    ASSERT_EQ(unlink(cache.c_str()), 0);
+    ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
+    SetTime(cache, kModelTime + 10);
+    EXPECT_EQ(Valid(m_model), 0);
+    LcOpCacheData data;
+    LcOpCacheRecordReadChunk::Context context;
+    EXPECT_EQ(LcOpAutoCache::ReadRecord(W(Wide(cache)), context, &data), 0);
 }
 
 TEST_F(AutoCache, FuzzSeedIsTheWritersCacheAndItsCutsAreRefused)

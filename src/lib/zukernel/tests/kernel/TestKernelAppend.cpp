@@ -168,20 +168,27 @@ protected:
         return path;
     }
 
-    // Saves a review of the model first with second appended, the second
-    // named in the selection set setName, as the file set name.
-    std::string SaveFileSet(const std::string &name, const std::string &first, const std::string &second,
-                            const char16_t *setName)
+    // Loads the model first into kernel, appends second, names the second
+    // in the selection set setName and saves the review as the file set
+    // name (in the test's folder); the file set's path.
+    std::string SaveFileSet(LcOpKernel *kernel, const std::string &name, const std::string &first,
+                            const std::string &second, const char16_t *setName)
     {
         const std::string path = Path(name);
         CountingProgress progress;
-        LcOpKernel kernel;
-        EXPECT_EQ(kernel.LoadFile(W(Wide(first)), &progress), 0);
-        EXPECT_EQ(kernel.AppendFile(Name(second), &progress), 1);
-        AddNamedSet(&kernel, setName, {kernel.FileToPath(1)});
-        EXPECT_EQ(kernel.SaveFile(W(Wide(path)), &progress), 1);
+        EXPECT_EQ(kernel->LoadFile(W(Wide(first)), &progress), 0);
+        EXPECT_EQ(kernel->AppendFile(Name(second), &progress), 1);
+        AddNamedSet(kernel, setName, {kernel->FileToPath(1)});
+        EXPECT_EQ(kernel->SaveFile(W(Wide(path)), &progress), 1);
         EXPECT_TRUE(progress.m_codes.empty());
         return path;
+    }
+    // The same in a kernel of its own that goes afterwards.
+    std::string SaveFileSet(const std::string &name, const std::string &first, const std::string &second,
+                            const char16_t *setName)
+    {
+        LcOpKernel kernel;
+        return SaveFileSet(&kernel, name, first, second, setName);
     }
 
     // Rewrites a model file with other contents, dated a minute after it
@@ -627,13 +634,9 @@ TEST_F(KernelAppend, LoadingAFileSetOfTheLoadedModelsReplacesTheReviewData)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
-    const std::string review = Path("review.tkf");
     LcOpKernel kernel;
     CountingProgress progress;
-    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
-    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
-    AddNamedSet(&kernel, u"saved", {kernel.FileToPath(1)});
-    ASSERT_EQ(kernel.SaveFile(W(Wide(review)), &progress), 1);
+    const std::string review = SaveFileSet(&kernel, "review.tkf", pumps, pipes, u"saved");
     AddNamedSet(&kernel, u"unsaved", {kernel.FileToPath(0)});
     ASSERT_NE(kernel.IsModified(), 0);
 
@@ -726,13 +729,9 @@ TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
     const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
-    const std::string review = Path("review.tkf");
     LcOpKernel kernel;
     CountingProgress progress;
-    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
-    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
-    AddNamedSet(&kernel, u"pipes", {kernel.FileToPath(1)});
-    ASSERT_EQ(kernel.SaveFile(W(Wide(review)), &progress), 1);
+    const std::string review = SaveFileSet(&kernel, "review.tkf", pumps, pipes, u"pipes");
     const LcOaPartition *root = kernel.GetPartition();
     const size_t reads = Boxes()->m_read.size();
 
