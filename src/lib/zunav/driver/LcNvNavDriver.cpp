@@ -59,8 +59,8 @@ LcUComponent *LcNvNavDriver::GetComponent()
 LcNvNavDriver::LcNvNavDriver()
     : m_time_event_cb(nullptr), m_time_event_data(nullptr), m_state_cb(nullptr), m_state_data(nullptr),
       m_current(nullptr), m_active(nullptr), m_state(eIDLE), m_type(eNONE), m_mouse_position(-1.0, -1.0),
-      m_value(0), m_modifier(0), m_requester(nullptr), m_animation_enabled(0xFFFFFFFFu), m_in_call(0),
-      m_end_requested(0), m_clock(nullptr), m_clock_data(nullptr), m_driver_depth(0)
+      m_value(0), m_modifier(0), m_requester(nullptr), m_tick_pending(0), m_animation_enabled(0xFFFFFFFFu),
+      m_in_call(0), m_end_requested(0), m_clock(nullptr), m_clock_data(nullptr), m_driver_depth(0)
 {}
 
 LcNvNavDriver::~LcNvNavDriver()
@@ -340,8 +340,16 @@ void LcNvNavDriver::WheelDrag(unsigned char modifier, unsigned short value, doub
 
 void LcNvNavDriver::TimeEvent(double age)
 {
-    if (m_in_call)
+    m_tick_pending = 0;
+    if (m_in_call) {
+        // The tick is dropped; a drive still waiting for one gets another,
+        // or it would stand still until its next input event.
+        if (m_requester != nullptr && m_time_event_cb != nullptr) {
+            m_tick_pending = 1;
+            m_time_event_cb(m_time_event_data);
+        }
         return;
+    }
     if (m_current != nullptr && m_current == m_requester) {
         m_requester = nullptr;
         CallActive([&](LcNvDriver *d) { d->TimeEvent(this, age); });
@@ -381,8 +389,11 @@ void LcNvNavDriver::RequestTimeEvent(LcNvDriver *driver)
         return;
     if (m_requester != nullptr)
         LcUError::Post(LcUError::eWARNING, &s_component, "Outstanding time event request cancelled");
-    m_time_event_cb(m_time_event_data);
     m_requester = m_current;
+    if (!m_tick_pending) {
+        m_tick_pending = 1;
+        m_time_event_cb(m_time_event_data);
+    }
 }
 
 void LcNvNavDriver::CancelTimeEvent(LcNvDriver *)

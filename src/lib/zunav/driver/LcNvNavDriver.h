@@ -62,9 +62,13 @@ public:
     LcNvNavDriver &operator=(const LcNvNavDriver &) = delete;
     ~LcNvNavDriver() override;
 
-    // The callback must arrange exactly one later call of TimeEvent.
+    // The callback must arrange exactly one later call of TimeEvent. It is
+    // called only when no tick it arranged is still on its way; a new
+    // callback forgets the tick the old one owed.
     void SetNavTimeEventCB(NavTimeEventCB cb, void *data)
     {
+        if (cb != m_time_event_cb || data != m_time_event_data)
+            m_tick_pending = 0;
         m_time_event_cb = cb;
         m_time_event_data = data;
     }
@@ -150,6 +154,10 @@ private:
     unsigned short m_value;
     unsigned char m_modifier;
     LcNvDriver *m_requester;
+    // 1 from a call of the time-event callback until the tick it arranged
+    // arrives. A request meanwhile is answered by that tick, so a drive that
+    // ends and another that starts before the tick never run two chains.
+    int m_tick_pending;
     unsigned m_animation_enabled;
     int m_in_call;
     int m_end_requested;

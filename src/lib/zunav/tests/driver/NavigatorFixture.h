@@ -1,7 +1,9 @@
 // A navigator with the standard gestures, driven by scripted events on an
-// injected clock: the timer callback only marks a tick as due, and Advance
-// moves the clock and delivers the due ticks, as the window layer's one-shot
-// 10 ms timer would.
+// injected clock: every call of the timer callback arms one single-shot timer
+// of its own, as the window layer's one-shot 10 ms timer does, and Advance
+// moves the clock and fires the timers armed before each step, one tick each.
+// Counting the timers rather than folding them into one flag is what shows a
+// dispatcher that runs two tick chains at once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,8 +58,10 @@ protected:
             double dt = seconds < step ? seconds : step;
             m_now += dt;
             seconds -= dt;
-            if (m_tick_due) {
-                m_tick_due = 0;
+            int due = m_timers_pending;
+            m_timers_pending = 0;
+            for (int i = 0; i < due; ++i) {
+                ++m_ticks_delivered;
                 m_nav.TimeEvent(0.0);
             }
         }
@@ -71,8 +75,10 @@ protected:
     static void ArmTimer(void *data)
     {
         NavigatorFixture *f = static_cast<NavigatorFixture *>(data);
-        f->m_tick_due = 1;
+        ++f->m_timers_pending;
         ++f->m_ticks_armed;
+        if (f->m_timers_pending > f->m_max_timers_pending)
+            f->m_max_timers_pending = f->m_timers_pending;
     }
     static void StateChanged(LcNvDriver *driver, LcNvNavDriver *nav, void *data)
     {
@@ -85,8 +91,11 @@ protected:
     LcNvNavigator m_nav;
     LcUTime m_base;
     double m_now = 0.0;
-    int m_tick_due = 0;
+    // Single-shot timers armed and not yet fired.
+    int m_timers_pending = 0;
+    int m_max_timers_pending = 0;
     int m_ticks_armed = 0;
+    int m_ticks_delivered = 0;
     // Driver states reported by the state callback; -1 for a drive's end.
     std::vector<int> m_states;
 };

@@ -147,6 +147,38 @@ TEST_F(Dispatcher, TimerTrafficWarnings)
     EXPECT_EQ(posts.Texts()[0], "Driver requested time event, no callback installed");
 }
 
+// Ctrl toggled while an arrow is held ends one key drive and starts another
+// each time, before the tick the first asked for has arrived: that tick serves
+// the new drive, so one timer is ever armed and ticks come at the timer's
+// rate, not once per drive started.
+TEST_F(Dispatcher, CtrlTogglesDuringAKeyDriveKeepOneTickChain)
+{
+    Place(LcNvViewPoint::eWALK, LcLPos3f(0, 0, 10), LcLPos3f(0, 0, 0));
+    m_nav.KeyDown(0, kForward, 0.0);
+    for (int i = 0; i < 10; ++i) {
+        m_nav.KeyDrag(2, 0.0);
+        EXPECT_EQ(m_nav.GetCurrentDriver(), LcNvKeyDriver::GetPanUpWorldForwardDriver());
+        m_nav.KeyDrag(0, 0.0);
+        EXPECT_EQ(m_nav.GetCurrentDriver(), LcNvKeyDriver::GetDollyWorldForwardDriver());
+    }
+    EXPECT_EQ(m_ticks_armed, 1);
+    m_ticks_delivered = 0;
+    Advance(1.0, 0.01);
+    EXPECT_EQ(m_max_timers_pending, 1);
+    EXPECT_EQ(m_ticks_delivered, 100);
+    m_nav.KeyUp(0, kForward, 0.0);
+    EXPECT_EQ(m_nav.GetDriverState(), LcNvNavDriver::eIDLE);
+    // The last tick was armed before the release; it arrives, finds no
+    // request, and none follows.
+    Advance(0.1, 0.01);
+    EXPECT_EQ(m_ticks_delivered, 101);
+    EXPECT_EQ(m_timers_pending, 0);
+    // A drive started after that asks for its own tick again.
+    m_nav.KeyDown(0, kForward, 0.0);
+    EXPECT_EQ(m_timers_pending, 1);
+    m_nav.KeyUp(0, kForward, 0.0);
+}
+
 // A view-changed listener that ends the drive from inside a driver call: the
 // end waits until the outer event returns.
 TEST_F(Dispatcher, EndDriverInsideAnEventIsDeferred)
