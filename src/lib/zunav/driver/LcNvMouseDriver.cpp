@@ -284,8 +284,10 @@ public:
         vp->SetFocalDistance(d);
         if (nav->IsAutoClipping())
             nav->AdjustClipPlanes();
+        // Written so that a NaN area (a distance that overflowed to
+        // infinity) also puts the last view back.
         LcLVec2f size = vp->GetCamera().ProjectToScreen(nav->GetBoundingBox(), 0.0).GetSize();
-        if (size[0] * size[1] < kMinScreenArea)
+        if (!std::isfinite(d) || !(size[0] * size[1] >= kMinScreenArea))
             *vp = LcNvViewPoint(nav->GetLastView());
         nav->EndEditing(0);
     }

@@ -64,7 +64,9 @@ public:
             nav->AdjustClipPlanes();
         LcLBox2f screen = vp->GetCamera().ProjectToScreen(nav->GetBoundingBox(), 0.0);
         LcLVec2f size = screen.GetSize();
-        if (size[0] * size[1] < kMinScreenArea)
+        // Written so that a NaN area (a camera already far out) also puts
+        // the last view back.
+        if (!std::isfinite(d) || !(size[0] * size[1] >= kMinScreenArea))
             *vp = LcNvViewPoint(nav->GetLastView());
         nav->EndEditing(0);
     }

@@ -21,6 +21,23 @@ constexpr double kLevelRoll = 0.05;
 // The screen box whose distance becomes a missing focal distance.
 const LcLBox2f kFocalBox(LcLPos2f(0.45, 0.45), LcLPos2f(0.55, 0.55));
 
+// A view whose camera pose, view height or focal distance is not a finite
+// number draws nothing and poisons every later relative step, so the edit
+// bracket never lets one become the live view.
+bool IsFiniteView(const LcNvViewPoint &vp)
+{
+    const LcNvCamera &camera = vp.GetCamera();
+    const LcLPos3f &p = camera.GetPosition();
+    const LcLRotation3f &r = camera.GetRotation();
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+        return false;
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3]))
+        return false;
+    if (!std::isfinite(camera.GetHeightField()))
+        return false;
+    return !vp.HasPart(LcNvViewPoint::eFOCAL_DISTANCE) || std::isfinite(vp.GetFocalDistance());
+}
+
 } // namespace
 
 int LcNvNavBase::Initialise()
@@ -73,10 +90,17 @@ void LcNvNavBase::PreEdit()
 void LcNvNavBase::PostEdit(int jump)
 {
     if (m_edit_depth == 1) {
+        // A step that overflowed (a zoom far beyond the window, a viewpoint
+        // with non-finite numbers) is refused: the view stays as it was.
+        if (!IsFiniteView(m_view_point))
+            m_view_point = m_last_view;
         if (m_auto_clipping)
             AdjustClipPlanes(&m_view_point);
-        if (m_view_correct_cb != nullptr && !m_view_point.Equals(m_last_view, LcNvViewPoint::eALL))
+        if (m_view_correct_cb != nullptr && !m_view_point.Equals(m_last_view, LcNvViewPoint::eALL)) {
             m_view_correct_cb(m_last_view, &m_view_point, jump, m_view_correct_data);
+            if (!IsFiniteView(m_view_point))
+                m_view_point = m_last_view;
+        }
         if (m_view_point.IsParadigmPerspectiveOnly())
             ChangeProjectionNoEdit(LcNvCamera::ePERSPECTIVE);
         if (m_view_point.IsParadigmWorldUpBased() && m_view_point.GetParadigm() != m_last_view.GetParadigm())

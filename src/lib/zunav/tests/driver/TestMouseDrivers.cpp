@@ -286,3 +286,25 @@ TEST_F(MouseDrivers, DollyFromAZeroFocalDistance)
     m_nav.MouseUp(0, 1, LcLPos2f(0.5, 0.25), 0.0); // farther: s = 2
     EXPECT_NEAR(m_nav.GetViewPoint().GetFocalDistance(), 2.0 * LcLVec::m_resop, 1e-20);
 }
+
+// A dolly drag far beyond a short window asks for a zoom factor that
+// overflows to infinity: that step is refused, the view stays at the last
+// sound step, and a wheel notch afterwards zooms from there.
+TEST_F(MouseDrivers, DollyFarOutsideTheWindowKeepsTheLastSoundView)
+{
+    Place(LcNvViewPoint::eZOOM, LcLPos3f(0, 0, 10), LcLPos3f(0, 0, 0));
+    m_nav.MouseDown(0, 1, LcLPos2f(0.5, 0.5), 0.0);
+    m_nav.MouseDrag(0, LcLPos2f(0.5, 0.25), 0.0); // farther: s = 2
+    EXPECT_NEAR(m_nav.GetViewPoint().GetFocalDistance(), 20.0, kTol);
+    const LcNvViewPoint sound = m_nav.GetViewPoint();
+    m_nav.MouseDrag(0, LcLPos2f(0.5, -400.0), 0.0); // s = 2^1602
+    EXPECT_TRUE(m_nav.GetViewPoint() == sound);
+    m_nav.MouseUp(0, 1, LcLPos2f(0.5, -400.0), 0.0);
+    EXPECT_TRUE(m_nav.GetViewPoint() == sound);
+    EXPECT_EQ(m_nav.GetDriverState(), LcNvNavDriver::eIDLE);
+
+    m_nav.WheelDrag(0, 0, 1.0 / 18.0, 0.0);
+    EXPECT_NEAR(m_nav.GetViewPoint().GetFocalDistance(), 20.0 * std::pow(2.0, -1.0 / 9.0), kTol);
+    EXPECT_NEAR(Camera().GetPosition()[2], 20.0 * std::pow(2.0, -1.0 / 9.0), kTol);
+    EXPECT_TRUE(std::isfinite(Camera().GetPosition()[0]) && std::isfinite(Camera().GetPosition()[1]));
+}

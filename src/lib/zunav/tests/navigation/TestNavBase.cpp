@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,55 @@ TEST(NavBase, NestedEditNotifiesOnceWithTheFirstView)
     nav.SetBoundingBox(LcLBox3f(LcLPos3f(-1, -1, -1), LcLPos3f(1, 1, 1)));
     nav.ViewAll();
     EXPECT_EQ(journal.jumps, (std::vector<int>{1, 0, 1}));
+}
+
+// An edit or a viewpoint that leaves a non-finite number in the camera pose,
+// the view height or the focal distance is refused as a whole: the view stays
+// as it was and no listener hears of a change.
+TEST(NavBase, NonFiniteViewsAreRefused)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        void (*spoil)(LcNvViewPoint *, double);
+        double value;
+    } cases[] = {
+        {"position", [](LcNvViewPoint *vp, double v) { vp->EditCamera()->SetPosition(LcLPos3f(v, 0, 1)); },
+         nan},
+        {"position", [](LcNvViewPoint *vp, double v) { vp->EditCamera()->SetPosition(LcLPos3f(0, 0, v)); },
+         inf},
+        {"rotation",
+         [](LcNvViewPoint *vp, double v) { vp->EditCamera()->SetRotation(LcLRotation3f(0, v, 0, 1)); }, nan},
+        {"height", [](LcNvViewPoint *vp, double v) { vp->EditCamera()->SetHeightField(v); }, inf},
+        {"focal distance", [](LcNvViewPoint *vp, double v) { vp->SetFocalDistance(v); }, -inf},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcNvNavBase nav;
+        LcNvViewPoint vp;
+        vp.SetCamera(Looking(LcLPos3f(3, 4, 5), LcLPos3f(0, 0, 0), 0.0));
+        vp.SetFocalDistance(2.0);
+        nav.SetViewPoint(vp);
+        const LcNvViewPoint before = nav.GetViewPoint();
+        Journal journal;
+        nav.AddViewChangedCB(Listen, &journal);
+
+        c.spoil(nav.BeginEditing(), c.value);
+        nav.EndEditing(0);
+        EXPECT_TRUE(nav.GetViewPoint() == before);
+
+        LcNvViewPoint spoiled = before;
+        c.spoil(&spoiled, c.value);
+        nav.SetViewPoint(spoiled);
+        EXPECT_TRUE(nav.GetViewPoint() == before);
+        EXPECT_TRUE(journal.calls.empty());
+
+        // The same base still takes a sound edit.
+        nav.DollyLocalDist(1.0);
+        EXPECT_EQ(journal.calls.size(), 1u);
+    }
 }
 
 TEST(NavBase, ListenersRunLastAddedFirstAndNestedEditsStayQuiet)
