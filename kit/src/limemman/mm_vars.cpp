@@ -1,0 +1,3 @@
+#include "mm_vars.h"
+
+RlMemoryState *g_rlMemoryState = nullptr;

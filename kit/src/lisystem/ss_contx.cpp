@@ -1,0 +1,176 @@
+// Context records per module, with per-thread copies.
+#include "limemman.h"
+#include "ss_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void *LiContextThreadSpecificData = nullptr; // defined once here
+
+namespace
+{
+
+constexpr LtNat32 kInitialContexts = 50;
+
+struct RlContextRegistration
+{
+    LtNat32 index;
+    void *record;
+    LtContextCopyFunc copy;
+    LtContextFreeFunc free;
+    LtFunc further;
+    RlContextRegistration *newer;
+    RlContextRegistration *older;
+};
+
+// A thread's own copies of the registered contexts.
+thread_local void **t_contexts = nullptr;
+thread_local LtNat32 t_contextCount = 0;
+
+} // namespace
+
+struct RlContextState
+{
+    void **table;
+    LtNat32 highest;
+    RlContextRegistration *oldest;
+    RlContextRegistration *newest;
+    std::mutex lock;
+};
+
+LtStatus RlContextInitialise()
+{
+    RlSystemState *st = g_rlState;
+    LiContextThreadSpecificData = LiThreadSpecificDataCreate();
+    auto *c = new (std::nothrow) RlContextState{};
+    void **table = static_cast<void **>(std::calloc(kInitialContexts, sizeof(void *)));
+    if (!LiContextThreadSpecificData || !c || !table) {
+        LiThreadSpecificDataDestroy(LiContextThreadSpecificData);
+        LiContextThreadSpecificData = nullptr;
+        delete c;
+        std::free(table);
+        return 0x20000006;
+    }
+    c->table = table;
+    c->highest = kInitialContexts - 1;
+    st->contexts = c;
+    return 0;
+}
+
+LtStatus RlContextTerminate()
+{
+    RlSystemState *st = g_rlState;
+    RlContextState *c = st->contexts;
+    if (!c)
+        return 0;
+    for (RlContextRegistration *r = c->oldest; r;) {
+        RlContextRegistration *next = r->newer;
+        std::free(r);
+        r = next;
+    }
+    std::free(c->table);
+    delete c;
+    st->contexts = nullptr;
+    LiThreadSpecificDataDestroy(LiContextThreadSpecificData);
+    LiContextThreadSpecificData = nullptr;
+    return 0;
+}
+
+LtStatus LiContextRegister(LtNat32 index, void *record, LtContextCopyFunc copy, LtContextFreeFunc free,
+                           LtFunc further)
+{
+    RlContextState *c = g_rlState ? g_rlState->contexts : nullptr;
+    if (!c)
+        return 0x20000012;
+    auto *r = static_cast<RlContextRegistration *>(std::malloc(sizeof(RlContextRegistration)));
+    if (!r)
+        return 0x20000006;
+    if (index >= c->highest) {
+        void **table =
+            static_cast<void **>(std::realloc(c->table, (static_cast<size_t>(index) + 1) * sizeof(void *)));
+        if (!table) {
+            std::free(r);
+            return 0x20000006;
+        }
+        for (LtNat32 i = c->highest + 1; i <= index; ++i)
+            table[i] = nullptr;
+        c->table = table;
+        c->highest = index;
+    }
+    *r = RlContextRegistration{index, record, copy, free, further, nullptr, c->newest};
+    if (c->newest)
+        c->newest->newer = r;
+    else
+        c->oldest = r;
+    c->newest = r;
+    c->table[index] = record;
+    return 0;
+}
+
+LtStatus LiContextUnregister(LtNat32 index)
+{
+    RlContextState *c = g_rlState ? g_rlState->contexts : nullptr;
+    if (!c)
+        return 0;
+    if (index <= c->highest)
+        c->table[index] = nullptr;
+    for (RlContextRegistration *r = c->oldest; r; r = r->newer) {
+        if (r->index != index)
+            continue;
+        (r->older ? r->older->newer : c->oldest) = r->newer;
+        (r->newer ? r->newer->older : c->newest) = r->older;
+        std::free(r);
+        break;
+    }
+    return 0;
+}
+
+void *LiContext(LtNat32 index)
+{
+    RlContextState *c = g_rlState ? g_rlState->contexts : nullptr;
+    if (!c || index > c->highest)
+        return nullptr;
+    if (RlKitMultithreaded() && t_contexts)
+        return index < t_contextCount ? t_contexts[index] : nullptr;
+    return c->table[index];
+}
+
+LtStatus LiContextCopy(void)
+{
+    RlContextState *c = g_rlState ? g_rlState->contexts : nullptr;
+    if (!c)
+        return 0x20000012;
+    LiContextDestroy();
+    LtNat32 count = c->highest + 1;
+    void **table = static_cast<void **>(std::calloc(count, sizeof(void *)));
+    if (!table)
+        return 0x20000006;
+    LtStatus status = 0;
+    for (RlContextRegistration *r = c->oldest; r; r = r->newer)
+        if (r->copy)
+            status |= r->copy(c->table[r->index], &table[r->index]);
+    t_contexts = table;
+    t_contextCount = count;
+    return status;
+}
+
+LtStatus LiContextDestroy(void)
+{
+    RlContextState *c = g_rlState ? g_rlState->contexts : nullptr;
+    if (!t_contexts)
+        return 0;
+    LtStatus status = 0;
+    if (c) {
+        for (RlContextRegistration *r = c->newest; r; r = r->older) {
+            if (r->index >= t_contextCount)
+                continue;
+            if (r->free && t_contexts[r->index])
+                status |= r->free(t_contexts[r->index]);
+            t_contexts[r->index] = nullptr;
+        }
+    }
+    std::free(t_contexts);
+    t_contexts = nullptr;
+    t_contextCount = 0;
+    return status;
+}

@@ -1,0 +1,349 @@
+// The system module's own entry: its steps, its controls and actions, and
+// the version and description reports over all installed modules.
+#include "ss_state.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace
+{
+
+constexpr LtNat32 kSystemVersionNumber = 0x07041319;
+constexpr LtNat32 kSystemBuildTime = 0x4017D763;
+constexpr LtNat32 kNoVersion = 0x400;
+constexpr LtNat32 kVersionsDisagree = 0x800;
+constexpr LtNat32 kVersionUnavailable = 0xC00;
+
+LtStatus RlSystemInitialiseStep()
+{
+    LtStatus status = RlClocksInitialise();
+    status |= RlThreadTableInitialise();
+    status |= RlContextInitialise();
+    status |= RlFileInitialise();
+    status |= RlSqrtTablesInitialise(12);
+    status |= RlProgressInitialise();
+    return status;
+}
+
+LtStatus RlSystemStartStep()
+{
+    return RlDiagnosticChooseOutput();
+}
+
+LtStatus RlSystemTerminateStep()
+{
+    LtStatus status = RlMarshalTerminate();
+    status |= RlRandomTerminate();
+    status |= RlSqrtTablesTerminate();
+    status |= RlFileTerminate();
+    status |= RlGenericReferenceTerminate();
+    status |= RlDataTerminate();
+    status |= RlHashTableTerminate();
+    status |= RlBinaryTreeTerminate();
+    status |= RlFreeListShutdown();
+    status |= RlContextTerminate();
+    status |= RlThreadTableTerminate();
+    status |= RlClocksTerminate();
+    return status;
+}
+
+LtStatus RlSystemExecute(LtNat32 code)
+{
+    return code == 0x10001 ? RlModuleDescribeAll() : kStBadArg;
+}
+
+// Version number of a module from its query-13 answer, 0x400 without one.
+LtNat32 AskVersion(const RlModuleRecord *m)
+{
+    LtData answer{};
+    m->entry(13, &answer);
+    return answer.type == LtTypeNat32 ? LiVersionConvert(answer.value.n32) : kNoVersion;
+}
+
+struct Description
+{
+    LtNat32 version;
+    const char *tag;
+    char date[32];
+    const char *text;
+};
+
+void Describe(const RlModuleRecord *m, Description &d)
+{
+    d.version = AskVersion(m);
+    LtData answer{};
+    m->entry(14, &answer);
+    d.tag = answer.type == LtTypeString && answer.value.str ? answer.value.str : nullptr;
+    answer = LtData{};
+    m->entry(15, &answer);
+    d.date[0] = 0;
+    if (answer.type == LtTypeNat32) {
+        time_t when = answer.value.n32;
+        struct tm local
+        {};
+        char text[64];
+        if (localtime_r(&when, &local) && asctime_r(&local, text))
+            std::snprintf(d.date, sizeof d.date, "%.24s", text);
+    }
+    answer = LtData{};
+    m->entry(11, &answer);
+    d.text =
+        answer.type == LtTypeString && answer.value.str && *answer.value.str ? answer.value.str : nullptr;
+}
+
+} // namespace
+
+LtStatus RlEntrySystem(LtNat32 query, LtData *answer)
+{
+    auto fn = [answer](auto f) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(f);
+    };
+    switch (query) {
+    case 1:
+        fn(RlSystemControlSet);
+        break;
+    case 2:
+        fn(RlSystemControlGet);
+        break;
+    case 3:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = 8;
+        break;
+    case 4:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = 1;
+        break;
+    case 5:
+        fn(RlSystemInitialiseStep);
+        break;
+    case 6:
+        answer->type = LtTypeString;
+        answer->value.str = "lisystem";
+        break;
+    case 8:
+        fn(RlSystemExecute);
+        break;
+    case 9:
+        fn(RlSystemTerminateStep);
+        break;
+    case 10:
+        fn(RlSystemStartStep);
+        break;
+    case 11:
+        answer->type = LtTypeString;
+        answer->value.str = "KIVO 7.41.25 (release)";
+        break;
+    case 13:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = kSystemVersionNumber;
+        break;
+    case 14:
+        answer->type = LtTypeString;
+        answer->value.str = "dud_";
+        break;
+    case 15:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = kSystemBuildTime;
+        break;
+    case 16:
+        answer->type = LtTypeBoolean;
+        answer->value.n32 = 0;
+        break;
+    default:
+        answer->type = LtTypeNull;
+        break;
+    }
+    return 0;
+}
+
+LtStatus RlSystemControlSet(LtNat32 code, const LtData *value)
+{
+    RlSystemState *st = g_rlState;
+    switch (code) {
+    case 0x10001:
+    case 0x10002:
+    case 0x10003:
+        return RlDiagnosticControlSet(code, value);
+    case 0x10004:
+        st->debugLevel = value->value.n32;
+        return 0;
+    case 0x1000B:
+        st->executeRepeat = value->value.n32;
+        return 0;
+    case 0x1000C:
+        st->timing = value->value.n32;
+        return 0;
+    case 0x10013:
+        st->progressPassThrough = value->value.n32;
+        return 0;
+    case 0x10008:
+    case 0x10009:
+    case 0x1000E:
+    case 0x10011:
+    case 0x10012:
+    case 0x10014:
+        return RlFreeListControlSet(code, value);
+    default:
+        return kStBadArg;
+    }
+}
+
+LtStatus RlSystemControlGet(LtNat32 code, LtData *value)
+{
+    RlSystemState *st = g_rlState;
+    auto nat = [value](LtNat32 type, LtNat32 v) {
+        value->type = type;
+        value->value.n32 = v;
+        return LtStatus{0};
+    };
+    switch (code) {
+    case 0x10001:
+    case 0x10002:
+    case 0x10003:
+        return RlDiagnosticControlGet(code, value);
+    case 0x10004:
+        return nat(LtTypeNat32, st->debugLevel);
+    case 0x10007:
+        value->type = LtTypeGenericPtr;
+        value->value.ptr = &st->pendingStatus;
+        return 0;
+    case 0x1000B:
+        return nat(LtTypeNat32, st->executeRepeat);
+    case 0x1000C:
+        return nat(LtTypeBoolean, st->timing);
+    case 0x1000D:
+        value->type = LtTypeGenericPtr;
+        value->value.ptr = &st->timeValue;
+        return 0;
+    case 0x10013:
+        return nat(LtTypeBoolean, st->progressPassThrough);
+    case 0x10008:
+    case 0x10009:
+    case 0x1000E:
+    case 0x10011:
+    case 0x10012:
+    case 0x10014:
+        return RlFreeListControlGet(code, value);
+    default:
+        return kStBadArg;
+    }
+}
+
+LtNat32 LiModuleGetVersion(LtNat32 module)
+{
+    RlModuleRegistry *reg = g_rlRegistry;
+    if (!reg || !reg->started)
+        return kVersionUnavailable;
+    if (module != 0) {
+        RlModuleRecord *m = RlModuleFind(module);
+        if (!m)
+            return kVersionUnavailable;
+        if (!m->installed)
+            return kNoVersion;
+        return AskVersion(m);
+    }
+    RlModuleRecord *first = reg->first;
+    while (first && !first->installed)
+        first = first->next;
+    if (!first)
+        return kNoVersion;
+    LtNat32 v = AskVersion(first);
+    const RlModuleRecord *holder = first;
+    if (v & (kNoVersion | kVersionsDisagree))
+        return v;
+    for (RlModuleRecord *m = first->next; m; m = m->next) {
+        if (!m->installed)
+            continue;
+        LtNat32 w = AskVersion(m);
+        if (w & (kNoVersion | kVersionsDisagree))
+            return v;
+        if ((w >> 16) != (v >> 16)) {
+            LiDiagnosticBegin(0x20000000, 549, 1);
+            LiDiagnosticString(holder->name ? holder->name : "?");
+            LiDiagnosticInt32(static_cast<int32_t>(holder->number));
+            LiDiagnosticNat32(v);
+            LiDiagnosticString(m->name ? m->name : "?");
+            LiDiagnosticInt32(static_cast<int32_t>(m->number));
+            LiDiagnosticNat32(w);
+            LiDiagnosticEnd();
+            return kVersionsDisagree;
+        }
+        if (w > v) {
+            v = w;
+            holder = m;
+        }
+    }
+    return v;
+}
+
+LtStatus LiModuleVersionDiagnostic(LtNat32 module)
+{
+    if (!g_rlRegistry || !g_rlRegistry->started)
+        return 0x40000082;
+    LtNat32 v = LiModuleGetVersion(module);
+    if (v == kNoVersion) {
+        LiDiagnosticBegin(0x20000000, 548, 1);
+        LiDiagnosticNat32(module);
+        LiDiagnosticEnd();
+        return 0x20000000;
+    }
+    if (v == kVersionUnavailable) {
+        RlDiagnose(0x20000012, 200, {static_cast<int32_t>(module)});
+        return 0x20000012;
+    }
+    if (v == kVersionsDisagree)
+        return 0x20000000;
+    LiDiagnosticBegin(0x08000000, 547, 1);
+    LiDiagnosticString(module == 0 ? "KIVO" : RlModuleName(module));
+    LiDiagnosticNat32(v);
+    LiDiagnosticEnd();
+    return 0;
+}
+
+LtStatus RlModuleDescribeAll()
+{
+    for (RlModuleRecord *m = g_rlRegistry->first; m; m = m->next) {
+        if (!m->installed || !m->initialised)
+            continue;
+        Description d;
+        Describe(m, d);
+        LiDiagnosticBegin(kStDebug, 392, 1);
+        LiDiagnosticString(m->name ? m->name : "?");
+        LiDiagnosticInt32(static_cast<int32_t>(m->number));
+        LiDiagnosticNat32(d.version);
+        LiDiagnosticString(d.tag ? d.tag : "???");
+        LiDiagnosticString(d.date[0] ? d.date : "???");
+        std::string text = d.text ? d.text : LiVersionString(d.version);
+        LiDiagnosticString(text.c_str());
+        LiDiagnosticEnd();
+    }
+    return 0;
+}
+
+LtStatus LiSystemDumpModuleInfo(FILE *file)
+{
+    if (!file)
+        return 0x20000012;
+    if (!g_rlRegistry)
+        return 0;
+    for (RlModuleRecord *m = g_rlRegistry->first; m; m = m->next) {
+        if (!m->installed || !m->initialised)
+            continue;
+        Description d;
+        Describe(m, d);
+        std::string text = d.text ? d.text : LiVersionString(d.version);
+        std::fprintf(file, "%s id %u version %x", m->name ? m->name : "?", m->number, d.version);
+        if (d.tag)
+            std::fprintf(file, " built %s", d.tag);
+        else
+            std::fputs(" built ????", file);
+        if (d.date[0])
+            std::fprintf(file, " on %s", d.date);
+        else
+            std::fputs(" on ???", file);
+        std::fprintf(file, " as %s\n", text.c_str());
+    }
+    return 0;
+}

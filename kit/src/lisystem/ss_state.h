@@ -1,0 +1,266 @@
+// The system module's process-wide state: the module registry and the
+// fields each service of the core runtime keeps. Internal to the kit.
+#pragma once
+
+#include "lisystem.h"
+
+#include <atomic>
+#include <mutex>
+
+// Status words used throughout the core runtime.
+constexpr LtStatus kStFailed = 0x2;
+constexpr LtStatus kStNotInit = 0x82;
+constexpr LtStatus kStBadArg = 0x12;
+constexpr LtStatus kStInfo = 0x08000000;
+constexpr LtStatus kStDebug = 0x10000000;
+constexpr LtStatus kStWarning = 0x20000000;
+constexpr LtStatus kStError = 0x40000000;
+
+struct RlModuleRecord
+{
+    RlModuleRecord *previous = nullptr;
+    RlModuleRecord *next = nullptr;
+    bool installed = false;
+    bool initialised = false;
+    bool multithreaded = false;
+    LtNat32 number = 0;
+    const char *name = nullptr;
+    LtEntryFunc entry = nullptr;
+    LtStepFunc initialise = nullptr;
+    LtStepFunc preTerminate = nullptr;
+    LtStepFunc terminate = nullptr;
+    LtStepFunc start = nullptr;
+    LtStepFunc purge = nullptr;
+    LtControlSetFunc controlSet = nullptr;
+    LtControlGetFunc controlGet = nullptr;
+    LtExecuteFunc execute = nullptr;
+    LtCallBackFunc callBacks = nullptr;
+    LtControlSetFunc progressSet = nullptr;
+    LtControlGetFunc progressGet = nullptr;
+    LtProcessStringFunc processString = nullptr;
+    LtBoolean progressEnable = 1;
+    LtNat32 progressMask = 0xFFFFFFFFu;
+};
+
+// A one-entry (code, function) cache that any thread may read while others
+// refill it: a sequence word guards the pair, and a reader that sees the
+// pair change under it treats the read as a miss.
+class RlDispatchCache
+{
+public:
+    LtFunc Lookup(LtNat32 code) const;
+    void Store(LtNat32 code, LtFunc function);
+    void Clear();
+
+private:
+    std::atomic<uint32_t> m_sequence{0};
+    std::atomic<uint32_t> m_code{0};
+    std::atomic<LtFunc> m_function{nullptr};
+};
+
+struct RlModuleRegistry
+{
+    bool initialised = false;
+    bool started = false;
+    bool startReported = false;
+    int starting = 1;
+    RlModuleRecord *first = nullptr;
+    RlModuleRecord *last = nullptr;
+    LtNat32 tableSize = 0;
+    RlModuleRecord **table = nullptr;
+    RlDispatchCache controlSetCache;
+    RlDispatchCache controlGetCache;
+    RlDispatchCache executeCache;
+};
+
+struct RlFreeListState;
+struct RlContextState;
+struct RlHashTable;
+struct RlClockSet;
+
+struct RlSystemState
+{
+    // Callback slots of module 1, indexed by the slot's low half.
+    LtFunc slots[0x18] = {};
+    // Diagnostics.
+    char *lineBuffer = nullptr;
+    char *textBuffer = nullptr;
+    LtNat32 bufferSize = 512;
+    LtData arguments[20] = {};
+    LtNat32 argumentCount = 0;
+    LtStatus status = 0;
+    LtNat32 message = 0;
+    LtNat32 module = 0;
+    FILE *messageFile = nullptr;
+    FILE *outputFile = nullptr;
+    LtNat32 severityMask = 0xFFFFFFFFu;
+    bool outputLost = false;
+    bool reloadTemplates = false;
+    bool templatesAvailable = false;
+    char *templates[4] = {};
+    std::recursive_mutex diagnosticLock;
+    LtTextOutputFunc outputFunction = nullptr;
+    // System controls.
+    LtNat32 debugLevel = 0;
+    std::atomic<LtStatus> pendingStatus{0};
+    LtNat32 executeRepeat = 1;
+    LtBoolean timing = 0;
+    LtBoolean progressPassThrough = 0;
+    double timeValue = 0;
+    // Free lists, contexts, threads, files.
+    RlFreeListState *freeLists = nullptr;
+    RlContextState *contexts = nullptr;
+    struct RlThreadTable *threadTable = nullptr;
+    LtNat32 liveThreads = 0;
+    std::atomic<bool> multithreaded{false};
+    bool fileActive = false;
+    void *fileContext = nullptr;
+    char *searchResult = nullptr;
+    // Clock sets and clocks.
+    RlClockSet *clockSets = nullptr;
+    struct RlClock *clocks[6] = {};
+    // Archive functions fetched from other modules (empty until those modules exist).
+    LtFunc archiveFunctions[18] = {};
+};
+
+extern RlSystemState *g_rlState;
+extern RlModuleRegistry *g_rlRegistry;
+
+inline bool RlKitMultithreaded()
+{
+    return g_rlState && g_rlState->multithreaded.load(std::memory_order_relaxed);
+}
+
+// Registry helpers.
+RlModuleRecord *RlModuleFind(LtNat32 number);
+RlModuleRecord *RlModuleFindActive(LtNat32 number);
+const char *RlModuleName(LtNat32 number);
+LtStatus RlEntrySystem(LtNat32 query, LtData *answer);
+LtStatus RlExecuteSetCurrent(LtNat32 code);
+LtStatus RlSystemControlSet(LtNat32 code, const LtData *value);
+LtStatus RlSystemControlGet(LtNat32 code, LtData *value);
+LtStatus RlModuleDescribeAll();
+bool RlModuleIsMultithreaded(LtNat32 module);
+// Registry table growth rule: the new size for a number at or beyond the size.
+LtNat32 RlRegistryGrownSize(LtNat32 size, LtNat32 number);
+
+// Diagnostics.
+LtStatus RlDiagnosticCreate();
+void RlDiagnosticFree();
+LtStatus RlDiagnosticDefaultHandler(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count,
+                                    const LtData *arguments);
+LtStatus RlDiagnosticFormatMessage(char *text, size_t size, LtStatus status, LtNat32 message, LtNat32 module,
+                                   LtNat32 count, const LtData *arguments);
+const char *RlDiagnosticFindTemplate(LtNat32 message);
+LtStatus RlDiagnosticChooseOutput();
+LtStatus RlDiagnosticWriteText(const char *text);
+LtStatus RlDiagnosticControlSet(LtNat32 code, const LtData *value);
+LtStatus RlDiagnosticControlGet(LtNat32 code, LtData *value);
+// Reports a diagnostic with 32-bit integer arguments in one call.
+void RlDiagnose(LtStatus status, LtNat32 message, std::initializer_list<int32_t> ints = {});
+void RlDiagnoseText(LtStatus status, LtNat32 message, const char *text);
+
+// Callback slots.
+void RlCallBackDefaults();
+LtFunc RlKitFunctionBySlot(LtNat32 slot);
+inline LtFunc RlSlot(LtNat32 low)
+{
+    return g_rlState ? g_rlState->slots[low] : nullptr;
+}
+
+// Contexts and threads.
+LtStatus RlContextInitialise();
+LtStatus RlContextTerminate();
+LtStatus RlThreadTableInitialise();
+LtStatus RlThreadTableTerminate();
+
+// Free lists.
+LtStatus RlFreeListStateCreate();
+void RlFreeListStateFree();
+LtStatus RlFreeListStart();
+LtStatus RlFreeListShutdown();
+LtStatus RlFreeListControlSet(LtNat32 code, const LtData *value);
+LtStatus RlFreeListControlGet(LtNat32 code, LtData *value);
+LtStatus RlFreeListPurgeAll();
+LtStatus RlFreeListCollectAll();
+void RlFreeListStatistics(LtNat32 filter);
+RlFreeList *RlFreeListMake(LtNat32 classCode, LtNat32 recordSize, LtNat32 recordsPerBlock);
+LtNat32 RlFreeListRecordsPerBlock(const RlFreeList *list);
+LtNat32 RlFreeListBlocksHeld(const RlFreeList *list);
+LtNat32 RlFreeListRecordsInUse(const RlFreeList *list);
+LtNat32 RlFreeListBlockBytes(const RlFreeList *list);
+LtNat32 RlFreeListRecordSize(const RlFreeList *list);
+
+// Typed data, references, trees, hash tables, random, marshalling.
+LtStatus RlDataStart();
+LtStatus RlDataTerminate();
+LtStatus RlGenericReferenceStart();
+LtStatus RlGenericReferenceTerminate();
+LtStatus RlBinaryTreeStart();
+LtStatus RlBinaryTreeTerminate();
+LtStatus RlHashTableStart();
+LtStatus RlHashTableTerminate();
+LtNat32 RlHashTableBucketCount(LtNat32 size);
+LtNat32 RlHashTableBuckets(const RlHashTable *table);
+LtStatus RlRandomStart();
+LtStatus RlRandomTerminate();
+LtStatus RlMarshalStart();
+LtStatus RlMarshalTerminate();
+
+// Clocks.
+struct RlClock
+{
+    double (*read)(void *argument);
+    const char *(*units)();
+    const char *(*name)();
+};
+struct RlClockSampler
+{
+    const RlClock *clock;
+    unsigned count;
+    double start, last, interval, sum, sumSquares;
+};
+struct RlClockSet
+{
+    char *name;
+    void *argument;
+    bool active;
+    RlClockSet *next;
+    int samplerCount;
+    RlClockSampler *samplers[5];
+};
+enum RlClockIndex
+{
+    RlClockProcessor,
+    RlClockWall,
+    RlClockThreadUser,
+    RlClockThreadKernel,
+    RlClockProcessUser,
+    RlClockProcessKernel
+};
+LtStatus RlClocksInitialise();
+LtStatus RlClocksTerminate();
+RlClockSet *RlClockSetFind(const char *name, void *argument);
+void RlClockSetAdd(RlClockSet *set, const RlClock *clock);
+void RlClockSetStart(RlClockSet *set);
+void RlClockSetStop(RlClockSet *set);
+void RlClockSetReport(RlClockSet *set);
+void RlClockSetReset(RlClockSet *set);
+
+// Files, progress, roots, versions, strings, sorting.
+LtStatus RlFileInitialise();
+LtStatus RlFileTerminate();
+FILE *RlFileOpenDefault(const char *path, LtNat32 mode, void *context);
+LtStatus RlFileCloseDefault(FILE *file);
+LtStatus RlFileSearchDefault(const char *name, const char *directories, char **found, int nameFirst);
+char *RlPathToForwardSlashes(const char *path);
+LtStatus RlProgressInitialise();
+LtStatus RlProgressCallbackNone(LtNat32 code, const LtData *progress);
+LtStatus RlSqrtTablesInitialise(int precision);
+LtStatus RlSqrtTablesTerminate();
+float RlInvSqrtFast(double x);
+LtStatus RlStringCapitaliseWords(char *src, char *dst);
+LtStatus RlHeapSort(void **array, LtNat32 count, int (*compare)(const void *a, const void *b));
+
+// Copies a text into a per-thread result buffer of the given kind.
+char *RlThreadBuffer(int kind, size_t size);

@@ -1,0 +1,262 @@
+// Thread services of a single-threaded kit: a created thread runs on the
+// thread that joins it; locks, signals and semaphores keep their shape for
+// a build with real threads. Thread handles are keys of the thread table,
+// never pointers.
+#include "limemman.h"
+#include "ss_state.h"
+
+#include <cstdlib>
+#include <cstdio>
+#include <new>
+#include <unordered_map>
+
+namespace
+{
+
+constexpr LtNat32 kThreadBuckets = 67;
+
+struct RlThreadRecord
+{
+    LtNat32 parent;
+    void *argument;
+    LtThreadFunc function;
+    LtNat32 handle;
+    LtNat32 number;
+    RlClockSet *clocks;
+};
+
+LtNat32 g_nextThreadHandle = 0;
+
+} // namespace
+
+// Threads created and not yet joined, by handle. The table is ours rather
+// than a kit hash table because it outlives the kit's free lists at
+// terminate.
+struct RlThreadTable
+{
+    std::unordered_map<LtNat32, RlThreadRecord *> records;
+};
+
+struct RlRecursiveLock
+{
+    void *cell;
+    LtNat32 owner;
+    int depth;
+    void *second;
+    void *third;
+};
+
+LtStatus RlThreadTableInitialise()
+{
+    RlSystemState *st = g_rlState;
+    st->liveThreads = 0;
+    st->threadTable = new (std::nothrow) RlThreadTable;
+    if (!st->threadTable)
+        return 0x20000006;
+    st->threadTable->records.reserve(kThreadBuckets);
+    return 0;
+}
+
+LtStatus RlThreadTableTerminate()
+{
+    RlSystemState *st = g_rlState;
+    // Threads never joined are dropped with the table.
+    if (st->threadTable)
+        for (auto &entry : st->threadTable->records)
+            std::free(entry.second);
+    delete st->threadTable;
+    st->threadTable = nullptr;
+    st->multithreaded = false;
+    return 0;
+}
+
+LtStatus LiThreadBegin(void)
+{
+    return 0;
+}
+LtStatus LiThreadEnd(void)
+{
+    return 0;
+}
+void LiThreadExit(void *) {}
+LtNat32 LiThreadSelf(void)
+{
+    return 0;
+}
+LtNat32 LiThreadMain(void)
+{
+    return 0;
+}
+int LiThreadProcessors(void)
+{
+    return 1;
+}
+
+LtNat32 LiThreadCreate(void *, void *argument, LtThreadFunc function)
+{
+    RlSystemState *st = g_rlState;
+    if (!st || !st->threadTable)
+        return 0;
+    auto *r = static_cast<RlThreadRecord *>(std::malloc(sizeof(RlThreadRecord)));
+    if (!r)
+        return 0;
+    // Handles start above 0 and are never reused while the kit runs.
+    LtNat32 handle = ++g_nextThreadHandle;
+    if (handle == 0)
+        handle = ++g_nextThreadHandle;
+    *r = RlThreadRecord{0, argument, function, handle, st->liveThreads, nullptr};
+    try {
+        st->threadTable->records.emplace(handle, r);
+    } catch (...) {
+        std::free(r);
+        return 0;
+    }
+    st->multithreaded = true;
+    if (st->timing) {
+        char name[32];
+        std::snprintf(name, sizeof name, "thread %u", r->number);
+        r->clocks = RlClockSetFind(name, nullptr);
+        RlClockSetAdd(r->clocks, st->clocks[RlClockThreadUser]);
+        RlClockSetAdd(r->clocks, st->clocks[RlClockThreadKernel]);
+        RlClockSetStart(r->clocks);
+    }
+    ++st->liveThreads;
+    return handle;
+}
+
+LtStatus LiThreadJoin(LtNat32 handle, void **result)
+{
+    RlSystemState *st = g_rlState;
+    if (!st || !st->threadTable)
+        return 0;
+    auto found = st->threadTable->records.find(handle);
+    if (found == st->threadTable->records.end())
+        return 0;
+    RlThreadRecord *r = found->second;
+    st->threadTable->records.erase(found);
+    if (r->clocks) {
+        RlClockSetStop(r->clocks);
+        RlClockSetReport(r->clocks);
+        RlClockSetReset(r->clocks);
+    }
+    if (result)
+        *result = nullptr;
+    if (r->function)
+        r->function(r->argument);
+    std::free(r);
+    if (--st->liveThreads == 0)
+        st->multithreaded = false;
+    return 0;
+}
+
+void *LiThreadLockCreate(void)
+{
+    return std::calloc(1, sizeof(LtNat32));
+}
+LtStatus LiThreadLockDestroy(void *lock)
+{
+    std::free(lock);
+    return 0;
+}
+void LiThreadDebugLock(void *, const char *) {}
+void LiThreadDebugUnlock(void *, const char *) {}
+LtStatus LiThreadLockNameSet(void *, const char *)
+{
+    return 0;
+}
+
+RlRecursiveLock *LiThreadLockRecursiveCreate(void)
+{
+    auto *lock = static_cast<RlRecursiveLock *>(std::calloc(1, sizeof(RlRecursiveLock)));
+    if (!lock)
+        return nullptr;
+    lock->cell = std::calloc(1, sizeof(LtNat32));
+    lock->second = std::calloc(1, sizeof(LtNat32));
+    if (!lock->cell || !lock->second) {
+        LiThreadLockRecursiveDestroy(lock);
+        return nullptr;
+    }
+    return lock;
+}
+
+RlRecursiveLock *LiThreadLockRecursive(RlRecursiveLock *lock, const char *)
+{
+    if (!lock)
+        return nullptr;
+    // Every thread of this kit is thread 0, so an owner never waits for another.
+    lock->owner = LiThreadSelf();
+    ++lock->depth;
+    return lock;
+}
+
+RlRecursiveLock *LiThreadUnlockRecursive(RlRecursiveLock *lock, const char *)
+{
+    if (lock && lock->depth > 0)
+        --lock->depth;
+    return lock;
+}
+
+LtStatus LiThreadLockRecursiveDestroy(RlRecursiveLock *lock)
+{
+    if (lock) {
+        std::free(lock->cell);
+        std::free(lock->second);
+        std::free(lock->third);
+        std::free(lock);
+    }
+    return 0;
+}
+
+void *LiThreadSignalCreate(void)
+{
+    return std::calloc(1, sizeof(LtNat32));
+}
+LtStatus LiThreadSignalDestroy(void *signal)
+{
+    std::free(signal);
+    return 0;
+}
+void LiThreadSignal(void *, int) {}
+void LiThreadDebugWait(void *, void *, int) {}
+void *LiThreadSemaphoreCreate(void)
+{
+    void *s = LiAllocate(sizeof(LtNat32));
+    if (s)
+        *static_cast<LtNat32 *>(s) = 0;
+    return s;
+}
+LtStatus LiThreadSemaphoreDestroy(void *semaphore)
+{
+    LiDeallocate(semaphore);
+    return 0;
+}
+LtStatus LiThreadSemaphoreClaim(void *)
+{
+    return 0;
+}
+LtStatus LiThreadSemaphoreRelease(void *)
+{
+    return 0;
+}
+void *LiThreadSpecificDataCreate(void)
+{
+    void **key = static_cast<void **>(LiAllocate(sizeof(void *)));
+    if (key)
+        *key = nullptr;
+    return key;
+}
+LtStatus LiThreadSpecificDataDestroy(void *key)
+{
+    LiDeallocate(key);
+    return 0;
+}
+void *LiThreadDebugTSDSet(void *key, void *value)
+{
+    if (key)
+        *static_cast<void **>(key) = value;
+    return value;
+}
+void *LiThreadDebugTSDGet(void *key)
+{
+    return key ? *static_cast<void **>(key) : nullptr;
+}
