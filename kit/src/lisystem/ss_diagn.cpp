@@ -237,6 +237,25 @@ void FormatGeneric(TextBuilder &out, LtStatus status, LtNat32 message, LtNat32 m
     out.Add(" ]\n");
 }
 
+// Reads one line, keeping at most size - 1 bytes of it (NUL bytes
+// included) and skipping the rest, so the tail of an over-long line is
+// never taken for a line of its own. False at the end of the file.
+bool ReadLine(FILE *file, char *line, size_t size)
+{
+    size_t n = 0;
+    int c;
+    bool any = false;
+    while ((c = std::getc(file)) != EOF) {
+        any = true;
+        if (n + 1 < size)
+            line[n++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    line[n] = 0;
+    return any;
+}
+
 char *CopyText(const char *text)
 {
     if (!text)
@@ -382,15 +401,7 @@ const char *RlDiagnosticFindTemplate(LtNat32 message)
     size_t nd = std::strlen(digits);
     std::rewind(st->messageFile);
     char *line = st->lineBuffer;
-    bool lineStart = true;
-    while (std::fgets(line, static_cast<int>(kDiagnosticBufferSize), st->messageFile)) {
-        // Only the first piece of a line longer than the buffer is a line;
-        // the rest of it is skipped, not read as lines of its own.
-        bool whole = std::strchr(line, '\n') != nullptr;
-        bool isStart = lineStart;
-        lineStart = whole;
-        if (!isStart)
-            continue;
+    while (ReadLine(st->messageFile, line, kDiagnosticBufferSize)) {
         const char *p = line;
         while (*p == '0')
             ++p;

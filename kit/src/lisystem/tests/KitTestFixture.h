@@ -1,4 +1,5 @@
-// A kit initialised with the memory module for one test, terminated after.
+// A kit initialised with the memory module for one test and terminated
+// after it, with a recorder of the diagnostics the kit reports.
 #pragma once
 
 #include "limemman.h"
@@ -6,6 +7,46 @@
 #include "ss_state.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct RecordedDiagnostic
+{
+    LtStatus status;
+    LtNat32 message;
+    LtNat32 module;
+    std::vector<LtData> arguments;
+};
+
+inline std::vector<RecordedDiagnostic> &Recorded()
+{
+    static std::vector<RecordedDiagnostic> recorded;
+    return recorded;
+}
+
+inline LtStatus RecordDiagnostic(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count,
+                                 const LtData *arguments)
+{
+    Recorded().push_back({status, message, module, std::vector<LtData>(arguments, arguments + count)});
+    return 0;
+}
+
+// Diagnostics with the message number, in the order reported.
+inline std::vector<RecordedDiagnostic> RecordedWith(LtNat32 message)
+{
+    std::vector<RecordedDiagnostic> found;
+    for (auto &d : Recorded())
+        if (d.message == message)
+            found.push_back(d);
+    return found;
+}
+
+inline void RecordDiagnostics()
+{
+    Recorded().clear();
+    ASSERT_EQ(LiCallBackSet(0x10000, reinterpret_cast<LtFunc>(RecordDiagnostic)), 0u);
+}
 
 class KitTest : public ::testing::Test
 {
@@ -16,7 +57,11 @@ protected:
         ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
     }
-    void TearDown() override { LiSystemTerminate(); }
+    void TearDown() override
+    {
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
 };
 
 inline LtData Nat(LtNat32 v, LtNat32 type = LtTypeNat32)
