@@ -26,9 +26,18 @@ void LcOpModelAction::Apply(LcUConstPtrVector<LcOaPathLink> *paths)
     if (!paths)
         return;
     if (m_type == eVALIDATE) {
-        for (int i = paths->Size() - 1; i >= 0; --i)
-            if (!PathValid((*paths)[i]))
-                paths->Erase(paths->Begin() + i);
+        // One pass: paths are asked last to first, the kept ones packed
+        // towards the end in their order, and the refused slots left at the
+        // front dropped at once. Erasing each refused path where it stood
+        // moved the tail every time, quadratic in a large selection.
+        const LcOaPathLink **first = paths->Begin();
+        const LcOaPathLink **kept = paths->End();
+        for (const LcOaPathLink **p = paths->End(); p != first;) {
+            --p;
+            if (PathValid(*p))
+                *--kept = *p;
+        }
+        paths->Erase(first, kept);
     } else if (m_type == ePREWRITE) {
         if (m_prewrite_map)
             m_prewrite_map->AddPathLinks(*paths);

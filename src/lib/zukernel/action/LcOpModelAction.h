@@ -48,7 +48,8 @@ public:
     const LcLTransform3f &UpdateWorldSpace() const { return m_world_space; }
     int UpdateWorldSpaceReverses() const { return m_world_space_reverses; }
 
-    // Validate: removes the refused paths, last to first. Prewrite: enters
+    // Validate: asks about the paths last to first and drops the refused
+    // ones in one pass, keeping the order of the rest. Prewrite: enters
     // every path into the map. World space: nothing.
     void Apply(LcUConstPtrVector<LcOaPathLink> *paths);
     // Validate: the dictionary drops its refused paths. Prewrite: it enters

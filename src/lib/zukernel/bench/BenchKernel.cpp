@@ -10,6 +10,12 @@
 // the list kept within a 1 MB buffer (and, for the cost of trimming, within
 // a buffer the steps never fill); beside it zlib's compress2 of the same
 // context bytes, with the ratio.
+//
+// Path validation: a model change makes every selection, override and
+// fragment shadow drop the paths it no longer finds; a validating model
+// action refusing every other path of 50,000, 100,000 and 200,000, so the
+// doublings show the growth; beside it std::erase_if over a std::vector of
+// the same pointers, with the ratio at each size.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -23,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "action/LcOpModelAction.h"
 #include "bench/BenchRatioReporter.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementT.h"
@@ -224,6 +231,62 @@ BENCHMARK(BM_ObserverListNotify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelUndoSteps)->Arg(kUndoBuffer)->Arg(0x7FFFFFFF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompressSameBytes)->Unit(benchmark::kMillisecond);
 
+// Paths are only compared, never followed: the address of the i-th byte of a
+// buffer stands for path i, and the odd ones are refused.
+class RefuseOdd : public LcOpModelAction
+{
+public:
+    explicit RefuseOdd(const char *base) : LcOpModelAction(eVALIDATE), m_base(base) {}
+    int PathValid(const LcOaPathLink *link) override
+    {
+        return ((reinterpret_cast<const char *>(link) - m_base) & 1) == 0;
+    }
+
+private:
+    const char *m_base;
+};
+
+std::vector<const LcOaPathLink *> FakePaths(const std::vector<char> &buffer)
+{
+    std::vector<const LcOaPathLink *> paths;
+    for (const char &c : buffer)
+        paths.push_back(reinterpret_cast<const LcOaPathLink *>(&c));
+    return paths;
+}
+
+void BM_ValidatePaths(benchmark::State &state)
+{
+    std::vector<char> buffer(size_t(state.range(0)));
+    std::vector<const LcOaPathLink *> all = FakePaths(buffer);
+    RefuseOdd action(buffer.data());
+    for (auto _ : state) {
+        LcUConstPtrVector<LcOaPathLink> paths(all.data(), all.data() + all.size());
+        action.Apply(&paths);
+        if (paths.Size() != int(all.size() / 2))
+            state.SkipWithError("wrong number of paths kept");
+        benchmark::DoNotOptimize(paths.Begin());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_EraseIfPaths(benchmark::State &state)
+{
+    std::vector<char> buffer(size_t(state.range(0)));
+    std::vector<const LcOaPathLink *> all = FakePaths(buffer);
+    const char *base = buffer.data();
+    for (auto _ : state) {
+        std::vector<const LcOaPathLink *> paths(all);
+        std::erase_if(paths, [base](const LcOaPathLink *link) {
+            return ((reinterpret_cast<const char *>(link) - base) & 1) != 0;
+        });
+        benchmark::DoNotOptimize(paths.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(BM_ValidatePaths)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseIfPaths)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -231,6 +294,9 @@ int main(int argc, char **argv)
     return BenchRatioReporter::RunAndPrint(argc, argv,
                                            {{"BM_KernelNotify", "BM_ObserverListNotify"},
                                             {"BM_KernelUndoSteps/1048576", "BM_ZlibCompressSameBytes"},
-                                            {"BM_KernelUndoSteps/2147483647", "BM_ZlibCompressSameBytes"}},
+                                            {"BM_KernelUndoSteps/2147483647", "BM_ZlibCompressSameBytes"},
+                                            {"BM_ValidatePaths/50000", "BM_EraseIfPaths/50000"},
+                                            {"BM_ValidatePaths/100000", "BM_EraseIfPaths/100000"},
+                                            {"BM_ValidatePaths/200000", "BM_EraseIfPaths/200000"}},
                                            {30, 26, 10, 2, "ms"});
 }

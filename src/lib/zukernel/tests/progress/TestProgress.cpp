@@ -233,6 +233,53 @@ TEST(ModelAction, ValidationDropsRefusedPathsAndWorldSpaceLeavesThem)
     ASSERT_EQ(paths.Size(), 1);
     EXPECT_EQ(paths[0], links[1]);
 
+    // Larger sets: the kept paths stay in their order, each path is asked
+    // once, last to first, whatever is refused around it.
+    struct Case
+    {
+        const char *name;
+        int count;
+        int (*keep)(int);
+    } cases[] = {
+        {"every other", 1000, [](int i) { return int(i % 2 == 0); }},
+        {"none", 500, [](int) { return 0; }},
+        {"all", 500, [](int) { return 1; }},
+        {"first and last", 700, [](int i) { return int(i == 0 || i == 699); }},
+        {"runs", 900, [](int i) { return int((i / 7) % 3 == 1); }},
+        {"empty", 0, [](int) { return 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> bytes(size_t(c.count) + 1);
+        std::vector<const LcOaPathLink *> all, expected;
+        for (int i = 0; i < c.count; ++i) {
+            all.push_back(reinterpret_cast<const LcOaPathLink *>(&bytes[size_t(i)]));
+            if (c.keep(i))
+                expected.push_back(all.back());
+        }
+        struct Asking : public LcOpModelAction
+        {
+            Asking(const char *base, int (*keep)(int))
+                : LcOpModelAction(eVALIDATE), m_base(base), m_keep(keep)
+            {}
+            int PathValid(const LcOaPathLink *link) override
+            {
+                int i = int(reinterpret_cast<const char *>(link) - m_base);
+                m_asked.push_back(i);
+                return m_keep(i);
+            }
+            const char *m_base;
+            int (*m_keep)(int);
+            std::vector<int> m_asked;
+        } action(bytes.data(), c.keep);
+        LcUConstPtrVector<LcOaPathLink> set(all.data(), all.data() + all.size());
+        action.Apply(&set);
+        EXPECT_EQ(std::vector<const LcOaPathLink *>(set.Begin(), set.End()), expected);
+        ASSERT_EQ(action.m_asked.size(), size_t(c.count));
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(action.m_asked[size_t(i)], c.count - 1 - i);
+    }
+
     LcUConstPtrVector<LcOaPathLink> untouched(links, links + 3);
     LcOpModelAction world(LcLTransform3f(), 1);
     EXPECT_EQ(world.GetType(), LcOpModelAction::eUPDATE_WORLD_SPACE);
