@@ -63,15 +63,36 @@ void LcOpFindCacheBase::StepWalk()
     m_walk = NextLink(m_walk, m_walk_top);
 }
 
+const LcOpFindCacheBase *LcOpFindCacheBase::ClockOwner() const
+{
+    const LcOpFindCacheBase *c = this;
+    while (c && !c->m_clock)
+        c = c->m_parent;
+    return c;
+}
+
 LcOpFindCacheBase::Valid LcOpFindCacheBase::Validate(int mode)
 {
     if (m_valid == eVALID)
         return eVALID;
+    const LcOpFindCacheBase *clock = ClockOwner();
+    LcUTime sliceStart;
     LcUTimeOut timeout;
-    if (mode == eVALIDATE_ADDED_TIMED || mode == eVALIDATE_TIMED)
-        timeout.SetTimeOut(kSliceMicroseconds, kSliceAccuracyMicroseconds);
-    // A cache that is invalid, or whose walk was thrown away, starts over.
-    if (m_valid == eINVALID || !m_walk_top)
+    if (mode == eVALIDATE_ADDED_TIMED || mode == eVALIDATE_TIMED) {
+        if (clock)
+            sliceStart = clock->m_clock(clock->m_clock_data);
+        else
+            timeout.SetTimeOut(kSliceMicroseconds, kSliceAccuracyMicroseconds);
+    }
+    auto sliceExpired = [&]() -> int {
+        if (!clock)
+            return timeout.HasExpired();
+        return (clock->m_clock(clock->m_clock_data) - sliceStart) * 1e6 >= double(kSliceMicroseconds);
+    };
+    // Without a walk under way (never begun, completed, or thrown away by
+    // Invalidate) a new one starts at the top; otherwise the walk goes on,
+    // also when no slice has added anything yet.
+    if (!m_walk_top)
         StartWalk();
 
     LcOpProgress *progress = nullptr;
@@ -96,10 +117,9 @@ LcOpFindCacheBase::Valid LcOpFindCacheBase::Validate(int mode)
             complete = 1;
             break;
         }
-        if (mode == eVALIDATE_TIMED && timeout.HasExpired())
+        if (mode == eVALIDATE_TIMED && sliceExpired())
             break;
-        if (added &&
-            (mode == eVALIDATE_FIRST_ADDED || (mode == eVALIDATE_ADDED_TIMED && timeout.HasExpired())))
+        if (added && (mode == eVALIDATE_FIRST_ADDED || (mode == eVALIDATE_ADDED_TIMED && sliceExpired())))
             break;
         if (progress && !progress->Progress(m_total > 0.0 ? m_steps / m_total : 1.0))
             break;

@@ -8,9 +8,12 @@
 // possibly in slices (Validate's modes): a cache is invalid (nothing
 // gathered, or thrown away), partial (the walk stopped early; what is there
 // is true but incomplete) or valid (complete). A partial cache resumes its
-// walk where it stopped. The walk keeps only the current link: path links
+// walk where it stopped, and so does an invalid one whose last timed slice
+// ended before it found anything. The walk keeps only the current link: path links
 // know their parent and next sibling, so stepping needs no stack.
 #pragma once
+
+#include "time/LcUTime.h"
 
 class LcOaName;
 class LcOaPathLink;
@@ -61,6 +64,17 @@ public:
     // The number of walk steps taken since the walk began.
     double GetNumSteps() const { return m_steps; }
 
+    // The clock that the timed slices of this cache and the caches below it
+    // read, read once as a slice starts and once before each step; null
+    // restores the system timer. Lets a slice end after an exact number of
+    // steps.
+    typedef LcUTime (*ClockFn)(void *data);
+    void SetClock(ClockFn clock, void *data)
+    {
+        m_clock = clock;
+        m_clock_data = data;
+    }
+
 protected:
     virtual void BeginValidate(LcOpFindContext *context);
     // One path: whether it added anything.
@@ -72,15 +86,21 @@ protected:
 private:
     void StartWalk();
     void StepWalk();
+    // The installed clock of this cache or the nearest parent with one.
+    const LcOpFindCacheBase *ClockOwner() const;
 
     LcOpState *m_state;
     LcOpFindCacheBase *m_parent;
     const LcOaName *m_name;
     Valid m_valid = eINVALID;
-    // The walk: the top it started from and the current link (null once
-    // the walk is complete).
+    // The walk: the top it started from (null when no walk is under way)
+    // and the current link (null once the walk is complete). A slice that
+    // adds nothing still keeps its place, so the next slice goes on from
+    // there rather than from the top.
     const LcOaPathLink *m_walk_top = nullptr;
     const LcOaPathLink *m_walk = nullptr;
     double m_total = 0.0;
     double m_steps = 0.0;
+    ClockFn m_clock = nullptr;
+    void *m_clock_data = nullptr;
 };

@@ -141,6 +141,62 @@ TEST(FindCache, ValidatesInSlices)
     empty.Elements().Clear();
 }
 
+// Timed slices on a clock that moves 0.1 s at each reading: a slice takes
+// two steps. The finish of the wall first appears at the fourth path, so the
+// first slice of its value cache adds nothing; the next slice must go on from
+// where that one stopped, or the value is never reached.
+TEST(FindCache, TimedSlicesThatAddNothingKeepTheirPlace)
+{
+    FindTestModel m;
+    LcOpFindCache *cache = LcOpFindCache::GetFindCache(&m.state);
+    ASSERT_EQ(cache->Validate(LcOpFindCacheBase::eVALIDATE_ALL), LcOpFindCacheBase::eVALID);
+    LcOpFindPropertyCache *material = cache->Find(m.Name("Material"));
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->Validate(LcOpFindCacheBase::eVALIDATE_ALL), LcOpFindCacheBase::eVALID);
+    LcOpFindValueCache *finish = material->Find(m.Name("Finish"));
+    ASSERT_NE(finish, nullptr);
+
+    struct Clock
+    {
+        LcUTime base = LcUTime::GetTimeOfDay();
+        int reads = 0;
+    } clock;
+    // Installed on the root: the caches below it read it too.
+    cache->SetClock(
+        [](void *data) {
+            Clock *c = static_cast<Clock *>(data);
+            return c->base + 0.1 * c->reads++;
+        },
+        &clock);
+
+    struct Slice
+    {
+        LcOpFindCacheBase::Valid valid;
+        double steps;
+        int values;
+    } slices[] = {
+        {LcOpFindCacheBase::eINVALID, 2, 0}, // root, pump: nothing
+        {LcOpFindCacheBase::ePARTIAL, 4, 1}, // impeller, wall: the finish
+        {LcOpFindCacheBase::ePARTIAL, 6, 1}, // model mm, beam
+        {LcOpFindCacheBase::eVALID, 7, 1},   // anonymous, and the end
+    };
+    for (const Slice &slice : slices) {
+        SCOPED_TRACE(slice.steps);
+        EXPECT_EQ(finish->Validate(LcOpFindCacheBase::eVALIDATE_TIMED), slice.valid);
+        EXPECT_EQ(finish->GetNumSteps(), slice.steps);
+        EXPECT_EQ(finish->GetNumData(), slice.values);
+    }
+    EXPECT_TRUE(finish->Find(Text("Curtain wall")));
+
+    // Thrown away, the walk starts again at the top.
+    finish->Invalidate();
+    EXPECT_EQ(finish->Validate(LcOpFindCacheBase::eVALIDATE_TIMED), LcOpFindCacheBase::eINVALID);
+    EXPECT_EQ(finish->GetNumSteps(), 2.0);
+    cache->SetClock(nullptr, nullptr);
+    EXPECT_EQ(finish->Validate(LcOpFindCacheBase::eVALIDATE_ALL), LcOpFindCacheBase::eVALID);
+    EXPECT_TRUE(finish->Find(Text("Curtain wall")));
+}
+
 TEST(FindCache, PreCheckOfConditionsAndGroups)
 {
     FindTestModel m;
