@@ -10,10 +10,10 @@
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error); 2 the command line is wrong.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "TkRenderViewer.h"
 #include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
+#include "chunk/LcUChunkFileReplace.h"
 #include "chunk/LcUChunkStream.h"
 #include "context/ZuglImage.h"
 #include "error/LcUError.h"
@@ -153,46 +154,37 @@ std::string LoadError(int status)
     return "could not be read (status " + std::to_string(status) + ")";
 }
 
-// Writes image opaque to path through an exclusive temporary file beside
-// it, synced and renamed over it, so that path is never left half
-// written. The viewer clears to a transparent black, which picture viewers
+// Writes image opaque to path through the same replacement every document
+// writer uses (LcUChunkFileReplace): an exclusive temporary beside it,
+// synced and renamed over it, so path is never left half written; a
+// read-only picture, a device or a FIFO is refused and a link is written
+// through. The viewer clears to a transparent black, which picture viewers
 // would show as white.
 bool WritePicture(ZuglImage *image, const std::string &path, std::string *error)
 {
     for (int y = 0; y < image->GetHeight(); ++y)
         for (int x = 0; x < image->GetWidth(); ++x)
             image->EditPixel(x, y)[3] = 255;
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        *error = std::string("cannot create a file beside it: ") + std::strerror(errno);
+    LcUChunkFileReplace target;
+    if (!target.Open(path.c_str())) {
+        const int why = target.GetError();
+        if (why == EACCES)
+            *error = "the file is read-only";
+        else if (why == EINVAL || why == EISDIR)
+            *error = "is not a regular file; only a file is replaced";
+        else
+            *error = std::string("cannot create a file beside it: ") + std::strerror(why);
         return false;
     }
-    close(fd);
-    bool ok = image->WritePNG(temp.c_str()) != 0;
-    if (!ok)
+    if (!image->WritePNG(target.GetStream())) {
         *error = std::string("cannot write the picture: ") + image->GetErrorText();
-    if (ok) {
-        const int sync = open(temp.c_str(), O_RDONLY);
-        ok = sync >= 0 && fsync(sync) == 0;
-        if (sync >= 0)
-            close(sync);
-        if (!ok)
-            *error = std::string("cannot sync the picture: ") + std::strerror(errno);
+        return false;
     }
-    if (ok) {
-        // The picture gets the permissions a new file gets, not the
-        // temporary's private ones.
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(temp.c_str(), 0666 & ~mask);
-        ok = rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            *error = std::string("cannot put the picture in place: ") + std::strerror(errno);
+    if (!target.Commit()) {
+        *error = "cannot put the picture in place (is the disk full?)";
+        return false;
     }
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    return true;
 }
 
 struct Options

@@ -7,11 +7,23 @@
 // syncs the folder so that the rename itself survives a crash; Abandon (or
 // the destructor without Commit) removes it and leaves the target as it was.
 //
+// What is replaced is a regular file or nothing: a target that exists and is
+// something else (a device, a FIFO, a folder) is refused, and so is one that
+// is read-only (no write permission bit, or no write access). A symbolic link
+// is written through: the temporary goes beside the file the link finally
+// names and is renamed there, so the link stays and its document is the new
+// one. A dangling link makes the file it names when that file's folder
+// exists. A link that another user owns in a sticky, world-writable folder
+// (such as /tmp) is not followed, as the system's own protection does.
+//
 // The temporary is named ".<target name>.partial-XXXXXX" and stays locked
-// (flock) while its writer lives. A writer that was killed leaves it behind
-// unlocked; the next Open for the same target removes such leftovers: only
-// regular files of the current user that match the pattern exactly, never
-// through a symbolic link, and never one that a live writer still locks.
+// (flock) while its writer lives. When that would pass the longest name a
+// folder entry may have, the target's name is cut and a hash of the whole
+// name added: ".<start of name>~<hash>.partial-XXXXXX". A writer that was
+// killed leaves the temporary behind unlocked; the next Open for the same
+// target removes such leftovers: only regular files of the current user
+// that match the pattern exactly, never through a symbolic link, and never
+// one that a live writer still locks.
 #pragma once
 
 #include <cstdio>
@@ -27,10 +39,20 @@ public:
     LcUChunkFileReplace(const LcUChunkFileReplace &) = delete;
     LcUChunkFileReplace &operator=(const LcUChunkFileReplace &) = delete;
 
-    // path: the target, UTF-8. 1 when the temporary file is open.
+    // path: the target, UTF-8. 1 when the temporary file is open; 0 with the
+    // reason in GetError otherwise.
     int Open(const char *path);
     // The chunk file over the temporary file; null when not open.
     LcUChunkFile *GetFile() { return m_stdio ? &m_file : nullptr; }
+    // The same temporary as a stdio stream, for writers that produce their
+    // own byte stream (pictures); null when not open. Commit closes it.
+    FILE *GetStream() { return m_stdio; }
+    // Why the last Open failed, as an errno value: EINVAL when the target is
+    // no regular file (EISDIR for a folder), EACCES when it is read-only,
+    // ELOOP for a link that goes round or may not be followed, otherwise
+    // what the system answered (ENOENT for a missing folder, ...). 0 after a
+    // successful Open.
+    int GetError() const { return m_error; }
     // Flushes, syncs and renames over the target, then syncs the folder; 1
     // on success. When the temporary cannot be completed or renamed it is
     // removed and the target is untouched. A failed folder sync also gives
@@ -40,6 +62,18 @@ public:
     void Abandon();
 
     const std::string &GetTempPath() const { return m_temp; }
+    // The file that Commit replaces: the target, or the file its symbolic
+    // links finally name.
+    const std::string &GetTargetPath() const { return m_target; }
+
+    // 1 when path names an existing file that may not be written: no write
+    // permission bit (a privileged process could write it all the same; the
+    // bits say the user wants it kept) or no write access for this process.
+    static int IsReadOnly(const char *path);
+    // The part of a temporary's name before the six random letters, for the
+    // target named base: ".<base>.partial-", or the shortened form when that
+    // would make the name too long.
+    static std::string TempPrefix(const std::string &base);
 
     // The fixed part of a temporary's name after ".<target name>"; six
     // letters or digits follow it.
@@ -54,4 +88,5 @@ private:
     std::string m_target;
     std::string m_folder;
     std::string m_temp;
+    int m_error = 0;
 };

@@ -100,12 +100,31 @@ int ZuglImage::WritePNG(const char *path)
         m_error = "the file could not be opened for writing";
         return 0;
     }
+    const int written = WritePNG(file);
+    if (std::fclose(file) != 0 && written) {
+        discard();
+        m_error = "the PNG file could not be written";
+        return 0;
+    }
+    if (!written)
+        discard();
+    return written;
+}
+
+int ZuglImage::WritePNG(std::FILE *file)
+{
+    if (!file) {
+        m_error = "no file";
+        return 0;
+    }
+    if (IsEmpty()) {
+        m_error = "the image is empty";
+        return 0;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
-        discard();
         m_error = "out of memory";
         return 0;
     }
@@ -115,8 +134,6 @@ int ZuglImage::WritePNG(const char *path)
         rows[size_t(y)] = m_pixels.data() + size_t(y) * GetStride();
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        discard();
         m_error = "the PNG file could not be written";
         return 0;
     }
@@ -129,13 +146,6 @@ int ZuglImage::WritePNG(const char *path)
     png_destroy_write_struct(&png, &info);
     // A full disk shows only when the buffered data is flushed.
     if (std::fflush(file) != 0 || std::ferror(file)) {
-        std::fclose(file);
-        discard();
-        m_error = "the PNG file could not be written";
-        return 0;
-    }
-    if (std::fclose(file) != 0) {
-        discard();
         m_error = "the PNG file could not be written";
         return 0;
     }

@@ -6,6 +6,7 @@
 // be written as a PNG file. It owns its pixels and may be moved, not copied.
 
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 class ZuglImage
@@ -40,6 +41,9 @@ public:
     // Writes the image as an 8-bit RGBA PNG file at path (replaced when it
     // exists); 1 on success, 0 with the reason in GetErrorText.
     int WritePNG(const char *path);
+    // Writes the same PNG to an open stream and flushes it; the stream stays
+    // open. 1 on success, 0 with the reason in GetErrorText.
+    int WritePNG(std::FILE *file);
     const char *GetErrorText() const { return m_error; }
 
 private:

@@ -1,23 +1,15 @@
 #include "document/LcOpSafeFileWrite.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 int LcOpSafeFileWrite::IsReadOnly(const char *path)
 {
-    struct stat info;
-    if (!path || stat(path, &info) != 0)
-        return 0;
-    // A privileged process may write anything; the permission bits still
-    // say that the user wants the file kept.
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path, W_OK) != 0;
+    return LcUChunkFileReplace::IsReadOnly(path);
 }
 
 int LcOpSafeFileWrite::Begin(const char *path)
 {
-    if (!path || !*path || IsReadOnly(path))
-        return 0;
-    return m_replace.Open(path);
+    // The replacement itself refuses what is not a writable regular file and
+    // writes through symbolic links.
+    return path && *path ? m_replace.Open(path) : 0;
 }
 
 int LcOpSafeFileWrite::Commit(int success)

@@ -1,16 +1,22 @@
 // Writing a document over an existing one: a failed or cancelled write
 // leaves the old document and no temporary file behind; the rename is made
 // durable by syncing the folder; temporaries of killed writers are removed
-// on the next write of the same target, and nothing else is.
+// on the next write of the same target, and nothing else is; only a
+// writable regular file is replaced, links are written through, and names
+// of any allowed length can be written.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -306,4 +312,242 @@ TEST(ChunkFileReplace, LeftoversOfKilledWritersGoOnTheNextWriteOfTheirTarget)
     EXPECT_EQ(live.Commit(), 1);
     EXPECT_EQ(next.Commit(), 1);
     EXPECT_EQ(ReadFile(path), "2");
+}
+
+namespace
+{
+
+// What a replacement's target is made of before a write.
+enum class TargetKind
+{
+    eDEVICE,
+    eFIFO,
+    eFOLDER,
+    eREAD_ONLY,
+    eLINK_TO_DEVICE,
+    eLINK_LOOP,
+    eDANGLING_INTO_MISSING_FOLDER
+};
+
+struct RefusedCase
+{
+    const char *m_label;
+    TargetKind m_kind;
+    int m_error;
+};
+
+// Makes the target "doc" in folder as kind says.
+void MakeTarget(const ScratchFolder &folder, TargetKind kind)
+{
+    std::string at = folder / "doc";
+    switch (kind) {
+    case TargetKind::eDEVICE:
+        ASSERT_EQ(mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+        break;
+    case TargetKind::eFIFO:
+        ASSERT_EQ(mkfifo(at.c_str(), 0666), 0);
+        break;
+    case TargetKind::eFOLDER:
+        ASSERT_EQ(mkdir(at.c_str(), 0755), 0);
+        break;
+    case TargetKind::eREAD_ONLY:
+        WriteText(at, "kept");
+        ASSERT_EQ(chmod(at.c_str(), 0444), 0);
+        break;
+    case TargetKind::eLINK_TO_DEVICE:
+        ASSERT_EQ(mknod((folder / "node").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        ASSERT_EQ(symlink("node", at.c_str()), 0);
+        break;
+    case TargetKind::eLINK_LOOP:
+        ASSERT_EQ(symlink("other", at.c_str()), 0);
+        ASSERT_EQ(symlink("doc", (folder / "other").c_str()), 0);
+        break;
+    case TargetKind::eDANGLING_INTO_MISSING_FOLDER:
+        ASSERT_EQ(symlink("missing/doc.tk", at.c_str()), 0);
+        break;
+    }
+}
+
+std::string Describe(const std::string &path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return "missing";
+    std::string kind = S_ISREG(st.st_mode)    ? "file"
+                       : S_ISLNK(st.st_mode)  ? "link"
+                       : S_ISDIR(st.st_mode)  ? "folder"
+                       : S_ISFIFO(st.st_mode) ? "fifo"
+                       : S_ISCHR(st.st_mode)  ? "device"
+                                              : "other";
+    return kind + " " + std::to_string(st.st_mode & 07777) + " " + std::to_string(st.st_ino);
+}
+
+} // namespace
+
+// A target that exists and is not a writable regular file is refused before
+// anything is written, and stays exactly what it was.
+TEST(ChunkFileReplace, RefusesTargetsThatAreNoWritableRegularFile)
+{
+    ASSERT_EQ(geteuid(), 0u) << "device nodes and read-only files need the tests' root user";
+    const std::vector<RefusedCase> cases = {
+        {"device", TargetKind::eDEVICE, EINVAL},
+        {"fifo", TargetKind::eFIFO, EINVAL},
+        {"folder", TargetKind::eFOLDER, EISDIR},
+        {"read-only", TargetKind::eREAD_ONLY, EACCES},
+        {"link to a device", TargetKind::eLINK_TO_DEVICE, EINVAL},
+        {"link loop", TargetKind::eLINK_LOOP, ELOOP},
+        {"dangling link into a missing folder", TargetKind::eDANGLING_INTO_MISSING_FOLDER, ENOENT},
+    };
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE(c.m_label);
+        ScratchFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        MakeTarget(folder, c.m_kind);
+        std::string before = Describe(folder / "doc");
+        std::string nodeBefore = Describe(folder / "node");
+        LcUChunkFileReplace target;
+        EXPECT_EQ(target.Open((folder / "doc").c_str()), 0);
+        EXPECT_EQ(target.GetError(), c.m_error);
+        EXPECT_EQ(target.GetFile(), nullptr);
+        EXPECT_EQ(target.Commit(), 0);
+        EXPECT_EQ(Describe(folder / "doc"), before);
+        EXPECT_EQ(Describe(folder / "node"), nodeBefore);
+        if (c.m_kind == TargetKind::eREAD_ONLY) {
+            EXPECT_EQ(ReadFile(folder / "doc"), "kept");
+        }
+        // Nothing but what the case made.
+        int made = c.m_kind == TargetKind::eLINK_TO_DEVICE || c.m_kind == TargetKind::eLINK_LOOP ? 2 : 1;
+        EXPECT_EQ(CountEntries(folder.Path()), made);
+    }
+}
+
+// A symbolic link is written through: the link stays, the file it names
+// gets the new document, and the temporary lives beside that file. A
+// dangling link makes the file it names when that file's folder exists.
+TEST(ChunkFileReplace, WritesThroughSymbolicLinks)
+{
+    struct LinkCase
+    {
+        const char *m_label;
+        bool m_target_exists;
+        bool m_absolute;
+    };
+    const std::vector<LinkCase> cases = {
+        {"relative link to a document", true, false},
+        {"absolute link to a document", true, true},
+        {"dangling link", false, false},
+    };
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.m_label);
+        ScratchFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        ASSERT_EQ(mkdir((folder / "store").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir((folder / "view").c_str(), 0755), 0);
+        std::string real = folder / "store/doc.tk";
+        if (c.m_target_exists)
+            WriteText(real, "old");
+        std::string link = folder / "view/doc.tk";
+        ASSERT_EQ(symlink(c.m_absolute ? real.c_str() : "../store/doc.tk", link.c_str()), 0);
+
+        LcUChunkFileReplace target;
+        ASSERT_EQ(target.Open(link.c_str()), 1);
+        EXPECT_EQ(target.GetError(), 0);
+        std::string tempFolder = target.GetTempPath().substr(0, target.GetTempPath().find_last_of('/'));
+        struct stat tempDir, storeDir;
+        ASSERT_EQ(stat(tempFolder.c_str(), &tempDir), 0);
+        ASSERT_EQ(stat((folder / "store").c_str(), &storeDir), 0);
+        EXPECT_EQ(tempDir.st_ino, storeDir.st_ino);
+        const std::uint8_t data[] = {'n', 'e', 'w'};
+        ASSERT_EQ(target.GetFile()->Write(data, sizeof data), 1);
+        ASSERT_EQ(target.Commit(), 1);
+
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(ReadFile(real), "new");
+        EXPECT_EQ(CountEntries(folder / "store"), 1);
+        EXPECT_EQ(CountEntries(folder / "view"), 1);
+    }
+}
+
+// A link that another user planted in a sticky, world-writable folder is
+// not followed (the system's own rule for such folders); the user's own
+// link there is.
+TEST(ChunkFileReplace, FollowsNoForeignLinkInAStickyWorldWritableFolder)
+{
+    ASSERT_EQ(geteuid(), 0u) << "handing a link to another user needs the tests' root user";
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    std::string shared = folder / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    std::string victim = folder / "victim.tk";
+    WriteText(victim, "victim");
+    std::string planted = shared + "/doc.tk";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 12345, 12345), 0);
+
+    LcUChunkFileReplace target;
+    EXPECT_EQ(target.Open(planted.c_str()), 0);
+    EXPECT_EQ(target.GetError(), ELOOP);
+    EXPECT_EQ(ReadFile(victim), "victim");
+
+    ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+    ASSERT_EQ(target.Open(planted.c_str()), 1);
+    ASSERT_EQ(target.Commit(), 1);
+    EXPECT_EQ(ReadFile(victim), "");
+}
+
+// A target name near the longest a folder entry may have still gets a
+// temporary (its name shortened with a hash), and that temporary is known
+// as a leftover once its writer is killed.
+TEST(ChunkFileReplace, LongTargetNamesGetAShortenedTemporary)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    for (std::size_t length : {std::size_t(239), std::size_t(240), std::size_t(250), std::size_t(NAME_MAX)}) {
+        SCOPED_TRACE(length);
+        // Multi-byte letters, so that the cut falls inside one.
+        std::string name;
+        while (name.size() + 2 <= length)
+            name += "\xC3\xA9";
+        name.resize(length, 'x');
+        std::string path = folder / name;
+        WriteText(path, "old");
+
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LcUChunkFileReplace dying;
+            if (!dying.Open(path.c_str()))
+                _exit(2);
+            std::ofstream(folder / "killed-temp") << dying.GetTempPath();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::string killed = ReadFile(folder / "killed-temp");
+        unlink((folder / "killed-temp").c_str());
+        ASSERT_TRUE(Exists(killed));
+        std::string killedName = killed.substr(killed.find_last_of('/') + 1);
+        EXPECT_LE(killedName.size(), std::size_t(NAME_MAX));
+
+        LcUChunkFileReplace target;
+        ASSERT_EQ(target.Open(path.c_str()), 1) << std::strerror(target.GetError());
+        EXPECT_FALSE(Exists(killed));
+        const std::uint8_t data[] = {'n', 'e', 'w'};
+        ASSERT_EQ(target.GetFile()->Write(data, sizeof data), 1);
+        ASSERT_EQ(target.Commit(), 1);
+        EXPECT_EQ(ReadFile(path), "new");
+        EXPECT_EQ(CountEntries(folder.Path()), 1);
+        unlink(path.c_str());
+    }
+    // Two long names that differ only after the kept part get different
+    // temporaries' prefixes.
+    std::string a(250, 'a'), b(250, 'a');
+    b.back() = 'b';
+    EXPECT_NE(LcUChunkFileReplace::TempPrefix(a), LcUChunkFileReplace::TempPrefix(b));
+    EXPECT_EQ(LcUChunkFileReplace::TempPrefix("doc.tk"),
+              std::string(".doc.tk") + LcUChunkFileReplace::kTempInfix);
 }
