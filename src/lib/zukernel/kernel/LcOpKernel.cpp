@@ -382,7 +382,11 @@ std::uint64_t LcOpKernel::GetNextCommentId(int increment)
     const LcOpElement *present = m_scene_set.GetElements().GetElement(index);
     if (!increment && present)
         return static_cast<const LcOpNextCommentIdElement *>(present)->GetId();
-    LcOpAutoLock lock(LcOpElement::GetClass(index), this, 0);
+    // Taking an identifier is kept out of undo: an undo that wound the
+    // counter back would hand the same identifier to the next comment while
+    // the undone comment that holds it waits on the redo list. Inside the
+    // edit that adds the comment the take is simply part of that edit.
+    LcOpAutoLock lock(LcOpElement::GetClass(index), this, increment ? unsigned(ePART_UNDO) : 0u);
     LcOpElement *e = EditElement(index, lock);
     if (!e)
         return 0;

@@ -381,6 +381,58 @@ TEST_F(KernelUndoTest, DeltaChangesAreRecordedEachTimeAndUndoneAsOneStep)
     EXPECT_TRUE(m_kernel->GetRedoList().IsEmpty());
 }
 
+// A comment is added in one edit that takes its identifier and stores it on
+// a board (the counter element), or is kept by a comment plug-in outside the
+// review's undo (a plain list here). Undo must never hand an identifier out
+// again: not while the undone comment waits on the redo list, and not after
+// an undo of something else while a kept comment holds it. Taking an
+// identifier is no undo step of its own.
+TEST_F(KernelUndoTest, AnUndoneCommentNeverGivesItsIdentifierBack)
+{
+    auto board = [&]() {
+        const LcOpElement *e = m_kernel->GetElement(m_counter);
+        return e ? static_cast<const TestCounterElement *>(e)->m_count : std::uint64_t(0);
+    };
+    // Taken inside the edit that adds the comment to the board.
+    m_kernel->BeginEdit("Comment");
+    std::uint64_t first = m_kernel->GetNextCommentId(1);
+    Count(first);
+    m_kernel->EndEdit();
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(board(), 0u);
+    EXPECT_EQ(NextUndo(), "-");
+    EXPECT_EQ(NextRedo(), "Comment");
+    // The comment on the redo list keeps its identifier to itself.
+    EXPECT_GT(m_kernel->GetNextCommentId(0), first);
+    ASSERT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(board(), first);
+    ASSERT_EQ(m_kernel->Undo(), 1);
+
+    m_kernel->BeginEdit("Comment");
+    std::uint64_t second = m_kernel->GetNextCommentId(1);
+    Count(second);
+    m_kernel->EndEdit();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(board(), second);
+
+    // Kept outside undo: the take leaves no step behind, so an undo undoes
+    // the board's edit and the next comment still gets a new identifier.
+    std::vector<std::uint64_t> kept;
+    kept.push_back(m_kernel->GetNextCommentId(1));
+    EXPECT_EQ(NextUndo(), "Comment");
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(board(), 0u);
+    kept.push_back(m_kernel->GetNextCommentId(1));
+    std::vector<std::uint64_t> all = {first, second, kept[0], kept[1]};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_NE(all[i], all[j]) << i << " " << j;
+    // Undoing everything there is leaves the counter beyond them all.
+    while (m_kernel->Undo()) {
+    }
+    EXPECT_GT(m_kernel->GetNextCommentId(0), kept[1]);
+}
+
 TEST_F(KernelUndoTest, AFailedRecordWriteIsCutBackAndTheListStaysWalkable)
 {
     FailingElement::Initialise();
