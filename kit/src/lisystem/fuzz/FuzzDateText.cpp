@@ -1,0 +1,18 @@
+// Date texts: the conversion reads any text without changing it and
+// answers -1 or a time.
+#include "ss_state.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string text(reinterpret_cast<const char *>(data), size);
+    std::string before = text;
+    double seconds = LiTimeConvertDate(text.c_str());
+    if (text != before || (seconds < 0 && seconds != -1))
+        std::abort();
+    LiTimeGetString(seconds);
+    return 0;
+}
