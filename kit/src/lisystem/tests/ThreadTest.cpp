@@ -1,0 +1,131 @@
+// Two threads use the kit at once, as the render-queue thread and the
+// application do: control and action dispatch with alternating codes,
+// diagnostics and every printer's result buffer. Run under ThreadSanitizer
+// (TK_TSAN) this shows the shared state is guarded; in every build each
+// thread must read back its own texts.
+#include "KitTestFixture.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+std::atomic<LtNat32> g_values[2];
+std::atomic<int> g_actions{0};
+
+LtStatus Get(LtNat32 code, LtData *v)
+{
+    *v = Nat(g_values[code & 1].load());
+    return 0;
+}
+
+LtStatus Set(LtNat32 code, const LtData *v)
+{
+    g_values[code & 1] = v->value.n32;
+    return 0;
+}
+
+LtStatus Execute(LtNat32)
+{
+    ++g_actions;
+    return 0;
+}
+
+LtStatus Initialise()
+{
+    return 0;
+}
+
+LtStatus Entry(LtNat32 query, LtData *answer)
+{
+    auto fn = [answer](auto f) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(f);
+    };
+    switch (query) {
+    case 1:
+        fn(Set);
+        break;
+    case 2:
+        fn(Get);
+        break;
+    case 3:
+        *answer = Nat(8);
+        break;
+    case 4:
+        *answer = Nat(60);
+        break;
+    case 5:
+        fn(Initialise);
+        break;
+    case 8:
+        fn(Execute);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(KitTest, TwoThreadsDispatchReportAndPrintAtOnce)
+{
+    ASSERT_EQ(LiInstallModule(Entry), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    FILE *out = std::tmpfile();
+    LtData file{};
+    file.type = LtTypeGenericPtr;
+    file.value.ptr = out;
+    ASSERT_EQ(LiControlSet(0x10002, &file), 0u);
+    constexpr int kRounds = 2000;
+    std::atomic<int> mismatches{0};
+    auto work = [&](int id) {
+        for (int i = 0; i < kRounds; ++i) {
+            LtNat32 code = 0x3C0000u | static_cast<LtNat32>(i & 1);
+            LtData v = Nat(static_cast<LtNat32>(i));
+            if (LiControlSet(code, &v) != 0)
+                ++mismatches;
+            LtData back{};
+            if (LiControlGet(code, &back) != 0 || back.type != LtTypeNat32)
+                ++mismatches;
+            if (LiExecute(0x3C0001u + static_cast<LtNat32>(i & 1)) != 0)
+                ++mismatches;
+            LiAssert("thread", id);
+            LtData n = Nat(static_cast<LtNat32>(id * 100000 + i));
+            const char *text = nullptr;
+            LiDataToString(&n, &text);
+            std::string expected = std::to_string(id * 100000 + i);
+            if (!text || expected != text)
+                ++mismatches;
+            const char *printed = LiSprintf("%d:%d", id, i);
+            if (std::string(printed) != std::to_string(id) + ":" + std::to_string(i))
+                ++mismatches;
+            const char *version = nullptr;
+            LiVersionToString(id ? 0x07040300 : 0x07041205, &version);
+            if (std::strcmp(version, id ? "7.4r" : "7.4.1.5b") != 0)
+                ++mismatches;
+            if (std::strlen(LiTimeGetString(id * 86400.0)) != 25)
+                ++mismatches;
+        }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(g_actions.load(), 2 * kRounds);
+    file.value.ptr = nullptr;
+    ASSERT_EQ(LiControlSet(0x10002, &file), 0u);
+    // Every diagnostic line arrived whole.
+    std::rewind(out);
+    char line[256];
+    int lines = 0;
+    while (std::fgets(line, sizeof line, out)) {
+        ++lines;
+        EXPECT_EQ(std::strncmp(line, "DEBUG:  Module 1, diagnostic code 100 [ \"thread\" ", 48), 0) << line;
+    }
+    EXPECT_EQ(lines, 2 * kRounds);
+    std::fclose(out);
+}
