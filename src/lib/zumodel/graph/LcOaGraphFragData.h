@@ -15,11 +15,10 @@ class LcOaGraphFragData
 {
 public:
     // Bits of the record's node bits: how the record's shapes are placed
-    // (their geometry has its own offset) and weighted (its own scale). A
-    // stored shape may carry them in bits 8-13 of its flag word; the writer
-    // leaves those bits as the shape has them, so that a shape made by a
-    // full build, by an incremental one or added again from a compacted
-    // partition is stored with the same bits.
+    // (their geometry has its own offset) and weighted (its own scale). The
+    // writer puts them into bits 8-13 of every shape it makes or replaces,
+    // and a shape is stored with them; a shape added again from a compacted
+    // partition hands them back through its record.
     enum NodeBits
     {
         eNODE_USER_OFFSET = 0x1,

@@ -549,9 +549,9 @@ void LcOaGraphReader::MakeFragDataFromShape(LcOaCoreShape *shape, LcOaGraphFragD
     if (appearance && appearance->GetMaterial())
         record->m_changed |= kChangeMaterial;
 
-    // The node bits stay on the shape as it was stored: the writer does not
-    // put a record's node bits into a shape's flags.
-    constexpr unsigned kOwnBits = 0xFFu | LcOaGraphFragData::kShapeNodeBits | (0x3Fu << 24);
+    // The shape keeps bits 0-7 and 24-30; its node and extra bits travel in
+    // the record, from which the writer sets them again.
+    constexpr unsigned kOwnBits = 0xFFu | (0x7Fu << 24);
     LcOaCoreShape *kept = shape;
     if (copy) {
         kept = new LcOaCoreShape;

@@ -66,6 +66,15 @@ void SetShapeTransform(LcOaCoreShape *shape, const LcOaGraphFragData &record, in
     shape->SetRunTransformFrom(transform);
 }
 
+// The record's node bits and extra bits as shape flag bits 8-13, 16 and 17.
+unsigned NodeAndExtraBits(const LcOaGraphFragData &record)
+{
+    return ((unsigned(record.m_node_bits) << LcOaGraphFragData::kNodeBitsShift) &
+            LcOaGraphFragData::kShapeNodeBits) |
+           ((unsigned(record.m_extra_bits) << LcOaGraphFragData::kExtraBitsShift) &
+            LcOaGraphFragData::kShapeExtraBits);
+}
+
 void SetTransparentFlag(LcOaCoreShape *shape, const ZuglAppearance *appearance)
 {
     unsigned flags = shape->GetShapeFlags() & ~unsigned(LcOaFragment::eTRANSPARENT);
@@ -128,12 +137,11 @@ void LcOaGraphWriter::ApplyToNewShape(LcOaCoreShape *shape, const LcOaGraphFragD
     shape->SetAppearance(appearance);
     if (appearance && appearance->IsTransparent())
         shape->SetShapeFlags(shape->GetShapeFlags() | LcOaFragment::eTRANSPARENT);
-    // The record's node bits say how the shape is placed and weighted; they
-    // are not put into the shape's flags, which keep the bits the shape
-    // came with, so that a shape looks the same however it was made.
+    // The record's node bits (how the shape is placed and weighted) go into
+    // bits 8-13 of the shape's flags, where they are stored and where a
+    // later update looks for the geometry's own offset.
     unsigned flags = shape->GetShapeFlags();
-    flags |= (unsigned(record.m_extra_bits) << LcOaGraphFragData::kExtraBitsShift) &
-             LcOaGraphFragData::kShapeExtraBits;
+    flags |= NodeAndExtraBits(record);
     if (record.m_mark)
         flags |= LcOaGraphFragData::kShapeMark;
     if (record.m_reverses)
@@ -194,9 +202,10 @@ void LcOaGraphWriter::UpdateShapes(const std::vector<LcOaCoreShape *> &shapes, L
     for (LcOaCoreShape *shape : shapes) {
         if (record->m_changed_mask & kChangeTransform) {
             shape->SetShapeFlags(shape->GetShapeFlags() & ~LcOaGraphFragData::kShapeReverses);
-            // The geometry's own offset is applied whenever its reference
-            // has one, also for shapes that were not made by a record.
-            SetShapeTransform(shape, *record, 1);
+            // The geometry's own offset goes first for shapes whose flags
+            // say they carry one (bit 8, set when the shape was made).
+            SetShapeTransform(shape, *record,
+                              (shape->GetShapeFlags() & LcOaGraphFragData::kShapeUserOffset) != 0);
             shape->Notify(LcOcBaseTraversable::eMOD_BOX);
             if (record->m_reverses)
                 shape->SetShapeFlags(shape->GetShapeFlags() ^ LcOaGraphFragData::kShapeReverses);
@@ -251,12 +260,9 @@ void LcOaGraphWriter::ReplaceShapes(LcOaRunPath *path, LcOaGraphFragData *record
         if (newFlags & LcOaGraphFragData::kShapeNoAppearance)
             flags &= ~unsigned(LcOaFragment::eTRANSPARENT);
         flags |= newFlags;
-        // New geometry: the kept shape's node bits are the new shape's, as
-        // a rebuild would make them.
+        // The node and extra bits are the record's, as a new shape gets them.
         flags &= ~(LcOaGraphFragData::kShapeNodeBits | LcOaGraphFragData::kShapeExtraBits);
-        flags |= newFlags & LcOaGraphFragData::kShapeNodeBits;
-        flags |= (unsigned(record->m_extra_bits) << LcOaGraphFragData::kExtraBitsShift) &
-                 LcOaGraphFragData::kShapeExtraBits;
+        flags |= NodeAndExtraBits(*record);
         kept->SetShapeFlags(flags);
         if (record->m_changed_mask & kChangeTransform) {
             SetShapeTransform(kept, *record, 1);

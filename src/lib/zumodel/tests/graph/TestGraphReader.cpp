@@ -22,7 +22,10 @@
 #include "partition/LcOaRuntimeGroup.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
 #include "partition/LcOaRuntimeLeaf.h"
+#include "paged/ZuglGeomRef.h"
 #include "shape/LcOaRunPath.h"
+#include "transform/LcLTransform3f.h"
+#include "transform/LcOaRunTransform.h"
 
 using namespace parttest;
 
@@ -509,4 +512,96 @@ TEST_F(GraphReaderTest, ShapesAddedByAReplacementArePlacedByTheirPath)
     EXPECT_EQ(path->GetShape(0), old);
     ExpectNearBox(path->GetShape(0)->CalcShapeBox(), Box(4.5, -0.5, -10.5, 5.5, 1.5, -9.5), "kept");
     ExpectNearBox(path->GetShape(1)->CalcShapeBox(), Box(3, -2, -12, 7, 2, -8), "added");
+}
+
+namespace
+{
+
+unsigned NodeBitsOf(const LcOaFragment *shape)
+{
+    return shape->GetShapeFlags() & LcOaGraphFragData::kShapeNodeBits;
+}
+
+} // namespace
+
+TEST_F(GraphReaderTest, ShapesCarryTheRecordsNodeBitsWhenMadeAndWhenReplaced)
+{
+    // The far box's geometry is moved to its centre, so its reference has
+    // an offset; the box about the origin keeps its coordinates.
+    LcOaExGeometry *far = BoxesNode({Box(10, 0, -5, 11, 1, -4)});
+    BoxGeometry *centred = new BoxGeometry(Box(-1, -1, -1, 1, 1, 1));
+    m_partition->AddChild(far);
+    m_partition->AddChild(centred);
+    ASSERT_EQ(FullBuild(), 1);
+    LcOaRunPath *farPath = static_cast<LcOaRunPath *>(far->GetFirstInstance());
+    LcOaRunPath *centredPath = static_cast<LcOaRunPath *>(centred->GetFirstInstance());
+    ASSERT_EQ(farPath->GetNumShapes(), 1);
+    ASSERT_EQ(centredPath->GetNumShapes(), 1);
+    LcOaCoreShape *farShape = farPath->GetShape(0);
+    ASSERT_NE(farShape->GetGeomRef()->GetUserOffset()[0], 0.0);
+    EXPECT_EQ(NodeBitsOf(farShape), LcOaGraphFragData::kShapeUserOffset);
+    EXPECT_EQ(NodeBitsOf(centredPath->GetShape(0)), 0u);
+
+    // New far geometry replaces the shape's: it keeps the offset bit, which
+    // comes from the record, not from the new shape.
+    SetBoxes(far, {Box(20, 0, -5, 21, 1, -4)});
+    far->SetModified();
+    LcOaGraphReader reader;
+    ASSERT_EQ(Incremental(&reader), 1);
+    ASSERT_EQ(farPath->GetNumShapes(), 1);
+    EXPECT_EQ(farPath->GetShape(0), farShape);
+    EXPECT_EQ(NodeBitsOf(farShape), LcOaGraphFragData::kShapeUserOffset);
+    ExpectNearBox(farShape->CalcShapeBox(), Box(20, 0, -5, 21, 1, -4), "replaced");
+
+    // Geometry about the origin has no offset: the replaced shape loses
+    // the bit.
+    SetBoxes(far, {Box(-2, -2, -2, 2, 2, 2)});
+    far->SetModified();
+    ASSERT_EQ(Incremental(&reader), 1);
+    EXPECT_EQ(farPath->GetShape(0), farShape);
+    EXPECT_EQ(NodeBitsOf(farShape), 0u);
+    ExpectNearBox(farShape->CalcShapeBox(), Box(-2, -2, -2, 2, 2, 2), "about the origin");
+}
+
+TEST_F(GraphReaderTest, AnUpdatedTransformPutsTheGeometrysOffsetFirstOnlyForShapesMarkedWithIt)
+{
+    ZuglGeomRef *ref = new ZuglGeomRef;
+    ref->Ref();
+    ZuglBox3f box;
+    box.SetValue(LcLBox3f(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1)));
+    ref->SetUserBox(box);
+    ref->SetUserOffset(LcLVec3f(10, 20, 30));
+    struct Case
+    {
+        const char *name;
+        unsigned flags;
+        LcLVec3f translation;
+    };
+    const Case cases[] = {
+        {"marked", LcOaGraphFragData::kShapeUserOffset, LcLVec3f(11, 20, 30)},
+        {"marked with the scale bit", LcOaGraphFragData::kShapeUserOffset | 0x2000u, LcLVec3f(11, 20, 30)},
+        {"unmarked", 0u, LcLVec3f(1, 0, 0)},
+        {"only the scale bit", 0x2000u, LcLVec3f(1, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<LcOaCoreShape> shape(new LcOaCoreShape);
+        shape->SetGeometryRef(ref);
+        shape->SetShapeFlags(c.flags);
+        LcOaGraphFragData record;
+        record.m_changed = record.m_changed_mask = 0x01;
+        LcLTransform3f move;
+        move.MakeTranslation(LcLVec3f(1, 0, 0));
+        record.SetRunTransform(LcOaRunTransform::CreateFromTransform(move));
+        LcOaGraphWriter writer(static_cast<LcOcStaticBase *>(nullptr));
+        writer.UpdateShapes({shape.get()}, &record);
+        LcLTransform3f placed;
+        shape->GetLocalToWorldMatrix(&placed);
+        const LcLVec3f t = placed.GetTranslation();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(t[k], c.translation[k]) << "axis " << k;
+        // The update leaves the node bits as they are.
+        EXPECT_EQ(NodeBitsOf(shape.get()), c.flags);
+    }
+    ref->Unref();
 }

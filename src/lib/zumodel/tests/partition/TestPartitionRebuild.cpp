@@ -111,10 +111,11 @@ TEST_F(PartitionTest, AFullBuildCarriesThePathStateAsAnIncrementalOneDoes)
     EXPECT_EQ(inHidden->Appearance(), nullptr);
     EXPECT_DOUBLE_EQ(inHidden->GetScale(), userScale);
     EXPECT_NEAR(inHidden->CalcShapeBox().GetMin()[0], 3.0, 1e-6);
-    // A shape placed by its geometry's own offset keeps no node bits in its
-    // flags, however it was made.
+    // A shape placed by its geometry's own offset carries that in its node
+    // bits (bit 8), however it was made.
     for (LcOaFragment *f : fragments)
-        EXPECT_EQ(f->GetShapeFlags() & LcOaGraphFragData::kShapeNodeBits, 0u);
+        EXPECT_EQ(f->GetShapeFlags() & LcOaGraphFragData::kShapeNodeBits,
+                  LcOaGraphFragData::kShapeUserOffset);
     const std::vector<State> full = States(m_partition);
 
     // Style 0 again: the plain node's geometry was handed over once, and is

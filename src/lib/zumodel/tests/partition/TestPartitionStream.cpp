@@ -34,12 +34,12 @@ const int kNodes = 100;
 const int kGroups = 100;
 
 // A geometry node holding one box result made by the geometry store.
-LcOaExGeometry *StoredBox(double x)
+LcOaExGeometry *StoredBox(const LcLBox3f &box)
 {
     LcOaGeometryImpl store;
     store.Begin();
     store.BeginMesh(0, 8);
-    const LcLPos3f a(x, 0, 0), b(x + 1, 1, 1);
+    const LcLPos3f a = box.GetMin(), b = box.GetMax();
     auto corner = [&](int i) {
         return LcLPos3f((i & 1) ? b[0] : a[0], (i & 2) ? b[1] : a[1], (i & 4) ? b[2] : a[2]);
     };
@@ -52,6 +52,12 @@ LcOaExGeometry *StoredBox(double x)
     LcOaExGeometry *node = new LcOaExGeometry;
     node->AddGeometry(&store);
     return node;
+}
+
+// The unit box at x.
+LcOaExGeometry *StoredBox(double x)
+{
+    return StoredBox(Box(x, 0, 0, x + 1, 1, 1));
 }
 
 std::vector<unsigned char> WriteDocument(const LcOaBase *root, int version, int *ok = nullptr)
@@ -192,6 +198,38 @@ TEST_F(PartitionTest, OlderDocumentsReadWithTheirDefaults)
         WriteDocument(m_partition, version, &ok);
         EXPECT_EQ(ok, 0) << version;
     }
+}
+
+TEST_F(PartitionTest, StoredFlagWordsMarkTheShapesWhoseGeometryHasAnOffset)
+{
+    // A box away from the origin is stored about its centre with an offset;
+    // one centred on the origin is not. Both are drawn twice, once moved.
+    LcOaExGeometry *far = StoredBox(20.0);
+    LcOaExGeometry *centred = StoredBox(Box(-0.5, -0.5, -0.5, 0.5, 0.5, 0.5));
+    LcOaExGroup *moved = new LcOaExGroup;
+    moved->AddAttribute(Translation(0.0, 5.0, 0.0));
+    moved->AddChild(far);
+    moved->AddChild(centred);
+    m_partition->AddChild(far);
+    m_partition->AddChild(centred);
+    m_partition->AddChild(moved);
+    ASSERT_EQ(m_partition->Update(), 1);
+    int error = -1;
+    LcOaPartition *back = ReadDocument(WriteDocument(m_partition, 72), &error);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(error, 0);
+    const std::vector<LcOaFragment *> fragments = Fragments(back);
+    ASSERT_EQ(fragments.size(), 4u);
+    for (LcOaFragment *fragment : fragments) {
+        const LcLVec3f &offset = fragment->GetGeomRef()->GetUserOffset();
+        const bool hasOffset = offset[0] != 0.0 || offset[1] != 0.0 || offset[2] != 0.0;
+        const LcLBox3f box = fragment->CalcShapeBox();
+        SCOPED_TRACE(testing::Message() << "fragment at x " << box.GetMin()[0] << " y " << box.GetMin()[1]);
+        EXPECT_EQ(hasOffset, box.GetMin()[0] > 1.0);
+        // Bit 8: the geometry has an offset; bits 9-13: nothing else.
+        EXPECT_EQ(fragment->GetShapeFlags() & 0x3F00u, hasOffset ? 0x100u : 0u);
+    }
+    back->Unref();
 }
 
 namespace
