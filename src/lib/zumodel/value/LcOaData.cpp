@@ -2,6 +2,7 @@
 // text, display and ordering.
 #include "value/LcOaData.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
@@ -185,6 +187,95 @@ int ParseNameText(const unsigned short *text, LcOaName **name)
     return 1;
 }
 
+// The XML text of a name is "user:internal", read back by cutting at the
+// first colon, so a user name holding a colon cannot be written that way.
+// Such a name is written in an escaped form that holds no colon at all:
+// every earlier writer put a colon into the text of a name, so no stored
+// text can be taken for the escaped form, and every text with a colon reads
+// as it always did. In the escaped form a backslash starts a pair: "\\" is a
+// backslash, "\c" a colon and "\|" the end of the user name.
+constexpr unsigned short kNameSeparator = ':';
+constexpr unsigned short kNameEscape = '\\';
+constexpr unsigned short kEscapedColon = 'c';
+constexpr unsigned short kEscapedSeparator = '|';
+
+// A UTF-16 text being built, closed by a 0 once complete.
+using WideText = std::vector<unsigned short>;
+
+void AppendEscapedName(const unsigned short *text, WideText *out)
+{
+    for (; text != nullptr && *text != 0; ++text) {
+        if (*text == kNameEscape) {
+            out->push_back(kNameEscape);
+            out->push_back(kNameEscape);
+        } else if (*text == kNameSeparator) {
+            out->push_back(kNameEscape);
+            out->push_back(kEscapedColon);
+        } else {
+            out->push_back(*text);
+        }
+    }
+}
+
+void FormatNameXML(const LcOaName *name, LcUWideStringBuffer *out)
+{
+    const unsigned short *user = name->GetUserNameA();
+    LcUWideStringBuffer internal;
+    internal.SetFromMultiString(name->GetInternalName() ? name->GetInternalName() : "");
+    if (user == nullptr || LcUWideString::FindLastChar(user, kNameSeparator) == nullptr) {
+        static const unsigned short kEmpty[1] = {0};
+        out->SetString(user ? user : kEmpty);
+        out->Append(kNameSeparator);
+        out->Append(internal.GetString() ? internal.GetString() : kEmpty);
+        return;
+    }
+    WideText text;
+    AppendEscapedName(user, &text);
+    text.push_back(kNameEscape);
+    text.push_back(kEscapedSeparator);
+    AppendEscapedName(internal.GetString(), &text);
+    out->SetString(text.data(), static_cast<int>(text.size()));
+}
+
+// 1 with the user and internal names when text is in the escaped form: no
+// colon, only known pairs after a backslash, and one end of the user name.
+int ParseEscapedNameXML(const unsigned short *text, WideText *user, WideText *internal)
+{
+    user->clear();
+    internal->clear();
+    WideText *into = user;
+    for (; *text != 0; ++text) {
+        if (*text == kNameSeparator)
+            return 0;
+        if (*text != kNameEscape) {
+            into->push_back(*text);
+            continue;
+        }
+        ++text;
+        if (*text == kNameEscape)
+            into->push_back(kNameEscape);
+        else if (*text == kEscapedColon)
+            into->push_back(kNameSeparator);
+        else if (*text == kEscapedSeparator && into == user)
+            into = internal;
+        else
+            return 0;
+    }
+    user->push_back(0);
+    internal->push_back(0);
+    return into == internal;
+}
+
+// The XML text of a number: the shortest C-locale text that reads back as
+// the same double.
+void FormatNumberXML(double value, LcUWideStringBuffer *out)
+{
+    char number[64];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof number - 1, value);
+    *end.ptr = 0;
+    out->SetFromMultiString(number);
+}
+
 // Reads the element's type word and text once the XML reader has filled
 // them, and converts them into the value.
 class LcOaDataXMLAdapter : public LcUXMLValueAdapter
@@ -243,12 +334,21 @@ public:
     LcUWideStringBuffer m_text;
 
 private:
-    // "user:internal"; without a colon the whole text is the user name.
+    // "user:internal"; without a colon the whole text is the user name,
+    // unless it is the escaped form of a user name holding a colon.
     void ApplyName(const unsigned short *text)
     {
         m_data->SetName(nullptr);
         if (m_dict == nullptr)
             return;
+        WideText escapedUser, escapedInternal;
+        if (ParseEscapedNameXML(text, &escapedUser, &escapedInternal)) {
+            LcUStringBuffer internal;
+            LcUWideString::ExtractUTF8String(escapedInternal.data(), &internal);
+            m_data->SetName(
+                m_dict->Find(escapedUser.data(), internal.GetString() ? internal.GetString() : ""));
+            return;
+        }
         int length = LcUWideString::GetLength(text);
         int colon = 0;
         while (colon < length && text[colon] != ':')
@@ -715,7 +815,7 @@ void LcOaData::SerialiseXML(LcUXMLStream *stream)
         case eTYPE_FLOAT:
         case eTYPE_LINEAR_FLOAT:
         case eTYPE_ANGULAR_FLOAT:
-            text.FormatCFloat(m_value.m_float, 6, 0);
+            FormatNumberXML(m_value.m_float, &text);
             break;
         case eTYPE_INT32:
             text.Format(LcUWideLiteral(u"%d"), m_value.m_int32);
@@ -733,12 +833,8 @@ void LcOaData::SerialiseXML(LcUXMLStream *stream)
             text.SetString(m_value.m_string);
             break;
         case eTYPE_NAME:
-            if (m_value.m_name != nullptr) {
-                LcUWideStringBuffer internal;
-                internal.SetFromMultiString(
-                    m_value.m_name->GetInternalName() ? m_value.m_name->GetInternalName() : "");
-                text.Format(LcUWideLiteral(u"%s:%s"), m_value.m_name->GetUserNameA(), internal.GetString());
-            }
+            if (m_value.m_name != nullptr)
+                FormatNameXML(m_value.m_name, &text);
             break;
         default:
             break;

@@ -363,6 +363,122 @@ TEST_F(LcOaDataTest, XMLTextsOfTheKinds)
     }
 }
 
+TEST_F(LcOaDataTest, XMLNumbersRoundTripExactlyAndOldTextsReadAsBefore)
+{
+    const struct
+    {
+        double m_number;
+        const char *m_text;
+    } written[] = {
+        {2.5e-7, "2.5e-07"},
+        {2.0 / 3.0, "0.6666666666666666"},
+        {0.1, "0.1"},
+        {1234.5, "1234.5"},
+        {-1.0e300, "-1e+300"},
+        {4.9406564584124654e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {0.0, "0"},
+    };
+    for (const auto &c : written) {
+        for (LcOaData::Type kind :
+             {LcOaData::eTYPE_FLOAT, LcOaData::eTYPE_LINEAR_FLOAT, LcOaData::eTYPE_ANGULAR_FLOAT}) {
+            SCOPED_TRACE(testing::Message() << c.m_text << " kind " << kind);
+            LcOaData value;
+            if (kind == LcOaData::eTYPE_FLOAT)
+                value.SetFloat(c.m_number);
+            else if (kind == LcOaData::eTYPE_LINEAR_FLOAT)
+                value.SetLinearFloat(c.m_number);
+            else
+                value.SetAngularFloat(c.m_number);
+            const std::string document = WriteXML(value);
+            EXPECT_NE(document.find(std::string(">") + c.m_text + "</data>"), std::string::npos) << document;
+            LcOaData back;
+            ASSERT_TRUE(ReadXML(document, &back, nullptr)) << document;
+            EXPECT_EQ(back.GetType(), kind);
+            EXPECT_EQ(back.GetAnyFloat(), c.m_number) << document;
+        }
+    }
+    // What earlier writers stored, six places after the point, reads as ever.
+    const struct
+    {
+        const char *m_element;
+        double m_number;
+    } old[] = {
+        {"<data type=\"linear\">0.000000</data>", 0.0},
+        {"<data type=\"float\">0.666667</data>", 0.666667},
+        {"<data type=\"angle\">-1234.500000</data>", -1234.5},
+        {"<data type=\"linear\">100000000000000000000.000000</data>", 1e20},
+    };
+    for (const auto &c : old) {
+        SCOPED_TRACE(c.m_element);
+        LcOaData back;
+        ASSERT_TRUE(ReadXML(c.m_element, &back, nullptr));
+        EXPECT_EQ(back.GetAnyFloat(), c.m_number);
+    }
+}
+
+TEST_F(LcOaDataTest, XMLNamesRoundTripWhateverTheyHoldAndOldTextsReadAsBefore)
+{
+    const struct
+    {
+        const char16_t *m_user;
+        const char *m_internal;
+        const char *m_text; // what is written
+    } written[] = {
+        {u"Weight", "TkWeight", "Weight:TkWeight"},
+        {u"Pipe:100", "TkPipe", "Pipe\\c100\\|TkPipe"},
+        {u"Pipe:100", "Tk:Pipe", "Pipe\\c100\\|Tk\\cPipe"},
+        {u"C:\\Temp\\", "Tk\\", "C\\c\\\\Temp\\\\\\|Tk\\\\"},
+        {u":", "", "\\c\\|"},
+        {u"Ma\u00df:\u00fc", "TkMass", "Ma\u00df\\c\u00fc\\|TkMass"},
+        {u"a\\|b", "TkA", "a\\|b:TkA"},
+        {u"", "TkEmpty", ":TkEmpty"},
+        {u"Weight", "TkW:x", "Weight:TkW:x"},
+    };
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.m_text);
+        LcOaData value = NameValue(c.m_user, c.m_internal);
+        ASSERT_EQ(Utf8(value.GetName()->GetUserNameA()), Utf8(U(c.m_user)));
+        const std::string document = WriteXML(value);
+        EXPECT_NE(document.find(std::string(">") + c.m_text + "</data>"), std::string::npos) << document;
+        LcOaNameDict dict;
+        LcOaData back;
+        ASSERT_TRUE(ReadXML(document, &back, &dict)) << document;
+        ASSERT_TRUE(back.IsName());
+        ASSERT_NE(back.GetName(), nullptr);
+        EXPECT_EQ(Utf8(back.GetName()->GetUserNameA()), Utf8(U(c.m_user)));
+        EXPECT_STREQ(back.GetName()->GetInternalName(), c.m_internal);
+    }
+    // Texts of earlier writers, which always held a colon, and texts
+    // without one that are not the escaped form read as they always did.
+    const struct
+    {
+        const char *m_text;
+        const char *m_user;
+        const char *m_internal;
+    } old[] = {
+        {"Weight:TkW", "Weight", "TkW"},
+        {"Pipe:100:TkPipe", "Pipe", "100:TkPipe"},
+        {"Pipe\\c100\\|:TkPipe", "Pipe\\c100\\|", "TkPipe"},
+        {"C:\\c\\|x", "C", "\\c\\|x"},
+        {":", "", ""},
+        {"Weight", "Weight", ""},
+        {"a\\cb", "a\\cb", ""},
+        {"a\\|b\\|c", "a\\|b\\|c", ""},
+        {"a\\xb\\|c", "a\\xb\\|c", ""},
+        {"trailing\\", "trailing\\", ""},
+    };
+    for (const auto &c : old) {
+        SCOPED_TRACE(c.m_text);
+        LcOaNameDict dict;
+        LcOaData back;
+        ASSERT_TRUE(ReadXML(std::string("<data type=\"name\">") + c.m_text + "</data>", &back, &dict));
+        ASSERT_NE(back.GetName(), nullptr);
+        EXPECT_EQ(Utf8(back.GetName()->GetUserNameA()), c.m_user);
+        EXPECT_STREQ(back.GetName()->GetInternalName(), c.m_internal);
+    }
+}
+
 TEST_F(LcOaDataTest, XMLWithoutDictionaryGivesAnEmptyName)
 {
     LcOaData value;
@@ -379,7 +495,7 @@ TEST_F(LcOaDataTest, XMLWritesTheDocumentedTexts)
     yes.SetBoolean(5);
     no.SetBoolean(0);
     name = NameValue(u"Weight", "TkW");
-    EXPECT_NE(WriteXML(number).find("<data type=\"float\">0.666667</data>"), std::string::npos)
+    EXPECT_NE(WriteXML(number).find("<data type=\"float\">0.6666666666666666</data>"), std::string::npos)
         << WriteXML(number);
     EXPECT_NE(WriteXML(yes).find(">true</data>"), std::string::npos) << WriteXML(yes);
     EXPECT_EQ(WriteXML(no).find("true"), std::string::npos) << WriteXML(no);
@@ -673,7 +789,7 @@ TEST_F(LcOaDataTest, StoredNumbersIgnoreACommaLocale)
     back.Read(U(u"61234.5000000000000000000"));
     EXPECT_EQ(back.GetSafeLinearFloat(), 1234.5);
     std::string document = WriteXML(value);
-    EXPECT_NE(document.find(">1234.500000<"), std::string::npos) << document;
+    EXPECT_NE(document.find(">1234.5<"), std::string::npos) << document;
     ASSERT_TRUE(ReadXML(document, &back, nullptr));
     EXPECT_EQ(back.GetSafeLinearFloat(), 1234.5);
     ASSERT_TRUE(value.WriteRegistry("TkDataLocale", "Length", 1));
