@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "config/LcOpConfigParser.h"
@@ -25,6 +26,7 @@
 #include "kernel/LcOpKernelPlugins.h"
 #include "library/LcUSysDynamicLib.h"
 #include "name/LcOaName.h"
+#include "platform/LcUSysFilePosix.h"
 #include "plugin/LcOpFilePlugin.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugin/LcOpPluginCallGuard.h"
@@ -175,15 +177,48 @@ private:
     LcUError::Handler m_saved_handler;
 };
 
-// 1 when path (UTF-8) is a folder that only its owner may change.
-int IsPrivateFolder(const std::string &path)
+// What the plug-in folder holds runs as this user's code, so everything on
+// the way to it must be beyond other users' reach: owned by this user or by
+// root, and writable by nobody else. A folder above that others may write
+// into is accepted only when it is sticky (as /tmp is): there nobody but
+// the owner may rename or remove the entry below it, which is itself owned
+// by this user or root.
+bool IsTrustedOwner(const struct stat &st)
 {
+    return st.st_uid == geteuid() || st.st_uid == 0;
+}
+
+bool IsClosedToOthers(const struct stat &st)
+{
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// 1 when path (UTF-8) is a folder that only this user or root may change,
+// inside folders that only they may change, up to the root folder. Links
+// are resolved first and the resolved folders are the ones tested.
+int IsTrustedFolder(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return 0;
+    std::string current = resolved;
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !IsTrustedOwner(st) ||
+        !IsClosedToOthers(st))
+        return 0;
+    while (current != "/") {
+        std::string::size_type slash = current.find_last_of('/');
+        current = slash == 0 || slash == std::string::npos ? std::string("/") : current.substr(0, slash);
+        if (lstat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !IsTrustedOwner(st))
+            return 0;
+        if (!IsClosedToOthers(st) && !(st.st_mode & S_ISVTX))
+            return 0;
+    }
+    return 1;
 }
 
 // 1 when path (UTF-8) is a regular file inside folder (both resolved) that
-// no other user may change.
+// only this user or root may change.
 int IsModuleInFolder(const std::string &path, const std::string &folder)
 {
     char resolved[PATH_MAX], resolvedFolder[PATH_MAX];
@@ -194,7 +229,7 @@ int IsModuleInFolder(const std::string &path, const std::string &folder)
     if (slash == std::string::npos || file.substr(0, slash == 0 ? 1 : slash) != resolvedFolder)
         return 0;
     struct stat st;
-    return stat(resolved, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return stat(resolved, &st) == 0 && S_ISREG(st.st_mode) && IsTrustedOwner(st) && IsClosedToOthers(st);
 }
 
 // The configuration file of position i of the module at path: the module's
@@ -361,7 +396,7 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
                        folder.c_str());
         return;
     }
-    if (!IsPrivateFolder(folder)) {
+    if (!IsTrustedFolder(folder)) {
         LcUError::Post(LcUError::eERROR, &s_component, "Plugin folder \"%s\" may be changed by other users",
                        folder.c_str());
         return;
@@ -641,10 +676,28 @@ int LcOpDB::LoadConfig(const unsigned short *path, LcOpConfigParser *parser)
     if (!parser)
         return 0;
     int line = 0;
-    LcOpConfigParser::Status status = parser->ReadConfigFile(path, &line);
+    std::string file = Utf8(path);
+    // A configuration file steers how its module is loaded: it must be a
+    // regular file (a FIFO would block the start) that only this user or
+    // root may change, in a folder that only they may change.
+    FILE *stream = LcUSysFilePosix::OpenRegularFileForReading(file.c_str());
+    struct stat st;
+    if (stream && (fstat(fileno(stream), &st) != 0 || !IsTrustedOwner(st) || !IsClosedToOthers(st) ||
+                   !IsTrustedFolder(file.substr(0, file.find_last_of('/') + 1)))) {
+        std::fclose(stream);
+        LcUError::Post(LcUError::eERROR, &s_component, "Config file \"%s\" may be changed by other users",
+                       file.c_str());
+        return 0;
+    }
+    LcOpConfigParser::Status status = LcOpConfigParser::eSTATUS_CANT_OPEN;
+    if (stream) {
+        LcUWideStringBuffer dir;
+        LcUSysFile::PopPathW(path, &dir);
+        status = parser->ReadConfigStream(stream, dir.IsEmpty() ? nullptr : dir.GetString(), &line);
+        std::fclose(stream);
+    }
     if (status == LcOpConfigParser::eSTATUS_OK)
         return 1;
-    std::string file = Utf8(path);
     if (status == LcOpConfigParser::eSTATUS_CANT_OPEN)
         LcUError::Post(LcUError::eERROR, &s_component, "Can't open config file \"%s\"", file.c_str());
     else

@@ -1,13 +1,15 @@
 // The plug-in database over a real plug-in folder: which files are plug-in
 // modules, a module built beside the tests found, entered through its main
 // export, configured by its files and chosen for a file by suffix; kernels
-// telling its plug-ins; and bad modules, bad configuration files and unsafe
-// folders that are reported while everything else goes on.
+// telling its plug-ins; and bad modules, bad configuration files, unsafe
+// folders and files of other users that are reported while everything else
+// goes on.
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -26,6 +28,7 @@
 #include "plugin/LcOpScenePlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "plugindb/LcOpPluginModuleName.h"
+#include "platform/LcUSysFilePosix.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
 #include "scene/LcOpScene.h"
@@ -480,4 +483,146 @@ TEST_F(PluginDBTest, HostsRegisterPluginsThatAreFoundInRegistrationOrder)
     // Before LoadPlugins no built-in document plug-in is registered, so none
     // is native.
     EXPECT_EQ(LcOpDB::GetTarnwickPlugin(), nullptr);
+}
+
+namespace
+{
+
+// A user who is neither the tests' user nor root.
+constexpr uid_t kOtherUser = 12345;
+
+// Sub-folders a test makes in the plug-in folder, removed with everything
+// in them when the test ends.
+struct SubFolders
+{
+    std::vector<std::string> m_paths;
+    std::string Make(const std::string &path, mode_t mode, uid_t owner = 0)
+    {
+        EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        EXPECT_EQ(chmod(path.c_str(), mode), 0);
+        EXPECT_EQ(chown(path.c_str(), owner, (gid_t)-1), 0);
+        m_paths.push_back(path);
+        return path;
+    }
+    ~SubFolders()
+    {
+        for (auto it = m_paths.rbegin(); it != m_paths.rend(); ++it)
+            LcUSysFilePosix::RemoveTree(*it);
+    }
+};
+
+void CopyModule(const std::string &to, mode_t mode = 0755, uid_t owner = 0)
+{
+    std::ofstream(to, std::ios::binary) << ReadText(kModules + "libzuptest.so");
+    ASSERT_EQ(chmod(to.c_str(), mode), 0);
+    ASSERT_EQ(chown(to.c_str(), owner, (gid_t)-1), 0);
+}
+
+} // namespace
+
+// The plug-in folder and every folder above it must be changeable only by
+// the user or root: a folder owned by another user, or a private folder
+// inside one that others may write into, is refused; a sticky folder that
+// everybody may write into (as /tmp) is accepted above a folder of the
+// user's own.
+TEST_F(PluginDBTest, PluginFoldersWithinOtherUsersReachAreRefused)
+{
+    ASSERT_EQ(geteuid(), 0u) << "handing folders to another user needs the tests' root user";
+    SubFolders folders;
+    struct Case
+    {
+        const char *m_label;
+        std::string m_folder;
+    };
+    const std::vector<Case> refused = {
+        {"folder owned by another user", folders.Make(Path("theirs"), 0700, kOtherUser)},
+        {"private folder in a world-writable parent",
+         folders.Make(folders.Make(Path("open"), 0777) + "/mine", 0700)},
+        {"private folder in a group-writable parent",
+         folders.Make(folders.Make(Path("group"), 0775) + "/mine", 0700)},
+        {"private folder in a parent of another user",
+         folders.Make(folders.Make(Path("parent"), 0755, kOtherUser) + "/mine", 0700)},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.m_label);
+        CopyModule(c.m_folder + "/libzuptest.so");
+        LcOpDB::LoadPlugins(Wide(c.m_folder), 1);
+        EXPECT_EQ(LcOpDB::GetNumModules(), 0);
+        EXPECT_EQ(m_reports->Count("Plugin folder \"" + c.m_folder + "\" may be changed by other users"), 1);
+    }
+
+    std::string sticky = folders.Make(Path("sticky"), 01777);
+    std::string mine = folders.Make(sticky + "/mine", 0700);
+    CopyModule(mine + "/libzuptest.so");
+    LcOpDB::LoadPlugins(Wide(mine), 1);
+    EXPECT_EQ(LcOpDB::GetNumModules(), 1);
+    EXPECT_EQ(m_reports->Count("may be changed by other users"), (int)refused.size());
+}
+
+// A module owned by another user is not loaded even with its bits closed;
+// a configuration file of another user's, or one that others may write,
+// is not read; a FIFO in a configuration file's place is reported at once,
+// never waited for.
+TEST_F(PluginDBTest, ModulesAndConfigurationsOfOtherUsersAreNotUsed)
+{
+    ASSERT_EQ(geteuid(), 0u) << "handing files to another user needs the tests' root user";
+    SubFolders folders;
+
+    std::string foreign = folders.Make(Path("foreign"), 0700);
+    CopyModule(foreign + "/libzuptest.so", 0755, kOtherUser);
+    LcOpDB::LoadPlugins(Wide(foreign), 1);
+    EXPECT_EQ(LcOpDB::GetNumModules(), 0);
+    EXPECT_EQ(m_reports->Count("Can't load plugin dll \"" + foreign + "/libzuptest.so\""), 1);
+
+    // A FIFO for the configuration: the load runs in a child that an alarm
+    // would end, so a blocking open fails the test instead of hanging it.
+    std::string piped = folders.Make(Path("piped"), 0700);
+    CopyModule(piped + "/libzuptest.so");
+    ASSERT_EQ(mkfifo((piped + "/libzuptest0.cfg").c_str(), 0600), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        LcOpDB::LoadPlugins(Wide(piped), 1);
+        _exit(m_reports->Count("Can't open config file \"" + piped + "/libzuptest0.cfg\"") >= 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+
+    struct Case
+    {
+        const char *m_label;
+        mode_t m_mode;
+        uid_t m_owner;
+    };
+    const std::vector<Case> untrusted = {
+        {"configuration of another user", 0644, kOtherUser},
+        {"configuration that others may write", 0666, 0},
+        {"configuration that the group may write", 0664, 0},
+    };
+    int loaded = 0;
+    for (const Case &c : untrusted) {
+        SCOPED_TRACE(c.m_label);
+        std::string folder = folders.Make(Path("config" + std::to_string(loaded)), 0700);
+        CopyModule(folder + "/libzuptest.so");
+        std::string config = folder + "/libzuptest0.cfg";
+        std::ofstream(config) << kSceneConfig;
+        ASSERT_EQ(chmod(config.c_str(), c.m_mode), 0);
+        ASSERT_EQ(chown(config.c_str(), c.m_owner, (gid_t)-1), 0);
+        LcOpDB::LoadPlugins(Wide(folder), 1);
+        ++loaded;
+        EXPECT_EQ(LcOpDB::GetNumModules(), loaded);
+        // Reported each time it is looked at: when the module is set up and
+        // when its plug-in is configured.
+        EXPECT_GE(m_reports->Count("Config file \"" + config + "\" may be changed by other users"), 1);
+        // The module keeps its own defaults: the file's display name is not
+        // taken.
+        LcUWideStringBuffer text;
+        for (int i = LcOpDB::GetNumBuiltInPlugins(); i < LcOpDB::GetNumPlugins(); ++i) {
+            LcOpDB::GetPlugin(i)->GetDisplayName(&text);
+            EXPECT_NE(Utf8(text.GetString()), "Test models");
+        }
+    }
 }
