@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "error/LcUError.h"
 #include "platform/LcUSysFilePosix.h"
 #include "registry/LcUSysRegistryStore.h"
 
@@ -18,6 +20,9 @@ namespace
 
 const char kFileName[] = "settings.ini";
 const char kLockName[] = "settings.lock";
+// A damaged settings file is kept as "<file>.damaged-<UTC time>", with "-N"
+// added when that name is taken; this many names are tried.
+constexpr int kDamagedNameAttempts = 100;
 
 std::string HomeDir()
 {
@@ -120,6 +125,30 @@ bool ReplaceFile(const std::string &dir, const std::string &path, const std::str
     return true;
 }
 
+// Keeps the settings file at path under a new name beside it before it is
+// replaced, as a second link to the same file so that path itself never
+// goes missing; *kept receives the name. False when no name could be made:
+// the damaged file must then not be replaced.
+bool KeepDamaged(const std::string &path, std::string *kept)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    struct tm utc;
+    if (!gmtime_r(&now, &utc) || std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc) == 0)
+        return false;
+    std::string base = path + ".damaged-" + stamp;
+    for (int attempt = 1; attempt <= kDamagedNameAttempts; ++attempt) {
+        std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (link(path.c_str(), name.c_str()) == 0) {
+            *kept = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string LcUSysRegistryPosix::TreeDir(Tree tree)
@@ -185,6 +214,7 @@ int LcUSysRegistryPosix::Edit(Tree tree, const std::function<int(LcUSysRegistryS
     std::string path = dir + "/" + kFileName;
     std::string data;
     int result = 0;
+    std::string kept;
     // A file that exists but cannot be read is left alone rather than replaced
     // by one that lacks everything it held.
     if (ReadFile(path, &data) >= 0) {
@@ -194,12 +224,28 @@ int LcUSysRegistryPosix::Edit(Tree tree, const std::function<int(LcUSysRegistryS
         if (result && store.IsChanged()) {
             // A file beyond the read limit would read as empty from then on, and
             // every later write would fail: such a change is refused instead.
+            // The lines of a damaged file that could not be read would be lost
+            // with the rewrite: the file is kept beside it first.
             std::string text = store.Serialise();
-            if (text.size() > LcUSysRegistryStore::kMaxFileSize || !ReplaceFile(dir, path, text))
+            if (text.size() > LcUSysRegistryStore::kMaxFileSize ||
+                (store.GetDamagedLines() && !KeepDamaged(path, &kept)))
                 result = 0;
+            else if (!ReplaceFile(dir, path, text)) {
+                result = 0;
+                // The damaged file is still in place: no second copy of it.
+                if (!kept.empty())
+                    unlink(kept.c_str());
+                kept.clear();
+            }
         }
     }
     flock(lockFd, LOCK_UN);
     close(lockFd);
+    // Posted once the lock is gone: a handler may read or write settings.
+    if (!kept.empty())
+        LcUError::Post(LcUError::eWARNING, LcUError::GetComponent(),
+                       "Settings file \"%s\" was damaged: it is kept as \"%s\" and replaced by what "
+                       "could be read of it",
+                       path.c_str(), kept.c_str());
     return result;
 }

@@ -266,6 +266,7 @@ void LcUSysRegistryStore::Parse(const char *data, size_t size)
     m_keys.clear();
     m_key_index.clear();
     m_changed = false;
+    m_damaged_lines = 0;
     if (!data || size > kMaxFileSize)
         return;
     const char *p = data;
@@ -293,9 +294,16 @@ void LcUSysRegistryStore::Parse(const char *data, size_t size)
                         current = AddKey(key);
                 }
             }
-        } else if (q < lineEnd && *q == '"' && current) {
+            if (!current)
+                ++m_damaged_lines;
+        } else if (q < lineEnd && *q != '#' && *q != ';' && !(*q == '"' && current)) {
+            // Neither a comment nor a value line of a key that was read.
+            ++m_damaged_lines;
+        } else if (q < lineEnd && *q == '"') {
             Value value;
-            if (ParseValueLine(q, lineEnd, &value)) {
+            if (!ParseValueLine(q, lineEnd, &value))
+                ++m_damaged_lines;
+            else {
                 // A later line replaces an earlier one of the same name, name and all.
                 auto [slot, added] =
                     current->m_value_index.emplace(Folded(value.m_name), current->m_values.size());

@@ -16,6 +16,8 @@
 //
 // The reader trusts nothing: a line it cannot read completely is skipped, so
 // a damaged file loses at most the damaged lines and never stops a program.
+// It counts such lines, so that a writer can keep the damaged file before it
+// replaces it with what could be read.
 //
 // Keys and values are found through hash indexes on their case-folded path
 // and name, so reading a file is linear in its length: a reader holds the
@@ -95,6 +97,9 @@ public:
 
     const std::vector<Key> &Keys() const { return m_keys; }
     bool IsChanged() const { return m_changed; }
+    // Lines of the text last parsed that were neither blank, comments, key
+    // headers nor values that could be read completely.
+    size_t GetDamagedLines() const { return m_damaged_lines; }
 
 private:
     Key *FindKey(const std::string &key);
@@ -110,4 +115,5 @@ private:
     // Position in m_keys by case-folded path.
     std::unordered_map<std::string, size_t> m_key_index;
     bool m_changed = false;
+    size_t m_damaged_lines = 0;
 };

@@ -21,6 +21,7 @@
 
 #include "error/LcUError.h"
 #include "file/FileTestUtil.h"
+#include "platform/LcUSysFilePosix.h"
 #include "registry/LcUSysRegistry.h"
 #include "registry/LcUSysRegistrySectionHandle.h"
 #include "registry/LcUSysRegistryStore.h"
@@ -401,6 +402,84 @@ TEST_F(RegistryTest, DamagedFilesGiveDefaults)
         EXPECT_EQ(LcUSysRegistry::SetInt32("S", "New", 1, 1), 1);
         EXPECT_EQ(LcUSysRegistry::GetInt32("S", "New", 0, 1), 1);
     }
+}
+
+namespace
+{
+
+// The warnings posted while a test watches.
+std::vector<std::string> s_warnings;
+
+int TakeWarning(int, const LcUComponent *, int, const void *, const char *text)
+{
+    s_warnings.push_back(text ? text : "");
+    return 1;
+}
+
+// The names in folder that start with prefix.
+std::vector<std::string> NamesStartingWith(const std::string &folder, const std::string &prefix)
+{
+    std::vector<std::string> names;
+    DIR *d = opendir(folder.c_str());
+    if (!d)
+        return names;
+    while (struct dirent *e = readdir(d))
+        if (std::string(e->d_name).rfind(prefix, 0) == 0)
+            names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+} // namespace
+
+// Before a write replaces a file that held lines it could not read, the
+// file is kept beside it as "settings.ini.damaged-<time>" and a warning
+// names the copy; a sound file is replaced without either.
+TEST_F(RegistryTest, ADamagedFileIsKeptAndNamedBeforeItIsReplaced)
+{
+    const std::string header = "[Software\\Tarnwick\\Tarnwick\\4.0\\S]\n";
+    const struct
+    {
+        const char *label;
+        std::string text;
+        bool damaged;
+    } cases[] = {
+        {"no file", "", false},
+        {"sound, with comments and blank lines", "# note\n; note\n\n" + header + "\"Good\"=int:5\n", false},
+        {"cut in a number", header + "\"Good\"=int:5\n\"Bad\"=int:", true},
+        {"binary bytes", std::string("\0\x01\x02\xff\n", 5) + header + "\"Good\"=int:5\n", true},
+        {"value before any key", "\"Good\"=int:5\n", true},
+        {"cut in a header", header.substr(0, 20), true},
+    };
+    LcUError::SetHandler(TakeWarning, LcUError::eWARNING, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        LcUSysFilePosix::RemoveTree(m_folder / "config");
+        ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+        if (!c.text.empty())
+            WriteText(UserFile(), c.text);
+        s_warnings.clear();
+        ASSERT_EQ(LcUSysRegistry::SetInt32("S", "New", 1, 1), 1);
+        EXPECT_EQ(LcUSysRegistry::GetInt32("S", "New", 0, 1), 1);
+        std::vector<std::string> kept = NamesStartingWith(m_user, "settings.ini.damaged-");
+        if (!c.damaged) {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_TRUE(s_warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadText(m_user + "/" + kept[0]), c.text);
+        ASSERT_EQ(s_warnings.size(), 1u);
+        EXPECT_NE(s_warnings[0].find("\"" + UserFile() + "\""), std::string::npos) << s_warnings[0];
+        EXPECT_NE(s_warnings[0].find("\"" + m_user + "/" + kept[0] + "\""), std::string::npos)
+            << s_warnings[0];
+        // The rewritten file is sound: the next write keeps nothing more.
+        ASSERT_EQ(LcUSysRegistry::SetInt32("S", "New", 2, 1), 1);
+        EXPECT_EQ(NamesStartingWith(m_user, "settings.ini.damaged-").size(), 1u);
+        EXPECT_EQ(s_warnings.size(), 1u);
+    }
+    LcUError::RemoveHandler(LcUError::eWARNING, nullptr);
 }
 
 TEST_F(RegistryTest, UnreadableFileIsNotReplaced)
