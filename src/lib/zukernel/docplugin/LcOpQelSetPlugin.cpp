@@ -83,13 +83,12 @@ int LcOpQelSetPlugin::ILoadBegin(const LcUWideString &name, LcOpSceneSet *set, v
     return status;
 }
 
-int LcOpQelSetPlugin::ILoadEnd(void *context, LcOpSceneSet *, LcOaPartition *partition,
-                               LcOpProgress *progress)
+int LcOpQelSetPlugin::ILoadEnd(void *context, int goOn, LcOaPartition *partition, LcOpProgress *progress)
 {
     auto *reader = static_cast<LcOpTkfReader *>(context);
     if (!reader)
         return 0;
-    int status = reader->End(1, partition, progress);
+    int status = reader->End(goOn, partition, progress);
     delete reader;
     return status;
 }

@@ -37,7 +37,9 @@ protected:
     // the older layout, which is read whole).
     int ILoadBegin(const LcUWideString &name, LcOpSceneSet *set, void **context,
                    LcOpProgress *progress) override;
-    int ILoadEnd(void *context, LcOpSceneSet *set, LcOaPartition *partition, LcOpProgress *progress) override;
+    // Reads the path map and the element chunks against partition when goOn
+    // is set (0, else 128); always closes the open file set.
+    int ILoadEnd(void *context, int goOn, LcOaPartition *partition, LcOpProgress *progress) override;
     // The save status of LcOpTkfWriter, or 3 when the plug-in does not save.
     int ISaveSetComplex(const LcUWideString &name, const LcOpSceneSet *set, const LcOaPartition *partition,
                         LcOpProgress *progress) override;

@@ -506,8 +506,9 @@ int LcOpKernel::LoadSceneSet(LcOpSceneSetPlugin *plugin, LcOpKernelFileData *dat
         return 0;
     const int listed = read.GetSceneRefs().GetSize();
     if (listed == 0) {
-        // Nothing to load; the open file set is still let go.
-        plugin->LoadEnd(context, &read, nullptr, setProgress);
+        // Nothing to load: the load is abandoned, which still lets the open
+        // file set go.
+        plugin->LoadEnd(context, nullptr, nullptr, nullptr);
         return 1;
     }
 

@@ -37,7 +37,7 @@ int LcOpSceneSetPlugin::LoadBegin(const LcUWideString &name, LcOpSceneSet *set, 
 int LcOpSceneSetPlugin::LoadEnd(void *context, LcOpSceneSet *set, LcOaPartition *partition,
                                 LcOpProgress *progress)
 {
-    int status = ILoadEnd(context, set, partition, progress);
+    int status = ILoadEnd(context, set != nullptr ? 1 : 0, partition, progress);
     return Cancelled(progress) ? kLoadCancelled : status;
 }
 
@@ -88,7 +88,7 @@ int LcOpSceneSetPlugin::ILoadBegin(const LcUWideString &name, LcOpSceneSet *set,
     return ILoadSet(name, set, progress);
 }
 
-int LcOpSceneSetPlugin::ILoadEnd(void *, LcOpSceneSet *, LcOaPartition *, LcOpProgress *)
+int LcOpSceneSetPlugin::ILoadEnd(void *, int, LcOaPartition *, LcOpProgress *)
 {
     return 0;
 }

@@ -23,6 +23,9 @@ public:
 
     int CanSave(const LcOpSceneSet *set);
     int LoadBegin(const LcUWideString &name, LcOpSceneSet *set, void **context, LcOpProgress *progress);
+    // Completes a load that LoadBegin began, against the loaded root
+    // partition. A null set abandons it: the plug-in reads nothing more and
+    // only lets its context go (the kernel must always end a begun load).
     int LoadEnd(void *context, LcOpSceneSet *set, LcOaPartition *partition, LcOpProgress *progress);
     int SaveSet(const LcUWideString &name, const LcOpSceneSet *set, const LcOaPartition *partition,
                 LcOpProgress *progress);
@@ -46,7 +49,8 @@ protected:
 
     virtual int ILoadBegin(const LcUWideString &name, LcOpSceneSet *set, void **context,
                            LcOpProgress *progress);
-    virtual int ILoadEnd(void *context, LcOpSceneSet *set, LcOaPartition *partition, LcOpProgress *progress);
+    // goOn 0: the load is abandoned; read nothing, release the context.
+    virtual int ILoadEnd(void *context, int goOn, LcOaPartition *partition, LcOpProgress *progress);
     virtual int ILoadSet(const LcUWideString &name, LcOpSceneSet *set, LcOpProgress *progress);
     virtual int ISaveSetComplex(const LcUWideString &name, const LcOpSceneSet *set,
                                 const LcOaPartition *partition, LcOpProgress *progress);

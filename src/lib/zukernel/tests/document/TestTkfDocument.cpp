@@ -203,6 +203,33 @@ TEST_F(TkfDocument, StoresTheSetPathsPropsAndOnlyFileSetElements)
     EXPECT_EQ(reader, nullptr);
 }
 
+TEST_F(TkfDocument, AnAbandonedLoadThroughThePluginReadsNoElementChunk)
+{
+    LcOpSceneSet set;
+    FillSet(&set, "/plant/pumps.tkd", "/plant/pipes.tkd");
+    const std::string path = Path("site.tkf");
+    ASSERT_EQ(LcOpTkfWriter::Save(W(Wide(path)), &set, nullptr, nullptr), LcOpTkfWriter::eSAVED);
+    LcOpSceneSetPlugin *plugin = LcOpDB::GetTarnwickSetPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    // Abandoned (no set): nothing more is read, the answer is 128 and the
+    // open file set is let go (the sanitizer sees no leak).
+    LcOpSceneSet stopped;
+    void *context = nullptr;
+    ASSERT_EQ(plugin->LoadBegin(LcUWideString(W(Wide(path))), &stopped, &context, nullptr), 0);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(stopped.GetSceneRefs().GetSize(), 2);
+    EXPECT_EQ(plugin->LoadEnd(context, nullptr, nullptr, nullptr), LcOpFileStatus::eCANNOT_READ);
+    EXPECT_FALSE(IsBlue(stopped.GetBackgroundColor()));
+
+    // Going on reads the element chunks into the set.
+    LcOpSceneSet loaded;
+    ASSERT_EQ(plugin->LoadBegin(LcUWideString(W(Wide(path))), &loaded, &context, nullptr), 0);
+    EXPECT_FALSE(IsBlue(loaded.GetBackgroundColor()));
+    EXPECT_EQ(plugin->LoadEnd(context, &loaded, nullptr, nullptr), 0);
+    EXPECT_TRUE(IsBlue(loaded.GetBackgroundColor()));
+}
+
 TEST_F(TkfDocument, ForcedChunkFileIsWrittenAndReadWhereItStands)
 {
     LcOpSceneSet set;

@@ -1,11 +1,13 @@
 // ListSetPlugin: a file-set plug-in over a text file that names one model
-// file a line; a reference is found when its file exists.
+// file a line; a reference is found when its file exists. It notes whether
+// each load it began was ended going on or abandoned.
 #pragma once
 
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "plugin/LcOpSceneSetPlugin.h"
 #include "scene/LcOpSceneRef.h"
@@ -24,7 +26,15 @@ public:
         SetFormat(nullptr, reinterpret_cast<const unsigned short *>(suffix), nullptr, nullptr);
     }
 
+    // The go-on argument of every ILoadEnd, in order.
+    std::vector<int> m_ends;
+
 protected:
+    int ILoadEnd(void *context, int goOn, LcOaPartition *partition, LcOpProgress *progress) override
+    {
+        m_ends.push_back(goOn);
+        return LcOpSceneSetPlugin::ILoadEnd(context, goOn, partition, progress);
+    }
     int ILoadSet(const LcUWideString &name, LcOpSceneSet *set, LcOpProgress *) override
     {
         LcUStringBuffer path;

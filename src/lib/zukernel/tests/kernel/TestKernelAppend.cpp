@@ -725,6 +725,31 @@ TEST_F(KernelAppend, FileSetOfOtherModelsTakesTheOrdinaryMerge)
     EXPECT_EQ(root->GetNumTris(), (2u + 1u + 3u) * 12u);
 }
 
+TEST_F(KernelAppend, AFileSetLoadThatStopsEndsWithoutGoingOn)
+{
+    ListSetPlugin *lists = new ListSetPlugin("tkstopset", u".tkstop");
+    ASSERT_EQ(LcOpDB::LoadPlugin(lists, LcOpDB::eLOAD_DEFAULT), 1);
+    const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
+    const std::string pipes = BoxModel("pipes.tkbox", 1, 1);
+    const std::string valves = BoxModel("valves.tkbox", 3, 1);
+    CountingProgress progress;
+    LcOpKernel kernel;
+    // A set that lists no model: its load is begun and abandoned.
+    EXPECT_EQ(kernel.LoadFile(W(Wide(List("empty.tkstop", {}))), &progress), 0);
+    EXPECT_EQ(lists->m_ends, std::vector<int>{0});
+    EXPECT_EQ(kernel.GetFileCount(), 0);
+
+    // A set that does not list the loaded models: the fast merge abandons
+    // its load, then the ordinary merge loads it and goes on.
+    lists->m_ends.clear();
+    ASSERT_EQ(kernel.LoadFile(W(Wide(pumps)), &progress), 0);
+    ASSERT_EQ(kernel.AppendFile(Name(pipes), &progress), 1);
+    EXPECT_EQ(kernel.MergeFile(Name(List("three.tkstop", {pumps, pipes, valves})), &progress), 1);
+    EXPECT_EQ(lists->m_ends, (std::vector<int>{0, 1}));
+    EXPECT_EQ(kernel.GetFileCount(), 3);
+    EXPECT_TRUE(progress.m_codes.empty());
+}
+
 TEST_F(KernelAppend, FailedFastMergeLeavesTheReview)
 {
     const std::string pumps = BoxModel("pumps.tkbox", 2, 1);
