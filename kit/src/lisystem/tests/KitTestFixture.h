@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,21 @@ inline std::vector<RecordedDiagnostic> &Recorded()
     return recorded;
 }
 
+// Texts of recorded string arguments, copied: the reporter's own may be gone.
+inline std::deque<std::string> &RecordedTexts()
+{
+    static std::deque<std::string> texts;
+    return texts;
+}
+
 inline LtStatus RecordDiagnostic(LtStatus status, LtNat32 message, LtNat32 module, LtNat32 count,
                                  const LtData *arguments)
 {
-    Recorded().push_back({status, message, module, std::vector<LtData>(arguments, arguments + count)});
+    std::vector<LtData> copies(arguments, arguments + count);
+    for (LtData &a : copies)
+        if (a.type == LtTypeString && a.value.str)
+            a.value.str = RecordedTexts().emplace_back(a.value.str).c_str();
+    Recorded().push_back({status, message, module, copies});
     return 0;
 }
 

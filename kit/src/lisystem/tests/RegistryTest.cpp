@@ -306,3 +306,26 @@ TEST(RegistryLinks, LibraryNeedsNoSystemLibrary)
     EXPECT_NE(needed.find("libstdc++"), std::string::npos) << needed;
     EXPECT_EQ(needed.find("[libzu"), std::string::npos) << needed;
 }
+
+TEST_F(KitTest, DescribeActionAndTimedActionsReport)
+{
+    RecordDiagnostics();
+    EXPECT_EQ(LiExecute(0x10001), 0u);
+    auto described = RecordedWith(392);
+    ASSERT_EQ(described.size(), 2u);
+    EXPECT_STREQ(described[1].arguments[0].value.str, "limemman");
+    EXPECT_EQ(described[1].arguments[2].value.n32, 0x7041319u);
+    EXPECT_STREQ(described[1].arguments[3].value.str, "dud_");
+    EXPECT_EQ(std::strlen(described[1].arguments[4].value.str), 24u);
+    EXPECT_EQ(LiExecute(0x10002), 0x12u);
+    EXPECT_EQ(RecordedWith(205).size(), 1u);
+    LtData on = Nat(1, LtTypeBoolean);
+    ASSERT_EQ(LiControlSet(0x1000C, &on), 0u);
+    Recorded().clear();
+    EXPECT_EQ(LiExecute(0x10001), 0u);
+    auto timed = RecordedWith(852);
+    ASSERT_EQ(timed.size(), 3u);
+    EXPECT_STREQ(timed[0].arguments[0].value.str, "LiExecute");
+    EXPECT_STREQ(timed[0].arguments[1].value.str, "wall");
+    EXPECT_STREQ(timed[2].arguments[1].value.str, "kernel");
+}
