@@ -5,6 +5,11 @@
 // at once (the "Disable Paged read" setting, and what a reader without
 // paging has to do), with the ratio. Both on the same file in the same
 // iteration.
+//
+// Beside it, paging in every geometry of a document of n boxes written with
+// one geometry stream, against the same document with a stream per
+// geometry, asking ahead in windows as a drawing pass's fragment queue does;
+// three doubling sizes show how each grows.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +21,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <map>
+#include <vector>
+
 #include "../tests/document/TkdTestBoxes.h"
+#include "document/LcOpTkdGeomPageFile.h"
+#include "fragment/LcOaFragment.h"
+#include "paged/ZuglGeomRef.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
@@ -108,6 +119,86 @@ void BM_TkdOpenPagedBesideWhole(benchmark::State &state)
 }
 BENCHMARK(BM_TkdOpenPagedBesideWhole)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The fragment queue's limit: how many geometries a drawing pass asks for
+// ahead of the one it draws.
+constexpr size_t kAskAhead = 500;
+
+struct Layouts
+{
+    std::u16string multi;
+    std::u16string single;
+};
+
+const Layouts &BoxDocuments(int boxes)
+{
+    static std::map<int, Layouts> made;
+    auto found = made.find(boxes);
+    if (found != made.end())
+        return found->second;
+    const Published &p = Document();
+    Layouts layouts;
+    for (int single : {0, 1}) {
+        std::string path = p.folder + (single ? "/single-" : "/multi-") + std::to_string(boxes) + ".tkd";
+        std::u16string name(path.begin(), path.end());
+        LcOpTkdDocument doc;
+        if (!TkdFillBoxes(&doc, boxes, 1))
+            std::abort();
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_single_geom_stream = single;
+        if (writer.Save(reinterpret_cast<const unsigned short *>(name.c_str()), &doc, nullptr) !=
+            LcOpTkdWriter::eSAVED)
+            std::abort();
+        (single ? layouts.single : layouts.multi) = name;
+    }
+    return made[boxes] = layouts;
+}
+
+double PageInEvery(const std::u16string &name, int boxes)
+{
+    LcOpTkdDocument doc;
+    LcOpTkdReader reader;
+    reader.SetReadSettings(0);
+    if (reader.Read(reinterpret_cast<const unsigned short *>(name.c_str()), &doc, nullptr) != 0 ||
+        !doc.GetPageFile())
+        std::abort();
+    std::vector<LcOaFragment *> fragments;
+    doc.GetPartition()->GetFragments(&fragments);
+    if (fragments.size() != (size_t)boxes)
+        std::abort();
+    auto start = std::chrono::steady_clock::now();
+    size_t asked = 0;
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        for (; asked < fragments.size() && asked < i + kAskAhead; ++asked)
+            fragments[asked]->GetGeomRef()->PrepareGeometry();
+        if (!fragments[i]->GetGeomRef()->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT))
+            std::abort();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_TkdPageInSingleStreamBesideMulti(benchmark::State &state)
+{
+    const int boxes = (int)state.range(0);
+    const Layouts &layouts = BoxDocuments(boxes);
+    double single = 0.0, multi = 0.0;
+    for (auto _ : state) {
+        single += PageInEvery(layouts.single, boxes);
+        multi += PageInEvery(layouts.multi, boxes);
+    }
+    double n = (double)state.iterations();
+    state.counters["single_ms"] = 1000.0 * single / n;
+    state.counters["multi_ms"] = 1000.0 * multi / n;
+    state.counters["single_over_multi"] = multi > 0.0 ? single / multi : 0.0;
+    state.counters["geometries"] = boxes;
+}
+BENCHMARK(BM_TkdPageInSingleStreamBesideMulti)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +208,10 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const Published &p = Document();
     unlink(p.path.c_str());
+    for (int boxes : {1000, 2000, 4000}) {
+        for (const char *layout : {"/single-", "/multi-"})
+            unlink((p.folder + layout + std::to_string(boxes) + ".tkd").c_str());
+    }
     rmdir(p.folder.c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
+#include <vector>
+
 #include "document/LcOpTkdFileRef.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdGeometryReadChunk.h"
@@ -51,8 +53,9 @@ unsigned LcOpTkdGeomPageFile::GetNumEntries() const
 
 void LcOpTkdGeomPageFile::PrepareRead(unsigned id)
 {
-    if (LcOpTkdGeometryReadChunk *chunk = id ? GetChunk() : nullptr)
-        chunk->PrepareReadStream((int)id - 1);
+    LcOpTkdGeometryReadChunk *chunk = id ? GetChunk() : nullptr;
+    if (chunk)
+        chunk->PrepareReadStream(chunk->GetNumStreams() == 1 ? 0 : (int)id - 1);
 }
 
 void LcOpTkdGeomPageFile::CancelPrepared()
@@ -87,6 +90,65 @@ void LcOpTkdGeomPageFile::GeometryEdited(ZuglGeomRef *ref)
     ref->SetPageFile(nullptr);
 }
 
+ZuglNode *LcOpTkdGeomPageFile::ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait,
+                                             int *wouldBlock)
+{
+    LcUReadStream *stream = chunk->OpenStream((int)id - 1, wait, wouldBlock);
+    if (!stream)
+        return nullptr;
+    ZuglNode *node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
+    if (node)
+        node->Ref();
+    // The stream holds exactly one geometry: anything left over is damage.
+    if (!chunk->CloseStream(stream) && node) {
+        node->Unref();
+        node = nullptr;
+    }
+    return node;
+}
+
+ZuglNode *LcOpTkdGeomPageFile::ReadSingleStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait,
+                                                int *wouldBlock)
+{
+    LcUReadStream *stream = chunk->OpenStream(0, wait, wouldBlock);
+    if (!stream)
+        return nullptr;
+    ++m_single_walks;
+    // Everything read stays alive until the walk ends: the stream's object
+    // table may name parts of an earlier geometry in a later one. The walk
+    // ends where the stream's data does.
+    std::vector<ZuglNode *> read;
+    while (!stream->IsError()) {
+        ZuglNode *node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
+        if (!node)
+            break;
+        // Each geometry is written once: a reference where the next one
+        // should begin names an object that was gone when it was written.
+        if (stream->WasLastObjectReference()) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        node->Ref();
+        read.push_back(node);
+    }
+    // The stream ends with a read error either way; what was read before it
+    // is sound.
+    chunk->CloseStream(stream);
+    ZuglNode *found = nullptr;
+    for (unsigned k = 1; k <= (unsigned)read.size(); ++k) {
+        ZuglNode *node = read[k - 1];
+        if (k == id) {
+            found = node;
+            found->Ref();
+        } else if (!GetCache(k)) {
+            SetCache(k, static_cast<ZuglGeometry *>(node));
+        }
+    }
+    for (ZuglNode *node : read)
+        node->Unref();
+    return found;
+}
+
 void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
 {
     *status = 2;
@@ -105,31 +167,11 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     LcUZFilter *filter = m_document->GetStream()->GetZFilter();
     filter->SetDictionary(kZeros, (int)sizeof kZeros);
     int wouldBlock = 0;
-    LcUReadStream *stream = chunk->OpenStream(single ? 0 : (int)id - 1, type == 0 ? 1 : 0, &wouldBlock);
-    ZuglNode *node = nullptr;
-    if (stream) {
-        // The geometry ahead of it in a single stream is read and dropped;
-        // the stream's data bounds how far that goes.
-        for (unsigned skip = single ? id - 1 : 0; skip > 0 && !stream->IsError(); --skip) {
-            ZuglNode *ahead = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
-            if (!ahead) {
-                stream->SetError(LcUStream::ePARSE_ERROR);
-                break;
-            }
-            ahead->Ref();
-            ahead->Unref();
-        }
-        if (!stream->IsError())
-            node = ZuglNode::ReadChecked(stream, ZuglGeometry::GetClassType());
-        if (node)
-            node->Ref();
-        if (!chunk->CloseStream(stream) && node) {
-            node->Unref();
-            node = nullptr;
-        }
-    } else if (wouldBlock) {
+    const int wait = type == 0 ? 1 : 0;
+    ZuglNode *node =
+        single ? ReadSingleStream(chunk, id, wait, &wouldBlock) : ReadOwnStream(chunk, id, wait, &wouldBlock);
+    if (!node && wouldBlock)
         *status = 1;
-    }
     filter->ClearDictionary();
     chunk->EndRead();
     if (!node)

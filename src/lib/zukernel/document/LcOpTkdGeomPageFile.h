@@ -4,6 +4,14 @@
 // document written with a single geometry stream holds all of them one
 // after the other in sub-stream 0, where id k is the k-th geometry.
 //
+// That stream shares one object table and one deflate state from its
+// start, so no geometry in it can be read alone. A read walks the whole
+// stream once, keeping every geometry read until the walk ends (a later
+// geometry may name parts of an earlier one), and puts every geometry not
+// cached yet into the cache: drawing the model then walks once, not once
+// per id, at the price of holding the model's geometry as a read without
+// paging does until references page it out.
+//
 // Read status: 0 read, 1 not there yet (a remote document still fetching;
 // ask again), 2 failed. Read type 0 waits for the data, any other does not.
 // A page file made for a save has no document until the save binds it:
@@ -14,6 +22,7 @@
 
 class LcOpTkdFileRef;
 class LcOpTkdGeometryReadChunk;
+class ZuglNode;
 
 class LcOpTkdGeomPageFile : public ZuglGeomPageFile
 {
@@ -40,12 +49,20 @@ public:
     // file.
     void GeometryEdited(ZuglGeomRef *ref) override;
 
+    // How many times a single geometry stream was walked from its start.
+    unsigned GetSingleStreamWalks() const { return m_single_walks; }
+
 protected:
     void *IRead(unsigned id, Type type, Status *status) override;
 
 private:
     LcOpTkdGeometryReadChunk *GetChunk() const;
+    // The geometry of id from its own sub-stream, or from the single stream;
+    // the node read holds one reference for the caller.
+    ZuglNode *ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);
+    ZuglNode *ReadSingleStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait, int *wouldBlock);
 
     LcOpTkdFileRef *m_document = nullptr;
     int m_chunk_index;
+    unsigned m_single_walks = 0;
 };

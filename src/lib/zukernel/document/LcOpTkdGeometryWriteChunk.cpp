@@ -112,6 +112,19 @@ int LcOpTkdGeometryWriteChunk::WriteStreams()
     LcUWriteStream *single = m_single ? OpenStream() : nullptr;
     if (m_single && !single)
         return 0;
+    // One stream has one object table from its start: a geometry written
+    // into it stays alive until the stream is closed, or the next one read
+    // could land at its address and be written as a reference to it.
+    std::vector<ZuglGeometry *> written;
+    struct Release
+    {
+        std::vector<ZuglGeometry *> &held;
+        ~Release()
+        {
+            for (ZuglGeometry *g : held)
+                g->Unref();
+        }
+    } release{written};
     for (size_t i = 0; i < m_sources.size(); ++i) {
         const Source &source = m_sources[i];
         PrepareUpTo(i + kReadAhead);
@@ -131,10 +144,13 @@ int LcOpTkdGeometryWriteChunk::WriteStreams()
             return 0;
         }
         g->Ref();
+        if (m_single)
+            written.push_back(g);
         if (i < m_fragments.size() && m_fragments[i])
             m_fragments[i]->SetupGeomPrecisionForWrite(stream);
         ZuglNode::Write(stream, g);
-        g->Unref();
+        if (!m_single)
+            g->Unref();
         if (stream->IsError())
             return 0;
         if (!m_single && CloseStream(stream) < 0)

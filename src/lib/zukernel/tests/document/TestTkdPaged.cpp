@@ -36,6 +36,7 @@
 #include "fragment/LcOaFragment.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "geometry/LcOaGeometryImpl.h"
+#include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
@@ -330,6 +331,80 @@ TEST_F(TkdPaged, SingleGeometryStreamDocumentsLeaveTheReferencesWhereTheyWere)
         ref->PageOut();
         EXPECT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
     }
+}
+
+// A single geometry stream written from a paged document (every geometry
+// read from its page file and let go) reads back geometry for geometry as
+// the document with one stream per geometry does, whether paged in after
+// the fragment queue's way of asking ahead, one id at a time, or read whole.
+TEST_F(TkdPaged, SingleGeometryStreamReadsBackEveryGeometryOfTheMultiStreamCopy)
+{
+    constexpr int kMany = 300;
+    {
+        LcOpTkdDocument doc;
+        ASSERT_TRUE(TkdFillBoxes(&doc, kMany, 1));
+        ASSERT_EQ(Save(&doc, "multi.tkd"), LcOpTkdWriter::eSAVED);
+    }
+    {
+        LcOpTkdDocument paged;
+        ASSERT_EQ(Load(&paged, "multi.tkd"), 0);
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_single_geom_stream = 1;
+        std::u16string name = Name("single.tkd");
+        ASSERT_EQ(writer.Save(W(name), &paged, nullptr), LcOpTkdWriter::eSAVED);
+    }
+    int streams = 0;
+    ChunkNames(TkTestFileBytes(Path("single.tkd")), &streams);
+    EXPECT_EQ(streams, 1);
+
+    LcOpTkdDocument multi;
+    ASSERT_EQ(Load(&multi, "multi.tkd"), 0);
+    std::vector<ZuglGeomRef *> expected = Refs(multi.GetPartition());
+    ASSERT_EQ(expected.size(), size_t(kMany));
+    auto compare = [&](LcOpTkdDocument *doc) {
+        std::vector<ZuglGeomRef *> refs = Refs(doc->GetPartition());
+        ASSERT_EQ(refs.size(), expected.size());
+        for (size_t i = 0; i < refs.size(); ++i) {
+            const ZuglGeometry *got = refs[i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+            const ZuglGeometry *want = expected[i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+            ASSERT_NE(got, nullptr) << i;
+            ASSERT_NE(want, nullptr) << i;
+            EXPECT_TRUE(got->Equals(want)) << i;
+        }
+    };
+
+    // Asked for ahead, as a drawing pass does: one walk reads them all.
+    LcOpTkdDocument ahead;
+    ASSERT_EQ(Load(&ahead, "single.tkd"), 0);
+    for (ZuglGeomRef *ref : Refs(ahead.GetPartition()))
+        ref->PrepareGeometry();
+    compare(&ahead);
+    EXPECT_EQ(ahead.GetPageFile()->GetSingleStreamWalks(), 1u);
+
+    // Any id first, odd or even, last or first: one walk, and every other
+    // geometry comes from what it read.
+    for (size_t first : {size_t(kMany - 1), size_t(0), size_t(1), size_t(2), size_t(kMany / 2 + 1)}) {
+        SCOPED_TRACE(first);
+        LcOpTkdDocument one;
+        ASSERT_EQ(Load(&one, "single.tkd"), 0);
+        std::vector<ZuglGeomRef *> refs = Refs(one.GetPartition());
+        ASSERT_EQ(refs.size(), size_t(kMany));
+        const ZuglGeometry *got = refs[first]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_NE(got, nullptr);
+        EXPECT_TRUE(got->Equals(expected[first]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT)));
+        compare(&one);
+        EXPECT_EQ(one.GetPageFile()->GetSingleStreamWalks(), 1u);
+    }
+
+    // Read whole: every geometry during the read, the stream walked once.
+    LcOpTkdDocument whole;
+    ASSERT_EQ(Load(&whole, "single.tkd", 1), 0);
+    EXPECT_EQ(whole.GetPageFile(), nullptr);
+    for (ZuglGeomRef *ref : Refs(whole.GetPartition()))
+        EXPECT_NE(ref->LoadedGeometry(), nullptr);
+    compare(&whole);
+    EXPECT_FALSE(PageFileCorrupt());
 }
 
 TEST_F(TkdPaged, FailedSaveGivesEveryReferenceItsOldPageFileAndId)
