@@ -294,6 +294,7 @@ LtStatus LiDataToString(const LtData *data, const char **text)
         return 0x20000012;
     // One buffer per thread: a result is not overwritten by another thread.
     char *buffer = RlThreadBuffer(1, kTextSize);
+    RlCLocaleScope cLocale;
     LtStatus status = Format(f, data, buffer, kTextSize);
     if (status == 0)
         *text = buffer;

@@ -426,6 +426,7 @@ LtStatus RlDiagnosticFormatMessage(char *text, size_t size, LtStatus status, LtN
     TextBuilder out(text, size);
     if ((status & st->severityMask) == 0)
         return 0;
+    RlCLocaleScope cLocale;
     if (st->reloadTemplates) {
         if (st->messageFile) {
             st->templatesAvailable = true;

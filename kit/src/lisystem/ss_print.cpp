@@ -14,6 +14,7 @@ const char *LiSprintf(const char *format, ...)
     buffer[0] = 0;
     if (!format)
         return buffer;
+    RlCLocaleScope cLocale;
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, kSprintfSize, format, args);

@@ -5,6 +5,7 @@
 #include "lisystem.h"
 
 #include <atomic>
+#include <locale.h>
 #include <mutex>
 
 // Status words used throughout the core runtime.
@@ -262,5 +263,20 @@ float RlInvSqrtFast(double x);
 LtStatus RlStringCapitaliseWords(char *src, char *dst);
 LtStatus RlHeapSort(void **array, LtNat32 count, int (*compare)(const void *a, const void *b));
 
-// Copies a text into a per-thread result buffer of the given kind.
+// A per-thread result buffer of the given kind (0 LiSprintf, 1 typed data,
+// 2 versions, 3 time texts).
 char *RlThreadBuffer(int kind, size_t size);
+
+// Numbers in the kit's texts follow the C locale whatever the caller's
+// locale is: this switches the calling thread to it while it lives.
+class RlCLocaleScope
+{
+public:
+    RlCLocaleScope();
+    ~RlCLocaleScope();
+    RlCLocaleScope(const RlCLocaleScope &) = delete;
+    RlCLocaleScope &operator=(const RlCLocaleScope &) = delete;
+
+private:
+    locale_t m_previous;
+};

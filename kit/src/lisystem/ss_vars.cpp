@@ -42,3 +42,15 @@ char *RlThreadBuffer(int kind, size_t size)
     (void)size;
     return buffers[kind];
 }
+
+RlCLocaleScope::RlCLocaleScope()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    m_previous = c ? uselocale(c) : nullptr;
+}
+
+RlCLocaleScope::~RlCLocaleScope()
+{
+    if (m_previous)
+        uselocale(m_previous);
+}

@@ -1,5 +1,6 @@
 // Typed data: printing, comparing, coercing and the type table.
 #include "KitTestFixture.h"
+#include "TkTestCommaLocale.h"
 
 #include <cstring>
 
@@ -109,4 +110,29 @@ TEST_F(KitTest, CompareCoerceAndTypeTable)
     EXPECT_EQ(record->type, 0u);
     EXPECT_EQ(LiDataDestroy(record), 0u);
     EXPECT_EQ(LiDataDestroy(nullptr), 0u);
+}
+
+TEST_F(KitTest, NumbersPrintWithAPointInACommaLocale)
+{
+    TkTestCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive());
+    char check[16];
+    std::snprintf(check, sizeof check, "%.1f", 1.5);
+    ASSERT_STREQ(check, "1,5");
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = 1.5;
+    const char *text = nullptr;
+    ASSERT_EQ(LiDataToString(&d, &text), 0u);
+    EXPECT_STREQ(text, "1.500000");
+    LtData arg{};
+    arg.type = LtTypeDouble;
+    arg.value.d = 2.25;
+    char line[512];
+    RlDiagnosticFormatMessage(line, sizeof line, 0x20000000, 5, 1, 1, &arg);
+    EXPECT_STREQ(line, "WARNING:  Module 1, diagnostic code 5 [ 2.25 ]\n");
+    EXPECT_STREQ(LiSprintf("%.2f", 0.5), "0.50");
+    // The caller's locale is back afterwards.
+    std::snprintf(check, sizeof check, "%.1f", 1.5);
+    EXPECT_STREQ(check, "1,5");
 }
