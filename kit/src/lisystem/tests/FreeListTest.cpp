@@ -177,6 +177,16 @@ TEST(FreeListPools, OwnPoolAndHeapPoolRunFromInitialiseToTerminate)
         EXPECT_EQ(LiSystemGarbageCollect(), 0u);
         EXPECT_EQ(LiMemoryDiagnostic(0), 0u);
         LiFreeListDestroy(b);
+        // Two top-level lists of one pool kind merge; the moved records stay
+        // valid after the source list and its pool are gone.
+        RlFreeList *c = LiFreeListCreate(0x10102, 24);
+        void *moved = LiFreeListAllocate(c);
+        EXPECT_EQ(LiFreeListAppend(a, c), 0u);
+        EXPECT_EQ(LiFreeListDestroy(c), 0u);
+        std::memset(moved, 3, 24);
+        // A new list takes the chunks a destroyed list of the own pool left.
+        RlFreeList *d = LiFreeListCreate(0x10103, 24);
+        std::memset(LiFreeListAllocate(d), 4, 24);
         // Lists left alive are destroyed by terminate; leak checks cover the rest.
         EXPECT_EQ(LiSystemTerminate(), 0u);
     }
