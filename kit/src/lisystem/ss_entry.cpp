@@ -15,6 +15,21 @@ constexpr LtNat32 kNoVersion = 0x400;
 constexpr LtNat32 kVersionsDisagree = 0x800;
 constexpr LtNat32 kVersionUnavailable = 0xC00;
 
+// The geometry module's slot used by the journal and the archive functions
+// of the archive module (150) kept for parameter archive records; a module
+// not installed leaves its entries empty.
+LtStatus RlSystemFetchArchiveFunctions()
+{
+    static const LtNat32 kSlots[] = {0x20001,  0x960420, 0x960421, 0x960422, 0x960423, 0x960424, 0x960425,
+                                     0x960426, 0x960428, 0x960429, 0x96042B, 0x96042C, 0x96042E, 0x960444,
+                                     0x96042F, 0x960431, 0x960432, 0x960434, 0x96041E};
+    static_assert(sizeof kSlots / sizeof kSlots[0] ==
+                  sizeof(RlSystemState::archiveFunctions) / sizeof(LtFunc));
+    for (size_t i = 0; i < sizeof kSlots / sizeof kSlots[0]; ++i)
+        g_rlState->archiveFunctions[i] = LiCallBackGet(kSlots[i]);
+    return 0;
+}
+
 LtStatus RlSystemInitialiseStep()
 {
     LtStatus status = RlClocksInitialise();
@@ -28,7 +43,7 @@ LtStatus RlSystemInitialiseStep()
 
 LtStatus RlSystemStartStep()
 {
-    return RlDiagnosticChooseOutput();
+    return RlDiagnosticChooseOutput() | RlSystemFetchArchiveFunctions();
 }
 
 LtStatus RlSystemTerminateStep()

@@ -121,7 +121,7 @@ struct RlSystemState
     RlClockSet *clockSets = nullptr;
     struct RlClock *clocks[6] = {};
     // Archive functions fetched from other modules (empty until those modules exist).
-    LtFunc archiveFunctions[18] = {};
+    LtFunc archiveFunctions[19] = {};
 };
 
 extern RlSystemState *g_rlState;
