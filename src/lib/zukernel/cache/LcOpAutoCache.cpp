@@ -7,7 +7,6 @@
 #include "cache/LcOpCacheData.h"
 #include "cache/LcOpCacheRecordWriteChunk.h"
 #include "chunk/LcUChunkFileHandle.h"
-#include "chunk/LcUChunkStream.h"
 #include "docplugin/LcOpSceneQel.h"
 #include "document/LcOpTkdDocumentReadStream.h"
 #include "document/LcOpTkdFormat.h"
@@ -388,19 +387,10 @@ int LcOpAutoCache::ReadAutoCacheEx(const unsigned short *path, LcOpProgress *pro
     ZuglGeomRef::SetScratchPageFile(qel->GetScratchGeomPageFile());
     int status = qel->Read(cache.GetString(), progress, nullptr, &reader);
     ZuglGeomRef::SetScratchPageFile(previous);
+    // The reader gives the status of its chunk stream's error itself.
     if (status & kFailureBits) {
         delete qel;
-        if (status != LcOpFileStatus::eNO_LOADER)
-            return status;
-        switch (reader.GetStreamError()) {
-        case LcUChunkStream::eNEWER_VERSION:
-            return LcOpFileStatus::eWRONG_FORMAT;
-        case LcUChunkStream::eCANCELLED:
-        case LcUChunkStream::eNO_KEY:
-            return LcOpFileStatus::eOUT_OF_MEMORY;
-        default:
-            return LcOpFileStatus::eCANNOT_READ;
-        }
+        return status;
     }
     qel->GetPartition()->SetPreciseFragmentTransformOverrideFlags(1);
     LcUStringBuffer cacheText, pathText;

@@ -127,7 +127,14 @@ int LcOpTkdReader::ReadDocument(LcOpTkdDocumentReadStream *stream, LcOpProgress 
             return 0;
         const LcOaExPublishAttribute *shown =
             (publish->GetFlags() & LcOpTkdFormat::eDISPLAY_AT_PASSWORD) ? publish : nullptr;
-        if (++prompts > kMaxPasswordPrompts || !progress->ProgressPublished(shown, &password)) {
+        if (++prompts > kMaxPasswordPrompts) {
+            // Every answer was wrong: the key is missing, and the report
+            // says the password was not accepted rather than cancelled.
+            progress->SetError(LcOpProgress::kPasswordErrorCode, nullptr);
+            stream->SetError(LcUChunkStream::eNO_KEY);
+            return 0;
+        }
+        if (!progress->ProgressPublished(shown, &password)) {
             stream->SetError(LcUChunkStream::eCANCELLED);
             return 0;
         }
@@ -354,14 +361,8 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
     if (ReadDocument(stream, progress, paging ? pages : nullptr, pages, ref)) {
         result = unknown;
     } else {
-        int error = stream->GetError();
-        m_stream_error = error;
-        if (error == LcUChunkStream::eSEGMENT_ERROR)
-            result = LcOpFileStatus::eNO_SEGMENT_STORE | unknown;
-        else if (error == LcUChunkStream::eCANCELLED || error == LcUChunkStream::eNO_KEY)
-            result = LcOpFileStatus::eOUT_OF_MEMORY | unknown;
-        else
-            result = LcOpFileStatus::eNO_LOADER | unknown;
+        m_stream_error = stream->GetError();
+        result = StatusForError(m_stream_error) | unknown;
         document->ReleaseFile();
     }
     if (pages && !document->GetPageFile())

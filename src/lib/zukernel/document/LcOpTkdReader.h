@@ -8,12 +8,16 @@
 // attribute, compression record, partition, then everything else in
 // directory order. The answer is a file status (LcOpFileStatus): 0 when
 // loaded, with LcOpFileStatus::eUNKNOWN_CHUNKS added when chunks that no
-// reader claims were skipped, or the failure:
+// reader claims were skipped, or the failure (StatusForError turns the
+// chunk stream's error into it, for the document's container and for every
+// chunk alike):
 //   64     the file cannot be opened;
-//   128    the file is damaged, not a chunk file, or a cache file;
+//   128    the file is damaged, not a chunk file or a cache file, a chunk
+//          failed to read, or the document expired;
 //   512    the document was written by a newer version;
-//   1024   a chunk failed to read (a wrong password without a way to ask);
-//   2048   the user cancelled or a needed key is missing;
+//   2048   the user cancelled (declined the password or the publish
+//          information) or a needed key is missing (no password could be
+//          asked for, or none of those given fitted);
 //   0x8000 the temporary segment store could not be written.
 //
 // A paged document keeps its geometry and the nodes' properties in the
@@ -72,7 +76,11 @@ public:
     LcOpTkdFormatSettings &EditSettings() { return m_settings; }
     void SetReadSettings(int read) { m_read_settings = read ? 1 : 0; }
 
-    // The file status of a chunk stream's error id after a failed read.
+    // The file status of a chunk stream's error id after a failed read: the
+    // one mapping that every reader of published documents and model caches
+    // uses. A newer version gives 512, a cancel or a missing key 2048, a
+    // failed segment store 0x8000, anything else (no container header
+    // included) 128.
     static int StatusForError(int error);
 
     // The archive version of the partition of the last document read; 0

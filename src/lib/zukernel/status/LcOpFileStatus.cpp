@@ -53,8 +53,8 @@ int LcOpFileStatus::KeyForFailure(int value)
         return kKeyCannotRead;
     case eWRONG_FORMAT:
         return kKeyWrongFormat;
-    case eOUT_OF_MEMORY:
-        return kKeyOutOfMemory;
+    case eCANCELLED:
+        return kKeyCancelled;
     case eNO_SEGMENT_STORE:
         return kKeyNoTemporaryStore;
     default:
@@ -67,7 +67,8 @@ int LcOpFileStatus::KeyForFailure(int value)
 int LcOpFileStatus::CheckLoadStatus(int status, const unsigned short *name, LcOpProgress *progress)
 {
     // Memory ran out while loading, whatever the loader answered.
-    if (LcUPage::PageOut(0, 0, nullptr) == LcUPage::ePAGE_OUT_FAILED)
+    const int exhausted = LcUPage::PageOut(0, 0, nullptr) == LcUPage::ePAGE_OUT_FAILED;
+    if (exhausted)
         status = eOUT_OF_MEMORY;
     m_load_status |= status & kWarningMask;
     int value = status & ~kWarningMask;
@@ -75,10 +76,19 @@ int LcOpFileStatus::CheckLoadStatus(int status, const unsigned short *name, LcOp
         return 1;
     m_load_status |= value;
     int key = KeyForFailure(value);
-    if (value == eOUT_OF_MEMORY) {
+    if (value == eCANCELLED) {
         if (m_out_of_memory_reported)
             return 0;
-        key = LcUPage::IsOutOfMemory() ? kKeyPagerOutOfMemory : kKeyOutOfMemory;
+        // Only the memory manager knows that memory ran out; a loader that
+        // answers this bit by itself was cancelled or lacked a password.
+        if (LcUPage::IsOutOfMemory())
+            key = kKeyPagerOutOfMemory;
+        else if (exhausted)
+            key = kKeyOutOfMemory;
+        else if (progress && progress->GetErrorCode() == LcOpProgress::kPasswordErrorCode)
+            key = kKeyPasswordNotAccepted;
+        else
+            key = kKeyCancelled;
         LcUPage::ClearOutOfMemory();
         m_out_of_memory_reported = 1;
     }
@@ -161,7 +171,7 @@ void LcOpFileStatus::ReportUpdateCancel(LcOpProgress *progress)
     if (progress) {
         LcUWideStringBuffer message;
         FillPlaceholder(LookupText(kKeyCancelled), nullptr, &message);
-        progress->ProgressError(eOUT_OF_MEMORY, message.IsNull() ? kEmpty : message.GetString(), 1);
+        progress->ProgressError(eCANCELLED, message.IsNull() ? kEmpty : message.GetString(), 1);
     }
     m_out_of_memory_reported = 1;
 }

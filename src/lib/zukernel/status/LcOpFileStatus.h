@@ -29,6 +29,13 @@ public:
         eNOTHING_USABLE = 0x100,
         eWRONG_FORMAT = 0x200,
         eNO_LOADER = 0x400,
+        // One bit for three causes, as loaders and peers know it: the user
+        // cancelled (declined a password or the publish information), a
+        // needed key (a document's password) is missing or none given
+        // fitted, or memory ran out. The report tells them apart: the
+        // memory manager knows when memory ran out, and a password that
+        // was not accepted leaves the password error on the progress object.
+        eCANCELLED = 0x800,
         eOUT_OF_MEMORY = 0x800,
         eNO_SEGMENT_STORE = 0x8000
     };
@@ -51,7 +58,8 @@ public:
         kKeyNoTemporaryStore = 43,
         kKeySaveDestroyedModel = 44,
         kKeyPagerOutOfMemory = 46,
-        kKeyErrorCode = 47
+        kKeyErrorCode = 47,
+        kKeyPasswordNotAccepted = 48
     };
     static constexpr const char *kResourceModule = "lcopkernel";
 
@@ -79,8 +87,8 @@ public:
     void ReportUpdateCancel(LcOpProgress *progress);
 
     // The text key of a failure value that holds no warning bit: the
-    // table's by exact value, kKeyNotLoaded for other values. Out of memory
-    // answers kKeyOutOfMemory (the memory manager may refine it).
+    // table's by exact value, kKeyNotLoaded for other values. eCANCELLED
+    // answers kKeyCancelled; CheckLoadStatus refines it by its cause.
     static int KeyForFailure(int value);
     static int IsFailure(int status) { return (status & kFailureMask) != 0; }
 

@@ -22,6 +22,7 @@
 #include "TkdTestFiles.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "chunk/LcUChunkFileBuffer.h"
+#include "chunk/LcUChunkStream.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdDocumentReadStream.h"
 #include "document/LcOpTkdFormat.h"
@@ -315,12 +316,12 @@ TEST_F(TkdDocument, PasswordProtectedPartitionReadsOnlyWithThePassword)
     PasswordProgress giveUp;
     giveUp.m_answers = {u"guess"};
     LcOpTkdDocument cancelled;
-    EXPECT_EQ(Load(&cancelled, &giveUp), LcOpFileStatus::eOUT_OF_MEMORY);
+    EXPECT_EQ(Load(&cancelled, &giveUp), LcOpFileStatus::eCANCELLED);
     EXPECT_EQ(cancelled.GetPartition(), nullptr);
 
     // Nobody to ask: the key is missing.
     LcOpTkdDocument nobody;
-    EXPECT_EQ(Load(&nobody), LcOpFileStatus::eOUT_OF_MEMORY);
+    EXPECT_EQ(Load(&nobody), LcOpFileStatus::eCANCELLED);
     EXPECT_EQ(nobody.GetPartition(), nullptr);
 
     // A prompt that keeps answering wrong is not asked for ever.
@@ -328,8 +329,11 @@ TEST_F(TkdDocument, PasswordProtectedPartitionReadsOnlyWithThePassword)
     stubborn.m_answers = {u"wrong"};
     stubborn.m_repeat_last = 1;
     LcOpTkdDocument stubbornDoc;
-    EXPECT_EQ(Load(&stubbornDoc, &stubborn), LcOpFileStatus::eOUT_OF_MEMORY);
+    EXPECT_EQ(Load(&stubbornDoc, &stubborn), LcOpFileStatus::eCANCELLED);
     EXPECT_EQ(stubborn.m_calls.size(), (size_t)LcOpTkdReader::kMaxPasswordPrompts);
+    // Not cancelled: the password was not accepted, and the progress says so.
+    EXPECT_EQ(stubborn.GetErrorCode(), LcOpProgress::kPasswordErrorCode);
+    EXPECT_EQ(giveUp.GetErrorCode(), 0);
 }
 
 TEST_F(TkdDocument, PublishInformationAndExpiryAreEnforced)
@@ -354,17 +358,17 @@ TEST_F(TkdDocument, PublishInformationAndExpiryAreEnforced)
 
     PasswordProgress late;
     LcOpTkdDocument expired;
-    EXPECT_EQ(At(1001).Read(W(m_name.c_str()), &expired, &late), LcOpFileStatus::eNO_LOADER);
+    EXPECT_EQ(At(1001).Read(W(m_name.c_str()), &expired, &late), LcOpFileStatus::eCANNOT_READ);
     EXPECT_EQ(late.m_errors, std::vector<int>{LcOpTkdReader::kExpiredErrorCode});
     EXPECT_EQ(expired.GetPartition(), nullptr);
     LcOpTkdDocument silent;
-    EXPECT_EQ(At(1001).Read(W(m_name.c_str()), &silent, nullptr), LcOpFileStatus::eNO_LOADER);
+    EXPECT_EQ(At(1001).Read(W(m_name.c_str()), &silent, nullptr), LcOpFileStatus::eCANNOT_READ);
 
     // Declining the publish information cancels the load.
     PasswordProgress decline;
     decline.m_accept_information = 0;
     LcOpTkdDocument declined;
-    EXPECT_EQ(At(1000).Read(W(m_name.c_str()), &declined, &decline), LcOpFileStatus::eOUT_OF_MEMORY);
+    EXPECT_EQ(At(1000).Read(W(m_name.c_str()), &declined, &decline), LcOpFileStatus::eCANCELLED);
 }
 
 TEST_F(TkdDocument, FilesThatAreNotPublishedDocumentsGiveTheirStatus)
@@ -385,6 +389,32 @@ TEST_F(TkdDocument, FilesThatAreNotPublishedDocumentsGiveTheirStatus)
     PutFile(m_path, newer);
     LcOpTkdDocument fromNewer;
     EXPECT_EQ(Load(&fromNewer), LcOpFileStatus::eWRONG_FORMAT);
+}
+
+// The one mapping from the chunk stream's error to the file status that a
+// document load reports.
+TEST(TkdReaderStatus, EachChunkStreamErrorGivesItsFileStatus)
+{
+    const struct
+    {
+        int m_error;
+        int m_status;
+    } cases[] = {
+        {LcUChunkStream::eNO_ERROR, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eNO_FILE, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eFILE_ERROR, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eBAD_DATA, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eDIRECTORY_ERROR, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eCHUNK_ERROR, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eNEWER_VERSION, LcOpFileStatus::eWRONG_FORMAT},
+        {LcUChunkStream::eBAD_HEADER, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eCANCELLED, LcOpFileStatus::eCANCELLED},
+        {LcUChunkStream::eCHECKSUM_ERROR, LcOpFileStatus::eCANNOT_READ},
+        {LcUChunkStream::eNO_KEY, LcOpFileStatus::eCANCELLED},
+        {LcUChunkStream::eSEGMENT_ERROR, LcOpFileStatus::eNO_SEGMENT_STORE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LcOpTkdReader::StatusForError(c.m_error), c.m_status) << c.m_error;
 }
 
 TEST_F(TkdDocument, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)

@@ -253,12 +253,12 @@ TEST_F(KernelLoad, InstalledTextsNameTheFormatsAndTheReports)
             // reports its failure.
             LcOpKernel kernel;
             RecordingProgress progress;
-            if (kernel.LoadFile(W(Wide(expired)), &progress) != LcOpFileStatus::eNO_LOADER ||
+            if (kernel.LoadFile(W(Wide(expired)), &progress) != LcOpFileStatus::eCANNOT_READ ||
                 progress.m_reports.size() != 2 ||
                 progress.m_reports[0].m_code != LcOpTkdReader::kExpiredErrorCode ||
                 progress.m_reports[0].m_message !=
                     u"This published document has expired and can no longer be opened." ||
-                progress.m_reports[1].m_message != KeyText(8, u"expired.tkd"))
+                progress.m_reports[1].m_message != KeyText(4, u"expired.tkd"))
                 failed |= 64;
             RemoveFiles();
             std::exit(failed);
@@ -344,7 +344,7 @@ TEST_F(KernelLoad, FailuresAreReportedOnceAndLeaveAnEmptyReview)
         {m_folder + "/missing.tkd", LcOpFileStatus::eCANNOT_OPEN, LcOpFileStatus::kKeyCannotOpen},
         {other, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNoPlugin},
         {garbage, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
-        {cut, LcOpFileStatus::eNO_LOADER, LcOpFileStatus::kKeyNotLoaded},
+        {cut, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
         {set, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
         {cache, LcOpFileStatus::eCANNOT_READ, LcOpFileStatus::kKeyCannotRead},
     };
@@ -388,10 +388,10 @@ TEST_F(KernelLoad, ExpiredDocumentIsReportedAndNotLoaded)
     const std::string path = Publish("expired.tkd", 1, 1, LcOpTkdFormat::eNEW | LcOpTkdFormat::eEXPIRES);
     LcOpKernel kernel;
     RecordingProgress progress;
-    EXPECT_EQ(kernel.LoadFile(W(Wide(path)), &progress), LcOpFileStatus::eNO_LOADER);
+    EXPECT_EQ(kernel.LoadFile(W(Wide(path)), &progress), LcOpFileStatus::eCANNOT_READ);
     ASSERT_EQ(progress.m_reports.size(), 2u);
     EXPECT_EQ(progress.m_reports[0].m_code, LcOpTkdReader::kExpiredErrorCode);
-    EXPECT_EQ(progress.m_reports[1].m_code, LcOpFileStatus::eNO_LOADER);
+    EXPECT_EQ(progress.m_reports[1].m_code, LcOpFileStatus::eCANNOT_READ);
     EXPECT_EQ(kernel.GetFileCount(), 0);
 }
 
@@ -400,10 +400,22 @@ TEST_F(KernelLoad, PasswordOfAnOpenedDocumentIsKeptOnce)
     const std::string path =
         Publish("locked.tkd", 2, 1, LcOpTkdFormat::eNEW | LcOpTkdFormat::ePASSWORD_PROTECTED, u"pl\u00e4nt");
     LcOpKernel kernel;
+    // A password that never fits is reported as such, a declined prompt as
+    // a cancel; neither as running out of memory.
     RecordingProgress wrong;
     wrong.m_password = u"guess";
-    EXPECT_TRUE(LcOpFileStatus::IsFailure(kernel.LoadFile(W(Wide(path)), &wrong)));
+    EXPECT_EQ(kernel.LoadFile(W(Wide(path)), &wrong), LcOpFileStatus::eCANCELLED);
+    ASSERT_EQ(wrong.m_reports.size(), 1u);
+    EXPECT_EQ(wrong.m_reports[0].m_code, LcOpFileStatus::eCANCELLED);
+    EXPECT_EQ(wrong.m_reports[0].m_message, KeyText(LcOpFileStatus::kKeyPasswordNotAccepted, u"locked.tkd") +
+                                                u"\n\n" + KeyText(LcOpFileStatus::kKeyErrorCode, u"49"));
     EXPECT_EQ(kernel.GetNumCachedPasswords(), 0);
+    RecordingProgress declined;
+    EXPECT_EQ(kernel.LoadFile(W(Wide(path)), &declined), LcOpFileStatus::eCANCELLED);
+    EXPECT_EQ(declined.m_prompts, 1);
+    ASSERT_EQ(declined.m_reports.size(), 1u);
+    EXPECT_EQ(declined.m_reports[0].m_code, LcOpFileStatus::eCANCELLED);
+    EXPECT_EQ(declined.m_reports[0].m_message, KeyText(LcOpFileStatus::kKeyCancelled, u""));
 
     for (int i = 0; i < 2; ++i) {
         RecordingProgress right;

@@ -41,7 +41,7 @@ class KeyTexts : public LcOpKernelPlugins
 public:
     KeyTexts()
     {
-        for (int key : {2, 3, 4, 5, 7, 8, 43, 46})
+        for (int key : {2, 3, 4, 5, 7, 8, 43, 46, 48})
             m_texts[key] = u"k" + std::u16string(1, (char16_t)('0' + key / 10)) +
                            std::u16string(1, (char16_t)('0' + key % 10)) + u" %s";
         m_texts[9] = u"cancelled";
@@ -125,7 +125,7 @@ TEST_F(FileStatus, EachFailureReportsWithTheKeyOfItsExactValue)
     }
 }
 
-TEST_F(FileStatus, LaterFailuresOfOneOperationReportAgainButOutOfMemoryOnlyOnce)
+TEST_F(FileStatus, LaterFailuresOfOneOperationReportAgainButCancellingOnlyOnce)
 {
     EXPECT_EQ(m_status.CheckLoadStatus(128, kName, &m_progress), 0);
     EXPECT_EQ(m_status.CheckLoadStatus(256, kName, &m_progress), 0);
@@ -133,14 +133,37 @@ TEST_F(FileStatus, LaterFailuresOfOneOperationReportAgainButOutOfMemoryOnlyOnce)
     EXPECT_EQ(m_status.CheckLoadStatus(2048, kName, &m_progress), 0);
     ASSERT_EQ(m_progress.m_reports.size(), 3u);
     EXPECT_EQ(m_progress.m_reports[2].code, 2048);
-    EXPECT_EQ(m_progress.m_reports[2].message, u"k07 a.tkd");
+    EXPECT_EQ(m_progress.m_reports[2].message, u"cancelled");
     EXPECT_EQ(m_status.GetLoadStatus(), 128 | 256 | 2048);
     EXPECT_TRUE(m_status.IsOutOfMemoryReported());
 
-    // The next operation reports out of memory again.
+    // The next operation reports again.
     m_status.ClearLoadStatus();
     EXPECT_EQ(m_status.CheckLoadStatus(2048, kName, &m_progress), 0);
     EXPECT_EQ(m_progress.m_reports.size(), 4u);
+}
+
+// The one bit of a cancel, a password that was not accepted and memory that
+// ran out is reported by its cause: the memory manager's state and the
+// password error left on the progress object.
+TEST_F(FileStatus, CancelWrongPasswordAndOutOfMemoryShareACodeButNotATextKey)
+{
+    // Declined or cancelled: nothing else is known.
+    RecordingProgress declined;
+    LcOpFileStatus first;
+    EXPECT_EQ(first.CheckLoadStatus(LcOpFileStatus::eCANCELLED, kName, &declined), 0);
+    ASSERT_EQ(declined.m_reports.size(), 1u);
+    EXPECT_EQ(declined.m_reports[0].code, 2048);
+    EXPECT_EQ(declined.m_reports[0].message, u"cancelled");
+
+    // No password fitted: the reader left the password error.
+    RecordingProgress wrong;
+    wrong.SetError(LcOpProgress::kPasswordErrorCode, nullptr);
+    LcOpFileStatus second;
+    EXPECT_EQ(second.CheckLoadStatus(LcOpFileStatus::eCANCELLED, kName, &wrong), 0);
+    ASSERT_EQ(wrong.m_reports.size(), 1u);
+    EXPECT_EQ(wrong.m_reports[0].code, 2048);
+    EXPECT_EQ(wrong.m_reports[0].message, u"k48 a.tkd\n\ncode 49");
 }
 
 // Gives nothing back, so a page-out that asks it cannot reach its target.
