@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "TkRenderKernel.h"
 #include "TkRenderViewer.h"
@@ -145,8 +146,8 @@ std::string LoadError(int status)
         return "was written by a newer version";
     if (status & LcOpFileStatus::eNO_LOADER)
         return "is damaged or protected by a password: a part of it could not be read";
-    if (status & LcOpFileStatus::eOUT_OF_MEMORY)
-        return "needs a password or key that was not given";
+    if (status & LcOpFileStatus::eCANCELLED)
+        return "was not opened: loading was cancelled, or its password was not given";
     if (status & LcOpFileStatus::eNO_SEGMENT_STORE)
         return "could not be read: the temporary store could not be written";
     if (status & LcOpFileStatus::eNOTHING_USABLE)
@@ -260,6 +261,16 @@ int Render(const Options &options)
             std::fprintf(stderr, "tkrender: %s %s\n", options.m_input.c_str(), LoadError(status).c_str());
         for (const std::string &report : kernel.GetReports())
             std::fprintf(stderr, "tkrender: %s\n", report.c_str());
+        return 1;
+    }
+    // A document may hold a review without a model: it opens, but there is
+    // nothing to take a picture of.
+    std::vector<LcOaFragment *> fragments;
+    if (const LcOaPartition *root = kernel.GetPartition())
+        root->GetFragments(&fragments);
+    if (fragments.empty()) {
+        std::fprintf(stderr, "tkrender: %s holds no model: there is no geometry to draw\n",
+                     options.m_input.c_str());
         return 1;
     }
     // The budget of the command line, over the document's own setting.
