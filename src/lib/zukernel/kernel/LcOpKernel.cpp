@@ -605,9 +605,11 @@ void LcOpKernelWriteScope::Close()
         return;
     LcOpLock *lock = m_lock;
     m_lock = nullptr;
-    // Straight to the watchers: the kernel's bookkeeping is skipped.
+    // Straight to the watchers, also inside an edit: not batched with the
+    // edit's changes, and none of the kernel's own bookkeeping (a kernel
+    // kind that follows its own elements still hears of it).
     ++m_kernel->m_closing_scope;
-    m_kernel->m_lock_table.Update(lock, m_parts);
+    m_kernel->m_lock_table.UpdateNow(lock, m_parts);
     --m_kernel->m_closing_scope;
     m_kernel->m_lock_table.Unlock(lock);
 }

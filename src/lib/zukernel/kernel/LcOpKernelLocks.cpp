@@ -189,8 +189,6 @@ int LcOpKernel::AcceptUpdate(const LcOpLock *lock, unsigned mask)
 
 void LcOpKernel::ReactToUpdate(const LcOpLock *, unsigned mask)
 {
-    if (m_closing_scope)
-        return;
     if (mask & ePART_SELECTION)
         UpdateSelectionHighlight();
     if (mask & kRedrawParts)

@@ -264,6 +264,16 @@ void LcOpLockTable::Update(LcOpLock *lock, unsigned parts)
     Deliver(posted, eACCESS_NOTIFY, lock, lock->m_notify, eREACH_ALL);
 }
 
+void LcOpLockTable::UpdateNow(LcOpLock *lock, unsigned parts)
+{
+    if (!lock || FindHeld(lock) < 0 || lock->m_access != eACCESS_WRITE)
+        return;
+    unsigned posted = parts & ~(unsigned)ePART_UNDO_REDO;
+    if (!m_host->AcceptUpdate(lock, posted))
+        return;
+    Deliver(posted, eACCESS_NOTIFY, lock, lock->m_notify, eREACH_ALL);
+}
+
 void LcOpLockTable::FlushPending()
 {
     if (!m_has_pending)

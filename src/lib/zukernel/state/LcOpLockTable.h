@@ -88,6 +88,11 @@ public:
     LcOpLock *LockWrite(unsigned parts, int force);
 
     void Update(LcOpLock *lock, unsigned parts);
+    // Tells the watchers of parts at once that they changed under lock,
+    // also inside an edit bracket: the edit's batch and the host's
+    // ReactToUpdate take no part (AcceptUpdate still sees the change and
+    // may drop it). The kernel's write scope closes this way.
+    void UpdateNow(LcOpLock *lock, unsigned parts);
     void Unlock(LcOpLock *lock);
 
     void BeginEdit(const char *name);

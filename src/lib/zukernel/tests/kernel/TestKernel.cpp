@@ -398,6 +398,37 @@ TEST_F(KernelTest, LocksOnPartsNodesFragmentsClassesAndEvents)
     EXPECT_EQ(m_kernel->GetNumHeldLocks(), 0);
 }
 
+// A kernel write scope closed inside an edit tells the watchers of its parts
+// at once, apart from the edit's batch, and runs none of the kernel's own
+// reactions (a background change would otherwise redraw the viewer).
+TEST_F(KernelTest, AWriteScopeClosedInsideAnEditIsNotBatched)
+{
+    Log log;
+    RecordingNotify w1("w1", &log), w2("w2", &log), writer("writer", &log);
+    LcOpLock *watch1 = m_kernel->Lock(0x3u, kNotify, &w1);
+    LcOpLock *watch2 = m_kernel->Lock(0x1u, kNotify, &w2);
+    ASSERT_NE(watch1, nullptr);
+    ASSERT_NE(watch2, nullptr);
+    int redraws = m_viewer->GetRedrawRequests();
+
+    m_kernel->BeginEdit("Edit and scope");
+    LcOpLock *a = m_kernel->Lock(0x1u, kWrite, &writer);
+    m_kernel->Update(a, LcOpPluginEnum::ePART_SAVED_VIEWS);
+    m_kernel->Unlock(a);
+    EXPECT_TRUE(log.empty());
+    {
+        LcOpKernelWriteScope scope(m_kernel.get(), LcOpPluginEnum::ePART_BACKGROUND, 0);
+        ASSERT_TRUE(scope.IsLocked());
+    }
+    EXPECT_EQ(log, (Log{"w1 Notify 0x2 0"}));
+    m_kernel->EndEdit();
+    EXPECT_EQ(log, (Log{"w1 Notify 0x2 0", "w1 Notify 0x1 0", "w2 Notify 0x1 0"}));
+    EXPECT_EQ(m_viewer->GetRedrawRequests(), redraws);
+    EXPECT_EQ(m_kernel->GetNumHeldLocks(), 0);
+    m_kernel->Unlock(watch1);
+    m_kernel->Unlock(watch2);
+}
+
 TEST_F(KernelTest, EditsNotifyEachWatcherOncePerEdit)
 {
     Log log;
