@@ -1,5 +1,7 @@
 #include "findcache/LcOpFindCache.h"
 
+#include <atomic>
+
 #include "element/LcOpElementClass.h"
 #include "error/LcUComponent.h"
 #include "find/LcOpFindContext.h"
@@ -20,6 +22,9 @@ namespace
 {
 
 LcUComponent s_component;
+
+// The serial of the root cache made last.
+std::atomic<unsigned long long> s_serial{0};
 
 constexpr const char *kUserPropertyEvent = "LcOpUserPropertyEvent";
 
@@ -88,7 +93,9 @@ private:
 
 } // namespace
 
-LcOpFindCache::LcOpFindCache(LcOpState *state) : LcOpFindCacheDict(state, nullptr, nullptr) {}
+LcOpFindCache::LcOpFindCache(LcOpState *state)
+    : LcOpFindCacheDict(state, nullptr, nullptr), m_serial(++s_serial)
+{}
 
 LcOpFindCache::~LcOpFindCache() = default;
 

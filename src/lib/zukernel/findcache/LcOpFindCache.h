@@ -31,6 +31,11 @@ public:
     // one).
     static void DeleteFindCache(LcOpState *state);
 
+    // A number no other root cache of this process has had: a holder tells
+    // by it that the state's cache was replaced, which the address cannot
+    // tell when the new cache is allocated where the old one was.
+    unsigned long long GetSerial() const { return m_serial; }
+
     LcOpFindPropertyCache *GetSubCache(int index) const
     {
         return static_cast<LcOpFindPropertyCache *>(LcOpFindCacheDict::GetSubCache(index));
@@ -54,4 +59,7 @@ public:
 protected:
     int ValidateStep(LcOpFindContext *context) override;
     void EndValidate(LcOpFindContext *context) override;
+
+private:
+    const unsigned long long m_serial;
 };

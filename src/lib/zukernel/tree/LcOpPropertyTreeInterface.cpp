@@ -46,7 +46,9 @@ LcOpPropertyTreeInterface::LcOpPropertyTreeInterface(LcOpState *state, unsigned 
     : LcOpSelectionTreeInterface(state, parts | kWatchedParts)
 {
     SetSyncWithSelection(0);
-    m_root = new LcOpPropertyTreeHandle(state ? LcOpFindCache::GetFindCache(state) : nullptr);
+    LcOpFindCache *cache = state ? LcOpFindCache::GetFindCache(state) : nullptr;
+    m_root = new LcOpPropertyTreeHandle(cache);
+    m_root_serial = cache ? cache->GetSerial() : 0;
     m_root->Ref();
     AddWatch(LcOpFindCache::GetElementClass());
 }
@@ -58,11 +60,15 @@ LcOpPropertyTreeInterface::~LcOpPropertyTreeInterface()
         m_root->Release();
 }
 
+// The serial, not the address, tells that the root cache was replaced: a
+// new cache may be allocated where the deleted one was.
 int LcOpPropertyTreeInterface::IsCurrent() const
 {
     LcOpState *state = GetState();
-    return state && m_root && !m_root->m_caches.empty() &&
-           m_root->m_caches[0] == LcOpFindCache::GetFindCache(state);
+    if (!state || !m_root || m_root->m_caches.empty())
+        return 0;
+    const LcOpFindCache *cache = LcOpFindCache::GetFindCache(state);
+    return m_root->m_caches[0] == cache && (cache ? cache->GetSerial() : 0) == m_root_serial;
 }
 
 LcOpPropertyTreeHandle *LcOpPropertyTreeInterface::GetHandle(void *handle) const
@@ -76,8 +82,12 @@ void LcOpPropertyTreeInterface::Reset()
         return;
     m_root->DropChildren();
     m_root->m_caches.clear();
-    if (GetState())
-        m_root->m_caches.push_back(LcOpFindCache::GetFindCache(GetState()));
+    m_root_serial = 0;
+    if (GetState()) {
+        LcOpFindCache *cache = LcOpFindCache::GetFindCache(GetState());
+        m_root->m_caches.push_back(cache);
+        m_root_serial = cache ? cache->GetSerial() : 0;
+    }
 }
 
 int LcOpPropertyTreeInterface::BuildLevel(LcOpPropertyTreeHandle *handle, int depth)

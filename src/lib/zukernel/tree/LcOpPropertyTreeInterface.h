@@ -56,4 +56,6 @@ private:
     void Reset();
 
     LcOpPropertyTreeHandle *m_root = nullptr;
+    // The serial of the root cache the tree was built from (0 for none).
+    unsigned long long m_root_serial = 0;
 };
