@@ -84,6 +84,9 @@ public:
     void SetDoubleZero(double zero) { m_double_zero = zero; }
 
     // Objects: a definition the first time an object is met, then references.
+    // An object is known by its address until the stream ends, so a writer
+    // that frees an object it wrote before then removes it first: a new
+    // object at the same address would otherwise be written as a reference.
     unsigned WriteObject(const void *object, int entry);
     unsigned WriteObjectExt(const void *object, int entry, LcUStreamExtData *ext);
     unsigned AddObject(const void *object, int entry);

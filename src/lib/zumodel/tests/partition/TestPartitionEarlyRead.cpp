@@ -604,6 +604,9 @@ protected:
                 new LcOaRunTranslation(LcLVec3f(PathX(fragment) + kOffset[0], kOffset[1], kOffset[2]));
             placed->Ref();
             LcOaBase::Write(s, placed);
+            // Freed before the document ends: the stream forgets its address,
+            // which the next shape's translation may be given.
+            s->RemoveObject(placed);
             placed->Unref();
             ZuglNode::Write(s, nullptr);
             s->WriteBoolean(1);
