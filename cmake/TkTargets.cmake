@@ -4,9 +4,13 @@
 # hold its sources; tests/, bench/ and fuzz/ beside them hold the test
 # executable, the benchmarks and the fuzz targets of that library.
 
-# Warnings and sanitizers for our own code only.
+# Warnings and sanitizers for our own code only. Warnings are errors only
+# when TK_WERROR is on, as in the builds CI makes: a compiler or build type
+# nobody tried may warn where nothing is wrong, and that must not stop a
+# user's build.
 function(tk_own_code target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+  target_compile_options(${target} PRIVATE -Wall -Wextra
+    $<$<BOOL:${TK_WERROR}>:-Werror>
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-error=deprecated-declarations>
     # GCC 12 reports std::string concatenation inlined at -O3 as overlapping
     # memcpy (a known false positive of its -Wrestrict).

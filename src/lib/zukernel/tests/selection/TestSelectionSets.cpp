@@ -409,8 +409,8 @@ TEST_F(SelectionSets, FuzzSeedReadsBack)
         LcOpSelectionSetList sets;
         Sample(m, &sets);
         std::string text = Write(sets);
-        std::vector<unsigned char> seed(1, (unsigned char)eFUZZ_XML_SELECTION_SETS);
-        seed.insert(seed.end(), text.begin(), text.end());
+        std::vector<unsigned char> seed(text.begin(), text.end());
+        seed.insert(seed.begin(), (unsigned char)eFUZZ_XML_SELECTION_SETS);
         std::vector<unsigned char> stored =
             TkTestSeedBytes(TkTestFuzzCorpus("FuzzReviewXmlRead") + "selectionsets-x52", seed);
         EXPECT_EQ(stored, seed);
