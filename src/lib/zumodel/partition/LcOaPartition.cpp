@@ -33,6 +33,7 @@
 #include "object/LcOaExplicitDict.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
+#include "partition/LcOaPartitionPropsReadChunk.h"
 #include "partition/LcOaPartitionTraversable.h"
 #include "partition/LcOaRuntimeGroup.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
@@ -498,9 +499,13 @@ void LcOaPartition::RechainLinkTree(LcOaPathLink *root)
 
 void LcOaPartition::PreRemove(LcOaGroup *group, LcOaNode *child)
 {
-    // The child may be a start node of a property sub-stream and go with
-    // its removal: they are found again on the next lookup.
-    ForgetPropsStartNodes();
+    std::vector<LcOaPathLink *> tops;
+    for (LcOaPathLink *instance = group->GetFirstInstance(); instance; instance = instance->GetNextInstance())
+        if (LcOaPathLink *link = instance->FindChild(child))
+            tops.push_back(link);
+    // Paged properties are read into nodes by their order: what the
+    // removal would shift is read while the order is still the saved one.
+    KeepPropsOfRemovedLinks(tops);
     for (LcOaPathLink *instance = group->GetFirstInstance(); instance; instance = instance->GetNextInstance())
         if (LcOaPathLink *link = instance->RemoveChild(child))
             DeleteLinkTree(link);

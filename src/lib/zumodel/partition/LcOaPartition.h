@@ -309,7 +309,16 @@ private:
     // Makes reader the property reader and registers the pager's way to
     // drop the properties it loads.
     void AttachPropsReader(LcOaPartitionPropsReadChunk *reader);
-    void ForgetPropsStartNodes();
+    // The last sub-stream before index that has a start node; -1 if none.
+    int PropsStreamBefore(int index) const;
+    // The sub-stream that link's node starts; -1 if none.
+    int PropsStreamOfStart(const LcOaPathLink *link) const;
+    // Before the link trees below tops go (a child removed below every
+    // instance of its group): loads the sub-streams that hold canonical
+    // nodes of those trees and pins them, so that no property lands in
+    // another node, and moves start nodes that go to the next node that
+    // stays. Every sub-stream when a node would move to another place.
+    void KeepPropsOfRemovedLinks(const std::vector<LcOaPathLink *> &tops);
     // Posts an error and sets the stream's error when the partition holds
     // placeholders for unreadable properties; 1 then.
     int RefuseLoadFailedProps(LcUWriteStream *stream) const;

@@ -3,6 +3,8 @@
 // properties that could not be read.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "attribute/LcOaAttribute.h"
 #include "chunk/LcUWriteChunkStream.h"
@@ -10,6 +12,7 @@
 #include "object/LcOaBaseStreamContext.h"
 #include "paging/LcUPage.h"
 #include "paging/LcUPageOutProgress.h"
+#include "partition/LcOaLinkTree.h"
 #include "partition/LcOaPartition.h"
 #include "partition/LcOaPartitionPropsPageOut.h"
 #include "partition/LcOaPartitionPropsReadChunk.h"
@@ -93,11 +96,7 @@ void LcOaPartition::ResetPropsPostWrite(const LcOaPartitionPropsWriteChunk *writ
     if (!readChunk || !writeChunk)
         return;
     AttachPropsReader(readChunk);
-    readChunk->m_counts = writeChunk->GetStreamCounts();
-    readChunk->m_loaded.assign(readChunk->m_counts.size(), allLoaded ? 1 : 0);
-    readChunk->m_any_loaded = allLoaded && !readChunk->m_counts.empty();
-    readChunk->m_start_nodes.clear();
-    readChunk->m_start_nodes_done = 0;
+    readChunk->SetCounts(writeChunk->GetStreamCounts(), allLoaded);
     if (allLoaded)
         InitStartNodePerStreamVector(1);
 }
@@ -112,15 +111,6 @@ int LcOaPartition::IsAllPropsLoaded() const
     return 1;
 }
 
-void LcOaPartition::ForgetPropsStartNodes()
-{
-    if (m_props_reader) {
-        m_props_reader->m_start_nodes.clear();
-        m_props_reader->m_start_nodes_done = 0;
-    }
-    m_props_cursor = 0;
-}
-
 // A loaded sub-stream's nodes hold their properties instead of null
 // entries, so its slots count loaded property attributes whatever
 // withLoaded says: the start nodes can be found again after a graph edit.
@@ -129,6 +119,9 @@ int LcOaPartition::InitStartNodePerStreamVector(int withLoaded)
     LcOaPartitionPropsReadChunk *reader = m_props_reader;
     reader->m_start_nodes_done = 1;
     reader->m_start_nodes.assign(reader->m_counts.size(), nullptr);
+    reader->m_start_index.clear();
+    for (auto &entries : reader->m_entries)
+        entries.clear();
     const LcOaPathLink *root = m_root_link;
     LcOaPathLink *link = root ? NextCanonical(root, nullptr) : nullptr;
     for (size_t i = 0; i < reader->m_counts.size(); ++i) {
@@ -143,14 +136,19 @@ int LcOaPartition::InitStartNodePerStreamVector(int withLoaded)
             LcOaNode *node = link->GetNode();
             std::uint64_t slots = 0;
             for (int k = 0; k < node->GetNumAttributes(); ++k) {
-                if (node->IsUnloadedAttributeInternal(k))
+                if (node->IsUnloadedAttributeInternal(k)) {
                     ++slots;
-                else if ((withLoaded || reader->m_loaded[i]) &&
-                         LcOaBaseStreamContext::IsPropAttribute(node->GetAttribute(k)))
+                } else if ((withLoaded || reader->m_loaded[i]) &&
+                           LcOaBaseStreamContext::IsPropAttribute(node->GetAttribute(k))) {
                     ++slots;
+                    if (reader->m_loaded[i])
+                        reader->m_entries[i].push_back({node, k, node->GetAttribute(k)});
+                }
             }
-            if (slots && !reader->m_start_nodes[i])
+            if (slots && !reader->m_start_nodes[i]) {
                 reader->m_start_nodes[i] = node;
+                reader->m_start_index[node] = (int)i;
+            }
             total += slots;
             if (total > count)
                 LcUError::Post(kLookupSeverity, nullptr,
@@ -167,6 +165,115 @@ LcOaPathLink *LcOaPartition::StartLinkOf(int index) const
         return nullptr;
     LcOaNode *node = m_props_reader->m_start_nodes[(size_t)index];
     return node ? node->GetFirstInstance() : nullptr;
+}
+
+int LcOaPartition::PropsStreamBefore(int index) const
+{
+    const std::vector<LcOaNode *> &starts = m_props_reader->m_start_nodes;
+    for (int i = std::min(index, (int)starts.size()) - 1; i >= 0; --i)
+        if (starts[(size_t)i])
+            return i;
+    return -1;
+}
+
+int LcOaPartition::PropsStreamOfStart(const LcOaPathLink *link) const
+{
+    const auto &index = m_props_reader->m_start_index;
+    auto it = index.find(link->GetNode());
+    return it == index.end() ? -1 : it->second;
+}
+
+void LcOaPartition::KeepPropsOfRemovedLinks(const std::vector<LcOaPathLink *> &tops)
+{
+    LcOaPartitionPropsReadChunk *reader = m_props_reader;
+    if (!reader || !m_root_link || tops.empty())
+        return;
+    // The start nodes are found in the graph as it was saved, and from now
+    // on kept by identity.
+    if (!reader->m_start_nodes_done)
+        InitStartNodePerStreamVector(0);
+    const int streams = (int)reader->m_counts.size();
+    std::unordered_set<const LcOaPathLink *> removed;
+    for (LcOaPathLink *top : tops)
+        LcOaForEachLinkInTree(top, [&removed](LcOaPathLink *link) { removed.insert(link); });
+
+    // The sub-streams holding canonical nodes that go: a sub-stream read
+    // later fills its nodes' empty entries in order, so without the removed
+    // ones every later node of it would take its predecessor's properties.
+    // A node that goes from its canonical place but stays elsewhere moves
+    // to another sub-stream: then every sub-stream is kept.
+    std::vector<int> touched;
+    int moved = 0;
+    for (LcOaPathLink *top : tops) {
+        const LcOaNode *topNode = top->GetNode();
+        LcOaPathLink *link =
+            topNode && topNode->GetFirstInstance() == top ? top : NextCanonical(m_root_link, top);
+        // Canonical nodes of the segment met before any start node belong to
+        // the sub-stream before the next start node.
+        int before = 0;
+        int next = -1;
+        for (; link; link = NextCanonical(m_root_link, link)) {
+            const int inside = removed.count(link) != 0;
+            if (!inside && !(before && next < 0))
+                break;
+            const int start = PropsStreamOfStart(link);
+            if (start >= 0) {
+                if (next < 0)
+                    next = start;
+                if (!inside)
+                    break;
+                touched.push_back(start);
+            } else if (inside && next < 0) {
+                before = 1;
+            }
+            if (inside && !moved)
+                for (const LcOaPathLink *other = link->GetNode()->GetFirstInstance(); other;
+                     other = other->GetNextInstance())
+                    if (!removed.count(other)) {
+                        moved = 1;
+                        break;
+                    }
+        }
+        if (before) {
+            const int stream = PropsStreamBefore(next < 0 ? streams : next);
+            if (stream >= 0)
+                touched.push_back(stream);
+        }
+    }
+    if (moved) {
+        LoadAllProps();
+        touched.clear();
+        for (int i = 0; i < streams; ++i)
+            touched.push_back(i);
+    }
+    for (int i : touched) {
+        if (!reader->m_loaded[(size_t)i])
+            if (LcOaPathLink *start = StartLinkOf(i))
+                reader->LoadPropsFrom(i, start);
+        // Its nodes may be deleted: the entries are never dropped now.
+        reader->m_pinned[(size_t)i] = 1;
+        reader->m_entries[(size_t)i].clear();
+    }
+
+    // A start node that goes hands its place to the first canonical node
+    // after it that stays, unless that one begins a later sub-stream (then
+    // nothing of this one stays). From the last, so that a later sub-stream
+    // has its new start before an earlier one looks.
+    for (int i = streams - 1; i >= 0; --i) {
+        LcOaNode *node = reader->m_start_nodes[(size_t)i];
+        if (!node || !removed.count(node->GetFirstInstance()))
+            continue;
+        LcOaPathLink *link = node->GetFirstInstance();
+        do
+            link = NextCanonical(m_root_link, link);
+        while (link && removed.count(link));
+        reader->m_start_index.erase(node);
+        reader->m_start_nodes[(size_t)i] = nullptr;
+        if (link && PropsStreamOfStart(link) < 0) {
+            reader->m_start_nodes[(size_t)i] = link->GetNode();
+            reader->m_start_index[link->GetNode()] = i;
+        }
+    }
 }
 
 void LcOaPartition::LoadPropsFor(LcOaNode *node)
@@ -211,6 +318,10 @@ void LcOaPartition::LoadAllProps()
     if (!reader->m_start_nodes_done)
         InitStartNodePerStreamVector(0);
     for (int i = 0; i < (int)reader->m_counts.size(); ++i) {
+        // A loaded sub-stream needs no start node: an edit may have removed
+        // every node it held.
+        if (reader->m_loaded[(size_t)i])
+            continue;
         LcOaPathLink *start = StartLinkOf(i);
         if (!start) {
             if (reader->m_counts[(size_t)i])
@@ -218,8 +329,7 @@ void LcOaPartition::LoadAllProps()
                                i);
             continue;
         }
-        if (!reader->m_loaded[(size_t)i])
-            reader->LoadPropsFrom(i, start);
+        reader->LoadPropsFrom(i, start);
     }
 }
 
@@ -228,31 +338,39 @@ int LcOaPartition::PageOutProps(LcUPageOutProgress *progress)
     LcOaPartitionPropsReadChunk *reader = m_props_reader;
     if (!reader || !reader->m_any_loaded || !m_root_link)
         return 1;
-    if (!reader->m_start_nodes_done)
-        InitStartNodePerStreamVector(1);
     const int streams = (int)reader->m_counts.size();
-    for (int i = 0; i < streams; ++i) {
-        if (std::find(reader->m_loaded.begin(), reader->m_loaded.end(), 1) == reader->m_loaded.end())
-            break;
-        const int loaded = reader->m_loaded[(size_t)i];
+    // A pinned sub-stream keeps its properties: an edit changed its nodes.
+    auto droppable = [reader](int i) { return reader->m_loaded[(size_t)i] && !reader->m_pinned[(size_t)i]; };
+    int left = 0;
+    for (int i = 0; i < streams; ++i)
+        left += droppable(i);
+    for (int i = 0; i < streams && left > 0; ++i) {
+        const int loaded = droppable(i);
         if (loaded) {
-            LcOaPathLink *end = nullptr;
-            for (int j = i + 1; j < streams && !end; ++j)
-                end = StartLinkOf(j);
-            for (LcOaPathLink *link = StartLinkOf(i); link && link != end;
-                 link = NextCanonical(m_root_link, link)) {
-                LcOaNode *node = link->GetNode();
-                for (int k = 0; k < node->GetNumAttributes(); ++k)
-                    if (!node->IsUnloadedAttributeInternal(k) &&
-                        LcOaBaseStreamContext::IsPropAttribute(node->GetAttribute(k)))
-                        node->SetLoadedAttributeInternal(k, nullptr);
+            --left;
+            std::vector<LcOaPartitionPropsReadChunk::LoadedEntry> &entries = reader->m_entries[(size_t)i];
+            // An entry given another attribute since the load would be lost,
+            // and reading the sub-stream again would fill the wrong entries:
+            // such a sub-stream stays.
+            int intact = 1;
+            for (const auto &entry : entries)
+                intact = intact && entry.m_index < entry.m_node->GetNumAttributes() &&
+                         !entry.m_node->IsUnloadedAttributeInternal(entry.m_index) &&
+                         entry.m_node->GetAttribute(entry.m_index) == entry.m_attribute;
+            if (intact) {
+                for (const auto &entry : entries)
+                    entry.m_node->SetLoadedAttributeInternal(entry.m_index, nullptr);
+                reader->m_loaded[(size_t)i] = 0;
+            } else {
+                reader->m_pinned[(size_t)i] = 1;
             }
-            reader->m_loaded[(size_t)i] = 0;
+            entries.clear();
         }
         if (progress && (progress->IsStopped() || progress->ShouldStop(loaded)))
             return 0;
     }
-    reader->m_any_loaded = 0;
+    reader->m_any_loaded =
+        std::find(reader->m_loaded.begin(), reader->m_loaded.end(), 1) != reader->m_loaded.end();
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "partition/LcOaPartitionPropsReadChunk.h"
 
+#include <utility>
+
 #include "attribute/LcOaAttribute.h"
 #include "attribute/LcOaExTextAttribute.h"
 #include "paging/LcUPage.h"
@@ -42,6 +44,18 @@ int LcOaPartitionPropsReadChunk::ReadAllSubChunks()
     return 1;
 }
 
+void LcOaPartitionPropsReadChunk::SetCounts(std::vector<std::uint32_t> counts, int allLoaded)
+{
+    m_counts = std::move(counts);
+    m_loaded.assign(m_counts.size(), allLoaded ? 1 : 0);
+    m_pinned.assign(m_counts.size(), 0);
+    m_entries.assign(m_counts.size(), {});
+    m_any_loaded = allLoaded && !m_counts.empty();
+    m_start_nodes.clear();
+    m_start_index.clear();
+    m_start_nodes_done = 0;
+}
+
 void LcOaPartitionPropsReadChunk::LoadPropsFrom(int index, LcOaPathLink *link)
 {
     // A whole read of the chunk drops its table when it ends: the table is
@@ -61,6 +75,8 @@ void LcOaPartitionPropsReadChunk::LoadPropsFrom(int index, LcOaPathLink *link)
 
     const LcOaPathLink *root = m_partition->GetRootLink();
     const std::uint32_t count = m_counts[(size_t)index];
+    std::vector<LoadedEntry> &entries = m_entries[(size_t)index];
+    entries.clear();
     std::uint32_t read = 0;
     // The walk ends with the graph even when the count says more: the
     // remaining attributes belong to nodes that are no longer there.
@@ -79,6 +95,7 @@ void LcOaPartitionPropsReadChunk::LoadPropsFrom(int index, LcOaPathLink *link)
                 object = placeholder;
             }
             node->SetLoadedAttributeInternal(i, static_cast<LcOaAttribute *>(object));
+            entries.push_back({node, i, static_cast<LcOaAttribute *>(object)});
         }
     }
     const int closed = CloseStream(stream);

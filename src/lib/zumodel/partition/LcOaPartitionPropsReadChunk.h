@@ -9,10 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "chunk/LcUMultiReadChunk.h"
 
+class LcOaAttribute;
 class LcOaNode;
 class LcOaPartition;
 class LcOaPathLink;
@@ -33,6 +35,10 @@ public:
     int GetNumCounts() const { return (int)m_counts.size(); }
     std::uint32_t GetCount(int index) const { return m_counts[(std::size_t)index]; }
     int IsStreamLoaded(int index) const { return m_loaded[(std::size_t)index]; }
+    // Whether a graph edit changed the nodes of sub-stream index: its
+    // properties then stay in the nodes, since reading them again from the
+    // document would put them into the wrong nodes.
+    int IsStreamPinned(int index) const { return m_pinned[(std::size_t)index]; }
     int IsAnyLoaded() const { return m_any_loaded; }
 
 private:
@@ -43,11 +49,26 @@ private:
     // becomes a "Load Failed" text attribute; a sub-stream that cannot be
     // opened or ended marks the page file corrupt.
     void LoadPropsFrom(int index, LcOaPathLink *link);
+    // Takes the per-stream counts: every sub-stream loaded or none, none
+    // pinned, the start nodes still to be found.
+    void SetCounts(std::vector<std::uint32_t> counts, int allLoaded);
 
     LcOaPartition *m_partition = nullptr;
     std::vector<std::uint32_t> m_counts;
     std::vector<LcOaNode *> m_start_nodes;
     std::vector<unsigned char> m_loaded;
+    std::vector<unsigned char> m_pinned;
+    // The entries each loaded sub-stream filled: dropping it empties
+    // exactly these, so a node added since holds on to its properties.
+    struct LoadedEntry
+    {
+        LcOaNode *m_node;
+        int m_index;
+        LcOaAttribute *m_attribute;
+    };
+    std::vector<std::vector<LoadedEntry>> m_entries;
+    // The sub-stream each start node begins.
+    std::unordered_map<const LcOaNode *, int> m_start_index;
     int m_any_loaded = 0;
     int m_start_nodes_done = 0;
 };

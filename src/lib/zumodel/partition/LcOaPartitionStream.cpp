@@ -1,6 +1,7 @@
 // The partition's document record and its hierarchy streams.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "fragment/LcOaFragment.h"
 #include "hierarchy/LcOaCoreStream.h"
@@ -265,11 +266,7 @@ void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream, LcOaPartitionPro
         if (stream->IsError())
             return;
         AttachPropsReader(props);
-        props->m_counts.swap(counts);
-        props->m_loaded.assign(props->m_counts.size(), 0);
-        props->m_any_loaded = 0;
-        props->m_start_nodes.clear();
-        props->m_start_nodes_done = 0;
+        props->SetCounts(std::move(counts), 0);
         pagedContext->SetPagedProps(1);
     }
     if (pagedContext) {

@@ -439,8 +439,11 @@ void LcOaNode::WriteContents(LcUWriteStream *stream) const
     for (int i = 0; i < (int)m_attributes.size(); ++i) {
         LcOaAttribute *attribute = m_attributes[(size_t)i];
         if (pagedProps) {
-            // The property chunk carries the properties.
-            if (attribute && !context->ShouldNodeWriteAttribute(attribute))
+            // A partition's property chunk carries the properties of the
+            // nodes its walk over the run paths meets; a node without an
+            // instance (a child added since the last update) keeps its own.
+            const int inChunk = m_first_instance || !context->GetRootPartition();
+            if (attribute && inChunk && !context->ShouldNodeWriteAttribute(attribute))
                 attribute = nullptr;
         } else if (!attribute) {
             attribute = GetAttribute(i);

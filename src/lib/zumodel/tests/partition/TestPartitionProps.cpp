@@ -148,13 +148,18 @@ protected:
 
     void AddPropGroups(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            LcOaExGroup *group = new LcOaExGroup;
-            for (int k = 0; k < kPropsPerNode; ++k)
-                group->AddAttribute(
-                    new LcOaExTextAttribute(Chars(Wide(PropName(k))), Chars(Wide(PropText(i, k)))));
-            m_partition->AddChild(group);
-        }
+        for (int i = 0; i < count; ++i)
+            m_partition->AddChild(NewPropGroup(i));
+    }
+
+    // A group with the kPropsPerNode text properties of node id.
+    static LcOaExGroup *NewPropGroup(int id)
+    {
+        LcOaExGroup *group = new LcOaExGroup;
+        for (int k = 0; k < kPropsPerNode; ++k)
+            group->AddAttribute(
+                new LcOaExTextAttribute(Chars(Wide(PropName(k))), Chars(Wide(PropText(id, k)))));
+        return group;
     }
 
     // Saves m_partition to path at version, with the property chunk in
@@ -473,19 +478,18 @@ TEST_F(PartitionPropsTest, DamagedStoredCountsAreRefusedOrReported)
     }
 }
 
-TEST_F(PartitionPropsTest, CountsRunningPastTheNodesAreReportedNotCrashedOn)
+TEST_F(PartitionPropsTest, RemovingTheLastNodesKeepsTheOthersProperties)
 {
     const int count = 3000;
     LcOaPartition *read = SaveAndOpen(count);
     ASSERT_NE(read, nullptr) << m_document.GetError();
-    const int streams = read->IsPropsLoader()->GetNumCounts();
 
     struct Case
     {
         const char *what;
         bool lookupFirst; // the start nodes are known before the edit
     };
-    const Case cases[] = {{"start nodes found after the edit", false}, {"start nodes known before", true}};
+    const Case cases[] = {{"start nodes found at the edit", false}, {"start nodes known before", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         read = m_document.Open(m_path.c_str());
@@ -493,20 +497,135 @@ TEST_F(PartitionPropsTest, CountsRunningPastTheNodesAreReportedNotCrashedOn)
         if (c.lookupFirst) {
             EXPECT_EQ(Text(read, 0, 0), PropText(0, 0));
         }
-        // Two thirds of the nodes go: the stored counts now say more
-        // attributes than the remaining nodes have entries.
+        // Two thirds of the nodes go: the sub-streams they were in are read
+        // before they go, and the stored counts still fit the nodes.
         const int kept = count / 3;
+        s_posts.clear();
         while ((int)read->GetChildren().size() > kept)
             read->RemoveChild((int)read->GetChildren().size() - 1);
-        s_posts.clear();
         read->LoadAllProps();
-        EXPECT_EQ(CountPosts("More attributes than slots"), 1);
-        EXPECT_GE(CountPosts("Can't find start node"), 1);
+        EXPECT_EQ(CountPosts("attributes than slots"), 0);
+        EXPECT_EQ(CountPosts("Can't find start node"), 0);
         for (int i = 0; i < kept; ++i) {
             for (int k = 0; k < kPropsPerNode; ++k)
                 ASSERT_EQ(Text(read, i, k), PropText(i, k)) << i;
         }
-        EXPECT_LT(NumLoaded(read), streams);
+        EXPECT_EQ(read->PageOutAllProps(), 1);
+        for (int i = kept - 1; i >= 0; --i)
+            ASSERT_EQ(Text(read, i, 1), PropText(i, 1)) << i;
+    }
+}
+
+// Each property is read into the node it was saved with, whatever was
+// removed or added before it was first asked for, after the pager dropped
+// what it may, and in the document saved after the edit.
+TEST_F(PartitionPropsTest, EditsBeforePropertiesAreReadKeepEveryPropertyWithItsNode)
+{
+    const int count = 3000;
+    // The node ids of the partition's children in order; ids from kNew on
+    // are nodes added by the edit.
+    const int kNew = 90000;
+    using Edit = std::function<void(LcOaPartition *, std::vector<int> *)>;
+    auto remove = [](int at) {
+        return [at](LcOaPartition *partition, std::vector<int> *ids) {
+            const int index = at < 0 ? (int)ids->size() + at : at;
+            ASSERT_EQ(partition->RemoveChild(index), 1);
+            ids->erase(ids->begin() + index);
+        };
+    };
+    auto insert = [this](int at, int id) {
+        return [this, at, id](LcOaPartition *partition, std::vector<int> *ids) {
+            const int index = at < 0 ? (int)ids->size() + 1 + at : at;
+            ASSERT_EQ(partition->InsertChild(index, NewPropGroup(id)), 1);
+            ids->insert(ids->begin() + index, id);
+        };
+    };
+    auto update = [](LcOaPartition *partition, std::vector<int> *) { ASSERT_EQ(partition->Update(), 1); };
+    auto lookup = [](int i) {
+        return [i](LcOaPartition *partition, std::vector<int> *ids) {
+            ASSERT_EQ(Text(partition, i, 0), PropText((*ids)[(size_t)i], 0));
+        };
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Edit> edits;
+    };
+    std::vector<Edit> runOfRemovals;
+    for (int n = 0; n < 300; ++n)
+        runOfRemovals.push_back(remove(1000));
+    const Case cases[] = {
+        {"first removed", {remove(0)}},
+        {"middle removed", {remove(count / 2)}},
+        {"last removed", {remove(-1)}},
+        {"a run across sub-streams removed", runOfRemovals},
+        {"first removed after a lookup in the middle", {lookup(count / 2), remove(0)}},
+        {"removed where a lookup loaded", {lookup(count / 2), remove(count / 2 - 1), remove(count / 2)}},
+        {"inserted first", {insert(0, kNew), update}},
+        {"inserted in a loaded sub-stream", {lookup(count / 2), insert(count / 2, kNew), update}},
+        {"inserted last and the first removed", {insert(-1, kNew), update, remove(0)}},
+        {"inserted before the update, removed after", {insert(10, kNew), remove(5), update, remove(20)}},
+        {"inserted and saved without an update", {insert(10, kNew), insert(-1, kNew + 1)}},
+        {"a node removed and added back at the end",
+         {[](LcOaPartition *partition, std::vector<int> *ids) {
+              LcOaNode *node = Node(partition, 100);
+              node->Ref();
+              ASSERT_EQ(partition->RemoveChild(100), 1);
+              ASSERT_EQ(partition->AddChild(node), 1);
+              node->Unref();
+              ids->push_back((*ids)[100]);
+              ids->erase(ids->begin() + 100);
+          },
+          update}},
+        {"a shared node loses its first place",
+         {[](LcOaPartition *partition, std::vector<int> *ids) {
+              ASSERT_EQ(partition->AddChild(Node(partition, 1)), 1);
+              ids->push_back((*ids)[1]);
+          },
+          update, remove(1)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_document.Close();
+        m_partition->RemoveAllChildren();
+        LcOaPartition *read = SaveAndOpen(count);
+        ASSERT_NE(read, nullptr) << m_document.GetError();
+        std::vector<int> ids(count);
+        for (int i = 0; i < count; ++i)
+            ids[(size_t)i] = i;
+        s_posts.clear();
+        for (const Edit &edit : c.edits)
+            edit(read, &ids);
+        ASSERT_EQ(read->GetChildren().size(), ids.size());
+        auto wrongNodes = [&ids](LcOaPartition *partition, std::string *first) {
+            int wrong = 0;
+            for (size_t i = 0; i < ids.size(); ++i)
+                for (int k = 0; k < kPropsPerNode; ++k) {
+                    const std::string got = Text(partition, (int)i, k);
+                    if (got == PropText(ids[i], k))
+                        continue;
+                    if (!wrong++)
+                        *first = "node " + std::to_string(i) + " prop " + std::to_string(k) + ": " + got;
+                    break;
+                }
+            return wrong;
+        };
+        std::string first;
+        EXPECT_EQ(wrongNodes(read, &first), 0) << first;
+        // Dropped by the pager and read again.
+        EXPECT_EQ(read->PageOutAllProps(), 1);
+        EXPECT_EQ(wrongNodes(read, &first), 0) << "after page-out: " << first;
+        EXPECT_EQ(CountPosts("attributes than slots"), 0);
+        EXPECT_EQ(CountPosts("Can't find start node"), 0);
+
+        ASSERT_EQ(m_document.Save(m_path.c_str()), 1) << m_document.GetError();
+        EXPECT_EQ(wrongNodes(read, &first), 0) << "after saving: " << first;
+        LcOaPartitionDocument again;
+        LcOaPartition *reread = again.Open(m_path.c_str());
+        ASSERT_NE(reread, nullptr) << again.GetError();
+        ASSERT_EQ(reread->GetChildren().size(), ids.size());
+        EXPECT_EQ(wrongNodes(reread, &first), 0) << "saved: " << first;
+        EXPECT_EQ(Narrow(LcUPage::GetPageFileCorrupt()), "");
     }
 }
 
