@@ -90,6 +90,93 @@ TEST_F(KeyDrivers, ShiftChangesTheSpeedWhileHeldAndCtrlSwitchesTheDriver)
     EXPECT_EQ(m_nav.GetDriverState(), LcNvNavDriver::eIDLE);
 }
 
+// The 30 key drivers, each with the operation and the sign it must apply
+// (some differ from what the getter's name suggests, as listed). Holding the
+// key for half a second moves the view exactly as the operation called once
+// with half a second times the sign would, 2.5 times that with Shift.
+TEST_F(KeyDrivers, EveryKeyDriverAppliesItsOperationWithItsSign)
+{
+    typedef void (LcNvNavBase::*Operation)(double);
+    struct Case
+    {
+        const char *name;
+        LcNvBaseKeyDriver *(*getter)();
+        Operation operation;
+        double sign;
+    } cases[] = {
+        {"TiltLocalForward", &LcNvKeyDriver::GetTiltLocalForwardDriver, &LcNvNavBase::TiltLocal, 1},
+        {"TiltLocalBackward", &LcNvKeyDriver::GetTiltLocalBackwardDriver, &LcNvNavBase::TiltLocal, -1},
+        {"TiltWorldForward", &LcNvKeyDriver::GetTiltWorldForwardDriver, &LcNvNavBase::TiltWorld, 1},
+        {"TiltWorldBackward", &LcNvKeyDriver::GetTiltWorldBackwardDriver, &LcNvNavBase::TiltWorld, -1},
+        {"RotateLocalLeft", &LcNvKeyDriver::GetRotateLocalLeftDriver, &LcNvNavBase::RotateLocal, 1},
+        {"RotateLocalRight", &LcNvKeyDriver::GetRotateLocalRightDriver, &LcNvNavBase::RotateLocal, -1},
+        {"RollLocalLeft", &LcNvKeyDriver::GetRollLocalLeftDriver, &LcNvNavBase::RollLocal, 1},
+        {"RollLocalRight", &LcNvKeyDriver::GetRollLocalRightDriver, &LcNvNavBase::RollLocal, -1},
+        {"DollyWorldForward", &LcNvKeyDriver::GetDollyWorldForwardDriver, &LcNvNavBase::DollyWorld, 1},
+        {"DollyWorldBackward", &LcNvKeyDriver::GetDollyWorldBackwardDriver, &LcNvNavBase::DollyWorld, -1},
+        {"RotateWorldLeft", &LcNvKeyDriver::GetRotateWorldLeftDriver, &LcNvNavBase::RotateWorld, 1},
+        {"RotateWorldRight", &LcNvKeyDriver::GetRotateWorldRightDriver, &LcNvNavBase::RotateWorld, -1},
+        {"PanUpWorldForward", &LcNvKeyDriver::GetPanUpWorldForwardDriver, &LcNvNavBase::PanUpWorld, 1},
+        {"PanUpWorldBackward", &LcNvKeyDriver::GetPanUpWorldBackwardDriver, &LcNvNavBase::PanUpWorld, -1},
+        {"PanRightWorldLeft", &LcNvKeyDriver::GetPanRightWorldLeftDriver, &LcNvNavBase::PanRightWorld, -1},
+        {"PanRightWorldRight", &LcNvKeyDriver::GetPanRightWorldRightDriver, &LcNvNavBase::PanRightWorld, 1},
+        {"OrbitUpLocalForward", &LcNvKeyDriver::GetOrbitUpLocalForwardDriver, &LcNvNavBase::OrbitUpLocal, -1},
+        {"OrbitUpLocalBackward", &LcNvKeyDriver::GetOrbitUpLocalBackwardDriver, &LcNvNavBase::OrbitUpLocal,
+         1},
+        {"OrbitRightLocalLeft", &LcNvKeyDriver::GetOrbitRightLocalLeftDriver, &LcNvNavBase::OrbitRightLocal,
+         1},
+        {"OrbitRightLocalRight", &LcNvKeyDriver::GetOrbitRightLocalRightDriver, &LcNvNavBase::OrbitRightLocal,
+         -1},
+        {"PanUpLocalForward", &LcNvKeyDriver::GetPanUpLocalForwardDriver, &LcNvNavBase::PanUpLocal, -1},
+        {"PanUpLocalBackward", &LcNvKeyDriver::GetPanUpLocalBackwardDriver, &LcNvNavBase::PanUpLocal, 1},
+        {"PanRightLocalLeft", &LcNvKeyDriver::GetPanRightLocalLeftDriver, &LcNvNavBase::PanRightLocal, 1},
+        {"PanRightLocalRight", &LcNvKeyDriver::GetPanRightLocalRightDriver, &LcNvNavBase::PanRightLocal, -1},
+        {"DollyLocalForward", &LcNvKeyDriver::GetDollyLocalForwardDriver, &LcNvNavBase::DollyLocal, 1},
+        {"DollyLocalBackward", &LcNvKeyDriver::GetDollyLocalBackwardDriver, &LcNvNavBase::DollyLocal, -1},
+        {"OrbitUpWorldForward", &LcNvKeyDriver::GetOrbitUpWorldForwardDriver, &LcNvNavBase::OrbitUpWorld, -1},
+        {"OrbitUpWorldBackward", &LcNvKeyDriver::GetOrbitUpWorldBackwardDriver, &LcNvNavBase::OrbitUpWorld,
+         1},
+        {"OrbitRightWorldLeft", &LcNvKeyDriver::GetOrbitRightWorldLeftDriver, &LcNvNavBase::OrbitRightWorld,
+         1},
+        {"OrbitRightWorldRight", &LcNvKeyDriver::GetOrbitRightWorldRightDriver, &LcNvNavBase::OrbitRightWorld,
+         -1},
+    };
+    const double held = 0.5;
+    // Rolled, so that the camera's axes differ from the world's and a local
+    // operation never passes for its world twin. A world tilt levels the view
+    // before each step, which on a rolled camera makes many small steps end
+    // elsewhere than one big one; it is held on a level camera.
+    auto place = [this](Operation operation) {
+        Place(LcNvViewPoint::eAPP, LcLPos3f(1, 2, 10), LcLPos3f(0, 0, 0));
+        if (operation != &LcNvNavBase::TiltWorld)
+            m_nav.RollLocalAngle(0.3);
+    };
+    for (const Case &c : cases) {
+        for (unsigned char modifier : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << " modifier " << int(modifier));
+            // A paradigm with no keys of its own, given just this driver.
+            place(c.operation);
+            m_nav.EditDriverTable(LcNvViewPoint::eAPP)
+                ->SetDriver(LcNvNavDriver::eKEY, modifier, kForward, c.getter());
+            m_nav.KeyDown(modifier, kForward, 0.0);
+            ASSERT_EQ(m_nav.GetCurrentDriver(), c.getter());
+            Advance(held);
+            m_nav.KeyUp(modifier, kForward, 0.0);
+            const LcNvCamera driven = Camera();
+
+            place(c.operation);
+            const LcNvCamera start = Camera();
+            (m_nav.*c.operation)(held * c.sign * (modifier ? 2.5 : 1.0));
+            const LcNvCamera expected = Camera();
+            EXPECT_FALSE(expected == start) << "the operation moves this view";
+            EXPECT_TRUE(driven.GetPosition().Equals(expected.GetPosition(), kClockTol));
+            EXPECT_TRUE(driven.GetRotation().EqualsAbs(expected.GetRotation(), kClockTol));
+            m_nav.EditDriverTable(LcNvViewPoint::eAPP)
+                ->SetDriver(LcNvNavDriver::eKEY, modifier, kForward, nullptr);
+        }
+    }
+}
+
 class WheelDrivers : public NavigatorFixture
 {};
 

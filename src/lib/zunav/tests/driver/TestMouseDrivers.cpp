@@ -43,7 +43,13 @@ protected:
     }
 };
 
-// What a left drag to the upper right does in each mode.
+// What a left drag to the upper right does in each mode, from an eye on +z
+// looking down -z at a focal point 5 ahead: the kind of motion, and which
+// way the eye moved and the view turned along each axis (+1, -1, 0 for no
+// change, 2 for not pinned). Turning right and up looks towards +x and +y; a
+// trackball turns the model the way the cursor went, so the eye goes the
+// other way (orbit_world reverses that); a grab pan moves the eye against
+// the cursor; the zoom box looks at the dragged rectangle.
 TEST_F(MouseDrivers, EveryModeAnswersALeftDrag)
 {
     using VP = LcNvViewPoint;
@@ -61,24 +67,27 @@ TEST_F(MouseDrivers, EveryModeAnswersALeftDrag)
     {
         VP::Paradigm paradigm;
         Expect expect;
+        int eye[3];  // sign of the eye's move along x, y, z
+        int view[2]; // sign of the view direction's x and y afterwards
     } cases[] = {
-        {VP::eFIXED, eNOTHING},
-        {VP::eSWIVEL, eTURNS_IN_PLACE},
-        {VP::eEXAMINE, eKEEPS_FOCUS},
-        {VP::eWALK, eMOVES_AND_TURNS},
-        {VP::eFLY, eMOVES_AND_TURNS},
-        {VP::eTURNTABLE, eKEEPS_FOCUS},
-        {VP::eAPP, eNOTHING},
-        {VP::eZOOM, eCLOSER},
-        {VP::ePAN, eSLIDES},
-        {VP::ePAN_WORLD, eSLIDES},
-        {VP::eSWIVEL_WORLD, eTURNS_IN_PLACE},
-        {VP::eORBIT_WORLD, eKEEPS_FOCUS},
-        {VP::eZOOMBOX, eZOOMS_TO_BOX},
+        {VP::eFIXED, eNOTHING, {0, 0, 0}, {0, 0}},
+        {VP::eSWIVEL, eTURNS_IN_PLACE, {0, 0, 0}, {1, 1}},
+        {VP::eEXAMINE, eKEEPS_FOCUS, {-1, -1, -1}, {1, 1}},
+        {VP::eWALK, eMOVES_AND_TURNS, {1, 0, -1}, {1, 0}},
+        {VP::eFLY, eMOVES_AND_TURNS, {1, 1, -1}, {1, 1}},
+        {VP::eTURNTABLE, eKEEPS_FOCUS, {-1, 0, -1}, {1, 0}},
+        {VP::eAPP, eNOTHING, {0, 0, 0}, {0, 0}},
+        {VP::eZOOM, eCLOSER, {0, 0, -1}, {0, 0}},
+        {VP::ePAN, eSLIDES, {-1, -1, 0}, {0, 0}},
+        {VP::ePAN_WORLD, eSLIDES, {-1, -1, 0}, {0, 0}},
+        {VP::eSWIVEL_WORLD, eTURNS_IN_PLACE, {0, 0, 0}, {1, 1}},
+        {VP::eORBIT_WORLD, eKEEPS_FOCUS, {1, 1, -1}, {-1, -1}},
+        {VP::eZOOMBOX, eZOOMS_TO_BOX, {1, 1, 2}, {0, 0}},
     };
+    auto sign = [](double v) { return v > 1e-9 ? 1 : v < -1e-9 ? -1 : 0; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.paradigm);
-        Place(c.paradigm, LcLPos3f(1, 2, 10), LcLPos3f(0, 0, 0));
+        Place(c.paradigm, LcLPos3f(0, 0, 10), LcLPos3f(0, 0, 0));
         m_nav.BeginEditing()->SetFocalDistance(5.0);
         m_nav.EndEditing(0);
         LcNvCamera before = Camera();
@@ -91,36 +100,37 @@ TEST_F(MouseDrivers, EveryModeAnswersALeftDrag)
         m_nav.KillAnimation();
         EXPECT_EQ(m_nav.GetDriverState(), LcNvNavDriver::eIDLE);
         const LcNvCamera &after = Camera();
-        double moved = (after.GetPosition() - before.GetPosition()).Length();
-        double turned = 1.0 - LcLUnitVec3f(after.ViewDir()).Dot(LcLUnitVec3f(before.ViewDir()).Vec());
+        LcLVec3f moved = after.GetPosition() - before.GetPosition();
+        LcLVec3f view = LcLUnitVec3f(after.ViewDir()).Vec();
+        for (int axis = 0; axis < 3; ++axis)
+            if (c.eye[axis] != 2)
+                EXPECT_EQ(sign(moved[axis]), c.eye[axis]) << "eye axis " << axis << " moved " << moved[axis];
+        for (int axis = 0; axis < 2; ++axis)
+            EXPECT_EQ(sign(view[axis]), c.view[axis]) << "view axis " << axis << " is " << view[axis];
+        double turned = 1.0 - view.Dot(LcLUnitVec3f(before.ViewDir()).Vec());
         switch (c.expect) {
         case eNOTHING:
-            EXPECT_EQ(moved, 0.0);
-            EXPECT_EQ(turned, 0.0);
+            EXPECT_TRUE(after == before);
             break;
         case eTURNS_IN_PLACE:
-            EXPECT_EQ(moved, 0.0);
-            EXPECT_GT(turned, 1e-6);
-            break;
         case eMOVES_AND_TURNS:
-            EXPECT_GT(moved, 1e-3);
             EXPECT_GT(turned, 1e-6);
             break;
         case eKEEPS_FOCUS:
-            EXPECT_GT(turned, 1e-6);
             EXPECT_TRUE(FocalPoint().Equals(focal, 1e-9));
             EXPECT_NEAR((after.GetPosition() - focal).Length(), 5.0, kTol);
             break;
         case eSLIDES:
-            EXPECT_GT(moved, 1e-3);
             EXPECT_LT(turned, 1e-12);
             break;
         case eCLOSER:
-            EXPECT_LT((after.GetPosition() - focal).Length(), 5.0 - 1e-3);
+            // The reversed dolly: 0.08 of the window upwards scales the
+            // distance to the focal point by 2^(-4 x 0.08).
+            EXPECT_NEAR((after.GetPosition() - focal).Length(), 5.0 * std::pow(2.0, -0.32), kTol);
+            EXPECT_NEAR(m_nav.GetViewPoint().GetFocalDistance(), 5.0 * std::pow(2.0, -0.32), kTol);
             EXPECT_LT(turned, 1e-12);
             break;
         case eZOOMS_TO_BOX:
-            EXPECT_GT(moved, 1e-3);
             EXPECT_LT(turned, 1e-12);
             EXPECT_EQ(m_nav.GetViewPoint().HasPart(LcNvViewPoint::eFOCAL_DISTANCE), 0);
             break;
