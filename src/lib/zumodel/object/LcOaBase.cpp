@@ -2,9 +2,14 @@
 // of the scene model's persistent objects.
 #include "object/LcOaBase.h"
 
+#include <cxxabi.h>
+
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "container/LcUInt32Vector.h"
@@ -731,6 +736,18 @@ int LcOaBase::Write(LcUWriteStream *stream, const LcOaBase *object)
         }
     }
     if (!record || record->m_class_id == 0) {
+        // The save fails; say which class it could not store, or the user
+        // is left to guess at the disk. A class never registered has no
+        // name here but its own.
+        std::string name = record ? record->m_name : "";
+        if (name.empty()) {
+            int status = 0;
+            char *demangled = abi::__cxa_demangle(typeid(*current).name(), nullptr, nullptr, &status);
+            name = demangled && status == 0 ? demangled : typeid(*current).name();
+            std::free(demangled);
+        }
+        LcUError::Post(LcUError::eERROR, &s_component, "An object of class %s cannot be stored",
+                       name.c_str());
         stream->SetError(LcUStream::eEXTENSION_CONFLICT);
         return 0;
     }

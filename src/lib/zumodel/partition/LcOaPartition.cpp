@@ -12,9 +12,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "attribute/LcOaBinaryAttribute.h"
 #include "attribute/LcOaExBaseTransform.h"
+#include "attribute/LcOaMaterial.h"
 #include "attribute/LcOaNameAttribute.h"
+#include "attribute/LcOaNat64Attribute.h"
+#include "attribute/LcOaPropertyAttribute.h"
+#include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaRenderAttribute.h"
+#include "attribute/LcOaSemanticPriority.h"
 #include "attribute/LcOaTransform.h"
 #include "container/LcUVoidPtrDict.h"
 #include "error/LcUComponent.h"
@@ -29,6 +35,7 @@
 #include "hierarchy/LcOcStaticBase.h"
 #include "instance/LcOaGraphAccumData.h"
 #include "hierarchy/LcOcStaticGroup.h"
+#include "hyperlink/LcOaURLAttribute.h"
 #include "light/LcOaLight.h"
 #include "object/LcOaExplicitDict.h"
 #include "paged/ZuglGeomRef.h"
@@ -46,8 +53,10 @@
 #include "shape/LcOaRunPath.h"
 #include "transform/LcLTransform3f.h"
 #include "transform/LcOaRunTransform.h"
+#include "value/LcOaData.h"
 #include "vector/LcLVec.h"
 #include "viewer/LcOaGLContext.h"
+#include "vistrel/LcOaVistrelAttribute.h"
 
 int LcOaPartition::m_class_type = 0;
 int LcOaPartition::s_split_threshold = LcOaPartition::kDefaultSplitThreshold;
@@ -1220,6 +1229,17 @@ int LcOaPartition::Initialise()
         LcUPage::Initialise();
         // Properties that cannot be read are replaced by text attributes.
         LcOaNameAttribute::Initialise();
+        // Every stored attribute family: whatever reads or writes a partition
+        // can then read or write the attributes its model holds.
+        LcOaMaterial::Initialise();
+        LcOaSemanticPriority::Initialise();
+        LcOaNat64Attribute::Initialise();
+        LcOaURLAttribute::Initialise();
+        LcOaData::Initialise();
+        LcOaPropertyAttribute::Initialise();
+        LcOaPublishAttribute::Initialise();
+        LcOaBinaryAttribute::Initialise();
+        LcOaVistrelAttribute::Initialise();
         RegisterSubClass(&m_class_type, "LcOaPartition", LcOaGroup::GetClassType(), &LcOaPartition::Create);
         LcUSysRegistry::Initialise();
         SetSplitThreshold(LcUSysRegistry::GetInt32("Performance", "Runtime hierarchy split threshold",
@@ -1234,6 +1254,15 @@ int LcOaPartition::Terminate()
         UnregisterSubClass(&m_class_type);
         m_class_type = 0;
         LcUSysRegistry::Terminate();
+        LcOaVistrelAttribute::Terminate();
+        LcOaBinaryAttribute::Terminate();
+        LcOaPublishAttribute::Terminate();
+        LcOaPropertyAttribute::Terminate();
+        LcOaData::Terminate();
+        LcOaURLAttribute::Terminate();
+        LcOaNat64Attribute::Terminate();
+        LcOaSemanticPriority::Terminate();
+        LcOaMaterial::Terminate();
         LcOaNameAttribute::Terminate();
         LcUPage::Terminate();
         LcOgHierarchyBuilder::Terminate();

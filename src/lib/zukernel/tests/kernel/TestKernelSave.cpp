@@ -26,10 +26,13 @@
 
 #include "../document/TkdTestBoxes.h"
 #include "../document/TkdTestFiles.h"
+#include "attribute/LcOaExMaterial.h"
 #include "attribute/LcOaExPublishAttribute.h"
+#include "attribute/LcOaExTextAttribute.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdWriter.h"
 #include "document/LcOpTkfWriter.h"
+#include "error/LcUError.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelPlugins.h"
 #include "light/LcOaLight.h"
@@ -37,6 +40,8 @@
 #include "plugin/LcOpScenePlugin.h"
 #include "plugin/LcOpSceneSetPlugin.h"
 #include "plugindb/LcOpDB.h"
+#include "partition/LcOaPartition.h"
+#include "scene/LcOaGroup.h"
 #include "progress/LcOpDummyProgress.h"
 #include "scene/LcOpSceneRef.h"
 #include "scene/LcOpSceneSet.h"
@@ -281,6 +286,106 @@ TEST_F(KernelSave, TwoModelsSavedToAPublishedDocumentBecomeOne)
     ASSERT_EQ(again.GetFileCount(), 1);
     EXPECT_EQ(again.GetPartition()->GetNumTris(), kTris);
     EXPECT_TRUE(IsBlue(again.GetSceneSet()->GetBackgroundColor()));
+}
+
+namespace
+{
+
+// The material of the first node below root that holds one, or null.
+const LcOaExMaterial *FirstMaterial(const LcOaPartition *root)
+{
+    for (int c = 0; c < root->GetNumChildren(); ++c) {
+        const LcOaNode *node = root->GetChild(c);
+        for (int a = 0; a < node->GetNumAttributes(); ++a)
+            if (node->GetAttribute(a)->GetType() == LcOaExMaterial::GetClassType())
+                return static_cast<const LcOaExMaterial *>(node->GetAttribute(a));
+    }
+    return nullptr;
+}
+
+// An attribute of a class that no one registered for storing.
+class UnstoredAttribute : public LcOaExTextAttribute
+{
+public:
+    int GetType() const override { return 0; }
+};
+
+// Collects the errors the object base posts while it lives.
+class ObjectBaseErrors
+{
+public:
+    ObjectBaseErrors()
+    {
+        s_texts = &m_texts;
+        LcUError::SetHandler(Handle, LcUError::eERROR, "LcOaBase");
+    }
+    ~ObjectBaseErrors()
+    {
+        LcUError::RemoveHandler(LcUError::eERROR, "LcOaBase");
+        s_texts = nullptr;
+    }
+    ObjectBaseErrors(const ObjectBaseErrors &) = delete;
+    ObjectBaseErrors &operator=(const ObjectBaseErrors &) = delete;
+    std::vector<std::string> m_texts;
+
+private:
+    static int Handle(int, const LcUComponent *, int, const void *, const char *text)
+    {
+        if (s_texts)
+            s_texts->push_back(text ? text : "");
+        return 1;
+    }
+    static inline std::vector<std::string> *s_texts = nullptr;
+};
+
+} // namespace
+
+TEST_F(KernelSave, AModelWithMaterialsSavesAndReopensWithTheClassesTheKernelStarts)
+{
+    // This program starts what a viewer starts; nothing here starts the
+    // material classes by hand.
+    LcOpKernel kernel;
+    LoadOneModel(&kernel);
+    LcOaPartition *root = kernel.EditRootPartition();
+    ASSERT_GT(root->GetNumChildren(), 0);
+    LcOaExMaterial *paint = new LcOaExMaterial;
+    paint->SetDiffuseColor(LcLVec3f(0.25, 0.5, 0.75));
+    root->GetChild(0)->AddAttribute(paint);
+    ASSERT_EQ(root->Update(), 1);
+
+    const std::string path = Path("painted.tkd");
+    Reports reports;
+    ObjectBaseErrors errors;
+    ASSERT_EQ(kernel.SaveFile(W(Wide(path)), &reports), 1);
+    EXPECT_TRUE(reports.m_codes.empty());
+    EXPECT_TRUE(errors.m_texts.empty());
+
+    LcOpKernel again;
+    Reports opened;
+    ASSERT_EQ(again.LoadFile(W(Wide(path)), &opened), 0);
+    EXPECT_TRUE(opened.m_codes.empty());
+    const LcOaExMaterial *back = FirstMaterial(again.GetPartition());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(IsBlue(back->GetDiffuseColor()));
+}
+
+TEST_F(KernelSave, ASaveThatCannotStoreAClassSaysWhich)
+{
+    LcOpKernel kernel;
+    LoadOneModel(&kernel);
+    LcOaPartition *root = kernel.EditRootPartition();
+    ASSERT_GT(root->GetNumChildren(), 0);
+    root->GetChild(0)->AddAttribute(new UnstoredAttribute);
+    const std::string path = Path("unstored.tkd");
+    Reports reports;
+    ObjectBaseErrors errors;
+    EXPECT_EQ(kernel.SaveFile(W(Wide(path)), &reports), 0);
+    EXPECT_EQ(reports.m_codes.size(), 1u);
+    ASSERT_EQ(errors.m_texts.size(), 1u);
+    const std::string &text = errors.m_texts[0];
+    EXPECT_EQ(text.rfind("An object of class ", 0), 0u) << text;
+    EXPECT_NE(text.find("::UnstoredAttribute cannot be stored"), std::string::npos) << text;
+    EXPECT_EQ(access(path.c_str(), F_OK), -1);
 }
 
 TEST_F(KernelSave, FailedSavesKeepTheReviewAndItsNames)
