@@ -9,8 +9,8 @@ class LcLBox2f;
 class ZuglBox2f
 {
 public:
-    // Leaves min and max unset: call MakeEmpty or SetValue first.
-    ZuglBox2f() = default;
+    // The empty box, as MakeEmpty makes it.
+    ZuglBox2f() : m_min(1.0f, 1.0f), m_max(0.0f, 0.0f) {}
     ZuglBox2f(const ZuglVec2f &min, const ZuglVec2f &max) : m_min(min), m_max(max) {}
 
     void SetValue(const ZuglVec2f &min, const ZuglVec2f &max)

@@ -9,8 +9,8 @@ class LcLBox3f;
 class ZuglBox3f
 {
 public:
-    // Leaves min and max unset: call MakeEmpty or SetValue first.
-    ZuglBox3f() = default;
+    // The empty box, as MakeEmpty makes it.
+    ZuglBox3f() : m_min(1.0f, 1.0f, 1.0f), m_max(0.0f, 0.0f, 0.0f) {}
     ZuglBox3f(const ZuglVec3f &min, const ZuglVec3f &max) : m_min(min), m_max(max) {}
 
     void SetValue(const ZuglVec3f &min, const ZuglVec3f &max)

@@ -1,7 +1,8 @@
 // LcLBox2f: an axis-aligned 2D box in double precision.
 //
 // The empty box is stored as min = (1, 1), max = (0, 0); a box is empty when
-// min.x > max.x (only x is tested). A box with min = max is a point box, not
+// min.x > max.x (only x is tested). A default-constructed box is that empty
+// box. A box with min = max is a point box, not
 // empty. Every test is inclusive.
 #pragma once
 
@@ -13,7 +14,7 @@
 class LcLBox2f
 {
 public:
-    LcLBox2f() = default;
+    LcLBox2f() : m_min(1.0, 1.0), m_max(0.0, 0.0) {}
     LcLBox2f(const LcLPos2f &min, const LcLPos2f &max) : m_min(min), m_max(max) {}
 
     // Stores the corners as given (no reordering).

@@ -2,7 +2,8 @@
 // the scene model, the pick traversals and the geometry hierarchies.
 //
 // The empty box is stored as min = (1, 1, 1), max = (0, 0, 0); a box is empty
-// when min.x > max.x (only x is tested). A box with min = max is a point box,
+// when min.x > max.x (only x is tested). A default-constructed box is that
+// empty box, so a box that nothing has extended never reads as garbage. A box with min = max is a point box,
 // not empty. Every test is inclusive. Transforms give the tightest
 // axis-aligned box of the transformed corners.
 #pragma once
@@ -27,7 +28,7 @@ public:
     static void minCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
     static void maxCallback(LcUXMLStream *stream, const unsigned short *name, void *data);
 
-    LcLBox3f() = default;
+    LcLBox3f() : m_min(1.0, 1.0, 1.0), m_max(0.0, 0.0, 0.0) {}
     LcLBox3f(const LcLPos3f &min, const LcLPos3f &max) : m_min(min), m_max(max) {}
 
     // Stores the corners as given (no reordering).

@@ -1,10 +1,14 @@
 // GL value types and typed arrays: boxes, appending, stream form.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 #include "ZuglTestStreams.h"
 #include "value/ZuglArray3f.h"
 #include "value/ZuglArray4ub.h"
 #include "value/ZuglArrayi.h"
+#include "value/ZuglBox2f.h"
 #include "value/ZuglBox3f.h"
 
 TEST(ZuglValues, BoxGrowsFromEmptyByPointsAndBoxes)
@@ -32,6 +36,27 @@ TEST(ZuglValues, BoxGrowsFromEmptyByPointsAndBoxes)
     moved.MakeEmpty();
     moved.Translate(ZuglVec3f(10, 10, 10));
     EXPECT_TRUE(moved.IsEmpty());
+}
+
+// A box made without corners is the empty box whatever the memory held.
+TEST(ZuglValues, DefaultConstructedBoxesAreEmpty)
+{
+    for (unsigned char fill : {0x00, 0x3F}) {
+        SCOPED_TRACE(int(fill));
+        alignas(ZuglBox3f) unsigned char raw3[sizeof(ZuglBox3f)];
+        std::memset(raw3, fill, sizeof raw3);
+        const ZuglBox3f *b3 = new (raw3) ZuglBox3f;
+        EXPECT_EQ(*b3, ZuglBox3f(ZuglVec3f(1, 1, 1), ZuglVec3f(0, 0, 0)));
+        alignas(ZuglBox2f) unsigned char raw2[sizeof(ZuglBox2f)];
+        std::memset(raw2, fill, sizeof raw2);
+        const ZuglBox2f *b2 = new (raw2) ZuglBox2f;
+        EXPECT_TRUE(b2->IsEmpty());
+        EXPECT_EQ(b2->GetMin(), ZuglVec2f(1, 1));
+        EXPECT_EQ(b2->GetMax(), ZuglVec2f(0, 0));
+    }
+    ZuglBox3f grown;
+    grown.ExtendBy(ZuglVec3f(2, 3, 4));
+    EXPECT_EQ(grown, ZuglBox3f(ZuglVec3f(2, 3, 4), ZuglVec3f(2, 3, 4)));
 }
 
 TEST(ZuglValues, ArraysResizeAppendAndCompare)

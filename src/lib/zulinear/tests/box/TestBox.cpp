@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "LinearTestSupport.h"
 #include "box/LcLBox2f.h"
@@ -54,6 +56,26 @@ TEST(LcLBox3fTest, EmptyAndPointBoxes)
     EXPECT_TRUE(e.Contains(LcLPos3f(5, 5, 5)));
     // Only x decides emptiness.
     EXPECT_FALSE(Box(0, 5, 0, 1, 0, 1).IsEmpty());
+}
+
+// A box made without corners is the empty box whatever the memory held
+// before, so code that grows a box from nothing needs no MakeEmpty first.
+TEST(LcLBox3fTest, DefaultConstructionGivesTheEmptyBox)
+{
+    for (unsigned char fill : {0x00, 0x7F}) {
+        SCOPED_TRACE(int(fill));
+        alignas(LcLBox3f) unsigned char raw3[sizeof(LcLBox3f)];
+        std::memset(raw3, fill, sizeof raw3);
+        const LcLBox3f *b3 = new (raw3) LcLBox3f;
+        EXPECT_EQ(*b3, Box(1, 1, 1, 0, 0, 0));
+        alignas(LcLBox2f) unsigned char raw2[sizeof(LcLBox2f)];
+        std::memset(raw2, fill, sizeof raw2);
+        const LcLBox2f *b2 = new (raw2) LcLBox2f;
+        EXPECT_EQ(*b2, LcLBox2f(LcLPos2f(1, 1), LcLPos2f(0, 0)));
+    }
+    LcLBox3f grown;
+    grown.ExtendBy(LcLPos3f(-2, 3, 4));
+    EXPECT_EQ(grown, Box(-2, 3, 4, -2, 3, 4));
 }
 
 TEST(LcLBox3fTest, MeasuresOfABox)
