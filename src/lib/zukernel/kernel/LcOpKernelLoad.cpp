@@ -241,8 +241,11 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
                 m_scene_set.SetLinearUnits(model->GetLinearUnits());
                 m_scene_set.SetUpVector(model->GetUpVector());
                 m_scene_set.SetNorthVector(model->GetNorthVector());
-                AddSceneInitialView(model);
+                // The scene's list now holds what the review held before:
+                // it goes first, so that the scene's initial view is its
+                // own and not the emptied review's default camera.
                 scene->EditProps().EditElements().Clear();
+                AddSceneInitialView(model);
                 SetRootPartition(model->GetPartition());
                 model->ApplyToPartition(model->GetPartition());
                 UpdateRootPartition(LcOaPartition::eUPDATE_IF_NEEDED, kKeyUpdateRoot, progress);

@@ -240,6 +240,19 @@ void LcOpKernelViewer::ResetViewer(unsigned bits)
                 }
             }
         }
+        // The bounds come before the view, so that a view without a camera
+        // is fitted to this model and not to the box of the one before.
+        LcLBox3f box(LcLPos3f(1.0, 1.0, 1.0), LcLPos3f(0.0, 0.0, 0.0));
+        if (root) {
+            box = root->GetBoundingBox();
+            if (GetPartition() != root) {
+                SetPartition(root);
+                bits |= eRESET_REDRAW;
+            }
+        } else
+            SetPartition(nullptr);
+        if (bits & eRESET_BOUNDS)
+            navigator->SetBoundingBox(box);
         // The view: the current view, else a plain first saved view.
         const LcNvViewPoint *viewpoint = nullptr;
         const LcOpCurrentViewElement *current = set->GetCurrentViewElement();
@@ -260,17 +273,6 @@ void LcOpKernelViewer::ResetViewer(unsigned bits)
             bits |= eRESET_REDRAW;
             viewApplied = 1;
         }
-        LcLBox3f box(LcLPos3f(1.0, 1.0, 1.0), LcLPos3f(0.0, 0.0, 0.0));
-        if (root) {
-            box = root->GetBoundingBox();
-            if (GetPartition() != root) {
-                SetPartition(root);
-                bits |= eRESET_REDRAW;
-            }
-        } else
-            SetPartition(nullptr);
-        if (bits & eRESET_BOUNDS)
-            navigator->SetBoundingBox(box);
     }
     if (!viewApplied && (bits & eRESET_VIEW)) {
         navigator->ResetViewPoint();

@@ -1,0 +1,168 @@
+// Published documents as a user first sees them: a document written through
+// the geometry store and our own writer, opened by a kernel and drawn off
+// screen by its viewer with the default lights and headlight. The picture
+// is checked, not the calls that made it: where the model lands, how it is
+// lit and what shows through what.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../kernel/KernelDocumentTest.h"
+#include "context/ZuglImage.h"
+#include "document/LcOpTkdWriter.h"
+#include "driver/LcNvNavigator.h"
+#include "progress/LcOpDummyProgress.h"
+#include "viewer/LcOpOffscreenKernelViewer.h"
+#include "zumodel/tests/viewer/ViewerPictureFile.h"
+#include "zumodel/tests/viewer/ViewerTestSupport.h"
+
+namespace
+{
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+
+std::u16string Wide(const std::string &s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+const unsigned short *W(const std::u16string &s)
+{
+    return reinterpret_cast<const unsigned short *>(s.c_str());
+}
+
+// What a picture shows against the black background.
+struct Coverage
+{
+    int m_covered = 0;
+    int m_saturated = 0;
+    int m_min_x = kW, m_min_y = kH, m_max_x = -1, m_max_y = -1;
+    int m_darkest = 255 * 3, m_brightest = 0;
+};
+
+Coverage Measure(const ZuglImage &image)
+{
+    Coverage c;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const unsigned char *p = image.GetPixel(x, y);
+            const int sum = p[0] + p[1] + p[2];
+            if (sum == 0)
+                continue;
+            ++c.m_covered;
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255)
+                ++c.m_saturated;
+            c.m_min_x = std::min(c.m_min_x, x);
+            c.m_max_x = std::max(c.m_max_x, x);
+            c.m_min_y = std::min(c.m_min_y, y);
+            c.m_max_y = std::max(c.m_max_y, y);
+            c.m_darkest = std::min(c.m_darkest, sum);
+            c.m_brightest = std::max(c.m_brightest, sum);
+        }
+    return c;
+}
+
+class DrawnDocumentTest : public KernelDocumentTest
+{
+protected:
+    DrawnDocumentTest() : KernelDocumentTest("tk-drawn-document") {}
+
+    // A document of one item that fill writes into the geometry store,
+    // saved without a view; its path.
+    std::string Publish(const std::string &name, const std::function<void(LcOaGeometryImpl *)> &fill)
+    {
+        LcOaGeometryImpl store;
+        store.Begin();
+        fill(&store);
+        store.End();
+        auto *node = new LcOaExGeometry;
+        node->AddGeometry(&store);
+        auto *root = new LcOaPartition;
+        root->AddChild(node);
+        LcOpTkdDocument doc;
+        doc.SetPartition(root);
+        EXPECT_EQ(root->Update(), 1);
+        const std::string path = Path(name);
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        EXPECT_EQ(writer.Save(W(Wide(path)), &doc, nullptr), LcOpTkdWriter::eSAVED);
+        return path;
+    }
+
+    // Opens the document in a kernel and draws its first frame to the end;
+    // the traversal's clock moves only as it is read, so no frame runs out
+    // of time whatever the machine.
+    void Draw(const std::string &path, ZuglImage *image, const std::string &picture)
+    {
+        LcOpOffscreenKernelViewer viewer;
+        ASSERT_EQ(viewer.Create(kW, kH), 1) << viewer.GetErrorText();
+        LcOpKernel kernel(&viewer);
+        viewer.Attach(&kernel);
+        viewertest::SimulatedClock clock;
+        clock.Install(&viewer, 0.0);
+        LcOpDummyProgress progress;
+        ASSERT_EQ(kernel.LoadFile(W(Wide(path)), &progress), 0);
+        viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        EXPECT_EQ(viewer.DrawPending(10), 1);
+        ASSERT_EQ(viewer.ReadPicture(image), 1);
+        KeepOpaquePicture(*image, "TK_KERNEL_PNG_DIR", picture);
+        m_box = viewer.GetNavigator()->GetBoundingBox();
+        m_camera = viewer.GetNavigator()->GetViewPoint().GetCamera();
+        viewertest::SimulatedClock::Remove();
+        viewer.Detach();
+    }
+
+    LcLBox3f m_box;
+    LcNvCamera m_camera;
+};
+
+// A document without a stored view opens fitted to its model, whatever the
+// model's size and place: the whole model is in the picture and fills a
+// good part of it.
+TEST_F(DrawnDocumentTest, ADocumentWithoutAViewOpensFittedToItsModel)
+{
+    const struct
+    {
+        const char *name;
+        LcLPos3f a, b, c;
+    } cases[] = {
+        {"one triangle near the origin", LcLPos3f(0, 0, 0), LcLPos3f(1, 0, 0), LcLPos3f(0, 1, 0)},
+        {"a large triangle far off", LcLPos3f(4000, 2000, -300), LcLPos3f(9000, 2000, -300),
+         LcLPos3f(4000, 6000, -300)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Publish("fit.tkd", [&](LcOaGeometryImpl *store) {
+            store->BeginMesh(LcOaGeometryImpl::eCOLORS, 3);
+            for (const LcLPos3f &p : {c.a, c.b, c.c, c.a, c.c, c.b}) {
+                store->Color(0.9, 0.9, 0.9, 1.0);
+                store->TriangleVertex(p);
+            }
+        });
+        ZuglImage image;
+        Draw(path, &image, "fit");
+        const Coverage cover = Measure(image);
+        ASSERT_GT(cover.m_covered, 0) << "the model is drawn";
+        // Inside the picture: no edge of the picture is touched.
+        EXPECT_GT(cover.m_min_x, 0);
+        EXPECT_GT(cover.m_min_y, 0);
+        EXPECT_LT(cover.m_max_x, kW - 1);
+        EXPECT_LT(cover.m_max_y, kH - 1);
+        // Filling it: the model spans most of the picture's height.
+        EXPECT_GT(cover.m_max_y - cover.m_min_y, kH / 2);
+        // And the camera agrees: the projected box lies within the window.
+        const LcLBox2f screen = m_camera.ProjectToScreen(m_box, double(kW) / kH);
+        EXPECT_GE(screen.GetMin()[0], 0.0);
+        EXPECT_GE(screen.GetMin()[1], 0.0);
+        EXPECT_LE(screen.GetMax()[0], 1.0);
+        EXPECT_LE(screen.GetMax()[1], 1.0);
+        EXPECT_GT(std::max(screen.GetSize()[0], screen.GetSize()[1]), 0.6);
+    }
+}
+
+} // namespace
