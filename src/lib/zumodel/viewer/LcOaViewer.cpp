@@ -616,10 +616,17 @@ unsigned LcOaViewer::SetupLighting(LcNvViewPoint::Lighting lighting)
         break;
     case LcNvViewPoint::eLIGHTING_HEADLIGHT:
     case LcNvViewPoint::eLIGHTING_FULL: {
+        // The ambient is the share of the light that reaches every surface;
+        // the light from the eye gives the rest of the intensity. A white
+        // surface facing the eye at intensity 1 so shows white, and turned
+        // away it darkens to the ambient share; ambient on top of a full
+        // diffuse would wash white out over most of its face.
         const float a = (float)m_headlight_ambient;
         const float i = (float)m_headlight_intensity;
+        const float d = i * std::max(0.0f, 1.0f - a);
         const GLfloat ambient[4] = {a, a, a, 1.0f};
-        const GLfloat diffuse[4] = {i, i, i, 1.0f};
+        const GLfloat diffuse[4] = {d, d, d, 1.0f};
+        const GLfloat specular[4] = {i, i, i, 1.0f};
         const GLfloat position[4] = {0.0f, 0.0f, 1.0f, 0.0f};
         const GLfloat direction[3] = {0.0f, 0.0f, -1.0f};
         glMatrixMode(GL_MODELVIEW);
@@ -627,7 +634,7 @@ unsigned LcOaViewer::SetupLighting(LcNvViewPoint::Lighting lighting)
         glLoadIdentity();
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
         glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, diffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
         glLightfv(GL_LIGHT0, GL_POSITION, position);
         glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, direction);
         glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 0.0f);

@@ -165,4 +165,21 @@ TEST_F(DrawnDocumentTest, ADocumentWithoutAViewOpensFittedToItsModel)
     }
 }
 
+// A white sphere in the default lights is shaded, not blown out: few of
+// its pixels are pure white, and its brightness varies over its face.
+TEST_F(DrawnDocumentTest, AWhiteSphereInTheDefaultLightsIsShadedNotBlownOut)
+{
+    const std::string path = Publish("sphere.tkd", [](LcOaGeometryImpl *store) {
+        store->BeginMesh(LcOaGeometryImpl::eNORMALS | LcOaGeometryImpl::eCOLORS, 0);
+        store->Color(1.0, 1.0, 1.0, 1.0);
+        store->Sphere(LcLPos3f(0, 0, 0), 1.0);
+    });
+    ZuglImage image;
+    Draw(path, &image, "white-sphere");
+    const Coverage cover = Measure(image);
+    ASSERT_GT(cover.m_covered, kW * kH / 8);
+    EXPECT_LT(cover.m_saturated, cover.m_covered / 20) << cover.m_saturated << " of " << cover.m_covered;
+    EXPECT_GT(cover.m_brightest - cover.m_darkest, 150);
+}
+
 } // namespace

@@ -20,13 +20,13 @@ namespace
 {
 
 // The colour a face straight towards the headlight shows: the light's
-// ambient times the material's ambient plus its intensity times the
-// material's diffuse colour (the light model adds no ambient of its own).
-// The shapes here have no material of their own and show the drawing
-// layer's default one.
+// ambient times the material's ambient plus the rest of its intensity, the
+// share the ambient leaves, times the material's diffuse colour (the light
+// model adds no ambient of its own). The shapes here have no material of
+// their own and show the drawing layer's default one.
 unsigned char LitChannel(double light_ambient, double intensity, double ambient, double diffuse)
 {
-    const double c = std::fmin(1.0, light_ambient * ambient + intensity * diffuse);
+    const double c = std::fmin(1.0, light_ambient * ambient + intensity * (1.0 - light_ambient) * diffuse);
     return (unsigned char)std::lround(c * 255.0);
 }
 

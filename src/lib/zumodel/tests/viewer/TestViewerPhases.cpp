@@ -216,13 +216,16 @@ TEST_F(ViewerPhasesTest, SortedGlassBlendsTheFarthestFirst)
     for (LcOaFragment *f : Fragments(m_partition))
         f->SetAppearanceIndex(CentreZ(f) > -0.5 ? 1 : 2);
 
+    // A pane facing the default headlight (intensity 1, ambient 0.3) gets
+    // the 0.7 of the light that the ambient share leaves: 178 of 255 for
+    // its colour, half of that through half transparency.
     const struct
     {
         LcOaViewer::TranspMode mode;
         int centre[3]; // red over green
         int edge[3];   // green alone
     } cases[] = {
-        {LcOaViewer::eTRANSP_SORTED, {128, 64, 0}, {0, 128, 0}},
+        {LcOaViewer::eTRANSP_SORTED, {89, 45, 0}, {0, 89, 0}},
         {LcOaViewer::eTRANSP_NONE, {0, 0, 0}, {0, 0, 0}},
     };
     for (const auto &c : cases) {
