@@ -15,6 +15,7 @@
 #include <string>
 
 #include "TkPlantBuilder.h"
+#include "TkProgramArgs.h"
 #include "attribute/LcOaTransform.h"
 #include "camera/LcNvCamera.h"
 #include "chunk/LcUChunkStream.h"
@@ -144,7 +145,11 @@ int main(int argc, char **argv)
     LcOpStandardElements::Initialise();
 
     int result = 0;
-    {
+    std::u16string name;
+    if (!TkArgumentToUtf16(output, &name)) {
+        std::fprintf(stderr, "tkplant: %s: the name is not valid UTF-8\n", output);
+        result = 2;
+    } else {
         const double t0 = Now();
         TkPlantBuilder builder;
         LcOaPartition *root = builder.Build(triangles);
@@ -160,8 +165,6 @@ int main(int argc, char **argv)
             std::printf("tkplant: %llu triangles, %u items in %u bays, built in %.2f s\n",
                         (unsigned long long)builder.GetTriangles(), builder.GetItems(), builder.GetBays(),
                         built);
-            const std::string path = output;
-            const std::u16string name(path.begin(), path.end());
             LcOpTkdWriter writer;
             writer.SetReadSettings(0);
             const double t1 = Now();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "TkProgramArgs.h"
 #include "TkRenderKernel.h"
 #include "TkRenderViewer.h"
 #include "attribute/LcOaPublishAttribute.h"
@@ -111,30 +112,6 @@ bool ParseBudget(const char *text, double *seconds)
     return true;
 }
 
-std::u16string Wide(const std::string &text)
-{
-    // Names are taken as UTF-8 and handed on as UTF-16.
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = (unsigned char)text[i];
-        unsigned cp = c;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) {
-            cp = c & (0x3F >> extra);
-            for (int k = 1; k <= extra && i + (size_t)k < text.size(); ++k)
-                cp = (cp << 6) | ((unsigned char)text[i + (size_t)k] & 0x3F);
-        }
-        i += (size_t)extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += (char16_t)(0xD800 + (cp >> 10));
-            out += (char16_t)(0xDC00 + (cp & 0x3FF));
-        } else
-            out += (char16_t)cp;
-    }
-    return out;
-}
-
 // Why the reader's file status failed.
 std::string LoadError(int status)
 {
@@ -201,7 +178,11 @@ struct Options
 // local file must exist and be a file, a URL must be one the reader takes.
 bool CheckInput(const std::string &input, std::string *error)
 {
-    const std::u16string name = Wide(input);
+    std::u16string name;
+    if (!TkArgumentToUtf16(input.c_str(), &name)) {
+        *error = "is not a valid UTF-8 name";
+        return false;
+    }
     const auto kind = LcUFileURL::CrackURL(reinterpret_cast<const unsigned short *>(name.c_str()));
     if (kind == LcUFileURL::eOTHER) {
         *error = "is not a file name or a URL that can be read (only local files, file://, http:// and "
@@ -251,7 +232,8 @@ int Render(const Options &options)
         }
     } release{&viewer};
 
-    const std::u16string name = Wide(options.m_input);
+    std::u16string name;
+    TkArgumentToUtf16(options.m_input.c_str(), &name);
     const double t0 = Now();
     const int status = kernel.Open(reinterpret_cast<const unsigned short *>(name.c_str()));
     const double opened = Now() - t0;
