@@ -2,7 +2,9 @@
 // off-screen extended viewer of size × size pixels. The library tests'
 // stand-in element classes are ended for the test, so that the kernel's own
 // classes answer for the current view and the node overrides, as in a
-// program, and started again afterwards.
+// program, and started again afterwards. Frames run on a simulated clock
+// that moves only a microsecond a reading, so no frame runs out of time
+// however busy the machine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "override/LcOpPropertyOverrideElement.h"
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
+#include "zumodel/tests/viewer/ViewerTestSupport.h"
 
 namespace kexTest
 {
@@ -47,10 +50,12 @@ protected:
         ASSERT_EQ(m_viewer->Create(m_size, m_size), 1) << m_viewer->GetErrorText();
         m_kernel = std::make_unique<Kernel>(m_viewer.get());
         m_viewer->Attach(m_kernel.get());
+        m_unbounded_clock.Install(m_viewer.get(), 0.0);
     }
 
     void TearDown() override
     {
+        viewertest::SimulatedClock::Remove();
         m_kernel.reset();
         m_viewer.reset();
         LcOaLight::Terminate();
@@ -74,6 +79,7 @@ protected:
 
     std::unique_ptr<OffscreenViewerEx> m_viewer;
     std::unique_ptr<Kernel> m_kernel;
+    viewertest::SimulatedClock m_unbounded_clock;
 
 private:
     int m_size;

@@ -122,7 +122,10 @@ protected:
 
     // An off-screen viewer of width × height over the partition with a
     // headlight, the eye at (0, 0, eye) looking down -z with a 1-radian
-    // view; false when this machine has no OpenGL.
+    // view; false when this machine has no OpenGL. Its frames run on the
+    // fixture's simulated clock, which moves only a microsecond a reading,
+    // so no frame runs out of time however busy the machine; a test of the budget
+    // installs a clock of its own.
     // A viewer of the test's own class may be given; the fixture owns it.
     bool StartViewer(int width, int height, double eye = 5.0, LcOaOffscreenViewer *viewer = nullptr)
     {
@@ -145,6 +148,7 @@ protected:
         vp.SetRenderStyle(LcNvViewPoint::eSHADED);
         nav->SetViewPoint(vp);
         m_viewer->SetPartition(m_partition);
+        m_unbounded_clock.Install(m_viewer.get(), 0.0);
         return true;
     }
 
@@ -167,6 +171,7 @@ protected:
 
     LcOaPartition *m_partition = nullptr;
     std::unique_ptr<LcOaOffscreenViewer> m_viewer;
+    SimulatedClock m_unbounded_clock;
 };
 
 } // namespace viewertest
