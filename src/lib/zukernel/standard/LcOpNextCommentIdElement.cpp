@@ -66,12 +66,5 @@ void LcOpNextCommentIdElement::WriteContents(LcOpElementWriteContext *context, v
 
 void LcOpNextCommentIdElement::ReadContents(LcOpElementReadContext *context, void *)
 {
-    std::uint64_t id = context->GetStream()->ReadNat64();
-    // Undo and redo never move the counter back: identifiers handed out
-    // since the recorded state may be held by comments that stay.
-    LcOpElementRWContext::Action action = context->GetAction();
-    if ((action == LcOpElementRWContext::eACTION_UNDO || action == LcOpElementRWContext::eACTION_REDO) &&
-        id < m_id)
-        return;
-    m_id = id;
+    m_id = context->GetStream()->ReadNat64();
 }
