@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "memory/LcUMemory.h"
 
@@ -29,7 +31,24 @@ struct Pool
     std::mutex m_lock;
     SizeClass m_classes[kClasses];
     std::size_t m_slab_bytes = 0;
+    // Every slab made, and the pooled blocks handed out and not yet given
+    // back: when the last comes back, the slabs go back to the sized
+    // allocator, so that a program that ends (or unloads its last model)
+    // leaves nothing of them allocated.
+    std::vector<char *> m_slabs;
+    std::size_t m_live = 0;
 };
+
+// Gives every slab back; only when no block of them is in use.
+void ReleaseSlabs(Pool &pool)
+{
+    for (char *slab : pool.m_slabs)
+        LcUMemory::DeallocRegion(slab, LcOcNodeMemory::kSlabSize);
+    pool.m_slabs.clear();
+    pool.m_slab_bytes = 0;
+    for (SizeClass &c : pool.m_classes)
+        c = SizeClass();
+}
 
 Pool &GetPool()
 {
@@ -62,6 +81,7 @@ void *LcOcNodeMemory::Alloc(std::size_t size)
     SizeClass &c = pool.m_classes[rounded / kLineSize - 1];
     if (FreeBlock *block = c.m_free) {
         c.m_free = block->m_next;
+        ++pool.m_live;
         return block;
     }
     if (c.m_bump == c.m_bump_end) {
@@ -70,12 +90,19 @@ void *LcOcNodeMemory::Alloc(std::size_t size)
         char *slab = static_cast<char *>(LcUMemory::AllocRegion(kSlabSize));
         if (!slab)
             return nullptr;
+        try {
+            pool.m_slabs.push_back(slab);
+        } catch (const std::bad_alloc &) {
+            LcUMemory::DeallocRegion(slab, kSlabSize);
+            return nullptr;
+        }
         pool.m_slab_bytes += kSlabSize;
         c.m_bump = slab;
         c.m_bump_end = slab + kSlabSize / rounded * rounded;
     }
     void *block = c.m_bump;
     c.m_bump += rounded;
+    ++pool.m_live;
     return block;
 }
 
@@ -95,6 +122,8 @@ void LcOcNodeMemory::Dealloc(void *block, std::size_t size)
     FreeBlock *free_block = static_cast<FreeBlock *>(block);
     free_block->m_next = c.m_free;
     c.m_free = free_block;
+    if (--pool.m_live == 0)
+        ReleaseSlabs(pool);
 }
 
 std::size_t LcOcNodeMemory::GetSlabBytes()

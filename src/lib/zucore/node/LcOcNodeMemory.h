@@ -11,9 +11,11 @@
 // aligns blocks to 16 bytes at most, so nodes come from here instead.
 //
 // Sizes up to kMaxPooledSize are served from 64 KB slabs of the sized
-// allocator's committed regions, one free list per multiple of 64 bytes;
-// slabs are kept for reuse once made (nodes of a model come and go together,
-// and the next model's nodes take the same blocks). Larger sizes come from
+// allocator's committed regions, one free list per multiple of 64 bytes.
+// Slabs are kept for reuse while any block of them is in use, and all go
+// back to the sized allocator when the last block does (nodes of a model
+// come and go together), so an unloaded model or an ending program leaves
+// none of them allocated. Larger sizes come from
 // the C heap's aligned allocation and are reported to the sized allocator,
 // so that its paging policy sees them. Thread-safe.
 #include <cstddef>
@@ -34,6 +36,6 @@ public:
     // Gives back a block of Alloc with the size it was asked for.
     static void Dealloc(void *block, std::size_t size);
 
-    // Bytes of slabs made so far (for tests and statistics).
+    // Bytes of slabs held now (for tests and statistics).
     static std::size_t GetSlabBytes();
 };

@@ -260,6 +260,8 @@ TEST(LcOcNodeMemory, InnerNodesStartACacheLineHoldingTheWalkFields)
                      reinterpret_cast<const char *>(nodes[0])),
               line - sizeof(LcOcTraversable::CullBox));
 
+    // While one node lives the slabs stay, and freed blocks are taken again.
+    LcOcTraversable *keeper = new LcOcTraversable;
     const size_t slabs = LcOcNodeMemory::GetSlabBytes();
     for (LcOcTraversable *node : nodes)
         delete node;
@@ -268,6 +270,10 @@ TEST(LcOcNodeMemory, InnerNodesStartACacheLineHoldingTheWalkFields)
     EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), slabs);
     for (LcOcTraversable *node : nodes)
         delete node;
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), slabs);
+    // The last node gone, every slab goes back to the sized allocator.
+    delete keeper;
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), 0u);
 
     // Sizes beyond the slabs' classes are aligned too; size 0 is no block.
     EXPECT_EQ(LcOcNodeMemory::Alloc(0), nullptr);

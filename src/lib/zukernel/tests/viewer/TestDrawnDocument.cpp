@@ -15,6 +15,8 @@
 #include "context/ZuglImage.h"
 #include "document/LcOpTkdWriter.h"
 #include "driver/LcNvNavigator.h"
+#include "memory/LcUMemory.h"
+#include "node/LcOcNodeMemory.h"
 #include "progress/LcOpDummyProgress.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
 #include "zumodel/tests/viewer/ViewerPictureFile.h"
@@ -180,6 +182,27 @@ TEST_F(DrawnDocumentTest, AWhiteSphereInTheDefaultLightsIsShadedNotBlownOut)
     ASSERT_GT(cover.m_covered, kW * kH / 8);
     EXPECT_LT(cover.m_saturated, cover.m_covered / 20) << cover.m_saturated << " of " << cover.m_covered;
     EXPECT_GT(cover.m_brightest - cover.m_darkest, 150);
+}
+
+// Opening and closing a document gives back all it took: what a first
+// cycle leaves (caches made once for the process) a second one does not
+// add to, and the traversal nodes' slabs go back once the model has gone,
+// so a program that ends has nothing of them left to report.
+TEST_F(DrawnDocumentTest, ALoadAndUnloadCycleLeavesNothingAllocated)
+{
+    const std::string path = Publish("cycle.tkd", [](LcOaGeometryImpl *store) {
+        store->BeginMesh(LcOaGeometryImpl::eNORMALS | LcOaGeometryImpl::eCOLORS, 0);
+        store->Color(0.5, 0.6, 0.7, 1.0);
+        store->Sphere(LcLPos3f(0, 0, 0), 1.0);
+    });
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), 0u) << "the published model is gone";
+    ZuglImage image;
+    Draw(path, &image, "cycle");
+    const std::uint64_t after_first = LcUMemory::GetDirectMemoryAllocated64();
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), 0u) << "the drawn model is gone";
+    Draw(path, &image, "cycle");
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), 0u);
+    EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), after_first);
 }
 
 } // namespace
