@@ -389,12 +389,107 @@ TEST_F(LcOaArchiveTest, TruncatedAndCorruptedStreamsFailCleanly)
                 EXPECT_EQ(root, nullptr) << compressed << " " << length;
             }
         }
+        // One damaged byte anywhere. The header line is checked word by
+        // word: the stream's own words refuse it at once (16), the format
+        // word too (14) unless the damage names another version that this
+        // archive reads, and a damaged last digit of the version leaves a
+        // number the body read refuses. The zero padding after the line is
+        // checked (15); compressed data is checked by the filter (9), so a
+        // flip there fails unless it hit a bit that carries no data. Plain
+        // data has no check: a read fails with a status, or gives a scene
+        // that writes back to exactly the damaged bytes, or, where the flip
+        // turned an object number into another one written before, a
+        // scene with other sharing.
+        const size_t line = (size_t)(std::find(bytes.begin(), bytes.end(), '\n') - bytes.begin()) + 1;
+        const size_t body = (line + 7) / 8 * 8;
+        const std::string header(bytes.begin(), bytes.begin() + (std::ptrdiff_t)line);
+        const size_t format = header.find("tarnwick:");
+        ASSERT_NE(format, std::string::npos) << header;
+        const size_t lastDigit = header.find_first_of(" \n", format) - 1;
+        int sameScene = 0, sameBytes = 0, otherSharing = 0;
         for (size_t at = 0; at < bytes.size(); ++at)
             for (unsigned char flip : {0x01, 0x80, 0xff}) {
+                SCOPED_TRACE(testing::Message()
+                             << "compressed " << compressed << " byte " << at << " ^ " << (int)flip);
                 std::vector<unsigned char> bad = bytes;
                 bad[at] ^= flip;
-                LcOaBase::TakeAndRelease(ReadScene(bad));
+                LcUStreamBuffer buffer;
+                buffer.SetBuffer(bad.data(), (int)bad.size(), LcUStreamBuffer::eHINT_COPY);
+                LcOaArchive archive(&buffer);
+                const int begun = archive.BeginRead(0);
+                LcOaBase *root = begun ? archive.ReadRoot() : nullptr;
+                const int error = archive.GetReadStream()->GetError();
+                const int ended = begun && archive.EndRead(1);
+                if (!ended && root) {
+                    LcOaBase::TakeAndRelease(root);
+                    root = nullptr;
+                }
+                std::vector<unsigned char> again;
+                if (root) {
+                    again = WriteScene(root, LcOaBase::eCURRENT_VERSION, compressed);
+                    LcOaBase::TakeAndRelease(root);
+                }
+                const bool read = !again.empty();
+                if (at < format) {
+                    EXPECT_EQ(begun, 0);
+                    EXPECT_EQ(error, (int)LcUStream::ePARSE_ERROR);
+                } else if (at < line && at != lastDigit) {
+                    std::string word(bad.begin() + (std::ptrdiff_t)format,
+                                     bad.begin() + (std::ptrdiff_t)line - 1);
+                    bool known = false;
+                    for (int v = 3; v < LcOaBase::eCURRENT_VERSION; ++v) {
+                        LcUStringBuffer name;
+                        LcOaBase::VersionToVersionString(v, &name);
+                        known = known || (name.GetString() && word.rfind(name.GetString(), 0) == 0 &&
+                                          word.compare(0, word.find(' '), name.GetString()) == 0);
+                    }
+                    if (known) {
+                        EXPECT_EQ(again, bytes);
+                    } else {
+                        EXPECT_EQ(begun, 0);
+                        EXPECT_EQ(error, (int)LcUStream::eUNKNOWN_CONFIG);
+                    }
+                } else if (at == lastDigit) {
+                    // Another digit names a version no one wrote; anything
+                    // else leaves a number followed by junk.
+                    const bool digit = bad[at] >= '0' && bad[at] <= '9';
+                    EXPECT_FALSE(read);
+                    if (!digit)
+                        EXPECT_EQ(error, (int)LcUStream::ePARSE_ERROR);
+                    else
+                        EXPECT_EQ(error, (int)LcUStream::eUNKNOWN_CONFIG);
+                } else if (at < body) {
+                    EXPECT_EQ(begun, 0);
+                    EXPECT_EQ(error, (int)LcUStream::eMALFORMED_DATA);
+                } else if (compressed) {
+                    if (read) {
+                        EXPECT_EQ(again, bytes);
+                        ++sameScene;
+                    } else {
+                        EXPECT_EQ(error, (int)LcUStream::eREAD_LOCK_FAILED);
+                    }
+                } else if (read && again != bad) {
+                    // An object number of this stream (they count from 100).
+                    const size_t word = at / 4 * 4;
+                    const unsigned number = bytes[word] | bytes[word + 1] << 8 | bytes[word + 2] << 16 |
+                                            (unsigned)bytes[word + 3] << 24;
+                    EXPECT_TRUE(number >= 100 && number < 100 + 64) << number;
+                    ++otherSharing;
+                } else if (read) {
+                    ++sameBytes;
+                } else {
+                    // Refused by the reader (a status) or by the end check.
+                    EXPECT_TRUE(error != 0 || (begun && !ended));
+                }
             }
+        // Most damage to plain data changes a value in place; only a few
+        // flips hit bits that compressed data does not use.
+        if (compressed) {
+            EXPECT_LE(sameScene, 4);
+        } else {
+            EXPECT_GT(sameBytes, 100);
+            EXPECT_LE(otherSharing, 4);
+        }
     }
 }
 
