@@ -19,7 +19,8 @@ public:
     LcOpLock() {}
     LcOpLock &operator=(const LcOpLock &other) = default;
 
-    // Lock records come from the memory manager.
+    // Lock records come from a range of addresses in which none is used
+    // twice, so a handle kept past its lock never names another lock.
     static void *operator new(std::size_t size);
     static void operator delete(void *block, std::size_t size);
 

@@ -17,7 +17,9 @@
 // ends, so the walk over the list stays valid.
 //
 // Handles are checked: Update and Unlock with a lock the table does not hold
-// (already released, revoked or never granted) do nothing. Everything runs
+// (already released, revoked or never granted) do nothing. A handle is the
+// lock record's address, and no address serves two records (LcOpLock), so
+// a stale handle stays stale after other locks are taken. Everything runs
 // on the user-interface thread.
 #pragma once
 

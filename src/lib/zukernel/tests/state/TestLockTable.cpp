@@ -437,6 +437,10 @@ TEST(LockTable, AWatchReleasedWhileBeingToldIsOnlyMarked)
     EXPECT_EQ(state.Table().GetNumWatchLocks(), 0);
 }
 
+// A handle kept after its lock is gone (revoked, released) names nothing,
+// even once other clients have taken many locks since: with records whose
+// memory comes back for new locks, the stale handle would otherwise release
+// or update whichever client's lock now sits there.
 TEST(LockTable, StaleHandlesAreIgnored)
 {
     KernelTestState state;
@@ -447,14 +451,33 @@ TEST(LockTable, StaleHandlesAreIgnored)
     LcOpLock *stale = holder.m_lock;
     LcOpLock *taken = state.Table().LockWrite(0x1u, 1);
     ASSERT_EQ(holder.m_lock, nullptr);
+    state.Unlock(taken);
+    state.Unlock(taken);
+    LcOpLock *released = state.Lock(0x2u, LcOpState::eACCESS_READ, &w);
+    state.Unlock(released);
+    EXPECT_EQ(state.Table().GetNumHeldLocks(), 0);
+
+    // Other clients take locks, enough that freed records are used again.
+    constexpr int kOthers = 64;
+    std::vector<std::unique_ptr<RecordingNotify>> others;
+    std::vector<LcOpLock *> locks;
+    for (int i = 0; i < kOthers; ++i) {
+        others.push_back(std::make_unique<RecordingNotify>("other", &log));
+        locks.push_back(state.Lock(0x4u, LcOpState::eACCESS_READ, others.back().get()));
+        ASSERT_NE(locks.back(), nullptr);
+    }
     log.clear();
-    // The holder's old handle names nothing any more.
-    state.Update(stale, LcOpState::ePART_SAVED_VIEWS);
-    state.Unlock(stale);
+    // The stale handles name nothing: every other client's lock survives.
+    for (LcOpLock *old : {stale, taken, released}) {
+        state.Update(old, LcOpState::ePART_SAVED_VIEWS);
+        state.Unlock(old);
+    }
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(state.Table().IsLocked(taken));
-    state.Unlock(taken);
-    state.Unlock(taken);
+    EXPECT_EQ(state.Table().GetNumHeldLocks(), kOthers);
+    for (LcOpLock *lock : locks)
+        EXPECT_TRUE(state.Table().IsLocked(lock));
+    for (LcOpLock *lock : locks)
+        state.Unlock(lock);
     EXPECT_EQ(state.Table().GetNumHeldLocks(), 0);
 }
 
