@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <string>
 #include <vector>
 
 #include "KernelTestState.h"
@@ -230,15 +231,69 @@ TEST(ElementRecord, TruncatedAndDamagedInputIsRefusedCleanly)
             ReadRecordLists(bytes, root.partition, &back, &ok);
             EXPECT_FALSE(ok) << "cut at " << cut << " of version " << version;
         }
+        // One damaged byte. The archive's header line refuses the stream
+        // at once: 16 in the stream's own words, 14 in the format word.
+        // Packed copies (up to version 32) are checked by zlib, so any
+        // damage to the body fails the read. A copy written in place has no
+        // check of its own: the read either fails, or gives both records,
+        // each applying to its bytes with at most the one damaged byte
+        // changed, except that damage to the copy's own stream header makes
+        // that copy refuse to apply.
+        const std::string text(good.begin(), good.end());
+        const size_t line = text.find('\n') + 1;
+        // The format word follows the stream's five own words.
+        size_t format = 0;
+        for (int word = 0; word < 5; ++word)
+            format = text.find(' ', format) + 1;
+        const size_t inner = text.find("#LcUStream", line);
+        const size_t innerEnd = inner == std::string::npos ? inner : text.find('\n', inner) + 1;
+        const std::vector<std::vector<unsigned char>> want = {Pattern(6000), {4, 5}};
+        int changed = 0;
         for (size_t at = 0; at < good.size(); at += 1 + at / 8) {
+            SCOPED_TRACE(testing::Message() << "byte " << at << " of version " << version);
             std::vector<unsigned char> bytes = good;
             bytes[at] ^= 0x5A;
+            LcUStreamBuffer buffer;
+            buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
+            LcOaArchive archive(&buffer);
+            LcOpElementReadContext context(archive.GetReadStream(), LcOpElementRWContext::eACTION_TKF,
+                                           nullptr, root.partition, nullptr);
             std::vector<LcOpElementRecordList> back(1);
-            int ok = 0;
-            ReadRecordLists(bytes, root.partition, &back, &ok);
-            for (int i = 0; i < back[0].Size(); ++i)
-                Applied(back[0][i]);
+            const int begun = archive.BeginRead(0);
+            const int answer = begun ? back[0].ReadContentsImplicit(archive.GetReadStream()) : 0;
+            const int error = archive.GetReadStream()->GetError();
+            const int ended = begun && archive.EndRead(1);
+            if (at < line) {
+                EXPECT_EQ(begun, 0);
+                EXPECT_EQ(error,
+                          at < format ? (int)LcUStream::ePARSE_ERROR : (int)LcUStream::eUNKNOWN_CONFIG);
+                continue;
+            }
+            const bool read = answer == 1 && ended && error == 0;
+            if (version <= LcOpElementRecord::kPackedVersion) {
+                EXPECT_FALSE(read);
+                continue;
+            }
+            if (!read)
+                continue;
+            ASSERT_EQ(back[0].Size(), 2);
+            for (int i = 0; i < 2; ++i) {
+                const std::vector<unsigned char> applied = Applied(back[0][i]);
+                if (applied == std::vector<unsigned char>{0xEE}) {
+                    EXPECT_TRUE(at >= inner && at < innerEnd) << "record " << i << " refused to apply";
+                    continue;
+                }
+                ASSERT_EQ(applied.size(), want[(size_t)i].size()) << "record " << i;
+                int differ = 0;
+                for (size_t k = 0; k < applied.size(); ++k)
+                    differ += applied[k] != want[(size_t)i][k];
+                EXPECT_LE(differ, 1) << "record " << i;
+                changed += differ;
+            }
         }
+        // Damage to a copy written in place shows in its bytes.
+        if (version > LcOpElementRecord::kPackedVersion)
+            EXPECT_GT(changed, 10);
     }
 }
 
