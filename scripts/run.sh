@@ -2,11 +2,14 @@
 # Installs what is missing, builds the project and runs the main program:
 # it writes the sample plant as a published document and draws its first
 # frame off screen into a PNG.
+#
+# TK_RELEASE_TESTS=ON also builds the tests in build/release, and
+# TK_WERROR=ON makes compiler warnings errors; test.sh sets both.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=ON
+  -DTK_BUILD_TESTS="${TK_RELEASE_TESTS:-OFF}" -DTK_BUILD_BENCH=ON -DTK_WERROR="${TK_WERROR:-OFF}"
 cmake --build "$root/build/release" -j"$jobs"
 sample="$root/build/release/sample"
 mkdir -p "$sample"

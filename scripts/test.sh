@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Does what run.sh does, then builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer, builds the fuzz targets with clang, and runs all tests.
+# Does what run.sh does, its release build making the tests too, then builds
+# every test with AddressSanitizer and UndefinedBehaviorSanitizer, builds the
+# fuzz targets with clang, and runs all tests in the sanitized build and again
+# in the optimised one, where the optimiser and the plain allocator (which
+# reuses freed addresses at once) show faults the sanitized build hides.
+# Every build here treats compiler warnings as errors.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
-bash "$root/scripts/run.sh"
+TK_WERROR=ON TK_RELEASE_TESTS=ON bash "$root/scripts/run.sh"
 bash "$root/scripts/format-check.sh"
 cmake -S "$root" -B "$root/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTK_SANITIZE=ON -DTK_BUILD_TESTS=ON -DTK_BUILD_BENCH=OFF
+  -DTK_SANITIZE=ON -DTK_BUILD_TESTS=ON -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
 cmake --build "$root/build/asan" -j"$jobs"
 cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTK_BUILD_FUZZ=ON -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=OFF
+  -DTK_BUILD_FUZZ=ON -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
 cmake --build "$root/build/fuzz" -j"$jobs"
 bash "$root/scripts/fuzz-smoke.sh" "$root/build/fuzz/bin"
 ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
+ctest --test-dir "$root/build/release" -j"$jobs" --output-on-failure --timeout 300
