@@ -39,9 +39,11 @@ int LcUChunkCopyFile::Create(std::uint64_t size)
     if (m_file || !m_container || !m_stream || size > (std::uint64_t)INT64_MAX)
         return 0;
     // The name is made here, never from the document; the file is created
-    // exclusively (no link followed) in the user's private temporary folder.
+    // exclusively (no link followed) in this process's auto-delete folder,
+    // whose leftovers go at the next start if this process is killed.
     LcUWideStringBuffer path;
-    if (!LcUSysFile::MakeTempFileW(nullptr, kSegmentPrefix, kSegmentExtension, (std::int64_t)size, &path))
+    if (!LcUSysFile::MakeTempFileW(LcUSysFile::GetAutoDeleteDirKey(), kSegmentPrefix, kSegmentExtension,
+                                   (std::int64_t)size, &path))
         return 0;
     m_path.SetString(path.GetString());
     LcUFileURLHandle *sourceHandle = nullptr;

@@ -3,7 +3,7 @@
 // copied or decoded, so that the source file can be closed early.
 //
 // The file is created exclusively, with a name of the "lcuseg" prefix and the
-// "tktemp" extension, in the user's private temporary folder; no part of the
+// "tktemp" extension, in this process's auto-delete folder; no part of the
 // name comes from the document. When the container's file is reached through
 // a file URL the copy is opened through the same LcUFileURL, else as a local
 // file. Positions are logical: position 0 is the first byte of the copy.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "error/LcUErrorInternal.h"
+#include "platform/LcUSysFilePosix.h"
 #include "platform/LcUSysProcess.h"
 
 using LcUErrorInternal::CopyWide;
@@ -277,7 +278,8 @@ void OpenLogFile()
         LcUSysProcess::ProcessTag(tag, sizeof tag);
         snprintf(path, sizeof path, "%s/%s.txt", name, tag);
     }
-    FILE *file = fopen(path, "we");
+    // Only a regular file: a FIFO there would block the start for ever.
+    FILE *file = LcUSysFilePosix::OpenRegularFileStream(path, "w");
     if (file == nullptr) {
         LcUError::Post(LcUError::eWARNING, LcUError::GetComponent(), "Can't open log file \"%s\"", path);
         return;

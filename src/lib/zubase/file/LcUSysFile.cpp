@@ -199,7 +199,12 @@ Text Wide(const std::string &s)
 
 // The folder that the temporary-file operations use for dir (see
 // LcUSysFile::GetTempDir); false when it does not exist or cannot be made.
-bool ResolveTempDir(const unsigned short *dir, std::string *folder)
+// The folder of the temporary-file operations (see GetTempDir). The
+// auto-delete folder is this process's own folder inside the shared
+// "Tarnwick_AutoDelete" (LcUSysFilePosix::ProcessTempDir), so that one
+// process's clean-up never takes another's files and a killed process's
+// files go at the next start; with shared, the shared folder itself.
+bool ResolveTempDir(const unsigned short *dir, std::string *folder, bool shared = false)
 {
     Text requested = Str(dir);
     bool autoDelete = requested == kAutoDeleteKey;
@@ -217,6 +222,8 @@ bool ResolveTempDir(const unsigned short *dir, std::string *folder)
     if (autoDelete) {
         *folder += std::string("/") + kAutoDeleteFolder;
         if (!LcUSysFilePosix::EnsurePrivateDir(*folder))
+            return false;
+        if (!shared && !LcUSysFilePosix::ProcessTempDir(*folder, folder))
             return false;
     }
     return true;
@@ -543,9 +550,9 @@ FILE *LcUSysFile::fopenW(const unsigned short *path, const char *mode)
 {
     if (IsEmpty(path) || !mode)
         return nullptr;
-    // "e": the descriptor is not inherited by programs this process starts.
-    std::string m = std::string(mode) + "e";
-    return fopen(Native(path).c_str(), m.c_str());
+    // Only regular files: a FIFO or a device in place of a settings,
+    // configuration or log file would block the open or be read for ever.
+    return LcUSysFilePosix::OpenRegularFileStream(Native(path).c_str(), mode);
 }
 
 size_t LcUSysFile::fwrite(const void *data, size_t size, FILE *file)
@@ -746,9 +753,13 @@ const unsigned short *LcUSysFile::GetAutoDeleteDirKey()
 int LcUSysFile::CleanAutoDeleteDir()
 {
     std::string folder;
-    if (!ResolveTempDir(GetAutoDeleteDirKey(), &folder))
+    if (!ResolveTempDir(GetAutoDeleteDirKey(), &folder, true))
         return 0;
-    return LcUSysFilePosix::RemoveTree(folder);
+    // This process's folder, and those of processes that no longer run;
+    // never a folder that a live process holds.
+    int ok = LcUSysFilePosix::RemoveProcessTempDir(folder);
+    LcUSysFilePosix::RemoveDeadProcessDirs(folder);
+    return ok;
 }
 
 int LcUSysFile::MakeTempFileNameW(const unsigned short *dir, const unsigned short *prefix,

@@ -77,6 +77,8 @@ public:
     static int RemoveW(const unsigned short *path, int force);
     static int IsNewerW(const unsigned short *file, const unsigned short *other);
     static int Stat(const unsigned short *path, long *time, uint64_t *size);
+    // fopen of a UTF-16 path, for regular files only (a FIFO or a device is
+    // refused without blocking): LcUSysFilePosix::OpenRegularFileStream.
     static FILE *fopenW(const unsigned short *path, const char *mode);
     // Writes in pieces of at most 4096 bytes; the bytes written.
     static size_t fwrite(const void *data, size_t size, FILE *file);
@@ -104,11 +106,16 @@ public:
     static int GetTempDir(LcUWideStringBuffer *out);
     // The folder for the temporary-file operations: dir itself, or for a null or
     // empty dir the temporary folder, or for GetAutoDeleteDirKey() the
-    // auto-delete folder inside it. 0 when the folder does not exist.
+    // auto-delete folder: this process's own locked folder inside
+    // "Tarnwick_AutoDelete" in the temporary folder, where the folders of
+    // processes that no longer run are removed when it is made. 0 when the
+    // folder does not exist.
     static int GetTempDir(const unsigned short *dir, LcUWideStringBuffer *out);
     static const unsigned short *GetOverrideTempDir();
     static void SetOverrideTempDir(const unsigned short *dir, int clean);
     static const unsigned short *GetAutoDeleteDirKey();
+    // Removes this process's auto-delete folder with everything in it, and
+    // those of processes that no longer run; never a live process's.
     static int CleanAutoDeleteDir();
     static int MakeTempFileNameW(const unsigned short *dir, const unsigned short *prefix,
                                  const unsigned short *ext, LcUWideStringBuffer *out);

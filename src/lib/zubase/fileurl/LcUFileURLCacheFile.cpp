@@ -55,8 +55,10 @@ std::string LcUFileURLCacheFile::HashName(const std::string &text)
 
 int LcUFileURLCacheFile::CreateTemp(const std::string &url, uint64_t size, std::string *path)
 {
+    // This process's auto-delete folder: what a killed process leaves there
+    // goes at the next start.
     LcUWideStringBuffer dir;
-    if (!LcUSysFile::GetTempDir(&dir) || dir.IsEmpty())
+    if (!LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &dir) || dir.IsEmpty())
         return -1;
     std::string folder = LcUSysFilePosix::ToNative(dir.GetString());
     static std::atomic<unsigned> counter{0};

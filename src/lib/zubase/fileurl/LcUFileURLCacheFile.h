@@ -15,8 +15,9 @@ public:
 
     // 32 hexadecimal digits of a 128-bit hash of text.
     static std::string HashName(const std::string &text);
-    // Creates a new file "TarnwickSR<hash>_<n>.tkremote" in the user's private
-    // temporary folder, of size bytes (sparse), open for reading and writing.
+    // Creates a new file "TarnwickSR<hash>_<n>.tkremote" in this process's
+    // auto-delete folder (LcUSysFile::GetTempDir), of size bytes (sparse),
+    // open for reading and writing.
     // The descriptor, or -1; *path receives the file's path.
     static int CreateTemp(const std::string &url, uint64_t size, std::string *path);
     // The URL cache folder ($XDG_CACHE_HOME/tarnwick/urlcache, made private

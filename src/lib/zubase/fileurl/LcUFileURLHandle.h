@@ -64,6 +64,8 @@ private:
     Remote *m_remote = nullptr;
     int m_fd = -1;
     int m_delete_on_close = 0;
+    // The temporary's name was removed once it was open.
+    int m_name_removed = 0;
     LcUVoidPtrDict m_blocks; // block index + 1 -> LcUFileURLBlock*
     LcUBitArray m_blank;     // blocks that start blank (open flag 4)
     int m_has_blank = 0;

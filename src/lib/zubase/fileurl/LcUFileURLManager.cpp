@@ -185,6 +185,10 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
         delete h;
         return nullptr;
     }
+    // A temporary is used through its descriptor only: its name goes now,
+    // so that nothing is left behind however the process ends.
+    if (h->m_delete_on_close && unlink(LcUSysFilePosix::ToNative(h->m_local_path.GetString()).c_str()) == 0)
+        h->m_name_removed = 1;
     if (flags & LcUFileURL::eOPEN_NEW_CONTENTS) {
         uint64_t bits = size / kBlock + 1;
         if (bits <= kMaxBlocks) {
@@ -310,7 +314,7 @@ void LcUFileURLManager::DestroyHandle(LcUFileURLHandle *handle)
     }
     if (handle->m_fd >= 0)
         close(handle->m_fd);
-    if (handle->m_delete_on_close)
+    if (handle->m_delete_on_close && !handle->m_name_removed)
         unlink(LcUSysFilePosix::ToNative(handle->m_local_path.GetString()).c_str());
     delete handle->m_remote;
     delete handle;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,39 @@ int RemoveAt(int dirFd, const char *name, int depth)
     if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
         ok = 0;
     return ok;
+}
+
+// The name of a process folder: this prefix, the process id, "-" and six
+// letters or digits from mkdtemp.
+const char kProcessDirPrefix[] = "proc-";
+
+bool IsProcessDirName(const char *name)
+{
+    if (std::strncmp(name, kProcessDirPrefix, sizeof kProcessDirPrefix - 1) != 0)
+        return false;
+    const char *p = name + sizeof kProcessDirPrefix - 1;
+    const char *digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == digits || *p != '-')
+        return false;
+    return std::strlen(p + 1) == 6;
+}
+
+// The process folders this process made and holds locked, by parent.
+struct ProcessDir
+{
+    std::string m_parent;
+    std::string m_path;
+    int m_fd = -1;
+    pid_t m_pid = 0;
+};
+std::mutex s_process_dirs_lock;
+std::vector<ProcessDir> s_process_dirs;
+
+bool SameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -227,6 +261,102 @@ int LcUSysFilePosix::UserTempDir(std::string *out)
     return 1;
 }
 
+int LcUSysFilePosix::RemoveDeadProcessDirs(const std::string &parent)
+{
+    int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parentFd < 0)
+        return 0;
+    DIR *dir = fdopendir(parentFd);
+    if (!dir) {
+        close(parentFd);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (struct dirent *entry = readdir(dir))
+        if (IsProcessDirName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    int removed = 0;
+    for (const std::string &name : names) {
+        struct stat before;
+        if (fstatat(parentFd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(before.st_mode) ||
+            before.st_uid != geteuid())
+            continue;
+        int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // The owner holds the lock while it lives; a folder that can be
+        // locked here has nobody left, and stays locked while it goes.
+        struct stat opened;
+        if (fstat(fd, &opened) == 0 && SameInode(before, opened) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            RemoveAt(parentFd, name.c_str(), 0))
+            ++removed;
+        close(fd);
+    }
+    closedir(dir);
+    return removed;
+}
+
+int LcUSysFilePosix::ProcessTempDir(const std::string &parent, std::string *out)
+{
+    std::lock_guard<std::mutex> guard(s_process_dirs_lock);
+    const pid_t self = getpid();
+    for (auto it = s_process_dirs.begin(); it != s_process_dirs.end(); ++it) {
+        if (it->m_parent != parent)
+            continue;
+        struct stat held, named;
+        // A forked child makes its own; one removed behind our back is made
+        // again.
+        if (it->m_pid == self && fstat(it->m_fd, &held) == 0 && lstat(it->m_path.c_str(), &named) == 0 &&
+            SameInode(held, named)) {
+            *out = it->m_path;
+            return 1;
+        }
+        if (it->m_pid == self)
+            close(it->m_fd);
+        s_process_dirs.erase(it);
+        break;
+    }
+    RemoveDeadProcessDirs(parent);
+    std::string pattern = parent + "/" + kProcessDirPrefix + std::to_string(self) + "-XXXXXX";
+    // Another process's clean-up may take a fresh folder for a dead one in
+    // the moment before it is locked: then another is made.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::string path = pattern;
+        if (!mkdtemp(path.data()))
+            return 0;
+        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+            SameInode(held, named)) {
+            s_process_dirs.push_back({parent, path, fd, self});
+            *out = path;
+            return 1;
+        }
+        close(fd);
+    }
+    return 0;
+}
+
+int LcUSysFilePosix::RemoveProcessTempDir(const std::string &parent)
+{
+    std::lock_guard<std::mutex> guard(s_process_dirs_lock);
+    const pid_t self = getpid();
+    for (auto it = s_process_dirs.begin(); it != s_process_dirs.end(); ++it) {
+        if (it->m_parent != parent)
+            continue;
+        int ok = 1;
+        if (it->m_pid == self) {
+            ok = RemoveAt(AT_FDCWD, it->m_path.c_str(), 0);
+            close(it->m_fd);
+        }
+        s_process_dirs.erase(it);
+        return ok;
+    }
+    return 1;
+}
+
 int LcUSysFilePosix::RemoveTree(const std::string &path)
 {
     if (path.empty())
@@ -269,6 +399,60 @@ FILE *LcUSysFilePosix::OpenRegularFileForReading(const char *path, long long *si
     FILE *file = fdopen(fd, "rb");
     if (!file)
         close(fd);
+    return file;
+}
+
+FILE *LcUSysFilePosix::OpenRegularFileStream(const char *path, const char *mode)
+{
+    if (path == nullptr || *path == '\0' || mode == nullptr) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    bool truncate = false;
+    switch (mode[0]) {
+    case 'r':
+        flags |= update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT;
+        truncate = true;
+        break;
+    case 'a':
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = open(path, flags, 0666);
+    if (fd < 0) {
+        // A FIFO opened for writing without a reader.
+        if (errno == ENXIO)
+            errno = EINVAL;
+        return nullptr;
+    }
+    struct stat st;
+    int failure = 0;
+    if (fstat(fd, &st) != 0)
+        failure = errno;
+    else if (!S_ISREG(st.st_mode))
+        failure = EINVAL;
+    else if (truncate && st.st_size != 0 && ftruncate(fd, 0) != 0)
+        failure = errno;
+    else {
+        int now = fcntl(fd, F_GETFL);
+        if (now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0)
+            failure = errno;
+    }
+    FILE *file = failure ? nullptr : fdopen(fd, mode);
+    if (!file) {
+        if (!failure)
+            failure = errno;
+        close(fd);
+        errno = failure;
+    }
     return file;
 }
 

@@ -31,6 +31,20 @@ public:
     // Makes the folder with mode 0700, or accepts an existing one that is a real
     // folder (not a symbolic link) owned by this user; 1 on success.
     static int EnsurePrivateDir(const std::string &path);
+    // A folder of this process's own inside parent, "proc-<pid>-XXXXXX" with
+    // mode 0700, held locked (flock) for as long as this process or a child
+    // it forked lives. It is made on the first call for parent, and the
+    // folders of processes that no longer run are removed then
+    // (RemoveDeadProcessDirs). 0 when it cannot be made.
+    static int ProcessTempDir(const std::string &parent, std::string *out);
+    // Removes this process's folder in parent with everything in it; the
+    // next ProcessTempDir makes a new one. 1 when nothing of it is left.
+    static int RemoveProcessTempDir(const std::string &parent);
+    // Removes the folders "proc-*" in parent that belong to processes that
+    // no longer run: real folders of this user that nobody holds locked. A
+    // live process's folder is never touched and no link is followed. The
+    // number removed.
+    static int RemoveDeadProcessDirs(const std::string &parent);
     // Deletes path: a folder with everything below it, depth first, or a file
     // or symbolic link (never what it points at). 1 when everything went.
     static int RemoveTree(const std::string &path);
@@ -45,6 +59,13 @@ public:
     // The same as a stdio stream opened for reading in binary; null when the
     // file is missing or no regular file.
     static FILE *OpenRegularFileForReading(const char *path, long long *size = nullptr);
+    // Opens path as fopen does with mode ("r", "w" or "a", with "+" or "b";
+    // close-on-exec always), but only a regular file: "w" and "a" create a
+    // missing one. The open does not block, so a FIFO that nobody reads or
+    // writes is refused at once instead of waiting for ever; anything that
+    // is no regular file is refused (errno EINVAL) before "w" truncates it.
+    // Null with errno set on failure.
+    static FILE *OpenRegularFileStream(const char *path, const char *mode);
 
     // Starts argv[0] (searched in PATH when it has no "/") with posix_spawn.
     // With wait, waits for it to end. 1 when the process started.

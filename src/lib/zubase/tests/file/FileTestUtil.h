@@ -1,9 +1,11 @@
 #pragma once
 // Helpers of the file and settings tests: UTF-16 literals, texts of wide
-// buffers, and a private scratch folder that is removed afterwards.
+// buffers, a private scratch folder that is removed afterwards, and a child
+// process for calls that could block.
 
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/LcUSysFilePosix.h"
@@ -50,3 +52,23 @@ public:
 private:
     std::string m_path;
 };
+
+// Runs body in a child process that an alarm ends after seconds, so a call
+// that blocks for ever fails the test instead of hanging the run. The
+// child's exit status (body's answer, 0 to 255), or 1000 + the signal that
+// ended it.
+template <typename Body>
+int RunInChildWithAlarm(Body body, unsigned seconds = 20)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        alarm(seconds);
+        _exit(body() & 255);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}

@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <regex>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "file/FileTestUtil.h"
 #include "file/LcUSysDirHandle.h"
@@ -75,7 +77,9 @@ TEST(SysFileTempDefault, UserTemporaryFolderIsPrivate)
     EXPECT_EQ(sharedStat.st_mode & 0777, 0700u);
     EXPECT_EQ(sharedStat.st_uid, geteuid());
     ASSERT_EQ(gotAuto, 1);
-    EXPECT_EQ(T(autoDelete), shared + "/Tarnwick_AutoDelete");
+    EXPECT_EQ(T(autoDelete).rfind(shared + "/Tarnwick_AutoDelete/proc-" + std::to_string(getpid()) + "-", 0),
+              0u)
+        << T(autoDelete);
 
     ASSERT_EQ(gotFallback, 1);
     EXPECT_NE(T(fallback), shared);
@@ -90,8 +94,8 @@ TEST_F(TempDirTest, AutoDeleteFolderIsMadeAndCleanedWithEverythingInIt)
 {
     LcUWideStringBuffer dir;
     ASSERT_EQ(LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &dir), 1);
-    std::string autoDelete = m_folder / "Tarnwick_AutoDelete";
-    EXPECT_EQ(T(dir), autoDelete);
+    std::string autoDelete = T(dir);
+    EXPECT_EQ(autoDelete.rfind(m_folder / "Tarnwick_AutoDelete/proc-", 0), 0u) << autoDelete;
     struct stat st;
     ASSERT_EQ(lstat(autoDelete.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -143,12 +147,14 @@ TEST_F(TempDirTest, OverrideWithCleanEmptiesBothAutoDeleteFolders)
     LcUWideStringBuffer dir;
     ASSERT_EQ(LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &dir), 1);
     WriteText(T(dir) + "/old.txt", "x");
+    // The folder of a process that is gone: nobody holds it locked.
     ASSERT_EQ(mkdir((other / "Tarnwick_AutoDelete").c_str(), 0700), 0);
-    WriteText(other / "Tarnwick_AutoDelete/new.txt", "x");
+    ASSERT_EQ(mkdir((other / "Tarnwick_AutoDelete/proc-1-abcdef").c_str(), 0700), 0);
+    WriteText(other / "Tarnwick_AutoDelete/proc-1-abcdef/new.txt", "x");
     std::u16string otherDir = W(other.Path());
     LcUSysFile::SetOverrideTempDir(U(otherDir.c_str()), 1);
-    EXPECT_FALSE(Exists(m_folder / "Tarnwick_AutoDelete"));
-    EXPECT_FALSE(Exists(other / "Tarnwick_AutoDelete"));
+    EXPECT_FALSE(Exists(T(dir)));
+    EXPECT_FALSE(Exists(other / "Tarnwick_AutoDelete/proc-1-abcdef"));
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(LcUSysFile::GetOverrideTempDir())), otherDir);
     LcUSysFile::GetTempDir(&dir);
     EXPECT_EQ(T(dir), other.Path());
@@ -165,7 +171,9 @@ TEST_F(TempDirTest, TempFileNamesAreFreeAndFilesMadeExclusively)
     ASSERT_EQ(
         LcUSysFile::MakeTempFileNameW(LcUSysFile::GetAutoDeleteDirKey(), U(u"lcuseg"), U(u"tktemp"), &name),
         1);
-    EXPECT_EQ(T(name).rfind(m_folder / "Tarnwick_AutoDelete/lcuseg_", 0), 0u) << T(name);
+    LcUWideStringBuffer autoDelete;
+    ASSERT_EQ(LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &autoDelete), 1);
+    EXPECT_EQ(T(name).rfind(T(autoDelete) + "/lcuseg_", 0), 0u) << T(name);
 
     // Missing arguments or folder.
     EXPECT_EQ(LcUSysFile::MakeTempFileNameW(nullptr, nullptr, U(u"tmp"), &name), 0);
@@ -221,4 +229,109 @@ TEST_F(TempDirTest, TempFilesDeletedOnCloseAndScratchFilesWithoutName)
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(listing->IsValid(), 0);
     LcUSysFile::CloseDir(listing);
+}
+
+namespace
+{
+
+// A process that makes its auto-delete folder and a scratch file in it,
+// tells the path through a pipe and then waits until the write end of hold
+// is closed. The
+// pipe's read end, or -1; a child that fails closes it empty, so reading
+// it never blocks for ever.
+struct ScratchUser
+{
+    pid_t m_pid = -1;
+    int m_report = -1;
+};
+
+ScratchUser StartScratchUser(const int hold[2])
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return {};
+    pid_t child = fork();
+    if (child == 0) {
+        close(report[0]);
+        close(hold[1]);
+        LcUWideStringBuffer name;
+        if (!LcUSysFile::MakeTempFileW(LcUSysFile::GetAutoDeleteDirKey(), U(u"lcuseg"), U(u"tktemp"), 4096,
+                                       &name))
+            _exit(2);
+        std::string path = T(name) + "\n";
+        if (write(report[1], path.data(), path.size()) != (ssize_t)path.size())
+            _exit(3);
+        close(report[1]);
+        char byte;
+        while (read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        return {};
+    }
+    return {child, report[0]};
+}
+
+// The first line that a child wrote to fd; fd is closed.
+std::string ReadLine(int fd)
+{
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    close(fd);
+    return line;
+}
+
+} // namespace
+
+// A process killed while it uses scratch files leaves a folder that the next
+// start removes; the folder of a process that still runs is never touched.
+TEST_F(TempDirTest, AKilledProcesssScratchFilesGoAtTheNextStartALiveOnesStay)
+{
+    int hold[2];
+    ASSERT_EQ(pipe(hold), 0);
+    ScratchUser killedUser = StartScratchUser(hold);
+    ScratchUser liveUser = StartScratchUser(hold);
+    close(hold[0]);
+    ASSERT_GT(killedUser.m_pid, 0);
+    ASSERT_GT(liveUser.m_pid, 0);
+    pid_t killed = killedUser.m_pid, live = liveUser.m_pid;
+    std::string killedFile = ReadLine(killedUser.m_report);
+    std::string liveFile = ReadLine(liveUser.m_report);
+    ASSERT_FALSE(killedFile.empty());
+    ASSERT_FALSE(liveFile.empty());
+    std::string killedFolder = killedFile.substr(0, killedFile.find_last_of('/'));
+    std::string liveFolder = liveFile.substr(0, liveFile.find_last_of('/'));
+    EXPECT_NE(killedFolder, liveFolder);
+
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(Exists(killedFile));
+
+    // The next start: a new process makes its own folder.
+    int started = RunInChildWithAlarm([] {
+        LcUWideStringBuffer dir;
+        return LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &dir) ? 0 : 1;
+    });
+    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(Exists(killedFolder));
+    EXPECT_TRUE(Exists(liveFile));
+
+    // Nor does this process's own clean-up touch the live one (it takes the
+    // folder of the start above, which has ended).
+    EXPECT_EQ(LcUSysFile::CleanAutoDeleteDir(), 1);
+    EXPECT_TRUE(Exists(liveFile));
+
+    close(hold[1]);
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Once it has ended, its folder is a leftover like any other.
+    EXPECT_EQ(LcUSysFilePosix::RemoveDeadProcessDirs(m_folder / "Tarnwick_AutoDelete"), 1);
+    EXPECT_FALSE(Exists(liveFolder));
 }

@@ -4,6 +4,8 @@
 // others' reads alone, and written blocks reach the file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -277,13 +279,16 @@ TEST_F(FileURLCache, RemoteReadsFetchOnlyTouchedBlocks)
     LcUFileURLHandle *h = url.OpenURL(Widen(server.Url("/doc.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(url.IsRemote(h));
-    // The private cache file is named from a hash in the user's temporary folder.
+    // The private cache file is named from a hash in this process's
+    // auto-delete folder, and its name is gone once it is open.
     std::string local = LcUSysFilePosix::ToNative(h->GetLocalPath());
     LcUWideStringBuffer temp;
-    ASSERT_TRUE(LcUSysFile::GetTempDir(&temp));
+    ASSERT_TRUE(LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &temp));
     std::string tempDir = LcUSysFilePosix::ToNative(temp.GetString());
     EXPECT_EQ(local.rfind(tempDir + "/TarnwickSR", 0), 0u) << local;
     EXPECT_EQ(local.find("doc"), std::string::npos);
+    struct stat named;
+    EXPECT_NE(lstat(local.c_str(), &named), 0);
     url.PrepareRead(h, 70000, 100);
     url.PrepareRead(h, 3 * 65536 - 10, 20);
     url.PrepareRead(h, 10 * 65536, 1);

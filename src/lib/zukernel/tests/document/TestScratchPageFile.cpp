@@ -22,6 +22,7 @@
 #include "compress/ZuglStreamContext.h"
 #include "document/LcOpScratchPageFile.h"
 #include "file/LcUSysFile.h"
+#include "platform/LcUSysFilePosix.h"
 #include "fileurl/LcUFileURL.h"
 #include "node/ZuglDB.h"
 #include "object/LcOaBase.h"
@@ -122,10 +123,7 @@ protected:
     void TearDown() override
     {
         LcUSysFile::SetOverrideTempDir(U(m_saved_temp), 0);
-        for (const std::string &name : Names(m_auto_delete))
-            unlink((m_auto_delete + "/" + name).c_str());
-        rmdir(m_auto_delete.c_str());
-        rmdir(m_folder.c_str());
+        LcUSysFilePosix::RemoveTree(m_folder);
         ZuglGeomRef::Terminate();
         ZuglTriStripSet::Terminate();
     }
@@ -207,13 +205,11 @@ TEST_F(ScratchPageFile, GeometryPagesOutToAPrivateFileAndBackInEqual)
     PageOutAll(pages);
     EXPECT_EQ(pages->GetPendingCount(), 0);
     EXPECT_EQ(pages->GetNumEntries(), 4u);
-    std::vector<std::string> files = Names(m_auto_delete);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].rfind("lcupage", 0), 0u) << files[0];
-    EXPECT_EQ(Narrow(pages->GetFileName().GetString()), m_auto_delete + "/" + files[0]);
-    struct stat st;
-    ASSERT_EQ(lstat((m_auto_delete + "/" + files[0]).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The file was made in the private auto-delete folder and its name
+    // removed once it was open: nothing stays behind however the process
+    // ends.
+    EXPECT_EQ(Narrow(pages->GetFileName().GetString()).rfind(m_auto_delete + "/lcupage", 0), 0u);
+    EXPECT_TRUE(Names(m_auto_delete).empty());
 
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(refs[(size_t)i]->LoadedGeometry(), nullptr) << i;
@@ -248,7 +244,7 @@ TEST_F(ScratchPageFile, TwoPageFilesNeverShareAFile)
     PageOutAll(a);
     PageOutAll(b);
     EXPECT_NE(Narrow(a->GetFileName().GetString()), Narrow(b->GetFileName().GetString()));
-    EXPECT_EQ(Names(m_auto_delete).size(), 2u);
+    EXPECT_TRUE(Names(m_auto_delete).empty());
     EXPECT_EQ(a->GetNumEntries(), 2u);
     EXPECT_EQ(b->GetNumEntries(), 3u);
     // Each reads its own entries.
@@ -256,7 +252,6 @@ TEST_F(ScratchPageFile, TwoPageFilesNeverShareAFile)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(GeometryBytes(read), bytesB);
     Release(a, refsA);
-    EXPECT_EQ(Names(m_auto_delete).size(), 1u);
     Release(b, refsB);
     EXPECT_TRUE(Names(m_auto_delete).empty());
 }
@@ -411,9 +406,10 @@ TEST_F(ScratchPageFile, PageOutStopsWhenEnoughAndResumes)
 // memory and the reference leaves the page file.
 TEST_F(ScratchPageFile, GeometryStaysInMemoryWhenNoFileCanBeMade)
 {
-    // A plain file stands where the private folder would be.
-    ASSERT_EQ(rmdir(m_auto_delete.c_str()), 0);
-    int fd = open(m_auto_delete.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+    // A plain file stands where the private folders would be.
+    const std::string shared = m_auto_delete.substr(0, m_auto_delete.find_last_of('/'));
+    ASSERT_EQ(LcUSysFilePosix::RemoveTree(shared), 1);
+    int fd = open(shared.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     close(fd);
     LcUFileURL access;
@@ -428,7 +424,7 @@ TEST_F(ScratchPageFile, GeometryStaysInMemoryWhenNoFileCanBeMade)
     EXPECT_EQ(pages->GetNumEntries(), 1u);
     EXPECT_TRUE(pages->GetFileName().IsEmpty());
     Release(pages, refs);
-    unlink(m_auto_delete.c_str());
+    unlink(shared.c_str());
 }
 
 // The fuzz target's seed is the entry the page file writes for a cube; it

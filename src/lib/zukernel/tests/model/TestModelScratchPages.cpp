@@ -15,6 +15,7 @@
 #include "ModelTestSupport.h"
 #include "document/LcOpScratchPageFile.h"
 #include "file/LcUSysFile.h"
+#include "platform/LcUSysFilePosix.h"
 #include "light/LcOaLight.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPageOutProgress.h"
@@ -80,8 +81,7 @@ protected:
     {
         std::u16string saved(m_saved_temp.begin(), m_saved_temp.end());
         LcUSysFile::SetOverrideTempDir(reinterpret_cast<const unsigned short *>(saved.c_str()), 0);
-        rmdir(m_auto_delete.c_str());
-        rmdir(m_folder.c_str());
+        LcUSysFilePosix::RemoveTree(m_folder);
         ZuglTriStripSet::Terminate();
         LcOaLight::Terminate();
         LcOaViewer::Terminate();
@@ -119,7 +119,8 @@ TEST_F(ModelScratchPages, EachKernelPagesToItsOwnFileUntilTheRootIsUpdated)
         EXPECT_EQ(refs[k]->GetPageId(), 1u);
         EXPECT_EQ(refs[k]->LoadedGeometry(), nullptr);
     }
-    EXPECT_EQ(CountFiles(m_auto_delete), 2);
+    // Each page file's name went once it was open.
+    EXPECT_EQ(CountFiles(m_auto_delete), 0);
     EXPECT_NE(Narrow(pages[0]->GetFileName().GetString()), Narrow(pages[1]->GetFileName().GetString()));
 
     for (int k = 0; k < 2; ++k) {
