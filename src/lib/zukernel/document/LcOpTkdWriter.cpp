@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "attribute/LcOaExPublishAttribute.h"
 #include "chunk/LcUChunkFile.h"
@@ -151,38 +152,52 @@ void LcOpTkdWriter::EndSave()
 
 void LcOpTkdWriter::AddDocumentChunks(LcOpTkdWriteStream *stream, LcOpTkdDocument *document)
 {
-    int version = stream->GetWriteVersion();
-    int paged = stream->GetArchive()->IsPaged() && version >= LcOpTkdFormat::kPagedVersion;
+    // Which chunks a document has, and in which order, is the format's one
+    // plan; here each planned chunk is made.
+    const int version = stream->GetWriteVersion();
     LcOaPartition *root = document->GetPartition();
     LcOaExPublishAttribute *publish = document->FindPublishAttribute();
-    if (version >= LcOpTkdFormat::kPublishVersion && publish)
-        new LcOpTkdPublishWriteChunk(stream, publish);
-    if (version >= LcOpTkdFormat::kGeometryCompressVersion)
-        new LcOpTkdCompressWriteChunk(stream, document->GetCompress(), m_settings.m_key.c_str());
-    if (paged) {
-        auto *geometry =
-            new LcOpTkdGeometryWriteChunk(stream, m_save.geometry, m_settings.m_single_geom_stream);
-        geometry->SetFragments(m_save.fragments);
-        geometry->SetCompression(stream->GetArchive()->GetZFilter(), m_settings.m_huffman_only,
-                                 m_settings.m_geom_dict);
-    }
-    LcOpTkdPartitionWriteChunk *partition = new LcOpTkdPartitionWriteChunk(stream, root);
+    LcOpTkdFormat::Contents contents;
+    contents.m_version = version;
+    contents.m_has_publish = publish != nullptr;
+    contents.m_paged = stream->GetArchive()->IsPaged();
+    contents.m_has_root_partition = root != nullptr;
+    contents.m_has_stats = document->HasStats();
+    LcOpTkdPartitionWriteChunk *partition = nullptr;
     m_save.props = nullptr;
-    if (paged && root && version >= LcOpTkdFormat::kPartitionPropsVersion) {
-        m_save.props = root->CreatePropsWriteChunk(stream);
-        new LcOpTkdHierarchyWriteChunk(stream, LcOpTkdHierarchyWriteChunk::eLOGICAL, root, m_save.props);
-        new LcOpTkdHierarchyWriteChunk(stream, LcOpTkdHierarchyWriteChunk::eFRAGMENTS, root);
-        new LcOpTkdHierarchyWriteChunk(stream, LcOpTkdHierarchyWriteChunk::eSPATIAL, root);
+    for (const std::string &name : LcOpTkdFormat::PlanChunks(contents)) {
+        if (name == LcOpTkdFormat::kPublish) {
+            new LcOpTkdPublishWriteChunk(stream, publish);
+        } else if (name == LcOpTkdFormat::kGeometryCompress) {
+            new LcOpTkdCompressWriteChunk(stream, document->GetCompress(), m_settings.m_key.c_str());
+        } else if (name == LcOpTkdFormat::kGeometry) {
+            auto *geometry =
+                new LcOpTkdGeometryWriteChunk(stream, m_save.geometry, m_settings.m_single_geom_stream);
+            geometry->SetFragments(m_save.fragments);
+            geometry->SetCompression(stream->GetArchive()->GetZFilter(), m_settings.m_huffman_only,
+                                     m_settings.m_geom_dict);
+        } else if (name == LcOpTkdFormat::kPartition) {
+            partition = new LcOpTkdPartitionWriteChunk(stream, root);
+        } else if (name == LcOpTkdFormat::kPartitionProps) {
+            m_save.props = root->CreatePropsWriteChunk(stream);
+        } else if (name == LcOpTkdFormat::kLogicalHierarchy) {
+            new LcOpTkdHierarchyWriteChunk(stream, LcOpTkdHierarchyWriteChunk::eLOGICAL, root, m_save.props);
+        } else if (name == LcOpTkdFormat::kFragments) {
+            new LcOpTkdHierarchyWriteChunk(stream, LcOpTkdHierarchyWriteChunk::eFRAGMENTS, root);
+        } else if (name == LcOpTkdFormat::kSpatialHierarchy) {
+            new LcOpTkdHierarchyWriteChunk(stream, LcOpTkdHierarchyWriteChunk::eSPATIAL, root);
+        } else if (name == LcOpTkdFormat::kStats) {
+            new LcOpTkdStatsWriteChunk(stream, document->GetStats().GetString());
+        }
+        // The scene props chunk leads the element chunks, added below.
     }
-    if (publish && !publish->GetPassword().IsEmpty() &&
+    if (partition && publish && !publish->GetPassword().IsEmpty() &&
         (publish->GetFlags() & LcOpTkdFormat::ePASSWORD_PROTECTED)) {
         LcUStringBuffer key;
         LcOpTkdFormat::PasswordKey(publish->GetPassword().GetString(), &key);
         partition->SetEncryptKey(key.GetString(),
                                  (LcUChunk::EncryptVersion)LcOpTkdFormat::PasswordEncryptVersion(version));
     }
-    if (document->HasStats())
-        new LcOpTkdStatsWriteChunk(stream, document->GetStats().GetString());
     stream->AddElementChunks(&document->EditSceneProps(), nullptr);
 }
 

@@ -417,12 +417,18 @@ TEST(TkdReaderStatus, EachChunkStreamErrorGivesItsFileStatus)
         EXPECT_EQ(LcOpTkdReader::StatusForError(c.m_error), c.m_status) << c.m_error;
 }
 
-TEST_F(TkdDocument, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
+// A cut document is damaged, whatever the cut; a damaged byte fails the
+// read as damaged, or, in the two header lines that name the container's and
+// the archive's versions, as damaged or of another version; a byte that the
+// reader does not depend on gives back the very document, saved again byte
+// for byte as it was.
+TEST_F(TkdDocument, EveryTruncationAndDamagedByteGivesItsStatusWithoutHarm)
 {
     LcOpTkdDocument doc;
     Fill(&doc);
     ASSERT_EQ(Save(&doc), LcOpTkdWriter::eSAVED);
-    Bytes bytes = TkTestFileBytes(m_path);
+    const Bytes bytes = TkTestFileBytes(m_path);
+    const std::string resaved = m_folder + "/resaved.tkd";
     LcOpTkdReader reader;
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         LcUChunkFileBuffer file;
@@ -430,18 +436,34 @@ TEST_F(TkdDocument, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
             ASSERT_TRUE(file.Assign(bytes.data(), (std::uint32_t)cut));
         }
         LcOpTkdDocument read;
-        int status = reader.Read(nullptr, &read, nullptr, &file);
-        EXPECT_TRUE(LcOpFileStatus::IsFailure(status)) << "cut at " << cut;
+        EXPECT_EQ(reader.Read(nullptr, &read, nullptr, &file), LcOpFileStatus::eCANNOT_READ)
+            << "cut at " << cut;
     }
+    // The container's header line and the archive's configuration line.
+    auto firstLine = std::find(bytes.begin(), bytes.end(), '\n');
+    ASSERT_NE(firstLine, bytes.end());
+    const size_t headerEnd = (size_t)(std::find(firstLine + 1, bytes.end(), '\n') - bytes.begin()) + 1;
+    ASSERT_LT(headerEnd, bytes.size());
+    int accepted = 0;
     for (size_t at = 0; at < bytes.size(); ++at) {
         Bytes damaged = bytes;
         damaged[at] ^= 0x08;
         LcUChunkFileBuffer file;
         ASSERT_TRUE(file.Assign(damaged.data(), (std::uint32_t)damaged.size()));
         LcOpTkdDocument read;
-        int status = reader.Read(nullptr, &read, nullptr, &file);
-        EXPECT_EQ(status & ~(LcOpFileStatus::kFailureMask | LcOpFileStatus::kWarningMask), 0);
+        const int status = reader.Read(nullptr, &read, nullptr, &file);
+        if (status == 0) {
+            ++accepted;
+            LcOpTkdWriter writer;
+            std::u16string name = Wide(resaved);
+            ASSERT_EQ(writer.Save(W(name.c_str()), &read, nullptr), LcOpTkdWriter::eSAVED) << "byte " << at;
+            EXPECT_EQ(TkTestFileBytes(resaved), bytes) << "byte " << at;
+        } else if (!(at < headerEnd && status == LcOpFileStatus::eWRONG_FORMAT)) {
+            EXPECT_EQ(status, LcOpFileStatus::eCANNOT_READ) << "byte " << at;
+        }
     }
+    // Most bytes matter.
+    EXPECT_LT(accepted, (int)bytes.size() / 4);
 }
 
 } // namespace

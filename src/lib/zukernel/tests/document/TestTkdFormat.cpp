@@ -16,6 +16,8 @@
 #include "chunk/LcUChunkFileBuffer.h"
 #include "document/LcOpTkdCompressReadChunk.h"
 #include "document/LcOpTkdCompressWriteChunk.h"
+#include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdDocumentReadStream.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdFormatSettings.h"
 #include "document/LcOpTkdPublishReadChunk.h"
@@ -24,6 +26,8 @@
 #include "document/LcOpTkdStatsReadChunk.h"
 #include "document/LcOpTkdStatsWriteChunk.h"
 #include "document/LcOpTkdWriteStream.h"
+#include "document/LcOpTkdWriter.h"
+#include "partition/LcOaPartition.h"
 #include "registry/LcUSysRegistry.h"
 #include "scene/LcOpSceneProps.h"
 #include "string/LcUStringBuffer.h"
@@ -70,6 +74,43 @@ TEST(TkdFormat, ChunksFollowTheTableByVersionAndContents)
         contents.m_has_stats = c.stats;
         EXPECT_EQ(F::PlanChunks(contents), c.expected) << c.version;
     }
+    // The writer makes exactly the chunks of the table, in its order.
+    const struct
+    {
+        int version, publish, paged, stats;
+        Names expected;
+    } written[] = {
+        {29, 0, 1, 0, {cmp, geo, par, pro, log, fra, spa, scn}},
+        {29, 1, 0, 0, {pub, cmp, par, scn}},
+        {48, 0, 1, 1, {cmp, geo, par, pro, log, fra, spa, sta, scn}},
+        {72, 1, 1, 1, {pub, cmp, geo, par, pro, log, fra, spa, sta, scn}},
+        {72, 1, 0, 1, {pub, cmp, par, sta, scn}},
+    };
+    LcOaPublishAttribute::Initialise();
+    for (const auto &c : written) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " paged " << c.paged);
+        LcOpTkdDocument doc;
+        LcOaPartition *root = new LcOaPartition;
+        if (c.publish)
+            root->AddAttribute(new LcOaExPublishAttribute);
+        doc.SetPartition(root);
+        if (c.stats)
+            doc.SetStats(W(u"Triangles: 0"));
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_pageable = c.paged;
+        LcUChunkFileBuffer file;
+        ASSERT_EQ(writer.Save(nullptr, &doc, nullptr, c.version, &file), LcOpTkdWriter::eSAVED);
+        file.SetFilePtr(0);
+        LcOpTkdDocument probe;
+        LcOpTkdDocumentReadStream stream(&file, &probe, LcOpTkdFormatSettings::GetDefaultKey());
+        ASSERT_TRUE(stream.ReadContents());
+        Names names;
+        for (int i = 0; i < stream.GetNumChunks(); ++i)
+            names.push_back(stream.GetChunk(i)->GetName().GetString());
+        EXPECT_EQ(names, c.expected);
+    }
+    LcOaPublishAttribute::Terminate();
     F::Contents noRoot;
     noRoot.m_has_root_partition = 0;
     EXPECT_EQ(F::PlanChunks(noRoot), (Names{cmp, geo, par, scn}));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -184,20 +186,41 @@ TEST_F(TkdGeomPageFile, PageFileWithoutDocumentHasNothing)
     pages->Unref();
 }
 
+// Every geometry of a damaged document, in either layout, either reads back
+// as it was written or fails with status 2; an id past the written geometry
+// always fails.
 TEST_F(TkdGeomPageFile, DamagedGeometryIsRefusedWithoutHarm)
 {
-    Bytes bytes = Write(1, 0);
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        Bytes damaged = bytes;
-        damaged[at] ^= 0x21;
-        LcOpTkdGeomPageFile *pages = Open(damaged);
-        if (!pages)
-            continue;
-        for (unsigned id = 1; id <= pages->GetNumEntries() + 1; ++id) {
-            LcUPageFile::Status status = -1;
-            pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+    for (int single : {0, 1}) {
+        SCOPED_TRACE(single ? "one stream" : "a stream per geometry");
+        const Bytes bytes = Write(1, single);
+        const unsigned written = (unsigned)m_geometry.size();
+        int opened = 0, refused = 0;
+        for (size_t at = 0; at < bytes.size(); ++at) {
+            Bytes damaged = bytes;
+            damaged[at] ^= 0x21;
+            LcOpTkdGeomPageFile *pages = Open(damaged);
+            if (!pages)
+                continue;
+            ++opened;
+            for (unsigned id = 1; id <= std::max(written, pages->GetNumEntries()) + 1; ++id) {
+                LcUPageFile::Status status = -1;
+                ZuglGeometry *read = pages->ReadGeom(id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+                if (read && id <= written) {
+                    EXPECT_EQ(status, 0) << "byte " << at << " id " << id;
+                    EXPECT_EQ(GeometryBytes(read), GeometryBytes(m_geometry[id - 1]))
+                        << "byte " << at << " id " << id;
+                } else {
+                    EXPECT_EQ(read, nullptr) << "byte " << at << " id " << id;
+                    EXPECT_EQ(status, 2) << "byte " << at << " id " << id;
+                    refused += id <= written;
+                }
+            }
+            pages->Unref();
         }
-        pages->Unref();
+        // The damage reaches the geometry for many bytes, not for none.
+        EXPECT_GT(opened, 0);
+        EXPECT_GT(refused, 0);
     }
 }
 
