@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -264,22 +265,68 @@ TEST(ConfigParser, TruncatedFilesEndInAnError)
     EXPECT_EQ(Parse(good, &parser, &line), kOk);
 }
 
-// Every byte of a file replaced by a few damaging values: the parser ends
-// with a status, never a crash or a hang.
+// Every byte of a file replaced by a few damaging values ends in a status,
+// never a crash or a hang, and the status says what the damage did: a NUL
+// byte, a damaged keyword and a damaged enumerated value or number are
+// syntax errors at the damaged line; a damaged free text is read as it now
+// stands; anything else (a line split or joined, a line turned into a
+// comment) reads, or is a syntax error at the damaged line or the one split
+// off it.
 TEST(ConfigParser, CorruptedFilesNeverCrash)
 {
     const std::string good = "Type: ePLUGIN_SCENE\nCapBits: eCAP_LOAD|eCAP_LOAD_PROGRESS\nName: Test\n"
                              "Param: Width\nId: width\nLinearFloat: 2.5\nStringTable:\nabc\n";
     const char damage[] = {'\0', '\n', ':', '|', '\xFF', '$', '#'};
-    for (size_t i = 0; i < good.size(); ++i)
+    const size_t name = good.find("Test");
+    int checked = 0;
+    for (size_t i = 0; i < good.size(); ++i) {
+        // The damaged byte's line: its number, where it starts, its colon.
+        const size_t before = i == 0 ? std::string::npos : good.rfind('\n', i - 1);
+        const size_t start = before == std::string::npos ? 0 : before + 1;
+        const int number = 1 + (int)std::count(good.begin(), good.begin() + (long)start, '\n');
+        // A string table's entries have no keyword.
+        const size_t end = good.find('\n', start);
+        const size_t found = good.find(':', start);
+        const size_t colon = found < end ? found : start;
+        const std::string key = good.substr(start, colon - start);
+        const bool enumerated = key == "Type" || key == "CapBits";
+        const bool numeric = key == "LinearFloat";
         for (char d : damage) {
+            if (good[i] == d)
+                continue;
+            SCOPED_TRACE(testing::Message() << "byte " << i << " of line " << number << " made " << (int)d);
             std::string bad = good;
             bad[i] = d;
             LcOpConfigParser parser;
             int line = 0;
-            LcOpConfigParser::Status status = Parse(bad, &parser, &line);
-            EXPECT_TRUE(status == kOk || status == kSyntax) << i;
+            const LcOpConfigParser::Status status = Parse(bad, &parser, &line);
+            const bool inKey = i < colon && !(d == '#' && i == start) && d != '\n';
+            const bool inValue = i > colon + 1 && i < end;
+            if (d == '\0' || inKey || (enumerated && inValue && d != '\n') || (numeric && i == colon + 2)) {
+                EXPECT_EQ(status, kSyntax);
+                EXPECT_EQ(line, number);
+                ++checked;
+            } else if (i >= name && i < name + 4 && d != '\n' && d != '\xFF') {
+                ASSERT_EQ(status, kOk);
+                LcUStringBuffer read;
+                LcUWideString::ExtractUTF8String(parser.GetName().GetString(), &read);
+                EXPECT_EQ(std::string(read.GetString() ? read.GetString() : ""), bad.substr(name, 4));
+                ++checked;
+            } else if (numeric && inValue && d != '\n') {
+                // A number is read as far as it goes: "2.5" damaged after
+                // its first digit is 2.
+                ASSERT_EQ(status, kOk);
+                ASSERT_EQ(parser.GetParameters().Size(), 1);
+                EXPECT_EQ(parser.GetParameters().GetSafeLinearFloat(0), 2.0);
+                ++checked;
+            } else if (status == kSyntax) {
+                EXPECT_TRUE(line == number || line == number + 1) << line;
+            } else {
+                EXPECT_EQ(status, kOk);
+            }
         }
+    }
+    EXPECT_GT(checked, (int)good.size() * 3);
 }
 
 // The fuzz target's seeds are well-formed files of every feature.
