@@ -348,10 +348,13 @@ int main(int argc, char **argv)
     LcOaLight::Initialise();
     LcOaPublishAttribute::Initialise();
     // The kernel's texts from beside the libraries, then the built-in
-    // document plug-ins.
-    LcUWideStringBuffer libraries;
-    LcUSysDynamicLib::GetPluginDirW(&libraries);
-    LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
+    // document plug-ins. The folder's name is let go here, not after the
+    // memory manager has ended and found it still allocated.
+    {
+        LcUWideStringBuffer libraries;
+        LcUSysDynamicLib::GetPluginDirW(&libraries);
+        LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
+    }
     LcOpDB::LoadPlugins(nullptr, 0);
 
     const int result = Render(options);
