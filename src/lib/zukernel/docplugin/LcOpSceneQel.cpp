@@ -1,8 +1,12 @@
 #include "docplugin/LcOpSceneQel.h"
 #include "platform/LcUSysFilePosix.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <vector>
+#include <limits>
 
 #include "archive/LcOaArchive.h"
 #include "chunk/LcUChunkStream.h"
@@ -10,7 +14,7 @@
 #include "document/LcOpTkdReader.h"
 #include "fileurl/LcUFileURL.h"
 #include "progress/LcOpProgress.h"
-#include "stream/LcUStreamBuffer.h"
+#include "stream/LcUStreamFileHandle.h"
 #include "string/LcUStringBuffer.h"
 #include "document/LcOpTkdWriter.h"
 #include "partition/LcOaPartition.h"
@@ -134,19 +138,22 @@ int LcOpSceneQel::ReadSingleArchive(const unsigned short *name, LcOpProgress *pr
     FILE *file = LcUSysFilePosix::OpenRegularFileForReading(path.GetString());
     if (!file)
         return LcOpFileStatus::eCANNOT_OPEN;
-    std::vector<unsigned char> bytes;
-    unsigned char block[65536];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || bytes.empty())
+    // The archive reads the file through its stream in blocks, however
+    // large the file is; the size only scales the progress.
+    struct Close
+    {
+        FILE *m_file;
+        ~Close() { std::fclose(m_file); }
+    } close{file};
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || st.st_size <= 0)
         return kDamaged;
-    LcUStreamBuffer buffer;
-    buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
-    LcOaArchive archive(&buffer, progress ? &ForwardProgress : nullptr, progress);
-    if (!archive.BeginRead((unsigned)bytes.size()))
+    const std::uint64_t size = (std::uint64_t)st.st_size;
+    LcUStreamFileHandle stream(file);
+    LcOaArchive archive(&stream, progress ? &ForwardProgress : nullptr, progress);
+    // The archive counts its progress in 32 bits: a larger file reports its
+    // first 4 GiB.
+    if (!archive.BeginRead((unsigned)std::min<std::uint64_t>(size, std::numeric_limits<unsigned>::max())))
         return archive.GetReadStream()->GetError() == LcUStream::eUNKNOWN_CONFIG ? kNewerFormat : kDamaged;
     LcOaPartition *partition = nullptr;
     LcUWideStringBuffer statistics;

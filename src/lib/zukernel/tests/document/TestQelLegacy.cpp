@@ -349,12 +349,20 @@ TEST(QelLegacyLoad, AFileWithoutTheContainerHeaderOpensAsASingleArchive)
         ASSERT_NE(kernel.GetPartition(), nullptr);
         EXPECT_GT(kernel.GetPartition()->GetNumTris(), 0u);
         EXPECT_EQ(kernel.GetCurrentView()->GetCamera().GetPosition()[2], 25.0f);
-        // A damaged old file is refused with a report, never read half.
         FILE *cut = std::fopen(path.c_str(), "r+b");
         ASSERT_NE(cut, nullptr);
         std::fseek(cut, 0, SEEK_END);
         const long size = std::ftell(cut);
         std::fclose(cut);
+        // The archive is read through the file as far as it goes, never
+        // copied whole: behind it a hole of 3 GiB (no disk space taken) is
+        // neither read nor a size that overflows.
+        ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);
+        EXPECT_EQ(kernel.LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr), 0);
+        ASSERT_NE(kernel.GetPartition(), nullptr);
+        EXPECT_GT(kernel.GetPartition()->GetNumTris(), 0u);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        // A damaged old file is refused with a report, never read half.
         ASSERT_EQ(truncate(path.c_str(), size / 2), 0);
         EXPECT_NE(kernel.LoadFile(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr), 0);
     }
