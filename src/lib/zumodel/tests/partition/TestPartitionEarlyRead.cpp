@@ -159,8 +159,10 @@ protected:
         buffer.SetBuffer(const_cast<unsigned char *>(bytes.data()), (int)bytes.size(),
                          LcUStreamBuffer::eHINT_COPY);
         LcOaArchive archive(&buffer);
-        if (!archive.BeginRead(0))
+        if (!archive.BeginRead(0)) {
+            *error = archive.GetReadStream()->GetError();
             return nullptr;
+        }
         if (readVersion >= 0)
             archive.GetReadStream()->SetCurrentReadVersion(readVersion);
         LcOaBase *root = LcOaBase::ReadChecked(archive.GetReadStream(), LcOaPartition::GetClassType());
@@ -500,22 +502,57 @@ TEST_F(PartitionEarlierReadTest, VersionsOneAndTwoTurnNameAttributesIntoComponen
 }
 
 // Corrupted bytes anywhere in early documents are refused or read, never a
-// crash, a leak or a double free (the sanitizers watch).
+// crash, a leak or a double free (the sanitizers watch). The header line
+// refuses the stream: 16 in the stream's own words and at its end, 14 in
+// the format word; the zero padding after it is checked (15). In the body
+// a damaged byte either refuses the document with a status or changes a
+// value only: the partition reads with every fragment and updates.
 TEST_F(PartitionEarlierReadTest, CorruptedEarlyDocumentsAreSafe)
 {
     m_uncompressed = 1;
     for (const std::vector<unsigned char> &good :
          {WriteOldDocument(20), WriteOldDocument(24, EarlyDamage::eNONE, true), WriteDocument()}) {
+        int error = -1;
+        LcOaPartition *whole = ReadDocument(good, &error);
+        ASSERT_NE(whole, nullptr);
+        const size_t fragments = Fragments(whole).size();
+        whole->Unref();
+        const std::string text(good.begin(), good.end());
+        const size_t line = text.find('\n') + 1;
+        const size_t body = (line + 7) / 8 * 8;
+        // The format word follows the stream's five own words.
+        size_t format = 0;
+        for (int word = 0; word < 5; ++word)
+            format = text.find(' ', format) + 1;
+        int read = 0;
         for (size_t at = 0; at < good.size(); at += 1) {
+            SCOPED_TRACE(testing::Message()
+                         << "byte " << at << " of " << text.substr(format, line - format - 1));
             std::vector<unsigned char> bad = good;
             bad[at] ^= 0x5a;
-            int error = 0;
+            error = 0;
             LcOaPartition *back = ReadDocument(bad, &error);
-            if (back) {
-                back->Update();
-                back->Unref();
+            if (at < body) {
+                EXPECT_EQ(back, nullptr);
+                // The end of the line damaged runs the format word on
+                // into the body.
+                EXPECT_EQ(error, at < format || at == line - 1 ? (int)LcUStream::ePARSE_ERROR
+                                 : at < line                   ? (int)LcUStream::eUNKNOWN_CONFIG
+                                                               : (int)LcUStream::eMALFORMED_DATA);
+            } else if (!back) {
+                EXPECT_NE(error, 0);
+            } else {
+                EXPECT_EQ(error, 0);
+                EXPECT_EQ(Fragments(back).size(), fragments);
+                EXPECT_EQ(back->Update(), 1);
+                EXPECT_EQ(Fragments(back).size(), fragments);
+                ++read;
             }
+            if (back)
+                back->Unref();
         }
+        // Most bytes hold values, not structure.
+        EXPECT_GT(read, (int)good.size() / 4);
     }
 }
 
