@@ -6,6 +6,7 @@
 
 #include "checksum/LcUChecksum.h"
 #include "error/LcUComponent.h"
+#include "error/LcUError.h"
 #include "geometry/LcOaGeometryImplPrivate.h"
 #include "geometry/ZuglGeometry.h"
 #include "linemesh/ZugLineMesh.h"
@@ -264,6 +265,7 @@ void LcOaGeometryImpl::Begin()
     m_seq_count = 0;
     m_accum_count = 0;
     m_was_split = 0;
+    m_non_finite = 0;
     m_circle_valid = 0;
     m_surface = nullptr;
     m_surface_sense = 1;
@@ -271,6 +273,16 @@ void LcOaGeometryImpl::Begin()
 
 void LcOaGeometryImpl::End()
 {
+    if (m_non_finite) {
+        LcUError::Post(LcUError::eWARNING, GetComponent(),
+                       "%u positions with a coordinate that is not finite: the item is left out",
+                       m_non_finite);
+        ClearBuilders();
+        FreeTessellator();
+        m_private->m_stack.clear();
+        m_results.Clear();
+        return;
+    }
     EndTriBuilder();
     EndLineBuilder();
     EndPointBuilder();
@@ -465,11 +477,20 @@ void LcOaGeometryImpl::AccumAttributes(Slot *slot)
         slot->m_tex_coord = m_tex_coord;
 }
 
+LcLPos3f LcOaGeometryImpl::Placed(const LcLPos3f &p)
+{
+    const LcLPos3f q = p * m_transform;
+    if (std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]))
+        return q;
+    ++m_non_finite;
+    return LcLPos3f(0.0, 0.0, 0.0);
+}
+
 void LcOaGeometryImpl::AccumVertex(const LcLPos3f &p)
 {
     Slot &slot = m_slots[m_accum_count];
     AccumAttributes(&slot);
-    slot.m_pos = p * m_transform;
+    slot.m_pos = Placed(p);
     ++m_accum_count;
 }
 
@@ -612,7 +633,7 @@ int LcOaGeometryImpl::IndexedVertex(const LcLPos3f &p)
 {
     if (!m_tri_builder)
         return -1;
-    const int k = m_tri_builder->AddVertex(p * m_transform);
+    const int k = m_tri_builder->AddVertex(Placed(p));
     return k < 0 ? -1 : k - m_tri_index_base;
 }
 
@@ -620,7 +641,7 @@ int LcOaGeometryImpl::IndexedLineVertex(const LcLPos3f &p)
 {
     if (!m_line_builder)
         BeginLineBuilder();
-    const int k = m_line_builder->AddVertex(p * m_transform);
+    const int k = m_line_builder->AddVertex(Placed(p));
     return k < 0 ? -1 : k - m_line_index_base;
 }
 
@@ -699,7 +720,7 @@ void LcOaGeometryImpl::AddPoint(const LcLPos3f &p, int snap)
             BeginPointBuilder();
     }
     LcOgPointMeshBuilder *builder = snap ? m_snap_builder : m_point_builder;
-    builder->AddPoint(p * m_transform);
+    builder->AddPoint(Placed(p));
     if (m_vertex_props & eNORMALS)
         builder->SetNormal(m_normal);
     if (m_vertex_props & eCOLORS)

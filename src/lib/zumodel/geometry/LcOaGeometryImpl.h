@@ -76,8 +76,11 @@ public:
     // Sets every option to its default and forgets all input state.
     void Begin();
     // Outputs the open meshes, frees the tessellator, merges small results
-    // and hands unpaged results to the scratch page file.
+    // and hands unpaged results to the scratch page file. When a position
+    // given since Begin had a coordinate that is not finite, nothing is
+    // output: the item is left out and a warning says so.
     void End();
+    unsigned GetNonFiniteCount() const { return m_non_finite; }
     LcUOwnPtrVector<LcOaGeometryResult> &GetResult() { return m_results; }
     const LcUOwnPtrVector<LcOaGeometryResult> &GetResult() const { return m_results; }
     int WasSplit() const { return m_was_split; }
@@ -234,6 +237,10 @@ private:
 
     void CopyFrom(const LcOaGeometryImpl &other);
     void ClearBuilders();
+    // The transformed position, or the origin when a coordinate of it is
+    // not finite: the store then counts it, and End leaves the whole item
+    // out, since a box around it would be NaN or leave it out silently.
+    LcLPos3f Placed(const LcLPos3f &p);
 
     // Accumulator and emission.
     void AccumAttributes(Slot *slot);
@@ -350,6 +357,8 @@ private:
     // Results.
     LcUOwnPtrVector<LcOaGeometryResult> m_results;
     int m_was_split = 0;
+    // Positions with a coordinate that is not finite since Begin.
+    unsigned m_non_finite = 0;
 
     // Circle table and surface state.
     int m_num_circle_pts = 0;

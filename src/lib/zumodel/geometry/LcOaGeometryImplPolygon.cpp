@@ -85,7 +85,7 @@ void LcOaGeometryImpl::PolygonVertex(const LcLPos3f &p)
     LcOaTessVertex *r = m_private->TakeRecord();
     if (!r)
         return;
-    const LcLPos3f q = p * m_transform;
+    const LcLPos3f q = Placed(p);
     r->m_pos[0] = q[0];
     r->m_pos[1] = q[1];
     r->m_pos[2] = q[2];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/GeometryTestSupport.h"
+#include "TkTestPostCapture.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "linemesh/ZugLineMesh.h"
 #include "paged/ZuglGeomPageFile.h"
@@ -672,4 +673,57 @@ TEST_F(GeometryStore, UnpagedResultsGoToTheScratchPageFileAtEnd)
         EXPECT_NE(ref, paged);
     paged->SetPageFile(nullptr);
     scratch->Unref();
+}
+
+// A position with a coordinate that is not finite leaves its whole item out,
+// with a warning, wherever it comes and however it is given: a box around
+// it would be NaN, or would leave it out without a word.
+TEST_F(GeometryStore, APositionThatIsNotFiniteLeavesTheItemOutWithAWarning)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        int at; // which vertex of the four triangles is damaged; -1 none
+        LcLPos3f bad;
+        bool points;
+    } cases[] = {
+        {"clean", -1, LcLPos3f(0, 0, 0), false},
+        {"NaN first", 0, LcLPos3f(nan, 0, 0), false},
+        {"NaN last", 11, LcLPos3f(0, 0, nan), false},
+        {"infinite in the middle", 5, LcLPos3f(0, inf, 0), false},
+        {"NaN point", 0, LcLPos3f(nan, nan, nan), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TkTestPostCapture posts("LcOaGeometryImpl");
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.BeginMesh(0, 0);
+        int k = 0;
+        for (const Tri &t : Grid(2))
+            for (const Point &p : t) {
+                const bool damaged = !c.points && k++ == c.at;
+                store.TriangleVertex(damaged ? c.bad : Pos(p));
+            }
+        if (c.points)
+            store.Point(c.bad);
+        store.End();
+        if (c.at < 0) {
+            EXPECT_EQ(store.GetResult().Size(), 1);
+            EXPECT_TRUE(posts.Texts().empty());
+            continue;
+        }
+        EXPECT_EQ(store.GetResult().Size(), 0) << "the item is left out";
+        EXPECT_EQ(store.GetNonFiniteCount(), 1u);
+        ASSERT_EQ(posts.Texts().size(), 1u);
+        EXPECT_EQ(posts.Texts()[0], "1 positions with a coordinate that is not finite: the item is left out");
+        // The next item of the same store is taken again.
+        store.Begin();
+        store.BeginMesh(0, 0);
+        FeedTriangles(store, Grid(1));
+        store.End();
+        EXPECT_EQ(store.GetResult().Size(), 1);
+    }
 }
