@@ -290,7 +290,7 @@ std::string ReadLine(int fd)
 
 // A process killed while it uses scratch files leaves a folder that the next
 // start removes; the folder of a process that still runs is never touched.
-TEST_F(TempDirTest, AKilledProcesssScratchFilesGoAtTheNextStartALiveOnesStay)
+TEST_F(TempDirTest, AKilledProcessesScratchFilesGoAtTheNextStartALiveOnesStay)
 {
     int hold[2];
     ASSERT_EQ(pipe(hold), 0);
