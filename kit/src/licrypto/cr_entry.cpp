@@ -1,0 +1,122 @@
+// Entry of the crypto module (module 152): its lifecycle, its one callback
+// and its messages.
+#include "cr_vars.h"
+
+#include <string.h>
+
+namespace
+{
+
+RlCryptoModuleState g_state;
+
+LtStatus Start()
+{
+    return 0;
+}
+
+LtStatus CallBackGet(int set, LtNat32 code, LtFunc *value)
+{
+    if (set || code != 0x98002B || !value)
+        return 0x20000012;
+    *value = reinterpret_cast<LtFunc>(RlCryptoChooseAlgorithm);
+    return 0;
+}
+
+} // namespace
+
+RlCryptoModuleState &RlCryptoState()
+{
+    return g_state;
+}
+
+void RlCryptoMessage(const char *text)
+{
+    LiDiagnosticBegin(0x10000000, 106, 152);
+    LiDiagnosticString(text);
+    LiDiagnosticEnd();
+}
+
+LtStatus RlCryptoModuleInitialise()
+{
+    if (g_state.shaContexts)
+        return 0x20000012;
+    g_state.generators = nullptr;
+    LtStatus status = 0;
+    if (!(g_state.shaContexts = LiFreeListCreate(0x980001, RlSha512ContextSize())))
+        status |= 0x20000006;
+    status |= RlCryptoKeyStoreInitialise();
+    return status;
+}
+
+LtStatus RlCryptoModuleTerminate()
+{
+    RlCryptoKeyStoreTerminate();
+    if (g_state.shaContexts)
+        LiFreeListDestroy(g_state.shaContexts);
+    g_state.shaContexts = nullptr;
+    RlIsaacDestroyAll();
+    explicit_bzero(g_state.keyBytes, sizeof g_state.keyBytes);
+    explicit_bzero(g_state.randomBytes, sizeof g_state.randomBytes);
+    explicit_bzero(g_state.randomVector, sizeof g_state.randomVector);
+    explicit_bzero(g_state.exportBytes, sizeof g_state.exportBytes);
+    explicit_bzero(g_state.exportText, sizeof g_state.exportText);
+    return 0;
+}
+
+LtStatus LiEntryCrypto(LtNat32 query, LtData *answer)
+{
+    auto fn = [answer](auto f) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(f);
+    };
+    switch (query) {
+    case 3:
+        answer->type = LtTypeInt32;
+        answer->value.i32 = 8;
+        break;
+    case 4:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = 152;
+        break;
+    case 5:
+        fn(RlCryptoModuleInitialise);
+        break;
+    case 6:
+        answer->type = LtTypeString;
+        answer->value.str = "licrypto";
+        break;
+    case 9:
+        fn(RlCryptoModuleTerminate);
+        break;
+    case 10:
+        fn(Start);
+        break;
+    case 11:
+        answer->type = LtTypeString;
+        answer->value.str = "KIVO 7.41.25 (release)   Built for intel\\nt4\\msoft60";
+        break;
+    case 12:
+        fn(CallBackGet);
+        break;
+    case 13:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = 0x07041319;
+        break;
+    case 14:
+        answer->type = LtTypeString;
+        answer->value.str = "dud_";
+        break;
+    case 15:
+        answer->type = LtTypeNat32;
+        answer->value.n32 = 0x4017D83A;
+        break;
+    case 16:
+        answer->type = LtTypeBoolean;
+        answer->value.n32 = 0;
+        break;
+    default:
+        answer->type = LtTypeNull;
+        break;
+    }
+    return 0;
+}
