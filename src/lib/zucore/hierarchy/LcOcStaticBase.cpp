@@ -2,6 +2,7 @@
 
 #include "hierarchy/LcOcStaticBase.h"
 
+#include <bit>
 #include <cfloat>
 
 #include "error/LcUError.h"
@@ -17,9 +18,22 @@ namespace
 // Child arrays are 32-byte aligned blocks of the sized allocator.
 const unsigned kChildAlignment = 32;
 
-unsigned ChildBytes(int count)
+// Slots a child array of count children has: exact for a few, else the
+// next power of two, so that adding children one by one to a node (an
+// update inserting many new shapes into one leaf) copies the array only
+// when it doubles.
+constexpr int kExactChildSlots = 16;
+
+unsigned long long ChildSlots(int count)
 {
-    return static_cast<unsigned>(count) * static_cast<unsigned>(sizeof(LcOcBaseTraversable *));
+    if (count < kExactChildSlots)
+        return static_cast<unsigned long long>(count);
+    return std::bit_ceil(static_cast<unsigned long long>(count));
+}
+
+unsigned long long ChildBytes(int count)
+{
+    return ChildSlots(count) * sizeof(LcOcBaseTraversable *);
 }
 
 } // namespace
@@ -28,15 +42,16 @@ LcOcBaseTraversable **LcOcStaticBase::AllocChildren(int count)
 {
     if (count <= 0)
         return nullptr;
-    if (static_cast<unsigned long long>(count) * sizeof(LcOcBaseTraversable *) > 0x7fffffffu)
+    if (ChildBytes(count) > 0x7fffffffu)
         return nullptr;
-    return static_cast<LcOcBaseTraversable **>(LcUMemory::Alloc(ChildBytes(count), kChildAlignment));
+    return static_cast<LcOcBaseTraversable **>(
+        LcUMemory::Alloc(static_cast<unsigned>(ChildBytes(count)), kChildAlignment));
 }
 
 void LcOcStaticBase::FreeChildren(LcOcBaseTraversable **children, int count)
 {
     if (children)
-        LcUMemory::Dealloc(children, ChildBytes(count), kChildAlignment);
+        LcUMemory::Dealloc(children, static_cast<unsigned>(ChildBytes(count)), kChildAlignment);
 }
 
 LcOcStaticBase::LcOcStaticBase() : m_children(nullptr), m_num_children(0) {}
@@ -178,18 +193,22 @@ void LcOcStaticBase::AddChild(LcOcBaseTraversable *child)
         LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "AddChild: null child");
         return;
     }
-    LcOcBaseTraversable **children = AllocChildren(m_num_children + 1);
-    if (!children) {
-        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
-                       m_num_children + 1);
-        return;
+    if (m_num_children > 0 && ChildSlots(m_num_children + 1) == ChildSlots(m_num_children)) {
+        m_children[m_num_children++] = child;
+    } else {
+        LcOcBaseTraversable **children = AllocChildren(m_num_children + 1);
+        if (!children) {
+            LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
+                           m_num_children + 1);
+            return;
+        }
+        for (int i = 0; i < m_num_children; ++i)
+            children[i] = m_children[i];
+        children[m_num_children] = child;
+        FreeChildren(m_children, m_num_children);
+        m_children = children;
+        ++m_num_children;
     }
-    for (int i = 0; i < m_num_children; ++i)
-        children[i] = m_children[i];
-    children[m_num_children] = child;
-    FreeChildren(m_children, m_num_children);
-    m_children = children;
-    ++m_num_children;
     child->AddParent(this);
     Notify(eMOD_ALL);
 }

@@ -7,6 +7,12 @@
 // hierarchy split threshold and at 1,000 triangles. The last one times a
 // compaction with its re-adding update beside the rebuild a user would get
 // otherwise, on the same model in the same iteration, and gives the ratio.
+//
+// Edits of a loaded partition at 16k, 32k and 64k instances of one shared
+// box, each in a moved group of its own: adding the instances one by one to
+// an updated partition and updating, and removing the group that holds them
+// all and updating. Each is timed beside the first full update of the same
+// model in the same iteration, with the ratio; both should grow linearly.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -108,6 +114,114 @@ void BM_CompactUpdateAgainstRebuild(benchmark::State &state)
     Release(partition);
 }
 
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// A moved group holding the shared box: one instance of it.
+LcOaExGroup *Instance(BoxNode *box, int i)
+{
+    LcOaExGroup *group = new LcOaExGroup;
+    group->AddAttribute(Translation(0.0, 2.0 * (i % 256), 2.0 * (i / 256)));
+    group->AddChild(box);
+    return group;
+}
+
+// A partition whose one group holds count instances of box, updated; the
+// time of its first full update goes to seconds.
+LcOaPartition *MakeSharedModel(BoxNode *box, int count, double *seconds)
+{
+    LcOaPartition *partition = new LcOaPartition;
+    partition->Ref();
+    LcOaExGroup *holder = new LcOaExGroup;
+    for (int i = 0; i < count; ++i)
+        holder->AddChild(Instance(box, i));
+    partition->AddChild(holder);
+    const auto t0 = std::chrono::steady_clock::now();
+    partition->Update(LcOaPartition::eUPDATE_ALL);
+    *seconds = Seconds(t0, std::chrono::steady_clock::now());
+    return partition;
+}
+
+void Report(benchmark::State &state, const char *edit, const std::vector<double> &edits,
+            const std::vector<double> &fulls)
+{
+    const double e = Median(edits);
+    const double f = Median(fulls);
+    state.counters[edit] = e * 1e3;
+    state.counters["full_update_ms"] = f * 1e3;
+    state.counters["ratio"] = f > 0.0 ? e / f : 0.0;
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_AddSharedInstances(benchmark::State &state)
+{
+    LcOaPartition::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::SetSplitThreshold(LcOaPartition::kDefaultSplitThreshold);
+    const int count = (int)state.range(0);
+    BoxNode *box = new BoxNode(0.0);
+    box->Ref();
+    std::vector<double> edits, fulls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        double full = 0.0;
+        LcOaPartition *peer = MakeSharedModel(box, count, &full);
+        peer->Unref();
+        // One instance to begin with: the partition has its hierarchy, so
+        // the update after the adds is an incremental one.
+        double unused = 0.0;
+        LcOaPartition *partition = MakeSharedModel(box, 1, &unused);
+        LcOaGroup *holder = static_cast<LcOaGroup *>(partition->GetChild(0));
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 1; i < count; ++i)
+            holder->AddChild(Instance(box, i));
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        edits.push_back(Seconds(t0, t1));
+        fulls.push_back(full);
+        partition->Unref();
+        state.ResumeTiming();
+    }
+    Report(state, "add_update_ms", edits, fulls);
+    box->Unref();
+    LcOaTransform::Terminate();
+    LcOaPartition::Terminate();
+}
+
+void BM_RemoveSharedInstances(benchmark::State &state)
+{
+    LcOaPartition::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::SetSplitThreshold(LcOaPartition::kDefaultSplitThreshold);
+    const int count = (int)state.range(0);
+    BoxNode *box = new BoxNode(0.0);
+    box->Ref();
+    std::vector<double> edits, fulls;
+    for (auto _ : state) {
+        state.PauseTiming();
+        double full = 0.0;
+        LcOaPartition *partition = MakeSharedModel(box, count, &full);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        partition->RemoveChild(0);
+        benchmark::DoNotOptimize(partition->Update(LcOaPartition::eUPDATE_IF_NEEDED));
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        edits.push_back(Seconds(t0, t1));
+        fulls.push_back(full);
+        partition->Unref();
+        state.ResumeTiming();
+    }
+    Report(state, "remove_update_ms", edits, fulls);
+    box->Unref();
+    LcOaTransform::Terminate();
+    LcOaPartition::Terminate();
+}
+
 } // namespace
 
 BENCHMARK(BM_FullUpdate)
@@ -121,3 +235,17 @@ BENCHMARK(BM_CompactThenUpdate)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovedGroupUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompactUpdateAgainstRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddSharedInstances)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_RemoveSharedInstances)
+    ->Arg(16384)
+    ->Arg(32768)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Complexity(benchmark::oN);

@@ -465,6 +465,13 @@ void LcOaGraphReader::WriteGeometry(LcOaExGeometry *node, LcOaGraphAccumData *ac
     if (!m_writer)
         return;
     if (accum->m_mode == eMODE_BUILD) {
+        // An incremental pass builds the instances below added children; an
+        // instance that was there already (below a shared node or group that
+        // was added somewhere else too) keeps the shapes it has.
+        if (m_mode != eMODE_BUILD)
+            if (const LcOaRunPath *path = CurrentRunPath(accum))
+                if (path->GetNumShapes() > 0)
+                    return;
         accum->m_modified_flags |= kChangeGeometry;
         accum->m_mask |= kChangeGeometry;
         // One record serves every instance of the pass, so that its shape

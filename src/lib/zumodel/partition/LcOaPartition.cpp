@@ -40,6 +40,7 @@
 #include "object/LcOaExplicitDict.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
+#include "partition/LcOaLinkTree.h"
 #include "partition/LcOaPartitionPropsReadChunk.h"
 #include "partition/LcOaPartitionTraversable.h"
 #include "partition/LcOaRuntimeGroup.h"
@@ -374,84 +375,120 @@ int LcOaPartition::BuildRunPathsIncremental()
     if (!m_root_link)
         return 0;
     // Appended at the end of each node's chain: the instances that were
-    // there keep their place, and so their fragments and properties.
-    auto chain = [](LcOaPathLink *link) {
-        LcOaPathLink **slot = &link->GetNode()->FirstInstanceInternal();
-        while (*slot)
-            slot = &(*slot)->EditNextInstance();
-        *slot = link;
+    // there keep their place, and so their fragments and properties. Each
+    // chain is walked to its end once, the first time a link joins it.
+    std::unordered_map<LcOaNode *, LcOaPathLink *> tails;
+    auto chain = [&tails](LcOaPathLink *link) {
+        LcOaNode *node = link->GetNode();
+        auto [at, fresh] = tails.try_emplace(node, nullptr);
+        if (fresh)
+            for (LcOaPathLink *tail = node->GetFirstInstance(); tail; tail = tail->GetNextInstance())
+                at->second = tail;
         link->SetNextInstance(nullptr);
+        if (at->second)
+            at->second->SetNextInstance(link);
+        else
+            node->FirstInstanceInternal() = link;
+        at->second = link;
     };
     struct Item
     {
         LcOaPathLink *m_link;
         int m_depth;
     };
-    std::vector<Item> work;
+    // The links a group's instance has, by node, in sibling order; the
+    // children take them in order, so a node that is a child twice keeps
+    // one link per occurrence.
+    struct Existing
+    {
+        std::vector<LcOaPathLink *> m_links;
+        size_t m_next = 0;
+    };
+    std::unordered_map<const LcOaNode *, Existing> existing;
+    std::vector<LcOaPathLink *> order;
+    std::vector<Item> work, deeper;
     work.push_back({m_root_link, 1});
-    while (!work.empty()) {
+    int done = 1;
+    while (!work.empty() && done) {
         Item item = work.back();
         work.pop_back();
         LcOaNode *node = item.m_link->GetNode();
         if (!node || !node->IsGroup() || !(node->GetModified() & eMODIFY_CHILD_ADDED))
             continue;
         const std::vector<LcOaNode *> &children = static_cast<LcOaGroup *>(node)->GetChildren();
-        for (size_t i = children.size(); i-- > 0;) {
-            LcOaNode *child = children[i];
-            if (!(child->GetLocalModified() & eMODIFY_CHILD_ADDED)) {
+        existing.clear();
+        size_t had = 0;
+        for (LcOaPathLink *l = item.m_link->GetFirstChild(); l; l = l->GetNextSibling(), ++had)
+            existing[l->GetNode()].m_links.push_back(l);
+        // The new sibling list in child order: each child's link, an added
+        // child without one getting its new links here.
+        order.clear();
+        deeper.clear();
+        size_t kept = 0;
+        for (LcOaNode *child : children) {
+            auto found = existing.find(child);
+            if (found != existing.end() && found->second.m_next < found->second.m_links.size()) {
+                LcOaPathLink *link = found->second.m_links[found->second.m_next++];
+                order.push_back(link);
+                ++kept;
                 // Something below may be new: walk on along the child's link.
-                if (child->IsGroup() && (child->GetModified() & eMODIFY_CHILD_ADDED))
-                    for (LcOaPathLink *l = item.m_link->GetFirstChild(); l; l = l->GetNextSibling())
-                        if (l->GetNode() == child)
-                            work.push_back({l, item.m_depth + 1});
+                if (!(child->GetLocalModified() & eMODIFY_CHILD_ADDED) && child->IsGroup() &&
+                    (child->GetModified() & eMODIFY_CHILD_ADDED))
+                    deeper.push_back({link, item.m_depth + 1});
                 continue;
             }
-            // An added child that has its link already (the same node added
-            // twice to one group) gets one per occurrence.
-            int have = 0, want = 0;
-            for (LcOaPathLink *l = item.m_link->GetFirstChild(); l; l = l->GetNextSibling())
-                have += l->GetNode() == child;
-            for (size_t k = 0; k < children.size(); ++k)
-                want += children[k] == child;
-            if (have >= want)
+            if (!(child->GetLocalModified() & eMODIFY_CHILD_ADDED))
                 continue;
-            if (item.m_depth >= kMaxRunPathDepth)
-                return 0;
-            LcOaPathLink *made = BuildLinkTree(item.m_link, child, item.m_depth + 1, 1, chain);
-            if (!made)
-                return 0;
-            // In its place among the links: before the link of the next
-            // child of the group, or last.
-            LcOaPathLink *before = nullptr;
-            if (i + 1 < children.size())
-                before = item.m_link->FindChild(children[i + 1]);
-            LcOaPathLink **slot = &item.m_link->EditFirstChild();
-            while (*slot && *slot != before)
-                slot = &(*slot)->EditNextSibling();
-            made->SetNextSibling(*slot);
-            *slot = made;
+            LcOaPathLink *made = item.m_depth < kMaxRunPathDepth
+                                     ? BuildLinkTree(item.m_link, child, item.m_depth + 1, 1, chain)
+                                     : nullptr;
+            if (!made) {
+                done = 0;
+                break;
+            }
+            order.push_back(made);
         }
+        // Links no child took (none in a consistent tree) stay, after the
+        // others in their old order.
+        if (kept < had)
+            for (LcOaPathLink *l = item.m_link->GetFirstChild(); l; l = l->GetNextSibling()) {
+                Existing &links = existing[l->GetNode()];
+                if (std::find(links.m_links.begin(), links.m_links.begin() + (std::ptrdiff_t)links.m_next,
+                              l) == links.m_links.begin() + (std::ptrdiff_t)links.m_next)
+                    order.push_back(l);
+            }
+        LcOaPathLink **slot = &item.m_link->EditFirstChild();
+        for (LcOaPathLink *link : order) {
+            *slot = link;
+            slot = &link->EditNextSibling();
+        }
+        *slot = nullptr;
+        // The first child's subtree is walked first.
+        work.insert(work.end(), deeper.rbegin(), deeper.rend());
     }
-    return 1;
+    return done;
 }
 
 void LcOaPartition::DeleteLinkTree(LcOaPathLink *top)
 {
-    std::vector<LcOaPathLink *> work;
-    work.push_back(top);
-    while (!work.empty()) {
-        LcOaPathLink *link = work.back();
-        work.pop_back();
-        for (LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
-            work.push_back(child);
-        if (LcOaNode *node = link->GetNode()) {
-            for (LcOaPathLink **slot = &node->FirstInstanceInternal(); *slot;
-                 slot = &(*slot)->EditNextInstance())
-                if (*slot == link) {
-                    *slot = link->GetNextInstance();
-                    break;
-                }
+    std::vector<LcOaPathLink *> links;
+    LcOaForEachLinkInTree(top, [&links](LcOaPathLink *link) { links.push_back(link); });
+    // Each node's chain is filtered once, however many of its instances
+    // go: unlinking them one by one would walk a shared node's chain once
+    // per instance.
+    std::unordered_set<const LcOaPathLink *> dying(links.begin(), links.end());
+    std::unordered_set<LcOaNode *> nodes;
+    for (LcOaPathLink *link : links)
+        if (LcOaNode *node = link->GetNode())
+            nodes.insert(node);
+    for (LcOaNode *node : nodes)
+        for (LcOaPathLink **slot = &node->FirstInstanceInternal(); *slot;) {
+            if (dying.count(*slot))
+                *slot = (*slot)->GetNextInstance();
+            else
+                slot = &(*slot)->EditNextInstance();
         }
+    for (LcOaPathLink *link : links) {
         if (LcOaRunPath *path = dynamic_cast<LcOaRunPath *>(link))
             path->DeleteShapes();
         delete link;

@@ -7,6 +7,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "PartitionTestSupport.h"
 #include "partition/LcOaRuntimeGroup.h"
@@ -261,4 +266,171 @@ TEST_F(PartitionTest, DrawsAndPicksThroughTheTraversalCore)
     DrawFrame(&image);
     EXPECT_EQ(m_context->GetShapesDrawn(), 0u);
     EXPECT_EQ(scene.m_box->m_runs, 1);
+}
+
+namespace
+{
+
+// The run paths as text: every link in pre-order as its node's name and
+// depth; then, per node in name order, how many links its instance chain
+// holds, and "!" when the chain holds a link of another node, one twice,
+// or not as many as the tree has for it.
+std::string DescribeRunPaths(const LcOaPartition *partition,
+                             const std::map<const LcOaNode *, std::string> &names)
+{
+    std::string text;
+    std::map<std::string, int> inTree;
+    std::vector<std::pair<const LcOaPathLink *, int>> work{{partition->GetRootLink(), 0}};
+    while (!work.empty()) {
+        auto [link, depth] = work.back();
+        work.pop_back();
+        const std::string &name = names.at(link->GetNode());
+        text += name + std::to_string(depth) + " ";
+        ++inTree[name];
+        std::vector<std::pair<const LcOaPathLink *, int>> children;
+        for (const LcOaPathLink *child = link->GetFirstChild(); child; child = child->GetNextSibling())
+            children.push_back({child, depth + 1});
+        work.insert(work.end(), children.rbegin(), children.rend());
+    }
+    text += "|";
+    for (const auto &[node, name] : names) {
+        std::set<const LcOaPathLink *> seen;
+        int count = 0;
+        bool bad = false;
+        for (const LcOaPathLink *link = node->GetFirstInstance(); link && count <= 1000000;
+             link = link->GetNextInstance(), ++count)
+            bad = bad || link->GetNode() != node || !seen.insert(link).second;
+        bad = bad || count != inTree[name];
+        text += " " + name + ":" + std::to_string(count) + (bad ? "!" : "");
+    }
+    return text;
+}
+
+} // namespace
+
+// Children added to an updated partition get their links in child order and
+// in their nodes' chains, as a full update makes them, and their fragments;
+// the instances that were there keep their chain's first place.
+TEST_F(PartitionTest, AddedChildrenAreLinkedAsAFullUpdateLinksThem)
+{
+    struct Scene
+    {
+        BoxGeometry *m_shared;
+        LcOaExGroup *m_a;
+        LcOaExGroup *m_inner;
+        LcOaExGroup *m_b;
+    };
+    using Edit = std::function<void(const Scene &)>;
+    struct Case
+    {
+        const char *what;
+        Edit edit;
+    };
+    auto group = [](std::initializer_list<LcOaNode *> children) {
+        LcOaExGroup *made = new LcOaExGroup;
+        for (LcOaNode *child : children)
+            made->AddChild(child);
+        return made;
+    };
+    const Case cases[] = {
+        {"shared node added last", [](const Scene &s) { s.m_a->AddChild(s.m_shared); }},
+        {"shared node added first", [](const Scene &s) { s.m_a->InsertChild(0, s.m_shared); }},
+        {"new group between the others",
+         [&group](const Scene &s) {
+             LcOaNode *fresh = new BoxGeometry(Box(3, 0, -9, 4, 1, -8));
+             LcOaNode *again = s.m_shared;
+             EXPECT_EQ(s.m_a->GetFirstInstance() ? 1 : 0, 1);
+             LcOaPartition *partition = static_cast<LcOaPartition *>(s.m_a->GetFirstInstance()->GetHead());
+             partition->InsertChild(1, group({again, fresh, again}));
+         }},
+        {"added at two depths",
+         [](const Scene &s) {
+             s.m_inner->InsertChild(0, s.m_shared);
+             s.m_b->AddChild(s.m_shared);
+             s.m_inner->AddChild(s.m_shared);
+         }},
+        {"a group added a second time",
+         [](const Scene &s) {
+             LcOaPartition *partition = static_cast<LcOaPartition *>(s.m_a->GetFirstInstance()->GetHead());
+             partition->AddChild(s.m_a);
+         }},
+        {"many instances", [](const Scene &s) {
+             for (int i = 0; i < 200; ++i)
+                 (i % 2 ? s.m_a : s.m_b)->InsertChild(i % 3, s.m_shared);
+         }}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_partition->RemoveAllChildren();
+        ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_ALL), 1);
+        Scene s;
+        s.m_shared = new BoxGeometry(Box(-0.5, -0.5, -5.5, 0.5, 0.5, -4.5));
+        s.m_inner = group({s.m_shared});
+        s.m_a = group({s.m_shared, s.m_inner});
+        s.m_b = group({s.m_shared});
+        m_partition->AddChild(s.m_a);
+        m_partition->AddChild(s.m_b);
+        ASSERT_EQ(m_partition->Update(), 1);
+        const LcOaPathLink *firstShared = s.m_shared->GetFirstInstance();
+        ASSERT_NE(firstShared, nullptr);
+
+        c.edit(s);
+        ASSERT_EQ(m_partition->Update(), 1);
+        EXPECT_EQ(s.m_shared->GetFirstInstance(), firstShared);
+        std::map<const LcOaNode *, std::string> names;
+        std::vector<const LcOaNode *> work{m_partition};
+        while (!work.empty()) {
+            const LcOaNode *node = work.back();
+            work.pop_back();
+            if (names.count(node))
+                continue;
+            names[node] = std::string(1, (char)('A' + names.size()));
+            if (node->IsGroup())
+                for (const LcOaNode *child : static_cast<const LcOaGroup *>(node)->GetChildren())
+                    work.push_back(child);
+        }
+        const std::string incremental = DescribeRunPaths(m_partition, names);
+        const size_t fragments = Fragments(m_partition).size();
+        const unsigned tris = m_partition->GetNumTris();
+        EXPECT_EQ(incremental.find('!'), std::string::npos) << incremental;
+
+        ASSERT_EQ(m_partition->Update(LcOaPartition::eUPDATE_ALL), 1);
+        EXPECT_EQ(incremental, DescribeRunPaths(m_partition, names));
+        EXPECT_EQ(fragments, Fragments(m_partition).size());
+        EXPECT_EQ(tris, m_partition->GetNumTris());
+    }
+}
+
+// A removed group takes every instance below it out of the shared node's
+// chain, however many there are, and leaves the others in order.
+TEST_F(PartitionTest, RemovingAGroupOfManySharedInstancesLeavesTheOthersChained)
+{
+    BoxGeometry *shared = new BoxGeometry(Box(-0.5, -0.5, -5.5, 0.5, 0.5, -4.5));
+    LcOaExGroup *before = new LcOaExGroup;
+    before->AddChild(shared);
+    LcOaExGroup *holder = new LcOaExGroup;
+    const int many = 2000;
+    for (int i = 0; i < many; ++i) {
+        LcOaExGroup *moved = new LcOaExGroup;
+        moved->AddAttribute(Translation(2.0 * (i % 40), 2.0 * (i / 40), 0.0));
+        moved->AddChild(shared);
+        holder->AddChild(moved);
+        if (i % 500 == 0)
+            holder->AddChild(shared);
+    }
+    m_partition->AddChild(before);
+    m_partition->AddChild(holder);
+    m_partition->AddChild(shared);
+    ASSERT_EQ(m_partition->Update(), 1);
+    ASSERT_EQ(Fragments(m_partition).size(), (size_t)many + 4 + 2);
+
+    const LcOaPathLink *first = before->GetFirstInstance()->GetFirstChild();
+    const LcOaPathLink *last = m_partition->GetRootLink()->FindChild(holder)->GetNextSibling();
+    ASSERT_EQ(m_partition->RemoveChild(1), 1);
+    std::vector<const LcOaPathLink *> chain;
+    for (const LcOaPathLink *link = shared->GetFirstInstance(); link; link = link->GetNextInstance())
+        chain.push_back(link);
+    EXPECT_EQ(chain, (std::vector<const LcOaPathLink *>{first, last}));
+    ASSERT_EQ(m_partition->Update(), 1);
+    EXPECT_EQ(Fragments(m_partition).size(), 2u);
+    EXPECT_EQ(m_partition->GetNumTris(), 24u);
 }
