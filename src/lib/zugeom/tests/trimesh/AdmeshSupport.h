@@ -48,7 +48,9 @@ inline bool RunAdmesh(const std::string &path, AdmeshReport *report)
         *out = std::strtod(m[1].str().c_str(), nullptr);
         return true;
     };
-    double parts, degenerate, disconnected, edgesFixed, facetsAdded, reversed, backwards;
+    // Zero for the counts a short report lacks: they are copied out either way.
+    double parts = 0, degenerate = 0, disconnected = 0, edgesFixed = 0, facetsAdded = 0, reversed = 0,
+           backwards = 0;
     bool ok = number(R"(Number of parts\s*:\s*(\d+))", &parts) &&
               number(R"(Degenerate facets\s*:\s*(\d+))", &degenerate) &&
               number(R"(Total disconnected facets\s*:\s*(\d+))", &disconnected) &&
