@@ -199,6 +199,11 @@ int LcUFileURL::IsRemote(LcUFileURLHandle *handle)
 {
     return handle ? handle->IsRemote() : 0;
 }
+
+int LcUFileURL::GetRemoteFailure(LcUFileURLHandle *handle)
+{
+    return handle ? handle->GetRemoteFailure() : eREMOTE_OK;
+}
 void LcUFileURL::PrepareRead(LcUFileURLHandle *h, uint64_t pos, uint32_t len)
 {
     m_manager->PrepareRead(h, pos, len);

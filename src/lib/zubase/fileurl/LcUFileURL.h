@@ -61,6 +61,18 @@ public:
         eOPEN_WRITE_APPEND = 8
     };
 
+    // Why a remote file stopped being read. A block whose download failed
+    // for good (after its retries) fails the whole file: its server is asked
+    // nothing more, and every read of a block not yet here fails at once,
+    // until the file is opened again.
+    enum ERemoteFailure
+    {
+        eREMOTE_OK = 0,
+        eREMOTE_NETWORK = 1, // no connection, or an error or malformed answer from the server
+        eREMOTE_STALLED = 2, // the server sent the block too slowly
+        eREMOTE_CHANGED = 3  // the file on the server is not the one that was opened
+    };
+
     // Kind of a status update.
     enum EUpdateType
     {
@@ -89,6 +101,8 @@ public:
     void CloseURL(LcUFileURLHandle *handle);
     static uint64_t GetFileSize(LcUFileURLHandle *handle);
     int IsRemote(LcUFileURLHandle *handle);
+    // The handle's ERemoteFailure (eREMOTE_OK for a local file).
+    static int GetRemoteFailure(LcUFileURLHandle *handle);
 
     // Announcing, testing, reading and writing ranges.
     void PrepareRead(LcUFileURLHandle *handle, uint64_t pos, uint32_t len);

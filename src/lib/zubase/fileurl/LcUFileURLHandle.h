@@ -30,6 +30,9 @@ public:
     uint64_t GetSize() const { return m_size; }
     uint64_t GetReadTotal() const { return m_read_total; }
     int IsRemote() const { return m_remote != nullptr; }
+    // Why a remote file stopped being read (LcUFileURL::ERemoteFailure);
+    // eREMOTE_OK for a local file and while reads go on.
+    int GetRemoteFailure() const { return m_remote ? m_remote->m_failure : 0; }
     int IsWritable() const { return m_writable; }
     // Number of the handle in the test engine's log, -1 when not recorded.
     int GetTestLogIndex() const { return m_test_log_index; }
@@ -43,8 +46,12 @@ public:
         uint64_t m_downloaded_count = 0;
         LcUBitArray m_downloaded;
         LcUBitArray m_downloading;
-        LcUStringBuffer m_url;     // canonical URL that the ranges are asked of
-        int m_background_done = 0; // the background found nothing more to fetch
+        LcUStringBuffer m_url;       // canonical URL that the ranges are asked of
+        LcUStringBuffer m_validator; // the file's ETag or date at the open, or empty
+        int m_background_done = 0;   // the background found nothing more to fetch
+        // Set by the first download that failed for good: the file asks
+        // nothing more of its server, and every block not yet here fails.
+        int m_failure = 0;
         // Moved on by the worker whose download stalls; downloads started under
         // an older value are dropped.
         std::atomic<unsigned> m_cancel_generation{0};

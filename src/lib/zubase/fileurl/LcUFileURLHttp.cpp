@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "chunk/LcUProgress.h"
+#include "fileurl/LcUFileURL.h"
 
 namespace
 {
@@ -21,6 +22,12 @@ namespace
 std::mutex s_init_lock;
 int s_init_count = 0;
 std::atomic<unsigned> s_stall_limit{LcUFileURLHttp::kDefaultStallLimitSeconds};
+std::atomic<unsigned> s_speed_floor{LcUFileURLHttp::kDefaultSpeedFloor};
+std::atomic<unsigned> s_deadline_allowance_ms{LcUFileURLHttp::kDefaultDeadlineAllowanceMs};
+std::atomic<int> s_retry_attempts{LcUFileURLHttp::kDefaultAttempts};
+std::atomic<unsigned> s_retry_delay_ms{LcUFileURLHttp::kDefaultRetryDelayMs};
+// The wait before a retry never grows beyond this, whatever the attempt.
+constexpr unsigned kMaxRetryDelayMs = 10000;
 
 std::string_view Trim(std::string_view v)
 {
@@ -74,6 +81,8 @@ struct Headers
     std::string m_range;
     int m_complete = 0;    // the final response's headers are all in
     int m_stop_at_end = 0; // abort the transfer once they are
+    std::string m_etag;
+    std::string m_last_modified;
 };
 
 size_t OnHeader(char *text, size_t size, size_t count, void *user)
@@ -82,7 +91,9 @@ size_t OnHeader(char *text, size_t size, size_t count, void *user)
     size_t n = size * count;
     std::string_view line(text, n);
     if (line.compare(0, 5, "HTTP/") == 0) {
-        *h = Headers{0, 0, 0, 0, 0, std::string(), 0, h->m_stop_at_end};
+        const int stop = h->m_stop_at_end;
+        *h = Headers();
+        h->m_stop_at_end = stop;
         size_t sp = line.find(' ');
         uint64_t code = 0;
         if (sp != std::string_view::npos && line.size() >= sp + 4 && ParseU64(line.substr(sp + 1, 3), &code))
@@ -96,6 +107,10 @@ size_t OnHeader(char *text, size_t size, size_t count, void *user)
     } else if (HeaderIs(line, "Content-Range", &value)) {
         h->m_has_range = 1;
         h->m_range.assign(value);
+    } else if (HeaderIs(line, "ETag", &value)) {
+        h->m_etag.assign(value);
+    } else if (HeaderIs(line, "Last-Modified", &value)) {
+        h->m_last_modified.assign(value);
     } else if (Trim(line).empty()) {
         // End of one response's headers: interim and redirect answers go on.
         int interim = h->m_status >= 100 && h->m_status < 200;
@@ -107,6 +122,27 @@ size_t OnHeader(char *text, size_t size, size_t count, void *user)
         }
     }
     return n;
+}
+
+// What identifies the version of the file an answer comes from: a strong
+// ETag, else the Last-Modified date, else nothing. A weak ETag may not be
+// used to ask for a range.
+std::string ValidatorOf(const Headers &headers)
+{
+    if (!headers.m_etag.empty() && headers.m_etag.compare(0, 2, "W/") != 0)
+        return headers.m_etag;
+    return headers.m_last_modified;
+}
+
+// Whether an answer's own ETag or date contradicts the validator of the
+// open; an answer that names neither is taken as it is.
+int ContradictsValidator(const Headers &headers, std::string_view validator)
+{
+    if (validator.empty())
+        return 0;
+    if (validator.front() == '"')
+        return !headers.m_etag.empty() && headers.m_etag != validator;
+    return !headers.m_last_modified.empty() && headers.m_last_modified != validator;
 }
 
 void CommonOptions(CURL *curl, const char *url, Headers *headers)
@@ -235,6 +271,69 @@ int LcUFileURLHttp::IsCancelError(int error)
     return error == CURLE_ABORTED_BY_CALLBACK;
 }
 
+int LcUFileURLHttp::FailureOf(int error)
+{
+    if (error == 0)
+        return LcUFileURL::eREMOTE_OK;
+    if (IsStallError(error))
+        return LcUFileURL::eREMOTE_STALLED;
+    if (error == kChangedError)
+        return LcUFileURL::eREMOTE_CHANGED;
+    return LcUFileURL::eREMOTE_NETWORK;
+}
+
+int LcUFileURLHttp::IsRetryable(int error)
+{
+    switch (error) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case -2: // no status line
+    case 408:
+    case 429:
+        return 1;
+    default:
+        return error >= 500 && error < 600;
+    }
+}
+
+void LcUFileURLHttp::SetSpeedFloor(unsigned bytesPerSecond, unsigned allowanceMs)
+{
+    s_speed_floor = bytesPerSecond ? bytesPerSecond : kDefaultSpeedFloor;
+    s_deadline_allowance_ms = allowanceMs;
+}
+
+unsigned LcUFileURLHttp::GetSpeedFloor()
+{
+    return s_speed_floor;
+}
+
+uint64_t LcUFileURLHttp::RangeDeadlineMs(uint64_t length)
+{
+    return s_deadline_allowance_ms + length * 1000 / s_speed_floor;
+}
+
+void LcUFileURLHttp::SetRetryPolicy(int attempts, unsigned firstDelayMs)
+{
+    s_retry_attempts = attempts < 1 ? 1 : attempts;
+    s_retry_delay_ms = firstDelayMs;
+}
+
+int LcUFileURLHttp::GetRetryAttempts()
+{
+    return s_retry_attempts;
+}
+
+unsigned LcUFileURLHttp::GetRetryDelayMs(int attempt)
+{
+    uint64_t delay = s_retry_delay_ms;
+    for (int i = 1; i < attempt && delay < kMaxRetryDelayMs; ++i)
+        delay *= 2;
+    return unsigned(std::min<uint64_t>(delay, kMaxRetryDelayMs));
+}
+
 int LcUFileURLHttp::Initialise()
 {
     std::lock_guard<std::mutex> guard(s_init_lock);
@@ -266,10 +365,12 @@ void LcUFileURLHttp::CloseConnection(void *connection)
         curl_easy_cleanup(static_cast<CURL *>(connection));
 }
 
-int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
+int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *validator)
 {
     if (size)
         *size = 0;
+    if (validator)
+        validator->clear();
     if (!url || !size)
         return 0;
     CURL *curl = curl_easy_init();
@@ -293,6 +394,8 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
         if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes 0-0/", &total) || total == 0)
             return 0;
         *size = total;
+        if (validator)
+            *validator = ValidatorOf(headers);
         return 1;
     }
     if (headers.m_status == 416) {
@@ -307,13 +410,15 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size)
     if (!accepted || !headers.m_has_length || !headers.m_length_ok)
         return 0;
     *size = headers.m_length;
+    if (validator)
+        *validator = ValidatorOf(headers);
     return 1;
 }
 
 int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
                                   unsigned char *const *areas, uint32_t areaCount, uint64_t fileSize,
                                   uint32_t *received, int *error, const std::atomic<unsigned> *cancel,
-                                  unsigned generation)
+                                  unsigned generation, const char *validator)
 {
     *received = 0;
     *error = 0;
@@ -347,6 +452,12 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
     list = curl_slist_append(list, "Cache-Control: no-cache");
     list = curl_slist_append(list, "Pragma: no-cache");
     list = curl_slist_append(list, "Connection: keep-alive");
+    std::string_view opened = validator ? validator : "";
+    if (!opened.empty())
+        list = curl_slist_append(list, ("If-Range: " + std::string(opened)).c_str());
+    // The deadline grows with the length, so that only a server slower than
+    // the floor fails; the low-speed limit still ends one that sends nothing.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(RangeDeadlineMs(expected)));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     CancelCheck check{cancel, generation};
     if (cancel) {
@@ -357,6 +468,17 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(list);
+    // The file on the server is another one now: under If-Range a changed
+    // file comes whole (200) with its new ETag or date, and a server that
+    // ignores If-Range sends the range with them. A whole file naming the
+    // opened version comes from a server that ignores ranges: a wrong
+    // answer, not a change.
+    if (headers.m_complete && !opened.empty() &&
+        (headers.m_status == 412 ||
+         ((headers.m_status == 200 || headers.m_status == 206) && ContradictsValidator(headers, opened)))) {
+        *error = kChangedError;
+        return 0;
+    }
     if (rc != CURLE_OK) {
         *error = int(rc);
         return 0;

@@ -10,6 +10,7 @@
 // worker keeps its own, so the transfers of one worker reuse its connection.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class LcUProgress;
 
@@ -27,6 +28,27 @@ public:
     // cancelled through its generation.
     static int IsStallError(int error);
     static int IsCancelError(int error);
+    // The error code of an answer that shows the file on the server is no
+    // longer the one that was opened.
+    static constexpr int kChangedError = -4;
+    // What a download's error code means for its file (LcUFileURL::ERemoteFailure).
+    static int FailureOf(int error);
+    // Whether a download that failed with this error may succeed when asked
+    // again: a refused or broken connection, a server error (5xx), a
+    // request timeout or too many requests (408, 429), or an answer cut
+    // short. A wrong answer is not retried: it would come again. A missing file, a changed file or a stall is not retried.
+    static int IsRetryable(int error);
+
+    // A failed block download is asked again up to attempts times in all,
+    // waiting firstDelayMs before the second attempt and twice as long
+    // before each later one, so that a server that drops a request now and
+    // then does not fail the document. Tests shorten the waits.
+    static constexpr int kDefaultAttempts = 3;
+    static constexpr unsigned kDefaultRetryDelayMs = 200;
+    static void SetRetryPolicy(int attempts, unsigned firstDelayMs);
+    static int GetRetryAttempts();
+    // The wait before attempt number attempt (1 for the second attempt).
+    static unsigned GetRetryDelayMs(int attempt);
 
     static int Initialise();
     static int Terminate();
@@ -39,7 +61,10 @@ public:
     // naming an empty file ("bytes */0"), or, from a server that ignores
     // ranges, for a final status of 100, 200, 201 or 202 with a well-formed
     // Content-Length. The body is never read.
-    static int QuerySize(const char *url, uint64_t *size);
+    // validator (optional) receives what identifies this version of the
+    // file: its ETag when the server gives a strong one, else its
+    // Last-Modified date, else nothing.
+    static int QuerySize(const char *url, uint64_t *size, std::string *validator = nullptr);
 
     // Downloads bytes offset to offset + areaCount * areaSize - 1 of a file of
     // fileSize bytes, clipped at the end of the file, into the areas in turn
@@ -47,11 +72,28 @@ public:
     // Content-Range names exactly the asked range (and the file size, when the
     // server gives it) and whose body holds exactly that many bytes. *error
     // receives a curl or HTTP code. With cancel given, the download ends early
-    // (a cancel error) once *cancel differs from generation.
+    // (a cancel error) once *cancel differs from generation. With a validator
+    // (from QuerySize), the range is asked only of that version of the file
+    // (If-Range): a whole-file answer, or an answer naming another ETag or
+    // date, fails with kChangedError.
+    // The transfer must go at least at the speed floor (GetSpeedFloor) or it
+    // ends as stalled: its deadline is a fixed allowance plus its length at
+    // that speed.
     static int DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
                              unsigned char *const *areas, uint32_t areaCount, uint64_t fileSize,
                              uint32_t *received, int *error, const std::atomic<unsigned> *cancel = nullptr,
-                             unsigned generation = 0);
+                             unsigned generation = 0, const char *validator = nullptr);
+
+    // A range download that has not finished within kDeadlineAllowanceMs
+    // plus its length at this many bytes a second has stalled. The default
+    // ends a 1 MB run after about two minutes; tests set it high and the
+    // allowance small so that a trickling server stalls at once.
+    static constexpr unsigned kDefaultSpeedFloor = 10240;
+    static constexpr unsigned kDefaultDeadlineAllowanceMs = 20000;
+    static void SetSpeedFloor(unsigned bytesPerSecond, unsigned allowanceMs);
+    static unsigned GetSpeedFloor();
+    // The deadline of a range download of length bytes, in milliseconds.
+    static uint64_t RangeDeadlineMs(uint64_t length);
 
     // Downloads the whole file into the open descriptor fd. 1 only for a 200
     // answer whose body was complete (as long as its Content-Length says).

@@ -147,7 +147,14 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
         return nullptr;
     uint64_t size = 0;
     int readOnly = 0;
-    if (!LcUFileURL::GetURLSize(name, &size, &readOnly))
+    // A remote file's blocks are asked only of the version whose size this
+    // query finds.
+    std::string url, validator;
+    if (kind == LcUFileURL::eREMOTE) {
+        if (!LcUFileURL::CanonicalURL(name, &url) ||
+            !LcUFileURLHttp::QuerySize(url.c_str(), &size, &validator))
+            return nullptr;
+    } else if (!LcUFileURL::GetURLSize(name, &size, &readOnly))
         return nullptr;
     LcUFileURLHandle *h = new LcUFileURLHandle;
     h->m_manager = this;
@@ -161,8 +168,7 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
         h->m_fd = open(local.c_str(), (h->m_writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         LcUSysFilePosix::FromNative(local.c_str(), &h->m_local_path);
     } else {
-        std::string url, cachePath;
-        LcUFileURL::CanonicalURL(name, &url);
+        std::string cachePath;
         uint64_t blocks = (size + kBlock - 1) / kBlock;
         if (blocks <= kMaxBlocks)
             h->m_fd = LcUFileURLCacheFile::CreateTemp(url, size, &cachePath);
@@ -176,6 +182,7 @@ LcUFileURLHandle *LcUFileURLManager::OpenURL(const unsigned short *name, int fla
             h->m_remote->m_downloaded = LcUBitArray(int(blocks));
             h->m_remote->m_downloading = LcUBitArray(int(blocks));
             h->m_remote->m_url = url.c_str();
+            h->m_remote->m_validator = validator.c_str();
             m_last_on_demand_ms = NowMs();
         }
     }

@@ -254,6 +254,13 @@ LcUFileURL::EStatus LcUFileURLManager::Test(LcUFileURLHandle *handle, uint64_t p
             return LcUFileURL::eFAILED;
         }
         int s = found->m_state;
+        // A block in the buffer queue without data and without a transfer
+        // has failed (its read or download, or its whole remote file): it
+        // stays failed until it is announced again, so waiting for it would
+        // never end.
+        if (s == LcUFileURLBlock::eINVALID &&
+            std::find(m_requests.begin(), m_requests.end(), found) == m_requests.end())
+            return LcUFileURL::eFAILED;
         if (s == LcUFileURLBlock::eINVALID || s == LcUFileURLBlock::eREADING ||
             s == LcUFileURLBlock::eDOWNLOADING || (isWrite && s == LcUFileURLBlock::eWRITING)) {
             m_waiting = 1;

@@ -13,6 +13,7 @@
 #include "error/LcUError.h"
 #include "fileurl/LcUFileURLBlock.h"
 #include "fileurl/LcUFileURLHandle.h"
+#include "fileurl/LcUFileURLHttp.h"
 #include "fileurl/LcUFileURLTransfer.h"
 
 namespace
@@ -119,6 +120,7 @@ int LcUFileURLManager::StartDownload(LcUFileURLBlock *const *run, int count, int
     t->m_file_size = b->m_handle->m_size;
     t->m_data = b->m_data;
     t->m_url = r->m_url;
+    t->m_validator = r->m_validator;
     t->m_cancel = &r->m_cancel_generation;
     t->m_generation = b->m_generation;
     t->m_run.assign(run, run + count);
@@ -149,9 +151,19 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
     if (t->m_kind == LcUFileURLTransfer::eDOWNLOAD) {
         --m_downloads_pending;
         LcUFileURLHandle::Remote *r = h->m_remote;
-        if (!t->m_discarded && !t->m_cancelled && !t->m_ok)
+        if (!t->m_discarded && !t->m_cancelled && !t->m_ok) {
             LcUError::Post(LcUError::eWARNING, LcUFileURL::GetComponent(), "DownloadFile block=%d FAILED(%d)",
                            int(b->m_index), t->m_error);
+            // A block that failed after its retries fails its file: asking
+            // the server again and again would spin the reader and flood the
+            // server, and a picture with holes must not pass for whole. The
+            // file's other downloads are cancelled (those queued are taken
+            // back by ProcessFinished) and nothing more is asked of it.
+            if (!r->m_failure) {
+                r->m_failure = LcUFileURLHttp::FailureOf(t->m_error);
+                r->m_cancel_generation.fetch_add(1);
+            }
+        }
         for (LcUFileURLBlock *block : t->m_run) {
             r->m_downloading.ClearBit(int(block->m_index));
             if (t->m_ok) {
@@ -165,7 +177,8 @@ void LcUFileURLManager::Complete(LcUFileURLTransfer *t)
             block->m_state = LcUFileURLBlock::eINVALID;
             // Asked for again since the stall while its old download was
             // still running: it is downloaded under the new request.
-            if (t->m_cancelled && block->m_refs > 1 && block->m_generation != t->m_generation &&
+            if (t->m_cancelled && !r->m_failure && block->m_refs > 1 &&
+                block->m_generation != t->m_generation &&
                 block->m_generation == r->m_cancel_generation.load())
                 StartDownload(&block, 1, 1);
         }
@@ -209,18 +222,18 @@ int LcUFileURLManager::ProcessFinished(int wait)
             m_finished_signal.wait(hold, [&] { return !m_finished.empty(); });
         done.swap(m_finished);
     }
-    std::vector<LcUFileURLHandle *> stalled;
+    std::vector<LcUFileURLHandle *> failed;
     for (LcUFileURLTransfer *t : done) {
-        if (t->m_stalled && std::find(stalled.begin(), stalled.end(), t->m_handle) == stalled.end())
-            stalled.push_back(t->m_handle);
         Complete(t);
+        if (t->m_kind == LcUFileURLTransfer::eDOWNLOAD && t->m_handle->m_remote->m_failure &&
+            std::find(failed.begin(), failed.end(), t->m_handle) == failed.end())
+            failed.push_back(t->m_handle);
         if (t->m_queue_done)
             delete t;
     }
-    // The stalled files' cancelled downloads that no worker has taken yet
-    // fail now rather than each taking a worker first; downloads started
-    // since then stay.
-    for (LcUFileURLHandle *h : stalled)
+    // The failed files' cancelled downloads that no worker has taken yet
+    // fail now rather than each taking a worker first.
+    for (LcUFileURLHandle *h : failed)
         DiscardQueued(h, 1);
     // The queues hand the actions back; each is deleted once both sides are done.
     m_io_queue->ProcessResults();
@@ -233,7 +246,7 @@ int LcUFileURLManager::HasRemoteWork() const
     if (m_downloads_pending > 0)
         return 1;
     for (LcUFileURLHandle *h : m_handles)
-        if (h->m_remote && !h->m_remote->m_background_done &&
+        if (h->m_remote && !h->m_remote->m_background_done && !h->m_remote->m_failure &&
             h->m_remote->m_downloaded_count < h->m_remote->m_block_count)
             return 1;
     return 0;
@@ -245,7 +258,7 @@ int LcUFileURLManager::BackgroundStep()
         return 0;
     for (LcUFileURLHandle *h : m_handles) {
         LcUFileURLHandle::Remote *r = h->m_remote;
-        if (!r || r->m_background_done || r->m_downloaded_count >= r->m_block_count)
+        if (!r || r->m_background_done || r->m_failure || r->m_downloaded_count >= r->m_block_count)
             continue;
         // From the next background block to the end, then once from the start
         // for blocks whose on-demand download failed earlier.
@@ -298,9 +311,9 @@ int LcUFileURLManager::Pump()
         LcUFileURLHandle::Remote *r = b->m_handle->m_remote;
         int download =
             b->m_state == LcUFileURLBlock::eINVALID && r && !r->m_downloaded.GetBit(int(b->m_index));
-        if (download && b->m_generation != r->m_cancel_generation.load()) {
-            // Asked for before the file's server stalled: it fails like the
-            // downloads that were queued then, until it is asked for again.
+        if (download && (r->m_failure || b->m_generation != r->m_cancel_generation.load())) {
+            // The file has failed, or the block was asked for before its
+            // download was cancelled: it fails without a request.
         } else if (download) {
             // The blocks that follow in the queue and in the file go with
             // it in one range request.

@@ -6,7 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 
 #include "fileurl/LcUFileURL.h"
@@ -25,6 +28,20 @@ LcUFileURLTransfer::LcUFileURLTransfer(LcUFileURLManager *manager, EKind kind, L
     : m_manager(manager), m_kind(kind), m_block(block), m_handle(block->m_handle)
 {}
 
+int LcUFileURLTransfer::WaitBeforeRetry(unsigned ms)
+{
+    // In short steps, so that a cancelled download does not hold its worker
+    // for the whole wait.
+    constexpr unsigned kStepMs = 10;
+    for (unsigned waited = 0;; waited += kStepMs) {
+        if (m_cancel && m_cancel->load() != m_generation)
+            return 0;
+        if (waited >= ms)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kStepMs, ms - waited)));
+    }
+}
+
 void LcUFileURLTransfer::DoAction(int threadIndex)
 {
     if (m_kind == eDOWNLOAD) {
@@ -32,10 +49,20 @@ void LcUFileURLTransfer::DoAction(int threadIndex)
         if (m_cancel && m_cancel->load() != m_generation)
             m_cancelled = 1;
         else if (connection) {
-            m_ok = LcUFileURLHttp::DownloadRange(connection, m_url.GetString(), m_offset, uint32_t(kBlock),
-                                                 m_areas.data(), uint32_t(m_areas.size()), m_file_size,
-                                                 &m_bytes, &m_error, m_cancel, m_generation);
-            m_cancelled = !m_ok && LcUFileURLHttp::IsCancelError(m_error);
+            const int attempts = LcUFileURLHttp::GetRetryAttempts();
+            for (int attempt = 0; attempt < attempts; ++attempt) {
+                if (attempt > 0 && !WaitBeforeRetry(LcUFileURLHttp::GetRetryDelayMs(attempt)))
+                    break; // the file's downloads were cancelled meanwhile
+                ++m_attempts;
+                m_ok = LcUFileURLHttp::DownloadRange(
+                    connection, m_url.GetString(), m_offset, uint32_t(kBlock), m_areas.data(),
+                    uint32_t(m_areas.size()), m_file_size, &m_bytes, &m_error, m_cancel, m_generation,
+                    m_validator.GetString());
+                if (m_ok || !LcUFileURLHttp::IsRetryable(m_error))
+                    break;
+            }
+            m_cancelled = !m_ok && (LcUFileURLHttp::IsCancelError(m_error) ||
+                                    (m_cancel && m_cancel->load() != m_generation));
             m_stalled = !m_ok && LcUFileURLHttp::IsStallError(m_error);
         }
         // A stalled server would stall every other download of the same

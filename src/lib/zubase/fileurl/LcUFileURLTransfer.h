@@ -36,6 +36,9 @@ public:
         return m_completed;
     }
 
+    // Waits ms before a retry; 0 when the file's downloads were cancelled meanwhile.
+    int WaitBeforeRetry(unsigned ms);
+
     LcUFileURLManager *m_manager;
     EKind m_kind;
     LcUFileURLBlock *m_block;
@@ -46,6 +49,9 @@ public:
     uint64_t m_file_size = 0;
     unsigned char *m_data = nullptr;
     LcUStringBuffer m_url;
+    // The file's validator as the open found it (an ETag or a date), empty
+    // when the server gave none: ranges are asked only of that file.
+    LcUStringBuffer m_validator;
     // A download's blocks, the first one being m_block, and their data areas.
     std::vector<LcUFileURLBlock *> m_run;
     std::vector<unsigned char *> m_areas;
@@ -58,7 +64,8 @@ public:
     int m_error = 0;
     uint32_t m_bytes = 0;
     int m_stalled = 0;   // the server stopped sending
-    int m_cancelled = 0; // dropped because another download of the handle stalled
+    int m_cancelled = 0; // dropped because another download of the handle stalled or failed
+    int m_attempts = 0;  // requests sent for this download, retries included
     // Set on the owner's thread when the queued action was taken back before it ran.
     int m_discarded = 0;
     int m_completed = 0;

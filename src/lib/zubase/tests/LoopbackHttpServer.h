@@ -9,6 +9,13 @@
 // answer those with deliberate faults (shifted bytes, a connection closed
 // half way) in every range but the size query's.
 //
+// A fault plan (SetFaultPlan) makes the document's block ranges fail on
+// purpose, by their number in arrival order: an error status, a connection
+// closed before the body, or a body that trickles. With a version
+// (SetVersion) every answer names the file's ETag and date, and a range
+// asked If-Range of another version gets the whole file, as a correct server
+// answers; SwapBody replaces the file and its version while clients read.
+//
 // Start() returns only once the server accepts connections, so that stopping
 // it in the destructor never races with the listening loop's start.
 #pragma once
@@ -17,8 +24,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,9 +44,14 @@ public:
     enum EFault
     {
         eCORRECT = 0,
-        eSHIFTED = 1,    // the next range's bytes under this range's Content-Range
-        eCLOSE_EARLY = 2 // announces the whole range and closes after half of it
+        eSHIFTED = 1,     // the next range's bytes under this range's Content-Range
+        eCLOSE_EARLY = 2, // announces the whole range and closes after half of it
+        eERROR_500 = 3,   // "500 Internal Server Error" with a small page
+        eNOT_FOUND = 4,   // "404 Not Found"
+        eDROP = 5,        // announces the range and closes before any byte of it
+        eTRICKLE = 6      // sends the range a byte every kTrickleMs
     };
+    static constexpr int kTrickleMs = 50;
 
     explicit LoopbackHttpServer(std::string body) : m_body(std::move(body))
     {
@@ -55,6 +69,7 @@ public:
 
     ~LoopbackHttpServer()
     {
+        m_stopping = true;
         if (m_thread.joinable()) {
             m_server.stop();
             m_thread.join();
@@ -89,39 +104,109 @@ public:
     }
     const std::string &Body() const { return m_body; }
 
+    // The fault of the document's block range number n (0 for the first
+    // after the size queries); eCORRECT for every range without a plan.
+    void SetFaultPlan(std::function<EFault(int)> plan)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_plan = std::move(plan);
+    }
+    // The ETag and Last-Modified that every answer names (empty: none).
+    void SetVersion(std::string etag, std::string lastModified)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_etag = std::move(etag);
+        m_last_modified = std::move(lastModified);
+    }
+    // Replaces the file and its version, as a new upload does.
+    void SwapBody(std::string body, std::string etag, std::string lastModified)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_body = std::move(body);
+        m_etag = std::move(etag);
+        m_last_modified = std::move(lastModified);
+    }
+
     // Answers a request for the document: the whole body without a Range
     // header, else the range (clipped to the body) with status 206, or 416
     // for a range that cannot be parsed or starts past the end.
     void ServeRange(const httplib::Request &req, httplib::Response &res, EFault fault)
     {
-        if (!req.has_header("Range")) {
-            SendCounted(res, m_body);
+        std::string body, etag, lastModified;
+        std::function<EFault(int)> plan;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            body = m_body;
+            etag = m_etag;
+            lastModified = m_last_modified;
+            plan = m_plan;
+        }
+        if (!etag.empty())
+            res.set_header("ETag", etag);
+        if (!lastModified.empty())
+            res.set_header("Last-Modified", lastModified);
+        // A range asked of another version of the file gets the whole file.
+        const bool otherVersion = req.has_header("If-Range") && req.get_header_value("If-Range") != etag &&
+                                  req.get_header_value("If-Range") != lastModified;
+        if (!req.has_header("Range") || otherVersion) {
+            if (req.has_header("Range")) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                ++m_whole_for_range;
+            }
+            SendCounted(res, body);
             return;
         }
         unsigned long long a = 0, b = 0;
         if (std::sscanf(req.get_header_value("Range").c_str(), "bytes=%llu-%llu", &a, &b) != 2 ||
-            a >= m_body.size() || b < a) {
+            a >= body.size() || b < a) {
             res.status = 416;
             return;
         }
+        int number = 0;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (a == 0 && b == 0)
                 ++m_size_probes;
-            else
+            else {
+                number = (int)m_ranges.size();
                 m_ranges.emplace_back(a, b);
+            }
         }
         // Faults are for block ranges: a size query is answered correctly.
         if (a == 0 && b == 0)
             fault = eCORRECT;
-        if (b >= m_body.size())
-            b = m_body.size() - 1;
+        else if (fault == eCORRECT && plan)
+            fault = plan(number);
+        if (fault == eERROR_500 || fault == eNOT_FOUND) {
+            res.status = fault == eERROR_500 ? 500 : 404;
+            res.set_content(fault == eERROR_500 ? "<html>error</html>" : "<html>gone</html>", "text/html");
+            return;
+        }
+        if (b >= body.size())
+            b = body.size() - 1;
         size_t n = (size_t)(b - a + 1);
         res.status = 206;
         unsigned long long shift = fault == eSHIFTED ? 1 : 0;
         res.set_header("Content-Range", "bytes " + std::to_string(a + shift) + "-" +
-                                            std::to_string(b + shift) + "/" + std::to_string(m_body.size()));
-        std::string part = m_body.substr((size_t)a, n);
+                                            std::to_string(b + shift) + "/" + std::to_string(body.size()));
+        std::string part = body.substr((size_t)a, n);
+        if (fault == eDROP) {
+            res.set_content_provider(n, "application/octet-stream",
+                                     [](size_t, size_t, httplib::DataSink &) { return false; });
+            return;
+        }
+        if (fault == eTRICKLE) {
+            // Ends when the client goes or the server stops.
+            res.set_content_provider(n, "application/octet-stream",
+                                     [this, part](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (m_stopping || !sink.write(part.data() + offset, 1))
+                                             return false;
+                                         m_body_bytes += 1;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(kTrickleMs));
+                                         return !m_stopping.load();
+                                     });
+            return;
+        }
         if (fault == eCLOSE_EARLY) {
             res.set_content_provider(n, "application/octet-stream",
                                      [this, part](size_t offset, size_t, httplib::DataSink &sink) {
@@ -173,6 +258,13 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return (int)m_ranges.size();
     }
+    // Range requests answered with the whole file because they were asked
+    // of another version.
+    int WholeFileForRange()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_whole_for_range;
+    }
     // The 64 KB blocks that the ranges asked for cover (clipped to the
     // body), once per request that covers them.
     std::multiset<std::uint64_t> Blocks()
@@ -203,4 +295,9 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_ranges;
     int m_size_probes = 0;
     std::atomic<std::uint64_t> m_body_bytes{0};
+    std::function<EFault(int)> m_plan;
+    std::string m_etag;
+    std::string m_last_modified;
+    int m_whole_for_range = 0;
+    std::atomic<bool> m_stopping{false};
 };

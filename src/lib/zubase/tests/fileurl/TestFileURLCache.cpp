@@ -445,14 +445,167 @@ TEST_F(FileURLCache, StalledServerFailsTheFilesOtherDownloadsAtOnce)
     // A block whose download was queued fails at once, without a new request.
     EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 5 * 65536, got.data(), 100), LcUFileURL::eFAILED);
     EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
-    // Once the server answers again, the same file reads.
+    EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_STALLED);
+    // The stalled file asks its server nothing more, even once it answers
+    // again; opening the document again reads it.
     server.Thaw();
+    const int ranges = server.RangeRequests();
     url.CancelPreparedRequests(h);
+    url.PrepareRead(h, 0, 2 * 65536);
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 2 * 65536), LcUFileURL::eFAILED);
+    EXPECT_EQ(server.RangeRequests(), ranges);
+    url.CloseURL(h);
+    h = url.OpenURL(Widen(server.Url("/frozen.tkd")).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
     url.PrepareRead(h, 0, 2 * 65536);
     ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 2 * 65536), LcUFileURL::eDONE);
     EXPECT_EQ(got.substr(0, 2 * 65536), data.substr(0, 2 * 65536));
+    EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_OK);
     url.CloseURL(h);
     EXPECT_LE(server.FrozenRequests(), LcUFileURL::kDownloadThreads);
+}
+
+// A server that answered the open and the first block, then fails every
+// later range: the failed range is retried a bounded number of times, then
+// the file fails for good. Reads, tests and idle time of the failed file
+// answer "failed" at once and never ask the server again, so a reader that
+// polls it cannot spin on "would block".
+TEST_F(FileURLCache, ServerFailingAfterTheOpenFailsTheFileWithoutAskingAgain)
+{
+    LcUFileURLHttp::SetRetryPolicy(3, 1);
+    struct Case
+    {
+        LoopbackHttpServer::EFault fault;
+        int requests_for_the_failed_run; // the first attempt and its retries
+    };
+    const Case cases[] = {{LoopbackHttpServer::eERROR_500, 3},
+                          {LoopbackHttpServer::eDROP, 3},
+                          {LoopbackHttpServer::eNOT_FOUND, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        std::string data = Pattern(12 * 65536);
+        LoopbackHttpServer server(data);
+        server.SetFaultPlan([&c](int n) { return n == 0 ? LoopbackHttpServer::eCORRECT : c.fault; });
+        ASSERT_TRUE(server.Start());
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(4 * 65536, 'q');
+        url.PrepareRead(h, 0, 65536);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 65536), LcUFileURL::eDONE);
+        EXPECT_EQ(got.substr(0, 65536), data.substr(0, 65536));
+        got.assign(4 * 65536, 'q');
+        url.PrepareRead(h, 2 * 65536, 4 * 65536);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 2 * 65536, got.data(), 4 * 65536), LcUFileURL::eFAILED);
+        EXPECT_EQ(got, std::string(4 * 65536, 'q'));
+        EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_NETWORK);
+        EXPECT_EQ(server.RangeRequests(), 1 + c.requests_for_the_failed_run);
+        // A reader polling the file, as a frame waiting for its geometry
+        // does: every answer is "failed", none "would block", and the
+        // server hears nothing more.
+        for (int round = 0; round < 200; ++round) {
+            const uint64_t pos = uint64_t(2 + round % 10) * 65536;
+            url.PrepareRead(h, pos, 100);
+            ASSERT_EQ(url.TestRead(h, pos, 100), LcUFileURL::eFAILED) << round;
+            ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, pos, got.data(), 100), LcUFileURL::eFAILED) << round;
+        }
+        EXPECT_EQ(url.OnIdle(), 0) << "no background work is left for a failed file";
+        EXPECT_EQ(server.RangeRequests(), 1 + c.requests_for_the_failed_run);
+        // The block read before the failure still reads from the cache.
+        url.PrepareRead(h, 0, 100);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 100), LcUFileURL::eDONE);
+        url.CloseURL(h);
+    }
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
+}
+
+// A server that fails every other request: each failed range is asked once
+// more and the whole file reads right.
+TEST_F(FileURLCache, FailedRangesAreRetriedAndTheFileReads)
+{
+    LcUFileURLHttp::SetRetryPolicy(3, 1);
+    std::string data = Pattern(8 * 65536 + 99);
+    LoopbackHttpServer server(data);
+    server.SetFaultPlan(
+        [](int n) { return n % 2 == 0 ? LoopbackHttpServer::eERROR_500 : LoopbackHttpServer::eCORRECT; });
+    ASSERT_TRUE(server.Start());
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    // One block after another, so that the requests reach the server in
+    // turn: each block's first request fails and its retry succeeds.
+    const uint64_t blocks[] = {0, 3, 6, 8};
+    for (uint64_t b : blocks) {
+        url.PrepareRead(h, b * 65536, 10);
+        std::string got(10, '\0');
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, b * 65536, got.data(), 10), LcUFileURL::eDONE) << b;
+        EXPECT_EQ(got, data.substr(size_t(b * 65536), 10)) << b;
+    }
+    EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_OK);
+    EXPECT_EQ(server.RangeRequests(), 2 * 4);
+    url.CloseURL(h);
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
+}
+
+// The file is replaced on the server after it was opened: ranges are asked
+// only of the opened version (If-Range), and the new one fails the file
+// instead of mixing its bytes with the old ones.
+TEST_F(FileURLCache, FileChangedOnTheServerFailsInsteadOfMixingVersions)
+{
+    struct Case
+    {
+        const char *etag_before, *etag_after, *date_before, *date_after;
+    };
+    const Case cases[] = {
+        {"\"v1\"", "\"v2\"", "Mon, 07 Dec 2026 10:00:00 GMT", "Mon, 07 Dec 2026 10:00:00 GMT"},
+        {"", "", "Mon, 07 Dec 2026 10:00:00 GMT", "Tue, 08 Dec 2026 09:00:00 GMT"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date_after);
+        std::string before = Pattern(6 * 65536), after(6 * 65536, 'n');
+        LoopbackHttpServer server(before);
+        server.SetVersion(c.etag_before, c.date_before);
+        ASSERT_TRUE(server.Start());
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        std::string got(100, 'q');
+        url.PrepareRead(h, 0, 100);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), 100), LcUFileURL::eDONE);
+        EXPECT_EQ(got, before.substr(0, 100));
+        server.SwapBody(after, c.etag_after, c.date_after);
+        got.assign(100, 'q');
+        url.PrepareRead(h, 4 * 65536, 100);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 4 * 65536, got.data(), 100), LcUFileURL::eFAILED);
+        EXPECT_EQ(got, std::string(100, 'q'));
+        EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_CHANGED);
+        EXPECT_EQ(server.WholeFileForRange(), 1) << "asked once, not retried";
+        url.CloseURL(h);
+    }
+}
+
+// A server that trickles a byte every few tens of milliseconds: the range's
+// deadline follows its length at the speed floor, so the download ends as
+// stalled instead of taking hours, and is not asked again.
+TEST_F(FileURLCache, TricklingServerStallsByTheSpeedFloor)
+{
+    // 64 KB at 1 MB/s plus 50 ms: a quarter of a second, against an hour
+    // that the server would take.
+    LcUFileURLHttp::SetSpeedFloor(1u << 20, 50);
+    std::string data = Pattern(4 * 65536);
+    LoopbackHttpServer server(data);
+    server.SetFaultPlan([](int) { return LoopbackHttpServer::eTRICKLE; });
+    ASSERT_TRUE(server.Start());
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+    ASSERT_NE(h, nullptr);
+    std::string got(100, 'q');
+    url.PrepareRead(h, 65536, 100);
+    EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 65536, got.data(), 100), LcUFileURL::eFAILED);
+    EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), LcUFileURL::eREMOTE_STALLED);
+    EXPECT_EQ(server.RangeRequests(), 1);
+    url.CloseURL(h);
+    LcUFileURLHttp::SetSpeedFloor(LcUFileURLHttp::kDefaultSpeedFloor,
+                                  LcUFileURLHttp::kDefaultDeadlineAllowanceMs);
 }
 
 TEST_F(FileURLCache, ContiguousBlocksComeInOneRequestAndMatchALocalRead)
