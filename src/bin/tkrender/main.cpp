@@ -8,7 +8,9 @@
 // Usage: tkrender [--size WxH] [--budget SECONDS] INPUT OUTPUT.png
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
-// standard error); 2 the command line is wrong.
+// standard error), also when items of the model could not be drawn because
+// their geometry could not be read (the picture is then not written); 2 the
+// command line is wrong.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,8 @@
 #include "shadow/LcOpShadowElements.h"
 #include "standard/LcOpStandardElements.h"
 #include "status/LcOpFileStatus.h"
+#include "string/LcUStringBuffer.h"
+#include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 #include "time/LcUTime.h"
 
@@ -284,6 +288,16 @@ int Render(const Options &options)
     else
         std::printf("tkrender: first frame complete after %.3f s in %d frame(s), %u fragments\n", complete,
                     frames, viewer.GetFragmentsRendered());
+
+    // Geometry that could not be paged in leaves holes in a frame that
+    // looks complete: such a picture is not passed off as the model.
+    LcUWideStringBuffer notDrawn;
+    if (kernel.CheckGeometryPageIns(&notDrawn) > 0) {
+        LcUStringBuffer text;
+        LcUWideString::ExtractUTF8String(notDrawn.GetString(), &text);
+        std::fprintf(stderr, "tkrender: %s\n", text.GetString() ? text.GetString() : "items were not drawn");
+        return 1;
+    }
 
     ZuglImage image;
     if (!viewer.ReadPicture(&image)) {

@@ -181,6 +181,14 @@ public:
     // eCANNOT_OPEN with neither.
     virtual int LoadTKD(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
     virtual int LoadTKF(LcUChunkFile *file, LcOpProgress *progress, const unsigned short *name);
+    // Items of the review whose geometry could not be paged in (see
+    // LcOpKernelPageIn.cpp): how many there are now. The first time a load's
+    // review has any, the kernel reports it once, as an error naming the
+    // count and why (a damaged file, or for a remote document the
+    // connection, a stalled server or a file changed on the server); report
+    // (optional) receives that text and key (optional) its text key
+    // (LcOpFileStatus::kKeyGeometryDamaged and on) whenever the count is not 0.
+    int CheckGeometryPageIns(LcUWideStringBuffer *report = nullptr, int *key = nullptr);
     // The file plug-in for name: purpose LcOpPlugin::eCAP_LOAD to open,
     // eCAP_SAVE to save.
     virtual LcOpFilePlugin *FindPluginForFile(const unsigned short *name, unsigned purpose);
@@ -398,6 +406,9 @@ protected:
 
 private:
     friend class LcOpKernelWriteScope;
+
+    // The current load's failed page-ins were reported.
+    int m_page_in_failures_reported = 0;
 
     // The kernel's replaying and event-raising hand: it never gives a lock
     // up and is told of nothing.

@@ -231,6 +231,7 @@ int LcOpKernel::LoadCommon(LcOpScenePropsPlugin *plugin, LcOpKernelFileData *dat
     {
         LcOpKernelWriteScope scope(this, ePART_LOAD_ALL, 1);
         ClearLoadStatus();
+        m_page_in_failures_reported = 0;
         int loaded = 0;
         if (LcOpScenePlugin::IsA(plugin)) {
             auto *model = new LcOpModel;

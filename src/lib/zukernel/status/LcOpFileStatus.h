@@ -59,7 +59,13 @@ public:
         kKeySaveDestroyedModel = 44,
         kKeyPagerOutOfMemory = 46,
         kKeyErrorCode = 47,
-        kKeyPasswordNotAccepted = 48
+        kKeyPasswordNotAccepted = 48,
+        // Items not drawn because their geometry could not be paged in: an
+        // integer placeholder for the count, then the display name.
+        kKeyGeometryDamaged = 49,
+        kKeyGeometryNetwork = 50,
+        kKeyGeometryStalled = 51,
+        kKeyGeometryChanged = 52
     };
     static constexpr const char *kResourceModule = "lcopkernel";
 

@@ -4,33 +4,50 @@
 // put in front of their documents. The document is ready to draw after a
 // few range requests that fetch far fewer bytes than the file; the first
 // frame pages in the geometry it shows, by range requests too, and shows
-// the model.
+// the model. A server that fails while the frame draws, and a local
+// document whose geometry is damaged, end the frame and have the items
+// that could not be drawn reported, by the kernel and by tkrender's exit
+// status.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../../zubase/tests/LoopbackHttpServer.h"
 #include "TkdNginxServer.h"
 #include "TkdTestBoxes.h"
 #include "attribute/LcOaPublishAttribute.h"
+#include "chunk/LcUChunkFileBuffer.h"
 #include "camera/LcNvCamera.h"
 #include "context/ZuglImage.h"
 #include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdDocumentReadStream.h"
+#include "document/LcOpTkdFormat.h"
+#include "document/LcOpTkdFormatSettings.h"
 #include "document/LcOpTkdWriter.h"
+#include "fileurl/LcUFileURL.h"
+#include "fileurl/LcUFileURLHttp.h"
+#include "fragment/LcOaFragment.h"
 #include "kernel/LcOpKernel.h"
 #include "light/LcOaLight.h"
 #include "platform/LcUSysFilePosix.h"
 #include "plugindb/LcOpDB.h"
 #include "shadow/LcOpShadowElements.h"
+#include "status/LcOpFileStatus.h"
 #include "standard/LcOpStandardElements.h"
 #include "viewer/LcOpOffscreenKernelViewer.h"
 #include "views/LcOpAnonView.h"
@@ -192,6 +209,129 @@ TEST_F(TkdHttpFirstFrame, LoopbackServerDocumentIsReadyByRangesAndItsFirstFrameS
     RecordProperty("file_bytes", (int)body.size());
     RecordProperty("bytes_before_first_frame", (int)frame.m_bytes_before_frame);
     RecordProperty("bytes_after_first_frame", (int)frame.m_bytes_after_frame);
+}
+
+// The server answers the open, then fails every request while the first
+// frame pages the geometry in (an error status, a missing file, a dropped
+// connection). The frame ends instead of waiting for ever, the server hears
+// a bounded number of requests (each failed range and its retries, for the
+// downloads under way when the file failed), and the kernel reports the
+// items it could not draw, once, as a network failure.
+TEST_F(TkdHttpFirstFrame, ServerFailingWhileTheFrameDrawsEndsTheFrameAndReportsTheItemsNotDrawn)
+{
+    const std::string body = Publish(m_folder + "/doc.tkd");
+    LcUFileURLHttp::SetRetryPolicy(3, 1);
+    const LoopbackHttpServer::EFault faults[] = {LoopbackHttpServer::eERROR_500,
+                                                 LoopbackHttpServer::eNOT_FOUND, LoopbackHttpServer::eDROP};
+    for (LoopbackHttpServer::EFault fault : faults) {
+        SCOPED_TRACE(int(fault));
+        LcUPage::ClearPageFileCorrupt();
+        LoopbackHttpServer server(body);
+        ASSERT_TRUE(server.Start());
+        LcOpOffscreenKernelViewer viewer;
+        ASSERT_EQ(viewer.Create(kSize, kSize), 1) << viewer.GetErrorText();
+        {
+            LcOpKernel kernel(&viewer);
+            viewer.Attach(&kernel);
+            ASSERT_EQ(kernel.LoadFile(W(Wide(server.Url())), nullptr), 0);
+            EXPECT_EQ(kernel.CheckGeometryPageIns(), 0) << "nothing failed while the document opened";
+            const int opened = server.RangeRequests();
+            server.SetFaultPlan([fault](int) { return fault; });
+            viewer.DrawPending(kMaxFrames);
+            EXPECT_EQ(viewer.GetRedrawBits(), 0u) << "the frame ends";
+            const int asked = server.RangeRequests() - opened;
+            EXPECT_GT(asked, 0);
+            EXPECT_LE(asked, LcUFileURL::kMaxDownloadsPending * LcUFileURLHttp::GetRetryAttempts());
+            // More frames ask the failed file nothing.
+            viewer.AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+            viewer.DrawPending(kMaxFrames);
+            EXPECT_EQ(server.RangeRequests() - opened, asked);
+
+            // The texts are a program's (tkrender's test reads them); here the key.
+            int key = 0;
+            const int notDrawn = kernel.CheckGeometryPageIns(nullptr, &key);
+            std::vector<LcOaFragment *> fragments;
+            kernel.GetPartition()->GetFragments(&fragments);
+            EXPECT_GT(notDrawn, 0);
+            EXPECT_LE(notDrawn, (int)fragments.size());
+            EXPECT_EQ(key, LcOpFileStatus::kKeyGeometryNetwork);
+        }
+        const unsigned short *corrupt = LcUPage::GetPageFileCorrupt();
+        EXPECT_TRUE(corrupt && *corrupt) << "the failed page-in is recorded";
+    }
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
+}
+
+// Runs the built tkrender on input; its exit status, with what it wrote to
+// standard error in *errors.
+int RunTkRender(const std::string &folder, const std::string &input, std::string *errors)
+{
+    const std::string program = std::string(TK_BINARY_DIR) + "/bin/tkrender";
+    const std::string picture = folder + "/picture.png", errorFile = folder + "/tkrender.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {program, "--size", "64x64", input, picture};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::ifstream in(errorFile);
+    errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Damage inside the geometry chunk of a local document: the document
+// opens, the frame draws what it can, and tkrender says how many items it
+// could not draw and fails instead of writing a picture with holes.
+TEST_F(TkdHttpFirstFrame, DamagedGeometryMakesTkRenderFailNamingTheItemsNotDrawn)
+{
+    const std::string path = m_folder + "/doc.tkd";
+    std::string body = Publish(path);
+    std::string errors;
+    ASSERT_EQ(RunTkRender(m_folder, path, &errors), 0) << errors;
+
+    // Where the geometry chunk lies.
+    std::uint64_t start = 0, size = 0;
+    {
+        LcUChunkFileBuffer file;
+        ASSERT_TRUE(
+            file.Assign(reinterpret_cast<const unsigned char *>(body.data()), (std::uint32_t)body.size()));
+        LcOpTkdDocument probe;
+        LcOpTkdDocumentReadStream stream(&file, &probe, LcOpTkdFormatSettings::GetDefaultKey());
+        ASSERT_TRUE(stream.ReadContents());
+        const int g = stream.FindChunk(LcOpTkdFormat::kGeometry);
+        ASSERT_GE(g, 0);
+        start = stream.GetChunk(g)->GetStartFilePtr();
+        size = stream.GetChunk(g)->GetSize();
+    }
+    ASSERT_GT(size, 4096u);
+    // A run of bytes three quarters into the chunk, inside its geometry data.
+    for (std::uint64_t at = start + size * 3 / 4; at < start + size * 3 / 4 + 64; ++at)
+        body[(size_t)at] ^= 0x5A;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(body.data(), (std::streamsize)body.size());
+
+    const int status = RunTkRender(m_folder, path, &errors);
+    EXPECT_EQ(status, 1) << errors;
+    const std::string tail =
+        " items of \"doc.tkd\" are not drawn: their geometry could not be read; the file may be "
+        "damaged.\n";
+    ASSERT_NE(errors.find(tail), std::string::npos) << errors;
+    const size_t line = errors.rfind("tkrender: ", errors.find(tail));
+    ASSERT_NE(line, std::string::npos) << errors;
+    const int count = std::atoi(errors.c_str() + line + 10);
+    EXPECT_GT(count, 0) << errors;
+    // Reported once.
+    EXPECT_EQ(errors.find(tail), errors.rfind(tail)) << errors;
 }
 
 TEST_F(TkdHttpFirstFrame, NginxServesTheDocumentByRangesAndItsFirstFrameShowsTheModel)
