@@ -41,6 +41,9 @@ int s_merge_threshold = 250;
 // Registry lookup: user key, then machine key, then the inherited roots; a
 // missing value is written back with its default.
 const LcUSysRegistry::Mode kRegistryMode = 11;
+// A normal shorter than this (squared) is taken as none: unit normals
+// rounded to floats stay far above it, a zero one is below.
+constexpr double kMinNormalLength2 = 1e-12;
 
 // One colour component as a byte: clamped to 0..1 first (NaN counts as 0),
 // because converting an out-of-range double to an integer is undefined.
@@ -266,6 +269,7 @@ void LcOaGeometryImpl::Begin()
     m_accum_count = 0;
     m_was_split = 0;
     m_non_finite = 0;
+    m_unusable_normals = 0;
     m_circle_valid = 0;
     m_surface = nullptr;
     m_surface_sense = 1;
@@ -307,6 +311,12 @@ void LcOaGeometryImpl::Color(double r, double g, double b, double a)
 
 void LcOaGeometryImpl::Normal(const LcLUnitVec3f &n)
 {
+    // A normal of no length or with a coordinate that is not finite says
+    // nothing of the surface (mesh files carry them for faces they could
+    // not orient): the triangles it comes with get computed normals.
+    const double length2 = n.Vec().Dot(n.Vec());
+    if (!std::isfinite(length2) || length2 < kMinNormalLength2)
+        ++m_unusable_normals;
     if (!m_transform.IsVecTransformed()) {
         m_normal = n;
         return;

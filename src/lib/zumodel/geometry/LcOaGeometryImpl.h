@@ -118,7 +118,9 @@ public:
     static unsigned PackColor(double r, double g, double b, double a);
     unsigned GetColor() const { return m_color; }
     // Stored unchanged under an identity or translation, else transformed
-    // as a direction and normalised.
+    // as a direction and normalised. A normal of no length or not finite
+    // makes the triangle mesh it is given for get computed normals, as if
+    // it had been given none.
     void Normal(const LcLUnitVec3f &n);
     const LcLUnitVec3f &GetNormal() const { return m_normal; }
     void TexCoord(const LcLVec2f &t) { m_tex_coord = t; }
@@ -359,6 +361,9 @@ private:
     int m_was_split = 0;
     // Positions with a coordinate that is not finite since Begin.
     unsigned m_non_finite = 0;
+    // Normals given for the triangle mesh being gathered that have no
+    // length or are not finite: the mesh then gets computed normals.
+    unsigned m_unusable_normals = 0;
 
     // Circle table and surface state.
     int m_num_circle_pts = 0;

@@ -236,7 +236,10 @@ void LcOaGeometryImpl::OutputTriMesh()
     LcOgTriMeshAlg alg(mesh);
     alg.EliminateDuplicates(0);
     int manifolds = -1;
-    if (!(m_vertex_props & eNORMALS)) {
+    // Normals given but unusable count as none given.
+    const int unusable = m_unusable_normals != 0;
+    m_unusable_normals = 0;
+    if (!(m_vertex_props & eNORMALS) || unusable) {
         manifolds = alg.GenerateManifoldEFragId(m_correct_orientation);
         alg.GenerateNormal3f(m_crease_angle);
         if (m_shape_flags & eREVERSE_NORMALS_FLAG)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,30 @@ Coverage Measure(const ZuglImage &image)
             c.m_brightest = std::max(c.m_brightest, sum);
         }
     return c;
+}
+
+// A unit sphere of triangles in one colour, each corner given the normal
+// that normal makes of its position (none when it gives back a null
+// pointer): what a mesh file hands over.
+void FeedSphere(LcOaGeometryImpl *store, const LcLUnitVec3f *(*normal)(const LcLPos3f &))
+{
+    constexpr int kAround = 24, kUp = 12;
+    auto at = [](int i, int j) {
+        const double a = 2.0 * M_PI * i / kAround, b = M_PI * j / kUp - M_PI / 2;
+        return LcLPos3f(std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b));
+    };
+    auto corner = [&](const LcLPos3f &p) {
+        store->Color(0.8, 0.8, 0.8, 1.0);
+        if (const LcLUnitVec3f *n = normal(p))
+            store->Normal(*n);
+        store->TriangleVertex(p);
+    };
+    for (int j = 0; j < kUp; ++j)
+        for (int i = 0; i < kAround; ++i) {
+            const LcLPos3f a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            for (const LcLPos3f *p : {&a, &b, &c, &a, &c, &d})
+                corner(*p);
+        }
 }
 
 class DrawnDocumentTest : public KernelDocumentTest
@@ -203,6 +228,54 @@ TEST_F(DrawnDocumentTest, ALoadAndUnloadCycleLeavesNothingAllocated)
     Draw(path, &image, "cycle");
     EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), 0u);
     EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated64(), after_first);
+}
+
+// Normals of no length or not finite, which mesh files carry, are taken
+// as none: the store computes them, and the item is shaded like one given
+// no normals, not drawn flat in the ambient light alone.
+TEST_F(DrawnDocumentTest, NormalsOfNoLengthOrNotFiniteAreComputedAgain)
+{
+    static const LcLUnitVec3f zero(0.0, 0.0, 0.0);
+    static const LcLUnitVec3f *nan = [] {
+        static LcLUnitVec3f n;
+        const double q = std::numeric_limits<double>::quiet_NaN();
+        n.SetUnitValue(q, q, q);
+        return &n;
+    }();
+    static LcLUnitVec3f outward;
+    const struct
+    {
+        const char *name;
+        unsigned mask;
+        const LcLUnitVec3f *(*normal)(const LcLPos3f &);
+    } cases[] = {
+        {"none given", LcOaGeometryImpl::eCOLORS,
+         [](const LcLPos3f &) -> const LcLUnitVec3f * { return nullptr; }},
+        {"true normals", LcOaGeometryImpl::eCOLORS | LcOaGeometryImpl::eNORMALS,
+         [](const LcLPos3f &p) -> const LcLUnitVec3f * {
+             outward = LcLUnitVec3f(p[0], p[1], p[2]);
+             return &outward;
+         }},
+        {"all zero", LcOaGeometryImpl::eCOLORS | LcOaGeometryImpl::eNORMALS,
+         [](const LcLPos3f &) -> const LcLUnitVec3f * { return &zero; }},
+        {"not a number", LcOaGeometryImpl::eCOLORS | LcOaGeometryImpl::eNORMALS,
+         [](const LcLPos3f &) -> const LcLUnitVec3f * { return nan; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Publish("normals.tkd", [&](LcOaGeometryImpl *store) {
+            store->BeginMesh(c.mask, 0);
+            FeedSphere(store, c.normal);
+        });
+        ZuglImage image;
+        Draw(path, &image, std::string("normals-") + c.name);
+        const Coverage cover = Measure(image);
+        ASSERT_GT(cover.m_covered, kW * kH / 8);
+        // Lit from the eye: bright in the middle, dark towards the rim.
+        const unsigned char *middle = image.GetPixel(kW / 2, kH / 2);
+        EXPECT_GT(middle[0], 150);
+        EXPECT_GT(cover.m_brightest - cover.m_darkest, 150);
+    }
 }
 
 } // namespace
