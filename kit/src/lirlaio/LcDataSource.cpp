@@ -1,0 +1,168 @@
+#include "LcDataSource.h"
+
+#include "LcPager.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr LtNat32 kObjectBuckets = 1999;
+// A text read from a binary source is refused beyond this length.
+constexpr LtNat32 kMaxTextLength = 0x1000000;
+
+} // namespace
+
+LcDataSource::LcDataSource(int textForm) : m_text(textForm)
+{
+    m_pager = new LcPager(this);
+    m_objects = LiHashTableCreate(kObjectBuckets);
+}
+
+LcDataSource::~LcDataSource()
+{
+    delete m_pager;
+    if (m_objects)
+        LiHashTableDestroy(m_objects);
+}
+
+void LcDataSource::Release()
+{
+    if (--m_references == 0)
+        delete this;
+}
+
+LtStatus LcDataSource::ResetBase()
+{
+    m_tested = false;
+    m_headerRead = false;
+    LtStatus status = m_pager ? m_pager->Reset() : 0;
+    if (m_objects)
+        LiHashTableReset(&m_objects, kObjectBuckets);
+    m_objectCounter = 1;
+    return status;
+}
+
+LtStatus LcDataSource::Reset()
+{
+    return ResetBase();
+}
+
+LtNat32 LcDataSource::NotePosition()
+{
+    if (m_text || !m_pager)
+        return 0;
+    m_notedPage = m_pager->CurrentPage();
+    m_notedOffset = m_pager->PositionInPage();
+    return m_notedOffset;
+}
+
+LcDataSourceAddress *LcDataSource::NewAddress()
+{
+    if (m_text)
+        return nullptr;
+    return new LcDataSourceAddressBin(m_notedPage, m_notedOffset);
+}
+
+int LcDataSource::InputKindTest()
+{
+    if (m_tested)
+        return 1;
+    Reset();
+    unsigned char magic[5] = {};
+    if (Read(magic, 1) != 0)
+        return 0;
+    int accepted = magic[0] == 'A';
+    if (!accepted) {
+        if (Read(magic + 1, 4) != 0)
+            return 0;
+        accepted = std::memcmp(magic, "LiRLA", 5) == 0;
+    }
+    m_tested = true;
+    return accepted;
+}
+
+LtStatus LcDataSource::Read(void *, LtNat32)
+{
+    return 0x20000102;
+}
+
+LtStatus LcDataSource::Write(const void *, LtNat32)
+{
+    return 0x20000102;
+}
+
+LtStatus LcDataSource::Seek(uint64_t)
+{
+    return 0x20000102;
+}
+
+LtStatus LcDataSource::OpenForReading()
+{
+    m_open |= 1;
+    return 0;
+}
+
+LtStatus LcDataSource::OpenForWriting()
+{
+    m_open |= 2;
+    return 0;
+}
+
+LtStatus LcDataSource::CloseReading()
+{
+    m_open &= ~1u;
+    if (m_pager)
+        m_pager->ForgetSourcePage();
+    return 0;
+}
+
+LtStatus LcDataSource::CloseWriting()
+{
+    m_open &= ~2u;
+    if (m_pager)
+        m_pager->ForgetSourcePage();
+    return 0;
+}
+
+// Texts of the binary form carry their length in the machine's order,
+// which the file fixes as little-endian.
+LtStatus LcDataSource::WriteText(const char *text)
+{
+    if (m_text)
+        return text ? Write(text, static_cast<LtNat32>(std::strlen(text))) : 0x20000012;
+    size_t n = text ? std::strlen(text) : 0;
+    if (n > 0xFFFFFFFFu)
+        return 0x20000012;
+    unsigned char length[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                               static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+    LtStatus status = Write(length, 4);
+    if (status == 0 && n)
+        status = Write(text, static_cast<LtNat32>(n));
+    return status;
+}
+
+LtStatus LcDataSource::ReadText(char **text)
+{
+    if (!text)
+        return 0x20000012;
+    *text = nullptr;
+    if (m_text)
+        return 0x20000012;
+    unsigned char b[4];
+    if (Read(b, 4) != 0)
+        return 2;
+    LtNat32 n = LtNat32(b[0]) | LtNat32(b[1]) << 8 | LtNat32(b[2]) << 16 | LtNat32(b[3]) << 24;
+    if (n > kMaxTextLength)
+        return 2;
+    auto *out = static_cast<char *>(LiAllocate(uint64_t(n) + 1));
+    if (!out)
+        return 0x20000006;
+    if (n && Read(out, n) != 0) {
+        LiDeallocate(out);
+        return 2;
+    }
+    out[n] = '\0';
+    *text = out;
+    return 0;
+}
