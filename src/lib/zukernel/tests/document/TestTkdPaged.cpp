@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
@@ -472,7 +473,11 @@ TEST_F(TkdPaged, StoredGeometryThatCannotBeReadFailsTheSaveAndChangesNothing)
     LcUPage::ClearPageFileCorrupt();
 }
 
-TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
+// Every cut of a paged document is damage; a damaged byte fails the read as
+// damaged (or, in the two header lines naming the versions, as of another
+// version), or reads, and then every geometry pages in as it was written or
+// fails to page in, never as other geometry.
+TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesItsStatusWithoutHarm)
 {
     {
         LcOpTkdDocument doc;
@@ -480,23 +485,41 @@ TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesAStatusWithoutHarm)
         ASSERT_EQ(Save(&doc, "a.tkd"), LcOpTkdWriter::eSAVED);
     }
     const Bytes bytes = TkTestFileBytes(Path("a.tkd"));
+    LcOpTkdDocument original;
+    ASSERT_EQ(Load(&original, "a.tkd"), 0);
+    std::vector<ZuglGeomRef *> written = Refs(original.GetPartition());
+    for (ZuglGeomRef *ref : written)
+        ASSERT_NE(ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT), nullptr);
+
     for (size_t cut = 0; cut < bytes.size(); cut += (cut < 256 ? 1 : 7)) {
         PutFile(Path("cut.tkd"), Bytes(bytes.begin(), bytes.begin() + (long)cut));
         LcOpTkdDocument read;
-        EXPECT_TRUE(LcOpFileStatus::IsFailure(Load(&read, "cut.tkd"))) << "cut at " << cut;
+        EXPECT_EQ(Load(&read, "cut.tkd"), LcOpFileStatus::eCANNOT_READ) << "cut at " << cut;
     }
-    // A damaged byte may still read (inside padding or a name's text); what
-    // reads pages in or fails to, without harm.
+    auto firstLine = std::find(bytes.begin(), bytes.end(), '\n');
+    ASSERT_NE(firstLine, bytes.end());
+    const size_t headerEnd = (size_t)(std::find(firstLine + 1, bytes.end(), '\n') - bytes.begin()) + 1;
+    // A damaged byte may still read (inside padding or a name's text).
     for (size_t at = 0; at < bytes.size(); at += 3) {
         Bytes damaged = bytes;
         damaged[at] ^= 0x5A;
         PutFile(Path("flip.tkd"), damaged);
         LcOpTkdDocument read;
-        int status = Load(&read, "flip.tkd");
-        if (LcOpFileStatus::IsFailure(status) || !read.GetPartition())
+        const int status = Load(&read, "flip.tkd");
+        if (status != 0) {
+            if (!(at < headerEnd && status == LcOpFileStatus::eWRONG_FORMAT))
+                EXPECT_EQ(status, LcOpFileStatus::eCANNOT_READ) << "byte " << at;
             continue;
-        for (ZuglGeomRef *ref : Refs(read.GetPartition()))
-            ref->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        }
+        ASSERT_NE(read.GetPartition(), nullptr) << "byte " << at;
+        std::vector<ZuglGeomRef *> refs = Refs(read.GetPartition());
+        ASSERT_EQ(refs.size(), written.size()) << "byte " << at;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            const ZuglGeometry *got = refs[i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+            if (got)
+                EXPECT_TRUE(got->Equals(written[i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT)))
+                    << "byte " << at << " fragment " << i;
+        }
     }
     LcUPage::ClearPageFileCorrupt();
 }
