@@ -132,16 +132,31 @@ void LcPager::FailedPage()
 
 LtStatus LcPager::StartEncoder(LtNat32 direction)
 {
-    if (!m_encoder)
+    if (!m_encoder || (!m_pageKeyLength && TakePageKey() != 0))
         return 0x40000002;
-    LtData id{};
-    id.type = LtTypeNat32;
-    id.value.n32 = m_ownKeyId;
+    LtData key{};
+    key.type = kLtTypeNat8Array;
+    key.value.arr.count = m_pageKeyLength;
+    key.value.arr.elements = m_pageKey;
     ++m_keySchedules;
-    LtStatus status = RlEncoderStart(m_encoder, direction, 3, &id);
+    LtStatus status = RlEncoderStart(m_encoder, direction, 1, &key);
     if (status == 0)
         status = RlEncoderSetInitVector(m_encoder, m_vectorLength, m_vector);
     return status;
+}
+
+LtStatus LcPager::TakePageKey()
+{
+    LtNat32 length = 0;
+    unsigned char *bytes = nullptr;
+    RlCryptoKey *record = RlCryptoFindKeyById(m_ownKeyId);
+    if (!record || RlCryptoGetKeyAlgorithm(record) != static_cast<LtNat32>(m_algorithm) ||
+        RlCryptoGetKeyBytes(record, &length, &bytes) != 0 || length > sizeof m_pageKey)
+        return 0x40000002;
+    std::memcpy(m_pageKey, bytes, length);
+    explicit_bzero(bytes, length);
+    m_pageKeyLength = length;
+    return 0;
 }
 
 LtStatus LcPager::RecordEnd(LtNat32 index, uint64_t end)
@@ -496,6 +511,8 @@ void LcPager::ForgetKeys()
         RlCryptoRemoveKey(m_ownKeyId);
     m_ownKeyId = LI_KEY_ID_NONE;
     explicit_bzero(m_key, sizeof m_key);
+    explicit_bzero(m_pageKey, sizeof m_pageKey);
+    m_pageKeyLength = 0;
     explicit_bzero(m_vector, sizeof m_vector);
     m_keyLength = m_vectorLength = m_keyMaterial = 0;
     if (m_exportedText) {
@@ -519,6 +536,7 @@ LtStatus LcPager::Reset()
     m_sourcePage = -1;
     m_end = false;
     m_writeFailed = false;
+    m_keySchedules = 0;
     return status ? 2 : 0;
 }
 

@@ -73,6 +73,7 @@ private:
     LtStatus Position(LtNat32 index);
     LtStatus CacheRoom();
     LtStatus StartEncoder(LtNat32 direction);
+    LtStatus TakePageKey();
     LtStatus RecordEnd(LtNat32 index, uint64_t end);
     void FailedPage();
     void ForgetKeys();
@@ -95,6 +96,10 @@ private:
     LtData m_descriptor[3] = {};
     char *m_exportedText = nullptr;
     LtNat32 m_ownKeyId = LI_KEY_ID_NONE;
+    // The page key's plain bytes, taken from the store once rather than
+    // through its chain of keys at every page; wiped at reset.
+    unsigned char m_pageKey[256] = {};
+    LtNat32 m_pageKeyLength = 0;
     LtEncoder m_encoder = nullptr;
     LtNat32 m_headerBytes = 0;
     // End offsets of compressed pages from the first page's start.
