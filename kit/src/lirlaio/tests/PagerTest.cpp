@@ -2,9 +2,11 @@
 // and with Python's zlib, round trips in every page form, and damaged
 // archives refused with their status.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "LcBinCodec.h"
 #include "LcDataSourceMemory.h"
 #include "LcDataSourceUser.h"
 #include "LcPager.h"
+#include "liiomgr.h"
 
 #include <cstring>
 #include <functional>
@@ -308,6 +310,83 @@ TEST_F(Pager, DamagedArchivesAreRefused)
             EXPECT_NE(ReadArchive(part, &back, payload.size()), 0u) << flags << " cut at " << cut;
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+LtStatus StandInInitialise()
+{
+    return 0;
+}
+
+// A stand-in for the archive module, so the IO manager starts and its
+// write version chooses the page header's form.
+LtStatus ArchiveStandIn(LtNat32 query, LtData *answer)
+{
+    answer->type = LtTypeNull;
+    if (query == 3 || query == 4) {
+        answer->type = LtTypeNat32;
+        answer->value.n32 = query == 3 ? 8 : 0x96;
+    } else if (query == 5) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(StandInInitialise);
+    }
+    return 0;
+}
+
+class PagerForm0 : public CryptoTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
+        ASSERT_EQ(LiInstallModule(ArchiveStandIn), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        LtData version{};
+        version.type = LtTypeEnum;
+        version.value.n32 = 0x07030300;
+        ASSERT_EQ(LiControlSet(0x950002, &version), 0u);
+    }
+};
+
+// Form 0 carries the page key raw; the pages are AES under the key that
+// the key store derives from it, which OpenSSL deciphers.
+TEST_F(PagerForm0, RawPageKeyDeciphersWithOpenssl)
+{
+    const Bytes payload = Payload(600, 4);
+    const LtNat32 keys = RlCryptoLiveKeyCount();
+    Written w = WriteArchive(1, 8, payload);
+    EXPECT_EQ(RlCryptoLiveKeyCount(), keys);
+    // Magic, length, then version, exponent, flags, key material, algorithm.
+    ASSERT_EQ(Hex(&w.bytes[5], 4 + 4 + 2 + 8), "00000032"
+                                               "07040300"
+                                               "0801"
+                                               "00000020"
+                                               "00000001");
+    const Bytes raw(w.bytes.begin() + 23, w.bytes.begin() + 39);
+    Bytes key(16);
+    key[0] = raw[15];
+    for (int i = 1; i < 16; ++i)
+        key[i] = key[i - 1] ^ raw[15 - i];
+    std::string plain;
+    for (int page = 0; page < 3; ++page) {
+        const size_t at = w.pagesStart + page * 264;
+        Bytes body(w.bytes.begin() + at + 8, w.bytes.begin() + at + 264);
+        std::string out = RunOracle("openssl enc -aes-128-ecb -d -nopad -K " + Hex(key) + " -in %s", body);
+        const size_t used = LcBinCodec::Get32(&w.bytes[at + 4]);
+        plain += out.substr(0, used);
+    }
+    EXPECT_EQ(plain, std::string(payload.begin(), payload.end()));
+    Bytes back;
+    ASSERT_EQ(ReadArchive(w.bytes, &back, payload.size()), 0u);
+    EXPECT_EQ(back, payload);
+    EXPECT_EQ(RlCryptoLiveKeyCount(), keys);
 }
 
 } // namespace
