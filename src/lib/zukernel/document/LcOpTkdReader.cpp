@@ -42,6 +42,20 @@ long LcOpTkdReader::Now() const
     return (long)std::time(nullptr);
 }
 
+// A read that failed because the document's server failed (no connection,
+// an error answer, a stall, a file changed since the open) did not find the
+// file damaged: it could not be opened, as for a server that does not
+// answer at all.
+int LcOpTkdReader::StatusForRemoteFailure(LcOpTkdReadStream *stream, int status)
+{
+    LcUChunkFile *file = stream ? stream->GetFile() : nullptr;
+    LcUFileURLHandle *handle = nullptr;
+    if (!(status & LcOpFileStatus::eCANNOT_READ) || !file || !file->GetFileURL(&handle) ||
+        LcUFileURL::GetRemoteFailure(handle) == LcUFileURL::eREMOTE_OK)
+        return status;
+    return (status & ~LcOpFileStatus::eCANNOT_READ) | LcOpFileStatus::eCANNOT_OPEN;
+}
+
 int LcOpTkdReader::StatusForError(int error)
 {
     switch (error) {
@@ -310,7 +324,7 @@ int LcOpTkdReader::Open(const unsigned short *name, LcOpTkdDocument *document, L
     if (!stream->ReadContents()) {
         m_container_error = stream->GetError();
         m_stream_error = m_container_error;
-        int result = StatusForError(stream->GetError());
+        int result = StatusForRemoteFailure(stream, StatusForError(stream->GetError()));
         ref->Unref();
         return result;
     }
@@ -337,6 +351,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
     auto *stream = static_cast<LcOpTkdDocumentReadStream *>(ref->GetStream());
     if (int refused = CheckLeadingChunks(stream)) {
         m_stream_error = stream->GetError();
+        refused = StatusForRemoteFailure(stream, refused);
         ref->Unref();
         return refused;
     }
@@ -362,7 +377,7 @@ int LcOpTkdReader::Read(const unsigned short *name, LcOpTkdDocument *document, L
         result = unknown;
     } else {
         m_stream_error = stream->GetError();
-        result = StatusForError(m_stream_error) | unknown;
+        result = StatusForRemoteFailure(stream, StatusForError(m_stream_error)) | unknown;
         document->ReleaseFile();
     }
     if (pages && !document->GetPageFile())

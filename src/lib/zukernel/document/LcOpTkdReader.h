@@ -40,6 +40,7 @@ class LcOpTkdDocument;
 class LcOpTkdDocumentReadStream;
 class LcOpTkdFileRef;
 class LcOpTkdGeomPageFile;
+class LcOpTkdReadStream;
 class LcUChunkFile;
 class LcUFileURL;
 class LcUReadChunk;
@@ -82,6 +83,9 @@ public:
     // failed segment store 0x8000, anything else (no container header
     // included) 128.
     static int StatusForError(int error);
+    // status with eCANNOT_READ turned into eCANNOT_OPEN when the stream's
+    // remote file failed on its server rather than being damaged.
+    static int StatusForRemoteFailure(LcOpTkdReadStream *stream, int status);
 
     // The archive version of the partition of the last document read; 0
     // when none was read.

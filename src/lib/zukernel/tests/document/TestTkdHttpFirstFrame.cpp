@@ -262,6 +262,27 @@ TEST_F(TkdHttpFirstFrame, ServerFailingWhileTheFrameDrawsEndsTheFrameAndReportsT
     LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
 }
 
+// A server that fails every block range after answering the size query:
+// the document is not opened, and the load says it could not be opened, not
+// that the file is damaged.
+TEST_F(TkdHttpFirstFrame, ServerFailingDuringTheOpenIsReportedAsNotOpenedNotAsDamaged)
+{
+    const std::string body = Publish(m_folder + "/doc.tkd");
+    LcUFileURLHttp::SetRetryPolicy(2, 1);
+    LoopbackHttpServer server(body);
+    server.SetFaultPlan([](int) { return LoopbackHttpServer::eERROR_500; });
+    ASSERT_TRUE(server.Start());
+    LcOpOffscreenKernelViewer viewer;
+    ASSERT_EQ(viewer.Create(kSize, kSize), 1) << viewer.GetErrorText();
+    {
+        LcOpKernel kernel(&viewer);
+        viewer.Attach(&kernel);
+        EXPECT_EQ(kernel.LoadFile(W(Wide(server.Url())), nullptr), (int)LcOpFileStatus::eCANNOT_OPEN);
+    }
+    EXPECT_EQ(server.RangeRequests(), 2) << "the first range and its one retry";
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
+}
+
 // Runs the built tkrender on input; its exit status, with what it wrote to
 // standard error in *errors.
 int RunTkRender(const std::string &folder, const std::string &input, std::string *errors)

@@ -225,7 +225,7 @@ TEST_F(KernelLoad, InstalledTextsNameTheFormatsAndTheReports)
             int failed = 0;
             // Keys whose text names a file, and the other texts the kernel
             // uses.
-            for (int key : {2, 3, 4, 5, 7, 8, 11, 12, 13, 14, 15, 36, 37, 38, 39, 43, 44, 46})
+            for (int key : {2, 3, 4, 5, 7, 8, 11, 12, 13, 14, 15, 36, 37, 38, 39, 43, 44, 46, 49, 50, 51, 52})
                 if (U16(LcOpDB::LookupResourceString("lcopkernel", key, 1)).find(u"%s") ==
                     std::u16string::npos)
                     failed |= 1;
