@@ -1,6 +1,7 @@
 // Key drivers: timed steps of one rate operation while a key is held.
 #include "driver/LcNvKeyDriver.h"
 
+#include "driver/LcNvModKeyDriver.h"
 #include "driver/LcNvNavDriver.h"
 #include "error/LcUComponent.h"
 
@@ -8,65 +9,6 @@ namespace
 {
 
 LcUComponent s_component;
-
-// Steps by the time elapsed since the last key event or tick.
-class LcNvDragKeyDriver : public LcNvBaseKeyDriver
-{
-public:
-    void KeyDown(LcNvNavDriver *nav, double age) override
-    {
-        m_last = nav->GetTimeOfDay() - age;
-        RequestTimeEvent(nav);
-    }
-    void KeyDrag(LcNvNavDriver *nav, double age) override
-    {
-        LcUTime now = nav->GetTimeOfDay() - age;
-        double dt = now - m_last;
-        if (dt > 0.0)
-            Drag(nav, dt);
-        m_last = now;
-        RequestTimeEvent(nav);
-    }
-    void KeyUp(LcNvNavDriver *nav, double age) override
-    {
-        CancelTimeEvent(nav);
-        double dt = (nav->GetTimeOfDay() - age) - m_last;
-        if (dt > 0.0)
-            Drag(nav, dt);
-    }
-    void TimeEvent(LcNvNavDriver *nav, double age) override { KeyDrag(nav, age); }
-    virtual void Drag(LcNvNavDriver *nav, double dt) = 0;
-
-protected:
-    explicit LcNvDragKeyDriver(Style style) : LcNvBaseKeyDriver(style) {}
-
-private:
-    LcUTime m_last;
-};
-
-// One rate operation of the navigation base, with a factor for each state of Shift.
-class LcNvModKeyDriver : public LcNvDragKeyDriver
-{
-public:
-    typedef void (LcNvNavDriver::*Operation)(double);
-
-    LcNvModKeyDriver(Style style, Operation operation, double normal, double fast)
-        : LcNvDragKeyDriver(style), m_operation(operation), m_normal(normal), m_fast(fast)
-    {}
-    LcNvDriver *Clone() const override
-    {
-        return new LcNvModKeyDriver(GetStyle(), m_operation, m_normal, m_fast);
-    }
-    void Drag(LcNvNavDriver *nav, double dt) override
-    {
-        (nav->*m_operation)(dt * ((nav->GetModifier() & 1) ? m_fast : m_normal));
-    }
-
-private:
-    Operation m_operation;
-    double m_normal;
-    double m_fast;
-};
 
 LcNvBaseKeyDriver *Make(LcNvDriver::Style style, LcNvModKeyDriver::Operation op, double sign)
 {

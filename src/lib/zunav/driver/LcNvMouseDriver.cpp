@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/LcNvAbsMouseDriver.h"
+#include "driver/LcNvAnimatedOrbitMouseDriver.h"
 #include "driver/LcNvNavDriver.h"
+#include "driver/LcNvRelMouseDriver.h"
 #include "error/LcUComponent.h"
 #include "matrix/LcLMatrix3f.h"
 #include "rotation/LcLRotation2f.h"
@@ -28,13 +31,6 @@ constexpr double kMinScreenArea = 0.0001;
 // Radius of the examine trackball and of the turntable circle (window fractions).
 constexpr double kBallRadius = 0.4;
 constexpr double kCircleRadius = 0.5;
-// A trackball release spins on only above this speed (radians per second).
-constexpr double kMinSpin = 0.1;
-
-LcUTime Now(LcNvNavDriver *nav, double age)
-{
-    return nav->GetTimeOfDay() - age;
-}
 
 int IsFast(LcNvNavDriver *nav)
 {
@@ -51,64 +47,6 @@ double Rate(double v, double t)
 // ---------------------------------------------------------------------------
 // Timed drivers
 // ---------------------------------------------------------------------------
-
-class LcNvDragMouseDriver : public LcNvBaseMouseDriver
-{
-public:
-    void MouseDown(LcNvNavDriver *nav, const LcLPos2f &, double age) override
-    {
-        m_last = Now(nav, age);
-        RequestTimeEvent(nav);
-    }
-    void MouseDrag(LcNvNavDriver *nav, const LcLPos2f &position, double age) override
-    {
-        LcUTime now = Now(nav, age);
-        double dt = now - m_last;
-        if (dt > 0.0)
-            Drag(nav, position, dt);
-        m_last = now;
-        RequestTimeEvent(nav);
-    }
-    void MouseUp(LcNvNavDriver *nav, const LcLPos2f &position, double age) override
-    {
-        CancelTimeEvent(nav);
-        double dt = Now(nav, age) - m_last;
-        if (dt > 0.0)
-            Drag(nav, position, dt);
-    }
-    // The motion goes on while the button is held still.
-    void TimeEvent(LcNvNavDriver *nav, double age) override { MouseDrag(nav, nav->GetMousePosition(), age); }
-    virtual void Drag(LcNvNavDriver *nav, const LcLPos2f &position, double dt) = 0;
-
-protected:
-    explicit LcNvDragMouseDriver(Style style) : LcNvBaseMouseDriver(style) {}
-
-private:
-    LcUTime m_last;
-};
-
-class LcNvRelMouseDriver : public LcNvDragMouseDriver
-{
-public:
-    void MouseDown(LcNvNavDriver *nav, const LcLPos2f &position, double age) override
-    {
-        LcNvDragMouseDriver::MouseDown(nav, position, age);
-        m_press = position;
-    }
-    void Drag(LcNvNavDriver *nav, const LcLPos2f &position, double dt) override
-    {
-        nav->PreEdit();
-        RelDrag(nav, position - m_press, dt);
-        nav->PostEdit(0);
-    }
-    virtual void RelDrag(LcNvNavDriver *nav, const LcLVec2f &offset, double dt) = 0;
-
-protected:
-    explicit LcNvRelMouseDriver(Style style) : LcNvDragMouseDriver(style) {}
-
-private:
-    LcLPos2f m_press;
-};
 
 // How a relative driver uses each axis of the offset.
 enum RelKind
@@ -167,30 +105,6 @@ private:
 // ---------------------------------------------------------------------------
 // Absolute drivers: every step is computed from the view at the press
 // ---------------------------------------------------------------------------
-
-class LcNvAbsMouseDriver : public LcNvBaseMouseDriver
-{
-public:
-    void MouseDown(LcNvNavDriver *nav, const LcLPos2f &position, double) override
-    {
-        m_start_pos = position;
-        m_start_camera = nav->GetViewPoint().GetCamera();
-        Begin(nav, position);
-    }
-    void MouseDrag(LcNvNavDriver *nav, const LcLPos2f &position, double) override { Drag(nav, position); }
-    void MouseUp(LcNvNavDriver *nav, const LcLPos2f &position, double) override { Drag(nav, position); }
-    virtual void Begin(LcNvNavDriver *, const LcLPos2f &) {}
-    virtual void Drag(LcNvNavDriver *nav, const LcLPos2f &position) = 0;
-
-    const LcLPos2f &GetStartPos() const { return m_start_pos; }
-    const LcNvCamera &GetStartCamera() const { return m_start_camera; }
-
-protected:
-    explicit LcNvAbsMouseDriver(Style style) : LcNvBaseMouseDriver(style) {}
-
-    LcLPos2f m_start_pos;
-    LcNvCamera m_start_camera;
-};
 
 // Keeps the grabbed point of the model under the cursor.
 class LcNvGrabPanMouseDriver : public LcNvAbsMouseDriver
@@ -351,88 +265,6 @@ private:
 // ---------------------------------------------------------------------------
 // Trackballs
 // ---------------------------------------------------------------------------
-
-class LcNvAnimatedOrbitMouseDriver : public LcNvBaseMouseDriver
-{
-public:
-    void MouseDown(LcNvNavDriver *nav, const LcLPos2f &position, double age) override
-    {
-        m_last = Now(nav, age);
-        m_count = 0;
-        m_ring = 0;
-        Begin(nav, position);
-    }
-    void MouseDrag(LcNvNavDriver *nav, const LcLPos2f &position, double age) override
-    {
-        double angle = Step(nav, position);
-        LcUTime now = Now(nav, age);
-        m_angles[m_ring] = angle;
-        m_durations[m_ring] = now - m_last;
-        m_ring ^= 1;
-        m_count = std::min(m_count + 1, 2);
-        m_last = now;
-    }
-    void MouseUp(LcNvNavDriver *nav, const LcLPos2f &position, double age) override
-    {
-        double total = Now(nav, age) - m_last;
-        double sweep = Step(nav, position);
-        double still = sweep != 0.0 ? 0.0 : total;
-        for (int i = 0; i < m_count; ++i) {
-            int at = (m_ring + 1 + i) & 1; // newest first
-            sweep += m_angles[at];
-            total += m_durations[at];
-            if (m_angles[at] == 0.0)
-                still += m_durations[at];
-        }
-        m_velocity = total > 0.0 ? sweep / total : 0.0;
-        if (0.5 * total > still && std::fabs(m_velocity) > kMinSpin)
-            RequestTimeEvent(nav);
-    }
-    // Spins on at the release velocity about the last axis while animating.
-    void TimeEvent(LcNvNavDriver *nav, double age) override
-    {
-        if (nav->GetDriverState() != LcNvNavDriver::eANIMATING)
-            return;
-        LcUTime now = Now(nav, age);
-        double dt = now - m_last;
-        m_last = now;
-        nav->PreEdit();
-        nav->OrbitAxisAngle(LcLUnitVec3f(m_last_axis), dt * m_velocity);
-        CorrectCamera(nav);
-        nav->PostEdit(0);
-        RequestTimeEvent(nav);
-    }
-    virtual void Begin(LcNvNavDriver *nav, const LcLPos2f &position) = 0;
-    virtual double CalcAxisAngle(LcNvNavDriver *nav, const LcLPos2f &position, LcLVec3f *axis) = 0;
-    virtual void CorrectCamera(LcNvNavDriver *) {}
-
-protected:
-    explicit LcNvAnimatedOrbitMouseDriver(Style style) : LcNvBaseMouseDriver(style) {}
-
-private:
-    // One drag step: the rotation for the new position, applied about the focal point.
-    double Step(LcNvNavDriver *nav, const LcLPos2f &position)
-    {
-        nav->PreEdit();
-        LcLVec3f axis(0.0, 0.0, 1.0);
-        double angle = CalcAxisAngle(nav, position, &axis);
-        if (angle != 0.0) {
-            nav->OrbitAxisAngle(LcLUnitVec3f(axis), angle);
-            CorrectCamera(nav);
-            m_last_axis = axis;
-        }
-        nav->PostEdit(0);
-        return angle;
-    }
-
-    double m_angles[2] = {0.0, 0.0};
-    double m_durations[2] = {0.0, 0.0};
-    int m_count = 0;
-    int m_ring = 0;
-    double m_velocity = 0.0;
-    LcUTime m_last;
-    LcLVec3f m_last_axis = LcLVec3f(0.0, 0.0, 1.0);
-};
 
 LcLPos3f TrackballPoint(const LcLPos2f &p)
 {

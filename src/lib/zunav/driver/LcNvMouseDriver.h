@@ -7,7 +7,11 @@
 // the square of the distance from the press point (swivel, walk, fly, world
 // pan), absolute drivers that recompute the view from the view at the press
 // (grab pan, dolly, roll, zoom box), and trackballs whose motion can spin on
-// after a fast release (examine, orbit world, turntable).
+// after a fast release (examine, orbit world, turntable). A host adds a
+// driver of its own by deriving from one of the public bases
+// (LcNvRelMouseDriver, LcNvDragMouseDriver, LcNvAbsMouseDriver,
+// LcNvAnimatedOrbitMouseDriver, or LcNvDeltaMouseDriver for motion since the
+// previous event) and entering a prototype into a paradigm's table.
 
 #include "driver/LcNvBaseMouseDriver.h"
 

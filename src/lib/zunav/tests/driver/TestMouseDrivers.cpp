@@ -102,9 +102,11 @@ TEST_F(MouseDrivers, EveryModeAnswersALeftDrag)
         const LcNvCamera &after = Camera();
         LcLVec3f moved = after.GetPosition() - before.GetPosition();
         LcLVec3f view = LcLUnitVec3f(after.ViewDir()).Vec();
-        for (int axis = 0; axis < 3; ++axis)
-            if (c.eye[axis] != 2)
+        for (int axis = 0; axis < 3; ++axis) {
+            if (c.eye[axis] != 2) {
                 EXPECT_EQ(sign(moved[axis]), c.eye[axis]) << "eye axis " << axis << " moved " << moved[axis];
+            }
+        }
         for (int axis = 0; axis < 2; ++axis)
             EXPECT_EQ(sign(view[axis]), c.view[axis]) << "view axis " << axis << " is " << view[axis];
         double turned = 1.0 - view.Dot(LcLUnitVec3f(before.ViewDir()).Vec());
