@@ -1,5 +1,6 @@
 // A stand-in for the kit's images (module 30): an image is its size, its
-// depth and a pixel buffer, enough for the IO manager's codecs.
+// depth and a pixel buffer, enough for the IO manager's codecs; the JPEG
+// driver functions run over libjpeg-turbo.
 #pragma once
 
 #include "liiomgr.h"

@@ -364,3 +364,42 @@ TEST_F(IOManagerTest, BuiltInCodecsRoundTripAndZlibIsPlainZlib)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(IOManagerTest, JpegCodecGoesThroughTheImageDrivers)
+{
+    Start(true, true);
+    LtImage image = FakeImageCreate(64, 48, 24);
+    for (LtNat32 y = 0; y < 48; ++y)
+        for (LtNat32 x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                image->pixels[(y * 64 + x) * 3 + c] = static_cast<unsigned char>(x * 3 + y * 2 + c * 20);
+    const std::vector<unsigned char> original = image->pixels;
+    void *buffer = nullptr;
+    LtNat32 length = 0;
+    ASSERT_EQ(RlImageCodecJpegEncode(image, static_cast<LtNat32>(original.size()), &buffer, &length), 0u);
+    auto *b = static_cast<unsigned char *>(buffer);
+    ASSERT_GT(length, 4u);
+    EXPECT_EQ(b[0], 0xFF);
+    EXPECT_EQ(b[1], 0xD8);
+    EXPECT_EQ(b[length - 2], 0xFF);
+    EXPECT_EQ(b[length - 1], 0xD9);
+    std::fill(image->pixels.begin(), image->pixels.end(), 0);
+    ASSERT_EQ(RlImageCodecJpegDecode(buffer, length, image, static_cast<LtNat32>(original.size())), 0u);
+    long total = 0;
+    for (size_t i = 0; i < original.size(); ++i)
+        total += std::abs(int(image->pixels[i]) - int(original[i]));
+    EXPECT_LT(double(total) / double(original.size()), 6.0)
+        << "a smooth image survives quality 90 (blank would be ~100)";
+    // A truncated stream or an image of another size is refused.
+    EXPECT_EQ(RlImageCodecJpegDecode(buffer, length / 3, image, 0), 2u);
+    LtImage other = FakeImageCreate(32, 48, 24);
+    EXPECT_EQ(RlImageCodecJpegDecode(buffer, length, other, 0), 2u);
+    FakeImageDestroy(other);
+    LiDeallocate(buffer);
+    FakeImageDestroy(image);
+}
+
+} // namespace
