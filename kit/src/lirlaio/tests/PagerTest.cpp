@@ -3,6 +3,7 @@
 // archives refused with their status.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "LcBinCodec.h"
+#include "LcDataSourceFile.h"
 #include "LcDataSourceMemory.h"
 #include "LcDataSourceUser.h"
 #include "LcPager.h"
@@ -387,6 +388,104 @@ TEST_F(PagerForm0, RawPageKeyDeciphersWithOpenssl)
     ASSERT_EQ(ReadArchive(w.bytes, &back, payload.size()), 0u);
     EXPECT_EQ(back, payload);
     EXPECT_EQ(RlCryptoLiveKeyCount(), keys);
+}
+
+} // namespace
+
+namespace
+{
+
+// A caller's storage: bytes and a position, reached only through the
+// five caller functions.
+struct CallerStore
+{
+    Bytes bytes;
+    size_t at = 0;
+};
+
+LtStatus StoreRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<CallerStore *>(handle);
+    if (s->bytes.size() - s->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, s->bytes.data() + s->at, length);
+    s->at += length;
+    return 0;
+}
+
+LtStatus StoreWrite(const void *bytes, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<CallerStore *>(handle);
+    const auto *b = static_cast<const unsigned char *>(bytes);
+    if (s->at + length > s->bytes.size())
+        s->bytes.resize(s->at + length);
+    std::memcpy(s->bytes.data() + s->at, b, length);
+    s->at += length;
+    return 0;
+}
+
+LtStatus StoreSeek(LtNat32 offset, void *handle)
+{
+    auto *s = static_cast<CallerStore *>(handle);
+    if (offset > s->bytes.size())
+        return 2;
+    s->at = offset;
+    return 0;
+}
+
+// Writes the payload through a source and reads it back through another
+// over the same storage.
+template <typename MakeSource>
+void RoundTrip(LtNat32 flags, const Bytes &payload, MakeSource make)
+{
+    {
+        LcDataSource *source = make(2);
+        ASSERT_EQ(source->Write("LiRLA", 5), 0u);
+        LcPager *pager = source->Pager();
+        ASSERT_EQ(pager->SetUpForWriting(flags, 9), 0u);
+        ASSERT_EQ(pager->WriteHeader(), 0u);
+        pager->SetFirstPageStart(5 + pager->HeaderLength(), false);
+        ASSERT_EQ(pager->Write(payload.data(), static_cast<LtNat32>(payload.size())), 0u);
+        ASSERT_EQ(pager->Flush(), 0u);
+        source->Release();
+    }
+    LcDataSource *source = make(1);
+    ASSERT_EQ(source->InputKindTest(), 1);
+    LcPager *pager = source->Pager();
+    ASSERT_EQ(pager->ReadHeader(), 0u);
+    pager->SetFirstPageStart(5 + pager->HeaderLength(), true);
+    // Start in the middle: page 2 first, then the whole stream from page 0.
+    ASSERT_EQ(pager->GoToPage(2), 0u);
+    Bytes middle(100);
+    ASSERT_EQ(pager->Read(middle.data(), 100), 0u);
+    EXPECT_EQ(middle, Bytes(payload.begin() + 1024, payload.begin() + 1124));
+    ASSERT_EQ(pager->GoToPage(0), 0u);
+    Bytes back(payload.size());
+    ASSERT_EQ(pager->Read(back.data(), static_cast<LtNat32>(back.size())), 0u);
+    EXPECT_EQ(back, payload);
+    source->Release();
+}
+
+TEST_F(DataSources, FileAndCallerSourcesCarryEveryPageForm)
+{
+    const Bytes payload = Payload(9000, 11);
+    for (LtNat32 flags : {0u, 2u, 3u}) {
+        SCOPED_TRACE(flags);
+        FILE *file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        RoundTrip(flags, payload, [file](LtNat32 kind) -> LcDataSource * {
+            std::rewind(file);
+            return new LcDataSourceFile(file, kind);
+        });
+        std::fclose(file);
+
+        CallerStore store;
+        RoundTrip(flags, payload, [&store](LtNat32) -> LcDataSource * {
+            store.at = 0;
+            return new LcDataSourceUser(StoreRead, StoreWrite, StoreSeek, nullptr, nullptr, &store, nullptr);
+        });
+    }
 }
 
 } // namespace
