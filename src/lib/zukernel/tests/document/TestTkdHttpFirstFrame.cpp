@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -353,6 +354,50 @@ TEST_F(TkdHttpFirstFrame, DamagedGeometryMakesTkRenderFailNamingTheItemsNotDrawn
     EXPECT_GT(count, 0) << errors;
     // Reported once.
     EXPECT_EQ(errors.find(tail), errors.rfind(tail)) << errors;
+}
+
+// nginx serves the open, then either stops or has the document replaced by
+// another upload before the first frame: the frame ends, and the items
+// not drawn are reported as a network failure or as a file changed on the
+// server (nginx answers If-Range of the old version with the whole new file).
+TEST_F(TkdHttpFirstFrame, NginxStoppedOrDocumentReplacedWhileDrawingIsReportedWithItsReason)
+{
+    if (!TkdNginxServer::IsInstalled())
+        GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
+    LcUFileURLHttp::SetRetryPolicy(2, 1);
+    for (int replace : {0, 1}) {
+        SCOPED_TRACE(replace ? "replaced" : "stopped");
+        LcUPage::ClearPageFileCorrupt();
+        const std::string folder = m_folder + (replace ? "/replaced" : "/stopped");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        TkdNginxServer nginx(folder);
+        std::string reason;
+        ASSERT_TRUE(nginx.Start(&reason)) << reason;
+        const std::string path = nginx.WwwFolder() + "/doc.tkd";
+        const std::string body = Publish(path);
+        LcOpOffscreenKernelViewer viewer;
+        ASSERT_EQ(viewer.Create(kSize, kSize), 1) << viewer.GetErrorText();
+        {
+            LcOpKernel kernel(&viewer);
+            viewer.Attach(&kernel);
+            ASSERT_EQ(kernel.LoadFile(W(Wide(nginx.Url("/doc.tkd"))), nullptr), 0);
+            if (replace) {
+                // A new upload: other bytes, another size, so another ETag.
+                const std::string next = path + ".next";
+                std::ofstream(next, std::ios::binary).write(body.data(), (std::streamsize)body.size() - 1);
+                ASSERT_EQ(rename(next.c_str(), path.c_str()), 0);
+            } else
+                nginx.Stop();
+            viewer.DrawPending(kMaxFrames);
+            EXPECT_EQ(viewer.GetRedrawBits(), 0u) << "the frame ends";
+            int key = 0;
+            EXPECT_GT(kernel.CheckGeometryPageIns(nullptr, &key), 0);
+            EXPECT_EQ(key,
+                      replace ? LcOpFileStatus::kKeyGeometryChanged : LcOpFileStatus::kKeyGeometryNetwork);
+        }
+        nginx.Stop();
+    }
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
 }
 
 TEST_F(TkdHttpFirstFrame, NginxServesTheDocumentByRangesAndItsFirstFrameShowsTheModel)
