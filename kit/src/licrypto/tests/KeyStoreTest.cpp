@@ -231,3 +231,81 @@ TEST_F(KeyStore, RandomChoicesAgreeWithTheBuiltInTable)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(KeyStore, EncoderStartsFromAnExportedKeyWithoutAddingItTwice)
+{
+    LtNat32 type = 0;
+    LtData generated{};
+    Bytes seed(16, 0x42);
+    ASSERT_EQ(RlCryptoGenerateKey(kCryptoBlowfish, 1, 16, seed.data(), &type, &generated), 0u);
+    LtData exported[3] = {};
+    ASSERT_EQ(RlCryptoExportKey(generated.value.n32, exported), 0u);
+    std::string name = exported[0].value.str, text = exported[2].value.str;
+    LtData descriptor[3] = {};
+    descriptor[0].type = descriptor[1].type = descriptor[2].type = LtTypeString;
+    descriptor[1].value.str = "RLD:Blowfish";
+    descriptor[2].value.str = text.c_str();
+
+    // A known name: the store's key is used, nothing is added.
+    descriptor[0].value.str = name.c_str();
+    const LtNat32 keys = RlCryptoLiveKeyCount();
+    LtEncoder encoder = RlEncoderCreate(kCryptoBlowfish);
+    ASSERT_EQ(RlEncoderStart(encoder, 1, 5, descriptor), 0u);
+    EXPECT_EQ(RlCryptoLiveKeyCount(), keys);
+    void *out = nullptr;
+    LtNat32 length = 0;
+    ASSERT_EQ(RlEncoderProcessMem(encoder, 8, "abcdefgh", &length, &out), 0u);
+    Bytes data(8);
+    std::memcpy(data.data(), "abcdefgh", 8);
+    EXPECT_EQ(Bytes(static_cast<unsigned char *>(out), static_cast<unsigned char *>(out) + length),
+              Process(kCryptoBlowfish, 1, Plain(generated.value.n32), data));
+    LiDeallocate(out);
+    // No name: the exported key enters the store under a new name-less id.
+    descriptor[0].value.str = nullptr;
+    ASSERT_EQ(RlEncoderStart(encoder, 1, 5, descriptor), 0u);
+    EXPECT_EQ(RlCryptoLiveKeyCount(), keys + 1);
+    RlEncoderDestroy(encoder);
+}
+
+TEST_F(KeyStore, ResetBringsBackTheBuiltInKeysAlone)
+{
+    const std::string before = RlCryptoGetKeyDigest(40);
+    LtNat32 type = 0;
+    LtData generated{};
+    Bytes seed(16, 3);
+    ASSERT_EQ(RlCryptoGenerateKey(kCryptoAes128, 0, 16, seed.data(), &type, &generated), 0u);
+    ASSERT_EQ(RlCryptoRemoveKey(40), 0u);
+    EXPECT_EQ(RlCryptoLiveKeyCount(), 64u);
+    ASSERT_EQ(RlCryptoKeyStoreReset(), 0u);
+    EXPECT_EQ(RlCryptoLiveKeyCount(), 64u);
+    EXPECT_EQ(RlCryptoFindKeyById(generated.value.n32), nullptr);
+    EXPECT_EQ(std::string(RlCryptoGetKeyDigest(40)), before);
+}
+
+TEST_F(KeyStore, ModuleEntryAnswers)
+{
+    const struct
+    {
+        LtNat32 query, type, value;
+    } cases[] = {{3, LtTypeInt32, 8},           {4, LtTypeNat32, 152},  {13, LtTypeNat32, 0x07041319},
+                 {15, LtTypeNat32, 0x4017D83A}, {16, LtTypeBoolean, 0}, {99, LtTypeNull, 0}};
+    for (const auto &c : cases) {
+        LtData answer{};
+        EXPECT_EQ(LiEntryCrypto(c.query, &answer), 0u);
+        EXPECT_EQ(answer.type, c.type) << c.query;
+        if (c.type != LtTypeNull) {
+            EXPECT_EQ(answer.value.n32, c.value) << c.query;
+        }
+    }
+    LtData name{};
+    LiEntryCrypto(6, &name);
+    EXPECT_STREQ(name.value.str, "licrypto");
+    EXPECT_EQ(LiCallBackSet(0x98002B, nullptr), 0x20000012u);
+    EXPECT_EQ(LiCallBackGet(0x98002C), nullptr);
+    EXPECT_EQ(RlCryptoModuleInitialise(), 0x20000012u) << "a second initialise";
+}
+
+} // namespace
