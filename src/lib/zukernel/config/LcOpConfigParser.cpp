@@ -90,6 +90,9 @@ bool ReadInt(const char *text, int *value)
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
+    // from_chars takes a minus of its own after ours: "--3" is not a number.
+    if (*p == '+' || *p == '-')
+        return false;
     long long magnitude = 0;
     const char *end = p + std::strlen(p);
     auto [rest, error] = std::from_chars(p, end, magnitude);
