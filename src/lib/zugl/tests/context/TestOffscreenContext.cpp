@@ -119,7 +119,7 @@ TEST(ZuglImage, RefusesToWriteWhatItCannot)
     EXPECT_STRNE(empty.GetErrorText(), "");
     ZuglImage image;
     ASSERT_EQ(image.SetSize(2, 2), 1);
-    EXPECT_EQ(image.WritePNG(nullptr), 0);
+    EXPECT_EQ(image.WritePNG(static_cast<const char *>(nullptr)), 0);
     EXPECT_EQ(image.WritePNG("/nonexistent-folder/x.png"), 0);
     EXPECT_STRNE(image.GetErrorText(), "");
     // A full device is reported as a failure, and the device itself is left
