@@ -131,8 +131,8 @@ public:
     static void GetOSDescription(LcUStringBuffer *out);
     // The processor: maker, model and signature (8-bit).
     static void GetCPUDescription(LcUStringBuffer *out);
-    // The processor's clock in MHz, measured for about half a second; 0 when it
-    // cannot be measured.
+    // The processor's clock in MHz (the rate of its time-stamp counter, else
+    // /proc/cpuinfo's figure); 0 when it cannot be measured.
     static unsigned GetCPUSpeed();
     // The login name of the user (at most 127 characters); "" on failure.
     static void GetUserNameW(LcUWideStringBuffer *out);

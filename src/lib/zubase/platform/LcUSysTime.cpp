@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/LcUSysThread.h"
+
 #if defined(__x86_64__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -35,9 +37,68 @@ int KernelTrustsTsc()
     std::fclose(file);
     return ok && std::strncmp(name, "tsc", 3) == 0 && (name[3] == '\n' || name[3] == 0);
 }
+
+// The wait between the two samples of the calibration. The error of a sample
+// is at most half its bracket (a few hundred nanoseconds with a bracket
+// accepted), so 10 ms measures the rate to a few parts in 100,000.
+constexpr unsigned kCalibrationMilliseconds = 10;
+// A bracket wider than this means the thread was preempted or the clock read
+// trapped; the sample is taken again, the narrowest of kSampleTries kept.
+constexpr int64_t kWideBracketNanoseconds = 2000;
+constexpr int kSampleTries = 16;
+
+struct CycleSample
+{
+    double nanoseconds; // the middle of the clock reads around the counter read
+    uint64_t cycles;
+};
+
+CycleSample SampleCycles()
+{
+    CycleSample best{0.0, 0};
+    int64_t best_width = -1;
+    for (int i = 0; i < kSampleTries; ++i) {
+        int64_t before = MonotonicNanoseconds();
+        uint64_t cycles = LcUSysTime::SerialisedCycles();
+        int64_t after = MonotonicNanoseconds();
+        int64_t width = after - before;
+        if (best_width < 0 || width < best_width) {
+            best_width = width;
+            best.nanoseconds = 0.5 * (static_cast<double>(before) + static_cast<double>(after));
+            best.cycles = cycles;
+        }
+        if (width <= kWideBracketNanoseconds)
+            break;
+    }
+    return best;
+}
+
+double MeasureCycleFrequency()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(edx & (1u << 4)))
+        return 0.0; // no time-stamp counter
+    CycleSample first = SampleCycles();
+    LcUSysThread::Sleep(kCalibrationMilliseconds);
+    CycleSample last = SampleCycles();
+    double seconds = (last.nanoseconds - first.nanoseconds) * 1e-9;
+    if (!(seconds > 0.0) || last.cycles <= first.cycles)
+        return 0.0;
+    return static_cast<double>(last.cycles - first.cycles) / seconds;
+}
 #endif
 
 } // namespace
+
+double LcUSysTime::CycleFrequency()
+{
+#if defined(__x86_64__)
+    static const double frequency = MeasureCycleFrequency();
+    return frequency;
+#else
+    return 0.0;
+#endif
+}
 
 int64_t LcUSysTime::PerformanceFrequency()
 {

@@ -28,4 +28,12 @@ public:
     static uint64_t SerialisedCycles();
     // Cycle counter read as is (cheap; for polling deadlines).
     static uint64_t Cycles();
+
+    // Ticks per second of the time-stamp counter, measured once per process
+    // against the monotonic clock and kept; 0 when the processor has no
+    // counter. The measurement sleeps about 10 ms rather than spinning, and
+    // each counter read is bracketed by two clock reads so that a thread
+    // preempted between them is noticed and the pair taken again.
+    // Thread-safe.
+    static double CycleFrequency();
 };

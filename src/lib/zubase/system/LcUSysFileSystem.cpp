@@ -1,6 +1,6 @@
 // LcUSysFile's description of the running machine: uname and os-release for
 // the operating system, the identification instruction (or /proc/cpuinfo)
-// for the processor, the time-stamp counter against the monotonic clock for
+// for the processor, the time-stamp counter's measured rate for
 // its speed, getpwuid_r and gethostname for the names.
 
 #include "file/LcUSysFile.h"
@@ -8,19 +8,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <pwd.h>
 #include <string>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <cpuid.h>
-#include <x86intrin.h>
-#endif
-
 #include "platform/LcUSysFilePosix.h"
+#include "platform/LcUSysTime.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "system/LcUSysDescription.h"
@@ -43,13 +38,6 @@ std::string ReadSmallFile(const char *path, size_t limit)
     if (text.size() > limit)
         text.resize(limit);
     return text;
-}
-
-double MonotonicSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 } // namespace
@@ -85,28 +73,14 @@ void LcUSysFile::GetCPUDescription(LcUStringBuffer *out)
     LcUSysDescription::DescribeCPUInfo(cpuinfo.c_str(), out);
 }
 
+// The time-stamp counter's rate, measured once per process and shared with
+// LcUTime's calibration, so logging the speed at every start-up costs nothing
+// after the first call.
 unsigned LcUSysFile::GetCPUSpeed()
 {
-#if defined(__i386__) || defined(__x86_64__)
-    unsigned regs[4];
-    if (LcUSysDescription::NativeCpuId(1, regs, nullptr) && (regs[3] & (1u << 4))) {
-        // Start on an edge of the clock, then count cycles over half a second;
-        // the identification instruction keeps earlier instructions from
-        // running past the counter reads.
-        double start = MonotonicSeconds();
-        double first;
-        while ((first = MonotonicSeconds()) == start) {
-        }
-        LcUSysDescription::NativeCpuId(0, regs, nullptr);
-        uint64_t tsc0 = __rdtsc();
-        double now;
-        while ((now = MonotonicSeconds()) - first < 0.5) {
-        }
-        LcUSysDescription::NativeCpuId(0, regs, nullptr);
-        uint64_t tsc1 = __rdtsc();
-        return LcUSysDescription::SpeedFromCycles(tsc1 - tsc0, now - first);
-    }
-#endif
+    double frequency = LcUSysTime::CycleFrequency();
+    if (frequency > 0.0)
+        return LcUSysDescription::SpeedFromCycles(static_cast<uint64_t>(frequency), 1.0);
     std::string cpuinfo = ReadSmallFile("/proc/cpuinfo", 1 << 20);
     return LcUSysDescription::SpeedFromCPUInfo(cpuinfo.c_str());
 }

@@ -8,7 +8,6 @@
 
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
-#include "platform/LcUSysThread.h"
 #include "platform/LcUSysTime.h"
 #include "registry/LcUSysRegistry.h"
 
@@ -30,28 +29,13 @@ const char kSection[] = "Performance";
 const LcUSysRegistry::Mode kMode =
     LcUSysRegistry::eUser | LcUSysRegistry::eInherit | LcUSysRegistry::eWriteDefault;
 
-// Seconds per cycle, measured against the monotonic clock over a tenth of a
-// second. The wait sleeps while far from its end so that it does not take a
-// processor from the others.
-double CalibrateCycleTime(int64_t frequency)
+// Seconds per cycle: the counter's rate is measured once per process
+// against the monotonic clock (shared with the processor speed of the
+// machine description), so a program pays for it once and briefly.
+double CalibrateCycleTime()
 {
-    int64_t start_ticks = LcUSysTime::PerformanceCounter();
-    int64_t ticks = start_ticks;
-    while (ticks == start_ticks)
-        ticks = LcUSysTime::PerformanceCounter();
-    start_ticks = ticks;
-    uint64_t start_cycles = LcUSysTime::SerialisedCycles();
-    int64_t end_ticks = start_ticks + frequency / 10;
-    while ((ticks = LcUSysTime::PerformanceCounter()) < end_ticks) {
-        if (end_ticks - ticks > frequency / 500)
-            LcUSysThread::Sleep(1);
-    }
-    uint64_t end_cycles = LcUSysTime::SerialisedCycles();
-    uint64_t cycles = end_cycles - start_cycles;
-    if (cycles == 0)
-        return 0.0;
-    return static_cast<double>(ticks - start_ticks) /
-           (static_cast<double>(frequency) * static_cast<double>(cycles));
+    double frequency = LcUSysTime::CycleFrequency();
+    return frequency > 0.0 ? 1.0 / frequency : 0.0;
 }
 
 // Formats the broken-down time of when with the user's time or date format
@@ -107,7 +91,7 @@ int LcUTime::Initialise()
         LcUError::Post(LcUError::eINFO, GetComponent(), "No CPU cycle counter (RDTSC)");
 
     if (s_cycle_timing) {
-        double cycle_time = s_performance_present ? CalibrateCycleTime(s_performance_frequency) : 0.0;
+        double cycle_time = s_performance_present ? CalibrateCycleTime() : 0.0;
         if (cycle_time > 0.0)
             s_cycle_time = cycle_time;
         else

@@ -16,8 +16,17 @@
 // action refusing every other path of 50,000, 100,000 and 200,000, so the
 // doublings show the growth; beside it std::erase_if over a std::vector of
 // the same pointers, with the ratio at each size.
+//
+// Start-up: a process that starts and ends the review kernel as a viewing
+// program does (the components, the built-in elements and plug-ins, the
+// texts beside the libraries), beside a process of the same program that
+// returns at once, so the ratio is what the kernel adds to starting a
+// program; each is a fresh process, so nothing measured once per process is
+// kept from an earlier run.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -30,6 +39,22 @@
 #include <vector>
 
 #include "action/LcOpModelAction.h"
+#include "attribute/LcOaPublishAttribute.h"
+#include "attribute/LcOaTransform.h"
+#include "chunk/LcUChunkStream.h"
+#include "error/LcUError.h"
+#include "library/LcUSysDynamicLib.h"
+#include "light/LcOaLight.h"
+#include "paging/LcUPage.h"
+#include "partition/LcOaPartition.h"
+#include "plugindb/LcOpDB.h"
+#include "render/LcOcPrioritizedTraversal.h"
+#include "resource/LcUResource.h"
+#include "shadow/LcOpShadowElements.h"
+#include "standard/LcOpStandardElements.h"
+#include "string/LcUWideStringBuffer.h"
+#include "time/LcUTime.h"
+#include "viewer/LcOaViewer.h"
 #include "bench/BenchRatioReporter.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementT.h"
@@ -287,12 +312,104 @@ void BM_EraseIfPaths(benchmark::State &state)
 BENCHMARK(BM_ValidatePaths)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraseIfPaths)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// The arguments that make this program a start-up child instead of running
+// benchmarks.
+constexpr const char *kStartKernelArg = "--start-kernel-and-exit";
+constexpr const char *kBareArg = "--exit-at-once";
+
+int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
+{
+    return 1;
+}
+
+// What a viewing program starts before it opens a document and ends after.
+int StartAndEndKernel()
+{
+    LcUError::Initialise();
+    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
+    LcUTime::Initialise();
+    LcOcPrioritizedTraversal::Initialise();
+    LcOaTransform::Initialise();
+    LcOaPartition::Initialise();
+    LcUChunkStream::Initialise();
+    LcUPage::Initialise();
+    LcOpKernel::Initialise();
+    LcOpStandardElements::Initialise();
+    LcOpShadowElements::Initialise();
+    LcOaViewer::Initialise();
+    LcOaLight::Initialise();
+    LcOaPublishAttribute::Initialise();
+    {
+        LcUWideStringBuffer libraries;
+        LcUSysDynamicLib::GetPluginDirW(&libraries);
+        LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
+    }
+    LcOpDB::LoadPlugins(nullptr, 0);
+    LcOpDB::ReleasePlugins();
+    LcOaPublishAttribute::Terminate();
+    LcOaLight::Terminate();
+    LcOaViewer::Terminate();
+    LcOpShadowElements::Terminate();
+    LcOpStandardElements::Terminate();
+    LcOpKernel::Terminate();
+    LcUPage::Terminate();
+    LcUChunkStream::Terminate();
+    LcOaPartition::Terminate();
+    LcOaTransform::Terminate();
+    LcOcPrioritizedTraversal::Terminate();
+    LcUTime::Terminate();
+    return 0;
+}
+
+// Runs this program again with one argument and waits for it; the exit
+// status, or -1 when it could not be started.
+int RunChild(const char *arg)
+{
+    char self[] = "/proc/self/exe";
+    char *argv[] = {self, const_cast<char *>(arg), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void RunChildren(benchmark::State &state, const char *arg)
+{
+    for (auto _ : state) {
+        if (RunChild(arg) != 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+    }
+}
+
+void BM_KernelStartUpProcess(benchmark::State &state)
+{
+    RunChildren(state, kStartKernelArg);
+}
+
+void BM_BareProcess(benchmark::State &state)
+{
+    RunChildren(state, kBareArg);
+}
+
+BENCHMARK(BM_KernelStartUpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], kStartKernelArg) == 0)
+        return StartAndEndKernel();
+    if (argc == 2 && std::strcmp(argv[1], kBareArg) == 0)
+        return 0;
     return BenchRatioReporter::RunAndPrint(argc, argv,
                                            {{"BM_KernelNotify", "BM_ObserverListNotify"},
+                                            {"BM_KernelStartUpProcess/real_time", "BM_BareProcess/real_time"},
                                             {"BM_KernelUndoSteps/1048576", "BM_ZlibCompressSameBytes"},
                                             {"BM_KernelUndoSteps/2147483647", "BM_ZlibCompressSameBytes"},
                                             {"BM_ValidatePaths/50000", "BM_EraseIfPaths/50000"},
