@@ -15,6 +15,7 @@ class LcOaAttribute;
 class LcOaBase;
 class LcOaPartition;
 class LcOaPathLinkMap;
+class LcOaRunPath;
 
 class LcOaBaseStreamContext
 {
@@ -66,7 +67,9 @@ public:
     // Run paths the readers found dead; the context destroys them in Clear.
     void AddDeadRunPath(LcOaBase *path);
     int GetNumDeadRunPaths() const { return m_dead_run_paths.Size(); }
-    std::vector<LcOaBase *> *Get15688CompatibilityRunPaths() { return &m_compatibility_run_paths; }
+    // Run paths by position, as older review data names instances (null
+    // for a position that names none).
+    std::vector<LcOaRunPath *> *Get15688CompatibilityRunPaths() { return &m_compatibility_run_paths; }
 
     int CouldHaveTransformOverrideTK3() const { return m_could_have_transform_override; }
     void SetCouldHaveTransformOverrideTK3(int flag) { m_could_have_transform_override = flag; }
@@ -97,7 +100,7 @@ private:
     LcOaPartition *m_root_partition = nullptr;
     LcOaPathLinkMap *m_path_link_map = nullptr;
     LcUVoidPtrDict m_dead_run_paths;
-    std::vector<LcOaBase *> m_compatibility_run_paths;
+    std::vector<LcOaRunPath *> m_compatibility_run_paths;
     int m_could_have_transform_override = 1;
     LcUVoidPtrDict m_read_objects;
     std::vector<std::pair<void *, void (*)(void *)>> m_kept_read_objects;

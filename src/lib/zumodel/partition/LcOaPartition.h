@@ -328,7 +328,7 @@ private:
     // Documents before version 29: the run paths that review data names by
     // position, stored as node paths (the table gets null for a path that
     // names no run path).
-    void ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaBase *> *table);
+    void ReadStoredRunPaths(LcUReadStream *stream, std::vector<class LcOaRunPath *> *table);
     // Documents before version 29: the compact fragments stored ahead of the
     // others, and whether the partition was compacted once.
     void ReadEarlyCompactFrags(LcUReadStream *stream);

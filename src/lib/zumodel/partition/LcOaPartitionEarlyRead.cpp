@@ -23,6 +23,7 @@
 #include "geometry/LcOaGeometryResult.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "paged/ZuglGeomRef.h"
+#include "shape/LcOaRunPath.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "scene/LcOaNode.h"
@@ -32,7 +33,7 @@
 #include "shape/LcOaEarlyShapeClasses.h"
 #include "stream/LcUReadStream.h"
 
-void LcOaPartition::ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaBase *> *table)
+void LcOaPartition::ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaRunPath *> *table)
 {
     const int count = stream->ReadInt32();
     if (stream->IsError() || count < 0) {
@@ -46,7 +47,7 @@ void LcOaPartition::ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaBa
             break;
         // Review data names instances by their position here: a path that
         // no longer names a run path keeps its place as null.
-        table->push_back(reinterpret_cast<LcOaBase *>(GetFragPath(nodes)));
+        table->push_back(dynamic_cast<LcOaRunPath *>(GetFragPath(nodes)));
     }
 }
 

@@ -358,13 +358,13 @@ void LcOaPartition::ReadRunPaths(LcUReadStream *stream)
         map->SetRoot(m_root_link);
         map->GenerateReadMap(stream);
         if (stream->GetCurrentReadVersion() < kPathLinkMapVersion) {
-            std::vector<LcOaBase *> *table = context->Get15688CompatibilityRunPaths();
+            std::vector<LcOaRunPath *> *table = context->Get15688CompatibilityRunPaths();
             table->clear();
             if (stream->GetCurrentReadVersion() < kHierarchyStreamsVersion) {
                 ReadStoredRunPaths(stream, table);
             } else {
                 for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
-                    table->push_back(reinterpret_cast<LcOaBase *>(it.Current()));
+                    table->push_back(dynamic_cast<LcOaRunPath *>(it.Current()));
             }
         }
     }

@@ -622,9 +622,10 @@ void LcOaCoreShape::ReadContents(LcUReadStream *stream)
             path = dynamic_cast<LcOaRunPath *>(const_cast<LcOaPathLink *>(link));
     } else if (version >= kRunPathIndexVersion) {
         const unsigned index = stream->ReadNat32();
-        std::vector<LcOaBase *> *table = context ? context->Get15688CompatibilityRunPaths() : nullptr;
+        const std::vector<LcOaRunPath *> *table =
+            context ? context->Get15688CompatibilityRunPaths() : nullptr;
         if (table && index < table->size())
-            path = reinterpret_cast<LcOaRunPath *>((*table)[index]);
+            path = (*table)[index];
     } else if (version > kFirstVersion) {
         // The stored path stays with the stream's context, which disposes
         // of it with the stream's other dead run paths.

@@ -386,7 +386,7 @@ protected:
             for (size_t i = 0; i < m_nodes.size(); ++i)
                 stream->AddObject(m_nodes[i], LcOaBase::GetEntryForType(m_nodes[i]->GetType()), ids[i]);
             context->SetRootPartition(m_partition);
-            *context->Get15688CompatibilityRunPaths() = {nullptr, reinterpret_cast<LcOaBase *>(m_path)};
+            *context->Get15688CompatibilityRunPaths() = {nullptr, m_path};
             shape = LcOaCoreShape::ReadObject(stream);
             context->SetRootPartition(nullptr);
         });
@@ -580,7 +580,7 @@ TEST_F(EarlyCoreShapeTest, CorruptedEarlyRecordsAreSafe)
                 for (size_t i = 0; i < m_nodes.size(); ++i)
                     stream->AddObject(m_nodes[i], LcOaBase::GetEntryForType(m_nodes[i]->GetType()), ids[i]);
                 context->SetRootPartition(m_partition);
-                *context->Get15688CompatibilityRunPaths() = {nullptr, reinterpret_cast<LcOaBase *>(m_path)};
+                *context->Get15688CompatibilityRunPaths() = {nullptr, m_path};
                 shape = LcOaCoreShape::ReadObject(stream);
                 context->SetRootPartition(nullptr);
             });
