@@ -5,9 +5,13 @@
 
 #include "attribute/LcOaNat64Attribute.h"
 
+class LcOaName;
+
 class LcOaExAnonNat64Attribute : public LcOaNat64Attribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     LcOaExAnonNat64Attribute() = default;
     ~LcOaExAnonNat64Attribute() override;
     int GetType() const override;

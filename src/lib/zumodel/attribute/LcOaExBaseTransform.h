@@ -4,9 +4,13 @@
 
 #include "attribute/LcOaTransform.h"
 
+class LcOaName;
+
 class LcOaExBaseTransform : public LcOaTransform
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     ~LcOaExBaseTransform() override;
     int GetType() const override;
     void WriteContents(LcUWriteStream *stream) const override;

@@ -6,9 +6,13 @@
 #include "attribute/LcOaMaterial.h"
 #include "vector/LcLVec3f.h"
 
+class LcOaName;
+
 class LcOaExMaterial : public LcOaMaterial
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     // Black colours, shininess and transparency 0.
     LcOaExMaterial();
     ~LcOaExMaterial() override;

@@ -4,9 +4,13 @@
 
 #include "attribute/LcOaNameAttribute.h"
 
+class LcOaName;
+
 class LcOaExNameAttribute : public LcOaNameAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     explicit LcOaExNameAttribute(const unsigned short *name = nullptr);
     ~LcOaExNameAttribute() override;
     int GetType() const override;

@@ -4,9 +4,13 @@
 
 #include "attribute/LcOaNat64Attribute.h"
 
+class LcOaName;
+
 class LcOaExNat64Attribute : public LcOaNat64Attribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     explicit LcOaExNat64Attribute(std::uint64_t value = 0) : LcOaNat64Attribute(value) {}
     ~LcOaExNat64Attribute() override;
     int GetType() const override;

@@ -4,9 +4,13 @@
 
 #include "attribute/LcOaPropertyAttribute.h"
 
+class LcOaName;
+
 class LcOaExPropertyAttribute : public LcOaPropertyAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     explicit LcOaExPropertyAttribute(const unsigned short *userName = nullptr)
         : LcOaPropertyAttribute(userName)
     {}

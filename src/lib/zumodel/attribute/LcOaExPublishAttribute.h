@@ -4,9 +4,13 @@
 
 #include "attribute/LcOaPublishAttribute.h"
 
+class LcOaName;
+
 class LcOaExPublishAttribute : public LcOaPublishAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     LcOaExPublishAttribute() = default;
     ~LcOaExPublishAttribute() override;
     int GetType() const override;

@@ -3,9 +3,13 @@
 
 #include "attribute/LcOaSemanticPriority.h"
 
+class LcOaName;
+
 class LcOaExSemanticPriority : public LcOaSemanticPriority
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     // The smallest priority a document may give: zero, negative and
     // not-a-number priorities read as this, so that weights stay finite
     // numbers and instances stay ordered by them.

@@ -4,9 +4,13 @@
 
 #include "attribute/LcOaTextAttribute.h"
 
+class LcOaName;
+
 class LcOaExTextAttribute : public LcOaTextAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     explicit LcOaExTextAttribute(const unsigned short *name = nullptr, const unsigned short *text = nullptr);
     LcOaExTextAttribute(const unsigned short *name, const LcUWideString &text);
     ~LcOaExTextAttribute() override;

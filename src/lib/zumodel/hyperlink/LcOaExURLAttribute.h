@@ -4,9 +4,13 @@
 
 #include "hyperlink/LcOaURLAttribute.h"
 
+class LcOaName;
+
 class LcOaExURLAttribute : public LcOaURLAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     LcOaExURLAttribute() = default;
     ~LcOaExURLAttribute() override;
     int GetType() const override;

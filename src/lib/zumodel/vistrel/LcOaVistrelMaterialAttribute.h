@@ -5,9 +5,13 @@
 #include "attribute/LcOaPassiveAttribute.h"
 #include "vistrel/LcOaVistrelMaterial.h"
 
+class LcOaName;
+
 class LcOaVistrelMaterialAttribute : public LcOaPassiveAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     LcOaVistrelMaterialAttribute() = default;
     ~LcOaVistrelMaterialAttribute() override;
     int GetType() const override;

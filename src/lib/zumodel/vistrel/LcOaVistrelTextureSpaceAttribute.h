@@ -6,9 +6,13 @@
 #include "attribute/LcOaPassiveAttribute.h"
 #include "vistrel/LcOaVistrelTextureSpace.h"
 
+class LcOaName;
+
 class LcOaVistrelTextureSpaceAttribute : public LcOaPassiveAttribute
 {
 public:
+    // Names the attribute's class by name, taking a reference on it.
+    void SetClassUserName(LcOaName *name) { SetClassNameEx(name); }
     LcOaVistrelTextureSpaceAttribute() = default;
     ~LcOaVistrelTextureSpaceAttribute() override;
     int GetType() const override;
