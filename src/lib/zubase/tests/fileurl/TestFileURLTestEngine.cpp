@@ -124,7 +124,6 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, out))
         printed += buffer;
-    std::fclose(out);
     size_t oks = 0, failed = 0;
     for (size_t at = 0; (at = printed.find(" OK, ", at)) != std::string::npos; ++at)
         ++oks;
@@ -146,6 +145,8 @@ TEST(FileURLTestEngineTest, RecordsOpenAndCloseAndReplaysTheLog)
     EXPECT_FALSE(replay.ProcessFreadFwrite());
     EXPECT_FALSE(replay.ProcessReadFileWriteFile(1, 0, "INFINITE"));
     EXPECT_FALSE(replay.ProcessBlockingFileURL());
+    // Closed only now: the engine prints every run to it.
+    std::fclose(out);
 
     LcUFileURLTestEngine::SetTestSwitch(0);
     unlink(logPath.c_str());
