@@ -1,30 +1,36 @@
 #include "comment/LcOpCommentPlugin.h"
 
+#include "error/LcUComponent.h"
+
 namespace
 {
 
-LcUPtrVector<LcOpCommentPlugin> &Plugins()
-{
-    static LcUPtrVector<LcOpCommentPlugin> plugins;
-    return plugins;
-}
+LcUComponent s_component;
 
 } // namespace
 
-LcOpCommentPlugin::LcOpCommentPlugin()
+LcOpCommentPlugin::LcOpCommentPlugin(unsigned bits, const char *name, int version)
+    : LcOpPlugin(ePLUGIN_COMMENT, bits, name, version)
+{}
+
+int LcOpCommentPlugin::Initialise()
 {
-    Plugins().PushBack(this);
+    LcUComponent::Start start(&s_component, "LcOpCommentPlugin", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOpPlugin::Initialise();
+    return 1;
 }
 
-LcOpCommentPlugin::~LcOpCommentPlugin()
+int LcOpCommentPlugin::Terminate()
 {
-    LcUPtrVector<LcOpCommentPlugin> &plugins = Plugins();
-    int i = plugins.Find(this);
-    if (i >= 0)
-        plugins.Erase(plugins.Begin() + i);
+    if (!s_component.Terminate())
+        return 0;
+    LcOpPlugin::Terminate();
+    return 1;
 }
 
-const LcUPtrVector<LcOpCommentPlugin> &LcOpCommentPlugin::GetPlugins()
+int LcOpCommentPlugin::IsInitialised()
 {
-    return Plugins();
+    return s_component.IsInitialised();
 }

@@ -1,25 +1,43 @@
-// LcOpCommentPlugin: what the review needs of a comment plug-in: an
-// iterator over the items it keeps comments for. The loaded comment
-// plug-ins enter themselves into a process-wide list while they live, which
-// is what the review walks when it looks for every known comment.
+// LcOpCommentPlugin: a plug-in that supplies comments and tags from a source
+// outside the review document (an issue tracker, a site's mark-up store).
+// Begin gives an iterator over the source's items for a review state;
+// NotifyLock gives a lock through which the source tells the caller when its
+// items change. The review walks the registered plug-ins of this kind to
+// keep new comment identities above every identity a source already uses.
 #pragma once
 
-#include "container/LcUPtrVector.h"
+#include "plugin/LcOpPlugin.h"
 
 class LcOpCommentIt;
+class LcOpLock;
+class LcOpNotify;
 class LcOpState;
+class LcUWideStringBuffer;
 
-class LcOpCommentPlugin
+class LcOpCommentPlugin : public LcOpPlugin
 {
 public:
-    LcOpCommentPlugin();
-    virtual ~LcOpCommentPlugin();
-    LcOpCommentPlugin(const LcOpCommentPlugin &) = delete;
-    LcOpCommentPlugin &operator=(const LcOpCommentPlugin &) = delete;
+    LcOpCommentPlugin(unsigned bits, const char *name, int version);
+    LcOpCommentPlugin(const LcOpCommentPlugin &other) = default;
+    LcOpCommentPlugin &operator=(const LcOpCommentPlugin &other) = default;
 
-    // An iterator over the plug-in's commented items, or none.
-    virtual LcOpCommentIt *Begin(LcOpState *state) = 0;
+    // The name of the source as users see it.
+    void GetUserString(LcUWideStringBuffer *out) { IGetUserString(out); }
+    // A new iterator on the first item for the state; the caller deletes it.
+    LcOpCommentIt *Begin(LcOpState *state) { return IBegin(state); }
+    // A lock that notifies when the source's items change; the caller keeps
+    // it while it shows the items.
+    LcOpLock *NotifyLock(LcOpState *state, LcOpNotify *notify) { return INotifyLock(state, notify); }
 
-    // The comment plug-ins alive, in the order they were made.
-    static const LcUPtrVector<LcOpCommentPlugin> &GetPlugins();
+    static int IsA(const LcOpPlugin *plugin) { return plugin && plugin->GetType() == ePLUGIN_COMMENT; }
+
+    // Component "LcOpCommentPlugin"; starts LcOpPlugin.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+
+protected:
+    virtual void IGetUserString(LcUWideStringBuffer *out) = 0;
+    virtual LcOpCommentIt *IBegin(LcOpState *state) = 0;
+    virtual LcOpLock *INotifyLock(LcOpState *state, LcOpNotify *notify) = 0;
 };

@@ -28,6 +28,7 @@
 #include "name/LcOaName.h"
 #include "platform/LcUSysFilePosix.h"
 #include "plugin/LcOpFilePlugin.h"
+#include "plugin/LcOpInputPlugin.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugin/LcOpPluginCallGuard.h"
 #include "plugin/LcOpPluginList.h"
@@ -80,7 +81,7 @@ struct State
 {
     LcUWideString m_plugin_dir;
     std::vector<LcOpPlugin *> m_plugins;
-    std::vector<LcOpPlugin *> m_input_plugins;
+    std::vector<LcOpInputPlugin *> m_input_plugins;
     std::vector<LcOpPluginList *> m_module_lists;
     unsigned m_property_bits = 0;
     LcOpScenePlugin *m_tarnwick = nullptr;
@@ -552,8 +553,8 @@ int LcOpDB::LoadPlugin(LcOpPlugin *plugin, LoadType)
     if (plugin->GetType() == LcOpPlugin::ePLUGIN_PROPERTY)
         s_state->m_property_bits |= plugin->GetCapBits();
     plugin->PostLoadPlugin();
-    if (plugin->GetType() == LcOpPlugin::ePLUGIN_INPUT)
-        s_state->m_input_plugins.push_back(plugin);
+    if (LcOpInputPlugin::IsA(plugin))
+        s_state->m_input_plugins.push_back(static_cast<LcOpInputPlugin *>(plugin));
     // The first scene and file-set plug-ins of the system's own documents
     // are the native ones, held active until the plug-ins are released.
     if (!s_state->m_tarnwick && LcOpScenePlugin::IsA(plugin) &&
@@ -608,7 +609,7 @@ int LcOpDB::GetNumInputPlugins()
     return s_state ? (int)s_state->m_input_plugins.size() : 0;
 }
 
-LcOpPlugin *LcOpDB::GetInputPlugin(int index)
+LcOpInputPlugin *LcOpDB::GetInputPlugin(int index)
 {
     return s_state->m_input_plugins[(size_t)index];
 }

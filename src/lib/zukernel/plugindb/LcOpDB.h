@@ -26,6 +26,7 @@
 
 class LcOpConfigParser;
 class LcOpFilePlugin;
+class LcOpInputPlugin;
 class LcOpPlugin;
 class LcOpScenePlugin;
 class LcOpSceneSetPlugin;
@@ -74,7 +75,7 @@ public:
     // No range check: index is below GetNumPlugins().
     static LcOpPlugin *GetPlugin(int index);
     static int GetNumInputPlugins();
-    static LcOpPlugin *GetInputPlugin(int index);
+    static LcOpInputPlugin *GetInputPlugin(int index);
     static LcOpPlugin *GetPluginByName(const char *name);
     // The first registered file plug-in with a bit of capabilityMask that
     // understands fileName; null when none.

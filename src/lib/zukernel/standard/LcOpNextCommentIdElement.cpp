@@ -5,6 +5,7 @@
 #include "comment/LcOpCommentPlugin.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementWriteContext.h"
+#include "plugindb/LcOpDB.h"
 #include "state/LcOpAutoLock.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -18,16 +19,14 @@ const unsigned short *LcOpNextCommentIdElement::ClassUserName()
 
 void LcOpNextCommentIdElement::Refresh(LcOpState *state)
 {
-    Refresh(state, LcOpCommentPlugin::GetPlugins());
-}
-
-void LcOpNextCommentIdElement::Refresh(LcOpState *state, const LcUPtrVector<LcOpCommentPlugin> &plugins)
-{
     if (!state)
         return;
     std::uint64_t largest = 0;
-    for (int p = 0; p < plugins.Size(); ++p) {
-        LcOpCommentIt *it = plugins[p]->Begin(state);
+    for (int p = 0; p < LcOpDB::GetNumPlugins(); ++p) {
+        LcOpPlugin *plugin = LcOpDB::GetPlugin(p);
+        if (!LcOpCommentPlugin::IsA(plugin))
+            continue;
+        LcOpCommentIt *it = static_cast<LcOpCommentPlugin *>(plugin)->Begin(state);
         for (; it && it->IsOn(); it->Next()) {
             const LcOpCommentList *comments = it->GetComments();
             for (int i = 0; comments && i < comments->Size(); ++i)

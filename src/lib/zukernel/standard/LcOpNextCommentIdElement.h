@@ -9,10 +9,6 @@
 
 #include "element/LcOpElementT.h"
 
-class LcOpCommentPlugin;
-template <class T>
-class LcUPtrVector;
-
 class LcOpNextCommentIdElement : public LcOpElementT<LcOpNextCommentIdElement>
 {
 public:
@@ -30,9 +26,9 @@ public:
     std::uint64_t &EditId() { return m_id; }
 
     // Stores one above the largest comment identifier that the comment
-    // plug-ins know, unless the stored identifier is already above it.
+    // plug-ins registered in the plug-in database know, unless the stored
+    // identifier is already above it.
     static void Refresh(LcOpState *state);
-    static void Refresh(LcOpState *state, const LcUPtrVector<LcOpCommentPlugin> &plugins);
 
     void CopyFrom(const LcOpElement *other) override;
     // Keeps the larger of the two identifiers.

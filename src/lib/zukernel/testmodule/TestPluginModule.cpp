@@ -8,18 +8,30 @@
 //   libzupfail.so (TK_TEST_MODULE_zupfail): an entry that changes the
 //     process's locale and its handler of segmentation faults, posts an
 //     error no handler takes, then throws, and hands over nothing.
+//   libzupcomment.so (TK_TEST_MODULE_zupcomment): a comment plug-in
+//     "zupcomment" whose source holds three items with the comment
+//     identities {5}, {} and {9, 2}; the second item has a position, the
+//     third a box, and each item's text is "item N".
 
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
+#include "box/LcLBox3f.h"
+#include "comment/LcOpCommentIt.h"
+#include "comment/LcOpCommentList.h"
+#include "comment/LcOpCommentPlugin.h"
 #include "error/LcUError.h"
 #include "plugin/LcOpPluginList.h"
 #include "plugin/LcOpScenePlugin.h"
 #include "scene/LcOpScene.h"
 #include "string/LcUStringBuffer.h"
+#include "string/LcUWideStringBuffer.h"
+#include "vector/LcLPos3f.h"
 
 namespace
 {
@@ -78,6 +90,69 @@ public:
     TestGuiPlugin(const char *name) : LcOpPlugin(ePLUGIN_GUI, 0, name, 2) {}
 };
 
+// The comment source: a fixed list of items, each a list of identities.
+class TestCommentPlugin : public LcOpCommentPlugin
+{
+public:
+    TestCommentPlugin() : LcOpCommentPlugin(eCAP_COMMENT_POSITION | eCAP_COMMENT_BOUNDS, "zupcomment", 1)
+    {
+        const std::uint64_t ids[][2] = {{5, 0}, {0, 0}, {9, 2}};
+        for (const auto &item : ids) {
+            m_items.emplace_back();
+            for (std::uint64_t id : item)
+                if (id != 0)
+                    m_items.back().PushBackOwn(new LcOpComment(id));
+        }
+    }
+
+    class It : public LcOpCommentIt
+    {
+    public:
+        explicit It(TestCommentPlugin *creator) : LcOpCommentIt(creator), m_items(&creator->m_items) {}
+        It(const It &other) = default;
+
+        int IsOn() const override { return m_at < m_items->size(); }
+        void Next() override { ++m_at; }
+        void *GetItem() const override { return &(*m_items)[m_at]; }
+        const LcOpCommentList *GetComments() const override { return &(*m_items)[m_at]; }
+        void Prepare(int) override {}
+        int GetPosition(LcLPos3f *position) const override
+        {
+            if (m_at != 1)
+                return 0;
+            *position = LcLPos3f(1.0, 2.0, 3.0);
+            return 1;
+        }
+        int GetBounds(LcLBox3f *box) const override
+        {
+            if (m_at != 2)
+                return 0;
+            *box = LcLBox3f(LcLPos3f(0.0, 0.0, 0.0), LcLPos3f(1.0, 1.0, 1.0));
+            return 1;
+        }
+        void GetText(LcUWideStringBuffer *text) const override
+        {
+            char utf8[16];
+            std::snprintf(utf8, sizeof utf8, "item %d", int(m_at));
+            text->SetFromUTF8String(utf8);
+        }
+        int GetExtra() const override { return 0; }
+
+    private:
+        std::vector<LcOpCommentList> *m_items;
+        size_t m_at = 0;
+    };
+
+protected:
+    void IGetUserString(LcUWideStringBuffer *out) override { out->SetFromUTF8String("Test comments"); }
+    LcOpCommentIt *IBegin(LcOpState *) override { return new It(this); }
+    // The source never changes, so there is nothing to notify.
+    LcOpLock *INotifyLock(LcOpState *, LcOpNotify *) override { return nullptr; }
+
+private:
+    std::vector<LcOpCommentList> m_items;
+};
+
 } // namespace
 
 extern "C" {
@@ -106,6 +181,13 @@ __attribute__((visibility("default"))) void LcOpPluginMainzupfail(LcOpPluginList
     std::setlocale(LC_ALL, "C.UTF-8");
     LcUError::Post(LcUError::eERROR, nullptr, "zupfail: the module cannot start");
     throw std::runtime_error("zupfail");
+}
+
+#elif defined(TK_TEST_MODULE_zupcomment)
+
+__attribute__((visibility("default"))) void LcOpPluginMainzupcomment(LcOpPluginList *list)
+{
+    list->PushBack(new TestCommentPlugin);
 }
 
 #endif

@@ -21,11 +21,17 @@
 #include <vector>
 
 #include "TkTestSettingsFolder.h"
+#include "KernelTestState.h"
+#include "box/LcLBox3f.h"
+#include "comment/LcOpCommentIt.h"
+#include "comment/LcOpCommentList.h"
+#include "comment/LcOpCommentPlugin.h"
 #include "config/ConfigTestText.h"
 #include "error/LcUError.h"
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelPlugins.h"
 #include "plugin/LcOpScenePlugin.h"
+#include "plugin/LcOpInputPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "plugindb/LcOpPluginModuleName.h"
 #include "platform/LcUSysFilePosix.h"
@@ -33,6 +39,7 @@
 #include "resource/LcUResource.h"
 #include "scene/LcOpScene.h"
 #include "scene/LcOpSceneCreator.h"
+#include "standard/LcOpNextCommentIdElement.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "value/LcOaData.h"
@@ -458,13 +465,26 @@ public:
     int m_post_loads = 0;
 };
 
+// An input device whose pending event the test sets.
+class TestInputPlugin : public LcOpInputPlugin
+{
+public:
+    TestInputPlugin() : LcOpInputPlugin(0, "tkinput", 1) {}
+    void PostLoadPlugin() override { ++m_post_loads; }
+    int m_post_loads = 0;
+    int m_pending = 0;
+
+protected:
+    int IHasEventPending() override { return m_pending; }
+};
+
 } // namespace
 
 TEST_F(PluginDBTest, HostsRegisterPluginsThatAreFoundInRegistrationOrder)
 {
     SuffixPlugin *loader = new SuffixPlugin("tkfirst", LcOpPlugin::eCAP_LOAD, ".ifc");
     SuffixPlugin *saver = new SuffixPlugin("tksecond", LcOpPlugin::eCAP_LOAD | LcOpPlugin::eCAP_SAVE, ".ifc");
-    KindPlugin *input = new KindPlugin(LcOpPlugin::ePLUGIN_INPUT, 0, "tkinput");
+    TestInputPlugin *input = new TestInputPlugin;
     KindPlugin *property =
         new KindPlugin(LcOpPlugin::ePLUGIN_PROPERTY, LcOpPlugin::eCAP_PROPERTY_TEXT, "tkprop");
     for (LcOpPlugin *plugin : std::initializer_list<LcOpPlugin *>{loader, saver, input, property})
@@ -478,6 +498,10 @@ TEST_F(PluginDBTest, HostsRegisterPluginsThatAreFoundInRegistrationOrder)
               static_cast<LcOpFilePlugin *>(saver));
     ASSERT_EQ(LcOpDB::GetNumInputPlugins(), 1);
     EXPECT_EQ(LcOpDB::GetInputPlugin(0), input);
+    EXPECT_EQ(input->GetType(), LcOpPlugin::ePLUGIN_INPUT);
+    EXPECT_EQ(LcOpDB::GetInputPlugin(0)->HasEventPending(), 0);
+    input->m_pending = 1;
+    EXPECT_EQ(LcOpDB::GetInputPlugin(0)->HasEventPending(), 1);
     EXPECT_NE(LcOpDB::HasPropertyPlugin(LcOpPlugin::eCAP_PROPERTY_TEXT), 0);
     EXPECT_EQ(LcOpDB::HasPropertyPlugin(LcOpPlugin::eCAP_PROPERTY_NAME), 0);
     // Before LoadPlugins no built-in document plug-in is registered, so none
@@ -625,4 +649,103 @@ TEST_F(PluginDBTest, ModulesAndConfigurationsOfOtherUsersAreNotUsed)
             EXPECT_NE(Utf8(text.GetString()), "Test models");
         }
     }
+}
+
+namespace
+{
+
+// An iterator of no items, to see what the base does with its creator.
+class EmptyCommentIt : public LcOpCommentIt
+{
+public:
+    explicit EmptyCommentIt(LcOpCommentPlugin *creator) : LcOpCommentIt(creator) {}
+    EmptyCommentIt(const EmptyCommentIt &other) = default;
+    int IsOn() const override { return 0; }
+    void Next() override {}
+    void *GetItem() const override { return nullptr; }
+    const LcOpCommentList *GetComments() const override { return nullptr; }
+    void Prepare(int) override {}
+    int GetPosition(LcLPos3f *) const override { return 0; }
+    int GetBounds(LcLBox3f *) const override { return 0; }
+    void GetText(LcUWideStringBuffer *) const override {}
+    int GetExtra() const override { return 0; }
+};
+
+} // namespace
+
+// A module's comment plug-in is registered as type 7 and supplies its items
+// through an iterator that keeps the plug-in active while it lives; the next
+// comment identity is raised above every identity the registered comment
+// plug-ins know.
+TEST_F(PluginDBTest, AModuleSuppliesCommentsThatRaiseTheNextCommentId)
+{
+    Copy("libzupcomment.so", "libzupcomment.so");
+    LcOpDB::LoadPlugins(Wide(m_dir), 1);
+    LcOpPlugin *plugin = LcOpDB::GetPluginByName("zupcomment");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->GetType(), LcOpPlugin::ePLUGIN_COMMENT);
+    ASSERT_TRUE(LcOpCommentPlugin::IsA(plugin));
+    LcOpCommentPlugin *comments = static_cast<LcOpCommentPlugin *>(plugin);
+    LcUWideStringBuffer name;
+    comments->GetUserString(&name);
+    EXPECT_EQ(Utf8(name.GetString()), "Test comments");
+    EXPECT_EQ(comments->NotifyLock(nullptr, nullptr), nullptr);
+
+    KernelTestState state;
+    EXPECT_EQ(comments->IsActive(), 0);
+    std::unique_ptr<LcOpCommentIt> it(comments->Begin(&state));
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->GetCreator(), comments);
+    EXPECT_EQ(comments->GetActivationCount(), 1);
+    struct Item
+    {
+        std::vector<std::uint64_t> ids;
+        int has_position;
+        int has_bounds;
+        const char *text;
+    } items[] = {{{5}, 0, 0, "item 0"}, {{}, 1, 0, "item 1"}, {{9, 2}, 0, 1, "item 2"}};
+    for (const Item &item : items) {
+        ASSERT_NE(it->IsOn(), 0);
+        const LcOpCommentList *list = it->GetComments();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Size(), int(item.ids.size()));
+        for (size_t i = 0; i < item.ids.size(); ++i)
+            EXPECT_EQ((*list)[int(i)]->GetId(), item.ids[i]);
+        LcLPos3f position;
+        LcLBox3f box;
+        EXPECT_EQ(it->GetPosition(&position), item.has_position) << item.text;
+        EXPECT_EQ(it->GetBounds(&box), item.has_bounds) << item.text;
+        it->Prepare(0);
+        LcUWideStringBuffer text;
+        it->GetText(&text);
+        EXPECT_EQ(Utf8(text.GetString()), item.text);
+        it->Next();
+    }
+    EXPECT_EQ(it->IsOn(), 0);
+    {
+        // A copy takes a reference of its own.
+        EmptyCommentIt first(comments);
+        EmptyCommentIt second(first);
+        EXPECT_EQ(second.GetCreator(), comments);
+        EXPECT_EQ(comments->GetActivationCount(), 3);
+    }
+    EXPECT_EQ(comments->GetActivationCount(), 1);
+    it.reset();
+    EXPECT_EQ(comments->IsActive(), 0) << "deleting the iterator releases its reference";
+
+    struct Case
+    {
+        int stored; // -1: no element
+        std::uint64_t expected;
+    } cases[] = {{-1, 10}, {7, 10}, {9, 10}, {12, 12}};
+    for (const Case &c : cases) {
+        KernelTestState refreshed;
+        if (c.stored >= 0)
+            LcOpNextCommentIdElement::Require(refreshed.Elements())->EditId() = (std::uint64_t)c.stored;
+        LcOpNextCommentIdElement::Refresh(&refreshed);
+        const LcOpNextCommentIdElement *element = LcOpNextCommentIdElement::Get(&refreshed);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->GetId(), c.expected) << c.stored;
+    }
+    EXPECT_EQ(comments->IsActive(), 0);
 }

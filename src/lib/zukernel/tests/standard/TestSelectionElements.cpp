@@ -8,9 +8,7 @@
 
 #include "KernelTestState.h"
 #include "StandardTestSupport.h"
-#include "comment/LcOpCommentIt.h"
 #include "comment/LcOpCommentList.h"
-#include "comment/LcOpCommentPlugin.h"
 #include "find/LcOpFindSelectionLocator.h"
 #include "selection/LcOpSelection.h"
 #include "standard/LcOpNextCommentIdElement.h"
@@ -249,62 +247,6 @@ TEST(RedlineElement, CopiesDuplicateEveryFieldButAStreamCopyChangesNothing)
     EXPECT_EQ(target.m_redlines.Size(), 0);
     EXPECT_EQ(target.m_value, 9);
     EXPECT_EQ(WriteElement(element, 72, nullptr), WriteElement(LcOpRedlineElement(), 72, nullptr));
-}
-
-namespace
-{
-
-// A comment plug-in over fixed items, each a list of identifiers.
-class TestCommentPlugin : public LcOpCommentPlugin
-{
-public:
-    explicit TestCommentPlugin(std::vector<std::vector<std::uint64_t>> items)
-    {
-        for (const std::vector<std::uint64_t> &ids : items) {
-            m_items.emplace_back();
-            for (std::uint64_t id : ids)
-                m_items.back().PushBackOwn(new LcOpComment(id));
-        }
-    }
-
-    class It : public LcOpCommentIt
-    {
-    public:
-        explicit It(const std::vector<LcOpCommentList> *items) : m_items(items) {}
-        int IsOn() const override { return m_at < m_items->size(); }
-        void Next() override { ++m_at; }
-        const LcOpCommentList *GetComments() const override { return &(*m_items)[m_at]; }
-
-    private:
-        const std::vector<LcOpCommentList> *m_items;
-        size_t m_at = 0;
-    };
-
-    LcOpCommentIt *Begin(LcOpState *) override { return m_items.empty() ? nullptr : new It(&m_items); }
-
-    std::vector<LcOpCommentList> m_items;
-};
-
-} // namespace
-
-TEST(NextCommentIdElement, RefreshRaisesTheIdAboveEveryPluginComment)
-{
-    TestCommentPlugin plugin(std::vector<std::vector<std::uint64_t>>{{5}, {}, {9, 2}});
-    TestCommentPlugin empty(std::vector<std::vector<std::uint64_t>>{});
-    struct Case
-    {
-        int stored; // -1: no element
-        std::uint64_t expected;
-    } cases[] = {{-1, 10}, {7, 10}, {9, 10}, {12, 12}};
-    for (const Case &c : cases) {
-        KernelTestState state;
-        if (c.stored >= 0)
-            LcOpNextCommentIdElement::Require(state.Elements())->EditId() = (std::uint64_t)c.stored;
-        LcOpNextCommentIdElement::Refresh(&state);
-        const LcOpNextCommentIdElement *element = LcOpNextCommentIdElement::Get(&state);
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(element->GetId(), c.expected) << c.stored;
-    }
 }
 
 TEST(NextCommentIdElement, DefaultsStreamAndAppendAsUnsigned)
