@@ -4,6 +4,8 @@
 
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLink.h"
+#include "container/LcUVoidPtrDict.h"
+#include "container/LcUVoidPtrDictIt.h"
 #include "path/LcOaTempPath.h"
 #include "scene/LcOaGroup.h"
 #include "scene/LcOaNode.h"
@@ -100,6 +102,12 @@ void LcOaPathLinkMap::AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links)
         AddPathLink(links[i]);
 }
 
+void LcOaPathLinkMap::AddPathLinks(const LcUVoidPtrDict &links)
+{
+    for (LcUVoidPtrDictIt it = links.Begin(); it.IsValid(); it.Next())
+        AddPathLink(static_cast<const LcOaPathLink *>(it.GetKey()));
+}
+
 void LcOaPathLinkMap::AddPath(const LcOaBasePath &path)
 {
     AddPathLink(path.FindLink());
@@ -110,6 +118,12 @@ void LcOaPathLinkMap::AddNode(const LcOaNode *node)
     for (const LcOaPathLink *link = node ? node->GetFirstInstance() : nullptr; link;
          link = link->GetNextInstance())
         AddPathLink(link);
+}
+
+void LcOaPathLinkMap::AddNodes(const LcUVoidPtrDict &nodes)
+{
+    for (LcUVoidPtrDictIt it = nodes.Begin(); it.IsValid(); it.Next())
+        AddNode(static_cast<const LcOaNode *>(it.GetKey()));
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 class LcOaNode;
 class LcOaPathLink;
+class LcUVoidPtrDict;
 class LcUReadStream;
 class LcUWriteStream;
 
@@ -45,9 +46,13 @@ public:
     // link's head link when the map has none).
     void AddPathLink(const LcOaPathLink *link);
     void AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links);
+    // The keys of the dictionary, each a path link.
+    void AddPathLinks(const LcUVoidPtrDict &links);
     void AddPath(const LcOaBasePath &path);
     // Every instance link of the node.
     void AddNode(const LcOaNode *node);
+    // Every instance link of each key of the dictionary, each a node.
+    void AddNodes(const LcUVoidPtrDict &nodes);
 
     // The entered links in the implicit tree form; they get their numbers.
     void WriteContentsImplicit(LcUWriteStream *stream, unsigned flags);

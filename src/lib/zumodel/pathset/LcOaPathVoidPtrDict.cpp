@@ -102,12 +102,16 @@ void LcOaPathVoidPtrDict::Validate(LcOaPathValidator *validator)
 
 void LcOaPathVoidPtrDict::Prewrite(const LcUWriteStream *stream, LcOaPathLinkMap *map) const
 {
-    int partial = m_protocol && m_protocol->IsPartialWrite();
+    if (!m_protocol || !m_protocol->IsPartialWrite()) {
+        map->AddPathLinks(m_paths);
+        map->AddNodes(m_nodes);
+        return;
+    }
     for (LcUVoidPtrDictIt it = m_paths.Begin(); it.IsValid(); it.Next())
-        if (!partial || m_protocol->ShouldWriteObject(stream, it.GetValue()))
+        if (m_protocol->ShouldWriteObject(stream, it.GetValue()))
             map->AddPathLink(static_cast<const LcOaPathLink *>(it.GetKey()));
     for (LcUVoidPtrDictIt it = m_nodes.Begin(); it.IsValid(); it.Next())
-        if (!partial || m_protocol->ShouldWriteObject(stream, it.GetValue()))
+        if (m_protocol->ShouldWriteObject(stream, it.GetValue()))
             map->AddNode(static_cast<const LcOaNode *>(it.GetKey()));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/LcOaArchive.h"
+#include "container/LcUVoidPtrDict.h"
 #include "fuzz/TkPathFuzzModel.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "path/LcOaPathLinkMap.h"
@@ -299,3 +300,32 @@ TEST_F(PathLinkMapTest, StreamContextHandsOutAMapRootedAtItsPartition)
 }
 
 } // namespace
+
+// The keys of a dictionary enter the map: link keys as themselves, node keys
+// with every instance link of the node; nothing else is numbered.
+TEST_F(PathLinkMapTest, DictionaryKeysEnterTheMap)
+{
+    const LcOaPathLink *leaf = Child(Child(m_root, 2), 1);
+    LcOaNode *shared = Child(Child(m_root, 0), 4)->GetNode();
+    LcUVoidPtrDict links, nodes;
+    links.Enter(leaf, nullptr);
+    nodes.Enter(shared, nullptr);
+    LcOaPathLinkMap map;
+    map.AddPathLinks(links);
+    map.AddNodes(nodes);
+    int instances = 0;
+    TkWriteDocument(72, [&](LcUWriteStream *stream) {
+        map.WriteContentsImplicit(stream, 0xDF);
+        map.WritePathLink(stream, leaf);
+        for (const LcOaPathLink *link = shared->GetFirstInstance(); link; link = link->GetNextInstance()) {
+            map.WritePathLink(stream, link);
+            ++instances;
+        }
+        EXPECT_FALSE(stream->IsError());
+    });
+    EXPECT_GT(instances, 1) << "the model shares the node";
+    TkWriteDocument(72, [&](LcUWriteStream *stream) {
+        map.WritePathLink(stream, Child(m_root, 1));
+        EXPECT_EQ(stream->GetError(), LcUStream::ePARSE_ERROR);
+    });
+}
