@@ -398,6 +398,11 @@ int ZuglGeometry::GetType() const
 
 ZuglGeometry::~ZuglGeometry() = default;
 
+int ZuglGeometry::HasTranslucentColors() const
+{
+    return 0;
+}
+
 ZuglBox3f ZuglGeometry::GetBoundingBox() const
 {
     BoundsSink sink;
@@ -430,7 +435,8 @@ void ZuglGeometry::GLRender(ZuglContext *ctx)
         ctx->SendPointSize(ctx->GetDefaultSnapPointSize());
     const unsigned own = GetVertexProps();
     const unsigned props = ctx->BeginGeometry(
-        own, (own & ZuglContext::eCOLORS) ? (ZuglContext::ColorMaterial)GL_AMBIENT_AND_DIFFUSE : 0);
+        own, (own & ZuglContext::eCOLORS) ? (ZuglContext::ColorMaterial)GL_AMBIENT_AND_DIFFUSE : 0,
+        HasTranslucentColors());
     if (ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
         ArraySink sink(ctx, props, nullptr);
         GenerateSimplePrimitives(&sink);

@@ -34,6 +34,9 @@ public:
 
     // Vertex properties present: 1 normals, 2 colours, 4 texture coordinates.
     virtual unsigned GetVertexProps() const = 0;
+    // Whether the geometry's vertex colours let what is behind show through
+    // (an alpha below 1); 0 here.
+    virtual int HasTranslucentColors() const;
     // Replays the geometry into sink: builds an array context with the
     // sink's vertex properties, BeginIndexed once, the indexed primitives,
     // EndIndexed once. A geometry without usable coordinates emits nothing.

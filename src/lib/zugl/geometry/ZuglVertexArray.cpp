@@ -129,6 +129,11 @@ ZuglBox3f ZuglVertexArray::GetBoundingBox() const
     return box;
 }
 
+int ZuglVertexArray::HasTranslucentColors() const
+{
+    return m_color_set && m_color_set->HasTranslucentColors();
+}
+
 void ZuglVertexArray::GLRender(ZuglContext *ctx)
 {
     const unsigned kinds = GetPrimitiveTypes();

@@ -39,6 +39,8 @@ public:
 
     // 4 with texture coordinates, plus 1 with normals, plus 2 with colours.
     unsigned GetVertexProps() const override;
+    // Those of the colour set, when there is one.
+    int HasTranslucentColors() const override;
     // The box of the coordinates of a ZuglCoordSet3f (else empty).
     ZuglBox3f GetBoundingBox() const override;
     // Draws through one array context over the sets.

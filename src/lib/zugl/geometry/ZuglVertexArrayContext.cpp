@@ -214,9 +214,11 @@ void ZuglVertexArrayContext::PopArrays()
     m_color4ub = m_orig.m_color4ub;
 }
 
-void ZuglVertexArrayContext::BeginGL(const ZuglGeometry *, ZuglContext *ctx)
+void ZuglVertexArrayContext::BeginGL(const ZuglGeometry *geometry, ZuglContext *ctx)
 {
-    PushArrays(ctx->BeginGeometry(m_vertex_props, m_color_material));
+    const int colours = m_color3f || m_color4f || m_color4ub;
+    PushArrays(ctx->BeginGeometry(m_vertex_props, m_color_material,
+                                  colours && geometry && geometry->HasTranslucentColors()));
     if (ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
         SendGLArrays(ctx);
         ctx->LockArraysEXT(0, m_array_size);

@@ -111,7 +111,8 @@ public:
 
     // Hides the arrays the context will not use for this geometry (the
     // result of its BeginGeometry), then with client vertex arrays sends
-    // them and locks them. The geometry argument is not used.
+    // them and locks them. The geometry (may be null) says whether its
+    // colours are translucent, which the context blends.
     void BeginGL(const ZuglGeometry *geometry, ZuglContext *ctx);
     // Unlocks (with client vertex arrays) and restores the hidden arrays.
     void EndGL(const ZuglGeometry *geometry, ZuglContext *ctx);

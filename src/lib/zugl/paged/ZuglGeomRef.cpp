@@ -205,6 +205,8 @@ int ZuglGeomRef::ReleaseGeom()
     if (!m_geometry)
         return 0;
     ZuglGeometry *geometry = m_geometry;
+    // Remembered for the time the geometry is paged out.
+    m_translucent_colors = geometry->HasTranslucentColors();
     if (m_page_id != 0 && m_page_file && geometry->GetRefCount() == 2) {
         ZuglGeometry *cached = m_page_file->GetCache(m_page_id);
         if (cached == geometry) {
@@ -310,6 +312,13 @@ void ZuglGeomRef::GLRender(ZuglContext *ctx)
     GetGeometry(1);
     if (m_geometry)
         m_geometry->GLRender(ctx);
+}
+
+int ZuglGeomRef::HasTranslucentColors() const
+{
+    if (m_geometry)
+        m_translucent_colors = m_geometry->HasTranslucentColors();
+    return m_translucent_colors;
 }
 
 void ZuglGeomRef::AddToScratchPageFile()

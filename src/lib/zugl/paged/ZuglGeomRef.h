@@ -99,6 +99,11 @@ public:
     void MergeGeometry(ZuglGeomRef *other);
     // Draws the geometry, paging it in when needed.
     void GLRender(ZuglContext *ctx);
+    // Whether the geometry's vertex colours let what is behind show through:
+    // asked of the loaded geometry, and remembered from it while it is
+    // paged out, so that asking never pages in (0 for a geometry not loaded
+    // yet).
+    int HasTranslucentColors() const;
     // Hands the reference to the scratch page file, when one is set.
     void AddToScratchPageFile();
 
@@ -135,4 +140,5 @@ private:
     unsigned m_user_checksum = 0;
     ZuglCacheNode *m_user_cache = nullptr;
     int m_page_in_failed = 0;
+    mutable int m_translucent_colors = 0;
 };

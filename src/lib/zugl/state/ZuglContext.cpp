@@ -139,6 +139,7 @@ void ZuglContext::Begin(unsigned contextId)
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     m_transp_invalid = 0;
+    m_vertex_alpha_blend = 0;
 
     m_cull_face = 0;
     glDisable(GL_CULL_FACE);
@@ -321,6 +322,7 @@ void ZuglContext::SendTranspMode(TranspMode mode)
     if (m_transp_mode == 1) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
+        m_vertex_alpha_blend = 0;
     }
     m_transp_mode = mode;
 }
@@ -361,7 +363,7 @@ unsigned ZuglContext::SentParts(const ZuglAppearance *appearance)
     return parts;
 }
 
-unsigned ZuglContext::BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent)
+unsigned ZuglContext::BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent, int translucentColors)
 {
     unsigned props = vertexProps & m_vertex_props;
     const ZuglAppearance *layers[3] = {m_override_appearance, m_current_appearance, m_default_appearance};
@@ -412,8 +414,27 @@ unsigned ZuglContext::BeginGeometry(unsigned vertexProps, ColorMaterial colorCom
         SendOverrideAppearance(m_override_appearance);
     }
 
+    // Lit, the alpha of the picture is the diffuse colour's: vertex colours
+    // that drive another component leave it alone.
+    const int alphaShows =
+        !(props & eNORMALS) || colorComponent == GL_DIFFUSE || colorComponent == GL_AMBIENT_AND_DIFFUSE;
+    SendVertexAlphaBlending(translucentColors && (props & eCOLORS) && alphaShows);
+
     m_geom_vertex_props = props;
     return props;
+}
+
+void ZuglContext::SendVertexAlphaBlending(int on)
+{
+    const int materialBlends = m_transp_mode == 1 && m_material && m_material->GetTransparency() > 0.0f;
+    on = on && m_transp_mode == 1 && !materialBlends;
+    if (on == m_vertex_alpha_blend)
+        return;
+    if (on)
+        SendBlending(1);
+    else if (!materialBlends)
+        SendBlending(0);
+    m_vertex_alpha_blend = on;
 }
 
 void ZuglContext::ResendAppearance()
@@ -500,10 +521,13 @@ void ZuglContext::SendMaterial(const ZuglMaterial *material)
             // blending in OpenGL need not follow the previous material (the
             // mode change switched it off), so a transparent material then
             // switches it on whatever came before.
-            if (transparent && (previous->GetTransparency() == 0.0f || m_transp_pending))
+            if (transparent && (previous->GetTransparency() == 0.0f || m_transp_pending)) {
                 SendBlending(1);
-            else if (!transparent && previous->GetTransparency() > 0.0f)
+                m_vertex_alpha_blend = 0;
+            } else if (!transparent && previous->GetTransparency() > 0.0f) {
                 SendBlending(0);
+                m_vertex_alpha_blend = 0;
+            }
         }
         resendDiffuse = m_transp_mode != 0 && m_transp_mode != 2;
     }
@@ -533,6 +557,7 @@ void ZuglContext::ResendMaterial(const ZuglMaterial *material)
 {
     float alpha = 1.0f - material->GetTransparency();
     SendBlending(m_transp_mode == 1 && material->GetTransparency() > 0.0f);
+    m_vertex_alpha_blend = 0;
     if (m_enable_lighting) {
         ColorMaterial cm = m_color_material;
         if (cm != GL_AMBIENT && cm != GL_AMBIENT_AND_DIFFUSE)

@@ -27,8 +27,9 @@ class ZuglVec4f;
 class ZuglContext
 {
 public:
-    // 1: a material with transparency above 0 is blended with depth writes
-    // off; 0 and 2 leave blending off.
+    // 1: a material with transparency above 0, and vertex colours with
+    // alpha below 1 that drive the diffuse colour, are blended with depth
+    // writes off; 0 and 2 leave blending off.
     typedef int TranspMode;
     // 0 (no culling), GL_FRONT, GL_BACK or GL_FRONT_AND_BACK.
     typedef unsigned CullFace;
@@ -141,6 +142,7 @@ public:
     {
         m_transp_invalid = 1;
         m_transp_pending = 1;
+        m_vertex_alpha_blend = -1;
     }
     void InvalidateColorMaterial() { m_color_material_invalid = 1; }
     void InvalidateAppearance() { m_appearance_invalid = 1; }
@@ -155,8 +157,10 @@ public:
     // Geometry bracket: sends lighting, colour material and the appearance
     // layers for a geometry with the given vertex properties whose colours
     // drive the material component given; returns the vertex properties the
-    // geometry must send.
-    unsigned BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent);
+    // geometry must send. translucentColors says that some colour has alpha
+    // below 1: when the colours are sent and their alpha reaches the
+    // picture, blending goes on as for a transparent material.
+    unsigned BeginGeometry(unsigned vertexProps, ColorMaterial colorComponent, int translucentColors = 0);
     void EndGeometry() {}
 
     // At least n colours, valid until a call that does not fit them or End;
@@ -200,6 +204,9 @@ private:
     void ResendAppearance();
     void ResendAppearance(const ZuglAppearance *appearance, unsigned parts);
     void ResendMaterial(const ZuglMaterial *material);
+    // Blending for translucent vertex colours (on) while the material sent
+    // does not blend.
+    void SendVertexAlphaBlending(int on);
     // The parts an appearance step sends (material, shade model, polygon mode).
     static unsigned SentParts(const ZuglAppearance *appearance);
 
@@ -223,6 +230,10 @@ private:
     int m_point_size_sent = 0; // 0 until the first SendPointSize
     int m_transp_pending = 0;
     int m_transp_invalid = 1;
+    // 1 while blending is on for translucent vertex colours alone; 0 when
+    // the material's sends decide it; -1 when unknown (changed behind the
+    // context's back).
+    int m_vertex_alpha_blend = 0;
     int m_color_material_invalid = 1;
     const ZuglMaterial *m_material = nullptr;
     int m_full_material_lighting = 0;

@@ -60,6 +60,18 @@ ZuglColorSet::ZuglColorSet() : m_color_material(GL_AMBIENT_AND_DIFFUSE) {}
 
 ZuglColorSet::~ZuglColorSet() = default;
 
+int ZuglColorSet::HasTranslucentColors() const
+{
+    if (m_translucent < 0)
+        m_translucent = CalcTranslucentColors();
+    return m_translucent;
+}
+
+int ZuglColorSet::CalcTranslucentColors() const
+{
+    return 0;
+}
+
 unsigned ZuglColorSet::InternalSizeOf() const
 {
     return 12;

@@ -1,6 +1,7 @@
 // ZuglColorSet: the abstract base of the per-vertex colour sets of a vertex
 // array. Besides the colours (held by the concrete classes) it says which
-// material components the colours drive when the geometry is drawn.
+// material components the colours drive when the geometry is drawn, and
+// whether any colour lets what is behind show through.
 //
 // Component "ZuglColorSet": its first start starts the node base and registers the
 // abstract class and then its concrete classes; its last stop unregisters
@@ -26,6 +27,13 @@ public:
     ZuglContext::ColorMaterial GetColorMaterial() const { return m_color_material; }
     void SetColorMaterial(ZuglContext::ColorMaterial component) { m_color_material = component; }
 
+    // Whether any colour has alpha below 1, so that drawing it lets what is
+    // behind show through (never for RGB colours). Worked out from the
+    // colours on the first ask after they may have changed (a read, or the
+    // concrete class's non-const colour accessor) and kept until then: the
+    // viewer asks for every item of every frame.
+    int HasTranslucentColors() const;
+
     unsigned InternalSizeOf() const override;
     // The colour material as an enumeration; the concrete classes add the colours.
     void WriteContents(LcUWriteStream *stream) const override;
@@ -37,6 +45,12 @@ protected:
     ZuglColorSet();
     ~ZuglColorSet() override;
 
+    // The concrete class's answer from its colours; 0 here.
+    virtual int CalcTranslucentColors() const;
+    // The kept answer of HasTranslucentColors is out of date.
+    void ColorsChanged() { m_translucent = -1; }
+
 private:
     ZuglContext::ColorMaterial m_color_material;
+    mutable int m_translucent = -1; // -1 not worked out yet
 };

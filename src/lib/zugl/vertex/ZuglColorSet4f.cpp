@@ -13,8 +13,19 @@ void ZuglColorSet4f::WriteContents(LcUWriteStream *stream) const
 
 void ZuglColorSet4f::ReadContents(LcUReadStream *stream)
 {
+    ColorsChanged();
     ZuglColorSet::ReadContents(stream);
     if (stream->GetError())
         return;
     ZuglStreamCompress(stream).ReadColours(stream, &m_array);
+}
+
+int ZuglColorSet4f::CalcTranslucentColors() const
+{
+    const ZuglVec4f *colours = m_array.GetData();
+    const int n = m_array.GetNum();
+    for (int i = 0; i < n; ++i)
+        if (colours[i][3] < 1.0f)
+            return 1;
+    return 0;
 }

@@ -14,7 +14,11 @@ public:
     // An empty array.
     ZuglColorSet4f() = default;
 
-    ZuglArray4f &Color() { return m_array; }
+    ZuglArray4f &Color()
+    {
+        ColorsChanged();
+        return m_array;
+    }
     const ZuglArray4f &Color() const { return m_array; }
 
     void WriteContents(LcUWriteStream *stream) const override;
@@ -24,4 +28,6 @@ public:
 
 protected:
     ~ZuglColorSet4f() override = default;
+    // 1 when an alpha is below 1.
+    int CalcTranslucentColors() const override;
 };

@@ -335,11 +335,26 @@ int LcOaCoreShape::IsTransparent(const LcOaGLContext *context) const
     if ((IsHighlight() || GetAppearanceIndex() != 0) && context) {
         ZuglAppearance *chosen = ChooseAppearance(context);
         if (chosen && chosen != m_appearance)
-            return chosen->IsTransparent();
+            return chosen->IsTransparent() || HasTranslucentColors(context);
     }
     if (LcOaCustomRender *custom = context ? context->GetActiveCustomRender() : nullptr)
         return custom->IsTransparent(this, m_appearance, m_geom_ref);
-    return LcOaFragment::IsTransparent();
+    return LcOaFragment::IsTransparent() || HasTranslucentColors(context);
+}
+
+// The colours must be translucent and reach the picture: neither the
+// appearance drawn nor the frame's render style turns vertex colours off.
+int LcOaCoreShape::HasTranslucentColors(const LcOaGLContext *context) const
+{
+    if (!m_geom_ref)
+        return 0;
+    const ZuglAppearance *appearance = context ? ChooseAppearance(context) : m_appearance;
+    if (appearance && appearance->IsNoVertexColor())
+        return 0;
+    if (const ZuglContext *zugl = context ? context->GetZuglContext() : nullptr)
+        if (!(zugl->GetVertexProps() & ZuglContext::eCOLORS))
+            return 0;
+    return m_geom_ref->HasTranslucentColors();
 }
 
 void LcOaCoreShape::GLDraw(LcOaGLContext *context)

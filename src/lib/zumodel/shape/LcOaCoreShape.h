@@ -59,8 +59,13 @@ public:
     // Sets or clears the reverses flag.
     void SetTransformReverses(int on) { SetFlag(eTRANSFORM_REVERSES, on); }
 
-    // Whether the render queue must draw the shape with the transparent ones.
+    // Whether the render queue must draw the shape with the transparent ones:
+    // its appearance is transparent or its vertex colours are translucent.
     int IsTransparent(const LcOaGLContext *context) const;
+    // Whether the geometry's vertex colours, as the context draws the shape,
+    // let what is behind show through. Known once the geometry has been
+    // loaded; 0 before.
+    int HasTranslucentColors(const LcOaGLContext *context) const;
     // Draws the shape through the context's drawing layer.
     void GLDraw(LcOaGLContext *context);
 

@@ -286,7 +286,17 @@ void LcOaGLContext::DeferTransparent(LcOaFragment *fragment)
 
 void LcOaGLContext::DrawFragment(LcOaFragment *fragment)
 {
-    if (LcOaCoreShape *shape = dynamic_cast<LcOaCoreShape *>(fragment))
+    LcOaCoreShape *shape = dynamic_cast<LcOaCoreShape *>(fragment);
+    // Whether a geometry's colours are translucent is known once it is
+    // loaded: one that was paged out when it was queued with the opaque
+    // fragments may turn out to belong with the transparent ones.
+    if (shape && m_viewer && m_traversal && !m_end_render_phase &&
+        !(m_render_bits & LcOaViewer::eRENDER_ANOTHER_PASS) && !m_active_custom_render &&
+        shape->HasTranslucentColors(this)) {
+        DeferTransparent(fragment);
+        return;
+    }
+    if (shape)
         shape->GLDraw(this);
     ++m_shapes_rendered;
     m_tris_rendered += fragment->GetTris();

@@ -434,6 +434,72 @@ TEST_F(ZuglContextTest, TransparentAfterTransparentBlendsAgainOnceTheModeWasRese
     b->Unref();
 }
 
+TEST_F(ZuglContextTest, TranslucentVertexColoursBlendAsATransparentMaterialDoes)
+{
+    ZuglMaterial *opaque = new ZuglMaterial;
+    ZuglMaterial *glass = new ZuglMaterial;
+    glass->SetTransparency(0.5f);
+    ZuglAppearance *a = MaterialAppearance(opaque);
+    ZuglAppearance *b = MaterialAppearance(glass);
+    ZuglAppearance *noColours = MaterialAppearance(opaque);
+    noColours->SetNoVertexColor(1);
+    const unsigned lit = ZuglContext::eNORMALS | ZuglContext::eCOLORS;
+    m_context->Begin(1);
+
+    // Which geometry blends: the translucent colours must be sent and,
+    // lit, drive the diffuse colour whose alpha lighting keeps.
+    const struct
+    {
+        const ZuglAppearance *appearance;
+        unsigned props;
+        unsigned component;
+        int translucent;
+        bool blends;
+    } cases[] = {
+        {a, lit, GL_AMBIENT_AND_DIFFUSE, 1, true},
+        {a, lit, GL_AMBIENT_AND_DIFFUSE, 0, false},
+        {a, lit, GL_DIFFUSE, 1, true},
+        {a, lit, GL_EMISSION, 1, false},
+        {a, ZuglContext::eCOLORS, GL_EMISSION, 1, true}, // unlit: the colour is the picture's
+        {a, ZuglContext::eNORMALS, GL_AMBIENT_AND_DIFFUSE, 1, false},
+        {noColours, lit, GL_AMBIENT_AND_DIFFUSE, 1, false},
+        // The transparent material blends whatever the colours; back to the
+        // opaque one, translucent colours keep blending on.
+        {b, lit, GL_AMBIENT_AND_DIFFUSE, 0, true},
+        {b, lit, GL_AMBIENT_AND_DIFFUSE, 1, true},
+        {a, lit, GL_AMBIENT_AND_DIFFUSE, 1, true},
+        {b, lit, GL_AMBIENT_AND_DIFFUSE, 1, true},
+        {a, lit, GL_AMBIENT_AND_DIFFUSE, 0, false},
+    };
+    int step = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(step++);
+        m_context->SetCurrentAppearance(c.appearance);
+        m_context->BeginGeometry(c.props, c.component, c.translucent);
+        EXPECT_EQ(glIsEnabled(GL_BLEND) != GL_FALSE, c.blends);
+        EXPECT_EQ(DepthWrites() != 0, !c.blends);
+    }
+
+    // Blending changed behind the context's back is put right.
+    m_context->SetCurrentAppearance(a);
+    m_context->BeginGeometry(lit, GL_AMBIENT_AND_DIFFUSE, 1);
+    glDisable(GL_BLEND);
+    m_context->InvalidateTranspMode();
+    m_context->BeginGeometry(lit, GL_AMBIENT_AND_DIFFUSE, 1);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+
+    // Modes 0 and 2 never blend.
+    m_context->SendTranspMode(2);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    m_context->BeginGeometry(lit, GL_AMBIENT_AND_DIFFUSE, 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(DepthWrites());
+    m_context->End();
+    a->Unref();
+    b->Unref();
+    noColours->Unref();
+}
+
 TEST_F(ZuglContextTest, ShininessAndUnlitColour)
 {
     ZuglMaterial *shiny = new ZuglMaterial;

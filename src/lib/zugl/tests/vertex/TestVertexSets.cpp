@@ -310,6 +310,57 @@ TEST(ZuglVertexSets, SharedSetsRoundTripOnceWithEveryStreamForm)
     }
 }
 
+TEST(ZuglVertexSets, TranslucencyFollowsTheAlphaOfTheColours)
+{
+    VertexLayer layer;
+    ZuglTestIndexedArray *array = MakeFullArray(4);
+    ZuglColorSet4f *floats = static_cast<ZuglColorSet4f *>(array->GetColorSet());
+    EXPECT_EQ(floats->HasTranslucentColors(), 0);
+    EXPECT_EQ(array->HasTranslucentColors(), 0);
+    // An edit through the colour accessor is seen at the next ask.
+    floats->Color().Set(2, ZuglVec4f(1.0f, 0.0f, 0.0f, 0.3f));
+    EXPECT_EQ(floats->HasTranslucentColors(), 1);
+    EXPECT_EQ(array->HasTranslucentColors(), 1);
+    floats->Color().Set(2, ZuglVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(array->HasTranslucentColors(), 0);
+
+    ZuglColorSet4ub *bytes = new ZuglColorSet4ub;
+    bytes->Ref();
+    bytes->Color().SetNum(4);
+    for (int i = 0; i < 4; ++i)
+        bytes->Color().Set(i, ZuglColor4ub{{255, 0, 0, 255}});
+    EXPECT_EQ(bytes->HasTranslucentColors(), 0);
+    bytes->Color().Set(1, ZuglColor4ub{{255, 0, 0, 254}});
+    EXPECT_EQ(bytes->HasTranslucentColors(), 1);
+    // RGB colours are drawn with alpha 1.
+    ZuglColorSet3f *rgb = new ZuglColorSet3f;
+    rgb->Ref();
+    rgb->Color().SetNum(1);
+    rgb->Color().Set(0, ZuglVec3f(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(rgb->HasTranslucentColors(), 0);
+    array->SetColorSet(nullptr);
+    EXPECT_EQ(array->HasTranslucentColors(), 0);
+    array->SetColorSet(bytes);
+    EXPECT_EQ(array->HasTranslucentColors(), 1);
+
+    // Read back, plain and quantised, opaque colours stay opaque and
+    // translucent ones translucent.
+    ZuglTestIndexedArray *opaque = MakeFullArray(3);
+    for (const ZuglCompress &record : {ZuglCompress(), Quantising()}) {
+        SCOPED_TRACE(record.GetFlags());
+        std::vector<ZuglNode *> read;
+        ASSERT_EQ(ReadNodes(WriteNodes(record, {array, opaque}), record, 2, &read), 0);
+        ASSERT_TRUE(read[0] && read[1]);
+        EXPECT_EQ(static_cast<ZuglGeometry *>(read[0])->HasTranslucentColors(), 1);
+        EXPECT_EQ(static_cast<ZuglGeometry *>(read[1])->HasTranslucentColors(), 0);
+        Release(read);
+    }
+    opaque->Unref();
+    rgb->Unref();
+    bytes->Unref();
+    array->Unref();
+}
+
 TEST(ZuglVertexSets, StreamWithoutContextStoresPlainArrays)
 {
     VertexLayer layer;

@@ -41,6 +41,45 @@ double CentreZ(const LcOaFragment *f)
     return f->CalcShapeBox().GetCenter()[2];
 }
 
+// A sphere of triangles wound outwards with their smooth normals, every
+// vertex in one colour with one alpha.
+class SphereGeometry : public LcOaGeometry
+{
+public:
+    SphereGeometry(const LcLPos3f &centre, double radius, const LcLVec3f &colour, double alpha)
+        : m_centre(centre), m_radius(radius), m_colour(colour), m_alpha(alpha)
+    {}
+
+    void Generate() override
+    {
+        constexpr int kRings = 16;
+        constexpr int kSegments = 24;
+        auto point = [](int ring, int segment) {
+            const double theta = M_PI * ring / kRings;
+            const double phi = 2.0 * M_PI * segment / kSegments;
+            return LcLVec3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            std::cos(theta));
+        };
+        Begin(3, 6 * kRings * kSegments);
+        for (int r = 0; r < kRings; ++r)
+            for (int k = 0; k < kSegments; ++k) {
+                const LcLVec3f a = point(r, k), b = point(r + 1, k), c = point(r + 1, k + 1),
+                               d = point(r, k + 1);
+                for (const LcLVec3f *n : {&a, &b, &c, &a, &c, &d}) {
+                    Color(m_colour[0], m_colour[1], m_colour[2], m_alpha);
+                    Normal(LcLUnitVec3f((*n)[0], (*n)[1], (*n)[2]));
+                    TriangleVertex(m_centre + *n * m_radius);
+                }
+            }
+        End();
+    }
+
+    LcLPos3f m_centre;
+    double m_radius;
+    LcLVec3f m_colour;
+    double m_alpha;
+};
+
 // A custom render that draws nothing itself but notes the fragments in the
 // order they arrive and in the order they are drawn. Fragments nearer than
 // z = 0.5 are transparent to it.
@@ -249,6 +288,54 @@ TEST_F(ViewerPhasesTest, SortedGlassBlendsTheFarthestFirst)
     m_viewer->SetIndexedAppearance(2, nullptr);
     red->Unref();
     green->Unref();
+}
+
+TEST_F(ViewerPhasesTest, VertexAlphaLetsWhatIsBehindShowThrough)
+{
+    // Two red spheres in front of a blue box that both overlap: the left
+    // one's vertex colours have alpha 0.3, the right one's alpha 1.
+    m_partition->AddChild(new SphereGeometry(LcLPos3f(-1.2, 0.0, 0.0), 0.8, LcLVec3f(1, 0, 0), 0.3));
+    m_partition->AddChild(new SphereGeometry(LcLPos3f(1.2, 0.0, 0.0), 0.8, LcLVec3f(1, 0, 0), 1.0));
+    m_partition->AddChild(
+        new CubeGeometry(LcLPos3f(-2.5, -0.3, -2.5), LcLPos3f(2.5, 0.3, -2.0), LcLVec3f(0, 0, 1)));
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+
+    // Each sphere's nearest point, with the box behind it, and a point of
+    // the left sphere above the box with only the background behind.
+    int lx, ly, rx, ry, ax, ay;
+    Project(-1.2, 0.0, 0.8, &lx, &ly);
+    Project(1.2, 0.0, 0.8, &rx, &ry);
+    Project(-1.2, 0.6, std::sqrt(0.8 * 0.8 - 0.6 * 0.6), &ax, &ay);
+
+    m_viewer->SetTransparencyMode(LcOaViewer::eTRANSP_SORTED);
+    ZuglImage image;
+    EXPECT_EQ(DrawAll(&image), 1);
+    KeepPicture(image, "vertex-alpha");
+    const unsigned char *left = image.GetPixel(lx, ly);
+    const unsigned char *right = image.GetPixel(rx, ry);
+    const unsigned char *alone = image.GetPixel(ax, ay);
+    // Where they overlap the translucent sphere mixes its red with the
+    // box's blue; the opaque one hides the box.
+    EXPECT_GT(left[0], 30) << "left red";
+    EXPECT_GT(left[2], 50) << "left blue";
+    EXPECT_GT(right[0], 120) << "right red";
+    EXPECT_LT(right[2], 15) << "right blue";
+    EXPECT_LT(right[1], 15) << "right green";
+    // Over the background it is a faint red: less than the opaque one.
+    EXPECT_GT(alone[0], 20);
+    EXPECT_LT(alone[0], right[0] - 40);
+    EXPECT_LT(alone[2], 15);
+    EXPECT_EQ(m_viewer->GetRenderingContext()->GetTransparentListSize(), 0);
+
+    // Without transparent drawing the translucent sphere is left out, as
+    // a transparent material would be, and the box shows through whole.
+    m_viewer->SetTransparencyMode(LcOaViewer::eTRANSP_NONE);
+    EXPECT_EQ(DrawAll(&image), 1);
+    const unsigned char *box = image.GetPixel(lx, ly);
+    EXPECT_LT(box[0], 15) << "box red";
+    EXPECT_GT(box[2], 120) << "box blue";
+    EXPECT_GT(image.GetPixel(rx, ry)[0], 120);
 }
 
 TEST_F(ViewerPhasesTest, HiddenLinesShowTheEdgesInFrontAndHideThoseBehindFaces)
