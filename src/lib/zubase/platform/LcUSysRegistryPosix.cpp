@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -149,6 +150,90 @@ bool KeepDamaged(const std::string &path, std::string *kept)
     return false;
 }
 
+// A file modified less than this before the moment it was read may be
+// written again without its size or times showing it (time stamps are as
+// coarse as the file system keeps them, up to two seconds): its parsed copy
+// is not reused. A write after the read gives a later modification time.
+constexpr long long kSettledNanoseconds = 3000000000LL;
+
+long long Nanoseconds(const struct timespec &t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// What identifies one version of a settings file for reuse of its parse.
+struct FileStamp
+{
+    bool m_exists = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    off_t m_size = 0;
+    long long m_modified = 0;
+    long long m_changed = 0;
+
+    bool operator==(const FileStamp &o) const
+    {
+        return m_exists == o.m_exists && m_device == o.m_device && m_inode == o.m_inode &&
+               m_size == o.m_size && m_modified == o.m_modified && m_changed == o.m_changed;
+    }
+};
+
+// The stamp of path; false when it cannot be told (then nothing is reused).
+bool StampOf(const std::string &path, FileStamp *stamp)
+{
+    *stamp = FileStamp();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    stamp->m_exists = true;
+    stamp->m_device = st.st_dev;
+    stamp->m_inode = st.st_ino;
+    stamp->m_size = st.st_size;
+    stamp->m_modified = Nanoseconds(st.st_mtim);
+    stamp->m_changed = Nanoseconds(st.st_ctim);
+    return true;
+}
+
+long long RealTimeNanoseconds()
+{
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return 0;
+    return Nanoseconds(now);
+}
+
+// The last parse of one tree's file.
+struct ParsedTree
+{
+    std::string m_path;
+    FileStamp m_stamp;
+    bool m_reusable = false;
+    std::shared_ptr<const LcUSysRegistryStore> m_store;
+};
+
+std::mutex s_parsed_mutex;
+
+// The user and the machine tree's last parse. Never destroyed, so that a
+// read during the process's exit finds them.
+ParsedTree &Parsed(LcUSysRegistryPosix::Tree tree)
+{
+    static ParsedTree *const parsed = new ParsedTree[2];
+    return parsed[tree == LcUSysRegistryPosix::eMachineTree ? 1 : 0];
+}
+
+// The parse of path, read now.
+std::shared_ptr<const LcUSysRegistryStore> ParseFile(const std::string &path)
+{
+    auto store = std::make_shared<LcUSysRegistryStore>();
+    std::string data;
+    if (path.empty() || ReadFile(path, &data) < 0)
+        data.clear();
+    store->Parse(data.data(), data.size());
+    return store;
+}
+
 } // namespace
 
 std::string LcUSysRegistryPosix::TreeDir(Tree tree)
@@ -186,11 +271,30 @@ int LcUSysRegistryPosix::MachineWritable()
 
 void LcUSysRegistryPosix::Load(Tree tree, LcUSysRegistryStore *store)
 {
-    std::string data;
+    *store = *Snapshot(tree);
+}
+
+std::shared_ptr<const LcUSysRegistryStore> LcUSysRegistryPosix::Snapshot(Tree tree)
+{
     std::string path = TreeFile(tree);
-    if (path.empty() || ReadFile(path, &data) < 0)
-        data.clear();
-    store->Parse(data.data(), data.size());
+    ParsedTree &parsed = Parsed(tree);
+    std::lock_guard<std::mutex> lock(s_parsed_mutex);
+    FileStamp before;
+    bool known = !path.empty() && StampOf(path, &before);
+    if (known && parsed.m_reusable && parsed.m_store && parsed.m_path == path && parsed.m_stamp == before)
+        return parsed.m_store;
+    long long readAt = RealTimeNanoseconds();
+    std::shared_ptr<const LcUSysRegistryStore> store = ParseFile(path);
+    // Reused only when the file did not change while it was read and had
+    // settled before.
+    FileStamp after;
+    bool settled = known && StampOf(path, &after) && after == before &&
+                   (!before.m_exists || readAt - before.m_modified >= kSettledNanoseconds);
+    parsed.m_path = path;
+    parsed.m_stamp = before;
+    parsed.m_reusable = settled;
+    parsed.m_store = store;
+    return store;
 }
 
 int LcUSysRegistryPosix::Edit(Tree tree, const std::function<int(LcUSysRegistryStore &)> &edit)
@@ -241,6 +345,12 @@ int LcUSysRegistryPosix::Edit(Tree tree, const std::function<int(LcUSysRegistryS
     }
     flock(lockFd, LOCK_UN);
     close(lockFd);
+    {
+        // This process's own change is seen by its next read even where the
+        // file's stamp could not tell it.
+        std::lock_guard<std::mutex> lock(s_parsed_mutex);
+        Parsed(tree).m_reusable = false;
+    }
     // Posted once the lock is gone: a handler may read or write settings.
     if (!kept.empty())
         LcUError::Post(LcUError::eWARNING, LcUError::GetComponent(),

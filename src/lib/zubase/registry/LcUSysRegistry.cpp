@@ -64,9 +64,8 @@ bool ReadFrom(Tree tree, const std::string &key, const char *name, int type, siz
 {
     if (key.empty() || !name || !*name)
         return false;
-    LcUSysRegistryStore store;
-    LcUSysRegistryPosix::Load(tree, &store);
-    const Value *value = store.FindValue(key, name);
+    std::shared_ptr<const LcUSysRegistryStore> store = LcUSysRegistryPosix::Snapshot(tree);
+    const Value *value = store->FindValue(key, name);
     if (!value || value->m_type != type || value->DataSize() > limit)
         return false;
     *out = *value;
@@ -95,9 +94,8 @@ bool InheritFrom(Tree from, const char *oldRoot, const char *section, const char
     std::string oldKey = KeyPath(oldRoot, section);
     if (oldKey.empty())
         return false;
-    LcUSysRegistryStore store;
-    LcUSysRegistryPosix::Load(from, &store);
-    const Value *found = store.FindValue(oldKey, name);
+    std::shared_ptr<const LcUSysRegistryStore> store = LcUSysRegistryPosix::Snapshot(from);
+    const Value *found = store->FindValue(oldKey, name);
     if (!found || found->DataSize() > kCopyLimit)
         return false;
     old = *found;
@@ -218,12 +216,11 @@ std::vector<std::string> CollectNames(Tree tree, const std::string &key, int key
     std::vector<std::string> names;
     if (key.empty())
         return names;
-    LcUSysRegistryStore store;
-    LcUSysRegistryPosix::Load(tree, &store);
+    std::shared_ptr<const LcUSysRegistryStore> store = LcUSysRegistryPosix::Snapshot(tree);
     if (keys)
-        store.SubKeyNames(key, &names);
+        store->SubKeyNames(key, &names);
     else
-        store.ValueNames(key, &names);
+        store->ValueNames(key, &names);
     return names;
 }
 
@@ -512,16 +509,15 @@ int LcUSysRegistry::RegCopyKey(Mode fromMode, const char *fromKey, Mode toMode, 
     std::string target = LcUSysRegistryStore::NormaliseKey(toKey);
     if (!TreeOfMode(fromMode, &from) || !TreeOfMode(toMode, &to) || source.empty() || target.empty())
         return 0;
-    LcUSysRegistryStore sourceStore;
-    LcUSysRegistryPosix::Load(from, &sourceStore);
-    if (!sourceStore.KeyExists(source))
+    std::shared_ptr<const LcUSysRegistryStore> sourceStore = LcUSysRegistryPosix::Snapshot(from);
+    if (!sourceStore->KeyExists(source))
         return 0;
     // Copy what the source holds before the target changes: source and target
     // may overlap in one tree.
     std::vector<std::pair<std::string, LcUSysRegistryStore::Key>> keys;
     {
         std::vector<std::pair<std::string, const LcUSysRegistryStore::Key *>> below;
-        sourceStore.KeysBelow(source, &below);
+        sourceStore->KeysBelow(source, &below);
         for (const auto &entry : below)
             keys.emplace_back(entry.first, *entry.second);
     }

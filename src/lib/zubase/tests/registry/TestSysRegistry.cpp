@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <locale.h>
@@ -253,6 +254,49 @@ TEST_F(RegistryTest, UnchangedValuesAreNotWritten)
     EXPECT_EQ(LcUSysRegistry::SetInt32("OpenGL", "Same", 5, 9), 1);
     ASSERT_EQ(stat(UserFile().c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+}
+
+// Reads reuse the parse of a file that has not changed; whatever another
+// writer does to the file is still seen by the next read: a rewrite in
+// place of the same size, a replacement by rename with the same size and
+// modification time, a removal.
+TEST_F(RegistryTest, ChangesByOtherWritersAreSeenByTheNextRead)
+{
+    ASSERT_EQ(mkdir((m_folder / "config").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(m_user.c_str(), 0700), 0);
+    const std::string header = "[Software\\Tarnwick\\Tarnwick\\4.0\\S]\n";
+    // Modified an hour ago, so its parse may be kept.
+    const struct timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    WriteText(UserFile(), header + "\"V\"=int:5\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, UserFile().c_str(), old, 0), 0);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 5);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 5);
+
+    // Rewritten in place by an editor: same file, same size, new time.
+    WriteText(UserFile(), header + "\"V\"=int:6\n");
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 6);
+    ASSERT_EQ(utimensat(AT_FDCWD, UserFile().c_str(), old, 0), 0);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 6);
+
+    // Replaced by another file of the same size and time.
+    const std::string other = m_user + "/other.ini";
+    WriteText(other, header + "\"V\"=int:7\n");
+    ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), old, 0), 0);
+    ASSERT_EQ(rename(other.c_str(), UserFile().c_str()), 0);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 7);
+
+    // Written through the settings of another process.
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+        _exit(LcUSysRegistry::SetInt32("S", "V", 8, 1) == 1 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 8);
+
+    ASSERT_EQ(unlink(UserFile().c_str()), 0);
+    EXPECT_EQ(LcUSysRegistry::GetInt32("S", "V", 0, 1), 0);
 }
 
 TEST_F(RegistryTest, FilesAreReplacedWhole)
