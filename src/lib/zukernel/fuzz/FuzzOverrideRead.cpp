@@ -16,6 +16,9 @@
 namespace
 {
 
+// The model's meshes, made once: every input reads against the same boxes.
+const shadowtest::BoxResults *s_boxes = nullptr;
+
 int Start()
 {
     TkFuzzStartQuiet();
@@ -25,6 +28,7 @@ int Start()
     LcOpShadowElements::Initialise();
     LcOpHyperlinksOverrideElement::Initialise();
     LcOpPropertyOverrideElement::Initialise();
+    s_boxes = new shadowtest::BoxResults;
     return 1;
 }
 
@@ -34,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int started = Start();
     (void)started;
-    TkOverrideFuzzRead(data, size);
+    TkOverrideFuzzRead(data, size, s_boxes);
     return 0;
 }

@@ -47,8 +47,9 @@ enum TkOverrideFuzzMode
 };
 
 // Reads the input; 1 when the document opened and the read ended without a
-// stream error (what the seeds test expects of its seeds).
-inline int TkOverrideFuzzRead(const uint8_t *data, size_t size)
+// stream error (what the seeds test expects of its seeds). With boxes the
+// model's meshes are those made once before, else they are made anew.
+inline int TkOverrideFuzzRead(const uint8_t *data, size_t size, const shadowtest::BoxResults *boxes = nullptr)
 {
     if (size < 1)
         return 0;
@@ -56,7 +57,7 @@ inline int TkOverrideFuzzRead(const uint8_t *data, size_t size)
     std::vector<unsigned char> bytes(data + 1, data + size);
     LcUStreamBuffer buffer;
     buffer.SetBuffer(bytes.data(), (int)bytes.size(), LcUStreamBuffer::eHINT_COPY);
-    shadowtest::Model model;
+    shadowtest::Model model(boxes);
     LcOaArchive archive(&buffer);
     LcUReadStream *stream = archive.GetReadStream();
     LcOaBaseStreamContext *base = LcOaBase::GetBaseStreamContext(stream);

@@ -17,6 +17,9 @@
 #include "hyperlink/LcOaURLAttribute.h"
 #include "hyperlink/LcOaURLDef.h"
 #include "name/LcOaName.h"
+#include "geometry/ZuglGeometry.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
 #include "property/LcOaProperty.h"
 #include "shadow/LcOpShadNodeAttribsDelta.h"
 #include "shadow/LcOpShadowElements.h"
@@ -195,18 +198,54 @@ TEST_F(OverrideFuzzSeeds, AreWhatTheWritersWriteTodayAndReadCleanly)
         {"records-v33", Seed(eFUZZ_SHADOW_RECORDS, shadows(33))},
     };
     const std::string folder = TkTestFuzzCorpus("FuzzOverrideRead");
+    // The fuzz target reads against meshes made once; each seed is read both
+    // ways, and what one input does to the model must not reach the next.
+    shadowtest::BoxResults boxes;
     for (const Case &seed : seeds) {
         SCOPED_TRACE(seed.m_name);
         ASSERT_GT(seed.m_bytes.size(), 1u);
         EXPECT_EQ(TkTestSeedBytes(folder + seed.m_name, seed.m_bytes), seed.m_bytes);
         EXPECT_EQ(TkOverrideFuzzRead(seed.m_bytes.data(), seed.m_bytes.size()), 1);
+        EXPECT_EQ(TkOverrideFuzzRead(seed.m_bytes.data(), seed.m_bytes.size(), &boxes), 1);
         for (size_t cut = 1; cut < seed.m_bytes.size(); cut += 1 + seed.m_bytes.size() / 24)
             TkOverrideFuzzRead(seed.m_bytes.data(), cut);
         for (size_t at = 1; at < seed.m_bytes.size(); at += 1 + seed.m_bytes.size() / 16) {
             std::vector<unsigned char> damaged = seed.m_bytes;
             damaged[at] ^= 0xFF;
             TkOverrideFuzzRead(damaged.data(), damaged.size());
+            TkOverrideFuzzRead(damaged.data(), damaged.size(), &boxes);
         }
+        EXPECT_EQ(TkOverrideFuzzRead(seed.m_bytes.data(), seed.m_bytes.size(), &boxes), 1);
+    }
+}
+
+// A model built on meshes made once stands as one whose boxes are meshed
+// anew: each box's fragment has the twelve triangles of a box at the same
+// place, and its mesh is the one made once rather than a new one.
+TEST_F(OverrideFuzzSeeds, ModelsOnSharedMeshesStandAsFreshOnes)
+{
+    shadowtest::BoxResults boxes;
+    shadowtest::Model fresh;
+    shadowtest::Model shared(&boxes);
+    const LcOaGeometry *freshBoxes[] = {fresh.m_a, fresh.m_b, fresh.m_c};
+    const LcOaGeometry *sharedBoxes[] = {shared.m_a, shared.m_b, shared.m_c};
+    for (int i = 0; i < shadowtest::BoxResults::kBoxes; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(shadowtest::Model::Instances(freshBoxes[i]).size(),
+                  shadowtest::Model::Instances(sharedBoxes[i]).size());
+        LcOaFragment *a = shadowtest::Model::Fragment(freshBoxes[i]->GetFirstInstance());
+        LcOaFragment *b = shadowtest::Model::Fragment(sharedBoxes[i]->GetFirstInstance());
+        ASSERT_TRUE(a && b && a->GetGeomRef() && b->GetGeomRef());
+        ASSERT_EQ(boxes.Of(i).size(), 1u);
+        EXPECT_EQ(b->GetGeomRef(), boxes.Of(i)[0].GetGeomRef());
+        EXPECT_NE(a->GetGeomRef(), b->GetGeomRef());
+        const ZuglGeometry *ga = a->GetGeomRef()->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        const ZuglGeometry *gb = b->GetGeomRef()->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
+        ASSERT_TRUE(ga && gb);
+        EXPECT_EQ(ga->GetTris(), 12u);
+        EXPECT_EQ(gb->GetTris(), 12u);
+        const double x = shadowtest::BoxResults::kBoxX[i];
+        EXPECT_TRUE(boxes.Of(i)[0].GetBox() == LcLBox3f(LcLPos3f(x, 0, 0), LcLPos3f(x + 1, 1, 1)));
     }
 }
 

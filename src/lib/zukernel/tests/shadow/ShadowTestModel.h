@@ -57,6 +57,71 @@ private:
     double m_x, m_y, m_z;
 };
 
+// What the mesh pipeline makes of the model's three boxes, made once and
+// handed to every model built with it, for callers that build a model per
+// input (the override fuzz target), where the boxes never change and their
+// meshing would cost more than the reading under test. Holds the model's
+// components for its life, since the meshes' memory belongs to them.
+class BoxResults
+{
+public:
+    BoxResults()
+    {
+        LcOaTransform::Initialise();
+        LcOaMaterial::Initialise();
+        LcOaPartition::Initialise();
+        for (int i = 0; i < kBoxes; ++i) {
+            BoxGeometry *box = new BoxGeometry(kBoxX[i], 0, 0);
+            box->Ref();
+            LcOaGeometryImpl store;
+            store.Begin();
+            box->Execute(&store);
+            store.End();
+            for (int r = 0; r < store.GetResult().Size(); ++r)
+                m_results[i].push_back(*store.GetResult()[r]);
+            box->Unref();
+        }
+    }
+    ~BoxResults()
+    {
+        for (auto &results : m_results)
+            results.clear();
+        LcOaPartition::Terminate();
+        LcOaMaterial::Terminate();
+        LcOaTransform::Terminate();
+    }
+    BoxResults(const BoxResults &) = delete;
+    BoxResults &operator=(const BoxResults &) = delete;
+
+    static constexpr int kBoxes = 3;
+    // Where the model's boxes a, b and c stand along x.
+    static constexpr double kBoxX[kBoxes] = {0, 2, 4};
+
+    const std::vector<LcOaGeometryResult> &Of(int box) const { return m_results[box]; }
+
+private:
+    std::vector<LcOaGeometryResult> m_results[kBoxes];
+};
+
+// A box whose execution hands on copies of results made before; each copy
+// shares its mesh.
+class SharedBoxGeometry : public BoxGeometry
+{
+public:
+    SharedBoxGeometry(double x, double y, double z, const std::vector<LcOaGeometryResult> *results)
+        : BoxGeometry(x, y, z), m_results(results)
+    {}
+
+    void Execute(LcOaGeometryImpl *store) override
+    {
+        for (const LcOaGeometryResult &result : *m_results)
+            store->Geometry(result);
+    }
+
+private:
+    const std::vector<LcOaGeometryResult> *m_results;
+};
+
 // The review state over the model. Edits are bracketed without a name.
 class ShadowState : public KernelTestState
 {
@@ -80,7 +145,9 @@ public:
 class Model
 {
 public:
-    Model()
+    // With boxes, the boxes' meshes are those made before, else each box
+    // is meshed anew.
+    explicit Model(const BoxResults *boxes = nullptr)
     {
         LcOaTransform::Initialise();
         LcOaMaterial::Initialise();
@@ -89,12 +156,12 @@ public:
         m_partition->Ref();
         m_red = Material(1, 0, 0);
         m_blue = Material(0, 0, 1);
-        m_a = new BoxGeometry(0, 0, 0);
+        m_a = Box(boxes, 0);
         m_a->AddAttribute(m_red);
         m_white = Material(1, 1, 1);
-        m_b = new BoxGeometry(2, 0, 0);
+        m_b = Box(boxes, 1);
         m_b->AddAttribute(m_white);
-        m_c = new BoxGeometry(4, 0, 0);
+        m_c = Box(boxes, 2);
         m_c->AddAttribute(m_blue);
         m_first = new LcOaExGroup;
         m_first->AddChild(m_a);
@@ -122,6 +189,14 @@ public:
     }
     Model(const Model &) = delete;
     Model &operator=(const Model &) = delete;
+
+    static LcOaGeometry *Box(const BoxResults *boxes, int box)
+    {
+        const double x = BoxResults::kBoxX[box];
+        if (boxes)
+            return new SharedBoxGeometry(x, 0, 0, &boxes->Of(box));
+        return new BoxGeometry(x, 0, 0);
+    }
 
     static LcOaExMaterial *Material(double r, double g, double b)
     {
