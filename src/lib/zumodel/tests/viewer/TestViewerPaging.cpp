@@ -11,6 +11,8 @@
 #include "error/LcUError.h"
 #include "fragment/LcOaFragment.h"
 #include "node/LcOcVisitor.h"
+#include "shape/LcOaCoreShape.h"
+#include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
 #include "queue/TkFilePageFile.h"
 
@@ -166,6 +168,59 @@ TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
     ZuglImage finished;
     ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
     KeepPicture(finished, "paged-cubes");
+    int differing = 0;
+    for (int y = 0; y < finished.GetHeight(); ++y)
+        for (int x = 0; x < finished.GetWidth(); ++x)
+            differing += std::memcmp(finished.GetPixel(x, y), reference.GetPixel(x, y), 3) != 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ViewerPagingTest, GeometryFirstReadWithTranslucentColoursIsDrawnWithTheTransparentOnes)
+{
+    // A red sphere with vertex alpha 0.3 in front of a blue box.
+    m_partition->AddChild(new SphereGeometry(LcLPos3f(0.0, 0.0, 0.0), 0.8, LcLVec3f(1, 0, 0), 0.3));
+    m_partition->AddChild(
+        new CubeGeometry(LcLPos3f(-1.0, -0.3, -2.5), LcLPos3f(1.0, 0.3, -2.0), LcLVec3f(0, 0, 1)));
+    if (!StartViewer(200, 150))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ASSERT_EQ(m_partition->Update(), 1);
+    ZuglImage reference;
+    EXPECT_EQ(DrawAll(&reference), 1);
+    const unsigned char *mixed = reference.GetPixel(100, 75);
+    EXPECT_GT(mixed[0], 30);
+    EXPECT_GT(mixed[2], 50);
+
+    // As a document opened with its geometry on pages: references that
+    // name the pages and have never held the geometry, so nothing says
+    // before the read that the sphere's colours are translucent.
+    PageOutAll();
+    struct Collect : LcOcVisitor
+    {
+        void VisitShape(LcOcShape *shape) override { m_out.push_back(dynamic_cast<LcOaCoreShape *>(shape)); }
+        std::vector<LcOaCoreShape *> m_out;
+    } collect;
+    collect.Apply(m_partition->GetTravRoot());
+    for (LcOaCoreShape *shape : collect.m_out) {
+        ASSERT_NE(shape, nullptr);
+        const ZuglGeomRef *old = shape->GetGeomRef();
+        ZuglGeomRef *fresh = new ZuglGeomRef;
+        ASSERT_NE(fresh, nullptr);
+        fresh->SetPageFile(old->GetPageFile());
+        fresh->SetPageId(old->GetPageId());
+        fresh->SetUserBox(old->GetUserBox());
+        fresh->SetUserOffset(old->GetUserOffset());
+        fresh->SetUserScale(old->GetUserScale());
+        fresh->SetUserChecksum(old->GetUserChecksum());
+        EXPECT_EQ(fresh->HasTranslucentColors(), 0);
+        shape->SetGeometryRef(fresh);
+    }
+
+    // Queued with the opaque fragments, the sphere goes over to the
+    // transparent ones once its geometry is read, and the picture is the
+    // one drawn from memory.
+    ZuglImage finished;
+    EXPECT_GE(DrawAll(&finished), 1);
+    KeepPicture(finished, "paged-vertex-alpha");
     int differing = 0;
     for (int y = 0; y < finished.GetHeight(); ++y)
         for (int x = 0; x < finished.GetWidth(); ++x)

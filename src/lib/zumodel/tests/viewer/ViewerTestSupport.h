@@ -1,11 +1,12 @@
-// Pieces for the viewer tests: geometry nodes that emit lit flat tiles and
-// boxes with their normals, a simulated clock that charges
+// Pieces for the viewer tests: geometry nodes that emit lit flat tiles,
+// spheres and boxes with their normals, a simulated clock that charges
 // drawn triangles to the frame time, and a fixture with an off-screen
 // viewer over a partition, looking down -z from (0, 0, eye).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +60,45 @@ public:
     double m_x, m_y, m_z, m_size;
     int m_cells;
     LcLVec3f m_colour;
+};
+
+// A sphere of triangles wound outwards with their smooth normals, every
+// vertex in one colour with one alpha.
+class SphereGeometry : public LcOaGeometry
+{
+public:
+    SphereGeometry(const LcLPos3f &centre, double radius, const LcLVec3f &colour, double alpha)
+        : m_centre(centre), m_radius(radius), m_colour(colour), m_alpha(alpha)
+    {}
+
+    void Generate() override
+    {
+        constexpr int kRings = 16;
+        constexpr int kSegments = 24;
+        auto point = [](int ring, int segment) {
+            const double theta = M_PI * ring / kRings;
+            const double phi = 2.0 * M_PI * segment / kSegments;
+            return LcLVec3f(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            std::cos(theta));
+        };
+        Begin(3, 6 * kRings * kSegments);
+        for (int r = 0; r < kRings; ++r)
+            for (int k = 0; k < kSegments; ++k) {
+                const LcLVec3f a = point(r, k), b = point(r + 1, k), c = point(r + 1, k + 1),
+                               d = point(r, k + 1);
+                for (const LcLVec3f *n : {&a, &b, &c, &a, &c, &d}) {
+                    Color(m_colour[0], m_colour[1], m_colour[2], m_alpha);
+                    Normal(LcLUnitVec3f((*n)[0], (*n)[1], (*n)[2]));
+                    TriangleVertex(m_centre + *n * m_radius);
+                }
+            }
+        End();
+    }
+
+    LcLPos3f m_centre;
+    double m_radius;
+    LcLVec3f m_colour;
+    double m_alpha;
 };
 
 // The traversal core's clock made to run by the drawing: every call moves
