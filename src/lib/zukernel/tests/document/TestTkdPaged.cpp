@@ -507,8 +507,9 @@ TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesItsStatusWithoutHarm)
         LcOpTkdDocument read;
         const int status = Load(&read, "flip.tkd");
         if (status != 0) {
-            if (!(at < headerEnd && status == LcOpFileStatus::eWRONG_FORMAT))
+            if (!(at < headerEnd && status == LcOpFileStatus::eWRONG_FORMAT)) {
                 EXPECT_EQ(status, LcOpFileStatus::eCANNOT_READ) << "byte " << at;
+            }
             continue;
         }
         ASSERT_NE(read.GetPartition(), nullptr) << "byte " << at;
@@ -516,9 +517,10 @@ TEST_F(TkdPaged, EveryTruncationAndDamagedByteGivesItsStatusWithoutHarm)
         ASSERT_EQ(refs.size(), written.size()) << "byte " << at;
         for (size_t i = 0; i < refs.size(); ++i) {
             const ZuglGeometry *got = refs[i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT);
-            if (got)
+            if (got) {
                 EXPECT_TRUE(got->Equals(written[i]->GetGeometry(LcUPage::eACTION_NO_PAGE_OUT)))
                     << "byte " << at << " fragment " << i;
+            }
         }
     }
     LcUPage::ClearPageFileCorrupt();
