@@ -292,8 +292,9 @@ TEST(ElementRecord, TruncatedAndDamagedInputIsRefusedCleanly)
             }
         }
         // Damage to a copy written in place shows in its bytes.
-        if (version > LcOpElementRecord::kPackedVersion)
+        if (version > LcOpElementRecord::kPackedVersion) {
             EXPECT_GT(changed, 10);
+        }
     }
 }
 
