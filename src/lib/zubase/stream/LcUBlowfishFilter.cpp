@@ -114,6 +114,23 @@ void LcUBlowfishFilter::InitKey(const char *key)
         InitKey((int)std::strlen(key), key);
 }
 
+namespace
+{
+
+// The last key schedule made on this thread. Documents of one kind are
+// opened under one key again and again, and a schedule costs 521
+// encipherments where copying it costs 4 KB; per thread, so no lock.
+struct LcUBlowfishLastSchedule
+{
+    int m_length = 0;
+    unsigned char m_key[LcUBlowfishFilter::kMaxKeyLength];
+    unsigned m_p[18];
+    unsigned m_s[4][256];
+};
+thread_local LcUBlowfishLastSchedule t_last_schedule;
+
+} // namespace
+
 void LcUBlowfishFilter::InitKey(int length, const char *key)
 {
     if (length <= 0 || !key)
@@ -121,6 +138,13 @@ void LcUBlowfishFilter::InitKey(int length, const char *key)
     if (length > kMaxKeyLength)
         length = kMaxKeyLength;
     const unsigned char *k = reinterpret_cast<const unsigned char *>(key);
+    LcUBlowfishLastSchedule &last = t_last_schedule;
+    if (last.m_length == length && std::memcmp(last.m_key, k, (size_t)length) == 0) {
+        std::memcpy(m_p, last.m_p, sizeof m_p);
+        std::memcpy(m_s, last.m_s, sizeof m_s);
+        m_keyed = 1;
+        return;
+    }
 
     // Start from the tables of pi and fold the key in, four bytes a word,
     // most significant byte first, using the key cyclically.
@@ -155,6 +179,10 @@ void LcUBlowfishFilter::InitKey(int length, const char *key)
         }
     }
     m_keyed = 1;
+    last.m_length = length;
+    std::memcpy(last.m_key, k, (size_t)length);
+    std::memcpy(last.m_p, m_p, sizeof m_p);
+    std::memcpy(last.m_s, m_s, sizeof m_s);
 }
 
 inline unsigned LcUBlowfishFilter::F(unsigned x) const

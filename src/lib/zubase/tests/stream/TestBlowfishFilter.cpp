@@ -170,6 +170,32 @@ TEST_F(BlowfishFilter, KeyScheduleAgreesWithReferenceForEveryKeyLength)
     }
 }
 
+// Keys given again, in turn, one a prefix of another, one differing in its
+// last byte, and a filter keyed anew over an earlier key, each encipher as
+// the reference does under that key.
+TEST_F(BlowfishFilter, RepeatedAndAlternatingKeysAgreeWithReference)
+{
+    const std::string keys[] = {"document key", "document key",       "other key",
+                                "document key", "document ke",        "document kez",
+                                "document key", std::string(60, 'k'), std::string(56, 'k')};
+    LcUBlowfishFilter rekeyed;
+    for (const std::string &key : keys) {
+        SCOPED_TRACE(key);
+        LcUBlowfishFilter fresh((int)key.size(), key.data());
+        rekeyed.InitKey((int)key.size(), key.data());
+        Reference reference(key.substr(0, 56));
+        unsigned block[2] = {0x01234567u, 0x89abcdefu};
+        unsigned ours[2], again[2], theirs[2] = {block[0], block[1]};
+        fresh.Encrypt2(block, ours);
+        rekeyed.Encrypt2(block, again);
+        reference.Encipher(theirs);
+        EXPECT_EQ(ours[0], theirs[0]);
+        EXPECT_EQ(ours[1], theirs[1]);
+        EXPECT_EQ(again[0], theirs[0]);
+        EXPECT_EQ(again[1], theirs[1]);
+    }
+}
+
 TEST_F(BlowfishFilter, KeyLengthRules)
 {
     std::string key60(60, 'k');
