@@ -27,8 +27,12 @@
 #include "library/LcUSysDynamicLib.h"
 #include "name/LcOaName.h"
 #include "platform/LcUSysFilePosix.h"
+#include "imageformat/LcOpAnimFormatAdapterPlugin.h"
+#include "imageformat/LcOpImageFormatPlugin.h"
+#include "plugin/LcOpCollidorPlugin.h"
 #include "plugin/LcOpFilePlugin.h"
 #include "plugin/LcOpInputPlugin.h"
+#include "plugin/LcOpVistrelPlugin.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugin/LcOpPluginCallGuard.h"
 #include "plugin/LcOpPluginList.h"
@@ -38,6 +42,8 @@
 #include "plugindb/LcOpPluginModuleName.h"
 #include "property/LcOpPropertyPlugin.h"
 #include "registry/LcOpRegistry.h"
+#include "rule/LcOpCollidorAdaptorPlugin.h"
+#include "rule/LcOpVistrelAdaptorPlugin.h"
 #include "registry/LcUSysRegistry.h"
 #include "resource/LcUResource.h"
 #include "scene/LcOpSceneCreator.h"
@@ -553,8 +559,37 @@ int LcOpDB::LoadPlugin(LcOpPlugin *plugin, LoadType)
     if (plugin->GetType() == LcOpPlugin::ePLUGIN_PROPERTY)
         s_state->m_property_bits |= plugin->GetCapBits();
     plugin->PostLoadPlugin();
-    if (LcOpInputPlugin::IsA(plugin))
-        s_state->m_input_plugins.push_back(static_cast<LcOpInputPlugin *>(plugin));
+    // Image format, interference-test and materials-module plug-ins get an
+    // adaptor right behind them, appended without the steps above.
+    const char *name = plugin->GetName() ? plugin->GetName() : "";
+    switch (plugin->GetType()) {
+    case LcOpPlugin::ePLUGIN_IMAGE_FORMAT:
+        if (auto *image = dynamic_cast<LcOpImageFormatPlugin *>(plugin)) {
+            s_state->m_plugins.push_back(new LcOpAnimFormatAdapterPlugin(image));
+            LcUError::Post(LcUError::eINFO, &s_component, "Create image->animation adapter plugin for %s",
+                           name);
+        }
+        break;
+    case LcOpPlugin::ePLUGIN_INPUT:
+        if (auto *input = dynamic_cast<LcOpInputPlugin *>(plugin))
+            s_state->m_input_plugins.push_back(input);
+        break;
+    case LcOpPlugin::ePLUGIN_COLLIDOR:
+        if (auto *collidor = dynamic_cast<LcOpCollidorPlugin *>(plugin)) {
+            s_state->m_plugins.push_back(new LcOpCollidorAdaptorPlugin(collidor));
+            LcUError::Post(LcUError::eINFO, &s_component, "Create collidor->rule adapter plugin for %s",
+                           name);
+        }
+        break;
+    case LcOpPlugin::ePLUGIN_VISTREL:
+        if (auto *materials = dynamic_cast<LcOpVistrelPlugin *>(plugin)) {
+            s_state->m_plugins.push_back(new LcOpVistrelAdaptorPlugin(materials));
+            LcUError::Post(LcUError::eINFO, &s_component, "Create vistrel->rule adapter plugin for %s", name);
+        }
+        break;
+    default:
+        break;
+    }
     // The first scene and file-set plug-ins of the system's own documents
     // are the native ones, held active until the plug-ins are released.
     if (!s_state->m_tarnwick && LcOpScenePlugin::IsA(plugin) &&
@@ -567,7 +602,6 @@ int LcOpDB::LoadPlugin(LcOpPlugin *plugin, LoadType)
         s_state->m_tarnwick_set = static_cast<LcOpSceneSetPlugin *>(plugin);
         s_state->m_tarnwick_set->Ref();
     }
-    LcOpDelayLoad::PluginRegistered(plugin);
     return 1;
 }
 

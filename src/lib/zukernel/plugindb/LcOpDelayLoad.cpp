@@ -7,12 +7,6 @@
 #include "config/LcOpConfigParser.h"
 #include "error/LcUError.h"
 #include "file/LcUSysFile.h"
-#include "imageformat/LcOpAnimFormatAdapterPlugin.h"
-#include "imageformat/LcOpImageFormatPlugin.h"
-#include "plugin/LcOpCollidorPlugin.h"
-#include "plugin/LcOpVistrelPlugin.h"
-#include "rule/LcOpCollidorAdaptorPlugin.h"
-#include "rule/LcOpVistrelAdaptorPlugin.h"
 #include "plugin/LcOpPluginList.h"
 #include "plugindb/LcOpDB.h"
 #include "plugindb/LcOpDelayPlugin.h"
@@ -119,17 +113,4 @@ LcOpPluginList *LcOpDelayLoad::LoadModule(const unsigned short *path, int quiet)
     if (!LcOpDB::LoadModule(path, 0, quiet))
         return nullptr;
     return LcOpDB::GetModuleRecord(LcOpDB::GetNumModules() - 1);
-}
-
-void LcOpDelayLoad::PluginRegistered(LcOpPlugin *plugin)
-{
-    if (LcOpImageFormatPlugin::IsA(plugin))
-        LcOpDB::LoadPlugin(new LcOpAnimFormatAdapterPlugin(static_cast<LcOpImageFormatPlugin *>(plugin)),
-                           LcOpDB::eLOAD_DEFAULT);
-    // Interference-test and materials-module plug-ins are served to rule
-    // hosts through a rule plug-in registered right after them.
-    if (LcOpCollidorPlugin *collidor = dynamic_cast<LcOpCollidorPlugin *>(plugin))
-        LcOpDB::LoadPlugin(new LcOpCollidorAdaptorPlugin(collidor), LcOpDB::eLOAD_DEFAULT);
-    else if (LcOpVistrelPlugin *materials = dynamic_cast<LcOpVistrelPlugin *>(plugin))
-        LcOpDB::LoadPlugin(new LcOpVistrelAdaptorPlugin(materials), LcOpDB::eLOAD_DEFAULT);
 }

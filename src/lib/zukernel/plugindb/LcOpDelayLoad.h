@@ -1,15 +1,11 @@
-// LcOpDelayLoad: the plug-in database's side of delay loading and of the
-// plug-ins it adds for those it registers.
+// LcOpDelayLoad: the plug-in database's side of delay loading.
 //
 // SetUpModule registers one proxy (LcOpDelayPlugin) per configuration file
 // of a module (positions 0, 1, ... up to the first missing one, at most 10)
 // instead of loading the module, when every file parses and describes a
 // scene plug-in; otherwise nothing is registered and the database loads the
 // module at once. LoadModule opens a delay-loaded module on first use,
-// without registering what it hands over. PluginRegistered pairs every image
-// format plug-in the database registers with its animation format adaptor,
-// and every interference-test and materials-module plug-in with its rule
-// adaptor.
+// without registering what it hands over.
 #pragma once
 
 class LcOpPlugin;
@@ -24,8 +20,6 @@ public:
     // its plug-ins (quiet: no error when it cannot be opened); null when it
     // could not be loaded or handed over nothing.
     static LcOpPluginList *LoadModule(const unsigned short *path, int quiet);
-    // Called by the database right after it registered plugin.
-    static void PluginRegistered(LcOpPlugin *plugin);
 
     // The proxy's name for a configuration file: its base name without a
     // leading "lib" and without a language suffix ("libzupfoo0_deu.cfg" and

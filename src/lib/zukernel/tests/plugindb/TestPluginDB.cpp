@@ -31,6 +31,7 @@
 #include "kernel/LcOpKernel.h"
 #include "kernel/LcOpKernelPlugins.h"
 #include "plugin/LcOpScenePlugin.h"
+#include "plugin/LcOpCollidorPlugin.h"
 #include "plugin/LcOpInputPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "plugindb/LcOpPluginModuleName.h"
@@ -57,7 +58,7 @@ std::string ReadText(const std::string &path)
     return text.str();
 }
 
-// The errors and warnings the database posts while it lives.
+// The errors, warnings and information lines the database posts while it lives.
 class Reports
 {
 public:
@@ -66,11 +67,13 @@ public:
         s_active = this;
         LcUError::SetHandler(Take, LcUError::eERROR, "LcOpDB");
         LcUError::SetHandler(Take, LcUError::eWARNING, "LcOpDB");
+        LcUError::SetHandler(Take, LcUError::eINFO, "LcOpDB");
     }
     ~Reports()
     {
         LcUError::RemoveHandler(LcUError::eERROR, "LcOpDB");
         LcUError::RemoveHandler(LcUError::eWARNING, "LcOpDB");
+        LcUError::RemoveHandler(LcUError::eINFO, "LcOpDB");
         s_active = nullptr;
     }
     // The number of reports that hold text.
@@ -748,4 +751,35 @@ TEST_F(PluginDBTest, AModuleSuppliesCommentsThatRaiseTheNextCommentId)
         EXPECT_EQ(element->GetId(), c.expected) << c.stored;
     }
     EXPECT_EQ(comments->IsActive(), 0);
+}
+
+namespace
+{
+
+// An interference-test filter of the test's own.
+class TestCollidorPlugin : public LcOpCollidorPlugin
+{
+public:
+    TestCollidorPlugin() : LcOpCollidorPlugin(0, "tkclash", 1) {}
+    void GetDescription(LcUWideString *) override {}
+    void PostLoadPlugin() override { ++m_post_loads; }
+    int m_post_loads = 0;
+};
+
+} // namespace
+
+// An interference-test plug-in gets its rule adaptor right behind it: the
+// adaptor is appended without a report of its own or a post-load call, and
+// the database says it made it.
+TEST_F(PluginDBTest, AnAdaptorStandsRightBehindThePluginItWraps)
+{
+    TestCollidorPlugin *clash = new TestCollidorPlugin;
+    ASSERT_EQ(LcOpDB::LoadPlugin(clash, LcOpDB::eLOAD_DEFAULT), 1);
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), 2);
+    EXPECT_EQ(LcOpDB::GetPlugin(0), clash);
+    EXPECT_EQ(LcOpDB::GetPlugin(1)->GetType(), LcOpPlugin::ePLUGIN_RULE);
+    EXPECT_EQ(clash->m_post_loads, 1);
+    EXPECT_EQ(m_reports->Count("Loaded plugin"), 1);
+    EXPECT_EQ(m_reports->Count("Loaded plugin tkclash"), 1);
+    EXPECT_EQ(m_reports->Count("Create collidor->rule adapter plugin for tkclash"), 1);
 }
