@@ -15,6 +15,9 @@ struct RlElementHeader
     uint8_t group = 0;
     LtNat32 key = 0;
     LtNat32 reference = 0;
+    // Option bits (key word, skip) the element's code word carries when
+    // its tag class begins it with the bare code.
+    LtNat32 options = 0;
 };
 
 class LcElementHandler
@@ -29,6 +32,8 @@ public:
     virtual LtStatus Content(LtData *) { return 0; }
     virtual LtStatus EndOfInput() { return 0; }
     virtual LtStatus HeaderInfo(const RlElementHeader &) { return 0; }
+    // The value of an earlier shared element, or none with its number in
+    // the header for the handler to resolve.
     virtual LtStatus BackReference(void *, int32_t, const RlElementHeader &) { return 256; }
     virtual LtStatus SharedObject(LtNat32, LtNat32, LcDataSource *) { return 256; }
 };

@@ -27,6 +27,7 @@ bool IsArrayType(LtNat32 type)
 size_t ElementSize(LtNat32 type)
 {
     switch (type) {
+    case 25: // reals are doubles in memory whatever their stored width
     case 26:
         return 8;
     case 37:

@@ -85,6 +85,7 @@ LtStatus LcTagIntBase::WriteElement(LtNat32 codeWord, LcWriter *writer, void *va
     RlElementHeader header;
     header.group = group;
     header.key = key;
+    header.options = codeWord & (kKeyWord | kSkip);
     if (LtStatus status = writer->HeaderInfo(header))
         return status;
     if (((codeWord | m_code) & kShared) && value) {

@@ -1,5 +1,6 @@
 #include "LcTagIntRoot.h"
 #include "LcElementFrame.h"
+#include "LcObjectReader.h"
 #include "LcRootElement.h"
 
 LtStatus LcTagIntRoot::ReadEnd(LcElementFrame *element, LtStatus)
@@ -11,10 +12,12 @@ LtStatus LcTagIntRoot::ReadEnd(LcElementFrame *element, LtStatus)
         return 0x20000006;
     element->values = nullptr;
     element->childStart = nullptr;
-    // The root has no parent: what it hands up is the archive's result.
-    element->resultCode = static_cast<int32_t>(kCode);
-    element->resultValue = root;
-    return 0;
+    // At the top this is the archive's result; a root nested in another
+    // element hands its cursor up like any value, so it is freed with it.
+    LtStatus status = LcObjectReader::ReturnValue(element, static_cast<int32_t>(kCode), root);
+    if (status != 0)
+        delete root;
+    return status;
 }
 
 void LcTagIntRoot::ValueFree(RlArchiveValue *record)

@@ -15,4 +15,6 @@ public:
     // The writer begins and ends the root itself.
     LtStatus Write(LcWriter *, void *, LcTagAttributes *) override { return 0x20000012; }
     void ValueFree(RlArchiveValue *record) override;
+    // A cursor has one owner: it is never entered as a shared object.
+    void *ValueShare(RlArchiveValue *) override { return nullptr; }
 };
