@@ -509,7 +509,13 @@ TEST_F(FileURLCache, ServerFailingAfterTheOpenFailsTheFileWithoutAskingAgain)
             ASSERT_EQ(url.TestRead(h, pos, 100), LcUFileURL::eFAILED) << round;
             ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, pos, got.data(), 100), LcUFileURL::eFAILED) << round;
         }
-        EXPECT_EQ(url.OnIdle(), 0) << "no background work is left for a failed file";
+        // The block read before the failure may still be on its way into the
+        // local cache file on the I/O thread; once that is done no work is
+        // left, since a failed file starts no download.
+        int idle = 1;
+        for (int step = 0; idle && step < 1000000; ++step)
+            idle = url.OnIdle();
+        EXPECT_EQ(idle, 0) << "no background work is left for a failed file";
         EXPECT_EQ(server.RangeRequests(), 1 + c.requests_for_the_failed_run);
         // The block read before the failure still reads from the cache.
         url.PrepareRead(h, 0, 100);
