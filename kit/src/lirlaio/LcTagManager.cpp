@@ -2,6 +2,7 @@
 #include "LcTagArgUnknown.h"
 #include "LcTagIntRoot.h"
 #include "LcTagIntUnknown.h"
+#include "LcTagIntValue.h"
 
 namespace
 {
@@ -21,7 +22,8 @@ std::recursive_mutex &LcTagManager::Lock()
 
 void LcTagManager::Register(LcTagIntBase *tag)
 {
-    if (!tag || !tag->NameValid() || !tag->TableValid()) {
+    auto *value = dynamic_cast<LcTagIntValue *>(tag);
+    if (!tag || !tag->NameValid() || !tag->TableValid() || (value && !value->Declared())) {
         delete tag;
         m_failure |= 4;
         return;
@@ -40,6 +42,8 @@ LcTagManager::LcTagManager() : LcElementHashTable(101)
     }
     // Built-in tags in their registration order.
     Register(new LcTagIntRoot);
+    LcTagIntValue::RegisterAll(
+        [](void *manager, LcTagIntBase *tag) { static_cast<LcTagManager *>(manager)->Register(tag); }, this);
 }
 
 LcTagManager::~LcTagManager()

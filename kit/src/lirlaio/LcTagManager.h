@@ -53,6 +53,7 @@ public:
 
 private:
     void Register(LcTagIntBase *tag);
+    friend class LcTagIntValue;
     LtNat32 m_failure = 0;
     static std::atomic<bool> s_keepUnknown, s_writeKept;
 };

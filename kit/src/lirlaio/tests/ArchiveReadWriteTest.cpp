@@ -174,6 +174,48 @@ protected:
     LcTagIntBase *word = nullptr;
 };
 
+// The array tags in the manager's order, as a dictionary lists them.
+const std::string kArrayTags = "00000070"
+                               "07040000"
+                               "002f"
+                               "ff"
+                               "00000071"
+                               "07040000"
+                               "0026"
+                               "ff"
+                               "00000072"
+                               "07040000"
+                               "0025"
+                               "ff"
+                               "00000073"
+                               "07040000"
+                               "0018"
+                               "ff"
+                               "00000074"
+                               "07040000"
+                               "0017"
+                               "ff"
+                               "00000075"
+                               "07040000"
+                               "0019"
+                               "ff"
+                               "00000076"
+                               "07040000"
+                               "001a"
+                               "ff"
+                               "00000077"
+                               "07040000"
+                               "001b"
+                               "ff"
+                               "00000078"
+                               "07040000"
+                               "0029"
+                               "ff"
+                               "00000079"
+                               "07040000"
+                               "0020"
+                               "ff";
+
 RlArchiveBinaryOptions Plain()
 {
     RlArchiveBinaryOptions options;
@@ -300,11 +342,10 @@ TEST_F(Archive, ElementRecordIsWrittenByteForByte)
     Bytes archive = Contents(source);
     source->Release();
     EXPECT_EQ(std::string(archive.begin(), archive.begin() + 5), "LiRLA");
-    // Layout flags 0x2E, first page 0, and an empty dictionary.
-    EXPECT_EQ(Hex(ArchiveHeader(archive)), "0000000c"
-                                           "0000002e"
-                                           "00000000"
-                                           "ffffffff");
+    // Layout flags 0x2E, first page 0, then the dictionary.
+    // The dictionary lists only the tags newer than the first format: the
+    // ten array tags, each with its content (argument 0, a type byte).
+    EXPECT_EQ(Hex(ArchiveHeader(archive)), "0000007a0000002e00000000" + kArrayTags + "ffffffff");
     // Code word, group id, attribute 1 (a byte) holding 7, the attribute
     // list's end, no children, the element's end.
     EXPECT_EQ(Hex(ElementStream(archive)), "00170018"
@@ -466,15 +507,13 @@ TEST_F(Archive, LearnedTagsAreListedInTheDictionary)
     }
     Bytes archive = Contents(source);
     source->Release();
-    EXPECT_EQ(Hex(ArchiveHeader(archive)), "00000017"
-                                           "0000002e"
-                                           "00000000"
-                                           "00500001"
-                                           "00000000"
-                                           "04"
-                                           "07"
-                                           "ff"
-                                           "ffffffff");
+    EXPECT_EQ(Hex(ArchiveHeader(archive)), "000000850000002e00000000" + kArrayTags +
+                                               "00500001"
+                                               "00000000"
+                                               "04"
+                                               "07"
+                                               "ff"
+                                               "ffffffff");
 }
 
 TEST_F(Archive, StopOnTheFirstElementEndsEveryOpenElement)
