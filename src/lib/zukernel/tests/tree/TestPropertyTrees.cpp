@@ -178,6 +178,10 @@ TEST_F(PropertyTreeTest, ReplacedFindCachesMakeTheTreeStaleUntilReset)
 
 TEST_F(PropertyTreeTest, SelectionSetTree)
 {
+    // Element classes are registered once, not counted: the class is given
+    // back only when this test registered it, or a later test that started
+    // the standard elements would find it gone.
+    const bool registered = LcOpSelectionSetsElement::GetClass() == nullptr;
     LcOpSelectionSetsElement::Initialise();
     LcOpSelectionSetsElement *sets = LcOpSelectionSetsElement::Require(m.state.Elements());
     ASSERT_NE(sets, nullptr);
@@ -214,5 +218,6 @@ TEST_F(PropertyTreeTest, SelectionSetTree)
     EXPECT_EQ(m.Show(selection), "Pump 1,Wall A,Beam");
     tree.reset();
     m.state.Elements().Clear();
-    LcOpSelectionSetsElement::Terminate();
+    if (registered)
+        LcOpSelectionSetsElement::Terminate();
 }
