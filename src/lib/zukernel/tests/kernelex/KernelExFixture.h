@@ -42,6 +42,11 @@ protected:
         StartTools();
         LcOpStandardElements::Initialise();
         LcOpShadowElements::Initialise();
+        // Element classes are registered once, not counted: the fixture
+        // gives back only those it registered itself, or a later test whose
+        // kernel component is still started would find them gone.
+        m_registered_links = LcOpHyperlinksOverrideElement::GetClass() == nullptr;
+        m_registered_overrides = LcOpPropertyOverrideElement::GetClass() == nullptr;
         LcOpHyperlinksOverrideElement::Initialise();
         LcOpPropertyOverrideElement::Initialise();
         LcOaViewer::Initialise();
@@ -60,8 +65,10 @@ protected:
         m_viewer.reset();
         LcOaLight::Terminate();
         LcOaViewer::Terminate();
-        LcOpPropertyOverrideElement::Terminate();
-        LcOpHyperlinksOverrideElement::Terminate();
+        if (m_registered_overrides)
+            LcOpPropertyOverrideElement::Terminate();
+        if (m_registered_links)
+            LcOpHyperlinksOverrideElement::Terminate();
         LcOpShadowElements::Terminate();
         LcOpStandardElements::Terminate();
         EndTools();
@@ -79,6 +86,8 @@ protected:
 
     std::unique_ptr<OffscreenViewerEx> m_viewer;
     std::unique_ptr<Kernel> m_kernel;
+    bool m_registered_links = false;
+    bool m_registered_overrides = false;
     viewertest::SimulatedClock m_unbounded_clock;
 
 private:
