@@ -10,6 +10,7 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
+#include "paging/LcUPageExhausted.h"
 #include "thread/LcULock.h"
 #include "thread/LcUThread.h"
 
@@ -54,6 +55,8 @@ struct LcUActionQueue::Shared
     int m_stop = 0;
     int m_started = 0;
     int m_ended = 0;
+    // Workers whose thread was made; none when no thread could be had.
+    int m_created = 0;
     Worker *m_workers;
 
     void Set(int &event, int value)
@@ -140,10 +143,14 @@ void LcUActionQueue::StartThreads()
         if (!worker.m_created)
             continue;
         ++created;
+        m_shared->m_created = created;
         std::unique_lock<std::mutex> hold(m_shared->m_mutex);
         if (!m_shared->m_changed.wait_for(hold, kThreadWait, [&] { return m_shared->m_started >= created; }))
             LcUError::Log("LcUActionQueue: worker thread %d did not start within 5000 ms\n", i);
     }
+    // No thread could be had: memory or address space ran out.
+    if (created == 0)
+        LcUPageExhausted::Report();
 }
 
 void LcUActionQueue::StopThreads()
@@ -250,6 +257,11 @@ int LcUActionQueue::AddAction(LcUAction *action, int processResultsFirst, EAddAc
     if (processResultsFirst)
         ProcessResults();
     Shared &shared = *m_shared;
+    // Without a worker thread (none could be made when memory or address
+    // space ran out) nothing would ever run it: refuse rather than leave
+    // its owner waiting.
+    if (shared.m_created == 0)
+        return 0;
     if (type == eREFUSE_WHEN_FULL && !shared.Get(shared.m_space)) {
         UpdateLoading(100);
         return 0;

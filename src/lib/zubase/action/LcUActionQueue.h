@@ -47,7 +47,8 @@ public:
     LcUActionQueue(const LcUActionQueue &) = delete;
     LcUActionQueue &operator=(const LcUActionQueue &) = delete;
 
-    // 1 when queued (the queue owns the action from then on), 0 when refused.
+    // 1 when queued (the queue owns the action from then on), 0 when refused:
+    // the queue is full (eREFUSE_WHEN_FULL) or no worker thread could be made.
     // Waiting for space while holding the queue's lock would never end: the
     // workers cannot take an action meanwhile.
     int AddAction(LcUAction *action, int processResultsFirst, EAddActionType type);

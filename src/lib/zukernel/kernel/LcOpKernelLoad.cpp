@@ -9,6 +9,8 @@
 //
 // Every failure is reported once through the progress object (see
 // LcOpFileStatus) before the load returns it.
+#include <new>
+
 #include "attribute/LcOaExPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "cache/LcOpAutoCache.h"
@@ -26,6 +28,7 @@
 #include "kernel/LcOpKernelPlugins.h"
 #include "kernel/LcOpKernelWriteScope.h"
 #include "model/LcOpModel.h"
+#include "paging/LcUPageExhausted.h"
 #include "partition/LcOaPartition.h"
 #include "plugin/LcOpPluginCallGuard.h"
 #include "plugin/LcOpScenePlugin.h"
@@ -398,8 +401,16 @@ int LcOpKernel::LoadScene(LcOpScenePlugin *plugin, LcOpKernelFileData *data, LcO
             WorkingName working(progress, file.GetString());
             // Outside plug-ins may change the locale or the fault handlers.
             LcOpPluginCallGuard guard;
-            status = plugin->Load(
-                scene, LcUWideString(data->m_file_name ? data->m_file_name : file.GetString()), progress);
+            try {
+                status = plugin->Load(
+                    scene, LcUWideString(data->m_file_name ? data->m_file_name : file.GetString()), progress);
+            } catch (const std::bad_alloc &) {
+                // Memory ran out inside the reader; what it built so far
+                // goes with the scene below, and the pager's out-of-memory
+                // makes the report say so.
+                LcUPageExhausted::Report();
+                status = LcOpFileStatus::eOUT_OF_MEMORY;
+            }
         }
         if (progress)
             progress->EndSubOp(1);

@@ -9,6 +9,7 @@
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "partition/LcOaRuntimeGroup.h"
+#include "paging/LcUPageExhausted.h"
 #include "partition/LcOaRuntimeLeaf.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -99,6 +100,12 @@ LcOcBaseTraversable *ReadChild(LcUReadStream *stream, ReadState *state, int dept
         LcOcStaticBase *node = kind == LcOaCoreStream::eLEAF
                                    ? static_cast<LcOcStaticBase *>(new LcOaRuntimeLeaf)
                                    : static_cast<LcOcStaticBase *>(new LcOaRuntimeGroup);
+        if (!node) {
+            // Out of memory: the read fails and the pager says why.
+            LcUPageExhausted::Report();
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return nullptr;
+        }
         if (!ReadContents(stream, node, state, depth)) {
             delete node;
             return nullptr;
