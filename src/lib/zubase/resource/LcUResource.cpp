@@ -266,6 +266,13 @@ void LcUResource::AddString(const char *key, const unsigned short *text)
     *slot = copy;
 }
 
+void LcUResource::RemoveString(const char *key)
+{
+    if (!s_state || !key)
+        return;
+    LcUWideString::Dealloc(static_cast<unsigned short *>(s_state->m_strings.FindAndRemove(key)));
+}
+
 int LcUResource::HasString(const char *key)
 {
     return s_state && key && s_state->m_strings.Find(key) ? 1 : 0;

@@ -65,6 +65,8 @@ public:
     // Stores a copy of text under key, freeing the text it replaces.
     static void AddString(const char *key, const unsigned short *text);
     static int HasString(const char *key);
+    // Forgets the text of key; nothing when there is none.
+    static void RemoveString(const char *key);
     // 1 and out = the text when key is present; 0 and out = key itself when absent.
     static int FindString(const char *key, LcUWideStringBuffer *out);
     // The stored text, or fallback when key is absent.

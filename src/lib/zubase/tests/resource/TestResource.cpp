@@ -273,6 +273,12 @@ TEST_F(ResourceTest, MissingKeysAnswerWithTheKeyOrTheFallback)
     EXPECT_EQ(LcUResource::FindString("missing.key", U(u"fallback")), U(u"fallback"));
     EXPECT_EQ(LcUResource::HasString("there"), 1);
     EXPECT_EQ(LcUResource::HasString("missing.key"), 0);
+    // A removed text is missing again; removing a missing key does nothing.
+    LcUResource::RemoveString("there");
+    EXPECT_EQ(LcUResource::HasString("there"), 0);
+    EXPECT_EQ(LcUResource::FindString("there", &out), 0);
+    LcUResource::RemoveString("there");
+    LcUResource::RemoveString(nullptr);
 }
 
 TEST_F(ResourceTest, FolderOfTablesLoadsTheBestLanguageOfEach)

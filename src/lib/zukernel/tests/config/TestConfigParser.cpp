@@ -343,4 +343,8 @@ TEST(ConfigParser, FuzzSeedsReadWhole)
         int line = 0;
         EXPECT_EQ(parser.ReadConfigFile(Wide((folder + seed).c_str()), &line), kOk) << line;
     }
+    // The seeds' name table enters texts for the whole process; they go
+    // again, or a later test would see its parameter names translated.
+    for (const char *key : {"line_width", "long", "block"})
+        LcUResource::RemoveString(key);
 }
