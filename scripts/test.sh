@@ -17,5 +17,12 @@ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
   -DTK_BUILD_FUZZ=ON -DTK_BUILD_TESTS=OFF -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
 cmake --build "$root/build/fuzz" -j"$jobs"
 bash "$root/scripts/fuzz-smoke.sh" "$root/build/fuzz/bin"
+# The rendering kit's tests once more under ThreadSanitizer: its dispatch
+# caches, diagnostics and result buffers are shared with worker threads.
+# Clang, since GCC refuses the standard library's fences under it.
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTK_TSAN=ON -DTK_BUILD_TESTS=ON -DTK_BUILD_BENCH=OFF -DTK_WERROR=ON
+cmake --build "$root/build/tsan" -j"$jobs" --target zurtkit_tests
+TSAN_OPTIONS=halt_on_error=1 "$root/build/tsan/bin/zurtkit_tests" --gtest_brief=1
 ctest --test-dir "$root/build/asan" -j"$jobs" --output-on-failure --timeout 300
 ctest --test-dir "$root/build/release" -j"$jobs" --output-on-failure --timeout 300
