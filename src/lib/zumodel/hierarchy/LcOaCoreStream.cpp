@@ -65,7 +65,16 @@ int ReadContents(LcUReadStream *stream, LcOcStaticBase *node, ReadState *state, 
                 stream->SetError(LcUStream::ePARSE_ERROR);
             return 0;
         }
-        children.push_back(summary.Add(child, isLeaf));
+        LcOcBaseTraversable *added = summary.Add(child, isLeaf);
+        if (!added) {
+            // No memory for the leaf around a shape; the shape itself stays
+            // its fragment list's.
+            LcUPageExhausted::Report();
+            DeleteRead(&children);
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return 0;
+        }
+        children.push_back(added);
     }
     summary.Apply(node, children);
     return 1;

@@ -19,6 +19,8 @@ LcOcBaseTraversable *LcOaReadSummary::Add(LcOcBaseTraversable *child, int nodeIs
                                          : static_cast<LcOcTraversable *>(child)->GetBoundingBox();
     if (!nodeIsLeaf && child->IsShape()) {
         LcOaRuntimeLeaf *leaf = new LcOaRuntimeLeaf;
+        if (!leaf)
+            return nullptr;
         LcOcShape *shape = static_cast<LcOcShape *>(child);
         leaf->SetChildren(&shape, 1);
         leaf->SetBoundingBox(childBox);

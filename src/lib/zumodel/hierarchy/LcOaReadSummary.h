@@ -19,7 +19,8 @@ public:
     LcOaReadSummary() { m_box.MakeEmpty(); }
     // Adds child to the summary and returns what the node holds in its
     // place: child itself, or a new leaf holding it when it is a shape and
-    // the node is a group.
+    // the node is a group. Null, with nothing added, when memory for that
+    // leaf ran out.
     LcOcBaseTraversable *Add(LcOcBaseTraversable *child, int nodeIsLeaf);
     // Gives node its children and the summary.
     void Apply(LcOcStaticBase *node, std::vector<LcOcBaseTraversable *> &children) const;
