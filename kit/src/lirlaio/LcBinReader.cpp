@@ -119,7 +119,10 @@ LtStatus LcBinReader::ReadHeader(LcDataSourceAddress *address)
 {
     if (!m_pager)
         return 2;
-    if (!(m_source->OpenBits() & 1) && m_source->OpenForReading() != 0)
+    // A source that cannot open itself (a handle the caller opened) is read
+    // as it is.
+    if (!(m_source->OpenBits() & 1) && (m_source->Capabilities() & LcDataSource::kCanOpen) &&
+        m_source->OpenForReading() != 0)
         return 2;
     if (!m_source->HeaderRead()) {
         m_pager->Reset();

@@ -85,7 +85,9 @@ LtStatus LcBinWriter::WriteHeader()
     if (!m_pager)
         return 2;
     LtStatus status = 0;
-    if (!(m_source->OpenBits() & 2))
+    // A source that cannot open itself (a handle the caller opened) is
+    // written as it is.
+    if (!(m_source->OpenBits() & 2) && (m_source->Capabilities() & LcDataSource::kCanOpen))
         status |= m_source->OpenForWriting();
     status |= m_source->Write("LiRLA", 5);
     status |= m_pager->SetUpForWriting(m_options.pageFlags, m_options.exponent);

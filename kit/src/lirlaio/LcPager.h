@@ -47,6 +47,7 @@ public:
     LtNat32 PageSize() const { return m_pageSize; }
     LtNat32 PageFlags() const { return m_pageFlags; }
     LtNat32 HeaderForm() const { return m_form; }
+    LtNat32 Version() const { return m_version; }
     int32_t AlgorithmId() const { return m_algorithm; }
     // Key schedules made so far: one per enciphered or deciphered page.
     uint64_t KeySchedules() const { return m_keySchedules; }

@@ -1,0 +1,236 @@
+// The archive module behind the IO manager: objects written through
+// LiObjectWrite come back through LiObjectRead, controls keep their
+// ranges, and archives that are not ours are refused.
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "LcTagManager.h"
+#include "liiomgr.h"
+#include "lirlaio.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// A byte store the archive reads and writes through the caller functions.
+struct Store
+{
+    Bytes bytes;
+    size_t at = 0;
+};
+
+LtStatus StoreRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<Store *>(handle);
+    if (s->bytes.size() - s->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, s->bytes.data() + s->at, length);
+    s->at += length;
+    return 0;
+}
+
+LtStatus StoreWrite(const void *bytes, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<Store *>(handle);
+    auto *b = static_cast<const unsigned char *>(bytes);
+    if (s->at + length > s->bytes.size())
+        s->bytes.resize(s->at + length);
+    std::memcpy(s->bytes.data() + s->at, b, length);
+    s->at += length;
+    return 0;
+}
+
+LtStatus StoreSeek(LtNat32 offset, void *handle)
+{
+    auto *s = static_cast<Store *>(handle);
+    if (offset > s->bytes.size())
+        return 2;
+    s->at = offset;
+    return 0;
+}
+
+class ArchiveModule : public CryptoTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        RecordDiagnostics();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiModuleIsInitialised(150, 0), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960002, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960001, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+    }
+};
+
+LtStatus SetControl(LtNat32 code, LtNat32 value)
+{
+    LtData d{};
+    EXPECT_EQ(LiControlGet(code, &d), 0u);
+    d.value.n32 = value;
+    return LiControlSet(code, &d);
+}
+
+LtNat32 GetControl(LtNat32 code)
+{
+    LtData d{};
+    EXPECT_EQ(LiControlGet(code, &d), 0u);
+    return d.value.n32;
+}
+
+TEST_F(ArchiveModule, ControlsKeepTheirRanges)
+{
+    EXPECT_EQ(GetControl(0x960404), 16u);
+    EXPECT_EQ(SetControl(0x960404, 7), 0x20000012u);
+    EXPECT_EQ(SetControl(0x960404, 22), 0x20000012u);
+    EXPECT_EQ(GetControl(0x960404), 16u);
+    EXPECT_EQ(SetControl(0x960404, 8), 0u);
+    EXPECT_EQ(SetControl(0x960404, 21), 0u);
+    EXPECT_EQ(GetControl(0x960404), 21u);
+    EXPECT_EQ(SetControl(0x960401, 3), 2u);
+    EXPECT_EQ(GetControl(0x960401), 2u);
+    EXPECT_EQ(GetControl(0x960402), 3u);
+    EXPECT_EQ(GetControl(0x960403), 0x2Eu);
+    EXPECT_EQ(GetControl(0x960002), 1u);
+    EXPECT_EQ(GetControl(0x960003), 1u);
+    LtData other{};
+    other.type = LtTypeNat32;
+    EXPECT_EQ(LiControlSet(0x960999, &other) & 2, 2u);
+    LtData answer{};
+    EXPECT_EQ(LiEntryRLAIO(6, &answer), 0u);
+    EXPECT_STREQ(answer.value.str, "lirlaio");
+    EXPECT_EQ(LiEntryRLAIO(15, &answer), 0u);
+    EXPECT_EQ(answer.value.n32, 0x4164EBB2u);
+    // The IO manager's three codecs are kept; a taken id is refused.
+    LtImageEncodeFunc encode = nullptr;
+    LtImageDecodeFunc decode = nullptr;
+    auto get = reinterpret_cast<LtStatus (*)(LtNat32, LtImageEncodeFunc *, LtImageDecodeFunc *)>(
+        LiCallBackGet(0x960404));
+    ASSERT_NE(get, nullptr);
+    EXPECT_EQ(get(2, &encode, &decode), 0u);
+    EXPECT_EQ(encode, RlImageCodecZlibEncode);
+    EXPECT_EQ(decode, RlImageCodecZlibDecode);
+    EXPECT_EQ(get(9, &encode, &decode), 2u);
+    EXPECT_EQ(LiImageCodecSetCallBack(2, nullptr, nullptr), 2u);
+    EXPECT_NE(LiCallBackGet(0x960444), nullptr);
+    EXPECT_EQ(LiCallBackGet(0x960444), reinterpret_cast<LtFunc>(RlArchiveUserTagRegisterEx));
+}
+
+TEST_F(ArchiveModule, ObjectsWrittenComeBackAsWritten)
+{
+    for (LtNat32 pageFlags : {0u, 2u, 3u}) {
+        ASSERT_EQ(SetControl(0x960402, pageFlags), 0u);
+        Store store;
+        ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+        LtObject object{};
+        object.kind = 1;
+        object.value.i32 = 5;
+        EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        object.kind = 3;
+        object.value.n32 = 0xE;
+        EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        object.kind = 6;
+        object.value.str = "text";
+        EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        object.kind = 5;
+        object.value.d = 0.1;
+        EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+        object.kind = 77;
+        EXPECT_EQ(LiObjectWrite(&store, &object), 2u) << "no tag carries kind 77";
+        EXPECT_EQ(LiObjectRead(&store, &object), 0x20000012u) << "a stream being written";
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+
+        store.at = 0;
+        ASSERT_EQ(LiObjectOpen(&store, 1), 0u) << pageFlags;
+        LtNat32 count = 0, kind = 0;
+        EXPECT_EQ(LiObjectGetStoredObjectsCount(&store, &count), 0u);
+        EXPECT_EQ(count, 4u);
+        EXPECT_EQ(LiObjectGetNextObjectType(&store, &kind), 0u);
+        EXPECT_EQ(kind, 1u);
+        LtObject back{};
+        EXPECT_EQ(LiObjectReadSpecific(&store, 2, &back), 2u) << "the next is kind 1";
+        ASSERT_EQ(LiObjectReadSpecific(&store, 1, &back), 0u);
+        EXPECT_EQ(back.kind, 1u);
+        EXPECT_EQ(back.value.i32, 5);
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 3u);
+        EXPECT_EQ(back.value.n32, 0xEu);
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 6u);
+        EXPECT_STREQ(back.value.str, "text");
+        LiDeallocate(const_cast<char *>(back.value.str));
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 5u);
+        EXPECT_EQ(back.value.d, 0.1);
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 9u) << "the end";
+        EXPECT_EQ(back.value.ptr, nullptr);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+    }
+}
+
+TEST_F(ArchiveModule, Kind1IsWrittenAsAnLtInt32Element)
+{
+    ASSERT_EQ(SetControl(0x960402, 0), 0u);
+    ASSERT_EQ(SetControl(0x960404, 8), 0u);
+    Store store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject object{};
+    object.kind = 1;
+    object.value.i32 = 5;
+    EXPECT_EQ(LiObjectWrite(&store, &object), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    // Root, then tag 1 ("LtInt32") with its content as argument 0.
+    std::string hex = Hex(store.bytes);
+    EXPECT_NE(hex.find("00fffffc00ff"
+                       "0000000100"
+                       "0000000005ff"
+                       "ffffffff"
+                       "ffffffff"),
+              std::string::npos)
+        << hex;
+}
+
+TEST_F(ArchiveModule, KindWithoutTagOpensNoWriter)
+{
+    Store store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject object{};
+    object.kind = 77;
+    object.value.n32 = 1;
+    EXPECT_EQ(LiObjectWrite(&store, &object), 2u);
+    EXPECT_TRUE(store.bytes.empty()) << "no header was written";
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    EXPECT_TRUE(store.bytes.empty());
+    EXPECT_EQ(LiObjectClose(&store), 2u) << "closed already";
+    auto byCode =
+        reinterpret_cast<LtStatus (*)(LtNat32, void *, LtNat32, LtNat32, void *)>(LiCallBackGet(0x960432));
+    ASSERT_NE(byCode, nullptr);
+    EXPECT_EQ(byCode(0x1ABCDEF, nullptr, 0, 0, nullptr), 0x20000012u);
+    EXPECT_EQ(byCode(0x1000001, nullptr, 0, 0, nullptr), 0x20000012u) << "no writer";
+}
+
+TEST_F(ArchiveModule, ForeignInputIsRefused)
+{
+    for (const char *text : {"", "LiRLB....", "ZZZZZZZZ", "LiR"}) {
+        Store store;
+        store.bytes.assign(text, text + std::strlen(text));
+        EXPECT_EQ(LiObjectOpen(&store, 1), 2u) << text;
+    }
+    // "LiRLA" and nothing of a header: the open passes, the first read fails.
+    Store cut;
+    cut.bytes = {'L', 'i', 'R', 'L', 'A', 0, 0};
+    ASSERT_EQ(LiObjectOpen(&cut, 1), 0u);
+    LtObject back{};
+    EXPECT_TRUE(LiObjectRead(&cut, &back) & 2);
+    EXPECT_EQ(back.kind, 9u);
+    EXPECT_EQ(LiObjectClose(&cut), 0u);
+}
+
+} // namespace
