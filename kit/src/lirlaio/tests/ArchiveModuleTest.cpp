@@ -2,6 +2,7 @@
 // LiObjectWrite come back through LiObjectRead, controls keep their
 // ranges, and archives that are not ours are refused.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "LcRootElement.h"
 #include "LcTagManager.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
@@ -231,6 +232,69 @@ TEST_F(ArchiveModule, ForeignInputIsRefused)
     EXPECT_TRUE(LiObjectRead(&cut, &back) & 2);
     EXPECT_EQ(back.kind, 9u);
     EXPECT_EQ(LiObjectClose(&cut), 0u);
+}
+
+} // namespace
+
+#include "LcDataSourceMemory.h"
+#include "LcGrowBuffer.h"
+#include "LcValueRing.h"
+
+LtStatus RlArchiveWriteValue(LcDataSource *source, const RlArchiveValue *value);
+LtStatus RlArchiveReadValue(LcDataSource *source, RlArchiveValue *out);
+LtStatus RlArchiveCopy(LcDataSource *from, LcDataSource *to);
+
+namespace
+{
+
+TEST_F(ArchiveModule, WholeValuesAndCopies)
+{
+    LtData text{};
+    text.type = 10;
+    text.value.str = "copied";
+    RlArchiveValue value;
+    value.code = 17;
+    value.value = &text;
+    auto *source = new LcDataSourceMemory;
+    ASSERT_EQ(RlArchiveWriteValue(source, &value), 0u);
+    source->CloseWriting();
+    // Shared values: the copy keeps one element and its back-reference.
+    auto *shared = new LcDataSourceMemory;
+    Store store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject object{};
+    object.kind = 0x1000000 | 6;
+    object.value.str = "twice";
+    ASSERT_EQ(LiObjectWrite(&store, &object), 0u);
+    ASSERT_EQ(LiObjectWrite(&store, &object), 0u);
+    ASSERT_EQ(LiObjectClose(&store), 0u);
+    shared->Buffer()->Write(store.bytes.data(), static_cast<LtNat32>(store.bytes.size()));
+
+    for (LcDataSourceMemory *from : {source, shared}) {
+        auto *copy = new LcDataSourceMemory;
+        ASSERT_EQ(RlArchiveCopy(from, copy), 0u);
+        copy->CloseWriting();
+        RlArchiveValue back;
+        ASSERT_EQ(RlArchiveReadValue(copy, &back), 0u);
+        if (from == source) {
+            ASSERT_EQ(back.code, 17);
+            EXPECT_STREQ(static_cast<LtData *>(back.value)->value.str, "copied");
+        } else {
+            ASSERT_EQ(back.code, 0xFFFFFC);
+            auto *root = static_cast<LcRootElement *>(back.value);
+            ASSERT_EQ(root->Count(), 2u);
+            RlArchiveValue first = root->Next(), second = root->Next();
+            EXPECT_STREQ(static_cast<LtData *>(first.value)->value.str, "twice");
+            EXPECT_STREQ(static_cast<LtData *>(second.value)->value.str, "twice");
+            EXPECT_EQ(second.flags & RlArchiveValue::kFromReference, RlArchiveValue::kFromReference);
+            LcValueRing::FreeValue(first);
+            LcValueRing::FreeValue(second);
+        }
+        LcValueRing::FreeValue(back);
+        copy->Release();
+    }
+    source->Release();
+    shared->Release();
 }
 
 } // namespace
