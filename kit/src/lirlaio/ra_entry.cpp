@@ -12,6 +12,7 @@
 #include "LcObjectWriter.h"
 #include "LcPager.h"
 #include "LcRootElement.h"
+#include "LcTagAttributes.h"
 #include "LcTagIntRoot.h"
 #include "LcTagManager.h"
 #include "LcUnknownElement.h"
@@ -1024,4 +1025,78 @@ LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer)
         break;
     }
     return 0;
+}
+
+// The element API's functions that have no callback code.
+LcDataSource *RlArchiveFindDataSource(void *stream)
+{
+    rlaio::Stream *s = nullptr;
+    for (s = rlaio::Current() ? rlaio::Current()->streams : nullptr; s && s->handle != stream; s = s->next) {
+    }
+    return s ? s->source : nullptr;
+}
+
+LtStatus RlArchiveDataSourceSetCallBack(LcDataSource *source, LtNat32 code, LtFunc function)
+{
+    if (!source || source->KindNumber() != 1 || code < 0x950001 || code > 0x950005)
+        return 0x20000012;
+    return static_cast<LcDataSourceUser *>(source)->SetCallBack(code, function);
+}
+
+LcTagAttributes *RlArchiveAttributesCreate()
+{
+    auto *attributes = new LcTagAttributes;
+    if (attributes && !attributes->TableValid()) {
+        delete attributes;
+        return nullptr;
+    }
+    return attributes;
+}
+
+LtStatus RlArchiveAttributesDestroy(LcTagAttributes *attributes)
+{
+    delete attributes;
+    return 0;
+}
+
+LtStatus RlArchiveTagSetRaw(LtNat32 code, LtNat32 raw)
+{
+    LcTagIntBase *tag = RlArchiveTagFind(code);
+    if (!tag)
+        return 0x20000012;
+    tag->SetRaw(raw);
+    return 0;
+}
+
+LtStatus RlArchiveSetBinaryOptions(const RlArchiveBinaryOptions *options)
+{
+    rlaio::Record *r = rlaio::Current();
+    if (!r || !options)
+        return 0x20000012;
+    r->options.pageFlags = options->pageFlags;
+    r->options.layoutFlags = options->layoutFlags;
+    if (options->exponent < LcPager::kMinExponent || options->exponent > LcPager::kMaxExponent)
+        return 0x20000000;
+    r->options.exponent = options->exponent;
+    return 0;
+}
+
+LtStatus RlArchiveReport(int flag, const char *text)
+{
+    LiDiagnosticBegin(flag ? 0x40000000 : 0x20000000, flag ? 1339 : 1340, rlaio::kModule);
+    LiDiagnosticString(text ? text : "");
+    LiDiagnosticEnd();
+    return 0;
+}
+
+LcDataSource *RlArchiveFileStreamSourceCreate(FILE *stream, LtNat32 kind, int text)
+{
+    if (!stream || (kind != 1 && kind != 2))
+        return nullptr;
+    auto *source = new LcDataSourceFile(stream, kind, text);
+    if (source && !source->Valid()) {
+        source->Release();
+        return nullptr;
+    }
+    return source;
 }

@@ -2,7 +2,10 @@
 // LiObjectWrite come back through LiObjectRead, controls keep their
 // ranges, and archives that are not ours are refused.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "LcArchiveOptions.h"
+#include "LcDataSourceMemory.h"
 #include "LcRootElement.h"
+#include "LcValueRing.h"
 #include "LcTagManager.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
@@ -236,9 +239,6 @@ TEST_F(ArchiveModule, ForeignInputIsRefused)
 
 } // namespace
 
-#include "LcDataSourceMemory.h"
-#include "LcGrowBuffer.h"
-#include "LcValueRing.h"
 
 LtStatus RlArchiveWriteValue(LcDataSource *source, const RlArchiveValue *value);
 LtStatus RlArchiveReadValue(LcDataSource *source, RlArchiveValue *out);
@@ -295,6 +295,48 @@ TEST_F(ArchiveModule, WholeValuesAndCopies)
     }
     source->Release();
     shared->Release();
+}
+
+TEST_F(ArchiveModule, OptionsRawTagsAndReports)
+{
+    RlArchiveBinaryOptions options;
+    options.pageFlags = 2;
+    options.exponent = 7;
+    options.layoutFlags = 0x3E;
+    EXPECT_EQ(RlArchiveSetBinaryOptions(&options), 0x20000000u);
+    EXPECT_EQ(GetControl(0x960402), 2u);
+    EXPECT_EQ(GetControl(0x960403), 0x3Eu);
+    EXPECT_EQ(GetControl(0x960404), 16u);
+    options.exponent = 12;
+    EXPECT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+    EXPECT_EQ(GetControl(0x960404), 12u);
+    EXPECT_EQ(RlArchiveSetBinaryOptions(nullptr), 0x20000012u);
+
+    EXPECT_EQ(RlArchiveTagSetRaw(0x123456, 1), 0x20000012u);
+    EXPECT_EQ(RlArchiveTagSetRaw(0x1000011, 1), 0u);
+    EXPECT_EQ(RlArchiveTagFind(17)->Raw(), 1u);
+    EXPECT_EQ(RlArchiveTagFind(17)->Arg(0)->Learned(), 1u);
+
+    Recorded().clear();
+    EXPECT_EQ(RlArchiveReport(1, "bad"), 0u);
+    EXPECT_EQ(RlArchiveReport(0, "note"), 0u);
+    ASSERT_EQ(Recorded().size(), 2u);
+    EXPECT_EQ(Recorded()[0].message, 1339u);
+    EXPECT_EQ(Recorded()[0].status, 0x40000000u);
+    EXPECT_EQ(Recorded()[1].message, 1340u);
+    EXPECT_EQ(Recorded()[1].status, 0x20000000u);
+
+    Store store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LcDataSource *source = RlArchiveFindDataSource(&store);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(RlArchiveFindDataSource(&options), nullptr);
+    EXPECT_EQ(RlArchiveDataSourceSetCallBack(source, 0x950006, nullptr), 0x20000012u);
+    EXPECT_EQ(RlArchiveDataSourceSetCallBack(source, 0x950003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    LcTagAttributes *attributes = RlArchiveAttributesCreate();
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(RlArchiveAttributesDestroy(attributes), 0u);
 }
 
 } // namespace
