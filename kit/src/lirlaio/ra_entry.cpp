@@ -971,6 +971,25 @@ LtStatus Terminate()
     return status;
 }
 
+void StubEntry(LtData *arguments, void *, LtData *result)
+{
+    result->type = 0;
+    result->value.n32 = LiEntryRLAIO(arguments[0].value.n32, static_cast<LtData *>(arguments[1].value.ptr));
+}
+
+// Interpreted shaders reach the module's entry by name, once per process.
+LtStatus Start()
+{
+    typedef void (*Stub)(LtData *, void *, LtData *);
+    auto reg = reinterpret_cast<LtStatus (*)(const char *, Stub)>(LiCallBackGet(0x9A0014));
+    if (!reg)
+        return 0;
+    auto find = reinterpret_cast<Stub (*)(const char *)>(LiCallBackGet(0x9A0016));
+    if (find && find("LiEntryRLAIO"))
+        return 0;
+    return reg("LiEntryRLAIO", StubEntry);
+}
+
 } // namespace
 } // namespace rlaio
 
@@ -1001,6 +1020,9 @@ LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer)
         break;
     case 9:
         fn(rlaio::Terminate);
+        break;
+    case 10:
+        fn(rlaio::Start);
         break;
     case 11:
         answer->type = LtTypeString, answer->value.str = "zurtkit tagged archive";

@@ -2,6 +2,7 @@
 // LiObjectWrite come back through LiObjectRead, controls keep their
 // ranges, and archives that are not ours are refused.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "FakeInterpreter.h"
 #include "LcArchiveOptions.h"
 #include "LcDataSourceMemory.h"
 #include "LcRootElement.h"
@@ -337,6 +338,39 @@ TEST_F(ArchiveModule, OptionsRawTagsAndReports)
     LcTagAttributes *attributes = RlArchiveAttributesCreate();
     ASSERT_NE(attributes, nullptr);
     EXPECT_EQ(RlArchiveAttributesDestroy(attributes), 0u);
+}
+
+TEST(ArchiveModuleStart, EntryIsOfferedToInterpretedShadersOnce)
+{
+    FakeInterpreterNames().clear();
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    int found = 0;
+    LtFunc stub = nullptr;
+    for (const auto &[name, function] : FakeInterpreterNames())
+        if (name == "LiEntryRLAIO")
+            ++found, stub = function;
+    ASSERT_EQ(found, 1);
+    // The stub answers the entry's queries: 4 is the module number.
+    LtData answer{};
+    LtData args[2] = {};
+    args[0].value.n32 = 4;
+    args[1].value.ptr = &answer;
+    LtData result{};
+    reinterpret_cast<void (*)(LtData *, void *, LtData *)>(stub)(args, nullptr, &result);
+    EXPECT_EQ(result.value.n32, 0u);
+    EXPECT_EQ(answer.value.n32, 150u);
+    LtData start{};
+    ASSERT_EQ(LiEntryRLAIO(10, &start), 0u);
+    ASSERT_EQ(reinterpret_cast<LtStatus (*)()>(start.value.func)(), 0u);
+    found = 0;
+    for (const auto &entry : FakeInterpreterNames())
+        found += entry.first == "LiEntryRLAIO";
+    EXPECT_EQ(found, 1) << "a second start registers nothing";
+    LiSystemTerminate();
 }
 
 } // namespace
