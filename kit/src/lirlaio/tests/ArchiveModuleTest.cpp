@@ -180,6 +180,35 @@ TEST_F(ArchiveModule, ObjectsWrittenComeBackAsWritten)
     }
 }
 
+TEST_F(ArchiveModule, EveryLayoutReadsBack)
+{
+    // Names in the dictionary, 4-byte numbers and types, 1-byte types.
+    for (LtNat32 layout : {0x2Eu, 0x3Eu, 0x08u, 0x0Au, 0x0Cu}) {
+        ASSERT_EQ(SetControl(0x960403, layout), 0u);
+        Store store;
+        ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+        LtObject object{};
+        object.kind = 6;
+        object.value.str = "layout";
+        ASSERT_EQ(LiObjectWrite(&store, &object), 0u);
+        object.kind = 2;
+        object.value.n32 = layout;
+        ASSERT_EQ(LiObjectWrite(&store, &object), 0u);
+        ASSERT_EQ(LiObjectClose(&store), 0u);
+        store.at = 0;
+        ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+        LtObject back{};
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u) << layout;
+        ASSERT_EQ(back.kind, 6u) << layout;
+        EXPECT_STREQ(back.value.str, "layout");
+        LiDeallocate(const_cast<char *>(back.value.str));
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 2u);
+        EXPECT_EQ(back.value.n32, layout);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+    }
+}
+
 TEST_F(ArchiveModule, Kind1IsWrittenAsAnLtInt32Element)
 {
     ASSERT_EQ(SetControl(0x960402, 0), 0u);
