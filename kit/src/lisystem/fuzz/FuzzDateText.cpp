@@ -1,7 +1,8 @@
 // Date texts: the conversion reads any text without changing it and
-// answers -1 or a time.
+// answers -1 or a time (negative for days before 1970).
 #include "ss_state.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text(reinterpret_cast<const char *>(data), size);
     std::string before = text;
     double seconds = LiTimeConvertDate(text.c_str());
-    if (text != before || (seconds < 0 && seconds != -1))
+    if (text != before || !std::isfinite(seconds))
         std::abort();
     LiTimeGetString(seconds);
     return 0;
