@@ -45,6 +45,7 @@
 #include "PlantModel.h"
 #include "TkRenderKernel.h"
 #include "TkRenderViewer.h"
+#include "TkViewingStart.h"
 #include "TkdNginxServer.h"
 #include "attribute/LcOaExNameAttribute.h"
 #include "attribute/LcOaPublishAttribute.h"
@@ -100,11 +101,6 @@ struct PeerFigures
     double m_peak_rss_mb;
 };
 const PeerFigures kPeer[] = {{2e6, 2.9, 2.9, 0.39, 529.0}, {10e6, 13.6, 34.5, 2.0, 1780.0}};
-
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
 
 double Now()
 {
@@ -163,47 +159,16 @@ LcNvCamera OrbitCamera(const LcLBox3f &box, double angle)
 
 void Start()
 {
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcUTime::Initialise();
-    LcOcPrioritizedTraversal::Initialise();
-    LcOaTransform::Initialise();
-    LcOaPartition::Initialise();
-    LcUChunkStream::Initialise();
-    LcUPage::Initialise();
+    TkStartViewing();
     LcOgTriMeshBuilder::Initialise();
     LcOgTriMeshOut::Initialise();
-    LcOpKernel::Initialise();
-    LcOpStandardElements::Initialise();
-    LcOpShadowElements::Initialise();
-    LcOaViewer::Initialise();
-    LcOaLight::Initialise();
-    LcOaPublishAttribute::Initialise();
-    // The kernel's texts from beside the libraries, then the built-in
-    // document plug-ins.
-    LcUWideStringBuffer libraries;
-    LcUSysDynamicLib::GetPluginDirW(&libraries);
-    LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
-    LcOpDB::LoadPlugins(nullptr, 0);
 }
 
 void Stop()
 {
-    LcOpDB::ReleasePlugins();
-    LcOaPublishAttribute::Terminate();
-    LcOaLight::Terminate();
-    LcOaViewer::Terminate();
-    LcOpShadowElements::Terminate();
-    LcOpStandardElements::Terminate();
-    LcOpKernel::Terminate();
     LcOgTriMeshOut::Terminate();
     LcOgTriMeshBuilder::Terminate();
-    LcUPage::Terminate();
-    LcUChunkStream::Terminate();
-    LcOaPartition::Terminate();
-    LcOaTransform::Terminate();
-    LcOcPrioritizedTraversal::Terminate();
-    LcUTime::Terminate();
+    TkEndViewing();
 }
 
 // The plant's items as the geometry nodes a published document stores:

@@ -27,6 +27,7 @@
 #include "TkProgramArgs.h"
 #include "TkRenderKernel.h"
 #include "TkRenderViewer.h"
+#include "TkViewingStart.h"
 #include "attribute/LcOaPublishAttribute.h"
 #include "attribute/LcOaTransform.h"
 #include "chunk/LcUChunkFileReplace.h"
@@ -61,11 +62,6 @@ constexpr double kMaxBudget = 60.0;
 // Frames the first view may take to complete before the picture is taken
 // as it stands.
 constexpr int kMaxFrames = 1000;
-
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
 
 double Now()
 {
@@ -347,44 +343,10 @@ int main(int argc, char **argv)
     if (positional != 2 || options.m_input.empty() || options.m_output.empty())
         return Usage();
 
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcUTime::Initialise();
-    LcOcPrioritizedTraversal::Initialise();
-    LcOaTransform::Initialise();
-    LcOaPartition::Initialise();
-    LcUChunkStream::Initialise();
-    LcUPage::Initialise();
-    LcOpKernel::Initialise();
-    LcOpStandardElements::Initialise();
-    LcOpShadowElements::Initialise();
-    LcOaViewer::Initialise();
-    LcOaLight::Initialise();
-    LcOaPublishAttribute::Initialise();
-    // The kernel's texts from beside the libraries, then the built-in
-    // document plug-ins. The folder's name is let go here, not after the
-    // memory manager has ended and found it still allocated.
-    {
-        LcUWideStringBuffer libraries;
-        LcUSysDynamicLib::GetPluginDirW(&libraries);
-        LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
-    }
-    LcOpDB::LoadPlugins(nullptr, 0);
+    TkStartViewing();
 
     const int result = Render(options);
 
-    LcOpDB::ReleasePlugins();
-    LcOaPublishAttribute::Terminate();
-    LcOaLight::Terminate();
-    LcOaViewer::Terminate();
-    LcOpShadowElements::Terminate();
-    LcOpStandardElements::Terminate();
-    LcOpKernel::Terminate();
-    LcUPage::Terminate();
-    LcUChunkStream::Terminate();
-    LcOaPartition::Terminate();
-    LcOaTransform::Terminate();
-    LcOcPrioritizedTraversal::Terminate();
-    LcUTime::Terminate();
+    TkEndViewing();
     return result;
 }

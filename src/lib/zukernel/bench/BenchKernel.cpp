@@ -38,23 +38,9 @@
 #include <string>
 #include <vector>
 
+#include "TkViewingStart.h"
 #include "action/LcOpModelAction.h"
-#include "attribute/LcOaPublishAttribute.h"
-#include "attribute/LcOaTransform.h"
-#include "chunk/LcUChunkStream.h"
 #include "error/LcUError.h"
-#include "library/LcUSysDynamicLib.h"
-#include "light/LcOaLight.h"
-#include "paging/LcUPage.h"
-#include "partition/LcOaPartition.h"
-#include "plugindb/LcOpDB.h"
-#include "render/LcOcPrioritizedTraversal.h"
-#include "resource/LcUResource.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
-#include "string/LcUWideStringBuffer.h"
-#include "time/LcUTime.h"
-#include "viewer/LcOaViewer.h"
 #include "bench/BenchRatioReporter.h"
 #include "element/LcOpElementReadContext.h"
 #include "element/LcOpElementT.h"
@@ -317,47 +303,11 @@ BENCHMARK(BM_EraseIfPaths)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark
 constexpr const char *kStartKernelArg = "--start-kernel-and-exit";
 constexpr const char *kBareArg = "--exit-at-once";
 
-int AcceptEveryPost(int, const LcUComponent *, int, const void *, const char *)
-{
-    return 1;
-}
-
 // What a viewing program starts before it opens a document and ends after.
 int StartAndEndKernel()
 {
-    LcUError::Initialise();
-    LcUError::SetHandler(AcceptEveryPost, -1, nullptr, -1);
-    LcUTime::Initialise();
-    LcOcPrioritizedTraversal::Initialise();
-    LcOaTransform::Initialise();
-    LcOaPartition::Initialise();
-    LcUChunkStream::Initialise();
-    LcUPage::Initialise();
-    LcOpKernel::Initialise();
-    LcOpStandardElements::Initialise();
-    LcOpShadowElements::Initialise();
-    LcOaViewer::Initialise();
-    LcOaLight::Initialise();
-    LcOaPublishAttribute::Initialise();
-    {
-        LcUWideStringBuffer libraries;
-        LcUSysDynamicLib::GetPluginDirW(&libraries);
-        LcUResource::AddStrings(libraries.GetString(), nullptr, nullptr);
-    }
-    LcOpDB::LoadPlugins(nullptr, 0);
-    LcOpDB::ReleasePlugins();
-    LcOaPublishAttribute::Terminate();
-    LcOaLight::Terminate();
-    LcOaViewer::Terminate();
-    LcOpShadowElements::Terminate();
-    LcOpStandardElements::Terminate();
-    LcOpKernel::Terminate();
-    LcUPage::Terminate();
-    LcUChunkStream::Terminate();
-    LcOaPartition::Terminate();
-    LcOaTransform::Terminate();
-    LcOcPrioritizedTraversal::Terminate();
-    LcUTime::Terminate();
+    TkStartViewing();
+    TkEndViewing();
     return 0;
 }
 
