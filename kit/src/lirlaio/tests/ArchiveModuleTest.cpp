@@ -2,6 +2,7 @@
 // LiObjectWrite come back through LiObjectRead, controls keep their
 // ranges, and archives that are not ours are refused.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "CallerStore.h"
 #include "FakeInterpreter.h"
 #include "LcArchiveOptions.h"
 #include "LcDataSourceMemory.h"
@@ -16,44 +17,6 @@
 
 namespace
 {
-
-// A byte store the archive reads and writes through the caller functions.
-struct Store
-{
-    Bytes bytes;
-    size_t at = 0;
-};
-
-LtStatus StoreRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *s = static_cast<Store *>(handle);
-    if (s->bytes.size() - s->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, s->bytes.data() + s->at, length);
-    s->at += length;
-    return 0;
-}
-
-LtStatus StoreWrite(const void *bytes, LtNat32 length, void *handle)
-{
-    auto *s = static_cast<Store *>(handle);
-    auto *b = static_cast<const unsigned char *>(bytes);
-    if (s->at + length > s->bytes.size())
-        s->bytes.resize(s->at + length);
-    std::memcpy(s->bytes.data() + s->at, b, length);
-    s->at += length;
-    return 0;
-}
-
-LtStatus StoreSeek(LtNat32 offset, void *handle)
-{
-    auto *s = static_cast<Store *>(handle);
-    if (offset > s->bytes.size())
-        return 2;
-    s->at = offset;
-    return 0;
-}
 
 class ArchiveModule : public CryptoTest
 {
@@ -131,7 +94,7 @@ TEST_F(ArchiveModule, ObjectsWrittenComeBackAsWritten)
 {
     for (LtNat32 pageFlags : {0u, 2u, 3u}) {
         ASSERT_EQ(SetControl(0x960402, pageFlags), 0u);
-        Store store;
+        CallerStore store;
         ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
         LtObject object{};
         object.kind = 1;
@@ -185,7 +148,7 @@ TEST_F(ArchiveModule, EveryLayoutReadsBack)
     // Names in the dictionary, 4-byte numbers and types, 1-byte types.
     for (LtNat32 layout : {0x2Eu, 0x3Eu, 0x08u, 0x0Au, 0x0Cu}) {
         ASSERT_EQ(SetControl(0x960403, layout), 0u);
-        Store store;
+        CallerStore store;
         ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
         LtObject object{};
         object.kind = 6;
@@ -213,7 +176,7 @@ TEST_F(ArchiveModule, Kind1IsWrittenAsAnLtInt32Element)
 {
     ASSERT_EQ(SetControl(0x960402, 0), 0u);
     ASSERT_EQ(SetControl(0x960404, 8), 0u);
-    Store store;
+    CallerStore store;
     ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
     LtObject object{};
     object.kind = 1;
@@ -233,7 +196,7 @@ TEST_F(ArchiveModule, Kind1IsWrittenAsAnLtInt32Element)
 
 TEST_F(ArchiveModule, KindWithoutTagOpensNoWriter)
 {
-    Store store;
+    CallerStore store;
     ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
     LtObject object{};
     object.kind = 77;
@@ -253,12 +216,12 @@ TEST_F(ArchiveModule, KindWithoutTagOpensNoWriter)
 TEST_F(ArchiveModule, ForeignInputIsRefused)
 {
     for (const char *text : {"", "LiRLB....", "ZZZZZZZZ", "LiR"}) {
-        Store store;
+        CallerStore store;
         store.bytes.assign(text, text + std::strlen(text));
         EXPECT_EQ(LiObjectOpen(&store, 1), 2u) << text;
     }
     // "LiRLA" and nothing of a header: the open passes, the first read fails.
-    Store cut;
+    CallerStore cut;
     cut.bytes = {'L', 'i', 'R', 'L', 'A', 0, 0};
     ASSERT_EQ(LiObjectOpen(&cut, 1), 0u);
     LtObject back{};
@@ -290,7 +253,7 @@ TEST_F(ArchiveModule, WholeValuesAndCopies)
     source->CloseWriting();
     // Shared values: the copy keeps one element and its back-reference.
     auto *shared = new LcDataSourceMemory;
-    Store store;
+    CallerStore store;
     ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
     LtObject object{};
     object.kind = 0x1000000 | 6;
@@ -356,7 +319,7 @@ TEST_F(ArchiveModule, OptionsRawTagsAndReports)
     EXPECT_EQ(Recorded()[1].message, 1340u);
     EXPECT_EQ(Recorded()[1].status, 0x20000000u);
 
-    Store store;
+    CallerStore store;
     ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
     LcDataSource *source = RlArchiveFindDataSource(&store);
     ASSERT_NE(source, nullptr);

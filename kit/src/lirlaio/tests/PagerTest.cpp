@@ -2,6 +2,7 @@
 // and with Python's zlib, round trips in every page form, and damaged
 // archives refused with their status.
 #include "../../licrypto/tests/CryptoTestSupport.h"
+#include "CallerStore.h"
 #include "LcBinCodec.h"
 #include "LcDataSourceFile.h"
 #include "LcDataSourceMemory.h"
@@ -394,45 +395,6 @@ TEST_F(PagerForm0, RawPageKeyDeciphersWithOpenssl)
 
 namespace
 {
-
-// A caller's storage: bytes and a position, reached only through the
-// five caller functions.
-struct CallerStore
-{
-    Bytes bytes;
-    size_t at = 0;
-};
-
-LtStatus StoreRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *s = static_cast<CallerStore *>(handle);
-    if (s->bytes.size() - s->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, s->bytes.data() + s->at, length);
-    s->at += length;
-    return 0;
-}
-
-LtStatus StoreWrite(const void *bytes, LtNat32 length, void *handle)
-{
-    auto *s = static_cast<CallerStore *>(handle);
-    const auto *b = static_cast<const unsigned char *>(bytes);
-    if (s->at + length > s->bytes.size())
-        s->bytes.resize(s->at + length);
-    std::memcpy(s->bytes.data() + s->at, b, length);
-    s->at += length;
-    return 0;
-}
-
-LtStatus StoreSeek(LtNat32 offset, void *handle)
-{
-    auto *s = static_cast<CallerStore *>(handle);
-    if (offset > s->bytes.size())
-        return 2;
-    s->at = offset;
-    return 0;
-}
 
 // Writes the payload through a source and reads it back through another
 // over the same storage.
