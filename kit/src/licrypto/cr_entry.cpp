@@ -1,6 +1,7 @@
 // Entry of the crypto module (module 152): its lifecycle, its one callback
 // and its messages.
 #include "cr_vars.h"
+#include "ss_entry.h"
 
 #include <string.h>
 
@@ -65,58 +66,19 @@ LtStatus RlCryptoModuleTerminate()
 
 LtStatus LiEntryCrypto(LtNat32 query, LtData *answer)
 {
-    auto fn = [answer](auto f) {
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(f);
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeInt32, 8},
+        .number = {LtTypeNat32, 152},
+        .initialise = RlCryptoModuleInitialise,
+        .name = "licrypto",
+        .terminate = RlCryptoModuleTerminate,
+        .start = Start,
+        .text = kRlKitBuildText,
+        .callBacks = CallBackGet,
+        .version = {LtTypeNat32, 0x07041319},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, 0x4017D83A},
+        .multithreaded = {LtTypeBoolean, 0},
     };
-    switch (query) {
-    case 3:
-        answer->type = LtTypeInt32;
-        answer->value.i32 = 8;
-        break;
-    case 4:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 152;
-        break;
-    case 5:
-        fn(RlCryptoModuleInitialise);
-        break;
-    case 6:
-        answer->type = LtTypeString;
-        answer->value.str = "licrypto";
-        break;
-    case 9:
-        fn(RlCryptoModuleTerminate);
-        break;
-    case 10:
-        fn(Start);
-        break;
-    case 11:
-        answer->type = LtTypeString;
-        answer->value.str = "KIVO 7.41.25 (release)   Built for intel\\nt4\\msoft60";
-        break;
-    case 12:
-        fn(CallBackGet);
-        break;
-    case 13:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 0x07041319;
-        break;
-    case 14:
-        answer->type = LtTypeString;
-        answer->value.str = "dud_";
-        break;
-    case 15:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 0x4017D83A;
-        break;
-    case 16:
-        answer->type = LtTypeBoolean;
-        answer->value.n32 = 0;
-        break;
-    default:
-        answer->type = LtTypeNull;
-        break;
-    }
-    return 0;
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }

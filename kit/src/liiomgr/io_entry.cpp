@@ -3,6 +3,7 @@
 // callbacks that set the back ends' byte functions together.
 #include "io_vars.h"
 #include "limemman.h"
+#include "ss_entry.h"
 
 #include <cstring>
 
@@ -252,64 +253,21 @@ LtStatus FillTable(Record *r)
 LtStatus LiEntryIOManager(LtNat32 query, LtData *answer)
 {
     using namespace iomgr;
-    auto fn = [answer](auto f) {
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(f);
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = ControlSet,
+        .controlGet = ControlGet,
+        .interfaceVersion = {LtTypeInt32, 8},
+        .number = {LtTypeNat32, kModule},
+        .initialise = Initialise,
+        .name = "liiomgr",
+        .terminate = Terminate,
+        .start = Start,
+        .text = "zurtkit IO manager",
+        .callBacks = CallBacks,
+        .version = {LtTypeNat32, 0x07048326},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, 0x4164EBE9},
+        .multithreaded = {LtTypeBoolean, 0},
     };
-    switch (query) {
-    case 1:
-        fn(ControlSet);
-        break;
-    case 2:
-        fn(ControlGet);
-        break;
-    case 3:
-        answer->type = LtTypeInt32;
-        answer->value.i32 = 8;
-        break;
-    case 4:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = kModule;
-        break;
-    case 5:
-        fn(Initialise);
-        break;
-    case 6:
-        answer->type = LtTypeString;
-        answer->value.str = "liiomgr";
-        break;
-    case 9:
-        fn(Terminate);
-        break;
-    case 10:
-        fn(Start);
-        break;
-    case 11:
-        answer->type = LtTypeString;
-        answer->value.str = "zurtkit IO manager";
-        break;
-    case 12:
-        fn(CallBacks);
-        break;
-    case 13:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 0x07048326;
-        break;
-    case 14:
-        answer->type = LtTypeString;
-        answer->value.str = "dud_";
-        break;
-    case 15:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 0x4164EBE9;
-        break;
-    case 16:
-        answer->type = LtTypeBoolean;
-        answer->value.n32 = 0;
-        break;
-    default:
-        answer->type = LtTypeNull;
-        break;
-    }
-    return 0;
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }

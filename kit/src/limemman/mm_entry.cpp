@@ -1,6 +1,7 @@
 // Entry of the memory module (module 17): it hands out the kit allocator
 // through its callback slots and answers no control.
 #include "mm_vars.h"
+#include "ss_entry.h"
 
 #include <new>
 
@@ -56,64 +57,22 @@ LtStatus RlMemoryCallBacks(int set, LtNat32 slot, LtFunc *value)
 
 LtStatus LiEntryMemory(LtNat32 query, LtData *answer)
 {
-    auto fn = [answer](auto f) {
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(f);
+    // One refusing function answers both controls, as a set and as a get.
+    static const RlModuleEntry kEntry{
+        .controlSet = reinterpret_cast<LtControlSetFunc>(RlMemoryControlUnsupported),
+        .controlGet = RlMemoryControlUnsupported,
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 17},
+        .initialise = RlMemoryInitialise,
+        .name = "limemman",
+        .terminate = RlMemoryTerminate,
+        .start = RlMemoryStart,
+        .text = kRlKitBuildText,
+        .callBacks = RlMemoryCallBacks,
+        .version = {LtTypeNat32, 0x7041319},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, 0x4017D763},
+        .multithreaded = {LtTypeBoolean, 0},
     };
-    switch (query) {
-    case 1:
-        fn(RlMemoryControlUnsupported);
-        break;
-    case 2:
-        fn(RlMemoryControlUnsupported);
-        break;
-    case 3:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 8;
-        break;
-    case 4:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 17;
-        break;
-    case 5:
-        fn(RlMemoryInitialise);
-        break;
-    case 6:
-        answer->type = LtTypeString;
-        answer->value.str = "limemman";
-        break;
-    case 9:
-        fn(RlMemoryTerminate);
-        break;
-    case 10:
-        fn(RlMemoryStart);
-        break;
-    case 11:
-        answer->type = LtTypeString;
-        answer->value.str = "KIVO 7.41.25 (release)   Built for intel\\nt4\\msoft60";
-        break;
-    case 12:
-        fn(RlMemoryCallBacks);
-        break;
-    case 13:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 0x7041319;
-        break;
-    case 14:
-        answer->type = LtTypeString;
-        answer->value.str = "dud_";
-        break;
-    case 15:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 0x4017D763;
-        break;
-    case 16:
-        answer->type = LtTypeBoolean;
-        answer->value.n32 = 0;
-        break;
-    default:
-        answer->type = LtTypeNull;
-        break;
-    }
-    return 0;
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }

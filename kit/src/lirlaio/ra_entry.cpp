@@ -18,6 +18,7 @@
 #include "LcUnknownElement.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
+#include "ss_entry.h"
 
 #include <cstring>
 
@@ -995,58 +996,23 @@ LtStatus Start()
 
 LtStatus LiEntryRLAIO(LtNat32 query, LtData *answer)
 {
-    auto fn = [answer](auto f) {
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(f);
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = rlaio::ControlSet,
+        .controlGet = rlaio::ControlGet,
+        .interfaceVersion = {LtTypeInt32, 8},
+        .number = {LtTypeNat32, rlaio::kModule},
+        .initialise = rlaio::Initialise,
+        .name = "lirlaio",
+        .terminate = rlaio::Terminate,
+        .start = rlaio::Start,
+        .text = "zurtkit tagged archive",
+        .callBacks = rlaio::CallBacks,
+        .version = {LtTypeNat32, 0x07048326},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, 0x4164EBB2},
+        .multithreaded = {LtTypeBoolean, 0},
     };
-    switch (query) {
-    case 1:
-        fn(rlaio::ControlSet);
-        break;
-    case 2:
-        fn(rlaio::ControlGet);
-        break;
-    case 3:
-        answer->type = LtTypeInt32, answer->value.i32 = 8;
-        break;
-    case 4:
-        answer->type = LtTypeNat32, answer->value.n32 = rlaio::kModule;
-        break;
-    case 5:
-        fn(rlaio::Initialise);
-        break;
-    case 6:
-        answer->type = LtTypeString, answer->value.str = "lirlaio";
-        break;
-    case 9:
-        fn(rlaio::Terminate);
-        break;
-    case 10:
-        fn(rlaio::Start);
-        break;
-    case 11:
-        answer->type = LtTypeString, answer->value.str = "zurtkit tagged archive";
-        break;
-    case 12:
-        fn(rlaio::CallBacks);
-        break;
-    case 13:
-        answer->type = LtTypeNat32, answer->value.n32 = 0x07048326;
-        break;
-    case 14:
-        answer->type = LtTypeString, answer->value.str = "dud_";
-        break;
-    case 15:
-        answer->type = LtTypeNat32, answer->value.n32 = 0x4164EBB2;
-        break;
-    case 16:
-        answer->type = LtTypeBoolean, answer->value.n32 = 0;
-        break;
-    default:
-        answer->type = LtTypeNull;
-        break;
-    }
-    return 0;
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
 // The element API's functions that have no callback code.

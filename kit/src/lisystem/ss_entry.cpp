@@ -1,5 +1,6 @@
 // The system module's own entry: its steps, its controls and actions, and
 // the version and description reports over all installed modules.
+#include "ss_entry.h"
 #include "ss_state.h"
 
 #include <cstring>
@@ -107,70 +108,112 @@ void Describe(const RlModuleRecord *m, Description &d)
         answer.type == LtTypeString && answer.value.str && *answer.value.str ? answer.value.str : nullptr;
 }
 
+template <typename F>
+void AnswerFunction(F function, LtData *answer)
+{
+    if (!function) {
+        answer->type = LtTypeNull;
+        return;
+    }
+    answer->type = LtTypeFunc;
+    answer->value.func = reinterpret_cast<LtFunc>(function);
+}
+
+void AnswerText(const char *text, LtData *answer)
+{
+    if (!text) {
+        answer->type = LtTypeNull;
+        return;
+    }
+    answer->type = LtTypeString;
+    answer->value.str = text;
+}
+
+void AnswerNumber(const RlEntryNumber &number, LtData *answer)
+{
+    answer->type = number.type;
+    if (number.type == LtTypeInt32)
+        answer->value.i32 = static_cast<int32_t>(number.value);
+    else if (number.type != LtTypeNull)
+        answer->value.n32 = number.value;
+}
+
 } // namespace
 
-LtStatus RlEntrySystem(LtNat32 query, LtData *answer)
+LtStatus RlModuleEntryAnswer(const RlModuleEntry &entry, LtNat32 query, LtData *answer)
 {
-    auto fn = [answer](auto f) {
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(f);
-    };
     switch (query) {
     case 1:
-        fn(RlSystemControlSet);
+        AnswerFunction(entry.controlSet, answer);
         break;
     case 2:
-        fn(RlSystemControlGet);
+        AnswerFunction(entry.controlGet, answer);
         break;
     case 3:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 8;
+        AnswerNumber(entry.interfaceVersion, answer);
         break;
     case 4:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 1;
+        AnswerNumber(entry.number, answer);
         break;
     case 5:
-        fn(RlSystemInitialiseStep);
+        AnswerFunction(entry.initialise, answer);
         break;
     case 6:
-        answer->type = LtTypeString;
-        answer->value.str = "lisystem";
+        AnswerText(entry.name, answer);
         break;
     case 8:
-        fn(RlSystemExecute);
+        AnswerFunction(entry.execute, answer);
         break;
     case 9:
-        fn(RlSystemTerminateStep);
+        AnswerFunction(entry.terminate, answer);
         break;
     case 10:
-        fn(RlSystemStartStep);
+        AnswerFunction(entry.start, answer);
         break;
     case 11:
-        answer->type = LtTypeString;
-        answer->value.str = "KIVO 7.41.25 (release)";
+        AnswerText(entry.text, answer);
+        break;
+    case 12:
+        AnswerFunction(entry.callBacks, answer);
         break;
     case 13:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = kSystemVersionNumber;
+        AnswerNumber(entry.version, answer);
         break;
     case 14:
-        answer->type = LtTypeString;
-        answer->value.str = "dud_";
+        AnswerText(entry.tag, answer);
         break;
     case 15:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = kSystemBuildTime;
+        AnswerNumber(entry.buildTime, answer);
         break;
     case 16:
-        answer->type = LtTypeBoolean;
-        answer->value.n32 = 0;
+        AnswerNumber(entry.multithreaded, answer);
         break;
     default:
         answer->type = LtTypeNull;
         break;
     }
     return 0;
+}
+
+LtStatus RlEntrySystem(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = RlSystemControlSet,
+        .controlGet = RlSystemControlGet,
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 1},
+        .initialise = RlSystemInitialiseStep,
+        .name = "lisystem",
+        .execute = RlSystemExecute,
+        .terminate = RlSystemTerminateStep,
+        .start = RlSystemStartStep,
+        .text = "KIVO 7.41.25 (release)",
+        .version = {LtTypeNat32, kSystemVersionNumber},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, kSystemBuildTime},
+        .multithreaded = {LtTypeBoolean, 0},
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
 LtStatus RlSystemControlSet(LtNat32 code, const LtData *value)

@@ -1,4 +1,5 @@
 #include "FakeDriver.h"
+#include "ss_entry.h"
 
 namespace
 {
@@ -32,30 +33,12 @@ std::vector<std::string> &FakeDriverTexts()
 
 LtStatus FakeDriverEntry(LtNat32 query, LtData *answer)
 {
-    switch (query) {
-    case 3:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 8;
-        break;
-    case 4:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 26;
-        break;
-    case 5:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(Initialise);
-        break;
-    case 6:
-        answer->type = LtTypeString;
-        answer->value.str = "lidriver";
-        break;
-    case 12:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(CallBacks);
-        break;
-    default:
-        answer->type = LtTypeNull;
-        break;
-    }
-    return 0;
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 26},
+        .initialise = Initialise,
+        .name = "lidriver",
+        .callBacks = CallBacks,
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }

@@ -1,4 +1,5 @@
 #include "FakeInterpreter.h"
+#include "ss_entry.h"
 
 #include <cstring>
 
@@ -50,30 +51,12 @@ std::vector<std::pair<std::string, LtFunc>> &FakeInterpreterNames()
 
 LtStatus FakeInterpreterEntry(LtNat32 query, LtData *answer)
 {
-    switch (query) {
-    case 3:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 8;
-        break;
-    case 4:
-        answer->type = LtTypeNat32;
-        answer->value.n32 = 154;
-        break;
-    case 5:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(Initialise);
-        break;
-    case 6:
-        answer->type = LtTypeString;
-        answer->value.str = "livm";
-        break;
-    case 12:
-        answer->type = LtTypeFunc;
-        answer->value.func = reinterpret_cast<LtFunc>(CallBacks);
-        break;
-    default:
-        answer->type = LtTypeNull;
-        break;
-    }
-    return 0;
+    static constexpr RlModuleEntry kEntry{
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 154},
+        .initialise = Initialise,
+        .name = "livm",
+        .callBacks = CallBacks,
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
 }
