@@ -1,5 +1,5 @@
-// Version texts: parsing never fails loudly, and an accepted text prints
-// back to a text that parses to the same version.
+// Version texts: parsing never fails loudly, and an accepted text other
+// than the word 0 prints back to a text that parses to the same version.
 #include "limemman.h"
 #include "ss_state.h"
 
@@ -23,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const char *printed = nullptr;
+    // "0", "0.0d" and the like parse to the version word 0, which has no
+    // short text: the printer refuses it as it refuses any invalid word.
+    if (version == 0) {
+        if (LiVersionToString(version, &printed) != 0x20000012)
+            std::abort();
+        return 0;
+    }
     if (LiVersionToString(version, &printed) != 0 || !printed)
         std::abort();
     std::string copy(printed);
