@@ -1,0 +1,16 @@
+// The window layer's tests run against a real X server: the caller's
+// display, or a private Xvfb for this test process.
+#include "TkTestDisplay.h"
+#include "TkTestSetup.h"
+
+namespace
+{
+
+void StartDisplay()
+{
+    TkTestDisplay::Start();
+}
+
+const TkTestSetup kDisplay(StartDisplay, TkTestDisplay::Stop);
+
+} // namespace

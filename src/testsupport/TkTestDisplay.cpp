@@ -1,0 +1,117 @@
+#include "TkTestDisplay.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+pid_t g_server = 0;
+std::string g_name;
+
+// Whether the current process was asked only to list its tests.
+bool IsListingTests()
+{
+    FILE *file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file)
+        return false;
+    std::string line;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        line.append(buffer, got);
+    std::fclose(file);
+    return line.find("--gtest_list_tests") != std::string::npos;
+}
+
+// Whether a local X server listens for display name (its socket exists).
+bool DisplayAnswers(const char *name)
+{
+    if (!name || name[0] != ':')
+        return name && *name; // remote or unusual forms: trust the caller
+    std::string socket = "/tmp/.X11-unix/X" + std::string(name + 1);
+    size_t dot = socket.find('.', 16);
+    if (dot != std::string::npos)
+        socket.resize(dot);
+    return access(socket.c_str(), F_OK) == 0;
+}
+
+} // namespace
+
+int TkTestDisplay::Start()
+{
+    setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
+    const char *current = std::getenv("DISPLAY");
+    if (current && DisplayAnswers(current))
+    {
+        g_name = current;
+        return 1;
+    }
+    if (IsListingTests())
+        return 0;
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return 0;
+    pid_t child = fork();
+    if (child < 0)
+    {
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        return 0;
+    }
+    if (child == 0)
+    {
+        // The display number comes back on descriptor 3.
+        dup2(pipe_fds[1], 3);
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0)
+        {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", "-noreset", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    std::string number;
+    char c;
+    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipe_fds[0]);
+    if (number.empty())
+    {
+        std::fprintf(stderr, "TkTestDisplay: Xvfb did not start (is it installed?)\n");
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        return 0;
+    }
+    g_server = child;
+    g_name = ":" + number;
+    setenv("DISPLAY", g_name.c_str(), 1);
+    return 1;
+}
+
+void TkTestDisplay::Stop()
+{
+    if (g_server > 0)
+    {
+        kill(g_server, SIGTERM);
+        while (waitpid(g_server, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+        g_server = 0;
+    }
+}
+
+const char *TkTestDisplay::GetName()
+{
+    return g_name.c_str();
+}
