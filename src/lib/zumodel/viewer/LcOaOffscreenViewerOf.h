@@ -114,6 +114,8 @@ protected:
     {
         m_gl.BindBuffer(front ? ZuglOffscreenContext::eFRONT : ZuglOffscreenContext::eBACK);
     }
+    // Binding one of the pair selects it for reading and drawing alike.
+    void SelectReadAndDrawBuffer(int front) override { SelectDrawBuffer(front); }
 
 private:
     ZuglOffscreenContext m_gl;

@@ -311,6 +311,29 @@ void LcOaViewer::SelectDrawBuffer(int front)
     glDrawBuffer(front ? GL_FRONT : GL_BACK);
 }
 
+void LcOaViewer::SelectReadAndDrawBuffer(int front)
+{
+    glReadBuffer(front ? GL_FRONT : GL_BACK);
+    glDrawBuffer(front ? GL_FRONT : GL_BACK);
+}
+
+void LcOaViewer::ReestablishBuffers()
+{
+    // After the window changed size the buffers may be new: touching the
+    // front buffer inside a drawing-layer frame and then going back to the
+    // back buffer leaves both bound to the new surface before the first
+    // frame of the new size draws.
+    if (!StartFrame())
+        return;
+    if (m_zugl)
+        m_zugl->Begin(m_context_id);
+    SelectReadAndDrawBuffer(1);
+    if (m_zugl)
+        m_zugl->End();
+    SelectReadAndDrawBuffer(0);
+    EndFrame();
+}
+
 void LcOaViewer::GLRender(int measure)
 {
     int w = 0, h = 0;
@@ -338,11 +361,12 @@ void LcOaViewer::GLRender(int measure)
     const int continuation = type == LcOcRenderTraversal::eFRAME_SAME_ID;
 
     if (m_redraw_bits & eREDRAW_RESIZED) {
+        // The first resize is the window's own first size: its buffers are
+        // the ones the context was made with.
         if (!m_resized_before)
             m_resized_before = 1;
-        else if (StartFrame()) {
-            EndFrame();
-        }
+        else
+            ReestablishBuffers();
     }
     if (!StartFrame()) {
         RequestDelayedRedraw(m_redraw_bits);

@@ -339,10 +339,16 @@ protected:
     // Selects the buffer that drawing goes to: a window's front or back
     // buffer by default; an off-screen binding binds its own pair instead.
     virtual void SelectDrawBuffer(int front);
+    // Selects the buffer that both reading and drawing use: a window's
+    // front or back buffer by default; an off-screen binding binds its own.
+    virtual void SelectReadAndDrawBuffer(int front);
 
 private:
     static void SensorCallback(LcOaSensor *sensor, unsigned flags, void *data);
     void DrawStatsGraphs(int measure);
+    // The resize step of a frame: claims the surface and passes the read
+    // and draw buffers through the front and back to the back buffer.
+    void ReestablishBuffers();
     // The pick traversal set up for one pick over the camera's frustum
     // narrowed to the window fractions given; 0 when the camera has none.
     int RunPick(double x0, double x1, double y0, double y1, int last_rendered, int pick_bits,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ViewerTestSupport.h"
@@ -166,6 +167,93 @@ TEST_F(ViewerFrameTest, AResizedWindowIsFilledByTheNextFrame)
         EXPECT_NEAR(across, down, 2);
         EXPECT_GT(image.GetPixel(size.w / 2, size.h / 2)[0], 0);
     }
+}
+
+// An off-screen viewer that writes down how it claims the surface and which
+// buffers it reads and draws.
+class BufferLogViewer : public LcOaOffscreenViewer
+{
+public:
+    int StartFrame() override
+    {
+        m_log.push_back("start");
+        return m_refuse_frames ? 0 : LcOaOffscreenViewer::StartFrame();
+    }
+    void EndFrame() override
+    {
+        m_log.push_back("end");
+        LcOaOffscreenViewer::EndFrame();
+    }
+    void SwapBuffers() override
+    {
+        m_log.push_back("swap");
+        LcOaOffscreenViewer::SwapBuffers();
+    }
+
+    std::vector<std::string> m_log;
+    int m_refuse_frames = 0;
+
+protected:
+    void SelectReadAndDrawBuffer(int front) override
+    {
+        // Whether the drawing layer's frame is open says whether the front
+        // buffer was touched inside it.
+        const ZuglContext *zugl = GetGLContext();
+        m_log.push_back(std::string(front ? "front" : "back") +
+                        (zugl && zugl->IsRendering() ? " in frame" : " outside frame"));
+        LcOaOffscreenViewer::SelectReadAndDrawBuffer(front);
+    }
+};
+
+// A window's first size needs nothing; every later resize passes reading
+// and drawing through the front buffer, inside a drawing-layer frame, back
+// to the back buffer, on a surface claimed and released for it, before the
+// frame of the new size draws.
+TEST_F(ViewerFrameTest, ALaterResizePassesTheBuffersThroughTheFrontBeforeTheFrame)
+{
+    AddCube();
+    BufferLogViewer *viewer = new BufferLogViewer;
+    if (!StartViewer(160, 120, 5.0, viewer))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    ZuglImage image;
+    DrawAll(&image);
+    const std::vector<std::string> frame = {"start", "swap", "end"};
+    const std::vector<std::string> resized = {
+        "start", "front in frame", "back outside frame", "end", "start", "swap", "end"};
+    const struct
+    {
+        int w, h;
+        int refuse;
+        std::vector<std::string> log;
+        unsigned bits_after;
+    } cases[] = {
+        {200, 150, 0, frame, 0u},   // the window's first size
+        {240, 180, 0, resized, 0u}, // a user's resize
+        {160, 120, 0, resized, 0u}, // and another
+        // A surface that cannot be claimed: nothing is drawn and the
+        // resize is still asked for.
+        {200, 150, 1, {"start", "start"}, LcOaViewer::eREDRAW_RESIZED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        ASSERT_EQ(m_viewer->Resize(c.w, c.h), 1);
+        viewer->m_log.clear();
+        viewer->m_refuse_frames = c.refuse;
+        m_viewer->GLRender(1);
+        EXPECT_EQ(viewer->m_log, c.log);
+        EXPECT_EQ(m_viewer->GetRedrawBits(), c.bits_after);
+    }
+
+    // Once the surface can be had again the resize is done and the frame
+    // fills the new size.
+    viewer->m_log.clear();
+    viewer->m_refuse_frames = 0;
+    m_viewer->GLRender(1);
+    EXPECT_EQ(viewer->m_log, resized);
+    EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
+    ASSERT_EQ(m_viewer->ReadPicture(&image), 1);
+    ASSERT_EQ(image.GetWidth(), 200);
+    EXPECT_GT(image.GetPixel(100, 75)[0], 0);
 }
 
 // Looks for a pixel that passes the test within radius pixels of (x, y)
