@@ -18,6 +18,7 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
+#include "paged/ZuglGeomPageFile.h"
 #include "paged/ZuglGeomRef.h"
 #include "paging/LcUPage.h"
 #include "queue/LcOaFragmentQueue.h"
@@ -312,7 +313,11 @@ int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
             for (;;) {
                 self->CheckBudget();
                 if (self->IsClipped()) {
+                    // The frame gives up on this geometry: the store may
+                    // stop treating its read as one somebody waits for.
                     self->m_busy_wait_seconds += LcUTime::GetTimeOfDay() - start;
+                    if (ZuglGeomPageFile *file = ref->GetPageFile())
+                        file->FinishedWaiting();
                     return 0;
                 }
                 if (ref->RequestGeometry(kPageAction, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr))

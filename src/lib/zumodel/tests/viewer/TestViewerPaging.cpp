@@ -35,7 +35,11 @@ protected:
     }
 
 public:
+    // The renderer says it stopped waiting for a read.
+    void FinishedWaiting() override { ++m_finished_waiting; }
+
     int m_polls = 0;
+    int m_finished_waiting = 0;
 };
 
 // Warnings posted while the scope lives.
@@ -149,6 +153,8 @@ TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
     EXPECT_EQ(m_viewer->GetFragmentsRendered(), 0u);
     EXPECT_GT(m_file->m_polls, 1);
     EXPECT_GT(m_viewer->GetRenderingContext()->GetBusyWaitSeconds(), 0.0);
+    // The wait that the budget cut short tells the page file so, once.
+    EXPECT_EQ(m_file->m_finished_waiting, 1);
     ASSERT_EQ(warnings.Texts().size(), 1u);
     EXPECT_EQ(warnings.Texts()[0].rfind("GLRender: Render 0 shapes, ", 0), 0u) << warnings.Texts()[0];
     EXPECT_NE(warnings.Texts()[0].find("Busy waited for"), std::string::npos);
@@ -165,6 +171,8 @@ TEST_F(ViewerPagingTest, AFrameWaitsForGeometryOnlyWithinItsBudget)
     EXPECT_GE(frames, 1);
     EXPECT_EQ(m_viewer->GetRedrawBits(), 0u);
     EXPECT_DOUBLE_EQ(m_viewer->GetRenderProgress(), 1.0);
+    // Waits that ended with the geometry in are not given up.
+    EXPECT_EQ(m_file->m_finished_waiting, 1);
     ZuglImage finished;
     ASSERT_EQ(m_viewer->ReadPicture(&finished), 1);
     KeepPicture(finished, "paged-cubes");
