@@ -7,8 +7,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <mutex>
 
+#include "context/ZuglAccumBuffer.h"
 #include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
 #include "error/LcUError.h"
@@ -124,6 +126,26 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext *sh
     EGLDisplay display = OpenDisplay(&reason);
     if (display == EGL_NO_DISPLAY)
         return Fail(reason);
+    return CreateOn(display, width, height, share ? share->m_context : nullptr);
+}
+
+int ZuglOffscreenContext::CreateShared(int width, int height, void *shareDisplay, void *shareContext)
+{
+    Destroy();
+    if (width <= 0 || height <= 0)
+        return Fail("the size of the buffers is not positive");
+    if (!shareDisplay || !shareContext)
+        return Fail("the context to share with was not made");
+    if (!ZuglExtensions::HasExtension(eglQueryString(static_cast<EGLDisplay>(shareDisplay), EGL_EXTENSIONS),
+                                      "EGL_KHR_surfaceless_context"))
+        return Fail(
+            "the display of the context to share with cannot make a context current without a surface");
+    return CreateOn(shareDisplay, width, height, shareContext);
+}
+
+int ZuglOffscreenContext::CreateOn(void *displayHandle, int width, int height, void *shareContext)
+{
+    EGLDisplay display = static_cast<EGLDisplay>(displayHandle);
     if (!eglBindAPI(EGL_OPENGL_API))
         return Fail("EGL does not offer desktop OpenGL");
     // Framebuffer objects are the targets, so the context needs no
@@ -138,8 +160,9 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext *sh
     // No profile is asked for: desktop OpenGL without a core-profile request
     // is the compatibility profile, with immediate mode and display lists.
     const EGLint contextAttribs[] = {EGL_NONE};
-    EGLContext context =
-        eglCreateContext(display, config, share ? share->m_context : EGL_NO_CONTEXT, contextAttribs);
+    EGLContext context = eglCreateContext(
+        display, config, shareContext ? static_cast<EGLContext>(shareContext) : EGL_NO_CONTEXT,
+        contextAttribs);
     if (context == EGL_NO_CONTEXT)
         return Fail("no compatibility-profile OpenGL context could be created");
     m_display = display;
@@ -176,6 +199,15 @@ int ZuglOffscreenContext::Create(int width, int height, ZuglOffscreenContext *sh
         !f.deleteRenderbuffers || !f.bindRenderbuffer || !f.renderbufferStorage ||
         !f.framebufferRenderbuffer || !f.checkFramebufferStatus || !f.blitFramebuffer)
         return Fail("the OpenGL context has no framebuffer objects");
+    // The largest framebuffer the context makes; a larger size is refused
+    // here, before any memory is asked for.
+    GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    m_max_size = std::min({renderbuffer, texture, viewport[0], viewport[1]});
+    if (width > m_max_size || height > m_max_size)
+        return Fail("the size is larger than the largest framebuffer of this OpenGL");
     m_width = width;
     m_height = height;
     if (!MakeBuffers())
@@ -217,6 +249,11 @@ int ZuglOffscreenContext::MakeBuffers()
 
 void ZuglOffscreenContext::FreeBuffers()
 {
+    if (m_accum) {
+        m_accum->Destroy();
+        delete m_accum;
+        m_accum = nullptr;
+    }
     if (!m_procs)
         return;
     m_procs->bindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -241,11 +278,15 @@ void ZuglOffscreenContext::Destroy()
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
     }
+    // Freed with the context when it could not be made current.
+    delete m_accum;
+    m_accum = nullptr;
     delete m_procs;
     m_procs = nullptr;
     m_context = nullptr;
     m_display = nullptr;
     m_width = m_height = 0;
+    m_max_size = 0;
     m_back = 0;
     for (int i = 0; i < 2; ++i)
         m_framebuffer[i] = m_colour[i] = m_depth[i] = 0;
@@ -278,7 +319,8 @@ int ZuglOffscreenContext::IsCurrent() const
 
 int ZuglOffscreenContext::Resize(int width, int height)
 {
-    if (!m_context || width <= 0 || height <= 0 || !MakeCurrent())
+    if (!m_context || width <= 0 || height <= 0 || width > m_max_size || height > m_max_size ||
+        !MakeCurrent())
         return 0;
     if (width == m_width && height == m_height)
         return 1;
@@ -356,6 +398,44 @@ int ZuglOffscreenContext::ReadPixels(Buffer buffer, ZuglImage *image)
         return 0;
     image->FlipRows();
     return 1;
+}
+
+int ZuglOffscreenContext::ReadPixelsBGR(Buffer buffer, unsigned char *bits)
+{
+    if (!bits || !m_procs || !MakeCurrent())
+        return 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    if (packBuffer != 0)
+        return 0;
+    m_procs->bindFramebuffer(GL_READ_FRAMEBUFFER, GetFramebuffer(buffer));
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // OpenGL's own row order is the bitmap's (bottom first); an alignment
+    // of 4 pads each row as the bitmap does.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+    glPixelStorei(GL_PACK_LSB_FIRST, GL_FALSE);
+    glReadPixels(0, 0, m_width, m_height, GL_BGR, GL_UNSIGNED_BYTE, bits);
+    glPopClientAttrib();
+    m_procs->bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+    return 1;
+}
+
+int ZuglOffscreenContext::Accumulate(AccumOp op, Buffer buffer, float value)
+{
+    if (!m_procs || !MakeCurrent())
+        return 0;
+    if (!m_accum)
+        m_accum = new ZuglAccumBuffer;
+    if (!m_accum->IsCreated() && !m_accum->Create(m_width, m_height))
+        return 0;
+    return m_accum->Apply(static_cast<ZuglAccumBuffer::Op>(op), GetFramebuffer(buffer), value);
 }
 
 int ZuglOffscreenContext::HasExtension(const char *name)

@@ -16,6 +16,7 @@
 
 #include "error/LcUComponent.h"
 
+class ZuglAccumBuffer;
 class ZuglImage;
 
 class ZuglOffscreenContext
@@ -39,12 +40,28 @@ public:
     ZuglOffscreenContext(const ZuglOffscreenContext &) = delete;
     ZuglOffscreenContext &operator=(const ZuglOffscreenContext &) = delete;
 
+    // The operations of glAccum on the stand-in accumulation buffer.
+    enum AccumOp
+    {
+        eACCUM_LOAD = 0,  // accumulation = value × colour of the buffer
+        eACCUM_ADD = 1,   // accumulation += value × colour of the buffer
+        eACCUM_RETURN = 2 // colour of the buffer = value × accumulation
+    };
+
     // Makes the context with a buffer pair of width × height pixels, sharing
     // display lists and textures with share when it is given, and leaves it
     // current with the back buffer bound for drawing. 1 on success; 0 when no
     // EGL display, no compatibility-profile context or no framebuffer can be
-    // made, with the reason in GetErrorText (also posted as a warning).
+    // made, or when a side is larger than the context's framebuffers can be
+    // (GetMaxSize; refused before anything of that size is allocated), with
+    // the reason in GetErrorText (also posted as a warning).
     int Create(int width, int height, ZuglOffscreenContext *share = nullptr);
+    // The same, sharing display lists and textures with a context made
+    // elsewhere on EGL (an on-screen window's): shareDisplay and
+    // shareContext are its EGLDisplay and EGLContext. The new context is
+    // made on that display, which must let a context be current without a
+    // surface (EGL_KHR_surfaceless_context).
+    int CreateShared(int width, int height, void *shareDisplay, void *shareContext);
     // Releases the buffers and the context; nothing when it was not made.
     void Destroy();
     int IsCreated() const { return m_context != nullptr; }
@@ -77,7 +94,26 @@ public:
     // Reads a buffer into image, rows top down; makes the context current
     // first. 1 on success, 0 when the context was not made.
     int ReadPixels(Buffer buffer, ZuglImage *image);
+    // Reads a buffer in the layout of a 24-bit device-independent bitmap:
+    // blue, green, red bytes, the bottom row first, every row padded to a
+    // multiple of 4 bytes. bits holds GetBGRRowSize(width) × height bytes.
+    // 1 on success, 0 when the context was not made or bits is null.
+    int ReadPixelsBGR(Buffer buffer, unsigned char *bits);
+    // Bytes of one such row: width × 3 rounded up to a multiple of 4.
+    static int GetBGRRowSize(int width) { return (width * 3 + 3) & ~3; }
 
+    // The largest width or height this context's framebuffers take: the
+    // smallest of OpenGL's renderbuffer, texture and viewport limits; 0
+    // before Create.
+    int GetMaxSize() const { return m_max_size; }
+
+    // Applies op between one buffer of the pair and a floating-point
+    // accumulation buffer of the pair's size (made on first use, cleared to
+    // 0, freed with the buffers), as glAccum does with a window's
+    // accumulation buffer; value from 0 to 1. Makes the context current. 1
+    // on success; 0 when the context was not made or has no float
+    // framebuffers.
+    int Accumulate(AccumOp op, Buffer buffer, float value);
     // The extension test and entry-point look-up against this context (made
     // current first).
     int HasExtension(const char *name);
@@ -85,6 +121,7 @@ public:
 
 private:
     int Fail(const char *reason);
+    int CreateOn(void *display, int width, int height, void *shareContext);
     int MakeBuffers();
     void FreeBuffers();
 
@@ -96,7 +133,9 @@ private:
     unsigned m_framebuffer[2] = {0, 0};
     unsigned m_colour[2] = {0, 0};
     unsigned m_depth[2] = {0, 0};
+    int m_max_size = 0;
     const char *m_error = "";
+    ZuglAccumBuffer *m_accum = nullptr;
 
     // Framebuffer entry points, bound when the context is made.
     struct FramebufferProcs;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
@@ -257,4 +260,134 @@ TEST_F(ZuglOffscreenContextTest, ResizesAndSharesDisplayLists)
     ASSERT_EQ(m_context.MakeCurrent(), 1);
     EXPECT_TRUE(glIsList(list));
     glDeleteLists(list, 1);
+}
+
+namespace
+{
+
+// Clears the back buffer of the current context to one colour.
+void ClearTo(float r, float g, float b)
+{
+    glClearColor(r, g, b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+} // namespace
+
+TEST_F(ZuglOffscreenContextTest, ReadsBitmapRowsBottomUpInBlueGreenRedPaddedToFourBytes)
+{
+    // Ten pixels of three bytes: 30, padded to 32.
+    Make(10, 4);
+    EXPECT_EQ(ZuglOffscreenContext::GetBGRRowSize(10), 32);
+    EXPECT_EQ(ZuglOffscreenContext::GetBGRRowSize(4), 12);
+    EXPECT_EQ(ZuglOffscreenContext::GetBGRRowSize(1), 4);
+    ClearTo(0, 0, 0);
+    // The bottom row red, the rest green: glRect in window pixels.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 10, 0, 4, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 0, 0);
+    glRectf(0, 0, 10, 1);
+    glColor3f(0, 1, 0);
+    glRectf(0, 1, 10, 4);
+    const unsigned char kMarker = 0xAB;
+    std::vector<unsigned char> bits(32 * 4 + 8, kMarker);
+    ASSERT_EQ(m_context.ReadPixelsBGR(ZuglOffscreenContext::eBACK, bits.data()), 1);
+    // Row 0 is the bottom: blue, green, red = 0, 0, 255.
+    EXPECT_EQ(bits[0], 0);
+    EXPECT_EQ(bits[1], 0);
+    EXPECT_EQ(bits[2], 255);
+    EXPECT_EQ(bits[27], 0);
+    EXPECT_EQ(bits[29], 255);
+    // Row 1 starts at byte 32 and is green.
+    EXPECT_EQ(bits[32], 0);
+    EXPECT_EQ(bits[33], 255);
+    EXPECT_EQ(bits[34], 0);
+    // Nothing is written past the last row.
+    for (size_t i = 32 * 4; i < bits.size(); ++i)
+        EXPECT_EQ(bits[i], kMarker) << i;
+    EXPECT_EQ(m_context.ReadPixelsBGR(ZuglOffscreenContext::eBACK, nullptr), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ZuglOffscreenContextTest, AccumulatesWeightedBuffersInFloatingPoint)
+{
+    Make(8, 8);
+    // Four frames of a quarter each: red, red, blue, white. Eight-bit
+    // steps would lose the quarters' fractions; a float buffer keeps them.
+    ClearTo(1, 0, 0);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_LOAD, ZuglOffscreenContext::eBACK, 0.25f), 1);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_ADD, ZuglOffscreenContext::eBACK, 0.25f), 1);
+    ClearTo(0, 0, 1);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_ADD, ZuglOffscreenContext::eBACK, 0.25f), 1);
+    ClearTo(1, 1, 1);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_ADD, ZuglOffscreenContext::eBACK, 0.25f), 1);
+    ClearTo(0, 0, 0);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_RETURN, ZuglOffscreenContext::eFRONT, 1.0f),
+              1);
+    ZuglImage image;
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eFRONT, &image), 1);
+    // 0.75 × 255 = 191.25, 0.25 × 255 = 63.75, 0.5 × 255 = 127.5.
+    for (int y : {0, 7})
+        for (int x : {0, 3, 7}) {
+            const unsigned char *p = image.GetPixel(x, y);
+            EXPECT_NEAR(p[0], 191, 1) << x << "," << y;
+            EXPECT_NEAR(p[1], 64, 1);
+            EXPECT_NEAR(p[2], 128, 1);
+        }
+    // The back buffer, which the frames were drawn into, is untouched by
+    // the return, and the caller's state is back: the clear colour and
+    // the framebuffer bound for drawing.
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+    EXPECT_EQ(image.GetPixel(4, 4)[0], 0);
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[0], 0.0f);
+    GLint drawn = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    EXPECT_EQ(GLuint(drawn), m_context.GetFramebuffer(ZuglOffscreenContext::eBACK));
+
+    // Loading starts again from nothing, and an identical colour n times
+    // at 1/n comes back exactly.
+    ClearTo(0.2f, 0.4f, 0.6f);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_LOAD, ZuglOffscreenContext::eBACK, 1.0f / 3),
+              1);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_ADD, ZuglOffscreenContext::eBACK, 1.0f / 3),
+              1);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_ADD, ZuglOffscreenContext::eBACK, 1.0f / 3),
+              1);
+    ZuglImage single;
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &single), 1);
+    ASSERT_EQ(m_context.Accumulate(ZuglOffscreenContext::eACCUM_RETURN, ZuglOffscreenContext::eFRONT, 1.0f),
+              1);
+    ASSERT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eFRONT, &image), 1);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(image.GetPixel(2, 5)[c], single.GetPixel(2, 5)[c]) << c;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    ZuglOffscreenContext notMade;
+    EXPECT_EQ(notMade.Accumulate(ZuglOffscreenContext::eACCUM_LOAD, ZuglOffscreenContext::eBACK, 1.0f), 0);
+}
+
+TEST_F(ZuglOffscreenContextTest, RefusesSizesLargerThanItsFramebuffersBeforeAllocating)
+{
+    Make(4, 4);
+    const int max = m_context.GetMaxSize();
+    ASSERT_GT(max, 4);
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    EXPECT_LE(max, renderbuffer);
+    EXPECT_EQ(m_context.Resize(max + 1, 4), 0);
+    EXPECT_EQ(m_context.GetWidth(), 4);
+    // One side beyond the limit: a refusal with its reason, whatever the
+    // other side is (a side of max + 1 by 1 would fit in memory easily, so
+    // only the limit can refuse it).
+    for (const auto &size : {std::pair{max + 1, 1}, std::pair{1, max + 1}, std::pair{1 << 30, 1 << 30}}) {
+        ZuglOffscreenContext large;
+        EXPECT_EQ(large.Create(size.first, size.second), 0);
+        EXPECT_STREQ(large.GetErrorText(), "the size is larger than the largest framebuffer of this OpenGL");
+        EXPECT_FALSE(large.IsCreated());
+    }
 }
