@@ -1,0 +1,81 @@
+#include "kernel/LcOmWin32KernelEx.h"
+
+#include "error/LcUComponent.h"
+#include "tool/LcOpHyperlinkTool.h"
+#include "tool/LcOpMeasureTool.h"
+#include "tool/LcOpOverlayTool.h"
+#include "tool/LcOpTooltipTool.h"
+
+namespace
+{
+LcUComponent s_component;
+} // namespace
+
+LcOmWin32KernelEx::LcOmWin32KernelEx(LcOpKernelViewer *viewer) : LcOmWin32Kernel(viewer) {}
+
+LcOmWin32KernelEx::~LcOmWin32KernelEx() = default;
+
+LcOmWin32KernelEx *LcOmWin32KernelEx::FromState(LcOpState *state)
+{
+    return dynamic_cast<LcOmWin32KernelEx *>(state);
+}
+
+LcOpMeasureTool *LcOmWin32KernelEx::CreateMeasureTool()
+{
+    return nullptr;
+}
+
+LcOpHyperlinkTool *LcOmWin32KernelEx::CreateHyperlinkTool()
+{
+    return new LcOpHyperlinkTool(this);
+}
+
+LcOpRedlineTool *LcOmWin32KernelEx::CreateRedlineTool()
+{
+    return nullptr;
+}
+
+LcOpTooltipTool *LcOmWin32KernelEx::CreateTooltipTool()
+{
+    return new LcOpTooltipTool(this);
+}
+
+LcOpOverlayTool *LcOmWin32KernelEx::CreateOverlayTool()
+{
+    return nullptr;
+}
+
+int LcOmWin32KernelEx::Initialise()
+{
+    LcUComponent::Start start(&s_component, "LcOmWin32KernelEx", __FILE__);
+    if (!start.IsFirst())
+        return 0;
+    LcOmWin32Kernel::Initialise();
+    LcOpMeasureTool::Initialise();
+    LcOpHyperlinkTool::Initialise();
+    LcOpTooltipTool::Initialise();
+    LcOpOverlayTool::Initialise();
+    return 1;
+}
+
+int LcOmWin32KernelEx::Terminate()
+{
+    if (!s_component.Terminate())
+        return 0;
+    LcOpOverlayTool::Terminate();
+    LcOpTooltipTool::Terminate();
+    LcOpHyperlinkTool::Terminate();
+    LcOmWin32Kernel::Terminate();
+    LcOpMeasureTool::Terminate();
+    return 1;
+}
+
+int LcOmWin32KernelEx::IsInitialised()
+{
+    return s_component.IsInitialised();
+}
+
+LcUComponent *LcOmWin32KernelEx::GetComponent()
+{
+    return &s_component;
+}
