@@ -34,8 +34,9 @@ public:
     // Period of the navigation tick and delay of the delayed redraw (ms).
     static constexpr int kTimeEventMs = 10;
     static constexpr int kDelayedRedrawMs = 20;
-    // Wheel distance of one notch is 120; the input gets distance / 2160.
-    static constexpr double kWheelScale = 1.0 / 2160.0;
+    // The wheel input gets the signed wheel distance divided by this (one
+    // notch, 120, drives 1/18).
+    static constexpr double kWheelUnits = 2160.0;
 
     static int Initialise();
     static int Terminate();
@@ -107,6 +108,8 @@ private:
     static void ViewChangedCB(LcNvNavBase *navigator, const LcNvViewPoint &last, void *data);
     static void DriverStateCB(LcNvDriver *current, LcNvNavDriver *navigator, void *data);
     void StorePosition(int x, int y);
+    // Shift or Control went down or up: re-drive the held keys and the drag.
+    void ModifiersChanged();
     void AfterCreate(int created);
 
     LcNvNavDriver *m_navigator;

@@ -22,6 +22,8 @@
 // Frame order: PrePaint (skip when 0) → StartFrame → drawing → SwapBuffers
 // or the copies → EndFrame → PostPaint.
 
+#include <QRect>
+
 #include "error/LcUComponent.h"
 #include "window/LcOmGLPixelFormat.h"
 
