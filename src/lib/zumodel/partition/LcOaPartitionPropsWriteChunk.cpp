@@ -27,12 +27,36 @@ int LcOaPartitionPropsWriteChunk::CloseSubStream()
     return 1;
 }
 
+int LcOaPartitionPropsWriteChunk::HasPropAttributes() const
+{
+    const LcOaPathLink *root = m_partition ? m_partition->GetRootLink() : nullptr;
+    for (LcOaPathLink *link = root ? LcOaPartition::NextCanonical(root, nullptr) : nullptr; link;
+         link = LcOaPartition::NextCanonical(root, link)) {
+        const LcOaNode *node = link->GetNode();
+        for (int i = 0; i < node->GetNumAttributes(); ++i) {
+            // An entry not loaded is a paged property.
+            if (node->IsUnloadedAttributeInternal(i))
+                return 1;
+            const LcOaAttribute *attribute = node->GetAttribute(i);
+            if (attribute && LcOaBaseStreamContext::IsPropAttribute(attribute))
+                return 1;
+        }
+    }
+    return 0;
+}
+
 int LcOaPartitionPropsWriteChunk::WriteContents(LcUWriteStream *)
 {
     m_counts.clear();
     m_open = nullptr;
     m_open_count = 0;
-    if (!Begin(0))
+    // Containers before version 5 store the number of sub-streams ahead of
+    // them: there every property goes into one sub-stream. Such documents
+    // keep their properties in the graph as well, so the split matters only
+    // to the session that saved them, which pages from this chunk.
+    const int declared = GetContainer()->GetVersion() < LcUChunkStream::eVERSION_5;
+    const int single = declared && HasPropAttributes();
+    if (!Begin(single))
         return 0;
     const LcOaPathLink *root = m_partition ? m_partition->GetRootLink() : nullptr;
     for (LcOaPathLink *link = root ? LcOaPartition::NextCanonical(root, nullptr) : nullptr; link;
@@ -61,7 +85,7 @@ int LcOaPartitionPropsWriteChunk::WriteContents(LcUWriteStream *)
         }
         // Measured in the chunk's data, so that a segmented (compressed)
         // chunk closes its sub-streams at the same logical size.
-        if (wrote && GetDataPosition() - m_open_start > kSubStreamSize && !CloseSubStream())
+        if (wrote && !declared && GetDataPosition() - m_open_start > kSubStreamSize && !CloseSubStream())
             return 0;
     }
     if (m_open && !CloseSubStream())

@@ -6,7 +6,9 @@
 // attributes go into sub-streams, a sub-stream being closed at the first
 // node boundary after more than 64 KB, so that a node never straddles two
 // and one lookup reads one sub-stream. The attribute count of each
-// sub-stream is kept for the logical hierarchy, which stores them.
+// sub-stream is kept for the logical hierarchy, which stores them. Chunk
+// files before container version 5 declare the number of sub-streams first:
+// there all properties go into one.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,8 @@ public:
     const std::vector<std::uint32_t> &GetStreamCounts() const { return m_counts; }
 
 private:
+    // Whether a node of the partition's canonical walk holds a property.
+    int HasPropAttributes() const;
     // Closes the open sub-stream and records its count; 0 on failure.
     int CloseSubStream();
 
