@@ -17,6 +17,8 @@
 //
 // The viewer's members of the same names forward here.
 
+#include "error/LcUComponent.h"
+
 class LcOmGLWnd;
 class LcOmViewerOpenGLInfo;
 class LcUStringBuffer;
@@ -24,6 +26,13 @@ class LcUStringBuffer;
 class LcOmGraphicsDriver
 {
 public:
+    // Component "LcOmGraphicsDriver": starts the settings store, LcOmGLWnd
+    // and the drawing layer's context.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+    static LcUComponent *GetComponent();
+
     static constexpr const char *kSection = "OpenGL";
     static constexpr const char *kTestFlag = "Graphics Driver Test";
     static constexpr const char *kAcceleration = "Acceleration";
