@@ -365,3 +365,74 @@ LI_EXPORT LtStatus LiRandomGeneratorDestroy(RlRandomGenerator *generator);
 LI_EXPORT RlRandomGenerator *LiRandomGeneratorCopy(RlRandomGenerator *generator);
 LI_EXPORT float LiRandomGeneratorFloat(RlRandomGenerator *generator);
 LI_EXPORT double LiRandomGeneratorDouble(RlRandomGenerator *generator);
+
+// Parameter constraints: constraint types are numbered tables of eight
+// functions; a constraint is an instance of one type, shared by counting.
+struct RlParamConstraint;
+struct RlParamConstraintType;
+typedef LtStatus (*LtConstraintCheckFunc)(RlParamConstraint *constraint, const LtData *value, int *valid);
+typedef void (*LtConstraintConvertFunc)(const LtData *in, LtData *out);
+typedef RlParamConstraint *(*LtConstraintCreateFunc)(LtNat32 dataType);
+typedef void (*LtConstraintDestroyFunc)(RlParamConstraint *constraint);
+typedef LtStatus (*LtConstraintEnquireFunc)(RlParamConstraint *constraint, LtNat32 code, LtData *out);
+typedef LtStatus (*LtConstraintModifyFunc)(RlParamConstraint *constraint, const LtData *const *args);
+typedef LtStatus (*LtConstraintPrintFunc)(RlParamConstraint *constraint, char *buffer);
+typedef LtStatus (*LtConstraintCompareFunc)(RlParamConstraint *a, RlParamConstraint *b, int *equal);
+// What every constraint starts with; a type's own data follows.
+struct RlParamConstraint
+{
+    RlParamConstraintType *type;
+    LtNat32 holders;
+};
+// The size of the buffer a print function (slot 6) is handed.
+constexpr size_t kRlConstraintTextSize = 1024;
+LI_EXPORT LtStatus LiParamConstraintTypeCreate(LtNat32 number);
+LI_EXPORT LtStatus LiParamConstraintTypeClone(LtNat32 newNumber, LtNat32 sourceNumber);
+LI_EXPORT LtStatus LiParamConstraintTypeSetFunc(LtNat32 slot, LtFunc function);
+LI_EXPORT LtStatus LiParamConstraintTypeCommit(void);
+LI_EXPORT RlParamConstraint *LiParamConstraintCreate(LtNat32 dataType, LtNat32 typeNumber);
+LI_EXPORT LtStatus LiParamConstraintDestroy(RlParamConstraint *constraint);
+LI_EXPORT LtStatus LiParamConstraintEnquire(RlParamConstraint *constraint, LtNat32 code, LtData *out);
+LI_EXPORT LtStatus LiParamConstraintCheckValue(RlParamConstraint *constraint, const LtData *value,
+                                               int *valid);
+// args: pointers to the type's modify arguments, ended by a null pointer.
+LI_EXPORT LtStatus LiParamConstraintModify(RlParamConstraint *constraint, const LtData *const *args);
+
+// Parameters: named, typed, versioned argument definitions (collectible
+// elements of kind 0x1120) with a default, two constraints and texts per
+// locale.
+struct RlParameter;
+LI_EXPORT LtStatus LiParameterCreate(LtNat32 typeBits, LtNat32 type, LtNat32 flags, const char *name,
+                                     const LtData *defaultValue, LtNat32 version, LtNat32 uid,
+                                     RlParameter **out);
+LI_EXPORT LtStatus LiParameterClone(RlParameter *source, LtNat32 typeBits, const char *name,
+                                    const LtData *defaultValue, LtNat32 version, LtNat32 uid,
+                                    RlParameter **out);
+LI_EXPORT LtStatus LiParameterDestroy(RlParameter *parameter, int ignored);
+LI_EXPORT LtStatus LiParameterOverride(RlParameter *parameter, LtNat32 kind, const LtData *value);
+LI_EXPORT LtStatus LiParameterEnquire(RlParameter *parameter, LtNat32 code, LtData *out);
+LI_EXPORT LtStatus LiParameterSetArg(RlParameter *parameter, const char *argName, const LtData *locale,
+                                     const LtData *value);
+LI_EXPORT LtStatus LiParameterGetArg(RlParameter *parameter, const char *argName, const LtData *locale,
+                                     LtData *out);
+
+// Histories: collections of definitions ordered by version.
+LI_EXPORT RlCollection *LiHistoryCreate(void);
+LI_EXPORT LtStatus LiHistoryDestroy(RlCollection *history, LtCollectionElementFunc callback);
+LI_EXPORT LtStatus LiHistoryAddElement(RlCollection *history, void *element);
+LI_EXPORT LtStatus LiHistoryAddList(RlCollection *history, LtNat32 count, void **elements);
+LI_EXPORT LtStatus LiHistoryGetEarliestElement(RlCollection *history, void **out);
+LI_EXPORT LtStatus LiHistoryGetLatestElement(RlCollection *history, void **out);
+LI_EXPORT LtStatus LiHistoryGetElementAtVersion(RlCollection *history, LtNat32 version, int mode, void **out);
+LI_EXPORT RlCollection *LiParameterHistoryCreate(void);
+LI_EXPORT LtStatus LiParameterHistoryDestroy(RlCollection *history, LtCollectionElementFunc callback);
+LI_EXPORT LtStatus LiParameterHistoryAddVersion(RlCollection *history, RlParameter *parameter);
+LI_EXPORT LtStatus LiParameterHistoryGetDefAtVersion(RlCollection *history, LtNat32 version,
+                                                     RlParameter **out);
+LI_EXPORT LtStatus LiParameterHistorySetEarliestVersion(RlCollection *history, LtNat32 version);
+LI_EXPORT LtStatus LiParameterHistorySetLatestVersion(RlCollection *history, LtNat32 version);
+LI_EXPORT LtStatus LiParameterHistoryGetEarliestVersion(RlCollection *history, LtNat32 *out);
+LI_EXPORT LtStatus LiParameterHistoryGetLatestVersion(RlCollection *history, LtNat32 *out);
+LI_EXPORT LtStatus LiParameterHistoryGetEarliestDef(RlCollection *history, RlParameter **out);
+LI_EXPORT LtStatus LiParameterHistoryGetLatestDef(RlCollection *history, RlParameter **out);
+LI_EXPORT LtStatus LiParameterHistoryChangeInVersion(RlCollection *history, LtNat32 version, int *change);

@@ -105,6 +105,9 @@ struct RlCollection
     Header header;
     Index *fixed[4];
     std::vector<Index *> further;
+    // A parameter history's earliest and latest versions, 0 when not set.
+    LtNat32 earliest = 0;
+    LtNat32 latest = 0;
 };
 
 namespace
@@ -210,10 +213,15 @@ LtStatus RemoveFrom(Index *index, void *element, const LtData *key)
 
 RlCollection *LiCollectionCreate(const char *name)
 {
+    return RlCollectionCreateKind(0x1110, name);
+}
+
+RlCollection *RlCollectionCreateKind(LtNat32 kind, const char *name)
+{
     auto *c = new (std::nothrow) RlCollection{};
     if (!c)
         return nullptr;
-    c->header = Header{0x1110, g_serial++, name, 0};
+    c->header = Header{kind, g_serial++, name, 0};
     c->fixed[0] = NewIndex(0, SearchPosition, SortPosition);
     c->fixed[1] = NewIndex(1, SearchById, SortById);
     if (!c->fixed[0] || !c->fixed[1]) {
@@ -503,4 +511,14 @@ LtStatus LiCollectionDump(FILE *file, RlCollection *c, LtCollectionPrintFunc pri
     if (!file || !IsCollectionKind(c))
         return 0x20000012;
     return Dump(file, c, printer);
+}
+
+LtNat32 RlCollectionKind(const RlCollection *c)
+{
+    return c ? c->header.kind : 0;
+}
+
+LtNat32 *RlHistoryBound(RlCollection *c, bool latest)
+{
+    return latest ? &c->latest : &c->earliest;
 }

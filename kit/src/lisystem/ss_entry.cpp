@@ -39,17 +39,19 @@ LtStatus RlSystemInitialiseStep()
     status |= RlFileInitialise();
     status |= RlSqrtTablesInitialise(12);
     status |= RlProgressInitialise();
+    status |= RlParamConstraintTypesInitialise();
     return status;
 }
 
 LtStatus RlSystemStartStep()
 {
-    return RlDiagnosticChooseOutput() | RlSystemFetchArchiveFunctions();
+    return RlDiagnosticChooseOutput() | RlSystemFetchArchiveFunctions() | RlArgDefRegisterTags();
 }
 
 LtStatus RlSystemTerminateStep()
 {
-    LtStatus status = RlMarshalTerminate();
+    LtStatus status = RlParamConstraintTypesTerminate();
+    status |= RlMarshalTerminate();
     status |= RlRandomTerminate();
     status |= RlSqrtTablesTerminate();
     status |= RlFileTerminate();

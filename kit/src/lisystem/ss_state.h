@@ -122,6 +122,33 @@ struct RlSystemState
     struct RlClock *clocks[6] = {};
     // Archive functions fetched from other modules (empty until those modules exist).
     LtFunc archiveFunctions[19] = {};
+    // Parameter constraint types: the registry and the record being built.
+    RlCollection *constraintTypes = nullptr;
+    RlParamConstraintType *pendingConstraintType = nullptr;
+};
+
+// Indexes of the archive functions above, in the order they are fetched.
+enum RlArchiveFunction
+{
+    RlArchiveFnJournalSlot,
+    RlArchiveFnAttributeSet,
+    RlArchiveFnAttributeGet,
+    RlArchiveFnWriterBeginElement,
+    RlArchiveFnWriterEndElement,
+    RlArchiveFnElementGetUserData,
+    RlArchiveFnElementSetUserData,
+    RlArchiveFnElementGetParent,
+    RlArchiveFnElementGetAttribute,
+    RlArchiveFnElementReturnValue,
+    RlArchiveFnElementGetValues,
+    RlArchiveFnElementGetTagCode,
+    RlArchiveFnUserTagRegister,
+    RlArchiveFnUserTagRegisterEx,
+    RlArchiveFnUserTagAddArg,
+    RlArchiveFnTagFind,
+    RlArchiveFnWriteByTagCode,
+    RlArchiveFnTypeToTagCode,
+    RlArchiveFnObjectRelease
 };
 
 extern RlSystemState *g_rlState;
@@ -263,8 +290,24 @@ float RlInvSqrtFast(double x);
 LtStatus RlStringCapitaliseWords(char *src, char *dst);
 LtStatus RlHeapSort(void **array, LtNat32 count, int (*compare)(const void *a, const void *b));
 
+// Collections of another kind than 0x1110 (histories), the kind of one,
+// and a parameter history's earliest or latest version field.
+RlCollection *RlCollectionCreateKind(LtNat32 kind, const char *name);
+LtNat32 RlCollectionKind(const RlCollection *collection);
+LtNat32 *RlHistoryBound(RlCollection *history, bool latest);
+
+// Parameter constraint types (the system module's initialise and
+// terminate steps) and argument-definition archive tags (its start step).
+LtStatus RlParamConstraintTypesInitialise();
+LtStatus RlParamConstraintTypesTerminate();
+LtStatus RlArgDefRegisterTags();
+// Compares two constraints: the same one, or one type's compare function.
+LtStatus RlParamConstraintCompare(RlParamConstraint *a, RlParamConstraint *b, int *equal);
+// Counts one more holder of a constraint (none: nothing).
+void RlParamConstraintRetain(RlParamConstraint *constraint);
+
 // A per-thread result buffer of the given kind (0 LiSprintf, 1 typed data,
-// 2 versions, 3 time texts).
+// 2 versions, 3 time texts, 4 constraint texts).
 char *RlThreadBuffer(int kind, size_t size);
 
 // Numbers in the kit's texts follow the C locale whatever the caller's

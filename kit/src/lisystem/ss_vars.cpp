@@ -38,7 +38,7 @@ char *RlThreadBuffer(int kind, size_t size)
 {
     // Result buffers of the printers: one per thread and kind, so a text
     // another thread makes never overwrites this thread's result.
-    thread_local char buffers[4][1024];
+    thread_local char buffers[5][1024];
     (void)size;
     return buffers[kind];
 }
