@@ -281,10 +281,30 @@ LtData Array(LtNat32 type, LtNat32 count, void *elements)
 
 // Writing.
 
+// Sets an attribute the element borrows (the value outlives the write).
 LtStatus SetAttribute(LcTagAttributes *attributes, LtNat32 number, const LtData &value)
 {
     auto set = Archive<AttributeSetFn>(RlArchiveFnAttributeSet);
     return set ? set(attributes, number, &value, 0) : 2;
+}
+
+// Hands the element an array built here, in kit memory, which the element
+// then owns; freed here when the element refuses it.
+template <typename T>
+LtStatus GiveArray(LcTagAttributes *attributes, LtNat32 number, LtNat32 type, const std::vector<T> &values)
+{
+    auto set = Archive<AttributeSetFn>(RlArchiveFnAttributeSet);
+    auto *copy = static_cast<T *>(LiAllocate(values.size() * sizeof(T)));
+    if (!set || !copy) {
+        LiDeallocate(copy);
+        return set ? 0x20000006 : 2;
+    }
+    std::memcpy(copy, values.data(), values.size() * sizeof(T));
+    LtData d = Array(type, static_cast<LtNat32>(values.size()), copy);
+    LtStatus status = set(attributes, number, &d, 1);
+    if (status)
+        LiDeallocate(copy);
+    return status;
 }
 
 LtStatus Begin(LcWriter *writer, LtNat32 code, LcTagAttributes *attributes)
@@ -335,23 +355,25 @@ LtStatus RangeAttribute(RlParamConstraint *c, const ConstraintTag *tag, LcTagAtt
     const LtNat32 total = 4 * n;
     switch (tag->arrayType) {
     case 23: {
-        std::vector<int32_t> a(values.begin(), values.end());
-        return SetAttribute(attributes, 0, Array(23, total, a.data()));
+        std::vector<int32_t> a(total);
+        for (LtNat32 i = 0; i < total; ++i)
+            a[i] = static_cast<int32_t>(values[i]);
+        return GiveArray(attributes, 0, 23, a);
     }
     case 24: {
         std::vector<uint32_t> a(total);
         for (LtNat32 i = 0; i < total; ++i)
             a[i] = values[i] < 0 ? 0 : static_cast<uint32_t>(values[i]);
-        return SetAttribute(attributes, 0, Array(24, total, a.data()));
+        return GiveArray(attributes, 0, 24, a);
     }
     case 47: {
         std::vector<uint8_t> a(total);
         for (LtNat32 i = 0; i < total; ++i)
             a[i] = static_cast<uint8_t>(values[i] < 0 ? 0 : values[i] > 255 ? 255 : values[i]);
-        return SetAttribute(attributes, 0, Array(47, total, a.data()));
+        return GiveArray(attributes, 0, 47, a);
     }
     default:
-        return SetAttribute(attributes, 0, Array(tag->arrayType, total, values.data()));
+        return GiveArray(attributes, 0, tag->arrayType, values);
     }
 }
 
@@ -679,7 +701,9 @@ LtStatus EndConstraint(LcElementFrame *element, LtStatus status)
     if (IsRangeTag(tag)) {
         c = LiParamConstraintCreate(tag->kitType, LiTypeGetDefaultConstraintType(tag->kitType));
     } else {
-        const LtNat32 base = LiTypeGetBaseType(tag->arrayType);
+        // Texts make a string list; values a constraint of their base type.
+        const LtNat32 base =
+            tag->code == kConstraintString ? LtTypeString : LiTypeGetBaseType(tag->arrayType);
         c = LiParamConstraintCreate(base, LiTypeGetDefaultConstraintType(base));
     }
     if (!c)
