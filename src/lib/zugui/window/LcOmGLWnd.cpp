@@ -6,6 +6,8 @@
 
 #include <QOpenGLContext>
 
+#include <algorithm>
+
 #include "error/LcUError.h"
 #include "string/LcUStringBuffer.h"
 #include "window/LcOmWindow.h"
@@ -55,6 +57,16 @@ int RankBits(int preference, int bits, const int *bestBits, const int *exact, in
     if (preference >= 3 && preference < 3 + numExact)
         return bits == exact[preference - 3];
     return 1;
+}
+
+// A native window's surface can serve a format when its buffers have the
+// format's sizes.
+bool HasSameBuffers(const QSurfaceFormat &a, const QSurfaceFormat &b)
+{
+    return a.redBufferSize() == b.redBufferSize() && a.greenBufferSize() == b.greenBufferSize() &&
+           a.blueBufferSize() == b.blueBufferSize() && a.alphaBufferSize() == b.alphaBufferSize() &&
+           a.depthBufferSize() == b.depthBufferSize() && a.stencilBufferSize() == b.stencilBufferSize() &&
+           a.swapBehavior() == b.swapBehavior() && std::max(a.samples(), 0) == std::max(b.samples(), 0);
 }
 
 } // namespace
@@ -279,7 +291,8 @@ int LcOmGLWnd::Init(LcOmWindow *window, int format, int depthWanted)
     int set = 0;
     if (described && (pfd.m_flags & LcOmGLPixelFormat::eSUPPORT_OPENGL)) {
         QSurfaceFormat surfaceFormat = pfd.ToSurfaceFormat(depthWanted);
-        if (window->handle() && window->GetPixelFormatIndex() != format) {
+        if (window->handle() && window->GetPixelFormatIndex() != format &&
+            !HasSameBuffers(window->format(), surfaceFormat)) {
             LcOmWindowHandler *handler = window->GetHandler();
             int visible = window->isVisible();
             window->SetHandler(nullptr);
@@ -432,8 +445,21 @@ void LcOmGLWnd::EndFrame()
 
 void LcOmGLWnd::SwapBuffers()
 {
-    if (m_double_buffered && m_rc && m_window)
-        m_rc->swapBuffers(m_window);
+    if (!m_double_buffered || !m_rc || !m_window)
+        return;
+    // After a swap the front buffer must hold the picture shown, as the
+    // viewer reads and copies it mid-frame. Mesa's software window surfaces
+    // keep a front buffer of their own that a swap does not update, so the
+    // back buffer is copied into it first; the buffer selection is kept.
+    if (QOpenGLContext::currentContext() == m_rc) {
+        GLint draw = GL_BACK, read = GL_BACK;
+        glGetIntegerv(GL_DRAW_BUFFER, &draw);
+        glGetIntegerv(GL_READ_BUFFER, &read);
+        CopyBuffers(GL_BACK, GL_FRONT);
+        glDrawBuffer(GLenum(draw));
+        glReadBuffer(GLenum(read));
+    }
+    m_rc->swapBuffers(m_window);
 }
 
 void LcOmGLWnd::CopyBackToFront()
