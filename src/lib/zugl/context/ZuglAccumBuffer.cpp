@@ -21,6 +21,7 @@ struct ZuglAccumBuffer::Procs
     PFNGLUSEPROGRAMPROC useProgram;
     PFNGLBLENDEQUATIONPROC blendEquation;
     PFNGLBINDBUFFERPROC bindBuffer;
+    PFNGLCLAMPCOLORPROC clampColor;
     // Sampler objects (OpenGL 3.3) override a texture's filtering; null
     // before 3.3.
     PFNGLBINDSAMPLERPROC bindSampler;
@@ -65,11 +66,13 @@ int ZuglAccumBuffer::Create(int width, int height)
     procs.useProgram = Proc<PFNGLUSEPROGRAMPROC>("glUseProgram");
     procs.blendEquation = Proc<PFNGLBLENDEQUATIONPROC>("glBlendEquation");
     procs.bindBuffer = Proc<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    procs.clampColor = Proc<PFNGLCLAMPCOLORPROC>("glClampColor");
     if (major > 3 || (major == 3 && minor >= 3))
         procs.bindSampler = Proc<PFNGLBINDSAMPLERPROC>("glBindSampler");
     if (!procs.genFramebuffers || !procs.deleteFramebuffers || !procs.bindFramebuffer ||
         !procs.framebufferTexture2D || !procs.checkFramebufferStatus || !procs.blitFramebuffer ||
-        !procs.activeTexture || !procs.useProgram || !procs.blendEquation || !procs.bindBuffer)
+        !procs.activeTexture || !procs.useProgram || !procs.blendEquation || !procs.bindBuffer ||
+        !procs.clampColor)
         return 0;
     m_procs = new Procs(procs);
     m_width = width;
@@ -220,6 +223,10 @@ int ZuglAccumBuffer::Apply(Op op, unsigned framebuffer, float value)
     p.activeTexture(GL_TEXTURE0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // The value scales the colour unclamped (a return may scale up); only
+    // an 8-bit target clamps what it stores.
+    p.clampColor(GL_CLAMP_VERTEX_COLOR, GL_FALSE);
+    p.clampColor(GL_CLAMP_FRAGMENT_COLOR, GL_FIXED_ONLY);
     if (op == eACCUM) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);

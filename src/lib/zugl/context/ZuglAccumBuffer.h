@@ -42,7 +42,9 @@ public:
     int GetHeight() const { return m_height; }
 
     // Applies op between the buffer and colour attachment 0 of the
-    // framebuffer object framebuffer, which has the buffer's size. The
+    // framebuffer object framebuffer, which has the buffer's size; value
+    // is not clamped (a return may scale up), but an 8-bit colour buffer
+    // clamps what it stores to [0, 1]. The
     // framebuffer bound before is bound again. 1 on success, 0 when the
     // buffer was not made.
     int Apply(Op op, unsigned framebuffer, float value);

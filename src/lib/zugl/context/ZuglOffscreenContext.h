@@ -110,7 +110,8 @@ public:
     // Applies op between one buffer of the pair and a floating-point
     // accumulation buffer of the pair's size (made on first use, cleared to
     // 0, freed with the buffers), as glAccum does with a window's
-    // accumulation buffer; value from 0 to 1. Makes the context current. 1
+    // accumulation buffer; value is not clamped (a return may scale up),
+    // the 8-bit buffers clamp what they store. Makes the context current. 1
     // on success; 0 when the context was not made or has no float
     // framebuffers.
     int Accumulate(AccumOp op, Buffer buffer, float value);

@@ -28,13 +28,23 @@ public:
     // GetErrorText) when this machine has no off-screen OpenGL.
     int Create(int width, int height)
     {
+        return CreateSharing(width, height, nullptr, nullptr, this->GetOpenGLFeatures());
+    }
+    // The same, sharing display lists and textures with a context made
+    // elsewhere on EGL (a window's: shareDisplay and shareContext are its
+    // EGLDisplay and EGLContext, both null for none), the viewer started
+    // with the OpenGL features given.
+    int CreateSharing(int width, int height, void *shareDisplay, void *shareContext, unsigned features)
+    {
         Destroy();
         ZuglOffscreenContext::Initialise();
-        if (!m_gl.Create(width, height)) {
+        const int made = shareContext ? m_gl.CreateShared(width, height, shareDisplay, shareContext)
+                                      : m_gl.Create(width, height);
+        if (!made) {
             ZuglOffscreenContext::Terminate();
             return 0;
         }
-        this->OnCreate(kContextId, this->GetOpenGLFeatures());
+        this->OnCreate(kContextId, features);
         return 1;
     }
     void Destroy()
