@@ -361,14 +361,10 @@ void LcOmWindow::mouseReleaseEvent(QMouseEvent *event)
     case Qt::MiddleButton:
         m_handler->OnMButtonUp(flags, x, y);
         break;
-    case Qt::RightButton: {
+    case Qt::RightButton:
+        // Qt asks for the context menu itself (QEvent::ContextMenu).
         m_handler->OnRButtonUp(flags, x, y);
-        // As on other desktops, a right-button release asks for the menu.
-        QPoint global = ClientToScreen(QPoint(x, y));
-        if (m_handler)
-            m_handler->OnContextMenu(global.x(), global.y());
         break;
-    }
     default:
         break;
     }

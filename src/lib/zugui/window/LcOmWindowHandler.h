@@ -82,8 +82,8 @@ public:
     virtual void OnMouseLeave() {}
     // delta: signed wheel distance, 120 per notch; x, y: client position.
     virtual void OnMouseWheel(unsigned /*flags*/, short /*delta*/, int /*x*/, int /*y*/) {}
-    // A context menu is asked for (after a right-button release, or by the
-    // menu key): x, y in screen pixels.
+    // A context menu is asked for (by the right button, as the desktop
+    // does it, or by the menu key): x, y in screen pixels.
     virtual void OnContextMenu(int /*x*/, int /*y*/) {}
 
     // vk: virtual key; repeat: repeat count; flags: eKF_*.
