@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "context/ZuglOffscreenContext.h"
 #include "driver/LcNvNavDriver.h"
@@ -24,6 +25,7 @@
 #include "scene/LcOpSceneSet.h"
 #include "standard/LcOpBackgroundElement.h"
 #include "state/LcOpState.h"
+#include "viewer/LcOmViewer.h"
 #include "views/LcOpAnonView.h"
 #include "window/LcOmGLWnd.h"
 
@@ -130,6 +132,17 @@ LcOmDIBViewer::LcOmDIBViewer(int width, int height, LcOpKernelEx *kernel, const 
     LcUError::Log("LcOmDIBViewer::LcOmDIBViewer (%d, %d)\n", width, height);
     SetAutoRedraw(0);
     SetKernel(kernel);
+    // The image's context shares display lists with the window of the
+    // kernel's own viewer, when it has one on screen.
+    if (kernel) {
+        std::vector<LcOaViewer *> viewers;
+        kernel->GetViewers(&viewers);
+        for (LcOaViewer *viewer : viewers)
+            if (auto *window = dynamic_cast<LcOmViewer *>(viewer)) {
+                SetContextWindow(&window->EditNavWnd());
+                break;
+            }
+    }
     GetNavigator()->SetAutoClipping(1);
     if (navigator)
         SetView(navigator);

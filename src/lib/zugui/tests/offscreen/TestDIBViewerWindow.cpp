@@ -1,0 +1,98 @@
+// The off-screen viewer beside an OpenGL window on the test display: its
+// context shares display lists with the window's, unless the settings say
+// not to, in which case the framebuffer target is refused too.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include "offscreen/LcOmDIBViewer.h"
+#include "registry/LcUSysRegistry.h"
+#include "window/GLWindowFixture.h"
+
+namespace
+{
+
+class DIBViewerWindow : public glwindowtest::GLWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        GLWindowTest::SetUp();
+        LcOmDIBViewer::Initialise();
+    }
+    void TearDown() override
+    {
+        LcUSysRegistry::SetInt32("OpenGL", "Use WGL Extensions", -1, 11);
+        LcOmDIBViewer::Terminate();
+    }
+
+    // A display list made in the window's context.
+    static GLuint MakeList(LcOmGLWnd *gl)
+    {
+        EXPECT_TRUE(gl->StartFrame());
+        const GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glEndList();
+        gl->EndFrame();
+        return list;
+    }
+    // Whether the list exists in the image's context.
+    static bool ImageSees(LcOmDIBViewer *viewer, GLuint list)
+    {
+        EXPECT_EQ(viewer->GetOffscreenContext()->MakeCurrent(), 1);
+        const bool seen = glIsList(list) == GL_TRUE;
+        viewer->GetOffscreenContext()->DoneCurrent();
+        return seen;
+    }
+};
+
+TEST_F(DIBViewerWindow, TheImagesContextSharesTheWindowsDisplayLists)
+{
+    auto window = ShowWindow(32, 32);
+    LcOmGLWnd gl;
+    ASSERT_TRUE(Bind(&gl, window.get()));
+    const GLuint list = MakeList(&gl);
+
+    LcOmDIBViewer shared(16, 16, nullptr, nullptr);
+    shared.SetContextWindow(&gl);
+    EXPECT_EQ(shared.GetContextWindow(), &gl);
+    ASSERT_EQ(shared.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 1);
+    ASSERT_EQ(shared.BeginImage(), 1) << shared.GetErrorText();
+    EXPECT_TRUE(ImageSees(&shared, list));
+    // The picture stays in the framebuffer: there is no bitmap.
+    EXPECT_EQ(shared.GetBits(), nullptr);
+
+    LcOmDIBViewer alone(16, 16, nullptr, nullptr);
+    ASSERT_EQ(alone.BeginImage(), 1) << alone.GetErrorText();
+    EXPECT_FALSE(ImageSees(&alone, list));
+    // The framebuffer target needs a window to share with.
+    ASSERT_EQ(alone.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 1);
+    EXPECT_EQ(alone.BeginImage(), 0);
+    EXPECT_NE(std::string(alone.GetErrorText()).find("needs a window's context"), std::string::npos);
+
+    // The window's context is current again after the image's.
+    ASSERT_TRUE(gl.StartFrame());
+    EXPECT_TRUE(glIsList(list));
+    gl.EndFrame();
+}
+
+TEST_F(DIBViewerWindow, WithSharingSwitchedOffTheImageHasAContextOfItsOwn)
+{
+    auto window = ShowWindow(32, 32);
+    LcOmGLWnd gl;
+    ASSERT_TRUE(Bind(&gl, window.get()));
+    const GLuint list = MakeList(&gl);
+    LcUSysRegistry::SetInt32("OpenGL", "Use WGL Extensions", 0, 11);
+
+    LcOmDIBViewer viewer(16, 16, nullptr, nullptr);
+    viewer.SetContextWindow(&gl);
+    EXPECT_EQ(viewer.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 0);
+    EXPECT_EQ(viewer.GetTarget(), LcOmDIBViewer::eTARGET_DIB);
+    ASSERT_EQ(viewer.BeginImage(), 1) << viewer.GetErrorText();
+    EXPECT_NE(viewer.GetBits(), nullptr);
+    EXPECT_FALSE(ImageSees(&viewer, list));
+}
+
+} // namespace
