@@ -4,8 +4,6 @@
 
 #include <GL/gl.h>
 
-#include <QOpenGLContext>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "hud/LcOaHud.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "kernelex/LcOpKernelEx.h"
+#include "offscreen/LcOmWglExtensions.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpProgress.h"
 #include "registry/LcUSysRegistry.h"
@@ -187,11 +186,14 @@ void LcOmDIBViewer::SetKernel(LcOpKernelEx *kernel)
 void LcOmDIBViewer::SetContextWindow(LcOmGLWnd *window)
 {
     m_context_window = window;
+    m_extensions.reset();
+    if (window && UseSharedContexts())
+        m_extensions = std::make_unique<LcOmWglExtensions>(window);
 }
 
 int LcOmDIBViewer::SetTarget(Target target)
 {
-    if (target != eTARGET_DIB && !UseSharedContexts())
+    if (target != eTARGET_DIB && !(m_extensions && m_extensions->CanShare()))
         return 0;
     m_target = target;
     return 1;
@@ -231,12 +233,10 @@ int LcOmDIBViewer::BeginImage()
     // in the shared framebuffer) one of its own.
     void *shareDisplay = nullptr;
     void *shareContext = nullptr;
-    if (m_context_window && UseSharedContexts())
-        if (QOpenGLContext *rc = m_context_window->GetRC())
-            if (auto *egl = rc->nativeInterface<QNativeInterface::QEGLContext>()) {
-                shareDisplay = egl->display();
-                shareContext = egl->nativeContext();
-            }
+    if (m_extensions && m_extensions->CanShare()) {
+        shareDisplay = m_extensions->GetDisplay();
+        shareContext = m_extensions->GetContext();
+    }
     int made = 0;
     {
         LcOmGraphicsDriverBracket bracket;

@@ -33,6 +33,7 @@
 // Component "LcOmDIBViewer": warnings and errors are posted under it.
 
 #include <cfenv>
+#include <memory>
 
 #include "imageformat/LcOpImage.h"
 #include "kernelex/LcOpKernelViewerEx.h"
@@ -42,6 +43,7 @@ class LcNvNavBase;
 class LcNvNavDriver;
 class LcOaViewer;
 class LcOmGLWnd;
+class LcOmWglExtensions;
 class LcOpAnonView;
 class LcOpKernelEx;
 class LcOpProgress;
@@ -97,12 +99,17 @@ public:
     // mode of its speed options; null detaches.
     void SetKernel(LcOpKernelEx *kernel);
     // The window whose context the image's context shares display lists
-    // with; null for none. Takes effect at the next BeginImage.
+    // with; null for none. Its context is probed now (LcOmWglExtensions)
+    // unless the settings switch "Use WGL Extensions" in "OpenGL" is off;
+    // takes effect at the next BeginImage.
     void SetContextWindow(LcOmGLWnd *window);
     LcOmGLWnd *GetContextWindow() const { return m_context_window; }
+    // The probe of the window's context; null without a window or while
+    // sharing is switched off.
+    const LcOmWglExtensions *GetWglExtensions() const { return m_extensions.get(); }
     // 1 when the target is taken. The framebuffer target needs a context
-    // that shares with a window, so it is refused while the settings switch
-    // "Use WGL Extensions" is off; the target is then kept.
+    // that shares with a window's, so without a probed window that allows
+    // it the target is refused and kept.
     int SetTarget(Target target);
     Target GetTarget() const { return m_target; }
     void SetType(Type type) { m_type = type; }
@@ -201,6 +208,7 @@ private:
     Type m_type = eTYPE_RGBA_DEPTH;
     Target m_target = eTARGET_DIB;
     LcOmGLWnd *m_context_window = nullptr;
+    std::unique_ptr<LcOmWglExtensions> m_extensions;
     LcOpImage m_bitmap;
     int m_image_begun = 0;
     LcOpProgress *m_progress = nullptr;

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include "offscreen/LcOmDIBViewer.h"
+#include "offscreen/LcOmWglExtensions.h"
 #include "registry/LcUSysRegistry.h"
 #include "window/GLWindowFixture.h"
 
@@ -58,19 +59,33 @@ TEST_F(DIBViewerWindow, TheImagesContextSharesTheWindowsDisplayLists)
     LcOmDIBViewer shared(16, 16, nullptr, nullptr);
     shared.SetContextWindow(&gl);
     EXPECT_EQ(shared.GetContextWindow(), &gl);
+    const LcOmWglExtensions *probe = shared.GetWglExtensions();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetRC(), gl.GetRC());
+    EXPECT_EQ(probe->GetPixelFormat(), gl.GetPixelFormat());
+    ASSERT_NE(probe->GetExtensions(), nullptr);
+    EXPECT_NE(std::string(probe->GetExtensions()).find("EGL_KHR_surfaceless_context"), std::string::npos);
+    EXPECT_EQ(probe->CanShare(), 1);
     ASSERT_EQ(shared.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 1);
     ASSERT_EQ(shared.BeginImage(), 1) << shared.GetErrorText();
     EXPECT_TRUE(ImageSees(&shared, list));
     // The picture stays in the framebuffer: there is no bitmap.
     EXPECT_EQ(shared.GetBits(), nullptr);
 
+    // Without the window the framebuffer target cannot be had: it is
+    // refused up front, or (when taken before) by BeginImage.
+    shared.SetContextWindow(nullptr);
+    EXPECT_EQ(shared.GetWglExtensions(), nullptr);
+    EXPECT_EQ(shared.BeginImage(), 0);
+    EXPECT_NE(
+        std::string(shared.GetErrorText()).find("the framebuffer target needs a window's context to share"),
+        std::string::npos)
+        << shared.GetErrorText();
     LcOmDIBViewer alone(16, 16, nullptr, nullptr);
+    EXPECT_EQ(alone.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 0);
+    EXPECT_EQ(alone.GetTarget(), LcOmDIBViewer::eTARGET_DIB);
     ASSERT_EQ(alone.BeginImage(), 1) << alone.GetErrorText();
     EXPECT_FALSE(ImageSees(&alone, list));
-    // The framebuffer target needs a window to share with.
-    ASSERT_EQ(alone.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 1);
-    EXPECT_EQ(alone.BeginImage(), 0);
-    EXPECT_NE(std::string(alone.GetErrorText()).find("needs a window's context"), std::string::npos);
 
     // The window's context is current again after the image's.
     ASSERT_TRUE(gl.StartFrame());
@@ -88,6 +103,7 @@ TEST_F(DIBViewerWindow, WithSharingSwitchedOffTheImageHasAContextOfItsOwn)
 
     LcOmDIBViewer viewer(16, 16, nullptr, nullptr);
     viewer.SetContextWindow(&gl);
+    EXPECT_EQ(viewer.GetWglExtensions(), nullptr);
     EXPECT_EQ(viewer.SetTarget(LcOmDIBViewer::eTARGET_FRAMEBUFFER), 0);
     EXPECT_EQ(viewer.GetTarget(), LcOmDIBViewer::eTARGET_DIB);
     ASSERT_EQ(viewer.BeginImage(), 1) << viewer.GetErrorText();
