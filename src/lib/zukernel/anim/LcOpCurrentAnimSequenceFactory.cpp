@@ -3,6 +3,7 @@
 #include <new>
 
 #include "anim/LcOpCurrentAnimSequence.h"
+#include "plugindb/LcOpDB.h"
 #include "resource/LcUResource.h"
 #include "state/LcOpState.h"
 #include "string/LcUWideLiteral.h"
@@ -17,6 +18,25 @@ constexpr LcUWideLiteral kNoAnimation(u"No animation is currently defined.");
 constexpr LcUWideLiteral kDisplayName(u"Current Animation");
 
 } // namespace
+
+LcOpAnimSequenceFactoryPlugin *LcOpCurrentAnimSequenceFactory::LoadPlugin()
+{
+    if (!LcOpDB::IsInitialised())
+        return nullptr;
+    LcOpPlugin *found = LcOpDB::GetPluginByName(kName);
+    if (!found) {
+        LcOpCurrentAnimSequenceFactory *factory = new (std::nothrow) LcOpCurrentAnimSequenceFactory;
+        if (!factory)
+            return nullptr;
+        if (!LcOpDB::LoadPlugin(factory, LcOpDB::eLOAD_DEFAULT)) {
+            delete factory;
+            return nullptr;
+        }
+        found = factory;
+    }
+    return found->GetType() == ePLUGIN_ANIM_SEQ_FACTORY ? static_cast<LcOpAnimSequenceFactoryPlugin *>(found)
+                                                        : nullptr;
+}
 
 LcOpAnimSequence *LcOpCurrentAnimSequenceFactory::Create(LcOpState *state)
 {

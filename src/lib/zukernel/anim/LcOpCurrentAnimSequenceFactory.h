@@ -15,6 +15,13 @@ public:
     static constexpr const char *kDisplayNameKey = "zupqel_current_anim_factory_name";
 
     LcOpCurrentAnimSequenceFactory() : LcOpAnimSequenceFactoryPlugin(kName, kVersion) {}
+
+    // Registers one factory with the plug-in database unless a plug-in of
+    // its name is registered already; a host calls it once the database has
+    // loaded its plug-ins. The answer is the factory the database holds
+    // under the name, null when the database is not started, memory runs
+    // out or the name belongs to a plug-in of another kind.
+    static LcOpAnimSequenceFactoryPlugin *LoadPlugin();
     LcOpCurrentAnimSequenceFactory(const LcOpCurrentAnimSequenceFactory &other) = default;
     LcOpCurrentAnimSequenceFactory &operator=(const LcOpCurrentAnimSequenceFactory &other) = default;
 

@@ -1,6 +1,4 @@
 #include "plugindb/LcOpDB.h"
-#include "anim/LcOpCurrentAnimSequenceFactory.h"
-#include "tree/LcOpUserSelectionTreePlugin.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -377,26 +375,15 @@ void LcOpDB::LoadPlugins(const unsigned short *directory, int loadModules)
                 LoadPlugin(new LcOpQelPlugin(entry.m_name, entry.m_text_number, entry.m_write_version),
                            eLOAD_DEFAULT);
         }
-        // Then the property plug-ins of the overrides and the kernel's own,
-        // and the factory of the current animation's sequence.
+        // Then the property plug-ins of the overrides and the kernel's own.
+        // The current-animation factory and the user-defined trees are the
+        // host's to register (LcOpCurrentAnimSequenceFactory::LoadPlugin,
+        // LcOpUserSelectionTreePlugin::LoadSpecDirPlugins), after this.
         LcOpPropertyPlugin::LoadBuiltinPlugins();
-        LoadPlugin(new LcOpCurrentAnimSequenceFactory, eLOAD_DEFAULT);
         s_state->m_num_built_ins = GetNumPlugins() - before;
     }
     if (!loadModules || LcUWideString::IsEmpty(directory))
         return;
-    // The user-defined trees: the user's specification files first, then
-    // those installed with the program under names the user has not taken.
-    {
-        LcUWideStringBuffer userDir, installedDir;
-        LcOpUserSelectionTreePlugin::GetAppSpecDir(&userDir);
-        LcOpUserSelectionTreePlugin::GetInstalledSpecDir(&installedDir);
-        std::vector<LcOpUserSelectionTreePlugin *> trees;
-        LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(userDir.GetString(), installedDir.GetString(),
-                                                               &trees);
-        for (LcOpUserSelectionTreePlugin *tree : trees)
-            LoadPlugin(tree, eLOAD_DEFAULT);
-    }
     std::string folder = Utf8(directory);
     if (!LcUSysFile::IsAbsoluteW(directory)) {
         LcUError::Post(LcUError::eERROR, &s_component, "Plugin folder \"%s\" is not an absolute path",

@@ -170,6 +170,25 @@ int LcOpUserSelectionTreePlugin::WriteSpecToAppSpecDir() const
     return m_spec.WriteContents(path.GetString());
 }
 
+int LcOpUserSelectionTreePlugin::LoadSpecDirPlugins()
+{
+    if (!LcOpDB::IsInitialised())
+        return 0;
+    LcUWideStringBuffer userDir, installedDir;
+    GetAppSpecDir(&userDir);
+    GetInstalledSpecDir(&installedDir);
+    std::vector<LcOpUserSelectionTreePlugin *> trees;
+    CreatePluginsFromSpecDirs(userDir.GetString(), installedDir.GetString(), &trees);
+    int registered = 0;
+    for (LcOpUserSelectionTreePlugin *tree : trees) {
+        if (!LcOpDB::GetPluginByName(tree->GetName()) && LcOpDB::LoadPlugin(tree, LcOpDB::eLOAD_DEFAULT))
+            ++registered;
+        else
+            delete tree;
+    }
+    return registered;
+}
+
 int LcOpUserSelectionTreePlugin::CreatePluginsFromSpecDirs(const unsigned short *userDir,
                                                            const unsigned short *installedDir,
                                                            std::vector<LcOpUserSelectionTreePlugin *> *out)

@@ -71,6 +71,13 @@ public:
     static int CreatePluginsFromSpecDirs(const unsigned short *userDir, const unsigned short *installedDir,
                                          std::vector<LcOpUserSelectionTreePlugin *> *out);
 
+    // Registers with the plug-in database one plug-in per specification
+    // file of the user's folder and of the installed one, as
+    // CreatePluginsFromSpecDirs makes them, leaving out a name that a
+    // registered plug-in has already; a host calls it once the database
+    // has loaded its plug-ins. The answer is the number registered.
+    static int LoadSpecDirPlugins();
+
     // Writes the specification to "<name>.spc" in GetAppSpecDir(); 0 when
     // the name is not safe as a file name, or the folder does not exist
     // (it is not created), or the write fails.

@@ -22,6 +22,7 @@
 #include "../document/TkdTestFiles.h"
 #include "KernelDocumentTest.h"
 #include "ListSetPlugin.h"
+#include "anim/LcOpCurrentAnimSequenceFactory.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "chunk/LcUChunkFileHandle.h"
 #include "context/ZuglImage.h"
@@ -163,12 +164,31 @@ protected:
 
 TEST_F(KernelLoad, BuiltInPluginsComeFirstAndClaimTheSystemsOwnFiles)
 {
-    ASSERT_EQ(LcOpDB::GetNumPlugins(), LcOpDB::GetNumBuiltInPlugins());
-    ASSERT_GE(LcOpDB::GetNumPlugins(), LcOpDB::kNumDocumentPlugins);
-    const char *names[] = {"zupqel",   "zuptkf",   "LcOpTkcPlugin", "zupqel_3",
-                           "zuptkf_3", "zupqel_2", "zuptkf_2"};
-    for (int i = 0; i < LcOpDB::kNumDocumentPlugins; ++i)
-        EXPECT_STREQ(LcOpDB::GetPlugin(i)->GetName(), names[i]) << i;
+    // Exactly the built-in plug-ins, in their order: the document plug-ins,
+    // the property plug-ins of the hyperlink and property overrides, then
+    // the kernel's own property plug-in.
+    const struct
+    {
+        const char *m_name;
+        int m_type;
+    } builtIns[] = {
+        {"zupqel", LcOpPlugin::ePLUGIN_SCENE},
+        {"zuptkf", LcOpPlugin::ePLUGIN_SET},
+        {"LcOpTkcPlugin", LcOpPlugin::ePLUGIN_SCENE},
+        {"zupqel_3", LcOpPlugin::ePLUGIN_SCENE},
+        {"zuptkf_3", LcOpPlugin::ePLUGIN_SET},
+        {"zupqel_2", LcOpPlugin::ePLUGIN_SCENE},
+        {"zuptkf_2", LcOpPlugin::ePLUGIN_SET},
+        {"LcOpHyperlinksPropertyPlugin", LcOpPlugin::ePLUGIN_PROPERTY2},
+        {"LcOaPropOverridePropertyPlugin", LcOpPlugin::ePLUGIN_MULTI_PROPERTY},
+        {"LcOpGeometryPropertyPlugin", LcOpPlugin::ePLUGIN_PROPERTY2},
+    };
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), (int)std::size(builtIns));
+    EXPECT_EQ(LcOpDB::GetNumBuiltInPlugins(), (int)std::size(builtIns));
+    for (int i = 0; i < (int)std::size(builtIns); ++i) {
+        EXPECT_STREQ(LcOpDB::GetPlugin(i)->GetName(), builtIns[i].m_name) << i;
+        EXPECT_EQ(LcOpDB::GetPlugin(i)->GetType(), builtIns[i].m_type) << i;
+    }
     EXPECT_EQ(static_cast<LcOpPlugin *>(LcOpDB::GetTarnwickPlugin()), LcOpDB::GetPlugin(0));
     EXPECT_EQ(static_cast<LcOpPlugin *>(LcOpDB::GetTarnwickSetPlugin()), LcOpDB::GetPlugin(1));
     // Registering again before a release adds nothing.
@@ -208,6 +228,24 @@ TEST_F(KernelLoad, BuiltInPluginsComeFirstAndClaimTheSystemsOwnFiles)
     EXPECT_EQ(old->GetWriteVersion(), 19);
     EXPECT_TRUE(LcOpQelPlugin::IsQelPlugin(old));
     EXPECT_FALSE(LcOpQelPlugin::IsQelPlugin(LcOpDB::GetPluginByName("zuptkf")));
+}
+
+// The kernel's current-animation factory is not among the built-ins: the
+// host registers it after them, once, and finds it by its name.
+TEST_F(KernelLoad, TheHostRegistersTheCurrentAnimationFactoryOnceAfterTheBuiltIns)
+{
+    const int builtIn = LcOpDB::GetNumPlugins();
+    EXPECT_EQ(LcOpDB::GetPluginByName(LcOpCurrentAnimSequenceFactory::kName), nullptr);
+    LcOpAnimSequenceFactoryPlugin *factory = LcOpCurrentAnimSequenceFactory::LoadPlugin();
+    ASSERT_NE(factory, nullptr);
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), builtIn + 1);
+    EXPECT_EQ(LcOpDB::GetPlugin(builtIn), factory);
+    EXPECT_EQ(factory->GetType(), LcOpPlugin::ePLUGIN_ANIM_SEQ_FACTORY);
+    EXPECT_STREQ(factory->GetName(), "zupcuranim");
+    // A second call finds the one registered.
+    EXPECT_EQ(LcOpCurrentAnimSequenceFactory::LoadPlugin(), factory);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), builtIn + 1);
+    EXPECT_EQ(LcOpDB::GetNumBuiltInPlugins(), builtIn);
 }
 
 TEST_F(KernelLoad, InstalledTextsNameTheFormatsAndTheReports)

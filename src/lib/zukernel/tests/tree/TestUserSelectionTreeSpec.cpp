@@ -514,9 +514,10 @@ TEST_F(UserTreeSpecTest, PluginsAreMadeFromTheUsersAndTheInstalledSpecifications
               0);
 }
 
-// Loading the plug-ins registers a user-defined tree for every specification
-// file in the user's folder.
-TEST_F(UserTreeSpecTest, LoadingThePluginsRegistersTheUsersTrees)
+// Once the plug-ins are loaded the host registers a user-defined tree for
+// every specification file in the user's folder, behind every plug-in the
+// database loaded itself, and only once.
+TEST_F(UserTreeSpecTest, TheHostRegistersTheUsersTreesAfterThePlugins)
 {
     const char *old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
@@ -539,10 +540,18 @@ TEST_F(UserTreeSpecTest, LoadingThePluginsRegistersTheUsersTrees)
     ASSERT_EQ(plugin.WriteSpecToAppSpecDir(), 1);
 
     LcOpDB::LoadPlugins(W(U(modules.c_str())), 1);
+    const int loaded = LcOpDB::GetNumPlugins();
+    EXPECT_EQ(LcOpDB::GetPluginByName("tkUsersOwnTree"), nullptr);
+    EXPECT_EQ(LcOpUserSelectionTreePlugin::LoadSpecDirPlugins(), 1);
+    ASSERT_EQ(LcOpDB::GetNumPlugins(), loaded + 1);
     LcOpPlugin *found = LcOpDB::GetPluginByName("tkUsersOwnTree");
     ASSERT_NE(found, nullptr);
+    EXPECT_EQ(LcOpDB::GetPlugin(loaded), found);
     EXPECT_TRUE(LcOpUserSelectionTreePlugin::IsA(found));
     EXPECT_EQ(static_cast<LcOpUserSelectionTreePlugin *>(found)->GetSpec(), Sample());
+    // Asked again, the host finds the tree registered and adds nothing.
+    EXPECT_EQ(LcOpUserSelectionTreePlugin::LoadSpecDirPlugins(), 0);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), loaded + 1);
     LcOpDB::ReleasePlugins();
     LcOpDB::Terminate();
 
