@@ -272,7 +272,7 @@ LcOpKernelEx::LcOpKernelEx(LcOpKernelViewer *viewer, int loadAvatars)
     AddStateWatcher(LcOpHyperlinksOverrideElement::CreateStateWatcherInternal(this));
     AddStateWatcher(LcOpPropertyOverrideElement::CreateStateWatcherInternal(this));
     AddStateWatcher(LcOpSelectionSetsElement::CreateStateWatcherInternal(this));
-    AddStateWatcher(LcOpPropertyPlugin::CreateInternalStateWatcher(this));
+    LcOpPropertyPlugin::AddInternalStateWatchers(this);
     AddStateWatcher(LcOpFindCache::CreateStateWatcherInternal(this));
     if (loadAvatars)
         LoadAvatars();

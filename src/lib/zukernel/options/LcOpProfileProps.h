@@ -17,5 +17,7 @@ public:
     void RegisterValues() const;
     void RestoreValues();
 
+    // Which properties the property views list (the property node's
+    // which-properties bits): 8, 12, or 14 with the internal ones.
     int m_type = kDefaultType;
 };

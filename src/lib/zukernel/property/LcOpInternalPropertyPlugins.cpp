@@ -2,6 +2,7 @@
 // of what every item's properties show: registered with the plug-in
 // database when it loads its built-in plug-ins.
 #include "kernel/LcOpKernel.h"
+#include "kernelex/LcOpKernelEx.h"
 #include "name/LcOaName.h"
 #include "override/LcOpHyperlinksOverrideElement.h"
 #include "override/LcOpPropertyOverrideElement.h"
@@ -65,6 +66,12 @@ void LcOpPropertyPlugin::LoadBuiltinPlugins()
     if (LcOpMultiPropertyPlugin *overrides = LcOpPropertyOverrideElement::CreatePropertyPluginInternal())
         LcOpDB::LoadPlugin(overrides, LcOpDB::eLOAD_DEFAULT);
     LoadInternalPlugins();
+}
+
+void LcOpPropertyPlugin::AddInternalStateWatchers(LcOpKernelEx *kernel)
+{
+    if (kernel)
+        kernel->AddStateWatcher(CreateInternalStateWatcher(kernel));
 }
 
 LcOpStateWatcher *LcOpPropertyPlugin::CreateInternalStateWatcher(LcOpKernel *kernel)

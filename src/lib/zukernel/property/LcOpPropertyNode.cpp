@@ -228,11 +228,11 @@ LcOaAttribute::WhichProps LcOpPropertyNode::WhichPropsFromState(const LcOpState 
     return WhichPropsOf(state ? state->GetGlobalProps() : nullptr);
 }
 
-LcOaAttribute::WhichProps LcOpPropertyNode::WhichPropsOf(const LcOpGlobalProps *)
+LcOaAttribute::WhichProps LcOpPropertyNode::WhichPropsOf(const LcOpGlobalProps *props)
 {
-    // The options carry no property selection of their own yet, so options
-    // ask for what no options ask for.
-    return (LcOaAttribute::WhichProps)kDefaultWhichProps;
+    // The profile the user chose is the property selection: 8, 12, or 14
+    // to list internal properties too.
+    return (LcOaAttribute::WhichProps)(props ? props->m_profile.m_type : kDefaultWhichProps);
 }
 
 void LcOpPropertyNode::SetPath(const LcOaPathLink *path, LcOaAttribute::WhichProps which)

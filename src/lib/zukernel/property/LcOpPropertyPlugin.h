@@ -13,6 +13,7 @@ class LcOaAttribute;
 class LcOaPathLink;
 class LcOaPropertyVector;
 class LcOpKernel;
+class LcOpKernelEx;
 class LcOpState;
 class LcOpStateWatcher;
 
@@ -63,9 +64,11 @@ public:
     // Registers every built-in property plug-in in the database's order:
     // those of the hyperlink and property overrides, then the internal ones.
     static void LoadBuiltinPlugins();
-    // A watcher of kernel that turns changes of the property selection in
-    // the options and of the hidden and required flags into user-property
-    // events; the caller owns it.
+    // Gives kernel, to own, the watcher that turns changes of the property
+    // selection in the options and of the hidden and required flags into
+    // user-property events.
+    static void AddInternalStateWatchers(LcOpKernelEx *kernel);
+    // That watcher on any kernel; the caller owns it. Null without a kernel.
     static LcOpStateWatcher *CreateInternalStateWatcher(LcOpKernel *kernel);
 
 protected:

@@ -31,6 +31,7 @@
 #include "light/LcOaLight.h"
 #include "override/LcOpHyperlinksOverrideElement.h"
 #include "override/LcOpPropertyOverrideElement.h"
+#include "options/LcOpGlobalProps.h"
 #include "paging/LcUPage.h"
 #include "paging/LcUPageOutProgress.h"
 #include "path/LcOaPathLink.h"
@@ -941,3 +942,70 @@ TEST_F(KernelExTest, GeometryPagesOutShapesNotDrawnLatelyOrEveryShape)
     m_viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
     m_viewer->DrawPending(50);
 }
+
+namespace
+{
+
+// An extended kernel with options of its own, as a host's kernel has.
+class OptionsKernelEx : public TestKernelEx
+{
+public:
+    explicit OptionsKernelEx(LcOpKernelViewer *viewer) : TestKernelEx(viewer) {}
+    const LcOpGlobalProps *GetGlobalProps() const override { return &m_props; }
+    LcOpGlobalProps m_props;
+};
+
+class KernelExOptionsTest : public kexTest::KernelExFixture<OptionsKernelEx>
+{
+public:
+    KernelExOptionsTest() : KernelExFixture(kSize) {}
+};
+
+// The user-property events an extended kernel raises, by category.
+class UserPropertyEvents : public LcOpStateWatcher
+{
+public:
+    explicit UserPropertyEvents(LcOpKernel *kernel) : m_kernel(kernel)
+    {
+        BeginNoWatch(kernel);
+        AddWatch(kernel->GetUserPropertyEvent());
+    }
+    void Notify(unsigned, Access) override {}
+    void NotifyEvent(const LcOpStateEvent *, Access) override
+    {
+        const LcOpUserPropertyData &data = m_kernel->GetUserPropertyEvent()->GetData();
+        m_seen.push_back(std::to_string(data.GetType()) + ":" +
+                         (data.GetAttributeClassName() ? data.GetAttributeClassName() : "") +
+                         (data.GetPath() ? ":path" : ""));
+    }
+    LcOpKernel *m_kernel;
+    std::vector<std::string> m_seen;
+};
+
+// The extended kernel owns the property plug-ins' watcher: a new profile
+// in its options, and hiding an item, each tell every property view once.
+TEST_F(KernelExOptionsTest, TheKernelAnnouncesANewPropertySelectionAndHiddenItems)
+{
+    m_kernel->Show({kexTest::MakeGroupsModel(u"a", {2}, 0.0)});
+    UserPropertyEvents events(m_kernel.get());
+    {
+        LcOpAutoLock lock(m_kernel.get(), LcOpPluginEnum::ePART_GLOBAL_PROPS);
+        m_kernel->m_props.m_profile.m_type = 14;
+    }
+    EXPECT_EQ(events.m_seen, (std::vector<std::string>{"3:"}));
+    // Another option changes no property view.
+    {
+        LcOpAutoLock lock(m_kernel.get(), LcOpPluginEnum::ePART_GLOBAL_PROPS);
+        m_kernel->m_props.m_select.m_highlight = 1;
+    }
+    EXPECT_EQ(events.m_seen, (std::vector<std::string>{"3:"}));
+
+    events.m_seen.clear();
+    LcOpSelection model;
+    model.AddPath(m_kernel->FileToPath(0));
+    m_kernel->SetSelectionHidden(&model, 1);
+    EXPECT_EQ(events.m_seen, (std::vector<std::string>{"3:LcOaNode"}));
+    events.EndWatch();
+}
+
+} // namespace

@@ -150,6 +150,49 @@ TEST_F(InternalPropertyPluginsTest, TheBuiltInPropertyPluginsRegisterInTheDataba
     LcOpHyperlinksOverrideElement::Terminate();
 }
 
+// The profile in the options is the property selection: property views
+// follow it, and changing it, and only it, announces one change of every
+// item's properties.
+TEST_F(InternalPropertyPluginsTest, TheProfileSelectsThePropertiesAndAnnouncesItsChange)
+{
+    LcOpPropertyPlugin::LoadInternalPlugins();
+    std::unique_ptr<LcOpStateWatcher> watcher(LcOpPropertyPlugin::CreateInternalStateWatcher(&m.m_kernel));
+    ASSERT_NE(watcher, nullptr);
+    UserPropertyListener listener(&m.m_kernel);
+    m.m_kernel.m_with_options = 1;
+    EXPECT_EQ(LcOpPropertyNode::WhichPropsOf(nullptr), 12);
+
+    const struct
+    {
+        int profile;
+        size_t events; // user-property events seen so far
+        int geometry;  // the valve lists the geometry category
+    } steps[] = {
+        {12, 0, 0}, // the default: nothing changes
+        {14, 1, 1}, // internal properties asked for
+        {14, 1, 1}, // the same again
+        {8, 2, 0},  {12, 3, 0},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.profile);
+        {
+            LcOpAutoLock lock(&m.m_kernel, LcOpPluginEnum::ePART_GLOBAL_PROPS);
+            m.m_kernel.m_props.m_profile.m_type = step.profile;
+        }
+        EXPECT_EQ(LcOpPropertyNode::WhichPropsFromState(&m.m_kernel), step.profile);
+        ASSERT_EQ(listener.m_seen.size(), step.events);
+        if (step.events) {
+            EXPECT_EQ(listener.m_seen.back().type, 3);
+            EXPECT_EQ(listener.m_seen.back().category, "");
+            EXPECT_FALSE(listener.m_seen.back().path);
+        }
+        LcOpPropertyNode node(&m.m_kernel, m.Valve(), 0);
+        EXPECT_EQ(node.GetWhichProps(), step.profile);
+        EXPECT_EQ(node.FindAttrib(LcOpGeometryPropertyPlugin::kClassName) >= 0, step.geometry != 0);
+    }
+    listener.EndWatch();
+}
+
 TEST_F(InternalPropertyPluginsTest, HiddenAndRequiredChangesAreAnnouncedAsItemPropertyChanges)
 {
     std::unique_ptr<LcOpStateWatcher> watcher(LcOpPropertyPlugin::CreateInternalStateWatcher(&m.m_kernel));
