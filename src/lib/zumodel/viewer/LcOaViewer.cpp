@@ -50,6 +50,7 @@ int LcOaViewer::Initialise()
     LcOaPartition::Initialise();
     LcOaViewCorrect::Initialise();
     LcOaHud::Initialise();
+    LcOaClipPlaneSet::SetReportComponent(&m_component);
     return 1;
 }
 
@@ -57,6 +58,7 @@ int LcOaViewer::Terminate()
 {
     if (!m_component.Terminate())
         return 0;
+    LcOaClipPlaneSet::SetReportComponent(nullptr);
     LcNvNavigator::Terminate();
     LcOaGLContext::Terminate();
     LcOcPrioritizedTraversal::Terminate();

@@ -60,7 +60,7 @@ void LcOaClipPlane::alignmentCallback(LcUXMLStream *stream, const unsigned short
     LcOaClipPlane *plane = static_cast<LcOaClipPlane *>(data);
     if (stream->IsWriting()) {
         if (!LcNvXMLEnum::Write(stream, name, kAlignmentNames, 8, plane->m_alignment))
-            LcUError::Post(LcUError::eWARNING, LcOaClipPlaneSet::GetComponent(),
+            LcUError::Post(LcUError::eWARNING, LcOaClipPlaneSet::GetReportComponent(),
                            "Invalid alignment value: %d", static_cast<int>(plane->m_alignment));
         return;
     }
@@ -70,8 +70,8 @@ void LcOaClipPlane::alignmentCallback(LcUXMLStream *stream, const unsigned short
     if (found > 0) {
         plane->m_alignment = static_cast<Alignment>(value);
     } else if (found < 0) {
-        LcUError::Post(LcUError::eWARNING, LcOaClipPlaneSet::GetComponent(), "Invalid alignment value: %s",
-                       text.GetString() ? text.GetString() : "");
+        LcUError::Post(LcUError::eWARNING, LcOaClipPlaneSet::GetReportComponent(),
+                       "Invalid alignment value: %s", text.GetString() ? text.GetString() : "");
         plane->m_alignment = eNONE;
     }
 }

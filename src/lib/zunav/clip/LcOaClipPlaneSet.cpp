@@ -14,6 +14,7 @@ namespace
 {
 
 LcUComponent s_component;
+const LcUComponent *s_report_component = nullptr;
 
 constexpr LcUWideLiteral kClipPlane(u"clipplane");
 constexpr LcUWideLiteral kClipPlaneSet(u"clipplaneset");
@@ -61,6 +62,16 @@ int LcOaClipPlaneSet::Terminate()
 LcUComponent *LcOaClipPlaneSet::GetComponent()
 {
     return &s_component;
+}
+
+void LcOaClipPlaneSet::SetReportComponent(const LcUComponent *component)
+{
+    s_report_component = component;
+}
+
+const LcUComponent *LcOaClipPlaneSet::GetReportComponent()
+{
+    return s_report_component ? s_report_component : &s_component;
 }
 
 LcOaClipPlaneSet::LcOaClipPlaneSet() : m_linked(0), m_current(0), m_range(EmptyBox()), m_xml_first_read(0) {}
@@ -268,7 +279,7 @@ void LcOaClipPlaneSet::newplaneCallback(LcUXMLStream *stream, const unsigned sho
 {
     LcOaClipPlaneSet *set = static_cast<LcOaClipPlaneSet *>(data);
     if (!LcUWideString::Equal(name, kClipPlane)) {
-        LcUError::Post(LcUError::eWARNING, &s_component, "Invalid clip plane type");
+        LcUError::Post(LcUError::eWARNING, GetReportComponent(), "Invalid clip plane type");
         return;
     }
     if (!set->m_xml_first_read) {

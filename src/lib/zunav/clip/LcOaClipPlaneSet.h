@@ -20,10 +20,16 @@ class LcOaClipPlaneSet
 public:
     static constexpr int kMaxPlanes = 6;
 
-    // Component "LcOaClipPlaneSet", under which the XML warnings are posted.
+    // Component "LcOaClipPlaneSet".
     static int Initialise();
     static int Terminate();
     static LcUComponent *GetComponent();
+    // The component that warnings about sets and planes in XML are posted
+    // under: the viewer's, which the viewer library names here while it is
+    // started (it lies above this library), else the set's own. Null puts
+    // the set's own back.
+    static void SetReportComponent(const LcUComponent *component);
+    static const LcUComponent *GetReportComponent();
 
     LcOaClipPlaneSet();
     LcOaClipPlaneSet(const LcOaClipPlaneSet &other);
