@@ -511,12 +511,17 @@ void LcOpSelection::WriteImplicitTK3(LcUWriteStream *stream, int useRedundantBit
 namespace
 {
 
-LcOaBasePath::ImplicitMatch ReadTK3Path(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+// The old layout's paths are searched for as every document path is: the
+// best candidate of several taken, no partial route accepted, no merged
+// partition assumed. The stream knows its own version.
+constexpr unsigned kDocumentPathReadFlags = 0;
+
+LcOaBasePath::ImplicitMatch ReadTK3Path(LcUReadStream *stream, LcOaPartition *partition,
                                         const LcOaPathMap *map, LcOaBasePath *path)
 {
     if (map)
         return map->ReadPathTK3(stream, path);
-    return LcOaBasePath::ReadImplicitTK3(partition, stream, path, version);
+    return LcOaBasePath::ReadImplicitTK3(partition, stream, path, kDocumentPathReadFlags);
 }
 
 int Resolved(LcOaBasePath::ImplicitMatch match)
@@ -526,7 +531,7 @@ int Resolved(LcOaBasePath::ImplicitMatch match)
 
 } // namespace
 
-void LcOpSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
+void LcOpSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned,
                                     const LcOaPathMap *map)
 {
     ClearSet();
@@ -540,7 +545,7 @@ void LcOpSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partit
     }
     for (int i = 0; i < n && !stream->IsError(); ++i) {
         LcOaTempPath path;
-        if (Resolved(ReadTK3Path(stream, partition, version, map, &path)))
+        if (Resolved(ReadTK3Path(stream, partition, map, &path)))
             AddPathToSet(path.FindLink(), 0);
     }
     int m = stream->ReadInt32();
@@ -552,7 +557,7 @@ void LcOpSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partit
     }
     for (int e = 0; e < m && !stream->IsError(); ++e) {
         LcOaTempPath path;
-        LcOaBasePath::ImplicitMatch match = ReadTK3Path(stream, partition, version, map, &path);
+        LcOaBasePath::ImplicitMatch match = ReadTK3Path(stream, partition, map, &path);
         if (stream->IsError())
             return;
         if (!Resolved(match) || path.IsEmpty()) {
@@ -567,7 +572,7 @@ void LcOpSelection::ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partit
                 links.PushBack(link);
                 mixed |= link->GetNode() != tail;
             }
-            match = ReadTK3Path(stream, partition, version, map, &path);
+            match = ReadTK3Path(stream, partition, map, &path);
         }
         if (mixed)
             AddPathsToSet(links, 0);

@@ -152,9 +152,9 @@ public:
     void AddWritePathTK3(LcOaPathMap *map) const;
     void WriteImplicitTK3(LcUWriteStream *stream, int useRedundantBits, const LcOaPathMap *map) const;
     // Paths that do not resolve are left out; a negative count, or a tail
-    // entry whose first path does not resolve, sets stream error 16. The
-    // implicit path reader takes version as its read flags
-    // (LcOaBasePath::ImplicitReadFlags): 0 searches as documents are read.
+    // entry whose first path does not resolve, sets stream error 16. Paths
+    // are searched for as in any document, whatever version says (the
+    // stream's own read version decides the layout).
     void ReadImplicitTK3(LcUReadStream *stream, LcOaPartition *partition, unsigned version,
                          const LcOaPathMap *map);
 

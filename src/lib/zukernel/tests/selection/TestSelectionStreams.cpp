@@ -162,6 +162,50 @@ TEST_F(SelectionStreams, ThirdVersionTailEntriesAndDamagedCounts)
     }
 }
 
+// The number a caller passes beside the third-version form does not change
+// how its paths are searched for: a path whose last node the model lacks,
+// and one the model holds, read the same whatever it is.
+TEST_F(SelectionStreams, ThirdVersionPathsAreFoundTheSameWhateverTheCallerPasses)
+{
+    // The same model with one more node, W below Z.
+    LcOaPartition *other = TkSelectionFuzzModel();
+    LcOaNode *z =
+        other->GetRootLink()->GetFirstChild()->GetFirstChild()->GetNextSibling()->GetFirstChild()->GetNode();
+    ASSERT_TRUE(z->IsGroup());
+    static_cast<LcOaGroup *>(z)->AddChild(new LcOaGroup);
+    other->BuildRunPaths();
+    const LcOaPathLink *w = other->GetRootLink()
+                                ->GetFirstChild()
+                                ->GetFirstChild()
+                                ->GetNextSibling()
+                                ->GetFirstChild()
+                                ->GetFirstChild();
+    ASSERT_NE(w, nullptr);
+    const LcOaPathLink *otherX = other->GetRootLink()->GetFirstChild()->GetFirstChild();
+    std::vector<unsigned char> bytes = TkWriteElementBytes(3, [&](LcUWriteStream *stream) {
+        LcOpSelection written;
+        written.AddPath(w);
+        written.AddPath(otherX);
+        written.WriteImplicitTK3(stream, 1, nullptr);
+    });
+    ASSERT_FALSE(bytes.empty());
+    for (unsigned version : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 36u, 72u}) {
+        SCOPED_TRACE(version);
+        LcOpSelection read = Make({m_b});
+        int error = -1;
+        ASSERT_EQ(TkReadElementBytes(bytes,
+                                     [&](LcUReadStream *stream) {
+                                         read.ReadImplicitTK3(stream, m_model, version, nullptr);
+                                         error = stream->GetError();
+                                     }),
+                  1);
+        EXPECT_EQ(error, 0);
+        // W is left out; X is found.
+        EXPECT_TRUE(read == Make({m_x})) << read.GetNumPaths() << " paths";
+    }
+    other->Unref();
+}
+
 TEST_F(SelectionStreams, FuzzSeedsAreWhatTheWritersWriteTodayAndReadCleanly)
 {
     struct Seed
