@@ -8,6 +8,7 @@
 #include "hierarchy/LcOcStaticBase.h"
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
+#include "partition/LcOaPartition.h"
 #include "partition/LcOaRuntimeGroup.h"
 #include "paging/LcUPageExhausted.h"
 #include "partition/LcOaRuntimeLeaf.h"
@@ -16,6 +17,10 @@
 
 namespace
 {
+
+// The first version whose hierarchy names its shapes by their number in the
+// partition's fragment list.
+constexpr int kShapeIndexVersion = 28;
 
 void WriteContents(LcUWriteStream *stream, const LcOcStaticBase *node)
 {
@@ -131,6 +136,11 @@ LcOcBaseTraversable *ReadChild(LcUReadStream *stream, ReadState *state, int dept
 
 void LcOaCoreStream::WriteChild(LcUWriteStream *stream, const LcOcBaseTraversable *child)
 {
+    if (stream->GetFormatVersion() < kShapeIndexVersion) {
+        // Before the fragment list every node is a stream object.
+        LcOaPartition::WriteEarlyChild(stream, child);
+        return;
+    }
     if (!child) {
         stream->WriteEnum(eNULL);
         return;

@@ -329,6 +329,8 @@ private:
     // position, stored as node paths (the table gets null for a path that
     // names no run path).
     void ReadStoredRunPaths(LcUReadStream *stream, std::vector<class LcOaRunPath *> *table);
+    // Int32 count and the node path of every fragment path, depth first.
+    void WriteStoredRunPaths(LcUWriteStream *stream) const;
     // Documents before version 29: the compact fragments stored ahead of the
     // others, and whether the partition was compacted once.
     void ReadEarlyCompactFrags(LcUReadStream *stream);
@@ -343,12 +345,16 @@ public:
     // classes.
     static int InitialiseEarlyClasses();
     static int TerminateEarlyClasses();
+    // A child of such a runtime hierarchy as the stream object of its
+    // class (a core shape, leaf or group), or a null object.
+    static void WriteEarlyChild(LcUWriteStream *stream, const class LcOcBaseTraversable *child);
 
 private:
     // The record of documents before version 28, from version 3 on: the
     // group contents, the runtime hierarchy of group, leaf and core shape
     // objects, the compact fragments and the fields of those versions.
     void ReadContentsEarly(LcUReadStream *stream);
+    void WriteContentsEarly(LcUWriteStream *stream) const;
     // The runtime hierarchy of those documents, or null; a shape at its
     // root is refused.
     LcOcTraversable *ReadEarlyHierarchy(LcUReadStream *stream);

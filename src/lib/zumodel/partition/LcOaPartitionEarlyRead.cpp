@@ -1,6 +1,7 @@
 // The parts of partition documents before version 29 that later versions
-// no longer store: run paths named by their node paths, and the compact
-// fragments stored ahead of the others.
+// no longer store, written and read: run paths named by their node paths,
+// the compact fragments stored ahead of the others, and before version 28
+// the whole record with its runtime hierarchy of objects.
 #include <algorithm>
 #include <cfloat>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "shape/LcOaCoreShape.h"
 #include "shape/LcOaEarlyShapeClasses.h"
 #include "stream/LcUReadStream.h"
+#include "stream/LcUWriteStream.h"
 
 void LcOaPartition::ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaRunPath *> *table)
 {
@@ -49,6 +51,19 @@ void LcOaPartition::ReadStoredRunPaths(LcUReadStream *stream, std::vector<LcOaRu
         // no longer names a run path keeps its place as null.
         table->push_back(dynamic_cast<LcOaRunPath *>(GetFragPath(nodes)));
     }
+}
+
+void LcOaPartition::WriteStoredRunPaths(LcUWriteStream *stream) const
+{
+    // In the order in which the logical hierarchy numbered them for the
+    // core shapes: every fragment path, depth first.
+    std::vector<const LcOaPathLink *> paths;
+    if (m_root_link)
+        for (auto it = m_root_link->GetImplicitFragPathBegin(); it.IsValid(); ++it)
+            paths.push_back(static_cast<const LcOaPathLink *>(it.Current()));
+    stream->WriteInt32((int)paths.size());
+    for (const LcOaPathLink *path : paths)
+        LcOaEarlyShapeClasses::WriteNodePath(stream, path);
 }
 
 void LcOaPartition::ReadEarlyCompactFrags(LcUReadStream *stream)
@@ -150,6 +165,21 @@ LcOcBaseTraversable *ReadEarlyChild(LcUReadStream *stream, int allowNull)
         return nullptr;
     }
     return node;
+}
+
+int WriteEarlyContents(LcUWriteStream *stream, int, const void *object)
+{
+    const LcOcStaticBase *node = static_cast<const LcOcStaticBase *>(object);
+    stream->WriteInt32(node->GetNumChildren());
+    for (int i = 0; i < node->GetNumChildren() && !stream->IsError(); ++i) {
+        // Only the root may be missing: a null child is not stored.
+        if (!node->GetChild(i)) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            break;
+        }
+        LcOaPartition::WriteEarlyChild(stream, node->GetChild(i));
+    }
+    return !stream->IsError();
 }
 
 void *CreateEarlyGroup(LcUReadStream *, int)
@@ -300,10 +330,10 @@ void CorrectFirstLayoutOffsets(const LcOaPartition *partition)
 int LcOaPartition::InitialiseEarlyClasses()
 {
     if (s_early_component.Initialise("LcOaPartitionEarlyRead", "LcOaPartitionEarlyRead.cpp")) {
-        s_group_entry = LcOaBase::RegisterPersistentClass("LcOa_LcOcStaticGroup", nullptr, &CreateEarlyGroup,
-                                                          &ReadEarlyContents, 0);
-        s_leaf_entry = LcOaBase::RegisterPersistentClass("LcOa_LcOcStaticLeaf", nullptr, &CreateEarlyLeaf,
-                                                         &ReadEarlyContents, 0);
+        s_group_entry = LcOaBase::RegisterPersistentClass("LcOa_LcOcStaticGroup", &WriteEarlyContents,
+                                                          &CreateEarlyGroup, &ReadEarlyContents, 0);
+        s_leaf_entry = LcOaBase::RegisterPersistentClass("LcOa_LcOcStaticLeaf", &WriteEarlyContents,
+                                                         &CreateEarlyLeaf, &ReadEarlyContents, 0);
         LcOaBase::SetReleaseFunction(s_group_entry, &ReleaseEarlyNode);
         LcOaBase::SetReleaseFunction(s_leaf_entry, &ReleaseEarlyNode);
     }
@@ -318,6 +348,72 @@ int LcOaPartition::TerminateEarlyClasses()
         s_leaf_entry = s_group_entry = 0;
     }
     return 1;
+}
+
+void LcOaPartition::WriteEarlyChild(LcUWriteStream *stream, const LcOcBaseTraversable *child)
+{
+    if (!child) {
+        stream->WriteObjectExt(nullptr, 0, nullptr);
+        return;
+    }
+    if (child->IsShape()) {
+        LcOaCoreShape::WriteObject(stream, static_cast<const LcOaCoreShape *>(child));
+        return;
+    }
+    const int entry = child->IsLeaf() ? s_leaf_entry : s_group_entry;
+    if (entry <= 0) {
+        stream->SetError(LcUStream::ePARSE_ERROR);
+        return;
+    }
+    stream->WriteObjectExt(static_cast<const LcOcStaticBase *>(child), entry, nullptr);
+}
+
+void LcOaPartition::WriteContentsEarly(LcUWriteStream *stream) const
+{
+    const int version = stream->GetFormatVersion();
+    LcOaGroup::WriteContents(stream);
+    // Writing the nodes loads their properties: one that failed just now
+    // must not reach the document either.
+    if (stream->IsError() || RefuseLoadFailedProps(stream))
+        return;
+    stream->WriteEnum((unsigned)m_usage);
+    WriteEarlyChild(stream, m_trav_root);
+    stream->WriteInt32((int)m_lights.size());
+    for (const LcOaLight *light : m_lights)
+        LcOaBase::Write(stream, light);
+    for (int k = 0; k < 3; ++k)
+        stream->WriteFloat(m_global_ambient[k]);
+    stream->WriteNat32(0);
+    // Nothing numbers the compact fragments here: a null one is left out.
+    int compact = 0;
+    for (const LcOaFragment *fragment : m_compact_frags)
+        compact += fragment != nullptr;
+    stream->WriteInt32(compact);
+    for (const LcOaFragment *fragment : m_compact_frags)
+        if (fragment)
+            LcOaCoreShape::WriteObject(stream, static_cast<const LcOaCoreShape *>(fragment));
+    stream->WriteBoolean(m_compact_frags_once);
+    if (version < kSceneNamesVersion) {
+        // Before scene names the record holds the partition's user name
+        // and the text of its class name, which readers take as
+        // "LcOaPartition" whatever it says: that is written when the
+        // partition has no class name, so that a document read and written
+        // again stays the same.
+        stream->WriteWideString(GetUserNameEx());
+        const LcOaName *name = GetClassNameEx();
+        const char *internal = name && name->GetInternalName() ? name->GetInternalName() : "LcOaPartition";
+        std::vector<unsigned short> text;
+        for (const char *c = internal; *c; ++c)
+            text.push_back((unsigned short)(unsigned char)*c);
+        text.push_back(0);
+        stream->WriteWideString(text.data());
+    }
+    stream->WriteString(m_creator.c_str());
+    stream->WriteEnum((unsigned)m_file_version);
+    if (version >= kEarlyUnitsVersion) {
+        stream->WriteEnum((unsigned)m_linear_units);
+        stream->WriteEnum((unsigned)m_angular_units);
+    }
 }
 
 LcOcTraversable *LcOaPartition::ReadEarlyHierarchy(LcUReadStream *stream)

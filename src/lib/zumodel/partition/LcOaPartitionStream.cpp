@@ -81,7 +81,7 @@ void LcOaPartition::WriteContents(LcUWriteStream *stream) const
 {
     const int version = stream->GetFormatVersion();
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    if (version < kHierarchyStreamsVersion || !context) {
+    if (!context) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
@@ -89,6 +89,10 @@ void LcOaPartition::WriteContents(LcUWriteStream *stream) const
         context->SetRootPartition(const_cast<LcOaPartition *>(this));
     if (RefuseLoadFailedProps(stream))
         return;
+    if (version < kEarliestReadVersion) {
+        WriteContentsEarly(stream);
+        return;
+    }
     if (context->GetRootPartition() == this) {
         LcOaNode::WriteContents(stream);
         if (!context->IsPaged()) {
@@ -242,6 +246,8 @@ void LcOaPartition::WriteLogicalHierarchy(LcUWriteStream *stream, LcOaPartitionP
                 context->EnterObjectId(it.Current(), index++);
         }
     }
+    if (stream->GetFormatVersion() < kHierarchyStreamsVersion)
+        WriteStoredRunPaths(stream);
 }
 
 void LcOaPartition::ReadLogicalHierarchy(LcUReadStream *stream, LcOaPartitionPropsReadChunk *props)
@@ -375,8 +381,26 @@ void LcOaPartition::WriteFragments(LcUWriteStream *stream) const
     std::vector<LcOaFragment *> fragments;
     CollectFragments(&fragments);
     LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    stream->WriteInt32((int)fragments.size());
     unsigned index = 0;
+    if (stream->GetFormatVersion() < kHierarchyStreamsVersion) {
+        // The compact fragments come first and are numbered first; the
+        // others follow them.
+        stream->WriteInt32((int)m_compact_frags.size());
+        for (LcOaFragment *fragment : m_compact_frags) {
+            if (context && fragment)
+                context->EnterObjectId(fragment, index);
+            ++index;
+            LcOaCoreShape::WriteObject(stream, static_cast<LcOaCoreShape *>(fragment));
+        }
+        stream->WriteBoolean(m_compact_frags_once);
+        fragments.erase(std::remove_if(fragments.begin(), fragments.end(),
+                                       [this](LcOaFragment *f) {
+                                           return std::find(m_compact_frags.begin(), m_compact_frags.end(),
+                                                            f) != m_compact_frags.end();
+                                       }),
+                        fragments.end());
+    }
+    stream->WriteInt32((int)fragments.size());
     for (LcOaFragment *fragment : fragments) {
         if (context)
             context->EnterObjectId(fragment, index++);

@@ -23,6 +23,7 @@
 #include "appearance/ZuglAppearance.h"
 #include "viewer/LcOaCustomRender.h"
 #include "viewer/LcOaGLContext.h"
+#include "shape/LcOaEarlyGeometry.h"
 #include "shape/LcOaEarlyShapeClasses.h"
 #include "shape/LcOaRunPath.h"
 #include "state/ZuglContext.h"
@@ -106,7 +107,6 @@ constexpr int kPrimitivesVersion = 10;
 constexpr int kNodeGeometryVersion = 23;
 constexpr int kOffsetFlagVersion = 27;
 constexpr int kRunPathIndexVersion = 28;
-constexpr int kPathLinkVersion = 29;
 constexpr int kPathLinkMapVersion = 32;
 constexpr int kSolidFlagVersion = 65;
 constexpr int kOverrideFlagVersion = 69;
@@ -532,16 +532,18 @@ void LcOaCoreShape::PickFrustumShape(LcOcPickFrustumTraversal *traversal)
 //   run path (a path link number of the stream's path link map);
 //   run transform object (may be null); appearance node (may be null);
 //   geometry reference node.
-// Reading also takes the records of earlier documents: before version 32
-// the run path is a position in the context's table of old run paths,
-// before 28 a stored path of nodes (version 0: of the first layout, with
-// the geometry's box and scale in the record), and before 23 the geometry
-// is stored in its old form.
+// Earlier documents differ: before version 32 the run path is a position
+// in the context's table of old run paths, before 28 a stored path of nodes
+// (version 0: of the first layout, with the geometry's box and scale in the
+// record), before 27 a shape placed by its geometry's offset stores that
+// offset as a translation, before 23 the geometry is stored in its old form
+// and before 10 no primitive kinds. Reading takes all of them.
 
 void LcOaCoreShape::WriteContents(LcUWriteStream *stream) const
 {
     const int version = stream->GetFormatVersion();
-    if (version < kPathLinkVersion || !m_geom_ref) {
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    if (!m_geom_ref || !context || !GetRunPath()) {
         stream->SetError(LcUStream::ePARSE_ERROR);
         return;
     }
@@ -557,25 +559,47 @@ void LcOaCoreShape::WriteContents(LcUWriteStream *stream) const
         flags &= ~unsigned(eTRANSFORM_OVERRIDE);
     if (version < kSolidFlagVersion)
         flags |= eSOLID;
+    // Before the offset flag a shape placed by its geometry's offset stores
+    // that offset as its run transform (below).
+    const int offsetAsTransform = version < kOffsetFlagVersion && (flags & eOFFSET_TRANSLATION);
+    if (version < kOffsetFlagVersion)
+        flags &= ~unsigned(eOFFSET_TRANSLATION);
     stream->WriteNat32(flags);
-    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
-    if (!context || !GetRunPath()) {
-        stream->SetError(LcUStream::ePARSE_ERROR);
-        return;
-    }
     if (version >= kPathLinkMapVersion) {
         context->GetPathLinkMap()->WritePathLink(stream, GetRunPath());
-    } else {
+    } else if (version >= kRunPathIndexVersion) {
         // Older documents name the run path by its place among the
         // geometry instances, which the partition entered for them.
         unsigned index = 0;
         if (!context->FindObjectId(static_cast<const LcOaFragPath *>(GetRunPath()), &index))
             stream->SetError(LcUStream::ePARSE_ERROR);
         stream->WriteNat32(index);
+    } else {
+        // Earlier ones store the run path's path of nodes, once per path.
+        const int entry = LcOaEarlyShapeClasses::GetRunPathEntry();
+        if (entry <= 0) {
+            stream->SetError(LcUStream::ePARSE_ERROR);
+            return;
+        }
+        stream->WriteObjectExt(static_cast<const LcOaRunPath *>(GetRunPath()), entry, nullptr);
     }
-    LcOaBase::Write(stream, m_run_transform);
+    if (offsetAsTransform) {
+        // A translation of its own per shape, kept until the stream's
+        // context is cleared so that no later object reuses its address in
+        // the stream's table of objects written.
+        LcOaRunTranslation *translation = new LcOaRunTranslation(m_geom_ref->GetUserOffset());
+        translation->Ref();
+        context->KeepReadObject(translation,
+                                [](void *kept) { static_cast<LcOaRunTranslation *>(kept)->Unref(); });
+        LcOaBase::Write(stream, translation);
+    } else {
+        LcOaBase::Write(stream, m_run_transform);
+    }
     ZuglNode::Write(stream, m_appearance);
-    ZuglNode::Write(stream, m_geom_ref);
+    if (version >= kNodeGeometryVersion)
+        ZuglNode::Write(stream, m_geom_ref);
+    else
+        LcOaEarlyGeometry::Write(stream, m_geom_ref);
 }
 
 namespace

@@ -232,8 +232,8 @@ int s_run_path_entry = 0;
 
 int WriteRunPath(LcUWriteStream *stream, int, const void *object)
 {
-    LcOaTempPath(static_cast<const LcOaPathLink *>(static_cast<const LcOaRunPath *>(object)))
-        .WriteContents(stream);
+    LcOaEarlyShapeClasses::WriteNodePath(
+        stream, static_cast<const LcOaPathLink *>(static_cast<const LcOaRunPath *>(object)));
     return !stream->IsError();
 }
 
@@ -350,6 +350,24 @@ int LcOaEarlyShapeClasses::ReadNodePath(LcUReadStream *stream, std::vector<LcOaN
         nodes->push_back(node);
     }
     return !stream->IsError();
+}
+
+void LcOaEarlyShapeClasses::WriteNodePath(LcUWriteStream *stream, const LcOaPathLink *link)
+{
+    const LcOaTempPath path(link);
+    LcOaBaseStreamContext *context = LcOaBase::GetBaseStreamContext(stream);
+    const LcOaBase *root = context ? static_cast<const LcOaBase *>(context->GetRootPartition()) : nullptr;
+    stream->WriteInt32(path.GetLength());
+    for (int i = 0; i < path.GetLength() && !stream->IsError(); ++i) {
+        const LcOaBase *node = path.GetNode(i);
+        // The path starts at the root partition, which these documents
+        // store while its own record is being written: it is named by the
+        // number it already has, as readers expect.
+        if (node && node == root && stream->GetObjectId(node))
+            stream->WriteObjectExt(node, LcOaBase::GetEntryForType(node->GetType()), node->GetExtData());
+        else
+            LcOaBase::Write(stream, node);
+    }
 }
 
 int LcOaEarlyShapeClasses::GetRunPathEntry()

@@ -191,12 +191,68 @@ TEST_F(PartitionTest, OlderDocumentsReadWithTheirDefaults)
         EXPECT_EQ(back->GetNumTris(), 12u);
         back->Unref();
     }
-    // Layouts with run paths stored as base paths or inside the record are
-    // refused, not misread.
-    for (int version : {27, 28}) {
-        int ok = 1;
-        WriteDocument(m_partition, version, &ok);
-        EXPECT_EQ(ok, 0) << version;
+}
+
+TEST_F(PartitionTest, EarlierLayoutsAreWrittenAndReadBackTheSame)
+{
+    // A box away from the origin (stored about its centre, so its shapes
+    // are placed by the geometry's offset) drawn twice, once moved, and one
+    // centred on the origin.
+    LcOaExGeometry *far = StoredBox(20.0);
+    LcOaExGroup *moved = new LcOaExGroup;
+    moved->AddAttribute(Translation(0.0, 4.0, 0.0));
+    moved->AddChild(far);
+    m_partition->AddChild(moved);
+    m_partition->AddChild(far);
+    m_partition->AddChild(StoredBox(Box(-0.5, -0.5, -0.5, 0.5, 0.5, 0.5)));
+    m_partition->SetCreator("generator");
+    m_partition->SetLinearUnits(2);
+    ASSERT_EQ(m_partition->Update(), 1);
+    const std::vector<LcOaFragment *> written = Fragments(m_partition);
+    ASSERT_EQ(written.size(), 3u);
+    int offsetShapes = 0;
+    for (const LcOaFragment *fragment : written)
+        offsetShapes += fragment->IsOffsetTranslation();
+    ASSERT_GT(offsetShapes, 0);
+    // Versions where the record, the hierarchy or the core shape changed:
+    // run paths numbered (28), stored with the shapes (27), offsets stored
+    // as translations (26), geometry in the old node layout (22), strip
+    // sets without indices (19), no primitive kinds (9), no units (3).
+    for (int version : {28, 27, 26, 22, 19, 9, 5, 3}) {
+        SCOPED_TRACE(version);
+        const std::vector<unsigned char> first = WriteDocument(m_partition, version);
+        int error = -1;
+        LcOaPartition *back = ReadDocument(first, &error);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(back->GetNumTris(), m_partition->GetNumTris());
+        ExpectSameBox(back->GetBoundingBox(), m_partition->GetBoundingBox());
+        EXPECT_EQ(back->GetCreator(), "generator");
+        EXPECT_EQ(back->GetLinearUnits(), version >= 5 ? 2 : 0);
+        const std::vector<LcOaFragment *> read = Fragments(back);
+        ASSERT_EQ(read.size(), written.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            LcLTransform3f a, b;
+            written[i]->GetLocalToWorldMatrix(&a);
+            read[i]->GetLocalToWorldMatrix(&b);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a.GetTranslation()[k], b.GetTranslation()[k]) << i;
+            ExpectSameBox(read[i]->CalcShapeBox(), written[i]->CalcShapeBox());
+            EXPECT_EQ(read[i]->GetTris(), written[i]->GetTris());
+            // Before version 27 a shape placed by its geometry's offset
+            // keeps that offset as a translation of its own.
+            if (version < 27)
+                EXPECT_FALSE(read[i]->IsOffsetTranslation()) << i;
+            else
+                EXPECT_EQ(read[i]->IsOffsetTranslation(), written[i]->IsOffsetTranslation()) << i;
+            EXPECT_TRUE(read[i]->HasParent()) << i;
+        }
+        // Read and written again, the document is the same.
+        EXPECT_EQ(WriteDocument(back, version), first);
+        // Nothing is pending after reading.
+        EXPECT_EQ(back->Update(), 1);
+        EXPECT_EQ(Fragments(back).size(), written.size());
+        back->Unref();
     }
 }
 
