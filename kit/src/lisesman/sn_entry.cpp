@@ -1,0 +1,487 @@
+// The session manager's module entry: its answers to the registry's
+// queries, its controls, render actions and callback query, and its four
+// steps, each of which runs one step of every component in a fixed order.
+// A component that has no such step is skipped; the orders name every
+// component of the session manager, so each one added later takes its
+// place without the orders changing.
+#include "lisesman.h"
+#include "sn_notfy.h"
+#include "sn_strng.h"
+#include "sn_vars.h"
+#include "ss_entry.h"
+
+#include "limemman.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kVersion = 0x07048328;
+constexpr LtNat32 kBuildTime = 0x418110A5;
+
+struct Component
+{
+    const char *name;
+    LtStepFunc initialise, start, purge, terminate;
+};
+
+LtStatus NothingToDo()
+{
+    return 0;
+}
+
+const Component kComponents[] = {
+    {"sn_thred", RlSessionThreadInitialise, nullptr, nullptr, RlSessionThreadTerminate},
+    {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
+    {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
+    {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
+    {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
+};
+
+const char *const kInitialiseOrder[] = {
+    "sn_thred", "sn_notfy", "sn_strng", "sn_journ", "sn_geom",  "sn_udata", "sn_msgs",  "sn_plist",
+    "sn_shade", "sn_appl",  "sn_utils", "sn_orien", "sn_emask", "sn_tree",  "sn_shdes", "sn_lprim",
+    "sn_dir",   "sn_prim",  "sn_sess",  "sn_schem", "sn_view",  "sn_sview", "sn_mouse", "sn_arciv",
+    "sn_ref",   "sn_mat",   "sn_light", "sn_fgbg",  "sn_scene", "sn_texsp", "sn_envmp", "sn_style",
+    "sn_radio", "sn_decal", "sn_thumb", "sn_rpcnt", "sn_vwcfg", "sn_plug"};
+const char *const kStartOrder[] = {"sn_msgs",  "sn_plist", "sn_shade", "sn_utils", "sn_tree",  "sn_prim",
+                                   "sn_sview", "sn_mouse", "sn_mat",   "sn_light", "sn_scene", "sn_radio",
+                                   "sn_thumb", "sn_rpcnt", "sn_vwcfg", "sn_vmstb"};
+const char *const kTerminateOrder[] = {
+    "sn_plug",  "sn_vwcfg", "sn_rpcnt", "sn_thumb", "sn_decal", "sn_radio", "sn_style", "sn_envmp",
+    "sn_texsp", "sn_scene", "sn_fgbg",  "sn_light", "sn_mat",   "sn_ref",   "sn_arciv", "sn_mouse",
+    "sn_sview", "sn_view",  "sn_schem", "sn_sess",  "sn_prim",  "sn_dir",   "sn_lprim", "sn_shdes",
+    "sn_tree",  "sn_orien", "sn_emask", "sn_utils", "sn_appl",  "sn_shade", "sn_plist", "sn_msgs",
+    "sn_udata", "sn_geom",  "sn_journ", "sn_strng", "sn_notfy", "sn_thred"};
+
+std::vector<std::string> *g_stepLog = nullptr;
+
+const Component *Find(const char *name)
+{
+    for (const Component &c : kComponents)
+        if (std::strcmp(c.name, name) == 0)
+            return &c;
+    return nullptr;
+}
+
+enum Step
+{
+    Initialise,
+    Start,
+    Purge,
+    Terminate
+};
+
+template <size_t N>
+LtStatus RunSteps(const char *const (&order)[N], Step step)
+{
+    static const char *const kStepNames[] = {"initialise", "start", "purge", "terminate"};
+    for (const char *name : order) {
+        const Component *c = Find(name);
+        if (!c)
+            continue;
+        LtStepFunc f = step == Initialise ? c->initialise
+                       : step == Start    ? c->start
+                       : step == Purge    ? c->purge
+                                          : c->terminate;
+        if (!f)
+            continue;
+        if (g_stepLog)
+            g_stepLog->push_back(std::string(kStepNames[step]) + " " + name);
+        LtStatus status = f();
+        if (status & 2)
+            return status;
+    }
+    return 0;
+}
+
+// Runs a step under its guard bit: 0 at once when it is already running.
+template <typename F>
+LtStatus Guarded(LtNat32 bit, F body)
+{
+    RlSessionManagerState *st = g_snState;
+    if (st->guard & bit)
+        return 0;
+    const LtNat32 before = st->guard;
+    st->guard |= bit;
+    LtStatus status = body();
+    st->guard = before;
+    return status;
+}
+
+LtStatus RlSessionManagerInitialiseStep()
+{
+    for (LtNat32 module : {9u, 79u, 112u, 150u})
+        if (LtStatus status = LiModuleIsInitialised(module, 1))
+            return status;
+    if (LtStatus status = RlSessionVarsCreate())
+        return status;
+    if (g_snState->guard & kRlGuardInitialise)
+        return 0;
+    LtStatus status = Guarded(kRlGuardInitialise, [] { return RunSteps(kInitialiseOrder, Initialise); });
+    if (!(status & 2))
+        g_snState->initialised = 1;
+    return status & 2 ? status : 0;
+}
+
+LtStatus RlSessionManagerStartStep()
+{
+    if (!g_snState || !g_snState->managerOpen)
+        return 0;
+    LtStatus status = Guarded(kRlGuardStart, [] { return RunSteps(kStartOrder, Start); });
+    return status & 2 ? status : 0;
+}
+
+LtStatus RlSessionManagerPurgeStep()
+{
+    if (!g_snState || !g_snState->managerOpen)
+        return 0;
+    LtStatus status = Guarded(kRlGuardPurge, [] {
+        LtStatus s = RlSessionVarsPurge();
+        return s & 2 ? s : RunSteps(kInitialiseOrder, Purge);
+    });
+    return status & 2 ? status : 0;
+}
+
+LtStatus RlSessionManagerTerminateStep()
+{
+    RlSessionManagerState *st = g_snState;
+    if (!st)
+        return 0;
+    st->managerOpen = 0;
+    LtStatus status = Guarded(kRlGuardTerminate, [st] {
+        st->accessOverride = 0x3FF;
+        return RunSteps(kTerminateOrder, Terminate);
+    });
+    if (st->guard & kRlGuardTerminate)
+        return 0;
+    LtStatus released = RlSessionVarsRelease();
+    if (released & 2)
+        return released;
+    return status & 2 ? status : 0;
+}
+
+LtStatus RlSessionManagerExecute(LtNat32 code)
+{
+    switch (code) {
+    case 0x170001:
+        return LiExecute(LiModuleIsInitialised(136, 0) == 0 ? 0x200004 : 0x200001);
+    case 0x170002:
+        return LiExecute(0x200002);
+    case 0x170003:
+        return LiExecute(LiModuleIsInitialised(137, 0) == 0 ? 0x890001 : 0x200002);
+    default:
+        return 0x20000012;
+    }
+}
+
+char *Duplicate(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char *copy = static_cast<char *>(LiAllocate(n));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+bool Empty(const LtData *value)
+{
+    return !value->value.str || !*value->value.str;
+}
+
+// Joins a directory and further path parts with the fixed path separator.
+std::string Path(const char *directory, std::initializer_list<const char *> parts)
+{
+    const char *separator = RlSessionGetFixedString(0);
+    std::string path = directory;
+    for (const char *p : parts) {
+        path += separator ? separator : "\\";
+        path += p;
+    }
+    return path;
+}
+
+LtStatus SetDataDirectory(RlSessionManagerState *st, const LtData *value)
+{
+    if (Empty(value) || st->dataDirectory)
+        return 0x20000012;
+    st->dataDirectory = Duplicate(value->value.str);
+    if (!st->dataDirectory)
+        return 0x20000006;
+    const char *d = value->value.str;
+    st->searchPaths[0].push_back(d);
+    st->searchPaths[1].push_back(Path(d, {"archives"}));
+    st->searchPaths[2].push_back(Path(d, {"textures", "trees"}));
+    const char *plugins =
+        RlSessionStringConvert(Path(d, {"plugins"}).c_str(), RlEncodingCurrent, RlEncodingMultiByte);
+    LtData text{};
+    text.type = LtTypeString;
+    text.value.str = plugins;
+    if (plugins && LiModuleIsInitialised(148, 0) == 0)
+        LiControlSet(0x940002, &text);
+    return 0;
+}
+
+LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
+{
+    RlSessionManagerState *st = g_snState;
+    if (!st || !value)
+        return 0x20000012;
+    switch (code) {
+    case 0x170001:
+        st->entityDefaultModes = value->value.n32;
+        return 0;
+    case 0x170002:
+        if (Empty(value))
+            return 0x20000012;
+        st->searchPaths[0].push_back(value->value.str);
+        return 0;
+    case 0x170003:
+        return RlSessionSetMessageHandler(nullptr, value->value.func);
+    case 0x170005:
+        // The application-user text is applied by the session views; none
+        // or an empty text is refused.
+        return Empty(value) ? 0x20000012 : 0;
+    case 0x170006:
+        if (Empty(value))
+            return 0x20000012;
+        st->catalogueName = value->value.str;
+        return 0;
+    case 0x170007:
+        return SetDataDirectory(st, value);
+    case 0x170008: {
+        RlFlagsUpdate(&st->optionFlags, value->value.n32);
+        LtNat32 derived = 0;
+        if (value->value.n32 & 0x4)
+            derived |= 0x9;
+        if (value->value.n32 & 0x10)
+            derived |= 0x30;
+        if (value->value.n32 & 0x40)
+            derived |= 0x20;
+        if (derived)
+            RlFlagsUpdate(&st->thumbnailFlags, derived | (value->value.n32 & 0xC0000000u));
+        return 0;
+    }
+    case 0x170009:
+        st->createDevice = value->value.func;
+        return 0;
+    case 0x17000A:
+        st->destroyDevice = value->value.func;
+        return 0;
+    case 0x17000B:
+        st->trackingMask = value->value.ptr;
+        return 0;
+    case 0x170010:
+        LiDeallocate(st->shaderIndexFile);
+        st->shaderIndexFile = Empty(value) ? nullptr : Duplicate(value->value.str);
+        return 0;
+    case 0x170012:
+        RlFlagsUpdate(&st->fileHookFlags, value->value.n32);
+        return 0;
+    case 0x170032:
+        RlFlagsUpdate(&st->thumbnailFlags, value->value.n32);
+        return 0;
+    default:
+        return 0x20000012;
+    }
+}
+
+LtStatus RlSessionManagerControlGet(LtNat32 code, LtData *value)
+{
+    RlSessionManagerState *st = g_snState;
+    if (!st || !value)
+        return 0x20000012;
+    auto word = [value](LtNat32 type, LtNat32 v) {
+        value->type = type;
+        value->value.n32 = v;
+        return LtStatus(0);
+    };
+    auto text = [value](const char *t) {
+        value->type = LtTypeString;
+        value->value.str = t;
+        return LtStatus(0);
+    };
+    auto function = [value](LtFunc f) {
+        value->type = LtTypeFunc;
+        value->value.func = f;
+        return LtStatus(0);
+    };
+    switch (code) {
+    case 0x170001:
+        return word(LtTypeBitfield, st->entityDefaultModes);
+    case 0x170002:
+        return text(nullptr);
+    case 0x170003:
+        return function(RlSessionGetMessageHandler(nullptr));
+    case 0x170004:
+        return word(LtTypeNat32, st->shaderIndexDefault);
+    case 0x170005:
+        return text("unknown");
+    case 0x170006:
+        return text(st->catalogueName.c_str());
+    case 0x170007:
+        return text(st->dataDirectory);
+    case 0x170008:
+        return word(LtTypeBitfield, st->optionFlags);
+    case 0x170009:
+        return function(st->createDevice);
+    case 0x17000A:
+        return function(st->destroyDevice);
+    case 0x17000B:
+        value->type = LtTypeGenericPtr;
+        value->value.ptr = st->trackingMask;
+        return 0;
+    case 0x170010:
+        return text(st->shaderIndexFile ? RlSessionStringOps()->duplicate(st->shaderIndexFile) : nullptr);
+    case 0x170012:
+        return word(LtTypeBitfield, st->fileHookFlags);
+    case 0x170032:
+        return word(LtTypeBitfield, st->thumbnailFlags);
+    default:
+        return 0x20000012;
+    }
+}
+
+// Without primitives of its own the session manager knows no material of
+// one: a primitive gives 0x20000012, none gives none.
+LtStatus DefaultMaterialName(void *primitive, char **name)
+{
+    if (name)
+        *name = nullptr;
+    return primitive ? 0x20000012 : 0;
+}
+
+template <typename F>
+LtFunc Fn(F f)
+{
+    return reinterpret_cast<LtFunc>(f);
+}
+
+LtFunc PublicFunction(LtNat32 code)
+{
+    switch (code) {
+    case 0x170408:
+        return Fn(LiSesmanAssert);
+    case 0x17045B:
+        return Fn(LiSessionManagerTerminate);
+    case 0x17045C:
+        return Fn(LiSessionManagerInitialise);
+    case 0x1704B1:
+        return Fn(RlSessionStringFromMultiByte);
+    default:
+        return nullptr;
+    }
+}
+
+LtStatus RlSessionManagerCallBack(int set, LtNat32 code, LtFunc *value)
+{
+    RlSessionManagerState *st = g_snState;
+    if (!st || !value)
+        return 0x20000012;
+    if (set) {
+        if (code != 0x170001)
+            return 0x20000012;
+        st->materialName = *value ? reinterpret_cast<RlMaterialNameFunc>(*value) : nullptr;
+        return 0;
+    }
+    if (code == 0x170001) {
+        *value = st->materialName ? reinterpret_cast<LtFunc>(st->materialName) : Fn(DefaultMaterialName);
+        return 0;
+    }
+    LtFunc f = PublicFunction(code);
+    if (!f)
+        return 0x20000012;
+    *value = f;
+    return 0;
+}
+
+} // namespace
+
+void RlSessionManagerStepLog(std::vector<std::string> *log)
+{
+    g_stepLog = log;
+}
+
+LtStatus LiEntrySessionManager(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = RlSessionManagerControlSet,
+        .controlGet = RlSessionManagerControlGet,
+        .interfaceVersion = {LtTypeInt32, 8},
+        .number = {LtTypeNat32, kRlSessionModule},
+        .initialise = RlSessionManagerInitialiseStep,
+        .name = "lisesman",
+        .execute = RlSessionManagerExecute,
+        .terminate = RlSessionManagerTerminateStep,
+        .start = RlSessionManagerStartStep,
+        .text = "KIVO 7.48.40 (release)   Built for intel\\nt4\\msoft60",
+        .callBacks = RlSessionManagerCallBack,
+        .version = {LtTypeNat32, kVersion},
+        .tag = "dud_",
+        .buildTime = {LtTypeNat32, kBuildTime},
+        .multithreaded = {LtTypeBoolean, 0},
+    };
+    // The purge step has no member in the shared description.
+    if (query == 7) {
+        answer->type = LtTypeFunc;
+        answer->value.func = reinterpret_cast<LtFunc>(RlSessionManagerPurgeStep);
+        return 0;
+    }
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+LtStatus LiSessionManagerInitialise(LtNat32)
+{
+    RlSessionFuncLock *lock = rl_sn_func_begin(0x170002, 0);
+    if (!lock) {
+        rl_sn_func_end(lock);
+        return 0x40000082;
+    }
+    LtStatus status = 0x20000082;
+    if (g_snState && g_snState->initialised) {
+        // Opening the manager: its start step runs with the manager open,
+        // the kit's progress reaches the session notifications, and the
+        // manager stays open.
+        g_snState->managerOpen = 1;
+        status = RlSessionManagerStartStep();
+        status |= RlSessionNotifyHookProgress();
+    }
+    rl_sn_func_end(lock);
+    return status;
+}
+
+LtStatus LiSessionManagerTerminate(void)
+{
+    RlSessionFuncLock *lock = rl_sn_func_begin(0x170003, 0);
+    rl_sn_func_end(lock);
+    return lock ? 0 : 0x40000082;
+}
+
+int LiApplicationGetThreadID(void)
+{
+    RlSessionFuncLock *lock = rl_sn_func_begin(0x170905, 0);
+    int kind = lock ? RlThreadGetKind() : -1;
+    rl_sn_func_end(lock);
+    return kind;
+}
+
+LtStatus LiSesmanAssert(const char *text1, int number, const char *text2)
+{
+    LtData arguments[3] = {};
+    arguments[0].type = LtTypeString;
+    arguments[0].value.str = RlNarrowStringConvert(text1, RlSessionGetTextEncoding() == RlEncodingCurrent
+                                                              ? RlEncodingNarrow
+                                                              : RlSessionGetTextEncoding());
+    arguments[1].type = LtTypeInt32;
+    arguments[1].value.i32 = number;
+    arguments[2].type = LtTypeString;
+    arguments[2].value.str = RlNarrowStringConvert(text2, RlSessionGetTextEncoding() == RlEncodingCurrent
+                                                              ? RlEncodingNarrow
+                                                              : RlSessionGetTextEncoding());
+    return static_cast<LtStatus>(RlSessionNotifyDispatch(nullptr, 0, 9, nullptr, arguments, 3));
+}

@@ -1,0 +1,33 @@
+// A kit with the session manager installed over its prerequisite modules
+// (the real archive module, stand-ins for the view, JPEG and object-stream
+// modules) for one test, terminated after it.
+#pragma once
+
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "FakeKitModules.h"
+#include "liiomgr.h"
+#include "lirlaio.h"
+#include "lisesman.h"
+#include "sn_vars.h"
+
+class SessionManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryIOManager, FakeViewEntry,
+                                  FakeJpegDriverEntry, FakeObjectEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        RecordDiagnostics();
+        BeforeStart();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_NE(g_snState, nullptr);
+    }
+    virtual void BeforeStart() {}
+    void TearDown() override
+    {
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+};
