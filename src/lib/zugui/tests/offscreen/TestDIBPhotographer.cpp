@@ -17,6 +17,8 @@
 #include "offscreen/LcOmDIBPhotographer.h"
 #include "offscreen/LcOmOpenGLRendererFactory.h"
 #include "plugindb/LcOpDB.h"
+#include "redline/LcOpRedlineLine.h"
+#include "standard/LcOpRedlineElement.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -135,6 +137,34 @@ TEST_F(Photographer, GivenNamesAreWrittenAsTheyAreAndFailedWritesSaySo)
     LcUWideString nowhere = Wide(m_pictures + "/missing/folder.jpg");
     EXPECT_EQ(photographer.Photograph(m_view, &nowhere, nullptr), 0);
     EXPECT_EQ(Narrow(nowhere), m_pictures + "/missing/folder.jpg");
+}
+
+TEST_F(Photographer, RedlinesGivenAreShownWhileTheViewIsDrawnAndNoneOtherwise)
+{
+    LcOmDIBPhotographer photographer(m_kernel.get());
+    ASSERT_EQ(photographer.Initialise("", 32, 32, 1), LcOmDIBPhotographer::eOK);
+    photographer.SetPath(Wide(m_pictures).GetString());
+    m_pictures_made.push_back(m_pictures + "/pic0001.jpg");
+    m_pictures_made.push_back(m_pictures + "/pic0002.jpg");
+
+    LcOpRedlineList redlines;
+    redlines.PushBackOwn(new LcOpRedlineLine(LcLPos2f(0.1, 0.2), LcLPos2f(0.7, 0.9)));
+    LcUWideString name;
+    ASSERT_EQ(photographer.Photograph(m_view, &name, &redlines), 1);
+    const LcOpRedlineElement *shown = LcOpRedlineElement::Get(static_cast<const LcOpState *>(m_kernel.get()));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(Narrow(shown->m_text), "LcOmDIBPhotographer");
+    EXPECT_EQ(shown->m_value, 1);
+    ASSERT_EQ(shown->m_redlines.Size(), 1);
+    EXPECT_EQ(shown->m_redlines[0]->GetType(), LcOpRedline::eRL_LINE);
+    const LcLPos3f seenFrom = m_view.GetViewPoint().GetRenderCamera().GetPosition();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(shown->m_camera.GetPosition()[k], seenFrom[k]);
+
+    // A view without redlines takes the element away.
+    name = LcUWideString();
+    ASSERT_EQ(photographer.Photograph(m_view, &name, nullptr), 1);
+    EXPECT_EQ(LcOpRedlineElement::Get(static_cast<const LcOpState *>(m_kernel.get())), nullptr);
 }
 
 TEST_F(Photographer, InitialiseSaysWhatIsMissing)
