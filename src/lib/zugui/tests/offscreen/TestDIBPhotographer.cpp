@@ -98,6 +98,11 @@ TEST_F(Photographer, EmptyNamesBecomeNumberedJpegFilesInThePathGiven)
         EXPECT_EQ(offscreentest::RunCommand("identify -format '%m %wx%h' '" + expected + "'"), "JPEG 64x48");
     }
     EXPECT_EQ(photographer.GetCounter(), 2);
+    // Kept for looking at when TK_OFFSCREEN_PNG_DIR names a folder.
+    if (const char *keep = std::getenv("TK_OFFSCREEN_PNG_DIR"); keep && *keep) {
+        std::ifstream in(m_pictures + "/pic0002.jpg", std::ios::binary);
+        std::ofstream(std::string(keep) + "/snapshot.jpg", std::ios::binary) << in.rdbuf();
+    }
 
     // The picture reads back: the cube in the middle, the review's
     // background in the corners (within JPEG's loss).
