@@ -5,8 +5,10 @@
 // component of the session manager, so each one added later takes its
 // place without the orders changing.
 #include "lisesman.h"
+#include "sn_class.h"
 #include "sn_notfy.h"
 #include "sn_strng.h"
+#include "sn_tree.h"
 #include "sn_vars.h"
 #include "ss_entry.h"
 
@@ -38,6 +40,7 @@ const Component kComponents[] = {
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
+    {"sn_tree", RlEntityTreeInitialise, nullptr, nullptr, RlEntityTreeTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
 };
 
@@ -367,6 +370,18 @@ LtFunc PublicFunction(LtNat32 code)
     switch (code) {
     case 0x170408:
         return Fn(LiSesmanAssert);
+    case 0x170411:
+        return Fn(LiEntityClassGetType);
+    case 0x170412:
+        return Fn(LiEntityClassGetAttribute);
+    case 0x170413:
+        return Fn(LiEntityClassSetAttribute);
+    case 0x170414:
+        return Fn(LiEntityClassSetCallBack);
+    case 0x170415:
+        return Fn(LiEntityClassDestroy);
+    case 0x170416:
+        return Fn(LiEntityClassCreate);
     case 0x17045B:
         return Fn(LiSessionManagerTerminate);
     case 0x17045C:

@@ -25,6 +25,17 @@ void *RlImageGetPixelBuffer(LtImage image)
     return image->pixels.data();
 }
 
+LtImage LiImageDuplicate(LtImage image)
+{
+    return image ? new _LtImage(*image) : nullptr;
+}
+
+LtStatus LiImageDestroy(LtImage image)
+{
+    delete image;
+    return 0;
+}
+
 // JPEG through libjpeg-turbo, as the image drivers compress 8-bit RGB or
 // grey images; a stream whose size or depth differs from the image's is
 // refused.

@@ -15,3 +15,7 @@ struct _LtImage
 
 LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel);
 void FakeImageDestroy(LtImage image);
+// The image module's duplicate and destroy, which the session manager's
+// class icons use.
+LI_EXPORT LtImage LiImageDuplicate(LtImage image);
+LI_EXPORT LtStatus LiImageDestroy(LtImage image);

@@ -108,8 +108,9 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"terminate sn_journ", "terminate sn_strng",
-                                                 "terminate sn_notfy", "terminate sn_thred"}));
+    EXPECT_EQ(Steps(),
+              (std::vector<std::string>{"terminate sn_tree", "terminate sn_journ", "terminate sn_strng",
+                                        "terminate sn_notfy", "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 
