@@ -207,7 +207,7 @@ int ZuglOffscreenContext::CreateOn(void *displayHandle, int width, int height, v
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     m_max_size = std::min({renderbuffer, texture, viewport[0], viewport[1]});
     if (width > m_max_size || height > m_max_size)
-        return Fail("the size is larger than the largest framebuffer of this OpenGL");
+        return Fail(kTooLargeText);
     m_width = width;
     m_height = height;
     if (!MakeBuffers())

@@ -29,6 +29,10 @@ public:
         eFRONT = 1
     };
 
+    // The reason GetErrorText gives for a size beyond GetMaxSize.
+    static constexpr const char *kTooLargeText =
+        "the size is larger than the largest framebuffer of this OpenGL";
+
     static int Initialise();
     static int Terminate();
     static int IsInitialised();

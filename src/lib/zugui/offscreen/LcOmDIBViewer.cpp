@@ -254,8 +254,11 @@ int LcOmDIBViewer::BeginImage()
                       m_height,
                       m_target == eTARGET_DIB ? CreateErrorText()
                                               : "the framebuffer target needs a window's context to share");
-        LcUError::Post(LcUError::eWARNING, &s_component, eERR_NO_CONTEXT, nullptr, "LcOmDIBViewer: %s",
-                       m_error);
+        // A size beyond the context's framebuffers is the caller's to fix.
+        const int id = m_target == eTARGET_DIB && CreateErrorText() == ZuglOffscreenContext::kTooLargeText
+                           ? eERR_TOO_LARGE
+                           : eERR_NO_CONTEXT;
+        LcUError::Post(LcUError::eWARNING, &s_component, id, nullptr, "LcOmDIBViewer: %s", m_error);
         LcUError::Log("LcOmDIBViewer::BeginImage Can't create pbuffer\n");
         return 0;
     }
