@@ -1,0 +1,227 @@
+// GL text whose face and size the string tables choose, and a label drawn
+// with it off screen.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "context/ZuglImage.h"
+#include "context/ZuglOffscreenContext.h"
+#include "resource/LcUResource.h"
+#include "text/LcOm2dGLLabel.h"
+#include "text/LcOm2dGLWndContext.h"
+#include "text/LcOmDeviceContext.h"
+#include "text/LcOmWin32GLText.h"
+
+namespace
+{
+
+// The first family fontconfig's own tool names for a pattern, as a user
+// would look it up.
+std::string FcMatchFamily(const std::string &pattern)
+{
+    std::string command = "fc-match -f '%{family}' '" + pattern + "'";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::string();
+    std::string out;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    pclose(pipe);
+    return out.substr(0, out.find(','));
+}
+
+// Font keys of a name of the test's own, forgotten when the test ends.
+class FontKeys
+{
+public:
+    explicit FontKeys(const char *name) : m_name(name) {}
+    ~FontKeys()
+    {
+        for (const std::string &key : m_keys)
+            LcUResource::RemoveString(key.c_str());
+    }
+    void Set(const char *suffix, const char *utf8)
+    {
+        if (!utf8)
+            return;
+        std::string key = m_name + suffix;
+        std::u16string text;
+        for (const char *p = utf8; *p; ++p)
+            text.push_back(char16_t(*p));
+        LcUResource::AddString(key.c_str(), reinterpret_cast<const unsigned short *>(text.c_str()));
+        m_keys.push_back(key);
+    }
+
+private:
+    std::string m_name;
+    std::vector<std::string> m_keys;
+};
+
+const unsigned short *W(const char16_t *text)
+{
+    return reinterpret_cast<const unsigned short *>(text);
+}
+
+} // namespace
+
+TEST(LcOmWin32GLText, ChoosesTheFirstInstalledFaceOfTheKeys)
+{
+    LcOmWin32GLText::Initialise();
+    const std::string monoFace = FcMatchFamily("DejaVu Sans Mono");
+    const std::string defaultFace = FcMatchFamily(LcOmWin32GLText::kDefaultFace);
+    ASSERT_FALSE(monoFace.empty()) << "fc-match is needed";
+    const struct
+    {
+        const char *name;
+        const char *name2;
+        const char *points;
+        std::string face;
+        int height;
+    } cases[] = {
+        {"No Such Face Tk", "DejaVu Sans Mono", nullptr, monoFace, 13},
+        // The second key is read: a face other than the default's.
+        {"No Such Face Tk", "DejaVu Serif", nullptr, "DejaVu Serif", 13},
+        {"DejaVu Sans", "DejaVu Serif", "12", "DejaVu Sans", 16},
+        {"  DejaVu Serif  ", nullptr, "  20 ", "DejaVu Serif", 27},
+        {"No Such Face Tk", "Nor This One Tk", nullptr, defaultFace, 13},
+        {"USE_DEFAULT", "USE_DEFAULT", "USE_DEFAULT", defaultFace, 13},
+        {nullptr, nullptr, "0", defaultFace, 13},
+        {nullptr, nullptr, "not a number", defaultFace, 13},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        std::string name = "zutestfont" + std::to_string(i++);
+        FontKeys keys(name.c_str());
+        keys.Set("_font_name", c.name);
+        keys.Set("_font_name2", c.name2);
+        keys.Set("_font_points", c.points);
+        LcOmDeviceContext dc(96);
+        LcOmWin32GLText text(name.c_str(), &dc);
+        ASSERT_TRUE(text.HasFont()) << name;
+        EXPECT_EQ(text.GetFont()->m_face, c.face) << name;
+        EXPECT_EQ(text.GetFont()->m_height, c.height) << name;
+        EXPECT_EQ(text.GetPixelSize(), c.height) << name;
+        EXPECT_EQ(text.GetDC(), &dc);
+    }
+    LcOmWin32GLText::Terminate();
+}
+
+TEST(LcOmWin32GLText, PointsBecomePixelsAtTheSurfaceResolution)
+{
+    const struct
+    {
+        int dpi;
+        int height;
+    } cases[] = {{72, 10}, {96, 13}, {120, 17}, {144, 20}, {0, 13}};
+    for (const auto &c : cases) {
+        LcOmDeviceContext dc(c.dpi);
+        LcOmWin32Font font;
+        LcOmWin32GLText::ChooseFont(nullptr, &dc, &font);
+        EXPECT_EQ(font.m_height, c.height) << c.dpi;
+        EXPECT_EQ(font.m_face, LcOmWin32GLText::kDefaultFace);
+    }
+    EXPECT_EQ(LcOmWin32GLText::FaceExists("DejaVu Sans"), 1);
+    EXPECT_EQ(LcOmWin32GLText::FaceExists("No Such Face Tk"), 0);
+    EXPECT_EQ(LcOmWin32GLText::FaceExists(""), 0);
+}
+
+TEST(LcOmWin32GLText, AGivenFontIsOwnedAndUsed)
+{
+    auto *font = new LcOmWin32Font;
+    font->m_face = "DejaVu Serif";
+    font->m_height = 30;
+    LcOmWin32GLText text(font, nullptr);
+    EXPECT_EQ(text.GetFont(), font);
+    EXPECT_EQ(text.GetFont()->m_face, "DejaVu Serif");
+    EXPECT_EQ(text.GetPixelSize(), 30);
+    LcUInt32Vector glyphs;
+    EXPECT_EQ(text.FetchGlyphIndices(W(u""), &glyphs), 1);
+    EXPECT_EQ(glyphs.Size(), 0);
+    EXPECT_EQ(text.FetchGlyphIndices(W(u"ab"), &glyphs), 1);
+    EXPECT_EQ(glyphs.Size(), 2);
+}
+
+TEST(LcOmWin32GLText, ALabelHasInkWhereItIsMeasured)
+{
+    ZuglOffscreenContext::Initialise();
+    {
+        const int width = 240, height = 120;
+        ZuglOffscreenContext gl;
+        ASSERT_EQ(gl.Create(width, height), 1) << gl.GetErrorText();
+        glViewport(0, 0, width, height);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+
+        LcOmWin32Font *font = new LcOmWin32Font;
+        font->m_face = "DejaVu Sans Mono";
+        font->m_height = 20;
+        LcOmWin32GLText text(font, nullptr);
+        ASSERT_TRUE(text.HasFont());
+        LcOpHyperlinkProps props;
+        LcNvCamera camera;
+        LcOm2dGLWndContext context(camera, width, height, 0.0, props);
+        ASSERT_TRUE(context.Is2DMode());
+
+        const unsigned short *string = W(u"Tk label");
+        LcOm2dGLLabel label;
+        label.Layout(&text, context, string, nullptr, 100, 60, 0.5);
+        int minX, maxX, minY, maxY, firstX, firstY;
+        text.GetRect2D(string, &minX, &maxX, &minY, &maxY, &firstX, &firstY);
+        EXPECT_EQ(label.GetRight() - label.GetLeft(), maxX - minX + 2 * LcOm2dGLLabel::kTextMargin);
+        EXPECT_EQ(label.GetBottom() - label.GetTop(), maxY - minY + 2 * LcOm2dGLLabel::kTextMargin);
+
+        context.BeginOverlayState();
+        context.PushOrtho();
+        label.Draw(&text, string, context);
+        context.PopOrtho();
+        glPopAttrib();
+        text.ClearOpenGLState(0);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        ZuglImage image;
+        ASSERT_EQ(gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+        // The measured text box in image rows (top down): the pen starts at
+        // the label's centre moved by the text origin (y up).
+        const int penX = (label.GetLeft() + label.GetRight()) / 2 + label.GetTextOriginX();
+        const int penYUp = height - (label.GetTop() + label.GetBottom()) / 2 + label.GetTextOriginY();
+        const int inkLeft = penX + minX, inkRight = penX + maxX;
+        const int inkTop = height - (penYUp + maxY), inkBottom = height - (penYUp + minY);
+        int inkInside = 0, inkInMargin = 0, paintOutside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char *p = image.GetPixel(x, y);
+                const bool dark = p[0] < 80 && p[1] < 80 && p[2] < 80;
+                const bool white = p[0] == 255 && p[1] == 255 && p[2] == 255;
+                const bool inRect = x >= label.GetLeft() && x < label.GetRight() && y >= label.GetTop() &&
+                                    y < label.GetBottom();
+                // The outline's own pixels, one pixel either side of the edges.
+                const bool onOutline = x <= label.GetLeft() + 1 || x >= label.GetRight() - 2 ||
+                                       y <= label.GetTop() + 1 || y >= label.GetBottom() - 2;
+                const bool inInk = x >= inkLeft - 1 && x <= inkRight && y >= inkTop - 1 && y <= inkBottom;
+                if (!inRect && !(x >= label.GetLeft() - 1 && x <= label.GetRight() &&
+                                 y >= label.GetTop() - 1 && y <= label.GetBottom()))
+                    paintOutside += !white;
+                else if (inRect && !onOutline && dark)
+                    (inInk ? inkInside : inkInMargin) += 1;
+            }
+        }
+        EXPECT_GT(inkInside, 20);
+        EXPECT_EQ(inkInMargin, 0);
+        EXPECT_EQ(paintOutside, 0);
+        // The label's fill colour inside the margin.
+        const unsigned char *fill =
+            image.GetPixel(label.GetLeft() + 2, (label.GetTop() + label.GetBottom()) / 2);
+        EXPECT_NEAR(fill[0], 247, 1);
+        EXPECT_NEAR(fill[1], 250, 1);
+        EXPECT_NEAR(fill[2], 217, 1);
+    }
+    ZuglOffscreenContext::Terminate();
+}
