@@ -241,10 +241,11 @@ TEST_F(PartitionTest, EarlierLayoutsAreWrittenAndReadBackTheSame)
             EXPECT_EQ(read[i]->GetTris(), written[i]->GetTris());
             // Before version 27 a shape placed by its geometry's offset
             // keeps that offset as a translation of its own.
-            if (version < 27)
+            if (version < 27) {
                 EXPECT_FALSE(read[i]->IsOffsetTranslation()) << i;
-            else
+            } else {
                 EXPECT_EQ(read[i]->IsOffsetTranslation(), written[i]->IsOffsetTranslation()) << i;
+            }
             EXPECT_TRUE(read[i]->HasParent()) << i;
         }
         // Read and written again, the document is the same.
