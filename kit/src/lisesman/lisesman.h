@@ -18,3 +18,23 @@ LI_EXPORT LtStatus LiEntityClassSetAttribute(_LtEntityClass *entityClass, LtNat3
                                              const LtData *value);
 LI_EXPORT LtStatus LiEntityClassGetAttribute(_LtEntityClass *entityClass, LtNat32 attribute, LtData *value);
 LI_EXPORT LtNat32 LiEntityClassGetType(_LtEntityClass *entityClass);
+
+// Entities: a handle names one node of the entity tree.
+typedef struct _LtEntity *LtEntity;
+struct _LtEntityRef
+{
+    LtEntity entity;
+    _LtEntityRef *next;
+};
+typedef _LtEntityRef *LtEntityRef;
+LI_EXPORT LtEntity LiEntityCreate(const char *name, _LtEntityClass *entityClass, void *data);
+LI_EXPORT LtEntity LiEntityCopy(LtEntity entity, const char *name);
+LI_EXPORT LtEntity LiEntityCreateCopy(const char *name, LtEntity entity, LtNat32 flags);
+LI_EXPORT LtEntity LiEntityLink(LtEntity entity, const char *name);
+LI_EXPORT LtStatus LiEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags);
+LI_EXPORT LtStatus LiEntityDestroy(LtEntity entity);
+LI_EXPORT int LiEntityIsLeaf(LtEntity entity);
+LI_EXPORT int LiEntityIsType(LtEntity entity, LtNat32 number);
+LI_EXPORT LtNat32 LiEntityGetType(LtEntity entity, LtNat32 *linkType);
+LI_EXPORT LtStatus LiEntityDebug(LtEntity entity, LtNat32 flags);
+LI_EXPORT LtStatus LiEntityRefDestroy(LtEntityRef list);

@@ -40,7 +40,7 @@ const Component kComponents[] = {
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
-    {"sn_tree", RlEntityTreeInitialise, nullptr, nullptr, RlEntityTreeTerminate},
+    {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
 };
 
@@ -382,6 +382,28 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityClassDestroy);
     case 0x170416:
         return Fn(LiEntityClassCreate);
+    case 0x170417:
+        return Fn(LiEntityDebug);
+    case 0x170422:
+        return Fn(LiEntityGetType);
+    case 0x170423:
+        return Fn(LiEntityIsType);
+    case 0x170424:
+        return Fn(LiEntityIsLeaf);
+    case 0x170429:
+        return Fn(LiEntityDestroy);
+    case 0x17042A:
+        return Fn(LiEntityAssign);
+    case 0x17042B:
+        return Fn(LiEntityLink);
+    case 0x17042C:
+        return Fn(LiEntityCopy);
+    case 0x17042D:
+        return Fn(LiEntityCreateCopy);
+    case 0x17042E:
+        return Fn(LiEntityCreate);
+    case 0x170432:
+        return Fn(LiEntityRefDestroy);
     case 0x17045B:
         return Fn(LiSessionManagerTerminate);
     case 0x17045C:

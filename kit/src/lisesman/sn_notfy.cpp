@@ -62,7 +62,13 @@ LtFunc RlSessionGetMessageHandler(void *)
     return g_snState ? g_snState->messageHandler : nullptr;
 }
 
-int RlSessionNotifyDispatch(void *, LtNat32, LtNat32, LtData *, const LtData *, LtNat32)
+int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData *response,
+                            const LtData *arguments, LtNat32 count)
 {
-    return 0;
+    auto handler = reinterpret_cast<RlMessageHandler>(RlSessionGetMessageHandler(nullptr));
+    if (!handler || (kind & 0x2000000))
+        return 0;
+    if (response)
+        response->type = 0;
+    return handler(session, kind & 0xFFFFFF, number, nullptr, response, arguments, count);
 }

@@ -5,4 +5,6 @@
 #include "lisystem.h"
 
 LtStatus RlEntityTreeInitialise();
+LtStatus RlEntityTreeStart();
+LtStatus RlEntityTreePurge();
 LtStatus RlEntityTreeTerminate();

@@ -1,0 +1,903 @@
+// Entity records: nodes, the bodies links share, the handle table, and
+// creation, links, copies, assignment, link resolution and destruction.
+#include "sn_entty.h"
+
+#include "limemman.h"
+#include "sn_notfy.h"
+#include "sn_strng.h"
+#include "sn_vars.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kNodeList = 0x170011, kBodyList = 0x170012, kRefList = 0x170015;
+constexpr LtNat32 kDefaultNameMessage = 420;
+constexpr size_t kNameBufferSize = 3072;
+constexpr LtNat32 kQuietDestroy = 0x40000000, kPrivileged = 0x80000000;
+
+struct HandleSlot
+{
+    RlEntityNode *node;
+    uint32_t generation;
+};
+
+struct Records
+{
+    RlFreeList *nodes = nullptr, *bodies = nullptr, *refs = nullptr;
+    std::vector<HandleSlot> slots;
+    std::vector<uint32_t> freeSlots;
+    LtEntity root = nullptr;
+    LtEntity chainStart = nullptr;
+    LtEntity copyDestination = nullptr;
+    LtNat32 stateFlags = 0;
+    LtNat32 live = 0;
+    char nameBuffers[3][kNameBufferSize] = {};
+};
+
+Records *g_records = nullptr;
+// The handle table is read by the render-queue thread too.
+std::mutex g_handleLock;
+
+LtEntity KeyOf(uint32_t slot, uint32_t generation)
+{
+    return reinterpret_cast<LtEntity>((uintptr_t(generation) << 32) | (uintptr_t(slot) + 1));
+}
+
+LtEntity NewHandle(RlEntityNode *node)
+{
+    std::lock_guard<std::mutex> lock(g_handleLock);
+    Records *r = g_records;
+    uint32_t slot;
+    if (!r->freeSlots.empty()) {
+        slot = r->freeSlots.back();
+        r->freeSlots.pop_back();
+    } else {
+        try {
+            r->slots.push_back({nullptr, 1});
+        } catch (...) {
+            return nullptr;
+        }
+        slot = static_cast<uint32_t>(r->slots.size() - 1);
+    }
+    r->slots[slot].node = node;
+    ++r->live;
+    return KeyOf(slot, r->slots[slot].generation);
+}
+
+void ForgetHandle(LtEntity handle)
+{
+    std::lock_guard<std::mutex> lock(g_handleLock);
+    Records *r = g_records;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+    const uint32_t slot = static_cast<uint32_t>(key & 0xFFFFFFFFu) - 1;
+    if (slot >= r->slots.size())
+        return;
+    r->slots[slot].node = nullptr;
+    ++r->slots[slot].generation;
+    r->freeSlots.push_back(slot);
+    --r->live;
+}
+
+char *CopyText(const char *text)
+{
+    if (!text)
+        return nullptr;
+    return RlSessionStringOps()->duplicate(text);
+}
+
+int Notify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
+{
+    std::vector<LtData> list(arguments);
+    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
+                                   static_cast<LtNat32>(list.size()));
+}
+
+LtData TextArgument(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+LtData EntityArgument(LtEntity e)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = e;
+    return d;
+}
+
+// A live node: known to the table and not being destroyed.
+RlEntityNode *Live(LtEntity entity)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    return n && n->applicationWord != kRlDestroyedWord ? n : nullptr;
+}
+
+bool HeaderOnly(const RlEntityNode *n)
+{
+    return n->body && (n->body->flags & kRlFlagHeaderOnly);
+}
+
+void RefuseHeaderOnly(LtEntity e, const char *call)
+{
+    Notify(0, 111, {TextArgument(RlEntityNameText(e, 0)), EntityArgument(e), TextArgument(call)});
+}
+
+LtStatus FreeData(RlEntityNode *n, RlEntityBody *b, LtNat32 mode)
+{
+    auto free = reinterpret_cast<RlClassFreeFunc>(RlEntityClassCallback(b->entityClass, RlClassFree));
+    if (!free || !b->privateData)
+        return 0;
+    return free(n ? n->handle : nullptr, b->privateData, mode);
+}
+
+// Takes a node out of its body: the children it held move to a remaining
+// node; the last node takes the body with it.
+LtStatus Unlink(RlEntityNode *n, LtNat32 mode)
+{
+    RlEntityBody *b = n->body;
+    RlEntityNodeCell **at = &b->nodes;
+    while (*at && (*at)->node != n)
+        at = &(*at)->next;
+    if (!*at)
+        return 2;
+    RlEntityNodeCell *cell = *at;
+    if (b->nodes == cell && !cell->next) {
+        // The last node: the content goes, unless the class keeps it.
+        if (LtStatus status = FreeData(n, b, mode); status & 2)
+            return status;
+        *at = nullptr;
+        LiDeallocate(cell);
+        if (b->userData && RlUserDataListUpdate)
+            RlUserDataListUpdate(&b->userData, nullptr, 0, nullptr);
+        LiFreeListDeallocate(g_records->bodies, b);
+        n->body = nullptr;
+        return 0;
+    }
+    *at = cell->next;
+    LiDeallocate(cell);
+    RlEntityNode *survivor = b->nodes->node;
+    auto children =
+        reinterpret_cast<RlClassChildrenFunc>(RlEntityClassCallback(b->entityClass, RlClassChildren));
+    if (children && b->privateData) {
+        LtEntityRef list = nullptr;
+        if (children(survivor->handle, b->privateData, reinterpret_cast<void *>(5), 0x3000000, &list) >= 0) {
+            for (LtEntityRef c = list; c; c = c->next)
+                if (RlEntityNode *child = RlEntityNodeOf(c->entity); child && child->parent == n)
+                    child->parent = survivor;
+        }
+        RlEntityRefListFree(list);
+    }
+    n->body = nullptr;
+    return 0;
+}
+
+void FreeNode(RlEntityNode *n)
+{
+    RlSessionStringOps()->free(n->name);
+    ForgetHandle(n->handle);
+    LiFreeListDeallocate(g_records->nodes, n);
+}
+
+LtStatus JoinBody(RlEntityNode *n, RlEntityBody *b)
+{
+    auto *cell = static_cast<RlEntityNodeCell *>(LiAllocate(sizeof(RlEntityNodeCell)));
+    if (!cell)
+        return 0x20000006;
+    cell->node = n;
+    cell->next = b->nodes;
+    b->nodes = cell;
+    n->body = b;
+    return 0;
+}
+
+const char *DefaultName(const _LtEntityClass *c)
+{
+    const char *text = nullptr;
+    if (RlSessionMessageLookup) {
+        if (c)
+            text = RlSessionMessageLookup(1, kDefaultNameMessage + c->number);
+        if (!text)
+            text = RlSessionMessageLookup(1, kDefaultNameMessage);
+    }
+    return text ? text : "New Entity";
+}
+
+// A copy of a body's user data on another body.
+LtStatus CopyUserData(const RlEntityBody *from, RlEntityBody *to)
+{
+    if (!from->userData || !RlUserDataListCopy)
+        return 0;
+    return RlUserDataListCopy(from->userData, &to->userData);
+}
+
+LtStatus CopyData(LtEntity source, LtEntity copy, LtNat32 flags, void **data)
+{
+    RlEntityNode *s = Live(source), *c = Live(copy);
+    auto classCopy =
+        reinterpret_cast<RlClassCopyFunc>(RlEntityClassCallback(s->body->entityClass, RlClassCopy));
+    const LtEntity saved = g_records->copyDestination;
+    g_records->copyDestination = copy;
+    LtStatus status = CopyUserData(s->body, c->body);
+    if (!(status & 2))
+        status = classCopy(source, s->body->privateData, copy, flags, data);
+    g_records->copyDestination = saved;
+    return status;
+}
+
+} // namespace
+
+RlEntityNode *RlEntityNodeOf(LtEntity entity)
+{
+    if (!g_records || !entity)
+        return nullptr;
+    const uintptr_t key = reinterpret_cast<uintptr_t>(entity);
+    const uint32_t slot = static_cast<uint32_t>(key & 0xFFFFFFFFu) - 1;
+    const uint32_t generation = static_cast<uint32_t>(key >> 32);
+    std::lock_guard<std::mutex> lock(g_handleLock);
+    if (slot >= g_records->slots.size() || g_records->slots[slot].generation != generation)
+        return nullptr;
+    return g_records->slots[slot].node;
+}
+
+bool RlEntityIsDestroyed(LtEntity entity)
+{
+    return !Live(entity);
+}
+
+LtStatus RlEntityRecordsInitialise()
+{
+    if (g_records)
+        return 0x20000012;
+    auto *r = new (std::nothrow) Records;
+    if (!r)
+        return 0x20000006;
+    r->nodes = LiFreeListCreate(kNodeList, sizeof(RlEntityNode));
+    r->bodies = LiFreeListCreate(kBodyList, sizeof(RlEntityBody));
+    r->refs = LiFreeListCreate(kRefList, sizeof(_LtEntityRef));
+    if (!r->nodes || !r->bodies || !r->refs) {
+        for (RlFreeList *l : {r->nodes, r->bodies, r->refs})
+            if (l)
+                LiFreeListDestroy(l);
+        delete r;
+        return 0x20000006;
+    }
+    g_records = r;
+    RlSessionWorkBuffer(5, 512);
+    RlSessionWorkBuffer(4, 4096);
+    return 0;
+}
+
+LtStatus RlEntityRecordsStart()
+{
+    if (!g_records)
+        return 0x20000012;
+    if (g_records->root)
+        return 0;
+    // The root is a directory; without the directory class there is none.
+    _LtEntityClass *directory = RlEntityClassFind(1);
+    if (!directory)
+        return 0;
+    RlEntityBody *body = RlEntityBodyCreate(directory, nullptr, 0x1FF);
+    if (!body)
+        return 0x20000006;
+    body->owner = 0;
+    g_records->root = RlEntityNodeCreate("$Root", body, nullptr);
+    return g_records->root ? 0 : 0x20000006;
+}
+
+LtStatus RlEntityRecordsPurge()
+{
+    if (!g_records)
+        return 0x20000012;
+    return LiFreeListPurge(g_records->nodes) | LiFreeListPurge(g_records->bodies) |
+           LiFreeListPurge(g_records->refs);
+}
+
+LtStatus RlEntityRecordsTerminate()
+{
+    Records *r = g_records;
+    if (!r)
+        return 0x20000012;
+    if (r->root)
+        RlEntityDestroy(r->root, 0x40000001);
+    for (RlFreeList *l : {r->nodes, r->bodies, r->refs})
+        LiFreeListDestroy(l);
+    delete r;
+    g_records = nullptr;
+    return 0;
+}
+
+RlEntityBody *RlEntityBodyCreate(_LtEntityClass *entityClass, void *data, LtNat32 modes)
+{
+    if (!g_records)
+        return nullptr;
+    auto *b = static_cast<RlEntityBody *>(LiFreeListAllocate(g_records->bodies));
+    if (!b)
+        return nullptr;
+    std::memset(b, 0, sizeof *b);
+    b->entityClass = entityClass;
+    b->privateData = data;
+    b->updateState = 3;
+    b->flags = modes ? modes : (g_snState ? g_snState->entityDefaultModes : 0x2017F);
+    return b;
+}
+
+LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *parent)
+{
+    if (!g_records || !body)
+        return nullptr;
+    auto *n = static_cast<RlEntityNode *>(LiFreeListAllocate(g_records->nodes));
+    if (!n)
+        return nullptr;
+    std::memset(n, 0, sizeof *n);
+    const RlStringOps *ops = RlSessionStringOps();
+    if (ops->is_empty(name))
+        name = RlSessionStringConvert(DefaultName(body->entityClass), RlEncodingNarrow, RlEncodingCurrent);
+    n->name = CopyText(name);
+    n->parent = parent;
+    if ((name && !n->name) || JoinBody(n, body) != 0) {
+        ops->free(n->name);
+        LiFreeListDeallocate(g_records->nodes, n);
+        return nullptr;
+    }
+    n->handle = NewHandle(n);
+    if (!n->handle) {
+        Unlink(n, 1);
+        ops->free(n->name);
+        LiFreeListDeallocate(g_records->nodes, n);
+        return nullptr;
+    }
+    return n->handle;
+}
+
+LtEntity RlEntityCreate(const char *name, _LtEntityClass *entityClass, void *data)
+{
+    if (!entityClass)
+        return nullptr;
+    RlEntityBody *b = RlEntityBodyCreate(entityClass, data, 0);
+    if (!b)
+        return nullptr;
+    LtEntity e = RlEntityNodeCreate(name, b, nullptr);
+    if (!e)
+        LiFreeListDeallocate(g_records->bodies, b);
+    return e;
+}
+
+LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat32 *newest)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return nullptr;
+    RlEntityBody *b = n->body;
+    auto target =
+        reinterpret_cast<RlClassLinkTargetFunc>(RlEntityClassCallback(b->entityClass, RlClassLinkTarget));
+    if (!target || !b->privateData)
+        return entity;
+    if (b->flags & kRlFlagFollowing)
+        return nullptr;
+    const bool outermost = g_records->chainStart == nullptr;
+    if (outermost)
+        g_records->chainStart = start ? start : entity;
+    if (newest && b->updateState > *newest)
+        *newest = b->updateState;
+    b->flags |= kRlFlagFollowing;
+    LtEntity result = target(entity, b->privateData);
+    RlEntityNode *t = Live(result);
+    if (!t || !t->body) {
+        result = nullptr;
+    } else if (t->body->flags & kRlFlagFollowing) {
+        Notify(2, 108,
+               {TextArgument(RlEntityNameText(entity, 2)), TextArgument(RlEntityNameText(result, 1)),
+                TextArgument(RlEntityNameText(g_records->chainStart, 0))});
+        result = nullptr;
+    } else if (follow) {
+        result = RlEntityResolveLink(start, result, follow, newest);
+    } else if (newest && t->body->updateState > *newest) {
+        *newest = t->body->updateState;
+    }
+    b->flags &= ~kRlFlagFollowing;
+    if (outermost)
+        g_records->chainStart = nullptr;
+    return result;
+}
+
+LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return nullptr;
+    if (HeaderOnly(n)) {
+        RefuseHeaderOnly(entity, "LiEntityCopy()");
+        return nullptr;
+    }
+    RlEntityNode *parent = n->parent ? RlEntityNodeOf(g_records->copyDestination) : nullptr;
+    // The by-path choice of a copied reference is its own variable, which
+    // comes with entity variables; until then references are copied by
+    // target.
+    const char *path = nullptr;
+    if (flags & 4) {
+        LtEntity target = RlEntityResolveLink(entity, entity, 1, nullptr);
+        if (RlEntityGetType(entity, nullptr) == 2 || (target && RlEntityIsOfType(target, 2))) {
+            flags = (flags & ~LtNat32(5)) | 2;
+        } else {
+            flags &= ~LtNat32(3);
+        }
+    }
+    const RlStringOps *ops = RlSessionStringOps();
+    if (ops->is_empty(name))
+        name = n->name;
+    auto classCopy = RlEntityClassCallback(n->body->entityClass, RlClassCopy);
+    LtEntity source = entity;
+    if (!classCopy) {
+        source = RlEntityResolveLink(entity, entity, 1, nullptr);
+        if (!source)
+            return nullptr;
+    }
+    RlEntityNode *s = Live(source);
+    LtEntity result = nullptr;
+    if (flags & 2) {
+        if (!RlReferenceEntityCreate)
+            return nullptr;
+        result = RlReferenceEntityCreate(name, path, source);
+        if (RlEntityNode *made = Live(result))
+            made->parent = parent;
+    } else if ((flags & 1) || !classCopy) {
+        result = RlEntityNodeCreate(name, s->body, parent);
+    } else {
+        RlEntityBody *b = RlEntityBodyCreate(s->body->entityClass, nullptr, s->body->flags);
+        if (!b)
+            return nullptr;
+        result = RlEntityNodeCreate(name, b, parent);
+        if (!result) {
+            LiFreeListDeallocate(g_records->bodies, b);
+            return nullptr;
+        }
+        void *data = nullptr;
+        if (CopyData(source, result, flags, &data) & 2) {
+            RlEntityNode *made = RlEntityNodeOf(result);
+            b->privateData = data;
+            Unlink(made, 1);
+            FreeNode(made);
+            return nullptr;
+        }
+        b->privateData = data;
+    }
+    RlEntityNode *made = Live(result);
+    if (!made)
+        return nullptr;
+    if ((flags & 0x10) && g_snState && g_snState->accessOverride == 0)
+        made->body->owner = s->body->owner;
+    if ((s->body->flags & kRlFlagBorrowed) && !(flags & 0x20))
+        made->body->flags &= ~kRlFlagBorrowed;
+    return result;
+}
+
+LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
+{
+    RlEntityNode *d = Live(destination);
+    RlEntityNode *s = source ? Live(source) : nullptr;
+    if (!d || !d->body || (source && (!s || !s->body)))
+        return 0x20000012;
+    if (HeaderOnly(d) || (s && HeaderOnly(s))) {
+        RefuseHeaderOnly(HeaderOnly(d) ? destination : source, "LiEntityAssign()");
+        return 0x20000012;
+    }
+    if (s) {
+        if (source == destination)
+            return 0x20000012;
+        if (d->body->entityClass == s->body->entityClass) {
+            if (d->body == s->body)
+                return 0x20000012;
+        } else {
+            LtEntity dt = RlEntityResolveLink(destination, destination, 1, nullptr);
+            LtEntity st = RlEntityResolveLink(source, source, 1, nullptr);
+            if (!dt || !st)
+                return 0x20000012;
+            if (!(flags & 0x100) && Live(dt)->body->entityClass != Live(st)->body->entityClass)
+                return 0x20000012;
+        }
+    } else {
+        if (!RlEntityClassCallback(d->body->entityClass, RlClassLinkTarget) || !d->body->privateData)
+            return 0x20000012;
+        source = RlEntityResolveLink(destination, destination, 1, nullptr);
+        s = Live(source);
+        if (!s || !s->body)
+            return 0x20000012;
+    }
+    RlEntityBody *db = d->body, *sb = s->body;
+    if (!(flags & 1)) {
+        if (db->nodes && db->nodes->next)
+            return 0x20000012;
+        void *data = nullptr;
+        auto classCopy = RlEntityClassCallback(sb->entityClass, RlClassCopy);
+        if (flags & 0x10000) {
+            if (sb->nodes && sb->nodes->next)
+                return 0x20000012;
+            data = sb->privateData;
+            sb->privateData = nullptr;
+            if (LtStatus status = RlEntityDestroy(source, kPrivileged); status & 2) {
+                sb->privateData = data;
+                return status;
+            }
+        } else if (sb->privateData && classCopy) {
+            // The destination's own data is hidden from the copy.
+            void *own = db->privateData;
+            db->privateData = nullptr;
+            LtStatus status = CopyData(source, destination, flags & ~LtNat32(0x10101), &data);
+            db->privateData = own;
+            if (status & 2)
+                return status;
+        }
+        if (LtStatus status = FreeData(d, db, 1); status & 2)
+            return status;
+        db->entityClass = sb->entityClass ? sb->entityClass : db->entityClass;
+        db->privateData = data;
+        db->flags &= ~kRlFlagBorrowed;
+    } else {
+        if (db->referrers && db->nodes && db->nodes->next)
+            return 0x20000012;
+        const uint16_t referrers = db->referrers;
+        if (LtStatus status = Unlink(d, 1); status & 2)
+            return status;
+        if (LtStatus status = JoinBody(d, sb))
+            return status;
+        sb->referrers = static_cast<uint16_t>(sb->referrers + referrers);
+    }
+    Notify(1, 128, {TextArgument(RlEntityNameText(destination, 0))});
+    return 0;
+}
+
+LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || n->applicationWord == kRlDestroyedWord)
+        return 0;
+    if (flags & kPrivileged)
+        flags |= 1;
+    if (HeaderOnly(n)) {
+        Unlink(n, 1);
+        FreeNode(n);
+        return 0;
+    }
+    const bool locked = RlRenderQueueLockForEdit && RlRenderQueueLockForEdit(0) == 0;
+    RlEntityBody *b = n->body;
+    const bool referrers = b->referrers != 0;
+    RlEntityNode *parent = n->parent;
+    n->parent = nullptr;
+    const LtNat32 word = n->applicationWord;
+    n->applicationWord = kRlDestroyedWord;
+    // A snapshot of the body, so notifications after the content went
+    // still see the class and flags.
+    RlEntityBody snapshot = *b;
+    snapshot.privateData = nullptr;
+    snapshot.nodes = nullptr;
+    snapshot.userData = nullptr;
+    LtStatus status = Unlink(n, flags);
+    if (status & 2) {
+        n->applicationWord = word;
+        n->parent = parent;
+        if (locked)
+            RlRenderQueueUnlockForEdit();
+        return status;
+    }
+    n->body = &snapshot;
+    if (!(flags & kQuietDestroy))
+        Notify(1, 102, {TextArgument(RlEntityNameText(entity, 0))});
+    if (referrers && RlReferencesOnTargetDestroyed)
+        RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 102);
+    n->body = nullptr;
+    FreeNode(n);
+    if (locked)
+        RlRenderQueueUnlockForEdit();
+    return 0;
+}
+
+int RlEntityIsLeaf(LtEntity entity)
+{
+    LtEntity target = RlEntityResolveLink(entity, entity, 1, nullptr);
+    RlEntityNode *t = Live(target);
+    if (!t || !t->body)
+        return 1;
+    return !RlEntityClassCallback(t->body->entityClass, RlClassChildren) || !t->body->privateData;
+}
+
+int RlEntityIsOfType(LtEntity entity, LtNat32 number)
+{
+    if (number == 0)
+        return 1;
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return 0;
+    if (n->body->entityClass && n->body->entityClass->number == number)
+        return 1;
+    RlEntityNode *t = Live(RlEntityResolveLink(entity, entity, 1, nullptr));
+    return t && t->body && t->body->entityClass && t->body->entityClass->number == number;
+}
+
+LtNat32 RlEntityGetType(LtEntity entity, LtNat32 *linkType)
+{
+    if (linkType)
+        *linkType = 0;
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return 0;
+    LtEntity target = RlEntityResolveLink(entity, entity, 1, nullptr);
+    if (target != entity && linkType && n->body->entityClass)
+        *linkType = n->body->entityClass->number;
+    RlEntityNode *t = Live(target);
+    return t && t->body && t->body->entityClass ? t->body->entityClass->number : 0;
+}
+
+const char *RlEntityGetName(LtEntity entity)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    return n ? n->name : nullptr;
+}
+
+const char *RlEntityNameText(LtEntity entity, int buffer)
+{
+    if (!g_records || buffer < 0 || buffer > 2)
+        return nullptr;
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    const char *name = n ? n->name : nullptr;
+    const RlStringOps *ops = RlSessionStringOps();
+    if (ops->is_empty(name))
+        return RlSessionGetFixedString(6);
+    const char *reference = RlSessionGetFixedString(5);
+    if (reference && ops->compare(name, reference, 1) == 0) {
+        // A message reference: the message's own text when the catalogue
+        // has it, else a text saying which id it was.
+        char *out = g_records->nameBuffers[buffer];
+        std::snprintf(out, kNameBufferSize, "Unknown entity name-ID (%u)", 0u);
+        return RlSessionStringConvert(out, RlEncodingNarrow, RlEncodingCurrent);
+    }
+    return name;
+}
+
+LtEntity RlEntityGetParent(LtEntity entity)
+{
+    RlEntityNode *n = Live(entity);
+    return n && n->parent ? n->parent->handle : nullptr;
+}
+
+LtStatus RlEntitySetParent(LtEntity entity, LtEntity parent)
+{
+    RlEntityNode *n = Live(entity);
+    RlEntityNode *p = parent ? Live(parent) : nullptr;
+    if (!n || (parent && !p))
+        return 0x20000012;
+    n->parent = p;
+    return 0;
+}
+
+LtStatus RlEntityGetData(LtEntity entity, void **data)
+{
+    if (data)
+        *data = nullptr;
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body || !data)
+        return 0x20000012;
+    *data = n->body->privateData;
+    return 0;
+}
+
+LtStatus RlEntitySetObjectData(LtEntity entity, void *data)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body || n->body->privateData)
+        return 0x20000012;
+    n->body->privateData = data;
+    return 0;
+}
+
+LtStatus RlEntitySetClass(LtEntity entity, LtNat32 number, void *data)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return 0x20000012;
+    if (LtStatus status = FreeData(n, n->body, 1); status & 2)
+        return status;
+    n->body->entityClass = RlEntityClassFind(number);
+    n->body->privateData = data;
+    return 0;
+}
+
+LtNat32 RlEntityTestFlags(LtEntity entity, LtNat32 mask)
+{
+    RlEntityNode *n = Live(entity);
+    return n && n->body ? n->body->flags & mask : 0;
+}
+
+LtEntity RlEntityFindAncestorOfType(LtEntity entity, LtNat32 number)
+{
+    RlEntityNode *n = Live(entity);
+    for (RlEntityNode *a = n ? n->parent : nullptr; a; a = a->parent)
+        if (a->body && a->body->entityClass && a->body->entityClass->number == number)
+            return a->handle;
+    return nullptr;
+}
+
+LtStatus RlEntityAddReferrer(LtEntity entity)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return 0x20000012;
+    ++n->body->referrers;
+    return 0;
+}
+
+LtStatus RlEntityRemoveReferrer(LtEntity entity)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || !n->body)
+        return 0x20000012;
+    if (g_snState && (g_snState->guard & kRlGuardTerminate))
+        return 0;
+    if (n->body->referrers == 0)
+        return 0x20000012;
+    --n->body->referrers;
+    return 0;
+}
+
+int RlEntityHasReferrers(LtEntity entity)
+{
+    RlEntityNode *n = Live(entity);
+    return n && n->body && n->body->referrers != 0;
+}
+
+LtEntityRef RlEntityRefAllocate(LtEntity entity, LtEntityRef next)
+{
+    if (!g_records)
+        return nullptr;
+    auto *cell = static_cast<_LtEntityRef *>(LiFreeListAllocate(g_records->refs));
+    if (cell) {
+        cell->entity = entity;
+        cell->next = next;
+    }
+    return cell;
+}
+
+LtStatus RlEntityRefListFree(LtEntityRef list)
+{
+    while (list) {
+        LtEntityRef next = list->next;
+        LiFreeListDeallocate(g_records->refs, list);
+        list = next;
+    }
+    return 0;
+}
+
+LtStatus RlEntityRefListDestroy(LtEntityRef list, LtNat32 flags)
+{
+    LtStatus status = 0;
+    for (LtEntityRef c = list; c; c = c->next)
+        status |= RlEntityDestroy(c->entity, flags);
+    RlEntityRefListFree(list);
+    return status;
+}
+
+LtStatus RlEntityDebug(LtEntity entity, LtNat32 flags)
+{
+    if (flags & 0x1000)
+        entity = RlEntityResolveLink(entity, entity, 1, nullptr);
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return 0x20000012;
+    if (flags & 0x3000000)
+        flags |= 0x200;
+    if (flags & 8) {
+        static const char kLetters[] = "-rwerwerwepmhmfuHcsUi????1234??";
+        char permissions[31];
+        for (int bit = 0; bit < 30; ++bit)
+            permissions[bit] = (n->body->flags >> bit) & 1 ? kLetters[bit + 1] : '-';
+        permissions[30] = 0;
+        RlSessionTrace(nullptr, "%s %s\n", permissions, n->name ? n->name : "");
+    }
+    if (flags & 0x200) {
+        auto debug =
+            reinterpret_cast<RlClassDebugFunc>(RlEntityClassCallback(n->body->entityClass, RlClassDebug));
+        return debug ? debug(n->body->privateData, flags) : 0;
+    }
+    return 0;
+}
+
+LtNat32 RlEntityLiveCount()
+{
+    std::lock_guard<std::mutex> lock(g_handleLock);
+    return g_records ? g_records->live : 0;
+}
+
+namespace
+{
+
+class Locked
+{
+public:
+    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
+    ~Locked() { rl_sn_func_end(m_record); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+    explicit operator bool() const { return m_record != nullptr; }
+
+private:
+    RlSessionFuncLock *m_record;
+};
+
+} // namespace
+
+LtEntity LiEntityCreate(const char *name, _LtEntityClass *entityClass, void *data)
+{
+    Locked lock(0x170201);
+    return lock ? RlEntityCreate(name, entityClass, data) : nullptr;
+}
+
+LtEntity LiEntityCopy(LtEntity entity, const char *name)
+{
+    Locked lock(0x170202);
+    return lock ? RlEntityCopy(entity, name, 0) : nullptr;
+}
+
+LtEntity LiEntityCreateCopy(const char *name, LtEntity entity, LtNat32 flags)
+{
+    Locked lock(0x170216);
+    return lock ? RlEntityCopy(entity, name, flags) : nullptr;
+}
+
+LtEntity LiEntityLink(LtEntity entity, const char *name)
+{
+    Locked lock(0x170203);
+    return lock ? RlEntityCopy(entity, name, 1) : nullptr;
+}
+
+LtStatus LiEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
+{
+    Locked lock(0x170217);
+    return lock ? RlEntityAssign(destination, source, flags) : 0x40000082;
+}
+
+LtStatus LiEntityDestroy(LtEntity entity)
+{
+    Locked lock(0x170204);
+    if (!lock)
+        return 0x40000082;
+    return RlEntityDestroy(entity, 0);
+}
+
+int LiEntityIsLeaf(LtEntity entity)
+{
+    Locked lock(0x170207);
+    return lock ? RlEntityIsLeaf(entity) : 1;
+}
+
+int LiEntityIsType(LtEntity entity, LtNat32 number)
+{
+    Locked lock(0x170208);
+    return lock ? RlEntityIsOfType(entity, number) : 0;
+}
+
+LtNat32 LiEntityGetType(LtEntity entity, LtNat32 *linkType)
+{
+    Locked lock(0x170209);
+    return lock ? RlEntityGetType(entity, linkType) : 0;
+}
+
+LtStatus LiEntityDebug(LtEntity entity, LtNat32 flags)
+{
+    Locked lock(0x170214);
+    return lock ? RlEntityDebug(entity, flags) : 0x40000082;
+}
+
+LtStatus LiEntityRefDestroy(LtEntityRef list)
+{
+    Locked lock(0x170606);
+    return lock ? RlEntityRefListFree(list) : 0x40000082;
+}

@@ -1,0 +1,119 @@
+// Entity records: the node a handle names and the body of content that
+// links share, the handle table behind the handles, and the operations
+// that create, link, copy, assign, resolve and destroy entities. Internal
+// to the kit.
+//
+// A handle is a key into the handle table (a slot and that slot's
+// generation), never a pointer: once a node is freed its slot's generation
+// moves on, so a call with the old handle finds no entity and answers as
+// for a destroyed one instead of reading freed memory.
+#pragma once
+
+#include "lisesman.h"
+#include "sn_class.h"
+
+struct RlEntityBody;
+
+struct RlEntityNode
+{
+    LtEntity handle;
+    RlEntityNode *parent;
+    RlEntityNode *nextSibling;
+    RlEntityNode *previousSibling;
+    char *name;
+    RlEntityBody *body;
+    LtNat32 applicationWord;
+    void *retainedElement;
+};
+
+// One cell of a body's node list, newest first.
+struct RlEntityNodeCell
+{
+    RlEntityNode *node;
+    RlEntityNodeCell *next;
+};
+
+struct RlEntityBody
+{
+    _LtEntityClass *entityClass;
+    void *privateData;
+    void *userData;
+    RlEntityNodeCell *nodes;
+    LtNat32 updateState;
+    LtNat32 owner;
+    LtNat32 flags;
+    uint16_t id;
+    uint16_t referrers;
+    void *retainedElement;
+};
+
+constexpr LtNat32 kRlDestroyedWord = 0xDEAD;
+// Body flags.
+constexpr LtNat32 kRlFlagFollowing = 0x2000;
+constexpr LtNat32 kRlFlagHeaderOnly = 0x8000;
+constexpr LtNat32 kRlFlagBorrowed = 0x80000;
+
+// Class callbacks as the tree calls them.
+typedef LtStatus (*RlClassFreeFunc)(LtEntity entity, void *data, LtNat32 mode);
+typedef LtStatus (*RlClassCopyFunc)(LtEntity source, void *sourceData, LtEntity copy, LtNat32 flags,
+                                    void **newData);
+typedef LtEntity (*RlClassLinkTargetFunc)(LtEntity entity, void *data);
+typedef int (*RlClassChildrenFunc)(LtEntity entity, void *data, void *filter, LtNat32 flags,
+                                   LtEntityRef *out);
+typedef LtStatus (*RlClassGetVariableFunc)(LtEntity entity, void *data, LtNat32 code, LtData *out);
+typedef LtStatus (*RlClassDebugFunc)(void *data, LtNat32 flags);
+
+LtStatus RlEntityRecordsInitialise();
+LtStatus RlEntityRecordsStart();
+LtStatus RlEntityRecordsPurge();
+LtStatus RlEntityRecordsTerminate();
+
+// The node a handle names, none for a freed or unknown handle.
+RlEntityNode *RlEntityNodeOf(LtEntity entity);
+bool RlEntityIsDestroyed(LtEntity entity);
+LtEntity RlEntityCreate(const char *name, _LtEntityClass *entityClass, void *data);
+RlEntityBody *RlEntityBodyCreate(_LtEntityClass *entityClass, void *data, LtNat32 modes);
+LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *parent);
+LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat32 *newest);
+LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags);
+LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags);
+LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags);
+int RlEntityIsLeaf(LtEntity entity);
+int RlEntityIsOfType(LtEntity entity, LtNat32 number);
+LtNat32 RlEntityGetType(LtEntity entity, LtNat32 *linkType);
+const char *RlEntityGetName(LtEntity entity);
+// The name text shown in notifications, in name buffer 0, 1 or 2.
+const char *RlEntityNameText(LtEntity entity, int buffer);
+LtEntity RlEntityGetParent(LtEntity entity);
+// Puts a free-standing node under a container (the binding's own bookkeeping
+// comes with the tree's binding); 0x20000012 for a destroyed node.
+LtStatus RlEntitySetParent(LtEntity entity, LtEntity parent);
+LtStatus RlEntityGetData(LtEntity entity, void **data);
+LtStatus RlEntitySetObjectData(LtEntity entity, void *data);
+LtStatus RlEntitySetClass(LtEntity entity, LtNat32 number, void *data);
+LtNat32 RlEntityTestFlags(LtEntity entity, LtNat32 mask);
+LtEntity RlEntityFindAncestorOfType(LtEntity entity, LtNat32 number);
+LtStatus RlEntityAddReferrer(LtEntity entity);
+LtStatus RlEntityRemoveReferrer(LtEntity entity);
+int RlEntityHasReferrers(LtEntity entity);
+LtEntityRef RlEntityRefAllocate(LtEntity entity, LtEntityRef next);
+LtStatus RlEntityRefListFree(LtEntityRef list);
+LtStatus RlEntityRefListDestroy(LtEntityRef list, LtNat32 flags);
+LtStatus RlEntityDebug(LtEntity entity, LtNat32 flags);
+// Entities held by the handle table (for tests of freeing).
+LtNat32 RlEntityLiveCount();
+
+// Services of neighbouring components, there when those components are
+// linked in: the render queue's counted edit lock, the reference class and
+// the user-data lists.
+LI_EXPORT LtStatus RlRenderQueueLockForEdit(LtNat32 flags) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderQueueUnlockForEdit(void) __attribute__((weak));
+LI_EXPORT LtEntity RlReferenceEntityCreate(const char *name, const char *path, LtEntity target)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlReferencesOnTargetDestroyed(LtEntity entity, const char *name, LtNat32 cause)
+    __attribute__((weak));
+// The message catalogue's text of a message, none when it has none.
+LI_EXPORT const char *RlSessionMessageLookup(LtNat32 table, LtNat32 id) __attribute__((weak));
+LI_EXPORT LtStatus RlUserDataListCopy(void *list, void **copy) __attribute__((weak));
+LI_EXPORT LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32 flags, const LtData *value)
+    __attribute__((weak));

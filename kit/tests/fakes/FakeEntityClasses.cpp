@@ -1,0 +1,153 @@
+#include "FakeEntityClasses.h"
+
+#include "sn_entty.h"
+
+#include <mutex>
+
+namespace
+{
+
+std::recursive_mutex g_editLock;
+int g_editDepth = 0;
+
+LtStatus Free(LtEntity entity, void *data, LtNat32)
+{
+    ++FakeClassCalls().calls[0];
+    auto *d = static_cast<FakeEntityData *>(data);
+    FakeClassCalls().freed.push_back(d);
+    FakeClassCalls().editDepthInFree = g_editDepth;
+    if (d->onFree)
+        d->onFree(entity);
+    delete d;
+    return 0;
+}
+
+LtEntity DefaultEntity()
+{
+    ++FakeClassCalls().calls[1];
+    return nullptr;
+}
+
+LtStatus Copy(LtEntity, void *data, LtEntity, LtNat32, void **out)
+{
+    ++FakeClassCalls().calls[2];
+    auto *d = static_cast<FakeEntityData *>(data);
+    auto *copy = new FakeEntityData;
+    copy->value = d ? d->value : 0;
+    *out = copy;
+    return 0;
+}
+
+LtStatus Merge(LtEntity, void *, LtEntity, void *, void *, LtNat32)
+{
+    ++FakeClassCalls().calls[3];
+    return 0;
+}
+
+int ChildOperation(LtEntity, void *, LtEntity, LtEntity, LtNat32)
+{
+    ++FakeClassCalls().calls[4];
+    return 0;
+}
+
+int Children(LtEntity, void *data, void *, LtNat32, LtEntityRef *out)
+{
+    ++FakeClassCalls().calls[5];
+    auto *d = static_cast<FakeEntityData *>(data);
+    *out = nullptr;
+    for (auto it = d->children.rbegin(); it != d->children.rend(); ++it)
+        *out = RlEntityRefAllocate(*it, *out);
+    return static_cast<int>(d->children.size());
+}
+
+LtEntity LinkTarget(LtEntity, void *data)
+{
+    ++FakeClassCalls().calls[6];
+    return static_cast<FakeEntityData *>(data)->target;
+}
+
+template <int Slot>
+LtStatus Counted()
+{
+    ++FakeClassCalls().calls[Slot];
+    return 0;
+}
+
+} // namespace
+
+FakeClassRecord &FakeClassCalls()
+{
+    static FakeClassRecord record;
+    return record;
+}
+
+FakeEntityData *FakeData(int value)
+{
+    auto *d = new FakeEntityData;
+    d->value = value;
+    return d;
+}
+
+_LtEntityClass *FakeTestClassRegister()
+{
+    _LtEntityClass *c = LiEntityClassCreate("test");
+    const LtFunc slots[15] = {reinterpret_cast<LtFunc>(Free),
+                              reinterpret_cast<LtFunc>(DefaultEntity),
+                              reinterpret_cast<LtFunc>(Copy),
+                              reinterpret_cast<LtFunc>(Merge),
+                              reinterpret_cast<LtFunc>(ChildOperation),
+                              reinterpret_cast<LtFunc>(Children),
+                              nullptr,
+                              reinterpret_cast<LtFunc>(Counted<7>),
+                              reinterpret_cast<LtFunc>(Counted<8>),
+                              reinterpret_cast<LtFunc>(Counted<9>),
+                              reinterpret_cast<LtFunc>(Counted<10>),
+                              reinterpret_cast<LtFunc>(Counted<11>),
+                              reinterpret_cast<LtFunc>(Counted<12>),
+                              reinterpret_cast<LtFunc>(Counted<13>),
+                              reinterpret_cast<LtFunc>(Counted<14>)};
+    for (LtNat32 slot = 0; slot < 15; ++slot)
+        LiEntityClassSetCallBack(c, slot, slots[slot]);
+    return c;
+}
+
+_LtEntityClass *FakeLinkClassRegister()
+{
+    _LtEntityClass *c = LiEntityClassCreate("testlink");
+    LiEntityClassSetCallBack(c, 0, reinterpret_cast<LtFunc>(Free));
+    LiEntityClassSetCallBack(c, 6, reinterpret_cast<LtFunc>(LinkTarget));
+    return c;
+}
+
+std::map<LtNat32, std::string> &FakeMessages()
+{
+    static std::map<LtNat32, std::string> messages;
+    return messages;
+}
+
+const char *RlSessionMessageLookup(LtNat32 table, LtNat32 id)
+{
+    auto it = FakeMessages().find(table << 16 | id);
+    return it == FakeMessages().end() ? nullptr : it->second.c_str();
+}
+
+LtStatus RlRenderQueueLockForEdit(LtNat32)
+{
+    g_editLock.lock();
+    ++g_editDepth;
+    return 0;
+}
+
+LtStatus RlRenderQueueUnlockForEdit(void)
+{
+    if (g_editDepth == 0)
+        return 0x20000012;
+    --g_editDepth;
+    g_editLock.unlock();
+    return 0;
+}
+
+int FakeEditLockDepth()
+{
+    return g_editDepth;
+}
