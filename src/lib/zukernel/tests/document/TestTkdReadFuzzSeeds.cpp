@@ -1,6 +1,7 @@
 // The published document fuzz target's seeds are documents today's writer
-// saves (plain, compressed, at an older version, password protected, boxes
-// with their geometry paged or inline); they
+// saves (plain, compressed, at older versions, password protected, boxes
+// with their geometry paged or inline, boxes in the layouts of versions 28,
+// 19 and 3); they
 // read cleanly through the target's own road, and every truncation of them
 // is refused with a failure status.
 #include <string>
@@ -76,7 +77,7 @@ protected:
 
     // Boxes instanced in groups: geometry in its own chunk, hierarchies and
     // properties in theirs (or all inside the partition, unpaged).
-    static std::vector<unsigned char> Boxes(int pageable)
+    static std::vector<unsigned char> Boxes(int pageable, int version = LcOpTkdFormat::kCurrentVersion)
     {
         LcOpTkdDocument doc;
         if (!TkdFillBoxes(&doc, 3, 2))
@@ -85,7 +86,7 @@ protected:
         LcOpTkdWriter writer;
         writer.SetReadSettings(0);
         writer.EditSettings().m_pageable = pageable;
-        if (writer.Save(nullptr, &doc, nullptr, 72, &file) != LcOpTkdWriter::eSAVED)
+        if (writer.Save(nullptr, &doc, nullptr, version, &file) != LcOpTkdWriter::eSAVED)
             return {};
         return std::vector<unsigned char>(file.GetSink(), file.GetSink() + file.GetFilePtr());
     }
@@ -95,7 +96,8 @@ protected:
         return {{"tkd-v72-zlib", Document(72, 1, 0)},     {"tkd-v72-plain", Document(72, 0, 0)},
                 {"tkd-v48-zlib", Document(48, 1, 0)},     {"tkd-v72-password", Document(72, 1, 1)},
                 {"tkd-v70-password", Document(70, 0, 1)}, {"tkd-v72-boxes-paged", Boxes(1)},
-                {"tkd-v72-boxes-inline", Boxes(0)}};
+                {"tkd-v72-boxes-inline", Boxes(0)},       {"tkd-v28-boxes-paged", Boxes(1, 28)},
+                {"tkd-v19-boxes", Boxes(1, 19)},          {"tkd-v3-boxes", Boxes(1, 3)}};
     }
 };
 

@@ -449,7 +449,7 @@ TEST_F(HierarchyStreamTest, BadInputIsRefusedWithNothingLeftBehind)
 }
 
 // The partition reader's fuzz target starts from small partition documents
-// (two instances of one stored box, one moved) at versions 29 to 72. This
+// (two instances of one stored box, one moved) at versions 3 to 72. This
 // keeps the seeds equal to what the writers write today and checks that
 // they read back; with TK_WRITE_FUZZ_SEEDS set it writes them again.
 TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
@@ -462,7 +462,7 @@ TEST_F(PartitionTest, FuzzSeedsAreWhatTheWritersWriteToday)
     m_partition->AddChild(box);
     ASSERT_EQ(m_partition->Update(), 1);
     const std::string folder = TkTestFuzzCorpus("FuzzPartitionRead");
-    for (int version : {29, 31, 45, 72}) {
+    for (int version : {3, 19, 28, 29, 31, 45, 72}) {
         SCOPED_TRACE(version);
         const std::vector<unsigned char> written = WriteDocument(m_partition, version);
         const std::string path = folder + "partition-v" + std::to_string(version);
