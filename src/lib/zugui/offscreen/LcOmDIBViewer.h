@@ -35,6 +35,7 @@
 #include <cfenv>
 #include <memory>
 
+#include "context/ZuglJitter.h"
 #include "imageformat/LcOpImage.h"
 #include "kernelex/LcOpKernelViewerEx.h"
 #include "viewer/LcOaOffscreenViewerOf.h"
@@ -75,7 +76,7 @@ public:
     static constexpr int kMaxImageSize = 2048;
     // The largest number of anti-aliasing passes: the largest jitter
     // table. More are clamped to it.
-    static constexpr int kMaxAAPasses = 66;
+    static constexpr int kMaxAAPasses = ZuglJitter::kMaxSamples;
     // Error ids posted with the component.
     enum ErrorId
     {
@@ -180,13 +181,12 @@ public:
     void ConfigureRenderTraversal(LcOcPrioritizedTraversal *traversal) override;
     void ConfigureNavigator(LcNvNavDriver *) override {}
     void SetupFrameBuffer(double r, double g, double b) override;
-    void SetupView() override;
     void GLRender(int measure) override;
     // An off-screen picture never writes its view back to the review.
     int ActiveViewer() const override { return 0; }
 
     // The sub-pixel offset of pass (from 0) of passes, in pixels; (0, 0) for
-    // one pass or more than kMaxAAPasses.
+    // one pass or more than kMaxAAPasses (ZuglJitter's tables).
     static void GetJitter(int passes, int pass, double *x, double *y);
 
 protected:

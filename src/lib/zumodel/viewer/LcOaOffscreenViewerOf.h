@@ -11,6 +11,7 @@
 #pragma once
 
 #include "context/ZuglImage.h"
+#include "context/ZuglJitter.h"
 #include "context/ZuglOffscreenContext.h"
 #include "viewer/LcOaViewer.h"
 
@@ -81,6 +82,13 @@ public:
     // The picture on show: the front buffer, rows top down.
     int ReadPicture(ZuglImage *image) { return m_gl.ReadPixels(ZuglOffscreenContext::eFRONT, image); }
     void SetUserEventPending(int on) { m_user_event_pending = on; }
+    // Shifts the projection of every frame by (x, y) pixels, as the passes
+    // of an anti-aliased picture do (ZuglJitter); (0, 0) for no shift.
+    void SetJitter(double x, double y)
+    {
+        m_jitter_x = x;
+        m_jitter_y = y;
+    }
     int GetRedrawRequests() const { return m_redraw_requests; }
 
     void GetWindowSize(int *w, int *h) const override
@@ -116,6 +124,13 @@ public:
         m_gl.CopyBuffer(ZuglOffscreenContext::eFRONT, ZuglOffscreenContext::eBACK);
     }
     void EndFrame() override {}
+    void SetupView() override
+    {
+        TViewer::SetupView();
+        int w = 0, h = 0;
+        this->GetWindowSize(&w, &h);
+        ZuglJitter::ShiftProjection(m_jitter_x, m_jitter_y, w, h);
+    }
     void ReleaseGLContext() override { m_gl.DoneCurrent(); }
     void ClaimGLContext() override { m_gl.MakeCurrent(); }
 
@@ -131,4 +146,6 @@ private:
     ZuglOffscreenContext m_gl;
     int m_user_event_pending = 0;
     int m_redraw_requests = 0;
+    double m_jitter_x = 0.0;
+    double m_jitter_y = 0.0;
 };

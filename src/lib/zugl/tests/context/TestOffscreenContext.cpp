@@ -19,6 +19,7 @@
 
 #include "context/ZuglExtensions.h"
 #include "context/ZuglImage.h"
+#include "context/ZuglJitter.h"
 #include "context/ZuglOffscreenContext.h"
 
 namespace
@@ -390,4 +391,52 @@ TEST_F(ZuglOffscreenContextTest, RefusesSizesLargerThanItsFramebuffersBeforeAllo
         EXPECT_STREQ(large.GetErrorText(), "the size is larger than the largest framebuffer of this OpenGL");
         EXPECT_FALSE(large.IsCreated());
     }
+}
+
+TEST_F(ZuglOffscreenContextTest, JitterShiftsTheProjectionByWholeAndPartPixels)
+{
+    Make(8, 8);
+    // A white square over pixels 2 to 5, drawn unshifted and shifted by one
+    // pixel right and two up.
+    auto draw = [&](double x, double y) {
+        ClearTo(0, 0, 0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 8, 0, 8, -1, 1);
+        ZuglJitter::ShiftProjection(x, y, 8, 8);
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_PROJECTION) << "the matrix mode is kept";
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor3f(1, 1, 1);
+        glRectf(2, 2, 6, 6);
+        ZuglImage image;
+        EXPECT_EQ(m_context.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+        return image;
+    };
+    ZuglImage still = draw(0, 0);
+    ZuglImage moved = draw(1, 2);
+    // Rows top down: pixel row r counts from the top, so y up is r down.
+    EXPECT_EQ(still.GetPixel(2, 7 - 2)[0], 255);
+    EXPECT_EQ(still.GetPixel(6, 7 - 2)[0], 0);
+    EXPECT_EQ(moved.GetPixel(2, 7 - 4)[0], 0);
+    EXPECT_EQ(moved.GetPixel(3, 7 - 4)[0], 255);
+    EXPECT_EQ(moved.GetPixel(6, 7 - 7)[0], 255);
+    EXPECT_EQ(moved.GetPixel(3, 7 - 3)[0], 0);
+
+    // The tables: one pass has no shift; five passes use the eight-sample
+    // table; beyond 66 passes there is none.
+    double x = 1, y = 1, x8 = 0, y8 = 0;
+    EXPECT_EQ(ZuglJitter::Get(1, 0, &x, &y), 0);
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(ZuglJitter::Get(67, 3, &x, &y), 0);
+    EXPECT_EQ(ZuglJitter::Get(4, 4, &x, &y), 0);
+    EXPECT_EQ(ZuglJitter::Get(5, 4, &x, &y), 1);
+    ZuglJitter::Get(8, 4, &x8, &y8);
+    EXPECT_EQ(x, x8);
+    EXPECT_EQ(y, y8);
+    EXPECT_EQ(ZuglJitter::Get(3, 1, &x, &y), 1);
+    EXPECT_FLOAT_EQ(float(x), 0.256263f);
+    EXPECT_FLOAT_EQ(float(y), 0.368119f);
 }
