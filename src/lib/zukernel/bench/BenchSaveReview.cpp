@@ -3,7 +3,11 @@
 // and compresses the geometry, writes it to an exclusive temporary file,
 // syncs it and renames it over the target. Beside it the same number of
 // bytes written with plain fwrite and fsync, the least any safe save of that
-// size costs; the ratio is ours over the plain write.
+// size costs; the ratio is ours over the plain write. The same review saved
+// in the older format of archive version 19, which the built-in plug-ins
+// also offer, stands beside the current one: every geometry is written
+// again as strips without indices, so its ratio is the older format's cost
+// over the current one's.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +23,7 @@
 #include "../tests/document/TkdTestBoxes.h"
 #include "BenchRatioReporter.h"
 #include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdWriter.h"
 
 namespace
@@ -66,11 +71,11 @@ Review &TheReview()
     return review;
 }
 
-long long Save(Review &r)
+long long Save(Review &r, int version = LcOpTkdFormat::kCurrentVersion)
 {
     LcOpTkdWriter writer;
     writer.SetReadSettings(0);
-    if (writer.Save(reinterpret_cast<const unsigned short *>(r.name.c_str()), r.doc, nullptr) !=
+    if (writer.Save(reinterpret_cast<const unsigned short *>(r.name.c_str()), r.doc, nullptr, version) !=
         LcOpTkdWriter::eSAVED)
         std::abort();
     struct stat st
@@ -89,6 +94,17 @@ void BM_SaveReview(benchmark::State &state)
     state.counters["triangles"] = (double)r.doc->GetPartition()->GetNumTris();
 }
 BENCHMARK(BM_SaveReview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SaveReviewVersion19(benchmark::State &state)
+{
+    Review &r = TheReview();
+    long long bytes = 0;
+    for (auto _ : state)
+        bytes = Save(r, 19);
+    state.SetBytesProcessed((int64_t)state.iterations() * bytes);
+    state.counters["file_MB"] = (double)bytes / 1e6;
+}
+BENCHMARK(BM_SaveReviewVersion19)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_PlainWriteAndSync(benchmark::State &state)
 {
@@ -116,7 +132,9 @@ int main(int argc, char **argv)
     BenchRatioReporter::Layout layout;
     layout.m_unit = "ms";
     int result = BenchRatioReporter::RunAndPrint(
-        argc, argv, {{"BM_SaveReview/iterations:5/real_time", "BM_PlainWriteAndSync/iterations:5/real_time"}},
+        argc, argv,
+        {{"BM_SaveReview/iterations:5/real_time", "BM_PlainWriteAndSync/iterations:5/real_time"},
+         {"BM_SaveReviewVersion19/iterations:5/real_time", "BM_SaveReview/iterations:5/real_time"}},
         layout);
     Review &r = TheReview();
     unlink(r.path.c_str());
