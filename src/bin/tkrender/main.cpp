@@ -5,7 +5,12 @@
 // picture a frame shows once its budget is spent) and when the first frame
 // was complete.
 //
-// Usage: tkrender [--size WxH] [--budget SECONDS] INPUT OUTPUT.png
+// With --passes N (2 to 66) the complete picture is drawn N times more,
+// each time shifted by a different fraction of a pixel, and the N pictures
+// are averaged in the off-screen context's floating-point accumulation
+// buffer: the picture written has smooth edges.
+//
+// Usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png
 //
 // Exit status: 0 written; 1 the document or picture failed (the reason on
 // standard error), also when items of the model could not be drawn because
@@ -33,6 +38,8 @@
 #include "chunk/LcUChunkFileReplace.h"
 #include "chunk/LcUChunkStream.h"
 #include "context/ZuglImage.h"
+#include "context/ZuglJitter.h"
+#include "context/ZuglOffscreenContext.h"
 #include "error/LcUError.h"
 #include "fileurl/LcUFileURL.h"
 #include "library/LcUSysDynamicLib.h"
@@ -59,6 +66,8 @@ constexpr int kMaxSide = 8192;
 constexpr double kDefaultBudget = 0.1;
 constexpr double kMinBudget = 0.01;
 constexpr double kMaxBudget = 60.0;
+// Anti-aliasing passes: as many as the largest jitter table has offsets.
+constexpr int kMaxPasses = ZuglJitter::kMaxSamples;
 // Frames the first view may take to complete before the picture is taken
 // as it stands.
 constexpr int kMaxFrames = 1000;
@@ -70,7 +79,7 @@ double Now()
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tkrender [--size WxH] [--budget SECONDS] INPUT OUTPUT.png\n"
+    std::fprintf(stderr, "usage: tkrender [--size WxH] [--budget SECONDS] [--passes N] INPUT OUTPUT.png\n"
                          "  INPUT: a document (.tkd, .tkf, .tkc), or an http:// or https:// URL of one\n");
     return 2;
 }
@@ -165,11 +174,64 @@ bool WritePicture(ZuglImage *image, const std::string &path, std::string *error)
     return true;
 }
 
+// A whole number of passes from 1 to kMaxPasses.
+bool ParsePasses(const char *text, int *passes)
+{
+    int n = 0;
+    const char *p = text;
+    if (*p < '0' || *p > '9')
+        return false;
+    while (*p >= '0' && *p <= '9') {
+        n = n * 10 + (*p++ - '0');
+        if (n > kMaxPasses)
+            return false;
+    }
+    if (*p || n < 1)
+        return false;
+    *passes = n;
+    return true;
+}
+
+// Draws the complete picture passes times, each shifted by its jitter
+// offset, and leaves their average on show (the front buffer).
+bool DrawPasses(TkRenderViewer *viewer, int passes, std::string *error)
+{
+    ZuglOffscreenContext *gl = viewer->GetOffscreenContext();
+    const double t0 = Now();
+    bool ok = true;
+    for (int pass = 0; pass < passes && ok; ++pass) {
+        double x = 0.0, y = 0.0;
+        ZuglJitter::Get(passes, pass, &x, &y);
+        viewer->SetJitter(x, y);
+        viewer->AddRedrawBits(LcOaViewer::eREDRAW_VIEWER);
+        viewer->DrawPending(kMaxFrames);
+        if (viewer->GetRedrawBits()) {
+            *error = "an anti-aliasing pass did not complete; the picture is not written";
+            ok = false;
+        } else if (!gl->Accumulate(pass == 0 ? ZuglOffscreenContext::eACCUM_LOAD
+                                             : ZuglOffscreenContext::eACCUM_ADD,
+                                   ZuglOffscreenContext::eFRONT, 1.0f / float(passes))) {
+            *error = "this OpenGL has no floating-point framebuffers for anti-aliasing passes";
+            ok = false;
+        }
+    }
+    viewer->SetJitter(0.0, 0.0);
+    if (!ok)
+        return false;
+    if (!gl->Accumulate(ZuglOffscreenContext::eACCUM_RETURN, ZuglOffscreenContext::eFRONT, 1.0f)) {
+        *error = "the anti-aliasing passes could not be combined";
+        return false;
+    }
+    std::printf("tkrender: %d anti-aliasing passes in %.3f s\n", passes, Now() - t0);
+    return true;
+}
+
 struct Options
 {
     int m_width = kDefaultWidth;
     int m_height = kDefaultHeight;
     double m_budget = kDefaultBudget;
+    int m_passes = 1;
     std::string m_input;
     std::string m_output;
 };
@@ -295,6 +357,11 @@ int Render(const Options &options)
         return 1;
     }
 
+    if (options.m_passes > 1 && !DrawPasses(&viewer, options.m_passes, &error)) {
+        std::fprintf(stderr, "tkrender: %s\n", error.c_str());
+        return 1;
+    }
+
     ZuglImage image;
     if (!viewer.ReadPicture(&image)) {
         std::fprintf(stderr, "tkrender: the picture could not be read back\n");
@@ -326,6 +393,11 @@ int main(int argc, char **argv)
             if (i + 1 >= argc || !ParseBudget(argv[++i], &options.m_budget)) {
                 std::fprintf(stderr, "tkrender: --budget needs seconds from %g to %g\n", kMinBudget,
                              kMaxBudget);
+                return 2;
+            }
+        } else if (!std::strcmp(arg, "--passes")) {
+            if (i + 1 >= argc || !ParsePasses(argv[++i], &options.m_passes)) {
+                std::fprintf(stderr, "tkrender: --passes needs a whole number from 1 to %d\n", kMaxPasses);
                 return 2;
             }
         } else if (arg[0] == '-' && arg[1] == '-') {
