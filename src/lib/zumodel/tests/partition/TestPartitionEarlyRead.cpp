@@ -3,7 +3,9 @@
 // which core shape records name their run path), the compact fragments
 // stored ahead of the others and the runtime hierarchy numbering both read
 // back into a partition that draws the same triangles. Bad counts, table
-// positions beyond the stored paths and every truncation are refused.
+// positions beyond the stored paths and every truncation are refused. A
+// partition read from such a document keeps its compact fragments when
+// today's writer writes it again, ahead of the others.
 
 #include <algorithm>
 #include <functional>
@@ -833,4 +835,68 @@ TEST_F(PartitionFirstLayoutTest, TruncatedAndDamagedFirstLayoutDocumentsAreSafe)
             back->Unref();
         }
     }
+}
+
+namespace
+{
+
+// The partition written by today's writer at version, whole.
+std::vector<unsigned char> WriteWithTodaysWriter(const LcOaPartition *partition, int version)
+{
+    LcUStreamBuffer buffer;
+    {
+        LcOaArchive archive(&buffer);
+        EXPECT_EQ(archive.SetWriteVersion(version), 1);
+        EXPECT_EQ(archive.BeginWrite(0), 1);
+        EXPECT_EQ(LcOaBase::Write(&archive, partition), 1);
+        EXPECT_EQ(archive.EndWrite(), 1);
+    }
+    const unsigned char *data = buffer.GetAlignedBuffer();
+    return std::vector<unsigned char>(data, data + buffer.GetAlignedUsed());
+}
+
+} // namespace
+
+TEST_F(PartitionEarlierReadTest, CompactFragmentsAreWrittenAheadOfTheOthers)
+{
+    // Read from an early document: a compact fragment on the first
+    // instance's run path beside the hierarchy's two.
+    int error = -1;
+    LcOaPartition *read = ReadDocument(WriteOldDocument(24, EarlyDamage::eNONE, true), &error);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetNumCompactFrags(), 1);
+    std::vector<double> placed;
+    for (const LcOaFragment *fragment : Fragments(read))
+        if (fragment->HasParent())
+            placed.push_back(PathX(fragment));
+    ASSERT_EQ(placed.size(), 2u);
+    ASSERT_NE(placed[0], placed[1]);
+
+    // Before version 28 the record keeps the compact list as it is, and a
+    // document read and written again is the same.
+    const std::vector<unsigned char> early = WriteWithTodaysWriter(read, 24);
+    LcOaPartition *back = ReadDocument(early, &error);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(back->GetNumCompactFrags(), 1);
+    EXPECT_EQ(back->IsCompactFragsOnce(), 1);
+    EXPECT_EQ(back->GetNumTris(), read->GetNumTris());
+    EXPECT_EQ(WriteWithTodaysWriter(back, 24), early);
+    back->Unref();
+
+    // Version 28 numbers the compact fragment first and the hierarchy's
+    // after it: the hierarchy read back holds the same two instances (a
+    // numbering from 0 would put the compact one, on the first instance,
+    // in the second's place).
+    back = ReadDocument(WriteWithTodaysWriter(read, 28), &error);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(back->GetNumTris(), read->GetNumTris());
+    std::vector<double> again;
+    for (const LcOaFragment *fragment : Fragments(back))
+        if (fragment->HasParent())
+            again.push_back(PathX(fragment));
+    EXPECT_EQ(again, placed);
+    back->Unref();
+    read->Unref();
 }
