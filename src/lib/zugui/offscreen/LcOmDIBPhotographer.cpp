@@ -117,8 +117,9 @@ int LcOmDIBPhotographer::Photograph(const LcOpAnonView &view, LcUWideString *nam
     m_viewer->SetView(m_state, &view);
     m_viewer->GLRender(static_cast<LcOpProgress *>(nullptr));
 
+    // A view that could not be drawn leaves no picture to write.
     const LcOpImageHeader *header = m_viewer->GetBitmapInfo();
-    if (!header ||
+    if (!header || m_viewer->GetPassesDrawn() == 0 ||
         m_plugin->SaveImage(*header, m_viewer->GetBits(), file, nullptr) != LcOpPluginEnum::eEXPORT_OK)
         return 0;
     if (name && !named)

@@ -58,7 +58,8 @@ public:
     // Draws the view (with redlines shown when given) and writes it to
     // name, or to the next numbered name when name is empty (the name used
     // is then given back). 1 when the file was written; 0 without a
-    // viewer or plug-in, or when the plug-in's write fails.
+    // viewer or plug-in, when the view could not be drawn (nothing is
+    // written then) or when the plug-in's write fails.
     int Photograph(const LcOpAnonView &view, LcUWideString *name, const LcOpRedlineList *redlines) override;
 
 private:

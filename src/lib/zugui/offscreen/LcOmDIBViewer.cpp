@@ -356,8 +356,13 @@ void LcOmDIBViewer::RenderFromView(LcOpState *state, const LcOaViewer *source, c
 void LcOmDIBViewer::GLRender(LcOpProgress *progress)
 {
     LcUError::Log("LcOmDIBViewer::GLRender\n");
+    // A render asked for from inside a pass (a redraw of the kernel's
+    // viewers) is part of the one under way.
+    if (m_rendering)
+        return;
     PreRender(progress);
-    if (!m_image_begun || m_rendering) {
+    m_passes_drawn = 0;
+    if (!m_image_begun) {
         PostRender();
         return;
     }
@@ -406,6 +411,7 @@ void LcOmDIBViewer::GLRender(LcOpProgress *progress)
         if (m_target == eTARGET_DIB && m_bitmap.GetPixels())
             gl->ReadPixelsBGR(ZuglOffscreenContext::eFRONT, m_bitmap.GetPixels());
     }
+    m_passes_drawn = drawn;
     SetJitter(0.0, 0.0);
     gl->DoneCurrent();
     RestoreFloatingPoint();

@@ -156,6 +156,10 @@ public:
     void PreRender(LcOpProgress *progress);
     void PostRender();
     int WasCanceled() const { return m_cancelled; }
+    // The passes the last GLRender drew; 0 when it could draw none (no
+    // image begun, the review's model being updated), and the bitmap then
+    // holds no new picture.
+    int GetPassesDrawn() const { return m_passes_drawn; }
 
     // The bitmap: its header (height, width, format 3), the image, and its
     // first pixel byte (the bottom row); null before an image is begun with
@@ -213,6 +217,7 @@ private:
     int m_image_begun = 0;
     LcOpProgress *m_progress = nullptr;
     int m_cancelled = 0;
+    int m_passes_drawn = 0;
     // The caller's floating-point environment while a render runs.
     std::fenv_t m_saved_fenv;
     int m_fenv_saved = 0;

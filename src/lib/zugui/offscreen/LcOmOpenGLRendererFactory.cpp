@@ -44,7 +44,7 @@ void *LcOmOpenGLViewRenderer::Render(LcOpState *state, const LcOpAnonView *view,
         return nullptr;
     m_viewer->SetView(state, view);
     m_viewer->GLRender(progress);
-    return m_viewer->GetBits();
+    return m_viewer->GetPassesDrawn() > 0 ? m_viewer->GetBits() : nullptr;
 }
 
 void LcOmOpenGLViewRenderer::SetNumAAPasses(int passes)

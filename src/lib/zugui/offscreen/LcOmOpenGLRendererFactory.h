@@ -28,7 +28,7 @@ public:
     int BeginImage() override;
     int EndImage() override;
     // The bitmap's rows of the view seen as the state's viewer sees it; null
-    // without a viewer or a begun image.
+    // without a viewer or a begun image, or when the view could not be drawn.
     void *Render(LcOpState *state, const LcOpAnonView *view, LcOpProgress *progress) override;
     void SetNumAAPasses(int passes) override;
 

@@ -142,6 +142,15 @@ TEST_F(Photographer, GivenNamesAreWrittenAsTheyAreAndFailedWritesSaySo)
     LcUWideString nowhere = Wide(m_pictures + "/missing/folder.jpg");
     EXPECT_EQ(photographer.Photograph(m_view, &nowhere, nullptr), 0);
     EXPECT_EQ(Narrow(nowhere), m_pictures + "/missing/folder.jpg");
+
+    // A view that cannot be drawn (the model is being updated) is not
+    // written as an old picture.
+    const std::string stale = m_pictures + "/stale.jpg";
+    LcUWideString staleName = Wide(stale);
+    m_kernel->EditRootPartition()->SetUpdateLock(1);
+    EXPECT_EQ(photographer.Photograph(m_view, &staleName, nullptr), 0);
+    m_kernel->EditRootPartition()->SetUpdateLock(0);
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
 }
 
 TEST_F(Photographer, RedlinesGivenAreShownWhileTheViewIsDrawnAndNoneOtherwise)

@@ -185,6 +185,25 @@ TEST_F(DIBViewer, ProgressIsToldAfterEveryPassAndADeclineStopsTheRest)
     EXPECT_FALSE(viewer->WasCanceled());
 }
 
+TEST_F(DIBViewer, AViewThatCannotBeDrawnLeavesNoPictureAndSaysSo)
+{
+    auto viewer = MakeViewer(16, 16, 4);
+    viewer->SetView(m_kernel.get(), &m_view);
+    viewer->GLRender(static_cast<LcOpProgress *>(nullptr));
+    EXPECT_EQ(viewer->GetPassesDrawn(), 4);
+    // The review's model is being updated: no frame is drawn.
+    m_kernel->EditRootPartition()->SetUpdateLock(1);
+    viewer->GLRender(static_cast<LcOpProgress *>(nullptr));
+    EXPECT_EQ(viewer->GetPassesDrawn(), 0);
+    m_kernel->EditRootPartition()->SetUpdateLock(0);
+    viewer->GLRender(static_cast<LcOpProgress *>(nullptr));
+    EXPECT_EQ(viewer->GetPassesDrawn(), 4);
+    // No image begun: nothing drawn.
+    viewer->EndImage();
+    viewer->GLRender(static_cast<LcOpProgress *>(nullptr));
+    EXPECT_EQ(viewer->GetPassesDrawn(), 0);
+}
+
 TEST_F(DIBViewer, ImagesLargerThanTheLimitsAreRefusedBeforeAnythingIsMade)
 {
     struct Case
