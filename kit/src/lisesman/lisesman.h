@@ -38,3 +38,9 @@ LI_EXPORT int LiEntityIsType(LtEntity entity, LtNat32 number);
 LI_EXPORT LtNat32 LiEntityGetType(LtEntity entity, LtNat32 *linkType);
 LI_EXPORT LtStatus LiEntityDebug(LtEntity entity, LtNat32 flags);
 LI_EXPORT LtStatus LiEntityRefDestroy(LtEntityRef list);
+
+// Sends a session notification (kind, message number, typed arguments) to
+// the session's message handler, or the session manager's; the handler's
+// answer, 5 when the call is refused.
+LI_EXPORT LtStatus LiSessionNotify(LtEntity session, LtNat32 kind, LtNat32 number, LtData *response,
+                                   LtNat32 count, const LtData *arguments);

@@ -404,6 +404,8 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityCreate);
     case 0x170432:
         return Fn(LiEntityRefDestroy);
+    case 0x170455:
+        return Fn(LiSessionNotify);
     case 0x17045B:
         return Fn(LiSessionManagerTerminate);
     case 0x17045C:

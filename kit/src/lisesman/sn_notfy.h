@@ -1,14 +1,25 @@
-// Session notifications: the message handlers and the dispatch through
-// which the session manager tells or asks the application something.
-// Internal to the kit.
+// Session notifications: the message handlers, the dispatch through which
+// the session manager tells or asks the application something, the
+// console handler, and progress levels kept per thread kind. Internal to
+// the kit.
 #pragma once
 
-#include "lisystem.h"
+#include "lisesman.h"
+
+#include <cstdio>
 
 // A message handler: (session entity, kind, message number, text, response
 // or none, arguments, argument count) → answer.
 typedef int (*RlMessageHandler)(void *session, LtNat32 kind, LtNat32 number, const char *text,
                                 LtData *response, const LtData *arguments, LtNat32 count);
+
+// A session's message record: its handler and its text buffer.
+struct RlSessionMessageRecord
+{
+    LtFunc handler;
+    char *text;
+    char *second;
+};
 
 LtStatus RlSessionNotifyInitialise();
 LtStatus RlSessionNotifyPurge();
@@ -16,7 +27,29 @@ LtStatus RlSessionNotifyTerminate();
 // Puts the session manager's progress translation into the kit's progress
 // slot, once.
 LtStatus RlSessionNotifyHookProgress();
-LtStatus RlSessionSetMessageHandler(void *record, LtFunc handler);
-LtFunc RlSessionGetMessageHandler(void *record);
+LtStatus RlSessionSetMessageHandler(RlSessionMessageRecord *record, LtFunc handler);
+LtFunc RlSessionGetMessageHandler(RlSessionMessageRecord *record);
+LtStatus RlSessionMessageRecordInit(RlSessionMessageRecord *record);
+LtStatus RlSessionMessageRecordFree(RlSessionMessageRecord *record);
 int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData *response,
                             const LtData *arguments, LtNat32 count);
+int RlConsoleMessageHandler(void *session, LtNat32 kind, LtNat32 number, const char *text, LtData *response,
+                            const LtData *arguments, LtNat32 count);
+LtStatus RlDebugPrintDataValue(void *context, const LtData *value);
+
+// Progress levels: 0, 64 when the application asked to interrupt, or a
+// failure status.
+LtStatus RlProgressBegin(LtEntity session, LtNat32 identifier, LtNat32 flags, LtNat32 message,
+                         const LtData *arguments, LtNat32 count);
+LtStatus RlProgressSetFraction(LtEntity session, LtNat32 identifier, double value, LtNat32 message,
+                               const LtData *arguments, LtNat32 count);
+LtStatus RlProgressSetCount(LtEntity session, LtNat32 identifier, LtNat32 value, LtNat32 message,
+                            const LtData *arguments, LtNat32 count);
+LtStatus RlProgressTick(LtEntity session, LtNat32 identifier, LtNat32 message, const LtData *arguments,
+                        LtNat32 count);
+LtStatus RlProgressEnd(LtEntity session, LtNat32 identifier);
+LtStatus RlProgressSetWeight(double weight);
+LtStatus RlProgressBeginRead(const char *text, FILE *file, int variant, long count);
+LtStatus RlProgressStepRead(FILE *file, long step);
+LtStatus RlProgressEndRead();
+LtStatus RlKitProgressCallback(LtNat32 code, const LtData *value);

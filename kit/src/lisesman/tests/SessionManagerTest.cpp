@@ -104,8 +104,12 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     EXPECT_TRUE(Steps().empty()) << "the purge step waits for the manager to open";
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     EXPECT_EQ(g_snState->managerOpen, 1u);
+    ASSERT_FALSE(Steps().empty());
+    EXPECT_EQ(Steps()[0], "start sn_tree") << "opening runs the start step";
+    Steps().clear();
     EXPECT_EQ(LiSystemPurge(), 0u);
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ"}));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ",
+                                                 "purge sn_tree"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
     EXPECT_EQ(Steps(),

@@ -1,0 +1,232 @@
+// Session notifications: texts from the catalogue only when their
+// conversions match the shipped English text, message 2 shown as plain
+// text, the console handler's answers (through a piped program), and
+// progress levels with weights, silence and nested ends.
+#include "FakeEntityClasses.h"
+#include "SessionManagerFixture.h"
+#include "sn_notfy.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Sent
+{
+    LtNat32 kind, number;
+    std::string text;
+    std::vector<LtData> arguments;
+};
+
+std::vector<Sent> &Log()
+{
+    static std::vector<Sent> log;
+    return log;
+}
+
+int g_answer = 0;
+const char *g_response = nullptr;
+
+int Recorder(void *, LtNat32 kind, LtNat32 number, const char *text, LtData *response,
+             const LtData *arguments, LtNat32 count)
+{
+    Log().push_back({kind, number, text ? text : "", std::vector<LtData>(arguments, arguments + count)});
+    if (response && g_response) {
+        response->type = LtTypeString;
+        response->value.str = g_response;
+    }
+    return g_answer;
+}
+
+class Notifications : public SessionManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionManagerTest::SetUp();
+        Log().clear();
+        FakeMessages().clear();
+        g_answer = 0;
+        g_response = nullptr;
+        ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Recorder)), 0u);
+    }
+    void TearDown() override
+    {
+        FakeMessages().clear();
+        SessionManagerTest::TearDown();
+    }
+};
+
+LtData Text(const char *t)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = t;
+    return d;
+}
+
+std::vector<LtNat32> Numbers()
+{
+    std::vector<LtNat32> out;
+    for (const Sent &s : Log())
+        out.push_back(s.number);
+    return out;
+}
+
+TEST_F(Notifications, CatalogueTextsAreUsedOnlyWithTheShippedConversions)
+{
+    const LtData name = Text("lamp");
+    const struct
+    {
+        const char *catalogue;
+        const char *shown;
+    } cases[] = {{nullptr, "\"lamp\" destroyed"},
+                 // Shown in the session's narrow (Latin-1) text.
+                 {"\xC2\xAB%s\xC2\xBB d\xC3\xA9truit", "\xAB"
+                                                       "lamp\xBB d\xE9truit"},
+                 {"%d gone", "\"lamp\" destroyed"},
+                 {"%s %s gone", "\"lamp\" destroyed"},
+                 {"gone", "\"lamp\" destroyed"}};
+    for (const auto &c : cases) {
+        FakeMessages().clear();
+        if (c.catalogue)
+            FakeMessages()[102] = c.catalogue;
+        Log().clear();
+        LiSessionNotify(nullptr, 1, 102, nullptr, 1, &name);
+        ASSERT_EQ(Log().size(), 1u);
+        EXPECT_EQ(Log()[0].text, c.shown) << (c.catalogue ? c.catalogue : "none");
+    }
+}
+
+TEST_F(Notifications, MessageTwoShowsItsTextAsItIs)
+{
+    const LtData arguments[] = {Text("100%s done %n %d"), Text("extra")};
+    LiSessionNotify(nullptr, 0, 2, nullptr, 2, arguments);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].text, "100%s done %n %d");
+    // A text given for a number conversion prints as "?", never as a
+    // number read from elsewhere.
+    FakeMessages()[102] = "%s";
+    const LtData number = Nat(7);
+    Log().clear();
+    LiSessionNotify(nullptr, 0, 102, nullptr, 1, &number);
+    EXPECT_EQ(Log()[0].text, "?");
+}
+
+TEST_F(Notifications, UnknownNumbersAndAnswers)
+{
+    LiSessionNotify(nullptr, 1, 777, nullptr, 0, nullptr);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].text, "Warning: Unknown message id: 777\n");
+    FakeMessages()[0] = "Message %d";
+    Log().clear();
+    LiSessionNotify(nullptr, 1, 777, nullptr, 0, nullptr);
+    EXPECT_EQ(Log()[0].text, "Message 777");
+    // A file name request answered 1 counts only with a text.
+    g_answer = 1;
+    g_response = "";
+    LtData response{};
+    EXPECT_EQ(LiSessionNotify(nullptr, 6, 777, &response, 0, nullptr), 5u);
+    g_response = "model.lwo";
+    EXPECT_EQ(LiSessionNotify(nullptr, 6, 777, &response, 0, nullptr), 1u);
+    EXPECT_STREQ(response.value.str, "model.lwo");
+    Log().clear();
+    EXPECT_EQ(LiSessionNotify(nullptr, 0x2000001, 777, nullptr, 0, nullptr), 0u);
+    EXPECT_TRUE(Log().empty()) << "internal notifications reach no handler";
+    EXPECT_EQ(RlSessionSetMessageHandler(nullptr, nullptr), 0u);
+    EXPECT_EQ(RlSessionGetMessageHandler(nullptr), reinterpret_cast<LtFunc>(RlConsoleMessageHandler));
+}
+
+TEST_F(Notifications, TheConsoleHandlerAnswersFromItsInput)
+{
+    FILE *pipe = popen("printf 'y\\nn\\nc\\nx\\n' | " ZURTKIT_NOTIFY_DEMO, "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(out, "Keep the first?\nanswer 2\nKeep the second?\nanswer 3\nKeep the third?\nanswer 4\n"
+                   "Keep the fourth?\nanswer 5\n");
+}
+
+double LastFraction()
+{
+    for (auto it = Log().rbegin(); it != Log().rend(); ++it)
+        if (it->number == 602)
+            return it->arguments[1].value.d;
+    return -1;
+}
+
+TEST_F(Notifications, WeightedLevelsReportTheOverallFraction)
+{
+    ASSERT_EQ(RlProgressBegin(nullptr, 0x170501, 0, 0, nullptr, 0), 0u);
+    ASSERT_EQ(RlProgressSetFraction(nullptr, 0, 20, 0, nullptr, 0), 0u);
+    EXPECT_EQ(LastFraction(), 20);
+    ASSERT_EQ(RlProgressBegin(nullptr, 0x170502, 0, 0, nullptr, 0), 0u);
+    ASSERT_EQ(RlProgressSetWeight(0.5), 0u);
+    ASSERT_EQ(RlProgressSetFraction(nullptr, 0, 40, 0, nullptr, 0), 0u);
+    EXPECT_EQ(LastFraction(), 40) << "0.5 times 40, plus 20";
+    ASSERT_EQ(RlProgressEnd(nullptr, 0x170502), 0u);
+    ASSERT_EQ(RlProgressSetFraction(nullptr, 0x170501, 20, 0, nullptr, 0), 0u);
+    EXPECT_EQ(LastFraction(), 20) << "a plain set replaces the grown fraction";
+    ASSERT_EQ(RlProgressEnd(nullptr, 0x170501), 0u);
+    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{600, 602, 600, 602, 601, 602, 601}));
+    EXPECT_EQ(RlProgressEnd(nullptr, 0), 0x20000012u);
+}
+
+TEST_F(Notifications, SilentLevelsAndNestedEnds)
+{
+    ASSERT_EQ(RlProgressBegin(nullptr, 0x170510, 0x10000, 0, nullptr, 0), 0u);
+    ASSERT_EQ(RlProgressBegin(nullptr, 0x170511, 0, 0, nullptr, 0), 0u);
+    RlProgressSetFraction(nullptr, 0, 50, 0, nullptr, 0);
+    RlProgressTick(nullptr, 0, 0, nullptr, 0);
+    ASSERT_EQ(RlProgressEnd(nullptr, 0x170510), 0u);
+    EXPECT_TRUE(Log().empty()) << "nothing below a silent level is sent";
+    ASSERT_EQ(RlProgressBegin(nullptr, 1, 0, 0, nullptr, 0), 0u);
+    ASSERT_EQ(RlProgressBegin(nullptr, 2, 0, 0, nullptr, 0), 0u);
+    ASSERT_EQ(RlProgressBegin(nullptr, 3, 0, 0, nullptr, 0), 0u);
+    Log().clear();
+    EXPECT_EQ(RlProgressEnd(nullptr, 9), 0x20000012u);
+    ASSERT_EQ(RlProgressEnd(nullptr, 1), 0u);
+    ASSERT_EQ(Log().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Log()[i].number, 601u);
+        EXPECT_EQ(Log()[i].arguments[0].value.n32, 3 - i);
+    }
+    // A counted read of unknown size steps as counts; an answer 6
+    // interrupts.
+    Log().clear();
+    ASSERT_EQ(RlProgressBeginRead("archive", nullptr, 0, -1), 0u);
+    ASSERT_EQ(RlProgressStepRead(nullptr, 12), 0u);
+    ASSERT_EQ(Log().back().number, 603u);
+    g_answer = 6;
+    EXPECT_EQ(RlProgressStepRead(nullptr, 13), 0u) << "the count message itself cannot interrupt";
+    EXPECT_EQ(RlProgressEndRead(), 0u);
+    EXPECT_EQ(RlProgressEndRead(), 0x20000012u);
+    EXPECT_EQ(RlProgressBegin(nullptr, 4, 0, 0, nullptr, 0), 64u);
+    EXPECT_EQ(RlProgressEnd(nullptr, 4), 64u);
+    g_answer = 0;
+}
+
+TEST_F(Notifications, KitProgressBecomesSessionProgress)
+{
+    ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    EXPECT_EQ(LiCallBackGet(0x1000C), reinterpret_cast<LtFunc>(RlKitProgressCallback));
+    ASSERT_EQ(RlKitProgressCallback(0x200102, nullptr), 0u);
+    LtData half{};
+    half.type = LtTypeDouble;
+    half.value.d = 0.5;
+    ASSERT_EQ(RlKitProgressCallback(0x200104, &half), 0u);
+    ASSERT_EQ(RlKitProgressCallback(0x200108, nullptr), 0u);
+    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{600, 617, 602, 601}));
+    EXPECT_EQ(Log()[0].arguments[0].value.n32, 0x170200u);
+    EXPECT_EQ(RlKitProgressCallback(0x200104, &half), 0x20000012u) << "no level left";
+    LtData wrong = Nat(3, LtTypeBoolean);
+    EXPECT_EQ(RlKitProgressCallback(0x300102, &wrong), 0x20000012u);
+}
+
+} // namespace
