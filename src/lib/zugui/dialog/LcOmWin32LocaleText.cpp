@@ -43,46 +43,82 @@ int LcOmWin32LocaleText::Signature(const unsigned short *format, std::string *ou
             out->push_back(' ');
         out->append(code);
     };
+    // The parse follows LcUWideStringBuffer::FormatV step by step, so each
+    // code is the type that formatter reads the argument as.
     for (const unsigned short *p = format; *p; ++p) {
         if (*p != '%')
             continue;
         ++p;
         if (*p == '%')
             continue;
-        // Positional arguments would let a translation pick any argument.
         while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0' || *p == '\'')
             ++p;
+        // A field as wide as a text may ask for would make the formatter
+        // allocate it.
+        auto digits = [&p]() {
+            long long value = 0;
+            while (*p >= '0' && *p <= '9') {
+                if (value <= kMaxFieldWidth)
+                    value = value * 10 + (*p - '0');
+                ++p;
+            }
+            return value <= kMaxFieldWidth;
+        };
         if (*p == '*') {
             add("i");
             ++p;
-        } else {
-            while (*p >= '0' && *p <= '9')
-                ++p;
-            if (*p == '$')
-                return 0;
+        } else if (!digits()) {
+            return 0;
         }
         if (*p == '.') {
             ++p;
             if (*p == '*') {
                 add("i");
                 ++p;
-            } else {
-                while (*p >= '0' && *p <= '9')
-                    ++p;
+            } else if (!digits()) {
+                return 0;
             }
         }
-        int h = 0, l = 0, big = 0, other = 0;
-        for (;; ++p) {
-            if (*p == 'h')
-                ++h;
-            else if (*p == 'l')
-                ++l;
-            else if (*p == 'L')
-                ++big;
-            else if (*p == 'j' || *p == 'z' || *p == 't' || *p == 'q')
-                ++other;
-            else
-                break;
+        enum
+        {
+            eNONE,
+            eHH,
+            eH,
+            eL,
+            eLL,
+            eJ,
+            eZ,
+            eBIGL
+        } length = eNONE;
+        if (p[0] == 'h' && p[1] == 'h') {
+            length = eHH;
+            p += 2;
+        } else if (p[0] == 'h') {
+            length = eH;
+            ++p;
+        } else if (p[0] == 'l' && p[1] == 'l') {
+            length = eLL;
+            p += 2;
+        } else if (p[0] == 'l') {
+            length = eL;
+            ++p;
+        } else if (p[0] == 'j') {
+            length = eJ;
+            ++p;
+        } else if (p[0] == 'z' || p[0] == 't') {
+            length = eZ;
+            ++p;
+        } else if (p[0] == 'L') {
+            length = eBIGL;
+            ++p;
+        } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+            length = eLL;
+            p += 3;
+        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+            p += 3;
+        } else if (p[0] == 'I') {
+            length = eZ;
+            ++p;
         }
         switch (*p) {
         case 'd':
@@ -91,14 +127,7 @@ int LcOmWin32LocaleText::Signature(const unsigned short *format, std::string *ou
         case 'u':
         case 'x':
         case 'X':
-            if (other || big)
-                add("lli");
-            else if (l >= 2)
-                add("lli");
-            else if (l == 1)
-                add("li");
-            else
-                add("i");
+            add(length == eL ? "l" : length == eLL ? "ll" : length == eJ ? "j" : length == eZ ? "z" : "i");
             break;
         case 'e':
         case 'E':
@@ -108,25 +137,25 @@ int LcOmWin32LocaleText::Signature(const unsigned short *format, std::string *ou
         case 'G':
         case 'a':
         case 'A':
-            add(big ? "Ld" : "d");
+            add(length == eBIGL ? "Ld" : "d");
+            break;
+        case 'c':
+        case 'C':
+            // A character is passed as an int whatever its width.
+            add("i");
             break;
         case 's':
-            add(h ? "ns" : "ws");
+            add(length == eH ? "ns" : "ws");
             break;
         case 'S':
             add("ns");
-            break;
-        case 'c':
-            add(h ? "nc" : "wc");
-            break;
-        case 'C':
-            add("nc");
             break;
         case 'p':
             add("p");
             break;
         default:
-            // %n writes through an argument; anything else is unknown.
+            // %n writes through an argument; positional arguments ("%1$s")
+            // would let a text pick any argument; anything else is unknown.
             return 0;
         }
     }

@@ -19,17 +19,22 @@ class LcUWideStringBuffer;
 class LcOmWin32LocaleText
 {
 public:
+    // Widest field and largest precision a format may give in digits.
+    static constexpr long long kMaxFieldWidth = 1024;
+
     // The key's text; null when the key is missing or its text is empty.
     static const unsigned short *Find(const char *key);
     // Sets the widget's text (a window's title, a label's or a button's
     // text) to the key's text; nothing when there is none. 1 when set.
     static int Apply(QWidget *widget, const char *key);
 
-    // The arguments a printf-style UTF-16 format reads, one code per
-    // argument in order ("i" int, "li" long, "lli" long long, "d" double,
-    // "Ld" long double, "ws" UTF-16 text, "ns" 8-bit text, "wc" UTF-16 unit,
-    // "nc" 8-bit character, "p" pointer), separated by spaces; 0 for a
-    // format that cannot be read or writes through %n.
+    // The arguments a printf-style UTF-16 format reads, as the formatter
+    // (LcUWideStringBuffer::FormatV) reads them: one code per argument in
+    // order ("i" int, also for characters, "l" long, "ll" long long, "j"
+    // intmax_t, "z" size_t, "d" double, "Ld" long double, "ws" UTF-16 text,
+    // "ns" 8-bit text, "p" pointer), separated by spaces; 0 for a format
+    // that writes through %n, names positional arguments, has a conversion
+    // the formatter does not know or a field wider than kMaxFieldWidth.
     static int Signature(const unsigned short *format, std::string *out);
     // 1 when the translation reads a leading part of the arguments the
     // shipped format reads, each of the same kind.

@@ -287,9 +287,15 @@ TEST(LcOmWin32LocaleText, ReadsTheArgumentsOfAFormat)
         {u"plain", 1, ""},
         {u"100%% sure", 1, ""},
         {u"\"%s\" is %d%%", 1, "ws i"},
-        {u"%-8.3f|%ld|%lld|%zu|%Lg", 1, "d li lli lli Ld"},
-        {u"%hs %S %ls %c %hc %C %p", 1, "ns ns ws wc nc nc p"},
+        {u"%-8.3f|%ld|%lld|%I64d|%zu|%td|%jd|%Lg|%I32d", 1, "d l ll ll z z j Ld i"},
+        {u"%hs %S %ls %hhs %c %hc %C %lc %p", 1, "ns ns ws ws i i i i p"},
         {u"%*d %.*s", 1, "i i i ws"},
+        // The formatter takes one length only: "%lhd" reads no number.
+        {u"%lhd", 0, ""},
+        {u"%qd", 0, ""},
+        {u"%1024s|%.1024f", 1, "ws d"},
+        {u"%1025s", 0, ""},
+        {u"%.99999999999999999999d", 0, ""},
         {u"%n", 0, ""},
         {u"%1$s", 0, ""},
         {u"%y", 0, ""},
@@ -332,6 +338,10 @@ TEST_F(LocaleDialogs, ATranslationWithAStrayConversionIsNotUsed)
     }
     // The expiry message takes two numbers; one stray text is refused.
     DialogTestText expiry("IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE", u"Datum zwischen %d und %s");
+    // A narrow text read as a wide one would run past its end.
+    EXPECT_EQ(LcOmWin32LocaleText::IsCompatible(W(u"%hhs"), W(u"%hs")), 0);
+    EXPECT_EQ(LcOmWin32LocaleText::IsCompatible(W(u"%S"), W(u"%hs")), 1);
+    EXPECT_EQ(LcOmWin32LocaleText::IsCompatible(W(u"%lld"), W(u"%ld")), 0);
     const unsigned short *twoNumbers = W(u"%d %d");
     EXPECT_EQ(LcOmWin32LocaleText::FindFormat("IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE", twoNumbers),
               twoNumbers);
