@@ -137,6 +137,9 @@ private:
     LcUFileURLBlock *FindEntry(LcUFileURLHandle *handle, uint64_t block) const;
     LcUFileURLBlock *GetEntry(LcUFileURLHandle *handle, uint64_t block);
     void Announce(LcUFileURLHandle *handle, uint64_t pos, uint64_t len, int isWrite);
+    // Gives the block its 64 KB data area; 0 when no memory could be had
+    // (the memory manager counts the failure, so the pager reports it).
+    // Read-ahead goes without; an access that cannot is failed.
     int GiveDataArea(LcUFileURLBlock *block);
     void Reference(LcUFileURLBlock *block);
     void Release(LcUFileURLBlock *block);

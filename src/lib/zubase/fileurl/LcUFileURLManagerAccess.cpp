@@ -243,6 +243,14 @@ LcUFileURL::EStatus LcUFileURLManager::Test(LcUFileURLHandle *handle, uint64_t p
             }
         if (!found) {
             if (!m_requests.empty()) {
+                if (m_io_pending + m_downloads_pending == 0 &&
+                    int(m_buffers.size()) < LcUFileURL::kBufferQueueFloor) {
+                    // The pump could start nothing with the buffer queue
+                    // below its floor and no transfer running: the first
+                    // request found no memory for its data area or no
+                    // worker. Waiting would never end.
+                    return LcUFileURL::eFAILED;
+                }
                 if (int(m_buffers.size()) < LcUFileURL::kBufferQueueFloor || !ConserveMemory()) {
                     m_waiting = 1;
                     return LcUFileURL::eWOULD_BLOCK;

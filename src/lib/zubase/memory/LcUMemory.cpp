@@ -52,6 +52,7 @@ struct State
 
     std::atomic<uint64_t> m_direct{0};
     std::atomic<uint64_t> m_external{0};
+    std::atomic<uint64_t> m_failed{0};
     std::atomic<LcUMemory::NewHandler> m_new_handler{nullptr};
 
     Switch m_force_malloc;
@@ -200,9 +201,21 @@ void *TakeBlock(LcUArena *arena, unsigned count)
         if (p)
             return p;
         LcUMemory::NewHandler handler = g_state.m_new_handler.load();
-        if (!handler || !handler(count))
+        if (!handler || !handler(count)) {
+            ++g_state.m_failed;
             return nullptr;
+        }
     }
+}
+
+// The heap's block of size bytes, counted; null, uncounted as a failure,
+// when the heap has none (the caller may have another way).
+void *HeapTake(unsigned size)
+{
+    void *p = std::malloc(size);
+    if (p)
+        g_state.m_direct += malloc_usable_size(p);
+    return p;
 }
 
 // Returns a block to an arena of the manager. A block that the arena's
@@ -291,7 +304,7 @@ void *LcUMemory::Alloc(unsigned size, unsigned alignment)
         // No address space of that length: take the block from the heap,
         // recording in the byte before it how far in it starts.
         if (size <= UINT_MAX - kHeapOffsetFar) {
-            unsigned char *heap = static_cast<unsigned char *>(Malloc(size + kHeapOffsetFar));
+            unsigned char *heap = static_cast<unsigned char *>(HeapTake(size + kHeapOffsetFar));
             if (heap) {
                 unsigned offset = ((std::uintptr_t)(heap + kHeapOffsetNear) % s.m_region_size) != 0
                                       ? kHeapOffsetNear
@@ -301,8 +314,10 @@ void *LcUMemory::Alloc(unsigned size, unsigned alignment)
             }
         }
         NewHandler handler = s.m_new_handler.load();
-        if (!handler || !handler(size))
+        if (!handler || !handler(size)) {
+            ++s.m_failed;
             return nullptr;
+        }
     }
 }
 
@@ -402,7 +417,7 @@ void *LcUMemory::AllocRegion(unsigned size)
             return nullptr;
         unsigned char *heap = static_cast<unsigned char *>(Malloc(size + s.m_region_size));
         if (!heap)
-            return nullptr;
+            return nullptr; // counted by Malloc
         std::uintptr_t aligned = ((std::uintptr_t)heap / s.m_region_size + 1) * s.m_region_size;
         void *result = reinterpret_cast<void *>(aligned);
         std::memcpy(static_cast<unsigned char *>(result) - sizeof(void *), &heap, sizeof(void *));
@@ -415,8 +430,10 @@ void *LcUMemory::AllocRegion(unsigned size)
             return p;
         }
         NewHandler handler = s.m_new_handler.load();
-        if (!handler || !handler(size))
+        if (!handler || !handler(size)) {
+            ++s.m_failed;
             return nullptr;
+        }
     }
 }
 
@@ -437,9 +454,9 @@ void LcUMemory::DeallocRegion(void *block, unsigned size)
 
 void *LcUMemory::Malloc(unsigned size)
 {
-    void *p = std::malloc(size);
-    if (p)
-        g_state.m_direct += malloc_usable_size(p);
+    void *p = HeapTake(size);
+    if (!p)
+        ++g_state.m_failed;
     return p;
 }
 
@@ -461,11 +478,23 @@ void *LcUMemory::Realloc(void *block, unsigned size)
     }
     std::size_t old = malloc_usable_size(block);
     void *p = std::realloc(block, size);
-    if (!p)
+    if (!p) {
+        ++g_state.m_failed;
         return nullptr; // the old block stays as it was
+    }
     g_state.m_direct += malloc_usable_size(p);
     g_state.m_direct -= old;
     return p;
+}
+
+uint64_t LcUMemory::GetFailedAllocations()
+{
+    return g_state.m_failed.load();
+}
+
+void LcUMemory::ReportExternalAllocFailure()
+{
+    ++g_state.m_failed;
 }
 
 void LcUMemory::ReportExternalAlloc(unsigned size)

@@ -60,6 +60,14 @@ public:
     static void ReportExternalAlloc(unsigned size);
     static void ReportExternalDealloc(unsigned size);
 
+    // Allocations that found no memory or address space: every allocation
+    // here that answers null for a size it would otherwise give (after the
+    // new-handler declined), and the failures other allocators report. The
+    // pager reads the count to learn that memory ran out, so that whatever
+    // failed for want of a block is reported as out of memory.
+    static uint64_t GetFailedAllocations();
+    static void ReportExternalAllocFailure();
+
     // Counts in bytes; a count above 4 GB reads as 0xFFFFFFFF.
     static unsigned GetMemoryAllocated();
     static unsigned GetDirectMemoryAllocated();

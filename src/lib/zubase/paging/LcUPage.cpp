@@ -1,5 +1,6 @@
 #include "paging/LcUPage.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -144,6 +145,9 @@ struct State
     uint64_t m_alloc_at_adaptation = 0;
     int m_page_outs_in_progress = 0;
     int m_out_of_memory = 0;
+    // The memory manager's count of failed allocations when the pager last
+    // took them in.
+    std::atomic<uint64_t> m_failed_seen{0};
     LcUPage::ProcessMemoryFunc m_func = nullptr;
 
     LcUWideString *m_corrupt = nullptr;
@@ -226,6 +230,7 @@ void ResetPolicy(uint64_t physical, uint64_t addressSpace)
     s.m_alloc_lowered = 0;
     s.m_alloc_at_adaptation = 0;
     s.m_out_of_memory = 0;
+    s.m_failed_seen = LcUMemory::GetFailedAllocations();
     LcUPage::CalcDefaultProcessMemoryLimit();
     RecomputeProcessSide();
     if (!s.m_func)
@@ -244,6 +249,20 @@ uint64_t MeasureAddressSpace(LcUPageSysMemory::AddressSpace *usage)
         MegabytesForLog(usage->m_reserved), MegabytesForLog(usage->m_free),
         MegabytesForLog(usage->m_max_free), MegabytesForLog(total));
     return total;
+}
+
+// An allocation that found no memory since the pager last looked latches
+// it out of memory, as a page-out that cannot free enough does: whatever
+// failed for want of that block is then reported as out of memory. Only a
+// started pager takes them in; failures before its start are not its own.
+void TakeInFailedAllocations()
+{
+    if (!s.m_page_outs)
+        return;
+    uint64_t seen = s.m_failed_seen.load();
+    const uint64_t failed = LcUMemory::GetFailedAllocations();
+    if (failed != seen && s.m_failed_seen.compare_exchange_strong(seen, failed))
+        s.m_out_of_memory = 1;
 }
 
 void TellEnd(LcUPage::PageOutStatus status)
@@ -646,6 +665,7 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
     // Held throughout, so that no page-out leaves (and is destroyed) while
     // it may still be asked.
     LcUCritical guard(RegistryLock());
+    TakeInFailedAllocations();
     if (s.m_out_of_memory)
         return ePAGE_OUT_FAILED;
     if (!s.m_page_outs)
@@ -733,11 +753,13 @@ void LcUPage::ClearPageFileCorrupt()
 
 int LcUPage::IsOutOfMemory()
 {
+    TakeInFailedAllocations();
     return s.m_out_of_memory;
 }
 
 void LcUPage::ClearOutOfMemory()
 {
+    s.m_failed_seen = LcUMemory::GetFailedAllocations();
     s.m_out_of_memory = 0;
 }
 

@@ -127,6 +127,9 @@ public:
     static void SetPageFileCorrupt(const unsigned short *name);
     static const unsigned short *GetPageFileCorrupt();
     static void ClearPageFileCorrupt();
+    // Latched by a page-out that could not free enough, or by an allocation
+    // of the memory manager that found no memory since the pager started or
+    // was last cleared; cleared once the failure is reported.
     static int IsOutOfMemory();
     static void ClearOutOfMemory();
 

@@ -6,6 +6,7 @@
 
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
+#include "memory/LcUMemory.h"
 #include "stream/LcUStreamSink.h"
 
 namespace
@@ -74,6 +75,14 @@ const char *LcUZFilter::GetName() const
     return "libzlib";
 }
 
+int LcUZFilter::Fail(int zlibResult)
+{
+    Release();
+    if (zlibResult == Z_MEM_ERROR)
+        LcUMemory::ReportExternalAllocFailure();
+    return 0;
+}
+
 void LcUZFilter::Release()
 {
     if (m_state) {
@@ -104,10 +113,10 @@ int LcUZFilter::WriteBegin(const LcUWriteStream *)
     Release();
     m_buffer = AllocBlock(m_block_size);
     m_state = new State;
-    if (!m_buffer || deflateInit2(&m_state->deflater, m_level, Z_DEFLATED, 15, 8, m_strategy) != Z_OK) {
-        Release();
-        return 0;
-    }
+    if (!m_buffer)
+        return Fail();
+    if (int result = deflateInit2(&m_state->deflater, m_level, Z_DEFLATED, 15, 8, m_strategy); result != Z_OK)
+        return Fail(result);
     m_applied_strategy = m_strategy;
     m_state->deflating = 1;
     TakeMemberSettings();
@@ -235,10 +244,10 @@ int LcUZFilter::ReadBegin(const LcUReadStream *)
     Release();
     m_buffer = AllocBlock(m_block_size);
     m_state = new State;
-    if (!m_buffer || inflateInit(&m_state->inflater) != Z_OK) {
-        Release();
-        return 0;
-    }
+    if (!m_buffer)
+        return Fail();
+    if (int result = inflateInit(&m_state->inflater); result != Z_OK)
+        return Fail(result);
     m_state->inflating = 1;
     m_inflated = 0;
     return 1;
@@ -285,6 +294,11 @@ int LcUZFilter::Fill()
         int produced = (m_block_size - filled) - (int)z.avail_out;
         if (!next->ReadProcess(consumed))
             return 0;
+        if (result == Z_MEM_ERROR) {
+            // zlib takes its window at the first output.
+            LcUMemory::ReportExternalAllocFailure();
+            return 0;
+        }
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             return 0;
         // Every step moves: otherwise the data can never finish.

@@ -109,6 +109,10 @@ private:
     // Inflates until the buffer is full or the data ends.
     int Fill();
     void Release();
+    // Ends a begin that failed, zlib having answered zlibResult: zlib's
+    // want of memory is counted as the memory manager's own failures are,
+    // so the pager reports it. Returns 0.
+    int Fail(int zlibResult = 0);
 
     int m_block_size;
     int m_level;

@@ -20,6 +20,7 @@
 #include "fileurl/LcUFileURLStatusCB.h"
 #include "fileurl/LcUFileURLStatusData.h"
 #include "memory/LcUMemory.h"
+#include "memory/LcUSysVirtualMemory.h"
 #include "paging/LcUPage.h"
 #include "paging/LcUPageOutProgress.h"
 #include "platform/LcUSysFilePosix.h"
@@ -167,6 +168,39 @@ TEST_F(FileURLPageOutTest, LevelsGiveBackCleanBlocksThenWriteDirtyOnes)
     ReadBlocks(&url, h, 0, 8, expected);
     url.CloseURL(h);
     EXPECT_EQ(ReadFile(path), expected);
+}
+
+// A block that finds no memory for its data area fails its read, whether
+// the reader waits or only tests, and the pager learns that memory ran out;
+// once memory is back the same block reads.
+TEST_F(FileURLPageOutTest, ABlockWithoutMemoryForItsDataFailsTheReadAsOutOfMemory)
+{
+    std::string data = Pattern(4 * (size_t)kBlock);
+    std::string path = WriteFile("nomemory.tkd", data);
+    LcUFileURL url;
+    LcUFileURLHandle *h = url.OpenURL(Widen(path).c_str(), 0);
+    ASSERT_NE(h, nullptr);
+    LcUPage::ClearOutOfMemory();
+    std::string got(kBlock, '\0');
+    {
+        // No new address space for a 64 KB data area.
+        LcUSysVirtualMemory::SetMaxReservation(1);
+        url.PrepareRead(h, kBlock, kBlock);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eTEST, kBlock, got.data(), kBlock), LcUFileURL::eFAILED);
+        url.PrepareRead(h, 2 * (std::uint64_t)kBlock, kBlock);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eWAIT, 2 * (std::uint64_t)kBlock, got.data(), kBlock),
+                  LcUFileURL::eFAILED);
+        LcUSysVirtualMemory::SetMaxReservation(0);
+    }
+    EXPECT_TRUE(LcUPage::IsOutOfMemory());
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_FAILED);
+    LcUPage::ClearOutOfMemory();
+
+    url.PrepareRead(h, kBlock, kBlock);
+    ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, kBlock, got.data(), kBlock), LcUFileURL::eDONE);
+    EXPECT_EQ(got, data.substr(kBlock, kBlock));
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
+    url.CloseURL(h);
 }
 
 TEST_F(FileURLPageOutTest, SmallAllocatorLimitTakesBackJustEnoughCleanBlocks)

@@ -333,23 +333,29 @@ TEST_F(LcUMemoryTest, ExhaustedMemoryGivesNullAndAsksTheNewHandler)
 {
     unsigned direct = LcUMemory::GetDirectMemoryAllocated();
     {
-        // A region is refused: without a handler the result is null.
+        // A region is refused: without a handler the result is null, and
+        // the failure is counted.
         ReservationLimit limit(1);
+        const uint64_t failed = LcUMemory::GetFailedAllocations();
         EXPECT_EQ(LcUMemory::AllocRegion(2 * 65536), nullptr);
         EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
+        EXPECT_EQ(LcUMemory::GetFailedAllocations(), failed + 1);
 
         // A handler that declines is asked once.
         g_handlerCalls = 0;
         LcUMemory::NewHandler previous = LcUMemory::SetNewHandler(&Decline);
         EXPECT_EQ(LcUMemory::AllocRegion(2 * 65536), nullptr);
         EXPECT_EQ(g_handlerCalls, 1);
+        EXPECT_EQ(LcUMemory::GetFailedAllocations(), failed + 2);
 
-        // A handler that frees memory gets another attempt.
+        // A handler that frees memory gets another attempt, and nothing
+        // failed.
         g_handlerCalls = 0;
         LcUMemory::SetNewHandler(&LiftLimitOnce);
         void *r = LcUMemory::AllocRegion(2 * 65536);
         EXPECT_NE(r, nullptr);
         EXPECT_EQ(g_handlerCalls, 1);
+        EXPECT_EQ(LcUMemory::GetFailedAllocations(), failed + 2);
         LcUMemory::DeallocRegion(r, 2 * 65536);
         EXPECT_EQ(LcUMemory::SetNewHandler(previous), &LiftLimitOnce);
     }
@@ -367,8 +373,20 @@ TEST_F(LcUMemoryTest, ExhaustedMemoryGivesNullAndAsksTheNewHandler)
         unsigned before = LcUMemory::GetDirectMemoryAllocated();
         {
             ReservationLimit limit(1);
+            const uint64_t failed = LcUMemory::GetFailedAllocations();
             EXPECT_EQ(LcUMemory::Alloc(size, 8), nullptr);
             EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), before);
+            EXPECT_EQ(LcUMemory::GetFailedAllocations(), failed + 1);
+        }
+        // A large block without address space of its own comes from the
+        // heap: nothing failed.
+        {
+            ReservationLimit limit(1);
+            const uint64_t failed = LcUMemory::GetFailedAllocations();
+            void *p = LcUMemory::Alloc(1u << 20, 8);
+            EXPECT_NE(p, nullptr);
+            LcUMemory::Dealloc(p, 1u << 20, 8);
+            EXPECT_EQ(LcUMemory::GetFailedAllocations(), failed);
         }
         for (void *p : held)
             LcUMemory::Dealloc(p, size, 8);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "memory/LcUMemory.h"
+#include "memory/LcUSysVirtualMemory.h"
 #include "paging/LcUPage.h"
 #include "paging/LcUPageOut.h"
 #include "paging/LcUPageOutObserver.h"
@@ -367,6 +368,43 @@ TEST_F(PagePolicyTest, FailedPageOutLatchesOutOfMemoryUntilCleared)
     LcUPage::RemovePageOut(&empty);
     LcUPage::RemovePageOut(&stubborn);
     LcUPage::RemovePageOutObserver(&observer);
+}
+
+// An allocation of the memory manager that found no memory latches the
+// pager out of memory as a failed page-out does, so that whatever failed for
+// want of the block is reported as that; failures the pager has taken in
+// and cleared, or that came before it started, latch nothing more.
+TEST_F(PagePolicyTest, AFailedAllocationLatchesOutOfMemoryUntilCleared)
+{
+    LcUPage::SetAllocMemoryLimit(LcUMemory::GetMemoryAllocated() + 64 * kMB);
+    FakePageOut page_out(0, 0, 0, false);
+    LcUPage::AddPageOut(&page_out);
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
+
+    LcUSysVirtualMemory::SetMaxReservation(1);
+    EXPECT_EQ(LcUMemory::AllocRegion(65536), nullptr);
+    LcUSysVirtualMemory::SetMaxReservation(0);
+    EXPECT_TRUE(LcUPage::IsOutOfMemory());
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_FAILED);
+    // The latch answers at once: no page-out is asked.
+    EXPECT_TRUE(page_out.m_levels.empty());
+    LcUPage::ClearOutOfMemory();
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_NOT_NEEDED);
+
+    // A failure another allocator reports latches as well (the pager may
+    // first hear of it in a page-out).
+    LcUMemory::ReportExternalAllocFailure();
+    EXPECT_EQ(LcUPage::PageOut(0, 0, nullptr), LcUPage::ePAGE_OUT_FAILED);
+    EXPECT_TRUE(LcUPage::IsOutOfMemory());
+    LcUPage::ClearOutOfMemory();
+
+    // A failure while the pager is stopped is not taken in when it starts.
+    LcUPage::RemovePageOut(&page_out);
+    LcUPage::Terminate();
+    LcUMemory::ReportExternalAllocFailure();
+    LcUPage::Initialise();
+    EXPECT_FALSE(LcUPage::IsOutOfMemory());
 }
 
 TEST_F(PagePolicyTest, PageOutsThatAreAllDoneEndTheClimb)

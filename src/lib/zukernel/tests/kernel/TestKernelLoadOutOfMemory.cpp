@@ -3,8 +3,8 @@
 // processes, each under a tighter address-space limit, from just above what
 // the process already maps up to enough for the whole open. Every child
 // must end by itself - the document loaded and every geometry paged in, or
-// the load answering a failure status - and never by a signal or a hang;
-// the tightest limit fails and the widest loads.
+// the load answering the out-of-memory status - and never by a signal, a
+// hang or another status; the tightest limit fails and the widest loads.
 //
 // Sanitizers reserve far more address space than a limit could leave, so
 // the test runs only in builds without them.
@@ -46,8 +46,10 @@ namespace
 
 // Large enough that the open needs tens of megabytes beyond the process.
 constexpr std::uint64_t kTriangles = 300000;
-// Limits tried, the last one enough for the whole open.
-constexpr int kSteps = 12;
+// Limits tried, the last one enough for the whole open: dense enough that
+// the failures of each part of the open (its threads, a stream's buffers,
+// a file block, a node of the hierarchy) are met.
+constexpr int kSteps = 40;
 // Above the peak of an unlimited open, so that the last step loads.
 constexpr std::uint64_t kHeadroom = 64ull << 20;
 // The first limit: just above what the process maps when the child starts.
@@ -203,11 +205,13 @@ TEST_F(LoadOutOfMemory, EveryLimitEndsInALoadOrTheOutOfMemoryStatusNeverASignal)
         ASSERT_TRUE(WIFEXITED(wstatus));
         ends.push_back(WEXITSTATUS(wstatus));
     }
-    // The tightest limit leaves no room for the open; the widest loads.
-    // A limit may show as a file that could not be read rather than as out
-    // of memory, when a read found no memory for its buffer.
-    EXPECT_NE(ends.front(), eLOADED);
+    // The tightest limit leaves no room for the open; the widest loads;
+    // every open that did not load says that memory ran out, never that
+    // the file could not be read.
+    EXPECT_EQ(ends.front(), eOUT_OF_MEMORY);
     EXPECT_EQ(ends.back(), eLOADED);
+    for (size_t i = 0; i < ends.size(); ++i)
+        EXPECT_NE(ends[i], eOTHER_STATUS) << "step " << i;
 }
 
 } // namespace
