@@ -184,6 +184,11 @@ TEST_F(Photographer, RedlinesGivenAreShownWhileTheViewIsDrawnAndNoneOtherwise)
 TEST_F(Photographer, InitialiseSaysWhatIsMissing)
 {
     EXPECT_EQ(LcOmDIBPhotographer(nullptr).Initialise("", 32, 32, 1), LcOmDIBPhotographer::eNO_STATE);
+    // A review kernel that is no extended kernel has no viewer to draw with.
+    modeltest::ModelKernel plain(nullptr);
+    LcOmDIBPhotographer plainPhotographer(&plain);
+    EXPECT_EQ(plainPhotographer.Initialise("", 32, 32, 1), LcOmDIBPhotographer::eNO_VIEWER);
+    EXPECT_EQ(plainPhotographer.GetViewer(), nullptr);
     LcOmDIBPhotographer photographer(m_kernel.get());
     EXPECT_EQ(photographer.Initialise("zupnothing", 32, 32, 1), LcOmDIBPhotographer::eNO_PLUGIN);
     LcUWideString name;
@@ -191,7 +196,12 @@ TEST_F(Photographer, InitialiseSaysWhatIsMissing)
     EXPECT_EQ(photographer.Initialise("", 4096, 32, 1), LcOmDIBPhotographer::eNO_IMAGE);
     EXPECT_EQ(photographer.Photograph(m_view, &name, nullptr), 0);
     EXPECT_TRUE(name.IsEmpty());
-    // An image-format plug-in only: the view renderer's name is no format.
+    // An image-format plug-in only: the view renderer, entered in the
+    // database as a host enters it, is no format.
+    ASSERT_EQ(LcOpDB::LoadPlugin(new LcOmOpenGLRendererFactory, LcOpDB::eLOAD_DEFAULT), 1);
+    LcOpPlugin *renderer = LcOpDB::GetPluginByName("OpenGL");
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetType(), LcOpPlugin::ePLUGIN_VIEW_RENDERER_FACTORY);
     EXPECT_EQ(photographer.Initialise("OpenGL", 32, 32, 1), LcOmDIBPhotographer::eNO_PLUGIN);
 }
 
