@@ -13,6 +13,7 @@
 
 #include "OffscreenTestSupport.h"
 #include "imageformat/LcOpImage.h"
+#include "imageformat/LcOpImageFormatPlugin.h"
 #include "jpeg/LcOmJpegFile.h"
 #include "offscreen/LcOmDIBPhotographer.h"
 #include "offscreen/LcOmOpenGLRendererFactory.h"
@@ -203,6 +204,53 @@ TEST_F(Photographer, InitialiseSaysWhatIsMissing)
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetType(), LcOpPlugin::ePLUGIN_VIEW_RENDERER_FACTORY);
     EXPECT_EQ(photographer.Initialise("OpenGL", 32, 32, 1), LcOmDIBPhotographer::eNO_PLUGIN);
+}
+
+TEST_F(Photographer, TheJpegModuleIsAnImageFormatThatSaysWhyAWriteFails)
+{
+    auto *jpeg = dynamic_cast<LcOpImageFormatPlugin *>(LcOpDB::GetPluginByName("zupexjpg"));
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->GetType(), LcOpPlugin::ePLUGIN_IMAGE_FORMAT);
+    LcUWideStringBuffer text;
+    jpeg->GetFormatSuffix(&text);
+    EXPECT_EQ(Narrow(LcUWideString(text.GetString())), ".jpg");
+    jpeg->GetFormatName(&text);
+    EXPECT_EQ(Narrow(LcUWideString(text.GetString())), "JPEG image");
+    // The database pairs it with an animation format of numbered pictures.
+    EXPECT_NE(LcOpDB::GetPluginByName("image_anim_adapter_zupexjpg"), nullptr);
+
+    // Eight by sixteen blue-green-red pixels: the bottom half blue, the top
+    // half red (halves of whole JPEG blocks, so colour does not bleed).
+    std::vector<unsigned char> pixels(8 * 3 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels[size_t(y * 24 + x * 3 + (y < 8 ? 0 : 2))] = 255;
+    const std::string path = m_pictures + "/halves.jpg";
+    m_pictures_made.push_back(path);
+    EXPECT_EQ(
+        jpeg->SaveImage(LcOpImageHeader(16, 8, LcOpImageHeader::eRGB), pixels.data(), Wide(path), nullptr),
+        LcOpPluginEnum::eEXPORT_OK);
+    LcOpImage image;
+    std::string error;
+    ASSERT_EQ(LcOmJpegFile::Read(path.c_str(), &image, &error), 1) << error;
+    // The bottom row blue, the top row red (within JPEG's loss).
+    EXPECT_GT(image[0], 200);
+    EXPECT_LT(image[2], 60);
+    EXPECT_GT(image[15 * 24 + 2], 200);
+    EXPECT_LT(image[15 * 24 + 0], 60);
+
+    const std::string refused = m_pictures + "/refused.jpg";
+    EXPECT_EQ(
+        jpeg->SaveImage(LcOpImageHeader(2, 3, LcOpImageHeader::eRGBA), pixels.data(), Wide(refused), nullptr),
+        LcOpPluginEnum::eEXPORT_NA);
+    EXPECT_EQ(jpeg->SaveImage(LcOpImageHeader(2, 3, LcOpImageHeader::eRGB), nullptr, Wide(refused), nullptr),
+              LcOpPluginEnum::eEXPORT_NA);
+    EXPECT_EQ(jpeg->SaveImage(LcOpImageHeader(2, 3, LcOpImageHeader::eRGB), pixels.data(), Wide(""), nullptr),
+              LcOpPluginEnum::eEXPORT_CANT_OPEN);
+    EXPECT_EQ(jpeg->SaveImage(LcOpImageHeader(2, 3, LcOpImageHeader::eRGB), pixels.data(),
+                              Wide(m_pictures + "/missing/refused.jpg"), nullptr),
+              LcOpPluginEnum::eEXPORT_CANT_OPEN);
+    EXPECT_NE(access(refused.c_str(), F_OK), 0);
 }
 
 TEST_F(Photographer, TheViewRendererDrawsViewsIntoBitmapRows)
