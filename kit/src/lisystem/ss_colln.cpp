@@ -46,6 +46,8 @@ struct Index
     LtNat32 number;
     bool unsorted;
     std::vector<void *> elements;
+    // Elements were appended since the index was last sorted.
+    bool sortOwed = false;
 };
 
 LtNat32 g_serial = 0;
@@ -128,7 +130,21 @@ Index *FindIndex(RlCollection *c, LtNat32 n)
     return nullptr;
 }
 
-// The index of a call, or null after the diagnostics a missing one gives.
+// Sorts an index that had elements appended since its last use. Adding
+// definitions one at a time (thousands at start-up) sorts once, at the
+// first look-up, instead of re-sorting the whole array on every addition.
+void Settle(Index *index)
+{
+    if (!index->sortOwed)
+        return;
+    index->sortOwed = false;
+    LtCollectionSortFunc sort = index->sort;
+    std::stable_sort(index->elements.begin(), index->elements.end(),
+                     [sort](void *a, void *b) { return sort(&a, &b) < 0; });
+}
+
+// The index of a call, sorted, or null after the diagnostics a missing one
+// gives.
 Index *UseIndex(RlCollection *c, LtNat32 n, const char *operation)
 {
     if (!ValidIndexNumber(n))
@@ -136,6 +152,8 @@ Index *UseIndex(RlCollection *c, LtNat32 n, const char *operation)
     Index *i = FindIndex(c, n);
     if (!i)
         Report(1252, {static_cast<int32_t>(n)}, operation);
+    else
+        Settle(i);
     return i;
 }
 
@@ -147,7 +165,7 @@ LtStatus Append(Index *index, LtNat32 count, void **elements)
         return 0x20000006;
     }
     if (index->number != 0 && !index->unsorted && index->elements.size() > 1)
-        std::qsort(index->elements.data(), index->elements.size(), sizeof(void *), index->sort);
+        index->sortOwed = true;
     return 0;
 }
 
@@ -473,6 +491,7 @@ LtStatus Dump(FILE *file, RlCollection *c, LtCollectionPrintFunc printer)
             all.push_back(i);
     all.insert(all.end(), c->further.begin(), c->further.end());
     for (Index *i : all) {
+        Settle(i);
         if (std::fprintf(file, "%p, %u, %u\n", static_cast<void *>(i), i->number,
                          static_cast<unsigned>(i->elements.size())) < 0)
             status |= 0x20000012;
