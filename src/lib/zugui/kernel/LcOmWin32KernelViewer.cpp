@@ -11,10 +11,14 @@ namespace
 constexpr LcUSysRegistry::Mode kAccelerationMode = 11;
 } // namespace
 
-LcOmWin32KernelViewer::LcOmWin32KernelViewer(LcOmWindow *window, LcOmWin32Kernel *kernel) : m_window(window)
+LcOmWin32KernelViewer::LcOmWin32KernelViewer(LcOmWindow *window, LcOmWin32Kernel *kernel)
+    : m_window(window), m_kernel_to_attach(kernel)
+{}
+
+void LcOmWin32KernelViewer::AttachKernel()
 {
-    if (kernel)
-        Attach(kernel);
+    if (m_kernel_to_attach)
+        Attach(m_kernel_to_attach);
 }
 
 LcOmWin32KernelViewer::~LcOmWin32KernelViewer() = default;

@@ -25,12 +25,16 @@ public:
     static constexpr const char *kAccelerationSection = "OpenGL";
     static constexpr const char *kAccelerationValue = "Acceleration";
 
-    // window: the host window the viewer draws in (may be none). The
-    // viewer is attached to kernel when one is given.
+    // window: the host window the viewer draws in (may be none); kernel:
+    // the kernel AttachKernel attaches to (may be none). Attaching needs the
+    // window services, which are the derived viewer's, so the constructor
+    // does not attach: the most derived viewer, or the host, does.
     LcOmWin32KernelViewer(LcOmWindow *window, LcOmWin32Kernel *kernel);
     ~LcOmWin32KernelViewer() override;
 
     LcOmWindow *GetHWnd() const { return m_window; }
+    // Attaches to the kernel given at construction, if any.
+    void AttachKernel();
     // The desktop kernel the viewer is attached to; none when detached.
     LcOmWin32Kernel *GetKernel() const;
 
@@ -73,5 +77,6 @@ private:
     void ApplyKernelSpeedProps();
 
     LcOmWindow *m_window;
+    LcOmWin32Kernel *m_kernel_to_attach;
     int m_copy_detail = 0;
 };

@@ -18,7 +18,10 @@ namespace kerneltest
 class HeadlessViewer : public LcOmWin32KernelViewerEx
 {
 public:
-    explicit HeadlessViewer(LcOmWin32KernelEx *kernel) : LcOmWin32KernelViewerEx(nullptr, kernel) {}
+    explicit HeadlessViewer(LcOmWin32KernelEx *kernel) : LcOmWin32KernelViewerEx(nullptr, kernel)
+    {
+        AttachKernel();
+    }
 
     void GetWindowSize(int *w, int *h) const override
     {

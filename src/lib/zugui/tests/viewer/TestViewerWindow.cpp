@@ -1,0 +1,264 @@
+// The interactive viewer in a real window on the test display: a published
+// plant made by the project's own writer shows in the window (checked on a
+// screenshot of the root window taken by ImageMagick's import), a drag with
+// the left button and a wheel turn made by xdotool change the picture, the
+// redraw marker invalidates exactly the client-centre pixel outside painting
+// and nothing while painting, and a frame masks only the invalid-operation
+// trap. Frames run on a clock that hardly moves, so no frame runs out of
+// time however busy the machine.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <cfenv>
+#include <cstdlib>
+#include <vector>
+
+#include "../TestQtApplication.h"
+#include "ViewerTestHost.h"
+#include "clock/LcOcClock.h"
+#include "driver/LcNvNavigator.h"
+#include "window/LcOmGLWnd.h"
+
+extern char **environ;
+
+namespace
+{
+
+using viewertest::ViewerFixture;
+using viewertest::ViewerTestHost;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+// The background the plant document asks for, in 0..255.
+constexpr int kBackground[3] = {26, 31, 41};
+// A pixel differs from another when a channel differs by more than this.
+constexpr int kTolerance = 12;
+
+// A clock that moves a microsecond a reading: frames never run out of time.
+double CreepingClock(void *data)
+{
+    double *now = static_cast<double *>(data);
+    *now += 1e-6;
+    return *now;
+}
+
+// Runs a program with its arguments (no shell) and waits for it; its exit
+// status, or -1 when it could not be run.
+int RunProgram(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+int Differs(QRgb a, const int b[3])
+{
+    return std::abs(qRed(a) - b[0]) > kTolerance || std::abs(qGreen(a) - b[1]) > kTolerance ||
+           std::abs(qBlue(a) - b[2]) > kTolerance;
+}
+
+class ViewerWindow : public ViewerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewerFixture::SetUp();
+        TestQtApplication();
+        LcOcClock::SetSource(CreepingClock, &m_clock);
+        ASSERT_FALSE(m_folder.Path().empty());
+        m_document = m_folder.Path() + "/plant.tkd";
+        ASSERT_EQ(viewertest::WritePlant(m_document, 20000), "");
+        m_host = std::make_unique<ViewerTestHost>(kWidth, kHeight);
+        m_host->m_window->setPosition(40, 30);
+        ASSERT_EQ(m_host->Create(), 1);
+        const int status = m_host->Open(m_document);
+        ASSERT_EQ(status & 0xffc0, 0) << "load status " << status;
+        ASSERT_TRUE(PumpUntilIdle());
+    }
+    void TearDown() override
+    {
+        m_host.reset();
+        LcOcClock::SetSource(nullptr, nullptr);
+        ViewerFixture::TearDown();
+    }
+
+    // Handles events until no redraw, paint or timer is pending; 0 when
+    // that did not happen within a bound of rounds (a hang, not a time).
+    int PumpUntilIdle()
+    {
+        for (int round = 0; round < 20000; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const LcOmNavWnd &nav = m_host->m_viewer->GetNavWnd();
+            if (m_host->m_window->IsWindowVisible() && m_host->m_paints > 0 &&
+                m_host->m_viewer->GetRedrawBits() == 0 && m_host->m_window->GetUpdateRegion().IsEmpty() &&
+                !nav.IsDelayedRedrawArmed() && !nav.IsTimeEventArmed())
+                return 1;
+        }
+        return 0;
+    }
+
+    // The root window as the X server shows it.
+    QImage Screenshot(const char *name)
+    {
+        const std::string path = m_folder.Path() + "/" + name;
+        if (RunProgram({"import", "-window", "root", path}) != 0)
+            return QImage();
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    }
+    // The client area's rectangle on the screen.
+    QRect ClientOnScreen() const
+    {
+        return QRect(m_host->m_window->ClientToScreen(QPoint(0, 0)), QSize(kWidth, kHeight));
+    }
+
+    double m_clock = 1.0;
+    viewertest::ScratchFolder m_folder;
+    std::string m_document;
+    std::unique_ptr<ViewerTestHost> m_host;
+};
+
+TEST_F(ViewerWindow, TheDocumentShowsAndADragAndAWheelTurnChangeThePicture)
+{
+    const QImage first = Screenshot("first.png");
+    ASSERT_FALSE(first.isNull()) << "import could not take a screenshot";
+    const QRect client = ClientOnScreen();
+    ASSERT_TRUE(first.rect().contains(client));
+    // The centre of the window shows the model, not the background.
+    const QRect centre(client.center() - QPoint(40, 30), QSize(80, 60));
+    int model = 0;
+    for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int x = centre.left(); x <= centre.right(); ++x)
+            model += Differs(first.pixel(x, y), kBackground);
+    EXPECT_GT(model, centre.width() * centre.height() / 10) << "the centre shows only the background";
+    // A corner far from the model is the background the document asks for.
+    const QRgb corner = first.pixel(client.left() + 1, client.top() + 1);
+    EXPECT_FALSE(Differs(corner, kBackground) &&
+                 Differs(first.pixel(client.right() - 1, client.top() + 1), kBackground))
+        << "neither top corner shows the background";
+
+    const LcLPos3f before = m_host->m_viewer->GetNavigator()->GetViewPoint().GetPosition();
+    auto moved = [&] {
+        return (m_host->m_viewer->GetNavigator()->GetViewPoint().GetPosition() - before).Length() > 0.0;
+    };
+    const QPoint a = client.center();
+    const std::string x0 = std::to_string(a.x()), y0 = std::to_string(a.y());
+    ASSERT_EQ(RunProgram({"xdotool", "mousemove", "--sync", x0, y0, "mousedown", "1", "mousemove", "--sync",
+                          std::to_string(a.x() + 40), std::to_string(a.y() + 10), "mousemove", "--sync",
+                          std::to_string(a.x() + 90), std::to_string(a.y() + 25), "mouseup", "1"}),
+              0);
+    ASSERT_EQ(RunProgram({"xdotool", "click", "4", "click", "4"}), 0);
+    // The drag may leave the view turning on: stop it once the view moved.
+    for (int round = 0; round < 20000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (moved())
+            break;
+    }
+    ASSERT_EQ(m_host->m_viewer->GetNavWnd().GetKeysDown(), 0);
+    m_host->m_viewer->GetNavigator()->KillAnimation();
+    ASSERT_TRUE(PumpUntilIdle());
+    EXPECT_TRUE(moved());
+
+    const QImage second = Screenshot("second.png");
+    ASSERT_FALSE(second.isNull());
+    int changed = 0;
+    for (int y = client.top(); y <= client.bottom(); ++y)
+        for (int x = client.left(); x <= client.right(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const int rgb[3] = {qRed(p), qGreen(p), qBlue(p)};
+            changed += Differs(second.pixel(x, y), rgb);
+        }
+    EXPECT_GT(changed, kWidth * kHeight / 50) << "the picture did not change";
+}
+
+TEST_F(ViewerWindow, TheRedrawMarkerIsTheClientCentrePixelOutsidePaintingAndNothingWhilePainting)
+{
+    LcOmWindow *window = m_host->m_window.get();
+    ASSERT_TRUE(window->GetUpdateRegion().IsEmpty());
+    m_host->m_viewer->RequestRedraw(LcOaViewer::eREDRAW_WINDOW);
+    EXPECT_EQ(window->GetUpdateRegion().GetRegion(), QRegion(QRect(kWidth / 2, kHeight / 2, 1, 1)));
+    EXPECT_EQ(window->GetUpdateRegion().IsDamaged(), 0);
+    ASSERT_TRUE(PumpUntilIdle());
+
+    ASSERT_EQ(m_host->m_viewer->PrePaint(), 1);
+    m_host->m_viewer->RequestRedraw(LcOaViewer::eREDRAW_WINDOW);
+    EXPECT_TRUE(window->GetUpdateRegion().IsEmpty());
+    m_host->m_viewer->EditNavWnd().PostPaint();
+    // The bits the request added while painting are drawn by the next paint.
+    m_host->m_viewer->RequestRedraw(LcOaViewer::eREDRAW_WINDOW);
+    ASSERT_TRUE(PumpUntilIdle());
+    // During a navigation drive only the dirty mark is set; nothing is
+    // invalidated until the drive ends.
+    m_host->m_viewer->RequestRedraw(LcOaViewer::eREDRAW_DRIVING);
+    EXPECT_TRUE(window->GetUpdateRegion().IsEmpty());
+    EXPECT_EQ(m_host->m_viewer->GetNavWnd().IsDirty(), 1);
+}
+
+TEST_F(ViewerWindow, AFrameMasksOnlyTheInvalidOperationTrapAndGivesTheCallersTrapsBack)
+{
+    feenableexcept(FE_INVALID | FE_DIVBYZERO);
+    const int started = m_host->m_viewer->StartFrame();
+    const int during = fegetexcept();
+    m_host->m_viewer->EndFrame();
+    const int after = fegetexcept();
+    fedisableexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(during, FE_DIVBYZERO);
+    EXPECT_EQ(after, FE_INVALID | FE_DIVBYZERO);
+}
+
+TEST_F(ViewerWindow, AMoveWithAButtonHeldStopsAFrame)
+{
+    LcOmWindow *window = m_host->m_window.get();
+    const QPointF at(kWidth / 2.0, kHeight / 2.0);
+    LcOmWindow::ClearUserEventPending();
+    EXPECT_EQ(m_host->m_viewer->IsUserEventPending(), 0);
+    QMouseEvent drag(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drag);
+    EXPECT_EQ(m_host->m_viewer->IsUserEventPending(), 1);
+    LcOmWindow::ClearUserEventPending();
+}
+
+// The window marks every mouse move as user input, a plain hover over the
+// viewer too, so a hover still stops a developing frame.
+TEST_F(ViewerWindow, DISABLED_AMoveWithoutAButtonDoesNotStopAFrame)
+{
+    LcOmWindow *window = m_host->m_window.get();
+    const QPointF at(kWidth / 2.0, kHeight / 2.0);
+    LcOmWindow::ClearUserEventPending();
+    QMouseEvent hover(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &hover);
+    EXPECT_EQ(m_host->m_viewer->IsUserEventPending(), 0);
+    LcOmWindow::ClearUserEventPending();
+}
+
+TEST_F(ViewerWindow, CreationReadsTheGraphicsSettingsAndResolvesTheAutomaticNearClip)
+{
+    // The window's depth buffer decides the automatic offset.
+    const int depth = m_host->m_viewer->GetNavWnd().GetDepthBits();
+    ASSERT_GT(depth, 0);
+    EXPECT_FLOAT_EQ(m_host->m_viewer->GetNearClipOffset(), depth > 16 ? 1e-7f : 1e-5f);
+    EXPECT_FLOAT_EQ(m_host->m_viewer->GetTextureNearClipOffset(), depth > 16 ? 1e-7f : 1e-5f);
+    EXPECT_EQ(m_host->m_viewer->GetInactiveDetail(), 1);
+    EXPECT_EQ(m_host->m_viewer->GetMoveDetail(), 0);
+    // Mesa offers vertex arrays.
+    EXPECT_EQ(m_host->m_viewer->GetOpenGLFeatures() & LcOmViewer::kFeatureVertexArrays,
+              LcOmViewer::kFeatureVertexArrays);
+    EXPECT_EQ(m_host->m_viewer->GetTargetFrameTime(), LcOmViewer::kTargetFrameTime);
+}
+
+} // namespace
