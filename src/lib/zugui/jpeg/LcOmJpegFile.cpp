@@ -8,6 +8,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
@@ -134,23 +138,38 @@ int LcOmJpegFile::Write(const char *path, const LcOpImageHeader &header, const u
 int LcOmJpegFile::Read(const char *path, LcOpImage *image, std::string *error)
 {
     image->Clear();
-    FILE *file = path && *path ? std::fopen(path, "rb") : nullptr;
-    if (!file) {
-        *error = std::string("the file cannot be opened: ") + std::strerror(path && *path ? errno : ENOENT);
+    if (!path || !*path) {
+        *error = "no file name";
         return 0;
     }
-    std::vector<unsigned char> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    if (size < 0 || size > kMaxFileSize || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        *error = size > kMaxFileSize ? "the file is too large for a JPEG image" : "the file cannot be read";
+    // Not blocking: a FIFO named here must not hang the reader.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::string("the file cannot be opened: ") + std::strerror(errno);
         return 0;
     }
-    bytes.resize(size_t(size));
-    const size_t got = size ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
-    std::fclose(file);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        *error = "the name is not a regular file";
+        return 0;
+    }
+    if (st.st_size > kMaxFileSize) {
+        close(fd);
+        *error = "the file is too large for a JPEG image";
+        return 0;
+    }
+    std::vector<unsigned char> bytes(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    close(fd);
     if (got != bytes.size()) {
         *error = "the file cannot be read";
         return 0;

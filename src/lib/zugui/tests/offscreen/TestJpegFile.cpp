@@ -229,6 +229,16 @@ TEST_F(JpegFile, CutDamagedAndForeignFilesAreRefusedWithTheReason)
     LcOpImage image;
     EXPECT_EQ(LcOmJpegFile::Read((m_dir + "/missing.jpg").c_str(), &image, &error), 0);
     EXPECT_EQ(error, "the file cannot be opened: No such file or directory");
+    // A FIFO would block a reader that waited for a writer; it and a folder
+    // are refused at once.
+    const std::string fifo = Path("fifo.jpg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(LcOmJpegFile::Read(fifo.c_str(), &image, &error), 0);
+    EXPECT_EQ(error, "the name is not a regular file");
+    EXPECT_EQ(LcOmJpegFile::Read(m_dir.c_str(), &image, &error), 0);
+    EXPECT_EQ(error, "the name is not a regular file");
+    EXPECT_EQ(LcOmJpegFile::Read("", &image, &error), 0);
+    EXPECT_EQ(error, "no file name");
 }
 
 TEST_F(JpegFile, SizesBeyondTheLimitsAreRefusedBeforeDecoding)
