@@ -4,12 +4,13 @@
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "fileurl/LcUFileURL.h"
-#include "partition/LcOaPartition.h"
 #include "progress/LcOpDummyProgress.h"
 #include "resource/LcUResource.h"
+#include "scene/LcOpScene.h"
+#include "scene/LcOpSceneSet.h"
+#include "selection/LcOpSelection.h"
 #include "string/LcUString.h"
 #include "string/LcUWideStringBuffer.h"
-#include "time/LcUTime.h"
 #include "xml/LcUXMLStream.h"
 
 namespace
@@ -138,8 +139,9 @@ int LcOpState::Initialise()
         return 0;
     LcUError::Initialise();
     LcUString::Initialise();
-    LcUTime::Initialise();
-    LcOaPartition::Initialise();
+    LcOpScene::Initialise();
+    LcOpSceneSet::Initialise();
+    LcOpSelection::Initialise();
     LcOpElement::Initialise();
     LcUFileURL::Initialise();
     return 1;
@@ -151,8 +153,9 @@ int LcOpState::Terminate()
         return 0;
     LcUFileURL::Terminate();
     LcOpElement::Terminate();
-    LcOaPartition::Terminate();
-    LcUTime::Terminate();
+    LcOpSelection::Terminate();
+    LcOpSceneSet::Terminate();
+    LcOpScene::Terminate();
     LcUString::Terminate();
     LcUError::Terminate();
     return 1;

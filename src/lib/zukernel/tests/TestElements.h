@@ -22,14 +22,17 @@
 #include "string/LcUStringBuffer.h"
 #include "watcher/LcOpStateWatcher.h"
 
-// A view setting: a number and a text; parts lock on 0x100.
+// A view setting: a number and a text, parts-locked on a part that no
+// class of the kernel shadows (two classes on one part would leave the part
+// to whichever was registered last, so the kernel's own classes must keep
+// theirs however the components happen to start).
 class TestViewElement : public LcOpElementT<TestViewElement>
 {
 public:
     static constexpr const char *kClassName = "TestViewElement";
     static const unsigned short *ClassUserName() { return nullptr; }
     static constexpr unsigned kClassFlags = 0x2333;
-    static constexpr LcOpPluginEnum::Part kClassPart = LcOpPluginEnum::ePART_CURRENT_VIEW;
+    static constexpr LcOpPluginEnum::Part kClassPart = LcOpPluginEnum::ePART_30;
     static constexpr LcOpPluginEnum::LockType kClassLockType = LcOpPluginEnum::eLOCK_PARTS;
 
     void WriteContents(LcOpElementWriteContext *context, void *) const override
@@ -278,9 +281,6 @@ inline void TestElementClassesInitialise()
     TestShadowElement::Initialise();
     TestListElement::Initialise();
     TestSerialElement::Initialise();
-    // After the test classes: the current view element, registered later,
-    // owns the current view part that the test view class shadows too, so a
-    // bare lock on that part records the current view element for undo.
     LcOpStandardElements::Initialise();
 }
 

@@ -68,8 +68,7 @@ protected:
     }
 
     // Sets the view element's value under a write lock of its own holder on
-    // its class, as a tool does. (A bare lock on the current view part
-    // belongs to the current view element, registered after it.)
+    // its class, as a tool does.
     void SetView(double value, const char *text = "")
     {
         RecordingNotify writer("setter", &m_scratch);
@@ -79,7 +78,7 @@ protected:
         ASSERT_NE(e, nullptr);
         e->m_value = value;
         e->m_text = text;
-        m_kernel->Update(lock, LcOpPluginEnum::ePART_CURRENT_VIEW);
+        m_kernel->Update(lock, TestViewElement::kClassPart);
         m_kernel->Unlock(lock);
     }
 

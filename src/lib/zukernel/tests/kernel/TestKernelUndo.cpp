@@ -120,7 +120,7 @@ TEST_F(KernelUndoTest, UndoAndRedoReplayAndMarkTheirNotifications)
 {
     Log log;
     RecordingNotify watcher("watcher", &log);
-    LcOpLock *watch = m_kernel->Lock(LcOpPluginEnum::ePART_CURRENT_VIEW, kNotify, &watcher);
+    LcOpLock *watch = m_kernel->Lock(TestViewElement::kClassPart, kNotify, &watcher);
     std::shared_ptr<void> unwatch(nullptr, [&](void *) { m_kernel->Unlock(watch); });
 
     // A view setting exists before it is edited (a parts lock records the
@@ -143,7 +143,7 @@ TEST_F(KernelUndoTest, UndoAndRedoReplayAndMarkTheirNotifications)
     ASSERT_EQ(m_kernel->Undo(), 1);
     EXPECT_EQ(View()->m_value, 1.0);
     EXPECT_EQ(View()->m_text, "one");
-    EXPECT_EQ(log, (Log{"watcher Notify 0x1100 0"}));
+    EXPECT_EQ(log, (Log{"watcher Notify 0x40001000 0"}));
     EXPECT_EQ(NextUndo(), "Set view");
     EXPECT_EQ(NextRedo(), "Change view");
 
@@ -157,7 +157,7 @@ TEST_F(KernelUndoTest, UndoAndRedoReplayAndMarkTheirNotifications)
     EXPECT_EQ(View()->m_value, 1.0);
     ASSERT_EQ(m_kernel->Redo(), 1);
     EXPECT_EQ(View()->m_value, 2.0);
-    EXPECT_EQ(log, (Log{"watcher Notify 0x2100 0", "watcher Notify 0x2100 0"}));
+    EXPECT_EQ(log, (Log{"watcher Notify 0x40002000 0", "watcher Notify 0x40002000 0"}));
     EXPECT_EQ(NextUndo(), "Change view");
     EXPECT_EQ(NextRedo(), "-");
 
@@ -176,15 +176,15 @@ TEST_F(KernelUndoTest, ContextsStayOpenWhileEditsLocksAndGesturesLast)
     SnapshotKernel kernel(m_viewer.get());
     RecordingNotify writer("w", &m_scratch);
     kernel.SetOverrideUndoNone(1);
-    LcOpLock *make = kernel.Lock(LcOpPluginEnum::ePART_CURRENT_VIEW, kWrite, &writer);
+    LcOpLock *make = kernel.Lock(TestViewElement::kClassPart, kWrite, &writer);
     ASSERT_NE(kernel.EditElement(m_view, make), nullptr);
     kernel.Unlock(make);
     kernel.SetOverrideUndoNone(0);
     kernel.BeginEdit("Three");
     for (double v : {1.0, 2.0, 3.0}) {
-        LcOpLock *lock = kernel.Lock(LcOpPluginEnum::ePART_CURRENT_VIEW, kWrite, &writer);
+        LcOpLock *lock = kernel.Lock(TestViewElement::kClassPart, kWrite, &writer);
         static_cast<TestViewElement *>(kernel.EditElement(m_view, lock))->m_value = v;
-        kernel.Update(lock, LcOpPluginEnum::ePART_CURRENT_VIEW);
+        kernel.Update(lock, TestViewElement::kClassPart);
         kernel.Unlock(lock);
         EXPECT_TRUE(kernel.IsUndoContextOpen());
     }
@@ -197,7 +197,7 @@ TEST_F(KernelUndoTest, ContextsStayOpenWhileEditsLocksAndGesturesLast)
 
     // A held write lock keeps the context open; GetNextUndo offers nothing
     // while it is.
-    LcOpLock *held = kernel.Lock(LcOpPluginEnum::ePART_CURRENT_VIEW, kWrite, &writer);
+    LcOpLock *held = kernel.Lock(TestViewElement::kClassPart, kWrite, &writer);
     EXPECT_TRUE(kernel.IsUndoContextOpen());
     LcUWideStringBuffer name;
     EXPECT_EQ(kernel.GetNextUndo(&name), 0);

@@ -179,7 +179,7 @@ TEST(LockTable, StoredMasksAndKinds)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetLockType(), LcOpState::eLOCK_ELEMENT);
     EXPECT_EQ(view->GetObject(), TestViewElement::GetClass());
-    EXPECT_EQ(view->GetParts(), 0x100u);
+    EXPECT_EQ(view->GetParts(), (unsigned)TestViewElement::kClassPart);
     state.Unlock(view);
     // Element locks on a class without a part have an empty mask: they never conflict.
     RecordingNotify m("m", &log);
@@ -240,16 +240,16 @@ TEST(LockTable, AutoLockOnAViewClassPostsItsPartWhileStillHeld)
     KernelTestState state;
     Log log;
     RecordingNotify viewer("viewer", &log);
-    state.Lock(0x100u, LcOpState::eACCESS_NOTIFY, &viewer);
-    state.Lock(0x100u, LcOpState::eACCESS_END_WRITE, &viewer);
+    state.Lock(0x40000000u, LcOpState::eACCESS_NOTIFY, &viewer);
+    state.Lock(0x40000000u, LcOpState::eACCESS_END_WRITE, &viewer);
     {
         LcOpAutoLock lock(TestViewElement::GetClass(), &state, 0);
         ASSERT_TRUE(lock.IsLocked());
-        EXPECT_EQ(lock.GetParts(), 0x100u);
+        EXPECT_EQ(lock.GetParts(), 0x40000000u);
         ASSERT_NE(TestViewElement::Edit(&state, lock), nullptr);
         TestViewElement::Edit(&state, lock)->m_value = 2.5;
     }
-    EXPECT_EQ(log, (Log{"viewer Notify 0x100 0", "viewer Notify 0x100 4"}));
+    EXPECT_EQ(log, (Log{"viewer Notify 0x40000000 0", "viewer Notify 0x40000000 4"}));
     ASSERT_NE(TestViewElement::Get(&state), nullptr);
     EXPECT_EQ(TestViewElement::Get(&state)->m_value, 2.5);
 }
