@@ -116,6 +116,9 @@ protected:
         const std::string path = m_folder.Path() + "/" + name;
         if (RunProgram({"import", "-window", "root", path}) != 0)
             return QImage();
+        // TK_KEEP_SCREENSHOTS names a folder that keeps a copy to look at.
+        if (const char *keep = std::getenv("TK_KEEP_SCREENSHOTS"))
+            RunProgram({"cp", path, std::string(keep) + "/" + name});
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     }
     // The client area's rectangle on the screen.
