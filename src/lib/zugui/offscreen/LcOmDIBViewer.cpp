@@ -134,8 +134,11 @@ void LcOmDIBViewer::SetKernel(LcOpKernelEx *kernel)
         SetPointSize(float(speed.m_point_size));
         SetSnapPointSize(float(speed.m_snap_point_size));
         SetLineWidth(float(speed.m_line_size));
+        const int mode = speed.m_heads_up_mode;
         if (LcOaHud *hud = EditHud())
-            hud->SetDisplayMode(static_cast<LcOaHud::DisplayMode>(speed.m_heads_up_mode));
+            hud->SetDisplayMode(mode == LcOaHud::eAXES || mode == LcOaHud::eCOMPASS
+                                    ? static_cast<LcOaHud::DisplayMode>(mode)
+                                    : LcOaHud::eNONE);
     }
 }
 
@@ -189,6 +192,10 @@ int LcOmDIBViewer::BeginImage()
     // in the shared framebuffer) one of its own.
     void *shareDisplay = nullptr;
     void *shareContext = nullptr;
+    // The window may have made its context anew since it was probed (and
+    // the new one may have the old one's address): probe it again.
+    if (m_extensions && m_context_window)
+        m_extensions = std::make_unique<LcOmWglExtensions>(m_context_window);
     if (m_extensions && m_extensions->CanShare()) {
         shareDisplay = m_extensions->GetDisplay();
         shareContext = m_extensions->GetContext();

@@ -93,6 +93,24 @@ TEST_F(DIBViewerWindow, TheImagesContextSharesTheWindowsDisplayLists)
     gl.EndFrame();
 }
 
+TEST_F(DIBViewerWindow, AWindowWhoseContextIsMadeAnewIsProbedAgain)
+{
+    auto first = ShowWindow(32, 32);
+    auto second = ShowWindow(32, 32);
+    LcOmGLWnd a, b;
+    ASSERT_TRUE(Bind(&a, first.get()));
+    ASSERT_TRUE(Bind(&b, second.get()));
+    LcOmDIBViewer viewer(16, 16, nullptr, nullptr);
+    viewer.SetContextWindow(&a);
+    // Sharing with another window makes the window's context anew.
+    ASSERT_TRUE(a.ShareDisplayLists(&b));
+    ASSERT_NE(a.GetRC(), nullptr);
+    const GLuint list = MakeList(&a);
+    ASSERT_EQ(viewer.BeginImage(), 1) << viewer.GetErrorText();
+    EXPECT_EQ(viewer.GetWglExtensions()->GetRC(), a.GetRC());
+    EXPECT_TRUE(ImageSees(&viewer, list));
+}
+
 TEST_F(DIBViewerWindow, WithSharingSwitchedOffTheImageHasAContextOfItsOwn)
 {
     auto window = ShowWindow(32, 32);
