@@ -622,9 +622,10 @@ char *Skip(const char *p, int n)
     for (; n > 0; --n) {
         char32_t c;
         int step = kCoders[E].next(at, c);
-        if (step < 0)
+        // An invalid character, or a step past the end of the text.
+        if (step <= 0)
             return nullptr;
-        at += step ? step : kCoders[E].unit;
+        at += step;
     }
     for (; n < 0; ++n)
         if (!(at = StepBack<E>(at)))

@@ -261,6 +261,10 @@ TEST_F(SessionStrings, CopiesAlwaysEndAndPadAsStrncpyDoes)
     EXPECT_EQ(back, text + 1);
     EXPECT_STREQ(text, "abz");
     EXPECT_EQ(utf8->skip(text, 2), text + 2);
+    EXPECT_EQ(utf8->skip(text, 3), text + 3) << "onto the terminator";
+    EXPECT_EQ(utf8->skip(text, 4), nullptr) << "not past it";
+    EXPECT_EQ(utf8->skip(text + 2, -2), text);
+    EXPECT_EQ(utf8->skip("\xC3(", 1), nullptr);
     EXPECT_EQ(utf8->get_char("\xF0\x9F\x98\x80"), 0x1F600);
     EXPECT_EQ(utf8->get_char("\xED\xA0\x80"), -1);
     int at = 0;

@@ -47,6 +47,15 @@ LtStatus WriteElement(LcWriter *writer, void *value, LcTagAttributes *attributes
     return status;
 }
 
+// The status the children of a holder element ended with.
+LtStatus g_childStatus = 0;
+
+LtStatus EndHolder(LcElementFrame *, LtStatus status)
+{
+    g_childStatus = status;
+    return 0;
+}
+
 class ArgDefArchive : public CryptoTest
 {
 protected:
@@ -65,6 +74,11 @@ protected:
         ASSERT_NE(RlArchiveUserTagRegister(0x170070, "TestElement", nullptr, nullptr, WriteElement, nullptr,
                                            nullptr, nullptr, nullptr),
                   nullptr);
+        // A holder whose end records what its children ended with.
+        ASSERT_NE(RlArchiveUserTagRegister(0x170071, "TestHolder", nullptr, EndHolder, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr),
+                  nullptr);
+        g_childStatus = 0;
     }
 };
 
@@ -424,6 +438,68 @@ TEST_F(ArgDefArchive, MisplacedAndMiscountedChildrenAreRefused)
                  {{1, Nat(LtTypeEnum, LtTypeEnum)}, {2, Text("mode")}},
                  {{0x1000C, {{1, Nat(9, LtTypeEnum)}, {0, Array(27, 1, twelve.data())}}, {}}}};
     EXPECT_EQ(ReadParameter(Write(0x170070, &slot)), nullptr);
+}
+
+// The status a definition element ends with inside a holder, which the
+// archive reader hands to the holder.
+LtStatus EndedWith(const Element &definition)
+{
+    Element holder{0x170071, {}, {definition}};
+    RlArchiveValue out;
+    g_childStatus = 0xFFFFFFFF;
+    EXPECT_EQ(Read(Write(0x170070, &holder), out), 0u);
+    LcValueRing::FreeValue(out);
+    return g_childStatus;
+}
+
+TEST_F(ArgDefArchive, DamagedDefinitionsEndWithTheirStatus)
+{
+    std::vector<double> eleven(11, 0.5), four(4, 1.0);
+    std::vector<int32_t> ints(5, 1);
+    const Element colour{0x10001,
+                         {{1, Nat(LtTypeColour, LtTypeEnum)}, {2, Text("tint")}},
+                         {{0x10007, {{0, Array(25, 11, eleven.data())}}, {}}}};
+    const Element int32{0x10001,
+                        {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, Text("level")}},
+                        {{0x10002, {{0, Array(23, 5, ints.data())}}, {}}}};
+    const Element localeOutside{0x10010, {{2, Text("shown")}, {1, Text("enu")}}, {}};
+    const Element namesOutside{0x10011, {{1, Text("enu")}}, {}};
+    const Element constraintOutside{0x10005, {{0, Array(25, 4, four.data())}}, {}};
+    const Element noName{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}}, {}};
+    const Element good{0x10001, {{1, Nat(LtTypeInt32, LtTypeEnum)}, {2, Text("fine")}}, {}};
+    const struct
+    {
+        const char *what;
+        const Element *element;
+        LtStatus status;
+    } cases[] = {{"11 values for 3 components", &colour, 0x20000012},
+                 {"5 values for 1 component", &int32, 0x20000012},
+                 {"locale text outside a definition", &localeOutside, 2},
+                 {"name list outside a definition", &namesOutside, 2},
+                 {"constraint outside a definition", &constraintOutside, 2},
+                 {"definition without a name", &noName, 0x20000012},
+                 {"sound definition", &good, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(EndedWith(*c.element), c.status) << c.what;
+    }
+}
+
+TEST_F(ArgDefArchive, TruncatedArchivesGiveNoDefinition)
+{
+    RlParameter *p = nullptr;
+    LtData seven = Nat(7, LtTypeInt32);
+    ASSERT_EQ(LiParameterCreate(0x1, LtTypeInt32, 0, "cut", &seven, 0x07020300, 5, &p), 0u);
+    LtData held = Pointer(RangeOf(LtTypeInt32, 1, KitArray<int32_t>({0, 9}), {1, 1}));
+    ASSERT_EQ(LiParameterOverride(p, 4, &held), 0u);
+    const Bytes whole = Write(0x10001, p);
+    LiParameterDestroy(p, 0);
+    for (size_t cut : {whole.size() - 1, whole.size() / 2, size_t(12), size_t(3)}) {
+        RlArchiveValue out;
+        Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_NE(Read(part, out) & 2, 0u) << cut;
+        EXPECT_NE(out.code, 0x10001) << cut;
+        LcValueRing::FreeValue(out);
+    }
 }
 
 TEST_F(ArgDefArchive, StartingTwiceRegistersTheTagsOnce)
