@@ -5,6 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "text/LcOm2dGLLabel.h"
 #include "text/LcOm2dGLWndContext.h"
 #include "text/LcOmDeviceContext.h"
+#include "text/LcOmImageList.h"
+#include "text/LcOmTexture2d.h"
 #include "text/LcOmWin32GLText.h"
 
 namespace
@@ -222,6 +227,69 @@ TEST(LcOmWin32GLText, ALabelHasInkWhereItIsMeasured)
         EXPECT_NEAR(fill[0], 247, 1);
         EXPECT_NEAR(fill[1], 250, 1);
         EXPECT_NEAR(fill[2], 217, 1);
+    }
+    ZuglOffscreenContext::Terminate();
+}
+
+TEST(LcOm2dGLLabel, AnIconLabelShowsTheIconUprightInItsFrame)
+{
+    ZuglOffscreenContext::Initialise();
+    {
+        const int width = 64, height = 64;
+        ZuglOffscreenContext gl;
+        ASSERT_EQ(gl.Create(width, height), 1) << gl.GetErrorText();
+        glViewport(0, 0, width, height);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+
+        // Red in the icon's top-left quarter, green elsewhere.
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(QColor(0, 255, 0));
+        {
+            QPainter painter(&icon);
+            painter.fillRect(0, 0, 8, 8, QColor(255, 0, 0));
+        }
+        LcOmImageList list(16, 16);
+        ASSERT_EQ(list.Add(icon), 0);
+        LcOmTexture2d texture(&list, 0);
+        LcOpHyperlinkProps props;
+        LcOm2dGLWndContext context(LcNvCamera(), width, height, 0.0, props);
+        LcOm2dGLLabel label;
+        label.Layout(nullptr, context, nullptr, &texture, 30, 20, 0.0);
+        ASSERT_EQ(label.GetLeft(), 20);
+        ASSERT_EQ(label.GetTop(), 10);
+
+        context.BeginOverlayState();
+        context.PushOrtho();
+        label.Draw(nullptr, nullptr, context);
+        context.PopOrtho();
+        glPopAttrib();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        ZuglImage image;
+        ASSERT_EQ(gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+        const struct
+        {
+            int x, y;
+            int r, g, b;
+        } pixels[] = {
+            {20, 10, 0, 0, 0},                            // the frame's corner
+            {21, 11, 247, 250, 218},                      // its fill
+            {22, 12, 255, 0, 0},                          // the icon's top-left
+            {29, 19, 255, 0, 0},     {30, 12, 0, 255, 0}, // its top-right
+            {22, 20, 0, 255, 0},                          // its bottom-left
+            {37, 27, 0, 255, 0},                          // its bottom-right corner
+            {39, 29, 0, 0, 0},                            // the frame's far corner
+            {40, 30, 255, 255, 255},                      // outside
+            {19, 9, 255, 255, 255},
+        };
+        for (const auto &p : pixels) {
+            const unsigned char *px = image.GetPixel(p.x, p.y);
+            EXPECT_EQ(int(px[0]), p.r) << p.x << "," << p.y;
+            EXPECT_EQ(int(px[1]), p.g) << p.x << "," << p.y;
+            EXPECT_EQ(int(px[2]), p.b) << p.x << "," << p.y;
+        }
     }
     ZuglOffscreenContext::Terminate();
 }

@@ -7,6 +7,7 @@
 
 #include "../TestQtApplication.h"
 #include "box/LcLBox3f.h"
+#include "text/LcOm2dGLLabel.h"
 #include "text/LcOm2dGLWndContext.h"
 #include "text/LcOmImageList.h"
 #include "text/LcOmResourceModule.h"
@@ -111,6 +112,34 @@ TEST(LcOmTexture2d, NoIconGivesNoPixels)
     LcOmImageList empty(0, 16);
     EXPECT_EQ(empty.Add(QImage(4, 4, QImage::Format_ARGB32)), -1);
     EXPECT_EQ(texture.LoadFromImageList(&empty, 0, 0), 0);
+}
+
+TEST(LcOm2dGLLabel, AnIconLabelIsTheIconCentredOnItsPixel)
+{
+    LcOmImageList list(16, 16);
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::white);
+    list.Add(icon);
+    LcOmTexture2d framed(&list, 0);
+    LcOpHyperlinkProps props;
+    LcOm2dGLWndContext context(OrthographicCamera(), 200, 100, 0.0, props);
+    LcOm2dGLLabel label;
+    // No text (null or empty): the 20 x 20 framed icon around the anchor.
+    const unsigned short empty[] = {0};
+    for (const unsigned short *text : {static_cast<const unsigned short *>(nullptr), empty}) {
+        label.Layout(nullptr, context, text, &framed, 51, 31, 0.25);
+        EXPECT_EQ(label.GetLeft(), 41);
+        EXPECT_EQ(label.GetTop(), 21);
+        EXPECT_EQ(label.GetRight(), 61);
+        EXPECT_EQ(label.GetBottom(), 41);
+        EXPECT_EQ(label.GetIcon(), &framed);
+        EXPECT_DOUBLE_EQ(label.GetDepth(), 0.25);
+    }
+    label.Reset();
+    EXPECT_EQ(label.GetLeft(), 0);
+    EXPECT_EQ(label.GetRight(), 0);
+    EXPECT_EQ(label.GetBottom(), 0);
+    EXPECT_DOUBLE_EQ(label.GetDepth(), 0.0);
 }
 
 TEST(LcOm2dGLWndContext, ProjectsPointsInsideTheWindowOnly)
