@@ -14,6 +14,8 @@
 
 #include "context/ZuglImage.h"
 #include "context/ZuglOffscreenContext.h"
+#include "frustum/LcLFrustum3f.h"
+#include "matrix/LcLAffine3f.h"
 #include "resource/LcUResource.h"
 #include "text/LcOm2dGLLabel.h"
 #include "text/LcOm2dGLWndContext.h"
@@ -290,6 +292,85 @@ TEST(LcOm2dGLLabel, AnIconLabelShowsTheIconUprightInItsFrame)
             EXPECT_EQ(int(px[1]), p.g) << p.x << "," << p.y;
             EXPECT_EQ(int(px[2]), p.b) << p.x << "," << p.y;
         }
+    }
+    ZuglOffscreenContext::Terminate();
+}
+
+TEST(LcOm2dGLLabel, ALeaderRunsFromTheLabelToItsPoint)
+{
+    ZuglOffscreenContext::Initialise();
+    {
+        const int width = 64, height = 64;
+        ZuglOffscreenContext gl;
+        ASSERT_EQ(gl.Create(width, height), 1) << gl.GetErrorText();
+        glViewport(0, 0, width, height);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+
+        // The camera's own projection, as the view is drawn with.
+        LcNvCamera camera;
+        LcLFrustum3f frustum;
+        ASSERT_EQ(camera.Frustum(&frustum, 0.0), 1);
+        LcLAffine3f view;
+        LcLMatrix4f projection;
+        frustum.GetMatrices(&view, &projection);
+        double matrix[16];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                matrix[r * 4 + c] = projection[r][c];
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(matrix);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+
+        // The label 20 pixels above the pixel of its point.
+        LcOpHyperlinkProps props;
+        props.m_leader_y = 20;
+        LcOm2dGLWndContext context(camera, width, height, 0.001, props);
+        ASSERT_TRUE(context.HasLeader());
+        const LcLPos3f anchor(0.0, 0.0, -4.0);
+        LcLBox3f none;
+        none.MakeEmpty();
+        int x = 0, y = 0;
+        double depth = 0.0;
+        ASSERT_EQ(context.ProjectPoint(anchor, none, &x, &y, &depth), 1);
+        EXPECT_EQ(x, 32);
+        EXPECT_EQ(y, 12);
+        LcOmImageList list(8, 8);
+        QImage icon(8, 8, QImage::Format_ARGB32);
+        icon.fill(Qt::white);
+        list.Add(icon);
+        LcOmTexture2d texture(&list, 0);
+        LcOm2dGLLabel label;
+        label.Layout(nullptr, context, nullptr, &texture, x, y, depth);
+
+        context.BeginOverlayState();
+        context.PushEyeRotation();
+        label.DrawLeader(context, anchor);
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glPopAttrib();
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        ZuglImage image;
+        ASSERT_EQ(gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+        auto painted = [&image](int px, int py) {
+            const unsigned char *p = image.GetPixel(px, py);
+            return !(p[0] == 255 && p[1] == 255 && p[2] == 255);
+        };
+        // Down the leader from the label to its point, nothing beside it.
+        for (int py : {14, 20, 26, 30})
+            EXPECT_TRUE(painted(32, py)) << py;
+        for (int py : {14, 20, 26, 30}) {
+            EXPECT_FALSE(painted(24, py)) << py;
+            EXPECT_FALSE(painted(40, py)) << py;
+        }
+        // Its base is 10 pixels wide at the label's centre, and it ends at
+        // the point.
+        EXPECT_TRUE(painted(28, 12));
+        EXPECT_TRUE(painted(36, 12));
+        EXPECT_FALSE(painted(32, 36));
     }
     ZuglOffscreenContext::Terminate();
 }
