@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "DialogTestSupport.h"
 #include "TkTestCommaLocale.h"
@@ -345,4 +349,37 @@ TEST_F(LocaleDialogs, ATranslationWithAStrayConversionIsNotUsed)
     const unsigned short *twoNumbers = W(u"%d %d");
     EXPECT_EQ(LcOmWin32LocaleText::FindFormat("IDS_WIN32_PUBDLG_INVALID_EXPIRY_DATE", twoNumbers),
               twoNumbers);
+}
+
+TEST_F(LocaleDialogs, ADialogAskedForFromAnotherThreadRunsOnTheInterfaceThread)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> onInterfaceThread{false};
+    LcUWideString answer;
+    // Drives the input box once it is up, from the interface thread's loop.
+    QTimer driver;
+    driver.setInterval(0);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QStringLiteral("303"))
+            return;
+        driver.stop();
+        onInterfaceThread = dialog->thread() == QThread::currentThread() &&
+                            QThread::currentThread() == QCoreApplication::instance()->thread();
+        Type(dialog, LcOmWin32InputBoxDlg::eIDC_TEXT, QStringLiteral("from a worker"));
+        Click(dialog, LcOmWin32LocaleDlg::eIDOK);
+    });
+    driver.start();
+    std::thread worker([&] {
+        answer = LcOmWin32LocaleDlgCreator::DoInputBox(nullptr, W(u"Name:"), W(u""), nullptr);
+        done = true;
+        // Wakes the interface thread's wait below.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    worker.join();
+    EXPECT_TRUE(onInterfaceThread);
+    EXPECT_EQ(U16(answer.GetString()), u"from a worker");
 }
