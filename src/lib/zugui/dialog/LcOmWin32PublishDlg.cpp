@@ -20,6 +20,8 @@ namespace
 
 constexpr int kOKButton = 2;
 constexpr int kWarningIcon = 3;
+// The last even second an unsigned 32-bit value holds.
+constexpr long long kLastStoredExpiry = 4294967294LL;
 
 QString FromWide(const unsigned short *text)
 {
@@ -307,9 +309,15 @@ void LcOmWin32PublishDlg::OnOK()
     LcUSysRegistry::SetInt32(kSection, "Display On Open", onOpen, kMode);
     m_attribute->SetFlags(flags);
     if (expires) {
-        // The store keeps a 32-bit value: the DOS range ends in 2107, so
-        // the seconds are kept as their unsigned 32-bit pattern.
-        LcUSysRegistry::SetInt32(kSection, "Expiry Date", int(unsigned(expiry)), kMode);
+        // The store keeps a 32-bit value, read back as unsigned (to early
+        // 2106); a later date is remembered as the last one it holds. The
+        // attribute keeps the full time.
+        long long stored = expiry;
+        if (stored > kLastStoredExpiry) {
+            LcUError::Log("LcOmWin32PublishDlg: the expiry date is remembered as 2106-02-07\n");
+            stored = kLastStoredExpiry;
+        }
+        LcUSysRegistry::SetInt32(kSection, "Expiry Date", int(unsigned(stored)), kMode);
         m_attribute->SetExpiryDate(long(expiry));
         m_attribute->AddFlag(LcOaPublishAttribute::eHAS_EXPIRY_DATE);
     } else {

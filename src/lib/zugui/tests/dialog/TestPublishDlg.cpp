@@ -228,6 +228,38 @@ TEST_F(PublishDialog, AStoredExpiryDateIsShownWhenItExpires)
     EXPECT_EQ(LcOmWin32LocaleDlgCreator::DoOnFilePublish(nullptr, &attribute), 0);
 }
 
+TEST_F(PublishDialog, ExpiryDatesAfter2038AreRememberedAndLaterThan2106Clamped)
+{
+    const struct
+    {
+        QDateTime picked;
+        long long attribute;
+        unsigned stored;
+    } cases[] = {
+        {QDateTime(QDate(2100, 3, 4), QTime(5, 6, 8), Qt::UTC), 4107819968LL, 4107819968u},
+        {QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58), Qt::UTC), 4354819198LL, 4294967294u},
+    };
+    for (const auto &c : cases) {
+        LcOaExPublishAttribute attribute;
+        QDateTime picked = c.picked;
+        WhenModal("300", [picked](QDialog *dialog) {
+            ControlOf<QCheckBox>(dialog, Dlg::eIDC_EXPIRES)->setChecked(true);
+            ControlOf<QDateTimeEdit>(dialog, Dlg::eIDC_EXPIRY_DATE)->setDateTime(picked);
+            Click(dialog, LcOmWin32LocaleDlg::eIDOK);
+        });
+        EXPECT_EQ(LcOmWin32LocaleDlgCreator::DoOnFilePublish(nullptr, &attribute), 1);
+        EXPECT_EQ(attribute.GetExpiryDate(), c.attribute);
+        EXPECT_EQ(unsigned(StoredInt("Expiry Date")), c.stored);
+        // The next dialog shows what the store remembers.
+        WhenModal("300", [stored = c.stored](QDialog *dialog) {
+            QDateTimeEdit *date = ControlOf<QDateTimeEdit>(dialog, Dlg::eIDC_EXPIRY_DATE);
+            EXPECT_EQ(date->dateTime().toUTC(), LcOmWin32ExpiryDate::ToCalendar(stored));
+            Click(dialog, LcOmWin32LocaleDlg::eIDCANCEL);
+        });
+        EXPECT_EQ(LcOmWin32LocaleDlgCreator::DoOnFilePublish(nullptr, &attribute), 0);
+    }
+}
+
 TEST_F(PublishDialog, AStoredExpiryDateOutsideTheDosRangeShowsNoDate)
 {
     LcUSysRegistry::SetInt32(Dlg::kSection, "Expires", 1, 1);
