@@ -42,10 +42,13 @@ constexpr unsigned kKeyCollision = 68;
 constexpr unsigned kKeyGravity = 71;
 constexpr unsigned kKeyCameraMode = 84;
 
+// The monotonic clock at the resolution of the system tick: the rules it
+// times are in hundreds of milliseconds, and the user-event test that reads
+// it runs inside every traversal.
 std::int64_t MonotonicTicks(void *)
 {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
@@ -395,8 +398,10 @@ int LcOmViewer::IsUserEventPending()
         if (LcOpInputPlugin *plugin = LcOpDB::GetInputPlugin(i))
             if (plugin->HasEventPending())
                 return 1;
+    if (GetFragmentsRendered() < 1)
+        return 0;
     const std::int64_t now = GetTickCount();
-    if (now - m_last_paint_time > kMaxFrameMs && GetFragmentsRendered() >= 1) {
+    if (now - m_last_paint_time > kMaxFrameMs) {
         m_last_paint_time = now;
         return 1;
     }

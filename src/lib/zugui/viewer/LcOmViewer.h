@@ -144,7 +144,7 @@ public:
     static int GetDeferredCount() { return s_deferred_count; }
     static const LcOmViewer *GetPendingViewer() { return s_pending_viewer; }
 
-    // The clock of the paint times; null restores CLOCK_MONOTONIC.
+    // The clock of the paint times; null restores the monotonic clock.
     static void SetTickClock(TickClock clock, void *data);
     static std::int64_t GetTickCount();
 
