@@ -45,7 +45,8 @@ LtStatus RlSystemInitialiseStep()
 
 LtStatus RlSystemStartStep()
 {
-    return RlDiagnosticChooseOutput() | RlSystemFetchArchiveFunctions() | RlArgDefRegisterTags();
+    return RlDiagnosticChooseOutput() | RlSystemFetchArchiveFunctions() | RlArgDefRegisterTags() |
+           RlSystemInterpreterRegister();
 }
 
 LtStatus RlSystemTerminateStep()

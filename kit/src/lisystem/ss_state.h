@@ -301,6 +301,9 @@ LtNat32 *RlHistoryBound(RlCollection *history, bool latest);
 LtStatus RlParamConstraintTypesInitialise();
 LtStatus RlParamConstraintTypesTerminate();
 LtStatus RlArgDefRegisterTags();
+// Offers the interpreter the stubs of the parameter, constraint and
+// history functions (once per interpreter record).
+LtStatus RlSystemInterpreterRegister();
 // Compares two constraints: the same one, or one type's compare function.
 LtStatus RlParamConstraintCompare(RlParamConstraint *a, RlParamConstraint *b, int *equal);
 // Counts one more holder of a constraint (none: nothing).

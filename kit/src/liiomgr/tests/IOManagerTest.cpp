@@ -306,18 +306,20 @@ TEST_F(IOManagerTest, UserCallBacksSetBothBackEndsAndTellWhenTheyDiffer)
 TEST_F(IOManagerTest, StartRegistersTheSeventeenNamesOnce)
 {
     Start(true, true, true);
-    ASSERT_EQ(FakeInterpreterNames().size(), 17u + 5u) << "the memory module's five and ours";
-    EXPECT_EQ(FakeInterpreterNames()[5].first, "LiEntryIOManager");
+    // The system module's 34 parameter names come first, then the memory
+    // module's five and ours.
+    ASSERT_EQ(FakeInterpreterNames().size(), 34u + 5u + 17u);
+    EXPECT_EQ(FakeInterpreterNames()[34 + 5].first, "LiEntryIOManager");
     EXPECT_EQ(FakeInterpreterNames().back().first, "LiObjectWrite");
     LiSystemStart();
-    EXPECT_EQ(FakeInterpreterNames().size(), 22u);
+    EXPECT_EQ(FakeInterpreterNames().size(), 56u);
     // A stub leaves the call's status in its result record.
     LtData args[2] = {Nat(4), Nat(0, LtTypeGenericPtr)};
     LtData out{};
     args[1].value.ptr = &out;
     LtData result{};
-    reinterpret_cast<void (*)(LtData *, void *, LtData *)>(FakeInterpreterNames()[5].second)(args, nullptr,
-                                                                                             &result);
+    reinterpret_cast<void (*)(LtData *, void *, LtData *)>(FakeInterpreterNames()[34 + 5].second)(
+        args, nullptr, &result);
     EXPECT_EQ(result.type, 0u);
     EXPECT_EQ(out.value.n32, 149u);
 }

@@ -104,15 +104,18 @@ TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
     FakeInterpreterNames().clear();
     ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
+    // The system module's 34 parameter names come first.
+    constexpr size_t kSystemNames = 34;
     std::vector<std::string> names;
-    for (auto &entry : FakeInterpreterNames())
-        names.push_back(entry.first);
+    for (size_t i = kSystemNames; i < FakeInterpreterNames().size(); ++i)
+        names.push_back(FakeInterpreterNames()[i].first);
     EXPECT_EQ(names, (std::vector<std::string>{"LiAllocate", "LiDeallocate", "LiEntryMemory",
                                                "LiMemoryExhausted", "LiReallocate"}));
     // A later start finds the probe name and registers nothing twice.
     ASSERT_EQ(LiSystemUpdate(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), 5u);
-    auto stub = reinterpret_cast<void (*)(LtData *, void *, LtData *)>(FakeInterpreterNames()[0].second);
+    EXPECT_EQ(FakeInterpreterNames().size(), kSystemNames + 5u);
+    auto stub =
+        reinterpret_cast<void (*)(LtData *, void *, LtData *)>(FakeInterpreterNames()[kSystemNames].second);
     LtData args[1] = {Nat(32)};
     LtData result{};
     stub(args, nullptr, &result);
