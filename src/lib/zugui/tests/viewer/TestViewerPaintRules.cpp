@@ -223,6 +223,17 @@ TEST_F(ViewerPaintRules, OnlyPureContinuationsAreDeferredAndAViewerNeverDefersTo
     EXPECT_EQ(LcOmViewer::GetPendingViewer(), nullptr);
 }
 
+TEST_F(ViewerPaintRules, AViewerThatGoesIsNoLongerTheOneWithAContinuationPending)
+{
+    ASSERT_EQ(LcOmViewer::GetPendingViewer(), m_active.get());
+    m_kernel->SetViewer(nullptr);
+    m_active->OnDestroy();
+    m_active.reset();
+    EXPECT_EQ(LcOmViewer::GetPendingViewer(), nullptr);
+    // The other viewer's continuation goes ahead at once.
+    EXPECT_EQ(ContinuationPaint(m_other.get()), 1);
+}
+
 TEST_F(ViewerPaintRules, AnInactiveApplicationDefersContinuationsUnlessInactiveDetailIsOn)
 {
     LcOmViewer::SetActiveApp(0);
