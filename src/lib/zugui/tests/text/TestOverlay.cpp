@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -271,13 +273,20 @@ TEST(LcOmWin32Cursor, AMissingCursorIsTheSystemArrow)
     link.setText("HotSpotX", "40");
     link.setText("HotSpotY", "1");
     ASSERT_TRUE(link.save(folder.path() + "/zutestcur_cursor_13137.png", "PNG"));
-    // A file that is no image.
+    // A file that is no image, and a picture cut short (cursor 2, 187).
     {
         FILE *file = fopen((folder.path() + "/zutestcur_cursor_181.png").toUtf8().constData(), "w");
         ASSERT_NE(file, nullptr);
         fputs("not a png", file);
         fclose(file);
+        const QString whole = folder.path() + "/whole.png";
+        ASSERT_TRUE(measure.save(whole, "PNG"));
+        QFile::copy(whole, folder.path() + "/zutestcur_cursor_187.png");
+        QFile cut(folder.path() + "/zutestcur_cursor_187.png");
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
     }
+    // A folder in place of a picture (cursor 3, 182).
+    ASSERT_TRUE(QDir(folder.path()).mkdir("zutestcur_cursor_182.png"));
 
     LcOmResourceModule module("zutestcur", folder.path().toUtf8().constData());
     LcOmWin32Cursor cursors;
