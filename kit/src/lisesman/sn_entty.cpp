@@ -594,6 +594,11 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
         Notify(1, 102, {TextArgument(RlEntityNameText(entity, 0))});
     if (referrers && RlReferencesOnTargetDestroyed)
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 102);
+    // The lookup tables of materials, texture spaces, decals and radiosity
+    // references forget the entity.
+    const LtNat32 number = snapshot.entityClass ? snapshot.entityClass->number : 0;
+    if (RlTrackedEntityForget && (number == 3 || number == 13 || number == 15 || number == 16))
+        RlTrackedEntityForget(entity, number);
     n->body = nullptr;
     FreeNode(n);
     if (locked)
@@ -808,6 +813,38 @@ LtStatus RlEntityDebug(LtEntity entity, LtNat32 flags)
         return debug ? debug(n->body->privateData, flags) : 0;
     }
     return 0;
+}
+
+int RlEntityHasClassDirectories(LtEntity entity)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->body)
+        return 0;
+    auto children =
+        reinterpret_cast<RlClassChildrenFunc>(RlEntityClassCallback(n->body->entityClass, RlClassChildren));
+    LtEntityRef list = nullptr;
+    if (!children || !n->body->privateData ||
+        children(entity, n->body->privateData, reinterpret_cast<void *>(5), 0x3000000, &list) < 0)
+        return 0;
+    int answer = 0;
+    for (LtEntityRef c = list; c && !answer; c = c->next) {
+        if (!RlEntityIsOfType(c->entity, 1))
+            break;
+        const char *name =
+            RlSessionStringConvert(RlEntityNameText(c->entity, 0), RlEncodingCurrent, RlEncodingNarrow);
+        LtNat32 number = 0;
+        if (name) {
+            if (_LtEntityClass *named = RlEntityClassFindByName(name))
+                number = named->number;
+            else if (std::strcmp(name, "Materials") == 0)
+                number = 3;
+            else if (std::strcmp(name, "Light Studios") == 0)
+                number = 6;
+        }
+        answer = number != 0;
+    }
+    RlEntityRefListFree(list);
+    return answer;
 }
 
 LtNat32 RlEntityLiveCount()

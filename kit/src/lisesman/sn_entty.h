@@ -100,6 +100,9 @@ LtEntityRef RlEntityRefAllocate(LtEntity entity, LtEntityRef next);
 LtStatus RlEntityRefListFree(LtEntityRef list);
 LtStatus RlEntityRefListDestroy(LtEntityRef list, LtNat32 flags);
 LtStatus RlEntityDebug(LtEntity entity, LtNat32 flags);
+// 1 when every child of the entity is a directory (or a link to one) and
+// one of them names an entity class, else 0.
+int RlEntityHasClassDirectories(LtEntity entity);
 // Entities held by the handle table (for tests of freeing).
 LtNat32 RlEntityLiveCount();
 
@@ -114,6 +117,7 @@ LI_EXPORT LtStatus RlReferencesOnTargetDestroyed(LtEntity entity, const char *na
     __attribute__((weak));
 // The message catalogue's text of a message, none when it has none.
 LI_EXPORT const char *RlSessionMessageLookup(LtNat32 table, LtNat32 id) __attribute__((weak));
+LI_EXPORT LtStatus RlTrackedEntityForget(LtEntity entity, LtNat32 number) __attribute__((weak));
 LI_EXPORT LtStatus RlUserDataListCopy(void *list, void **copy) __attribute__((weak));
 LI_EXPORT LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32 flags, const LtData *value)
     __attribute__((weak));

@@ -90,7 +90,12 @@ FakeEntityData *FakeData(int value)
 
 _LtEntityClass *FakeTestClassRegister()
 {
-    _LtEntityClass *c = LiEntityClassCreate("test");
+    return FakeTestClassRegisterAs("test", 0);
+}
+
+_LtEntityClass *FakeTestClassRegisterAs(const char *name, LtNat32 number)
+{
+    _LtEntityClass *c = number ? RlEntityClassCreate(name, number) : LiEntityClassCreate(name);
     const LtFunc slots[15] = {reinterpret_cast<LtFunc>(Free),
                               reinterpret_cast<LtFunc>(DefaultEntity),
                               reinterpret_cast<LtFunc>(Copy),

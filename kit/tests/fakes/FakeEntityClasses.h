@@ -32,6 +32,9 @@ struct FakeClassRecord
 
 // Registers the test class ("test") and the link class ("testlink").
 _LtEntityClass *FakeTestClassRegister();
+// The test class's callbacks under a built-in number (for example 1, the
+// directory class).
+_LtEntityClass *FakeTestClassRegisterAs(const char *name, LtNat32 number);
 _LtEntityClass *FakeLinkClassRegister();
 FakeClassRecord &FakeClassCalls();
 FakeEntityData *FakeData(int value);

@@ -211,4 +211,29 @@ TEST_F(EntityRecords, AssignmentCopiesSharesOrRefuses)
     EXPECT_EQ(RlEntityLiveCount(), 0u);
 }
 
+TEST_F(EntityRecords, ClassDirectoriesAreDirectoriesNamingAClass)
+{
+    FakeTestClassRegisterAs("directory", 1);
+    RlEntityClassCreate("material", 3);
+    _LtEntityClass *directory = RlEntityClassFind(1);
+    FakeEntityData *top = FakeData(0);
+    LtEntity session = LiEntityCreate("session", directory, top);
+    LtEntity plain = LiEntityCreate("Misc", directory, FakeData(0));
+    LtEntity materials = LiEntityCreate("Materials", directory, FakeData(0));
+    LtEntity leaf = LiEntityCreate("material", test, FakeData(0));
+    const struct
+    {
+        std::vector<LtEntity> children;
+        int answer;
+    } cases[] = {
+        {{}, 0}, {{plain}, 0}, {{plain, materials}, 1}, {{leaf, materials}, 0}, {{materials, leaf}, 1}};
+    for (const auto &c : cases) {
+        top->children = c.children;
+        EXPECT_EQ(RlEntityHasClassDirectories(session), c.answer) << c.children.size();
+    }
+    top->children.clear();
+    for (LtEntity e : {session, plain, materials, leaf})
+        LiEntityDestroy(e);
+}
+
 } // namespace
