@@ -186,6 +186,37 @@ TEST_F(ViewerWindow, TheDocumentShowsAndADragAndAWheelTurnChangeThePicture)
     EXPECT_GT(changed, kWidth * kHeight / 50) << "the picture did not change";
 }
 
+TEST_F(ViewerWindow, AfterTheWindowGrowsThePictureFillsTheNewClientArea)
+{
+    const int width = kWidth + 160, height = kHeight + 100;
+    m_host->m_window->resize(width, height);
+    for (int round = 0; round < 20000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (m_host->m_size == QSize(width, height))
+            break;
+    }
+    ASSERT_EQ(m_host->m_size, QSize(width, height));
+    ASSERT_TRUE(PumpUntilIdle());
+    int w = 0, h = 0;
+    m_host->m_viewer->GetWindowSize(&w, &h);
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    EXPECT_DOUBLE_EQ(m_host->m_viewer->GetNavigator()->GetExternalAspectRatio(), double(width) / height);
+    const QImage shot = Screenshot("grown.png");
+    ASSERT_FALSE(shot.isNull());
+    const QRect client(m_host->m_window->ClientToScreen(QPoint(0, 0)), QSize(width, height));
+    ASSERT_TRUE(shot.rect().contains(client));
+    // The model is centred in the grown window, and the new strip along the
+    // right edge holds the picture's background, not what was there before.
+    const QRect centre(client.center() - QPoint(40, 30), QSize(80, 60));
+    int model = 0;
+    for (int y = centre.top(); y <= centre.bottom(); ++y)
+        for (int x = centre.left(); x <= centre.right(); ++x)
+            model += Differs(shot.pixel(x, y), kBackground);
+    EXPECT_GT(model, centre.width() * centre.height() / 10);
+    EXPECT_FALSE(Differs(shot.pixel(client.right() - 2, client.top() + 2), kBackground));
+}
+
 TEST_F(ViewerWindow, TheRedrawMarkerIsTheClientCentrePixelOutsidePaintingAndNothingWhilePainting)
 {
     LcOmWindow *window = m_host->m_window.get();

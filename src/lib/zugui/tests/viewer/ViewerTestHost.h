@@ -5,6 +5,8 @@
 // a document opened into it.
 #pragma once
 
+#include <QSize>
+
 #include <memory>
 #include <string>
 
@@ -70,7 +72,11 @@ public:
         if (m_viewer->PrePaint())
             m_viewer->OnPaint(1);
     }
-    void OnSize(unsigned type, int cx, int cy) override { m_viewer->OnSize(type, cx, cy); }
+    void OnSize(unsigned type, int cx, int cy) override
+    {
+        m_size = QSize(cx, cy);
+        m_viewer->OnSize(type, cx, cy);
+    }
     void OnTimer(unsigned id) override { m_viewer->OnTimer(id); }
     void OnLButtonDown(unsigned flags, int x, int y) override { m_viewer->OnLButtonDown(flags, x, y); }
     void OnLButtonUp(unsigned flags, int x, int y) override { m_viewer->OnLButtonUp(flags, x, y); }
@@ -95,6 +101,8 @@ public:
     std::unique_ptr<HostViewer> m_viewer;
     int m_created = 0;
     int m_paints = 0;
+    // The client size the last size message gave.
+    QSize m_size;
 };
 
 } // namespace viewertest
