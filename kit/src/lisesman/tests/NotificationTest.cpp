@@ -230,3 +230,39 @@ TEST_F(Notifications, KitProgressBecomesSessionProgress)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Notifications, AssertionsAndDebugValuesReachTheirOutputs)
+{
+    EXPECT_EQ(LiSesmanAssert("file.c", 12, "x > 0"), 0u);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].number, 9u);
+    EXPECT_EQ(Log()[0].kind, 0u);
+    EXPECT_EQ(Log()[0].text, "Assertion: file.c (12) x > 0");
+
+    static std::vector<std::string> traced;
+    traced.clear();
+    RlSessionTraceSetSink([](const char *text) { traced.push_back(text); });
+    LtData values[8] = {};
+    values[0] = Nat(static_cast<LtNat32>(-4), LtTypeInt32);
+    values[1].type = LtTypeFloat;
+    values[1].value.d = 0.5;
+    values[2] = Nat(1, LtTypeBoolean);
+    values[3].type = LtTypeColour;
+    values[3].value.v[0] = 1, values[3].value.v[1] = 0.25, values[3].value.v[2] = 0;
+    values[4] = Text("name");
+    values[5] = Nat(0x2A, LtTypeBitfield);
+    values[6] = Nat(0, 45);
+    values[7] = Nat(3, LtTypeEnum);
+    for (const LtData &v : values)
+        RlDebugPrintDataValue(nullptr, &v);
+    RlSessionTraceSetSink(nullptr);
+    EXPECT_EQ(traced,
+              (std::vector<std::string>{"         -4\n", "         0.5\n", "         TRUE\n",
+                                        "         [1 0.25 0]\n", "         \"name\"\n", "         0x2a\n",
+                                        "         <UNKNOWN-DATA-TYPE> = 45\n", "         3\n"}));
+}
+
+} // namespace

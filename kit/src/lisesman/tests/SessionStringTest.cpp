@@ -366,3 +366,80 @@ TEST_F(StringObjects, StoredAsUtf8AndReadWithinTheFixedBuffer)
 }
 
 } // namespace
+
+#include "LcArchiveOptions.h"
+#include "LcDataSourceMemory.h"
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+
+LtStatus RlArchiveWriteValue(LcDataSource *source, const RlArchiveValue *value);
+LtStatus RlArchiveReadValue(LcDataSource *source, RlArchiveValue *out);
+
+namespace
+{
+
+// A test element whose attribute 1 is a session string.
+LtStatus WriteNamed(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    LtStatus status = RlArchiveAttributeSetString(attributes, 1, static_cast<const char *>(value));
+    return status | RlArchiveWriterBeginElement(writer, 0x170072, attributes);
+}
+
+LtStatus EndNamed(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    char *name = nullptr;
+    if (LtStatus read = RlArchiveElementGetString(&name, element, 1))
+        return read;
+    return RlArchiveElementReturnValue(element, name);
+}
+
+void FreeNamed(RlArchiveValue *record)
+{
+    RlSessionStringOps()->free(static_cast<char *>(record->value));
+    record->value = nullptr;
+}
+
+TEST_F(StringObjects, ArchiveAttributesAreStoredAsUtf8)
+{
+    LcTagIntBase *named = RlArchiveUserTagRegister(0x170072, "Named", nullptr, EndNamed, WriteNamed,
+                                                   FreeNamed, nullptr, nullptr, nullptr);
+    ASSERT_NE(named, nullptr);
+    ASSERT_EQ(RlArchiveUserTagAddArg(named, 1, "name", LtTypeString), 0u);
+    RlArchiveBinaryOptions plain;
+    plain.pageFlags = 0;
+    plain.exponent = 8;
+    ASSERT_EQ(RlArchiveSetBinaryOptions(&plain), 0u);
+    char narrow[] = "lumi\xE8re";
+    auto *source = new LcDataSourceMemory;
+    RlArchiveValue value;
+    value.code = 0x170072;
+    value.value = narrow;
+    ASSERT_EQ(RlArchiveWriteValue(source, &value), 0u);
+    source->CloseWriting();
+    const std::string bytes(reinterpret_cast<const char *>(source->Buffer()->Data()),
+                            source->Buffer()->Length());
+    EXPECT_NE(bytes.find("lumi\xC3\xA8re"), std::string::npos) << "stored as UTF-8";
+    RlArchiveValue back;
+    ASSERT_EQ(RlArchiveReadValue(source, &back), 0u);
+    ASSERT_EQ(back.code, 0x170072);
+    EXPECT_STREQ(static_cast<char *>(back.value), narrow);
+    LcValueRing::FreeValue(back);
+    source->Release();
+    // In the wide encoding the same bytes read back as UTF-16.
+    ASSERT_EQ(RlSessionSetTextEncoding(RlEncodingWide), 0u);
+    auto *again = new LcDataSourceMemory;
+    again->Buffer()->Write(bytes.data(), static_cast<LtNat32>(bytes.size()));
+    ASSERT_EQ(RlArchiveReadValue(again, &back), 0u);
+    EXPECT_EQ(U16(static_cast<char *>(back.value)), std::u16string(u"lumi\u00E8re"));
+    LcValueRing::FreeValue(back);
+    again->Release();
+    char *none = reinterpret_cast<char *>(1);
+    EXPECT_EQ(RlArchiveElementGetString(&none, nullptr, 1), 0u);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(RlArchiveAttributeSetString(nullptr, 1, nullptr), 0u);
+}
+
+} // namespace
