@@ -12,6 +12,8 @@
 #include "../TestQtApplication.h"
 #include "clock/LcOcClock.h"
 #include "driver/LcNvNavigator.h"
+#include "plugin/LcOpInputPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "window/LcOmWindow.h"
 #include "tool/LcOpKernelTool.h"
 #include "window/LcOmGLWnd.h"
@@ -311,6 +313,34 @@ TEST_F(ViewerPaintRules, AFrameThatDrewSomethingIsStoppedOnceASecondHasPassed)
     EXPECT_EQ(m_active->IsUserEventPending(), 0);
     m_active->SetInactiveDetail(0);
     EXPECT_EQ(m_active->IsUserEventPending(), 1);
+}
+
+// An input device of its own whose pending event the test sets.
+class TestInputDevice : public LcOpInputPlugin
+{
+public:
+    explicit TestInputDevice(int *pending) : LcOpInputPlugin(0, "zuguitestinput", 1), m_pending(pending) {}
+
+protected:
+    int IHasEventPending() override { return *m_pending; }
+
+private:
+    int *m_pending;
+};
+
+TEST_F(ViewerFixture, AnInputDeviceWithAnEventWaitingStopsAFrame)
+{
+    HostViewer viewer(nullptr, 1);
+    LcOmWindow::ClearUserEventPending();
+    EXPECT_EQ(viewer.IsUserEventPending(), 0);
+    int pending = 0;
+    // The database takes the device over and deletes it when it ends.
+    ASSERT_EQ(LcOpDB::LoadPlugin(new TestInputDevice(&pending), LcOpDB::eLOAD_DEFAULT), 1);
+    EXPECT_EQ(viewer.IsUserEventPending(), 0);
+    pending = 1;
+    EXPECT_EQ(viewer.IsUserEventPending(), 1);
+    pending = 0;
+    EXPECT_EQ(viewer.IsUserEventPending(), 0);
 }
 
 TEST_F(ViewerFixture, ThePaintCheckWidensTheMarkerAndCountsOtherRegionsAsDamage)
