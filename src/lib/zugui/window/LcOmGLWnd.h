@@ -21,6 +21,10 @@
 //
 // Frame order: PrePaint (skip when 0) → StartFrame → drawing → SwapBuffers
 // or the copies → EndFrame → PostPaint.
+//
+// Bind a window before it is shown or embedded: a native window that exists
+// already and whose buffers differ from the chosen format's is made anew
+// (its surface cannot change), which hides it until it is exposed again.
 
 #include <QRect>
 

@@ -287,6 +287,25 @@ TEST_F(NavWnd, DelayedRedrawWaitsForItsOwnTimer)
     EXPECT_EQ(QRegion(QRect(kWidth / 2, kHeight / 2, 1, 1)), m_window->GetUpdateRegion().GetRegion());
 }
 
+TEST_F(NavWnd, AShallowDepthBufferRaisesTheMinimumZRatio)
+{
+    struct Case
+    {
+        int depth; // depth preference: 3 exactly 16 bits, 4 exactly 24
+        double ratio;
+    };
+    LcNvNavigator reference;
+    const Case cases[] = {{3, 0.01}, {4, reference.GetMinZRatio()}};
+    for (const Case &c : cases) {
+        LcNvNavigator navigator;
+        auto window = ShowWindow(16, 16);
+        LcOmNavWnd nav(&navigator, 0, kTimerId, 1, 1, &m_input);
+        ASSERT_TRUE(Bind(&nav, window.get(), 1, 5, c.depth)) << c.depth;
+        EXPECT_DOUBLE_EQ(c.ratio, navigator.GetMinZRatio()) << c.depth;
+    }
+    EXPECT_NE(0.01, reference.GetMinZRatio());
+}
+
 TEST_F(NavWnd, SizeSetsTheCameraAspectWhenAsked)
 {
     m_nav->OnSize(0, 300, 150, 1);

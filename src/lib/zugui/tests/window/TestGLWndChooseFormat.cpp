@@ -45,6 +45,11 @@ struct Case
     int expected;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ChooseFormatTable : public testing::TestWithParam<Case>
 {};
 
