@@ -378,40 +378,79 @@ TEST_F(ViewerFixture, ThePaintCheckWidensTheMarkerAndCountsOtherRegionsAsDamage)
 TEST_F(ViewerPaintRules, WalkKeysChangeTheWalkSettingsOnlyWhileNoToolIsSelected)
 {
     LcNvNavigator *navigator = m_active->GetNavigator();
-    {
+    // Collision on, standing, gravity off, first person, in paradigm p.
+    auto start = [&](LcNvViewPoint::Paradigm p) {
         LcNvViewPoint *vp = navigator->BeginEditing();
-        vp->SetParadigm(LcNvViewPoint::eWALK);
+        vp->SetParadigm(p);
+        LcNvViewer walk = vp->GetViewer();
+        walk.SetCollisionDetection(1);
+        walk.SetAutoCrouch(0);
+        walk.SetGravity(0);
+        walk.SetCameraMode(LcNvViewer::eFIRST_PERSON);
+        vp->SetViewer(walk);
         navigator->EndEditing(0);
-    }
-    ASSERT_TRUE(LcNvViewPoint::IsParadigmCollisionDetectionAllowed(LcNvViewPoint::eWALK));
+    };
     auto walk = [&] { return navigator->GetViewPoint().GetViewer(); };
-    const int collision = walk().IsCollisionDetection();
+    ASSERT_TRUE(LcNvViewPoint::IsParadigmGravityAllowed(LcNvViewPoint::eWALK));
+    ASSERT_FALSE(LcNvViewPoint::IsParadigmGravityAllowed(LcNvViewPoint::eFLY));
+    ASSERT_TRUE(LcNvViewPoint::IsParadigmCollisionDetectionAllowed(LcNvViewPoint::eFLY));
+    ASSERT_FALSE(LcNvViewPoint::IsParadigmCollisionDetectionAllowed(LcNvViewPoint::eEXAMINE));
+
+    start(LcNvViewPoint::eWALK);
+    // Space crouches while held and stands up on release.
+    m_active->OnKeyDown(' ', 1, 0);
+    EXPECT_EQ(walk().IsAutoCrouch(), 1);
+    m_active->OnKeyUp(' ', 1, 0);
+    EXPECT_EQ(walk().IsAutoCrouch(), 0);
+    // D toggles collision on release only; without collision space does
+    // nothing.
     m_active->OnKeyDown('D', 1, 0);
-    EXPECT_EQ(walk().IsCollisionDetection(), collision);
+    EXPECT_EQ(walk().IsCollisionDetection(), 1);
     m_active->OnKeyUp('D', 1, 0);
-    EXPECT_EQ(walk().IsCollisionDetection(), !collision);
-    const LcNvViewer::CameraMode mode = walk().GetCameraMode();
+    EXPECT_EQ(walk().IsCollisionDetection(), 0);
+    m_active->OnKeyDown(' ', 1, 0);
+    EXPECT_EQ(walk().IsAutoCrouch(), 0);
+    // C toggles crouching and turns collision on; G toggles gravity and
+    // turns collision on.
+    m_active->OnKeyUp('C', 1, 0);
+    EXPECT_EQ(walk().IsAutoCrouch(), 1);
+    EXPECT_EQ(walk().IsCollisionDetection(), 1);
+    m_active->OnKeyUp('D', 1, 0);
+    m_active->OnKeyUp('G', 1, 0);
+    EXPECT_EQ(walk().IsGravity(), 1);
+    EXPECT_EQ(walk().IsCollisionDetection(), 1);
+    // T toggles the camera mode in any paradigm.
     m_active->OnKeyUp('T', 1, 0);
-    EXPECT_NE(walk().GetCameraMode(), mode);
+    EXPECT_EQ(walk().GetCameraMode(), LcNvViewer::eTHIRD_PERSON);
     m_active->OnKeyUp('T', 1, 0);
-    EXPECT_EQ(walk().GetCameraMode(), mode);
-    // Space crouches while collision is on, and stands up on release.
-    if (!walk().IsCollisionDetection())
-        m_active->OnKeyUp('D', 1, 0);
-    ASSERT_EQ(walk().IsCollisionDetection(), 1);
-    const int crouch = walk().IsAutoCrouch();
-    if (!crouch) {
-        m_active->OnKeyDown(' ', 1, 0);
-        EXPECT_EQ(walk().IsAutoCrouch(), 1);
-        m_active->OnKeyUp(' ', 1, 0);
-        EXPECT_EQ(walk().IsAutoCrouch(), 0);
-    }
+    EXPECT_EQ(walk().GetCameraMode(), LcNvViewer::eFIRST_PERSON);
+
+    // Flying allows no gravity; examining allows no collision either.
+    start(LcNvViewPoint::eFLY);
+    m_active->OnKeyUp('G', 1, 0);
+    EXPECT_EQ(walk().IsGravity(), 0);
+    m_active->OnKeyUp('C', 1, 0);
+    EXPECT_EQ(walk().IsAutoCrouch(), 1);
+    start(LcNvViewPoint::eEXAMINE);
+    m_active->OnKeyUp('D', 1, 0);
+    m_active->OnKeyUp('C', 1, 0);
+    EXPECT_EQ(walk().IsCollisionDetection(), 1);
+    EXPECT_EQ(walk().IsAutoCrouch(), 0);
+    m_active->OnKeyUp('T', 1, 0);
+    EXPECT_EQ(walk().GetCameraMode(), LcNvViewer::eTHIRD_PERSON);
+
     // With a tool selected the keys go to navigation and change nothing.
-    m_kernel->SetTool(LcOpKernelTool::Tool(1), nullptr);
+    start(LcNvViewPoint::eWALK);
+    m_kernel->SetTool(LcOpKernelTool::eSELECT, nullptr);
     ASSERT_NE(m_kernel->GetTool(), 0);
-    const int before = walk().IsCollisionDetection();
-    m_active->OnKeyUp('D', 1, 0);
-    EXPECT_EQ(walk().IsCollisionDetection(), before);
+    for (unsigned key : {unsigned(' '), unsigned('C'), unsigned('D'), unsigned('G'), unsigned('T')}) {
+        m_active->OnKeyDown(key, 1, 0);
+        m_active->OnKeyUp(key, 1, 0);
+    }
+    EXPECT_EQ(walk().IsCollisionDetection(), 1);
+    EXPECT_EQ(walk().IsAutoCrouch(), 0);
+    EXPECT_EQ(walk().IsGravity(), 0);
+    EXPECT_EQ(walk().GetCameraMode(), LcNvViewer::eFIRST_PERSON);
 }
 
 } // namespace
