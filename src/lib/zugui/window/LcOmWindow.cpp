@@ -259,10 +259,14 @@ bool LcOmWindow::event(QEvent *event)
         return true;
     }
     switch (type) {
+    case QEvent::MouseMove:
+        // Hovering is no reason to cut a frame short; dragging is.
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            SetUserEventPending();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

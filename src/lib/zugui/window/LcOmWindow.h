@@ -15,8 +15,9 @@
 //    tick of an id in flight;
 //  - mouse capture, cursor, client size, visible and minimised state;
 //  - the process-wide "user event pending" flag: set when an input event
-//    reaches any of these windows, or by PostUserEvent; cleared when a paint
-//    starts. A frame in progress reads it (IsUserEventPending, a relaxed
+//    (a button, a key, the wheel, a move with a button held; not a plain
+//    hover) reaches any of these windows, or by PostUserEvent; cleared when
+//    a paint starts. A frame in progress reads it (IsUserEventPending, a relaxed
 //    atomic load) to end early when the user has done something.
 //
 // Programs set the window system's OpenGL binding before they make their

@@ -2,6 +2,7 @@
 // expects them (virtual keys, mouse flags, wheel distance, top-left
 // positions), paints carry the update record, timers keep one tick per id,
 // and input marks a user event pending until the next paint.
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "GLWindowFixture.h"
@@ -215,7 +216,15 @@ TEST_F(OmWindow, APaintCarriesTheInvalidatedRectanglesOnce)
 TEST_F(OmWindow, InputMarksAUserEventPendingUntilThePaint)
 {
     LcOmWindow::ClearUserEventPending();
-    QTest::mouseMove(m_window.get(), QPoint(5, 5));
+    // A hover is not input that should cut a frame short; a drag is.
+    QPointF at(5, 5);
+    QMouseEvent hover(QEvent::MouseMove, at, m_window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &hover);
+    EXPECT_FALSE(LcOmWindow::IsUserEventPending());
+    QMouseEvent drag(QEvent::MouseMove, at, m_window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &drag);
     EXPECT_TRUE(LcOmWindow::IsUserEventPending());
     m_window->InvalidateRect(QRect(1, 1, 1, 1));
     Drain();
