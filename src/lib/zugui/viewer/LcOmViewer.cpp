@@ -428,14 +428,20 @@ void LcOmViewer::RequestDelayedRedraw(unsigned bits)
 
 int LcOmViewer::StartFrame()
 {
-    std::fegetenv(&m_saved_fenv);
-    // A frame meets degenerate geometry now and then: an invalid operation
-    // gives a NaN there, never a trap. The other exceptions stay as the
-    // caller set them.
-    fedisableexcept(FE_INVALID);
+    // A frame started inside another (a pick while drawing) keeps the
+    // environment the outer frame saved.
+    if (m_frame_depth++ == 0) {
+        std::fegetenv(&m_saved_fenv);
+        // A frame meets degenerate geometry now and then: an invalid
+        // operation gives a NaN there, never a trap. The other exceptions
+        // stay as the caller set them.
+        fedisableexcept(FE_INVALID);
+    }
     if (!m_nav_wnd.StartFrame()) {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        std::fesetenv(&m_saved_fenv);
+        if (--m_frame_depth == 0) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            std::fesetenv(&m_saved_fenv);
+        }
         return 0;
     }
     return 1;
@@ -444,8 +450,10 @@ int LcOmViewer::StartFrame()
 void LcOmViewer::EndFrame()
 {
     m_nav_wnd.EndFrame();
-    std::feclearexcept(FE_ALL_EXCEPT);
-    std::fesetenv(&m_saved_fenv);
+    if (m_frame_depth > 0 && --m_frame_depth == 0) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::fesetenv(&m_saved_fenv);
+    }
 }
 
 void LcOmViewer::SwapBuffers()

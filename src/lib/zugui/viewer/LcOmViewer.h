@@ -194,6 +194,8 @@ private:
 
     LcOmNavWnd m_nav_wnd;
     std::fenv_t m_saved_fenv;
+    // Frames started and not yet ended (a frame may start inside another).
+    int m_frame_depth = 0;
     int m_disabled_detail = 0;
     int m_move_detail = 0;
     int m_inactive_detail = 0;

@@ -245,11 +245,18 @@ TEST_F(ViewerWindow, AFrameMasksOnlyTheInvalidOperationTrapAndGivesTheCallersTra
     feenableexcept(FE_INVALID | FE_DIVBYZERO);
     const int started = m_host->m_viewer->StartFrame();
     const int during = fegetexcept();
+    // A frame inside the frame (a pick while drawing) ends without giving
+    // the traps back early.
+    const int nested = m_host->m_viewer->StartFrame();
+    m_host->m_viewer->EndFrame();
+    const int afterNested = fegetexcept();
     m_host->m_viewer->EndFrame();
     const int after = fegetexcept();
     fedisableexcept(FE_ALL_EXCEPT);
     EXPECT_EQ(started, 1);
+    EXPECT_EQ(nested, 1);
     EXPECT_EQ(during, FE_DIVBYZERO);
+    EXPECT_EQ(afterNested, FE_DIVBYZERO);
     EXPECT_EQ(after, FE_INVALID | FE_DIVBYZERO);
 }
 
