@@ -74,37 +74,43 @@ void LcOcStaticBase::InitChildren(LcOcBaseTraversable **children, int count)
     m_num_children = 0;
     if (count <= 0 || !children)
         return;
-    m_children = AllocChildren(count);
-    if (!m_children) {
-        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children", count);
-        return;
-    }
+    // The array is made for the children there are, so that its size is
+    // the count it is freed with.
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        if (!children[i]) {
+        if (children[i])
+            ++n;
+        else
             LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "Null child %d skipped",
                            i);
+    }
+    if (n == 0)
+        return;
+    m_children = AllocChildren(n);
+    if (!m_children) {
+        LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children", n);
+        return;
+    }
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!children[i])
             continue;
-        }
-        m_children[n++] = children[i];
+        m_children[k++] = children[i];
         children[i]->AddParent(this);
     }
-    if (n < count) {
-        // Keep the block's size equal to the count it is freed with.
-        LcOcBaseTraversable **shorter = AllocChildren(n);
-        for (int i = 0; i < n; ++i)
-            shorter[i] = m_children[i];
-        FreeChildren(m_children, count);
-        m_children = shorter;
-    }
     m_num_children = n;
+}
+
+void LcOcStaticBase::DeleteIfUnheld(LcOcBaseTraversable *child)
+{
+    if (child && !child->HasParent() && !child->IsUserOwned() && !child->HasMultipleParents())
+        delete child;
 }
 
 void LcOcStaticBase::ReleaseChild(LcOcBaseTraversable *child)
 {
     child->RemoveParent(this);
-    if (!child->HasParent() && !child->IsUserOwned() && !child->HasMultipleParents())
-        delete child;
+    DeleteIfUnheld(child);
 }
 
 void LcOcStaticBase::DeleteChildren()
@@ -174,16 +180,27 @@ void LcOcStaticBase::EndSet()
             continue;
         }
         m_children[n++] = child;
-        child->AddParent(this);
     }
     if (n < m_num_children) {
-        LcOcBaseTraversable **shorter = AllocChildren(n);
+        // The array shrinks to the children set, so that its size stays the
+        // count it is freed with.
+        LcOcBaseTraversable **shorter = n > 0 ? AllocChildren(n) : nullptr;
+        if (n > 0 && !shorter) {
+            // No memory even for that: the node ends empty, and the children
+            // it was given go as the node's own children would.
+            LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children", n);
+            for (int i = 0; i < n; ++i)
+                DeleteIfUnheld(m_children[i]);
+            n = 0;
+        }
         for (int i = 0; i < n; ++i)
             shorter[i] = m_children[i];
         FreeChildren(m_children, m_num_children);
         m_children = shorter;
         m_num_children = n;
     }
+    for (int i = 0; i < n; ++i)
+        m_children[i]->AddParent(this);
     Notify(eMOD_ALL);
 }
 

@@ -46,6 +46,12 @@ public:
     // only unlinks them.
     void RemoveAllChildren(int del);
 
+    // Deletes child when nobody holds it: no parent, not user owned and not
+    // marked as having several parents. The rule by which a node's children
+    // go with it, also for children given to a node that could not take
+    // them.
+    static void DeleteIfUnheld(LcOcBaseTraversable *child);
+
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block, std::size_t size);
 

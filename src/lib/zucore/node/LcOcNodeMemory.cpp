@@ -74,6 +74,8 @@ void *LcOcNodeMemory::Alloc(std::size_t size)
         void *block = std::aligned_alloc(kLineSize, rounded);
         if (block)
             LcUMemory::ReportExternalAlloc(static_cast<unsigned>(rounded));
+        else
+            LcUMemory::ReportExternalAllocFailure();
         return block;
     }
     Pool &pool = GetPool();
@@ -94,6 +96,7 @@ void *LcOcNodeMemory::Alloc(std::size_t size)
             pool.m_slabs.push_back(slab);
         } catch (const std::bad_alloc &) {
             LcUMemory::DeallocRegion(slab, kSlabSize);
+            LcUMemory::ReportExternalAllocFailure();
             return nullptr;
         }
         pool.m_slab_bytes += kSlabSize;

@@ -13,6 +13,8 @@ LcOaRuntimeLeaf::~LcOaRuntimeLeaf() = default;
 void LcOaRuntimeHierarchyBuilder::Begin()
 {
     m_total_tris = 0;
+    m_open.clear();
+    m_children.clear();
     LcOgStaticHierarchyBuilder::Begin();
 }
 
@@ -33,30 +35,55 @@ void *LcOaRuntimeHierarchyBuilder::End(LcLBox3f *boxOut, unsigned *countOut)
 void *LcOaRuntimeHierarchyBuilder::BeginNode(int count, void *first, int isLeaf)
 {
     if (!isLeaf && count == 1) {
-        m_pass_through.push_back(1);
+        m_open.push_back({1, 0, m_children.size()});
         return first;
     }
-    m_pass_through.push_back(0);
-    LcOcStaticBase *node = isLeaf ? static_cast<LcOcStaticBase *>(new LcOaRuntimeLeaf)
-                                  : static_cast<LcOcStaticBase *>(new LcOaRuntimeGroup);
-    node->BeginSet(count);
-    node->PartSet(0, static_cast<LcOcBaseTraversable *>(first));
-    return node;
+    m_open.push_back({0, char(isLeaf ? 1 : 0), m_children.size()});
+    if (first)
+        m_children.push_back(static_cast<LcOcBaseTraversable *>(first));
+    // The node itself is made at EndNode; this stands for it meanwhile.
+    return this;
 }
 
-void LcOaRuntimeHierarchyBuilder::SetChild(void *node, void *child, int index)
+void LcOaRuntimeHierarchyBuilder::SetChild(void *, void *child, int)
 {
-    if (!m_pass_through.empty() && m_pass_through.back())
-        return;
-    static_cast<LcOcStaticBase *>(node)->PartSet(index, static_cast<LcOcBaseTraversable *>(child));
+    // Children come in order, each once every node below it has ended.
+    if (!m_open.empty() && !m_open.back().m_pass_through && child)
+        m_children.push_back(static_cast<LcOcBaseTraversable *>(child));
 }
 
 void *LcOaRuntimeHierarchyBuilder::EndNode(void *node)
 {
-    const char passThrough = m_pass_through.empty() ? 0 : m_pass_through.back();
-    if (!m_pass_through.empty())
-        m_pass_through.pop_back();
-    if (!passThrough)
-        static_cast<LcOcStaticBase *>(node)->EndSet();
-    return node;
+    if (m_open.empty())
+        return nullptr;
+    const Open open = m_open.back();
+    m_open.pop_back();
+    if (open.m_pass_through)
+        return node;
+    const std::size_t first = open.m_first_child;
+    const int count = int(m_children.size() - first);
+    LcOcStaticBase *made = nullptr;
+    if (count > 0) {
+        made = open.m_is_leaf ? static_cast<LcOcStaticBase *>(new LcOaRuntimeLeaf)
+                              : static_cast<LcOcStaticBase *>(new LcOaRuntimeGroup);
+        if (made) {
+            made->BeginSet(count);
+            if (made->GetNumChildren() != count) {
+                // No memory for the child array: nothing was taken.
+                delete made;
+                made = nullptr;
+            }
+        }
+    }
+    if (made) {
+        for (int i = 0; i < count; ++i)
+            made->PartSet(i, m_children[first + std::size_t(i)]);
+        made->EndSet();
+    } else {
+        // Memory ran out: the children go as the node's own would have.
+        for (int i = 0; i < count; ++i)
+            LcOcStaticBase::DeleteIfUnheld(m_children[first + std::size_t(i)]);
+    }
+    m_children.resize(first);
+    return made;
 }

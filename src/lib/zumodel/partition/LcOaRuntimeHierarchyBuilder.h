@@ -8,10 +8,13 @@
 // budget can walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "hierarchy/LcOgStaticHierarchyBuilder.h"
+
+class LcOcBaseTraversable;
 
 class LcOaRuntimeHierarchyBuilder : public LcOgStaticHierarchyBuilder
 {
@@ -29,9 +32,24 @@ public:
     void *EndNode(void *node) override;
 
 private:
+    // A node begun and not yet ended (nodes nest): whether it stands for its
+    // only item (nothing to make), is a leaf, and where its children start
+    // on the shared child stack.
+    struct Open
+    {
+        char m_pass_through;
+        char m_is_leaf;
+        std::size_t m_first_child;
+    };
+
     int m_setting;
     std::uint64_t m_total_tris = 0;
-    // One entry per node begun and not yet ended (nodes nest): 1 when the
-    // node stands for its only item and has nothing to end.
-    std::vector<char> m_pass_through;
+    std::vector<Open> m_open;
+    // The children of the open nodes, innermost last. A node is made when
+    // it ends, with the children that were made: a child that found no
+    // memory (null) is left out, and a node that finds none is null itself
+    // while its children go as its own would have. Running out of memory
+    // leaves a smaller hierarchy, never a node with a hole; the allocator's
+    // failure count tells the pager.
+    std::vector<LcOcBaseTraversable *> m_children;
 };

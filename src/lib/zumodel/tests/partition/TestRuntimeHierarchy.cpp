@@ -4,10 +4,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "PartitionTestSupport.h"
+#include "error/LcUError.h"
 #include "hierarchy/LcOcStaticBase.h"
+#include "hierarchy/LcOcStaticGroup.h"
+#include "memory/LcUMemory.h"
+#include "memory/LcUSysVirtualMemory.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
 
 using namespace parttest;
@@ -140,5 +146,79 @@ TEST(RuntimeHierarchyThreshold, SmallModelsBuildAsWithTheSettingAndLargeOnesWith
         EXPECT_GE(most, 2u);
         EXPECT_EQ(scaled.GetTotalTris(), 0u);
     }
+    LcOgHierarchyBuilder::Terminate();
+}
+
+// Built while no node memory can be had, the hierarchy holds only nodes
+// that were made, each with every child it was given and no hole; the
+// children of a node that could not be made go as its own would (these
+// shapes are user owned, so they stay, parentless), and the allocator counts
+// the failures so that the pager reports them.
+namespace
+{
+// The static nodes' reports of child arrays they could not have.
+std::vector<std::string> s_no_memory_posts;
+int RecordNoMemory(int, const LcUComponent *, int, const void *, const char *text)
+{
+    s_no_memory_posts.push_back(text ? text : "");
+    return 1;
+}
+} // namespace
+
+TEST(RuntimeHierarchyThreshold, ABuildThatRunsOutOfNodeMemoryLeavesAWholeSmallerHierarchy)
+{
+    LcOgHierarchyBuilder::Initialise();
+    s_no_memory_posts.clear();
+    LcUError::SetHandler(RecordNoMemory, LcUError::eERROR, LcOcStaticGroup::GetComponent());
+    {
+        // More leaves than earlier builds of this process can have left in
+        // the node memory's free lists.
+        Items items(100000, 12);
+        FixedThresholdBuilder builder(25);
+        builder.Begin();
+        for (size_t i = 0; i < items.m_shapes.size(); ++i)
+            builder.Append(items.m_boxes[i], items.m_tris, items.m_shapes[i].get());
+        const std::uint64_t failed = LcUMemory::GetFailedAllocations();
+        LcLBox3f box;
+        unsigned count = 0;
+        LcOcBaseTraversable *root;
+        LcUSysVirtualMemory::SetMaxReservation(1);
+        root = static_cast<LcOcBaseTraversable *>(builder.End(&box, &count));
+        LcUSysVirtualMemory::SetMaxReservation(0);
+        EXPECT_GT(LcUMemory::GetFailedAllocations(), failed);
+
+        // Every node reached has all its children; every shape is in it at
+        // most once, and a shape outside it has no parent.
+        std::set<const LcOcBaseTraversable *> held;
+        std::vector<LcOcBaseTraversable *> work;
+        if (root)
+            work.push_back(root);
+        while (!work.empty()) {
+            LcOcBaseTraversable *node = work.back();
+            work.pop_back();
+            if (node->IsShape()) {
+                EXPECT_TRUE(held.insert(node).second);
+                continue;
+            }
+            auto *base = static_cast<LcOcStaticBase *>(node);
+            ASSERT_GT(base->GetNumChildren(), 0);
+            for (int i = 0; i < base->GetNumChildren(); ++i) {
+                ASSERT_NE(base->GetChild(i), nullptr);
+                work.push_back(base->GetChild(i));
+            }
+        }
+        EXPECT_LT(held.size(), items.m_shapes.size());
+        for (const auto &shape : items.m_shapes)
+            EXPECT_EQ(shape->HasParent() != 0, held.count(shape.get()) == 1);
+        if (root && !root->IsShape())
+            delete root;
+        for (const auto &shape : items.m_shapes)
+            EXPECT_FALSE(shape->HasParent());
+    }
+    LcUError::RemoveHandler(LcUError::eERROR, LcOcStaticGroup::GetComponent());
+    // Child arrays come from the heap when the memory manager is told to
+    // use malloc (as under a sanitizer), and the heap is not limited here.
+    for (const std::string &text : s_no_memory_posts)
+        EXPECT_EQ(text.rfind("No memory for ", 0), 0u) << text;
     LcOgHierarchyBuilder::Terminate();
 }
