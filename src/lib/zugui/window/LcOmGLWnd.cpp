@@ -389,7 +389,7 @@ void LcOmGLWnd::GetOpenGLDescription(LcUStringBuffer *out)
 {
     int format = GetPixelFormat();
     out->Format("OpenGL Pixel Format %d", format);
-    LcOmWindow *surface = m_dc ? m_dc : AcquireDC(m_window);
+    LcOmWindow *surface = m_dc ? m_dc.data() : AcquireDC(m_window);
     if (!m_rc || !surface || !m_rc->makeCurrent(surface))
         return;
     LcUStringBuffer part;

@@ -26,13 +26,14 @@
 // already and whose buffers differ from the chosen format's is made anew
 // (its surface cannot change), which hides it until it is exposed again.
 
+#include <QPointer>
 #include <QRect>
 
 #include "error/LcUComponent.h"
 #include "window/LcOmGLPixelFormat.h"
+#include "window/LcOmWindow.h"
 
 class QOpenGLContext;
-class LcOmWindow;
 class LcUStringBuffer;
 
 class LcOmGLWnd
@@ -102,11 +103,11 @@ public:
     // Releases the context and the held window; safe to call repeatedly.
     virtual void OnDestroy();
 
-    LcOmWindow *GetWnd() const { return m_window; }
+    LcOmWindow *GetWnd() const { return m_window.data(); }
     // The held drawing surface (the window while held), null otherwise.
-    LcOmWindow *GetDC() const { return m_dc; }
+    LcOmWindow *GetDC() const { return m_dc.data(); }
     QOpenGLContext *GetRC() const { return m_rc; }
-    int IsValid() const { return m_dc != nullptr; }
+    int IsValid() const { return !m_dc.isNull(); }
     int IsDirty() const { return m_dirty; }
     void SetDirty(int dirty) { m_dirty = dirty != 0; }
     int IsDoubleBuffered() const { return m_double_buffered; }
@@ -168,8 +169,9 @@ private:
     // Holds the window as drawing surface (GetDC); 0 when there is none.
     LcOmWindow *AcquireDC(LcOmWindow *window) const;
 
-    LcOmWindow *m_window = nullptr;
-    LcOmWindow *m_dc = nullptr;
+    // The host's window: forgotten by itself when the host deletes it first.
+    QPointer<LcOmWindow> m_window;
+    QPointer<LcOmWindow> m_dc;
     QOpenGLContext *m_rc = nullptr;
     int m_dirty = 1;
     int m_double_buffered = 0;

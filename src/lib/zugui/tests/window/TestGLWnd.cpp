@@ -273,3 +273,26 @@ TEST_F(GLWnd, SharedContextsSeeEachOthersDisplayLists)
 
 } // namespace
 } // namespace glwindowtest
+
+namespace glwindowtest
+{
+namespace
+{
+
+TEST_F(GLWindowTest, AWindowDeletedFirstIsForgotten)
+{
+    auto window = ShowWindow(16, 16);
+    LcOmGLWnd gl;
+    ASSERT_TRUE(Bind(&gl, window.get()));
+    window.reset();
+    EXPECT_EQ(nullptr, gl.GetWnd());
+    EXPECT_FALSE(gl.IsValid());
+    EXPECT_EQ(0, gl.GetPixelFormat());
+    EXPECT_EQ(0, gl.PrePaint());
+    EXPECT_EQ(0, gl.StartFrame());
+    gl.RequestRedraw();
+    gl.SwapBuffers();
+}
+
+} // namespace
+} // namespace glwindowtest
