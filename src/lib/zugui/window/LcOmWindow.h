@@ -68,8 +68,9 @@ public:
     // The window, or the top-level window holding it, is minimised.
     int IsIconic() const;
 
-    // Adds the rectangle (client pixels, top-left origin; empty for the
-    // whole client area) to the update record and posts a paint.
+    // Adds the rectangle (client pixels, top-left origin, clipped to the
+    // client area; a null QRect() for the whole client area) to the update
+    // record and posts a paint.
     void InvalidateRect(const QRect &rect);
     void InvalidateRect() { InvalidateRect(QRect()); }
     // Adds window-system damage (as InvalidateRect, marked damaged).
