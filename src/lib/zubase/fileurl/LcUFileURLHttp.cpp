@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "chunk/LcUProgress.h"
 #include "fileurl/LcUFileURL.h"
@@ -365,14 +367,9 @@ void LcUFileURLHttp::CloseConnection(void *connection)
         curl_easy_cleanup(static_cast<CURL *>(connection));
 }
 
-int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *validator)
+int LcUFileURLHttp::QuerySizeOnce(const char *url, uint64_t *size, std::string *validator, int *error)
 {
-    if (size)
-        *size = 0;
-    if (validator)
-        validator->clear();
-    if (!url || !size)
-        return 0;
+    *error = -1;
     CURL *curl = curl_easy_init();
     if (!curl)
         return 0;
@@ -384,15 +381,21 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *vali
     // One byte is asked for, so that a server that honours ranges sends one
     // byte of body rather than as much as it can before the connection closes.
     curl_easy_setopt(curl, CURLOPT_RANGE, "0-0");
-    curl_easy_perform(curl); // stopped on purpose once the headers are in
+    // Stopped on purpose once the headers are in (a write error then).
+    const CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    if (!headers.m_complete)
+    if (!headers.m_complete) {
+        *error = rc != CURLE_OK && rc != CURLE_WRITE_ERROR ? int(rc) : -2;
         return 0;
+    }
+    *error = headers.m_status;
     uint64_t total = 0;
     if (headers.m_status == 206) {
         // "bytes 0-0/SIZE": exactly the byte asked for, of a known size.
-        if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes 0-0/", &total) || total == 0)
+        if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes 0-0/", &total) || total == 0) {
+            *error = -3;
             return 0;
+        }
         *size = total;
         if (validator)
             *validator = ValidatorOf(headers);
@@ -400,19 +403,46 @@ int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *vali
     }
     if (headers.m_status == 416) {
         // Not even byte 0 exists: an empty file, when the answer says so.
-        if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes */", &total) || total != 0)
+        if (!headers.m_has_range || !RangeTotal(headers.m_range, "bytes */", &total) || total != 0) {
+            *error = -3;
             return 0;
+        }
         return 1;
     }
     // A server that ignores ranges answers with the whole file.
     int accepted = headers.m_status == 100 || headers.m_status == 200 || headers.m_status == 201 ||
                    headers.m_status == 202;
-    if (!accepted || !headers.m_has_length || !headers.m_length_ok)
+    if (!accepted)
         return 0;
+    if (!headers.m_has_length || !headers.m_length_ok) {
+        *error = -3;
+        return 0;
+    }
     *size = headers.m_length;
     if (validator)
         *validator = ValidatorOf(headers);
     return 1;
+}
+
+int LcUFileURLHttp::QuerySize(const char *url, uint64_t *size, std::string *validator)
+{
+    if (size)
+        *size = 0;
+    if (validator)
+        validator->clear();
+    if (!url || !size)
+        return 0;
+    int error = 0;
+    const int attempts = GetRetryAttempts();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(GetRetryDelayMs(attempt)));
+        if (QuerySizeOnce(url, size, validator, &error))
+            return 1;
+        if (!IsRetryable(error))
+            break;
+    }
+    return 0;
 }
 
 int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t offset, uint32_t areaSize,
@@ -504,10 +534,9 @@ int LcUFileURLHttp::DownloadRange(void *connection, const char *url, uint64_t of
     return 1;
 }
 
-int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress)
+int LcUFileURLHttp::DownloadFileOnce(const char *url, int fd, LcUProgress *progress, int *error)
 {
-    if (!url || fd < 0)
-        return 0;
+    *error = -1;
     CURL *curl = curl_easy_init();
     if (!curl)
         return 0;
@@ -520,9 +549,40 @@ int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress)
         progress->Progress(0.0);
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    int ok = rc == CURLE_OK && !sink.m_failed && headers.m_status == 200 &&
-             (!headers.m_has_length || (headers.m_length_ok && headers.m_length == sink.m_written));
-    if (ok && progress)
-        progress->Progress(1.0);
-    return ok;
+    if (headers.m_complete && headers.m_status != 200)
+        *error = headers.m_status;
+    else if (sink.m_failed)
+        *error = -1; // the local file refused the bytes: asking again would not help
+    else if (rc != CURLE_OK)
+        *error = int(rc);
+    else if (headers.m_has_length && (!headers.m_length_ok || headers.m_length != sink.m_written))
+        *error = headers.m_length_ok ? int(CURLE_PARTIAL_FILE) : -3;
+    else {
+        *error = 0;
+        if (progress)
+            progress->Progress(1.0);
+        return 1;
+    }
+    return 0;
+}
+
+int LcUFileURLHttp::DownloadFile(const char *url, int fd, LcUProgress *progress)
+{
+    if (!url || fd < 0)
+        return 0;
+    int error = 0;
+    const int attempts = GetRetryAttempts();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(GetRetryDelayMs(attempt)));
+            // The next attempt writes the file from its start.
+            if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+                return 0;
+        }
+        if (DownloadFileOnce(url, fd, progress, &error))
+            return 1;
+        if (!IsRetryable(error))
+            break;
+    }
+    return 0;
 }

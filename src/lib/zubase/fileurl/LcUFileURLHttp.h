@@ -39,10 +39,11 @@ public:
     // short. A wrong answer is not retried: it would come again. A missing file, a changed file or a stall is not retried.
     static int IsRetryable(int error);
 
-    // A failed block download is asked again up to attempts times in all,
-    // waiting firstDelayMs before the second attempt and twice as long
-    // before each later one, so that a server that drops a request now and
-    // then does not fail the document. Tests shorten the waits.
+    // A failed request (a block download, the size query or a whole-file
+    // download) whose error IsRetryable is asked again, up to attempts times
+    // in all, waiting firstDelayMs before the second attempt and twice as
+    // long before each later one, so that a server that drops a request now
+    // and then does not fail the document. Tests shorten the waits.
     static constexpr int kDefaultAttempts = 3;
     static constexpr unsigned kDefaultRetryDelayMs = 200;
     static void SetRetryPolicy(int attempts, unsigned firstDelayMs);
@@ -63,7 +64,7 @@ public:
     // Content-Length. The body is never read.
     // validator (optional) receives what identifies this version of the
     // file: its ETag when the server gives a strong one, else its
-    // Last-Modified date, else nothing.
+    // Last-Modified date, else nothing. Retried as the retry policy says.
     static int QuerySize(const char *url, uint64_t *size, std::string *validator = nullptr);
 
     // Downloads bytes offset to offset + areaCount * areaSize - 1 of a file of
@@ -98,6 +99,13 @@ public:
     // Downloads the whole file into the open descriptor fd. 1 only for a 200
     // answer whose body was complete (as long as its Content-Length says).
     // progress receives 0 at the start, done / total as data arrive and 1 at the
-    // end; its answers are ignored.
+    // end; its answers are ignored. Retried as the retry policy says, each
+    // attempt writing fd from its start.
     static int DownloadFile(const char *url, int fd, LcUProgress *progress);
+
+private:
+    // One attempt each; *error receives a curl or HTTP code for IsRetryable
+    // (-2 no complete answer, -3 a wrong one, -1 a local failure).
+    static int QuerySizeOnce(const char *url, uint64_t *size, std::string *validator, int *error);
+    static int DownloadFileOnce(const char *url, int fd, LcUProgress *progress, int *error);
 };

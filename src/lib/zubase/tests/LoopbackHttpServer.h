@@ -49,7 +49,8 @@ public:
         eERROR_500 = 3,   // "500 Internal Server Error" with a small page
         eNOT_FOUND = 4,   // "404 Not Found"
         eDROP = 5,        // announces the range and closes before any byte of it
-        eTRICKLE = 6      // sends the range a byte every kTrickleMs
+        eTRICKLE = 6,     // sends the range a byte every kTrickleMs
+        eERROR_429 = 7    // "429 Too Many Requests"
     };
     static constexpr int kTrickleMs = 50;
 
@@ -111,6 +112,28 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_plan = std::move(plan);
     }
+    // The next count requests for the document, of any kind (size query,
+    // whole file or block range), fail with fault (a status, or eDROP: the
+    // answer is announced and the connection closed before its body); they
+    // are counted by FaultedRequests and nowhere else.
+    void SetRequestFaults(int count, EFault fault)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_request_faults = count;
+        m_request_fault = fault;
+    }
+    int FaultedRequests()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_faulted_requests;
+    }
+    // Whole-file requests answered (without a Range header).
+    int WholeFileRequests()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_whole_files;
+    }
+
     // The ETag and Last-Modified that every answer names (empty: none).
     void SetVersion(std::string etag, std::string lastModified)
     {
@@ -134,12 +157,28 @@ public:
     {
         std::string body, etag, lastModified;
         std::function<EFault(int)> plan;
+        EFault forced = eCORRECT;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             body = m_body;
             etag = m_etag;
             lastModified = m_last_modified;
             plan = m_plan;
+            if (m_request_faults > 0) {
+                --m_request_faults;
+                ++m_faulted_requests;
+                forced = m_request_fault;
+            }
+        }
+        if (forced != eCORRECT) {
+            if (forced == eDROP) {
+                res.set_content_provider(body.size(), "application/octet-stream",
+                                         [](size_t, size_t, httplib::DataSink &) { return false; });
+                return;
+            }
+            res.status = forced == eERROR_429 ? 429 : forced == eNOT_FOUND ? 404 : 500;
+            res.set_content("<html>not now</html>", "text/html");
+            return;
         }
         if (!etag.empty())
             res.set_header("ETag", etag);
@@ -149,9 +188,9 @@ public:
         const bool otherVersion = req.has_header("If-Range") && req.get_header_value("If-Range") != etag &&
                                   req.get_header_value("If-Range") != lastModified;
         if (!req.has_header("Range") || otherVersion) {
-            if (req.has_header("Range")) {
+            {
                 std::lock_guard<std::mutex> guard(m_lock);
-                ++m_whole_for_range;
+                ++(req.has_header("Range") ? m_whole_for_range : m_whole_files);
             }
             SendCounted(res, body);
             return;
@@ -299,5 +338,9 @@ private:
     std::string m_etag;
     std::string m_last_modified;
     int m_whole_for_range = 0;
+    int m_whole_files = 0;
+    int m_request_faults = 0;
+    EFault m_request_fault = eCORRECT;
+    int m_faulted_requests = 0;
     std::atomic<bool> m_stopping{false};
 };

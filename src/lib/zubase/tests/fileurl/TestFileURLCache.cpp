@@ -553,6 +553,87 @@ TEST_F(FileURLCache, FailedRangesAreRetriedAndTheFileReads)
     LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
 }
 
+// The size query of an open and a whole-file download are retried as block
+// ranges are: a server that fails the first requests with a server error,
+// "too many requests" or a body cut short is asked again with back-off and
+// the file opens or downloads whole; a missing file is asked once; a server
+// that fails every attempt fails the open after the last one.
+TEST_F(FileURLCache, SizeQueriesAndWholeDownloadsAreRetriedAsRangesAre)
+{
+    LcUFileURLHttp::SetRetryPolicy(3, 1);
+    struct Case
+    {
+        int failing; // requests that fail before the server answers right
+        LoopbackHttpServer::EFault fault;
+        bool opens;   // whether the open (its size query) succeeds
+        int requests; // size queries the open makes, failed ones included
+    };
+    const Case cases[] = {
+        {1, LoopbackHttpServer::eERROR_500, true, 2},  {2, LoopbackHttpServer::eERROR_500, true, 3},
+        {2, LoopbackHttpServer::eERROR_429, true, 3},  {3, LoopbackHttpServer::eERROR_500, false, 3},
+        {1, LoopbackHttpServer::eNOT_FOUND, false, 1}, {0, LoopbackHttpServer::eCORRECT, true, 1},
+    };
+    const std::string data = Pattern(3 * 65536 + 17);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.failing) + " failing with fault " + std::to_string(int(c.fault)));
+        LoopbackHttpServer server(data);
+        ASSERT_TRUE(server.Start());
+        server.SetRequestFaults(c.failing, c.fault);
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        EXPECT_EQ(h != nullptr, c.opens);
+        EXPECT_EQ(server.FaultedRequests() + server.SizeProbes(), c.requests);
+        EXPECT_EQ(server.SizeProbes(), c.opens ? 1 : 0);
+        if (!h)
+            continue;
+        std::string got(data.size(), '\0');
+        url.PrepareRead(h, 0, uint32_t(data.size()));
+        ASSERT_EQ(url.Read(h, LcUFileURL::eWAIT, 0, got.data(), uint32_t(data.size())), LcUFileURL::eDONE);
+        EXPECT_EQ(got, data);
+        url.CloseURL(h);
+    }
+
+    // Whole-file downloads: the size query answers, then the download
+    // itself fails the given number of times.
+    struct Whole
+    {
+        int failing;
+        LoopbackHttpServer::EFault fault;
+        bool downloads;
+        int downloadRequests; // failed ones included
+    };
+    const Whole wholes[] = {
+        {2, LoopbackHttpServer::eDROP, true, 3},       {2, LoopbackHttpServer::eERROR_500, true, 3},
+        {1, LoopbackHttpServer::eERROR_429, true, 2},  {3, LoopbackHttpServer::eDROP, false, 3},
+        {1, LoopbackHttpServer::eNOT_FOUND, false, 1},
+    };
+    for (const Whole &w : wholes) {
+        SCOPED_TRACE(std::to_string(w.failing) + " whole downloads failing with fault " +
+                     std::to_string(int(w.fault)));
+        LoopbackHttpServer server(data);
+        // The size query goes through; the faults begin with the first
+        // request for the whole file.
+        int wholeAsked = 0;
+        server.Raw().Get("/whole.tkd", [&](const httplib::Request &req, httplib::Response &res) {
+            if (!req.has_header("Range") && ++wholeAsked == 1)
+                server.SetRequestFaults(w.failing, w.fault);
+            server.ServeRange(req, res, LoopbackHttpServer::eCORRECT);
+        });
+        ASSERT_TRUE(server.Start());
+        LcUResolvedURL *r = LcUFileURL::ResolveURL(Widen(server.Url("/whole.tkd")).c_str(), 0);
+        EXPECT_EQ(r != nullptr, w.downloads);
+        EXPECT_EQ(server.FaultedRequests() + server.WholeFileRequests(), w.downloadRequests);
+        EXPECT_EQ(server.SizeProbes(), 1);
+        if (!r)
+            continue;
+        std::ifstream in(LcUSysFilePosix::ToNative(r->GetPath()), std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(got, data);
+        LcUFileURL::CloseResolvedURL(r, 1);
+    }
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
+}
+
 // The file is replaced on the server after it was opened: ranges are asked
 // only of the opened version (If-Range), and the new one fails the file
 // instead of mixing its bytes with the old ones.
