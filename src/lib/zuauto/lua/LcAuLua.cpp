@@ -1,0 +1,623 @@
+// The Lua binding. Lua reports errors with longjmp, so no function here
+// calls a Lua function that may raise while a C++ object with a destructor
+// or an owned VARIANT is alive: work is done in plain helpers that clean up
+// and hand back a status, and the error is raised after.
+#include "lua/LcAuLua.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "dispatch/LcAuMemberTable.h"
+#include "errorinfo/LcAuErrorInfo.h"
+#include "variant/LcAuBstr.h"
+#include "variant/LcAuSafeArray.h"
+#include "variant/LcAuVariant.h"
+
+namespace
+{
+constexpr const char *kObjectMeta = "LcAuObject";
+constexpr const char *kErrorMeta = "LcAuError";
+// Instructions between two looks at the limit.
+constexpr int kHookStep = 1000;
+// Deepest nesting of tables turned into arrays (and arrays into tables).
+constexpr int kMaxDepth = 8;
+// Most arguments a script may pass to one member.
+constexpr int kMaxArgs = 16;
+
+struct Box
+{
+    IDispatch *object;
+};
+
+IDispatch *ToObject(lua_State *L, int index)
+{
+    Box *b = static_cast<Box *>(luaL_testudata(L, index, kObjectMeta));
+    return b ? b->object : nullptr;
+}
+
+// Pushes the error value of a failed member: a table with description,
+// code and source.
+void PushAutomationError(lua_State *L, const std::string &description, HRESULT code,
+                         const std::string &source)
+{
+    lua_createtable(L, 0, 3);
+    lua_pushlstring(L, description.data(), description.size());
+    lua_setfield(L, -2, "description");
+    lua_pushinteger(L, static_cast<lua_Integer>(static_cast<std::uint32_t>(code)));
+    lua_setfield(L, -2, "code");
+    lua_pushlstring(L, source.data(), source.size());
+    lua_setfield(L, -2, "source");
+    luaL_setmetatable(L, kErrorMeta);
+}
+
+int ErrorToString(lua_State *L)
+{
+    lua_getfield(L, 1, "description");
+    lua_getfield(L, 1, "code");
+    const char *d = lua_tostring(L, -2);
+    lua_Integer c = lua_tointeger(L, -1);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(c));
+    lua_pushfstring(L, "%s (0x%s)", d ? d : "", hex);
+    return 1;
+}
+
+bool ArrayToTable(lua_State *L, SAFEARRAY *a, int depth);
+
+bool PushValue(lua_State *L, const VARIANT &v, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
+    if (v.vt & VT_BYREF) {
+        VARIANT plain;
+        VariantInit(&plain);
+        VARTYPE t = v.vt & ~VT_BYREF;
+        if (!v.byref)
+            return false;
+        if (t == VT_VARIANT)
+            return PushValue(L, *v.pvarVal, depth + 1);
+        plain.vt = t;
+        switch (t) {
+        case VT_I2:
+            plain.iVal = *v.piVal;
+            break;
+        case VT_I4:
+            plain.lVal = *v.plVal;
+            break;
+        case VT_R4:
+            plain.fltVal = *v.pfltVal;
+            break;
+        case VT_R8:
+        case VT_DATE:
+            plain.dblVal = *v.pdblVal;
+            break;
+        case VT_BOOL:
+            plain.boolVal = *v.pboolVal;
+            break;
+        case VT_BSTR:
+            plain.bstrVal = *v.pbstrVal;
+            break;
+        default:
+            return false;
+        }
+        return PushValue(L, plain, depth + 1);
+    }
+    if (v.vt & VT_ARRAY)
+        return ArrayToTable(L, v.parray, depth + 1);
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+        lua_pushnil(L);
+        return true;
+    case VT_I2:
+        lua_pushinteger(L, v.iVal);
+        return true;
+    case VT_I4:
+    case VT_ERROR:
+        lua_pushinteger(L, v.lVal);
+        return true;
+    case VT_UI1:
+        lua_pushinteger(L, v.bVal);
+        return true;
+    case VT_R4:
+        lua_pushnumber(L, v.fltVal);
+        return true;
+    case VT_R8:
+    case VT_DATE:
+        lua_pushnumber(L, v.dblVal);
+        return true;
+    case VT_BOOL:
+        lua_pushboolean(L, v.boolVal != 0);
+        return true;
+    case VT_BSTR: {
+        std::string s = LcAuNarrowBstr(v.bstrVal);
+        lua_pushlstring(L, s.data(), s.size());
+        return true;
+    }
+    case VT_DISPATCH:
+        if (!v.pdispVal)
+            lua_pushnil(L);
+        else
+            LcAuLua::PushObject(L, v.pdispVal);
+        return true;
+    case VT_UNKNOWN: {
+        void *p = nullptr;
+        if (!v.punkVal) {
+            lua_pushnil(L);
+            return true;
+        }
+        if (FAILED(v.punkVal->QueryInterface(IID_IDispatch, &p)))
+            return false;
+        LcAuLua::PushObject(L, static_cast<IDispatch *>(p));
+        static_cast<IDispatch *>(p)->Release();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ArrayToTable(lua_State *L, SAFEARRAY *a, int depth)
+{
+    if (!a || a->cDims != 1 || depth > kMaxDepth)
+        return false;
+    std::uint32_t n = a->rgsabound[0].cElements;
+    lua_createtable(L, static_cast<int>(n < 1024 ? n : 1024), 0);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        VARIANT e;
+        VariantInit(&e);
+        char *p = static_cast<char *>(a->pvData) + std::size_t(i) * a->cbElements;
+        if (a->vt == VT_VARIANT) {
+            e = *reinterpret_cast<VARIANT *>(p);
+        } else {
+            e.vt = a->vt;
+            std::memcpy(&e.lVal, p, a->cbElements);
+        }
+        if (!PushValue(L, e, depth + 1)) {
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_rawseti(L, -2, lua_Integer(i) + 1);
+    }
+    return true;
+}
+
+bool ToValue(lua_State *L, int index, VARIANT *out, int depth)
+{
+    VariantInit(out);
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+    case LUA_TNONE:
+        return true;
+    case LUA_TBOOLEAN:
+        out->vt = VT_BOOL;
+        out->boolVal = lua_toboolean(L, index) ? VARIANT_TRUE : VARIANT_FALSE;
+        return true;
+    case LUA_TNUMBER:
+        if (lua_isinteger(L, index)) {
+            lua_Integer i = lua_tointeger(L, index);
+            if (i >= INT32_MIN && i <= INT32_MAX) {
+                out->vt = VT_I4;
+                out->lVal = static_cast<std::int32_t>(i);
+                return true;
+            }
+        }
+        out->vt = VT_R8;
+        out->dblVal = lua_tonumber(L, index);
+        return true;
+    case LUA_TSTRING: {
+        std::size_t n = 0;
+        const char *s = lua_tolstring(L, index, &n);
+        BSTR b = nullptr;
+        if (!LcAuUtf8ToBstr(s, n, &b))
+            return false;
+        out->vt = VT_BSTR;
+        out->bstrVal = b;
+        return true;
+    }
+    case LUA_TUSERDATA: {
+        IDispatch *d = ToObject(L, index);
+        if (!d)
+            return false;
+        d->AddRef();
+        out->vt = VT_DISPATCH;
+        out->pdispVal = d;
+        return true;
+    }
+    case LUA_TTABLE: {
+        // A sequence becomes an array of VARIANTs with lower bound 0.
+        if (depth >= kMaxDepth)
+            return false;
+        index = lua_absindex(L, index);
+        lua_Unsigned n = lua_rawlen(L, index);
+        if (n > 0xFFFFFF)
+            return false;
+        SAFEARRAY *a = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<std::uint32_t>(n));
+        if (!a)
+            return false;
+        for (lua_Unsigned i = 0; i < n; ++i) {
+            lua_rawgeti(L, index, lua_Integer(i) + 1);
+            bool ok = ToValue(L, -1, static_cast<VARIANT *>(a->pvData) + i, depth + 1);
+            lua_pop(L, 1);
+            if (!ok) {
+                SafeArrayDestroy(a);
+                return false;
+            }
+        }
+        out->vt = VT_ARRAY | VT_VARIANT;
+        out->parray = a;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// What a call left for the Lua side: a status, its values and the error.
+struct CallOutcome
+{
+    HRESULT hr = S_OK;
+    VARIANT values[kMaxArgs + 1];
+    int count = 0;
+    std::string description;
+    std::string source;
+    HRESULT code = 0;
+    bool converted = true;
+};
+
+// Calls member `id` of `object` with the Lua values at first..last; fills
+// `outcome` with the result and the out arguments. Raises nothing.
+void CallMember(lua_State *L, IDispatch *object, DISPID id, std::uint16_t flags, int first, int last,
+                CallOutcome *outcome)
+{
+    const LcAuMemberTable *table = object->GetTypeInfo();
+    const LcAuMember *member = table ? table->Find(id, flags) : nullptr;
+    int n = last - first + 1;
+    if (n < 0)
+        n = 0;
+    if (n > kMaxArgs) {
+        outcome->hr = DISP_E_BADPARAMCOUNT;
+        outcome->description = "too many arguments";
+        return;
+    }
+    VARIANT given[kMaxArgs];      // the values, first argument first
+    VARIANT passed[kMaxArgs + 1]; // what Invoke sees, last argument first
+    for (auto &v : given)
+        VariantInit(&v);
+    // Out arguments of the table not given by the script still come back.
+    int count = n;
+    if (member && !(flags & DISPATCH_PROPERTYPUT))
+        for (unsigned i = n; i < member->paramCount && i < unsigned(kMaxArgs); ++i)
+            if (member->params[i].flags & kLcAuOut)
+                count = int(i) + 1;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        bool isOut = member && unsigned(i) < member->paramCount && (member->params[i].flags & kLcAuOut);
+        if (i < n && lua_isnil(L, first + i) && !isOut) {
+            given[i].vt = VT_ERROR;
+            given[i].scode = DISP_E_PARAMNOTFOUND;
+        } else if (i < n && !ToValue(L, first + i, &given[i], 0)) {
+            ok = false;
+            outcome->description = "argument " + std::to_string(i + 1) + " has no automation form";
+            outcome->hr = DISP_E_TYPEMISMATCH;
+        }
+        VARIANT &p = passed[count - 1 - i];
+        VariantInit(&p);
+        if (isOut) {
+            p.vt = VT_BYREF | VT_VARIANT;
+            p.pvarVal = &given[i];
+        } else {
+            p = given[i];
+        }
+    }
+    if (ok) {
+        DISPID putId = DISPID_PROPERTYPUT;
+        DISPPARAMS dp = {passed, (flags & DISPATCH_PROPERTYPUT) ? &putId : nullptr, unsigned(count),
+                         (flags & DISPATCH_PROPERTYPUT) ? 1u : 0u};
+        VARIANT result;
+        VariantInit(&result);
+        EXCEPINFO info;
+        std::memset(&info, 0, sizeof info);
+        unsigned argErr = 0;
+        HRESULT hr = object->Invoke(id, flags, &dp, &result, &info, &argErr);
+        if (hr == DISP_E_EXCEPTION) {
+            outcome->description = LcAuNarrowBstr(info.bstrDescription);
+            outcome->source = LcAuNarrowBstr(info.bstrSource);
+            outcome->code = info.scode;
+            outcome->hr = hr;
+            SysFreeString(info.bstrDescription);
+            SysFreeString(info.bstrSource);
+        } else if (FAILED(hr)) {
+            outcome->hr = hr;
+            outcome->code = hr;
+            outcome->description = "automation call failed";
+        } else {
+            if (member && member->result != VT_EMPTY)
+                outcome->values[outcome->count++] = result;
+            else
+                VariantClear(&result);
+            for (int i = 0; i < count; ++i)
+                if (member && unsigned(i) < member->paramCount && (member->params[i].flags & kLcAuOut)) {
+                    outcome->values[outcome->count++] = given[i];
+                    VariantInit(&given[i]);
+                }
+        }
+    }
+    for (auto &v : given)
+        VariantClear(&v);
+}
+
+// Pushes the outcome's values (freeing them) or raises its error.
+int Finish(lua_State *L, CallOutcome *outcome)
+{
+    if (FAILED(outcome->hr)) {
+        for (int i = 0; i < outcome->count; ++i)
+            VariantClear(&outcome->values[i]);
+        PushAutomationError(L, outcome->description, outcome->code ? outcome->code : outcome->hr,
+                            outcome->source);
+        delete outcome;
+        return lua_error(L);
+    }
+    int pushed = 0;
+    bool ok = lua_checkstack(L, outcome->count + 1);
+    for (int i = 0; i < outcome->count; ++i) {
+        if (ok && PushValue(L, outcome->values[i], 0))
+            ++pushed;
+        else
+            ok = false;
+        VariantClear(&outcome->values[i]);
+    }
+    delete outcome;
+    if (!ok)
+        return luaL_error(L, "a result has no Lua form");
+    return pushed;
+}
+
+// The bound method closure: upvalue 1 the object, upvalue 2 the id, 3 flags.
+int CallBound(lua_State *L)
+{
+    IDispatch *object = ToObject(L, lua_upvalueindex(1));
+    DISPID id = static_cast<DISPID>(lua_tointeger(L, lua_upvalueindex(2)));
+    std::uint16_t flags = static_cast<std::uint16_t>(lua_tointeger(L, lua_upvalueindex(3)));
+    int first = 1;
+    // obj:Method(…) passes the object itself first.
+    if (lua_rawequal(L, 1, lua_upvalueindex(1)))
+        first = 2;
+    if (!object)
+        return luaL_error(L, "object released");
+    CallOutcome *outcome = new CallOutcome;
+    CallMember(L, object, id, flags, first, lua_gettop(L), outcome);
+    return Finish(L, outcome);
+}
+
+DISPID LookUp(lua_State *L, IDispatch *object, int keyIndex)
+{
+    std::size_t n = 0;
+    const char *name = lua_tolstring(L, keyIndex, &n);
+    if (!name || lua_type(L, keyIndex) != LUA_TSTRING)
+        return DISPID_UNKNOWN;
+    const LcAuMemberTable *table = object->GetTypeInfo();
+    return table ? table->IdOfName(name, n) : DISPID_UNKNOWN;
+}
+
+int ObjectIndex(lua_State *L)
+{
+    IDispatch *object = ToObject(L, 1);
+    DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
+    if (id == DISPID_UNKNOWN)
+        return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    const LcAuMemberTable *table = object->GetTypeInfo();
+    const LcAuMember *get = table->Find(id, DISPATCH_PROPERTYGET);
+    bool needsArgs = false;
+    if (get)
+        for (unsigned i = 0; i < get->paramCount; ++i)
+            if (!(get->params[i].flags & (kLcAuOptional | kLcAuOut)))
+                needsArgs = true;
+    if (get && !needsArgs) {
+        CallOutcome *outcome = new CallOutcome;
+        CallMember(L, object, id, DISPATCH_PROPERTYGET, 1, 0, outcome);
+        return Finish(L, outcome);
+    }
+    // A method, or a property that takes arguments: a function to call.
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, id);
+    lua_pushinteger(L, get ? DISPATCH_PROPERTYGET : DISPATCH_METHOD);
+    lua_pushcclosure(L, CallBound, 3);
+    return 1;
+}
+
+int ObjectNewIndex(lua_State *L)
+{
+    IDispatch *object = ToObject(L, 1);
+    DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
+    if (id == DISPID_UNKNOWN)
+        return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    CallOutcome *outcome = new CallOutcome;
+    CallMember(L, object, id, DISPATCH_PROPERTYPUT, 3, 3, outcome);
+    Finish(L, outcome);
+    return 0;
+}
+
+int ObjectCall(lua_State *L)
+{
+    IDispatch *object = ToObject(L, 1);
+    if (!object)
+        return luaL_error(L, "object released");
+    const LcAuMemberTable *table = object->GetTypeInfo();
+    std::uint16_t flags =
+        table && table->Find(DISPID_VALUE, DISPATCH_METHOD) ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
+    CallOutcome *outcome = new CallOutcome;
+    CallMember(L, object, DISPID_VALUE, flags, 2, lua_gettop(L), outcome);
+    return Finish(L, outcome);
+}
+
+int ObjectGc(lua_State *L)
+{
+    Box *b = static_cast<Box *>(luaL_checkudata(L, 1, kObjectMeta));
+    if (b->object) {
+        b->object->Release();
+        b->object = nullptr;
+    }
+    return 0;
+}
+
+int ObjectToString(lua_State *L)
+{
+    IDispatch *object = ToObject(L, 1);
+    const LcAuMemberTable *table = object ? object->GetTypeInfo() : nullptr;
+    lua_pushfstring(L, "%s object", table ? table->GetName() : "automation");
+    return 1;
+}
+
+// `load` that takes text only, whatever mode the script asks for.
+int TextOnlyLoad(lua_State *L)
+{
+    std::size_t n = 0;
+    const char *s = lua_tolstring(L, 1, &n);
+    if (!s || lua_type(L, 1) != LUA_TSTRING) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "load takes a text");
+        return 2;
+    }
+    const char *name = luaL_optstring(L, 2, "=(load)");
+    if (luaL_loadbufferx(L, s, n, name, "t") != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (!lua_isnoneornil(L, 4)) {
+        lua_pushvalue(L, 4);
+        if (!lua_setupvalue(L, -2, 1))
+            lua_pop(L, 1);
+    }
+    return 1;
+}
+} // namespace
+
+LcAuLua::LcAuLua() : m_state(luaL_newstate())
+{
+    if (!m_state)
+        return;
+    lua_State *L = m_state;
+    static const luaL_Reg libs[] = {{LUA_GNAME, luaopen_base},       {LUA_COLIBNAME, luaopen_coroutine},
+                                    {LUA_TABLIBNAME, luaopen_table}, {LUA_STRLIBNAME, luaopen_string},
+                                    {LUA_MATHLIBNAME, luaopen_math}, {LUA_UTF8LIBNAME, luaopen_utf8}};
+    for (const luaL_Reg &lib : libs) {
+        luaL_requiref(L, lib.name, lib.func, 1);
+        lua_pop(L, 1);
+    }
+    // No file access and no bytecode.
+    for (const char *name : {"dofile", "loadfile"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_pushcfunction(L, TextOnlyLoad);
+    lua_setglobal(L, "load");
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+
+    luaL_newmetatable(L, kObjectMeta);
+    static const luaL_Reg objectMeta[] = {{"__index", ObjectIndex},       {"__newindex", ObjectNewIndex},
+                                          {"__call", ObjectCall},         {"__gc", ObjectGc},
+                                          {"__tostring", ObjectToString}, {nullptr, nullptr}};
+    luaL_setfuncs(L, objectMeta, 0);
+    lua_pushliteral(L, "automation object");
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
+    luaL_newmetatable(L, kErrorMeta);
+    lua_pushcfunction(L, ErrorToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_pop(L, 1);
+
+    *static_cast<LcAuLua **>(lua_getextraspace(L)) = this;
+}
+
+LcAuLua::~LcAuLua()
+{
+    if (m_state)
+        lua_close(m_state);
+}
+
+void LcAuLua::CountHook(lua_State *L, lua_Debug *)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    self->m_used += kHookStep;
+    if (self->m_limit && self->m_used > self->m_limit)
+        luaL_error(L, "instruction limit reached");
+}
+
+void LcAuLua::SetInstructionLimit(std::uint64_t count)
+{
+    m_limit = count;
+    if (!m_state)
+        return;
+    if (count)
+        lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
+    else
+        lua_sethook(m_state, nullptr, 0, 0);
+}
+
+bool LcAuLua::SetGlobal(const char *name, IDispatch *object)
+{
+    if (!m_state || !name)
+        return false;
+    if (object)
+        PushObject(m_state, object);
+    else
+        lua_pushnil(m_state);
+    lua_setglobal(m_state, name);
+    return true;
+}
+
+bool LcAuLua::Run(const char *script, std::size_t length, const char *chunkName)
+{
+    m_error.clear();
+    m_error_code = 0;
+    m_used = 0;
+    if (!m_state || !script) {
+        m_error = "no script";
+        return false;
+    }
+    lua_State *L = m_state;
+    int status = luaL_loadbufferx(L, script, length, chunkName, "t");
+    if (status == LUA_OK)
+        status = lua_pcall(L, 0, 0, 0);
+    if (status == LUA_OK)
+        return true;
+    if (luaL_testudata(L, -1, kErrorMeta) || lua_istable(L, -1)) {
+        lua_getfield(L, -1, "code");
+        m_error_code = static_cast<HRESULT>(static_cast<std::uint32_t>(lua_tointeger(L, -1)));
+        lua_pop(L, 1);
+    }
+    const char *text = luaL_tolstring(L, -1, nullptr);
+    m_error = text ? text : "error";
+    lua_pop(L, 2);
+    return false;
+}
+
+void LcAuLua::PushObject(lua_State *L, IDispatch *object)
+{
+    Box *b = static_cast<Box *>(lua_newuserdatauv(L, sizeof(Box), 0));
+    b->object = nullptr;
+    luaL_setmetatable(L, kObjectMeta);
+    object->AddRef();
+    b->object = object;
+}
+
+bool LcAuLua::PushVariant(lua_State *L, const VARIANT &value)
+{
+    return PushValue(L, value, 0);
+}
+
+bool LcAuLua::ToVariant(lua_State *L, int index, VARIANT *out)
+{
+    return ToValue(L, index, out, 0);
+}

@@ -1,0 +1,64 @@
+// LcAuLua: Lua 5.4 scripts over automation objects. Each object is a
+// userdata holding one reference to its IDispatch; indexing it looks the
+// name up in the object's member table (late binding), so
+//
+//     obj.Value = 3           -- property put
+//     local v = obj.Value     -- property get
+//     local r, out = obj:Scale(2)   -- method; out arguments follow the result
+//     obj(...)                -- the object's default member (DISPID_VALUE)
+//
+// An argument given as nil is left out (the member sees
+// DISP_E_PARAMNOTFOUND). A member's failure is a Lua error whose value is a
+// table with `description`, `code` and `source` (its tostring is
+// "description (0x80040000)").
+//
+// Scripts are outside input: the state has no io, os, package or debug
+// library, no loadfile/dofile, and loads text only (bytecode is refused,
+// also through `load`). An instruction limit ends a script that runs too
+// long with an error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dispatch/LcAuDispatch.h"
+
+struct lua_State;
+
+class LcAuLua
+{
+public:
+    LcAuLua();
+    ~LcAuLua();
+    LcAuLua(const LcAuLua &) = delete;
+    LcAuLua &operator=(const LcAuLua &) = delete;
+
+    lua_State *GetState() const { return m_state; }
+    // 0 for none; else a script that runs more VM instructions fails.
+    void SetInstructionLimit(std::uint64_t count);
+    // Makes `object` the global `name` (null sets nil).
+    bool SetGlobal(const char *name, IDispatch *object);
+
+    // Runs a script text. On failure GetError has the message and
+    // GetErrorCode the code of an automation error (0 for other errors).
+    bool Run(const char *script, std::size_t length, const char *chunkName = "script");
+    bool Run(const std::string &script) { return Run(script.data(), script.size()); }
+    const std::string &GetError() const { return m_error; }
+    HRESULT GetErrorCode() const { return m_error_code; }
+
+    // Binding primitives (for other bindings built on this one). PushVariant
+    // answers false, pushing nothing, for a value Lua cannot hold. ToVariant
+    // converts the value at `index`; false for a value with no VARIANT form.
+    static void PushObject(lua_State *L, IDispatch *object);
+    static bool PushVariant(lua_State *L, const VARIANT &value);
+    static bool ToVariant(lua_State *L, int index, VARIANT *out);
+
+private:
+    lua_State *m_state;
+    std::uint64_t m_limit = 0;
+    std::uint64_t m_used = 0;
+    std::string m_error;
+    HRESULT m_error_code = 0;
+
+    static void CountHook(lua_State *L, struct lua_Debug *ar);
+};

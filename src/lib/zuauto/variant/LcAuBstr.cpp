@@ -1,0 +1,185 @@
+// Length-prefixed strings and their UTF-8 forms.
+#include "variant/LcAuBstr.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace
+{
+// The prefix is 4 bytes; keep the units 8-byte aligned for the allocator.
+constexpr std::size_t kPrefix = 4;
+// Longest string in units: its byte length must fit the 32-bit prefix.
+constexpr unsigned kMaxUnits = (0x7FFFFFF0u - kPrefix) / sizeof(OLECHAR);
+
+std::uint32_t *PrefixOf(BSTR text)
+{
+    return reinterpret_cast<std::uint32_t *>(reinterpret_cast<char *>(text) - kPrefix);
+}
+} // namespace
+
+BSTR SysAllocStringLen(const OLECHAR *text, unsigned length)
+{
+    if (length > kMaxUnits)
+        return nullptr;
+    std::size_t bytes = kPrefix + (std::size_t(length) + 1) * sizeof(OLECHAR);
+    char *block = static_cast<char *>(std::malloc(bytes));
+    if (!block)
+        return nullptr;
+    std::uint32_t byteLength = length * sizeof(OLECHAR);
+    std::memcpy(block, &byteLength, kPrefix);
+    BSTR units = reinterpret_cast<BSTR>(block + kPrefix);
+    if (text)
+        std::memcpy(units, text, length * sizeof(OLECHAR));
+    else
+        std::memset(units, 0, length * sizeof(OLECHAR));
+    units[length] = 0;
+    return units;
+}
+
+BSTR SysAllocString(const OLECHAR *text)
+{
+    if (!text)
+        return nullptr;
+    unsigned n = 0;
+    while (text[n] && n <= kMaxUnits)
+        ++n;
+    return SysAllocStringLen(text, n);
+}
+
+BSTR SysAllocString(const char16_t *text)
+{
+    if (!text)
+        return nullptr;
+    unsigned n = 0;
+    while (text[n] && n <= kMaxUnits)
+        ++n;
+    BSTR out = SysAllocStringLen(nullptr, n);
+    if (out)
+        for (unsigned i = 0; i < n; ++i)
+            out[i] = static_cast<OLECHAR>(text[i]);
+    return out;
+}
+
+void SysFreeString(BSTR text)
+{
+    if (text)
+        std::free(PrefixOf(text));
+}
+
+unsigned SysStringByteLen(BSTR text)
+{
+    if (!text)
+        return 0;
+    std::uint32_t n;
+    std::memcpy(&n, PrefixOf(text), kPrefix);
+    return n;
+}
+
+unsigned SysStringLen(BSTR text)
+{
+    return SysStringByteLen(text) / sizeof(OLECHAR);
+}
+
+bool LcAuUtf8ToBstr(const char *text, std::size_t length, BSTR *out)
+{
+    *out = nullptr;
+    std::u16string units;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    std::size_t i = 0;
+    while (i < length) {
+        unsigned c = p[i];
+        unsigned need, cp;
+        if (c < 0x80) {
+            need = 0;
+            cp = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (length - i - 1 < need)
+            return false;
+        for (unsigned k = 1; k <= need; ++k) {
+            unsigned d = p[i + k];
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are refused.
+        if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(char16_t(0xD800 + (cp >> 10)));
+            units.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            units.push_back(char16_t(cp));
+        }
+        i += need + 1;
+    }
+    if (units.size() > kMaxUnits)
+        return false;
+    BSTR b = SysAllocStringLen(nullptr, static_cast<unsigned>(units.size()));
+    if (!b)
+        return false;
+    for (std::size_t k = 0; k < units.size(); ++k)
+        b[k] = units[k];
+    *out = b;
+    return true;
+}
+
+bool LcAuBstrToUtf8(BSTR text, std::string *out)
+{
+    out->clear();
+    unsigned n = SysStringLen(text);
+    std::string s;
+    s.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        unsigned cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return false;
+        }
+        if (cp < 0x80) {
+            s.push_back(char(cp));
+        } else if (cp < 0x800) {
+            s.push_back(char(0xC0 | (cp >> 6)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            s.push_back(char(0xE0 | (cp >> 12)));
+            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            s.push_back(char(0xF0 | (cp >> 18)));
+            s.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            s.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+    out->swap(s);
+    return true;
+}
+
+BSTR LcAuBstrFromAscii(const char *text)
+{
+    std::size_t n = text ? std::strlen(text) : 0;
+    if (n > kMaxUnits)
+        return nullptr;
+    BSTR b = SysAllocStringLen(nullptr, static_cast<unsigned>(n));
+    if (b)
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = static_cast<unsigned char>(text[i]);
+    return b;
+}
