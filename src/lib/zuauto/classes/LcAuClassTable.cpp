@@ -164,9 +164,11 @@ bool LcAuClassTable::UnregisterServer(REFCLSID clsid)
     std::string progId;
     if (!ProgIDFromCLSID(clsid, &progId))
         return false;
+    // Mode 9 names the user copy for key deletion.
+    const LcUSysRegistry::Mode userTree = LcUSysRegistry::eUser | LcUSysRegistry::eWriteDefault;
     std::string root = LcUSysRegistry::GetUserRoot();
-    int a = LcUSysRegistry::RegZapKey(LcUSysRegistry::eUser, (root + "\\" + ClsidSection(clsid)).c_str());
-    int b = LcUSysRegistry::RegZapKey(LcUSysRegistry::eUser, (root + "\\" + ProgIdSection(progId)).c_str());
+    int a = LcUSysRegistry::RegZapKey(userTree, (root + "\\" + ClsidSection(clsid)).c_str());
+    int b = LcUSysRegistry::RegZapKey(userTree, (root + "\\" + ProgIdSection(progId)).c_str());
     return a && b;
 }
 
