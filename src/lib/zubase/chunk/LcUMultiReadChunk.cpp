@@ -224,6 +224,9 @@ int LcUMultiReadChunk::Begin()
     if (!file)
         return Fail();
     LcUReadStream *stream = GetStream();
+    // A chunk that shares the container's configuration was given its
+    // version when its read began; its own configuration below replaces it.
+    m_stream_version = stream->GetCurrentReadVersion();
     const int v = Version();
     const std::uint64_t chunkStart = GetStartFilePtr();
     const std::uint64_t chunkEnd = ChunkEnd();
@@ -303,6 +306,7 @@ int LcUMultiReadChunk::Begin()
             LcUCountingSink counter(own);
             stream->SetSink(&counter);
             int ended = stream->Begin(m_read_config, m_need_format);
+            m_stream_version = stream->GetCurrentReadVersion();
             if (ended)
                 ended = stream->End(stream->IsAscii() ? 0 : 1);
             stream->SetSink(own);
@@ -316,6 +320,7 @@ int LcUMultiReadChunk::Begin()
         } else {
             if (!stream->Begin(m_read_config, m_need_format) || !stream->End(1) || !Seek(blockEnd))
                 return Fail();
+            m_stream_version = stream->GetCurrentReadVersion();
         }
     }
     if (v >= 4) {
@@ -485,6 +490,10 @@ LcUReadStream *LcUMultiReadChunk::OpenStream(int index, int wait, int *wouldBloc
     LcUReadStream *stream = GetStream();
     if (!stream->Begin(0, 0))
         return nullptr;
+    // A sub-stream carries no configuration of its own: it is read at the
+    // chunk's version, not the registry's.
+    if (m_stream_version > 0)
+        stream->SetCurrentReadVersion(m_stream_version);
     return stream;
 }
 

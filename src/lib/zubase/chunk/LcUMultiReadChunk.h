@@ -110,6 +110,10 @@ private:
     int m_ok = 1;
     int m_read_config = 0;
     int m_need_format = 0;
+    // The archive version the sub-streams are read at: the chunk's own
+    // configuration's, or the container's when the chunk shares it; 0 when
+    // not known.
+    int m_stream_version = 0;
     std::uint32_t m_segment_size = 0;
     LcUSegmentReadFile *m_segment_reader = nullptr;
     LcUChunkCopyFile *m_chunk_copy = nullptr;
