@@ -76,7 +76,7 @@ void LcOaEarlyGeometry::Write(LcUWriteStream *stream, ZuglGeomRef *ref)
 {
     const ZuglGeometry *geometry = ref ? ref->GetGeometry(0) : nullptr;
     if (!geometry) {
-        LcUError::Post(LcUError::eERROR, nullptr,
+        LcUError::Post(LcUError::eWARNING, nullptr,
                        "LcOaEarlyGeometry: a geometry cannot be read to be written");
         stream->SetError(LcUStream::eWRITE_METHOD_FAILED);
         return;

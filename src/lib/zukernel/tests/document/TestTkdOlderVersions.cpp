@@ -154,12 +154,15 @@ protected:
         return std::u16string(path.begin(), path.end());
     }
 
-    // Boxes instanced in named, moved groups, a property on each group, the
-    // review elements and statistics.
+    // Boxes instanced in named, moved groups, a height field, a property on
+    // each child of the root, the review elements and statistics.
     static void Fill(LcOpTkdDocument *doc)
     {
         ASSERT_TRUE(TkdFillBoxes(doc, 3, 2));
         LcOaPartition *root = doc->GetPartition();
+        // A height field, whose strips share vertices through strip
+        // indices: documents before version 20 hold it as a substitute.
+        root->AddChild(TkdStoredMesh(7, 6));
         for (int g = 0; g < root->GetNumChildren(); ++g)
             root->GetChild(g)->AddAttribute(
                 new LcOaExTextAttribute(W(u"Material"), g ? W(u"Cast iron") : W(u"Steel")));
@@ -217,7 +220,7 @@ TEST_F(TkdOlderVersions, EachOfferedVersionReadsBackTheSameAndSavesAgainByteForB
         LcOpTkdDocument doc;
         Fill(&doc);
         const Plant written = Describe(doc.GetPartition());
-        ASSERT_EQ(written.fragments.size(), 6u);
+        ASSERT_EQ(written.fragments.size(), 7u);
         ASSERT_EQ(Save(Name("first-" + tag + ".tkd"), &doc, version), LcOpTkdWriter::eSAVED);
         const Bytes first = TkTestFileBytes(m_files.back());
         ASSERT_FALSE(first.empty());
@@ -267,6 +270,8 @@ TEST_F(TkdOlderVersions, VersionsWhereTheLayoutChangesWriteItsChunks)
         {28, 0, 1, 3, {cmp, geo, par, pro, log, fra, spa, sta, scn, view, counter}},
         {28, 0, 0, 3, {cmp, par, sta, scn, view, counter}},
         {42, 0, 1, 4, {cmp, geo, par, pro, log, fra, spa, sta, scn, view, counter}},
+        {35, 0, 1, 3, {cmp, geo, par, pro, log, fra, spa, sta, scn, view, counter}},
+        {41, 0, 1, 3, {cmp, geo, par, pro, log, fra, spa, sta, scn, view, counter}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " pageable " << c.pageable);
@@ -301,6 +306,18 @@ TEST_F(TkdOlderVersions, VersionsWhereTheLayoutChangesWriteItsChunks)
         // Before the publish chunk the attribute is stored as properties.
         EXPECT_EQ(back.FindPublishAttribute() != nullptr, c.publish && c.version >= F::kPublishVersion);
         EXPECT_EQ(Describe(doc.GetPartition()).fragments, written.fragments);
+        // After a paged save the saved document pages its properties from
+        // the property chunk it wrote, before container version 5 one
+        // sub-stream holding them all.
+        if (c.pageable && c.version >= 28) {
+            ASSERT_EQ(doc.GetPartition()->PageOutAllProps(), 1);
+            EXPECT_EQ(doc.GetPartition()->IsAllPropsLoaded(), 0);
+            Plant paged = Describe(doc.GetPartition());
+            if (c.publish && !paged.attributes.empty())
+                paged.attributes.erase(paged.attributes.begin());
+            EXPECT_EQ(paged.attributes, written.attributes);
+            EXPECT_EQ(doc.GetPartition()->IsAllPropsLoaded(), 1);
+        }
     }
 }
 
