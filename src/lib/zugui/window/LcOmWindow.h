@@ -37,6 +37,9 @@ class LcOmWindowHandler;
 
 class LcOmWindow : public QWindow
 {
+    // For qobject_cast: code that meets a QWindow can ask whether it is ours.
+    Q_OBJECT
+
 public:
     // Makes Qt bind OpenGL through EGL on X11 (QT_XCB_GL_INTEGRATION), the
     // one binding the process uses with the off-screen contexts. Call before
