@@ -156,3 +156,32 @@ int FakeEditLockDepth()
 {
     return g_editDepth;
 }
+
+LtStatus RlUserDataListCopy(void *list, void **copy)
+{
+    if (!list || !copy)
+        return 0x20000012;
+    *copy = new FakeUserDataList(*static_cast<FakeUserDataList *>(list));
+    return 0;
+}
+
+LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32, const LtData *value)
+{
+    if (!list)
+        return 0x20000012;
+    auto *l = static_cast<FakeUserDataList *>(*list);
+    if (!key) {
+        if (!value) {
+            delete l;
+            *list = nullptr;
+        }
+        return 0;
+    }
+    if (!l)
+        *list = l = new FakeUserDataList;
+    if (value)
+        l->entries[key] = *value;
+    else
+        l->entries.erase(key);
+    return 0;
+}

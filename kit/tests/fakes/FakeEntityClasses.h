@@ -40,3 +40,10 @@ FakeClassRecord &FakeClassCalls();
 FakeEntityData *FakeData(int value);
 std::map<LtNat32, std::string> &FakeMessages();
 int FakeEditLockDepth();
+
+// The user-data list of an entity body: keyed values; a null key with no
+// value empties the list.
+struct FakeUserDataList
+{
+    std::map<std::string, LtData> entries;
+};

@@ -236,4 +236,21 @@ TEST_F(EntityRecords, ClassDirectoriesAreDirectoriesNamingAClass)
         LiEntityDestroy(e);
 }
 
+TEST_F(EntityRecords, UserDataIsSharedByLinksCopiedByCopiesAndClearedWithTheBody)
+{
+    LtEntity a = LiEntityCreate("a", test, FakeData(1));
+    LtData colour = Nat(7);
+    ASSERT_EQ(RlUserDataListUpdate(&RlEntityNodeOf(a)->body->userData, "colour", 0, &colour), 0u);
+    LtEntity b = LiEntityLink(a, "b");
+    EXPECT_EQ(RlEntityNodeOf(b)->body->userData, RlEntityNodeOf(a)->body->userData);
+    LtEntity copy = LiEntityCopy(a, "copy");
+    auto *copied = static_cast<FakeUserDataList *>(RlEntityNodeOf(copy)->body->userData);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(static_cast<void *>(copied), RlEntityNodeOf(a)->body->userData);
+    EXPECT_EQ(copied->entries.at("colour").value.n32, 7u);
+    for (LtEntity e : {a, b, copy})
+        EXPECT_EQ(LiEntityDestroy(e), 0u);
+    // Leak checking shows both lists were freed with their bodies.
+}
+
 } // namespace
