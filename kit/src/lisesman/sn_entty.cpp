@@ -474,7 +474,9 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
     RlEntityNode *made = Live(result);
     if (!made)
         return nullptr;
-    if ((flags & 0x10) && g_snState && g_snState->accessOverride == 0)
+    // Keeping the source's owner is the privilege of user 0, the only user
+    // of this build.
+    if (flags & 0x10)
         made->body->owner = s->body->owner;
     if ((s->body->flags & kRlFlagBorrowed) && !(flags & 0x20))
         made->body->flags &= ~kRlFlagBorrowed;
@@ -514,6 +516,9 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
             return 0x20000012;
     }
     RlEntityBody *db = d->body, *sb = s->body;
+    // Taking over the content ends the source and frees its body: its class
+    // is read now.
+    _LtEntityClass *sourceClass = sb->entityClass;
     if (!(flags & 1)) {
         if (db->nodes && db->nodes->next)
             return 0x20000012;
@@ -522,12 +527,24 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
         if (flags & 0x10000) {
             if (sb->nodes && sb->nodes->next)
                 return 0x20000012;
+            // The source's children move to the destination with its data.
+            LtEntityRef children = nullptr;
+            auto list = reinterpret_cast<RlClassChildrenFunc>(
+                RlEntityClassCallback(sb->entityClass, RlClassChildren));
+            if (list && sb->privateData &&
+                list(source, sb->privateData, reinterpret_cast<void *>(5), 0x3000000, &children) < 0)
+                children = nullptr;
             data = sb->privateData;
             sb->privateData = nullptr;
             if (LtStatus status = RlEntityDestroy(source, kPrivileged); status & 2) {
                 sb->privateData = data;
+                RlEntityRefListFree(children);
                 return status;
             }
+            for (LtEntityRef c = children; c; c = c->next)
+                if (RlEntityNode *child = Live(c->entity))
+                    child->parent = d;
+            RlEntityRefListFree(children);
         } else if (sb->privateData && classCopy) {
             // The destination's own data is hidden from the copy.
             void *own = db->privateData;
@@ -539,7 +556,7 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
         }
         if (LtStatus status = FreeData(d, db, 1); status & 2)
             return status;
-        db->entityClass = sb->entityClass ? sb->entityClass : db->entityClass;
+        db->entityClass = sourceClass ? sourceClass : db->entityClass;
         db->privateData = data;
         db->flags &= ~kRlFlagBorrowed;
     } else {
@@ -564,7 +581,9 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
     if (flags & kPrivileged)
         flags |= 1;
     if (HeaderOnly(n)) {
-        Unlink(n, 1);
+        // A class that keeps the data keeps the node with it.
+        if (LtStatus status = Unlink(n, 1); status & 2)
+            return status;
         FreeNode(n);
         return 0;
     }

@@ -253,4 +253,22 @@ TEST_F(EntityRecords, UserDataIsSharedByLinksCopiedByCopiesAndClearedWithTheBody
     // Leak checking shows both lists were freed with their bodies.
 }
 
+TEST_F(EntityRecords, TakingOverContentMovesTheChildrenAndEndsTheSource)
+{
+    FakeEntityData *box = FakeData(4);
+    LtEntity source = LiEntityCreate("source", test, box);
+    LtEntity child = LiEntityCreate("child", test, FakeData(5));
+    ASSERT_EQ(RlEntitySetParent(child, source), 0u);
+    box->children.push_back(child);
+    LtEntity destination = LiEntityCreate("destination", test, FakeData(6));
+    ASSERT_EQ(LiEntityAssign(destination, source, 0x10000), 0u);
+    EXPECT_EQ(DataOf(destination), box) << "the data itself, not a copy";
+    EXPECT_TRUE(RlEntityIsDestroyed(source));
+    EXPECT_EQ(RlEntityGetParent(child), destination);
+    EXPECT_EQ(FakeClassCalls().freed.size(), 1u) << "only the destination's old data";
+    box->children.clear();
+    for (LtEntity e : {destination, child})
+        EXPECT_EQ(LiEntityDestroy(e), 0u);
+}
+
 } // namespace
