@@ -4,6 +4,10 @@
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpMeasureTool.h"
 #include "tool/LcOpOverlayTool.h"
+#include "tool/LcOmWin32HyperlinkTool.h"
+#include "tool/LcOmWin32MeasureTool.h"
+#include "tool/LcOmWin32OverlayTool.h"
+#include "tool/LcOmWin32TooltipTool.h"
 #include "tool/LcOpTooltipTool.h"
 
 namespace
@@ -22,12 +26,12 @@ LcOmWin32KernelEx *LcOmWin32KernelEx::FromState(LcOpState *state)
 
 LcOpMeasureTool *LcOmWin32KernelEx::CreateMeasureTool()
 {
-    return nullptr;
+    return new LcOmWin32MeasureTool(this);
 }
 
 LcOpHyperlinkTool *LcOmWin32KernelEx::CreateHyperlinkTool()
 {
-    return new LcOpHyperlinkTool(this);
+    return new LcOmWin32HyperlinkTool(this);
 }
 
 LcOpRedlineTool *LcOmWin32KernelEx::CreateRedlineTool()
@@ -37,12 +41,12 @@ LcOpRedlineTool *LcOmWin32KernelEx::CreateRedlineTool()
 
 LcOpTooltipTool *LcOmWin32KernelEx::CreateTooltipTool()
 {
-    return new LcOpTooltipTool(this);
+    return new LcOmWin32TooltipTool(this);
 }
 
 LcOpOverlayTool *LcOmWin32KernelEx::CreateOverlayTool()
 {
-    return nullptr;
+    return new LcOmWin32OverlayTool(this);
 }
 
 int LcOmWin32KernelEx::Initialise()
@@ -55,6 +59,10 @@ int LcOmWin32KernelEx::Initialise()
     LcOpHyperlinkTool::Initialise();
     LcOpTooltipTool::Initialise();
     LcOpOverlayTool::Initialise();
+    LcOmWin32MeasureTool::Initialise();
+    LcOmWin32HyperlinkTool::Initialise();
+    LcOmWin32TooltipTool::Initialise();
+    LcOmWin32OverlayTool::Initialise();
     return 1;
 }
 
@@ -62,6 +70,10 @@ int LcOmWin32KernelEx::Terminate()
 {
     if (!s_component.Terminate())
         return 0;
+    LcOmWin32OverlayTool::Terminate();
+    LcOmWin32TooltipTool::Terminate();
+    LcOmWin32HyperlinkTool::Terminate();
+    LcOmWin32MeasureTool::Terminate();
     LcOpOverlayTool::Terminate();
     LcOpTooltipTool::Terminate();
     LcOpHyperlinkTool::Terminate();

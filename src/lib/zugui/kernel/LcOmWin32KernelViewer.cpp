@@ -3,6 +3,7 @@
 #include "kernel/LcOmSpeedProps.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "registry/LcUSysRegistry.h"
+#include "tool/LcOmWin32HyperlinkViewerData.h"
 #include "state/LcOpPluginEnum.h"
 
 namespace
@@ -21,7 +22,18 @@ void LcOmWin32KernelViewer::AttachKernel()
         Attach(m_kernel_to_attach);
 }
 
-LcOmWin32KernelViewer::~LcOmWin32KernelViewer() = default;
+LcOmWin32KernelViewer::~LcOmWin32KernelViewer()
+{
+    delete m_hyperlink_data;
+}
+
+void LcOmWin32KernelViewer::SetHyperlinkData(LcOmWin32HyperlinkViewerData *data)
+{
+    if (data == m_hyperlink_data)
+        return;
+    delete m_hyperlink_data;
+    m_hyperlink_data = data;
+}
 
 LcOmWin32Kernel *LcOmWin32KernelViewer::GetKernel() const
 {

@@ -14,6 +14,7 @@
 #include "kernelex/LcOpKernelViewerEx.h"
 
 class LcOmSpeedProps;
+class LcOmWin32HyperlinkViewerData;
 class LcOmWin32Kernel;
 class QEvent;
 class LcOmWindow;
@@ -50,6 +51,12 @@ public:
 
     int IsWindowViewer() const override { return 1; }
 
+    // The link labels' holder of this viewer (made by the first tool that
+    // needs it); the viewer owns it and deletes it with itself.
+    LcOmWin32HyperlinkViewerData *GetHyperlinkData() const { return m_hyperlink_data; }
+    // Takes data, deleting a holder set before.
+    void SetHyperlinkData(LcOmWin32HyperlinkViewerData *data);
+
     // Applies the speed part of the kernel's global properties, then the
     // kernel viewer's reset.
     void ResetViewer(unsigned bits) override;
@@ -79,4 +86,5 @@ private:
     LcOmWindow *m_window;
     LcOmWin32Kernel *m_kernel_to_attach;
     int m_copy_detail = 0;
+    LcOmWin32HyperlinkViewerData *m_hyperlink_data = nullptr;
 };

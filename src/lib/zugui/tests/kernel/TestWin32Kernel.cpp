@@ -15,6 +15,9 @@
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpPluginEnum.h"
 #include "string/LcUStringBuffer.h"
+#include "tool/LcOpHyperlinkTool.h"
+#include "tool/LcOpMeasureTool.h"
+#include "tool/LcOpTooltipTool.h"
 #include "tool/LcOpSelectTool.h"
 
 namespace
@@ -185,7 +188,7 @@ TEST_F(Win32KernelFixture, GlobalPropsRegisterAndRestoreBothParts)
     EXPECT_EQ(copy.m_select.m_radius, 6);
 }
 
-TEST_F(Win32KernelFixture, ToolsThatWorkWithoutAWindowFormAreMadeAndNoneJoinsTheWindowHandlers)
+TEST_F(Win32KernelFixture, TheDesktopFormsOfTheToolsAreMadeAndJoinTheWindowHandlersInOrder)
 {
     LcOmWin32KernelEx kernel;
     HeadlessViewer viewer(&kernel);
@@ -195,9 +198,14 @@ TEST_F(Win32KernelFixture, ToolsThatWorkWithoutAWindowFormAreMadeAndNoneJoinsThe
     EXPECT_NE(kernel.GetSelectTool(), nullptr);
     EXPECT_NE(kernel.GetTooltipTool(), nullptr);
     EXPECT_EQ(kernel.GetRedlineTool(), nullptr);
-    EXPECT_EQ(kernel.GetMeasureTool(), nullptr);
-    EXPECT_EQ(kernel.GetOverlayTool(), nullptr);
-    EXPECT_EQ(kernel.GetWin32Handlers().GetNumHandlers(), 0);
+    EXPECT_NE(kernel.GetMeasureTool(), nullptr);
+    EXPECT_NE(kernel.GetOverlayTool(), nullptr);
+    // Hyperlink, measure and tooltip forms handle window events, in that order.
+    ASSERT_EQ(kernel.GetWin32Handlers().GetNumHandlers(), 3);
+    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(0),
+              dynamic_cast<LcOmWin32Handler *>(kernel.EditHyperLinkTool()));
+    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(1), dynamic_cast<LcOmWin32Handler *>(kernel.EditMeasureTool()));
+    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(2), dynamic_cast<LcOmWin32Handler *>(kernel.EditTooltipTool()));
     EXPECT_EQ(viewer.IsWindowViewer(), 1);
     EXPECT_EQ(viewer.GetKernel(), &kernel);
     EXPECT_EQ(static_cast<LcOmWin32KernelViewer &>(viewer).GetKernel(), &kernel);

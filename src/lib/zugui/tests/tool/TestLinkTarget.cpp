@@ -1,0 +1,206 @@
+// What a document's link may open: the target is split from its
+// parameters (which are dropped), web addresses pass, local files must lie
+// inside the model's folder and must not be runnable, and xdg-open gets
+// exactly one argument. A recording xdg-open first on PATH shows what it
+// received.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tool/LcOmLinkTarget.h"
+#include "tool/LcOmWin32HyperlinkTool.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string Scratch()
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zugui-link-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void Write(const std::string &path, const std::string &text, mode_t mode = 0644)
+{
+    std::ofstream(path) << text;
+    chmod(path.c_str(), mode);
+}
+
+std::string Read(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LinkTargetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = Scratch();
+        ASSERT_FALSE(m_root.empty());
+        m_model = m_root + "/model";
+        m_bin = m_root + "/bin";
+        fs::create_directories(m_model + "/docs");
+        fs::create_directories(m_bin);
+        Write(m_model + "/docs/spec.pdf", "pdf");
+        Write(m_model + "/run.sh", "echo hi");
+        Write(m_model + "/tool", "#!/bin/sh\n", 0755);
+        Write(m_root + "/secret.txt", "outside");
+        fs::create_symlink(m_root + "/secret.txt", m_model + "/link.txt");
+        // The recording opener: each call appends its argument count and
+        // arguments, one per line.
+        m_record = m_root + "/record";
+        Write(m_bin + "/xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$#\" >> '" + m_record +
+                  "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + m_record + "'; done\n",
+              0755);
+        const char *path = std::getenv("PATH");
+        m_old_path = path ? path : "";
+        setenv("PATH", (m_bin + ":" + m_old_path).c_str(), 1);
+        LcOmLinkTarget::SetWaitForOpener(1);
+    }
+    void TearDown() override
+    {
+        LcOmLinkTarget::SetWaitForOpener(0);
+        setenv("PATH", m_old_path.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    std::string m_root, m_model, m_bin, m_record, m_old_path;
+};
+
+TEST_F(LinkTargetTest, SplittingDropsQuotesAndKeepsParametersApart)
+{
+    const struct
+    {
+        const char *text, *target, *parameters;
+    } cases[] = {
+        {"  http://a.example/x  ", "http://a.example/x", ""},
+        {"\"docs/spec.pdf\" -p 3", "docs/spec.pdf", "-p 3"},
+        {"\" spaced name.pdf \"", "spaced name.pdf", ""},
+        {"\"unterminated", "unterminated", ""},
+        {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        std::string target, parameters;
+        LcOmLinkTarget::Split(c.text, &target, &parameters);
+        EXPECT_EQ(target, c.target) << c.text;
+        EXPECT_EQ(parameters, c.parameters) << c.text;
+    }
+}
+
+TEST_F(LinkTargetTest, OnlyWebAddressesAndHarmlessFilesInsideTheModelFolderResolve)
+{
+    const struct
+    {
+        std::string target;
+        LcOmLinkTarget::Result result;
+        std::string argument;
+    } cases[] = {
+        {"http://a.example/x?q=1", LcOmLinkTarget::eOPENED, "http://a.example/x?q=1"},
+        {"HTTPS://A.example/", LcOmLinkTarget::eOPENED, "HTTPS://A.example/"},
+        {"ftp://files.example/f", LcOmLinkTarget::eOPENED, "ftp://files.example/f"},
+        {"www.example.org", LcOmLinkTarget::eOPENED, "http://www.example.org"},
+        {"http://a.example/x y", LcOmLinkTarget::eREFUSED, ""},
+        {"http:", LcOmLinkTarget::eREFUSED, ""},
+        {"javascript:alert(1)", LcOmLinkTarget::eREFUSED, ""},
+        {"smb://host/share", LcOmLinkTarget::eREFUSED, ""},
+        {"docs/spec.pdf", LcOmLinkTarget::eOPENED, m_model + "/docs/spec.pdf"},
+        {"docs/../docs/spec.pdf", LcOmLinkTarget::eOPENED, m_model + "/docs/spec.pdf"},
+        {m_model + "/docs/spec.pdf", LcOmLinkTarget::eOPENED, m_model + "/docs/spec.pdf"},
+        {"file://" + m_model + "/docs/spec%2Epdf", LcOmLinkTarget::eOPENED, m_model + "/docs/spec.pdf"},
+        {"file://localhost" + m_model + "/docs/spec.pdf", LcOmLinkTarget::eOPENED,
+         m_model + "/docs/spec.pdf"},
+        {"../secret.txt", LcOmLinkTarget::eOUTSIDE, ""},
+        {"link.txt", LcOmLinkTarget::eOUTSIDE, ""},
+        {m_root + "/secret.txt", LcOmLinkTarget::eOUTSIDE, ""},
+        {"file://" + m_root + "/secret.txt", LcOmLinkTarget::eOUTSIDE, ""},
+        {"file://otherhost/etc/passwd", LcOmLinkTarget::eREFUSED, ""},
+        {"file://" + m_model + "/docs/spec%2", LcOmLinkTarget::eREFUSED, ""},
+        {"run.sh", LcOmLinkTarget::eEXECUTABLE, ""},
+        {"tool", LcOmLinkTarget::eEXECUTABLE, ""},
+        {"docs", LcOmLinkTarget::eNO_FILE, ""},
+        {"missing.pdf", LcOmLinkTarget::eNO_FILE, ""},
+    };
+    for (const auto &c : cases) {
+        std::string argument;
+        EXPECT_EQ(LcOmLinkTarget::Resolve(c.target, m_model, &argument), c.result) << c.target;
+        EXPECT_EQ(argument, c.argument) << c.target;
+    }
+    std::string argument;
+    EXPECT_EQ(LcOmLinkTarget::Resolve("docs/spec.pdf", "", &argument), LcOmLinkTarget::eOUTSIDE)
+        << "a local target needs a model folder";
+}
+
+TEST_F(LinkTargetTest, ShellExecuteHandsXdgOpenOneArgumentAndNeverTheRefusedTargets)
+{
+    auto text = [](const std::u16string &s) { return reinterpret_cast<const unsigned short *>(s.c_str()); };
+    EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(text(u"\"https://a.example/p q\" --new-window"), nullptr,
+                                                    nullptr),
+              0)
+        << "a space inside the quoted address refuses it";
+    EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(text(u"\"https://a.example/p\" --new-window evil"),
+                                                    nullptr, nullptr),
+              1);
+    // Without an item there is no model folder, so every local file is refused.
+    for (const std::string &bad : {m_model + "/run.sh", m_model + "/tool", "file://" + m_root + "/secret.txt",
+                                   std::string("run.sh")}) {
+        std::u16string wide(bad.begin(), bad.end());
+        EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(text(wide), nullptr, nullptr), 0) << bad;
+    }
+    EXPECT_EQ(Read(m_record), "1\nhttps://a.example/p\n") << "one call, one argument, parameters dropped";
+
+    // The spawn goes to the opener found first on PATH, with the argument
+    // as it stands.
+    ASSERT_EQ(LcOmLinkTarget::Open(m_model + "/docs/spec.pdf"), LcOmLinkTarget::eOPENED);
+    EXPECT_EQ(Read(m_record), "1\nhttps://a.example/p\n1\n" + m_model + "/docs/spec.pdf\n");
+}
+
+TEST_F(LinkTargetTest, AMissingOpenerIsAFailureNotASuccess)
+{
+    setenv("PATH", (m_root + "/nothing").c_str(), 1);
+    EXPECT_EQ(LcOmLinkTarget::Open("http://a.example/"), LcOmLinkTarget::eSPAWN_FAILED);
+}
+
+TEST(LinkPattern, StarsMatchAnywhereAndPlainPatternsOnlyTheWholeTarget)
+{
+    const struct
+    {
+        const char16_t *pattern, *target;
+        int match;
+    } cases[] = {
+        {u"*.pdf", u"a/b.pdf", 1},
+        {u"*.pdf", u"a/b.pdf.txt", 0},
+        {u"*.pdf", u"b.pdf.pdf", 1},
+        {u"http*", u"http://x", 1},
+        {u"http*", u"xhttp", 0},
+        {u"spec.pdf", u"spec.pdf", 1},
+        {u"spec.pdf", u"spec.pdfx", 0},
+        {u"*", u"", 1},
+        {u"a*b*c", u"abxbc", 1},
+        // The first place of "b" leaves no room for the end; a later one fits.
+        {u"*b.pdf", u"ab.pdf/b.pdf", 1},
+        {u"*ab*ab", u"ab_ab_ab", 1},
+        {u"*ab*ab", u"ab", 0},
+        {u"x*", u"X", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LcOmWin32HyperlinkTool::MatchPattern(c.pattern, c.target), c.match)
+            << std::string(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern)) << " vs "
+            << std::string(c.target, c.target + std::char_traits<char16_t>::length(c.target));
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// LcOmCommentPlugin: the desktop layer's comment plug-in. A kernel comment
+// plug-in that also hands out the icons of its tags as an image list; its
+// tag iterators (LcOmCommentIt) say which of those icons each tag takes.
+//
+// The constructor adds capability bit 0 to the bits given.
+
+#include "comment/LcOpCommentIt.h"
+#include "comment/LcOpCommentPlugin.h"
+
+class LcOmImageList;
+
+class LcOmCommentIt : public LcOpCommentIt
+{
+public:
+    explicit LcOmCommentIt(LcOpCommentPlugin *creator) : LcOpCommentIt(creator) {}
+    LcOmCommentIt(const LcOmCommentIt &other) = default;
+
+    // A copy standing on the same tag; the caller deletes it.
+    virtual LcOmCommentIt *Clone() const = 0;
+    // The tag's icon within the plug-in's image list; -1 when it has none.
+    virtual int GetIconMapping() const { return -1; }
+};
+
+class LcOmCommentPlugin : public LcOpCommentPlugin
+{
+public:
+    LcOmCommentPlugin(unsigned flags, const char *name, int version);
+
+    // The icons of the plug-in's tags; the plug-in keeps it (may be null).
+    virtual const LcOmImageList *GetImageList() = 0;
+
+    // The desktop plug-in behind a plug-in of the comment type; null for
+    // another kind.
+    static LcOmCommentPlugin *FromPlugin(LcOpPlugin *plugin);
+
+    // Component "LcOmCommentPlugin": starts LcOpCommentPlugin.
+    static int Initialise();
+    static int Terminate();
+    static int IsInitialised();
+};
