@@ -201,6 +201,12 @@ LtNat32 ConstraintTagFor(LtNat32 type)
         return 0x10009;
     case LtTypePoint:
         return 0x10008;
+    // The double-based triples have tags of their own; without them a
+    // range on such a parameter would be lost on every save.
+    case 42:
+        return 0x1000A;
+    case 43:
+        return 0x1000B;
     case LtTypeEnum:
         return 0x1000C;
     case LtTypeBitfield:

@@ -284,6 +284,16 @@ TEST_F(ArgDefArchive, EveryConstraintTagRoundTripsToTheSameBytes)
              return RangeOf(LtTypePoint, 3, KitArray<double>({0, 0, 0, 0, 0, 0}), {1, 0, 1, 0, 1, 0});
          },
          nullptr},
+        {"double point", 42, LtData{},
+         [] {
+             return RangeOf(42, 3, KitArray<double>({-1, 1, -2, 2, -3, 3}), {1, 1, 1, 0, 0, 1});
+         },
+         nullptr},
+        {"double vector", 43, LtData{},
+         [] {
+             return RangeOf(43, 3, KitArray<double>({0, 1, 0, 1, 0, 1}), {1, 1, 1, 1, 1, 1});
+         },
+         nullptr},
         {"enum", LtTypeEnum, Value(LtTypeEnum, 0, 2),
          [] {
              return ListOf(LtTypeEnum, 2, {1, 2, 3});
