@@ -121,6 +121,7 @@ TEST_F(EntityRecords, ReferencesPointingAtEachOtherResolveToNone)
 LtEntity g_reentered = nullptr;
 LtStatus g_reenterDestroy = 99;
 LtEntity g_reenterCopy = reinterpret_cast<LtEntity>(1);
+LtStatus g_reenterAssign = 99;
 
 TEST_F(EntityRecords, AFreeCallbackCallingBackIntoItsEntityIsRefused)
 {
@@ -129,12 +130,14 @@ TEST_F(EntityRecords, AFreeCallbackCallingBackIntoItsEntityIsRefused)
         g_reentered = e;
         g_reenterDestroy = LiEntityDestroy(e);
         g_reenterCopy = LiEntityCopy(e, "again");
+        g_reenterAssign = LiEntityAssign(e, nullptr, 0);
     };
     LtEntity e = LiEntityCreate("e", test, data);
     ASSERT_EQ(LiEntityDestroy(e), 0u);
     EXPECT_EQ(g_reentered, e);
     EXPECT_EQ(g_reenterDestroy, 0u) << "a second destruction";
     EXPECT_EQ(g_reenterCopy, nullptr);
+    EXPECT_EQ(g_reenterAssign, 0x20000012u);
     EXPECT_EQ(Notified(), std::vector<LtNat32>{102}) << "only the destruction's own notification";
 }
 
