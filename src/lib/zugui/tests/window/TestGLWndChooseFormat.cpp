@@ -265,3 +265,29 @@ TEST(ChooseFormat, ColourIndexFormatsAreNeverChosen)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ChooseFormat, TheOffscreenDisplayOffersSingleBufferedPbufferFormats)
+{
+    void *display = LcOmGLPixelFormat::GetOffscreenDisplay();
+    ASSERT_NE(nullptr, display);
+    std::vector<LcOmGLPixelFormat> formats;
+    ASSERT_GT(LcOmGLPixelFormat::GetFormats(display, &formats), 0);
+    int index = LcOmGLWnd::ChooseFormat(display, LcOmGLPixelFormat::eDRAW_TO_PBUFFER, 0, 4, 4, 1, 1);
+    ASSERT_GT(index, 0);
+    const LcOmGLPixelFormat &f = formats[size_t(index - 1)];
+    EXPECT_EQ(24, f.m_color_bits);
+    EXPECT_EQ(24, f.m_depth_bits);
+    EXPECT_FALSE(f.m_flags & LcOmGLPixelFormat::eDOUBLEBUFFER);
+    EXPECT_FALSE(f.m_flags & LcOmGLPixelFormat::eDRAW_TO_WINDOW);
+    // Describing one format gives the same as the whole list.
+    LcOmGLPixelFormat one;
+    EXPECT_EQ(int(formats.size()), LcOmGLPixelFormat::Describe(display, index, &one));
+    EXPECT_EQ(f.m_config_id, one.m_config_id);
+    EXPECT_EQ(0, LcOmGLPixelFormat::Describe(nullptr, 1, &one));
+    EXPECT_EQ(0, LcOmGLWnd::ChooseFormat(static_cast<void *>(nullptr), 0, 0, 1, 1, 0, 1));
+}
+
+} // namespace
