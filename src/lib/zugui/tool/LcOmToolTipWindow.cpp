@@ -51,10 +51,12 @@ int LcOmToolTipWindow::GetTool(unsigned id, QRect *rect, QString *text) const
 
 void LcOmToolTipWindow::RelayMouseMove(const QPoint &p)
 {
+    // Of overlapping tools the one added last lies on top, as the labels
+    // drawn last do.
     const Tool *under = nullptr;
-    for (const Tool &tool : m_tools) {
-        if (tool.rect.contains(p)) {
-            under = &tool;
+    for (auto it = m_tools.rbegin(); it != m_tools.rend(); ++it) {
+        if (it->rect.contains(p)) {
+            under = &*it;
             break;
         }
     }
