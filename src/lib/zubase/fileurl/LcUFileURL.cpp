@@ -258,6 +258,10 @@ void LcUFileURL::FinishedWaiting()
 {
     m_manager->FinishedWaiting();
 }
+int LcUFileURL::WaitForTransfer(unsigned maxMs)
+{
+    return m_manager->WaitForTransfer(maxMs);
+}
 void LcUFileURL::GetStatus(LcUFileURLStatusData *data)
 {
     m_manager->GetStatus(data);

@@ -122,6 +122,11 @@ public:
     int OnIdle();
     void ReadStatusHint(LcUFileURLHandle *handle, int64_t n);
     void FinishedWaiting();
+    // Sleeps until a transfer of this object's files ends (a block read, or a
+    // download that brought its data, failed or passed its deadline) or
+    // maxMs went by. 1 when one ended, 0 when the time ran out, -1 when none
+    // was running.
+    int WaitForTransfer(unsigned maxMs);
     void GetStatus(LcUFileURLStatusData *data);
     void SetStatusCB(LcUFileURLStatusCB *callback);
     void ThrottledUpdateStatus(EUpdateType type, int force);

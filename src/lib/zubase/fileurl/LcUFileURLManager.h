@@ -65,6 +65,7 @@ public:
     int OnIdle();
     void ReadStatusHint(LcUFileURLHandle *handle, int64_t n);
     void FinishedWaiting() { m_waiting = 0; }
+    int WaitForTransfer(unsigned maxMs);
     void GetStatus(LcUFileURLStatusData *data);
     void SetStatusCB(LcUFileURLStatusCB *callback);
     void ThrottledUpdateStatus(LcUFileURL::EUpdateType type, int force);

@@ -6,6 +6,7 @@
 #include "fileurl/LcUFileURLManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -239,6 +240,27 @@ int LcUFileURLManager::ProcessFinished(int wait)
     m_io_queue->ProcessResults();
     m_download_queue->ProcessResults();
     return int(done.size());
+}
+
+int LcUFileURLManager::WaitForTransfer(unsigned maxMs)
+{
+    Hold hold(this);
+    // Requests that can start now do, so that there is something to wait for.
+    Pump();
+    {
+        std::unique_lock<std::mutex> hold_finished(m_finished_lock);
+        if (m_finished.empty()) {
+            if (m_io_pending + m_downloads_pending == 0)
+                return -1;
+            // A worker signals each transfer it ends; a download always ends,
+            // by its data, its failure or its deadline.
+            if (!m_finished_signal.wait_for(hold_finished, std::chrono::milliseconds(maxMs),
+                                            [&] { return !m_finished.empty(); }))
+                return 0;
+        }
+    }
+    ProcessFinished(0);
+    return 1;
 }
 
 int LcUFileURLManager::HasRemoteWork() const

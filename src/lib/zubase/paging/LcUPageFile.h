@@ -44,6 +44,16 @@ public:
     virtual void Pump() {}
     // Tells the store that its caller stopped waiting.
     virtual void FinishedWaiting() {}
+    // Sleeps until a read the store runs in the background ends - its data
+    // came, it failed or it passed its deadline - or maxMs went by, so that
+    // a caller waiting for an entry need not ask again and again. 1 when a
+    // read ended, 0 when the time ran out, -1 when nothing was running (and
+    // by default).
+    virtual int WaitForData(unsigned maxMs)
+    {
+        (void)maxMs;
+        return -1;
+    }
     virtual ~LcUPageFile();
 
 protected:

@@ -151,6 +151,11 @@ void LcOpScratchPageFile::FinishedWaiting()
     m_url->FinishedWaiting();
 }
 
+int LcOpScratchPageFile::WaitForData(unsigned maxMs)
+{
+    return m_url->WaitForTransfer(maxMs);
+}
+
 void LcOpScratchPageFile::AddScratchGeometry(ZuglGeomRef *ref)
 {
     AddGeometry(ref);

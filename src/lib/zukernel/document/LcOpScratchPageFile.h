@@ -114,6 +114,7 @@ public:
     void ReadStatusHint(unsigned id, int hint) override;
     void Pump() override;
     void FinishedWaiting() override;
+    int WaitForData(unsigned maxMs) override;
     // Lets the memory manager page out first; when complete answers 1 and
     // takes nothing; else appends ref to the page-out job (made on first
     // use), binds it to this file with id 0 and answers the pending count.

@@ -82,6 +82,13 @@ void LcOpTkdGeomPageFile::FinishedWaiting()
         m_document->GetFileURL()->FinishedWaiting();
 }
 
+int LcOpTkdGeomPageFile::WaitForData(unsigned maxMs)
+{
+    if (m_document && m_document->GetFileURL())
+        return m_document->GetFileURL()->WaitForTransfer(maxMs);
+    return -1;
+}
+
 void LcOpTkdGeomPageFile::GeometryEdited(ZuglGeomRef *ref)
 {
     if (!ref)

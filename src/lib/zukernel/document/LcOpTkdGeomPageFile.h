@@ -45,6 +45,7 @@ public:
     void ReadStatusHint(unsigned id, int hint) override;
     void Pump() override;
     void FinishedWaiting() override;
+    int WaitForData(unsigned maxMs) override;
     // The reference about to be edited leaves the document: id 0, no page
     // file.
     void GeometryEdited(ZuglGeomRef *ref) override;

@@ -52,6 +52,9 @@ namespace
 // Page action of the fragment queue and of the waits for geometry: read
 // the page when it is missing.
 constexpr LcUPage::Action kPageAction = 1;
+// Longest sleep of a frame waiting for paged geometry before it checks its
+// budget again; a read that ends wakes it at once.
+constexpr unsigned kGeometryWaitSliceMs = 10;
 // Page-out context of the frame start, and its actions with and without a
 // custom render drawing the frame.
 constexpr LcUPage::Context kPageOutContext = 1;
@@ -220,6 +223,7 @@ void LcOaGLContext::StartRender()
     m_traversal->SetOcclusionCulling(m_queries_on);
 
     m_busy_wait_seconds = 0.0;
+    m_geometry_waits = 0;
     m_tris_culled_by_queries = 0;
     m_queries_issued = 0;
     m_overlay_refresh_pending = 0;
@@ -322,6 +326,12 @@ int LcOaGLContext::ProcessFragment(int type, LcOaFragment *fragment, void *data)
                 }
                 if (ref->RequestGeometry(kPageAction, ZuglGeomRef::eREQUEST_NO_WAIT, nullptr))
                     break;
+                // Not there yet: sleep until a read of its page file ends
+                // (its data came, it failed or it passed its deadline), or
+                // until the budget is due to be checked again.
+                if (ZuglGeomPageFile *file = ref->GetPageFile())
+                    file->WaitForData(kGeometryWaitSliceMs);
+                ++self->m_geometry_waits;
             }
             self->m_busy_wait_seconds += LcUTime::GetTimeOfDay() - start;
         }

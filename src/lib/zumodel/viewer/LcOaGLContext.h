@@ -127,6 +127,8 @@ public:
     int GetQueriesIssued() const { return m_queries_issued; }
     int GetMaxQueueLength() const { return m_max_queue_length; }
     double GetBusyWaitSeconds() const { return m_busy_wait_seconds; }
+    // Times the frame slept waiting for paged geometry to arrive.
+    int GetGeometryWaits() const { return m_geometry_waits; }
     int IsQueriesOn() const { return m_queries_on; }
     double GetQueryTriangleThreshold() const { return m_query_threshold; }
     int GetHiddenLinePass() const { return m_hidden_line_pass; }
@@ -227,6 +229,7 @@ private:
     LcUTimeOut m_overlay_timeout;
     int m_overlay_refresh_pending = 0;
     double m_busy_wait_seconds = 0.0;
+    int m_geometry_waits = 0;
     LcOaTimedPageOutProgress *m_timed_progress = nullptr;
     LcOaUserPageOutProgress *m_user_progress = nullptr;
     unsigned m_shapes_drawn = 0;

@@ -695,6 +695,54 @@ TEST_F(FileURLCache, TricklingServerStallsByTheSpeedFloor)
                                   LcUFileURLHttp::kDefaultDeadlineAllowanceMs);
 }
 
+// A reader that found its block not there yet sleeps in WaitForTransfer
+// until the download ends, whichever way it ends: its data came, the server
+// failed it (after the retries), or it passed its deadline. The wait is
+// unbounded here: only the download's end can end it. With nothing running
+// the wait answers at once.
+TEST_F(FileURLCache, WaitingForABlockEndsWhenItsDownloadEndsAnyWay)
+{
+    LcUFileURLHttp::SetRetryPolicy(3, 1);
+    // A trickling range passes its deadline after a quarter of a second.
+    LcUFileURLHttp::SetSpeedFloor(1u << 20, 50);
+    constexpr unsigned kForever = 3600u * 1000u;
+    struct Case
+    {
+        LoopbackHttpServer::EFault fault;
+        LcUFileURL::EStatus status;
+        LcUFileURL::ERemoteFailure failure;
+    };
+    const Case cases[] = {
+        {LoopbackHttpServer::eCORRECT, LcUFileURL::eDONE, LcUFileURL::eREMOTE_OK},
+        {LoopbackHttpServer::eERROR_500, LcUFileURL::eFAILED, LcUFileURL::eREMOTE_NETWORK},
+        {LoopbackHttpServer::eTRICKLE, LcUFileURL::eFAILED, LcUFileURL::eREMOTE_STALLED},
+    };
+    const std::string data = Pattern(4 * 65536);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        LoopbackHttpServer server(data);
+        server.SetFaultPlan([&c](int) { return c.fault; });
+        ASSERT_TRUE(server.Start());
+        LcUFileURL url;
+        LcUFileURLHandle *h = url.OpenURL(Widen(server.Url()).c_str(), LcUFileURL::eOPEN_READ_ONLY);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(url.WaitForTransfer(kForever), -1) << "nothing runs before a read is asked for";
+        std::string got(100, 'q');
+        url.PrepareRead(h, 65536, 100);
+        ASSERT_EQ(url.Read(h, LcUFileURL::eTEST, 65536, got.data(), 100), LcUFileURL::eWOULD_BLOCK);
+        EXPECT_EQ(url.WaitForTransfer(kForever), 1);
+        EXPECT_EQ(url.Read(h, LcUFileURL::eTEST, 65536, got.data(), 100), c.status);
+        EXPECT_EQ(LcUFileURL::GetRemoteFailure(h), c.failure);
+        if (c.status == LcUFileURL::eDONE) {
+            EXPECT_EQ(got, data.substr(65536, 100));
+        }
+        url.CloseURL(h);
+    }
+    LcUFileURLHttp::SetSpeedFloor(LcUFileURLHttp::kDefaultSpeedFloor,
+                                  LcUFileURLHttp::kDefaultDeadlineAllowanceMs);
+    LcUFileURLHttp::SetRetryPolicy(LcUFileURLHttp::kDefaultAttempts, LcUFileURLHttp::kDefaultRetryDelayMs);
+}
+
 TEST_F(FileURLCache, ContiguousBlocksComeInOneRequestAndMatchALocalRead)
 {
     std::string data = Pattern(40 * 65536 + 777);
