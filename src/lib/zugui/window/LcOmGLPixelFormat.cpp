@@ -90,7 +90,10 @@ QSurfaceFormat LcOmGLPixelFormat::ToSurfaceFormat(int depthWanted) const
     format.setRedBufferSize(m_red_bits);
     format.setGreenBufferSize(m_green_bits);
     format.setBlueBufferSize(m_blue_bits);
-    format.setAlphaBufferSize(m_alpha_bits);
+    // A window asks for no alpha: with an alpha channel the window system
+    // would give it a translucent visual, and a compositor would show the
+    // picture (cleared to alpha 0) as transparent.
+    format.setAlphaBufferSize((m_flags & eDRAW_TO_WINDOW) ? 0 : m_alpha_bits);
     format.setDepthBufferSize(depthWanted ? m_depth_bits : 0);
     format.setStencilBufferSize(m_stencil_bits);
     format.setSamples(m_samples > 1 ? m_samples : -1);

@@ -68,7 +68,7 @@ public:
 
     // The surface format with this format's sizes: a compatibility-profile
     // desktop OpenGL format, double-buffered when the format is, with depth
-    // only when depthWanted.
+    // only when depthWanted, and without alpha for a window (an opaque one).
     QSurfaceFormat ToSurfaceFormat(int depthWanted) const;
 
     // The EGL display (EGLDisplay) of the windows Qt makes, initialised; null

@@ -296,3 +296,54 @@ TEST_F(GLWindowTest, AWindowDeletedFirstIsForgotten)
 
 } // namespace
 } // namespace glwindowtest
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace glwindowtest
+{
+namespace
+{
+
+// Hosts embed the window in their widgets. Bound before or after the host
+// is shown, the window draws and shows its picture there.
+TEST_F(GLWindowTest, AnEmbeddedWindowDrawsInsideItsHost)
+{
+    for (int bindFirst = 1; bindFirst >= 0; --bindFirst) {
+        SCOPED_TRACE(bindFirst ? "bound before showing" : "bound after showing");
+        QWidget host;
+        host.resize(60, 40);
+        auto *window = new LcOmWindow;
+        LcOmGLWnd gl;
+        if (bindFirst) {
+            ASSERT_TRUE(gl.OnCreate(window, 1, 5, 2, 2));
+        }
+        QWidget *container = QWidget::createWindowContainer(window, &host);
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(container);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        if (!bindFirst) {
+            ASSERT_TRUE(gl.OnCreate(window, 1, 5, 2, 2));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isExposed(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(60, gl.GetWidth());
+        EXPECT_EQ(40, gl.GetHeight());
+        ASSERT_TRUE(gl.PrePaint());
+        ASSERT_TRUE(gl.StartFrame());
+        gl.SetupFrameBuffer(0.0, 1.0, 0.0);
+        gl.SwapBuffers();
+        gl.EndFrame();
+        gl.PostPaint();
+        QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        ASSERT_FALSE(shown.isNull());
+        QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        EXPECT_EQ(QColor(0, 255, 0), centre);
+        gl.OnDestroy();
+    }
+}
+
+} // namespace
+} // namespace glwindowtest
