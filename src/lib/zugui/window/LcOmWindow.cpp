@@ -55,6 +55,13 @@ unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
+// An event's position in client pixels (device pixels, top-left origin).
+QPoint ClientPoint(const QWindow *window, const QPointF &position)
+{
+    qreal ratio = window->devicePixelRatio();
+    return QPoint(int(std::lround(position.x() * ratio)), int(std::lround(position.y() * ratio)));
+}
+
 unsigned KeyFlags(const QKeyEvent *event, int up)
 {
     unsigned flags = event->nativeScanCode() & 0xff;
@@ -234,9 +241,7 @@ QPoint LcOmWindow::ClientToScreen(const QPoint &p) const
 
 QPoint LcOmWindow::ScreenToClient(const QPoint &p) const
 {
-    qreal ratio = devicePixelRatio();
-    QPointF local = mapFromGlobal(QPointF(p));
-    return QPoint(int(std::lround(local.x() * ratio)), int(std::lround(local.y() * ratio)));
+    return ClientPoint(this, mapFromGlobal(QPointF(p)));
 }
 
 void LcOmWindow::PostUserEvent()
@@ -331,9 +336,8 @@ void LcOmWindow::mousePressEvent(QMouseEvent *event)
     if (!m_handler)
         return;
     unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    qreal ratio = devicePixelRatio();
-    int x = int(std::lround(event->position().x() * ratio));
-    int y = int(std::lround(event->position().y() * ratio));
+    QPoint p = ClientPoint(this, event->position());
+    int x = p.x(), y = p.y();
     switch (event->button()) {
     case Qt::LeftButton:
         m_handler->OnLButtonDown(flags, x, y);
@@ -355,9 +359,8 @@ void LcOmWindow::mouseReleaseEvent(QMouseEvent *event)
     if (!m_handler)
         return;
     unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    qreal ratio = devicePixelRatio();
-    int x = int(std::lround(event->position().x() * ratio));
-    int y = int(std::lround(event->position().y() * ratio));
+    QPoint p = ClientPoint(this, event->position());
+    int x = p.x(), y = p.y();
     switch (event->button()) {
     case Qt::LeftButton:
         m_handler->OnLButtonUp(flags, x, y);
@@ -380,9 +383,8 @@ void LcOmWindow::mouseDoubleClickEvent(QMouseEvent *event)
     if (!m_handler)
         return;
     unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    qreal ratio = devicePixelRatio();
-    int x = int(std::lround(event->position().x() * ratio));
-    int y = int(std::lround(event->position().y() * ratio));
+    QPoint p = ClientPoint(this, event->position());
+    int x = p.x(), y = p.y();
     switch (event->button()) {
     case Qt::LeftButton:
         m_handler->OnLButtonDblClk(flags, x, y);
@@ -404,10 +406,8 @@ void LcOmWindow::mouseMoveEvent(QMouseEvent *event)
     LcOmVirtualKey::SyncModifiers(event->modifiers());
     if (!m_handler)
         return;
-    qreal ratio = devicePixelRatio();
-    m_handler->OnMouseMove(MouseFlags(event->buttons(), event->modifiers()),
-                           int(std::lround(event->position().x() * ratio)),
-                           int(std::lround(event->position().y() * ratio)));
+    QPoint p = ClientPoint(this, event->position());
+    m_handler->OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), p.x(), p.y());
 }
 
 void LcOmWindow::wheelEvent(QWheelEvent *event)
@@ -423,10 +423,8 @@ void LcOmWindow::wheelEvent(QWheelEvent *event)
         delta = 32767;
     if (delta < -32768)
         delta = -32768;
-    qreal ratio = devicePixelRatio();
-    m_handler->OnMouseWheel(MouseFlags(event->buttons(), event->modifiers()), short(delta),
-                            int(std::lround(event->position().x() * ratio)),
-                            int(std::lround(event->position().y() * ratio)));
+    QPoint p = ClientPoint(this, event->position());
+    m_handler->OnMouseWheel(MouseFlags(event->buttons(), event->modifiers()), short(delta), p.x(), p.y());
 }
 
 void LcOmWindow::keyPressEvent(QKeyEvent *event)
