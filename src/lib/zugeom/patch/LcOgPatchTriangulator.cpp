@@ -3,7 +3,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+#include <unordered_map>
 
 #include "patch/LcOgPatch.h"
 #include "pointdict/LcOgPointDict.h"
@@ -104,6 +107,7 @@ int LcOgPatchTriangulator::Triangulate(LcOgPatch *patch)
             }
             LcLPos2f uv = e->Value(*vertex);
             record->SetValue(uv[0], uv[1], vertex->Index());
+            m_contour.push_back(record);
             GLdouble coords[3] = {uv[0], uv[1], 0.0};
             gluTessVertex(m_tess, coords, record);
             // After the first edge's start, each edge's end in ring order.
@@ -119,8 +123,146 @@ int LcOgPatchTriangulator::Triangulate(LcOgPatch *patch)
         gluTessEndContour(m_tess);
     }
     gluTessEndPolygon(m_tess);
+    if (m_status == eOK) {
+        if (m_tidy) {
+            ResolveCollinear();
+            ChooseNearestTwins();
+        }
+        PassOn();
+    }
+    m_gathered.clear();
+    m_contour.clear();
     m_patch = nullptr;
     return m_status;
+}
+
+namespace
+{
+
+// Twice the signed area of (a, b, c) in the parameter plane.
+double Area2(const LcOgPatchVertex *a, const LcOgPatchVertex *b, const LcOgPatchVertex *c)
+{
+    return (b->U() - a->U()) * (c->V() - a->V()) - (b->V() - a->V()) * (c->U() - a->U());
+}
+
+double Dist2(const LcOgPatchVertex *a, const LcOgPatchVertex *b)
+{
+    const double du = b->U() - a->U(), dv = b->V() - a->V();
+    return du * du + dv * dv;
+}
+
+// Corners closer to one line than this share of the triangle's longest side
+// count as on it: parameters of points on one straight coedge agree to far
+// better, while a true triangle of a refined patch is nowhere near as thin.
+constexpr double kCollinearShare = 1e-9;
+
+// The position, 0 to 2, of the corner of t that lies strictly between the
+// other two on one line; -1 when the corners are not on one line so.
+int MiddleCorner(LcOgPatchVertex *const t[3])
+{
+    double longest = 0.0;
+    int opposite = -1;
+    for (int k = 0; k < 3; ++k) {
+        const double d = Dist2(t[(k + 1) % 3], t[(k + 2) % 3]);
+        if (d > longest) {
+            longest = d;
+            opposite = k;
+        }
+    }
+    if (opposite < 0 || !(longest > 0.0))
+        return -1;
+    if (std::fabs(Area2(t[0], t[1], t[2])) > kCollinearShare * longest)
+        return -1;
+    // The middle corner is the one opposite the longest side; it must lie
+    // between that side's ends, not on one of them.
+    const LcOgPatchVertex *m = t[opposite];
+    if (Dist2(m, t[(opposite + 1) % 3]) == 0.0 || Dist2(m, t[(opposite + 2) % 3]) == 0.0)
+        return -1;
+    return opposite;
+}
+
+} // namespace
+
+void LcOgPatchTriangulator::ResolveCollinear()
+{
+    // Each turn removes one flat triangle, so the work is bounded by their
+    // number; a flat triangle whose neighbour is flat too waits until that
+    // one has been turned.
+    for (size_t round = 0; round <= m_gathered.size(); ++round) {
+        int changed = 0;
+        for (size_t i = 0; i < m_gathered.size(); ++i) {
+            Gathered &t = m_gathered[i];
+            const int k = MiddleCorner(t.m_v);
+            if (k < 0)
+                continue;
+            // t runs m, q, p: its long side is q -> p; the neighbour runs
+            // p -> q.
+            LcOgPatchVertex *m = t.m_v[k], *q = t.m_v[(k + 1) % 3], *p = t.m_v[(k + 2) % 3];
+            for (size_t j = 0; j < m_gathered.size(); ++j) {
+                if (j == i)
+                    continue;
+                Gathered &n = m_gathered[j];
+                int at = -1;
+                for (int c = 0; c < 3; ++c)
+                    if (n.m_v[c] == p && n.m_v[(c + 1) % 3] == q)
+                        at = c;
+                if (at < 0)
+                    continue;
+                LcOgPatchVertex *x = n.m_v[(at + 2) % 3];
+                if (MiddleCorner(n.m_v) >= 0 || x == m)
+                    break;
+                // p, q, x turns the same way as p, m, x and m, q, x.
+                t.m_v[0] = p;
+                t.m_v[1] = m;
+                t.m_v[2] = x;
+                n.m_v[0] = m;
+                n.m_v[1] = q;
+                n.m_v[2] = x;
+                changed = 1;
+                break;
+            }
+        }
+        if (!changed)
+            break;
+    }
+}
+
+void LcOgPatchTriangulator::ChooseNearestTwins()
+{
+    // The contour points that share their point with another.
+    std::unordered_map<int, std::vector<LcOgPatchVertex *>> byIndex;
+    for (LcOgPatchVertex *v : m_contour)
+        if (v->Index() >= 0)
+            byIndex[v->Index()].push_back(v);
+    for (auto it = byIndex.begin(); it != byIndex.end();) {
+        if (it->second.size() < 2)
+            it = byIndex.erase(it);
+        else
+            ++it;
+    }
+    if (byIndex.empty())
+        return;
+    for (Gathered &t : m_gathered)
+        for (int k = 0; k < 3; ++k) {
+            auto twins = byIndex.find(t.m_v[k]->Index());
+            if (twins == byIndex.end())
+                continue;
+            const LcOgPatchVertex *a = t.m_v[(k + 1) % 3], *b = t.m_v[(k + 2) % 3];
+            const LcOgPatchVertex mid(0.5 * (a->U() + b->U()), 0.5 * (a->V() + b->V()), -1);
+            for (LcOgPatchVertex *twin : twins->second)
+                if (Dist2(twin, &mid) < Dist2(t.m_v[k], &mid))
+                    t.m_v[k] = twin;
+        }
+}
+
+void LcOgPatchTriangulator::PassOn()
+{
+    for (const Gathered &t : m_gathered) {
+        if (!Triangle(m_patch, *t.m_v[0], *t.m_v[1], *t.m_v[2])) {
+            m_status = eREJECTED;
+            return;
+        }
+    }
 }
 
 void LcOgPatchTriangulator::Begin(unsigned type)
@@ -133,7 +275,6 @@ void LcOgPatchTriangulator::Begin(unsigned type)
 
 void LcOgPatchTriangulator::Emit(LcOgPatchVertex *a, LcOgPatchVertex *b, LcOgPatchVertex *c)
 {
-    // Once the receiver has said stop it gets no more triangles.
     if (m_status != eOK)
         return;
     // The contour's closing repeat of its first point can come back as a
@@ -144,8 +285,7 @@ void LcOgPatchTriangulator::Emit(LcOgPatchVertex *a, LcOgPatchVertex *b, LcOgPat
         return;
     if (ib >= 0 && ib == ic)
         return;
-    if (!Triangle(m_patch, *a, *b, *c))
-        m_status = eREJECTED;
+    m_gathered.push_back({{a, b, c}});
 }
 
 void LcOgPatchTriangulator::Vertex(LcOgPatchVertex *v)

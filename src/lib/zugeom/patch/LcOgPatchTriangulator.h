@@ -8,7 +8,21 @@
 // made on first use and kept for every later patch. Triangles with two
 // corners on one point (the closing repeat of a contour's first point can
 // produce them) have no area and are not passed on.
+//
+// A patch's triangles are gathered before they are passed on, because the
+// tessellator may join three boundary points that lie on one straight line
+// in (u, v) (an edge split after the patch was refined: a rim, a seam) into
+// one triangle. Such a triangle has no area in the parameter plane but does
+// in space, across the chord of the curved edge, where it stands at an
+// angle to the surface. It is taken out by turning it and its neighbour
+// across its long side into two triangles that share the middle point.
+// Where several contour points are one point in space (a collapsed edge
+// such as a cone's apex, a seam), each triangle's corner takes the (u, v)
+// of the one nearest its other corners, so that the surface normal at the
+// corner is the one of the surface beside the triangle.
 #pragma once
+
+#include <vector>
 
 #include "patch/LcOgPatchVertex.h"
 
@@ -40,6 +54,12 @@ public:
     int Triangulate(LcOgPatch *patch);
 
     int GetStatus() const { return m_status; }
+    // Whether flat triangles are turned and corners on shared points take
+    // their nearest (u, v) before the triangles are passed on (the
+    // default). A trial triangulation that judges a patch by its worst
+    // triangle leaves them as the tessellator made them, so that a patch
+    // whose edges will be split later is refined as if they were.
+    void SetTidyTriangles(int on) { m_tidy = on ? 1 : 0; }
     LcOgPointDict *PointDict() const { return m_dict; }
     void SetPointDict(LcOgPointDict *dict) { m_dict = dict; }
 
@@ -50,6 +70,15 @@ private:
     void Begin(unsigned type);
     void Vertex(LcOgPatchVertex *v);
     void Emit(LcOgPatchVertex *a, LcOgPatchVertex *b, LcOgPatchVertex *c);
+    // Replaces each gathered triangle whose corners lie on one line in the
+    // parameter plane, with its neighbour across the long side, by two
+    // triangles through the middle corner.
+    void ResolveCollinear();
+    // Gives each corner on a point that several contour points share the
+    // (u, v) of the one nearest the triangle's other corners.
+    void ChooseNearestTwins();
+    // Hands the gathered triangles on until the receiver says stop.
+    void PassOn();
     void Combine(const double coords[3], void **out);
 
     static void BeginCB(unsigned type, void *data);
@@ -69,4 +98,13 @@ private:
     int m_count = 0;
     LcOgPatch *m_patch = nullptr;
     int m_status = 0;
+    int m_tidy = 1;
+    // The current patch's triangles, in the tessellator's winding.
+    struct Gathered
+    {
+        LcOgPatchVertex *m_v[3];
+    };
+    std::vector<Gathered> m_gathered;
+    // The current patch's contour points.
+    std::vector<LcOgPatchVertex *> m_contour;
 };

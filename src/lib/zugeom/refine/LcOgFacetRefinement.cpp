@@ -27,7 +27,12 @@ class DeflectionTriangulator : public LcOgPatchTriangulator
 public:
     DeflectionTriangulator(LcOgPointDict *dict, const LcOgFacetRefinement *refinement)
         : LcOgPatchTriangulator(dict), m_refinement(refinement)
-    {}
+    {
+        // Judged as the tessellator makes them: a flat triangle across
+        // collinear boundary points asks for the cut that keeps the final
+        // triangles, made after further edge splits, within the deflection.
+        SetTidyTriangles(0);
+    }
 
     int Triangle(LcOgPatch *patch, const LcOgPatchVertex &a, const LcOgPatchVertex &b,
                  const LcOgPatchVertex &c) override

@@ -261,10 +261,7 @@ TEST(CurvedShellFacetingTest, ClosedOutwardMeshesOnTheirSurfacesWithinTheDeflect
 
 // A cylinder with a conical hole sunk into its top: the hole's wall is a
 // reversed cone face whose apex is a collapsed edge, so its loop runs the
-// apex the other way round from an outward cone's. The facet deflection is
-// not asserted here: at these half angles the apex patches are triangulated
-// across collinear rim points, as they are on an outward cone of the same
-// angle.
+// apex the other way round from an outward cone's.
 TEST(CurvedShellFacetingTest, ConicalHoleFacetsIntoAClosedOutwardMesh)
 {
     bool admesh = geomtest::HaveAdmesh();
@@ -281,6 +278,7 @@ TEST(CurvedShellFacetingTest, ConicalHoleFacetsIntoAClosedOutwardMesh)
             EXPECT_EQ(m.unpaired, 0);
             EXPECT_EQ(m.offSurface, 0);
             EXPECT_EQ(m.wrongWay, 0);
+            EXPECT_EQ(m.deflected, 0) << "worst " << m.worstDeflection;
             double expected = kPi * r * r * h - kPi * hole * hole * (hole / std::tan(halfAngle)) / 3.0;
             EXPECT_NEAR(m.volume, expected, 1.5 * (1.0 - std::cos(deflection)) * expected);
             if (admesh)
@@ -346,3 +344,27 @@ TEST(CurvedShellFacetingTest, SeveralSolidsInOneShellStayApart)
 }
 
 } // namespace
+
+// Cones from narrow to wide: every facet, those that meet the apex and
+// those along the rim included, stays within the deflection of the surface.
+TEST(CurvedShellFacetingTest, EveryFacetOfAConeOfAnyHalfAngleIsWithinTheDeflection)
+{
+    for (double halfAngle : {kPi / 12, kPi / 6, kPi / 5, kPi / 4, kPi / 3, 5 * kPi / 12}) {
+        for (double deflection : {LcOgFacetRefinement::DefaultSurfaceDeflection(), 0.1, 0.05}) {
+            SCOPED_TRACE("half angle " + std::to_string(halfAngle) + " deflection " +
+                         std::to_string(deflection));
+            CurvedShell shell;
+            AddCone(&shell, LcLPos3f(2, 1, -1), kR, halfAngle);
+            Measures m = FacetAndMeasure(&shell, deflection);
+            ASSERT_EQ(m.faceted, 0);
+            ASSERT_FALSE(m.solid.empty());
+            EXPECT_EQ(m.unpaired, 0);
+            EXPECT_EQ(m.offSurface, 0);
+            EXPECT_EQ(m.wrongWay, 0);
+            EXPECT_EQ(m.deflected, 0) << "worst " << m.worstDeflection;
+            const double height = kR / std::tan(halfAngle);
+            const double volume = kPi * kR * kR * height / 3.0;
+            EXPECT_NEAR(m.volume, volume, 1.5 * (1.0 - std::cos(deflection)) * volume);
+        }
+    }
+}
