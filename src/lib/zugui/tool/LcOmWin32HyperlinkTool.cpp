@@ -611,6 +611,11 @@ void LcOmWin32HyperlinkTool::OpenGLDraw(LcOpKernelViewer *viewer)
 void LcOmWin32HyperlinkTool::DoOpenGLDraw1(LcOpKernelViewer *viewer, ZuglText *font)
 {
     LcOm2dGLWndContext context(viewer, GetLinkProps());
+    DrawFrame(context, font);
+}
+
+void LcOmWin32HyperlinkTool::DrawFrame(LcOm2dGLWndContext &context, ZuglText *font)
+{
     RecalculateData();
     ReorderData(context, font);
     ChooseDrawn(context.GetProps());

@@ -150,6 +150,9 @@ public:
     // Chooses the links to draw from the sorted list.
     void ChooseDrawn(const LcOpHyperlinkProps &props);
     void DoOpenGLDraw1(LcOpKernelViewer *viewer, ZuglText *font);
+    // One frame's links in the context: rebuild when invalid, reorder,
+    // choose and draw (the nearest on top).
+    void DrawFrame(LcOm2dGLWndContext &context, ZuglText *font);
     void DoOpenGLDraw2(LcOpKernelViewer *viewer);
 
     // The icon of a target by the patterns of the resource table.

@@ -146,6 +146,9 @@ TEST_F(ToolWindowsTest, TheTrackerEndsAtTheReleaseOrAtTheStartOnEscapeAndRightPr
         QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     });
     EXPECT_EQ(tracker.DoTrack(window, start), start);
+    // Let the right button go again: the pointer's state is the whole
+    // program's.
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     // A release at the start point ends there too, with an empty rectangle.
     QTimer::singleShot(
         0, [window, start] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start); });
