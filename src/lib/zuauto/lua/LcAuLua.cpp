@@ -5,6 +5,7 @@
 #include "lua/LcAuLua.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -19,6 +20,12 @@ extern "C" {
 #include "variant/LcAuSafeArray.h"
 #include "variant/LcAuVariant.h"
 
+void LcAuLuaUnlimited(lua_State *L, bool on)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    self->m_unlimited += on ? 1 : -1;
+}
+
 namespace
 {
 constexpr const char *kObjectMeta = "LcAuObject";
@@ -29,6 +36,8 @@ constexpr int kHookStep = 1000;
 constexpr int kMaxDepth = 8;
 // Most arguments a script may pass to one member.
 constexpr int kMaxArgs = 16;
+// Most elements of a table passed as an array.
+constexpr lua_Unsigned kMaxArrayElements = 1u << 20;
 
 struct Box
 {
@@ -236,7 +245,7 @@ bool ToValue(lua_State *L, int index, VARIANT *out, int depth)
             return false;
         index = lua_absindex(L, index);
         lua_Unsigned n = lua_rawlen(L, index);
-        if (n > 0xFFFFFF)
+        if (n > kMaxArrayElements)
             return false;
         SAFEARRAY *a = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<std::uint32_t>(n));
         if (!a)
@@ -374,6 +383,7 @@ int Finish(lua_State *L, CallOutcome *outcome)
         VariantClear(&outcome->values[i]);
     }
     delete outcome;
+    LcAuLuaUnlimited(L, false);
     if (!ok)
         return luaL_error(L, "a result has no Lua form");
     return pushed;
@@ -391,6 +401,7 @@ int CallBound(lua_State *L)
         first = 2;
     if (!object)
         return luaL_error(L, "object released");
+    LcAuLuaUnlimited(L, true);
     CallOutcome *outcome = new CallOutcome;
     CallMember(L, object, id, flags, first, lua_gettop(L), outcome);
     return Finish(L, outcome);
@@ -420,6 +431,7 @@ int ObjectIndex(lua_State *L)
             if (!(get->params[i].flags & (kLcAuOptional | kLcAuOut)))
                 needsArgs = true;
     if (get && !needsArgs) {
+        LcAuLuaUnlimited(L, true);
         CallOutcome *outcome = new CallOutcome;
         CallMember(L, object, id, DISPATCH_PROPERTYGET, 1, 0, outcome);
         return Finish(L, outcome);
@@ -438,6 +450,7 @@ int ObjectNewIndex(lua_State *L)
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
         return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    LcAuLuaUnlimited(L, true);
     CallOutcome *outcome = new CallOutcome;
     CallMember(L, object, id, DISPATCH_PROPERTYPUT, 3, 3, outcome);
     Finish(L, outcome);
@@ -452,6 +465,7 @@ int ObjectCall(lua_State *L)
     const LcAuMemberTable *table = object->GetTypeInfo();
     std::uint16_t flags =
         table && table->Find(DISPID_VALUE, DISPATCH_METHOD) ? DISPATCH_METHOD : DISPATCH_PROPERTYGET;
+    LcAuLuaUnlimited(L, true);
     CallOutcome *outcome = new CallOutcome;
     CallMember(L, object, DISPID_VALUE, flags, 2, lua_gettop(L), outcome);
     return Finish(L, outcome);
@@ -500,7 +514,26 @@ int TextOnlyLoad(lua_State *L)
 }
 } // namespace
 
-LcAuLua::LcAuLua() : m_state(luaL_newstate())
+void *LcAuLua::Allocate(void *ud, void *block, std::size_t oldSize, std::size_t newSize)
+{
+    LcAuLua *self = static_cast<LcAuLua *>(ud);
+    // Lua passes the block's type instead of a size for a new block.
+    std::size_t old = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        self->m_memory_used -= old;
+        return nullptr;
+    }
+    if (self->m_memory_limit && !self->m_unlimited && newSize > old &&
+        self->m_memory_used - old + newSize > self->m_memory_limit)
+        return nullptr;
+    void *p = std::realloc(block, newSize);
+    if (p)
+        self->m_memory_used = self->m_memory_used - old + newSize;
+    return p;
+}
+
+LcAuLua::LcAuLua() : m_state(lua_newstate(&LcAuLua::Allocate, this))
 {
     if (!m_state)
         return;

@@ -36,6 +36,10 @@ public:
     lua_State *GetState() const { return m_state; }
     // 0 for none; else a script that runs more VM instructions fails.
     void SetInstructionLimit(std::uint64_t count);
+    // 0 for none; else the most bytes the script's own values may take (a
+    // script that asks for more gets a memory error). The binding's own
+    // short-lived copies while it calls a member are not counted.
+    void SetMemoryLimit(std::size_t bytes) { m_memory_limit = bytes; }
     // Makes `object` the global `name` (null sets nil).
     bool SetGlobal(const char *name, IDispatch *object);
 
@@ -60,5 +64,11 @@ private:
     std::string m_error;
     HRESULT m_error_code = 0;
 
+    std::size_t m_memory_limit = 0;
+    std::size_t m_memory_used = 0;
+    int m_unlimited = 0;
+
     static void CountHook(lua_State *L, struct lua_Debug *ar);
+    static void *Allocate(void *self, void *block, std::size_t oldSize, std::size_t newSize);
+    friend void LcAuLuaUnlimited(lua_State *L, bool on);
 };

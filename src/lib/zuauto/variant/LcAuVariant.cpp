@@ -201,6 +201,8 @@ HRESULT ToText(const Scalar &s, VARTYPE from, std::uint16_t flags, BSTR *out)
 {
     if (s.kind == Scalar::eText) {
         *out = SysAllocStringLen(s.text, SysStringLen(s.text));
+    } else if (from == VT_EMPTY) {
+        *out = SysAllocStringLen(nullptr, 0);
     } else if (s.kind == Scalar::eBool) {
         const char *t = (flags & VARIANT_ALPHABOOL) ? (s.number ? "True" : "False") : (s.number ? "-1" : "0");
         *out = LcAuBstrFromAscii(t);

@@ -1,0 +1,42 @@
+// LcOcomLockSet: the three standing locks of a review state from which new
+// wrappers take their references: permanent (type 2, for objects that own
+// their data and outlive a new document), writable (type 1) and read-only
+// (type 0). It is the state's automation extension; a scene change renews
+// the writable and read-only locks, so wrappers made afterwards get valid
+// ones while older wrappers keep the invalidated ones.
+#pragma once
+
+#include "lock/LcOcomLockRef.h"
+#include "state/LcOpState.h"
+
+class LcOcomLockSet : public LcOpStateXBase
+{
+public:
+    explicit LcOcomLockSet(LcOpState *state);
+
+    // Replaces the writable and read-only references with new locks.
+    void Renew();
+    // The state is going (or another extension replaces this one): detaches
+    // every lock of the state and deletes the set.
+    void Release() override;
+
+    LcOpState *GetState() const { return m_state; }
+    const LcOcomLockRef &GetPermanent() const { return *m_permanent; }
+    const LcOcomLockRef &GetWritable() const { return *m_writable; }
+    const LcOcomLockRef &GetReadOnly() const { return *m_read_only; }
+
+    // The set of a state; null when it has none.
+    static LcOcomLockSet *Of(const LcOpState *state);
+
+protected:
+    ~LcOcomLockSet() override;
+
+private:
+    LcOpState *m_state;
+    LcOcomLockRef *m_permanent;
+    LcOcomLockRef *m_writable;
+    LcOcomLockRef *m_read_only;
+};
+
+// Makes the state's lock set when it has no extension yet.
+void InstallLockSet(LcOpState *state);

@@ -1,0 +1,23 @@
+// Start-up of the zucontrol tests: a private settings folder and the review
+// state's components.
+#include "TkTestSettingsFolder.h"
+#include "TkTestSetup.h"
+#include "resource/LcUResource.h"
+#include "state/LcOpState.h"
+
+namespace
+{
+void Start()
+{
+    TkTestSettingsFolder::Create("zucontrol-tests");
+    LcUResource::Initialise();
+    LcOpState::Initialise();
+}
+void Stop()
+{
+    LcOpState::Terminate();
+    LcUResource::Terminate();
+    TkTestSettingsFolder::Remove();
+}
+const TkTestSetup kComponents(Start, Stop);
+} // namespace
