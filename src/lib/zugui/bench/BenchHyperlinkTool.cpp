@@ -305,7 +305,7 @@ BENCHMARK(BM_RecalculateData)
     ->Arg(50000)
     ->Arg(100000)
     ->Arg(200000)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLinkWalk)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
