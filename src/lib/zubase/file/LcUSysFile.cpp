@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -197,6 +198,23 @@ Text Wide(const std::string &s)
     return t;
 }
 
+// The first time this process uses the temporary folder base, the scratch
+// files that earlier versions left in it and in its auto-delete folder (they
+// had no per-process folder) go, when their process has ended.
+void RemoveStaleScratchFilesOnce(const std::string &base)
+{
+    static std::mutex lock;
+    static std::vector<std::string> done;
+    std::lock_guard<std::mutex> guard(lock);
+    for (const std::string &folder : done)
+        if (folder == base)
+            return;
+    done.push_back(base);
+    LcUSysFilePosix::RemoveStaleScratchFiles(base, LcUSysFilePosix::kStaleScratchAgeSeconds);
+    LcUSysFilePosix::RemoveStaleScratchFiles(base + "/" + kAutoDeleteFolder,
+                                             LcUSysFilePosix::kStaleScratchAgeSeconds);
+}
+
 // The folder that the temporary-file operations use for dir (see
 // LcUSysFile::GetTempDir); false when it does not exist or cannot be made.
 // The folder of the temporary-file operations (see GetTempDir). The
@@ -220,6 +238,7 @@ bool ResolveTempDir(const unsigned short *dir, std::string *folder, bool shared 
     if (stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     if (autoDelete) {
+        RemoveStaleScratchFilesOnce(*folder);
         *folder += std::string("/") + kAutoDeleteFolder;
         if (!LcUSysFilePosix::EnsurePrivateDir(*folder))
             return false;

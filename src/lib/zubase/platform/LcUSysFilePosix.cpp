@@ -6,11 +6,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
+#include <utility>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +132,55 @@ struct ProcessDir
 };
 std::mutex s_process_dirs_lock;
 std::vector<ProcessDir> s_process_dirs;
+
+// Reads the digits at *p as a process id, moving past them; 0 when there are
+// none or the number is no process id.
+pid_t ReadPid(const char **p)
+{
+    long long value = 0;
+    const char *start = *p;
+    while (**p >= '0' && **p <= '9' && *p - start < 10)
+        value = value * 10 + (*(*p)++ - '0');
+    if (*p == start || (**p >= '0' && **p <= '9') || value <= 0 || value > 0x7fffffff)
+        return 0;
+    return pid_t(value);
+}
+
+// Skips at least one digit; false when there is none.
+bool SkipDigits(const char **p)
+{
+    const char *start = *p;
+    while (**p >= '0' && **p <= '9')
+        ++*p;
+    return *p != start;
+}
+
+// The process id in the name of an earlier version's scratch file, 0 when
+// the name is none of theirs.
+pid_t StaleScratchPid(const char *name)
+{
+    const char *p = name;
+    pid_t pid = 0;
+    if (std::strncmp(p, "TarnwickSR", 10) == 0) {
+        p += 10;
+        for (int i = 0; i < 32; ++i, ++p)
+            if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f')))
+                return 0;
+        if (*p++ != '_' || !(pid = ReadPid(&p)) || *p++ != 'x' || !SkipDigits(&p) || *p++ != 'x' ||
+            !SkipDigits(&p))
+            return 0;
+        return std::strcmp(p, ".tkremote") == 0 ? pid : 0;
+    }
+    if (std::strncmp(p, "lcuseg_", 7) == 0)
+        p += 7;
+    else if (std::strncmp(p, "lcupage_", 8) == 0)
+        p += 8;
+    else
+        return 0;
+    if (!(pid = ReadPid(&p)) || *p++ != '_' || !SkipDigits(&p))
+        return 0;
+    return std::strcmp(p, ".tktemp") == 0 ? pid : 0;
+}
 
 bool SameInode(const struct stat &a, const struct stat &b)
 {
@@ -291,6 +344,37 @@ int LcUSysFilePosix::RemoveDeadProcessDirs(const std::string &parent)
             RemoveAt(parentFd, name.c_str(), 0))
             ++removed;
         close(fd);
+    }
+    closedir(dir);
+    return removed;
+}
+
+int LcUSysFilePosix::RemoveStaleScratchFiles(const std::string &folder, long long minAgeSeconds)
+{
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR *dir = fdopendir(folderFd);
+    if (!dir) {
+        close(folderFd);
+        return 0;
+    }
+    std::vector<std::pair<std::string, pid_t>> found;
+    while (struct dirent *entry = readdir(dir))
+        if (pid_t pid = StaleScratchPid(entry->d_name))
+            found.emplace_back(entry->d_name, pid);
+    const time_t now = time(nullptr);
+    int removed = 0;
+    for (const auto &[name, pid] : found) {
+        struct stat st;
+        if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || st.st_nlink != 1 || now - st.st_mtime < minAgeSeconds)
+            continue;
+        // A process that runs (or that we may not signal) might still use it.
+        if (kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        if (unlinkat(folderFd, name.c_str(), 0) == 0)
+            ++removed;
     }
     closedir(dir);
     return removed;

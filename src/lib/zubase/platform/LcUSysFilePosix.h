@@ -45,6 +45,17 @@ public:
     // live process's folder is never touched and no link is followed. The
     // number removed.
     static int RemoveDeadProcessDirs(const std::string &parent);
+    // Removes the scratch files that earlier versions left directly in
+    // folder: "TarnwickSR<32 hex digits>_<pid>x<n>x<n>.tkremote",
+    // "lcuseg_<pid>_<n>.tktemp" and "lcupage_<pid>_<n>.tktemp". Those
+    // versions held no lock, so a file goes only when it is a regular file
+    // of this user with no other name (never a link), unchanged for at least
+    // minAgeSeconds, and the process its name gives no longer runs. The
+    // number removed.
+    static int RemoveStaleScratchFiles(const std::string &folder, long long minAgeSeconds);
+    // Age after which such a file may go: an earlier version's viewer left
+    // open for days keeps its files, since its process still runs.
+    static constexpr long long kStaleScratchAgeSeconds = 24 * 3600;
     // Deletes path: a folder with everything below it, depth first, or a file
     // or symbolic link (never what it points at). 1 when everything went.
     static int RemoveTree(const std::string &path);

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <signal.h>
 #include <sys/stat.h>
@@ -334,4 +339,119 @@ TEST_F(TempDirTest, AKilledProcessesScratchFilesGoAtTheNextStartALiveOnesStay)
     // Once it has ended, its folder is a leftover like any other.
     EXPECT_EQ(LcUSysFilePosix::RemoveDeadProcessDirs(m_folder / "Tarnwick_AutoDelete"), 1);
     EXPECT_FALSE(Exists(liveFolder));
+}
+
+namespace
+{
+
+// The id of a process that has ended (a child already reaped).
+pid_t EndedPid()
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+// Sets a file's (or, for a link, the link's own) change time days back.
+void MakeOld(const std::string &path, int days)
+{
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time(nullptr) - days * 24 * 3600;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
+// Earlier versions left their scratch files straight in the temporary
+// folder and its auto-delete folder, with no lock to say whether their
+// process lives. The next start removes only those of exactly their names
+// whose process (named in the file name) has ended, that are regular files
+// of this user with no other name and unchanged for a day; a link, a
+// folder, another user's file, a fresh file, a live process's file and
+// every other name stay.
+TEST_F(TempDirTest, AnEarlierVersionsScratchFilesOfEndedProcessesGoAtTheNextStart)
+{
+    const std::string dead = std::to_string(EndedPid());
+    const std::string self = std::to_string(getpid());
+    const std::string hash = "0123456789abcdef0123456789abcdef";
+    const std::string autoDelete = m_folder / "Tarnwick_AutoDelete";
+    ASSERT_EQ(mkdir(autoDelete.c_str(), 0700), 0);
+    ScratchFolder elsewhere;
+    const std::string target = elsewhere / "document.tkd";
+    WriteText(target, "the user's document");
+    MakeOld(target, 3);
+
+    struct Planted
+    {
+        std::string path;
+        enum Kind
+        {
+            eFILE,
+            eFRESH_FILE,
+            eLINK,
+            eFOLDER,
+            eOTHER_USER,
+            eSECOND_NAME
+        } kind;
+        bool goes;
+    };
+    const Planted planted[] = {
+        {m_folder / ("TarnwickSR" + hash + "_" + dead + "x3x77.tkremote"), Planted::eFILE, true},
+        {autoDelete + "/lcuseg_" + dead + "_42.tktemp", Planted::eFILE, true},
+        {autoDelete + "/lcupage_" + dead + "_43.tktemp", Planted::eFILE, true},
+        {m_folder / ("lcuseg_" + dead + "_44.tktemp"), Planted::eFILE, true},
+        {m_folder / ("TarnwickSR" + hash + "_" + dead + "x4x78.tkremote"), Planted::eFRESH_FILE, false},
+        {m_folder / ("TarnwickSR" + hash + "_" + self + "x5x79.tkremote"), Planted::eFILE, false},
+        {autoDelete + "/lcuseg_" + self + "_45.tktemp", Planted::eFILE, false},
+        {m_folder / ("TarnwickSR" + hash + "_" + dead + "x6x80.tkremote"), Planted::eLINK, false},
+        {autoDelete + "/lcupage_" + dead + "_46.tktemp", Planted::eLINK, false},
+        {m_folder / ("TarnwickSR" + hash.substr(1) + "_" + dead + "x7x81.tkremote"), Planted::eFILE, false},
+        {m_folder / ("TarnwickSR" + hash + "_" + dead + "x8.tkremote"), Planted::eFILE, false},
+        {m_folder / ("lcuseg_" + dead + "_47.tktemp.keep"), Planted::eFILE, false},
+        {m_folder / ("notes_" + dead + "_48.tktemp"), Planted::eFILE, false},
+        {autoDelete + "/lcuseg_x" + dead + "_49.tktemp", Planted::eFILE, false},
+        {autoDelete + "/lcuseg_" + dead + "_50.tktemp", Planted::eOTHER_USER, false},
+        {autoDelete + "/lcupage_" + dead + "_51.tktemp", Planted::eSECOND_NAME, false},
+        {autoDelete + "/lcuseg_" + dead + "_52.tktemp", Planted::eFOLDER, false},
+    };
+    for (const Planted &p : planted) {
+        switch (p.kind) {
+        case Planted::eLINK:
+            ASSERT_EQ(symlink(target.c_str(), p.path.c_str()), 0);
+            break;
+        case Planted::eFOLDER:
+            ASSERT_EQ(mkdir(p.path.c_str(), 0700), 0);
+            WriteText(p.path + "/inside", "x");
+            break;
+        case Planted::eSECOND_NAME:
+            WriteText(p.path, "scratch");
+            ASSERT_EQ(link(p.path.c_str(), (p.path + ".other").c_str()), 0);
+            break;
+        default:
+            WriteText(p.path, "scratch");
+            if (p.kind == Planted::eOTHER_USER) {
+                ASSERT_EQ(chown(p.path.c_str(), 12345, 12345), 0);
+            }
+            break;
+        }
+        if (p.kind != Planted::eFRESH_FILE)
+            MakeOld(p.path, 2);
+    }
+
+    // The next start.
+    const int started = RunInChildWithAlarm([] {
+        LcUWideStringBuffer dir;
+        return LcUSysFile::GetTempDir(LcUSysFile::GetAutoDeleteDirKey(), &dir) ? 0 : 1;
+    });
+    EXPECT_EQ(started, 0);
+    for (const Planted &p : planted)
+        EXPECT_EQ(Exists(p.path), !p.goes) << p.path;
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "the user's document");
+    EXPECT_TRUE(Exists(autoDelete + "/lcuseg_" + dead + "_52.tktemp/inside"));
 }
