@@ -150,17 +150,14 @@ void WriteBack(VARIANT &target, VARIANT &value)
     VariantInit(&value);
 }
 
+// The member's copies of its arguments and its result; only the first
+// `count` argument slots are ever initialised.
 struct Locals
 {
     VARIANT args[kMaxParams];
     VARIANT result;
     unsigned count = 0;
-    Locals()
-    {
-        for (auto &a : args)
-            VariantInit(&a);
-        VariantInit(&result);
-    }
+    Locals() { VariantInit(&result); }
     ~Locals()
     {
         for (unsigned i = 0; i < count; ++i)
@@ -283,6 +280,7 @@ HRESULT LcAuMemberTable::Invoke(IDispatch *self, DISPID id, std::uint16_t flags,
     for (unsigned i = 0; i < m->paramCount; ++i) {
         const LcAuParam &p = m->params[i];
         VARIANT &dst = local.args[i];
+        VariantInit(&dst);
         local.count = i + 1;
         const unsigned position = n - 1 - i; // where argument i sits in rgvarg
         bool given = i < n;
