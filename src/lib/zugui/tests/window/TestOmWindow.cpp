@@ -2,6 +2,7 @@
 // expects them (virtual keys, mouse flags, wheel distance, top-left
 // positions), paints carry the update record, timers keep one tick per id,
 // and input marks a user event pending until the next paint.
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -62,6 +63,7 @@ struct Recorder : LcOmWindowHandler
     std::vector<Call> calls;
     std::vector<LcOmUpdateRegion> paints;
     std::vector<unsigned> timers;
+    std::vector<unsigned> flags; // of the key-down calls
     int pendingAtPaint = -1;
 
     void Add(const char *what, unsigned a, int x = 0, int y = 0)
@@ -90,6 +92,7 @@ struct Recorder : LcOmWindowHandler
     void OnKeyDown(unsigned vk, unsigned, unsigned flags) override
     {
         Add("KeyDown", vk, int(flags & eKF_UP));
+        this->flags.push_back(flags);
     }
     void OnKeyUp(unsigned vk, unsigned, unsigned flags) override { Add("KeyUp", vk, int(flags & eKF_UP)); }
     void OnSysKeyDown(unsigned vk, unsigned, unsigned) override { Add("SysKeyDown", vk); }
@@ -190,6 +193,31 @@ TEST_F(OmWindow, KeysArriveAsVirtualKeysAndKeepTheKeyboardState)
     EXPECT_EQ(int(LcOmWindowHandler::eKF_UP), m_recorder.calls[2].x);
     EXPECT_EQ("KeyUp", m_recorder.calls[3].what);
     EXPECT_EQ(38u, m_recorder.calls[3].a);
+}
+
+TEST_F(OmWindow, AHeldKeyRepeatsAsKeyDownsOnly)
+{
+    // The window system repeats a held key as release and press pairs
+    // marked auto-repeat: the key stays down, its presses say so.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier, QString(), true);
+    QKeyEvent repeatDown(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_window.get(), &press);
+    QCoreApplication::sendEvent(m_window.get(), &repeatUp);
+    EXPECT_TRUE(LcOmVirtualKey::IsKeyDown(37));
+    QCoreApplication::sendEvent(m_window.get(), &repeatDown);
+    QCoreApplication::sendEvent(m_window.get(), &release);
+    EXPECT_FALSE(LcOmVirtualKey::IsKeyDown(37));
+    ASSERT_EQ(3u, m_recorder.calls.size());
+    EXPECT_EQ("KeyDown", m_recorder.calls[0].what);
+    EXPECT_EQ("KeyDown", m_recorder.calls[1].what);
+    EXPECT_EQ("KeyUp", m_recorder.calls[2].what);
+    for (const Recorder::Call &c : m_recorder.calls)
+        EXPECT_EQ(37u, c.a);
+    ASSERT_EQ(2u, m_recorder.flags.size());
+    EXPECT_EQ(0u, m_recorder.flags[0] & LcOmWindowHandler::eKF_REPEAT);
+    EXPECT_EQ(unsigned(LcOmWindowHandler::eKF_REPEAT), m_recorder.flags[1] & LcOmWindowHandler::eKF_REPEAT);
 }
 
 TEST_F(OmWindow, APaintCarriesTheInvalidatedRectanglesOnce)
