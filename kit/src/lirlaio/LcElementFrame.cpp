@@ -10,7 +10,19 @@ LtStatus RlArchiveAttributeSet(LcTagAttributes *attributes, LtNat32 number, cons
 {
     if (!attributes || !value)
         return 2;
-    return attributes->Set(number, *value, give != 0);
+    if (give)
+        return attributes->Set(number, *value, true);
+    // Without the give flag the set keeps its own copy: the caller's value
+    // may be gone before the archive writes the attribute.
+    if (attributes->Get(number))
+        return 2;
+    LtData copy;
+    if (!LcTagAttrValue::CopyData(*value, copy))
+        return 0x20000006;
+    LtStatus status = attributes->Set(number, copy, true);
+    if (status != 0)
+        LcTagAttrValue::FreeData(copy);
+    return status;
 }
 
 LtData *RlArchiveAttributeGet(LcTagAttributes *attributes, LtNat32 number, int keep)

@@ -21,9 +21,17 @@ LtStatus LcTagIntValue::ReadEnd(LcElementFrame *element, LtStatus elementStatus)
     if (elementStatus & 2)
         return elementStatus;
     LtData *content = RlArchiveElementGetAttribute(element, 0, 0);
-    if (!content)
+    LtData taken{};
+    if (content) {
+        taken = *content;
+    } else if (ContentType() == LtTypeString) {
+        // A string element without content is a string value of none
+        // (written so by Write below); an empty string has content.
+        taken.type = LtTypeString;
+        taken.value.str = nullptr;
+    } else {
         return 0;
-    LtData taken = *content;
+    }
     LtData *value = LiDataCreate();
     if (!value) {
         LcTagAttrValue::FreeData(taken);
@@ -43,7 +51,12 @@ LtStatus LcTagIntValue::Write(LcWriter *writer, void *value, LcTagAttributes *at
 {
     if (!writer || !value)
         return 0x40000012;
-    LtStatus status = RlArchiveAttributeSet(attributes, 0, static_cast<LtData *>(value), 0);
+    auto *data = static_cast<LtData *>(value);
+    LtStatus status = 0;
+    // A string of none is written as an element without content, so it
+    // reads back as none rather than as an empty string.
+    if (!(data->type == LtTypeString && !data->value.str))
+        status = RlArchiveAttributeSet(attributes, 0, data, 0);
     return status | RlArchiveWriterBeginElement(writer, Code(), attributes);
 }
 

@@ -2,12 +2,14 @@
 // tag and comes back the same; the others are refused when written.
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "LcDataSourceMemory.h"
+#include "LcElementFrame.h"
 #include "LcGrowBuffer.h"
 #include "LcObjectReader.h"
 #include "LcObjectWriter.h"
 #include "LcPager.h"
 #include "LcRootElement.h"
 #include "LcTagAttrValue.h"
+#include "LcTagAttributes.h"
 #include "LcTagIntValue.h"
 #include "LcTagManager.h"
 #include "LcValueCodec.h"
@@ -233,6 +235,96 @@ TEST_F(ValueTags, ElementWithoutContentHandsUpNothing)
     LcValueRing::FreeValue(result);
     reader.Stop();
     source->Release();
+}
+
+// Writes one value through its tag into a binary archive and reads it back;
+// the value handed up, or none.
+LtData *RoundTrip(LtData &value, LtNat32 code, RlArchiveValue &result)
+{
+    auto *source = new LcDataSourceMemory;
+    {
+        LcObjectWriter writer;
+        EXPECT_EQ(writer.Start(source, RlArchiveBinaryOptions{}), 0u);
+        EXPECT_EQ(writer.BeginRoot(), 0u);
+        EXPECT_EQ(writer.Write(&value, code), 0u);
+        EXPECT_EQ(writer.EndRoot(), 0u);
+    }
+    auto *in = new LcDataSourceMemory;
+    in->Buffer()->Write(source->Buffer()->Data(), source->Buffer()->Length());
+    source->Release();
+    LcObjectReader reader;
+    EXPECT_EQ(reader.Start(in), 0u);
+    EXPECT_EQ(reader.Run(nullptr), 0u);
+    result = reader.TakeResult();
+    reader.Stop();
+    in->Release();
+    if (result.code != 0xFFFFFC || !result.value)
+        return nullptr;
+    auto *root = static_cast<LcRootElement *>(result.value);
+    if (root->Count() != 1)
+        return nullptr;
+    RlArchiveValue back = root->Next();
+    EXPECT_EQ(back.code, int32_t(code));
+    // The root keeps nothing once the value is taken; the caller frees it.
+    return static_cast<LtData *>(back.value);
+}
+
+TEST_F(ValueTags, NoneStringStaysNoneAndEmptyStaysEmpty)
+{
+    struct Case
+    {
+        const char *text;
+    } cases[] = {{nullptr}, {""}, {"x"}};
+    for (const Case &c : cases) {
+        LtData value{};
+        value.type = LtTypeString;
+        value.value.str = c.text;
+        RlArchiveValue result;
+        LtData *back = RoundTrip(value, 17, result);
+        ASSERT_NE(back, nullptr) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(back->type, LtNat32(LtTypeString));
+        if (!c.text) {
+            EXPECT_EQ(back->value.str, nullptr);
+        } else {
+            ASSERT_NE(back->value.str, nullptr);
+            EXPECT_STREQ(back->value.str, c.text);
+        }
+        RlArchiveValue record;
+        record.code = 17;
+        record.value = back;
+        LcValueRing::FreeValue(record);
+        LcValueRing::FreeValue(result);
+    }
+}
+
+TEST_F(ValueTags, AttributeSetWithoutGiveKeepsItsOwnCopy)
+{
+    auto *attributes = new LcTagAttributes;
+    char *text = static_cast<char *>(LiAllocate(4));
+    std::memcpy(text, "abc", 4);
+    uint32_t words[2] = {7, 9};
+    LtData string{};
+    string.type = LtTypeString;
+    string.value.str = text;
+    LtData array{};
+    array.type = 24;
+    array.value.arr = {2, words};
+    ASSERT_EQ(RlArchiveAttributeSet(attributes, 1, &string, 0), 0u);
+    ASSERT_EQ(RlArchiveAttributeSet(attributes, 2, &array, 0), 0u);
+    EXPECT_EQ(RlArchiveAttributeSet(attributes, 2, &array, 0), 2u);
+    // The caller's values go before the archive uses the set.
+    std::memcpy(text, "zzz", 4);
+    LiDeallocate(text);
+    words[0] = words[1] = 0;
+    LtData *first = RlArchiveAttributeGet(attributes, 1, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->value.str, "abc");
+    LtData *second = RlArchiveAttributeGet(attributes, 2, 1);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->value.arr.count, 2u);
+    EXPECT_EQ(static_cast<uint32_t *>(second->value.arr.elements)[0], 7u);
+    EXPECT_EQ(static_cast<uint32_t *>(second->value.arr.elements)[1], 9u);
+    delete attributes;
 }
 
 } // namespace
