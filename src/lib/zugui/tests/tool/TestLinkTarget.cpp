@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "../viewer/ViewerTestSupport.h"
 #include "tool/LcOmLinkTarget.h"
 #include "tool/LcOmWin32HyperlinkTool.h"
 
@@ -167,6 +169,35 @@ TEST_F(LinkTargetTest, ShellExecuteHandsXdgOpenOneArgumentAndNeverTheRefusedTarg
     // as it stands.
     ASSERT_EQ(LcOmLinkTarget::Open(m_model + "/docs/spec.pdf"), LcOmLinkTarget::eOPENED);
     EXPECT_EQ(Read(m_record), "1\nhttps://a.example/p\n1\n" + m_model + "/docs/spec.pdf\n");
+}
+
+TEST_F(LinkTargetTest, ARelativeTargetOnALoadedModelOpensInsideTheModelsFolderOnly)
+{
+    TkStartViewing();
+    LcOmWin32KernelEx::Initialise();
+    {
+        const std::string file = m_model + "/plant.tkd";
+        ASSERT_EQ(viewertest::WritePlant(file, 200), "");
+        LcOmWin32KernelEx kernel;
+        std::u16string name(file.begin(), file.end());
+        ASSERT_EQ(kernel.LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr), 0);
+        const LcOaPathLink *item = kernel.FileToPath(0);
+        ASSERT_NE(item, nullptr);
+        char real[PATH_MAX];
+        ASSERT_NE(realpath(m_model.c_str(), real), nullptr);
+        EXPECT_EQ(LcOmWin32HyperlinkTool::ModelFolder(&kernel, item), m_model);
+        EXPECT_EQ(LcOmWin32HyperlinkTool::ModelFolder(&kernel, nullptr), "");
+        auto text = [](const std::u16string &s) {
+            return reinterpret_cast<const unsigned short *>(s.c_str());
+        };
+        EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(text(u"docs/spec.pdf"), &kernel, item), 1);
+        for (const char16_t *bad :
+             {u"../secret.txt", u"run.sh", u"tool", u"link.txt", u"docs/../../secret.txt"})
+            EXPECT_EQ(LcOmWin32HyperlinkTool::Shell_Execute(text(bad), &kernel, item), 0);
+        EXPECT_EQ(Read(m_record), "1\n" + std::string(real) + "/docs/spec.pdf\n");
+    }
+    LcOmWin32KernelEx::Terminate();
+    TkEndViewing();
 }
 
 TEST_F(LinkTargetTest, AMissingOpenerIsAFailureNotASuccess)
