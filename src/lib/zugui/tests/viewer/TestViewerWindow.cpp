@@ -273,9 +273,9 @@ TEST_F(ViewerWindow, AMoveWithAButtonHeldStopsAFrame)
     LcOmWindow::ClearUserEventPending();
 }
 
-// The window marks every mouse move as user input, a plain hover over the
-// viewer too, so a hover still stops a developing frame.
-TEST_F(ViewerWindow, DISABLED_AMoveWithoutAButtonDoesNotStopAFrame)
+// Hovering over the viewer is no user input: it must not cut a developing
+// frame short.
+TEST_F(ViewerWindow, AMoveWithoutAButtonDoesNotStopAFrame)
 {
     LcOmWindow *window = m_host->m_window.get();
     const QPointF at(kWidth / 2.0, kHeight / 2.0);
