@@ -3,7 +3,8 @@
 // triangles, names, properties and element data and saves again byte for
 // byte; the versions at which the layout gains a chunk give the chunks and
 // container version the layout has, and each such document reads back; a
-// password enciphers the partition with the key form of the version.
+// password enciphers the partition with the key form of the version; cut or
+// damaged older documents are refused with their status.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpDummyProgress.h"
 #include "scene/LcOaGroup.h"
+#include "status/LcOpFileStatus.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 
@@ -369,5 +371,53 @@ TEST_F(TkdOlderVersions, PasswordKeyTakesItsEndingFromVersionSeventyOne)
         EXPECT_EQ(reader.Read(W(name.c_str()), &back, &progress), 0);
         ASSERT_NE(back.GetPartition(), nullptr);
         EXPECT_EQ(back.GetPartition()->GetNumTris(), doc.GetPartition()->GetNumTris());
+    }
+}
+
+TEST_F(TkdOlderVersions, CutOrDamagedOlderDocumentsAreRefusedWithoutHarm)
+{
+    // Written without compression, so that cuts and damaged bytes reach the
+    // readers of the older layouts rather than the decompressor.
+    for (int version : {28, 19, 3}) {
+        SCOPED_TRACE(version);
+        LcOpTkdDocument doc;
+        Fill(&doc);
+        LcUChunkFileBuffer file;
+        LcOpTkdWriter writer;
+        writer.SetReadSettings(0);
+        writer.EditSettings().m_pageable = 0;
+        writer.EditSettings().m_zlib_compression = 0;
+        ASSERT_EQ(writer.Save(nullptr, &doc, nullptr, version, &file), LcOpTkdWriter::eSAVED);
+        const Bytes bytes(file.GetSink(), file.GetSink() + file.GetFilePtr());
+        const unsigned tris = doc.GetPartition()->GetNumTris();
+        auto read = [&](const Bytes &input, unsigned *readTris) {
+            LcUChunkFileBuffer in;
+            if (!in.Assign(input.data(), (std::uint32_t)input.size()))
+                return -1;
+            LcOpTkdDocument back;
+            LcOpTkdReader reader;
+            reader.SetReadSettings(0);
+            const int status = reader.Read(nullptr, &back, nullptr, &in);
+            *readTris = back.GetPartition() ? back.GetPartition()->GetNumTris() : 0;
+            return status;
+        };
+        unsigned readTris = 0;
+        ASSERT_EQ(read(bytes, &readTris), 0);
+        EXPECT_EQ(readTris, tris);
+        // Every cut is a damaged file.
+        for (size_t cut = 0; cut < bytes.size(); cut += 3)
+            EXPECT_EQ(read(Bytes(bytes.begin(), bytes.begin() + (long)cut), &readTris),
+                      LcOpFileStatus::eCANNOT_READ)
+                << "cut at " << cut;
+        // A damaged byte either reads (a damaged chunk name left unclaimed)
+        // or is refused: as damaged, or as newer when it hits the version.
+        for (size_t at = 0; at < bytes.size(); at += 5) {
+            Bytes damaged = bytes;
+            damaged[at] ^= 0x24;
+            const int status = read(damaged, &readTris) & ~LcOpFileStatus::eUNKNOWN_CHUNKS;
+            EXPECT_TRUE(status == 0 || status == LcOpFileStatus::eCANNOT_READ ||
+                        status == LcOpFileStatus::eWRONG_FORMAT)
+                << "byte " << at << " status " << status;
+        }
     }
 }
