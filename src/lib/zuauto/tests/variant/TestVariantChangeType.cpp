@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "TkTestCommaLocale.h"
 #include "dispatch/LcAuDispatch.h"
 #include "variant/LcAuBstr.h"
 #include "variant/LcAuSafeArray.h"
@@ -126,6 +127,20 @@ TEST(VariantChangeType, AgreesWithPythonOverTheCaseTable)
         }
     }
     EXPECT_GT(cases, 200);
+}
+
+TEST(VariantChangeType, KeepsTheCConventionsUnderADecimalCommaLocale)
+{
+    TkTestCommaLocale comma;
+    ASSERT_TRUE(comma.IsActive());
+    LcAuVariant text = LcAuVariant::Str("2.5"), out;
+    ASSERT_EQ(VariantChangeType(&out, &text, 0, VT_R8), S_OK);
+    EXPECT_EQ(out.dblVal, 2.5);
+    LcAuVariant comma25 = LcAuVariant::Str("2,5");
+    EXPECT_EQ(VariantChangeType(&out, &comma25, 0, VT_R8), DISP_E_TYPEMISMATCH);
+    LcAuVariant x = LcAuVariant::R8(1234.5), back;
+    ASSERT_EQ(VariantChangeType(&back, &x, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(LcAuNarrowBstr(back.bstrVal), "1234.5");
 }
 
 TEST(VariantChangeType, RefusesByReferenceAndConvertsInPlace)
