@@ -11,6 +11,14 @@
 #include "../kernel/Win32KernelFixture.h"
 #include "hyperlink/LcOaExURLAttribute.h"
 #include "hyperlink/LcOaURLDef.h"
+#include "options/LcOpHyperlinkCategoryProp.h"
+#include "plugindb/LcOpDB.h"
+#include "standard/LcOpSelectionElement.h"
+#include "selection/LcOpSelection.h"
+#include "../TestQtApplication.h"
+#include "TkTestDisplay.h"
+#include <QAction>
+#include <QMenu>
 #include "partition/LcOaPartition.h"
 #include "scene/LcOaExGroup.h"
 #include "text/LcOm2dGLWndContext.h"
@@ -64,6 +72,7 @@ protected:
         second->AddAttachmentPoint(LcLPos3f(1, 2, 3));
         second->AddAttachmentPoint(LcLPos3f(4, 5, 6));
         m_item->AddAttribute(links);
+        m_category = links->GetURLs().Get(0)->GetCategory();
         m_partition->AddChild(m_item);
         m_partition->Update(LcOaPartition::eUPDATE_ALL);
         m_kernel->SetRootPartition(m_partition);
@@ -96,6 +105,7 @@ protected:
     LcOmWin32HyperlinkTool *m_tool = nullptr;
     LcOaPartition *m_partition = nullptr;
     LcOaExGroup *m_item = nullptr;
+    LcOaName *m_category = nullptr;
 };
 
 TEST_F(HyperlinkToolTest, EveryLinkOfAnItemIsReadWithItsAttachmentPoints)
@@ -188,6 +198,79 @@ TEST_F(HyperlinkToolTest, TheNearerOfTwoOverlappingLabelsWinsAndTheStatusBarFoll
         EXPECT_EQ(m_viewer->m_status, u"");
         data->EditHits().clear();
     }
+}
+
+TEST_F(HyperlinkToolTest, ACategorysSettingsHideItsLinksOrShowThemAsText)
+{
+    ASSERT_NE(m_category, nullptr);
+    const struct
+    {
+        int iconType, visible;
+        size_t links;
+        int showText;
+    } cases[] = {{1, 0, 0u, 0}, {0, 1, 3u, 1}, {1, 1, 3u, 0}};
+    for (const auto &c : cases) {
+        m_kernel->EditOmGlobalProps().m_hyperlinks.m_categories.EnterProp(
+            m_category, new LcOpHyperlinkCategoryProp(c.iconType, c.visible, 1));
+        int showText = -1;
+        EXPECT_EQ(m_tool->IsLinkVisible(m_category, showText), c.visible);
+        EXPECT_EQ(showText, c.showText);
+        m_tool->SetHyperlinksEnabled(1);
+        m_tool->RecalculateData();
+        ASSERT_EQ(m_tool->GetLinks().size(), c.links)
+            << "icon type " << c.iconType << " visible " << c.visible;
+        for (const auto &link : m_tool->GetLinks())
+            EXPECT_EQ(link->m_show_text, c.showText);
+    }
+    int showText = -1;
+    EXPECT_EQ(m_tool->IsLinkVisible(nullptr, showText), 0) << "no category: hidden";
+    EXPECT_EQ(showText, 0);
+}
+
+TEST_F(HyperlinkToolTest, TheContextMenuOffersTheLinksCommandsAndSelectsTheItem)
+{
+    ASSERT_TRUE(TkTestDisplay::GetName()[0]) << "no X display for the menu";
+    TestQtApplication();
+    m_tool->SetHyperlinksEnabled(1);
+    m_tool->RecalculateData();
+    ASSERT_EQ(m_tool->GetLinks().size(), 3u);
+    LcOmWin32Hyperlink *link = m_tool->GetLinks()[0].get();
+    std::unique_ptr<QMenu> menu(m_tool->MakeContextMenu(link));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    const int ids[] = {LcOmWin32HyperlinkTool::eCMD_HYPERLINK_EXECUTE,
+                       LcOmWin32HyperlinkTool::eCMD_HYPERLINK_EDIT2,
+                       LcOmWin32HyperlinkTool::eCMD_HYPERLINK_EDIT};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(menu->actions()[i]->data().toInt(), ids[i]);
+    EXPECT_EQ(menu->actions()[0]->text(), QString("<<Follow Hyperlink>>"));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_EQ(menu->actions()[1]->isEnabled(), !LcOpDB::GetActiveXMode());
+
+    // An empty target grays "follow".
+    link->m_target.SetFromUTF8String("");
+    menu.reset(m_tool->MakeContextMenu(link));
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_EQ(m_tool->MakeContextMenu(nullptr), nullptr);
+
+    // A right press on the label makes the link the menu's; the selection
+    // command replaces the selection by the link's item.
+    EXPECT_EQ(m_tool->OnCommand(LcOmWin32HyperlinkTool::eCMD_HYPERLINK_EDIT), 1)
+        << "ours, even without a link";
+    EXPECT_EQ(m_tool->OnCommand(12345), 0);
+    LcOmWin32HyperlinkViewerData *data = LcOmWin32HyperlinkViewerData::Get(m_viewer.get());
+    ASSERT_NE(data, nullptr);
+    data->EditHits().push_back(LcOmWin32LinkHit{QRect(0, 0, 10, 10), link});
+    EXPECT_EQ(m_tool->OnRButtonDown(m_viewer.get(), 0, 20, 20), 0);
+    EXPECT_EQ(m_tool->GetContextLink(), nullptr);
+    EXPECT_EQ(m_tool->OnRButtonDown(m_viewer.get(), 0, 5, 5), 1);
+    EXPECT_EQ(m_tool->GetContextLink(), link);
+    EXPECT_EQ(m_tool->OnCommand(LcOmWin32HyperlinkTool::eCMD_HYPERLINK_EDIT), 1);
+    const LcOpSelectionElement *selection = LcOpSelectionElement::Get(m_kernel.get());
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->Get().GetNumPaths(), 1);
+    EXPECT_EQ(selection->Get().GetPath(0), m_item->GetFirstInstance());
+    data->EditHits().clear();
 }
 
 TEST_F(HyperlinkToolTest, ARightPressDuringAMeasurementCancelsItAndKeepsTheMenuAway)
