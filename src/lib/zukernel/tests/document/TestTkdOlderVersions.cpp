@@ -283,6 +283,8 @@ TEST_F(TkdOlderVersions, VersionsWhereTheLayoutChangesWriteItsChunks)
         if (c.publish) {
             auto *publish = new LcOaExPublishAttribute;
             publish->SetTitle(W(u"Valve room"));
+            // Left to be saved again, so the document read back saves.
+            publish->SetFlags(LcOpTkdFormat::eMAY_RESAVE);
             doc.GetPartition()->AddAttribute(publish);
         }
         const std::u16string name =
@@ -307,6 +309,15 @@ TEST_F(TkdOlderVersions, VersionsWhereTheLayoutChangesWriteItsChunks)
         EXPECT_EQ(plant.attributes, written.attributes);
         // Before the publish chunk the attribute is stored as properties.
         EXPECT_EQ(back.FindPublishAttribute() != nullptr, c.publish && c.version >= F::kPublishVersion);
+        // Read back, it saves again at its own version to the same bytes
+        // (below version 13 the publish attribute became properties, which
+        // are then saved as they are).
+        if (c.version >= F::kPublishVersion || !c.publish) {
+            ASSERT_EQ(Save(Name("again-" + std::to_string(c.version) + "-" + std::to_string(c.pageable)),
+                           &back, c.version, c.pageable),
+                      LcOpTkdWriter::eSAVED);
+            EXPECT_EQ(TkTestFileBytes(m_files.back()), bytes);
+        }
         EXPECT_EQ(Describe(doc.GetPartition()).fragments, written.fragments);
         // After a paged save the saved document pages its properties from
         // the property chunk it wrote, before container version 5 one
