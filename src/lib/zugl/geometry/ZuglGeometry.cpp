@@ -396,6 +396,8 @@ int ZuglGeometry::GetType() const
     return m_class_type;
 }
 
+void ZuglGeometry::ReleaseGLBuffers() const {}
+
 ZuglGeometry::~ZuglGeometry() = default;
 
 int ZuglGeometry::HasTranslucentColors() const

@@ -67,6 +67,11 @@ public:
     // was).
     virtual int Merge(const ZuglGeometry *other, const ZuglVec3f &offset);
 
+    // Lets go of the buffer objects the geometry keeps in an OpenGL context
+    // (nothing here); the next draw uploads again. Called when the
+    // geometry is paged out or edited.
+    virtual void ReleaseGLBuffers() const;
+
     // The sweep's triangle test on float points.
     static int PickTriangle(LcLPickSweep *sweep, const ZuglVec3f &a, const ZuglVec3f &b, const ZuglVec3f &c);
 

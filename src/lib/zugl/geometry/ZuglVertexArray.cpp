@@ -2,10 +2,15 @@
 // merging, equality, sizes and stream form.
 #include "geometry/ZuglVertexArray.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <new>
 #include <type_traits>
 
 #include "geometry/ZuglVertexArrayContext.h"
 #include "paged/ZuglGeomRef.h"
+#include "state/ZuglBufferPool.h"
 #include "state/ZuglContext.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
@@ -79,6 +84,7 @@ int ZuglVertexArray::GetType() const
 
 ZuglVertexArray::~ZuglVertexArray()
 {
+    ReleaseGLBuffers();
     Replace(&m_coord_set, (ZuglCoordSet *)nullptr);
     Replace(&m_tex_coord_set, (ZuglTexCoordSet *)nullptr);
     Replace(&m_normal_set, (ZuglNormalSet *)nullptr);
@@ -87,21 +93,25 @@ ZuglVertexArray::~ZuglVertexArray()
 
 void ZuglVertexArray::SetCoordSet(ZuglCoordSet *set)
 {
+    ReleaseGLBuffers();
     Replace(&m_coord_set, set);
 }
 
 void ZuglVertexArray::SetTexCoordSet(ZuglTexCoordSet *set)
 {
+    ReleaseGLBuffers();
     Replace(&m_tex_coord_set, set);
 }
 
 void ZuglVertexArray::SetNormalSet(ZuglNormalSet *set)
 {
+    ReleaseGLBuffers();
     Replace(&m_normal_set, set);
 }
 
 void ZuglVertexArray::SetColorSet(ZuglColorSet *set)
 {
+    ReleaseGLBuffers();
     Replace(&m_color_set, set);
 }
 
@@ -169,6 +179,7 @@ int ZuglVertexArray::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
     MergedArrays merged;
     if (!BuildMerge(static_cast<const ZuglVertexArray *>(other), offset, &merged))
         return 0;
+    ReleaseGLBuffers();
     CommitMerge(&merged);
     return 1;
 }
@@ -313,4 +324,103 @@ void *ZuglVertexArray::CreateRefWithSet(ZuglVertexArray *set)
     }
     ref->SetGeometry(set);
     return static_cast<ZuglNode *>(ref);
+}
+
+// ---------------------------------------------------------------------------
+// Buffer objects
+
+void ZuglVertexArray::ReleaseGLBuffers() const
+{
+    ZuglVertexBuffer *buffers = m_gl_buffers;
+    if (!buffers)
+        return;
+    m_gl_buffers = nullptr;
+    ZuglBufferPool::Block block;
+    block.name = buffers->m_name;
+    block.offset = buffers->m_block_offset;
+    block.bytes = buffers->m_bytes;
+    buffers->m_pool->Release(block);
+    buffers->m_pool->Unref();
+    delete buffers;
+}
+
+namespace
+{
+
+// The arrays of a draw in buffer order, with their element sizes.
+void GatherParts(const ZuglVertexArrayContext &arrays, const int *indices, int numIndices,
+                 ZuglBufferPool::Piece pieces[ZuglVertexBuffer::kNumSlots])
+{
+    const std::int64_t n = arrays.GetArraySize();
+    pieces[ZuglVertexBuffer::eCOORDS] = {arrays.GetCoord3f(), 12 * n};
+    pieces[ZuglVertexBuffer::eNORMALS] = {arrays.GetNormal3f(), 12 * n};
+    if (arrays.GetColor3f())
+        pieces[ZuglVertexBuffer::eCOLORS] = {arrays.GetColor3f(), 12 * n};
+    else if (arrays.GetColor4f())
+        pieces[ZuglVertexBuffer::eCOLORS] = {arrays.GetColor4f(), 16 * n};
+    else if (arrays.GetColor4ub())
+        pieces[ZuglVertexBuffer::eCOLORS] = {arrays.GetColor4ub(), 4 * n};
+    else
+        pieces[ZuglVertexBuffer::eCOLORS] = {nullptr, 0};
+    pieces[ZuglVertexBuffer::eTEXCOORDS] = {arrays.GetTexCoordf(0),
+                                            4 * arrays.GetTexCoordNumComponents(0) * n};
+    pieces[ZuglVertexBuffer::eINDICES] = {indices, 4 * (std::int64_t)numIndices};
+    for (int k = 0; k < ZuglVertexBuffer::kNumSlots; ++k)
+        if (!pieces[k].data)
+            pieces[k].bytes = 0;
+}
+
+} // namespace
+
+const ZuglVertexBuffer *ZuglVertexArray::AcquireGLBuffers(ZuglContext *ctx,
+                                                          const ZuglVertexArrayContext &arrays,
+                                                          const int *indices, int numIndices) const
+{
+    ZuglBufferPool *pool = ctx->GetBufferPool();
+    const int count = arrays.GetArraySize();
+    if (!pool || !(ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) || count <= 0 || !arrays.GetCoord3f())
+        return nullptr;
+    if (!indices || numIndices <= 0) {
+        indices = nullptr;
+        numIndices = 0;
+    }
+    ZuglBufferPool::Piece pieces[ZuglVertexBuffer::kNumSlots];
+    GatherParts(arrays, indices, numIndices, pieces);
+
+    if (ZuglVertexBuffer *held = m_gl_buffers) {
+        if (held->m_pool != pool) {
+            // Another context's buffers: that context may still draw them,
+            // so this one draws from client memory.
+            if (held->m_pool->IsAlive())
+                return nullptr;
+            ReleaseGLBuffers();
+        } else {
+            int same = held->m_count == count && held->m_index_count == numIndices;
+            for (int k = 0; same && k < ZuglVertexBuffer::kNumSlots; ++k)
+                same = held->m_source[k] == pieces[k].data;
+            if (same)
+                return held;
+            ReleaseGLBuffers();
+        }
+    }
+
+    ZuglVertexBuffer *made = new (std::nothrow) ZuglVertexBuffer;
+    if (!made)
+        return nullptr;
+    const ZuglBufferPool::Block block = pool->Place(pieces, ZuglVertexBuffer::kNumSlots, made->m_offset);
+    if (!block.name) {
+        delete made;
+        return nullptr;
+    }
+    for (int k = 0; k < ZuglVertexBuffer::kNumSlots; ++k)
+        made->m_source[k] = pieces[k].data;
+    made->m_pool = pool;
+    pool->Ref();
+    made->m_name = block.name;
+    made->m_block_offset = block.offset;
+    made->m_bytes = block.bytes;
+    made->m_count = count;
+    made->m_index_count = numIndices;
+    m_gl_buffers = made;
+    return made;
 }

@@ -13,6 +13,8 @@ class ZuglCoordSet;
 class ZuglCoordSet3f;
 class ZuglNormalSet;
 class ZuglTexCoordSet;
+class ZuglVertexArrayContext;
+struct ZuglVertexBuffer;
 
 class ZuglVertexArray : public ZuglGeometry
 {
@@ -55,6 +57,13 @@ public:
     // or 0 with every array unchanged when memory runs out.
     int Merge(const ZuglGeometry *other, const ZuglVec3f &offset) override;
 
+    // Releases the buffers of AcquireGLBuffers (their bytes leave the memory
+    // manager's external count at once; the names are deleted in their own
+    // context).
+    void ReleaseGLBuffers() const override;
+    // The buffer objects in use, or null (for tests and statistics).
+    const ZuglVertexBuffer *GetGLBuffers() const { return m_gl_buffers; }
+
     unsigned InternalSizeOf() const override;
     // The sizes of the sets present, each shared set counted once.
     std::uint64_t ExternalSizeOf(LcUVoidPtrDict *visited, int type, Location location) const override;
@@ -96,6 +105,16 @@ protected:
         ZuglArray m_built[4];
         ZuglArray *m_target[4] = {};
     };
+    // The buffers holding this array's vertices (the arrays that arrays,
+    // set from this array, points at) and numIndices indices, in the pool of
+    // the context being rendered: uploaded on the first draw, and again when
+    // the arrays were replaced since. Null when the context has no buffer
+    // objects, draws from client arrays only, the buffers belong to another
+    // live context, or the upload failed: the caller then draws from client
+    // memory.
+    const ZuglVertexBuffer *AcquireGLBuffers(ZuglContext *ctx, const ZuglVertexArrayContext &arrays,
+                                             const int *indices, int numIndices) const;
+
     // Builds the coordinates with other's moved by offset appended, and the
     // attribute arrays joined with other's, into merged; 0 when memory fails.
     int BuildMerge(const ZuglVertexArray *other, const ZuglVec3f &offset, MergedArrays *merged);
@@ -109,4 +128,5 @@ private:
     ZuglTexCoordSet *m_tex_coord_set = nullptr;
     ZuglNormalSet *m_normal_set = nullptr;
     ZuglColorSet *m_color_set = nullptr;
+    mutable ZuglVertexBuffer *m_gl_buffers = nullptr;
 };

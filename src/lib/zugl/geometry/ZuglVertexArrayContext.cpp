@@ -3,6 +3,7 @@
 #include "geometry/ZuglVertexArrayContext.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "geometry/ZuglVertexArray.h"
 #include "value/ZuglVec2f.h"
@@ -221,59 +222,80 @@ void ZuglVertexArrayContext::BeginGL(const ZuglGeometry *geometry, ZuglContext *
                                   colours && geometry && geometry->HasTranslucentColors()));
     if (ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) {
         SendGLArrays(ctx);
-        ctx->LockArraysEXT(0, m_array_size);
+        // Locking lets the driver keep client arrays; buffers are kept anyway.
+        if (!m_buffers)
+            ctx->LockArraysEXT(0, m_array_size);
     }
 }
 
 void ZuglVertexArrayContext::EndGL(const ZuglGeometry *, ZuglContext *ctx)
 {
-    if (ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS)
+    if ((ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS) && !m_buffers)
         ctx->UnlockArraysEXT();
     PopArrays();
 }
 
 void ZuglVertexArrayContext::SendGLArrays(ZuglContext *ctx) const
 {
+    // The array buffer bound while the pointers are set: an uploaded array
+    // is given as its offset in the buffer, any other as its address.
+    unsigned bound = 0;
+    auto at = [&](const void *data, int slot) -> const void * {
+        unsigned want = 0;
+        const void *pointer = data;
+        if (m_buffers && slot >= 0 && data == m_buffers->m_source[slot]) {
+            want = m_buffers->m_name;
+            pointer = reinterpret_cast<const void *>(m_buffers->m_offset[slot]);
+        }
+        if (want != bound) {
+            ctx->BindBufferARB(GL_ARRAY_BUFFER_ARB, want);
+            bound = want;
+        }
+        return pointer;
+    };
+
     if (m_color3f) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(3, GL_FLOAT, 12, m_color3f);
+        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 1);
+        glColorPointer(3, GL_FLOAT, 12, at(m_color3f, ZuglVertexBuffer::eCOLORS));
     } else if (m_color4f) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 16, m_color4f);
+        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 1);
+        glColorPointer(4, GL_FLOAT, 16, at(m_color4f, ZuglVertexBuffer::eCOLORS));
     } else if (m_color4ub) {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 4, m_color4ub);
+        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 1);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 4, at(m_color4ub, ZuglVertexBuffer::eCOLORS));
     } else {
-        glDisableClientState(GL_COLOR_ARRAY);
+        ctx->SendClientArray(ZuglContext::eCLIENT_COLORS, 0);
     }
 
     if (m_normal3f) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 12, m_normal3f);
+        ctx->SendClientArray(ZuglContext::eCLIENT_NORMALS, 1);
+        glNormalPointer(GL_FLOAT, 12, at(m_normal3f, ZuglVertexBuffer::eNORMALS));
     } else {
-        glDisableClientState(GL_NORMAL_ARRAY);
+        ctx->SendClientArray(ZuglContext::eCLIENT_NORMALS, 0);
     }
 
     int units = ctx->GetMaxTextureUnitsARB();
     if (units > kNumTextureUnits)
         units = kNumTextureUnits;
     for (int unit = 0; unit < units; ++unit) {
-        ctx->ClientActiveTextureARB(unit);
         if (m_tex[unit].m_data) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            ctx->SendClientArray(ZuglContext::eCLIENT_TEXCOORDS + unit, 1);
+            ctx->SendClientActiveTexture(unit);
             glTexCoordPointer(m_tex[unit].m_components, GL_FLOAT, 4 * m_tex[unit].m_components,
-                              m_tex[unit].m_data);
+                              at(m_tex[unit].m_data, unit == 0 ? int(ZuglVertexBuffer::eTEXCOORDS) : -1));
         } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            ctx->SendClientArray(ZuglContext::eCLIENT_TEXCOORDS + unit, 0);
         }
     }
 
     if (m_coord3f) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 12, m_coord3f);
+        ctx->SendClientArray(ZuglContext::eCLIENT_COORDS, 1);
+        glVertexPointer(3, GL_FLOAT, 12, at(m_coord3f, ZuglVertexBuffer::eCOORDS));
     } else {
-        glDisableClientState(GL_VERTEX_ARRAY);
+        ctx->SendClientArray(ZuglContext::eCLIENT_COORDS, 0);
     }
+    if (bound)
+        ctx->BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
 }
 
 void ZuglVertexArrayContext::SendGLVertex(ZuglContext *, int i) const

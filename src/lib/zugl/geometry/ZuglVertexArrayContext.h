@@ -12,13 +12,43 @@
 // when it is destroyed.
 #pragma once
 
+#include <cstdint>
+
 #include "state/ZuglContext.h"
 
+class ZuglBufferPool;
 class ZuglGeometry;
 class ZuglVertexArray;
 class ZuglVec2f;
 class ZuglVec3f;
 class ZuglVec4f;
+
+// Where a vertex array's own arrays lie in the buffer objects of one OpenGL
+// context: the vertices of every array and the strip indices (when the
+// geometry has them), one after the other in one block of a shared buffer.
+// Which arrays were uploaded is kept by their addresses, so that a draw
+// whose arrays were replaced (generated texture coordinates, lit colours)
+// sends those from client memory.
+struct ZuglVertexBuffer
+{
+    enum Slot
+    {
+        eCOORDS = 0,
+        eNORMALS,
+        eCOLORS,
+        eTEXCOORDS, // texture unit 0
+        eINDICES,
+        kNumSlots
+    };
+    ZuglBufferPool *m_pool = nullptr; // holds a count
+    unsigned m_name = 0;              // the buffer holding the block
+    std::int64_t m_block_offset = 0;
+    std::int64_t m_bytes = 0;
+    const void *m_source[kNumSlots] = {};
+    std::int64_t m_offset[kNumSlots] = {}; // in the buffer
+    int m_count = 0;                       // vertices uploaded
+    int m_index_count = 0;                 // indices uploaded (eINDICES)
+};
 
 class ZuglVertexArrayContext
 {
@@ -102,6 +132,12 @@ public:
         SetTexCoord2f(const_cast<ZuglVec2f *>(data), 0, unit);
     }
 
+    // The buffers holding this context's arrays (may be null): SendGLArrays
+    // sends an array that was uploaded there from the buffer, the rest from
+    // client memory. Not owned.
+    void SetBuffers(const ZuglVertexBuffer *buffers) { m_buffers = buffers; }
+    const ZuglVertexBuffer *GetBuffers() const { return m_buffers; }
+
     // Saves the arrays, then hides normals unless props has 1, all texture
     // units unless it has 4 and the colours unless it has 2. Owned arrays
     // stay owned. Pushes do not nest.
@@ -118,7 +154,10 @@ public:
     void EndGL(const ZuglGeometry *geometry, ZuglContext *ctx);
 
     // Points OpenGL's client arrays at this context's arrays (colours,
-    // normals, texture units, coordinates), disabling those it lacks.
+    // normals, texture units, coordinates), disabling those it lacks; the
+    // switches go through the context's cache, so a run of geometry with the
+    // same arrays switches nothing. The array buffer binding is 0 again
+    // afterwards.
     void SendGLArrays(ZuglContext *ctx) const;
     // Sends vertex index in immediate mode: texture unit 0, colour, normal,
     // then the coordinate, each when its array is set.
@@ -154,4 +193,5 @@ private:
     ZuglVec4f *m_color4f = nullptr;
     unsigned char (*m_color4ub)[4] = nullptr;
     Saved m_orig;
+    const ZuglVertexBuffer *m_buffers = nullptr;
 };

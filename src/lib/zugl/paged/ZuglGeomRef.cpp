@@ -146,6 +146,9 @@ ZuglGeometry *ZuglGeomRef::EditGeometry(LcUPage::Action action)
     GetGeometry(action);
     if (m_page_file)
         m_page_file->GeometryEdited(this);
+    // What is uploaded for drawing would no longer match.
+    if (m_geometry)
+        m_geometry->ReleaseGLBuffers();
     return m_geometry;
 }
 
@@ -227,6 +230,9 @@ int ZuglGeomRef::PageOut()
 {
     if (!m_page_file || !m_geometry)
         return 0;
+    // The buffers drawn from go with the memory, even while the page file's
+    // cache keeps the geometry.
+    m_geometry->ReleaseGLBuffers();
     if (m_page_id != 0)
         return ReleaseGeom();
     const unsigned id = m_page_file->WriteGeom(m_geometry);

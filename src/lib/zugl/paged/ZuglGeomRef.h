@@ -78,7 +78,8 @@ public:
     // none is available.
     const ZuglGeometry *GetGeometry(LcUPage::Action action);
     // GetGeometry, then tells the page file that the geometry is about to
-    // change. Callers change geometry only through this.
+    // change, and lets its buffer objects go. Callers change geometry only
+    // through this.
     ZuglGeometry *EditGeometry(LcUPage::Action action);
     // 1 when nothing more is needed (loaded, nothing to load, or the read
     // failed: reported, retried by a later request); 0 when the geometry
@@ -87,7 +88,8 @@ public:
     // Takes the geometry from the cache, or asks the page file to prefetch it.
     void PrepareGeometry();
     // 1 when memory was freed: the geometry was written (when it had no
-    // page) and released.
+    // page) and released. The buffer objects it was drawn from go in any
+    // case.
     int PageOut();
     // The geometry with a reference taken for the caller (null when none);
     // give it back with UnlockGeometry.

@@ -111,6 +111,11 @@ ZuglContext::ZuglContext()
         m_extension_state = 1;
     if (ReadSwitch("Disable LockArrays") == 1)
         m_lock_arrays_disabled = 1;
+    // Buffer objects are opt-in: on the software rasteriser, uploading a
+    // model's geometry while its first picture is drawn costs more than the
+    // copies it saves later.
+    if (ReadSwitch("Enable Buffer Objects") != 1)
+        m_buffer_objects_disabled = 1;
 }
 
 ZuglContext::~ZuglContext()
@@ -120,6 +125,12 @@ ZuglContext::~ZuglContext()
         LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
     if (m_default_appearance)
         m_default_appearance->Unref();
+    // Geometry may still hold buffers of the pool; none is used again, and
+    // the OpenGL context frees them when it goes.
+    if (m_buffer_pool) {
+        m_buffer_pool->Kill();
+        m_buffer_pool->Unref();
+    }
 }
 
 void ZuglContext::Begin(unsigned contextId)
@@ -168,6 +179,11 @@ void ZuglContext::Begin(unsigned contextId)
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    // Known off: colours, normals, coordinates. The texture units and the
+    // client's active unit are not known.
+    m_client_arrays = 0;
+    m_client_arrays_known = (1u << eCLIENT_COLORS) | (1u << eCLIENT_NORMALS) | (1u << eCLIENT_COORDS);
+    m_client_unit = -1;
 
     m_geom_vertex_props = m_vertex_props;
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GLint(m_feature_bits & eLOCAL_VIEWER));
@@ -176,10 +192,13 @@ void ZuglContext::Begin(unsigned contextId)
         ProbeExtensions();
         m_extension_state = 2;
     }
+    PrepareBufferPool();
 }
 
 void ZuglContext::End()
 {
+    if (m_buffer_pool && m_buffer_pool->IsAlive())
+        m_buffer_pool->DeletePending();
     if (m_scratch_colors)
         LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
     m_scratch_colors = nullptr;
@@ -214,6 +233,38 @@ void ZuglContext::ProbeExtensions()
             glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
             m_max_texture_units = units > 1 ? units : 1;
         }
+    }
+
+    if (ZuglExtensions::HasExtension(extensions, "GL_EXT_multi_draw_arrays")) {
+        auto arrays =
+            reinterpret_cast<MultiDrawArraysProc>(ZuglExtensions::GetProcAddress("glMultiDrawArraysEXT"));
+        auto elements =
+            reinterpret_cast<MultiDrawElementsProc>(ZuglExtensions::GetProcAddress("glMultiDrawElementsEXT"));
+        if (arrays && elements) {
+            m_multi_draw_arrays = arrays;
+            m_multi_draw_elements = elements;
+        }
+    }
+
+    if (!m_buffer_objects_disabled &&
+        ZuglExtensions::HasExtension(extensions, "GL_ARB_vertex_buffer_object")) {
+        ZuglBufferPool::Procs procs;
+        procs.gen = reinterpret_cast<decltype(procs.gen)>(ZuglExtensions::GetProcAddress("glGenBuffersARB"));
+        procs.del =
+            reinterpret_cast<decltype(procs.del)>(ZuglExtensions::GetProcAddress("glDeleteBuffersARB"));
+        procs.bind =
+            reinterpret_cast<decltype(procs.bind)>(ZuglExtensions::GetProcAddress("glBindBufferARB"));
+        procs.data =
+            reinterpret_cast<decltype(procs.data)>(ZuglExtensions::GetProcAddress("glBufferDataARB"));
+        procs.sub_data =
+            reinterpret_cast<decltype(procs.sub_data)>(ZuglExtensions::GetProcAddress("glBufferSubDataARB"));
+        procs.get_sub_data = reinterpret_cast<decltype(procs.get_sub_data)>(
+            ZuglExtensions::GetProcAddress("glGetBufferSubDataARB"));
+        procs.is_buffer =
+            reinterpret_cast<decltype(procs.is_buffer)>(ZuglExtensions::GetProcAddress("glIsBufferARB"));
+        // All or none.
+        if (procs.IsComplete())
+            m_buffer_procs = procs;
     }
 
     if (ReadSwitch("Disable Occlusion Query") == 0 &&
@@ -612,8 +663,74 @@ void ZuglContext::UnlockArraysEXT()
 
 void ZuglContext::ClientActiveTextureARB(int unit)
 {
-    if (m_client_active_texture)
+    if (m_client_active_texture) {
         m_client_active_texture(GL_TEXTURE0_ARB + unsigned(unit));
+        m_client_unit = unit;
+    }
+}
+
+void ZuglContext::MultiDrawArraysEXT(unsigned mode, const int *firsts, const int *counts, int n)
+{
+    if (m_multi_draw_arrays && n > 0)
+        m_multi_draw_arrays(mode, firsts, counts, n);
+}
+
+void ZuglContext::MultiDrawElementsEXT(unsigned mode, const int *counts, const void *const *indices, int n)
+{
+    if (m_multi_draw_elements && n > 0)
+        m_multi_draw_elements(mode, counts, GL_UNSIGNED_INT, indices, n);
+}
+
+void ZuglContext::PrepareBufferPool()
+{
+    if (!m_buffer_procs.IsComplete())
+        return;
+    if (m_buffer_pool && !m_buffer_pool->IsCurrent()) {
+        // Another OpenGL context than the pool's: its buffers are not
+        // this one's to use or delete.
+        m_buffer_pool->Kill();
+        m_buffer_pool->Unref();
+        m_buffer_pool = nullptr;
+    }
+    if (!m_buffer_pool)
+        m_buffer_pool = ZuglBufferPool::Create(m_buffer_procs);
+    if (m_buffer_pool)
+        m_buffer_pool->DeletePending();
+}
+
+void ZuglContext::BindBufferARB(unsigned target, unsigned name)
+{
+    if (m_buffer_procs.bind)
+        m_buffer_procs.bind(target, name);
+}
+
+void ZuglContext::SendClientArray(int which, int on)
+{
+    GLenum array;
+    unsigned bit;
+    if (which >= eCLIENT_TEXCOORDS) {
+        const int unit = which - eCLIENT_TEXCOORDS;
+        if (unit >= m_max_texture_units || unit >= 29)
+            return;
+        bit = 1u << which;
+        if ((m_client_arrays_known & bit) && ((m_client_arrays & bit) != 0) == (on != 0))
+            return;
+        SendClientActiveTexture(unit);
+        array = GL_TEXTURE_COORD_ARRAY;
+    } else {
+        bit = 1u << which;
+        if ((m_client_arrays_known & bit) && ((m_client_arrays & bit) != 0) == (on != 0))
+            return;
+        array = which == eCLIENT_COLORS    ? GL_COLOR_ARRAY
+                : which == eCLIENT_NORMALS ? GL_NORMAL_ARRAY
+                                           : GL_VERTEX_ARRAY;
+    }
+    if (on)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+    m_client_arrays = on ? (m_client_arrays | bit) : (m_client_arrays & ~bit);
+    m_client_arrays_known |= bit;
 }
 
 int ZuglContext::GetQueryCounterBitsARB() const

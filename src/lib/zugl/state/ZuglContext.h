@@ -19,6 +19,7 @@
 #include <cstddef>
 
 #include "error/LcUComponent.h"
+#include "state/ZuglBufferPool.h"
 
 class ZuglAppearance;
 class ZuglMaterial;
@@ -170,8 +171,51 @@ public:
     // Extension wrappers: each does nothing when its entry point is not bound.
     void LockArraysEXT(int first, int count);
     void UnlockArraysEXT();
+    // Also remembered as the client texture unit the arrays' cache sees.
     void ClientActiveTextureARB(int unit);
     int GetMaxTextureUnitsARB() const { return m_max_texture_units; }
+
+    // Several strips in one call (GL_EXT_multi_draw_arrays): counts[i]
+    // vertices from firsts[i], or from the index lists at indices[i] (client
+    // pointers, or byte offsets into the bound element buffer). Only when
+    // HasMultiDraw.
+    int HasMultiDraw() const { return m_multi_draw_arrays != nullptr; }
+    void MultiDrawArraysEXT(unsigned mode, const int *firsts, const int *counts, int n);
+    void MultiDrawElementsEXT(unsigned mode, const int *counts, const void *const *indices, int n);
+
+    // Buffer objects (GL_ARB_vertex_buffer_object, when the switch "Enable
+    // Buffer Objects" is 1 and "Disable Extensions" is not): the pool of the
+    // context being rendered, null outside a render or without them.
+    // Geometry uploads its vertices into it once and draws from there.
+    ZuglBufferPool *GetBufferPool() const { return m_rendering ? m_buffer_pool : nullptr; }
+    // Binds name (0: none) on target through the pool's entry points.
+    void BindBufferARB(unsigned target, unsigned name);
+
+    // Client-array switches, cached like the rest of the state: which is
+    // eCLIENT_COLORS, eCLIENT_NORMALS, eCLIENT_COORDS or eCLIENT_TEXCOORDS
+    // plus a texture unit (that unit becomes the client's active one).
+    // OpenGL is called only on a change; Begin forgets what it cannot know.
+    enum ClientArray
+    {
+        eCLIENT_COLORS = 0,
+        eCLIENT_NORMALS = 1,
+        eCLIENT_COORDS = 2,
+        eCLIENT_TEXCOORDS = 3
+    };
+    void SendClientArray(int which, int on);
+    // ClientActiveTextureARB when unit is not the active one already.
+    void SendClientActiveTexture(int unit)
+    {
+        if (m_client_unit != unit)
+            ClientActiveTextureARB(unit);
+    }
+    // For code that switched client arrays or the client texture unit
+    // itself: the next request sends again.
+    void InvalidateClientArrays()
+    {
+        m_client_arrays_known = 0;
+        m_client_unit = -1;
+    }
 
     // Occlusion queries. GetQueryCounterBitsARB is 0 when queries cannot be
     // used; the other six may be called only when it was not 0 in the same
@@ -195,8 +239,14 @@ private:
     typedef void (*EndQueryProc)(unsigned target);
     typedef void (*GetQueryivProc)(unsigned target, unsigned pname, int *params);
     typedef void (*GetQueryObjectuivProc)(unsigned id, unsigned pname, unsigned *params);
+    typedef void (*MultiDrawArraysProc)(unsigned mode, const int *firsts, const int *counts, int n);
+    typedef void (*MultiDrawElementsProc)(unsigned mode, const int *counts, unsigned type,
+                                          const void *const *indices, int n);
 
     void ProbeExtensions();
+    // Makes the buffer pool of the current OpenGL context (a new one when
+    // the context is not the pool's) and deletes the names it queued.
+    void PrepareBufferPool();
     void SendCurrentAppearance(const ZuglAppearance *appearance);
     void SendOverrideAppearance(const ZuglAppearance *appearance);
     void SendAppearance(const ZuglAppearance *appearance, unsigned parts);
@@ -260,6 +310,14 @@ private:
     EndQueryProc m_end_query = nullptr;
     GetQueryivProc m_get_queryiv = nullptr;
     GetQueryObjectuivProc m_get_query_objectuiv = nullptr;
+    MultiDrawArraysProc m_multi_draw_arrays = nullptr;
+    MultiDrawElementsProc m_multi_draw_elements = nullptr;
+    int m_buffer_objects_disabled = 0;
+    ZuglBufferPool::Procs m_buffer_procs; // bound only with the extension
+    ZuglBufferPool *m_buffer_pool = nullptr;
+    unsigned m_client_arrays = 0;       // bits of the arrays switched on
+    unsigned m_client_arrays_known = 0; // bits whose state is known
+    int m_client_unit = -1;             // client texture unit, -1 unknown
     int m_scratch_capacity = 0;
     ZuglVec4f *m_scratch_colors = nullptr;
 };

@@ -3,6 +3,9 @@
 #include "strip/ZuglTriStripSet.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstdint>
 
 #include "error/LcUComponent.h"
 #include "geometry/ZuglSimplePrimitives.h"
@@ -109,6 +112,9 @@ void ZuglTriStripSet::GLRender(ZuglContext *ctx)
         return;
     ZuglVertexArrayContext arrays;
     arrays.SetVertexArray(this, 255);
+    // The vertices (and strip indices) live in buffer objects of the context
+    // from the first draw on, so a draw copies nothing.
+    arrays.SetBuffers(AcquireGLBuffers(ctx, arrays, m_strip_indices.GetData(), m_strip_indices.GetNum()));
     arrays.BeginGL(this, ctx);
     GLRenderLoop(ctx, arrays);
     arrays.EndGL(this, ctx);
@@ -120,9 +126,14 @@ void ZuglTriStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayCont
         GLRenderLoop(ctx, *arrays);
 }
 
-// One call per strip, over the strips the shared walk lets through, so
-// drawing stops at the same strip as picking and generation: the first one
-// that would reach beyond the arrays (a table filled wrongly in memory).
+// The strips the shared walk lets through, so drawing stops at the same
+// strip as picking and generation: the first one that would reach beyond
+// the arrays (a table filled wrongly in memory). From client arrays the
+// strips go out together, as many as kBatch a call where the driver draws
+// several at once (so it reads the vertices once, not once a strip), else
+// one call a strip; the strip indices come from the index buffer when the
+// arrays were sent from buffers. Without client arrays each strip is sent
+// vertex by vertex.
 void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
 {
     const int numStrips = GetNumStrips();
@@ -130,11 +141,40 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
         return;
     const int *indices = m_strip_indices.GetData();
     const int clientArrays = ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS;
+    const ZuglVertexBuffer *buffers = clientArrays ? arrays.GetBuffers() : nullptr;
+    const int fromBuffer = indices && buffers && buffers->m_source[ZuglVertexBuffer::eINDICES] == indices;
+    const int multi = clientArrays && ctx->HasMultiDraw();
+    constexpr int kBatch = 64;
+    int firsts[kBatch];
+    int counts[kBatch];
+    const void *starts[kBatch];
+    int batched = 0;
+    auto flush = [&]() {
+        if (indices)
+            ctx->MultiDrawElementsEXT(GL_TRIANGLE_STRIP, counts, starts, batched);
+        else
+            ctx->MultiDrawArraysEXT(GL_TRIANGLE_STRIP, firsts, counts, batched);
+        batched = 0;
+    };
+    auto start = [&](int first) -> const void * {
+        if (fromBuffer)
+            return reinterpret_cast<const void *>(
+                std::intptr_t(buffers->m_offset[ZuglVertexBuffer::eINDICES] + std::int64_t(first) * 4));
+        return indices + first;
+    };
+    if (fromBuffer)
+        ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers->m_name);
     ZuglStripWalk::Strips(m_strip_length.GetData(), numStrips, indices, m_strip_indices.GetNum(),
                           arrays.GetArraySize(), [&](int first, int n) {
-                              if (clientArrays) {
+                              if (multi) {
+                                  firsts[batched] = first;
+                                  counts[batched] = n;
+                                  starts[batched] = indices ? start(first) : nullptr;
+                                  if (++batched == kBatch)
+                                      flush();
+                              } else if (clientArrays) {
                                   if (indices)
-                                      glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_INT, indices + first);
+                                      glDrawElements(GL_TRIANGLE_STRIP, n, GL_UNSIGNED_INT, start(first));
                                   else
                                       glDrawArrays(GL_TRIANGLE_STRIP, first, n);
                               } else {
@@ -145,6 +185,10 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
                               }
                               return 0;
                           });
+    if (batched)
+        flush();
+    if (fromBuffer)
+        ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 void ZuglTriStripSet::PickFrustum(ZuglPickFrustumContext *pick)
@@ -217,6 +261,7 @@ int ZuglTriStripSet::Merge(const ZuglGeometry *other, const ZuglVec3f &offset)
         for (int i = 0; i < add; ++i)
             to[i] += m;
     }
+    ReleaseGLBuffers();
     CommitMerge(&merged);
     m_strip_length.GetArray().Swap(lengths.GetArray());
     if (withIndices)
@@ -258,6 +303,7 @@ void ZuglTriStripSet::WriteContents(LcUWriteStream *stream) const
 // stream fails and the set keeps no strips.
 void ZuglTriStripSet::ReadContents(LcUReadStream *stream)
 {
+    ReleaseGLBuffers();
     ZuglVertexArray::ReadContents(stream);
     const ZuglCompress &compress = ZuglStreamCompress(stream);
     compress.ReadStripLengths(stream, &m_strip_length);

@@ -1,0 +1,500 @@
+// Strip sets drawn from buffer objects: the same pixels as from client
+// arrays and vertex by vertex, the buffers made once a context and let go
+// when the geometry is paged out, edited or destroyed (with the memory
+// manager's external count back where it was), another OpenGL context never
+// drawing from them, and a context without buffer objects (switched off, or
+// every extension off) drawing from client arrays. Also the client-array
+// switches that the context caches across draws.
+#include <gtest/gtest.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../ZuglTestStreams.h"
+#include "ZuglTestStrips.h"
+#include "context/ZuglImage.h"
+#include "context/ZuglOffscreenContext.h"
+#include "geometry/ZuglVertexArrayContext.h"
+#include "memory/LcUMemory.h"
+#include "paged/ZuglGeomPageFile.h"
+#include "paged/ZuglGeomRef.h"
+#include "paging/LcUPage.h"
+#include "registry/LcUSysRegistry.h"
+#include "state/ZuglBufferPool.h"
+#include "state/ZuglContext.h"
+#include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglColorSet4f.h"
+
+namespace
+{
+
+// Sets an extension switch of the user section while it lives.
+class ScopedSwitch
+{
+public:
+    ScopedSwitch(const char *name, int value) : m_name(name)
+    {
+        LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, name, value, LcUSysRegistry::eUser);
+    }
+    ~ScopedSwitch()
+    {
+        LcUSysRegistry::SetInt32(ZuglContext::kRegistrySection, m_name, 0, LcUSysRegistry::eUser);
+    }
+    ScopedSwitch(const ScopedSwitch &) = delete;
+    ScopedSwitch &operator=(const ScopedSwitch &) = delete;
+
+private:
+    const char *m_name;
+};
+
+// Pages kept as stored bytes in memory.
+class MemoryPageFile : public ZuglGeomPageFile
+{
+public:
+    std::vector<std::string> m_pages;
+    void *GetStoreInfo() override { return nullptr; }
+    void PrepareRead(unsigned) override {}
+    void CancelPrepared() override {}
+    void ReadStatusHint(unsigned, int) override {}
+    void GeometryEdited(ZuglGeomRef *) override {}
+
+protected:
+    void *IRead(unsigned id, Type, Status *status) override
+    {
+        if (id == 0 || id > m_pages.size()) {
+            *status = 2;
+            return nullptr;
+        }
+        ZuglNode *node = nullptr;
+        ReadWith(m_pages[id - 1], [&](LcUReadStream &r) { node = ZuglNode::Read(&r); });
+        *status = node ? 0 : 2;
+        return node;
+    }
+    unsigned IWrite(void *object) override
+    {
+        const ZuglNode *node = static_cast<const ZuglNode *>(object);
+        m_pages.push_back(WriteWith([&](LcUWriteStream &w) { ZuglNode::Write(&w, node); }));
+        return (unsigned)m_pages.size();
+    }
+};
+
+// The cube with one vertex index a strip position.
+ZuglTriStripSet *IndexedCube()
+{
+    ZuglTriStripSet *cube = MakeCube();
+    cube->StripIndices().SetNum(24);
+    for (int i = 0; i < 24; ++i)
+        cube->StripIndices().Set(i, i);
+    return cube;
+}
+
+// The cube with a translucent-free colour a vertex.
+ZuglTriStripSet *ColouredCube()
+{
+    ZuglTriStripSet *cube = MakeCube();
+    ZuglColorSet4f *colours = new ZuglColorSet4f;
+    colours->Color().SetNum(24);
+    for (int i = 0; i < 24; ++i)
+        colours->Color().Set(i, ZuglVec4f(0.04f * (float)i, 0.9f - 0.03f * (float)i, 0.5f, 1.0f));
+    cube->SetColorSet(colours);
+    return cube;
+}
+
+// A fan of n narrow strips across the view, of 3 to 6 vertices (odd and
+// even lengths keep their winding), with a two-vertex strip among them that
+// draws nothing; indexed in reverse when indexed. More strips than one call
+// takes at once.
+ZuglTriStripSet *ManyStrips(int n, int indexed)
+{
+    ZuglTriStripSet *set = new ZuglTriStripSet;
+    ZuglCoordSet3f *coords = new ZuglCoordSet3f;
+    ZuglNormalSet3f *normals = new ZuglNormalSet3f;
+    std::vector<int> lengths;
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        const int len = k == n / 2 ? 2 : 3 + k % 4;
+        lengths.push_back(len);
+        total += len;
+    }
+    coords->Coord().SetNum(total);
+    normals->Normal().SetNum(total);
+    int v = 0;
+    for (int k = 0; k < n; ++k) {
+        const float x = -1.4f + 2.8f * (float)k / (float)n;
+        for (int j = 0; j < lengths[(std::size_t)k]; ++j, ++v) {
+            coords->Coord().Set(v, ZuglVec3f(x + 0.02f * (float)(j / 2),
+                                             -0.8f + 0.35f * (float)(j % 2) + 0.1f * (float)j,
+                                             0.1f * (float)(k % 3)));
+            normals->Normal().Set(v, ZuglVec3f(0.0f, 0.0f, 1.0f));
+        }
+    }
+    set->SetCoordSet(coords);
+    set->SetNormalSet(normals);
+    set->StripLength().SetNum(n);
+    for (int k = 0; k < n; ++k)
+        set->StripLength().Set(k, lengths[(std::size_t)k]);
+    if (indexed) {
+        // Strip k's positions name the same vertices, stored back to front
+        // in the coordinates' mirror: coordinates reversed, indices too.
+        ZuglCoordSet3f *reversed = new ZuglCoordSet3f;
+        ZuglNormalSet3f *rn = new ZuglNormalSet3f;
+        reversed->Coord().SetNum(total);
+        rn->Normal().SetNum(total);
+        set->StripIndices().SetNum(total);
+        for (int i = 0; i < total; ++i) {
+            reversed->Coord().Set(total - 1 - i, coords->Coord().Get(i));
+            rn->Normal().Set(total - 1 - i, normals->Normal().Get(i));
+            set->StripIndices().Set(i, total - 1 - i);
+        }
+        set->SetCoordSet(reversed);
+        set->SetNormalSet(rn);
+    }
+    return set;
+}
+
+class StripBuffers : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
+    static void SetUpTestSuite()
+    {
+        ZuglOffscreenContext::Initialise();
+        ZuglContext::Initialise();
+    }
+    static void TearDownTestSuite()
+    {
+        ZuglContext::Terminate();
+        ZuglOffscreenContext::Terminate();
+    }
+
+    void SetUp() override
+    {
+        if (!m_gl.Create(kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context: " << m_gl.GetErrorText();
+    }
+
+    // A drawing context made while "Enable Buffer Objects" is buffers.
+    static ZuglContext *NewContext(int buffers)
+    {
+        ScopedSwitch on("Enable Buffer Objects", buffers);
+        return new ZuglContext;
+    }
+
+    static void Prepare(ZuglContext *ctx, unsigned features)
+    {
+        ctx->Begin(1);
+        ctx->SetFeatureBits(features);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0.0f, 0.0f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.5, 1.5, -1, 1, -2, 2);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat direction[4] = {0.3f, 0.5f, 1, 0};
+        const GLfloat white[4] = {1, 1, 1, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glEnable(GL_LIGHT0);
+        glRotatef(30, 1, 0, 0);
+        glRotatef(40, 0, 1, 0);
+    }
+
+    // Draws the sets in one render of ctx and reads the picture.
+    void Draw(ZuglContext *ctx, std::initializer_list<ZuglGeometry *> sets, unsigned features,
+              ZuglImage *image)
+    {
+        Prepare(ctx, features);
+        for (ZuglGeometry *g : sets)
+            g->GLRender(ctx);
+        ctx->End();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, image), 1);
+    }
+
+    static int SamePixels(const ZuglImage &a, const ZuglImage &b)
+    {
+        return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+               std::equal(a.GetData(), a.GetData() + a.GetStride() * a.GetHeight(), b.GetData());
+    }
+
+    static int Lit(const ZuglImage &image)
+    {
+        int lit = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char *p = image.GetPixel(x, y);
+                lit += p[0] != 0 || p[1] != 0 || p[2] != 64;
+            }
+        return lit;
+    }
+
+    ZuglLayer m_layer;
+    ZuglOffscreenContext m_gl;
+};
+
+} // namespace
+
+// Every kind of set draws the same pixels from buffers, from client arrays
+// and vertex by vertex; the buffers are made once and drawn again.
+TEST_F(StripBuffers, BufferDrawsMatchClientArraysPixelForPixel)
+{
+    struct Case
+    {
+        const char *what;
+        ZuglTriStripSet *(*make)();
+    } cases[] = {
+        {"consecutive strips", [] { return MakeCube(); }},
+        {"indexed strips", IndexedCube},
+        {"vertex colours", ColouredCube},
+        {"150 strips, consecutive", [] { return ManyStrips(150, 0); }},
+        {"150 strips, indexed", [] { return ManyStrips(150, 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ZuglTriStripSet *set = c.make();
+        set->Ref();
+        ZuglContext *plain = NewContext(0);
+        ZuglContext *buffered = NewContext(1);
+        ZuglImage client, immediate, buffer, again;
+        Draw(plain, {set}, 3, &client);
+        EXPECT_EQ(set->GetGLBuffers(), nullptr);
+        Draw(plain, {set}, 1, &immediate);
+        Draw(buffered, {set}, 3, &buffer);
+        const ZuglVertexBuffer *made = set->GetGLBuffers();
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made->m_name, 0u);
+        EXPECT_EQ(made->m_count, static_cast<const ZuglCoordSet3f *>(set->GetCoordSet())->Coord().GetNum());
+        EXPECT_EQ(made->m_index_count, set->StripIndices().GetNum());
+        Draw(buffered, {set}, 3, &again);
+        EXPECT_EQ(set->GetGLBuffers(), made) << "uploaded again";
+        EXPECT_GT(Lit(client), 100);
+        EXPECT_TRUE(SamePixels(client, immediate));
+        EXPECT_TRUE(SamePixels(client, buffer));
+        EXPECT_TRUE(SamePixels(client, again));
+        set->Unref();
+        delete plain;
+        delete buffered;
+    }
+}
+
+// Paging the geometry out lets its buffer go: the memory manager's external
+// count returns to where it started, the shared buffer is emptied and its
+// name is deleted when the context next ends a render; drawn again, the
+// geometry is paged in and uploaded anew. Editing and destroying the
+// geometry let go of the buffers too.
+TEST_F(StripBuffers, PagedOutGeometryReleasesItsBuffer)
+{
+    LcUPage::Initialise();
+    const std::uint64_t start = LcUMemory::GetExternalMemoryAllocated64();
+    ZuglContext *ctx = NewContext(1);
+    MemoryPageFile *file = new MemoryPageFile;
+    file->Ref();
+    ZuglGeomRef *ref = new ZuglGeomRef;
+    ref->Ref();
+    ref->SetPageFile(file);
+    ref->SetGeometry(IndexedCube());
+
+    ZuglImage before, after;
+    Prepare(ctx, 3);
+    ref->GLRender(ctx);
+    ZuglBufferPool *pool = ctx->GetBufferPool();
+    ASSERT_NE(pool, nullptr);
+    const ZuglTriStripSet *set = static_cast<const ZuglTriStripSet *>(ref->LoadedGeometry());
+    ASSERT_NE(set->GetGLBuffers(), nullptr);
+    const unsigned name = set->GetGLBuffers()->m_name;
+    const std::int64_t bytes = set->GetGLBuffers()->m_bytes;
+    // Coordinates and normals of 24 vertices, 24 indices.
+    EXPECT_EQ(bytes, 24 * 12 + 24 * 12 + 24 * 4);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start + (std::uint64_t)bytes);
+    EXPECT_EQ(pool->GetBytes(), bytes);
+    EXPECT_EQ(pool->GetNumBuffers(), 1);
+    ctx->End();
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &before), 1);
+
+    EXPECT_EQ(ref->PageOut(), 1);
+    EXPECT_EQ(ref->LoadedGeometry(), nullptr);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start);
+    EXPECT_EQ(pool->GetBytes(), 0);
+    EXPECT_EQ(pool->GetNumBuffers(), 0);
+    EXPECT_EQ(glIsBuffer(name), GL_TRUE) << "deleted only where the context renders";
+
+    // The next render deletes the name, pages the geometry in and uploads it.
+    Prepare(ctx, 3);
+    EXPECT_EQ(glIsBuffer(name), GL_FALSE);
+    ref->GLRender(ctx);
+    set = static_cast<const ZuglTriStripSet *>(ref->LoadedGeometry());
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->GetGLBuffers(), nullptr);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start + (std::uint64_t)bytes);
+    ctx->End();
+    ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &after), 1);
+    EXPECT_TRUE(SamePixels(before, after));
+
+    // An edit lets the buffers go (the arrays may change under them).
+    EXPECT_NE(ref->EditGeometry(0), nullptr);
+    EXPECT_EQ(set->GetGLBuffers(), nullptr);
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start);
+
+    // So does the geometry's end.
+    ZuglTriStripSet *alone = ColouredCube();
+    alone->Ref();
+    Prepare(ctx, 3);
+    alone->GLRender(ctx);
+    ASSERT_NE(alone->GetGLBuffers(), nullptr);
+    EXPECT_GT(LcUMemory::GetExternalMemoryAllocated64(), start);
+    ctx->End();
+    alone->Unref();
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start);
+
+    ref->Unref();
+    file->Unref();
+    delete ctx;
+    EXPECT_EQ(LcUMemory::GetExternalMemoryAllocated64(), start);
+    LcUPage::Terminate();
+}
+
+// Without buffer objects (the switch off, or every extension off) the set
+// draws from client arrays, and the picture is the same.
+TEST_F(StripBuffers, ContextWithoutBufferObjectsDrawsFromClientArrays)
+{
+    ZuglTriStripSet *set = ManyStrips(80, 1);
+    set->Ref();
+    ZuglImage reference;
+    {
+        ZuglContext *ctx = NewContext(1);
+        Draw(ctx, {set}, 3, &reference);
+        ASSERT_NE(set->GetGLBuffers(), nullptr);
+        delete ctx;
+    }
+    struct Case
+    {
+        const char *what;
+        int enable;
+        int disableAll;
+        int buffers;
+        int multiDraw;
+    } cases[] = {
+        {"switch off", 0, 0, 0, 1},
+        {"switch on", 1, 0, 1, 1},
+        {"every extension off", 1, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The buffers of a context that is gone are not drawn from again.
+        set->ReleaseGLBuffers();
+        ScopedSwitch all("Disable Extensions", c.disableAll);
+        ZuglContext *ctx = NewContext(c.enable);
+        ZuglImage image;
+        Prepare(ctx, 3);
+        EXPECT_EQ(ctx->GetBufferPool() != nullptr, c.buffers != 0);
+        EXPECT_EQ(ctx->HasMultiDraw(), c.multiDraw);
+        set->GLRender(ctx);
+        EXPECT_EQ(set->GetGLBuffers() != nullptr, c.buffers != 0);
+        ctx->End();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &image), 1);
+        EXPECT_TRUE(SamePixels(reference, image));
+        delete ctx;
+    }
+    set->Unref();
+}
+
+// Buffers belong to the OpenGL context they were made in: a drawing context
+// begun on another (unshared) OpenGL context makes a pool of its own there,
+// the geometry is uploaded anew for it, and the picture is right in both.
+// While the first context's pool lives, a second drawing context leaves the
+// geometry's buffers alone and draws from client memory.
+TEST_F(StripBuffers, BuffersAreUsedOnlyInTheirOwnContext)
+{
+    ZuglOffscreenContext other;
+    ASSERT_EQ(other.Create(kWidth, kHeight), 1);
+    ZuglTriStripSet *set = IndexedCube();
+    set->Ref();
+
+    ZuglContext *first = NewContext(1);
+    ZuglImage a, b, c;
+    ASSERT_EQ(m_gl.MakeCurrent(), 1);
+    Draw(first, {set}, 3, &a);
+    const ZuglVertexBuffer *inFirst = set->GetGLBuffers();
+    ASSERT_NE(inFirst, nullptr);
+    ZuglBufferPool *firstPool = inFirst->m_pool;
+
+    // A second drawing context on the other OpenGL context: the first
+    // pool is alive, so the set draws from client memory there.
+    ZuglContext *second = NewContext(1);
+    ASSERT_EQ(other.MakeCurrent(), 1);
+    Prepare(second, 3);
+    ASSERT_NE(second->GetBufferPool(), nullptr);
+    EXPECT_NE(second->GetBufferPool(), firstPool);
+    set->GLRender(second);
+    EXPECT_EQ(set->GetGLBuffers(), inFirst);
+    second->End();
+    ASSERT_EQ(other.ReadPixels(ZuglOffscreenContext::eBACK, &b), 1);
+    EXPECT_TRUE(SamePixels(a, b));
+
+    // The first drawing context begun on the other OpenGL context: its old
+    // pool is not that context's, so it makes a new one and the set is
+    // uploaded into it.
+    Prepare(first, 3);
+    ASSERT_NE(first->GetBufferPool(), nullptr);
+    set->GLRender(first);
+    ASSERT_NE(set->GetGLBuffers(), nullptr);
+    EXPECT_EQ(set->GetGLBuffers()->m_pool, first->GetBufferPool());
+    EXPECT_NE(set->GetGLBuffers()->m_pool, second->GetBufferPool());
+    first->End();
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    ASSERT_EQ(other.ReadPixels(ZuglOffscreenContext::eBACK, &c), 1);
+    EXPECT_TRUE(SamePixels(a, c));
+
+    set->Unref();
+    delete second;
+    delete first;
+    other.Destroy();
+    ASSERT_EQ(m_gl.MakeCurrent(), 1);
+}
+
+// The context switches client arrays only when a draw needs another set of
+// them: a set with colours, then one without, leaves the colour array off;
+// the picture of the second is the same as drawn alone.
+TEST_F(StripBuffers, ClientArraySwitchesFollowEachDraw)
+{
+    for (int buffers : {0, 1}) {
+        SCOPED_TRACE(buffers ? "buffers" : "client arrays");
+        ZuglTriStripSet *coloured = ColouredCube();
+        ZuglTriStripSet *plain = ManyStrips(20, 0);
+        coloured->Ref();
+        plain->Ref();
+        ZuglContext *ctx = NewContext(buffers);
+        ZuglImage alone, after;
+        Draw(ctx, {plain}, 3, &alone);
+        Prepare(ctx, 3);
+        coloured->GLRender(ctx);
+        EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        plain->GLRender(ctx);
+        EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_NORMAL_ARRAY), GL_TRUE);
+        EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_TRUE);
+        // No buffer stays bound for code that draws from client memory.
+        GLint bound = -1;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
+        EXPECT_EQ(bound, 0);
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB, &bound);
+        EXPECT_EQ(bound, 0);
+        ctx->End();
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, &after), 1);
+        EXPECT_TRUE(SamePixels(alone, after));
+        coloured->Unref();
+        plain->Unref();
+        delete ctx;
+    }
+}
