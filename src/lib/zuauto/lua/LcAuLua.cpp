@@ -67,13 +67,23 @@ void PushAutomationError(lua_State *L, const std::string &description, HRESULT c
 
 int ErrorToString(lua_State *L)
 {
-    lua_getfield(L, 1, "description");
-    lua_getfield(L, 1, "code");
+    luaL_checktype(L, 1, LUA_TTABLE);
+    lua_pushliteral(L, "description");
+    lua_rawget(L, 1);
+    lua_pushliteral(L, "code");
+    lua_rawget(L, 1);
     const char *d = lua_tostring(L, -2);
     lua_Integer c = lua_tointeger(L, -1);
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(c));
     lua_pushfstring(L, "%s (0x%s)", d ? d : "", hex);
+    return 1;
+}
+
+// The text of an error value, as tostring gives it.
+int ErrorText(lua_State *L)
+{
+    luaL_tolstring(L, 1, nullptr);
     return 1;
 }
 
@@ -568,6 +578,8 @@ LcAuLua::LcAuLua() : m_state(lua_newstate(&LcAuLua::Allocate, this))
     luaL_newmetatable(L, kErrorMeta);
     lua_pushcfunction(L, ErrorToString);
     lua_setfield(L, -2, "__tostring");
+    lua_pushliteral(L, "automation error");
+    lua_setfield(L, -2, "__metatable");
     lua_pop(L, 1);
 
     *static_cast<LcAuLua **>(lua_getextraspace(L)) = this;
@@ -625,14 +637,27 @@ bool LcAuLua::Run(const char *script, std::size_t length, const char *chunkName)
         status = lua_pcall(L, 0, 0, 0);
     if (status == LUA_OK)
         return true;
-    if (luaL_testudata(L, -1, kErrorMeta) || lua_istable(L, -1)) {
-        lua_getfield(L, -1, "code");
-        m_error_code = static_cast<HRESULT>(static_cast<std::uint32_t>(lua_tointeger(L, -1)));
-        lua_pop(L, 1);
+    // Only an error of the binding carries a code.
+    if (lua_type(L, -1) == LUA_TTABLE && lua_getmetatable(L, -1)) {
+        luaL_getmetatable(L, kErrorMeta);
+        const bool ours = lua_rawequal(L, -1, -2);
+        lua_pop(L, 2);
+        if (ours) {
+            lua_pushliteral(L, "code");
+            lua_rawget(L, -2);
+            m_error_code = static_cast<HRESULT>(static_cast<std::uint32_t>(lua_tointeger(L, -1)));
+            lua_pop(L, 1);
+        }
     }
-    const char *text = luaL_tolstring(L, -1, nullptr);
-    m_error = text ? text : "error";
-    lua_pop(L, 2);
+    // The message is made in protected mode: a script's error value may
+    // have a __tostring that fails or never ends.
+    lua_pushcfunction(L, ErrorText);
+    lua_insert(L, -2);
+    if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING)
+        m_error = lua_tostring(L, -1);
+    else
+        m_error = "error value without a text";
+    lua_pop(L, 1);
     return false;
 }
 

@@ -99,6 +99,35 @@ TEST(LuaBinding, NoFilesProcessesOrBytecode)
     EXPECT_NE(s.lua.GetError().find("binary"), std::string::npos) << s.lua.GetError();
 }
 
+TEST(LuaBinding, ErrorValuesOfScriptsNeverEscapeTheRun)
+{
+    Script s;
+    s.lua.SetInstructionLimit(100000);
+    const struct
+    {
+        const char *script;
+        const char *message;
+    } cases[] = {
+        {"error(setmetatable({}, {__tostring = function() error('inner') end}))",
+         "error value without a text"},
+        {"error(setmetatable({}, {__tostring = function() while true do end end}))",
+         "error value without a text"},
+        {"error(setmetatable({code = 5}, {__tostring = function() return 'mine' end}))", "mine"},
+        {"error({})", "table: "},
+        {"local ok, e = pcall(calc.Fail, calc, 'x'); e.description = {}; error(e)", " (0x80040000)"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(s.Run(c.script)) << c.script;
+        EXPECT_NE(s.lua.GetError().find(c.message), std::string::npos)
+            << c.script << ": " << s.lua.GetError();
+    }
+    // A code is read only from the binding's own errors.
+    EXPECT_FALSE(s.Run("error(setmetatable({code = 5}, {}))"));
+    EXPECT_EQ(s.lua.GetErrorCode(), 0);
+    ASSERT_TRUE(s.Run("local ok, e = pcall(calc.Fail, calc, 'x'); assert(not pcall(setmetatable, e, {}))"))
+        << s.lua.GetError();
+}
+
 TEST(LuaBinding, InstructionLimitEndsARunawayScript)
 {
     Script s;
