@@ -2,6 +2,8 @@
 // property get and put, optional and out arguments, errors.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "dispatch/TestCalc.h"
 
 namespace
@@ -168,4 +170,18 @@ TEST(Invoke, QueryInterfaceCountsReferences)
         EXPECT_STREQ(d->GetTypeInfo()->GetName(), "ITestCalc");
     }
     EXPECT_EQ(TestCalc::Live(), before);
+}
+
+TEST(ErrorInfo, BelongsToTheThreadThatReportedIt)
+{
+    LcAuGetErrorInfo(nullptr);
+    LcAuReportError(CLSID_TestCalc, IID_ITestCalc, kTestCalcError, LcAuWiden("here").c_str());
+    bool seenElsewhere = true;
+    std::thread other([&] { seenElsewhere = LcAuGetErrorInfo(nullptr); });
+    other.join();
+    EXPECT_FALSE(seenElsewhere);
+    LcAuErrorInfo e;
+    ASSERT_TRUE(LcAuGetErrorInfo(&e));
+    EXPECT_EQ(LcAuNarrow(e.description.data(), e.description.size()), "here");
+    EXPECT_FALSE(LcAuGetErrorInfo(&e)); // taken once
 }
