@@ -14,6 +14,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "error/LcUComponent.h"
 #include "comment/LcOpCommentList.h"
@@ -249,15 +250,19 @@ void LcOmWin32HyperlinkTool::DeleteLinks()
 {
     m_drawn.clear();
     m_context_link = nullptr;
-    // The hit lists of the viewers point at the links.
-    if (auto *window = const_cast<LcOmWin32KernelViewer *>(
-            dynamic_cast<const LcOmWin32KernelViewer *>(m_win32_kernel->GetViewer())))
-        if (LcOmWin32HyperlinkViewerData *data = window->GetHyperlinkData()) {
-            data->EditHits().clear();
-            data->GetLinkTip().Pop();
-            while (data->GetLinkTip().GetToolCount() > 0)
-                data->GetLinkTip().DelTool(unsigned(data->GetLinkTip().GetToolCount()));
-        }
+    // The hit lists and link tooltips of the viewers point at the links.
+    std::vector<LcOaViewer *> viewers;
+    m_win32_kernel->GetViewers(&viewers);
+    for (LcOaViewer *viewer : viewers) {
+        auto *window = dynamic_cast<LcOmWin32KernelViewer *>(viewer);
+        LcOmWin32HyperlinkViewerData *data = window ? window->GetHyperlinkData() : nullptr;
+        if (!data)
+            continue;
+        data->EditHits().clear();
+        data->GetLinkTip().Pop();
+        for (int count = data->GetLinkTip().GetToolCount(), id = 1; id <= count; ++id)
+            data->GetLinkTip().DelTool(unsigned(id));
+    }
     m_links.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QScreen>
+#include <vector>
 
 #include "error/LcUComponent.h"
 #include "kernel/LcOmWin32Kernel.h"
@@ -30,6 +31,15 @@ LcOmWin32TooltipTool::LcOmWin32TooltipTool(LcOmWin32Kernel *kernel)
 LcOmWin32TooltipTool::~LcOmWin32TooltipTool()
 {
     m_win32_kernel->EditWin32Handlers().RemoveHandler(this);
+    // The viewers' smart-tag tooltips ask this tool for their texts.
+    std::vector<LcOaViewer *> viewers;
+    m_win32_kernel->GetViewers(&viewers);
+    for (LcOaViewer *viewer : viewers)
+        if (auto *window = dynamic_cast<LcOmWin32KernelViewer *>(viewer))
+            if (LcOmWin32HyperlinkViewerData *data = window->GetHyperlinkData()) {
+                data->GetSmartTagTip().Pop();
+                data->GetSmartTagTip().SetTextCallback(nullptr);
+            }
 }
 
 int LcOmWin32TooltipTool::Initialise()

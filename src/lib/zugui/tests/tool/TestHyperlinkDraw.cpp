@@ -13,6 +13,7 @@
 #include "text/LcOmImageList.h"
 #include "text/LcOmTexture2d.h"
 #include "tool/LcOmWin32HyperlinkTool.h"
+#include "tool/LcOmWin32OverlayTool.h"
 
 namespace
 {
@@ -96,6 +97,41 @@ TEST_F(HyperlinkDraw, TheNearerOfTwoOverlappingLabelsLiesOnTop)
 
     m_tool->SetHyperlinksEnabled(0);
     EXPECT_EQ(Centre(), cube) << "hyperlinks off: no labels";
+}
+
+TEST_F(HyperlinkDraw, OverlayTextLinesSitAtTheEdgeTheyArePlacedAt)
+{
+    auto *overlay = dynamic_cast<LcOmWin32OverlayTool *>(m_kernel->EditOverlayTool());
+    ASSERT_NE(overlay, nullptr);
+    // White ink in the top and bottom bands of a 96-pixel picture.
+    auto ink = [this]() {
+        auto viewer = MakeViewer(96, 96, 1);
+        viewer->SetView(m_kernel.get(), &m_view);
+        viewer->GLRender(static_cast<LcOpProgress *>(nullptr));
+        std::pair<int, int> count{0, 0};
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x) {
+                Rgb p = Pixel(*viewer, x, y);
+                if (p[0] <= 200 || p[1] <= 200 || p[2] <= 200)
+                    continue;
+                if (y < 32)
+                    ++count.first;
+                else if (y >= 64)
+                    ++count.second;
+            }
+        return count;
+    };
+    EXPECT_EQ(ink(), (std::pair<int, int>{0, 0})) << "nothing white before the text";
+    const unsigned short *text = reinterpret_cast<const unsigned short *>(u"WWWWW\nWWWWW");
+    overlay->SetDisplayText(text, LcLVec3f(1.0, 1.0, 1.0), LcOpOverlayTool::ePOSITION_TOP);
+    overlay->SetEnabled(1);
+    auto top = ink();
+    EXPECT_GT(top.first, 0);
+    EXPECT_EQ(top.second, 0);
+    overlay->SetDisplayText(text, LcLVec3f(1.0, 1.0, 1.0), LcOpOverlayTool::ePOSITION_BOTTOM);
+    auto bottom = ink();
+    EXPECT_EQ(bottom.first, 0);
+    EXPECT_GT(bottom.second, 0);
 }
 
 } // namespace
