@@ -22,6 +22,7 @@
 #include "tool/LcOmWin32MeasureTool.h"
 #include "tool/LcOmWin32OverlayTool.h"
 #include "tool/LcOmWin32RectTracker.h"
+#include "tool/LcOmWin32TooltipTool.h"
 #include "window/LcOmWindow.h"
 
 namespace
@@ -176,6 +177,35 @@ TEST_F(ToolWindowsTest, TheLinkTooltipFollowsThePointerThroughTheViewersHandlers
     move(QPoint(100, 100));
     EXPECT_EQ(data->GetLinkTip().GetCurrentTool(), 0u) << "off the label the tip goes";
     EXPECT_EQ(data->GetLinkTip().GetAutoPopDelay(), 65535) << "no setting: the longest delay";
+}
+
+TEST_F(ToolWindowsTest, TheSmartTagTipStaysEmptyWhileALinkTipShowsOrTooltipsAreOff)
+{
+    auto *tooltip = dynamic_cast<LcOmWin32TooltipTool *>(m_kernel->EditTooltipTool());
+    ASSERT_NE(tooltip, nullptr);
+    LcOmWin32HyperlinkViewerData *data = LcOmWin32HyperlinkViewerData::Get(m_viewer.get());
+    ASSERT_NE(data, nullptr);
+    // The smart-tag tool covers the whole client area.
+    QRect rect;
+    ASSERT_EQ(data->GetSmartTagTip().GetTool(LcOmWin32HyperlinkViewerData::kSmartTagTool, &rect, nullptr), 1);
+    EXPECT_EQ(rect, QRect(0, 0, kWidth, kHeight));
+
+    // A move is stored in viewer coordinates.
+    QMouseEvent event(QEvent::MouseMove, QPointF(30, 0), m_window->mapToGlobal(QPointF(30, 0)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(m_viewer->PreTranslateMessage(&event), 0);
+    EXPECT_EQ(tooltip->GetPointerX(), 30);
+    EXPECT_EQ(tooltip->GetPointerY(), kHeight - 1);
+
+    tooltip->SetTooltipsEnabled(0);
+    EXPECT_TRUE(tooltip->NeedText(m_viewer.get()).isEmpty()) << "tooltips off";
+    tooltip->SetTooltipsEnabled(1);
+    data->GetLinkTip().AddTool(1, QRect(0, 0, 50, 50), "http://a.example/");
+    data->GetLinkTip().RelayMouseMove(QPoint(5, 5));
+    ASSERT_EQ(data->GetLinkTip().GetCurrentTool(), 1u);
+    EXPECT_TRUE(tooltip->NeedText(m_viewer.get()).isEmpty()) << "a link tip is showing";
+    EXPECT_EQ(tooltip->GetFragment(), nullptr);
+    EXPECT_STREQ(tooltip->GetTipText().GetString(), "");
 }
 
 TEST(OverlayLines, TopLinesStackDownFromTheTopAndBottomLinesUpFromTheBottom)
