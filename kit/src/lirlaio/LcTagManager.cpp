@@ -3,6 +3,7 @@
 #include "LcTagIntRoot.h"
 #include "LcTagIntUnknown.h"
 #include "LcTagIntValue.h"
+#include "LcTagIntWrappers.h"
 
 namespace
 {
@@ -44,6 +45,9 @@ LcTagManager::LcTagManager() : LcElementHashTable(101)
     Register(new LcTagIntRoot);
     LcTagIntValue::RegisterAll(
         [](void *manager, LcTagIntBase *tag) { static_cast<LcTagManager *>(manager)->Register(tag); }, this);
+    Register(new LcTagIntNull);
+    Register(new LcTagIntEmbeddedLOB);
+    Register(new LcTagIntEncryptedData);
 }
 
 LcTagManager::~LcTagManager()

@@ -37,5 +37,7 @@ LtStatus RlArchiveTagSetRaw(LtNat32 code, LtNat32 raw);
 // Sets page flags, layout flags and, when in 8 to 21, the page size
 // exponent (else 0x20000000 and the exponent is kept).
 LtStatus RlArchiveSetBinaryOptions(const RlArchiveBinaryOptions *options);
+// The module's current binary options (the defaults outside the module).
+LtStatus RlArchiveGetBinaryOptions(RlArchiveBinaryOptions *options);
 LtStatus RlArchiveReport(int flag, const char *text);
 LcDataSource *RlArchiveFileStreamSourceCreate(FILE *stream, LtNat32 kind, int text);

@@ -1069,6 +1069,15 @@ LtStatus RlArchiveSetBinaryOptions(const RlArchiveBinaryOptions *options)
     return 0;
 }
 
+LtStatus RlArchiveGetBinaryOptions(RlArchiveBinaryOptions *options)
+{
+    if (!options)
+        return 0x20000012;
+    rlaio::Record *r = rlaio::Current();
+    *options = r ? r->options : RlArchiveBinaryOptions{};
+    return 0;
+}
+
 LtStatus RlArchiveReport(int flag, const char *text)
 {
     LiDiagnosticBegin(flag ? 0x40000000 : 0x20000000, flag ? 1339 : 1340, rlaio::kModule);

@@ -175,6 +175,12 @@ protected:
 };
 
 // The array tags in the manager's order, as a dictionary lists them.
+// "Null" with its one declaration (1 "tag" LtNat32), the first built-in
+// tag with a version word.
+const std::string kNullTag = "00fffffb"
+                             "07040000"
+                             "0102"
+                             "ff";
 const std::string kArrayTags = "00000070"
                                "07040000"
                                "002f"
@@ -345,7 +351,7 @@ TEST_F(Archive, ElementRecordIsWrittenByteForByte)
     // Layout flags 0x2E, first page 0, then the dictionary.
     // The dictionary lists only the tags newer than the first format: the
     // ten array tags, each with its content (argument 0, a type byte).
-    EXPECT_EQ(Hex(ArchiveHeader(archive)), "0000007a0000002e00000000" + kArrayTags + "ffffffff");
+    EXPECT_EQ(Hex(ArchiveHeader(archive)), "000000850000002e00000000" + kNullTag + kArrayTags + "ffffffff");
     // Code word, group id, attribute 1 (a byte) holding 7, the attribute
     // list's end, no children, the element's end.
     EXPECT_EQ(Hex(ElementStream(archive)), "00170018"
@@ -507,7 +513,7 @@ TEST_F(Archive, LearnedTagsAreListedInTheDictionary)
     }
     Bytes archive = Contents(source);
     source->Release();
-    EXPECT_EQ(Hex(ArchiveHeader(archive)), "000000850000002e00000000" + kArrayTags +
+    EXPECT_EQ(Hex(ArchiveHeader(archive)), "000000900000002e00000000" + kNullTag + kArrayTags +
                                                "00500001"
                                                "00000000"
                                                "04"

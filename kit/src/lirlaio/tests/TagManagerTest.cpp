@@ -299,15 +299,16 @@ TEST_F(TagManager, SharedValueIsWrittenOnceThenReferred)
     EXPECT_EQ(writer.events, expected);
 }
 
-TEST_F(TagManager, NoValueNeedsTheNullTag)
+TEST_F(TagManager, NoValueWritesANullElementCarryingTheCode)
 {
     LcTagIntBase *tag = RlArchiveUserTagRegister(0x17000A, "Entity", nullptr, nullptr, WriteWord, NoFree,
                                                  nullptr, nullptr, nullptr);
     ASSERT_NE(tag, nullptr);
     RecordingWriter writer;
-    // The "Null" tag is not among the tags here yet: refused, nothing written.
-    EXPECT_EQ(tag->WriteElement(0x17000A, &writer, nullptr, 0, 0), 0x20000012u);
-    EXPECT_TRUE(writer.events.empty());
+    EXPECT_EQ(tag->WriteElement(0x17000A, &writer, nullptr, 0, 0), 0u);
+    // 0xFFFFFB with attribute 1 = 0x17000A.
+    const std::vector<std::string> expected = {"begin 16777211 group 0 a1=1507338", "end 16777211"};
+    EXPECT_EQ(writer.events, expected);
 }
 
 TEST_F(TagManager, KeptContentIsWrittenBackOnlyWhenAsked)
