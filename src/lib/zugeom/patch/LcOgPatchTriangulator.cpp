@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "patch/LcOgPatch.h"
 #include "pointdict/LcOgPointDict.h"
@@ -185,12 +187,44 @@ int MiddleCorner(LcOgPatchVertex *const t[3])
 
 void LcOgPatchTriangulator::ResolveCollinear()
 {
-    // Each turn removes one flat triangle, so the work is bounded by their
-    // number; a flat triangle whose neighbour is flat too waits until that
-    // one has been turned.
-    for (size_t round = 0; round <= m_gathered.size(); ++round) {
-        int changed = 0;
-        for (size_t i = 0; i < m_gathered.size(); ++i) {
+    std::vector<size_t> flat;
+    for (size_t i = 0; i < m_gathered.size(); ++i)
+        if (MiddleCorner(m_gathered[i].m_v) >= 0)
+            flat.push_back(i);
+    if (flat.empty())
+        return;
+    // Each directed side to the triangle that runs along it. Corners are
+    // told apart by their point, not their record: a contour's first point
+    // comes again as its last, in a record of its own.
+    auto id = [](const LcOgPatchVertex *v) -> long long {
+        return v->Index() >= 0 ? (long long)v->Index() : -1 - (long long)(uintptr_t)v;
+    };
+    struct SideHash
+    {
+        size_t operator()(const std::pair<long long, long long> &s) const
+        {
+            return std::hash<long long>()(s.first) * 31u + std::hash<long long>()(s.second);
+        }
+    };
+    std::unordered_map<std::pair<long long, long long>, size_t, SideHash> sides;
+    auto enter = [&](size_t i, bool add) {
+        const Gathered &t = m_gathered[i];
+        for (int c = 0; c < 3; ++c) {
+            const std::pair<long long, long long> side(id(t.m_v[c]), id(t.m_v[(c + 1) % 3]));
+            if (add)
+                sides[side] = i;
+            else
+                sides.erase(side);
+        }
+    };
+    for (size_t i = 0; i < m_gathered.size(); ++i)
+        enter(i, true);
+    // Each turn removes one flat triangle; one whose neighbour is flat too
+    // waits for a later round, after that one has been turned.
+    const size_t rounds = flat.size();
+    for (size_t round = 0; round < rounds && !flat.empty(); ++round) {
+        std::vector<size_t> waiting;
+        for (size_t i : flat) {
             Gathered &t = m_gathered[i];
             const int k = MiddleCorner(t.m_v);
             if (k < 0)
@@ -198,32 +232,36 @@ void LcOgPatchTriangulator::ResolveCollinear()
             // t runs m, q, p: its long side is q -> p; the neighbour runs
             // p -> q.
             LcOgPatchVertex *m = t.m_v[k], *q = t.m_v[(k + 1) % 3], *p = t.m_v[(k + 2) % 3];
-            for (size_t j = 0; j < m_gathered.size(); ++j) {
-                if (j == i)
-                    continue;
-                Gathered &n = m_gathered[j];
-                int at = -1;
-                for (int c = 0; c < 3; ++c)
-                    if (n.m_v[c] == p && n.m_v[(c + 1) % 3] == q)
-                        at = c;
-                if (at < 0)
-                    continue;
-                LcOgPatchVertex *x = n.m_v[(at + 2) % 3];
-                if (MiddleCorner(n.m_v) >= 0 || x == m)
-                    break;
-                // p, q, x turns the same way as p, m, x and m, q, x.
-                t.m_v[0] = p;
-                t.m_v[1] = m;
-                t.m_v[2] = x;
-                n.m_v[0] = m;
-                n.m_v[1] = q;
-                n.m_v[2] = x;
-                changed = 1;
-                break;
+            auto found = sides.find({id(p), id(q)});
+            if (found == sides.end())
+                continue; // on the patch's boundary: nothing to turn with
+            const size_t j = found->second;
+            Gathered &n = m_gathered[j];
+            int at = 0;
+            while (at < 3 && !(id(n.m_v[at]) == id(p) && id(n.m_v[(at + 1) % 3]) == id(q)))
+                ++at;
+            LcOgPatchVertex *x = at < 3 ? n.m_v[(at + 2) % 3] : nullptr;
+            if (!x || id(x) == id(m))
+                continue;
+            if (MiddleCorner(n.m_v) >= 0) {
+                waiting.push_back(i);
+                continue;
             }
+            // p, q, x turns the same way as p, m, x and m, q, x.
+            enter(i, false);
+            enter(j, false);
+            t.m_v[0] = p;
+            t.m_v[1] = m;
+            t.m_v[2] = x;
+            n.m_v[0] = m;
+            n.m_v[1] = q;
+            n.m_v[2] = x;
+            enter(i, true);
+            enter(j, true);
         }
-        if (!changed)
+        if (waiting.size() == flat.size())
             break;
+        flat.swap(waiting);
     }
 }
 

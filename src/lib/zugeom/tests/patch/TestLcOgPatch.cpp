@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "curve/LcOgCircle2d.h"
 #include "curve/LcOgIsocurve2d.h"
@@ -80,6 +82,53 @@ TEST_F(PatchTest, SquareWithSquareHoleHasShoelaceAreaAndNothingInTheHole)
     tri.m_tris.clear();
     ASSERT_EQ(tri.Triangulate(m_builder->NewPatch(&m_plane, second)), 0);
     EXPECT_EQ(tri.m_tris.size(), 2u);
+}
+
+// A side split into points that lie on one line, as an edge split after
+// the patch was refined leaves it: the tessellator may join three of them
+// into a triangle with no area in (u, v). Every triangle passed on has area,
+// the triangles still cover the polygon, and each piece of the split side
+// is the side of exactly one of them.
+TEST_F(PatchTest, PointsOnOneLineOfASideMakeNoFlatTriangle)
+{
+    const std::vector<std::vector<LcLPos2f>> polygons = {
+        {LcLPos2f(0, 0), LcLPos2f(2, 0), LcLPos2f(2, 1), LcLPos2f(1.5, 1), LcLPos2f(1, 1), LcLPos2f(0, 1)},
+        {LcLPos2f(0, 0), LcLPos2f(1, 0), LcLPos2f(1, 3), LcLPos2f(0.75, 3), LcLPos2f(0.5, 3),
+         LcLPos2f(0.25, 3), LcLPos2f(0, 3)},
+        {LcLPos2f(0, 0), LcLPos2f(0.25, 0), LcLPos2f(0.5, 0), LcLPos2f(0.75, 0), LcLPos2f(1, 0),
+         LcLPos2f(1, 0.1), LcLPos2f(0.5, 0.1), LcLPos2f(0, 0.1)},
+    };
+    for (size_t k = 0; k < polygons.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<LcLPos2f> &corners = polygons[k];
+        LcOgPLoop *loop = Polygon(m_builder.get(), &m_store, &m_plane, corners, true);
+        LcOgPatch *patch = m_builder->NewPatch(&m_plane, loop);
+        ASSERT_TRUE(patch->IsValid());
+        RecordingTriangulator tri(m_dict.get());
+        ASSERT_EQ(tri.Triangulate(patch), 0);
+        double area = 0.0, expected = 0.0;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const LcLPos2f &a = corners[i], &b = corners[(i + 1) % corners.size()];
+            expected += 0.5 * (a[0] * b[1] - b[0] * a[1]);
+        }
+        std::map<std::pair<int, int>, int> sides;
+        for (const Tri &t : tri.m_tris) {
+            const double a = SignedArea(t.v[0], t.v[1], t.v[2]);
+            EXPECT_GT(a, 1e-9) << "a flat triangle";
+            area += a;
+            for (int c = 0; c < 3; ++c)
+                ++sides[{t.v[c].Index(), t.v[(c + 1) % 3].Index()}];
+        }
+        EXPECT_NEAR(area, expected, 1e-12);
+        EXPECT_EQ(tri.m_tris.size(), corners.size() - 2);
+        // Each side of the polygon, in its own direction, once.
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const LcOgPEdge *e = loop->FirstEdge();
+            for (size_t s = 0; s < i; ++s)
+                e = e->Next();
+            EXPECT_EQ((sides[{e->Start().Index(), e->End().Index()}]), 1) << "side " << i;
+        }
+    }
 }
 
 TEST_F(PatchTest, RejectedTriangleAndSelfCrossingContour)
