@@ -144,8 +144,10 @@ def main():
             args.append('a.Result()' if field is None else '&a.Result()->' + field)
         w('    {"%s", %d, %s, %s, %s, %d,' % (member, dispid, KINDS[kind], TYPES[result][0] if result else 'VT_EMPTY',
                                            'k%sParams%d' % (name, index) if params else 'nullptr', len(params)))
-        w('     [](IDispatch *o, LcAuArgs &a) { return static_cast<%s *>(o)->%s(%s); }},' %
-          (name, method_name(kind, member), ', '.join(args)))
+        # A member with neither arguments nor result leaves the argument list
+        # unnamed (no unused parameter).
+        w('     [](IDispatch *o, LcAuArgs &%s) { return static_cast<%s *>(o)->%s(%s); }},' %
+          ('a' if args else '', name, method_name(kind, member), ', '.join(args)))
     w('};')
     w('')
     w('inline const LcAuMemberTable k%sTable("%s", IID_%s, k%sMembers);' % (name, name, name, name))

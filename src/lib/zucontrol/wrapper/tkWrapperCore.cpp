@@ -1,0 +1,141 @@
+#include "wrapper/tkWrapperCore.h"
+
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "handles/LcAuHandleTable.h"
+
+// The process-wide tables behind the wrappers' identities.
+struct tkWrapperRegistry
+{
+    struct Entry
+    {
+        std::uint32_t key = 0;
+        const char *type = nullptr;
+        std::vector<tkWrapperCore *> wrappers;
+    };
+
+    std::mutex lock;
+    LcAuHandleTable objectKeys;
+    LcAuHandleTable lockKeys;
+    std::unordered_map<void *, Entry> objects;
+
+    static tkWrapperRegistry &Get()
+    {
+        // Never destroyed: wrappers may go during static destruction.
+        static tkWrapperRegistry *r = new tkWrapperRegistry;
+        return *r;
+    }
+
+    // Caller holds `lock`.
+    void Add(tkWrapperCore *w)
+    {
+        if (!w->m_kernel)
+            return;
+        Entry &e = objects[w->m_kernel];
+        if (!e.key) {
+            e.key = objectKeys.Add(w->m_kernel);
+            e.type = w->m_type;
+        }
+        e.wrappers.push_back(w);
+    }
+    void Remove(tkWrapperCore *w)
+    {
+        if (!w->m_kernel)
+            return;
+        auto it = objects.find(w->m_kernel);
+        if (it == objects.end())
+            return;
+        auto &list = it->second.wrappers;
+        for (auto i = list.begin(); i != list.end(); ++i) {
+            if (*i == w) {
+                list.erase(i);
+                break;
+            }
+        }
+        if (list.empty()) {
+            objectKeys.Remove(it->second.key);
+            objects.erase(it);
+        }
+    }
+};
+
+tkWrapperCore::tkWrapperCore(const char *type)
+    : m_type(type), m_process(CurrentProcess()), m_thread(CurrentThread())
+{
+    m_lock_key = tkWrapperRegistry::Get().lockKeys.Add(&m_lock);
+}
+
+tkWrapperCore::~tkWrapperCore()
+{
+    tkWrapperRegistry &r = tkWrapperRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.Remove(this);
+    r.lockKeys.Remove(m_lock_key);
+}
+
+std::uint32_t tkWrapperCore::GetObjectKey() const
+{
+    tkWrapperRegistry &r = tkWrapperRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.objects.find(m_kernel);
+    return m_kernel && it != r.objects.end() ? it->second.key : 0;
+}
+
+void *tkWrapperCore::FindObject(std::uint32_t key, const char *type)
+{
+    tkWrapperRegistry &r = tkWrapperRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    void *object = r.objectKeys.Find(key);
+    if (!object)
+        return nullptr;
+    auto it = r.objects.find(object);
+    return it != r.objects.end() && std::strcmp(it->second.type, type) == 0 ? object : nullptr;
+}
+
+const LcOcomLockRef *tkWrapperCore::FindLockRef(std::uint32_t key)
+{
+    return static_cast<const LcOcomLockRef *>(tkWrapperRegistry::Get().lockKeys.Find(key));
+}
+
+void tkWrapperCore::DetachAll(void *object, const tkWrapperCore *keep)
+{
+    if (!object)
+        return;
+    tkWrapperRegistry &r = tkWrapperRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.objects.find(object);
+    if (it == r.objects.end())
+        return;
+    std::vector<tkWrapperCore *> list = it->second.wrappers;
+    for (tkWrapperCore *w : list) {
+        if (w != keep) {
+            r.Remove(w);
+            w->m_kernel = nullptr;
+        }
+    }
+}
+
+void tkWrapperCore::Bind(void *object)
+{
+    tkWrapperRegistry &r = tkWrapperRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.Remove(this);
+    m_kernel = object;
+    r.Add(this);
+    m_process = CurrentProcess();
+    m_thread = CurrentThread();
+}
+
+std::uint32_t tkWrapperCore::CurrentProcess()
+{
+    return static_cast<std::uint32_t>(::getpid());
+}
+
+std::uint32_t tkWrapperCore::CurrentThread()
+{
+    return static_cast<std::uint32_t>(::gettid());
+}
