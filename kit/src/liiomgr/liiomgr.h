@@ -59,6 +59,30 @@ LI_EXPORT LtStatus LiImageCodecGetCallBack(LtNat32 codec, LtImageEncodeFunc *enc
 // weak here so that the IO manager works, without codec 3 and with codecs
 // 1 and 2 refusing, where no image module is loaded.
 LI_EXPORT void *RlImageGetPixelBuffer(LtImage image) __attribute__((weak));
+
+// The fields of an image that its archive form carries. The samples point
+// into the image when fetched and are copied when set.
+struct LtImageFields
+{
+    LtNat32 width, height, bitsPerPixel;
+    LtNat32 xOffset, yOffset, rowOffset;
+    LtNat32 xMin, yMin, xMax, yMax;
+    LtNat32 format, samplingType;
+    LtNat32 sampleCount;
+    const float *samples;
+};
+LI_EXPORT LtImage LiImageCreate() __attribute__((weak));
+LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus LiImageAllocateData(LtImage image) __attribute__((weak));
+LI_EXPORT LtStatus RlImageGetFields(LtImage image, LtImageFields *fields) __attribute__((weak));
+LI_EXPORT LtStatus RlImageSetFields(LtImage image, const LtImageFields *fields) __attribute__((weak));
+// The image's named attributes: the value stays the image's.
+LI_EXPORT LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *value) __attribute__((weak));
+// Keeps copies of the name and the value.
+LI_EXPORT LtStatus LiImageSetAttribute(LtImage image, const char *name, const LtData *value)
+    __attribute__((weak));
+// The names of the attributes in collection order; none past the last.
+LI_EXPORT const char *RlImageAttributeName(LtImage image, LtNat32 index) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverJPGCompress(LtImage image, void **bytes, LtNat32 *length) __attribute__((weak));
 LI_EXPORT LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image)
     __attribute__((weak));

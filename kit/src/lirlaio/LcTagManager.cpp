@@ -2,6 +2,7 @@
 #include "LcTagArgUnknown.h"
 #include "LcTagIntRoot.h"
 #include "LcTagIntUnknown.h"
+#include "LcTagIntImage.h"
 #include "LcTagIntValue.h"
 #include "LcTagIntWrappers.h"
 
@@ -46,6 +47,8 @@ LcTagManager::LcTagManager() : LcElementHashTable(101)
     LcTagIntValue::RegisterAll(
         [](void *manager, LcTagIntBase *tag) { static_cast<LcTagManager *>(manager)->Register(tag); }, this);
     Register(new LcTagIntNull);
+    Register(new LcTagIntLtImage);
+    Register(new LcTagIntLtImageAttr);
     Register(new LcTagIntEmbeddedLOB);
     Register(new LcTagIntEncryptedData);
 }

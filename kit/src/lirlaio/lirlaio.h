@@ -37,6 +37,8 @@ LtStatus RlArchiveTagSetRaw(LtNat32 code, LtNat32 raw);
 // Sets page flags, layout flags and, when in 8 to 21, the page size
 // exponent (else 0x20000000 and the exponent is kept).
 LtStatus RlArchiveSetBinaryOptions(const RlArchiveBinaryOptions *options);
+// The archive's image codec setting (control 0x960001), 3 outside the module.
+LtNat32 RlArchiveImageCodecSetting();
 // The module's current binary options (the defaults outside the module).
 LtStatus RlArchiveGetBinaryOptions(RlArchiveBinaryOptions *options);
 LtStatus RlArchiveReport(int flag, const char *text);

@@ -13,6 +13,7 @@
 #include "LcPager.h"
 #include "LcRootElement.h"
 #include "LcTagAttributes.h"
+#include "LcTagIntImage.h"
 #include "LcTagIntRoot.h"
 #include "LcTagManager.h"
 #include "LcUnknownElement.h"
@@ -487,6 +488,12 @@ LtStatus ImageCodecSet(LtNat32 id, LtImageEncodeFunc encode, LtImageDecodeFunc d
         if (r->codecs[i].id == id)
             return 2;
     r->codecs[r->codecCount++] = {id, encode, decode};
+    // The image tag stores pixels with the codecs of its own list.
+    if (auto *image = dynamic_cast<LcTagIntLtImage *>(RlArchiveTagFind(LcTagIntLtImage::kCode))) {
+        auto *codec = new LcImageCodecUser(id, encode, decode);
+        if (image->CodecAdd(codec) != 0)
+            delete codec;
+    }
     return 0;
 }
 
@@ -1067,6 +1074,12 @@ LtStatus RlArchiveSetBinaryOptions(const RlArchiveBinaryOptions *options)
         return 0x20000000;
     r->options.exponent = options->exponent;
     return 0;
+}
+
+LtNat32 RlArchiveImageCodecSetting()
+{
+    rlaio::Record *r = rlaio::Current();
+    return r ? r->imageCodec : 3;
 }
 
 LtStatus RlArchiveGetBinaryOptions(RlArchiveBinaryOptions *options)

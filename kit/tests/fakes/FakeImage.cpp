@@ -12,6 +12,7 @@ LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel)
     image->height = height;
     image->bitsPerPixel = bitsPerPixel;
     image->pixels.assign(static_cast<size_t>(width) * height * ((bitsPerPixel + 7) / 8), 0);
+    image->hasData = true;
     return image;
 }
 
@@ -22,7 +23,93 @@ void FakeImageDestroy(LtImage image)
 
 void *RlImageGetPixelBuffer(LtImage image)
 {
-    return image->pixels.data();
+    return image && image->hasData ? image->pixels.data() : nullptr;
+}
+
+LtImage LiImageCreate()
+{
+    return new _LtImage;
+}
+
+LtStatus LiImageAllocateData(LtImage image)
+{
+    if (!image)
+        return 0x20000012;
+    const size_t size = static_cast<size_t>(image->width) * image->height * ((image->bitsPerPixel + 7) / 8);
+    if (size == 0)
+        return 2;
+    image->pixels.assign(size, 0);
+    image->hasData = true;
+    return 0;
+}
+
+LtStatus RlImageGetFields(LtImage image, LtImageFields *f)
+{
+    if (!image || !f)
+        return 0x20000012;
+    *f = {image->width,
+          image->height,
+          image->bitsPerPixel,
+          image->xOffset,
+          image->yOffset,
+          image->rowOffset,
+          image->xMin,
+          image->yMin,
+          image->xMax,
+          image->yMax,
+          image->format,
+          image->samplingType,
+          static_cast<LtNat32>(image->samples.size()),
+          image->samples.data()};
+    return 0;
+}
+
+LtStatus RlImageSetFields(LtImage image, const LtImageFields *f)
+{
+    if (!image || !f)
+        return 0x20000012;
+    image->width = f->width, image->height = f->height, image->bitsPerPixel = f->bitsPerPixel;
+    image->xOffset = f->xOffset, image->yOffset = f->yOffset, image->rowOffset = f->rowOffset;
+    image->xMin = f->xMin, image->yMin = f->yMin, image->xMax = f->xMax, image->yMax = f->yMax;
+    image->format = f->format, image->samplingType = f->samplingType;
+    image->samples.assign(f->samples, f->samples + (f->samples ? f->sampleCount : 0));
+    return 0;
+}
+
+LtStatus LiImageGetAttribute(LtImage image, const char *name, LtData *value)
+{
+    if (!image || !name || !value)
+        return 0x20000012;
+    for (auto &a : image->attributes)
+        if (a.first == name) {
+            *value = a.second;
+            return 0;
+        }
+    return 2;
+}
+
+LtStatus LiImageSetAttribute(LtImage image, const char *name, const LtData *value)
+{
+    if (!image || !name || !value || value->type == 0)
+        return 0x20000012;
+    LtData copy = *value;
+    // Strings and scalars are all the tests store.
+    if (value->type == LtTypeString && value->value.str) {
+        image->texts.emplace_back(value->value.str);
+        copy.value.str = image->texts.back().c_str();
+    }
+    for (auto &a : image->attributes)
+        if (a.first == name) {
+            a.second = copy;
+            return 0;
+        }
+    image->attributes.emplace_back(name, copy);
+    return 0;
+}
+
+const char *RlImageAttributeName(LtImage image, LtNat32 index)
+{
+    return image && index < image->attributes.size() ? image->attributes[index].first.c_str() : nullptr;
 }
 
 LtImage LiImageDuplicate(LtImage image)

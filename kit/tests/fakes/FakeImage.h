@@ -5,12 +5,23 @@
 
 #include "liiomgr.h"
 
+#include <list>
+#include <string>
+#include <utility>
 #include <vector>
 
 struct _LtImage
 {
     LtNat32 width = 0, height = 0, bitsPerPixel = 24;
     std::vector<unsigned char> pixels;
+    LtNat32 xOffset = 0, yOffset = 0, rowOffset = 0, xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    LtNat32 format = 0, samplingType = 1;
+    std::vector<float> samples;
+    // Named attributes in the order set; string values point into `texts`.
+    std::vector<std::pair<std::string, LtData>> attributes;
+    std::list<std::string> texts;
+    // Whether pixel data was allocated (a 0x0 image has none).
+    bool hasData = false;
 };
 
 LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel);

@@ -181,6 +181,31 @@ const std::string kNullTag = "00fffffb"
                              "07040000"
                              "0102"
                              "ff";
+// The image tags: "LtImage" with its fifteen declarations and
+// "LtImageAttr" with its name (a text) and a value of any type.
+const std::string kImageTags = "00000012"
+                               "07040300"
+                               "0b05"
+                               "002f"
+                               "0c19"
+                               "0102"
+                               "0d05"
+                               "0202"
+                               "0e05"
+                               "0302"
+                               "0402"
+                               "0502"
+                               "0602"
+                               "0702"
+                               "0802"
+                               "0902"
+                               "0a02"
+                               "ff"
+                               "00000013"
+                               "07040300"
+                               "010a"
+                               "0200"
+                               "ff";
 const std::string kArrayTags = "00000070"
                                "07040000"
                                "002f"
@@ -262,6 +287,36 @@ Bytes ArchiveHeader(const Bytes &archive)
     size_t at = 9 + pageHeader;
     LtNat32 length = LcBinCodec::Get32(archive.data() + at);
     return Bytes(archive.begin() + long(at), archive.begin() + long(at + 4 + length));
+}
+
+// The entries of a dictionary written with layout 0x2E (4-byte code and
+// version, then one-byte number and type pairs up to 0xFF), in hex and
+// sorted: the writer lists tags in its table's order.
+std::vector<std::string> DictionaryEntries(const std::string &hex)
+{
+    std::vector<std::string> entries;
+    size_t at = 0;
+    while (at + 8 <= hex.size() && hex.compare(at, 8, "ffffffff") != 0) {
+        size_t end = at + 16;
+        while (end + 2 <= hex.size() && hex.compare(end, 2, "ff") != 0)
+            end += 4;
+        end += 2;
+        entries.push_back(hex.substr(at, end - at));
+        at = end;
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// An archive's dictionary header: the fixed words before the entries, and
+// the entries.
+void ExpectDictionary(const Bytes &archive, const std::string &entries)
+{
+    const std::string header = Hex(ArchiveHeader(archive));
+    ASSERT_GE(header.size(), 32u);
+    EXPECT_EQ(header.substr(8, 16), "0000002e00000000");
+    EXPECT_EQ(header.substr(header.size() - 8), "ffffffff");
+    EXPECT_EQ(DictionaryEntries(header.substr(24)), DictionaryEntries(entries + "ffffffff"));
 }
 
 // An archive of hand-written element bytes behind a plain page header.
@@ -349,9 +404,9 @@ TEST_F(Archive, ElementRecordIsWrittenByteForByte)
     source->Release();
     EXPECT_EQ(std::string(archive.begin(), archive.begin() + 5), "LiRLA");
     // Layout flags 0x2E, first page 0, then the dictionary.
-    // The dictionary lists only the tags newer than the first format: the
-    // ten array tags, each with its content (argument 0, a type byte).
-    EXPECT_EQ(Hex(ArchiveHeader(archive)), "000000850000002e00000000" + kNullTag + kArrayTags + "ffffffff");
+    // The dictionary lists only the tags newer than the first format: "Null",
+    // the image tags and the ten array tags, each with its declarations.
+    ExpectDictionary(archive, kNullTag + kImageTags + kArrayTags);
     // Code word, group id, attribute 1 (a byte) holding 7, the attribute
     // list's end, no children, the element's end.
     EXPECT_EQ(Hex(ElementStream(archive)), "00170018"
@@ -513,13 +568,12 @@ TEST_F(Archive, LearnedTagsAreListedInTheDictionary)
     }
     Bytes archive = Contents(source);
     source->Release();
-    EXPECT_EQ(Hex(ArchiveHeader(archive)), "000000900000002e00000000" + kNullTag + kArrayTags +
-                                               "00500001"
-                                               "00000000"
-                                               "04"
-                                               "07"
-                                               "ff"
-                                               "ffffffff");
+    ExpectDictionary(archive, kNullTag + kImageTags + kArrayTags +
+                                  "00500001"
+                                  "00000000"
+                                  "04"
+                                  "07"
+                                  "ff");
 }
 
 TEST_F(Archive, StopOnTheFirstElementEndsEveryOpenElement)
