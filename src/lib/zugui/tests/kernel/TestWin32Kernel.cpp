@@ -204,8 +204,10 @@ TEST_F(Win32KernelFixture, TheDesktopFormsOfTheToolsAreMadeAndJoinTheWindowHandl
     ASSERT_EQ(kernel.GetWin32Handlers().GetNumHandlers(), 3);
     EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(0),
               dynamic_cast<LcOmWin32Handler *>(kernel.EditHyperLinkTool()));
-    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(1), dynamic_cast<LcOmWin32Handler *>(kernel.EditMeasureTool()));
-    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(2), dynamic_cast<LcOmWin32Handler *>(kernel.EditTooltipTool()));
+    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(1),
+              dynamic_cast<LcOmWin32Handler *>(kernel.EditMeasureTool()));
+    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(2),
+              dynamic_cast<LcOmWin32Handler *>(kernel.EditTooltipTool()));
     EXPECT_EQ(viewer.IsWindowViewer(), 1);
     EXPECT_EQ(viewer.GetKernel(), &kernel);
     EXPECT_EQ(static_cast<LcOmWin32KernelViewer &>(viewer).GetKernel(), &kernel);
