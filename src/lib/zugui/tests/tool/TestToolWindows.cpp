@@ -23,7 +23,9 @@
 #include "tool/LcOmWin32OverlayTool.h"
 #include "tool/LcOmWin32RectTracker.h"
 #include "tool/LcOmWin32TooltipTool.h"
+#include "watcher/LcOpStateWatcher.h"
 #include "window/LcOmWindow.h"
+#include "window/LcOmWindowHandler.h"
 
 namespace
 {
@@ -206,6 +208,49 @@ TEST_F(ToolWindowsTest, TheSmartTagTipStaysEmptyWhileALinkTipShowsOrTooltipsAreO
     EXPECT_TRUE(tooltip->NeedText(m_viewer.get()).isEmpty()) << "a link tip is showing";
     EXPECT_EQ(tooltip->GetFragment(), nullptr);
     EXPECT_STREQ(tooltip->GetTipText().GetString(), "");
+}
+
+TEST_F(ToolWindowsTest, ARightPressOnTheWindowDuringAMeasurementResetsIt)
+{
+    auto *measure = dynamic_cast<LcOmWin32MeasureTool *>(m_kernel->EditMeasureTool());
+    ASSERT_NE(measure, nullptr);
+    // The host passes the window's right presses to its viewer.
+    struct Host : LcOmWindowHandler
+    {
+        void OnRButtonDown(unsigned flags, int x, int y) override
+        {
+            m_consumed = m_viewer->OnRButtonDown(flags, x, y);
+        }
+        WindowViewer *m_viewer = nullptr;
+        int m_consumed = -1;
+    } host;
+    host.m_viewer = m_viewer.get();
+    m_window->SetHandler(&host);
+    // Every new measurement is announced through the measure tool's event.
+    struct Resets : LcOpStateWatcher
+    {
+        void Notify(unsigned, Access) override {}
+        void NotifyEvent(const LcOpStateEvent *, Access) override { ++m_count; }
+        int m_count = 0;
+    } resets;
+    resets.BeginWatch(m_kernel.get(), 0);
+    resets.AddWatch(measure->GetEvent());
+
+    QTest::mousePress(m_window.get(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mouseRelease(m_window.get(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(host.m_consumed, 0) << "outside the measure modes the press passes on";
+    EXPECT_EQ(resets.m_count, 0);
+
+    m_kernel->SetTool(LcOpKernelTool::Tool(304), nullptr);
+    ASSERT_EQ(measure->IsActive(), 1);
+    const int before = resets.m_count;
+    QTest::mousePress(m_window.get(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mouseRelease(m_window.get(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_EQ(host.m_consumed, 1);
+    EXPECT_EQ(resets.m_count, before + 1) << "one new measurement";
+    EXPECT_EQ(m_viewer->OnContextMenu(m_window.get(), 0, 0), 1) << "and no menu";
+    resets.EndWatch();
+    m_window->SetHandler(nullptr);
 }
 
 TEST(OverlayLines, TopLinesStackDownFromTheTopAndBottomLinesUpFromTheBottom)
