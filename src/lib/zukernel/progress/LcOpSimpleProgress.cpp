@@ -69,6 +69,11 @@ void LcOpSimpleProgress::StartProgress(const unsigned short *message)
     Push(message, 0.0, 1.0);
     Message(message);
     m_canceled = 0;
+    // Memory that ran out before this operation (a page-out while idle, an
+    // allocation of another task) whose report nobody took is no reason to
+    // cancel it: the pager starts the operation's account afresh, and a
+    // shortage that lasts latches again while the operation runs.
+    LcUPage::ClearOutOfMemory();
     Update(0.0, 0.0);
 }
 

@@ -18,9 +18,12 @@
 #include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
 #include "kernel/LcOpKernel.h"
+#include "memory/LcUMemory.h"
+#include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpKernelProgress.h"
 #include "scene/LcOaGroup.h"
+#include "status/LcOpFileStatus.h"
 #include "string/LcUWideStringBuffer.h"
 
 namespace
@@ -256,4 +259,38 @@ TEST_F(KernelProgressDocuments, ADocumentOpensWithAPasswordCachedFromAnEarlierOn
     ASSERT_EQ(Open(first, &progress), 0);
     EXPECT_TRUE(progress.m_requests.empty());
     progress.EndProgress();
+}
+
+// Memory that ran out in an earlier operation, whose report nobody took (a
+// page-out of geometry while idle, or an allocation that failed in another
+// task of the process), says nothing about the document read now: the read
+// opens it. A shortage that lasts would latch again during the read.
+TEST_F(KernelProgressDocuments, AShortageLatchedBeforeTheReadDoesNotFailIt)
+{
+    std::u16string first = Write("first.tkd", u"pump-h\u00f6use");
+    ASSERT_TRUE(LcUPage::IsInitialised());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        LcUMemory::ReportExternalAllocFailure();
+        if (attempt == 1) {
+            // Taken in by the pager already.
+            ASSERT_TRUE(LcUPage::IsOutOfMemory());
+        }
+        HostProgress progress(m_kernel);
+        progress.StartProgress(W(u"Open"));
+        progress.m_answers = {u"pump-h\u00f6use"};
+        EXPECT_EQ(Open(first, &progress), 0);
+        EXPECT_FALSE(LcUPage::IsOutOfMemory());
+        progress.EndProgress();
+    }
+
+    // Memory that runs out during the operation still cancels it, as out
+    // of memory.
+    HostProgress progress(m_kernel);
+    progress.StartProgress(W(u"Open"));
+    LcUMemory::ReportExternalAllocFailure();
+    progress.m_answers = {u"pump-h\u00f6use"};
+    EXPECT_EQ(Open(first, &progress), LcOpFileStatus::eOUT_OF_MEMORY);
+    progress.EndProgress();
+    LcUPage::ClearOutOfMemory();
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TkTestSettingsFolder.h"
 #include "../../fuzz/TkUserTreeSpecFuzz.h"
 #include "TkTestFuzzSeeds.h"
 #include "archive/LcOaArchive.h"
@@ -521,7 +522,12 @@ TEST_F(UserTreeSpecTest, TheHostRegistersTheUsersTreesAfterThePlugins)
 {
     const char *old = std::getenv("XDG_DATA_HOME");
     const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
+    // The data folder of the whole run: the resource library keeps the
+    // folders the plug-in database names after the database ends, so they
+    // must not lie in a folder that goes with this test.
+    ASSERT_FALSE(TkTestSettingsFolder::Path().empty());
+    const std::string data = TkTestSettingsFolder::Path() + "/data";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     const std::string modules = m_dir + "/plugins";
     mkdir(modules.c_str(), 0700);
     LcOpDB::Initialise();
@@ -531,7 +537,7 @@ TEST_F(UserTreeSpecTest, TheHostRegistersTheUsersTreesAfterThePlugins)
     LcOpUserSelectionTreePlugin::GetAppSpecDir(&dir);
     const std::string folder = Narrow(dir.GetString());
     const std::string base = folder.substr(0, folder.rfind('/'));
-    mkdir((m_dir + "/data").c_str(), 0700);
+    mkdir(data.c_str(), 0700);
     mkdir(base.c_str(), 0700);
     mkdir(folder.c_str(), 0700);
     const int fresh = Listing(folder).empty();
