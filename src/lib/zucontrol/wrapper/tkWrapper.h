@@ -148,12 +148,15 @@ public:
     }
     // Binds to the object of a key another wrapper of this class handed out,
     // under the state's permanent lock, not owned. A key that finds no live
-    // object of this kernel type, or a wrapper with no state, fails.
+    // object of this kernel type, or a wrapper with no state, fails. So does
+    // the key of an object only wrappers under renewable locks hold: bound
+    // under the permanent lock, such a view would outlive the kernel object
+    // a state reset deletes.
     HRESULT tkInit(std::int32_t tk_ptr, std::int32_t) override
     {
         try {
-            Kernel *object =
-                static_cast<Kernel *>(FindObject(static_cast<std::uint32_t>(tk_ptr), Derived::kKernelType));
+            Kernel *object = static_cast<Kernel *>(
+                FindObject(static_cast<std::uint32_t>(tk_ptr), Derived::kKernelType, true));
             const LcOcomLockRef &permanent = GetLockRef().PermanentLockRef();
             if (!object || !permanent.GetLock())
                 return E_FAIL;
@@ -183,6 +186,13 @@ public:
             const LcOcomLockRef *other = FindLockRef(static_cast<std::uint32_t>(value));
             if (!other || !other->GetLock())
                 throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+            // A view into an object that a state reset may delete keeps a
+            // renewable lock: moved under a permanent one it would outlive
+            // that object.
+            const LcOcomLock *mine = GetLockRef().GetLock();
+            if (!GetOwn() && other->GetLock()->GetType() == LcOcomLock::ePERMANENT &&
+                mine->GetType() != LcOcomLock::ePERMANENT)
+                throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
             LcOcomLockRef copy(*other);
             SetLockRef(copy);
             return S_OK;
@@ -200,6 +210,12 @@ public:
     {
         return Guard([&] {
             GetLockRef().Check(LcOcomLock::eCHECK_READ);
+            // Ownership is only ever given away here: a wrapper that does
+            // not own its object (a view into another object, or one a
+            // collection adopted) would otherwise free memory it was never
+            // given.
+            if (value == VARIANT_TRUE && !GetOwn())
+                throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
             SetOwn(value == VARIANT_TRUE);
             return S_OK;
         });

@@ -1,9 +1,9 @@
 #include "wrapper/tkWrapperCore.h"
 
-#include <cstring>
 #include <mutex>
 #include <unistd.h>
-#include <unordered_map>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "handles/LcAuHandleTable.h"
@@ -21,7 +21,10 @@ struct tkWrapperRegistry
     std::mutex lock;
     LcAuHandleTable objectKeys;
     LcAuHandleTable lockKeys;
-    std::unordered_map<void *, Entry> objects;
+    // By address and kernel type: a value and its first part share an
+    // address (a box and its first corner) but are different objects.
+    using Key = std::pair<void *, std::string>;
+    std::map<Key, Entry> objects;
 
     static tkWrapperRegistry &Get()
     {
@@ -35,7 +38,7 @@ struct tkWrapperRegistry
     {
         if (!w->m_kernel)
             return;
-        Entry &e = objects[w->m_kernel];
+        Entry &e = objects[Key(w->m_kernel, w->m_type)];
         if (!e.key) {
             e.key = objectKeys.Add(w->m_kernel);
             e.type = w->m_type;
@@ -46,7 +49,7 @@ struct tkWrapperRegistry
     {
         if (!w->m_kernel)
             return;
-        auto it = objects.find(w->m_kernel);
+        auto it = objects.find(Key(w->m_kernel, w->m_type));
         if (it == objects.end())
             return;
         auto &list = it->second.wrappers;
@@ -81,19 +84,28 @@ std::uint32_t tkWrapperCore::GetObjectKey() const
 {
     tkWrapperRegistry &r = tkWrapperRegistry::Get();
     std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.objects.find(m_kernel);
+    auto it = r.objects.find(tkWrapperRegistry::Key(m_kernel, m_type));
     return m_kernel && it != r.objects.end() ? it->second.key : 0;
 }
 
-void *tkWrapperCore::FindObject(std::uint32_t key, const char *type)
+void *tkWrapperCore::FindObject(std::uint32_t key, const char *type, bool permanentOnly)
 {
     tkWrapperRegistry &r = tkWrapperRegistry::Get();
     std::lock_guard<std::mutex> hold(r.lock);
     void *object = r.objectKeys.Find(key);
     if (!object)
         return nullptr;
-    auto it = r.objects.find(object);
-    return it != r.objects.end() && std::strcmp(it->second.type, type) == 0 ? object : nullptr;
+    auto it = r.objects.find(tkWrapperRegistry::Key(object, type));
+    if (it == r.objects.end() || it->second.key != key)
+        return nullptr;
+    if (!permanentOnly)
+        return object;
+    for (const tkWrapperCore *w : it->second.wrappers) {
+        const LcOcomLock *lock = w->m_lock.GetLock();
+        if (lock && lock->GetType() == LcOcomLock::ePERMANENT)
+            return object;
+    }
+    return nullptr;
 }
 
 const LcOcomLockRef *tkWrapperCore::FindLockRef(std::uint32_t key)
@@ -107,10 +119,11 @@ void tkWrapperCore::DetachAll(void *object, const tkWrapperCore *keep)
         return;
     tkWrapperRegistry &r = tkWrapperRegistry::Get();
     std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.objects.find(object);
-    if (it == r.objects.end())
-        return;
-    std::vector<tkWrapperCore *> list = it->second.wrappers;
+    // Every wrapper at this address, of any kernel type.
+    std::vector<tkWrapperCore *> list;
+    for (auto it = r.objects.lower_bound(tkWrapperRegistry::Key(object, std::string()));
+         it != r.objects.end() && it->first.first == object; ++it)
+        list.insert(list.end(), it->second.wrappers.begin(), it->second.wrappers.end());
     for (tkWrapperCore *w : list) {
         if (w != keep) {
             r.Remove(w);

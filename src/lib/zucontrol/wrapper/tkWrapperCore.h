@@ -40,12 +40,15 @@ public:
     std::uint32_t GetObjectKey() const;
     std::uint32_t GetLockKey() const { return m_lock_key; }
 
-    // The object of a live key of `type`; null for any other key.
-    static void *FindObject(std::uint32_t key, const char *type);
+    // The object of a live key of `type`; null for any other key. With
+    // `permanentOnly`, only an object that a wrapper under a permanent lock
+    // is bound to (one whose life the automation layer keeps track of, not
+    // a kernel object that a state reset may take away).
+    static void *FindObject(std::uint32_t key, const char *type, bool permanentOnly = false);
     // The lock reference of a live wrapper's lock key; null for any other.
     static const LcOcomLockRef *FindLockRef(std::uint32_t key);
     // Detaches every wrapper bound to `object` except `keep` (the object is
-    // about to be freed).
+    // about to be freed), whatever kernel type it wraps there.
     static void DetachAll(void *object, const tkWrapperCore *keep);
     // The current process and thread ids.
     static std::uint32_t CurrentProcess();
