@@ -109,7 +109,12 @@ LcUActionQueue::LcUActionQueue(int maxQueueSize, int numThreads, int autoDeleteM
     : m_max_queue_size(maxQueueSize > 0 ? maxQueueSize : 1), m_num_threads(numThreads > 0 ? numThreads : 1),
       m_auto_delete(autoDeleteMode)
 {
-    StartThreads();
+    m_shared = new Shared(m_num_threads);
+    for (int i = 0; i < m_num_threads; ++i) {
+        Worker &worker = m_shared->m_workers[i];
+        worker.m_queue = this;
+        worker.m_index = i;
+    }
 }
 
 LcUActionQueue::~LcUActionQueue()
@@ -129,16 +134,12 @@ LcUActionQueue::~LcUActionQueue()
     m_shared = nullptr;
 }
 
-void LcUActionQueue::StartThreads()
+int LcUActionQueue::StartThreads()
 {
-    m_shared = new Shared(m_num_threads);
+    m_threads_started = 1;
     int created = 0;
     for (int i = 0; i < m_num_threads; ++i) {
         Worker &worker = m_shared->m_workers[i];
-        worker.m_queue = this;
-        worker.m_index = i;
-        worker.m_current = nullptr;
-        worker.m_idle = 1;
         worker.m_created = worker.m_thread.Create(WorkerMain, &worker, 0);
         if (!worker.m_created)
             continue;
@@ -151,6 +152,7 @@ void LcUActionQueue::StartThreads()
     // No thread could be had: memory or address space ran out.
     if (created == 0)
         LcUPageExhausted::Report();
+    return created;
 }
 
 void LcUActionQueue::StopThreads()
@@ -257,6 +259,8 @@ int LcUActionQueue::AddAction(LcUAction *action, int processResultsFirst, EAddAc
     if (processResultsFirst)
         ProcessResults();
     Shared &shared = *m_shared;
+    if (!m_threads_started)
+        StartThreads();
     // Without a worker thread (none could be made when memory or address
     // space ran out) nothing would ever run it: refuse rather than leave
     // its owner waiting.

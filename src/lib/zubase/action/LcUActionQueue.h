@@ -9,7 +9,9 @@
 // the queue (LcUActionQueueLock) to edit the waiting and finished lists, and
 // can cancel the running actions.
 //
-// Threads: the workers start in the constructor; the destructor clears the
+// Threads: the workers start with the first action added, so that a queue
+// that is made and never used (every file manager of a review, most of
+// which only read local files) costs no threads; the destructor clears the
 // queue (cancelling and waiting for running actions), stops the workers and
 // joins every one of them before anything they use is freed. AddAction,
 // ProcessResults, the lock, Clear and the destructor are called from the
@@ -89,7 +91,9 @@ private:
     struct Shared;
     struct Worker;
 
-    void StartThreads();
+    // Makes the worker threads; 0 when none could be made (memory or address
+    // space ran out), which the pager is told.
+    int StartThreads();
     void StopThreads();
     static void WorkerMain(void *arg);
     void RunWorker(int index);
@@ -112,4 +116,6 @@ private:
     int m_auto_delete;
     // Critical section, events and the per-thread records.
     Shared *m_shared = nullptr;
+    // Whether the workers were asked to start (the first AddAction).
+    int m_threads_started = 0;
 };

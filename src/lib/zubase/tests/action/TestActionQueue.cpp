@@ -283,12 +283,26 @@ TEST_F(ActionQueueTest, DestroyingAQueueWaitsForAnActionThatIgnoresCancel)
     EXPECT_EQ(ledger.m_destroyed.load(), 1);
 }
 
-TEST_F(ActionQueueTest, DestroyingIdleQueuesEndsTheirThreads)
+// A queue starts its workers with its first action, so one that is made
+// and never used costs no thread; destroying a queue, used or not, ends its
+// threads.
+TEST_F(ActionQueueTest, WorkersStartWithTheFirstActionAndEndWithTheQueue)
 {
     int before = LcUThread::GetNumThreads();
     for (int threads : {1, 2, 4, 8}) {
         {
+            LcUActionQueue unused(5, threads, 0);
+            EXPECT_EQ(LcUThread::GetNumThreads(), before) << threads;
+        }
+        EXPECT_EQ(LcUThread::GetNumThreads(), before) << threads;
+        {
+            TestLedger ledger;
             LcUActionQueue queue(5, threads, 0);
+            ASSERT_EQ(queue.AddAction(new TestAction(&ledger, 0), 0, LcUActionQueue::eWAIT_FOR_SPACE), 1);
+            EXPECT_EQ(LcUThread::GetNumThreads(), before + threads);
+            ledger.m_done.WaitFor(1);
+            queue.ProcessResults();
+            // An idle queue keeps its workers until it goes.
             EXPECT_EQ(LcUThread::GetNumThreads(), before + threads);
         }
         EXPECT_EQ(LcUThread::GetNumThreads(), before) << threads;
