@@ -3,6 +3,7 @@
 #include "LcTagIntRoot.h"
 #include "LcTagIntUnknown.h"
 #include "LcTagIntImage.h"
+#include "LcTagIntObjects.h"
 #include "LcTagIntValue.h"
 #include "LcTagIntWrappers.h"
 
@@ -49,6 +50,11 @@ LcTagManager::LcTagManager() : LcElementHashTable(101)
     Register(new LcTagIntNull);
     Register(new LcTagIntLtImage);
     Register(new LcTagIntLtImageAttr);
+    Register(new LcTagIntTimeDate);
+    Register(new LcTagIntSkyType);
+    Register(new LcTagIntEmissionSet);
+    Register(new LcTagIntView);
+    Register(new LcTagIntMatrix);
     Register(new LcTagIntEmbeddedLOB);
     Register(new LcTagIntEncryptedData);
 }

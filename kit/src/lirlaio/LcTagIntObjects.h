@@ -1,0 +1,64 @@
+// The tags of the kit objects that shaders take as arguments and that the
+// session stores beside them: a time and date ("TimeDate"), a sky type
+// ("SkyType"), a goniometric emission set ("EmissionSet"), a view ("View")
+// and a 4 x 4 matrix ("Matrix").
+//
+// Sky types and views belong to kit modules the archive does not link;
+// their services are weak here, and a tag whose services are missing
+// answers 2 (reading) or 0x40000012 (writing). Emission sets are reached
+// through the pro-shader module's callback slots.
+#pragma once
+
+#include "LcTagIntBase.h"
+
+struct _LtSkyType;
+typedef _LtSkyType *LtSkyType;
+struct _LtView;
+typedef _LtView *LtView;
+
+LI_EXPORT LtSkyType LiSkyTypeCreate() __attribute__((weak));
+LI_EXPORT LtStatus LiSkyTypeDestroy(LtSkyType sky) __attribute__((weak));
+LI_EXPORT LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
+    __attribute__((weak));
+
+LI_EXPORT LtView LiViewCreate() __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(LtView view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewEvaluate(LtView view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetGeneral(LtView view, double *from, double *to, double *up, LtNat32 *projection,
+                                    double *screenSize, double *vpn, double *vpr) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetGeneral(LtView view, const double *from, const double *to, const double *up,
+                                    LtNat32 projection, double screenSize, const double *vpn,
+                                    const double *vpr) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect)
+    __attribute__((weak));
+
+// The pro-shader module's emission-set hooks (callback slots 0x4C000B,
+// 0x4C0012 and 0x4C000C). The arrays are 8-byte reals, theta count x phi
+// count values; the create hook owns the arrays it is given.
+typedef void *(*RlEmissionSetCreateFunc)(LtNat32 thetaCount, double *thetas, LtNat32 phiCount, double *phis,
+                                         double *values, LtNat32 extras);
+typedef LtStatus (*RlEmissionSetGetFunc)(void *set, LtNat32 *thetaCount, const double **thetas,
+                                         LtNat32 *phiCount, const double **phis, const double **values,
+                                         LtNat32 *extras);
+typedef void (*RlEmissionSetDestroyFunc)(void *set);
+
+#define LC_OBJECT_TAG(Class)                                                                                 \
+    class Class : public LcTagIntBase                                                                        \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class();                                                                                             \
+        LtStatus ReadBegin(LcElementFrame *element) override { return element ? 0 : 0x20000012; }            \
+        LtStatus ReadEnd(LcElementFrame *element, LtStatus elementStatus) override;                          \
+        LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;                 \
+        void ValueFree(RlArchiveValue *record) override;                                                     \
+    };
+LC_OBJECT_TAG(LcTagIntTimeDate)
+LC_OBJECT_TAG(LcTagIntSkyType)
+LC_OBJECT_TAG(LcTagIntEmissionSet)
+LC_OBJECT_TAG(LcTagIntView)
+LC_OBJECT_TAG(LcTagIntMatrix)
+#undef LC_OBJECT_TAG

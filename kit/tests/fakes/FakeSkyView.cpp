@@ -1,0 +1,188 @@
+#include "FakeSkyView.h"
+
+#include "limemman.h"
+#include "ss_entry.h"
+
+LtSkyType LiSkyTypeCreate()
+{
+    return new _LtSkyType;
+}
+
+LtStatus LiSkyTypeDestroy(LtSkyType sky)
+{
+    delete sky;
+    return 0;
+}
+
+LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *value)
+{
+    if (!sky || !value || argument < 1 || argument > 4)
+        return 0x20000012;
+    *value = {};
+    value->type = 3;
+    value->value.d = sky->arguments[argument];
+    return 0;
+}
+
+LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
+{
+    if (!sky || !value || argument < 1 || argument > 4)
+        return 0x20000012;
+    sky->arguments[argument] = value->value.d;
+    sky->setOrder.push_back(argument);
+    return 0;
+}
+
+LtView LiViewCreate()
+{
+    return new _LtView;
+}
+
+LtStatus LiViewDestroy(LtView view)
+{
+    delete view;
+    return 0;
+}
+
+LtStatus LiViewEvaluate(LtView view)
+{
+    if (!view)
+        return 0x20000012;
+    ++view->evaluated;
+    return 0;
+}
+
+LtStatus LiViewGetType(LtView view, LtNat32 *type, LtNat32 *second)
+{
+    if (!view || !type || !second)
+        return 0x20000012;
+    *type = view->type;
+    *second = 0;
+    return 0;
+}
+
+LtStatus LiViewGetGeneral(LtView v, double *from, double *to, double *up, LtNat32 *projection,
+                          double *screenSize, double *vpn, double *vpr)
+{
+    if (!v)
+        return 0x20000012;
+    for (int i = 0; i < 3; ++i)
+        from[i] = v->from[i], to[i] = v->to[i], up[i] = v->up[i], vpn[i] = v->vpn[i], vpr[i] = v->vpr[i];
+    *projection = v->projection;
+    *screenSize = v->screenSize;
+    return 0;
+}
+
+LtStatus LiViewSetGeneral(LtView v, const double *from, const double *to, const double *up,
+                          LtNat32 projection, double screenSize, const double *vpn, const double *vpr)
+{
+    if (!v)
+        return 0x20000012;
+    for (int i = 0; i < 3; ++i)
+        v->from[i] = from[i], v->to[i] = to[i], v->up[i] = up[i], v->vpn[i] = vpn[i], v->vpr[i] = vpr[i];
+    v->projection = projection;
+    v->screenSize = screenSize;
+    return 0;
+}
+
+LtStatus LiViewGetResolution(LtView v, LtNat32 *width, LtNat32 *height, double *aspect)
+{
+    if (!v)
+        return 0x20000012;
+    *width = v->width, *height = v->height, *aspect = v->aspect;
+    return 0;
+}
+
+LtStatus LiViewSetResolution(LtView v, LtNat32 width, LtNat32 height, double aspect)
+{
+    if (!v)
+        return 0x20000012;
+    v->width = width, v->height = height, v->aspect = aspect;
+    return 0;
+}
+
+int &FakeEmissionSetsLive()
+{
+    static int live = 0;
+    return live;
+}
+
+namespace
+{
+
+void *CreateSet(LtNat32 thetaCount, double *thetas, LtNat32 phiCount, double *phis, double *values,
+                LtNat32 extras)
+{
+    auto *set = new FakeEmissionSet;
+    set->thetas.assign(thetas, thetas + (thetas ? thetaCount : 0));
+    set->phis.assign(phis, phis + (phis ? phiCount : 0));
+    const size_t n = size_t(thetaCount) * phiCount;
+    set->values.assign(values, values + (values ? n : 0));
+    set->extras = extras;
+    // The hook owns the arrays it is given.
+    LiDeallocate(thetas);
+    LiDeallocate(phis);
+    LiDeallocate(values);
+    ++FakeEmissionSetsLive();
+    return set;
+}
+
+LtStatus GetSet(void *handle, LtNat32 *thetaCount, const double **thetas, LtNat32 *phiCount,
+                const double **phis, const double **values, LtNat32 *extras)
+{
+    auto *set = static_cast<FakeEmissionSet *>(handle);
+    if (!set)
+        return 2;
+    *thetaCount = static_cast<LtNat32>(set->thetas.size());
+    *thetas = set->thetas.data();
+    *phiCount = static_cast<LtNat32>(set->phis.size());
+    *phis = set->phis.data();
+    *values = set->values.data();
+    *extras = set->extras;
+    return 0;
+}
+
+void DestroySet(void *handle)
+{
+    if (handle) {
+        delete static_cast<FakeEmissionSet *>(handle);
+        --FakeEmissionSetsLive();
+    }
+}
+
+LtStatus ProShaderCallBacks(int set, LtNat32 slot, LtFunc *value)
+{
+    if (!value || set)
+        return 2;
+    switch (slot) {
+    case 0x4C000B:
+        *value = reinterpret_cast<LtFunc>(CreateSet);
+        return 0;
+    case 0x4C0012:
+        *value = reinterpret_cast<LtFunc>(GetSet);
+        return 0;
+    case 0x4C000C:
+        *value = reinterpret_cast<LtFunc>(DestroySet);
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+LtStatus Ready()
+{
+    return 0;
+}
+
+} // namespace
+
+LtStatus FakeProShaderEntry(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 76};
+    entry.initialise = Ready;
+    entry.name = "liprosh";
+    entry.callBacks = ProShaderCallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
