@@ -78,7 +78,8 @@ LcUArena::LcUArena(unsigned size, unsigned alignment)
     : m_size(size < 4 ? 4 : size), m_alignment(RoundAlignment(alignment)),
       m_block_size(RoundBlockSize(size, alignment)),
       m_region_size(LcUSysVirtualMemory::GetAllocationGranularity()), m_page_size(0), m_region_mask(0),
-      m_page_mask(0), m_all_pages_mask(0), m_in_use(0), m_free_regions(nullptr), m_full_regions(nullptr)
+      m_page_mask(0), m_all_pages_mask(0), m_in_use(0), m_free_regions(nullptr), m_full_regions(nullptr),
+      m_spare_region(nullptr), m_spare_index(0)
 {
     m_page_size = CalcPageSize(m_block_size, LcUSysVirtualMemory::GetSystemPageSize(), m_region_size);
     m_region_mask = ~(std::uintptr_t)(m_region_size - 1);
@@ -181,6 +182,22 @@ void *LcUArena::Alloc()
         SetUpPage(reinterpret_cast<LcUMemoryPage *>(pageStart), m_page_size, kPageHeader);
         region->m_uncommitted_pages &= ~((uint64_t)1 << index);
         region->m_free_pages |= (uint64_t)1 << index;
+    }
+
+    // A block taken from the spare page (or anywhere in the spare region)
+    // puts it back in use. Its blocks may have been freed while scrubbing
+    // was off; with scrubbing on now, the empty page is set up afresh so that
+    // they all hold the free fill again.
+    if (region == m_spare_region && (m_spare_index == 0 || m_spare_index == index)) {
+        if (m_spare_index == index && LcUMemory::IsScrubMemory()) {
+            if (index == 0)
+                SetUpPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader),
+                          m_page_size - kRegionHeader, kPageHeader);
+            else
+                SetUpPage(reinterpret_cast<LcUMemoryPage *>(Bytes(region) + (std::size_t)index * m_page_size),
+                          m_page_size, kPageHeader);
+        }
+        m_spare_region = nullptr;
     }
 
     LcUMemoryPage *page =
@@ -306,14 +323,31 @@ void LcUArena::Dealloc(void *p)
 
     if (page->m_used == 0) {
         if (index != 0) {
-            LcUSysVirtualMemory::Decommit(page, m_page_size);
-            region->m_free_pages &= ~((uint64_t)1 << index);
-            region->m_uncommitted_pages |= (uint64_t)1 << index;
+            // The first page to empty stays committed as the spare; any
+            // further one is decommitted.
+            if (!m_spare_region) {
+                m_spare_region = region;
+                m_spare_index = index;
+            } else {
+                DecommitPage(region, index);
+            }
         }
         LcUMemoryPage *first = reinterpret_cast<LcUMemoryPage *>(Bytes(region) + kRegionHeader);
-        if (region->m_uncommitted_pages == m_all_pages_mask && first->m_used == 0) {
-            Unlink(region, &m_free_regions);
-            LcUSysVirtualMemory::Release(region, m_region_size);
+        uint64_t sparePage =
+            region == m_spare_region && m_spare_index != 0 ? (uint64_t)1 << m_spare_index : 0;
+        if ((region->m_uncommitted_pages | sparePage) == m_all_pages_mask && first->m_used == 0) {
+            // The region holds no block. It becomes the spare (keeping only
+            // its first page committed) unless another region's page is the
+            // spare already.
+            if (sparePage)
+                DecommitPage(region, m_spare_index);
+            if (!m_spare_region || m_spare_region == region) {
+                m_spare_region = region;
+                m_spare_index = 0;
+            } else {
+                Unlink(region, &m_free_regions);
+                LcUSysVirtualMemory::Release(region, m_region_size);
+            }
         }
     }
     m_in_use--;
@@ -336,7 +370,29 @@ void LcUArena::Release()
         CheckArena();
     ReleaseList(&m_free_regions);
     ReleaseList(&m_full_regions);
+    m_spare_region = nullptr;
     m_in_use = 0;
+}
+
+void LcUArena::DecommitPage(LcUMemoryPagedRegion *region, unsigned index)
+{
+    LcUSysVirtualMemory::Decommit(Bytes(region) + (std::size_t)index * m_page_size, m_page_size);
+    region->m_free_pages &= ~((uint64_t)1 << index);
+    region->m_uncommitted_pages |= (uint64_t)1 << index;
+}
+
+void LcUArena::ReleaseSpare()
+{
+    LcUMemoryPagedRegion *region = m_spare_region;
+    if (!region)
+        return;
+    m_spare_region = nullptr;
+    if (m_spare_index != 0) {
+        DecommitPage(region, m_spare_index);
+    } else {
+        Unlink(region, &m_free_regions);
+        LcUSysVirtualMemory::Release(region, m_region_size);
+    }
 }
 
 unsigned LcUArena::CountRegions(LcUMemoryPagedRegion *list) const

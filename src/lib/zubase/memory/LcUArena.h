@@ -1,8 +1,15 @@
 #pragma once
 // A pool of blocks of one fixed size over regions of reserved address space.
-// Pages of a region are committed when first needed and decommitted as soon
-// as their last block goes; a region is released with its last block. No
-// block carries a header: a block's region and page follow from its address.
+// Pages of a region are committed when first needed and decommitted when
+// their last block goes; a region is released with its last block. No block
+// carries a header: a block's region and page follow from its address.
+//
+// One spare page: the first page to lose its last block stays committed
+// (and a region that empties stays reserved with its first page) until a
+// block is taken from it again, ReleaseSpare is called or the arena is
+// released. A block that comes and goes on its own thus costs no mapping
+// or unmapping each time. The spare holds no block in use; it counts in the
+// reserved and committed figures, never in the blocks allocated.
 //
 // An LcUArena has no lock: one thread at a time (LcUMemory locks its own).
 
@@ -29,6 +36,10 @@ public:
     void Dealloc(void *block);
     // Gives back every region; all blocks become invalid.
     void Release();
+    // Decommits the spare page (or releases the spare region), if any.
+    void ReleaseSpare();
+    // 1 while the arena keeps an empty page committed, else 0.
+    unsigned GetSparePages() const { return m_spare_region ? 1u : 0u; }
     // Checks every region (headers, masks, free lists); returns 1 when sound.
     int CheckArena() const;
 
@@ -72,6 +83,7 @@ private:
     void Unlink(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list);
     void PushFront(LcUMemoryPagedRegion *region, LcUMemoryPagedRegion **list);
     void ReleaseList(LcUMemoryPagedRegion **list);
+    void DecommitPage(LcUMemoryPagedRegion *region, unsigned index);
 
     unsigned m_size;
     unsigned m_alignment;
@@ -84,4 +96,9 @@ private:
     unsigned m_in_use;
     LcUMemoryPagedRegion *m_free_regions;
     LcUMemoryPagedRegion *m_full_regions;
+    // The spare: page m_spare_index (>= 1) of m_spare_region, empty and
+    // committed; or, with index 0, the whole region, empty but for its
+    // committed first page. Null when there is none.
+    LcUMemoryPagedRegion *m_spare_region;
+    unsigned m_spare_index;
 };

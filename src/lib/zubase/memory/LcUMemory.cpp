@@ -200,6 +200,11 @@ void *TakeBlock(LcUArena *arena, unsigned count)
         }
         if (p)
             return p;
+        // The spare pages of other arenas may be what stands in the way.
+        if (LcUMemory::GetSparePages() != 0) {
+            LcUMemory::ReleaseSparePages();
+            continue;
+        }
         LcUMemory::NewHandler handler = g_state.m_new_handler.load();
         if (!handler || !handler(count)) {
             ++g_state.m_failed;
@@ -256,6 +261,7 @@ int LcUMemory::Terminate()
 {
     if (!g_component.Terminate())
         return 0;
+    ReleaseSparePages();
     uint64_t direct = g_state.m_direct.load();
     if (direct != 0) {
         LcUError::Post(LcUError::eWARNING, &g_component,
@@ -270,6 +276,28 @@ int LcUMemory::Terminate()
     }
     LcUError::Terminate();
     return 1;
+}
+
+void LcUMemory::ReleaseSparePages()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    State &s = g_state;
+    for (unsigned i = 0; i < s.m_num_small; ++i)
+        s.m_small[i]->ReleaseSpare();
+    for (unsigned i = 0; i < s.m_num_medium; ++i)
+        s.m_medium[i]->ReleaseSpare();
+}
+
+unsigned LcUMemory::GetSparePages()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    State &s = g_state;
+    unsigned n = 0;
+    for (unsigned i = 0; i < s.m_num_small; ++i)
+        n += s.m_small[i]->GetSparePages();
+    for (unsigned i = 0; i < s.m_num_medium; ++i)
+        n += s.m_medium[i]->GetSparePages();
+    return n;
 }
 
 int LcUMemory::IsInitialised()

@@ -104,6 +104,16 @@ public:
     static void SetMaxMediumBlockSize(unsigned size);
     static unsigned GetMaxMediumBlockSize();
 
+    // Each arena keeps the last page it emptied as a spare, so that a block
+    // that comes and goes costs no mapping each time. This gives every spare
+    // back to the system; the paging policy calls it under memory pressure,
+    // an allocation that finds no memory calls it before giving up, and
+    // Terminate calls it. Spares hold no block: they count in the arenas'
+    // reserved and committed figures, never in the counts of bytes in use.
+    static void ReleaseSparePages();
+    // Spare pages the small and medium arenas keep now.
+    static unsigned GetSparePages();
+
     // Checks every small and medium arena; returns 1 when all are sound.
     static int CheckMemory();
 

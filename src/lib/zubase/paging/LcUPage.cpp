@@ -684,6 +684,8 @@ LcUPage::PageOutStatus LcUPage::PageOut(Context context, Action action, LcUPageO
         return ePAGE_OUT_NOT_NEEDED;
     }
 
+    // Memory is short: the memory manager's spare pages go back first.
+    LcUMemory::ReleaseSparePages();
     for (int i = 0; i < s.m_observers->Size(); ++i)
         (*s.m_observers)[i]->BeginPageOut();
     ++s.m_page_outs_in_progress;

@@ -94,6 +94,12 @@ TEST_F(LcUArenaTest, FillRegionsAndFreeInRandomOrder)
     for (unsigned char *p : blocks)
         arena.Dealloc(p);
     EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+    // One region stays as the spare, reserved with its first page committed.
+    EXPECT_EQ(arena.GetRegions(), 1u);
+    EXPECT_EQ(arena.GetSparePages(), 1u);
+    EXPECT_EQ(arena.GetReservedMemory(), 65536u);
+    EXPECT_EQ(arena.GetCommittedPages(), 1u);
+    arena.ReleaseSpare();
     EXPECT_EQ(arena.GetRegions(), 0u);
     EXPECT_EQ(arena.GetReservedMemory(), 0u);
     EXPECT_EQ(arena.GetCommittedPages(), 0u);
@@ -111,12 +117,122 @@ TEST_F(LcUArenaTest, PagesAreCommittedOnNeedAndDecommittedWhenEmpty)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(arena.GetCommittedPages(), 2u);
     EXPECT_EQ(arena.GetCommittedMemory(), 2u * arena.GetArenaPageSize());
+    // The emptied page stays committed as the arena's spare, and the next
+    // block comes from it again.
     arena.Dealloc(second);
+    EXPECT_EQ(arena.GetCommittedPages(), 2u);
+    EXPECT_EQ(arena.GetSparePages(), 1u);
+    EXPECT_EQ(arena.GetBlocksAllocated(), first);
+    EXPECT_EQ(arena.Alloc(), second);
+    EXPECT_EQ(arena.GetSparePages(), 0u);
+    arena.Dealloc(second);
+    // Released, the spare page is decommitted.
+    arena.ReleaseSpare();
     EXPECT_EQ(arena.GetCommittedPages(), 1u);
+    EXPECT_EQ(arena.GetSparePages(), 0u);
     EXPECT_EQ(arena.GetRegions(), 1u);
-    // The last block of the region takes the region with it.
+    EXPECT_EQ(arena.CheckArena(), 1);
+    // A page that empties while there is no spare becomes it; the last
+    // block of the region then leaves the region as the spare with only its
+    // first page committed.
+    ASSERT_EQ(arena.Alloc(), second);
+    arena.Dealloc(second);
+    EXPECT_EQ(arena.GetCommittedPages(), 2u);
     for (void *p : pageZero)
         arena.Dealloc(p);
+    EXPECT_EQ(arena.GetRegions(), 1u);
+    EXPECT_EQ(arena.GetCommittedPages(), 1u);
+    EXPECT_EQ(arena.GetSparePages(), 1u);
+    EXPECT_EQ(arena.CheckArena(), 1);
+    arena.ReleaseSpare();
+    EXPECT_EQ(arena.GetRegions(), 0u);
+}
+
+// The arena keeps one spare page at most: every other page that empties is
+// decommitted and every other region that empties is released, whatever
+// order the blocks go in.
+TEST_F(LcUArenaTest, OneSparePageAtMost)
+{
+    struct Case
+    {
+        const char *name;
+        unsigned size;
+        unsigned regions; // filled before freeing
+        bool reverse;
+    } cases[] = {
+        {"one region, freed in order", 256, 1, false},
+        {"one region, freed backwards", 256, 1, true},
+        {"three regions, freed in order", 48, 3, false},
+        {"three regions, freed backwards", 48, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LcUArena arena(c.size, 16);
+        const unsigned perRegion =
+            arena.GetBlocksInFirstPage() + (arena.GetPagesPerRegion() - 1) * arena.GetBlocksInPage();
+        std::vector<void *> blocks;
+        for (unsigned i = 0; i < perRegion * c.regions; ++i) {
+            blocks.push_back(arena.Alloc());
+            ASSERT_NE(blocks.back(), nullptr);
+        }
+        ASSERT_EQ(arena.GetRegions(), c.regions);
+        if (c.reverse)
+            std::reverse(blocks.begin(), blocks.end());
+        const unsigned committed = arena.GetCommittedPages();
+        unsigned freed = 0;
+        for (void *p : blocks) {
+            arena.Dealloc(p);
+            ++freed;
+            // No more than one page beyond those that hold a block in use.
+            unsigned live = arena.GetCommittedPages() - arena.GetSparePages();
+            ASSERT_LE(arena.GetSparePages(), 1u);
+            ASSERT_LE(live, committed);
+        }
+        EXPECT_EQ(freed, perRegion * c.regions);
+        EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+        EXPECT_EQ(arena.GetRegions(), 1u);
+        EXPECT_EQ(arena.GetCommittedPages(), 1u);
+        EXPECT_EQ(arena.GetSparePages(), 1u);
+        EXPECT_EQ(arena.CheckArena(), 1);
+        // A block taken after everything went comes from the spare region.
+        void *again = arena.Alloc();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(arena.GetRegions(), 1u);
+        EXPECT_EQ(arena.GetSparePages(), 0u);
+        arena.Dealloc(again);
+        EXPECT_EQ(arena.GetSparePages(), 1u);
+    }
+}
+
+// A block that comes and goes alone reuses the same memory every time:
+// the arena's region is not released and reserved again in between.
+TEST_F(LcUArenaTest, ABlockThatComesAndGoesAloneKeepsItsRegion)
+{
+    MemoryTestScrub scrub;
+    MemoryTestPosts posts;
+    LcUArena arena(40, 8);
+    void *p = arena.Alloc();
+    ASSERT_NE(p, nullptr);
+    arena.Dealloc(p);
+    for (int i = 0; i < 100; ++i) {
+        void *q = arena.Alloc();
+        EXPECT_EQ(q, p) << i;
+        // Scrubbing still hands out a filled block.
+        EXPECT_EQ(static_cast<unsigned char *>(q)[0], 0xCD);
+        arena.Dealloc(q);
+        EXPECT_EQ(arena.GetRegions(), 1u);
+        EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+    }
+    EXPECT_EQ(posts.Count(), 0u);
+    // A double free on the spare region is still caught.
+    arena.Dealloc(p);
+    EXPECT_TRUE(posts.Contains("is already free"));
+    EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
+    // Release drops the spare with everything else.
+    arena.Release();
+    EXPECT_EQ(arena.GetRegions(), 0u);
+    EXPECT_EQ(arena.GetSparePages(), 0u);
+    arena.ReleaseSpare();
     EXPECT_EQ(arena.GetRegions(), 0u);
 }
 
@@ -209,6 +325,10 @@ TEST_F(LcUArenaTest, CheckRefusesABlockOfAnotherArena)
     EXPECT_EQ(b.GetBlocksAllocated(), 1u);
     a.Dealloc(p);
     b.Dealloc(q);
+    EXPECT_EQ(a.GetBlocksAllocated() + b.GetBlocksAllocated(), 0u);
+    EXPECT_EQ(a.GetSparePages() + b.GetSparePages(), 2u);
+    a.ReleaseSpare();
+    b.ReleaseSpare();
     EXPECT_EQ(a.GetRegions() + b.GetRegions(), 0u);
 }
 
@@ -249,6 +369,12 @@ TEST_F(LcUArenaTest, CheckReportsABlockFreedTwice)
 
         arena.Dealloc(twice);
         EXPECT_EQ(posts.Count(), 0u);
+        if (c.aloneOnSecondPage) {
+            // The page is the spare now; released, it is decommitted.
+            ASSERT_EQ(arena.GetCommittedPages(), 2u);
+            arena.ReleaseSpare();
+            ASSERT_EQ(arena.GetCommittedPages(), 1u);
+        }
         arena.Dealloc(twice);
         EXPECT_TRUE(posts.Contains("is already free")) << (posts.Count() ? posts.Texts()[0] : "no post");
         EXPECT_EQ(arena.GetBlocksAllocated(), inUse - 1);
@@ -265,7 +391,8 @@ TEST_F(LcUArenaTest, CheckReportsABlockFreedTwice)
             arena.Dealloc(p);
         EXPECT_EQ(posts.Count(), 1u);
         EXPECT_EQ(arena.GetBlocksAllocated(), 0u);
-        EXPECT_EQ(arena.GetRegions(), 0u);
+        EXPECT_EQ(arena.GetRegions(), 1u);
+        EXPECT_EQ(arena.GetSparePages(), 1u);
     }
 }
 
@@ -282,5 +409,40 @@ TEST_F(LcUArenaTest, CheckFreesABlockThatOnlyLooksFree)
     EXPECT_EQ(posts.Count(), 0u);
     EXPECT_EQ(arena.GetBlocksAllocated(), 1u);
     arena.Dealloc(keep);
-    EXPECT_EQ(arena.GetRegions(), 0u);
+    EXPECT_EQ(arena.GetRegions(), 1u);
+    EXPECT_EQ(arena.GetSparePages(), 1u);
+}
+
+// Blocks of the spare freed while scrubbing was off are handed out with the
+// fills once scrubbing is on, and checking finds nothing wrong with them.
+TEST_F(LcUArenaTest, SpareFreedWithoutScrubbingIsFilledWhenScrubbingIsOn)
+{
+    for (bool secondPage : {false, true}) {
+        SCOPED_TRACE(secondPage ? "spare page 1" : "spare region");
+        LcUArena arena(64, 16);
+        std::vector<void *> pageZero;
+        if (secondPage) {
+            for (unsigned i = 0; i < arena.GetBlocksInFirstPage(); ++i)
+                pageZero.push_back(arena.Alloc());
+        }
+        void *p = arena.Alloc();
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x11, 64);
+        arena.Dealloc(p);
+        ASSERT_EQ(arena.GetSparePages(), 1u);
+        {
+            MemoryTestScrub scrub;
+            MemoryTestPosts posts;
+            unsigned char *q = static_cast<unsigned char *>(arena.Alloc());
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(posts.Count(), 0u) << (posts.Count() ? posts.Texts()[0] : "");
+            EXPECT_EQ(q[0], 0xCD);
+            EXPECT_EQ(q[63], 0xCD);
+            EXPECT_EQ(arena.CheckArena(), 1);
+            arena.Dealloc(q);
+            EXPECT_EQ(posts.Count(), 0u);
+        }
+        for (void *b : pageZero)
+            arena.Dealloc(b);
+    }
 }

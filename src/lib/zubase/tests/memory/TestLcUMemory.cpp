@@ -448,8 +448,63 @@ TEST_F(LcUMemoryTest, BlockFreedTwiceIsReportedAndCountedOnce)
     EXPECT_EQ(LcUMemory::CheckMemory(), 1);
 }
 
+// A block that comes and goes leaves its arena's page as a spare: reserved
+// and committed, but not counted as allocated; releasing the spares gives
+// it back.
+TEST_F(LcUMemoryTest, SparePagesAreReservedNotAllocated)
+{
+    struct Case
+    {
+        unsigned size;
+        unsigned alignment;
+    } cases[] = {
+        {12, 4}, {200, 8}, {LcUMemory::GetBestBlockSize(1500), 8}, {LcUMemory::GetBestBlockSize(30000), 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        ASSERT_GT(c.size, 0u);
+        LcUMemory::ReleaseSparePages();
+        ASSERT_EQ(LcUMemory::GetSparePages(), 0u);
+        const unsigned direct = LcUMemory::GetDirectMemoryAllocated();
+        const unsigned blocks = LcUMemory::GetHistogramNumBlocks(c.size);
+        const LcUArena *arena = nullptr;
+        for (unsigned i = 0; i < LcUMemory::GetNumSmallArenas() && !arena; ++i)
+            if (LcUMemory::GetSmallArena(i)->GetRequestedSize() == c.size)
+                arena = LcUMemory::GetSmallArena(i);
+        for (unsigned i = 0; i < LcUMemory::GetNumMediumArenas() && !arena; ++i)
+            if (LcUMemory::GetMediumArena(i)->GetRequestedSize() == c.size)
+                arena = LcUMemory::GetMediumArena(i);
+        ASSERT_NE(arena, nullptr);
+        const std::size_t reserved = arena->GetReservedMemory();
+
+        void *p = LcUMemory::Alloc(c.size, c.alignment);
+        ASSERT_NE(p, nullptr);
+        LcUMemory::Dealloc(p, c.size, c.alignment);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
+        EXPECT_EQ(LcUMemory::GetHistogramNumBlocks(c.size), blocks);
+        EXPECT_EQ(LcUMemory::GetSparePages(), 1u);
+        EXPECT_EQ(arena->GetSparePages(), 1u);
+        EXPECT_GE(arena->GetReservedMemory(), reserved);
+        EXPECT_GE(arena->GetCommittedPages(), 1u);
+
+        // The next block of that size reuses the spare.
+        void *q = LcUMemory::Alloc(c.size, c.alignment);
+        EXPECT_EQ(q, p);
+        EXPECT_EQ(LcUMemory::GetSparePages(), 0u);
+        LcUMemory::Dealloc(q, c.size, c.alignment);
+
+        LcUMemory::ReleaseSparePages();
+        EXPECT_EQ(LcUMemory::GetSparePages(), 0u);
+        EXPECT_EQ(arena->GetReservedMemory(), reserved);
+        EXPECT_EQ(LcUMemory::GetDirectMemoryAllocated(), direct);
+        EXPECT_EQ(LcUMemory::CheckMemory(), 1);
+    }
+}
+
 TEST_F(LcUMemoryTest, TerminateWithBlocksKeepsWorking)
 {
+    void *spare = LcUMemory::Alloc(120, 8);
+    LcUMemory::Dealloc(spare, 120, 8);
+    ASSERT_GE(LcUMemory::GetSparePages(), 1u);
     void *p = LcUMemory::Alloc(40, 8);
     ASSERT_NE(p, nullptr);
     std::memset(p, 3, 40);
@@ -466,6 +521,8 @@ TEST_F(LcUMemoryTest, TerminateWithBlocksKeepsWorking)
     for (int i = 0; i < count; ++i)
         LcUMemory::Initialise();
     EXPECT_EQ(LcUMemory::IsInitialised(), count);
+    // Terminate gave the spare pages back even though it was refused.
+    EXPECT_EQ(LcUMemory::GetSparePages(), 0u);
     // Still set up: the arenas and their blocks are as they were.
     EXPECT_EQ(LcUMemory::GetHistogramNumBlocks(40), blocks);
     EXPECT_EQ(static_cast<unsigned char *>(p)[39], 3);

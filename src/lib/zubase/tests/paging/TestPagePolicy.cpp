@@ -324,8 +324,14 @@ TEST_F(PagePolicyTest, AllocatorPageOutGoesUpLevelByLevelUntilBelowTarget)
     LcUPage::AddPageOut(&quick);
     LcUPage::AddPageOut(&slow);
     EXPECT_TRUE(LcUPage::ShouldConserveMemory());
+    // A block that came and went left a spare page in its arena.
+    void *spare = LcUMemory::Alloc(64, 8);
+    LcUMemory::Dealloc(spare, 64, 8);
+    ASSERT_GE(LcUMemory::GetSparePages(), 1u);
 
     EXPECT_EQ(LcUPage::PageOut(3, 4, nullptr), LcUPage::ePAGE_OUT_SUCCEEDED);
+    // Under pressure the memory manager's spare pages go back first.
+    EXPECT_EQ(LcUMemory::GetSparePages(), 0u);
     EXPECT_EQ(quick.m_levels, (std::vector<int>{0}));
     // 50 - 12 = 38 over; -4 per level: 34, 30 (not below), 26 at level 3.
     EXPECT_EQ(slow.m_levels, (std::vector<int>{0, 1, 2, 3}));
