@@ -58,6 +58,27 @@ void TimedGetQueryObjectuiv(GLuint id, GLenum pname, GLuint *params)
     s_get_query_objectuiv(id, pname, params);
 }
 
+typedef void (*MultiDrawElementsProc)(GLenum, const GLsizei *, GLenum, const void *const *, GLsizei);
+typedef void (*MultiDrawArraysProc)(GLenum, const GLint *, const GLsizei *, GLsizei);
+MultiDrawElementsProc s_multi_draw_elements = nullptr;
+MultiDrawArraysProc s_multi_draw_arrays = nullptr;
+
+// A geometry's strips drawn in one call count as one draw call.
+void CountedMultiDrawElements(GLenum mode, const GLsizei *counts, GLenum type, const void *const *indices,
+                              GLsizei n)
+{
+    Timed meter;
+    ++s_draw_calls;
+    s_multi_draw_elements(mode, counts, type, indices, n);
+}
+
+void CountedMultiDrawArrays(GLenum mode, const GLint *firsts, const GLsizei *counts, GLsizei n)
+{
+    Timed meter;
+    ++s_draw_calls;
+    s_multi_draw_arrays(mode, firsts, counts, n);
+}
+
 } // namespace
 
 namespace PlantGLMeter
@@ -126,8 +147,9 @@ CLOSES(glPopMatrix, (), ())
 OPENS(glPushAttrib, (GLbitfield mask), (mask))
 CLOSES(glPopAttrib, (), ())
 
-// The query entry points are extensions, reached through the address the
-// drawing layer asks EGL for: the result query is handed out timed.
+// The query and multi-draw entry points are extensions, reached through the
+// address the drawing layer asks EGL for: the result query is handed out
+// timed, the multi-draws timed and counted.
 extern "C" __eglMustCastToProperFunctionPointerType eglGetProcAddress(const char *name)
 {
     typedef __eglMustCastToProperFunctionPointerType (*Proc)(const char *);
@@ -137,6 +159,16 @@ extern "C" __eglMustCastToProperFunctionPointerType eglGetProcAddress(const char
         (!std::strcmp(name, "glGetQueryObjectuivARB") || !std::strcmp(name, "glGetQueryObjectuiv"))) {
         s_get_query_objectuiv = reinterpret_cast<GetQueryObjectuivProc>(p);
         return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&TimedGetQueryObjectuiv);
+    }
+    if (p && name &&
+        (!std::strcmp(name, "glMultiDrawElementsEXT") || !std::strcmp(name, "glMultiDrawElements"))) {
+        s_multi_draw_elements = reinterpret_cast<MultiDrawElementsProc>(p);
+        return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&CountedMultiDrawElements);
+    }
+    if (p && name &&
+        (!std::strcmp(name, "glMultiDrawArraysEXT") || !std::strcmp(name, "glMultiDrawArrays"))) {
+        s_multi_draw_arrays = reinterpret_cast<MultiDrawArraysProc>(p);
+        return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&CountedMultiDrawArrays);
     }
     return p;
 }
