@@ -79,6 +79,27 @@ void BM_LockTableUpdate(benchmark::State &state)
         benchmark::Counter((double)kWatchers, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same round at doubling numbers of watchers: the time per watcher
+// should stay flat.
+void BM_LockTableUpdateScaling(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    LcOpLockTable table;
+    std::vector<CountingWatcher> watchers((size_t)n);
+    for (CountingWatcher &w : watchers)
+        table.Lock(kPart, LcOpPluginEnum::eACCESS_NOTIFY, &w);
+    Writer writer;
+    for (auto _ : state) {
+        LcOpLock *lock = table.Lock(kPart, LcOpPluginEnum::eACCESS_WRITE, &writer);
+        table.Update(lock, kPart);
+        table.Unlock(lock);
+    }
+    if (watchers.back().m_count < (std::uint64_t)state.iterations())
+        state.SkipWithError("watchers were not told");
+    state.counters["s_per_watcher"] = benchmark::Counter(
+        (double)n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ObserverList(benchmark::State &state)
 {
     std::vector<std::uint64_t> counts(kWatchers);
@@ -221,6 +242,7 @@ void BM_ZlibCompress2SameBytes(benchmark::State &state)
 
 BENCHMARK(BM_LockTableUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObserverList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LockTableUpdateScaling)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoPush)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoPushAndCompress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZlibCompress2SameBytes)->Unit(benchmark::kMicrosecond);

@@ -101,8 +101,8 @@ int LcOpLockTable::IsLocked(const LcOpLock *lock) const
 int LcOpLockTable::GetNumWatchLocks() const
 {
     int n = 0;
-    for (const Watch &watch : m_watches)
-        n += !watch.m_released;
+    for (int count : m_live_watches)
+        n += count;
     return n;
 }
 
@@ -205,8 +205,10 @@ LcOpLock *LcOpLockTable::Request(LockType type, const void *object, unsigned par
     lock->m_object = object;
     if (access == eACCESS_READ || access == eACCESS_WRITE)
         m_held.push_back(lock);
-    else
-        m_watches.push_back(Watch{lock, 0});
+    else {
+        m_watches.push_back(Watch{lock, 0, mask, access, type, notify, object});
+        ++m_live_watches[access];
+    }
     if (access == eACCESS_WRITE)
         GrantWrite(lock, noUndo);
     return lock;
@@ -299,34 +301,41 @@ void LcOpLockTable::Deliver(unsigned posted, Access access, const LcOpLock *chan
         LcUError::Post(LcUError::eERROR, LcOpState::GetComponent(), "Aborting infinite loop");
         return;
     }
+    // Nobody watches for this access: nothing to walk. (A release marked
+    // during a delivery is compacted by the outermost one, still running.)
+    if (m_live_watches[access] == 0)
+        return;
     ++m_notify_depth;
     // Watches taken while this delivery runs are not told of this change.
     size_t count = m_watches.size();
     for (size_t i = 0; i < count && i < m_watches.size(); ++i) {
-        const Watch watch = m_watches[i];
-        const LcOpLock *w = watch.m_lock;
-        if (watch.m_released || w->m_access != access || !w->m_notify || w->m_notify == writer)
+        const Watch &watch = m_watches[i];
+        if (watch.m_access != access || watch.m_released || !watch.m_notify || watch.m_notify == writer)
             continue;
-        if (w->m_lock_type != eLOCK_ELEMENT && (w->m_parts & posted) == 0)
+        if (watch.m_lock_type != eLOCK_ELEMENT && (watch.m_parts & posted) == 0)
             continue;
-        if (w->m_lock_type == eLOCK_PARTS) {
+        if (watch.m_lock_type == eLOCK_PARTS) {
             if (reach == eREACH_OBJECTS)
                 continue;
-        } else if (w->m_lock_type != changed->m_lock_type || w->m_object != changed->m_object) {
+            // The common case, told here directly.
+            watch.m_notify->Notify((posted & watch.m_parts) | (posted & ePART_UNDO_REDO), access);
             continue;
         }
-        Tell(w, posted, access, changed);
+        if (watch.m_lock_type != changed->m_lock_type || watch.m_object != changed->m_object)
+            continue;
+        // Told from a copy: a watcher may take watches and so move the list.
+        Tell(Watch(watch), posted, access, changed);
     }
     --m_notify_depth;
     if (m_notify_depth == 0 && m_watches_released)
         CompactWatches();
 }
 
-void LcOpLockTable::Tell(const LcOpLock *watch, unsigned posted, Access access, const LcOpLock *changed)
+void LcOpLockTable::Tell(const Watch &watch, unsigned posted, Access access, const LcOpLock *changed)
 {
-    LcOpNotify *notify = watch->m_notify;
-    unsigned mask = (posted & watch->m_parts) | (posted & ePART_UNDO_REDO);
-    switch (watch->m_lock_type) {
+    LcOpNotify *notify = watch.m_notify;
+    unsigned mask = (posted & watch.m_parts) | (posted & ePART_UNDO_REDO);
+    switch (watch.m_lock_type) {
     case eLOCK_PARTS:
         notify->Notify(mask, access);
         break;
@@ -340,7 +349,7 @@ void LcOpLockTable::Tell(const LcOpLock *watch, unsigned posted, Access access, 
         notify->NotifyEvent(static_cast<const LcOpStateEvent *>(changed->m_object), access);
         break;
     case eLOCK_ELEMENT: {
-        const LcOpElementClass *c = static_cast<const LcOpElementClass *>(watch->m_object);
+        const LcOpElementClass *c = static_cast<const LcOpElementClass *>(watch.m_object);
         unsigned flags = posted & ePART_UNDO_REDO;
         const LcOpDelta *delta = nullptr;
         if (c->GetFlags() & eELEMENT_DELTA) {
@@ -386,8 +395,11 @@ void LcOpLockTable::Unlock(LcOpLock *lock)
 {
     if (!lock)
         return;
-    int w = FindWatch(lock);
+    // The held locks are few, the watches many: a held lock is looked for
+    // among its own first.
+    int w = FindHeld(lock) >= 0 ? -1 : FindWatch(lock);
     if (w >= 0) {
+        --m_live_watches[m_watches[(size_t)w].m_access];
         if (m_notify_depth > 0) {
             m_watches[(size_t)w].m_released = 1;
             m_watches_released = 1;
@@ -426,6 +438,8 @@ void LcOpLockTable::RevokeAll()
     std::vector<Watch> watches;
     watches.swap(m_watches);
     m_watches_released = 0;
+    for (int &count : m_live_watches)
+        count = 0;
     for (LcOpLock *lock : held) {
         if (lock->m_notify)
             lock->m_notify->Revoke(lock);

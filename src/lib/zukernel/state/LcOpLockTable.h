@@ -125,11 +125,21 @@ public:
     static const LcOpElementClass *FindClassForParts(unsigned parts);
 
 private:
+    // A watch lock with the fields a delivery tests kept beside it, so that
+    // a walk over the watches reads one array and no lock record it skips.
     struct Watch
     {
         LcOpLock *m_lock;
         int m_released;
+        unsigned m_parts;
+        Access m_access;
+        LockType m_lock_type;
+        LcOpNotify *m_notify;
+        const void *m_object;
     };
+    // Live (not released) watches of each watch access; a delivery of an
+    // access that none asked for does not walk the list at all.
+    static constexpr int kNumAccess = eACCESS_END_WRITE + 1;
     // Which watches a delivery reaches.
     enum Reach
     {
@@ -146,7 +156,7 @@ private:
     // writer is skipped.
     void Deliver(unsigned posted, Access access, const LcOpLock *changed, const LcOpNotify *writer,
                  Reach reach);
-    void Tell(const LcOpLock *watch, unsigned posted, Access access, const LcOpLock *changed);
+    void Tell(const Watch &watch, unsigned posted, Access access, const LcOpLock *changed);
     // Delivers the parts collected inside the edit bracket.
     void FlushPending();
     void RemoveHeld(LcOpLock *lock);
@@ -159,6 +169,7 @@ private:
     Host m_inert_host;
     std::vector<LcOpLock *> m_held;
     std::vector<Watch> m_watches;
+    int m_live_watches[kNumAccess] = {};
     int m_edit_depth = 0;
     int m_notify_depth = 0;
     int m_watches_released = 0;

@@ -437,6 +437,116 @@ TEST(LockTable, AWatchReleasedWhileBeingToldIsOnlyMarked)
     EXPECT_EQ(state.Table().GetNumWatchLocks(), 0);
 }
 
+// Watches of each kind are counted as they come and go, also while a
+// delivery runs and across RevokeAll: a kind nobody watches any more is not
+// told, and one watched again is.
+TEST(LockTable, WatchesOfEachKindComeAndGoWhileTold)
+{
+    KernelTestState state;
+    Log log;
+    RecordingNotify a("a", &log), b("b", &log), c("c", &log), d("d", &log), e("e", &log);
+    RecordingNotify writer("writer", &log);
+    a.m_lock = state.Lock(0x1u, LcOpState::eACCESS_NOTIFY, &a);
+    b.m_lock = state.Lock(0x1u, LcOpState::eACCESS_BEGIN_WRITE, &b);
+    c.m_lock = state.Lock(0x1u, LcOpState::eACCESS_END_WRITE, &c);
+    // Told of the change, a drops the begin and end watches and takes a
+    // begin watch of its own for d.
+    bool first = true;
+    a.m_on_notify = [&] {
+        if (!first)
+            return;
+        first = false;
+        state.Unlock(b.m_lock);
+        state.Unlock(c.m_lock);
+        d.m_lock = state.Lock(0x1u, LcOpState::eACCESS_BEGIN_WRITE, &d);
+    };
+    auto write = [&] {
+        LcOpLock *lock = state.Lock(0x1u, LcOpState::eACCESS_WRITE, &writer);
+        ASSERT_NE(lock, nullptr);
+        state.Update(lock, LcOpState::ePART_SAVED_VIEWS);
+        state.Unlock(lock);
+    };
+    write();
+    EXPECT_EQ(log, (Log{"b Notify 0x1 3", "a Notify 0x1 0"})) << "c was released before the end";
+    EXPECT_EQ(state.Table().GetNumWatchLocks(), 2);
+
+    log.clear();
+    write();
+    EXPECT_EQ(log, (Log{"d Notify 0x1 3", "a Notify 0x1 0"}));
+
+    log.clear();
+    state.Table().RevokeAll();
+    EXPECT_EQ(log, (Log{"a Revoke", "d Revoke"}));
+    EXPECT_EQ(state.Table().GetNumWatchLocks(), 0);
+    log.clear();
+    write();
+    EXPECT_TRUE(log.empty());
+
+    e.m_lock = state.Lock(0x1u, LcOpState::eACCESS_END_WRITE, &e);
+    write();
+    EXPECT_EQ(log, (Log{"e Notify 0x1 4"}));
+    EXPECT_EQ(state.Table().GetNumWatchLocks(), 1);
+}
+
+// 1,000 watchers of mixed kinds, parts and objects, some released on the
+// way: each write tells exactly the ones it concerns, in the order taken.
+TEST(LockTable, ManyWatchersOfMixedKindsAreToldInOrderTaken)
+{
+    KernelTestState state;
+    Nodes nodes;
+    Log log;
+    const LcOpState::Access kinds[] = {LcOpState::eACCESS_NOTIFY, LcOpState::eACCESS_BEGIN_WRITE,
+                                       LcOpState::eACCESS_END_WRITE};
+    std::vector<std::unique_ptr<RecordingNotify>> watchers;
+    std::vector<LcOpLock *> locks;
+    for (int i = 0; i < 1000; ++i) {
+        watchers.push_back(std::make_unique<RecordingNotify>(("w" + std::to_string(i)).c_str(), &log));
+        LcOpState::Access kind = kinds[i % 3];
+        unsigned part = i % 5 == 0 ? 0x2u : 0x1u;
+        if (i % 7 == 0)
+            locks.push_back(state.Lock(nodes.a, 0x200000u, kind, watchers.back().get()));
+        else
+            locks.push_back(state.Lock(part, kind, watchers.back().get()));
+        ASSERT_NE(locks.back(), nullptr) << i;
+    }
+    for (int i = 0; i < 1000; i += 11)
+        state.Unlock(locks[(size_t)i]);
+
+    RecordingNotify writer("writer", &log);
+    LcOpLock *lock = state.Lock(0x1u, LcOpState::eACCESS_WRITE, &writer);
+    ASSERT_NE(lock, nullptr);
+    state.Update(lock, LcOpState::ePART_SAVED_VIEWS);
+    state.Unlock(lock);
+
+    Log expected;
+    for (LcOpState::Access kind :
+         {LcOpState::eACCESS_BEGIN_WRITE, LcOpState::eACCESS_NOTIFY, LcOpState::eACCESS_END_WRITE}) {
+        for (int i = 0; i < 1000; ++i) {
+            if (kinds[i % 3] != kind || i % 11 == 0 || i % 5 == 0 || i % 7 == 0)
+                continue;
+            expected.push_back("w" + std::to_string(i) + " Notify 0x1 " + std::to_string((int)kind));
+        }
+    }
+    EXPECT_EQ(log, expected);
+
+    // A write on the node tells its node watches alone.
+    log.clear();
+    lock = state.Lock(nodes.a, 0x200000u, LcOpState::eACCESS_WRITE, &writer);
+    ASSERT_NE(lock, nullptr);
+    state.Update(lock, (LcOpState::Part)0x200000u);
+    state.Unlock(lock);
+    expected.clear();
+    for (LcOpState::Access kind :
+         {LcOpState::eACCESS_BEGIN_WRITE, LcOpState::eACCESS_NOTIFY, LcOpState::eACCESS_END_WRITE}) {
+        for (int i = 0; i < 1000; ++i) {
+            if (kinds[i % 3] != kind || i % 11 == 0 || i % 7 != 0)
+                continue;
+            expected.push_back("w" + std::to_string(i) + " NotifyNode 0x200000 " + std::to_string((int)kind));
+        }
+    }
+    EXPECT_EQ(log, expected);
+}
+
 // A handle kept after its lock is gone (revoked, released) names nothing,
 // even once other clients have taken many locks since: with records whose
 // memory comes back for new locks, the stale handle would otherwise release
