@@ -4,6 +4,7 @@
 #include "LcTagIntUnknown.h"
 #include "LcTagIntImage.h"
 #include "LcTagIntObjects.h"
+#include "LcTagIntShader.h"
 #include "LcTagIntValue.h"
 #include "LcTagIntWrappers.h"
 
@@ -50,6 +51,9 @@ LcTagManager::LcTagManager() : LcElementHashTable(101)
     Register(new LcTagIntNull);
     Register(new LcTagIntLtImage);
     Register(new LcTagIntLtImageAttr);
+    Register(new LcTagIntShader);
+    Register(new LcTagIntMaterial);
+    Register(new LcTagIntShaderArg);
     Register(new LcTagIntTimeDate);
     Register(new LcTagIntSkyType);
     Register(new LcTagIntEmissionSet);

@@ -1,0 +1,377 @@
+#include "FakeShaderDb.h"
+
+#include "LcTagAttrValue.h"
+#include "LcUnknownElement.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+std::vector<std::unique_ptr<_LtShaderPrototype>> &Prototypes()
+{
+    static std::vector<std::unique_ptr<_LtShaderPrototype>> prototypes;
+    return prototypes;
+}
+
+int SearchByName(const LtData *key, const void *element)
+{
+    LtData name{};
+    LiParameterEnquire(static_cast<RlParameter *>(const_cast<void *>(element)), 2, &name);
+    return std::strcmp(key->value.str, name.value.str);
+}
+
+int SortByName(const void *a, const void *b)
+{
+    LtData x{}, y{};
+    LiParameterEnquire(*static_cast<RlParameter *const *>(a), 2, &x);
+    LiParameterEnquire(*static_cast<RlParameter *const *>(b), 2, &y);
+    return std::strcmp(x.value.str, y.value.str);
+}
+
+_LtShaderPrototype *Unknown()
+{
+    for (auto &p : Prototypes())
+        if (p->name == "unknown")
+            return p.get();
+    return FakeShaderDbAdd(0x50001, "unknown", 0x05060300, {});
+}
+
+RlParameter *Find(_LtShaderPrototype *prototype, const char *name)
+{
+    for (RlParameter *p : prototype->owned) {
+        LtData n{};
+        LiParameterEnquire(p, 2, &n);
+        if (n.value.str && std::strcmp(n.value.str, name) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+void FreeValue(LtData &value)
+{
+    if (value.type == 52 && value.value.ptr)
+        LiShaderDestroy(static_cast<LtShader>(value.value.ptr));
+    else if (value.type != 11)
+        LcTagAttrValue::FreeData(value);
+}
+
+LtStatus Store(LtShader shader, const char *name, const LtData *value)
+{
+    LtData copy{};
+    if (value->type == 52 || value->type == 11)
+        copy = *value;
+    else if (!LcTagAttrValue::CopyData(*value, copy))
+        return 0x20000006;
+    for (auto &a : shader->arguments)
+        if (a.first == name) {
+            FreeValue(a.second);
+            a.second = copy;
+            return 0;
+        }
+    shader->arguments.emplace_back(name, copy);
+    return 0;
+}
+
+} // namespace
+
+int &FakeShadersLive()
+{
+    static int live = 0;
+    return live;
+}
+
+_LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat32 version,
+                                    const std::vector<FakeParameter> &parameters,
+                                    const std::vector<LtNat32> &history)
+{
+    auto prototype = std::make_unique<_LtShaderPrototype>();
+    prototype->name = name;
+    prototype->shaderClass = shaderClass;
+    prototype->version = version;
+    prototype->parameters = LiCollectionCreate("parameters");
+    LiCollectionCreateIndex(prototype->parameters, 2, SearchByName, SortByName, 0, nullptr, 0);
+    LtNat32 uid = 1;
+    for (const FakeParameter &f : parameters) {
+        RlParameter *p = nullptr;
+        if (LiParameterCreate(f.flags, f.type, 0, f.name, f.fallback.type ? &f.fallback : nullptr, 0x05060300,
+                              uid++, &p) == 0) {
+            LiCollectionAddElement(prototype->parameters, p);
+            prototype->owned.push_back(p);
+        }
+    }
+    prototype->history = LiHistoryCreate();
+    for (LtNat32 v : history.empty() ? std::vector<LtNat32>{version} : history) {
+        RlParameter *entry = nullptr;
+        if (LiParameterCreate(1, LtTypeInt32, 0, "version", nullptr, v, uid++, &entry) == 0)
+            LiHistoryAddElement(prototype->history, entry);
+    }
+    Prototypes().push_back(std::move(prototype));
+    return Prototypes().back().get();
+}
+
+void FakeShaderDbClear()
+{
+    for (auto &p : Prototypes()) {
+        LiHistoryDestroy(p->history, [](void *element, int) {
+            return LiParameterDestroy(static_cast<RlParameter *>(element), 0);
+        });
+        LiCollectionDestroy(p->parameters, nullptr);
+        for (RlParameter *q : p->owned)
+            LiParameterDestroy(q, 0);
+    }
+    Prototypes().clear();
+}
+
+LtShaderPrototype LiShaderPrototypeFindFromName(LtNat32 shaderClass, const char *name)
+{
+    for (auto &p : Prototypes())
+        if (p->shaderClass == shaderClass && name && p->name == name)
+            return p.get();
+    return nullptr;
+}
+
+LtStatus LiShaderPrototypeEnquire(LtShaderPrototype p, LtNat32 what, void *, LtData *value)
+{
+    if (!p || !value)
+        return 0x20000012;
+    *value = {};
+    switch (what) {
+    case 0x9B0001:
+        value->type = LtTypeString, value->value.str = p->name.c_str();
+        return 0;
+    case 0x9B0002:
+        value->type = LtTypeEnum, value->value.n32 = p->shaderClass;
+        return 0;
+    case 0x9B0003:
+        value->type = LtTypeEnum, value->value.n32 = p->version;
+        return 0;
+    case 0x9B0004:
+        value->type = 11, value->value.ptr = p->parameters;
+        return 0;
+    case 0x9B0006:
+        value->type = 11, value->value.ptr = p->history;
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+LtStatus LiShaderPrototypeOverride(LtShaderPrototype p, LtNat32 what, const LtData *value)
+{
+    if (!p || !value || what != 0x9B0003)
+        return 2;
+    p->version = value->value.n32;
+    p->overrides.push_back(p->version);
+    return 0;
+}
+
+LtShader LiShaderCreate(LtNat32 shaderClass, const char *name)
+{
+    LtShaderPrototype p = LiShaderPrototypeFindFromName(shaderClass, name);
+    if (!p)
+        return nullptr;
+    auto *shader = new _LtShader;
+    shader->prototype = p;
+    ++FakeShadersLive();
+    return shader;
+}
+
+LtShader LiShaderCopy(LtShader shader)
+{
+    if (!shader)
+        return nullptr;
+    auto *copy = new _LtShader;
+    copy->prototype = shader->prototype;
+    copy->flags = shader->flags;
+    ++FakeShadersLive();
+    for (auto &a : shader->arguments) {
+        if (a.second.type == 52 && a.second.value.ptr)
+            LiShaderIncrementReferenceCount(static_cast<LtShader>(a.second.value.ptr));
+        Store(copy, a.first.c_str(), &a.second);
+    }
+    return copy;
+}
+
+LtStatus LiShaderDestroy(LtShader shader)
+{
+    if (!shader)
+        return 0x20000012;
+    if (--shader->references > 0)
+        return 0;
+    for (auto &a : shader->arguments)
+        FreeValue(a.second);
+    RlArchiveUnknownElementRelease(static_cast<LcUnknownElement *>(shader->archiveWord));
+    delete shader;
+    --FakeShadersLive();
+    return 0;
+}
+
+LtStatus LiShaderIncrementReferenceCount(LtShader shader)
+{
+    if (!shader)
+        return 0x20000012;
+    ++shader->references;
+    return 0;
+}
+
+LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *value)
+{
+    if (!shader || !name || !value)
+        return 2;
+    for (auto &a : shader->arguments)
+        if (a.first == name) {
+            *value = a.second;
+            return 0;
+        }
+    RlParameter *p = Find(shader->prototype, name);
+    return p ? LiParameterEnquire(p, 5, value) : 2;
+}
+
+LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value)
+{
+    if (!shader || !name || !value || !Find(shader->prototype, name))
+        return 2;
+    return Store(shader, name, value);
+}
+
+LtStatus LiShaderEnquire(LtShader shader, LtNat32 *shaderClass, const char **name, LtNat32 *count,
+                         const char *const **names)
+{
+    if (!shader)
+        return 18;
+    *shaderClass = shader->prototype->shaderClass;
+    *name = shader->prototype->name.c_str();
+    *count = 0;
+    *names = nullptr;
+    return 0;
+}
+
+LtStatus LiShaderGetFlags(LtShader shader, LtNat32 word, LtNat32 *flags)
+{
+    *flags = shader && word == 4 ? shader->flags : 0;
+    return 0;
+}
+
+LtShaderPrototype LiShaderGetShaderPrototype(LtShader shader)
+{
+    return shader ? shader->prototype : nullptr;
+}
+
+void **RlShaderArchiveDataWord(LtShader shader)
+{
+    return shader ? &shader->archiveWord : nullptr;
+}
+
+LtShader RlShaderUnknownCreate(LtNat32 shaderClass, LtNat32 version, const char *name, LtShader,
+                               LtNat32 slots)
+{
+    auto *shader = new _LtShader;
+    shader->prototype = Unknown();
+    shader->unknownClass = shaderClass;
+    shader->unknownVersion = version;
+    shader->unknownName = name ? name : "";
+    shader->slots = slots;
+    ++FakeShadersLive();
+    return shader;
+}
+
+LtStatus RlShaderUnknownGetArg(LtShader shader, const char *name, LtData *value)
+{
+    if (!shader || !name || !value)
+        return 2;
+    for (auto &a : shader->arguments)
+        if (a.first == name) {
+            *value = a.second;
+            return 0;
+        }
+    return 2;
+}
+
+LtStatus RlShaderUnknownSetArg(LtShader shader, const char *name, const LtData *value)
+{
+    if (!shader || !name || !value)
+        return 2;
+    bool present = false;
+    for (auto &a : shader->arguments)
+        present = present || a.first == name;
+    if (!present && shader->arguments.size() >= shader->slots)
+        return 2;
+    return Store(shader, name, value);
+}
+
+LtStatus RlShaderUnknownGetInfo(LtShader shader, LtNat32 *shaderClass, LtNat32 *version, const char **name,
+                                LtNat32 *count, const char *const **names)
+{
+    if (!shader)
+        return 2;
+    shader->names.clear();
+    for (auto &a : shader->arguments)
+        shader->names.push_back(a.first.c_str());
+    *shaderClass = shader->unknownClass;
+    *version = shader->unknownVersion;
+    *name = shader->unknownName.c_str();
+    *count = static_cast<LtNat32>(shader->names.size());
+    *names = shader->names.data();
+    return 0;
+}
+
+LtMaterial LiMaterialCreate()
+{
+    ++FakeShadersLive();
+    return new _LtMaterial;
+}
+
+LtStatus LiMaterialDestroy(LtMaterial material)
+{
+    if (!material)
+        return 0x20000012;
+    if (--material->references > 0)
+        return 0;
+    for (LtShader s : material->shaders)
+        if (s)
+            LiShaderDestroy(s);
+    if (material->space)
+        LiShaderDestroy(material->space);
+    delete material;
+    --FakeShadersLive();
+    return 0;
+}
+
+LtStatus LiMaterialIncrementReferenceCount(LtMaterial material)
+{
+    if (!material)
+        return 0x20000012;
+    ++material->references;
+    return 0;
+}
+
+LtStatus LiMaterialSetShader(LtMaterial material, LtShader shader)
+{
+    if (!material || !shader)
+        return 0x20000012;
+    LtNat32 c = shader->prototype->shaderClass;
+    LtShader *slot = c >= 0x50001 && c <= 0x50004 ? &material->shaders[c - 0x50001]
+                     : c == 0x50005               ? &material->space
+                                                  : nullptr;
+    if (!slot)
+        return 2;
+    LiShaderIncrementReferenceCount(shader);
+    if (*slot)
+        LiShaderDestroy(*slot);
+    *slot = shader;
+    return 0;
+}
+
+LtShader LiMaterialGetShader(LtMaterial material, LtNat32 shaderClass)
+{
+    return material && shaderClass >= 0x50001 && shaderClass <= 0x50004
+               ? material->shaders[shaderClass - 0x50001]
+               : nullptr;
+}
+
+LtShader LiMaterialGetTextureSpace(LtMaterial material)
+{
+    return material ? material->space : nullptr;
+}

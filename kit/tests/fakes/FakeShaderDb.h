@@ -1,0 +1,63 @@
+// A stand-in for the kit's shader database (module 155): prototypes with
+// parameters, a version setting and a version history; shaders holding
+// argument values over their prototype's defaults; the "unknown"
+// placeholder with its argument slots; materials with one shader per class
+// and a texture space. Enough for the archive's shader tags.
+#pragma once
+
+#include "LcTagIntShader.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct FakeParameter
+{
+    const char *name;
+    LtNat32 type;
+    LtData fallback;
+    // Parameter flags: 0x40 always archived, 4 never.
+    LtNat32 flags = 1;
+};
+
+struct _LtShaderPrototype
+{
+    std::string name;
+    LtNat32 shaderClass = 0;
+    LtNat32 version = 0;
+    RlCollection *parameters = nullptr;
+    RlCollection *history = nullptr;
+    std::vector<RlParameter *> owned;
+    // Every version the setting was overridden to, in order.
+    std::vector<LtNat32> overrides;
+};
+
+struct _LtShader
+{
+    _LtShaderPrototype *prototype = nullptr;
+    std::vector<std::pair<std::string, LtData>> arguments;
+    int references = 1;
+    LtNat32 flags = 0;
+    void *archiveWord = nullptr;
+    // Placeholder fields.
+    LtNat32 unknownClass = 0, unknownVersion = 0, slots = 0;
+    std::string unknownName;
+    std::vector<const char *> names;
+};
+
+struct _LtMaterial
+{
+    LtShader shaders[4] = {};
+    LtShader space = nullptr;
+    int references = 1;
+};
+
+// Adds a prototype; the history holds one entry per version given (the
+// first is the earliest).
+_LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat32 version,
+                                    const std::vector<FakeParameter> &parameters,
+                                    const std::vector<LtNat32> &history = {});
+// Removes every prototype (the shaders must be gone).
+void FakeShaderDbClear();
+// Live shaders and materials.
+int &FakeShadersLive();
