@@ -49,8 +49,7 @@ int TkTestDisplay::Start()
 {
     setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
     const char *current = std::getenv("DISPLAY");
-    if (current && DisplayAnswers(current))
-    {
+    if (current && DisplayAnswers(current)) {
         g_name = current;
         return 1;
     }
@@ -60,24 +59,21 @@ int TkTestDisplay::Start()
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
         return 0;
     pid_t child = fork();
-    if (child < 0)
-    {
+    if (child < 0) {
         close(pipe_fds[0]);
         close(pipe_fds[1]);
         return 0;
     }
-    if (child == 0)
-    {
+    if (child == 0) {
         // The display number comes back on descriptor 3.
         dup2(pipe_fds[1], 3);
         int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0)
-        {
+        if (null_fd >= 0) {
             dup2(null_fd, 1);
             dup2(null_fd, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-               "tcp", "-noreset", static_cast<char *>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(pipe_fds[1]);
@@ -86,8 +82,7 @@ int TkTestDisplay::Start()
     while (read(pipe_fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(pipe_fds[0]);
-    if (number.empty())
-    {
+    if (number.empty()) {
         std::fprintf(stderr, "TkTestDisplay: Xvfb did not start (is it installed?)\n");
         kill(child, SIGTERM);
         waitpid(child, nullptr, 0);
@@ -101,11 +96,9 @@ int TkTestDisplay::Start()
 
 void TkTestDisplay::Stop()
 {
-    if (g_server > 0)
-    {
+    if (g_server > 0) {
         kill(g_server, SIGTERM);
-        while (waitpid(g_server, nullptr, 0) < 0 && errno == EINTR)
-        {
+        while (waitpid(g_server, nullptr, 0) < 0 && errno == EINTR) {
         }
         g_server = 0;
     }
