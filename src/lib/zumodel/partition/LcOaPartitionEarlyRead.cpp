@@ -149,8 +149,11 @@ LcOcBaseTraversable *ReadEarlyChild(LcUReadStream *stream, int allowNull)
         node = static_cast<LcOaCoreShape *>(static_cast<LcOaFragment *>(object));
     } else if ((entry == s_group_entry || entry == s_leaf_entry) && entry > 0) {
         if (!Contains(t_read->m_complete, object)) {
-            // A group still being read (a reference back to an ancestor).
+            // A reference back to a group still being read (an ancestor),
+            // or a group defined here whose contents failed: that one is
+            // ours, with its children already freed, and goes too.
             stream->SetError(LcUStream::ePARSE_ERROR);
+            LcOaBase::ReleaseRefusedObject(stream, entry, object);
             return nullptr;
         }
         node = static_cast<LcOcStaticBase *>(object);

@@ -4,7 +4,8 @@
 // byte; the versions at which the layout gains a chunk give the chunks and
 // container version the layout has, and each such document reads back; a
 // password enciphers the partition with the key form of the version; cut or
-// damaged documents of version 28 are refused with their status.
+// damaged older documents are refused with their status and leave no node
+// allocated.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "document/LcOpTkdReader.h"
 #include "document/LcOpTkdWriter.h"
 #include "fragment/LcOaFragment.h"
+#include "node/LcOcNodeMemory.h"
 #include "partition/LcOaPartition.h"
 #include "progress/LcOpDummyProgress.h"
 #include "scene/LcOaGroup.h"
@@ -385,25 +387,31 @@ TEST_F(TkdOlderVersions, PasswordKeyTakesItsEndingFromVersionSeventyOne)
     }
 }
 
-TEST_F(TkdOlderVersions, CutOrDamagedVersion28DocumentsAreRefusedWithoutHarm)
+TEST_F(TkdOlderVersions, CutOrDamagedOlderDocumentsAreRefusedWithoutHarm)
 {
     // Written without compression, so that cuts and damaged bytes reach the
-    // readers of the older layouts rather than the decompressor. (Documents
-    // before version 28 are left out here: a cut inside their partition
-    // record leaves one partition behind, which the whole-program tests of
-    // traversal memory would see.)
-    for (int version : {28}) {
+    // readers of the older layouts rather than the decompressor. Node memory
+    // is slab memory that leak checkers do not see: every read, refused or
+    // not, must give back the nodes it made. The document written is gone
+    // before the reads, so that a node left behind cannot hide in a slab it
+    // still holds.
+    for (int version : {28, 19, 3}) {
         SCOPED_TRACE(version);
-        LcOpTkdDocument doc;
-        Fill(&doc);
-        LcUChunkFileBuffer file;
-        LcOpTkdWriter writer;
-        writer.SetReadSettings(0);
-        writer.EditSettings().m_pageable = 0;
-        writer.EditSettings().m_zlib_compression = 0;
-        ASSERT_EQ(writer.Save(nullptr, &doc, nullptr, version, &file), LcOpTkdWriter::eSAVED);
-        const Bytes bytes(file.GetSink(), file.GetSink() + file.GetFilePtr());
-        const unsigned tris = doc.GetPartition()->GetNumTris();
+        Bytes bytes;
+        unsigned tris = 0;
+        {
+            LcOpTkdDocument doc;
+            Fill(&doc);
+            LcUChunkFileBuffer file;
+            LcOpTkdWriter writer;
+            writer.SetReadSettings(0);
+            writer.EditSettings().m_pageable = 0;
+            writer.EditSettings().m_zlib_compression = 0;
+            ASSERT_EQ(writer.Save(nullptr, &doc, nullptr, version, &file), LcOpTkdWriter::eSAVED);
+            bytes.assign(file.GetSink(), file.GetSink() + file.GetFilePtr());
+            tris = doc.GetPartition()->GetNumTris();
+        }
+        const std::size_t slabsAtStart = LcOcNodeMemory::GetSlabBytes();
         auto read = [&](const Bytes &input, unsigned *readTris) {
             LcUChunkFileBuffer in;
             if (!in.Assign(input.data(), (std::uint32_t)input.size()))
@@ -419,10 +427,12 @@ TEST_F(TkdOlderVersions, CutOrDamagedVersion28DocumentsAreRefusedWithoutHarm)
         ASSERT_EQ(read(bytes, &readTris), 0);
         EXPECT_EQ(readTris, tris);
         // Every cut is a damaged file.
-        for (size_t cut = 0; cut < bytes.size(); cut += 3)
+        for (size_t cut = 0; cut < bytes.size(); cut += 3) {
             EXPECT_EQ(read(Bytes(bytes.begin(), bytes.begin() + (long)cut), &readTris),
                       LcOpFileStatus::eCANNOT_READ)
                 << "cut at " << cut;
+            EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), slabsAtStart) << "cut at " << cut;
+        }
         // A damaged byte either reads (a damaged chunk name left unclaimed)
         // or is refused: as damaged, or as newer when it hits the version.
         for (size_t at = 0; at < bytes.size(); at += 5) {
@@ -432,6 +442,7 @@ TEST_F(TkdOlderVersions, CutOrDamagedVersion28DocumentsAreRefusedWithoutHarm)
             EXPECT_TRUE(status == 0 || status == LcOpFileStatus::eCANNOT_READ ||
                         status == LcOpFileStatus::eWRONG_FORMAT)
                 << "byte " << at << " status " << status;
+            EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), slabsAtStart) << "byte " << at;
         }
     }
 }
