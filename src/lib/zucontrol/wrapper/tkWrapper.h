@@ -38,6 +38,7 @@ class tkWrapper : public LcAuDispatchImpl<Interface>, public tkWrapperCore, prot
 {
 public:
     using KernelType = Kernel;
+    using InterfaceType = Interface;
 
     // A new unbound wrapper with no lock, holding one reference for the
     // caller; E_OUTOFMEMORY (out null) when it cannot be made.
@@ -63,6 +64,14 @@ public:
     }
 
     Kernel *GetKernel() const { return static_cast<Kernel *>(GetKernelObject()); }
+
+    // A collection adopted this wrapper: its container owns the kernel
+    // object from now on, and the wrapper shares the collection's lock.
+    void AdoptUnder(const LcOcomLockRef &lock)
+    {
+        SetOwn(false);
+        SetLockRef(lock);
+    }
 
     // The kernel object behind `object` when it is a wrapper of this class
     // made (or last bound) in this process and thread; else null, or error
