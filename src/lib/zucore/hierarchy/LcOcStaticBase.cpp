@@ -204,20 +204,21 @@ void LcOcStaticBase::EndSet()
     Notify(eMOD_ALL);
 }
 
-void LcOcStaticBase::AddChild(LcOcBaseTraversable *child)
+int LcOcStaticBase::AddChild(LcOcBaseTraversable *child)
 {
     if (!child) {
         LcUError::Post(LcUError::ePRECONDITION, LcOcStaticGroup::GetComponent(), "AddChild: null child");
-        return;
+        return 0;
     }
     if (m_num_children > 0 && ChildSlots(m_num_children + 1) == ChildSlots(m_num_children)) {
         m_children[m_num_children++] = child;
     } else {
         LcOcBaseTraversable **children = AllocChildren(m_num_children + 1);
         if (!children) {
-            LcUError::Post(LcUError::eERROR, LcOcStaticGroup::GetComponent(), "No memory for %d children",
+            // Out of node memory: the caller keeps the child and fails.
+            LcUError::Post(LcUError::eWARNING, LcOcStaticGroup::GetComponent(), "No memory for %d children",
                            m_num_children + 1);
-            return;
+            return 0;
         }
         for (int i = 0; i < m_num_children; ++i)
             children[i] = m_children[i];
@@ -228,6 +229,7 @@ void LcOcStaticBase::AddChild(LcOcBaseTraversable *child)
     }
     child->AddParent(this);
     Notify(eMOD_ALL);
+    return 1;
 }
 
 LcOcBaseTraversable *LcOcStaticBase::RemoveChild(int index)

@@ -36,7 +36,9 @@ public:
     void BeginSet(int count);
     void PartSet(int index, LcOcBaseTraversable *child);
     void EndSet();
-    void AddChild(LcOcBaseTraversable *child);
+    // Appends child and links it; 0 (with a warning, the node unchanged and
+    // the child left to the caller) when the child array cannot grow.
+    int AddChild(LcOcBaseTraversable *child);
     // Removes and returns the child without deleting it; null for an index
     // out of range.
     LcOcBaseTraversable *RemoveChild(int index);

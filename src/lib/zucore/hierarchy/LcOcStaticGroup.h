@@ -23,7 +23,7 @@ public:
     {
         return static_cast<LcOcTraversable *>(LcOcStaticBase::GetChild(index));
     }
-    void AddChild(LcOcTraversable *child) { LcOcStaticBase::AddChild(child); }
+    int AddChild(LcOcTraversable *child) { return LcOcStaticBase::AddChild(child); }
     LcOcTraversable *RemoveChild(int index)
     {
         return static_cast<LcOcTraversable *>(LcOcStaticBase::RemoveChild(index));

@@ -20,7 +20,7 @@ public:
     TraversalStatus PrioritizedVisit(LcOcPrioritizedVisitor *visitor, LcOcTravState *state) override;
 
     LcOcShape *GetChild(int index) const { return static_cast<LcOcShape *>(LcOcStaticBase::GetChild(index)); }
-    void AddChild(LcOcShape *child) { LcOcStaticBase::AddChild(child); }
+    int AddChild(LcOcShape *child) { return LcOcStaticBase::AddChild(child); }
     LcOcShape *RemoveChild(int index) { return static_cast<LcOcShape *>(LcOcStaticBase::RemoveChild(index)); }
     void SetChildren(LcOcShape **children, int count)
     {

@@ -5,6 +5,7 @@
 #include "object/LcOaBase.h"
 #include "paged/ZuglGeomPageFile.h"
 #include "paged/ZuglGeomRef.h"
+#include "paging/LcUPageExhausted.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 #include "value/ZuglVec3f.h"
@@ -151,6 +152,23 @@ void LcOaGeometryResult::Init(ZuglGeometry *g, const LcLVec3f &offset, int count
                               double priorityScale, unsigned flags, int checksummed, unsigned checksum)
 {
     m_geom_ref = new ZuglGeomRef;
+    m_locked = nullptr;
+    if (!m_geom_ref) {
+        // Out of memory: the result is left empty, without a reference, the
+        // geometry it was given goes unless someone else holds it, and the
+        // pager reports the failure.
+        if (g) {
+            g->Ref();
+            g->Unref();
+        }
+        OffsetBox(box, offset, &m_box_min, &m_box_max);
+        m_count = 0;
+        m_flags = flags;
+        m_checksummed = checksummed;
+        m_primitive_types = 0;
+        LcUPageExhausted::Report();
+        return;
+    }
     m_geom_ref->Ref();
     m_geom_ref->SetGeometry(g);
     m_geom_ref->SetUserOffset(offset);

@@ -18,6 +18,7 @@
 #include "instance/LcOaGraphGeometryData.h"
 #include "instance/LcOaGraphNodeData.h"
 #include "paged/ZuglGeomRef.h"
+#include "paging/LcUPageExhausted.h"
 #include "path/LcOaFragPath.h"
 #include "scene/LcOaNode.h"
 #include "shape/LcOaCoreShape.h"
@@ -345,6 +346,14 @@ void LcOaGraphReader::MakeShapes(LcOaGraphAccumData *accum, LcOaGraphFragData *r
     for (int i = 0; i < results.Size(); ++i) {
         LcOaGeometryResult *result = results[i];
         LcOaCoreShape *shape = new LcOaCoreShape;
+        if (!shape) {
+            // Out of node memory: the run ends as a cancelled one does, so
+            // that the node's shapes are made again by the next update, and
+            // the pager reports the failure.
+            LcUPageExhausted::Report();
+            m_cancelled = 1;
+            return;
+        }
         ZuglGeomRef *ref = result->ChecksumGeomRef();
         shape->SetGeometryRef(ref);
         shape->SetTris(result->GetCount());

@@ -11,6 +11,7 @@
 #include "hierarchy/LcOcStaticLeaf.h"
 #include "hierarchy/LcOgStaticHierarchyBuilder.h"
 #include "paged/ZuglGeomRef.h"
+#include "paging/LcUPageExhausted.h"
 #include "shape/LcOaCoreShape.h"
 #include "shape/LcOaRunPath.h"
 #include "transform/LcLTransform3f.h"
@@ -151,7 +152,7 @@ void LcOaGraphWriter::ApplyToNewShape(LcOaCoreShape *shape, const LcOaGraphFragD
     shape->SetForceRender((record.m_overrides & kOverrideForce) != 0);
 }
 
-void LcOaGraphWriter::InsertShape(LcOaCoreShape *shape, const LcLBox3f &box, LcOcStaticBase *node)
+int LcOaGraphWriter::InsertShape(LcOaCoreShape *shape, const LcLBox3f &box, LcOcStaticBase *node)
 {
     while (!node->IsLeaf()) {
         LcOcStaticBase *inside = nullptr;
@@ -165,13 +166,33 @@ void LcOaGraphWriter::InsertShape(LcOaCoreShape *shape, const LcLBox3f &box, LcO
         }
         if (!inside) {
             LcOcStaticLeaf *leaf = new LcOcStaticLeaf;
-            leaf->AddChild(shape);
-            node->AddChild(leaf);
-            return;
+            if (!leaf)
+                return 0;
+            if (!leaf->AddChild(shape)) {
+                delete leaf;
+                return 0;
+            }
+            if (!node->AddChild(leaf)) {
+                // The shape leaves the leaf again, unharmed, for the caller.
+                leaf->RemoveChild(0);
+                delete leaf;
+                return 0;
+            }
+            return 1;
         }
         node = inside;
     }
-    node->AddChild(shape);
+    return node->AddChild(shape);
+}
+
+void LcOaGraphWriter::PlaceOrDrop(LcOaCoreShape *shape, LcOcStaticBase *root)
+{
+    if (!InsertShape(shape, shape->CalcShapeBox(), root)) {
+        // Out of node memory: the shape goes, and the pager reports the
+        // failure so that the load or update says why.
+        LcUPageExhausted::Report();
+        delete shape;
+    }
 }
 
 void LcOaGraphWriter::AddShapes(LcOaGraphFragData *record, int)
@@ -190,7 +211,7 @@ void LcOaGraphWriter::AddShapes(LcOaGraphFragData *record, int)
                 shape->SetModified(0);
             m_builder->Append(shape->CalcShapeBox(), shape->GetTris(), shape);
         } else if (m_root)
-            InsertShape(shape, shape->CalcShapeBox(), m_root);
+            PlaceOrDrop(shape, m_root);
         else
             delete shape;
     }
@@ -231,7 +252,7 @@ void LcOaGraphWriter::ReplaceShapes(LcOaRunPath *path, LcOaGraphFragData *record
             shape->SetRunPath(path);
             ApplyToNewShape(shape, *record);
             if (m_root)
-                InsertShape(shape, shape->CalcShapeBox(), m_root);
+                PlaceOrDrop(shape, m_root);
             else if (m_builder)
                 m_builder->Append(shape->CalcShapeBox(), shape->GetTris(), shape);
             else

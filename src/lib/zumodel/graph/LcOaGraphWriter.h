@@ -38,8 +38,11 @@ public:
 
     // Puts shape into the hierarchy below node: into a static leaf, else
     // into the first child whose box contains box, else into a new leaf
-    // under the last node reached.
-    static void InsertShape(LcOaCoreShape *shape, const LcLBox3f &box, LcOcStaticBase *node);
+    // under the last node reached. 0 when out of node memory, with the
+    // hierarchy unchanged and the shape still the caller's.
+    static int InsertShape(LcOaCoreShape *shape, const LcLBox3f &box, LcOcStaticBase *node);
+    // InsertShape, or the shape deleted and the pager told when it fails.
+    static void PlaceOrDrop(LcOaCoreShape *shape, LcOcStaticBase *root);
     // Applies the state of record to a new shape.
     static void ApplyToNewShape(LcOaCoreShape *shape, const LcOaGraphFragData &record);
 

@@ -2,6 +2,7 @@
 #include "name/LcOaNameDict.h"
 
 #include "name/LcOaName.h"
+#include "paging/LcUPageExhausted.h"
 #include "resource/LcUResource.h"
 #include "xml/LcUXMLStream.h"
 
@@ -39,6 +40,12 @@ LcOaName *LcOaNameDict::Find(const unsigned short *userName, const char *interna
     if (LcOaName *found = m_names.FindKey(m_key))
         return found;
     LcOaName *name = new LcOaName;
+    if (!name) {
+        // Out of memory: no name, as the dictionary-less lookup answers
+        // then too; nothing was entered.
+        LcUPageExhausted::Report();
+        return nullptr;
+    }
     name->m_internal_name = m_key->m_internal_name;
     name->m_user_name = m_key->m_user_name;
     m_names.Enter(name, name);

@@ -17,7 +17,7 @@ public:
 
     // The interned name of the pair (a localised text replaces the user
     // name; no user name takes the internal name widened). The caller takes
-    // its own reference.
+    // its own reference. Null when out of memory.
     LcOaName *Find(const unsigned short *userName, const char *internalName);
     // With a dictionary its Find; without one a free-standing name (count 0).
     static LcOaName *Find(const unsigned short *userName, const char *internalName, LcOaNameDict *dict);

@@ -12,6 +12,7 @@
 #include "graph/LcOaGraphReader.h"
 #include "graph/LcOaGraphWriter.h"
 #include "hierarchy/LcOcStaticBase.h"
+#include "paging/LcUPageExhausted.h"
 #include "partition/LcOaLinkTree.h"
 #include "partition/LcOaPartition.h"
 #include "partition/LcOaPartitionTraversable.h"
@@ -197,21 +198,35 @@ int LcOaPartition::Update(int style, Progress progress, void *data)
         LcLBox3f box;
         unsigned count = 0;
         LcOcBaseTraversable *built = static_cast<LcOcBaseTraversable *>(builder.End(&box, &count));
-        LcOcTraversable *root;
+        LcOcTraversable *root = nullptr;
         if (!built) {
-            LcOaRuntimeGroup *group = new LcOaRuntimeGroup;
-            group->SetScale(DBL_MAX);
-            root = group;
+            if (LcOaRuntimeGroup *group = new LcOaRuntimeGroup) {
+                group->SetScale(DBL_MAX);
+                root = group;
+            }
         } else if (built->IsShape()) {
             LcOaRuntimeLeaf *leaf = new LcOaRuntimeLeaf;
-            leaf->AddChild(static_cast<LcOcShape *>(built));
-            root = leaf;
+            if (leaf && leaf->AddChild(static_cast<LcOcShape *>(built))) {
+                root = leaf;
+            } else {
+                delete leaf;
+                LcOcStaticBase::DeleteIfUnheld(built);
+            }
         } else {
             root = static_cast<LcOcTraversable *>(built);
         }
-        m_trav_root = root;
-        root->Update();
-        root->AddParent(m_anchor);
+        if (root) {
+            m_trav_root = root;
+            root->Update();
+            root->AddParent(m_anchor);
+        } else {
+            // Out of node memory for the root: the partition is left without
+            // a hierarchy, to be built again whole by the next update, and
+            // the pager reports the failure.
+            LcUPageExhausted::Report();
+            m_partial_build = 1;
+            done = 0;
+        }
     }
     NotifyParents(kUpdatedNotify);
     m_updating = 0;

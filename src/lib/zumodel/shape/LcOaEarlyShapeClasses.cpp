@@ -10,6 +10,7 @@
 #include "object/LcOaBase.h"
 #include "object/LcOaBaseStreamContext.h"
 #include "paged/ZuglGeomRef.h"
+#include "paging/LcUPageExhausted.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPath.h"
 #include "scene/LcOaNode.h"
@@ -171,8 +172,18 @@ int ReadTexCoords(LcUReadStream *stream, int, void *object)
 
 void *CreateStripRef(LcUReadStream *, int)
 {
+    // Out of memory for either: null, and the stream fails the object.
     ZuglGeomRef *ref = new ZuglGeomRef;
-    ref->SetGeometry(new ZuglTriStripSet);
+    ZuglTriStripSet *set = ref ? new ZuglTriStripSet : nullptr;
+    if (!set) {
+        if (ref) {
+            ref->Ref();
+            ref->Unref();
+        }
+        LcUPageExhausted::Report();
+        return nullptr;
+    }
+    ref->SetGeometry(set);
     return static_cast<ZuglNode *>(ref);
 }
 

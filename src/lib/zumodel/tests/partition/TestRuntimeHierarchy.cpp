@@ -14,6 +14,9 @@
 #include "hierarchy/LcOcStaticGroup.h"
 #include "memory/LcUMemory.h"
 #include "memory/LcUSysVirtualMemory.h"
+#include "node/LcOcNodeMemory.h"
+#include "partition/LcOaPartition.h"
+#include "partition/LcOaRuntimeGroup.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
 
 using namespace parttest;
@@ -221,4 +224,37 @@ TEST(RuntimeHierarchyThreshold, ABuildThatRunsOutOfNodeMemoryLeavesAWholeSmaller
     for (const std::string &text : s_no_memory_posts)
         EXPECT_EQ(text.rfind("No memory for ", 0), 0u) << text;
     LcOgHierarchyBuilder::Terminate();
+}
+
+// An update that can have no node for the root of a partition's hierarchy
+// fails and leaves the partition without one, with nothing allocated for
+// it; the next update that has memory builds the hierarchy.
+TEST(RuntimeHierarchyThreshold, AnUpdateWithoutNodeMemoryForItsRootFailsAndLeavesNothingBehind)
+{
+    const std::size_t atStart = LcOcNodeMemory::GetSlabBytes();
+    LcOaPartition *partition = new LcOaPartition;
+    ASSERT_NE(partition, nullptr);
+    partition->Ref();
+    const std::size_t withAnchor = LcOcNodeMemory::GetSlabBytes();
+    // No new slab may be had, and every block of the root's size that the
+    // slabs held still have is taken: the root's allocation fails.
+    LcUSysVirtualMemory::SetMaxReservation(1);
+    std::vector<void *> taken;
+    while (void *block = LcOcNodeMemory::Alloc(sizeof(LcOaRuntimeGroup)))
+        taken.push_back(block);
+    const std::uint64_t failed = LcUMemory::GetFailedAllocations();
+    const std::size_t exhausted = LcOcNodeMemory::GetSlabBytes();
+    const int updated = partition->Update(LcOaPartition::eUPDATE_ALL);
+    LcUSysVirtualMemory::SetMaxReservation(0);
+    EXPECT_EQ(updated, 0);
+    EXPECT_EQ(partition->GetTravRoot(), nullptr);
+    EXPECT_GT(LcUMemory::GetFailedAllocations(), failed);
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), exhausted);
+    for (void *block : taken)
+        LcOcNodeMemory::Dealloc(block, sizeof(LcOaRuntimeGroup));
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), withAnchor);
+    EXPECT_EQ(partition->Update(LcOaPartition::eUPDATE_ALL), 1);
+    EXPECT_NE(partition->GetTravRoot(), nullptr);
+    partition->Unref();
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), atStart);
 }
