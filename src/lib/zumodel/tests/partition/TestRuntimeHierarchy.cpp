@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "PartitionTestSupport.h"
+#include "box/LcLBox3f.h"
 #include "error/LcUError.h"
+#include "graph/LcOaGraphWriter.h"
 #include "hierarchy/LcOcStaticBase.h"
 #include "hierarchy/LcOcStaticGroup.h"
+#include "hierarchy/LcOcStaticLeaf.h"
 #include "memory/LcUMemory.h"
 #include "memory/LcUSysVirtualMemory.h"
 #include "node/LcOcNodeMemory.h"
 #include "partition/LcOaPartition.h"
 #include "partition/LcOaRuntimeGroup.h"
 #include "partition/LcOaRuntimeHierarchyBuilder.h"
+#include "shape/LcOaCoreShape.h"
 
 using namespace parttest;
 
@@ -256,5 +260,39 @@ TEST(RuntimeHierarchyThreshold, AnUpdateWithoutNodeMemoryForItsRootFailsAndLeave
     EXPECT_EQ(partition->Update(LcOaPartition::eUPDATE_ALL), 1);
     EXPECT_NE(partition->GetTravRoot(), nullptr);
     partition->Unref();
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), atStart);
+}
+
+// A shape placed in a hierarchy while no node memory can be had for the
+// leaf it needs is refused: the hierarchy is unchanged and the shape stays
+// the caller's, without a parent; with memory again it is placed.
+TEST(RuntimeHierarchyThreshold, AShapeThatCannotHaveItsLeafLeavesTheHierarchyUnchanged)
+{
+    const std::size_t atStart = LcOcNodeMemory::GetSlabBytes();
+    LcOaRuntimeGroup *group = new LcOaRuntimeGroup;
+    ASSERT_NE(group, nullptr);
+    LcOaCoreShape *shape = new LcOaCoreShape;
+    ASSERT_NE(shape, nullptr);
+    const LcLBox3f box(LcLPos3f(0, 0, 0), LcLPos3f(1, 1, 1));
+    LcUSysVirtualMemory::SetMaxReservation(1);
+    std::vector<void *> taken;
+    while (void *block = LcOcNodeMemory::Alloc(sizeof(LcOcStaticLeaf)))
+        taken.push_back(block);
+    const int placed = LcOaGraphWriter::InsertShape(shape, box, group);
+    LcUSysVirtualMemory::SetMaxReservation(0);
+    for (void *block : taken)
+        LcOcNodeMemory::Dealloc(block, sizeof(LcOcStaticLeaf));
+    EXPECT_EQ(placed, 0);
+    EXPECT_EQ(group->GetNumChildren(), 0);
+    EXPECT_FALSE(shape->HasParent());
+
+    ASSERT_EQ(LcOaGraphWriter::InsertShape(shape, box, group), 1);
+    ASSERT_EQ(group->GetNumChildren(), 1);
+    ASSERT_TRUE(group->GetChild(0)->IsLeaf());
+    const auto *leaf = static_cast<const LcOcStaticBase *>(group->GetChild(0));
+    ASSERT_EQ(leaf->GetNumChildren(), 1);
+    EXPECT_EQ(leaf->GetChild(0), shape);
+    // The group takes its leaf and the shape along.
+    delete group;
     EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), atStart);
 }
