@@ -1,0 +1,117 @@
+// Object streams of any content read object by object, then skipped to
+// their end: no read outside a buffer, no hang, no deep recursion, and
+// every object the reader made is freed.
+#include "liobject.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace
+{
+
+constexpr LtNat32 kNode = 1000, kPair = 1001;
+
+struct Node
+{
+    LtNat32 value;
+    Node *next;
+};
+
+struct Pair
+{
+    Node *a;
+    Node *b;
+};
+
+std::set<void *> &Made()
+{
+    static std::set<void *> made;
+    return made;
+}
+
+void *Allocate(LtNat32 size)
+{
+    void *p = std::calloc(1, size);
+    if (p)
+        Made().insert(p);
+    return p;
+}
+
+void Deallocate(void *p)
+{
+    if (Made().erase(p))
+        std::free(p);
+}
+
+LtStatus ReadNode(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s)
+{
+    auto *n = static_cast<Node *>(target);
+    RlObjectType *t = RlObjectTypeFind(kNode);
+    return RlObjectRead(t, 2, &n->value, s) | RlObjectRead(t, kNode | kObjectPointer, &n->next, s);
+}
+
+struct Input
+{
+    const uint8_t *data;
+    size_t size, at;
+};
+
+LtStatus Source(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Input *>(handle);
+    if (in->size - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->data + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+bool Start()
+{
+    LiSystemInitialise();
+    LiInstallModule(LiEntryMemory);
+    LiSystemStart();
+    RlObjectTypeDeclare(kNode, 1, 0, nullptr, nullptr, nullptr, nullptr, sizeof(Node));
+    RlObjectTypeSetReadFunc(kNode, ReadNode, nullptr);
+    RlObjectTypeSetAllocator(kNode, Allocate, Deallocate);
+    LiObjectSetFlags(kNode, 8);
+    const LtNat32 codes[] = {kNode | kObjectPointer, kNode | kObjectPointer}, counts[] = {1, 1},
+                  offsets[] = {offsetof(Pair, a), offsetof(Pair, b)}, since[] = {1, 1};
+    RlObjectTypeDeclare(kPair, 1, 2, codes, counts, offsets, since, sizeof(Pair));
+    for (LtNat32 code = 1; code <= 21; ++code)
+        RlObjectTypeSetAllocator(code, Allocate, Deallocate);
+    RlObjectTypeSetAllocator(kPair, Allocate, Deallocate);
+    RlObjectCallBackSet(0x700002, reinterpret_cast<LtFunc>(Source));
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool started = Start();
+    (void)started;
+    Input in{data, size, 0};
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    // Both a memory backing and the caller's source, chosen by the length.
+    if (size & 1)
+        RlObjectStreamSetCaller(s, &in);
+    else
+        RlObjectStreamSetMemory(s, const_cast<uint8_t *>(data), static_cast<LtNat32>(size), false);
+    if (RlObjectStreamHeader(s) == 0) {
+        for (int i = 0; i < 64 && !RlObjectStreamEndSeen(s); ++i) {
+            LtNat32 code = 0;
+            void *object = nullptr;
+            if (LiDataObjectReadAny(&code, &object, s) & 2)
+                break;
+        }
+        RlObjectStreamSkipToEnd(s);
+    }
+    RlObjectStreamClose(s, false);
+    for (void *p : Made())
+        std::free(p);
+    Made().clear();
+    return 0;
+}

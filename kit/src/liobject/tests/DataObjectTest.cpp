@@ -1,0 +1,370 @@
+// Data objects in a stream: shared objects stored once, null pointers,
+// deferred chains that stay shallow, sharing switched off, compression,
+// types this side does not know, objects from older and newer versions,
+// and checksums still compared after a skipped object.
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "liobject.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using ByteVector = std::vector<unsigned char>;
+
+constexpr LtNat32 kNode = 1000, kPair = 1001, kUnknown = 1002, kLonger = 1003, kGrown = 1004;
+
+struct Node
+{
+    LtNat32 value;
+    Node *next;
+};
+
+struct Pair
+{
+    Node *a;
+    Node *b;
+};
+
+LtStatus WriteNode(LtNat32, LtNat32, void *object, RlObjectStream *s)
+{
+    auto *n = static_cast<Node *>(object);
+    RlObjectType *t = RlObjectTypeFind(kNode);
+    return RlObjectWrite(t, 2, &n->value, s) | RlObjectWrite(t, kNode | kObjectPointer, &n->next, s);
+}
+
+LtStatus ReadNode(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s)
+{
+    auto *n = static_cast<Node *>(target);
+    RlObjectType *t = RlObjectTypeFind(kNode);
+    return RlObjectRead(t, 2, &n->value, s) | RlObjectRead(t, kNode | kObjectPointer, &n->next, s);
+}
+
+LtStatus WriteTwoWords(LtNat32, LtNat32, void *object, RlObjectStream *s)
+{
+    auto *w = static_cast<LtNat32 *>(object);
+    return RlObjectWrite(nullptr, 2, &w[0], s) | RlObjectWrite(nullptr, 2, &w[1], s);
+}
+
+LtStatus WriteWord(void *object, RlObjectStream *s)
+{
+    return RlObjectStreamWriteInt32(*static_cast<LtNat32 *>(object), s);
+}
+
+LtStatus ReadOneWord(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s)
+{
+    return RlObjectRead(nullptr, 2, target, s);
+}
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = i * 2654435761u;
+}
+
+void DeclareTypes()
+{
+    ASSERT_EQ(RlObjectTypeDeclare(kNode, 1, 0, nullptr, nullptr, nullptr, nullptr, sizeof(Node)), 0u);
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(kNode, WriteNode, nullptr), 0u);
+    ASSERT_EQ(RlObjectTypeSetReadFunc(kNode, ReadNode, nullptr), 0u);
+    const LtNat32 codes[] = {kNode | kObjectPointer, kNode | kObjectPointer}, counts[] = {1, 1},
+                  offsets[] = {offsetof(Pair, a), offsetof(Pair, b)}, since[] = {1, 1};
+    ASSERT_EQ(RlObjectTypeDeclare(kPair, 1, 2, codes, counts, offsets, since, sizeof(Pair)), 0u);
+    // A second declaration of a code, or a member of an unknown type, is refused.
+    EXPECT_EQ(RlObjectTypeDeclare(kPair, 1, 2, codes, counts, offsets, since, sizeof(Pair)), 2u);
+    const LtNat32 unknownMember = 4242;
+    EXPECT_EQ(RlObjectTypeDeclare(4243, 1, 1, &unknownMember, counts, offsets, since, 4), 2u);
+}
+
+class DataObject : public KitTest
+{
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        RecordDiagnostics();
+        RlObjectRegistryTerminate();
+        ASSERT_EQ(RlObjectCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        DeclareTypes();
+    }
+    void TearDown() override
+    {
+        RlObjectCallBackSet(0x700003, nullptr);
+        RlObjectRegistryTerminate();
+        KitTest::TearDown();
+    }
+};
+
+template <typename F>
+ByteVector WriteStream(F write)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    write(s);
+    EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    ByteVector bytes(RlObjectStreamBuffer(s), RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    RlObjectStreamClose(s, true);
+    return bytes;
+}
+
+RlObjectStream *ReadStream(ByteVector &bytes)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    return s;
+}
+
+void FreeChain(Node *n, size_t most)
+{
+    while (n && most--) {
+        Node *next = n->next;
+        LiDeallocate(n);
+        n = next;
+    }
+}
+
+TEST_F(DataObject, NullPointerIsIdOne)
+{
+    Node node{7, nullptr};
+    Pair pair{nullptr, &node};
+    ByteVector bytes =
+        WriteStream([&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(kPair, &pair, s), 0u); });
+    RlObjectStream *r = ReadStream(bytes);
+    LtNat32 code = 0, member = 0, id = 0;
+    ASSERT_EQ(RlObjectStreamReadInt32(&code, r), 0u);
+    ASSERT_EQ(RlObjectStreamReadInt32(&member, r), 0u);
+    ASSERT_EQ(RlObjectStreamReadInt32(&id, r), 0u);
+    EXPECT_EQ(code, kPair);
+    EXPECT_EQ(member, kNode | kObjectPointer);
+    EXPECT_EQ(id, 1u);
+    RlObjectStreamClose(r, false);
+    r = ReadStream(bytes);
+    Pair back{reinterpret_cast<Node *>(&back), nullptr};
+    ASSERT_EQ(LiDataObjectRead(kPair, &back, r), 0u);
+    EXPECT_EQ(back.a, nullptr);
+    ASSERT_NE(back.b, nullptr);
+    EXPECT_EQ(back.b->value, 7u);
+    EXPECT_EQ(back.b->next, nullptr);
+    LiDeallocate(back.b);
+    RlObjectStreamClose(r, false);
+}
+
+// The same node twice is stored once and read back as one object; with
+// sharing off (control 0x700008) each occurrence is stored in full and
+// read as its own object.
+TEST_F(DataObject, SharedObjectStoredOnce)
+{
+    Node one{1, nullptr}, other{1, nullptr};
+    Pair shared{&one, &one}, distinct{&one, &other};
+    struct Case
+    {
+        const char *what;
+        Pair *pair;
+        bool sharing;
+        bool same;
+    };
+    const Case cases[] = {{"shared", &shared, true, true},
+                          {"distinct", &distinct, true, false},
+                          {"sharing off", &shared, false, false}};
+    size_t lengths[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+        const Case &c = cases[i];
+        RlObjectSetSharing(c.sharing);
+        ByteVector bytes =
+            WriteStream([&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(kPair, c.pair, s), 0u); });
+        RlObjectSetSharing(true);
+        lengths[i] = bytes.size();
+        RlObjectStream *r = ReadStream(bytes);
+        Pair back{};
+        ASSERT_EQ(LiDataObjectRead(kPair, &back, r), 0u) << c.what;
+        ASSERT_NE(back.a, nullptr);
+        ASSERT_NE(back.b, nullptr);
+        EXPECT_EQ(back.a == back.b, c.same) << c.what;
+        EXPECT_EQ(back.a->value, 1u);
+        EXPECT_EQ(back.b->value, 1u);
+        EXPECT_EQ(LiObjectGetFlags(kNode) & 16, c.same ? 16u : 0u) << c.what;
+        LiDeallocate(back.a);
+        if (back.b != back.a)
+            LiDeallocate(back.b);
+        RlObjectStreamClose(r, false);
+    }
+    // The second body (code 2 word, value, pointer code, id 1) is missing.
+    EXPECT_EQ(lengths[1] - lengths[0], 16u);
+    EXPECT_EQ(lengths[2], lengths[1]);
+}
+
+TEST_F(DataObject, DeferredChainStaysShallow)
+{
+    ASSERT_EQ(LiObjectSetFlags(kNode, 8), 0u);
+    std::vector<Node> chain(200);
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i] = {static_cast<LtNat32>(i), i + 1 < chain.size() ? &chain[i + 1] : nullptr};
+    Node *head = chain.data();
+    RlObjectTypeDeepest(kNode);
+    ByteVector bytes = WriteStream(
+        [&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(kNode | kObjectPointer, &head, s), 0u); });
+    EXPECT_LE(RlObjectTypeDeepest(kNode), 53u);
+    RlObjectStream *r = ReadStream(bytes);
+    Node *back = nullptr;
+    ASSERT_EQ(LiDataObjectRead(kNode | kObjectPointer, &back, r), 0u);
+    EXPECT_LE(RlObjectTypeDeepest(kNode), 53u);
+    Node *n = back;
+    for (LtNat32 i = 0; i < 200; ++i) {
+        ASSERT_NE(n, nullptr) << i;
+        EXPECT_EQ(n->value, i);
+        n = n->next;
+    }
+    EXPECT_EQ(n, nullptr);
+    FreeChain(back, 200);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    RlObjectStreamClose(r, false);
+}
+
+TEST_F(DataObject, CompressedObjectReadsBackEqual)
+{
+    Node a{11, nullptr}, b{12, &a};
+    Pair pair{&b, &a};
+    ByteVector bytes = WriteStream(
+        [&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(kPair | kObjectCompressed, &pair, s), 0u); });
+    RlObjectStream *r = ReadStream(bytes);
+    LtNat32 stored = 0;
+    RlObjectStreamResetChecksum(r);
+    ASSERT_EQ(RlObjectReadTypeCode(&stored, true, r), 0u);
+    EXPECT_EQ(stored, kPair | kObjectCompressed);
+    Pair back{};
+    ASSERT_EQ(LiDataObjectRead(kPair, &back, r), 0u);
+    ASSERT_NE(back.a, nullptr);
+    EXPECT_EQ(back.a->value, 12u);
+    EXPECT_EQ(back.a->next, back.b);
+    ASSERT_NE(back.b, nullptr);
+    EXPECT_EQ(back.b->value, 11u);
+    LiDeallocate(back.a);
+    LiDeallocate(back.b);
+    RlObjectStreamClose(r, false);
+}
+
+// An unknown type and a newer, longer object are skipped with 0x20000000
+// in the read status; the next object's checksum is still compared.
+TEST_F(DataObject, SkippedObjectsAndLaterChecksums)
+{
+    // A type without members: its stored size is its size in the stream.
+    ASSERT_EQ(RlObjectTypeDeclare(kUnknown, 1, 0, nullptr, nullptr, nullptr, nullptr, 4), 0u);
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(kUnknown, nullptr, WriteWord), 0u);
+    ASSERT_EQ(RlObjectTypeDeclare(kLonger, 1, 0, nullptr, nullptr, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(kLonger, WriteTwoWords, nullptr), 0u);
+    LtNat32 unknown = 5, longer[2] = {6, 7}, last = 42;
+    size_t lastAt = 0;
+    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
+        ASSERT_EQ(LiDataObjectWrite(kUnknown, &unknown, s), 0u);
+        ASSERT_EQ(LiDataObjectWrite(kLonger, longer, s), 0u);
+        lastAt = RlObjectStreamLength(s);
+        ASSERT_EQ(LiDataObjectWrite(2, &last, s), 0u);
+    });
+    RlObjectRegistryTerminate();
+    ASSERT_EQ(RlObjectTypeDeclare(kLonger, 1, 0, nullptr, nullptr, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(RlObjectTypeSetReadFunc(kLonger, ReadOneWord, nullptr), 0u);
+    for (bool damaged : {false, true}) {
+        ByteVector copy = bytes;
+        if (damaged)
+            copy[lastAt + 7] ^= 1;
+        RlObjectStream *r = ReadStream(copy);
+        LtNat32 code = 0;
+        void *object = nullptr;
+        EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
+        EXPECT_EQ(code, kUnknown);
+        EXPECT_EQ(object, nullptr);
+        EXPECT_EQ(RlObjectStreamReadStatus(r), kObjectSkipped);
+        LtNat32 first = 0;
+        EXPECT_EQ(LiDataObjectRead(kLonger, &first, r), 0u);
+        EXPECT_EQ(first, 6u);
+        LtNat32 back = 0;
+        EXPECT_EQ(LiDataObjectRead(2, &back, r), damaged ? 2u : 0u);
+        if (!damaged) {
+            EXPECT_EQ(back, 42u);
+        }
+        EXPECT_EQ(RlObjectStreamReadStatus(r), kObjectSkipped);
+        RlObjectStreamClose(r, false);
+    }
+}
+
+TEST_F(DataObject, OlderVersionLeavesNewerMembers)
+{
+    const LtNat32 codes[] = {2, 2}, counts[] = {1, 1}, offsets[] = {0, 4}, since[] = {1, 2};
+    ASSERT_EQ(RlObjectTypeDeclare(kGrown, 1, 1, codes, counts, offsets, since, 4), 0u);
+    LtNat32 old = 31;
+    ByteVector bytes =
+        WriteStream([&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(kGrown, &old, s), 0u); });
+    RlObjectRegistryTerminate();
+    ASSERT_EQ(RlObjectTypeDeclare(kGrown, 2, 2, codes, counts, offsets, since, 8), 0u);
+    RlObjectStream *r = ReadStream(bytes);
+    EXPECT_EQ(LiDataObjectGetVersion(r, kGrown), 1u);
+    LtNat32 back[2] = {0, 777};
+    EXPECT_EQ(LiDataObjectRead(kGrown, back, r), 0u);
+    EXPECT_EQ(back[0], 31u);
+    EXPECT_EQ(back[1], 777u);
+    RlObjectStreamClose(r, false);
+}
+
+TEST_F(DataObject, RefusedCalls)
+{
+    LtNat32 word = 1;
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(LiDataObjectWrite(4999, &word, w), 2u);
+    EXPECT_EQ(LiDataObjectRead(2, &word, w), 2u);
+    EXPECT_EQ(RlObjectStreamSkip(w, 4), 2u);
+    EXPECT_EQ(RlObjectStreamSetPermute(w, false), 2u);
+    EXPECT_EQ(LiObjectSetFlags(4999, 8), 2u);
+    EXPECT_EQ(LiObjectGetFlags(4999), 0u);
+    LtFunc done = nullptr, pre = nullptr;
+    EXPECT_EQ(LiObjectGetCallBack(4999, &done, &pre), 2u);
+    EXPECT_EQ(LiObjectGetCallBack(2, &done, nullptr), 2u);
+    RlObjectStreamClose(w, true);
+}
+
+// A stream of every kind of object above, read back whole; with
+// ZURTKIT_OBJECT_SEEDS set to a folder it is also saved there as a seed of
+// the object stream's fuzz target.
+TEST_F(DataObject, MixedStreamReadsBack)
+{
+    ASSERT_EQ(LiObjectSetFlags(kNode, 8), 0u);
+    ASSERT_EQ(RlObjectTypeSetDepthLimit(kNode, 3), 0u);
+    std::vector<Node> chain(12);
+    for (size_t i = 0; i < chain.size(); ++i)
+        chain[i] = {static_cast<LtNat32>(i), i + 1 < chain.size() ? &chain[i + 1] : nullptr};
+    Pair shared{&chain[0], &chain[0]}, compressed{&chain[3], nullptr};
+    double vector[3] = {1.5, -2, 3};
+    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
+        ASSERT_EQ(LiDataObjectWrite(kPair, &shared, s), 0u);
+        ASSERT_EQ(LiDataObjectWrite(kPair | kObjectCompressed, &compressed, s), 0u);
+        ASSERT_EQ(LiDataObjectWrite(10, vector, s), 0u);
+    });
+    if (const char *dir = std::getenv("ZURTKIT_OBJECT_SEEDS")) {
+        std::ofstream(std::string(dir) + "/mixed", std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    RlObjectStream *r = ReadStream(bytes);
+    Pair a{}, b{};
+    ASSERT_EQ(LiDataObjectRead(kPair, &a, r), 0u);
+    ASSERT_EQ(LiDataObjectRead(kPair, &b, r), 0u);
+    EXPECT_EQ(a.a, a.b);
+    Node *n = a.a;
+    for (LtNat32 i = 0; i < 12; ++i) {
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->value, i);
+        n = n->next;
+    }
+    EXPECT_EQ(b.a, a.a->next->next->next);
+    double back[3] = {};
+    ASSERT_EQ(LiDataObjectRead(10, back, r), 0u);
+    EXPECT_EQ(back[1], -2.0);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_TRUE(RlObjectStreamEndSeen(r));
+    FreeChain(a.a, 12);
+    RlObjectStreamClose(r, false);
+}
+
+} // namespace
