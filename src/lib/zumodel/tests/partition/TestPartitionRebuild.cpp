@@ -2,7 +2,12 @@
 // state along their paths (material, hide override, semantic priority) as
 // an incremental update gives it; a style-0 rebuild keeps the geometry of
 // plain geometry nodes; a compacted partition with an added child keeps its
-// fragments and builds only the new one.
+// fragments and builds only the new one; a build out of node memory for
+// its hierarchy fails and the next builds the model whole.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "PartitionTestSupport.h"
 #include "appearance/ZuglAppearance.h"
@@ -11,7 +16,12 @@
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "graph/LcOaGraphFragData.h"
+#include "memory/LcUMemory.h"
+#include "memory/LcUSysVirtualMemory.h"
+#include "node/LcOcNodeMemory.h"
 #include "paged/ZuglGeomRef.h"
+#include "partition/LcOaRuntimeGroup.h"
+#include "partition/LcOaRuntimeLeaf.h"
 
 using namespace parttest;
 
@@ -197,4 +207,38 @@ TEST_F(PartitionTest, ChangesMadeWhileCompactedAreNotLostWhenTheFragmentsComeBac
     after = Fragments(m_partition);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NEAR(after[0]->CalcShapeBox().GetMin()[1], 7.0, 1e-6);
+}
+
+// A build that can have no node memory for the groups and leaves of its
+// hierarchy fails and counts the failure; the next update builds the model
+// whole, and the partition leaves no node behind.
+TEST_F(PartitionTest, ABuildWithoutNodeMemoryForItsHierarchyFailsAndTheNextBuildsItWhole)
+{
+    const std::size_t atStart = LcOcNodeMemory::GetSlabBytes();
+    LcOaPartition *partition = new LcOaPartition;
+    ASSERT_NE(partition, nullptr);
+    partition->Ref();
+    partition->AddChild(new BoxGeometry(Box(0, 0, -5, 1, 1, -4)));
+    partition->AddChild(new BoxGeometry(Box(2, 0, -5, 3, 1, -4)));
+    // No new slab may be had, and every block of the nodes' sizes that the
+    // slabs held still have is taken.
+    LcUSysVirtualMemory::SetMaxReservation(1);
+    std::vector<std::pair<void *, std::size_t>> taken;
+    for (std::size_t size : {sizeof(LcOaRuntimeGroup), sizeof(LcOaRuntimeLeaf)})
+        while (void *block = LcOcNodeMemory::Alloc(size))
+            taken.emplace_back(block, size);
+    const std::uint64_t failed = LcUMemory::GetFailedAllocations();
+    const int updated = partition->Update(LcOaPartition::eUPDATE_ALL);
+    LcUSysVirtualMemory::SetMaxReservation(0);
+    for (const auto &block : taken)
+        LcOcNodeMemory::Dealloc(block.first, block.second);
+    EXPECT_EQ(updated, 0);
+    EXPECT_EQ(partition->GetTravRoot(), nullptr);
+    EXPECT_GT(LcUMemory::GetFailedAllocations(), failed);
+
+    EXPECT_EQ(partition->Update(LcOaPartition::eUPDATE_ALL), 1);
+    EXPECT_NE(partition->GetTravRoot(), nullptr);
+    EXPECT_EQ(partition->GetNumTris(), 24u);
+    partition->Unref();
+    EXPECT_EQ(LcOcNodeMemory::GetSlabBytes(), atStart);
 }
