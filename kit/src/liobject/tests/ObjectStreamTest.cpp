@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -344,6 +345,148 @@ TEST_F(ObjectStream, TruncatedAndDamagedStreamsFail)
         auto [status, end] = readAll(damaged);
         EXPECT_TRUE(status & 2) << "damage at " << at;
     }
+}
+
+struct Store
+{
+    ByteVector bytes;
+    size_t at = 0;
+};
+
+LtStatus StoreSink(const void *bytes, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<Store *>(handle);
+    const auto *b = static_cast<const unsigned char *>(bytes);
+    s->bytes.insert(s->bytes.end(), b, b + length);
+    return 0;
+}
+
+LtStatus StoreSource(void *buffer, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<Store *>(handle);
+    if (s->bytes.size() - s->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, s->bytes.data() + s->at, length);
+    s->at += length;
+    return 0;
+}
+
+LtStatus FailingSink(const void *, LtNat32, void *)
+{
+    return 0x40000012;
+}
+
+// The same objects through a memory buffer, a C file and the caller's
+// sink and source give the same bytes and read back alike.
+TEST_F(ObjectStream, BackingsGiveTheSameBytes)
+{
+    ASSERT_EQ(RlObjectCallBackSet(0x700001, reinterpret_cast<LtFunc>(StoreSink)), 0u);
+    ASSERT_EQ(RlObjectCallBackSet(0x700002, reinterpret_cast<LtFunc>(StoreSource)), 0u);
+    double point[3] = {0.5, 1e300, -7};
+    LtNat32 word = 0x80000001u;
+    auto write = [&](RlObjectStream *s) {
+        EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(11, point, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(1, &word, s), 0u);
+        EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    };
+    RlObjectStream *m = RlObjectStreamCreate(kObjectStreamWrite);
+    write(m);
+    ByteVector memory = Bytes(m);
+    RlObjectStreamClose(m, true);
+
+    std::string path = dir + "/file.liob";
+    RlObjectStream *f = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamSetFile(f, std::fopen(path.c_str(), "wb"), true), 0u);
+    write(f);
+    RlObjectStreamClose(f, true);
+    std::ifstream in(path, std::ios::binary);
+    ByteVector file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    Store store;
+    RlObjectStream *c = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamSetCaller(c, &store), 0u);
+    write(c);
+    RlObjectStreamClose(c, true);
+    EXPECT_EQ(file, memory);
+    EXPECT_EQ(store.bytes, memory);
+
+    for (int backing = 0; backing < 3; ++backing) {
+        RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+        FILE *opened = nullptr;
+        store.at = 0;
+        if (backing == 0) {
+            RlObjectStreamSetMemory(r, memory.data(), static_cast<LtNat32>(memory.size()), false);
+        } else if (backing == 1) {
+            opened = std::fopen(path.c_str(), "rb");
+            RlObjectStreamSetFile(r, opened, true);
+        } else {
+            RlObjectStreamSetCaller(r, &store);
+        }
+        ASSERT_EQ(RlObjectStreamHeader(r), 0u) << backing;
+        double back[3] = {};
+        LtNat32 w = 0;
+        EXPECT_EQ(LiDataObjectRead(11, back, r), 0u) << backing;
+        EXPECT_EQ(LiDataObjectRead(1, &w, r), 0u) << backing;
+        EXPECT_EQ(std::memcmp(back, point, sizeof point), 0) << backing;
+        EXPECT_EQ(w, word);
+        EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+        EXPECT_TRUE(RlObjectStreamEndSeen(r));
+        RlObjectStreamClose(r, false);
+    }
+
+    // A sink's failure comes back as its own status.
+    ASSERT_EQ(RlObjectCallBackSet(0x700001, reinterpret_cast<LtFunc>(FailingSink)), 0u);
+    RlObjectStream *bad = RlObjectStreamCreate(kObjectStreamWrite);
+    RlObjectStreamSetCaller(bad, &store);
+    EXPECT_EQ(RlObjectStreamWrite("x", 1, bad), 0x40000012u);
+    EXPECT_EQ(RlObjectStreamHeader(bad), 2u);
+    RlObjectStreamClose(bad, true);
+    RlObjectCallBackSet(0x700001, nullptr);
+    RlObjectCallBackSet(0x700002, nullptr);
+    EXPECT_EQ(RlObjectCallBackSet(0x700004, nullptr), 2u);
+}
+
+// A damaged object is reported with message 1210 and its type number.
+TEST_F(ObjectStream, DamagedObjectIsDiagnosed)
+{
+    double vector[3] = {1, 2, 3};
+    ByteVector bytes =
+        WriteStream([&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(12, vector, s), 0u); });
+    size_t firstObject = 16 + 1024 + 4 + 12 * RlObjectRegistryCount();
+    // The second member's code word no longer says 4.
+    bytes[firstObject + 4 + 12 + 3] ^= 0x10;
+    RlObjectStream *r = ReadStream(bytes);
+    ASSERT_EQ(RlObjectStreamHeader(r), 0u);
+    double back[3] = {};
+    EXPECT_EQ(LiDataObjectRead(12, back, r), 2u);
+    auto seen = RecordedWith(1210);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].module, 112u);
+    ASSERT_EQ(seen[0].arguments.size(), 1u);
+    EXPECT_EQ(seen[0].arguments[0].value.n32, 12u);
+    // A failed read does not enter the read status.
+    EXPECT_EQ(RlObjectStreamReadStatus(r), 0u);
+    RlObjectStreamClose(r, false);
+}
+
+TEST_F(ObjectStream, SidePermutation)
+{
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+    RlObjectStream *side = RlObjectStreamCreateSide(nullptr, 0, w);
+    ASSERT_NE(side, nullptr);
+    const unsigned char plain[3] = {0, 1, 255};
+    ASSERT_EQ(RlObjectStreamWrite(plain, 3, side), 0u);
+    ASSERT_EQ(RlObjectStreamSetPermute(side, false), 0u);
+    ASSERT_EQ(RlObjectStreamWrite(plain, 3, side), 0u);
+    const unsigned char *forward = RlObjectStreamForward(w);
+    const ByteVector expected = {forward[0], forward[1], forward[255], 0, 1, 255};
+    EXPECT_EQ(ByteVector(RlObjectStreamBuffer(side), RlObjectStreamBuffer(side) + 6), expected);
+    EXPECT_EQ(RlObjectStreamLength(side), 6u);
+    EXPECT_EQ(RlObjectStreamCloseSide(side, true, w), 0u);
+    RlObjectStreamClose(w, true);
 }
 
 } // namespace
