@@ -157,6 +157,12 @@ void RlObjectStreamDestroy(RlObjectStream *s)
     if (!s)
         return;
     if (!s->side) {
+        // Deferred objects a damaged stream never completed no longer count
+        // as pending for their types.
+        if (s->deferred)
+            for (const RlObjectDeferred &d : *s->deferred)
+                if (RlObjectType *t = RlObjectTypeFind(d.code); t && t->pending)
+                    --t->pending;
         delete s->types;
         delete s->deferred;
         if (s->ownPointers)
@@ -478,6 +484,9 @@ RlObjectStream *RlObjectStreamCreateSide(unsigned char *buffer, LtNat32 size, Rl
     s->deferred = parent->deferred;
     s->writeVersion = parent->writeVersion;
     s->realWidth = parent->realWidth;
+    // Nesting counts on across side streams, so objects compressed inside
+    // compressed objects meet the same depth cap.
+    s->depth = parent->depth;
     s->headerPending = false;
     s->permute = true;
     std::memcpy(s->forward, parent->forward, sizeof s->forward);

@@ -4,11 +4,13 @@
 // and checksums still compared after a skipped object.
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "liobject.h"
+#include "ob_vars.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -365,6 +367,62 @@ TEST_F(DataObject, MixedStreamReadsBack)
     EXPECT_TRUE(RlObjectStreamEndSeen(r));
     FreeChain(a.a, 12);
     RlObjectStreamClose(r, false);
+}
+
+void Put32(ByteVector &b, LtNat32 v)
+{
+    for (int i = 3; i >= 0; --i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// Nodes compressed inside compressed nodes, 400 deep, written by hand: the
+// reader stops at its depth cap with a failure instead of recursing on.
+TEST_F(DataObject, NestedCompressionMeetsTheDepthCap)
+{
+    for (LtNat32 levels : {100u, 400u}) {
+        ByteVector member;
+        Put32(member, kNode | kObjectPointer);
+        Put32(member, 1);
+        for (LtNat32 k = levels; k-- > 0;) {
+            ByteVector payload;
+            Put32(payload, k + 2);
+            Put32(payload, 2);
+            Put32(payload, k);
+            payload.insert(payload.end(), member.begin(), member.end());
+            uLongf room = compressBound(payload.size());
+            ByteVector packed(room);
+            ASSERT_EQ(compress(packed.data(), &room, payload.data(), payload.size()), Z_OK);
+            member.clear();
+            Put32(member, kNode | kObjectPointer | kObjectCompressed);
+            Put32(member, static_cast<LtNat32>(room));
+            Put32(member, static_cast<LtNat32>(payload.size()));
+            member.insert(member.end(), packed.begin(), packed.begin() + room);
+        }
+        ByteVector b = {'L', 'i', 'O', 'b'};
+        for (LtNat32 w : {3u, 1u, 0u})
+            Put32(b, w);
+        b.resize(b.size() + 1024);
+        Put32(b, 1);
+        for (LtNat32 w : {kNode, 1u, LtNat32{sizeof(Node)}})
+            Put32(b, w);
+        size_t start = b.size();
+        b.insert(b.end(), member.begin(), member.end());
+        Put32(b, RlObjectChecksum(b.data() + start, b.size() - start));
+        RlObjectStream *r = ReadStream(b);
+        Node *back = nullptr;
+        LtStatus status = LiDataObjectRead(kNode | kObjectPointer, &back, r);
+        EXPECT_EQ(status, levels < 256 ? 0u : 2u) << levels;
+        Node *n = back;
+        for (LtNat32 i = 0; status == 0 && i < levels; ++i) {
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->value, i);
+            n = n->next;
+        }
+        // A failed read leaves the nodes it made linked from the first.
+        FreeChain(back, levels);
+        RlObjectTypePointers(kNode)->Clear();
+        RlObjectStreamClose(r, false);
+    }
 }
 
 } // namespace
