@@ -1,10 +1,12 @@
 // Per-thread error information.
 #include "errorinfo/LcAuErrorInfo.h"
 
+#include <cstring>
 #include <optional>
 
 #include "classes/LcAuClassTable.h"
 #include "variant/LcAuBstr.h"
+#include "variant/LcAuUtf.h"
 
 namespace
 {
@@ -53,44 +55,19 @@ LcAuWideText LcAuWiden(const char *utf8)
     if (!utf8)
         return out;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(utf8);
-    while (*p) {
-        unsigned c = *p, need = 0, cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-        } else {
+    std::size_t left = std::strlen(utf8);
+    while (left > 0) {
+        unsigned cp = 0;
+        int n = LcAuDecodeUtf8(p, left, &cp);
+        if (n < 0) {
+            // A bad sequence reads as one replacement character.
             out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        unsigned k = 1;
-        for (; k <= need; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
-                break;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if (k <= need || (need == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (need == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-            out.push_back(0xFFFD);
-            p += k;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(OLECHAR(0xD800 + (cp >> 10)));
-            out.push_back(OLECHAR(0xDC00 + (cp & 0x3FF)));
+            n = -n;
         } else {
-            out.push_back(OLECHAR(cp));
+            LcAuAppendUtf16(&out, cp);
         }
-        p += need + 1;
+        p += n;
+        left -= std::size_t(n);
     }
     return out;
 }
@@ -98,30 +75,16 @@ LcAuWideText LcAuWiden(const char *utf8)
 std::string LcAuNarrow(const OLECHAR *text, std::size_t length)
 {
     std::string s;
-    for (std::size_t i = 0; text && i < length; ++i) {
-        unsigned cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+    for (std::size_t i = 0; text && i < length;) {
+        unsigned cp = 0;
+        int n = LcAuDecodeUtf16(text, length, i, &cp);
+        if (n == 0) {
+            // A lone surrogate reads as one replacement character.
             cp = 0xFFFD;
+            n = 1;
         }
-        if (cp < 0x80) {
-            s.push_back(char(cp));
-        } else if (cp < 0x800) {
-            s.push_back(char(0xC0 | (cp >> 6)));
-            s.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            s.push_back(char(0xE0 | (cp >> 12)));
-            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            s.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            s.push_back(char(0xF0 | (cp >> 18)));
-            s.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            s.push_back(char(0x80 | (cp & 0x3F)));
-        }
+        LcAuAppendUtf8(&s, cp);
+        i += std::size_t(n);
     }
     return s;
 }

@@ -1,5 +1,6 @@
 // Length-prefixed strings and their UTF-8 forms.
 #include "variant/LcAuBstr.h"
+#include "variant/LcAuUtf.h"
 
 #include <cstdlib>
 #include <limits>
@@ -87,43 +88,14 @@ bool LcAuUtf8ToBstr(const char *text, std::size_t length, BSTR *out)
     const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
     std::size_t i = 0;
     while (i < length) {
-        unsigned c = p[i];
-        unsigned need, cp;
-        if (c < 0x80) {
-            need = 0;
-            cp = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            cp = c & 0x07;
-        } else {
+        // Bad or truncated sequences, overlong forms, surrogates and values
+        // past U+10FFFF are refused.
+        unsigned cp = 0;
+        int n = LcAuDecodeUtf8(p + i, length - i, &cp);
+        if (n < 0)
             return false;
-        }
-        if (length - i - 1 < need)
-            return false;
-        for (unsigned k = 1; k <= need; ++k) {
-            unsigned d = p[i + k];
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are refused.
-        if ((need == 2 && cp < 0x800) || (need == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            units.push_back(char16_t(0xD800 + (cp >> 10)));
-            units.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            units.push_back(char16_t(cp));
-        }
-        i += need + 1;
+        LcAuAppendUtf16(&units, cp);
+        i += std::size_t(n);
     }
     if (units.size() > kMaxUnits)
         return false;
@@ -142,31 +114,13 @@ bool LcAuBstrToUtf8(BSTR text, std::string *out)
     unsigned n = SysStringLen(text);
     std::string s;
     s.reserve(n);
-    for (unsigned i = 0; i < n; ++i) {
-        unsigned cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            return false;
-        }
-        if (cp < 0x80) {
-            s.push_back(char(cp));
-        } else if (cp < 0x800) {
-            s.push_back(char(0xC0 | (cp >> 6)));
-            s.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            s.push_back(char(0xE0 | (cp >> 12)));
-            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            s.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            s.push_back(char(0xF0 | (cp >> 18)));
-            s.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            s.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            s.push_back(char(0x80 | (cp & 0x3F)));
-        }
+    for (unsigned i = 0; i < n;) {
+        unsigned cp = 0;
+        int units = LcAuDecodeUtf16(text, n, i, &cp);
+        if (units == 0)
+            return false; // a lone surrogate has no UTF-8 form
+        LcAuAppendUtf8(&s, cp);
+        i += unsigned(units);
     }
     out->swap(s);
     return true;
