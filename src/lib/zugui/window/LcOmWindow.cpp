@@ -330,74 +330,67 @@ void LcOmWindow::resizeEvent(QResizeEvent *)
         AddDamage(QRect());
 }
 
-void LcOmWindow::mousePressEvent(QMouseEvent *event)
+namespace
+{
+
+// The handler's members for one kind of button event, by button.
+using ButtonMember = void (LcOmWindowHandler::*)(unsigned, int, int);
+struct ButtonMembers
+{
+    ButtonMember left;
+    ButtonMember middle;
+    ButtonMember right;
+};
+
+// Passes a button event to the member of its button, with the mouse flags
+// and the position in client pixels; other buttons go nowhere.
+void DispatchButton(const QWindow *window, LcOmWindowHandler *handler, QMouseEvent *event,
+                    const ButtonMembers &members)
 {
     event->accept();
-    if (!m_handler)
+    if (!handler)
         return;
-    unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    QPoint p = ClientPoint(this, event->position());
-    int x = p.x(), y = p.y();
+    ButtonMember member = nullptr;
     switch (event->button()) {
     case Qt::LeftButton:
-        m_handler->OnLButtonDown(flags, x, y);
+        member = members.left;
         break;
     case Qt::MiddleButton:
-        m_handler->OnMButtonDown(flags, x, y);
+        member = members.middle;
         break;
     case Qt::RightButton:
-        m_handler->OnRButtonDown(flags, x, y);
+        member = members.right;
         break;
     default:
-        break;
+        return;
     }
+    QPoint p = ClientPoint(window, event->position());
+    (handler->*member)(MouseFlags(event->buttons(), event->modifiers()), p.x(), p.y());
+}
+
+} // namespace
+
+void LcOmWindow::mousePressEvent(QMouseEvent *event)
+{
+    DispatchButton(this, m_handler, event,
+                   {&LcOmWindowHandler::OnLButtonDown, &LcOmWindowHandler::OnMButtonDown,
+                    &LcOmWindowHandler::OnRButtonDown});
 }
 
 void LcOmWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    event->accept();
-    if (!m_handler)
-        return;
-    unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    QPoint p = ClientPoint(this, event->position());
-    int x = p.x(), y = p.y();
-    switch (event->button()) {
-    case Qt::LeftButton:
-        m_handler->OnLButtonUp(flags, x, y);
-        break;
-    case Qt::MiddleButton:
-        m_handler->OnMButtonUp(flags, x, y);
-        break;
-    case Qt::RightButton:
-        // Qt asks for the context menu itself (QEvent::ContextMenu).
-        m_handler->OnRButtonUp(flags, x, y);
-        break;
-    default:
-        break;
-    }
+    // Qt asks for the context menu itself (QEvent::ContextMenu) after a
+    // right release.
+    DispatchButton(
+        this, m_handler, event,
+        {&LcOmWindowHandler::OnLButtonUp, &LcOmWindowHandler::OnMButtonUp, &LcOmWindowHandler::OnRButtonUp});
 }
 
 void LcOmWindow::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    event->accept();
-    if (!m_handler)
-        return;
-    unsigned flags = MouseFlags(event->buttons(), event->modifiers());
-    QPoint p = ClientPoint(this, event->position());
-    int x = p.x(), y = p.y();
-    switch (event->button()) {
-    case Qt::LeftButton:
-        m_handler->OnLButtonDblClk(flags, x, y);
-        break;
-    case Qt::MiddleButton:
-        m_handler->OnMButtonDblClk(flags, x, y);
-        break;
-    case Qt::RightButton:
-        m_handler->OnRButtonDblClk(flags, x, y);
-        break;
-    default:
-        break;
-    }
+    DispatchButton(this, m_handler, event,
+                   {&LcOmWindowHandler::OnLButtonDblClk, &LcOmWindowHandler::OnMButtonDblClk,
+                    &LcOmWindowHandler::OnRButtonDblClk});
 }
 
 void LcOmWindow::mouseMoveEvent(QMouseEvent *event)
