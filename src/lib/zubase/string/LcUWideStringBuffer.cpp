@@ -7,6 +7,7 @@
 // conversion to snprintf.
 
 #include "string/LcUWideStringBuffer.h"
+#include "string/LcUFormatLength.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -124,51 +125,9 @@ bool FormatUnits(Units &out, const unsigned short *f, va_list *args)
         if (precision >= 0)
             spec += "." + std::to_string(precision);
         // Length modifiers, with the Windows forms I64, I32 and I.
-        enum
-        {
-            eNONE,
-            eHH,
-            eH,
-            eL,
-            eLL,
-            eJ,
-            eZ,
-            eT,
-            eBIGL
-        } length = eNONE;
-        if (f[0] == 'h' && f[1] == 'h') {
-            length = eHH;
-            f += 2;
-        } else if (f[0] == 'h') {
-            length = eH;
-            ++f;
-        } else if (f[0] == 'l' && f[1] == 'l') {
-            length = eLL;
-            f += 2;
-        } else if (f[0] == 'l') {
-            length = eL;
-            ++f;
-        } else if (f[0] == 'j') {
-            length = eJ;
-            ++f;
-        } else if (f[0] == 'z') {
-            length = eZ;
-            ++f;
-        } else if (f[0] == 't') {
-            length = eT;
-            ++f;
-        } else if (f[0] == 'L') {
-            length = eBIGL;
-            ++f;
-        } else if (f[0] == 'I' && f[1] == '6' && f[2] == '4') {
-            length = eLL;
-            f += 3;
-        } else if (f[0] == 'I' && f[1] == '3' && f[2] == '2') {
-            f += 3;
-        } else if (f[0] == 'I') {
-            length = eZ;
-            ++f;
-        }
+        using enum LcUFormatLength;
+        LcUFormatLength length;
+        f = LcUReadFormatLength(f, &length);
         unsigned short conv = *f;
         if (!conv)
             return false;

@@ -8,6 +8,7 @@
 
 #include "error/LcUError.h"
 #include "resource/LcUResource.h"
+#include "string/LcUFormatLength.h"
 #include "string/LcUWideStringBuffer.h"
 
 const unsigned short *LcOmWin32LocaleText::Find(const char *key)
@@ -79,47 +80,9 @@ int LcOmWin32LocaleText::Signature(const unsigned short *format, std::string *ou
                 return 0;
             }
         }
-        enum
-        {
-            eNONE,
-            eHH,
-            eH,
-            eL,
-            eLL,
-            eJ,
-            eZ,
-            eBIGL
-        } length = eNONE;
-        if (p[0] == 'h' && p[1] == 'h') {
-            length = eHH;
-            p += 2;
-        } else if (p[0] == 'h') {
-            length = eH;
-            ++p;
-        } else if (p[0] == 'l' && p[1] == 'l') {
-            length = eLL;
-            p += 2;
-        } else if (p[0] == 'l') {
-            length = eL;
-            ++p;
-        } else if (p[0] == 'j') {
-            length = eJ;
-            ++p;
-        } else if (p[0] == 'z' || p[0] == 't') {
-            length = eZ;
-            ++p;
-        } else if (p[0] == 'L') {
-            length = eBIGL;
-            ++p;
-        } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-            length = eLL;
-            p += 3;
-        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
-            p += 3;
-        } else if (p[0] == 'I') {
-            length = eZ;
-            ++p;
-        }
+        using enum LcUFormatLength;
+        LcUFormatLength length;
+        p = LcUReadFormatLength(p, &length);
         switch (*p) {
         case 'd':
         case 'i':
@@ -127,7 +90,11 @@ int LcOmWin32LocaleText::Signature(const unsigned short *format, std::string *ou
         case 'u':
         case 'x':
         case 'X':
-            add(length == eL ? "l" : length == eLL ? "ll" : length == eJ ? "j" : length == eZ ? "z" : "i");
+            add(length == eL                     ? "l"
+                : length == eLL                  ? "ll"
+                : length == eJ                   ? "j"
+                : (length == eZ || length == eT) ? "z"
+                                                 : "i");
             break;
         case 'e':
         case 'E':
