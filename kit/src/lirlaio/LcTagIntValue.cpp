@@ -1,4 +1,5 @@
 #include "LcTagIntValue.h"
+#include "LcTagManager.h"
 #include "LcElementFrame.h"
 #include "LcTagAttrValue.h"
 #include "LcTagAttributes.h"
@@ -113,4 +114,12 @@ void LcTagIntValue::RegisterAll(void (*add)(void *context, LcTagIntBase *tag), v
     add(context, new LcTagIntLtStringArray);
     add(context, new LcTagIntBinaryCode);
     add(context, new LcTagIntStringCode);
+}
+
+int RlArchiveIsValueTagCode(int32_t code)
+{
+    if (code <= 0)
+        return 0;
+    LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(code));
+    return tag && !tag->Raw() && dynamic_cast<LcTagIntValue *>(tag) != nullptr;
 }

@@ -65,3 +65,8 @@ LC_VALUE_TAG(LcTagIntLtStringArray, 121, "LtStringArray", 32, 0x07040000)
 LC_VALUE_TAG(LcTagIntBinaryCode, 32, "BinaryCode", 47, 0)
 LC_VALUE_TAG(LcTagIntStringCode, 33, "TextCode", 10, 0)
 #undef LC_VALUE_TAG
+
+// 1 when code names a value tag of the archive module, whose handed-up
+// records hold one LtData; 0 for any other tag (images, shaders, views,
+// wrappers, elements kept unread) and for a code no tag has.
+int RlArchiveIsValueTagCode(int32_t code);

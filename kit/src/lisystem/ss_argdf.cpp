@@ -8,6 +8,7 @@
 // registered. Elements come from documents, so every attribute is checked
 // for its type and size before use, a child outside an "ArgDef" is refused,
 // and a definition that cannot be built frees everything read for it.
+#include "LcTagIntValue.h"
 #include "LcValueRing.h"
 #include "limemman.h"
 #include "ss_cnstr.h"
@@ -743,8 +744,11 @@ LtData TakeDefault(LcElementFrame *element)
     auto valuesOf = Archive<GetValuesFn>(RlArchiveFnElementGetValues);
     LcValueRing *ring = valuesOf ? valuesOf(element) : nullptr;
     for (LcValueRing::Node *n = ring ? ring->Head() : nullptr; n; n = n->next) {
-        // Value tags have codes below the caller-defined ones.
-        if (n->record.code <= 0 || n->record.code >= 0x10000 || !n->record.value)
+        // Only a value tag's record holds an LtData: the children may also
+        // hand up images, shaders, views or elements kept unread, under
+        // codes below the caller-defined ones too.
+        if (n->record.code <= 0 || n->record.code >= 0x10000 || !n->record.value ||
+            !RlArchiveIsValueTagCode(n->record.code))
             continue;
         auto *value = static_cast<LtData *>(n->record.value);
         taken = *value;
