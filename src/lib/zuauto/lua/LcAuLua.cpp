@@ -543,8 +543,11 @@ void *LcAuLua::Allocate(void *ud, void *block, std::size_t oldSize, std::size_t 
     return p;
 }
 
-LcAuLua::LcAuLua() : m_state(lua_newstate(&LcAuLua::Allocate, this))
+LcAuLua::LcAuLua()
 {
+    // Made here, not in the initialiser list: the allocator reads the memory
+    // figures, which are set only once every member is initialised.
+    m_state = lua_newstate(&LcAuLua::Allocate, this);
     if (!m_state)
         return;
     lua_State *L = m_state;

@@ -58,7 +58,7 @@ public:
     static bool ToVariant(lua_State *L, int index, VARIANT *out);
 
 private:
-    lua_State *m_state;
+    lua_State *m_state = nullptr;
     std::uint64_t m_limit = 0;
     std::uint64_t m_used = 0;
     std::string m_error;
