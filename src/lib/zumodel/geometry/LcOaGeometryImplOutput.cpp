@@ -14,6 +14,7 @@
 #include "linemesh/ZugLineMeshAlg.h"
 #include "linemesh/ZugLineMeshOut.h"
 #include "paged/ZuglGeomRef.h"
+#include "paging/LcUPageExhausted.h"
 #include "pointmesh/LcOgPointMesh.h"
 #include "pointmesh/LcOgPointMeshAlg.h"
 #include "strip/LcOgTriMeshOut.h"
@@ -76,43 +77,80 @@ struct VertexArrays
     }
 
     // Hands the arrays to a vertex array node, one set per attribute present.
-    void Attach(ZuglVertexArray *node) const
+    // False when node memory runs out for a set or its values; the caller
+    // then drops the node and reports the shortage.
+    bool Attach(ZuglVertexArray *node) const
     {
         const int n = (int)(m_coord.size() / 3);
-        ZuglCoordSet3f *coords = new ZuglCoordSet3f;
-        coords->Coord().SetNum(n);
-        for (int i = 0; i < n; ++i)
-            coords->Coord().Set(i, &m_coord[3 * i]);
+        auto *coords = FilledSet<ZuglCoordSet3f>(
+            [](ZuglCoordSet3f * set) -> auto & { return set->Coord(); }, m_coord, 3, n);
+        if (!coords)
+            return false;
         node->SetCoordSet(coords);
         if (m_normals) {
-            ZuglNormalSet3f *normals = new ZuglNormalSet3f;
-            normals->Normal().SetNum(n);
-            for (int i = 0; i < n; ++i)
-                normals->Normal().Set(i, &m_normal[3 * i]);
+            auto *normals = FilledSet<ZuglNormalSet3f>(
+                [](ZuglNormalSet3f * set) -> auto & { return set->Normal(); }, m_normal, 3, n);
+            if (!normals)
+                return false;
             node->SetNormalSet(normals);
         }
         if (m_colors) {
-            ZuglColorSet4f *colors = new ZuglColorSet4f;
-            colors->Color().SetNum(n);
-            for (int i = 0; i < n; ++i)
-                colors->Color().Set(i, &m_color[4 * i]);
+            auto *colors = FilledSet<ZuglColorSet4f>(
+                [](ZuglColorSet4f * set) -> auto & { return set->Color(); }, m_color, 4, n);
+            if (!colors)
+                return false;
             node->SetColorSet(colors);
         }
         if (m_tex_coords) {
-            ZuglTexCoordSet2f *tex = new ZuglTexCoordSet2f;
-            tex->Coord().SetNum(n);
-            for (int i = 0; i < n; ++i)
-                tex->Coord().Set(i, &m_tex_coord[2 * i]);
+            auto *tex = FilledSet<ZuglTexCoordSet2f>(
+                [](ZuglTexCoordSet2f * set) -> auto & { return set->Coord(); }, m_tex_coord, 2, n);
+            if (!tex)
+                return false;
             node->SetTexCoordSet(tex);
         }
+        return true;
+    }
+
+private:
+    // A new set holding n values of stride floats each; null (and nothing
+    // kept) when node memory has no room for the set or its values.
+    template <class Set, class ArrayOf>
+    static Set *FilledSet(ArrayOf arrayOf, const std::vector<float> &values, int stride, int n)
+    {
+        Set *set = new Set;
+        if (!set)
+            return nullptr;
+        auto &array = arrayOf(set);
+        if (!array.SetNum(n)) {
+            set->Ref();
+            set->Unref();
+            return nullptr;
+        }
+        for (int i = 0; i < n; ++i)
+            array.Set(i, &values[size_t(stride) * size_t(i)]);
+        return set;
     }
 };
 
-void SetInts(ZuglArrayi &array, const std::vector<int> &values)
+// False when node memory has no room for the values.
+bool SetInts(ZuglArrayi &array, const std::vector<int> &values)
 {
-    array.SetNum((int)values.size());
+    if (!array.SetNum((int)values.size()))
+        return false;
     for (size_t i = 0; i < values.size(); ++i)
         array.Set((int)i, values[i]);
+    return true;
+}
+
+// Drops a strip or point set that could not be filled and tells the pager
+// that node memory ran out, so the load ends with the out-of-memory status.
+void DropUnfilled(ZuglNode *set)
+{
+    if (set) {
+        set->Ref();
+        set->Unref();
+    }
+    LcUPageExhausted::Report();
 }
 
 // Strip output callbacks: one vertex per strip position, or, with an index
@@ -423,15 +461,19 @@ void LcOaGeometryImpl::OutputMeshNoSplit(LcOgTriMesh *mesh, int solid, const LcL
     LcOgTriMeshOut::GenerateTriStrips(mesh, &StripBuild::Vertex, &StripBuild::EndStrip, &build);
 
     ZuglTriStripSet *set = new ZuglTriStripSet;
-    build.m_arrays.Attach(set);
-    SetInts(set->StripLength(), build.m_lengths);
+    if (!set || !build.m_arrays.Attach(set) || !SetInts(set->StripLength(), build.m_lengths)) {
+        DropUnfilled(set);
+        return;
+    }
     // An index list that is 0, 1, 2, ... adds nothing: the strips then
     // address the vertices directly.
     bool identity = true;
     for (size_t i = 0; i < build.m_indices.size() && identity; ++i)
         identity = build.m_indices[i] == (int)i;
-    if (!identity)
-        SetInts(set->StripIndices(), build.m_indices);
+    if (!identity && !SetInts(set->StripIndices(), build.m_indices)) {
+        DropUnfilled(set);
+        return;
+    }
 
     double scale = m_priority_scale;
     const double boxArea = BoxArea(box);
@@ -451,8 +493,10 @@ void LcOaGeometryImpl::OutputMeshNoSplit(ZugLineMesh *mesh, const LcLBox3f &box,
     const int count = mesh->GetNumLines();
     ZugLineMeshOut::GenerateLineStrips(mesh, &StripBuild::Vertex, &StripBuild::EndStrip, &build);
     ZuglLineStripSet *set = new ZuglLineStripSet;
-    build.m_arrays.Attach(set);
-    SetInts(set->StripLength(), build.m_lengths);
+    if (!set || !build.m_arrays.Attach(set) || !SetInts(set->StripLength(), build.m_lengths)) {
+        DropUnfilled(set);
+        return;
+    }
     Geometry(
         new LcOaGeometryResult(set, offset, count, box, m_priority_scale, m_shape_flags & ~eCLEARED_FLAG));
 }
@@ -470,8 +514,11 @@ void LcOaGeometryImpl::OutputMeshNoSplit(LcOgPointMesh *mesh, const LcLBox3f &bo
     for (int e = mesh->GetFirstEntityIndex(); e >= 0 && n < count; e = list[e].next, ++n)
         arrays.Append(corners[e]);
     ZuglPointSet *set = new ZuglPointSet;
+    if (!set || !arrays.Attach(set)) {
+        DropUnfilled(set);
+        return;
+    }
     set->SetSnap(snap);
-    arrays.Attach(set);
     Geometry(new LcOaGeometryResult(set, offset, n, box, m_priority_scale, m_shape_flags & ~eCLEARED_FLAG));
 }
 
