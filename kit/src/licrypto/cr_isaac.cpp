@@ -1,6 +1,9 @@
-// ISAAC, the published generator, with the kit's additions: a generator
-// made by chance is seeded from the operating system's random source, a
-// seeded one from a single word, and results are handed out from index 0 up.
+// ISAAC, the published generator. Its generation step and initialisation
+// serve two callers: the kit's generators (made by chance from the
+// operating system's random source or seeded from a single word, results
+// handed out from index 0 up) and plain states seeded from 256 words that
+// hand out results in the published order (the object stream's permutation
+// depends on that order).
 #include "cr_vars.h"
 
 #include <cstring>
@@ -9,17 +12,14 @@
 
 struct RlIsaac
 {
-    uint32_t results[256];
-    LtNat32 unused;
-    uint32_t memory[256];
-    uint32_t a, b, c;
+    RlIsaacState state;
     RlIsaac *previous, *next;
 };
 
 namespace
 {
 
-void Generate(RlIsaac *g)
+void Generate(RlIsaacState *g)
 {
     uint32_t a = g->a, b = g->b + ++g->c;
     uint32_t *m = g->memory;
@@ -47,7 +47,7 @@ void Generate(RlIsaac *g)
     }
     g->a = a;
     g->b = b;
-    g->unused = 256;
+    g->count = 256;
 }
 
 inline void Mix(uint32_t s[8])
@@ -63,7 +63,7 @@ inline void Mix(uint32_t s[8])
 }
 
 // The published initialisation with the seed words in `results`.
-void Initialise(RlIsaac *g)
+void Initialise(RlIsaacState *g)
 {
     uint32_t s[8];
     for (uint32_t &w : s)
@@ -108,15 +108,15 @@ RlIsaac *RlIsaacCreate()
     // Seeded from getrandom: not from the clock, and without touching the
     // kit's global generator, whose sequences callers rely on.
     size_t got = 0;
-    auto *seed = reinterpret_cast<unsigned char *>(g->results);
-    while (got < sizeof g->results) {
-        ssize_t n = getrandom(seed + got, sizeof g->results - got, 0);
+    auto *seed = reinterpret_cast<unsigned char *>(g->state.results);
+    while (got < sizeof g->state.results) {
+        ssize_t n = getrandom(seed + got, sizeof g->state.results - got, 0);
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
-    Initialise(g);
-    Generate(g);
+    Initialise(&g->state);
+    Generate(&g->state);
     return g;
 }
 
@@ -142,15 +142,31 @@ void RlIsaacSeed(RlIsaac *g, uint32_t seed)
     g->next = next;
     if (seed)
         for (uint32_t i = 0; i < 256; ++i)
-            g->results[i] = seed ^ i;
-    Initialise(g);
+            g->state.results[i] = seed ^ i;
+    Initialise(&g->state);
 }
 
 uint32_t RlIsaacNext(RlIsaac *g)
 {
-    if (g->unused == 0)
-        Generate(g);
-    return g->results[256 - g->unused--];
+    RlIsaacState &st = g->state;
+    if (st.count == 0)
+        Generate(&st);
+    return st.results[256 - st.count--];
+}
+
+void RlIsaacStateSeed(RlIsaacState *state, const uint32_t words[256])
+{
+    std::memset(state, 0, sizeof *state);
+    if (words)
+        std::memcpy(state->results, words, sizeof state->results);
+    Initialise(state);
+}
+
+uint32_t RlIsaacStateNext(RlIsaacState *state)
+{
+    if (state->count == 0)
+        Generate(state);
+    return state->results[--state->count];
 }
 
 void RlIsaacDestroy(RlIsaac *g)

@@ -48,6 +48,21 @@ uint32_t RlIsaacNext(RlIsaac *generator);
 void RlIsaacDestroy(RlIsaac *generator);
 void RlIsaacDestroyAll();
 
+// A plain ISAAC state in the published layout (result counter, results,
+// memory, a, b, c), kept by its owner and needing no module state.
+struct RlIsaacState
+{
+    uint32_t count;
+    uint32_t results[256];
+    uint32_t memory[256];
+    uint32_t a, b, c;
+};
+// The published initialisation seeded from 256 words (none: all zero).
+void RlIsaacStateSeed(RlIsaacState *state, const uint32_t words[256]);
+// The next result in the published order: each generation's results from
+// the last word down, a new generation when they are used up.
+uint32_t RlIsaacStateNext(RlIsaacState *state);
+
 // The encoder (cr_encd) over Blowfish (id 4) and AES (id 1).
 class LcEncoder;
 typedef LcEncoder *LtEncoder;

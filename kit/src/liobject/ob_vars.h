@@ -2,6 +2,7 @@
 // module state. Shared by the module's source files only.
 #pragma once
 
+#include "licrypto.h"
 #include "liobject.h"
 
 #include <cstdio>
@@ -42,16 +43,6 @@ struct RlObjectDeferred
     void *object;
 };
 
-// The published ISAAC state: result counter, results (the seed words),
-// memory and a, b, c.
-struct RlObjectIsaac
-{
-    LtNat32 count = 0;
-    LtNat32 results[256] = {};
-    LtNat32 memory[256] = {};
-    LtNat32 a = 0, b = 0, c = 0;
-};
-
 struct RlObjectStream
 {
     static void *operator new(size_t size) noexcept { return LiAllocate(size); }
@@ -80,7 +71,8 @@ struct RlObjectStream
     LtNat32 lastId = 1;
     LtNat32 pendingId = 0;
 
-    RlObjectIsaac isaac;
+    // The seed words sit in the results of the stream's ISAAC state.
+    RlIsaacState isaac{};
     unsigned char forward[256];
     unsigned char inverse[256];
     bool permute = false;

@@ -102,6 +102,35 @@ TEST_F(DigestRandom, IsaacSeedEqualsPerl)
     }
 }
 
+// A state seeded from 256 words hands out Perl's results in Perl's order,
+// across a new generation; no seed words at all is the all-zero seed.
+TEST_F(DigestRandom, IsaacStateSeededFromWordsEqualsPerl)
+{
+    for (bool zero : {false, true}) {
+        SCOPED_TRACE(zero);
+        uint32_t words[256];
+        std::string list;
+        for (uint32_t i = 0; i < 256; ++i) {
+            words[i] = zero ? 0 : i * 0x9E3779B9u + 0x01000193u;
+            list += (i ? "," : "") + std::to_string(words[i]);
+        }
+        std::string out = RunOracle("perl -MMath::Random::ISAAC -e 'my $r = Math::Random::ISAAC->new(" +
+                                        list + "); print $r->irand(), \"\\n\" for 1..600' # %s",
+                                    {});
+        std::istringstream in(out);
+        std::vector<uint32_t> perl;
+        for (uint32_t w; in >> w;)
+            perl.push_back(w);
+        ASSERT_EQ(perl.size(), 600u);
+        RlIsaacState state;
+        RlIsaacStateSeed(&state, zero ? nullptr : words);
+        std::vector<uint32_t> ours;
+        for (int i = 0; i < 600; ++i)
+            ours.push_back(RlIsaacStateNext(&state));
+        EXPECT_EQ(ours, perl);
+    }
+}
+
 // A generator made by chance leaves the kit's own random sequence alone.
 TEST_F(DigestRandom, IsaacCreateLeavesLiRandomAlone)
 {
