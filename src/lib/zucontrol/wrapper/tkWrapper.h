@@ -247,7 +247,7 @@ public:
     }
     HRESULT Copy(VARIANT *result) override
     {
-        return Guard([&] {
+        return Guard([&]() -> HRESULT {
             Kernel *k = ReadKernel();
             VariantInit(result);
             if constexpr (Derived::kCopyable) {

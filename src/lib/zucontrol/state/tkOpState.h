@@ -1,0 +1,202 @@
+// tkOpState: the root of the automation model. It wraps one review state
+// (in practice the extended kernel) under the state's permanent lock, so it
+// stays usable across new documents, and everything else a script reaches
+// comes from it: the display settings kept in review elements, model
+// queries, view and override operations, new objects of any automation type
+// (the object factory) and the state events.
+//
+// Binding: the control (or a plug-in adaptor) makes one with CreateInstance
+// and binds it with Attach to its kernel and the kernel's permanent lock
+// reference, not owned; a host that made one through the class table binds
+// it with tkInit and the tkHandle key of another state object. The state
+// object never deletes its state, whatever its own flag says.
+//
+// Events: clients connect a sink for _ItkOpStateEvents through the
+// connection point container; nothing is delivered until EventsEnabled is
+// set. The watch on the review state begins at the first enabling and lasts
+// as long as the object.
+#pragma once
+
+#include <cstdint>
+
+#include "ItkOpState6.h"
+#include "events/LcAuConnectionPointContainer.h"
+#include "watcher/LcOpStateWatcher.h"
+#include "wrapper/tkWrapper.h"
+
+class LcOaPartition;
+class LcOpElement;
+class LcOpElementClass;
+class LcOpKernelEx;
+class LcOpStateEvent;
+class tkOpState;
+
+// The interfaces ItkOpState6 derives from, most derived first.
+// {2E1D2624-6533-437B-A640-1C61E7BF5862}
+constexpr IID IID_ItkOpState5 = {
+    0x2E1D2624, 0x6533, 0x437B, {0xA6, 0x40, 0x1C, 0x61, 0xE7, 0xBF, 0x58, 0x62}};
+// {7D569467-BD1B-4931-9671-8A191FBFB108}
+constexpr IID IID_ItkOpState4 = {
+    0x7D569467, 0xBD1B, 0x4931, {0x96, 0x71, 0x8A, 0x19, 0x1F, 0xBF, 0xB1, 0x08}};
+// {86100065-DF07-4DCF-94FF-862EB7B007E6}
+constexpr IID IID_ItkOpState3 = {
+    0x86100065, 0xDF07, 0x4DCF, {0x94, 0xFF, 0x86, 0x2E, 0xB7, 0xB0, 0x07, 0xE6}};
+// {07618829-FBE2-494C-9E2D-90D491E7BB46}
+constexpr IID IID_ItkOpState2 = {
+    0x07618829, 0xFBE2, 0x494C, {0x9E, 0x2D, 0x90, 0xD4, 0x91, 0xE7, 0xBB, 0x46}};
+// {9DDD7B87-ABDB-11D4-A05E-00B0D011BBC8}
+constexpr IID IID_ItkOpState = {0x9DDD7B87, 0xABDB, 0x11D4, {0xA0, 0x5E, 0x00, 0xB0, 0xD0, 0x11, 0xBB, 0xC8}};
+// {9ADDBA6E-1F74-11D5-A067-00B0D011BBC8}: the state events.
+constexpr IID DIID__ItkOpStateEvents = {
+    0x9ADDBA6E, 0x1F74, 0x11D5, {0xA0, 0x67, 0x00, 0xB0, 0xD0, 0x11, 0xBB, 0xC8}};
+
+// The dispatch ids of _ItkOpStateEvents.
+enum tkOpStateEventId : DISPID
+{
+    eStateEvent_SavedViewsChanged = 1,
+    eStateEvent_CurrentViewChanged = 2,
+    eStateEvent_PlanViewChanged = 3,
+    eStateEvent_SectionViewChanged = 4,
+    eStateEvent_CurrentAnimationChanged = 5,
+    eStateEvent_CurrentSceneChanged = 6,
+    eStateEvent_CurrentSelectionChanged = 7,
+    eStateEvent_CurrentSceneChanging = 8,
+    eStateEvent_CustomChanged = 9
+};
+
+// Follows the review state for the state object and turns the kernel's
+// notifications into events. The three flags: events enabled, watch begun
+// and firing (set while an event is delivered, so that a change a sink
+// makes from inside its handler raises nothing more).
+class tkOpStateWatcher : public LcOpStateWatcher
+{
+public:
+    // The parts the watch covers: saved views, current, plan and section
+    // views, current animation, scene and selection.
+    static constexpr unsigned kWatchedParts = 0x60F01;
+
+    explicit tkOpStateWatcher(tkOpState *owner) : m_owner(owner) {}
+
+    // Begins the watch on `state` once; later calls do nothing.
+    void Begin(LcOpState *state);
+
+    void Notify(unsigned parts, Access access) override;
+    void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
+    void NotifyEvent(const LcOpStateEvent *event, Access access) override;
+
+    bool m_enabled = false;
+    bool m_begun = false;
+    bool m_firing = false;
+
+private:
+    bool MayFire(Access access) const { return m_enabled && access == 0 && !m_firing; }
+
+    tkOpState *m_owner;
+    // The watched element classes and events with their custom names, in
+    // the order they are compared.
+    struct Custom
+    {
+        const void *what;
+        const char *name;
+    };
+    std::vector<Custom> m_classes;
+    std::vector<Custom> m_events;
+};
+
+class tkOpState : public tkWrapper<tkOpState, ItkOpState6, LcOpState>
+{
+    using Base = tkWrapper<tkOpState, ItkOpState6, LcOpState>;
+
+public:
+    static constexpr const char16_t *kObjectName = u"tkOpState";
+    static constexpr const char *kKernelType = "LcOpState";
+    static constexpr bool kCopyable = false;
+    static const LcAuMemberTable &Table() { return kItkOpState6Table; }
+    static bool AnswersBase(REFIID iid);
+    // The state belongs to the kernel's owner: never deleted here.
+    static void DeleteOwned(LcOpState *) {}
+
+    tkOpState();
+    ~tkOpState() override;
+
+    // Binds to `state` under `lock` and records the current process and
+    // thread and the own flag. Tests and takes no lock; always true.
+    bool Attach(LcOpState *state, const LcOcomLockRef &lock, bool own);
+    // Makes the state's lock set and takes its permanent reference.
+    void PreAttach(LcOpState *state) override;
+    // PreAttach, then Attach under the permanent reference, not owned.
+    void Init(LcOpState *state);
+
+    // The bound state (error 513 when there is none or it went away).
+    LcOpState *GetState() const;
+    // The extended kernel behind the state; error 500 for another kind.
+    LcOpKernelEx *GetKernelEx() const;
+    // The state's partition; error 500 when there is none.
+    const LcOaPartition *GetPartition() const;
+
+    // The object factory: a new kernel object of type `type` wrapped by its
+    // class, owned, under the state's permanent lock (error 505 for a type
+    // it does not make); null when the wrapper could not be made.
+    IUnknown *MakeObject(std::int32_t type);
+    // A new wrapper of class W owning `object` under the state's permanent
+    // lock; null (the object freed) when it cannot be made.
+    template <class W>
+    IUnknown *Standalone(typename W::KernelType *object);
+
+    // The state events: the sink list and firing.
+    LcAuConnectionPoint &Events() { return m_events.GetPoint(); }
+    void Fire(DISPID id, const char *customName = nullptr);
+    tkOpStateWatcher &Watcher() { return m_watcher; }
+
+    // ItkBase.
+    HRESULT get_tkInvalidated(VARIANT_BOOL *result) override;
+    HRESULT tkInit(std::int32_t tk_ptr, std::int32_t tk_lock) override;
+    HRESULT tkInvalidate() override;
+
+    // ItkOpState.
+    HRESULT ObjectFactory(std::int32_t eType, VARIANT ovReserved1, VARIANT ovReserved2,
+                          VARIANT *result) override;
+    HRESULT GetEnum(BSTR sName, std::int32_t *result) override;
+    HRESULT put_EventsEnabled(VARIANT_BOOL value) override;
+    HRESULT get_EventsEnabled(VARIANT_BOOL *result) override;
+    // ItkOpState3.
+    HRESULT StdName(std::int32_t Type, VARIANT_BOOL user_name, BSTR *result) override;
+
+protected:
+    void *QueryOtherInterface(REFIID iid) override;
+
+private:
+    // The connection point container, a part of the state object.
+    class Container : public IConnectionPointContainer
+    {
+    public:
+        explicit Container(tkOpState *owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void **out) override;
+        std::uint32_t AddRef() override;
+        std::uint32_t Release() override;
+        HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint **out) override;
+
+    private:
+        tkOpState *m_owner;
+    };
+
+    LcAuConnectionPointObject m_events;
+    Container m_container;
+    tkOpStateWatcher m_watcher;
+    // The value objects BackgroundColor and GlobalAmbient last handed out.
+    IDispatch *m_background_cache = nullptr;
+    IDispatch *m_ambient_cache = nullptr;
+};
+
+template <class W>
+IUnknown *tkOpState::Standalone(typename W::KernelType *object)
+{
+    W *wrapper = nullptr;
+    if (!object || W::CreateInstance(&wrapper) != S_OK) {
+        if (object)
+            W::DeleteOwned(object);
+        return nullptr;
+    }
+    wrapper->Attach(object, GetLockRef().PermanentLockRef(), true);
+    return static_cast<typename W::InterfaceType *>(wrapper);
+}

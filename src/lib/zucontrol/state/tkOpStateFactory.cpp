@@ -1,0 +1,37 @@
+// The object factory: one case per automation type it makes. Each case makes
+// one new kernel object and hands it to a new wrapper of its class that owns
+// it under the state's permanent lock, so the object survives a new
+// document. Types without a case answer 505.
+#include "state/tkOpState.h"
+
+#include <new>
+
+#include "values/tkLBox3f.h"
+#include "values/tkLRotation3f.h"
+#include "values/tkLTransform3f.h"
+#include "values/tkLVec3f.h"
+
+IUnknown *tkOpState::MakeObject(std::int32_t type)
+{
+    // Value objects start at zero (an empty box, the identity transform).
+    switch (type) {
+    case 1: // eObjectType_tkLBox3f
+        return Standalone<tkLBox3f>(new (std::nothrow) LcLBox3f());
+    case 2: // eObjectType_tkLPos3f
+        return Standalone<tkLPos3f>(new (std::nothrow) LcLPos3f());
+    case 3: // eObjectType_tkLVec3f
+        return Standalone<tkLVec3f>(new (std::nothrow) LcLVec3f());
+    case 12: // eObjectType_tkLRotation3f
+        return Standalone<tkLRotation3f>(new (std::nothrow) LcLRotation3f());
+    case 14: // eObjectType_tkLUnitVec3f
+        return Standalone<tkLUnitVec3f>(new (std::nothrow) LcLUnitVec3f());
+    case 15: // eObjectType_tkLPlane3f
+        return Standalone<tkLPlane3f>(new (std::nothrow) LcLPlane3f());
+    case 24: // eObjectType_tkLTransform3f
+        return Standalone<tkLTransform3f>(new (std::nothrow) LcLTransform3f());
+    default:
+        // Reserved (0), the attribute and material types (25–30), values
+        // outside the enumeration and types this module does not make.
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    }
+}
