@@ -21,6 +21,7 @@ LcOcomLockSet::~LcOcomLockSet()
 
 void LcOcomLockSet::Renew()
 {
+    ++m_generation;
     delete m_writable;
     m_writable = nullptr;
     delete m_read_only;

@@ -24,6 +24,10 @@ public:
     const LcOcomLockRef &GetPermanent() const { return *m_permanent; }
     const LcOcomLockRef &GetWritable() const { return *m_writable; }
     const LcOcomLockRef &GetReadOnly() const { return *m_read_only; }
+    // Counts the renewals: it changes whenever the scene was replaced, so an
+    // object that keeps links into the scene past a renewal can tell that
+    // they are gone.
+    unsigned long long GetGeneration() const { return m_generation; }
 
     // The set of a state; null when it has none.
     static LcOcomLockSet *Of(const LcOpState *state);
@@ -36,6 +40,7 @@ private:
     LcOcomLockRef *m_permanent;
     LcOcomLockRef *m_writable;
     LcOcomLockRef *m_read_only;
+    unsigned long long m_generation = 0;
 };
 
 // Makes the state's lock set when it has no extension yet.

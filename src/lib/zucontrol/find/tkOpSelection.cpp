@@ -1,0 +1,351 @@
+#include "find/tkOpSelection.h"
+
+#include "kernelex/LcOpKernelEx.h"
+#include "partition/LcOaPartition.h"
+#include "path/LcOaPathLink.h"
+
+namespace
+{
+VARIANT_BOOL Bool(bool value)
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+} // namespace
+
+bool tkOpSelection::AttachSelection(LcOpSelection *selection, const LcOcomLockRef &lock, bool own)
+{
+    Attach(selection, lock, own);
+    m_epoch.Note(lock);
+    return true;
+}
+
+bool tkOpSelection::Make(LcOpSelection *selection, const LcOcomLockRef &lock, bool own, IDispatch **result)
+{
+    tkOpSelection *w = nullptr;
+    if (!result || CreateInstance(&w) != S_OK)
+        return false;
+    w->AttachSelection(selection, lock, own);
+    *result = static_cast<ItkOpSelection2 *>(w);
+    return true;
+}
+
+void tkOpSelection::Refresh()
+{
+    // Only a selection under the permanent lock outlives the scene its
+    // links belong to; every other one answers 513 after a new scene.
+    const LcOcomLock *lock = GetLockRef().GetLock();
+    if (m_epoch.Moved(GetLockRef()) && GetKernel() && lock && lock->GetType() == LcOcomLock::ePERMANENT)
+        GetKernel()->SelectNone();
+}
+
+LcOpSelection *tkOpSelection::Argument(IDispatch *object)
+{
+    if (!object)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    LcOpSelection *s = Unwrap(object, true);
+    ItkOpSelection2 *itf = nullptr;
+    if (object->QueryInterface(IID_ItkOpSelection2, reinterpret_cast<void **>(&itf)) == S_OK && itf) {
+        if (auto *w = dynamic_cast<tkOpSelection *>(itf))
+            w->Refresh();
+        itf->Release();
+    }
+    if (!s)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    return s;
+}
+
+LcOpSelection *tkOpSelection::Read()
+{
+    LcOpSelection *s = ReadKernel();
+    Refresh();
+    return s;
+}
+
+template <class Test>
+HRESULT tkOpSelection::Ask(IDispatch *sel, VARIANT_BOOL *result, Test test)
+{
+    return Guard([&] {
+        LcOpSelection *s = Read();
+        *result = Bool(test(*s, *Argument(sel)));
+        return S_OK;
+    });
+}
+
+template <class Op>
+HRESULT tkOpSelection::Change(IDispatch *sel, Op op)
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        LcOpSelection *s = WriteKernel(write);
+        Refresh();
+        const LcOpSelection &a = *Argument(sel);
+        op(s, a);
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::Paths(IDispatch **result)
+{
+    LcOpSelection *s = GetKernel();
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    if (!s)
+        return E_FAIL;
+    HRESULT checked = Guard([&] {
+        Read();
+        return S_OK;
+    });
+    if (checked != S_OK)
+        return checked;
+    tkSelectionPathsColl *coll = nullptr;
+    if (tkSelectionPathsColl::CreateInstance(&coll) != S_OK)
+        return E_FAIL;
+    coll->SetOwner(this);
+    *result = static_cast<ItkSelectionPathsColl *>(coll);
+    return coll->Attach(s, GetLockRef()) == S_OK ? S_OK : E_FAIL;
+}
+
+HRESULT tkOpSelection::SelectAll()
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        LcOpSelection *s = WriteKernel(write);
+        Refresh();
+        LcOpState *state = GetLockRef().GetState();
+        const LcOaPartition *root = state ? state->GetPartition() : nullptr;
+        if (!root || !root->GetRootLink())
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        s->SelectNone();
+        s->AddPath(root->GetRootLink());
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::SelectNone()
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        WriteKernel(write)->SelectNone();
+        Refresh();
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::Invert()
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        LcOpSelection *s = WriteKernel(write);
+        Refresh();
+        auto *kernel = dynamic_cast<LcOpKernelEx *>(GetLockRef().GetState());
+        if (!kernel)
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        kernel->InvertSelection(s);
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::IsDisjoint(VARIANT_BOOL *result)
+{
+    return Guard([&] {
+        *result = Bool(Read()->IsDisjoint());
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::IsPathContained(IDispatch *, VARIANT_BOOL *)
+{
+    return Guard([&]() -> HRESULT {
+        Read();
+        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    });
+}
+
+HRESULT tkOpSelection::IsSelectionContained(IDispatch *sel, VARIANT_BOOL *result)
+{
+    return Ask(sel, result, [](const LcOpSelection &s, const LcOpSelection &a) {
+        return tkSelectionOps::IsContained(s, a);
+    });
+}
+
+HRESULT tkOpSelection::IsAnyContained(IDispatch *sel, VARIANT_BOOL *result)
+{
+    return Ask(sel, result, [](const LcOpSelection &s, const LcOpSelection &a) {
+        return tkSelectionOps::IsAnyContained(s, a);
+    });
+}
+
+HRESULT tkOpSelection::IsContentsIntersected(IDispatch *sel, VARIANT_BOOL *result)
+{
+    return Ask(sel, result, [](const LcOpSelection &s, const LcOpSelection &a) {
+        return tkSelectionOps::IsContentsIntersected(s, a);
+    });
+}
+
+HRESULT tkOpSelection::IsTailContained(IDispatch *, VARIANT_BOOL *)
+{
+    return Guard([&]() -> HRESULT {
+        Read();
+        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    });
+}
+
+HRESULT tkOpSelection::IsSelectionSelected(IDispatch *sel, VARIANT_BOOL *result)
+{
+    return Ask(sel, result, [](const LcOpSelection &s, const LcOpSelection &a) {
+        return tkSelectionOps::IsSelectionSelected(s, a);
+    });
+}
+
+HRESULT tkOpSelection::IsPathSelected(IDispatch *, VARIANT_BOOL *)
+{
+    return Guard([&]() -> HRESULT {
+        Read();
+        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    });
+}
+
+HRESULT tkOpSelection::IsTailSelected(IDispatch *, VARIANT_BOOL *)
+{
+    return Guard([&]() -> HRESULT {
+        Read();
+        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    });
+}
+
+HRESULT tkOpSelection::IsNoneSelected(VARIANT_BOOL *result)
+{
+    return Guard([&] {
+        *result = Bool(Read()->IsNoneSelected());
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::IsAllSelected(VARIANT_BOOL *result)
+{
+    return Guard([&] {
+        *result = Bool(Read()->IsAllSelected());
+        return S_OK;
+    });
+}
+
+HRESULT tkOpSelection::UniteSelection(IDispatch *sel)
+{
+    return Change(sel, [](LcOpSelection *s, const LcOpSelection &a) { s->UniteSelection(a); });
+}
+
+HRESULT tkOpSelection::IntersectSelection(IDispatch *sel)
+{
+    return Change(sel,
+                  [](LcOpSelection *s, const LcOpSelection &a) { tkSelectionOps::IntersectSelection(s, a); });
+}
+
+HRESULT tkOpSelection::SubtractSelection(IDispatch *sel)
+{
+    return Change(sel,
+                  [](LcOpSelection *s, const LcOpSelection &a) { tkSelectionOps::SubtractSelection(s, a); });
+}
+
+HRESULT tkOpSelection::UniteContents(IDispatch *sel)
+{
+    return Change(sel, [](LcOpSelection *s, const LcOpSelection &a) { s->UniteContents(a); });
+}
+
+HRESULT tkOpSelection::IntersectContents(IDispatch *sel)
+{
+    return Change(sel,
+                  [](LcOpSelection *s, const LcOpSelection &a) { tkSelectionOps::IntersectContents(s, a); });
+}
+
+HRESULT tkOpSelection::SubtractContents(IDispatch *sel)
+{
+    return Change(sel,
+                  [](LcOpSelection *s, const LcOpSelection &a) { tkSelectionOps::SubtractContents(s, a); });
+}
+
+HRESULT tkOpSelection::Copy(VARIANT *result)
+{
+    return Guard([&] {
+        LcOpSelection *s = Read();
+        VariantInit(result);
+        auto *copy = new (std::nothrow) LcOpSelection(*s);
+        IDispatch *made = nullptr;
+        if (!copy || !Make(copy, GetLockRef().PermanentLockRef(), true, &made)) {
+            delete copy;
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        }
+        result->vt = VT_UNKNOWN;
+        result->punkVal = made;
+        return S_OK;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The paths collection
+
+void tkSelectionPathsColl::SetOwner(tkOpSelection *owner)
+{
+    if (owner)
+        static_cast<ItkOpSelection2 *>(owner)->AddRef();
+    if (m_owner)
+        static_cast<ItkOpSelection2 *>(m_owner)->Release();
+    m_owner = owner;
+}
+
+tkSelectionPathsColl::~tkSelectionPathsColl()
+{
+    m_items.clear();
+    SetOwner(nullptr);
+}
+
+LcOpSelection *tkSelectionPathsColl::Live()
+{
+    if (!Selection() || (m_owner && m_owner->GetKernel() != Selection()))
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
+    if (m_owner)
+        m_owner->Refresh();
+    return Selection();
+}
+
+bool tkSelectionPathsColl::CachePath(const LcOaPathLink *)
+{
+    return false;
+}
+
+HRESULT tkSelectionPathsColl::FillItems()
+{
+    LcOpSelection *s = Selection();
+    if (!s)
+        return E_FAIL;
+    for (int i = 0; i < s->GetNumPaths(); ++i)
+        if (!CachePath(s->GetPath(i)))
+            return E_FAIL;
+    return S_OK;
+}
+
+HRESULT tkSelectionPathsColl::ClearItems()
+{
+    Live()->SelectNone();
+    m_items.clear();
+    return S_OK;
+}
+
+HRESULT tkSelectionPathsColl::RemoveItem(std::int32_t position)
+{
+    LcOpSelection *s = Live();
+    // Another wrapper may have changed the selection since the cache was
+    // made: the position is checked against the selection itself.
+    if (position < 0 || position >= s->GetNumPaths())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+    s->RemovePath(static_cast<int>(position));
+    if (static_cast<std::size_t>(position) < m_items.size())
+        m_items.erase(m_items.begin() + position);
+    return S_OK;
+}
+
+HRESULT tkSelectionPathsColl::AddItem(IUnknown *)
+{
+    Live();
+    throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+}

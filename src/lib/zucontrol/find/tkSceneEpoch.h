@@ -1,0 +1,34 @@
+// tkSceneEpoch: which scene a standalone object's path links belong to.
+// Links live in the scene: when the scene is replaced they are freed, while
+// an object under the permanent lock (a selection or find specification a
+// script made) stays valid. Such an object notes the lock set's generation
+// when it takes links and drops its links once the generation moved on,
+// before anything reads them.
+#pragma once
+
+#include "lock/LcOcomLockSet.h"
+
+class tkSceneEpoch
+{
+public:
+    // The generation of the lock set of `lock`'s state; 0 without one.
+    static unsigned long long Current(const LcOcomLockRef &lock)
+    {
+        LcOpState *state = lock.GetState();
+        LcOcomLockSet *set = state ? LcOcomLockSet::Of(state) : nullptr;
+        return set ? set->GetGeneration() : 0;
+    }
+    void Note(const LcOcomLockRef &lock) { m_seen = Current(lock); }
+    // True (once) when the scene was replaced since the last note.
+    bool Moved(const LcOcomLockRef &lock)
+    {
+        unsigned long long now = Current(lock);
+        if (now == m_seen)
+            return false;
+        m_seen = now;
+        return true;
+    }
+
+private:
+    unsigned long long m_seen = 0;
+};
