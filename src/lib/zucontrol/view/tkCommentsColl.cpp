@@ -1,0 +1,65 @@
+#include "view/tkCommentsColl.h"
+
+#include "view/tkOpComment.h"
+
+HRESULT tkCommentsColl::FillItems()
+{
+    if (!List())
+        return E_FAIL;
+    for (int i = 0; i < List()->Size(); ++i) {
+        LcOpComment *comment = (*List())[i];
+        tkOpComment *w = nullptr;
+        if (!comment || tkOpComment::CreateInstance(&w) != S_OK)
+            return E_FAIL;
+        w->Attach(comment, m_lock, false);
+        LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpComment *>(w));
+        CacheItem(held.Get());
+    }
+    return S_OK;
+}
+
+HRESULT tkCommentsColl::ClearItems()
+{
+    for (int i = 0; i < List()->Size(); ++i)
+        tkWrapperCore::DetachAll((*List())[i], nullptr);
+    List()->Clear();
+    m_items.clear();
+    return S_OK;
+}
+
+HRESULT tkCommentsColl::RemoveItem(std::int32_t position)
+{
+    LcOpComment *comment = List()->Remove(position);
+    LcAuVariant &item = m_items[static_cast<std::size_t>(position)];
+    auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkOpComment *>(item.pdispVal) : nullptr;
+    if (listed && listed->GetKernel() == comment) {
+        const LcOcomLockRef &permanent = m_lock.PermanentLockRef();
+        listed->TakeOver(permanent.GetLock() ? permanent : m_lock);
+    } else {
+        // No wrapper of this list holds it: nothing may reach it any more.
+        tkWrapperCore::DetachAll(comment, nullptr);
+        delete comment;
+    }
+    m_items.erase(m_items.begin() + position);
+    return S_OK;
+}
+
+HRESULT tkCommentsColl::InsertItem(std::int32_t position, IUnknown *object)
+{
+    // Room first, so that a comment once adopted always finds its place.
+    if (!List()->Reserve(List()->Size() + 1))
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    LcAuVariant item;
+    LcOpComment *comment = Adopt<tkOpComment>(object, &item);
+    List()->InsertOwn(List()->Begin() + position, comment);
+    m_items.insert(m_items.begin() + position, item);
+    return S_OK;
+}
+
+HRESULT tkCommentsColl::ReplaceItem(std::int32_t position, IUnknown *object)
+{
+    HRESULT hr = InsertItem(position, object);
+    if (hr < 0)
+        return hr;
+    return RemoveItem(position + 1);
+}
