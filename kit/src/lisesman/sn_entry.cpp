@@ -9,6 +9,7 @@
 #include "sn_notfy.h"
 #include "sn_strng.h"
 #include "sn_tree.h"
+#include "sn_utils.h"
 #include "sn_vars.h"
 #include "ss_entry.h"
 
@@ -40,6 +41,7 @@ const Component kComponents[] = {
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
+    {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
 };
@@ -197,13 +199,12 @@ bool Empty(const LtData *value)
     return !value->value.str || !*value->value.str;
 }
 
-// Joins a directory and further path parts with the fixed path separator.
+// Joins a directory and further path parts with "/".
 std::string Path(const char *directory, std::initializer_list<const char *> parts)
 {
-    const char *separator = RlSessionGetFixedString(0);
     std::string path = directory;
     for (const char *p : parts) {
-        path += separator ? separator : "\\";
+        path += '/';
         path += p;
     }
     return path;
@@ -217,9 +218,9 @@ LtStatus SetDataDirectory(RlSessionManagerState *st, const LtData *value)
     if (!st->dataDirectory)
         return 0x20000006;
     const char *d = value->value.str;
-    st->searchPaths[0].push_back(d);
-    st->searchPaths[1].push_back(Path(d, {"archives"}));
-    st->searchPaths[2].push_back(Path(d, {"textures", "trees"}));
+    RlSessionAddSearchPath(0, d, 0x10000, nullptr);
+    RlSessionAddSearchPath(1, Path(d, {"archives"}).c_str(), 0x10000, nullptr);
+    RlSessionAddSearchPath(2, Path(d, {"textures", "trees"}).c_str(), 0x10000, nullptr);
     const char *plugins =
         RlSessionStringConvert(Path(d, {"plugins"}).c_str(), RlEncodingCurrent, RlEncodingMultiByte);
     LtData text{};
@@ -242,8 +243,7 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
     case 0x170002:
         if (Empty(value))
             return 0x20000012;
-        st->searchPaths[0].push_back(value->value.str);
-        return 0;
+        return RlSessionAddSearchPath(0, value->value.str, 1, nullptr);
     case 0x170003:
         return RlSessionSetMessageHandler(nullptr, value->value.func);
     case 0x170005:
@@ -284,8 +284,7 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
         st->shaderIndexFile = Empty(value) ? nullptr : Duplicate(value->value.str);
         return 0;
     case 0x170012:
-        RlFlagsUpdate(&st->fileHookFlags, value->value.n32);
-        return 0;
+        return RlSessionSetFlags(value->value.n32);
     case 0x170032:
         RlFlagsUpdate(&st->thumbnailFlags, value->value.n32);
         return 0;
@@ -342,7 +341,7 @@ LtStatus RlSessionManagerControlGet(LtNat32 code, LtData *value)
     case 0x170010:
         return text(st->shaderIndexFile ? RlSessionStringOps()->duplicate(st->shaderIndexFile) : nullptr);
     case 0x170012:
-        return word(LtTypeBitfield, st->fileHookFlags);
+        return word(LtTypeBitfield, RlSessionGetFlags());
     case 0x170032:
         return word(LtTypeBitfield, st->thumbnailFlags);
     default:

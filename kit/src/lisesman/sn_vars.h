@@ -44,15 +44,12 @@ struct RlSessionManagerState
     std::string catalogueName = "zurtkit-messages";
     void *trackingMask = nullptr;
     char *shaderIndexFile = nullptr;
-    LtNat32 fileHookFlags = 0;
     LtNat32 thumbnailFlags = 0;
     LtNat32 shaderIndexDefault = 0;
     LtNat32 initialised = 0;
     LtNat32 managerOpen = 0;
     LtNat32 guard = 0;
     LtNat32 accessOverride = 0;
-    // Search-path lists 0 (data), 1 (archives), 2 (tree textures).
-    std::vector<std::string> searchPaths[3];
     // The session function lock: its record free list and table.
     RlFreeList *lockRecords = nullptr;
     RlHashTable *lockTable = nullptr;

@@ -311,6 +311,12 @@ LI_EXPORT FILE *LiFileOpen(const char *path, LtNat32 mode);
 LI_EXPORT FILE *LiFileOpenExtended(const char *path, LtNat32 mode, void *context);
 LI_EXPORT LtStatus LiFileClose(FILE *file);
 LI_EXPORT LtStatus LiFileSearch(const char *name, const char *directories, char **found, int nameFirst);
+// Gives the calling thread its own file open, close and search functions
+// (slots 0x10012 to 0x10014) in place of the process's; none for all three
+// hands the thread back to the process's slots. Internal to the kit.
+void RlFileSetThreadSlots(LtFunc open, LtFunc close, LtFunc search);
+// The calling thread's own function of slot low half 0x12 to 0x14, or none.
+LtFunc RlFileThreadSlot(LtNat32 low);
 LI_EXPORT LtStatus LiFileFlush(FILE *file);
 LI_EXPORT LtStatus LiDirectoryCreate(const char *path);
 LI_EXPORT void *LiFileSetContext(void *context);

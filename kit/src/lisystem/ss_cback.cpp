@@ -254,6 +254,8 @@ LtFunc LiCallBackGet(LtNat32 slot)
     LtNat32 low = slot & 0xFFFF;
     if (low == 0xF)
         return Fn(LiExecute);
+    if (LtFunc own = RlFileThreadSlot(low))
+        return own;
     if (low < 0x18 && IsSettableSlot(low))
         return st->slots[low];
     return RlKitFunctionBySlot(slot);

@@ -9,6 +9,12 @@
 namespace
 {
 
+// The calling thread's own file functions (open, close, search), set while
+// that thread routes its kit files through a search of its own; the
+// process's slots serve every thread that has none. Kept per thread so that
+// one thread's hooks never change what another thread opens.
+thread_local LtFunc t_threadSlots[3] = {};
+
 bool Active()
 {
     return g_rlState && g_rlState->fileActive;
@@ -16,15 +22,38 @@ bool Active()
 
 LtFileOpenFunc OpenFunction()
 {
+    if (t_threadSlots[0])
+        return reinterpret_cast<LtFileOpenFunc>(t_threadSlots[0]);
     return Active() ? reinterpret_cast<LtFileOpenFunc>(g_rlState->slots[0x12]) : RlFileOpenDefault;
 }
 
 LtFileCloseFunc CloseFunction()
 {
+    if (t_threadSlots[1])
+        return reinterpret_cast<LtFileCloseFunc>(t_threadSlots[1]);
     return Active() ? reinterpret_cast<LtFileCloseFunc>(g_rlState->slots[0x13]) : RlFileCloseDefault;
 }
 
+LtFileSearchFunc SearchFunction()
+{
+    if (t_threadSlots[2])
+        return reinterpret_cast<LtFileSearchFunc>(t_threadSlots[2]);
+    return Active() ? reinterpret_cast<LtFileSearchFunc>(g_rlState->slots[0x14]) : RlFileSearchDefault;
+}
+
 } // namespace
+
+void RlFileSetThreadSlots(LtFunc open, LtFunc close, LtFunc search)
+{
+    t_threadSlots[0] = open;
+    t_threadSlots[1] = close;
+    t_threadSlots[2] = search;
+}
+
+LtFunc RlFileThreadSlot(LtNat32 low)
+{
+    return low >= 0x12 && low <= 0x14 ? t_threadSlots[low - 0x12] : nullptr;
+}
 
 LtStatus RlFileInitialise()
 {
@@ -49,7 +78,8 @@ LtStatus RlFileTerminate()
 
 FILE *RlFileOpenDefault(const char *path, LtNat32 mode, void *)
 {
-    static const char *const kModes[2][4] = {{nullptr, "rb", "wb", "ab"}, {nullptr, "r+b", "w+b", "a+b"}};
+    static const char *const kModes[2][4] = {{nullptr, "rbe", "wbe", "abe"},
+                                             {nullptr, "r+be", "w+be", "a+be"}};
     LtNat32 access = mode & 0xF;
     if (access < 1 || access > 3) {
         if (Active()) {
@@ -81,7 +111,7 @@ LtStatus RlFileCloseDefault(FILE *file)
 LtStatus RlFileSearchDefault(const char *name, const char *directories, char **found, int nameFirst)
 {
     RlSystemState *st = g_rlState;
-    LtFileOpenFunc open = Active() ? reinterpret_cast<LtFileOpenFunc>(st->slots[0x12]) : RlFileOpenDefault;
+    LtFileOpenFunc open = OpenFunction();
     if (!open)
         return 0x20000022;
     if (!name || !*name) {
@@ -124,7 +154,7 @@ LtStatus RlFileSearchDefault(const char *name, const char *directories, char **f
             *found = nullptr;
         return 0;
     }
-    (Active() ? reinterpret_cast<LtFileCloseFunc>(st->slots[0x13]) : RlFileCloseDefault)(file);
+    CloseFunction()(file);
     if (st)
         st->searchResult = buffer;
     if (found)
@@ -155,7 +185,7 @@ LtStatus LiFileClose(FILE *file)
 
 LtStatus LiFileSearch(const char *name, const char *directories, char **found, int nameFirst)
 {
-    auto search = Active() ? reinterpret_cast<LtFileSearchFunc>(g_rlState->slots[0x14]) : RlFileSearchDefault;
+    LtFileSearchFunc search = SearchFunction();
     return search ? search(name, directories, found, nameFirst) : 0x20000022;
 }
 

@@ -3,6 +3,7 @@
 // and the session function lock's records, nesting and refusals.
 #include "SessionManagerFixture.h"
 #include "sn_strng.h"
+#include "sn_utils.h"
 
 #include <string>
 #include <thread>
@@ -105,16 +106,16 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     EXPECT_EQ(g_snState->managerOpen, 1u);
     ASSERT_FALSE(Steps().empty());
-    EXPECT_EQ(Steps()[0], "start sn_tree") << "opening runs the start step";
+    EXPECT_EQ(Steps()[0], "start sn_utils") << "opening runs the start step";
     Steps().clear();
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ",
-                                                 "purge sn_tree"}));
+                                                 "purge sn_utils", "purge sn_tree"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
     EXPECT_EQ(Steps(),
-              (std::vector<std::string>{"terminate sn_tree", "terminate sn_journ", "terminate sn_strng",
-                                        "terminate sn_notfy", "terminate sn_thred"}));
+              (std::vector<std::string>{"terminate sn_tree", "terminate sn_utils", "terminate sn_journ",
+                                        "terminate sn_strng", "terminate sn_notfy", "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 
@@ -142,11 +143,11 @@ TEST_F(SessionManager, DataDirectoryIsSetOnce)
     EXPECT_EQ(SetText(0x170007, ""), 0x20000012u);
     ASSERT_EQ(SetText(0x170007, "/data/kit"), 0u);
     EXPECT_STREQ(Get(0x170007).value.str, "/data/kit");
-    EXPECT_EQ(g_snState->searchPaths[0], std::vector<std::string>{"/data/kit"});
-    EXPECT_EQ(g_snState->searchPaths[1], std::vector<std::string>{"/data/kit\\archives"});
-    EXPECT_EQ(g_snState->searchPaths[2], std::vector<std::string>{"/data/kit\\textures\\trees"});
+    EXPECT_EQ(RlSessionSearchPaths(0), std::vector<std::string>{"/data/kit"});
+    EXPECT_EQ(RlSessionSearchPaths(1), std::vector<std::string>{"/data/kit/archives"});
+    EXPECT_EQ(RlSessionSearchPaths(2), std::vector<std::string>{"/data/kit/textures/trees"});
     EXPECT_EQ(SetText(0x170007, "/other"), 0x20000012u);
-    EXPECT_EQ(g_snState->searchPaths[0].size(), 1u) << "no path added by a refused second directory";
+    EXPECT_EQ(RlSessionSearchPaths(0).size(), 1u) << "no path added by a refused second directory";
     EXPECT_STREQ(Get(0x170007).value.str, "/data/kit");
     LtData none = Get(0x170002);
     EXPECT_EQ(none.type, unsigned(LtTypeString));

@@ -1,0 +1,102 @@
+// File services of the session manager: five search-path lists through
+// which sessions, archives, catalogues and textures are found, lock files
+// beside shared files, the file-name hooks that route the kit's own file
+// opens through the same search, a path scanner for entity paths, and the
+// plain stdio helpers that serve as the default byte sink and source.
+// Internal to the kit.
+//
+// Lock files are made with O_CREAT | O_EXCL, so taking a lock is one atomic
+// step, and a lock is removed only by the process that made it (the file
+// at the lock's name must still have the device and inode it had when it
+// was made). The hooks are installed per thread: a thread that pushes them
+// routes only its own opens through the search.
+#pragma once
+
+#include "lisystem.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Request flags of RlSessionFindFile and RlSessionTryOpen.
+constexpr LtNat32 kRlFileMustExist = 0x1;
+constexpr LtNat32 kRlFileMustNotExist = 0x2;
+constexpr LtNat32 kRlFileRead = 0x4;
+constexpr LtNat32 kRlFileWrite = 0x8;
+constexpr LtNat32 kRlFileReadWrite = 0x10;
+constexpr LtNat32 kRlFileLock = 0x20;
+constexpr LtNat32 kRlFileNotAsGiven = 0x80;
+constexpr LtNat32 kRlFileRemember = 0x200;
+constexpr LtNat32 kRlFileNoSplit = 0x400;
+constexpr LtNat32 kRlFileAsk = 0x800;
+constexpr LtNat32 kRlFileAllImages = 0x1000;
+constexpr LtNat32 kRlFileList0 = 0x10000;
+constexpr LtNat32 kRlFileLastResort = 0x80000000u;
+constexpr int kRlSearchLists = 5;
+
+// Outcomes of RlSessionTryOpen; 0 to 3 count as found.
+enum RlTryOpenOutcome : int
+{
+    RlTryPassed = 0,
+    RlTryOpened = 1,
+    RlTryLocked = 3,
+    RlTryLockExists = 4,
+    RlTryConditionFailed = 5,
+    RlTryOpenFailed = 6
+};
+
+LtStatus RlSessionUtilsInitialise();
+LtStatus RlSessionUtilsStart();
+LtStatus RlSessionUtilsPurge();
+LtStatus RlSessionUtilsTerminate();
+
+// Adds a directory to search list 0 to 4 (flags: 1 add when missing, 2 give
+// 0x20000012 when missing, 4 take the directory part of the path; the upper
+// half is kept as the entry's flags).
+LtStatus RlSessionAddSearchPath(int list, const char *directory, LtNat32 flags, LtNat32 *index);
+// A copy of a list's paths, for callers that show them.
+std::vector<std::string> RlSessionSearchPaths(int list);
+// The dialog filter text of a list, none when it has none.
+const char *RlSessionSearchFilter(int list);
+// Splits a path at its last "/" or "\": 0 (file name, maybe a directory), 2
+// (all directory), 0x20000012 (empty). The parts stay valid until the
+// thread's next split.
+LtStatus RlSessionSplitPath(const char *path, const char **directory, const char **file);
+int RlSessionTryOpen(const char *path, LtNat32 flags, FILE **file);
+// 0 found, 2 not found (outputs cleared). The path stays valid until the
+// thread's next find.
+LtStatus RlSessionFindFile(const char *name, LtNat32 flags, LtNat32 *how, FILE **file, const char **path);
+LtStatus RlSessionRemoveLockFile(const char *name, FILE *file);
+LtStatus RlSessionFileHooksPush(LtNat32 mark);
+LtStatus RlSessionFileHooksPop();
+// Unmatched pushes of the calling thread.
+LtNat32 RlSessionFileHooksDepth();
+// The hook function of slot 0x10012, 0x10013 or 0x10014.
+LtFunc RlSessionFileHook(LtNat32 slot);
+LtStatus RlSessionSetFlags(LtNat32 value);
+LtNat32 RlSessionGetFlags();
+
+// The path scanner of entity paths.
+struct RlPathScanner
+{
+    char text[2048];
+    char separators[10];
+    char quotes[10];
+    size_t position;
+    size_t length;
+    char output[2048];
+};
+LtStatus RlPathScanBegin(RlPathScanner *scanner, const char *text, const char *separators,
+                         const char *quotes);
+const char *RlPathScanLeading(RlPathScanner *scanner);
+int RlPathScanMore(const RlPathScanner *scanner);
+const char *RlPathScanNext(RlPathScanner *scanner);
+void RlPathScanReset(RlPathScanner *scanner);
+
+// The default byte sink and source over stdio files.
+LtStatus RlStdioWrite(const void *data, size_t length, FILE *file);
+LtStatus RlStdioRead(void *buffer, size_t length, FILE *file);
+FILE *RlStdioOpen(const char *name, LtNat32 mode);
+LtStatus RlStdioClose(FILE *file);
+LtStatus RlStdioSeek(FILE *file, long offset);
+void *RlMemoryResize(void *block, size_t size);
