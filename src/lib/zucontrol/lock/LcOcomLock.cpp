@@ -8,6 +8,7 @@
 
 #include "error/LcOcomErr.h"
 #include "lock/LcOcomLockSet.h"
+#include "state/LcOpLock.h"
 #include "state/LcOpState.h"
 
 namespace
@@ -149,7 +150,13 @@ void LcOcomLock::ReleaseKernelLock()
     if (m_write_depth > 0 && --m_write_depth > 0)
         return;
     if (m_kernel_lock && m_state) {
-        m_state->Update(m_kernel_lock, static_cast<Part>(m_parts & ~(unsigned(ePART_UNDO) | ePART_REDO)));
+        // An element lock posts what the kernel locked for the class: a
+        // shadow class (the scene lights) is locked as its part, which the
+        // lock's own parts (the undo bits at most) do not name.
+        unsigned parts = m_parts;
+        if (m_type == eELEMENT)
+            parts |= m_kernel_lock->GetParts();
+        m_state->Update(m_kernel_lock, static_cast<Part>(parts & ~(unsigned(ePART_UNDO) | ePART_REDO)));
         m_state->Unlock(m_kernel_lock);
     }
     m_kernel_lock = nullptr;
