@@ -1,5 +1,7 @@
 #include "find/tkOpSelection.h"
 
+#include "find/tkOpFindSpec.h"
+
 #include "kernelex/LcOpKernelEx.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
@@ -308,8 +310,19 @@ LcOpSelection *tkSelectionPathsColl::Live()
     return Selection();
 }
 
-bool tkSelectionPathsColl::CachePath(const LcOaPathLink *)
+bool tkSelectionPathsColl::CachePath(const LcOaPathLink *link)
 {
+    IDispatch *path = nullptr;
+    if (!tkMakePathObject(link, m_lock, &path))
+        return false;
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(path);
+    CacheItem(path);
+    return true;
+}
+
+bool tkMakePathObject(const LcOaPathLink *, const LcOcomLockRef &, IDispatch **)
+{
+    // Paths come with the scene's path objects.
     return false;
 }
 

@@ -179,9 +179,12 @@ void SubtractContents(LcOpSelection *s, const LcOpSelection &a)
             }
         }
     }
+    // A branch kept by one split may lie inside another cut (one that came
+    // earlier, or one inside the branch of an earlier split): it goes too,
+    // so nothing inside a subtracted path stays.
     std::vector<const LcOaPathLink *> result;
     for (const LcOaPathLink *l : slots)
-        if (l)
+        if (l && firstCut(l) == kNever)
             result.push_back(l);
     Replace(s, result);
 }

@@ -6,6 +6,9 @@
 
 #include <new>
 
+#include "find/tkOpFindCondition.h"
+#include "find/tkOpFindSpec.h"
+#include "find/tkOpSelection.h"
 #include "values/tkLBox3f.h"
 #include "values/tkLRotation3f.h"
 #include "values/tkLTransform3f.h"
@@ -29,6 +32,14 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkLPlane3f>(new (std::nothrow) LcLPlane3f());
     case 24: // eObjectType_tkLTransform3f
         return Standalone<tkLTransform3f>(new (std::nothrow) LcLTransform3f());
+    case 18: // eObjectType_tkOpSelection
+        return Standalone<tkOpSelection>(new (std::nothrow) LcOpSelection());
+    case 31: // eObjectType_tkOpFind: bound to no specification yet
+        return Standalone<tkOpFind>(new (std::nothrow) LcOpFind(GetState()));
+    case 32: // eObjectType_tkOpFindCondition
+        return Standalone<tkOpFindCondition>(new (std::nothrow) LcOpFindCondition());
+    case 33: // eObjectType_tkOpFindSpec
+        return Standalone<tkOpFindSpec>(new (std::nothrow) LcOpFindSpec());
     default:
         // Reserved (0), the attribute and material types (25–30), values
         // outside the enumeration and types this module does not make.
