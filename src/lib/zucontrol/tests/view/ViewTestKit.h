@@ -99,7 +99,11 @@ inline void ExpectLockCases(ValueState &s,
             CallResult r = InvokeName(stale.Get(), c.name, c.flags, c.args);
             EXPECT_EQ(r.code, 513) << c.name << " " << r.description;
         }
-        EXPECT_EQ(InvokeName(stale.Get(), "tkInvalidated", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+        // Wrappers (not collections) say so.
+        if (IdOf(stale.Get(), "tkInvalidated") != DISPID_UNKNOWN) {
+            EXPECT_EQ(InvokeName(stale.Get(), "tkInvalidated", DISPATCH_PROPERTYGET).value.boolVal,
+                      VARIANT_TRUE);
+        }
     }
 }
 
