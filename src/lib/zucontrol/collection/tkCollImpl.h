@@ -79,7 +79,11 @@ public:
             VariantInit(result);
             result->vt = VT_UNKNOWN;
             result->punkVal = nullptr;
-            std::size_t position = Resolve(vIndex);
+            std::size_t position = 0;
+            // A key the class's lookup reports as absent answers the null
+            // object rather than an error.
+            if (!Resolve(vIndex, &position))
+                return S_OK;
             VariantClear(result);
             VariantCopy(result, &m_items[position]);
             return S_OK;
@@ -94,7 +98,9 @@ public:
             if (VariantChangeType(&object, &value, 0, VT_UNKNOWN) != S_OK || object.vt != VT_UNKNOWN ||
                 !object.punkVal)
                 return E_INVALIDARG;
-            std::size_t position = Resolve(vIndex);
+            std::size_t position = 0;
+            if (!Resolve(vIndex, &position))
+                throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
             return ReplaceItem(static_cast<std::int32_t>(position), object.punkVal);
         });
     }
@@ -261,7 +267,10 @@ private:
 
     // The zero-based position of an Item index: a number (a numeric string
     // included) is one-based; anything else is a key of the class's lookup.
-    std::size_t Resolve(const VARIANT &index)
+    // False (nothing raised) when the lookup answers that no element has
+    // the key; a lookup that fails raises 507 unless it raised its own
+    // error.
+    bool Resolve(const VARIANT &index, std::size_t *out)
     {
         LcAuVariant number;
         std::int64_t position;
@@ -271,13 +280,16 @@ private:
                 throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
         } else {
             std::int32_t found = -1;
-            if (KeyToIndex(index, &found) < 0 || found < 0)
+            if (KeyToIndex(index, &found) < 0 || found < -1)
                 throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+            if (found == -1)
+                return false;
             position = static_cast<std::int64_t>(found) + 1;
         }
         if (static_cast<std::uint64_t>(position) > m_items.size())
             throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
-        return static_cast<std::size_t>(position - 1);
+        *out = static_cast<std::size_t>(position - 1);
+        return true;
     }
 
     // The tkOwn of an automation wrapper (500 when it cannot be read).

@@ -22,6 +22,7 @@
 // answers 513 from every member that needs one.
 #pragma once
 
+#include <cstring>
 #include <new>
 
 #include "dispatch/LcAuDispatchImpl.h"
@@ -80,21 +81,18 @@ public:
     {
         if (!object)
             return nullptr;
-        Interface *itf = nullptr;
+        IUnknown *itf = nullptr;
         Kernel *found = nullptr;
+        // The class's interface, then the wrapper core behind it: a bound
+        // wrapper of this kernel type whose lock still lets it be read.
         if (object->QueryInterface(Derived::Table().GetIID(), reinterpret_cast<void **>(&itf)) == S_OK &&
             itf) {
-            std::int32_t handle = 0, process = 0, thread = 0;
-            if (itf->get_tkHandle(&handle) == S_OK && itf->get_tkProcess(&process) == S_OK &&
-                itf->get_tkThread(&thread) == S_OK &&
-                static_cast<std::uint32_t>(process) == CurrentProcess() &&
-                static_cast<std::uint32_t>(thread) == CurrentThread())
-                found = static_cast<Kernel *>(
-                    FindObject(static_cast<std::uint32_t>(handle), Derived::kKernelType));
+            const tkWrapperCore *core = Of(itf);
+            if (core && core->IsUsable() && SameType(core->GetKernelType(), Derived::kKernelType) &&
+                core->GetProcess() == CurrentProcess() && core->GetThread() == CurrentThread())
+                found = static_cast<Kernel *>(core->GetKernelObject());
             itf->Release();
         }
-        // A refused argument leaves no error of its own behind.
-        LcAuSetErrorInfo(nullptr);
         if (!found && strict)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
         return found;
@@ -102,6 +100,10 @@ public:
 
     // Frees a kernel object the wrapper owns.
     static void DeleteOwned(Kernel *object) { delete object; }
+    // A class whose kernel objects always belong to someone else (the scene
+    // owns its nodes) sets this: the own flag is then kept and reported but
+    // never frees anything.
+    static constexpr bool kNeverOwns = false;
     // Runs before tkInit binds; nothing in the value classes.
     virtual void PreAttach(Kernel *) {}
 
@@ -223,7 +225,7 @@ public:
             // not own its object (a view into another object, or one a
             // collection adopted) would otherwise free memory it was never
             // given.
-            if (value == VARIANT_TRUE && !GetOwn())
+            if (value == VARIANT_TRUE && !GetOwn() && !Derived::kNeverOwns)
                 throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
             SetOwn(value == VARIANT_TRUE);
             return S_OK;
@@ -285,6 +287,8 @@ protected:
     {
         if (iid == IID_ItkBase || Derived::AnswersBase(iid))
             return static_cast<Interface *>(this);
+        if (iid == IID_tkWrapperCoreInternal)
+            return static_cast<tkWrapperCore *>(this);
         return nullptr;
     }
     // Further interfaces a class's main interface derives from.
@@ -311,10 +315,14 @@ protected:
     using LcOcomErrorSource::Guard;
 
 private:
+    static bool SameType(const char *a, const char *b) { return a == b || std::strcmp(a, b) == 0; }
+
     // Detaches every other wrapper of `object`, then frees it by the class's
     // rule.
     void FreeOwned(Kernel *object)
     {
+        if constexpr (Derived::kNeverOwns)
+            return;
         DetachAll(object, this);
         Derived::DeleteOwned(object);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/LcAuUnknown.h"
 #include "handles/LcAuHandleTable.h"
 
 // The process-wide tables behind the wrappers' identities.
@@ -141,6 +142,22 @@ void tkWrapperCore::Bind(void *object)
     r.Add(this);
     m_process = CurrentProcess();
     m_thread = CurrentThread();
+}
+
+tkWrapperCore *tkWrapperCore::Of(IUnknown *object)
+{
+    void *core = nullptr;
+    if (!object || object->QueryInterface(IID_tkWrapperCoreInternal, &core) != S_OK || !core)
+        return nullptr;
+    // The query counted the object up; the caller's own reference keeps it.
+    object->Release();
+    return static_cast<tkWrapperCore *>(core);
+}
+
+bool tkWrapperCore::IsUsable() const
+{
+    const LcOcomLock *lock = m_lock.GetLock();
+    return m_kernel && lock && lock->IsValid();
 }
 
 std::uint32_t tkWrapperCore::CurrentProcess()

@@ -17,7 +17,15 @@
 
 #include <cstdint>
 
+#include "base/LcAuTypes.h"
 #include "lock/LcOcomLockRef.h"
+
+// {6B0F3E2C-1D7A-4C55-9E1B-8A2F4C6D0E31}: answered by every wrapper of this
+// library and named in no type library. It gives the wrapper core itself, so
+// the library finds the kernel object behind an argument by its full pointer
+// rather than by the 32-bit key scripts see.
+constexpr IID IID_tkWrapperCoreInternal = {
+    0x6B0F3E2C, 0x1D7A, 0x4C55, {0x9E, 0x1B, 0x8A, 0x2F, 0x4C, 0x6D, 0x0E, 0x31}};
 
 class tkWrapperCore
 {
@@ -35,6 +43,10 @@ public:
     std::uint32_t GetThread() const { return m_thread; }
     const char *GetKernelType() const { return m_type; }
 
+    // A container took the wrapper's object over: the wrapper shares the
+    // lock of the collection that shows the container from now on.
+    void ShareLock(const LcOcomLockRef &lock) { m_lock = lock; }
+
     // The key of the bound object (0 when unbound) and of this wrapper's
     // lock reference.
     std::uint32_t GetObjectKey() const;
@@ -50,6 +62,12 @@ public:
     // Detaches every wrapper bound to `object` except `keep` (the object is
     // about to be freed), whatever kernel type it wraps there.
     static void DetachAll(void *object, const tkWrapperCore *keep);
+    // The wrapper core behind an automation object of this library; null
+    // for any other object. Not counted: the caller holds `object`.
+    static tkWrapperCore *Of(IUnknown *object);
+    // Whether a member that reads the kernel object would pass its prologue
+    // now: bound, with a valid lock.
+    bool IsUsable() const;
     // The current process and thread ids.
     static std::uint32_t CurrentProcess();
     static std::uint32_t CurrentThread();

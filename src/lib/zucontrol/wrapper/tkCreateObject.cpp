@@ -1,0 +1,90 @@
+#include "wrapper/tkCreateObject.h"
+
+#include "attribute/LcOaAttribute.h"
+#include "geomnode/LcOaExGeometry.h"
+#include "scene/LcOcomAttributeRef.h"
+#include "scene/tkOaAttribute.h"
+#include "scene/tkOaNode.h"
+#include "scene/tkOaPartition.h"
+
+namespace
+{
+template <class W>
+HRESULT MakeNode(LcOaNode *node, IDispatch **out, bool own, const LcOcomLockRef &lock)
+{
+    W *w = nullptr;
+    if (W::CreateInstance(&w) != S_OK)
+        return E_FAIL;
+    w->Attach(node, lock, own);
+    *out = static_cast<typename W::InterfaceType *>(w);
+    return S_OK;
+}
+
+// One kind of attribute wrapper: the kernel class it serves, whether a node
+// may take a standalone attribute of it over, and its maker.
+struct AttributeKind
+{
+    int (*classType)();
+    bool adoptable;
+    HRESULT (*make)(LcOcomAttributeRef *ref, IDispatch **out, const LcOcomLockRef &lock);
+};
+
+template <class W>
+HRESULT MakeAttribute(LcOcomAttributeRef *ref, IDispatch **out, const LcOcomLockRef &lock)
+{
+    W *w = nullptr;
+    if (W::CreateInstance(&w) != S_OK)
+        return E_FAIL;
+    w->Attach(ref, lock, true);
+    *out = static_cast<typename W::InterfaceType *>(w);
+    return S_OK;
+}
+
+// Tested in order, the most derived kinds first; the plain kind serves every
+// attribute the others leave.
+const AttributeKind kAttributeKinds[] = {
+    {&LcOaAttribute::GetClassType, false, &MakeAttribute<tkOaAttribute>},
+};
+} // namespace
+
+HRESULT CreateNodeObject(LcOaNode *node, IDispatch **out, bool own, const LcOcomLockRef &lock)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!node)
+        return E_FAIL;
+    if (node->IsOfType(LcOaPartition::GetClassType()))
+        return MakeNode<tkOaPartition>(node, out, own, lock);
+    if (node->IsOfType(LcOaGroup::GetClassType()))
+        return MakeNode<tkOaGroup>(node, out, own, lock);
+    if (node->IsOfType(LcOaExGeometry::GetClassType()))
+        return MakeNode<tkOaGeometry>(node, out, own, lock);
+    if (node->IsOfType(LcOaNode::GetClassType()))
+        return MakeNode<tkOaNode>(node, out, own, lock);
+    throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+}
+
+HRESULT CreateAttributeObject(LcOaNode *node, int index, IDispatch **out, const LcOcomLockRef &lock)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (!node || index < 0 || index >= node->GetNumAttributes())
+        return E_FAIL;
+    const LcOaAttribute *attribute = node->GetAttribute(index);
+    if (!attribute)
+        return E_FAIL;
+    for (const AttributeKind &kind : kAttributeKinds) {
+        if (!attribute->IsOfType(kind.classType()))
+            continue;
+        auto *ref = new (std::nothrow) LcOcomAttributeRef(node, index, kind.classType(), kind.adoptable);
+        if (!ref)
+            return E_FAIL;
+        HRESULT hr = kind.make(ref, out, lock);
+        if (hr != S_OK)
+            delete ref;
+        return hr;
+    }
+    return E_FAIL;
+}
