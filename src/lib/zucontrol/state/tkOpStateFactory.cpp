@@ -9,6 +9,8 @@
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
+#include "light/tkOaClipPlane.h"
+#include "light/tkOaLights.h"
 #include "values/tkLBox3f.h"
 #include "values/tkLRotation3f.h"
 #include "values/tkLTransform3f.h"
@@ -26,10 +28,20 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkLVec3f>(new (std::nothrow) LcLVec3f());
     case 12: // eObjectType_tkLRotation3f
         return Standalone<tkLRotation3f>(new (std::nothrow) LcLRotation3f());
+    case 13: // eObjectType_tkOaClipPlane: disabled, normal (0, 1, 0)
+        return Standalone<tkOaClipPlane>(new (std::nothrow) LcOaClipPlane());
     case 14: // eObjectType_tkLUnitVec3f
         return Standalone<tkLUnitVec3f>(new (std::nothrow) LcLUnitVec3f());
     case 15: // eObjectType_tkLPlane3f
         return Standalone<tkLPlane3f>(new (std::nothrow) LcLPlane3f());
+    // Lights come from the scene model's allocator, which answers null
+    // when it has no room.
+    case 21: // eObjectType_tkOaSpotLight
+        return Standalone<tkOaSpotLight>(new LcOaSpotLight());
+    case 22: // eObjectType_tkOaPointLight
+        return Standalone<tkOaPointLight>(new LcOaPointLight());
+    case 23: // eObjectType_tkOaDistantLight
+        return Standalone<tkOaDistantLight>(new LcOaDistantLight());
     case 24: // eObjectType_tkLTransform3f
         return Standalone<tkLTransform3f>(new (std::nothrow) LcLTransform3f());
     case 18: // eObjectType_tkOpSelection

@@ -8,6 +8,8 @@
 #include "name/LcOaName.h"
 #include "string/LcUWideStringBuffer.h"
 #include "constants/ScriptConstantTable.h"
+#include "light/tkOaClipPlane.h"
+#include "light/tkOaLights.h"
 #include "values/tkLBox3f.h"
 #include "values/tkLRotation3f.h"
 #include "values/tkLTransform3f.h"
@@ -173,6 +175,10 @@ const Made kMade[] = {
     {12, "tkLRotation3f", IID_ItkLRotation3f},
     {14, "tkLUnitVec3f", IID_ItkLUnitVec3f},
     {15, "tkLPlane3f", IID_ItkLPlane3f},
+    {13, "tkOaClipPlane", IID_ItkOaClipPlane},
+    {21, "tkOaSpotLight", IID_ItkOaSpotLight},
+    {22, "tkOaPointLight", IID_ItkOaPointLight},
+    {23, "tkOaDistantLight", IID_ItkOaDistantLight},
     {24, "tkLTransform3f", IID_ItkLTransform3f},
 };
 
