@@ -1,0 +1,405 @@
+// Find specifications and finds for scripts: the defaults, conditions built
+// through the conditions collection, FindAll against a brute-force walk of
+// the same model, the search selection and its kept wrapper, the find's own
+// specification, the first-match loop, the lock cases and Lua.
+#include <functional>
+#include <set>
+
+#include "convert/LcOcomValueConvert.h"
+
+#include "SelectTestKit.h"
+#include "find/tkOpFindCondition.h"
+#include "find/tkOpFindSpec.h"
+
+using namespace findtest;
+using namespace selecttest;
+
+namespace
+{
+constexpr DISPID kConditions = 1610809344, kSelection = 1610809345, kResultDisjoint = 1610809347,
+                 kSearchMode = 1610809349;
+constexpr DISPID kFindSpec = 1610809344, kFindAll = 1610809346, kFind = 1610809347;
+
+struct Model
+{
+    FindTestModel m;
+    Model() { InstallLockSet(&m.state); }
+    LcOcomLockSet &Set() { return *LcOcomLockSet::Of(&m.state); }
+    LcAuPtr<IDispatch> NewSpec()
+    {
+        tkOpFindSpec *w = nullptr;
+        EXPECT_EQ(tkOpFindSpec::CreateInstance(&w), S_OK);
+        w->Attach(new LcOpFindSpec, Set().GetPermanent(), true);
+        return LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpFindSpec *>(w));
+    }
+    LcAuPtr<IDispatch> NewFind()
+    {
+        tkOpFind *w = nullptr;
+        EXPECT_EQ(tkOpFind::CreateInstance(&w), S_OK);
+        w->Attach(new LcOpFind(&m.state), Set().GetPermanent(), true);
+        return LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpFind *>(w));
+    }
+    LcAuPtr<IDispatch> NewSelection(std::vector<const char *> names)
+    {
+        return Wrap(new LcOpSelection(m.Select(names)), Set().GetPermanent(), true);
+    }
+};
+
+// An in-out Boolean argument.
+LcAuVariant ByRef(VARIANT_BOOL *flag)
+{
+    LcAuVariant v;
+    v.vt = VT_BYREF | VT_BOOL;
+    v.pboolVal = flag;
+    return v;
+}
+
+LcAuPtr<IDispatch> Object(const CallResult &r)
+{
+    EXPECT_EQ(r.hr, S_OK) << r.description;
+    if (r.value.vt == VT_DISPATCH || r.value.vt == VT_UNKNOWN)
+        return LcAuPtr<IDispatch>(static_cast<IDispatch *>(r.value.pdispVal));
+    return LcAuPtr<IDispatch>();
+}
+
+// One condition as a script writes it and as the kernel holds it.
+struct Cond
+{
+    const char *attrib;
+    const char *property;
+    unsigned kind;
+    LcAuVariant value;
+    bool newGroup = false;
+    bool negate = false;
+    bool ignoreCase = false;
+};
+
+LcOaData DataOf(const LcAuVariant &v)
+{
+    LcOaData d;
+    EXPECT_TRUE(VariantToData(v, &d));
+    return d;
+}
+
+// Adds the conditions through the spec's collection, as a script does.
+void AddConditions(IDispatch *spec, const std::vector<Cond> &conds, const LcOcomLockRef &lock)
+{
+    LcAuPtr<IDispatch> coll = Object(InvokeId(spec, kConditions, DISPATCH_METHOD));
+    ASSERT_TRUE(coll);
+    for (const Cond &c : conds) {
+        tkOpFindCondition *w = nullptr;
+        ASSERT_EQ(tkOpFindCondition::CreateInstance(&w), S_OK);
+        w->Attach(new LcOpFindCondition, lock, true);
+        LcAuPtr<IDispatch> cond = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpFindCondition *>(w));
+        ASSERT_EQ(
+            InvokeName(cond.Get(), "SetAttributeNames", DISPATCH_METHOD, {LcAuVariant::Str(c.attrib)}).hr,
+            S_OK);
+        if (c.property) {
+            ASSERT_EQ(
+                InvokeName(cond.Get(), "SetPropertyNames", DISPATCH_METHOD, {LcAuVariant::Str(c.property)})
+                    .hr,
+                S_OK);
+        }
+        InvokeName(cond.Get(), "Condition", DISPATCH_PROPERTYPUT,
+                   {LcAuVariant::I4(static_cast<int>(c.kind))});
+        if (c.value.vt != VT_EMPTY) {
+            ASSERT_EQ(InvokeName(cond.Get(), "value", DISPATCH_PROPERTYPUT, {c.value}).hr, S_OK);
+        }
+        InvokeName(cond.Get(), "StartGroup", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(!c.newGroup)});
+        InvokeName(cond.Get(), "NegateCondition", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(c.negate)});
+        InvokeName(cond.Get(), "ValueCaseSensitive", DISPATCH_PROPERTYPUT,
+                   {LcAuVariant::Bool(!c.ignoreCase)});
+        ASSERT_EQ(InvokeName(coll.Get(), "Add", DISPATCH_METHOD, {Dispatch(cond.Get())}).hr, S_OK);
+    }
+}
+
+// The matches of a depth-first walk below (and at) every path of `where`,
+// each tested with the kernel's own condition vector.
+std::string BruteForce(FindTestModel &m, const std::vector<Cond> &conds, bool disjoint,
+                       std::vector<const char *> where)
+{
+    LcOpFindConditionVector v;
+    for (const Cond &c : conds) {
+        unsigned flags = (c.property ? 0x05u : 0x01u) | (c.newGroup ? 0x40u : 0) | (c.negate ? 0x20u : 0) |
+                         (c.ignoreCase ? 0x10u : 0);
+        v.PushBackCopy(m.Condition(c.attrib, c.property, c.kind,
+                                   c.value.vt == VT_EMPTY ? LcOaData() : DataOf(c.value), flags));
+    }
+    LcOpFindContext context(&m.state);
+    LcOpSelection out;
+    std::set<const LcOaPathLink *> seen;
+    std::function<void(const LcOaPathLink *)> walk = [&](const LcOaPathLink *l) {
+        if (!seen.insert(l).second)
+            return;
+        if (v.IsMatch(l, &context, nullptr)) {
+            out.AddPath(l);
+            if (disjoint)
+                return;
+        }
+        for (const LcOaPathLink *c = l->GetFirstChild(); c; c = c->GetNextSibling())
+            walk(c);
+    };
+    LcOpSelection start = m.Select(where);
+    for (int i = 0; i < start.GetNumPaths(); ++i)
+        walk(start.GetPath(i));
+    return m.Show(out);
+}
+} // namespace
+
+TEST(FindSpec, ANewSpecificationSearchesNothingUntilItsSelectionIsSet)
+{
+    Model s;
+    LcAuPtr<IDispatch> spec = s.NewSpec();
+    for (bool byName : {false, true}) {
+        CallResult r = byName ? InvokeName(spec.Get(), "ResultDisjoint", DISPATCH_PROPERTYGET)
+                              : InvokeId(spec.Get(), kResultDisjoint, DISPATCH_PROPERTYGET);
+        EXPECT_EQ(r.value.boolVal, VARIANT_TRUE);
+        r = byName ? InvokeName(spec.Get(), "SearchMode", DISPATCH_PROPERTYGET)
+                   : InvokeId(spec.Get(), kSearchMode, DISPATCH_PROPERTYGET);
+        EXPECT_EQ(r.value.lVal, 3);
+        LcAuPtr<IDispatch> conds = Object(byName ? InvokeName(spec.Get(), "Conditions", DISPATCH_METHOD)
+                                                 : InvokeId(spec.Get(), kConditions, DISPATCH_METHOD));
+        EXPECT_EQ(InvokeName(conds.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, 0);
+    }
+    EXPECT_EQ(LcAuNarrowBstr(InvokeName(spec.Get(), "ObjectName", DISPATCH_PROPERTYGET).value.bstrVal),
+              "tkOpFindSpec");
+
+    LcAuPtr<IDispatch> find = s.NewFind();
+    // Bound to nothing before its first search.
+    EXPECT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYGET).hr, E_FAIL);
+    ASSERT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(spec.Get())}).hr, S_OK);
+    LcAuPtr<IDispatch> none = Object(InvokeId(find.Get(), kFindAll, DISPATCH_METHOD));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(SelectionOf(none.Get())->GetNumPaths(), 0);
+    EXPECT_EQ(InvokeName(none.Get(), "tkOwn", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    // Find with an empty search selection: first turns false, no path, and
+    // so does the next call.
+    VARIANT_BOOL first = VARIANT_TRUE;
+    for (int call = 0; call < 2; ++call) {
+        CallResult r = InvokeId(find.Get(), kFind, DISPATCH_METHOD, {ByRef(&first)});
+        ASSERT_EQ(r.hr, S_OK) << r.description;
+        EXPECT_EQ(first, VARIANT_FALSE);
+        EXPECT_TRUE(r.value.vt == VT_DISPATCH && !r.value.pdispVal) << r.value.vt;
+    }
+
+    // Nothing as the selection: the whole model; without conditions and
+    // with disjoint results, only the topmost paths, as the kernel finds.
+    ASSERT_EQ(InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(nullptr)}).hr, S_OK);
+    ASSERT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(spec.Get())}).hr, S_OK);
+    LcAuPtr<IDispatch> all = Object(InvokeName(find.Get(), "FindAll", DISPATCH_METHOD));
+    LcOpFindSpec kernelSpec;
+    kernelSpec.SelectAll();
+    LcOpFind kernelFind(&s.m.state, &kernelSpec);
+    LcOpSelection expect;
+    kernelFind.FindAll(&expect);
+    EXPECT_GT(expect.GetNumPaths(), 0);
+    EXPECT_EQ(s.m.Show(*SelectionOf(all.Get())), s.m.Show(expect));
+    EXPECT_TRUE(SelectionOf(all.Get())->IsDisjoint());
+    // After a search the find shows the specification it holds.
+    LcAuPtr<IDispatch> held = Object(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYGET));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(InvokeName(held.Get(), "SearchMode", DISPATCH_PROPERTYGET).value.lVal, 3);
+    LcAuPtr<IDispatch> again = Object(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYGET));
+    EXPECT_EQ(again.Get(), held.Get());
+}
+
+TEST(FindSpec, FindAllEqualsABruteForceWalkInATableOfCases)
+{
+    Model s;
+    struct Case
+    {
+        std::vector<Cond> conds;
+        bool disjoint;
+        std::vector<const char *> where;
+        const char *literal; // the expected names, where the case pins them
+    };
+    const Case cases[] = {
+        {{{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("Pump")}},
+         true,
+         {nullptr},
+         "Pump 1"},
+        {{{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("pump")}}, true, {nullptr}, ""},
+        {{{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("pump"), false, false, true}},
+         true,
+         {nullptr},
+         "Pump 1"},
+        {{{"Equipment", "Name", LcOpFindCondition::eCONTAINS, LcAuVariant::Str("p"), false, false, true}},
+         false,
+         {nullptr},
+         "Pump 1,Impeller"},
+        {{{"Equipment", "Name", LcOpFindCondition::eCONTAINS, LcAuVariant::Str("p"), false, false, true}},
+         true,
+         {nullptr},
+         "Pump 1"},
+        {{{"Equipment", "Name", LcOpFindCondition::eWILDCARD, LcAuVariant::Str("*e*")}},
+         false,
+         {nullptr},
+         "Impeller,Beam"},
+        {{{"Equipment", "Name", LcOpFindCondition::eWILDCARD, LcAuVariant::Str("B??m")}},
+         true,
+         {nullptr},
+         "Beam"},
+        // Two groups: the beam, or anything counted at least 5 times.
+        {{{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("Beam")},
+          {"Equipment", "Count", LcOpFindCondition::eGREATER_EQUAL, LcAuVariant::I4(5), true}},
+         false,
+         {nullptr},
+         "Impeller,Beam"},
+        // One group of two: named anything and counted fewer than 5 times.
+        {{{"Equipment", "Name", LcOpFindCondition::eWILDCARD, LcAuVariant::Str("*")},
+          {"Equipment", "Count", LcOpFindCondition::eLESS_THAN, LcAuVariant::I4(5)}},
+         false,
+         {nullptr},
+         "Pump 1"},
+        // Negated: what has no equipment, within a selection.
+        {{{"Equipment", nullptr, LcOpFindCondition::eATTRIB, LcAuVariant(), false, true}},
+         false,
+         {"Wall A", "Beam", "?"},
+         "Wall A,?"},
+        {{{"Material", "Finish", LcOpFindCondition::eCONTAINS, LcAuVariant::Str("wall")}},
+         true,
+         {nullptr},
+         "Wall A"},
+        {{{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("Beam")}}, true, {"Pump 1"}, ""},
+    };
+    for (const Case &c : cases) {
+        LcAuPtr<IDispatch> spec = s.NewSpec();
+        AddConditions(spec.Get(), c.conds, s.Set().GetPermanent());
+        LcAuPtr<IDispatch> where = s.NewSelection(c.where);
+        ASSERT_EQ(InvokeName(spec.Get(), "selection", DISPATCH_PROPERTYPUT, {Dispatch(where.Get())}).hr,
+                  S_OK);
+        ASSERT_EQ(
+            InvokeId(spec.Get(), kResultDisjoint, DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(c.disjoint)}).hr,
+            S_OK);
+        LcAuPtr<IDispatch> find = s.NewFind();
+        ASSERT_EQ(InvokeName(find.Get(), "FindSpec", DISPATCH_PROPERTYPUT, {Dispatch(spec.Get())}).hr, S_OK);
+        LcAuPtr<IDispatch> found = Object(InvokeId(find.Get(), kFindAll, DISPATCH_METHOD));
+        ASSERT_TRUE(found);
+        std::string got = s.m.Show(*SelectionOf(found.Get()));
+        EXPECT_EQ(got, BruteForce(s.m, c.conds, c.disjoint, c.where)) << c.literal;
+        EXPECT_EQ(got, c.literal);
+        if (c.disjoint) {
+            EXPECT_TRUE(SelectionOf(found.Get())->IsDisjoint());
+        }
+    }
+}
+
+TEST(FindSpec, TheSearchSelectionIsKeptAndTheModeAndFlagStoreAsGiven)
+{
+    Model s;
+    LcAuPtr<IDispatch> spec = s.NewSpec();
+    LcAuPtr<IDispatch> where = s.NewSelection({"Pump 1", "Beam"});
+    ASSERT_EQ(InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(where.Get())}).hr, S_OK);
+    LcAuPtr<IDispatch> a = Object(InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> b = Object(InvokeName(spec.Get(), "selection", DISPATCH_PROPERTYGET));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.Get(), b.Get());
+    EXPECT_EQ(s.m.Show(*SelectionOf(a.Get())), "Pump 1,Beam");
+    EXPECT_EQ(InvokeName(a.Get(), "tkOwn", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
+    // The argument was copied: changing it later changes nothing here.
+    SelectionOf(where.Get())->SelectNone();
+    EXPECT_EQ(s.m.Show(*SelectionOf(a.Get())), "Pump 1,Beam");
+
+    for (std::int32_t mode : {1, 2, 3, 77, -4}) {
+        ASSERT_EQ(InvokeId(spec.Get(), kSearchMode, DISPATCH_PROPERTYPUT, {LcAuVariant::I4(mode)}).hr, S_OK);
+        EXPECT_EQ(InvokeName(spec.Get(), "SearchMode", DISPATCH_PROPERTYGET).value.lVal, mode);
+    }
+    LcAuVariant one;
+    one.vt = VT_BOOL;
+    one.boolVal = 1;
+    ASSERT_EQ(InvokeId(spec.Get(), kResultDisjoint, DISPATCH_PROPERTYPUT, {one}).hr, S_OK);
+    EXPECT_EQ(InvokeId(spec.Get(), kResultDisjoint, DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
+
+    // Refused arguments: another kind 505, none for the find 500.
+    LcAuPtr<IDispatch> find = s.NewFind();
+    EXPECT_EQ(InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(find.Get())}).code, 505);
+    EXPECT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(where.Get())}).code, 505);
+    EXPECT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(nullptr)}).code, 500);
+}
+
+TEST(FindSpec, WritesThroughAReadOnlySpecificationAre503AndReadsPass)
+{
+    Model s;
+    LcOpFindSpec held;
+    tkOpFindSpec *w = nullptr;
+    ASSERT_EQ(tkOpFindSpec::CreateInstance(&w), S_OK);
+    w->Attach(&held, s.Set().GetReadOnly(), false);
+    LcAuPtr<IDispatch> ro = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpFindSpec *>(w));
+    LcAuPtr<IDispatch> where = s.NewSelection({"Pump 1"});
+    EXPECT_EQ(InvokeId(ro.Get(), kResultDisjoint, DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(false)}).code,
+              503);
+    EXPECT_EQ(InvokeId(ro.Get(), kSearchMode, DISPATCH_PROPERTYPUT, {LcAuVariant::I4(1)}).code, 503);
+    EXPECT_EQ(InvokeId(ro.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(where.Get())}).code, 503);
+    EXPECT_EQ(held.IsResultDisjoint(), 1);
+    EXPECT_EQ(held.GetSearchMode(), 3u);
+    EXPECT_EQ(held.GetExplicitSelection().GetNumPaths(), 0);
+    EXPECT_EQ(InvokeId(ro.Get(), kSearchMode, DISPATCH_PROPERTYGET).value.lVal, 3);
+    // Its conditions collection is read-only too.
+    LcAuPtr<IDispatch> conds = Object(InvokeId(ro.Get(), kConditions, DISPATCH_METHOD));
+    EXPECT_EQ(InvokeName(conds.Get(), "ReadOnly", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(InvokeName(conds.Get(), "Clear", DISPATCH_METHOD).code, 503);
+}
+
+TEST(FindSpec, ViewsIntoASpecificationThatGoesAnswer513)
+{
+    Model s;
+    LcAuPtr<IDispatch> spec = s.NewSpec();
+    AddConditions(spec.Get(), {{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("Pump")}},
+                  s.Set().GetPermanent());
+    LcAuPtr<IDispatch> conds = Object(InvokeId(spec.Get(), kConditions, DISPATCH_METHOD));
+    LcAuPtr<IDispatch> item =
+        Object(InvokeName(conds.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(1)}));
+    LcAuPtr<IDispatch> sel = Object(InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYGET));
+    ASSERT_EQ(InvokeName(spec.Get(), "tkInvalidate", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(InvokeName(item.Get(), "Condition", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(sel.Get(), "IsNoneSelected", DISPATCH_METHOD).code, 513);
+    // The collection outlives its specification's object but changes nothing.
+    EXPECT_EQ(InvokeName(conds.Get(), "Clear", DISPATCH_METHOD).code, 513);
+    EXPECT_EQ(InvokeId(spec.Get(), kConditions, DISPATCH_METHOD).hr, E_FAIL);
+    EXPECT_EQ(InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYGET).hr, E_FAIL);
+
+    // A find's own specification: its view answers 513 once the find goes,
+    // and a FindSpec put detaches the conditions it replaces.
+    LcAuPtr<IDispatch> spec2 = s.NewSpec();
+    AddConditions(spec2.Get(), {{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("Beam")}},
+                  s.Set().GetPermanent());
+    LcAuPtr<IDispatch> find = s.NewFind();
+    ASSERT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(spec2.Get())}).hr, S_OK);
+    Object(InvokeId(find.Get(), kFindAll, DISPATCH_METHOD));
+    LcAuPtr<IDispatch> own = Object(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> ownConds = Object(InvokeId(own.Get(), kConditions, DISPATCH_METHOD));
+    LcAuPtr<IDispatch> ownItem =
+        Object(InvokeName(ownConds.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(1)}));
+    ASSERT_EQ(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(spec2.Get())}).hr, S_OK);
+    EXPECT_EQ(InvokeName(ownItem.Get(), "Condition", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(own.Get(), "SearchMode", DISPATCH_PROPERTYGET).hr, S_OK);
+    find = LcAuPtr<IDispatch>();
+    EXPECT_EQ(InvokeName(own.Get(), "SearchMode", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(ownConds.Get(), "Clear", DISPATCH_METHOD).code, 513);
+}
+
+TEST(FindSpec, LuaBuildsASpecificationAndFindsAll)
+{
+    Model s;
+    LcAuPtr<IDispatch> spec = s.NewSpec(), find = s.NewFind();
+    tkOpFindCondition *w = nullptr;
+    ASSERT_EQ(tkOpFindCondition::CreateInstance(&w), S_OK);
+    w->Attach(new LcOpFindCondition, s.Set().GetPermanent(), true);
+    LcAuPtr<IDispatch> cond = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpFindCondition *>(w));
+    LcAuPtr<IDispatch> where = s.NewSelection({nullptr});
+    RunLua({{"spec", spec.Get()}, {"find", find.Get()}, {"cond", cond.Get()}, {"where", where.Get()}},
+           "cond:SetAttributeNames('Equipment')\n"
+           "cond:SetPropertyNames('Name')\n"
+           "cond.Condition = 13\n"
+           "cond.value = '*'\n"
+           "spec:Conditions():Add(cond)\n"
+           "spec.selection = where\n"
+           "spec.ResultDisjoint = false\n"
+           "assert(spec.SearchMode == 3)\n"
+           "find.FindSpec = spec\n"
+           "local all = find:FindAll()\n"
+           "assert(all:IsDisjoint() == false)\n"
+           "assert(find.FindSpec.ResultDisjoint == false)\n"
+           "local copy = spec:Copy()\n"
+           "assert(copy:Conditions().Count == 1)\n");
+}
