@@ -1,0 +1,16 @@
+// The process-wide start-up and shutdown of the viewer components that all
+// controls of a process share. The control's creator runs
+// InitialiseControlModule before every creation (it starts only once) and
+// counts the control as live; the last live control to go shuts the
+// components down again, and a later creation starts them anew. Both run
+// under the module's start-up lock.
+#pragma once
+
+void InitialiseControlModule();
+// Counts one live control.
+void AddLiveControl();
+// Counts one live control down; the last one shuts the components down.
+void TerminateControlModule();
+int GetLiveControlCount();
+// 1 while the components are started.
+int IsControlModuleStarted();

@@ -1,0 +1,493 @@
+// The control object: creation, its window's life and the plain members of
+// its automation interface.
+#include "control/tkControl.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <atomic>
+#include <new>
+
+#include "control/ControlKernel.h"
+#include "control/ControlProgress.h"
+#include "control/ControlStartup.h"
+#include "control/ControlView.h"
+#include "control/tkControlModule.h"
+#include "convert/LcOcomValueConvert.h"
+#include "error/LcUError.h"
+#include "lock/LcOcomLockSet.h"
+#include "plugin/LcOpPlugin.h"
+#include "plugindb/LcOpDB.h"
+#include "state/LcOpAutoLock.h"
+#include "variant/LcAuBstr.h"
+#include "variant/LcAuVariant.h"
+#include "window/LcOmWindow.h"
+
+namespace
+{
+std::atomic<int> g_instances{0};
+
+// The part of the global properties the selection options live in.
+constexpr unsigned kGlobalPropsPart = 0x4000;
+constexpr const char *kLocalisationSet = "zucontrols_localise";
+
+BSTR CopyBstr(const LcUWideString &text, bool isSet)
+{
+    if (!isSet)
+        return nullptr;
+    return SysAllocString(text.GetString() ? text.GetString() : reinterpret_cast<const OLECHAR *>(u""));
+}
+
+LcUWideString FromBstr(BSTR value)
+{
+    return LcUWideString(value ? value : reinterpret_cast<const unsigned short *>(u""));
+}
+
+// The kernel's tool and paradigm codes.
+constexpr int kToolSelect = 1;
+constexpr int kToolUserFirst = 2;
+constexpr int kToolUserLast = 4;
+
+// Registers the control's creator with the module when the library loads.
+const bool kCreatorSet = [] {
+    tkControlModule::SetCreator(CLSID_tkControl, tkControl::CreateInstance);
+    return true;
+}();
+} // namespace
+
+tkControl::tkControl()
+    : LcAuDispatchImpl<ItkControl5>(kItkControl5Table), LcOcomErrorSource(CLSID_tkControl, IID_ItkControl),
+      m_events(IID__ItkControlEvents), m_progress_msg(reinterpret_cast<const unsigned short *>(u"working..."))
+{
+    m_view = std::make_unique<ControlView>(this);
+    m_progress = std::make_unique<ControlProgress>(this);
+    AddLiveControl();
+}
+
+tkControl::~tkControl()
+{
+    DestroyControlWindow();
+    m_progress.reset();
+    m_view.reset();
+    if (m_counted_instance)
+        --g_instances;
+    TerminateControlModule();
+}
+
+HRESULT tkControl::CreateInstance(REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    InitialiseControlModule();
+    tkControl *control = new (std::nothrow) tkControl();
+    if (!control)
+        return E_OUTOFMEMORY;
+    // One control per process: a second one is refused and leaves the
+    // first one's count as it was.
+    if (++g_instances > 1) {
+        --g_instances;
+        LcUError::Log("Multiple instances of dynamic control denied\n");
+        control->Release();
+        return E_FAIL;
+    }
+    control->m_counted_instance = true;
+    HRESULT hr = control->QueryInterface(iid, out);
+    control->Release();
+    return hr;
+}
+
+int tkControl::GetLiveCount()
+{
+    return GetLiveControlCount();
+}
+
+int tkControl::GetInstanceCount()
+{
+    return g_instances.load();
+}
+
+void *tkControl::QueryOtherInterface(REFIID iid)
+{
+    // The older interfaces are prefixes of ItkControl5.
+    if (iid == IID_ItkControl || iid == IID_ItkControl2 || iid == IID_ItkControl3 || iid == IID_ItkControl4)
+        return static_cast<ItkControl5 *>(this);
+    return nullptr;
+}
+
+ControlKernel *tkControl::GetKernel() const
+{
+    return m_view ? m_view->GetKernel() : nullptr;
+}
+
+ControlViewer *tkControl::GetViewer() const
+{
+    return m_view ? m_view->GetViewer() : nullptr;
+}
+
+LcOpState *tkControl::GetState() const
+{
+    return GetKernel();
+}
+
+QWidget *tkControl::CreateControlWindow(QWidget *parent, int width, int height)
+{
+    if (m_widget)
+        return nullptr;
+    QWidget *widget = new QWidget(parent);
+    widget->resize(width, height);
+    m_window = new LcOmWindow();
+    m_window->resize(width, height);
+    m_window->SetHandler(this);
+    LcOmViewer::PreCreateWindow(m_window);
+    QWidget *container = QWidget::createWindowContainer(m_window, widget);
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
+    m_widget = widget;
+    widget->show();
+    m_window->create();
+    ControlOnCreate();
+    return widget;
+}
+
+void tkControl::DestroyControlWindow()
+{
+    if (!m_widget)
+        return;
+    ControlOnDestroy();
+    m_window->SetHandler(nullptr);
+    QWidget *widget = m_widget;
+    m_widget = nullptr;
+    m_window = nullptr;
+    delete widget;
+}
+
+void tkControl::ControlOnCreate()
+{
+    try {
+        m_view->SetWindow(m_window);
+        m_view->SetKernel(std::make_unique<ControlKernel>());
+        m_view->SetViewer(std::make_unique<ControlViewer>(m_window, kViewerTimerId));
+        ControlKernel *kernel = GetKernel();
+        ControlViewer *viewer = GetViewer();
+        int created = viewer->OnCreate();
+        // The stored speed options go in before the viewer takes the
+        // kernel's global properties, so what the driver test stored stands.
+        kernel->EditOmGlobalProps().m_speed.RestoreValues();
+        kernel->SetViewer(viewer);
+        viewer->Attach(kernel);
+        kernel->CreateTools();
+        m_view->BeginWatch(kernel, 0);
+        kernel->EditOmGlobalProps().m_select.m_highlight = 0;
+        viewer->ApplyGlobalProps(kernel->GetGlobalProps());
+        InstallLockSet(kernel);
+        if (!m_view->m_plugins_told) {
+            m_view->m_plugins_told = true;
+            for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+                LcOpDB::GetPlugin(i)->AppInitialising();
+        }
+        m_window->SetTimer(kIdleTimerId, kIdleTimerMs);
+        m_view->m_idle_timer = true;
+        m_progress->SetKernel(kernel);
+        if (!created)
+            RunGLFailureHandling();
+    } catch (...) {
+        RunGLFailureHandling();
+    }
+}
+
+void tkControl::ControlOnDestroy()
+{
+    try {
+        if (ControlViewer *viewer = GetViewer()) {
+            if (m_window && m_view->m_idle_timer)
+                m_window->KillTimer(kIdleTimerId);
+            viewer->OnDestroy();
+        }
+        if (m_view->m_plugins_told) {
+            for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i)
+                LcOpDB::GetPlugin(i)->AppTerminating();
+            m_view->m_plugins_told = false;
+        }
+        m_progress->SetKernel(nullptr);
+        m_view->Reset(0);
+    } catch (...) {
+        LcUError::Log("eLOG: tkControl, the window's destruction failed\n");
+    }
+}
+
+void tkControl::RunGLFailureHandling()
+{
+    if (m_gl_failure_reported)
+        return;
+    m_gl_failure_reported = true;
+    ControlViewer *viewer = GetViewer();
+    int best = 0;
+    if (viewer && viewer->IsUsingHardwareAccel(best))
+        LcUError::Log("eLOG: tkControl, OpenGL failed in the control's window\n");
+}
+
+void tkControl::SetContainerName(const unsigned short *displayName)
+{
+    m_has_container = displayName != nullptr;
+    m_container = LcUWideString(displayName ? displayName : reinterpret_cast<const unsigned short *>(u""));
+}
+
+HRESULT tkControl::SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled)
+{
+    const std::uint32_t known = kSafeForUntrustedCaller | kSafeForUntrustedData;
+    if ((mask & ~known) || (enabled & ~known))
+        return E_FAIL;
+    m_safety = (m_safety & ~mask) | (enabled & mask);
+    return S_OK;
+}
+
+int tkControl::IsSelectMode() const
+{
+    ControlKernel *kernel = GetKernel();
+    return kernel && kernel->GetTool() == kToolSelect;
+}
+
+int tkControl::IsUserMode() const
+{
+    ControlKernel *kernel = GetKernel();
+    return kernel && kernel->GetTool() >= kToolUserFirst && kernel->GetTool() <= kToolUserLast;
+}
+
+int tkControl::IsViewerInput() const
+{
+    return !IsSelectMode() && !IsUserMode();
+}
+
+int tkControl::IsEventMode() const
+{
+    return m_view->m_force_events || IsUserMode();
+}
+
+void tkControl::SetTool(int tool)
+{
+    ControlKernel *kernel = GetKernel();
+    if (!kernel)
+        return;
+    kernel->SetTool(static_cast<LcOpKernelTool::Tool>(tool), nullptr);
+    Fire_OnNavModeChanged(tool);
+}
+
+// Members of ItkControl5 -------------------------------------------------
+
+HRESULT tkControl::get_ShowProgress(VARIANT_BOOL *result)
+{
+    *result = m_show_progress ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT tkControl::put_ShowProgress(VARIANT_BOOL value)
+{
+    m_show_progress = value == VARIANT_TRUE;
+    m_dirty = true;
+    return S_OK;
+}
+
+HRESULT tkControl::get__State(BSTR *result)
+{
+    *result = CopyBstr(m_state_text, m_state_set);
+    return S_OK;
+}
+
+HRESULT tkControl::put__State(BSTR value)
+{
+    m_state_text = FromBstr(value);
+    m_state_set = true;
+    return S_OK;
+}
+
+HRESULT tkControl::get_LocalisationCode(BSTR *result)
+{
+    *result = CopyBstr(m_view->m_requested_code, true);
+    return S_OK;
+}
+
+HRESULT tkControl::put_LocalisationCode(BSTR value)
+{
+    return Guard([&] {
+        m_view->m_requested_code = FromBstr(value);
+        std::string code = LcAuNarrowBstr(value);
+        std::string inForce = LcAuNarrowBstr(const_cast<BSTR>(m_view->m_code_in_force.GetString()));
+        if (!code.empty() && code != inForce) {
+            m_view->m_code_in_force = m_view->m_requested_code;
+            bool hasSet = LcOpDB::LookupResourceString(kLocalisationSet, 0, 1) != nullptr;
+            std::u16string name = hasSet ? u"zucontrols_localise" : u"";
+            m_view->m_set_name = LcUWideString(reinterpret_cast<const unsigned short *>(name.c_str()));
+            SetErrorLocalisationSet(hasSet ? m_view->m_set_name.GetString() : nullptr);
+        }
+        m_dirty = true;
+        return S_OK;
+    });
+}
+
+HRESULT tkControl::get_SRC(BSTR *result)
+{
+    *result = CopyBstr(m_src, m_src_set);
+    return S_OK;
+}
+
+HRESULT tkControl::put_SRC(BSTR value)
+{
+    return Guard([&] {
+        m_append = false;
+        m_file_type = eFILE_AUTOMATIC;
+        return OpenSourceFile(value, 0);
+    });
+}
+
+HRESULT tkControl::Xtension(VARIANT vIn, VARIANT *result)
+{
+    return Guard([&] {
+        LcAuVariant name;
+        if (FAILED(VariantChangeType(&name, &vIn, 0, VT_BSTR)))
+            throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
+        std::string command = LcAuNarrowBstr(name.bstrVal);
+        if (command == "Dev_DotNet_AbsoluteSRC") {
+            m_absolute_src = true;
+            return S_OK;
+        }
+        if (command == "Dev_DotNet_State") {
+            IDispatch *state = nullptr;
+            HRESULT hr = get_State(&state);
+            if (SUCCEEDED(hr)) {
+                result->vt = VT_DISPATCH;
+                result->pdispVal = state;
+            }
+            return hr;
+        }
+        if (ApplyArrayBaseCommand(name.bstrVal))
+            return S_OK;
+        throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
+    });
+}
+
+HRESULT tkControl::get_State(IDispatch **result)
+{
+    *result = nullptr;
+    // The state object hands out the kernel's automation model; without a
+    // window there is no state to hand out.
+    return E_FAIL;
+}
+
+HRESULT tkControl::get_APIState(IDispatch **result)
+{
+    return get_State(result);
+}
+
+HRESULT tkControl::put_HighlightSelection(VARIANT_BOOL value)
+{
+    ControlKernel *kernel = GetKernel();
+    ControlViewer *viewer = GetViewer();
+    if (!kernel || !viewer)
+        return E_FAIL;
+    return Guard([&] {
+        LcOpAutoLock lock(kernel, kGlobalPropsPart);
+        kernel->EditOmGlobalProps().m_select.m_highlight = value == VARIANT_TRUE ? 0 : 1;
+        viewer->ApplyGlobalProps(kernel->GetGlobalProps());
+        return S_OK;
+    });
+}
+
+HRESULT tkControl::get_HighlightSelection(VARIANT_BOOL *result)
+{
+    ControlKernel *kernel = GetKernel();
+    if (!kernel || !GetViewer())
+        return E_FAIL;
+    *result = kernel->GetOmGlobalProps().m_select.m_highlight == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT tkControl::put_NavigationMode(std::int32_t value)
+{
+    if (!GetKernel() || !GetViewer())
+        return E_FAIL;
+    return Guard([&] {
+        SetTool(value);
+        return S_OK;
+    });
+}
+
+HRESULT tkControl::get_NavigationMode(std::int32_t *result)
+{
+    ControlKernel *kernel = GetKernel();
+    if (!kernel || !GetViewer())
+        return E_FAIL;
+    *result = kernel->GetTool();
+    return S_OK;
+}
+
+HRESULT tkControl::put_SelectionBehaviour(std::int32_t value)
+{
+    ControlKernel *kernel = GetKernel();
+    if (!kernel || !GetViewer())
+        return E_FAIL;
+    return Guard([&] {
+        LcOpAutoLock lock(kernel, kGlobalPropsPart);
+        kernel->EditOmGlobalProps().m_select.m_behaviour = value;
+        return S_OK;
+    });
+}
+
+HRESULT tkControl::get_SelectionBehaviour(std::int32_t *result)
+{
+    ControlKernel *kernel = GetKernel();
+    if (!kernel || !GetViewer())
+        return E_FAIL;
+    *result = kernel->GetOmGlobalProps().m_select.m_behaviour;
+    return S_OK;
+}
+
+HRESULT tkControl::put_UserModeSelection(VARIANT_BOOL value)
+{
+    m_view->m_user_mode_selection = value == VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT tkControl::get_UserModeSelection(VARIANT_BOOL *result)
+{
+    *result = m_view->m_user_mode_selection ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT tkControl::put_AutoSetFocusMode(VARIANT_BOOL value)
+{
+    m_auto_focus = value == VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT tkControl::get_AutoSetFocusMode(VARIANT_BOOL *result)
+{
+    *result = m_auto_focus ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT tkControl::put_ForceEvents(VARIANT_BOOL value)
+{
+    m_view->m_force_events = value == VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT tkControl::get_ForceEvents(VARIANT_BOOL *result)
+{
+    *result = m_view->m_force_events ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT tkControl::put_ProgressMsg(BSTR value)
+{
+    m_progress_msg = FromBstr(value);
+    return S_OK;
+}
+
+HRESULT tkControl::get_ProgressMsg(BSTR *result)
+{
+    *result = CopyBstr(m_progress_msg, true);
+    return S_OK;
+}

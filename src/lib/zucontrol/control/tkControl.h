@@ -1,0 +1,282 @@
+// tkControl: the embeddable viewer control. A host creates it by class or
+// programmatic identifier through the automation layer's class table (or
+// the library's class object), gives it a window (CreateControlWindow: a
+// Qt widget holding the control's OpenGL window), and drives it through
+// ItkControl5; the control tells the host what happens through the events
+// of _ItkControlEvents, which a host's sink receives after Advise.
+//
+// One control lives in a process at a time. The first control starts the
+// viewer components the process shares (InitialiseControlModule); the last
+// one to go stops them. A control without a window has no kernel, viewer
+// or state: members that need them fail, and a document named before the
+// window exists opens at the first paint.
+//
+// The host's site stands in two entry points: SetContainerName gives the
+// display name of the container's moniker (the page's address) against
+// which relative source names resolve, and SetInterfaceSafetyOptions marks
+// the control safe for untrusted callers or data (a page does), which
+// refuses saving.
+//
+// Everything runs on the GUI thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ItkControl5.h"
+#include "_ItkControlEvents.h"
+#include "dispatch/LcAuDispatchImpl.h"
+#include "error/LcOcomErrorSource.h"
+#include "events/LcAuConnectionPoint.h"
+#include "plugin/LcOpPlugin.h"
+#include "string/LcUWideString.h"
+#include "window/LcOmWindowHandler.h"
+
+class ControlKernel;
+class ControlProgress;
+class ControlView;
+class ControlViewer;
+class LcOmWindow;
+class LcOaPublishAttribute;
+class LcOpState;
+class LcUWideStringBuffer;
+class QWidget;
+
+constexpr IID IID_ItkControl = {0x4A0C6B2E, 0x93D1, 0x4F0B, {0x8E, 0x42, 0x1B, 0x7C, 0x5D, 0x29, 0x60, 0xA1}};
+constexpr IID IID_ItkControl2 = {
+    0x4A0C6B2E, 0x93D1, 0x4F0B, {0x8E, 0x42, 0x1B, 0x7C, 0x5D, 0x29, 0x60, 0xA2}};
+constexpr IID IID_ItkControl3 = {
+    0x4A0C6B2E, 0x93D1, 0x4F0B, {0x8E, 0x42, 0x1B, 0x7C, 0x5D, 0x29, 0x60, 0xA3}};
+constexpr IID IID_ItkControl4 = {
+    0x4A0C6B2E, 0x93D1, 0x4F0B, {0x8E, 0x42, 0x1B, 0x7C, 0x5D, 0x29, 0x60, 0xA4}};
+
+class tkControl : public LcAuDispatchImpl<ItkControl5>, public LcOcomErrorSource, public LcOmWindowHandler
+{
+public:
+    // File error codes of OnFileError.
+    enum FileError
+    {
+        eFILE_BAD_NAME = 3,
+        eFILE_LOAD_FAILED = 4,
+        eFILE_SAVE_REFUSED = 7,
+        eFILE_SAVE_FAILED = 8,
+        eFILE_CORRUPT = 9,
+        eFILE_UNSUPPORTED = 10,
+        eFILE_BAD_VERSION = 11,
+        eFILE_NOT_IMPLEMENTED = 12,
+        eFILE_CANCELLED = 13
+    };
+    // tkEFileAsType.
+    enum FileType
+    {
+        eFILE_AUTOMATIC = 0,
+        eFILE_CACHE = 1,
+        eFILE_TKD = 2,
+        eFILE_TKF = 3
+    };
+    // Object-safety options.
+    static constexpr std::uint32_t kSafeForUntrustedCaller = 1;
+    static constexpr std::uint32_t kSafeForUntrustedData = 2;
+    // Timers of the control's window: the viewer's navigation window takes
+    // kViewerTimerId and the next one; the animation helper and the idle
+    // step have their own.
+    static constexpr unsigned kViewerTimerId = 1;
+    static constexpr unsigned kAnimationTimerId = 3;
+    static constexpr unsigned kIdleTimerId = 4;
+    static constexpr int kIdleTimerMs = 500;
+    // The extent a new control has, in HIMETRIC.
+    static constexpr int kDefaultExtent = 5080;
+
+    // The creator of the class object: process start-up, construction, the
+    // single-instance rule, then the interface asked for.
+    static HRESULT CreateInstance(REFIID iid, void **out);
+    // Live controls and the single-instance count (for tests).
+    static int GetLiveCount();
+    static int GetInstanceCount();
+
+    // The control's window: a widget of the given client size under parent
+    // (may be null for a top-level window), shown, with the kernel, viewer
+    // and state made on it. Null when the control has a window already.
+    QWidget *CreateControlWindow(QWidget *parent, int width, int height);
+    // Destroys the window with its kernel, viewer and state.
+    void DestroyControlWindow();
+    QWidget *GetWidget() const { return m_widget; }
+    LcOmWindow *GetWindow() const { return m_window; }
+
+    // The host's site.
+    void SetContainerName(const unsigned short *displayName);
+    HRESULT SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled);
+    std::uint32_t GetInterfaceSafetyOptions() const { return m_safety; }
+
+    // The event connection point.
+    HRESULT Advise(IUnknown *sink, std::uint32_t *cookie) { return m_events.Advise(sink, cookie); }
+    HRESULT Unadvise(std::uint32_t cookie) { return m_events.Unadvise(cookie); }
+    LcAuConnectionPoint &GetEventPoint() { return m_events; }
+
+    // What the control holds.
+    ControlKernel *GetKernel() const;
+    ControlViewer *GetViewer() const;
+    LcOpState *GetState() const;
+    ControlView *GetView() const { return m_view.get(); }
+    ControlProgress *GetProgress() const { return m_progress.get(); }
+    int GetLastFileError() const { return m_last_file_error; }
+    int IsLastOpenSucceeded() const { return m_last_open_succeeded; }
+    int IsOpenPending() const { return m_pending_open; }
+    const LcUWideString &GetOpenName() const { return m_open_name; }
+    // The progress strip: the rectangle last asked to be drawn (empty when
+    // none), the percentage last drawn (-1 when none) and how often the
+    // strip was asked to show.
+    int GetProgressPercent() const { return m_progress_percent; }
+    int GetStripShowCount() const { return m_strip_shows; }
+
+    // Members of ItkControl5.
+    HRESULT get_ShowProgress(VARIANT_BOOL *result) override;
+    HRESULT put_ShowProgress(VARIANT_BOOL value) override;
+    HRESULT get__State(BSTR *result) override;
+    HRESULT put__State(BSTR value) override;
+    HRESULT get_LocalisationCode(BSTR *result) override;
+    HRESULT put_LocalisationCode(BSTR value) override;
+    HRESULT get_SRC(BSTR *result) override;
+    HRESULT put_SRC(BSTR value) override;
+    HRESULT Xtension(VARIANT vIn, VARIANT *result) override;
+    HRESULT get_State(IDispatch **result) override;
+    HRESULT put_HighlightSelection(VARIANT_BOOL value) override;
+    HRESULT get_HighlightSelection(VARIANT_BOOL *result) override;
+    HRESULT put_NavigationMode(std::int32_t value) override;
+    HRESULT get_NavigationMode(std::int32_t *result) override;
+    HRESULT put_SelectionBehaviour(std::int32_t value) override;
+    HRESULT get_SelectionBehaviour(std::int32_t *result) override;
+    HRESULT put_UserModeSelection(VARIANT_BOOL value) override;
+    HRESULT get_UserModeSelection(VARIANT_BOOL *result) override;
+    HRESULT SaveFile(BSTR file_name) override;
+    HRESULT AppendFile(BSTR file_name) override;
+    HRESULT put_AutoSetFocusMode(VARIANT_BOOL value) override;
+    HRESULT get_AutoSetFocusMode(VARIANT_BOOL *result) override;
+    HRESULT SyncSRC(BSTR file_name) override;
+    HRESULT SyncAppendFile(BSTR file_name) override;
+    HRESULT get_APIState(IDispatch **result) override;
+    HRESULT SRC_As(BSTR file_name, std::int32_t file_type) override;
+    HRESULT SyncSRC_As(BSTR file_name, std::int32_t file_type) override;
+    HRESULT AppendFile_As(BSTR file_name, std::int32_t file_type) override;
+    HRESULT SyncAppendFile_As(BSTR file_name, std::int32_t file_type) override;
+    HRESULT SaveFile_As(BSTR file_name, std::int32_t file_type) override;
+    HRESULT put_ForceEvents(VARIANT_BOOL value) override;
+    HRESULT get_ForceEvents(VARIANT_BOOL *result) override;
+    HRESULT put_ProgressMsg(BSTR value) override;
+    HRESULT get_ProgressMsg(BSTR *result) override;
+
+    // Opening (tkControlOpen.cpp).
+    HRESULT OpenSourceFile(const unsigned short *name, int append);
+    void RunPendingOpen();
+    void UpdateProgressBar(double fraction);
+    // The external-reference callback the process start-up registers.
+    static LcOpPlugin::XrefStatus ResolveXRef(const unsigned short *documentName,
+                                              const LcUWideString &baseName, LcUWideString *reference,
+                                              int noDownload, void *data);
+    // The progress's questions, asked through the events.
+    int OnProgressErrorAsked(int code, const unsigned short *text);
+    int OnProgressPublishedAsked(const LcOaPublishAttribute *attribute, LcUWideStringBuffer *password);
+    int IsCancelAll() const;
+
+    // Events (tkControlEvents.cpp). Each fires to every connected sink;
+    // by-reference answers come back in the arguments.
+    void Fire_OnFileOpen();
+    void Fire_OnFileDownload();
+    void Fire_OnFileError(int code);
+    void Fire_OnContextMenu(int x, int y, bool *handled);
+    void Fire_OnLButtonDown(int flags, int x, int y);
+    void Fire_OnLButtonUp(int flags, int x, int y);
+    void Fire_OnKeyDown(int key, int data);
+    void Fire_OnKeyUp(int key, int data);
+    void Fire_OnMButtonDown(int flags, int x, int y);
+    void Fire_OnMButtonUp(int flags, int x, int y);
+    void Fire_OnMouseMove(int flags, int x, int y);
+    void Fire_OnMouseWheel(int flags, int delta, int x, int y);
+    void Fire_OnEnableUserNavMode(int mode, LcUWideString *displayName, bool *enable);
+    void Fire_OnNavModeChanged(int mode);
+    void Fire_OnEnableContextMenuCmd(int index, LcUWideString *displayName, bool *enable);
+    void Fire_OnUserContextMenuCmd(int index);
+    void Fire_OnProgressError(int code, const unsigned short *description, const unsigned short *fileName,
+                              bool *cancel, bool *handled);
+    void Fire_OnProgressPublished(const unsigned short *fileName, const VARIANT &attribute,
+                                  LcUWideString *password, bool *handled);
+    void Fire_OnXRefResolve(const unsigned short *fileName, LcUWideString *resolved, bool *handled);
+    void Fire_OnOutOfMemory();
+    // Fires one event with its arguments (last argument first) to every
+    // sink connected when firing began; answers the number of sinks called.
+    int FireControlEvent(DISPID id, unsigned count, VARIANT *args);
+
+    // Window messages (tkControlWindow.cpp).
+    void OnPaint(const LcOmUpdateRegion &region) override;
+    void OnSize(unsigned type, int cx, int cy) override;
+    void OnTimer(unsigned id) override;
+    void OnLButtonDown(unsigned flags, int x, int y) override;
+    void OnLButtonUp(unsigned flags, int x, int y) override;
+    void OnMButtonDown(unsigned flags, int x, int y) override;
+    void OnMButtonUp(unsigned flags, int x, int y) override;
+    void OnRButtonDown(unsigned flags, int x, int y) override;
+    void OnRButtonUp(unsigned flags, int x, int y) override;
+    void OnMouseMove(unsigned flags, int x, int y) override;
+    void OnMouseWheel(unsigned flags, short delta, int x, int y) override;
+    void OnKeyDown(unsigned vk, unsigned repeat, unsigned flags) override;
+    void OnKeyUp(unsigned vk, unsigned repeat, unsigned flags) override;
+    void OnContextMenu(int x, int y) override;
+    void OnDestroy() override;
+
+    // The tool command: sets the kernel's tool and tells the host.
+    void SetTool(int tool);
+    // Input modes of the kernel's current tool.
+    int IsSelectMode() const;
+    int IsUserMode() const;
+    int IsViewerInput() const;
+    int IsEventMode() const;
+
+protected:
+    ~tkControl() override;
+    void *QueryOtherInterface(REFIID iid) override;
+
+private:
+    tkControl();
+    void ControlOnCreate();
+    void ControlOnDestroy();
+    void RunGLFailureHandling();
+    // Select at a client point (top-left origin) with DoSelect.
+    int SelectAt(int x, int y, int keep, unsigned modifiers);
+    HRESULT SyncResult();
+    HRESULT DoSave(const unsigned short *name, int type);
+    void ReportFileError(int code) { Fire_OnFileError(code); }
+
+    std::unique_ptr<ControlView> m_view;
+    std::unique_ptr<ControlProgress> m_progress;
+    LcAuConnectionPoint m_events;
+    QWidget *m_widget = nullptr;
+    LcOmWindow *m_window = nullptr;
+    bool m_counted_instance = false;
+
+    LcUWideString m_progress_msg;
+    LcUWideString m_src;
+    bool m_src_set = false;
+    LcUWideString m_open_name;
+    LcUWideString m_state_text;
+    bool m_state_set = false;
+    LcUWideString m_container;
+    bool m_has_container = false;
+    std::uint32_t m_safety = 0;
+
+    int m_data = 1000;
+    int m_extent_x = kDefaultExtent;
+    int m_extent_y = kDefaultExtent;
+    bool m_show_progress = true;
+    bool m_auto_focus = false;
+    bool m_absolute_src = false;
+    bool m_pending_open = false;
+    bool m_append = false;
+    int m_file_type = eFILE_AUTOMATIC;
+    int m_last_open_succeeded = 0;
+    int m_last_file_error = -1;
+    int m_progress_percent = -1;
+    int m_strip_shows = 0;
+    bool m_gl_failure_reported = false;
+    bool m_stop_asking = false;
+    bool m_dirty = false;
+};

@@ -1,0 +1,300 @@
+// Opening, appending and saving through the control: a real control under
+// X, real published plants from disk and over a loopback HTTP server, the
+// events a sink receives and the file error codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ControlTestKit.h"
+#include "LoopbackHttpServer.h"
+#include "control/ControlProgress.h"
+#include "error/LcOcomErr.h"
+#include "errorinfo/LcAuErrorInfo.h"
+#include "kernel/LcOpKernel.h"
+#include "variant/LcAuVariant.h"
+
+using namespace controltest;
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The description of the error a member reported, through the thread's
+// error information.
+int LastErrorCode()
+{
+    LcAuErrorInfo e;
+    if (!LcAuGetErrorInfo(&e))
+        return 0;
+    std::string text;
+    for (OLECHAR c : e.description)
+        text += char(c);
+    for (int code = 500; code <= 513; ++code)
+        if (LcOcomModuleErrorString(code) && text == LcOcomModuleErrorString(code))
+            return code;
+    return -1;
+}
+
+class ControlOpen : public ControlFixture
+{};
+} // namespace
+
+TEST_F(ControlOpen, BadSourceNamesReportCodeThreeAndLeaveTheKernel)
+{
+    MakeWindow();
+    std::string plant = Plant();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    ASSERT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    ASSERT_FALSE(m_control->GetKernel()->IsEmpty());
+    struct Case
+    {
+        const char *name;
+        int code;
+    };
+    for (const Case &c : {Case{"", 3}, Case{"@a", 3}}) {
+        m_sink->m_events.clear();
+        EXPECT_EQ(m_itf->put_SRC(Bstr(c.name)), S_OK) << c.name;
+        EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(" + std::to_string(c.code) + ")"})) << c.name;
+        EXPECT_EQ(m_control->GetLastFileError(), c.code);
+        EXPECT_FALSE(m_control->GetKernel()->IsEmpty()) << c.name;
+    }
+    // SRC answers the name as it was set, before resolution.
+    BSTR src = nullptr;
+    ASSERT_EQ(m_itf->get_SRC(&src), S_OK);
+    EXPECT_EQ(Narrow(src), "@a");
+    SysFreeString(src);
+    // "@" and an absolute path open that path unchanged, even with a web
+    // container.
+    std::u16string page = u"http://127.0.0.1:9/d/p.htm";
+    m_control->SetContainerName(reinterpret_cast<const unsigned short *>(page.c_str()));
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->put_SRC(Bstr("@" + plant)), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    // Without "@", an absolute path on a web page is refused.
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(3)"}));
+}
+
+TEST_F(ControlOpen, DamagedDocumentsReportTheirCodesAndLeaveTheKernelEmpty)
+{
+    MakeWindow();
+    std::string plant = Plant();
+    std::string bytes = ReadAll(plant);
+    ASSERT_GT(bytes.size(), 1000u);
+    struct Case
+    {
+        const char *what;
+        std::string content;
+        std::string name;
+        int code;
+    };
+    std::vector<Case> cases = {
+        {"truncated", bytes.substr(0, bytes.size() / 2), "cut.tkd", 9},
+        {"missing", "", "", 4},
+    };
+    for (const Case &c : cases) {
+        std::string path = m_folder.Path() + "/" + (c.name.empty() ? "absent.tkd" : c.name);
+        if (!c.name.empty())
+            WriteAll(path, c.content);
+        m_sink->m_events.clear();
+        ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+        m_sink->m_events.clear();
+        EXPECT_EQ(m_itf->put_SRC(Bstr(path)), S_OK) << c.what;
+        ASSERT_FALSE(m_sink->m_events.empty()) << c.what;
+        EXPECT_EQ(m_sink->m_events.front(), "OnFileDownload()") << c.what;
+        EXPECT_EQ(m_sink->Named("OnFileError"), (Events{"OnFileError(" + std::to_string(c.code) + ")"}))
+            << c.what;
+        EXPECT_TRUE(m_control->GetKernel()->IsEmpty()) << c.what;
+        EXPECT_TRUE(m_sink->Named("OnFileOpen").empty()) << c.what;
+    }
+}
+
+TEST_F(ControlOpen, SourceSetBeforeTheWindowOpensAtTheFirstPaint)
+{
+    std::string plant = Plant();
+    // Without a window the request stays pending and the synchronous form
+    // fails with 500.
+    EXPECT_EQ(m_itf->SyncSRC(Bstr(plant)), LcOcomErr::kResultBase);
+    EXPECT_EQ(LastErrorCode(), 500);
+    EXPECT_TRUE(m_control->IsOpenPending());
+    EXPECT_TRUE(m_sink->m_events.empty());
+    MakeWindow();
+    for (int i = 0; i < 50 && m_sink->Named("OnFileOpen").empty(); ++i)
+        ProcessEvents();
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    EXPECT_FALSE(m_control->GetKernel()->IsEmpty());
+    // With a window, SyncSRC opens within the call.
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->SyncSRC(Bstr(plant)), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+}
+
+TEST_F(ControlOpen, OpensARelativeNameOverLoopbackHttp)
+{
+    MakeWindow();
+    std::string bytes = ReadAll(Plant());
+    std::mutex logLock;
+    std::vector<std::string> log;
+    LoopbackHttpServer server(bytes);
+    server.Raw().set_logger([&](const httplib::Request &req, const httplib::Response &) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back(req.method + " " + req.path);
+    });
+    server.Raw().Get("/d/m.tkd", [&](const httplib::Request &req, httplib::Response &res) {
+        server.ServeRange(req, res, LoopbackHttpServer::eCORRECT);
+    });
+    ASSERT_EQ(server.Start(), 1);
+    std::u16string page = U16(server.Url("/d/p.htm"));
+    m_control->SetContainerName(reinterpret_cast<const unsigned short *>(page.c_str()));
+    ASSERT_EQ(m_itf->put_SRC(Bstr("m.tkd")), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    EXPECT_FALSE(m_control->GetKernel()->IsEmpty());
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        ASSERT_FALSE(log.empty());
+        for (const std::string &line : log)
+            EXPECT_EQ(line, "GET /d/m.tkd");
+    }
+    // A name that climbs out of the server's root stays on that server.
+    m_sink->m_events.clear();
+    ASSERT_EQ(m_itf->put_SRC(Bstr("../../../d/m.tkd")), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+}
+
+TEST_F(ControlOpen, AbsoluteSourceExtensionOpensNamesUnresolved)
+{
+    MakeWindow();
+    std::string plant = Plant();
+    std::u16string page = u"http://127.0.0.1:9/d/p.htm";
+    m_control->SetContainerName(reinterpret_cast<const unsigned short *>(page.c_str()));
+    VARIANT in, out;
+    VariantInit(&out);
+    in.vt = VT_BSTR;
+    in.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR *>(u"Dev_DotNet_AbsoluteSRC"));
+    EXPECT_EQ(m_itf->Xtension(in, &out), S_OK);
+    VariantClear(&in);
+    in.vt = VT_BSTR;
+    in.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR *>(u"Dev_Unknown"));
+    EXPECT_EQ(m_itf->Xtension(in, &out), LcOcomErr::kResultBase);
+    EXPECT_EQ(LastErrorCode(), 508);
+    VariantClear(&in);
+    EXPECT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+}
+
+TEST_F(ControlOpen, AppendAfterAPublishedTypeFailsWithFourAndAppendFileResetsTheType)
+{
+    MakeWindow();
+    std::string a = Plant("a.tkd", 500), b = Plant("b.tkd", 500);
+    ASSERT_EQ(m_itf->SRC_As(Bstr(a), tkControl::eFILE_TKD), S_OK);
+    ASSERT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    int models = m_control->GetKernel()->GetFileCount();
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->SyncAppendFile(Bstr(b)), LcOcomErr::kResultBase);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileError(4)"}));
+    EXPECT_EQ(m_control->GetKernel()->GetFileCount(), models);
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->AppendFile(Bstr(b)), S_OK);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    EXPECT_EQ(m_control->GetKernel()->GetFileCount(), models + 1);
+    // The typed appends are not implemented and fire nothing.
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->AppendFile_As(Bstr(b), 0), E_NOTIMPL);
+    EXPECT_EQ(m_itf->SyncAppendFile_As(Bstr(b), 0), E_NOTIMPL);
+    EXPECT_TRUE(m_sink->m_events.empty());
+}
+
+TEST_F(ControlOpen, SavingIsRefusedForUntrustedCallersAndLeavesTheTargetUnchanged)
+{
+    MakeWindow();
+    std::string plant = Plant();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    std::string target = m_folder.Path() + "/kept.tkd";
+    WriteAll(target, "the user's own document");
+    for (std::uint32_t option : {tkControl::kSafeForUntrustedCaller, tkControl::kSafeForUntrustedData}) {
+        ASSERT_EQ(m_control->SetInterfaceSafetyOptions(3, option), S_OK);
+        m_sink->m_events.clear();
+        EXPECT_EQ(m_itf->SaveFile(Bstr(target)), LcOcomErr::kResultBase) << option;
+        EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(7)", "OnFileError(8)"})) << option;
+        EXPECT_EQ(ReadAll(target), "the user's own document");
+    }
+    // An option the control does not know is refused.
+    EXPECT_EQ(m_control->SetInterfaceSafetyOptions(4, 4), E_FAIL);
+}
+
+TEST_F(ControlOpen, SavedDocumentsReadBackThroughTheKernel)
+{
+    MakeWindow();
+    std::string plant = Plant();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    int models = m_control->GetKernel()->GetFileCount();
+    for (int type : {tkControl::eFILE_AUTOMATIC, tkControl::eFILE_TKD}) {
+        std::string target = m_folder.Path() + "/saved" + std::to_string(type) + ".tkd";
+        WriteAll(target, "old");
+        m_sink->m_events.clear();
+        EXPECT_EQ(m_itf->SaveFile_As(Bstr(target), type), S_OK) << type;
+        EXPECT_TRUE(m_sink->m_events.empty()) << type;
+        EXPECT_NE(ReadAll(target), "old");
+        m_sink->m_events.clear();
+        ASSERT_EQ(m_itf->put_SRC(Bstr(target)), S_OK);
+        EXPECT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"})) << type;
+        EXPECT_EQ(m_control->GetKernel()->GetFileCount(), models) << type;
+        // No temporary is left beside it.
+        int files = 0;
+        for (auto &entry : std::filesystem::directory_iterator(m_folder.Path()))
+            files += entry.path().filename().string().find(".partial-") != std::string::npos;
+        EXPECT_EQ(files, 0);
+    }
+    // A target that cannot be written fails with 8 and leaves no progress.
+    std::string bad = m_folder.Path() + "/no/such/folder/x.tkd";
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->SaveFile_As(Bstr(bad), tkControl::eFILE_TKD), LcOcomErr::kResultBase);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(8)"}));
+    EXPECT_EQ(m_control->GetKernel()->GetProgressDepth(), 0);
+    // A cache-file save is not offered.
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->SaveFile_As(Bstr(m_folder.Path() + "/c.tkd"), tkControl::eFILE_CACHE),
+              LcOcomErr::kResultBase);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(8)"}));
+}
+
+TEST_F(ControlOpen, AProgressThatEndsWithinTheDelayNeverShowsTheStrip)
+{
+    MakeWindow();
+    std::string plant = Plant();
+    // The tick clock stands still: every progress ends before the delay.
+    ASSERT_EQ(m_itf->put_SRC(Bstr(plant)), S_OK);
+    ASSERT_EQ(m_sink->m_events, (Events{"OnFileDownload()", "OnFileOpen()"}));
+    EXPECT_EQ(m_control->GetStripShowCount(), 0);
+    EXPECT_EQ(m_control->GetProgressPercent(), -1);
+    // Past the delay the strip shows while the kernel's progress runs.
+    LcOpProgress *progress = m_control->GetKernel()->BeginProgress(LcOpState::ePROGRESS_END_FINISH, nullptr);
+    ASSERT_EQ(progress, static_cast<LcOpProgress *>(m_control->GetProgress()));
+    m_ticks.m_now += ControlKernel::kProgressDelayMs;
+    m_control->UpdateProgressBar(0.42);
+    EXPECT_EQ(m_control->GetProgressPercent(), 42);
+    EXPECT_EQ(m_control->GetStripShowCount(), 1);
+    m_control->UpdateProgressBar(0.425);
+    EXPECT_EQ(m_control->GetStripShowCount(), 1);
+    m_control->GetKernel()->EndProgress();
+    m_control->UpdateProgressBar(-1);
+    EXPECT_EQ(m_control->GetProgressPercent(), -1);
+}
