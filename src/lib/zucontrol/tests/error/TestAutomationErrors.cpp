@@ -145,10 +145,11 @@ TEST(AutomationErrors, AnEmptySetNameGoesBackToTheModuleTable)
 
 TEST(AutomationErrors, CatchSequenceReportsEachKindOfFailure)
 {
-    ASSERT_TRUE(LcAuClassTable::AddClass(CLSID_tkOpState, "Tarnwick.ErrorTest.1", [](REFIID, void **out) {
-        *out = nullptr;
-        return E_NOTIMPL;
-    }));
+    // The state object's row of the control library's class table names the
+    // source by its programmatic identifier.
+    std::string progId;
+    ASSERT_TRUE(LcAuClassTable::ProgIDFromCLSID(CLSID_tkOpState, &progId));
+    EXPECT_EQ(progId, "TarnwickFullCtrlAPI.tkOpState.4");
     LcOcomErrorSource source(CLSID_tkOpState, IID_Reporter);
     LcAuErrorInfo info;
     LcAuGetErrorInfo(nullptr);
@@ -159,7 +160,7 @@ TEST(AutomationErrors, CatchSequenceReportsEachKindOfFailure)
     EXPECT_EQ(LcAuNarrow(info.description.data(), info.description.size()),
               "<<Tarnwick Error - Object status invalidated>>");
     EXPECT_TRUE(info.guid == IID_Reporter);
-    EXPECT_EQ(LcAuNarrow(info.source.data(), info.source.size()), "Tarnwick.ErrorTest.1");
+    EXPECT_EQ(LcAuNarrow(info.source.data(), info.source.size()), progId);
 
     // A failed call without an interface identifier: error 501, whatever
     // its own result.
@@ -192,7 +193,6 @@ TEST(AutomationErrors, CatchSequenceReportsEachKindOfFailure)
     // A body that returns leaves the error information alone.
     EXPECT_EQ(source.Guard([]() -> HRESULT { return E_FAIL; }), E_FAIL);
     EXPECT_FALSE(LcAuGetErrorInfo(&info));
-    LcAuClassTable::RemoveClass(CLSID_tkOpState);
 }
 
 namespace
