@@ -119,11 +119,43 @@ LtStatus RlObjectTypeSetDepthLimit(LtNat32 code, LtNat32 limit);
 LtNat32 RlObjectTypeDeepest(LtNat32 code);
 // The number of declared types, as every stream header lists them.
 LtNat32 RlObjectRegistryCount();
+// Makes the registry with the built-in types (under the registry's lock)
+// unless it exists.
+void RlObjectRegistryInitialise();
 // Frees every type record; the built-in types come back on the next use.
 void RlObjectRegistryTerminate();
 
+// A built-in type with a codec of its own, declared with the registry.
+struct RlObjectCodecType
+{
+    LtNat32 code, version, declaredSize, packedSize, flags;
+    RlObjectSimpleWriteFunc simpleWrite;
+    RlObjectSimpleReadFunc simpleRead;
+    RlObjectFullWriteFunc fullWrite;
+    RlObjectFullReadFunc fullRead;
+    RlObjectAllocatorFunc allocator;
+    RlObjectDeallocatorFunc deallocator;
+    RlObjectReferenceFunc reference;
+};
+const RlObjectCodecType *RlObjectCodecTypes(size_t *count);
+
 LtStatus RlObjectWrite(RlObjectType *outer, LtNat32 code, void *object, RlObjectStream *stream);
 LtStatus RlObjectRead(RlObjectType *outer, LtNat32 code, void *target, RlObjectStream *stream);
+// One object in element form (no type code word; the length word of a
+// variable-size type after the id), as array elements are stored.
+LtStatus RlObjectWriteElement(RlObjectType *outer, RlObjectType *type, LtNat32 code, void *object,
+                              RlObjectStream *stream);
+LtStatus RlObjectReadElement(RlObjectType *outer, RlObjectType *type, LtNat32 code, LtNat32 storedLength,
+                             LtNat32 storedVersion, void *target, RlObjectStream *stream);
+
+// An array object: the count, the element type code (it may carry the
+// pointer flag) and the elements, from the array type's allocator.
+struct RlObjectArray
+{
+    LtNat32 count;
+    LtNat32 elementCode;
+    void *data;
+};
 
 LI_EXPORT LtStatus LiDataObjectWrite(LtNat32 code, void *object, RlObjectStream *stream);
 LI_EXPORT LtStatus LiDataObjectRead(LtNat32 code, void *target, RlObjectStream *stream);
@@ -135,11 +167,23 @@ LI_EXPORT LtStatus LiDataObjectCompress(const void *bytes, LtNat32 length, unsig
 LI_EXPORT LtStatus LiDataObjectDecompress(const void *bytes, LtNat32 length, void *destination,
                                           LtNat32 capacity);
 LI_EXPORT LtNat32 LiDataObjectGetVersion(RlObjectStream *stream, LtNat32 code);
+// Frees an array's elements through the array type's deallocator and
+// clears it; a null array is accepted.
+LI_EXPORT LtStatus LiDataObjectDeallocateArray(RlObjectArray *array);
 LI_EXPORT LtStatus LiObjectSetFlags(LtNat32 code, LtNat32 flags);
 LI_EXPORT LtNat32 LiObjectGetFlags(LtNat32 code);
 LI_EXPORT LtStatus LiObjectSetCallBack(LtNat32 code, LtFunc readDone, LtFunc preWrite);
 LI_EXPORT LtStatus LiObjectGetCallBack(LtNat32 code, LtFunc *readDone, LtFunc *preWrite);
 LI_EXPORT LtStatus LiObjectResetPointerTable(LtNat32 code, LtNat32 buckets);
+// The module's entry (module 112, "liobject").
+LI_EXPORT LtStatus LiEntryObject(LtNat32 query, LtData *answer);
+// Clears the first word of the module's journal object record and returns
+// the record.
+LI_EXPORT void *LiJournalObjectCreate();
+// Geometry codecs by version: 2 when the version is registered already;
+// getting an unregistered version gives 258 and clears the outputs.
+LI_EXPORT LtStatus LiGeometryCodecSetCallBack(LtNat32 version, LtFunc write, LtFunc read);
+LI_EXPORT LtStatus LiGeometryCodecGetCallBack(LtNat32 version, LtFunc *write, LtFunc *read);
 // Sets control 0x700008: with sharing off every shared object is written in
 // full under the id -1.
 void RlObjectSetSharing(bool on);

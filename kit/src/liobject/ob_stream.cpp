@@ -73,12 +73,6 @@ LtStatus MemoryAppend(RlObjectStream *s, const unsigned char *bytes, LtNat32 len
 
 } // namespace
 
-RlObjectModuleState &RlObjectState()
-{
-    static RlObjectModuleState state;
-    return state;
-}
-
 LtStatus RlObjectCallBackSet(LtNat32 code, LtFunc function)
 {
     RlObjectModuleState &st = RlObjectState();
@@ -132,14 +126,16 @@ RlObjectStream *RlObjectStreamCreate(LtNat32 modeFlags)
     Identity(s);
     s->types = new (std::nothrow) std::map<LtNat32, RlObjectStoredType>;
     s->deferred = new (std::nothrow) std::deque<RlObjectDeferred>;
+    s->marshal = new (std::nothrow) std::unordered_map<const void *, LtNat32>;
     RlObjectModuleState &st = RlObjectState();
     if (st.firstOpen) {
         s->pointers = new (std::nothrow) RlObjectPointerTable;
         s->ownPointers = true;
     }
-    if (!s->types || !s->deferred || (s->ownPointers && !s->pointers)) {
+    if (!s->types || !s->deferred || !s->marshal || (s->ownPointers && !s->pointers)) {
         delete s->types;
         delete s->deferred;
+        delete s->marshal;
         delete s->pointers;
         delete s;
         return nullptr;
@@ -165,6 +161,7 @@ void RlObjectStreamDestroy(RlObjectStream *s)
                     --t->pending;
         delete s->types;
         delete s->deferred;
+        delete s->marshal;
         if (s->ownPointers)
             delete s->pointers;
         RlObjectModuleState &st = RlObjectState();
@@ -482,6 +479,7 @@ RlObjectStream *RlObjectStreamCreateSide(unsigned char *buffer, LtNat32 size, Rl
     s->pendingId = parent->pendingId;
     s->types = parent->types;
     s->deferred = parent->deferred;
+    s->marshal = parent->marshal;
     s->writeVersion = parent->writeVersion;
     s->realWidth = parent->realWidth;
     // Nesting counts on across side streams, so objects compressed inside

@@ -6,7 +6,9 @@
 #include "ob_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <zlib.h>
 
@@ -37,20 +39,45 @@ struct Registry
 
 void DeclareBuiltIns(Registry &r);
 
-Registry *&RegistryPointer()
+// The registry is process-wide. It is made once, under this lock, by the
+// module's initialisation or by the first use of a stream before it; its
+// terminate frees it under the same lock.
+std::mutex &RegistryLock()
 {
-    static Registry *registry = nullptr;
-    return registry;
+    static std::mutex lock;
+    return lock;
 }
+
+std::atomic<Registry *> g_registry{nullptr};
 
 Registry &TheRegistry()
 {
-    Registry *&r = RegistryPointer();
+    Registry *r = g_registry.load(std::memory_order_acquire);
+    if (r)
+        return *r;
+    std::lock_guard<std::mutex> hold(RegistryLock());
+    r = g_registry.load(std::memory_order_relaxed);
     if (!r) {
         r = new Registry;
         DeclareBuiltIns(*r);
+        g_registry.store(r, std::memory_order_release);
     }
     return *r;
+}
+
+// Whether a code names a shared object. In an array code the pointer flag
+// belongs to the element type.
+bool SharedCode(LtNat32 code)
+{
+    return (code & kObjectPointer) && !(code & kObjectArray);
+}
+
+// Whether the read function makes the object itself, at the place where
+// the pointer goes: types of flags 4, and types without a size of their
+// own (strings), for which there is nothing to allocate in advance.
+bool ReaderMade(const RlObjectType *t)
+{
+    return t->flags == 4 || t->declaredSize == 0;
 }
 
 LtNat32 KeyNumber(LtNat32 code)
@@ -199,6 +226,26 @@ void DeclareBuiltIns(Registry &r)
         LtNat32 size = s.count * (s.member == 2 ? 4 : 8);
         Declare(r, s.code, 1, 1, &s.member, &s.count, &offset, &since, size, &status);
     }
+    size_t count = 0;
+    const RlObjectCodecType *codecs = RlObjectCodecTypes(&count);
+    for (size_t i = 0; i < count; ++i) {
+        const RlObjectCodecType &c = codecs[i];
+        RlObjectType *t =
+            Declare(r, c.code, c.version, 0, nullptr, nullptr, nullptr, nullptr, c.declaredSize, &status);
+        if (!t)
+            continue;
+        t->packedSize = c.packedSize;
+        t->flags = c.flags;
+        t->simpleWrite = c.simpleWrite;
+        t->simpleRead = c.simpleRead;
+        t->fullWrite = c.fullWrite;
+        t->fullRead = c.fullRead;
+        if (c.allocator)
+            t->allocator = c.allocator;
+        if (c.deallocator)
+            t->deallocator = c.deallocator;
+        t->reference = c.reference;
+    }
 }
 
 void Diagnose(LtStatus status, LtNat32 message, LtNat32 number)
@@ -260,7 +307,7 @@ LtStatus WriteStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool co
                      RlObjectStream *s)
 {
     bool variable = t->packedSize == 0;
-    bool pointer = code & kObjectPointer;
+    bool pointer = SharedCode(code);
     LtNat32 lengthAt = 0;
     bool hasLength = false;
     LtStatus status = 0;
@@ -275,7 +322,9 @@ LtStatus WriteStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool co
         std::memcpy(&p, object, sizeof p);
         if (!p)
             return status | RlObjectStreamWriteInt32(kIdNone, s);
-        body = p;
+        // A type without a size of its own (a string) is written from the
+        // place that holds the pointer, as its reader fills that place.
+        body = t->declaredSize == 0 ? object : p;
         if (t->flags != 2) {
             RlObjectPointerTable &table = Pointers(s, t);
             auto key = std::make_pair(t->code, static_cast<const void *>(p));
@@ -359,7 +408,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
                     LtNat32 storedVersion, void *target, RlObjectStream *s)
 {
     LtStatus status = 0;
-    bool pointer = code & kObjectPointer;
+    bool pointer = SharedCode(code);
     if (coded && storedLength == 0 && (status = ReadLength(&storedLength, s)) != 0)
         return status;
     void *body = target;
@@ -384,7 +433,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
                 found = it->second;
         }
         t->lastKnown = false;
-        if (!found && t->flags == 4) {
+        if (!found && ReaderMade(t)) {
             s->pendingId = id;
         } else if (!found) {
             void *object = t->allocator ? t->allocator(t->declaredSize) : nullptr;
@@ -428,7 +477,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
     status |= ReadBody(outer, t, code, body, storedVersion, s);
     if (!s->deferred->empty() && t->depth == t->depthLimit && t->pending)
         status |= FlushDeferred(t, code & ~kObjectCompressed, s, status & 2);
-    if (pointer && t->flags == 4 && s->pendingId != 0 && s->pendingId != kIdUnshared && !(status & 2)) {
+    if (pointer && ReaderMade(t) && s->pendingId != 0 && s->pendingId != kIdUnshared && !(status & 2)) {
         void *made = nullptr;
         std::memcpy(&made, target, sizeof made);
         ++s->lastId;
@@ -490,7 +539,7 @@ LtStatus SkipUnknown(LtNat32 code, RlObjectStream *s, LtNat32 extra)
         return 2;
     if (size == 0 && ReadLength(&size, s) != 0)
         return 2;
-    uint64_t total = uint64_t{size} + (code & kObjectPointer ? 4 : 0) + extra;
+    uint64_t total = uint64_t{size} + (SharedCode(code) ? 4 : 0) + extra;
     if (total > RlObjectStreamRemaining(s) || RlObjectStreamSkip(s, static_cast<LtNat32>(total)) != 0)
         return 2;
     return kObjectSkipped;
@@ -536,7 +585,7 @@ bool RlObjectRegistryInfo(LtNat32 number, LtNat32 *packedSize, LtNat32 *version,
 
 void RlObjectRegistryClearPointers()
 {
-    Registry *r = RegistryPointer();
+    Registry *r = g_registry.load(std::memory_order_acquire);
     if (!r)
         return;
     for (auto &[number, t] : r->types)
@@ -554,11 +603,15 @@ LtNat32 RlObjectRegistryCount()
     return static_cast<LtNat32>(TheRegistry().types.size());
 }
 
+void RlObjectRegistryInitialise()
+{
+    TheRegistry();
+}
+
 void RlObjectRegistryTerminate()
 {
-    Registry *&r = RegistryPointer();
-    delete r;
-    r = nullptr;
+    std::lock_guard<std::mutex> hold(RegistryLock());
+    delete g_registry.exchange(nullptr, std::memory_order_acq_rel);
     RlObjectState().shareOff = false;
 }
 
@@ -643,6 +696,22 @@ void RlObjectSetSharing(bool on)
     RlObjectState().shareOff = !on;
 }
 
+LtStatus RlObjectWriteElement(RlObjectType *outer, RlObjectType *t, LtNat32 code, void *object,
+                              RlObjectStream *s)
+{
+    if (!t || !s || !s->writing)
+        return 2;
+    return WriteStruct(outer, t, code & ~kObjectCompressed, false, object, s);
+}
+
+LtStatus RlObjectReadElement(RlObjectType *outer, RlObjectType *t, LtNat32 code, LtNat32 storedLength,
+                             LtNat32 storedVersion, void *target, RlObjectStream *s)
+{
+    if (!t || !s || s->writing)
+        return 2;
+    return ReadStruct(outer, t, code & ~kObjectCompressed, false, storedLength, storedVersion, target, s);
+}
+
 LtStatus RlObjectWrite(RlObjectType *outer, LtNat32 code, void *object, RlObjectStream *s)
 {
     RlObjectType *t = RlObjectTypeFind(code);
@@ -694,9 +763,8 @@ LtStatus RlObjectRead(RlObjectType *outer, LtNat32 code, void *target, RlObjectS
         return 2;
     bool compressed = stored & kObjectCompressed;
     stored &= ~kObjectCompressed;
-    bool same = code & kObjectArray && (code & 0xFFFFFF) != kObjectArray
-                    ? (stored & (kObjectArray | kObjectPointer)) == (code & (kObjectArray | kObjectPointer))
-                    : stored == code;
+    bool same = code & kObjectArray && (code & 0xFFFFFF) != kObjectArray ? (stored & kObjectArray) != 0
+                                                                         : stored == code;
     if (!same)
         return 2;
     if (!compressed)
@@ -783,12 +851,15 @@ LtStatus LiDataObjectReadAny(LtNat32 *code, void **object, RlObjectStream *s)
     RlObjectType *t = RlObjectTypeFind(*code);
     LtStatus status;
     if (!t) {
+        // An object of a type this side does not know is skipped whole and
+        // reported as skipped, so that a caller reading object by object
+        // moves on to the next one.
         status = SkipUnknown(*code, s, 4);
         s->readStatus |= status;
-        return status & ~kObjectSkipped;
+        return status;
     }
     void *memory = nullptr;
-    if (!(*code & kObjectPointer) && t->declaredSize && t->allocator) {
+    if (!SharedCode(*code) && t->declaredSize && t->allocator) {
         memory = t->allocator(t->declaredSize);
         if (memory)
             *object = memory;
@@ -917,7 +988,7 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         LtStatus step = LiDataObjectReadAny(&code, &object, s);
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
-        if (object && t && !(code & kObjectPointer) && t->declaredSize && t->deallocator)
+        if (object && t && !SharedCode(code) && t->declaredSize && t->deallocator)
             t->deallocator(object);
     }
     return status;

@@ -89,10 +89,22 @@ struct RlObjectStream
     LtNat32 peekSum = 0, peekCount = 0, peekCode = 0;
 
     std::deque<RlObjectDeferred> *deferred = nullptr; // borrowed by side streams
+    // Marshal numbers of the pointer values that typed values of kind 11
+    // store in place of addresses (borrowed by side streams).
+    std::unordered_map<const void *, LtNat32> *marshal = nullptr;
     LtNat32 depth = 0;
     LtNat32 writeVersion = 0x07040300;
 };
 
+// An image codec of the object stream's image type, by version.
+struct RlObjectImageCodec
+{
+    LtNat32 version;
+    LtFunc encoder, decoder;
+};
+
+// The module state: one record per kit context while the module is
+// initialised; before that (tests of the stream alone) a process-wide one.
 struct RlObjectModuleState
 {
     RlObjectSinkFunc sink = nullptr;
@@ -100,7 +112,26 @@ struct RlObjectModuleState
     RlObjectSeedHookFunc seedHook = nullptr;
     RlObjectStream *firstOpen = nullptr;
     LtNat32 openStreams = 0;
-    bool shareOff = false; // control 0x700008
+    // Streams opened through the IO manager, by the caller's handle.
+    std::map<void *, RlObjectStream *> handles;
+    // Controls 0x700001 to 0x70000A.
+    LtNat32 propertyIds[6] = {0x10A, 0x102, 0x401, 0x406, 0x106, 0x40A};
+    const LtNat32 *propertyList = propertyIds;
+    LtNat32 propertyCount = 6;
+    LtNat32 imageCodec = 3;
+    LtNat32 geometryCodec = 1;
+    double tolerance = 0.000244140625;
+    LtNat32 control7 = 16;
+    bool shareOff = false;          // 0x700008
+    bool substituteUnknown = false; // 0x700009
+    LtNat32 shaderBits = 0;         // 0x70000A
+    // The pro-shader module's emission-set constructor and enquiry.
+    LtFunc emissionCreate = nullptr, emissionEnquire = nullptr;
+    LtNat32 journal[4] = {};
+    std::vector<RlObjectImageCodec> imageCodecs;
+    // Geometry codecs: version, write function, read function.
+    std::vector<RlObjectImageCodec> geometryCodecs;
+    bool imageTable = false;
 };
 
 RlObjectModuleState &RlObjectState();

@@ -1,6 +1,9 @@
 // Object streams of any content read object by object, then skipped to
-// their end: no read outside a buffer, no hang, no deep recursion, and
-// every object the reader made is freed.
+// their end: through the IO manager's LiObjectOpen / LiObjectRead /
+// LiObjectClose over the caller's source, and with LiDataObjectReadAny over
+// a memory backing. No read outside a buffer, no hang, no deep recursion,
+// and every object the reader made is freed.
+#include "liiomgr.h"
 #include "liobject.h"
 
 #include <cstdlib>
@@ -30,9 +33,10 @@ std::set<void *> &Made()
     return made;
 }
 
+// As the kit's own allocator: none for size 0.
 void *Allocate(LtNat32 size)
 {
-    void *p = std::calloc(1, size);
+    void *p = size ? std::calloc(1, size) : nullptr;
     if (p)
         Made().insert(p);
     return p;
@@ -72,7 +76,14 @@ bool Start()
 {
     LiSystemInitialise();
     LiInstallModule(LiEntryMemory);
+    LiInstallModule(LiEntryObject);
+    LiInstallModule(LiEntryIOManager);
     LiSystemStart();
+    // Object streams only: the archive back end has its own fuzz targets.
+    LtData mode{};
+    mode.type = 5;
+    mode.value.n32 = 2;
+    LiControlSet(0x950001, &mode);
     RlObjectTypeDeclare(kNode, 1, 0, nullptr, nullptr, nullptr, nullptr, sizeof(Node));
     RlObjectTypeSetReadFunc(kNode, ReadNode, nullptr);
     RlObjectTypeSetAllocator(kNode, Allocate, Deallocate);
@@ -83,7 +94,11 @@ bool Start()
     for (LtNat32 code = 1; code <= 21; ++code)
         RlObjectTypeSetAllocator(code, Allocate, Deallocate);
     RlObjectTypeSetAllocator(kPair, Allocate, Deallocate);
-    RlObjectCallBackSet(0x700002, reinterpret_cast<LtFunc>(Source));
+    // Strings, arrays and typed values take their memory here too, so
+    // that whatever a damaged stream leaves behind is freed below.
+    for (LtNat32 code : {6u, 7u, kObjectArray, 25u, 0x5000Au})
+        RlObjectTypeSetAllocator(code, Allocate, Deallocate);
+    LiCallBackSet(0x950001, reinterpret_cast<LtFunc>(Source));
     return true;
 }
 
@@ -94,22 +109,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool started = Start();
     (void)started;
     Input in{data, size, 0};
-    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
-    // Both a memory backing and the caller's source, chosen by the length.
-    if (size & 1)
-        RlObjectStreamSetCaller(s, &in);
-    else
-        RlObjectStreamSetMemory(s, const_cast<uint8_t *>(data), static_cast<LtNat32>(size), false);
-    if (RlObjectStreamHeader(s) == 0) {
-        for (int i = 0; i < 64 && !RlObjectStreamEndSeen(s); ++i) {
-            LtNat32 code = 0;
-            void *object = nullptr;
-            if (LiDataObjectReadAny(&code, &object, s) & 2)
-                break;
+    if (size & 1) {
+        if (LiObjectOpen(&in, 1) == 0) {
+            for (int i = 0; i < 64; ++i) {
+                LtObject record{};
+                if (LiObjectRead(&in, &record) & 2 || record.kind == 9)
+                    break;
+            }
+            LiObjectClose(&in);
         }
-        RlObjectStreamSkipToEnd(s);
+    } else {
+        RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+        RlObjectStreamSetMemory(s, const_cast<uint8_t *>(data), static_cast<LtNat32>(size), false);
+        if (RlObjectStreamHeader(s) == 0) {
+            for (int i = 0; i < 64 && !RlObjectStreamEndSeen(s); ++i) {
+                LtNat32 code = 0;
+                void *object = nullptr;
+                if (LiDataObjectReadAny(&code, &object, s) & 2)
+                    break;
+            }
+            RlObjectStreamSkipToEnd(s);
+        }
+        RlObjectStreamClose(s, false);
     }
-    RlObjectStreamClose(s, false);
     for (void *p : Made())
         std::free(p);
     Made().clear();

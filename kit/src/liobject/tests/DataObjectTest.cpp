@@ -276,7 +276,8 @@ TEST_F(DataObject, SkippedObjectsAndLaterChecksums)
         RlObjectStream *r = ReadStream(copy);
         LtNat32 code = 0;
         void *object = nullptr;
-        EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), 0u);
+        // Skipped whole: the caller learns it and reads on.
+        EXPECT_EQ(LiDataObjectReadAny(&code, &object, r), kObjectSkipped);
         EXPECT_EQ(code, kUnknown);
         EXPECT_EQ(object, nullptr);
         EXPECT_EQ(RlObjectStreamReadStatus(r), kObjectSkipped);

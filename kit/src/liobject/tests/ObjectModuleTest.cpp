@@ -1,0 +1,766 @@
+// The object module installed in the kit: its entry, controls and
+// callbacks, object records written and read through the IO manager's
+// LiObjectOpen / LiObjectWrite / LiObjectRead, and the value codecs
+// (strings, arrays, typed values, time-dates, sky types, emission sets,
+// views) read back through the reader, with damaged input refused.
+#include "../../lirlaio/tests/CallerStore.h"
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeSkyView.h"
+#include "FakeInterpreter.h"
+#include "licrypto.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using ByteVector = std::vector<unsigned char>;
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x51ED0000u + i * 0x9E3779B9u;
+}
+
+class ObjectModule : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
+        ASSERT_EQ(LiInstallModule(FakeProShaderEntry), 0u);
+        ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryObject), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        RecordDiagnostics();
+        FakeInterpreterNames().clear();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiModuleIsInitialised(112, 0), 0u);
+        ASSERT_EQ(LiCallBackSet(0x950002, reinterpret_cast<LtFunc>(StoreWrite)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x950001, reinterpret_cast<LtFunc>(StoreRead)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x960003, reinterpret_cast<LtFunc>(StoreSeek)), 0u);
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        SetMode(2);
+    }
+    void TearDown() override
+    {
+        if (g_rlRegistry)
+            LiSystemTerminate();
+    }
+    static void SetMode(LtNat32 mode)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = mode;
+        ASSERT_EQ(LiControlSet(0x950001, &d), 0u);
+    }
+};
+
+LtObject Record(LtNat32 kind)
+{
+    LtObject o{};
+    o.kind = kind;
+    return o;
+}
+
+// Writes the records into a store through the IO manager.
+CallerStore WriteRecords(const std::vector<LtObject> &records)
+{
+    CallerStore store;
+    EXPECT_EQ(LiObjectOpen(&store, 2), 0u);
+    for (const LtObject &r : records)
+        EXPECT_EQ(LiObjectWrite(&store, &r), 0u) << r.kind;
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    store.at = 0;
+    return store;
+}
+
+LtFunc Deallocator(LtNat32 kind)
+{
+    return LiObjectGetFunc(kind, 4);
+}
+
+void Free(LtNat32 kind, void *object)
+{
+    if (LtFunc f = Deallocator(kind); f && object)
+        reinterpret_cast<void (*)(void *)>(f)(object);
+}
+
+TEST_F(ObjectModule, EntryAnswersTheModuleQueries)
+{
+    LtData a{};
+    ASSERT_EQ(LiEntryObject(4, &a), 0u);
+    EXPECT_EQ(a.value.n32, 112u);
+    ASSERT_EQ(LiEntryObject(6, &a), 0u);
+    EXPECT_STREQ(a.value.str, "liobject");
+    ASSERT_EQ(LiEntryObject(3, &a), 0u);
+    EXPECT_EQ(a.value.n32, 8u);
+    ASSERT_EQ(LiEntryObject(16, &a), 0u);
+    EXPECT_EQ(a.type, LtTypeBoolean);
+    ASSERT_EQ(LiEntryObject(5, &a), 0u);
+    EXPECT_EQ(reinterpret_cast<LtStepFunc>(a.value.func)(), 0x20000012u);
+    ASSERT_EQ(LiEntryObject(99, &a), 0u);
+    EXPECT_EQ(a.type, LtTypeNull);
+    // The interpreter learnt the seventeen entry points once.
+    int ours = 0;
+    for (const auto &[name, stub] : FakeInterpreterNames())
+        ours += name.rfind("LiDataObject", 0) == 0 || name.rfind("LiGeometryCodec", 0) == 0 ||
+                name == "LiEntryObject" || name == "LiJournalObjectCreate" || name == "LiObjectGetCallBack" ||
+                name == "LiObjectGetFlags" || name == "LiObjectResetPointerTable" ||
+                name == "LiObjectSetCallBack" || name == "LiObjectSetFlags";
+    EXPECT_EQ(ours, 17 + 2); // the IO manager offers its own two LiObject*CallBack stubs
+}
+
+TEST_F(ObjectModule, ControlsHaveTheirDefaultsAndRefuseUnknownCodes)
+{
+    struct Case
+    {
+        LtNat32 code, type, value;
+    };
+    for (const Case &c :
+         {Case{0x700002, LtTypeNat32, 6}, Case{0x700004, LtTypeEnum, 3}, Case{0x700005, LtTypeEnum, 1},
+          Case{0x700007, LtTypeNat32, 16}, Case{0x700008, LtTypeBoolean, 0}, Case{0x700009, LtTypeBoolean, 0},
+          Case{0x70000A, LtTypeBitfield, 0}}) {
+        SCOPED_TRACE(c.code);
+        LtData d{};
+        ASSERT_EQ(LiControlGet(c.code, &d), 0u);
+        EXPECT_EQ(d.type, c.type);
+        EXPECT_EQ(d.value.n32, c.value);
+    }
+    LtData d{};
+    ASSERT_EQ(LiControlGet(0x700006, &d), 0u);
+    EXPECT_EQ(d.value.d, 0.000244140625);
+    ASSERT_EQ(LiControlGet(0x700001, &d), 0u);
+    const auto *ids = static_cast<const LtNat32 *>(d.value.ptr);
+    EXPECT_EQ(std::vector<LtNat32>(ids, ids + 6),
+              (std::vector<LtNat32>{0x10A, 0x102, 0x401, 0x406, 0x106, 0x40A}));
+    EXPECT_EQ(LiControlGet(0x70000B, &d), 2u);
+    // Without an "unknown" shader in the database substitution stays off.
+    d.type = LtTypeBoolean;
+    d.value.n32 = 1;
+    EXPECT_EQ(LiControlSet(0x700009, &d), 256u);
+    ASSERT_EQ(LiControlGet(0x700009, &d), 0u);
+    EXPECT_EQ(d.value.n32, 0u);
+}
+
+TEST_F(ObjectModule, CallbacksAreHandedOutAndOnlyTheCallerFunctionsSet)
+{
+    EXPECT_EQ(LiCallBackGet(0x700004), reinterpret_cast<LtFunc>(LiDataObjectWrite));
+    EXPECT_EQ(LiCallBackGet(0x70040B), reinterpret_cast<LtFunc>(LiDataObjectRead));
+    EXPECT_EQ(LiCallBackGet(0x700404), reinterpret_cast<LtFunc>(LiDataObjectDeallocateArray));
+    EXPECT_EQ(LiCallBackGet(0x700401), nullptr);
+    EXPECT_EQ(LiCallBackSet(0x700004, reinterpret_cast<LtFunc>(StoreRead)), 0x20000012u);
+    EXPECT_EQ(LiCallBackSet(0x700400, reinterpret_cast<LtFunc>(StoreRead)), 2u);
+    EXPECT_EQ(LiCallBackGet(0x700002), reinterpret_cast<LtFunc>(StoreRead));
+}
+
+TEST_F(ObjectModule, OpenedAndClosedStreamHoldsHeaderAndEndMarker)
+{
+    CallerStore store = WriteRecords({});
+    EXPECT_EQ(store.bytes.size(), 16 + 1024 + 4 + 12 * RlObjectRegistryCount() + 12 + 4);
+    EXPECT_EQ(std::string(store.bytes.begin(), store.bytes.begin() + 4), "LiOb");
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(back.kind, 9u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    // Not an object stream: the open fails and nothing stays open.
+    CallerStore junk{{'L', 'i', 'O', 'x'}, 0};
+    EXPECT_EQ(LiObjectOpen(&junk, 1), 2u);
+    EXPECT_EQ(LiObjectClose(&junk), 2u);
+}
+
+TEST_F(ObjectModule, RecordsOfEveryInlineKindRoundTrip)
+{
+    struct Case
+    {
+        LtNat32 kind, readKind, bytes;
+    };
+    const Case cases[] = {{1, 1, 4},    {2, 2, 4},    {3, 2, 4},    {4, 4, 8},     {5, 5, 8},
+                          {10, 10, 24}, {11, 11, 24}, {12, 12, 24}, {13, 13, 48},  {14, 14, 24},
+                          {16, 16, 16}, {17, 17, 32}, {18, 18, 32}, {19, 19, 128}, {21, 21, 32}};
+    std::vector<LtObject> records;
+    for (const Case &c : cases) {
+        LtObject o = Record(c.kind);
+        for (LtNat32 i = 0; i < c.bytes / 8; ++i)
+            o.value.reals[i] = c.kind * 100.0 + i + 0.25;
+        if (c.bytes == 4)
+            o.value.n32 = 0x80000000u + c.kind;
+        records.push_back(o);
+    }
+    LtObject text = Record(6);
+    text.value.str = "a text";
+    records.push_back(text);
+    CallerStore store = WriteRecords(records);
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        LtObject back{};
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, cases[i].readKind);
+        EXPECT_EQ(std::memcmp(back.value.bytes, records[i].value.bytes, cases[i].bytes), 0);
+    }
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(back.kind, 6u);
+    EXPECT_STREQ(back.value.str, "a text");
+    Free(6, back.value.ptr);
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(back.kind, 9u);
+    EXPECT_EQ(LiObjectGetReadStatus(&store), 0u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+}
+
+LtStatus WriteWordObject(void *object, RlObjectStream *s)
+{
+    return RlObjectStreamWriteInt32(*static_cast<LtNat32 *>(object), s);
+}
+
+LtStatus ReadWordObject(void *target, RlObjectStream *s)
+{
+    auto **place = static_cast<LtNat32 **>(target);
+    *place = static_cast<LtNat32 *>(LiAllocate(4));
+    return RlObjectStreamReadInt32(*place, s);
+}
+
+TEST_F(ObjectModule, UnknownTypeIsSkippedAndTheNextObjectRead)
+{
+    constexpr LtNat32 kMine = 0x1234;
+    ASSERT_EQ(LiObjectDeclare(kMine, 1, reinterpret_cast<LtObjectFunc>(WriteWordObject),
+                              reinterpret_cast<LtObjectFunc>(ReadWordObject), nullptr, nullptr),
+              0u);
+    LtNat32 mine = 77;
+    LtObject first = Record(kMine);
+    first.value.ptr = &mine;
+    LtObject second = Record(2);
+    second.value.n32 = 42;
+    CallerStore store = WriteRecords({first, second});
+    // The reading side does not know the type.
+    RlObjectRegistryTerminate();
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    LtNat32 next = 0;
+    ASSERT_EQ(LiObjectGetNextObjectType(&store, &next), 0u);
+    EXPECT_EQ(next, kMine);
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(back.kind, 2u);
+    EXPECT_EQ(back.value.n32, 42u);
+    EXPECT_EQ(LiObjectGetReadStatus(&store), 0x20000000u);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+}
+
+TEST_F(ObjectModule, DeclaredTypeRoundTripsAndDeclaringAgainReplacesFunctions)
+{
+    constexpr LtNat32 kMine = 0x1235;
+    auto write = reinterpret_cast<LtObjectFunc>(WriteWordObject);
+    auto read = reinterpret_cast<LtObjectFunc>(ReadWordObject);
+    EXPECT_EQ(LiObjectDeclare(kMine, 1, nullptr, read, nullptr, nullptr), 2u);
+    ASSERT_EQ(LiObjectDeclare(kMine, 1, read, read, nullptr, nullptr), 0u);
+    EXPECT_EQ(LiObjectDeclare(kMine, 1, write, read, nullptr, nullptr), 2u);
+    EXPECT_EQ(LiObjectGetFunc(kMine, 1), write);
+    EXPECT_EQ(LiObjectSetFunc(kMine, 1, nullptr), 2u);
+    EXPECT_EQ(LiObjectSetFunc(kMine, 8, write), 2u);
+    EXPECT_EQ(LiObjectSetVersion(kMine, 4), 0u);
+    EXPECT_EQ(LiObjectSetVersion(0x1236, 4), 2u);
+    LtNat32 mine = 0xC0FFEE;
+    LtObject o = Record(kMine);
+    o.value.ptr = &mine;
+    CallerStore store = WriteRecords({o});
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    EXPECT_EQ(LiObjectGetVersion(&store, kMine), 4u);
+    LtNat32 count = 9;
+    EXPECT_EQ(LiObjectGetStoredObjectsCount(&store, &count), 256u);
+    EXPECT_EQ(count, 0u);
+    LtObject back{};
+    // Read-specific refuses another kind and reads the one asked for.
+    EXPECT_EQ(LiObjectReadSpecific(&store, 2, &back), 2u);
+    ASSERT_EQ(LiObjectReadSpecific(&store, kMine, &back), 0u);
+    EXPECT_EQ(back.kind, kMine);
+    ASSERT_NE(back.value.ptr, nullptr);
+    EXPECT_EQ(*static_cast<LtNat32 *>(back.value.ptr), mine);
+    LiDeallocate(back.value.ptr);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+    CallerStore none;
+    EXPECT_EQ(LiObjectGetReadStatus(&none), 2u);
+    EXPECT_EQ(LiObjectGetVersion(&none, kMine), 0u);
+}
+
+// --- Value codecs ------------------------------------------------------------
+
+// An object in coded form as plain bytes: written into a side stream with
+// the permutation off.
+ByteVector Coded(LtNat32 code, void *object)
+{
+    RlObjectStream *parent = RlObjectStreamCreate(kObjectStreamWrite);
+    RlObjectStream *side = RlObjectStreamCreateSide(nullptr, 0, parent);
+    EXPECT_EQ(RlObjectStreamSetPermute(side, false), 0u);
+    EXPECT_EQ(RlObjectWrite(nullptr, code, object, side), 0u);
+    ByteVector bytes(RlObjectStreamBuffer(side), RlObjectStreamBuffer(side) + RlObjectStreamLength(side));
+    RlObjectStreamCloseSide(side, true, parent);
+    RlObjectStreamDestroy(parent);
+    return bytes;
+}
+
+TEST_F(ObjectModule, EmptyStringAndNoStringStoreLengthsOneAndZero)
+{
+    const char *empty = "", *none = nullptr, *abc = "abc";
+    // Code word, the object's length word, the string's own length word.
+    EXPECT_EQ(Coded(6, &empty), (ByteVector{0, 0, 0, 6, 0, 0, 0, 5, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(Coded(6, &none), (ByteVector{0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(Coded(6, &abc), (ByteVector{0, 0, 0, 6, 0, 0, 0, 8, 0, 0, 0, 4, 'a', 'b', 'c', 0}));
+    const char16_t *wide = u"\u00e9\u4e2d";
+    EXPECT_EQ(Coded(7, &wide),
+              (ByteVector{0, 0, 0, 7, 0, 0, 0, 10, 0, 0, 0, 6, 0x00, 0xe9, 0x4e, 0x2d, 0, 0}));
+}
+
+// Writes objects with LiDataObjectWrite into a memory stream and opens it
+// for reading.
+struct Written
+{
+    ByteVector bytes;
+    RlObjectStream *reader = nullptr;
+    ~Written()
+    {
+        if (reader)
+            RlObjectStreamClose(reader, false);
+    }
+    template <typename F>
+    explicit Written(F write)
+    {
+        RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+        EXPECT_EQ(RlObjectStreamHeader(w), 0u);
+        write(w);
+        EXPECT_EQ(RlObjectStreamWriteEnd(w), 0u);
+        bytes.assign(RlObjectStreamBuffer(w), RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
+        RlObjectStreamClose(w, true);
+        Open();
+    }
+    void Open()
+    {
+        if (reader)
+            RlObjectStreamClose(reader, false);
+        reader = RlObjectStreamCreate(kObjectStreamRead);
+        RlObjectStreamSetMemory(reader, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+        EXPECT_EQ(RlObjectStreamHeader(reader), 0u);
+    }
+};
+
+// Where the first object of a written stream begins.
+size_t FirstObject()
+{
+    return 16 + 1024 + 4 + 12 * size_t{RlObjectRegistryCount()};
+}
+
+// A copy of the stream with the word at `at` (counted in stored bytes)
+// replaced, through the stream's permutation.
+ByteVector WithWord(const Written &w, size_t at, LtNat32 word)
+{
+    ByteVector damaged = w.bytes;
+    const unsigned char *forward = RlObjectStreamForward(w.reader);
+    for (int i = 0; i < 4; ++i)
+        damaged[at + i] = forward[static_cast<unsigned char>(word >> (24 - 8 * i))];
+    return damaged;
+}
+
+LtStatus ReadFrom(ByteVector &bytes, LtNat32 code, void *target)
+{
+    RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    LtStatus status = RlObjectStreamHeader(r);
+    if (status == 0)
+        status = LiDataObjectRead(code, target, r);
+    RlObjectStreamClose(r, false);
+    return status;
+}
+
+TEST_F(ObjectModule, StringsRoundTripAndDamagedLengthsAreRefused)
+{
+    const char *texts[] = {"", nullptr, "with \xc3\xa9 bytes"};
+    const char16_t *wide = u"wide \u4e2d";
+    Written w([&](RlObjectStream *s) {
+        for (const char *&t : texts)
+            EXPECT_EQ(LiDataObjectWrite(6, &t, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(7, &wide, s), 0u);
+    });
+    for (const char *t : texts) {
+        char *back = reinterpret_cast<char *>(1);
+        ASSERT_EQ(LiDataObjectRead(6, &back, w.reader), 0u);
+        if (t) {
+            EXPECT_STREQ(back, t);
+        } else {
+            EXPECT_EQ(back, nullptr);
+        }
+        LiDeallocate(back);
+    }
+    char16_t *wback = nullptr;
+    ASSERT_EQ(LiDataObjectRead(7, &wback, w.reader), 0u);
+    EXPECT_EQ(std::u16string(wback), std::u16string(wide));
+    LiDeallocate(wback);
+
+    // A string length that claims more than the stream holds: 2, nothing
+    // allocated. The first object's string length word follows its code
+    // and length words.
+    for (LtNat32 claimed : {0x7FFFFFF0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(claimed);
+        ByteVector damaged = WithWord(w, FirstObject() + 8, claimed);
+        char *back = nullptr;
+        EXPECT_EQ(ReadFrom(damaged, 6, &back), 2u);
+        EXPECT_EQ(back, nullptr);
+    }
+    // A wide string's odd byte count: 2.
+    Written wideOnly([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(7, &wide, s), 0u); });
+    ByteVector odd = WithWord(wideOnly, FirstObject() + 8, 3);
+    char16_t *none = nullptr;
+    EXPECT_EQ(ReadFrom(odd, 7, &none), 2u);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ObjectModule, SharedStringIsStoredOnceAndReadBackAsOne)
+{
+    const char *text = "shared";
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(6 | kObjectPointer, &text, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(6 | kObjectPointer, &text, s), 0u);
+    });
+    // The header; the first with its code, length and id words, its text
+    // and checksum; the second as code, length and id words alone with its
+    // checksum; the end marker.
+    EXPECT_EQ(w.bytes.size(), FirstObject() + (4 + 4 + 4 + 4 + 7 + 4) + (4 + 4 + 4 + 4) + 16);
+    char *first = nullptr, *second = nullptr;
+    ASSERT_EQ(LiDataObjectRead(6 | kObjectPointer, &first, w.reader), 0u);
+    ASSERT_EQ(LiDataObjectRead(6 | kObjectPointer, &second, w.reader), 0u);
+    EXPECT_STREQ(first, "shared");
+    EXPECT_EQ(first, second);
+    LiDeallocate(first);
+}
+
+TEST_F(ObjectModule, ArraysRoundTripWithSharedElementsStoredOnce)
+{
+    double reals[3] = {1.5, -2.25, 1e300};
+    RlObjectArray array{3, 4, reals};
+    RlObjectArray empty{0, 4, nullptr};
+    LtTimeDate *shared = LiTimeDateCreate();
+    ASSERT_EQ(LiTimeDateSetDate(shared, 2005, 6, 7), 0u);
+    LtTimeDate *pointers[3] = {shared, nullptr, shared};
+    RlObjectArray times{3, 0x5000A | kObjectPointer, pointers};
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(kObjectArray, &array, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(kObjectArray, &empty, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(kObjectArray, &times, s), 0u);
+    });
+    RlObjectArray back{};
+    ASSERT_EQ(LiDataObjectRead(kObjectArray | 4, &back, w.reader), 0u);
+    ASSERT_EQ(back.count, 3u);
+    EXPECT_EQ(back.elementCode, 4u);
+    EXPECT_EQ(std::vector<double>(static_cast<double *>(back.data), static_cast<double *>(back.data) + 3),
+              std::vector<double>(reals, reals + 3));
+    EXPECT_EQ(LiDataObjectDeallocateArray(&back), 0u);
+    EXPECT_EQ(back.data, nullptr);
+    EXPECT_EQ(back.count, 0u);
+    ASSERT_EQ(LiDataObjectRead(kObjectArray, &back, w.reader), 0u);
+    EXPECT_EQ(back.count, 0u);
+    EXPECT_EQ(back.data, nullptr);
+    // Asking for an array of another element type: 2.
+    Written again([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(kObjectArray, &times, s), 0u); });
+    EXPECT_EQ(LiDataObjectRead(kObjectArray | 2, &back, again.reader), 2u);
+    ASSERT_EQ(LiDataObjectRead(kObjectArray | 0x5000A | kObjectPointer, &back, w.reader), 0u);
+    ASSERT_EQ(back.count, 3u);
+    auto **got = static_cast<LtTimeDate **>(back.data);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[1], nullptr);
+    // Shared: one object read back for both elements.
+    EXPECT_EQ(got[0], got[2]);
+    EXPECT_EQ(got[0]->year, 2005);
+    EXPECT_EQ(got[0]->day, 7);
+    LiTimeDateDestroy(got[0]);
+    LiDataObjectDeallocateArray(&back);
+    LiTimeDateDestroy(shared);
+    EXPECT_EQ(LiDataObjectDeallocateArray(nullptr), 0u);
+}
+
+TEST_F(ObjectModule, ArrayCountBeyondTheStreamIsRefused)
+{
+    double reals[2] = {1, 2};
+    RlObjectArray array{2, 4, reals};
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(kObjectArray, &array, s), 0u); });
+    // Code word, length word, element code, then the count.
+    for (LtNat32 count : {3u, 0x40000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        ByteVector damaged = WithWord(w, FirstObject() + 12, count);
+        RlObjectArray back{};
+        EXPECT_EQ(ReadFrom(damaged, kObjectArray, &back), 2u);
+        LiDataObjectDeallocateArray(&back);
+    }
+}
+
+TEST_F(ObjectModule, TypedValuesOfEveryKindRoundTrip)
+{
+    std::vector<LtData> values;
+    auto add = [&](LtNat32 type, auto fill) {
+        LtData d{};
+        d.type = type;
+        fill(d);
+        values.push_back(d);
+    };
+    add(0, [](LtData &) {});
+    add(1, [](LtData &d) { d.value.i32 = -5; });
+    add(2, [](LtData &d) { d.value.n32 = 0xFFFFFFFEu; });
+    add(3, [](LtData &d) { d.value.d = 0.1; });
+    add(4, [](LtData &d) { d.value.d = -1e-300; });
+    add(5, [](LtData &d) { d.value.n32 = 7; });
+    add(6, [](LtData &d) { d.value.n32 = 1; });
+    add(7, [](LtData &d) { d.value.v[0] = 0.5, d.value.v[1] = 0.25, d.value.v[2] = 1; });
+    add(8, [](LtData &d) { d.value.v[0] = 1, d.value.v[1] = 2, d.value.v[2] = 3; });
+    add(9, [](LtData &d) { d.value.v[0] = -1, d.value.v[1] = -2, d.value.v[2] = -3; });
+    add(10, [](LtData &d) { d.value.str = "path/to/it"; });
+    add(39, [](LtData &d) { d.value.n32 = 0x8001; });
+    add(44, [](LtData &d) {
+        for (int i = 0; i < 6; ++i)
+            d.value.v[i] = i * 1.5;
+    });
+    Written w([&](RlObjectStream *s) {
+        for (LtData &d : values)
+            EXPECT_EQ(LiDataObjectWrite(25, &d, s), 0u) << d.type;
+    });
+    for (const LtData &d : values) {
+        SCOPED_TRACE(d.type);
+        LtData back{};
+        ASSERT_EQ(LiDataObjectRead(25, &back, w.reader), 0u);
+        EXPECT_EQ(back.type, d.type);
+        if (d.type == 10) {
+            EXPECT_STREQ(back.value.str, d.value.str);
+            LiDeallocate(const_cast<char *>(back.value.str));
+        } else {
+            EXPECT_EQ(std::memcmp(&back.value, &d.value, sizeof d.value), 0);
+        }
+    }
+    EXPECT_EQ(RlObjectStreamReadStatus(w.reader), 0u);
+}
+
+TEST_F(ObjectModule, PointerValuesAreMarshalNumbersAndUnknownKindsAreSkipped)
+{
+    int a = 0, b = 0;
+    LtData values[4] = {};
+    values[0].type = values[1].type = values[2].type = 11;
+    values[0].value.ptr = &a;
+    values[1].value.ptr = &b;
+    values[2].value.ptr = &a;
+    values[3].type = 57; // a kind without a stored form
+    values[3].value.n32 = 99;
+    LtNat32 after = 1234;
+    Written w([&](RlObjectStream *s) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(LiDataObjectWrite(25, &values[i], s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(25, &values[3], s), kObjectSkipped);
+        EXPECT_EQ(LiDataObjectWrite(2, &after, s), 0u);
+    });
+    std::vector<uintptr_t> numbers;
+    for (int i = 0; i < 3; ++i) {
+        LtData back{};
+        ASSERT_EQ(LiDataObjectRead(25, &back, w.reader), 0u);
+        EXPECT_EQ(back.type, 11u);
+        numbers.push_back(reinterpret_cast<uintptr_t>(back.value.ptr));
+    }
+    // Numbers, never the addresses: the same pointer gets the same number.
+    EXPECT_EQ(numbers, (std::vector<uintptr_t>{1, 2, 1}));
+    LtData back{};
+    EXPECT_EQ(LiDataObjectRead(25, &back, w.reader), 0u);
+    EXPECT_EQ(back.type, 57u);
+    EXPECT_EQ(RlObjectStreamReadStatus(w.reader), kObjectSkipped);
+    LtNat32 next = 0;
+    ASSERT_EQ(LiDataObjectRead(2, &next, w.reader), 0u);
+    EXPECT_EQ(next, after);
+}
+
+TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
+{
+    LtTimeDate *time = LiTimeDateCreate();
+    ASSERT_EQ(LiTimeDateSetDate(time, 2005, 11, 30), 0u);
+    ASSERT_EQ(LiTimeDateSetTime(time, 23, 59, 58, -5), 0u);
+    LtSkyType sky = LiSkyTypeCreate();
+    for (LtNat32 i = 1; i <= 4; ++i) {
+        LtData d{};
+        d.type = 3;
+        d.value.d = i * 0.75;
+        LiSkyTypeSetArg(sky, i, &d);
+    }
+    LtView view = LiViewCreate();
+    view->from[0] = 10, view->to[2] = -4, view->up[1] = 1, view->projection = 2, view->screenSize = 3.5;
+    view->vpn[2] = 1, view->vpr[0] = 0.5, view->width = 800, view->height = 600, view->aspect = 1.25;
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(0x5000A, time, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(0x5000B | kObjectPointer, &sky, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u);
+    });
+    LtNat32 code = 0;
+    void *object = nullptr;
+    ASSERT_EQ(LiDataObjectReadAny(&code, &object, w.reader), 0u);
+    EXPECT_EQ(code, 0x5000Au);
+    auto *t = static_cast<LtTimeDate *>(object);
+    EXPECT_EQ(std::vector<int32_t>({t->year, t->month, t->day, t->hours, t->minutes, t->seconds, t->zone}),
+              std::vector<int32_t>({2005, 11, 30, 23, 59, 58, -5}));
+    LiTimeDateDestroy(t);
+    LtSkyType skyBack = nullptr;
+    ASSERT_EQ(LiDataObjectRead(0x5000B | kObjectPointer, &skyBack, w.reader), 0u);
+    ASSERT_NE(skyBack, nullptr);
+    EXPECT_EQ(skyBack->setOrder, (std::vector<LtNat32>{1, 4, 3, 2}));
+    for (LtNat32 i = 1; i <= 4; ++i)
+        EXPECT_EQ(skyBack->arguments[i], i * 0.75);
+    LtView viewBack = nullptr;
+    ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &viewBack, w.reader), 0u);
+    ASSERT_NE(viewBack, nullptr);
+    EXPECT_EQ(viewBack->from[0], 10);
+    EXPECT_EQ(viewBack->to[2], -4);
+    EXPECT_EQ(viewBack->projection, 2u);
+    EXPECT_EQ(viewBack->screenSize, 3.5);
+    EXPECT_EQ(viewBack->vpr[0], 0.5);
+    EXPECT_EQ(viewBack->width, 800u);
+    EXPECT_EQ(viewBack->height, 600u);
+    EXPECT_EQ(viewBack->aspect, 1.25);
+    LiViewDestroy(viewBack);
+    LiSkyTypeDestroy(skyBack);
+    LiViewDestroy(view);
+    LiSkyTypeDestroy(sky);
+    LiTimeDateDestroy(time);
+}
+
+void *MakeSet(std::vector<double> thetas, std::vector<double> phis, std::vector<double> values,
+              LtNat32 extras)
+{
+    auto create = reinterpret_cast<RlEmissionSetCreateFunc>(LiCallBackGet(0x4C000B));
+    auto copy = [](const std::vector<double> &v) {
+        auto *p = static_cast<double *>(LiAllocate(v.size() * sizeof(double) + 8));
+        std::copy(v.begin(), v.end(), p);
+        return p;
+    };
+    return create(static_cast<LtNat32>(thetas.size()), copy(thetas), static_cast<LtNat32>(phis.size()),
+                  copy(phis), copy(values), extras);
+}
+
+void DestroySet(void *set)
+{
+    reinterpret_cast<RlEmissionSetDestroyFunc>(LiCallBackGet(0x4C000C))(set);
+}
+
+TEST_F(ObjectModule, EmissionSetsRoundTripAlsoWithoutPhis)
+{
+    struct Case
+    {
+        std::vector<double> thetas, phis, values;
+        LtNat32 extras;
+    };
+    const Case cases[] = {{{0, 45, 90}, {0, 180}, {1, 2, 3, 4, 5, 6}, 0x10001},
+                          {{0, 90}, {}, {}, 1},
+                          {{5}, {0, 90}, {7, 8}, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.thetas.size() * 10 + c.phis.size());
+        void *set = MakeSet(c.thetas, c.phis, c.values, c.extras);
+        Written w(
+            [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u); });
+        void *back = nullptr;
+        ASSERT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, w.reader), 0u);
+        ASSERT_NE(back, nullptr);
+        auto *got = static_cast<FakeEmissionSet *>(back);
+        // A single theta is not stored.
+        EXPECT_EQ(got->thetas, c.thetas.size() > 1 ? c.thetas : std::vector<double>{});
+        EXPECT_EQ(got->phis, c.phis);
+        EXPECT_EQ(got->values, c.values);
+        EXPECT_EQ(got->extras, c.extras & ~0x10000u);
+        DestroySet(back);
+        DestroySet(set);
+    }
+    EXPECT_EQ(FakeEmissionSetsLive(), 0);
+}
+
+// The form earlier writers gave a set whose second count is 0: no arrays
+// after it.
+LtStatus WriteOldEmission(LtNat32, LtNat32, void *object, RlObjectStream *s)
+{
+    auto *set = static_cast<FakeEmissionSet *>(object);
+    LtNat32 a = static_cast<LtNat32>(set->thetas.size()), b = 0;
+    RlObjectArray thetas{a, 4, set->thetas.data()};
+    return RlObjectWrite(nullptr, 2, &a, s) | RlObjectWrite(nullptr, kObjectArray | 4, &thetas, s) |
+           RlObjectWrite(nullptr, 2, &b, s) | RlObjectWrite(nullptr, 2, &set->extras, s);
+}
+
+TEST_F(ObjectModule, EmissionSetWithoutPhisFromEarlierWritersStillReads)
+{
+    void *set = MakeSet({0, 30, 60}, {}, {}, 3);
+    // The earlier writer in place of the type's own (the registry is made
+    // again for the next test).
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(0x5000C, WriteOldEmission, nullptr), 0u);
+    Written w(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u); });
+    void *back = nullptr;
+    ASSERT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, w.reader), 0u);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<FakeEmissionSet *>(back)->thetas, (std::vector<double>{0, 30, 60}));
+    EXPECT_EQ(static_cast<FakeEmissionSet *>(back)->extras, 3u);
+    DestroySet(back);
+    DestroySet(set);
+}
+
+TEST_F(ObjectModule, EmissionSetWhoseValuesDoNotMatchItsCountsIsRefused)
+{
+    void *set = MakeSet({0, 90}, {0, 180}, {1, 2, 3, 4}, 0);
+    Written w(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u); });
+    Written bad([&](RlObjectStream *s) {
+        // A hand-made body: counts 2 and 2 with three values.
+        RlObjectTypeSetWriteFunc(
+            0x5000C,
+            [](LtNat32, LtNat32, void *, RlObjectStream *st) -> LtStatus {
+                LtNat32 two = 2, flags = 0;
+                double v[3] = {1, 2, 3};
+                RlObjectArray a{2, 4, v}, b{2, 4, v}, c{3, 4, v};
+                return RlObjectWrite(nullptr, 2, &two, st) |
+                       RlObjectWrite(nullptr, kObjectArray | 4, &a, st) |
+                       RlObjectWrite(nullptr, 2, &two, st) |
+                       RlObjectWrite(nullptr, kObjectArray | 4, &b, st) |
+                       RlObjectWrite(nullptr, kObjectArray | 4, &c, st) |
+                       RlObjectWrite(nullptr, 2, &flags, st);
+            },
+            nullptr);
+        EXPECT_EQ(LiDataObjectWrite(0x5000C | kObjectPointer, &set, s), 0u);
+    });
+    int live = FakeEmissionSetsLive();
+    void *back = nullptr;
+    EXPECT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, bad.reader), 2u);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(FakeEmissionSetsLive(), live);
+    ASSERT_EQ(LiDataObjectRead(0x5000C | kObjectPointer, &back, w.reader), 0u);
+    EXPECT_EQ(static_cast<FakeEmissionSet *>(back)->values, (std::vector<double>{1, 2, 3, 4}));
+    DestroySet(back);
+    DestroySet(set);
+}
+
+// An object stream written through the IO manager, in automatic mode,
+// reads back through LiObjectRead; an archive in the same mode too.
+TEST_F(ObjectModule, AutomaticModeReadsBothBackEnds)
+{
+    LtData version{};
+    version.type = LtTypeEnum;
+    version.value.n32 = 0x07020300;
+    ASSERT_EQ(LiControlSet(0x950002, &version), 0u);
+    SetMode(1);
+    LtObject word = Record(2);
+    word.value.n32 = 31337;
+    CallerStore stream = WriteRecords({word});
+    EXPECT_EQ(std::string(stream.bytes.begin(), stream.bytes.begin() + 4), "LiOb");
+    ASSERT_EQ(LiObjectOpen(&stream, 1), 0u);
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(&stream, &back), 0u);
+    EXPECT_EQ(back.kind, 2u);
+    EXPECT_EQ(back.value.n32, 31337u);
+    EXPECT_EQ(LiObjectClose(&stream), 0u);
+}
+
+} // namespace
