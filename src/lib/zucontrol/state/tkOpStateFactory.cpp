@@ -15,6 +15,8 @@
 #include "values/tkLRotation3f.h"
 #include "values/tkLTransform3f.h"
 #include "values/tkLVec3f.h"
+#include "view/tkOpAnonView.h"
+#include "view/tkOpComment.h"
 
 IUnknown *tkOpState::MakeObject(std::int32_t type)
 {
@@ -44,6 +46,14 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkOaDistantLight>(new LcOaDistantLight());
     case 24: // eObjectType_tkLTransform3f
         return Standalone<tkLTransform3f>(new (std::nothrow) LcLTransform3f());
+    case 4: // eObjectType_tkNvViewPoint: no part present
+        return Standalone<tkNvViewPoint>(new (std::nothrow) LcNvViewPoint());
+    case 5: // eObjectType_tkNvCamera
+        return Standalone<tkNvCamera>(new (std::nothrow) LcNvCamera());
+    case 7: // eObjectType_tkOpAnonView
+        return Standalone<tkOpAnonView>(tkOpAnonView::NewView());
+    case 8: // eObjectType_tkOpComment: takes the review's next comment id
+        return Standalone<tkOpComment>(tkOpComment::NewComment(GetState()));
     case 18: // eObjectType_tkOpSelection
         return Standalone<tkOpSelection>(new (std::nothrow) LcOpSelection());
     case 31: // eObjectType_tkOpFind: bound to no specification yet

@@ -16,14 +16,19 @@ const unsigned short *Text(const unsigned short *value)
 }
 } // namespace
 
+LcOpComment *tkOpComment::NewComment(LcOpState *state)
+{
+    auto *kernel = dynamic_cast<LcOpKernel *>(state);
+    std::uint64_t id = kernel ? kernel->GetNextCommentId(1) : 0;
+    return new (std::nothrow) LcOpComment(id);
+}
+
 HRESULT tkOpComment::CreateStandalone(LcOpState *state, const LcOcomLockRef &permanent, tkOpComment **out)
 {
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    auto *kernel = dynamic_cast<LcOpKernel *>(state);
-    std::uint64_t id = kernel ? kernel->GetNextCommentId(1) : 0;
-    LcOpComment *value = new (std::nothrow) LcOpComment(id);
+    LcOpComment *value = NewComment(state);
     if (!value)
         return E_OUTOFMEMORY;
     HRESULT hr = CreateInstance(out);

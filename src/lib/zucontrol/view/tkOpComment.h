@@ -22,9 +22,11 @@ public:
 
     tkOpComment() : tkWrapper(Table()) {}
 
-    // A new comment owned under `permanent`: empty body, the logged-on user,
-    // the current time, and the review's next comment id, which this takes
-    // (0 when `state` is no review kernel).
+    // A new comment: empty body, the logged-on user, the current time, and
+    // the review's next comment id, which this takes (0 when `state` is no
+    // review kernel). Null when out of memory.
+    static LcOpComment *NewComment(LcOpState *state);
+    // NewComment owned by a new wrapper under `permanent`.
     static HRESULT CreateStandalone(LcOpState *state, const LcOcomLockRef &permanent, tkOpComment **out);
 
     // A collection took the comment out of its owner's list: this wrapper

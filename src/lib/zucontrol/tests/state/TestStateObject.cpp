@@ -14,6 +14,8 @@
 #include "values/tkLRotation3f.h"
 #include "values/tkLTransform3f.h"
 #include "values/tkLVec3f.h"
+#include "view/tkOpAnonView.h"
+#include "view/tkOpComment.h"
 
 using namespace statetest;
 
@@ -180,6 +182,10 @@ const Made kMade[] = {
     {22, "tkOaPointLight", IID_ItkOaPointLight},
     {23, "tkOaDistantLight", IID_ItkOaDistantLight},
     {24, "tkLTransform3f", IID_ItkLTransform3f},
+    {4, "tkNvViewPoint", IID_ItkNvViewPoint2},
+    {5, "tkNvCamera", IID_ItkNvCamera},
+    {7, "tkOpAnonView", IID_ItkOpAnonView},
+    {8, "tkOpComment", IID_ItkOpComment},
 };
 
 TEST_F(StateObject, TheFactoryMakesOwnedObjectsThatOutliveANewDocument)
