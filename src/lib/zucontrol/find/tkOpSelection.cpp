@@ -1,6 +1,8 @@
 #include "find/tkOpSelection.h"
 
 #include "find/tkOpFindSpec.h"
+#include "scene/tkOaNode.h"
+#include "scene/tkOaPath.h"
 
 #include "kernelex/LcOpKernelEx.h"
 #include "partition/LcOaPartition.h"
@@ -11,6 +13,25 @@ namespace
 VARIANT_BOOL Bool(bool value)
 {
     return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// The link of a script's path argument (500 for none, 505 for anything but
+// a path); null when the path stands for no link of the model.
+const LcOaPathLink *LinkOf(IDispatch *path)
+{
+    if (!path)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    const LcOaBasePath *p = tkOaPath::Unwrap(path, true);
+    if (!p)
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    return p->FindLink();
+}
+
+// The node of a script's node argument; null for none (505 for anything
+// but a node).
+const LcOaNode *NodeOf(IDispatch *node)
+{
+    return node ? tkOaNode::Unwrap(node, true) : nullptr;
 }
 } // namespace
 
@@ -156,11 +177,13 @@ HRESULT tkOpSelection::IsDisjoint(VARIANT_BOOL *result)
     });
 }
 
-HRESULT tkOpSelection::IsPathContained(IDispatch *, VARIANT_BOOL *)
+HRESULT tkOpSelection::IsPathContained(IDispatch *path, VARIANT_BOOL *result)
 {
-    return Guard([&]() -> HRESULT {
-        Read();
-        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    return Guard([&] {
+        LcOpSelection *s = Read();
+        const LcOaPathLink *link = LinkOf(path);
+        *result = Bool(link && s->IsContained(link));
+        return S_OK;
     });
 }
 
@@ -185,11 +208,13 @@ HRESULT tkOpSelection::IsContentsIntersected(IDispatch *sel, VARIANT_BOOL *resul
     });
 }
 
-HRESULT tkOpSelection::IsTailContained(IDispatch *, VARIANT_BOOL *)
+HRESULT tkOpSelection::IsTailContained(IDispatch *tail, VARIANT_BOOL *result)
 {
-    return Guard([&]() -> HRESULT {
-        Read();
-        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    return Guard([&] {
+        LcOpSelection *s = Read();
+        const LcOaNode *node = NodeOf(tail);
+        *result = Bool(node && s->IsTailContained(node));
+        return S_OK;
     });
 }
 
@@ -200,19 +225,23 @@ HRESULT tkOpSelection::IsSelectionSelected(IDispatch *sel, VARIANT_BOOL *result)
     });
 }
 
-HRESULT tkOpSelection::IsPathSelected(IDispatch *, VARIANT_BOOL *)
+HRESULT tkOpSelection::IsPathSelected(IDispatch *path, VARIANT_BOOL *result)
 {
-    return Guard([&]() -> HRESULT {
-        Read();
-        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    return Guard([&] {
+        LcOpSelection *s = Read();
+        const LcOaPathLink *link = LinkOf(path);
+        *result = Bool(link && s->IsPathSelected(link));
+        return S_OK;
     });
 }
 
-HRESULT tkOpSelection::IsTailSelected(IDispatch *, VARIANT_BOOL *)
+HRESULT tkOpSelection::IsTailSelected(IDispatch *tail, VARIANT_BOOL *result)
 {
-    return Guard([&]() -> HRESULT {
-        Read();
-        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    return Guard([&] {
+        LcOpSelection *s = Read();
+        const LcOaNode *node = NodeOf(tail);
+        *result = Bool(node && s->IsTailSelected(node));
+        return S_OK;
     });
 }
 
@@ -320,10 +349,17 @@ bool tkSelectionPathsColl::CachePath(const LcOaPathLink *link)
     return true;
 }
 
-bool tkMakePathObject(const LcOaPathLink *, const LcOcomLockRef &, IDispatch **)
+bool tkMakePathObject(const LcOaPathLink *link, const LcOcomLockRef &lock, IDispatch **result)
 {
-    // Paths come with the scene's path objects.
-    return false;
+    const LcOcomLockRef &readOnly = lock.ReadOnlyLockRef();
+    if (!link || !result || !readOnly.GetLock())
+        return false;
+    tkOaPath *w = tkOaPath::MakeOwned(readOnly);
+    if (!w)
+        return false;
+    link->MakePath(w->GetKernel());
+    *result = static_cast<ItkOaPath3 *>(w);
+    return true;
 }
 
 HRESULT tkSelectionPathsColl::FillItems()
@@ -357,8 +393,21 @@ HRESULT tkSelectionPathsColl::RemoveItem(std::int32_t position)
     return S_OK;
 }
 
-HRESULT tkSelectionPathsColl::AddItem(IUnknown *)
+HRESULT tkSelectionPathsColl::AddItem(IUnknown *object)
 {
-    Live();
-    throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+    LcOpSelection *s = Live();
+    IDispatch *dispatch = nullptr;
+    if (!object || object->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)) != S_OK)
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(dispatch);
+    const LcOaBasePath *path = tkOaPath::Unwrap(dispatch, true);
+    if (!path)
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    // A path already selected, or one that stands for no link, adds
+    // nothing; a new one is the selection's last path and the cache's.
+    int before = s->GetNumPaths();
+    s->AddPath(path->FindLink());
+    if (s->GetNumPaths() == before)
+        return S_OK;
+    return CachePath(s->GetPath(before)) ? S_OK : E_FAIL;
 }

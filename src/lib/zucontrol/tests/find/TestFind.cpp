@@ -10,6 +10,8 @@
 #include "SelectTestKit.h"
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
+#include "scene/tkOaPath.h"
+#include "variant/LcAuSafeArray.h"
 
 using namespace findtest;
 using namespace selecttest;
@@ -402,4 +404,75 @@ TEST(FindSpec, LuaBuildsASpecificationAndFindsAll)
            "assert(find.FindSpec.ResultDisjoint == false)\n"
            "local copy = spec:Copy()\n"
            "assert(copy:Conditions().Count == 1)\n");
+}
+
+TEST(FindSpec, AFirstMatchLoopVisitsTheKernelsMatchesInOrderWithTheirValues)
+{
+    Model s;
+    for (bool disjoint : {true, false}) {
+        LcAuPtr<IDispatch> spec = s.NewSpec();
+        // Two groups: named anything, or counted at least 5 times.
+        AddConditions(spec.Get(),
+                      {{"Equipment", "Name", LcOpFindCondition::eWILDCARD, LcAuVariant::Str("*")},
+                       {"Equipment", "Count", LcOpFindCondition::eGREATER_EQUAL, LcAuVariant::I4(5), true}},
+                      s.Set().GetPermanent());
+        LcAuPtr<IDispatch> where = s.NewSelection({nullptr});
+        InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(where.Get())});
+        InvokeId(spec.Get(), kResultDisjoint, DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(disjoint)});
+        LcAuPtr<IDispatch> find = s.NewFind();
+        InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(spec.Get())});
+
+        // The kernel's own stepwise search over the same specification.
+        LcOpFindSpec kernelSpec(*tkOpFindSpec::Unwrap(spec.Get(), false));
+        LcOpFind kernel(&s.m.state, &kernelSpec);
+        std::vector<const LcOaPathLink *> expect;
+        for (LcOpFind::Result r = kernel.FindFirst(); r == LcOpFind::eFOUND; r = kernel.FindNext())
+            expect.push_back(kernel.GetCurrentPath());
+        ASSERT_FALSE(expect.empty());
+
+        VARIANT_BOOL first = VARIANT_TRUE;
+        std::vector<const LcOaPathLink *> got;
+        for (int guard = 0; guard < 20; ++guard) {
+            LcAuVariant values;
+            LcAuVariant valuesRef;
+            valuesRef.vt = VT_BYREF | VT_VARIANT;
+            valuesRef.pvarVal = &values;
+            CallResult r = InvokeId(find.Get(), kFind, DISPATCH_METHOD, {ByRef(&first), valuesRef});
+            ASSERT_EQ(r.hr, S_OK) << r.description;
+            EXPECT_EQ(first, VARIANT_FALSE);
+            ASSERT_EQ(r.value.vt, VT_DISPATCH);
+            if (!r.value.pdispVal) {
+                EXPECT_EQ(values.vt, VT_EMPTY); // untouched when nothing is found
+                break;
+            }
+            const LcOaBasePath *path = tkOaPath::Unwrap(r.value.pdispVal, false);
+            ASSERT_NE(path, nullptr);
+            got.push_back(path->FindLink());
+            EXPECT_EQ(InvokeName(r.value.pdispVal, "tkReadOnly", DISPATCH_PROPERTYGET).value.boolVal,
+                      VARIANT_TRUE);
+            // One value per condition, from the array base.
+            ASSERT_EQ(values.vt, VT_ARRAY | VT_VARIANT);
+            std::int32_t lower = 0, upper = 0;
+            SafeArrayGetLBound(values.parray, 1, &lower);
+            SafeArrayGetUBound(values.parray, 1, &upper);
+            EXPECT_EQ(lower, GetArrayBase());
+            EXPECT_EQ(upper - lower + 1, 2);
+        }
+        EXPECT_EQ(got, expect) << disjoint;
+        EXPECT_EQ(s.m.Show([&] {
+            LcOpSelection sel;
+            for (auto *l : got)
+                sel.AddPath(l);
+            return sel;
+        }()),
+                  disjoint ? "Pump 1,Beam" : "Pump 1,Impeller,Beam");
+        // Once done, a further call finds nothing; a new first call starts over.
+        CallResult r = InvokeId(find.Get(), kFind, DISPATCH_METHOD, {ByRef(&first)});
+        EXPECT_TRUE(r.value.vt == VT_DISPATCH && !r.value.pdispVal);
+        first = VARIANT_TRUE;
+        r = InvokeName(find.Get(), "Find", DISPATCH_METHOD, {ByRef(&first)});
+        ASSERT_EQ(r.value.vt, VT_DISPATCH);
+        ASSERT_NE(r.value.pdispVal, nullptr);
+        EXPECT_EQ(tkOaPath::Unwrap(r.value.pdispVal, false)->FindLink(), expect[0]);
+    }
 }
