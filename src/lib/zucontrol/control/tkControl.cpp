@@ -20,6 +20,7 @@
 #include "plugin/LcOpPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "state/LcOpAutoLock.h"
+#include "state/tkOpState.h"
 #include "variant/LcAuBstr.h"
 #include "variant/LcAuVariant.h"
 #include "window/LcOmWindow.h"
@@ -52,6 +53,15 @@ constexpr int kToolUserLast = 4;
 // Registers the control's creator with the module when the library loads.
 const bool kCreatorSet = [] {
     tkControlModule::SetCreator(CLSID_tkControl, tkControl::CreateInstance);
+    tkControlModule::SetCreator(CLSID_tkOpState, [](REFIID iid, void **out) -> HRESULT {
+        tkOpState *state = nullptr;
+        HRESULT hr = tkOpState::CreateInstance(&state);
+        if (hr != S_OK)
+            return hr;
+        hr = state->QueryInterface(iid, out);
+        state->Release();
+        return hr;
+    });
     return true;
 }();
 } // namespace
@@ -212,6 +222,9 @@ void tkControl::ControlOnDestroy()
             m_view->m_plugins_told = false;
         }
         m_progress->SetKernel(nullptr);
+        // The state object of this window's kernel goes with it; a new
+        // window hands out a new one.
+        m_state_object = LcAuPtr<tkOpState>();
         m_view->Reset(0);
     } catch (...) {
         LcUError::Log("eLOG: tkControl, the window's destruction failed\n");
@@ -371,9 +384,34 @@ HRESULT tkControl::Xtension(VARIANT vIn, VARIANT *result)
 HRESULT tkControl::get_State(IDispatch **result)
 {
     *result = nullptr;
-    // The state object hands out the kernel's automation model; without a
-    // window there is no state to hand out.
-    return E_FAIL;
+    try {
+        ControlKernel *kernel = GetKernel();
+        if (m_state_object) {
+            LcOpState *wrapped = nullptr;
+            try {
+                wrapped = m_state_object->GetState();
+            } catch (const LcOcomErr &) {
+                wrapped = nullptr;
+            }
+            if (!kernel || wrapped != kernel)
+                m_state_object = LcAuPtr<tkOpState>();
+        }
+        if (!m_state_object) {
+            if (!kernel)
+                return E_FAIL;
+            tkOpState *state = nullptr;
+            if (tkOpState::CreateInstance(&state) != S_OK || !state)
+                return E_FAIL;
+            LcAuPtr<tkOpState> made = LcAuPtr<tkOpState>::Adopt(state);
+            made->Init(kernel);
+            m_state_object = made;
+        }
+        *result = static_cast<IDispatch *>(m_state_object.Get());
+        (*result)->AddRef();
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 HRESULT tkControl::get_APIState(IDispatch **result)

@@ -41,6 +41,7 @@ class LcOaPublishAttribute;
 class LcOpState;
 class LcUWideStringBuffer;
 class QWidget;
+class tkOpState;
 
 constexpr IID IID_ItkControl = {0x4A0C6B2E, 0x93D1, 0x4F0B, {0x8E, 0x42, 0x1B, 0x7C, 0x5D, 0x29, 0x60, 0xA1}};
 constexpr IID IID_ItkControl2 = {
@@ -177,6 +178,7 @@ public:
     int OnProgressErrorAsked(int code, const unsigned short *text);
     int OnProgressPublishedAsked(const LcOaPublishAttribute *attribute, LcUWideStringBuffer *password);
     int IsCancelAll() const;
+    void CurrentFileName(LcUWideStringBuffer *out) const;
 
     // Events (tkControlEvents.cpp). Each fires to every connected sink;
     // by-reference answers come back in the arguments.
@@ -249,6 +251,8 @@ private:
     std::unique_ptr<ControlView> m_view;
     std::unique_ptr<ControlProgress> m_progress;
     LcAuConnectionPoint m_events;
+    // The state object handed out, kept while it wraps the kernel.
+    LcAuPtr<tkOpState> m_state_object;
     QWidget *m_widget = nullptr;
     LcOmWindow *m_window = nullptr;
     bool m_counted_instance = false;

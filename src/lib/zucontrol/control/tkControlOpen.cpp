@@ -378,6 +378,15 @@ void tkControl::UpdateProgressBar(double fraction)
 
 // The kernel's questions -------------------------------------------------
 
+// The file the kernel is working on: the progress's message names it; a
+// load that gave none is working on the name being opened.
+void tkControl::CurrentFileName(LcUWideStringBuffer *out) const
+{
+    m_progress->GetCurrentProgressMessage(out);
+    if (Length(out->GetString()) == 0)
+        out->SetString(Text(m_open_name));
+}
+
 int tkControl::IsCancelAll() const
 {
     return g_xref.control == this && g_xref.cancelAll;
@@ -386,7 +395,7 @@ int tkControl::IsCancelAll() const
 int tkControl::OnProgressErrorAsked(int code, const unsigned short *text)
 {
     LcUWideStringBuffer file;
-    m_progress->GetCurrentProgressMessage(&file);
+    CurrentFileName(&file);
     bool cancel = true, handled = true;
     Fire_OnProgressError(code, text, file.GetString(), &cancel, &handled);
     if (handled)
@@ -406,7 +415,7 @@ int tkControl::OnProgressErrorAsked(int code, const unsigned short *text)
 int tkControl::OnProgressPublishedAsked(const LcOaPublishAttribute *attribute, LcUWideStringBuffer *password)
 {
     LcUWideStringBuffer file;
-    m_progress->GetCurrentProgressMessage(&file);
+    CurrentFileName(&file);
     if (password) {
         password->SetString(reinterpret_cast<const unsigned short *>(u""));
         LcUWideString answer;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ControlTestKit.h"
+#include "attribute/LcOaExPublishAttribute.h"
+#include "document/LcOpTkdFormat.h"
 #include "LoopbackHttpServer.h"
 #include "control/ControlProgress.h"
 #include "error/LcOcomErr.h"
@@ -53,7 +55,29 @@ int LastErrorCode()
 }
 
 class ControlOpen : public ControlFixture
-{};
+{
+protected:
+    // A published plant that opens only with `password`; its path.
+    std::string ProtectedPlant(const std::string &name, const char16_t *password)
+    {
+        TkPlantBuilder builder;
+        LcOaPartition *root = builder.Build(500);
+        LcOpTkdDocument document;
+        document.SetPartition(root);
+        root->Unref();
+        EXPECT_EQ(root->Update(), 1);
+        auto *publish = new LcOaExPublishAttribute;
+        publish->SetFlags(LcOpTkdFormat::eNEW | LcOpTkdFormat::ePASSWORD_PROTECTED);
+        publish->SetPassword(reinterpret_cast<const unsigned short *>(password));
+        document.GetPartition()->AddAttribute(publish);
+        std::string path = m_folder.Path() + "/" + name;
+        std::u16string wide = U16(path);
+        LcOpTkdWriter writer;
+        EXPECT_EQ(writer.Save(reinterpret_cast<const unsigned short *>(wide.c_str()), &document, nullptr),
+                  LcOpTkdWriter::eSAVED);
+        return path;
+    }
+};
 } // namespace
 
 TEST_F(ControlOpen, BadSourceNamesReportCodeThreeAndLeaveTheKernel)
@@ -297,4 +321,30 @@ TEST_F(ControlOpen, AProgressThatEndsWithinTheDelayNeverShowsTheStrip)
     m_control->GetKernel()->EndProgress();
     m_control->UpdateProgressBar(-1);
     EXPECT_EQ(m_control->GetProgressPercent(), -1);
+}
+
+TEST_F(ControlOpen, APublishedDocumentAsksTheHostForItsPassword)
+{
+    MakeWindow();
+    std::string path = ProtectedPlant("locked.tkd", u"valve-room");
+    // An empty password that the host says it handled cancels the open.
+    m_sink->m_password = [](std::string *password, bool *handled) {
+        *password = "";
+        *handled = true;
+    };
+    ASSERT_EQ(m_itf->put_SRC(Bstr(path)), S_OK);
+    ASSERT_EQ(m_sink->Named("OnProgressPublished").size(), 1u);
+    EXPECT_EQ(m_sink->Named("OnProgressPublished")[0], "OnProgressPublished(" + path + ",0,,0)");
+    EXPECT_TRUE(m_sink->Named("OnFileOpen").empty());
+    EXPECT_EQ(m_sink->Named("OnFileError"), (Events{"OnFileError(13)"}));
+    EXPECT_TRUE(m_control->GetKernel()->IsEmpty());
+    // The right one opens it.
+    m_sink->m_events.clear();
+    m_sink->m_password = [](std::string *password, bool *handled) {
+        *password = "valve-room";
+        *handled = true;
+    };
+    ASSERT_EQ(m_itf->put_SRC(Bstr(path)), S_OK);
+    EXPECT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
+    EXPECT_FALSE(m_control->GetKernel()->IsEmpty());
 }
