@@ -7,6 +7,7 @@
 #include "lock/LcOcomLockSet.h"
 #include "name/LcOaName.h"
 #include "string/LcUWideStringBuffer.h"
+#include "values/tkLVec3f.h"
 
 bool tkOpState::AnswersBase(REFIID iid)
 {

@@ -20,7 +20,10 @@
 #include <cstdint>
 
 #include "ItkOpState6.h"
+#include "element/LcOpElement.h"
 #include "events/LcAuConnectionPointContainer.h"
+#include "state/LcOpAutoLock.h"
+#include "state/LcOpState.h"
 #include "watcher/LcOpStateWatcher.h"
 #include "wrapper/tkWrapper.h"
 
@@ -29,6 +32,8 @@ class LcOpElement;
 class LcOpElementClass;
 class LcOpKernelEx;
 class LcOpStateEvent;
+class LcLVec3f;
+class tkLVec3f;
 class tkOpState;
 
 // The interfaces ItkOpState6 derives from, most derived first.
@@ -141,7 +146,7 @@ public:
     // A new wrapper of class W owning `object` under the state's permanent
     // lock; null (the object freed) when it cannot be made.
     template <class W>
-    IUnknown *Standalone(typename W::KernelType *object);
+    typename W::InterfaceType *Standalone(typename W::KernelType *object);
 
     // The state events: the sink list and firing.
     LcAuConnectionPoint &Events() { return m_events.GetPoint(); }
@@ -161,6 +166,65 @@ public:
     HRESULT get_EventsEnabled(VARIANT_BOOL *result) override;
     // ItkOpState3.
     HRESULT StdName(std::int32_t Type, VARIANT_BOOL user_name, BSTR *result) override;
+
+    // Scene, display settings and model queries (tkOpStateScene.cpp).
+    HRESULT get_NumTriangles(std::int32_t *result) override;
+    HRESULT GetBoundingBox(IDispatch **result) override;
+    HRESULT put_GlobalAmbient(IDispatch *value) override;
+    HRESULT get_GlobalAmbient(IDispatch **result) override;
+    HRESULT put_FrameRate(std::int32_t value) override;
+    HRESULT get_FrameRate(std::int32_t *result) override;
+    HRESULT get_BackgroundColor(IDispatch **result) override;
+    HRESULT put_BackgroundColor(IDispatch *value) override;
+    HRESULT get_HeadlightAmbient(double *result) override;
+    HRESULT put_HeadlightAmbient(double value) override;
+    HRESULT get_HeadlightIntensity(double *result) override;
+    HRESULT put_HeadlightIntensity(double value) override;
+    HRESULT get_AreaCullThreshold(double *result) override;
+    HRESULT put_AreaCullThreshold(double value) override;
+    HRESULT get_MaxNearDistance(double *result) override;
+    HRESULT put_MaxNearDistance(double value) override;
+    HRESULT get_MinFarDistance(double *result) override;
+    HRESULT put_MinFarDistance(double value) override;
+    HRESULT get_TwoSided(VARIANT_BOOL *result) override;
+    HRESULT put_TwoSided(VARIANT_BOOL value) override;
+    HRESULT DeleteSelectedFiles() override;
+    HRESULT put_URLsEnabled(VARIANT_BOOL value) override;
+    HRESULT get_URLsEnabled(VARIANT_BOOL *result) override;
+    HRESULT GetMeasureFirstPos(IDispatch **result) override;
+    HRESULT GetMeasureEndPos(IDispatch **result) override;
+    HRESULT GetMeasureDiff(IDispatch **result) override;
+    HRESULT GetMeasureValue(double *result) override;
+    HRESULT put_SmartTagsEnabled(VARIANT_BOOL value) override;
+    HRESULT get_SmartTagsEnabled(VARIANT_BOOL *result) override;
+    HRESULT GetCurrentFilename(BSTR *result) override;
+
+    // Views, overrides and editing (tkOpStateView.cpp).
+    HRESULT BeginEdit(BSTR name) override;
+    HRESULT EndEdit() override;
+    HRESULT SavedView2NdxArray(IDispatch *view, VARIANT *result) override;
+    HRESULT NdxArray2Node(VARIANT indexes, IDispatch **result) override;
+    HRESULT Node2NdxArray(IDispatch *node, VARIANT *result) override;
+    HRESULT ZoomInCurViewOnCurSel() override;
+    HRESULT OverrideResetAll() override;
+    HRESULT HiddenItemsResetAll() override;
+    HRESULT RequiredItemsResetAll() override;
+    HRESULT ViewAll() override;
+    HRESULT StopMovement() override;
+    HRESULT OverrideTransformResetAll() override;
+    HRESULT OverrideURLResetAll() override;
+    HRESULT ZoomInCurViewOnBoundingBox(IDispatch *box, double factor) override;
+    HRESULT StartInteractive() override;
+    HRESULT EndInteractive() override;
+
+    // Element access. The element of class E, read: error 511 when missing.
+    template <class E>
+    const E *ReadElement() const;
+    // The element of class E changed under an automatic lock on its class
+    // (504 when refused, 511 when the state gives no element); the lock's
+    // release reports the change. Runs inside the write prologue.
+    template <class E, class Change>
+    void WriteElement(Change &&change);
 
 protected:
     void *QueryOtherInterface(REFIID iid) override;
@@ -183,13 +247,72 @@ private:
     LcAuConnectionPointObject m_events;
     Container m_container;
     tkOpStateWatcher m_watcher;
+    // A member under the write prologue: a scoped write on the object's
+    // lock reference (the permanent one takes no kernel lock; the member
+    // takes the locks it needs), validity and writability checked.
+    template <class Body>
+    HRESULT Write(Body &&body);
+    // A member under the valid prologue.
+    template <class Body>
+    HRESULT Read(Body &&body);
+    // The live value object over `target` kept in `cache`: reused while it
+    // still refers to the target under a valid lock, else a new one bound to
+    // it, not owned, under a new element lock on `elementClass`.
+    IDispatch *CachedVector(tkLVec3f *&cache, LcLVec3f *target, const LcOpElementClass *elementClass);
+
     // The value objects BackgroundColor and GlobalAmbient last handed out.
-    IDispatch *m_background_cache = nullptr;
-    IDispatch *m_ambient_cache = nullptr;
+    tkLVec3f *m_background_cache = nullptr;
+    tkLVec3f *m_ambient_cache = nullptr;
 };
 
+template <class Body>
+HRESULT tkOpState::Write(Body &&body)
+{
+    return Guard([&]() -> HRESULT {
+        LcOcomScopedLockRef write(GetLockRef());
+        write.Check(LcOcomLock::eCHECK_WRITE);
+        GetState();
+        return body();
+    });
+}
+
+template <class Body>
+HRESULT tkOpState::Read(Body &&body)
+{
+    return Guard([&]() -> HRESULT {
+        GetState();
+        return body();
+    });
+}
+
+template <class E>
+const E *tkOpState::ReadElement() const
+{
+    const int index = E::GetClassIndex();
+    const LcOpElement *element = index < 0 ? nullptr : GetState()->GetElement(index);
+    if (!element)
+        throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+    return static_cast<const E *>(element);
+}
+
+template <class E, class Change>
+void tkOpState::WriteElement(Change &&change)
+{
+    LcOpState *state = GetState();
+    const LcOpElementClass *elementClass = E::GetClass();
+    if (!elementClass)
+        throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+    LcOpAutoLock lock(elementClass, state, 0);
+    if (!lock.IsLocked())
+        throw LcOcomErr(LcOcomErr::eLOCK_FAILED, 0);
+    E *element = static_cast<E *>(state->EditElement(E::GetClassIndex(), lock));
+    if (!element)
+        throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+    change(*element);
+}
+
 template <class W>
-IUnknown *tkOpState::Standalone(typename W::KernelType *object)
+typename W::InterfaceType *tkOpState::Standalone(typename W::KernelType *object)
 {
     W *wrapper = nullptr;
     if (!object || W::CreateInstance(&wrapper) != S_OK) {
