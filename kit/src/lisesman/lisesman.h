@@ -44,3 +44,11 @@ LI_EXPORT LtStatus LiEntityRefDestroy(LtEntityRef list);
 // answer, 5 when the call is refused.
 LI_EXPORT LtStatus LiSessionNotify(LtEntity session, LtNat32 kind, LtNat32 number, LtData *response,
                                    LtNat32 count, const LtData *arguments);
+
+// Sessions: created with a name or a file name or neither ("Untitled [n]"),
+// found by name, made current (the kit controls and callbacks a session
+// overrides follow it), and asked for.
+LI_EXPORT LtEntity LiEntityCreateSession(const char *name, const char *fileName);
+LI_EXPORT LtEntity LiSessionLookup(const char *name);
+LI_EXPORT LtStatus LiSessionSet(LtEntity session);
+LI_EXPORT LtEntity LiSessionGet(void);

@@ -7,6 +7,7 @@
 #include "lisesman.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
+#include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_tree.h"
 #include "sn_utils.h"
@@ -43,6 +44,7 @@ const Component kComponents[] = {
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
+    {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
 };
 
@@ -405,6 +407,14 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityRefDestroy);
     case 0x170455:
         return Fn(LiSessionNotify);
+    case 0x170456:
+        return Fn(LiSessionGet);
+    case 0x170457:
+        return Fn(LiSessionSet);
+    case 0x170458:
+        return Fn(LiSessionLookup);
+    case 0x170459:
+        return Fn(LiEntityCreateSession);
     case 0x17045B:
         return Fn(LiSessionManagerTerminate);
     case 0x17045C:

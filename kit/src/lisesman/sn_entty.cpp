@@ -36,6 +36,8 @@ struct Records
     LtEntity chainStart = nullptr;
     LtEntity copyDestination = nullptr;
     LtNat32 stateFlags = 0;
+    // Counter of updates; classes and entities are stamped with it.
+    LtNat32 changeStamp = 3;
     LtNat32 live = 0;
     char nameBuffers[3][kNameBufferSize] = {};
 };
@@ -364,6 +366,17 @@ LtEntity RlEntityCreate(const char *name, _LtEntityClass *entityClass, void *dat
     if (!entityClass)
         return nullptr;
     RlEntityBody *b = RlEntityBodyCreate(entityClass, data, 0);
+    if (!b)
+        return nullptr;
+    LtEntity e = RlEntityNodeCreate(name, b, nullptr);
+    if (!e)
+        LiFreeListDeallocate(g_records->bodies, b);
+    return e;
+}
+
+LtEntity RlEntityCreateWithModes(const char *name, _LtEntityClass *entityClass, void *data, LtNat32 modes)
+{
+    RlEntityBody *b = RlEntityBodyCreate(entityClass, data, modes);
     if (!b)
         return nullptr;
     LtEntity e = RlEntityNodeCreate(name, b, nullptr);
@@ -864,6 +877,30 @@ int RlEntityHasClassDirectories(LtEntity entity)
     }
     RlEntityRefListFree(list);
     return answer;
+}
+
+LtNat32 RlEntityTreeChangeStamp()
+{
+    return g_records ? g_records->changeStamp : 0;
+}
+
+LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp)
+{
+    if (!g_records)
+        return 0x20000012;
+    g_records->changeStamp = stamp;
+    return 0;
+}
+
+LtNat32 RlEntityTreeStateFlags()
+{
+    return g_records ? g_records->stateFlags : 0;
+}
+
+void RlEntityTreeUpdateStateFlags(LtNat32 value)
+{
+    if (g_records)
+        RlFlagsUpdate(&g_records->stateFlags, value);
 }
 
 LtNat32 RlEntityLiveCount()

@@ -72,6 +72,10 @@ LtStatus RlEntityRecordsTerminate();
 RlEntityNode *RlEntityNodeOf(LtEntity entity);
 bool RlEntityIsDestroyed(LtEntity entity);
 LtEntity RlEntityCreate(const char *name, _LtEntityClass *entityClass, void *data);
+// A free-standing entity with the given modes (0: the defaults), of a class
+// or, where a neighbouring class is not there, of none; the body is freed
+// when no node can be made.
+LtEntity RlEntityCreateWithModes(const char *name, _LtEntityClass *entityClass, void *data, LtNat32 modes);
 RlEntityBody *RlEntityBodyCreate(_LtEntityClass *entityClass, void *data, LtNat32 modes);
 LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *parent);
 LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat32 *newest);
@@ -103,6 +107,12 @@ LtStatus RlEntityDebug(LtEntity entity, LtNat32 flags);
 // 1 when every child of the entity is a directory (or a link to one) and
 // one of them names an entity class, else 0.
 int RlEntityHasClassDirectories(LtEntity entity);
+// The tree's change stamp (3 at initialise) and its state flags (0x200:
+// changes are not marked); the flags change by RlFlagsUpdate.
+LtNat32 RlEntityTreeChangeStamp();
+LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp);
+LtNat32 RlEntityTreeStateFlags();
+void RlEntityTreeUpdateStateFlags(LtNat32 value);
 // Entities held by the handle table (for tests of freeing).
 LtNat32 RlEntityLiveCount();
 

@@ -801,6 +801,70 @@ void RlPathScanReset(RlPathScanner *scanner)
     scanner->position = 0;
 }
 
+LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *context)
+{
+    if (!path || !*path || !writer)
+        return 0x20000012;
+    const std::string target = ToNative(path);
+    std::string directory, file;
+    bool hasDirectory = false;
+    if (SplitNative(target, &directory, &file, &hasDirectory) != 0 || file.empty())
+        return 0x20000012;
+    if (hasDirectory && directory.empty())
+        directory = "/";
+    if (!hasDirectory)
+        directory = ".";
+    std::string temporary = target + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return 2;
+    struct stat original
+    {};
+    const bool existed = ::stat(target.c_str(), &original) == 0;
+    if (existed) {
+        fchmod(fd, original.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    FILE *out = fdopen(fd, "wb");
+    if (!out) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return 2;
+    }
+    LtStatus status = writer(out, context);
+    if (!(status & 2) && (std::fflush(out) != 0 || fsync(fileno(out)) != 0))
+        status = 2;
+    if (std::fclose(out) != 0 && !(status & 2))
+        status = 2;
+    if (status & 2) {
+        ::unlink(temporary.c_str());
+        return status;
+    }
+    if (existed) {
+        // The file as it was stays under "<name>.bak": a second name for
+        // the same file, so the name itself is never missing.
+        const std::string backup = target + ".bak";
+        ::unlink(backup.c_str());
+        if (::link(target.c_str(), backup.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            return 2;
+        }
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return 2;
+    }
+    int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+    return status;
+}
+
 LtStatus RlStdioWrite(const void *data, size_t length, FILE *file)
 {
     if (!file)

@@ -93,6 +93,13 @@ int RlPathScanMore(const RlPathScanner *scanner);
 const char *RlPathScanNext(RlPathScanner *scanner);
 void RlPathScanReset(RlPathScanner *scanner);
 
+// Replaces a file users keep: the writer fills an exclusive temporary file
+// beside it, which is synced and renamed over the file; the file as it was
+// stays as "<path>.bak". On any failure the file is left untouched and the
+// temporary removed; the writer's failure, or 2.
+typedef LtStatus (*RlFileWriterFunc)(FILE *file, void *context);
+LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *context);
+
 // The default byte sink and source over stdio files.
 LtStatus RlStdioWrite(const void *data, size_t length, FILE *file);
 LtStatus RlStdioRead(void *buffer, size_t length, FILE *file);

@@ -110,12 +110,13 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     Steps().clear();
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ",
-                                                 "purge sn_utils", "purge sn_tree"}));
+                                                 "purge sn_utils", "purge sn_tree", "purge sn_sess"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
     EXPECT_EQ(Steps(),
-              (std::vector<std::string>{"terminate sn_tree", "terminate sn_utils", "terminate sn_journ",
-                                        "terminate sn_strng", "terminate sn_notfy", "terminate sn_thred"}));
+              (std::vector<std::string>{"terminate sn_sess", "terminate sn_tree", "terminate sn_utils",
+                                        "terminate sn_journ", "terminate sn_strng", "terminate sn_notfy",
+                                        "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 

@@ -1,0 +1,980 @@
+// Sessions: creation with their default parts, the current session and the
+// kit controls and callbacks it overrides, session variables and actions,
+// saving, destruction; and the tree's access check and change marking.
+#include "sn_sess.h"
+
+#include "limemman.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_strng.h"
+#include "sn_utils.h"
+#include "sn_vars.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+// Services of neighbouring components, there when they are linked in.
+LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
+LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
+LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
+LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
+
+namespace
+{
+
+constexpr LtNat32 kRecordList = 0x170001;
+constexpr LtNat32 kSessionTag = 0x17001D;
+constexpr LtNat32 kInternal = 0x10000;
+constexpr LtNat32 kCallBits = 0xF0000;
+constexpr LtNat32 kPrivileged = 0x80000000u;
+constexpr LtNat32 kQuietDestroy = 0x40000000u;
+// A scale at or below this is no scale and becomes 1.
+constexpr double kSmallestScale = 0.00001;
+constexpr LtNat32 kScaleControl = 0x20004, kScaleRefresh = 0x20005, kUnitsControl = 0x20040;
+// Flag bits m (modified) and c (a descendant changed) of an entity body.
+constexpr LtNat32 kFlagModified = 0x400, kFlagChildChanged = 0x10000;
+constexpr LtNat32 kProtected = 0x200;
+
+struct Sessions
+{
+    RlFreeList *records = nullptr;
+    _LtEntityClass *sessionClass = nullptr;
+    RlSessionRecord *current = nullptr;
+    LtNat32 untitled = 0;
+    std::vector<LtEntity> all;
+    std::map<LtNat32, LtData> savedControls;
+    std::map<LtNat32, LtFunc> savedCallbacks;
+    double scale = 1.0;
+    double defaultUp[3] = {0, 0, 1};
+    double defaultFront[3] = {1, 0, 0};
+    double right[3] = {0, 1, 0};
+    RlSessionWriterFunc writer = nullptr;
+    LtNat32 currentUser = 0;
+};
+
+Sessions *g_sessions = nullptr;
+
+// Stands for "no callback" in the callback tables; never called.
+void NoneMarker() {}
+
+LtFunc Marker()
+{
+    return reinterpret_cast<LtFunc>(NoneMarker);
+}
+
+LtData Entity(LtEntity e)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = e;
+    return d;
+}
+
+LtData Text(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = v;
+    return d;
+}
+
+int Notify(LtEntity session, LtNat32 level, LtNat32 number, std::initializer_list<LtData> arguments,
+           LtData *response = nullptr)
+{
+    return RlSessionNotifyDispatch(session, level, number, response, arguments.begin(),
+                                   static_cast<LtNat32>(arguments.size()));
+}
+
+bool IsSession(LtEntity entity)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    return n && n->applicationWord != kRlDestroyedWord && n->body && n->body->entityClass &&
+           n->body->entityClass->number == kRlSessionClass && n->body->privateData;
+}
+
+// Values a stored session may set on a kit control: numbers, booleans and
+// enumerations. Texts, pointers and functions are never taken, and neither
+// are the controls of the system (files, diagnostics output) and plug-in
+// modules, whatever their type.
+bool PlainType(LtNat32 type)
+{
+    switch (type) {
+    case LtTypeInt32:
+    case LtTypeNat32:
+    case LtTypeFloat:
+    case LtTypeDouble:
+    case LtTypeEnum:
+    case LtTypeBoolean:
+    case LtTypeBitfield:
+    case LtTypeNat8:
+    case LtTypeSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ControlAllowed(LtNat32 code, const LtData *value)
+{
+    const LtNat32 module = code >> 16;
+    if (module == 1 || module == 148)
+        return false;
+    return value && PlainType(value->type);
+}
+
+double AsDouble(const LtData &v)
+{
+    switch (v.type) {
+    case LtTypeDouble:
+        return v.value.d;
+    case LtTypeFloat:
+    case LtTypeSingle:
+        return v.value.single;
+    case LtTypeInt32:
+        return v.value.i32;
+    default:
+        return v.value.n32;
+    }
+}
+
+void StampClassesChanged()
+{
+    LtData stamp{};
+    stamp.type = LtTypeNat32;
+    stamp.value.n32 = RlEntityTreeChangeStamp();
+    for (LtNat32 number : {3u, 4u, 15u, 13u})
+        if (_LtEntityClass *c = RlEntityClassFind(number))
+            RlEntityClassSetAttribute(c, 4, &stamp);
+}
+
+void SetScale(LtEntity session, double value)
+{
+    Sessions *s = g_sessions;
+    if (value <= kSmallestScale)
+        value = 1.0;
+    if (value == s->scale)
+        return;
+    Notify(session, 1, 211, {Entity(session), Real(s->scale), Real(value)});
+    s->scale = value;
+    StampClassesChanged();
+}
+
+// What follows a kit control set for the current session.
+void ControlFollowUp(LtEntity session, LtNat32 code, const LtData &value)
+{
+    if (code == kScaleControl) {
+        SetScale(session, AsDouble(value));
+    } else if (code == kScaleRefresh) {
+        LtData scale{};
+        if (LiControlGet(kScaleControl, &scale) == 0)
+            SetScale(session, AsDouble(scale));
+    }
+}
+
+void ComputeRight()
+{
+    Sessions *s = g_sessions;
+    const double *up = s->current ? s->current->up : s->defaultUp;
+    const double *front = s->current ? s->current->front : s->defaultFront;
+    s->right[0] = up[1] * front[2] - up[2] * front[1];
+    s->right[1] = up[2] * front[0] - up[0] * front[2];
+    s->right[2] = up[0] * front[1] - up[1] * front[0];
+}
+
+LtStatus SetCurrent(LtEntity entity, bool switching)
+{
+    Sessions *s = g_sessions;
+    RlSessionRecord *next = entity ? RlSessionRecordOf(entity) : nullptr;
+    RlSessionRecord *old = s->current;
+    s->current = next;
+    LtEntity oldEntity = old ? old->entity : nullptr;
+    Notify(entity, 1, 210, {Entity(oldEntity), Entity(entity)});
+    LtStatus gathered = 0;
+    if (old && next) {
+        for (auto &[code, value] : old->controls) {
+            auto saved = s->savedControls.find(code);
+            if (saved == s->savedControls.end())
+                continue;
+            gathered |= LiControlSet(code, &saved->second);
+            ControlFollowUp(entity, code, saved->second);
+        }
+    }
+    if (next) {
+        for (auto &[code, value] : next->controls) {
+            if (!s->savedControls.count(code)) {
+                LtData before{};
+                if (LtStatus status = LiControlGet(code, &before); status & 2) {
+                    gathered |= status;
+                } else {
+                    try {
+                        s->savedControls[code] = before;
+                    } catch (const std::bad_alloc &) {
+                        gathered |= 0x20000006;
+                    }
+                }
+            }
+            gathered |= LiControlSet(code, &value);
+            ControlFollowUp(entity, code, value);
+        }
+    }
+    if (old) {
+        for (auto &[slot, function] : old->callbacks) {
+            auto saved = s->savedCallbacks.find(slot);
+            if (saved != s->savedCallbacks.end())
+                gathered |= LiCallBackSet(slot, saved->second == Marker() ? nullptr : saved->second);
+        }
+    }
+    if (next) {
+        for (auto &[slot, function] : next->callbacks) {
+            if (!s->savedCallbacks.count(slot)) {
+                LtFunc before = LiCallBackGet(slot);
+                try {
+                    s->savedCallbacks[slot] = before ? before : Marker();
+                } catch (const std::bad_alloc &) {
+                    gathered |= 0x20000006;
+                }
+            }
+            gathered |= LiCallBackSet(slot, function == Marker() ? nullptr : function);
+        }
+    }
+    ComputeRight();
+    const char *name = entity ? RlEntityGetName(entity) : "null";
+    RlSessionTrace(nullptr, "Current session is \"%s\"\n", name ? name : "Unknown");
+    (void)switching;
+    return gathered;
+}
+
+LtStatus SessionControl(RlSessionRecord *r, LtNat32 code, const LtData *value)
+{
+    Sessions *s = g_sessions;
+    if (!ControlAllowed(code, value))
+        return 0x20000012;
+    if ((code >> 16) == 0x17)
+        return LiControlSet(code, value);
+    LtData before{};
+    if (LtStatus status = LiControlGet(code, &before); status & 2)
+        return status;
+    if (s->current == r) {
+        if (LtStatus status = LiControlSet(code, value); status & 2)
+            return status;
+        ControlFollowUp(r->entity, code, *value);
+    }
+    try {
+        auto it = r->controls.find(code);
+        if (it != r->controls.end()) {
+            it->second = *value;
+            return 0;
+        }
+        if (!s->savedControls.count(code))
+            s->savedControls[code] = before;
+        r->controls[code] = *value;
+    } catch (const std::bad_alloc &) {
+        return 0x20000006;
+    }
+    return 0;
+}
+
+LtStatus SessionCallback(RlSessionRecord *r, LtNat32 slot, LtFunc function)
+{
+    Sessions *s = g_sessions;
+    if ((slot >> 16) == 0x17)
+        return LiCallBackSet(slot, function);
+    LtFunc now = LiCallBackGet(slot);
+    if (function == now)
+        return 0;
+    if (s->current == r)
+        if (LtStatus status = LiCallBackSet(slot, function); status & 2)
+            return status;
+    try {
+        if (!r->callbacks.count(slot) && !s->savedCallbacks.count(slot))
+            s->savedCallbacks[slot] = now ? now : Marker();
+        r->callbacks[slot] = function ? function : Marker();
+    } catch (const std::bad_alloc &) {
+        return 0x20000006;
+    }
+    return 0;
+}
+
+LtStatus WriteThrough(FILE *file, void *context)
+{
+    Sessions *s = g_sessions;
+    return s->writer ? s->writer(static_cast<LtEntity>(context), file) : 0x20000012;
+}
+
+// Saves the session to its file name: the file is replaced only once the
+// whole session is written, and the version before stays as "<name>.bak".
+LtStatus SaveSession(RlSessionRecord *r)
+{
+    if (!r->fileName) {
+        LtData record{};
+        record.type = LtTypeGenericPtr;
+        record.value.ptr = r;
+        LtData status{};
+        status.type = LtTypeStatus;
+        status.value.n32 = 0x20000012;
+        Notify(r->entity, 2, 206, {record, status});
+        return 0x20000012;
+    }
+    const char *found = nullptr;
+    std::string path = r->fileName;
+    if (RlSessionFindFile(r->fileName, kRlFileMustExist, nullptr, nullptr, &found) == 0 && found)
+        path = found;
+    LtStatus status = RlSessionReplaceFile(path.c_str(), WriteThrough, r->entity);
+    RlSessionRemoveLockFile(path.c_str(), nullptr);
+    if (status & 2) {
+        Notify(r->entity, 3, 207, {Text(RlEntityNameText(r->entity, 0)), Text(path.c_str())});
+        return status;
+    }
+    return 0;
+}
+
+LtStatus SaveAndRefresh(RlSessionRecord *r, LtNat32 flags)
+{
+    if (flags & 0x3)
+        return SaveSession(r);
+    return 0;
+}
+
+RlSessionRecord *NewRecord(const char *fileName)
+{
+    Sessions *s = g_sessions;
+    void *memory = LiFreeListAllocate(s->records);
+    if (!memory)
+        return nullptr;
+    auto *r = new (memory) RlSessionRecord;
+    if (fileName && !(r->fileName = RlSessionStringOps()->duplicate(fileName))) {
+        r->~RlSessionRecord();
+        LiFreeListDeallocate(s->records, memory);
+        return nullptr;
+    }
+    if (RlSessionMessageRecordInit(&r->message) != 0) {
+        RlSessionStringOps()->free(r->fileName);
+        r->~RlSessionRecord();
+        LiFreeListDeallocate(s->records, memory);
+        return nullptr;
+    }
+    return r;
+}
+
+void ReleaseRecord(RlSessionRecord *r)
+{
+    RlSessionStringOps()->free(r->fileName);
+    r->fileName = nullptr;
+    RlSessionMessageRecordFree(&r->message);
+    r->~RlSessionRecord();
+    LiFreeListDeallocate(g_sessions->records, r);
+}
+
+// Destroys one of the session's own parts; the session may remove them
+// whatever their permission bits say.
+void DestroyPart(LtEntity *part, LtNat32 flags, bool override)
+{
+    if (!*part)
+        return;
+    LtNat32 *word = g_snState ? &g_snState->accessOverride : nullptr;
+    const LtNat32 before = word ? *word : 0;
+    if (override && word)
+        *word = 0x3FF;
+    RlEntityDestroy(*part, flags | kPrivileged);
+    if (word)
+        *word = before;
+    *part = nullptr;
+}
+
+LtStatus FreeSession(LtEntity entity, void *data, LtNat32 mode)
+{
+    Sessions *s = g_sessions;
+    auto *r = static_cast<RlSessionRecord *>(data);
+    if (!s || !r)
+        return 0;
+    if (s->current == r)
+        SetCurrent(nullptr, false);
+    for (auto it = s->all.begin(); it != s->all.end(); ++it) {
+        if (*it == entity || RlSessionRecordOf(*it) == r) {
+            s->all.erase(it);
+            break;
+        }
+    }
+    DestroyPart(&r->spare, mode, false);
+    DestroyPart(&r->scene, mode, false);
+    DestroyPart(&r->current, mode, true);
+    DestroyPart(&r->library, mode, true);
+    DestroyPart(&r->predefined, mode, true);
+    ReleaseRecord(r);
+    return 0;
+}
+
+LtEntity DefaultEntity()
+{
+    return g_sessions && g_sessions->current ? g_sessions->current->entity : nullptr;
+}
+
+LtStatus RefuseCopy(LtEntity, void *, LtEntity, LtNat32, void **newData)
+{
+    if (newData)
+        *newData = nullptr;
+    return 2;
+}
+
+LtStatus DebugNothing(void *, LtNat32)
+{
+    return 0;
+}
+
+LtStatus ClassGetVariable(LtEntity entity, void *, LtNat32 code, LtData *out)
+{
+    return RlSessionGetVariable(entity, code, out);
+}
+
+LtStatus ClassSetVariable(LtEntity entity, void *, LtNat32 code, const LtData *value)
+{
+    return RlSessionSetVariable(entity, code, value);
+}
+
+LtStatus ClassAction(LtEntity entity, void *, LtNat32 action, LtData *arguments)
+{
+    return RlSessionAction(entity, action, arguments);
+}
+
+bool BadType(const LtData *value, LtNat32 expected, LtNat32 code)
+{
+    if (value && value->type == expected)
+        return false;
+    RlSessionTrace(nullptr, "LiEntitySetVariable(): Bad type (%u) expected %u for variable 0x%x\n",
+                   value ? static_cast<unsigned>(value->type) : 0u, static_cast<unsigned>(expected),
+                   static_cast<unsigned>(code));
+    return true;
+}
+
+} // namespace
+
+LtStatus RlSessionsInitialise()
+{
+    if (g_sessions)
+        return 0x20000012;
+    auto *s = new (std::nothrow) Sessions;
+    if (!s)
+        return 0x20000006;
+    s->sessionClass = RlEntityClassCreate("session", kRlSessionClass);
+    if (!s->sessionClass) {
+        delete s;
+        return 0x20000006;
+    }
+    _LtEntityClass *c = s->sessionClass;
+    RlEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(FreeSession));
+    RlEntityClassSetCallBack(c, RlClassDefaultEntity, reinterpret_cast<LtFunc>(DefaultEntity));
+    RlEntityClassSetCallBack(c, RlClassCopy, reinterpret_cast<LtFunc>(RefuseCopy));
+    RlEntityClassSetCallBack(c, RlClassSetVariable, reinterpret_cast<LtFunc>(ClassSetVariable));
+    RlEntityClassSetCallBack(c, RlClassGetVariable, reinterpret_cast<LtFunc>(ClassGetVariable));
+    RlEntityClassSetCallBack(c, RlClassAction, reinterpret_cast<LtFunc>(ClassAction));
+    RlEntityClassSetCallBack(c, RlClassDebug, reinterpret_cast<LtFunc>(DebugNothing));
+    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kSessionTag));
+    s->records = LiFreeListCreate(kRecordList, sizeof(RlSessionRecord));
+    if (!s->records) {
+        RlEntityClassDestroy(c);
+        delete s;
+        return 0x20000006;
+    }
+    LtData list{};
+    list.type = LtTypeGenericPtr;
+    list.value.ptr = s->records;
+    LtStatus status = RlEntityClassSetAttribute(c, 32, &list);
+    g_sessions = s;
+    ComputeRight();
+    return status;
+}
+
+LtStatus RlSessionsPurge()
+{
+    if (!g_sessions)
+        return 0x20000012;
+    return LiFreeListPurge(g_sessions->records);
+}
+
+LtStatus RlSessionsTerminate()
+{
+    Sessions *s = g_sessions;
+    if (!s)
+        return 0x20000012;
+    while (!s->all.empty()) {
+        LtEntity e = s->all.back();
+        const size_t before = s->all.size();
+        RlEntityDestroy(e, kQuietDestroy | kPrivileged | 1);
+        if (s->all.size() == before)
+            s->all.pop_back();
+    }
+    // The record free list is the class's attribute 32 and goes with it.
+    delete s;
+    g_sessions = nullptr;
+    return 0;
+}
+
+RlSessionRecord *RlSessionRecordOf(LtEntity entity)
+{
+    if (!g_sessions)
+        return nullptr;
+    if (!entity)
+        return g_sessions->current;
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || !n->body || !n->body->entityClass || n->body->entityClass->number != kRlSessionClass)
+        return nullptr;
+    return static_cast<RlSessionRecord *>(n->body->privateData);
+}
+
+// The message record of a session, for the notification dispatch.
+void *RlSessionMessageRecordOf(LtEntity session)
+{
+    RlSessionRecord *r = session ? RlSessionRecordOf(session) : nullptr;
+    return r ? &r->message : nullptr;
+}
+
+LtEntity RlSessionCurrentEntity()
+{
+    return DefaultEntity();
+}
+
+LtStatus RlSessionSetCurrent(LtEntity entity)
+{
+    if (!g_sessions)
+        return 0x20000012;
+    return SetCurrent(entity, false);
+}
+
+double RlSessionScale()
+{
+    return g_sessions ? g_sessions->scale : 1.0;
+}
+
+const double *RlSessionRight()
+{
+    return g_sessions ? g_sessions->right : nullptr;
+}
+
+void RlSessionSetWriter(RlSessionWriterFunc writer)
+{
+    if (g_sessions)
+        g_sessions->writer = writer;
+}
+
+LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
+{
+    Sessions *s = g_sessions;
+    const RlStringOps *ops = RlSessionStringOps();
+    if (!s)
+        return nullptr;
+    if (ops->is_empty(sessionName))
+        sessionName = nullptr;
+    if (ops->is_empty(fileName))
+        fileName = nullptr;
+    std::string file;
+    if (fileName) {
+        // Nothing is restored in this build of the tree storage; the
+        // application hears that the file could not be read.
+        LtData response{};
+        if (Notify(nullptr, 4, 200, {Text(fileName)}, &response) == 3)
+            Notify(nullptr, 6, 201,
+                   {Text(fileName), Text("Archive Files (*.rla)|*.rla|All Files (*.*)|*.*||")}, &response);
+        // The session remembers the file only when it exists, as given or
+        // with ".rla" appended; a file that exists nowhere leaves no name.
+        const char *found = nullptr;
+        if (RlSessionFindFile(fileName, kRlFileMustExist, nullptr, nullptr, &found) == 0 && found) {
+            file = found;
+        } else {
+            std::string withSuffix = std::string(fileName) + ".rla";
+            if (RlSessionFindFile(withSuffix.c_str(), kRlFileMustExist, nullptr, nullptr, &found) == 0 &&
+                found)
+                file = found;
+        }
+    }
+    RlSessionRecord *r = NewRecord(file.empty() ? nullptr : file.c_str());
+    if (!r)
+        return nullptr;
+    char untitled[64];
+    const char *name = sessionName;
+    if (!name) {
+        r->flags |= kRlSessionUntitled;
+        RlSessionStringFormat(untitled, sizeof untitled, "Untitled [%u]", s->untitled++);
+        name = untitled;
+    }
+    const LtNat32 modes = (g_snState ? g_snState->entityDefaultModes : 0x2017F) | 0x1FF;
+    LtEntity entity = RlEntityCreateWithModes(name, s->sessionClass, r, modes);
+    if (!entity) {
+        ReleaseRecord(r);
+        return nullptr;
+    }
+    r->entity = entity;
+    // "Current": the directory of default containers, which nobody but the
+    // session may write into directly.
+    r->flags |= kRlSessionBuilding;
+    // A directory when the directory class is there, else a plain node.
+    r->current = RlEntityCreateWithModes("Current", RlEntityClassFind(1), nullptr, 0);
+    if (!r->current) {
+        RlEntityDestroy(entity, kQuietDestroy | 1);
+        return nullptr;
+    }
+    RlEntitySetParent(r->current, entity);
+    if (RlEntityNode *n = RlEntityNodeOf(r->current); n && n->body)
+        n->body->flags &= ~LtNat32(0x92);
+    r->flags &= ~kRlSessionBuilding;
+    if (r->fileName)
+        SaveSession(r);
+    try {
+        s->all.push_back(entity);
+    } catch (const std::bad_alloc &) {
+        RlEntityDestroy(entity, kQuietDestroy | 1);
+        return nullptr;
+    }
+    if (!s->current)
+        SetCurrent(entity, false);
+    return entity;
+}
+
+LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments)
+{
+    RlSessionRecord *r = RlSessionRecordOf(session);
+    if (!r || !g_sessions)
+        return 0x20000012;
+    if (action & kInternal)
+        return 0;
+    const LtNat32 code = action & ~(kCallBits | 0x40000);
+    Sessions *s = g_sessions;
+    switch (code) {
+    case 0xC00004: {
+        if (!arguments)
+            return 0x20000012;
+        const LtNat32 control = arguments[0].value.n32;
+        auto *out = static_cast<LtData *>(arguments[1].value.ptr);
+        if (!out)
+            return 0x20000012;
+        if (auto it = r->controls.find(control); it != r->controls.end()) {
+            *out = it->second;
+            return 0;
+        }
+        if (auto it = s->savedControls.find(control); it != s->savedControls.end()) {
+            *out = it->second;
+            return 0;
+        }
+        return LiControlGet(control, out);
+    }
+    case 0xC00006: {
+        if (!arguments)
+            return 0x20000012;
+        const LtNat32 slot = arguments[0].value.n32;
+        auto *out = static_cast<LtFunc *>(arguments[1].value.ptr);
+        if (!out)
+            return 0x20000012;
+        *out = nullptr;
+        LtFunc f = nullptr;
+        if (auto it = r->callbacks.find(slot); it != r->callbacks.end())
+            f = it->second;
+        else if (auto saved = s->savedCallbacks.find(slot); saved != s->savedCallbacks.end())
+            f = saved->second;
+        else if (!(f = LiCallBackGet(slot)))
+            return 0x20000012;
+        *out = f == Marker() ? nullptr : f;
+        return 0;
+    }
+    case 0xC08001:
+        return SaveAndRefresh(r, arguments ? arguments[0].value.n32 : 0);
+    case 0xC08003:
+        if (!arguments)
+            return 0x20000012;
+        return SessionControl(r, arguments[0].value.n32, static_cast<const LtData *>(arguments[1].value.ptr));
+    case 0xC08005:
+        if (!arguments)
+            return 0x20000012;
+        return SessionCallback(r, arguments[0].value.n32, arguments[1].value.func);
+    default:
+        return 2;
+    }
+}
+
+LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
+{
+    RlSessionRecord *r = RlSessionRecordOf(session);
+    if (!r || !out)
+        return 0x20000012;
+    const bool internal = code & kInternal;
+    const LtNat32 variable = code & ~kCallBits;
+    switch (variable) {
+    case 0xC08001:
+        out->type = LtTypeString;
+        out->value.str = r->fileName ? RlSessionStringOps()->duplicate(r->fileName) : nullptr;
+        return 0;
+    case 0xC0800C:
+        if (!(r->flags & kRlSessionBoundsValid))
+            return 0x20000012;
+        out->type = 44;
+        std::memcpy(out->value.v, r->bounds, sizeof r->bounds);
+        return 0;
+    case 0xC08010:
+        out->type = LtTypeEnum;
+        out->value.n32 = r->radiosityMode;
+        return 0;
+    case 0xC08011:
+    case 0xC08012:
+        if (internal)
+            return 0;
+        out->type = 43;
+        std::memcpy(out->value.v, variable == 0xC08011 ? r->up : r->front, 3 * sizeof(double));
+        return 0;
+    case 0xC08014:
+    case 0xC08015:
+    case 0xC08016:
+        if (internal)
+            return 0;
+        out->type = LtTypeFunc;
+        out->value.func = variable == 0xC08014   ? (r->message.handler ? r->message.handler
+                                                                       : RlSessionGetMessageHandler(nullptr))
+                          : variable == 0xC08015 ? r->createDevice
+                                                 : r->destroyDevice;
+        return 0;
+    case 0xC0C00B:
+        out->type = LtTypeBitfield;
+        out->value.n32 = r->flags & 0xFFFF00;
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value)
+{
+    RlSessionRecord *r = RlSessionRecordOf(session);
+    if (!r)
+        return 0x20000012;
+    if (code & kInternal)
+        return 0;
+    const LtNat32 variable = code & ~kCallBits;
+    switch (variable) {
+    case 0xC08001: {
+        if (BadType(value, LtTypeString, variable))
+            return 0x20000012;
+        if (RlSessionStringOps()->is_empty(value->value.str))
+            return 0x20000012;
+        char *copy = RlSessionStringOps()->duplicate(value->value.str);
+        if (!copy)
+            return 0x20000006;
+        RlSessionStringOps()->free(r->fileName);
+        r->fileName = copy;
+        return 0;
+    }
+    case 0xC0800C:
+        if (BadType(value, 44, variable))
+            return 0x20000012;
+        std::memcpy(r->bounds, value->value.v, sizeof r->bounds);
+        r->flags |= kRlSessionBoundsValid;
+        return 0;
+    case 0xC08010:
+        if (BadType(value, LtTypeEnum, variable))
+            return 0x20000012;
+        r->radiosityMode = value->value.n32;
+        return 0;
+    case 0xC08011:
+    case 0xC08012:
+        if (BadType(value, 43, variable))
+            return 0x20000012;
+        std::memcpy(variable == 0xC08011 ? r->up : r->front, value->value.v, 3 * sizeof(double));
+        if (g_sessions->current == r)
+            ComputeRight();
+        return 0;
+    case 0xC08014:
+    case 0xC08015:
+    case 0xC08016:
+        if (BadType(value, LtTypeFunc, variable))
+            return 0x20000012;
+        if (variable == 0xC08014)
+            RlSessionSetMessageHandler(&r->message, value->value.func);
+        else if (variable == 0xC08015)
+            r->createDevice = value->value.func;
+        else
+            r->destroyDevice = value->value.func;
+        return 0;
+    case 0xC0C00B:
+        if (BadType(value, LtTypeBitfield, variable))
+            return 0x20000012;
+        r->flags = (r->flags & ~LtNat32(0xFFFF00)) | (value->value.n32 & 0xFFFF00);
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+void RlSessionSetCurrentUser(LtNat32 word)
+{
+    if (g_sessions)
+        g_sessions->currentUser = word;
+}
+
+LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    rights &= 0x1F;
+    if (!n || !n->body || !rights)
+        return 0;
+    const LtNat32 override = g_snState ? g_snState->accessOverride : 0;
+    if ((rights & 0xA) && !(override & 0x200) && RlArchiveRootGetFlags) {
+        for (RlEntityNode *a = n; a; a = a->parent) {
+            if (RlArchiveRootGetFlags(a->handle) & 1) {
+                rights &= ~LtNat32(0xA);
+                break;
+            }
+        }
+        if (!rights)
+            return 0;
+    }
+    const LtNat32 user = g_sessions ? g_sessions->currentUser : 0;
+    const LtNat32 userId = user & 0x3FFFFF, groupId = user >> 22;
+    const LtNat32 owner = n->body->owner;
+    const LtNat32 ownerId = owner & 0x3FFFFF, ownerGroup = owner >> 22;
+    if ((flags & 0x20000) && (userId == ownerId || userId == 0))
+        return rights;
+    const LtNat32 modes = (n->body->flags | override) & 0x1FF;
+    LtNat32 granted = (modes >> 6) & 7;
+    if ((granted & rights) == rights)
+        return rights;
+    if (groupId == ownerGroup) {
+        granted |= (modes >> 3) & 7;
+        if ((granted & rights) == rights)
+            return rights;
+    }
+    if (userId == ownerId) {
+        granted |= (modes & 7) | 0x10;
+        if ((granted & rights) == rights)
+            return rights;
+    }
+    if (rights & 0x8) {
+        const bool parentWrites = !n->parent || (RlEntityCheckAccess(n->parent->handle, 0x2, flags) & 0x2);
+        if (parentWrites && ((granted & 0x2) || !(n->body->flags & kProtected)))
+            granted |= 0x8;
+    }
+    if ((rights & 0x10) && userId == 0)
+        granted |= 0x10;
+    return granted & rights;
+}
+
+LtStatus RlEntityMarkChanged(LtEntity entity)
+{
+    if (!entity || (RlEntityTreeStateFlags() & 0x200))
+        return 0;
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || !n->body || n->applicationWord == kRlDestroyedWord)
+        return 0x20000012;
+    const LtNat32 stamp = RlEntityTreeChangeStamp();
+    n->body->flags |= kFlagModified;
+    if (n->body->entityClass)
+        n->body->entityClass->lastChangeStamp = stamp;
+    if (n->body->referrers && RlReferencesPropagate)
+        RlReferencesPropagate(entity);
+    RlEntityNode *top = n;
+    for (RlEntityNode *a = n->parent; a; a = a->parent) {
+        top = a;
+        if (!a->body)
+            continue;
+        a->body->flags |= kFlagChildChanged;
+        if (a->body->entityClass)
+            a->body->entityClass->lastChangeStamp = stamp;
+        if (a->body->referrers && RlReferencesPropagate)
+            RlReferencesPropagate(a->handle);
+    }
+    if (top != n && RlArchiveRootMarkModified)
+        RlArchiveRootMarkModified(top->handle);
+    return 0;
+}
+
+int RlEntityCheckChanged(RlEntityWatch *watch, int *result)
+{
+    if (result)
+        *result = 0;
+    if (!watch)
+        return 0;
+    LtNat32 stamp = 1;
+    if (watch->entity)
+        stamp = RlEntityUpdate ? RlEntityUpdate(watch->entity, 0) : RlEntityTreeChangeStamp();
+    int answer;
+    if (watch->lastStamp < stamp) {
+        answer = watch->lastStamp == 0 ? 1 : 2;
+        watch->lastStamp = stamp;
+    } else {
+        answer = stamp != 0 ? 0 : (watch->lastStamp == 0 ? 1 : 2);
+    }
+    if (result)
+        *result = answer;
+    return answer != 0;
+}
+
+namespace
+{
+
+class Locked
+{
+public:
+    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
+    ~Locked() { rl_sn_func_end(m_record); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+    explicit operator bool() const { return m_record != nullptr; }
+
+private:
+    RlSessionFuncLock *m_record;
+};
+
+} // namespace
+
+LtEntity LiEntityCreateSession(const char *name, const char *fileName)
+{
+    Locked lock(0x170459);
+    if (!lock)
+        return nullptr;
+    const RlStringOps *ops = RlSessionStringOps();
+    if (ops->is_empty(fileName))
+        fileName = nullptr;
+    if (ops->is_empty(name))
+        name = fileName;
+    // A single string names the file, and the session after it.
+    if (name && !fileName)
+        fileName = name;
+    return RlSessionCreate(name, fileName);
+}
+
+LtEntity LiSessionLookup(const char *name)
+{
+    Locked lock(0x170458);
+    if (!lock || !g_sessions || RlSessionStringOps()->is_empty(name))
+        return nullptr;
+    for (LtEntity e : g_sessions->all) {
+        const char *own = RlEntityGetName(e);
+        if (own && RlSessionStringOps()->equal(own, name))
+            return e;
+    }
+    return nullptr;
+}
+
+LtStatus LiSessionSet(LtEntity session)
+{
+    Locked lock(0x170457);
+    if (!lock)
+        return 0x40000082;
+    if (!g_sessions || reinterpret_cast<uintptr_t>(session) == 1 || (session && !IsSession(session)))
+        return 0x20000012;
+    if (session == DefaultEntity())
+        return 0;
+    return SetCurrent(session, true);
+}
+
+LtEntity LiSessionGet(void)
+{
+    Locked lock(0x170456);
+    return lock ? DefaultEntity() : nullptr;
+}

@@ -1,0 +1,88 @@
+// Sessions: the session entity (class 12) and its private record, the list
+// of all sessions and the current one, the kit controls and callbacks a
+// session overrides while it is current, its variables and actions; and
+// the entity tree's access check and change marking. Internal to the kit.
+#pragma once
+
+#include "lisesman.h"
+#include "sn_notfy.h"
+
+#include <cstdio>
+#include <map>
+
+constexpr LtNat32 kRlSessionClass = 12;
+
+// Session flags.
+constexpr LtNat32 kRlSessionBoundsValid = 0x1;
+constexpr LtNat32 kRlSessionNoLibrary = 0x2;
+constexpr LtNat32 kRlSessionUntitled = 0x4;
+constexpr LtNat32 kRlSessionBuilding = 0x20000000;
+
+struct RlSessionRecord
+{
+    LtEntity entity = nullptr;
+    LtEntity spare = nullptr;
+    char *fileName = nullptr;
+    double bounds[6] = {};
+    LtFunc createDevice = nullptr;
+    LtFunc destroyDevice = nullptr;
+    // The directory "Current" of default containers, the library, the
+    // pre-defined archives and the current scene.
+    LtEntity current = nullptr;
+    LtEntity library = nullptr;
+    LtEntity predefined = nullptr;
+    LtEntity scene = nullptr;
+    // Kit control code to the session's value; callback slot to the
+    // session's function (the none marker for "no callback").
+    std::map<LtNat32, LtData> controls;
+    std::map<LtNat32, LtFunc> callbacks;
+    double up[3] = {0, 0, 1};
+    double front[3] = {1, 0, 0};
+    LtNat32 radiosityMode = 0;
+    RlSessionMessageRecord message{};
+    LtNat32 flags = 0;
+};
+
+// The arguments of a session action, in the order the action lists them.
+typedef LtStatus (*RlClassActionFunc)(LtEntity entity, void *data, LtNat32 action, LtData *arguments);
+typedef LtStatus (*RlClassSetVariableFunc)(LtEntity entity, void *data, LtNat32 code, const LtData *value);
+
+LtStatus RlSessionsInitialise();
+LtStatus RlSessionsPurge();
+LtStatus RlSessionsTerminate();
+
+// The record of a session entity; for none, the current session's.
+RlSessionRecord *RlSessionRecordOf(LtEntity entity);
+LtEntity RlSessionCurrentEntity();
+// Makes a session current (none: no session), swapping the kit controls
+// and callbacks sessions override; the OR of the failures met on the way.
+LtStatus RlSessionSetCurrent(LtEntity entity);
+LtEntity RlSessionCreate(const char *sessionName, const char *fileName);
+LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments);
+LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out);
+LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value);
+// The current scale (kit control 0x20004 as the current session sets it).
+double RlSessionScale();
+// The right vector: up x front of the current axes.
+const double *RlSessionRight();
+
+// Writes a session entity into an open file: the entity writer of stored
+// trees, installed by the tree storage; without one saving fails with
+// 0x20000012.
+typedef LtStatus (*RlSessionWriterFunc)(LtEntity entity, FILE *file);
+void RlSessionSetWriter(RlSessionWriterFunc writer);
+
+// The access check: the subset of the rights asked (1 read, 2 write, 4
+// execute, 8 delete, 0x10 owner) that the current user holds.
+LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags);
+LtStatus RlEntityMarkChanged(LtEntity entity);
+struct RlEntityWatch
+{
+    LtEntity entity;
+    LtNat32 lastStamp;
+};
+int RlEntityCheckChanged(RlEntityWatch *watch, int *result);
+// The current user word: user id in the low 22 bits, group in the high 10.
+void RlSessionSetCurrentUser(LtNat32 word);
+// The message record of a session, for the notification dispatch.
+LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session);

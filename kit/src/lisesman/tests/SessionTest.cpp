@@ -1,0 +1,479 @@
+// Sessions over a kit with a primitive-model stand-in whose controls and
+// callback sessions override: creation and naming, the current session,
+// the swap of controls and callbacks, the allow-list of stored control
+// values, variables, saving through the safe replace, and destruction.
+#include <gtest/gtest.h>
+
+#include "FakeEntityClasses.h"
+#include "FakeGeometry.h"
+#include "SessionManagerFixture.h"
+#include "sn_entty.h"
+#include "sn_sess.h"
+#include "sn_strng.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+std::vector<LtNat32> g_heard;
+
+int Recorder(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    g_heard.push_back(number);
+    return 0;
+}
+
+int CountOf(LtNat32 number)
+{
+    int n = 0;
+    for (LtNat32 heard : g_heard)
+        n += heard == number;
+    return n;
+}
+
+class Sessions : public SessionManagerTest
+{
+protected:
+    void BeforeStart() override { ASSERT_EQ(LiInstallModule(FakeGeometryEntry), 0u); }
+    void SetUp() override
+    {
+        SessionManagerTest::SetUp();
+        g_heard.clear();
+        RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Recorder));
+        char pattern[] = "/tmp/kit-sessions-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override
+    {
+        SessionManagerTest::TearDown();
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    static LtStatus SetControl(LtEntity session, LtNat32 code, const LtData &value)
+    {
+        LtData arguments[2] = {};
+        arguments[0].value.n32 = code;
+        arguments[1].value.ptr = const_cast<LtData *>(&value);
+        return RlSessionAction(session, 0xC08003, arguments);
+    }
+    static LtData Double(double v)
+    {
+        LtData d{};
+        d.type = LtTypeDouble;
+        d.value.d = v;
+        return d;
+    }
+    static LtData Word(LtNat32 type, LtNat32 v)
+    {
+        LtData d{};
+        d.type = type;
+        d.value.n32 = v;
+        return d;
+    }
+    static LtData Kit(LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiControlGet(code, &d), 0u);
+        return d;
+    }
+    std::string Read(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> FolderNames()
+    {
+        std::vector<std::string> names;
+        if (DIR *d = opendir(m_folder.c_str())) {
+            while (dirent *e = readdir(d))
+                if (e->d_name[0] != '.')
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string m_folder;
+};
+
+TEST_F(Sessions, UntitledSessionsAndTheCurrentOne)
+{
+    LtEntity first = LiEntityCreateSession(nullptr, nullptr);
+    LtEntity second = LiEntityCreateSession("", "");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(RlEntityGetName(first), "Untitled [0]");
+    EXPECT_STREQ(RlEntityGetName(second), "Untitled [1]");
+    EXPECT_EQ(RlSessionRecordOf(first)->flags & kRlSessionUntitled, kRlSessionUntitled);
+    EXPECT_EQ(RlSessionRecordOf(second)->flags & kRlSessionUntitled, kRlSessionUntitled);
+    EXPECT_EQ(LiSessionGet(), first) << "the first becomes current, the second does not";
+    EXPECT_EQ(LiSessionLookup("Untitled [1]"), second);
+    EXPECT_EQ(LiSessionLookup(""), nullptr);
+    EXPECT_EQ(LiSessionLookup("Other"), nullptr);
+    LtEntity named = LiEntityCreateSession("Design", nullptr);
+    EXPECT_STREQ(RlEntityGetName(named), "Design");
+    EXPECT_EQ(RlSessionRecordOf(named)->flags & kRlSessionUntitled, 0u);
+    EXPECT_EQ(RlSessionRecordOf(named)->fileName, nullptr)
+        << "a file that exists nowhere leaves no file name";
+    EXPECT_EQ(CountOf(200), 1) << "the application hears the file could not be read";
+    EXPECT_TRUE(FolderNames().empty());
+    EXPECT_EQ(LiEntityIsType(first, kRlSessionClass), 1);
+    EXPECT_EQ(LiEntityCopy(first, "copy"), nullptr) << "sessions are not copied";
+}
+
+TEST_F(Sessions, SetChecksItsArgument)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtEntity b = LiEntityCreateSession("B", nullptr);
+    LtEntity plain = RlEntityCreateWithModes("plain", nullptr, nullptr, 0);
+    g_heard.clear();
+    EXPECT_EQ(LiSessionSet(plain), 0x20000012u);
+    EXPECT_EQ(LiSessionSet(reinterpret_cast<LtEntity>(1)), 0x20000012u);
+    EXPECT_EQ(LiSessionSet(a), 0u);
+    EXPECT_TRUE(g_heard.empty()) << "the current session: nothing sent";
+    EXPECT_EQ(LiSessionSet(b), 0u);
+    EXPECT_EQ(LiSessionGet(), b);
+    EXPECT_EQ(CountOf(210), 1);
+    EXPECT_EQ(LiSessionSet(nullptr), 0u);
+    EXPECT_EQ(LiSessionGet(), nullptr);
+    RlEntityDestroy(plain, 0x40000000);
+}
+
+TEST_F(Sessions, ControlsFollowTheCurrentSession)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtEntity b = LiEntityCreateSession("B", nullptr);
+    ASSERT_EQ(LiSessionGet(), a);
+    ASSERT_EQ(SetControl(a, 0x20004, Double(2.0)), 0u);
+    EXPECT_EQ(Kit(0x20004).value.d, 2.0) << "set at once for the current session";
+    EXPECT_EQ(RlSessionScale(), 2.0);
+    EXPECT_EQ(CountOf(211), 1);
+    ASSERT_EQ(SetControl(b, 0x20040, Word(LtTypeEnum, 5)), 0u);
+    EXPECT_EQ(Kit(0x20040).value.n32, 1u) << "kept for later by a session not current";
+
+    ASSERT_EQ(LiSessionSet(b), 0u);
+    EXPECT_EQ(Kit(0x20004).value.d, 1.0) << "A's override gives way to the saved value";
+    EXPECT_EQ(RlSessionScale(), 1.0);
+    EXPECT_EQ(Kit(0x20040).value.n32, 5u);
+
+    ASSERT_EQ(LiSessionSet(nullptr), 0u);
+    EXPECT_EQ(Kit(0x20040).value.n32, 5u) << "with no session the old values stay";
+
+    ASSERT_EQ(LiSessionSet(a), 0u);
+    EXPECT_EQ(Kit(0x20004).value.d, 2.0);
+    ASSERT_EQ(LiSessionSet(b), 0u);
+    ASSERT_EQ(LiSessionSet(a), 0u);
+    EXPECT_EQ(Kit(0x20040).value.n32, 1u) << "B's override gives way when A follows B";
+
+    LtData out{};
+    LtData arguments[2] = {};
+    arguments[0].value.n32 = 0x20040;
+    arguments[1].value.ptr = &out;
+    ASSERT_EQ(RlSessionAction(b, 0xC00004, arguments), 0u);
+    EXPECT_EQ(out.value.n32, 5u) << "a session's own value";
+    ASSERT_EQ(RlSessionAction(a, 0xC00004, arguments), 0u);
+    EXPECT_EQ(out.value.n32, 1u) << "the saved value";
+}
+
+TEST_F(Sessions, ScaleAtOrBelowTheSmallestIsOne)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    const struct
+    {
+        double value, scale;
+    } cases[] = {{3.0, 3.0}, {0.00001, 1.0}, {0.5, 0.5}, {0.0, 1.0}, {-2.0, 1.0}, {0.00002, 0.00002}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(SetControl(a, 0x20004, Double(c.value)), 0u) << c.value;
+        EXPECT_EQ(RlSessionScale(), c.scale) << c.value;
+    }
+}
+
+TEST_F(Sessions, StoredControlValuesAreOnlyPlainValues)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtData text{};
+    text.type = LtTypeString;
+    text.value.str = "/tmp/elsewhere";
+    LtData pointer{};
+    pointer.type = LtTypeGenericPtr;
+    pointer.value.ptr = &text;
+    const struct
+    {
+        LtNat32 code;
+        LtData value;
+    } refused[] = {
+        {0x20010, text},
+        {0x20004, pointer},
+        {0x10002, Word(LtTypeNat32, 1)},
+        {0x10005, text},
+        {0x940002, text},
+        {0x170007, text},
+        {0x170003, pointer},
+        {0x20004, text},
+        {0x170010, text},
+        {0x10002, Word(LtTypeBoolean, 1)},
+    };
+    for (const auto &r : refused)
+        EXPECT_EQ(SetControl(a, r.code, r.value), 0x20000012u) << std::hex << r.code;
+    EXPECT_STREQ(Kit(0x20010).value.str, "default");
+    EXPECT_EQ(Kit(0x20004).value.d, 1.0);
+    EXPECT_EQ(g_snState->dataDirectory, nullptr);
+    EXPECT_TRUE(RlSessionRecordOf(a)->controls.empty());
+    EXPECT_EQ(SetControl(a, 0x20005, Word(LtTypeNat32, 3)), 0u);
+    EXPECT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 9)), 0u);
+}
+
+TEST_F(Sessions, SwitchingReturnsWhatFailedAndStillSwitches)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtEntity b = LiEntityCreateSession("B", nullptr);
+    ASSERT_EQ(SetControl(b, 0x20004, Double(-7)), 0u) << "not current: the module is not asked yet";
+    EXPECT_EQ(LiSessionSet(b), 0x20000012u) << "the module refused B's value";
+    EXPECT_EQ(LiSessionGet(), b);
+    EXPECT_EQ(LiSessionSet(a), 0u);
+}
+
+TEST_F(Sessions, CallbacksFollowTheCurrentSession)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtEntity b = LiEntityCreateSession("B", nullptr);
+    LtData arguments[2] = {};
+    arguments[0].value.n32 = 0x20001;
+    arguments[1].value.func = reinterpret_cast<LtFunc>(FakeGeometryCallback);
+    ASSERT_EQ(RlSessionAction(b, 0xC08005, arguments), 0u);
+    EXPECT_EQ(LiCallBackGet(0x20001), nullptr);
+    ASSERT_EQ(LiSessionSet(b), 0u);
+    EXPECT_EQ(LiCallBackGet(0x20001), reinterpret_cast<LtFunc>(FakeGeometryCallback));
+    ASSERT_EQ(LiSessionSet(a), 0u);
+    EXPECT_EQ(LiCallBackGet(0x20001), nullptr) << "restored when B stops being current";
+    LtFunc out = reinterpret_cast<LtFunc>(FakeGeometryCallback);
+    arguments[1].value.ptr = &out;
+    EXPECT_EQ(RlSessionAction(a, 0xC00006, arguments), 0u);
+    EXPECT_EQ(out, nullptr) << "the saved entry is the none marker";
+    EXPECT_EQ(RlSessionAction(b, 0xC00006, arguments), 0u);
+    EXPECT_EQ(out, reinterpret_cast<LtFunc>(FakeGeometryCallback));
+    EXPECT_EQ(RlSessionAction(a, 0xC0FFFF, arguments), 2u) << "unknown action";
+    EXPECT_EQ(RlSessionAction(a, 0xC08005 | 0x10000, arguments), 0u) << "internal calls do nothing";
+}
+
+TEST_F(Sessions, Variables)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtData value{};
+    EXPECT_EQ(RlSessionGetVariable(a, 0xC08001, &value), 0u);
+    EXPECT_EQ(value.value.str, nullptr);
+    LtData name{};
+    name.type = LtTypeString;
+    name.value.str = "";
+    EXPECT_EQ(RlSessionSetVariable(a, 0xC08001, &name), 0x20000012u) << "an empty name";
+    name.value.str = "design.rla";
+    EXPECT_EQ(RlSessionSetVariable(a, 0xC08001, &name), 0u);
+    ASSERT_EQ(RlSessionGetVariable(a, 0xC08001, &value), 0u);
+    EXPECT_STREQ(value.value.str, "design.rla");
+    RlSessionStringOps()->free(const_cast<char *>(value.value.str));
+    const LtData number = Word(LtTypeNat32, 1);
+    EXPECT_EQ(RlSessionSetVariable(a, 0xC08001, &number), 0x20000012u) << "bad type";
+
+    EXPECT_EQ(RlSessionGetVariable(a, 0xC0800C, &value), 0x20000012u) << "no bounds without primitives";
+    LtData bounds{};
+    bounds.type = 44;
+    for (int i = 0; i < 6; ++i)
+        bounds.value.v[i] = i;
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC0800C, &bounds), 0u);
+    ASSERT_EQ(RlSessionGetVariable(a, 0xC0800C, &value), 0u);
+    EXPECT_EQ(value.value.v[5], 5.0);
+
+    LtData up{};
+    up.type = 43;
+    up.value.v[0] = 0;
+    up.value.v[1] = 1;
+    up.value.v[2] = 0;
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08011, &up), 0u);
+    const double *right = RlSessionRight();
+    EXPECT_EQ(right[0], 0.0);
+    EXPECT_EQ(right[1], 0.0);
+    EXPECT_EQ(right[2], -1.0) << "up (0,1,0) x front (1,0,0)";
+
+    const LtData all = Word(LtTypeBitfield, 0xFFFFFFFF);
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC0C00B, &all), 0u);
+    ASSERT_EQ(RlSessionGetVariable(a, 0xC0C00B, &value), 0u);
+    EXPECT_EQ(value.value.n32, 0xFFFF00u) << "bits 8 to 23 only";
+    EXPECT_EQ(RlSessionRecordOf(a)->flags & 0xFF0000FFu, kRlSessionBoundsValid);
+    EXPECT_EQ(RlSessionGetVariable(a, 0xC0FFFF, &value), 2u);
+    EXPECT_EQ(RlSessionSetVariable(a, 0xC08001 | 0x10000, &name), 0u) << "internal writes do nothing";
+    ASSERT_EQ(RlSessionGetVariable(a, 0xC08014, &value), 0u);
+    EXPECT_EQ(value.value.func, reinterpret_cast<LtFunc>(Recorder)) << "the manager's handler";
+}
+
+LtStatus WriteSessionText(LtEntity entity, FILE *file)
+{
+    return std::fprintf(file, "session %s\n", RlEntityGetName(entity)) > 0 ? 0 : 2;
+}
+
+LtStatus FailHalfWay(LtEntity, FILE *file)
+{
+    std::fputs("partial", file);
+    return 2;
+}
+
+TEST_F(Sessions, SavingReplacesTheFileAndKeepsTheOldOne)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtData flags[1] = {};
+    flags[0].value.n32 = 1;
+    EXPECT_EQ(RlSessionAction(a, 0xC08001, flags), 0x20000012u) << "no file name";
+    EXPECT_EQ(CountOf(206), 1);
+
+    const std::string path = m_folder + "/design.rla";
+    std::ofstream(path) << "the user's file\n";
+    LtData name{};
+    name.type = LtTypeString;
+    name.value.str = path.c_str();
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08001, &name), 0u);
+    RlSessionSetWriter(WriteSessionText);
+    ASSERT_EQ(RlSessionAction(a, 0xC08001, flags), 0u);
+    EXPECT_EQ(Read(path), "session A\n");
+    EXPECT_EQ(Read(path + ".bak"), "the user's file\n");
+
+    RlSessionSetWriter(FailHalfWay);
+    EXPECT_EQ(RlSessionAction(a, 0xC08001, flags), 2u);
+    EXPECT_EQ(Read(path), "session A\n") << "a failed save leaves the file as it was";
+    EXPECT_EQ(CountOf(207), 1);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"design.rla", "design.rla.bak"}))
+        << "no temporary left";
+}
+
+TEST_F(Sessions, ANamedExistingFileIsSavedAtCreation)
+{
+    const std::string path = m_folder + "/old.rla";
+    std::ofstream(path) << "older content\n";
+    RlSessionSetWriter(WriteSessionText);
+    LtEntity s = LiEntityCreateSession("Named", path.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(RlSessionRecordOf(s)->fileName, path.c_str());
+    EXPECT_EQ(Read(path), "session Named\n");
+    EXPECT_EQ(Read(path + ".bak"), "older content\n");
+    // Found with ".rla" appended.
+    LtEntity t = LiEntityCreateSession("Second", (m_folder + "/old").c_str());
+    EXPECT_STREQ(RlSessionRecordOf(t)->fileName, path.c_str());
+}
+
+TEST_F(Sessions, DestroyingTheCurrentSessionLeavesNoneAndFreesItsParts)
+{
+    const LtNat32 before = RlEntityLiveCount();
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    ASSERT_NE(RlSessionRecordOf(a)->current, nullptr);
+    EXPECT_EQ(RlEntityGetParent(RlSessionRecordOf(a)->current), a);
+    EXPECT_EQ(RlEntityTestFlags(RlSessionRecordOf(a)->current, 0x92), 0u) << "\"Current\" has no write bits";
+    EXPECT_EQ(RlEntityLiveCount(), before + 2);
+    ASSERT_EQ(LiEntityDestroy(a), 0u);
+    EXPECT_EQ(LiSessionGet(), nullptr);
+    EXPECT_EQ(LiSessionLookup("A"), nullptr);
+    EXPECT_EQ(RlEntityLiveCount(), before);
+}
+
+// The access check over one entity (and, for delete, its parent).
+TEST_F(Sessions, AccessCheck)
+{
+    const LtNat32 user7 = 7, user5 = 5, group2user7 = (2u << 22) | 7, group2user5 = (2u << 22) | 5;
+    const LtNat32 group3user5 = (3u << 22) | 5;
+    const struct
+    {
+        LtNat32 modes, owner, user, rights, flags;
+        bool parent;
+        LtNat32 parentModes, override, granted;
+    } cases[] = {
+        {0x1C0, user7, user5, 0x7, 0, false, 0, 0, 0x7},   // others rwx
+        {0x007, user7, user7, 0x3, 0, false, 0, 0, 0x3},   // owner rw
+        {0x007, user7, user7, 0x10, 0, false, 0, 0, 0x10}, // owner right
+        {0x007, user7, user5, 0x3, 0, false, 0, 0, 0x0},   // not the owner
+        {0x038, group2user7, group2user5, 0x3, 0, false, 0, 0, 0x3},
+        {0x038, group2user7, group3user5, 0x3, 0, false, 0, 0, 0x0},
+        {0x000, user7, user7, 0x1F, 0x20000, false, 0, 0, 0x1F}, // owner-privileged
+        {0x000, user7, 0, 0x1F, 0x20000, false, 0, 0, 0x1F},     // user 0
+        {0x000, user7, user5, 0x8, 0, false, 0, 0, 0x8},         // no parent, not protected
+        {0x200, user7, user5, 0x8, 0, false, 0, 0, 0x0},         // protected needs write
+        {0x202, user7, user7, 0x8, 0, false, 0, 0, 0x8},         // protected with write
+        {0x000, user7, user5, 0x8, 0, true, 0x000, 0, 0x0},      // parent refuses write
+        {0x000, user7, user5, 0x8, 0, true, 0x080, 0, 0x8},      // parent grants write
+        {0x000, user7, 0, 0x10, 0, false, 0, 0, 0x10},           // user 0 owns everything
+        {0x000, user7, user5, 0x3, 0, false, 0, 0x1FF, 0x3},     // the override word
+        {0x1FF, user7, user5, 0x0, 0, false, 0, 0, 0x0},         // nothing asked
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        LtEntity e = RlEntityCreateWithModes("e", nullptr, nullptr, 0);
+        LtEntity p = c.parent ? RlEntityCreateWithModes("p", nullptr, nullptr, 0) : nullptr;
+        RlEntityNodeOf(e)->body->flags = c.modes;
+        RlEntityNodeOf(e)->body->owner = c.owner;
+        if (p) {
+            RlEntityNodeOf(p)->body->flags = c.parentModes;
+            RlEntityNodeOf(p)->body->owner = c.owner;
+            RlEntitySetParent(e, p);
+        }
+        RlSessionSetCurrentUser(c.user);
+        g_snState->accessOverride = c.override;
+        EXPECT_EQ(RlEntityCheckAccess(e, c.rights, c.flags), c.granted) << "case " << i;
+        g_snState->accessOverride = 0;
+        RlEntitySetParent(e, nullptr);
+        RlEntityDestroy(e, 0x40000000);
+        if (p)
+            RlEntityDestroy(p, 0x40000000);
+    }
+    EXPECT_EQ(RlEntityCheckAccess(nullptr, 0x1, 0), 0u);
+    RlSessionSetCurrentUser(0);
+}
+
+TEST_F(Sessions, ChangeMarkingAndWatching)
+{
+    FakeTestClassRegister();
+    _LtEntityClass *c = RlEntityClassFindByName("test");
+    ASSERT_NE(c, nullptr);
+    LtEntity top = LiEntityCreate("top", c, FakeData(1));
+    LtEntity child = LiEntityCreate("child", c, FakeData(2));
+    RlEntitySetParent(child, top);
+    c->lastChangeStamp = 0;
+    ASSERT_EQ(RlEntityTreeSetChangeStamp(9), 0u);
+    EXPECT_EQ(RlEntityMarkChanged(child), 0u);
+    EXPECT_EQ(RlEntityTestFlags(child, 0x10400), 0x400u) << "flag m on the entity";
+    EXPECT_EQ(RlEntityTestFlags(top, 0x10400), 0x10000u) << "flag c on its ancestors";
+    EXPECT_EQ(c->lastChangeStamp, 9u);
+
+    RlEntityNodeOf(top)->body->flags &= ~LtNat32(0x10000);
+    RlEntityTreeUpdateStateFlags(0x40000200);
+    EXPECT_EQ(RlEntityMarkChanged(child), 0u);
+    EXPECT_EQ(RlEntityTestFlags(top, 0x10000), 0u) << "state flag 0x200: nothing marked";
+    RlEntityTreeUpdateStateFlags(0x80000200u);
+    EXPECT_EQ(RlEntityMarkChanged(nullptr), 0u);
+
+    RlEntityWatch watch{top, 0};
+    int result = -1;
+    EXPECT_EQ(RlEntityCheckChanged(&watch, &result), 1);
+    EXPECT_EQ(result, 1) << "first look";
+    EXPECT_EQ(RlEntityCheckChanged(&watch, &result), 0);
+    EXPECT_EQ(result, 0);
+    RlEntityTreeSetChangeStamp(12);
+    EXPECT_EQ(RlEntityCheckChanged(&watch, &result), 1);
+    EXPECT_EQ(result, 2) << "changed since";
+    EXPECT_EQ(watch.lastStamp, 12u);
+    RlEntityWatch none{nullptr, 0};
+    EXPECT_EQ(RlEntityCheckChanged(&none, &result), 1);
+    EXPECT_EQ(result, 1);
+
+    RlEntitySetParent(child, nullptr);
+    LiEntityDestroy(child);
+    EXPECT_EQ(RlEntityMarkChanged(child), 0x20000012u) << "a destroyed entity";
+    LiEntityDestroy(top);
+}
+
+} // namespace

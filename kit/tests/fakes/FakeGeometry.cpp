@@ -1,0 +1,91 @@
+#include "FakeGeometry.h"
+
+#include "ss_entry.h"
+
+#include <map>
+
+namespace
+{
+
+struct State
+{
+    std::map<LtNat32, LtData> controls;
+    LtFunc callback = nullptr;
+};
+
+State &Geometry()
+{
+    static State state;
+    return state;
+}
+
+LtStatus Initialise()
+{
+    State &s = Geometry();
+    s = State{};
+    LtData scale{};
+    scale.type = LtTypeDouble;
+    scale.value.d = 1.0;
+    s.controls[0x20004] = scale;
+    LtData refresh{};
+    refresh.type = LtTypeNat32;
+    s.controls[0x20005] = refresh;
+    LtData units{};
+    units.type = LtTypeEnum;
+    units.value.n32 = 1;
+    s.controls[0x20040] = units;
+    LtData text{};
+    text.type = LtTypeString;
+    text.value.str = "default";
+    s.controls[0x20010] = text;
+    return 0;
+}
+
+LtStatus ControlSet(LtNat32 code, const LtData *value)
+{
+    auto it = Geometry().controls.find(code);
+    if (it == Geometry().controls.end() || !value)
+        return 0x20000012;
+    // A scale of -7 stands for a value the module refuses.
+    if (code == 0x20004 && value->type == LtTypeDouble && value->value.d == -7)
+        return 0x20000012;
+    it->second = *value;
+    return 0;
+}
+
+LtStatus ControlGet(LtNat32 code, LtData *value)
+{
+    auto it = Geometry().controls.find(code);
+    if (it == Geometry().controls.end() || !value)
+        return 0x20000012;
+    *value = it->second;
+    return 0;
+}
+
+LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (code != 0x20001 || !value)
+        return 0x20000012;
+    if (set)
+        Geometry().callback = *value;
+    else
+        *value = Geometry().callback;
+    return 0;
+}
+
+} // namespace
+
+void FakeGeometryCallback() {}
+
+LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.controlSet = ControlSet;
+    entry.controlGet = ControlGet;
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 2};
+    entry.initialise = Initialise;
+    entry.name = "ligeom";
+    entry.callBacks = CallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
+}

@@ -1,0 +1,11 @@
+// A stand-in for the primitive model module (2): its controls that
+// sessions override (0x20004 scale, 0x20005 scale refresh, 0x20040 units),
+// a text control (0x20010) and one callback slot (0x20001), each kept as
+// the last value set. The module refuses a scale of -7.
+#pragma once
+
+#include "lisystem.h"
+
+LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer);
+// A function a test can put into slot 0x20001.
+void FakeGeometryCallback();
