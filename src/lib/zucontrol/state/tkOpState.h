@@ -172,6 +172,9 @@ public:
     HRESULT GetBoundingBox(IDispatch **result) override;
     HRESULT put_GlobalAmbient(IDispatch *value) override;
     HRESULT get_GlobalAmbient(IDispatch **result) override;
+    // The scene's lights: a new collection under a kernel lock on the
+    // scene-lights element.
+    HRESULT get_SceneLights(IDispatch **result) override;
     HRESULT put_FrameRate(std::int32_t value) override;
     HRESULT get_FrameRate(std::int32_t *result) override;
     HRESULT get_BackgroundColor(IDispatch **result) override;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernelex/LcOpKernelEx.h"
+#include "light/tkLightsColl.h"
 #include "partition/LcOaPartition.h"
 #include "shadow/LcOpShadSceneLightsElement.h"
 #include "standard/LcOpBackgroundElement.h"
@@ -111,6 +112,15 @@ HRESULT tkOpState::get_GlobalAmbient(IDispatch **result)
     }
     LcAuSetErrorInfo(nullptr);
     return *result ? S_OK : E_FAIL;
+}
+
+HRESULT tkOpState::get_SceneLights(IDispatch **result)
+{
+    return Read([&] {
+        *result = nullptr;
+        *result = tkLightsColl::SceneLights(GetState()).Detach();
+        return S_OK;
+    });
 }
 
 HRESULT tkOpState::get_BackgroundColor(IDispatch **result)
