@@ -227,7 +227,9 @@ LtStatus WriteTyped(void *object, RlObjectStream *s)
         // A pointer is stored as its marshal number in this stream (0 for
         // none), never as an address.
         LtNat32 number = 0;
-        if (d->value.ptr) {
+        if (s->rawPointers) {
+            number = static_cast<LtNat32>(reinterpret_cast<uintptr_t>(d->value.ptr));
+        } else if (d->value.ptr) {
             auto [it, added] = s->marshal->emplace(d->value.ptr, 0);
             if (added)
                 it->second = static_cast<LtNat32>(s->marshal->size());
@@ -237,6 +239,11 @@ LtStatus WriteTyped(void *object, RlObjectStream *s)
     }
     case 44:
         return status | RlObjectWrite(outer, 13, d->value.v, s);
+    case 52: {
+        // The shader itself only when control 0x70000A asks for it.
+        void *shader = RlObjectState().shaderBits & 1 ? d->value.ptr : nullptr;
+        return status | RlObjectWrite(outer, 30 | kObjectPointer, &shader, s);
+    }
     default:
         // Nothing more: the reader skips what follows by the length word.
         return status | kObjectSkipped;
@@ -292,6 +299,10 @@ LtStatus ReadTyped(void *target, RlObjectStream *s)
     }
     case 44:
         status = RlObjectRead(outer, 13, value.value.v, s);
+        break;
+    case 52:
+        // The holder of the typed value keeps the reference the read gave.
+        status = RlObjectRead(outer, 30 | kObjectPointer, &value.value.ptr, s);
         break;
     default:
         status = kObjectSkipped;
@@ -584,8 +595,13 @@ const RlObjectCodecType kCodecTypes[] = {
 
 const RlObjectCodecType *RlObjectCodecTypes(size_t *count)
 {
-    *count = sizeof kCodecTypes / sizeof kCodecTypes[0];
-    return kCodecTypes;
+    static const std::vector<RlObjectCodecType> types = [] {
+        std::vector<RlObjectCodecType> all(std::begin(kCodecTypes), std::end(kCodecTypes));
+        RlObjectShaderCodecTypes(all);
+        return all;
+    }();
+    *count = types.size();
+    return types.data();
 }
 
 LtStatus LiDataObjectDeallocateArray(RlObjectArray *array)

@@ -92,6 +92,9 @@ struct RlObjectStream
     // Marshal numbers of the pointer values that typed values of kind 11
     // store in place of addresses (borrowed by side streams).
     std::unordered_map<const void *, LtNat32> *marshal = nullptr;
+    // Set while a codec stores a kind-11 typed value's word as it is (a
+    // type code), not as a marshal number.
+    bool rawPointers = false;
     LtNat32 depth = 0;
     LtNat32 writeVersion = 0x07040300;
 };
@@ -135,6 +138,8 @@ struct RlObjectModuleState
 };
 
 RlObjectModuleState &RlObjectState();
+// The shader and material types, added to the built-in codec types.
+void RlObjectShaderCodecTypes(std::vector<RlObjectCodecType> &types);
 // Fills 256 seed words from the module's own generator.
 void RlObjectSeedWords(LtNat32 *seeds);
 // Declared types for the header, in the registry's order.

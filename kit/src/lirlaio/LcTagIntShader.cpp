@@ -222,24 +222,9 @@ LtStatus LcTagIntShader::WriteForVersion(LcWriter *writer, LcTagAttributes *attr
         return status;
     if ((setting.value.n32 & ~0xFFFu) <= 0x07040000)
         return WriteShader(writer, attributes, prototype, shader);
-    LtData history;
-    if (LtStatus status = Enquire(prototype, kHistory, history))
+    LtNat32 earliestVersion = 0;
+    if (LtStatus status = EarliestVersion(prototype, &earliestVersion))
         return status;
-    void *earliest = nullptr;
-    if (LtStatus status =
-            LiHistoryGetEarliestElement(static_cast<RlCollection *>(history.value.ptr), &earliest))
-        return status;
-    if (!earliest)
-        return 0x20000012;
-    // Every element of a version history starts with the versioned header
-    // (kind, id, name, version) that the history sorts by.
-    struct VersionedHeader
-    {
-        uint32_t kind, id;
-        const char *name;
-        uint32_t version;
-    };
-    const LtNat32 earliestVersion = static_cast<const VersionedHeader *>(earliest)->version;
     LtShader other = nullptr;
     LtShaderPrototype otherPrototype = nullptr;
     LtData restore = setting;
@@ -268,6 +253,29 @@ LtStatus LcTagIntShader::WriteForVersion(LcWriter *writer, LcTagAttributes *attr
     if (LiShaderDestroy)
         LiShaderDestroy(other);
     return status;
+}
+
+LtStatus LcTagIntShader::EarliestVersion(LtShaderPrototype prototype, LtNat32 *version)
+{
+    LtData history;
+    if (LtStatus status = Enquire(prototype, kHistory, history))
+        return status;
+    void *earliest = nullptr;
+    if (LtStatus status =
+            LiHistoryGetEarliestElement(static_cast<RlCollection *>(history.value.ptr), &earliest))
+        return status;
+    if (!earliest)
+        return 0x20000012;
+    // Every element of a version history starts with the versioned header
+    // (kind, id, name, version) that the history sorts by.
+    struct VersionedHeader
+    {
+        uint32_t kind, id;
+        const char *name;
+        uint32_t version;
+    };
+    *version = static_cast<const VersionedHeader *>(earliest)->version;
+    return 0;
 }
 
 LtStatus LcTagIntShader::DefaultShaderFor(LtShader, LtShaderPrototype prototype, LtShader *replacement,

@@ -87,6 +87,8 @@ public:
     static LtStatus DefaultShaderFor(LtShader shader, LtShaderPrototype prototype, LtShader *replacement,
                                      LtShaderPrototype *replacementPrototype);
     static int ArgNeedsWriting(LtShader shader, RlParameter *parameter, const char *name);
+    // The earliest version of the prototype's version history.
+    static LtStatus EarliestVersion(LtShaderPrototype prototype, LtNat32 *version);
 };
 
 class LcTagIntMaterial : public LcTagIntBase

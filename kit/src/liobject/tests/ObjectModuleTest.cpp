@@ -5,7 +5,9 @@
 // views) read back through the reader, with damaged input refused.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeShaderDb.h"
 #include "FakeSkyView.h"
+#include "../ob_vars.h"
 #include "FakeInterpreter.h"
 #include "licrypto.h"
 #include "liiomgr.h"
@@ -761,6 +763,291 @@ TEST_F(ObjectModule, AutomaticModeReadsBothBackEnds)
     EXPECT_EQ(back.kind, 2u);
     EXPECT_EQ(back.value.n32, 31337u);
     EXPECT_EQ(LiObjectClose(&stream), 0u);
+}
+
+
+// --- Shader and material codecs -----------------------------------------------
+
+LtData Value(LtNat32 type, LtNat32 word)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = word;
+    return d;
+}
+
+LtData Text(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+class ShaderCodec : public ObjectModule
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModule::SetUp();
+        plain = FakeShaderDbAdd(0x50001, "plain", 0x07040000,
+                                {{"count", LtTypeNat32, Value(LtTypeNat32, 1)},
+                                 {"path", LtTypeString, Text("")},
+                                 {"hidden", LtTypeNat32, Value(LtTypeNat32, 0), 4}},
+                                {0x07000000, 0x07040000});
+        FakeShaderDbAdd(0x50002, "matte", 0x07040000, {{"count", LtTypeNat32, Value(LtTypeNat32, 1)}});
+        FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
+        FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
+        FakeShaderDbAdd(0x50001, "goniometric", 0x07040000,
+                        {{"data", LtTypeGenericPtr, Value(LtTypeGenericPtr, 0)}});
+    }
+    void TearDown() override
+    {
+        LiSystemTerminate();
+        EXPECT_EQ(FakeShadersLive(), 0);
+        FakeShaderDbClear();
+    }
+    static void SetControl(LtNat32 code, LtNat32 value, LtStatus expected = 0)
+    {
+        LtData d{};
+        d.type = LtTypeBoolean;
+        d.value.n32 = value;
+        EXPECT_EQ(LiControlSet(code, &d), expected);
+    }
+    static void SetWriteVersion(LtNat32 version)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = version;
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    _LtShaderPrototype *plain = nullptr;
+};
+
+LtShader ReadShaderFrom(Written &w)
+{
+    LtShader back = nullptr;
+    EXPECT_EQ(LiDataObjectRead(30 | kObjectPointer, &back, w.reader), 0u);
+    return back;
+}
+
+LtNat32 ArgumentCount(LtShader shader)
+{
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+    // Code, length and id words, then version, class and name objects, then
+    // the count: a type-2 object's code word and value.
+    size_t at = FirstObject() + 12 + 8 + 8 + 8 + 4 + std::strlen(shader->prototype->name.c_str()) + 1 + 4;
+    const unsigned char *forward = RlObjectStreamForward(w.reader);
+    unsigned char inverse[256];
+    for (int i = 0; i < 256; ++i)
+        inverse[forward[i]] = static_cast<unsigned char>(i);
+    LtNat32 count = 0;
+    for (int i = 0; i < 4; ++i)
+        count = count << 8 | inverse[w.bytes[at + i]];
+    return count;
+}
+
+TEST_F(ShaderCodec, ShaderWithDefaultArgumentsStoresCountZeroAndArgumentsRoundTrip)
+{
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    EXPECT_EQ(ArgumentCount(shader), 0u);
+    LtData count = Value(LtTypeNat32, 5), path = Text("C:\\maps\\wood.jpg"), hidden = Value(LtTypeNat32, 9);
+    ASSERT_EQ(LiShaderSetArg(shader, "count", &count), 0u);
+    ASSERT_EQ(LiShaderSetArg(shader, "path", &path), 0u);
+    ASSERT_EQ(LiShaderSetArg(shader, "hidden", &hidden), 0u);
+    // The argument flagged as never stored stays out.
+    EXPECT_EQ(ArgumentCount(shader), 2u);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+    LtShader back = ReadShaderFrom(w);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->prototype, plain);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
+    EXPECT_EQ(got.value.n32, 5u);
+    ASSERT_EQ(LiShaderGetArg(back, "path", &got), 0u);
+    EXPECT_STREQ(got.value.str, "C:/maps/wood.jpg");
+    ASSERT_EQ(LiShaderGetArg(back, "hidden", &got), 0u);
+    EXPECT_EQ(got.value.n32, 0u);
+    LiShaderDestroy(back);
+    LiShaderDestroy(shader);
+}
+
+TEST_F(ShaderCodec, ShaderSharedByTwoMaterialsIsStoredOnce)
+{
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtData count = Value(LtTypeNat32, 3);
+    LiShaderSetArg(shader, "count", &count);
+    LtMaterial a = LiMaterialCreate(), b = LiMaterialCreate();
+    ASSERT_EQ(LiMaterialSetShader(a, shader), 0u);
+    ASSERT_EQ(LiMaterialSetShader(b, shader), 0u);
+    LiShaderDestroy(shader);
+    size_t once = 0, twice = 0;
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(31 | kObjectPointer, &a, s), 0u);
+        once = RlObjectStreamLength(s);
+        EXPECT_EQ(LiDataObjectWrite(31 | kObjectPointer, &b, s), 0u);
+        twice = RlObjectStreamLength(s) - once;
+    });
+    // The second material holds the shader's id only: as small as the first
+    // without the shader's fields.
+    EXPECT_LT(twice, once - FirstObject() - 40);
+    LtMaterial ra = nullptr, rb = nullptr;
+    ASSERT_EQ(LiDataObjectRead(31 | kObjectPointer, &ra, w.reader), 0u);
+    ASSERT_EQ(LiDataObjectRead(31 | kObjectPointer, &rb, w.reader), 0u);
+    ASSERT_NE(ra, nullptr);
+    ASSERT_NE(ra, rb);
+    LtShader sa = LiMaterialGetShader(ra, 0x50001), sb = LiMaterialGetShader(rb, 0x50001);
+    ASSERT_NE(sa, nullptr);
+    EXPECT_EQ(sa, sb);
+    EXPECT_EQ(sa->references, 2);
+    EXPECT_EQ(LiMaterialGetShader(ra, 0x50002), nullptr);
+    LiMaterialDestroy(ra);
+    LiMaterialDestroy(rb);
+    LiMaterialDestroy(a);
+    LiMaterialDestroy(b);
+}
+
+TEST_F(ShaderCodec, UnknownPrototypeReadsAsPlaceholderAndWritesBackByteForByte)
+{
+    _LtShaderPrototype *rare =
+        FakeShaderDbAdd(0x50002, "rare", 0x07040000,
+                        {{"gloss", LtTypeFloat, Value(LtTypeFloat, 0)}, {"tag", LtTypeString, Text("")}});
+    LtShader shader = LiShaderCreate(0x50002, "rare");
+    LtData gloss{};
+    gloss.type = LtTypeFloat;
+    gloss.value.d = 0.75;
+    LtData tag = Text("brushed");
+    LiShaderSetArg(shader, "gloss", &gloss);
+    LiShaderSetArg(shader, "tag", &tag);
+    Written first(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+    LiShaderDestroy(shader);
+    // This side loses the prototype.
+    rare->name = "gone";
+    // Without substitution the shader cannot be read.
+    LtShader back = nullptr;
+    // The read fails; the stream's read status keeps the missing shader's
+    // status with the skip of its arguments.
+    EXPECT_EQ(LiDataObjectRead(30 | kObjectPointer, &back, first.reader), 2u);
+    EXPECT_EQ(RlObjectStreamReadStatus(first.reader), 0x20000002u);
+    EXPECT_EQ(back, nullptr);
+    first.Open();
+    // With it (the database holds the "unknown" shader), a placeholder.
+    FakeShaderDbAdd(0x50001, "unknown", 0x05060300, {});
+    SetControl(0x700009, 1);
+    back = ReadShaderFrom(first);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->prototype->name, "unknown");
+    EXPECT_EQ(back->unknownName, "rare");
+    Written again(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &back, s), 0u); });
+    // The seeds are fixed through the hook, so the streams compare whole.
+    EXPECT_EQ(again.bytes, first.bytes);
+    LiShaderDestroy(back);
+}
+
+TEST_F(ShaderCodec, PrototypeVersionNewerThanKnownReadsAsPlaceholder)
+{
+    LtShader shader = LiShaderCreate(0x50002, "matte");
+    LtData count = Value(LtTypeNat32, 4);
+    LiShaderSetArg(shader, "count", &count);
+    _LtShaderPrototype *matte = shader->prototype;
+    matte->version = 0x07040301;
+    // Written for a reader at least as new.
+    SetWriteVersion(0x07050000);
+    Written w([&](RlObjectStream *s) {
+        s->writeVersion = 0x07050000;
+        EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u);
+    });
+    matte->version = 0x07040000;
+    LtShader back = ReadShaderFrom(w);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->prototype->name, "unknown");
+    EXPECT_EQ(back->unknownVersion, 0x07040301u);
+    LtData got{};
+    ASSERT_EQ(RlShaderUnknownGetArg(back, "count", &got), 0u);
+    EXPECT_EQ(got.value.n32, 4u);
+    // The prototype's version was put back after reading.
+    EXPECT_EQ(matte->version, 0x07040000u);
+    LiShaderDestroy(back);
+    LiShaderDestroy(shader);
+}
+
+TEST_F(ShaderCodec, OlderWriteVersionWritesACopyOrTheClassDefault)
+{
+    struct Case
+    {
+        LtNat32 writeVersion;
+        const char *prototype;
+        LtNat32 storedVersion;
+    };
+    // "plain" reaches back to 0x07000000; "matte" has no older version.
+    for (const Case &c : {Case{0x07020300, "plain", 0x07020300}, Case{0x07020300, "matte", 0x05060300}}) {
+        SCOPED_TRACE(c.prototype);
+        LtShader shader =
+            LiShaderCreate(c.prototype == std::string("plain") ? 0x50001 : 0x50002, c.prototype);
+        if (std::string(c.prototype) == "matte")
+            shader->prototype->version = 0x07040000;
+        Written w([&](RlObjectStream *s) {
+            s->writeVersion = c.writeVersion;
+            EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u);
+        });
+        // The stored prototype version follows the object's code, length
+        // and id words and its own code word.
+        const unsigned char *forward = RlObjectStreamForward(w.reader);
+        unsigned char inverse[256];
+        for (int i = 0; i < 256; ++i)
+            inverse[forward[i]] = static_cast<unsigned char>(i);
+        LtNat32 stored = 0;
+        for (int i = 0; i < 4; ++i)
+            stored = stored << 8 | inverse[w.bytes[FirstObject() + 16 + i]];
+        EXPECT_EQ(stored, c.storedVersion);
+        LtShader back = ReadShaderFrom(w);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->prototype->name, std::string(c.prototype) == "matte" ? "matte" : "plain");
+        LiShaderDestroy(back);
+        LiShaderDestroy(shader);
+    }
+    EXPECT_EQ(plain->version, 0x07040000u);
+}
+
+TEST_F(ShaderCodec, GoniometricDataArgumentCarriesItsEmissionSet)
+{
+    LtShader shader = LiShaderCreate(0x50001, "goniometric");
+    void *set = MakeSet({0, 90}, {0}, {5, 6}, 2);
+    LtData data{};
+    data.type = LtTypeGenericPtr;
+    data.value.ptr = set;
+    ASSERT_EQ(LiShaderSetArg(shader, "data", &data), 0u);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+    LtShader back = ReadShaderFrom(w);
+    ASSERT_NE(back, nullptr);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(back, "data", &got), 0u);
+    ASSERT_NE(got.value.ptr, nullptr);
+    EXPECT_NE(got.value.ptr, set);
+    EXPECT_EQ(static_cast<FakeEmissionSet *>(got.value.ptr)->values, (std::vector<double>{5, 6}));
+    DestroySet(got.value.ptr);
+    LiShaderDestroy(back);
+    LiShaderDestroy(shader);
+    DestroySet(set);
+}
+
+TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
+{
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtData count = Value(LtTypeNat32, 5);
+    LiShaderSetArg(shader, "count", &count);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+    size_t at = FirstObject() + 12 + 8 + 8 + 8 + 4 + 6 + 4;
+    for (LtNat32 claimed : {0x10000000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(claimed);
+        ByteVector damaged = WithWord(w, at, claimed);
+        LtShader back = nullptr;
+        EXPECT_EQ(ReadFrom(damaged, 30 | kObjectPointer, &back), 2u);
+        EXPECT_EQ(back, nullptr);
+    }
+    LiShaderDestroy(shader);
 }
 
 } // namespace
