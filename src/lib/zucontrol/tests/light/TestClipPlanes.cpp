@@ -272,6 +272,34 @@ TEST_F(ClipPlanes, WritesAnswer503And504AndAFreedPlaneDetachesItsView)
     EXPECT_EQ(GetBool(orphan.Get(), "tkInvalidated"), VARIANT_TRUE);
 }
 
+TEST_F(ClipPlanes, RemoveAndClearHoldTheKernelLockOnceAndGiveItBack)
+{
+    MakePlanes(3);
+    LcOcomLockRef element = ViewLock();
+    LcAuPtr<IDispatch> coll = Planes(&element);
+    lighttest::Watcher watcher;
+    LcOpLock *watch = m_kernel->Lock(ElementClass(LcOpCurrentViewElement::kClassName),
+                                     LcOpPluginEnum::eACCESS_NOTIFY, &watcher, 0);
+    ASSERT_NE(watch, nullptr);
+    // One change passed on per member: the lock is taken once, held while
+    // the planes change, and given back when the member ends.
+    ASSERT_EQ(InvokeId(coll.Get(), kRemove, DISPATCH_METHOD, {LcAuVariant::I4(2)}).hr, S_OK);
+    EXPECT_EQ(watcher.m_count, 1);
+    EXPECT_EQ(element.GetLock()->GetKernelLock(), nullptr);
+    ASSERT_EQ(InvokeName(coll.Get(), "Clear", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(watcher.m_count, 2);
+    EXPECT_EQ(element.GetLock()->GetKernelLock(), nullptr);
+    // A refused index changes nothing and leaves no lock behind.
+    EXPECT_EQ(InvokeId(coll.Get(), kRemove, DISPATCH_METHOD, {LcAuVariant::I4(2)}).code, 507);
+    EXPECT_EQ(element.GetLock()->GetKernelLock(), nullptr);
+    m_kernel->Unlock(watch);
+    lighttest::Holder holder;
+    LcOpLock *held = HoldCurrentView(&holder);
+    EXPECT_NE(held, nullptr);
+    if (held)
+        m_kernel->Unlock(held);
+}
+
 TEST_F(ClipPlanes, ANewSetListsOnePlaneWithTheDefaults)
 {
     LcAuPtr<IDispatch> coll = Planes();
