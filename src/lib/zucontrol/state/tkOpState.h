@@ -164,6 +164,11 @@ public:
     HRESULT GetEnum(BSTR sName, std::int32_t *result) override;
     HRESULT put_EventsEnabled(VARIANT_BOOL value) override;
     HRESULT get_EventsEnabled(VARIANT_BOOL *result) override;
+    // The review's current selection and find specification (in find/).
+    HRESULT get_CurrentSelection(IDispatch **result) override;
+    HRESULT put_CurrentSelection(IDispatch *value) override;
+    HRESULT put_CurrentFindSpec(IDispatch *value) override;
+    HRESULT get_CurrentFindSpec(IDispatch **result) override;
     // ItkOpState3.
     HRESULT StdName(std::int32_t Type, VARIANT_BOOL user_name, BSTR *result) override;
 
