@@ -33,7 +33,7 @@ constexpr LtNat32 kPrivileged = 0x80000000u;
 constexpr LtNat32 kQuietDestroy = 0x40000000u;
 // A scale at or below this is no scale and becomes 1.
 constexpr double kSmallestScale = 0.00001;
-constexpr LtNat32 kScaleControl = 0x20004, kScaleRefresh = 0x20005, kUnitsControl = 0x20040;
+constexpr LtNat32 kScaleControl = 0x20004, kScaleRefresh = 0x20005;
 // Flag bits m (modified) and c (a descendant changed) of an entity body.
 constexpr LtNat32 kFlagModified = 0x400, kFlagChildChanged = 0x10000;
 constexpr LtNat32 kProtected = 0x200;
