@@ -443,6 +443,36 @@ TEST_F(StateScene, ResetAllMembersUndoOverridesMadeThroughTheKernel)
     EXPECT_EQ(Differing(Render(), kernelReset), 0);
 }
 
+TEST_F(StateScene, SelectionOverridesShowInThePicture)
+{
+    AddViewer();
+    SetBackground(0.2, 0.4, 0.6);
+    ASSERT_EQ(InvokeName(State(), "ViewAll", DISPATCH_METHOD).hr, S_OK);
+    Render();
+    const auto plain = Render();
+    LcAuPtr<IDispatch> all = Factory(18);
+    ASSERT_EQ(InvokeName(all.Get(), "SelectAll", DISPATCH_METHOD).hr, S_OK);
+
+    ASSERT_EQ(InvokeName(State(), "OverrideColor", DISPATCH_METHOD,
+                         {Dispatch(all.Get()), Dispatch(Vector(1, 0, 0).Get())})
+                  .hr,
+              S_OK);
+    const auto red = Render();
+    EXPECT_GT(Sum(red, 0) - Sum(plain, 0), 1000);
+    EXPECT_LT(Sum(red, 1), Sum(plain, 1));
+
+    ASSERT_EQ(InvokeName(State(), "SelectionHidden", DISPATCH_PROPERTYPUT,
+                         {Dispatch(all.Get()), LcAuVariant::Bool(true)})
+                  .hr,
+              S_OK);
+    EXPECT_EQ(ModelPixels(Render(), m_background).first, 0);
+    ASSERT_EQ(InvokeName(State(), "SelectionHidden", DISPATCH_PROPERTYPUT,
+                         {Dispatch(all.Get()), LcAuVariant::Bool(false)})
+                  .hr,
+              S_OK);
+    EXPECT_EQ(Differing(Render(), red), 0);
+}
+
 TEST_F(StateScene, EditStepsGroupChanges)
 {
     ASSERT_EQ(InvokeId(State(), kS1 + 13, DISPATCH_METHOD, {LcAuVariant::Str("two settings")}).hr, S_OK);
