@@ -2,6 +2,8 @@
 // shares.
 #include "control/ControlStartup.h"
 
+#include <QCoreApplication>
+
 #include <mutex>
 
 #include "anim/LcOpAnimation.h"
@@ -30,6 +32,7 @@
 #include "string/LcUWideString.h"
 #include "text/LcOmResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
+#include "text/LcOmWin32Cursor.h"
 #include "time/LcUTime.h"
 #include "tree/LcOpUserSelectionTreePlugin.h"
 #include "viewer/LcOaViewer.h"
@@ -38,6 +41,12 @@
 namespace
 {
 bool g_started = false;
+
+LcOmWin32Cursor &Cursors()
+{
+    static LcOmWin32Cursor cursors;
+    return cursors;
+}
 int g_live = 0;
 
 // The control library's resource module: its strings are "zucontrol_res_N",
@@ -97,6 +106,9 @@ void StartComponents()
     LcOpPlugin::SetResolveXRefCB(tkControl::ResolveXRef, LcOpPlugin::eRESOLVE_DEFAULT_FIRST, nullptr);
 
     LcOmWin32KernelEx::Initialise();
+    // Cursors are pixmaps: they need the application object.
+    if (QCoreApplication::instance())
+        Cursors().LoadCursors(&ResourceModule());
     LcOmWin32LocaleDlgCreator::Initialise();
 }
 
@@ -161,6 +173,11 @@ int GetLiveControlCount()
 {
     std::lock_guard<std::recursive_mutex> lock(tkControlModule::GetStartupLock());
     return g_live;
+}
+
+const LcOmWin32Cursor &GetControlCursors()
+{
+    return Cursors();
 }
 
 int IsControlModuleStarted()

@@ -12,5 +12,9 @@ void AddLiveControl();
 // Counts one live control down; the last one shuts the components down.
 void TerminateControlModule();
 int GetLiveControlCount();
+class LcOmWin32Cursor;
+// The cursor table of the controls, loaded from the library's resources
+// at start-up.
+const LcOmWin32Cursor &GetControlCursors();
 // 1 while the components are started.
 int IsControlModuleStarted();

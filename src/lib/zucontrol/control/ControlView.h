@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "string/LcUWideString.h"
+#include "viewpoint/LcNvViewPoint.h"
 #include "watcher/LcOpStateWatcher.h"
 
 class ControlKernel;
@@ -47,6 +48,14 @@ public:
     bool m_interactive = false;
     bool m_idle_timer = false;
     bool m_plugins_told = false;
+    // The parts of the viewpoint the host or the menu chose (navigation
+    // mode, lighting, render style), kept across the window's life.
+    LcNvViewPoint m_saved_viewpoint;
+    unsigned m_saved_mask = 0;
+    // Messages of the localisation set: after hardware acceleration was
+    // toggled, and when OpenGL fails in the window.
+    LcUWideString m_acceleration_message;
+    LcUWideString m_gl_failure_message;
     // The localisation codes (requested, in force) and the set's name.
     LcUWideString m_requested_code;
     LcUWideString m_code_in_force;

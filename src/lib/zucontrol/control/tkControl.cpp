@@ -24,6 +24,8 @@
 #include "variant/LcAuBstr.h"
 #include "variant/LcAuVariant.h"
 #include "window/LcOmWindow.h"
+#include "driver/LcNvNavDriver.h"
+#include <QMenu>
 
 namespace
 {
@@ -32,6 +34,7 @@ std::atomic<int> g_instances{0};
 // The part of the global properties the selection options live in.
 constexpr unsigned kGlobalPropsPart = 0x4000;
 constexpr const char *kLocalisationSet = "zucontrols_localise";
+constexpr int kHardwareAccelerationCommand = 282;
 
 BSTR CopyBstr(const LcUWideString &text, bool isSet)
 {
@@ -190,6 +193,14 @@ void tkControl::ControlOnCreate()
         viewer->Attach(kernel);
         kernel->CreateTools();
         m_view->BeginWatch(kernel, 0);
+        ApplySavedViewPoint();
+        // The control hears of the navigation's motion before the
+        // navigation window does.
+        if (LcNvNavDriver *nav = GetNavigation()) {
+            m_previous_nav_cb = nav->GetDriverStateCB();
+            m_previous_nav_data = nav->GetDriverStateData();
+            nav->SetDriverStateCB(&tkControl::NavigationCallback, this);
+        }
         kernel->EditOmGlobalProps().m_select.m_highlight = 0;
         viewer->ApplyGlobalProps(kernel->GetGlobalProps());
         InstallLockSet(kernel);
@@ -211,9 +222,17 @@ void tkControl::ControlOnCreate()
 void tkControl::ControlOnDestroy()
 {
     try {
+        delete m_menu;
         if (ControlViewer *viewer = GetViewer()) {
             if (m_window && m_view->m_idle_timer)
                 m_window->KillTimer(kIdleTimerId);
+            m_view->m_idle_timer = false;
+            RefreshSavedViewPoint(LcNvViewPoint::ePARADIGM | LcNvViewPoint::eLIGHTING |
+                                  LcNvViewPoint::eRENDER_STYLE);
+            if (LcNvNavDriver *nav = GetNavigation())
+                nav->SetDriverStateCB(m_previous_nav_cb, m_previous_nav_data);
+            m_previous_nav_cb = nullptr;
+            m_previous_nav_data = nullptr;
             viewer->OnDestroy();
         }
         if (m_view->m_plugins_told) {
@@ -238,8 +257,12 @@ void tkControl::RunGLFailureHandling()
     m_gl_failure_reported = true;
     ControlViewer *viewer = GetViewer();
     int best = 0;
-    if (viewer && viewer->IsUsingHardwareAccel(best))
+    if (viewer && viewer->IsUsingHardwareAccel(best)) {
         LcUError::Log("eLOG: tkControl, OpenGL failed in the control's window\n");
+        std::string text = LcAuNarrowBstr(const_cast<BSTR>(m_view->m_gl_failure_message.GetString()));
+        LcUError::MessageBoxA(text.c_str(), LcUError::eMB_OKCANCEL, LcUError::eMB_ICONWARNING, 0);
+        RunCommand(kHardwareAccelerationCommand);
+    }
 }
 
 void tkControl::SetContainerName(const unsigned short *displayName)

@@ -20,6 +20,13 @@
 // Everything runs on the GUI thread.
 #pragma once
 
+#include <QMenu>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,7 +47,10 @@ class LcOmWindow;
 class LcOaPublishAttribute;
 class LcOpState;
 class LcUWideStringBuffer;
-class QWidget;
+class LcNvNavDriver;
+class LcNvDriver;
+class QAction;
+class QPainter;
 class tkOpState;
 
 constexpr IID IID_ItkControl = {0x4A0C6B2E, 0x93D1, 0x4F0B, {0x8E, 0x42, 0x1B, 0x7C, 0x5D, 0x29, 0x60, 0xA1}};
@@ -225,6 +235,37 @@ public:
     void OnContextMenu(int x, int y) override;
     void OnDestroy() override;
 
+    // Draws the view into a painter that is not the window (a printer, a
+    // picture): off screen at the size of bounds, stretched into them; a
+    // control without a model draws the placeholder (the bounds' rectangle,
+    // its diagonals and "Tarnwick").
+    void Draw(QPainter *painter, const QRect &bounds);
+
+    // The context menu (tkControlMenu.cpp). ShowContextMenu runs the whole
+    // request for a screen point; the menu runner shows the built menu and
+    // answers the action chosen (QMenu::exec unless a host or test gives
+    // another).
+    using MenuRunner = std::function<QAction *(QMenu *menu, const QPoint &screen)>;
+    void SetMenuRunner(MenuRunner runner) { m_menu_runner = std::move(runner); }
+    void ShowContextMenu(const QPoint &screen);
+    QMenu *BuildContextMenu();
+    QMenu *GetMenu() const { return m_menu; }
+    QAction *FindMenuAction(int id) const;
+    void UpdateMenu();
+    // Runs command id (250 to 294); 0 for another identifier or without a
+    // window.
+    int RunCommand(int id);
+    int IsCommandChecked(int id) const;
+    int IsCommandEnabled(int id) const;
+    // Frames per second of the speed element (1 / frame time + 0.1).
+    int GetFrameRate() const;
+    void SetFrameRate(int rate);
+    LcNvNavDriver *GetNavigation() const;
+    // The menu's texts and messages from the localisation set.
+    void LocaliseMessages();
+    // Sets the pointer's cursor for the viewer's tools and modifiers.
+    void UpdateCursor();
+
     // The tool command: sets the kernel's tool and tells the host.
     void SetTool(int tool);
     // Input modes of the kernel's current tool.
@@ -245,6 +286,12 @@ private:
     // Select at a client point (top-left origin) with DoSelect.
     int SelectAt(int x, int y, int keep, unsigned modifiers);
     HRESULT SyncResult();
+    void SetSavedPart(unsigned part, int value);
+    void ApplySavedViewPoint();
+    void RefreshSavedViewPoint(unsigned parts);
+    int KeyAccelerator(unsigned vk);
+    void TrackZoomBox(unsigned flags, int x, int y);
+    static void NavigationCallback(LcNvDriver *current, LcNvNavDriver *navigator, void *data);
     HRESULT DoSave(const unsigned short *name, int type);
     void ReportFileError(int code) { Fire_OnFileError(code); }
 
@@ -253,7 +300,16 @@ private:
     LcAuConnectionPoint m_events;
     // The state object handed out, kept while it wraps the kernel.
     LcAuPtr<tkOpState> m_state_object;
-    QWidget *m_widget = nullptr;
+    QPointer<QWidget> m_widget;
+    QPointer<QMenu> m_menu;
+    MenuRunner m_menu_runner;
+    // The navigation's callback the control chains into.
+    void (*m_previous_nav_cb)(LcNvDriver *, LcNvNavDriver *, void *) = nullptr;
+    void *m_previous_nav_data = nullptr;
+    // A right press is being handled: the window system's context-menu
+    // request it raises is the press's own, answered on release.
+    bool m_right_press = false;
+    bool m_right_taken = false;
     LcOmWindow *m_window = nullptr;
     bool m_counted_instance = false;
 

@@ -27,6 +27,10 @@ namespace
 {
 // The status word a load starts with: every failure bit set.
 constexpr int kStatusPreset = LcOpFileStatus::kFailureMask;
+// The navigation mode that leaves the mouse to the tools, and the select
+// tool.
+constexpr int kApplicationParadigm = 6;
+constexpr int kToolSelect = 1;
 // The failure of an append.
 constexpr int kAppendFailed = LcOpFileStatus::eCANNOT_OPEN;
 
@@ -218,6 +222,14 @@ void tkControl::RunPendingOpen()
         ok = kernel->AppendFiles(1, &m_open_name, progress);
         kernel->EndProgress();
         status = ok ? 0 : kAppendFailed;
+    }
+    if (ok && !m_append) {
+        // A document that brings the application mode leaves the mouse to
+        // the select tool.
+        RefreshSavedViewPoint(LcNvViewPoint::ePARADIGM | LcNvViewPoint::eLIGHTING |
+                              LcNvViewPoint::eRENDER_STYLE);
+        if (m_view->m_saved_viewpoint.GetParadigm() == kApplicationParadigm && kernel->GetTool() == 0)
+            SetTool(kToolSelect);
     }
     if (ok) {
         Fire_OnFileOpen();
