@@ -1,10 +1,13 @@
 #include "scene/tkOaPath.h"
 
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "container/LcUInt32Vector.h"
 #include "convert/LcOcomValueConvert.h"
+#include "find/tkSceneEpoch.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaGroup.h"
@@ -34,11 +37,62 @@ LcOaGroup *AsGroup(LcOaNode *node)
     return static_cast<LcOaGroup *>(node);
 }
 
+// The scene generation each path made here took its nodes from.
+struct PathScenes
+{
+    std::mutex lock;
+    std::unordered_map<const LcOaBasePath *, unsigned long long> generation;
+
+    static PathScenes &Get()
+    {
+        // Never destroyed: wrappers may go during static destruction.
+        static PathScenes *p = new PathScenes;
+        return *p;
+    }
+};
+
 bool IsMissing(const VARIANT *v)
 {
     return !v || (v->vt == VT_ERROR && v->scode == DISP_E_PARAMNOTFOUND);
 }
 } // namespace
+
+void tkOaPath::DeleteOwned(LcOaBasePath *path)
+{
+    if (!path)
+        return;
+    PathScenes &p = PathScenes::Get();
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.generation.erase(path);
+    }
+    delete path;
+}
+
+void tkOaPath::NoteScene(const LcOaBasePath *path, const LcOcomLockRef &lock)
+{
+    PathScenes &p = PathScenes::Get();
+    std::lock_guard<std::mutex> hold(p.lock);
+    p.generation[path] = tkSceneEpoch::Current(lock);
+}
+
+LcOaBasePath *tkOaPath::Live(LcOaBasePath *path, const LcOcomLockRef &lock)
+{
+    // Only a path under the permanent lock outlives its scene; any other
+    // lock was invalidated with the scene.
+    const LcOcomLock *l = lock.GetLock();
+    if (!path || !l || l->GetType() != LcOcomLock::ePERMANENT)
+        return path;
+    const unsigned long long now = tkSceneEpoch::Current(lock);
+    PathScenes &p = PathScenes::Get();
+    std::lock_guard<std::mutex> hold(p.lock);
+    auto it = p.generation.find(path);
+    if (it != p.generation.end() && it->second != now) {
+        path->Clear();
+        it->second = now;
+    }
+    return path;
+}
 
 tkOaPath *tkOaPath::MakeOwned(const LcOcomLockRef &lock)
 {
@@ -51,6 +105,7 @@ tkOaPath *tkOaPath::MakeOwned(const LcOcomLockRef &lock)
         return nullptr;
     }
     w->Attach(path, lock, true);
+    NoteScene(path, lock);
     return w;
 }
 
@@ -61,6 +116,7 @@ HRESULT tkOaPath::put_ArrayData(VARIANT value)
         LcOaBasePath *path = WriteKernel(write);
         // Emptied first: a put that fails later leaves the nodes taken so far.
         path->Clear();
+        NoteScene(path, GetLockRef());
         const VARIANT *array = &value;
         if (array->vt == (VT_BYREF | VT_VARIANT) && array->pvarVal)
             array = array->pvarVal;
@@ -86,7 +142,7 @@ HRESULT tkOaPath::put_ArrayData(VARIANT value)
 HRESULT tkOaPath::get_ArrayData(VARIANT *result)
 {
     return Guard([&] {
-        const LcOaBasePath *path = ReadKernel();
+        const LcOaBasePath *path = ReadPath();
         // The walk starts from the root partition whatever the path's first
         // node is.
         LcOaNode *current = RootOf(GetLockRef());
@@ -127,6 +183,7 @@ HRESULT tkOaPath::Nodes(IDispatch **result)
         GetLockRef().Check(LcOcomLock::eCHECK_READ);
         if (!GetKernel() || !result)
             return E_FAIL;
+        Live(GetKernel(), GetLockRef());
         tkPathNodesColl *coll = nullptr;
         if (tkPathNodesColl::CreateInstance(&coll) != S_OK)
             return E_FAIL;
@@ -140,7 +197,7 @@ HRESULT tkOaPath::Fragments(IDispatch **)
 {
     return Guard([&]() -> HRESULT {
         GetLockRef().Check(LcOcomLock::eCHECK_READ);
-        if (!GetKernel() || GetKernel()->IsEmpty())
+        if (!GetKernel() || Live(GetKernel(), GetLockRef())->IsEmpty())
             return E_FAIL;
         throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
     });
@@ -149,7 +206,7 @@ HRESULT tkOaPath::Fragments(IDispatch **)
 HRESULT tkOaPath::FindAttribute(BSTR class_name, VARIANT_BOOL b_forward, VARIANT *node, IDispatch **result)
 {
     return Guard([&] {
-        const LcOaBasePath *path = ReadKernel();
+        const LcOaBasePath *path = ReadPath();
         std::string name;
         if (!LcAuBstrToUtf8(class_name, &name))
             throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
@@ -179,7 +236,7 @@ HRESULT tkOaPath::FindAttribute(BSTR class_name, VARIANT_BOOL b_forward, VARIANT
 HRESULT tkOaPath::GetNextInstance(IDispatch **result)
 {
     return Guard([&] {
-        const LcOaBasePath *path = ReadKernel();
+        const LcOaBasePath *path = ReadPath();
         const LcOaPathLink *link = path->FindLink();
         if (!link)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
@@ -199,7 +256,7 @@ HRESULT tkOaPath::GetNextInstance(IDispatch **result)
 HRESULT tkOaPath::GetBoundingBox(IDispatch **result)
 {
     return Guard([&] {
-        const LcOaBasePath *path = ReadKernel();
+        const LcOaBasePath *path = ReadPath();
         LcLBox3f *box = new (std::nothrow) LcLBox3f(path->BoundingBox(0));
         tkLBox3f *w = nullptr;
         if (!box || tkLBox3f::CreateInstance(&w) != S_OK) {
@@ -215,7 +272,7 @@ HRESULT tkOaPath::GetBoundingBox(IDispatch **result)
 HRESULT tkOaPath::Copy(VARIANT *result)
 {
     return Guard([&] {
-        const LcOaBasePath *path = ReadKernel();
+        const LcOaBasePath *path = ReadPath();
         VariantInit(result);
         tkOaPath *w = MakeOwned(GetLockRef().PermanentLockRef());
         if (!w)

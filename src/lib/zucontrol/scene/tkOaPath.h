@@ -12,6 +12,11 @@
 // The wrapper owns its path when it made it (Copy, GetNextInstance, the
 // state's factory); paths that other objects hand out may be views into
 // their storage (own flag clear).
+//
+// A path under the permanent lock outlives the scene its nodes belong to.
+// Each such path notes the scene it took its nodes from; once another
+// document replaced that scene the path is emptied before any member reads
+// a node, so no member ever follows a node of a freed scene.
 #pragma once
 
 #include "ItkOaPath3.h"
@@ -38,6 +43,13 @@ public:
     // A new wrapper that owns a new empty path, under `lock`; null when
     // memory runs out. The caller holds the one reference.
     static tkOaPath *MakeOwned(const LcOcomLockRef &lock);
+    // Frees an owned path and forgets its scene.
+    static void DeleteOwned(LcOaBasePath *path);
+    // The path `path` under `lock` may be read through: emptied first when
+    // it holds nodes of a scene that was replaced since they were taken.
+    static LcOaBasePath *Live(LcOaBasePath *path, const LcOcomLockRef &lock);
+    // Notes that `path` holds nodes of the current scene of `lock`'s state.
+    static void NoteScene(const LcOaBasePath *path, const LcOcomLockRef &lock);
 
     HRESULT put_ArrayData(VARIANT value) override;
     HRESULT get_ArrayData(VARIANT *result) override;
@@ -50,4 +62,8 @@ public:
     HRESULT GetNextInstance(IDispatch **result) override;
     HRESULT GetBoundingBox(IDispatch **result) override;
     HRESULT Copy(VARIANT *result) override;
+
+private:
+    // The read prologue, then the path as Live gives it.
+    LcOaBasePath *ReadPath() const { return Live(ReadKernel(), GetLockRef()); }
 };

@@ -16,11 +16,15 @@ HRESULT tkPathNodesColl::Attach(tkOaPath *owner)
     return tkCollImpl::Attach(owner->GetKernel(), owner->GetLockRef());
 }
 
-LcOaBasePath *tkPathNodesColl::Path() const
+LcOaBasePath *tkPathNodesColl::Path()
 {
     if (!m_container || !m_path_owner || m_path_owner->GetKernel() != m_container)
         throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
-    return static_cast<LcOaBasePath *>(m_container);
+    auto *path = static_cast<LcOaBasePath *>(m_container);
+    // Nodes of a replaced scene are gone from the path and from the cache.
+    if (path->GetLength() && tkOaPath::Live(path, m_lock)->IsEmpty())
+        m_items.clear();
+    return path;
 }
 
 HRESULT tkPathNodesColl::FillItems()
@@ -87,6 +91,8 @@ HRESULT tkPathNodesColl::AddItem(IUnknown *object)
         if (node != state->GetPartition())
             throw LcOcomErr(LcOcomErr::eFIRST_NODE_NOT_ROOT, 0);
     }
+    if (path->IsEmpty())
+        tkOaPath::NoteScene(path, m_lock);
     path->Push(node);
     CacheItem(dispatch);
     return S_OK;

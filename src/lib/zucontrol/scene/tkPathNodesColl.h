@@ -30,7 +30,7 @@ protected:
 
 private:
     // The path, still held by its wrapper (513 otherwise).
-    LcOaBasePath *Path() const;
+    LcOaBasePath *Path();
 
     LcAuPtr<IDispatch> m_owner;
     const tkOaPath *m_path_owner = nullptr;

@@ -9,6 +9,7 @@
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
+#include "scene/tkOaPath.h"
 #include "light/tkOaClipPlane.h"
 #include "light/tkOaLights.h"
 #include "values/tkLBox3f.h"
@@ -54,7 +55,9 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkOpAnonView>(tkOpAnonView::NewView());
     case 8: // eObjectType_tkOpComment: takes the review's next comment id
         return Standalone<tkOpComment>(tkOpComment::NewComment(GetState()));
-    case 18: // eObjectType_tkOpSelection
+    case 17:                                             // eObjectType_tkOaPath: an empty path
+        return Standalone<tkOaPath>(new LcOaTempPath()); // null when memory runs out
+    case 18:                                             // eObjectType_tkOpSelection
         return Standalone<tkOpSelection>(new (std::nothrow) LcOpSelection());
     case 31: // eObjectType_tkOpFind: bound to no specification yet
         return Standalone<tkOpFind>(new (std::nothrow) LcOpFind(GetState()));

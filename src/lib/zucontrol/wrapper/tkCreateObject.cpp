@@ -9,6 +9,19 @@
 
 namespace
 {
+// Nodes and their attributes belong to the scene, which a new document
+// frees: their wrappers never take the permanent lock, which a scene reset
+// leaves valid, but the state's writable lock, which it invalidates. Null
+// when the state has no lock set.
+const LcOcomLockRef *SceneLock(const LcOcomLockRef &lock)
+{
+    const LcOcomLock *l = lock.GetLock();
+    if (!l || l->GetType() != LcOcomLock::ePERMANENT)
+        return &lock;
+    const LcOcomLockRef &writable = lock.WritableLockRef();
+    return writable.GetLock() ? &writable : nullptr;
+}
+
 template <class W>
 HRESULT MakeNode(LcOaNode *node, IDispatch **out, bool own, const LcOcomLockRef &lock)
 {
@@ -52,16 +65,17 @@ HRESULT CreateNodeObject(LcOaNode *node, IDispatch **out, bool own, const LcOcom
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (!node)
+    const LcOcomLockRef *scene = SceneLock(lock);
+    if (!node || !scene)
         return E_FAIL;
     if (node->IsOfType(LcOaPartition::GetClassType()))
-        return MakeNode<tkOaPartition>(node, out, own, lock);
+        return MakeNode<tkOaPartition>(node, out, own, *scene);
     if (node->IsOfType(LcOaGroup::GetClassType()))
-        return MakeNode<tkOaGroup>(node, out, own, lock);
+        return MakeNode<tkOaGroup>(node, out, own, *scene);
     if (node->IsOfType(LcOaExGeometry::GetClassType()))
-        return MakeNode<tkOaGeometry>(node, out, own, lock);
+        return MakeNode<tkOaGeometry>(node, out, own, *scene);
     if (node->IsOfType(LcOaNode::GetClassType()))
-        return MakeNode<tkOaNode>(node, out, own, lock);
+        return MakeNode<tkOaNode>(node, out, own, *scene);
     throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
 }
 
@@ -70,7 +84,8 @@ HRESULT CreateAttributeObject(LcOaNode *node, int index, IDispatch **out, const 
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (!node || index < 0 || index >= node->GetNumAttributes())
+    const LcOcomLockRef *scene = SceneLock(lock);
+    if (!node || !scene || index < 0 || index >= node->GetNumAttributes())
         return E_FAIL;
     const LcOaAttribute *attribute = node->GetAttribute(index);
     if (!attribute)
@@ -81,7 +96,7 @@ HRESULT CreateAttributeObject(LcOaNode *node, int index, IDispatch **out, const 
         auto *ref = new (std::nothrow) LcOcomAttributeRef(node, index, kind.classType(), kind.adoptable);
         if (!ref)
             return E_FAIL;
-        HRESULT hr = kind.make(ref, out, lock);
+        HRESULT hr = kind.make(ref, out, *scene);
         if (hr != S_OK)
             delete ref;
         return hr;

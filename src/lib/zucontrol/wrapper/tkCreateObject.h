@@ -3,6 +3,10 @@
 // plain node; an attribute gets the wrapper of its kind, tested from the
 // most derived kind down, and the wrapper holds a new reference of the
 // attribute (its node and index), never the attribute itself.
+//
+// Both belong to the scene, which a new document frees: a wrapper asked for
+// under the permanent lock takes the state's writable lock instead, so a
+// scene reset invalidates it before its node goes.
 #pragma once
 
 #include "base/LcAuTypes.h"
