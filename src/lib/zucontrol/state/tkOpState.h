@@ -212,7 +212,6 @@ public:
     HRESULT EndEdit() override;
     HRESULT SavedView2NdxArray(IDispatch *view, VARIANT *result) override;
     HRESULT NdxArray2Node(VARIANT indexes, IDispatch **result) override;
-    HRESULT get_CurrentPartition(IDispatch **result) override;
     HRESULT Node2NdxArray(IDispatch *node, VARIANT *result) override;
     HRESULT ZoomInCurViewOnCurSel() override;
     HRESULT OverrideResetAll() override;
