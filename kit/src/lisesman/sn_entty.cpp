@@ -4,6 +4,7 @@
 
 #include "limemman.h"
 #include "sn_notfy.h"
+#include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_vars.h"
 
@@ -330,6 +331,8 @@ RlEntityBody *RlEntityBodyCreate(_LtEntityClass *entityClass, void *data, LtNat3
     b->privateData = data;
     b->updateState = 3;
     b->flags = modes ? modes : (g_snState ? g_snState->entityDefaultModes : 0x2017F);
+    // New content belongs to the current user.
+    b->owner = RlSessionCurrentUser();
     return b;
 }
 

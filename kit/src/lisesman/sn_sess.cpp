@@ -432,6 +432,30 @@ LtStatus DebugNothing(void *, LtNat32)
     return 0;
 }
 
+// The session's own parts, in the order they are offered: the library,
+// "Current", the current scene and the pre-defined archives.
+int SessionChildren(LtEntity, void *data, void *, LtNat32, LtEntityRef *out)
+{
+    auto *r = static_cast<RlSessionRecord *>(data);
+    if (out)
+        *out = nullptr;
+    if (!r || !out)
+        return -1;
+    int count = 0;
+    LtEntityRef *tail = out;
+    for (LtEntity part : {r->library, r->current, r->scene, r->predefined}) {
+        if (!part)
+            continue;
+        LtEntityRef cell = RlEntityRefAllocate(part, nullptr);
+        if (!cell)
+            return count;
+        *tail = cell;
+        tail = &cell->next;
+        ++count;
+    }
+    return count;
+}
+
 LtStatus ClassGetVariable(LtEntity entity, void *, LtNat32 code, LtData *out)
 {
     return RlSessionGetVariable(entity, code, out);
@@ -475,6 +499,7 @@ LtStatus RlSessionsInitialise()
     RlEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(FreeSession));
     RlEntityClassSetCallBack(c, RlClassDefaultEntity, reinterpret_cast<LtFunc>(DefaultEntity));
     RlEntityClassSetCallBack(c, RlClassCopy, reinterpret_cast<LtFunc>(RefuseCopy));
+    RlEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(SessionChildren));
     RlEntityClassSetCallBack(c, RlClassSetVariable, reinterpret_cast<LtFunc>(ClassSetVariable));
     RlEntityClassSetCallBack(c, RlClassGetVariable, reinterpret_cast<LtFunc>(ClassGetVariable));
     RlEntityClassSetCallBack(c, RlClassAction, reinterpret_cast<LtFunc>(ClassAction));
@@ -815,6 +840,11 @@ void RlSessionSetCurrentUser(LtNat32 word)
 {
     if (g_sessions)
         g_sessions->currentUser = word;
+}
+
+LtNat32 RlSessionCurrentUser()
+{
+    return g_sessions ? g_sessions->currentUser : 0;
 }
 
 LtNat32 RlEntityCheckAccess(LtEntity entity, LtNat32 rights, LtNat32 flags)

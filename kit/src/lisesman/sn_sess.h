@@ -84,5 +84,6 @@ struct RlEntityWatch
 int RlEntityCheckChanged(RlEntityWatch *watch, int *result);
 // The current user word: user id in the low 22 bits, group in the high 10.
 void RlSessionSetCurrentUser(LtNat32 word);
+LtNat32 RlSessionCurrentUser();
 // The message record of a session, for the notification dispatch.
 LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session);

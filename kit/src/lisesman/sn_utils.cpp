@@ -2,6 +2,7 @@
 // the per-thread file-name hooks, the path scanner and the stdio helpers.
 #include "sn_utils.h"
 
+#include "LcTagIntShader.h"
 #include "limemman.h"
 #include "sn_confg.h"
 #include "sn_entty.h"
@@ -711,6 +712,38 @@ LtStatus RlSessionSetFlags(LtNat32 value)
 LtNat32 RlSessionGetFlags()
 {
     return g_utils ? g_utils->flags : 0;
+}
+
+namespace
+{
+
+_LtShaderPrototype *PrototypeOf(_LtShader *shader, _LtShaderPrototype *prototype)
+{
+    if (prototype)
+        return prototype;
+    return shader && LiShaderGetShaderPrototype ? LiShaderGetShaderPrototype(shader) : nullptr;
+}
+
+} // namespace
+
+LtNat32 RlSessionShaderGetClass(_LtShader *shader, _LtShaderPrototype *prototype, LtNat32 *interfaceClass)
+{
+    if (interfaceClass)
+        *interfaceClass = 0;
+    _LtShaderPrototype *p = PrototypeOf(shader, prototype);
+    LtData value{};
+    if (!p || !LiShaderPrototypeEnquire || LiShaderPrototypeEnquire(p, 0x9B0002, nullptr, &value) != 0)
+        return 0;
+    return value.value.n32;
+}
+
+const char *RlSessionShaderGetName(_LtShader *shader, _LtShaderPrototype *prototype)
+{
+    _LtShaderPrototype *p = PrototypeOf(shader, prototype);
+    LtData value{};
+    if (!p || !LiShaderPrototypeEnquire || LiShaderPrototypeEnquire(p, 0x9B0001, nullptr, &value) != 0)
+        return nullptr;
+    return value.type == LtTypeString ? value.value.str : nullptr;
 }
 
 LtStatus RlPathScanBegin(RlPathScanner *scanner, const char *text, const char *separators, const char *quotes)

@@ -76,6 +76,15 @@ LtFunc RlSessionFileHook(LtNat32 slot);
 LtStatus RlSessionSetFlags(LtNat32 value);
 LtNat32 RlSessionGetFlags();
 
+// The shader class of a prototype (the shader's own when none is given),
+// 0 when there is none or the shader database cannot say; the interface
+// class out is 0 while no interface module answers for the shader.
+struct _LtShader;
+struct _LtShaderPrototype;
+LtNat32 RlSessionShaderGetClass(_LtShader *shader, _LtShaderPrototype *prototype, LtNat32 *interfaceClass);
+// The prototype's name, none on any failure.
+const char *RlSessionShaderGetName(_LtShader *shader, _LtShaderPrototype *prototype);
+
 // The path scanner of entity paths.
 struct RlPathScanner
 {

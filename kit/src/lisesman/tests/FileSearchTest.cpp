@@ -426,3 +426,26 @@ TEST_F(FileSearch, StdioHelpers)
 }
 
 } // namespace
+
+#include "FakeShaderDb.h"
+
+namespace
+{
+
+TEST_F(FileSearch, ShaderClassAndName)
+{
+    _LtShaderPrototype *p = FakeShaderDbAdd(0x50002, "plastic", 1, {});
+    LtShader shader = LiShaderCreate(0x50002, "plastic");
+    ASSERT_NE(shader, nullptr);
+    LtNat32 interfaceClass = 9;
+    EXPECT_EQ(RlSessionShaderGetClass(shader, nullptr, &interfaceClass), 0x50002u);
+    EXPECT_EQ(interfaceClass, 0u);
+    EXPECT_EQ(RlSessionShaderGetClass(nullptr, p, nullptr), 0x50002u);
+    EXPECT_STREQ(RlSessionShaderGetName(shader, nullptr), "plastic");
+    EXPECT_EQ(RlSessionShaderGetClass(nullptr, nullptr, &interfaceClass), 0u);
+    EXPECT_EQ(RlSessionShaderGetName(nullptr, nullptr), nullptr);
+    LiShaderDestroy(shader);
+    FakeShaderDbClear();
+}
+
+} // namespace

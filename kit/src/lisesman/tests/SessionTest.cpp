@@ -376,6 +376,12 @@ TEST_F(Sessions, DestroyingTheCurrentSessionLeavesNoneAndFreesItsParts)
     EXPECT_EQ(RlEntityGetParent(RlSessionRecordOf(a)->current), a);
     EXPECT_EQ(RlEntityTestFlags(RlSessionRecordOf(a)->current, 0x92), 0u) << "\"Current\" has no write bits";
     EXPECT_EQ(RlEntityLiveCount(), before + 2);
+    auto children = reinterpret_cast<int (*)(LtEntity, void *, void *, LtNat32, LtEntityRef *)>(
+        RlEntityClassCallback(RlEntityClassFind(kRlSessionClass), 5));
+    LtEntityRef list = nullptr;
+    ASSERT_EQ(children(a, RlSessionRecordOf(a), nullptr, 0, &list), 1);
+    EXPECT_EQ(list->entity, RlSessionRecordOf(a)->current);
+    RlEntityRefListFree(list);
     ASSERT_EQ(LiEntityDestroy(a), 0u);
     EXPECT_EQ(LiSessionGet(), nullptr);
     EXPECT_EQ(LiSessionLookup("A"), nullptr);
@@ -431,6 +437,13 @@ TEST_F(Sessions, AccessCheck)
             RlEntityDestroy(p, 0x40000000);
     }
     EXPECT_EQ(RlEntityCheckAccess(nullptr, 0x1, 0), 0u);
+    RlSessionSetCurrentUser((4u << 22) | 42);
+    LtEntity owned = RlEntityCreateWithModes("owned", nullptr, nullptr, 0x007);
+    EXPECT_EQ(RlEntityNodeOf(owned)->body->owner, (4u << 22) | 42) << "new content is the current user's";
+    EXPECT_EQ(RlEntityCheckAccess(owned, 0x3, 0), 0x3u);
+    RlSessionSetCurrentUser(43);
+    EXPECT_EQ(RlEntityCheckAccess(owned, 0x3, 0), 0x0u);
+    RlEntityDestroy(owned, 0x40000000);
     RlSessionSetCurrentUser(0);
 }
 
