@@ -598,6 +598,7 @@ const RlObjectCodecType *RlObjectCodecTypes(size_t *count)
     static const std::vector<RlObjectCodecType> types = [] {
         std::vector<RlObjectCodecType> all(std::begin(kCodecTypes), std::end(kCodecTypes));
         RlObjectShaderCodecTypes(all);
+        RlObjectImageCodecTypes(all);
         return all;
     }();
     *count = types.size();

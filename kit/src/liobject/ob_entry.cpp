@@ -328,22 +328,13 @@ LtStatus ImageCodecSet(LtNat32 version, LtImageEncodeFunc encoder, LtImageDecode
 
 LtStatus ImageCodecGet(LtNat32 version, LtImageEncodeFunc *encoder, LtImageDecodeFunc *decoder)
 {
+    LtFunc encode = nullptr, decode = nullptr;
+    LtStatus status = RlObjectImageCodecGet(version, &encode, &decode);
     if (encoder)
-        *encoder = nullptr;
+        *encoder = reinterpret_cast<LtImageEncodeFunc>(encode);
     if (decoder)
-        *decoder = nullptr;
-    RlObjectModuleState &st = RlObjectState();
-    if (!st.imageTable)
-        return 6;
-    for (const RlObjectImageCodec &c : st.imageCodecs)
-        if (c.version == version) {
-            if (encoder)
-                *encoder = reinterpret_cast<LtImageEncodeFunc>(c.encoder);
-            if (decoder)
-                *decoder = reinterpret_cast<LtImageDecodeFunc>(c.decoder);
-            return 0;
-        }
-    return 258;
+        *decoder = reinterpret_cast<LtImageDecodeFunc>(decode);
+    return status;
 }
 
 LtStatus SideSetPermute(RlObjectStream *s, LtNat32 on)
@@ -741,6 +732,21 @@ LtStatus Start()
 }
 
 } // namespace
+
+LtStatus RlObjectImageCodecGet(LtNat32 version, LtFunc *encoder, LtFunc *decoder)
+{
+    *encoder = *decoder = nullptr;
+    RlObjectModuleState &st = RlObjectState();
+    if (!st.imageTable)
+        return 6;
+    for (const RlObjectImageCodec &c : st.imageCodecs)
+        if (c.version == version) {
+            *encoder = c.encoder;
+            *decoder = c.decoder;
+            return 0;
+        }
+    return 258;
+}
 
 RlObjectModuleState &RlObjectState()
 {

@@ -263,6 +263,11 @@ LtStatus RlObjectStreamRead(void *buffer, LtNat32 length, RlObjectStream *s)
     for (LtNat32 i = 0; i < length; ++i)
         s->sum += LtNat32{to[i]} << ((s->count + i) % 24);
     s->count += length;
+    for (auto &[sum, count] : s->enclosing) {
+        for (LtNat32 i = 0; i < length; ++i)
+            sum += LtNat32{to[i]} << ((count + i) % 24);
+        count += length;
+    }
     if (s->permute)
         for (LtNat32 i = 0; i < length; ++i)
             to[i] = s->inverse[to[i]];

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
+#include <tuple>
 #include <zlib.h>
 
 namespace
@@ -827,8 +828,17 @@ LtStatus LiDataObjectRead(LtNat32 code, void *target, RlObjectStream *s)
 {
     if (!s || s->writing || !target || !RlObjectTypeFind(code))
         return 2;
+    // A full object read inside another object's codec keeps its own
+    // checksum without losing the enclosing object's.
+    const bool nested = s->depth > 0;
+    if (nested)
+        s->enclosing.emplace_back(s->sum, s->count);
     RlObjectStreamResetChecksum(s);
     LtStatus status = CheckSum(RlObjectRead(nullptr, code, target, s), s);
+    if (nested) {
+        std::tie(s->sum, s->count) = s->enclosing.back();
+        s->enclosing.pop_back();
+    }
     if ((code & 0xFFFFFF) == 9 && !(status & 2))
         s->endSeen = true;
     if ((status & 2) && !(status & kObjectSkipped))

@@ -95,6 +95,10 @@ struct RlObjectStream
     // Set while a codec stores a kind-11 typed value's word as it is (a
     // type code), not as a marshal number.
     bool rawPointers = false;
+    // Running checksums (sum, count) of the objects read whole that enclose
+    // a full object being read inside a codec: every byte read counts for
+    // them too.
+    std::vector<std::pair<LtNat32, LtNat32>> enclosing;
     LtNat32 depth = 0;
     LtNat32 writeVersion = 0x07040300;
 };
@@ -140,6 +144,10 @@ struct RlObjectModuleState
 RlObjectModuleState &RlObjectState();
 // The shader and material types, added to the built-in codec types.
 void RlObjectShaderCodecTypes(std::vector<RlObjectCodecType> &types);
+void RlObjectImageCodecTypes(std::vector<RlObjectCodecType> &types);
+// The image codec of a version: 6 without the module's table, 258 for a
+// version not registered (the outputs are then none).
+LtStatus RlObjectImageCodecGet(LtNat32 version, LtFunc *encoder, LtFunc *decoder);
 // Fills 256 seed words from the module's own generator.
 void RlObjectSeedWords(LtNat32 *seeds);
 // Declared types for the header, in the registry's order.

@@ -5,6 +5,7 @@
 // views) read back through the reader, with damaged input refused.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeImage.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"
 #include "../ob_vars.h"
@@ -1048,6 +1049,195 @@ TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
         EXPECT_EQ(back, nullptr);
     }
     LiShaderDestroy(shader);
+}
+
+// --- Image codec ----------------------------------------------------------------
+
+std::string Shell(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+void SaveBytes(const std::string &path, const void *bytes, size_t length)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes, 1, length, f), length);
+    std::fclose(f);
+}
+
+void SavePpm(const std::string &path, LtImage image)
+{
+    std::string header =
+        "P6\n" + std::to_string(image->width) + " " + std::to_string(image->height) + "\n255\n";
+    std::string all = header + std::string(image->pixels.begin(), image->pixels.end());
+    SaveBytes(path, all.data(), all.size());
+}
+
+class ImageCodec : public ObjectModule
+{
+protected:
+    void SetUp() override
+    {
+        ObjectModule::SetUp();
+        char pattern[] = "/tmp/objimageXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        Shell("rm -rf '" + dir + "'");
+        ObjectModule::TearDown();
+    }
+    static void SetCodec(LtNat32 codec)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = codec;
+        ASSERT_EQ(LiControlSet(0x700004, &d), 0u);
+    }
+    std::string dir;
+};
+
+LtImage Gradient(LtNat32 width, LtNat32 height)
+{
+    LtImage image = FakeImageCreate(width, height, 24);
+    for (LtNat32 y = 0; y < height; ++y)
+        for (LtNat32 x = 0; x < width; ++x) {
+            unsigned char *p = &image->pixels[(size_t{y} * width + x) * 3];
+            p[0] = static_cast<unsigned char>(x * 255 / width);
+            p[1] = static_cast<unsigned char>(y * 255 / height);
+            p[2] = 128;
+        }
+    image->format = 5;
+    image->samplingType = 2;
+    image->xMax = width - 1;
+    image->yMax = height - 1;
+    return image;
+}
+
+// The stream's body with the permutation undone.
+std::string Plain(const Written &w)
+{
+    const unsigned char *forward = RlObjectStreamForward(w.reader);
+    unsigned char inverse[256];
+    for (int i = 0; i < 256; ++i)
+        inverse[forward[i]] = static_cast<unsigned char>(i);
+    std::string plain;
+    for (size_t i = 16 + 1024; i < w.bytes.size(); ++i)
+        plain.push_back(static_cast<char>(inverse[w.bytes[i]]));
+    return plain;
+}
+
+TEST_F(ImageCodec, CopyAndZlibCodecsGiveThePixelsBackExactly)
+{
+    for (LtNat32 codec : {1u, 2u}) {
+        SCOPED_TRACE(codec);
+        SetCodec(codec);
+        LtImage image = Gradient(40, 30);
+        Written w(
+            [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u); });
+        LtImage back = nullptr;
+        ASSERT_EQ(LiDataObjectRead(37 | kObjectPointer, &back, w.reader), 0u);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width, 40u);
+        EXPECT_EQ(back->height, 30u);
+        EXPECT_EQ(back->format, 5u);
+        EXPECT_EQ(back->samplingType, 2u);
+        EXPECT_EQ(back->yMax, 29u);
+        SavePpm(dir + "/a.ppm", image);
+        SavePpm(dir + "/b.ppm", back);
+        EXPECT_EQ(Shell("compare -metric AE " + dir + "/a.ppm " + dir + "/b.ppm null:"), "0");
+        LiImageDestroy(back);
+        FakeImageDestroy(image);
+    }
+}
+
+TEST_F(ImageCodec, JpegCodecStoresAJpegOfTheImage)
+{
+    SetCodec(3);
+    LtImage image = Gradient(64, 48);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u); });
+    std::string plain = Plain(w);
+    size_t start = plain.find("\xFF\xD8\xFF"), end = plain.rfind("\xFF\xD9");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    SaveBytes(dir + "/stored.jpg", plain.data() + start, end + 2 - start);
+    EXPECT_EQ(Shell("identify -format '%m %wx%h' " + dir + "/stored.jpg"), "JPEG 64x48");
+    LtImage back = nullptr;
+    ASSERT_EQ(LiDataObjectRead(37 | kObjectPointer, &back, w.reader), 0u);
+    ASSERT_NE(back, nullptr);
+    SavePpm(dir + "/a.ppm", image);
+    SavePpm(dir + "/b.ppm", back);
+    std::string psnr = Shell("compare -metric PSNR " + dir + "/a.ppm " + dir + "/b.ppm null:");
+    EXPECT_GE(std::strtod(psnr.c_str(), nullptr), 30.0) << psnr;
+    LiImageDestroy(back);
+    FakeImageDestroy(image);
+}
+
+TEST_F(ImageCodec, EmptyImageIsTwoZeroWordsAndUnknownCodecLeavesZeroPixels)
+{
+    LtImage empty = LiImageCreate();
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37, empty, s), 0u); });
+    // Two full type-2 objects (code, value, checksum) inside the image's
+    // code and length words, then its checksum and the end marker.
+    EXPECT_EQ(w.bytes.size(), FirstObject() + 8 + 2 * 12 + 4 + 16);
+    LtImage back = LiImageCreate();
+    ASSERT_EQ(LiDataObjectRead(37, back, w.reader), 0u);
+    EXPECT_EQ(back->width, 0u);
+    EXPECT_FALSE(back->hasData);
+    LiImageDestroy(back);
+    LiImageDestroy(empty);
+
+    // An image written with codec 9 that this side does not have.
+    LtImage image = Gradient(8, 8);
+    ASSERT_EQ(LiImageCodecSetCallBack(9, RlImageCodecCopyEncode, RlImageCodecCopyDecode), 0u);
+    SetCodec(9);
+    Written nine(
+        [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u); });
+    RlObjectRegistryTerminate();
+    RlObjectModuleState &st = RlObjectState();
+    st.imageCodecs.pop_back();
+    nine.Open();
+    LtImage zero = nullptr;
+    EXPECT_EQ(LiDataObjectRead(37 | kObjectPointer, &zero, nine.reader), 0x100u);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->pixels, std::vector<unsigned char>(8 * 8 * 3, 0));
+    EXPECT_EQ(RlObjectStreamReadStatus(nine.reader), 0x20000100u);
+    LiImageDestroy(zero);
+    FakeImageDestroy(image);
+}
+
+TEST_F(ImageCodec, DamagedImageSizeIsRefused)
+{
+    SetCodec(1);
+    LtImage image = Gradient(16, 16);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(37 | kObjectPointer, &image, s), 0u); });
+    // The probe's width, the image's width, and its codec-1 length: the
+    // probe's width word follows the image's code, length and id words and
+    // the full object's code word.
+    size_t probeWidth = FirstObject() + 12 + 4;
+    for (LtNat32 width : {0x10000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(width);
+        ByteVector damaged = WithWord(w, probeWidth, width);
+        LtImage back = nullptr;
+        EXPECT_EQ(ReadFrom(damaged, 37 | kObjectPointer, &back) & 2, 2u);
+        // The image made for the failed read is the caller's, without
+        // pixels.
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(back->hasData);
+        LiImageDestroy(back);
+    }
+    FakeImageDestroy(image);
 }
 
 } // namespace
