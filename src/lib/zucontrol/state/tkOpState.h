@@ -226,11 +226,8 @@ public:
     HRESULT EndInteractive() override;
 
     // Members over the review objects (tkOpStateReview.cpp).
-    HRESULT SceneLights(IDispatch **result) override;
     HRESULT get_CurrentView(IDispatch **result) override;
     HRESULT put_CurrentView(IDispatch *value) override;
-    HRESULT get_CurrentSelection(IDispatch **result) override;
-    HRESULT put_CurrentSelection(IDispatch *value) override;
     HRESULT get_CurrentPartition(IDispatch **result) override;
     HRESULT ZoomInCurViewOnSel(IDispatch *sel) override;
     HRESULT ZoomInViewOnSel(IDispatch *sel, IDispatch *view) override;
@@ -247,8 +244,6 @@ public:
     HRESULT put_CurrentSectionView(IDispatch *value) override;
     HRESULT OverrideTransform(IDispatch *sel, IDispatch *transform) override;
     HRESULT OverrideTransformReset(IDispatch *sel) override;
-    HRESULT put_CurrentFindSpec(IDispatch *value) override;
-    HRESULT get_CurrentFindSpec(IDispatch **result) override;
     HRESULT OverrideURLReset(IDispatch *sel) override;
     HRESULT IsComposite(IDispatch *group, VARIANT_BOOL *result) override;
     HRESULT GetFirstInstanceOfNode(IDispatch *node, IDispatch **result) override;
@@ -256,7 +251,7 @@ public:
 
     // A new element lock reference on `elementClass` (parts 0), the lock of
     // a live view into that element's value.
-    LcOcomLockRef ElementLock(const LcOpElementClass *elementClass) const;
+    LcOcomLockRef NewElementLock(const LcOpElementClass *elementClass) const;
 
     // Element access. The element of class E, read: error 511 when missing.
     template <class E>

@@ -1,7 +1,5 @@
-// The state object's members over review objects: the scene lights and the
-// partition, the current, plan and section views, the current selection and
-// find specification as live objects, and the operations that take a
-// selection (overrides, visibility, zooming).
+// The state object's members over review objects: the partition, the current, plan and section views as live objects, and the
+// operations that take a selection (overrides, visibility, zooming).
 //
 // Arguments are taken strictly: another module's object answers 505, and so
 // does a null one where the member copies from it or hands it on by
@@ -9,10 +7,8 @@
 // (the reset members as every item).
 #include <new>
 
-#include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
 #include "kernelex/LcOpKernelEx.h"
-#include "light/tkLightsColl.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaBasePath.h"
 #include "path/LcOaPathLink.h"
@@ -21,10 +17,8 @@
 #include "scene/tkOaPath.h"
 #include "smarttag/LcOpSmartTags.h"
 #include "standard/LcOpCurrentViewElement.h"
-#include "standard/LcOpFindSpecElement.h"
 #include "standard/LcOpPlanViewElement.h"
 #include "standard/LcOpSectionViewElement.h"
-#include "standard/LcOpSelectionElement.h"
 #include "state/tkOpState.h"
 #include "string/LcUWideStringBuffer.h"
 #include "values/tkLTransform3f.h"
@@ -68,7 +62,7 @@ HRESULT ViewOf(tkOpState &state, IDispatch **result)
     tkOpAnonView *view = nullptr;
     if (tkOpAnonView::CreateInstance(&view) != S_OK)
         return E_FAIL;
-    view->Attach(const_cast<E *>(element)->Edit(), state.ElementLock(E::GetClass()), false);
+    view->Attach(const_cast<E *>(element)->Edit(), state.NewElementLock(E::GetClass()), false);
     *result = static_cast<ItkOpAnonView *>(view);
     return S_OK;
 }
@@ -84,19 +78,11 @@ void SetViewOf(tkOpState &state, IDispatch *value)
 
 } // namespace
 
-LcOcomLockRef tkOpState::ElementLock(const LcOpElementClass *elementClass) const
+LcOcomLockRef tkOpState::NewElementLock(const LcOpElementClass *elementClass) const
 {
     if (!elementClass)
         throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
     return LcOcomLockRef(elementClass, GetState(), 0);
-}
-
-HRESULT tkOpState::SceneLights(IDispatch **result)
-{
-    return Read([&] {
-        *result = tkLightsColl::SceneLights(GetState()).Detach();
-        return S_OK;
-    });
 }
 
 HRESULT tkOpState::get_CurrentPartition(IDispatch **result)
@@ -148,53 +134,6 @@ HRESULT tkOpState::put_CurrentSectionView(IDispatch *value)
 {
     return Write([&] {
         SetViewOf<LcOpSectionViewElement>(*this, value);
-        return S_OK;
-    });
-}
-
-HRESULT tkOpState::get_CurrentSelection(IDispatch **result)
-{
-    return Read([&] {
-        *result = nullptr;
-        const auto *element = ReadElement<LcOpSelectionElement>();
-        LcOpSelection *selection = const_cast<LcOpSelectionElement *>(element)->Edit();
-        if (!selection)
-            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-        if (!tkOpSelection::Make(selection, ElementLock(LcOpSelectionElement::GetClass()), false, result))
-            return E_FAIL;
-        return S_OK;
-    });
-}
-
-HRESULT tkOpState::put_CurrentSelection(IDispatch *value)
-{
-    return Write([&] {
-        const LcOpSelection copy(RequiredSelection(value));
-        WriteElement<LcOpSelectionElement>([&](LcOpSelectionElement &e) { e.Set(copy); });
-        return S_OK;
-    });
-}
-
-HRESULT tkOpState::get_CurrentFindSpec(IDispatch **result)
-{
-    return Read([&] {
-        *result = nullptr;
-        const auto *element = ReadElement<LcOpFindSpecElement>();
-        tkOpFindSpec *spec = nullptr;
-        if (tkOpFindSpec::CreateInstance(&spec) != S_OK)
-            return E_FAIL;
-        spec->Attach(const_cast<LcOpFindSpecElement *>(element)->Edit(),
-                     ElementLock(LcOpFindSpecElement::GetClass()), false);
-        *result = static_cast<ItkOpFindSpec *>(spec);
-        return S_OK;
-    });
-}
-
-HRESULT tkOpState::put_CurrentFindSpec(IDispatch *value)
-{
-    return Write([&] {
-        const LcOpFindSpec copy(Required<tkOpFindSpec>(value));
-        WriteElement<LcOpFindSpecElement>([&](LcOpFindSpecElement &e) { *e.Edit() = copy; });
         return S_OK;
     });
 }

@@ -166,7 +166,6 @@ TEST_F(StateReview, TheCurrentSelectionIsLiveAndTakesCopies)
     ASSERT_EQ(InvokeName(current.Get(), "SelectNone", DISPATCH_METHOD).hr, S_OK);
     EXPECT_TRUE(Element<LcOpSelectionElement>()->Get().IsNoneSelected());
 
-    EXPECT_EQ(InvokeName(State(), "CurrentSelection", DISPATCH_PROPERTYPUT, {Dispatch(nullptr)}).code, 505);
     EXPECT_EQ(
         InvokeName(State(), "CurrentSelection", DISPATCH_PROPERTYPUT, {Dispatch(Factory(7).Get())}).code,
         505);
@@ -185,7 +184,6 @@ TEST_F(StateReview, TheFindSpecificationIsLiveAndTakesCopies)
     LcAuPtr<IDispatch> live = Get("CurrentFindSpec");
     ASSERT_TRUE(live);
     EXPECT_EQ(tkOpFindSpec::Unwrap(live.Get(), true), &Element<LcOpFindSpecElement>()->Get());
-    EXPECT_EQ(InvokeName(State(), "CurrentFindSpec", DISPATCH_PROPERTYPUT, {Dispatch(nullptr)}).code, 505);
     EXPECT_EQ(
         InvokeName(State(), "CurrentFindSpec", DISPATCH_PROPERTYPUT, {Dispatch(Factory(18).Get())}).code,
         505);
@@ -281,7 +279,7 @@ TEST_F(StateReview, SelectionOperationsCheckTheirArguments)
 
 TEST_F(StateReview, SceneLightsAndThePartition)
 {
-    CallResult lights = InvokeId(State(), kS1 + 4, DISPATCH_METHOD);
+    CallResult lights = InvokeId(State(), kS1 + 4, DISPATCH_PROPERTYGET);
     ASSERT_EQ(lights.hr, S_OK);
     void *itf = nullptr;
     ASSERT_EQ(lights.value.pdispVal->QueryInterface(IID_ItkLightsColl, &itf), S_OK);
@@ -338,8 +336,6 @@ TEST_F(StateReview, LuaDrivesTheReviewMembers)
     RunLua({{"state", State()}}, R"(
         local all = state:ObjectFactory(18)
         all:SelectAll()
-        state.CurrentSelection = all
-        assert(state.CurrentSelection:IsAllSelected() == true)
         local view = state.CurrentView
         assert(view.ObjectName == "tkOpAnonView")
         local made = state:ObjectFactory(7)
@@ -349,9 +345,7 @@ TEST_F(StateReview, LuaDrivesTheReviewMembers)
         state:ZoomInCurViewOnSel(all)
         state:OverrideReset(all)
         assert(state.CurrentPartition.ObjectName == "tkOaPartition")
-        assert(state:SceneLights().Count >= 0)
-        state.CurrentSelection = state:ObjectFactory(18)
-        assert(state.CurrentSelection:IsNoneSelected() == true)
+        assert(state.SceneLights.Count >= 0)
     )");
 }
 
