@@ -10,6 +10,7 @@
 #include "sn_utils.h"
 #include "sn_vars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -192,6 +193,62 @@ void ComputeRight()
     s->right[2] = up[0] * front[1] - up[1] * front[0];
 }
 
+LtEntity Lookup(const std::map<LtNat32, LtEntity> &table, LtNat32 n)
+{
+    auto it = table.find(n);
+    return it == table.end() ? nullptr : it->second;
+}
+
+LtEntity DefaultOf(const RlSessionRecord *r, LtNat32 n)
+{
+    if (!r)
+        return nullptr;
+    LtEntity stored = Lookup(r->storedDefaults, n);
+    return stored ? stored : Lookup(r->madeDefaults, n);
+}
+
+LtData Code(LtNat32 code)
+{
+    LtData d{};
+    d.type = LtTypeNat32;
+    d.value.n32 = code;
+    return d;
+}
+
+// Tells the application which entity-slot variables differ between the old
+// and the new current session: each class the old session holds, then each
+// class only the new one holds.
+template <typename Get>
+void NotifySlots(LtEntity session, const RlSessionRecord *old, const RlSessionRecord *next, LtNat32 base,
+                 std::initializer_list<const std::map<LtNat32, LtEntity> RlSessionRecord::*> tables, Get get)
+{
+    std::vector<LtNat32> seen;
+    auto note = [&](LtNat32 n, LtEntity before, LtEntity after) {
+        if (before != after)
+            Notify(session, 1, 205, {Code(base + n), Entity(nullptr), Entity(before), Entity(after)});
+    };
+    if (old) {
+        for (auto table : tables) {
+            for (auto &[n, entity] : old->*table) {
+                if (std::find(seen.begin(), seen.end(), n) != seen.end())
+                    continue;
+                seen.push_back(n);
+                note(n, get(old, n), get(next, n));
+            }
+        }
+    }
+    if (next) {
+        for (auto table : tables) {
+            for (auto &[n, entity] : next->*table) {
+                if (std::find(seen.begin(), seen.end(), n) != seen.end())
+                    continue;
+                seen.push_back(n);
+                note(n, nullptr, get(next, n));
+            }
+        }
+    }
+}
+
 LtStatus SetCurrent(LtEntity entity, bool switching)
 {
     Sessions *s = g_sessions;
@@ -251,7 +308,19 @@ LtStatus SetCurrent(LtEntity entity, bool switching)
     ComputeRight();
     const char *name = entity ? RlEntityGetName(entity) : "null";
     RlSessionTrace(nullptr, "Current session is \"%s\"\n", name ? name : "Unknown");
-    (void)switching;
+    if (switching) {
+        NotifySlots(entity, old, next, 0xC08400,
+                    {&RlSessionRecord::storedDefaults, &RlSessionRecord::madeDefaults}, DefaultOf);
+        NotifySlots(
+            entity, old, next, 0xC08800, {&RlSessionRecord::currentEntities},
+            [](const RlSessionRecord *r, LtNat32 n) { return r ? Lookup(r->currentEntities, n) : nullptr; });
+        NotifySlots(
+            entity, old, next, 0xC00C00, {&RlSessionRecord::libraryDefaults},
+            [](const RlSessionRecord *r, LtNat32 n) { return r ? Lookup(r->libraryDefaults, n) : nullptr; });
+        LtEntity before = old ? old->predefined : nullptr, after = next ? next->predefined : nullptr;
+        if (before != after)
+            Notify(entity, 1, 205, {Code(0xC00002), Entity(nullptr), Entity(before), Entity(after)});
+    }
     return gathered;
 }
 
@@ -769,9 +838,25 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
         out->type = LtTypeBitfield;
         out->value.n32 = r->flags & 0xFFFF00;
         return 0;
+    case 0xC00002:
+        out->type = LtTypeGenericPtr;
+        out->value.ptr = r->predefined;
+        return 0;
     default:
-        return 2;
+        break;
     }
+    if (variable >= 0xC08400 && variable < 0xC08C00 && internal)
+        return 0;
+    out->type = LtTypeGenericPtr;
+    if (variable >= 0xC08400 && variable < 0xC08800)
+        out->value.ptr = DefaultOf(r, variable - 0xC08400);
+    else if (variable >= 0xC08800 && variable < 0xC08C00)
+        out->value.ptr = Lookup(r->currentEntities, variable - 0xC08800);
+    else if (variable >= 0xC00C00 && variable < 0xC01000)
+        out->value.ptr = Lookup(r->libraryDefaults, variable - 0xC00C00);
+    else
+        return 2;
+    return 0;
 }
 
 LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value)
@@ -832,8 +917,33 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
         r->flags = (r->flags & ~LtNat32(0xFFFF00)) | (value->value.n32 & 0xFFFF00);
         return 0;
     default:
+        break;
+    }
+    std::map<LtNat32, LtEntity> *table = nullptr;
+    LtNat32 n = 0;
+    if (variable >= 0xC08400 && variable < 0xC08800) {
+        table = &r->madeDefaults;
+        n = variable - 0xC08400;
+    } else if (variable >= 0xC08800 && variable < 0xC08C00) {
+        table = &r->currentEntities;
+        n = variable - 0xC08800;
+    } else {
         return 2;
     }
+    if (BadType(value, LtTypeGenericPtr, variable))
+        return 0x20000012;
+    LtEntity e = static_cast<LtEntity>(value->value.ptr);
+    if (e && !RlEntityNodeOf(e))
+        return 0x20000012;
+    try {
+        if (e)
+            (*table)[n] = e;
+        else
+            table->erase(n);
+    } catch (const std::bad_alloc &) {
+        return 0x20000006;
+    }
+    return 0;
 }
 
 void RlSessionSetCurrentUser(LtNat32 word)

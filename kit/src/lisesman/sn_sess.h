@@ -36,6 +36,14 @@ struct RlSessionRecord
     // session's function (the none marker for "no callback").
     std::map<LtNat32, LtData> controls;
     std::map<LtNat32, LtFunc> callbacks;
+    // Entity tables keyed by class number: default containers the session
+    // made or was given, those read with it, the current entity of each
+    // class, and the library container of each class. The tables do not
+    // own their entities.
+    std::map<LtNat32, LtEntity> madeDefaults;
+    std::map<LtNat32, LtEntity> storedDefaults;
+    std::map<LtNat32, LtEntity> currentEntities;
+    std::map<LtNat32, LtEntity> libraryDefaults;
     double up[3] = {0, 0, 1};
     double front[3] = {1, 0, 0};
     LtNat32 radiosityMode = 0;

@@ -490,3 +490,74 @@ TEST_F(Sessions, ChangeMarkingAndWatching)
 }
 
 } // namespace
+
+namespace
+{
+
+struct Heard205
+{
+    LtNat32 code;
+    LtEntity before, after;
+};
+std::vector<Heard205> g_changes;
+
+int ChangeRecorder(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *arguments,
+                   LtNat32 count)
+{
+    if (number == 205 && count == 4)
+        g_changes.push_back({arguments[0].value.n32, static_cast<LtEntity>(arguments[2].value.ptr),
+                             static_cast<LtEntity>(arguments[3].value.ptr)});
+    return 0;
+}
+
+TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
+{
+    // Sessions take the manager's handler when they are made.
+    RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(ChangeRecorder));
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtEntity b = LiEntityCreateSession("B", nullptr);
+    LtEntity materials = RlEntityCreateWithModes("Materials", nullptr, nullptr, 0);
+    LtEntity red = RlEntityCreateWithModes("Red", nullptr, nullptr, 0);
+    LtEntity shaders = RlEntityCreateWithModes("Shaders", nullptr, nullptr, 0);
+    LtData slot{};
+    slot.type = LtTypeGenericPtr;
+    slot.value.ptr = materials;
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08403, &slot), 0u);
+    slot.value.ptr = red;
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08803, &slot), 0u);
+    slot.value.ptr = shaders;
+    ASSERT_EQ(RlSessionSetVariable(b, 0xC08404, &slot), 0u);
+    const LtData number = Word(LtTypeNat32, 1);
+    EXPECT_EQ(RlSessionSetVariable(b, 0xC08404, &number), 0x20000012u) << "bad type";
+    LtData out{};
+    ASSERT_EQ(RlSessionGetVariable(a, 0xC08403, &out), 0u);
+    EXPECT_EQ(out.value.ptr, materials);
+    ASSERT_EQ(RlSessionGetVariable(b, 0xC08403, &out), 0u);
+    EXPECT_EQ(out.value.ptr, nullptr);
+
+    g_changes.clear();
+    ASSERT_EQ(LiSessionSet(b), 0u);
+    ASSERT_EQ(g_changes.size(), 3u);
+    EXPECT_EQ(g_changes[0].code, 0xC08403u);
+    EXPECT_EQ(g_changes[0].before, materials);
+    EXPECT_EQ(g_changes[0].after, nullptr);
+    EXPECT_EQ(g_changes[1].code, 0xC08404u) << "a class only the new session holds";
+    EXPECT_EQ(g_changes[1].before, nullptr);
+    EXPECT_EQ(g_changes[1].after, shaders);
+    EXPECT_EQ(g_changes[2].code, 0xC08803u);
+    EXPECT_EQ(g_changes[2].before, red);
+
+    // The same containers on both sides: nothing to tell.
+    slot.value.ptr = materials;
+    ASSERT_EQ(RlSessionSetVariable(b, 0xC08403, &slot), 0u);
+    slot.value.ptr = nullptr;
+    ASSERT_EQ(RlSessionSetVariable(b, 0xC08404, &slot), 0u);
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08803, &slot), 0u);
+    g_changes.clear();
+    ASSERT_EQ(LiSessionSet(a), 0u);
+    EXPECT_TRUE(g_changes.empty());
+    for (LtEntity e : {materials, red, shaders})
+        RlEntityDestroy(e, 0x40000000);
+}
+
+} // namespace
