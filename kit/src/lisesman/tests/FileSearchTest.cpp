@@ -5,6 +5,7 @@
 
 #include "SessionManagerFixture.h"
 #include "sn_notfy.h"
+#include "sn_strng.h"
 #include "sn_utils.h"
 
 #include <cstdlib>
@@ -446,6 +447,69 @@ TEST_F(FileSearch, ShaderClassAndName)
     EXPECT_EQ(RlSessionShaderGetName(nullptr, nullptr), nullptr);
     LiShaderDestroy(shader);
     FakeShaderDbClear();
+}
+
+} // namespace
+
+namespace
+{
+
+LtStatus WriteNew(FILE *file, void *context)
+{
+    return std::fputs(static_cast<const char *>(context), file) >= 0 ? 0 : 2;
+}
+
+LtStatus WriteThenFail(FILE *file, void *)
+{
+    std::fputs("half", file);
+    return 2;
+}
+
+TEST_F(FileSearch, ReplaceFile)
+{
+    const std::string path = m_folder + "/kept.rla";
+    auto read = [](const std::string &p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(RlSessionReplaceFile(path.c_str(), WriteNew, const_cast<char *>("first")), 0u);
+    EXPECT_EQ(read(path), "first");
+    EXPECT_FALSE(Exists(path + ".bak")) << "nothing to keep the first time";
+    chmod(path.c_str(), 0640);
+    ASSERT_EQ(RlSessionReplaceFile(path.c_str(), WriteNew, const_cast<char *>("second")), 0u);
+    EXPECT_EQ(read(path), "second");
+    EXPECT_EQ(read(path + ".bak"), "first");
+    struct stat info
+    {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
+    EXPECT_EQ(RlSessionReplaceFile(path.c_str(), WriteThenFail, nullptr), 2u);
+    EXPECT_EQ(read(path), "second") << "a failed write leaves the file";
+    EXPECT_EQ(read(path + ".bak"), "first");
+    EXPECT_EQ(RlSessionReplaceFile((m_folder + "/missing/x.rla").c_str(), WriteNew, const_cast<char *>("x")),
+              2u);
+    EXPECT_EQ(RlSessionReplaceFile("", WriteNew, nullptr), 0x20000012u);
+    EXPECT_EQ(RlSessionReplaceFile((m_folder + "/").c_str(), WriteNew, nullptr), 0x20000012u);
+    int entries = 0;
+    for (const char *name : {"kept.rla", "kept.rla.bak"})
+        entries += Exists(m_folder + "/" + name);
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(std::system(("test $(ls -A '" + m_folder + "' | wc -l) -eq 2").c_str()), 0)
+        << "no temporary left";
+}
+
+TEST_F(FileSearch, Utf8NamesReachTheFileSystemAsMultibyte)
+{
+    ASSERT_EQ(RlSessionSetMultiByteLocale("C.UTF-8"), 0u);
+    ASSERT_EQ(RlSessionSetTextEncoding(RlEncodingUtf8), 0u);
+    std::string folder = Folder("caf\xC3\xA9");
+    Write("caf\xC3\xA9/na\xC3\xAFve.txt", "ok");
+    ASSERT_EQ(RlSessionAddSearchPath(3, folder.c_str(), 1, nullptr), 0u);
+    const char *path = nullptr;
+    EXPECT_EQ(RlSessionFindFile("na\xC3\xAFve.txt", 0x1 | 0x80000, nullptr, nullptr, &path), 0u);
+    EXPECT_EQ(std::string(path ? path : ""), folder + "/na\xC3\xAFve.txt");
+    RlSessionSetTextEncoding(RlEncodingNarrow);
+    RlSessionSetMultiByteLocale(nullptr);
 }
 
 } // namespace
