@@ -18,6 +18,8 @@
 #include "values/tkLVec3f.h"
 #include "view/tkOpAnonView.h"
 #include "view/tkOpComment.h"
+#include "view/tkOpGroupView.h"
+#include "view/tkOpView.h"
 
 IUnknown *tkOpState::MakeObject(std::int32_t type)
 {
@@ -53,8 +55,16 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkNvCamera>(new (std::nothrow) LcNvCamera());
     case 7: // eObjectType_tkOpAnonView
         return Standalone<tkOpAnonView>(tkOpAnonView::NewView());
+    case 6: // eObjectType_tkOpAnimView: not looped, no key frames
+        return Standalone<tkOpAnimView>(new LcOpAnimView());
     case 8: // eObjectType_tkOpComment: takes the review's next comment id
         return Standalone<tkOpComment>(tkOpComment::NewComment(GetState()));
+    case 9: // eObjectType_tkOpCutView: a delay of one second
+        return Standalone<tkOpCutView>(new LcOpCutView());
+    case 10: // eObjectType_tkOpFolderView
+        return Standalone<tkOpFolderView>(new LcOpFolderView());
+    case 11: // eObjectType_tkOpView
+        return Standalone<tkOpView>(new LcOpView());
     case 17:                                             // eObjectType_tkOaPath: an empty path
         return Standalone<tkOaPath>(new LcOaTempPath()); // null when memory runs out
     case 18:                                             // eObjectType_tkOpSelection

@@ -2,8 +2,43 @@
 
 #include "view/tkOpComment.h"
 
+LcAuPtr<IDispatch> tkCommentsColl::Make(LcOpCommentList *list, const LcOcomLockRef &lock, HRESULT *fill)
+{
+    tkCommentsColl *c = nullptr;
+    if (CreateInstance(&c) != S_OK)
+        return {};
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkCommentsColl *>(c));
+    HRESULT hr = c->Attach(list, lock);
+    if (fill)
+        *fill = hr;
+    return held;
+}
+
+void tkCommentsColl::DetachList(LcOpCommentList *list)
+{
+    if (!list)
+        return;
+    tkContainerWatch::Gone(list);
+    for (int i = 0; i < list->Size(); ++i)
+        tkWrapperCore::DetachAll((*list)[i], nullptr);
+}
+
+void tkCommentsColl::ContainerGone()
+{
+    LcOcomLockRef keep(m_lock);
+    Attach(nullptr, keep);
+}
+
+LcOpCommentList *tkCommentsColl::EditList() const
+{
+    if (!List())
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
+    return List();
+}
+
 HRESULT tkCommentsColl::FillItems()
 {
+    Watch(List());
     if (!List())
         return E_FAIL;
     for (int i = 0; i < List()->Size(); ++i) {
@@ -20,6 +55,7 @@ HRESULT tkCommentsColl::FillItems()
 
 HRESULT tkCommentsColl::ClearItems()
 {
+    EditList();
     for (int i = 0; i < List()->Size(); ++i)
         tkWrapperCore::DetachAll((*List())[i], nullptr);
     List()->Clear();
@@ -29,7 +65,7 @@ HRESULT tkCommentsColl::ClearItems()
 
 HRESULT tkCommentsColl::RemoveItem(std::int32_t position)
 {
-    LcOpComment *comment = List()->Remove(position);
+    LcOpComment *comment = EditList()->Remove(position);
     LcAuVariant &item = m_items[static_cast<std::size_t>(position)];
     auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkOpComment *>(item.pdispVal) : nullptr;
     if (listed && listed->GetKernel() == comment) {
@@ -47,7 +83,7 @@ HRESULT tkCommentsColl::RemoveItem(std::int32_t position)
 HRESULT tkCommentsColl::InsertItem(std::int32_t position, IUnknown *object)
 {
     // Room first, so that a comment once adopted always finds its place.
-    if (!List()->Reserve(List()->Size() + 1))
+    if (!EditList()->Reserve(List()->Size() + 1))
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
     LcAuVariant item;
     LcOpComment *comment = Adopt<tkOpComment>(object, &item);

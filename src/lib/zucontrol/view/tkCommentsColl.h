@@ -9,19 +9,28 @@
 // wrapper owns it from then on, as a standalone comment under the state's
 // permanent lock, so it stays usable, can be added again, and goes with its
 // last reference. Clearing destroys the comments; their wrappers are
-// detached first and answer 513 instead of reaching freed memory.
+// detached first and answer 513 instead of reaching freed memory. When the
+// owner itself goes, the collection lets go of its list (tkContainerWatch).
 #pragma once
 
 #include "ItkCommentsColl.h"
 #include "collection/tkCollImpl.h"
 #include "comment/LcOpCommentList.h"
+#include "view/tkContainerWatch.h"
 
-class tkCommentsColl : public tkCollImpl<tkCommentsColl, ItkCommentsColl>
+class tkCommentsColl : public tkCollImpl<tkCommentsColl, ItkCommentsColl>, public tkContainerWatch
 {
 public:
     static const LcAuMemberTable &Table() { return kItkCommentsCollTable; }
 
     tkCommentsColl() = default;
+
+    // A new collection over `list` under `lock`; null when it cannot be
+    // made. `fill` receives the fill's result.
+    static LcAuPtr<IDispatch> Make(LcOpCommentList *list, const LcOcomLockRef &lock, HRESULT *fill = nullptr);
+    // `list` is about to go with its owner: every wrapper of its comments
+    // and every collection over it lets go.
+    static void DetachList(LcOpCommentList *list);
 
 protected:
     HRESULT FillItems() override;
@@ -35,6 +44,11 @@ protected:
         return InsertItem(static_cast<std::int32_t>(m_items.size()), object);
     }
 
+    void ContainerGone() override;
+
 private:
+    ~tkCommentsColl() override = default;
     LcOpCommentList *List() const { return static_cast<LcOpCommentList *>(m_container); }
+    // The list of a change (513 once the owner went).
+    LcOpCommentList *EditList() const;
 };

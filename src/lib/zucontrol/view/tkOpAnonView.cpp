@@ -1,7 +1,30 @@
 #include "view/tkOpAnonView.h"
 
 #include "light/tkClippingPlaneColl.h"
+#include "view/tkContainerWatch.h"
 #include "view/tkViewPart.h"
+
+namespace
+{
+// The planes of a view, as the lights' collection lists them, letting go of
+// them when the view goes.
+class tkViewPlanesColl : public tkClippingPlaneColl, public tkContainerWatch
+{
+public:
+    HRESULT Bind(LcOaClipPlaneSet *set, const LcOcomLockRef &lock)
+    {
+        Watch(set);
+        return Attach(set, lock);
+    }
+
+protected:
+    void ContainerGone() override
+    {
+        LcOcomLockRef keep(m_lock);
+        Attach(nullptr, keep);
+    }
+};
+} // namespace
 
 LcOpAnonView *tkOpAnonView::NewView()
 {
@@ -16,8 +39,21 @@ void tkOpAnonView::DetachParts(LcOpAnonView *view)
     tkNvViewPoint::DetachParts(view->EditViewPoint());
     DetachAll(view->EditViewPoint(), nullptr);
     LcOaClipPlaneSet *planes = view->EditClipPlanes();
+    tkContainerWatch::Gone(planes);
     for (int i = 0; i < planes->Size() && i < LcOaClipPlaneSet::kMaxPlanes; ++i)
         tkOaClipPlane::DetachRecord(planes->Edit(i));
+}
+
+LcAuPtr<IDispatch> tkOpAnonView::MakePlanes(LcOpAnonView *view, const LcOcomLockRef &lock, HRESULT *fill)
+{
+    auto *planes = new (std::nothrow) tkViewPlanesColl;
+    if (!planes)
+        return {};
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkClippingPlaneColl2 *>(planes));
+    HRESULT hr = planes->Bind(view->EditClipPlanes(), lock);
+    if (fill)
+        *fill = hr;
+    return held;
 }
 
 void tkOpAnonView::DeleteOwned(LcOpAnonView *view)
@@ -28,43 +64,7 @@ void tkOpAnonView::DeleteOwned(LcOpAnonView *view)
 
 tkOpAnonView::~tkOpAnonView()
 {
-    if (GetOwn() && GetKernel())
-        ReleasePlanes();
-    m_planes.clear();
     ReleaseViewPart(m_viewpoint);
-}
-
-void tkOpAnonView::ReleasePlanes()
-{
-    for (LcAuPtr<IDispatch> &held : m_planes) {
-        auto *planes = static_cast<tkClippingPlaneColl *>(static_cast<ItkClippingPlaneColl2 *>(held.Get()));
-        LcOcomLockRef lock(planes->GetLockRef());
-        planes->Attach(nullptr, lock);
-    }
-    m_planes.clear();
-}
-
-bool tkOpAnonView::Attach(LcOpAnonView *view, const LcOcomLockRef &lock, bool own)
-{
-    if (GetOwn() && GetKernel() && GetKernel() != view)
-        ReleasePlanes();
-    return tkWrapper::Attach(view, lock, own);
-}
-
-void tkOpAnonView::PreAttach(LcOpAnonView *view)
-{
-    if (GetOwn() && GetKernel() && GetKernel() != view)
-        ReleasePlanes();
-}
-
-HRESULT tkOpAnonView::tkInvalidate()
-{
-    return Guard([&] {
-        GetLockRef().Check(LcOcomLock::eCHECK_READ);
-        if (GetOwn() && GetKernel())
-            ReleasePlanes();
-        return tkWrapper::tkInvalidate();
-    });
 }
 
 HRESULT tkOpAnonView::put_ViewPoint(IDispatch *value)
@@ -93,18 +93,9 @@ HRESULT tkOpAnonView::ClippingPlanes(IDispatch **result)
         LcOpAnonView *view = ReadKernel();
         *result = nullptr;
         HRESULT fill = S_OK;
-        LcAuPtr<IDispatch> planes = tkClippingPlaneColl::Make(view->EditClipPlanes(), GetLockRef(), &fill);
+        LcAuPtr<IDispatch> planes = MakePlanes(view, GetLockRef(), &fill);
         if (!planes)
             return E_OUTOFMEMORY;
-        if (GetOwn()) {
-            // Collections only this view still holds are let go first, so
-            // that asking again and again does not pile them up.
-            std::erase_if(m_planes, [](const LcAuPtr<IDispatch> &held) {
-                held->AddRef();
-                return held->Release() == 1;
-            });
-            m_planes.push_back(planes);
-        }
         *result = planes.Detach();
         return fill;
     });

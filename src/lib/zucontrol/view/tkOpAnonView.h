@@ -12,8 +12,6 @@
 // reaching freed memory.
 #pragma once
 
-#include <vector>
-
 #include "ItkOpAnonView.h"
 #include "view/tkNvViewPoint.h"
 #include "views/LcOpAnonView.h"
@@ -33,28 +31,22 @@ public:
     // default camera and walker, the set's default section planes. Null
     // when out of memory.
     static LcOpAnonView *NewView();
-    // Detaches every wrapper of the view's viewpoint (and its parts) and of
-    // its section planes.
+    // The view is about to go: every wrapper of its viewpoint (and its
+    // parts) and of its section planes is detached, and every collection of
+    // its planes lets go of them.
     static void DetachParts(LcOpAnonView *view);
     static void DeleteOwned(LcOpAnonView *view);
-
-    // Binds like every wrapper; an owned view it lets go of is freed only
-    // after the collections it handed out were emptied.
-    bool Attach(LcOpAnonView *view, const LcOcomLockRef &lock, bool own);
-    void PreAttach(LcOpAnonView *view) override;
+    // A new collection of the view's section planes under `lock` that lets
+    // go of them when the view goes; null when it cannot be made.
+    static LcAuPtr<IDispatch> MakePlanes(LcOpAnonView *view, const LcOcomLockRef &lock, HRESULT *fill);
 
     HRESULT put_ViewPoint(IDispatch *value) override;
     HRESULT get_ViewPoint(IDispatch **result) override;
     HRESULT ClippingPlanes(IDispatch **result) override;
-    HRESULT tkInvalidate() override;
     HRESULT Copy(VARIANT *result) override;
 
 private:
     ~tkOpAnonView() override;
-    // The owned view is about to go: empties every collection handed out.
-    void ReleasePlanes();
 
     tkNvViewPoint *m_viewpoint = nullptr;
-    // The collections handed out that someone else still holds.
-    std::vector<LcAuPtr<IDispatch>> m_planes;
 };

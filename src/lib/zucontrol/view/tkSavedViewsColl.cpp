@@ -1,0 +1,181 @@
+#include "view/tkSavedViewsColl.h"
+
+#include "view/tkOpGroupView.h"
+#include "view/tkOpView.h"
+
+namespace
+{
+template <class W>
+LcAuPtr<IDispatch> Wrap(typename W::KernelType *view, const LcOcomLockRef &lock, bool own)
+{
+    W *w = nullptr;
+    if (!view || W::CreateInstance(&w) != S_OK)
+        return {};
+    w->Attach(view, lock, own);
+    return LcAuPtr<IDispatch>::Adopt(static_cast<typename W::InterfaceType *>(w));
+}
+
+// The tkOwn of an automation wrapper (500 when it cannot be read).
+bool ReadTkOwn(IDispatch *object)
+{
+    constexpr DISPID kTkOwn = 1610743818;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    LcAuVariant own;
+    EXCEPINFO info = {};
+    HRESULT hr = object->Invoke(kTkOwn, DISPATCH_PROPERTYGET, &none, &own, &info, nullptr);
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    LcAuSetErrorInfo(nullptr);
+    if (hr != S_OK || own.vt != VT_BOOL)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    return own.boolVal == VARIANT_TRUE;
+}
+
+// The insertable view behind `object` with its wrapper, tried as a named
+// view, a folder, an animation and a cut; null when it is none of them.
+template <class W>
+bool Find(IDispatch *object, LcOpSavedView **view, tkWrapperCore **wrapper,
+          void (**adopt)(tkWrapperCore *, const LcOcomLockRef &))
+{
+    typename W::KernelType *found = W::Unwrap(object, false);
+    if (!found)
+        return false;
+    auto *itf = dynamic_cast<typename W::InterfaceType *>(object);
+    W *w = itf ? dynamic_cast<W *>(itf) : nullptr;
+    if (!w || w->GetKernel() != found)
+        return false;
+    *view = found;
+    *wrapper = w;
+    *adopt = [](tkWrapperCore *core, const LcOcomLockRef &lock) { static_cast<W *>(core)->AdoptUnder(lock); };
+    return true;
+}
+} // namespace
+
+LcAuPtr<IDispatch> tkSavedViewsColl::WrapView(LcOpSavedView *view, const LcOcomLockRef &lock, bool own)
+{
+    if (!view)
+        return {};
+    switch (view->GetType()) {
+    case LcOpSavedView::eVIEW:
+        if (auto *v = dynamic_cast<LcOpView *>(view))
+            return Wrap<tkOpView>(v, lock, own);
+        break;
+    case LcOpSavedView::eANIM:
+        if (auto *v = dynamic_cast<LcOpAnimView *>(view))
+            return Wrap<tkOpAnimView>(v, lock, own);
+        break;
+    case LcOpSavedView::eCUT:
+        if (auto *v = dynamic_cast<LcOpCutView *>(view))
+            return Wrap<tkOpCutView>(v, lock, own);
+        break;
+    case LcOpSavedView::eFOLDER:
+        if (auto *v = dynamic_cast<LcOpFolderView *>(view))
+            return Wrap<tkOpFolderView>(v, lock, own);
+        break;
+    default:
+        break;
+    }
+    // A plain group view, or a kind without a class of its own; never owned.
+    return Wrap<tkOpSavedView>(view, lock, false);
+}
+
+LcAuPtr<IDispatch> tkSavedViewsColl::Make(LcOpGroupView *group, const LcOcomLockRef &lock, HRESULT *fill)
+{
+    tkSavedViewsColl *c = nullptr;
+    if (CreateInstance(&c) != S_OK)
+        return {};
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkSavedViewsColl *>(c));
+    HRESULT hr = c->Attach(group, lock);
+    if (fill)
+        *fill = hr;
+    return held;
+}
+
+void tkSavedViewsColl::ContainerGone()
+{
+    LcOcomLockRef keep(m_lock);
+    Attach(nullptr, keep);
+}
+
+LcOpGroupView *tkSavedViewsColl::EditGroup() const
+{
+    if (!Group())
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
+    return Group();
+}
+
+HRESULT tkSavedViewsColl::FillItems()
+{
+    Watch(Group());
+    if (!Group())
+        return E_FAIL;
+    for (int i = 0; i < Group()->GetNumChildren(); ++i) {
+        LcAuPtr<IDispatch> w = WrapView(Group()->GetChild(i), m_lock, false);
+        if (!w)
+            return E_FAIL;
+        CacheItem(w.Get());
+    }
+    return S_OK;
+}
+
+HRESULT tkSavedViewsColl::ClearItems()
+{
+    LcOpGroupView *group = EditGroup();
+    for (int i = 0; i < group->GetNumChildren(); ++i)
+        DetachTree(group->GetChild(i));
+    group->RemoveAllChildren();
+    m_items.clear();
+    return S_OK;
+}
+
+HRESULT tkSavedViewsColl::RemoveItem(std::int32_t position)
+{
+    LcOpGroupView *group = EditGroup();
+    DetachTree(group->GetChild(position));
+    group->DeleteChild(position);
+    m_items.erase(m_items.begin() + position);
+    return S_OK;
+}
+
+HRESULT tkSavedViewsColl::InsertItem(std::int32_t position, IUnknown *object)
+{
+    LcOpGroupView *group = EditGroup();
+    IDispatch *base = nullptr;
+    if (!object || object->QueryInterface(IID_ItkBase, reinterpret_cast<void **>(&base)) != S_OK || !base)
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(base);
+    if (!ReadTkOwn(base))
+        throw LcOcomErr(LcOcomErr::eOBJECT_NOT_NEW, 0);
+    LcOpSavedView *view = nullptr;
+    tkWrapperCore *wrapper = nullptr;
+    void (*adopt)(tkWrapperCore *, const LcOcomLockRef &) = nullptr;
+    if (!Find<tkOpView>(base, &view, &wrapper, &adopt) &&
+        !Find<tkOpFolderView>(base, &view, &wrapper, &adopt) &&
+        !Find<tkOpAnimView>(base, &view, &wrapper, &adopt) &&
+        !Find<tkOpCutView>(base, &view, &wrapper, &adopt))
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    // A group put into itself or below itself would own itself: refused.
+    for (const LcOpSavedView *up = group; up; up = up->GetParent()) {
+        if (up == view)
+            throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
+    }
+    IDispatch *dispatch = nullptr;
+    if (object->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)) != S_OK || !dispatch)
+        return E_FAIL;
+    LcAuPtr<IDispatch> item = LcAuPtr<IDispatch>::Adopt(dispatch);
+    if (!group->InsertChild(position, view))
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    // The group owns the view now; the script's wrapper writes into it
+    // under this collection's lock.
+    adopt(wrapper, m_lock);
+    CacheItem(item.Get(), static_cast<std::size_t>(position));
+    return S_OK;
+}
+
+HRESULT tkSavedViewsColl::ReplaceItem(std::int32_t position, IUnknown *object)
+{
+    HRESULT hr = InsertItem(position, object);
+    if (hr < 0)
+        return hr;
+    return RemoveItem(position + 1);
+}
