@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,7 @@
 #include "events/LcAuConnectionPoint.h"
 #include "plugin/LcOpPlugin.h"
 #include "string/LcUWideString.h"
+#include "variant/LcAuVariant.h"
 #include "window/LcOmWindowHandler.h"
 
 class ControlKernel;
@@ -113,6 +115,24 @@ public:
     void DestroyControlWindow();
     QWidget *GetWidget() const { return m_widget; }
     LcOmWindow *GetWindow() const { return m_window; }
+
+    // Persistence (tkControlPersist.cpp): a new control's properties, or
+    // those of a stream or a property bag (names "_data", "_cx", "_cy",
+    // "ShowProgress", "_State", "LocalisationCode", "SRC"), taken once per
+    // control (E_UNEXPECTED the second time); loading SRC opens the
+    // document. Saving before either answers E_UNEXPECTED. A damaged
+    // stream answers E_FAIL and changes nothing.
+    HRESULT InitNew();
+    HRESULT LoadFromStream(const std::string &bytes);
+    HRESULT SaveToStream(std::string *out, int clearDirty);
+    HRESULT LoadFromPropertyBag(const std::map<std::string, LcAuVariant> &bag);
+    HRESULT SaveToPropertyBag(std::map<std::string, LcAuVariant> *bag, int clearDirty);
+    int IsDirty() const { return m_dirty; }
+    void GetExtent(int *cx, int *cy) const
+    {
+        *cx = m_extent_x;
+        *cy = m_extent_y;
+    }
 
     // The host's site.
     void SetContainerName(const unsigned short *displayName);
@@ -286,6 +306,7 @@ private:
     // Select at a client point (top-left origin) with DoSelect.
     int SelectAt(int x, int y, int keep, unsigned modifiers);
     HRESULT SyncResult();
+    HRESULT ApplyPersisted(const void *properties);
     void SetSavedPart(unsigned part, int value);
     void ApplySavedViewPoint();
     void RefreshSavedViewPoint(unsigned parts);
@@ -339,4 +360,5 @@ private:
     bool m_gl_failure_reported = false;
     bool m_stop_asking = false;
     bool m_dirty = false;
+    bool m_persist_initialised = false;
 };
