@@ -11,6 +11,7 @@
 
 #include "control/ControlKernel.h"
 #include "control/ControlProgress.h"
+#include "control/ControlProgressStrip.h"
 #include "control/ControlStartup.h"
 #include "control/ControlView.h"
 #include "control/tkControlModule.h"
@@ -158,6 +159,7 @@ QWidget *tkControl::CreateControlWindow(QWidget *parent, int width, int height)
     auto *layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container);
+    m_strip = new ControlProgressStrip(widget);
     m_widget = widget;
     widget->show();
     m_window->create();
@@ -322,6 +324,10 @@ HRESULT tkControl::get_ShowProgress(VARIANT_BOOL *result)
 HRESULT tkControl::put_ShowProgress(VARIANT_BOOL value)
 {
     m_show_progress = value == VARIANT_TRUE;
+    if (!m_show_progress && m_strip) {
+        m_progress_percent = -1;
+        m_strip->hide();
+    }
     m_dirty = true;
     return S_OK;
 }

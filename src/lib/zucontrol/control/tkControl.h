@@ -32,6 +32,7 @@
 #include <string>
 
 #include "ItkControl5.h"
+#include "control/ControlProgressStrip.h"
 #include "_ItkControlEvents.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "error/LcOcomErrorSource.h"
@@ -159,6 +160,7 @@ public:
     // strip was asked to show.
     int GetProgressPercent() const { return m_progress_percent; }
     int GetStripShowCount() const { return m_strip_shows; }
+    ControlProgressStrip *GetProgressStrip() const { return m_strip; }
 
     // Members of ItkControl5.
     HRESULT get_ShowProgress(VARIANT_BOOL *result) override;
@@ -323,6 +325,7 @@ private:
     LcAuPtr<tkOpState> m_state_object;
     QPointer<QWidget> m_widget;
     QPointer<QMenu> m_menu;
+    QPointer<ControlProgressStrip> m_strip;
     MenuRunner m_menu_runner;
     // The navigation's callback the control chains into.
     void (*m_previous_nav_cb)(LcNvDriver *, LcNvNavDriver *, void *) = nullptr;

@@ -6,6 +6,7 @@
 
 #include "control/ControlKernel.h"
 #include "control/ControlProgress.h"
+#include "control/ControlProgressStrip.h"
 #include "control/ControlView.h"
 #include "control/tkControl.h"
 #include "control/tkControlModule.h"
@@ -385,7 +386,9 @@ void tkControl::UpdateProgressBar(double fraction)
     }
     if (m_progress_percent >= 0)
         ++m_strip_shows;
-    m_window->InvalidateRect();
+    if (m_strip)
+        m_strip->ShowPercent(QString::fromUtf16(reinterpret_cast<const char16_t *>(Text(m_progress_msg))),
+                             m_progress_percent, m_window->GetClientWidth(), m_window->GetClientHeight());
 }
 
 // The kernel's questions -------------------------------------------------

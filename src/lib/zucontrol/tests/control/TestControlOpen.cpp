@@ -15,6 +15,7 @@
 #include "document/LcOpTkdFormat.h"
 #include "LoopbackHttpServer.h"
 #include "control/ControlProgress.h"
+#include "control/ControlProgressStrip.h"
 #include "error/LcOcomErr.h"
 #include "errorinfo/LcAuErrorInfo.h"
 #include "kernel/LcOpKernel.h"
@@ -316,11 +317,37 @@ TEST_F(ControlOpen, AProgressThatEndsWithinTheDelayNeverShowsTheStrip)
     m_control->UpdateProgressBar(0.42);
     EXPECT_EQ(m_control->GetProgressPercent(), 42);
     EXPECT_EQ(m_control->GetStripShowCount(), 1);
+    // The strip lies along the bottom: the bar is blue up to 42 % of its
+    // width and pale yellow after.
+    ControlProgressStrip *strip = m_control->GetProgressStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->geometry().bottom(), kHeight - 1);
+    EXPECT_EQ(strip->width(), kWidth);
+    QImage picture = strip->grab().toImage();
+    QRect bar = strip->BarRect();
+    const int filled = int(0.42 * bar.width());
+    int blueBefore = 0, blueAfter = 0, yellowAfter = 0;
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+        for (int x = bar.left(); x <= bar.right(); ++x) {
+            QRgb p = picture.pixel(x, y);
+            bool blue = p == qRgb(0, 0, 255), yellow = p == qRgb(255, 255, 128);
+            if (x < bar.left() + filled - 1)
+                blueBefore += blue;
+            else if (x > bar.left() + filled + 1) {
+                blueAfter += blue;
+                yellowAfter += yellow;
+            }
+        }
+    EXPECT_GT(blueBefore, filled / 3);
+    EXPECT_EQ(blueAfter, 0);
+    EXPECT_GT(yellowAfter, 0);
     m_control->UpdateProgressBar(0.425);
     EXPECT_EQ(m_control->GetStripShowCount(), 1);
     m_control->GetKernel()->EndProgress();
     m_control->UpdateProgressBar(-1);
     EXPECT_EQ(m_control->GetProgressPercent(), -1);
+    EXPECT_FALSE(strip->isVisible());
 }
 
 TEST_F(ControlOpen, APublishedDocumentAsksTheHostForItsPassword)
