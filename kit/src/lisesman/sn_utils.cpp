@@ -23,6 +23,11 @@
 // The current session, when the sessions component is linked in: the file
 // request of kind 6 goes to its message handler.
 LtEntity RlSessionCurrentEntity() __attribute__((weak));
+// The driver module's services, when it is installed.
+struct _LtDriver;
+LI_EXPORT _LtDriver *LiDriverGet(void) __attribute__((weak));
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
 
 namespace
 {
@@ -43,11 +48,37 @@ struct SearchList
     LtNat32 prompt = 0;
 };
 
+// One row of the built-in image driver table; the handle and capability
+// bits are looked up on first use.
+struct DriverRow
+{
+    const char *name;
+    LtNat32 message;
+    bool looked;
+    _LtDriver *handle;
+    LtNat32 capabilities;
+};
+
+constexpr int kDriverRows = 12;
+constexpr size_t kImageFilterSize = 1024;
+constexpr LtNat32 kCapabilityRead = 0x100, kCapabilityWrite = 0x200;
+
 struct UtilityState
 {
     SearchList lists[kRlSearchLists];
     LtNat32 flags = kStartFlags;
     bool filtersSet = false;
+    DriverRow drivers[kDriverRows] = {
+        {"lidrvwin", 0, false, nullptr, 0},   {"lidrvtif", 404, false, nullptr, 0},
+        {"lidrvtga", 403, false, nullptr, 0}, {"lidrvbmp", 401, false, nullptr, 0},
+        {"lidrvjpg", 402, false, nullptr, 0}, {"lidrvepx", 412, false, nullptr, 0},
+        {"lidrvwpp", 0, false, nullptr, 0},   {"lidrvps", 406, false, nullptr, 0},
+        {"lidrvimg", 0, false, nullptr, 0},   {"lidrvrli", 405, false, nullptr, 0},
+        {"lidrvhdr", 416, false, nullptr, 0}, {"lidrvexr", 417, false, nullptr, 0}};
+    // The last image filter built and the direction mask it was built for.
+    std::string imageFilter;
+    LtNat32 imageFilterMask = 0;
+    bool imageFilterBuilt = false;
 };
 
 const LtNat32 kPrompts[kRlSearchLists] = {110, 109, 202, 304, 305};
@@ -329,7 +360,67 @@ std::vector<std::pair<std::string, LtNat32>> ListEntries(int list)
 
 const char *MessageText(LtNat32 id)
 {
-    return RlSessionMessageLookup ? RlSessionMessageLookup(1, id) : nullptr;
+    return RlSessionMessageLookup ? RlSessionMessageLookup(0, id) : nullptr;
+}
+
+// The driver of a table row (1 to 12), looked up and asked for its
+// capability bits once; called with the list lock held.
+_LtDriver *RowDriver(int row)
+{
+    DriverRow &d = g_utils->drivers[row - 1];
+    if (!d.looked) {
+        d.looked = true;
+        d.handle = LiDriverFindFromName ? LiDriverFindFromName(d.name) : nullptr;
+        LtData caps{};
+        if (d.handle && LiDriverGetControl && LiDriverGetControl(d.handle, 0x1A001F, &caps) == 0)
+            d.capabilities = caps.value.n32;
+    }
+    return d.handle;
+}
+
+// Builds the image filter for a request's direction, or keeps the one
+// built for the same direction; called with the list lock held.
+const std::string &ImageFilter(LtNat32 flags)
+{
+    UtilityState &u = *g_utils;
+    LtNat32 mask = 0;
+    if (flags & (kRlFileMustExist | kRlFileRead))
+        mask |= kCapabilityRead;
+    if (flags & kRlFileWrite)
+        mask |= kCapabilityWrite;
+    if (u.imageFilterBuilt && mask == u.imageFilterMask)
+        return u.imageFilter;
+    std::string entries, all;
+    for (int row = 1; row <= kDriverRows; ++row) {
+        _LtDriver *driver = RowDriver(row);
+        const DriverRow &d = u.drivers[row - 1];
+        if (!driver || (d.capabilities & mask) != mask || !LiDriverGetControl)
+            continue;
+        LtData extension{};
+        if (LiDriverGetControl(driver, 0x1A0003, &extension) != 0)
+            continue;
+        if (const char *text = d.message ? MessageText(d.message) : nullptr)
+            entries += text;
+        if (extension.type == LtTypeString && extension.value.str && *extension.value.str) {
+            const std::string pattern = std::string("*") + extension.value.str;
+            entries += " (" + pattern + ")|" + pattern + "|";
+            all += (all.empty() ? "" : ";") + pattern;
+        }
+    }
+    std::string filter;
+    if (flags & kRlFileAllImages) {
+        if (const char *text = MessageText(413))
+            filter += text;
+        filter += "|" + all + "|";
+    }
+    filter += entries;
+    // The filter lives in a buffer of 1024 characters.
+    if (filter.size() >= kImageFilterSize)
+        filter.resize(kImageFilterSize - 1);
+    u.imageFilter = filter;
+    u.imageFilterMask = mask;
+    u.imageFilterBuilt = true;
+    return u.imageFilter;
 }
 
 // Asks the application for the file (notification kind 6); the path it
@@ -343,14 +434,19 @@ std::string AskApplication(const std::string &name, int chosen, LtNat32 flags)
         if (!(flags & (kRlFileList0 << list)))
             continue;
         std::lock_guard<std::mutex> guard(g_listLock);
-        if (g_utils && g_utils->lists[list].hasFilter)
+        if (list == 2)
+            filter += ImageFilter(flags);
+        else if (g_utils && g_utils->lists[list].hasFilter)
             filter += g_utils->lists[list].filter;
     }
     LtNat32 prompt = 0;
     {
         std::lock_guard<std::mutex> guard(g_listLock);
         const SearchList &l = g_utils->lists[chosen];
-        filter += l.hasFilter ? l.filter : std::string(kAllFilesFilter);
+        if (chosen == 2)
+            filter += g_utils->imageFilterBuilt ? g_utils->imageFilter : std::string(kAllFilesFilter);
+        else
+            filter += l.hasFilter ? l.filter : std::string(kAllFilesFilter);
         prompt = l.prompt;
     }
     LtData arguments[3] = {};
@@ -725,6 +821,22 @@ _LtShaderPrototype *PrototypeOf(_LtShader *shader, _LtShaderPrototype *prototype
 }
 
 } // namespace
+
+void *RlSessionGetDriver(uintptr_t selector)
+{
+    if (selector == 0)
+        return LiDriverGet ? LiDriverGet() : nullptr;
+    if (selector > kDriverRows)
+        return reinterpret_cast<void *>(selector);
+    std::lock_guard<std::mutex> guard(g_listLock);
+    return g_utils ? RowDriver(static_cast<int>(selector)) : nullptr;
+}
+
+const char *RlSessionImageFilter(LtNat32 flags)
+{
+    std::lock_guard<std::mutex> guard(g_listLock);
+    return g_utils ? ImageFilter(flags).c_str() : nullptr;
+}
 
 LtNat32 RlSessionShaderGetClass(_LtShader *shader, _LtShaderPrototype *prototype, LtNat32 *interfaceClass)
 {

@@ -76,6 +76,15 @@ LtFunc RlSessionFileHook(LtNat32 slot);
 LtStatus RlSessionSetFlags(LtNat32 value);
 LtNat32 RlSessionGetFlags();
 
+// Image drivers: selector 0 is the kit's current driver, 1 to 12 the rows
+// of the built-in driver table (none when that driver is not installed),
+// any larger value a driver handle, returned as it is.
+void *RlSessionGetDriver(uintptr_t selector);
+// The file-dialog filter of the image drivers that can read (request bits
+// 0x1 or 0x4) and/or write (0x8); with 0x1000 an entry for all image types
+// comes first. Kept until the next filter for another direction.
+const char *RlSessionImageFilter(LtNat32 flags);
+
 // The shader class of a prototype (the shader's own when none is given),
 // 0 when there is none or the shader database cannot say; the interface
 // class out is 0 while no interface module answers for the shader.

@@ -513,3 +513,37 @@ TEST_F(FileSearch, Utf8NamesReachTheFileSystemAsMultibyte)
 }
 
 } // namespace
+
+#include "FakeEntityClasses.h"
+#include "FakeImageDrivers.h"
+
+namespace
+{
+
+TEST_F(FileSearch, ImageDriversAndTheirFilter)
+{
+    FakeImageDrivers() = {
+        {"lidrvtif", 0x101, ".tif"}, {"lidrvjpg", 0x301, ".jpg"}, {"lidrvps", 0x201, ".ps"}};
+    FakeDriverCapabilityQueries() = 0;
+    FakeMessages()[404] = "TIFF Files";
+    FakeMessages()[402] = "JPEG Files";
+    FakeMessages()[406] = "PostScript Files";
+    FakeMessages()[413] = "All Images";
+    EXPECT_EQ(RlSessionGetDriver(0), &FakeImageDrivers()[0]) << "the current driver";
+    EXPECT_EQ(RlSessionGetDriver(5), &FakeImageDrivers()[1]) << "row 5 is lidrvjpg";
+    EXPECT_EQ(RlSessionGetDriver(3), nullptr) << "lidrvtga is not installed";
+    EXPECT_EQ(RlSessionGetDriver(4000), reinterpret_cast<void *>(4000)) << "a handle as it is";
+
+    EXPECT_STREQ(RlSessionImageFilter(0x1), "TIFF Files (*.tif)|*.tif|JPEG Files (*.jpg)|*.jpg|");
+    EXPECT_STREQ(RlSessionImageFilter(0x8), "JPEG Files (*.jpg)|*.jpg|PostScript Files (*.ps)|*.ps|")
+        << "writing lists only drivers that write";
+    EXPECT_STREQ(RlSessionImageFilter(0x8 | 0x1000), "JPEG Files (*.jpg)|*.jpg|PostScript Files (*.ps)|*.ps|")
+        << "same direction: the cached filter";
+    EXPECT_STREQ(RlSessionImageFilter(0x4 | 0x1000),
+                 "All Images|*.tif;*.jpg|TIFF Files (*.tif)|*.tif|JPEG Files (*.jpg)|*.jpg|");
+    EXPECT_EQ(FakeDriverCapabilityQueries(), 3) << "each driver is asked once";
+    FakeImageDrivers().clear();
+    FakeMessages().clear();
+}
+
+} // namespace

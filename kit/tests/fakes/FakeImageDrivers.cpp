@@ -1,0 +1,47 @@
+#include "FakeImageDrivers.h"
+
+std::vector<_LtDriver> &FakeImageDrivers()
+{
+    static std::vector<_LtDriver> drivers;
+    return drivers;
+}
+
+int &FakeDriverCapabilityQueries()
+{
+    static int queries = 0;
+    return queries;
+}
+
+LI_EXPORT _LtDriver *LiDriverGet(void)
+{
+    return FakeImageDrivers().empty() ? nullptr : &FakeImageDrivers().front();
+}
+
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name)
+{
+    for (_LtDriver &d : FakeImageDrivers())
+        if (name && d.name == name)
+            return &d;
+    return nullptr;
+}
+
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value)
+{
+    if (!driver || !value)
+        return 0x20000012;
+    switch (code) {
+    case 0x1A001F:
+        ++FakeDriverCapabilityQueries();
+        value->type = LtTypeBitfield;
+        value->value.n32 = driver->capabilities;
+        return 0;
+    case 0x1A0003:
+        if (driver->extension.empty())
+            return 0x20000012;
+        value->type = LtTypeString;
+        value->value.str = driver->extension.c_str();
+        return 0;
+    default:
+        return 0x20000012;
+    }
+}
