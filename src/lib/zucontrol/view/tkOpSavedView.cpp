@@ -6,7 +6,7 @@
 #include "views/LcOpGroupView.h"
 #include "views/LcOpView.h"
 
-void DetachTree(LcOpSavedView *view)
+void DetachTree(LcOpSavedView *view, const tkWrapperCore *keep)
 {
     // Without recursion: a tree read from a document may be deep.
     std::vector<LcOpSavedView *> pending;
@@ -28,6 +28,6 @@ void DetachTree(LcOpSavedView *view)
             tkWrapperCore::DetachAll(anon, nullptr);
         }
         tkCommentsColl::DetachList(v->EditComments());
-        tkWrapperCore::DetachAll(v, nullptr);
+        tkWrapperCore::DetachAll(v, v == view ? keep : nullptr);
     }
 }

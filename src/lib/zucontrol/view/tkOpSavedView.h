@@ -24,10 +24,12 @@
 constexpr IID IID_ItkOpGroupView = {
     0xDFEE8E91, 0x4EFC, 0x426C, {0xAE, 0x0D, 0x5F, 0xBB, 0xF2, 0xE6, 0xB8, 0xF8}};
 
-// Every wrapper of `view`, of its comments, of its anonymous view and of
-// its children (recursively) lets go of it, and so does every collection
-// over its comments, planes or children: `view` is about to be freed.
-void DetachTree(LcOpSavedView *view);
+// Every wrapper of `view` (but `keep`), of its comments, of its anonymous
+// view and of its children (recursively) lets go of it, and so does every
+// collection over its comments, planes or children: `view` is about to be
+// freed, or it joins a tree and what was handed out under its old lock must
+// not outlive the tree's objects.
+void DetachTree(LcOpSavedView *view, const tkWrapperCore *keep = nullptr);
 
 template <class Derived, class Interface, class Kernel>
 class tkSavedViewImpl : public tkWrapper<Derived, Interface, Kernel>

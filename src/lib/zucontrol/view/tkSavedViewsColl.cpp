@@ -166,7 +166,11 @@ HRESULT tkSavedViewsColl::InsertItem(std::int32_t position, IUnknown *object)
     if (!group->InsertChild(position, view))
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
     // The group owns the view now; the script's wrapper writes into it
-    // under this collection's lock.
+    // under this collection's lock. Whatever was handed out of the view
+    // before (its anonymous view, comments, children) held the standalone
+    // view's permanent lock, which would outlive the tree: it lets go, and
+    // the adopted wrapper hands out new objects under this lock.
+    DetachTree(view, wrapper);
     adopt(wrapper, m_lock);
     CacheItem(item.Get(), static_cast<std::size_t>(position));
     return S_OK;

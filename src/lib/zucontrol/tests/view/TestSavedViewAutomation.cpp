@@ -199,6 +199,9 @@ TEST_F(SavedViewTest, RemovalDestroysTheSubtreeAndEverythingHandedOutLetsGo)
     for (IDispatch *v : {sub.Get(), keep.Get(), last.Get()}) {
         ASSERT_EQ(InvokeName(coll.Get(), "Add", DISPATCH_METHOD, {Dispatch(v)}).hr, S_OK);
     }
+    // The folder's child, as the tree lists it now.
+    view = Item(Children(sub.Get()).Get(), 1);
+    ASSERT_EQ(Name(view.Get()), "deep");
     // Everything a script could hold of the subtree.
     LcAuPtr<IDispatch> subChildren = Children(sub.Get());
     LcAuPtr<IDispatch> anon = ObjectOf(InvokeId(view.Get(), kAnonView, DISPATCH_PROPERTYGET));
@@ -252,6 +255,45 @@ TEST_F(SavedViewTest, RemovalDestroysTheSubtreeAndEverythingHandedOutLetsGo)
     EXPECT_EQ(Name(child.Get()), "<513>");
     EXPECT_EQ(InvokeName(children.Get(), "Add", DISPATCH_METHOD, {Dispatch(New<tkOpView>().Get())}).code,
               513);
+}
+
+TEST_F(SavedViewTest, AdoptionRetiresWhatTheStandaloneViewHandedOut)
+{
+    // A tree whose changes need a kernel lock the state refuses.
+    LcOpFolderView root;
+    LcOcomLockRef parts(&s.state, 0x1000);
+    LcAuPtr<IDispatch> tree = tkSavedViewsColl::Make(&root, parts);
+    LcAuPtr<IDispatch> view = New<tkOpView>("v"), folder = New<tkOpFolderView>("f"),
+                       child = New<tkOpView>("c");
+    LcAuPtr<IDispatch> anon = ObjectOf(InvokeName(view.Get(), "anonview", DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> vp = ObjectOf(InvokeName(anon.Get(), "ViewPoint", DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> comments = ObjectOf(InvokeName(view.Get(), "Comments", DISPATCH_METHOD));
+    LcAuPtr<IDispatch> children = Children(folder.Get());
+    ASSERT_EQ(InvokeName(children.Get(), "Add", DISPATCH_METHOD, {Dispatch(child.Get())}).hr, S_OK);
+    for (IDispatch *v : {view.Get(), folder.Get()}) {
+        ASSERT_EQ(InvokeName(tree.Get(), "Add", DISPATCH_METHOD, {Dispatch(v)}).hr, S_OK);
+    }
+    // Handed out under the permanent lock, they would outlive the tree's
+    // objects: they answer 513 now.
+    EXPECT_EQ(InvokeName(anon.Get(), "ClippingPlanes", DISPATCH_METHOD).code, 513);
+    EXPECT_EQ(InvokeName(vp.Get(), "FocalDistance", DISPATCH_PROPERTYPUT, {LcAuVariant::R8(1)}).code, 513);
+    EXPECT_EQ(InvokeName(comments.Get(), "Clear", DISPATCH_METHOD).code, 513);
+    EXPECT_EQ(InvokeName(children.Get(), "Clear", DISPATCH_METHOD).code, 513);
+    EXPECT_EQ(Name(child.Get()), "<513>");
+    // The adopted wrappers hand out new objects under the tree's lock.
+    EXPECT_EQ(Name(view.Get()), "v");
+    EXPECT_EQ(List(folder.Get()), "c:tkOpView;");
+    s.state.m_refuse_writes = true;
+    LcAuPtr<IDispatch> fresh = ObjectOf(InvokeName(view.Get(), "anonview", DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> freshVp = ObjectOf(InvokeName(fresh.Get(), "ViewPoint", DISPATCH_PROPERTYGET));
+    EXPECT_EQ(InvokeName(freshVp.Get(), "FocalDistance", DISPATCH_PROPERTYPUT, {LcAuVariant::R8(1)}).code,
+              504);
+    EXPECT_EQ(InvokeName(Item(Children(folder.Get()).Get(), 1).Get(), "name", DISPATCH_PROPERTYPUT,
+                         {LcAuVariant::Str("x")})
+                  .code,
+              504);
+    s.state.m_refuse_writes = false;
+    EXPECT_EQ(List(folder.Get()), "c:tkOpView;");
 }
 
 TEST_F(SavedViewTest, AnonViewIsCachedAndSettingItTakesViewpointAndPlanesOnly)
