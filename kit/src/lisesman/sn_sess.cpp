@@ -22,6 +22,10 @@ LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
+LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
+    __attribute__((weak));
+LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery)
+    __attribute__((weak));
 
 namespace
 {
@@ -34,7 +38,10 @@ constexpr LtNat32 kPrivileged = 0x80000000u;
 constexpr LtNat32 kQuietDestroy = 0x40000000u;
 // A scale at or below this is no scale and becomes 1.
 constexpr double kSmallestScale = 0.00001;
-constexpr LtNat32 kScaleControl = 0x20004, kScaleRefresh = 0x20005;
+constexpr LtNat32 kScaleControl = 0x20004, kScaleRefresh = 0x20005, kUnitsControl = 0x20040;
+// Units whose factor follows the scale.
+constexpr LtNat32 kScaledUnits = 9;
+constexpr LtNat32 kSceneClass = 8;
 // Flag bits m (modified) and c (a descendant changed) of an entity body.
 constexpr LtNat32 kFlagModified = 0x400, kFlagChildChanged = 0x10000;
 constexpr LtNat32 kProtected = 0x200;
@@ -49,6 +56,7 @@ struct Sessions
     std::map<LtNat32, LtData> savedControls;
     std::map<LtNat32, LtFunc> savedCallbacks;
     double scale = 1.0;
+    double unitsFactor = 1.0;
     double defaultUp[3] = {0, 0, 1};
     double defaultFront[3] = {1, 0, 0};
     double right[3] = {0, 1, 0};
@@ -159,6 +167,19 @@ void StampClassesChanged()
             RlEntityClassSetAttribute(c, 4, &stamp);
 }
 
+// Takes the factor of a units code; tells the application when it changed.
+void SetUnits(LtEntity session, LtNat32 units)
+{
+    Sessions *s = g_sessions;
+    LtData factor{};
+    if (!LiUnitsGetArg || LiUnitsGetArg(units, 0, 0, &factor) != 0)
+        return;
+    if (factor.value.d == s->unitsFactor)
+        return;
+    Notify(session, 1, 215, {Entity(session), Real(s->unitsFactor), Real(factor.value.d)});
+    s->unitsFactor = factor.value.d;
+}
+
 void SetScale(LtEntity session, double value)
 {
     Sessions *s = g_sessions;
@@ -168,6 +189,9 @@ void SetScale(LtEntity session, double value)
         return;
     Notify(session, 1, 211, {Entity(session), Real(s->scale), Real(value)});
     s->scale = value;
+    LtData units{};
+    if (LiControlGet(kUnitsControl, &units) == 0 && units.value.n32 == kScaledUnits)
+        SetUnits(session, kScaledUnits);
     StampClassesChanged();
 }
 
@@ -180,6 +204,8 @@ void ControlFollowUp(LtEntity session, LtNat32 code, const LtData &value)
         LtData scale{};
         if (LiControlGet(kScaleControl, &scale) == 0)
             SetScale(session, AsDouble(scale));
+    } else if (code == kUnitsControl) {
+        SetUnits(session, value.value.n32);
     }
 }
 
@@ -650,6 +676,11 @@ double RlSessionScale()
     return g_sessions ? g_sessions->scale : 1.0;
 }
 
+double RlSessionUnitsFactor()
+{
+    return g_sessions ? g_sessions->unitsFactor : 1.0;
+}
+
 const double *RlSessionRight()
 {
     return g_sessions ? g_sessions->right : nullptr;
@@ -718,6 +749,17 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
         return nullptr;
     }
     RlEntitySetParent(r->current, entity);
+    // The scene, where the scene class is there: it becomes the current
+    // entity of its class.
+    if (RlSessionSceneCreate) {
+        r->scene = RlSessionSceneCreate("$Current scene", "$Current light studio", "$Current scenery");
+        if (!r->scene) {
+            RlEntityDestroy(entity, kQuietDestroy | 1);
+            return nullptr;
+        }
+        RlEntitySetParent(r->scene, entity);
+        r->currentEntities[kSceneClass] = r->scene;
+    }
     if (RlEntityNode *n = RlEntityNodeOf(r->current); n && n->body)
         n->body->flags &= ~LtNat32(0x92);
     r->flags &= ~kRlSessionBuilding;

@@ -71,6 +71,8 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out);
 LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value);
 // The current scale (kit control 0x20004 as the current session sets it).
 double RlSessionScale();
+// The factor of the current units (kit control 0x20040).
+double RlSessionUnitsFactor();
 // The right vector: up x front of the current axes.
 const double *RlSessionRight();
 

@@ -77,6 +77,35 @@ LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
 
 void FakeGeometryCallback() {}
 
+double &FakeScaledUnitsFactor()
+{
+    static double factor = 1.0;
+    return factor;
+}
+
+LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32, LtData *value)
+{
+    if (!value || argument != 0)
+        return 0x20000012;
+    double factor;
+    switch (units) {
+    case 1:
+        factor = 1.0;
+        break;
+    case 5:
+        factor = 0.001;
+        break;
+    case 9:
+        factor = FakeScaledUnitsFactor();
+        break;
+    default:
+        return 0x20000012;
+    }
+    value->type = LtTypeDouble;
+    value->value.d = factor;
+    return 0;
+}
+
 LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer)
 {
     RlModuleEntry entry{};

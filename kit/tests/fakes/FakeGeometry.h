@@ -9,3 +9,7 @@
 LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer);
 // A function a test can put into slot 0x20001.
 void FakeGeometryCallback();
+// Units factors: 1 metres (1.0), 5 millimetres (0.001), 9 the scaled units
+// (this factor).
+double &FakeScaledUnitsFactor();
+LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value);

@@ -561,3 +561,28 @@ TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Sessions, UnitsFactorFollowsTheUnitsAndTheScale)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    FakeScaledUnitsFactor() = 1.0;
+    g_heard.clear();
+    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 5)), 0u);
+    EXPECT_EQ(RlSessionUnitsFactor(), 0.001);
+    EXPECT_EQ(CountOf(215), 1);
+    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 5)), 0u);
+    EXPECT_EQ(CountOf(215), 1) << "the same factor: nothing to tell";
+    ASSERT_EQ(SetControl(a, 0x20040, Word(LtTypeEnum, 9)), 0u);
+    EXPECT_EQ(RlSessionUnitsFactor(), 1.0);
+    // The scaled units take a new factor when the scale changes.
+    FakeScaledUnitsFactor() = 2.5;
+    ASSERT_EQ(SetControl(a, 0x20004, Double(4.0)), 0u);
+    EXPECT_EQ(RlSessionUnitsFactor(), 2.5);
+    EXPECT_EQ(CountOf(215), 3);
+    FakeScaledUnitsFactor() = 1.0;
+}
+
+} // namespace
