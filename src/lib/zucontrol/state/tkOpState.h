@@ -248,6 +248,8 @@ public:
     HRESULT IsComposite(IDispatch *group, VARIANT_BOOL *result) override;
     HRESULT GetFirstInstanceOfNode(IDispatch *node, IDispatch **result) override;
     HRESULT SmartTagText(IDispatch *path, BSTR *result) override;
+    // The search through a script's callback (tkOpStateSeek.cpp).
+    HRESULT SeekSelection(IDispatch *results, IDispatch *callback, VARIANT start) override;
 
     // A new element lock reference on `elementClass` (parts 0), the lock of
     // a live view into that element's value.
