@@ -22,6 +22,7 @@
 #include "plugindb/LcOpDB.h"
 #include "state/LcOpAutoLock.h"
 #include "state/tkOpState.h"
+#include "errorinfo/LcAuErrorInfo.h"
 #include "variant/LcAuBstr.h"
 #include "variant/LcAuVariant.h"
 #include "window/LcOmWindow.h"
@@ -30,6 +31,12 @@
 
 namespace
 {
+// A text of ours (not a BSTR) in UTF-8.
+std::string Utf8Of(const LcUWideString &text)
+{
+    return text.GetString() ? LcAuNarrow(text.GetString(), std::size_t(text.GetLength())) : std::string();
+}
+
 std::atomic<int> g_instances{0};
 
 // The part of the global properties the selection options live in.
@@ -261,7 +268,7 @@ void tkControl::RunGLFailureHandling()
     int best = 0;
     if (viewer && viewer->IsUsingHardwareAccel(best)) {
         LcUError::Log("eLOG: tkControl, OpenGL failed in the control's window\n");
-        std::string text = LcAuNarrowBstr(const_cast<BSTR>(m_view->m_gl_failure_message.GetString()));
+        std::string text = Utf8Of(m_view->m_gl_failure_message);
         LcUError::MessageBoxA(text.c_str(), LcUError::eMB_OKCANCEL, LcUError::eMB_ICONWARNING, 0);
         RunCommand(kHardwareAccelerationCommand);
     }
@@ -356,7 +363,7 @@ HRESULT tkControl::put_LocalisationCode(BSTR value)
     return Guard([&] {
         m_view->m_requested_code = FromBstr(value);
         std::string code = LcAuNarrowBstr(value);
-        std::string inForce = LcAuNarrowBstr(const_cast<BSTR>(m_view->m_code_in_force.GetString()));
+        std::string inForce = Utf8Of(m_view->m_code_in_force);
         if (!code.empty() && code != inForce) {
             m_view->m_code_in_force = m_view->m_requested_code;
             bool hasSet = LcOpDB::LookupResourceString(kLocalisationSet, 0, 1) != nullptr;

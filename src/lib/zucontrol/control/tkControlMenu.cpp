@@ -24,11 +24,18 @@
 #include "standard/LcOpSpeedElement.h"
 #include "state/LcOpAutoLock.h"
 #include "text/LcOmWin32BasicString.h"
+#include "errorinfo/LcAuErrorInfo.h"
 #include "variant/LcAuBstr.h"
 #include "window/LcOmWindow.h"
 
 namespace
 {
+// A text of ours (not a BSTR) in UTF-8.
+std::string Utf8Of(const LcUWideString &text)
+{
+    return text.GetString() ? LcAuNarrow(text.GetString(), std::size_t(text.GetLength())) : std::string();
+}
+
 enum Kind
 {
     ePOPUP,
@@ -273,7 +280,7 @@ int tkControl::RunCommand(int id)
                 LcOpAutoLock lock(kernel, 0x4000);
                 kernel->EditOmGlobalProps().m_speed.m_acceleration = inUse ? 2 : 1;
             }
-            std::string text = LcAuNarrowBstr(const_cast<BSTR>(m_view->m_acceleration_message.GetString()));
+            std::string text = Utf8Of(m_view->m_acceleration_message);
             LcUError::MessageBoxA(text.c_str(), LcUError::eMB_OKCANCEL, LcUError::eMB_ICONWARNING, 0);
         }
     } else if (id >= 286 && id <= 290) {
@@ -368,6 +375,7 @@ QMenu *tkControl::BuildContextMenu()
 {
     delete m_menu;
     m_menu = nullptr;
+    LocaliseMessages();
     auto *root = new QMenu(m_widget);
     std::vector<QMenu *> stack;
     int number = kFirstMenuString;
@@ -481,5 +489,5 @@ void tkControl::LocaliseMessages()
     m_view->m_gl_failure_message = text(kGLFailureMessage);
     LcUWideString failure = text(kGLFailureText);
     if (failure.GetLength() > 0)
-        tkControlModule::SetOpenGLFailureText(LcAuNarrowBstr(const_cast<BSTR>(failure.GetString())));
+        tkControlModule::SetOpenGLFailureText(Utf8Of(failure));
 }

@@ -15,6 +15,8 @@
 #include "document/LcOpTkdFormat.h"
 #include "LoopbackHttpServer.h"
 #include "control/ControlProgress.h"
+#include "error/LcUError.h"
+#include "resource/LcUResource.h"
 #include "control/ControlProgressStrip.h"
 #include "error/LcOcomErr.h"
 #include "errorinfo/LcAuErrorInfo.h"
@@ -53,6 +55,15 @@ int LastErrorCode()
         if (LcOcomModuleErrorString(code) && text == LcOcomModuleErrorString(code))
             return code;
     return -1;
+}
+
+// The message boxes the control asks for, answered as the test says.
+std::vector<std::string> g_boxes;
+int g_box_answer = LcUError::eID_CANCEL;
+int RecordBox(const char *text, int, int, int)
+{
+    g_boxes.push_back(text ? text : "");
+    return g_box_answer;
 }
 
 class ControlOpen : public ControlFixture
@@ -374,4 +385,45 @@ TEST_F(ControlOpen, APublishedDocumentAsksTheHostForItsPassword)
     ASSERT_EQ(m_itf->put_SRC(Bstr(path)), S_OK);
     EXPECT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
     EXPECT_FALSE(m_control->GetKernel()->IsEmpty());
+}
+
+TEST_F(ControlOpen, ProgressErrorsAskTheHostFirstAndAMessageBoxOnlyWhenItDeclines)
+{
+    MakeWindow();
+    std::string bytes = ReadAll(Plant());
+    std::string cut = m_folder.Path() + "/cut.tkd";
+    WriteAll(cut, bytes.substr(0, bytes.size() / 2));
+    g_boxes.clear();
+    LcUError::SetMessageBoxFuncMbcs(RecordBox);
+
+    // A sink that leaves both flags set stops the load at its first error;
+    // no box is shown.
+    ASSERT_EQ(m_itf->put_SRC(Bstr(cut)), S_OK);
+    std::vector<std::string> errors = m_sink->Named("OnProgressError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("," + cut + ",-1,-1)"), std::string::npos) << errors[0];
+    EXPECT_EQ(m_sink->Named("OnFileError").size(), 1u);
+    EXPECT_TRUE(g_boxes.empty());
+
+    // A sink that declines: the box asks with the localised format, filled
+    // with the file name and then the error's text; Cancel stops.
+    std::u16string format = u"Reading %s failed: %s";
+    LcUResource::AddString("zucontrol_res_PROGESS_ERROR_FMT",
+                           reinterpret_cast<const unsigned short *>(format.c_str()));
+    m_sink->m_progress_error = [](int, bool *, bool *handled) { *handled = false; };
+    m_sink->m_events.clear();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(cut)), S_OK);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].rfind("Reading " + cut + " failed: ", 0), 0u) << g_boxes[0];
+    EXPECT_EQ(m_sink->Named("OnProgressError").size(), 1u);
+
+    // A translated format that wants other arguments is not used.
+    format = u"%d errors in %s: %s%n";
+    LcUResource::AddString("zucontrol_res_PROGESS_ERROR_FMT",
+                           reinterpret_cast<const unsigned short *>(format.c_str()));
+    g_boxes.clear();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(cut)), S_OK);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].rfind("Error while loading " + cut + ":\n", 0), 0u) << g_boxes[0];
+    LcUError::SetMessageBoxFuncMbcs(nullptr);
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "ControlTestKit.h"
+#include "kernel/LcOmWin32Handler.h"
+#include "resource/LcUResource.h"
 #include "control/ControlView.h"
 #include "driver/LcNvNavDriver.h"
 #include "selection/LcOpSelection.h"
@@ -323,4 +325,77 @@ TEST_F(ControlWindow, PrintingDrawsTheModelOrThePlaceholder)
             dark += qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 70;
         }
     EXPECT_GT(dark, 100);
+}
+
+TEST_F(ControlWindow, ALocalisationCodeGivesTheMenuAndTheOpenGLMessageTheSetsTexts)
+{
+    OpenPlant();
+    BSTR code = nullptr;
+    ASSERT_EQ(m_itf->get_LocalisationCode(&code), S_OK);
+    EXPECT_EQ(Narrow(code), "");
+    SysFreeString(code);
+    std::u16string focus = u"Auf Teil zeigen", select = u"Ausw\u00e4hlen", failure = u"OpenGL versagt";
+    LcUResource::AddString("zucontrols_localise_res_26",
+                           reinterpret_cast<const unsigned short *>(focus.c_str()));
+    LcUResource::AddString("zucontrols_localise_res_58",
+                           reinterpret_cast<const unsigned short *>(select.c_str()));
+    LcUResource::AddString("zucontrols_localise_res_19",
+                           reinterpret_cast<const unsigned short *>(failure.c_str()));
+    QString focusText, selectText, viewAllText;
+    m_control->SetMenuRunner([&](QMenu *, const QPoint &) -> QAction * {
+        focusText = m_control->FindMenuAction(294)->text();
+        selectText = m_control->FindMenuAction(258)->text();
+        viewAllText = m_control->FindMenuAction(268)->text();
+        return nullptr;
+    });
+    // Without a code the stored placeholders stand.
+    m_control->ShowContextMenu(m_control->GetWindow()->ClientToScreen(QPoint(5, 5)));
+    EXPECT_EQ(focusText, "<<Focus on Item>>");
+    ASSERT_EQ(m_itf->put_LocalisationCode(Bstr("deu")), S_OK);
+    ASSERT_EQ(m_itf->get_LocalisationCode(&code), S_OK);
+    EXPECT_EQ(Narrow(code), "deu");
+    SysFreeString(code);
+    m_control->ShowContextMenu(m_control->GetWindow()->ClientToScreen(QPoint(5, 5)));
+    EXPECT_EQ(focusText, QString::fromStdU16String(focus));
+    EXPECT_EQ(selectText, QString::fromStdU16String(select));
+    // An entry the set lacks keeps its placeholder.
+    EXPECT_EQ(viewAllText, "<<View &All  Ctrl+HOME>>");
+    EXPECT_EQ(tkControlModule::GetOpenGLFailureText(), "OpenGL versagt");
+}
+
+TEST_F(ControlWindow, ARightPressAToolTakesShowsNoMenu)
+{
+    OpenPlant();
+    // A tool's form that takes the right press, as the measure tool does
+    // while it measures.
+    struct TakesRightPress : LcOmWin32Handler
+    {
+        int OnRButtonDown(LcOpKernelViewer *, unsigned, int, int) override
+        {
+            ++presses;
+            return 1;
+        }
+        int presses = 0;
+    } tool;
+    m_control->GetKernel()->EditWin32Handlers().AddHandler(&tool);
+    bool shown = false;
+    m_control->SetMenuRunner([&](QMenu *, const QPoint &) -> QAction * {
+        shown = true;
+        return nullptr;
+    });
+    m_control->OnRButtonDown(LcOmWindowHandler::eMK_RBUTTON, 10, 10);
+    // The window system's own request for the press's menu waits for the
+    // release, which the tool took.
+    m_control->OnContextMenu(10, 10);
+    m_control->OnRButtonUp(0, 10, 10);
+    EXPECT_EQ(tool.presses, 1);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(m_sink->Named("OnContextMenu").empty());
+    m_control->GetKernel()->EditWin32Handlers().RemoveHandler(&tool);
+    // Without it the click asks for the menu once.
+    m_control->OnRButtonDown(LcOmWindowHandler::eMK_RBUTTON, 10, 10);
+    m_control->OnContextMenu(10, 10);
+    m_control->OnRButtonUp(0, 10, 10);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_sink->Named("OnContextMenu").size(), 1u);
 }
