@@ -37,6 +37,22 @@ BSTR SysAllocStringLen(const OLECHAR *text, unsigned length)
     return units;
 }
 
+BSTR SysAllocStringByteLen(const char *data, unsigned length)
+{
+    if (length > kMaxUnits * sizeof(OLECHAR))
+        return nullptr;
+    // The bytes, then two zero bytes, rounded up to whole units.
+    std::size_t bytes = kPrefix + std::size_t(length) + sizeof(OLECHAR) + 1;
+    char *block = static_cast<char *>(std::calloc(bytes, 1));
+    if (!block)
+        return nullptr;
+    std::uint32_t byteLength = length;
+    std::memcpy(block, &byteLength, kPrefix);
+    if (data)
+        std::memcpy(block + kPrefix, data, length);
+    return reinterpret_cast<BSTR>(block + kPrefix);
+}
+
 BSTR SysAllocString(const OLECHAR *text)
 {
     if (!text)

@@ -13,6 +13,10 @@ BSTR SysAllocString(const char16_t *text);
 // `length` units of `text` (which may hold 0 units); null text gives
 // `length` zeroed units. Null when out of memory or length is too large.
 BSTR SysAllocStringLen(const OLECHAR *text, unsigned length);
+// `length` bytes of `data` taken as they are (null data gives zeroed
+// bytes), followed by a terminating 0 unit; the length prefix is the byte
+// count, which may be odd. Null when out of memory or length is too large.
+BSTR SysAllocStringByteLen(const char *data, unsigned length);
 void SysFreeString(BSTR text);
 // Units of the string (0 for null), from its length prefix.
 unsigned SysStringLen(BSTR text);

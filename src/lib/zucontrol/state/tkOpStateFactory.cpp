@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "attribute/tkOaProperty.h"
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
@@ -41,6 +42,10 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkLPlane3f>(new (std::nothrow) LcLPlane3f());
     // Lights come from the scene model's allocator, which answers null
     // when it has no room.
+    case 20: // eObjectType_tkOaProperty: an empty name of its own, no value
+        return Standalone<tkOaProperty>(tkOaProperty::NewProperty());
+    case 39: // eObjectType_tkOaPropertyVec: empty
+        return Standalone<tkOaPropertyVec>(new (std::nothrow) LcOaPropertyVector());
     case 21: // eObjectType_tkOaSpotLight
         return Standalone<tkOaSpotLight>(new LcOaSpotLight());
     case 22: // eObjectType_tkOaPointLight

@@ -1,6 +1,15 @@
 #include "wrapper/tkCreateObject.h"
 
 #include "attribute/LcOaAttribute.h"
+#include "attribute/LcOaBinaryAttribute.h"
+#include "attribute/LcOaExMaterial.h"
+#include "attribute/LcOaNameAttribute.h"
+#include "attribute/LcOaNat64Attribute.h"
+#include "attribute/LcOaPropertyAttribute.h"
+#include "attribute/LcOaTextAttribute.h"
+#include "attribute/LcOaTransform.h"
+#include "attribute/tkOaRichAttributes.h"
+#include "attribute/tkOaValueAttributes.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "scene/LcOcomAttributeRef.h"
 #include "scene/tkOaAttribute.h"
@@ -56,6 +65,13 @@ HRESULT MakeAttribute(LcOcomAttributeRef *ref, IDispatch **out, const LcOcomLock
 // Tested in order, the most derived kinds first; the plain kind serves every
 // attribute the others leave.
 const AttributeKind kAttributeKinds[] = {
+    {&LcOaPropertyAttribute::GetClassType, true, &MakeAttribute<tkOaPropertyAttribute>},
+    {&LcOaExMaterial::GetClassType, true, &MakeAttribute<tkOaMaterial>},
+    {&LcOaTransform::GetClassType, true, &MakeAttribute<tkOaTransform>},
+    {&LcOaNat64Attribute::GetClassType, true, &MakeAttribute<tkOaNat64Attribute>},
+    {&LcOaTextAttribute::GetClassType, true, &MakeAttribute<tkOaTextAttribute>},
+    {&LcOaNameAttribute::GetClassType, true, &MakeAttribute<tkOaNameAttribute>},
+    {&LcOaBinaryAttribute::GetClassType, false, &MakeAttribute<tkOaBinaryAttribute>},
     {&LcOaAttribute::GetClassType, false, &MakeAttribute<tkOaAttribute>},
 };
 } // namespace

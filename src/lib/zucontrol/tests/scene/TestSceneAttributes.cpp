@@ -201,8 +201,15 @@ TEST_F(AttributeTest, AddTakesOverStandaloneAttributesOnly)
     w->Attach(bound, Locks().GetWritable(), true);
     LcAuPtr<IDispatch> boundW = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOaAttribute *>(w));
     EXPECT_EQ(add(boundW.Get()), 510);
+    // A name attribute the collection listed belongs to its node already.
+    LcAuPtr<IDispatch> listed = Item(coll.Get(), LcAuVariant::I4(m_before + 1));
+    EXPECT_EQ(add(listed.Get()), 510);
     // The plain kind is never added; nor is anything that is no attribute.
-    LcAuPtr<IDispatch> plain = Item(coll.Get(), LcAuVariant::I4(m_before + 1));
+    auto *plainRef = new LcOcomAttributeRef(node, m_before + 1, LcOaAttribute::GetClassType(), false);
+    w = nullptr;
+    ASSERT_EQ(tkOaAttribute::CreateInstance(&w), S_OK);
+    w->Attach(plainRef, Locks().GetWritable(), true);
+    LcAuPtr<IDispatch> plain = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOaAttribute *>(w));
     EXPECT_EQ(add(plain.Get()), 505);
     EXPECT_EQ(add(Partition().Get()), 505);
     EXPECT_EQ(node->GetNumAttributes(), m_before + 3);
