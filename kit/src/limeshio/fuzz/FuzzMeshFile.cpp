@@ -1,0 +1,45 @@
+// Mesh files of any content, binary or text, loaded through the default
+// read callback over a file: no read outside memory, no hang, and every
+// primitive made is freed. The primitive model is the tests' stand-in,
+// compiled in.
+#include "../../../tests/fakes/FakePrimitives.cpp"
+#include "limemman.h"
+
+#include <cstdio>
+
+namespace
+{
+
+bool Start()
+{
+    LiSystemInitialise();
+    LiInstallModule(LiEntryMemory);
+    LiInstallModule(LiEntryMeshIO);
+    LiSystemStart();
+    // A class-3 property, so edge records hold bytes.
+    FakePropertyAdd(770, "liprim:edge_weight", 4, 1, 8);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool started = Start();
+    (void)started;
+    FILE *file = std::tmpfile();
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::rewind(file);
+    LtData control{};
+    control.type = LtTypeGenericPtr;
+    control.value.ptr = file;
+    LiControlSet(0x460001, &control);
+    LtReference *list = LiMeshLoad();
+    LiPrimitiveReferenceDestroy(list, 1);
+    control.value.ptr = nullptr;
+    LiControlSet(0x460001, &control);
+    std::fclose(file);
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The mesh module (module 70, "limeshio"): polygon-mesh primitives with a
+// chosen set of their properties to and from mesh files, in a binary form
+// ("RLMB", integers least significant byte first, data blocks as they lie
+// in memory; a file of the other byte order is swapped on reading) and a
+// text form ("RLMA", decimal integers and hexadecimal data blocks). The
+// bytes go through a write and a read callback that a caller may replace;
+// by default they are a C file set by control 0x460001.
+#pragma once
+
+#include "lisystem.h"
+
+#include <cstdio>
+
+// The primitive model is a kit module the mesh module does not link; its
+// services are weak here.
+struct _LtPrimitive;
+typedef _LtPrimitive *LtPrimitive;
+struct _LtContents;
+typedef _LtContents *LtContents;
+
+// A node of a reference ring: the next node (the last leads back to the
+// first) and the object referred to.
+struct LtReference
+{
+    LtReference *next;
+    void *object;
+};
+
+#define MI_WEAK __attribute__((weak))
+LI_EXPORT LtStatus LiPropertyEnquire(LtNat32 id, const char **name, LtNat32 *type, LtNat32 *count,
+                                     LtNat32 *size) MI_WEAK;
+LI_EXPORT LtContents LiPrimitiveGetContents(LtPrimitive primitive) MI_WEAK;
+LI_EXPORT LtContents LiContentsMatch(LtNat32 count, const LtNat32 *ids) MI_WEAK;
+LI_EXPORT LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids) MI_WEAK;
+// The place of the property in a record of its class, negative when absent.
+LI_EXPORT int32_t LiContentsFindOffset(LtContents contents, LtNat32 id) MI_WEAK;
+LI_EXPORT LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind) MI_WEAK;
+LI_EXPORT LtStatus LiPrimitiveDestroy(LtPrimitive primitive) MI_WEAK;
+// The primitive's own record (class 1).
+LI_EXPORT void *RlPrimitiveRecord(LtPrimitive primitive) MI_WEAK;
+LI_EXPORT LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive) MI_WEAK;
+LI_EXPORT LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags) MI_WEAK;
+LI_EXPORT void *LiVertexCreate(LtPrimitive primitive) MI_WEAK;
+LI_EXPORT void *LiPolygonCreate(LtPrimitive primitive) MI_WEAK;
+LI_EXPORT LtReference *LiVertexReferenceCreate(void *vertex) MI_WEAK;
+LI_EXPORT LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *node) MI_WEAK;
+LI_EXPORT LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive) MI_WEAK;
+LI_EXPORT LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *node) MI_WEAK;
+LI_EXPORT LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 flags) MI_WEAK;
+LI_EXPORT LtStatus LiPrimitiveResetProperty(LtPrimitive primitive, LtNat32 id) MI_WEAK;
+LI_EXPORT LtStatus LiPolygonResetProperty(LtPrimitive primitive, void *polygon, LtNat32 id) MI_WEAK;
+#undef MI_WEAK
+
+// Property ids the module uses.
+constexpr LtNat32 kMeshFlags = 258, kMeshFirstPolygon = 262, kMeshPolygonCount = 265, kMeshFirstVertex = 266,
+                  kMeshBounds = 267, kMeshFirstEdge = 268, kMeshVertexCount = 269, kMeshEdgeCount = 270,
+                  kMeshSaveState = 315, kMeshVertexRing = 514, kMeshPolygonLink = 516,
+                  kMeshPolygonReset = 518, kMeshPatch = 538, kMeshEdgeLink = 769, kMeshVertexLink = 1026;
+
+// The callbacks: write (length, bytes); read (in/out length, buffer). A
+// read of length 0 (text form) reads the next token into the buffer, which
+// must hold kMeshTokenMax bytes, and stores its length; a longer token is
+// refused with 2.
+typedef LtStatus (*LtMeshWriteFunc)(LtNat32 length, const void *bytes);
+typedef LtStatus (*LtMeshReadFunc)(LtNat32 *length, void *buffer);
+constexpr LtNat32 kMeshTokenMax = 256;
+
+LI_EXPORT LtStatus LiEntryMeshIO(LtNat32 query, LtData *answer);
+LI_EXPORT LtStatus LiMeshSave(LtReference *list, LtNat32 count, const LtNat32 *ids);
+LI_EXPORT LtReference *LiMeshLoad();

@@ -1,0 +1,337 @@
+// Loading: the header and the property descriptions are checked against
+// the kit's own property table, then every primitive block becomes a new
+// polygon mesh. Counts are bounded by what the file can still hold,
+// polygon indices by the vertices read, names and tokens by their buffers.
+#include "mi_vars.h"
+
+#include <cstring>
+#include <map>
+
+namespace meshio
+{
+namespace
+{
+
+constexpr const char *kSaveStateName = "liradios:save_state";
+
+// A property as the file describes it, with the kit's id it stands for.
+struct Described
+{
+    LtNat32 kitId, type, count, size, kitSize;
+};
+
+bool ModelPresent()
+{
+    return LiPropertyEnquire && LiContentsUnion && LiContentsFindOffset && LiPrimitiveCreate &&
+           RlPrimitiveRecord && LiPrimitiveSetFlags && LiVertexCreate && LiPolygonCreate &&
+           LiVertexReferenceCreate && LiVertexReferenceAppend && LiPrimitiveReferenceCreate &&
+           LiPrimitiveReferenceAppend && LiPrimitiveGetContents;
+}
+
+class Loader
+{
+public:
+    explicit Loader(State &st) : st_(st), in_(st) {}
+
+    LtStatus Header()
+    {
+        unsigned char magic[4];
+        st_.form = kBinary;
+        st_.swap = false;
+        if (in_.Raw(magic, 4) != 0 || std::memcmp(magic, "RLM", 3) != 0)
+            return 2;
+        if (magic[3] == 'A')
+            st_.form = kText;
+        else if (magic[3] != 'B')
+            return 2;
+        int32_t version = 0;
+        if (in_.Int(&version) != 0)
+            return 2;
+        if (st_.form == kBinary && (version < 1 || version > 9)) {
+            // The other byte order: every integer and element is reversed.
+            st_.swap = true;
+            auto v = static_cast<uint32_t>(version);
+            version = static_cast<int32_t>(__builtin_bswap32(v));
+        }
+        if (version < 1 || version > 2)
+            return 2;
+        int32_t words[6];
+        for (int32_t &w : words)
+            if (in_.Int(&w) != 0)
+                return 2;
+        if (words[0] != 8)
+            return 2;
+        properties_ = words[2];
+        primitives_ = words[3];
+        // Each description takes at least five integers, each primitive
+        // block five.
+        uint64_t left = Remaining();
+        if (properties_ < 0 || primitives_ < 0 || uint64_t(properties_) * 10 > left ||
+            uint64_t(primitives_) * 10 > left)
+            return 2;
+        return 0;
+    }
+
+    LtStatus Descriptions()
+    {
+        for (int32_t i = 0; i < properties_; ++i) {
+            int32_t id = 0, type = 0, count = 0, size = 0;
+            std::string name;
+            if (in_.Int(&id) != 0 || in_.Name(&name) != 0 || in_.Int(&type) != 0 || in_.Int(&count) != 0 ||
+                in_.Int(&size) != 0)
+                return 2;
+            if (id <= 0 || count < 0 || size < 0)
+                return 2;
+            LtNat32 kitId = static_cast<LtNat32>(id);
+            if (name == kSaveStateName) {
+                kitId = kMeshSaveState;
+                if (id != static_cast<int32_t>(kMeshSaveState))
+                    st_.saveStateId = static_cast<LtNat32>(id);
+                st_.saveStateSize = static_cast<LtNat32>(size);
+            }
+            const char *kitName = nullptr;
+            LtNat32 kitType = 0, kitCount = 0, kitSize = 0;
+            if (LiPropertyEnquire(kitId, &kitName, &kitType, &kitCount, &kitSize) != 0) {
+                kitId += 50;
+                if (LiPropertyEnquire(kitId, &kitName, &kitType, &kitCount, &kitSize) != 0)
+                    return 2;
+            }
+            if (!kitName || name != kitName || LtNat32(type) != kitType || LtNat32(count) > kitCount)
+                return 2;
+            // A pointer-like property holds a 4-byte number per element in
+            // the file; in memory each is a pointer's width.
+            LtNat32 fileLimit = PointerLike(kitType) ? 4 * kitCount : kitSize;
+            if (LtNat32(size) > fileLimit || (PointerLike(kitType) && LtNat32(size) != 4 * LtNat32(count)))
+                return 2;
+            described_[static_cast<LtNat32>(id)] = {kitId, kitType, LtNat32(count), LtNat32(size), kitSize};
+        }
+        return 0;
+    }
+
+    // One primitive block; null when it fails.
+    LtPrimitive Primitive()
+    {
+        int32_t head[5];
+        for (int32_t &w : head)
+            if (in_.Int(&w) != 0)
+                return nullptr;
+        const int32_t vertices = head[1], edges = head[2], polygons = head[3], count = head[4];
+        uint64_t left = Remaining();
+        if (vertices < 0 || edges < 0 || polygons < 0 || count < 0 || uint64_t(vertices) > left ||
+            uint64_t(edges) > left || uint64_t(polygons) > left || uint64_t(count) * 2 > left)
+            return nullptr;
+        // The ids, each as the kit knows it.
+        std::vector<std::pair<LtNat32, const Described *>> ids;
+        std::vector<LtNat32> kitIds;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t id = 0;
+            if (in_.Int(&id) != 0)
+                return nullptr;
+            LtNat32 fileId = static_cast<LtNat32>(id);
+            if (fileId == kMeshFlags) {
+                ids.emplace_back(kMeshFlags, nullptr);
+                continue;
+            }
+            if ((st_.saveStateId && fileId == st_.saveStateId) || fileId == kMeshSaveState) {
+                auto it = described_.find(fileId);
+                if (it == described_.end())
+                    return nullptr;
+                ids.emplace_back(kMeshSaveState, &it->second);
+                kitIds.push_back(kMeshSaveState);
+                continue;
+            }
+            auto it = described_.find(fileId);
+            if (it == described_.end())
+                return nullptr;
+            ids.emplace_back(it->second.kitId, &it->second);
+            kitIds.push_back(it->second.kitId);
+        }
+        LtContents contents =
+            LiContentsUnion(st_.defaults, static_cast<LtNat32>(kitIds.size()), kitIds.data());
+        if (!contents)
+            return nullptr;
+        LtPrimitive primitive = LiPrimitiveCreate(contents, 3);
+        if (!primitive)
+            return nullptr;
+        contents = LiPrimitiveGetContents(primitive);
+        auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(primitive));
+        bool ok = Record(primitive, contents, record, 1, ids);
+        // Vertices, linked in a ring in file order.
+        std::vector<unsigned char *> made;
+        if (ok && vertices > 0)
+            ok = Ring(primitive, contents, record, vertices, kMeshFirstVertex, kMeshVertexLink, true, &made);
+        for (unsigned char *v : made)
+            if (ok)
+                ok = Record(primitive, contents, v, 4, ids);
+        // Edge records are read past: the loader makes no edges.
+        for (int32_t e = 0; e < edges && ok; ++e)
+            ok = Record(primitive, contents, nullptr, 3, ids);
+        std::vector<unsigned char *> faces;
+        if (ok && polygons > 0)
+            ok = Ring(primitive, contents, record, polygons, kMeshFirstPolygon, kMeshPolygonLink, false,
+                      &faces);
+        int32_t ringAt = LiContentsFindOffset(contents, kMeshVertexRing);
+        for (unsigned char *face : faces) {
+            if (!ok)
+                break;
+            ok = Record(primitive, contents, face, 2, ids) && Indices(face, ringAt, made);
+        }
+        if (!ok) {
+            DestroyPrimitive(primitive);
+            return nullptr;
+        }
+        if (LiPrimitiveResetProperty)
+            LiPrimitiveResetProperty(primitive, kMeshBounds);
+        if (LiPolygonResetProperty)
+            LiPolygonResetProperty(primitive, nullptr, kMeshPolygonReset);
+        return primitive;
+    }
+
+    int32_t Count() const { return primitives_; }
+
+private:
+    static void DestroyPrimitive(LtPrimitive primitive)
+    {
+        if (LiPrimitiveDestroy)
+            LiPrimitiveDestroy(primitive);
+    }
+
+    // The values of the ids of one record class; a null record reads them
+    // and lets them go.
+    bool Record(LtPrimitive primitive, LtContents contents, unsigned char *record, LtNat32 recordClass,
+                const std::vector<std::pair<LtNat32, const Described *>> &ids)
+    {
+        for (const auto &[kitId, d] : ids) {
+            if (kitId >> 8 != recordClass)
+                continue;
+            if (kitId == kMeshFlags) {
+                int32_t flags = 0;
+                if (in_.Int(&flags) != 0)
+                    return false;
+                // The kind stays a polygon mesh.
+                if (record)
+                    LiPrimitiveSetFlags(primitive, (static_cast<LtNat32>(flags) & ~0xFu) | 3);
+                continue;
+            }
+            int32_t at = record ? LiContentsFindOffset(contents, kitId) : 0;
+            if (at < 0)
+                return false;
+            if (PointerLike(d->type)) {
+                // Marshal numbers, kept as numbers: their caller resolves them.
+                for (LtNat32 i = 0; i < d->count; ++i) {
+                    int32_t number = 0;
+                    if (in_.Int(&number) != 0)
+                        return false;
+                    if (record && (i + 1) * sizeof(void *) <= d->kitSize) {
+                        void *value =
+                            reinterpret_cast<void *>(static_cast<uintptr_t>(static_cast<uint32_t>(number)));
+                        std::memcpy(record + at + size_t{i} * sizeof value, &value, sizeof value);
+                    }
+                }
+                continue;
+            }
+            std::vector<unsigned char> bytes(d->size);
+            if (d->size && in_.Data(bytes.data(), d->size) != 0)
+                return false;
+            if (st_.swap) {
+                if (kitId == kMeshSaveState)
+                    SwapSaveState(bytes.data(), std::min(d->size, st_.saveStateSize));
+                else if (kitId == kMeshPatch)
+                    SwapPatch(bytes.data(), d->size);
+                else if (d->count)
+                    SwapElements(bytes.data(), d->size, d->size / d->count);
+            }
+            if (record && d->size)
+                std::memcpy(record + at, bytes.data(), std::min(d->size, d->kitSize));
+        }
+        return true;
+    }
+
+    // Makes count records linked in a ring through the link property, the
+    // first held by the primitive.
+    bool Ring(LtPrimitive primitive, LtContents contents, unsigned char *record, int32_t count,
+              LtNat32 firstId, LtNat32 linkId, bool vertex, std::vector<unsigned char *> *made)
+    {
+        int32_t firstAt = LiContentsFindOffset(contents, firstId);
+        int32_t linkAt = LiContentsFindOffset(contents, linkId);
+        if (firstAt < 0 || linkAt < 0)
+            return false;
+        made->reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            auto *r =
+                static_cast<unsigned char *>(vertex ? LiVertexCreate(primitive) : LiPolygonCreate(primitive));
+            if (!r)
+                return false;
+            made->push_back(r);
+        }
+        for (size_t i = 0; i < made->size(); ++i) {
+            unsigned char *next = (*made)[(i + 1) % made->size()];
+            std::memcpy((*made)[i] + linkAt, &next, sizeof next);
+        }
+        std::memcpy(record + firstAt, &(*made)[0], sizeof(void *));
+        return true;
+    }
+
+    // A polygon's vertex indices up to -1, each in 0 to V - 1.
+    bool Indices(unsigned char *face, int32_t ringAt, const std::vector<unsigned char *> &vertices)
+    {
+        LtReference *ring = nullptr;
+        for (;;) {
+            int32_t index = 0;
+            if (in_.Int(&index) != 0)
+                return false;
+            if (index == -1)
+                break;
+            if (index < 0 || size_t(index) >= vertices.size())
+                return false;
+            LtReference *node = LiVertexReferenceCreate(vertices[size_t(index)]);
+            if (!node)
+                return false;
+            ring = LiVertexReferenceAppend(ring, node);
+            if (ringAt >= 0)
+                std::memcpy(face + ringAt, &ring, sizeof ring);
+        }
+        return true;
+    }
+
+    State &st_;
+    Reader in_;
+    int32_t properties_ = 0, primitives_ = 0;
+    std::map<LtNat32, Described> described_;
+};
+
+} // namespace
+} // namespace meshio
+
+using namespace meshio;
+
+LtReference *LiMeshLoad()
+{
+    State *st = Current();
+    if (!st || !ModelPresent())
+        return nullptr;
+    st->consumed = 0;
+    st->saveStateId = 0;
+    st->saveStateSize = 0;
+    LtReference *list = nullptr;
+    Loader loader(*st);
+    if (loader.Header() == 0 && loader.Descriptions() == 0) {
+        for (int32_t i = 0; i < loader.Count(); ++i) {
+            LtPrimitive primitive = loader.Primitive();
+            if (!primitive)
+                break;
+            LtReference *node = LiPrimitiveReferenceCreate(primitive);
+            if (!node) {
+                if (LiPrimitiveDestroy)
+                    LiPrimitiveDestroy(primitive);
+                break;
+            }
+            list = LiPrimitiveReferenceAppend(list, node);
+        }
+    }
+    st->saveStateId = 0;
+    st->saveStateSize = 0;
+    st->form = kBinary;
+    st->swap = false;
+    return list;
+}

@@ -1,0 +1,436 @@
+// Mesh files: polygon meshes saved in both forms are read by a Python
+// script written from the file layout alone, load back equal (also from a
+// byte-swapped copy), keep their flags and radiosity save state, and
+// damaged or truncated files end the load without reading outside memory.
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "FakePrimitives.h"
+#include "limeshio.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using ByteVector = std::vector<unsigned char>;
+
+class MeshFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+        ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u);
+        RecordDiagnostics();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        char pattern[] = "/tmp/meshfileXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        LiSystemTerminate();
+        EXPECT_EQ(FakePrimitivesLive(), 0);
+        FakePrimitivesReset();
+        EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+    std::string dir;
+};
+
+void SetControl(LtNat32 code, LtData value)
+{
+    ASSERT_EQ(LiControlSet(code, &value), 0u);
+}
+
+void UseFile(FILE *file)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = file;
+    SetControl(0x460001, d);
+}
+
+void SetForm(LtNat32 form)
+{
+    LtData d{};
+    d.type = LtTypeEnum;
+    d.value.n32 = form;
+    SetControl(0x460002, d);
+}
+
+LtStatus Save(const std::string &path, LtReference *list, const std::vector<LtNat32> &ids, LtNat32 form)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    UseFile(f);
+    SetForm(form);
+    LtStatus status = LiMeshSave(list, static_cast<LtNat32>(ids.size()), ids.empty() ? nullptr : ids.data());
+    std::fclose(f);
+    UseFile(nullptr);
+    return status;
+}
+
+std::vector<LtPrimitive> Load(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    UseFile(f);
+    LtReference *list = LiMeshLoad();
+    std::fclose(f);
+    UseFile(nullptr);
+    std::vector<LtPrimitive> out;
+    for (LtReference *node = list; node;) {
+        out.push_back(static_cast<LtPrimitive>(node->object));
+        node = node->next;
+        if (node == list)
+            break;
+    }
+    // The list's nodes go; the primitives stay the caller's.
+    LiPrimitiveReferenceDestroy(list, 0);
+    return out;
+}
+
+void Destroy(std::vector<LtPrimitive> &primitives)
+{
+    for (LtPrimitive p : primitives)
+        LiPrimitiveDestroy(p);
+    primitives.clear();
+}
+
+LtReference *ListOf(std::vector<LtPrimitive> primitives)
+{
+    LtReference *list = nullptr;
+    for (LtPrimitive p : primitives)
+        list = LiPrimitiveReferenceAppend(list, LiPrimitiveReferenceCreate(p));
+    return list;
+}
+
+ByteVector ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return ByteVector(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string &path, const ByteVector &bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+std::string Shell(const std::string &command)
+{
+    std::string out;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    return out;
+}
+
+std::string Script()
+{
+    return std::string(ZURTKIT_SOURCE_DIR) + "/src/limeshio/tests/mesh_layout.py";
+}
+
+// A grid of (columns + 1) x (rows + 1) vertices split into 2 x columns x
+// rows triangles.
+LtPrimitive Grid(int columns, int rows)
+{
+    std::vector<std::array<double, 3>> positions;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x)
+            positions.push_back({x * 0.5, y * 0.25, (x + y) % 3 * 1.0});
+    std::vector<std::vector<int>> faces;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            int a = y * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+            faces.push_back({a, b, d});
+            faces.push_back({a, d, c});
+        }
+    return FakeMeshCreate(positions, faces);
+}
+
+// The mesh as positions and index lists, for comparing.
+struct Shape
+{
+    std::vector<std::array<double, 3>> positions;
+    std::vector<std::vector<int>> faces;
+    bool operator==(const Shape &) const = default;
+};
+
+Shape ShapeOf(LtPrimitive p)
+{
+    Shape s;
+    std::map<unsigned char *, int> index;
+    for (unsigned char *v : p->vertices) {
+        std::array<double, 3> position;
+        std::memcpy(position.data(), FakePlace(p, v, kFakePosition), 24);
+        index[v] = static_cast<int>(s.positions.size());
+        s.positions.push_back(position);
+    }
+    for (unsigned char *f : p->polygons) {
+        std::vector<int> face;
+        for (unsigned char *v : FakePolygonVertices(p, f))
+            face.push_back(index.at(v));
+        s.faces.push_back(face);
+    }
+    return s;
+}
+
+const std::vector<LtNat32> kIds = {kFakePosition, kFakePolygonNormal, kMeshFlags};
+
+TEST_F(MeshFile, TenThousandTrianglesInBothFormsMatchTheLayout)
+{
+    LtPrimitive grid = Grid(100, 50);
+    grid->flags = 0x5003;
+    LtReference *list = ListOf({grid});
+    const std::string summary = "V=5151 E=0 Q=10000 terminators=10000 sizes=[(3, 10000)] indexsum=77250000 "
+                                "first=0,0,0 last=50,12.5,0 flags=20483\n";
+    for (LtNat32 form : {1u, 2u}) {
+        SCOPED_TRACE(form);
+        std::string path = dir + (form == 1 ? "/grid.rlmb" : "/grid.rlma");
+        ASSERT_EQ(Save(path, list, kIds, form), 0u);
+        EXPECT_EQ(Shell("head -c 4 " + path), form == 1 ? "RLMB" : "RLMA");
+        EXPECT_EQ(Shell("python3 " + Script() + " " + path), summary);
+        std::vector<LtPrimitive> back = Load(path);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(ShapeOf(back[0]), ShapeOf(grid));
+        EXPECT_EQ(back[0]->flags, 0x5003u);
+        // The bounds and the polygons' planes are marked for recomputing.
+        EXPECT_EQ(back[0]->resets, (std::vector<LtNat32>{kMeshBounds, kMeshPolygonReset}));
+        Destroy(back);
+    }
+    // The script's byte-swapped copy loads the same.
+    std::string swapped = dir + "/swapped.rlmb";
+    Shell("python3 " + Script() + " " + dir + "/grid.rlmb --swap " + swapped);
+    EXPECT_NE(ReadAll(swapped), ReadAll(dir + "/grid.rlmb"));
+    std::vector<LtPrimitive> back = Load(swapped);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(ShapeOf(back[0]), ShapeOf(grid));
+    EXPECT_EQ(back[0]->flags, 0x5003u);
+    Destroy(back);
+    LiPrimitiveReferenceDestroy(list, 1);
+}
+
+TEST_F(MeshFile, QuadKeepsItsVertexOrderAndEdgeRecordsAreReadPast)
+{
+    FakePropertyAdd(770, "liprim:edge_weight", 4, 1, 8);
+    LtPrimitive quad = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 3, 2, 1}}, {770}, 4);
+    for (size_t e = 0; e < quad->edges.size(); ++e) {
+        double weight = 0.5 * static_cast<double>(e);
+        std::memcpy(FakePlace(quad, quad->edges[e], 770), &weight, 8);
+    }
+    LtReference *list = ListOf({quad});
+    for (LtNat32 form : {1u, 2u}) {
+        SCOPED_TRACE(form);
+        std::string path = dir + "/quad";
+        ASSERT_EQ(Save(path, list, {kFakePosition, 770}, form), 0u);
+        EXPECT_EQ(Shell("python3 " + Script() + " " + path),
+                  "V=4 E=4 Q=1 terminators=1 sizes=[(4, 1)] indexsum=6 first=0,0,0 last=0,1,0 flags=None\n");
+        std::vector<LtPrimitive> back = Load(path);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(ShapeOf(back[0]).faces, (std::vector<std::vector<int>>{{0, 3, 2, 1}}));
+        EXPECT_EQ(ShapeOf(back[0]), ShapeOf(quad));
+        Destroy(back);
+    }
+    LiPrimitiveReferenceDestroy(list, 1);
+}
+
+TEST_F(MeshFile, SaveStateStoredUnderAnotherIdMapsTo315)
+{
+    // A writer that knew the save state as property 300.
+    FakePropertyAdd(300, "liradios:save_state", 45, 268, 268);
+    LtPrimitive mesh = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {300});
+    unsigned char state[268];
+    for (int i = 0; i < 268; ++i)
+        state[i] = static_cast<unsigned char>(i * 7);
+    std::memcpy(FakePlace(mesh, mesh->record, 300), state, 268);
+    LtReference *list = ListOf({mesh});
+    ASSERT_EQ(Save(dir + "/state.rlmb", list, {300, kFakePosition}, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    FakePropertyRemove(300);
+    std::vector<LtPrimitive> back = Load(dir + "/state.rlmb");
+    ASSERT_EQ(back.size(), 1u);
+    unsigned char *place = FakePlace(back[0], back[0]->record, kMeshSaveState);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(std::memcmp(place, state, 268), 0);
+    Destroy(back);
+}
+
+TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
+{
+    LtPrimitive a = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
+    LtPrimitive b = FakeMeshCreate({{0, 0, 0}}, {{0}}, {271});
+    int material = 0;
+    void *pointer = &material;
+    std::memcpy(FakePlace(a, a->record, 271), &pointer, sizeof pointer);
+    std::memcpy(FakePlace(b, b->record, 271), &pointer, sizeof pointer);
+    LtReference *list = ListOf({a, b});
+    ASSERT_EQ(Save(dir + "/m.rlma", list, {271}, 2), 0u);
+    std::vector<LtPrimitive> back = Load(dir + "/m.rlma");
+    ASSERT_EQ(back.size(), 2u);
+    for (LtPrimitive p : back) {
+        void *number = nullptr;
+        std::memcpy(&number, FakePlace(p, p->record, 271), sizeof number);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(number), 1u);
+    }
+    Destroy(back);
+    LiPrimitiveReferenceDestroy(list, 1);
+}
+
+TEST_F(MeshFile, NothingToSaveAndEmptyIdLists)
+{
+    LtPrimitive other = FakeMeshCreate({{0, 0, 0}}, {});
+    other->flags = 5;
+    LtReference *list = ListOf({other});
+    EXPECT_EQ(Save(dir + "/none", list, kIds, 1), 0u);
+    EXPECT_TRUE(ReadAll(dir + "/none").empty());
+    EXPECT_EQ(Save(dir + "/none", nullptr, kIds, 1), 0u);
+    EXPECT_EQ(Save(dir + "/none", list, {}, 1), 0x20000012u);
+    ASSERT_EQ(RecordedWith(649).size(), 1u);
+    EXPECT_EQ(RecordedWith(649)[0].module, 70u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    // An id the kit does not know ends the save with its status.
+    LtReference *meshes = ListOf({FakeMeshCreate({{0, 0, 0}}, {{0}})});
+    EXPECT_EQ(Save(dir + "/none", meshes, {kFakePosition, 9999}, 1), 2u);
+    EXPECT_TRUE(ReadAll(dir + "/none").empty());
+    LiPrimitiveReferenceDestroy(meshes, 1);
+}
+
+// Overwrites the little-endian word at `at`.
+ByteVector WithWord(ByteVector bytes, size_t at, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+TEST_F(MeshFile, DamagedHeadersAndBlocksEndTheLoad)
+{
+    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtReference *list = ListOf({tri, tri});
+    ASSERT_EQ(Save(dir + "/t.rlmb", list, kIds, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 0);
+    ByteVector good = ReadAll(dir + "/t.rlmb");
+    // Offsets: version 4, double size 8, P 16, N 20; the first description
+    // at 32; the first block after the descriptions.
+    size_t block = 32;
+    for (size_t i = 0; i < kIds.size(); ++i) {
+        const char *name = nullptr;
+        LtNat32 type, count, size;
+        ASSERT_EQ(LiPropertyEnquire(kIds[i], &name, &type, &count, &size), 0u);
+        block += 16 + std::strlen(name) + 1;
+    }
+    struct Case
+    {
+        const char *what;
+        ByteVector bytes;
+        size_t loaded;
+    };
+    ByteVector badMagic = good;
+    badMagic[3] = 'C';
+    ByteVector badName = good;
+    badName[32 + 4 + 3] ^= 1;
+    ByteVector longName(good.begin(), good.begin() + 36);
+    longName.insert(longName.end(), 200, 'x');
+    longName.insert(longName.end(), good.begin() + 36, good.end());
+    // The first polygon's first index: after the five integers, the three
+    // ids, the flags word and three 24-byte vertex records and the polygon
+    // record.
+    size_t firstIndex = block + 20 + 12 + 4 + 3 * 24 + 24;
+    const Case cases[] = {
+        {"good", good, 2},
+        {"magic", badMagic, 0},
+        {"version 3", WithWord(good, 4, 3), 0},
+        {"version 0", WithWord(good, 4, 0), 0},
+        {"double size 4", WithWord(good, 8, 4), 0},
+        {"huge P", WithWord(good, 16, 0x7FFFFFFF), 0},
+        {"huge N", WithWord(good, 20, 0x7FFFFFFF), 0},
+        {"negative N", WithWord(good, 20, -1), 0},
+        {"name", badName, 0},
+        {"long name", longName, 0},
+        {"huge V", WithWord(good, block + 4, 0x7FFFFFFF), 0},
+        {"index past V", WithWord(good, firstIndex, 3), 0},
+        {"negative index", WithWord(good, firstIndex, -2), 0},
+        {"second block's index", WithWord(good, firstIndex + (firstIndex - block) + 16, 7), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(dir + "/bad", c.bytes);
+        std::vector<LtPrimitive> back = Load(dir + "/bad");
+        EXPECT_EQ(back.size(), c.loaded);
+        Destroy(back);
+    }
+    LiPrimitiveDestroy(tri);
+}
+
+TEST_F(MeshFile, TruncatedFilesAndLongTokensLoadOnlyWholeBlocks)
+{
+    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtReference *list = ListOf({tri, tri});
+    for (LtNat32 form : {1u, 2u}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(Save(dir + "/t", list, kIds, form), 0u);
+        ByteVector good = ReadAll(dir + "/t");
+        size_t whole = 0;
+        for (size_t cut = 0; cut < good.size(); ++cut) {
+            WriteAll(dir + "/cut", ByteVector(good.begin(), good.begin() + cut));
+            std::vector<LtPrimitive> back = Load(dir + "/cut");
+            // Only the text form's last line feed can go without losing the
+            // second block.
+            EXPECT_LE(back.size(), form == 2 && cut + 1 == good.size() ? 2u : 1u) << cut;
+            whole += back.size();
+            Destroy(back);
+        }
+        // The last cuts hold the first block whole.
+        EXPECT_GT(whole, 0u);
+    }
+    // A text token longer than the reader's buffer.
+    ByteVector text = ReadAll(dir + "/t");
+    ByteVector longToken(text.begin(), text.begin() + 4);
+    longToken.push_back(' ');
+    longToken.insert(longToken.end(), 5000, '2');
+    longToken.insert(longToken.end(), text.begin() + 6, text.end());
+    WriteAll(dir + "/long", longToken);
+    std::vector<LtPrimitive> back = Load(dir + "/long");
+    EXPECT_TRUE(back.empty());
+    LiPrimitiveReferenceDestroy(list, 0);
+    LiPrimitiveDestroy(tri);
+}
+
+TEST_F(MeshFile, EntryControlsAndCallbacks)
+{
+    LtData a{};
+    ASSERT_EQ(LiEntryMeshIO(4, &a), 0u);
+    EXPECT_EQ(a.value.n32, 70u);
+    ASSERT_EQ(LiEntryMeshIO(6, &a), 0u);
+    EXPECT_STREQ(a.value.str, "limeshio");
+    ASSERT_EQ(LiEntryMeshIO(15, &a), 0u);
+    EXPECT_EQ(a.value.n32, 0x4017D7EBu);
+    LtData d{};
+    ASSERT_EQ(LiControlGet(0x460002, &d), 0u);
+    EXPECT_EQ(d.type, LtTypeEnum);
+    EXPECT_EQ(d.value.n32, 1u);
+    EXPECT_EQ(LiControlGet(0x460003, &d), 2u);
+    EXPECT_EQ(LiCallBackGet(0x460004), reinterpret_cast<LtFunc>(LiMeshSave));
+    EXPECT_EQ(LiCallBackGet(0x460003), reinterpret_cast<LtFunc>(LiMeshLoad));
+    EXPECT_EQ(LiCallBackGet(0x460005), nullptr);
+    // Without a file the default callbacks refuse.
+    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}}, {{0}});
+    LtReference *list = ListOf({tri});
+    EXPECT_EQ(LiMeshSave(list, 1, &kFakePosition), 0x20000012u);
+    EXPECT_EQ(LiMeshLoad(), nullptr);
+    LiPrimitiveReferenceDestroy(list, 1);
+}
+
+} // namespace

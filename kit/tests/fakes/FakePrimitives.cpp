@@ -1,0 +1,347 @@
+#include "FakePrimitives.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+struct PropertyInfo
+{
+    std::string name;
+    LtNat32 type, count, size;
+};
+
+std::map<LtNat32, PropertyInfo> &Table()
+{
+    static std::map<LtNat32, PropertyInfo> table;
+    if (table.empty()) {
+        auto add = [](LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size) {
+            table[id] = {name, type, count, size};
+        };
+        add(258, "liprim:flags", 2, 1, 4);
+        add(262, "liprim:first_polygon", 11, 1, 8);
+        add(265, "liprim:polygon_count", 2, 1, 4);
+        add(266, "liprim:first_vertex", 11, 1, 8);
+        add(267, "liprim:bounds", 4, 6, 48);
+        add(268, "liprim:first_edge", 11, 1, 8);
+        add(269, "liprim:vertex_count", 2, 1, 4);
+        add(270, "liprim:edge_count", 2, 1, 4);
+        add(271, "liprim:material", 11, 1, 8);
+        add(315, "liradios:save_state", 45, 268, 268);
+        add(514, "liprim:vertex_ring", 11, 1, 8);
+        add(515, "liprim:polygon_normal", 4, 3, 24);
+        add(516, "liprim:next_polygon", 11, 1, 8);
+        add(518, "liprim:polygon_plane", 4, 4, 32);
+        add(538, "liradios:patch", 45, 36, 36);
+        add(769, "liprim:next_edge", 11, 1, 8);
+        add(1025, "liprim:position", 4, 3, 24);
+        add(1026, "liprim:next_vertex", 11, 1, 8);
+        add(1027, "liprim:vertex_normal", 4, 3, 24);
+        add(1030, "liprim:vertex_weight", 8, 1, 4);
+    }
+    return table;
+}
+
+std::vector<std::unique_ptr<_LtContents>> &AllContents()
+{
+    static std::vector<std::unique_ptr<_LtContents>> all;
+    return all;
+}
+
+LtContents Make(std::vector<LtNat32> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    auto c = std::make_unique<_LtContents>();
+    for (LtNat32 id : ids) {
+        auto it = Table().find(id);
+        LtNat32 k = id >> 8;
+        if (it == Table().end() || id == 258 || k < 1 || k > 4)
+            continue;
+        size_t &size = c->recordSize[k];
+        c->offsets[id] = static_cast<int32_t>(size);
+        size += (it->second.size + 7) & ~size_t{7};
+        c->ids.push_back(id);
+    }
+    AllContents().push_back(std::move(c));
+    return AllContents().back().get();
+}
+
+unsigned char *NewRecord(LtContents c, int k)
+{
+    return static_cast<unsigned char *>(std::calloc(1, c->recordSize[k] ? c->recordSize[k] : 1));
+}
+
+void AddToCount(LtPrimitive p, LtNat32 id)
+{
+    auto it = p->contents->offsets.find(id);
+    if (it == p->contents->offsets.end())
+        return;
+    LtNat32 n;
+    std::memcpy(&n, p->record + it->second, 4);
+    ++n;
+    std::memcpy(p->record + it->second, &n, 4);
+}
+
+LtReference *Append(LtReference *ring, LtReference *node)
+{
+    if (!node)
+        return ring;
+    if (!ring) {
+        node->next = node;
+        return node;
+    }
+    LtReference *last = ring;
+    while (last->next != ring)
+        last = last->next;
+    last->next = node;
+    node->next = ring;
+    return ring;
+}
+
+void FreeRing(LtReference *ring)
+{
+    for (LtReference *node = ring; node;) {
+        LtReference *next = node->next;
+        delete node;
+        if (next == ring)
+            break;
+        node = next;
+    }
+}
+
+} // namespace
+
+int &FakePrimitivesLive()
+{
+    static int live = 0;
+    return live;
+}
+
+void FakePropertyAdd(LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size)
+{
+    Table()[id] = {name, type, count, size};
+}
+
+void FakePropertyRemove(LtNat32 id)
+{
+    Table().erase(id);
+}
+
+void FakePrimitivesReset()
+{
+    Table().clear();
+    AllContents().clear();
+}
+
+LtStatus LiPropertyEnquire(LtNat32 id, const char **name, LtNat32 *type, LtNat32 *count, LtNat32 *size)
+{
+    auto it = Table().find(id);
+    if (it == Table().end()) {
+        if (name)
+            *name = "";
+        return 2;
+    }
+    *name = it->second.name.c_str();
+    *type = it->second.type;
+    *count = it->second.count;
+    *size = it->second.size;
+    return 0;
+}
+
+LtContents LiPrimitiveGetContents(LtPrimitive primitive)
+{
+    return primitive ? primitive->contents : nullptr;
+}
+
+LtContents LiContentsMatch(LtNat32 count, const LtNat32 *ids)
+{
+    return Make(std::vector<LtNat32>(ids, ids + count));
+}
+
+LtContents LiContentsUnion(LtContents contents, LtNat32 count, const LtNat32 *ids)
+{
+    std::vector<LtNat32> all = contents ? contents->ids : std::vector<LtNat32>{};
+    all.insert(all.end(), ids, ids + count);
+    return Make(all);
+}
+
+int32_t LiContentsFindOffset(LtContents contents, LtNat32 id)
+{
+    if (!contents)
+        return -1;
+    auto it = contents->offsets.find(id);
+    return it == contents->offsets.end() ? -1 : it->second;
+}
+
+LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind)
+{
+    if (!contents)
+        return nullptr;
+    auto *p = new _LtPrimitive;
+    p->contents = contents;
+    p->flags = kind;
+    p->record = NewRecord(contents, 1);
+    ++FakePrimitivesLive();
+    return p;
+}
+
+LtStatus LiPrimitiveDestroy(LtPrimitive p)
+{
+    if (!p)
+        return 0x20000012;
+    int32_t ringAt = LiContentsFindOffset(p->contents, kMeshVertexRing);
+    for (unsigned char *polygon : p->polygons) {
+        LtReference *ring = nullptr;
+        if (ringAt >= 0)
+            std::memcpy(&ring, polygon + ringAt, sizeof ring);
+        FreeRing(ring);
+        std::free(polygon);
+    }
+    for (unsigned char *v : p->vertices)
+        std::free(v);
+    for (unsigned char *e : p->edges)
+        std::free(e);
+    std::free(p->record);
+    delete p;
+    --FakePrimitivesLive();
+    return 0;
+}
+
+void *RlPrimitiveRecord(LtPrimitive primitive)
+{
+    return primitive ? primitive->record : nullptr;
+}
+
+LtNat32 LiPrimitiveGetFlags(LtPrimitive primitive)
+{
+    return primitive ? primitive->flags : 0;
+}
+
+LtStatus LiPrimitiveSetFlags(LtPrimitive primitive, LtNat32 flags)
+{
+    if (!primitive)
+        return 0x20000012;
+    primitive->flags = flags;
+    return 0;
+}
+
+void *LiVertexCreate(LtPrimitive p)
+{
+    p->vertices.push_back(NewRecord(p->contents, 4));
+    AddToCount(p, kMeshVertexCount);
+    return p->vertices.back();
+}
+
+void *LiPolygonCreate(LtPrimitive p)
+{
+    p->polygons.push_back(NewRecord(p->contents, 2));
+    AddToCount(p, kMeshPolygonCount);
+    return p->polygons.back();
+}
+
+LtReference *LiVertexReferenceCreate(void *vertex)
+{
+    return new LtReference{nullptr, vertex};
+}
+
+LtReference *LiVertexReferenceAppend(LtReference *ring, LtReference *node)
+{
+    return Append(ring, node);
+}
+
+LtReference *LiPrimitiveReferenceCreate(LtPrimitive primitive)
+{
+    return new LtReference{nullptr, primitive};
+}
+
+LtReference *LiPrimitiveReferenceAppend(LtReference *ring, LtReference *node)
+{
+    return Append(ring, node);
+}
+
+LtStatus LiPrimitiveReferenceDestroy(LtReference *ring, LtNat32 flags)
+{
+    for (LtReference *node = ring; node;) {
+        LtReference *next = node->next;
+        if (flags & 1)
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(node->object));
+        delete node;
+        if (next == ring)
+            break;
+        node = next;
+    }
+    return 0;
+}
+
+LtStatus LiPrimitiveResetProperty(LtPrimitive primitive, LtNat32 id)
+{
+    primitive->resets.push_back(id);
+    return 0;
+}
+
+LtStatus LiPolygonResetProperty(LtPrimitive primitive, void *, LtNat32 id)
+{
+    primitive->resets.push_back(id);
+    return 0;
+}
+
+unsigned char *FakePlace(LtPrimitive primitive, unsigned char *record, LtNat32 id)
+{
+    int32_t at = LiContentsFindOffset(primitive->contents, id);
+    return at < 0 ? nullptr : record + at;
+}
+
+std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned char *polygon)
+{
+    std::vector<unsigned char *> out;
+    LtReference *ring = nullptr;
+    std::memcpy(&ring, FakePlace(primitive, polygon, kMeshVertexRing), sizeof ring);
+    for (LtReference *node = ring; node;) {
+        out.push_back(static_cast<unsigned char *>(node->object));
+        node = node->next;
+        if (node == ring)
+            break;
+    }
+    return out;
+}
+
+LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
+                           const std::vector<std::vector<int>> &faces, const std::vector<LtNat32> &extra,
+                           int edges)
+{
+    std::vector<LtNat32> ids = {262, 265, 266, 267, 268, 269, 270, 514, 515, 516, 518, 769, 1025, 1026, 1027};
+    ids.insert(ids.end(), extra.begin(), extra.end());
+    LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(static_cast<LtNat32>(ids.size()), ids.data()), 3);
+    auto link = [&](std::vector<unsigned char *> &records, LtNat32 first, LtNat32 next) {
+        for (size_t i = 0; i < records.size(); ++i)
+            std::memcpy(FakePlace(p, records[i], next), &records[(i + 1) % records.size()], sizeof(void *));
+        if (!records.empty())
+            std::memcpy(FakePlace(p, p->record, first), &records[0], sizeof(void *));
+    };
+    for (const auto &position : positions) {
+        auto *v = static_cast<unsigned char *>(LiVertexCreate(p));
+        std::memcpy(FakePlace(p, v, kFakePosition), position.data(), 24);
+    }
+    for (const auto &face : faces) {
+        auto *f = static_cast<unsigned char *>(LiPolygonCreate(p));
+        LtReference *ring = nullptr;
+        for (int index : face)
+            ring = LiVertexReferenceAppend(ring, LiVertexReferenceCreate(p->vertices[size_t(index)]));
+        std::memcpy(FakePlace(p, f, kMeshVertexRing), &ring, sizeof ring);
+        double normal[3] = {0, 0, 1};
+        std::memcpy(FakePlace(p, f, kFakePolygonNormal), normal, 24);
+    }
+    for (int e = 0; e < edges; ++e) {
+        p->edges.push_back(NewRecord(p->contents, 3));
+        AddToCount(p, kMeshEdgeCount);
+    }
+    link(p->vertices, kMeshFirstVertex, kMeshVertexLink);
+    link(p->polygons, kMeshFirstPolygon, kMeshPolygonLink);
+    link(p->edges, kMeshFirstEdge, kMeshEdgeLink);
+    return p;
+}

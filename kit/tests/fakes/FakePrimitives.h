@@ -1,0 +1,47 @@
+// A stand-in for the kit's primitive model (module 25): a property table
+// with the ids the mesh module uses, contents that lay out the records of
+// each class, and polygon-mesh primitives whose vertices, edges and
+// polygons are records linked in rings. Enough for mesh files.
+#pragma once
+
+#include "limeshio.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+struct _LtContents
+{
+    std::vector<LtNat32> ids;
+    std::map<LtNat32, int32_t> offsets;
+    std::array<size_t, 5> recordSize{};
+};
+
+struct _LtPrimitive
+{
+    LtContents contents = nullptr;
+    LtNat32 flags = 0;
+    unsigned char *record = nullptr;
+    std::vector<unsigned char *> vertices, edges, polygons;
+    std::vector<LtNat32> resets;
+};
+
+// Property ids of the fake's own: a vertex position (three doubles), a
+// vertex normal, a polygon normal and the save state.
+constexpr LtNat32 kFakePosition = 1025, kFakeNormal = 1027, kFakePolygonNormal = 515;
+
+// A polygon mesh with the given positions and faces (vertex indices),
+// linked edges when asked, under contents that also hold the given ids.
+LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
+                           const std::vector<std::vector<int>> &faces, const std::vector<LtNat32> &extra = {},
+                           int edges = 0);
+// The place of a property in a record of the primitive.
+unsigned char *FakePlace(LtPrimitive primitive, unsigned char *record, LtNat32 id);
+// Vertex records of a polygon, in its ring's order.
+std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned char *polygon);
+// Adds a property to the table (a radiosity save state under another id,
+// for instance); removed again by FakePrimitivesReset.
+void FakePropertyAdd(LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size);
+void FakePropertyRemove(LtNat32 id);
+void FakePrimitivesReset();
+int &FakePrimitivesLive();
