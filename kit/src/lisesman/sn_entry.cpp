@@ -483,7 +483,7 @@ LtStatus LiEntrySessionManager(LtNat32 query, LtData *answer)
     return RlModuleEntryAnswer(kEntry, query, answer);
 }
 
-LtStatus LiSessionManagerInitialise(LtNat32)
+LtStatus LiSessionManagerInitialise(LtNat32 flags)
 {
     RlSessionFuncLock *lock = rl_sn_func_begin(0x170002, 0);
     if (!lock) {
@@ -491,13 +491,20 @@ LtStatus LiSessionManagerInitialise(LtNat32)
         return 0x40000082;
     }
     LtStatus status = 0x20000082;
-    if (g_snState && g_snState->initialised) {
-        // Opening the manager: its start step runs with the manager open,
-        // the kit's progress reaches the session notifications, and the
-        // manager stays open.
+    if (g_snState && g_snState->initialised && g_snState->managerOpen) {
+        status = 0;
+    } else if (g_snState && g_snState->initialised) {
+        // Opening the manager: the kit's progress reaches the session
+        // notifications, its start step runs with the manager open inside
+        // a progress level of its own, the kit is no longer starting, and
+        // the manager stays open.
+        LtStatus hooked = RlSessionNotifyHookProgress();
+        LtStatus level = RlProgressBegin(nullptr, 0x170100, (flags & 0x8) ? 0x9 : 0x10009, 606, nullptr, 0);
         g_snState->managerOpen = 1;
-        status = RlSessionManagerStartStep();
-        status |= RlSessionNotifyHookProgress();
+        status = RlSessionManagerStartStep() | hooked;
+        LiSystemSetStarting(0);
+        if (level == 0)
+            RlProgressEnd(nullptr, 0x170100);
     }
     rl_sn_func_end(lock);
     return status;

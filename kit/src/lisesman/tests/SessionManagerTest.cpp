@@ -4,6 +4,7 @@
 #include "SessionManagerFixture.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
+#include "ss_state.h"
 
 #include <string>
 #include <thread>
@@ -107,7 +108,10 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     EXPECT_EQ(g_snState->managerOpen, 1u);
     ASSERT_FALSE(Steps().empty());
     EXPECT_EQ(Steps()[0], "start sn_utils") << "opening runs the start step";
+    EXPECT_EQ(g_rlRegistry->starting, 0) << "the kit is no longer starting";
     Steps().clear();
+    EXPECT_EQ(LiSessionManagerInitialise(0), 0u);
+    EXPECT_TRUE(Steps().empty()) << "an open manager is not opened again";
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ",
                                                  "purge sn_utils", "purge sn_tree", "purge sn_sess"}));
