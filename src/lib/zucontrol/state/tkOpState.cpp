@@ -68,6 +68,12 @@ LcOpState *tkOpState::GetState() const
     return state;
 }
 
+LcOpState *tkOpState::LiveState() const
+{
+    LcOpState *state = GetKernel();
+    return state && GetLockRef().GetState() == state ? state : nullptr;
+}
+
 LcOpKernelEx *tkOpState::GetKernelEx() const
 {
     LcOpKernelEx *kernel = LcOpKernelEx::FromState(GetState());

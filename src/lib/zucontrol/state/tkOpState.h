@@ -134,6 +134,9 @@ public:
 
     // The bound state (error 513 when there is none or it went away).
     LcOpState *GetState() const;
+    // The bound state for the members without a lock test: null when there
+    // is none or it went away, whatever the lock's validity.
+    LcOpState *LiveState() const;
     // The extended kernel behind the state; error 500 for another kind.
     LcOpKernelEx *GetKernelEx() const;
     // The state's partition; error 500 when there is none.

@@ -150,8 +150,7 @@ HRESULT tkOpState::put_EventsEnabled(VARIANT_BOOL value)
     // The watch needs a live state; without one only the flag changes, and
     // the watch begins at an enabling once one is bound.
     if (value == VARIANT_TRUE && !m_watcher.m_begun) {
-        LcOpState *state = GetKernel();
-        if (state && GetLockRef().GetState() == state)
+        if (LcOpState *state = LiveState())
             m_watcher.Begin(state);
     }
     m_watcher.m_enabled = value == VARIANT_TRUE;

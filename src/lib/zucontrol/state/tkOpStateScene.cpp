@@ -92,7 +92,7 @@ IDispatch *tkOpState::CachedVector(tkLVec3f *&cache, LcLVec3f *target, const LcO
         return nullptr;
     // Writes through the object take the element's kernel lock and change
     // the review data in place.
-    made->Attach(target, LcOcomLockRef(elementClass, GetState(), 0), false);
+    made->Attach(target, LcOcomLockRef(elementClass, LiveState(), 0), false);
     if (cache)
         cache->Release();
     cache = made;
@@ -105,9 +105,11 @@ HRESULT tkOpState::get_GlobalAmbient(IDispatch **result)
     // No lock test and no error information: any failure is E_FAIL.
     try {
         *result = nullptr;
-        auto *partition = const_cast<LcOaPartition *>(GetPartition());
-        *result = CachedVector(m_ambient_cache, const_cast<LcLVec3f *>(&partition->GetGlobalAmbient()),
-                               LcOpShadSceneLightsElement::GetClass());
+        LcOpState *state = LiveState();
+        auto *partition = state ? const_cast<LcOaPartition *>(state->GetPartition()) : nullptr;
+        if (partition)
+            *result = CachedVector(m_ambient_cache, const_cast<LcLVec3f *>(&partition->GetGlobalAmbient()),
+                                   LcOpShadSceneLightsElement::GetClass());
     } catch (...) {
     }
     LcAuSetErrorInfo(nullptr);
@@ -127,9 +129,14 @@ HRESULT tkOpState::get_BackgroundColor(IDispatch **result)
 {
     try {
         *result = nullptr;
-        const auto *background = ReadElement<LcOpBackgroundElement>();
-        *result = CachedVector(m_background_cache, const_cast<LcLVec3f *>(&background->GetColor()),
-                               LcOpBackgroundElement::GetClass());
+        LcOpState *state = LiveState();
+        const int index = LcOpBackgroundElement::GetClassIndex();
+        const auto *background = state && index >= 0
+                                     ? static_cast<const LcOpBackgroundElement *>(state->GetElement(index))
+                                     : nullptr;
+        if (background)
+            *result = CachedVector(m_background_cache, const_cast<LcLVec3f *>(&background->GetColor()),
+                                   LcOpBackgroundElement::GetClass());
     } catch (...) {
     }
     LcAuSetErrorInfo(nullptr);
@@ -390,8 +397,8 @@ HRESULT tkOpState::GetCurrentFilename(BSTR *result)
     if (!result)
         return E_POINTER;
     *result = nullptr;
-    LcOpState *state = GetKernel();
-    if (!state || GetLockRef().GetState() != state)
+    LcOpState *state = LiveState();
+    if (!state)
         return E_FAIL;
     const auto *kernel = dynamic_cast<const LcOpKernel *>(state);
     const unsigned short *name = kernel ? kernel->GetCurrentFilename() : nullptr;

@@ -545,3 +545,73 @@ TEST_F(StateScene, WritesNeedALiveState)
 }
 
 } // namespace
+
+namespace
+{
+
+// Writes of display settings with the element class each one changes.
+struct SettingWrite
+{
+    const char *name;
+    LcAuVariant value;
+    const LcOpElementClass *(*elementClass)();
+};
+
+class StateLocks : public StateScene
+{};
+
+TEST_F(StateLocks, WritesAnswerTheLockErrors)
+{
+    LcAuPtr<IDispatch> colour = Vector(0.5, 0.5, 0.5);
+    const SettingWrite writes[] = {
+        {"HeadlightAmbient", LcAuVariant::R8(0.3), [] { return LcOpHeadlightElement::GetClass(); }},
+        {"HeadlightIntensity", LcAuVariant::R8(0.3), [] { return LcOpHeadlightElement::GetClass(); }},
+        {"AreaCullThreshold", LcAuVariant::R8(2), [] { return LcOpCullingElement::GetClass(); }},
+        {"MaxNearDistance", LcAuVariant::R8(2), [] { return LcOpCullingElement::GetClass(); }},
+        {"MinFarDistance", LcAuVariant::R8(2), [] { return LcOpCullingElement::GetClass(); }},
+        {"FrameRate", LcAuVariant::I4(5), [] { return LcOpSpeedElement::GetClass(); }},
+        {"BackgroundColor", Dispatch(colour.Get()), [] { return LcOpBackgroundElement::GetClass(); }},
+    };
+    // 504: another holder keeps the element's write lock and does not give
+    // it up; nothing changes.
+    for (const SettingWrite &w : writes) {
+        LcOpAutoLock held(w.elementClass(), m_kernel.get(), 0);
+        ASSERT_TRUE(held.IsLocked()) << w.name;
+        EXPECT_EQ(InvokeName(State(), w.name, DISPATCH_PROPERTYPUT, {w.value}).code, 504) << w.name;
+    }
+
+    // 503: the state object moved under the read-only lock reads but does
+    // not write.
+    LcAuPtr<IDispatch> partition(
+        InvokeName(State(), "CurrentPartition", DISPATCH_PROPERTYGET).value.pdispVal);
+    CallResult key = InvokeName(partition.Get(), "tkLock", DISPATCH_PROPERTYGET);
+    ASSERT_EQ(key.hr, S_OK);
+    ASSERT_EQ(InvokeName(State(), "tkLock", DISPATCH_PROPERTYPUT, {LcAuVariant::I4(key.value.lVal)}).hr,
+              S_OK);
+    EXPECT_EQ(InvokeName(State(), "tkReadOnly", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    for (const SettingWrite &w : writes) {
+        EXPECT_EQ(InvokeName(State(), w.name, DISPATCH_PROPERTYPUT, {w.value}).code, 503) << w.name;
+    }
+    EXPECT_EQ(InvokeName(State(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(2)}).code, 503);
+    EXPECT_EQ(InvokeName(State(), "OverrideResetAll", DISPATCH_METHOD).code, 503);
+    EXPECT_EQ(InvokeName(State(), "BeginEdit", DISPATCH_METHOD, {LcAuVariant::Str("x")}).code, 503);
+    CallResult read = InvokeName(State(), "HeadlightAmbient", DISPATCH_PROPERTYGET);
+    EXPECT_EQ(read.hr, S_OK);
+
+    // 513: a new document invalidates that lock; every member that needs a
+    // valid lock answers 513, the no-lock ones still answer.
+    ASSERT_EQ(Open(), 0);
+    for (const SettingWrite &w : writes) {
+        EXPECT_EQ(InvokeName(State(), w.name, DISPATCH_PROPERTYPUT, {w.value}).code, 513) << w.name;
+        EXPECT_EQ(InvokeName(State(), w.name, DISPATCH_PROPERTYGET).hr == S_OK,
+                  std::string(w.name) == "BackgroundColor")
+            << w.name;
+    }
+    EXPECT_EQ(
+        InvokeName(State(), "GetEnum", DISPATCH_METHOD, {LcAuVariant::Str("eObjectType_tkLPos3f")}).code,
+        513);
+    EXPECT_EQ(InvokeName(State(), "tkInvalidated", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(InvokeName(State(), "EventsEnabled", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(true)}).hr, S_OK);
+}
+
+} // namespace
