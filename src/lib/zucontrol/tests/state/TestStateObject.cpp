@@ -16,6 +16,8 @@
 #include "values/tkLVec3f.h"
 #include "view/tkOpAnonView.h"
 #include "view/tkOpComment.h"
+#include "view/tkOpGroupView.h"
+#include "view/tkOpView.h"
 
 using namespace statetest;
 
@@ -186,6 +188,10 @@ const Made kMade[] = {
     {5, "tkNvCamera", IID_ItkNvCamera},
     {7, "tkOpAnonView", IID_ItkOpAnonView},
     {8, "tkOpComment", IID_ItkOpComment},
+    {6, "tkOpAnimView", IID_ItkOpAnimView},
+    {9, "tkOpCutView", IID_ItkOpCutView},
+    {10, "tkOpFolderView", IID_ItkOpFolderView},
+    {11, "tkOpView", IID_ItkOpView},
 };
 
 TEST_F(StateObject, TheFactoryMakesOwnedObjectsThatOutliveANewDocument)
