@@ -615,3 +615,31 @@ TEST_F(StateLocks, WritesAnswerTheLockErrors)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(StateScene, TheLiveBackgroundFollowsUndoAndRedo)
+{
+    SetBackground(0.2, 0.4, 0.6);
+    LcAuPtr<IDispatch> live(InvokeName(State(), "BackgroundColor", DISPATCH_PROPERTYGET).value.pdispVal);
+    ASSERT_TRUE(live);
+    SetBackground(0.8, 0.4, 0.6);
+    EXPECT_EQ(InvokeName(live.Get(), "data1", DISPATCH_PROPERTYGET).value.dblVal, 0.8);
+    // Undo and redo restore the element's value; the live object reads the
+    // review's value whatever the kernel did to the element (under ASan a
+    // freed element would show here).
+    ASSERT_TRUE(m_kernel->Undo());
+    CallResult afterUndo = InvokeName(live.Get(), "data1", DISPATCH_PROPERTYGET);
+    LcAuPtr<IDispatch> again(InvokeName(State(), "BackgroundColor", DISPATCH_PROPERTYGET).value.pdispVal);
+    EXPECT_EQ(InvokeName(again.Get(), "data1", DISPATCH_PROPERTYGET).value.dblVal, StoredBackground()[0]);
+    EXPECT_EQ(StoredBackground()[0], 0.2);
+    ASSERT_EQ(afterUndo.hr, S_OK);
+    EXPECT_EQ(afterUndo.value.dblVal, 0.2);
+    EXPECT_EQ(again.Get(), live.Get());
+    ASSERT_TRUE(m_kernel->Redo());
+    EXPECT_EQ(StoredBackground()[0], 0.8);
+    EXPECT_EQ(InvokeName(State(), "BackgroundColor", DISPATCH_PROPERTYGET).hr, S_OK);
+}
+
+} // namespace
