@@ -22,6 +22,8 @@ LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
+struct _LtView;
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
     __attribute__((weak));
 LI_EXPORT LtEntity RlSessionSceneCreate(const char *scene, const char *studio, const char *scenery)
@@ -506,6 +508,9 @@ LtStatus FreeSession(LtEntity entity, void *data, LtNat32 mode)
     DestroyPart(&r->current, mode, true);
     DestroyPart(&r->library, mode, true);
     DestroyPart(&r->predefined, mode, true);
+    if (r->view && LiViewDestroy)
+        LiViewDestroy(static_cast<_LtView *>(r->view));
+    r->view = nullptr;
     ReleaseRecord(r);
     return 0;
 }
@@ -674,6 +679,24 @@ LtStatus RlSessionSetCurrent(LtEntity entity)
 double RlSessionScale()
 {
     return g_sessions ? g_sessions->scale : 1.0;
+}
+
+void *RlSessionViewCallCreateDevice(RlSessionRecord *record, void *a, void *b, void *c, void *d)
+{
+    LtEntity session = record ? record->entity : nullptr;
+    LtFunc f = record && record->createDevice ? record->createDevice
+               : g_snState                    ? g_snState->createDevice
+                                              : nullptr;
+    return f ? reinterpret_cast<RlCreateDeviceFunc>(f)(session, a, b, c, d) : nullptr;
+}
+
+LtStatus RlSessionViewCallDestroyDevice(RlSessionRecord *record, void *a, void *b, void *c)
+{
+    LtEntity session = record ? record->entity : nullptr;
+    LtFunc f = record && record->destroyDevice ? record->destroyDevice
+               : g_snState                     ? g_snState->destroyDevice
+                                               : nullptr;
+    return f ? reinterpret_cast<RlDestroyDeviceFunc>(f)(session, a, b, c) : 0x20000012;
 }
 
 double RlSessionUnitsFactor()
@@ -858,6 +881,10 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
         out->type = LtTypeEnum;
         out->value.n32 = r->radiosityMode;
         return 0;
+    case 0xC0800D:
+        out->type = LtTypeGenericPtr;
+        out->value.ptr = r->view;
+        return 0;
     case 0xC08011:
     case 0xC08012:
         if (internal)
@@ -927,6 +954,14 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
             return 0x20000012;
         std::memcpy(r->bounds, value->value.v, sizeof r->bounds);
         r->flags |= kRlSessionBoundsValid;
+        return 0;
+    case 0xC0800D:
+        // The session takes the new view over and destroys the old one.
+        if (BadType(value, LtTypeGenericPtr, variable))
+            return 0x20000012;
+        if (r->view && r->view != value->value.ptr && LiViewDestroy)
+            LiViewDestroy(static_cast<_LtView *>(r->view));
+        r->view = value->value.ptr;
         return 0;
     case 0xC08010:
         if (BadType(value, LtTypeEnum, variable))

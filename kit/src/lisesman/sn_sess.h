@@ -26,6 +26,8 @@ struct RlSessionRecord
     double bounds[6] = {};
     LtFunc createDevice = nullptr;
     LtFunc destroyDevice = nullptr;
+    // The session's kit view, owned.
+    void *view = nullptr;
     // The directory "Current" of default containers, the library, the
     // pre-defined archives and the current scene.
     LtEntity current = nullptr;
@@ -69,6 +71,12 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName);
 LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments);
 LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out);
 LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value);
+// Device callbacks of session views: the session's own, else the session
+// manager's default; none (create) or 0x20000012 (destroy) without either.
+typedef void *(*RlCreateDeviceFunc)(LtEntity session, void *a, void *b, void *c, void *d);
+typedef LtStatus (*RlDestroyDeviceFunc)(LtEntity session, void *a, void *b, void *c);
+void *RlSessionViewCallCreateDevice(RlSessionRecord *record, void *a, void *b, void *c, void *d);
+LtStatus RlSessionViewCallDestroyDevice(RlSessionRecord *record, void *a, void *b, void *c);
 // The current scale (kit control 0x20004 as the current session sets it).
 double RlSessionScale();
 // The factor of the current units (kit control 0x20040).

@@ -586,3 +586,78 @@ TEST_F(Sessions, UnitsFactorFollowsTheUnitsAndTheScale)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<std::string> g_deviceCalls;
+
+void *OwnCreate(LtEntity session, void *a, void *, void *, void *d)
+{
+    g_deviceCalls.push_back(std::string("own ") + RlEntityGetName(session));
+    return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(a) + reinterpret_cast<uintptr_t>(d));
+}
+
+void *DefaultCreate(LtEntity session, void *, void *, void *, void *)
+{
+    g_deviceCalls.push_back(session ? std::string("default ") + RlEntityGetName(session) : "default none");
+    return &g_deviceCalls;
+}
+
+LtStatus DefaultDestroy(LtEntity, void *a, void *, void *)
+{
+    g_deviceCalls.push_back("destroy");
+    return a ? 0 : 2;
+}
+
+TEST_F(Sessions, DeviceCallbacksTheSessionsOwnFirst)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    RlSessionRecord *r = RlSessionRecordOf(a);
+    g_deviceCalls.clear();
+    EXPECT_EQ(RlSessionViewCallCreateDevice(r, nullptr, nullptr, nullptr, nullptr), nullptr) << "neither";
+    EXPECT_EQ(RlSessionViewCallDestroyDevice(r, nullptr, nullptr, nullptr), 0x20000012u);
+    g_snState->createDevice = reinterpret_cast<LtFunc>(DefaultCreate);
+    g_snState->destroyDevice = reinterpret_cast<LtFunc>(DefaultDestroy);
+    EXPECT_EQ(RlSessionViewCallCreateDevice(r, nullptr, nullptr, nullptr, nullptr), &g_deviceCalls);
+    EXPECT_EQ(RlSessionViewCallCreateDevice(nullptr, nullptr, nullptr, nullptr, nullptr), &g_deviceCalls);
+    LtData own{};
+    own.type = LtTypeFunc;
+    own.value.func = reinterpret_cast<LtFunc>(OwnCreate);
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08015, &own), 0u);
+    EXPECT_EQ(RlSessionViewCallCreateDevice(r, reinterpret_cast<void *>(3), nullptr, nullptr,
+                                            reinterpret_cast<void *>(4)),
+              reinterpret_cast<void *>(7));
+    EXPECT_EQ(RlSessionViewCallDestroyDevice(r, &own, nullptr, nullptr), 0u);
+    EXPECT_EQ(g_deviceCalls, (std::vector<std::string>{"default A", "default none", "own A", "destroy"}));
+    g_snState->createDevice = nullptr;
+    g_snState->destroyDevice = nullptr;
+}
+
+} // namespace
+
+#include "LcTagIntObjects.h"
+
+namespace
+{
+
+// The session owns its view: a replaced view and the last one when the
+// session goes are destroyed (the leak check of the test run sees any
+// that is not).
+TEST_F(Sessions, TheSessionOwnsItsView)
+{
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    LtData view{};
+    view.type = LtTypeGenericPtr;
+    view.value.ptr = LiViewCreate();
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC0800D, &view), 0u);
+    LtData out{};
+    ASSERT_EQ(RlSessionGetVariable(a, 0xC0800D, &out), 0u);
+    EXPECT_EQ(out.value.ptr, view.value.ptr);
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC0800D, &view), 0u) << "the same view again is kept";
+    view.value.ptr = LiViewCreate();
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC0800D, &view), 0u);
+    ASSERT_EQ(LiEntityDestroy(a), 0u);
+}
+
+} // namespace
