@@ -1,6 +1,7 @@
 // The control's view of its kernel.
 #include "control/ControlView.h"
 
+#include "control/ControlAnimationHelper.h"
 #include "control/ControlKernel.h"
 
 ControlView::ControlView(tkControl *owner) : m_owner(owner)
@@ -24,12 +25,18 @@ void ControlView::SetViewer(std::unique_ptr<ControlViewer> viewer)
     m_viewer = std::move(viewer);
 }
 
+void ControlView::SetAnimationHelper(std::unique_ptr<ControlAnimationHelper> helper)
+{
+    m_animation = std::move(helper);
+}
+
 void ControlView::Reset(int firstTime)
 {
     if (!firstTime && m_kernel)
         m_kernel->DeleteKernelContents();
     EndWatch();
-    // The viewer goes before the kernel it is attached to.
+    // The player and the viewer go before the kernel they watch.
+    m_animation.reset();
     if (m_kernel) {
         m_kernel->DestroyTools();
         m_kernel->SetViewer(nullptr);

@@ -11,6 +11,7 @@
 #include "viewpoint/LcNvViewPoint.h"
 #include "watcher/LcOpStateWatcher.h"
 
+class ControlAnimationHelper;
 class ControlKernel;
 class ControlViewer;
 class LcOmWindow;
@@ -37,6 +38,8 @@ public:
     void SetWindow(LcOmWindow *window) { m_window = window; }
     void SetKernel(std::unique_ptr<ControlKernel> kernel);
     void SetViewer(std::unique_ptr<ControlViewer> viewer);
+    ControlAnimationHelper *GetAnimationHelper() const { return m_animation.get(); }
+    void SetAnimationHelper(std::unique_ptr<ControlAnimationHelper> helper);
 
     int m_documents_opened = 0;
     bool m_user_mode_selection = true;
@@ -66,4 +69,5 @@ private:
     LcOmWindow *m_window = nullptr;
     std::unique_ptr<ControlKernel> m_kernel;
     std::unique_ptr<ControlViewer> m_viewer;
+    std::unique_ptr<ControlAnimationHelper> m_animation;
 };

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <new>
 
+#include "control/ControlAnimationHelper.h"
 #include "control/ControlKernel.h"
 #include "control/ControlProgress.h"
 #include "control/ControlProgressStrip.h"
@@ -17,6 +18,7 @@
 #include "control/tkControlModule.h"
 #include "convert/LcOcomValueConvert.h"
 #include "error/LcUError.h"
+#include "lock/LcOcomLock.h"
 #include "lock/LcOcomLockSet.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugindb/LcOpDB.h"
@@ -203,6 +205,9 @@ void tkControl::ControlOnCreate()
         kernel->CreateTools();
         m_view->BeginWatch(kernel, 0);
         ApplySavedViewPoint();
+        auto helper = std::make_unique<ControlAnimationHelper>(m_window);
+        helper->Initialise(kernel, nullptr);
+        m_view->SetAnimationHelper(std::move(helper));
         // The control hears of the navigation's motion before the
         // navigation window does.
         if (LcNvNavDriver *nav = GetNavigation()) {
@@ -448,6 +453,24 @@ HRESULT tkControl::get_State(IDispatch **result)
     } catch (...) {
         return E_FAIL;
     }
+}
+
+HRESULT tkControl::AnimationCommand(std::int32_t cmd, std::int32_t *result)
+{
+    *result = 0;
+    return Guard([&] {
+        ControlKernel *kernel = GetKernel();
+        LcOcomLockSet *set = kernel ? LcOcomLockSet::Of(kernel) : nullptr;
+        ControlAnimationHelper *helper = m_view->GetAnimationHelper();
+        if (!set || !helper)
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        set->GetWritable().Check(LcOcomLock::eCHECK_VALID);
+        LcOpAnimationHelper::AnimCmdFlags flags = LcOpAnimationHelper::AnimCmdFlags(0);
+        if (!helper->ProcessAnimCmd(static_cast<LcOpAnimationHelper::AnimationCmd>(cmd), &flags))
+            return S_FALSE;
+        *result = std::int32_t(flags);
+        return S_OK;
+    });
 }
 
 HRESULT tkControl::get_APIState(IDispatch **result)

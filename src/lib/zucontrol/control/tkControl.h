@@ -181,6 +181,7 @@ public:
     HRESULT get_SelectionBehaviour(std::int32_t *result) override;
     HRESULT put_UserModeSelection(VARIANT_BOOL value) override;
     HRESULT get_UserModeSelection(VARIANT_BOOL *result) override;
+    HRESULT AnimationCommand(std::int32_t cmd, std::int32_t *result) override;
     HRESULT SaveFile(BSTR file_name) override;
     HRESULT AppendFile(BSTR file_name) override;
     HRESULT put_AutoSetFocusMode(VARIANT_BOOL value) override;

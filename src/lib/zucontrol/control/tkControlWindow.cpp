@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "control/ControlAnimationHelper.h"
 #include "control/ControlKernel.h"
 #include "control/ControlStartup.h"
 #include "driver/LcNvMouseDriver.h"
@@ -94,6 +95,9 @@ void tkControl::OnTimer(unsigned id)
     Safely([&] {
         if (ControlViewer *viewer = GetViewer())
             viewer->OnTimer(id);
+        if (id == kAnimationTimerId)
+            if (ControlAnimationHelper *helper = m_view->GetAnimationHelper())
+                helper->Tick();
         if (id == kIdleTimerId && m_window && m_view->m_idle_timer) {
             if (ControlKernel *kernel = GetKernel())
                 kernel->OnIdle(0);

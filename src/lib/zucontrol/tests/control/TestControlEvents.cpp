@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ControlTestKit.h"
+#include "control/ControlAnimationHelper.h"
+#include "window/LcOmWindow.h"
 #include "error/LcOcomErr.h"
 #include "values/ValueTestKit.h"
 
@@ -161,4 +163,32 @@ TEST_F(ControlEvents, StateIsTheSameObjectUntilTheWindowIsMadeAgain)
     EXPECT_NE(second, first);
     second->Release();
     first->Release();
+}
+
+TEST_F(ControlEvents, AnimationCommandsReachThePlayer)
+{
+    IDispatch *d = static_cast<IDispatch *>(m_itf);
+    // Without a window there is no player.
+    CallResult r = InvokeName(d, "AnimationCommand", DISPATCH_METHOD, {LcAuVariant::I4(16)});
+    EXPECT_EQ(r.code, 500);
+    MakeWindow();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(Plant())), S_OK);
+    // The update query of play answers its flags: with no animation,
+    // disabled.
+    r = InvokeName(d, "AnimationCommand", DISPATCH_METHOD, {LcAuVariant::I4(16)});
+    EXPECT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.value.vt, VT_I4);
+    EXPECT_EQ(r.value.lVal & 3, 2);
+    // A command the player does not know is refused without flags.
+    std::int32_t flags = -1;
+    EXPECT_EQ(m_itf->AnimationCommand(25, &flags), S_FALSE);
+    EXPECT_EQ(flags, 0);
+    // Recording: its update query then answers checked, and stopping
+    // clears it.
+    EXPECT_EQ(m_itf->AnimationCommand(3, &flags), S_OK);
+    EXPECT_EQ(m_itf->AnimationCommand(13, &flags), S_OK);
+    EXPECT_EQ(flags & 0xC, 0x4);
+    EXPECT_EQ(m_itf->AnimationCommand(5, &flags), S_OK);
+    EXPECT_EQ(m_itf->AnimationCommand(13, &flags), S_OK);
+    EXPECT_EQ(flags & 0xC, 0x8);
 }

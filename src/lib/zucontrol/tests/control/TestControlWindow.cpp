@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 
@@ -398,4 +399,32 @@ TEST_F(ControlWindow, ARightPressAToolTakesShowsNoMenu)
     m_control->OnRButtonUp(0, 10, 10);
     EXPECT_TRUE(shown);
     EXPECT_EQ(m_sink->Named("OnContextMenu").size(), 1u);
+}
+
+TEST_F(ControlWindow, AZoomBoxDragEndsAtTheDragsEndPoint)
+{
+    OpenPlant();
+    ASSERT_EQ(m_control->RunCommand(262), 1);
+    ASSERT_EQ(Paradigm(), 12);
+    LcOmWindow *window = m_control->GetWindow();
+    auto post = [window](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(p), QPointF(window->mapToGlobal(p)),
+                                                            button, buttons, Qt::NoModifier));
+    };
+    // A click without a drag (the same x) zooms nowhere.
+    auto position = [this] {
+        const LcLPos3f &p = m_control->GetNavigation()->GetViewPoint().GetCamera().GetPosition();
+        return std::vector<double>{p[0], p[1], p[2]};
+    };
+    const std::vector<double> before = position();
+    post(QEvent::MouseButtonRelease, QPoint(60, 200), Qt::LeftButton, Qt::NoButton);
+    m_control->OnLButtonDown(LcOmWindowHandler::eMK_LBUTTON, 60, 40);
+    EXPECT_EQ(position(), before);
+    // The drag's events were taken by the rubber band while it tracked,
+    // and its end point ended the zoom: the camera has moved before the
+    // event loop runs again.
+    post(QEvent::MouseMove, QPoint(150, 120), Qt::NoButton, Qt::LeftButton);
+    post(QEvent::MouseButtonRelease, QPoint(200, 150), Qt::LeftButton, Qt::NoButton);
+    m_control->OnLButtonDown(LcOmWindowHandler::eMK_LBUTTON, 60, 40);
+    EXPECT_NE(position(), before);
 }
