@@ -6,6 +6,7 @@
 
 #include "StateTestKit.h"
 #include "name/LcOaName.h"
+#include "plugindb/LcOpDB.h"
 #include "string/LcUWideStringBuffer.h"
 #include "constants/ScriptConstantTable.h"
 #include "light/tkOaClipPlane.h"
@@ -237,6 +238,15 @@ TEST_F(StateObject, TheFactoryRefusesTypesItDoesNotMake)
         CallResult r = InvokeId(State(), kObjectFactory, DISPATCH_METHOD, {LcAuVariant::I4(type)});
         EXPECT_EQ(r.code, 505) << type;
         EXPECT_EQ(r.value.vt, VT_EMPTY) << type;
+    }
+    // Inside the control (the plug-in database in control mode, as the
+    // control's start sets it for the process) the interference test and
+    // the user specifications are not made.
+    LcOpDB::SetActiveXMode();
+    ASSERT_TRUE(LcOpDB::GetActiveXMode());
+    for (std::int32_t type : {19, 34, 35}) {
+        EXPECT_EQ(InvokeId(State(), kObjectFactory, DISPATCH_METHOD, {LcAuVariant::I4(type)}).code, 505)
+            << type;
     }
     // The reserved arguments are not read.
     CallResult r = InvokeName(State(), "ObjectFactory", DISPATCH_METHOD,
