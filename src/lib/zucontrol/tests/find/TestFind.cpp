@@ -476,3 +476,33 @@ TEST(FindSpec, AFirstMatchLoopVisitsTheKernelsMatchesInOrderWithTheirValues)
         EXPECT_EQ(tkOaPath::Unwrap(r.value.pdispVal, false)->FindLink(), expect[0]);
     }
 }
+
+TEST(FindSpec, LuaStepsThroughTheMatchesAndCollectsThemInASelection)
+{
+    Model s;
+    LcAuPtr<IDispatch> spec = s.NewSpec();
+    AddConditions(spec.Get(), {{"Equipment", "Name", LcOpFindCondition::eWILDCARD, LcAuVariant::Str("*")}},
+                  s.Set().GetPermanent());
+    LcAuPtr<IDispatch> where = s.NewSelection({nullptr});
+    InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(where.Get())});
+    InvokeId(spec.Get(), kResultDisjoint, DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(false)});
+    LcAuPtr<IDispatch> find = s.NewFind();
+    LcAuPtr<IDispatch> collected = s.NewSelection({});
+    RunLua({{"spec", spec.Get()}, {"find", find.Get()}, {"collected", collected.Get()}},
+           "find.FindSpec = spec\n"
+           "local path, first, values = find:Find(true)\n"
+           "assert(first == false)\n"
+           "local n = 0\n"
+           "while path do\n"
+           "  n = n + 1\n"
+           "  assert(values[1] ~= nil, 'the name the condition found')\n"
+           "  collected:Paths():Add(path)\n"
+           "  collected:Paths():Add(path)\n"
+           "  path, first, values = find:Find(first)\n"
+           "end\n"
+           "assert(n == 3, n)\n"
+           "assert(collected:Paths().Count == 3)\n"
+           "assert(collected:IsSelectionSelected(find:FindAll()))\n"
+           "assert(code_of(function() collected:Paths():RemoveLast() end) ~= '')\n");
+    EXPECT_EQ(s.m.Show(*SelectionOf(collected.Get())), "Pump 1,Impeller,Beam");
+}
