@@ -65,6 +65,10 @@ HRESULT tkCommentsColl::ClearItems()
 
 HRESULT tkCommentsColl::RemoveItem(std::int32_t position)
 {
+    EditList();
+    Resync();
+    if (position >= LiveCount())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     LcOpComment *comment = EditList()->Remove(position);
     LcAuVariant &item = m_items[static_cast<std::size_t>(position)];
     auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkOpComment *>(item.pdispVal) : nullptr;
@@ -82,6 +86,10 @@ HRESULT tkCommentsColl::RemoveItem(std::int32_t position)
 
 HRESULT tkCommentsColl::InsertItem(std::int32_t position, IUnknown *object)
 {
+    EditList();
+    Resync();
+    if (position > LiveCount())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     // Room first, so that a comment once adopted always finds its place.
     if (!EditList()->Reserve(List()->Size() + 1))
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
@@ -94,8 +102,47 @@ HRESULT tkCommentsColl::InsertItem(std::int32_t position, IUnknown *object)
 
 HRESULT tkCommentsColl::ReplaceItem(std::int32_t position, IUnknown *object)
 {
+    EditList();
+    Resync();
+    if (position >= LiveCount())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     HRESULT hr = InsertItem(position, object);
     if (hr < 0)
         return hr;
     return RemoveItem(position + 1);
+}
+
+std::int32_t tkCommentsColl::LiveCount() const
+{
+    return List()->Size();
+}
+
+void tkCommentsColl::Resync()
+{
+    bool inStep = m_items.size() == static_cast<std::size_t>(LiveCount());
+    for (std::int32_t i = 0; inStep && i < LiveCount(); ++i) {
+        const LcAuVariant &item = m_items[static_cast<std::size_t>(i)];
+        auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkWrapperCore *>(item.pdispVal) : nullptr;
+        inStep = listed && listed->GetKernelObject() == static_cast<void *>((*List())[i]);
+    }
+    if (!inStep) {
+        m_items.clear();
+        FillItems();
+    }
+}
+
+HRESULT tkCommentsColl::RemoveLastItem()
+{
+    EditList();
+    Resync();
+    if (m_items.empty())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+    return RemoveItem(static_cast<std::int32_t>(m_items.size()) - 1);
+}
+
+HRESULT tkCommentsColl::AddItem(IUnknown *object)
+{
+    EditList();
+    Resync();
+    return InsertItem(LiveCount(), object);
 }

@@ -130,6 +130,10 @@ HRESULT tkSavedViewsColl::ClearItems()
 
 HRESULT tkSavedViewsColl::RemoveItem(std::int32_t position)
 {
+    EditGroup();
+    Resync();
+    if (position >= LiveCount())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     LcOpGroupView *group = EditGroup();
     DetachTree(group->GetChild(position));
     group->DeleteChild(position);
@@ -139,6 +143,10 @@ HRESULT tkSavedViewsColl::RemoveItem(std::int32_t position)
 
 HRESULT tkSavedViewsColl::InsertItem(std::int32_t position, IUnknown *object)
 {
+    EditGroup();
+    Resync();
+    if (position > LiveCount())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     LcOpGroupView *group = EditGroup();
     IDispatch *base = nullptr;
     if (!object || object->QueryInterface(IID_ItkBase, reinterpret_cast<void **>(&base)) != S_OK || !base)
@@ -178,8 +186,47 @@ HRESULT tkSavedViewsColl::InsertItem(std::int32_t position, IUnknown *object)
 
 HRESULT tkSavedViewsColl::ReplaceItem(std::int32_t position, IUnknown *object)
 {
+    EditGroup();
+    Resync();
+    if (position >= LiveCount())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     HRESULT hr = InsertItem(position, object);
     if (hr < 0)
         return hr;
     return RemoveItem(position + 1);
+}
+
+std::int32_t tkSavedViewsColl::LiveCount() const
+{
+    return Group()->GetNumChildren();
+}
+
+void tkSavedViewsColl::Resync()
+{
+    bool inStep = m_items.size() == static_cast<std::size_t>(LiveCount());
+    for (std::int32_t i = 0; inStep && i < LiveCount(); ++i) {
+        const LcAuVariant &item = m_items[static_cast<std::size_t>(i)];
+        auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkWrapperCore *>(item.pdispVal) : nullptr;
+        inStep = listed && listed->GetKernelObject() == static_cast<void *>(Group()->GetChild(i));
+    }
+    if (!inStep) {
+        m_items.clear();
+        FillItems();
+    }
+}
+
+HRESULT tkSavedViewsColl::RemoveLastItem()
+{
+    EditGroup();
+    Resync();
+    if (m_items.empty())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+    return RemoveItem(static_cast<std::int32_t>(m_items.size()) - 1);
+}
+
+HRESULT tkSavedViewsColl::AddItem(IUnknown *object)
+{
+    EditGroup();
+    Resync();
+    return InsertItem(LiveCount(), object);
 }

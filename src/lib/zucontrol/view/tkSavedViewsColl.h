@@ -31,17 +31,21 @@ protected:
     HRESULT FillItems() override;
     HRESULT ClearItems() override;
     HRESULT RemoveItem(std::int32_t position) override;
-    HRESULT RemoveLastItem() override { return RemoveLastCommon(); }
+    HRESULT RemoveLastItem() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
     HRESULT ReplaceItem(std::int32_t position, IUnknown *object) override;
-    HRESULT AddItem(IUnknown *object) override
-    {
-        return InsertItem(static_cast<std::int32_t>(m_items.size()), object);
-    }
+    HRESULT AddItem(IUnknown *object) override;
     void ContainerGone() override;
 
 private:
     ~tkSavedViewsColl() override = default;
+    // Another collection over the same container may have changed it since
+    // this one was filled: a change first fills the items again when they no
+    // longer match the container, so that an index always names the element
+    // it shows now, and never one beyond the container.
+    void Resync();
+    // The number of elements of the container now.
+    std::int32_t LiveCount() const;
     LcOpGroupView *Group() const { return static_cast<LcOpGroupView *>(m_container); }
     // The group of a change (513 once it went).
     LcOpGroupView *EditGroup() const;

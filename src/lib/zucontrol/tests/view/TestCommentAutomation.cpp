@@ -388,3 +388,30 @@ TEST_F(CommentTest, AScriptKeepsTheComments)
     )");
     EXPECT_EQ(list.Size(), 0);
 }
+
+TEST_F(CommentTest, AStaleCollectionChangesWhatTheListHoldsNowAndNothingBeyondIt)
+{
+    LcOpCommentList list;
+    for (const char16_t *b : {u"a", u"b", u"c"})
+        Append(&list, b);
+    LcAuPtr<IDispatch> first = Comments(&list, s.Writable()), second = Comments(&list, s.Writable());
+    ASSERT_EQ(InvokeName(first.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(1)}).hr, S_OK);
+    EXPECT_EQ(Bodies(list), "b;c;");
+    // The second still shows three: its third is beyond the list now.
+    EXPECT_EQ(InvokeName(second.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, 3);
+    EXPECT_EQ(InvokeName(second.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(3)}).code, 507);
+    EXPECT_EQ(InvokeName(second.Get(), "Replace", DISPATCH_METHOD,
+                         {LcAuVariant::I4(3), Dispatch(NewComment().Get())})
+                  .code,
+              507);
+    EXPECT_EQ(Bodies(list), "b;c;");
+    // An index names the element the list holds there now.
+    ASSERT_EQ(InvokeName(second.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(1)}).hr, S_OK);
+    EXPECT_EQ(Bodies(list), "c;");
+    ASSERT_EQ(InvokeName(first.Get(), "Add", DISPATCH_METHOD, {Dispatch(NewComment("d").Get())}).hr, S_OK);
+    ASSERT_EQ(InvokeName(second.Get(), "Add", DISPATCH_METHOD, {Dispatch(NewComment("e").Get())}).hr, S_OK);
+    EXPECT_EQ(Bodies(list), "c;d;e;");
+    ASSERT_EQ(InvokeName(first.Get(), "RemoveLast", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(Bodies(list), "c;d;");
+    EXPECT_EQ(InvokeName(first.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, 2);
+}

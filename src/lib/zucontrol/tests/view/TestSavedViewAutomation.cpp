@@ -500,3 +500,28 @@ TEST_F(SavedViewTest, AScriptBuildsATree)
     ASSERT_EQ(a->GetNumChildren(), 1);
     EXPECT_EQ(a->GetChild(0)->GetType(), LcOpSavedView::eCUT);
 }
+
+TEST_F(SavedViewTest, AStaleCollectionChangesWhatTheGroupHoldsNowAndNothingBeyondIt)
+{
+    LcAuPtr<IDispatch> folder = New<tkOpFolderView>("f");
+    LcAuPtr<IDispatch> first = Children(folder.Get());
+    for (const char *n : {"a", "b", "c"}) {
+        ASSERT_EQ(InvokeName(first.Get(), "Add", DISPATCH_METHOD, {Dispatch(New<tkOpView>(n).Get())}).hr,
+                  S_OK);
+    }
+    LcAuPtr<IDispatch> second = Children(folder.Get());
+    ASSERT_EQ(InvokeName(first.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(1)}).hr, S_OK);
+    EXPECT_EQ(List(folder.Get()), "b:tkOpView;c:tkOpView;");
+    EXPECT_EQ(InvokeName(second.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, 3);
+    EXPECT_EQ(InvokeName(second.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(3)}).code, 507);
+    EXPECT_EQ(InvokeName(second.Get(), "Replace", DISPATCH_METHOD,
+                         {LcAuVariant::I4(3), Dispatch(New<tkOpView>("x").Get())})
+                  .code,
+              507);
+    ASSERT_EQ(InvokeName(second.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(1)}).hr, S_OK);
+    EXPECT_EQ(List(folder.Get()), "c:tkOpView;");
+    ASSERT_EQ(InvokeName(second.Get(), "Add", DISPATCH_METHOD, {Dispatch(New<tkOpCutView>("d").Get())}).hr,
+              S_OK);
+    ASSERT_EQ(InvokeName(first.Get(), "RemoveLast", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(List(folder.Get()), "c:tkOpView;");
+}
