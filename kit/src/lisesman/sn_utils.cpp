@@ -657,7 +657,7 @@ LtStatus RlSessionFindFile(const char *name, LtNat32 flags, LtNat32 *how, FILE *
     const bool hasName = !native.empty();
     FILE *file = nullptr;
     FILE **target = fileOut ? &file : nullptr;
-    const LtNat32 utilityFlags = g_utils ? g_utils->flags : kStartFlags;
+    const LtNat32 utilityFlags = RlSessionGetFlags();
     if (!(utilityFlags & 2)) {
         if (hasName && Hit(TryOpenNative(native, flags, target)))
             return Found(native, native, file, fileOut, pathOut);
@@ -795,9 +795,14 @@ LtStatus RlSessionSetFlags(LtNat32 value)
 {
     if (!g_utils)
         return 0x20000012;
-    const LtNat32 before = g_utils->flags;
-    RlFlagsUpdate(&g_utils->flags, value);
-    const LtNat32 after = g_utils->flags;
+    LtNat32 before, after;
+    {
+        // Threads with the hooks pushed read the flags on every find.
+        std::lock_guard<std::mutex> guard(g_listLock);
+        before = g_utils->flags;
+        RlFlagsUpdate(&g_utils->flags, value);
+        after = g_utils->flags;
+    }
     if (!(before & 0x8) && (after & 0x8))
         RlSessionFileHooksPush(0);
     else if ((before & 0x8) && !(after & 0x8))
@@ -807,7 +812,8 @@ LtStatus RlSessionSetFlags(LtNat32 value)
 
 LtNat32 RlSessionGetFlags()
 {
-    return g_utils ? g_utils->flags : 0;
+    std::lock_guard<std::mutex> guard(g_listLock);
+    return g_utils ? g_utils->flags : kStartFlags;
 }
 
 namespace

@@ -547,3 +547,35 @@ TEST_F(FileSearch, ImageDriversAndTheirFilter)
 }
 
 } // namespace
+
+namespace
+{
+
+// One thread opens through its hooks while the application thread adds
+// search paths and changes the utility flags.
+TEST_F(FileSearch, FindsOnOneThreadWhileAnotherAddsPaths)
+{
+    std::string textures = Folder("textures");
+    Write("textures/bark.jpg", "bark");
+    ASSERT_EQ(RlSessionAddSearchPath(0, textures.c_str(), 1, nullptr), 0u);
+    int opened = 0;
+    std::thread renderer([&] {
+        RlSessionFileHooksPush(0);
+        for (int i = 0; i < 200; ++i) {
+            if (FILE *f = LiFileOpen("bark.jpg", 1)) {
+                ++opened;
+                LiFileClose(f);
+            }
+        }
+        RlSessionFileHooksPop();
+    });
+    for (int i = 0; i < 50; ++i) {
+        RlSessionAddSearchPath(0, (m_folder + "/more" + std::to_string(i)).c_str(), 1, nullptr);
+        RlSessionSetFlags(i % 2 ? 0x40000001 : 0x80000001u);
+    }
+    renderer.join();
+    EXPECT_EQ(opened, 200);
+    EXPECT_EQ(RlSessionFileHooksDepth(), 0u) << "this thread never pushed";
+}
+
+} // namespace
