@@ -428,3 +428,29 @@ TEST_F(ControlWindow, AZoomBoxDragEndsAtTheDragsEndPoint)
     m_control->OnLButtonDown(LcOmWindowHandler::eMK_LBUTTON, 60, 40);
     EXPECT_NE(position(), before);
 }
+
+TEST_F(ControlWindow, ControlClicksToggleAndHighlightingFollowsTheHost)
+{
+    OpenPlant();
+    ASSERT_EQ(m_itf->put_NavigationMode(1), S_OK);
+    const int x = kWidth / 2, y = kHeight / 2;
+    m_control->OnLButtonUp(0, x, y);
+    ASSERT_EQ(SelectedPaths(), 1);
+    // Ctrl toggles the item under the pointer out of the selection.
+    m_control->OnLButtonUp(LcOmWindowHandler::eMK_CONTROL, x, y);
+    EXPECT_EQ(SelectedPaths(), 0);
+    m_control->OnLButtonUp(LcOmWindowHandler::eMK_CONTROL, x, y);
+    EXPECT_EQ(SelectedPaths(), 1);
+
+    VARIANT_BOOL on = VARIANT_FALSE;
+    ASSERT_EQ(m_itf->get_HighlightSelection(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_TRUE);
+    ASSERT_EQ(m_itf->put_HighlightSelection(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(m_itf->get_HighlightSelection(&on), S_OK);
+    EXPECT_EQ(on, VARIANT_FALSE);
+    EXPECT_EQ(m_control->GetKernel()->GetOmGlobalProps().m_select.m_highlight, 1);
+    // Without a window the member fails.
+    m_control->DestroyControlWindow();
+    EXPECT_EQ(m_itf->get_HighlightSelection(&on), E_FAIL);
+    EXPECT_EQ(m_itf->put_NavigationMode(0), E_FAIL);
+}
