@@ -86,7 +86,7 @@ ControlPersist::Error ReadText(Reader *r, std::u16string *text, bool *set)
     std::u16string read;
     read.reserve(bytes / 2);
     for (std::uint32_t i = 0; i < bytes / 2; ++i) {
-        std::uint16_t unit;
+        std::uint16_t unit = 0;
         r->U16(&unit);
         read.push_back(char16_t(unit));
     }
