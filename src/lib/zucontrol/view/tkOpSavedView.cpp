@@ -31,3 +31,11 @@ void DetachTree(LcOpSavedView *view, const tkWrapperCore *keep)
         tkWrapperCore::DetachAll(v, v == view ? keep : nullptr);
     }
 }
+
+void DetachChildren(LcOpGroupView *group)
+{
+    if (!group)
+        return;
+    for (int i = 0; i < group->GetNumChildren(); ++i)
+        DetachTree(group->GetChild(i));
+}

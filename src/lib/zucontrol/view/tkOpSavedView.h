@@ -16,6 +16,7 @@
 #include "ItkOpSavedView.h"
 #include "view/tkCommentsColl.h"
 #include "views/LcOpCutView.h"
+#include "views/LcOpGroupView.h"
 #include "views/LcOpSavedView.h"
 #include "wrapper/tkWrapper.h"
 
@@ -30,6 +31,10 @@ constexpr IID IID_ItkOpGroupView = {
 // freed, or it joins a tree and what was handed out under its old lock must
 // not outlive the tree's objects.
 void DetachTree(LcOpSavedView *view, const tkWrapperCore *keep = nullptr);
+// DetachTree for every child of `group`, which stays: its children are
+// about to be replaced (an animation assigned another's key frames).
+// Collections over the group fill again before their next change.
+void DetachChildren(LcOpGroupView *group);
 
 template <class Derived, class Interface, class Kernel>
 class tkSavedViewImpl : public tkWrapper<Derived, Interface, Kernel>

@@ -525,3 +525,26 @@ TEST_F(SavedViewTest, AStaleCollectionChangesWhatTheGroupHoldsNowAndNothingBeyon
     ASSERT_EQ(InvokeName(first.Get(), "RemoveLast", DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(List(folder.Get()), "c:tkOpView;");
 }
+
+TEST_F(SavedViewTest, ChildrenAboutToBeReplacedLetGoWhileTheGroupStays)
+{
+    // As the current animation takes another's key frames.
+    LcAuPtr<IDispatch> anim = New<tkOpAnimView>("current");
+    LcAuPtr<IDispatch> frames = Children(anim.Get());
+    ASSERT_EQ(InvokeName(frames.Get(), "Add", DISPATCH_METHOD, {Dispatch(New<tkOpView>("old").Get())}).hr,
+              S_OK);
+    LcAuPtr<IDispatch> old = Item(frames.Get(), 1);
+    LcOpAnimView *k = tkOpAnimView::Unwrap(anim.Get(), true);
+    LcOpAnimView other;
+    other.AddChild(new LcOpCutView);
+    other.SetLoop(1);
+    DetachChildren(k);
+    *k = other;
+    EXPECT_EQ(Name(old.Get()), "<513>");
+    EXPECT_EQ(Name(anim.Get()), "");
+    EXPECT_EQ(InvokeName(anim.Get(), "Looped", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    // The stale collection fills again before it changes anything.
+    ASSERT_EQ(InvokeName(frames.Get(), "Add", DISPATCH_METHOD, {Dispatch(New<tkOpView>("new").Get())}).hr,
+              S_OK);
+    EXPECT_EQ(List(anim.Get()), ":tkOpCutView;new:tkOpView;");
+}
