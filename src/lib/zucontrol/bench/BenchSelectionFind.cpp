@@ -19,6 +19,7 @@
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
 #include "lock/LcOcomLockSet.h"
+#include "path/LcOaTempPath.h"
 
 namespace
 {
@@ -203,6 +204,89 @@ double TimeFind(Model &m, bool automation)
     return d.count();
 }
 
+// Seconds to list the paths of a selection of every leaf: the collection
+// through Invoke (one path object each), or the kernel's MakePath of each
+// link into a path.
+double TimePaths(Model &m, bool automation)
+{
+    auto *s = new LcOpSelection;
+    for (const LcOaPathLink *l : m.leaves)
+        s->AddPathKnownUnique(l);
+    IDispatch *w = Wrap(s, m.Permanent());
+    std::size_t made = 0;
+    auto start = std::chrono::steady_clock::now();
+    if (automation) {
+        VARIANT result;
+        result.vt = VT_EMPTY;
+        Call(w, 1610809344, nullptr, &result);
+        if (result.vt == VT_DISPATCH && result.pdispVal) {
+            made = 1;
+            result.pdispVal->Release();
+        }
+    } else {
+        for (int i = 0; i < s->GetNumPaths(); ++i) {
+            LcOaTempPath path;
+            s->GetPath(i)->MakePath(&path);
+            made += static_cast<std::size_t>(path.GetLength());
+        }
+    }
+    std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(made);
+    w->Release();
+    return d.count();
+}
+
+// Seconds for a FindAll with the first `count` of four conditions on the
+// user name (one group), through the find object or the kernel's find.
+double TimeConditions(Model &m, int count, bool automation)
+{
+    LcOpFindSpec spec;
+    LcOpSelection all;
+    all.AddPath(m.root->GetRootLink());
+    spec.SetExplicitSelection(all);
+    spec.SetResultDisjoint(0);
+    const char *patterns[] = {"n*", "*7*", "*1*", "n?*"};
+    LcOaName *item = m.state.EditNameDict()->Find(nullptr, "LcOaNode");
+    LcOaName *userName = m.state.EditNameDict()->Find(nullptr, "LcOaSceneBaseUserName");
+    for (int i = 0; i < count; ++i) {
+        std::u16string pattern = U(patterns[i]);
+        LcOaData value;
+        value.SetWideString(reinterpret_cast<const unsigned short *>(pattern.c_str()));
+        spec.AddCondition(LcOpFindCondition(item, userName, 0x05, LcOpFindCondition::eWILDCARD, value));
+    }
+    LcOpSelection found;
+    auto start = std::chrono::steady_clock::now();
+    if (automation) {
+        tkOpFindSpec *ws = nullptr;
+        tkOpFind *wf = nullptr;
+        tkOpFindSpec::CreateInstance(&ws);
+        ws->Attach(new LcOpFindSpec(spec), m.Permanent(), true);
+        tkOpFind::CreateInstance(&wf);
+        wf->Attach(new LcOpFind(&m.state), m.Permanent(), true);
+        VARIANT arg;
+        arg.vt = VT_DISPATCH;
+        arg.pdispVal = static_cast<ItkOpFindSpec *>(ws);
+        DISPID put = DISPID_PROPERTYPUT;
+        DISPPARAMS dp = {&arg, &put, 1, 1};
+        wf->Invoke(1610809344, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr);
+        VARIANT result;
+        result.vt = VT_EMPTY;
+        Call(static_cast<ItkOpFind *>(wf), kFindAll, nullptr, &result);
+        if (result.vt == VT_DISPATCH && result.pdispVal) {
+            found = *tkOpSelection::Unwrap(result.pdispVal, false);
+            result.pdispVal->Release();
+        }
+        static_cast<ItkOpFind *>(wf)->Release();
+        static_cast<ItkOpFindSpec *>(ws)->Release();
+    } else {
+        LcOpFind find(&m.state, &spec);
+        find.FindAll(&found);
+    }
+    std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(found.GetNumPaths());
+    return d.count();
+}
+
 const int kSizes[] = {4096, 8192, 16384};
 
 void SetOp(benchmark::State &state, const Op &op, bool automation)
@@ -243,6 +327,19 @@ void Ratio(benchmark::State &state)
             double a = TimeFind(m, true), k = TimeFind(m, false);
             std::printf("%-18s n=%-6d automation %9.3f ms  kernel %9.3f ms  automation/kernel %6.2f\n",
                         "FindAll", n, a * 1e3, k * 1e3, a / k);
+        }
+        for (int n : kSizes) {
+            Model m(n * 8);
+            double a = TimePaths(m, true), k = TimePaths(m, false);
+            std::printf("%-18s n=%-6d automation %9.3f ms  kernel %9.3f ms  automation/kernel %6.2f\n",
+                        "Paths", n * 8, a * 1e3, k * 1e3, a / k);
+        }
+        Model big(kSizes[2] * 8);
+        for (int count = 1; count <= 4; ++count) {
+            double a = TimeConditions(big, count, true), k = TimeConditions(big, count, false);
+            std::printf(
+                "FindAll, %d cond.  n=%-6d automation %9.3f ms  kernel %9.3f ms  automation/kernel %6.2f\n",
+                count, kSizes[2] * 8, a * 1e3, k * 1e3, a / k);
         }
     }
 }
