@@ -4,6 +4,8 @@
 // Lua.
 #include <cstring>
 
+#include "ItkOaProperty.h"
+#include "ItkOaPropertyVec.h"
 #include "StateTestKit.h"
 #include "name/LcOaName.h"
 #include "plugindb/LcOpDB.h"
@@ -193,6 +195,8 @@ const Made kMade[] = {
     {9, "tkOpCutView", IID_ItkOpCutView},
     {10, "tkOpFolderView", IID_ItkOpFolderView},
     {11, "tkOpView", IID_ItkOpView},
+    {20, "tkOaProperty", IID_ItkOaProperty},
+    {39, "tkOaPropertyVec", IID_ItkOaPropertyVec},
 };
 
 TEST_F(StateObject, TheFactoryMakesOwnedObjectsThatOutliveANewDocument)
