@@ -20,6 +20,13 @@ struct Described
     LtNat32 kitId, type, count, size, kitSize;
 };
 
+// Properties that hold the primitive's rings.
+bool Structural(LtNat32 id)
+{
+    return id == kMeshFirstPolygon || id == kMeshFirstVertex || id == kMeshFirstEdge ||
+           id == kMeshVertexRing || id == kMeshPolygonLink || id == kMeshEdgeLink || id == kMeshVertexLink;
+}
+
 bool ModelPresent()
 {
     return LiPropertyEnquire && LiContentsUnion && LiContentsFindOffset && LiPrimitiveCreate &&
@@ -218,11 +225,13 @@ private:
                 return false;
             if (PointerLike(d->type)) {
                 // Marshal numbers, kept as numbers: their caller resolves them.
+                // The ring heads and links are the loader's own, made below;
+                // a number never stands in for them.
                 for (LtNat32 i = 0; i < d->count; ++i) {
                     int32_t number = 0;
                     if (in_.Int(&number) != 0)
                         return false;
-                    if (record && (i + 1) * sizeof(void *) <= d->kitSize) {
+                    if (record && !Structural(kitId) && (i + 1) * sizeof(void *) <= d->kitSize) {
                         void *value =
                             reinterpret_cast<void *>(static_cast<uintptr_t>(static_cast<uint32_t>(number)));
                         std::memcpy(record + at + size_t{i} * sizeof value, &value, sizeof value);

@@ -599,6 +599,7 @@ const RlObjectCodecType *RlObjectCodecTypes(size_t *count)
         std::vector<RlObjectCodecType> all(std::begin(kCodecTypes), std::end(kCodecTypes));
         RlObjectShaderCodecTypes(all);
         RlObjectImageCodecTypes(all);
+        RlObjectGeometryCodecTypes(all);
         return all;
     }();
     *count = types.size();

@@ -487,6 +487,15 @@ LtFunc Handed(LtNat32 code)
         return Fn(RlObjectStreamBuffer);
     case 0x70001A:
         return Fn(LiDataObjectGetVersion);
+    case 0x700010:
+    case 0x700011:
+    case 0x700012:
+    case 0x700013:
+        return RlObjectMeshCodecFunction(code);
+    case 0x700400:
+        return Fn(LiGeometryCodecGetCallBack);
+    case 0x700401:
+        return Fn(LiGeometryCodecSetCallBack);
     case 0x70040E:
         return Fn(LiObjectGetFlags);
     case 0x70040F:
@@ -588,8 +597,9 @@ LtStatus Initialise()
     st->emissionEnquire = LiCallBackGet(0x4C0012);
     RlObjectRegistryInitialise();
     st->imageTable = true;
+    status |= RlObjectMeshCodecRegister();
     st->substituteUnknown = false;
-    return 0;
+    return status;
 }
 
 LtStatus Terminate()

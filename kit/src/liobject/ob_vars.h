@@ -145,6 +145,11 @@ RlObjectModuleState &RlObjectState();
 // The shader and material types, added to the built-in codec types.
 void RlObjectShaderCodecTypes(std::vector<RlObjectCodecType> &types);
 void RlObjectImageCodecTypes(std::vector<RlObjectCodecType> &types);
+void RlObjectGeometryCodecTypes(std::vector<RlObjectCodecType> &types);
+// Enters the mesh codec as geometry codec version 1.
+LtStatus RlObjectMeshCodecRegister();
+// The mesh codec's byte sink and source callbacks 0x700010 to 0x700013.
+LtFunc RlObjectMeshCodecFunction(LtNat32 code);
 // The image codec of a version: 6 without the module's table, 258 for a
 // version not registered (the outputs are then none).
 LtStatus RlObjectImageCodecGet(LtNat32 version, LtFunc *encoder, LtFunc *decoder);

@@ -627,7 +627,7 @@ LtStatus LcTagIntShaderArg::Write(LcWriter *writer, void *value, LcTagAttributes
         // only, not with the default contents of new primitives.
         LtData saved{};
         const bool control = LiControlGet(kPrimContentsControl, &saved) == 0;
-        void *defaults = LiContentsGetDefault ? LiContentsGetDefault() : nullptr;
+        LtContents defaults = LiContentsGetDefault ? LiContentsGetDefault() : nullptr;
         if (LiContentsSetDefault)
             LiContentsSetDefault(nullptr);
         if (control && LiContentsMatch) {

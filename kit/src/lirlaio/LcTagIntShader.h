@@ -52,9 +52,11 @@ LI_EXPORT LtStatus LiMaterialSetShader(LtMaterial material, LtShader shader) LC_
 LI_EXPORT LtShader LiMaterialGetShader(LtMaterial material, LtNat32 shaderClass) LC_WEAK;
 LI_EXPORT LtShader LiMaterialGetTextureSpace(LtMaterial material) LC_WEAK;
 // The primitive model's default contents and contents of given properties.
-LI_EXPORT void *LiContentsGetDefault() LC_WEAK;
-LI_EXPORT LtStatus LiContentsSetDefault(void *contents) LC_WEAK;
-LI_EXPORT void *LiContentsMatch(LtNat32 count, const LtNat32 *properties) LC_WEAK;
+struct _LtContents;
+typedef _LtContents *LtContents;
+LI_EXPORT LtContents LiContentsGetDefault() LC_WEAK;
+LI_EXPORT LtStatus LiContentsSetDefault(LtContents contents) LC_WEAK;
+LI_EXPORT LtContents LiContentsMatch(LtNat32 count, const LtNat32 *properties) LC_WEAK;
 #undef LC_WEAK
 
 typedef LtStatus (*RlShaderGetArgFunc)(LtShader shader, const char *name, LtData *value);

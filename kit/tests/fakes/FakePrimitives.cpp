@@ -42,6 +42,7 @@ std::map<LtNat32, PropertyInfo> &Table()
         add(1026, "liprim:next_vertex", 11, 1, 8);
         add(1027, "liprim:vertex_normal", 4, 3, 24);
         add(1030, "liprim:vertex_weight", 8, 1, 4);
+        add(1034, "liprim:vertex_texture", 4, 3, 24);
     }
     return table;
 }

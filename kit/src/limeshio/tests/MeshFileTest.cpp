@@ -288,6 +288,28 @@ TEST_F(MeshFile, PointerValuesAreMarshalNumbers)
     LiPrimitiveReferenceDestroy(list, 1);
 }
 
+// Ring heads saved as numbers are rebuilt by the loader, never left holding
+// a number: a mesh without vertices saves again after loading.
+TEST_F(MeshFile, RingHeadsInTheListAreRebuiltNotTakenFromTheFile)
+{
+    LtPrimitive empty = FakeMeshCreate({}, {});
+    LtPrimitive tri = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtReference *list = ListOf({empty, tri});
+    const std::vector<LtNat32> ids = {kMeshFirstVertex, kMeshFirstPolygon, kMeshVertexLink, kFakePosition};
+    ASSERT_EQ(Save(dir + "/heads", list, ids, 1), 0u);
+    LiPrimitiveReferenceDestroy(list, 1);
+    std::vector<LtPrimitive> back = Load(dir + "/heads");
+    ASSERT_EQ(back.size(), 2u);
+    void *head = reinterpret_cast<void *>(1);
+    std::memcpy(&head, FakePlace(back[0], back[0]->record, kMeshFirstVertex), sizeof head);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(ShapeOf(back[1]).faces, (std::vector<std::vector<int>>{{0, 1, 2}}));
+    LtReference *again = ListOf(back);
+    EXPECT_EQ(Save(dir + "/again", again, ids, 1), 0u);
+    EXPECT_EQ(ReadAll(dir + "/again"), ReadAll(dir + "/heads"));
+    LiPrimitiveReferenceDestroy(again, 1);
+}
+
 TEST_F(MeshFile, NothingToSaveAndEmptyIdLists)
 {
     LtPrimitive other = FakeMeshCreate({{0, 0, 0}}, {});

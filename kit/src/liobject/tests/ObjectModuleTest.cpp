@@ -6,6 +6,7 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeImage.h"
+#include "FakePrimitives.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"
 #include "../ob_vars.h"
@@ -13,6 +14,7 @@
 #include "licrypto.h"
 #include "liiomgr.h"
 #include "liobject.h"
+#include "limeshio.h"
 #include "lirlaio.h"
 
 #include <cstring>
@@ -43,6 +45,7 @@ protected:
         ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryObject), 0u);
         ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+        InstallMore();
         RecordDiagnostics();
         FakeInterpreterNames().clear();
         ASSERT_EQ(LiSystemStart(), 0u);
@@ -58,6 +61,8 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
     }
+    // Further modules a fixture needs, before the kit starts.
+    virtual void InstallMore() {}
     static void SetMode(LtNat32 mode)
     {
         LtData d{};
@@ -159,7 +164,8 @@ TEST_F(ObjectModule, CallbacksAreHandedOutAndOnlyTheCallerFunctionsSet)
     EXPECT_EQ(LiCallBackGet(0x700004), reinterpret_cast<LtFunc>(LiDataObjectWrite));
     EXPECT_EQ(LiCallBackGet(0x70040B), reinterpret_cast<LtFunc>(LiDataObjectRead));
     EXPECT_EQ(LiCallBackGet(0x700404), reinterpret_cast<LtFunc>(LiDataObjectDeallocateArray));
-    EXPECT_EQ(LiCallBackGet(0x700401), nullptr);
+    EXPECT_EQ(LiCallBackGet(0x700401), reinterpret_cast<LtFunc>(LiGeometryCodecSetCallBack));
+    EXPECT_EQ(LiCallBackGet(0x7004FF), nullptr);
     EXPECT_EQ(LiCallBackSet(0x700004, reinterpret_cast<LtFunc>(StoreRead)), 0x20000012u);
     EXPECT_EQ(LiCallBackSet(0x700400, reinterpret_cast<LtFunc>(StoreRead)), 2u);
     EXPECT_EQ(LiCallBackGet(0x700002), reinterpret_cast<LtFunc>(StoreRead));
@@ -1238,6 +1244,101 @@ TEST_F(ImageCodec, DamagedImageSizeIsRefused)
         LiImageDestroy(back);
     }
     FakeImageDestroy(image);
+}
+
+// --- Geometry codec --------------------------------------------------------------
+
+class GeometryCodec : public ObjectModule
+{
+protected:
+    void InstallMore() override { ASSERT_EQ(LiInstallModule(LiEntryMeshIO), 0u); }
+    void TearDown() override
+    {
+        ObjectModule::TearDown();
+        EXPECT_EQ(FakePrimitivesLive(), 0);
+    }
+};
+
+std::vector<std::vector<double>> Positions(LtPrimitive p)
+{
+    std::vector<std::vector<double>> out;
+    for (unsigned char *v : p->vertices) {
+        double x[3];
+        std::memcpy(x, FakePlace(p, v, kFakePosition), 24);
+        out.push_back({x[0], x[1], x[2]});
+    }
+    return out;
+}
+
+std::vector<size_t> FaceSizes(LtPrimitive p)
+{
+    std::vector<size_t> out;
+    for (unsigned char *f : p->polygons)
+        out.push_back(FakePolygonVertices(p, f).size());
+    return out;
+}
+
+TEST_F(GeometryCodec, PrimitiveListsRoundTripThroughTheMeshCodec)
+{
+    LtPrimitive a = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    LtPrimitive b = FakeMeshCreate({{0, 0, 2}, {2, 0, 2}, {0, 2, 2}}, {{0, 1, 2}});
+    LtReference *list = LiPrimitiveReferenceAppend(
+        LiPrimitiveReferenceAppend(nullptr, LiPrimitiveReferenceCreate(a)), LiPrimitiveReferenceCreate(b));
+    for (LtNat32 code : {33u, 36u}) {
+        SCOPED_TRACE(code);
+        Written w(
+            [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(code | kObjectPointer, &list, s), 0u); });
+        LtReference *back = nullptr;
+        ASSERT_EQ(LiDataObjectRead(code | kObjectPointer, &back, w.reader), 0u);
+        ASSERT_NE(back, nullptr);
+        auto *first = static_cast<LtPrimitive>(back->object);
+        auto *second = static_cast<LtPrimitive>(back->next->object);
+        ASSERT_EQ(back->next->next, back);
+        EXPECT_EQ(Positions(first), Positions(a));
+        EXPECT_EQ(Positions(second), Positions(b));
+        EXPECT_EQ(FaceSizes(first), (std::vector<size_t>{4}));
+        EXPECT_EQ(FaceSizes(second), (std::vector<size_t>{3}));
+        LiPrimitiveReferenceDestroy(back, 1);
+    }
+    LiPrimitiveReferenceDestroy(list, 1);
+}
+
+TEST_F(GeometryCodec, CodecVersionsAreRegisteredOnceAndUnknownOnesReported)
+{
+    LtFunc write = nullptr, read = nullptr;
+    ASSERT_EQ(LiGeometryCodecGetCallBack(1, &write, &read), 0u);
+    ASSERT_NE(write, nullptr);
+    EXPECT_EQ(LiGeometryCodecSetCallBack(1, nullptr, nullptr), 2u);
+    LtFunc again = nullptr;
+    ASSERT_EQ(LiGeometryCodecGetCallBack(1, &again, &read), 0u);
+    EXPECT_EQ(again, write);
+    EXPECT_EQ(LiGeometryCodecGetCallBack(7, &again, &read), 258u);
+    EXPECT_EQ(again, nullptr);
+
+    LtPrimitive a = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    LtReference *list = LiPrimitiveReferenceAppend(nullptr, LiPrimitiveReferenceCreate(a));
+    LtData version{};
+    version.type = LtTypeEnum;
+    version.value.n32 = 7;
+    ASSERT_EQ(LiControlSet(0x700005, &version), 0u);
+    {
+        // Version 7 is unknown when writing: 258, and nothing reaches the stream.
+        RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+        ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+        LtNat32 before = RlObjectStreamLength(w);
+        EXPECT_EQ(LiDataObjectWrite(33 | kObjectPointer, &list, w), 258u);
+        EXPECT_EQ(RlObjectStreamLength(w), before);
+        RlObjectStreamClose(w, true);
+    }
+    // Written with version 7, read where it is missing: no geometry.
+    ASSERT_EQ(LiGeometryCodecSetCallBack(7, write, read), 0u);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(33 | kObjectPointer, &list, s), 0u); });
+    RlObjectState().geometryCodecs.pop_back();
+    LtReference *back = reinterpret_cast<LtReference *>(1);
+    EXPECT_EQ(LiDataObjectRead(33 | kObjectPointer, &back, w.reader), 0x100u);
+    EXPECT_EQ(back, nullptr);
+    EXPECT_EQ(RlObjectStreamReadStatus(w.reader), 0x20000100u);
+    LiPrimitiveReferenceDestroy(list, 1);
 }
 
 } // namespace
