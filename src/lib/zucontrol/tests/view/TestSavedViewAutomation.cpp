@@ -130,6 +130,22 @@ TEST_F(SavedViewTest, NamesAndTypes)
             EXPECT_EQ(Name(v), "ab");
         }
     }
+    // The base interfaces each kind answers.
+    struct Answers
+    {
+        IDispatch *view;
+        bool group;
+    };
+    for (const Answers &a : {Answers{cases[0].view.Get(), false}, Answers{cases[1].view.Get(), true},
+                             Answers{cases[2].view.Get(), false}, Answers{cases[4].view.Get(), true}}) {
+        for (const IID *iid : {&IID_ItkOpSavedView, &IID_ItkOpGroupView}) {
+            IUnknown *itf = nullptr;
+            HRESULT hr = a.view->QueryInterface(*iid, reinterpret_cast<void **>(&itf));
+            EXPECT_EQ(hr == S_OK, iid == &IID_ItkOpSavedView || a.group) << ObjectName(a.view);
+            if (itf)
+                itf->Release();
+        }
+    }
     // A plain group view has no copy.
     EXPECT_EQ(InvokeName(cases[3].view.Get(), "Copy", DISPATCH_METHOD).code, 506);
     EXPECT_EQ(InvokeName(cases[3].view.Get(), "tkOwn", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
