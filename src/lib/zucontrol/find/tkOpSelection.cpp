@@ -15,16 +15,29 @@ VARIANT_BOOL Bool(bool value)
     return value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+// The path behind a script's path argument (505 for anything but a path),
+// emptied first when it kept the nodes of a scene that was replaced since.
+const LcOaBasePath *PathOf(IDispatch *object)
+{
+    LcOaBasePath *path = tkOaPath::Unwrap(object, true);
+    ItkOaPath3 *itf = nullptr;
+    if (path && object->QueryInterface(IID_ItkOaPath3, reinterpret_cast<void **>(&itf)) == S_OK && itf) {
+        if (auto *w = dynamic_cast<tkOaPath *>(itf))
+            path = tkOaPath::Live(path, w->GetLockRef());
+        itf->Release();
+    }
+    if (!path)
+        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    return path;
+}
+
 // The link of a script's path argument (500 for none, 505 for anything but
 // a path); null when the path stands for no link of the model.
 const LcOaPathLink *LinkOf(IDispatch *path)
 {
     if (!path)
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-    const LcOaBasePath *p = tkOaPath::Unwrap(path, true);
-    if (!p)
-        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
-    return p->FindLink();
+    return PathOf(path)->FindLink();
 }
 
 // The node of a script's node argument; null for none (505 for anything
@@ -400,9 +413,7 @@ HRESULT tkSelectionPathsColl::AddItem(IUnknown *object)
     if (!object || object->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)) != S_OK)
         throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
     LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(dispatch);
-    const LcOaBasePath *path = tkOaPath::Unwrap(dispatch, true);
-    if (!path)
-        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+    const LcOaBasePath *path = PathOf(dispatch);
     // A path already selected, or one that stands for no link, adds
     // nothing; a new one is the selection's last path and the cache's.
     int before = s->GetNumPaths();

@@ -166,3 +166,28 @@ TEST(SelectionPaths, PathAndNodeTests)
     EXPECT_EQ(InvokeId(w.Get(), kIsPathContained, DISPATCH_METHOD, {Dispatch(w.Get())}).code, 505);
     EXPECT_EQ(InvokeId(w.Get(), kIsTailContained, DISPATCH_METHOD, {Dispatch(w.Get())}).code, 505);
 }
+
+TEST(SelectionPaths, APathKeptAcrossANewSceneStandsForNothing)
+{
+    TreeModel m(2, 2);
+    LcAuPtr<IDispatch> path = PathOf(m.links[0], m.Set().GetPermanent());
+    tkOaPath::NoteScene(tkOaPath::Unwrap(path.Get(), false), m.Set().GetPermanent());
+    LcOpSelection *s = new LcOpSelection;
+    s->AddPath(m.links[0]);
+    LcAuPtr<IDispatch> w = Wrap(s, m.Set().GetPermanent(), true);
+    EXPECT_EQ(InvokeId(w.Get(), kIsPathSelected, DISPATCH_METHOD, {Dispatch(path.Get())}).value.boolVal,
+              VARIANT_TRUE);
+    m.NewDocument();
+    // The path forgets the nodes of the scene that went before they are
+    // followed; so does the selection.
+    s->AddPath(m.links[0]);
+    s->AddPath(m.links[1]);
+    CallResult r = InvokeId(w.Get(), kIsPathSelected, DISPATCH_METHOD, {Dispatch(path.Get())});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(r.value.boolVal, VARIANT_FALSE);
+    EXPECT_EQ(tkOaPath::Unwrap(path.Get(), false)->GetLength(), 0);
+    LcAuPtr<IDispatch> paths = PathsOf(w.Get(), true);
+    int before = InvokeName(paths.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal;
+    ASSERT_EQ(InvokeName(paths.Get(), "Add", DISPATCH_METHOD, {Dispatch(path.Get())}).hr, S_OK);
+    EXPECT_EQ(InvokeName(paths.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, before);
+}
