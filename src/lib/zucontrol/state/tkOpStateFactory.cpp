@@ -72,8 +72,17 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkOpView>(new LcOpView());
     case 17:                                             // eObjectType_tkOaPath: an empty path
         return Standalone<tkOaPath>(new LcOaTempPath()); // null when memory runs out
-    case 18:                                             // eObjectType_tkOpSelection
-        return Standalone<tkOpSelection>(new (std::nothrow) LcOpSelection());
+    case 18: {                                           // eObjectType_tkOpSelection
+        // Made as every selection wrapper is, noting the scene its links
+        // will belong to, so that links it takes in this scene are kept.
+        LcOpSelection *selection = new (std::nothrow) LcOpSelection();
+        IDispatch *made = nullptr;
+        if (!selection || !tkOpSelection::Make(selection, GetLockRef().PermanentLockRef(), true, &made)) {
+            delete selection;
+            return nullptr;
+        }
+        return made;
+    }
     case 31: // eObjectType_tkOpFind: bound to no specification yet
         return Standalone<tkOpFind>(new (std::nothrow) LcOpFind(GetState()));
     case 32: // eObjectType_tkOpFindCondition
