@@ -661,3 +661,37 @@ TEST_F(Sessions, TheSessionOwnsItsView)
 }
 
 } // namespace
+
+#include "FakeArchiveRoots.h"
+
+namespace
+{
+
+TEST_F(Sessions, ReadOnlyArchivesRefuseWritesBelowThem)
+{
+    LtEntity root = RlEntityCreateWithModes("library.rla", nullptr, nullptr, 0x1FF);
+    LtEntity inside = RlEntityCreateWithModes("Red", nullptr, nullptr, 0x1FF);
+    RlEntitySetParent(inside, root);
+    FakeArchiveRoots()[root] = 0x1;
+    EXPECT_EQ(RlEntityCheckAccess(inside, 0xF, 0), 0x5u) << "read and execute stay";
+    EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0u);
+    g_snState->accessOverride = 0x200;
+    EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "the override lets a session remove its parts";
+    g_snState->accessOverride = 0;
+    FakeArchiveRoots()[root] = 0x0;
+    EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "a writable archive";
+
+    FakeArchivesModified().clear();
+    FakeReferencesPropagated().clear();
+    RlEntityAddReferrer(inside);
+    ASSERT_EQ(RlEntityMarkChanged(inside), 0u);
+    EXPECT_EQ(FakeArchivesModified(), std::vector<LtEntity>{root}) << "the top-most ancestor's archive";
+    EXPECT_EQ(FakeReferencesPropagated(), std::vector<LtEntity>{inside}) << "only entities with referrers";
+    RlEntityRemoveReferrer(inside);
+    FakeArchiveRoots().clear();
+    RlEntitySetParent(inside, nullptr);
+    RlEntityDestroy(inside, 0x40000000);
+    RlEntityDestroy(root, 0x40000000);
+}
+
+} // namespace

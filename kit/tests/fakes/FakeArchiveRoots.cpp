@@ -1,0 +1,38 @@
+#include "FakeArchiveRoots.h"
+
+std::map<LtEntity, LtNat32> &FakeArchiveRoots()
+{
+    static std::map<LtEntity, LtNat32> roots;
+    return roots;
+}
+
+std::vector<LtEntity> &FakeArchivesModified()
+{
+    static std::vector<LtEntity> modified;
+    return modified;
+}
+
+std::vector<LtEntity> &FakeReferencesPropagated()
+{
+    static std::vector<LtEntity> propagated;
+    return propagated;
+}
+
+LtNat32 RlArchiveRootGetFlags(LtEntity entity)
+{
+    auto it = FakeArchiveRoots().find(entity);
+    return it == FakeArchiveRoots().end() ? 0 : it->second & 0xFFFFFF;
+}
+
+LtStatus RlArchiveRootMarkModified(LtEntity entity)
+{
+    if (FakeArchiveRoots().count(entity))
+        FakeArchivesModified().push_back(entity);
+    return 0;
+}
+
+LtStatus RlReferencesPropagate(LtEntity entity)
+{
+    FakeReferencesPropagated().push_back(entity);
+    return 0;
+}
