@@ -61,6 +61,13 @@ public:
         });
     }
 
+    // A reference into a node's list names an attribute of the scene.
+    bool ViewsOthersObject() const override
+    {
+        const LcOcomAttributeRef *ref = this->GetKernel();
+        return !this->GetOwn() || (ref && !ref->IsStandalone());
+    }
+
 protected:
     tkOaAttributeImpl() : Base(Derived::Table()) {}
 

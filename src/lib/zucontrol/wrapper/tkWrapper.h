@@ -104,6 +104,10 @@ public:
     // owns its nodes) sets this: the own flag is then kept and reported but
     // never frees anything.
     static constexpr bool kNeverOwns = false;
+    // Whether the kernel object belongs to someone else (a view into
+    // another object, or a node of the scene), so that a scene reset may
+    // free it: such a wrapper never moves under the permanent lock.
+    virtual bool ViewsOthersObject() const { return !GetOwn() || Derived::kNeverOwns; }
     // Runs before tkInit binds; nothing in the value classes.
     virtual void PreAttach(Kernel *) {}
 
@@ -201,7 +205,7 @@ public:
             // renewable lock: moved under a permanent one it would outlive
             // that object.
             const LcOcomLock *mine = GetLockRef().GetLock();
-            if (!GetOwn() && other->GetLock()->GetType() == LcOcomLock::ePERMANENT &&
+            if (ViewsOthersObject() && other->GetLock()->GetType() == LcOcomLock::ePERMANENT &&
                 mine->GetType() != LcOcomLock::ePERMANENT)
                 throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
             LcOcomLockRef copy(*other);

@@ -8,6 +8,8 @@
 #include "name/LcOaName.h"
 #include "scene/LcOcomAttributeRef.h"
 #include "scene/tkOaAttribute.h"
+#include "scene/tkOaPartition.h"
+#include "values/tkLVec3f.h"
 
 using namespace scenetest;
 
@@ -237,4 +239,39 @@ TEST_F(AttributeTest, AddTakesOverStandaloneAttributesOnly)
     // A new document invalidates it with the collection.
     LoadPlant(2000);
     EXPECT_EQ(InvokeName(looseW.Get(), "UserName", DISPATCH_PROPERTYGET).code, 513);
+}
+
+TEST_F(AttributeTest, SceneWrappersNeverMoveUnderThePermanentLock)
+{
+    LoadPlant();
+    LcOaNode *node = Tagged();
+    LcAuPtr<IDispatch> standalone = ValueState().Own<tkLPos3f>(LcLPos3f());
+    // A wrapper under this kernel's permanent lock hands out its key.
+    LcAuPtr<IDispatch> permanent;
+    {
+        tkLPos3f *p = nullptr;
+        ASSERT_EQ(tkLPos3f::CreateInstance(&p), S_OK);
+        p->Attach(new LcLPos3f, Locks().GetPermanent(), true);
+        permanent = LcAuPtr<IDispatch>::Adopt(static_cast<ItkLPos3f *>(p));
+    }
+    const std::int32_t key = InvokeName(permanent.Get(), "tkLock", DISPATCH_PROPERTYGET).value.lVal;
+    LcAuPtr<IDispatch> nodeW = Wrap(node, &Locks().GetWritable());
+    LcAuPtr<IDispatch> attr = Item(Attributes(node, Locks().GetWritable()).Get(), LcAuVariant::Str("TestA"));
+    // Claiming ownership does not make a node the script's own.
+    ASSERT_EQ(InvokeName(nodeW.Get(), "tkOwn", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(true)}).hr, S_OK);
+    for (IDispatch *w : {nodeW.Get(), attr.Get()}) {
+        EXPECT_EQ(InvokeName(w, "tkLock", DISPATCH_PROPERTYPUT, {LcAuVariant::I4(key)}).code, 508);
+        EXPECT_EQ(InvokeName(w, "tkReadOnly", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_FALSE);
+    }
+    // So a new document still invalidates them before their node goes.
+    LoadPlant(2000);
+    EXPECT_EQ(InvokeName(nodeW.Get(), "UserName", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(attr.Get(), "UserName", DISPATCH_PROPERTYGET).code, 513);
+    // Nor does tkInit bind a node wrapper by a node's key.
+    LcAuPtr<IDispatch> fresh = Wrap(Root());
+    const std::int32_t nodeKey = InvokeName(fresh.Get(), "tkID", DISPATCH_PROPERTYGET).value.lVal;
+    ItkOaPartition3 *p = nullptr;
+    ASSERT_EQ(fresh->QueryInterface(IID_ItkOaPartition3, reinterpret_cast<void **>(&p)), S_OK);
+    EXPECT_EQ(p->tkInit(nodeKey, 0), E_FAIL);
+    p->Release();
 }

@@ -403,3 +403,36 @@ TEST_F(PathTest, PathsFromLua)
         assert(code_of(function() return path.Serialise end) == "<<Tarnwick Error - Not implemented>>")
     )");
 }
+
+TEST_F(PathTest, LockCasesOfPaths)
+{
+    LoadPlant();
+    // A path handed out for reading refuses writes and goes with its scene.
+    LcAuPtr<IDispatch> readOnly;
+    {
+        tkOaPath *w = tkOaPath::MakeOwned(Locks().GetReadOnly());
+        ASSERT_NE(w, nullptr);
+        readOnly = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOaPath3 *>(w));
+    }
+    EXPECT_EQ(InvokeName(readOnly.Get(), "ArrayData", DISPATCH_PROPERTYPUT, {IndexArray({1})}).code, 503);
+    EXPECT_EQ(InvokeName(readOnly.Get(), "Serialise", DISPATCH_PROPERTYPUT, {LcAuVariant::Str("x")}).code,
+              503);
+    LcAuPtr<IDispatch> nodes = ObjectOf(InvokeName(readOnly.Get(), "Nodes", DISPATCH_METHOD));
+    EXPECT_EQ(InvokeName(nodes.Get(), "Add", DISPATCH_METHOD, {Dispatch(Partition().Get())}).code, 503);
+    EXPECT_EQ(InvokeName(nodes.Get(), "Clear", DISPATCH_METHOD).code, 503);
+    LoadPlant(2000);
+    EXPECT_EQ(InvokeName(readOnly.Get(), "ArrayData", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(readOnly.Get(), "GetBoundingBox", DISPATCH_METHOD).code, 513);
+    EXPECT_EQ(InvokeName(nodes.Get(), "Count", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(readOnly.Get(), "tkInvalidated", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+
+    // A write whose kernel lock the state refuses: 504, nothing changes.
+    ValueState s;
+    s.state.m_refuse_writes = true;
+    LcOcomLockRef parts(&s.state, 0x40);
+    tkOaPath *w = tkOaPath::MakeOwned(parts);
+    ASSERT_NE(w, nullptr);
+    LcAuPtr<IDispatch> locked = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOaPath3 *>(w));
+    EXPECT_EQ(InvokeName(locked.Get(), "ArrayData", DISPATCH_PROPERTYPUT, {IndexArray({})}).code, 504);
+    EXPECT_EQ(PathOf(locked.Get()).GetLength(), 0);
+}
