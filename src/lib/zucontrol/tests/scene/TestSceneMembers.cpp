@@ -331,6 +331,16 @@ TEST_F(SceneTest, NodeMembersFromLua)
         assert(code_of(function() return item:Copy() end) == "<<Tarnwick Error - Not implemented>>")
         assert(item:Attributes().Count >= 0)
         assert(root:Children().Count > 0)
+        for _, m in ipairs({"IsInsert", "IsLayer", "IsOverrideHide", "IsOverrideShow", "IsOverrideMaterial",
+                            "IsOverrideTwoSided", "IsPartition"}) do
+          assert(item[m] == false, m)
+        end
+        assert(root.filename == root.SourceFilename or type(root.filename) == "string")
+        assert(root.AngularUnits == 0 or root.AngularUnits == 1)
+        assert(root:GetNorthVector().ObjectName == "tkLUnitVec3f")
+        assert(code_of(function() return item:Fragments() end) == "<<Tarnwick Error - Not implemented>>")
+        assert(code_of(function() return item:Xtension(1) end) == "<<Tarnwick Error - Not implemented>>")
+        assert(item.tkReadOnly == false and root.tkReadOnly == true and item.tkOwn == false)
         assert(code_of(function() root:Children():Clear() end) == "<<Tarnwick Error - Read only>>")
     )");
     EXPECT_EQ(Narrow(item->GetUserNameEx()), "Vessel 9");

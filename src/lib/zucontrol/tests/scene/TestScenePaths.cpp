@@ -401,6 +401,9 @@ TEST_F(PathTest, PathsFromLua)
         assert(copy.ObjectName == "tkOaPath")
         assert(path:GetNextInstance() == nil)
         assert(code_of(function() return path.Serialise end) == "<<Tarnwick Error - Not implemented>>")
+        assert(code_of(function() return path:FindAttribute("NoSuchClass", true) end) == "<<Tarnwick Error - Invalid index>>")
+        assert(code_of(function() return path:Fragments() end) == "<<Tarnwick Error - Not implemented>>")
+        assert(path:Nodes():Last().ObjectName ~= nil)
     )");
 }
 
