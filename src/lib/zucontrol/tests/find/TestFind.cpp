@@ -506,3 +506,39 @@ TEST(FindSpec, LuaStepsThroughTheMatchesAndCollectsThemInASelection)
            "assert(code_of(function() collected:Paths():RemoveLast() end) ~= '')\n");
     EXPECT_EQ(s.m.Show(*SelectionOf(collected.Get())), "Pump 1,Impeller,Beam");
 }
+
+TEST(FindSpec, ACopiedFindOwnsItsSpecificationAndOutlivesTheOriginal)
+{
+    Model s;
+    LcAuPtr<IDispatch> spec = s.NewSpec();
+    AddConditions(spec.Get(), {{"Equipment", "Name", LcOpFindCondition::eEQUALS, LcAuVariant::Str("Beam")}},
+                  s.Set().GetPermanent());
+    LcAuPtr<IDispatch> where = s.NewSelection({nullptr});
+    InvokeId(spec.Get(), kSelection, DISPATCH_PROPERTYPUT, {Dispatch(where.Get())});
+    LcAuPtr<IDispatch> find = s.NewFind();
+    InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYPUT, {Dispatch(spec.Get())});
+    Object(InvokeId(find.Get(), kFindAll, DISPATCH_METHOD));
+    CallResult r = InvokeName(find.Get(), "Copy", DISPATCH_METHOD);
+    ASSERT_EQ(r.hr, S_OK) << r.description;
+    LcAuPtr<IDispatch> copy;
+    ASSERT_EQ(r.value.punkVal->QueryInterface(IID_ItkOpFind, reinterpret_cast<void **>(copy.Out())), S_OK);
+    EXPECT_EQ(InvokeName(copy.Get(), "tkOwn", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    LcAuPtr<IDispatch> ownSpec = Object(InvokeId(find.Get(), kFindSpec, DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> copySpec = Object(InvokeId(copy.Get(), kFindSpec, DISPATCH_PROPERTYGET));
+    ASSERT_TRUE(copySpec);
+    EXPECT_NE(tkOpFindSpec::Unwrap(ownSpec.Get(), false), tkOpFindSpec::Unwrap(copySpec.Get(), false));
+    // The original goes; the copy keeps searching with its own specification.
+    find = LcAuPtr<IDispatch>();
+    EXPECT_EQ(InvokeName(ownSpec.Get(), "SearchMode", DISPATCH_PROPERTYGET).code, 513);
+    LcAuPtr<IDispatch> found = Object(InvokeId(copy.Get(), kFindAll, DISPATCH_METHOD));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(s.m.Show(*SelectionOf(found.Get())), "Beam");
+    // A find never bound to a specification copies as unbound.
+    LcAuPtr<IDispatch> fresh = s.NewFind();
+    CallResult c = InvokeName(fresh.Get(), "Copy", DISPATCH_METHOD);
+    ASSERT_EQ(c.hr, S_OK);
+    LcAuPtr<IDispatch> freshCopy;
+    ASSERT_EQ(c.value.punkVal->QueryInterface(IID_ItkOpFind, reinterpret_cast<void **>(freshCopy.Out())),
+              S_OK);
+    EXPECT_EQ(InvokeId(freshCopy.Get(), kFindSpec, DISPATCH_PROPERTYGET).hr, E_FAIL);
+}
