@@ -7,6 +7,7 @@
 #include <new>
 
 #include "attribute/tkOaProperty.h"
+#include "attribute/tkURL.h"
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
@@ -44,6 +45,10 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
     // when it has no room.
     case 20: // eObjectType_tkOaProperty: an empty name of its own, no value
         return Standalone<tkOaProperty>(tkOaProperty::NewProperty());
+    case 36: // eObjectType_tkURL: no name, URL, category or points
+        return Standalone<tkURL>(new (std::nothrow) LcOaURLDef());
+    case 37: // eObjectType_tkURLOverride: no hyperlinks
+        return Standalone<tkURLOverride>(new (std::nothrow) LcOaURLDefVector());
     case 39: // eObjectType_tkOaPropertyVec: empty
         return Standalone<tkOaPropertyVec>(new (std::nothrow) LcOaPropertyVector());
     case 21: // eObjectType_tkOaSpotLight

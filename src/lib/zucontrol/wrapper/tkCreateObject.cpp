@@ -10,6 +10,8 @@
 #include "attribute/LcOaTransform.h"
 #include "attribute/tkOaRichAttributes.h"
 #include "attribute/tkOaValueAttributes.h"
+#include "attribute/tkURL.h"
+#include "hyperlink/LcOaURLAttribute.h"
 #include "geomnode/LcOaExGeometry.h"
 #include "scene/LcOcomAttributeRef.h"
 #include "scene/tkOaAttribute.h"
@@ -68,6 +70,7 @@ const AttributeKind kAttributeKinds[] = {
     {&LcOaPropertyAttribute::GetClassType, true, &MakeAttribute<tkOaPropertyAttribute>},
     {&LcOaExMaterial::GetClassType, true, &MakeAttribute<tkOaMaterial>},
     {&LcOaTransform::GetClassType, true, &MakeAttribute<tkOaTransform>},
+    {&LcOaURLAttribute::GetClassType, true, &MakeAttribute<tkOaURLAttribute>},
     {&LcOaNat64Attribute::GetClassType, true, &MakeAttribute<tkOaNat64Attribute>},
     {&LcOaTextAttribute::GetClassType, true, &MakeAttribute<tkOaTextAttribute>},
     {&LcOaNameAttribute::GetClassType, true, &MakeAttribute<tkOaNameAttribute>},

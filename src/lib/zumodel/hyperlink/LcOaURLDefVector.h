@@ -21,6 +21,8 @@ public:
     LcOaURLDef *Get(int i) const { return m_links[(size_t)i]; }
     // Takes the link.
     void Append(LcOaURLDef *link) { m_links.push_back(link); }
+    // Takes `link` over at `index` (0 to Size()).
+    void Insert(int index, LcOaURLDef *link) { m_links.insert(m_links.begin() + index, link); }
     void Clear();
     void Swap(LcOaURLDefVector &other) { m_links.swap(other.m_links); }
 

@@ -1,0 +1,328 @@
+#include "attribute/tkURL.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "collection/tkLPos3fColl.h"
+#include "convert/LcOcomValueConvert.h"
+#include "hyperlink/LcOaURLAttribute.h"
+#include "name/LcOaName.h"
+#include "object/LcOaBase.h"
+#include "resource/LcUResource.h"
+
+namespace
+{
+const unsigned short kEmpty[] = {0};
+
+BSTR Text(const unsigned short *text)
+{
+    BSTR b = SysAllocString(text ? text : kEmpty);
+    if (!b)
+        throw std::bad_alloc();
+    return b;
+}
+
+BSTR FromUtf8(const char *text)
+{
+    if (!text || !*text)
+        return Text(nullptr);
+    BSTR b = nullptr;
+    if (!LcAuUtf8ToBstr(text, std::char_traits<char>::length(text), &b))
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    return b;
+}
+
+struct CollRegistry
+{
+    std::mutex lock;
+    std::map<const LcOaURLDefVector *, std::vector<tkURLColl *>> byList;
+
+    static CollRegistry &Get()
+    {
+        static CollRegistry r;
+        return r;
+    }
+};
+} // namespace
+
+// tkURL.
+
+void tkURL::DetachViews(LcOaURLDef *link)
+{
+    if (!link)
+        return;
+    for (int i = 0; i < link->GetNumAttachmentPoints(); ++i)
+        tkWrapperCore::DetachAll(const_cast<LcLPos3f *>(&link->GetAttachmentPoint(i)), nullptr);
+    tkWrapperCore::DetachAll(link, nullptr);
+}
+
+void tkURL::DeleteOwned(LcOaURLDef *link)
+{
+    DetachViews(link);
+    delete link;
+}
+
+HRESULT tkURL::get_name(BSTR *result)
+{
+    return Guard([&] {
+        *result = Text(ReadKernel()->GetName());
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::put_name(BSTR value)
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        WriteKernel(write)->SetName(value ? value : kEmpty);
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::get_URL(BSTR *result)
+{
+    return Guard([&] {
+        *result = Text(ReadKernel()->GetURL());
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::put_URL(BSTR value)
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        WriteKernel(write)->SetURL(value ? value : kEmpty);
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::get_CategoryUserName(BSTR *result)
+{
+    return Guard([&] {
+        const LcOaName *category = ReadKernel()->GetCategory();
+        *result = Text(category ? category->GetUserNameA() : nullptr);
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::get_CategoryInternalName(BSTR *result)
+{
+    return Guard([&] {
+        const LcOaName *category = ReadKernel()->GetCategory();
+        *result = FromUtf8(category ? category->GetInternalName() : nullptr);
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::SetCategory(BSTR user_name, BSTR internal_name)
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        LcOaURLDef *link = WriteKernel(write);
+        std::string internal;
+        if (internal_name && !LcAuBstrToUtf8(internal_name, &internal))
+            throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
+        std::u16string user;
+        if (user_name)
+            user.assign(reinterpret_cast<const char16_t *>(user_name), SysStringLen(user_name));
+        if (user.empty() && internal.empty())
+            throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
+        if (user.empty()) {
+            // The internal name's localised text, else the name itself.
+            const unsigned short *text = LcUResource::FindString(internal.c_str());
+            if (text && *text) {
+                user = reinterpret_cast<const char16_t *>(text);
+            } else {
+                BSTR b = FromUtf8(internal.c_str());
+                user.assign(reinterpret_cast<const char16_t *>(b), SysStringLen(b));
+                SysFreeString(b);
+            }
+            if (user.empty())
+                user = u"????";
+        }
+        if (internal.empty())
+            internal = LcOaURLDef::DefaultCategoryInternalName();
+        LcOaName *name =
+            FindStateName(GetLockRef().GetState(), reinterpret_cast<const unsigned short *>(user.c_str()),
+                          internal.c_str());
+        if (!name)
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        link->SetCategory(name);
+        return S_OK;
+    });
+}
+
+HRESULT tkURL::AttachmentPoints(IDispatch **result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    LcOaURLDef *link = GetKernel();
+    if (!link)
+        return E_FAIL;
+    tkLPos3fColl *coll = nullptr;
+    if (tkLPos3fColl::CreateInstance(&coll) != S_OK)
+        return E_FAIL;
+    *result = static_cast<IDispatch *>(coll);
+    return coll->Attach(link, GetLockRef());
+}
+
+// tkURLColl.
+
+tkURLColl::~tkURLColl()
+{
+    Unregister();
+    if (m_keep)
+        m_keep->Unref();
+}
+
+HRESULT tkURLColl::Show(LcOaURLDefVector *links, const LcOcomLockRef &lock, LcOaBase *keep)
+{
+    Unregister();
+    if (keep)
+        keep->Ref();
+    if (m_keep)
+        m_keep->Unref();
+    m_keep = keep;
+    m_container = links;
+    Register();
+    return Attach(links, lock);
+}
+
+void tkURLColl::Register()
+{
+    if (!m_container)
+        return;
+    CollRegistry &r = CollRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.byList[Links()].push_back(this);
+}
+
+void tkURLColl::Unregister()
+{
+    if (!m_container)
+        return;
+    CollRegistry &r = CollRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    auto it = r.byList.find(Links());
+    if (it == r.byList.end())
+        return;
+    auto &list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (list.empty())
+        r.byList.erase(it);
+}
+
+void tkURLColl::ListGone(LcOaURLDefVector *links)
+{
+    if (!links)
+        return;
+    for (int i = 0; i < links->Size(); ++i)
+        tkURL::DetachViews(links->Get(i));
+    std::vector<tkURLColl *> colls;
+    {
+        CollRegistry &r = CollRegistry::Get();
+        std::lock_guard<std::mutex> hold(r.lock);
+        auto it = r.byList.find(links);
+        if (it != r.byList.end()) {
+            colls = it->second;
+            r.byList.erase(it);
+        }
+    }
+    for (tkURLColl *c : colls) {
+        c->m_container = nullptr;
+        c->m_items.clear();
+    }
+}
+
+HRESULT tkURLColl::FillItems()
+{
+    LcOaURLDefVector *links = Links();
+    if (!links)
+        return E_FAIL;
+    for (int i = 0; i < links->Size(); ++i) {
+        LcOaURLDef *link = links->Get(i);
+        tkURL *w = nullptr;
+        if (!link || tkURL::CreateInstance(&w) != S_OK)
+            return E_FAIL;
+        w->Attach(link, m_lock, false);
+        LcAuVariant item;
+        item.vt = VT_DISPATCH;
+        item.pdispVal = static_cast<IDispatch *>(w);
+        m_items.push_back(std::move(item));
+    }
+    return S_OK;
+}
+
+HRESULT tkURLColl::ClearItems()
+{
+    LcOaURLDefVector *links = Links();
+    if (!links)
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
+    for (int i = 0; i < links->Size(); ++i)
+        tkURL::DetachViews(links->Get(i));
+    links->Clear();
+    m_items.clear();
+    return S_OK;
+}
+
+HRESULT tkURLColl::InsertItem(std::int32_t position, IUnknown *object)
+{
+    LcOaURLDefVector *links = Links();
+    if (!links)
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
+    if (position > links->Size() || static_cast<std::size_t>(position) > m_items.size())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+    LcAuVariant item;
+    LcOaURLDef *link = Adopt<tkURL>(object, &item);
+    links->Insert(position, link);
+    m_items.insert(m_items.begin() + position, std::move(item));
+    return S_OK;
+}
+
+HRESULT tkURLColl::AddItem(IUnknown *object)
+{
+    return InsertItem(static_cast<std::int32_t>(m_items.size()), object);
+}
+
+// tkOaURLAttribute.
+
+HRESULT tkOaURLAttribute::URLs(IDispatch **result)
+{
+    return Guard([&] {
+        GetLockRef().Check(LcOcomLock::eCHECK_READ);
+        tkURLColl *coll = nullptr;
+        HRESULT hr = tkURLColl::CreateInstance(&coll);
+        if (hr != S_OK)
+            return hr;
+        LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<IDispatch *>(coll));
+        LcOaURLAttribute *a = Read();
+        hr = coll->Show(a->EditURLs(), GetLockRef(), a);
+        *result = held.Detach();
+        return hr;
+    });
+}
+
+// tkURLOverride.
+
+void tkURLOverride::DeleteOwned(LcOaURLDefVector *links)
+{
+    tkURLColl::ListGone(links);
+    delete links;
+}
+
+HRESULT tkURLOverride::URLs(IDispatch **result)
+{
+    return Guard([&] {
+        LcOaURLDefVector *links = ReadKernel();
+        tkURLColl *coll = nullptr;
+        if (tkURLColl::CreateInstance(&coll) != S_OK)
+            return E_OUTOFMEMORY;
+        *result = static_cast<IDispatch *>(coll);
+        return coll->Show(links, GetLockRef(), nullptr);
+    });
+}
