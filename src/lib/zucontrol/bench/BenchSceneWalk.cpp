@@ -1,6 +1,6 @@
 // Walking a plant's scene by automation (from the root partition through
-// Children, Count, Item and UserName, each by dispatch id, as a script
-// does) beside the kernel's own walk of the same nodes, at three doubling
+// Children, Count, Item and UserName, by dispatch id or asking each id by
+// name first, as a late-bound script does) beside the kernel's own walk of the same nodes, at three doubling
 // plant sizes. Each run prints nanoseconds per node for both walks and
 // their ratio; the automation walk's cost per node must stay flat as the
 // plant doubles (one wrapper per child, made once per Children call).
@@ -40,19 +40,37 @@ LcAuVariant Call(IDispatch *obj, DISPID id, std::uint16_t flags, LcAuVariant *ar
     return r;
 }
 
+// The dispatch id of a member by its name, as a script's late binding asks.
+DISPID IdOf(IDispatch *obj, const char16_t *name)
+{
+    const OLECHAR *names[] = {reinterpret_cast<const OLECHAR *>(name)};
+    DISPID id = DISPID_UNKNOWN;
+    obj->GetIDsOfNames(names, 1, &id);
+    return id;
+}
+
+// The walk below asks every id by name first when set.
+bool g_by_name = false;
+
+LcAuVariant Call(IDispatch *obj, DISPID id, const char16_t *name, std::uint16_t flags,
+                 LcAuVariant *arg = nullptr)
+{
+    return Call(obj, g_by_name ? IdOf(obj, name) : id, flags, arg);
+}
+
 // Nodes visited; the names' lengths go into `chars` so nothing is skipped.
 std::size_t AutomationWalk(IDispatch *node, std::size_t *chars)
 {
     std::size_t n = 1;
-    LcAuVariant name = Call(node, kUserName, DISPATCH_PROPERTYGET);
+    LcAuVariant name = Call(node, kUserName, u"UserName", DISPATCH_PROPERTYGET);
     *chars += SysStringLen(name.bstrVal);
-    if (Call(node, kIsGroup, DISPATCH_PROPERTYGET).boolVal != VARIANT_TRUE)
+    if (Call(node, kIsGroup, u"IsGroup", DISPATCH_PROPERTYGET).boolVal != VARIANT_TRUE)
         return n;
-    LcAuVariant children = Call(node, kChildren, DISPATCH_METHOD);
-    const std::int32_t count = Call(children.pdispVal, kCount, DISPATCH_PROPERTYGET).lVal;
+    LcAuVariant children = Call(node, kChildren, u"Children", DISPATCH_METHOD);
+    const std::int32_t count = Call(children.pdispVal, kCount, u"Count", DISPATCH_PROPERTYGET).lVal;
     for (std::int32_t i = 1; i <= count; ++i) {
         LcAuVariant index = LcAuVariant::I4(i);
-        LcAuVariant child = Call(children.pdispVal, kItem, DISPATCH_PROPERTYGET, &index);
+        LcAuVariant child = Call(children.pdispVal, kItem, u"Item", DISPATCH_PROPERTYGET, &index);
         n += AutomationWalk(child.pdispVal, chars);
     }
     return n;
@@ -91,6 +109,7 @@ struct Components
 void SceneWalk(benchmark::State &state)
 {
     static Components components;
+    g_by_name = state.range(1) != 0;
     TkPlantBuilder builder;
     LcOaPartition *root = builder.Build(static_cast<std::uint64_t>(state.range(0)));
     root->Update();
@@ -160,5 +179,13 @@ void WideChildren(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(SceneWalk)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+// Second argument: 0 calls by dispatch id, 1 asks each id by name first.
+BENCHMARK(SceneWalk)
+    ->Args({100000, 0})
+    ->Args({200000, 0})
+    ->Args({400000, 0})
+    ->Args({100000, 1})
+    ->Args({200000, 1})
+    ->Args({400000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(WideChildren)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
