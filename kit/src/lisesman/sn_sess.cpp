@@ -22,6 +22,8 @@ LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
+LI_EXPORT LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 searchFlags,
+                                           LtNat32 readFlags) __attribute__((weak));
 struct _LtView;
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
@@ -715,6 +717,35 @@ void RlSessionSetWriter(RlSessionWriterFunc writer)
         g_sessions->writer = writer;
 }
 
+namespace
+{
+
+LtEntity RestoreOne(const char *name)
+{
+    return RlEntityRestoreFromFile ? RlEntityRestoreFromFile(name, nullptr, 0x10200, 0) : nullptr;
+}
+
+// Restores an entity from a file name with ".lob" appended, then ".rla",
+// then as given; when none is there the application hears it and may name
+// another file.
+LtEntity Restore(const char *fileName)
+{
+    for (const char *suffix : {".lob", ".rla", ""})
+        if (LtEntity e = RestoreOne((std::string(fileName) + suffix).c_str()))
+            return e;
+    LtData response{};
+    if (Notify(nullptr, 4, 200, {Text(fileName)}, &response) != 3)
+        return nullptr;
+    response = {};
+    if (Notify(nullptr, 6, 201, {Text(fileName), Text("Archive Files (*.rla)|*.rla|All Files (*.*)|*.*||")},
+               &response) != 1 ||
+        response.type != LtTypeString || RlSessionStringOps()->is_empty(response.value.str))
+        return nullptr;
+    return RestoreOne(response.value.str);
+}
+
+} // namespace
+
 LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
 {
     Sessions *s = g_sessions;
@@ -727,12 +758,19 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
         fileName = nullptr;
     std::string file;
     if (fileName) {
-        // Nothing is restored in this build of the tree storage; the
-        // application hears that the file could not be read.
-        LtData response{};
-        if (Notify(nullptr, 4, 200, {Text(fileName)}, &response) == 3)
-            Notify(nullptr, 6, 201,
-                   {Text(fileName), Text("Archive Files (*.rla)|*.rla|All Files (*.*)|*.*||")}, &response);
+        if (LtEntity restored = Restore(fileName)) {
+            // A stored session is the answer; whatever else the file held
+            // is no session and is let go.
+            if (IsSession(restored)) {
+                if (std::find(s->all.begin(), s->all.end(), restored) == s->all.end())
+                    s->all.push_back(restored);
+                if (!s->current)
+                    SetCurrent(restored, false);
+                return restored;
+            }
+            RlEntityDestroy(restored, kQuietDestroy | 1);
+            return nullptr;
+        }
         // The session remembers the file only when it exists, as given or
         // with ".rla" appended; a file that exists nowhere leaves no name.
         const char *found = nullptr;

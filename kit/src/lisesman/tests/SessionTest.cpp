@@ -695,3 +695,52 @@ TEST_F(Sessions, ReadOnlyArchivesRefuseWritesBelowThem)
 }
 
 } // namespace
+
+#include "FakeRestore.h"
+
+namespace
+{
+
+int AnswerWithFile(void *, LtNat32, LtNat32 number, const char *, LtData *response, const LtData *, LtNat32)
+{
+    g_heard.push_back(number);
+    if (number == 200)
+        return 3;
+    if (number == 201) {
+        response->type = LtTypeString;
+        response->value.str = "picked.rla";
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(Sessions, AStoredSessionIsRestoredNotMade)
+{
+    LtEntity stored = LiEntityCreateSession("Stored", nullptr);
+    FakeRestoreRequests().clear();
+    FakeStoredFiles()["work.lob"] = stored;
+    EXPECT_EQ(LiEntityCreateSession("Other", "work"), stored) << "the .lob file's session, no new one";
+    EXPECT_EQ(FakeRestoreRequests(), std::vector<std::string>{"work.lob"});
+    EXPECT_EQ(LiSessionLookup("Other"), nullptr);
+
+    // A file holding something that is no session gives none.
+    LtEntity plain = RlEntityCreateWithModes("plain", nullptr, nullptr, 0);
+    FakeStoredFiles()["odd.rla"] = plain;
+    const LtNat32 live = RlEntityLiveCount();
+    EXPECT_EQ(LiEntityCreateSession("Odd", "odd"), nullptr);
+    EXPECT_EQ(RlEntityLiveCount(), live - 1) << "the restored entity is let go";
+
+    // Nothing restored: the application names another file.
+    LtEntity picked = LiEntityCreateSession("Picked", nullptr);
+    RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(AnswerWithFile));
+    FakeStoredFiles()["picked.rla"] = picked;
+    FakeRestoreRequests().clear();
+    g_heard.clear();
+    EXPECT_EQ(LiEntityCreateSession("Lost", "lost"), picked);
+    EXPECT_EQ(FakeRestoreRequests(),
+              (std::vector<std::string>{"lost.lob", "lost.rla", "lost", "picked.rla"}));
+    EXPECT_EQ(g_heard, (std::vector<LtNat32>{200, 201}));
+    FakeStoredFiles().clear();
+}
+
+} // namespace
