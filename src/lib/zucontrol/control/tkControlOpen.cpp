@@ -454,7 +454,9 @@ int tkControl::OnProgressPublishedAsked(const LcOaPublishAttribute *attribute, L
                                                    LcUWideString(full + start));
 }
 
-LcOpPlugin::XrefStatus tkControl::ResolveXRef(const unsigned short *, const LcUWideString &baseName,
+// The kernel asks with the referencing document and the reference's name
+// in the output name, which the answer replaces when it resolves.
+LcOpPlugin::XrefStatus tkControl::ResolveXRef(const unsigned short *, const LcUWideString &,
                                               LcUWideString *reference, int, void *)
 {
     if (g_xref.cancelAll)
@@ -462,24 +464,25 @@ LcOpPlugin::XrefStatus tkControl::ResolveXRef(const unsigned short *, const LcUW
     if (g_xref.skipAll)
         return LcOpPlugin::eXREF_UNRESOLVED;
     tkControl *control = g_xref.control;
-    if (!control)
+    if (!control || !reference)
         return LcOpPlugin::eXREF_UNRESOLVED;
-    LcUWideString resolved(Text(baseName));
+    const LcUWideString name(Text(*reference));
+    LcUWideString resolved(Text(name));
     bool handled = false;
-    control->Fire_OnXRefResolve(Text(baseName), &resolved, &handled);
+    control->Fire_OnXRefResolve(Text(name), &resolved, &handled);
     int answer;
     if (handled) {
         *reference = resolved;
         if (Length(Text(resolved)) == 0)
             answer = LcOpPlugin::eXREF_UNRESOLVED;
-        else if (Same(Text(resolved), Text(baseName)))
+        else if (Same(Text(resolved), Text(name)))
             answer = LcOpPlugin::eXREF_NOT_FOUND;
         else
             answer = LcOpPlugin::eXREF_RESOLVED;
     } else {
         LcUWideStringBuffer location;
-        answer = LcOmWin32LocaleDlgCreator::DoResolveXRef(LcOmWin32GetGResourceHandle(), nullptr,
-                                                          Text(*reference), &location, control->GetWidget());
+        answer = LcOmWin32LocaleDlgCreator::DoResolveXRef(LcOmWin32GetGResourceHandle(), nullptr, Text(name),
+                                                          &location, control->GetWidget());
         if (answer == LcOpPlugin::eXREF_RESOLVED)
             *reference = LcUWideString(location.GetString());
     }

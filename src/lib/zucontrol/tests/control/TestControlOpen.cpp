@@ -14,6 +14,11 @@
 #include "attribute/LcOaExPublishAttribute.h"
 #include "document/LcOpTkdFormat.h"
 #include "LoopbackHttpServer.h"
+#include "plugin/LcOpSceneSetPlugin.h"
+#include "plugindb/LcOpDB.h"
+#include "scene/LcOpSceneRef.h"
+#include "scene/LcOpSceneSet.h"
+#include "string/LcUStringBuffer.h"
 #include "control/ControlProgress.h"
 #include "error/LcUError.h"
 #include "resource/LcUResource.h"
@@ -65,6 +70,34 @@ int RecordBox(const char *text, int, int, int)
     g_boxes.push_back(text ? text : "");
     return g_box_answer;
 }
+
+// A file set of one model file a line, whose references the application
+// resolves (the plug-in has no search of its own).
+class LineSetPlugin : public LcOpSceneSetPlugin
+{
+public:
+    LineSetPlugin() : LcOpSceneSetPlugin(eCAP_LOAD | eCAP_LOAD_PROGRESS, "tkcontrolset", 1)
+    {
+        SetFormat(nullptr, reinterpret_cast<const unsigned short *>(u".tkcontrolset"), nullptr, nullptr);
+    }
+
+protected:
+    int ILoadSet(const LcUWideString &name, LcOpSceneSet *set, LcOpProgress *) override
+    {
+        LcUStringBuffer path;
+        LcUWideString::ExtractUTF8String(name.GetString(), &path);
+        std::ifstream in(path.GetString() ? path.GetString() : "");
+        if (!in)
+            return LcOpFileStatus::eCANNOT_OPEN;
+        for (std::string line; std::getline(in, line);) {
+            const std::u16string model(line.begin(), line.end());
+            auto *ref = new LcOpSceneRef;
+            ref->SetFilename(reinterpret_cast<const unsigned short *>(model.c_str()));
+            set->EditSceneRefs().Append(ref);
+        }
+        return 0;
+    }
+};
 
 class ControlOpen : public ControlFixture
 {
@@ -426,4 +459,36 @@ TEST_F(ControlOpen, ProgressErrorsAskTheHostFirstAndAMessageBoxOnlyWhenItDecline
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].rfind("Error while loading " + cut + ":\n", 0), 0u) << g_boxes[0];
     LcUError::SetMessageBoxFuncMbcs(nullptr);
+}
+
+TEST_F(ControlOpen, AMissingReferenceOfAFileSetIsResolvedByTheHost)
+{
+    MakeWindow();
+    ASSERT_EQ(LcOpDB::LoadPlugin(new LineSetPlugin, LcOpDB::eLOAD_DEFAULT), 1);
+    std::string plant = Plant("moved.tkd", 500);
+    std::string missing = m_folder.Path() + "/gone/plant.tkd";
+    std::string list = m_folder.Path() + "/site.tkcontrolset";
+    WriteAll(list, missing + "\n");
+    // The host names where the model went.
+    m_sink->m_xref = [&](const std::string &, std::string *resolved, bool *handled) {
+        *resolved = plant;
+        *handled = true;
+    };
+    ASSERT_EQ(m_itf->put_SRC(Bstr(list)), S_OK);
+    std::vector<std::string> asked = m_sink->Named("OnXRefResolve");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("(" + missing + "," + missing + ")"), std::string::npos) << asked[0];
+    EXPECT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
+    EXPECT_EQ(m_control->GetKernel()->GetFileCount(), 1);
+
+    // A host that answers with an empty name skips the reference: the set
+    // opens without the model.
+    m_sink->m_events.clear();
+    m_sink->m_xref = [](const std::string &, std::string *resolved, bool *handled) {
+        resolved->clear();
+        *handled = true;
+    };
+    ASSERT_EQ(m_itf->put_SRC(Bstr(list)), S_OK);
+    EXPECT_EQ(m_sink->Named("OnXRefResolve").size(), 1u);
+    EXPECT_LE(m_control->GetKernel()->GetFileCount(), 0);
 }
