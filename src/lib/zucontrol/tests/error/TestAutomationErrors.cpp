@@ -70,6 +70,9 @@ struct ShippedSet
 
 TEST(AutomationErrors, EveryCodeAnswers0x80040000WithItsText)
 {
+    // The localisation set is process-wide and a control sets it; this test
+    // reads the module's own table, whatever ran before it.
+    SetErrorLocalisationSet(nullptr);
     const struct
     {
         int code;
