@@ -3,6 +3,8 @@
 // start and stop.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <string>
 
 #include "ControlTestKit.h"
@@ -145,4 +147,30 @@ TEST(ControlObject, SecondControlIsRefusedAndCountsStayRight)
     EXPECT_TRUE(IsControlModuleStarted());
     static_cast<ItkControl5 *>(first)->Release();
     EXPECT_FALSE(IsControlModuleStarted());
+}
+
+TEST(ControlObject, AHostFindsTheClassObjectThroughTheLibrarysExports)
+{
+    ASSERT_TRUE(StartDisplay());
+    void *library = dlopen(tkControlModule::GetModulePath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void **);
+    auto get = reinterpret_cast<GetClassObject>(dlsym(library, "DllGetClassObject"));
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(dlsym(library, "DllRegisterServer"), nullptr);
+    ASSERT_NE(dlsym(library, "DllUnregisterServer"), nullptr);
+    ASSERT_NE(dlsym(library, "DllCanUnloadNow"), nullptr);
+    void *p = nullptr;
+    ASSERT_EQ(get(CLSID_tkControl, IID_IClassFactory, &p), S_OK);
+    auto *factory = static_cast<IClassFactory *>(p);
+    // The layer's objects cannot be aggregated.
+    void *made = nullptr;
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown *>(factory), IID_IUnknown, &made),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ItkControl5, &made), S_OK);
+    EXPECT_EQ(tkControl::GetInstanceCount(), 1);
+    static_cast<ItkControl5 *>(made)->Release();
+    factory->Release();
+    EXPECT_EQ(tkControl::GetInstanceCount(), 0);
+    dlclose(library);
 }
