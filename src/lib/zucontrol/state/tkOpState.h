@@ -251,6 +251,10 @@ public:
     HRESULT IsComposite(IDispatch *group, VARIANT_BOOL *result) override;
     HRESULT GetFirstInstanceOfNode(IDispatch *node, IDispatch **result) override;
     HRESULT SmartTagText(IDispatch *path, BSTR *result) override;
+    // Attributes and hyperlink overrides (attribute/tkOpStateAttributes.cpp).
+    HRESULT GetAttributeProperties(IDispatch *attribute, IDispatch **result) override;
+    HRESULT SetOverrideURL(IDispatch *sel, IDispatch *url_override) override;
+    HRESULT GetOverrideURL(IDispatch *path, VARIANT include_model, IDispatch **result) override;
     // The search through a script's callback (tkOpStateSeek.cpp).
     HRESULT SeekSelection(IDispatch *results, IDispatch *callback, VARIANT start) override;
 
