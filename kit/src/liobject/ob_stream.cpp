@@ -29,6 +29,19 @@ LtStatus DefaultSource(void *buffer, LtNat32 length, void *handle)
     return std::fread(buffer, 1, length, file) == length ? 0 : 2;
 }
 
+// Adds bytes to a running checksum whose object has count bytes so far:
+// each byte shifted left by its index modulo 24.
+LtNat32 SumBytes(LtNat32 sum, LtNat32 count, const unsigned char *bytes, LtNat32 length)
+{
+    LtNat32 shift = count % 24;
+    for (LtNat32 i = 0; i < length; ++i) {
+        sum += LtNat32{bytes[i]} << shift;
+        if (++shift == 24)
+            shift = 0;
+    }
+    return sum;
+}
+
 void Identity(RlObjectStream *s)
 {
     for (int i = 0; i < 256; ++i)
@@ -219,12 +232,19 @@ LtStatus RlObjectStreamWrite(const void *bytes, LtNat32 length, RlObjectStream *
     if (length == 0)
         return 0;
     const auto *from = static_cast<const unsigned char *>(bytes);
-    std::vector<unsigned char> copy;
+    // The caller's bytes stay as they are: the permuted ones go through a
+    // copy, on the stack for the words and short runs most writes are.
+    unsigned char small[64];
+    std::vector<unsigned char> large;
     if (s->permute) {
-        copy.resize(length);
+        unsigned char *copy = small;
+        if (length > sizeof small) {
+            large.resize(length);
+            copy = large.data();
+        }
         for (LtNat32 i = 0; i < length; ++i)
             copy[i] = s->forward[from[i]];
-        from = copy.data();
+        from = copy;
     }
     LtStatus status;
     if (s->memory)
@@ -260,12 +280,10 @@ LtStatus RlObjectStreamRead(void *buffer, LtNat32 length, RlObjectStream *s)
     if (status != 0)
         return status;
     s->position += length;
-    for (LtNat32 i = 0; i < length; ++i)
-        s->sum += LtNat32{to[i]} << ((s->count + i) % 24);
+    s->sum = SumBytes(s->sum, s->count, to, length);
     s->count += length;
     for (auto &[sum, count] : s->enclosing) {
-        for (LtNat32 i = 0; i < length; ++i)
-            sum += LtNat32{to[i]} << ((count + i) % 24);
+        sum = SumBytes(sum, count, to, length);
         count += length;
     }
     if (s->permute)

@@ -18,9 +18,18 @@ struct RlObjectType;
 // when writing, objects by id when reading (the value 1 marks an object
 // whose read failed). The type number is part of the key because two types
 // can share an address (a structure and its first member).
+struct RlObjectPointerKeyHash
+{
+    size_t operator()(const std::pair<LtNat32, const void *> &key) const noexcept
+    {
+        auto p = reinterpret_cast<uintptr_t>(key.second);
+        return std::hash<uintptr_t>()(p ^ (uintptr_t{key.first} << 48) ^ (p >> 17));
+    }
+};
+
 struct RlObjectPointerTable
 {
-    std::map<std::pair<LtNat32, const void *>, LtNat32> ids;
+    std::unordered_map<std::pair<LtNat32, const void *>, LtNat32, RlObjectPointerKeyHash> ids;
     std::unordered_map<LtNat32, void *> objects;
     void Clear()
     {
