@@ -209,3 +209,31 @@ TEST_F(StateEvents, LuaTurnsEventsOnAndOff)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(StateEvents, ASinkMayLetTheStateObjectGoWhileHandlingAnEvent)
+{
+    Connect(&m_sink);
+    Connect(&m_second);
+    Enable(true);
+    // The first sink drops the host's last reference; the second still
+    // gets the event, and nothing is told afterwards.
+    m_sink.m_during = [&] {
+        if (m_state) {
+            static_cast<IDispatch *>(m_state)->Release();
+            m_state = nullptr;
+        }
+    };
+    Change(0x40100);
+    EXPECT_EQ(m_sink.m_got, (std::vector<Received>{{2, ""}, {7, ""}}));
+    EXPECT_EQ(m_second.m_got, (std::vector<Received>{{2, ""}, {7, ""}}));
+    Change(0x40100);
+    ChangeSelectionSets();
+    EXPECT_EQ(m_sink.m_got.size(), 2u);
+    EXPECT_EQ(m_sink.m_refs, 1u);
+    EXPECT_EQ(m_second.m_refs, 1u);
+}
+
+} // namespace
