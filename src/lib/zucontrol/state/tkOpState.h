@@ -160,6 +160,8 @@ public:
     HRESULT get_tkInvalidated(VARIANT_BOOL *result) override;
     HRESULT tkInit(std::int32_t tk_ptr, std::int32_t tk_lock) override;
     HRESULT tkInvalidate() override;
+    // The extension commands (tkOpStateXtension.cpp).
+    HRESULT Xtension(VARIANT vIn, VARIANT *result) override;
 
     // ItkOpState.
     HRESULT ObjectFactory(std::int32_t eType, VARIANT ovReserved1, VARIANT ovReserved2,
