@@ -406,6 +406,13 @@ TEST_F(ControlWindow, AZoomBoxDragEndsAtTheDragsEndPoint)
     OpenPlant();
     ASSERT_EQ(m_control->RunCommand(262), 1);
     ASSERT_EQ(Paradigm(), 12);
+    // The change of mode may animate the view: let it settle first.
+    ControlViewer *viewer = m_control->GetViewer();
+    for (int i = 0; i < 1000 && (m_control->GetNavigation()->GetDriverState() != LcNvNavDriver::eIDLE ||
+                                 viewer->GetNavWnd().IsTimeEventArmed());
+         ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(m_control->GetNavigation()->GetDriverState(), LcNvNavDriver::eIDLE);
     LcOmWindow *window = m_control->GetWindow();
     auto post = [window](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(p), QPointF(window->mapToGlobal(p)),
