@@ -483,6 +483,21 @@ TEST_F(StateScene, EditStepsGroupChanges)
     // An empty name starts a step with none.
     EXPECT_EQ(InvokeName(State(), "BeginEdit", DISPATCH_METHOD, {LcAuVariant::Str("")}).hr, S_OK);
     EXPECT_EQ(InvokeName(State(), "EndEdit", DISPATCH_METHOD).hr, S_OK);
+    // A script that ends more steps than it began leaves the kernel's
+    // editing balanced: a later step still groups and undoes as one.
+    EXPECT_EQ(InvokeName(State(), "EndEdit", DISPATCH_METHOD).hr, S_OK);
+    EXPECT_EQ(InvokeName(State(), "EndEdit", DISPATCH_METHOD).hr, S_OK);
+    ASSERT_EQ(InvokeName(State(), "HeadlightAmbient", DISPATCH_PROPERTYPUT, {LcAuVariant::R8(0.125)}).hr,
+              S_OK);
+    ASSERT_EQ(InvokeName(State(), "BeginEdit", DISPATCH_METHOD, {LcAuVariant::Str("pair")}).hr, S_OK);
+    ASSERT_EQ(InvokeName(State(), "HeadlightAmbient", DISPATCH_PROPERTYPUT, {LcAuVariant::R8(0.75)}).hr,
+              S_OK);
+    ASSERT_EQ(InvokeName(State(), "HeadlightIntensity", DISPATCH_PROPERTYPUT, {LcAuVariant::R8(0.875)}).hr,
+              S_OK);
+    ASSERT_EQ(InvokeName(State(), "EndEdit", DISPATCH_METHOD).hr, S_OK);
+    ASSERT_TRUE(m_kernel->Undo());
+    EXPECT_EQ(Element<LcOpHeadlightElement>(m_kernel.get())->GetAmbient(), 0.125);
+    EXPECT_EQ(Element<LcOpHeadlightElement>(m_kernel.get())->GetIntensity(), 0.25);
 }
 
 TEST_F(StateScene, IndexArrayMembersAreNotImplemented)
