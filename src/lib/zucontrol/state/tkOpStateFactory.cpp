@@ -7,6 +7,7 @@
 #include <new>
 
 #include "attribute/tkOaProperty.h"
+#include "attribute/tkOaPublishAttribute.h"
 #include "attribute/tkURL.h"
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
@@ -51,6 +52,8 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkURLOverride>(new (std::nothrow) LcOaURLDefVector());
     case 39: // eObjectType_tkOaPropertyVec: empty
         return Standalone<tkOaPropertyVec>(new (std::nothrow) LcOaPropertyVector());
+    case 40: // eObjectType_tkOaPublishAttribute: flags new, texts empty, dates 0
+        return Standalone<tkOaPublishAttribute>(tkOaPublishAttribute::NewStandalone());
     case 21: // eObjectType_tkOaSpotLight
         return Standalone<tkOaSpotLight>(new LcOaSpotLight());
     case 22: // eObjectType_tkOaPointLight

@@ -10,6 +10,7 @@
 #include "attribute/LcOaTransform.h"
 #include "attribute/tkOaRichAttributes.h"
 #include "attribute/tkOaValueAttributes.h"
+#include "attribute/tkOaPublishAttribute.h"
 #include "attribute/tkURL.h"
 #include "hyperlink/LcOaURLAttribute.h"
 #include "geomnode/LcOaExGeometry.h"
@@ -74,6 +75,7 @@ const AttributeKind kAttributeKinds[] = {
     {&LcOaNat64Attribute::GetClassType, true, &MakeAttribute<tkOaNat64Attribute>},
     {&LcOaTextAttribute::GetClassType, true, &MakeAttribute<tkOaTextAttribute>},
     {&LcOaNameAttribute::GetClassType, true, &MakeAttribute<tkOaNameAttribute>},
+    {&LcOaPublishAttribute::GetClassType, false, &MakeAttribute<tkOaPublishAttribute>},
     {&LcOaBinaryAttribute::GetClassType, false, &MakeAttribute<tkOaBinaryAttribute>},
     {&LcOaAttribute::GetClassType, false, &MakeAttribute<tkOaAttribute>},
 };

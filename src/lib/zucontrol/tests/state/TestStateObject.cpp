@@ -6,6 +6,9 @@
 
 #include "ItkOaProperty.h"
 #include "ItkOaPropertyVec.h"
+#include "ItkOaPublishAttribute.h"
+#include "ItkURL2.h"
+#include "ItkURLOverride.h"
 #include "StateTestKit.h"
 #include "name/LcOaName.h"
 #include "plugindb/LcOpDB.h"
@@ -197,6 +200,9 @@ const Made kMade[] = {
     {11, "tkOpView", IID_ItkOpView},
     {20, "tkOaProperty", IID_ItkOaProperty},
     {39, "tkOaPropertyVec", IID_ItkOaPropertyVec},
+    {36, "tkURL", IID_ItkURL2},
+    {37, "tkURLOverride", IID_ItkURLOverride},
+    {40, "tkOaPublishAttribute", IID_ItkOaPublishAttribute},
 };
 
 TEST_F(StateObject, TheFactoryMakesOwnedObjectsThatOutliveANewDocument)
