@@ -505,63 +505,99 @@ LtStatus ReadEmission(LtNat32, LtNat32, void *target, LtNat32, RlObjectStream *s
     return status;
 }
 
-// Views: the general form (version 3) is written; every form is read.
+// Views in the form of the view type's version: 1 pinhole, 2 matrices, 3
+// general; the reader follows the stored version. The resolution follows
+// every form.
 LtStatus WriteView(LtNat32, LtNat32, void *object, RlObjectStream *s)
 {
     auto view = static_cast<LtView>(object);
     if (!view)
         return 2;
-    if (!LiViewGetGeneral || !LiViewGetResolution)
+    if (!LiViewGetResolution)
         return 0x40000012;
     RlObjectType *outer = Type(32);
     LtStatus status = LiViewEvaluate ? LiViewEvaluate(view) : 0;
-    if (outer->version != 3)
-        return 2;
-    double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0;
+    double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0, matrix[16];
     LtNat32 projection = 0, width = 0, height = 0;
-    if ((status |= LiViewGetGeneral(view, from, to, up, &projection, &size, vpn, vpr)) & 2)
-        return status;
-    status |= RlObjectWrite(outer, 15, from, s) | RlObjectWrite(outer, 15, to, s) |
-              RlObjectWrite(outer, 14, up, s) | RlObjectWrite(outer, 2, &projection, s) |
-              RlObjectWrite(outer, 5, &size, s) | RlObjectWrite(outer, 14, vpn, s) |
-              RlObjectWrite(outer, 14, vpr, s);
+    switch (outer->version) {
+    case 1:
+        if (!LiViewGetPinhole || (status |= LiViewGetPinhole(view, from, to, up, &projection, &size)) & 2)
+            return status | 2;
+        status |= RlObjectWrite(outer, 11, from, s) | RlObjectWrite(outer, 11, to, s) |
+                  RlObjectWrite(outer, 10, up, s) | RlObjectWrite(outer, 2, &projection, s) |
+                  RlObjectWrite(outer, 5, &size, s);
+        break;
+    case 2:
+        if (!LiViewGetMatrices || (status |= LiViewGetMatrices(view, matrix, nullptr)) & 2)
+            return status | 2;
+        status |= RlObjectWrite(outer, 19, matrix, s);
+        break;
+    case 3:
+        if (!LiViewGetGeneral ||
+            (status |= LiViewGetGeneral(view, from, to, up, &projection, &size, vpn, vpr)) & 2)
+            return status | 2;
+        status |= RlObjectWrite(outer, 15, from, s) | RlObjectWrite(outer, 15, to, s) |
+                  RlObjectWrite(outer, 14, up, s) | RlObjectWrite(outer, 2, &projection, s) |
+                  RlObjectWrite(outer, 5, &size, s) | RlObjectWrite(outer, 14, vpn, s) |
+                  RlObjectWrite(outer, 14, vpr, s);
+        break;
+    default:
+        return 2;
+    }
     if ((status |= LiViewGetResolution(view, &width, &height, &aspect)) & 2)
         return status;
     return status | RlObjectWrite(outer, 2, &width, s) | RlObjectWrite(outer, 2, &height, s) |
            RlObjectWrite(outer, 5, &aspect, s);
 }
 
+// Reads the coded objects in turn, stopping at the first failure.
+LtStatus ReadEach(RlObjectType *outer, std::initializer_list<std::pair<LtNat32, void *>> fields,
+                  RlObjectStream *s)
+{
+    LtStatus status = 0;
+    for (const auto &[code, place] : fields)
+        if ((status |= RlObjectRead(outer, code, place, s)) & 2)
+            break;
+    return status;
+}
+
 LtStatus ReadView(LtNat32, LtNat32, void *target, LtNat32 version, RlObjectStream *s)
 {
     auto view = static_cast<LtView>(target);
-    if (!view)
-        return 2;
-    if (version != 3 || !LiViewSetGeneral || !LiViewSetResolution)
+    if (!view || !LiViewSetResolution)
         return 2;
     RlObjectType *outer = Type(32);
-    double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0;
+    double from[3], to[3], up[3], vpn[3], vpr[3], size = 0, aspect = 0, matrix[16];
     LtNat32 projection = 0, width = 0, height = 0;
-    LtStatus status = RlObjectRead(outer, 15, from, s);
+    LtStatus status;
+    switch (version) {
+    case 1:
+        if (!LiViewSetPinhole)
+            return 2;
+        status = ReadEach(outer, {{11, from}, {11, to}, {10, up}, {2, &projection}, {5, &size}}, s);
+        if (!(status & 2))
+            status |= LiViewSetPinhole(view, from, to, up, projection, size);
+        break;
+    case 2:
+        if (!LiViewSetMatrices)
+            return 2;
+        status = RlObjectRead(outer, 19, matrix, s);
+        if (!(status & 2))
+            status |= LiViewSetMatrices(view, matrix, nullptr);
+        break;
+    case 3:
+        if (!LiViewSetGeneral)
+            return 2;
+        status = ReadEach(
+            outer, {{15, from}, {15, to}, {14, up}, {2, &projection}, {5, &size}, {14, vpn}, {14, vpr}}, s);
+        if (!(status & 2))
+            status |= LiViewSetGeneral(view, from, to, up, projection, size, vpn, vpr);
+        break;
+    default:
+        return 2;
+    }
     if (!(status & 2))
-        status |= RlObjectRead(outer, 15, to, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 14, up, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 2, &projection, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 5, &size, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 14, vpn, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 14, vpr, s);
-    if (!(status & 2))
-        status |= LiViewSetGeneral(view, from, to, up, projection, size, vpn, vpr);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 2, &width, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 2, &height, s);
-    if (!(status & 2))
-        status |= RlObjectRead(outer, 5, &aspect, s);
+        status |= ReadEach(outer, {{2, &width}, {2, &height}, {5, &aspect}}, s);
     if (!(status & 2))
         status |= LiViewSetResolution(view, width, height, aspect);
     return status;

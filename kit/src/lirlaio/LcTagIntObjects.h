@@ -31,6 +31,14 @@ LI_EXPORT LtStatus LiViewGetGeneral(LtView view, double *from, double *to, doubl
 LI_EXPORT LtStatus LiViewSetGeneral(LtView view, const double *from, const double *to, const double *up,
                                     LtNat32 projection, double screenSize, const double *vpn,
                                     const double *vpr) __attribute__((weak));
+// The pinhole form (eye, look-at point, up vector, projection, field of
+// view in degrees) and the matrices form of a view.
+LI_EXPORT LtStatus LiViewGetPinhole(LtView view, double *eye, double *at, double *up, LtNat32 *projection,
+                                    double *fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetPinhole(LtView view, const double *eye, const double *at, const double *up,
+                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetMatrices(LtView view, double *matrix, void *reserved) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetMatrices(LtView view, const double *matrix, void *reserved) __attribute__((weak));
 LI_EXPORT LtStatus LiViewGetResolution(LtView view, LtNat32 *width, LtNat32 *height, double *aspect)
     __attribute__((weak));
 LI_EXPORT LtStatus LiViewSetResolution(LtView view, LtNat32 width, LtNat32 height, double aspect)

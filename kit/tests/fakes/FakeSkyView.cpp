@@ -1,5 +1,7 @@
 #include "FakeSkyView.h"
 
+#include <algorithm>
+
 #include "limemman.h"
 #include "ss_entry.h"
 
@@ -82,6 +84,47 @@ LtStatus LiViewSetGeneral(LtView v, const double *from, const double *to, const 
         v->from[i] = from[i], v->to[i] = to[i], v->up[i] = up[i], v->vpn[i] = vpn[i], v->vpr[i] = vpr[i];
     v->projection = projection;
     v->screenSize = screenSize;
+    return 0;
+}
+
+LtStatus LiViewGetPinhole(LtView v, double *eye, double *at, double *up, LtNat32 *projection, double *fov)
+{
+    if (!v)
+        return 0x20000012;
+    for (int i = 0; i < 3; ++i)
+        eye[i] = v->from[i], at[i] = v->to[i], up[i] = v->up[i];
+    *projection = v->projection;
+    *fov = v->fieldOfView;
+    return 0;
+}
+
+LtStatus LiViewSetPinhole(LtView v, const double *eye, const double *at, const double *up, LtNat32 projection,
+                          double fov)
+{
+    if (!v)
+        return 0x20000012;
+    for (int i = 0; i < 3; ++i)
+        v->from[i] = eye[i], v->to[i] = at[i], v->up[i] = up[i];
+    v->projection = projection;
+    v->fieldOfView = fov;
+    ++v->pinholeSets;
+    return 0;
+}
+
+LtStatus LiViewGetMatrices(LtView v, double *matrix, void *)
+{
+    if (!v)
+        return 0x20000012;
+    std::copy(v->matrix, v->matrix + 16, matrix);
+    return 0;
+}
+
+LtStatus LiViewSetMatrices(LtView v, const double *matrix, void *)
+{
+    if (!v)
+        return 0x20000012;
+    std::copy(matrix, matrix + 16, v->matrix);
+    ++v->matrixSets;
     return 0;
 }
 

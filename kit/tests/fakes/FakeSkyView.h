@@ -24,6 +24,10 @@ struct _LtView
     double aspect = 1;
     LtNat32 type = 4;
     int evaluated = 0;
+    // The pinhole form's field of view and the matrices form's matrix.
+    double fieldOfView = 45;
+    double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int pinholeSets = 0, matrixSets = 0;
 };
 
 // An emission set as the pro-shader module's hooks hand it about.

@@ -641,6 +641,46 @@ TEST_F(ObjectModule, TimeDateSkyTypeAndViewRoundTrip)
     LiTimeDateDestroy(time);
 }
 
+TEST_F(ObjectModule, ViewsAreStoredInTheFormOfTheTypeVersionAndReadByTheStoredOne)
+{
+    LtView view = LiViewCreate();
+    view->from[0] = 3, view->to[1] = 4, view->up[2] = 1, view->projection = 1, view->fieldOfView = 35;
+    view->screenSize = 35;
+    for (int i = 0; i < 16; ++i)
+        view->matrix[i] = i * 0.5;
+    view->width = 320, view->height = 200;
+    for (LtNat32 version : {1u, 2u, 3u}) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(LiObjectSetVersion(32, version), 0u);
+        Written w(
+            [&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, s), 0u); });
+        // This side's type version does not matter to the reader.
+        ASSERT_EQ(LiObjectSetVersion(32, 3), 0u);
+        LtView back = nullptr;
+        ASSERT_EQ(LiDataObjectRead(32 | kObjectPointer, &back, w.reader), 0u);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->pinholeSets, version == 1 ? 1 : 0);
+        EXPECT_EQ(back->matrixSets, version == 2 ? 1 : 0);
+        if (version == 2) {
+            EXPECT_EQ(std::vector<double>(back->matrix, back->matrix + 16),
+                      std::vector<double>(view->matrix, view->matrix + 16));
+        } else {
+            EXPECT_EQ(back->from[0], 3);
+            EXPECT_EQ(back->to[1], 4);
+            EXPECT_EQ(version == 1 ? back->fieldOfView : back->screenSize, 35);
+        }
+        EXPECT_EQ(back->width, 320u);
+        EXPECT_EQ(back->height, 200u);
+        LiViewDestroy(back);
+    }
+    ASSERT_EQ(LiObjectSetVersion(32, 4), 0u);
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+    EXPECT_EQ(LiDataObjectWrite(32 | kObjectPointer, &view, w), 2u);
+    RlObjectStreamClose(w, true);
+    LiViewDestroy(view);
+}
+
 void *MakeSet(std::vector<double> thetas, std::vector<double> phis, std::vector<double> values,
               LtNat32 extras)
 {
