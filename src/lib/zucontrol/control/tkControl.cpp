@@ -45,6 +45,9 @@ std::atomic<int> g_instances{0};
 constexpr unsigned kGlobalPropsPart = 0x4000;
 constexpr const char *kLocalisationSet = "zucontrols_localise";
 constexpr int kHardwareAccelerationCommand = 282;
+// Dispatch identifiers of the persisted properties the sinks hear about.
+constexpr DISPID kDispShowProgress = 1;
+constexpr DISPID kDispLocalisationCode = 3;
 
 BSTR CopyBstr(const LcUWideString &text, bool isSet)
 {
@@ -285,6 +288,47 @@ void tkControl::SetContainerName(const unsigned short *displayName)
     m_container = LcUWideString(displayName ? displayName : reinterpret_cast<const unsigned short *>(u""));
 }
 
+HRESULT tkControl::AdvisePropertyNotify(IUnknown *sink, std::uint32_t *cookie)
+{
+    if (!cookie || !sink)
+        return E_POINTER;
+    *cookie = 0;
+    void *p = nullptr;
+    if (FAILED(sink->QueryInterface(IID_IPropertyNotifySink, &p)))
+        return CONNECT_E_CANNOTCONNECT;
+    *cookie = m_next_property_cookie++;
+    m_property_sinks.emplace_back(*cookie,
+                                  LcAuPtr<IPropertyNotifySink>::Adopt(static_cast<IPropertyNotifySink *>(p)));
+    return S_OK;
+}
+
+HRESULT tkControl::UnadvisePropertyNotify(std::uint32_t cookie)
+{
+    for (auto it = m_property_sinks.begin(); it != m_property_sinks.end(); ++it)
+        if (it->first == cookie) {
+            m_property_sinks.erase(it);
+            return S_OK;
+        }
+    return CONNECT_E_NOCONNECTION;
+}
+
+bool tkControl::RequestEdit(DISPID id)
+{
+    // A copy: a sink may disconnect while it is asked.
+    auto sinks = m_property_sinks;
+    for (auto &s : sinks)
+        if (s.second->OnRequestEdit(id) == S_FALSE)
+            return false;
+    return true;
+}
+
+void tkControl::NotifyChanged(DISPID id)
+{
+    auto sinks = m_property_sinks;
+    for (auto &s : sinks)
+        s.second->OnChanged(id);
+}
+
 HRESULT tkControl::SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled)
 {
     const std::uint32_t known = kSafeForUntrustedCaller | kSafeForUntrustedData;
@@ -335,12 +379,15 @@ HRESULT tkControl::get_ShowProgress(VARIANT_BOOL *result)
 
 HRESULT tkControl::put_ShowProgress(VARIANT_BOOL value)
 {
+    if (!RequestEdit(kDispShowProgress))
+        return S_FALSE;
     m_show_progress = value == VARIANT_TRUE;
     if (!m_show_progress && m_strip) {
         m_progress_percent = -1;
         m_strip->hide();
     }
     m_dirty = true;
+    NotifyChanged(kDispShowProgress);
     return S_OK;
 }
 
@@ -366,6 +413,8 @@ HRESULT tkControl::get_LocalisationCode(BSTR *result)
 HRESULT tkControl::put_LocalisationCode(BSTR value)
 {
     return Guard([&] {
+        if (!RequestEdit(kDispLocalisationCode))
+            return S_FALSE;
         m_view->m_requested_code = FromBstr(value);
         std::string code = LcAuNarrowBstr(value);
         std::string inForce = Utf8Of(m_view->m_code_in_force);
@@ -377,6 +426,7 @@ HRESULT tkControl::put_LocalisationCode(BSTR value)
             SetErrorLocalisationSet(hasSet ? m_view->m_set_name.GetString() : nullptr);
         }
         m_dirty = true;
+        NotifyChanged(kDispLocalisationCode);
         return S_OK;
     });
 }

@@ -29,8 +29,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
+#include "IPropertyNotifySink.h"
 #include "ItkControl5.h"
 #include "control/ControlProgressStrip.h"
 #include "_ItkControlEvents.h"
@@ -139,6 +142,15 @@ public:
     void SetContainerName(const unsigned short *displayName);
     HRESULT SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled);
     std::uint32_t GetInterfaceSafetyOptions() const { return m_safety; }
+
+    // The property-change connection: sinks asked before SRC, ShowProgress
+    // and LocalisationCode change (any S_FALSE refuses the change) and told
+    // after.
+    HRESULT AdvisePropertyNotify(IUnknown *sink, std::uint32_t *cookie);
+    HRESULT UnadvisePropertyNotify(std::uint32_t cookie);
+    // False when a sink refused.
+    bool RequestEdit(DISPID id);
+    void NotifyChanged(DISPID id);
 
     // The event connection point.
     HRESULT Advise(IUnknown *sink, std::uint32_t *cookie) { return m_events.Advise(sink, cookie); }
@@ -322,6 +334,8 @@ private:
     std::unique_ptr<ControlView> m_view;
     std::unique_ptr<ControlProgress> m_progress;
     LcAuConnectionPoint m_events;
+    std::vector<std::pair<std::uint32_t, LcAuPtr<IPropertyNotifySink>>> m_property_sinks;
+    std::uint32_t m_next_property_cookie = 1;
     // The state object handed out, kept while it wraps the kernel.
     LcAuPtr<tkOpState> m_state_object;
     QPointer<QWidget> m_widget;

@@ -32,6 +32,8 @@ constexpr int kStatusPreset = LcOpFileStatus::kFailureMask;
 // tool.
 constexpr int kApplicationParadigm = 6;
 constexpr int kToolSelect = 1;
+// The dispatch identifier of SRC, for the property-change sinks.
+constexpr DISPID kDispSRC = 5;
 // The failure of an append.
 constexpr int kAppendFailed = LcOpFileStatus::eCANNOT_OPEN;
 
@@ -141,11 +143,14 @@ HRESULT tkControl::OpenSourceFile(const unsigned short *name, int append)
 {
     m_stop_asking = false;
     m_last_file_error = -1;
+    if (!append && !RequestEdit(kDispSRC))
+        return S_FALSE;
     LcUWideString copy(name ? name : reinterpret_cast<const unsigned short *>(u""));
     if (!append) {
         m_src = copy;
         m_src_set = true;
         m_dirty = true;
+        NotifyChanged(kDispSRC);
     } else {
         ControlKernel *kernel = GetKernel();
         if (!kernel || kernel->IsEmpty())

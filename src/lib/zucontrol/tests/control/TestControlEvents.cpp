@@ -192,3 +192,50 @@ TEST_F(ControlEvents, AnimationCommandsReachThePlayer)
     EXPECT_EQ(m_itf->AnimationCommand(13, &flags), S_OK);
     EXPECT_EQ(flags & 0xC, 0x8);
 }
+
+namespace
+{
+// A host's property-change sink: records what it is asked and told, and
+// refuses the edits it is told to.
+class PropertySink : public LcAuDispatchImpl<IPropertyNotifySink>
+{
+public:
+    PropertySink() : LcAuDispatchImpl<IPropertyNotifySink>(kIPropertyNotifySinkTable) {}
+    HRESULT OnChanged(std::int32_t id) override
+    {
+        m_calls.push_back("changed " + std::to_string(id));
+        return S_OK;
+    }
+    HRESULT OnRequestEdit(std::int32_t id) override
+    {
+        m_calls.push_back("edit " + std::to_string(id));
+        return id == m_refuse ? S_FALSE : S_OK;
+    }
+    std::vector<std::string> m_calls;
+    int m_refuse = 0;
+};
+} // namespace
+
+TEST_F(ControlEvents, PropertySinksMayRefuseAChangeAndHearOfEachOne)
+{
+    auto *sink = new PropertySink();
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(m_control->AdvisePropertyNotify(static_cast<IDispatch *>(sink), &cookie), S_OK);
+    sink->m_refuse = 5;
+    EXPECT_EQ(m_itf->put_SRC(Bstr("@/somewhere/plant.tkd")), S_FALSE);
+    BSTR src = nullptr;
+    m_itf->get_SRC(&src);
+    EXPECT_EQ(src, nullptr);
+    EXPECT_TRUE(m_sink->m_events.empty());
+    EXPECT_EQ(m_itf->put_ShowProgress(VARIANT_FALSE), S_OK);
+    EXPECT_EQ(m_itf->put_SRC(Bstr("")), S_FALSE);
+    sink->m_refuse = 0;
+    EXPECT_EQ(m_itf->put_SRC(Bstr("")), S_OK);
+    EXPECT_EQ(m_itf->put_LocalisationCode(Bstr("eng")), S_OK);
+    EXPECT_EQ(sink->m_calls, (Events{"edit 5", "edit 1", "changed 1", "edit 5", "edit 5", "changed 5",
+                                     "edit 3", "changed 3"}));
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(3)"}));
+    EXPECT_EQ(m_control->UnadvisePropertyNotify(cookie), S_OK);
+    EXPECT_EQ(m_control->UnadvisePropertyNotify(cookie), CONNECT_E_NOCONNECTION);
+    sink->Release();
+}
