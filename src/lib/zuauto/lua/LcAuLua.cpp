@@ -26,6 +26,12 @@ void LcAuLuaUnlimited(lua_State *L, bool on)
     self->m_unlimited += on ? 1 : -1;
 }
 
+bool LcAuLuaRefused(lua_State *L, const char *name, std::size_t length)
+{
+    LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    return self->m_filter && self->m_filter(self->m_filter_context, name, length);
+}
+
 namespace
 {
 constexpr const char *kObjectMeta = "LcAuObject";
@@ -427,12 +433,23 @@ DISPID LookUp(lua_State *L, IDispatch *object, int keyIndex)
     return table ? table->IdOfName(name, n) : DISPID_UNKNOWN;
 }
 
+// Raises the refusal of a member the host keeps from scripts.
+int CheckRefused(lua_State *L, int keyIndex)
+{
+    std::size_t n = 0;
+    const char *name = lua_tolstring(L, keyIndex, &n);
+    if (name && LcAuLuaRefused(L, name, n))
+        return luaL_error(L, "member '%s' is refused to scripts", name);
+    return 0;
+}
+
 int ObjectIndex(lua_State *L)
 {
     IDispatch *object = ToObject(L, 1);
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
         return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    CheckRefused(L, 2);
     const LcAuMemberTable *table = object->GetTypeInfo();
     const LcAuMember *get = table->Find(id, DISPATCH_PROPERTYGET);
     bool needsArgs = false;
@@ -460,6 +477,7 @@ int ObjectNewIndex(lua_State *L)
     DISPID id = object ? LookUp(L, object, 2) : DISPID_UNKNOWN;
     if (id == DISPID_UNKNOWN)
         return luaL_error(L, "no member '%s'", lua_tostring(L, 2) ? lua_tostring(L, 2) : "?");
+    CheckRefused(L, 2);
     LcAuLuaUnlimited(L, true);
     CallOutcome *outcome = new CallOutcome;
     CallMember(L, object, id, DISPATCH_PROPERTYPUT, 3, 3, outcome);
@@ -597,6 +615,8 @@ LcAuLua::~LcAuLua()
 void LcAuLua::CountHook(lua_State *L, lua_Debug *)
 {
     LcAuLua *self = *static_cast<LcAuLua **>(lua_getextraspace(L));
+    if (self->m_interrupt.load())
+        luaL_error(L, "script stopped");
     self->m_used += kHookStep;
     if (self->m_limit && self->m_used > self->m_limit)
         luaL_error(L, "instruction limit reached");
@@ -611,6 +631,21 @@ void LcAuLua::SetInstructionLimit(std::uint64_t count)
         lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, kHookStep);
     else
         lua_sethook(m_state, nullptr, 0, 0);
+}
+
+void LcAuLua::Interrupt()
+{
+    m_interrupt.store(true);
+    // Setting a hook is safe from another thread: Lua reads the mask
+    // atomically and checks the hook before it calls it.
+    if (m_state)
+        lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
+}
+
+void LcAuLua::ClearInterrupt()
+{
+    m_interrupt.store(false);
+    SetInstructionLimit(m_limit);
 }
 
 bool LcAuLua::SetGlobal(const char *name, IDispatch *object)

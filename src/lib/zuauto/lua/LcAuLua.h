@@ -18,6 +18,7 @@
 // long with an error.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,23 @@ public:
     // script that asks for more gets a memory error). The binding's own
     // short-lived copies while it calls a member are not counted.
     void SetMemoryLimit(std::size_t bytes) { m_memory_limit = bytes; }
+    // Stops the running script at its next VM instruction with the error
+    // "script stopped"; may be called from any thread. The stop holds for
+    // every later instruction until ClearInterrupt, so a script cannot
+    // catch it with pcall and go on.
+    void Interrupt();
+    bool IsInterrupted() const { return m_interrupt.load(); }
+    // Takes the stop back (on the script's thread, while no script runs).
+    void ClearInterrupt();
+    // A member a script may not reach: `refuse` answers true for a member
+    // name it refuses, and indexing it raises "member 'X' is refused to
+    // scripts". Null refuses nothing.
+    using MemberFilter = bool (*)(void *context, const char *name, std::size_t length);
+    void SetMemberFilter(MemberFilter refuse, void *context)
+    {
+        m_filter = refuse;
+        m_filter_context = context;
+    }
     // Makes `object` the global `name` (null sets nil).
     bool SetGlobal(const char *name, IDispatch *object);
 
@@ -64,6 +82,10 @@ private:
     std::string m_error;
     HRESULT m_error_code = 0;
 
+    std::atomic<bool> m_interrupt{false};
+    MemberFilter m_filter = nullptr;
+    void *m_filter_context = nullptr;
+
     std::size_t m_memory_limit = 0;
     std::size_t m_memory_used = 0;
     int m_unlimited = 0;
@@ -71,4 +93,5 @@ private:
     static void CountHook(lua_State *L, struct lua_Debug *ar);
     static void *Allocate(void *self, void *block, std::size_t oldSize, std::size_t newSize);
     friend void LcAuLuaUnlimited(lua_State *L, bool on);
+    friend bool LcAuLuaRefused(lua_State *L, const char *name, std::size_t length);
 };

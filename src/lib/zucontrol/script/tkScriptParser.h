@@ -1,0 +1,140 @@
+// tkScriptParser: runs Lua script text against one host object, which the
+// script reaches as the global m_state, and tells the host of script errors
+// through the OnScriptError event (source, description, text of the failing
+// line). The description opens with "script:<line>:", the line numbering
+// luac5.4 uses, so a host can point at the line.
+//
+// Life of a script: LoadScript compiles a block; before Run it is queued,
+// after Run it runs at once. Run runs the queued blocks and connects a sink
+// to the host object's state events, which calls the script's global
+// functions m_state_<Event> (m_state_OnCurrentSelectionChanged, ...); Stop
+// disconnects it. ThreadSafeKill may come from any thread: it stops the
+// running script at its next instruction and disconnects the sink; the next
+// LoadScript or Run starts afresh.
+//
+// Scripts are outside input. They get only the base, string, table and math
+// libraries (no io, os, package, debug, coroutine, dofile, loadfile,
+// require), load text only (string.dump is gone and bytecode is refused),
+// run under a memory limit, and cannot reach the members that write files
+// or load code (SaveFile, SaveFile_As, CreatePlugin) unless the host turned
+// script saving on. Lua patterns are bounded (see LcOcomScriptPatterns.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ItkScriptParser.h"
+#include "dispatch/LcAuDispatchImpl.h"
+#include "events/LcAuConnectionPointContainer.h"
+
+class LcAuLua;
+struct lua_State;
+
+// {4523CB78-C638-4188-8643-5EFEEDA3AA39}
+constexpr IID DIID__ItkScriptParserEvents = {
+    0x4523CB78, 0xC638, 0x4188, {0x86, 0x43, 0x5E, 0xFE, 0xED, 0xA3, 0xAA, 0x39}};
+// {775F9DA4-D7BE-4D67-96BC-DEE06B53F903}
+constexpr IID CLSID_tkScriptParser = {
+    0x775F9DA4, 0xD7BE, 0x4D67, {0x96, 0xBC, 0xDE, 0xE0, 0x6B, 0x53, 0xF9, 0x03}};
+// The dispatch id of OnScriptError.
+constexpr DISPID kScriptParserEvent_OnScriptError = 1;
+// A script error was reported to the host through OnScriptError.
+constexpr HRESULT SCRIPT_E_REPORTED = static_cast<HRESULT>(0x80020101u);
+// A script was stopped by ThreadSafeKill (E_ABORT).
+constexpr HRESULT kScriptKilled = static_cast<HRESULT>(0x80004004u);
+
+class tkScriptParser : public LcAuDispatchImpl<ItkScriptParser>
+{
+public:
+    // A new parser with one reference.
+    static HRESULT CreateInstance(tkScriptParser **out);
+
+    // The most bytes a script's values may take.
+    static constexpr std::size_t kMemoryLimit = std::size_t(256) << 20;
+
+    // Host side only (no script reaches it): lets scripts call SaveFile,
+    // SaveFile_As and CreatePlugin. Off by default.
+    void SetScriptSaving(bool on) { m_script_saving = on; }
+    bool GetScriptSaving() const { return m_script_saving; }
+    // The Lua state, for tests and benchmarks; null before CreateEngine.
+    lua_State *GetLuaState() const;
+
+    HRESULT CreateEngine(BSTR engine_name) override;
+    HRESULT LoadScript(BSTR script) override;
+    HRESULT Run() override;
+    HRESULT Stop() override;
+    HRESULT AddObject(BSTR name, IUnknown *object) override;
+    HRESULT ThreadSafeKill() override;
+    HRESULT GetScriptDispatch(BSTR name, IDispatch **result) override;
+
+    // Called by the event sink: the state event `id` with its arguments.
+    void OnHostEvent(DISPID id, const DISPPARAMS *params);
+    // Called by the globals object: runs the global `name` (a function
+    // called with `args`, or a value read when `call` is false).
+    HRESULT CallGlobal(const std::string &name, bool call, const DISPPARAMS *params, VARIANT *result);
+
+protected:
+    void *QueryOtherInterface(REFIID iid) override;
+
+private:
+    class Container : public IConnectionPointContainer
+    {
+    public:
+        explicit Container(tkScriptParser *owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void **out) override;
+        std::uint32_t AddRef() override;
+        std::uint32_t Release() override;
+        HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint **out) override;
+
+    private:
+        tkScriptParser *m_owner;
+    };
+    class Sink;
+    enum class State
+    {
+        Initialised, // blocks are queued
+        Connected,   // blocks run at once, events reach the script
+        Disconnected // blocks run at once, events do not
+    };
+
+    tkScriptParser();
+    ~tkScriptParser() override;
+
+    bool HasEngine() const { return m_has_engine.load(); }
+    // Takes back a kill that came while no script ran, on this thread.
+    void TakeBackKill();
+    // Runs the function on top of the stack with `args` arguments below it
+    // (popped); a failure fires OnScriptError. False on failure.
+    bool Execute(int args, int results = 0);
+    // Fires OnScriptError for a message "script[k]:<line>: ...".
+    void ReportError(const char *source, const std::string &message, int line, std::size_t chunk);
+    void Fire(const std::string &source, const std::string &description, const std::string &line);
+    void Connect();
+    void Disconnect();
+    static bool RefuseMember(void *self, const char *name, std::size_t length);
+    static int MessageHandler(lua_State *L);
+
+    LcAuConnectionPointObject m_events;
+    Container m_container;
+    std::unique_ptr<LcAuLua> m_lua;
+    std::atomic<bool> m_has_engine{false};
+    std::atomic<bool> m_killed{false};
+    State m_state = State::Initialised;
+    IUnknown *m_object = nullptr; // the named object, one reference
+    bool m_named = false;
+    bool m_script_saving = false;
+    int m_running = 0;
+    Sink *m_sink = nullptr;
+    IConnectionPoint *m_sink_point = nullptr;
+    std::uint32_t m_sink_cookie = 0;
+    // The text of every block loaded, for the failing line's text.
+    std::vector<std::string> m_chunks;
+    // Registry reference of the queued blocks (a sequence).
+    int m_queue = 0;
+    // Where the last run-time error was raised (0: not known).
+    int m_error_line = 0;
+    std::size_t m_error_chunk = 0;
+};
