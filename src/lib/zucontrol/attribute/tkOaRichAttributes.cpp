@@ -10,6 +10,16 @@
 #include "values/tkLTransform3f.h"
 #include "values/tkLVec3f.h"
 
+void tkDetachAttributeViews(LcOaAttribute *attribute)
+{
+    if (!attribute || !attribute->IsOfType(LcOaExMaterial::GetClassType()))
+        return;
+    auto *m = static_cast<LcOaExMaterial *>(attribute);
+    for (const LcLVec3f *c :
+         {&m->GetAmbientColor(), &m->GetDiffuseColor(), &m->GetSpecularColor(), &m->GetEmissiveColor()})
+        tkWrapperCore::DetachAll(const_cast<LcLVec3f *>(c), nullptr);
+}
+
 // tkOaPropertyAttribute.
 
 HRESULT tkOaPropertyAttribute::Properties(IDispatch **result)

@@ -14,6 +14,10 @@ class LcOaTransform;
 class LcOaExMaterial;
 class LcLVec3f;
 
+// An attribute is leaving its node: every live view into its values (the
+// colour vectors of a material) is detached and answers 513 from now on.
+void tkDetachAttributeViews(LcOaAttribute *attribute);
+
 class tkOaPropertyAttribute
     : public tkOaAttributeKind<tkOaPropertyAttribute, ItkOaPropertyAttribute, LcOaPropertyAttribute, true>
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "attribute/LcOaAttribute.h"
+#include "attribute/tkOaRichAttributes.h"
 #include "name/LcOaName.h"
 #include "scene/LcOaNode.h"
 #include "scene/LcOcomAttributeRef.h"
@@ -30,6 +31,8 @@ HRESULT tkNodeAttributesColl::FillItems()
 HRESULT tkNodeAttributesColl::ClearItems()
 {
     LcOcomAttributeRef::AttributesCleared(Node());
+    for (int i = 0; i < Node()->GetNumAttributes(); ++i)
+        tkDetachAttributeViews(Node()->GetAttribute(i));
     for (int n = Node()->GetNumAttributes(); n > 0; --n)
         Node()->RemoveAttributeIndex(0);
     m_items.clear();
@@ -41,6 +44,7 @@ HRESULT tkNodeAttributesColl::RemoveItem(std::int32_t position)
     if (position >= Node()->GetNumAttributes())
         throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
     LcOcomAttributeRef::AttributeRemoved(Node(), position);
+    tkDetachAttributeViews(Node()->GetAttribute(position));
     Node()->RemoveAttributeIndex(position);
     m_items.clear();
     return FillItems();

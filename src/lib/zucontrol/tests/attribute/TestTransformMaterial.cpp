@@ -299,3 +299,32 @@ TEST(IndexVector, ArrayDataAppendsOneBasedIndicesAndKeepsWhatWentBeforeARefusal)
     EXPECT_EXIT(zeroBased(), ::testing::ExitedWithCode(0), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F(MaterialAttributeTest, ColourVectorsOfARemovedMaterialAnswer513)
+{
+    auto *m = new LcOaExMaterial;
+    m->Ref(); // kept alive here so that a stale view would read it unnoticed
+    const int index = Hang(m);
+    LcAuPtr<IDispatch> colour = ObjectOf(InvokeName(Wrap(index).Get(), "DiffuseColor", DISPATCH_PROPERTYGET));
+    IDispatch *node = nullptr;
+    ASSERT_EQ(CreateNodeObject(m_node, &node, false, m_state.Writable()), S_OK);
+    LcAuPtr<IDispatch> nodeW = LcAuPtr<IDispatch>::Adopt(node);
+    LcAuPtr<IDispatch> attributes = ObjectOf(InvokeName(nodeW.Get(), "Attributes", DISPATCH_METHOD));
+    ASSERT_EQ(InvokeName(attributes.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(index + 1)}).hr, S_OK);
+    EXPECT_EQ(InvokeName(colour.Get(), "data1", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(colour.Get(), "data1", DISPATCH_PROPERTYPUT, {LcAuVariant::R8(1)}).code, 513);
+    EXPECT_EQ(m->GetDiffuseColor()[0], 0);
+    m->Unref();
+    // Clearing the list does the same.
+    const int again = Hang(new LcOaExMaterial);
+    LcAuPtr<IDispatch> ambient =
+        ObjectOf(InvokeName(Wrap(again).Get(), "AmbientColor", DISPATCH_PROPERTYGET));
+    ASSERT_EQ(InvokeName(ObjectOf(InvokeName(nodeW.Get(), "Attributes", DISPATCH_METHOD)).Get(), "Clear",
+                         DISPATCH_METHOD)
+                  .hr,
+              S_OK);
+    EXPECT_EQ(InvokeName(ambient.Get(), "data2", DISPATCH_PROPERTYGET).code, 513);
+}
+} // namespace
