@@ -21,6 +21,7 @@
 #include "errorinfo/LcAuErrorInfo.h"
 #include "gtest/gtest-death-test.h"
 #include "ItkOaAttribute.h"
+#include "attribute/tkOaValueAttributes.h"
 #include "name/LcOaName.h"
 
 using namespace attrtest;
@@ -280,5 +281,41 @@ TEST_F(NodeAttributeTest, AWrapperWithoutItsReferenceAnswers500)
     EXPECT_EQ(InvokeName(t.Get(), "tkInvalidated", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(InvokeName(t.Get(), "Text", DISPATCH_PROPERTYGET).code, 500);
     EXPECT_EQ(InvokeName(t.Get(), "Text", DISPATCH_PROPERTYPUT, {LcAuVariant::Str("x")}).code, 500);
+}
+} // namespace
+
+namespace
+{
+// Texts built from the characters that matter to the scanner (white space,
+// signs, the prefix letters, digits of both cases, a stop character), all
+// lengths up to six, read as the C library reads them.
+TEST(Nat64HexText, ReadsEveryShortTextAsTheCLibraryScansIt)
+{
+    const std::string alphabet = " \t+-0xXaF9g";
+    std::vector<std::string> texts = {""};
+    std::size_t begin = 0;
+    for (int length = 1; length <= 6; ++length) {
+        const std::size_t end = texts.size();
+        for (std::size_t i = begin; i < end; ++i)
+            for (char c : alphabet)
+                texts.push_back(texts[i] + c);
+        begin = end;
+    }
+    texts.push_back("FFFFFFFFFFFFFFFF");
+    texts.push_back("10000000000000000");
+    texts.push_back("-FFFFFFFFFFFFFFFFF");
+    int mismatches = 0;
+    for (const std::string &text : texts) {
+        std::uint64_t mine = 0;
+        const bool read = tkOaNat64Attribute::ParseHex(text, &mine);
+        unsigned long long theirs = 0;
+        const bool scanned = std::sscanf(text.c_str(), "%llX", &theirs) == 1;
+        if (read != scanned || (read && mine != theirs)) {
+            if (++mismatches < 10)
+                ADD_FAILURE() << '"' << text << "\" read " << read << ' ' << mine << ", scanned " << scanned
+                              << ' ' << theirs;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 } // namespace
