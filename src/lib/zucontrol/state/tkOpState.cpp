@@ -17,7 +17,7 @@ bool tkOpState::AnswersBase(REFIID iid)
 
 tkOpState::tkOpState()
     : Base(Table()), m_events(static_cast<ItkOpState6 *>(this), DIID__ItkOpStateEvents), m_container(this),
-      m_watcher(this)
+      m_error_info(this), m_watcher(this)
 {}
 
 tkOpState::~tkOpState()
@@ -94,6 +94,8 @@ void *tkOpState::QueryOtherInterface(REFIID iid)
 {
     if (iid == IID_IConnectionPointContainer)
         return static_cast<IConnectionPointContainer *>(&m_container);
+    if (iid == IID_ISupportErrorInfo)
+        return static_cast<ISupportErrorInfo *>(&m_error_info);
     return Base::QueryOtherInterface(iid);
 }
 
@@ -213,4 +215,24 @@ HRESULT tkOpState::Container::FindConnectionPoint(REFIID iid, IConnectionPoint *
     *out = &m_owner->m_events;
     (*out)->AddRef();
     return S_OK;
+}
+
+HRESULT tkOpState::ErrorInfoSupport::QueryInterface(REFIID iid, void **out)
+{
+    return m_owner->QueryInterface(iid, out);
+}
+
+std::uint32_t tkOpState::ErrorInfoSupport::AddRef()
+{
+    return m_owner->AddRef();
+}
+
+std::uint32_t tkOpState::ErrorInfoSupport::Release()
+{
+    return m_owner->Release();
+}
+
+HRESULT tkOpState::ErrorInfoSupport::InterfaceSupportsErrorInfo(REFIID iid)
+{
+    return iid == IID_ItkOpState6 ? S_OK : S_FALSE;
 }

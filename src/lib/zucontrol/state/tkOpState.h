@@ -21,6 +21,7 @@
 
 #include "ItkOpState6.h"
 #include "element/LcOpElement.h"
+#include "errorinfo/LcAuSupportErrorInfo.h"
 #include "events/LcAuConnectionPointContainer.h"
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
@@ -291,8 +292,24 @@ private:
         tkOpState *m_owner;
     };
 
+    // Which interface reports its failures with error information: the
+    // default one only.
+    class ErrorInfoSupport : public ISupportErrorInfo
+    {
+    public:
+        explicit ErrorInfoSupport(tkOpState *owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void **out) override;
+        std::uint32_t AddRef() override;
+        std::uint32_t Release() override;
+        HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
+
+    private:
+        tkOpState *m_owner;
+    };
+
     LcAuConnectionPointObject m_events;
     Container m_container;
+    ErrorInfoSupport m_error_info;
     tkOpStateWatcher m_watcher;
     // A member under the write prologue: a scoped write on the object's
     // lock reference (the permanent one takes no kernel lock; the member

@@ -39,17 +39,21 @@ class StateObject : public StateFixture
 
 TEST_F(StateObject, AnswersItsInterfaceChainAndNamesItself)
 {
-    const IID chain[] = {
-        IID_ItkOpState6, IID_ItkOpState5, IID_ItkOpState4, IID_ItkOpState3, IID_ItkOpState2,
-        IID_ItkOpState,  IID_ItkBase,     IID_IDispatch,   IID_IUnknown,    IID_IConnectionPointContainer};
+    const IID chain[] = {IID_ItkOpState6,      IID_ItkOpState5,
+                         IID_ItkOpState4,      IID_ItkOpState3,
+                         IID_ItkOpState2,      IID_ItkOpState,
+                         IID_ItkBase,          IID_IDispatch,
+                         IID_IUnknown,         IID_IConnectionPointContainer,
+                         IID_ISupportErrorInfo};
     void *main = nullptr;
     ASSERT_EQ(State()->QueryInterface(IID_IUnknown, &main), S_OK);
     static_cast<IUnknown *>(main)->Release();
     for (const IID &iid : chain) {
         void *p = nullptr;
         ASSERT_EQ(State()->QueryInterface(iid, &p), S_OK);
-        // Every interface but the container is the one object's main table.
-        if (iid != IID_IConnectionPointContainer) {
+        // Every interface but the container and the error-information one
+        // is the one object's main table.
+        if (iid != IID_IConnectionPointContainer && iid != IID_ISupportErrorInfo) {
             EXPECT_EQ(p, main);
         }
         static_cast<IUnknown *>(p)->Release();
@@ -57,6 +61,18 @@ TEST_F(StateObject, AnswersItsInterfaceChainAndNamesItself)
     void *p = nullptr;
     EXPECT_EQ(State()->QueryInterface(IID_ItkLPos3f, &p), E_NOINTERFACE);
     EXPECT_EQ(p, nullptr);
+
+    // Failures of the default interface only leave error information.
+    LcAuPtr<ISupportErrorInfo> info;
+    ASSERT_EQ(State()->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void **>(info.Out())), S_OK);
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_ItkOpState6), S_OK);
+    for (const IID &other : {IID_ItkOpState5, IID_ItkOpState, IID_ItkBase, IID_IDispatch, IID_ItkLPos3f}) {
+        EXPECT_EQ(info->InterfaceSupportsErrorInfo(other), S_FALSE);
+    }
+    void *back = nullptr;
+    ASSERT_EQ(info->QueryInterface(IID_IUnknown, &back), S_OK);
+    EXPECT_EQ(back, main);
+    static_cast<IUnknown *>(back)->Release();
 
     // The container serves the state events only.
     LcAuPtr<IConnectionPointContainer> container;
