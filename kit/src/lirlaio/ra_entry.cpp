@@ -938,8 +938,13 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
 }
 
 // The value tags' object kinds, in the order the tag manager records them.
-constexpr TagPair kValuePairs[] = {{1, 1},  {2, 2},   {4, 4},   {8, 4},  {5, 5},   {12, 6},  {21, 7}, {10, 8},
-                                   {11, 9}, {15, 10}, {14, 11}, {3, 12}, {13, 15}, {16, 16}, {6, 17}};
+// (object kind, tag code) in the order recorded; objects given to the
+// object-level calls, and embedded object streams read back, find their
+// tag through the first pair of their kind: images, shaders, materials,
+// views and matrices as well as the values.
+constexpr TagPair kValuePairs[] = {{1, 1},  {2, 2},   {4, 4},   {8, 4},   {5, 5},   {12, 6},  {21, 7},
+                                   {10, 8}, {11, 9},  {15, 10}, {14, 11}, {3, 12},  {13, 15}, {16, 16},
+                                   {6, 17}, {37, 18}, {30, 64}, {31, 65}, {32, 96}, {19, 97}};
 
 LtStatus Initialise()
 {

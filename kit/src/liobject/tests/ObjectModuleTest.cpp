@@ -6,6 +6,12 @@
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
 #include "FakeImage.h"
+#include "LcDataSourceMemory.h"
+#include "LcObjectReader.h"
+#include "LcObjectWriter.h"
+#include "LcRootElement.h"
+#include "LcTagIntWrappers.h"
+#include "LcValueRing.h"
 #include "FakePrimitives.h"
 #include "FakeShaderDb.h"
 #include "FakeSkyView.h"
@@ -1078,6 +1084,47 @@ TEST_F(ShaderCodec, GoniometricDataArgumentCarriesItsEmissionSet)
     LiShaderDestroy(back);
     LiShaderDestroy(shader);
     DestroySet(set);
+}
+
+// A shader embedded in an archive as an object stream ("EmbeddedLOB") is
+// read back as a value of the "Shader" tag.
+TEST_F(ShaderCodec, EmbeddedObjectStreamOfAShaderReadsAsTheShaderTag)
+{
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtData count = Value(LtTypeNat32, 7);
+    LiShaderSetArg(shader, "count", &count);
+    RlArchiveEmbeddedObject record{30, 0, shader};
+    auto *out = new LcDataSourceMemory;
+    {
+        LcObjectWriter writer;
+        ASSERT_EQ(writer.Start(out, RlArchiveBinaryOptions{}), 0u);
+        ASSERT_EQ(writer.BeginRoot(), 0u);
+        EXPECT_EQ(writer.Write(&record, 34), 0u);
+        ASSERT_EQ(writer.EndRoot(), 0u);
+    }
+    auto *in = new LcDataSourceMemory;
+    in->Buffer()->Write(out->Buffer()->Data(), out->Buffer()->Length());
+    out->Release();
+    LcObjectReader reader;
+    ASSERT_EQ(reader.Start(in), 0u);
+    EXPECT_EQ(reader.Run(nullptr), 0u);
+    RlArchiveValue result = reader.TakeResult();
+    reader.Stop();
+    in->Release();
+    auto *root = static_cast<LcRootElement *>(result.value);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->Count(), 1u);
+    RlArchiveValue value = root->Next();
+    EXPECT_EQ(value.code, 64);
+    ASSERT_NE(value.value, nullptr);
+    auto back = static_cast<LtShader>(value.value);
+    EXPECT_NE(back, shader);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
+    EXPECT_EQ(got.value.n32, 7u);
+    LcValueRing::FreeValue(value);
+    LcValueRing::FreeValue(result);
+    LiShaderDestroy(shader);
 }
 
 TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
