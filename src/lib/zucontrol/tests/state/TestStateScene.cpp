@@ -379,6 +379,16 @@ TEST_F(StateScene, ViewAllShowsTheWholeModel)
     EXPECT_GT(all.first, 0);
     EXPECT_EQ(all.second, 0) << "a model pixel touches the border";
 
+    // A box made by the factory around the whole model frames it as
+    // viewing all does: inside the picture, filling a good part of it.
+    b->SetValue(bounds.GetMin(), bounds.GetMax());
+    ASSERT_EQ(InvokeName(State(), "ZoomInCurViewOnSel", DISPATCH_METHOD, {Dispatch(nullptr)}).hr, S_OK);
+    ASSERT_EQ(InvokeId(State(), 0x60060001, DISPATCH_METHOD, {Dispatch(box.Get()), LcAuVariant::R8(1.0)}).hr,
+              S_OK);
+    auto framed = ModelPixels(Render(), m_background);
+    EXPECT_EQ(framed.second, 0) << "a model pixel touches the border";
+    EXPECT_GT(framed.first, all.first / 2);
+
     EXPECT_EQ(InvokeName(State(), "StopMovement", DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(InvokeId(State(), 0x60080000, DISPATCH_METHOD).hr, S_OK);
     EXPECT_EQ(InvokeId(State(), 0x60080001, DISPATCH_METHOD).hr, S_OK);
