@@ -39,9 +39,21 @@ protected:
         ASSERT_EQ(m_itf->put_SRC(Bstr(Plant())), S_OK);
         ASSERT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
         m_sink->m_events.clear();
-        // One paint, so that picking sees the drawn view.
+        // One paint, so that picking sees the drawn view, and the view
+        // settled (a new document may move the camera over a few ticks).
         m_control->GetWindow()->InvalidateRect();
         ProcessEvents();
+        Settle();
+    }
+    void Settle()
+    {
+        ControlViewer *viewer = m_control->GetViewer();
+        for (int i = 0; i < 1000 && (m_control->GetNavigation()->GetDriverState() != LcNvNavDriver::eIDLE ||
+                                     viewer->GetNavWnd().IsTimeEventArmed() ||
+                                     viewer->GetNavWnd().IsDelayedRedrawArmed());
+             ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_EQ(m_control->GetNavigation()->GetDriverState(), LcNvNavDriver::eIDLE);
     }
     int SelectedPaths() const
     {
@@ -407,12 +419,7 @@ TEST_F(ControlWindow, AZoomBoxDragEndsAtTheDragsEndPoint)
     ASSERT_EQ(m_control->RunCommand(262), 1);
     ASSERT_EQ(Paradigm(), 12);
     // The change of mode may animate the view: let it settle first.
-    ControlViewer *viewer = m_control->GetViewer();
-    for (int i = 0; i < 1000 && (m_control->GetNavigation()->GetDriverState() != LcNvNavDriver::eIDLE ||
-                                 viewer->GetNavWnd().IsTimeEventArmed());
-         ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    ASSERT_EQ(m_control->GetNavigation()->GetDriverState(), LcNvNavDriver::eIDLE);
+    Settle();
     LcOmWindow *window = m_control->GetWindow();
     auto post = [window](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QCoreApplication::postEvent(window, new QMouseEvent(type, QPointF(p), QPointF(window->mapToGlobal(p)),
