@@ -39,6 +39,16 @@ LI_EXPORT LtNat32 LiEntityGetType(LtEntity entity, LtNat32 *linkType);
 LI_EXPORT LtStatus LiEntityDebug(LtEntity entity, LtNat32 flags);
 LI_EXPORT LtStatus LiEntityRefDestroy(LtEntityRef list);
 
+// The entity tree: binding into containers, children, find and merge. A
+// type filter is an entity mask, or none or the value 5 for every class.
+struct _LtEntityMask;
+typedef int (*LtEntityFindFunc)(LtEntity entity, _LtEntityMask *filter, void *data);
+LI_EXPORT LtStatus LiEntitySetEntity(LtEntity container, LtEntity entity, LtEntity sibling, LtNat32 flags);
+LI_EXPORT int LiEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *list);
+LI_EXPORT int LiEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, LtEntityFindFunc callback,
+                           LtNat32 depth, LtNat32 flags, LtNat32 maximum, LtEntityRef *list);
+LI_EXPORT LtEntity LiEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags);
+
 // Sends a session notification (kind, message number, typed arguments) to
 // the session's message handler, or the session manager's; the handler's
 // answer, 5 when the call is refused.

@@ -40,6 +40,9 @@ struct Records
     // Counter of updates; classes and entities are stamped with it.
     LtNat32 changeStamp = 3;
     LtNat32 live = 0;
+    // Moves on whenever a node's parent is set outside the tree's binding,
+    // so indexes of children's names know to rebuild.
+    LtNat32 parentStamp = 0;
     char nameBuffers[3][kNameBufferSize] = {};
 };
 
@@ -174,8 +177,10 @@ LtStatus Unlink(RlEntityNode *n, LtNat32 mode)
         LtEntityRef list = nullptr;
         if (children(survivor->handle, b->privateData, reinterpret_cast<void *>(5), 0x3000000, &list) >= 0) {
             for (LtEntityRef c = list; c; c = c->next)
-                if (RlEntityNode *child = RlEntityNodeOf(c->entity); child && child->parent == n)
+                if (RlEntityNode *child = RlEntityNodeOf(c->entity); child && child->parent == n) {
                     child->parent = survivor;
+                    ++g_records->parentStamp;
+                }
         }
         RlEntityRefListFree(list);
     }
@@ -349,6 +354,8 @@ LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *
         name = RlSessionStringConvert(DefaultName(body->entityClass), RlEncodingNarrow, RlEncodingCurrent);
     n->name = CopyText(name);
     n->parent = parent;
+    if (parent)
+        ++g_records->parentStamp;
     if ((name && !n->name) || JoinBody(n, body) != 0) {
         ops->free(n->name);
         LiFreeListDeallocate(g_records->nodes, n);
@@ -464,8 +471,10 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
         if (!RlReferenceEntityCreate)
             return nullptr;
         result = RlReferenceEntityCreate(name, path, source);
-        if (RlEntityNode *made = Live(result))
+        if (RlEntityNode *made = Live(result)) {
             made->parent = parent;
+            ++g_records->parentStamp;
+        }
     } else if ((flags & 1) || !classCopy) {
         result = RlEntityNodeCreate(name, s->body, parent);
     } else {
@@ -558,8 +567,10 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
                 return status;
             }
             for (LtEntityRef c = children; c; c = c->next)
-                if (RlEntityNode *child = Live(c->entity))
+                if (RlEntityNode *child = Live(c->entity)) {
                     child->parent = d;
+                    ++g_records->parentStamp;
+                }
             RlEntityRefListFree(children);
         } else if (sb->privateData && classCopy) {
             // The destination's own data is hidden from the copy.
@@ -716,6 +727,7 @@ LtStatus RlEntitySetParent(LtEntity entity, LtEntity parent)
     if (!n || (parent && !p))
         return 0x20000012;
     n->parent = p;
+    ++g_records->parentStamp;
     return 0;
 }
 
@@ -893,6 +905,16 @@ LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp)
         return 0x20000012;
     g_records->changeStamp = stamp;
     return 0;
+}
+
+LtNat32 RlEntityTreeParentStamp()
+{
+    return g_records ? g_records->parentStamp : 0;
+}
+
+LtEntity RlEntityTreeRoot()
+{
+    return g_records ? g_records->root : nullptr;
 }
 
 LtNat32 RlEntityTreeStateFlags()

@@ -112,6 +112,10 @@ int RlEntityHasClassDirectories(LtEntity entity);
 LtNat32 RlEntityTreeChangeStamp();
 LtStatus RlEntityTreeSetChangeStamp(LtNat32 stamp);
 LtNat32 RlEntityTreeStateFlags();
+// Moves on whenever a node's parent is set outside the tree's binding.
+LtNat32 RlEntityTreeParentStamp();
+// The tree's root directory "$Root", none before the tree started.
+LtEntity RlEntityTreeRoot();
 void RlEntityTreeUpdateStateFlags(LtNat32 value);
 // Entities held by the handle table (for tests of freeing).
 LtNat32 RlEntityLiveCount();

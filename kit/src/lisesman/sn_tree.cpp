@@ -3,6 +3,7 @@
 // root, and its terminate step destroys the root before the classes.
 #include "sn_tree.h"
 
+#include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 
@@ -24,6 +25,7 @@ LtStatus RlEntityTreePurge()
 
 LtStatus RlEntityTreeTerminate()
 {
+    RlEntityNameIndexesClear();
     LtStatus status = RlEntityRecordsTerminate();
     return status | RlEntityClassesTerminate();
 }
