@@ -261,6 +261,15 @@ public:
     // The search through a script's callback (tkOpStateSeek.cpp).
     HRESULT SeekSelection(IDispatch *results, IDispatch *callback, VARIANT start) override;
 
+    // Saved views, the current animation and selection sets
+    // (view/tkOpStateSavedViews.cpp).
+    HRESULT SavedViews(IDispatch **result) override;
+    HRESULT NdxArray2SavedView(VARIANT indexes, IDispatch **result) override;
+    HRESULT SelectionSets(IDispatch **result) override;
+    HRESULT get_CurrentAnimation(IDispatch **result) override;
+    HRESULT put_CurrentAnimation(IDispatch *value) override;
+    HRESULT ApplyView(IDispatch *view) override;
+
     // A new element lock reference on `elementClass` (parts 0), the lock of
     // a live view into that element's value.
     LcOcomLockRef NewElementLock(const LcOpElementClass *elementClass) const;

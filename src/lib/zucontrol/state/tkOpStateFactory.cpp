@@ -22,6 +22,7 @@
 #include "view/tkOpAnonView.h"
 #include "view/tkOpComment.h"
 #include "view/tkOpGroupView.h"
+#include "view/tkOpSelectionSet.h"
 #include "view/tkOpView.h"
 
 IUnknown *tkOpState::MakeObject(std::int32_t type)
@@ -78,6 +79,9 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkOpFolderView>(new LcOpFolderView());
     case 11: // eObjectType_tkOpView
         return Standalone<tkOpView>(new LcOpView());
+    case 16: // eObjectType_tkOpSelectionSet: empty, dated now
+        return tkOpSelectionSet::Make(tkOpSelectionSet::NewSet(), GetLockRef().PermanentLockRef(), true)
+            .Detach();
     case 17:                                             // eObjectType_tkOaPath: an empty path
         return Standalone<tkOaPath>(new LcOaTempPath()); // null when memory runs out
     case 18: {                                           // eObjectType_tkOpSelection
