@@ -1127,6 +1127,65 @@ TEST_F(ShaderCodec, EmbeddedObjectStreamOfAShaderReadsAsTheShaderTag)
     LiShaderDestroy(shader);
 }
 
+// The same records written through the IO manager to either back end read
+// back alike.
+TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
+{
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtData count = Value(LtTypeNat32, 11);
+    LiShaderSetArg(shader, "count", &count);
+    LtMaterial material = LiMaterialCreate();
+    LiMaterialSetShader(material, shader);
+    LtView view = LiViewCreate();
+    view->from[2] = 9, view->width = 77;
+    std::vector<LtObject> records;
+    LtObject word = Record(2);
+    word.value.n32 = 0xC0DE;
+    records.push_back(word);
+    LtObject text = Record(6);
+    text.value.str = "both back ends";
+    records.push_back(text);
+    for (auto [kind, object] : {std::pair<LtNat32, void *>{30, shader}, {31, material}, {32, view}}) {
+        LtObject o = Record(kind);
+        o.value.ptr = object;
+        o.byPointer = 1;
+        records.push_back(o);
+    }
+    for (LtNat32 mode : {2u, 3u}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode);
+        CallerStore store = WriteRecords(records);
+        EXPECT_EQ(std::string(store.bytes.begin(), store.bytes.begin() + 4), mode == 2 ? "LiOb" : "LiRL");
+        ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+        std::vector<LtObject> back(records.size());
+        for (LtObject &o : back)
+            ASSERT_EQ(LiObjectRead(&store, &o), 0u);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+        EXPECT_EQ(back[0].value.n32, 0xC0DEu);
+        EXPECT_STREQ(back[1].value.str, "both back ends");
+        auto readShader = static_cast<LtShader>(back[2].value.ptr);
+        ASSERT_NE(readShader, nullptr);
+        LtData got{};
+        ASSERT_EQ(LiShaderGetArg(readShader, "count", &got), 0u);
+        EXPECT_EQ(got.value.n32, 11u);
+        auto readMaterial = static_cast<LtMaterial>(back[3].value.ptr);
+        ASSERT_NE(readMaterial, nullptr);
+        ASSERT_NE(LiMaterialGetShader(readMaterial, 0x50001), nullptr);
+        ASSERT_EQ(LiShaderGetArg(LiMaterialGetShader(readMaterial, 0x50001), "count", &got), 0u);
+        EXPECT_EQ(got.value.n32, 11u);
+        auto readView = static_cast<LtView>(back[4].value.ptr);
+        ASSERT_NE(readView, nullptr);
+        EXPECT_EQ(readView->from[2], 9);
+        EXPECT_EQ(readView->width, 77u);
+        for (int i : {1, 2, 3, 4})
+            if (LtFunc f = LiObjectGetFunc(back[size_t(i)].kind, 4))
+                reinterpret_cast<void (*)(void *)>(f)(back[size_t(i)].value.ptr);
+    }
+    LiViewDestroy(view);
+    LiMaterialDestroy(material);
+    LiShaderDestroy(shader);
+}
+
 TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
