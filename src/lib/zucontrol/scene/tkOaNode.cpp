@@ -5,6 +5,7 @@
 
 #include "name/LcOaName.h"
 #include "convert/LcOcomValueConvert.h"
+#include "fragment/tkNodeFragsColl.h"
 #include "scene/tkNodeAttributesColl.h"
 #include "scene/tkNodeNodesColl.h"
 #include "values/tkLBox3f.h"
@@ -109,5 +110,11 @@ HRESULT Attributes(LcOaNode *node, const LcOcomLockRef &lock, IDispatch **result
 HRESULT Children(LcOaNode *node, const LcOcomLockRef &lock, IDispatch **result)
 {
     return HandOut<tkNodeNodesColl>(node, lock, result);
+}
+HRESULT Fragments(LcOaNode *node, const LcOcomLockRef &lock, IDispatch **result)
+{
+    if (!node || !result)
+        return E_FAIL;
+    return tkNodeFragsColl::OfNode(node, lock, result);
 }
 } // namespace tkNodeMembers

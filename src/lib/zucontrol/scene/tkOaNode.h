@@ -46,6 +46,7 @@ IDispatch *BoundingBox(const LcOaNode *node, const LcOcomLockRef &lock, VARIANT_
 // The collections; their result is the fill's.
 HRESULT Attributes(LcOaNode *node, const LcOcomLockRef &lock, IDispatch **result);
 HRESULT Children(LcOaNode *node, const LcOcomLockRef &lock, IDispatch **result);
+HRESULT Fragments(LcOaNode *node, const LcOcomLockRef &lock, IDispatch **result);
 } // namespace tkNodeMembers
 
 template <class Derived, class Interface, bool Renamable>
@@ -108,14 +109,12 @@ public:
             return tkNodeMembers::Attributes(this->GetKernel(), this->GetLockRef(), result);
         });
     }
-    // Fragment objects are not part of the automation model yet.
-    HRESULT Fragments(IDispatch **) override
+    // Every fragment below every instance of the node.
+    HRESULT Fragments(IDispatch **result) override
     {
-        return this->Guard([&]() -> HRESULT {
+        return this->Guard([&] {
             this->GetLockRef().Check(LcOcomLock::eCHECK_READ);
-            if (!this->GetKernel())
-                return E_FAIL;
-            throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+            return tkNodeMembers::Fragments(this->GetKernel(), this->GetLockRef(), result);
         });
     }
     HRESULT GetBoundingBox(VARIANT_BOOL ignore_hidden, VARIANT_BOOL apply_xform, IDispatch **result) override

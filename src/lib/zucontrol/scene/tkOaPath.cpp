@@ -8,6 +8,7 @@
 #include "container/LcUInt32Vector.h"
 #include "convert/LcOcomValueConvert.h"
 #include "find/tkSceneEpoch.h"
+#include "fragment/tkNodeFragsColl.h"
 #include "partition/LcOaPartition.h"
 #include "path/LcOaPathLink.h"
 #include "scene/LcOaGroup.h"
@@ -192,14 +193,14 @@ HRESULT tkOaPath::Nodes(IDispatch **result)
     });
 }
 
-// Fragment objects are not part of the automation model yet.
-HRESULT tkOaPath::Fragments(IDispatch **)
+// The fragments below the item the path names.
+HRESULT tkOaPath::Fragments(IDispatch **result)
 {
-    return Guard([&]() -> HRESULT {
+    return Guard([&] {
         GetLockRef().Check(LcOcomLock::eCHECK_READ);
         if (!GetKernel() || Live(GetKernel(), GetLockRef())->IsEmpty())
             return E_FAIL;
-        throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
+        return tkNodeFragsColl::OfLink(GetKernel()->FindLink(), GetLockRef(), result);
     });
 }
 

@@ -402,7 +402,7 @@ TEST_F(PathTest, PathsFromLua)
         assert(path:GetNextInstance() == nil)
         assert(code_of(function() return path.Serialise end) == "<<Tarnwick Error - Not implemented>>")
         assert(code_of(function() return path:FindAttribute("NoSuchClass", true) end) == "<<Tarnwick Error - Invalid index>>")
-        assert(code_of(function() return path:Fragments() end) == "<<Tarnwick Error - Not implemented>>")
+        assert(path:Fragments().Count <= path:Nodes():Last():Fragments().Count)
         assert(path:Nodes():Last().ObjectName ~= nil)
     )");
 }
