@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr LtNat32 kShader = 30, kMaterial = 31, kSharedShader = kShader | kObjectPointer;
+constexpr LtNat32 kShader = 30, kMaterial = 31, kShaderList = 34, kSharedShader = kShader | kObjectPointer;
 constexpr LtNat32 kFirstVersion = 0x05060300, kLastVersion = 0x07040300;
 constexpr LtNat32 kName = 0x9B0001, kClass = 0x9B0002, kVersion = 0x9B0003, kParameters = 0x9B0004;
 // Stored versions of the shader type from which the bare-value form is used.
@@ -415,12 +415,60 @@ void FreeMaterial(void *material)
         LiMaterialDestroy(static_cast<LtMaterial>(material));
 }
 
+// Shader lists: the number of entries that hold a shader, then each such
+// shader by value.
+LtStatus WriteShaderList(void *object, RlObjectStream *s)
+{
+    // Like a string, the list is written from the place that holds it.
+    LtShaderReference *list = nullptr;
+    std::memcpy(&list, object, sizeof list);
+    std::vector<LtShader> shaders;
+    for (LtShaderReference *node = list; node;) {
+        if (node->shader)
+            shaders.push_back(node->shader);
+        node = node->next;
+        if (node == list)
+            break;
+    }
+    RlObjectType *outer = RlObjectTypeFind(kShaderList);
+    auto count = static_cast<LtNat32>(shaders.size());
+    LtStatus status = RlObjectWrite(outer, 2, &count, s);
+    for (LtShader shader : shaders)
+        if (!(status & 2))
+            status |= RlObjectWrite(outer, kShader, shader, s);
+    return status;
+}
+
+LtStatus ReadShaderList(void *target, RlObjectStream *s)
+{
+    LtShaderReference *list = nullptr;
+    std::memcpy(target, &list, sizeof list);
+    if (!LiShaderReferenceCreate || !LiShaderReferenceAppend)
+        return 2;
+    RlObjectType *outer = RlObjectTypeFind(kShaderList);
+    LtNat32 count = 0;
+    LtStatus status = RlObjectRead(outer, 2, &count, s);
+    // Each shader takes at least its code, length and class words.
+    if ((status & 2) || uint64_t{count} * 12 > RlObjectStreamRemaining(s))
+        return status | 2;
+    for (LtNat32 i = 0; i < count && !(status & 2); ++i) {
+        LtShader shader = nullptr;
+        status |= RlObjectRead(outer, kShader, &shader, s) & ~kObjectSkipped;
+        if (shader)
+            list = LiShaderReferenceAppend(list, LiShaderReferenceCreate(shader));
+    }
+    std::memcpy(target, &list, sizeof list);
+    return status;
+}
+
 } // namespace
 
 void RlObjectShaderCodecTypes(std::vector<RlObjectCodecType> &types)
 {
     types.push_back({kShader, 2, 8, 0, 4, nullptr, nullptr, WriteShader, ReadShader, nullptr, FreeShader,
                      ReferenceShader});
+    types.push_back({kShaderList, 1, 0, 0, 0, WriteShaderList, ReadShaderList, nullptr, nullptr, nullptr,
+                     nullptr, nullptr});
     types.push_back({kMaterial, 2, 8, 0, 0, WriteMaterial, nullptr, nullptr, ReadMaterialBody,
                      AllocateMaterial, FreeMaterial, nullptr});
 }

@@ -45,6 +45,16 @@ LI_EXPORT LtStatus RlShaderUnknownSetArg(LtShader shader, const char *name, cons
 LI_EXPORT LtStatus RlShaderUnknownGetInfo(LtShader shader, LtNat32 *shaderClass, LtNat32 *version,
                                           const char **name, LtNat32 *count,
                                           const char *const **names) LC_WEAK;
+// Shader reference lists: rings of nodes, each {next node, shader}; the
+// list is its first node.
+struct LtShaderReference
+{
+    LtShaderReference *next;
+    LtShader shader;
+};
+LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) LC_WEAK;
+LI_EXPORT LtShaderReference *LiShaderReferenceAppend(LtShaderReference *list,
+                                                     LtShaderReference *node) LC_WEAK;
 LI_EXPORT LtMaterial LiMaterialCreate() LC_WEAK;
 LI_EXPORT LtStatus LiMaterialDestroy(LtMaterial material) LC_WEAK;
 LI_EXPORT LtStatus LiMaterialIncrementReferenceCount(LtMaterial material) LC_WEAK;

@@ -375,3 +375,36 @@ LtShader LiMaterialGetTextureSpace(LtMaterial material)
 {
     return material ? material->space : nullptr;
 }
+
+LtShaderReference *LiShaderReferenceCreate(LtShader shader)
+{
+    return new LtShaderReference{nullptr, shader};
+}
+
+LtShaderReference *LiShaderReferenceAppend(LtShaderReference *list, LtShaderReference *node)
+{
+    if (!node)
+        return list;
+    if (!list) {
+        node->next = node;
+        return node;
+    }
+    LtShaderReference *last = list;
+    while (last->next != list)
+        last = last->next;
+    last->next = node;
+    node->next = list;
+    return list;
+}
+
+void FakeShaderListDestroy(LtShaderReference *list)
+{
+    for (LtShaderReference *node = list; node;) {
+        LtShaderReference *next = node->next;
+        LiShaderDestroy(node->shader);
+        delete node;
+        if (next == list)
+            break;
+        node = next;
+    }
+}

@@ -59,5 +59,7 @@ _LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat
                                     const std::vector<LtNat32> &history = {});
 // Removes every prototype (the shaders must be gone).
 void FakeShaderDbClear();
+// Frees a shader reference list's nodes and destroys its shaders.
+void FakeShaderListDestroy(LtShaderReference *list);
 // Live shaders and materials.
 int &FakeShadersLive();

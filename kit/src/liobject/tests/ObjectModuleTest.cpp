@@ -1186,6 +1186,41 @@ TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
     LiShaderDestroy(shader);
 }
 
+TEST_F(ShaderCodec, ShaderListKeepsItsShadersInOrder)
+{
+    LtShaderReference *list = nullptr;
+    for (LtNat32 n : {3u, 1u, 2u}) {
+        LtShader shader = LiShaderCreate(0x50001, "plain");
+        LtData count = Value(LtTypeNat32, n);
+        LiShaderSetArg(shader, "count", &count);
+        list = LiShaderReferenceAppend(list, LiShaderReferenceCreate(shader));
+    }
+    // An entry without a shader is not stored.
+    list = LiShaderReferenceAppend(list, LiShaderReferenceCreate(nullptr));
+    LtShaderReference *none = nullptr;
+    Written w([&](RlObjectStream *s) {
+        EXPECT_EQ(LiDataObjectWrite(34, &list, s), 0u);
+        EXPECT_EQ(LiDataObjectWrite(34, &none, s), 0u);
+    });
+    LtShaderReference *back = nullptr;
+    ASSERT_EQ(LiDataObjectRead(34, &back, w.reader), 0u);
+    std::vector<LtNat32> counts;
+    for (LtShaderReference *node = back; node;) {
+        LtData got{};
+        EXPECT_EQ(LiShaderGetArg(node->shader, "count", &got), 0u);
+        counts.push_back(got.value.n32);
+        node = node->next;
+        if (node == back)
+            break;
+    }
+    EXPECT_EQ(counts, (std::vector<LtNat32>{3, 1, 2}));
+    LtShaderReference *empty = reinterpret_cast<LtShaderReference *>(1);
+    ASSERT_EQ(LiDataObjectRead(34, &empty, w.reader), 0u);
+    EXPECT_EQ(empty, nullptr);
+    FakeShaderListDestroy(back);
+    FakeShaderListDestroy(list);
+}
+
 TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
