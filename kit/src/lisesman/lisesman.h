@@ -47,6 +47,8 @@ LI_EXPORT LtStatus LiEntitySetEntity(LtEntity container, LtEntity entity, LtEnti
 LI_EXPORT int LiEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *list);
 LI_EXPORT int LiEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, LtEntityFindFunc callback,
                            LtNat32 depth, LtNat32 flags, LtNat32 maximum, LtEntityRef *list);
+LI_EXPORT LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value);
+LI_EXPORT LtStatus LiEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out);
 LI_EXPORT LtEntity LiEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags);
 
 // Sends a session notification (kind, message number, typed arguments) to

@@ -12,6 +12,7 @@
 #include "sn_bind.h"
 
 #include "sn_entty.h"
+#include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -1127,8 +1128,7 @@ LtStatus RlEntityMergeChild(LtEntity destination, LtEntity child, _LtEntityMask 
         if (RlEntityIsOfType(destination, 1)) {
             // A directory takes the child's class into the classes it holds.
             LtData held{};
-            if (RlEntityGetVariable && RlEntityGetVariable(destination, 0x108001, &held) == 0 &&
-                RlEntityMaskOfFlags && RlEntitySetVariable) {
+            if (RlEntityGetVariable(destination, 0x108001, &held) == 0 && RlEntityMaskOfFlags) {
                 held.value.ptr =
                     RlEntityMaskOfFlags(static_cast<_LtEntityMask *>(held.value.ptr), 0, childClass);
                 status |= RlEntitySetVariable(destination, 0x128001, &held);

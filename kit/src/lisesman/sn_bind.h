@@ -53,7 +53,4 @@ LI_EXPORT LtEntity RlArchiveLookup(const char *path) __attribute__((weak));
 LI_EXPORT const char *RlArchiveRootGetPath(LtEntity entity) __attribute__((weak));
 LI_EXPORT _LtEntityMask *RlEntityMaskOfFlags(_LtEntityMask *mask, LtNat32 operation, LtNat32 number)
     __attribute__((weak));
-LI_EXPORT LtStatus RlEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out) __attribute__((weak));
-LI_EXPORT LtStatus RlEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
-    __attribute__((weak));
 LI_EXPORT int RlPredefinedNameEqual(const char *name, const char *other) __attribute__((weak));

@@ -1,0 +1,446 @@
+// Entity variables: the generic variables every entity answers, the checks
+// made before a class sees a request, and what a change sets off (change
+// marking and notification 114).
+#include "sn_evars.h"
+
+#include "sn_bind.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_notfy.h"
+#include "sn_sess.h"
+#include "sn_strng.h"
+#include "sn_vars.h"
+
+#include <initializer_list>
+#include <vector>
+
+LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x20000012, kAccessRefused = 0x20000402;
+constexpr LtNat32 kTypeBitfield = 39;
+constexpr LtNat32 kSettableFlags = 0x0F021BFF, kMark = 0x1000;
+constexpr LtNat32 kInternal = 0x10000, kSelf = 0x80000, kNoWrite = 0x20000;
+
+typedef LtEntity (*DefaultEntityFunc)();
+
+RlEntityNode *Live(LtEntity entity)
+{
+    RlEntityNode *n = entity ? RlEntityNodeOf(entity) : nullptr;
+    return n && n->body && n->applicationWord != kRlDestroyedWord ? n : nullptr;
+}
+
+int Notify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
+{
+    std::vector<LtData> list(arguments);
+    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
+                                   static_cast<LtNat32>(list.size()));
+}
+
+LtData Text(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+LtData Pointer(const void *p)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = const_cast<void *>(p);
+    return d;
+}
+
+LtData Number(LtNat32 n, LtNat32 type = LtTypeNat32)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = n;
+    return d;
+}
+
+LtStatus RefuseRight(LtEntity entity, LtNat32 right)
+{
+    Notify(0, 100, {Text(RlEntityNameText(entity, 0)), Number(right)});
+    return kAccessRefused;
+}
+
+LtStatus RefuseHeaderOnly(LtEntity entity, const char *call)
+{
+    Notify(0, 111, {Text(RlEntityNameText(entity, 0)), Pointer(entity), Text(call)});
+    return kRefused;
+}
+
+bool HeaderOnly(const RlEntityNode *n)
+{
+    return n->body->flags & kRlFlagHeaderOnly;
+}
+
+// The entity a class-less call stands for: the default entity of the class
+// the code names.
+LtEntity DefaultEntity(LtNat32 code)
+{
+    _LtEntityClass *c = RlEntityClassFind(code >> 20);
+    auto make =
+        c ? reinterpret_cast<DefaultEntityFunc>(RlEntityClassCallback(c, RlClassDefaultEntity)) : nullptr;
+    return make ? make() : nullptr;
+}
+
+// The entity whose class answers the code, and its callback of the slot;
+// none when no class does.
+RlEntityNode *AnsweringClass(LtEntity entity, LtNat32 code, LtNat32 slot, LtFunc *callback)
+{
+    *callback = nullptr;
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return nullptr;
+    const LtNat32 number = code >> 20;
+    if (n->body->entityClass && n->body->entityClass->number == number) {
+        *callback = RlEntityClassCallback(n->body->entityClass, slot);
+        return *callback ? n : nullptr;
+    }
+    RlEntityNode *t = n;
+    if (!(code & kSelf))
+        t = Live(RlEntityResolveLink(entity, entity, 1, nullptr));
+    if (!t || !t->body->entityClass || (number && t->body->entityClass->number != number))
+        return nullptr;
+    *callback = RlEntityClassCallback(t->body->entityClass, slot);
+    return *callback ? t : nullptr;
+}
+
+// Change marking and notification 114 after a change.
+void Changed(LtEntity entity, LtNat32 code)
+{
+    if ((RlEntityTreeStateFlags() & 0x200) || !Live(entity))
+        return;
+    RlEntityMarkChanged(entity);
+    Notify(1, 114, {Number(code & ~LtNat32(0xF0000)), Text(RlEntityNameText(entity, 0)), Pointer(entity)});
+}
+
+bool ReadOnlyArchiveAbove(const RlEntityNode *n)
+{
+    if (!RlArchiveRootGetFlags)
+        return false;
+    for (; n; n = n->parent)
+        if (RlArchiveRootGetFlags(n->handle) & 1)
+            return true;
+    return false;
+}
+
+LtStatus BadType(const LtData *value, LtNat32 expected)
+{
+    return value && value->type == expected ? 0 : kRefused;
+}
+
+} // namespace
+
+LtStatus RlEntitySetVariableGeneric(LtEntity entity, LtNat32 code, const LtData *value)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    const LtNat32 number = code & 0xFFF;
+    struct Expect
+    {
+        LtNat32 number, type;
+    };
+    static const Expect kTypes[] = {
+        {0x1, LtTypeString}, {0x3, LtTypeGenericPtr}, {0x9, kTypeBitfield}, {0xC, LtTypeNat32},
+        {0xD, LtTypeNat32},  {0xE, LtTypeNat32},      {0x1D, LtTypeNat32},
+    };
+    LtNat32 expected = 0;
+    for (const Expect &e : kTypes)
+        if (e.number == number)
+            expected = e.type;
+    if (!expected)
+        return kRefused;
+    if (BadType(value, expected))
+        return kRefused;
+    if (code & kInternal)
+        return 0;
+    const LtNat32 access = (code & kNoWrite) ? 0x20000 : 0;
+    switch (number) {
+    case 0x1: {
+        if (RlEntityCheckAccess(entity, 2, access) != 2)
+            return RefuseRight(entity, 2);
+        const char *name = value->value.str;
+        if (!name || !*name)
+            return kRefused;
+        const RlEntityNode *parent = n->parent;
+        return RlEntityRename(entity, parent ? parent->handle : nullptr, name);
+    }
+    case 0x3:
+        n->applicationWord = static_cast<LtNat32>(reinterpret_cast<uintptr_t>(value->value.ptr));
+        break;
+    case 0x9: {
+        const LtNat32 v = value->value.n32, settable = v & kSettableFlags;
+        if (settable != kMark) {
+            if (RlEntityCheckAccess(entity, 0x10, 0) != 0x10)
+                return RefuseRight(entity, 16);
+            if (ReadOnlyArchiveAbove(n))
+                return RefuseRight(entity, 2);
+        }
+        LtNat32 &flags = n->body->flags;
+        if (v & 0x40000000)
+            flags |= settable;
+        else if (v & 0x80000000)
+            flags &= ~settable;
+        else
+            flags = (flags & ~kSettableFlags) | settable;
+        // The mark alone is a note, no change.
+        if (settable == kMark)
+            return 0;
+        break;
+    }
+    case 0xC:
+        if (RlEntityCheckAccess(entity, 2, access) != 2)
+            return RefuseRight(entity, 2);
+        n->body->id = static_cast<uint16_t>(value->value.n32);
+        break;
+    case 0xD:
+        if ((RlSessionCurrentUser() & 0x3FFFFF) != 0)
+            return RefuseRight(entity, 0x20);
+        n->body->owner = (n->body->owner & ~LtNat32(0x3FFFFF)) | (value->value.n32 & 0x3FFFFF);
+        break;
+    case 0xE:
+        if (RlEntityCheckAccess(entity, 0x10, 0) != 0x10)
+            return RefuseRight(entity, 16);
+        n->body->owner = (n->body->owner & 0x3FFFFF) | (value->value.n32 << 22);
+        break;
+    default:
+        // Names by message id are not offered yet.
+        return kRefused;
+    }
+    Changed(entity, code);
+    return 0;
+}
+
+LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
+{
+    *out = LtData{};
+    RlEntityNode *self = Live(entity);
+    if (!self)
+        return kRefused;
+    if (code & kInternal)
+        return 0;
+    const LtNat32 number = code & 0xFFF;
+    // From 7 on the entity a link stands for answers, unless asked for
+    // the entity itself.
+    LtEntity e = entity;
+    if (number >= 7 && !(code & kSelf)) {
+        e = RlEntityResolveLink(entity, entity, 1, nullptr);
+        if (!Live(e))
+            return kRefused;
+    }
+    RlEntityNode *n = Live(e);
+    _LtEntityClass *c = n->body->entityClass;
+    switch (number) {
+    case 0x2:
+        *out = Pointer(self->parent ? self->parent->handle : nullptr);
+        return 0;
+    case 0x4:
+    case 0x6:
+        *out = Pointer(RlEntityResolveLink(entity, entity, number == 0x6, nullptr));
+        return 0;
+    case 0x5:
+        if (HeaderOnly(self))
+            return RefuseHeaderOnly(entity, "LiEntityGetVariable()");
+        *out = Pointer(self->body->privateData);
+        return 0;
+    case 0x7: {
+        RlEntityNode *top = n;
+        while (top->parent)
+            top = top->parent;
+        *out = Pointer(RlArchiveRootGetPath && RlArchiveRootGetPath(top->handle) ? top->handle : nullptr);
+        return 0;
+    }
+    case 0x8:
+    case 0x22:
+        *out = Text(RlEntityGetPath(e, number == 0x22));
+        return 0;
+    case 0xA:
+        *out = Number(RlEntityCheckAccess(e, 0x1F, 0), kTypeBitfield);
+        return 0;
+    case 0xB: {
+        LtNat32 count = 0;
+        for (RlEntityNodeCell *cell = n->body->nodes; cell; cell = cell->next)
+            ++count;
+        *out = Number(count);
+        return 0;
+    }
+    case 0xF:
+        *out = Number(n->body->referrers);
+        return 0;
+    case 0x10:
+        *out = Pointer(c && c->number >= kRlBuiltInClasses ? c : nullptr);
+        return 0;
+    case 0x11:
+        *out = Number(c ? c->number : 0);
+        return 0;
+    case 0x12:
+        *out = Text(c ? c->name : nullptr);
+        return 0;
+    case 0x13:
+        *out = Pointer(c ? c->icon : nullptr);
+        return 0;
+    case 0x1A:
+        *out = Number(n->body->updateState);
+        return 0;
+    case 0x1B:
+    case 0x1C: {
+        RlEntityNode *top = n;
+        while (top->parent)
+            top = top->parent;
+        if (number == 0x1B)
+            *out = Pointer(top->handle);
+        else
+            *out = Number(RlArchiveRootGetFlags ? RlArchiveRootGetFlags(top->handle) & 0xFFFFFF : 0,
+                          kTypeBitfield);
+        return 0;
+    }
+    case 0x1:
+        *out = Text(RlEntityNameText(e, 0));
+        return 0;
+    case 0x3:
+        *out = Pointer(reinterpret_cast<void *>(static_cast<uintptr_t>(n->applicationWord)));
+        return 0;
+    case 0x9:
+        *out = Number(n->body->flags, kTypeBitfield);
+        return 0;
+    case 0xC:
+        *out = Number(n->body->id);
+        return 0;
+    case 0xD:
+        *out = Number(n->body->owner & 0x3FFFFF);
+        return 0;
+    case 0xE:
+        *out = Number(n->body->owner >> 22);
+        return 0;
+    default:
+        return kRefused;
+    }
+}
+
+LtStatus RlEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
+{
+    if (entity && !Live(entity))
+        return kRefused;
+    if (!(code & 0x8000)) {
+        RlSessionTrace(nullptr, "Entity variable %u for 0x%p is not writeable\n", code,
+                       static_cast<void *>(entity));
+        return kRefused;
+    }
+    if (!entity && !(entity = DefaultEntity(code)))
+        return kRefused;
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    if (HeaderOnly(n))
+        return RefuseHeaderOnly(entity, "LiEntitySetVariable()");
+    if ((code >> 20) == 0 && (code & 0xFFF) < 0x40)
+        return RlEntitySetVariableGeneric(entity, code, value);
+    LtFunc callback = nullptr;
+    RlEntityNode *answering = AnsweringClass(entity, code, RlClassSetVariable, &callback);
+    if (!answering)
+        return kRefused;
+    const LtNat32 access = (code & kNoWrite) ? 0x20000 : 0;
+    if (RlEntityCheckAccess(entity, 2, access) != 2)
+        return RefuseRight(entity, 2);
+    LtData bits{};
+    if ((code & 0x4000) && value && (value->value.n32 & 0xC0000000)) {
+        LtFunc get = RlEntityClassCallback(answering->body->entityClass, RlClassGetVariable);
+        LtData current{};
+        if (!get || (reinterpret_cast<RlClassGetVariableFunc>(get)(
+                         answering->handle, answering->body->privateData, code & ~kNoWrite, &current) &
+                     2))
+            return kRefused;
+        const LtNat32 v = value->value.n32;
+        const LtNat32 result =
+            (v & 0x40000000) ? current.value.n32 | (v & 0x3FFFFFFF) : current.value.n32 & ~(v & 0x7FFFFFFF);
+        bits = Number(result, kTypeBitfield);
+        value = &bits;
+    }
+    const LtStatus status = reinterpret_cast<RlClassSetVariableFunc>(callback)(
+        answering->handle, answering->body->privateData, code & ~kNoWrite, value);
+    if (status & 2)
+        return status;
+    if (status == 1)
+        return 0;
+    Changed(entity, code);
+    return 0;
+}
+
+LtStatus RlEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out)
+{
+    if (!out)
+        return kRefused;
+    *out = LtData{};
+    if (!entity && !(entity = DefaultEntity(code)))
+        return kRefused;
+    if ((code >> 20) == 0 && (code & 0xFFF) < 0x40)
+        return RlEntityGetVariableGeneric(entity, code, out);
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    LtFunc callback = nullptr;
+    RlEntityNode *answering = AnsweringClass(entity, code, RlClassGetVariable, &callback);
+    if (!answering)
+        return kRefused;
+    const LtNat32 plain = code & ~LtNat32(0xF0000);
+    const LtNat32 access = (code & kNoWrite) ? 0x20000 : 0;
+    if (plain != 0x8040 && plain != 0x8045 && RlEntityCheckAccess(entity, 1, access) != 1)
+        return RefuseRight(entity, 1);
+    if (RlEntityCheckAccess(entity, 2, access) == 2)
+        code &= ~kNoWrite;
+    else
+        code |= kNoWrite;
+    if (HeaderOnly(n) && !(code & kInternal))
+        return RefuseHeaderOnly(entity, "LiEntityGetVariable()");
+    return reinterpret_cast<RlClassGetVariableFunc>(callback)(answering->handle, answering->body->privateData,
+                                                              code, out);
+}
+
+// ---- Public calls -------------------------------------------------------
+
+namespace
+{
+
+class Locked
+{
+public:
+    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
+    ~Locked() { rl_sn_func_end(m_record); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+    explicit operator bool() const { return m_record != nullptr; }
+
+private:
+    RlSessionFuncLock *m_record;
+};
+
+} // namespace
+
+LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
+{
+    Locked lock(0x170205);
+    if (!lock)
+        return kRefused;
+    if (!(code & kInternal) && (!code || !value))
+        return kRefused;
+    return RlEntitySetVariable(entity, code, value);
+}
+
+LtStatus LiEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out)
+{
+    if (out)
+        *out = LtData{};
+    Locked lock(0x170206);
+    if (!lock || !out)
+        return kRefused;
+    const LtStatus status = RlEntityGetVariable(entity, code, out);
+    return (status & 2) ? status : 0;
+}
