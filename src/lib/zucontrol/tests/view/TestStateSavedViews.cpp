@@ -296,3 +296,40 @@ TEST_F(StateSavedViews, TheCurrentAnimationIsLiveAndTakesACopy)
         505);
 }
 } // namespace
+
+namespace
+{
+// A review that keeps no elements and may refuse every write lock: the
+// members that make a missing element answer 504 when its lock is refused
+// and 511 when the edit gives no element; the members that only read one
+// answer 511.
+TEST_F(StateSavedViews, MissingElementsAnswer504WhenTheirLockIsRefusedAnd511OtherWise)
+{
+    ValueState s;
+    tkOpState *bare = nullptr;
+    ASSERT_EQ(tkOpState::CreateInstance(&bare), S_OK);
+    bare->Attach(&s.state, s.Permanent(), false);
+    LcAuPtr<IDispatch> state = LcAuPtr<IDispatch>::Adopt(static_cast<IDispatch *>(bare));
+    LcAuPtr<IDispatch> anim = Factory(6);
+    struct Case
+    {
+        const char *name;
+        std::uint16_t flags;
+        std::vector<LcAuVariant> args;
+        int refused, granted;
+    };
+    const Case cases[] = {
+        {"SavedViews", DISPATCH_METHOD, {}, 504, 511},
+        {"SelectionSets", DISPATCH_METHOD, {}, 504, 511},
+        {"CurrentAnimation", DISPATCH_PROPERTYPUT, {Dispatch(anim.Get())}, 504, 511},
+        {"CurrentAnimation", DISPATCH_PROPERTYGET, {}, 511, 511},
+        {"NdxArray2SavedView", DISPATCH_METHOD, {Indexes({1})}, 511, 511},
+    };
+    for (const Case &c : cases) {
+        s.state.m_refuse_writes = true;
+        EXPECT_EQ(InvokeName(state.Get(), c.name, c.flags, c.args).code, c.refused) << c.name;
+        s.state.m_refuse_writes = false;
+        EXPECT_EQ(InvokeName(state.Get(), c.name, c.flags, c.args).code, c.granted) << c.name;
+    }
+}
+} // namespace
