@@ -58,6 +58,7 @@ void tkURL::DetachViews(LcOaURLDef *link)
     for (int i = 0; i < link->GetNumAttachmentPoints(); ++i)
         tkWrapperCore::DetachAll(const_cast<LcLPos3f *>(&link->GetAttachmentPoint(i)), nullptr);
     tkWrapperCore::DetachAll(link, nullptr);
+    tkLPos3fColl::DefGone(link);
 }
 
 void tkURL::DeleteOwned(LcOaURLDef *link)

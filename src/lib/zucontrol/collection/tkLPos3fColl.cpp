@@ -1,9 +1,34 @@
 #include "collection/tkLPos3fColl.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+
 #include "hyperlink/LcOaURLDef.h"
 
 namespace
 {
+// The collections over each definition.
+struct PointCollRegistry
+{
+    std::mutex lock;
+    std::map<const LcOaURLDef *, std::vector<tkLPos3fColl *>> byDef;
+
+    static PointCollRegistry &Get()
+    {
+        static PointCollRegistry r;
+        return r;
+    }
+    void Forget(tkLPos3fColl *coll)
+    {
+        for (auto it = byDef.begin(); it != byDef.end();) {
+            auto &list = it->second;
+            list.erase(std::remove(list.begin(), list.end(), coll), list.end());
+            it = list.empty() ? byDef.erase(it) : std::next(it);
+        }
+    }
+};
+
 LcLPos3f *PointAt(LcOaURLDef *def, int i)
 {
     // The definition hands its points out read-only; the views edit them in
@@ -11,6 +36,31 @@ LcLPos3f *PointAt(LcOaURLDef *def, int i)
     return const_cast<LcLPos3f *>(&def->GetAttachmentPoint(i));
 }
 } // namespace
+
+tkLPos3fColl::~tkLPos3fColl()
+{
+    PointCollRegistry &r = PointCollRegistry::Get();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.Forget(this);
+}
+
+void tkLPos3fColl::DefGone(const LcOaURLDef *def)
+{
+    std::vector<tkLPos3fColl *> colls;
+    {
+        PointCollRegistry &r = PointCollRegistry::Get();
+        std::lock_guard<std::mutex> hold(r.lock);
+        auto it = r.byDef.find(def);
+        if (it == r.byDef.end())
+            return;
+        colls = it->second;
+        r.byDef.erase(it);
+    }
+    for (tkLPos3fColl *c : colls) {
+        c->m_container = nullptr;
+        c->m_items.clear();
+    }
+}
 
 LcAuPtr<IDispatch> tkLPos3fColl::MakeView(int i) const
 {
@@ -25,6 +75,12 @@ HRESULT tkLPos3fColl::FillItems()
 {
     if (!Def())
         return E_FAIL;
+    {
+        PointCollRegistry &r = PointCollRegistry::Get();
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.Forget(this);
+        r.byDef[Def()].push_back(this);
+    }
     for (int i = 0; i < Def()->GetNumAttachmentPoints(); ++i) {
         LcAuPtr<IDispatch> view = MakeView(i);
         if (!view)
@@ -36,6 +92,8 @@ HRESULT tkLPos3fColl::FillItems()
 
 HRESULT tkLPos3fColl::ClearItems()
 {
+    if (!Def())
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
     // The points go with their storage: every view of them is detached
     // first, so none is left on freed memory.
     for (int i = 0; i < Def()->GetNumAttachmentPoints(); ++i)
@@ -47,6 +105,8 @@ HRESULT tkLPos3fColl::ClearItems()
 
 HRESULT tkLPos3fColl::AddItem(IUnknown *object)
 {
+    if (!Def())
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
     IDispatch *dispatch = nullptr;
     if (!object || object->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&dispatch)) != S_OK)
         throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);

@@ -16,6 +16,11 @@ public:
     static const LcAuMemberTable &Table() { return kItkLPos3fCollTable; }
 
     tkLPos3fColl() = default;
+    ~tkLPos3fColl() override;
+
+    // `def` is about to be deleted: the collections over it become empty
+    // and answer 513 to changes instead of reaching freed memory.
+    static void DefGone(const LcOaURLDef *def);
 
 protected:
     HRESULT FillItems() override;

@@ -220,6 +220,11 @@ TEST_F(HyperlinkTest, ClearLeavesHeldLinksAndPointsInvalidNotDangling)
     EXPECT_EQ(InvokeName(link.Get(), "URL", DISPATCH_PROPERTYPUT, {LcAuVariant::Str("x")}).code, 513);
     EXPECT_EQ(InvokeName(point.Get(), "data3", DISPATCH_PROPERTYGET).code, 513);
     EXPECT_EQ(InvokeName(link.Get(), "AttachmentPoints", DISPATCH_METHOD).hr, E_FAIL);
+    // The points collection handed out before is empty and refuses changes.
+    EXPECT_EQ(Count(points.Get()), 0);
+    LcAuPtr<IDispatch> pos = m_state.Own<tkLPos3f>(LcLPos3f(1, 1, 1));
+    EXPECT_EQ(InvokeName(points.Get(), "Add", DISPATCH_METHOD, {Unknown(pos.Get())}).code, 513);
+    EXPECT_EQ(InvokeName(points.Get(), "Clear", DISPATCH_METHOD).code, 513);
 }
 
 TEST_F(HyperlinkTest, OverridesHoldTheirOwnListsAndCopiesAreIndependent)
