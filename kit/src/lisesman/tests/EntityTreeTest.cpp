@@ -10,7 +10,9 @@
 #include "sn_sess.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -338,6 +340,74 @@ TEST_F(EntityTree, SiblingsGetNumberedNames)
     EXPECT_STREQ(RlEntityGetName(Child(box, "Green")), "Green (2)");
     // The same name in another container is free.
     EXPECT_STREQ(RlEntityGetName(Child(root, "Red")), "Red");
+}
+
+// The names a scan of every sibling gives, as the reference the name index
+// must agree with.
+std::string ScannedName(const std::vector<std::string> &others, const std::string *own,
+                        const std::string &wanted)
+{
+    if (std::find(others.begin(), others.end(), wanted) == others.end())
+        return wanted;
+    std::string base = wanted;
+    const size_t open = wanted.rfind(" (");
+    if (wanted.size() > 4 && open != std::string::npos && wanted.back() == ')' && wanted[open + 2] != '0' &&
+        open + 3 < wanted.size() && wanted.find_first_not_of("0123456789", open + 2) == wanted.size() - 1)
+        base = wanted.substr(0, open);
+    auto number = [&](const std::string &name, unsigned long *n) {
+        const std::string head = base + " (";
+        if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0 || name.back() != ')' ||
+            name.find(')', head.size()) != name.size() - 1)
+            return false;
+        *n = std::strtoul(name.c_str() + head.size(), nullptr, 10);
+        return true;
+    };
+    unsigned long highest = 0, n = 0;
+    bool any = false;
+    for (const std::string &o : others)
+        if (number(o, &n)) {
+            highest = any ? std::max(highest, n) : n;
+            any = true;
+        }
+    if (own && number(*own, &n))
+        return base + " (" + std::to_string(n) + ")";
+    if (!any)
+        return wanted + " (2)";
+    return base + " (" + std::to_string(highest + 1) + ")";
+}
+
+TEST_F(EntityTree, IndexedNamesAgreeWithAScanOfTheSiblings)
+{
+    LtEntity box = Child(root, "box");
+    const char *wanted[] = {"Red",     "Red (2)",     "Red (3)", "Red (07)",
+                            "Red (x)", "Red (2) (2)", "Blue",    "Red (12)"};
+    std::mt19937 random(11);
+    std::vector<LtEntity> children;
+    for (int step = 0; step < 600; ++step) {
+        const std::string name = wanted[random() % 8];
+        std::vector<std::string> others;
+        for (LtEntity c : children)
+            others.push_back(RlEntityGetName(c));
+        const int op = static_cast<int>(random() % 4);
+        if (op <= 1 || children.empty()) {
+            const std::string expected = ScannedName(others, nullptr, name);
+            LtEntity e = Child(box, name.c_str());
+            children.push_back(e);
+            ASSERT_EQ(RlEntityGetName(e), expected) << "adding " << name << " at step " << step;
+        } else if (op == 2) {
+            const size_t i = random() % children.size();
+            const std::string own = others[i];
+            others.erase(others.begin() + static_cast<long>(i));
+            const std::string expected = own == name ? own : ScannedName(others, &own, name);
+            ASSERT_EQ(RlEntityRename(children[i], box, name.c_str()), 0u);
+            ASSERT_EQ(RlEntityGetName(children[i]), expected) << "renaming " << own << " to " << name;
+        } else {
+            const size_t i = random() % children.size();
+            ASSERT_EQ(LiEntitySetEntity(nullptr, children[i], nullptr, 0x10000), 0u);
+            LiEntityDestroy(children[i]);
+            children.erase(children.begin() + static_cast<long>(i));
+        }
+    }
 }
 
 TEST_F(EntityTree, ChildListsSortFilterAndDescend)
