@@ -49,6 +49,8 @@ LI_EXPORT int LiEntityFind(LtEntity start, const char *path, _LtEntityMask *filt
                            LtNat32 depth, LtNat32 flags, LtNat32 maximum, LtEntityRef *list);
 LI_EXPORT LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value);
 LI_EXPORT LtStatus LiEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out);
+LI_EXPORT LtStatus LiEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, const LtData *value);
+LI_EXPORT LtStatus LiEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, LtData *out);
 LI_EXPORT LtEntity LiEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags);
 
 // Sends a session notification (kind, message number, typed arguments) to

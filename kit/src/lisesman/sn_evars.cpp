@@ -404,6 +404,50 @@ LtStatus RlEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out)
                                                               code, out);
 }
 
+LtStatus RlEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, const LtData *value)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    if (HeaderOnly(n))
+        return RefuseHeaderOnly(entity, "LiEntitySetUserData()");
+    RlEntityNode *t = (flags & 2) ? n : Live(RlEntityResolveLink(entity, entity, 1, nullptr));
+    if (!t)
+        return kRefused;
+    if (RlEntityCheckAccess(t->handle, 2, 0x20000) != 2)
+        return RefuseRight(t->handle, 2);
+    if (reinterpret_cast<uintptr_t>(key) == 2 || !RlUserDataListUpdate)
+        return kRefused;
+    return RlUserDataListUpdate(&t->body->userData, key, (flags & ~LtNat32(2)) ^ 4, value);
+}
+
+LtStatus RlEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, LtData *out)
+{
+    if (!out)
+        return kRefused;
+    *out = LtData{};
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    if (HeaderOnly(n))
+        return RefuseHeaderOnly(entity, "LiEntityGetUserData()");
+    RlEntityNode *t = (flags & 2) ? n : Live(RlEntityResolveLink(entity, entity, 1, nullptr));
+    if (!t)
+        return kRefused;
+    if (RlEntityCheckAccess(t->handle, 1, 0x20000) != 1)
+        return RefuseRight(t->handle, 1);
+    if (!RlUserDataListFind)
+        return 2;
+    const LtNat32 request = (flags & ~LtNat32(3)) ^ 4;
+    LtStatus status = RlUserDataListFind(t->body->userData, key, request, out);
+    // An inherited value: the nearest ancestor's inheritable entry.
+    if (status == 2 && (flags & 1) && reinterpret_cast<uintptr_t>(key) > 2)
+        for (RlEntityNode *a = t->parent; a && status == 2; a = a->parent)
+            if (a->body)
+                status = RlUserDataListFind(a->body->userData, key, request | 1, out);
+    return status;
+}
+
 // ---- Public calls -------------------------------------------------------
 
 namespace
@@ -432,6 +476,20 @@ LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
     if (!(code & kInternal) && (!code || !value))
         return kRefused;
     return RlEntitySetVariable(entity, code, value);
+}
+
+LtStatus LiEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, const LtData *value)
+{
+    Locked lock(0x170218);
+    return lock ? RlEntitySetUserData(entity, key, flags, value) : kRefused;
+}
+
+LtStatus LiEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, LtData *out)
+{
+    if (out)
+        *out = LtData{};
+    Locked lock(0x170219);
+    return lock ? RlEntityGetUserData(entity, key, flags, out) : kRefused;
 }
 
 LtStatus LiEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out)

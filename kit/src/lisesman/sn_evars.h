@@ -15,3 +15,9 @@ LtStatus RlEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
 LtStatus RlEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out);
 LtStatus RlEntitySetVariableGeneric(LtEntity entity, LtNat32 code, const LtData *value);
 LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out);
+
+// User data: keyed values on an entity's body (flags: 1 inherit, 2 the
+// entity itself, links not followed, 4 a class of entries). Get answers 0
+// found, 2 not found, or a failure.
+LtStatus RlEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, const LtData *value);
+LtStatus RlEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, LtData *out);

@@ -165,7 +165,7 @@ LtStatus RlUserDataListCopy(void *list, void **copy)
     return 0;
 }
 
-LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32, const LtData *value)
+LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32 flags, const LtData *value)
 {
     if (!list)
         return 0x20000012;
@@ -179,9 +179,30 @@ LtStatus RlUserDataListUpdate(void **list, const char *key, LtNat32, const LtDat
     }
     if (!l)
         *list = l = new FakeUserDataList;
-    if (value)
+    if (value) {
         l->entries[key] = *value;
-    else
+        l->flags[key] = flags;
+    } else {
         l->entries.erase(key);
+        l->flags.erase(key);
+    }
+    return 0;
+}
+
+LtStatus RlUserDataListFind(void *list, const char *key, LtNat32 flags, LtData *out)
+{
+    auto *l = static_cast<FakeUserDataList *>(list);
+    if (reinterpret_cast<uintptr_t>(key) <= 2) {
+        *out = LtData{};
+        out->type = LtTypeNat32;
+        out->value.n32 = l ? static_cast<LtNat32>(l->entries.size()) : 0;
+        return 0;
+    }
+    if (!l)
+        return 2;
+    auto it = l->entries.find(key);
+    if (it == l->entries.end() || ((flags & 1) && !(l->flags[key] & 1)))
+        return 2;
+    *out = it->second;
     return 0;
 }

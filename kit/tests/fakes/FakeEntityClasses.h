@@ -46,4 +46,6 @@ int FakeEditLockDepth();
 struct FakeUserDataList
 {
     std::map<std::string, LtData> entries;
+    // The entry flags each key was set with (1: inheritable).
+    std::map<std::string, LtNat32> flags;
 };

@@ -206,3 +206,35 @@ TEST_F(EntityVariables, ClassVariablesGoToTheClassAfterTheRightChecks)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(EntityVariables, InheritableUserDataIsFoundOnAnAncestor)
+{
+    LtEntity grandparent = Make("grandparent"), parent = Make("parent"), child = Make("child");
+    ASSERT_EQ(RlEntitySetParent(parent, grandparent), 0u);
+    ASSERT_EQ(RlEntitySetParent(child, parent), 0u);
+    const LtData shared = Value(LtTypeNat32, 41), own = Value(LtTypeNat32, 42);
+    ASSERT_EQ(LiEntitySetUserData(grandparent, "shared", 1, &shared), 0u);
+    ASSERT_EQ(LiEntitySetUserData(grandparent, "private", 0, &own), 0u);
+    LtData got{};
+    ASSERT_EQ(LiEntityGetUserData(child, "shared", 1, &got), 0u);
+    EXPECT_EQ(got.value.n32, 41u);
+    EXPECT_EQ(LiEntityGetUserData(child, "shared", 0, &got), 2u);
+    EXPECT_EQ(LiEntityGetUserData(child, "private", 1, &got), 2u);
+    ASSERT_EQ(LiEntityGetUserData(grandparent, "private", 0, &got), 0u);
+    EXPECT_EQ(got.value.n32, 42u);
+    // The nearest value wins; key 2 cannot be set; a reader without the
+    // read right is refused.
+    ASSERT_EQ(LiEntitySetUserData(parent, "shared", 1, &own), 0u);
+    ASSERT_EQ(LiEntityGetUserData(child, "shared", 1, &got), 0u);
+    EXPECT_EQ(got.value.n32, 42u);
+    EXPECT_EQ(LiEntitySetUserData(child, reinterpret_cast<const char *>(2), 0, &own), 0x20000012u);
+    LtEntity closed = Make("closed", 0x007);
+    RlSessionSetCurrentUser((1u << 22) | 7);
+    EXPECT_EQ(LiEntityGetUserData(closed, "shared", 0, &got), 0x20000402u);
+    EXPECT_EQ(LiEntitySetUserData(closed, "shared", 0, &own), 0x20000402u);
+}
+
+} // namespace
