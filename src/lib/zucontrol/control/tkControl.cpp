@@ -18,6 +18,8 @@
 #include "control/tkControlModule.h"
 #include "convert/LcOcomValueConvert.h"
 #include "error/LcUError.h"
+#include "fragment/tkOaFragment.h"
+#include "vector/LcLPos3f.h"
 #include "lock/LcOcomLock.h"
 #include "lock/LcOcomLockSet.h"
 #include "plugin/LcOpPlugin.h"
@@ -448,6 +450,9 @@ HRESULT tkControl::put_SRC(BSTR value)
 
 HRESULT tkControl::Xtension(VARIANT vIn, VARIANT *result)
 {
+    // The answer is cleared first and filled only by the names that give one.
+    if (result)
+        VariantClear(result);
     return Guard([&] {
         LcAuVariant name;
         if (FAILED(VariantChangeType(&name, &vIn, 0, VT_BSTR)))
@@ -460,9 +465,11 @@ HRESULT tkControl::Xtension(VARIANT vIn, VARIANT *result)
         if (command == "Dev_DotNet_State") {
             IDispatch *state = nullptr;
             HRESULT hr = get_State(&state);
-            if (SUCCEEDED(hr)) {
+            if (SUCCEEDED(hr) && result) {
                 result->vt = VT_DISPATCH;
                 result->pdispVal = state;
+            } else if (state) {
+                state->Release();
             }
             return hr;
         }
@@ -508,12 +515,13 @@ HRESULT tkControl::get_State(IDispatch **result)
 HRESULT tkControl::AnimationCommand(std::int32_t cmd, std::int32_t *result)
 {
     *result = 0;
+    // Without a window there is no state to check and no player.
+    ControlKernel *kernel = GetKernel();
+    LcOcomLockSet *set = kernel ? LcOcomLockSet::Of(kernel) : nullptr;
+    ControlAnimationHelper *helper = m_view->GetAnimationHelper();
+    if (!set || !helper)
+        return E_FAIL;
     return Guard([&] {
-        ControlKernel *kernel = GetKernel();
-        LcOcomLockSet *set = kernel ? LcOcomLockSet::Of(kernel) : nullptr;
-        ControlAnimationHelper *helper = m_view->GetAnimationHelper();
-        if (!set || !helper)
-            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
         set->GetWritable().Check(LcOcomLock::eCHECK_VALID);
         LcOpAnimationHelper::AnimCmdFlags flags = LcOpAnimationHelper::AnimCmdFlags(0);
         if (!helper->ProcessAnimCmd(static_cast<LcOpAnimationHelper::AnimationCmd>(cmd), &flags))
@@ -547,7 +555,9 @@ HRESULT tkControl::get_HighlightSelection(VARIANT_BOOL *result)
     ControlKernel *kernel = GetKernel();
     if (!kernel || !GetViewer())
         return E_FAIL;
-    *result = kernel->GetOmGlobalProps().m_select.m_highlight == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    // What the viewer does, not what the options ask: the viewer highlights
+    // while it holds a highlight appearance.
+    *result = GetViewer()->GetHighlightAppearance() ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
@@ -601,6 +611,41 @@ HRESULT tkControl::get_UserModeSelection(VARIANT_BOOL *result)
 {
     *result = m_view->m_user_mode_selection ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
+}
+
+HRESULT tkControl::PickPixel(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t Flags,
+                             VARIANT *pos1, VARIANT *pos2, VARIANT *pos3, IDispatch **result)
+{
+    *result = nullptr;
+    ControlKernel *kernel = GetKernel();
+    ControlViewer *viewer = GetViewer();
+    LcOcomLockSet *set = kernel ? LcOcomLockSet::Of(kernel) : nullptr;
+    if (!viewer || !set || !m_window)
+        return E_FAIL;
+    return Guard([&] {
+        const LcOcomLockRef &lock = set->GetWritable();
+        lock.Check(LcOcomLock::eCHECK_VALID);
+        // Client points count rows from the top; the viewer's from the
+        // bottom. Row y from the top is row height - 1 - y from the bottom,
+        // so the top and bottom rows of the window both stay inside it.
+        LcLPos3f point(0.0f, 0.0f, 0.0f);
+        LcOaFragment *fragment =
+            viewer->PickPixel(x, m_window->FlipY(y), double(width), 1, &point, Flags, 16);
+        if (!fragment)
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+        tkOaFragment *w = tkOaFragment::Make(fragment, lock);
+        if (!w)
+            return E_FAIL;
+        VARIANT *positions[3] = {pos1, pos2, pos3};
+        for (int i = 0; i < 3; ++i)
+            if (positions[i]) {
+                VariantClear(positions[i]);
+                positions[i]->vt = VT_R8;
+                positions[i]->dblVal = double(point[i]);
+            }
+        *result = static_cast<IDispatch *>(w);
+        return S_OK;
+    });
 }
 
 HRESULT tkControl::put_AutoSetFocusMode(VARIANT_BOOL value)

@@ -193,6 +193,8 @@ public:
     HRESULT get_SelectionBehaviour(std::int32_t *result) override;
     HRESULT put_UserModeSelection(VARIANT_BOOL value) override;
     HRESULT get_UserModeSelection(VARIANT_BOOL *result) override;
+    HRESULT PickPixel(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t Flags, VARIANT *pos1,
+                      VARIANT *pos2, VARIANT *pos3, IDispatch **result) override;
     HRESULT AnimationCommand(std::int32_t cmd, std::int32_t *result) override;
     HRESULT SaveFile(BSTR file_name) override;
     HRESULT AppendFile(BSTR file_name) override;

@@ -170,7 +170,8 @@ TEST_F(ControlEvents, AnimationCommandsReachThePlayer)
     IDispatch *d = static_cast<IDispatch *>(m_itf);
     // Without a window there is no player.
     CallResult r = InvokeName(d, "AnimationCommand", DISPATCH_METHOD, {LcAuVariant::I4(16)});
-    EXPECT_EQ(r.code, 500);
+    EXPECT_EQ(r.hr, E_FAIL);
+    EXPECT_EQ(r.code, 0);
     MakeWindow();
     ASSERT_EQ(m_itf->put_SRC(Bstr(Plant())), S_OK);
     // The update query of play answers its flags: with no animation,
