@@ -869,7 +869,9 @@ LtStatus LiDataObjectReadAny(LtNat32 *code, void **object, RlObjectStream *s)
         return status;
     }
     void *memory = nullptr;
-    if (!SharedCode(*code) && t->declaredSize && t->allocator) {
+    // Objects whose read function makes them (shaders, emission sets,
+    // geometry) are read into the out place itself, as shared ones are.
+    if (!SharedCode(*code) && !ReaderMade(t) && t->declaredSize && t->allocator) {
         memory = t->allocator(t->declaredSize);
         if (memory)
             *object = memory;

@@ -1221,6 +1221,26 @@ TEST_F(ShaderCodec, ShaderListKeepsItsShadersInOrder)
     FakeShaderListDestroy(list);
 }
 
+// A shader stored by value is handed out by LiDataObjectReadAny as the
+// shader itself, not as memory holding it.
+TEST_F(ShaderCodec, ShaderByValueReadsAsTheShaderItself)
+{
+    LtShader shader = LiShaderCreate(0x50001, "plain");
+    LtData count = Value(LtTypeNat32, 6);
+    LiShaderSetArg(shader, "count", &count);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30, shader, s), 0u); });
+    LtNat32 code = 0;
+    void *object = nullptr;
+    ASSERT_EQ(LiDataObjectReadAny(&code, &object, w.reader), 0u);
+    EXPECT_EQ(code, 30u);
+    ASSERT_NE(object, nullptr);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(static_cast<LtShader>(object), "count", &got), 0u);
+    EXPECT_EQ(got.value.n32, 6u);
+    LiShaderDestroy(static_cast<LtShader>(object));
+    LiShaderDestroy(shader);
+}
+
 TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
