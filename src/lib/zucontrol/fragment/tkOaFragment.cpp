@@ -64,6 +64,12 @@ public:
     }
     ~LcOcomSimplePrimitives() override
     {
+        // The spares refer to vertices of the finished generation.
+        for (tkSimpleVertex *w : m_spare)
+            if (w) {
+                w->Forget();
+                w->Release();
+            }
         if (m_direct)
             m_direct->Release();
         if (m_late)
@@ -101,7 +107,7 @@ private:
         // not passed on, so the callback only ever sees vertex objects.
         bool complete = true;
         for (int i = count - 1; i >= 0; --i) {
-            w[i] = tkSimpleVertex::Make(vertices[i], m_lock);
+            w[i] = Wrap(i, vertices[i]);
             if (!w[i])
                 complete = false;
         }
@@ -112,12 +118,33 @@ private:
             else
                 CallLate(kind, w, count);
         }
-        for (int i = 0; i < count; ++i) {
-            if (w[i]) {
-                w[i]->Forget();
-                w[i]->Release();
-            }
+        for (int i = 0; i < count; ++i)
+            if (w[i])
+                Done(i, w[i]);
+    }
+    // A vertex object for `vertex`: the one of the previous primitive's
+    // corner `i` when nothing else kept it (nobody can tell it apart from
+    // a new one), else a new one.
+    tkSimpleVertex *Wrap(int i, const ZuglSimpleVertex *vertex)
+    {
+        tkSimpleVertex *w = m_spare[i];
+        m_spare[i] = nullptr;
+        if (!w)
+            return tkSimpleVertex::Make(vertex, m_lock);
+        w->Attach(const_cast<ZuglSimpleVertex *>(vertex), m_lock, false);
+        return w;
+    }
+    // The call returned: a vertex object only the generation holds is kept
+    // for the next primitive; one the callback kept lets go of the vertex.
+    void Done(int i, tkSimpleVertex *w)
+    {
+        w->AddRef();
+        if (w->Release() == 1 && !m_spare[i]) {
+            m_spare[i] = w;
+            return;
         }
+        w->Forget();
+        w->Release();
     }
     void CallDirect(int kind, tkSimpleVertex *const *w)
     {
@@ -153,6 +180,7 @@ private:
     }
 
     LcOcomLockRef m_lock;
+    tkSimpleVertex *m_spare[3] = {nullptr, nullptr, nullptr};
     ItkSimplePrimitivesCB *m_direct = nullptr;
     IDispatch *m_late = nullptr;
     DISPID m_ids[4] = {DISPID_UNKNOWN, DISPID_UNKNOWN, DISPID_UNKNOWN, DISPID_UNKNOWN};
