@@ -57,8 +57,12 @@ function(tk_library name)
       target_compile_definitions(${name}_tests PRIVATE
         TK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         TK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      # The compiler's sanitizer runtime can take a dynamic TLS block of a
+      # library loaded at run time (Mesa's drivers) for an old-style one and
+      # read a bogus range when the leak check scans it at exit, which kills
+      # the check; intercept_tls_get_addr=0 keeps it from tracking them.
       gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1;UBSAN_OPTIONS=print_stacktrace=1")
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1:intercept_tls_get_addr=0;UBSAN_OPTIONS=print_stacktrace=1")
     endif()
   endif()
   if(TK_BUILD_BENCH AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)
