@@ -51,6 +51,8 @@ LI_EXPORT LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtDa
 LI_EXPORT LtStatus LiEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out);
 LI_EXPORT LtStatus LiEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, const LtData *value);
 LI_EXPORT LtStatus LiEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, LtData *out);
+LI_EXPORT LtNat32 LiEntityUpdate(LtEntity entity, LtNat32 flags);
+LI_EXPORT LtStatus LiEntityPurge(LtEntity entity, LtNat32 flags);
 LI_EXPORT LtEntity LiEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags);
 
 // Sends a session notification (kind, message number, typed arguments) to

@@ -1,0 +1,226 @@
+// Entity updates: one pass uses the tree's change stamp + 1; entities that
+// changed (flag m), lie above a change (flag c), are new, failed, asked for
+// another update or were invalidated by their class are updated, children
+// first; everything else answers "up to date" without calling its class.
+#include "sn_updat.h"
+
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_notfy.h"
+#include "sn_vars.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace
+{
+
+constexpr LtStatus kRefused = 0x20000012;
+constexpr LtNat32 kModified = 0x400, kUpdating = 0x4000, kChildChanged = 0x10000;
+constexpr LtNat32 kPassRunning = 0x40;
+
+typedef LtStatus (*UpdateFunc)(LtEntity entity, void *data, LtNat32 flags, LtNat32 *status);
+typedef LtStatus (*PurgeFunc)(LtEntity entity, void *data, LtNat32 flags);
+
+LtNat32 g_moduleStatus = 0;
+
+RlEntityNode *Live(LtEntity entity)
+{
+    RlEntityNode *n = entity ? RlEntityNodeOf(entity) : nullptr;
+    return n && n->body && n->applicationWord != kRlDestroyedWord ? n : nullptr;
+}
+
+bool NeedsUpdate(const RlEntityNode *n, LtNat32 flags)
+{
+    const RlEntityBody *b = n->body;
+    if (b->updateState == 1)
+        return false;
+    return (b->flags & (kModified | kChildChanged)) || (flags & 0x80000000) || b->updateState == 3 ||
+           b->updateState == 2 || b->updateState == 0 ||
+           (b->entityClass && b->updateState < b->entityClass->invalidationStamp);
+}
+
+LtStatus UpdateTree(LtEntity entity, LtNat32 stamp, LtNat32 flags, LtNat32 *status, LtNat32 *newest)
+{
+    *status = 1;
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    RlEntityBody *b = n->body;
+    if (b->updateState > *newest)
+        *newest = b->updateState;
+    if (b->flags & kRlFlagHeaderOnly)
+        return 0;
+    if (b->flags & kUpdating)
+        return kRefused;
+    if (!NeedsUpdate(n, flags)) {
+        *status = 8;
+        return 0;
+    }
+    b->flags |= kUpdating;
+    *status = 0;
+    LtStatus result = 0;
+    _LtEntityClass *c = b->entityClass;
+    auto update = c ? reinterpret_cast<UpdateFunc>(RlEntityClassCallback(c, RlClassUpdate)) : nullptr;
+    const bool link = c && RlEntityClassCallback(c, RlClassLinkTarget) && b->privateData;
+    if (!link) {
+        auto children =
+            c ? reinterpret_cast<RlClassChildrenFunc>(RlEntityClassCallback(c, RlClassChildren)) : nullptr;
+        if (children && b->privateData && !(c->flags & 0x2)) {
+            LtEntityRef list = nullptr;
+            if (children(entity, b->privateData, reinterpret_cast<void *>(5), 0x1000000, &list) > 0)
+                for (LtEntityRef cell = list; cell; cell = cell->next) {
+                    RlEntityNode *child = Live(cell->entity);
+                    if (!child || !NeedsUpdate(child, flags))
+                        continue;
+                    LtNat32 childStatus = 0;
+                    result |= UpdateTree(cell->entity, stamp, flags, &childStatus, newest);
+                    *status |= childStatus;
+                }
+            RlEntityRefListFree(list);
+        }
+    } else if (!update) {
+        LtEntity target = RlEntityResolveLink(entity, entity, 0, nullptr);
+        LtNat32 targetStatus = 0;
+        if (target && UpdateTree(target, stamp, flags, &targetStatus, newest) == 0)
+            *status |= 4;
+    }
+    if (!update) {
+        *status |= ((b->flags & kModified) || b->updateState == 3) ? 4 : 0x10;
+    } else {
+        const bool locked = RlRenderQueueLockForEdit && RlRenderQueueLockForEdit(0) == 0;
+        LtNat32 word = 0;
+        if (c->flags & 0x2) {
+            const LtNat32 saved = g_moduleStatus;
+            g_moduleStatus = 0;
+            result |= update(entity, b->privateData, flags, &word);
+            word |= g_moduleStatus;
+            g_moduleStatus = saved;
+            *status |= word;
+        } else {
+            const LtNat32 fromChildren = *status;
+            result |= update(entity, b->privateData, flags, &word);
+            *status = word | fromChildren;
+        }
+        if (word & 6) {
+            LtData name{};
+            name.type = LtTypeString;
+            name.value.str = RlEntityNameText(entity, 0);
+            RlSessionNotifyDispatch(nullptr, 1, 117, nullptr, &name, 1);
+        }
+        if (locked)
+            RlRenderQueueUnlockForEdit();
+    }
+    // The node may have gone in the callback.
+    if (!Live(entity))
+        return result | kRefused;
+    if (*status & 1) {
+        RlSessionTrace(nullptr,
+                       *status == 1 ? "Update of \"%s\" failed\n" : "Update of \"%s\" was incomplete\n",
+                       RlEntityNameText(entity, 0));
+        b->updateState = 0;
+    } else if (*status & 2) {
+        b->updateState = 2;
+        *newest = stamp;
+    } else if (*status & 4) {
+        b->updateState = stamp;
+        *newest = stamp;
+    } else if (*status & 8) {
+        if (b->updateState == 3) {
+            b->updateState = stamp;
+            *newest = stamp;
+        }
+    } else if (*status & 0x10) {
+        b->updateState = 1;
+        if (*newest < 1)
+            *newest = 1;
+    }
+    if (*newest == stamp && c)
+        c->lastUpdateStamp = stamp;
+    b->flags &= ~(kModified | kUpdating | kChildChanged);
+    return result;
+}
+
+} // namespace
+
+LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags, LtNat32 *status)
+{
+    if (status)
+        *status = 0;
+    if (!Live(entity))
+        return 0;
+    const bool outermost = !(RlEntityTreeStateFlags() & kPassRunning);
+    if (outermost) {
+        RlEntityTreeUpdateStateFlags(0x40000000 | kPassRunning);
+        g_moduleStatus = 0;
+    }
+    const LtNat32 stamp = RlEntityTreeChangeStamp() + 1;
+    LtNat32 newest = 0, word = 0;
+    UpdateTree(entity, stamp, flags, &word, &newest);
+    g_moduleStatus |= word;
+    if (outermost) {
+        if (newest == stamp)
+            RlEntityTreeSetChangeStamp(stamp);
+        RlEntityTreeUpdateStateFlags(0x80000000 | kPassRunning);
+    }
+    if (status)
+        *status = word;
+    return newest;
+}
+
+LtStatus RlEntityPurge(LtEntity entity, LtNat32 flags)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n)
+        return kRefused;
+    if (n->body->flags & kRlFlagHeaderOnly) {
+        LtData args[3] = {};
+        args[0].type = LtTypeString;
+        args[0].value.str = RlEntityNameText(entity, 0);
+        args[1].type = LtTypeGenericPtr;
+        args[1].value.ptr = entity;
+        args[2].type = LtTypeString;
+        args[2].value.str = "LiEntityPurge()";
+        RlSessionNotifyDispatch(nullptr, 0, 111, nullptr, args, 3);
+        return kRefused;
+    }
+    auto purge = reinterpret_cast<PurgeFunc>(RlEntityClassCallback(n->body->entityClass, RlClassPurge));
+    if (!purge) {
+        RlEntityNode *t = Live(RlEntityResolveLink(entity, entity, 1, nullptr));
+        if (t && t != n) {
+            n = t;
+            purge = reinterpret_cast<PurgeFunc>(RlEntityClassCallback(n->body->entityClass, RlClassPurge));
+        }
+    }
+    return purge ? purge(n->handle, n->body->privateData, flags) : 0;
+}
+
+namespace
+{
+
+class Locked
+{
+public:
+    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
+    ~Locked() { rl_sn_func_end(m_record); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+    explicit operator bool() const { return m_record != nullptr; }
+
+private:
+    RlSessionFuncLock *m_record;
+};
+
+} // namespace
+
+LtNat32 LiEntityUpdate(LtEntity entity, LtNat32 flags)
+{
+    Locked lock(0x17020E);
+    return lock ? RlEntityUpdate(entity, flags, nullptr) : 0;
+}
+
+LtStatus LiEntityPurge(LtEntity entity, LtNat32 flags)
+{
+    Locked lock(0x17021A);
+    return lock ? RlEntityPurge(entity, flags) : kRefused;
+}
