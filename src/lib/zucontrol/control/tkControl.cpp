@@ -24,6 +24,7 @@
 #include "lock/LcOcomLockSet.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugindb/LcOpDB.h"
+#include "resource/LcUResource.h"
 #include "state/LcOpAutoLock.h"
 #include "state/tkOpState.h"
 #include "errorinfo/LcAuErrorInfo.h"
@@ -421,6 +422,11 @@ HRESULT tkControl::put_LocalisationCode(BSTR value)
         std::string code = LcAuNarrowBstr(value);
         std::string inForce = Utf8Of(m_view->m_code_in_force);
         if (!code.empty() && code != inForce) {
+            // The name tables of the plug-in folder in that language go
+            // before those loaded so far.
+            const LcUWideString pluginDir = LcOpDB::GetPluginDir();
+            if (!pluginDir.IsEmpty())
+                LcUResource::AddStrings(pluginDir.GetString(), code.c_str(), nullptr);
             m_view->m_code_in_force = m_view->m_requested_code;
             bool hasSet = LcOpDB::LookupResourceString(kLocalisationSet, 0, 1) != nullptr;
             std::u16string name = hasSet ? u"zucontrols_localise" : u"";

@@ -6,12 +6,15 @@
 // by identifier and by name and from Lua.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ControlTestKit.h"
 #include "IPropertyNotifySink.h"
 #include "error/LcOcomErr.h"
+#include "plugindb/LcOpDB.h"
+#include "resource/LcUResource.h"
 #include "state/LcOpState.h"
 #include "values/ValueTestKit.h"
 #include "driver/LcNvNavDriver.h"
@@ -100,6 +103,11 @@ LcAuVariant ByRef(LcAuVariant *v)
     r.vt = VT_BYREF | VT_VARIANT;
     r.pvarVal = v;
     return r;
+}
+
+std::string Narrow16(const LcUWideString &text)
+{
+    return text.GetString() ? LcAuNarrow(text.GetString(), std::size_t(text.GetLength())) : std::string();
 }
 
 class RefusingSink : public LcAuDispatchImpl<IPropertyNotifySink>
@@ -384,4 +392,37 @@ TEST_F(ControlMembers, ARefusedEditAnswersSFalseAndChangesNothing)
     EXPECT_EQ(sink->m_calls.size(), 4u);
     EXPECT_EQ(m_control->UnadvisePropertyNotify(cookie), S_OK);
     sink->Release();
+}
+
+TEST_F(ControlMembers, ANewLocalisationCodeAddsThePluginFoldersTablesInThatLanguage)
+{
+    // The plug-in folder is pointed at the test's own folder for the test.
+    const LcUWideString before = LcOpDB::GetPluginDir();
+    for (const char *code : {"deu", "fra"}) {
+        std::FILE *f = std::fopen((m_folder.Path() + "/probe_" + code + ".name").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "$utf8\ntk_member_probe=Probe %s\n", code);
+        std::fclose(f);
+    }
+    const std::u16string folder = U16(m_folder.Path());
+    LcOpDB::LoadPlugins(reinterpret_cast<const unsigned short *>(folder.c_str()), 0);
+    auto probe = [] {
+        const unsigned short *text = LcUResource::FindString("tk_member_probe");
+        return text ? LcAuNarrow(text,
+                                 std::char_traits<char16_t>::length(reinterpret_cast<const char16_t *>(text)))
+                    : std::string("(none)");
+    };
+    EXPECT_EQ(probe(), "(none)");
+    EXPECT_EQ(InvokeName(Disp(), "LocalisationCode", kPut, {LcAuVariant::Str("deu")}).hr, S_OK);
+    EXPECT_EQ(probe(), "Probe deu");
+    RunLua({{"control", Disp()}}, "control.LocalisationCode = 'fra'\n"
+                                  "assert(control.LocalisationCode == 'fra')\n");
+    EXPECT_EQ(probe(), "Probe fra");
+    // The code in force again loads nothing; an empty one loads nothing.
+    LcUResource::RemoveString("tk_member_probe");
+    EXPECT_EQ(m_itf->put_LocalisationCode(Bstr("fra")), S_OK);
+    EXPECT_EQ(m_itf->put_LocalisationCode(Bstr("")), S_OK);
+    EXPECT_EQ(probe(), "(none)");
+    LcOpDB::LoadPlugins(before.GetString(), 0);
+    EXPECT_EQ(Narrow16(LcOpDB::GetPluginDir()), Narrow16(before));
 }
