@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ControlTestKit.h"
 #include "IPropertyNotifySink.h"
+#include "convert/LcOcomValueConvert.h"
 #include "error/LcOcomErr.h"
+#include "errorinfo/LcAuErrorInfo.h"
 #include "plugindb/LcOpDB.h"
 #include "resource/LcUResource.h"
 #include "state/LcOpState.h"
@@ -348,6 +351,17 @@ TEST_F(ControlMembers, ExtensionNamesAndTheirAnswers)
     CallResult direct = InvokeId(Disp(), 0x6002000B, kGet);
     EXPECT_EQ(state.value.pdispVal, direct.value.pdispVal);
 
+    // Arrays handed out start at 0 after "Dev_DotNet_ArrayBase0"; the base
+    // changes for the whole process, so in a child.
+    EXPECT_EQ(GetArrayBase(), 1);
+    EXPECT_EXIT(
+        {
+            CallResult base =
+                InvokeName(Disp(), "Xtension", kMethod, {LcAuVariant::Str("Dev_DotNet_ArrayBase0")});
+            std::_Exit(base.hr == S_OK && base.value.vt == VT_EMPTY && GetArrayBase() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
     // Any other name, or a value that is no text, is error 508 and leaves
     // the answer empty.
     const std::vector<LcAuVariant> bad = {LcAuVariant::Str("Dev_DotNet_Other"), LcAuVariant::Str(""),
@@ -364,8 +378,17 @@ TEST_F(ControlMembers, ExtensionNamesAndTheirAnswers)
     LcAuVariant cleared;
     cleared.vt = VT_I4;
     cleared.lVal = 1;
+    LcAuSetErrorInfo(nullptr);
     EXPECT_EQ(m_itf->Xtension(notText, &cleared), LcOcomErr::kResultBase);
     EXPECT_EQ(cleared.vt, VT_EMPTY);
+    // The error names the control's class and its first interface.
+    LcAuErrorInfo info;
+    ASSERT_TRUE(LcAuGetErrorInfo(&info));
+    EXPECT_TRUE(info.guid == IID_ItkControl);
+    EXPECT_EQ(info.hr, LcOcomErr::kResultBase);
+    EXPECT_EQ(LcAuNarrow(info.description.data(), info.description.size()),
+              "<<Tarnwick Error - Invalid argument>>");
+    EXPECT_EQ(LcAuNarrow(info.source.data(), info.source.size()), "TarnwickFullCtrlAPI.tkControl.4");
 }
 
 TEST_F(ControlMembers, ARefusedEditAnswersSFalseAndChangesNothing)
