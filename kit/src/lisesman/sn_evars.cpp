@@ -9,6 +9,7 @@
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
+#include "sn_updat.h"
 #include "sn_vars.h"
 
 #include <initializer_list>
@@ -131,9 +132,17 @@ bool ReadOnlyArchiveAbove(const RlEntityNode *n)
     return false;
 }
 
+// A 32-bit integer is taken for an unsigned one: action 0x8003 sets
+// variables from a signed integer.
 LtStatus BadType(const LtData *value, LtNat32 expected)
 {
-    return value && value->type == expected ? 0 : kRefused;
+    if (!value)
+        return kRefused;
+    if (value->type == expected || (expected == LtTypeNat32 && value->type == LtTypeInt32))
+        return 0;
+    RlSessionTrace(nullptr, "LiEntitySetVariable(): Bad type (%u) expected %u for variable 0x%x\n",
+                   value->type, expected, 0u);
+    return kRefused;
 }
 
 } // namespace
@@ -249,6 +258,7 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
     case 0x5:
         if (HeaderOnly(self))
             return RefuseHeaderOnly(entity, "LiEntityGetVariable()");
+        RlEntityUpdate(entity, 0, nullptr);
         *out = Pointer(self->body->privateData);
         return 0;
     case 0x7: {
@@ -400,6 +410,7 @@ LtStatus RlEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out)
         code |= kNoWrite;
     if (HeaderOnly(n) && !(code & kInternal))
         return RefuseHeaderOnly(entity, "LiEntityGetVariable()");
+    RlEntityUpdate(entity, 0, nullptr);
     return reinterpret_cast<RlClassGetVariableFunc>(callback)(answering->handle, answering->body->privateData,
                                                               code, out);
 }

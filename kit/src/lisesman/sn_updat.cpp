@@ -6,6 +6,8 @@
 
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_evars.h"
+#include "sn_sess.h"
 #include "sn_notfy.h"
 #include "sn_vars.h"
 
@@ -193,6 +195,144 @@ LtStatus RlEntityPurge(LtEntity entity, LtNat32 flags)
         }
     }
     return purge ? purge(n->handle, n->body->privateData, flags) : 0;
+}
+
+namespace
+{
+
+LtStatus NotifyRight(LtEntity entity, LtNat32 right, bool internal)
+{
+    if (!internal) {
+        LtData args[2] = {};
+        args[0].type = LtTypeString;
+        args[0].value.str = RlEntityNameText(entity, 0);
+        args[1].type = LtTypeNat32;
+        args[1].value.n32 = right;
+        RlSessionNotifyDispatch(nullptr, 0, 100, nullptr, args, 2);
+    }
+    return 0x20000402;
+}
+
+// The generic actions that read or set a variable.
+LtStatus VariableAction(LtEntity entity, LtNat32 number, LtData *arguments)
+{
+    const LtNat32 variable = arguments[0].value.n32;
+    if (number <= 8) {
+        void *target = arguments[1].value.ptr;
+        if (!target)
+            return (variable & 0x10000) ? 0 : kRefused;
+        LtData value{};
+        const LtStatus status = RlEntityGetVariable(entity, variable, &value);
+        if (status & 2)
+            return status;
+        if (number == 6)
+            *static_cast<LtNat32 *>(target) = value.value.n32;
+        else if (number == 7)
+            *static_cast<double *>(target) = value.value.d;
+        else
+            *static_cast<void **>(target) = value.value.ptr;
+        return 0;
+    }
+    LtData value = arguments[1];
+    value.type = number == 0x8003 ? LtTypeInt32 : number == 0x8004 ? LtTypeDouble : LtTypeGenericPtr;
+    return RlEntitySetVariable(entity, variable, &value);
+}
+
+} // namespace
+
+LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
+{
+    if (entity && !Live(entity))
+        return kRefused;
+    if (!entity) {
+        _LtEntityClass *c = RlEntityClassFind(code >> 20);
+        auto make =
+            c ? reinterpret_cast<LtEntity (*)()>(RlEntityClassCallback(c, RlClassDefaultEntity)) : nullptr;
+        entity = make ? make() : nullptr;
+        if (!Live(entity))
+            return kRefused;
+    }
+    RlEntityNode *n = Live(entity);
+    const bool internal = code & 0x10000;
+    const LtNat32 number = code & 0xFFF, classNumber = code >> 20;
+    // Flag i without asking the class.
+    if (classNumber == 0 && number == 0xC && (code & 0x8000) && arguments && !arguments[0].value.ptr &&
+        arguments[1].value.n32 <= 1) {
+        if (!internal) {
+            if (arguments[1].value.n32)
+                n->body->flags |= kRlFlagBorrowed;
+            else
+                n->body->flags &= ~kRlFlagBorrowed;
+        }
+        return 0;
+    }
+    // The class that answers: the entity's own, else (unless asked for the
+    // entity itself) what its links lead to.
+    RlEntityNode *answering = nullptr;
+    if (n->body->entityClass && n->body->entityClass->number == classNumber &&
+        RlEntityClassCallback(n->body->entityClass, RlClassAction))
+        answering = n;
+    if (!answering) {
+        RlEntityNode *t = (code & 0x80000) ? n : Live(RlEntityResolveLink(entity, entity, 1, nullptr));
+        if (t && t->body->entityClass && (!classNumber || t->body->entityClass->number == classNumber) &&
+            RlEntityClassCallback(t->body->entityClass, RlClassAction))
+            answering = t;
+    }
+    if (!answering)
+        return kRefused;
+    const LtNat32 access = (code & 0x20000) ? 0x20000 : 0;
+    if (RlEntityCheckAccess(entity, 4, access) != 4)
+        return NotifyRight(entity, 4, internal);
+    if (RlEntityCheckAccess(entity, 2, access) == 2) {
+        code &= ~LtNat32(0x20000);
+    } else {
+        if (code & 0x8000)
+            return NotifyRight(entity, 2, internal);
+        code |= 0x20000;
+    }
+    // The journal is not kept in this build; the bit is taken off.
+    code &= ~LtNat32(0x40000);
+    if (n->body->flags & kRlFlagHeaderOnly) {
+        LtData args[3] = {};
+        args[0].type = LtTypeString;
+        args[0].value.str = RlEntityNameText(entity, 0);
+        args[1].type = LtTypeGenericPtr;
+        args[1].value.ptr = entity;
+        args[2].type = LtTypeString;
+        args[2].value.str = "LiEntityAction";
+        RlSessionNotifyDispatch(nullptr, 0, 111, nullptr, args, 3);
+        return kRefused;
+    }
+    RlEntityUpdate(entity, 0, nullptr);
+    auto action = reinterpret_cast<RlClassActionFunc>(
+        RlEntityClassCallback(answering->body->entityClass, RlClassAction));
+    LtStatus status = 0;
+    if (classNumber || internal) {
+        status = action(answering->handle, answering->body->privateData, code, arguments);
+    } else if ((number >= 6 && number <= 8 && !(code & 0x8000)) ||
+               ((code & 0x8000) && number >= 3 && number <= 5)) {
+        if (!arguments)
+            return kRefused;
+        status = VariableAction(entity, (code & 0x8000) ? 0x8000 | number : number, arguments);
+    } else if ((code & 0x8000) && number == 0x10) {
+        status = action(answering->handle, answering->body->privateData, code, arguments);
+        if (status == 0x8000000)
+            status = 0;
+        if (!(status & 2) && arguments) {
+            const bool active = arguments[0].value.n32 & 1;
+            if (active)
+                n->body->flags &= ~LtNat32(0x100000);
+            else
+                n->body->flags |= 0x100000;
+        }
+    } else {
+        status = action(answering->handle, answering->body->privateData, code, arguments);
+    }
+    if (status & 2)
+        return status;
+    if ((code & 0x8000) && !internal && status == 0)
+        RlEntityMarkChanged(entity);
+    return status;
 }
 
 namespace

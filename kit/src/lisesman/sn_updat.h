@@ -10,3 +10,9 @@
 // updated, 8 up to date, 0x10 nothing to update).
 LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags, LtNat32 *status);
 LtStatus RlEntityPurge(LtEntity entity, LtNat32 flags);
+
+// Runs an action on the entity (none: the default entity of the code's
+// class) with its arguments in order: the generic actions 6, 7, 8 (read a
+// variable through a pointer), 0x8003, 0x8004, 0x8005 (set one), 0x800C
+// (flag i) and 0x8010 (activity), anything else through the class.
+LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments);

@@ -143,3 +143,65 @@ TEST_F(EntityUpdates, DestroyedEntitiesAnswerZeroAndPurgeReachesTheClass)
 }
 
 } // namespace
+
+namespace
+{
+
+LtData Arg(LtNat32 n)
+{
+    LtData d{};
+    d.type = LtTypeNat32;
+    d.value.n32 = n;
+    return d;
+}
+
+LtData PointerArg(void *p)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = p;
+    return d;
+}
+
+TEST_F(EntityUpdates, ActionsSetFlagsVariablesAndActivity)
+{
+    const int classCalls = FakeClassCalls().calls[11];
+    LtData borrow[2] = {PointerArg(nullptr), Arg(1)};
+    ASSERT_EQ(RlEntityAction(a, 0x800C, borrow), 0u);
+    EXPECT_EQ(RlEntityTestFlags(a, 0x80000), 0x80000u);
+    EXPECT_EQ(FakeClassCalls().calls[11], classCalls);
+
+    LtData set[2] = {Arg(0x800C), Arg(9)};
+    ASSERT_EQ(RlEntityAction(b, 0x8003, set), 0u);
+    LtNat32 id = 0;
+    LtData read[2] = {Arg(0xC), PointerArg(&id)};
+    ASSERT_EQ(RlEntityAction(b, 6, read), 0u);
+    EXPECT_EQ(id, 9u);
+    LtData noPointer[2] = {Arg(0xC), PointerArg(nullptr)};
+    EXPECT_EQ(RlEntityAction(b, 6, noPointer), 0x20000012u);
+
+    // Activity: the class is asked, then the inactive flag follows.
+    LtData inactive[1] = {Arg(0)};
+    ASSERT_EQ(RlEntityAction(deep, 0x8010, inactive), 0u);
+    EXPECT_EQ(RlEntityTestFlags(deep, 0x100000), 0x100000u);
+    EXPECT_EQ(FakeClassCalls().calls[11], classCalls + 1);
+    LtData active[1] = {Arg(1)};
+    ASSERT_EQ(RlEntityAction(deep, 0x8010, active), 0u);
+    EXPECT_EQ(RlEntityTestFlags(deep, 0x100000), 0u);
+
+    // A class's own changing action marks the entity changed; a caller
+    // without the write right is refused.
+    LiEntityUpdate(top, 0);
+    const LtNat32 own = LiEntityClassGetType(test) << 20;
+    ASSERT_EQ(RlEntityAction(b, own | 0x8001, nullptr), 0u);
+    EXPECT_EQ(RlEntityTestFlags(b, 0x400), 0x400u);
+    EXPECT_EQ(RlEntityAction(b, (own + (1u << 20)) | 0x8001, nullptr), 0x20000012u);
+    LtEntity closed = RlEntityCreateWithModes("closed", test, FakeData(0), 0x1C7 & ~LtNat32(0x92));
+    made.push_back(closed);
+    RlSessionSetCurrentUser((1u << 22) | 7);
+    EXPECT_EQ(RlEntityAction(closed, own | 0x8001, nullptr), 0x20000402u);
+    EXPECT_EQ(RlEntityAction(closed, own | 0x0001, nullptr), 0u);
+    RlSessionSetCurrentUser(0);
+}
+
+} // namespace
