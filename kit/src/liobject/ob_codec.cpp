@@ -629,6 +629,11 @@ const RlObjectCodecType kCodecTypes[] = {
 
 } // namespace
 
+LtStatus RlObjectReadAs(LtNat32 n, void *target, RlObjectStream *s)
+{
+    return ReadAs(n, target, s);
+}
+
 const RlObjectCodecType *RlObjectCodecTypes(size_t *count)
 {
     static const std::vector<RlObjectCodecType> types = [] {

@@ -246,6 +246,94 @@ LtStatus ReadPointerArgument(const char *prototype, const char *name, LtData &va
     return RlObjectRead(outer, code, &value.value.ptr, s);
 }
 
+// A bare value of the kit type: scalars and strings as their types' codecs
+// store them, colours, vectors and points as three reals, bounds as six.
+LtStatus ReadBare(LtNat32 type, LtData &value, RlObjectStream *s)
+{
+    value = {};
+    value.type = type;
+    auto reals = [&](int n) {
+        LtStatus status = 0;
+        for (int i = 0; i < n && !(status & 2); ++i)
+            status |= RlObjectReadAs(4, &value.value.v[i], s);
+        return status;
+    };
+    switch (type) {
+    case 1:
+    case 6:
+    case 39:
+        return RlObjectReadAs(1, &value.value, s);
+    case 2:
+    case 5:
+        return RlObjectReadAs(2, &value.value, s);
+    case 3:
+        return RlObjectReadAs(4, &value.value, s);
+    case 4:
+        return RlObjectReadAs(5, &value.value, s);
+    case 7:
+    case 8:
+    case 9:
+        return reals(3);
+    case 10:
+        return RlObjectReadAs(6, &value.value.str, s);
+    case 44:
+        return reals(6);
+    default:
+        return 2;
+    }
+}
+
+void FreeText(char *text);
+
+// The form of later writers: a mask word, then for the prototype's first
+// count arguments (those never stored passed over) a bare value wherever
+// the argument's mask bit is clear. A failing argument ends the read.
+LtStatus ReadMaskForm(LtShaderPrototype prototype, LtShader shader, const char *prototypeName, LtNat32 count,
+                      RlObjectStream *s)
+{
+    LtNat32 mask = 0;
+    LtStatus status = RlObjectRead(ShaderType(), 2, &mask, s);
+    if (status & 2)
+        return status;
+    LtData d;
+    if (Enquire(prototype, kParameters, d) != 0 || !d.value.ptr)
+        return status | kObjectSkipped;
+    auto *parameters = static_cast<RlCollection *>(d.value.ptr);
+    LtNat32 listed = 0, bit = 0;
+    LiCollectionGetCount(parameters, 2, &listed);
+    for (LtNat32 i = 0; i < count && i < listed; ++i) {
+        void *element = nullptr;
+        LiCollectionGetElement(parameters, 2, i, &element);
+        auto *parameter = static_cast<RlParameter *>(element);
+        LtData flags{}, type{}, name{};
+        if (!parameter || LiParameterEnquire(parameter, 0, &flags) != 0 ||
+            LiParameterEnquire(parameter, 1, &type) != 0 || LiParameterEnquire(parameter, 2, &name) != 0)
+            return status | 2 | kObjectSkipped;
+        if (flags.value.n32 & 4)
+            continue;
+        if (bit >= 32)
+            return status | 2 | kObjectSkipped;
+        bool stored = !(mask & (1u << bit++));
+        if (!stored)
+            continue;
+        LtData value{};
+        LtStatus step = 0;
+        if (type.value.n32 == LtTypeGenericPtr) {
+            value.type = LtTypeGenericPtr;
+            step = ReadPointerArgument(prototypeName, name.value.str ? name.value.str : "", value, s);
+        } else {
+            step = ReadBare(type.value.n32, value, s);
+        }
+        if (!(step & 2) && name.value.str)
+            step |= LiShaderSetArg ? LiShaderSetArg(shader, name.value.str, &value) : 2;
+        if (value.type == LtTypeString)
+            FreeText(const_cast<char *>(value.value.str));
+        if (step & 2)
+            return status | step | kObjectSkipped;
+    }
+    return status;
+}
+
 void FreeText(char *text)
 {
     RlObjectType *t = RlObjectTypeFind(6);
@@ -306,9 +394,7 @@ LtStatus ReadShader(LtNat32, LtNat32, void *target, LtNat32 storedVersion, RlObj
     LtStatus last = 0;
     bool skippedArgument = false;
     if (storedVersion >= kMaskForm) {
-        // The bare-value form of later writers is not read here: the rest of
-        // the object is passed over by its length.
-        last = kObjectSkipped;
+        last = placeholder ? kObjectSkipped : ReadMaskForm(prototype, shader, name, count, s);
     } else {
         for (LtNat32 i = 0; i < count; ++i) {
             char *argument = nullptr;

@@ -152,6 +152,8 @@ struct RlObjectModuleState
 
 RlObjectModuleState &RlObjectState();
 // The shader and material types, added to the built-in codec types.
+// A bare value through type n's codec (its simple read, else its full read).
+LtStatus RlObjectReadAs(LtNat32 n, void *target, RlObjectStream *stream);
 void RlObjectShaderCodecTypes(std::vector<RlObjectCodecType> &types);
 void RlObjectImageCodecTypes(std::vector<RlObjectCodecType> &types);
 void RlObjectGeometryCodecTypes(std::vector<RlObjectCodecType> &types);

@@ -1241,6 +1241,48 @@ TEST_F(ShaderCodec, ShaderByValueReadsAsTheShaderItself)
     LiShaderDestroy(shader);
 }
 
+// The form of later writers: a mask word, then bare values of the
+// arguments whose mask bit is clear.
+LtStatus WriteMaskForm(LtNat32, LtNat32, void *, RlObjectStream *s)
+{
+    RlObjectType *outer = RlObjectTypeFind(30);
+    LtNat32 version = 0x07040000, shaderClass = 0x50001, count = 4, mask = 4, word = 17;
+    const char *name = "mixed";
+    // In the prototype's order: count (bit 1, clear: stored), gloss (bit 2,
+    // clear: stored), hidden (never stored, no bit), path (bit 4, set: its
+    // default).
+    return RlObjectWrite(outer, 2, &version, s) | RlObjectWrite(outer, 2, &shaderClass, s) |
+           RlObjectWrite(outer, 6, &name, s) | RlObjectWrite(outer, 2, &count, s) |
+           RlObjectWrite(outer, 2, &mask, s) | RlObjectStreamWriteInt32(word, s) |
+           // 0.625 as an 8-byte real, most significant word first.
+           RlObjectStreamWriteInt32(0x3FE40000u, s) | RlObjectStreamWriteInt32(0, s);
+}
+
+TEST_F(ShaderCodec, MaskFormOfLaterWritersIsRead)
+{
+    FakeShaderDbAdd(0x50001, "mixed", 0x07040000,
+                    {{"count", LtTypeNat32, Value(LtTypeNat32, 1)},
+                     {"path", LtTypeString, Text("default")},
+                     {"hidden", LtTypeNat32, Value(LtTypeNat32, 0), 4},
+                     {"gloss", LtTypeFloat, Value(LtTypeFloat, 0)}});
+    LtShader shader = LiShaderCreate(0x50001, "mixed");
+    ASSERT_EQ(LiObjectSetVersion(30, 3), 0u);
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(30, WriteMaskForm, nullptr), 0u);
+    Written w([&](RlObjectStream *s) { EXPECT_EQ(LiDataObjectWrite(30 | kObjectPointer, &shader, s), 0u); });
+    LtShader back = nullptr;
+    ASSERT_EQ(LiDataObjectRead(30 | kObjectPointer, &back, w.reader), 0u);
+    ASSERT_NE(back, nullptr);
+    LtData got{};
+    ASSERT_EQ(LiShaderGetArg(back, "count", &got), 0u);
+    EXPECT_EQ(got.value.n32, 17u);
+    ASSERT_EQ(LiShaderGetArg(back, "gloss", &got), 0u);
+    EXPECT_EQ(got.value.d, 0.625);
+    ASSERT_EQ(LiShaderGetArg(back, "path", &got), 0u);
+    EXPECT_STREQ(got.value.str, "default");
+    LiShaderDestroy(back);
+    LiShaderDestroy(shader);
+}
+
 TEST_F(ShaderCodec, DamagedArgumentCountIsRefused)
 {
     LtShader shader = LiShaderCreate(0x50001, "plain");
