@@ -1,5 +1,6 @@
-// Start-up of the zucontrol tests: a private settings folder and the review
-// state's components.
+// Start-up of the zucontrol tests: the low 4 GiB of address space reserved,
+// a private settings folder and the review state's components.
+#include "LowAddressReserve.h"
 #include "TkTestSettingsFolder.h"
 #include "TkTestSetup.h"
 #include "resource/LcUResource.h"
@@ -9,6 +10,7 @@ namespace
 {
 void Start()
 {
+    LowAddressReserve::ReserveFreeRanges();
     TkTestSettingsFolder::Create("zucontrol-tests");
     LcUResource::Initialise();
     LcOpState::Initialise();
