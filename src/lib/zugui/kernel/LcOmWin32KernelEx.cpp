@@ -7,6 +7,7 @@
 #include "tool/LcOmWin32HyperlinkTool.h"
 #include "tool/LcOmWin32MeasureTool.h"
 #include "tool/LcOmWin32OverlayTool.h"
+#include "tool/LcOmWin32RedlineTool.h"
 #include "tool/LcOmWin32TooltipTool.h"
 #include "tool/LcOpTooltipTool.h"
 
@@ -36,7 +37,7 @@ LcOpHyperlinkTool *LcOmWin32KernelEx::CreateHyperlinkTool()
 
 LcOpRedlineTool *LcOmWin32KernelEx::CreateRedlineTool()
 {
-    return nullptr;
+    return new LcOmWin32RedlineTool(this);
 }
 
 LcOpTooltipTool *LcOmWin32KernelEx::CreateTooltipTool()
@@ -61,6 +62,7 @@ int LcOmWin32KernelEx::Initialise()
     LcOpOverlayTool::Initialise();
     LcOmWin32MeasureTool::Initialise();
     LcOmWin32HyperlinkTool::Initialise();
+    LcOmWin32RedlineTool::Initialise();
     LcOmWin32TooltipTool::Initialise();
     LcOmWin32OverlayTool::Initialise();
     return 1;
@@ -73,6 +75,7 @@ int LcOmWin32KernelEx::Terminate()
     LcOmWin32OverlayTool::Terminate();
     LcOmWin32TooltipTool::Terminate();
     LcOmWin32HyperlinkTool::Terminate();
+    LcOmWin32RedlineTool::Terminate();
     LcOmWin32MeasureTool::Terminate();
     LcOpOverlayTool::Terminate();
     LcOpTooltipTool::Terminate();

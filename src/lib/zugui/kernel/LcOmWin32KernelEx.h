@@ -7,9 +7,7 @@
 //
 // A tool whose kernel part needs a window service of the host (the
 // redline, measure and overlay tools draw text and move the pointer) is
-// made only by its desktop form; until a form exists its factory makes
-// none, and the kernel runs without that tool. The hyperlink and tooltip
-// tools work without a form and are made as the kernel's own.
+// made by its desktop form.
 #pragma once
 
 #include "kernel/LcOmWin32Kernel.h"
@@ -21,9 +19,8 @@ public:
     ~LcOmWin32KernelEx() override;
 
     // Component "LcOmWin32KernelEx": starts the desktop kernel and the
-    // kernel parts of the measure, hyperlink, tooltip and overlay tools, in
-    // that order; Terminate stops the overlay, tooltip and hyperlink tools,
-    // the desktop kernel and the measure tool, in that order.
+    // kernel parts and desktop forms of the measure, hyperlink, redline,
+    // tooltip and overlay tools; Terminate stops them again.
     static int Initialise();
     static int Terminate();
     static int IsInitialised();

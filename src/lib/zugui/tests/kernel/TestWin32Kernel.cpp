@@ -17,6 +17,7 @@
 #include "string/LcUStringBuffer.h"
 #include "tool/LcOpHyperlinkTool.h"
 #include "tool/LcOpMeasureTool.h"
+#include "tool/LcOpRedlineTool.h"
 #include "tool/LcOpTooltipTool.h"
 #include "tool/LcOpSelectTool.h"
 
@@ -197,16 +198,19 @@ TEST_F(Win32KernelFixture, TheDesktopFormsOfTheToolsAreMadeAndJoinTheWindowHandl
     EXPECT_NE(kernel.GetHyperLinkTool(), nullptr);
     EXPECT_NE(kernel.GetSelectTool(), nullptr);
     EXPECT_NE(kernel.GetTooltipTool(), nullptr);
-    EXPECT_EQ(kernel.GetRedlineTool(), nullptr);
+    EXPECT_NE(kernel.GetRedlineTool(), nullptr);
     EXPECT_NE(kernel.GetMeasureTool(), nullptr);
     EXPECT_NE(kernel.GetOverlayTool(), nullptr);
-    // Hyperlink, measure and tooltip forms handle window events, in that order.
-    ASSERT_EQ(kernel.GetWin32Handlers().GetNumHandlers(), 3);
+    // Hyperlink, redline, measure and tooltip forms handle window events, in
+    // that order.
+    ASSERT_EQ(kernel.GetWin32Handlers().GetNumHandlers(), 4);
     EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(0),
               dynamic_cast<LcOmWin32Handler *>(kernel.EditHyperLinkTool()));
     EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(1),
-              dynamic_cast<LcOmWin32Handler *>(kernel.EditMeasureTool()));
+              dynamic_cast<LcOmWin32Handler *>(kernel.EditRedlineTool()));
     EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(2),
+              dynamic_cast<LcOmWin32Handler *>(kernel.EditMeasureTool()));
+    EXPECT_EQ(kernel.GetWin32Handlers().GetHandler(3),
               dynamic_cast<LcOmWin32Handler *>(kernel.EditTooltipTool()));
     EXPECT_EQ(viewer.IsWindowViewer(), 1);
     EXPECT_EQ(viewer.GetKernel(), &kernel);

@@ -1,0 +1,350 @@
+// The redline tool on a desktop kernel: pen strokes, lines, line strings and
+// clouds land in the redline element at the clicked camera-space points, a
+// pen stroke is one undo step, tags get a saved view and a comment from the
+// host or are withdrawn, and redlines no saved view records survive a
+// camera move in a saved view of their own.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../kernel/Win32KernelFixture.h"
+#include "comment/LcOpCommentElement.h"
+#include "redline/LcOpRedlineCloud.h"
+#include "redline/LcOpRedlineLine.h"
+#include "redline/LcOpRedlineTag.h"
+#include "standard/LcOpCurrentViewElement.h"
+#include "standard/LcOpRedlineElement.h"
+#include "standard/LcOpSavedViewsElement.h"
+#include "state/LcOpAutoLock.h"
+#include "string/LcUWideStringBuffer.h"
+#include "tool/LcOmWin32RedlineTool.h"
+#include "views/LcOpView.h"
+
+namespace
+{
+
+using kerneltest::HeadlessViewer;
+using kerneltest::Win32KernelFixture;
+
+std::u16string Text(const unsigned short *text)
+{
+    return text ? std::u16string(reinterpret_cast<const char16_t *>(text)) : u"";
+}
+
+// A host form of the tool: the main window's comment command adds a
+// comment for the new tag unless the user cancels it.
+class HostRedlineTool : public LcOmWin32RedlineTool
+{
+public:
+    using LcOmWin32RedlineTool::LcOmWin32RedlineTool;
+    void SendMainWndCommand(int command) override
+    {
+        m_commands.push_back(command);
+        if (command != kCommandAddComment || m_cancel)
+            return;
+        LcOpKernel *kernel = static_cast<LcOpKernel *>(GetState());
+        const std::uint64_t id = kernel->GetNextCommentId(1);
+        LcOpAutoLock lock(LcOpCommentElement::GetClass(), kernel, 0);
+        if (auto *comments = dynamic_cast<LcOpCommentElement *>(
+                kernel->EditElement(LcOpCommentElement::GetClassIndex(), lock)))
+            comments->EditComments().PushBackCopy(LcOpComment(id));
+    }
+    int m_cancel = 0;
+    std::vector<int> m_commands;
+};
+
+// Counts the kernel's outermost edits.
+class EditCounter : public LcOpStateWatcher
+{
+public:
+    explicit EditCounter(LcOpKernel *kernel)
+    {
+        BeginWatch(kernel, 0);
+        AddWatch(kernel->GetBeginEditEvent());
+    }
+    void Notify(unsigned, Access) override {}
+    void NotifyEvent(const LcOpStateEvent *, Access access) override
+    {
+        if (access == eACCESS_NOTIFY)
+            ++m_edits;
+    }
+    int m_edits = 0;
+};
+
+class HostKernel : public LcOmWin32KernelEx
+{
+public:
+    LcOpRedlineTool *CreateRedlineTool() override { return new HostRedlineTool(this); }
+};
+
+class RedlineToolTest : public Win32KernelFixture
+{
+protected:
+    void SetUp() override
+    {
+        Win32KernelFixture::SetUp();
+        m_kernel = std::make_unique<HostKernel>();
+        m_viewer = std::make_unique<HeadlessViewer>(m_kernel.get());
+        m_kernel->SetViewer(m_viewer.get());
+        m_kernel->CreateTools();
+        m_tool = dynamic_cast<HostRedlineTool *>(m_kernel->EditRedlineTool());
+        ASSERT_NE(m_tool, nullptr);
+        m_kernel->ClearUndo();
+    }
+    void TearDown() override
+    {
+        m_kernel->DestroyTools();
+        m_kernel->SetViewer(nullptr);
+        m_viewer.reset();
+        m_kernel.reset();
+        Win32KernelFixture::TearDown();
+    }
+
+    const LcOpRedlineElement *Element() const
+    {
+        return dynamic_cast<const LcOpRedlineElement *>(
+            m_kernel->GetElement(LcOpRedlineElement::GetClassIndex()));
+    }
+    int RedlineCount() const { return Element() ? Element()->m_redlines.Size() : 0; }
+    const LcOpRedline *Redline(int i) const { return Element()->m_redlines[i]; }
+    const LcOpSavedViewsElement *Views() const
+    {
+        return dynamic_cast<const LcOpSavedViewsElement *>(
+            m_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    }
+    int ViewCount() const { return Views() ? Views()->GetChildren().Size() : 0; }
+    int CommentCount() const
+    {
+        auto *comments = dynamic_cast<const LcOpCommentElement *>(
+            m_kernel->GetElement(LcOpCommentElement::GetClassIndex()));
+        return comments ? comments->GetComments().Size() : 0;
+    }
+
+    // The camera-space point of viewer coordinates (origin bottom left),
+    // worked out apart from the tool.
+    LcLPos2f Expected(int x, int y)
+    {
+        int w = 0, h = 0;
+        m_viewer->GetWindowSize(&w, &h);
+        const int clientY = h - y - 1;
+        return LcOpRedline::WindowToCameraSpace(m_viewer->GetAspectMappedCamera(),
+                                                LcLPos2f(double(x) / w, 1.0 - double(clientY) / h));
+    }
+    void Click(int x, int y)
+    {
+        m_tool->MouseDown(m_viewer.get(), 0, 1, x, y, 0.0);
+        m_tool->MouseUp(m_viewer.get(), 0, 1, x, y, 0.0);
+    }
+    void RightClick()
+    {
+        m_tool->OnRButtonDown(m_viewer.get(), 0, 0, 0);
+        m_tool->OnContextMenu(m_viewer.get(), nullptr, 0, 0);
+    }
+    void SetTool(LcOpKernelTool::Tool tool) { m_kernel->SetTool(tool, nullptr); }
+    // Turns the current view's camera, as navigating does.
+    void MoveCamera()
+    {
+        LcNvViewPoint view = *m_kernel->GetCurrentView();
+        LcNvCamera camera = view.GetCamera();
+        camera.SetPosition(camera.GetPosition() + LcLVec3f(5.0f, 0.0f, 0.0f));
+        view.SetCamera(camera);
+        LcOpAutoLock lock(LcOpCurrentViewElement::GetClass(), m_kernel.get(), 0);
+        LcOpCurrentViewElement::Edit(m_kernel.get(), lock)->SetViewPoint(&view);
+    }
+
+    std::unique_ptr<HostKernel> m_kernel;
+    std::unique_ptr<HeadlessViewer> m_viewer;
+    HostRedlineTool *m_tool = nullptr;
+};
+
+void ExpectPoint(const LcLPos2f &actual, const LcLPos2f &expected, const char *what)
+{
+    EXPECT_NEAR(actual[0], expected[0], 1e-6) << what;
+    EXPECT_NEAR(actual[1], expected[1], 1e-6) << what;
+}
+
+TEST_F(RedlineToolTest, TheDesktopKernelMakesTheDesktopForm)
+{
+    LcOmWin32KernelEx plain;
+    HeadlessViewer viewer(&plain);
+    plain.SetViewer(&viewer);
+    plain.CreateTools();
+    EXPECT_NE(dynamic_cast<LcOmWin32RedlineTool *>(plain.EditRedlineTool()), nullptr);
+    plain.DestroyTools();
+    plain.SetViewer(nullptr);
+}
+
+TEST_F(RedlineToolTest, APenStrokeIsConnectedSegmentsInOneUndoStep)
+{
+    SetTool(LcOpKernelTool::eREDLINE_PEN);
+    EditCounter edits(m_kernel.get());
+    const int xs[] = {5, 20, 30, 50}, ys[] = {10, 12, 30, 40};
+    EXPECT_EQ(m_tool->MouseDown(m_viewer.get(), 0, 1, xs[0], ys[0], 0.0), 1);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(m_tool->MouseDrag(m_viewer.get(), 0, xs[i], ys[i], 0.0), 1);
+    EXPECT_EQ(m_tool->MouseUp(m_viewer.get(), 0, 1, xs[3], ys[3], 0.0), 1);
+
+    ASSERT_EQ(RedlineCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto *line = dynamic_cast<const LcOpRedlineLine *>(Redline(i));
+        ASSERT_NE(line, nullptr);
+        ExpectPoint(line->GetStart(), Expected(xs[i], ys[i]), "segment start");
+        ExpectPoint(line->GetEnd(), Expected(xs[i + 1], ys[i + 1]), "segment end");
+        EXPECT_EQ(line->GetLineThickness(), 3);
+        double r = 0, g = 0, b = 0;
+        line->GetLineColor(&r, &g, &b);
+        EXPECT_EQ(r, 1.0);
+        EXPECT_EQ(g, 0.0);
+    }
+    // The first point is the top left of the window side: y grows upwards.
+    EXPECT_LT(Expected(xs[0], ys[0])[0], Expected(xs[3], ys[3])[0]);
+    EXPECT_LT(Expected(xs[0], ys[0])[1], Expected(xs[3], ys[3])[1]);
+    EXPECT_TRUE(m_tool->GetPoints().empty());
+    EXPECT_EQ(edits.m_edits, 1) << "the stroke is one kernel edit";
+    // The next stroke is an edit of its own.
+    m_tool->MouseDown(m_viewer.get(), 0, 1, 1, 1, 0.0);
+    m_tool->MouseDrag(m_viewer.get(), 0, 9, 9, 0.0);
+    m_tool->MouseUp(m_viewer.get(), 0, 1, 9, 9, 0.0);
+    EXPECT_EQ(edits.m_edits, 2);
+    EXPECT_EQ(RedlineCount(), 4);
+}
+
+TEST_F(RedlineToolTest, ALineStringOfThreeClicksIsTwoLines)
+{
+    SetTool(LcOpKernelTool::eREDLINE_LINESTRING);
+    Click(4, 4);
+    Click(30, 8);
+    Click(40, 40);
+    RightClick();
+    ASSERT_EQ(RedlineCount(), 2);
+    auto *first = dynamic_cast<const LcOpRedlineLine *>(Redline(0));
+    auto *second = dynamic_cast<const LcOpRedlineLine *>(Redline(1));
+    ASSERT_TRUE(first && second);
+    ExpectPoint(first->GetStart(), Expected(4, 4), "first start");
+    ExpectPoint(first->GetEnd(), Expected(30, 8), "first end");
+    ExpectPoint(second->GetStart(), Expected(30, 8), "second start");
+    ExpectPoint(second->GetEnd(), Expected(40, 40), "second end");
+    EXPECT_TRUE(m_tool->GetPoints().empty()) << "the right click ends the string";
+    Click(10, 10);
+    EXPECT_EQ(RedlineCount(), 2) << "the next click starts a new string";
+}
+
+TEST_F(RedlineToolTest, ALineTakesTwoClicks)
+{
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(1, 2);
+    EXPECT_EQ(RedlineCount(), 0);
+    Click(20, 30);
+    ASSERT_EQ(RedlineCount(), 1);
+    Click(25, 30);
+    EXPECT_EQ(RedlineCount(), 1) << "a third click starts the next line";
+}
+
+TEST_F(RedlineToolTest, ACloudStoresTheClickedPointsClosed)
+{
+    SetTool(LcOpKernelTool::eREDLINE_CLOUD);
+    const int xs[] = {5, 40, 30}, ys[] = {5, 10, 40};
+    Click(xs[0], ys[0]);
+    EXPECT_EQ(m_tool->GetCloudInProgress(), nullptr);
+    Click(xs[1], ys[1]);
+    EXPECT_NE(m_tool->GetCloudInProgress(), nullptr) << "two clicks show a preview";
+    Click(xs[2], ys[2]);
+    EXPECT_EQ(RedlineCount(), 0);
+    RightClick();
+    EXPECT_EQ(m_tool->GetCloudInProgress(), nullptr);
+    ASSERT_EQ(RedlineCount(), 1);
+    auto *cloud = dynamic_cast<const LcOpRedlineCloud *>(Redline(0));
+    ASSERT_NE(cloud, nullptr);
+    // Outline points alternate with computed control points.
+    ASSERT_EQ(cloud->GetPoints().size(), 8u);
+    for (int i = 0; i < 4; ++i)
+        ExpectPoint(cloud->GetPoints()[2 * i], Expected(xs[i % 3], ys[i % 3]), "outline point");
+}
+
+TEST_F(RedlineToolTest, SwitchingTheToolStoresTheCloudInProgress)
+{
+    SetTool(LcOpKernelTool::eREDLINE_CLOUD);
+    Click(5, 5);
+    Click(40, 10);
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(1, 1);
+    ASSERT_EQ(RedlineCount(), 1);
+    EXPECT_EQ(Redline(0)->GetType(), LcOpRedline::eRL_CLOUD);
+    EXPECT_EQ(dynamic_cast<const LcOpRedlineCloud *>(Redline(0))->GetPoints().size(), 6u);
+}
+
+TEST_F(RedlineToolTest, ATagInAViewWithoutRedlinesGetsASavedViewAndAComment)
+{
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    const std::uint64_t id = m_kernel->GetNextCommentId(0);
+    Click(10, 10);
+    EXPECT_EQ(RedlineCount(), 0);
+    Click(30, 20);
+    EXPECT_EQ(m_tool->m_commands, std::vector<int>{43245});
+    ASSERT_EQ(RedlineCount(), 1);
+    auto *tag = dynamic_cast<const LcOpRedlineTag *>(Redline(0));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->GetId(), id);
+    EXPECT_EQ(CommentCount(), 1);
+    ASSERT_EQ(ViewCount(), 1);
+    const LcOpSavedView *view = Views()->GetChildren()[0];
+    EXPECT_EQ(Text(view->GetName()), u"Comment view " + std::u16string(1, char16_t(u'0' + id)));
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), m_kernel->GetCurrentSavedView() ? view : nullptr);
+    EXPECT_NE(m_kernel->GetCurrentSavedView(), nullptr);
+}
+
+TEST_F(RedlineToolTest, CancellingTheCommentWithdrawsTheTagAndItsSavedView)
+{
+    m_tool->m_cancel = 1;
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    Click(10, 10);
+    Click(30, 20);
+    EXPECT_EQ(m_tool->m_commands.size(), 1u);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(ViewCount(), 0);
+    EXPECT_EQ(CommentCount(), 0);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), nullptr);
+}
+
+TEST_F(RedlineToolTest, DeletingATagDeletesItsComment)
+{
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    Click(10, 10);
+    Click(30, 20);
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(1, 1);
+    Click(20, 20);
+    ASSERT_EQ(RedlineCount(), 2);
+    ASSERT_EQ(CommentCount(), 1);
+    // Deleting the line leaves the comment.
+    m_tool->DeleteRedlines(m_viewer.get(), {Element()->m_redlines[1]}, 1);
+    EXPECT_EQ(RedlineCount(), 1);
+    EXPECT_EQ(CommentCount(), 1);
+    m_tool->DeleteRedlines(m_viewer.get(), {Element()->m_redlines[0]}, 1);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(CommentCount(), 0);
+}
+
+TEST_F(RedlineToolTest, UnrecordedRedlinesAreKeptInASavedViewWhenTheCameraMoves)
+{
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(1, 1);
+    Click(20, 20);
+    ASSERT_EQ(RedlineCount(), 1);
+    ASSERT_EQ(ViewCount(), 0);
+    const LcNvCamera drawnIn = m_kernel->GetCurrentView()->GetRenderCamera();
+    MoveCamera();
+    EXPECT_EQ(Element(), nullptr) << "the view's redlines leave with the view";
+    ASSERT_EQ(ViewCount(), 1);
+    auto *kept = dynamic_cast<const LcOpView *>(Views()->GetChildren()[0]);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetRedlines().Size(), 1);
+    EXPECT_EQ(kept->GetRedlines()[0]->GetType(), LcOpRedline::eRL_LINE);
+    EXPECT_TRUE(kept->GetViewPoint().GetRenderCamera() == drawnIn) << "kept with the view they were drawn in";
+    EXPECT_EQ(Text(kept->GetName()).rfind(u"Comment view ", 0), 0u);
+}
+
+} // namespace
