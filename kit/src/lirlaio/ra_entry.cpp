@@ -17,6 +17,7 @@
 #include "LcTagIntRoot.h"
 #include "LcTagManager.h"
 #include "LcUnknownElement.h"
+#include "LcValueCodec.h"
 #include "liiomgr.h"
 #include "lirlaio.h"
 #include "ss_entry.h"
@@ -265,6 +266,45 @@ LtStatus Close(void *handle)
     return status;
 }
 
+// Object kinds whose value lies in the record's value area itself rather
+// than behind a pointer, with the kit type of the value element that
+// carries them and the number of reals they hold. Kind 8 is a single in
+// the area's first four bytes; the others are 8-byte reals.
+struct InlineKind
+{
+    LtNat32 kind, tag, type, reals;
+};
+constexpr InlineKind kInlineKinds[] = {{8, 4, 3, 1},    {10, 8, 8, 3},   {11, 9, 9, 3},
+                                       {12, 6, 7, 3},   {13, 15, 44, 6}, {14, 11, 43, 3},
+                                       {15, 10, 42, 3}, {16, 16, 48, 2}, {21, 7, 49, 4}};
+// Kind 19 is a matrix of sixteen reals held inline; its tag takes the
+// block of reals.
+constexpr LtNat32 kMatrixKind = 19, kMatrixTag = 97, kMatrixReals = 16;
+
+const InlineKind *InlineByKind(LtNat32 kind)
+{
+    for (const InlineKind &k : kInlineKinds)
+        if (k.kind == kind)
+            return &k;
+    return nullptr;
+}
+
+const InlineKind *InlineByTag(int32_t tag)
+{
+    for (const InlineKind &k : kInlineKinds)
+        if (static_cast<int32_t>(k.tag) == tag && k.kind != 8)
+            return &k;
+    return nullptr;
+}
+
+// Kinds 7 to 21 other than the wide string (7) and the end marker (9)
+// keep their value in the record: what a tag gets for them is the place
+// of the value, never the value's bytes taken as a pointer.
+bool HeldInline(LtNat32 kind)
+{
+    return kind >= 8 && kind <= 21 && kind != 9;
+}
+
 LtStatus Write(void *handle, const LtObject *object)
 {
     Record *r = Current();
@@ -276,19 +316,6 @@ LtStatus Write(void *handle, const LtObject *object)
     Stream *s = FindStream(r, handle);
     if (!s || !s->source || s->reader)
         return 2;
-    if (!s->writer) {
-        s->writer = new LcObjectWriter;
-        if (!s->writer)
-            return 0x20000006;
-        LtStatus status = s->writer->Start(s->source, r->options);
-        if (status == 0)
-            status = s->writer->BeginRoot();
-        if (status & 2) {
-            delete s->writer;
-            s->writer = nullptr;
-            return status;
-        }
-    }
     static const LtNat32 types[7] = {0, 1, 2, 5, 3, 4, 10};
     const LtNat32 kind = object->kind & 0xFFFFFF;
     LtData data{};
@@ -302,6 +329,37 @@ LtStatus Write(void *handle, const LtObject *object)
         else
             data.value.n32 = object->value.n32;
         value = &data;
+    } else if (const InlineKind *k = InlineByKind(kind)) {
+        data.type = k->type;
+        if (kind == 8) {
+            float single = 0;
+            std::memcpy(&single, object->value.bytes, sizeof single);
+            data.value.d = single;
+        } else {
+            for (LtNat32 i = 0; i < k->reals; ++i)
+                data.value.v[i] = object->value.reals[i];
+        }
+        value = &data;
+        // The binary form has no stored layout for every kit type: refuse
+        // before anything is written rather than leave an empty element
+        // that would read back as nothing.
+        if (!s->source->TextForm() && !LcValueCodec::Encodable(data.type))
+            return 0x20000102;
+    } else if (HeldInline(kind)) {
+        value = const_cast<double *>(object->value.reals);
+    }
+    if (!s->writer) {
+        s->writer = new LcObjectWriter;
+        if (!s->writer)
+            return 0x20000006;
+        LtStatus status = s->writer->Start(s->source, r->options);
+        if (status == 0)
+            status = s->writer->BeginRoot();
+        if (status & 2) {
+            delete s->writer;
+            s->writer = nullptr;
+            return status;
+        }
     }
     if (!value)
         return 0;
@@ -399,6 +457,25 @@ LtStatus Convert(RlArchiveValue v, LtObject *out)
         LcValueRing::FreeValue(v);
         break;
     default:
+        // Values of the inline kinds are copied into the record, as the
+        // object stream hands them back, and their memory freed here.
+        if (const InlineKind *k = InlineByTag(v.code); k && out->kind == k->kind) {
+            if (data) {
+                out->byPointer = 0;
+                for (LtNat32 i = 0; i < k->reals; ++i)
+                    out->value.reals[i] = data->value.v[i];
+            }
+            LcValueRing::FreeValue(v);
+            break;
+        }
+        if (v.code == static_cast<int32_t>(kMatrixTag) && out->kind == kMatrixKind) {
+            if (v.value) {
+                out->byPointer = 0;
+                std::memcpy(out->value.reals, v.value, kMatrixReals * sizeof(double));
+            }
+            LcValueRing::FreeValue(v);
+            break;
+        }
         // A value no object kind is paired with cannot be used by the
         // caller, who could not even free it: it goes here.
         if (out->kind == 0)

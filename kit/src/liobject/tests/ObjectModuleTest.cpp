@@ -819,6 +819,68 @@ TEST_F(ObjectModule, AutomaticModeReadsBothBackEnds)
 }
 
 
+// Every kind whose value lies in the record (kinds 8 and 10 to 21) written
+// through either back end reads back into the record as written. The
+// archive keeps a single as the real kind 4, has no tag for kinds 17, 18
+// and 20 and no stored layout for kinds 16 and 21; it refuses those with
+// an error and stores nothing for them. Reals are exact in single
+// precision, the width in which the archive keeps vectors, points, colours
+// and bounds.
+TEST_F(ObjectModule, InlineKindsRoundTripInBothBackEnds)
+{
+    struct Case
+    {
+        LtNat32 kind, reals;
+        LtStatus archived;
+        LtNat32 archiveKind;
+    };
+    const Case cases[] = {{8, 0, 0, 4},          {10, 3, 0, 10}, {11, 3, 0, 11},  {12, 3, 0, 12},
+                          {13, 6, 0, 13},        {14, 3, 0, 14}, {15, 3, 0, 15},  {16, 2, 0x20000102, 0},
+                          {17, 4, 2, 0},         {18, 4, 2, 0},  {19, 16, 0, 19}, {20, 4, 2, 0},
+                          {21, 4, 0x20000102, 0}};
+    const float single = 40.25f;
+    for (LtNat32 mode : {2u, 3u}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode);
+        std::vector<LtObject> stored;
+        CallerStore store;
+        ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+        for (const Case &c : cases) {
+            LtObject o = Record(c.kind);
+            if (c.kind == 8)
+                std::memcpy(o.value.bytes, &single, sizeof single);
+            for (LtNat32 i = 0; i < c.reals; ++i)
+                o.value.reals[i] = c.kind - 0.25 * i;
+            const LtStatus expected = mode == 2 ? 0 : c.archived;
+            EXPECT_EQ(LiObjectWrite(&store, &o), expected) << c.kind;
+            if (expected == 0) {
+                if (mode == 3)
+                    o.kind = c.archiveKind;
+                stored.push_back(o);
+            }
+        }
+        ASSERT_EQ(LiObjectClose(&store), 0u);
+        store.at = 0;
+        ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+        for (const LtObject &o : stored) {
+            SCOPED_TRACE(o.kind);
+            LtObject back{};
+            ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+            EXPECT_EQ(back.kind, o.kind);
+            EXPECT_EQ(back.byPointer, 0u);
+            if (back.kind == 4) {
+                EXPECT_EQ(back.value.d, 40.25);
+            } else {
+                EXPECT_EQ(std::memcmp(back.value.bytes, o.value.bytes, sizeof o.value.bytes), 0);
+            }
+        }
+        LtObject end{};
+        ASSERT_EQ(LiObjectRead(&store, &end), 0u);
+        EXPECT_EQ(end.kind, 9u);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+    }
+}
+
 // --- Shader and material codecs -----------------------------------------------
 
 LtData Value(LtNat32 type, LtNat32 word)
@@ -1151,6 +1213,14 @@ TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
         o.byPointer = 1;
         records.push_back(o);
     }
+    // Values held in the record itself: a vector, bounds, a double point
+    // and a matrix.
+    for (auto [kind, reals] : {std::pair<LtNat32, int>{10, 3}, {13, 6}, {15, 3}, {19, 16}}) {
+        LtObject o = Record(kind);
+        for (int i = 0; i < reals; ++i)
+            o.value.reals[i] = 0.5 * i + kind;
+        records.push_back(o);
+    }
     for (LtNat32 mode : {2u, 3u}) {
         SCOPED_TRACE(mode);
         SetMode(mode);
@@ -1177,6 +1247,13 @@ TEST_F(ShaderCodec, RecordsRoundTripInBothBackEnds)
         ASSERT_NE(readView, nullptr);
         EXPECT_EQ(readView->from[2], 9);
         EXPECT_EQ(readView->width, 77u);
+        for (size_t i = 5; i < records.size(); ++i) {
+            EXPECT_EQ(back[i].kind, records[i].kind);
+            EXPECT_EQ(back[i].byPointer, 0u);
+            EXPECT_EQ(std::memcmp(back[i].value.reals, records[i].value.reals, sizeof records[i].value.reals),
+                      0)
+                << records[i].kind;
+        }
         for (int i : {1, 2, 3, 4})
             if (LtFunc f = LiObjectGetFunc(back[size_t(i)].kind, 4))
                 reinterpret_cast<void (*)(void *)>(f)(back[size_t(i)].value.ptr);

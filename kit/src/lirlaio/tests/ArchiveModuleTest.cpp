@@ -143,6 +143,125 @@ TEST_F(ArchiveModule, ObjectsWrittenComeBackAsWritten)
     }
 }
 
+// Records whose value lies in the record itself (vectors, points,
+// colours, bounds, matrices) are written from their value area and come
+// back into it. Reals are chosen exact in single precision, the width in
+// which the binary form keeps vectors, points, colours and bounds.
+struct InlineCase
+{
+    LtNat32 kind;
+    LtNat32 reals;    // 8-byte reals in the value area (kind 8: a single)
+    LtStatus written; // status of the write
+    LtNat32 readKind; // kind the value reads back as; 0: nothing stored
+};
+
+const InlineCase kInlineCases[] = {
+    {8, 1, 0, 4},           // a single, read back as the real kind 4
+    {10, 3, 0, 10},         // vector
+    {11, 3, 0, 11},         // point
+    {12, 3, 0, 12},         // colour
+    {13, 6, 0, 13},         // bounds
+    {14, 3, 0, 14},         // double vector
+    {15, 3, 0, 15},         // double point
+    {16, 2, 0x20000102, 0}, // complex: no stored layout in the binary form
+    {17, 4, 2, 0},          // no tag carries this kind
+    {18, 4, 2, 0},          // no tag
+    {19, 16, 0, 19},        // matrix
+    {20, 4, 2, 0},          // no tag
+    {21, 4, 0x20000102, 0}, // four-part colour: no stored layout either
+};
+
+LtObject InlineRecord(const InlineCase &c)
+{
+    LtObject o{};
+    o.kind = c.kind;
+    if (c.kind == 8) {
+        const float single = -6.75f;
+        std::memcpy(o.value.bytes, &single, sizeof single);
+    } else {
+        for (LtNat32 i = 0; i < c.reals; ++i)
+            o.value.reals[i] = 1.5 * i - 2.25;
+    }
+    return o;
+}
+
+TEST_F(ArchiveModule, InlineKindsRoundTripThroughTheirValueArea)
+{
+    for (LtNat32 pageFlags : {0u, 3u}) {
+        SCOPED_TRACE(pageFlags);
+        ASSERT_EQ(SetControl(0x960402, pageFlags), 0u);
+        CallerStore store;
+        ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+        for (const InlineCase &c : kInlineCases) {
+            LtObject o = InlineRecord(c);
+            EXPECT_EQ(LiObjectWrite(&store, &o), c.written) << c.kind;
+        }
+        // A word after them shows that the refused kinds left nothing behind.
+        LtObject last{};
+        last.kind = 2;
+        last.value.n32 = 0xFEED;
+        EXPECT_EQ(LiObjectWrite(&store, &last), 0u);
+        ASSERT_EQ(LiObjectClose(&store), 0u);
+
+        store.at = 0;
+        ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+        for (const InlineCase &c : kInlineCases) {
+            if (c.readKind == 0)
+                continue;
+            SCOPED_TRACE(c.kind);
+            LtNat32 next = 0;
+            ASSERT_EQ(LiObjectGetNextObjectType(&store, &next), 0u);
+            EXPECT_EQ(next, c.readKind);
+            LtObject back{};
+            std::memset(&back, 0xA5, sizeof back);
+            ASSERT_EQ(LiObjectReadSpecific(&store, c.readKind, &back), 0u);
+            EXPECT_EQ(back.kind, c.readKind);
+            EXPECT_EQ(back.byPointer, 0u) << "the value is in the record";
+            if (c.kind == 8) {
+                EXPECT_EQ(back.value.d, -6.75);
+            } else {
+                const LtObject written = InlineRecord(c);
+                for (LtNat32 i = 0; i < c.reals; ++i)
+                    EXPECT_EQ(back.value.reals[i], written.value.reals[i]) << i;
+            }
+        }
+        LtObject back{};
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 2u);
+        EXPECT_EQ(back.value.n32, 0xFEEDu);
+        ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+        EXPECT_EQ(back.kind, 9u);
+        EXPECT_EQ(LiObjectClose(&store), 0u);
+    }
+}
+
+// Doubles of the double kinds and the matrix keep their full width.
+TEST_F(ArchiveModule, DoubleKindsKeepTheirFullWidth)
+{
+    CallerStore store;
+    ASSERT_EQ(LiObjectOpen(&store, 2), 0u);
+    LtObject point{};
+    point.kind = 15;
+    point.value.reals[0] = 0.1, point.value.reals[1] = -1e300, point.value.reals[2] = 1.0 / 3;
+    EXPECT_EQ(LiObjectWrite(&store, &point), 0u);
+    LtObject matrix{};
+    matrix.kind = 19;
+    for (int i = 0; i < 16; ++i)
+        matrix.value.reals[i] = 0.1 * i - 0.7;
+    EXPECT_EQ(LiObjectWrite(&store, &matrix), 0u);
+    ASSERT_EQ(LiObjectClose(&store), 0u);
+    store.at = 0;
+    ASSERT_EQ(LiObjectOpen(&store, 1), 0u);
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(back.kind, 15u);
+    EXPECT_EQ(std::memcmp(back.value.reals, point.value.reals, 3 * sizeof(double)), 0);
+    ASSERT_EQ(LiObjectRead(&store, &back), 0u);
+    EXPECT_EQ(back.kind, 19u);
+    EXPECT_EQ(std::memcmp(back.value.reals, matrix.value.reals, 16 * sizeof(double)), 0);
+    EXPECT_EQ(LiObjectClose(&store), 0u);
+}
+
 TEST_F(ArchiveModule, EveryLayoutReadsBack)
 {
     // Names in the dictionary, 4-byte numbers and types, 1-byte types.
