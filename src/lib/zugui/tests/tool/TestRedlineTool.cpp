@@ -15,6 +15,8 @@
 #include "redline/LcOpRedlineCloud.h"
 #include "redline/LcOpRedlineLine.h"
 #include "redline/LcOpRedlineTag.h"
+#include "resource/LcUResource.h"
+#include <cstdio>
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSavedViewsElement.h"
@@ -345,6 +347,95 @@ TEST_F(RedlineToolTest, UnrecordedRedlinesAreKeptInASavedViewWhenTheCameraMoves)
     EXPECT_EQ(kept->GetRedlines()[0]->GetType(), LcOpRedline::eRL_LINE);
     EXPECT_TRUE(kept->GetViewPoint().GetRenderCamera() == drawnIn) << "kept with the view they were drawn in";
     EXPECT_EQ(Text(kept->GetName()).rfind(u"Comment view ", 0), 0u);
+}
+
+// A translated text for the test's length.
+class TestText
+{
+public:
+    TestText(const char *key, const char16_t *text) : m_key(key)
+    {
+        LcUResource::AddString(key, reinterpret_cast<const unsigned short *>(text));
+    }
+    ~TestText() { LcUResource::RemoveString(m_key); }
+
+private:
+    const char *m_key;
+};
+
+TEST_F(RedlineToolTest, TheTagViewNameTakesATranslationOnlyWhenItReadsTheIdAsTheShippedTextDoes)
+{
+    const struct
+    {
+        const char16_t *translation;
+        const char16_t *prefix;
+    } cases[] = {
+        {u"Kommentaransicht %llu", u"Kommentaransicht "},
+        // A text, a narrower number, a second argument or a positional
+        // argument would read what was never passed: the shipped text is used.
+        {u"Ansicht %s", u"Comment view "},
+        {u"Ansicht %d", u"Comment view "},
+        {u"Ansicht %llu %llu", u"Comment view "},
+        {u"Ansicht %1$llu", u"Comment view "},
+        {u"Ansicht %n", u"Comment view "},
+    };
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    for (const auto &c : cases) {
+        TestText text("IDS_WIN32_REDLINE_TAG_VIEW_FMT", c.translation);
+        const int before = ViewCount();
+        // A tag only makes a saved view in a view without redlines.
+        {
+            LcOpAutoLock lock(LcOpRedlineElement::GetClass(), m_kernel.get(), 0);
+            LcOpRedlineElement::Delete(m_kernel.get(), lock);
+        }
+        const std::uint64_t id = m_kernel->GetNextCommentId(0);
+        Click(10, 10);
+        Click(30, 20);
+        ASSERT_EQ(ViewCount(), before + 1);
+        const LcOpSavedView *view = Views()->GetChildren()[before];
+        char number[32];
+        std::snprintf(number, sizeof number, "%llu", (unsigned long long)id);
+        std::u16string expected(c.prefix);
+        for (const char *p = number; *p; ++p)
+            expected.push_back(char16_t(*p));
+        EXPECT_EQ(Text(view->GetName()), expected);
+    }
+}
+
+TEST_F(RedlineToolTest, TheHoveredTagMakesItsCommentCurrentAndIsForgottenWhenDeleted)
+{
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    Click(10, 10);
+    Click(30, 20);
+    Click(12, 12);
+    Click(40, 30);
+    ASSERT_EQ(RedlineCount(), 2);
+    ASSERT_EQ(CommentCount(), 2);
+    ASSERT_NE(m_kernel->GetCurrentSavedView(), nullptr);
+    // The second tag's label around the pointer.
+    auto *tag = dynamic_cast<const LcOpRedlineTag *>(Redline(1));
+    ASSERT_NE(tag, nullptr);
+    const LcLPos2f at = Expected(45, 10);
+    tag->SetLabelBox(LcLBox2f(LcLPos2f(at[0] - 0.01, at[1] - 0.01), LcLPos2f(at[0] + 0.01, at[1] + 0.01)));
+    SetTool(LcOpKernelTool::eNORMAL);
+    m_tool->MouseMove(m_viewer.get(), 0, 45, 10, 0.0);
+    EXPECT_EQ(m_tool->GetHovered(), tag);
+    auto *comments =
+        dynamic_cast<const LcOpCommentElement *>(m_kernel->GetElement(LcOpCommentElement::GetClassIndex()));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(comments->GetCurrentComment(), m_tool->GetCommentIndex(tag));
+    EXPECT_EQ(m_tool->GetCommentIndex(tag), 1);
+    m_tool->MouseMove(m_viewer.get(), 0, 2, 46, 0.0);
+    EXPECT_EQ(m_tool->GetHovered(), nullptr) << "nothing under the pointer";
+
+    m_tool->MouseMove(m_viewer.get(), 0, 45, 10, 0.0);
+    ASSERT_EQ(m_tool->GetHovered(), tag);
+    m_tool->DeleteRedlines(m_viewer.get(), {const_cast<LcOpRedlineTag *>(tag)}, 1);
+    EXPECT_EQ(m_tool->GetHovered(), nullptr);
+    EXPECT_EQ(RedlineCount(), 1);
+    EXPECT_EQ(CommentCount(), 1);
+    // A right press over nothing leaves the context menu to others.
+    EXPECT_EQ(m_tool->OnRButtonDown(m_viewer.get(), 0, 45, 10), 0);
 }
 
 } // namespace
