@@ -1,8 +1,6 @@
 #include "attribute/tkOaProperty.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,20 +20,6 @@ BSTR Text(const unsigned short *text)
         throw std::bad_alloc();
     return b;
 }
-
-// The collections over each vector, so that a vector about to be deleted
-// can empty them.
-struct CollRegistry
-{
-    std::mutex lock;
-    std::map<const LcOaPropertyVector *, std::vector<tkOaPropertyColl *>> byVector;
-
-    static CollRegistry &Get()
-    {
-        static CollRegistry r;
-        return r;
-    }
-};
 
 // The property's name object; 500 when it has none.
 LcOaName *NameOf(const LcOaProperty *p)
@@ -202,46 +186,29 @@ HRESULT tkOaPropertyVec::Properties(IDispatch **result)
 
 tkOaPropertyColl::~tkOaPropertyColl()
 {
-    Unregister();
+    // Stop watching first: letting go of `keep` may delete the vector.
+    Watch(nullptr);
     if (m_keep)
         m_keep->Unref();
 }
 
 HRESULT tkOaPropertyColl::Show(LcOaPropertyVector *vector, const LcOcomLockRef &lock, LcOaBase *keep)
 {
-    Unregister();
+    Watch(nullptr);
     if (keep)
         keep->Ref();
     if (m_keep)
         m_keep->Unref();
     m_keep = keep;
     m_container = vector;
-    Register();
+    Watch(vector);
     return Attach(vector, lock);
 }
 
-void tkOaPropertyColl::Register()
+void tkOaPropertyColl::ContainerGone()
 {
-    if (!m_container)
-        return;
-    CollRegistry &r = CollRegistry::Get();
-    std::lock_guard<std::mutex> hold(r.lock);
-    r.byVector[Vector()].push_back(this);
-}
-
-void tkOaPropertyColl::Unregister()
-{
-    if (!m_container)
-        return;
-    CollRegistry &r = CollRegistry::Get();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.byVector.find(Vector());
-    if (it == r.byVector.end())
-        return;
-    auto &list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (list.empty())
-        r.byVector.erase(it);
+    m_container = nullptr;
+    m_items.clear();
 }
 
 void tkOaPropertyColl::DetachProperties(LcOaPropertyVector *vector)
@@ -255,20 +222,7 @@ void tkOaPropertyColl::VectorGone(LcOaPropertyVector *vector)
     if (!vector)
         return;
     DetachProperties(vector);
-    std::vector<tkOaPropertyColl *> colls;
-    {
-        CollRegistry &r = CollRegistry::Get();
-        std::lock_guard<std::mutex> hold(r.lock);
-        auto it = r.byVector.find(vector);
-        if (it != r.byVector.end()) {
-            colls = it->second;
-            r.byVector.erase(it);
-        }
-    }
-    for (tkOaPropertyColl *c : colls) {
-        c->m_container = nullptr;
-        c->m_items.clear();
-    }
+    tkContainerWatch::Gone(vector);
 }
 
 LcOaPropertyVector *tkOaPropertyColl::Vector() const

@@ -21,6 +21,7 @@
 #include "ItkOaPropertyVec.h"
 #include "collection/tkCollImpl.h"
 #include "property/LcOaPropertyVector.h"
+#include "view/tkContainerWatch.h"
 #include "wrapper/tkWrapper.h"
 
 class LcOaBase;
@@ -66,7 +67,7 @@ public:
     HRESULT Properties(IDispatch **result) override;
 };
 
-class tkOaPropertyColl : public tkCollImpl<tkOaPropertyColl, ItkOaPropertyColl>
+class tkOaPropertyColl : public tkCollImpl<tkOaPropertyColl, ItkOaPropertyColl>, public tkContainerWatch
 {
 public:
     static const LcAuMemberTable &Table() { return kItkOaPropertyCollTable; }
@@ -92,11 +93,10 @@ protected:
     HRESULT ClearItems() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
     HRESULT AddItem(IUnknown *object) override;
+    void ContainerGone() override;
 
 private:
     LcOaPropertyVector *Vector() const;
-    void Register();
-    void Unregister();
 
     LcOaBase *m_keep = nullptr;
 };

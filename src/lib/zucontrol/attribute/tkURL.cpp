@@ -1,8 +1,6 @@
 #include "attribute/tkURL.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,17 +34,6 @@ BSTR FromUtf8(const char *text)
     return b;
 }
 
-struct CollRegistry
-{
-    std::mutex lock;
-    std::map<const LcOaURLDefVector *, std::vector<tkURLColl *>> byList;
-
-    static CollRegistry &Get()
-    {
-        static CollRegistry r;
-        return r;
-    }
-};
 } // namespace
 
 // tkURL.
@@ -176,46 +163,29 @@ HRESULT tkURL::AttachmentPoints(IDispatch **result)
 
 tkURLColl::~tkURLColl()
 {
-    Unregister();
+    // Stop watching first: letting go of `keep` may delete the list.
+    Watch(nullptr);
     if (m_keep)
         m_keep->Unref();
 }
 
 HRESULT tkURLColl::Show(LcOaURLDefVector *links, const LcOcomLockRef &lock, LcOaBase *keep)
 {
-    Unregister();
+    Watch(nullptr);
     if (keep)
         keep->Ref();
     if (m_keep)
         m_keep->Unref();
     m_keep = keep;
     m_container = links;
-    Register();
+    Watch(links);
     return Attach(links, lock);
 }
 
-void tkURLColl::Register()
+void tkURLColl::ContainerGone()
 {
-    if (!m_container)
-        return;
-    CollRegistry &r = CollRegistry::Get();
-    std::lock_guard<std::mutex> hold(r.lock);
-    r.byList[Links()].push_back(this);
-}
-
-void tkURLColl::Unregister()
-{
-    if (!m_container)
-        return;
-    CollRegistry &r = CollRegistry::Get();
-    std::lock_guard<std::mutex> hold(r.lock);
-    auto it = r.byList.find(Links());
-    if (it == r.byList.end())
-        return;
-    auto &list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (list.empty())
-        r.byList.erase(it);
+    m_container = nullptr;
+    m_items.clear();
 }
 
 void tkURLColl::ListGone(LcOaURLDefVector *links)
@@ -224,20 +194,7 @@ void tkURLColl::ListGone(LcOaURLDefVector *links)
         return;
     for (int i = 0; i < links->Size(); ++i)
         tkURL::DetachViews(links->Get(i));
-    std::vector<tkURLColl *> colls;
-    {
-        CollRegistry &r = CollRegistry::Get();
-        std::lock_guard<std::mutex> hold(r.lock);
-        auto it = r.byList.find(links);
-        if (it != r.byList.end()) {
-            colls = it->second;
-            r.byList.erase(it);
-        }
-    }
-    for (tkURLColl *c : colls) {
-        c->m_container = nullptr;
-        c->m_items.clear();
-    }
+    tkContainerWatch::Gone(links);
 }
 
 HRESULT tkURLColl::FillItems()

@@ -21,6 +21,7 @@
 #include "attribute/tkOaValueAttributes.h"
 #include "collection/tkCollImpl.h"
 #include "hyperlink/LcOaURLDefVector.h"
+#include "view/tkContainerWatch.h"
 
 class LcOaBase;
 class LcOaURLAttribute;
@@ -59,7 +60,7 @@ public:
     HRESULT AttachmentPoints(IDispatch **result) override;
 };
 
-class tkURLColl : public tkCollImpl<tkURLColl, ItkURLColl>
+class tkURLColl : public tkCollImpl<tkURLColl, ItkURLColl>, public tkContainerWatch
 {
 public:
     static const LcAuMemberTable &Table() { return kItkURLCollTable; }
@@ -80,11 +81,10 @@ protected:
     HRESULT ClearItems() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
     HRESULT AddItem(IUnknown *object) override;
+    void ContainerGone() override;
 
 private:
     LcOaURLDefVector *Links() const { return static_cast<LcOaURLDefVector *>(m_container); }
-    void Register();
-    void Unregister();
 
     LcOaBase *m_keep = nullptr;
 };
