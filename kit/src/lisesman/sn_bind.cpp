@@ -40,20 +40,6 @@ typedef int (*ChildOperationFunc)(LtEntity container, void *data, LtEntity entit
 typedef LtStatus (*MergeFunc)(LtEntity destination, void *destinationData, LtEntity source, void *sourceData,
                               _LtEntityMask *mask, LtNat32 flags);
 
-// RAII of the session function lock around a public call.
-class Locked
-{
-public:
-    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
-    ~Locked() { rl_sn_func_end(m_record); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-    explicit operator bool() const { return m_record != nullptr; }
-
-private:
-    RlSessionFuncLock *m_record;
-};
-
 RlEntityNode *Live(LtEntity entity)
 {
     RlEntityNode *n = entity ? RlEntityNodeOf(entity) : nullptr;
@@ -1183,7 +1169,7 @@ LtStatus RlEntityMergeInto(LtEntity destination, LtEntity source, _LtEntityMask 
 
 LtStatus LiEntitySetEntity(LtEntity container, LtEntity entity, LtEntity sibling, LtNat32 flags)
 {
-    Locked lock(0x17020A);
+    RlSessionFuncScope lock(0x17020A);
     if (!lock)
         return kRefused;
     return entity ? RlEntitySetEntity(entity, container, sibling, flags) : kRefused;
@@ -1193,7 +1179,7 @@ int LiEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, L
 {
     if (list)
         *list = nullptr;
-    Locked lock(0x17020C);
+    RlSessionFuncScope lock(0x17020C);
     if (!lock || !entity)
         return -1;
     return RlEntityGetChildren(entity, filter, flags & ~LtNat32(0x10), list);
@@ -1204,7 +1190,7 @@ int LiEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, LtEnti
 {
     if (list)
         *list = nullptr;
-    Locked lock(0x17020D);
+    RlSessionFuncScope lock(0x17020D);
     if (!lock)
         return -1;
     return RlEntityFind(start, path && *path ? path : nullptr, filter, callback, nullptr, depth, flags,
@@ -1213,7 +1199,7 @@ int LiEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, LtEnti
 
 LtEntity LiEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags)
 {
-    Locked lock(0x170215);
+    RlSessionFuncScope lock(0x170215);
     if (!lock || (!destination && !source))
         return nullptr;
     LtEntity d = RlEntityResolveLink(destination, destination, 1, nullptr);

@@ -73,20 +73,6 @@ bool Grow(Registry *r)
     return true;
 }
 
-// Public calls bracketed by the session function lock.
-class Locked
-{
-public:
-    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
-    ~Locked() { rl_sn_func_end(m_record); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-    explicit operator bool() const { return m_record != nullptr; }
-
-private:
-    RlSessionFuncLock *m_record;
-};
-
 } // namespace
 
 LtFunc RlEntityClassCallback(const _LtEntityClass *c, LtNat32 slot)
@@ -344,36 +330,36 @@ LtNat32 RlEntityClassRegisteredSlots()
 
 _LtEntityClass *LiEntityClassCreate(const char *name)
 {
-    Locked lock(0x170701);
+    RlSessionFuncScope lock(0x170701);
     return lock ? RlEntityClassCreate(name, 0) : nullptr;
 }
 
 LtStatus LiEntityClassDestroy(_LtEntityClass *entityClass)
 {
-    Locked lock(0x170702);
+    RlSessionFuncScope lock(0x170702);
     return lock ? RlEntityClassDestroy(entityClass) : 0x40000082;
 }
 
 LtStatus LiEntityClassSetAttribute(_LtEntityClass *entityClass, LtNat32 attribute, const LtData *value)
 {
-    Locked lock(0x170703);
+    RlSessionFuncScope lock(0x170703);
     return lock ? RlEntityClassSetAttribute(entityClass, attribute, value) : 0x40000082;
 }
 
 LtStatus LiEntityClassGetAttribute(_LtEntityClass *entityClass, LtNat32 attribute, LtData *value)
 {
-    Locked lock(0x170704);
+    RlSessionFuncScope lock(0x170704);
     return lock ? RlEntityClassGetAttribute(entityClass, attribute, value) : 0x40000082;
 }
 
 LtNat32 LiEntityClassGetType(_LtEntityClass *entityClass)
 {
-    Locked lock(0x170705);
+    RlSessionFuncScope lock(0x170705);
     return lock && entityClass ? entityClass->number : 0;
 }
 
 LtStatus LiEntityClassSetCallBack(_LtEntityClass *entityClass, LtNat32 slot, LtFunc function)
 {
-    Locked lock(0x170706);
+    RlSessionFuncScope lock(0x170706);
     return lock ? RlEntityClassSetCallBack(entityClass, slot, function) : 0x40000082;
 }

@@ -934,57 +934,39 @@ LtNat32 RlEntityLiveCount()
     return g_records ? g_records->live : 0;
 }
 
-namespace
-{
-
-class Locked
-{
-public:
-    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
-    ~Locked() { rl_sn_func_end(m_record); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-    explicit operator bool() const { return m_record != nullptr; }
-
-private:
-    RlSessionFuncLock *m_record;
-};
-
-} // namespace
-
 LtEntity LiEntityCreate(const char *name, _LtEntityClass *entityClass, void *data)
 {
-    Locked lock(0x170201);
+    RlSessionFuncScope lock(0x170201);
     return lock ? RlEntityCreate(name, entityClass, data) : nullptr;
 }
 
 LtEntity LiEntityCopy(LtEntity entity, const char *name)
 {
-    Locked lock(0x170202);
+    RlSessionFuncScope lock(0x170202);
     return lock ? RlEntityCopy(entity, name, 0) : nullptr;
 }
 
 LtEntity LiEntityCreateCopy(const char *name, LtEntity entity, LtNat32 flags)
 {
-    Locked lock(0x170216);
+    RlSessionFuncScope lock(0x170216);
     return lock ? RlEntityCopy(entity, name, flags) : nullptr;
 }
 
 LtEntity LiEntityLink(LtEntity entity, const char *name)
 {
-    Locked lock(0x170203);
+    RlSessionFuncScope lock(0x170203);
     return lock ? RlEntityCopy(entity, name, 1) : nullptr;
 }
 
 LtStatus LiEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
 {
-    Locked lock(0x170217);
+    RlSessionFuncScope lock(0x170217);
     return lock ? RlEntityAssign(destination, source, flags) : 0x40000082;
 }
 
 LtStatus LiEntityDestroy(LtEntity entity)
 {
-    Locked lock(0x170204);
+    RlSessionFuncScope lock(0x170204);
     if (!lock)
         return 0x40000082;
     return RlEntityDestroy(entity, 0);
@@ -992,30 +974,30 @@ LtStatus LiEntityDestroy(LtEntity entity)
 
 int LiEntityIsLeaf(LtEntity entity)
 {
-    Locked lock(0x170207);
+    RlSessionFuncScope lock(0x170207);
     return lock ? RlEntityIsLeaf(entity) : 1;
 }
 
 int LiEntityIsType(LtEntity entity, LtNat32 number)
 {
-    Locked lock(0x170208);
+    RlSessionFuncScope lock(0x170208);
     return lock ? RlEntityIsOfType(entity, number) : 0;
 }
 
 LtNat32 LiEntityGetType(LtEntity entity, LtNat32 *linkType)
 {
-    Locked lock(0x170209);
+    RlSessionFuncScope lock(0x170209);
     return lock ? RlEntityGetType(entity, linkType) : 0;
 }
 
 LtStatus LiEntityDebug(LtEntity entity, LtNat32 flags)
 {
-    Locked lock(0x170214);
+    RlSessionFuncScope lock(0x170214);
     return lock ? RlEntityDebug(entity, flags) : 0x40000082;
 }
 
 LtStatus LiEntityRefDestroy(LtEntityRef list)
 {
-    Locked lock(0x170606);
+    RlSessionFuncScope lock(0x170606);
     return lock ? RlEntityRefListFree(list) : 0x40000082;
 }

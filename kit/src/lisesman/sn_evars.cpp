@@ -461,27 +461,9 @@ LtStatus RlEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, Lt
 
 // ---- Public calls -------------------------------------------------------
 
-namespace
-{
-
-class Locked
-{
-public:
-    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
-    ~Locked() { rl_sn_func_end(m_record); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-    explicit operator bool() const { return m_record != nullptr; }
-
-private:
-    RlSessionFuncLock *m_record;
-};
-
-} // namespace
-
 LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
 {
-    Locked lock(0x170205);
+    RlSessionFuncScope lock(0x170205);
     if (!lock)
         return kRefused;
     if (!(code & kInternal) && (!code || !value))
@@ -491,7 +473,7 @@ LtStatus LiEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
 
 LtStatus LiEntitySetUserData(LtEntity entity, const char *key, LtNat32 flags, const LtData *value)
 {
-    Locked lock(0x170218);
+    RlSessionFuncScope lock(0x170218);
     return lock ? RlEntitySetUserData(entity, key, flags, value) : kRefused;
 }
 
@@ -499,7 +481,7 @@ LtStatus LiEntityGetUserData(LtEntity entity, const char *key, LtNat32 flags, Lt
 {
     if (out)
         *out = LtData{};
-    Locked lock(0x170219);
+    RlSessionFuncScope lock(0x170219);
     return lock ? RlEntityGetUserData(entity, key, flags, out) : kRefused;
 }
 
@@ -507,7 +489,7 @@ LtStatus LiEntityGetVariable(LtEntity entity, LtNat32 code, LtData *out)
 {
     if (out)
         *out = LtData{};
-    Locked lock(0x170206);
+    RlSessionFuncScope lock(0x170206);
     if (!lock || !out)
         return kRefused;
     const LtStatus status = RlEntityGetVariable(entity, code, out);

@@ -1169,27 +1169,9 @@ int RlEntityCheckChanged(RlEntityWatch *watch, int *result)
     return answer != 0;
 }
 
-namespace
-{
-
-class Locked
-{
-public:
-    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
-    ~Locked() { rl_sn_func_end(m_record); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-    explicit operator bool() const { return m_record != nullptr; }
-
-private:
-    RlSessionFuncLock *m_record;
-};
-
-} // namespace
-
 LtEntity LiEntityCreateSession(const char *name, const char *fileName)
 {
-    Locked lock(0x170459);
+    RlSessionFuncScope lock(0x170459);
     if (!lock)
         return nullptr;
     const RlStringOps *ops = RlSessionStringOps();
@@ -1205,7 +1187,7 @@ LtEntity LiEntityCreateSession(const char *name, const char *fileName)
 
 LtEntity LiSessionLookup(const char *name)
 {
-    Locked lock(0x170458);
+    RlSessionFuncScope lock(0x170458);
     if (!lock || !g_sessions || RlSessionStringOps()->is_empty(name))
         return nullptr;
     for (LtEntity e : g_sessions->all) {
@@ -1218,7 +1200,7 @@ LtEntity LiSessionLookup(const char *name)
 
 LtStatus LiSessionSet(LtEntity session)
 {
-    Locked lock(0x170457);
+    RlSessionFuncScope lock(0x170457);
     if (!lock)
         return 0x40000082;
     if (!g_sessions || reinterpret_cast<uintptr_t>(session) == 1 || (session && !IsSession(session)))
@@ -1230,6 +1212,6 @@ LtStatus LiSessionSet(LtEntity session)
 
 LtEntity LiSessionGet(void)
 {
-    Locked lock(0x170456);
+    RlSessionFuncScope lock(0x170456);
     return lock ? DefaultEntity() : nullptr;
 }

@@ -335,32 +335,14 @@ LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
     return status;
 }
 
-namespace
-{
-
-class Locked
-{
-public:
-    explicit Locked(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
-    ~Locked() { rl_sn_func_end(m_record); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-    explicit operator bool() const { return m_record != nullptr; }
-
-private:
-    RlSessionFuncLock *m_record;
-};
-
-} // namespace
-
 LtNat32 LiEntityUpdate(LtEntity entity, LtNat32 flags)
 {
-    Locked lock(0x17020E);
+    RlSessionFuncScope lock(0x17020E);
     return lock ? RlEntityUpdate(entity, flags, nullptr) : 0;
 }
 
 LtStatus LiEntityPurge(LtEntity entity, LtNat32 flags)
 {
-    Locked lock(0x17021A);
+    RlSessionFuncScope lock(0x17021A);
     return lock ? RlEntityPurge(entity, flags) : kRefused;
 }

@@ -76,6 +76,21 @@ LtStatus rl_sn_func_end(RlSessionFuncLock *record);
 // This thread's depth in a record.
 LtNat32 RlSessionFuncLockDepth(const RlSessionFuncLock *record);
 
+// The session function lock held around one public call: entered on
+// construction, ended on destruction; false when the entry was refused.
+class RlSessionFuncScope
+{
+public:
+    explicit RlSessionFuncScope(LtNat32 code) : m_record(rl_sn_func_begin(code, 0)) {}
+    ~RlSessionFuncScope() { rl_sn_func_end(m_record); }
+    RlSessionFuncScope(const RlSessionFuncScope &) = delete;
+    RlSessionFuncScope &operator=(const RlSessionFuncScope &) = delete;
+    explicit operator bool() const { return m_record != nullptr; }
+
+private:
+    RlSessionFuncLock *m_record;
+};
+
 // Threads: 0 on the thread that initialised the session manager, 1 on the
 // render-queue thread, 2 on any other.
 LtStatus RlSessionThreadInitialise();
