@@ -4,14 +4,7 @@
 
 LcAuPtr<IDispatch> tkCommentsColl::Make(LcOpCommentList *list, const LcOcomLockRef &lock, HRESULT *fill)
 {
-    tkCommentsColl *c = nullptr;
-    if (CreateInstance(&c) != S_OK)
-        return {};
-    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkCommentsColl *>(c));
-    HRESULT hr = c->Attach(list, lock);
-    if (fill)
-        *fill = hr;
-    return held;
+    return MakeOver(list, lock, fill);
 }
 
 void tkCommentsColl::DetachList(LcOpCommentList *list)
@@ -23,17 +16,9 @@ void tkCommentsColl::DetachList(LcOpCommentList *list)
         tkWrapperCore::DetachAll((*list)[i], nullptr);
 }
 
-void tkCommentsColl::ContainerGone()
-{
-    LcOcomLockRef keep(m_lock);
-    Attach(nullptr, keep);
-}
-
 LcOpCommentList *tkCommentsColl::EditList() const
 {
-    if (!List())
-        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
-    return List();
+    return static_cast<LcOpCommentList *>(EditContainer());
 }
 
 HRESULT tkCommentsColl::FillItems()
@@ -100,49 +85,12 @@ HRESULT tkCommentsColl::InsertItem(std::int32_t position, IUnknown *object)
     return S_OK;
 }
 
-HRESULT tkCommentsColl::ReplaceItem(std::int32_t position, IUnknown *object)
-{
-    EditList();
-    Resync();
-    if (position >= LiveCount())
-        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
-    HRESULT hr = InsertItem(position, object);
-    if (hr < 0)
-        return hr;
-    return RemoveItem(position + 1);
-}
-
 std::int32_t tkCommentsColl::LiveCount() const
 {
     return List()->Size();
 }
 
-void tkCommentsColl::Resync()
+const void *tkCommentsColl::LiveElement(std::int32_t index) const
 {
-    bool inStep = m_items.size() == static_cast<std::size_t>(LiveCount());
-    for (std::int32_t i = 0; inStep && i < LiveCount(); ++i) {
-        const LcAuVariant &item = m_items[static_cast<std::size_t>(i)];
-        auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkWrapperCore *>(item.pdispVal) : nullptr;
-        inStep = listed && listed->GetKernelObject() == static_cast<void *>((*List())[i]);
-    }
-    if (!inStep) {
-        m_items.clear();
-        FillItems();
-    }
-}
-
-HRESULT tkCommentsColl::RemoveLastItem()
-{
-    EditList();
-    Resync();
-    if (m_items.empty())
-        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
-    return RemoveItem(static_cast<std::int32_t>(m_items.size()) - 1);
-}
-
-HRESULT tkCommentsColl::AddItem(IUnknown *object)
-{
-    EditList();
-    Resync();
-    return InsertItem(LiveCount(), object);
+    return (*List())[index];
 }

@@ -14,11 +14,10 @@
 #pragma once
 
 #include "ItkCommentsColl.h"
-#include "collection/tkCollImpl.h"
 #include "comment/LcOpCommentList.h"
-#include "view/tkContainerWatch.h"
+#include "view/tkWatchedColl.h"
 
-class tkCommentsColl : public tkCollImpl<tkCommentsColl, ItkCommentsColl>, public tkContainerWatch
+class tkCommentsColl : public tkWatchedColl<tkCommentsColl, ItkCommentsColl>
 {
 public:
     static const LcAuMemberTable &Table() { return kItkCommentsCollTable; }
@@ -36,22 +35,12 @@ protected:
     HRESULT FillItems() override;
     HRESULT ClearItems() override;
     HRESULT RemoveItem(std::int32_t position) override;
-    HRESULT RemoveLastItem() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
-    HRESULT ReplaceItem(std::int32_t position, IUnknown *object) override;
-    HRESULT AddItem(IUnknown *object) override;
-
-    void ContainerGone() override;
+    std::int32_t LiveCount() const override;
+    const void *LiveElement(std::int32_t index) const override;
 
 private:
     ~tkCommentsColl() override = default;
-    // Another collection over the same container may have changed it since
-    // this one was filled: a change first fills the items again when they no
-    // longer match the container, so that an index always names the element
-    // it shows now, and never one beyond the container.
-    void Resync();
-    // The number of elements of the container now.
-    std::int32_t LiveCount() const;
     LcOpCommentList *List() const { return static_cast<LcOpCommentList *>(m_container); }
     // The list of a change (513 once the owner went).
     LcOpCommentList *EditList() const;

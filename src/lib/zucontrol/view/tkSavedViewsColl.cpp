@@ -81,27 +81,12 @@ LcAuPtr<IDispatch> tkSavedViewsColl::WrapView(LcOpSavedView *view, const LcOcomL
 
 LcAuPtr<IDispatch> tkSavedViewsColl::Make(LcOpGroupView *group, const LcOcomLockRef &lock, HRESULT *fill)
 {
-    tkSavedViewsColl *c = nullptr;
-    if (CreateInstance(&c) != S_OK)
-        return {};
-    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkSavedViewsColl *>(c));
-    HRESULT hr = c->Attach(group, lock);
-    if (fill)
-        *fill = hr;
-    return held;
-}
-
-void tkSavedViewsColl::ContainerGone()
-{
-    LcOcomLockRef keep(m_lock);
-    Attach(nullptr, keep);
+    return MakeOver(group, lock, fill);
 }
 
 LcOpGroupView *tkSavedViewsColl::EditGroup() const
 {
-    if (!Group())
-        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
-    return Group();
+    return static_cast<LcOpGroupView *>(EditContainer());
 }
 
 HRESULT tkSavedViewsColl::FillItems()
@@ -184,49 +169,12 @@ HRESULT tkSavedViewsColl::InsertItem(std::int32_t position, IUnknown *object)
     return S_OK;
 }
 
-HRESULT tkSavedViewsColl::ReplaceItem(std::int32_t position, IUnknown *object)
-{
-    EditGroup();
-    Resync();
-    if (position >= LiveCount())
-        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
-    HRESULT hr = InsertItem(position, object);
-    if (hr < 0)
-        return hr;
-    return RemoveItem(position + 1);
-}
-
 std::int32_t tkSavedViewsColl::LiveCount() const
 {
     return Group()->GetNumChildren();
 }
 
-void tkSavedViewsColl::Resync()
+const void *tkSavedViewsColl::LiveElement(std::int32_t index) const
 {
-    bool inStep = m_items.size() == static_cast<std::size_t>(LiveCount());
-    for (std::int32_t i = 0; inStep && i < LiveCount(); ++i) {
-        const LcAuVariant &item = m_items[static_cast<std::size_t>(i)];
-        auto *listed = item.vt == VT_DISPATCH ? dynamic_cast<tkWrapperCore *>(item.pdispVal) : nullptr;
-        inStep = listed && listed->GetKernelObject() == static_cast<void *>(Group()->GetChild(i));
-    }
-    if (!inStep) {
-        m_items.clear();
-        FillItems();
-    }
-}
-
-HRESULT tkSavedViewsColl::RemoveLastItem()
-{
-    EditGroup();
-    Resync();
-    if (m_items.empty())
-        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
-    return RemoveItem(static_cast<std::int32_t>(m_items.size()) - 1);
-}
-
-HRESULT tkSavedViewsColl::AddItem(IUnknown *object)
-{
-    EditGroup();
-    Resync();
-    return InsertItem(LiveCount(), object);
+    return Group()->GetChild(index);
 }

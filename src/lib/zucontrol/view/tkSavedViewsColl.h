@@ -9,11 +9,10 @@
 #pragma once
 
 #include "ItkSavedViewsColl.h"
-#include "collection/tkCollImpl.h"
-#include "view/tkContainerWatch.h"
+#include "view/tkWatchedColl.h"
 #include "views/LcOpGroupView.h"
 
-class tkSavedViewsColl : public tkCollImpl<tkSavedViewsColl, ItkSavedViewsColl>, public tkContainerWatch
+class tkSavedViewsColl : public tkWatchedColl<tkSavedViewsColl, ItkSavedViewsColl>
 {
 public:
     static const LcAuMemberTable &Table() { return kItkSavedViewsCollTable; }
@@ -31,21 +30,12 @@ protected:
     HRESULT FillItems() override;
     HRESULT ClearItems() override;
     HRESULT RemoveItem(std::int32_t position) override;
-    HRESULT RemoveLastItem() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
-    HRESULT ReplaceItem(std::int32_t position, IUnknown *object) override;
-    HRESULT AddItem(IUnknown *object) override;
-    void ContainerGone() override;
+    std::int32_t LiveCount() const override;
+    const void *LiveElement(std::int32_t index) const override;
 
 private:
     ~tkSavedViewsColl() override = default;
-    // Another collection over the same container may have changed it since
-    // this one was filled: a change first fills the items again when they no
-    // longer match the container, so that an index always names the element
-    // it shows now, and never one beyond the container.
-    void Resync();
-    // The number of elements of the container now.
-    std::int32_t LiveCount() const;
     LcOpGroupView *Group() const { return static_cast<LcOpGroupView *>(m_container); }
     // The group of a change (513 once it went).
     LcOpGroupView *EditGroup() const;
