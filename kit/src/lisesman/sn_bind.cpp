@@ -46,37 +46,6 @@ RlEntityNode *Live(LtEntity entity)
     return n && n->body && n->applicationWord != kRlDestroyedWord ? n : nullptr;
 }
 
-LtData TextArgument(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
-LtData EntityArgument(LtEntity e)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = e;
-    return d;
-}
-
-LtData NumberArgument(LtNat32 value)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = value;
-    return d;
-}
-
-int Notify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
-{
-    std::vector<LtData> list(arguments);
-    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
-                                   static_cast<LtNat32>(list.size()));
-}
-
 ChildOperationFunc ChildOperationOf(const RlEntityNode *n)
 {
     return reinterpret_cast<ChildOperationFunc>(
@@ -130,12 +99,12 @@ void NotifyChildEvent(LtNat32 event, LtEntity entity, LtEntity container, LtEnti
     if ((RlEntityTreeStateFlags() & 0x10) || !SessionThread())
         return;
     if (event == 105) {
-        Notify(1, 105, {TextArgument(RlEntityNameText(entity, 0)), TextArgument(oldParentName)});
+        RlSessionNotify(1, 105, {RlDataText(RlEntityNameText(entity, 0)), RlDataText(oldParentName)});
         return;
     }
-    Notify(1, event,
-           {TextArgument(RlEntityNameText(entity, 0)), TextArgument(RlEntityNameText(container, 1)),
-            TextArgument(sibling ? RlEntityNameText(sibling, 2) : ""), NumberArgument(before)});
+    RlSessionNotify(1, event,
+                    {RlDataText(RlEntityNameText(entity, 0)), RlDataText(RlEntityNameText(container, 1)),
+                     RlDataText(sibling ? RlEntityNameText(sibling, 2) : ""), RlDataNat32(before)});
     if (event != 127 && RlEntityHasReferrers(container) && RlReferencesOnTargetDestroyed)
         RlReferencesOnTargetDestroyed(container, RlEntityNameText(container, 0), 123);
 }
@@ -590,7 +559,7 @@ int RlEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, L
     const LtNat32 access = (flags & 1) ? kOwnerPrivileged : 0;
     if (RlEntityCheckAccess(entity, 4, access) != 4) {
         if (!(flags & 1))
-            Notify(0, 100, {TextArgument(RlEntityNameText(entity, 0)), NumberArgument(4)});
+            RlSessionNotify(0, 100, {RlDataText(RlEntityNameText(entity, 0)), RlDataNat32(4)});
         return -1;
     }
     LtEntityRef got = nullptr;
@@ -686,15 +655,15 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
     const LtNat32 access = (flags & 4) ? kOwnerPrivileged : 0;
     auto refuse = [&](LtEntity who, LtNat32 right) {
         if (!test)
-            Notify(0, 100, {TextArgument(RlEntityNameText(who, 0)), NumberArgument(right)});
+            RlSessionNotify(0, 100, {RlDataText(RlEntityNameText(who, 0)), RlDataNat32(right)});
         return kAccessRefused;
     };
     if (checks && RlEntityCheckAccess(entity, 1, access) != 1)
         return refuse(entity, 1);
     if ((n->body->flags & kRlFlagHeaderOnly) && !test) {
-        Notify(0, 111,
-               {TextArgument(RlEntityNameText(entity, 0)), EntityArgument(entity),
-                TextArgument("LiEntitySetEntity()")});
+        RlSessionNotify(0, 111,
+                        {RlDataText(RlEntityNameText(entity, 0)), RlDataPointer(entity),
+                         RlDataText("LiEntitySetEntity()")});
         return kRefused;
     }
 
@@ -862,7 +831,7 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
         if (!(flags & kNoPathTell) && !RlEntityIsLeaf(bound))
             TellDescendantsPathChanged(bound);
     }
-    Notify(0x2000000 | 1, 132, {EntityArgument(target ? target->handle : nullptr)});
+    RlSessionNotify(0x2000000 | 1, 132, {RlDataPointer(target ? target->handle : nullptr)});
     return 0;
 }
 
@@ -928,9 +897,9 @@ LtStatus Rename(LtEntity entity, LtEntity container, const char *name, bool bind
         if (it != g_indexes->byContainer.end() && it->second.stamp == RlEntityTreeParentStamp())
             IndexAdd(it->second, entity, n->name);
     }
-    Notify(
+    RlSessionNotify(
         1, 116,
-        {EntityArgument(entity), TextArgument(oldText.c_str()), TextArgument(RlEntityNameText(entity, 2))});
+        {RlDataPointer(entity), RlDataText(oldText.c_str()), RlDataText(RlEntityNameText(entity, 2))});
     if (RlEntityHasReferrers(entity) && RlReferencesOnTargetDestroyed)
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 116);
     if (!RlEntityIsLeaf(entity))

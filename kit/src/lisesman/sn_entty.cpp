@@ -97,29 +97,6 @@ char *CopyText(const char *text)
     return RlSessionStringOps()->duplicate(text);
 }
 
-int Notify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
-{
-    std::vector<LtData> list(arguments);
-    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
-                                   static_cast<LtNat32>(list.size()));
-}
-
-LtData TextArgument(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
-LtData EntityArgument(LtEntity e)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = e;
-    return d;
-}
-
 // A live node: known to the table and not being destroyed.
 RlEntityNode *Live(LtEntity entity)
 {
@@ -134,7 +111,7 @@ bool HeaderOnly(const RlEntityNode *n)
 
 void RefuseHeaderOnly(LtEntity e, const char *call)
 {
-    Notify(0, 111, {TextArgument(RlEntityNameText(e, 0)), EntityArgument(e), TextArgument(call)});
+    RlSessionNotify(0, 111, {RlDataText(RlEntityNameText(e, 0)), RlDataPointer(e), RlDataText(call)});
 }
 
 LtStatus FreeData(RlEntityNode *n, RlEntityBody *b, LtNat32 mode)
@@ -418,9 +395,9 @@ LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat3
     if (!t || !t->body) {
         result = nullptr;
     } else if (t->body->flags & kRlFlagFollowing) {
-        Notify(2, 108,
-               {TextArgument(RlEntityNameText(entity, 2)), TextArgument(RlEntityNameText(result, 1)),
-                TextArgument(RlEntityNameText(g_records->chainStart, 0))});
+        RlSessionNotify(2, 108,
+                        {RlDataText(RlEntityNameText(entity, 2)), RlDataText(RlEntityNameText(result, 1)),
+                         RlDataText(RlEntityNameText(g_records->chainStart, 0))});
         result = nullptr;
     } else if (follow) {
         result = RlEntityResolveLink(start, result, follow, newest);
@@ -596,7 +573,7 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
             return status;
         sb->referrers = static_cast<uint16_t>(sb->referrers + referrers);
     }
-    Notify(1, 128, {TextArgument(RlEntityNameText(destination, 0))});
+    RlSessionNotify(1, 128, {RlDataText(RlEntityNameText(destination, 0))});
     return 0;
 }
 
@@ -637,7 +614,7 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
     }
     n->body = &snapshot;
     if (!(flags & kQuietDestroy))
-        Notify(1, 102, {TextArgument(RlEntityNameText(entity, 0))});
+        RlSessionNotify(1, 102, {RlDataText(RlEntityNameText(entity, 0))});
     if (referrers && RlReferencesOnTargetDestroyed)
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 102);
     // The lookup tables of materials, texture spaces, decals and radiosity

@@ -33,46 +33,16 @@ RlEntityNode *Live(LtEntity entity)
     return n && n->body && n->applicationWord != kRlDestroyedWord ? n : nullptr;
 }
 
-int Notify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
-{
-    std::vector<LtData> list(arguments);
-    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
-                                   static_cast<LtNat32>(list.size()));
-}
-
-LtData Text(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
-LtData Pointer(const void *p)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = const_cast<void *>(p);
-    return d;
-}
-
-LtData Number(LtNat32 n, LtNat32 type = LtTypeNat32)
-{
-    LtData d{};
-    d.type = type;
-    d.value.n32 = n;
-    return d;
-}
-
 LtStatus RefuseRight(LtEntity entity, LtNat32 right)
 {
-    Notify(0, 100, {Text(RlEntityNameText(entity, 0)), Number(right)});
+    RlSessionNotify(0, 100, {RlDataText(RlEntityNameText(entity, 0)), RlDataNat32(right)});
     return kAccessRefused;
 }
 
 LtStatus RefuseHeaderOnly(LtEntity entity, const char *call)
 {
-    Notify(0, 111, {Text(RlEntityNameText(entity, 0)), Pointer(entity), Text(call)});
+    RlSessionNotify(0, 111,
+                    {RlDataText(RlEntityNameText(entity, 0)), RlDataPointer(entity), RlDataText(call)});
     return kRefused;
 }
 
@@ -119,7 +89,9 @@ void Changed(LtEntity entity, LtNat32 code)
     if ((RlEntityTreeStateFlags() & 0x200) || !Live(entity))
         return;
     RlEntityMarkChanged(entity);
-    Notify(1, 114, {Number(code & ~LtNat32(0xF0000)), Text(RlEntityNameText(entity, 0)), Pointer(entity)});
+    RlSessionNotify(1, 114,
+                    {RlDataNat32(code & ~LtNat32(0xF0000)), RlDataText(RlEntityNameText(entity, 0)),
+                     RlDataPointer(entity)});
 }
 
 bool ReadOnlyArchiveAbove(const RlEntityNode *n)
@@ -249,56 +221,57 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
     _LtEntityClass *c = n->body->entityClass;
     switch (number) {
     case 0x2:
-        *out = Pointer(self->parent ? self->parent->handle : nullptr);
+        *out = RlDataPointer(self->parent ? self->parent->handle : nullptr);
         return 0;
     case 0x4:
     case 0x6:
-        *out = Pointer(RlEntityResolveLink(entity, entity, number == 0x6, nullptr));
+        *out = RlDataPointer(RlEntityResolveLink(entity, entity, number == 0x6, nullptr));
         return 0;
     case 0x5:
         if (HeaderOnly(self))
             return RefuseHeaderOnly(entity, "LiEntityGetVariable()");
         RlEntityUpdate(entity, 0, nullptr);
-        *out = Pointer(self->body->privateData);
+        *out = RlDataPointer(self->body->privateData);
         return 0;
     case 0x7: {
         RlEntityNode *top = n;
         while (top->parent)
             top = top->parent;
-        *out = Pointer(RlArchiveRootGetPath && RlArchiveRootGetPath(top->handle) ? top->handle : nullptr);
+        *out =
+            RlDataPointer(RlArchiveRootGetPath && RlArchiveRootGetPath(top->handle) ? top->handle : nullptr);
         return 0;
     }
     case 0x8:
     case 0x22:
-        *out = Text(RlEntityGetPath(e, number == 0x22));
+        *out = RlDataText(RlEntityGetPath(e, number == 0x22));
         return 0;
     case 0xA:
-        *out = Number(RlEntityCheckAccess(e, 0x1F, 0), kTypeBitfield);
+        *out = RlDataNat32(RlEntityCheckAccess(e, 0x1F, 0), kTypeBitfield);
         return 0;
     case 0xB: {
         LtNat32 count = 0;
         for (RlEntityNodeCell *cell = n->body->nodes; cell; cell = cell->next)
             ++count;
-        *out = Number(count);
+        *out = RlDataNat32(count);
         return 0;
     }
     case 0xF:
-        *out = Number(n->body->referrers);
+        *out = RlDataNat32(n->body->referrers);
         return 0;
     case 0x10:
-        *out = Pointer(c && c->number >= kRlBuiltInClasses ? c : nullptr);
+        *out = RlDataPointer(c && c->number >= kRlBuiltInClasses ? c : nullptr);
         return 0;
     case 0x11:
-        *out = Number(c ? c->number : 0);
+        *out = RlDataNat32(c ? c->number : 0);
         return 0;
     case 0x12:
-        *out = Text(c ? c->name : nullptr);
+        *out = RlDataText(c ? c->name : nullptr);
         return 0;
     case 0x13:
-        *out = Pointer(c ? c->icon : nullptr);
+        *out = RlDataPointer(c ? c->icon : nullptr);
         return 0;
     case 0x1A:
-        *out = Number(n->body->updateState);
+        *out = RlDataNat32(n->body->updateState);
         return 0;
     case 0x1B:
     case 0x1C: {
@@ -306,29 +279,29 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
         while (top->parent)
             top = top->parent;
         if (number == 0x1B)
-            *out = Pointer(top->handle);
+            *out = RlDataPointer(top->handle);
         else
-            *out = Number(RlArchiveRootGetFlags ? RlArchiveRootGetFlags(top->handle) & 0xFFFFFF : 0,
-                          kTypeBitfield);
+            *out = RlDataNat32(RlArchiveRootGetFlags ? RlArchiveRootGetFlags(top->handle) & 0xFFFFFF : 0,
+                               kTypeBitfield);
         return 0;
     }
     case 0x1:
-        *out = Text(RlEntityNameText(e, 0));
+        *out = RlDataText(RlEntityNameText(e, 0));
         return 0;
     case 0x3:
-        *out = Pointer(reinterpret_cast<void *>(static_cast<uintptr_t>(n->applicationWord)));
+        *out = RlDataPointer(reinterpret_cast<void *>(static_cast<uintptr_t>(n->applicationWord)));
         return 0;
     case 0x9:
-        *out = Number(n->body->flags, kTypeBitfield);
+        *out = RlDataNat32(n->body->flags, kTypeBitfield);
         return 0;
     case 0xC:
-        *out = Number(n->body->id);
+        *out = RlDataNat32(n->body->id);
         return 0;
     case 0xD:
-        *out = Number(n->body->owner & 0x3FFFFF);
+        *out = RlDataNat32(n->body->owner & 0x3FFFFF);
         return 0;
     case 0xE:
-        *out = Number(n->body->owner >> 22);
+        *out = RlDataNat32(n->body->owner >> 22);
         return 0;
     default:
         return kRefused;
@@ -371,7 +344,7 @@ LtStatus RlEntitySetVariable(LtEntity entity, LtNat32 code, const LtData *value)
         const LtNat32 v = value->value.n32;
         const LtNat32 result =
             (v & 0x40000000) ? current.value.n32 | (v & 0x3FFFFFFF) : current.value.n32 & ~(v & 0x7FFFFFFF);
-        bits = Number(result, kTypeBitfield);
+        bits = RlDataNat32(result, kTypeBitfield);
         value = &bits;
     }
     const LtStatus status = reinterpret_cast<RlClassSetVariableFunc>(callback)(

@@ -223,37 +223,6 @@ bool ReadLine(char *line)
     return true;
 }
 
-int Notify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
-{
-    std::vector<LtData> list(arguments);
-    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
-                                   static_cast<LtNat32>(list.size()));
-}
-
-LtData Nat(LtNat32 v)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = v;
-    return d;
-}
-
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = v;
-    return d;
-}
-
-LtData Text(const char *t)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = t;
-    return d;
-}
-
 ProgressLevel *&Stack()
 {
     int kind = RlThreadGetKind();
@@ -469,6 +438,13 @@ LtFunc RlSessionGetMessageHandler(RlSessionMessageRecord *record)
     return g_snState ? g_snState->messageHandler : nullptr;
 }
 
+int RlSessionNotify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments)
+{
+    std::vector<LtData> list(arguments);
+    return RlSessionNotifyDispatch(nullptr, kind, number, nullptr, list.data(),
+                                   static_cast<LtNat32>(list.size()));
+}
+
 int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData *response,
                             const LtData *arguments, LtNat32 count)
 {
@@ -481,7 +457,7 @@ int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData 
         if (number == 2) {
             // Message 2's first argument is shown as it is, never applied
             // as a format to the arguments after it.
-            LtData first = count && arguments[0].type == LtTypeString ? arguments[0] : Text("");
+            LtData first = count && arguments[0].type == LtTypeString ? arguments[0] : RlDataText("");
             text = FormatTyped(format, &first, 1);
         } else {
             text = FormatTyped(format, arguments, count);
@@ -536,7 +512,7 @@ LtStatus RlProgressBegin(LtEntity, LtNat32 identifier, LtNat32 flags, LtNat32 me
     top = level;
     if (level->flags & kSilent)
         return 0;
-    const LtData begin[] = {Nat(identifier), Nat(level->depth), Nat(level->flags)};
+    const LtData begin[] = {RlDataNat32(identifier), RlDataNat32(level->depth), RlDataNat32(level->flags)};
     if (RlSessionNotifyDispatch(nullptr, 12, 600, nullptr, begin, 3) == 6) {
         g_progress->interrupt = true;
         return 64;
@@ -553,7 +529,8 @@ LtStatus RlProgressSetFraction(LtEntity, LtNat32 identifier, double value, LtNat
     level->fraction = level->scale > 0 ? value * level->scale : value;
     if (level->flags & kSilent)
         return 0;
-    Notify(12, 602, {Nat(identifier ? identifier : level->identifier), Real(Overall(Stack()))});
+    RlSessionNotify(12, 602,
+                    {RlDataNat32(identifier ? identifier : level->identifier), RlDataReal(Overall(Stack()))});
     return SendOptional(message, arguments, count);
 }
 
@@ -565,7 +542,7 @@ LtStatus RlProgressSetCount(LtEntity, LtNat32 identifier, LtNat32 value, LtNat32
         return 0x20000012;
     if (level->flags & kSilent)
         return 0;
-    Notify(12, 603, {Nat(identifier ? identifier : level->identifier), Nat(value)});
+    RlSessionNotify(12, 603, {RlDataNat32(identifier ? identifier : level->identifier), RlDataNat32(value)});
     return SendOptional(message, arguments, count);
 }
 
@@ -576,7 +553,7 @@ LtStatus RlProgressTick(LtEntity, LtNat32 identifier, LtNat32 message, const LtD
         return 0x20000012;
     if (level->flags & kSilent)
         return 0;
-    Notify(12, 604, {Nat(identifier ? identifier : level->identifier)});
+    RlSessionNotify(12, 604, {RlDataNat32(identifier ? identifier : level->identifier)});
     return SendOptional(message, arguments, count);
 }
 
@@ -594,7 +571,7 @@ LtStatus RlProgressEnd(LtEntity session, LtNat32 identifier)
     if (level->parent)
         level->parent->fraction += level->weight * level->fraction;
     if (!(level->flags & kSilent))
-        Notify(12, 601, {Nat(level->identifier), Nat(level->depth)});
+        RlSessionNotify(12, 601, {RlDataNat32(level->identifier), RlDataNat32(level->depth)});
     top = level->parent;
     {
         std::lock_guard<std::mutex> lock(g_progress->lock);
@@ -619,7 +596,7 @@ LtStatus RlProgressSetWeight(double weight)
 
 LtStatus RlProgressBeginRead(const char *text, FILE *file, int variant, long count)
 {
-    const LtData arguments[] = {Text(text ? text : RlSessionGetFixedString(6)), Text(nullptr)};
+    const LtData arguments[] = {RlDataText(text ? text : RlSessionGetFixedString(6)), RlDataText(nullptr)};
     LtStatus status = RlProgressBegin(nullptr, kReadLevel, count ? 9 : 10, variant ? 608 : 607, arguments, 1);
     if (status & 2)
         return status;
@@ -647,7 +624,7 @@ LtStatus RlProgressStepRead(FILE *file, long step)
     ProgressLevel *level = g_progress ? Stack() : nullptr;
     if (!level || !(level->flags & kCountedRead))
         return 0x20000012;
-    const LtData name[] = {Text(level->text ? level->text : RlSessionGetFixedString(6))};
+    const LtData name[] = {RlDataText(level->text ? level->text : RlSessionGetFixedString(6))};
     if (level->scale != 0)
         return RlProgressSetFraction(nullptr, 0, static_cast<double>(step), file ? 605 : 0, name, 1);
     return RlProgressSetCount(nullptr, 0, static_cast<LtNat32>(step), file ? 605 : 0, name, 1);

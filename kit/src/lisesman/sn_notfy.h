@@ -7,6 +7,7 @@
 #include "lisesman.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 // A message handler: (session entity, kind, message number, text, response
 // or none, arguments, argument count) → answer.
@@ -33,6 +34,43 @@ LtStatus RlSessionMessageRecordInit(RlSessionMessageRecord *record);
 LtStatus RlSessionMessageRecordFree(RlSessionMessageRecord *record);
 int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData *response,
                             const LtData *arguments, LtNat32 count);
+// Tells the application through the dispatch, with no session and no
+// response.
+int RlSessionNotify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments);
+
+// Message arguments.
+inline LtData RlDataText(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+inline LtData RlDataPointer(const void *pointer)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = const_cast<void *>(pointer);
+    return d;
+}
+
+inline LtData RlDataNat32(LtNat32 value, LtNat32 type = LtTypeNat32)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
+inline LtData RlDataReal(double value)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = value;
+    return d;
+}
+
 int RlConsoleMessageHandler(void *session, LtNat32 kind, LtNat32 number, const char *text, LtData *response,
                             const LtData *arguments, LtNat32 count);
 LtStatus RlDebugPrintDataValue(void *context, const LtData *value);

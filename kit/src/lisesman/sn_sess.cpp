@@ -6,6 +6,7 @@
 #include "limemman.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_notfy.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -76,30 +77,6 @@ void NoneMarker() {}
 LtFunc Marker()
 {
     return reinterpret_cast<LtFunc>(NoneMarker);
-}
-
-LtData Entity(LtEntity e)
-{
-    LtData d{};
-    d.type = LtTypeGenericPtr;
-    d.value.ptr = e;
-    return d;
-}
-
-LtData Text(const char *text)
-{
-    LtData d{};
-    d.type = LtTypeString;
-    d.value.str = text;
-    return d;
-}
-
-LtData Real(double v)
-{
-    LtData d{};
-    d.type = LtTypeDouble;
-    d.value.d = v;
-    return d;
 }
 
 int Notify(LtEntity session, LtNat32 level, LtNat32 number, std::initializer_list<LtData> arguments,
@@ -180,7 +157,7 @@ void SetUnits(LtEntity session, LtNat32 units)
         return;
     if (factor.value.d == s->unitsFactor)
         return;
-    Notify(session, 1, 215, {Entity(session), Real(s->unitsFactor), Real(factor.value.d)});
+    Notify(session, 1, 215, {RlDataPointer(session), RlDataReal(s->unitsFactor), RlDataReal(factor.value.d)});
     s->unitsFactor = factor.value.d;
 }
 
@@ -191,7 +168,7 @@ void SetScale(LtEntity session, double value)
         value = 1.0;
     if (value == s->scale)
         return;
-    Notify(session, 1, 211, {Entity(session), Real(s->scale), Real(value)});
+    Notify(session, 1, 211, {RlDataPointer(session), RlDataReal(s->scale), RlDataReal(value)});
     s->scale = value;
     LtData units{};
     if (LiControlGet(kUnitsControl, &units) == 0 && units.value.n32 == kScaledUnits)
@@ -237,14 +214,6 @@ LtEntity DefaultOf(const RlSessionRecord *r, LtNat32 n)
     return stored ? stored : Lookup(r->madeDefaults, n);
 }
 
-LtData Code(LtNat32 code)
-{
-    LtData d{};
-    d.type = LtTypeNat32;
-    d.value.n32 = code;
-    return d;
-}
-
 // Tells the application which entity-slot variables differ between the old
 // and the new current session: each class the old session holds, then each
 // class only the new one holds.
@@ -255,7 +224,9 @@ void NotifySlots(LtEntity session, const RlSessionRecord *old, const RlSessionRe
     std::vector<LtNat32> seen;
     auto note = [&](LtNat32 n, LtEntity before, LtEntity after) {
         if (before != after)
-            Notify(session, 1, 205, {Code(base + n), Entity(nullptr), Entity(before), Entity(after)});
+            Notify(
+                session, 1, 205,
+                {RlDataNat32(base + n), RlDataPointer(nullptr), RlDataPointer(before), RlDataPointer(after)});
     };
     if (old) {
         for (auto table : tables) {
@@ -286,7 +257,7 @@ LtStatus SetCurrent(LtEntity entity, bool switching)
     RlSessionRecord *old = s->current;
     s->current = next;
     LtEntity oldEntity = old ? old->entity : nullptr;
-    Notify(entity, 1, 210, {Entity(oldEntity), Entity(entity)});
+    Notify(entity, 1, 210, {RlDataPointer(oldEntity), RlDataPointer(entity)});
     LtStatus gathered = 0;
     if (old && next) {
         for (auto &[code, value] : old->controls) {
@@ -349,7 +320,9 @@ LtStatus SetCurrent(LtEntity entity, bool switching)
             [](const RlSessionRecord *r, LtNat32 n) { return r ? Lookup(r->libraryDefaults, n) : nullptr; });
         LtEntity before = old ? old->predefined : nullptr, after = next ? next->predefined : nullptr;
         if (before != after)
-            Notify(entity, 1, 205, {Code(0xC00002), Entity(nullptr), Entity(before), Entity(after)});
+            Notify(
+                entity, 1, 205,
+                {RlDataNat32(0xC00002), RlDataPointer(nullptr), RlDataPointer(before), RlDataPointer(after)});
     }
     return gathered;
 }
@@ -432,7 +405,7 @@ LtStatus SaveSession(RlSessionRecord *r)
     LtStatus status = RlSessionReplaceFile(path.c_str(), WriteThrough, r->entity);
     RlSessionRemoveLockFile(path.c_str(), nullptr);
     if (status & 2) {
-        Notify(r->entity, 3, 207, {Text(RlEntityNameText(r->entity, 0)), Text(path.c_str())});
+        Notify(r->entity, 3, 207, {RlDataText(RlEntityNameText(r->entity, 0)), RlDataText(path.c_str())});
         return status;
     }
     return 0;
@@ -734,10 +707,11 @@ LtEntity Restore(const char *fileName)
         if (LtEntity e = RestoreOne((std::string(fileName) + suffix).c_str()))
             return e;
     LtData response{};
-    if (Notify(nullptr, 4, 200, {Text(fileName)}, &response) != 3)
+    if (Notify(nullptr, 4, 200, {RlDataText(fileName)}, &response) != 3)
         return nullptr;
     response = {};
-    if (Notify(nullptr, 6, 201, {Text(fileName), Text("Archive Files (*.rla)|*.rla|All Files (*.*)|*.*||")},
+    if (Notify(nullptr, 6, 201,
+               {RlDataText(fileName), RlDataText("Archive Files (*.rla)|*.rla|All Files (*.*)|*.*||")},
                &response) != 1 ||
         response.type != LtTypeString || RlSessionStringOps()->is_empty(response.value.str))
         return nullptr;
