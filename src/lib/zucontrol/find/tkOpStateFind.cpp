@@ -41,6 +41,7 @@ HRESULT tkOpState::get_CurrentSelection(IDispatch **result)
             throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
         // Taken for change once: the element forgets the locator that made
         // it, as the selection may now change through the wrapper.
+        LcOcomOwnWrite own(state);
         LcOpAutoLock lock(LcOpSelectionElement::GetClass(), state, 0);
         LcOpSelection *selection = EditElement<LcOpSelectionElement>(state, lock)->Edit();
         if (!selection)
@@ -58,6 +59,7 @@ HRESULT tkOpState::put_CurrentSelection(IDispatch *value)
         LcOpSelection copy(*tkOpSelection::Argument(value));
         if (!LcOpSelectionElement::GetClass())
             throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+        LcOcomOwnWrite own(state);
         LcOpAutoLock lock(LcOpSelectionElement::GetClass(), state, 0);
         EditElement<LcOpSelectionElement>(state, lock)->Set(copy);
         return S_OK;
@@ -90,6 +92,7 @@ HRESULT tkOpState::put_CurrentFindSpec(IDispatch *value)
         LcOpFindSpec copy(*tkOpFindSpec::Argument(value));
         if (!LcOpFindSpecElement::GetClass())
             throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+        LcOcomOwnWrite own(state);
         LcOpAutoLock lock(LcOpFindSpecElement::GetClass(), state, 0);
         LcOpFindSpec *spec = EditElement<LcOpFindSpecElement>(state, lock)->Edit();
         // The conditions replaced go: their wrappers answer 513.

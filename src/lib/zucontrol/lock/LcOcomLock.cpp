@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "element/LcOpElementClass.h"
 #include "error/LcOcomErr.h"
 #include "lock/LcOcomLockSet.h"
 #include "state/LcOpLock.h"
@@ -109,18 +110,45 @@ void LcOcomLock::SetState(LcOpState *state)
     StartWatch();
 }
 
+unsigned LcOcomLock::ClassPart() const
+{
+    if (m_type != eELEMENT || !m_element_class)
+        return 0;
+    return unsigned(m_element_class->GetShadowedPart());
+}
+
 void LcOcomLock::StartWatch()
 {
-    if (m_watch_lock || !m_state)
+    if (!m_state)
         return;
-    m_watch_lock = m_state->Lock(kScenePart, eACCESS_NOTIFY, this);
+    if (!m_watch_lock)
+        m_watch_lock = m_state->Lock(kScenePart, eACCESS_NOTIFY, this);
+    if (m_type != eELEMENT || !m_element_class)
+        return;
+    if (!m_element_watch)
+        m_element_watch = m_state->Lock(m_element_class, eACCESS_NOTIFY, this, 0);
+    // The kernel may also change the element through a lock on the part the
+    // class keeps (its own writes, undo and redo); a class locked as that
+    // part is watched as it already.
+    const bool lockedAsPart =
+        (m_element_class->GetFlags() & eELEMENT_SHADOW) && m_element_class->GetShadowedType() == eLOCK_PARTS;
+    const unsigned part = ClassPart();
+    if (!m_part_watch && part && !lockedAsPart)
+        m_part_watch = m_state->Lock(part, eACCESS_NOTIFY, this);
+}
+
+void LcOcomLock::EndOneWatch(LcOpLock *&watch)
+{
+    if (watch && m_state)
+        m_state->Unlock(watch);
+    watch = nullptr;
 }
 
 void LcOcomLock::EndWatch()
 {
-    if (m_watch_lock && m_state)
-        m_state->Unlock(m_watch_lock);
-    m_watch_lock = nullptr;
+    EndOneWatch(m_watch_lock);
+    EndOneWatch(m_element_watch);
+    EndOneWatch(m_part_watch);
 }
 
 void LcOcomLock::Check(unsigned bits) const
@@ -156,7 +184,12 @@ void LcOcomLock::ReleaseKernelLock()
         unsigned parts = m_parts;
         if (m_type == eELEMENT)
             parts |= m_kernel_lock->GetParts();
-        m_state->Update(m_kernel_lock, static_cast<Part>(parts & ~(unsigned(ePART_UNDO) | ePART_REDO)));
+        {
+            // Other automation locks of the element are not invalidated by
+            // a change made through the automation objects.
+            LcOcomOwnWrite own(m_state);
+            m_state->Update(m_kernel_lock, static_cast<Part>(parts & ~(unsigned(ePART_UNDO) | ePART_REDO)));
+        }
         m_state->Unlock(m_kernel_lock);
     }
     m_kernel_lock = nullptr;
@@ -164,8 +197,12 @@ void LcOcomLock::ReleaseKernelLock()
 
 void LcOcomLock::Notify(unsigned parts, Access)
 {
-    if (!(parts & kScenePart))
+    if (!(parts & kScenePart)) {
+        // Another writer changed the element this lock guards.
+        if (parts & ClassPart())
+            InvalidateForElementChange();
         return;
+    }
     if (m_type != ePERMANENT)
         m_valid = 0;
     // Renewing may drop the set's last reference to this very lock: hold one
@@ -174,6 +211,25 @@ void LcOcomLock::Notify(unsigned parts, Access)
     if (LcOcomLockSet *set = m_state ? LcOcomLockSet::Of(m_state) : nullptr)
         set->Renew();
     Release();
+}
+
+void LcOcomLock::InvalidateForElementChange()
+{
+    const LcOcomLockSet *set = m_state ? LcOcomLockSet::Of(m_state) : nullptr;
+    if (!set || !set->IsOwnWriteRunning())
+        m_valid = 0;
+}
+
+void LcOcomLock::NotifyElement(const LcOpElementClass *elementClass, unsigned, Access)
+{
+    if (m_type == eELEMENT && elementClass && elementClass == m_element_class)
+        InvalidateForElementChange();
+}
+
+void LcOcomLock::NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *, unsigned parts,
+                             Access access)
+{
+    NotifyElement(elementClass, parts, access);
 }
 
 int LcOcomLock::RevokeOk(LcOpLock *)
@@ -187,6 +243,10 @@ void LcOcomLock::Revoke(LcOpLock *lock)
         m_kernel_lock = nullptr;
     if (lock == m_watch_lock)
         m_watch_lock = nullptr;
+    if (lock == m_element_watch)
+        m_element_watch = nullptr;
+    if (lock == m_part_watch)
+        m_part_watch = nullptr;
 }
 
 void LcOcomLock::Release()

@@ -8,6 +8,17 @@
 // and renews the state's lock set, so wrappers made before the change
 // answer error 513 and new wrappers get fresh locks.
 //
+// An element lock (type 6) also watches its element class: the class
+// itself and, when the class keeps a part of the review, that part (the
+// kernel edits some classes, undo and redo among them, through a lock on
+// the part). Any change of the element by another writer - the kernel's
+// own edits, an undo or redo, another wrapper's lock - may free the
+// objects that wrappers under this lock point into, so it invalidates the
+// lock (513). The lock's own scoped writes are not reported back to it and
+// leave it valid, and so do the automation layer's other writes (marked by
+// LcOcomOwnWrite), since the automation objects keep their wrappers in step
+// themselves. New wrappers make new element locks, so they work again.
+//
 // Types: 0 read-only (writes fail with 503), 1 writable (members take their
 // own kernel locks), 2 permanent (never invalidated), 3 parts and 6 element
 // (a scoped write takes a kernel write lock on the parts or the element
@@ -78,6 +89,9 @@ public:
     void ReleaseKernelLock();
 
     void Notify(unsigned parts, Access access) override;
+    void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
+    void NotifyDelta(const LcOpElementClass *elementClass, const LcOpDelta *delta, unsigned parts,
+                     Access access) override;
     int RevokeOk(LcOpLock *lock) override;
     void Revoke(LcOpLock *lock) override;
 
@@ -86,6 +100,9 @@ public:
     unsigned GetParts() const { return m_parts; }
     LcOpLock *GetKernelLock() const { return m_kernel_lock; }
     LcOpLock *GetWatchLock() const { return m_watch_lock; }
+    // The watches of an element lock on its class and on the class's part.
+    LcOpLock *GetElementWatchLock() const { return m_element_watch; }
+    LcOpLock *GetPartWatchLock() const { return m_part_watch; }
     int GetCount() const { return m_count.load(); }
 
     // Reference counting for LcOcomLockRef.
@@ -100,11 +117,22 @@ private:
     friend class LcOcomLockSet;
     void Register();
     void Unregister();
+    // The part an element lock's class keeps in the review; 0 for none or
+    // for other lock types.
+    unsigned ClassPart() const;
+    // The element changed: invalid unless the automation layer made the
+    // change.
+    void InvalidateForElementChange();
+    // Gives a watch back to the bound state and clears it.
+    void EndOneWatch(LcOpLock *&watch);
 
     LcOpState *m_state = nullptr;
     unsigned m_parts = 0;
     LcOpLock *m_kernel_lock = nullptr;
     LcOpLock *m_watch_lock = nullptr;
+    // Element locks: the watch on the element class and the one on its part.
+    LcOpLock *m_element_watch = nullptr;
+    LcOpLock *m_part_watch = nullptr;
     const LcOaNode *m_node = nullptr;
     const LcOaFragment *m_fragment = nullptr;
     const LcOpElementClass *m_element_class = nullptr;

@@ -48,3 +48,17 @@ void InstallLockSet(LcOpState *state)
     if (state && !state->GetCOMxtension())
         state->SetCOMxtension(new LcOcomLockSet(state));
 }
+
+LcOcomOwnWrite::LcOcomOwnWrite(LcOpState *state) : m_state(state)
+{
+    InstallLockSet(state);
+    if (LcOcomLockSet *set = LcOcomLockSet::Of(state))
+        set->BeginOwnWrite();
+}
+
+LcOcomOwnWrite::~LcOcomOwnWrite()
+{
+    // Looked up again: the set may have been replaced meanwhile.
+    if (LcOcomLockSet *set = LcOcomLockSet::Of(m_state))
+        set->EndOwnWrite();
+}

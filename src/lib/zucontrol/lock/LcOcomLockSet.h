@@ -29,6 +29,18 @@ public:
     // they are gone.
     unsigned long long GetGeneration() const { return m_generation; }
 
+    // The automation layer's own writes on the state (a wrapper's scoped
+    // write, a state-object member): element locks of the state take the
+    // changes posted meanwhile as made through the automation objects, which
+    // keep their wrappers in step themselves, and stay valid.
+    void BeginOwnWrite() { ++m_own_writes; }
+    void EndOwnWrite()
+    {
+        if (m_own_writes > 0)
+            --m_own_writes;
+    }
+    int IsOwnWriteRunning() const { return m_own_writes > 0; }
+
     // The set of a state; null when it has none.
     static LcOcomLockSet *Of(const LcOpState *state);
 
@@ -41,6 +53,21 @@ private:
     LcOcomLockRef *m_writable;
     LcOcomLockRef *m_read_only;
     unsigned long long m_generation = 0;
+    int m_own_writes = 0;
+};
+
+// Marks a write of the automation layer on a state for as long as it lives;
+// made before the kernel lock whose release posts the change.
+class LcOcomOwnWrite
+{
+public:
+    explicit LcOcomOwnWrite(LcOpState *state);
+    ~LcOcomOwnWrite();
+    LcOcomOwnWrite(const LcOcomOwnWrite &) = delete;
+    LcOcomOwnWrite &operator=(const LcOcomOwnWrite &) = delete;
+
+private:
+    LcOpState *m_state;
 };
 
 // Makes the state's lock set when it has no extension yet.

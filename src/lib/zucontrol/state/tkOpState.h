@@ -23,6 +23,7 @@
 #include "element/LcOpElement.h"
 #include "errorinfo/LcAuSupportErrorInfo.h"
 #include "events/LcAuConnectionPointContainer.h"
+#include "lock/LcOcomLockSet.h"
 #include "state/LcOpAutoLock.h"
 #include "state/LcOpState.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -375,6 +376,7 @@ void tkOpState::WriteElement(Change &&change)
     const LcOpElementClass *elementClass = E::GetClass();
     if (!elementClass)
         throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+    LcOcomOwnWrite own(state);
     LcOpAutoLock lock(elementClass, state, 0);
     if (!lock.IsLocked())
         throw LcOcomErr(LcOcomErr::eLOCK_FAILED, 0);

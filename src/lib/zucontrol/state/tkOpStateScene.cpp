@@ -70,6 +70,7 @@ HRESULT tkOpState::put_GlobalAmbient(IDispatch *value)
         const LcOpElementClass *lights = LcOpShadSceneLightsElement::GetClass();
         if (!lights)
             throw LcOcomErr(LcOcomErr::eLOCK_FAILED, 0);
+        LcOcomOwnWrite own(GetState());
         LcOpAutoLock lock(lights, GetState(), 0);
         if (!lock.IsLocked())
             throw LcOcomErr(LcOcomErr::eLOCK_FAILED, 0);

@@ -28,6 +28,7 @@ E *ElementMadeWhenAbsent(LcOpState *state)
         return const_cast<E *>(present);
     if (!E::GetClass())
         throw LcOcomErr(LcOcomErr::eELEMENT_NOT_PRESENT, 0);
+    LcOcomOwnWrite own(state);
     LcOpAutoLock lock(E::GetClass(), state, 0);
     if (!lock.IsLocked())
         throw LcOcomErr(LcOcomErr::eLOCK_FAILED, 0);
@@ -124,6 +125,7 @@ HRESULT tkOpState::get_CurrentAnimation(IDispatch **result)
         ReadElement<LcOpCurrentAnimationElement>();
         // Opened for change: the animation may change through the wrapper,
         // and the lock's release tells the watchers so.
+        LcOcomOwnWrite own(state);
         LcOpAutoLock lock(LcOpCurrentAnimationElement::GetClass(), state, 0);
         if (!lock.IsLocked())
             throw LcOcomErr(LcOcomErr::eLOCK_FAILED, 0);

@@ -149,7 +149,12 @@ TEST_F(StateReview, TheCurrentSelectionIsLiveAndTakesCopies)
     LcAuPtr<IDispatch> current = Get("CurrentSelection");
     ASSERT_TRUE(current);
     EXPECT_EQ(InvokeName(current.Get(), "IsNoneSelected", DISPATCH_METHOD).value.boolVal, VARIANT_TRUE);
+    // The kernel's own change of the selection ends the wrapper; the one
+    // taken afterwards reads the review's selection.
     m_kernel->SelectAll();
+    EXPECT_EQ(InvokeName(current.Get(), "IsAllSelected", DISPATCH_METHOD).code, 513);
+    current = Get("CurrentSelection");
+    ASSERT_TRUE(current);
     EXPECT_EQ(InvokeName(current.Get(), "IsAllSelected", DISPATCH_METHOD).value.boolVal, VARIANT_TRUE);
 
     // An empty selection clears the current one.
@@ -162,7 +167,8 @@ TEST_F(StateReview, TheCurrentSelectionIsLiveAndTakesCopies)
     // A copy: changing the argument afterwards leaves the review alone.
     ASSERT_EQ(InvokeName(all.Get(), "SelectNone", DISPATCH_METHOD).hr, S_OK);
     EXPECT_FALSE(Element<LcOpSelectionElement>()->Get().IsNoneSelected());
-    // Writing through the live selection changes the review.
+    // The state object's own puts leave the live selection valid, and
+    // writing through it changes the review.
     ASSERT_EQ(InvokeName(current.Get(), "SelectNone", DISPATCH_METHOD).hr, S_OK);
     EXPECT_TRUE(Element<LcOpSelectionElement>()->Get().IsNoneSelected());
 

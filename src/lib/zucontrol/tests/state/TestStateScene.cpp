@@ -651,17 +651,16 @@ TEST_F(StateScene, TheLiveBackgroundFollowsUndoAndRedo)
     ASSERT_TRUE(live);
     SetBackground(0.8, 0.4, 0.6);
     EXPECT_EQ(InvokeName(live.Get(), "data1", DISPATCH_PROPERTYGET).value.dblVal, 0.8);
-    // Undo and redo restore the element's value; the live object reads the
-    // review's value whatever the kernel did to the element (under ASan a
-    // freed element would show here).
+    // Undo and redo restore the element's value. The kernel's change ends
+    // the live object (513, no read of the element under ASan); the one
+    // taken afterwards is new and reads the restored value.
     ASSERT_TRUE(m_kernel->Undo());
-    CallResult afterUndo = InvokeName(live.Get(), "data1", DISPATCH_PROPERTYGET);
+    EXPECT_EQ(InvokeName(live.Get(), "data1", DISPATCH_PROPERTYGET).code, 513);
     LcAuPtr<IDispatch> again(InvokeName(State(), "BackgroundColor", DISPATCH_PROPERTYGET).value.pdispVal);
-    EXPECT_EQ(InvokeName(again.Get(), "data1", DISPATCH_PROPERTYGET).value.dblVal, StoredBackground()[0]);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), live.Get());
     EXPECT_EQ(StoredBackground()[0], 0.2);
-    ASSERT_EQ(afterUndo.hr, S_OK);
-    EXPECT_EQ(afterUndo.value.dblVal, 0.2);
-    EXPECT_EQ(again.Get(), live.Get());
+    EXPECT_EQ(InvokeName(again.Get(), "data1", DISPATCH_PROPERTYGET).value.dblVal, StoredBackground()[0]);
     ASSERT_TRUE(m_kernel->Redo());
     EXPECT_EQ(StoredBackground()[0], 0.8);
     EXPECT_EQ(InvokeName(State(), "BackgroundColor", DISPATCH_PROPERTYGET).hr, S_OK);
