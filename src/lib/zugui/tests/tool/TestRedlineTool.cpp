@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QImage>
+
+#include "../TestQtApplication.h"
 #include "../kernel/Win32KernelFixture.h"
+#include "../viewer/ViewerTestHost.h"
+#include "clock/LcOcClock.h"
 #include "comment/LcOpCommentElement.h"
 #include "redline/LcOpRedlineCloud.h"
 #include "redline/LcOpRedlineLine.h"
@@ -436,6 +442,156 @@ TEST_F(RedlineToolTest, TheHoveredTagMakesItsCommentCurrentAndIsForgottenWhenDel
     EXPECT_EQ(CommentCount(), 1);
     // A right press over nothing leaves the context menu to others.
     EXPECT_EQ(m_tool->OnRButtonDown(m_viewer.get(), 0, 45, 10), 0);
+}
+
+// A clock that moves a microsecond a reading: frames never run out of time.
+double CreepingClock(void *data)
+{
+    double *now = static_cast<double *>(data);
+    *now += 1e-6;
+    return *now;
+}
+
+// The tool in a real window on the test display, driven by xdotool.
+class RedlineWindow : public viewertest::ViewerFixture
+{
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    void SetUp() override
+    {
+        ViewerFixture::SetUp();
+        TestQtApplication();
+        LcOcClock::SetSource(CreepingClock, &m_clock);
+        ASSERT_FALSE(m_folder.Path().empty());
+        const std::string document = m_folder.Path() + "/plant.tkd";
+        ASSERT_EQ(viewertest::WritePlant(document, 2000), "");
+        m_host = std::make_unique<viewertest::ViewerTestHost>(kWidth, kHeight);
+        m_host->m_window->setPosition(40, 30);
+        ASSERT_EQ(m_host->Create(), 1);
+        const int status = m_host->Open(document);
+        ASSERT_EQ(status & 0xffc0, 0) << "load status " << status;
+        PumpUntil([] { return false; }, 200);
+    }
+    void TearDown() override
+    {
+        m_host.reset();
+        LcOcClock::SetSource(nullptr, nullptr);
+        ViewerFixture::TearDown();
+    }
+
+    // Handles events until done answers true, for at most a bound of
+    // rounds (a hang, not a time); whether it did.
+    template <class Done>
+    int PumpUntil(Done done, int rounds = 20000)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done())
+                return 1;
+        }
+        return 0;
+    }
+    const LcOpRedlineElement *Element() const
+    {
+        return dynamic_cast<const LcOpRedlineElement *>(
+            m_host->m_kernel->GetElement(LcOpRedlineElement::GetClassIndex()));
+    }
+    int RedlineCount() const { return Element() ? Element()->m_redlines.Size() : 0; }
+    QImage Screenshot(const char *name)
+    {
+        const std::string path = m_folder.Path() + "/" + name;
+        if (viewertest::RunProgram({"import", "-window", "root", path}) != 0)
+            return QImage();
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    }
+    // Pure red pixels in a square around a screen point.
+    static int RedAround(const QImage &image, const QPoint &at)
+    {
+        int red = 0;
+        for (int y = at.y() - 3; y <= at.y() + 3; ++y)
+            for (int x = at.x() - 3; x <= at.x() + 3; ++x) {
+                const QRgb p = image.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return red;
+    }
+
+    double m_clock = 1.0;
+    viewertest::ScratchFolder m_folder;
+    std::unique_ptr<viewertest::ViewerTestHost> m_host;
+};
+
+TEST_F(RedlineWindow, APenDragThroughThreePointsDrawsThreeConnectedSegmentsInOneEdit)
+{
+    auto *tool = dynamic_cast<LcOmWin32RedlineTool *>(m_host->m_kernel->EditRedlineTool());
+    ASSERT_NE(tool, nullptr);
+    m_host->m_kernel->SetTool(LcOpKernelTool::eREDLINE_PEN, nullptr);
+    EditCounter edits(m_host->m_kernel.get());
+    const QPoint origin = m_host->m_window->ClientToScreen(QPoint(0, 0));
+    // Client points, origin top left.
+    const QPoint points[] = {{60, 60}, {140, 80}, {200, 150}, {260, 190}};
+    const QImage before = Screenshot("before.png");
+    ASSERT_FALSE(before.isNull()) << "import could not take a screenshot";
+
+    // Each step waits for the window to take it: the window system would
+    // otherwise fold the moves into one.
+    auto xdo = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return viewertest::RunProgram(args);
+    };
+    auto screen = [&](const QPoint &p, std::vector<std::string> *args) {
+        args->push_back(std::to_string(origin.x() + p.x()));
+        args->push_back(std::to_string(origin.y() + p.y()));
+    };
+    std::vector<std::string> down = {"mousemove", "--sync"};
+    screen(points[0], &down);
+    down.insert(down.end(), {"mousedown", "1"});
+    ASSERT_EQ(xdo(down), 0);
+    ASSERT_TRUE(PumpUntil([&] { return edits.m_edits == 1; })) << "the press opens no edit";
+    for (int i = 1; i < 4; ++i) {
+        std::vector<std::string> move = {"mousemove", "--sync"};
+        screen(points[i], &move);
+        ASSERT_EQ(xdo(move), 0);
+        ASSERT_TRUE(PumpUntil([&] { return RedlineCount() == i; }))
+            << "move " << i << ": " << RedlineCount() << " redlines";
+    }
+    ASSERT_EQ(xdo({"mouseup", "1"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return tool->GetPoints().empty(); }));
+    PumpUntil([] { return false; }, 200);
+
+    // One segment for each move; each starts where the last one ended.
+    ASSERT_EQ(RedlineCount(), 3);
+    EXPECT_EQ(edits.m_edits, 1);
+    std::vector<const LcOpRedlineLine *> lines;
+    for (int i = 0; i < 3; ++i) {
+        lines.push_back(dynamic_cast<const LcOpRedlineLine *>(Element()->m_redlines[i]));
+        ASSERT_NE(lines.back(), nullptr);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines[i]->GetEnd()[0], lines[i + 1]->GetStart()[0]);
+        EXPECT_EQ(lines[i]->GetEnd()[1], lines[i + 1]->GetStart()[1]);
+    }
+    // The stroke runs right and down the window: camera-space x grows and y
+    // falls, at the pressed points.
+    EXPECT_LT(lines[0]->GetStart()[0], lines[2]->GetEnd()[0]);
+    EXPECT_GT(lines[0]->GetStart()[1], lines[2]->GetEnd()[1]);
+    const LcNvCamera camera = m_host->m_viewer->GetAspectMappedCamera();
+    const LcLPos2f press = LcOpRedline::CameraToWindowSpace(camera, lines[0]->GetStart());
+    EXPECT_NEAR(press[0] * kWidth, points[0].x(), 1.5);
+    EXPECT_NEAR((1.0 - press[1]) * kHeight, points[0].y(), 1.5);
+
+    // The stroke shows in red over the view.
+    m_host->m_window->InvalidateRect();
+    PumpUntil([] { return false; }, 200);
+    const QImage after = Screenshot("after.png");
+    ASSERT_FALSE(after.isNull());
+    for (int i = 0; i < 3; ++i) {
+        const QPoint mid = origin + (points[i] + points[i + 1]) / 2;
+        EXPECT_EQ(RedAround(before, mid), 0) << "segment " << i;
+        EXPECT_GT(RedAround(after, mid), 0) << "segment " << i;
+    }
 }
 
 } // namespace

@@ -24,11 +24,10 @@
 #include "driver/LcNvNavigator.h"
 #include "window/LcOmGLWnd.h"
 
-extern char **environ;
-
 namespace
 {
 
+using viewertest::RunProgram;
 using viewertest::ViewerFixture;
 using viewertest::ViewerTestHost;
 
@@ -45,23 +44,6 @@ double CreepingClock(void *data)
     double *now = static_cast<double *>(data);
     *now += 1e-6;
     return *now;
-}
-
-// Runs a program with its arguments (no shell) and waits for it; its exit
-// status, or -1 when it could not be run.
-int RunProgram(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 int Differs(QRgb a, const int b[3])

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TkPlantBuilder.h"
 #include "TkViewingStart.h"
@@ -20,8 +23,27 @@
 #include "partition/LcOaPartition.h"
 #include "viewer/LcOmViewer.h"
 
+extern char **environ;
+
 namespace viewertest
 {
+
+// Runs a program with its arguments (no shell) and waits for it; its exit
+// status, or -1 when it could not be run.
+inline int RunProgram(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 // The host's viewer: status texts are kept.
 class HostViewer : public LcOmViewer
