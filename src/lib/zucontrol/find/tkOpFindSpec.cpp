@@ -36,18 +36,7 @@ tkOpFindSpec::~tkOpFindSpec()
 
 LcOpFindSpec *tkOpFindSpec::Argument(IDispatch *object)
 {
-    if (!object)
-        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-    LcOpFindSpec *spec = Unwrap(object, true);
-    ItkOpFindSpec *itf = nullptr;
-    if (object->QueryInterface(IID_ItkOpFindSpec, reinterpret_cast<void **>(&itf)) == S_OK && itf) {
-        if (auto *w = dynamic_cast<tkOpFindSpec *>(itf))
-            w->Refresh();
-        itf->Release();
-    }
-    if (!spec)
-        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-    return spec;
+    return RefreshedArgument<tkOpFindSpec>(object, IID_ItkOpFindSpec);
 }
 
 void tkOpFindSpec::Refresh()

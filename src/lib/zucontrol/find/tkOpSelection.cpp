@@ -76,18 +76,7 @@ void tkOpSelection::Refresh()
 
 LcOpSelection *tkOpSelection::Argument(IDispatch *object)
 {
-    if (!object)
-        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-    LcOpSelection *s = Unwrap(object, true);
-    ItkOpSelection2 *itf = nullptr;
-    if (object->QueryInterface(IID_ItkOpSelection2, reinterpret_cast<void **>(&itf)) == S_OK && itf) {
-        if (auto *w = dynamic_cast<tkOpSelection *>(itf))
-            w->Refresh();
-        itf->Release();
-    }
-    if (!s)
-        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-    return s;
+    return RefreshedArgument<tkOpSelection>(object, IID_ItkOpSelection2);
 }
 
 LcOpSelection *tkOpSelection::Read()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "lock/LcOcomLockSet.h"
+#include "wrapper/tkWrapper.h"
 
 class tkSceneEpoch
 {
@@ -32,3 +33,23 @@ public:
 private:
     unsigned long long m_seen = 0;
 };
+
+// The kernel object of an argument `object` that must be a `Wrapper` (500
+// otherwise). A wrapper of this process is refreshed first, so that links of
+// a replaced scene are dropped before the caller reads them.
+template <class Wrapper>
+typename Wrapper::KernelType *RefreshedArgument(IDispatch *object, REFIID iid)
+{
+    if (!object)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    typename Wrapper::KernelType *kernel = Wrapper::Unwrap(object, true);
+    typename Wrapper::InterfaceType *itf = nullptr;
+    if (object->QueryInterface(iid, reinterpret_cast<void **>(&itf)) == S_OK && itf) {
+        if (auto *w = dynamic_cast<Wrapper *>(itf))
+            w->Refresh();
+        itf->Release();
+    }
+    if (!kernel)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    return kernel;
+}
