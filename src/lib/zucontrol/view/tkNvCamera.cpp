@@ -7,19 +7,7 @@
 
 HRESULT tkNvCamera::CreateStandalone(const LcOcomLockRef &permanent, tkNvCamera **out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    LcNvCamera *value = new (std::nothrow) LcNvCamera;
-    if (!value)
-        return E_OUTOFMEMORY;
-    HRESULT hr = CreateInstance(out);
-    if (hr != S_OK) {
-        delete value;
-        return hr;
-    }
-    (*out)->Attach(value, permanent, true);
-    return S_OK;
+    return CreateStandaloneValue(permanent, out);
 }
 
 void tkNvCamera::DetachParts(LcNvCamera *camera)

@@ -15,19 +15,7 @@ LcLUnitVec3f *EditWorldUp(LcNvViewPoint *viewpoint)
 
 HRESULT tkNvViewPoint::CreateStandalone(const LcOcomLockRef &permanent, tkNvViewPoint **out)
 {
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    LcNvViewPoint *value = new (std::nothrow) LcNvViewPoint;
-    if (!value)
-        return E_OUTOFMEMORY;
-    HRESULT hr = CreateInstance(out);
-    if (hr != S_OK) {
-        delete value;
-        return hr;
-    }
-    (*out)->Attach(value, permanent, true);
-    return S_OK;
+    return CreateStandaloneValue(permanent, out);
 }
 
 void tkNvViewPoint::DetachParts(LcNvViewPoint *viewpoint)

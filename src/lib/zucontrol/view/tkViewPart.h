@@ -4,6 +4,8 @@
 // new one is made over the part, not owned, under the owner's lock.
 #pragma once
 
+#include <new>
+
 #include "wrapper/tkWrapper.h"
 
 // Sets *result (with a reference for the caller) to the kept wrapper of
@@ -47,4 +49,24 @@ void ReleaseViewPart(Wrapper *&cache)
     if (cache)
         static_cast<typename Wrapper::InterfaceType *>(cache)->Release();
     cache = nullptr;
+}
+
+// A new standalone wrapper (E_POINTER, E_OUTOFMEMORY or the factory's
+// failure otherwise) owning a default-made kernel object under `permanent`.
+template <class Wrapper>
+HRESULT CreateStandaloneValue(const LcOcomLockRef &permanent, Wrapper **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    auto *value = new (std::nothrow) typename Wrapper::KernelType;
+    if (!value)
+        return E_OUTOFMEMORY;
+    HRESULT hr = Wrapper::CreateInstance(out);
+    if (hr != S_OK) {
+        delete value;
+        return hr;
+    }
+    (*out)->Attach(value, permanent, true);
+    return S_OK;
 }
