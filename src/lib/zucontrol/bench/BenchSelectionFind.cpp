@@ -155,22 +155,10 @@ double TimeOp(Model &m, const Op &op, bool automation)
     return d.count();
 }
 
-// Seconds for a FindAll of the names ending in "7" over the whole model.
-double TimeFind(Model &m, bool automation)
+// Seconds for a FindAll of `spec`: through the find object, with the spec
+// set by Invoke, or the kernel's find.
+double TimeFindAll(Model &m, LcOpFindSpec &spec, bool automation)
 {
-    LcOpFindSpec spec;
-    spec.SetExplicitSelection([&] {
-        LcOpSelection all;
-        all.AddPath(m.root->GetRootLink());
-        return all;
-    }());
-    spec.SetResultDisjoint(0);
-    std::u16string pattern = U("*7");
-    LcOaData value;
-    value.SetWideString(reinterpret_cast<const unsigned short *>(pattern.c_str()));
-    LcOaName *item = m.state.EditNameDict()->Find(nullptr, "LcOaNode");
-    LcOaName *userName = m.state.EditNameDict()->Find(nullptr, "LcOaSceneBaseUserName");
-    spec.AddCondition(LcOpFindCondition(item, userName, 0x05, LcOpFindCondition::eWILDCARD, value));
     LcOpSelection found;
     auto start = std::chrono::steady_clock::now();
     if (automation) {
@@ -202,6 +190,25 @@ double TimeFind(Model &m, bool automation)
     std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(found.GetNumPaths());
     return d.count();
+}
+
+// Seconds for a FindAll of the names ending in "7" over the whole model.
+double TimeFind(Model &m, bool automation)
+{
+    LcOpFindSpec spec;
+    spec.SetExplicitSelection([&] {
+        LcOpSelection all;
+        all.AddPath(m.root->GetRootLink());
+        return all;
+    }());
+    spec.SetResultDisjoint(0);
+    std::u16string pattern = U("*7");
+    LcOaData value;
+    value.SetWideString(reinterpret_cast<const unsigned short *>(pattern.c_str()));
+    LcOaName *item = m.state.EditNameDict()->Find(nullptr, "LcOaNode");
+    LcOaName *userName = m.state.EditNameDict()->Find(nullptr, "LcOaSceneBaseUserName");
+    spec.AddCondition(LcOpFindCondition(item, userName, 0x05, LcOpFindCondition::eWILDCARD, value));
+    return TimeFindAll(m, spec, automation);
 }
 
 // Seconds to list the paths of a selection of every leaf: the collection
@@ -254,37 +261,7 @@ double TimeConditions(Model &m, int count, bool automation)
         value.SetWideString(reinterpret_cast<const unsigned short *>(pattern.c_str()));
         spec.AddCondition(LcOpFindCondition(item, userName, 0x05, LcOpFindCondition::eWILDCARD, value));
     }
-    LcOpSelection found;
-    auto start = std::chrono::steady_clock::now();
-    if (automation) {
-        tkOpFindSpec *ws = nullptr;
-        tkOpFind *wf = nullptr;
-        tkOpFindSpec::CreateInstance(&ws);
-        ws->Attach(new LcOpFindSpec(spec), m.Permanent(), true);
-        tkOpFind::CreateInstance(&wf);
-        wf->Attach(new LcOpFind(&m.state), m.Permanent(), true);
-        VARIANT arg;
-        arg.vt = VT_DISPATCH;
-        arg.pdispVal = static_cast<ItkOpFindSpec *>(ws);
-        DISPID put = DISPID_PROPERTYPUT;
-        DISPPARAMS dp = {&arg, &put, 1, 1};
-        wf->Invoke(1610809344, DISPATCH_PROPERTYPUT, &dp, nullptr, nullptr, nullptr);
-        VARIANT result;
-        result.vt = VT_EMPTY;
-        Call(static_cast<ItkOpFind *>(wf), kFindAll, nullptr, &result);
-        if (result.vt == VT_DISPATCH && result.pdispVal) {
-            found = *tkOpSelection::Unwrap(result.pdispVal, false);
-            result.pdispVal->Release();
-        }
-        static_cast<ItkOpFind *>(wf)->Release();
-        static_cast<ItkOpFindSpec *>(ws)->Release();
-    } else {
-        LcOpFind find(&m.state, &spec);
-        find.FindAll(&found);
-    }
-    std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-    benchmark::DoNotOptimize(found.GetNumPaths());
-    return d.count();
+    return TimeFindAll(m, spec, automation);
 }
 
 const int kSizes[] = {4096, 8192, 16384};
