@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QGuiApplication>
 
 #include "comment/LcOpCommentElement.h"
@@ -17,7 +19,9 @@
 #include "options/LcOpHyperlinkProps.h"
 #include "fragment/LcOaFragment.h"
 #include <cmath>
+#include "plugindb/LcOpDB.h"
 #include "redline/LcOpRedlineCloud.h"
+#include "resource/LcUResource.h"
 #include "redline/LcOpRedlineEllipse.h"
 #include "redline/LcOpRedlineLine.h"
 #include "redline/LcOpRedlineTag.h"
@@ -797,7 +801,74 @@ int LcOmWin32RedlineTool::OnContextMenu(LcOpKernelViewer *viewer, LcOmWindow *wi
         m_points.clear();
         return 1;
     }
-    return 0;
+    std::unique_ptr<QMenu> menu(MakeContextMenu(m_hovered));
+    if (!menu)
+        return 0;
+    if (!QCoreApplication::instance() || !QCoreApplication::instance()->inherits("QApplication"))
+        return 1;
+    if (QAction *chosen = menu->exec(QPoint(x, y)))
+        OnCommand(viewer, chosen->data().toInt());
+    return 1;
+}
+
+QMenu *LcOmWin32RedlineTool::MakeContextMenu(const LcOpRedline *redline) const
+{
+    if (!redline ||
+        (redline->GetType() != LcOpRedline::eRL_TAG && redline->GetType() != LcOpRedline::eRL_TEXT))
+        return nullptr;
+    auto *menu = new QMenu;
+    const bool grayed = LcOpDB::GetActiveXMode() != 0;
+    auto add = [menu, grayed](int command, const char *key, const char *fallback) {
+        LcUWideStringBuffer text;
+        QString label = QString::fromUtf8(fallback);
+        if (LcUResource::FindString(key, &text) && !text.IsNull() && !text.IsEmpty())
+            label = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.GetString()));
+        QAction *action = menu->addAction(label);
+        action->setData(command);
+        action->setCheckable(false);
+        action->setEnabled(!grayed);
+    };
+    if (redline->GetType() == LcOpRedline::eRL_TEXT) {
+        add(kCommandEditText, "ID_WIN32_REDLINE_TEXT_MENU_EDIT", "<<Edit>>");
+        menu->addSeparator();
+    }
+    add(kCommandDelete, "ID_WIN32_REDLINE_MENU_DELETE", "<<DELETE>>");
+    return menu;
+}
+
+int LcOmWin32RedlineTool::OnCommand(LcOpKernelViewer *viewer, int command)
+{
+    if (command != kCommandEditText && command != kCommandDelete)
+        return 0;
+    LcOpRedline *hovered = m_hovered;
+    const LcOpRedlineElement *element = GetElement();
+    // A redline that has left the element since the menu opened is not
+    // touched.
+    if (!hovered || !element || element->m_redlines.Find(hovered) < 0)
+        return 1;
+    if (command == kCommandDelete) {
+        DeleteRedlines(viewer, {hovered}, 1);
+        return 1;
+    }
+    auto *text = dynamic_cast<LcOpRedlineText *>(hovered);
+    if (!text)
+        return 1;
+    const unsigned short *prompt = LcOmWin32LocaleText::Find("IDS_WIN32_REDLINE_TEXT_EDIT");
+    static const char16_t kPrompt[] = u"Edit the text:";
+    LcUWideString answer = LcOmWin32LocaleDlgCreator::DoInputBox(
+        nullptr, prompt ? prompt : reinterpret_cast<const unsigned short *>(kPrompt), text->GetText(),
+        nullptr);
+    if (answer.IsEmpty() || !BeginWrite(LcOpRedlineElement::GetClass(), 0))
+        return 1;
+    auto *edit = dynamic_cast<LcOpRedlineElement *>(
+        m_win32_kernel->EditElement(LcOpRedlineElement::GetClassIndex(), GetWriteLock()));
+    const int index = edit ? edit->m_redlines.Find(hovered) : -1;
+    if (index >= 0)
+        if (auto *target = dynamic_cast<LcOpRedlineText *>(edit->m_redlines[index]))
+            target->SetText(answer.GetString());
+    EndWrite(1);
+    Redraw(0);
+    return 1;
 }
 
 int LcOmWin32RedlineTool::PreTranslateMessage(LcOpKernelViewer *, QEvent *)

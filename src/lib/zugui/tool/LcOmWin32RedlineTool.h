@@ -27,6 +27,7 @@ class LcOpCommentList;
 class LcOaClipPlaneSet;
 class LcOpSavedView;
 class LcOmWindow;
+class QMenu;
 
 class LcOmWin32RedlineTool : public LcOpRedlineTool, public LcOmWin32Handler, public LcOpStateWatcher
 {
@@ -73,6 +74,13 @@ public:
     int OnRButtonDown(LcOpKernelViewer *viewer, unsigned flags, int x, int y) override;
     int OnContextMenu(LcOpKernelViewer *viewer, LcOmWindow *window, int x, int y) override;
     int PreTranslateMessage(LcOpKernelViewer *viewer, QEvent *event) override;
+
+    // The context menu of a hovered redline: delete for a tag; edit, a
+    // separator and delete for a text; none for any other kind. The entries
+    // are grayed in ActiveX mode. The caller owns the menu.
+    QMenu *MakeContextMenu(const LcOpRedline *redline) const;
+    // Runs a menu command on the hovered redline; 1 when it was the tool's.
+    int OnCommand(LcOpKernelViewer *viewer, int command);
 
     void Notify(unsigned parts, Access access) override;
     void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QImage>
 
 #include "../TestQtApplication.h"
@@ -21,6 +23,7 @@
 #include "redline/LcOpRedlineCloud.h"
 #include "redline/LcOpRedlineLine.h"
 #include "redline/LcOpRedlineTag.h"
+#include "redline/LcOpRedlineText.h"
 #include "resource/LcUResource.h"
 #include <cstdio>
 #include "standard/LcOpCurrentViewElement.h"
@@ -442,6 +445,64 @@ TEST_F(RedlineToolTest, TheHoveredTagMakesItsCommentCurrentAndIsForgottenWhenDel
     EXPECT_EQ(CommentCount(), 1);
     // A right press over nothing leaves the context menu to others.
     EXPECT_EQ(m_tool->OnRButtonDown(m_viewer.get(), 0, 45, 10), 0);
+}
+
+TEST_F(RedlineToolTest, TheMenusOfATagAndATextDeleteTheHoveredRedline)
+{
+    TestQtApplication();
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    Click(10, 10);
+    Click(30, 20);
+    ASSERT_EQ(RedlineCount(), 1);
+    ASSERT_EQ(CommentCount(), 1);
+    // A text beside the tag, as the text mode stores it.
+    m_tool->AddRedline(m_viewer.get(), new LcOpRedlineText(reinterpret_cast<const unsigned short *>(u"Check"),
+                                                           Expected(50, 40)));
+    ASSERT_EQ(RedlineCount(), 2);
+    auto *tag = dynamic_cast<const LcOpRedlineTag *>(Redline(0));
+    auto *text = dynamic_cast<const LcOpRedlineText *>(Redline(1));
+    ASSERT_TRUE(tag && text);
+
+    auto labels = [](QMenu *menu) {
+        std::vector<std::pair<std::string, int>> out;
+        for (QAction *action : menu->actions())
+            out.emplace_back(action->isSeparator() ? "-" : action->text().toStdString(),
+                             action->isSeparator() ? 0 : action->data().toInt());
+        return out;
+    };
+    std::unique_ptr<QMenu> tagMenu(m_tool->MakeContextMenu(tag));
+    ASSERT_NE(tagMenu, nullptr);
+    EXPECT_EQ(labels(tagMenu.get()), (std::vector<std::pair<std::string, int>>{{"<<DELETE>>", 43270}}));
+    std::unique_ptr<QMenu> textMenu(m_tool->MakeContextMenu(text));
+    ASSERT_NE(textMenu, nullptr);
+    EXPECT_EQ(labels(textMenu.get()), (std::vector<std::pair<std::string, int>>{
+                                          {"<<Edit>>", 43269}, {"-", 0}, {"<<DELETE>>", 43270}}));
+    for (QAction *action : textMenu->actions())
+        EXPECT_FALSE(action->isChecked());
+    {
+        TestText translated("ID_WIN32_REDLINE_MENU_DELETE", u"Löschen");
+        std::unique_ptr<QMenu> menu(m_tool->MakeContextMenu(tag));
+        EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("Löschen"));
+    }
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(1, 1);
+    Click(20, 20);
+    ASSERT_EQ(RedlineCount(), 3);
+    EXPECT_EQ(m_tool->MakeContextMenu(Redline(2)), nullptr) << "a line has no menu";
+
+    // Hover the text, then delete it through its menu: the comment stays.
+    const LcLPos2f at = Expected(50, 40);
+    text->SetLabelBox(LcLBox2f(LcLPos2f(at[0] - 0.01, at[1] - 0.01), LcLPos2f(at[0] + 0.01, at[1] + 0.01)));
+    m_tool->MouseMove(m_viewer.get(), 0, 50, 40, 0.0);
+    ASSERT_EQ(m_tool->GetHovered(), text);
+    EXPECT_EQ(m_tool->OnCommand(m_viewer.get(), 12345), 0) << "not the tool's command";
+    EXPECT_EQ(m_tool->OnCommand(m_viewer.get(), 43270), 1);
+    EXPECT_EQ(RedlineCount(), 2);
+    EXPECT_EQ(CommentCount(), 1);
+    EXPECT_EQ(m_tool->GetHovered(), nullptr);
+    // Nothing hovered: the command changes nothing.
+    EXPECT_EQ(m_tool->OnCommand(m_viewer.get(), 43270), 1);
+    EXPECT_EQ(RedlineCount(), 2);
 }
 
 // A clock that moves a microsecond a reading: frames never run out of time.
