@@ -32,6 +32,7 @@
 #include "text/LcOm2dGLWndContext.h"
 #include "text/LcOmWin32GLText.h"
 #include "tool/LcOmWin32RectTracker.h"
+#include "vector/LcLVec.h"
 #include "views/LcOpView.h"
 #include "window/LcOmWindow.h"
 
@@ -60,9 +61,13 @@ LcNvCamera RenderCameraOf(const LcOaViewer *viewer)
 
 // The same projection and camera values exactly, the rotation within the
 // maths library's resolution.
+// Near, far and the field follow the window and the model's extent, so
+// they do not tell views apart.
 bool SameCamera(const LcNvCamera &a, const LcNvCamera &b)
 {
-    return a == b;
+    const LcLPos3f &p = a.GetPosition(), &q = b.GetPosition();
+    return a.GetProjection() == b.GetProjection() && p[0] == q[0] && p[1] == q[1] && p[2] == q[2] &&
+           a.GetRotation().EqualsNor(b.GetRotation(), LcLVec::GetResop());
 }
 
 LcOmWindow *WindowOf(LcOpKernelViewer *viewer)

@@ -25,6 +25,7 @@
 #include "redline/LcOpRedlineTag.h"
 #include "redline/LcOpRedlineText.h"
 #include "resource/LcUResource.h"
+#include <cmath>
 #include <cstdio>
 #include "standard/LcOpCurrentViewElement.h"
 #include "standard/LcOpRedlineElement.h"
@@ -155,12 +156,19 @@ protected:
         m_tool->OnContextMenu(m_viewer.get(), nullptr, 0, 0);
     }
     void SetTool(LcOpKernelTool::Tool tool) { m_kernel->SetTool(tool, nullptr); }
-    // Turns the current view's camera, as navigating does.
+    // Moves the current view's camera, as navigating does.
     void MoveCamera()
+    {
+        ChangeCamera([](LcNvCamera *camera) {
+            camera->SetPosition(camera->GetPosition() + LcLVec3f(5.0f, 0.0f, 0.0f));
+        });
+    }
+    template <class Change>
+    void ChangeCamera(Change change)
     {
         LcNvViewPoint view = *m_kernel->GetCurrentView();
         LcNvCamera camera = view.GetCamera();
-        camera.SetPosition(camera.GetPosition() + LcLVec3f(5.0f, 0.0f, 0.0f));
+        change(&camera);
         view.SetCamera(camera);
         LcOpAutoLock lock(LcOpCurrentViewElement::GetClass(), m_kernel.get(), 0);
         LcOpCurrentViewElement::Edit(m_kernel.get(), lock)->SetViewPoint(&view);
@@ -356,6 +364,45 @@ TEST_F(RedlineToolTest, UnrecordedRedlinesAreKeptInASavedViewWhenTheCameraMoves)
     EXPECT_EQ(kept->GetRedlines()[0]->GetType(), LcOpRedline::eRL_LINE);
     EXPECT_TRUE(kept->GetViewPoint().GetRenderCamera() == drawnIn) << "kept with the view they were drawn in";
     EXPECT_EQ(Text(kept->GetName()).rfind(u"Comment view ", 0), 0u);
+}
+
+TEST_F(RedlineToolTest, OnlyAMoveOrATurnOfTheCameraTakesTheRedlinesAway)
+{
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(1, 1);
+    Click(20, 20);
+    ASSERT_EQ(RedlineCount(), 1);
+    // Clip distances and the field follow the window and the model.
+    ChangeCamera([](LcNvCamera *camera) {
+        camera->SetNear(camera->GetNear() * 0.5);
+        camera->SetFar(camera->GetFar() * 2.0);
+    });
+    EXPECT_EQ(RedlineCount(), 1);
+    EXPECT_EQ(ViewCount(), 0);
+    // A quarter turn about the view direction is another view.
+    ChangeCamera([](LcNvCamera *camera) {
+        camera->SetRotation(LcLRotation3f(0.0, 0.0, std::sqrt(0.5), std::sqrt(0.5)));
+    });
+    EXPECT_EQ(Element(), nullptr);
+    EXPECT_EQ(ViewCount(), 1);
+}
+
+TEST_F(RedlineToolTest, ErasingDeletesTheRedlinesInsideTheRectangleOnly)
+{
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(5, 5);
+    Click(15, 15);
+    Click(40, 30);
+    Click(60, 40);
+    ASSERT_EQ(RedlineCount(), 2);
+    const LcOpRedline *far = Redline(1);
+    // A rectangle around the first line only, corners in either order.
+    EXPECT_EQ(m_tool->EraseRedlinesInRect(m_viewer.get(), Expected(20, 0), Expected(0, 20)), 1);
+    ASSERT_EQ(RedlineCount(), 1);
+    EXPECT_EQ(Redline(0), far);
+    // A rectangle that holds only part of a line deletes nothing.
+    EXPECT_EQ(m_tool->EraseRedlinesInRect(m_viewer.get(), Expected(30, 20), Expected(50, 47)), 0);
+    EXPECT_EQ(RedlineCount(), 1);
 }
 
 // A translated text for the test's length.
