@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "attribute/tkAttrText.h"
 #include "convert/LcOcomValueConvert.h"
 #include "name/LcOaName.h"
 #include "object/LcOaBase.h"
 
 namespace
 {
-const unsigned short kEmpty[] = {0};
-
-BSTR Text(const unsigned short *text)
-{
-    BSTR b = SysAllocString(text ? text : kEmpty);
-    if (!b)
-        throw std::bad_alloc();
-    return b;
-}
-
 // The property's name object; 500 when it has none.
 LcOaName *NameOf(const LcOaProperty *p)
 {
@@ -106,7 +97,7 @@ HRESULT tkOaProperty::get_name(BSTR *result)
     return Guard([&] {
         const char *internal = NameOf(ReadKernel())->GetInternalName();
         if (!internal || !*internal) {
-            *result = Text(nullptr);
+            *result = NewTextBstr(nullptr);
             return S_OK;
         }
         BSTR b = nullptr;
@@ -130,7 +121,7 @@ HRESULT tkOaProperty::put_UserName(BSTR value)
         if (!fresh)
             throw std::bad_alloc();
         fresh->Init(hasInternal ? internal.c_str() : nullptr);
-        fresh->SetUserName(value ? value : kEmpty);
+        fresh->SetUserName(value ? value : kEmptyText);
         p->SetName(fresh);
         return S_OK;
     });
@@ -139,7 +130,7 @@ HRESULT tkOaProperty::put_UserName(BSTR value)
 HRESULT tkOaProperty::get_UserName(BSTR *result)
 {
     return Guard([&] {
-        *result = Text(NameOf(ReadKernel())->GetUserNameA());
+        *result = NewTextBstr(NameOf(ReadKernel())->GetUserNameA());
         return S_OK;
     });
 }
@@ -184,31 +175,9 @@ HRESULT tkOaPropertyVec::Properties(IDispatch **result)
 
 // tkOaPropertyColl.
 
-tkOaPropertyColl::~tkOaPropertyColl()
-{
-    // Stop watching first: letting go of `keep` may delete the vector.
-    Watch(nullptr);
-    if (m_keep)
-        m_keep->Unref();
-}
-
 HRESULT tkOaPropertyColl::Show(LcOaPropertyVector *vector, const LcOcomLockRef &lock, LcOaBase *keep)
 {
-    Watch(nullptr);
-    if (keep)
-        keep->Ref();
-    if (m_keep)
-        m_keep->Unref();
-    m_keep = keep;
-    m_container = vector;
-    Watch(vector);
-    return Attach(vector, lock);
-}
-
-void tkOaPropertyColl::ContainerGone()
-{
-    m_container = nullptr;
-    m_items.clear();
+    return ShowKept(vector, lock, keep);
 }
 
 void tkOaPropertyColl::DetachProperties(LcOaPropertyVector *vector)

@@ -19,9 +19,8 @@
 #include "ItkOaProperty.h"
 #include "ItkOaPropertyColl.h"
 #include "ItkOaPropertyVec.h"
-#include "collection/tkCollImpl.h"
+#include "attribute/tkKeptColl.h"
 #include "property/LcOaPropertyVector.h"
-#include "view/tkContainerWatch.h"
 #include "wrapper/tkWrapper.h"
 
 class LcOaBase;
@@ -67,13 +66,12 @@ public:
     HRESULT Properties(IDispatch **result) override;
 };
 
-class tkOaPropertyColl : public tkCollImpl<tkOaPropertyColl, ItkOaPropertyColl>, public tkContainerWatch
+class tkOaPropertyColl : public tkKeptColl<tkOaPropertyColl, ItkOaPropertyColl>
 {
 public:
     static const LcAuMemberTable &Table() { return kItkOaPropertyCollTable; }
 
     tkOaPropertyColl() = default;
-    ~tkOaPropertyColl() override;
 
     // Shows `vector` under `lock`. `keep`, when given, is the kernel object
     // that holds the vector (a property attribute): the collection holds a
@@ -93,10 +91,7 @@ protected:
     HRESULT ClearItems() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
     HRESULT AddItem(IUnknown *object) override;
-    void ContainerGone() override;
 
 private:
     LcOaPropertyVector *Vector() const;
-
-    LcOaBase *m_keep = nullptr;
 };

@@ -4,19 +4,11 @@
 #include <new>
 
 #include "attribute/LcOaExPublishAttribute.h"
+#include "attribute/tkAttrText.h"
 #include "convert/LcOcomValueConvert.h"
 
 namespace
 {
-const unsigned short kEmpty[] = {0};
-
-BSTR Text(const unsigned short *text)
-{
-    BSTR b = SysAllocString(text ? text : kEmpty);
-    if (!b)
-        throw std::bad_alloc();
-    return b;
-}
 
 // The date form of stored seconds; 500 when they have none.
 void DateOf(long seconds, VARIANT *result)
@@ -52,14 +44,14 @@ LcOcomAttributeRef *tkOaPublishAttribute::Holding(LcOaPublishAttribute *attribut
 HRESULT tkOaPublishAttribute::GetText(Getter get, BSTR *result)
 {
     return Guard([&] {
-        *result = Text((Read()->*get)().GetString());
+        *result = NewTextBstr((Read()->*get)().GetString());
         return S_OK;
     });
 }
 
 HRESULT tkOaPublishAttribute::PutText(Setter set, BSTR value)
 {
-    return Write([&](LcOaPublishAttribute *a) { (a->*set)(LcUWideString(value ? value : kEmpty)); });
+    return Write([&](LcOaPublishAttribute *a) { (a->*set)(LcUWideString(value ? value : kEmptyText)); });
 }
 
 HRESULT tkOaPublishAttribute::put_Password(BSTR value)

@@ -8,20 +8,12 @@
 #include "attribute/LcOaNameAttribute.h"
 #include "attribute/LcOaNat64Attribute.h"
 #include "attribute/LcOaTextAttribute.h"
+#include "attribute/tkAttrText.h"
 #include "convert/LcOcomValueConvert.h"
 #include "variant/LcAuSafeArray.h"
 
 namespace
 {
-const unsigned short kEmpty[] = {0};
-
-BSTR Text(const unsigned short *text)
-{
-    BSTR b = SysAllocString(text ? text : kEmpty);
-    if (!b)
-        throw std::bad_alloc();
-    return b;
-}
 
 bool IsSpace(char c)
 {
@@ -45,14 +37,14 @@ int HexDigit(char c)
 HRESULT tkOaTextAttribute::get_Text(BSTR *result)
 {
     return Guard([&] {
-        *result = Text(Read()->GetTextString());
+        *result = NewTextBstr(Read()->GetTextString());
         return S_OK;
     });
 }
 
 HRESULT tkOaTextAttribute::put_Text(BSTR value)
 {
-    return Write([&](LcOaTextAttribute *a) { a->SetText(value ? value : kEmpty); });
+    return Write([&](LcOaTextAttribute *a) { a->SetText(value ? value : kEmptyText); });
 }
 
 // Nat64 attribute.
@@ -151,7 +143,7 @@ HRESULT tkOaBinaryAttribute::get_StringByteData(BSTR *result)
         BSTR b = a->GetLength() > 0 && a->GetData()
                      ? SysAllocStringByteLen(reinterpret_cast<const char *>(a->GetData()),
                                              static_cast<unsigned>(a->GetLength()))
-                     : Text(nullptr);
+                     : NewTextBstr(nullptr);
         if (!b)
             throw std::bad_alloc();
         *result = b;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collection/tkLPos3fColl.h"
+#include "attribute/tkAttrText.h"
 #include "convert/LcOcomValueConvert.h"
 #include "hyperlink/LcOaURLAttribute.h"
 #include "name/LcOaName.h"
@@ -14,20 +15,10 @@
 
 namespace
 {
-const unsigned short kEmpty[] = {0};
-
-BSTR Text(const unsigned short *text)
-{
-    BSTR b = SysAllocString(text ? text : kEmpty);
-    if (!b)
-        throw std::bad_alloc();
-    return b;
-}
-
 BSTR FromUtf8(const char *text)
 {
     if (!text || !*text)
-        return Text(nullptr);
+        return NewTextBstr(nullptr);
     BSTR b = nullptr;
     if (!LcAuUtf8ToBstr(text, std::char_traits<char>::length(text), &b))
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
@@ -57,7 +48,7 @@ void tkURL::DeleteOwned(LcOaURLDef *link)
 HRESULT tkURL::get_name(BSTR *result)
 {
     return Guard([&] {
-        *result = Text(ReadKernel()->GetName());
+        *result = NewTextBstr(ReadKernel()->GetName());
         return S_OK;
     });
 }
@@ -66,7 +57,7 @@ HRESULT tkURL::put_name(BSTR value)
 {
     return Guard([&] {
         LcOcomScopedLockRef write(GetLockRef());
-        WriteKernel(write)->SetName(value ? value : kEmpty);
+        WriteKernel(write)->SetName(value ? value : kEmptyText);
         return S_OK;
     });
 }
@@ -74,7 +65,7 @@ HRESULT tkURL::put_name(BSTR value)
 HRESULT tkURL::get_URL(BSTR *result)
 {
     return Guard([&] {
-        *result = Text(ReadKernel()->GetURL());
+        *result = NewTextBstr(ReadKernel()->GetURL());
         return S_OK;
     });
 }
@@ -83,7 +74,7 @@ HRESULT tkURL::put_URL(BSTR value)
 {
     return Guard([&] {
         LcOcomScopedLockRef write(GetLockRef());
-        WriteKernel(write)->SetURL(value ? value : kEmpty);
+        WriteKernel(write)->SetURL(value ? value : kEmptyText);
         return S_OK;
     });
 }
@@ -92,7 +83,7 @@ HRESULT tkURL::get_CategoryUserName(BSTR *result)
 {
     return Guard([&] {
         const LcOaName *category = ReadKernel()->GetCategory();
-        *result = Text(category ? category->GetUserNameA() : nullptr);
+        *result = NewTextBstr(category ? category->GetUserNameA() : nullptr);
         return S_OK;
     });
 }
@@ -161,31 +152,9 @@ HRESULT tkURL::AttachmentPoints(IDispatch **result)
 
 // tkURLColl.
 
-tkURLColl::~tkURLColl()
-{
-    // Stop watching first: letting go of `keep` may delete the list.
-    Watch(nullptr);
-    if (m_keep)
-        m_keep->Unref();
-}
-
 HRESULT tkURLColl::Show(LcOaURLDefVector *links, const LcOcomLockRef &lock, LcOaBase *keep)
 {
-    Watch(nullptr);
-    if (keep)
-        keep->Ref();
-    if (m_keep)
-        m_keep->Unref();
-    m_keep = keep;
-    m_container = links;
-    Watch(links);
-    return Attach(links, lock);
-}
-
-void tkURLColl::ContainerGone()
-{
-    m_container = nullptr;
-    m_items.clear();
+    return ShowKept(links, lock, keep);
 }
 
 void tkURLColl::ListGone(LcOaURLDefVector *links)

@@ -19,9 +19,8 @@
 #include "ItkURLColl.h"
 #include "ItkURLOverride.h"
 #include "attribute/tkOaValueAttributes.h"
-#include "collection/tkCollImpl.h"
+#include "attribute/tkKeptColl.h"
 #include "hyperlink/LcOaURLDefVector.h"
-#include "view/tkContainerWatch.h"
 
 class LcOaBase;
 class LcOaURLAttribute;
@@ -60,13 +59,12 @@ public:
     HRESULT AttachmentPoints(IDispatch **result) override;
 };
 
-class tkURLColl : public tkCollImpl<tkURLColl, ItkURLColl>, public tkContainerWatch
+class tkURLColl : public tkKeptColl<tkURLColl, ItkURLColl>
 {
 public:
     static const LcAuMemberTable &Table() { return kItkURLCollTable; }
 
     tkURLColl() = default;
-    ~tkURLColl() override;
 
     // Shows `links` under `lock`; `keep`, when given, is the kernel object
     // that holds the list (a hyperlink attribute), counted while the
@@ -81,12 +79,9 @@ protected:
     HRESULT ClearItems() override;
     HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
     HRESULT AddItem(IUnknown *object) override;
-    void ContainerGone() override;
 
 private:
     LcOaURLDefVector *Links() const { return static_cast<LcOaURLDefVector *>(m_container); }
-
-    LcOaBase *m_keep = nullptr;
 };
 
 class tkOaURLAttribute : public tkOaAttributeKind<tkOaURLAttribute, ItkOaURLAttribute, LcOaURLAttribute, true>
