@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "NamedGroupModel.h"
 #include "find/FindTestModel.h"
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
@@ -28,55 +29,11 @@ constexpr DISPID kIntersectSelection = 1610874892, kSubtractSelection = 16108748
                  kSubtractContents = 1610874896;
 constexpr DISPID kFindAll = 1610809346;
 
-std::u16string U(const std::string &s)
-{
-    return std::u16string(s.begin(), s.end());
-}
+using benchmodel::U;
 
-// A model of `n` leaf groups, 16 below each of n / 16 groups, each named
-// "n<number>", under a review state with the automation lock set.
-struct Model
+struct Model : benchmodel::NamedGroupModel
 {
-    findtest::FindTestState state;
-    LcOaPartition *root;
-    std::vector<const LcOaPathLink *> leaves, middles;
-
-    explicit Model(int n)
-    {
-        root = new LcOaPartition;
-        root->Ref();
-        state.m_root = root;
-        int number = 0;
-        for (int g = 0; g < n / 16; ++g) {
-            auto *mid = new LcOaGroup;
-            Name(mid, number++);
-            root->AddChild(mid);
-            for (int c = 0; c < 16; ++c) {
-                auto *leaf = new LcOaGroup;
-                Name(leaf, number++);
-                mid->AddChild(leaf);
-            }
-        }
-        root->BuildRunPaths();
-        for (const LcOaPathLink *m = root->GetRootLink()->GetFirstChild(); m; m = m->GetNextSibling()) {
-            middles.push_back(m);
-            for (const LcOaPathLink *l = m->GetFirstChild(); l; l = l->GetNextSibling())
-                leaves.push_back(l);
-        }
-        InstallLockSet(&state);
-    }
-    ~Model()
-    {
-        LcOpFindCache::DeleteFindCache(&state);
-        state.Elements().Clear();
-        root->Unref();
-    }
-    static void Name(LcOaNode *node, int number)
-    {
-        std::u16string name = U("n" + std::to_string(number));
-        node->SetUserName(reinterpret_cast<const unsigned short *>(name.c_str()));
-    }
-    const LcOcomLockRef &Permanent() { return LcOcomLockSet::Of(&state)->GetPermanent(); }
+    using NamedGroupModel::NamedGroupModel;
 
     // Half the leaves at random, in random order.
     LcOpSelection RandomHalf(unsigned seed) const

@@ -24,6 +24,7 @@
 #include "TkViewingStart.h"
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdWriter.h"
+#include "NamedGroupModel.h"
 #include "find/FindTestModel.h"
 #include "findcache/LcOpFindCache.h"
 #include "kernel/LcOmWin32KernelEx.h"
@@ -42,52 +43,11 @@ namespace
 {
 constexpr DISPID kSelection = 0x60030000, kApplyView = 0x6003003B;
 
-std::u16string U(const std::string &s)
+using benchmodel::U;
+
+struct Model : benchmodel::NamedGroupModel
 {
-    return std::u16string(s.begin(), s.end());
-}
-
-// A model of `n` leaf groups, 16 below each of n / 16 groups, each named
-// "n<number>", under a review state with the automation lock set.
-struct Model
-{
-    findtest::FindTestState state;
-    LcOaPartition *root;
-
-    explicit Model(int n)
-    {
-        root = new LcOaPartition;
-        root->Ref();
-        state.m_root = root;
-        int number = 0;
-        for (int g = 0; g < n / 16; ++g) {
-            auto *mid = new LcOaGroup;
-            Name(mid, number++);
-            root->AddChild(mid);
-            for (int c = 0; c < 16; ++c) {
-                auto *leaf = new LcOaGroup;
-                Name(leaf, number++);
-                mid->AddChild(leaf);
-            }
-        }
-        root->BuildRunPaths();
-        InstallLockSet(&state);
-    }
-    ~Model()
-    {
-        LcOpFindCache::DeleteFindCache(&state);
-        state.Elements().Clear();
-        root->Unref();
-    }
-    Model(const Model &) = delete;
-    Model &operator=(const Model &) = delete;
-
-    static void Name(LcOaNode *node, int number)
-    {
-        std::u16string name = U("n" + std::to_string(number));
-        node->SetUserName(reinterpret_cast<const unsigned short *>(name.c_str()));
-    }
-    const LcOcomLockRef &Permanent() { return LcOcomLockSet::Of(&state)->GetPermanent(); }
+    using NamedGroupModel::NamedGroupModel;
 
     // A search of the whole model for the names ending in "7".
     LcOpFindSpec Search()
