@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ItkSimplePrimitivesCB.h"
+#include "KernelComponents.h"
 #include "TkPlantBuilder.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "fragment/tkOaFragment.h"
@@ -60,24 +61,6 @@ public:
     double sum = 0;
 };
 
-struct Components
-{
-    Components()
-    {
-        LcUResource::Initialise();
-        LcOpState::Initialise();
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-    }
-    ~Components()
-    {
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-        LcOpState::Terminate();
-        LcUResource::Terminate();
-    }
-};
-
 void Fragments(const LcOaNode *node, std::vector<LcOaFragment *> *out)
 {
     for (auto it = node->GetImplicitFragPathBegin(); it != node->GetImplicitFragPathEnd(); ++it)
@@ -91,7 +74,7 @@ void Fragments(const LcOaNode *node, std::vector<LcOaFragment *> *out)
 
 void GeneratePrimitives(benchmark::State &state)
 {
-    static Components components;
+    static benchmodel::KernelComponents components;
     TkPlantBuilder builder;
     LcOaPartition *root = builder.Build(250000);
     root->Update();

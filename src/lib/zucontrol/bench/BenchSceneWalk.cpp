@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "KernelComponents.h"
 #include "TkPlantBuilder.h"
 #include "kernel/LcOpKernel.h"
 #include "lock/LcOcomLockSet.h"
@@ -88,27 +89,9 @@ std::size_t KernelWalk(const LcOaNode *node, std::size_t *chars)
     return n;
 }
 
-struct Components
-{
-    Components()
-    {
-        LcUResource::Initialise();
-        LcOpState::Initialise();
-        LcOpKernel::Initialise();
-        LcOpStandardElements::Initialise();
-    }
-    ~Components()
-    {
-        LcOpStandardElements::Terminate();
-        LcOpKernel::Terminate();
-        LcOpState::Terminate();
-        LcUResource::Terminate();
-    }
-};
-
 void SceneWalk(benchmark::State &state)
 {
-    static Components components;
+    static benchmodel::KernelComponents components;
     g_by_name = state.range(1) != 0;
     TkPlantBuilder builder;
     LcOaPartition *root = builder.Build(static_cast<std::uint64_t>(state.range(0)));
@@ -142,7 +125,7 @@ void SceneWalk(benchmark::State &state)
 
 void WideChildren(benchmark::State &state)
 {
-    static Components components;
+    static benchmodel::KernelComponents components;
     LcOaGroup *group = new LcOaGroup;
     group->Ref();
     const int width = static_cast<int>(state.range(0));
