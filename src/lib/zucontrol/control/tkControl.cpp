@@ -23,7 +23,9 @@
 #include "lock/LcOcomLock.h"
 #include "lock/LcOcomLockSet.h"
 #include "plugin/LcOpPlugin.h"
+#include "options/LcOpSelectProps.h"
 #include "plugindb/LcOpDB.h"
+#include "tool/LcOpKernelTool.h"
 #include "resource/LcUResource.h"
 #include "state/LcOpAutoLock.h"
 #include "state/tkOpState.h"
@@ -68,6 +70,15 @@ LcUWideString FromBstr(BSTR value)
 constexpr int kToolSelect = 1;
 constexpr int kToolUserFirst = 2;
 constexpr int kToolUserLast = 4;
+
+// Whether value names one of the kernel's tools.
+bool IsKernelTool(std::int32_t value)
+{
+    using Tool = LcOpKernelTool::Tool;
+    return (value >= Tool::eNORMAL && value <= Tool::eCUSTOM) || value == Tool::eADV_SELECT_BOX ||
+           (value >= Tool::eREDLINE_PEN && value <= Tool::eREDLINE_ERASE) ||
+           (value >= Tool::eMEASURE_POINT_TO_POINT && value <= Tool::eMEASURE_AREA);
+}
 
 // Registers the control's creator with the module when the library loads.
 const bool kCreatorSet = [] {
@@ -572,6 +583,10 @@ HRESULT tkControl::put_NavigationMode(std::int32_t value)
     if (!GetKernel() || !GetViewer())
         return E_FAIL;
     return Guard([&] {
+        // The kernel keeps the tool as its enumeration and the window's
+        // input goes by it: a number that names no tool is refused.
+        if (!IsKernelTool(value))
+            throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
         SetTool(value);
         return S_OK;
     });
@@ -592,6 +607,10 @@ HRESULT tkControl::put_SelectionBehaviour(std::int32_t value)
     if (!kernel || !GetViewer())
         return E_FAIL;
     return Guard([&] {
+        // The select tool takes the stored number as its behaviour: one
+        // that names no behaviour is refused.
+        if (value < LcOpSelectProps::eBY_MODEL || value > LcOpSelectProps::eLAST_COMPOSITE)
+            throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
         LcOpAutoLock lock(kernel, kGlobalPropsPart);
         kernel->EditOmGlobalProps().m_select.m_behaviour = value;
         return S_OK;

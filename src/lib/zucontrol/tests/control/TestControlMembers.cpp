@@ -264,11 +264,16 @@ TEST_F(ControlMembers, HighlightSelectionGoesThroughTheSelectionOptionsToTheView
                                   "assert(control.HighlightSelection == true)\n");
     EXPECT_EQ(kernel->GetOmGlobalProps().m_select.m_highlight, 0);
     EXPECT_NE(viewer->GetHighlightAppearance(), nullptr);
-    // The behaviour is stored in the same options; every value is taken.
-    for (int behaviour : {0, 2, 6, -1, 99}) {
+    // The behaviour is stored in the same options; a number that names no
+    // behaviour is error 508 and leaves the one stored.
+    for (int behaviour : {0, 2, 6, 7}) {
         ASSERT_EQ(InvokeId(Disp(), 0x60020010, kPut, {LcAuVariant::I4(behaviour)}).hr, S_OK);
         EXPECT_EQ(kernel->GetOmGlobalProps().m_select.m_behaviour, behaviour);
         EXPECT_EQ(InvokeId(Disp(), 0x60020010, kGet).value.lVal, behaviour);
+    }
+    for (int behaviour : {-1, 8, 99}) {
+        EXPECT_EQ(InvokeId(Disp(), 0x60020010, kPut, {LcAuVariant::I4(behaviour)}).code, 508) << behaviour;
+        EXPECT_EQ(kernel->GetOmGlobalProps().m_select.m_behaviour, 7);
     }
 }
 
@@ -448,4 +453,30 @@ TEST_F(ControlMembers, ANewLocalisationCodeAddsThePluginFoldersTablesInThatLangu
     EXPECT_EQ(probe(), "(none)");
     LcOpDB::LoadPlugins(before.GetString(), 0);
     EXPECT_EQ(Narrow16(LcOpDB::GetPluginDir()), Narrow16(before));
+}
+
+TEST_F(ControlMembers, NavigationModesNameTheKernelsTools)
+{
+    OpenPlant();
+    // Every tool is stored and read back and tells the host.
+    for (int mode : {0, 1, 2, 3, 4, 5, 100, 200, 207, 300, 305, 0}) {
+        m_sink->m_events.clear();
+        ASSERT_EQ(InvokeName(Disp(), "NavigationMode", kPut, {LcAuVariant::I4(mode)}).hr, S_OK) << mode;
+        CallResult r = InvokeId(Disp(), 0x6002000E, kGet);
+        EXPECT_EQ(r.value.vt, VT_I4);
+        EXPECT_EQ(r.value.lVal, mode);
+        EXPECT_EQ(m_sink->m_events,
+                  (std::vector<std::string>{"OnNavModeChanged(" + std::to_string(mode) + ")"}));
+    }
+    // A number that names no tool is error 508: the tool stays and the host
+    // hears nothing.
+    m_sink->m_events.clear();
+    for (int mode : {-1, 6, 99, 199, 208, 306, 0x7FFFFFFF}) {
+        EXPECT_EQ(InvokeName(Disp(), "NavigationMode", kPut, {LcAuVariant::I4(mode)}).code, 508) << mode;
+        EXPECT_EQ(InvokeId(Disp(), 0x6002000E, kGet).value.lVal, 0);
+    }
+    RunLua({{"control", Disp()}}, "assert(code_of(function() control.NavigationMode = -1 end) == "
+                                  "'<<Tarnwick Error - Invalid argument>>')\n"
+                                  "assert(control.NavigationMode == 0)\n");
+    EXPECT_TRUE(m_sink->m_events.empty());
 }
