@@ -195,6 +195,15 @@ lua_State *tkScriptParser::GetLuaState() const
     return m_lua ? m_lua->GetState() : nullptr;
 }
 
+bool tkScriptParser::SetLimits(std::uint64_t instructions, std::size_t memoryBytes)
+{
+    if (!m_lua)
+        return false;
+    m_lua->SetInstructionLimit(instructions);
+    m_lua->SetMemoryLimit(memoryBytes);
+    return true;
+}
+
 void *tkScriptParser::QueryOtherInterface(REFIID iid)
 {
     if (iid == IID_IConnectionPointContainer)
