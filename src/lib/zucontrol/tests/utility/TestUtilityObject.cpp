@@ -1,0 +1,195 @@
+// The utility object and its resource-string objects, through Invoke by
+// name as a host calls them and from Lua as a script does: enumeration
+// values by exact name, the factory, localised texts and temporary names
+// made in private folders.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "lua/LcAuLua.h"
+#include "utility/tkUResource.h"
+#include "utility/tkUtilityObject.h"
+#include "values/ValueTestKit.h"
+#include "zugui/tests/viewer/ViewerTestSupport.h"
+
+namespace
+{
+
+class UtilityObject : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(tkUtilityObject::CreateInstance(&m_util), S_OK); }
+    void TearDown() override
+    {
+        if (m_util)
+            static_cast<IDispatch *>(m_util)->Release();
+    }
+    IDispatch *Util() { return static_cast<IDispatch *>(m_util); }
+    // A new resource object through the factory.
+    LcAuPtr<IDispatch> Resource()
+    {
+        CallResult r = InvokeName(Util(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(1)});
+        EXPECT_EQ(r.hr, S_OK);
+        LcAuPtr<IDispatch> d;
+        if (r.value.vt == VT_UNKNOWN && r.value.punkVal)
+            r.value.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(d.Out()));
+        return d;
+    }
+
+    tkUtilityObject *m_util = nullptr;
+};
+
+TEST_F(UtilityObject, GetEnumAnswersExactNamesOnly)
+{
+    struct Case
+    {
+        const char *name;
+        HRESULT hr;
+        int code;
+        std::int32_t value;
+    } cases[] = {
+        {"eCap_EXPORT_HELP", S_OK, 0, 1024},
+        {"ePluginType_PROPERTY", S_OK, 0, 4},
+        {"ecap_export_help", HRESULT(LcOcomErr::kResultBase), 508, 0},
+        {"eCap_EXPORT_HELP ", HRESULT(LcOcomErr::kResultBase), 508, 0},
+        {"", HRESULT(LcOcomErr::kResultBase), 508, 0},
+    };
+    for (const Case &c : cases) {
+        CallResult r = InvokeName(Util(), "GetEnum", DISPATCH_METHOD, {LcAuVariant::Str(c.name)});
+        EXPECT_EQ(r.hr, c.hr) << c.name;
+        EXPECT_EQ(r.code, c.code) << c.name;
+        if (c.hr == S_OK) {
+            EXPECT_EQ(r.value.vt, VT_I4);
+            EXPECT_EQ(r.value.lVal, c.value) << c.name;
+        }
+    }
+}
+
+TEST_F(UtilityObject, TheFactoryMakesDistinctResourceObjectsOfTypeOneOnly)
+{
+    VARIANT untouched;
+    untouched.vt = VT_I4;
+    untouched.lVal = 77;
+    VARIANT missing;
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    EXPECT_EQ(m_util->ObjectFactory(0, missing, missing, &untouched), E_INVALIDARG);
+    EXPECT_EQ(untouched.vt, VT_I4);
+    EXPECT_EQ(untouched.lVal, 77);
+
+    LcAuVariant a, b;
+    ASSERT_EQ(m_util->ObjectFactory(1, missing, missing, &a), S_OK);
+    ASSERT_EQ(m_util->ObjectFactory(1, missing, missing, &b), S_OK);
+    ASSERT_EQ(a.vt, VT_UNKNOWN);
+    ASSERT_EQ(b.vt, VT_UNKNOWN);
+    EXPECT_NE(a.punkVal, b.punkVal);
+    for (const IID &iid : {IID_ItkUResource2, IID_ItkUResource, IID_IDispatch}) {
+        void *p = nullptr;
+        EXPECT_EQ(a.punkVal->QueryInterface(iid, &p), S_OK);
+        if (p)
+            static_cast<IUnknown *>(p)->Release();
+    }
+}
+
+TEST_F(UtilityObject, FindStringFallsBackToTheDefault)
+{
+    LcAuPtr<IDispatch> res = Resource();
+    ASSERT_TRUE(res);
+    CallResult has =
+        InvokeName(res.Get(), "HasString", DISPATCH_METHOD, {LcAuVariant::Str("no.such.key.here")});
+    EXPECT_EQ(has.value.boolVal, VARIANT_FALSE);
+    CallResult r = InvokeName(res.Get(), "FindString", DISPATCH_METHOD,
+                              {LcAuVariant::Str("no.such.key.here"), LcAuVariant::Str("fallback")});
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_EQ(LcAuNarrowBstr(r.value.bstrVal), "fallback");
+    r = InvokeName(res.Get(), "FindString", DISPATCH_METHOD,
+                   {LcAuVariant::Str("no.such.key.here"), LcAuVariant::Str("")});
+    EXPECT_EQ(LcAuNarrowBstr(r.value.bstrVal), "");
+}
+
+TEST_F(UtilityObject, TemporaryNamesAreMadeExclusivelyInTheirFolder)
+{
+    viewertest::ScratchFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    LcAuPtr<IDispatch> res = Resource();
+    ASSERT_TRUE(res);
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        CallResult r = InvokeName(
+            res.Get(), "MakeTempFileName", DISPATCH_METHOD,
+            {LcAuVariant::Str("seg"), LcAuVariant::Str("tmp"), LcAuVariant::Str(folder.Path().c_str())});
+        ASSERT_EQ(r.hr, S_OK);
+        names.push_back(LcAuNarrowBstr(r.value.bstrVal));
+    }
+    EXPECT_NE(names[0], names[1]);
+    const std::string start = folder.Path() + "/seg_" + std::to_string(getpid()) + "_";
+    for (const std::string &name : names) {
+        EXPECT_EQ(name.rfind(start, 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
+        // Reserved: made by us, private, empty.
+        struct stat st;
+        ASSERT_EQ(lstat(name.c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 0);
+        EXPECT_EQ(st.st_uid, getuid());
+    }
+    // Without a folder: the per-user temporary folder, private to its user.
+    CallResult r = InvokeName(res.Get(), "MakeTempFileName", DISPATCH_METHOD,
+                              {LcAuVariant::Str("seg"), LcAuVariant::Str("tmp")});
+    ASSERT_EQ(r.hr, S_OK);
+    const std::string own = LcAuNarrowBstr(r.value.bstrVal);
+    struct stat parent;
+    ASSERT_EQ(stat(std::filesystem::path(own).parent_path().c_str(), &parent), 0);
+    EXPECT_EQ(parent.st_mode & 0077, 0u) << own;
+    std::filesystem::remove(own);
+}
+
+TEST_F(UtilityObject, TemporaryNamesNeverLeaveTheirFolder)
+{
+    viewertest::ScratchFolder folder;
+    LcAuPtr<IDispatch> res = Resource();
+    ASSERT_TRUE(res);
+    struct Case
+    {
+        const char *prefix, *extension, *directory;
+    } cases[] = {{"../../escape", "tmp", folder.Path().c_str()},
+                 {"seg", "x/../../y", folder.Path().c_str()},
+                 {"seg", "tmp", "/no/such/folder/here"}};
+    for (const Case &c : cases) {
+        CallResult r = InvokeName(
+            res.Get(), "MakeTempFileName", DISPATCH_METHOD,
+            {LcAuVariant::Str(c.prefix), LcAuVariant::Str(c.extension), LcAuVariant::Str(c.directory)});
+        EXPECT_EQ(r.hr, E_FAIL) << c.prefix << " " << c.extension;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST_F(UtilityObject, ScriptsReachTheValuesAndTheFactory)
+{
+    LcAuLua lua;
+    ASSERT_TRUE(lua.SetGlobal("util", Util()));
+    ASSERT_TRUE(lua.Run("help = util:GetEnum('eCap_EXPORT_HELP')\n"
+                        "local r1, r2 = util:ObjectFactory(1), util:ObjectFactory(1)\n"
+                        "distinct = r1 ~= r2 and tostring(r1) == 'ItkUResource2 object'\n"
+                        "local ok, err = pcall(util.GetEnum, util, 'ecap_export_help')\n"
+                        "refused = not ok and err.code\n"))
+        << lua.GetError();
+    lua_State *L = lua.GetState();
+    lua_getglobal(L, "help");
+    EXPECT_EQ(lua_tointeger(L, -1), 1024);
+    lua_getglobal(L, "distinct");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_getglobal(L, "refused");
+    EXPECT_EQ(static_cast<std::uint32_t>(lua_tointeger(L, -1)),
+              static_cast<std::uint32_t>(HRESULT(LcOcomErr::kResultBase)));
+    lua_pop(L, 3);
+}
+
+} // namespace
