@@ -618,8 +618,12 @@ void LcAuLua::CountHook(lua_State *L, lua_Debug *)
     if (self->m_interrupt.load())
         luaL_error(L, "script stopped");
     self->m_used += kHookStep;
-    if (self->m_limit && self->m_used > self->m_limit)
+    if (self->m_limit && self->m_used > self->m_limit) {
+        // From here on every instruction fails, so that a script cannot
+        // catch the error with pcall and go on.
+        lua_sethook(L, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
         luaL_error(L, "instruction limit reached");
+    }
 }
 
 void LcAuLua::SetInstructionLimit(std::uint64_t count)
@@ -640,6 +644,13 @@ void LcAuLua::Interrupt()
     // atomically and checks the hook before it calls it.
     if (m_state)
         lua_sethook(m_state, &LcAuLua::CountHook, LUA_MASKCOUNT, 1);
+}
+
+void LcAuLua::ResetInstructionCount()
+{
+    m_used = 0;
+    if (!m_interrupt.load())
+        SetInstructionLimit(m_limit);
 }
 
 void LcAuLua::ClearInterrupt()
@@ -664,7 +675,7 @@ bool LcAuLua::Run(const char *script, std::size_t length, const char *chunkName)
 {
     m_error.clear();
     m_error_code = 0;
-    m_used = 0;
+    ResetInstructionCount();
     if (!m_state || !script) {
         m_error = "no script";
         return false;

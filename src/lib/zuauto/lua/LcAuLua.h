@@ -37,6 +37,9 @@ public:
     lua_State *GetState() const { return m_state; }
     // 0 for none; else a script that runs more VM instructions fails.
     void SetInstructionLimit(std::uint64_t count);
+    // Starts the count of the limit afresh (Run does; a host that runs
+    // functions of its own calls it before each).
+    void ResetInstructionCount();
     // 0 for none; else the most bytes the script's own values may take (a
     // script that asks for more gets a memory error). The binding's own
     // short-lived copies while it calls a member are not counted.

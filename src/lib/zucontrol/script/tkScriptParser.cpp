@@ -313,6 +313,9 @@ bool tkScriptParser::Execute(int args, int results)
     lua_insert(L, base);
     m_error_line = 0;
     m_error_chunk = 0;
+    // The instruction limit counts from each call of the host.
+    if (m_running == 0)
+        m_lua->ResetInstructionCount();
     ++m_running;
     const int status = lua_pcall(L, args, results, base);
     --m_running;

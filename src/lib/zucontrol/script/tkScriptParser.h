@@ -59,9 +59,10 @@ public:
     // SaveFile_As and CreatePlugin. Off by default.
     void SetScriptSaving(bool on) { m_script_saving = on; }
     bool GetScriptSaving() const { return m_script_saving; }
-    // Host side, after CreateEngine: the most VM instructions the parser's
-    // scripts may run in all (0: no limit, the default; ThreadSafeKill ends
-    // a script that runs too long) and the most bytes their values may take
+    // Host side, after CreateEngine: the most VM instructions one call into
+    // the script may run (LoadScript, a block Run starts, an event handler;
+    // 0: no limit, the default; ThreadSafeKill ends a script that runs too
+    // long) and the most bytes their values may take
     // (kMemoryLimit by default). False without an engine.
     bool SetLimits(std::uint64_t instructions, std::size_t memoryBytes);
     // The Lua state, for tests and benchmarks; null before CreateEngine.

@@ -360,3 +360,26 @@ TEST(ScriptPatterns, TheEstimateCountsRepeatsAnchorsAndSets)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ScriptParser, TheInstructionLimitCannotBeCaughtAndCountsPerCall)
+{
+    ASSERT_TRUE(m_parser->SetLimits(100000, tkScriptParser::kMemoryLimit));
+    ASSERT_EQ(m_parser->Run(), S_OK);
+    for (const char *endless :
+         {"while true do end", "while true do pcall(function() while true do end end) end",
+          "while true do xpcall(function() while true do end end, function() while true do end end) end"}) {
+        m_sink.m_got.clear();
+        EXPECT_EQ(Load(endless), SCRIPT_E_REPORTED) << endless;
+        ASSERT_EQ(m_sink.m_got.size(), 1u) << endless;
+        EXPECT_NE(m_sink.m_got[0].description.find("instruction limit"), std::string::npos)
+            << m_sink.m_got[0].description;
+        // The next call has the whole limit again.
+        EXPECT_EQ(Load("local n = 0 for i = 1, 10000 do n = n + i end total = n"), S_OK) << endless;
+        EXPECT_EQ(Global("total").lVal, 50005000);
+    }
+}
+
+} // namespace
