@@ -517,6 +517,48 @@ int ObjectToString(lua_State *L)
     return 1;
 }
 
+// Lua runs an xpcall message handler, and finalizers, with hooks off, so
+// neither the instruction limit nor a stop could end one that loops. Here
+// xpcall calls its handler after the protected call has unwound, hooks on;
+// an error in the handler becomes the result.
+int SafeXpcall(lua_State *L)
+{
+    const int n = lua_gettop(L);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_pushvalue(L, 1);
+    for (int i = 3; i <= n; ++i)
+        lua_pushvalue(L, i);
+    if (lua_pcall(L, n > 2 ? n - 2 : 0, LUA_MULTRET, 0) == LUA_OK) {
+        // The results follow the arguments; `true` goes before them.
+        const int results = lua_gettop(L) - n;
+        lua_pushboolean(L, 1);
+        lua_insert(L, -(results + 1));
+        return results + 1;
+    }
+    // The handler with the error value, protected.
+    lua_pushvalue(L, 2);
+    lua_insert(L, -2);
+    lua_pcall(L, 1, 1, 0);
+    lua_pushboolean(L, 0);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// setmetatable without finalizers: Lua runs __gc with hooks off.
+int SafeSetmetatable(lua_State *L)
+{
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL)
+            return luaL_error(L, "finalizers (__gc) are not available to scripts");
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
 // `load` that takes text only, whatever mode the script asks for.
 int TextOnlyLoad(lua_State *L)
 {
@@ -583,6 +625,11 @@ LcAuLua::LcAuLua()
     }
     lua_pushcfunction(L, TextOnlyLoad);
     lua_setglobal(L, "load");
+    lua_pushcfunction(L, SafeXpcall);
+    lua_setglobal(L, "xpcall");
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, SafeSetmetatable, 1);
+    lua_setglobal(L, "setmetatable");
     lua_getglobal(L, LUA_STRLIBNAME);
     lua_pushnil(L);
     lua_setfield(L, -2, "dump");

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "constants/ScriptConstantTable.h"
-#include "utility/tkUResource.h"
+#include "attribute/tkUResource.h"
 #include "variant/LcAuVariant.h"
 
 HRESULT tkUtilityObject::CreateInstance(tkUtilityObject **out)
@@ -27,8 +27,8 @@ HRESULT tkUtilityObject::ObjectFactory(std::int32_t eType, VARIANT, VARIANT, VAR
         return E_POINTER;
     return Guard([&] {
         VariantClear(result);
-        tkUResource *resource = nullptr;
-        if (tkUResource::CreateInstance(&resource) != S_OK)
+        tkUResource *resource = tkUResource::Create();
+        if (!resource)
             return E_FAIL;
         result->vt = VT_UNKNOWN;
         result->punkVal = static_cast<IDispatch *>(resource);

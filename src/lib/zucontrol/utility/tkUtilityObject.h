@@ -1,7 +1,9 @@
 // tkUtilityObject: what scripts and hosts need without a control or review
 // state: the value of an enumeration constant by its exact name (GetEnum,
 // through the script constant table) and new resource-string objects
-// (ObjectFactory with eUtilObjType_tkUResource, 1). Errors are reported with
+// (ObjectFactory with eUtilObjType_tkUResource, 1: a tkUResource, whose
+// temporary names are made with mkstemps inside the user's private
+// folder). Errors are reported with
 // the utility class as source and ItkUtilityObject as interface.
 #pragma once
 

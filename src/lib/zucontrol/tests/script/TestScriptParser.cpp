@@ -380,6 +380,17 @@ TEST_F(ScriptParser, TheInstructionLimitCannotBeCaughtAndCountsPerCall)
         EXPECT_EQ(Load("local n = 0 for i = 1, 10000 do n = n + i end total = n"), S_OK) << endless;
         EXPECT_EQ(Global("total").lVal, 50005000);
     }
+    // xpcall still answers as Lua's does, its handler seeing the error.
+    ASSERT_EQ(Load("a, b = xpcall(function(x) return x + 1 end, print, 41)\n"
+                   "c, d = xpcall(function() error('no', 0) end, function(e) return 'handled ' .. e end)\n"
+                   "ok = a == true and b == 42 and c == false and d == 'handled no'"),
+              S_OK);
+    EXPECT_EQ(Global("ok").boolVal, VARIANT_TRUE);
+    // Finalizers would run with the limit off.
+    m_sink.m_got.clear();
+    EXPECT_EQ(Load("setmetatable({}, {__gc = function() while true do end end})"), SCRIPT_E_REPORTED);
+    ASSERT_EQ(m_sink.m_got.size(), 1u);
+    EXPECT_NE(m_sink.m_got[0].description.find("__gc"), std::string::npos);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
-// The utility object and its resource-string objects, through Invoke by
-// name as a host calls them and from Lua as a script does: enumeration
-// values by exact name, the factory, localised texts and temporary names
-// made in private folders.
+// The utility object, through Invoke by name as a host calls it and from
+// Lua as a script does: enumeration values by exact name and the factory of
+// resource-string objects.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,7 @@ extern "C" {
 }
 
 #include "lua/LcAuLua.h"
-#include "utility/tkUResource.h"
+#include "attribute/tkUResource.h"
 #include "utility/tkUtilityObject.h"
 #include "values/ValueTestKit.h"
 #include "zugui/tests/viewer/ViewerTestSupport.h"
@@ -89,7 +88,7 @@ TEST_F(UtilityObject, TheFactoryMakesDistinctResourceObjectsOfTypeOneOnly)
     ASSERT_EQ(a.vt, VT_UNKNOWN);
     ASSERT_EQ(b.vt, VT_UNKNOWN);
     EXPECT_NE(a.punkVal, b.punkVal);
-    for (const IID &iid : {IID_ItkUResource2, IID_ItkUResource, IID_IDispatch}) {
+    for (const IID &iid : {IID_ItkUResource2, IID_IDispatch}) {
         void *p = nullptr;
         EXPECT_EQ(a.punkVal->QueryInterface(iid, &p), S_OK);
         if (p)
@@ -111,64 +110,6 @@ TEST_F(UtilityObject, FindStringFallsBackToTheDefault)
     r = InvokeName(res.Get(), "FindString", DISPATCH_METHOD,
                    {LcAuVariant::Str("no.such.key.here"), LcAuVariant::Str("")});
     EXPECT_EQ(LcAuNarrowBstr(r.value.bstrVal), "");
-}
-
-TEST_F(UtilityObject, TemporaryNamesAreMadeExclusivelyInTheirFolder)
-{
-    viewertest::ScratchFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    LcAuPtr<IDispatch> res = Resource();
-    ASSERT_TRUE(res);
-    std::vector<std::string> names;
-    for (int i = 0; i < 2; ++i) {
-        CallResult r = InvokeName(
-            res.Get(), "MakeTempFileName", DISPATCH_METHOD,
-            {LcAuVariant::Str("seg"), LcAuVariant::Str("tmp"), LcAuVariant::Str(folder.Path().c_str())});
-        ASSERT_EQ(r.hr, S_OK);
-        names.push_back(LcAuNarrowBstr(r.value.bstrVal));
-    }
-    EXPECT_NE(names[0], names[1]);
-    const std::string start = folder.Path() + "/seg_" + std::to_string(getpid()) + "_";
-    for (const std::string &name : names) {
-        EXPECT_EQ(name.rfind(start, 0), 0u) << name;
-        EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
-        // Reserved: made by us, private, empty.
-        struct stat st;
-        ASSERT_EQ(lstat(name.c_str(), &st), 0) << name;
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_EQ(st.st_size, 0);
-        EXPECT_EQ(st.st_uid, getuid());
-    }
-    // Without a folder: the per-user temporary folder, private to its user.
-    CallResult r = InvokeName(res.Get(), "MakeTempFileName", DISPATCH_METHOD,
-                              {LcAuVariant::Str("seg"), LcAuVariant::Str("tmp")});
-    ASSERT_EQ(r.hr, S_OK);
-    const std::string own = LcAuNarrowBstr(r.value.bstrVal);
-    struct stat parent;
-    ASSERT_EQ(stat(std::filesystem::path(own).parent_path().c_str(), &parent), 0);
-    EXPECT_EQ(parent.st_mode & 0077, 0u) << own;
-    std::filesystem::remove(own);
-}
-
-TEST_F(UtilityObject, TemporaryNamesNeverLeaveTheirFolder)
-{
-    viewertest::ScratchFolder folder;
-    LcAuPtr<IDispatch> res = Resource();
-    ASSERT_TRUE(res);
-    struct Case
-    {
-        const char *prefix, *extension, *directory;
-    } cases[] = {{"../../escape", "tmp", folder.Path().c_str()},
-                 {"seg", "x/../../y", folder.Path().c_str()},
-                 {"seg", "tmp", "/no/such/folder/here"}};
-    for (const Case &c : cases) {
-        CallResult r = InvokeName(
-            res.Get(), "MakeTempFileName", DISPATCH_METHOD,
-            {LcAuVariant::Str(c.prefix), LcAuVariant::Str(c.extension), LcAuVariant::Str(c.directory)});
-        EXPECT_EQ(r.hr, E_FAIL) << c.prefix << " " << c.extension;
-    }
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 TEST_F(UtilityObject, ScriptsReachTheValuesAndTheFactory)
