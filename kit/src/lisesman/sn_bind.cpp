@@ -661,9 +661,7 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
     if (checks && RlEntityCheckAccess(entity, 1, access) != 1)
         return refuse(entity, 1);
     if ((n->body->flags & kRlFlagHeaderOnly) && !test) {
-        RlSessionNotify(0, 111,
-                        {RlDataText(RlEntityNameText(entity, 0)), RlDataPointer(entity),
-                         RlDataText("LiEntitySetEntity()")});
+        RlEntityTellHeaderOnly(entity, "LiEntitySetEntity()");
         return kRefused;
     }
 

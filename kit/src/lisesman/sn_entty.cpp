@@ -109,11 +109,6 @@ bool HeaderOnly(const RlEntityNode *n)
     return n->body && (n->body->flags & kRlFlagHeaderOnly);
 }
 
-void RefuseHeaderOnly(LtEntity e, const char *call)
-{
-    RlSessionNotify(0, 111, {RlDataText(RlEntityNameText(e, 0)), RlDataPointer(e), RlDataText(call)});
-}
-
 LtStatus FreeData(RlEntityNode *n, RlEntityBody *b, LtNat32 mode)
 {
     auto free = reinterpret_cast<RlClassFreeFunc>(RlEntityClassCallback(b->entityClass, RlClassFree));
@@ -416,7 +411,7 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
     if (!n || !n->body)
         return nullptr;
     if (HeaderOnly(n)) {
-        RefuseHeaderOnly(entity, "LiEntityCopy()");
+        RlEntityTellHeaderOnly(entity, "LiEntityCopy()");
         return nullptr;
     }
     RlEntityNode *parent = n->parent ? RlEntityNodeOf(g_records->copyDestination) : nullptr;
@@ -492,7 +487,7 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
     if (!d || !d->body || (source && (!s || !s->body)))
         return 0x20000012;
     if (HeaderOnly(d) || (s && HeaderOnly(s))) {
-        RefuseHeaderOnly(HeaderOnly(d) ? destination : source, "LiEntityAssign()");
+        RlEntityTellHeaderOnly(HeaderOnly(d) ? destination : source, "LiEntityAssign()");
         return 0x20000012;
     }
     if (s) {
@@ -669,6 +664,12 @@ const char *RlEntityGetName(LtEntity entity)
 {
     RlEntityNode *n = RlEntityNodeOf(entity);
     return n ? n->name : nullptr;
+}
+
+void RlEntityTellHeaderOnly(LtEntity entity, const char *call)
+{
+    RlSessionNotify(0, 111,
+                    {RlDataText(RlEntityNameText(entity, 0)), RlDataPointer(entity), RlDataText(call)});
 }
 
 const char *RlEntityNameText(LtEntity entity, int buffer)

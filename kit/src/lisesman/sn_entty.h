@@ -88,6 +88,9 @@ LtNat32 RlEntityGetType(LtEntity entity, LtNat32 *linkType);
 const char *RlEntityGetName(LtEntity entity);
 // The name text shown in notifications, in name buffer 0, 1 or 2.
 const char *RlEntityNameText(LtEntity entity, int buffer);
+// Tells the application that `call` was refused on an entity that holds
+// only its header.
+void RlEntityTellHeaderOnly(LtEntity entity, const char *call);
 LtEntity RlEntityGetParent(LtEntity entity);
 // Puts a free-standing node under a container (the binding's own bookkeeping
 // comes with the tree's binding); 0x20000012 for a destroyed node.

@@ -41,8 +41,7 @@ LtStatus RefuseRight(LtEntity entity, LtNat32 right)
 
 LtStatus RefuseHeaderOnly(LtEntity entity, const char *call)
 {
-    RlSessionNotify(0, 111,
-                    {RlDataText(RlEntityNameText(entity, 0)), RlDataPointer(entity), RlDataText(call)});
+    RlEntityTellHeaderOnly(entity, call);
     return kRefused;
 }
 

@@ -176,14 +176,7 @@ LtStatus RlEntityPurge(LtEntity entity, LtNat32 flags)
     if (!n)
         return kRefused;
     if (n->body->flags & kRlFlagHeaderOnly) {
-        LtData args[3] = {};
-        args[0].type = LtTypeString;
-        args[0].value.str = RlEntityNameText(entity, 0);
-        args[1].type = LtTypeGenericPtr;
-        args[1].value.ptr = entity;
-        args[2].type = LtTypeString;
-        args[2].value.str = "LiEntityPurge()";
-        RlSessionNotifyDispatch(nullptr, 0, 111, nullptr, args, 3);
+        RlEntityTellHeaderOnly(entity, "LiEntityPurge()");
         return kRefused;
     }
     auto purge = reinterpret_cast<PurgeFunc>(RlEntityClassCallback(n->body->entityClass, RlClassPurge));
@@ -293,14 +286,7 @@ LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
     // The journal is not kept in this build; the bit is taken off.
     code &= ~LtNat32(0x40000);
     if (n->body->flags & kRlFlagHeaderOnly) {
-        LtData args[3] = {};
-        args[0].type = LtTypeString;
-        args[0].value.str = RlEntityNameText(entity, 0);
-        args[1].type = LtTypeGenericPtr;
-        args[1].value.ptr = entity;
-        args[2].type = LtTypeString;
-        args[2].value.str = "LiEntityAction";
-        RlSessionNotifyDispatch(nullptr, 0, 111, nullptr, args, 3);
+        RlEntityTellHeaderOnly(entity, "LiEntityAction");
         return kRefused;
     }
     RlEntityUpdate(entity, 0, nullptr);
