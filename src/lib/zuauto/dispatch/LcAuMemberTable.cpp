@@ -328,6 +328,9 @@ HRESULT LcAuMemberTable::Invoke(IDispatch *self, DISPID id, std::uint16_t flags,
 
     local.result.vt = m->result == VT_VARIANT ? VARTYPE(VT_EMPTY) : m->result;
     LcAuArgs args(local.args, m->paramCount, &local.result);
+    // Information an earlier failure left unread on this thread must not be
+    // reported as this member's.
+    LcAuSetErrorInfo(nullptr);
     HRESULT hr;
     try {
         hr = m->call(self, args);

@@ -67,6 +67,9 @@ public:
     {
         return LcAuReportError(CLSID_TestCalc, IID_ITestCalc, kTestCalcError, why);
     }
+    // Fails without recording any error information, as a member that
+    // only answers E_FAIL does.
+    HRESULT FailQuietly() override { return E_FAIL; }
     HRESULT get_LastTimesMissing(VARIANT_BOOL *value) override
     {
         *value = m_times_missing ? VARIANT_TRUE : VARIANT_FALSE;

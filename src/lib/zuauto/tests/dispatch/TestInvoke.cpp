@@ -131,6 +131,22 @@ TEST(Invoke, FailedMemberFillsExcepInfoFromTheThreadsErrorInformation)
     EXPECT_EQ(e.hr, kTestCalcError);
 }
 
+TEST(Invoke, AFailureWithoutItsOwnInformationNeverReportsAnEarlierOne)
+{
+    Calc c;
+    // A direct call fails and nobody takes its information.
+    BSTR why = SysAllocString(u"stale");
+    ASSERT_EQ(c.obj->Fail(why), kTestCalcError);
+    SysFreeString(why);
+    EXCEPINFO info;
+    ASSERT_EQ(c.Call(6, DISPATCH_METHOD, {}, nullptr, &info), DISP_E_EXCEPTION);
+    EXPECT_EQ(info.scode, E_FAIL);
+    EXPECT_EQ(info.bstrDescription, nullptr);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrSource);
+    EXPECT_FALSE(LcAuGetErrorInfo(nullptr));
+}
+
 TEST(Invoke, RefusesUnknownMembersNamesAndNamedArguments)
 {
     Calc c;

@@ -63,7 +63,7 @@ TEST(MemberTableTool, RefusesListsItCannotRead)
 TEST(MemberTableTool, GeneratedTableKeepsTheListsOrderAndTypes)
 {
     const LcAuMemberTable &t = kITestCalcTable;
-    ASSERT_EQ(t.GetCount(), 8u);
+    ASSERT_EQ(t.GetCount(), 9u);
     EXPECT_STREQ(t.GetMember(4).name, "Scale");
     EXPECT_EQ(t.GetMember(4).id, 2);
     EXPECT_EQ(t.GetMember(4).result, VT_R8);
