@@ -22,12 +22,36 @@
 #include "pathset/LcOaPathSet.h"
 #include "pathset/LcOaPathSetIt.h"
 #include "scene/LcOaNode.h"
+#include "shape/LcOaCoreShape.h"
+#include "graph/LcOaGraphFragData.h"
 #include "shadow/LcOpShadowSupport.h"
 #include "stream/LcUReadStream.h"
 #include "stream/LcUWriteStream.h"
 
 namespace
 {
+
+// The number an item record gives a fragment that shows no appearance of
+// its own (the one an undo token gives a null node).
+constexpr unsigned kNoAppearance = 0xFFFFFFFFu;
+
+// Makes the fragment show appearance. A null appearance is what a load
+// gives an item whose model has no material for it: the fragment then
+// holds none and is drawn as such an item is, so that an appearance given
+// to it later can be taken away again. A shape that keeps an appearance of
+// its own is left as it is.
+void ShowAppearance(LcOaFragment *fragment, ZuglAppearance *appearance)
+{
+    if (appearance) {
+        fragment->UpdateAppearance(appearance);
+        return;
+    }
+    auto *shape = dynamic_cast<LcOaCoreShape *>(fragment);
+    if (!shape || !shape->Appearance() || (shape->GetShapeFlags() & LcOaGraphFragData::kShapeOwnAppearance))
+        return;
+    shape->SetAppearance(nullptr);
+    shape->SetShapeFlags(shape->GetShapeFlags() & ~unsigned(LcOaFragment::eTRANSPARENT));
+}
 
 // The appearance each distinct list of material attributes makes, so that
 // every item with the same materials shares one appearance object. Holds a
@@ -226,20 +250,22 @@ void LcOpShadFragMaterialElement::DoReset(LcOpState *state, const LcUConstPtrVec
                 continue;
             LcOaFragment *first = static_cast<LcOaFragment *>(it->GetFragment(0));
             ZuglAppearance *current = first ? first->Appearance() : nullptr;
+            // A null target is an item the model gives no material: it goes
+            // back to showing no appearance of its own.
             ZuglAppearance *target = model.For(it.Current(), current);
-            if (!target || target == current)
+            if (target == current)
                 continue;
             for (int i = 0; i < it->GetNumFragments(); ++i) {
                 LcOaFragment *fragment = static_cast<LcOaFragment *>(it->GetFragment(i));
                 if (!fragment)
                     continue;
                 if (!state) {
-                    fragment->UpdateAppearance(target);
+                    ShowAppearance(fragment, target);
                     continue;
                 }
                 LcOpAutoLock lock(fragment, state, ePART_FRAG_MATERIAL);
                 if (lock.IsLocked())
-                    fragment->UpdateAppearance(target);
+                    ShowAppearance(fragment, target);
             }
         }
     }
@@ -359,7 +385,8 @@ void LcOpShadFragMaterialElement::WriteContents(LcOpElementWriteContext *context
     if (!stream)
         return;
     if (item) {
-        stream->WriteNat32(context->WriteOgl(static_cast<const LcOaFragment *>(item)->Appearance()));
+        ZuglAppearance *appearance = static_cast<const LcOaFragment *>(item)->Appearance();
+        stream->WriteNat32(appearance ? context->WriteOgl(appearance) : kNoAppearance);
         return;
     }
     MaterialCopy copy(GetClass());
@@ -376,6 +403,10 @@ void LcOpShadFragMaterialElement::ReadContents(LcOpElementReadContext *context, 
         unsigned index = stream->ReadNat32();
         if (stream->IsError())
             return;
+        if (index == kNoAppearance) {
+            ShowAppearance(static_cast<LcOaFragment *>(item), nullptr);
+            return;
+        }
         ZuglNode *node = context->ReadOgl(index);
         if (node && node->IsOfType(ZuglAppearance::GetClassType()))
             static_cast<LcOaFragment *>(item)->UpdateAppearance(static_cast<ZuglAppearance *>(node));

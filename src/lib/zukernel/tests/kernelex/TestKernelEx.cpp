@@ -18,6 +18,7 @@
 #include "KernelExTestKernel.h"
 #include "appearance/ZuglAppearance.h"
 #include "appearance/ZuglMaterial.h"
+#include "context/ZuglImage.h"
 #include "attribute/LcOaMaterial.h"
 #include "attribute/LcOaTransform.h"
 #include "avatar/LcOaAvatar.h"
@@ -440,6 +441,109 @@ TEST_F(KernelExTest, ColouringKeepsSharedAppearancesAndMaterialsShared)
     m_kernel->OverrideTransparency(&none, 0.5);
     m_kernel->OverrideTransparency(nullptr, 0.5);
     EXPECT_EQ(m_kernel->Undo(), 0);
+}
+
+namespace
+{
+
+// A model whose items mostly have no material: box 0 of group 0 is grey,
+// the other boxes carry no material attribute at all.
+LcOpModel *MakeMostlyBareModel()
+{
+    auto *partition = new LcOaPartition;
+    const int groups[] = {3, 2};
+    for (int g = 0; g < 2; ++g) {
+        auto *group = new LcOaExGroup;
+        for (int b = 0; b < groups[g]; ++b) {
+            auto *box = new shadowtest::BoxGeometry(2.0 * b, 2.0 * g, 0.0);
+            if (g == 0 && b == 0)
+                box->AddAttribute(shadowtest::Model::Material(0.5, 0.5, 0.5));
+            group->AddChild(box);
+        }
+        partition->AddChild(group);
+    }
+    auto *model = new LcOpModel;
+    auto *scene = new modeltest::BoxScene;
+    scene->SetPartition(partition);
+    model->SetScene(scene);
+    model->SetPartition(partition);
+    model->SetName(reinterpret_cast<const unsigned short *>(u"bare"));
+    model->SetFilename(reinterpret_cast<const unsigned short *>(u"bare"));
+    return model;
+}
+
+// The picture drawn afresh, as bytes.
+std::vector<unsigned char> DrawnPicture(OffscreenViewerEx *viewer)
+{
+    viewer->RequestRedraw(LcOaViewer::eREDRAW_VIEWER);
+    viewer->DrawPending(50);
+    ZuglImage image;
+    EXPECT_EQ(viewer->ReadPicture(&image), 1);
+    const unsigned char *data = image.GetData();
+    if (!data)
+        return {};
+    return std::vector<unsigned char>(data, data + image.GetStride() * (size_t)image.GetHeight());
+}
+
+int RedPixels(const std::vector<unsigned char> &picture)
+{
+    int red = 0;
+    for (size_t i = 0; i + 3 < picture.size(); i += 4)
+        red += picture[i] > 120 && picture[i + 1] < 40 && picture[i + 2] < 40;
+    return red;
+}
+
+} // namespace
+
+TEST_F(KernelExTest, ResettingColourGivesItemsWithoutMaterialTheirOwnLookBack)
+{
+    m_kernel->Show({MakeMostlyBareModel()});
+    m_viewer->DrawPending(50);
+    const LcOaPathLink *root = m_kernel->GetPartition()->GetRootLink();
+    ASSERT_NE(root, nullptr);
+    const LcOaPathLink *bare = Child(Child(root, 0), 1);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(AppearanceOf(bare), nullptr);
+    const std::vector<unsigned char> before = DrawnPicture(m_viewer.get());
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(RedPixels(before), 0);
+
+    // For a selection (the two groups) and for everything (null).
+    const struct
+    {
+        const char *name;
+        bool everything;
+    } cases[] = {{"selection", false}, {"everything", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_kernel->ClearUndo();
+        LcOpSelection all = Sel({Child(root, 0), Child(root, 1)});
+        m_kernel->OverrideColour(&all, ZuglVec3f(1, 0, 0));
+        ASSERT_NE(AppearanceOf(bare), nullptr);
+        const std::vector<unsigned char> red = DrawnPicture(m_viewer.get());
+        ASSERT_GT(RedPixels(red), 0);
+
+        m_kernel->OverrideMaterialReset(c.everything ? nullptr : &all);
+        EXPECT_EQ(AppearanceOf(bare), nullptr);
+        EXPECT_TRUE(DrawnPicture(m_viewer.get()) == before);
+
+        // Undo brings the colour back; redo takes it away again.
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        EXPECT_TRUE(DrawnPicture(m_viewer.get()) == red);
+        ASSERT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(AppearanceOf(bare), nullptr);
+        EXPECT_TRUE(DrawnPicture(m_viewer.get()) == before);
+
+        // Undoing the colouring itself gives the bare items no appearance.
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        EXPECT_EQ(AppearanceOf(bare), nullptr);
+        EXPECT_TRUE(DrawnPicture(m_viewer.get()) == before);
+        ASSERT_EQ(m_kernel->Redo(), 1);
+        EXPECT_TRUE(DrawnPicture(m_viewer.get()) == red);
+        m_kernel->OverrideMaterialReset(nullptr);
+        EXPECT_TRUE(DrawnPicture(m_viewer.get()) == before);
+    }
 }
 
 TEST_F(KernelExTest, ZoomFitsTheBoxScaledAndIgnoresEmptyBoxesAndBadScales)
