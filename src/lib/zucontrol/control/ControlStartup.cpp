@@ -8,34 +8,23 @@
 
 #include "anim/LcOpAnimation.h"
 #include "anim/LcOpCurrentAnimSequenceFactory.h"
-#include "attribute/LcOaPublishAttribute.h"
-#include "attribute/LcOaTransform.h"
-#include "chunk/LcUChunkStream.h"
 #include "control/tkControl.h"
 #include "control/tkControlModule.h"
 #include "dialog/LcOmWin32LocaleDlgCreator.h"
 #include "error/LcUError.h"
 #include "kernel/LcOmWin32KernelEx.h"
-#include "kernel/LcOpKernel.h"
-#include "light/LcOaLight.h"
+#include "kernel/LcOpReviewComponents.h"
 #include "offscreen/LcOmOpenGLRendererFactory.h"
-#include "paging/LcUPage.h"
-#include "partition/LcOaPartition.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugindb/LcOpDB.h"
 #include "registry/LcOpRegistry.h"
-#include "render/LcOcPrioritizedTraversal.h"
 #include "resource/LcUResource.h"
-#include "shadow/LcOpShadowElements.h"
-#include "standard/LcOpStandardElements.h"
 #include "string/LcUString.h"
 #include "string/LcUWideString.h"
 #include "text/LcOmResourceModule.h"
 #include "text/LcOmWin32BasicString.h"
 #include "text/LcOmWin32Cursor.h"
-#include "time/LcUTime.h"
 #include "tree/LcOpUserSelectionTreePlugin.h"
-#include "viewer/LcOaViewer.h"
 #include "viewer/LcOmViewer.h"
 
 namespace
@@ -72,18 +61,7 @@ void StartComponents()
     tkControlModule::InstallControlErrorHandler();
 
     // The scene, document and kernel components a review needs.
-    LcUTime::Initialise();
-    LcOcPrioritizedTraversal::Initialise();
-    LcOaTransform::Initialise();
-    LcOaPartition::Initialise();
-    LcUChunkStream::Initialise();
-    LcUPage::Initialise();
-    LcOpKernel::Initialise();
-    LcOpStandardElements::Initialise();
-    LcOpShadowElements::Initialise();
-    LcOaViewer::Initialise();
-    LcOaLight::Initialise();
-    LcOaPublishAttribute::Initialise();
+    LcOpReviewComponents::Initialise();
 
     // The library's folder holds the plug-ins, the string tables and the
     // cursor images of the control.
@@ -124,18 +102,7 @@ void StopComponents()
     LcOpAnimation::Terminate();
     LcOmWin32SetGResourceHandle(nullptr);
 
-    LcOaPublishAttribute::Terminate();
-    LcOaLight::Terminate();
-    LcOaViewer::Terminate();
-    LcOpShadowElements::Terminate();
-    LcOpStandardElements::Terminate();
-    LcOpKernel::Terminate();
-    LcUPage::Terminate();
-    LcUChunkStream::Terminate();
-    LcOaPartition::Terminate();
-    LcOaTransform::Terminate();
-    LcOcPrioritizedTraversal::Terminate();
-    LcUTime::Terminate();
+    LcOpReviewComponents::Terminate();
 
     tkControlModule::RemoveControlErrorHandler();
     LcUResource::Terminate();
