@@ -23,6 +23,22 @@
 #include "variant/LcAuVariant.h"
 #include "wrapper/tkWrapper.h"
 
+// The tkOwn of an automation wrapper (500 when it cannot be read).
+inline bool tkReadOwn(IDispatch *object)
+{
+    constexpr DISPID kTkOwn = 1610743818;
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    LcAuVariant own;
+    EXCEPINFO info = {};
+    HRESULT hr = object->Invoke(kTkOwn, DISPATCH_PROPERTYGET, &none, &own, &info, nullptr);
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    LcAuSetErrorInfo(nullptr);
+    if (hr != S_OK || own.vt != VT_BOOL)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    return own.boolVal == VARIANT_TRUE;
+}
+
 template <class Derived, class Interface>
 class tkCollImpl : public LcAuDispatchImpl<Interface>, protected LcOcomErrorSource
 {
@@ -223,7 +239,7 @@ protected:
         if (!object || object->QueryInterface(IID_ItkBase, reinterpret_cast<void **>(&base)) != S_OK || !base)
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
         LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(base);
-        if (!ReadOwn(base))
+        if (!tkReadOwn(base))
             throw LcOcomErr(LcOcomErr::eOBJECT_NOT_NEW, 0);
         typename Element::KernelType *kernel = Element::Unwrap(base, true);
         auto *itf = dynamic_cast<typename Element::InterfaceType *>(base);
@@ -290,21 +306,5 @@ private:
             throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
         *out = static_cast<std::size_t>(position - 1);
         return true;
-    }
-
-    // The tkOwn of an automation wrapper (500 when it cannot be read).
-    static bool ReadOwn(IDispatch *object)
-    {
-        constexpr DISPID kTkOwn = 1610743818;
-        DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        LcAuVariant own;
-        EXCEPINFO info = {};
-        HRESULT hr = object->Invoke(kTkOwn, DISPATCH_PROPERTYGET, &none, &own, &info, nullptr);
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrDescription);
-        LcAuSetErrorInfo(nullptr);
-        if (hr != S_OK || own.vt != VT_BOOL)
-            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-        return own.boolVal == VARIANT_TRUE;
     }
 };

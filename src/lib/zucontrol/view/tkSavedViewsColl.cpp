@@ -15,21 +15,6 @@ LcAuPtr<IDispatch> Wrap(typename W::KernelType *view, const LcOcomLockRef &lock,
     return LcAuPtr<IDispatch>::Adopt(static_cast<typename W::InterfaceType *>(w));
 }
 
-// The tkOwn of an automation wrapper (500 when it cannot be read).
-bool ReadTkOwn(IDispatch *object)
-{
-    constexpr DISPID kTkOwn = 1610743818;
-    DISPPARAMS none = {nullptr, nullptr, 0, 0};
-    LcAuVariant own;
-    EXCEPINFO info = {};
-    HRESULT hr = object->Invoke(kTkOwn, DISPATCH_PROPERTYGET, &none, &own, &info, nullptr);
-    SysFreeString(info.bstrSource);
-    SysFreeString(info.bstrDescription);
-    LcAuSetErrorInfo(nullptr);
-    if (hr != S_OK || own.vt != VT_BOOL)
-        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
-    return own.boolVal == VARIANT_TRUE;
-}
 
 // The insertable view behind `object` with its wrapper, tried as a named
 // view, a folder, an animation and a cut; null when it is none of them.
@@ -137,7 +122,7 @@ HRESULT tkSavedViewsColl::InsertItem(std::int32_t position, IUnknown *object)
     if (!object || object->QueryInterface(IID_ItkBase, reinterpret_cast<void **>(&base)) != S_OK || !base)
         throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
     LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(base);
-    if (!ReadTkOwn(base))
+    if (!tkReadOwn(base))
         throw LcOcomErr(LcOcomErr::eOBJECT_NOT_NEW, 0);
     LcOpSavedView *view = nullptr;
     tkWrapperCore *wrapper = nullptr;
