@@ -112,8 +112,8 @@ double TimeOp(Model &m, const Op &op, bool automation)
     return d.count();
 }
 
-// Seconds for a FindAll of `spec`: through the find object, with the spec
-// set by Invoke, or the kernel's find.
+// Seconds for a FindAll of the find specification: through the find
+// object, with the specification set by Invoke, or the kernel's find.
 double TimeFindAll(Model &m, LcOpFindSpec &spec, bool automation)
 {
     LcOpSelection found;

@@ -83,7 +83,8 @@ LcOaData DataOf(const LcAuVariant &v)
     return d;
 }
 
-// Adds the conditions through the spec's collection, as a script does.
+// Adds the conditions through the find specification's collection, as a
+// script does.
 void AddConditions(IDispatch *spec, const std::vector<Cond> &conds, const LcOcomLockRef &lock)
 {
     LcAuPtr<IDispatch> coll = Object(InvokeId(spec, kConditions, DISPATCH_METHOD));
