@@ -833,6 +833,15 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
     return 0;
 }
 
+LtStatus RlEntityDetachForDestroy(LtEntity entity, LtNat32 flags)
+{
+    RlEntityNode *n = Live(entity);
+    if (!n || !n->parent || !Live(n->parent->handle) || !ListHolder(n->parent->handle, false))
+        return 0;
+    return RlEntitySetEntity(entity, nullptr, nullptr,
+                             kPrivileged | kNoPathTell | 0x10000 | (flags & kQuiet));
+}
+
 // ---- Names ----------------------------------------------------------------
 
 const char *RlEntityUniqueName(LtEntity entity, LtEntity container, const char *name)

@@ -14,6 +14,12 @@ inline _LtEntityMask *const kRlEveryClass = reinterpret_cast<_LtEntityMask *>(5)
 bool RlEntityPassesFilter(LtEntity entity, _LtEntityMask *filter);
 
 LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling, LtNat32 flags);
+// Takes an entity about to be destroyed out of its parent's child list (a
+// pure removal without access checks; quiet with flag 0x40000000), so no
+// container goes on listing a freed node. Nothing to do (0) for a parent
+// that keeps no child list (the parts a session holds in its record) or
+// that is being destroyed itself, whose free callback walks that list.
+LtStatus RlEntityDetachForDestroy(LtEntity entity, LtNat32 flags);
 int RlEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *list);
 // What a class's children callback calls for each child: filters it (hidden,
 // inactive, class), counts it and puts it at the head of the list.

@@ -3,6 +3,7 @@
 #include "sn_entty.h"
 
 #include "limemman.h"
+#include "sn_bind.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -589,6 +590,17 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
     const bool locked = RlRenderQueueLockForEdit && RlRenderQueueLockForEdit(0) == 0;
     RlEntityBody *b = n->body;
     const bool referrers = b->referrers != 0;
+    // The parent's child list lets go of the node first; a parent that
+    // refuses keeps the entity alive.
+    RlEntityNode *listParent = n->parent;
+    if (LtStatus status = RlEntityDetachForDestroy(entity, flags); status & 2) {
+        RlSessionTrace(nullptr, "(rl_sn_entity_destroy) Detach of \"%s\" failed\n",
+                       RlEntityNameText(entity, 0));
+        if (locked)
+            RlRenderQueueUnlockForEdit();
+        return status;
+    }
+    const bool detached = listParent && !n->parent;
     RlEntityNode *parent = n->parent;
     n->parent = nullptr;
     const LtNat32 word = n->applicationWord;
@@ -603,6 +615,9 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
     if (status & 2) {
         n->applicationWord = word;
         n->parent = parent;
+        // A class that kept its data keeps the entity where it was.
+        if (detached)
+            RlEntitySetEntity(entity, listParent->handle, nullptr, 0xC0020000);
         if (locked)
             RlRenderQueueUnlockForEdit();
         return status;

@@ -26,6 +26,8 @@ struct Folder
     std::vector<LtEntity> children;
     int addAnswer = 0;
     int value = 0;
+    // What the free callback answers; a failure keeps the folder.
+    LtStatus freeAnswer = 0;
 };
 
 void Relink(Folder *f)
@@ -39,7 +41,10 @@ void Relink(Folder *f)
 
 LtStatus FolderFree(LtEntity, void *data, LtNat32)
 {
-    delete static_cast<Folder *>(data);
+    auto *f = static_cast<Folder *>(data);
+    if (f && f->freeAnswer)
+        return f->freeAnswer;
+    delete f;
     return 0;
 }
 
@@ -551,6 +556,44 @@ TEST_F(EntityTree, MergingReplacesOrKeepsTheDestinationsChildren)
     EXPECT_EQ(LiEntityMerge(destination, source, nullptr, 0), nullptr);
     EXPECT_FALSE(RlEntityIsDestroyed(source));
     LiEntityDestroy(source);
+}
+
+TEST_F(EntityTree, DestroyingAnEntityTakesItOutOfItsParentsChildList)
+{
+    LtEntity a = Child(root, "a");
+    LtEntity b = Child(root, "b");
+    LtEntity c = Child(root, "c");
+    Notified().clear();
+    ASSERT_EQ(LiEntityDestroy(b), 0u);
+    // The container's own list no longer holds the freed handle, and the
+    // siblings around it are linked to each other.
+    EXPECT_EQ(Of(root)->children, (std::vector<LtEntity>{a, c}));
+    EXPECT_EQ(RlEntityNodeOf(a)->nextSibling, RlEntityNodeOf(c));
+    EXPECT_EQ(RlEntityNodeOf(c)->previousSibling, RlEntityNodeOf(a));
+    EXPECT_EQ(Names(root), (Texts{"a", "c"}));
+    EXPECT_TRUE(WasNotified(105));
+    EXPECT_TRUE(WasNotified(102));
+
+    // Quiet destruction takes the entity out without child events.
+    Notified().clear();
+    ASSERT_EQ(RlEntityDestroy(c, 0x40000000), 0u);
+    EXPECT_EQ(Of(root)->children, (std::vector<LtEntity>{a}));
+    EXPECT_FALSE(WasNotified(105));
+
+    // A free callback that fails keeps the entity, and it stays bound.
+    Of(a)->freeAnswer = 0x20000002;
+    EXPECT_EQ(LiEntityDestroy(a), 0x20000002u);
+    EXPECT_FALSE(RlEntityIsDestroyed(a));
+    EXPECT_EQ(RlEntityGetParent(a), root);
+    EXPECT_EQ(Of(root)->children, (std::vector<LtEntity>{a}));
+    Of(a)->freeAnswer = 0;
+
+    // A name freed by destruction is free again for the next sibling.
+    LtEntity again = Child(root, "a");
+    EXPECT_STREQ(RlEntityGetName(again), "a (2)");
+    ASSERT_EQ(LiEntityDestroy(a), 0u);
+    LtEntity third = Child(root, "a");
+    EXPECT_STREQ(RlEntityGetName(third), "a");
 }
 
 } // namespace
