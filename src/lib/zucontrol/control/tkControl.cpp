@@ -153,7 +153,70 @@ void *tkControl::QueryOtherInterface(REFIID iid)
     // The older interfaces are prefixes of ItkControl5.
     if (iid == IID_ItkControl || iid == IID_ItkControl2 || iid == IID_ItkControl3 || iid == IID_ItkControl4)
         return static_cast<ItkControl5 *>(this);
+    if (iid == IID_IConnectionPointContainer)
+        return static_cast<IConnectionPointContainer *>(&m_point_container);
     return nullptr;
+}
+
+HRESULT tkControl::Container::QueryInterface(REFIID iid, void **out)
+{
+    if (iid == IID_IConnectionPointContainer) {
+        if (!out)
+            return E_POINTER;
+        *out = static_cast<IConnectionPointContainer *>(this);
+        AddRef();
+        return S_OK;
+    }
+    return m_owner->QueryInterface(iid, out);
+}
+
+HRESULT tkControl::Container::FindConnectionPoint(REFIID iid, IConnectionPoint **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid == IID__ItkControlEvents)
+        *out = &m_owner->m_event_point;
+    else if (iid == IID_IPropertyNotifySink)
+        *out = &m_owner->m_property_point;
+    else
+        return CONNECT_E_NOCONNECTION;
+    (*out)->AddRef();
+    return S_OK;
+}
+
+HRESULT tkControl::Point::QueryInterface(REFIID iid, void **out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IConnectionPoint)
+        return E_NOINTERFACE;
+    *out = static_cast<IConnectionPoint *>(this);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT tkControl::Point::GetConnectionInterface(IID *iid)
+{
+    if (!iid)
+        return E_POINTER;
+    *iid = m_iid;
+    return S_OK;
+}
+
+HRESULT tkControl::Point::Advise(IUnknown *sink, std::uint32_t *cookie)
+{
+    if (m_iid == IID_IPropertyNotifySink)
+        return m_owner->AdvisePropertyNotify(sink, cookie);
+    return m_owner->Advise(sink, cookie);
+}
+
+HRESULT tkControl::Point::Unadvise(std::uint32_t cookie)
+{
+    if (m_iid == IID_IPropertyNotifySink)
+        return m_owner->UnadvisePropertyNotify(cookie);
+    return m_owner->Unadvise(cookie);
 }
 
 ControlKernel *tkControl::GetKernel() const

@@ -40,6 +40,7 @@
 #include "dispatch/LcAuDispatchImpl.h"
 #include "error/LcOcomErrorSource.h"
 #include "events/LcAuConnectionPoint.h"
+#include "events/LcAuConnectionPointContainer.h"
 #include "plugin/LcOpPlugin.h"
 #include "string/LcUWideString.h"
 #include "variant/LcAuVariant.h"
@@ -333,9 +334,44 @@ private:
     HRESULT DoSave(const unsigned short *name, int type);
     void ReportFileError(int code) { Fire_OnFileError(code); }
 
+    // The connection points a host or the property page finds through
+    // IConnectionPointContainer: the control's events and the
+    // property-change notifications. Both are parts of the control and
+    // count their references on it.
+    class Point : public IConnectionPoint
+    {
+    public:
+        Point(tkControl *owner, const IID &iid) : m_owner(owner), m_iid(iid) {}
+        HRESULT QueryInterface(REFIID iid, void **out) override;
+        std::uint32_t AddRef() override { return m_owner->AddRef(); }
+        std::uint32_t Release() override { return m_owner->Release(); }
+        HRESULT GetConnectionInterface(IID *iid) override;
+        HRESULT Advise(IUnknown *sink, std::uint32_t *cookie) override;
+        HRESULT Unadvise(std::uint32_t cookie) override;
+
+    private:
+        tkControl *m_owner;
+        IID m_iid;
+    };
+    class Container : public IConnectionPointContainer
+    {
+    public:
+        explicit Container(tkControl *owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void **out) override;
+        std::uint32_t AddRef() override { return m_owner->AddRef(); }
+        std::uint32_t Release() override { return m_owner->Release(); }
+        HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint **out) override;
+
+    private:
+        tkControl *m_owner;
+    };
+
     std::unique_ptr<ControlView> m_view;
     std::unique_ptr<ControlProgress> m_progress;
     LcAuConnectionPoint m_events;
+    Point m_event_point{this, IID__ItkControlEvents};
+    Point m_property_point{this, IID_IPropertyNotifySink};
+    Container m_point_container{this};
     std::vector<std::pair<std::uint32_t, LcAuPtr<IPropertyNotifySink>>> m_property_sinks;
     std::uint32_t m_next_property_cookie = 1;
     // The state object handed out, kept while it wraps the kernel.
