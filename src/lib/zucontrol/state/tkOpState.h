@@ -271,6 +271,14 @@ public:
     HRESULT put_CurrentAnimation(IDispatch *value) override;
     HRESULT ApplyView(IDispatch *view) override;
 
+    // The property display's view of an item (gui/tkOpStateGUINode.cpp).
+    HRESULT GetGUIPropertyNode(IDispatch *path, VARIANT_BOOL show_internal, IDispatch **result) override;
+    // The review's global settings (global/tkOpStateGlobal.cpp).
+    HRESULT GlobalProperties(IDispatch **result) override;
+    // A picture of a view (picture/tkOpStatePicture.cpp).
+    HRESULT CreatePicture(IDispatch *anonview, VARIANT ovNumPasses, VARIANT ovWidth, VARIANT ovHeight,
+                          VARIANT ovFlags, VARIANT *result) override;
+
     // A new element lock reference on `elementClass` (parts 0), the lock of
     // a live view into that element's value.
     LcOcomLockRef NewElementLock(const LcOpElementClass *elementClass) const;
