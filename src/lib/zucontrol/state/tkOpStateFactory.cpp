@@ -12,9 +12,13 @@
 #include "find/tkOpFindCondition.h"
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
+#include "find/tkOpUserFindSpec.h"
 #include "scene/tkOaPath.h"
 #include "light/tkOaClipPlane.h"
 #include "light/tkOaLights.h"
+#include "plugindb/LcOpDB.h"
+#include "smarttag/tkSmartTagsOpts.h"
+#include "usertree/tkOpUserSelectionTree.h"
 #include "values/tkLBox3f.h"
 #include "values/tkLRotation3f.h"
 #include "values/tkLTransform3f.h"
@@ -101,6 +105,18 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         return Standalone<tkOpFindCondition>(new (std::nothrow) LcOpFindCondition());
     case 33: // eObjectType_tkOpFindSpec
         return Standalone<tkOpFindSpec>(new (std::nothrow) LcOpFindSpec());
+    // User trees are the desktop's: a host that started the control (the
+    // plug-in database in control mode) gets none from the factory.
+    case 34: // eObjectType_tkOpUserSelectionTreeSpec: no title, no levels
+        if (LcOpDB::GetActiveXMode())
+            throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        return Standalone<tkOpUserSelectionTreeSpec>(new (std::nothrow) LcOpUserSelectionTreeSpec());
+    case 35: // eObjectType_tkOpUserFindSpec: named by value, grouped by name
+        if (LcOpDB::GetActiveXMode())
+            throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        return Standalone<tkOpUserFindSpec>(new (std::nothrow) LcOpUserFindSpec());
+    case 38: // eObjectType_tkSmartTagsOpts: no conditions
+        return Standalone<tkSmartTagsOpts>(new (std::nothrow) LcOpFindConditionVector());
     default:
         // Reserved (0), the attribute and material types (25–30), values
         // outside the enumeration and types this module does not make.

@@ -89,6 +89,12 @@ public:
     void SetIconMode(IconMode mode) { m_icon_mode = mode; }
     void SetExplicitIcon(LcOpSelectionTreeInterface::Icon icon) { m_explicit_icon = icon; }
     void SetSearchMode(unsigned mode) { m_search_mode = mode; }
+    // The stored format and icon numbers as they are, for callers that
+    // keep any number a script gives and read it back unchanged.
+    unsigned GetExplicitTextFormatValue() const { return m_explicit_text_format; }
+    unsigned GetExplicitIconValue() const { return m_explicit_icon; }
+    void SetExplicitTextFormatValue(unsigned format) { m_explicit_text_format = format; }
+    void SetExplicitIconValue(unsigned icon) { m_explicit_icon = icon; }
     void SetSelectionDisjoint(int disjoint) { m_selection_disjoint = disjoint; }
     void SetContinued(int continued) { m_continued = continued; }
     // The old conditions are deleted and copies taken.

@@ -1,0 +1,324 @@
+#include "find/tkOpUserFindSpec.h"
+
+#include "find/tkOpFindCondition.h"
+
+namespace
+{
+const OLECHAR kNoText[] = {0};
+
+BSTR Checked(BSTR text)
+{
+    if (!text)
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    return text;
+}
+} // namespace
+
+void tkOpUserFindSpec::DetachParts(LcOpUserFindSpec *spec)
+{
+    const LcOpFindConditionVector &conditions = spec->GetConditions();
+    for (int i = 0; i < conditions.Size(); ++i)
+        tkWrapperCore::DetachAll(conditions[i], nullptr);
+}
+
+void tkOpUserFindSpec::DeleteOwned(LcOpUserFindSpec *spec)
+{
+    if (!spec)
+        return;
+    DetachParts(spec);
+    delete spec;
+}
+
+template <class Change>
+HRESULT tkOpUserFindSpec::Write(Change &&change)
+{
+    return Guard([&] {
+        LcOcomScopedLockRef write(GetLockRef());
+        change(WriteKernel(write));
+        return S_OK;
+    });
+}
+
+template <class Get>
+HRESULT tkOpUserFindSpec::ReadNumber(Get &&get, std::int32_t *result)
+{
+    return Guard([&] {
+        *result = static_cast<std::int32_t>(get(ReadKernel()));
+        return S_OK;
+    });
+}
+
+template <class Get>
+HRESULT tkOpUserFindSpec::ReadFlag(Get &&get, VARIANT_BOOL *result)
+{
+    return Guard([&] {
+        *result = get(ReadKernel()) ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+// The enumerations are stored as given: a script may keep a number this
+// build does not know, and reads it back unchanged.
+HRESULT tkOpUserFindSpec::put_NameMode(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) {
+        s->SetNameMode(static_cast<LcOpUserFindSpec::NameMode>(static_cast<unsigned>(value)));
+    });
+}
+HRESULT tkOpUserFindSpec::get_NameMode(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetNameMode(); }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_ExplicitName(BSTR value)
+{
+    // A null text is the empty text; the name ends at its first NUL.
+    return Write([&](LcOpUserFindSpec *s) { s->SetExplicitName(value ? value : kNoText); });
+}
+HRESULT tkOpUserFindSpec::get_ExplicitName(BSTR *result)
+{
+    return Guard([&] {
+        const unsigned short *name = ReadKernel()->GetExplicitName().GetString();
+        *result = Checked(SysAllocString(name ? name : kNoText));
+        return S_OK;
+    });
+}
+
+HRESULT tkOpUserFindSpec::put_GroupMode(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) {
+        s->SetGroupMode(static_cast<LcOpUserFindSpec::GroupMode>(static_cast<unsigned>(value)));
+    });
+}
+HRESULT tkOpUserFindSpec::get_GroupMode(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetGroupMode(); }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_TextFormatMode(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) {
+        s->SetTextFormatMode(static_cast<LcOpUserFindSpec::TextFormatMode>(static_cast<unsigned>(value)));
+    });
+}
+HRESULT tkOpUserFindSpec::get_TextFormatMode(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetTextFormatMode(); }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_ExplicitTextFormat(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) { s->SetExplicitTextFormatValue(static_cast<unsigned>(value)); });
+}
+HRESULT tkOpUserFindSpec::get_ExplicitTextFormat(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetExplicitTextFormatValue(); }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_IconMode(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) {
+        s->SetIconMode(static_cast<LcOpUserFindSpec::IconMode>(static_cast<unsigned>(value)));
+    });
+}
+HRESULT tkOpUserFindSpec::get_IconMode(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetIconMode(); }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_ExplicitIcon(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) { s->SetExplicitIconValue(static_cast<unsigned>(value)); });
+}
+HRESULT tkOpUserFindSpec::get_ExplicitIcon(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetExplicitIconValue(); }, result);
+}
+
+// The sub-paths flag is the boolean form of bit 0 of the search mode:
+// True (bit clear) searches below the entry's paths, leaving them out.
+HRESULT tkOpUserFindSpec::put_SelectionSubPaths(VARIANT_BOOL value)
+{
+    return Write([&](LcOpUserFindSpec *s) { s->SetSelectionSubPaths(value == VARIANT_TRUE ? 1 : 0); });
+}
+HRESULT tkOpUserFindSpec::get_SelectionSubPaths(VARIANT_BOOL *result)
+{
+    return ReadFlag([](LcOpUserFindSpec *s) { return s->IsSelectionSubPaths() != 0; }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_SelectionDisjoint(VARIANT_BOOL value)
+{
+    return Write([&](LcOpUserFindSpec *s) { s->SetSelectionDisjoint(value == VARIANT_TRUE ? 1 : 0); });
+}
+HRESULT tkOpUserFindSpec::get_SelectionDisjoint(VARIANT_BOOL *result)
+{
+    return ReadFlag([](LcOpUserFindSpec *s) { return s->IsSelectionDisjoint() != 0; }, result);
+}
+
+HRESULT tkOpUserFindSpec::put_Continued(VARIANT_BOOL value)
+{
+    return Write([&](LcOpUserFindSpec *s) { s->SetContinued(value == VARIANT_TRUE ? 1 : 0); });
+}
+HRESULT tkOpUserFindSpec::get_Continued(VARIANT_BOOL *result)
+{
+    return ReadFlag([](LcOpUserFindSpec *s) { return s->IsContinued() != 0; }, result);
+}
+
+HRESULT tkOpUserFindSpec::Conditions(IDispatch **result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    LcOpUserFindSpec *spec = GetKernel();
+    if (!spec)
+        return E_FAIL;
+    HRESULT checked = Guard([&] {
+        ReadKernel();
+        return S_OK;
+    });
+    if (checked != S_OK)
+        return checked;
+    return tkOpFindConditionsColl::Make(this, spec, spec->EditConditions(), GetLockRef(), result) == S_OK
+               ? S_OK
+               : E_FAIL;
+}
+
+HRESULT tkOpUserFindSpec::put_SearchMode(std::int32_t value)
+{
+    return Write([&](LcOpUserFindSpec *s) { s->SetSearchMode(static_cast<unsigned>(value)); });
+}
+HRESULT tkOpUserFindSpec::get_SearchMode(std::int32_t *result)
+{
+    return ReadNumber([](LcOpUserFindSpec *s) { return s->GetSearchMode(); }, result);
+}
+
+// ---------------------------------------------------------------------------
+// The collection
+
+void tkOpUserFindSpecsColl::SetOwner(tkWrapperCore *owner, IUnknown *hold, void *ownerObject)
+{
+    if (hold)
+        hold->AddRef();
+    if (m_hold)
+        m_hold->Release();
+    m_owner = owner;
+    m_hold = hold;
+    m_owner_object = ownerObject;
+}
+
+tkOpUserFindSpecsColl::~tkOpUserFindSpecsColl()
+{
+    m_items.clear();
+    if (m_hold)
+        m_hold->Release();
+}
+
+tkOpUserFindSpec *tkOpUserFindSpecsColl::CachedAt(std::size_t i) const
+{
+    const VARIANT &item = m_items[i];
+    if (item.vt != VT_DISPATCH || !item.pdispVal)
+        return nullptr;
+    return dynamic_cast<tkOpUserFindSpec *>(static_cast<ItkOpUserFindSpec *>(item.pdispVal));
+}
+
+tkUserFindSpecVector *tkOpUserFindSpecsColl::Live()
+{
+    if (!Vector() || (m_owner && m_owner->GetKernelObject() != m_owner_object))
+        throw LcOcomErr(LcOcomErr::eOBJECT_INVALIDATED, 0);
+    tkUserFindSpecVector *v = Vector();
+    bool inStep = m_items.size() == static_cast<std::size_t>(v->Size());
+    for (std::size_t i = 0; inStep && i < m_items.size(); ++i) {
+        tkOpUserFindSpec *w = CachedAt(i);
+        inStep = w && w->GetKernel() == (*v)[static_cast<int>(i)];
+    }
+    if (!inStep) {
+        m_items.clear();
+        if (FillItems() != S_OK)
+            throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    }
+    return v;
+}
+
+HRESULT tkOpUserFindSpecsColl::FillItems()
+{
+    tkUserFindSpecVector *v = Vector();
+    if (!v)
+        return E_FAIL;
+    for (int i = 0; i < v->Size(); ++i) {
+        LcOpUserFindSpec *spec = (*v)[i];
+        tkOpUserFindSpec *w = nullptr;
+        if (!spec || tkOpUserFindSpec::CreateInstance(&w) != S_OK)
+            return E_FAIL;
+        w->Attach(spec, m_lock, false);
+        LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(static_cast<ItkOpUserFindSpec *>(w));
+        CacheItem(held.Get());
+    }
+    return S_OK;
+}
+
+HRESULT tkOpUserFindSpecsColl::ClearItems()
+{
+    tkUserFindSpecVector *v = Live();
+    // Every wrapper of a specification that goes, or of one of its
+    // conditions, answers 513 from now on.
+    for (int i = 0; i < v->Size(); ++i) {
+        tkOpUserFindSpec::DetachParts((*v)[i]);
+        tkWrapperCore::DetachAll((*v)[i], nullptr);
+    }
+    v->Clear();
+    m_items.clear();
+    return S_OK;
+}
+
+HRESULT tkOpUserFindSpecsColl::RemoveItem(std::int32_t position)
+{
+    tkUserFindSpecVector *v = Live();
+    if (position < 0 || position >= v->Size())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+    tkOpUserFindSpec *w = CachedAt(static_cast<std::size_t>(position));
+    LcOpUserFindSpec *spec = v->Remove(position);
+    m_items.erase(m_items.begin() + position);
+    if (!w) {
+        tkOpUserFindSpec::DetachParts(spec);
+        tkWrapperCore::DetachAll(spec, nullptr);
+        delete spec;
+        return S_OK;
+    }
+    // The specification leaves the vector alive: the collection's wrapper
+    // of it owns it from now on, as a standalone specification; wrappers of
+    // its conditions still reach it through it.
+    const LcOcomLockRef &permanent = m_lock.PermanentLockRef();
+    LcOcomLockRef keep(permanent.GetLock() ? permanent : m_lock);
+    w->Attach(spec, keep, true);
+    return S_OK;
+}
+
+HRESULT tkOpUserFindSpecsColl::InsertItem(std::int32_t position, IUnknown *object)
+{
+    tkUserFindSpecVector *v = Live();
+    if (position < 0 || position > v->Size())
+        throw LcOcomErr(LcOcomErr::eINVALID_INDEX, 0);
+    LcAuVariant item;
+    LcOpUserFindSpec *spec = Adopt<tkOpUserFindSpec>(object, &item);
+    if (!v->InsertOwn(v->Begin() + position, spec)) {
+        // Not taken: the wrapper keeps its specification.
+        auto *w = dynamic_cast<tkOpUserFindSpec *>(static_cast<ItkOpUserFindSpec *>(item.pdispVal));
+        LcOcomLockRef keep(m_lock.PermanentLockRef());
+        if (w)
+            w->Attach(spec, keep, true);
+        throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
+    }
+    m_items.insert(m_items.begin() + position, item);
+    return S_OK;
+}
+
+HRESULT tkOpUserFindSpecsColl::ReplaceItem(std::int32_t position, IUnknown *object)
+{
+    InsertItem(position, object);
+    return RemoveItem(position + 1);
+}
+
+HRESULT tkOpUserFindSpecsColl::AddItem(IUnknown *object)
+{
+    return InsertItem(Live()->Size(), object);
+}
