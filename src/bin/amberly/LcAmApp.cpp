@@ -1,0 +1,376 @@
+#include "LcAmApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "LcAmAboutDlg.h"
+#include "LcAmDBusServer.h"
+#include "LcAmDoc.h"
+#include "LcAmMainFrame.h"
+#include "LcAmOpenURLDlg.h"
+#include "LcAmSplashWnd.h"
+#include "LcAmText.h"
+#include "LcAmView.h"
+#include "classes/LcAuClassTable.h"
+#include "error/LcUError.h"
+#include "errorhandler/LcOpSecurity.h"
+#include "registry/LcUSysRegistry.h"
+#include "resource/LcUResource.h"
+#include "string/LcUString.h"
+#include "string/LcUStringBuffer.h"
+
+namespace
+{
+
+LcAmApp *g_app = nullptr;
+
+const char *const kRecentSection = "Tarnwick Amberly SR\\Recent File List";
+
+// The folder of the running program (with no last '/'), or "" when its
+// file name cannot be had.
+std::string GetModuleDirectory()
+{
+    char path[1024];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return std::string();
+    path[n] = 0;
+    std::string s(path);
+    const std::size_t slash = s.rfind('/');
+    return slash == std::string::npos ? std::string() : s.substr(0, slash);
+}
+
+std::string GetModulePath()
+{
+    char path[1024];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return std::string();
+    path[n] = 0;
+    return path;
+}
+
+// The class table's creator of the document: the application's one
+// document, shared.
+HRESULT CreateDocument(REFIID iid, void **out)
+{
+    if (!g_app || !g_app->GetDocument())
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return g_app->GetDocument()->QueryInterface(iid, out);
+}
+
+} // namespace
+
+LcAmApp::LcAmApp()
+{
+    g_app = this;
+}
+
+LcAmApp::~LcAmApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+LcAmApp *LcAmApp::Instance()
+{
+    return g_app;
+}
+
+LcAmView *LcAmApp::GetActiveView() const
+{
+    return m_frame ? m_frame->GetActiveView() : nullptr;
+}
+
+bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exitCode)
+{
+    *exitCode = 1;
+    // The base components.
+    LcUError::Initialise();
+    LcUError::SetHandler(LcOpSecurity::BasicGUIErrorHandler, -1, nullptr, -1);
+    LcUString::Initialise();
+    LcUResource::Initialise();
+    m_base_started = true;
+
+    // The texts beside the program.
+    const std::string folder = GetModuleDirectory();
+    const std::u16string wide(folder.begin(), folder.end());
+    LcUResource::AddStrings(reinterpret_cast<const unsigned short *>(wide.c_str()), nullptr, nullptr);
+
+    // The first parse decides the splash: none for an automation start.
+    LcAmCommandLineInfo first;
+    first.Parse(parameters);
+    m_automated = first.m_automation;
+    LcAmSplashWnd::SetSplashEnabled(!m_automated);
+
+    LoadRecentFiles();
+    LcAuClassTable::AddClass(CLSID_LcAmDoc, kLcAmDocVersionedProgId, CreateDocument);
+
+    LcAmCommandLineInfo info;
+    info.Parse(parameters);
+    if (info.m_automation) {
+        m_doc = new LcAmDoc(this);
+        m_frame = new LcAmMainFrame(m_doc);
+        if (!m_frame->Create())
+            return false;
+        m_bus = new LcAmDBusServer(m_doc, this);
+        if (!m_bus->Register())
+            return false;
+        return true;
+    }
+    if (info.m_reg_server || info.m_unreg_server) {
+        if (info.m_reg_server)
+            Register(GetModulePath());
+        else
+            Unregister();
+        // A registration run writes no other settings and ends without a
+        // window.
+        m_save_settings = false;
+        *exitCode = 0;
+        return false;
+    }
+    m_doc = new LcAmDoc(this);
+    m_frame = new LcAmMainFrame(m_doc);
+    if (!m_frame->Create()) {
+        std::fprintf(stderr, "amberly: the viewer control could not be created\n");
+        return false;
+    }
+    if (!info.m_file.empty()) {
+        m_frame->GetActiveView()->OnInitialUpdate();
+        if (!OpenDocumentFile(QString::fromStdString(info.m_file)))
+            return false;
+    } else {
+        OnFileNew();
+        m_frame->GetActiveView()->OnInitialUpdate();
+    }
+    m_frame->show();
+    m_frame->setAcceptDrops(true);
+    *exitCode = 0;
+    return true;
+}
+
+int LcAmApp::ExitInstance()
+{
+    if (m_save_settings && (m_frame || m_doc))
+        SaveRecentFiles();
+    delete m_frame;
+    m_frame = nullptr;
+    delete m_bus;
+    m_bus = nullptr;
+    if (m_doc) {
+        m_doc->Release();
+        m_doc = nullptr;
+    }
+    LcAuClassTable::RemoveClass(CLSID_LcAmDoc);
+    if (m_base_started) {
+        LcUResource::Terminate();
+        LcUString::Terminate();
+        LcUError::Terminate();
+        m_base_started = false;
+    }
+    return 0;
+}
+
+void LcAmApp::Register(const std::string &programPath)
+{
+    LcAuClassTable::AddClass(CLSID_LcAmDoc, kLcAmDocVersionedProgId, CreateDocument);
+    const LcUSysRegistry::Mode mode = LcUSysRegistry::eUser;
+    if (LcAuClassTable::RegisterServer(CLSID_LcAmDoc)) {
+        // How another program starts a server of the class: the program,
+        // then the bus name of the instance it started.
+        const std::string section = "Classes\\CLSID\\" + LcAuClassTable::GuidToString(CLSID_LcAmDoc);
+        LcUSysRegistry::SetString(section.c_str(), "LocalServer32", (programPath + " -Automation").c_str(),
+                                  mode);
+        LcUSysRegistry::SetString(section.c_str(), "DBusName", "org.tarnwick.Amberly.Pid<pid>", mode);
+    }
+    const std::string progId = std::string("Classes\\") + kLcAmDocProgId;
+    if (LcUSysRegistry::SetString(progId.c_str(), "CLSID", kLcAmDocClsidText, mode))
+        LcUSysRegistry::SetString(progId.c_str(), "CurVer", kLcAmDocVersionedProgId, mode);
+}
+
+void LcAmApp::Unregister()
+{
+    // The version-independent key stays, as registration is the only
+    // writer of it and other versions may share it.
+    LcAuClassTable::AddClass(CLSID_LcAmDoc, kLcAmDocVersionedProgId, CreateDocument);
+    LcAuClassTable::UnregisterServer(CLSID_LcAmDoc);
+}
+
+void LcAmApp::OnFileNew()
+{
+    if (!m_doc)
+        return;
+    m_doc->OnNewDocument();
+    // The view shows the new, empty document, not the last model.
+    if (LcAmView *view = GetActiveView())
+        view->GetControl().EmptyScene();
+    UpdateTitle();
+}
+
+bool LcAmApp::OpenDocumentFile(const QString &path)
+{
+    if (!m_doc || path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QString text = LoadAppText("Amberly_res_FAILED_FILE_NOT_FOUND", 0, false);
+        if (text.isEmpty())
+            text = QStringLiteral("%s\nThe file cannot be opened.");
+        MessageBox(LcAmFormatOneText(text, path));
+        return false;
+    }
+    file.close();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_doc->OnNewDocument();
+    m_doc->SetPathName(absolute, QFileInfo(path).fileName());
+    AddToRecentFileList(absolute);
+    UpdateTitle();
+    if (LcAmView *view = GetActiveView())
+        view->OnUpdate();
+    return true;
+}
+
+void LcAmApp::OnFileOpen()
+{
+    QString filter = LoadAppText("Amberly_res_FILE_FILTER", 0, false);
+    if (filter.isEmpty())
+        filter = QStringLiteral("Tarnwick (*.tkd)");
+    const QString path = QFileDialog::getOpenFileName(m_frame, QString(), QString(), filter);
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void LcAmApp::OnOpenURL()
+{
+    LcAmOpenURLDlg dialog(m_frame);
+    if (dialog.exec() == QDialog::Accepted && GetActiveView()) {
+        GetActiveView()->OpenURL(dialog.m_url);
+        UpdateTitle();
+    }
+}
+
+void LcAmApp::OnAbout()
+{
+    LcAmAboutDlg dialog(m_frame);
+    dialog.exec();
+}
+
+void LcAmApp::OnFilePrint()
+{
+    LcAmView *view = GetActiveView();
+    if (!view)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, m_frame);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        MessageBox(QStringLiteral("The printer could not be started."));
+        return;
+    }
+    view->Print(&painter, painter.viewport());
+    painter.end();
+}
+
+bool LcAmApp::OnCommand(int id)
+{
+    switch (id) {
+    case kIdAbout:
+        OnAbout();
+        return true;
+    case kIdOpenURL:
+        OnOpenURL();
+        return true;
+    case kIdFileOpen:
+        OnFileOpen();
+        return true;
+    case kIdFileNew:
+        OnFileNew();
+        return true;
+    case kIdFilePrint:
+        OnFilePrint();
+        return true;
+    case kIdExit:
+        if (m_frame)
+            m_frame->close();
+        return true;
+    default:
+        if (id >= kIdRecentFirst && id < kIdRecentFirst + kRecentFiles) {
+            const int index = id - kIdRecentFirst;
+            if (index < m_recent.size())
+                OpenDocumentFile(m_recent[index]);
+            return true;
+        }
+        return false;
+    }
+}
+
+void LcAmApp::MessageBox(const QString &text) const
+{
+    std::fprintf(stderr, "amberly: %s\n", qPrintable(text));
+    if (!m_frame || !m_frame->isVisible()) {
+        if (m_frame && !m_automated) {
+            // Start-up, before the window shows: the program waits for the
+            // user as its only window.
+            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarnwick Amberly SR"), text,
+                            QMessageBox::Ok);
+            box.exec();
+        }
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Tarnwick Amberly SR"), text,
+                                QMessageBox::Ok, m_frame);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("message");
+    box->open();
+}
+
+void LcAmApp::AddToRecentFileList(const QString &path)
+{
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFiles)
+        m_recent.removeLast();
+    if (m_frame)
+        m_frame->UpdateRecentFiles();
+}
+
+void LcAmApp::LoadRecentFiles()
+{
+    m_recent.clear();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        LcUStringBuffer text;
+        LcUSysRegistry::GetString(kRecentSection, ("File" + std::to_string(i)).c_str(), "", &text,
+                                  LcUSysRegistry::eUser);
+        if (text.GetString() && *text.GetString())
+            m_recent.push_back(QString::fromUtf8(text.GetString()));
+    }
+}
+
+void LcAmApp::SaveRecentFiles() const
+{
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString path = i <= m_recent.size() ? m_recent[i - 1] : QString();
+        LcUSysRegistry::SetString(kRecentSection, ("File" + std::to_string(i)).c_str(),
+                                  path.toUtf8().constData(), LcUSysRegistry::eUser);
+    }
+}
+
+void LcAmApp::UpdateTitle()
+{
+    if (m_frame)
+        m_frame->UpdateTitle();
+}

@@ -1,0 +1,77 @@
+// LcAmControl: the viewer's hold on the embeddable viewer control. The
+// control is created by its class identifier through the automation layer
+// and every member the viewer uses is one late-bound call by dispatch id
+// (SRC, State, SelectionBehaviour, AnimationCommand). The control's events
+// arrive at a sink of ours connected to its event point, which answers
+// OnFileOpen, OnFileError and OnProgressError and nothing else.
+//
+// Hosting is the one place where the viewer meets the control as an
+// object rather than through automation: its window goes into the view,
+// its drawing serves printing and its scene is emptied for a new document.
+#pragma once
+
+#include <QRect>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "LcAmDispatch.h"
+
+class QPainter;
+class QWidget;
+class tkControl;
+
+class LcAmControl
+{
+public:
+    // The control's class identifier.
+    static const CLSID kClsid;
+    // Dispatch ids of the members the viewer calls.
+    static constexpr DISPID kDispSRC = 5;
+    static constexpr DISPID kDispState = 0x6002000B;
+    static constexpr DISPID kDispSelectionBehaviour = 0x60020010;
+    static constexpr DISPID kDispAnimationCommand = 0x60020015;
+    // Dispatch ids of the events handled.
+    static constexpr DISPID kEventFileOpen = 1;
+    static constexpr DISPID kEventFileError = 5;
+    static constexpr DISPID kEventProgressError = 20;
+
+    LcAmControl() = default;
+    ~LcAmControl();
+    LcAmControl(const LcAmControl &) = delete;
+    LcAmControl &operator=(const LcAmControl &) = delete;
+
+    // Creates the control and its window under parent; false when the
+    // class cannot be created or has no window to give.
+    bool Create(QWidget *parent, int width, int height);
+    void Destroy();
+    QWidget *GetWidget() const { return m_widget; }
+    IDispatch *GetDispatch() const { return m_dispatch.Get(); }
+
+    // Members.
+    bool SetSRC(const std::string &name) const;
+    // The state object, or an empty object when the control has none.
+    LcAmDispatch GetState() const;
+    bool SetSelectionBehaviour(std::int32_t behaviour) const;
+    // The flags the command answers; 0 when the call fails.
+    std::int32_t AnimationCommand(std::int32_t command) const;
+
+    // Hosting.
+    void Draw(QPainter *painter, const QRect &bounds) const;
+    // Empties the control's scene and redraws it.
+    void EmptyScene() const;
+
+    // What the view does on the events.
+    std::function<void()> m_on_file_open;
+    std::function<void(int)> m_on_file_error;
+
+private:
+    class Sink;
+
+    LcAmDispatch m_dispatch;
+    tkControl *m_control = nullptr;
+    QWidget *m_widget = nullptr;
+    Sink *m_sink = nullptr;
+    std::uint32_t m_cookie = 0;
+};

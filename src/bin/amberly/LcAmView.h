@@ -1,0 +1,99 @@
+// LcAmView: the viewer's one view, filled by the embeddable viewer control.
+// It hands the document's path or an address to the control, turns the
+// toolbar's navigation, projection, walking, hyperlink and animation
+// commands into calls on the control's automation objects (the state, its
+// current view, viewpoint, camera and walk settings) and reads their
+// checked and enabled states afresh on every refresh, answers the
+// control's open and error events, and carries out the document's two
+// viewpoint methods. A failing call in a chain abandons that one command
+// quietly.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+#include "LcAmControl.h"
+
+class LcAmDoc;
+
+class LcAmView : public QWidget
+{
+public:
+    // Navigation modes (tkEParadigm) and projections (tkEProjection).
+    static constexpr int kParadigmSwivel = 1;
+    static constexpr int kParadigmExamine = 2;
+    static constexpr int kParadigmWalk = 3;
+    static constexpr int kParadigmFly = 4;
+    static constexpr int kParadigmTurntable = 5;
+    static constexpr int kParadigmApplication = 6;
+    static constexpr int kParadigmZoom = 7;
+    static constexpr int kParadigmPanLocal = 8;
+    static constexpr int kParadigmPanWorld = 9;
+    static constexpr int kParadigmOrbitWorld = 11;
+    static constexpr int kParadigmZoomBox = 12;
+    static constexpr int kParadigmNone = 13;
+    static constexpr int kProjectionPerspective = 0;
+    static constexpr int kProjectionOrthographic = 1;
+    static constexpr int kProjectionNone = -1;
+    // Animation commands (tkEAnimationCmd) and flags (tkEAnimCmdFlags).
+    static constexpr int kCmdRewind = 0;
+    static constexpr int kCmdPause = 4;
+    static constexpr int kCmdStop = 5;
+    static constexpr int kCmdPlay = 6;
+    static constexpr int kCmdUpdatePause = 14;
+    static constexpr int kCmdUpdateStop = 15;
+    static constexpr int kCmdUpdatePlay = 16;
+    static constexpr int kAnimEnabled = 1;
+    static constexpr int kAnimChecked = 4;
+    static constexpr int kSelectionNoChange = 6;
+
+    LcAmView(LcAmDoc *doc, QWidget *parent);
+    ~LcAmView() override;
+
+    // Creates the control; false when it cannot be made.
+    bool Create();
+    LcAmControl &GetControl() { return m_control; }
+    LcAmDoc *GetDocument() const { return m_doc; }
+
+    // The first initial update of the process applies the saved window
+    // placement to the main window; then the update below.
+    void OnInitialUpdate();
+    // Hands a non-empty document path to the control.
+    void OnUpdate();
+    void OpenURL(const QString &address);
+
+    int GetParadigm() const;
+    void SetParadigm(int mode) const;
+    int GetProjection() const;
+    void SetProjection(int projection) const;
+    void SetCurrentViewpoint(double x, double y, double z, double aspect, double ax, double ay, double az,
+                             double angle, std::int32_t projection, double height) const;
+    void GetCurrentViewpoint(double *x, double *y, double *z, double *aspect, double *ax, double *ay,
+                             double *az, double *angle, std::int32_t *projection, double *height) const;
+
+    // A command of the toolbar (true when the view handles id), and its
+    // state at a refresh.
+    bool OnCommand(int id);
+    bool OnUpdateCommand(int id, bool *enabled, bool *checked);
+
+    // Draws the view into a printer or picture.
+    void Print(QPainter *painter, const QRect &bounds) const;
+
+    // What the file-error event shows (for the message box and tests).
+    static const char *FileErrorKey(int code);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    LcAmDispatch CurrentViewpoint() const;
+    LcAmDispatch CurrentWalkSettings() const;
+    void OnFileOpen();
+    void OnFileError(int code);
+    // Toggles a Boolean of object; answers the value it had.
+    static bool Toggle(const LcAmDispatch &object, const char *name, bool *was);
+
+    LcAmDoc *m_doc;
+    LcAmControl m_control;
+};
