@@ -13,6 +13,7 @@
 #include "name/LcOaNameVoidPtrDictIt.h"
 #include "options/LcOpHyperlinkCategoryProp.h"
 #include "plugindb/LcOpDB.h"
+#include "smarttag/tkSmartTagsOpts.h"
 #include "string/LcUWideStringBuffer.h"
 #include "values/tkLVec3f.h"
 
@@ -41,18 +42,6 @@ BSTR Utf8Bstr(const char *text)
     if (!LcAuUtf8ToBstr(text, std::strlen(text), &b))
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
     return b;
-}
-
-// The find-condition vector behind a smart-tag options object of this
-// process and thread; 505 for anything else.
-const LcOpFindConditionVector &SmartTagConditions(IDispatch *object)
-{
-    tkWrapperCore *core = object ? tkWrapperCore::Of(object) : nullptr;
-    if (!core || std::strcmp(core->GetKernelType(), "LcOpFindConditionVector") != 0 || !core->IsUsable() ||
-        !core->GetKernelObject() || core->GetProcess() != tkWrapperCore::CurrentProcess() ||
-        core->GetThread() != tkWrapperCore::CurrentThread())
-        throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
-    return *static_cast<const LcOpFindConditionVector *>(core->GetKernelObject());
 }
 
 // The global settings `state` keeps and lets change: a desktop kernel's.
@@ -187,13 +176,15 @@ HRESULT tkGlobalProperties::SetSmartTagsOpts(IDispatch *opts)
     return Guard([&]() -> HRESULT {
         LcOcomScopedLockRef write(GetLockRef());
         LcOpGlobalProps &props = *WriteKernel(write);
-        const LcOpFindConditionVector &conditions = SmartTagConditions(opts);
+        const LcOpFindConditionVector *conditions = tkSmartTagsOpts::Unwrap(opts, true);
+        if (!conditions)
+            throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
         // The lines are built aside and replace the stored ones only when
         // every condition made one: a bad condition leaves the options as
         // they were.
         LcOpSmartTagsProps built(props.m_smart_tags);
         LcUWideStringBuffer error;
-        if (!built.SetFromFindConditions(conditions, &error))
+        if (!built.SetFromFindConditions(*conditions, &error))
             throw LcOcomErr(error.GetString(), 0);
         props.m_smart_tags = built;
         return S_OK;

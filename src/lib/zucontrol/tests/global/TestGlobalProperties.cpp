@@ -391,3 +391,67 @@ TEST_F(GlobalPropertiesTest, AWriteWhileAnotherWriterHoldsTheSettingsAnswers504)
 }
 
 } // namespace
+
+namespace
+{
+
+// The smart-tag lines the kernel keeps, as "category.property".
+std::vector<std::string> Lines(const LcOpSmartTagsProps &tags)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < tags.GetNumLines(); ++i)
+        out.push_back(std::string(tags.GetCategory(i) ? tags.GetCategory(i)->GetInternalName() : "-") + "." +
+                      (tags.GetProperty(i) ? tags.GetProperty(i)->GetInternalName() : "-"));
+    return out;
+}
+
+TEST_F(GlobalPropertiesTest, SmartTagOptionsReplaceTheLinesOnlyWhenEveryConditionIsWhole)
+{
+    struct Case
+    {
+        const char *what;
+        const char *conditions; // Lua: a list of {attribute, property}, "" for none
+        const char *error;      // "" for success
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"two whole conditions",
+         R"({{"LcOaNode", "LcOaNodeName"}, {"LcOaExNameAttribute", "Text"}})",
+         "",
+         {"LcOaNode.LcOaNodeName", "LcOaExNameAttribute.Text"}},
+        {"the second lacks its property",
+         R"({{"LcOaNode", "Width"}, {"LcOaNode", ""}})",
+         "Tarnwick Error (collection index:1): 'Property' required !",
+         {"LcOaNode.LcOaNodeName", "LcOaExNameAttribute.Text"}},
+        {"the first lacks its attribute",
+         R"({{"", "Width"}})",
+         "Tarnwick Error (collection index:0): 'Attribute' required",
+         {"LcOaNode.LcOaNodeName", "LcOaExNameAttribute.Text"}},
+        {"no conditions", "{}", "", {}},
+        {"one again", R"({{"LcOaNode", "Width"}})", "", {"LcOaNode.Width"}},
+    };
+    for (const Case &c : cases) {
+        RunLua({{"state", State()}}, std::string("local list = ") + c.conditions + R"(
+            local opts = state:ObjectFactory(38)
+            local conds = opts:Conditions()
+            for _, pair in ipairs(list) do
+                local cond = state:ObjectFactory(32)
+                if pair[1] ~= "" then cond:SetAttributeNames(pair[1]) end
+                if pair[2] ~= "" then cond:SetPropertyNames(pair[2]) end
+                conds:Add(cond)
+            end
+            local got = code_of(function() state:GlobalProperties():SetSmartTagsOpts(opts) end)
+            assert(got == ")" + std::string(c.error) +
+                                         R"(", got)
+        )");
+        EXPECT_EQ(Lines(Kernel().m_smart_tags), c.lines) << c.what;
+    }
+    // Only a smart-tag options object of this process will do.
+    LcAuPtr<IDispatch> vector =
+        AsDispatch(InvokeName(State(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(3)}).value);
+    EXPECT_EQ(InvokeId(m_props.Get(), kG2 + 0, DISPATCH_METHOD, {Object(vector.Get())}).code, 505);
+    EXPECT_EQ(InvokeName(m_props.Get(), "SetSmartTagsOpts", DISPATCH_METHOD, {Object(nullptr)}).code, 505);
+    EXPECT_EQ(Lines(Kernel().m_smart_tags), std::vector<std::string>{"LcOaNode.Width"});
+}
+
+} // namespace
