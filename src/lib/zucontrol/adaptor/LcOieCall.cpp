@@ -12,7 +12,12 @@ LcOieCall::LcOieCall(IDispatch *object, const LcAuMemberTable &table, const char
         VariantInit(&a);
 }
 
-LcOieCall::~LcOieCall() = default;
+LcOieCall::~LcOieCall()
+{
+    for (unsigned i = 0; i < m_count; ++i)
+        if (m_owned & (1u << i))
+            VariantClear(&m_args[i]);
+}
 
 VARIANT &LcOieCall::Next()
 {
@@ -59,11 +64,12 @@ LcOieCall &LcOieCall::In(IDispatch *object)
 
 LcOieCall &LcOieCall::In(const VARIANT &value)
 {
-    // By reference, so the plug-in's copy is its own and nothing here is
-    // freed twice.
+    // A copy of the call's own, freed when the call goes.
     VARIANT &a = Next();
-    a.vt = VT_BYREF | VT_VARIANT;
-    a.pvarVal = const_cast<VARIANT *>(&value);
+    if (&a != &m_args[m_count - 1] || FAILED(VariantCopy(&a, &value)))
+        m_overflow = true;
+    else
+        m_owned |= 1u << (m_count - 1);
     return *this;
 }
 

@@ -24,7 +24,8 @@ public:
 
     LcOieCall &In(std::int32_t value);
     LcOieCall &InBool(VARIANT_BOOL value);
-    // Borrowed: the caller keeps the text and the object.
+    // Borrowed: the caller keeps the text and the object. A VARIANT is
+    // copied.
     LcOieCall &In(BSTR text);
     LcOieCall &In(IDispatch *object);
     LcOieCall &In(const VARIANT &value);
@@ -53,4 +54,5 @@ private:
     unsigned m_count = 0;
     bool m_overflow = false;
     bool m_threw = false;
+    unsigned m_owned = 0; // arguments the call copied and frees
 };
