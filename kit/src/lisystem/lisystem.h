@@ -442,3 +442,78 @@ LI_EXPORT LtStatus LiParameterHistoryGetLatestVersion(RlCollection *history, LtN
 LI_EXPORT LtStatus LiParameterHistoryGetEarliestDef(RlCollection *history, RlParameter **out);
 LI_EXPORT LtStatus LiParameterHistoryGetLatestDef(RlCollection *history, RlParameter **out);
 LI_EXPORT LtStatus LiParameterHistoryChangeInVersion(RlCollection *history, LtNat32 version, int *change);
+
+// The API journal: calls of the kit's interface recorded as a replayable
+// text script, one statement a line. An API function calls LiJournalLock
+// (LiJournalLockNewStyle when it returns a created object), writes its
+// name and arguments, LiJournalEnd, and LiJournalUnlock when its lock
+// answered 1. Controls 0x10005 (journal file), 0x10006 (flags, bit 0 on)
+// and 0x1000A (address prefix) switch it on; callback slot 0x10001
+// receives each finished line.
+LI_EXPORT int LiJournalLock(void);
+LI_EXPORT int LiJournalLockNewStyle(void);
+LI_EXPORT void LiJournalUnlock(void);
+LI_EXPORT int LiJournalBeforeFunction(int flag);
+LI_EXPORT void LiJournalFunction(const char *name, const void *unused);
+LI_EXPORT void LiJournalEnd(void);
+LI_EXPORT void LiJournalText(const char *text);
+LI_EXPORT void LiJournalVariableDeclaration(const char *typeName, const void *pointer);
+LI_EXPORT void LiRemoteProcedureCallLock(void);
+LI_EXPORT void LiRemoteProcedureCallUnlock(void);
+LI_EXPORT void LiJournalInt32(int32_t value);
+LI_EXPORT void LiJournalInt16(int16_t value);
+LI_EXPORT void LiJournalNat32(LtNat32 value);
+LI_EXPORT void LiJournalNat16(uint16_t value);
+LI_EXPORT void LiJournalNat8(uint8_t value);
+LI_EXPORT void LiJournalEnum(LtNat32 value);
+LI_EXPORT void LiJournalStatus(LtStatus value);
+LI_EXPORT void LiJournalBitfield(LtNat32 value);
+LI_EXPORT void LiJournalFloat(double value);
+LI_EXPORT void LiJournalDouble(double value);
+LI_EXPORT void LiJournalBoolean(LtBoolean value);
+LI_EXPORT void LiJournalIntAddr(uintptr_t value);
+LI_EXPORT void LiJournalString(const char *text);
+LI_EXPORT void LiJournalInt32Array(LtNat32 count, const int32_t *values);
+LI_EXPORT void LiJournalInt16Array(LtNat32 count, const int16_t *values);
+LI_EXPORT void LiJournalNat32Array(LtNat32 count, const LtNat32 *values);
+LI_EXPORT void LiJournalNat16Array(LtNat32 count, const uint16_t *values);
+LI_EXPORT void LiJournalNat8Array(LtNat32 count, const uint8_t *values);
+LI_EXPORT void LiJournalBitfieldArray(LtNat32 count, const LtNat32 *values);
+LI_EXPORT void LiJournalFloatArray(LtNat32 count, const double *values);
+LI_EXPORT void LiJournalDoubleArray(LtNat32 count, const double *values);
+LI_EXPORT void LiJournalGenericPtrArray(LtNat32 count, void *const *values);
+LI_EXPORT void LiJournalColour(const double *rgb);
+LI_EXPORT void LiJournalPoint(const double *xyz);
+LI_EXPORT void LiJournalVector(const double *xyz);
+LI_EXPORT void LiJournalDoublePoint(const double *xyz);
+LI_EXPORT void LiJournalDoubleVector(const double *xyz);
+LI_EXPORT void LiJournalHPoint(const double *xyzw);
+LI_EXPORT void LiJournalDoubleHPoint(const double *xyzw);
+LI_EXPORT void LiJournalBounds(const double *bounds);
+LI_EXPORT void LiJournalMatrix(const double *matrix);
+LI_EXPORT void LiJournalGenericPtr(const void *pointer);
+LI_EXPORT void LiJournalShader(const void *shader);
+LI_EXPORT void LiJournalAddressOfGenericPtr(const void *pointer);
+LI_EXPORT void LiJournalAddress(const void *pointer);
+LI_EXPORT void LiJournalFuncPtr(LtFunc function);
+LI_EXPORT void LiJournalDataPtr(const LtData *data);
+LI_EXPORT void LiJournalDataPtrForOutput(const LtData *data);
+LI_EXPORT void LiJournalPropertyData(LtNat32 property, const LtData *data);
+LI_EXPORT void LiJournalPropValues(LtNat32 count, LtNat32 property, const LtData *data);
+LI_EXPORT void LiJournalPropValuesArray(LtNat32 n, LtNat32 count, const LtNat32 *properties,
+                                        const LtData *data);
+// Out-parameter forms: a call's outputs are not replayed, so these write
+// nothing.
+LI_EXPORT void LiJournalBitfieldPtr(const void *pointer);
+LI_EXPORT void LiJournalBooleanPtr(const void *pointer);
+LI_EXPORT void LiJournalDoublePtr(const void *pointer);
+LI_EXPORT void LiJournalDoubleArrayPtr(const void *pointer);
+LI_EXPORT void LiJournalEnumPtr(const void *pointer);
+LI_EXPORT void LiJournalFloatPtr(const void *pointer);
+LI_EXPORT void LiJournalInt16Ptr(const void *pointer);
+LI_EXPORT void LiJournalInt32Ptr(const void *pointer);
+LI_EXPORT void LiJournalMatrixPtr(const void *pointer);
+LI_EXPORT void LiJournalNat8Ptr(const void *pointer);
+LI_EXPORT void LiJournalNat16Ptr(const void *pointer);
+LI_EXPORT void LiJournalNat32Ptr(const void *pointer);
+LI_EXPORT void LiJournalStringPtr(const void *pointer);

@@ -38,6 +38,7 @@ LtStatus RlSystemInitialiseStep()
     status |= RlContextInitialise();
     status |= RlFileInitialise();
     status |= RlSqrtTablesInitialise(12);
+    status |= RlJournalInitialise();
     status |= RlProgressInitialise();
     status |= RlParamConstraintTypesInitialise();
     return status;
@@ -52,6 +53,7 @@ LtStatus RlSystemStartStep()
 LtStatus RlSystemTerminateStep()
 {
     LtStatus status = RlParamConstraintTypesTerminate();
+    status |= RlJournalTerminate();
     status |= RlMarshalTerminate();
     status |= RlRandomTerminate();
     status |= RlSqrtTablesTerminate();
@@ -230,6 +232,10 @@ LtStatus RlSystemControlSet(LtNat32 code, const LtData *value)
     case 0x10004:
         st->debugLevel = value->value.n32;
         return 0;
+    case 0x10005:
+    case 0x10006:
+    case 0x1000A:
+        return RlJournalControlSet(code, value);
     case 0x1000B:
         st->executeRepeat = value->value.n32;
         return 0;
@@ -266,6 +272,10 @@ LtStatus RlSystemControlGet(LtNat32 code, LtData *value)
         return RlDiagnosticControlGet(code, value);
     case 0x10004:
         return nat(LtTypeNat32, st->debugLevel);
+    case 0x10005:
+    case 0x10006:
+    case 0x1000A:
+        return RlJournalControlGet(code, value);
     case 0x10007:
         value->type = LtTypeGenericPtr;
         value->value.ptr = &st->pendingStatus;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lisystem.h"
+#include "ss_jnl.h"
 
 #include <atomic>
 #include <locale.h>
@@ -125,6 +126,8 @@ struct RlSystemState
     // Parameter constraint types: the registry and the record being built.
     RlCollection *constraintTypes = nullptr;
     RlParamConstraintType *pendingConstraintType = nullptr;
+    // The API journal.
+    RlJournal journal;
 };
 
 // Indexes of the archive functions above, in the order they are fetched.
