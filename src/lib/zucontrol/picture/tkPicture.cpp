@@ -90,10 +90,9 @@ HRESULT tkPicture::SaveAsFile(BSTR file_name)
         LcOpSafeFileWrite file;
         if (!file.Begin(path.c_str()))
             throw LcOcomErr(LcOcomErr::eINVALID_ARGUMENT, 0);
-        const int written = file.GetFile()->Write(reinterpret_cast<const std::uint8_t *>(png.constData()),
-                                                  static_cast<std::uint32_t>(png.size()));
+        const bool whole = file.GetFile()->Write(reinterpret_cast<const std::uint8_t *>(png.constData()),
+                                                 static_cast<std::uint32_t>(png.size())) != 0;
         // A short write leaves the file that was there.
-        const bool whole = written == static_cast<int>(png.size());
         if (!file.Commit(whole ? 1 : 0) || !whole)
             throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);
         return S_OK;
