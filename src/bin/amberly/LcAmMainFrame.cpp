@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -237,6 +238,9 @@ bool LcAmMainFrame::Create()
 
     LcAmSplashWnd::ShowSplash(this);
     qApp->installEventFilter(this);
+    // Centred on the screen until a saved placement says otherwise.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     auto *refresh = new QTimer(this);
     connect(refresh, &QTimer::timeout, this, [this] {

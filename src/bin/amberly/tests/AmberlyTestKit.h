@@ -1,0 +1,431 @@
+// AmberlyTestKit: what the viewer's tests share: a private folder, review
+// documents written by the project's own writer (the synthetic plant, an
+// opening camera and a tree of saved views), the test display with the Qt
+// application, and the viewer program run as a child process with its own
+// settings folder, its output kept in files, and xdotool and ImageMagick's
+// import to drive and photograph it.
+//
+// Waiting is on conditions only: WaitFor polls until the condition holds;
+// its cap is a guard against a hung test, never a measure of speed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestQtApplication.h"
+#include "TkPlantBuilder.h"
+#include "TkTestDisplay.h"
+#include "camera/LcNvCamera.h"
+#include "document/LcOpTkdDocument.h"
+#include "document/LcOpTkdWriter.h"
+#include "partition/LcOaPartition.h"
+#include "viewpoint/LcNvViewPoint.h"
+#include "views/LcOpAnimView.h"
+#include "views/LcOpAnonView.h"
+#include "views/LcOpCutView.h"
+#include "views/LcOpFolderView.h"
+#include "views/LcOpView.h"
+
+extern char **environ;
+
+namespace amberlytest
+{
+
+// A private folder (mkdtemp) removed with what the test put in it.
+class Scratch
+{
+public:
+    Scratch()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/amberly-test-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    const std::string &Path() const { return m_path; }
+    std::string operator/(const std::string &name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One saved view of a document to write.
+struct ViewSpec
+{
+    enum Kind
+    {
+        eView,
+        eFolder,
+        eAnimation,
+        eCut
+    };
+    Kind kind;
+    std::string name;
+    std::vector<ViewSpec> children;
+    // A view's camera looks at the plant from this compass bearing.
+    double bearing = 0.0;
+};
+
+inline std::u16string U16(const std::string &s)
+{
+    return std::u16string(s.begin(), s.end());
+}
+
+// A camera that frames box from a bearing (degrees, about the up axis).
+inline LcNvCamera FramingCamera(const LcLBox3f &box, double bearing)
+{
+    const LcLPos3f &a = box.GetMin();
+    const LcLPos3f &b = box.GetMax();
+    const LcLPos3f centre((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
+    const double radius = (b - a).Length() / 2;
+    const double t = bearing * M_PI / 180.0;
+    LcNvCamera camera;
+    camera.SetPosition(centre + LcLVec3f(-0.62 * std::cos(t) + 0.78 * std::sin(t),
+                                         -0.78 * std::cos(t) - 0.62 * std::sin(t), 0.55) *
+                                    (1.7 * radius));
+    camera.PointAt(centre);
+    camera.AlignUp(LcLVec3f(0, 0, 1));
+    camera.SetHeightField(45.0 * M_PI / 180.0);
+    camera.SetAspectRatio(1.6);
+    camera.SetNear(0.01 * radius);
+    camera.SetFar(4.0 * radius);
+    return camera;
+}
+
+inline LcOpSavedView *MakeView(const ViewSpec &spec, const LcLBox3f &box)
+{
+    LcOpSavedView *made = nullptr;
+    switch (spec.kind) {
+    case ViewSpec::eView: {
+        auto *view = new LcOpView();
+        LcNvViewPoint *viewpoint = view->EditViewPoint();
+        viewpoint->SetCamera(FramingCamera(box, spec.bearing));
+        viewpoint->SetLighting(LcNvViewPoint::eLIGHTING_FULL);
+        viewpoint->SetParadigm(LcNvViewPoint::eEXAMINE);
+        made = view;
+        break;
+    }
+    case ViewSpec::eFolder:
+    case ViewSpec::eAnimation: {
+        LcOpGroupView *group = spec.kind == ViewSpec::eFolder
+                                   ? static_cast<LcOpGroupView *>(new LcOpFolderView())
+                                   : new LcOpAnimView();
+        for (const ViewSpec &child : spec.children)
+            group->AddChild(MakeView(child, box));
+        made = group;
+        break;
+    }
+    case ViewSpec::eCut:
+        made = new LcOpCutView();
+        break;
+    }
+    const std::u16string name = U16(spec.name);
+    made->SetName(reinterpret_cast<const unsigned short *>(name.c_str()));
+    return made;
+}
+
+// A published plant with the saved views given and an opening camera;
+// paradigm is the opening view's navigation mode. "" or the reason it
+// failed.
+inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
+                               const std::vector<ViewSpec> &views = {},
+                               LcNvViewPoint::Paradigm paradigm = LcNvViewPoint::eEXAMINE)
+{
+    TkPlantBuilder builder;
+    LcOaPartition *root = builder.Build(triangles);
+    LcOpTkdDocument document;
+    document.SetPartition(root);
+    root->Unref();
+    if (root->Update() != 1)
+        return "the plant's partition could not be built";
+    LcOpSceneProps &props = document.EditSceneProps();
+    const LcLBox3f box = root->GetBoundingBox();
+    LcOpAnonView opening;
+    LcNvViewPoint *viewpoint = opening.EditViewPoint();
+    viewpoint->SetCamera(FramingCamera(box, 0.0));
+    viewpoint->SetLighting(LcNvViewPoint::eLIGHTING_FULL);
+    viewpoint->SetParadigm(paradigm);
+    props.SetCurrentView(opening);
+    props.SetBackgroundColor(LcLVec3f(0.10, 0.12, 0.16));
+    for (const ViewSpec &spec : views)
+        props.EditSavedViews()->AddChild(MakeView(spec, box));
+    const std::u16string name = U16(path);
+    LcOpTkdWriter writer;
+    writer.SetReadSettings(0);
+    if (writer.Save(reinterpret_cast<const unsigned short *>(name.c_str()), &document, nullptr) !=
+        LcOpTkdWriter::eSAVED)
+        return "the writer failed";
+    return "";
+}
+
+// The display and the application object, once per test process.
+inline bool StartDisplay()
+{
+    static bool started = [] {
+        if (!TkTestDisplay::Start())
+            return false;
+        TestQtApplication();
+        return true;
+    }();
+    return started;
+}
+
+// Polls condition until it holds; false only when the guard ran out.
+inline bool WaitFor(const std::function<bool()> &condition, int guardSeconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Runs a program to its end; its exit status (-1 when it could not run) and
+// standard output.
+inline int Run(const std::vector<std::string> &argv, std::string *out = nullptr,
+               const std::map<std::string, std::string> &env = {})
+{
+    std::vector<std::string> envStrings;
+    for (char **e = environ; *e; ++e) {
+        std::string s(*e);
+        const std::string key = s.substr(0, s.find('='));
+        if (!env.count(key))
+            envStrings.push_back(s);
+    }
+    for (const auto &[k, v] : env)
+        envStrings.push_back(k + "=" + v);
+    std::vector<char *> args, envp;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string &e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// xdotool's answer, trailing line end removed.
+inline std::string Xdo(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out;
+    Run(argv, &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// The screen as an image (import -window root).
+inline QImage Screenshot(const std::string &path)
+{
+    if (Run({"import", "-window", "root", path}) != 0)
+        return QImage();
+    return QImage(QString::fromStdString(path));
+}
+
+// How many pixels of region differ between two images by more than a
+// small tolerance in any channel.
+inline int DifferentPixels(const QImage &a, const QImage &b, const QRect &region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++n;
+        }
+    return n;
+}
+
+// The number of distinct colours of region (up to limit).
+inline int Colours(const QImage &image, const QRect &region, int limit = 1000)
+{
+    std::vector<QRgb> seen;
+    for (int y = region.top(); y <= region.bottom(); y += 2)
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const QRgb p = image.pixel(x, y);
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                seen.push_back(p);
+                if (static_cast<int>(seen.size()) >= limit)
+                    return limit;
+            }
+        }
+    return static_cast<int>(seen.size());
+}
+
+// The viewer program run as a child: its own settings folder, standard
+// output and error in files, ended with SIGTERM unless it ended itself.
+class Viewer
+{
+public:
+    explicit Viewer(const Scratch &folder, std::map<std::string, std::string> env = {})
+        : m_folder(folder.Path())
+    {
+        m_env = std::move(env);
+        if (!m_env.count("XDG_CONFIG_HOME"))
+            m_env["XDG_CONFIG_HOME"] = m_folder + "/config";
+        // The program's own exit is checked by its status; leaks of the
+        // system libraries at exit are not the viewer's to report.
+        m_env["ASAN_OPTIONS"] = "detect_leaks=0:allow_user_segv_handler=1:intercept_tls_get_addr=0";
+    }
+    ~Viewer() { Kill(); }
+
+    bool Start(const std::vector<std::string> &args)
+    {
+        std::vector<std::string> argv{AMBERLY_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> envStrings;
+        for (char **e = environ; *e; ++e) {
+            std::string s(*e);
+            if (!m_env.count(s.substr(0, s.find('='))))
+                envStrings.push_back(s);
+        }
+        for (const auto &[k, v] : m_env)
+            envStrings.push_back(k + "=" + v);
+        std::vector<char *> a, e;
+        for (const std::string &s : argv)
+            a.push_back(const_cast<char *>(s.c_str()));
+        a.push_back(nullptr);
+        for (std::string &s : envStrings)
+            e.push_back(s.data());
+        e.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = m_folder + "/viewer.out", err = m_folder + "/viewer.err";
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int r = posix_spawn(&m_pid, a[0], &actions, nullptr, a.data(), e.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (r != 0)
+            m_pid = 0;
+        return r == 0;
+    }
+    pid_t Pid() const { return m_pid; }
+    // Whether the program is still running (reaps it when not).
+    bool Running()
+    {
+        if (!m_pid)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_pid = 0;
+            return false;
+        }
+        return true;
+    }
+    // Waits for the program to end; its exit status.
+    int Wait()
+    {
+        WaitFor([&] { return !Running(); });
+        return m_status;
+    }
+    void Kill()
+    {
+        if (m_pid && Running()) {
+            kill(m_pid, SIGTERM);
+            Wait();
+        }
+    }
+    std::string Errors() const { return ReadFile(m_folder + "/viewer.err"); }
+    const std::string &ConfigHome() { return m_env["XDG_CONFIG_HOME"]; }
+
+    // The id of the visible main window, waiting for it; "" when the
+    // program ended first.
+    std::string MainWindow(const std::string &title = "Tarnwick Amberly SR")
+    {
+        std::string id;
+        WaitFor([&] {
+            id = Xdo({"search", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", title});
+            id = id.substr(0, id.find('\n'));
+            return !id.empty() || !Running();
+        });
+        return id;
+    }
+
+private:
+    std::string m_folder;
+    std::map<std::string, std::string> m_env;
+    pid_t m_pid = 0;
+    int m_status = -1;
+};
+
+// A window's geometry from xdotool: x, y, width, height.
+inline QRect WindowGeometry(const std::string &id)
+{
+    std::string out;
+    Run({"xdotool", "getwindowgeometry", "--shell", id}, &out);
+    std::map<std::string, int> v;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+}
+
+} // namespace amberlytest

@@ -1,0 +1,362 @@
+// The view and the saved-viewpoints menu on a real control: documents
+// written by the project's writer opened through the control's SRC, the
+// menu built from the state object's saved views, saved views applied,
+// the viewpoint set and read through automation, and an address opened
+// from a loopback HTTP server.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
+#include "AmberlyTestKit.h"
+#include "LcAmDoc.h"
+#include "LcAmSavedViewsMenu.h"
+#include "LcAmView.h"
+#include "LoopbackHttpServer.h"
+
+namespace
+{
+
+using amberlytest::ViewSpec;
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// "name=id" for entries, "name*=id" for checked (animation) entries,
+// "name{...}" for sub-menus, separated by ';'.
+std::string Describe(const QMenu *menu)
+{
+    std::string out;
+    for (QAction *a : menu->actions()) {
+        if (!out.empty())
+            out += ";";
+        out += a->text().toStdString();
+        if (a->menu())
+            out += "{" + Describe(a->menu()) + "}";
+        else
+            out += std::string(a->isChecked() ? "*" : "") + "=" + std::to_string(a->data().toInt());
+    }
+    return out;
+}
+
+// A view of a real control in a window of its own, with a document.
+class ViewOnControl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(amberlytest::StartDisplay());
+        m_doc = new LcAmDoc(nullptr);
+        m_view = new LcAmView(m_doc, nullptr);
+        m_view->resize(480, 320);
+        ASSERT_TRUE(m_view->Create());
+        m_view->show();
+        ProcessEvents();
+        // The test sees each event before the view's own handling.
+        auto viewsOwn = m_view->GetControl().m_on_file_open;
+        m_view->GetControl().m_on_file_open = [this, viewsOwn] {
+            ++m_opened;
+            m_on_open();
+            viewsOwn();
+        };
+        m_view->GetControl().m_on_file_error = [this](int code) { m_errors.push_back(code); };
+    }
+    void TearDown() override
+    {
+        delete m_view;
+        if (m_doc)
+            m_doc->Release();
+        ProcessEvents();
+    }
+
+    // Opens a document as the view does after the document took its path.
+    void Open(const std::string &path)
+    {
+        m_doc->SetPathName(QString::fromStdString(path), QString());
+        m_view->OnUpdate();
+        ProcessEvents();
+    }
+
+    LcAmDoc *m_doc = nullptr;
+    LcAmView *m_view = nullptr;
+    int m_opened = 0;
+    std::function<void()> m_on_open = [] {};
+    std::vector<int> m_errors;
+    amberlytest::Scratch m_folder;
+};
+
+TEST_F(ViewOnControl, FoldersBecomeSubMenusCutViewsAreLeftOutAndIdsRunOn)
+{
+    const std::vector<ViewSpec> views = {
+        {ViewSpec::eView, "North", {}, 0},
+        {ViewSpec::eFolder,
+         "Area 1",
+         {{ViewSpec::eView, "Pump", {}, 90},
+          {ViewSpec::eCut, "Section", {}},
+          {ViewSpec::eFolder, "Empty", {}},
+          {ViewSpec::eAnimation, "Walkround", {{ViewSpec::eView, "Key 1", {}, 45}}}}},
+        {ViewSpec::eView, "South", {}, 180},
+    };
+    const std::string path = m_folder / "views.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 2000, views), "");
+    Open(path);
+    ASSERT_EQ(m_opened, 1);
+    LcAmDispatch state = m_view->GetControl().GetState();
+    ASSERT_TRUE(state);
+
+    QMenu menu;
+    std::vector<LcAmDispatch> entries;
+    ASSERT_TRUE(LcAmSavedViewsMenu::Build(state, &menu, &entries));
+    EXPECT_EQ(Describe(&menu), "North=40000;Area 1{Pump=40001;Empty{};Walkround*=40002};South=40003");
+    ASSERT_EQ(entries.size(), 4u);
+    std::string kinds;
+    for (const LcAmDispatch &e : entries) {
+        std::string name, kind;
+        ASSERT_TRUE(e.GetText("name", &name));
+        ASSERT_TRUE(e.GetText("ObjectName", &kind));
+        kinds += name + ":" + kind + ";";
+    }
+    EXPECT_EQ(kinds, "North:tkOpView;Pump:tkOpView;Walkround:tkOpAnimView;South:tkOpView;");
+
+    // Building again replaces the list.
+    QMenu again;
+    ASSERT_TRUE(LcAmSavedViewsMenu::Build(state, &again, &entries));
+    EXPECT_EQ(entries.size(), 4u);
+}
+
+TEST_F(ViewOnControl, MoreThanTenThousandAndOneViewsEndWithAnInertEntry)
+{
+    std::vector<ViewSpec> many;
+    for (int i = 0; i < 10003; ++i)
+        many.push_back({ViewSpec::eView, "v" + std::to_string(i), {}, 0});
+    const std::string path = m_folder / "many.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 200, many), "");
+    Open(path);
+    ASSERT_EQ(m_opened, 1);
+    QMenu menu;
+    std::vector<LcAmDispatch> entries;
+    ASSERT_TRUE(LcAmSavedViewsMenu::Build(m_view->GetControl().GetState(), &menu, &entries));
+    const QList<QAction *> actions = menu.actions();
+    // Ids 40000 to 50000, then "..." with 50001; the rest is left out.
+    ASSERT_EQ(actions.size(), 10002);
+    EXPECT_EQ(entries.size(), 10001u);
+    EXPECT_EQ(actions[0]->data().toInt(), 40000);
+    EXPECT_EQ(actions[10000]->data().toInt(), 50000);
+    EXPECT_EQ(actions[10000]->text(), QStringLiteral("v10000"));
+    EXPECT_EQ(actions[10001]->text(), QStringLiteral("..."));
+    EXPECT_EQ(actions[10001]->data().toInt(), 50001);
+}
+
+TEST_F(ViewOnControl, ADocumentWithoutSavedViewsGivesNoEntries)
+{
+    const std::string path = m_folder / "plain.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 2000), "");
+    Open(path);
+    ASSERT_EQ(m_opened, 1);
+    QMenu menu;
+    std::vector<LcAmDispatch> entries;
+    ASSERT_TRUE(LcAmSavedViewsMenu::Build(m_view->GetControl().GetState(), &menu, &entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(menu.actions().isEmpty());
+}
+
+TEST_F(ViewOnControl, AfterAnOpenNothingChangesTheSelectionAndTheApplicationModeBecomesExamine)
+{
+    struct Case
+    {
+        LcNvViewPoint::Paradigm stored;
+        int expected;
+    } cases[] = {
+        {LcNvViewPoint::eAPP, LcAmView::kParadigmExamine},
+        {LcNvViewPoint::eWALK, LcAmView::kParadigmWalk},
+        {LcNvViewPoint::eFLY, LcAmView::kParadigmFly},
+    };
+    int opened = 0;
+    for (const Case &c : cases) {
+        const std::string path = m_folder / ("mode" + std::to_string(c.stored) + ".tkd");
+        ASSERT_EQ(amberlytest::WriteReview(path, 1000, {}, c.stored), "");
+        // Before the view's handling the document's own mode is current.
+        int seen = -1;
+        m_on_open = [&] { seen = m_view->GetParadigm(); };
+        auto &control = m_view->GetControl();
+        Open(path);
+        ASSERT_EQ(m_opened, ++opened);
+        EXPECT_EQ(seen, c.stored);
+        LcAuVariant behaviour;
+        ASSERT_TRUE(
+            LcAmDispatch(control.GetDispatch())
+                .InvokeId(LcAmControl::kDispSelectionBehaviour, DISPATCH_PROPERTYGET, {}, &behaviour));
+        EXPECT_EQ(behaviour.lVal, LcAmView::kSelectionNoChange);
+        EXPECT_EQ(m_view->GetParadigm(), c.expected);
+    }
+}
+
+TEST_F(ViewOnControl, NavigationCommandsSetModesAndPanShowsForBothPans)
+{
+    const std::string path = m_folder / "nav.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000), "");
+    Open(path);
+    struct Case
+    {
+        int id;
+        int mode;
+    } cases[] = {{32782, 3},  {32774, 1}, {32775, 7}, {32778, 12}, {32779, 9},
+                 {32785, 11}, {32780, 2}, {32783, 4}, {32784, 5}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(m_view->OnCommand(c.id));
+        EXPECT_EQ(m_view->GetParadigm(), c.mode) << c.id;
+        bool enabled = false, checked = false;
+        ASSERT_TRUE(m_view->OnUpdateCommand(c.id, &enabled, &checked));
+        EXPECT_TRUE(enabled);
+        EXPECT_TRUE(checked) << c.id;
+    }
+    // Local panning shows the pan button checked too.
+    m_view->SetParadigm(LcAmView::kParadigmPanLocal);
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(m_view->OnUpdateCommand(32779, &enabled, &checked));
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(m_view->OnUpdateCommand(32780, &enabled, &checked));
+    EXPECT_FALSE(checked);
+
+    // Projections.
+    ASSERT_TRUE(m_view->OnCommand(32792));
+    EXPECT_EQ(m_view->GetProjection(), LcAmView::kProjectionOrthographic);
+    ASSERT_TRUE(m_view->OnUpdateCommand(32792, &enabled, &checked));
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(m_view->OnCommand(32791));
+    EXPECT_EQ(m_view->GetProjection(), LcAmView::kProjectionPerspective);
+
+    // Without an animation applied the animation commands are disabled.
+    for (int id : {32998, 32999, 33001}) {
+        ASSERT_TRUE(m_view->OnUpdateCommand(id, &enabled, &checked));
+        EXPECT_FALSE(enabled) << id;
+    }
+}
+
+TEST_F(ViewOnControl, GravityAndAutoCrouchTurnCollisionDetectionOnButNotOff)
+{
+    const std::string path = m_folder / "walk.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000, {}, LcNvViewPoint::eWALK), "");
+    Open(path);
+    LcAmDispatch walk =
+        m_view->GetControl().GetState().GetObject("CurrentView").GetObject("ViewPoint").GetObject("Viewer");
+    ASSERT_TRUE(walk);
+    auto get = [&](const char *name) {
+        bool v = false;
+        EXPECT_TRUE(walk.GetBool(name, &v)) << name;
+        return v;
+    };
+    for (int id : {33003, 33004}) {
+        const char *name = id == 33003 ? "Gravity" : "AutoCrouch";
+        ASSERT_TRUE(walk.PutBool("CollisionDetection", false));
+        ASSERT_TRUE(walk.PutBool(name, false));
+        ASSERT_TRUE(m_view->OnCommand(id));
+        EXPECT_TRUE(get(name)) << name;
+        EXPECT_TRUE(get("CollisionDetection")) << name;
+        bool enabled = false, checked = false;
+        ASSERT_TRUE(m_view->OnUpdateCommand(id, &enabled, &checked));
+        EXPECT_TRUE(checked) << name;
+        // Off again: collision detection stays on.
+        ASSERT_TRUE(m_view->OnCommand(id));
+        EXPECT_FALSE(get(name)) << name;
+        EXPECT_TRUE(get("CollisionDetection")) << name;
+        // Shown checked only with collision detection on.
+        ASSERT_TRUE(walk.PutBool(name, true));
+        ASSERT_TRUE(walk.PutBool("CollisionDetection", false));
+        ASSERT_TRUE(m_view->OnUpdateCommand(id, &enabled, &checked));
+        EXPECT_FALSE(checked) << name;
+    }
+    ASSERT_TRUE(walk.PutBool("CollisionDetection", false));
+    ASSERT_TRUE(m_view->OnCommand(33002));
+    EXPECT_TRUE(get("CollisionDetection"));
+    std::int32_t mode = -1;
+    ASSERT_TRUE(m_view->OnCommand(33005));
+    ASSERT_TRUE(walk.GetInt("CameraMode", &mode));
+    EXPECT_EQ(mode, 1);
+    ASSERT_TRUE(m_view->OnCommand(33005));
+    ASSERT_TRUE(walk.GetInt("CameraMode", &mode));
+    EXPECT_EQ(mode, 0);
+}
+
+TEST_F(ViewOnControl, TheViewpointSetIsTheViewpointRead)
+{
+    const std::string path = m_folder / "vp.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000), "");
+    Open(path);
+    // The axis (0, 0, 2) is kept as the unit vector (0, 0, 1).
+    m_view->SetCurrentViewpoint(10.5, -20.25, 30.0, 1.5, 0.0, 0.0, 2.0, 0.75,
+                                LcAmView::kProjectionPerspective, 0.5);
+    double v[8] = {};
+    std::int32_t projection = -1;
+    double height = 0;
+    m_view->GetCurrentViewpoint(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &projection, &height);
+    const double expected[8] = {10.5, -20.25, 30.0, 1.5, 0.0, 0.0, 1.0, 0.75};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(v[i], expected[i], 1e-5) << i;
+    EXPECT_EQ(projection, LcAmView::kProjectionPerspective);
+    EXPECT_NEAR(height, 0.5, 1e-6);
+}
+
+TEST_F(ViewOnControl, AnAddressOpensFromALoopbackServerAndTitlesTheDocument)
+{
+    const std::string path = m_folder / "served.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 1000), "");
+    LoopbackHttpServer server(amberlytest::ReadFile(path));
+    ASSERT_TRUE(server.Start());
+    m_view->OpenURL(QString::fromStdString(server.Url()));
+    ProcessEvents();
+    ASSERT_TRUE(amberlytest::WaitFor([&] {
+        ProcessEvents();
+        return m_opened == 1 || !m_errors.empty();
+    }));
+    EXPECT_EQ(m_opened, 1);
+    EXPECT_TRUE(m_errors.empty());
+    EXPECT_EQ(m_doc->GetPathName().toStdString(), server.Url());
+    EXPECT_FALSE(m_doc->GetTitle().isEmpty());
+
+    // An empty address sends nothing.
+    m_view->OpenURL(QString());
+    EXPECT_EQ(m_doc->GetPathName().toStdString(), server.Url());
+
+    // A document that is not there: the control's open-failure code.
+    m_view->OpenURL(QString::fromStdString(server.Url("/missing.tkd")));
+    ASSERT_TRUE(amberlytest::WaitFor([&] {
+        ProcessEvents();
+        return !m_errors.empty();
+    }));
+    EXPECT_EQ(LcAmView::FileErrorKey(m_errors[0]), std::string("Amberly_res_FAILED_FILE_OPEN"));
+}
+
+TEST_F(ViewOnControl, ADamagedDocumentReportsAFileErrorAndKeepsTheViewUsable)
+{
+    const std::string good = m_folder / "good.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(good, 1000), "");
+    std::string bytes = amberlytest::ReadFile(good);
+    // Cut in the middle, and one with its header overwritten.
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"cut.tkd", bytes.substr(0, bytes.size() / 2)},
+        {"garbage.tkd", std::string(4096, '\x5a')},
+        {"empty.tkd", std::string()},
+    };
+    for (const Case &c : cases) {
+        const std::string path = m_folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        m_errors.clear();
+        Open(path);
+        ASSERT_EQ(m_errors.size(), 1u) << c.name;
+        EXPECT_NE(m_errors[0], 13) << c.name;
+    }
+    // The view still opens a sound document afterwards.
+    Open(good);
+    EXPECT_EQ(m_opened, 1);
+}
+
+} // namespace
