@@ -290,8 +290,8 @@ private:
                 ++pushed;
             }
             const int base = lua_gettop(L) - pushed - 1;
-            if (lua_pcall(L, pushed, LUA_MULTRET, 0) != LUA_OK) {
-                std::string text = luaL_tolstring(L, -1, nullptr);
+            std::string text;
+            if (!m_parser->CallFunction(pushed, LUA_MULTRET, &text)) {
                 lua_settop(L, top);
                 return Fail(table, text);
             }

@@ -537,6 +537,32 @@ void tkScriptParser::OnHostEvent(DISPID id, const DISPPARAMS *params)
     Release();
 }
 
+bool tkScriptParser::CallFunction(int args, int results, std::string *error)
+{
+    if (!m_lua)
+        return false;
+    lua_State *L = m_lua->GetState();
+    TakeBackKill();
+    if (m_running == 0)
+        m_lua->ResetInstructionCount();
+    ++m_running;
+    const int status = lua_pcall(L, args, results, 0);
+    --m_running;
+    if (status == LUA_OK)
+        return true;
+    std::string message = m_lua->IsInterrupted() ? "script stopped" : "error value without a text";
+    if (!m_lua->IsInterrupted()) {
+        lua_pushcfunction(L, ToText);
+        lua_insert(L, -2);
+        if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING)
+            message = lua_tostring(L, -1);
+    }
+    lua_pop(L, 1);
+    if (error)
+        *error = message;
+    return false;
+}
+
 HRESULT tkScriptParser::CallGlobal(const std::string &name, bool call, const DISPPARAMS *params,
                                    VARIANT *result)
 {

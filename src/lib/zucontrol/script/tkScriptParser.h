@@ -81,6 +81,12 @@ public:
     // Called by the globals object: runs the global `name` (a function
     // called with `args`, or a value read when `call` is false).
     HRESULT CallGlobal(const std::string &name, bool call, const DISPPARAMS *params, VARIANT *result);
+    // Host side: calls the function below its `args` arguments on top of the
+    // Lua stack as one call of the host (the instruction limit counts afresh,
+    // a kill stops it), leaving `results` values. On failure the error value
+    // is popped, its text goes to `error` and the answer is false; nothing is
+    // reported through OnScriptError, the caller reports it its own way.
+    bool CallFunction(int args, int results, std::string *error);
 
 protected:
     void *QueryOtherInterface(REFIID iid) override;
