@@ -282,7 +282,9 @@ HRESULT tkControlProp::TranslateAccelerator(QEvent *event)
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
     if (!key && !mouse)
         return S_FALSE;
-    QWidget *focus = QApplication::focusWidget();
+    // The page's own focus child: the control that has, or gets, the
+    // keyboard when the frame's window is active.
+    QWidget *focus = m_window->focusWidget();
     const bool inside = focus && m_window->isAncestorOf(focus);
     if (key && type == QEvent::KeyPress) {
         // Tab and shift-tab move between the page's controls.

@@ -487,18 +487,14 @@ TEST_F(ControlProp, KeysGoToThePagesOwnHandling)
 {
     EXPECT_EQ(m_page->TranslateAccelerator(nullptr), E_POINTER);
     ActivateOnControl();
-    m_frame->activateWindow();
     Source()->setFocus();
-    ProcessEvents();
-    ASSERT_EQ(QApplication::focusWidget(), Source());
+    ASSERT_EQ(Window()->focusWidget(), Source());
     // Tab moves to the next control of the page.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     EXPECT_EQ(m_page->TranslateAccelerator(&tab), S_OK);
-    ProcessEvents();
-    EXPECT_EQ(QApplication::focusWidget(), Window()->findChild<QPushButton *>("110"));
+    EXPECT_EQ(Window()->focusWidget(), Window()->findChild<QPushButton *>("110"));
     // A letter reaches the focused field.
     Localisation()->setFocus();
-    ProcessEvents();
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
     EXPECT_EQ(m_page->TranslateAccelerator(&letter), S_OK);
     EXPECT_EQ(Localisation()->text(), "q");

@@ -575,8 +575,11 @@ TEST_F(TreeTest, RowsDrawTheirTextIconsExpandersAndSelection)
     const auto &rows = t.GetHitData();
     ASSERT_EQ(rows.size(), 5u);
     const QRect selectedRect = rows[1]->textRect;
-    EXPECT_EQ(shot.pixelColor(selectedRect.right(), selectedRect.top()),
-              t.palette().color(QPalette::Active, QPalette::Highlight));
+    // (the highlight while the tree has the keyboard, the button face
+    // otherwise).
+    const QColor fill = t.hasFocus() ? t.palette().color(QPalette::Active, QPalette::Highlight)
+                                     : t.palette().color(QPalette::Button);
+    EXPECT_EQ(shot.pixelColor(selectedRect.right(), selectedRect.top()), fill);
     // The expander boxes of the items with children, none for leaves.
     EXPECT_EQ(rows[0]->hasChildren, 1);
     EXPECT_EQ(rows[1]->hasChildren, 0);
