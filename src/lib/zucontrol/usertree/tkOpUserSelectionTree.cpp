@@ -37,6 +37,15 @@ std::string RealFolder(const std::string &path)
     return resolved;
 }
 
+// Whether the resolved folder `folder` is `base` or lies inside it.
+bool IsInside(const std::string &folder, const std::string &base)
+{
+    if (folder == base)
+        return true;
+    const std::string inside = base == "/" ? base : base + "/";
+    return folder.compare(0, inside.size(), inside) == 0;
+}
+
 std::string Utf8(const unsigned short *text)
 {
     if (LcUWideString::IsEmpty(text))
@@ -104,12 +113,20 @@ bool tkOpUserSelectionTreeSpec::IsWritablePath(const char *path)
     LcUWideStringBuffer data;
     UserDataFolder(&data);
     const std::string base = RealFolder(Utf8(data.GetString()));
-    if (base.empty())
+    if (base.empty() || !IsInside(folder, base))
         return false;
-    if (folder == base)
+    // The file is replaced through a symbolic link of that name (the link
+    // stays and names the new file): the file the link finally names must
+    // be inside too, and a link that names nothing is refused.
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode))
         return true;
-    const std::string inside = base == "/" ? base : base + "/";
-    return folder.compare(0, inside.size(), inside) == 0;
+    char target[PATH_MAX];
+    if (!realpath(path, target))
+        return false;
+    const std::string t(target);
+    const std::size_t cut = t.rfind('/');
+    return IsInside(cut == 0 ? std::string("/") : t.substr(0, cut), base);
 }
 
 HRESULT tkOpUserSelectionTreeSpec::put_UserString(BSTR value)

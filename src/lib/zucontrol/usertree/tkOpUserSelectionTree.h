@@ -47,8 +47,10 @@ public:
     static void UserDataFolder(LcUWideStringBuffer *out);
     // Whether `path` (UTF-8) names a file SaveToFile may write: its folder
     // exists and, unless any path is allowed, resolves (links followed) to
-    // the user's data folder or a folder inside it, and its last part is a
-    // file name (not empty, "." or "..").
+    // the user's data folder or a folder inside it, its last part is a
+    // file name (not empty, "." or ".."), and when that name is a symbolic
+    // link (written through by the replace) the file it finally names lies
+    // inside as well.
     static bool IsWritablePath(const char *path);
 
     HRESULT put_UserString(BSTR value) override;

@@ -1,7 +1,8 @@
 // Smart-tag options for scripts: a list of find conditions edited in place
 // through every Conditions collection, Copy deep and independent, an
 // invalidated object without a list, the lock cases, and the list as the
-// review's smart-tag settings take it.
+// review's smart-tag settings take it, from the object factory to the
+// global properties of a real review.
 #include <string>
 
 #include "../values/ValueTestKit.h"
@@ -9,6 +10,7 @@
 #include "name/LcOaName.h"
 #include "options/LcOpSmartTagsProps.h"
 #include "smarttag/tkSmartTagsOpts.h"
+#include "state/StateTestKit.h"
 #include "string/LcUWideStringBuffer.h"
 
 namespace
@@ -174,4 +176,42 @@ TEST(SmartTagsOpts, TheSettingsTakeWhatALuaScriptBuilt)
     EXPECT_STREQ(props.GetProperty(0)->GetInternalName(), "LcOaSceneBaseUserName");
     EXPECT_STREQ(props.GetCategory(1)->GetInternalName(), "Equipment");
     EXPECT_STREQ(props.GetProperty(1)->GetInternalName(), "Tag");
+}
+
+namespace
+{
+class SmartTagsInAReview : public statetest::StateFixture
+{};
+} // namespace
+
+TEST_F(SmartTagsInAReview, OptionsFromTheFactoryBecomeTheReviewsSettings)
+{
+    CallResult made = InvokeName(State(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(38)});
+    ASSERT_EQ(made.hr, S_OK) << made.description;
+    LcAuPtr<IDispatch> options = AsDispatch(made.value);
+    ASSERT_TRUE(options.Get());
+    ASSERT_NE(tkSmartTagsOpts::Unwrap(options.Get(), false), nullptr);
+    EXPECT_EQ(InvokeName(options.Get(), "tkOwn", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+    LcAuPtr<IDispatch> global = AsDispatch(InvokeName(State(), "GlobalProperties", DISPATCH_METHOD).value);
+    ASSERT_TRUE(global.Get());
+    // Standalone: it outlives a new document.
+    std::u16string name(m_document.begin(), m_document.end());
+    ASSERT_EQ(m_kernel->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr) & 0xffc0,
+              0);
+    global = AsDispatch(InvokeName(State(), "GlobalProperties", DISPATCH_METHOD).value);
+    RunLua({{"opts", options.Get()}, {"state", State()}, {"global", global.Get()}},
+           "assert(opts:Conditions().Count == 0)\n"
+           "local c = state:ObjectFactory(32)\n"
+           "c:SetAttributeNames('LcOaNode')\n"
+           "c:SetPropertyNames('LcOaSceneBaseClassUserName')\n"
+           "opts:Conditions():Add(c)\n"
+           "global:SetSmartTagsOpts(opts)\n"
+           "local missing = state:ObjectFactory(32)\n"
+           "missing:SetAttributeNames('LcOaNode')\n"
+           "opts:Conditions():Add(missing)\n"
+           "assert(code_of(function() global:SetSmartTagsOpts(opts) end) ~= '')\n");
+    const LcOpSmartTagsProps &props = m_kernel->GetOmGlobalProps().m_smart_tags;
+    ASSERT_EQ(props.GetNumLines(), 1);
+    EXPECT_STREQ(props.GetCategory(0)->GetInternalName(), "LcOaNode");
+    EXPECT_STREQ(props.GetProperty(0)->GetInternalName(), "LcOaSceneBaseClassUserName");
 }

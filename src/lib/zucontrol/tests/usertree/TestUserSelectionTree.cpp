@@ -292,6 +292,30 @@ TEST_F(UserTree, SaveToFileRefusesPathsOutsideTheUsersDataFolder)
     EXPECT_TRUE(Listing(m_outside).empty());
     EXPECT_EQ(Listing(m_scratch), (std::set<std::string>{"away"}));
 
+    // The replace writes through a link of the file's name: a link inside
+    // the folder that names a file outside (or nothing) is refused, one
+    // that names a file inside is written through and stays a link.
+    {
+        std::ofstream(m_outside + "/target.spc") << "kept";
+        ASSERT_EQ(symlink((m_outside + "/target.spc").c_str(), (m_scratch + "/out.spc").c_str()), 0);
+        ASSERT_EQ(symlink((m_outside + "/none.spc").c_str(), (m_scratch + "/dangling.spc").c_str()), 0);
+        EXPECT_EQ(Save(tree.Get(), m_scratch + "/out.spc").code, 500);
+        EXPECT_EQ(Save(tree.Get(), m_scratch + "/dangling.spc").code, 500);
+        EXPECT_EQ(Bytes(m_outside + "/target.spc"), "kept");
+        EXPECT_EQ(Listing(m_outside), (std::set<std::string>{"target.spc"}));
+        std::ofstream(m_scratch + "/real.spc") << "old";
+        ASSERT_EQ(symlink((m_scratch + "/real.spc").c_str(), (m_scratch + "/in.spc").c_str()), 0);
+        ASSERT_EQ(Save(tree.Get(), m_scratch + "/in.spc").hr, S_OK);
+        struct stat info;
+        ASSERT_EQ(lstat((m_scratch + "/in.spc").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        LcOpUserSelectionTreeSpec back;
+        EXPECT_EQ(back.ReadContents(W(Wide(m_scratch + "/real.spc"))), 1);
+        for (const char *name : {"/out.spc", "/dangling.spc", "/in.spc", "/real.spc"})
+            unlink((m_scratch + name).c_str());
+        unlink((m_outside + "/target.spc").c_str());
+    }
+
     // The host may allow any path; a folder that does not exist stays refused.
     tkOpUserSelectionTreeSpec::SetAnyPathAllowed(true);
     EXPECT_EQ(Save(tree.Get(), m_outside + "/a.spc").hr, S_OK);
