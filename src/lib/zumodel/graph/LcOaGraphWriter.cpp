@@ -99,14 +99,12 @@ void UpdateAppearanceOf(LcOaCoreShape *shape, const LcOaGraphFragData &record, i
         SetTransparentFlag(shape, nullptr);
         return;
     }
+    // The record's appearance replaces the present one, which is never
+    // written into: other shapes may share it (every shape of a material
+    // gets the same one), and their materials did not change.
     ZuglAppearance *present = shape->Appearance();
-    if (present) {
-        if (own || present == record.m_appearance || !record.m_appearance)
-            return;
-        present->SetMaterial(record.m_appearance->GetMaterial());
-        SetTransparentFlag(shape, present);
+    if (present && (own || present == record.m_appearance || !record.m_appearance))
         return;
-    }
     shape->SetAppearance(record.m_appearance);
     SetTransparentFlag(shape, record.m_appearance);
 }

@@ -12,6 +12,7 @@
 
 #include "../partition/PartitionTestSupport.h"
 #include "appearance/ZuglAppearance.h"
+#include "appearance/ZuglMaterial.h"
 #include "attribute/LcOaExMaterial.h"
 #include "geometry/LcOaGeometryImpl.h"
 #include "geomnode/LcOaExGeometry.h"
@@ -335,17 +336,55 @@ TEST_F(GraphReaderTest, AMaterialGivesOneAppearanceAndItsChangeReachesTheShapes)
     EXPECT_EQ(Core(shapes[2])->Appearance(), nullptr);
     EXPECT_FALSE(shapes[0]->IsTransparent());
 
-    // A see-through material on the group: the shapes keep their appearance
-    // object, which takes the new material and marks them transparent.
+    // A see-through material on the group: its shapes share the appearance
+    // of the new material, which marks them transparent.
     paint->SetTransparency(0.5);
     Pend({m_partition, painted}, LcOaSceneBase::eMODIFY_MATERIAL);
     LcOaGraphReader reader;
     ASSERT_EQ(Incremental(&reader), 1);
-    EXPECT_EQ(Core(shapes[0])->Appearance(), shared);
+    ASSERT_NE(Core(shapes[0])->Appearance(), nullptr);
+    EXPECT_EQ(Core(shapes[1])->Appearance(), Core(shapes[0])->Appearance());
+    EXPECT_EQ(Core(shapes[0])->Appearance()->GetMaterial()->GetTransparency(), 0.5);
     EXPECT_TRUE(shapes[0]->IsTransparent());
     EXPECT_TRUE(shapes[1]->IsTransparent());
     EXPECT_FALSE(shapes[2]->IsTransparent());
     EXPECT_EQ(Core(shapes[2])->Appearance(), nullptr);
+}
+
+TEST_F(GraphReaderTest, AnotherMaterialOnOneGroupLeavesTheGroupsThatShareTheOldOneAlone)
+{
+    // One material on two groups: their shapes share one appearance.
+    LcOaExMaterial *red = new LcOaExMaterial;
+    red->SetDiffuseColor(LcLVec3f(1, 0, 0));
+    LcOaExGroup *first = new LcOaExGroup, *second = new LcOaExGroup;
+    first->AddAttribute(red);
+    second->AddAttribute(red);
+    first->AddChild(new BoxGeometry(Box(0, 0, -5, 1, 1, -4)));
+    second->AddChild(new BoxGeometry(Box(4, 0, -5, 5, 1, -4)));
+    m_partition->AddChild(first);
+    m_partition->AddChild(second);
+    ASSERT_EQ(FullBuild(), 1);
+    std::vector<LcOaFragment *> shapes = Fragments(m_partition);
+    ASSERT_EQ(shapes.size(), 2u);
+    ASSERT_NE(Core(shapes[0])->Appearance(), nullptr);
+    ASSERT_EQ(Core(shapes[1])->Appearance(), Core(shapes[0])->Appearance());
+
+    // The first group takes a blue material of its own.
+    LcOaExMaterial *blue = new LcOaExMaterial;
+    blue->SetDiffuseColor(LcLVec3f(0, 0, 1));
+    first->ReplaceAttribute(red, blue);
+    Pend({m_partition, first}, LcOaSceneBase::eMODIFY_MATERIAL);
+    LcOaGraphReader reader;
+    ASSERT_EQ(Incremental(&reader), 1);
+    auto diffuse = [&](int i) {
+        const ZuglAppearance *a = Core(shapes[size_t(i)])->Appearance();
+        const ZuglMaterial *m = a ? a->GetMaterial() : nullptr;
+        return m ? std::vector<double>{m->GetDiffuse()[0], m->GetDiffuse()[1], m->GetDiffuse()[2]}
+                 : std::vector<double>{};
+    };
+    EXPECT_EQ(diffuse(0), (std::vector<double>{0, 0, 1}));
+    // The second group's shape keeps the red it shares with nobody now.
+    EXPECT_EQ(diffuse(1), (std::vector<double>{1, 0, 0}));
 }
 
 TEST_F(GraphReaderTest, ReplacedGeometryReusesTheNearestShapes)
