@@ -201,6 +201,7 @@ LcOmWin32TreeCtrl::Item *LcOmWin32TreeCtrl::AddChildItem(Item *parent, Item *aft
         }
     }
     m_last_added = item;
+    OrderChanged();
     m_pending = item;
     m_recalc = eRECALC_ENSURE_VISIBLE;
     RequestRedraw();
@@ -212,6 +213,7 @@ void LcOmWin32TreeCtrl::InsertAfter(Item *after, Item *item)
     if (!after || !item || after == m_hidden_root)
         return;
     item->parent = after->parent;
+    OrderChanged();
     item->nextSibling = after->nextSibling;
     if (after->nextSibling)
         after->nextSibling->prevSibling = item;
@@ -225,6 +227,7 @@ void LcOmWin32TreeCtrl::InternalDestroyAllChildren(Item *replacement, Item *item
     // stack.
     m_hit.clear();
     m_last_added = nullptr;
+    OrderChanged();
     Item *c = item->firstChild;
     while (c) {
         if (c->firstChild) {
@@ -340,28 +343,68 @@ bool LcOmWin32TreeCtrl::IsInVisibleOrder(const Item *item) const
     return true;
 }
 
+void LcOmWin32TreeCtrl::OrderChanged()
+{
+    m_cursor = nullptr;
+    m_cursor_pos = -1;
+    m_count = -1;
+}
+
 std::int64_t LcOmWin32TreeCtrl::GetVisiblePosition(const Item *item)
 {
     if (!IsInVisibleOrder(item))
         return -1;
     const int level = m_level;
-    std::int64_t n = 0;
-    Item *it = m_root;
-    while (it && it != item) {
-        it = GetNextVisibleItem(it);
-        ++n;
+    std::int64_t found = -1;
+    if (m_cursor) {
+        // Rows asked for lie near the row asked for last (lining up,
+        // scrolling, a range): search both ways from it at once.
+        Item *down = m_cursor;
+        Item *up = m_cursor;
+        std::int64_t d = 0;
+        while (down || up) {
+            if (down == item) {
+                found = m_cursor_pos + d;
+                break;
+            }
+            if (up == item) {
+                found = m_cursor_pos - d;
+                break;
+            }
+            ++d;
+            if (down)
+                down = GetNextVisibleItem(down);
+            if (up)
+                up = GetPrevVisibleItem(up);
+        }
+    } else {
+        std::int64_t n = 0;
+        Item *it = m_root;
+        while (it && it != item) {
+            it = GetNextVisibleItem(it);
+            ++n;
+        }
+        if (it)
+            found = n;
     }
     m_level = level;
-    return it ? n : -1;
+    if (found >= 0) {
+        m_cursor = const_cast<Item *>(item);
+        m_cursor_pos = found;
+    }
+    return found;
 }
 
 std::int64_t LcOmWin32TreeCtrl::GetVisibleItemCount()
 {
+    if (m_count >= 0)
+        return m_count;
     const int level = m_level;
     std::int64_t n = 0;
     for (Item *it = m_root; it; it = GetNextVisibleItem(it))
         ++n;
     m_level = level;
+    m_count = n;
     return n;
 }
 
@@ -371,9 +414,21 @@ LcOmWin32TreeCtrl::Item *LcOmWin32TreeCtrl::GetVisibleItemAt(std::int64_t positi
         return nullptr;
     const int level = m_level;
     Item *it = m_root;
-    for (std::int64_t i = 0; it && i < position; ++i)
+    std::int64_t at = 0;
+    // From the row asked for last when that is nearer than the first row.
+    if (m_cursor && std::llabs(position - m_cursor_pos) < position) {
+        it = m_cursor;
+        at = m_cursor_pos;
+    }
+    for (; it && at < position; ++at)
         it = GetNextVisibleItem(it);
+    for (; it && at > position; --at)
+        it = GetPrevVisibleItem(it);
     m_level = level;
+    if (it) {
+        m_cursor = it;
+        m_cursor_pos = position;
+    }
     return it;
 }
 
@@ -465,6 +520,7 @@ int LcOmWin32TreeCtrl::Expand(Item *item, EExpand kind)
         item->flags |= Item::kExpanded | Item::kExpandedOnce;
     else
         item->flags &= std::uint8_t(~Item::kExpanded);
+    OrderChanged();
     IItemExpanded(item, kind);
     m_redraw = redraw;
     m_pending = item;

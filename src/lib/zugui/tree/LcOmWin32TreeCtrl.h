@@ -305,6 +305,8 @@ private:
     void InternalRecalculate();
     void RequestRedraw();
     void UpdateFonts();
+    // Forgets what is known of the visible order after a change of it.
+    void OrderChanged();
     bool IsInVisibleOrder(const Item *item) const;
     void SetVerticalBar(std::int64_t max, int page, std::int64_t pos);
     void SetHorizontalBar();
@@ -340,6 +342,11 @@ private:
     QFont m_font;
     QFont m_bold_font;
     QLabel *m_tip = nullptr;
+    // A row of the visible order and its place, where the next position
+    // search starts; the count of rows (-1: not known).
+    Item *m_cursor = nullptr;
+    std::int64_t m_cursor_pos = -1;
+    std::int64_t m_count = -1;
     // The item added last, where the next child of its parent goes.
     Item *m_last_added = nullptr;
     // The text last handed out by GetItemState_Text, kept valid for the caller.

@@ -592,3 +592,45 @@ TEST_F(TreeTest, RowsDrawTheirTextIconsExpandersAndSelection)
     EXPECT_EQ(t.GetItemState_ContainsSelection(a), 1);
     EXPECT_EQ(t.GetItemState_ContainsSelection(b), 0);
 }
+
+TEST_F(TreeTest, PositionsStayRightThroughExpandsCollapsesAndAdditions)
+{
+    // Row numbers are searched from the row asked for last; every change
+    // of the order must be followed. Checked against a plain walk after
+    // each of a fixed series of changes.
+    ModelTree &t = *m_tree;
+    std::vector<Item *> groups;
+    for (int g = 0; g < 30; ++g) {
+        groups.push_back(t.Add(nullptr, U("g" + std::to_string(g))));
+        for (int c = 0; c < 5; ++c)
+            t.Add(groups.back(), U("c" + std::to_string(c)));
+    }
+    std::srand(7);
+    for (int step = 0; step < 300; ++step) {
+        Item *g = groups[std::size_t(std::rand()) % groups.size()];
+        switch (std::rand() % 4) {
+        case 0:
+            t.Expand(g, LcOmWin32TreeCtrl::eTOGGLE);
+            break;
+        case 1:
+            t.Add(g, u"new");
+            break;
+        case 2:
+            t.Expand(g, LcOmWin32TreeCtrl::eCOLLAPSE_RESET);
+            break;
+        default:
+            break;
+        }
+        std::vector<Item *> order;
+        for (Item *it = t.GetRootItem(); it; it = t.GetNextVisibleItem(it))
+            order.push_back(it);
+        ASSERT_EQ(t.GetVisibleItemCount(), std::int64_t(order.size())) << step;
+        // Ask in a scattered order, as scrolling and ranges do.
+        for (std::size_t k = 0; k < order.size(); k += 1 + std::size_t(std::rand()) % 7) {
+            const std::size_t i = (k * 37) % order.size();
+            ASSERT_EQ(t.GetVisiblePosition(order[i]), std::int64_t(i)) << step;
+            ASSERT_EQ(t.GetVisibleItemAt(std::int64_t(i)), order[i]) << step;
+        }
+        ASSERT_EQ(t.GetVisibleItemAt(std::int64_t(order.size())), nullptr);
+    }
+}
