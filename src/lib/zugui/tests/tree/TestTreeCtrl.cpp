@@ -634,3 +634,74 @@ TEST_F(TreeTest, PositionsStayRightThroughExpandsCollapsesAndAdditions)
         ASSERT_EQ(t.GetVisibleItemAt(std::int64_t(order.size())), nullptr);
     }
 }
+
+TEST_F(TreeTest, ACollapsedItemHoldingTheSelectionIsOutlined)
+{
+    ModelTree &t = *m_tree;
+    Item *a = t.Add(nullptr, u"Assembly");
+    t.Add(a, u"Pump");
+    Item *b = t.Add(nullptr, u"Frame");
+    t.m_selected = {1};
+    t.ClearSelectionCache(nullptr);
+    t.ScrollToTop();
+    EXPECT_EQ(t.GetItemState_Expanded(a), 0);
+    EXPECT_EQ(t.GetItemState_ContainsSelection(a), 1);
+    EXPECT_EQ(t.GetItemState_ContainsSelection(b), 0);
+    const QImage shot = t.viewport()->grab().toImage();
+    const QColor fill = t.hasFocus() ? t.palette().color(QPalette::Active, QPalette::Highlight)
+                                     : t.palette().color(QPalette::Button);
+    const auto &rows = t.GetHitData();
+    ASSERT_EQ(rows.size(), 2u);
+    // The outline runs along the text rectangle's top edge; the other row
+    // has none.
+    const QRect ra = rows[0]->textRect;
+    const QRect rb = rows[1]->textRect;
+    EXPECT_EQ(shot.pixelColor(ra.left() + ra.width() / 2, ra.top()), fill);
+    EXPECT_EQ(shot.pixelColor(rb.left() + rb.width() / 2, rb.top()), t.palette().color(QPalette::Base));
+    // The expander of the collapsed item is filled as well.
+    EXPECT_EQ(shot.pixelColor(ra.left() - 12 + 2, ra.top() + ra.height() / 2 - 2), fill);
+}
+
+TEST_F(TreeTest, HorizontalScrollingMovesTheRowsByTenPixelsWithinTheContent)
+{
+    ModelTree &t = *m_tree;
+    const std::u16string wide(200, u'W');
+    t.Add(nullptr, wide);
+    t.ScrollToTop();
+    const int client = t.viewport()->width();
+    const int content = t.GetContentWidth();
+    ASSERT_EQ(content, QFontMetrics(t.GetRowFont()).horizontalAdvance(QString(200, QChar('W'))) + 32 + 12);
+    ASSERT_GT(content, client + 30);
+    EXPECT_EQ(t.horizontalScrollBar()->maximum(), content - client);
+    struct Case
+    {
+        const char *what;
+        int code;
+        int position;
+        int expected;
+    };
+    using T = LcOmWin32TreeCtrl;
+    const Case cases[] = {
+        {"line right", T::eSB_LINEDOWN, 0, 10},
+        {"page right", T::eSB_PAGEDOWN, 0, 20},
+        {"thumb", T::eSB_THUMBTRACK, 7, 7},
+        {"line left near the edge", T::eSB_LINEUP, 0, 0},
+        {"thumb again", T::eSB_THUMBPOSITION, content - client - 5, content - client - 5},
+        {"line right stops before the end", T::eSB_LINEDOWN, 0, content - client - 1},
+        {"right edge", T::eSB_BOTTOM, 0, content - 1},
+        {"left edge", T::eSB_TOP, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        t.OnMsgHScroll(c.code, c.position);
+        t.Paint();
+        EXPECT_EQ(t.GetHorizontalPos(), c.expected);
+        // The row moves left by the position.
+        if (c.expected < content - 32) {
+            ASSERT_EQ(t.GetHitData().size(), 1u);
+            EXPECT_EQ(t.GetHitData().front()->textRect.left(), 32 + 2 - c.expected);
+        }
+    }
+    // Rows are 16 pixels, or the 9-point font's height + 2 when taller.
+    EXPECT_EQ(t.GetRowHeight(), std::max(16, (9 * t.logicalDpiY() + 36) / 72 + 2));
+}

@@ -132,10 +132,20 @@ public:
             info->bold = node.bold;
         if (info->mask & ITEMINFOX::kTextColor)
             info->textColor = node.colour;
+        if (info->mask & ITEMINFOX::kContainsSelection)
+            info->containsSelection = ContainsSelected(item) ? 1 : 0;
         if (info->mask & ITEMINFOX::kSelected) {
             ++m_selection_questions;
             info->selected = m_selected.count(item->data) ? 1 : 0;
         }
+    }
+    // Whether a descendant of item is selected in the model.
+    bool ContainsSelected(Item *item) const
+    {
+        for (Item *c = item->firstChild; c; c = c->nextSibling)
+            if (m_selected.count(c->data) || ContainsSelected(c))
+                return true;
+        return false;
     }
     int IItemExpanding(Item *item, EExpand kind) override
     {
