@@ -98,6 +98,9 @@ public:
     {
         out->SetString(reinterpret_cast<StandInMaterial *>(material)->name);
     }
+    // Set: every removal is refused, as by an element that cannot take the edit.
+    static inline bool s_refuse_removal = false;
+
     void RemoveAllMappings() override { EditDict().RemoveAll(1); }
     int DeltaAddMappingImpl(LcOpState *state, const char *name, const LcOaPathLink *link,
                             const LcOaNode *node) override
@@ -111,6 +114,8 @@ public:
     }
     int DeltaRemoveMapping(LcOpState *state, const char *, const LcOwMaterialMapping &mapping) override
     {
+        if (s_refuse_removal)
+            return 0;
         return mapping.m_link ? DeltaRemoveEntry(state, GetClassIndex(), mapping.m_link)
                               : DeltaRemoveEntry(state, GetClassIndex(), mapping.m_node);
     }
@@ -284,6 +289,12 @@ TEST_F(MaterialMappings, RemoveAndClearChangeTheElement)
     }
     LcAuPtr<IDispatch> removed = statetest::AsDispatch(
         InvokeName(coll.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(1)}).value);
+    // A removal the element refuses keeps the item and the mapping.
+    StandInMaterialsElement::s_refuse_removal = true;
+    EXPECT_EQ(InvokeName(coll.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(1)}).code, 500);
+    StandInMaterialsElement::s_refuse_removal = false;
+    EXPECT_EQ(Count(coll.Get()), 3);
+    EXPECT_EQ(Element()->GetNumMappings(), 3);
     ASSERT_EQ(InvokeName(coll.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(1)}).hr, S_OK);
     EXPECT_EQ(Count(coll.Get()), 2);
     void *value = nullptr;
