@@ -27,6 +27,7 @@
 #include "string/LcUWideString.h"
 #include "string/LcUWideStringBuffer.h"
 #include "variant/LcAuVariant.h"
+#include "wrapper/tkWrapperCore.h"
 
 // Posts the thread's error information of a failed call of `member` on
 // `object` (through interface `iid`) as "COM Plugin Error:<member>:<text>",
@@ -46,6 +47,10 @@ class LcOiePluginImpl : public Descriptor, public LcOieAdaptor
 public:
     ~LcOiePluginImpl() override
     {
+        // A plug-in's site holds the adaptor by its key: every site still
+        // bound answers as invalidated from now on instead of reaching a
+        // freed adaptor.
+        tkWrapperCore::DetachAll(static_cast<LcOieAdaptor *>(this), nullptr);
         // The kind's interfaces and wrappers go first (the kind layer's
         // destructor), then these.
         m_state_wrapper = LcAuPtr<IDispatch>();

@@ -278,6 +278,17 @@ public:
     // A picture of a view (picture/tkOpStatePicture.cpp).
     HRESULT CreatePicture(IDispatch *anonview, VARIANT ovNumPasses, VARIANT ovWidth, VARIANT ovHeight,
                           VARIANT ovFlags, VARIANT *result) override;
+    // Plug-ins and their options (tkOpStatePlugins.cpp). CreatePlugin
+    // answers the class lookup's, the module's and the binding's failures
+    // as they come, without error information.
+    HRESULT CreatePlugin(BSTR progid, std::int32_t *result) override;
+    HRESULT GetIOPluginOptions(BSTR internal_name, IDispatch **result) override;
+    HRESULT DriveIOPlugin(BSTR internal_name, BSTR file_name, IDispatch *options,
+                          std::int32_t *result) override;
+    HRESULT put_PluginOptions(BSTR internal_name, IDispatch *value) override;
+    HRESULT get_PluginOptions(BSTR internal_name, IDispatch **result) override;
+    HRESULT put_PluginOption(BSTR internal_name, BSTR option_name, VARIANT value) override;
+    HRESULT get_PluginOption(BSTR internal_name, BSTR option_name, VARIANT *result) override;
 
     // A new element lock reference on `elementClass` (parts 0), the lock of
     // a live view into that element's value.

@@ -137,9 +137,14 @@ void tkWrapperCore::Bind(void *object)
 {
     tkWrapperRegistry &r = tkWrapperRegistry::Get();
     std::lock_guard<std::mutex> hold(r.lock);
-    r.Remove(this);
-    m_kernel = object;
-    r.Add(this);
+    // Bound again to the object it holds (tkInit with its own key), the
+    // wrapper keeps its entry: leaving it even for a moment would give the
+    // object a new key when no other wrapper holds it.
+    if (object != m_kernel) {
+        r.Remove(this);
+        m_kernel = object;
+        r.Add(this);
+    }
     m_process = CurrentProcess();
     m_thread = CurrentThread();
 }

@@ -435,6 +435,21 @@ void LcOpDB::LoadModuleFile(const unsigned short *path)
     LoadModule(path, 1, quiet);
 }
 
+void *LcOpDB::OpenAutomationModule(const unsigned short *name)
+{
+    if (!s_state || LcUWideString::IsEmpty(name) || s_state->m_plugin_dir.IsEmpty())
+        return nullptr;
+    LcUWideStringBuffer path;
+    if (LcUSysFile::IsAbsoluteW(name))
+        path.SetString(name);
+    else
+        LcUSysFile::PushPathW(s_state->m_plugin_dir.GetString(), name, &path);
+    std::string folder = Utf8(s_state->m_plugin_dir.GetString());
+    if (!IsTrustedFolder(folder) || !IsModuleInFolder(Utf8(path.GetString()), folder))
+        return nullptr;
+    return LcUSysDynamicLib::OpenW(path.GetString());
+}
+
 int LcOpDB::LoadModule(const unsigned short *path, int registerPlugins, int quiet)
 {
     std::string file = Utf8(path);

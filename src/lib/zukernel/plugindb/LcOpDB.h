@@ -103,6 +103,13 @@ public:
     // The number of module records kept (modules that handed over plug-ins).
     static int GetNumModules();
 
+    // Maps the module of an automation plug-in class: name is a file name
+    // inside the plug-in folder or a path, and only a regular file directly
+    // inside that folder, in a folder only this user or root may change, is
+    // opened. Null, with nothing mapped, for anything else. The module stays
+    // mapped for the life of the process.
+    static void *OpenAutomationModule(const unsigned short *name);
+
 private:
     friend class LcOpDelayLoad;
 
