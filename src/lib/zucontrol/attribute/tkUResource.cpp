@@ -51,8 +51,19 @@ bool IsNamePart(const std::string &text)
 } // namespace
 
 tkUResource::tkUResource()
-    : LcAuDispatchImpl<ItkUResource2>(Table()), LcOcomErrorSource(CLSID_tkUtilityObject, Table().GetIID())
+    : LcAuDispatchImpl<ItkUResource2>(Table()), LcOcomErrorSource(CLSID_tkUtilityObject, IID_ItkUResource)
 {}
+
+void *tkUResource::QueryOtherInterface(REFIID iid)
+{
+    // ItkUResource2 extends ItkUResource entry for entry, so one table
+    // serves both.
+    if (iid == IID_ItkUResource)
+        return static_cast<ItkUResource2 *>(this);
+    if (iid == IID_ISupportErrorInfo)
+        return static_cast<ISupportErrorInfo *>(&m_error_info);
+    return nullptr;
+}
 
 tkUResource *tkUResource::Create()
 {

@@ -14,6 +14,13 @@
 #include "ItkUResource2.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "error/LcOcomErrorSource.h"
+#include "errorinfo/LcAuSupportErrorInfo.h"
+
+// {B0E23EA7-8598-47EC-8242-AE444037ED47}: the first form of the interface,
+// which ItkUResource2 extends; the object answers it too, and its failures
+// are reported through it.
+constexpr IID IID_ItkUResource = {
+    0xB0E23EA7, 0x8598, 0x47EC, {0x82, 0x42, 0xAE, 0x44, 0x40, 0x37, 0xED, 0x47}};
 
 class tkUResource : public LcAuDispatchImpl<ItkUResource2>, protected LcOcomErrorSource
 {
@@ -35,6 +42,27 @@ public:
     // folder inside it, symbolic links resolved.
     static bool IsPrivateTempFolder(const std::string &folder);
 
+protected:
+    void *QueryOtherInterface(REFIID iid) override;
+
 private:
     tkUResource();
+
+    // Error information is claimed for ItkUResource2 only.
+    class ErrorInfoSupport : public ISupportErrorInfo
+    {
+    public:
+        explicit ErrorInfoSupport(tkUResource *owner) : m_owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void **out) override { return m_owner->QueryInterface(iid, out); }
+        std::uint32_t AddRef() override { return m_owner->AddRef(); }
+        std::uint32_t Release() override { return m_owner->Release(); }
+        HRESULT InterfaceSupportsErrorInfo(REFIID iid) override
+        {
+            return iid == IID_ItkUResource2 ? S_OK : S_FALSE;
+        }
+
+    private:
+        tkUResource *m_owner;
+    };
+    ErrorInfoSupport m_error_info{this};
 };

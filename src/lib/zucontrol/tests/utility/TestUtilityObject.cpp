@@ -11,6 +11,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "classes/LcAuClassTable.h"
+#include "errorinfo/LcAuErrorInfo.h"
 #include "lua/LcAuLua.h"
 #include "attribute/tkUResource.h"
 #include "utility/tkUtilityObject.h"
@@ -94,6 +96,53 @@ TEST_F(UtilityObject, TheFactoryMakesDistinctResourceObjectsOfTypeOneOnly)
         if (p)
             static_cast<IUnknown *>(p)->Release();
     }
+}
+
+// The identifiers outside hosts and plug-ins compile against: the two
+// interfaces, the place of each member in them, which one claims error
+// information and which one failures are reported through.
+TEST_F(UtilityObject, TheResourceObjectAnswersBothInterfaceIdentifiers)
+{
+    EXPECT_EQ(LcAuClassTable::GuidToString(IID_ItkUResource2), "{6F7E4150-8466-44E4-B585-276A5562C7FB}");
+    EXPECT_EQ(LcAuClassTable::GuidToString(IID_ItkUResource), "{B0E23EA7-8598-47EC-8242-AE444037ED47}");
+    LcAuPtr<IDispatch> res = Resource();
+    ASSERT_TRUE(res);
+    for (const IID &iid : {IID_ItkUResource, IID_ItkUResource2, IID_IDispatch, IID_IUnknown}) {
+        void *p = nullptr;
+        EXPECT_EQ(res->QueryInterface(iid, &p), S_OK) << LcAuClassTable::GuidToString(iid);
+        if (p)
+            static_cast<IUnknown *>(p)->Release();
+    }
+    // MakeTempFileName is the last entry of the first form, CleanAutoDeleteDir
+    // the first of the second.
+    const std::pair<const char *, DISPID> members[] = {{"CurPrimaryLocaleCode", 1610743808},
+                                                       {"AddStrings", 1610743812},
+                                                       {"MakeTempFileName", 1610743813},
+                                                       {"CleanAutoDeleteDir", 1610809344}};
+    for (const auto &m : members)
+        EXPECT_EQ(IdOf(res.Get(), m.first), m.second) << m.first;
+
+    LcAuPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(res->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void **>(support.Out())), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ItkUResource2), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ItkUResource), S_FALSE);
+
+    // A folder outside the private temporary folder is refused (508); the
+    // report names ItkUResource.
+    LcAuPtr<ItkUResource2> direct;
+    ASSERT_EQ(res->QueryInterface(IID_ItkUResource2, reinterpret_cast<void **>(direct.Out())), S_OK);
+    BSTR folder = LcAuBstrFromAscii("/");
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    LcAuSetErrorInfo(nullptr);
+    EXPECT_TRUE(FAILED(direct->AddStrings(folder, missing, missing)));
+    SysFreeString(folder);
+    LcAuErrorInfo info;
+    ASSERT_TRUE(LcAuGetErrorInfo(&info));
+    EXPECT_EQ(LcAuClassTable::GuidToString(info.guid), LcAuClassTable::GuidToString(IID_ItkUResource));
+    EXPECT_EQ(ErrorCodeOf(LcAuNarrow(info.description.c_str(), info.description.size())), 508);
 }
 
 TEST_F(UtilityObject, FindStringFallsBackToTheDefault)
