@@ -1000,7 +1000,9 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         LtStatus step = LiDataObjectReadAny(&code, &object, s);
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
-        if (object && t && !SharedCode(code) && t->declaredSize && t->deallocator)
+        // Strings have no size of their own but are still the reader's
+        // allocation, and go like every other dropped object.
+        if (object && t && !SharedCode(code) && (t->declaredSize || t->code == 6) && t->deallocator)
             t->deallocator(object);
     }
     return status;

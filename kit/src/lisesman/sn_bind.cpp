@@ -836,7 +836,8 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
 LtStatus RlEntityDetachForDestroy(LtEntity entity, LtNat32 flags)
 {
     RlEntityNode *n = Live(entity);
-    if (!n || !n->parent || !Live(n->parent->handle) || !ListHolder(n->parent->handle, false))
+    if (!n || !n->parent || !Live(n->parent->handle) || !n->parent->body->privateData ||
+        !ListHolder(n->parent->handle, false))
         return 0;
     return RlEntitySetEntity(entity, nullptr, nullptr,
                              kPrivileged | kNoPathTell | 0x10000 | (flags & kQuiet));

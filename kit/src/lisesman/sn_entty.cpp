@@ -344,6 +344,44 @@ LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *
     return n->handle;
 }
 
+LtEntity RlEntityNodeCreateBare()
+{
+    if (!g_records)
+        return nullptr;
+    auto *n = static_cast<RlEntityNode *>(LiFreeListAllocate(g_records->nodes));
+    if (!n)
+        return nullptr;
+    std::memset(n, 0, sizeof *n);
+    n->handle = NewHandle(n);
+    if (!n->handle) {
+        LiFreeListDeallocate(g_records->nodes, n);
+        return nullptr;
+    }
+    return n->handle;
+}
+
+LtStatus RlEntityNodeJoinBody(LtEntity entity, RlEntityBody *body)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || n->body || !body)
+        return 0x20000012;
+    return JoinBody(n, body);
+}
+
+void RlEntityNodeDiscard(LtEntity entity)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || n->body)
+        return;
+    FreeNode(n);
+}
+
+void RlEntityBodyFree(RlEntityBody *body)
+{
+    if (g_records && body && !body->nodes)
+        LiFreeListDeallocate(g_records->bodies, body);
+}
+
 LtEntity RlEntityCreate(const char *name, _LtEntityClass *entityClass, void *data)
 {
     if (!entityClass)

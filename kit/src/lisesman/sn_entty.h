@@ -78,6 +78,13 @@ LtEntity RlEntityCreate(const char *name, _LtEntityClass *entityClass, void *dat
 LtEntity RlEntityCreateWithModes(const char *name, _LtEntityClass *entityClass, void *data, LtNat32 modes);
 RlEntityBody *RlEntityBodyCreate(_LtEntityClass *entityClass, void *data, LtNat32 modes);
 LtEntity RlEntityNodeCreate(const char *name, RlEntityBody *body, RlEntityNode *parent);
+// For readers of stored trees, which learn a node's body after the node:
+// a node without name and body, its joining a body, the freeing of a node
+// that never got one, and the freeing of a body no node holds.
+LtEntity RlEntityNodeCreateBare();
+LtStatus RlEntityNodeJoinBody(LtEntity entity, RlEntityBody *body);
+void RlEntityNodeDiscard(LtEntity entity);
+void RlEntityBodyFree(RlEntityBody *body);
 LtEntity RlEntityResolveLink(LtEntity start, LtEntity entity, int follow, LtNat32 *newest);
 LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags);
 LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags);

@@ -7,6 +7,7 @@
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
+#include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -23,8 +24,6 @@ LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity) __attribute__((weak));
 LI_EXPORT LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags) __attribute__((weak));
-LI_EXPORT LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 searchFlags,
-                                           LtNat32 readFlags) __attribute__((weak));
 struct _LtView;
 LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
 LI_EXPORT LtStatus LiUnitsGetArg(LtNat32 units, LtNat32 argument, LtNat32 reserved, LtData *value)
@@ -590,6 +589,8 @@ LtStatus RlSessionsInitialise()
     list.type = LtTypeGenericPtr;
     list.value.ptr = s->records;
     LtStatus status = RlEntityClassSetAttribute(c, 32, &list);
+    // Sessions are saved as stored trees.
+    s->writer = RlEntityWriteToFile;
     g_sessions = s;
     ComputeRight();
     return status;
@@ -695,7 +696,7 @@ namespace
 
 LtEntity RestoreOne(const char *name)
 {
-    return RlEntityRestoreFromFile ? RlEntityRestoreFromFile(name, nullptr, 0x10200, 0) : nullptr;
+    return RlEntityRestoreFromFile(name, nullptr, 0x10200, 0);
 }
 
 // Restores an entity from a file name with ".lob" appended, then ".rla",

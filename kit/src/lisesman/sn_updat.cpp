@@ -20,6 +20,8 @@ namespace
 constexpr LtStatus kRefused = 0x20000012;
 constexpr LtNat32 kModified = 0x400, kUpdating = 0x4000, kChildChanged = 0x10000;
 constexpr LtNat32 kPassRunning = 0x40;
+// Tree state flag of a stored tree being read.
+constexpr LtNat32 kTreeReading = 0x2;
 
 typedef LtStatus (*UpdateFunc)(LtEntity entity, void *data, LtNat32 flags, LtNat32 *status);
 typedef LtStatus (*PurgeFunc)(LtEntity entity, void *data, LtNat32 flags);
@@ -151,6 +153,10 @@ LtNat32 RlEntityUpdate(LtEntity entity, LtNat32 flags, LtNat32 *status)
         *status = 0;
     if (!Live(entity))
         return 0;
+    // A tree half read holds entities without their content yet: nothing
+    // is updated until the read is over.
+    if (RlEntityTreeStateFlags() & kTreeReading)
+        return 3;
     const bool outermost = !(RlEntityTreeStateFlags() & kPassRunning);
     if (outermost) {
         RlEntityTreeUpdateStateFlags(0x40000000 | kPassRunning);

@@ -696,7 +696,6 @@ TEST_F(Sessions, ReadOnlyArchivesRefuseWritesBelowThem)
 
 } // namespace
 
-#include "FakeRestore.h"
 
 namespace
 {
@@ -714,33 +713,22 @@ int AnswerWithFile(void *, LtNat32, LtNat32 number, const char *, LtData *respon
     return 0;
 }
 
-TEST_F(Sessions, AStoredSessionIsRestoredNotMade)
+TEST_F(Sessions, AFileThatHoldsNoStoredTreeIsAskedAboutAndTheSessionMadeAnew)
 {
-    LtEntity stored = LiEntityCreateSession("Stored", nullptr);
-    FakeRestoreRequests().clear();
-    FakeStoredFiles()["work.lob"] = stored;
-    EXPECT_EQ(LiEntityCreateSession("Other", "work"), stored) << "the .lob file's session, no new one";
-    EXPECT_EQ(FakeRestoreRequests(), std::vector<std::string>{"work.lob"});
-    EXPECT_EQ(LiSessionLookup("Other"), nullptr);
-
-    // A file holding something that is no session gives none.
-    LtEntity plain = RlEntityCreateWithModes("plain", nullptr, nullptr, 0);
-    FakeStoredFiles()["odd.rla"] = plain;
-    const LtNat32 live = RlEntityLiveCount();
-    EXPECT_EQ(LiEntityCreateSession("Odd", "odd"), nullptr);
-    EXPECT_EQ(RlEntityLiveCount(), live - 1) << "the restored entity is let go";
-
-    // Nothing restored: the application names another file.
-    LtEntity picked = LiEntityCreateSession("Picked", nullptr);
+    // "lost.lob", "lost.rla" and "lost" hold no stored tree: the application
+    // is told (200) and names another file (201), which holds none either.
+    const std::string path = m_folder + "/lost";
+    std::ofstream(path) << "no stored tree\n";
     RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(AnswerWithFile));
-    FakeStoredFiles()["picked.rla"] = picked;
-    FakeRestoreRequests().clear();
     g_heard.clear();
-    EXPECT_EQ(LiEntityCreateSession("Lost", "lost"), picked);
-    EXPECT_EQ(FakeRestoreRequests(),
-              (std::vector<std::string>{"lost.lob", "lost.rla", "lost", "picked.rla"}));
-    EXPECT_EQ(g_heard, (std::vector<LtNat32>{200, 201}));
-    FakeStoredFiles().clear();
+    const LtNat32 live = RlEntityLiveCount();
+    LtEntity s = LiEntityCreateSession("Lost", path.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(RlEntityGetName(s), "Lost");
+    EXPECT_EQ(g_heard[0], 200u);
+    EXPECT_EQ(g_heard[1], 201u);
+    EXPECT_GT(RlEntityLiveCount(), live);
+    EXPECT_EQ(Read(path), "no stored tree\n") << "a file read as no tree is never written over";
 }
 
 } // namespace

@@ -1,0 +1,842 @@
+// Saving and reading entity trees through the IO manager. A tree is saved
+// by writing its top entity: each class writes its private data, and with
+// it the entities that data holds, so the whole tree follows. Entities are
+// shared objects of the stream: an entity or a body met again is stored as
+// a number, so links come back sharing one body.
+#include "sn_store.h"
+
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_notfy.h"
+#include "sn_sess.h"
+#include "sn_strng.h"
+#include "sn_utils.h"
+#include "sn_vars.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kEntityType = 0x170001, kBodyType = 0x170002, kHeaderType = 0x170004,
+                  kPrivateType = 0x170006;
+constexpr LtNat32 kShared = 0x1000000;
+constexpr LtNat32 kFlagModified = 0x400, kFlagMark = 0x1000, kFlagNoParent = 0x4000,
+                  kFlagChildChanged = 0x10000, kFlagKeep = 0x20000;
+constexpr LtNat32 kFailed = 0x20000002, kRefused = 0x20000012;
+constexpr LtNat32 kHeadersOnly = 0x20000000;
+constexpr LtNat32 kQuietDestroy = 0x40000000, kPrivileged = 0x80000000;
+// Tree state flags of a read: 0x1 keep stored owners, 0x2 reading, 0x8 and
+// 0x10 quiet child events, 0x20 headers only.
+constexpr LtNat32 kKeepOwners = 0x1, kReading = 0x2, kQuietBits = 0x18, kHeadersOnlyFlag = 0x20;
+constexpr LtNat32 kOwnerOfEveryone = 0x800002;
+constexpr LtNat32 kCurrentKitVersion = 0x7040300;
+constexpr LtNat32 kMaxNameLength = 0x100000;
+
+// One row of the write-version table: the highest kit version it covers
+// and the versions of the entity, body and private-data types.
+struct VersionRow
+{
+    LtNat32 upTo, entity, body, data;
+    LtNat32 others[5];
+};
+
+constexpr VersionRow kVersionRows[] = {
+    {0x050003FF, 2, 2, 0, {1, 0, 1, 1, 0}},  {0x050503FF, 2, 5, 0, {1, 0, 1, 1, 0}},
+    {0x050603FF, 2, 6, 0, {1, 2, 1, 1, 0}},  {0x050613FF, 2, 9, 0, {3, 2, 1, 1, 1}},
+    {0x060003FF, 2, 10, 0, {3, 2, 2, 2, 1}}, {0x060503FF, 2, 12, 0, {3, 2, 2, 2, 1}},
+    {0x060603FF, 2, 12, 0, {3, 2, 2, 2, 1}}, {0x060623FF, 2, 14, 1, {3, 2, 2, 2, 1}},
+    {0x070003FF, 2, 19, 1, {3, 2, 2, 2, 2}}, {0x070103FF, 2, 21, 1, {3, 2, 2, 2, 2}},
+    {0x070113FF, 2, 22, 1, {3, 2, 2, 2, 2}}, {0x070213FF, 2, 22, 1, {3, 2, 2, 2, 2}},
+    {0x0703F3FF, 2, 23, 1, {3, 2, 2, 2, 2}},
+};
+// Types of other modules whose versions the table also sets.
+constexpr LtNat32 kOtherTypes[5] = {0x20, 0xF0001, 0x1E, 0x1F, 0x60001};
+
+// The first archive version number at which entities of a built-in class
+// can be stored (0: never).
+constexpr LtNat32 kClassFirstVersion[25] = {0, 1, 1, 1, 1,  1,  1,  1,  1,  1,  1,  2, 2,
+                                            2, 3, 3, 9, 10, 16, 16, 18, 19, 19, 23, 0};
+
+// One read in progress: nested reads (a class reading a stored tree while
+// one is read) keep their own.
+struct ReadContext
+{
+    LtEntitySourceFunc source = nullptr;
+    void *handle = nullptr;
+    LtNat32 bytes = 0;
+    // Every node made by this read, in the order made; descendants always
+    // come after their ancestors.
+    std::vector<LtEntity> made;
+};
+
+struct StoreState
+{
+    LtNat32 archiveVersion = 0;
+    LtNat32 askedVersion = kCurrentKitVersion;
+    LtNat32 writeFlags = 0;
+    // The node whose record is being written or read.
+    RlEntityNode *current = nullptr;
+    int writeDepth = 0;
+    std::vector<ReadContext *> reads;
+    // The node whose class read callback failed last.
+    RlEntityNode *classFailed = nullptr;
+};
+
+StoreState &State()
+{
+    static StoreState state;
+    return state;
+}
+
+ReadContext *CurrentRead()
+{
+    auto &reads = State().reads;
+    return reads.empty() ? nullptr : reads.back();
+}
+
+RlObjectStream *StreamOf(void *stream)
+{
+    return static_cast<RlObjectStream *>(stream);
+}
+
+LtStatus WriteWord(LtNat32 value, RlObjectStream *s)
+{
+    return LiDataObjectWrite(2, &value, s);
+}
+
+LtStatus ReadWord(LtNat32 *value, RlObjectStream *s)
+{
+    *value = 0;
+    return LiDataObjectRead(2, value, s);
+}
+
+LtStatus WriteText(const char *text, RlObjectStream *s)
+{
+    return LiDataObjectWrite(6, &text, s);
+}
+
+// A string read from the stream as a session string (none for no string).
+LtStatus ReadText(char **out, RlObjectStream *s)
+{
+    *out = nullptr;
+    char *raw = nullptr;
+    LtStatus status = LiDataObjectRead(6, &raw, s);
+    if (status & 2) {
+        LiDeallocate(raw);
+        return status;
+    }
+    if (raw) {
+        if (std::strlen(raw) > kMaxNameLength) {
+            LiDeallocate(raw);
+            return kFailed;
+        }
+        *out = RlSessionStringOps()->duplicate(raw);
+        LiDeallocate(raw);
+        if (!*out)
+            return 0x20000006;
+    }
+    return status & ~kObjectSkipped;
+}
+
+typedef LtStatus (*ClassWriteFunc)(LtEntity entity, void *data, void *stream);
+typedef LtStatus (*ClassReadFunc)(LtEntity entity, void *stream, void **data);
+
+// Writes the private data of the node being written.
+LtStatus PrivateWrite(void *object, RlObjectStream *s)
+{
+    auto *n = static_cast<RlEntityNode *>(object);
+    auto write = reinterpret_cast<ClassWriteFunc>(RlEntityClassCallback(n->body->entityClass, RlClassWrite));
+    return write ? write(n->handle, n->body->privateData, s) : 0;
+}
+
+// Reads the private data of the node being read; a failure leaves none.
+LtStatus PrivateRead(void *target, RlObjectStream *s)
+{
+    auto *n = static_cast<RlEntityNode *>(target);
+    // Only the body being read holds private data; an object met anywhere
+    // else (a damaged stream, objects skipped at its end) is refused.
+    StoreState &st = State();
+    if (!n || n != st.current || !n->body || !n->body->entityClass || n->body->privateData)
+        return kFailed;
+    auto read = reinterpret_cast<ClassReadFunc>(RlEntityClassCallback(n->body->entityClass, RlClassRead));
+    if (!read)
+        return 0;
+    void *data = nullptr;
+    LtStatus status = read(n->handle, s, &data);
+    if (status & 2) {
+        // What the class made before it failed is its own to free.
+        if (data)
+            if (auto free = reinterpret_cast<RlClassFreeFunc>(
+                    RlEntityClassCallback(n->body->entityClass, RlClassFree)))
+                free(n->handle, data, 1);
+        st.classFailed = n;
+        return status;
+    }
+    n->body->privateData = data;
+    return status;
+}
+
+LtStatus BodyWrite(void *place, RlObjectStream *s)
+{
+    StoreState &st = State();
+    RlEntityBody *b = *static_cast<RlEntityBody **>(place);
+    RlEntityNode *n = st.current;
+    if (!b || !n)
+        return kRefused;
+    const LtNat32 v = st.archiveVersion;
+    const char *className = b->entityClass ? b->entityClass->name : nullptr;
+    LtStatus status = WriteText(className, s);
+    status |= WriteWord(b->id, s);
+    LtNat32 flags = b->flags & ~(kFlagModified | kFlagMark | kFlagChildChanged);
+    if (v >= 1 && v <= 19)
+        flags ^= kFlagKeep;
+    status |= WriteWord(flags, s);
+    status |= WriteWord((st.writeFlags & 1) ? kOwnerOfEveryone : b->owner, s);
+    if (v > 11)
+        status |= WriteText(nullptr, s);
+    if (status & 2)
+        return status;
+    const bool hasData =
+        RlEntityClassCallback(b->entityClass, RlClassWrite) && !(b->flags & kRlFlagHeaderOnly);
+    if (hasData)
+        status |= v > 12 ? LiDataObjectWrite(kPrivateType, n, s) : PrivateWrite(n, s);
+    if (v > 14 && !(status & 2)) {
+        if (RlUserDataListWrite)
+            status |= RlUserDataListWrite(b->userData, s);
+        else
+            status |= WriteWord(0, s);
+    }
+    return status;
+}
+
+// A body met again: the node being read shares it.
+void *BodyAttach(void *object)
+{
+    auto *b = static_cast<RlEntityBody *>(object);
+    RlEntityNode *n = State().current;
+    if (b && n && !n->body)
+        RlEntityNodeJoinBody(n->handle, b);
+    return object;
+}
+
+LtStatus BodyRead(void *place, RlObjectStream *s)
+{
+    StoreState &st = State();
+    *static_cast<RlEntityBody **>(place) = nullptr;
+    RlEntityNode *n = st.current;
+    if (!n || n->body)
+        return kFailed;
+    RlEntityBody *b = RlEntityBodyCreate(nullptr, nullptr, 0);
+    if (!b)
+        return 0x20000006;
+    // The node holds the body from now on, so a failure below frees it with
+    // the node.
+    if (RlEntityNodeJoinBody(n->handle, b) != 0) {
+        RlEntityBodyFree(b);
+        return 0x20000006;
+    }
+    *static_cast<RlEntityBody **>(place) = b;
+    const LtNat32 v = LiDataObjectGetVersion(s, kBodyType);
+    char *className = nullptr;
+    LtStatus status = ReadText(&className, s);
+    if (status & 2)
+        return status;
+    std::string name = className ? className : "";
+    RlSessionStringOps()->free(className);
+    b->entityClass = RlEntityClassFindByName(name.c_str());
+    if (!b->entityClass)
+        return kFailed;
+    LtNat32 id = 0, flags = 0, owner = 0;
+    if ((status = ReadWord(&id, s) | ReadWord(&flags, s) | ReadWord(&owner, s)) & 2)
+        return status;
+    b->id = static_cast<uint16_t>(id);
+    if (v < 20)
+        flags ^= kFlagKeep;
+    b->flags = flags;
+    const LtNat32 user = RlSessionCurrentUser();
+    b->owner = (user & 0x3FFFFF) == 0 || (RlEntityTreeStateFlags() & kKeepOwners) ? owner : user;
+    if (RlEntityTreeStateFlags() & kHeadersOnlyFlag)
+        return kHeadersOnly;
+    if (v > 11) {
+        char *ignored = nullptr;
+        if ((status = ReadText(&ignored, s)) & 2)
+            return status;
+        RlSessionStringOps()->free(ignored);
+    }
+    if (RlEntityClassCallback(b->entityClass, RlClassRead) && !(flags & kRlFlagHeaderOnly)) {
+        status = v < 13 ? PrivateRead(n, s) : LiDataObjectRead(kPrivateType, n, s);
+        if (status & 2)
+            return status;
+    }
+    if (v >= 15) {
+        if (RlUserDataListRead)
+            return RlUserDataListRead(&b->userData, s) & ~kObjectSkipped;
+        LtNat32 none = 0;
+        if ((status = ReadWord(&none, s)) & 2)
+            return status;
+        return none ? kFailed : 0;
+    }
+    return 0;
+}
+
+// Writes name and body of a node; a parentless node inside a tree is
+// marked so that its reader leaves it without parent.
+LtStatus NodeWrite(RlEntityNode *n, RlObjectStream *s, bool headerOnly)
+{
+    StoreState &st = State();
+    RlEntityBody *b = n->body;
+    if (!b)
+        return kRefused;
+    RlEntityNode *previous = st.current;
+    RlEntityNode *parent = n->parent;
+    const LtNat32 savedFlags = b->flags;
+    if (st.writeDepth == 0)
+        n->parent = nullptr;
+    else if (!n->parent)
+        b->flags |= kFlagNoParent;
+    if (headerOnly && !(b->flags & kRlFlagBorrowed))
+        b->flags |= kRlFlagHeaderOnly;
+    st.current = n;
+    ++st.writeDepth;
+    LtStatus status = WriteText(n->name, s);
+    if (!(status & 2))
+        status |= LiDataObjectWrite(kBodyType | kShared, &b, s);
+    --st.writeDepth;
+    st.current = previous;
+    b->flags = savedFlags;
+    n->parent = parent;
+    return status;
+}
+
+LtStatus EntityWrite(void *place, RlObjectStream *s)
+{
+    auto *n = *static_cast<RlEntityNode **>(place);
+    return n ? NodeWrite(n, s, false) : kRefused;
+}
+
+LtStatus HeaderWrite(void *place, RlObjectStream *s)
+{
+    auto *n = *static_cast<RlEntityNode **>(place);
+    if (!n)
+        return kRefused;
+    StoreState &st = State();
+    const LtNat32 saved = st.archiveVersion;
+    st.archiveVersion = 23;
+    LtStatus status = NodeWrite(n, s, true);
+    st.archiveVersion = saved;
+    return status;
+}
+
+// Takes apart a node that failed, and every node made after it (its
+// descendants): none of them is left parentless or half made.
+void DiscardFrom(ReadContext *r, size_t from)
+{
+    for (size_t i = r->made.size(); i-- > from;) {
+        LtEntity e = r->made[i];
+        RlEntityNode *n = RlEntityNodeOf(e);
+        if (!n)
+            continue;
+        n->parent = nullptr;
+        if (n->body)
+            RlEntityDestroy(e, kQuietDestroy | kPrivileged | 1);
+        else
+            RlEntityNodeDiscard(e);
+    }
+    r->made.resize(from);
+}
+
+LtStatus EntityRead(void *place, RlObjectStream *s)
+{
+    StoreState &st = State();
+    *static_cast<RlEntityNode **>(place) = nullptr;
+    ReadContext *r = CurrentRead();
+    if (!r)
+        return kRefused;
+    LtEntity e = RlEntityNodeCreateBare();
+    RlEntityNode *n = RlEntityNodeOf(e);
+    if (!n)
+        return 0x20000006;
+    const size_t index = r->made.size();
+    r->made.push_back(e);
+    *static_cast<RlEntityNode **>(place) = n;
+    char *name = nullptr;
+    LtStatus status = ReadText(&name, s);
+    n->name = name;
+    RlEntityNode *enclosing = st.current;
+    if (!(status & 2)) {
+        st.current = n;
+        RlEntityBody *b = nullptr;
+        status = LiDataObjectRead(kBodyType | kShared, &b, s);
+        st.current = enclosing;
+        if (!(status & 2) && !n->body)
+            status = kFailed;
+    }
+    if (status & 2) {
+        const bool classFailed = st.classFailed == n;
+        st.classFailed = nullptr;
+        if (classFailed)
+            RlSessionTrace(nullptr, "Restore of \"%s\" failed\n", RlEntityNameText(e, 0));
+        else
+            RlSessionNotify(2, 107, {RlDataText(RlEntityNameText(e, 0))});
+        *static_cast<RlEntityNode **>(place) = nullptr;
+        DiscardFrom(r, index);
+        return kFailed;
+    }
+    if (n->body->flags & kFlagNoParent)
+        n->body->flags &= ~kFlagNoParent;
+    else if (!n->parent && enclosing)
+        RlEntitySetParent(e, enclosing->handle);
+    return (status & kHeadersOnly) ? kHeadersOnly : 0;
+}
+
+void *StringAllocate(LtNat32 size)
+{
+    return LiAllocate(size);
+}
+
+void StringFree(void *memory)
+{
+    LiDeallocate(memory);
+}
+
+// Declares the stored types with the object stream once it is there.
+LtStatus Declare()
+{
+    if (RlObjectTypeFind(kEntityType) && RlObjectTypeFind(kBodyType) && RlObjectTypeFind(kPrivateType) &&
+        RlObjectTypeFind(kHeaderType))
+        return 0;
+    auto fn = [](auto f) { return reinterpret_cast<LtObjectFunc>(f); };
+    LtStatus status = LiObjectDeclare(kEntityType, 2, fn(EntityWrite), fn(EntityRead), nullptr, nullptr);
+    status |= LiObjectDeclare(kHeaderType, 2, fn(HeaderWrite), fn(EntityRead), nullptr, nullptr);
+    status |= LiObjectDeclare(kBodyType, 23, fn(BodyWrite), fn(BodyRead), nullptr, nullptr);
+    status |= LiObjectSetFunc(kBodyType, 5, fn(BodyAttach));
+    status |= LiObjectDeclare(kPrivateType, 1, fn(PrivateWrite), fn(PrivateRead), nullptr, nullptr);
+    return status;
+}
+
+// Saved values of kit controls and callbacks, put back when it goes.
+class Saved
+{
+public:
+    ~Saved() { Restore(); }
+    void Control(LtNat32 code, LtNat32 type, LtNat32 value)
+    {
+        LtData before{};
+        if (LiControlGet(code, &before) != 0)
+            return;
+        LtData now{};
+        now.type = type;
+        now.value.n32 = value;
+        if (LiControlSet(code, &now) == 0)
+            m_controls.push_back({code, before});
+    }
+    LtStatus ControlChecked(LtNat32 code, LtNat32 type, LtNat32 value)
+    {
+        LtData before{};
+        if (LtStatus status = LiControlGet(code, &before); status != 0)
+            return status;
+        LtData now{};
+        now.type = type;
+        now.value.n32 = value;
+        LtStatus status = LiControlSet(code, &now);
+        if (status == 0)
+            m_controls.push_back({code, before});
+        return status;
+    }
+    void CallBack(LtNat32 code, LtFunc function)
+    {
+        m_callbacks.push_back({code, LiCallBackGet(code)});
+        LiCallBackSet(code, function);
+    }
+    void ObjectFunc(LtNat32 type, LtNat32 which, LtObjectFunc function)
+    {
+        m_funcs.push_back({type, which, LiObjectGetFunc(type, which)});
+        LiObjectSetFunc(type, which, function);
+    }
+    void Restore()
+    {
+        for (auto it = m_funcs.rbegin(); it != m_funcs.rend(); ++it)
+            LiObjectSetFunc(it->type, it->which, it->function);
+        for (auto it = m_callbacks.rbegin(); it != m_callbacks.rend(); ++it)
+            LiCallBackSet(it->code, it->function);
+        for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+            LiControlSet(it->code, &it->value);
+        m_funcs.clear();
+        m_callbacks.clear();
+        m_controls.clear();
+    }
+
+private:
+    struct ControlValue
+    {
+        LtNat32 code;
+        LtData value;
+    };
+    struct CallBackValue
+    {
+        LtNat32 code;
+        LtFunc function;
+    };
+    struct FuncValue
+    {
+        LtNat32 type, which;
+        LtObjectFunc function;
+    };
+    std::vector<ControlValue> m_controls;
+    std::vector<CallBackValue> m_callbacks;
+    std::vector<FuncValue> m_funcs;
+};
+
+// The byte functions and controls of one write or read.
+void SetStreamState(Saved &saved)
+{
+    saved.ObjectFunc(6, 3, reinterpret_cast<LtObjectFunc>(StringAllocate));
+    saved.ObjectFunc(6, 4, reinterpret_cast<LtObjectFunc>(StringFree));
+    saved.Control(0x700004, LtTypeEnum, 2);
+    saved.Control(0x960001, LtTypeEnum, 2);
+}
+
+// Adds the bytes asked to the read's counter and asks the caller's source.
+LtStatus ReadSourceCall(void *buffer, LtNat32 length, void *handle)
+{
+    ReadContext *r = CurrentRead();
+    if (!r || !r->source)
+        return 2;
+    r->bytes += length;
+    return r->source(buffer, length, handle);
+}
+
+} // namespace
+
+LtStatus RlEntityFileSink(const void *data, LtNat32 length, void *handle)
+{
+    return RlStdioWrite(data, length, static_cast<FILE *>(handle));
+}
+
+LtStatus RlEntityFileSource(void *buffer, LtNat32 length, void *handle)
+{
+    auto *file = static_cast<FILE *>(handle);
+    if (!file)
+        return 2;
+    if (!buffer)
+        return std::fseek(file, static_cast<long>(length), SEEK_CUR) == 0 ? 0 : 2;
+    return RlStdioRead(buffer, length, file);
+}
+
+LtNat32 RlEntityArchiveVersion()
+{
+    return State().archiveVersion;
+}
+
+LtStatus RlEntityWriteVersionApply(LtNat32 version)
+{
+    StoreState &st = State();
+    if (version == 0) {
+        LtData d{};
+        if (LtStatus status = LiControlGet(0x950002, &d); status != 0)
+            return status;
+        version = d.value.n32;
+    }
+    const VersionRow *row = nullptr;
+    for (const VersionRow &r : kVersionRows)
+        if (r.upTo >= version) {
+            row = &r;
+            break;
+        }
+    st.askedVersion = version;
+    if (!row) {
+        st.archiveVersion = 0;
+        return 0;
+    }
+    LtStatus status = Declare();
+    if (status & 2)
+        return status;
+    status |= LiObjectSetVersion(kEntityType, row->entity);
+    status |= LiObjectSetVersion(kHeaderType, row->entity);
+    status |= LiObjectSetVersion(kBodyType, row->body);
+    status |= LiObjectSetVersion(kPrivateType, row->data);
+    // Types of modules that are not installed have nothing to set.
+    for (int i = 0; i < 5; ++i)
+        if (RlObjectTypeFind(kOtherTypes[i]))
+            LiObjectSetVersion(kOtherTypes[i], row->others[i]);
+    st.archiveVersion = row->body;
+    return status;
+}
+
+int RlEntityClassWritableAtVersion(LtNat32 number, LtNat32 archiveVersion)
+{
+    if (archiveVersion == 0)
+        return 1;
+    // Registered classes are the application's own: they decide through
+    // RlArchiveWriteVersionInRange what their older forms hold.
+    if (number >= 25)
+        return 1;
+    const LtNat32 first = kClassFirstVersion[number];
+    return first != 0 && first <= archiveVersion;
+}
+
+int RlArchiveWriteVersionInRange(LtNat32 low, LtNat32 high)
+{
+    const StoreState &st = State();
+    if (st.archiveVersion == 0)
+        return 0;
+    if (low == 0 && high == 0)
+        return st.askedVersion > 0x070402FF;
+    const LtNat32 from = low ? low : 1;
+    return st.archiveVersion >= from && (high == 0 || st.archiveVersion <= high);
+}
+
+LtStatus RlEntityRefWrite(LtEntity entity, void *stream)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (n && n->body && (n->body->flags & kRlFlagBorrowed))
+        n = nullptr;
+    return LiDataObjectWrite(kEntityType | kShared, &n, StreamOf(stream));
+}
+
+LtStatus RlEntityRefRead(LtEntity *entity, void *stream)
+{
+    if (!entity)
+        return kRefused;
+    *entity = nullptr;
+    RlEntityNode *n = nullptr;
+    LtStatus status = LiDataObjectRead(kEntityType | kShared, &n, StreamOf(stream));
+    if (status & 2)
+        return status;
+    *entity = n ? n->handle : nullptr;
+    return status & ~kObjectSkipped;
+}
+
+LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
+{
+    StoreState &st = State();
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || !n->body || n->applicationWord == kRlDestroyedWord)
+        return kRefused;
+    LtStatus status = RlEntityWriteVersionApply(0);
+    if (status & 2)
+        return status;
+    LtNat32 backEnd = 3;
+    if (st.archiveVersion != 0) {
+        const LtNat32 number = n->body->entityClass ? n->body->entityClass->number : 0;
+        if (!RlEntityClassWritableAtVersion(number, st.archiveVersion)) {
+            RlEntityWriteVersionApply(0x07030300);
+            st.archiveVersion = 0;
+            return kRefused;
+        }
+        backEnd = 2;
+        RlSessionTrace(nullptr, "Entity write version 0x%x -> 0x%x (%u)\n", kCurrentKitVersion,
+                       st.askedVersion, st.archiveVersion);
+    }
+    {
+        Saved saved;
+        status = saved.ControlChecked(0x950001, LtTypeEnum, backEnd);
+        saved.Control(0x9B0001, LtTypeBitfield, 0);
+        if (!(status & 2) && sink) {
+            saved.CallBack(0x950002, reinterpret_cast<LtFunc>(sink));
+            SetStreamState(saved);
+            if (!(flags & 2))
+                status = LiObjectOpen(destination, 2);
+        }
+        if (!(status & 2)) {
+            st.writeFlags = flags;
+            LtObject record{};
+            record.kind =
+                ((flags & 8) ? kHeaderType : kEntityType) | kShared | ((flags & 0x10) ? 0x2000000 : 0);
+            record.byPointer = 1;
+            record.value.ptr = n;
+            status = LiObjectWrite(destination, &record);
+            st.writeFlags = 0;
+            if (sink && !(flags & 4))
+                status |= LiObjectClose(destination);
+        }
+    }
+    if (RlEntityWriteVersionApply(0x07030300) == 0)
+        st.archiveVersion = 0;
+    return status;
+}
+
+LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 flags)
+{
+    if (Declare() & 2)
+        return nullptr;
+    StoreState &st = State();
+    ReadContext context;
+    context.source = source;
+    context.handle = handle;
+    st.reads.push_back(&context);
+    RlEntityNode *previousCurrent = st.current;
+    st.current = nullptr;
+    const LtNat32 quiet = kQuietBits & ~RlEntityTreeStateFlags();
+    if (quiet)
+        RlEntityTreeUpdateStateFlags(0x40000000 | quiet);
+    RlEntityNode *top = nullptr;
+    bool ok = false;
+    {
+        Saved saved;
+        if (source) {
+            saved.CallBack(0x950001, reinterpret_cast<LtFunc>(ReadSourceCall));
+            SetStreamState(saved);
+        }
+        saved.Control(0x950001, LtTypeEnum, 1);
+        saved.Control(0x9B0004, LtTypeBoolean, 1);
+        saved.Control(0x9B0001, LtTypeBitfield, 0);
+        LtStatus status = (flags & 2) ? 0 : LiObjectOpen(handle, 1);
+        if (!(status & 2)) {
+            const LtNat32 keep = (flags & 1) ? 0 : kKeepOwners;
+            RlEntityTreeUpdateStateFlags(0x40000000 | kReading | keep);
+            RlSessionTrace(nullptr, "Entity read version 0x%x -> 0x%x\n",
+                           LiObjectGetVersion(handle, kBodyType), kCurrentKitVersion);
+            LtNat32 kind = 0;
+            status = LiObjectGetNextObjectType(handle, &kind);
+            kind &= 0xFFFFFF;
+            if (!(status & 2) && (kind == kEntityType || kind == kHeaderType)) {
+                LtObject record{};
+                status = LiObjectReadSpecific(handle, kind, &record);
+                top = static_cast<RlEntityNode *>(record.value.ptr);
+                ok = !(status & 2) && top && top->body;
+            }
+            // Whatever a damaged stream holds after the top entity is read
+            // past on closing; nodes made on the way are not the tree's.
+            const size_t tree = context.made.size();
+            if (!(flags & 4) && !(flags & 2))
+                ok = (LiObjectClose(handle) & 2) == 0 && ok;
+            DiscardFrom(&context, std::min(tree, context.made.size()));
+            RlEntityTreeUpdateStateFlags(0x80000000 | kReading | kKeepOwners);
+        }
+    }
+    if (quiet)
+        RlEntityTreeUpdateStateFlags(0x80000000 | quiet);
+    st.current = previousCurrent;
+    st.reads.pop_back();
+    if (!ok) {
+        DiscardFrom(&context, 0);
+        return nullptr;
+    }
+    top->body->flags &= ~kFlagModified;
+    return top->handle;
+}
+
+LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
+{
+    RlSessionFuncScope lock(0x17041A);
+    if (!lock)
+        return 0x40000082;
+    if (!sink) {
+        sink = RlEntityFileSink;
+        if (!destination)
+            destination = stdout;
+    }
+    return RlEntityWriteArchive(entity, destination, sink, flags);
+}
+
+LtEntity LiEntityRead(void *handle, LtEntitySourceFunc source, LtNat32 flags)
+{
+    RlSessionFuncScope lock(0x170418);
+    if (!lock)
+        return nullptr;
+    if (!source) {
+        source = RlEntityFileSource;
+        if (!handle)
+            handle = stdin;
+    }
+    return RlEntityReadArchive(handle, source, flags);
+}
+
+namespace
+{
+
+LtStatus WriteIntoFile(FILE *file, void *context)
+{
+    return RlEntityWriteArchive(static_cast<LtEntity>(context), file, RlEntityFileSink, 0);
+}
+
+// Writes the entity over the file: into a temporary file beside it, renamed
+// over it once complete, so a failure leaves the file as it was.
+LtStatus SaveOver(LtEntity entity, const char *path)
+{
+    return RlSessionReplaceFile(path, WriteIntoFile, entity);
+}
+
+} // namespace
+
+LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file)
+{
+    return RlEntityWriteArchive(entity, file, RlEntityFileSink, 0);
+}
+
+LtStatus LiEntitySave(LtEntity entity, const char *fileName)
+{
+    RlSessionFuncScope lock(0x17041B);
+    if (!lock)
+        return 0x40000082;
+    if (!entity)
+        entity = RlEntityTreeRoot();
+    if (!fileName || !*fileName)
+        return kRefused;
+    // The file is looked for, never opened for writing: an open for
+    // writing would empty it before the tree is written.
+    const char *found = nullptr;
+    if (RlSessionFindFile(fileName, kRlFileMustExist, nullptr, nullptr, &found) & 2)
+        found = nullptr;
+    const std::string path = found ? found : fileName;
+    LtStatus status = SaveOver(entity, path.c_str());
+    RlSessionRemoveLockFile(path.c_str(), nullptr);
+    return status;
+}
+
+LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 searchFlags, LtNat32 readFlags)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (!(searchFlags & 0x0FFF0000))
+        searchFlags |= 0x30000;
+    std::string found;
+    bool writeBack = false;
+    if (path) {
+        found = path;
+    } else {
+        readFlags &= ~LtNat32(6);
+        const char *at = nullptr;
+        if (RlSessionFindFile(name, searchFlags | kRlFileRead | kRlFileMustExist, nullptr, nullptr, &at) &
+                2 ||
+            !at)
+            return nullptr;
+        found = at;
+        writeBack = true;
+    }
+    FILE *file = RlStdioOpen(found.c_str(), 1);
+    if (!file)
+        return nullptr;
+    LtEntity e = RlEntityReadArchive(file, RlEntityFileSource, readFlags);
+    RlStdioClose(file);
+    RlEntityNode *n = RlEntityNodeOf(e);
+    if (!n)
+        return nullptr;
+    if (writeBack)
+        RlSessionRemoveLockFile(found.c_str(), nullptr);
+    if (n->body->flags & (kFlagModified | kFlagChildChanged)) {
+        // Reading converted something: the converted tree replaces the file,
+        // which stays as "<name>.bak"; when that fails the file is untouched.
+        RlSessionNotify(1, 204, {RlDataText(RlEntityNameText(e, 0)), RlDataText(found.c_str())});
+        if (writeBack && !(SaveOver(e, found.c_str()) & 2))
+            return e;
+        RlSessionNotify(3, 207, {RlDataText(RlEntityNameText(e, 0)), RlDataText(found.c_str())});
+    }
+    return e;
+}
+
+LtEntity LiEntityRestore(const char *fileName)
+{
+    RlSessionFuncScope lock(0x170419);
+    if (!lock || !fileName || !*fileName)
+        return nullptr;
+    return RlEntityRestoreFromFile(fileName, nullptr, 0, 0);
+}

@@ -1,0 +1,50 @@
+// Saving and reading entity trees: the records of entities and their bodies
+// in the object stream, the write-version table that writes a tree as an
+// older kit would, the byte sink and source through which callers take or
+// give the bytes, and the file-level save and restore. Internal to the kit.
+#pragma once
+
+#include "lisesman.h"
+
+#include <cstdio>
+
+// Caller byte functions: 0 when all length bytes were taken or delivered
+// (a source called without buffer skips them), 2 otherwise.
+typedef LtStatus (*LtEntitySinkFunc)(const void *data, LtNat32 length, void *handle);
+typedef LtStatus (*LtEntitySourceFunc)(void *buffer, LtNat32 length, void *handle);
+
+LI_EXPORT LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags);
+LI_EXPORT LtEntity LiEntityRead(void *handle, LtEntitySourceFunc source, LtNat32 flags);
+LI_EXPORT LtStatus LiEntitySave(LtEntity entity, const char *fileName);
+LI_EXPORT LtEntity LiEntityRestore(const char *fileName);
+LI_EXPORT LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 searchFlags,
+                                           LtNat32 readFlags);
+
+// The kit's own byte functions over stdio files.
+LtStatus RlEntityFileSink(const void *data, LtNat32 length, void *handle);
+LtStatus RlEntityFileSource(void *buffer, LtNat32 length, void *handle);
+
+LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags);
+LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 flags);
+
+// Declares the versions of the stored types as the kit version wrote them;
+// the archive version number of writes follows (0: the current form).
+LtStatus RlEntityWriteVersionApply(LtNat32 version);
+LtNat32 RlEntityArchiveVersion();
+int RlEntityClassWritableAtVersion(LtNat32 number, LtNat32 archiveVersion);
+int RlArchiveWriteVersionInRange(LtNat32 low, LtNat32 high);
+
+// For class writers and readers: an entity inside private data is a shared
+// entity object; a borrowed entity is stored as none; a failed read gives
+// none.
+LtStatus RlEntityRefWrite(LtEntity entity, void *stream);
+LtStatus RlEntityRefRead(LtEntity *entity, void *stream);
+
+// Writes a session into an open file as a stored tree (the sessions'
+// writer).
+LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file);
+
+// The user-data lists' own writer and reader, there when that component is
+// linked in; without them user data is stored as an empty list.
+LI_EXPORT LtStatus RlUserDataListWrite(void *list, void *stream) __attribute__((weak));
+LI_EXPORT LtStatus RlUserDataListRead(void **list, void *stream) __attribute__((weak));

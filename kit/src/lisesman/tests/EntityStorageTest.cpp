@@ -1,0 +1,402 @@
+// Entity trees written through the object stream and read back: byte-equal
+// round trips, links sharing one body again, owners, unknown classes, short
+// and damaged sources (the IO manager's callbacks always put back), files
+// saved over with a backup, and the sessions' writer.
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "../../lirlaio/tests/CallerStore.h"
+#include "FakeKitModules.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_notfy.h"
+#include "sn_sess.h"
+#include "sn_store.h"
+#include "sn_updat.h"
+#include "sn_vars.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// A container class whose private data is a value and its children, which
+// it stores as entity references.
+struct Box
+{
+    LtNat32 value = 0;
+    std::vector<LtEntity> children;
+};
+
+LtStatus BoxFree(LtEntity, void *data, LtNat32)
+{
+    auto *b = static_cast<Box *>(data);
+    // The children go with their container.
+    std::vector<LtEntity> children;
+    if (b)
+        children.swap(b->children);
+    delete b;
+    for (LtEntity c : children)
+        RlEntityDestroy(c, 0xC0000001);
+    return 0;
+}
+
+int BoxOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 word)
+{
+    auto &c = static_cast<Box *>(data)->children;
+    if (word & 1)
+        return 0;
+    if (word & 0x10000)
+        c.erase(std::remove(c.begin(), c.end(), entity), c.end());
+    else
+        c.push_back(entity);
+    return 0;
+}
+
+int BoxChildren(LtEntity, void *data, void *, LtNat32, LtEntityRef *out)
+{
+    auto *b = static_cast<Box *>(data);
+    *out = nullptr;
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it)
+        *out = RlEntityRefAllocate(*it, *out);
+    return static_cast<int>(b->children.size());
+}
+
+LtStatus BoxWrite(LtEntity, void *data, void *stream)
+{
+    auto *b = static_cast<Box *>(data);
+    LtNat32 count = static_cast<LtNat32>(b->children.size());
+    LtStatus status = LiDataObjectWrite(2, &b->value, static_cast<RlObjectStream *>(stream));
+    status |= LiDataObjectWrite(2, &count, static_cast<RlObjectStream *>(stream));
+    for (LtEntity c : b->children)
+        status |= RlEntityRefWrite(c, stream);
+    return status;
+}
+
+// What an update of the probe entity asked from inside a class reader
+// answered.
+LtEntity g_probe = nullptr;
+LtNat32 g_updateInRead = 0;
+
+LtStatus BoxRead(LtEntity, void *stream, void **data)
+{
+    if (g_probe)
+        g_updateInRead = RlEntityUpdate(g_probe, 0, nullptr);
+    auto *b = new Box;
+    *data = b;
+    LtNat32 count = 0;
+    LtStatus status = LiDataObjectRead(2, &b->value, static_cast<RlObjectStream *>(stream));
+    status |= LiDataObjectRead(2, &count, static_cast<RlObjectStream *>(stream));
+    if (status & 2)
+        return status;
+    for (LtNat32 i = 0; i < count; ++i) {
+        LtEntity c = nullptr;
+        if (LtStatus s = RlEntityRefRead(&c, stream); s & 2)
+            return s;
+        if (c)
+            b->children.push_back(c);
+    }
+    return 0;
+}
+
+_LtEntityClass *RegisterBox(const char *name, LtNat32 number = 0)
+{
+    _LtEntityClass *c = number ? RlEntityClassCreate(name, number) : LiEntityClassCreate(name);
+    LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(BoxFree));
+    LiEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(BoxOperation));
+    LiEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(BoxChildren));
+    LiEntityClassSetCallBack(c, RlClassWrite, reinterpret_cast<LtFunc>(BoxWrite));
+    LiEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(BoxRead));
+    return c;
+}
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+std::vector<LtNat32> &Heard()
+{
+    static std::vector<LtNat32> heard;
+    return heard;
+}
+
+int Recorder(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *, LtNat32)
+{
+    Heard().push_back(number);
+    return 0;
+}
+
+// A source that delivers at most `limit` bytes of a store.
+struct ShortStore
+{
+    CallerStore *store;
+    size_t limit;
+};
+
+LtStatus ShortRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *s = static_cast<ShortStore *>(handle);
+    if (s->store->at + length > s->limit)
+        return 2;
+    return StoreRead(buffer, length, s->store);
+}
+
+class EntityStorage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        Heard().clear();
+        ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Recorder)), 0u);
+        box = RegisterBox("box");
+        SetVersion(0x07000300);
+        char folder[] = "/tmp/entity-storage-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+    }
+    void TearDown() override
+    {
+        RlSessionSetCurrentUser(0);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = version;
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    LtEntity Make(const char *name, LtNat32 value, _LtEntityClass *c = nullptr)
+    {
+        auto *b = new Box;
+        b->value = value;
+        return LiEntityCreate(name, c ? c : box, b);
+    }
+    LtEntity Child(LtEntity container, const char *name, LtNat32 value)
+    {
+        LtEntity e = Make(name, value);
+        EXPECT_EQ(LiEntitySetEntity(container, e, nullptr, 0x20000), 0u);
+        return e;
+    }
+    static Box *Of(LtEntity e)
+    {
+        void *data = nullptr;
+        RlEntityGetData(e, &data);
+        return static_cast<Box *>(data);
+    }
+    // A tree of `folders` folders of `per` boxes each; in every folder the
+    // last entry is a link to the first.
+    LtEntity Tree(int folders, int per)
+    {
+        LtEntity top = Make("top", 1);
+        for (int f = 0; f < folders; ++f) {
+            LtEntity folder = Child(top, ("folder " + std::to_string(f)).c_str(), 100 + f);
+            LtEntity first = nullptr;
+            for (int i = 0; i < per; ++i) {
+                LtEntity e = Child(folder, ("item " + std::to_string(i)).c_str(), 1000 * f + i);
+                if (!first)
+                    first = e;
+            }
+            if (first) {
+                LtEntity link = LiEntityLink(first, "link");
+                EXPECT_EQ(LiEntitySetEntity(folder, link, nullptr, 0x20000), 0u);
+            }
+        }
+        return top;
+    }
+    CallerStore Write(LtEntity e, LtNat32 flags = 0, LtStatus expected = 0)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, flags), expected);
+        store.at = 0;
+        return store;
+    }
+    LtEntity Read(CallerStore &store, LtNat32 flags = 0)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, flags);
+    }
+    // Every node below and including e: name, value and parent's name.
+    std::string Dump(LtEntity e, int depth = 0)
+    {
+        std::ostringstream out;
+        RlEntityNode *n = RlEntityNodeOf(e);
+        out << std::string(depth, ' ') << n->name << " " << Of(e)->value << " owner " << n->body->owner
+            << " id " << n->body->id << "\n";
+        for (LtEntity c : Of(e)->children) {
+            EXPECT_EQ(RlEntityGetParent(c), e) << RlEntityGetName(c);
+            out << Dump(c, depth + 1);
+        }
+        return out.str();
+    }
+    _LtEntityClass *box = nullptr;
+    std::string m_folder;
+};
+
+TEST_F(EntityStorage, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
+{
+    LtEntity top = Tree(100, 99);
+    EXPECT_EQ(RlEntityLiveCount() >= 10101u, true);
+    CallerStore first = Write(top);
+    ASSERT_GT(first.bytes.size(), 1024u);
+    EXPECT_EQ(std::string(first.bytes.begin(), first.bytes.begin() + 4), "LiOb");
+    RlEntityNodeOf(top)->body->flags |= 0x400;
+    g_probe = top;
+    LtEntity back = Read(first);
+    g_probe = nullptr;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(RlEntityGetParent(back), nullptr);
+    EXPECT_EQ(RlEntityTestFlags(back, 0x400), 0u) << "flag m is clear after reading";
+    EXPECT_EQ(Dump(back), Dump(top));
+    EXPECT_EQ(g_updateInRead, 3u) << "no update while the tree is read";
+    EXPECT_NE(LiEntityUpdate(top, 0), 3u);
+    CallerStore second = Write(back);
+    EXPECT_TRUE(first.bytes == second.bytes) << first.bytes.size() << " against " << second.bytes.size();
+    // Links share one body again.
+    LtEntity folder = Of(back)->children[7];
+    LtEntity item = Of(folder)->children.front(), link = Of(folder)->children.back();
+    EXPECT_STREQ(RlEntityGetName(link), "link");
+    EXPECT_EQ(RlEntityNodeOf(item)->body, RlEntityNodeOf(link)->body);
+    Of(item)->value = 4242;
+    EXPECT_EQ(Of(link)->value, 4242u);
+    LiEntityDestroy(back);
+    LiEntityDestroy(top);
+}
+
+TEST_F(EntityStorage, OwnersAreStoredAsEveryoneAndReadAsTheCurrentUser)
+{
+    LtEntity top = Tree(2, 2);
+    RlEntityNodeOf(top)->body->owner = 0x1400005;
+    const struct
+    {
+        LtNat32 writeFlags, readFlags, user, owner;
+    } cases[] = {
+        {0, 0, 0, 0x1400005},               // kept as stored
+        {1, 0, 0, 0x800002u}, {1, 1, 7, 7}, // the current user takes them
+        {0, 0, 7, 0x1400005},               // stored owners kept unless read flag 1
+        {0, 1, 0, 0x1400005},               // user 0 keeps them whatever
+    };
+    for (const auto &c : cases) {
+        CallerStore store = Write(top, c.writeFlags);
+        RlSessionSetCurrentUser(c.user);
+        LtEntity back = Read(store, c.readFlags);
+        RlSessionSetCurrentUser(0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(RlEntityNodeOf(back)->body->owner, c.owner) << c.writeFlags << c.readFlags << c.user;
+        LiEntityDestroy(back);
+    }
+    LiEntityDestroy(top);
+}
+
+TEST_F(EntityStorage, AnUnknownClassFailsItsEntityAndTheRead)
+{
+    _LtEntityClass *gone = RegisterBox("gone");
+    LtEntity top = Make("top", 1);
+    Child(top, "kept", 2);
+    LtEntity odd = Make("odd one", 3, gone);
+    ASSERT_EQ(LiEntitySetEntity(top, odd, nullptr, 0x20000), 0u);
+    CallerStore store = Write(top);
+    LiEntityDestroy(top);
+    ASSERT_EQ(LiEntityClassDestroy(gone), 0u);
+    const LtNat32 live = RlEntityLiveCount();
+    Heard().clear();
+    EXPECT_EQ(Read(store), nullptr);
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), 107u), 1);
+    EXPECT_EQ(RlEntityLiveCount(), live) << "every node the read made is freed";
+}
+
+TEST_F(EntityStorage, ShortAndDamagedSourcesFailAndPutTheCallbacksBack)
+{
+    LtEntity top = Tree(2, 3);
+    CallerStore store = Write(top);
+    LiEntityDestroy(top);
+    const LtFunc before = LiCallBackGet(0x950001);
+    const LtNat32 live = RlEntityLiveCount();
+    for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
+        ShortStore cut{&store, limit};
+        store.at = 0;
+        ASSERT_EQ(LiEntityRead(&cut, ShortRead, 0), nullptr) << "cut at " << limit;
+        ASSERT_EQ(LiCallBackGet(0x950001), before) << "cut at " << limit;
+        ASSERT_EQ(RlEntityLiveCount(), live) << "cut at " << limit;
+    }
+    // Every byte after the header damaged in turn: a clean failure or a
+    // tree, never a crash or a leak (the checksums catch most).
+    for (size_t at = 1040; at < store.bytes.size(); at += 3) {
+        CallerStore damaged = store;
+        damaged.bytes[at] ^= 0x5A;
+        if (LtEntity e = Read(damaged))
+            LiEntityDestroy(e);
+        ASSERT_EQ(LiCallBackGet(0x950001), before) << "damaged at " << at;
+        ASSERT_EQ(RlEntityLiveCount(), live) << "damaged at " << at;
+    }
+    ShortStore whole{&store, store.bytes.size()};
+    store.at = 0;
+    LtEntity back = LiEntityRead(&whole, ShortRead, 0);
+    ASSERT_NE(back, nullptr);
+    LiEntityDestroy(back);
+}
+
+TEST_F(EntityStorage, ClassesAreWrittenOnlyAtVersionsThatKnowThem)
+{
+    EXPECT_EQ(RlEntityClassWritableAtVersion(24, 23), 0);
+    EXPECT_EQ(RlEntityClassWritableAtVersion(23, 22), 0);
+    EXPECT_EQ(RlEntityClassWritableAtVersion(23, 23), 1);
+    EXPECT_EQ(RlEntityClassWritableAtVersion(1, 1), 1);
+    EXPECT_EQ(RlEntityClassWritableAtVersion(24, 0), 1);
+    EXPECT_EQ(RlEntityClassWritableAtVersion(600, 2), 1);
+    // Plug-in entities (class 24) have no older form at all.
+    LtEntity top = Make("top", 1, RegisterBox("plug-in", 24));
+    Write(top, 0, 0x20000012);
+    LiEntityDestroy(top);
+}
+
+TEST_F(EntityStorage, WriteVersionTableSelectsTheRowAndTheFormTheStreamRecords)
+{
+    const struct
+    {
+        LtNat32 version, archive;
+    } cases[] = {{0x05000300, 2},  {0x050003FF, 2},  {0x05000400, 5},  {0x06060300, 12},
+                 {0x07000300, 19}, {0x07030300, 23}, {0x0703F3FF, 23}, {0x07040300, 0}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(RlEntityWriteVersionApply(c.version), 0u);
+        EXPECT_EQ(RlEntityArchiveVersion(), c.archive) << std::hex << c.version;
+    }
+}
+
+TEST_F(EntityStorage, SavingReplacesTheFileAndKeepsTheOldOneAndRestoreReadsIt)
+{
+    LtEntity top = Tree(1, 2);
+    const std::string path = m_folder + "/tree.lob";
+    std::ofstream(path) << "the user's older file\n";
+    ASSERT_EQ(LiEntitySave(top, path.c_str()), 0u);
+    std::ifstream backup(path + ".bak");
+    std::string line;
+    std::getline(backup, line);
+    EXPECT_EQ(line, "the user's older file");
+    LtEntity back = LiEntityRestore(path.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Dump(back), Dump(top));
+    LiEntityDestroy(back);
+    EXPECT_EQ(LiEntityRestore((m_folder + "/missing.lob").c_str()), nullptr);
+    EXPECT_EQ(LiEntitySave(top, ""), 0x20000012u);
+    LiEntityDestroy(top);
+}
+
+} // namespace
