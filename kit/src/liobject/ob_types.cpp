@@ -1000,9 +1000,14 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         LtStatus step = LiDataObjectReadAny(&code, &object, s);
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
-        // Strings have no size of their own but are still the reader's
-        // allocation, and go like every other dropped object.
-        if (object && t && !SharedCode(code) && (t->declaredSize || t->code == 6) && t->deallocator)
+        // Strings (narrow and wide) have no size of their own but are still the reader's
+        // allocation, and go like every other dropped object. A shared
+        // object goes when it was made here rather than met again, and only
+        // when meeting it again would not touch it (no reference function).
+        const bool made = SharedCode(code)
+                              ? t && !t->lastKnown && t->declaredSize && !ReaderMade(t) && !t->reference
+                              : t && (t->declaredSize || t->code == 6 || t->code == 7);
+        if (object && t && made && t->deallocator)
             t->deallocator(object);
     }
     return status;

@@ -280,6 +280,31 @@ TEST_F(EntityStorage, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
     LiEntityDestroy(top);
 }
 
+// Every older form the version table knows reads back what it wrote, and
+// writes it again byte for byte: private data straight in the stream or
+// as its own object, the empty string, user data, flag s inverted.
+TEST_F(EntityStorage, EveryOlderFormRoundTrips)
+{
+    LtEntity top = Tree(3, 3);
+    RlEntityNodeOf(Of(top)->children[1])->body->flags |= 0x20000;
+    for (LtNat32 version : {0x05000300u, 0x05050300u, 0x06000300u, 0x06060300u, 0x06062300u, 0x07000300u,
+                            0x07010300u, 0x07030300u}) {
+        SetVersion(version);
+        CallerStore first = Write(top);
+        LtEntity back = Read(first);
+        ASSERT_NE(back, nullptr) << std::hex << version;
+        EXPECT_EQ(Dump(back), Dump(top)) << std::hex << version;
+        EXPECT_EQ(RlEntityTestFlags(Of(back)->children[1], 0x20000), 0x20000u) << std::hex << version;
+        EXPECT_EQ(RlEntityTestFlags(Of(back)->children[0], 0x20000),
+                  RlEntityTestFlags(Of(top)->children[0], 0x20000))
+            << std::hex << version;
+        CallerStore second = Write(back);
+        EXPECT_TRUE(first.bytes == second.bytes) << std::hex << version;
+        LiEntityDestroy(back);
+    }
+    LiEntityDestroy(top);
+}
+
 TEST_F(EntityStorage, OwnersAreStoredAsEveryoneAndReadAsTheCurrentUser)
 {
     LtEntity top = Tree(2, 2);

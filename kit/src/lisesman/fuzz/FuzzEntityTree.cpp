@@ -1,0 +1,146 @@
+// Stored entity trees of any bytes read through LiEntityRead, offered to
+// both back ends in turn: every input ends in a tree or a clean failure,
+// the IO manager's read callback is the one set before, and a failed read
+// leaves no entity behind.
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "lirlaio.h"
+#include "licrypto.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+#include "ss_entry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+// A container whose private data is a value and its children, stored as
+// entity references, as the kit's containers store theirs.
+struct Box
+{
+    LtNat32 value = 0;
+    std::vector<LtEntity> children;
+};
+
+LtStatus BoxFree(LtEntity, void *data, LtNat32)
+{
+    auto *b = static_cast<Box *>(data);
+    std::vector<LtEntity> children;
+    if (b)
+        children.swap(b->children);
+    delete b;
+    for (LtEntity c : children)
+        RlEntityDestroy(c, 0xC0000001);
+    return 0;
+}
+
+int BoxOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 word)
+{
+    auto &c = static_cast<Box *>(data)->children;
+    if (word & 0x10000)
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (*it == entity) {
+                c.erase(it);
+                break;
+            }
+    return 0;
+}
+
+LtStatus BoxRead(LtEntity, void *stream, void **data)
+{
+    auto *b = new Box;
+    *data = b;
+    LtNat32 count = 0;
+    LtStatus status = LiDataObjectRead(2, &b->value, static_cast<RlObjectStream *>(stream));
+    status |= LiDataObjectRead(2, &count, static_cast<RlObjectStream *>(stream));
+    for (LtNat32 i = 0; i < count && !(status & 2); ++i) {
+        LtEntity c = nullptr;
+        status |= RlEntityRefRead(&c, stream);
+        if (c)
+            b->children.push_back(c);
+    }
+    return status & 2;
+}
+
+LtStatus Ready()
+{
+    return 0;
+}
+
+// The view module and the JPEG driver, which the session manager needs
+// installed, as entries that only answer the module protocol.
+LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, number};
+    entry.initialise = Ready;
+    entry.name = name;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
+LtStatus ViewEntry(LtNat32 query, LtData *answer)
+{
+    return StandIn(9, "liview", query, answer);
+}
+
+LtStatus JpegEntry(LtNat32 query, LtData *answer)
+{
+    return StandIn(79, "lidrvjpg", query, answer);
+}
+
+struct Input
+{
+    const uint8_t *data;
+    size_t size, at;
+};
+
+LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Input *>(handle);
+    if (in->size - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->data + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+bool Start()
+{
+    if (LiSystemInitialise() != 0)
+        return false;
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              ViewEntry, JpegEntry, LiEntrySessionManager})
+        if (LiInstallModule(entry) != 0)
+            return false;
+    if (LiSystemStart() != 0)
+        return false;
+    _LtEntityClass *c = LiEntityClassCreate("box");
+    LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(BoxFree));
+    LiEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(BoxOperation));
+    LiEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(BoxRead));
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = Start();
+    if (!started)
+        std::abort();
+    const LtFunc before = LiCallBackGet(0x950001);
+    const LtNat32 live = RlEntityLiveCount();
+    Input in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+        LiEntityDestroy(e);
+    if (LiCallBackGet(0x950001) != before || RlEntityLiveCount() != live)
+        std::abort();
+    return 0;
+}
