@@ -13,19 +13,22 @@
 #include "error/LcUError.h"
 #include "fuzz/TkCollidorElementStream.h"
 #include "selection/LcOpSelection.h"
+#include "zumodel/fuzz/TkArchiveFuzz.h"
 
 namespace
 {
 
-LcOpTkdDocument *Start()
+// Made before the first input and freed at exit, so that the leak checks
+// see neither its making nor its keeping as an input's.
+LcOpTkdDocument *g_doc = nullptr;
+
+void Stop()
 {
-    TkdStartBoxClasses();
-    LcOpSelection::Initialise();
-    LcOpCollidorElement::Initialise();
-    auto *doc = new LcOpTkdDocument;
-    if (TkdFillBoxes(doc, 3, 2) != 1)
-        std::abort();
-    return doc;
+    delete g_doc;
+    g_doc = nullptr;
+    LcOpCollidorElement::Terminate();
+    LcOpSelection::Terminate();
+    TkdEndBoxClasses();
 }
 
 int Results(const LcOpCollidorElement &element)
@@ -38,10 +41,24 @@ int Results(const LcOpCollidorElement &element)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    TkFuzzStartQuiet();
+    TkdStartBoxClasses();
+    LcOpSelection::Initialise();
+    LcOpCollidorElement::Initialise();
+    g_doc = new LcOpTkdDocument;
+    if (TkdFillBoxes(g_doc, 3, 2) != 1)
+        std::abort();
+    std::atexit(Stop);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static LcOpTkdDocument *doc = Start();
-    LcOaPartition *model = doc->GetPartition();
+    if (!g_doc)
+        LLVMFuzzerInitialize(nullptr, nullptr);
+    LcOaPartition *model = g_doc->GetPartition();
     LcOpCollidorElement element;
     if (!TkCollidorElementRead(data, size, model, &element) || element.GetTests().Size() == 0)
         return 0;

@@ -88,9 +88,13 @@ int LcOpCollidorKernelPlugin::FillView(long index, void *view)
 int LcOpCollidorKernelPlugin::IExecuteCommand(long command, long subcommand, void *in1, void *in2, void **)
 {
     if (command == eCOMMAND_USE_STATE) {
+        // A state made before the module was opened was never announced:
+        // it is known from now on, until it is destroyed.
         auto *state = static_cast<LcOpState *>(in1);
-        if (!state || std::find(m_states.begin(), m_states.end(), state) == m_states.end())
+        if (!state)
             return 0;
+        if (std::find(m_states.begin(), m_states.end(), state) == m_states.end())
+            m_states.push_back(state);
         m_state = state;
         return 1;
     }

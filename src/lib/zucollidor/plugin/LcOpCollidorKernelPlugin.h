@@ -10,7 +10,8 @@
 //   subcommand 3, data = result index, in2 = LcOpAnonView*: fills the view
 //                 with a viewpoint that frames that result of the chosen test
 //   subcommand 4: ends what subcommands 2 and 3 began
-// Command 1, in1 = LcOpState*: the state the commands act on from now on.
+// Command 1, in1 = LcOpState*: the state the commands act on from now on
+// (a live state the plug-in was not told of, when it was opened late).
 // Command 2: 1 while a view begun by subcommand 2 is still open, else 0.
 // Every command answers 0 for failure.
 #pragma once

@@ -13,6 +13,7 @@
 #include "find/tkOpFindSpec.h"
 #include "find/tkOpSelection.h"
 #include "find/tkOpUserFindSpec.h"
+#include "interference/tkOcdCollidorTest.h"
 #include "scene/tkOaPath.h"
 #include "light/tkOaClipPlane.h"
 #include "light/tkOaLights.h"
@@ -115,6 +116,12 @@ IUnknown *tkOpState::MakeObject(std::int32_t type)
         if (LcOpDB::GetActiveXMode())
             throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
         return Standalone<tkOpUserFindSpec>(new (std::nothrow) LcOpUserFindSpec());
+    // Interference tests are the desktop's too; outside the control the
+    // interference modules are opened on first use (511 when missing).
+    case 19: // eObjectType_tkOcdCollidorTest: a default test
+        if (LcOpDB::GetActiveXMode())
+            throw LcOcomErr(LcOcomErr::eINVALID_OBJECT, 0);
+        return tkOcdCollidorTest::NewStandalone(GetLockRef().PermanentLockRef());
     case 38: // eObjectType_tkSmartTagsOpts: no conditions
         return Standalone<tkSmartTagsOpts>(new (std::nothrow) LcOpFindConditionVector());
     default:
