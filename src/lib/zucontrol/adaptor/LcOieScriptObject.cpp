@@ -139,15 +139,21 @@ bool Store(VARIANT &target, VARIANT &value)
 class ScriptObject : public ISupportErrorInfo, protected LcAuRefCounted
 {
 public:
+    // The most interfaces one table may list.
+    static constexpr lua_Integer kMaxInterfaces = 16;
+
     // Takes the table on top of L's stack (popped).
     ScriptObject(tkScriptParser *parser, lua_State *L) : m_parser(parser), m_state(L)
     {
         static_cast<IDispatch *>(m_parser)->AddRef();
-        lua_getfield(L, -1, "interfaces");
+        // Raw reads throughout: nothing of the script's (a metatable) runs
+        // outside a protected call.
+        lua_pushstring(L, "interfaces");
+        lua_rawget(L, -2);
         if (lua_istable(L, -1)) {
-            const lua_Integer n = luaL_len(L, -1);
-            for (lua_Integer i = 1; i <= n && i <= 16; ++i) {
-                lua_geti(L, -1, i);
+            const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, -1));
+            for (lua_Integer i = 1; i <= n && i <= kMaxInterfaces; ++i) {
+                lua_rawgeti(L, -1, i);
                 if (const char *name = lua_tostring(L, -1))
                     if (const LcAuMemberTable *t = TableNamed(name))
                         m_facets.push_back(new Facet(this, t));
@@ -231,7 +237,8 @@ private:
     {
         VariantInit(out);
         if (lua_istable(L, index)) {
-            lua_getfield(L, index, "interfaces");
+            lua_pushstring(L, "interfaces");
+            lua_rawget(L, index < 0 ? index - 1 : index);
             const bool isObject = lua_istable(L, -1);
             lua_pop(L, 1);
             if (isObject) {
@@ -275,8 +282,14 @@ private:
         const int top = lua_gettop(L);
         if (!lua_checkstack(L, int(n) + 4))
             return E_OUTOFMEMORY;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
-        const int type = lua_getfield(L, -1, row->name);
+        if (lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref) != LUA_TTABLE) {
+            lua_settop(L, top);
+            return E_UNEXPECTED;
+        }
+        // A raw read: a metatable of the script's must not run here, outside
+        // the protected call.
+        lua_pushstring(L, row->name);
+        const int type = lua_rawget(L, -2);
         HRESULT hr = S_OK;
         int results = 0;
         if (type == LUA_TFUNCTION) {
@@ -358,7 +371,9 @@ HRESULT LcOieScriptObject::Create(tkScriptParser *parser, const char *name, IDis
     if (!L)
         return E_UNEXPECTED;
     const int top = lua_gettop(L);
-    if (!name || lua_getglobal(L, name) != LUA_TTABLE) {
+    lua_pushglobaltable(L);
+    lua_pushstring(L, name ? name : "");
+    if (!name || lua_rawget(L, -2) != LUA_TTABLE) {
         lua_settop(L, top);
         return E_INVALIDARG;
     }

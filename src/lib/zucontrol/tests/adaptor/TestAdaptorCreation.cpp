@@ -134,11 +134,24 @@ TEST_F(AdaptorCreation, AFailingInitialisePostsItsDescriptionOnceAndMakesNoAdapt
     };
     for (const Case &c : cases) {
         PostRecorder posts;
+        LcUError::ClearLogBuffer();
         auto *plugin = new FakePlugin({&kItkPluginTable, &kItkVistrelPluginTable}, c.errorInfo);
         const IID iid = std::string(c.member) == "ObjectName" ? IID_ItkPlugin : IID_ItkVistrelPlugin;
         plugin->On(c.member, [iid](Args &, VARIANT *) { return Raise(iid, "no licence"); });
         EXPECT_FALSE(Create(plugin)) << c.member;
         EXPECT_EQ(PostRecorder::Texts(), c.posts) << c.member << " " << c.errorInfo;
+        // The log holds each post once.
+        std::string log;
+        LcUError::OutputLogBuffer([](const char *text, void *to) { *static_cast<std::string *>(to) += text; },
+                                  &log);
+        int lines = 0;
+        for (std::size_t at = log.find("COM Plugin Error:"); at != std::string::npos;
+             at = log.find("COM Plugin Error:", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, static_cast<int>(c.posts.size())) << log;
+        if (!c.posts.empty()) {
+            EXPECT_NE(log.find(c.posts[0]), std::string::npos) << log;
+        }
         plugin->Release();
     }
 }

@@ -229,3 +229,28 @@ TEST_F(ScriptPlugins, ATableWithoutKnownInterfacesIsNoPlugin)
     EXPECT_EQ(LcOieScriptObject::Create(m_parser, "missing", object.Out()), E_INVALIDARG);
     EXPECT_FALSE(object);
 }
+
+TEST_F(ScriptPlugins, MetatablesOfTheScriptNeverRunOutsideItsProtectedCalls)
+{
+    // Raised outside a protected call, these errors would end the process.
+    ASSERT_EQ(m_parser->LoadScript(scripttest::Text(R"(
+        trap = setmetatable({
+            interfaces = setmetatable({"ItkPlugin", "ItkVistrelPlugin"},
+                                      {__len = function() error("len") end}),
+            ObjectName = "Trap",
+            InitialisePlugin = function(caps, version) return 0, 1 end,
+        }, {__index = function(t, k) error("trapped " .. k) end})
+        setmetatable(_G, {__index = function(t, k) error("no global " .. k) end})
+    )")),
+              S_OK);
+    LcAuPtr<IDispatch> object;
+    EXPECT_EQ(LcOieScriptObject::Create(m_parser, "missing", object.Out()), E_INVALIDARG);
+    ASSERT_EQ(LcOieScriptObject::Create(m_parser, "trap", object.Out()), S_OK);
+    LcOieAdaptor *adaptor = Register(object.Get());
+    ASSERT_NE(adaptor, nullptr);
+    EXPECT_STREQ(adaptor->GetKernelPlugin()->GetName(), "tkCOMVistrelPluginBase_Trap");
+    PostRecorder posts;
+    // A member the table lacks is missing, whatever its metatable says.
+    EXPECT_EQ(adaptor->GetKernelPlugin()->Activate(), 0);
+    EXPECT_TRUE(PostRecorder::Texts().empty());
+}
