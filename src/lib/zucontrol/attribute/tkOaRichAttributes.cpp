@@ -124,6 +124,10 @@ HRESULT tkOaMaterial::GetColour(Colour which, IDispatch **result)
             if (tkLVec3f::CreateInstance(&v) != S_OK)
                 return E_FAIL;
             v->Attach(colour, GetLockRef(), false);
+            // A colour written through the vector is a change of the
+            // material: its shapes take it at the next redraw.
+            v->SetWriteHook([](void *material) { static_cast<LcOaExMaterial *>(material)->SetModified(); },
+                            attribute);
             if (slot)
                 slot->Release();
             slot = static_cast<IDispatch *>(v);

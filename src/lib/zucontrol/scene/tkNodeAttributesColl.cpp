@@ -3,6 +3,7 @@
 #include <string>
 
 #include "attribute/LcOaAttribute.h"
+#include "attribute/LcOaRenderAttribute.h"
 #include "attribute/tkOaRichAttributes.h"
 #include "name/LcOaName.h"
 #include "scene/LcOaNode.h"
@@ -87,7 +88,17 @@ HRESULT tkNodeAttributesColl::AddItem(IUnknown *object)
         throw LcOcomErr(LcOcomErr::eOBJECT_NOT_NEW, 0);
     LcOaAttribute *attribute = ref->BindToNode(Node(), Node()->GetNumAttributes());
     core->ShareLock(m_lock);
+    // A render attribute (a material, a transform) reaches the drawn
+    // picture of a loaded scene only when it keeps the nodes that hold it,
+    // and is announced to them once it is in place.
+    auto *render = attribute->IsOfType(LcOaRenderAttribute::GetClassType())
+                       ? static_cast<LcOaRenderAttribute *>(attribute)
+                       : nullptr;
+    if (render)
+        render->SetDynamic(1);
     Node()->AddAttribute(attribute);
+    if (render)
+        render->SetModified();
     // The node holds the attribute alone now.
     attribute->Unref();
     m_items.clear();

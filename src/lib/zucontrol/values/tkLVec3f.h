@@ -44,6 +44,7 @@ public:
                 k->SetAndNormalize(d1, d2, d3);
             else
                 k->SetValue(d1, d2, d3);
+            Written();
             return S_OK;
         });
     }
@@ -58,6 +59,16 @@ public:
             *result = same ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;
         });
+    }
+
+    // Runs after every write of the value, under the write's lock: a live
+    // view whose owner must learn that its value changed in place (a
+    // material redrawn with a new colour). Null for none.
+    using WriteHook = void (*)(void *data);
+    void SetWriteHook(WriteHook hook, void *data)
+    {
+        m_hook = hook;
+        m_hook_data = data;
     }
 
 protected:
@@ -82,10 +93,19 @@ private:
                 throw LcOcomErr(LcOcomErr::eNOT_IMPLEMENTED, 0);
             } else {
                 k->Set(i, value);
+                Written();
             }
             return S_OK;
         });
     }
+    void Written()
+    {
+        if (m_hook)
+            m_hook(m_hook_data);
+    }
+
+    WriteHook m_hook = nullptr;
+    void *m_hook_data = nullptr;
 };
 
 class tkLPos3f : public tkLBaseVec3fImpl<tkLPos3f, ItkLPos3f, LcLPos3f, false>
