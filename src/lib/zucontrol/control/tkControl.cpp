@@ -17,6 +17,7 @@
 #include "control/ControlView.h"
 #include "control/tkControlModule.h"
 #include "convert/LcOcomValueConvert.h"
+#include "script/tkScriptActivity.h"
 #include "error/LcUError.h"
 #include "fragment/tkOaFragment.h"
 #include "vector/LcLPos3f.h"
@@ -404,6 +405,11 @@ void tkControl::NotifyChanged(DISPID id)
     auto sinks = m_property_sinks;
     for (auto &s : sinks)
         s.second->OnChanged(id);
+}
+
+std::uint32_t tkControl::GetInterfaceSafetyOptions() const
+{
+    return m_safety | (tkScriptActivity::IsActive() ? kSafeForUntrustedCaller : 0u);
 }
 
 HRESULT tkControl::SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled)

@@ -142,7 +142,9 @@ public:
     // The host's site.
     void SetContainerName(const unsigned short *displayName);
     HRESULT SetInterfaceSafetyOptions(std::uint32_t mask, std::uint32_t enabled);
-    std::uint32_t GetInterfaceSafetyOptions() const { return m_safety; }
+    // The options set, and the untrusted-caller option besides while a
+    // script runs in the process (tkScriptActivity).
+    std::uint32_t GetInterfaceSafetyOptions() const;
 
     // The property-change connection: sinks asked before SRC, ShowProgress
     // and LocalisationCode change (any S_FALSE refuses the change) and told

@@ -342,7 +342,7 @@ HRESULT tkControl::DoSave(const unsigned short *name, int type)
     set->GetWritable().Check(LcOcomLock::eCHECK_VALID);
     kernel->SetControlProgress(m_progress.get());
     m_file_type = type;
-    if (m_safety & (kSafeForUntrustedCaller | kSafeForUntrustedData)) {
+    if (GetInterfaceSafetyOptions() & (kSafeForUntrustedCaller | kSafeForUntrustedData)) {
         ReportFileError(eFILE_SAVE_REFUSED);
         ReportFileError(eFILE_SAVE_FAILED);
         throw LcOcomErr(LcOcomErr::eUNSPECIFIC, 0);

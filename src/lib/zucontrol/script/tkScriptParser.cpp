@@ -15,6 +15,7 @@ extern "C" {
 
 #include "lua/LcAuLua.h"
 #include "script/LcOcomScriptPatterns.h"
+#include "script/tkScriptActivity.h"
 #include "script/tkScriptGlobals.h"
 #include "state/tkOpState.h"
 #include "variant/LcAuBstr.h"
@@ -174,6 +175,23 @@ HRESULT tkScriptParser::CreateInstance(tkScriptParser **out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+namespace
+{
+// Hosts create the parser by its class through the module.
+const bool kCreatorSet = [] {
+    tkControlModule::SetCreator(CLSID_tkScriptParser, [](REFIID iid, void **out) -> HRESULT {
+        tkScriptParser *parser = nullptr;
+        HRESULT hr = tkScriptParser::CreateInstance(&parser);
+        if (hr != S_OK)
+            return hr;
+        hr = parser->QueryInterface(iid, out);
+        parser->Release();
+        return hr;
+    });
+    return true;
+}();
+} // namespace
+
 tkScriptParser::tkScriptParser()
     : LcAuDispatchImpl<ItkScriptParser>(kItkScriptParserTable),
       m_events(static_cast<ItkScriptParser *>(this), DIID__ItkScriptParserEvents), m_container(this)
@@ -181,6 +199,7 @@ tkScriptParser::tkScriptParser()
 
 tkScriptParser::~tkScriptParser()
 {
+    SetState(State::Disconnected);
     Disconnect();
     delete m_sink;
     // The Lua state goes first: its objects hold references the named
@@ -282,7 +301,7 @@ void tkScriptParser::TakeBackKill()
     if (!m_killed.exchange(false))
         return;
     Disconnect();
-    m_state = State::Disconnected;
+    SetState(State::Disconnected);
     m_lua->ClearInterrupt();
 }
 
@@ -317,7 +336,11 @@ bool tkScriptParser::Execute(int args, int results)
     if (m_running == 0)
         m_lua->ResetInstructionCount();
     ++m_running;
-    const int status = lua_pcall(L, args, results, base);
+    int status;
+    {
+        tkScriptActivity::Scope active;
+        status = lua_pcall(L, args, results, base);
+    }
     --m_running;
     lua_remove(L, base);
     if (status == LUA_OK)
@@ -407,7 +430,7 @@ HRESULT tkScriptParser::Run()
         return E_UNEXPECTED;
     TakeBackKill();
     lua_State *L = m_lua->GetState();
-    m_state = State::Connected;
+    SetState(State::Connected);
     // The queued blocks, in the order they came, each once.
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_queue);
     lua_newtable(L);
@@ -431,7 +454,7 @@ HRESULT tkScriptParser::Stop()
     if (!HasEngine())
         return E_UNEXPECTED;
     Disconnect();
-    m_state = State::Disconnected;
+    SetState(State::Disconnected);
     return S_OK;
 }
 
@@ -476,6 +499,19 @@ HRESULT tkScriptParser::GetScriptDispatch(BSTR, IDispatch **result)
         return E_UNEXPECTED;
     *result = new (std::nothrow) tkScriptGlobals(this);
     return *result ? S_OK : E_OUTOFMEMORY;
+}
+
+void tkScriptParser::SetState(State state)
+{
+    // Connected, the script's handlers may run at any time: it counts as
+    // running until it is stopped or killed.
+    const bool active = state == State::Connected;
+    if (active && !m_counted_active)
+        tkScriptActivity::Enter();
+    else if (!active && m_counted_active)
+        tkScriptActivity::Leave();
+    m_counted_active = active;
+    m_state = state;
 }
 
 void tkScriptParser::Connect()

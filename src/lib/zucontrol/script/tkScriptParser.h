@@ -18,6 +18,9 @@
 // run under a memory limit, and cannot reach the members that write files
 // or load code (SaveFile, SaveFile_As, CreatePlugin) unless the host turned
 // script saving on. Lua patterns are bounded (see LcOcomScriptPatterns.h).
+// While a script runs - from Run until Stop or a kill, and during every
+// call into its code - the control treats its callers as untrusted
+// (tkScriptActivity).
 #pragma once
 
 #include <atomic>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "ItkScriptParser.h"
+#include "control/tkControlModule.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "events/LcAuConnectionPointContainer.h"
 
@@ -36,9 +40,6 @@ struct lua_State;
 // {4523CB78-C638-4188-8643-5EFEEDA3AA39}
 constexpr IID DIID__ItkScriptParserEvents = {
     0x4523CB78, 0xC638, 0x4188, {0x86, 0x43, 0x5E, 0xFE, 0xED, 0xA3, 0xAA, 0x39}};
-// {775F9DA4-D7BE-4D67-96BC-DEE06B53F903}
-constexpr IID CLSID_tkScriptParser = {
-    0x775F9DA4, 0xD7BE, 0x4D67, {0x96, 0xBC, 0xDE, 0xE0, 0x6B, 0x53, 0xF9, 0x03}};
 // The dispatch id of OnScriptError.
 constexpr DISPID kScriptParserEvent_OnScriptError = 1;
 // A script error was reported to the host through OnScriptError.
@@ -124,6 +125,9 @@ private:
     // Fires OnScriptError for a message "script[k]:<line>: ...".
     void ReportError(const char *source, const std::string &message, int line, std::size_t chunk);
     void Fire(const std::string &source, const std::string &description, const std::string &line);
+    // Every change of m_state goes through here, which keeps the process's
+    // count of running scripts.
+    void SetState(State state);
     void Connect();
     void Disconnect();
     static bool RefuseMember(void *self, const char *name, std::size_t length);
@@ -135,6 +139,8 @@ private:
     std::atomic<bool> m_has_engine{false};
     std::atomic<bool> m_killed{false};
     State m_state = State::Initialised;
+    // Whether this parser counts in tkScriptActivity as connected.
+    bool m_counted_active = false;
     IUnknown *m_object = nullptr; // the named object, one reference
     bool m_named = false;
     bool m_script_saving = false;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ControlTestKit.h"
+#include "ItkScriptParser.h"
+#include "classes/LcAuClassTable.h"
 #include "attribute/LcOaExPublishAttribute.h"
 #include "document/LcOpTkdFormat.h"
 #include "LoopbackHttpServer.h"
@@ -307,6 +309,50 @@ TEST_F(ControlOpen, SavingIsRefusedForUntrustedCallersAndLeavesTheTargetUnchange
     }
     // An option the control does not know is refused.
     EXPECT_EQ(m_control->SetInterfaceSafetyOptions(4, 4), E_FAIL);
+}
+
+// While a script runs, whoever calls the control may be that script: the
+// control treats its callers as untrusted, so a save asked while a parser is
+// connected is refused as an untrusted page's is, and allowed once the
+// script is stopped or its parser gone.
+TEST_F(ControlOpen, SavingIsRefusedWhileAScriptRuns)
+{
+    MakeWindow();
+    ASSERT_EQ(m_itf->put_SRC(Bstr(Plant())), S_OK);
+    std::string target = m_folder.Path() + "/scripted.tkd";
+    WriteAll(target, "the user's own document");
+    // The parser as a host makes it, through the module's class table.
+    ItkScriptParser *parser = nullptr;
+    ASSERT_EQ(LcAuClassTable::CreateInstance(CLSID_tkScriptParser, IID_ItkScriptParser,
+                                             reinterpret_cast<void **>(&parser)),
+              S_OK);
+    LcAuPtr<IDispatch> state;
+    ASSERT_EQ(m_itf->get_State(state.Out()), S_OK);
+    ASSERT_EQ(parser->CreateEngine(Bstr("lua")), S_OK);
+    ASSERT_EQ(parser->AddObject(Bstr("m_state"), state.Get()), S_OK);
+    ASSERT_EQ(parser->LoadScript(Bstr("x = 1")), S_OK);
+    EXPECT_EQ(m_control->GetInterfaceSafetyOptions(), 0u);
+
+    ASSERT_EQ(parser->Run(), S_OK);
+    EXPECT_EQ(m_control->GetInterfaceSafetyOptions(), tkControl::kSafeForUntrustedCaller);
+    m_sink->m_events.clear();
+    EXPECT_EQ(m_itf->SaveFile(Bstr(target)), LcOcomErr::kResultBase);
+    EXPECT_EQ(m_sink->m_events, (Events{"OnFileError(7)", "OnFileError(8)"}));
+    EXPECT_EQ(ReadAll(target), "the user's own document");
+
+    ASSERT_EQ(parser->Stop(), S_OK);
+    EXPECT_EQ(m_control->GetInterfaceSafetyOptions(), 0u);
+    EXPECT_EQ(m_itf->SaveFile(Bstr(target)), S_OK);
+    EXPECT_NE(ReadAll(target), "the user's own document");
+
+    // A page's own option stays when the script ends; a parser released
+    // while connected counts itself out.
+    ASSERT_EQ(m_control->SetInterfaceSafetyOptions(3, tkControl::kSafeForUntrustedData), S_OK);
+    ASSERT_EQ(parser->Run(), S_OK);
+    EXPECT_EQ(m_control->GetInterfaceSafetyOptions(),
+              tkControl::kSafeForUntrustedCaller | tkControl::kSafeForUntrustedData);
+    parser->Release();
+    EXPECT_EQ(m_control->GetInterfaceSafetyOptions(), tkControl::kSafeForUntrustedData);
 }
 
 TEST_F(ControlOpen, SavedDocumentsReadBackThroughTheKernel)
