@@ -291,11 +291,17 @@ LcAuPtr<IDispatch> LcOiePathTearOff::Get(const LcOaPathLink *link, LcOpState *st
     m_path->Clear();
     if (link)
         link->MakePath(m_path);
+    if (set)
+        tkOaPath::NoteScene(m_path, set->GetReadOnly());
+    return Current(state);
+}
+
+LcAuPtr<IDispatch> LcOiePathTearOff::Current(LcOpState *state)
+{
+    LcOcomLockSet *set = state ? LcOcomLockSet::Of(state) : nullptr;
     LcAuPtr<IDispatch> out;
-    if (!set)
-        return out;
-    tkOaPath::NoteScene(m_path, set->GetReadOnly());
-    LcOieTearOff<tkOaPath>(m_wrapper, static_cast<LcOaBasePath *>(m_path), set->GetReadOnly(), out.Out());
+    if (set)
+        LcOieTearOff<tkOaPath>(m_wrapper, static_cast<LcOaBasePath *>(m_path), set->GetReadOnly(), out.Out());
     return out;
 }
 
@@ -316,10 +322,11 @@ LcOiePropertyPlugin::~LcOiePropertyPlugin() = default;
 
 HRESULT LcOiePropertyPlugin::GetPathTearOff(IDispatch **out)
 {
-    LcAuPtr<IDispatch> path = m_path.Get(nullptr, GetCurrentState());
+    LcAuPtr<IDispatch> path = m_path.Current(GetCurrentState());
+    const bool made = static_cast<bool>(path);
     if (out)
         *out = path.Detach();
-    return *out ? S_OK : E_FAIL;
+    return made ? S_OK : E_FAIL;
 }
 
 void LcOiePropertyPlugin::MakeWrappers(const LcOaAttribute *attribute, const LcOaPathLink *path,
@@ -410,10 +417,11 @@ LcOiePropertyPlugin2::~LcOiePropertyPlugin2() = default;
 
 HRESULT LcOiePropertyPlugin2::GetPathTearOff(IDispatch **out)
 {
-    LcAuPtr<IDispatch> path = m_path.Get(nullptr, GetCurrentState());
+    LcAuPtr<IDispatch> path = m_path.Current(GetCurrentState());
+    const bool made = static_cast<bool>(path);
     if (out)
         *out = path.Detach();
-    return *out ? S_OK : E_FAIL;
+    return made ? S_OK : E_FAIL;
 }
 
 void LcOiePropertyPlugin2::IGetClassUserName(LcUWideStringBuffer *out)

@@ -78,6 +78,8 @@ public:
     // path wrapper under `state`'s read-only lock; null when none can be
     // made.
     LcAuPtr<IDispatch> Get(const LcOaPathLink *link, LcOpState *state);
+    // The path wrapper over the work path as it stands (not refilled).
+    LcAuPtr<IDispatch> Current(LcOpState *state);
     LcOaTempPath *GetPath() { return m_path; }
 
 private:

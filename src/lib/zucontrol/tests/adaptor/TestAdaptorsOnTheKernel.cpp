@@ -357,4 +357,10 @@ TEST_F(AdaptorOnKernel, ThePathObjectIsTheSameAcrossCallsAndShowsEachCallsItem)
     link->MakePath(&expected);
     EXPECT_EQ(lengths[0], expected.GetLength());
     EXPECT_EQ(lengths[1], 1);
+    // The adaptor hands out the same object, still showing the last item.
+    LcAuPtr<IDispatch> same;
+    ASSERT_EQ(static_cast<LcOiePropertyPlugin *>(kernel)->GetPathTearOff(same.Out()), S_OK);
+    EXPECT_EQ(same.Get(), paths[0]);
+    ASSERT_NE(tkOaPath::Unwrap(same.Get(), false), nullptr);
+    EXPECT_EQ(tkOaPath::Unwrap(same.Get(), false)->GetLength(), 1);
 }
