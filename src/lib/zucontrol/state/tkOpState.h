@@ -273,8 +273,10 @@ public:
 
     // The property display's view of an item (gui/tkOpStateGUINode.cpp).
     HRESULT GetGUIPropertyNode(IDispatch *path, VARIANT_BOOL show_internal, IDispatch **result) override;
-    // The review's global settings (global/tkOpStateGlobal.cpp).
+    // The review's global settings and the plug-ins list
+    // (global/tkOpStateGlobal.cpp).
     HRESULT GlobalProperties(IDispatch **result) override;
+    HRESULT Plugins(IDispatch **result) override;
     // A picture of a view (picture/tkOpStatePicture.cpp).
     HRESULT CreatePicture(IDispatch *anonview, VARIANT ovNumPasses, VARIANT ovWidth, VARIANT ovHeight,
                           VARIANT ovFlags, VARIANT *result) override;
