@@ -7,6 +7,7 @@
 #include "control/tkControlModule.h"
 #include "library/LcUSysDynamicLib.h"
 #include "adaptor/LcOieAdaptor.h"
+#include "adaptor/LcOieCall.h"
 #include "plugin/LcOpPlugin.h"
 #include "plugin/LcOpPluginCallGuard.h"
 #include "plugin/tkPluginSite.h"
@@ -87,7 +88,7 @@ HRESULT tkPluginBinding::CreatePluginByProgID(const char *progId, std::int32_t *
     if (!entry)
         return CO_E_ERRORINDLL;
 
-    LcAuPtr<ItkPlugin> plugin;
+    LcAuPtr<IDispatch> plugin;
     {
         // The plug-in's own code runs here; what it changes of the locale and
         // the fault handlers is put back.
@@ -107,7 +108,7 @@ HRESULT tkPluginBinding::CreatePluginByProgID(const char *progId, std::int32_t *
     return BindPlugin(plugin.Get(), handle);
 }
 
-HRESULT tkPluginBinding::BindPlugin(ItkPlugin *plugin, std::int32_t *handle)
+HRESULT tkPluginBinding::BindPlugin(IDispatch *plugin, std::int32_t *handle)
 {
     if (!handle)
         return E_POINTER;
@@ -127,7 +128,7 @@ HRESULT tkPluginBinding::BindPlugin(ItkPlugin *plugin, std::int32_t *handle)
     }
     // The plug-in keeps its site; what AdviseSite answers is the plug-in's
     // affair.
-    plugin->AdviseSite(site.Get());
+    LcOieCall(plugin, kItkPluginTable, "AdviseSite").In(site.Get()).Invoke();
     adaptor->LoadParameterNames();
     if (!LcOpDB::LoadPlugin(adaptor->GetKernelPlugin(), LcOpDB::eLOAD_DEFAULT)) {
         // Nobody would own the adaptor: it goes now, and the site it leaves

@@ -38,5 +38,8 @@ public:
     // E_NOINTERFACE (no site made, nothing handed to the plug-in) when the
     // plug-in answers none of the six kinds, E_FAIL when the site cannot be
     // bound or the plug-in database does not run.
-    static HRESULT BindPlugin(ItkPlugin *plugin, std::int32_t *handle);
+    // `plugin` is any automation object answering ItkPlugin (a module's
+    // object or a script's); it is called late-bound, as the adaptors call
+    // it.
+    static HRESULT BindPlugin(IDispatch *plugin, std::int32_t *handle);
 };

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "PluginTestKit.h"
+#include "script/ScriptTestKit.h"
 #include "error/LcUError.h"
 #include "adaptor/LcOieAdaptor.h"
 #include "plugin/LcOpPlugin.h"
@@ -296,6 +297,34 @@ TEST_F(StatePlugins, OptionVectorsComeAsStandaloneObjects)
            "assert(m_state:PluginOptions('" + std::string(kAlpha) +
                "'):Properties().Count == 2)\n"
                "assert(code_of(m_state.GetIOPluginOptions, m_state, 'nobody') ~= '')\n");
+}
+
+// Creating a plug-in loads code: a script may do it only when its host
+// turned script saving on.
+TEST_F(StatePlugins, ScriptsCreatePluginsOnlyWhenTheHostAllows)
+{
+    tkScriptParser *parser = nullptr;
+    ASSERT_EQ(tkScriptParser::CreateInstance(&parser), S_OK);
+    scripttest::ErrorSink errors;
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(parser->CreateEngine(scripttest::Text("Lua")), S_OK);
+    ASSERT_EQ(scripttest::PointOf(parser)->Advise(&errors, &cookie), S_OK);
+    ASSERT_EQ(parser->AddObject(scripttest::Text("m_state"), State()), S_OK);
+    ASSERT_EQ(parser->Run(), S_OK);
+    const int before = LcOpDB::GetNumPlugins();
+    ASSERT_EQ(parser->LoadScript(scripttest::Text(
+                  "refused = not pcall(function() return m_state:CreatePlugin('TkTest.Export') end)")),
+              S_OK);
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), before);
+    EXPECT_EQ(AdvisedSites(), 0);
+
+    parser->SetScriptSaving(true);
+    ASSERT_EQ(parser->LoadScript(scripttest::Text("handle = m_state:CreatePlugin('TkTest.Export')")), S_OK);
+    EXPECT_TRUE(errors.m_got.empty());
+    EXPECT_EQ(LcOpDB::GetNumPlugins(), before + 1);
+    EXPECT_NE(LcOpDB::GetPluginByName(kAlpha), nullptr);
+    EXPECT_EQ(AdvisedSites(), 1);
+    static_cast<IDispatch *>(parser)->Release();
 }
 
 // The lock cases of the option members: read-only (503) for the writes,
