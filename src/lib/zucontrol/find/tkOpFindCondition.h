@@ -15,7 +15,7 @@
 
 #include "ItkOpFindCondition.h"
 #include "ItkOpFindConditionsColl.h"
-#include "collection/tkCollImpl.h"
+#include "collection/tkOwnedItemsColl.h"
 #include "find/LcOpFindConditionVector.h"
 #include "wrapper/tkWrapper.h"
 
@@ -56,51 +56,14 @@ private:
     HRESULT GetFlag(unsigned bit, bool whenSet, VARIANT_BOOL *result);
 };
 
-class tkOpFindConditionsColl : public tkCollImpl<tkOpFindConditionsColl, ItkOpFindConditionsColl>
+class tkOpFindConditionsColl : public tkOwnedItemsColl<tkOpFindConditionsColl, ItkOpFindConditionsColl,
+                                                       tkOpFindCondition, LcOpFindConditionVector>
 {
 public:
     static const LcAuMemberTable &Table() { return kItkOpFindConditionsCollTable; }
 
     tkOpFindConditionsColl() = default;
 
-    // The wrapper whose kernel object holds the vector, and that object:
-    // held while the collection lives and checked before every change.
-    void SetOwner(tkWrapperCore *owner, IUnknown *hold, void *ownerObject);
-
-    // Makes a collection over `vector` for the owner `ownerWrapper` (whose
-    // kernel object `ownerObject` holds the vector) under `lock`, hands its
-    // interface to `result` and answers the fill's result.
-    template <class Owner>
-    static HRESULT Make(Owner *ownerWrapper, void *ownerObject, LcOpFindConditionVector *vector,
-                        const LcOcomLockRef &lock, IDispatch **result)
-    {
-        tkOpFindConditionsColl *coll = nullptr;
-        if (!result || CreateInstance(&coll) != S_OK)
-            return E_FAIL;
-        coll->SetOwner(ownerWrapper, static_cast<typename Owner::InterfaceType *>(ownerWrapper), ownerObject);
-        *result = static_cast<ItkOpFindConditionsColl *>(coll);
-        return coll->Attach(vector, lock);
-    }
-
-protected:
-    HRESULT FillItems() override;
-    HRESULT ClearItems() override;
-    HRESULT RemoveItem(std::int32_t position) override;
-    HRESULT RemoveLastItem() override { return RemoveLastCommon(); }
-    HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
-    HRESULT ReplaceItem(std::int32_t position, IUnknown *object) override;
-    HRESULT AddItem(IUnknown *object) override;
-
 private:
-    ~tkOpFindConditionsColl() override;
-    LcOpFindConditionVector *Vector() const { return static_cast<LcOpFindConditionVector *>(m_container); }
-    // The vector, once its owner is known to still hold it (513 otherwise);
-    // the cache is brought back in step with it when another collection
-    // changed it meanwhile.
-    LcOpFindConditionVector *Live();
-    tkOpFindCondition *CachedAt(std::size_t i) const;
-
-    tkWrapperCore *m_owner = nullptr;
-    IUnknown *m_hold = nullptr;
-    void *m_owner_object = nullptr;
+    ~tkOpFindConditionsColl() override = default;
 };

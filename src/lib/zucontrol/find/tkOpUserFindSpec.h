@@ -19,7 +19,7 @@
 
 #include "ItkOpUserFindSpec.h"
 #include "ItkOpUserFindSpecsColl.h"
-#include "collection/tkCollImpl.h"
+#include "collection/tkOwnedItemsColl.h"
 #include "container/LcUOwnPtrVector.h"
 #include "tree/LcOpUserFindSpec.h"
 #include "wrapper/tkWrapper.h"
@@ -77,55 +77,17 @@ private:
 
 using tkUserFindSpecVector = LcUOwnPtrVector<LcOpUserFindSpec>;
 
-class tkOpUserFindSpecsColl : public tkCollImpl<tkOpUserFindSpecsColl, ItkOpUserFindSpecsColl>
+class tkOpUserFindSpecsColl : public tkOwnedItemsColl<tkOpUserFindSpecsColl, ItkOpUserFindSpecsColl,
+                                                      tkOpUserFindSpec, tkUserFindSpecVector>
 {
 public:
     static const LcAuMemberTable &Table() { return kItkOpUserFindSpecsCollTable; }
 
     tkOpUserFindSpecsColl() = default;
 
-    // The wrapper whose kernel object holds the vector, and that object:
-    // held while the collection lives and checked before every change.
-    void SetOwner(tkWrapperCore *owner, IUnknown *hold, void *ownerObject);
-
-    // Makes a collection over `vector` for the owner `ownerWrapper` (whose
-    // kernel object `ownerObject` holds the vector; both may be null for a
-    // vector of no wrapper's object) under `lock`, hands its interface to
-    // `result` and answers the fill's result.
-    template <class Owner>
-    static HRESULT Make(Owner *ownerWrapper, void *ownerObject, tkUserFindSpecVector *vector,
-                        const LcOcomLockRef &lock, IDispatch **result)
-    {
-        tkOpUserFindSpecsColl *coll = nullptr;
-        if (!result || CreateInstance(&coll) != S_OK)
-            return E_FAIL;
-        IUnknown *hold = nullptr;
-        if (ownerWrapper)
-            hold = static_cast<typename Owner::InterfaceType *>(ownerWrapper);
-        coll->SetOwner(ownerWrapper, hold, ownerObject);
-        *result = static_cast<ItkOpUserFindSpecsColl *>(coll);
-        return coll->Attach(vector, lock);
-    }
-
-protected:
-    HRESULT FillItems() override;
-    HRESULT ClearItems() override;
-    HRESULT RemoveItem(std::int32_t position) override;
-    HRESULT RemoveLastItem() override { return RemoveLastCommon(); }
-    HRESULT InsertItem(std::int32_t position, IUnknown *object) override;
-    HRESULT ReplaceItem(std::int32_t position, IUnknown *object) override;
-    HRESULT AddItem(IUnknown *object) override;
+    // A specification's conditions may have wrappers of their own.
+    static void DetachParts(LcOpUserFindSpec *spec) { tkOpUserFindSpec::DetachParts(spec); }
 
 private:
-    ~tkOpUserFindSpecsColl() override;
-    tkUserFindSpecVector *Vector() const { return static_cast<tkUserFindSpecVector *>(m_container); }
-    // The vector, once its owner is known to still hold it (513 otherwise);
-    // the cache is brought back in step with it when another collection
-    // changed it meanwhile.
-    tkUserFindSpecVector *Live();
-    tkOpUserFindSpec *CachedAt(std::size_t i) const;
-
-    tkWrapperCore *m_owner = nullptr;
-    IUnknown *m_hold = nullptr;
-    void *m_owner_object = nullptr;
+    ~tkOpUserFindSpecsColl() override = default;
 };

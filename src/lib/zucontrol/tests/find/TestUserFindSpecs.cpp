@@ -441,6 +441,23 @@ TEST(UserFindSpecsColl, RemovedSpecificationsLiveOnAndClearedOnesAnswer513)
     EXPECT_EQ(AsDispatch(last.value).Get(), second.Get());
 }
 
+// A specification whose only wrapper is the collection's cached one: Remove
+// hands it to that wrapper, which the cache then releases, deleting both
+// (the wrapper must own the specification before the cache lets it go).
+TEST(UserFindSpecsColl, RemovingAnUnheldSpecificationFreesItWithItsWrapper)
+{
+    ValueState s;
+    Specs c(s.Writable(), 1);
+    {
+        LcAuPtr<IDispatch> fresh = NewGroup(s, 5);
+        ASSERT_EQ(InvokeName(c.coll.Get(), "Add", DISPATCH_METHOD, {Dispatch(fresh.Get())}).hr, S_OK);
+    }
+    EXPECT_EQ(c.Groups(), (std::vector<unsigned>{10, 5}));
+    ASSERT_EQ(InvokeName(c.coll.Get(), "Remove", DISPATCH_METHOD, {LcAuVariant::I4(2)}).hr, S_OK);
+    EXPECT_EQ(c.Groups(), (std::vector<unsigned>{10}));
+    EXPECT_EQ(InvokeName(c.coll.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, 1);
+}
+
 TEST(UserFindSpecsColl, ChangesThroughAReadOnlyCollectionAre503)
 {
     ValueState s;
