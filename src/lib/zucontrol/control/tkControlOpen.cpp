@@ -10,12 +10,14 @@
 #include "control/ControlView.h"
 #include "control/tkControl.h"
 #include "control/tkControlModule.h"
+#include "attribute/tkOaPublishAttribute.h"
 #include "convert/LcOcomValueConvert.h"
 #include "dialog/LcOmWin32LocaleDlgCreator.h"
 #include "document/LcOpSafeFileWrite.h"
 #include "error/LcUError.h"
 #include "lock/LcOcomLock.h"
 #include "lock/LcOcomLockSet.h"
+#include "scene/LcOcomAttributeRef.h"
 #include "resource/LcUResource.h"
 #include "status/LcOpFileStatus.h"
 #include "string/LcUWideStringBuffer.h"
@@ -432,6 +434,28 @@ int tkControl::OnProgressErrorAsked(int code, const unsigned short *text)
     return 0;
 }
 
+namespace
+{
+// Every value of a document's publish information, the flags last, as
+// they were read.
+void CopyPublishInformation(const LcOaPublishAttribute &from, LcOaPublishAttribute *to)
+{
+    to->SetTitle(from.GetTitle());
+    to->SetSubject(from.GetSubject());
+    to->SetAuthor(from.GetAuthor());
+    to->SetPublisher(from.GetPublisher());
+    to->SetCopyright(from.GetCopyright());
+    to->SetPublishedFor(from.GetPublishedFor());
+    to->SetComments(from.GetComments());
+    to->SetKeywords(from.GetKeywords());
+    to->SetPassword(from.GetPassword());
+    to->SetPublishDate(from.GetPublishDate());
+    if (from.GetExpiryDate())
+        to->SetExpiryDate(from.GetExpiryDate());
+    to->SetFlags(from.GetFlags());
+}
+} // namespace
+
 int tkControl::OnProgressPublishedAsked(const LcOaPublishAttribute *attribute, LcUWideStringBuffer *password)
 {
     LcUWideStringBuffer file;
@@ -440,10 +464,25 @@ int tkControl::OnProgressPublishedAsked(const LcOaPublishAttribute *attribute, L
         password->SetString(reinterpret_cast<const unsigned short *>(u""));
         LcUWideString answer;
         bool handled = false;
-        // The publish attribute's automation object belongs to the scene's
-        // automation model; until a host can take it, the argument is empty.
-        LcAuVariant none;
-        Fire_OnProgressPublished(file.GetString(), none, &answer, &handled);
+        // The host gets the document's publish information as a standalone
+        // copy under the permanent lock, so what it keeps of it outlives
+        // the load that asks.
+        LcAuVariant published;
+        if (attribute) {
+            ControlKernel *kernel = GetKernel();
+            LcOcomLockSet *set = kernel ? LcOcomLockSet::Of(kernel) : nullptr;
+            LcOcomAttributeRef *ref = set ? tkOaPublishAttribute::NewStandalone() : nullptr;
+            tkOaPublishAttribute *wrapper = nullptr;
+            if (!ref || tkOaPublishAttribute::CreateInstance(&wrapper) != S_OK) {
+                delete ref;
+                return E_FAIL;
+            }
+            CopyPublishInformation(*attribute, static_cast<LcOaPublishAttribute *>(ref->Resolve()));
+            wrapper->Attach(ref, set->GetPermanent(), true);
+            published.vt = VT_UNKNOWN;
+            published.punkVal = static_cast<IDispatch *>(static_cast<ItkOaPublishAttribute *>(wrapper));
+        }
+        Fire_OnProgressPublished(file.GetString(), published, &answer, &handled);
         if (handled) {
             password->SetString(Text(answer));
             return Length(Text(answer));

@@ -25,6 +25,7 @@
 #include "control/tkControlModule.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "variant/LcAuBstr.h"
+#include "values/ValueTestKit.h"
 #include "viewer/ViewerTestSupport.h"
 
 namespace controltest
@@ -65,6 +66,10 @@ public:
     std::function<void(int, std::string *, bool *)> m_enable_user_mode;
     std::function<void(int, std::string *, bool *)> m_enable_cmd;
     std::function<void(std::string *, bool *)> m_password;
+    // What the last OnProgressPublished's attribute read as its title, and
+    // the attribute itself.
+    std::string m_published_title;
+    LcAuPtr<IDispatch> m_published_attribute;
     std::function<void(const std::string &, std::string *, bool *)> m_xref;
     std::function<void(int, bool *, bool *)> m_progress_error;
     std::function<void()> m_on_file_error;
@@ -164,6 +169,18 @@ public:
     {
         Add("OnProgressPublished(" + Narrow(file) + "," + std::to_string(attribute.vt) + "," +
             Narrow(*password) + "," + std::to_string(*handled) + ")");
+        // The publish information: its title as the attribute shows it.
+        m_published_title.clear();
+        if (attribute.vt == VT_UNKNOWN && attribute.punkVal) {
+            LcAuPtr<IDispatch> d;
+            if (attribute.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(d.Out())) ==
+                S_OK) {
+                CallResult r = InvokeName(d.Get(), "Title", DISPATCH_PROPERTYGET);
+                if (r.hr == S_OK && r.value.vt == VT_BSTR)
+                    m_published_title = Narrow(r.value.bstrVal);
+                m_published_attribute = d;
+            }
+        }
         if (m_password) {
             std::string p = Narrow(*password);
             bool h = *handled == VARIANT_TRUE;

@@ -104,8 +104,11 @@ protected:
 class ControlOpen : public ControlFixture
 {
 protected:
-    // A published plant that opens only with `password`; its path.
-    std::string ProtectedPlant(const std::string &name, const char16_t *password)
+    // A published plant that opens only with `password`; its path. With
+    // `shown` its publish information, titled `title`, is shown with the
+    // question for the password.
+    std::string ProtectedPlant(const std::string &name, const char16_t *password, bool shown = false,
+                               const char16_t *title = u"")
     {
         TkPlantBuilder builder;
         LcOaPartition *root = builder.Build(500);
@@ -114,8 +117,10 @@ protected:
         root->Unref();
         EXPECT_EQ(root->Update(), 1);
         auto *publish = new LcOaExPublishAttribute;
-        publish->SetFlags(LcOpTkdFormat::eNEW | LcOpTkdFormat::ePASSWORD_PROTECTED);
+        publish->SetFlags(LcOpTkdFormat::eNEW | LcOpTkdFormat::ePASSWORD_PROTECTED |
+                          (shown ? LcOpTkdFormat::eDISPLAY_AT_PASSWORD : 0u));
         publish->SetPassword(reinterpret_cast<const unsigned short *>(password));
+        publish->SetTitle(reinterpret_cast<const unsigned short *>(title));
         document.GetPartition()->AddAttribute(publish);
         std::string path = m_folder.Path() + "/" + name;
         std::u16string wide = U16(path);
@@ -451,6 +456,7 @@ TEST_F(ControlOpen, APublishedDocumentAsksTheHostForItsPassword)
     };
     ASSERT_EQ(m_itf->put_SRC(Bstr(path)), S_OK);
     ASSERT_EQ(m_sink->Named("OnProgressPublished").size(), 1u);
+    // A document that shows no publish information passes none.
     EXPECT_EQ(m_sink->Named("OnProgressPublished")[0], "OnProgressPublished(" + path + ",0,,0)");
     EXPECT_TRUE(m_sink->Named("OnFileOpen").empty());
     EXPECT_EQ(m_sink->Named("OnFileError"), (Events{"OnFileError(13)"}));
@@ -464,6 +470,26 @@ TEST_F(ControlOpen, APublishedDocumentAsksTheHostForItsPassword)
     ASSERT_EQ(m_itf->put_SRC(Bstr(path)), S_OK);
     EXPECT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
     EXPECT_FALSE(m_control->GetKernel()->IsEmpty());
+
+    // One that shows it passes a publish attribute object (VT_UNKNOWN) the
+    // host reads, and may keep after the load.
+    // (Another password: the kernel offers those given before first.)
+    std::string shown = ProtectedPlant("shown.tkd", u"pump-hall", true, u"Valve room review");
+    m_sink->m_events.clear();
+    m_sink->m_password = [](std::string *password, bool *handled) {
+        *password = "pump-hall";
+        *handled = true;
+    };
+    ASSERT_EQ(m_itf->put_SRC(Bstr(shown)), S_OK);
+    ASSERT_EQ(m_sink->Named("OnProgressPublished").size(), 1u);
+    EXPECT_EQ(m_sink->Named("OnProgressPublished")[0], "OnProgressPublished(" + shown + ",13,,0)");
+    EXPECT_EQ(m_sink->m_published_title, "Valve room review");
+    EXPECT_EQ(m_sink->Named("OnFileOpen").size(), 1u);
+    ASSERT_TRUE(m_sink->m_published_attribute);
+    CallResult later = InvokeName(m_sink->m_published_attribute.Get(), "Title", DISPATCH_PROPERTYGET);
+    ASSERT_EQ(later.hr, S_OK);
+    EXPECT_EQ(LcAuNarrowBstr(later.value.bstrVal), "Valve room review");
+    m_sink->m_published_attribute = {};
 }
 
 TEST_F(ControlOpen, ProgressErrorsAskTheHostFirstAndAMessageBoxOnlyWhenItDeclines)
