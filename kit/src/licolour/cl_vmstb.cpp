@@ -1,102 +1,41 @@
-// Interpreter stubs of the colour utilities: interpreted programs call the
-// module's functions by name. Each stub reads its parameters from
-// consecutive typed-data records (colours as pointers to the caller's
-// storage, the temperature as a double) and leaves the result in the
-// result record, whose first word is 0 for a status and 1 for none.
+// Interpreter stubs of the colour utilities, in the kit's stub convention
+// (ss_vmstb.h): colours are three reals or three bytes in the program's
+// arena, packed colours 32-bit words, the temperature a 64-bit real. The
+// clips and the colour temperature count as functions without result.
+// The module's entry function installs modules, so its stub refuses.
 #include "licolour.h"
-
-#include <cstdint>
+#include "ss_vmstb.h"
 
 LtStatus RlColourRegisterInterpreter();
 
 namespace
 {
 
-typedef void (*LtStub)(LtData *arguments, void *unused, LtData *result);
-typedef LtStatus (*LtRegisterStub)(const char *name, LtStub stub);
+using namespace rlvm;
+using Rgb = P<double, 3>;
+using ConstRgb = P<const double, 3>;
 
-template <typename T>
-T *P(const LtData &d)
-{
-    return static_cast<T *>(d.value.ptr);
-}
-
-void Status(LtData *result, LtStatus value)
-{
-    result->type = 0;
-    result->value.n32 = value;
-}
-
-void Nothing(LtData *result)
-{
-    result->type = 1;
-}
-
-const struct
-{
-    const char *name;
-    LtStub stub;
-} kStubs[] = {
-    {"LiColourClip", [](LtData *a, void *, LtData *r) { LiColourClip(P<double>(a[0])), Nothing(r); }},
-    {"LiColourClipNonNegative",
-     [](LtData *a, void *, LtData *r) { LiColourClipNonNegative(P<double>(a[0])), Nothing(r); }},
-    {"LiColourHLSToRGBFloat",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourHLSToRGBFloat(P<double>(a[0]), P<double>(a[1])));
-     }},
-    {"LiColourHSVToRGBFloat",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourHSVToRGBFloat(P<double>(a[0]), P<double>(a[1])));
-     }},
-    {"LiColourRGBEInt32ToRGBFloat",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourRGBEInt32ToRGBFloat(a[0].value.n32, P<double>(a[1])));
-     }},
-    {"LiColourRGBEInt32ToRGBNat8",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourRGBEInt32ToRGBNat8(a[0].value.n32, P<uint8_t>(a[1])));
-     }},
-    {"LiColourRGBFloatToHLS",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourRGBFloatToHLS(P<double>(a[0]), P<double>(a[1])));
-     }},
-    {"LiColourRGBFloatToHSV",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourRGBFloatToHSV(P<double>(a[0]), P<double>(a[1])));
-     }},
-    {"LiColourRGBFloatToRGBEInt32",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourRGBFloatToRGBEInt32(P<double>(a[0]), P<LtNat32>(a[1])));
-     }},
+constexpr RlVmTableRow kStubs[] = {
+    {"LiColourClip", RL_VM_STUB(LiColourClip, RNone, Rgb)},
+    {"LiColourClipNonNegative", RL_VM_STUB(LiColourClipNonNegative, RNone, Rgb)},
+    {"LiColourHLSToRGBFloat", RL_VM_STUB(LiColourHLSToRGBFloat, RWord, ConstRgb, Rgb)},
+    {"LiColourHSVToRGBFloat", RL_VM_STUB(LiColourHSVToRGBFloat, RWord, ConstRgb, Rgb)},
+    {"LiColourRGBEInt32ToRGBFloat", RL_VM_STUB(LiColourRGBEInt32ToRGBFloat, RWord, W<LtNat32>, Rgb)},
+    {"LiColourRGBEInt32ToRGBNat8", RL_VM_STUB(LiColourRGBEInt32ToRGBNat8, RWord, W<LtNat32>, P<uint8_t, 3>)},
+    {"LiColourRGBFloatToHLS", RL_VM_STUB(LiColourRGBFloatToHLS, RWord, ConstRgb, Rgb)},
+    {"LiColourRGBFloatToHSV", RL_VM_STUB(LiColourRGBFloatToHSV, RWord, ConstRgb, Rgb)},
+    {"LiColourRGBFloatToRGBEInt32", RL_VM_STUB(LiColourRGBFloatToRGBEInt32, RWord, ConstRgb, P<LtNat32>)},
     {"LiColourRGBNat8ToRGBEInt32",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiColourRGBNat8ToRGBEInt32(P<uint8_t>(a[0]), P<LtNat32>(a[1])));
-     }},
-    {"LiColourTemperatureToXYZ",
-     [](LtData *a, void *, LtData *r) {
-         LiColourTemperatureToXYZ(a[0].value.d, P<double>(a[1])), Nothing(r);
-     }},
-    {"LiEntryColourUtilities",
-     [](LtData *a, void *, LtData *r) {
-         Status(r, LiEntryColourUtilities(a[0].value.n32, P<LtData>(a[1])));
-     }},
+     RL_VM_STUB(LiColourRGBNat8ToRGBEInt32, RWord, P<const uint8_t, 3>, P<LtNat32>)},
+    {"LiColourTemperatureToXYZ", RL_VM_STUB(LiColourTemperatureToXYZ, RNone, R, Rgb)},
+    {"LiEntryColourUtilities", nullptr},
 };
 
 } // namespace
 
-// Registers every stub with the interpreter, unless there is none or it
-// already knows the colour functions; the statuses of the registrations
-// are ORed together.
+// Registers the table unless there is no interpreter or it already knows
+// "LiColourClip"; the statuses of the registrations are ORed together.
 LtStatus RlColourRegisterInterpreter()
 {
-    auto reg = reinterpret_cast<LtRegisterStub>(LiCallBackGet(0x9A0014));
-    if (!reg)
-        return 0;
-    auto find = reinterpret_cast<LtStub (*)(const char *)>(LiCallBackGet(0x9A0016));
-    if (find && find("LiColourClip"))
-        return 0;
-    LtStatus status = 0;
-    for (const auto &row : kStubs)
-        status |= reg(row.name, row.stub);
-    return status;
+    return RlVmRegisterTable(kStubs);
 }

@@ -1,5 +1,6 @@
 // Entry of the mesh module (module 70): its state, the file and output
 // form controls, and the write, read, load and save callbacks.
+#include "ss_vmstb.h"
 #include "limemman.h"
 #include "mi_vars.h"
 #include "ss_entry.h"
@@ -116,37 +117,19 @@ LtStatus Start()
     return RegisterInterpreter();
 }
 
-typedef void (*LtStub)(LtData *arguments, void *unused, LtData *result);
-typedef LtStatus (*LtRegisterStub)(const char *name, LtStub stub);
-
-void StubEntry(LtData *a, void *, LtData *r)
-{
-    r->type = 0;
-    r->value.n32 = LiEntryMeshIO(a[0].value.n32, static_cast<LtData *>(a[1].value.ptr));
-}
-
-void StubLoad(LtData *, void *, LtData *r)
-{
-    r->type = 0;
-    r->value.ptr = LiMeshLoad();
-}
-
-void StubSave(LtData *a, void *, LtData *r)
-{
-    r->type = 0;
-    r->value.n32 = LiMeshSave(static_cast<LtReference *>(a[0].value.ptr), a[1].value.n32,
-                              static_cast<const LtNat32 *>(a[2].value.ptr));
-}
+// The module's interpreter table, in the kit's stub convention
+// (ss_vmstb.h). The names stay known but every stub answers 0x20000012:
+// the entry function installs modules, and meshes are host reference
+// lists for which the program holds no handle keys.
+constexpr RlVmTableRow kStubs[] = {
+    {"LiEntryMeshIO", nullptr},
+    {"LiMeshLoad", nullptr},
+    {"LiMeshSave", nullptr},
+};
 
 LtStatus RegisterInterpreter()
 {
-    auto reg = reinterpret_cast<LtRegisterStub>(LiCallBackGet(0x9A0014));
-    if (!reg)
-        return 0;
-    auto find = reinterpret_cast<LtStub (*)(const char *)>(LiCallBackGet(0x9A0016));
-    if (find && find("LiEntryMeshIO"))
-        return 0;
-    return reg("LiEntryMeshIO", StubEntry) | reg("LiMeshLoad", StubLoad) | reg("LiMeshSave", StubSave);
+    return RlVmRegisterTable(kStubs);
 }
 
 } // namespace

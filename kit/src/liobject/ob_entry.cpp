@@ -3,6 +3,7 @@
 // through which the IO manager opens, writes, reads and closes object
 // streams on behalf of LiObjectOpen, LiObjectWrite, LiObjectRead and their
 // companions.
+#include "ss_vmstb.h"
 #include "LcTagIntShader.h"
 #include "liiomgr.h"
 #include "ob_vars.h"
@@ -618,127 +619,38 @@ LtStatus Terminate()
 
 // --- Interpreter -------------------------------------------------------------
 
-typedef void (*LtStub)(LtData *arguments, void *unused, LtData *result);
-typedef LtStatus (*LtRegisterStub)(const char *name, LtStub stub);
-
-void Result(LtData *result, LtStatus status)
-{
-    result->type = 0;
-    result->value.n32 = status;
-}
-
-template <typename T>
-T Arg(LtData *args, int i)
-{
-    return reinterpret_cast<T>(args[i].value.ptr);
-}
-
-void StubCompress(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectCompress(a[0].value.ptr, a[1].value.n32, Arg<unsigned char **>(a, 2),
-                                   Arg<LtNat32 *>(a, 3)));
-}
-void StubDeallocateArray(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectDeallocateArray(Arg<RlObjectArray *>(a, 0)));
-}
-void StubDecompress(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectDecompress(a[0].value.ptr, a[1].value.n32, a[2].value.ptr, a[3].value.n32));
-}
-void StubGetVersion(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectGetVersion(Arg<RlObjectStream *>(a, 0), a[1].value.n32));
-}
-void StubRead(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectRead(a[0].value.n32, a[1].value.ptr, Arg<RlObjectStream *>(a, 2)));
-}
-void StubReadBytes(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectReadBytes(a[0].value.ptr, a[1].value.n32, Arg<RlObjectStream *>(a, 2)));
-}
-void StubWrite(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectWrite(a[0].value.n32, a[1].value.ptr, Arg<RlObjectStream *>(a, 2)));
-}
-void StubWriteBytes(LtData *a, void *, LtData *r)
-{
-    Result(r, LiDataObjectWriteBytes(a[0].value.ptr, a[1].value.n32, Arg<RlObjectStream *>(a, 2)));
-}
-void StubEntry(LtData *a, void *, LtData *r)
-{
-    Result(r, LiEntryObject(a[0].value.n32, Arg<LtData *>(a, 1)));
-}
-void StubGeometryGet(LtData *a, void *, LtData *r)
-{
-    Result(r, LiGeometryCodecGetCallBack(a[0].value.n32, Arg<LtFunc *>(a, 1), Arg<LtFunc *>(a, 2)));
-}
-void StubGeometrySet(LtData *a, void *, LtData *r)
-{
-    Result(r, LiGeometryCodecSetCallBack(a[0].value.n32, a[1].value.func, a[2].value.func));
-}
-void StubJournal(LtData *, void *, LtData *r)
-{
-    r->type = 0;
-    r->value.ptr = LiJournalObjectCreate();
-}
-void StubGetCallBack(LtData *a, void *, LtData *r)
-{
-    Result(r, LiObjectGetCallBack(a[0].value.n32, Arg<LtFunc *>(a, 1), Arg<LtFunc *>(a, 2)));
-}
-void StubGetFlags(LtData *a, void *, LtData *r)
-{
-    Result(r, LiObjectGetFlags(a[0].value.n32));
-}
-void StubResetPointers(LtData *a, void *, LtData *r)
-{
-    Result(r, LiObjectResetPointerTable(a[0].value.n32, a[1].value.n32));
-}
-void StubSetCallBack(LtData *a, void *, LtData *r)
-{
-    Result(r, LiObjectSetCallBack(a[0].value.n32, a[1].value.func, a[2].value.func));
-}
-void StubSetFlags(LtData *a, void *, LtData *r)
-{
-    Result(r, LiObjectSetFlags(a[0].value.n32, a[1].value.n32));
-}
+// The module's interpreter table, in the kit's stub convention
+// (ss_vmstb.h). Only the word query of the object flags and decompression
+// between two spans of the program's arena are callable; the other names
+// stay known but their stubs answer 0x20000012: the entry function
+// installs modules, the codec and object callbacks are callback slots,
+// setting flags and pointer tables changes the process's object streams,
+// object streams and arrays are host objects without handle keys, and
+// compression and the journal object hand out host memory.
+constexpr RlVmTableRow kStubs[] = {
+    {"LiDataObjectCompress", nullptr},
+    {"LiDataObjectDeallocateArray", nullptr},
+    {"LiDataObjectDecompress", RL_VM_STUB(LiDataObjectDecompress, rlvm::RWord, rlvm::A<const uint8_t, 1>,
+                                          rlvm::W<LtNat32>, rlvm::A<uint8_t, 3>, rlvm::W<LtNat32>)},
+    {"LiDataObjectGetVersion", nullptr},
+    {"LiDataObjectRead", nullptr},
+    {"LiDataObjectReadBytes", nullptr},
+    {"LiDataObjectWrite", nullptr},
+    {"LiDataObjectWriteBytes", nullptr},
+    {"LiEntryObject", nullptr},
+    {"LiGeometryCodecGetCallBack", nullptr},
+    {"LiGeometryCodecSetCallBack", nullptr},
+    {"LiJournalObjectCreate", nullptr},
+    {"LiObjectGetCallBack", nullptr},
+    {"LiObjectGetFlags", RL_VM_STUB(LiObjectGetFlags, rlvm::RWord, rlvm::W<LtNat32>)},
+    {"LiObjectResetPointerTable", nullptr},
+    {"LiObjectSetCallBack", nullptr},
+    {"LiObjectSetFlags", nullptr},
+};
 
 LtStatus Start()
 {
-    auto reg = reinterpret_cast<LtRegisterStub>(LiCallBackGet(0x9A0014));
-    if (!reg)
-        return 0;
-    auto find = reinterpret_cast<LtStub (*)(const char *)>(LiCallBackGet(0x9A0016));
-    if (find && find("LiDataObjectCompress"))
-        return 0;
-    static const struct
-    {
-        const char *name;
-        LtStub stub;
-    } stubs[] = {
-        {"LiDataObjectCompress", StubCompress},
-        {"LiDataObjectDeallocateArray", StubDeallocateArray},
-        {"LiDataObjectDecompress", StubDecompress},
-        {"LiDataObjectGetVersion", StubGetVersion},
-        {"LiDataObjectRead", StubRead},
-        {"LiDataObjectReadBytes", StubReadBytes},
-        {"LiDataObjectWrite", StubWrite},
-        {"LiDataObjectWriteBytes", StubWriteBytes},
-        {"LiEntryObject", StubEntry},
-        {"LiGeometryCodecGetCallBack", StubGeometryGet},
-        {"LiGeometryCodecSetCallBack", StubGeometrySet},
-        {"LiJournalObjectCreate", StubJournal},
-        {"LiObjectGetCallBack", StubGetCallBack},
-        {"LiObjectGetFlags", StubGetFlags},
-        {"LiObjectResetPointerTable", StubResetPointers},
-        {"LiObjectSetCallBack", StubSetCallBack},
-        {"LiObjectSetFlags", StubSetFlags},
-    };
-    LtStatus status = 0;
-    for (const auto &s : stubs)
-        status |= reg(s.name, s.stub);
-    return status;
+    return RlVmRegisterTable(kStubs);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // keep settings, caller-source functions, the tag map and the open
 // streams), its controls, and the callbacks that hand out the back-end
 // operations and the element API.
+#include "ss_vmstb.h"
 #include "LcBinWriter.h"
 #include "LcDataSourceFile.h"
 #include "LcDataSourceMemory.h"
@@ -1061,23 +1062,17 @@ LtStatus Terminate()
     return status;
 }
 
-void StubEntry(LtData *arguments, void *, LtData *result)
-{
-    result->type = 0;
-    result->value.n32 = LiEntryRLAIO(arguments[0].value.n32, static_cast<LtData *>(arguments[1].value.ptr));
-}
+// The module's interpreter table, in the kit's stub convention
+// (ss_vmstb.h): interpreted shaders resolve the entry's name once per
+// process, but its stub answers 0x20000012, since the entry function
+// installs modules.
+constexpr RlVmTableRow kStubs[] = {
+    {"LiEntryRLAIO", nullptr},
+};
 
-// Interpreted shaders reach the module's entry by name, once per process.
 LtStatus Start()
 {
-    typedef void (*Stub)(LtData *, void *, LtData *);
-    auto reg = reinterpret_cast<LtStatus (*)(const char *, Stub)>(LiCallBackGet(0x9A0014));
-    if (!reg)
-        return 0;
-    auto find = reinterpret_cast<Stub (*)(const char *)>(LiCallBackGet(0x9A0016));
-    if (find && find("LiEntryRLAIO"))
-        return 0;
-    return reg("LiEntryRLAIO", StubEntry);
+    return RlVmRegisterTable(kStubs);
 }
 
 } // namespace

@@ -304,9 +304,13 @@ LtNat32 *RlHistoryBound(RlCollection *history, bool latest);
 LtStatus RlParamConstraintTypesInitialise();
 LtStatus RlParamConstraintTypesTerminate();
 LtStatus RlArgDefRegisterTags();
-// Offers the interpreter the stubs of the parameter, constraint and
-// history functions (once per interpreter record).
+// Offers the interpreter the system module's table of 300 call stubs (once
+// per interpreter record); names outside the allow-list get the refusing
+// stub. The table itself, and whether interpreted code may call a name.
 LtStatus RlSystemInterpreterRegister();
+struct RlVmTableRow;
+const RlVmTableRow *RlSystemInterpreterTable(size_t *count);
+bool RlSystemInterpreterAllows(const char *name);
 // Compares two constraints: the same one, or one type's compare function.
 LtStatus RlParamConstraintCompare(RlParamConstraint *a, RlParamConstraint *b, int *equal);
 // Counts one more holder of a constraint (none: nothing).

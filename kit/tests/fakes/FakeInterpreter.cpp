@@ -1,22 +1,20 @@
 #include "FakeInterpreter.h"
 #include "ss_entry.h"
 
-#include <cstring>
-
 namespace
 {
 
-LtStatus Register(const char *name, LtFunc stub)
+LtStatus Register(const char *name, RlVmStub stub)
 {
-    FakeInterpreterNames().emplace_back(name, stub);
+    FakeInterpreterNames().emplace_back(name, reinterpret_cast<LtFunc>(stub));
     return 0;
 }
 
-LtFunc Find(const char *name)
+RlVmStub Find(const char *name)
 {
     for (auto &entry : FakeInterpreterNames())
         if (entry.first == name)
-            return entry.second;
+            return reinterpret_cast<RlVmStub>(entry.second);
     return nullptr;
 }
 
@@ -59,4 +57,57 @@ LtStatus FakeInterpreterEntry(LtNat32 query, LtData *answer)
         .callBacks = CallBacks,
     };
     return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+FakeProgram::FakeProgram() = default;
+
+LtNat32 FakeProgram::Place(LtNat32 bytes, LtNat32 align)
+{
+    LtNat32 at = (m_used + align - 1) / align * align;
+    if (at > kArenaSize || bytes > kArenaSize - at)
+        return 0;
+    m_used = at + bytes;
+    return at;
+}
+
+LtNat32 FakeProgram::PutText(const char *text)
+{
+    LtNat32 bytes = static_cast<LtNat32>(std::strlen(text) + 1);
+    LtNat32 at = Place(bytes, 1);
+    std::memcpy(m_arena + at, text, bytes);
+    return at;
+}
+
+LtStatus FakeProgram::Call(const char *name, std::vector<LtData> arguments, LtData *result)
+{
+    RlVmStub stub = Find(name);
+    if (!stub)
+        return 0x7FFFFFFF;
+    return Call(stub, std::move(arguments), result);
+}
+
+LtStatus FakeProgram::Call(RlVmStub stub, std::vector<LtData> arguments, LtData *result)
+{
+    RlVmCall call;
+    call.arena = m_arena;
+    call.arenaSize = kArenaSize;
+    call.count = static_cast<LtNat32>(arguments.size());
+    call.handles = &m_handles;
+    return stub(arguments.data(), &call, result);
+}
+
+LtData VmWord(LtNat32 word)
+{
+    LtData d{};
+    d.type = LtTypeNat32;
+    d.value.n32 = word;
+    return d;
+}
+
+LtData VmReal(double value)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = value;
+    return d;
 }

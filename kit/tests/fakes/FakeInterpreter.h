@@ -1,11 +1,62 @@
 // A stand-in for the kit's shader interpreter (module 154): callback
-// 0x9A0014 records (name, stub) pairs and 0x9A0016 looks a name up.
+// 0x9A0014 records (name, stub) pairs and 0x9A0016 looks a name up. Like
+// the interpreter it calls a registered stub by name with an argument
+// block, handing it the program's memory: a small 32-bit arena and a
+// handle table of kit objects.
 #pragma once
 
 #include "lisystem.h"
+#include "ss_vmstb.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 LtStatus FakeInterpreterEntry(LtNat32 query, LtData *answer);
 std::vector<std::pair<std::string, LtFunc>> &FakeInterpreterNames();
+
+// The running program's memory. Arena address 0 is the null pointer, so
+// Place never hands it out.
+class FakeProgram
+{
+public:
+    static constexpr LtNat32 kArenaSize = 4096;
+
+    FakeProgram();
+    // Room for bytes at an address aligned to align; 0 when the arena is full.
+    LtNat32 Place(LtNat32 bytes, LtNat32 align = 8);
+    // Copies a value or a text into the arena and answers its address.
+    template <typename T>
+    LtNat32 Put(const T &value)
+    {
+        LtNat32 at = Place(sizeof(T), alignof(T));
+        std::memcpy(m_arena + at, &value, sizeof(T));
+        return at;
+    }
+    LtNat32 PutText(const char *text);
+    template <typename T>
+    T Get(LtNat32 at) const
+    {
+        T value;
+        std::memcpy(&value, m_arena + at, sizeof(T));
+        return value;
+    }
+    uint8_t *Arena() { return m_arena; }
+    RlVmHandles &Handles() { return m_handles; }
+    // The program ends: the kit objects it left behind are destroyed.
+    void End() { m_handles.Clear(); }
+
+    // Calls the stub registered under name with the records of arguments;
+    // answers what the stub returned (0x7FFFFFFF when the name is unknown).
+    LtStatus Call(const char *name, std::vector<LtData> arguments, LtData *result);
+    LtStatus Call(RlVmStub stub, std::vector<LtData> arguments, LtData *result);
+
+private:
+    alignas(16) uint8_t m_arena[kArenaSize] = {};
+    LtNat32 m_used = 16;
+    RlVmHandles m_handles;
+};
+
+// An argument record holding a 32-bit word or a 64-bit real.
+LtData VmWord(LtNat32 word);
+LtData VmReal(double value);

@@ -385,28 +385,34 @@ TEST_F(ColourModule, StartRegistersTheStubsOnce)
     LiSystemStart();
     EXPECT_EQ(FakeInterpreterNames().size(), count);
 
-    using StubFunc = void (*)(LtData *, void *, LtData *);
-    // A status-returning stub stores the status; a clip returns nothing.
-    double grey[3] = {0.5, 0.5, 0.5}, hsv[3];
-    LtData args[2]{};
-    args[0].value.ptr = grey;
-    args[1].value.ptr = hsv;
+    // Colours are three reals or bytes in the program's arena. A
+    // status-returning stub stores the status; a clip returns nothing.
+    FakeProgram program;
+    const LtNat32 grey = program.Put(std::array<double, 3>{0.5, 0.5, 0.5});
+    const LtNat32 hsv = program.Place(3 * sizeof(double));
     LtData result{};
-    reinterpret_cast<StubFunc>(Stub("LiColourRGBFloatToHSV"))(args, nullptr, &result);
+    EXPECT_EQ(program.Call("LiColourRGBFloatToHSV", {VmWord(grey), VmWord(hsv)}, &result), 2u);
     EXPECT_EQ(result.type, 0u);
     EXPECT_EQ(result.value.n32, 2u);
-    EXPECT_EQ(hsv[0], -1.0);
-    double hot[3] = {1.5, 0.5, 0.5};
-    args[0].value.ptr = hot;
-    reinterpret_cast<StubFunc>(Stub("LiColourClip"))(args, nullptr, &result);
+    EXPECT_EQ(program.Get<double>(hsv), -1.0);
+    const LtNat32 hot = program.Put(std::array<double, 3>{1.5, 0.5, 0.5});
+    program.Call("LiColourClip", {VmWord(hot)}, &result);
     EXPECT_EQ(result.type, 1u);
-    EXPECT_NEAR(hot[0], 0.9999, 1e-12);
-    double xyz[3];
-    args[0].value.d = 6500;
-    args[1].value.ptr = xyz;
-    reinterpret_cast<StubFunc>(Stub("LiColourTemperatureToXYZ"))(args, nullptr, &result);
+    EXPECT_NEAR(program.Get<double>(hot), 0.9999, 1e-12);
+    const LtNat32 xyz = program.Place(3 * sizeof(double));
+    program.Call("LiColourTemperatureToXYZ", {VmReal(6500), VmWord(xyz)}, &result);
     EXPECT_EQ(result.type, 1u);
-    EXPECT_NEAR(xyz[0], 0.3135, 5e-4);
+    EXPECT_NEAR(program.Get<double>(xyz), 0.3135, 5e-4);
+    const LtNat32 bytes = program.Place(4, 4);
+    EXPECT_EQ(program.Call("LiColourRGBEInt32ToRGBNat8", {VmWord(0x01204080), VmWord(bytes)}, &result), 0u);
+    EXPECT_EQ(program.Get<uint8_t>(bytes), 255);
+    // Colours that leave the arena and the module entry are refused.
+    EXPECT_EQ(program.Call("LiColourClip", {VmWord(FakeProgram::kArenaSize - 16)}, &result), kRlVmRefused);
+    LtData answer{};
+    answer.type = 77;
+    const LtNat32 answerAt = program.Put(answer);
+    EXPECT_EQ(program.Call("LiEntryColourUtilities", {VmWord(4), VmWord(answerAt)}, &result), kRlVmRefused);
+    EXPECT_EQ(program.Get<LtData>(answerAt).type, 77u) << "the entry was not called";
 }
 
 } // namespace

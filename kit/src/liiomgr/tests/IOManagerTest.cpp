@@ -306,22 +306,27 @@ TEST_F(IOManagerTest, UserCallBacksSetBothBackEndsAndTellWhenTheyDiffer)
 TEST_F(IOManagerTest, StartRegistersTheSeventeenNamesOnce)
 {
     Start(true, true, true);
-    // The system module's 34 parameter names come first, then the memory
-    // module's five and ours.
-    ASSERT_EQ(FakeInterpreterNames().size(), 34u + 5u + 17u);
-    EXPECT_EQ(FakeInterpreterNames()[34 + 5].first, "LiEntryIOManager");
+    // The system module's 300 names come first, then the memory module's
+    // five and ours.
+    ASSERT_EQ(FakeInterpreterNames().size(), 300u + 5u + 17u);
+    EXPECT_EQ(FakeInterpreterNames()[300 + 5].first, "LiEntryIOManager");
     EXPECT_EQ(FakeInterpreterNames().back().first, "LiObjectWrite");
     LiSystemStart();
-    EXPECT_EQ(FakeInterpreterNames().size(), 56u);
-    // A stub leaves the call's status in its result record.
-    LtData args[2] = {Nat(4), Nat(0, LtTypeGenericPtr)};
-    LtData out{};
-    args[1].value.ptr = &out;
-    LtData result{};
-    reinterpret_cast<void (*)(LtData *, void *, LtData *)>(FakeInterpreterNames()[34 + 5].second)(
-        args, nullptr, &result);
-    EXPECT_EQ(result.type, 0u);
-    EXPECT_EQ(out.value.n32, 149u);
+    EXPECT_EQ(FakeInterpreterNames().size(), 322u);
+    // Every stub of ours refuses and calls nothing: the entry's answer in
+    // the arena keeps its type.
+    FakeProgram program;
+    LtData answer{};
+    answer.type = 77;
+    const LtNat32 at = program.Put(answer);
+    for (size_t i = 300 + 5; i < FakeInterpreterNames().size(); ++i) {
+        LtData result{};
+        EXPECT_EQ(program.Call(reinterpret_cast<RlVmStub>(FakeInterpreterNames()[i].second),
+                               {VmWord(4), VmWord(at), VmWord(0), VmWord(0), VmWord(0), VmWord(0)}, &result),
+                  kRlVmRefused)
+            << FakeInterpreterNames()[i].first;
+    }
+    EXPECT_EQ(program.Get<LtData>(at).type, 77u);
 }
 
 TEST_F(IOManagerTest, BuiltInCodecsRoundTripAndZlibIsPlainZlib)

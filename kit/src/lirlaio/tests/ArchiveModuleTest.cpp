@@ -465,15 +465,16 @@ TEST(ArchiveModuleStart, EntryIsOfferedToInterpretedShadersOnce)
         if (name == "LiEntryRLAIO")
             ++found, stub = function;
     ASSERT_EQ(found, 1);
-    // The stub answers the entry's queries: 4 is the module number.
+    // The entry function installs modules: its stub refuses and leaves the
+    // answer in the program's arena alone.
+    FakeProgram program;
     LtData answer{};
-    LtData args[2] = {};
-    args[0].value.n32 = 4;
-    args[1].value.ptr = &answer;
+    answer.value.n32 = 77;
+    const LtNat32 at = program.Put(answer);
     LtData result{};
-    reinterpret_cast<void (*)(LtData *, void *, LtData *)>(stub)(args, nullptr, &result);
-    EXPECT_EQ(result.value.n32, 0u);
-    EXPECT_EQ(answer.value.n32, 150u);
+    EXPECT_EQ(program.Call(reinterpret_cast<RlVmStub>(stub), {VmWord(4), VmWord(at)}, &result), kRlVmRefused);
+    EXPECT_EQ(result.value.n32, kRlVmRefused);
+    EXPECT_EQ(program.Get<LtData>(at).value.n32, 77u);
     LtData start{};
     ASSERT_EQ(LiEntryRLAIO(10, &start), 0u);
     ASSERT_EQ(reinterpret_cast<LtStatus (*)()>(start.value.func)(), 0u);

@@ -104,8 +104,8 @@ TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
     FakeInterpreterNames().clear();
     ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
-    // The system module's 34 parameter names come first.
-    constexpr size_t kSystemNames = 34;
+    // The system module's 300 names come first.
+    constexpr size_t kSystemNames = 300;
     std::vector<std::string> names;
     for (size_t i = kSystemNames; i < FakeInterpreterNames().size(); ++i)
         names.push_back(FakeInterpreterNames()[i].first);
@@ -114,12 +114,19 @@ TEST_F(KitTest, MemoryModuleRegistersItsInterpreterNames)
     // A later start finds the probe name and registers nothing twice.
     ASSERT_EQ(LiSystemUpdate(), 0u);
     EXPECT_EQ(FakeInterpreterNames().size(), kSystemNames + 5u);
-    auto stub =
-        reinterpret_cast<void (*)(LtData *, void *, LtData *)>(FakeInterpreterNames()[kSystemNames].second);
-    LtData args[1] = {Nat(32)};
+    // Host memory is outside the program's arena: the allocator's stubs
+    // refuse; LiMemoryExhausted does nothing and answers nothing.
+    FakeProgram program;
+    auto stub = [&](size_t i) {
+        return reinterpret_cast<RlVmStub>(FakeInterpreterNames()[kSystemNames + i].second);
+    };
     LtData result{};
-    stub(args, nullptr, &result);
+    EXPECT_EQ(program.Call(stub(0), {Nat(32)}, &result), kRlVmRefused);
     EXPECT_EQ(result.type, 0u);
-    ASSERT_NE(result.value.ptr, nullptr);
-    LiDeallocate(result.value.ptr);
+    EXPECT_EQ(result.value.n32, kRlVmRefused);
+    EXPECT_EQ(program.Call(stub(4), {Nat(0), Nat(32)}, &result), kRlVmRefused);
+    result.value.n32 = 5;
+    EXPECT_EQ(program.Call(stub(3), {}, &result), 0u);
+    EXPECT_EQ(result.type, 1u);
+    EXPECT_EQ(result.value.n32, 5u);
 }

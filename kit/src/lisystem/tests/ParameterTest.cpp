@@ -607,66 +607,35 @@ TEST_F(Histories, EmptyHistoriesAndForeignElements)
 namespace
 {
 
-typedef void (*Stub)(LtData *arguments, void *unused, LtData *result);
-
-TEST(ParameterStubs, InterpretedProgramsDefineArgumentsByName)
+// Parameter definitions hold typed-data records whose values may be host
+// pointers, so interpreted programs may name the parameter, constraint and
+// history functions but not call them: each stub answers 0x20000012 and
+// the out-argument in the program's arena stays as it was.
+TEST(ParameterStubs, InterpretedProgramsCannotCallTheParameterFunctions)
 {
     FakeInterpreterNames().clear();
     ASSERT_EQ(LiSystemInitialise(), 0u);
     ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
     ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
     ASSERT_EQ(LiSystemStart(), 0u);
-    ASSERT_GE(FakeInterpreterNames().size(), 34u);
-    EXPECT_EQ(FakeInterpreterNames()[0].first, "LiHistoryAddElement");
-    EXPECT_EQ(FakeInterpreterNames()[33].first, "LiParameterSetArg");
-    for (size_t i = 1; i < 34; ++i) {
-        EXPECT_LT(FakeInterpreterNames()[i - 1].first, FakeInterpreterNames()[i].first) << "in byte order";
+    FakeProgram program;
+    const LtNat32 name = program.PutText("scripted");
+    const LtNat32 out = program.Put(LtNat32{77});
+    const char *names[] = {"LiParameterCreate",        "LiParameterEnquire", "LiParamConstraintCreate",
+                           "LiParamConstraintDestroy", "LiHistoryCreate",    "LiParameterHistoryCreate"};
+    for (const char *stub : names) {
+        LtData result{};
+        EXPECT_EQ(program.Call(stub,
+                               {VmWord(1), VmWord(LtTypeInt32), VmWord(0), VmWord(name), VmWord(0),
+                                VmWord(0x07000300), VmWord(12), VmWord(out)},
+                               &result),
+                  kRlVmRefused)
+            << stub;
+        EXPECT_EQ(result.value.n32, kRlVmRefused) << stub;
     }
-    const size_t registered = FakeInterpreterNames().size();
-    ASSERT_EQ(LiSystemUpdate(), 0u);
-    EXPECT_EQ(FakeInterpreterNames().size(), registered) << "the probe keeps the table in once";
-
-    auto find = [](const char *name) {
-        for (auto &entry : FakeInterpreterNames())
-            if (entry.first == name)
-                return reinterpret_cast<Stub>(entry.second);
-        return Stub(nullptr);
-    };
-    RlParameter *p = nullptr;
-    LtData args[8] = {};
-    const LtNat32 words[] = {1, LtTypeInt32, 0};
-    for (int i = 0; i < 3; ++i)
-        args[i] = Nat(words[i]);
-    args[3].type = LtTypeString;
-    args[3].value.str = "scripted";
-    args[4].type = LtTypeGenericPtr;
-    args[5] = Nat(0x07000300);
-    args[6] = Nat(12);
-    args[7].type = LtTypeGenericPtr;
-    args[7].value.ptr = &p;
-    LtData result{};
-    result.type = 9;
-    find("LiParameterCreate")(args, nullptr, &result);
-    EXPECT_EQ(result.type, 0u);
-    EXPECT_EQ(result.value.n32, 0u);
-    ASSERT_NE(p, nullptr);
-    LtData name{};
-    LtData enquiry[3] = {};
-    enquiry[0].value.ptr = p;
-    enquiry[1] = Nat(2);
-    enquiry[2].value.ptr = &name;
-    find("LiParameterEnquire")(enquiry, nullptr, &result);
-    EXPECT_STREQ(name.value.str, "scripted");
-    LtData create[2] = {Nat(LtTypeInt32), Nat(1)};
-    find("LiParamConstraintCreate")(create, nullptr, &result);
-    ASSERT_NE(result.value.ptr, nullptr);
-    LtData destroy[1] = {};
-    destroy[0].value.ptr = result.value.ptr;
-    result.value.n32 = 77;
-    find("LiParamConstraintDestroy")(destroy, nullptr, &result);
-    EXPECT_EQ(result.type, 1u) << "no result";
-    LiParameterDestroy(p, 0);
+    EXPECT_EQ(program.Get<LtNat32>(out), 77u);
     LiSystemTerminate();
+    FakeInterpreterNames().clear();
 }
 
 } // namespace
