@@ -72,6 +72,15 @@ LcOcdCollider::Model *LcOcdCollider::ModelOf(int index)
     return slot.get();
 }
 
+int LcOcdCollider::BuildModels(const std::vector<int> &indexes)
+{
+    int built = 0;
+    for (int i : indexes)
+        if (m_meshes && i >= 0 && i < (int)m_meshes->size() && ModelOf(i)->bvh)
+            ++built;
+    return built;
+}
+
 std::vector<std::pair<int, int>> LcOcdCollider::CandidatePairs(const std::vector<int> &set1,
                                                                const std::vector<int> &set2,
                                                                const Settings &settings) const

@@ -82,6 +82,10 @@ public:
                                                     const std::vector<int> &set2,
                                                     const Settings &settings) const;
 
+    // Builds the trees of the given items now (otherwise each is built on
+    // first need); the number of items that have one.
+    int BuildModels(const std::vector<int> &indexes);
+
     // Item pairs the narrow phase looked at so far, for measurements.
     std::uint64_t GetNarrowTests() const { return m_narrow_tests; }
 
