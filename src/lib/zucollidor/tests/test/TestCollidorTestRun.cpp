@@ -7,6 +7,10 @@
 #include <utility>
 
 #include "../CollidorTestModel.h"
+#include "fragment/LcOaFragment.h"
+#include "path/LcOaFragPath.h"
+#include "plugin/LcOpCollidorPlugin.h"
+#include "plugindb/LcOpDB.h"
 #include "state/LcOpState.h"
 #include "string/LcUStringBuffer.h"
 
@@ -183,4 +187,56 @@ TEST_F(CollidorRun, ChangedLeavesANewTestNew)
     test.Changed();
     EXPECT_EQ(test.m_status, LcOcdCollidorTest::eNEW);
     EXPECT_EQ(test.m_modified, 1);
+}
+
+namespace
+{
+
+// An ignore-rule plug-in that leaves out every pair whose first item is the
+// one it was told to ignore, and counts what it is asked.
+class IgnoreFirst : public LcOpCollidorPlugin
+{
+public:
+    IgnoreFirst() : LcOpCollidorPlugin(LcOpPlugin::eCAP_COLLIDOR_IGNORE, "insulation", 1) {}
+    void GetDescription(LcUWideString *out) override { out->SetFromUTF8String("insulation"); }
+    void BeginTest() override { ++m_begun; }
+    void EndTest() override { ++m_ended; }
+    int Ignore(LcOaFragment *first, LcOaFragment *, LcOpState *) override
+    {
+        ++m_asked;
+        return first == m_ignored ? 1 : 0;
+    }
+    void Result(LcOcdPartitionCollidorResult *, LcOpState *) override { ++m_results; }
+
+    LcOaFragment *m_ignored = nullptr;
+    int m_begun = 0, m_ended = 0, m_asked = 0, m_results = 0;
+};
+
+} // namespace
+
+TEST_F(CollidorRun, ACustomTestAsksTheNamedIgnoreRulePlugin)
+{
+    Build(3, 1);
+    LcOpDB::Initialise();
+    auto *plugin = new IgnoreFirst;
+    ASSERT_EQ(LcOpDB::LoadPlugin(plugin, LcOpDB::eLOAD_DEFAULT), 1);
+    // Box A's fragment: the pairs it comes first in are left out.
+    plugin->m_ignored = static_cast<LcOaFragment *>(m_items[0]->GetImplicitFragPathBegin()->GetFragment(0));
+    LcOcdCollidorTest test;
+    test.m_selection1.SetExplicitSelection(Items({0, 1, 2}));
+    test.m_self_intersect1 = 1;
+    test.m_test_type = LcOcdCollidorTest::eCUSTOM;
+    test.m_custom_test_name = reinterpret_cast<const unsigned short *>(u"insulation");
+    ASSERT_EQ(test.Run(&m_state), 1);
+    EXPECT_EQ(Pairs(test), (std::set<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(plugin->m_begun, 1);
+    EXPECT_EQ(plugin->m_ended, 1);
+    EXPECT_EQ(plugin->m_asked, 3);
+    EXPECT_EQ(plugin->m_results, 1);
+    // A custom test naming no plug-in is a hard test.
+    test.m_custom_test_name = reinterpret_cast<const unsigned short *>(u"nobody");
+    ASSERT_EQ(test.Run(&m_state), 1);
+    EXPECT_EQ(test.m_results.Size(), 3);
+    LcOpDB::ReleasePlugins();
+    LcOpDB::Terminate();
 }
