@@ -1,6 +1,7 @@
 #include "adaptor/tkOpInternalPlugin.h"
 
 #include "convert/LcOcomValueConvert.h"
+#include "plugindb/LcOpDB.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "value/LcOaData.h"
@@ -32,6 +33,26 @@ bool tkOpInternalPlugin::Make(LcOpPlugin *plugin, const LcOcomLockRef &lock, IDi
     made->Attach(plugin, lock, false);
     *out = static_cast<ItkOpInternalPlugin *>(made);
     return true;
+}
+
+HRESULT tkOpInternalPlugin::tkInit(std::int32_t tk_ptr, std::int32_t)
+{
+    try {
+        auto *plugin =
+            static_cast<LcOpPlugin *>(FindObject(static_cast<std::uint32_t>(tk_ptr), kKernelType, false));
+        bool held = false;
+        for (int i = 0; plugin && i < LcOpDB::GetNumPlugins() && !held; ++i)
+            held = LcOpDB::GetPlugin(i) == plugin;
+        const LcOcomLockRef &permanent = GetLockRef().PermanentLockRef();
+        if (!held || !permanent.GetLock())
+            return E_FAIL;
+        LcOcomLockRef keep(permanent);
+        PreAttach(plugin);
+        Attach(plugin, keep, false);
+        return S_OK;
+    } catch (...) {
+        return E_FAIL;
+    }
 }
 
 LcOpPlugin *tkOpInternalPlugin::Plugin() const

@@ -32,6 +32,13 @@ public:
     // reference; false when it cannot be made.
     static bool Make(LcOpPlugin *plugin, const LcOcomLockRef &lock, IDispatch **out);
 
+    // Binds to the plug-in of a key another wrapper of a plug-in handed out,
+    // under the state's permanent lock, not owned. The plug-ins list's
+    // wrappers hold renewable locks, but a plug-in lives as long as the
+    // plug-in database, so any live key of a plug-in that the database still
+    // holds is accepted; every other key fails.
+    HRESULT tkInit(std::int32_t tk_ptr, std::int32_t tk_lock) override;
+
     HRESULT get_NumParameters(std::int32_t *result) override;
     HRESULT GetParameterName(std::int32_t ndx, BSTR *result) override;
     HRESULT GetParameterId(std::int32_t ndx, BSTR *result) override;

@@ -9,6 +9,7 @@
 #include "../values/ValueTestKit.h"
 #include "adaptor/tkOpInternalPlugin.h"
 #include "lua/LcAuLua.h"
+#include "plugindb/LcOpDB.h"
 #include "string/LcUStringBuffer.h"
 #include "string/LcUWideStringBuffer.h"
 #include "value/LcOaData.h"
@@ -250,4 +251,37 @@ TEST_F(InternalPluginTest, ScriptsReadAndSetParameters)
     )");
     EXPECT_EQ(m_plugin.m_values[0].GetSafeInt32(), 12);
     EXPECT_TRUE(m_plugin.m_values[1].IsBoolean());
+}
+
+TEST_F(InternalPluginTest, TkInitBindsAPluginTheDatabaseHoldsByItsKey)
+{
+    // Registered, the database owns it; not registered, nothing binds it.
+    LcOpDB::Initialise();
+    auto *registered = new OptionsPlugin;
+    ASSERT_EQ(LcOpDB::LoadPlugin(registered, LcOpDB::eLOAD_DEFAULT), 1);
+    IDispatch *made = nullptr;
+    ASSERT_TRUE(tkOpInternalPlugin::Make(registered, m_state.Writable(), &made));
+    LcAuPtr<IDispatch> listed = LcAuPtr<IDispatch>::Adopt(made);
+    LcAuPtr<IDispatch> loose = Wrap(m_state.Writable());
+    const std::int32_t key = InvokeName(listed.Get(), "tkHandle", DISPATCH_PROPERTYGET).value.lVal;
+    const std::int32_t looseKey = InvokeName(loose.Get(), "tkHandle", DISPATCH_PROPERTYGET).value.lVal;
+
+    tkOpInternalPlugin *fresh = nullptr;
+    ASSERT_TRUE(tkOpInternalPlugin::Make(nullptr, m_state.Writable(), reinterpret_cast<IDispatch **>(&made)));
+    LcAuPtr<IDispatch> held = LcAuPtr<IDispatch>::Adopt(made);
+    fresh = static_cast<tkOpInternalPlugin *>(static_cast<ItkOpInternalPlugin *>(made));
+    for (std::int32_t bad : {0, -1, key + 1000, looseKey})
+        EXPECT_EQ(fresh->tkInit(bad, 0), E_FAIL) << bad;
+    ASSERT_EQ(fresh->tkInit(key, 0), S_OK);
+    EXPECT_EQ(Narrow(InvokeName(held.Get(), "InternalObjectName", DISPATCH_PROPERTYGET).value),
+              "test_options");
+    // Under the permanent lock it outlives a new scene; the list's wrapper
+    // does not.
+    m_state.state.NewDocument();
+    EXPECT_EQ(InvokeName(held.Get(), "NumParameters", DISPATCH_PROPERTYGET).value.lVal, 3);
+    EXPECT_EQ(InvokeName(listed.Get(), "NumParameters", DISPATCH_PROPERTYGET).code, 513);
+    held = LcAuPtr<IDispatch>();
+    listed = LcAuPtr<IDispatch>();
+    LcOpDB::ReleasePlugins();
+    LcOpDB::Terminate();
 }
