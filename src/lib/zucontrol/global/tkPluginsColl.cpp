@@ -2,6 +2,7 @@
 
 #include "adaptor/LcOieAdaptor.h"
 #include "adaptor/tkOpInternalPlugin.h"
+#include "interference/tkOpCollidorElement.h"
 #include "plugindb/LcOpDB.h"
 #include "tree/LcOpUserSelectionTreePlugin.h"
 #include "usertree/tkOpUserSelectionTree.h"
@@ -20,6 +21,19 @@ HRESULT tkPluginsColl::Make(LcOpState *state, const LcOcomLockRef &lock, IDispat
 
 HRESULT tkPluginsColl::FillItems()
 {
+    // The interference element, outside the embeddable control only, and
+    // only when the interference modules are there.
+    if (!LcOpDB::GetActiveXMode()) {
+        try {
+            LcAuPtr<IDispatch> element = tkOpCollidorElement::Make(static_cast<LcOpState *>(m_container));
+            if (!element)
+                return E_FAIL;
+            CacheItem(element.Get());
+        } catch (const LcOcomErr &e) {
+            if (e.GetCode() != LcOcomErr::eELEMENT_NOT_PRESENT)
+                throw;
+        }
+    }
     for (int i = 0; i < LcOpDB::GetNumPlugins(); ++i) {
         LcOpPlugin *plugin = LcOpDB::GetPlugin(i);
         if (!plugin)

@@ -1,12 +1,13 @@
 // tkPluginsColl: the extension objects of the running system as scripts
-// list them, filled once when the state object hands the list out: one
-// object per plug-in of the kernel's plug-in database, in database order.
+// list them, filled once when the state object hands the list out: outside
+// the embeddable control the review's interference element first (when the
+// interference modules are there), then one object per plug-in of the
+// kernel's plug-in database, in database order.
 // An automation plug-in is listed as its own automation object, a user
 // selection-tree plug-in as its tree plug-in wrapper and every other
 // plug-in as an internal plug-in wrapper; the wrappers share the list's
 // lock, the state's writable lock of the moment, so a new document ends
-// them (513). Inside the embeddable control the interference element is
-// never listed. The list is read-only in content: every editing member
+// them (513). The list is read-only in content: every editing member
 // answers 506.
 #pragma once
 
