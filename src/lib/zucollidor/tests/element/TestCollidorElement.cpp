@@ -16,7 +16,11 @@
 
 #include "../CollidorTestModel.h"
 #include "TkTestPostCapture.h"
+#include "chunk/LcUChunkFileBuffer.h"
 #include "comment/LcOpComment.h"
+#include "document/LcOpTkdReadStream.h"
+#include "document/LcOpTkdWriteStream.h"
+#include "scene/LcOpSceneProps.h"
 #include "fuzz/TkCollidorElementStream.h"
 #include "state/LcOpState.h"
 #include "string/LcUStringBuffer.h"
@@ -268,4 +272,72 @@ TEST_F(CollidorElement, TheFuzzSeedReadsAsTheElementItWasWrittenFrom)
     EXPECT_EQ(back.GetTests()[0]->m_results[1]->m_path1, m_items[0]);
     EXPECT_EQ(Utf8(back.GetTests()[1]->m_name), "Walkways");
     EXPECT_EQ(back.GetTests()[1]->m_tolerance, 0.75);
+}
+
+TEST_F(CollidorElement, ADocumentWithADamagedChunkStillReadsItsOtherChunks)
+{
+    // The element beside the document's own chunks, written plain so the
+    // test can find its head.
+    LcOpSceneProps props;
+    props.EditSavedFilename() = W(u"/plant/a.tkd");
+    auto *element = static_cast<LcOpCollidorElement *>(
+        props.EditElements().RequireElement(LcOpCollidorElement::GetClassIndex()));
+    ASSERT_NE(element, nullptr);
+    auto *test = new LcOcdCollidorTest;
+    test->m_name = W(u"Walkways");
+    element->EditTests().PushBackOwn(test);
+    LcUChunkFileBuffer file;
+    {
+        LcOpTkdWriteStream writer(&file, LcOpElementRWContext::eACTION_TKD, nullptr);
+        ASSERT_TRUE(writer.SetWriteVersion(72));
+        writer.SetCompressed(0);
+        writer.AddElementChunks(&props, nullptr);
+        ASSERT_TRUE(writer.Write(nullptr)) << writer.GetError();
+    }
+    const std::uint64_t used = file.GetFilePtr();
+    std::vector<unsigned char> bytes(file.GetSink(), file.GetSink() + used);
+    const unsigned char magic[4] = {'T', 'K', 'C', 'D'};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(magic), std::end(magic));
+    ASSERT_NE(at, bytes.end());
+
+    struct Case
+    {
+        const char *name;
+        size_t offset; // from the magic; 0 leaves the bytes as written
+        unsigned char value;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {"as written", 0, 0, nullptr},
+        {"a newer version", 4, 9, "written by a newer version"},
+        {"a count past the chunk's end", 8, 2, "cut short or damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool damaged = c.warning != nullptr;
+        std::vector<unsigned char> copy = bytes;
+        if (damaged)
+            copy[(size_t)(at - bytes.begin()) + c.offset] = c.value;
+        LcUChunkFileBuffer in;
+        ASSERT_TRUE(in.Assign(copy.data(), (std::uint32_t)copy.size()));
+        LcOpSceneProps read;
+        TkTestPostCapture capture("LcOpCollidorElement");
+        LcOpTkdReadStream reader(&in, &read, LcOpElementRWContext::eACTION_TKD);
+        ASSERT_TRUE(reader.ReadContents()) << reader.GetError();
+        ASSERT_TRUE(reader.ReadAllChunks(nullptr)) << reader.GetError();
+        // The document's own chunk read whatever became of the element's.
+        EXPECT_TRUE(read.GetSavedFilename().Equal(W(u"/plant/a.tkd")));
+        auto *back = static_cast<LcOpCollidorElement *>(
+            read.EditElements().GetElement(LcOpCollidorElement::GetClassIndex()));
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetTests().Size(), damaged ? 0 : 1);
+        if (damaged) {
+            ASSERT_EQ(capture.Texts().size(), 1u);
+            EXPECT_EQ(capture.Texts()[0],
+                      std::string("Skipping the interference tests of this document (") + c.warning + ")");
+        } else {
+            EXPECT_TRUE(capture.Texts().empty());
+            EXPECT_EQ(Utf8(back->GetTests()[0]->m_name), "Walkways");
+        }
+    }
 }
