@@ -8,6 +8,7 @@
 #include "ItkVistrelPlugin.h"
 #include "adaptor/LcOieSelectionTreeInterface.h"
 #include "attribute/tkOaProperty.h"
+#include "errorinfo/LcAuErrorInfo.h"
 #include "attribute/tkOpProgress.h"
 #include "fragment/tkOaFragment.h"
 #include "path/LcOaPathLink.h"
@@ -262,6 +263,8 @@ int LcOieCollidorPlugin::Ignore(LcOaFragment *first, LcOaFragment *second, LcOpS
             return 0;
     }
     LcAuPtr<IDispatch> wrapper;
+    // What an earlier call left must not be posted for this one.
+    LcAuSetErrorInfo(nullptr);
     if (FAILED(GetStateTearOff(wrapper.Out())))
         LcOiePostPluginError(KindInterface(), IID_ItkCollidorPlugin, "GetStateTearOff");
     VARIANT_BOOL flag = VARIANT_FALSE;

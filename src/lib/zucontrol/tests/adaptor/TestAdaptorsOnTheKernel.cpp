@@ -9,6 +9,7 @@
 
 #include "AdaptorKernelFixture.h"
 #include "attribute/tkOaProperty.h"
+#include "lock/LockTestState.h"
 #include "property/LcOpPropertyNode.h"
 #include "scene/tkOaPath.h"
 #include "value/LcOaData.h"
@@ -100,6 +101,14 @@ TEST_F(AdaptorOnKernel, CallsWithTheSameStateHandThePluginTheSameStateObject)
     ASSERT_EQ(states.size(), 2u);
     EXPECT_NE(states[0], nullptr);
     EXPECT_EQ(states[0], states[1]);
+    // Another state gets a state object of its own, bound to it.
+    LockTestState other;
+    adaptor->CanExport(2, &other);
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_NE(states[2], states[0]);
+    EXPECT_EQ(tkOpState::Unwrap(states[2], false), &other);
+    EXPECT_EQ(adaptor->CanExport(2, m_kernel.get()), 0);
+    EXPECT_EQ(tkOpState::Unwrap(states[3], false), m_kernel.get());
 }
 
 TEST_F(AdaptorOnKernel, KernelParameterIndicesAreThePluginsOneUp)
