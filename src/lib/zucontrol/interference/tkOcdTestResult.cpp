@@ -272,9 +272,10 @@ HRESULT tkOcdTestResult::get_ViewPoint(IDispatch **result)
     LcOcdTestResult *r = GetKernel();
     if (!r || !IsUsable() || !r->m_viewpoint.HasPart(LcNvViewPoint::eCAMERA))
         return E_FAIL;
-    const LcOcomLockRef &readOnly = GetLockRef().ReadOnlyLockRef();
-    return Cached<tkNvViewPoint>(eVIEWPOINT, &r->m_viewpoint, readOnly.GetLock() ? readOnly : GetLockRef(),
-                                 result);
+    // Under this wrapper's own lock, not the state's read-only one: an undo
+    // of the element frees the result with its viewpoint, and only the
+    // element's lock learns of that (513 then instead of freed memory).
+    return Cached<tkNvViewPoint>(eVIEWPOINT, &r->m_viewpoint, GetLockRef(), result);
 }
 
 HRESULT tkOcdTestResult::put_ViewPoint(IDispatch *value)

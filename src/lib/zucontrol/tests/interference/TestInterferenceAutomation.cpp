@@ -11,6 +11,7 @@
 #include "scene/tkOaPath.h"
 #include "path/LcOaBasePath.h"
 #include "element/LcOpCollidorElement.h"
+#include "interference/LcOcomCollidorModules.h"
 #include "interference/tkOcdTestResult.h"
 #include "kernel/LcOpKernel.h"
 #include "lock/LcOcomLockSet.h"
@@ -441,4 +442,40 @@ TEST_F(InterferenceAutomation, TheFactoryMakesTestsOutsideTheControl)
     // A test's results collection before any run is empty.
     LcAuPtr<IDispatch> results = scenetest::ObjectOf(InvokeName(test.Get(), "results", DISPATCH_METHOD));
     EXPECT_EQ(I4Of(InvokeName(results.Get(), "Count", DISPATCH_PROPERTYGET)), 0);
+}
+
+TEST_F(InterferenceAutomation, UndoTakesBackAChangeOfTheTests)
+{
+    LcAuPtr<IDispatch> first = AddTest();
+    ASSERT_EQ(
+        InvokeName(first.Get(), "Selection1", DISPATCH_PROPERTYPUT, {Dispatch(Selection({0, 1}).Get())}).hr,
+        S_OK);
+    ASSERT_EQ(InvokeName(first.Get(), "SelfIntersect1", DISPATCH_PROPERTYPUT, {LcAuVariant::Bool(true)}).hr,
+              S_OK);
+    ASSERT_EQ(InvokeName(first.Get(), "RunTest", DISPATCH_METHOD, {LcAuVariant::I4(1)}).hr, S_OK);
+    LcAuPtr<IDispatch> results = scenetest::ObjectOf(InvokeName(first.Get(), "results", DISPATCH_METHOD));
+    LcAuPtr<IDispatch> result =
+        scenetest::ObjectOf(InvokeName(results.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(1)}));
+    LcAuPtr<IDispatch> suitable =
+        scenetest::ObjectOf(InvokeName(result.Get(), "GetSuitableViewPoint", DISPATCH_METHOD));
+    ASSERT_EQ(InvokeName(result.Get(), "ViewPoint", DISPATCH_PROPERTYPUT, {Dispatch(suitable.Get())}).hr,
+              S_OK);
+    LcAuPtr<IDispatch> viewpoint =
+        scenetest::ObjectOf(InvokeName(result.Get(), "ViewPoint", DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> point = scenetest::ObjectOf(InvokeName(result.Get(), "Pt1", DISPATCH_PROPERTYGET));
+    LcAuPtr<IDispatch> second = AddTest();
+    LcOpCollidorElement *element = tkOpCollidorElement::Unwrap(Element(), false);
+    ASSERT_EQ(element->GetTests().Size(), 2);
+    ASSERT_EQ(m_kernel->Undo(), 1);
+    // The undo rewrote the element: every view into it lets go, those of
+    // the result's values included, and none reaches what the undo freed.
+    EXPECT_EQ(InvokeName(second.Get(), "name", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(result.Get(), "distance", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(viewpoint.Get(), "Lighting", DISPATCH_PROPERTYGET).code, 513);
+    EXPECT_EQ(InvokeName(point.Get(), "data1", DISPATCH_PROPERTYGET).code, 513);
+    element = LcOcomCollidorModules::Element(m_kernel);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(element->GetTests().Size(), 1);
+    // The test that stays kept its selection through the undo record.
+    EXPECT_EQ(element->GetTests()[0]->m_selection1.GetExplicitSelection().GetNumPaths(), 2);
 }
