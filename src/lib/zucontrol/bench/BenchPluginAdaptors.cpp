@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ItkOpSelectionTreeInterface.h"
@@ -91,7 +92,7 @@ private:
             const LcAuMember *row = table->Find(id, flags);
             if (!row)
                 return DISP_E_MEMBERNOTFOUND;
-            auto h = owner->m_handlers.find(row->name);
+            auto h = owner->m_handlers.find(std::string_view(row->name));
             if (h == owner->m_handlers.end()) {
                 if (std::strcmp(row->name, "ObjectName") == 0 && result) {
                     result->vt = VT_BSTR;
@@ -106,7 +107,8 @@ private:
         const LcAuMemberTable *table;
     };
     std::vector<Facet *> m_facets;
-    std::map<std::string, Handler> m_handlers;
+    // Found by the member's name without making a string per call.
+    std::map<std::string, Handler, std::less<>> m_handlers;
 };
 
 // 10,000 groups under one partition, each with one attribute.
