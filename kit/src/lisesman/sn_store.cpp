@@ -16,10 +16,18 @@
 #include "sn_utils.h"
 #include "sn_vars.h"
 
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "lirlaio.h"
+
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
+
+LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
 namespace
 {
@@ -406,6 +414,276 @@ void StringFree(void *memory)
     LiDeallocate(memory);
 }
 
+
+// ---- Tagged archive ---------------------------------------------------------
+
+constexpr LtNat32 kEntityTag = 0x17000A, kHeaderTag = 0x17000B, kItemTag = 0x17000C;
+constexpr LtNat32 kTagShared = 0x1000000;
+
+LtData TextValue(const char *text)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = text;
+    return d;
+}
+
+LtData WordValue(LtNat32 type, LtNat32 value)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = value;
+    return d;
+}
+
+// Writes an "Entity" element: the name, then the body as a shared
+// "EntityItem" (a link's body met again is written as a reference).
+LtStatus EntityElementWrite(RlEntityNode *n, LcWriter *writer, LcTagAttributes *attributes, bool headerOnly)
+{
+    StoreState &st = State();
+    RlEntityBody *b = n ? n->body : nullptr;
+    if (!b)
+        return kRefused;
+    if (!b->entityClass || b->entityClass->archiveTag == -1)
+        return 0x20000100;
+    RlEntityNode *previous = st.current;
+    RlEntityNode *parent = n->parent;
+    const LtNat32 savedFlags = b->flags;
+    if (st.writeDepth == 0)
+        n->parent = nullptr;
+    else if (!n->parent)
+        b->flags |= kFlagNoParent;
+    if (headerOnly && !(b->flags & kRlFlagBorrowed))
+        b->flags |= kRlFlagHeaderOnly;
+    st.current = n;
+    ++st.writeDepth;
+    LtData name = TextValue(n->name);
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &name, 0);
+    status |= RlArchiveWriterBeginElement(writer, kEntityTag, attributes);
+    if (!(status & 2))
+        status |= RlArchiveWriteByTagCode(kItemTag | kTagShared, writer, 0, 0, b);
+    status |= RlArchiveWriterEndElement(writer, kEntityTag);
+    --st.writeDepth;
+    st.current = previous;
+    b->flags = savedFlags;
+    n->parent = parent;
+    return status;
+}
+
+LtStatus EntityTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    return EntityElementWrite(static_cast<RlEntityNode *>(value), writer, attributes, false);
+}
+
+LtStatus HeaderTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    return EntityElementWrite(static_cast<RlEntityNode *>(value), writer, attributes, true);
+}
+
+LtStatus ItemTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    StoreState &st = State();
+    auto *b = static_cast<RlEntityBody *>(value);
+    RlEntityNode *n = st.current;
+    if (!b || !n || !b->entityClass)
+        return kRefused;
+    LtData className = TextValue(b->entityClass->name);
+    LtData id = WordValue(LtTypeNat32, b->id);
+    LtData flags = WordValue(LtTypeBitfield, b->flags & ~(kFlagModified | kFlagMark | kFlagChildChanged));
+    LtData owner = WordValue(LtTypeNat32, (st.writeFlags & 1) ? kOwnerOfEveryone : b->owner);
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &className, 0);
+    status |= RlArchiveAttributeSet(attributes, 3, &id, 0);
+    status |= RlArchiveAttributeSet(attributes, 2, &flags, 0);
+    status |= RlArchiveAttributeSet(attributes, 4, &owner, 0);
+    status |= RlArchiveWriterBeginElement(writer, kItemTag, attributes);
+    if (status == 0 && b->entityClass->archiveTag != -1 && !(b->flags & kRlFlagHeaderOnly))
+        status |= RlArchiveWriteByTagCode(static_cast<LtNat32>(b->entityClass->archiveTag), writer, 0, 0, n);
+    return status | RlArchiveWriterEndElement(writer, kItemTag);
+}
+
+// What an "Entity" element being read keeps: its node and the node that
+// was being read around it.
+struct ElementContext
+{
+    RlEntityNode *node;
+    RlEntityNode *enclosing;
+};
+
+LtStatus EntityTagBegin(LcElementFrame *element)
+{
+    StoreState &st = State();
+    ReadContext *r = CurrentRead();
+    if (!r)
+        return kRefused;
+    LtEntity e = RlEntityNodeCreateBare();
+    RlEntityNode *n = RlEntityNodeOf(e);
+    if (!n)
+        return 0x20000006;
+    r->made.push_back(e);
+    auto *context = new (std::nothrow) ElementContext{n, st.current};
+    if (!context)
+        return 0x20000006;
+    if (RlArchiveElementSetUserData(element, reinterpret_cast<intptr_t>(context)) != 0) {
+        delete context;
+        return 2;
+    }
+    LtData *name = RlArchiveElementGetAttribute(element, 1, 1);
+    if (name && name->type == LtTypeString && name->value.str) {
+        if (std::strlen(name->value.str) > kMaxNameLength)
+            return kFailed;
+        n->name = RlSessionStringOps()->duplicate(name->value.str);
+    }
+    st.current = n;
+    return 0;
+}
+
+LtStatus EntityTagEnd(LcElementFrame *element, LtStatus status)
+{
+    StoreState &st = State();
+    auto *context = reinterpret_cast<ElementContext *>(RlArchiveElementGetUserData(element));
+    RlArchiveElementSetUserData(element, 0);
+    if (!context)
+        return status | kFailed;
+    RlEntityNode *n = context->node;
+    st.current = context->enclosing;
+    delete context;
+    // The body the "EntityItem" child handed up is the node's already.
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+            if (v->record.code == static_cast<int32_t>(kItemTag)) {
+                v->record = RlArchiveValue{};
+            }
+    if ((status & 2) || !n->body) {
+        const bool classFailed = st.classFailed == n;
+        st.classFailed = nullptr;
+        if (classFailed)
+            RlSessionTrace(nullptr, "Restore of \"%s\" failed\n", RlEntityNameText(n->handle, 0));
+        else
+            RlSessionNotify(2, 107, {RlDataText(RlEntityNameText(n->handle, 0))});
+        return kFailed;
+    }
+    if (n->body->flags & kFlagNoParent)
+        n->body->flags &= ~kFlagNoParent;
+    else if (!n->parent && st.current)
+        RlEntitySetParent(n->handle, st.current->handle);
+    LtStatus given = RlArchiveElementReturnValue(element, n);
+    return given ? given : (status & kHeadersOnly);
+}
+
+LtStatus ItemTagBegin(LcElementFrame *element)
+{
+    StoreState &st = State();
+    RlEntityNode *n = st.current;
+    if (!n || n->body)
+        return kFailed;
+    RlEntityBody *b = RlEntityBodyCreate(nullptr, nullptr, 0);
+    if (!b)
+        return 0x20000006;
+    if (RlEntityNodeJoinBody(n->handle, b) != 0) {
+        RlEntityBodyFree(b);
+        return 0x20000006;
+    }
+    LtData *className = RlArchiveElementGetAttribute(element, 1, 1);
+    if (!className || className->type != LtTypeString || !className->value.str ||
+        !(b->entityClass = RlEntityClassFindByName(className->value.str)))
+        return kFailed;
+    LtData *id = RlArchiveElementGetAttribute(element, 3, 1);
+    LtData *flags = RlArchiveElementGetAttribute(element, 2, 1);
+    LtData *owner = RlArchiveElementGetAttribute(element, 4, 1);
+    if (!id || !flags || !owner)
+        return kFailed;
+    b->id = static_cast<uint16_t>(id->value.n32);
+    b->flags = flags->value.n32;
+    const LtNat32 user = RlSessionCurrentUser();
+    b->owner = (user & 0x3FFFFF) == 0 || (RlEntityTreeStateFlags() & kKeepOwners) ? owner->value.n32 : user;
+    if ((RlEntityTreeStateFlags() & kHeadersOnlyFlag) || (b->flags & kRlFlagHeaderOnly)) {
+        RlArchiveElementSetFlags(element, 2);
+        return (RlEntityTreeStateFlags() & kHeadersOnlyFlag) ? kHeadersOnly : 0;
+    }
+    return 0;
+}
+
+LtStatus ItemTagEnd(LcElementFrame *element, LtStatus status)
+{
+    StoreState &st = State();
+    RlEntityNode *n = st.current;
+    if (!n || !n->body)
+        return status | kFailed;
+    RlEntityBody *b = n->body;
+    if (status & 2) {
+        // The class's own element failed: a failed restore of a known class.
+        if (b->entityClass)
+            st.classFailed = n;
+        return status;
+    }
+    // A body whose class was not known failed at its beginning.
+    if (!b->entityClass)
+        return kFailed;
+    if (!(b->flags & kRlFlagHeaderOnly) && !(RlEntityTreeStateFlags() & kHeadersOnlyFlag) &&
+        b->entityClass->archiveTag != -1) {
+        bool found = false;
+        if (LcValueRing *ring = RlArchiveElementGetValues(element))
+            for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+                if (!found && v->record.code == b->entityClass->archiveTag) {
+                    b->privateData = v->record.value;
+                    v->record = RlArchiveValue{};
+                    found = true;
+                }
+        if (!found) {
+            st.classFailed = n;
+            return kFailed;
+        }
+    }
+    return RlArchiveElementReturnValue(element, b);
+}
+
+// A body met again through a reference: the node being read shares it.
+void *ItemTagShare(RlArchiveValue *record)
+{
+    return record ? BodyAttach(record->value) : nullptr;
+}
+
+void *EntityTagShare(RlArchiveValue *record)
+{
+    return record ? record->value : nullptr;
+}
+
+// Values left in the archive's rings: nodes and bodies belong to the read,
+// which takes apart whatever the finished tree does not hold.
+void TagValueLeft(RlArchiveValue *record)
+{
+    if (record)
+        record->value = nullptr;
+}
+
+LtStatus RegisterTags()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0x102;
+    if (RlArchiveTagFind(kEntityTag))
+        return 0;
+    LcTagIntBase *entity =
+        RlArchiveUserTagRegister(kEntityTag, "Entity", EntityTagBegin, EntityTagEnd, EntityTagWrite,
+                                 TagValueLeft, EntityTagShare, nullptr, nullptr);
+    LcTagIntBase *header =
+        RlArchiveUserTagRegister(kHeaderTag, "EntityHeader", EntityTagBegin, EntityTagEnd, HeaderTagWrite,
+                                 TagValueLeft, EntityTagShare, nullptr, nullptr);
+    LcTagIntBase *item = RlArchiveUserTagRegister(kItemTag, "EntityItem", ItemTagBegin, ItemTagEnd,
+                                                  ItemTagWrite, TagValueLeft, ItemTagShare, nullptr, nullptr);
+    if (!entity || !header || !item)
+        return 0x20000006;
+    LtStatus status = RlArchiveUserTagAddArg(entity, 1, "name", LtTypeString);
+    status |= RlArchiveUserTagAddArg(header, 1, "name", LtTypeString);
+    status |= RlArchiveUserTagAddArg(item, 1, "class_name", LtTypeString);
+    status |= RlArchiveUserTagAddArg(item, 2, "flags", LtTypeBitfield);
+    status |= RlArchiveUserTagAddArg(item, 3, "id", LtTypeNat32);
+    status |= RlArchiveUserTagAddArg(item, 4, "user_spec", LtTypeNat32);
+    status |= RlArchiveUserTagAddArg(item, 5, "version", LtTypeNat32);
+    status |= rlaio::RlArchiveTagMapAdd(kEntityTag, kEntityType);
+    status |= rlaio::RlArchiveTagMapAdd(kHeaderTag, kHeaderType);
+    return status;
+}
+
 // Declares the stored types with the object stream once it is there.
 LtStatus Declare()
 {
@@ -419,6 +697,13 @@ LtStatus Declare()
     status |= LiObjectSetFunc(kBodyType, 5, fn(BodyAttach));
     status |= LiObjectDeclare(kPrivateType, 1, fn(PrivateWrite), fn(PrivateRead), nullptr, nullptr);
     return status;
+}
+
+// Both forms' declarations; a back end that is not installed has none.
+LtStatus DeclareAll()
+{
+    const LtStatus stream = Declare(), archive = RegisterTags();
+    return (stream & 2) && (archive & 2) ? stream : 0;
 }
 
 // Saved values of kit controls and callbacks, put back when it goes.
@@ -553,7 +838,7 @@ LtStatus RlEntityWriteVersionApply(LtNat32 version)
     st.askedVersion = version;
     if (!row) {
         st.archiveVersion = 0;
-        return 0;
+        return RegisterTags();
     }
     LtStatus status = Declare();
     if (status & 2)
@@ -614,6 +899,22 @@ LtStatus RlEntityRefRead(LtEntity *entity, void *stream)
     return status & ~kObjectSkipped;
 }
 
+LtStatus RlEntityElementWrite(LtEntity entity, LcWriter *writer)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (n && n->body && (n->body->flags & kRlFlagBorrowed))
+        n = nullptr;
+    return RlArchiveWriteByTagCode(kEntityTag | kTagShared, writer, 0, 0, n);
+}
+
+LtEntity RlEntityOfElementValue(LtNat32 code, void *value)
+{
+    if (code != kEntityTag && code != kHeaderTag)
+        return nullptr;
+    auto *n = static_cast<RlEntityNode *>(value);
+    return n ? n->handle : nullptr;
+}
+
 LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
 {
     StoreState &st = State();
@@ -665,7 +966,7 @@ LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFu
 
 LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 flags)
 {
-    if (Declare() & 2)
+    if (DeclareAll() & 2)
         return nullptr;
     StoreState &st = State();
     ReadContext context;
@@ -719,6 +1020,20 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
     if (!ok) {
         DiscardFrom(&context, 0);
         return nullptr;
+    }
+    // Entities a damaged archive holds beside the tree are not the tree's.
+    for (size_t i = context.made.size(); i-- > 0;) {
+        RlEntityNode *n = RlEntityNodeOf(context.made[i]);
+        RlEntityNode *a = n;
+        while (a && a != top)
+            a = a->parent;
+        if (n && !a) {
+            n->parent = nullptr;
+            if (n->body)
+                RlEntityDestroy(n->handle, kQuietDestroy | kPrivileged | 1);
+            else
+                RlEntityNodeDiscard(n->handle);
+        }
     }
     top->body->flags &= ~kFlagModified;
     return top->handle;

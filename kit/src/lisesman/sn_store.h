@@ -40,6 +40,13 @@ int RlArchiveWriteVersionInRange(LtNat32 low, LtNat32 high);
 LtStatus RlEntityRefWrite(LtEntity entity, void *stream);
 LtStatus RlEntityRefRead(LtEntity *entity, void *stream);
 
+// The same for classes' own archive tags: an entity inside private data is
+// a shared "Entity" child element, and the value such a child hands up is
+// the entity (none for any other value).
+class LcWriter;
+LtStatus RlEntityElementWrite(LtEntity entity, LcWriter *writer);
+LtEntity RlEntityOfElementValue(LtNat32 code, void *value);
+
 // Writes a session into an open file as a stored tree (the sessions'
 // writer).
 LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file);

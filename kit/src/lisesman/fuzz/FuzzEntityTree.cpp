@@ -2,6 +2,9 @@
 // both back ends in turn: every input ends in a tree or a clean failure,
 // the IO manager's read callback is the one set before, and a failed read
 // leaves no entity behind.
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "limemman.h"
@@ -67,6 +70,36 @@ LtStatus BoxRead(LtEntity, void *stream, void **data)
     return status & 2;
 }
 
+// The box's archive element: its value as attribute 1, its children as
+// "Entity" elements.
+constexpr LtNat32 kBoxTag = 0x170090;
+
+LtStatus BoxTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    auto *b = new Box;
+    if (LtData *v = RlArchiveElementGetAttribute(element, 1, 1))
+        b->value = v->value.n32;
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+            if (LtEntity c = RlEntityOfElementValue(static_cast<LtNat32>(v->record.code), v->record.value)) {
+                b->children.push_back(c);
+                v->record = RlArchiveValue{};
+            }
+    if (RlArchiveElementReturnValue(element, b) != 0) {
+        delete b;
+        return 2;
+    }
+    return 0;
+}
+
+void BoxTagFree(RlArchiveValue *record)
+{
+    delete static_cast<Box *>(record->value);
+    record->value = nullptr;
+}
+
 LtStatus Ready()
 {
     return 0;
@@ -125,6 +158,11 @@ bool Start()
     LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(BoxFree));
     LiEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(BoxOperation));
     LiEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(BoxRead));
+    LcTagIntBase *tag = RlArchiveUserTagRegister(kBoxTag, "Box", nullptr, BoxTagEnd, nullptr, BoxTagFree,
+                                                 nullptr, nullptr, nullptr);
+    if (!tag || RlArchiveUserTagAddArg(tag, 1, "value", LtTypeNat32) != 0)
+        return false;
+    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kBoxTag));
     return true;
 }
 

@@ -5,6 +5,14 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeKitModules.h"
+#include "LcArchiveOptions.h"
+#include "LcDataSourceMemory.h"
+#include "LcBinReader.h"
+#include "LcElementFrame.h"
+#include "LcElementHandler.h"
+#include "LcTagAttributes.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
@@ -26,6 +34,11 @@
 
 namespace
 {
+
+// What an update of the probe entity asked from inside a class reader
+// answered.
+LtEntity g_probe = nullptr;
+LtNat32 g_updateInRead = 0;
 
 // A container class whose private data is a value and its children, which
 // it stores as entity references.
@@ -80,10 +93,6 @@ LtStatus BoxWrite(LtEntity, void *data, void *stream)
     return status;
 }
 
-// What an update of the probe entity asked from inside a class reader
-// answered.
-LtEntity g_probe = nullptr;
-LtNat32 g_updateInRead = 0;
 
 LtStatus BoxRead(LtEntity, void *stream, void **data)
 {
@@ -106,6 +115,53 @@ LtStatus BoxRead(LtEntity, void *stream, void **data)
     return 0;
 }
 
+
+// The box's own archive element: its value as attribute 1, its children
+// as "Entity" elements.
+constexpr LtNat32 kBoxTag = 0x170090;
+
+LtStatus BoxTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *n = static_cast<RlEntityNode *>(value);
+    auto *b = static_cast<Box *>(n->body->privateData);
+    LtData v{};
+    v.type = LtTypeNat32;
+    v.value.n32 = b->value;
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &v, 0);
+    status |= RlArchiveWriterBeginElement(writer, kBoxTag, attributes);
+    for (LtEntity c : b->children)
+        status |= RlEntityElementWrite(c, writer);
+    return status | RlArchiveWriterEndElement(writer, kBoxTag);
+}
+
+LtStatus BoxTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (g_probe)
+        g_updateInRead = RlEntityUpdate(g_probe, 0, nullptr);
+    if (status & 2)
+        return status;
+    auto *b = new Box;
+    if (LtData *v = RlArchiveElementGetAttribute(element, 1, 1))
+        b->value = v->value.n32;
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+            if (LtEntity c = RlEntityOfElementValue(static_cast<LtNat32>(v->record.code), v->record.value)) {
+                b->children.push_back(c);
+                v->record = RlArchiveValue{};
+            }
+    if (RlArchiveElementReturnValue(element, b) != 0) {
+        delete b;
+        return 2;
+    }
+    return 0;
+}
+
+void BoxTagFree(RlArchiveValue *record)
+{
+    delete static_cast<Box *>(record->value);
+    record->value = nullptr;
+}
+
 _LtEntityClass *RegisterBox(const char *name, LtNat32 number = 0)
 {
     _LtEntityClass *c = number ? RlEntityClassCreate(name, number) : LiEntityClassCreate(name);
@@ -114,6 +170,12 @@ _LtEntityClass *RegisterBox(const char *name, LtNat32 number = 0)
     LiEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(BoxChildren));
     LiEntityClassSetCallBack(c, RlClassWrite, reinterpret_cast<LtFunc>(BoxWrite));
     LiEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(BoxRead));
+    if (!RlArchiveTagFind(kBoxTag)) {
+        LcTagIntBase *tag = RlArchiveUserTagRegister(kBoxTag, "Box", nullptr, BoxTagEnd, BoxTagWrite,
+                                                     BoxTagFree, nullptr, nullptr, nullptr);
+        RlArchiveUserTagAddArg(tag, 1, "value", LtTypeNat32);
+    }
+    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kBoxTag));
     return c;
 }
 
@@ -164,6 +226,9 @@ protected:
         Heard().clear();
         ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Recorder)), 0u);
         box = RegisterBox("box");
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
         SetVersion(0x07000300);
         char folder[] = "/tmp/entity-storage-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
@@ -250,13 +315,81 @@ protected:
     std::string m_folder;
 };
 
-TEST_F(EntityStorage, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
+// The same bytes again in both forms: the current tagged archive and the
+// object stream that kit version 7.0 wrote.
+
+// An element dump of a binary archive: the elements in order as the
+// archive's own reader meets them, each as its tag's name (or code), with
+// its "name" attribute when it has one.
+class ElementDump : public LcElementHandler
 {
+public:
+    LtStatus BeginElement(LtNat32 codeWord, LcTagAttributes *attributes) override
+    {
+        const LtNat32 code = codeWord & 0xFFFFFF;
+        std::string line = code == 0x17000A   ? "Entity"
+                           : code == 0x17000C ? "EntityItem"
+                           : code == kBoxTag  ? "Box"
+                           : code == 0xFFFFFC ? "RLA"
+                                              : std::to_string(code);
+        if (attributes && code == 0x17000A)
+            if (LtData *name = RlArchiveAttributeGet(attributes, 1, 1); name && name->type == LtTypeString)
+                line += std::string(" ") + name->value.str;
+        lines.push_back(line);
+        delete attributes;
+        return 0;
+    }
+    LtStatus EndElement(int32_t) override { return 0; }
+    // A shared element met again (a link's body) is a reference.
+    LtStatus BackReference(void *, int32_t, const RlElementHeader &) override
+    {
+        lines.push_back("reference");
+        return 0;
+    }
+    // The announcement that the next element is shared.
+    LtStatus SharedObject(LtNat32, LtNat32, LcDataSource *) override { return 0; }
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> DumpElements(const CallerStore &store)
+{
+    auto *source = new LcDataSourceMemory;
+    source->Buffer()->Write(store.bytes.data(), static_cast<LtNat32>(store.bytes.size()));
+    source->Reset();
+    ElementDump dump;
+    {
+        LcBinReader reader(source, &dump);
+        EXPECT_EQ(reader.ReadHeader(nullptr), 0u);
+        EXPECT_EQ(reader.ReadElements(), 0u);
+    }
+    source->Release();
+    return dump.lines;
+}
+
+class EntityStorageForms : public EntityStorage, public ::testing::WithParamInterface<LtNat32>
+{};
+
+TEST_P(EntityStorageForms, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
+{
+    SetVersion(GetParam());
     LtEntity top = Tree(100, 99);
     EXPECT_EQ(RlEntityLiveCount() >= 10101u, true);
     CallerStore first = Write(top);
     ASSERT_GT(first.bytes.size(), 1024u);
-    EXPECT_EQ(std::string(first.bytes.begin(), first.bytes.begin() + 4), "LiOb");
+    const std::string head(first.bytes.begin(), first.bytes.begin() + 16);
+    if (GetParam() == 0x07000300) {
+        EXPECT_EQ(head.substr(0, 4), "LiOb");
+    } else {
+        EXPECT_NE(head.find("LiRLA"), std::string::npos) << head;
+        const std::vector<std::string> elements = DumpElements(first);
+        ASSERT_GE(elements.size(), 8u);
+        EXPECT_EQ(std::vector<std::string>(elements.begin(), elements.begin() + 8),
+                  (std::vector<std::string>{"RLA", "Entity top", "EntityItem", "Box", "Entity folder 0",
+                                            "EntityItem", "Box", "Entity item 0"}));
+        // Each folder's link names its body by reference: 100 of them.
+        EXPECT_EQ(std::count(elements.begin(), elements.end(), "reference"), 100);
+        EXPECT_EQ(std::count(elements.begin(), elements.end(), "Entity link"), 100);
+    }
     RlEntityNodeOf(top)->body->flags |= 0x400;
     g_probe = top;
     LtEntity back = Read(first);
@@ -279,6 +412,7 @@ TEST_F(EntityStorage, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
     LiEntityDestroy(back);
     LiEntityDestroy(top);
 }
+
 
 // Every older form the version table knows reads back what it wrote, and
 // writes it again byte for byte: private data straight in the stream or
@@ -305,8 +439,9 @@ TEST_F(EntityStorage, EveryOlderFormRoundTrips)
     LiEntityDestroy(top);
 }
 
-TEST_F(EntityStorage, OwnersAreStoredAsEveryoneAndReadAsTheCurrentUser)
+TEST_P(EntityStorageForms, OwnersAreStoredAsEveryoneAndReadAsTheCurrentUser)
 {
+    SetVersion(GetParam());
     LtEntity top = Tree(2, 2);
     RlEntityNodeOf(top)->body->owner = 0x1400005;
     const struct
@@ -330,8 +465,9 @@ TEST_F(EntityStorage, OwnersAreStoredAsEveryoneAndReadAsTheCurrentUser)
     LiEntityDestroy(top);
 }
 
-TEST_F(EntityStorage, AnUnknownClassFailsItsEntityAndTheRead)
+TEST_P(EntityStorageForms, AnUnknownClassFailsItsEntityAndTheRead)
 {
+    SetVersion(GetParam());
     _LtEntityClass *gone = RegisterBox("gone");
     LtEntity top = Make("top", 1);
     Child(top, "kept", 2);
@@ -347,8 +483,9 @@ TEST_F(EntityStorage, AnUnknownClassFailsItsEntityAndTheRead)
     EXPECT_EQ(RlEntityLiveCount(), live) << "every node the read made is freed";
 }
 
-TEST_F(EntityStorage, ShortAndDamagedSourcesFailAndPutTheCallbacksBack)
+TEST_P(EntityStorageForms, ShortAndDamagedSourcesFailAndPutTheCallbacksBack)
 {
+    SetVersion(GetParam());
     LtEntity top = Tree(2, 3);
     CallerStore store = Write(top);
     LiEntityDestroy(top);
@@ -363,7 +500,7 @@ TEST_F(EntityStorage, ShortAndDamagedSourcesFailAndPutTheCallbacksBack)
     }
     // Every byte after the header damaged in turn: a clean failure or a
     // tree, never a crash or a leak (the checksums catch most).
-    for (size_t at = 1040; at < store.bytes.size(); at += 3) {
+    for (size_t at = GetParam() == 0x07000300 ? 1040 : 0; at < store.bytes.size(); at += 3) {
         CallerStore damaged = store;
         damaged.bytes[at] ^= 0x5A;
         if (LtEntity e = Read(damaged))
@@ -423,5 +560,7 @@ TEST_F(EntityStorage, SavingReplacesTheFileAndKeepsTheOldOneAndRestoreReadsIt)
     EXPECT_EQ(LiEntitySave(top, ""), 0x20000012u);
     LiEntityDestroy(top);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothForms, EntityStorageForms, ::testing::Values(0x07040300u, 0x07000300u));
 
 } // namespace
