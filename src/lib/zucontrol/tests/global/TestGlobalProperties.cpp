@@ -12,6 +12,8 @@
 
 #include "../state/StateTestKit.h"
 #include "global/tkGlobalProperties.h"
+#include "hyperlink/LcOaExURLAttribute.h"
+#include "partition/LcOaPartition.h"
 #include "imageformat/LcOpImage.h"
 #include "kernel/LcOmWin32Kernel.h"
 #include "name/LcOaName.h"
@@ -452,6 +454,49 @@ TEST_F(GlobalPropertiesTest, SmartTagOptionsReplaceTheLinesOnlyWhenEveryConditio
     EXPECT_EQ(InvokeId(m_props.Get(), kG2 + 0, DISPATCH_METHOD, {Object(vector.Get())}).code, 505);
     EXPECT_EQ(InvokeName(m_props.Get(), "SetSmartTagsOpts", DISPATCH_METHOD, {Object(nullptr)}).code, 505);
     EXPECT_EQ(Lines(Kernel().m_smart_tags), std::vector<std::string>{"LcOaNode.Width"});
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GlobalPropertiesTest, ACategoryTheModelUsesGetsDefaultSettingsWhenListed)
+{
+    // An item of the plant carries a hyperlink of a category of its own.
+    LcOaPartition *root = m_kernel->EditRootPartition();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GT(root->GetNumChildren(), 0);
+    auto *links = new LcOaExURLAttribute;
+    auto *category = new LcOaName("LcValveTags", reinterpret_cast<const unsigned short *>(u"Valve tags"));
+    links->AddURL(reinterpret_cast<const unsigned short *>(u"Manual"),
+                  reinterpret_cast<const unsigned short *>(u"https://example.org/manual"), category);
+    root->GetChild(0)->AddAttribute(links);
+    const int before = Kernel().m_hyperlinks.m_categories.Size();
+
+    LcAuPtr<IDispatch> cats = AsDispatch(InvokeName(m_props.Get(), "URLsCategories", DISPATCH_METHOD).value);
+    ASSERT_TRUE(cats);
+    const int count = InvokeName(cats.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal;
+    EXPECT_EQ(count, before + 1);
+    EXPECT_EQ(Kernel().m_hyperlinks.m_categories.Size(), before + 1);
+    int found = 0;
+    for (int i = 1; i <= count; ++i) {
+        LcAuPtr<IDispatch> c =
+            AsDispatch(InvokeName(cats.Get(), "Item", DISPATCH_PROPERTYGET, {LcAuVariant::I4(i)}).value);
+        if (LcAuNarrowBstr(InvokeName(c.Get(), "InternalName", DISPATCH_PROPERTYGET).value.bstrVal) !=
+            "LcValveTags")
+            continue;
+        ++found;
+        EXPECT_EQ(LcAuNarrowBstr(InvokeName(c.Get(), "UserName", DISPATCH_PROPERTYGET).value.bstrVal),
+                  "Valve tags");
+        // The defaults of a new category: visible, shown as an icon.
+        EXPECT_EQ(InvokeName(c.Get(), "Visible", DISPATCH_PROPERTYGET).value.boolVal, VARIANT_TRUE);
+        EXPECT_EQ(InvokeName(c.Get(), "DisplayType", DISPATCH_PROPERTYGET).value.lVal, 1);
+    }
+    EXPECT_EQ(found, 1);
+    // Listing again enters nothing more.
+    LcAuPtr<IDispatch> again = AsDispatch(InvokeName(m_props.Get(), "URLsCategories", DISPATCH_METHOD).value);
+    EXPECT_EQ(InvokeName(again.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal, count);
 }
 
 } // namespace
