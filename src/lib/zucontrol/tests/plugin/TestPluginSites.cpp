@@ -227,6 +227,16 @@ TEST_F(PluginSites, NotifyChangeTellsTheReviewOfTheStateItIsGiven)
               S_OK);
     RunLua({{"site", site.Get()}, {"m_state", State()}}, "site:NotifyChange(m_state, nil, 'FromLua')\n");
     EXPECT_EQ(events.m_seen, (std::vector<std::string>{"3:", "3:TkTestClass", "3:FromLua"}));
+    // A path of the review: the record carries its link.
+    RunLua({{"site", site.Get()}, {"m_state", State()}}, R"(
+        local sel = m_state:ObjectFactory(18)
+        sel:SelectAll()
+        local path = sel:Paths():Item(1)
+        site:NotifyChange(m_state, path, 'WithPath')
+    )");
+    ASSERT_EQ(events.m_seen.size(), 4u);
+    EXPECT_EQ(events.m_seen[3], "3:WithPath:path");
+    events.m_seen.resize(3);
 
     // No review state anywhere: 505 and nothing raised.
     EXPECT_EQ(InvokeId(site.Get(), id, DISPATCH_METHOD, {Dispatch(nullptr)}).code, 505);
