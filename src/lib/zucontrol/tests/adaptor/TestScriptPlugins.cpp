@@ -254,3 +254,34 @@ TEST_F(ScriptPlugins, MetatablesOfTheScriptNeverRunOutsideItsProtectedCalls)
     EXPECT_EQ(adaptor->GetKernelPlugin()->Activate(), 0);
     EXPECT_TRUE(PostRecorder::Texts().empty());
 }
+
+TEST_F(ScriptPlugins, AScriptPluginAnswersByIdAndByNameThroughEachInterface)
+{
+    ASSERT_EQ(m_parser->LoadScript(scripttest::Text(kPropertyPlugin)), S_OK);
+    LcAuPtr<IDispatch> object;
+    ASSERT_EQ(LcOieScriptObject::Create(m_parser, "plugin", object.Out()), S_OK);
+    LcAuPtr<IDispatch> base;
+    LcAuPtr<IDispatch> kind;
+    ASSERT_EQ(object->QueryInterface(IID_ItkPlugin, reinterpret_cast<void **>(base.Out())), S_OK);
+    ASSERT_EQ(object->QueryInterface(IID_ItkPropertyPlugin, reinterpret_cast<void **>(kind.Out())), S_OK);
+    LcAuPtr<IDispatch> none;
+    EXPECT_EQ(object->QueryInterface(IID_ItkExportPlugin, reinterpret_cast<void **>(none.Out())),
+              E_NOINTERFACE);
+    EXPECT_EQ(base->GetTypeInfo(), &kItkPluginTable);
+    EXPECT_EQ(kind->GetTypeInfo(), &kItkPropertyPluginTable);
+
+    CallResult byName = InvokeName(base.Get(), "ObjectName", DISPATCH_PROPERTYGET);
+    EXPECT_EQ(byName.hr, S_OK);
+    EXPECT_EQ(LcAuNarrowBstr(byName.value.bstrVal), "LuaProps");
+    CallResult byId = InvokeId(base.Get(), IdOf(base.Get(), "iGetNumParameters"), DISPATCH_METHOD, {});
+    // An out argument missing from the call: the member cannot be called.
+    EXPECT_EQ(byId.hr, DISP_E_BADPARAMCOUNT);
+    std::int32_t count = 0;
+    LcAuVariant out;
+    out.vt = VT_BYREF | VT_I4;
+    out.plVal = &count;
+    EXPECT_EQ(InvokeName(base.Get(), "iGetNumParameters", DISPATCH_METHOD, {out}).hr, S_OK);
+    EXPECT_EQ(count, 1);
+    // The same dispatch id means another member through the other interface.
+    EXPECT_EQ(IdOf(kind.Get(), "InitialisePlugin"), IdOf(base.Get(), "AdviseSite"));
+}
