@@ -6,6 +6,8 @@
 
 #include "PluginTestKit.h"
 #include "lock/LcOcomLockSet.h"
+#include "standard/LcOpBackgroundElement.h"
+#include "state/LcOpAutoLock.h"
 #include "plugin/tkPluginSite.h"
 #include "state/LcOpUserPropertyData.h"
 #include "watcher/LcOpStateWatcher.h"
@@ -257,6 +259,20 @@ TEST_F(PluginSites, NotifyChangeAnswersTheLockErrors)
     ASSERT_EQ(InvokeName(site.Get(), "tkLock", DISPATCH_PROPERTYPUT, {LcAuVariant::I4(key.value.lVal)}).hr,
               S_OK);
     EXPECT_EQ(InvokeName(site.Get(), "NotifyChange", DISPATCH_METHOD, {Dispatch(State())}).code, 503);
+    EXPECT_TRUE(events.m_seen.empty());
+    // Under the element lock of a live value whose element another holder
+    // keeps locked: 504.
+    LcAuPtr<IDispatch> colour(InvokeName(State(), "BackgroundColor", DISPATCH_PROPERTYGET).value.pdispVal);
+    ASSERT_TRUE(colour);
+    CallResult colourKey = InvokeName(colour.Get(), "tkLock", DISPATCH_PROPERTYGET);
+    ASSERT_EQ(
+        InvokeName(site.Get(), "tkLock", DISPATCH_PROPERTYPUT, {LcAuVariant::I4(colourKey.value.lVal)}).hr,
+        S_OK);
+    {
+        LcOpAutoLock held(LcOpBackgroundElement::GetClass(), m_kernel.get(), 0);
+        ASSERT_TRUE(held.IsLocked());
+        EXPECT_EQ(InvokeName(site.Get(), "NotifyChange", DISPATCH_METHOD, {Dispatch(State())}).code, 504);
+    }
     EXPECT_TRUE(events.m_seen.empty());
     // A new document invalidates that lock: 513.
     ASSERT_EQ(Open(), 0);
