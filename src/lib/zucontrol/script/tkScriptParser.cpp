@@ -487,6 +487,10 @@ HRESULT tkScriptParser::ThreadSafeKill()
         return E_UNEXPECTED;
     m_killed.store(true);
     m_lua->Interrupt();
+    // A killed script's handlers no longer run; what still unwinds counts
+    // for as long as it runs (Execute).
+    if (m_counted_active.exchange(false))
+        tkScriptActivity::Leave();
     return S_OK;
 }
 
@@ -505,12 +509,12 @@ void tkScriptParser::SetState(State state)
 {
     // Connected, the script's handlers may run at any time: it counts as
     // running until it is stopped or killed.
-    const bool active = state == State::Connected;
-    if (active && !m_counted_active)
-        tkScriptActivity::Enter();
-    else if (!active && m_counted_active)
+    if (state == State::Connected) {
+        if (!m_counted_active.exchange(true))
+            tkScriptActivity::Enter();
+    } else if (m_counted_active.exchange(false)) {
         tkScriptActivity::Leave();
-    m_counted_active = active;
+    }
     m_state = state;
 }
 

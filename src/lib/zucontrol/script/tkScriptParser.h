@@ -139,8 +139,9 @@ private:
     std::atomic<bool> m_has_engine{false};
     std::atomic<bool> m_killed{false};
     State m_state = State::Initialised;
-    // Whether this parser counts in tkScriptActivity as connected.
-    bool m_counted_active = false;
+    // Whether this parser counts in tkScriptActivity as connected; a kill
+    // from another thread takes it back.
+    std::atomic<bool> m_counted_active{false};
     IUnknown *m_object = nullptr; // the named object, one reference
     bool m_named = false;
     bool m_script_saving = false;

@@ -15,6 +15,7 @@ extern "C" {
 #include "ScriptTestKit.h"
 #include "dispatch/LcAuDispatchImpl.h"
 #include "script/LcOcomScriptPatterns.h"
+#include "script/tkScriptActivity.h"
 #include "zugui/tests/viewer/ViewerTestSupport.h"
 
 using namespace scripttest;
@@ -222,6 +223,35 @@ TEST_F(ScriptParser, ThreadSafeKillStopsAnEndlessLoopAndTheParserGoesOn)
         ASSERT_EQ(Load("after = 42"), S_OK) << endless;
         EXPECT_EQ(Global("after").lVal, 42);
     }
+}
+
+// A script counts as running - and the control then treats its callers as
+// untrusted - from Run until Stop or a kill, and while any of its code runs.
+TEST_F(ScriptParser, AScriptCountsAsRunningWhileConnectedOrExecuting)
+{
+    static bool seenInside = false;
+    lua_State *L = m_parser->GetLuaState();
+    ASSERT_NE(L, nullptr);
+    lua_pushcfunction(L, [](lua_State *) {
+        seenInside = tkScriptActivity::IsActive();
+        return 0;
+    });
+    lua_setglobal(L, "probe");
+
+    ASSERT_EQ(Load("queued = 1"), S_OK);
+    EXPECT_FALSE(tkScriptActivity::IsActive());
+    ASSERT_EQ(m_parser->Run(), S_OK);
+    EXPECT_TRUE(tkScriptActivity::IsActive());
+    ASSERT_EQ(m_parser->ThreadSafeKill(), S_OK);
+    EXPECT_FALSE(tkScriptActivity::IsActive());
+    ASSERT_EQ(m_parser->Run(), S_OK);
+    EXPECT_TRUE(tkScriptActivity::IsActive());
+    ASSERT_EQ(m_parser->Stop(), S_OK);
+    EXPECT_FALSE(tkScriptActivity::IsActive());
+    // Stopped, a block runs at once: it counts while it runs.
+    ASSERT_EQ(Load("probe()"), S_OK);
+    EXPECT_TRUE(seenInside);
+    EXPECT_FALSE(tkScriptActivity::IsActive());
 }
 
 TEST_F(ScriptParser, GetScriptDispatchCallsTheScriptsFunctions)
