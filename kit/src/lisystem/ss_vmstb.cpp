@@ -105,6 +105,9 @@ using namespace rlvm;
 //   LiDiagnosticGenericPtr, LiModuleString, LiTypeGetTypeName,
 //   LiVersionString, LiVersionToString, LiTimeGetString): a 32-bit word
 //   cannot carry them, and they would show the program host addresses;
+// - the simple generator's shared table (LiSimpleRandomFloatInitialise,
+//   LiSimpleRandomFloatTerminate): its size is the application's choice; a
+//   program could ask for gigabytes and a fill of as many draws;
 // - LiByteOrderConvert: its spans follow from the contents of its order
 //   tables, which the stub cannot bound.
 constexpr std::string_view kAllowed[] = {
@@ -196,9 +199,9 @@ constexpr std::string_view kAllowed[] = {
     "LiRandomPop",
     "LiRandomPush",
     "LiSimpleRandomFloat",
-    "LiSimpleRandomFloatInitialise",
+
     "LiSimpleRandomFloatReset",
-    "LiSimpleRandomFloatTerminate",
+
     "LiSqrtFast",
     "LiStringToVersion",
     "LiTimeConvertDate",
@@ -398,16 +401,17 @@ constexpr RlVmTableRow kStubs[] = {
     {"LiMarshalForwards", nullptr},
     {"LiMarshalReset", nullptr},
     {"LiMatrixAssign", RL_VM_STUB(LiMatrixAssign, RWord, P<double, 16>, P<const double, 16>)},
-    {"LiMatrixCreateAxisRotation", RL_VM_STUB(LiMatrixCreateAxisRotation, RWord, P<double, 16>, P<double, 16>,
-                                              P<const double, 3>, P<const double, 3>, R)},
-    {"LiMatrixCreateMirror", RL_VM_STUB(LiMatrixCreateMirror, RWord, P<double, 16>, P<double, 16>,
+    {"LiMatrixCreateAxisRotation",
+     RL_VM_STUB(LiMatrixCreateAxisRotation, RWord, P<double, 16>, P<double, 16, true>, P<const double, 3>,
+                P<const double, 3>, R)},
+    {"LiMatrixCreateMirror", RL_VM_STUB(LiMatrixCreateMirror, RWord, P<double, 16>, P<double, 16, true>,
                                         P<const double, 3>, P<const double, 3>)},
     {"LiMatrixCreateScale",
-     RL_VM_STUB(LiMatrixCreateScale, RWord, P<double, 16>, P<double, 16>, P<const double, 3>, R, R, R)},
-    {"LiMatrixCreateShear", RL_VM_STUB(LiMatrixCreateShear, RWord, P<double, 16>, P<double, 16>,
+     RL_VM_STUB(LiMatrixCreateScale, RWord, P<double, 16>, P<double, 16, true>, P<const double, 3>, R, R, R)},
+    {"LiMatrixCreateShear", RL_VM_STUB(LiMatrixCreateShear, RWord, P<double, 16>, P<double, 16, true>,
                                        P<const double, 3>, P<const double, 3>, R)},
     {"LiMatrixCreateTranslation",
-     RL_VM_STUB(LiMatrixCreateTranslation, RWord, P<double, 16>, P<double, 16>, P<const double, 3>)},
+     RL_VM_STUB(LiMatrixCreateTranslation, RWord, P<double, 16>, P<double, 16, true>, P<const double, 3>)},
     {"LiMatrixDeterminant", RL_VM_STUB(LiMatrixDeterminant, RReal, P<const double, 16>)},
     {"LiMatrixInverse", RL_VM_STUB(LiMatrixInverse, RWord, P<const double, 16>, R, P<double, 16>)},
     {"LiMatrixMultiply",
@@ -472,9 +476,9 @@ constexpr RlVmTableRow kStubs[] = {
     {"LiRemoteProcedureCallLock", nullptr},
     {"LiRemoteProcedureCallUnlock", nullptr},
     {"LiSimpleRandomFloat", RL_VM_STUB(LiSimpleRandomFloat, RReal)},
-    {"LiSimpleRandomFloatInitialise", RL_VM_STUB(LiSimpleRandomFloatInitialise, RWord, W<int>)},
+    {"LiSimpleRandomFloatInitialise", nullptr},
     {"LiSimpleRandomFloatReset", RL_VM_STUB(LiSimpleRandomFloatReset, RNone)},
-    {"LiSimpleRandomFloatTerminate", RL_VM_STUB(LiSimpleRandomFloatTerminate, RWord)},
+    {"LiSimpleRandomFloatTerminate", nullptr},
     {"LiSqrtFast", RL_VM_STUB(LiSqrtFast, RReal, R)},
     {"LiStringToVersion", RL_VM_STUB(LiStringToVersion, RWord, S, P<LtNat32>)},
     {"LiSystemDumpModuleInfo", nullptr},

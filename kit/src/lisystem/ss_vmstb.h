@@ -12,8 +12,9 @@
 // Interpreted code is data from plug-in archives and documents, so a word
 // it hands over never becomes a host pointer directly. A word that the
 // function takes as a pointer is either an address in the program's
-// bounds-checked 32-bit arena (0 stands for a null pointer) or, for a kit
-// object, a key of the program's handle table (keys start at 4000). Every
+// bounds-checked 32-bit arena (0, the null pointer, only where the function
+// takes none) or, for a kit
+// object, a live key of the program's handle table (keys start at 4000). Every
 // address and key is checked before the call; an argument block shorter
 // than the function's parameters, an address whose span leaves the arena
 // or is misaligned, a string without its terminator inside the arena, and
@@ -177,13 +178,15 @@ struct H8
 };
 
 // The host address of count elements of T at arena address word, or false
-// when they leave the arena or are misaligned; word 0 is a null pointer.
+// when they leave the arena or are misaligned. Word 0, the null pointer, is
+// false too unless the parameter is optional: most kit functions write
+// through their pointers without testing them.
 template <typename T>
-bool Span(const RlVmCall &call, uint64_t word, uint64_t count, T *&out)
+bool Span(const RlVmCall &call, uint64_t word, uint64_t count, T *&out, bool optional = false)
 {
     if (word == 0) {
         out = nullptr;
-        return true;
+        return optional;
     }
     uint64_t bytes = count * sizeof(T);
     if (!call.arena || word >= call.arenaSize || bytes > call.arenaSize - word)
@@ -195,8 +198,9 @@ bool Span(const RlVmCall &call, uint64_t word, uint64_t count, T *&out)
     return true;
 }
 
-// N elements of T in the arena (N 0: any address inside it).
-template <typename T, size_t N = 1>
+// N elements of T in the arena (N 0: any address inside it); Optional
+// lets 0 through as a null pointer.
+template <typename T, size_t N = 1, bool Optional = false>
 struct P
 {
     using type = T *;
@@ -204,7 +208,7 @@ struct P
     {
         using Element = std::remove_const_t<T>;
         Element *at = nullptr;
-        if (!Span<Element>(call, Word(a[i]), N == 0 ? 1 : N, at))
+        if (!Span<Element>(call, Word(a[i]), N == 0 ? 1 : N, at, Optional))
             return false;
         out = at;
         return true;
@@ -218,11 +222,7 @@ struct S
     static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
     {
         uint64_t word = Word(a[i]);
-        if (word == 0) {
-            out = nullptr;
-            return true;
-        }
-        if (!call.arena || word >= call.arenaSize)
+        if (!call.arena || word == 0 || word >= call.arenaSize)
             return false;
         const void *end = std::memchr(call.arena + word, 0, call.arenaSize - word);
         if (!end)
@@ -249,7 +249,8 @@ struct A
     }
 };
 
-// A kit object of type T by handle key; 0 is none.
+// A kit object of type T by handle key. 0 is no key either: the
+// functions taking an object do not all accept none.
 template <typename T>
 struct K
 {
@@ -257,10 +258,6 @@ struct K
     static bool Get(const RlVmCall &call, const LtData *a, size_t i, type &out)
     {
         LtNat32 key = a[i].value.n32;
-        if (key == 0) {
-            out = nullptr;
-            return true;
-        }
         if (key < kRlVmFirstKey || !call.handles)
             return false;
         out = static_cast<T *>(call.handles->Find(key, RlVmHandles::Kind<T>()));

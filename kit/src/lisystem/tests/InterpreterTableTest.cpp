@@ -122,7 +122,7 @@ TEST_F(InterpreterTable, AllowListAndTableAgree)
                   reinterpret_cast<LtFunc>(allows ? rows[i].stub : RlVmRefuse))
             << rows[i].name;
     }
-    EXPECT_EQ(allowed, 111u);
+    EXPECT_EQ(allowed, 109u);
     EXPECT_FALSE(RlSystemInterpreterAllows("LiNoSuchFunction"));
 }
 
@@ -293,6 +293,7 @@ TEST_F(InterpreterTable, BadAddressesAndKeysAreRefusedBeforeTheCall)
         LtNat32 key, year, month, day;
     };
     const Case cases[] = {
+        {"no key", 0, out, out + 4, out + 8},
         {"key below the first", 3999, out, out + 4, out + 8},
         {"key never issued", live + 50, out, out + 4, out + 8},
         {"stale key", stale, out, out + 4, out + 8},
@@ -301,6 +302,7 @@ TEST_F(InterpreterTable, BadAddressesAndKeysAreRefusedBeforeTheCall)
         {"span leaving the arena", live, out, out + 4, size - 2},
         {"address far outside", live, out, out + 4, 0xFFFFFFFC},
         {"misaligned address", live, out, out + 4, out + 9},
+        {"null address", live, out, out + 4, 0},
     };
     for (const Case &c : cases) {
         reset();
@@ -332,8 +334,14 @@ TEST_F(InterpreterTable, BadAddressesAndKeysAreRefusedBeforeTheCall)
     auto unchecked = &rlvm::Call<LiMatrixSetIdentity, rlvm::RWord, rlvm::P<double, 16>>;
     EXPECT_EQ(unchecked(block, nullptr, &r), kRlVmRefused);
     EXPECT_EQ(At(m, 0), kUntouched);
+    EXPECT_EQ(program.Call("LiMatrixSetIdentity", {VmWord(0)}, &r), kRlVmRefused);
     EXPECT_EQ(program.Call("LiMatrixSetIdentity", {VmWord(m)}, &r), 0u);
     EXPECT_EQ(At(m, 0), 1.0);
+    // The inverse of a transform is optional; the matrix itself is not.
+    EXPECT_EQ(program.Call("LiMatrixCreateTranslation", {VmWord(m), VmWord(0), VmWord(centre)}, &r), 0u);
+    EXPECT_EQ(At(m, 12), 1.0);
+    EXPECT_EQ(program.Call("LiMatrixCreateTranslation", {VmWord(0), VmWord(m), VmWord(centre)}, &r),
+              kRlVmRefused);
 
     // A text must end inside the arena.
     const LtNat32 version = program.Put(LtNat32{77});
@@ -388,6 +396,7 @@ TEST_F(InterpreterTable, NamesOutsideTheAllowListStayKnownButCallNothing)
         {"LiParameterCreate",
          {VmWord(1), VmWord(1), VmWord(0), VmWord(pathAt), VmWord(0), VmWord(0), VmWord(0), VmWord(code)}},
         {"LiVersionString", {VmWord(0x07041319)}},
+        {"LiSimpleRandomFloatInitialise", {VmWord(0x7FFFFFFF)}},
     };
     for (const Case &c : cases) {
         LtData r = Marked();
