@@ -125,6 +125,7 @@ int LcUMultiWriteChunk::Begin(int count)
                     return Fail();
             }
             m_segment_writer = new LcUSegmentWriteFile(container, stream, file, m_segment_size);
+            m_segment_writer->SetWorkers(m_workers);
             if (!m_segment_writer->Start()) {
                 delete m_segment_writer;
                 m_segment_writer = nullptr;

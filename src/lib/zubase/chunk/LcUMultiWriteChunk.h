@@ -34,6 +34,10 @@ public:
     // Logical bytes per segment; 0 (default) writes no segments. Set before Begin.
     void SetSegmentSize(std::uint32_t size) { m_segment_size = size; }
     std::uint32_t GetSegmentSize() const { return m_segment_size; }
+    // How many threads may encode the segments (see LcUSegmentWriteFile);
+    // the file holds the same bytes for any number. Set before Begin.
+    void SetWorkers(int workers) { m_workers = workers < 1 ? 1 : workers; }
+    int GetWorkers() const { return m_workers; }
 
     // Writes the leading part; count may be 0 when not known in advance
     // (container versions 5 and 6 then take any number of sub-streams).
@@ -69,5 +73,6 @@ private:
     int m_write_config = 0;
     int m_write_extensions = 0;
     std::uint32_t m_segment_size = 0;
+    int m_workers = 1;
     LcUSegmentWriteFile *m_segment_writer = nullptr;
 };

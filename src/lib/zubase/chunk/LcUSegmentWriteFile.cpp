@@ -3,11 +3,117 @@
 #include "chunk/LcUSegmentWriteFile.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "chunk/LcUChunkStream.h"
+#include "memory/LcUMemory.h"
 #include "stream/LcUStreamFilter.h"
 #include "stream/LcUWriteStream.h"
+
+// One segment on its way through a worker: its logical bytes, the encoder
+// holding the settings in force where it began, and what came out.
+struct LcUSegmentWriteFile::Job
+{
+    std::vector<unsigned char> input;
+    std::shared_ptr<const LcUStreamFilter::SegmentEncoder> encoder;
+    std::vector<unsigned char> output;
+    LcUStreamFilter::SegmentEncoder::Result result = LcUStreamFilter::SegmentEncoder::eFAILED;
+    bool done = false;
+
+    void Run() { result = encoder->Encode(input.data(), input.size(), &output); }
+};
+
+// Worker threads taking jobs in the order they came. The threads start
+// with the first job, so a chunk of one segment starts none.
+class LcUSegmentWriteFile::Pool
+{
+public:
+    explicit Pool(int workers) : m_wanted(workers) {}
+    ~Pool() { Stop(); }
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+
+    // 0 when no thread could be started (the caller encodes itself).
+    int Add(const std::shared_ptr<Job> &job)
+    {
+        if (m_threads.empty()) {
+            try {
+                for (int i = 0; i < m_wanted; ++i)
+                    m_threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error &) {
+                // Fewer threads than asked for still work; none does not.
+            }
+            if (m_threads.empty())
+                return 0;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(job);
+        }
+        m_work.notify_one();
+        return 1;
+    }
+
+    bool IsDone(const Job &job)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return job.done;
+    }
+
+    void Wait(const Job &job)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return job.done; });
+    }
+
+    // Jobs not begun are dropped; those running finish first.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_queue.clear();
+        }
+        m_work.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_work.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            job->Run();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                job->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    int m_wanted;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    bool m_stop = false;
+};
 
 LcUSegmentWriteFile::LcUSegmentWriteFile(LcUChunkStream *container, LcUWriteStream *stream,
                                          LcUChunkFile *file, std::uint32_t segmentSize)
@@ -19,7 +125,16 @@ LcUSegmentWriteFile::~LcUSegmentWriteFile()
     // A writer abandoned after a failure still gives the stream back what it took.
     if (m_started)
         Finish();
+    StopWorkers();
     delete[] m_filters;
+}
+
+void LcUSegmentWriteFile::StopWorkers()
+{
+    if (m_pool)
+        m_pool->Stop();
+    m_pool.reset();
+    m_in_flight.clear();
 }
 
 int LcUSegmentWriteFile::Start()
@@ -46,6 +161,14 @@ int LcUSegmentWriteFile::Start()
         m_filters[i]->SetSink(i + 1 < m_num_filters ? static_cast<LcUStreamSink *>(m_filters[i + 1])
                                                     : m_end_sink);
     m_head = m_num_filters > 0 ? static_cast<LcUStreamSink *>(m_filters[0]) : m_end_sink;
+    // The first segment takes the filter's settings of now, as its first
+    // zlib stream would.
+    m_encoder = m_workers > 1 && m_num_filters == 1 ? m_filters[0]->MakeSegmentEncoder() : nullptr;
+    m_parallel = m_encoder ? 1 : 0;
+    m_failed = 0;
+    m_gathered.clear();
+    if (m_parallel)
+        m_gathered.reserve(m_segment_size);
     m_stream->SetSink(&m_sink);
     m_stream->ClearActiveFilters();
     m_started = 1;
@@ -79,10 +202,113 @@ int LcUSegmentWriteFile::EndSegment()
     return 1;
 }
 
+int LcUSegmentWriteFile::WriteEncoded(Job &job)
+{
+    using Encoder = LcUStreamFilter::SegmentEncoder;
+    if (job.result != Encoder::eENCODED) {
+        // zlib's want of memory counts as the memory manager's own failures.
+        if (job.result == Encoder::eOUT_OF_MEMORY)
+            LcUMemory::ReportExternalAllocFailure();
+        return 0;
+    }
+    // The calls the filter makes: full blocks, the last one partly filled,
+    // then the flush.
+    const unsigned char *bytes = job.output.data();
+    std::size_t left = job.output.size();
+    while (left > 0) {
+        unsigned char *block = nullptr;
+        int size = 0;
+        if (!m_end_sink->WriteLock(&block, &size) || !block || size <= 0)
+            return 0;
+        std::size_t n = std::min<std::size_t>(left, (std::size_t)size);
+        std::memcpy(block, bytes, n);
+        if (!m_end_sink->WriteProcess((int)n))
+            return 0;
+        bytes += n;
+        left -= n;
+    }
+    if (!m_end_sink->WriteFlush())
+        return 0;
+    std::uint64_t pos = m_file->GetFilePtr();
+    if (pos < m_segment_start || pos - m_segment_start > 0xffffffffu)
+        return 0;
+    m_sizes.PushBack((int)(std::uint32_t)(pos - m_segment_start));
+    m_segment_start = pos;
+    // Its memory goes now rather than with the queue.
+    job.input = std::vector<unsigned char>();
+    job.output = std::vector<unsigned char>();
+    return 1;
+}
+
+int LcUSegmentWriteFile::WriteFinished(int wait)
+{
+    // Enough segments ahead to keep every worker busy while one is written,
+    // few enough that memory stays a few segments per worker.
+    const std::size_t limit = (std::size_t)m_workers * 2 + 2;
+    while (!m_in_flight.empty()) {
+        Job &job = *m_in_flight.front();
+        if (wait || m_in_flight.size() > limit)
+            m_pool->Wait(job);
+        else if (!m_pool->IsDone(job))
+            return 1;
+        if (!WriteEncoded(job))
+            return 0;
+        m_in_flight.pop_front();
+    }
+    return 1;
+}
+
+int LcUSegmentWriteFile::SubmitSegment(int last)
+{
+    auto job = std::make_shared<Job>();
+    job->input.swap(m_gathered);
+    job->encoder = m_encoder;
+    m_segment_free = m_segment_size;
+    if (!last) {
+        // The next segment takes the settings of now, as the next zlib
+        // stream would at the flush.
+        m_encoder = m_filters[0]->MakeSegmentEncoder();
+        if (!m_encoder)
+            return 0;
+        m_gathered.reserve(m_segment_size);
+    }
+    if (!m_pool && last) {
+        // A chunk of one segment is encoded here.
+        job->Run();
+        return WriteEncoded(*job);
+    }
+    if (!m_pool)
+        m_pool = std::make_unique<Pool>(m_workers);
+    if (!m_pool->Add(job)) {
+        // No thread could start: this thread does the work.
+        if (!WriteFinished(1))
+            return 0;
+        job->Run();
+        return WriteEncoded(*job);
+    }
+    m_in_flight.push_back(std::move(job));
+    return WriteFinished(0);
+}
+
 int LcUSegmentWriteFile::Write(const std::uint8_t *data, std::uint32_t len)
 {
-    if (!m_started)
+    if (!m_started || m_failed)
         return 0;
+    if (m_parallel) {
+        while (len > 0) {
+            std::uint32_t n = std::min(len, m_segment_free);
+            m_gathered.insert(m_gathered.end(), data, data + n);
+            m_segment_free -= n;
+            m_logical += n;
+            data += n;
+            len -= n;
+            if (m_segment_free == 0 && !SubmitSegment(0)) {
+                m_failed = 1;
+                return 0;
+            }
+        }
+        return 1;
+    }
     while (len > 0) {
         if (!m_block) {
             int size = 0;
@@ -115,6 +341,19 @@ int LcUSegmentWriteFile::Finish()
     if (!m_started)
         return 0;
     int ok = 1;
+    if (m_parallel) {
+        // A partial last segment, then every segment still on its way; after
+        // a failure nothing more reaches the file.
+        ok = !m_failed;
+        if (ok && m_segment_free < m_segment_size && !SubmitSegment(1))
+            ok = 0;
+        if (ok && !WriteFinished(1))
+            ok = 0;
+        StopWorkers();
+        m_gathered = std::vector<unsigned char>();
+        m_encoder.reset();
+        m_parallel = 0;
+    }
     if (m_block && !PassBlock())
         ok = 0;
     // A partial last segment: flush it and record its size.

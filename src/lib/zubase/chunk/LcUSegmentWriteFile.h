@@ -5,16 +5,26 @@
 // so that every segment decodes alone from its physical start.
 //
 // Its position is the logical byte count; it cannot seek or be read.
+//
+// With more than one worker and a chain of one filter that can encode a
+// segment alone (LcUStreamFilter::MakeSegmentEncoder), the segments are
+// encoded on worker threads instead, a few ahead of the one being written,
+// and written in order through the same sink calls: the bytes in the file
+// are the same as one thread's. Only the writing thread touches the chain,
+// the sinks and the file.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
 
 #include "chunk/LcUChunkFile.h"
 #include "chunk/LcUChunkFileSink.h"
 #include "container/LcUInt32Vector.h"
+#include "stream/LcUStreamFilter.h"
 
 class LcUChunkStream;
-class LcUStreamFilter;
 class LcUStreamSink;
 class LcUWriteStream;
 
@@ -28,6 +38,13 @@ public:
     ~LcUSegmentWriteFile() override;
     LcUSegmentWriteFile(const LcUSegmentWriteFile &) = delete;
     LcUSegmentWriteFile &operator=(const LcUSegmentWriteFile &) = delete;
+
+    // How many threads may encode segments; 1 (the default) encodes them on
+    // the writing thread through the chain. Set before Start.
+    void SetWorkers(int workers) { m_workers = workers < 1 ? 1 : workers; }
+    int GetWorkers() const { return m_workers; }
+    // Whether Start chose to encode on workers.
+    int IsParallel() const { return m_parallel; }
 
     // Begins the container sink and the stream's filters, links them, and
     // makes the stream write into this file's sink with no filters of its
@@ -48,8 +65,19 @@ public:
     int GetNumSegments() const { return m_sizes.Size(); }
 
 private:
+    struct Job;
+    class Pool;
+
     int PassBlock();
     int EndSegment();
+    // Parallel encoding: the segment gathered so far goes to the workers
+    // (or is encoded here when it is the only one); finished segments at
+    // the head of the queue are written.
+    int SubmitSegment(int last);
+    int WriteFinished(int wait);
+    int WriteEncoded(Job &job);
+    // Stops the workers; segments not written are dropped.
+    void StopWorkers();
 
     LcUChunkFileSink m_sink;
     LcUChunkStream *m_container;
@@ -68,4 +96,13 @@ private:
     std::uint64_t m_logical = 0;
     std::uint64_t m_segment_start = 0;
     LcUInt32Vector m_sizes;
+
+    int m_workers = 1;
+    int m_parallel = 0;
+    int m_failed = 0;
+    std::shared_ptr<const LcUStreamFilter::SegmentEncoder> m_encoder;
+    std::vector<unsigned char> m_gathered;
+    // Segments handed to the workers, in file order.
+    std::deque<std::shared_ptr<Job>> m_in_flight;
+    std::unique_ptr<Pool> m_pool;
 };

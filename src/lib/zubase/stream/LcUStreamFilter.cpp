@@ -7,3 +7,10 @@ int LcUStreamFilter::WriteFlush()
 {
     return m_sink ? m_sink->WriteFlush() : 0;
 }
+
+LcUStreamFilter::SegmentEncoder::~SegmentEncoder() = default;
+
+std::shared_ptr<const LcUStreamFilter::SegmentEncoder> LcUStreamFilter::MakeSegmentEncoder() const
+{
+    return nullptr;
+}

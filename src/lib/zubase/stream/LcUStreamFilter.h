@@ -6,6 +6,10 @@
 // sink by the time WriteFlush returns.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 #include "stream/LcUStreamSink.h"
 
 class LcUStreamFilter : public LcUStreamSink
@@ -22,6 +26,29 @@ public:
 
     // The name under which the filter is listed in the configuration line.
     virtual const char *GetName() const = 0;
+
+    // Encodes one run of bytes that a flush ends and that begins where
+    // writing began or the previous flush ended, exactly as the filter would
+    // write it, but alone: it holds its own copy of the settings and may run
+    // on any thread while the filter and other encoders are used elsewhere.
+    class SegmentEncoder
+    {
+    public:
+        enum Result
+        {
+            eFAILED = 0,
+            eENCODED = 1,
+            eOUT_OF_MEMORY = 2
+        };
+        virtual ~SegmentEncoder();
+        // Replaces *out with the encoded bytes of data.
+        virtual Result Encode(const unsigned char *data, std::size_t size,
+                              std::vector<unsigned char> *out) const = 0;
+    };
+    // An encoder for a run that begins now, with the settings in force now;
+    // null (the default) when the filter's output for a run depends on more
+    // than the run's bytes, such as how the writer cut them into blocks.
+    virtual std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const;
 
 private:
     LcUStreamSink *m_sink = nullptr;

@@ -1,5 +1,7 @@
 #include "document/LcOpTkdFormatSettings.h"
 
+#include <thread>
+
 #include "registry/LcUSysRegistry.h"
 #include "string/LcUStringBuffer.h"
 
@@ -29,6 +31,17 @@ ZuglCompress LcOpTkdFormatSettings::DefaultCompress()
     return compress;
 }
 
+int LcOpTkdFormatSettings::GetSaveWorkers() const
+{
+    // More threads than segments in flight gain nothing; the cap keeps a
+    // mistyped value from starting thousands.
+    constexpr int kMaxWorkers = 256;
+    int workers = m_save_workers;
+    if (workers <= 0)
+        workers = (int)std::thread::hardware_concurrency();
+    return workers < 1 ? 1 : workers > kMaxWorkers ? kMaxWorkers : workers;
+}
+
 void LcOpTkdFormatSettings::Read(const char *section)
 {
     const char *s = section ? section : kSection;
@@ -49,6 +62,7 @@ void LcOpTkdFormatSettings::Read(const char *section)
     m_disable_paged_read = LcUSysRegistry::GetBoolean(s, "Disable Paged read", 0, kReadMode);
     m_close_file_asap = LcUSysRegistry::GetBoolean(s, "Close File ASAP", 0, kReadMode);
     m_merge_on_save = LcUSysRegistry::GetBoolean(kMergeSection, kMergeOnSave, 1, kReadMode);
+    m_save_workers = LcUSysRegistry::GetInt32(s, "Save Workers", 0, kReadMode);
 
     LcUStringBuffer key;
     LcUSysRegistry::GetString(s, kKeyName, GetDefaultKey(), &key, kKeyReadMode);

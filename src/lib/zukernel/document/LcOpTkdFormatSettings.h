@@ -46,6 +46,12 @@ public:
     int m_disable_paged_read = 0;
     int m_close_file_asap = 0;
     int m_merge_on_save = 1;
+    // Threads that compress the geometry while a document is saved
+    // ("Save Workers"); 0 or less: one per processor. The document's bytes
+    // do not depend on it.
+    int m_save_workers = 0;
+    // The number of threads m_save_workers asks for: at least 1.
+    int GetSaveWorkers() const;
     // The document key; the built-in one unless the section names another
     // of 1 to 56 bytes (the cipher's longest key).
     std::string m_key = GetDefaultKey();

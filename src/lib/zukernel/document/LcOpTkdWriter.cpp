@@ -176,6 +176,7 @@ void LcOpTkdWriter::AddDocumentChunks(LcOpTkdWriteStream *stream, LcOpTkdDocumen
             geometry->SetFragments(m_save.fragments);
             geometry->SetCompression(stream->GetArchive()->GetZFilter(), m_settings.m_huffman_only,
                                      m_settings.m_geom_dict);
+            geometry->SetWorkers(m_settings.GetSaveWorkers());
         } else if (name == LcOpTkdFormat::kPartition) {
             partition = new LcOpTkdPartitionWriteChunk(stream, root);
         } else if (name == LcOpTkdFormat::kPartitionProps) {

@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 #include "error/LcUComponent.h"
 #include "error/LcUError.h"
 #include "memory/LcUMemory.h"
@@ -13,6 +15,62 @@ namespace
 {
 
 LcUComponent s_component;
+
+// What WriteFlush writes for the bytes of one zlib stream: a fresh deflate
+// state (a reset one deflates the same), the strategy and dictionary of the
+// stream, and one Z_FINISH over all of it. Above level 0 deflate's output
+// does not depend on how its input was cut into calls.
+class ZSegmentEncoder : public LcUStreamFilter::SegmentEncoder
+{
+public:
+    ZSegmentEncoder(int level, int strategy, std::vector<unsigned char> dictionary)
+        : m_level(level), m_strategy(strategy), m_dictionary(std::move(dictionary))
+    {}
+
+    Result Encode(const unsigned char *data, std::size_t size, std::vector<unsigned char> *out) const override
+    {
+        out->clear();
+        if (size > 0xffffffffu)
+            return eFAILED;
+        z_stream z{};
+        int result = deflateInit2(&z, m_level, Z_DEFLATED, 15, 8, m_strategy);
+        if (result != Z_OK)
+            return result == Z_MEM_ERROR ? eOUT_OF_MEMORY : eFAILED;
+        if (!m_dictionary.empty() &&
+            deflateSetDictionary(&z, m_dictionary.data(), (uInt)m_dictionary.size()) != Z_OK) {
+            deflateEnd(&z);
+            return eFAILED;
+        }
+        out->resize((std::size_t)deflateBound(&z, (uLong)size) + 16);
+        z.next_in = const_cast<unsigned char *>(data);
+        z.avail_in = (uInt)size;
+        z.next_out = out->data();
+        z.avail_out = (uInt)out->size();
+        for (;;) {
+            result = deflate(&z, Z_FINISH);
+            if (result == Z_STREAM_END)
+                break;
+            if (result != Z_OK && result != Z_BUF_ERROR) {
+                deflateEnd(&z);
+                out->clear();
+                return eFAILED;
+            }
+            // The bound should hold; grow rather than trust it.
+            std::size_t used = out->size() - z.avail_out;
+            out->resize(out->size() * 2);
+            z.next_out = out->data() + used;
+            z.avail_out = (uInt)(out->size() - used);
+        }
+        out->resize(out->size() - z.avail_out);
+        deflateEnd(&z);
+        return eENCODED;
+    }
+
+private:
+    int m_level;
+    int m_strategy;
+    std::vector<unsigned char> m_dictionary;
+};
 
 } // namespace
 
@@ -107,6 +165,13 @@ void LcUZFilter::Release()
 
 // ---------------------------------------------------------------------------
 // Writing
+
+std::shared_ptr<const LcUStreamFilter::SegmentEncoder> LcUZFilter::MakeSegmentEncoder() const
+{
+    if (m_level == 0)
+        return nullptr;
+    return std::make_shared<ZSegmentEncoder>(m_level, m_strategy, m_dictionary);
+}
 
 int LcUZFilter::WriteBegin(const LcUWriteStream *)
 {

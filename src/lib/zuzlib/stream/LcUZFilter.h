@@ -80,6 +80,10 @@ public:
     // Bytes inflated since ReadBegin.
     long long GetBytesInflated() const { return m_inflated; }
 
+    // One zlib stream per run, with the strategy and dictionary set now;
+    // null at level 0, whose stored blocks end where the writer's buffers do.
+    std::shared_ptr<const SegmentEncoder> MakeSegmentEncoder() const override;
+
     int WriteBegin(const LcUWriteStream *stream) override;
     int WriteLock(unsigned char **block, int *size) override;
     int WriteProcess(int count) override;
