@@ -26,8 +26,9 @@ namespace
 // The source texts of OnScriptError.
 constexpr const char *kCompileSource = "Lua compilation error";
 constexpr const char *kRuntimeSource = "Lua runtime error";
-// The members that write files or load code.
-constexpr const char *kSavingMembers[] = {"SaveFile", "SaveFile_As", "CreatePlugin"};
+// The members that write files or load code (a picture's SaveAsFile writes
+// wherever it is told).
+constexpr const char *kSavingMembers[] = {"SaveFile", "SaveFile_As", "CreatePlugin", "SaveAsFile"};
 // The state events a script may handle, by dispatch id.
 constexpr const char *kStateEvents[] = {nullptr,
                                         "OnSavedViewsChanged",

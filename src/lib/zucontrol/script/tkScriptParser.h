@@ -16,8 +16,8 @@
 // libraries (no io, os, package, debug, coroutine, dofile, loadfile,
 // require), load text only (string.dump is gone and bytecode is refused),
 // run under a memory limit, and cannot reach the members that write files
-// or load code (SaveFile, SaveFile_As, CreatePlugin) unless the host turned
-// script saving on. Lua patterns are bounded (see LcOcomScriptPatterns.h).
+// or load code (SaveFile, SaveFile_As, CreatePlugin, a picture's
+// SaveAsFile) unless the host turned script saving on. Lua patterns are bounded (see LcOcomScriptPatterns.h).
 // While a script runs - from Run until Stop or a kill, and during every
 // call into its code - the control treats its callers as untrusted
 // (tkScriptActivity).
@@ -57,7 +57,7 @@ public:
     static constexpr std::size_t kMemoryLimit = std::size_t(256) << 20;
 
     // Host side only (no script reaches it): lets scripts call SaveFile,
-    // SaveFile_As and CreatePlugin. Off by default.
+    // SaveFile_As, CreatePlugin and SaveAsFile. Off by default.
     void SetScriptSaving(bool on) { m_script_saving = on; }
     bool GetScriptSaving() const { return m_script_saving; }
     // Host side, after CreateEngine: the most VM instructions one call into

@@ -15,6 +15,7 @@
 #include "imageformat/LcOpImage.h"
 #include "offscreen/LcOmDIBViewer.h"
 #include "picture/tkPicture.h"
+#include "script/ScriptTestKit.h"
 
 namespace
 {
@@ -240,6 +241,28 @@ TEST_F(ViewPictureTest, LuaTakesAndSavesAPicture)
                "<<Tarnwick Error - Invalid argument>>")
     )");
     EXPECT_EQ(Output("file -b '" + path + "'").substr(0, 26), "PNG image data, 200 x 150,");
+}
+
+TEST_F(ViewPictureTest, AParsedScriptSavesAPictureOnlyWhenTheHostAllowsSaving)
+{
+    // A page's script takes pictures but writes no file where it likes.
+    tkScriptParser *parser = nullptr;
+    ASSERT_EQ(tkScriptParser::CreateInstance(&parser), S_OK);
+    LcAuPtr<IDispatch> keep = LcAuPtr<IDispatch>::Adopt(static_cast<IDispatch *>(parser));
+    ASSERT_EQ(parser->CreateEngine(scripttest::Text("Lua")), S_OK);
+    ASSERT_EQ(parser->AddObject(scripttest::Text("m_state"), State()), S_OK);
+    ASSERT_EQ(parser->Run(), S_OK);
+    const std::string path = m_folder.Path() + "/script.png";
+    const std::string script = "local p = m_state:CreatePicture(m_state.CurrentView, 1, 32)\n"
+                               "assert(p.Width == 847)\n"
+                               "p:SaveAsFile('" +
+                               path + "')";
+    EXPECT_EQ(parser->LoadScript(scripttest::Text(script)), SCRIPT_E_REPORTED);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    parser->SetScriptSaving(true);
+    EXPECT_EQ(parser->LoadScript(scripttest::Text(script)), S_OK);
+    EXPECT_EQ(Output("file -b '" + path + "'").substr(0, 24), "PNG image data, 32 x 24,");
+    parser->Stop();
 }
 
 } // namespace
