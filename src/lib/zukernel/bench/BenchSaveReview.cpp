@@ -8,16 +8,26 @@
 // also offer, stands beside the current one: every geometry is written
 // again as strips without indices, so its ratio is the older format's cost
 // over the current one's.
+//
+// The geometry is compressed on one thread per processor ("Save Workers").
+// Beside that save stand the same save on one thread, and pigz with as many
+// threads at zlib's default level compressing the same uncompressed bytes
+// (the document saved with compression off) into a file that is then
+// synced: the rates are in megabytes of that uncompressed input a second,
+// so the ratios are ratios of wall time.
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/document/TkdTestBoxes.h"
@@ -25,6 +35,8 @@
 #include "document/LcOpTkdDocument.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdWriter.h"
+
+extern char **environ;
 
 namespace
 {
@@ -71,10 +83,24 @@ Review &TheReview()
     return review;
 }
 
-long long Save(Review &r, int version = LcOpTkdFormat::kCurrentVersion)
+// workers: the "Save Workers" setting (0: one per processor).
+long long Save(Review &r, int version = LcOpTkdFormat::kCurrentVersion, int workers = 0, int compressed = 1,
+               const std::string *path = nullptr)
 {
     LcOpTkdWriter writer;
     writer.SetReadSettings(0);
+    writer.EditSettings().m_save_workers = workers;
+    writer.EditSettings().m_zlib_compression = compressed;
+    if (path) {
+        std::u16string name(path->begin(), path->end());
+        if (writer.Save(reinterpret_cast<const unsigned short *>(name.c_str()), r.doc, nullptr, version) !=
+            LcOpTkdWriter::eSAVED)
+            std::abort();
+        struct stat st
+        {};
+        stat(path->c_str(), &st);
+        return (long long)st.st_size;
+    }
     if (writer.Save(reinterpret_cast<const unsigned short *>(r.name.c_str()), r.doc, nullptr, version) !=
         LcOpTkdWriter::eSAVED)
         std::abort();
@@ -94,6 +120,99 @@ void BM_SaveReview(benchmark::State &state)
     state.counters["triangles"] = (double)r.doc->GetPartition()->GetNumTris();
 }
 BENCHMARK(BM_SaveReview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int Cores()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? (int)n : 1;
+}
+
+// The review saved with compression off: what the compressors take in.
+const std::string &UncompressedDocument(long long *bytes)
+{
+    static long long size = 0;
+    static const std::string path = [] {
+        Review &r = TheReview();
+        std::string p = r.folder + "/uncompressed.tkd";
+        size = Save(r, LcOpTkdFormat::kCurrentVersion, 1, 0, &p);
+        return p;
+    }();
+    *bytes = size;
+    return path;
+}
+
+void SetInputRate(benchmark::State &state)
+{
+    long long input = 0;
+    UncompressedDocument(&input);
+    state.SetBytesProcessed((int64_t)state.iterations() * input);
+    state.counters["input_MB"] = (double)input / 1e6;
+    state.counters["threads"] = Cores();
+}
+
+void BM_SaveReviewWorkers(benchmark::State &state)
+{
+    Review &r = TheReview();
+    long long bytes = 0;
+    for (auto _ : state)
+        bytes = Save(r, LcOpTkdFormat::kCurrentVersion, 0);
+    SetInputRate(state);
+    state.counters["file_MB"] = (double)bytes / 1e6;
+}
+BENCHMARK(BM_SaveReviewWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_SaveReviewOneThread(benchmark::State &state)
+{
+    Review &r = TheReview();
+    long long bytes = 0;
+    for (auto _ : state)
+        bytes = Save(r, LcOpTkdFormat::kCurrentVersion, 1);
+    SetInputRate(state);
+    state.counters["file_MB"] = (double)bytes / 1e6;
+}
+BENCHMARK(BM_SaveReviewOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// pigz -p <cores> -6 over the uncompressed document into a file, synced.
+void BM_PigzSameInput(benchmark::State &state)
+{
+    Review &r = TheReview();
+    long long input = 0;
+    const std::string &in = UncompressedDocument(&input);
+    const std::string out = r.folder + "/pigz.gz";
+    const std::string threads = std::to_string(Cores());
+    long long written = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> args = {"pigz", "-6", "-p", threads, "-c", in};
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "pigz", &files, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("pigz did not run (install it: scripts/packages.txt)");
+            posix_spawn_file_actions_destroy(&files);
+            break;
+        }
+        posix_spawn_file_actions_destroy(&files);
+        int fd = open(out.c_str(), O_RDONLY);
+        if (fd < 0 || fsync(fd) != 0)
+            std::abort();
+        close(fd);
+        struct stat st
+        {};
+        stat(out.c_str(), &st);
+        written = (long long)st.st_size;
+    }
+    unlink(out.c_str());
+    SetInputRate(state);
+    state.counters["file_MB"] = (double)written / 1e6;
+}
+BENCHMARK(BM_PigzSameInput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_SaveReviewVersion19(benchmark::State &state)
 {
@@ -134,10 +253,13 @@ int main(int argc, char **argv)
     int result = BenchRatioReporter::RunAndPrint(
         argc, argv,
         {{"BM_SaveReview/iterations:5/real_time", "BM_PlainWriteAndSync/iterations:5/real_time"},
+         {"BM_SaveReviewWorkers/iterations:5/real_time", "BM_PigzSameInput/iterations:5/real_time"},
+         {"BM_SaveReviewOneThread/iterations:5/real_time", "BM_SaveReviewWorkers/iterations:5/real_time"},
          {"BM_SaveReviewVersion19/iterations:5/real_time", "BM_SaveReview/iterations:5/real_time"}},
         layout);
     Review &r = TheReview();
     unlink(r.path.c_str());
+    unlink((r.folder + "/uncompressed.tkd").c_str());
     rmdir(r.folder.c_str());
     return result;
 }
