@@ -4,6 +4,7 @@
 #include "sn_sess.h"
 
 #include "limemman.h"
+#include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
@@ -530,6 +531,66 @@ int SessionChildren(LtEntity, void *data, void *, LtNat32, LtEntityRef *out)
     return count;
 }
 
+// Binds an entity into a container, moving it when it has a parent.
+LtStatus BindInto(LtEntity entity, LtEntity container, LtNat32 flags)
+{
+    const LtNat32 move = RlEntityGetParent(entity) ? 0x10000 : 0;
+    return RlEntitySetEntity(entity, container, nullptr, flags | move | 0x20000);
+}
+
+// The class an entity is placed by: its own, or for a link the class of
+// what it stands for; a link whose own class is the archive class counts
+// as an archive.
+LtNat32 PlacementClass(LtEntity entity, bool *link)
+{
+    LtNat32 own = 0;
+    const LtNat32 target = RlEntityGetType(entity, &own);
+    *link = own != 0;
+    return own == 5 ? 5 : target;
+}
+
+// The session's child-list operation: entities bound into a session go to
+// the default container of their class, and the session's own parts may
+// be taken out.
+int SessionChildOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 word)
+{
+    auto *r = static_cast<RlSessionRecord *>(data);
+    if (!r)
+        return 1;
+    if (r->flags & kRlSessionBuilding)
+        return 0;
+    const bool test = word & 1;
+    if (word & 0x10000) {
+        for (LtEntity *part : {&r->predefined, &r->current, &r->scene, &r->library}) {
+            if (*part && *part == entity) {
+                if (!test)
+                    *part = nullptr;
+                return 0;
+            }
+        }
+        return 1;
+    }
+    if (!(word & 0x20000))
+        return 1;
+    bool link = false;
+    const LtNat32 k = PlacementClass(entity, &link);
+    if (k == 0 || (k == 11 && link))
+        return 1;
+    if (test) {
+        LtEntity container = RlSessionGetDefaultEntity(r, k, false);
+        if (!container)
+            return 2;
+        return RlEntitySetEntity(entity, container, nullptr,
+                                 (word & 0xC) | 0x20001 | (RlEntityGetParent(entity) ? 0x10000 : 0)) == 0
+                   ? 2
+                   : 1;
+    }
+    LtEntity container = RlSessionGetDefaultEntity(r, k, true);
+    if (!container)
+        return 1;
+    return BindInto(entity, container, word & 0xC) == 0 ? 2 : 1;
+}
+
 LtStatus ClassGetVariable(LtEntity entity, void *, LtNat32 code, LtData *out)
 {
     return RlSessionGetVariable(entity, code, out);
@@ -574,6 +635,7 @@ LtStatus RlSessionsInitialise()
     RlEntityClassSetCallBack(c, RlClassDefaultEntity, reinterpret_cast<LtFunc>(DefaultEntity));
     RlEntityClassSetCallBack(c, RlClassCopy, reinterpret_cast<LtFunc>(RefuseCopy));
     RlEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(SessionChildren));
+    RlEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(SessionChildOperation));
     RlEntityClassSetCallBack(c, RlClassSetVariable, reinterpret_cast<LtFunc>(ClassSetVariable));
     RlEntityClassSetCallBack(c, RlClassGetVariable, reinterpret_cast<LtFunc>(ClassGetVariable));
     RlEntityClassSetCallBack(c, RlClassAction, reinterpret_cast<LtFunc>(ClassAction));
@@ -638,6 +700,42 @@ void *RlSessionMessageRecordOf(LtEntity session)
 {
     RlSessionRecord *r = session ? RlSessionRecordOf(session) : nullptr;
     return r ? &r->message : nullptr;
+}
+
+LtEntity RlSessionGetDefaultEntity(RlSessionRecord *r, LtNat32 n, bool make)
+{
+    if (!r)
+        return nullptr;
+    if (LtEntity e = DefaultOf(r, n))
+        return e;
+    if (!make || !r->current || !RlDirectoryEntityCreate || !RlEntityMaskForFlag || !RlMessageIdToName)
+        return nullptr;
+    // A directory holding class n, named by the catalogue's message for the
+    // class, inside "Current", which only the session writes into.
+    char name[64] = {};
+    if (RlMessageIdToName(1, 3100 + n, name) != 0)
+        return nullptr;
+    LtEntity directory = RlDirectoryEntityCreate(name, RlEntityMaskForFlag(n));
+    if (!directory)
+        return nullptr;
+    RlEntityNode *current = RlEntityNodeOf(r->current);
+    if (!current || !current->body) {
+        RlEntityDestroy(directory, kQuietDestroy | kPrivileged | 1);
+        return nullptr;
+    }
+    RlFlagsUpdate(&current->body->flags, 0x40000092);
+    const LtStatus bound = BindInto(directory, r->current, 0);
+    RlFlagsUpdate(&current->body->flags, 0x80000092);
+    if (bound != 0) {
+        RlEntityDestroy(directory, kQuietDestroy | kPrivileged | 1);
+        return nullptr;
+    }
+    try {
+        r->madeDefaults[n] = directory;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    return directory;
 }
 
 LtEntity RlSessionCurrentEntity()
@@ -779,7 +877,9 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     // session may write into directly.
     r->flags |= kRlSessionBuilding;
     // A directory when the directory class is there, else a plain node.
-    r->current = RlEntityCreateWithModes("Current", RlEntityClassFind(1), nullptr, 0);
+    r->current = RlDirectoryEntityCreate
+                     ? RlDirectoryEntityCreate("Current", reinterpret_cast<_LtEntityMask *>(5))
+                     : RlEntityCreateWithModes("Current", RlEntityClassFind(1), nullptr, 0);
     if (!r->current) {
         RlEntityDestroy(entity, kQuietDestroy | 1);
         return nullptr;
@@ -931,7 +1031,7 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
         return 0;
     out->type = LtTypeGenericPtr;
     if (variable >= 0xC08400 && variable < 0xC08800)
-        out->value.ptr = DefaultOf(r, variable - 0xC08400);
+        out->value.ptr = RlSessionGetDefaultEntity(r, variable - 0xC08400, true);
     else if (variable >= 0xC08800 && variable < 0xC08C00)
         out->value.ptr = Lookup(r->currentEntities, variable - 0xC08800);
     else if (variable >= 0xC00C00 && variable < 0xC01000)

@@ -71,6 +71,11 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName);
 LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments);
 LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out);
 LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value);
+// The default container of class n: the stored one, else the made one,
+// else (when asked to make it) a new directory for the class inside
+// "Current"; none when it cannot be had.
+LtEntity RlSessionGetDefaultEntity(RlSessionRecord *record, LtNat32 n, bool make);
+
 // Device callbacks of session views: the session's own, else the session
 // manager's default; none (create) or 0x20000012 (destroy) without either.
 typedef void *(*RlCreateDeviceFunc)(LtEntity session, void *a, void *b, void *c, void *d);
@@ -105,3 +110,11 @@ void RlSessionSetCurrentUser(LtNat32 word);
 LtNat32 RlSessionCurrentUser();
 // The message record of a session, for the notification dispatch.
 LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session);
+
+// Services of the entity classes, there when those are linked in: the
+// directory class's creation (mask 5: every class), the mask of one class
+// and the name that refers to a message of the catalogue.
+struct _LtEntityMask;
+LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask) __attribute__((weak));
+LI_EXPORT _LtEntityMask *RlEntityMaskForFlag(LtNat32 number) __attribute__((weak));
+LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer) __attribute__((weak));

@@ -1,6 +1,12 @@
 #include "FakeEntityClasses.h"
 
+#include "FakeEntityMasks.h"
+#include "sn_bind.h"
+#include "sn_class.h"
 #include "sn_entty.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <mutex>
 
@@ -122,6 +128,81 @@ _LtEntityClass *FakeLinkClassRegister()
     LiEntityClassSetCallBack(c, 0, reinterpret_cast<LtFunc>(Free));
     LiEntityClassSetCallBack(c, 6, reinterpret_cast<LtFunc>(LinkTarget));
     return c;
+}
+
+namespace
+{
+
+LtStatus DirectoryFree(LtEntity, void *data, LtNat32)
+{
+    auto *d = static_cast<FakeDirectory *>(data);
+    std::vector<LtEntity> children;
+    if (d)
+        children.swap(d->children);
+    delete d;
+    for (LtEntity c : children)
+        RlEntityDestroy(c, 0xC0000001);
+    return 0;
+}
+
+int DirectoryOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat32 word)
+{
+    auto *d = static_cast<FakeDirectory *>(data);
+    if (!d)
+        return 1;
+    if (word & 1)
+        return 0;
+    auto &c = d->children;
+    if (word & 0x10000)
+        c.erase(std::remove(c.begin(), c.end(), entity), c.end());
+    else if (std::find(c.begin(), c.end(), entity) == c.end())
+        c.push_back(entity);
+    return 0;
+}
+
+int DirectoryChildren(LtEntity, void *data, void *filter, LtNat32 flags, LtEntityRef *out)
+{
+    auto *d = static_cast<FakeDirectory *>(data);
+    *out = nullptr;
+    int count = 0;
+    if (d)
+        for (auto it = d->children.rbegin(); it != d->children.rend(); ++it)
+            RlEntityChildListAdd(out, *it, static_cast<_LtEntityMask *>(filter), flags, &count);
+    return count;
+}
+
+} // namespace
+
+_LtEntityClass *FakeDirectoryClass()
+{
+    if (_LtEntityClass *c = RlEntityClassFind(1))
+        return RlEntityClassCallback(c, RlClassFree) == reinterpret_cast<LtFunc>(DirectoryFree) ? c : nullptr;
+    _LtEntityClass *c = RlEntityClassCreate("directory", 1);
+    if (!c)
+        return nullptr;
+    LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(DirectoryFree));
+    LiEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(DirectoryOperation));
+    LiEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(DirectoryChildren));
+    return c;
+}
+
+LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *)
+{
+    _LtEntityClass *c = FakeDirectoryClass();
+    if (!c)
+        return RlEntityCreateWithModes(name, RlEntityClassFind(1), nullptr, 0);
+    return RlEntityCreateWithModes(name, c, new FakeDirectory, 0);
+}
+
+_LtEntityMask *RlEntityMaskForFlag(LtNat32 number)
+{
+    return FakeMask({number});
+}
+
+LtStatus RlMessageIdToName(LtNat32, LtNat32 id, char *buffer)
+{
+    std::snprintf(buffer, 16, "\x01%u", static_cast<unsigned>(id));
+    return 0;
 }
 
 std::map<LtNat32, std::string> &FakeMessages()

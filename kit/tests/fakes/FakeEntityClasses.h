@@ -41,6 +41,19 @@ FakeEntityData *FakeData(int value);
 std::map<LtNat32, std::string> &FakeMessages();
 int FakeEditLockDepth();
 
+// The directory class (number 1): a list of children that it destroys
+// with itself. Made on first use unless a test registered its own class 1.
+struct FakeDirectory
+{
+    std::vector<LtEntity> children;
+};
+_LtEntityClass *FakeDirectoryClass();
+// The directory a session entity's default container of class n is.
+LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask);
+LI_EXPORT _LtEntityMask *RlEntityMaskForFlag(LtNat32 number);
+// A message-reference name: the character 0x01 and the message id.
+LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer);
+
 // The user-data list of an entity body: keyed values; a null key with no
 // value empties the list.
 struct FakeUserDataList

@@ -532,8 +532,9 @@ TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
     LtData out{};
     ASSERT_EQ(RlSessionGetVariable(a, 0xC08403, &out), 0u);
     EXPECT_EQ(out.value.ptr, materials);
-    ASSERT_EQ(RlSessionGetVariable(b, 0xC08403, &out), 0u);
-    EXPECT_EQ(out.value.ptr, nullptr);
+    // B has no container of class 3 until one is asked for (reading the
+    // variable would make one).
+    EXPECT_EQ(RlSessionGetDefaultEntity(RlSessionRecordOf(b), 3, false), nullptr);
 
     g_changes.clear();
     ASSERT_EQ(LiSessionSet(b), 0u);
