@@ -5,6 +5,8 @@
 // by the element, as a script outside the control gets them.
 #pragma once
 
+#include "plugindb/LcOpDB.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +27,25 @@ namespace interferencetest
 using scenetest::W;
 using scenetest::Wide;
 
+
+// A new interference test as the state's factory makes it, not yet in an
+// element. The factory makes tests only outside the control, and the
+// control's own tests put this process in control mode for good; then the
+// test is made the way the factory makes it, so these tests run in any
+// order in one process.
+inline LcAuPtr<IDispatch> NewCollidorTest(IDispatch *state, const LcOcomLockRef &permanent)
+{
+    if (!LcOpDB::GetActiveXMode())
+        return scenetest::ObjectOf(
+            InvokeName(state, "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(19)}));
+    IUnknown *made = tkOcdCollidorTest::NewStandalone(permanent);
+    IDispatch *test = nullptr;
+    if (made) {
+        made->QueryInterface(IID_IDispatch, reinterpret_cast<void **>(&test));
+        made->Release();
+    }
+    return LcAuPtr<IDispatch>::Adopt(test);
+}
 
 class InterferenceTest : public scenetest::SceneTest
 {
@@ -88,11 +109,7 @@ protected:
     IDispatch *Element() { return m_element.Get(); }
 
     // A new test from the state's factory, not yet in the element.
-    LcAuPtr<IDispatch> NewTest()
-    {
-        return scenetest::ObjectOf(
-            InvokeName(State(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(19)}));
-    }
+    LcAuPtr<IDispatch> NewTest() { return NewCollidorTest(State(), Locks().GetPermanent()); }
     // The element's tests as a collection object.
     LcAuPtr<IDispatch> Tests()
     {

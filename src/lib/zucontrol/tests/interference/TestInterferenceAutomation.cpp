@@ -433,6 +433,8 @@ TEST_F(InterferenceAutomation, TestsAndResultsSurviveSaveAndReopen)
 
 TEST_F(InterferenceAutomation, TheFactoryMakesTestsOutsideTheControl)
 {
+    if (LcOpDB::GetActiveXMode())
+        GTEST_SKIP() << "an earlier test put this process in control mode; ctest runs this test on its own";
     LcAuPtr<IDispatch> test = NewTest();
     ASSERT_TRUE(test);
     EXPECT_EQ(Str(InvokeName(test.Get(), "ObjectName", DISPATCH_PROPERTYGET)), "tkOcdCollidorTest");

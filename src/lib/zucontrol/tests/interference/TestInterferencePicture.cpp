@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../state/StateTestKit.h"
+#include "InterferenceTestKit.h"
 #include "interference/tkOpCollidorElement.h"
 #include "offscreen/LcOmDIBViewer.h"
 #include "path/LcOaPathLink.h"
@@ -61,7 +62,7 @@ protected:
         // One hard test of every item of the plant against every other.
         m_element = tkOpCollidorElement::Make(m_kernel.get());
         LcAuPtr<IDispatch> test =
-            ObjectOf(InvokeName(State(), "ObjectFactory", DISPATCH_METHOD, {LcAuVariant::I4(19)}));
+            interferencetest::NewCollidorTest(State(), LcOcomLockSet::Of(m_kernel.get())->GetPermanent());
         LcAuPtr<IDispatch> tests = ObjectOf(InvokeName(m_element.Get(), "Tests", DISPATCH_METHOD));
         ASSERT_EQ(InvokeName(tests.Get(), "Add", DISPATCH_METHOD, {Dispatch(test.Get())}).hr, S_OK);
         auto *all = new LcOpSelection;
