@@ -31,8 +31,9 @@
 #include "variant/LcAuVariant.h"
 #include "wrapper/tkWrapperCore.h"
 
-// {3C0EDB38-769F-4AC1-B701-A9CC432071BD}: the interface every wrapper answers.
-constexpr IID IID_ItkBase = {0x3C0EDB38, 0x769F, 0x4AC1, {0xB7, 0x01, 0xA9, 0xCC, 0x43, 0x20, 0x71, 0xBD}};
+// {0FE377C3-CD02-11D4-A060-00B0D011BBC8}: the interface every wrapper
+// answers, with the identifier outside plug-ins compile against.
+constexpr IID IID_ItkBase = {0x0FE377C3, 0xCD02, 0x11D4, {0xA0, 0x60, 0x00, 0xB0, 0xD0, 0x11, 0xBB, 0xC8}};
 
 template <class Derived, class Interface, class Kernel>
 class tkWrapper : public LcAuDispatchImpl<Interface>, public tkWrapperCore, protected LcOcomErrorSource

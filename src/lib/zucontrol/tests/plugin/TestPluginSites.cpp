@@ -51,6 +51,23 @@ protected:
     }
 };
 
+// The identifiers outside plug-ins compile against.
+TEST(PluginSiteIdentifiers, AreThoseOfTheTypeLibrary)
+{
+    const std::pair<const IID *, const char *> ids[] = {
+        {&IID_ItkBase, "{0FE377C3-CD02-11D4-A060-00B0D011BBC8}"},
+        {&IID_ItkPlugin_Site, "{136EB538-DBD6-11D4-A061-00B0D011BBC8}"},
+        {&IID_ItkExportPlugin_Site, "{136EB53C-DBD6-11D4-A061-00B0D011BBC8}"},
+        {&IID_ItkCollidorPlugin_Site, "{7CA0D677-EAFF-11D4-A066-00B0D011BBC8}"},
+        {&IID_ItkPropertyPlugin_Site, "{6F003D61-4883-11D5-A06C-00B0D011BBC8}"},
+        {&IID_ItkPropertyPlugin2_Site, "{449E9ECF-E523-4154-8FF1-6E21F323A5B7}"},
+        {&IID_ItkVistrelPlugin_Site, "{EAA53342-B749-4EF0-9221-7E133ECC0D25}"},
+        {&IID_ItkSelectionTreePlugin_Site, "{A5E0BDCA-21A6-457E-9784-55B325DFFD24}"},
+    };
+    for (const auto &id : ids)
+        EXPECT_EQ(LcAuClassTable::GuidToString(*id.first), id.second);
+}
+
 TEST_F(PluginSites, EachKindGetsItsOwnSite)
 {
     struct Case
@@ -81,6 +98,9 @@ TEST_F(PluginSites, EachKindGetsItsOwnSite)
         if (itf)
             itf->Release();
         EXPECT_EQ(site->QueryInterface(IID_ItkPlugin_Site, reinterpret_cast<void **>(&itf)), S_OK) << c.site;
+        if (itf)
+            itf->Release();
+        EXPECT_EQ(site->QueryInterface(IID_ItkBase, reinterpret_cast<void **>(&itf)), S_OK) << c.site;
         if (itf)
             itf->Release();
         EXPECT_EQ(IdOf(site.Get(), "NotifyChange") != DISPID_UNKNOWN, c.notifies) << c.site;
