@@ -95,6 +95,8 @@ struct StoreState
     std::vector<ReadContext *> reads;
     // The node whose class read callback failed last.
     RlEntityNode *classFailed = nullptr;
+    // Whether the last read converted something on the way.
+    bool lastReadConverted = false;
 };
 
 StoreState &State()
@@ -1035,7 +1037,14 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
                 RlEntityNodeDiscard(n->handle);
         }
     }
-    top->body->flags &= ~kFlagModified;
+    // Whether reading converted anything: a class that changed what it read
+    // marked its entity modified. The tree itself comes back unmodified.
+    st.lastReadConverted = false;
+    for (LtEntity e : context.made)
+        if (RlEntityNode *n = RlEntityNodeOf(e); n && n->body && (n->body->flags & kFlagModified)) {
+            st.lastReadConverted = true;
+            n->body->flags &= ~kFlagModified;
+        }
     return top->handle;
 }
 
@@ -1115,10 +1124,11 @@ LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 sea
         searchFlags |= 0x30000;
     std::string found;
     bool writeBack = false;
+    // The file is opened here: the stream is never the caller's.
+    readFlags &= ~LtNat32(6);
     if (path) {
         found = path;
     } else {
-        readFlags &= ~LtNat32(6);
         const char *at = nullptr;
         if (RlSessionFindFile(name, searchFlags | kRlFileRead | kRlFileMustExist, nullptr, nullptr, &at) &
                 2 ||
@@ -1137,7 +1147,7 @@ LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 sea
         return nullptr;
     if (writeBack)
         RlSessionRemoveLockFile(found.c_str(), nullptr);
-    if (n->body->flags & (kFlagModified | kFlagChildChanged)) {
+    if (State().lastReadConverted) {
         // Reading converted something: the converted tree replaces the file,
         // which stays as "<name>.bak"; when that fails the file is untouched.
         RlSessionNotify(1, 204, {RlDataText(RlEntityNameText(e, 0)), RlDataText(found.c_str())});

@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -82,9 +84,15 @@ int BoxChildren(LtEntity, void *data, void *, LtNat32, LtEntityRef *out)
     return static_cast<int>(b->children.size());
 }
 
+// Writes fail while set; reading the value 999 stands for a conversion.
+bool g_failWrites = false;
+constexpr LtNat32 kConverted = 999;
+
 LtStatus BoxWrite(LtEntity, void *data, void *stream)
 {
     auto *b = static_cast<Box *>(data);
+    if (g_failWrites)
+        return 2;
     LtNat32 count = static_cast<LtNat32>(b->children.size());
     LtStatus status = LiDataObjectWrite(2, &b->value, static_cast<RlObjectStream *>(stream));
     status |= LiDataObjectWrite(2, &count, static_cast<RlObjectStream *>(stream));
@@ -94,7 +102,7 @@ LtStatus BoxWrite(LtEntity, void *data, void *stream)
 }
 
 
-LtStatus BoxRead(LtEntity, void *stream, void **data)
+LtStatus BoxRead(LtEntity entity, void *stream, void **data)
 {
     if (g_probe)
         g_updateInRead = RlEntityUpdate(g_probe, 0, nullptr);
@@ -105,6 +113,8 @@ LtStatus BoxRead(LtEntity, void *stream, void **data)
     status |= LiDataObjectRead(2, &count, static_cast<RlObjectStream *>(stream));
     if (status & 2)
         return status;
+    if (b->value == kConverted)
+        RlEntityMarkChanged(entity);
     for (LtNat32 i = 0; i < count; ++i) {
         LtEntity c = nullptr;
         if (LtStatus s = RlEntityRefRead(&c, stream); s & 2)
@@ -122,6 +132,8 @@ constexpr LtNat32 kBoxTag = 0x170090;
 
 LtStatus BoxTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
 {
+    if (g_failWrites)
+        return 2;
     auto *n = static_cast<RlEntityNode *>(value);
     auto *b = static_cast<Box *>(n->body->privateData);
     LtData v{};
@@ -310,6 +322,14 @@ protected:
             out << Dump(c, depth + 1);
         }
         return out.str();
+    }
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(m_folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     _LtEntityClass *box = nullptr;
     std::string m_folder;
@@ -558,6 +578,57 @@ TEST_F(EntityStorage, SavingReplacesTheFileAndKeepsTheOldOneAndRestoreReadsIt)
     LiEntityDestroy(back);
     EXPECT_EQ(LiEntityRestore((m_folder + "/missing.lob").c_str()), nullptr);
     EXPECT_EQ(LiEntitySave(top, ""), 0x20000012u);
+    LiEntityDestroy(top);
+}
+
+// A file whose reading converted something is written over in the current
+// form, the original kept as "<name>.bak"; when that write fails the file
+// stays as it was, the application hears 207 and the tree is still given.
+TEST_F(EntityStorage, ARestoredFileThatWasConvertedIsWrittenBackSafely)
+{
+    auto bytesOf = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    LtEntity top = Tree(1, 2);
+    Of(Of(Of(top)->children[0])->children[1])->value = kConverted;
+    const std::string path = m_folder + "/old.lob";
+    ASSERT_EQ(LiEntitySave(top, path.c_str()), 0u);
+    const std::string original = bytesOf(path);
+    ASSERT_EQ(original.substr(0, 4), "LiOb");
+    SetVersion(0x07040300);
+
+    g_failWrites = true;
+    Heard().clear();
+    LtEntity back = LiEntityRestore(path.c_str());
+    g_failWrites = false;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Heard(), (std::vector<LtNat32>{204, 207}));
+    EXPECT_EQ(bytesOf(path), original) << "a failed write-back leaves the file";
+    EXPECT_FALSE(std::ifstream(path + ".bak").good());
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"old.lob"})) << "no temporary file left";
+    EXPECT_EQ(RlEntityTestFlags(back, 0x400), 0u);
+    LiEntityDestroy(back);
+
+    Heard().clear();
+    back = LiEntityRestore(path.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Heard(), (std::vector<LtNat32>{204}));
+    EXPECT_EQ(bytesOf(path + ".bak"), original);
+    EXPECT_NE(bytesOf(path).find("LiRLA"), std::string::npos) << "written back in the current form";
+    EXPECT_EQ(Dump(back), Dump(top));
+    LiEntityDestroy(back);
+
+    // Nothing converted: the file is only read.
+    Of(Of(Of(top)->children[0])->children[1])->value = 5;
+    const std::string plain = m_folder + "/plain.lob";
+    ASSERT_EQ(LiEntitySave(top, plain.c_str()), 0u);
+    Heard().clear();
+    back = LiEntityRestore(plain.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_FALSE(std::ifstream(plain + ".bak").good());
+    LiEntityDestroy(back);
     LiEntityDestroy(top);
 }
 
