@@ -96,6 +96,22 @@ TEST_F(StatePlugins, AnExportPluginJoinsTheKernelUnderItsPrefixedName)
     EXPECT_EQ(InvokeName(LastSite(), "tkHandle", DISPATCH_PROPERTYGET).value.lVal, made.value.lVal);
 }
 
+// The state's list of plug-ins shows a created plug-in as its own object.
+TEST_F(StatePlugins, ACreatedPluginIsListedAsItself)
+{
+    auto count = [&] {
+        LcAuPtr<IDispatch> list =
+            statetest::AsDispatch(InvokeName(State(), "Plugins", DISPATCH_METHOD).value);
+        return list ? InvokeName(list.Get(), "Count", DISPATCH_PROPERTYGET).value.lVal : -1;
+    };
+    const std::int32_t before = count();
+    ASSERT_GE(before, 0);
+    ASSERT_EQ(Create("TkTest.Export").hr, S_OK);
+    ASSERT_EQ(count(), before + 1);
+    RunLua({{"m_state", State()}}, "local list = m_state:Plugins()\n"
+                                   "assert(list:Item(list.Count).ObjectName == 'Alpha')\n");
+}
+
 // Every way CreatePlugin refuses, with the handle left at 0 and nothing
 // given to the plug-in. A module is taken only from the plug-in folder,
 // whatever the class table names.
