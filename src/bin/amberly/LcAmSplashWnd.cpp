@@ -31,6 +31,7 @@ LcAmSplashWnd::LcAmSplashWnd(QWidget *frame)
     : QWidget(frame, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("LcAmSplashWnd");
+    setWindowTitle(QStringLiteral("Amberly splash"));
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::ArrowCursor);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,7 +41,7 @@ LcAmSplashWnd::LcAmSplashWnd(QWidget *frame)
     }
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, [] { HideSplash(); });
+    connect(m_timer, &QTimer::timeout, this, &LcAmSplashWnd::OnTimer);
     m_timer->start(kShowMs);
 }
 
@@ -51,6 +52,11 @@ void LcAmSplashWnd::ShowSplash(QWidget *frame)
     g_splash = new LcAmSplashWnd(frame);
     g_splash->show();
     g_splash->repaint();
+}
+
+void LcAmSplashWnd::OnTimer()
+{
+    HideSplash();
 }
 
 void LcAmSplashWnd::HideSplash()

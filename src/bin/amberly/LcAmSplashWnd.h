@@ -26,6 +26,8 @@ public:
     static bool SplashFilterMessage(const QEvent *event);
 
     QTimer *GetTimer() const { return m_timer; }
+    // What the timer does when it fires: hides the splash.
+    void OnTimer();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

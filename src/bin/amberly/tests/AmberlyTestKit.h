@@ -164,7 +164,8 @@ inline LcOpSavedView *MakeView(const ViewSpec &spec, const LcLBox3f &box)
 // failed.
 inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
                                const std::vector<ViewSpec> &views = {},
-                               LcNvViewPoint::Paradigm paradigm = LcNvViewPoint::eEXAMINE)
+                               LcNvViewPoint::Paradigm paradigm = LcNvViewPoint::eEXAMINE,
+                               double openingBearing = 0.0)
 {
     TkPlantBuilder builder;
     LcOaPartition *root = builder.Build(triangles);
@@ -177,7 +178,7 @@ inline std::string WriteReview(const std::string &path, std::uint64_t triangles,
     const LcLBox3f box = root->GetBoundingBox();
     LcOpAnonView opening;
     LcNvViewPoint *viewpoint = opening.EditViewPoint();
-    viewpoint->SetCamera(FramingCamera(box, 0.0));
+    viewpoint->SetCamera(FramingCamera(box, openingBearing));
     viewpoint->SetLighting(LcNvViewPoint::eLIGHTING_FULL);
     viewpoint->SetParadigm(paradigm);
     props.SetCurrentView(opening);
@@ -392,15 +393,20 @@ public:
     std::string Errors() const { return ReadFile(m_folder + "/viewer.err"); }
     const std::string &ConfigHome() { return m_env["XDG_CONFIG_HOME"]; }
 
-    // The id of the visible main window, waiting for it; "" when the
-    // program ended first.
+    // The id of the visible main window, waiting for it and for the
+    // splash to have gone; "" when the program ended first.
     std::string MainWindow(const std::string &title = "Tarnwick Amberly SR")
     {
         std::string id;
         WaitFor([&] {
-            id = Xdo({"search", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", title});
+            id = Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", title});
             id = id.substr(0, id.find('\n'));
             return !id.empty() || !Running();
+        });
+        WaitFor([&] {
+            return !Running() ||
+                   Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", "^Amberly splash$"})
+                       .empty();
         });
         return id;
     }
