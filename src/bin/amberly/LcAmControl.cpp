@@ -174,6 +174,12 @@ void LcAmControl::Draw(QPainter *painter, const QRect &bounds) const
         m_control->Draw(painter, bounds);
 }
 
+void LcAmControl::ResizeWindow(const QSize &size) const
+{
+    if (m_control && m_control->GetWindow() && !size.isEmpty())
+        m_control->GetWindow()->resize(size);
+}
+
 void LcAmControl::EmptyScene() const
 {
     if (!m_control || !m_control->GetKernel())

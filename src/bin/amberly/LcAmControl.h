@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,8 @@ public:
 
     // Hosting.
     void Draw(QPainter *painter, const QRect &bounds) const;
+    // Gives the control's OpenGL window a size at once, also while hidden.
+    void ResizeWindow(const QSize &size) const;
     // Empties the control's scene and redraws it.
     void EmptyScene() const;
 

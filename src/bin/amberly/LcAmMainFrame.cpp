@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -233,6 +234,9 @@ bool LcAmMainFrame::Create()
 
     m_view = new LcAmView(m_doc, this);
     setCentralWidget(m_view);
+    // The control's window is made at the view's size.
+    if (layout())
+        layout()->activate();
     if (!m_view->Create())
         return false;
 
@@ -249,6 +253,11 @@ bool LcAmMainFrame::Create()
     });
     refresh->start(kRefreshMs);
     UpdateTitle();
+    // The view takes its size now, also while the frame stays hidden (an
+    // automation start), so the control's window has the frame's shape.
+    if (layout())
+        layout()->activate();
+    m_view->FitControl();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "LcAmView.h"
 
+#include <QLayout>
 #include <QResizeEvent>
 
 #include "LcAmApp.h"
@@ -360,8 +361,17 @@ void LcAmView::OnFileError(int code)
 void LcAmView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (QWidget *w = m_control.GetWidget()) {
-        w->setGeometry(rect());
-        w->update();
-    }
+    FitControl();
+}
+
+void LcAmView::FitControl()
+{
+    QWidget *w = m_control.GetWidget();
+    if (!w)
+        return;
+    w->setGeometry(rect());
+    if (w->layout())
+        w->layout()->activate();
+    m_control.ResizeWindow(size());
+    w->update();
 }

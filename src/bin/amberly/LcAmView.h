@@ -77,6 +77,10 @@ public:
     bool OnCommand(int id);
     bool OnUpdateCommand(int id, bool *enabled, bool *checked);
 
+    // Gives the control's window the view's size, also while the view is
+    // hidden (resize events reach hidden widgets only when they show).
+    void FitControl();
+
     // Draws the view into a printer or picture.
     void Print(QPainter *painter, const QRect &bounds) const;
 

@@ -404,9 +404,9 @@ public:
             return !id.empty() || !Running();
         });
         WaitFor([&] {
-            return !Running() ||
-                   Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid), "--name", "^Amberly splash$"})
-                       .empty();
+            return !Running() || Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(m_pid),
+                                      "--name", "^Amberly splash$"})
+                                     .empty();
         });
         return id;
     }

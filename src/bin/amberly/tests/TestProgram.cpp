@@ -105,11 +105,13 @@ TEST_F(Program, RegistrationWritesTheClassKeysInAnySpellingAndUnregistrationKeep
         ASSERT_TRUE(viewer.Start({spelling}));
         EXPECT_EQ(viewer.Wait(), 0) << spelling;
         auto settings = ReadSettings(config.Path());
-        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CLSID"], "{56FC2CD6-B3CA-45ae-A20E-541526ACADB2}")
+        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CLSID"],
+                  "{56FC2CD6-B3CA-45ae-A20E-541526ACADB2}")
             << spelling;
         EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document"]["CurVer"], "TarnwickAmberly.Document.4")
             << spelling;
-        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document.4"]["CLSID"], "{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}")
+        EXPECT_EQ(settings["Classes\\TarnwickAmberly.Document.4"]["CLSID"],
+                  "{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}")
             << spelling;
         const auto &cls = settings["Classes\\CLSID\\{56FC2CD6-B3CA-45AE-A20E-541526ACADB2}"];
         EXPECT_EQ(cls.count("ProgID") ? cls.at("ProgID") : "", "TarnwickAmberly.Document.4");
@@ -182,6 +184,243 @@ TEST_F(Program, ShowsTheModelAndTheSavedViewsButtonAppliesTheFirstSavedView)
     }
     // The saved view shows what its camera shows, up to a few pixels.
     EXPECT_LT(amberlytest::DifferentPixels(applied, direct, region), region.width() * region.height() / 100);
+}
+
+TEST_F(Program, ThePlacementOfTheLastRunIsWhereTheNextRunOpens)
+{
+    const std::string doc = Document("placed.tkd", {}, 2000);
+    const std::string config = m_folder / "config-placement";
+    {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start({doc}));
+        const std::string window = viewer.MainWindow("placed.tkd - Tarnwick Amberly SR");
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        Xdo({"windowmove", "--sync", window, "100", "80"});
+        Xdo({"windowsize", "--sync", window, "800", "600"});
+        ASSERT_TRUE(WaitFor([&] { return amberlytest::WindowGeometry(window) == QRect(100, 80, 800, 600); }));
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", "--clearmodifiers", "ctrl+q"});
+        EXPECT_EQ(viewer.Wait(), 0) << viewer.Errors();
+    }
+    auto settings = ReadSettings(config);
+    EXPECT_EQ(settings["Tarnwick Amberly SR\\MainFrm"]["WindowPos"], "0,1,-1,-1,-1,-1,100,80,900,680");
+    EXPECT_EQ(settings["Tarnwick Amberly SR\\Recent File List"]["File1"], doc);
+    {
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start({doc}));
+        const std::string window = viewer.MainWindow("placed.tkd - Tarnwick Amberly SR");
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        EXPECT_EQ(amberlytest::WindowGeometry(window), QRect(100, 80, 800, 600));
+    }
+}
+
+TEST_F(Program, ADamagedPlacementIsIgnoredAsAWhole)
+{
+    const std::string doc = Document("centred.tkd", {}, 2000);
+    std::string screen = Xdo({"getdisplaygeometry"});
+    const int width = std::atoi(screen.c_str()), height = std::atoi(screen.c_str() + screen.find(' ') + 1);
+    // The frame's own place: its default size centred on the screen.
+    const QRect centred(QRect(0, 0, width, height).center() - QRect(0, 0, 1024, 720).center(),
+                        QSize(1024, 720));
+    for (const char *value : {"0,1,-1,-1,-1,-1,100,80,900", "0,1,-1,-1,-1,-1,100,80,900,six",
+                              "0,1,-1,-1,-1,-1,100,80,900,680,7", "0,1,-1,-1,-1,-1,100,80,90x,680"}) {
+        const std::string config = m_folder / "config-damaged";
+        WritePlacement(config, value);
+        Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+        ASSERT_TRUE(viewer.Start({doc}));
+        const std::string window = viewer.MainWindow("centred.tkd - Tarnwick Amberly SR");
+        ASSERT_FALSE(window.empty()) << viewer.Errors();
+        EXPECT_EQ(amberlytest::WindowGeometry(window), centred) << value;
+    }
+}
+
+// A private session bus for one test.
+class SessionBus
+{
+public:
+    explicit SessionBus(const Scratch &folder)
+    {
+        const std::string out = folder / "bus.address";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const char *argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+        if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char **>(argv), environ) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (m_pid)
+            WaitFor([&] {
+                const std::string text = amberlytest::ReadFile(out);
+                if (text.find('\n') == std::string::npos)
+                    return false;
+                m_address = text.substr(0, text.find('\n'));
+                return true;
+            });
+    }
+    ~SessionBus()
+    {
+        if (m_pid) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string &Address() const { return m_address; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_address;
+};
+
+TEST_F(Program, OnTheBusTheDocumentOpensSetsAndReadsTheViewpointAndShowsTheWindow)
+{
+    SessionBus bus(m_folder);
+    ASSERT_FALSE(bus.Address().empty());
+    QDBusConnection client =
+        QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), "amberly-test");
+    ASSERT_TRUE(client.isConnected());
+    const std::string doc = Document("bus.tkd", {}, 2000);
+    Viewer viewer(m_folder, {{"DBUS_SESSION_BUS_ADDRESS", bus.Address()}});
+    ASSERT_TRUE(viewer.Start({"-Automation"}));
+    const QString service = LcAmDBusServer::ServiceName(viewer.Pid());
+    ASSERT_TRUE(WaitFor(
+        [&] { return client.interface()->isServiceRegistered(service).value() || !viewer.Running(); }));
+    ASSERT_TRUE(viewer.Running()) << viewer.Errors();
+    // Neither splash nor window.
+    EXPECT_EQ(Xdo({"search", "--all", "--onlyvisible", "--pid", std::to_string(viewer.Pid()), "--name", "."}),
+              "");
+
+    const QString iface = LcAmDBusServer::kInterface;
+    auto call = [&](const QString &interface, const QString &member, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(service, LcAmDBusServer::kPath, interface, member);
+        m.setArguments(args);
+        return client.call(m);
+    };
+    auto get = [&](const char *name) {
+        return call("org.freedesktop.DBus.Properties", "Get", {iface, QString(name)});
+    };
+    auto set = [&](const char *name, const QString &value) {
+        return call("org.freedesktop.DBus.Properties", "Set",
+                    {iface, QString(name), QVariant::fromValue(QDBusVariant(value))});
+    };
+
+    // Writing SRC opens the document; reading it answers "NOTIMPL".
+    QDBusMessage reply = set("SRC", QString::fromStdString(doc));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    reply = get("SRC");
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toString(),
+              QStringLiteral("NOTIMPL"));
+    reply = get("SRCAutoDelete");
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
+
+    // The viewpoint set is the viewpoint read, the axis as a unit vector.
+    // The control keeps the aspect ratio of its window, so the one set is
+    // the window's.
+    reply = call(iface, "GetCurrentViewpoint", {});
+    ASSERT_EQ(reply.arguments().size(), 10) << reply.errorMessage().toStdString();
+    const double aspect = reply.arguments()[3].toDouble();
+    EXPECT_GT(aspect, 1.0);
+    reply =
+        call(iface, "SetCurrentViewpoint",
+             {10.5, -20.25, 30.0, aspect, 0.0, 0.0, 2.0, 0.75, int(LcAmView::kProjectionPerspective), 0.5});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    reply = call(iface, "GetCurrentViewpoint", {});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QVariantList values = reply.arguments();
+    ASSERT_EQ(values.size(), 10);
+    const double expected[] = {10.5, -20.25, 30.0, aspect, 0.0, 0.0, 1.0, 0.75};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(values[i].toDouble(), expected[i], 1e-5) << i;
+    EXPECT_EQ(values[8].toInt(), LcAmView::kProjectionPerspective);
+    EXPECT_NEAR(values[9].toDouble(), 0.5, 1e-6);
+
+    // Arguments of the wrong type or number are refused before the member runs.
+    reply = call(iface, "SetCurrentViewpoint", {QString("x"), 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0, 1.0});
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    reply = call(iface, "SetCurrentViewpoint", {1.0, 2.0});
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    reply = call(iface, "NoSuchMember", {});
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"));
+
+    // SRCAutoDelete opens and deletes nothing; a missing file is an error.
+    const std::string copy = m_folder / "copy.tkd";
+    std::filesystem::copy_file(doc, copy);
+    reply = set("SRCAutoDelete", QString::fromStdString(copy));
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    reply = set("SRC", QString::fromStdString(m_folder / "missing.tkd"));
+    EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+    EXPECT_NE(viewer.Errors().find("missing.tkd\nThe file cannot be opened."), std::string::npos);
+
+    // The introspection lists the members of the document's table.
+    reply = call("org.freedesktop.DBus.Introspectable", "Introspect", {});
+    const QString xml = reply.arguments().value(0).toString();
+    for (const char *member :
+         {"name=\"SetCurrentViewpoint\"", "name=\"GetCurrentViewpoint\"", "name=\"ShowViewer\"",
+          "<property name=\"SRC\" type=\"s\" access=\"readwrite\"/>"})
+        EXPECT_TRUE(xml.contains(member)) << member;
+
+    reply = call(iface, "ShowViewer", {});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    // The failed open left a new, empty document.
+    EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty());
+    EXPECT_TRUE(viewer.Running());
+}
+
+TEST_F(Program, AMissingDocumentIsReportedAndTheProgramEnds)
+{
+    const std::string missing = m_folder / "absent.tkd";
+    Viewer viewer(m_folder);
+    ASSERT_TRUE(viewer.Start({missing}));
+    // The message, the program's only window; Return closes it.
+    const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
+    ASSERT_FALSE(box.empty()) << viewer.Errors();
+    Xdo({"windowfocus", "--sync", box});
+    Xdo({"key", "Return"});
+    EXPECT_EQ(viewer.Wait(), 1);
+    EXPECT_NE(viewer.Errors().find("amberly: " + missing + "\nThe file cannot be opened.\n"),
+              std::string::npos)
+        << viewer.Errors();
+}
+
+TEST_F(Program, ADamagedDocumentIsReportedAndTheWindowStays)
+{
+    const std::string damaged = m_folder / "damaged.tkd";
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x5a');
+    Viewer viewer(m_folder);
+    ASSERT_TRUE(viewer.Start({damaged}));
+    // The control reports while the document opens, before the window
+    // shows: the message first, then the window.
+    const std::string box = viewer.MainWindow("^Tarnwick Amberly SR$");
+    ASSERT_FALSE(box.empty()) << viewer.Errors();
+    EXPECT_NE(viewer.Errors().find("amberly: The document is damaged and cannot be opened.\n"),
+              std::string::npos)
+        << viewer.Errors();
+    Xdo({"windowfocus", "--sync", box});
+    Xdo({"key", "Return"});
+    EXPECT_FALSE(viewer.MainWindow("damaged.tkd - Tarnwick Amberly SR").empty()) << viewer.Errors();
+    EXPECT_TRUE(viewer.Running());
+}
+
+TEST_F(Program, CtrlNEmptiesTheViewAsWellAsTheDocument)
+{
+    const std::string doc = Document("shown.tkd");
+    const std::string config = m_folder / "config-new";
+    WritePlacement(config, "0,1,-1,-1,-1,-1,0,0,1024,720");
+    Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+    ASSERT_TRUE(viewer.Start({doc}));
+    const std::string window = viewer.MainWindow("shown.tkd - Tarnwick Amberly SR");
+    ASSERT_FALSE(window.empty()) << viewer.Errors();
+    const QRect region(150, 120, 700, 480);
+    ASSERT_GT(amberlytest::Colours(StableShot(region, "model.png"), region), 50);
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "--clearmodifiers", "ctrl+n"});
+    // The title of a new document, and an empty view.
+    EXPECT_FALSE(viewer.MainWindow("^Amberly - Tarnwick Amberly SR$").empty());
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage shot = amberlytest::Screenshot(m_folder / "empty.png");
+        return !shot.isNull() && amberlytest::Colours(shot, region) <= 2;
+    }));
 }
 
 } // namespace

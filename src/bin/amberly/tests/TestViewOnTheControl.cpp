@@ -352,7 +352,8 @@ TEST_F(ViewOnControl, ADamagedDocumentReportsAFileErrorAndKeepsTheViewUsable)
         m_errors.clear();
         Open(path);
         ASSERT_EQ(m_errors.size(), 1u) << c.name;
-        EXPECT_NE(m_errors[0], 13) << c.name;
+        // Each is a corrupt document (code 9), not a cancelled open.
+        EXPECT_EQ(m_errors[0], 9) << c.name;
     }
     // The view still opens a sound document afterwards.
     Open(good);
