@@ -40,7 +40,9 @@ inline constexpr LtNat32 kRlVmFirstKey = 4000;
 // Kit objects an interpreted program holds, by key. Keys are handed out
 // once and never reused, so a key whose object was destroyed stays stale
 // for the life of the table. Each key remembers the kind of object it was
-// made for; asking for another kind fails like a stale key.
+// made for; asking for another kind fails like a stale key. A table
+// belongs to one running program and is used by the thread that runs it;
+// it takes no lock.
 class RlVmHandles
 {
 public:

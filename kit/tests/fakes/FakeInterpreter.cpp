@@ -6,6 +6,8 @@ namespace
 
 LtStatus Register(const char *name, RlVmStub stub)
 {
+    if (FakeInterpreterFailing() == name)
+        return 0x40000022;
     FakeInterpreterNames().emplace_back(name, reinterpret_cast<LtFunc>(stub));
     return 0;
 }
@@ -45,6 +47,12 @@ std::vector<std::pair<std::string, LtFunc>> &FakeInterpreterNames()
 {
     static std::vector<std::pair<std::string, LtFunc>> names;
     return names;
+}
+
+std::string &FakeInterpreterFailing()
+{
+    static std::string name;
+    return name;
 }
 
 LtStatus FakeInterpreterEntry(LtNat32 query, LtData *answer)

@@ -14,6 +14,9 @@
 
 LtStatus FakeInterpreterEntry(LtNat32 query, LtData *answer);
 std::vector<std::pair<std::string, LtFunc>> &FakeInterpreterNames();
+// A name whose registration fails with 0x40000022, as when the interpreter
+// has no name record; empty for none.
+std::string &FakeInterpreterFailing();
 
 // The running program's memory. Arena address 0 is the null pointer, so
 // Place never hands it out.

@@ -107,6 +107,29 @@ TEST(InterpreterRegistration, EachUpdateOffersTheTableUntilTheInterpreterHasIt)
     FakeInterpreterNames().clear();
 }
 
+TEST(InterpreterRegistration, AFailingPairDoesNotStopTheOthers)
+{
+    FakeInterpreterNames().clear();
+    FakeInterpreterFailing() = "LiB";
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(FakeInterpreterEntry), 0u);
+    ASSERT_EQ(LiSystemStart(), 0u);
+    FakeInterpreterNames().clear();
+    const RlVmTableRow rows[] = {{"LiA", nullptr}, {"LiB", nullptr}, {"LiC", nullptr}};
+    EXPECT_EQ(RlVmRegisterTable(rows), 0x40000022u);
+    ASSERT_EQ(FakeInterpreterNames().size(), 2u);
+    EXPECT_EQ(FakeInterpreterNames()[0].first, "LiA");
+    EXPECT_EQ(FakeInterpreterNames()[1].first, "LiC");
+    EXPECT_EQ(FakeInterpreterNames()[1].second, reinterpret_cast<LtFunc>(RlVmRefuse))
+        << "a row without a stub";
+    EXPECT_EQ(RlVmRegisterTable(rows), 0u) << "the probe is known now";
+    EXPECT_EQ(FakeInterpreterNames().size(), 2u);
+    FakeInterpreterFailing().clear();
+    LiSystemTerminate();
+    FakeInterpreterNames().clear();
+}
+
 TEST_F(InterpreterTable, AllowListAndTableAgree)
 {
     size_t count = 0;
@@ -178,6 +201,65 @@ TEST_F(InterpreterTable, RealsNarrowValuesAndNoResult)
     EXPECT_EQ(program.Call("LiAssert", {VmWord(text), VmWord(1)}, &r), 0u);
     EXPECT_EQ(r.type, 1u);
     EXPECT_EQ(r.value.n32, 0xDEADBEEFu);
+}
+
+TEST_F(InterpreterTable, RealRowsReadAndAnswerRealsWhereListed)
+{
+    const LtNat32 m = Matrix(), inverse = Matrix(), rotation = Matrix();
+    const LtNat32 origin = program.Put(std::array<double, 3>{0, 0, 0});
+    const LtNat32 zAxis = program.Put(std::array<double, 3>{0, 0, 1});
+    const LtNat32 date = program.PutText("Fri Dec 18 13:33:01 2026");
+    LtData r = Marked();
+    ASSERT_EQ(program.Call("LiMatrixCreateScale",
+                           {VmWord(m), VmWord(0), VmWord(origin), VmReal(2), VmReal(3), VmReal(4)}, &r),
+              0u);
+    double direct[16];
+    const double axis[3] = {0, 0, 1}, centre[3] = {0, 0, 0};
+    ASSERT_EQ(LiMatrixCreateAxisRotation(direct, nullptr, centre, axis, 0.25), 0u);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<LtData> arguments;
+        LtNat32 type; // first word of the result
+        double real;  // the value field as a real, when type is 0 and word is false
+        bool word;    // the value field as a 32-bit word instead
+        LtNat32 value;
+    };
+    const Case cases[] = {
+        {"LiSqrtFast", {VmReal(2.0)}, 0, static_cast<double>(LiSqrtFast(2.0)), false, 0},
+        {"LiMatrixDeterminant", {VmWord(m)}, 0, 24.0, false, 0},
+        {"LiMatrixInverse", {VmWord(m), VmReal(24.0), VmWord(inverse)}, 0, 0, true, 0},
+        {"LiMatrixCreateAxisRotation",
+         {VmWord(rotation), VmWord(0), VmWord(origin), VmWord(zAxis), VmReal(0.25)},
+         0,
+         0,
+         true,
+         0},
+        {"LiTimeSet", {VmReal(12345.5)}, 0, 0, true, 0},
+        {"LiTimeGet", {}, 0, 12345.5, false, 0},
+        {"LiTimeConvertDate", {VmWord(date)}, 0, LiTimeConvertDate("Fri Dec 18 13:33:01 2026"), false, 0},
+        {"LiIntPower", {VmReal(-2.0), VmWord(5)}, 0, -32.0, false, 0},
+        {"LiJournalDouble", {VmReal(0.5)}, 1, 0, true, 0xDEADBEEF},
+        {"LiJournalFloat", {VmReal(0.5)}, 1, 0, true, 0xDEADBEEF},
+        {"LiDiagnosticDouble", {VmReal(0.5)}, 1, 0, true, 0xDEADBEEF},
+    };
+    for (const Case &c : cases) {
+        r = Marked();
+        program.Call(c.name, c.arguments, &r);
+        EXPECT_EQ(r.type, c.type) << c.name;
+        if (c.word) {
+            EXPECT_EQ(r.value.n32, c.value) << c.name;
+        } else {
+            EXPECT_EQ(r.value.d, c.real) << c.name;
+        }
+    }
+    EXPECT_EQ(At(inverse, 0), 0.5);
+    EXPECT_EQ(At(inverse, 10), 0.25);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(At(rotation, i), direct[i]) << i;
+    }
+    EXPECT_NE(direct[1], 0.0) << "the angle reached the function";
 }
 
 TEST_F(InterpreterTable, JournalInt16TakesTheLowBitsSignExtended)
