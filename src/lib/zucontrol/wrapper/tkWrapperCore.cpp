@@ -1,6 +1,8 @@
 #include "wrapper/tkWrapperCore.h"
 
+#include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 #include <map>
 #include <string>
@@ -165,12 +167,45 @@ bool tkWrapperCore::IsUsable() const
     return m_kernel && lock && lock->IsValid();
 }
 
+namespace
+{
+
+// The process and thread ids, asked of the system once per thread: every
+// bind and every adoption compares them, and each ask is a system call. A
+// forked child starts a new generation, so its one thread asks again.
+std::atomic<unsigned> g_forkGeneration{1};
+
+void ChildAfterFork()
+{
+    g_forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct CurrentIds
+{
+    unsigned generation = 0;
+    std::uint32_t process = 0;
+    std::uint32_t thread = 0;
+};
+
+const CurrentIds &Ids()
+{
+    static const int registered = pthread_atfork(nullptr, nullptr, ChildAfterFork);
+    (void)registered;
+    thread_local CurrentIds ids;
+    unsigned generation = g_forkGeneration.load(std::memory_order_relaxed);
+    if (ids.generation != generation)
+        ids = {generation, static_cast<std::uint32_t>(::getpid()), static_cast<std::uint32_t>(::gettid())};
+    return ids;
+}
+
+} // namespace
+
 std::uint32_t tkWrapperCore::CurrentProcess()
 {
-    return static_cast<std::uint32_t>(::getpid());
+    return Ids().process;
 }
 
 std::uint32_t tkWrapperCore::CurrentThread()
 {
-    return static_cast<std::uint32_t>(::gettid());
+    return Ids().thread;
 }

@@ -3,6 +3,9 @@
 // Unwrap across threads, and ownership under ASan.
 #include <thread>
 
+#include <unistd.h>
+
+#include "TkTestChildProcess.h"
 #include "values/ValueTestKit.h"
 #include "values/tkLBox3f.h"
 #include "values/tkLVec3f.h"
@@ -96,6 +99,36 @@ TEST(WrapperBase, XtensionAnswers506AndLeavesTheResultUntouched)
     EXPECT_TRUE(info.guid == IID_ItkLPos3f);
     EXPECT_EQ(out.vt, VT_I4);
     EXPECT_EQ(out.lVal, 77);
+}
+
+// The process and thread a wrapper compares are asked of the system once
+// per thread; another thread and a forked child see their own.
+TEST(WrapperBase, CurrentIdsFollowThreadsAndForks)
+{
+    EXPECT_EQ(tkWrapperCore::CurrentProcess(), static_cast<std::uint32_t>(::getpid()));
+    EXPECT_EQ(tkWrapperCore::CurrentThread(), static_cast<std::uint32_t>(::gettid()));
+    std::uint32_t other[2] = {0, 0};
+    std::thread([&] {
+        other[0] = tkWrapperCore::CurrentProcess();
+        other[1] = tkWrapperCore::CurrentThread();
+        EXPECT_EQ(other[1], static_cast<std::uint32_t>(::gettid()));
+    }).join();
+    EXPECT_EQ(other[0], tkWrapperCore::CurrentProcess());
+    EXPECT_NE(other[1], tkWrapperCore::CurrentThread());
+    std::string reason;
+    std::uint32_t child[4] = {};
+    const int got = TkTestRunInChild(
+        [](int fd) {
+            const std::uint32_t ids[4] = {
+                tkWrapperCore::CurrentProcess(), static_cast<std::uint32_t>(::getpid()),
+                tkWrapperCore::CurrentThread(), static_cast<std::uint32_t>(::gettid())};
+            TkTestWriteAll(fd, ids, sizeof ids);
+        },
+        [&](int fd) { return TkTestReadAll(fd, child, sizeof child); }, &reason);
+    ASSERT_EQ(got, 1) << reason;
+    EXPECT_EQ(child[0], child[1]);
+    EXPECT_EQ(child[2], child[3]);
+    EXPECT_NE(child[0], tkWrapperCore::CurrentProcess());
 }
 
 TEST(WrapperBase, ObjectNameProcessThreadAndInterfaces)
