@@ -23,6 +23,7 @@
 #include "limeshio.h"
 #include "lirlaio.h"
 
+#include <zlib.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,49 @@ TEST_F(ObjectModule, EntryAnswersTheModuleQueries)
                 name == "LiObjectGetFlags" || name == "LiObjectResetPointerTable" ||
                 name == "LiObjectSetCallBack" || name == "LiObjectSetFlags";
     EXPECT_EQ(ours, 17 + 2); // the IO manager offers its own two LiObject*CallBack stubs
+}
+
+// Interpreted code may decompress between two spans of its arena, but only
+// spans that lie inside it: a capacity reaching past the arena is refused
+// before zlib writes a byte.
+TEST_F(ObjectModule, InterpretedDecompressionStaysInTheArena)
+{
+    const std::string plain(600, 'k');
+    uLongf packedLength = compressBound(plain.size());
+    std::vector<Bytef> packed(packedLength);
+    ASSERT_EQ(
+        compress(packed.data(), &packedLength, reinterpret_cast<const Bytef *>(plain.data()), plain.size()),
+        Z_OK);
+    FakeProgram program;
+    const LtNat32 source = program.Place(static_cast<LtNat32>(packedLength), 1);
+    std::memcpy(program.Arena() + source, packed.data(), packedLength);
+    const LtNat32 target = program.Place(600, 1);
+    LtData result{};
+    struct Case
+    {
+        const char *what;
+        LtNat32 sourceLength, capacity;
+        LtStatus status;
+    };
+    const Case cases[] = {
+        {"capacity past the arena", static_cast<LtNat32>(packedLength), FakeProgram::kArenaSize,
+         kRlVmRefused},
+        {"source past the arena", 0xFFFFFF00, 600, kRlVmRefused},
+        {"both inside", static_cast<LtNat32>(packedLength), 600, 0},
+    };
+    for (const Case &c : cases) {
+        std::memset(program.Arena() + target, 0, 600);
+        EXPECT_EQ(program.Call("LiDataObjectDecompress",
+                               {VmWord(source), VmWord(c.sourceLength), VmWord(target), VmWord(c.capacity)},
+                               &result),
+                  c.status)
+            << c.what;
+        EXPECT_EQ(program.Arena()[target], c.status == 0 ? 'k' : 0) << c.what;
+    }
+    EXPECT_EQ(std::memcmp(program.Arena() + target, plain.data(), 600), 0);
+    // A word query is callable; the entry function is not.
+    EXPECT_EQ(program.Call("LiObjectGetFlags", {VmWord(0x12345)}, &result), LiObjectGetFlags(0x12345));
+    EXPECT_EQ(program.Call("LiEntryObject", {VmWord(4), VmWord(target)}, &result), kRlVmRefused);
 }
 
 TEST_F(ObjectModule, ControlsHaveTheirDefaultsAndRefuseUnknownCodes)
