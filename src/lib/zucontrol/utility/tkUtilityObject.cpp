@@ -3,6 +3,7 @@
 #include <new>
 
 #include "constants/ScriptConstantTable.h"
+#include "control/tkControlModule.h"
 #include "attribute/tkUResource.h"
 #include "variant/LcAuVariant.h"
 
@@ -13,6 +14,23 @@ HRESULT tkUtilityObject::CreateInstance(tkUtilityObject **out)
     *out = new (std::nothrow) tkUtilityObject;
     return *out ? S_OK : E_OUTOFMEMORY;
 }
+
+namespace
+{
+// Hosts create the utility object by its class through the module.
+const bool kCreatorSet = [] {
+    tkControlModule::SetCreator(CLSID_tkUtilityObject, [](REFIID iid, void **out) -> HRESULT {
+        tkUtilityObject *util = nullptr;
+        HRESULT hr = tkUtilityObject::CreateInstance(&util);
+        if (hr != S_OK)
+            return hr;
+        hr = util->QueryInterface(iid, out);
+        util->Release();
+        return hr;
+    });
+    return true;
+}();
+} // namespace
 
 tkUtilityObject::tkUtilityObject()
     : LcAuDispatchImpl<ItkUtilityObject>(kItkUtilityObjectTable),

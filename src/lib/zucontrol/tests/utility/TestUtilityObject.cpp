@@ -15,6 +15,7 @@ extern "C" {
 #include "errorinfo/LcAuErrorInfo.h"
 #include "lua/LcAuLua.h"
 #include "attribute/tkUResource.h"
+#include "control/tkControlModule.h"
 #include "utility/tkUtilityObject.h"
 #include "values/ValueTestKit.h"
 #include "zugui/tests/viewer/ViewerTestSupport.h"
@@ -101,6 +102,23 @@ TEST_F(UtilityObject, TheFactoryMakesDistinctResourceObjectsOfTypeOneOnly)
 // The identifiers outside hosts and plug-ins compile against: the two
 // interfaces, the place of each member in them, which one claims error
 // information and which one failures are reported through.
+// A host makes the utility object by its class through the module's class
+// object, as it makes the control and the script parser.
+TEST_F(UtilityObject, TheModuleMakesItByItsClass)
+{
+    IClassFactory *factory = nullptr;
+    ASSERT_EQ(
+        DllGetClassObject(CLSID_tkUtilityObject, IID_IClassFactory, reinterpret_cast<void **>(&factory)),
+        S_OK);
+    ItkUtilityObject *util = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ItkUtilityObject, reinterpret_cast<void **>(&util)), S_OK);
+    factory->Release();
+    ASSERT_NE(util, nullptr);
+    CallResult r = InvokeName(util, "GetEnum", DISPATCH_METHOD, {LcAuVariant::Str("eCap_EXPORT_HELP")});
+    EXPECT_EQ(r.value.lVal, 1024);
+    util->Release();
+}
+
 TEST_F(UtilityObject, TheResourceObjectAnswersBothInterfaceIdentifiers)
 {
     EXPECT_EQ(LcAuClassTable::GuidToString(IID_ItkUResource2), "{6F7E4150-8466-44E4-B585-276A5562C7FB}");
