@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project and runs the main program:
-# it writes the sample plant as a published document and draws its first
-# frame off screen into a PNG.
+# it writes the sample plant as a published document, draws its first frame
+# off screen into a PNG, installs the viewer's desktop entry for the user,
+# and opens the plant in the Amberly window (under a private X server when
+# there is no display), saving a picture of the window.
 #
 # TK_RELEASE_TESTS=ON also builds the tests in build/release, and
 # TK_WERROR=ON makes compiler warnings errors; test.sh sets both.
@@ -16,3 +18,6 @@ mkdir -p "$sample"
 "$root/build/release/bin/tkplant" "$sample/plant.tkd"
 "$root/build/release/bin/tkrender" "$sample/plant.tkd" "$sample/plant.png"
 echo "run: the sample plant's first frame is in $sample/plant.png"
+bash "$root/scripts/install-desktop.sh" "$root/build/release/bin/amberly"
+bash "$root/scripts/amberly-shot.sh" "$sample/plant.tkd" "$sample/amberly.png"
+echo "run: the sample plant in the Amberly window is in $sample/amberly.png"

@@ -70,6 +70,15 @@ HRESULT CreateDocument(REFIID iid, void **out)
     return g_app->GetDocument()->QueryInterface(iid, out);
 }
 
+// Whether a command-line name is an address rather than a file name.
+bool IsAddress(const QString &name)
+{
+    for (const char *scheme : {"http://", "https://", "file://"})
+        if (name.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace
 
 LcAmApp::LcAmApp()
@@ -148,7 +157,12 @@ bool LcAmApp::InitInstance(const std::vector<std::string> &parameters, int *exit
     }
     if (!info.m_file.empty()) {
         m_frame->GetActiveView()->OnInitialUpdate();
-        if (!OpenDocumentFile(QString::fromStdString(info.m_file)))
+        const QString name = QString::fromStdString(info.m_file);
+        // An address goes to the control as Open URL sends it; anything
+        // else is a file, opened as File Open opens it.
+        if (IsAddress(name))
+            m_frame->GetActiveView()->OpenURL(name);
+        else if (!OpenDocumentFile(name))
             return false;
     } else {
         OnFileNew();

@@ -22,7 +22,6 @@
 namespace
 {
 
-using amberlytest::Run;
 using amberlytest::Scratch;
 using amberlytest::Viewer;
 using amberlytest::ViewSpec;
