@@ -665,6 +665,8 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
         RlSessionNotify(1, 102, {RlDataText(RlEntityNameText(entity, 0))});
     if (referrers && RlReferencesOnTargetDestroyed)
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 102);
+    // No session keeps naming it.
+    RlSessionsForgetEntity(entity);
     // The lookup tables of materials, texture spaces, decals and radiosity
     // references forget the entity.
     const LtNat32 number = snapshot.entityClass ? snapshot.entityClass->number : 0;

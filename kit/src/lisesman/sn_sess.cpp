@@ -1041,6 +1041,105 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
     return 0;
 }
 
+namespace
+{
+
+// Sets the current entity of class n and tells the application when it
+// changed (205: the variable, the session, the old and the new entity).
+LtStatus SetCurrentEntry(RlSessionRecord *r, LtNat32 n, LtEntity e)
+{
+    LtEntity old = Lookup(r->currentEntities, n);
+    if (old == e)
+        return 0;
+    try {
+        if (e)
+            r->currentEntities[n] = e;
+        else
+            r->currentEntities.erase(n);
+    } catch (const std::bad_alloc &) {
+        return 0x20000006;
+    }
+    Notify(r->entity, 1, 205,
+           {RlDataNat32(0xC08800 + n), RlDataPointer(r->entity), RlDataPointer(old), RlDataPointer(e)});
+    return 0;
+}
+
+bool SceneHolds(LtNat32 n)
+{
+    for (LtNat32 held : {6u, 9u, 19u, 18u, 14u, 16u})
+        if (n == held)
+            return true;
+    return false;
+}
+
+// The current entity of a class: the entity must be of that class (none
+// clears it); class 0 takes the entity's own. The current scene's classes
+// follow into the scene.
+LtStatus SetCurrentEntity(RlSessionRecord *r, LtNat32 n, LtEntity e)
+{
+    const LtNat32 own = e ? RlEntityGetType(e, nullptr) : 0;
+    if (n == 0) {
+        if (!e || own == 0)
+            return 0x20000012;
+        n = own;
+    } else if (e && own != n) {
+        return 0x20000012;
+    }
+    if (Lookup(r->currentEntities, n) == e)
+        return 0;
+    if (n == kSceneClass) {
+        r->scene = e;
+        return SetCurrentEntry(r, n, e);
+    }
+    if (SceneHolds(n) && r->scene) {
+        if (e) {
+            if (LtStatus status = SetCurrentEntry(r, n, e); status)
+                return status;
+            return RlEntitySetEntity(e, r->scene, nullptr, 0x60000);
+        }
+        // None: the scene lets go of its entity of the class.
+        LtEntityRef list = nullptr;
+        RlEntityGetChildren(r->scene, nullptr, 0x1000001, &list);
+        for (LtEntityRef c = list; c; c = c->next)
+            if (RlEntityGetType(c->entity, nullptr) == n) {
+                RlEntityDestroy(c->entity, 1);
+                break;
+            }
+        RlEntityRefListFree(list);
+        return SetCurrentEntry(r, n, nullptr);
+    }
+    return SetCurrentEntry(r, n, e);
+}
+
+} // namespace
+
+void RlSessionsForgetEntity(LtEntity entity)
+{
+    if (!g_sessions || !entity)
+        return;
+    for (LtEntity s : g_sessions->all) {
+        RlSessionRecord *r = RlSessionRecordOf(s);
+        if (!r)
+            continue;
+        for (auto it = r->currentEntities.begin(); it != r->currentEntities.end();) {
+            if (it->second == entity) {
+                const LtNat32 n = it->first;
+                it = r->currentEntities.erase(it);
+                Notify(r->entity, 1, 205,
+                       {RlDataNat32(0xC08800 + n), RlDataPointer(r->entity), RlDataPointer(entity),
+                        RlDataPointer(nullptr)});
+            } else {
+                ++it;
+            }
+        }
+        if (r->scene == entity)
+            r->scene = nullptr;
+        for (auto *table : {&r->storedDefaults, &r->madeDefaults, &r->libraryDefaults})
+            for (auto it = table->begin(); it != table->end();)
+                it = it->second == entity ? table->erase(it) : std::next(it);
+    }
+}
+
 LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *value)
 {
     RlSessionRecord *r = RlSessionRecordOf(session);
@@ -1125,6 +1224,8 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
     LtEntity e = static_cast<LtEntity>(value->value.ptr);
     if (e && !RlEntityNodeOf(e))
         return 0x20000012;
+    if (table == &r->currentEntities)
+        return SetCurrentEntity(r, n, e);
     try {
         if (e)
             (*table)[n] = e;

@@ -75,6 +75,9 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
 // else (when asked to make it) a new directory for the class inside
 // "Current"; none when it cannot be had.
 LtEntity RlSessionGetDefaultEntity(RlSessionRecord *record, LtNat32 n, bool make);
+// A destroyed entity leaves every session's tables: current entities (the
+// application hears 205), default and library containers, the scene.
+void RlSessionsForgetEntity(LtEntity entity);
 
 // Device callbacks of session views: the session's own, else the session
 // manager's default; none (create) or 0x20000012 (destroy) without either.

@@ -14,6 +14,27 @@
 namespace
 {
 
+struct Change
+{
+    LtNat32 code;
+    LtEntity before, after;
+};
+
+std::vector<Change> &Changes()
+{
+    static std::vector<Change> changes;
+    return changes;
+}
+
+int RecordChanges(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *arguments,
+                  LtNat32 count)
+{
+    if (number == 205 && count == 4)
+        Changes().push_back({arguments[0].value.n32, static_cast<LtEntity>(arguments[2].value.ptr),
+                             static_cast<LtEntity>(arguments[3].value.ptr)});
+    return 0;
+}
+
 class SessionContainers : public SessionManagerTest
 {
 protected:
@@ -108,6 +129,57 @@ TEST_F(SessionContainers, ReadingTheDefaultContainerVariableMakesItAndDestroying
     ASSERT_EQ(RlEntityDestroy(session, 0xC0000001), 0u);
     // The session, "Current", two containers and the material.
     EXPECT_EQ(RlEntityLiveCount(), before - 5);
+}
+
+TEST_F(SessionContainers, CurrentEntitiesMustBeOfTheirClassAndGoWhenDestroyed)
+{
+    RlSessionSetMessageHandler(&record->message, reinterpret_cast<LtFunc>(RecordChanges));
+    LtEntity red = LiEntityCreate("Red", material, FakeData(1));
+    LtEntity plain = LiEntityCreate("Plain", shader, FakeData(2));
+    auto set = [&](LtNat32 code, LtEntity e) {
+        LtData value{};
+        value.type = LtTypeGenericPtr;
+        value.value.ptr = e;
+        return RlSessionSetVariable(session, code, &value);
+    };
+    auto get = [&](LtNat32 code) {
+        LtData out{};
+        EXPECT_EQ(RlSessionGetVariable(session, code, &out), 0u);
+        return static_cast<LtEntity>(out.value.ptr);
+    };
+    const struct
+    {
+        const char *what;
+        LtNat32 code;
+        LtEntity entity;
+        LtStatus status;
+    } cases[] = {
+        {"a shader is no current material", 0xC08803, plain, 0x20000012},
+        {"class 0 without entity", 0xC08800, nullptr, 0x20000012},
+        {"class 0 takes the entity's", 0xC08800, red, 0},
+        {"the same again", 0xC08803, red, 0},
+        {"the shader as its own class", 0xC08804, plain, 0},
+    };
+    Changes().clear();
+    for (const auto &c : cases)
+        EXPECT_EQ(set(c.code, c.entity), c.status) << c.what;
+    EXPECT_EQ(get(0xC08803), red);
+    EXPECT_EQ(get(0xC08804), plain);
+    ASSERT_EQ(Changes().size(), 2u) << "one change for each entry that changed";
+    EXPECT_EQ(Changes()[0].code, 0xC08803u);
+    EXPECT_EQ(Changes()[0].before, nullptr);
+    EXPECT_EQ(Changes()[0].after, red);
+
+    // Destroyed, the entity is no longer current anywhere.
+    Changes().clear();
+    ASSERT_EQ(LiEntityDestroy(red), 0u);
+    EXPECT_EQ(get(0xC08803), nullptr);
+    ASSERT_EQ(Changes().size(), 1u);
+    EXPECT_EQ(Changes()[0].code, 0xC08803u);
+    EXPECT_EQ(Changes()[0].after, nullptr);
+    EXPECT_EQ(set(0xC08804, nullptr), 0u);
+    EXPECT_EQ(get(0xC08804), nullptr);
+    LiEntityDestroy(plain);
 }
 
 } // namespace

@@ -517,7 +517,7 @@ TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
     LtEntity a = LiEntityCreateSession("A", nullptr);
     LtEntity b = LiEntityCreateSession("B", nullptr);
     LtEntity materials = RlEntityCreateWithModes("Materials", nullptr, nullptr, 0);
-    LtEntity red = RlEntityCreateWithModes("Red", nullptr, nullptr, 0);
+    LtEntity red = LiEntityCreate("Red", FakeTestClassRegisterAs("material", 3), FakeData(1));
     LtEntity shaders = RlEntityCreateWithModes("Shaders", nullptr, nullptr, 0);
     LtData slot{};
     slot.type = LtTypeGenericPtr;
