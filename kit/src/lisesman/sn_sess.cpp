@@ -912,6 +912,55 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     return entity;
 }
 
+namespace
+{
+
+// The id a changed primitive-list slot gets when none is given: the next
+// serial id, which runs from 0x80000000 to 0xFFFFFFFF and starts again.
+LtNat32 NextPrimitiveListId()
+{
+    if (!g_snState)
+        return 0x80000000u;
+    const LtNat32 id = g_snState->primitiveListSerial;
+    g_snState->primitiveListSerial = id == 0xFFFFFFFFu ? 0x80000000u : id + 1;
+    return id;
+}
+
+// Makes a primitive list the session's model primitives (flag 0x4) or its
+// extra primitives (0x8), with the given id or, for 0, a serial one.
+LtStatus SetPrimitiveList(RlSessionRecord *r, LtNat32 flags, LtNat32 id, void *list)
+{
+    const bool model = flags & 0x4;
+    if (!model && !(flags & 0x8))
+        return 0x20000012;
+    if (id >= 1 && id <= 254)
+        return 0x20000012;
+    // Lists of primitive entities and copies of lists come from the
+    // primitive model, which this build does not have.
+    if (id == 255 || (flags & (0x10 | 0x40)))
+        return 0x20000012;
+    void **slot = model ? &r->modelPrimitives : &r->extraPrimitives;
+    LtNat32 *slotId = model ? &r->modelPrimitivesId : &r->extraPrimitivesId;
+    const bool wasEmpty = *slot == nullptr;
+    if (*slot != list) {
+        *slot = list;
+        *slotId = id ? id : NextPrimitiveListId();
+    }
+    if (model && (wasEmpty || (flags & 3) == 0)) {
+        if (flags & 0x20)
+            r->flags |= kRlSessionModelOwned;
+        else
+            r->flags &= ~kRlSessionModelOwned;
+        // New model primitives leave no extra primitives behind.
+        r->extraPrimitives = nullptr;
+        r->extraPrimitivesId = 0;
+    }
+    r->flags &= ~kRlSessionBoundsValid;
+    return 0;
+}
+
+} // namespace
+
 LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments)
 {
     RlSessionRecord *r = RlSessionRecordOf(session);
@@ -967,6 +1016,10 @@ LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments)
         if (!arguments)
             return 0x20000012;
         return SessionCallback(r, arguments[0].value.n32, arguments[1].value.func);
+    case 0xC08007:
+        if (!arguments)
+            return 0x20000012;
+        return SetPrimitiveList(r, arguments[0].value.n32, arguments[1].value.n32, arguments[2].value.ptr);
     default:
         return 2;
     }
@@ -1023,6 +1076,15 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
     case 0xC00002:
         out->type = LtTypeGenericPtr;
         out->value.ptr = r->predefined;
+        return 0;
+    case 0xC0000A:
+    case 0xC0000F:
+        out->type = LtTypeGenericPtr;
+        out->value.ptr = variable == 0xC0000A ? r->modelPrimitives : r->extraPrimitives;
+        return 0;
+    case 0xC0000E:
+        out->type = LtTypeNat32;
+        out->value.n32 = r->modelPrimitivesId;
         return 0;
     default:
         break;

@@ -16,6 +16,7 @@ constexpr LtNat32 kRlSessionClass = 12;
 constexpr LtNat32 kRlSessionBoundsValid = 0x1;
 constexpr LtNat32 kRlSessionNoLibrary = 0x2;
 constexpr LtNat32 kRlSessionUntitled = 0x4;
+constexpr LtNat32 kRlSessionModelOwned = 0x10000000;
 constexpr LtNat32 kRlSessionBuilding = 0x20000000;
 
 struct RlSessionRecord
@@ -49,6 +50,11 @@ struct RlSessionRecord
     double up[3] = {0, 0, 1};
     double front[3] = {1, 0, 0};
     LtNat32 radiosityMode = 0;
+    // The model and the extra primitive lists with their ids.
+    void *modelPrimitives = nullptr;
+    void *extraPrimitives = nullptr;
+    LtNat32 modelPrimitivesId = 0;
+    LtNat32 extraPrimitivesId = 0;
     RlSessionMessageRecord message{};
     LtNat32 flags = 0;
 };

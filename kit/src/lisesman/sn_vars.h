@@ -50,6 +50,9 @@ struct RlSessionManagerState
     LtNat32 managerOpen = 0;
     LtNat32 guard = 0;
     LtNat32 accessOverride = 0;
+    // The next serial id of a session's primitive list; every serial id has
+    // bit 31 set.
+    LtNat32 primitiveListSerial = 0x80000000u;
     // The session function lock: its record free list and table.
     RlFreeList *lockRecords = nullptr;
     RlHashTable *lockTable = nullptr;

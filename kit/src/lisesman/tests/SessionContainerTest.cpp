@@ -182,4 +182,59 @@ TEST_F(SessionContainers, CurrentEntitiesMustBeOfTheirClassAndGoWhenDestroyed)
     LiEntityDestroy(plain);
 }
 
+// Primitive lists set with id 0 draw serial ids from the session manager:
+// the first two are 0x80000000 and 0x80000001; a given id is kept; ids 1
+// to 254 and a request for neither list are refused.
+TEST_F(SessionContainers, PrimitiveListsGetSerialIdsFromTheManager)
+{
+    int model1 = 0, model2 = 0, extra = 0;
+    auto set = [&](LtNat32 flags, LtNat32 id, void *list) {
+        LtData arguments[3] = {};
+        arguments[0].value.n32 = flags;
+        arguments[1].value.n32 = id;
+        arguments[2].value.ptr = list;
+        return RlSessionAction(session, 0xC08007, arguments);
+    };
+    auto word = [&](LtNat32 code) {
+        LtData out{};
+        EXPECT_EQ(RlSessionGetVariable(session, code, &out), 0u);
+        return out;
+    };
+    const struct
+    {
+        const char *what;
+        LtNat32 flags, id;
+        void *list;
+        LtStatus status;
+        LtNat32 modelId;
+    } cases[] = {
+        {"neither list", 0x1, 0, &model1, 0x20000012, 0},
+        {"a reserved id", 0x4, 7, &model1, 0x20000012, 0},
+        {"the first serial id", 0x4, 0, &model1, 0, 0x80000000u},
+        {"the same list keeps its id", 0x5, 0, &model1, 0, 0x80000000u},
+        {"the next serial id", 0x4, 0, &model2, 0, 0x80000001u},
+        {"a given id", 0x4, 300, &model1, 0, 300},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(set(c.flags, c.id, c.list), c.status) << c.what;
+        EXPECT_EQ(word(0xC0000E).value.n32, c.modelId) << c.what;
+    }
+    EXPECT_EQ(word(0xC0000A).value.ptr, &model1);
+    // Extra primitives draw from the same counter, and new model
+    // primitives set with mode 0 let them go.
+    ASSERT_EQ(set(0x8, 0, &extra), 0u);
+    EXPECT_EQ(record->extraPrimitivesId, 0x80000002u);
+    EXPECT_EQ(word(0xC0000F).value.ptr, &extra);
+    ASSERT_EQ(set(0x24, 0, &model2), 0u);
+    EXPECT_EQ(record->modelPrimitivesId, 0x80000003u);
+    EXPECT_EQ(word(0xC0000F).value.ptr, nullptr);
+    EXPECT_EQ(record->flags & 0x10000000u, 0x10000000u) << "flag 0x20: the session owns them";
+    // The counter wraps from 0xFFFFFFFF to 0x80000000.
+    g_snState->primitiveListSerial = 0xFFFFFFFFu;
+    ASSERT_EQ(set(0x4, 0, &model1), 0u);
+    EXPECT_EQ(record->modelPrimitivesId, 0xFFFFFFFFu);
+    ASSERT_EQ(set(0x4, 0, &model2), 0u);
+    EXPECT_EQ(record->modelPrimitivesId, 0x80000000u);
+}
+
 } // namespace
