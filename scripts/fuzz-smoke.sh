@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a few seconds, so a reader that crashes on
 # garbage fails the build. Seed inputs come from
-# src/lib/<library>/fuzz/corpus/<target>/ when that folder exists, and for
+# src/lib/<library>/fuzz/corpus/<target>/ (a program's from
+# src/bin/<program>/fuzz/corpus/<target>/) when that folder exists, and for
 # the rendering kit from kit/src/<module>/fuzz/corpus/<target>/.
 set -euo pipefail
 bindir=$1
@@ -15,6 +16,7 @@ for f in "$bindir"/*_fuzz_*; do
   work=$(mktemp -d)
   corpus=("$work")
   [ -d "$root/src/lib/$lib/fuzz/corpus/$target" ] && corpus+=("$root/src/lib/$lib/fuzz/corpus/$target")
+  [ -d "$root/src/bin/$lib/fuzz/corpus/$target" ] && corpus+=("$root/src/bin/$lib/fuzz/corpus/$target")
   if [ "$lib" = zurtkit ]; then
     for kitcorpus in "$root"/kit/src/*/fuzz/corpus/"$target"; do
       corpus+=("$kitcorpus")

@@ -1,6 +1,8 @@
 #include "LcAmView.h"
 
+#include <QImage>
 #include <QLayout>
+#include <QPainter>
 #include <QResizeEvent>
 
 #include "LcAmApp.h"
@@ -324,7 +326,24 @@ bool LcAmView::OnUpdateCommand(int id, bool *enabled, bool *checked)
 
 void LcAmView::Print(QPainter *painter, const QRect &bounds) const
 {
-    m_control.Draw(painter, bounds);
+    if (!painter || bounds.isEmpty())
+        return;
+    // A printer's page at its resolution is far larger than an off-screen
+    // frame can be: the view is drawn at most kMaxPrintSide pixels on its
+    // longer side and stretched onto the page.
+    QSize size = bounds.size();
+    if (size.width() > kMaxPrintSide || size.height() > kMaxPrintSide)
+        size.scale(kMaxPrintSide, kMaxPrintSide, Qt::KeepAspectRatio);
+    if (size == bounds.size()) {
+        m_control.Draw(painter, bounds);
+        return;
+    }
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter inner(&picture);
+    m_control.Draw(&inner, picture.rect());
+    inner.end();
+    painter->drawImage(bounds, picture);
 }
 
 const char *LcAmView::FileErrorKey(int code)

@@ -47,6 +47,8 @@ public:
     static constexpr int kAnimEnabled = 1;
     static constexpr int kAnimChecked = 4;
     static constexpr int kSelectionNoChange = 6;
+    // The longest side, in pixels, of the picture printing draws.
+    static constexpr int kMaxPrintSide = 2048;
 
     LcAmView(LcAmDoc *doc, QWidget *parent);
     ~LcAmView() override;

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPainter>
+#include <QPrinter>
 
 #include "AmberlyTestKit.h"
 #include "LcAmDoc.h"
@@ -358,6 +360,29 @@ TEST_F(ViewOnControl, ADamagedDocumentReportsAFileErrorAndKeepsTheViewUsable)
     // The view still opens a sound document afterwards.
     Open(good);
     EXPECT_EQ(m_opened, 1);
+}
+
+TEST_F(ViewOnControl, PrintingDrawsTheModelIntoAPdf)
+{
+    const std::string path = m_folder / "print.tkd";
+    ASSERT_EQ(amberlytest::WriteReview(path, 20000), "");
+    Open(path);
+    ASSERT_EQ(m_opened, 1);
+    const std::string pdf = m_folder / "print.pdf";
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer));
+        m_view->Print(&painter, painter.viewport());
+        painter.end();
+    }
+    // The page, read back by poppler: the plant's colours, not a blank page.
+    ASSERT_EQ(amberlytest::Run({"pdftoppm", "-png", "-r", "40", "-singlefile", pdf, m_folder / "page"}), 0);
+    const QImage page(QString::fromStdString(m_folder / "page.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(amberlytest::Colours(page, page.rect()), 50);
 }
 
 } // namespace
