@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "appearance/ZuglAppearance.h"
@@ -123,6 +124,7 @@ ZuglContext::~ZuglContext()
     // A render left open still owns its scratch colours.
     if (m_scratch_colors)
         LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
+    FreeScratchIndices();
     if (m_default_appearance)
         m_default_appearance->Unref();
     // Geometry may still hold buffers of the pool; none is used again, and
@@ -203,6 +205,7 @@ void ZuglContext::End()
         LcUMemory::Dealloc(m_scratch_colors, unsigned(m_scratch_capacity) * sizeof(ZuglVec4f), 4);
     m_scratch_colors = nullptr;
     m_scratch_capacity = 0;
+    FreeScratchIndices();
     m_rendering = 0;
     m_context_id = 0xFFFFFFFFu;
 }
@@ -647,6 +650,37 @@ ZuglVec4f *ZuglContext::ScratchColor4fArray(int n)
     if (m_scratch_colors)
         m_scratch_capacity = capacity;
     return m_scratch_colors;
+}
+
+void ZuglContext::FreeScratchIndices()
+{
+    if (m_scratch_indices)
+        LcUMemory::Dealloc(m_scratch_indices, unsigned(m_scratch_index_capacity) * sizeof(unsigned), 4);
+    m_scratch_indices = nullptr;
+    m_scratch_index_capacity = 0;
+}
+
+unsigned *ZuglContext::ScratchIndexArray(std::int64_t n)
+{
+    // Grown by halves so that items of rising size do not reallocate each
+    // time; the allocator counts in 32-bit sizes.
+    constexpr std::int64_t kMost = std::int64_t(UINT_MAX / sizeof(unsigned));
+    if (n < 0 || n > kMost)
+        return nullptr;
+    if (n <= m_scratch_index_capacity)
+        return m_scratch_indices;
+    FreeScratchIndices();
+    const std::int64_t capacity = std::min(std::max<std::int64_t>(n + n / 2, 4096), kMost);
+    m_scratch_indices =
+        static_cast<unsigned *>(LcUMemory::Alloc(unsigned(capacity) * unsigned(sizeof(unsigned)), 4));
+    if (m_scratch_indices)
+        m_scratch_index_capacity = capacity;
+    return m_scratch_indices;
+}
+
+int ZuglContext::IsFillingPolygons() const
+{
+    return m_enable_appearance && m_polygon_mode == GL_FILL;
 }
 
 void ZuglContext::LockArraysEXT(int first, int count)

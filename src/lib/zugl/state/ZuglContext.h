@@ -17,6 +17,7 @@
 // Component "ZuglContext".
 
 #include <cstddef>
+#include <cstdint>
 
 #include "error/LcUComponent.h"
 #include "state/ZuglBufferPool.h"
@@ -167,6 +168,16 @@ public:
     // At least n colours, valid until a call that does not fit them or End;
     // contents undefined. Null only when memory is exhausted.
     ZuglVec4f *ScratchColor4fArray(int n);
+    // At least n vertex indices, valid until a call that does not fit them
+    // or End; contents undefined. Null only when memory is exhausted (or n
+    // is beyond what the allocator counts).
+    unsigned *ScratchIndexArray(std::int64_t n);
+
+    // Whether the triangles drawn now fill their area: the context sends
+    // the appearances and their polygon mode is GL_FILL. Only then may a
+    // strip set join its strips with triangles of no area, which fill
+    // nothing; as lines or points they would show.
+    int IsFillingPolygons() const;
 
     // Extension wrappers: each does nothing when its entry point is not bound.
     void LockArraysEXT(int first, int count);
@@ -229,6 +240,8 @@ public:
     unsigned GetQueryResultARB(unsigned query) const;
 
 private:
+    void FreeScratchIndices();
+
     // Entry points of the extensions, in OpenGL's own calling form.
     typedef void (*LockArraysProc)(int first, int count);
     typedef void (*UnlockArraysProc)();
@@ -320,4 +333,6 @@ private:
     int m_client_unit = -1;             // client texture unit, -1 unknown
     int m_scratch_capacity = 0;
     ZuglVec4f *m_scratch_colors = nullptr;
+    std::int64_t m_scratch_index_capacity = 0;
+    unsigned *m_scratch_indices = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "error/LcUComponent.h"
 #include "geometry/ZuglSimplePrimitives.h"
@@ -128,7 +129,8 @@ void ZuglTriStripSet::GLRenderArrayContext(ZuglContext *ctx, ZuglVertexArrayCont
 
 // The strips the shared walk lets through, so drawing stops at the same
 // strip as picking and generation: the first one that would reach beyond
-// the arrays (a table filled wrongly in memory). From client arrays the
+// the arrays (a table filled wrongly in memory). From client arrays, filled
+// triangles go out as one joined strip (see GLRenderJoined); otherwise the
 // strips go out together, as many as kBatch a call where the driver draws
 // several at once (so it reads the vertices once, not once a strip), else
 // one call a strip; the strip indices come from the index buffer when the
@@ -141,6 +143,8 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
         return;
     const int *indices = m_strip_indices.GetData();
     const int clientArrays = ctx->GetFeatureBits() & ZuglContext::eVERTEX_ARRAYS;
+    if (clientArrays && ctx->IsFillingPolygons() && GLRenderJoined(ctx, arrays))
+        return;
     const ZuglVertexBuffer *buffers = clientArrays ? arrays.GetBuffers() : nullptr;
     const int fromBuffer = indices && buffers && buffers->m_source[ZuglVertexBuffer::eINDICES] == indices;
     const int multi = clientArrays && ctx->HasMultiDraw();
@@ -189,6 +193,56 @@ void ZuglTriStripSet::GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContex
         flush();
     if (fromBuffer)
         ctx->BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+// The strips joined into one: between two strips the last vertex of the
+// one and the first of the next are repeated (once more when the first
+// strip has odd length, so that every strip starts at an even position and
+// its triangles keep their winding and their vertex order). Each triangle
+// across a joint has a repeated vertex, so it has no area and fills no
+// pixel; the filled triangles are exactly those of the strips. The
+// software rasteriser pays per draw and per strip in a draw rather than
+// per triangle, so one strip a geometry draws the same picture several
+// times faster than a multi-draw of short strips. Strips of fewer than
+// three vertices draw nothing and are left out. The joined indices are
+// built in the context's scratch array, client memory even when the
+// vertices come from buffers. Returns 0 (nothing drawn) only when that
+// array cannot be had.
+int ZuglTriStripSet::GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const
+{
+    const int numStrips = GetNumStrips();
+    const int *indices = m_strip_indices.GetData();
+    const std::int64_t positions = indices ? m_strip_indices.GetNum() : arrays.GetArraySize();
+    unsigned *joined = ctx->ScratchIndexArray(positions + 3 * std::int64_t(numStrips));
+    if (!joined)
+        return 0;
+    std::int64_t count = 0;
+    ZuglStripWalk::Strips(m_strip_length.GetData(), numStrips, indices, m_strip_indices.GetNum(),
+                          arrays.GetArraySize(), [&](int first, int n) {
+                              if (n < 3)
+                                  return 0;
+                              const unsigned head = unsigned(indices ? indices[first] : first);
+                              if (count > 0) {
+                                  const unsigned tail = joined[count - 1];
+                                  if (count & 1)
+                                      joined[count++] = tail;
+                                  joined[count++] = tail;
+                                  joined[count++] = head;
+                              }
+                              if (indices) {
+                                  std::memcpy(joined + count, indices + first, sizeof(int) * std::size_t(n));
+                                  count += n;
+                              } else {
+                                  for (int p = first; p < first + n; ++p)
+                                      joined[count++] = unsigned(p);
+                              }
+                              return 0;
+                          });
+    // No element buffer is bound here, so the indices are read from the
+    // scratch array.
+    if (count > 0)
+        glDrawElements(GL_TRIANGLE_STRIP, GLsizei(count), GL_UNSIGNED_INT, joined);
+    return 1;
 }
 
 void ZuglTriStripSet::PickFrustum(ZuglPickFrustumContext *pick)

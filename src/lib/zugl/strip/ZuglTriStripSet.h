@@ -77,6 +77,7 @@ protected:
 private:
     static void *ZuglCreateStubTK3(LcUReadStream *stream, int entry);
     void GLRenderLoop(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
+    int GLRenderJoined(ZuglContext *ctx, const ZuglVertexArrayContext &arrays) const;
 
     ZuglArrayi m_strip_indices;
     ZuglArrayi m_strip_length;

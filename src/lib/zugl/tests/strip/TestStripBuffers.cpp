@@ -12,11 +12,14 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../ZuglTestStreams.h"
 #include "ZuglTestStrips.h"
+#include "appearance/ZuglAppearance.h"
 #include "context/ZuglImage.h"
 #include "context/ZuglOffscreenContext.h"
 #include "geometry/ZuglVertexArrayContext.h"
@@ -497,4 +500,99 @@ TEST_F(StripBuffers, ClientArraySwitchesFollowEachDraw)
         plain->Unref();
         delete ctx;
     }
+}
+
+// Filled strips go out joined into one strip by triangles of no area; drawn
+// as lines or points those triangles would show, so then (and whenever the
+// context does not send the appearances, so cannot know the polygon mode)
+// the strips go out one by one. Every way gives the picture drawn vertex by
+// vertex, strip by strip: odd and even strip lengths, a two-vertex strip,
+// consecutive and indexed vertices, from client arrays and from buffers.
+TEST_F(StripBuffers, OnlyFilledStripsAreJoined)
+{
+    struct Case
+    {
+        const char *what;
+        GLenum mode;
+        int viaAppearance; // else set straight with appearances off
+    } cases[] = {
+        {"filled", GL_FILL, 1},
+        {"lines", GL_LINE, 1},
+        {"points", GL_POINT, 1},
+        {"lines, appearances off", GL_LINE, 0},
+    };
+    ZuglAppearance *look[3] = {};
+    const GLenum modes[3] = {GL_FILL, GL_LINE, GL_POINT};
+    for (int m = 0; m < 3; ++m) {
+        look[m] = new ZuglAppearance;
+        look[m]->Ref();
+        look[m]->SetPolygonMode(modes[m]);
+    }
+    auto draw = [&](ZuglContext *ctx, ZuglTriStripSet *set, const Case &c, unsigned features,
+                    ZuglImage *image) {
+        Prepare(ctx, features);
+        if (c.viaAppearance) {
+            ctx->SetCurrentAppearance(look[c.mode == GL_FILL ? 0 : c.mode == GL_LINE ? 1 : 2]);
+        } else {
+            ctx->SetEnableAppearance(0);
+            glPolygonMode(GL_FRONT_AND_BACK, c.mode);
+        }
+        set->GLRender(ctx);
+        ctx->SetEnableAppearance(1);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        ctx->End();
+        ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        ASSERT_EQ(m_gl.ReadPixels(ZuglOffscreenContext::eBACK, image), 1);
+    };
+    ZuglImage filled;
+    for (const Case &c : cases) {
+        for (int indexed : {0, 1}) {
+            for (int buffers : {0, 1}) {
+                SCOPED_TRACE(std::string(c.what) + (indexed ? ", indexed" : ", consecutive") +
+                             (buffers ? ", buffers" : ", client arrays"));
+                ZuglTriStripSet *set = ManyStrips(150, indexed);
+                set->Ref();
+                ZuglContext *ctx = NewContext(buffers);
+                ZuglImage immediate, arrays;
+                draw(ctx, set, c, 1, &immediate);
+                draw(ctx, set, c, 3, &arrays);
+                EXPECT_EQ(set->GetGLBuffers() != nullptr, buffers != 0);
+                EXPECT_GT(Lit(arrays), 100);
+                EXPECT_TRUE(SamePixels(immediate, arrays));
+                if (c.mode == GL_FILL && c.viaAppearance && !indexed && !buffers) {
+                    filled = std::move(arrays);
+                } else if (c.mode != GL_FILL) {
+                    EXPECT_FALSE(SamePixels(filled, arrays)) << "the polygon mode was not applied";
+                }
+                set->Unref();
+                delete ctx;
+            }
+        }
+    }
+    for (ZuglAppearance *a : look)
+        a->Unref();
+}
+
+// The context's scratch indices: at least what was asked, kept while later
+// asks fit, grown for a larger one, refused (null) for a negative count or
+// one the allocator cannot count, and usable again after a refusal.
+TEST_F(StripBuffers, ScratchIndicesGrowAndRefuseImpossibleSizes)
+{
+    ZuglContext *ctx = NewContext(0);
+    Prepare(ctx, 3);
+    unsigned *first = ctx->ScratchIndexArray(10);
+    ASSERT_NE(first, nullptr);
+    first[9] = 9;
+    EXPECT_EQ(ctx->ScratchIndexArray(4096), first) << "a smaller ask reallocated";
+    unsigned *grown = ctx->ScratchIndexArray(100000);
+    ASSERT_NE(grown, nullptr);
+    grown[0] = 1;
+    grown[99999] = 2; // the address sanitizer checks the size
+    EXPECT_EQ(ctx->ScratchIndexArray(-1), nullptr);
+    EXPECT_EQ(ctx->ScratchIndexArray(std::int64_t(1) << 40), nullptr);
+    unsigned *again = ctx->ScratchIndexArray(20);
+    ASSERT_NE(again, nullptr);
+    again[19] = 19;
+    ctx->End();
+    delete ctx;
 }
