@@ -1,11 +1,13 @@
 #include "FakeEntityClasses.h"
 
 #include "FakeEntityMasks.h"
+#include "liobject.h"
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 
 #include <mutex>
@@ -285,5 +287,52 @@ LtStatus RlUserDataListFind(void *list, const char *key, LtNat32 flags, LtData *
     if (it == l->entries.end() || ((flags & 1) && !(l->flags[key] & 1)))
         return 2;
     *out = it->second;
+    return 0;
+}
+
+LtStatus RlUserDataListWrite(void *list, void *stream)
+{
+    auto *l = static_cast<FakeUserDataList *>(list);
+    auto *s = static_cast<RlObjectStream *>(stream);
+    LtNat32 count = l ? static_cast<LtNat32>(l->entries.size()) : 0;
+    LtStatus status = LiDataObjectWrite(2, &count, s);
+    if (!l)
+        return status;
+    for (auto &[key, value] : l->entries) {
+        if (value.type == LtTypeString)
+            return 2;
+        const char *text = key.c_str();
+        LtNat32 flags = l->flags[key], type = value.type, words[2] = {};
+        std::memcpy(words, &value.value, sizeof words);
+        status |= LiDataObjectWrite(6, &text, s) | LiDataObjectWrite(2, &flags, s) |
+                  LiDataObjectWrite(2, &type, s) | LiDataObjectWrite(2, &words[0], s) |
+                  LiDataObjectWrite(2, &words[1], s);
+    }
+    return status;
+}
+
+LtStatus RlUserDataListRead(void **list, void *stream)
+{
+    auto *s = static_cast<RlObjectStream *>(stream);
+    LtNat32 count = 0;
+    LtStatus status = LiDataObjectRead(2, &count, s);
+    if (status & 2)
+        return status;
+    for (LtNat32 i = 0; i < count; ++i) {
+        char *key = nullptr;
+        LtNat32 flags = 0, type = 0, words[2] = {};
+        status = LiDataObjectRead(6, &key, s);
+        status |= LiDataObjectRead(2, &flags, s) | LiDataObjectRead(2, &type, s) |
+                  LiDataObjectRead(2, &words[0], s) | LiDataObjectRead(2, &words[1], s);
+        if ((status & 2) || !key || type == LtTypeString) {
+            LiDeallocate(key);
+            return 2;
+        }
+        LtData value{};
+        value.type = type;
+        std::memcpy(&value.value, words, sizeof words);
+        RlUserDataListUpdate(list, key, flags, &value);
+        LiDeallocate(key);
+    }
     return 0;
 }

@@ -55,10 +55,16 @@ LI_EXPORT _LtEntityMask *RlEntityMaskForFlag(LtNat32 number);
 LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer);
 
 // The user-data list of an entity body: keyed values; a null key with no
-// value empties the list.
+// value empties the list. Stored trees carry lists of number values: the
+// count, then per entry the key, the entry flags, the type and the value's
+// eight bytes as two words.
 struct FakeUserDataList
 {
     std::map<std::string, LtData> entries;
     // The entry flags each key was set with (1: inheritable).
     std::map<std::string, LtNat32> flags;
 };
+
+struct RlObjectStream;
+LI_EXPORT LtStatus RlUserDataListWrite(void *list, void *stream);
+LI_EXPORT LtStatus RlUserDataListRead(void **list, void *stream);

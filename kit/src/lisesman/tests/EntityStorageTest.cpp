@@ -285,6 +285,10 @@ protected:
         LtEntity top = Make("top", 1);
         for (int f = 0; f < folders; ++f) {
             LtEntity folder = Child(top, ("folder " + std::to_string(f)).c_str(), 100 + f);
+            LtData weight{};
+            weight.type = LtTypeNat32;
+            weight.value.n32 = 7000 + f;
+            EXPECT_EQ(LiEntitySetUserData(folder, "weight", 1, &weight), 0u);
             LtEntity first = nullptr;
             for (int i = 0; i < per; ++i) {
                 LtEntity e = Child(folder, ("item " + std::to_string(i)).c_str(), 1000 * f + i);
@@ -316,7 +320,12 @@ protected:
         std::ostringstream out;
         RlEntityNode *n = RlEntityNodeOf(e);
         out << std::string(depth, ' ') << n->name << " " << Of(e)->value << " owner " << n->body->owner
-            << " id " << n->body->id << "\n";
+            << " id " << n->body->id;
+        // User data travels in the object stream's bodies.
+        LtData weight{};
+        if (m_userData && LiEntityGetUserData(e, "weight", 0, &weight) == 0)
+            out << " weight " << weight.value.n32;
+        out << "\n";
         for (LtEntity c : Of(e)->children) {
             EXPECT_EQ(RlEntityGetParent(c), e) << RlEntityGetName(c);
             out << Dump(c, depth + 1);
@@ -333,6 +342,8 @@ protected:
     }
     _LtEntityClass *box = nullptr;
     std::string m_folder;
+    // Whether the dump shows user data (the stored form carries it).
+    bool m_userData = true;
 };
 
 // The same bytes again in both forms: the current tagged archive and the
@@ -392,6 +403,7 @@ class EntityStorageForms : public EntityStorage, public ::testing::WithParamInte
 TEST_P(EntityStorageForms, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
 {
     SetVersion(GetParam());
+    m_userData = GetParam() == 0x07000300;
     LtEntity top = Tree(100, 99);
     EXPECT_EQ(RlEntityLiveCount() >= 10101u, true);
     CallerStore first = Write(top);
@@ -418,6 +430,9 @@ TEST_P(EntityStorageForms, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
     EXPECT_EQ(RlEntityGetParent(back), nullptr);
     EXPECT_EQ(RlEntityTestFlags(back, 0x400), 0u) << "flag m is clear after reading";
     EXPECT_EQ(Dump(back), Dump(top));
+    if (m_userData) {
+        EXPECT_NE(Dump(back).find(" weight 7099\n"), std::string::npos);
+    }
     EXPECT_EQ(g_updateInRead, 3u) << "no update while the tree is read";
     EXPECT_NE(LiEntityUpdate(top, 0), 3u);
     CallerStore second = Write(back);
@@ -444,6 +459,8 @@ TEST_F(EntityStorage, EveryOlderFormRoundTrips)
     for (LtNat32 version : {0x05000300u, 0x05050300u, 0x06000300u, 0x06060300u, 0x06062300u, 0x07000300u,
                             0x07010300u, 0x07030300u}) {
         SetVersion(version);
+        // Forms before kit 7.0 keep no user data.
+        m_userData = version >= 0x07000300;
         CallerStore first = Write(top);
         LtEntity back = Read(first);
         ASSERT_NE(back, nullptr) << std::hex << version;
