@@ -22,6 +22,16 @@
 namespace
 {
 
+// Calls a member of the plug-in that answers a text and copies the text
+// into out.
+void TextMember(IDispatch *plugin, const LcAuMemberTable &table, const char *member, LcUWideStringBuffer *out)
+{
+    BSTR text = nullptr;
+    LcOieCall(plugin, table, member).Out(&text).Invoke();
+    LcOieCopy(text, out);
+    SysFreeString(text);
+}
+
 // The property collection handed to a property plug-in for one call, over
 // the kernel's vector. When the call is over the collection is emptied and
 // the wrappers of the vector's properties unbound: the vector is the
@@ -103,26 +113,17 @@ HRESULT LcOieExportPlugin::GetProgressTearOff(IDispatch **out)
 
 void LcOieExportPlugin::IGetUserString(LcUWideStringBuffer *out)
 {
-    BSTR text = nullptr;
-    LcOieCall(KindInterface(), kItkExportPluginTable, "iGetUserString").Out(&text).Invoke();
-    LcOieCopy(text, out);
-    SysFreeString(text);
+    TextMember(KindInterface(), kItkExportPluginTable, "iGetUserString", out);
 }
 
 void LcOieExportPlugin::IGetFormatName(LcUWideStringBuffer *out)
 {
-    BSTR text = nullptr;
-    LcOieCall(KindInterface(), kItkExportPluginTable, "iGetFormatName").Out(&text).Invoke();
-    LcOieCopy(text, out);
-    SysFreeString(text);
+    TextMember(KindInterface(), kItkExportPluginTable, "iGetFormatName", out);
 }
 
 void LcOieExportPlugin::IGetFormatSuffix(LcUWideStringBuffer *out)
 {
-    BSTR text = nullptr;
-    LcOieCall(KindInterface(), kItkExportPluginTable, "iGetFormatSuffix").Out(&text).Invoke();
-    LcOieCopy(text, out);
-    SysFreeString(text);
+    TextMember(KindInterface(), kItkExportPluginTable, "iGetFormatSuffix", out);
 }
 
 int LcOieExportPlugin::ICanExport(unsigned context, LcOpState *state)
@@ -429,10 +430,7 @@ HRESULT LcOiePropertyPlugin2::GetPathTearOff(IDispatch **out)
 
 void LcOiePropertyPlugin2::IGetClassUserName(LcUWideStringBuffer *out)
 {
-    BSTR name = nullptr;
-    LcOieCall(KindInterface(), kItkPropertyPlugin2Table, "iGetClassUserName").Out(&name).Invoke();
-    LcOieCopy(name, out);
-    SysFreeString(name);
+    TextMember(KindInterface(), kItkPropertyPlugin2Table, "iGetClassUserName", out);
 }
 
 void LcOiePropertyPlugin2::IName(LcUWideStringBuffer *out, const LcOaAttribute *attribute,
@@ -503,18 +501,12 @@ LcOieVistrelPlugin::LcOieVistrelPlugin(unsigned caps, const char *name, int vers
 
 void LcOieVistrelPlugin::IGetUserString(LcUWideStringBuffer *out)
 {
-    BSTR text = nullptr;
-    LcOieCall(KindInterface(), kItkVistrelPluginTable, "iGetUserString").Out(&text).Invoke();
-    LcOieCopy(text, out);
-    SysFreeString(text);
+    TextMember(KindInterface(), kItkVistrelPluginTable, "iGetUserString", out);
 }
 
 void LcOieVistrelPlugin::IGetDescription(LcUWideStringBuffer *out)
 {
-    BSTR text = nullptr;
-    LcOieCall(KindInterface(), kItkVistrelPluginTable, "iGetDescription").Out(&text).Invoke();
-    LcOieCopy(text, out);
-    SysFreeString(text);
+    TextMember(KindInterface(), kItkVistrelPluginTable, "iGetDescription", out);
 }
 
 void LcOieVistrelPlugin::IApply(const LcOaPartition *partition, LcOpState *state, unsigned flags)
@@ -546,10 +538,7 @@ LcOieSelectionTreePlugin::LcOieSelectionTreePlugin(unsigned caps, const char *na
 
 void LcOieSelectionTreePlugin::IGetUserString(LcUWideStringBuffer *out)
 {
-    BSTR text = nullptr;
-    LcOieCall(KindInterface(), kItkSelectionTreePluginTable, "iGetUserString").Out(&text).Invoke();
-    LcOieCopy(text, out);
-    SysFreeString(text);
+    TextMember(KindInterface(), kItkSelectionTreePluginTable, "iGetUserString", out);
 }
 
 LcOpSelectionTreeInterface *LcOieSelectionTreePlugin::ICreateInterface(LcOpState *state, int selectionParts)

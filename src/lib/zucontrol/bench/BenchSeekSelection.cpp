@@ -15,13 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "TkPlantBuilder.h"
-#include "TkViewingStart.h"
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdWriter.h"
-#include "kernel/LcOmWin32KernelEx.h"
+#include "PublishedPlant.h"
 #include "lock/LcOcomLockSet.h"
-#include "partition/LcOaPartition.h"
 #include "scene/LcOaGroup.h"
 #include "script/tkScriptParser.h"
 #include "state/tkOpState.h"
@@ -45,52 +40,18 @@ int CountNodes(const LcOaNode *node)
     return n;
 }
 
-// A desktop kernel with a published plant loaded and its state object,
-// made once for the process.
-struct Review
+// A desktop kernel with a published plant of about 100k nodes loaded and
+// its state object, made once for the process.
+struct Review : benchmodel::PublishedPlant
 {
-    Review()
+    Review() : PublishedPlant(3200000)
     {
-        char pattern[] = "/tmp/bench-seek-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
-        TkStartViewing();
-        LcOmWin32KernelEx::Initialise();
-        const std::string path = folder + "/plant.tkd";
-        TkPlantBuilder builder;
-        // About 100k nodes.
-        LcOaPartition *root = builder.Build(3200000);
-        LcOpTkdDocument document;
-        document.SetPartition(root);
-        root->Unref();
-        if (root->Update() != 1)
-            std::abort();
-        std::u16string name(path.begin(), path.end());
-        LcOpTkdWriter writer;
-        writer.SetReadSettings(0);
-        if (writer.Save(reinterpret_cast<const unsigned short *>(name.c_str()), &document, nullptr) !=
-            LcOpTkdWriter::eSAVED)
-            std::abort();
-        kernel = std::make_unique<LcOmWin32KernelEx>();
-        if (kernel->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr) & 0xffc0)
-            std::abort();
         nodes = CountNodes(kernel->GetPartition());
         InstallLockSet(kernel.get());
         tkOpState::CreateInstance(&state);
         state->Attach(kernel.get(), LcOcomLockSet::Of(kernel.get())->GetPermanent(), false);
     }
-    ~Review()
-    {
-        static_cast<IDispatch *>(state)->Release();
-        kernel.reset();
-        LcOmWin32KernelEx::Terminate();
-        TkEndViewing();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string folder;
-    std::unique_ptr<LcOmWin32KernelEx> kernel;
+    ~Review() { static_cast<IDispatch *>(state)->Release(); }
     tkOpState *state = nullptr;
     int nodes = 0;
 };

@@ -13,13 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "TkPlantBuilder.h"
-#include "TkViewingStart.h"
-#include "document/LcOpTkdDocument.h"
-#include "document/LcOpTkdWriter.h"
-#include "kernel/LcOmWin32KernelEx.h"
+#include "PublishedPlant.h"
 #include "offscreen/LcOmDIBViewer.h"
-#include "partition/LcOaPartition.h"
 #include "picture/tkPicture.h"
 #include "views/LcOpAnonView.h"
 #include "variant/LcAuVariant.h"
@@ -29,49 +24,20 @@ namespace
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-// A desktop kernel with a published plant of 200k triangles loaded, made
-// once for the process.
-struct Review
+// A desktop kernel with a published plant of 200k triangles loaded and the
+// off-screen viewers started, made once for the process.
+struct Review : benchmodel::PublishedPlant
 {
-    Review()
+    Review() : PublishedPlant(200000)
     {
-        char pattern[] = "/tmp/bench-picture-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        folder = pattern;
-        TkStartViewing();
-        LcOmWin32KernelEx::Initialise();
         LcOmDIBViewer::Initialise();
-        const std::string path = folder + "/plant.tkd";
-        TkPlantBuilder builder;
-        LcOaPartition *root = builder.Build(200000);
-        LcOpTkdDocument document;
-        document.SetPartition(root);
-        root->Unref();
-        if (root->Update() != 1)
-            std::abort();
-        std::u16string name(path.begin(), path.end());
-        LcOpTkdWriter writer;
-        writer.SetReadSettings(0);
-        if (writer.Save(reinterpret_cast<const unsigned short *>(name.c_str()), &document, nullptr) !=
-            LcOpTkdWriter::eSAVED)
-            std::abort();
-        kernel = std::make_unique<LcOmWin32KernelEx>();
-        if (kernel->LoadFile(reinterpret_cast<const unsigned short *>(name.c_str()), nullptr) & 0xffc0)
-            std::abort();
         *view.EditViewPoint() = *kernel->GetCurrentView();
     }
     ~Review()
     {
         kernel.reset();
         LcOmDIBViewer::Terminate();
-        LcOmWin32KernelEx::Terminate();
-        TkEndViewing();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
-    std::string folder;
-    std::unique_ptr<LcOmWin32KernelEx> kernel;
     LcOpAnonView view;
 };
 
