@@ -649,6 +649,69 @@ TEST_F(EntityStorage, ARestoredFileThatWasConvertedIsWrittenBackSafely)
     LiEntityDestroy(top);
 }
 
+// The stored flags word of a body, read from the stream's own bytes: two
+// streams that differ only in flag s (0x20000) of the top entity differ
+// first in that word's second byte, which holds the bit as stored. Forms
+// before version 20 store s inverted.
+TEST_F(EntityStorage, FlagSIsStoredInvertedBeforeBodyVersion20)
+{
+    auto decoded = [](const CallerStore &store) {
+        LtNat32 seeds[256];
+        FixedSeeds(0, seeds);
+        unsigned char forward[256], inverse[256];
+        RlObjectPermutationBuild(seeds, forward, inverse);
+        std::vector<unsigned char> plain(store.bytes.begin() + 1040, store.bytes.end());
+        for (unsigned char &b : plain)
+            b = inverse[b];
+        return plain;
+    };
+    LtEntity top = Make("top", 1);
+    for (const auto &[version, storedWhenSet] :
+         {std::pair{0x07000300u, 0x00}, std::pair{0x07030300u, 0x02}}) {
+        SetVersion(version);
+        RlEntityNodeOf(top)->body->flags = 0x2017F;
+        const std::vector<unsigned char> set = decoded(Write(top));
+        RlEntityNodeOf(top)->body->flags = 0x0017F;
+        const std::vector<unsigned char> clear = decoded(Write(top));
+        ASSERT_EQ(set.size(), clear.size());
+        size_t at = 0;
+        while (at < set.size() && set[at] == clear[at])
+            ++at;
+        ASSERT_GE(at, 2u) << std::hex << version;
+        ASSERT_LT(at + 2, set.size());
+        EXPECT_EQ(set[at], storedWhenSet) << std::hex << version;
+        EXPECT_EQ(clear[at], storedWhenSet ^ 0x02) << std::hex << version;
+        // The rest of the word: the permission bits 0x17F.
+        EXPECT_EQ(set[at - 1], 0x00);
+        EXPECT_EQ(set[at + 1], 0x01);
+        EXPECT_EQ(set[at + 2], 0x7F);
+    }
+    LiEntityDestroy(top);
+}
+
+// A tree written as headers only reads back as entities without content:
+// their classes and names are there, and content operations refuse them.
+TEST_P(EntityStorageForms, AHeaderOnlyTreeHoldsNamesAndClassesWithoutContent)
+{
+    SetVersion(GetParam());
+    LtEntity top = Tree(1, 1);
+    CallerStore store = Write(top, 8);
+    CallerStore full = Write(top);
+    EXPECT_LT(store.bytes.size(), full.bytes.size());
+    Heard().clear();
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(RlEntityGetName(back), "top");
+    EXPECT_EQ(RlEntityTestFlags(back, 0x8000), 0x8000u);
+    void *data = reinterpret_cast<void *>(1);
+    RlEntityGetData(back, &data);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(LiEntityCopy(back, "copy"), nullptr);
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), 111u), 1);
+    EXPECT_EQ(LiEntityDestroy(back), 0u);
+    LiEntityDestroy(top);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, EntityStorageForms, ::testing::Values(0x07040300u, 0x07000300u));
 
 } // namespace
