@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -414,6 +417,23 @@ bool LcAmMainFrame::eventFilter(QObject *watched, QEvent *event)
     if (LcAmSplashWnd::SplashFilterMessage(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void LcAmMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void LcAmMainFrame::dropEvent(QDropEvent *event)
+{
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            if (LcAmApp::Instance())
+                LcAmApp::Instance()->OpenDocumentFile(url.toLocalFile());
+            return;
+        }
 }
 
 void LcAmMainFrame::closeEvent(QCloseEvent *event)

@@ -18,6 +18,7 @@
 #include "LcAmDBusServer.h"
 #include "LcAmMainFrame.h"
 #include "LcAmView.h"
+#include "LoopbackHttpServer.h"
 
 namespace
 {
@@ -420,6 +421,23 @@ TEST_F(Program, CtrlNEmptiesTheViewAsWellAsTheDocument)
         const QImage shot = amberlytest::Screenshot(m_folder / "empty.png");
         return !shot.isNull() && amberlytest::Colours(shot, region) <= 2;
     }));
+}
+
+TEST_F(Program, AnAddressOnTheCommandLineOpensFromAServer)
+{
+    const std::string doc = Document("served.tkd");
+    LoopbackHttpServer server(amberlytest::ReadFile(doc));
+    ASSERT_TRUE(server.Start());
+    const std::string config = m_folder / "config-url";
+    WritePlacement(config, "0,1,-1,-1,-1,-1,0,0,1024,720");
+    Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+    ASSERT_TRUE(viewer.Start({server.Url()}));
+    // The document is titled with the address's display name.
+    const std::string window = viewer.MainWindow("doc.tkd.* - Tarnwick Amberly SR$");
+    ASSERT_FALSE(window.empty()) << viewer.Errors();
+    const QRect region(150, 120, 700, 480);
+    EXPECT_GT(amberlytest::Colours(StableShot(region, "served.png"), region), 50);
+    EXPECT_EQ(viewer.Errors().find("amberly: "), std::string::npos) << viewer.Errors();
 }
 
 } // namespace
