@@ -416,9 +416,14 @@ void LcOpViewWatcher::Notify(unsigned parts, Access access)
     }
 }
 
-void LcOpViewWatcher::NotifyElement(const LcOpElementClass *elementClass, unsigned, Access access)
+void LcOpViewWatcher::NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access)
 {
     if (access != eACCESS_NOTIFY || !elementClass)
+        return;
+    // An undo or redo that puts the shown redlines back puts the saved view
+    // they came from back in the same step: taking them into the current
+    // view as well would replace a view the replay is about to free.
+    if ((parts & LcOpPluginEnum::ePART_UNDO_REDO) && elementClass == LcOpRedlineElement::GetClass())
         return;
     if (elementClass == LcOpSavedViewsElement::GetClass())
         SetCurrentSavedView(nullptr, -1, eSET_ALL);

@@ -1,8 +1,9 @@
 // LcOpRedlineElement: the scratch area that the redline tool and the
 // redline bar share: the redlines being drawn, a text, two integers and the
-// camera the redlines were drawn from. Neither undoable nor written: its
-// stream form is empty, so a copy through a stream changes nothing, while
-// copy construction and assignment copy every field.
+// camera the redlines were drawn from. Never written into documents, and a
+// copy through a stream changes nothing, while copy construction and
+// assignment copy every field. Undo records every field, so each redline
+// edit can be undone and redone.
 #pragma once
 
 #include "camera/LcNvCamera.h"
@@ -15,7 +16,9 @@ class LcOpRedlineElement : public LcOpElementT<LcOpRedlineElement>
 public:
     static constexpr const char *kClassName = "LcOpRedlineElement";
     static const unsigned short *ClassUserName();
-    static constexpr unsigned kClassFlags = 0;
+    // Undoable, recorded once per step: a stroke that adds many segments
+    // goes back to the redlines before its first one.
+    static constexpr unsigned kClassFlags = eELEMENT_UNDO | eELEMENT_UNDO_ONCE;
     static constexpr Part kClassPart = ePART_NONE;
     static constexpr LockType kClassLockType = eLOCK_ELEMENT;
 

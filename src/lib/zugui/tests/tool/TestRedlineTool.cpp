@@ -14,6 +14,11 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QDialog>
 
 #include "../TestQtApplication.h"
 #include "../kernel/Win32KernelFixture.h"
@@ -21,6 +26,7 @@
 #include "clock/LcOcClock.h"
 #include "comment/LcOpCommentElement.h"
 #include "redline/LcOpRedlineCloud.h"
+#include "redline/LcOpRedlineEllipse.h"
 #include "redline/LcOpRedlineLine.h"
 #include "redline/LcOpRedlineTag.h"
 #include "redline/LcOpRedlineText.h"
@@ -94,7 +100,7 @@ public:
 
 class RedlineToolTest : public Win32KernelFixture
 {
-protected:
+public:
     void SetUp() override
     {
         Win32KernelFixture::SetUp();
@@ -403,6 +409,266 @@ TEST_F(RedlineToolTest, ErasingDeletesTheRedlinesInsideTheRectangleOnly)
     // A rectangle that holds only part of a line deletes nothing.
     EXPECT_EQ(m_tool->EraseRedlinesInRect(m_viewer.get(), Expected(30, 20), Expected(50, 47)), 0);
     EXPECT_EQ(RedlineCount(), 1);
+}
+
+// Every redline of the element in order: its kind and every point (and a
+// text's content) with all digits, so that two states compare exactly.
+std::vector<std::string> Describe(const LcOpRedlineElement *element)
+{
+    std::vector<std::string> out;
+    if (!element)
+        return out;
+    auto point = [](std::string *to, const LcLPos2f &p) {
+        char text[80];
+        std::snprintf(text, sizeof text, " (%.17g %.17g)", double(p[0]), double(p[1]));
+        *to += text;
+    };
+    for (int i = 0; i < element->m_redlines.Size(); ++i) {
+        const LcOpRedline *redline = element->m_redlines[i];
+        std::string line = std::to_string(int(redline->GetType()));
+        if (auto *two = dynamic_cast<const LcOpRedlineTwoPoint *>(redline)) {
+            point(&line, two->GetStart());
+            point(&line, two->GetEnd());
+        } else if (auto *cloud = dynamic_cast<const LcOpRedlineCloud *>(redline)) {
+            for (const LcLPos2f &p : cloud->GetPoints())
+                point(&line, p);
+        } else if (auto *tag = dynamic_cast<const LcOpRedlineTag *>(redline)) {
+            line += " id " + std::to_string(tag->GetId());
+            point(&line, tag->GetPos2dA());
+            point(&line, tag->GetPos2dB());
+        } else if (auto *text = dynamic_cast<const LcOpRedlineText *>(redline)) {
+            point(&line, text->GetPos2d());
+            for (const unsigned short *c = text->GetText(); c && *c; ++c)
+                line.push_back(char(*c));
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Answers the text input box once it is up inside the call that opens it.
+void AnswerInputBox(const QString &answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        auto *edit = dialog->findChild<QLineEdit *>();
+        if (!edit) {
+            ADD_FAILURE() << "the input box has no text field";
+            dialog->reject();
+            return;
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, answer);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    timer->start();
+}
+
+TEST_F(RedlineToolTest, EachRedlineEditIsOneUndoStepThatRedoBringsBack)
+{
+    TestQtApplication();
+    const struct
+    {
+        const char *name;
+        LcOpKernelTool::Tool tool;
+        // The clicks and drags of the edit, done on the fixture.
+        void (*edit)(RedlineToolTest *test, HostRedlineTool *tool, HeadlessViewer *viewer);
+        // Undo steps that take the edit back: a line string stores each
+        // segment as its click makes it.
+        int steps;
+        // Redlines after the edit; the line drawn first is one of them.
+        int count;
+    } cases[] = {
+        {"pen stroke", LcOpKernelTool::eREDLINE_PEN,
+         [](RedlineToolTest *, HostRedlineTool *tool, HeadlessViewer *viewer) {
+             tool->MouseDown(viewer, 0, 1, 50, 20, 0.0);
+             tool->MouseDrag(viewer, 0, 60, 25, 0.0);
+             tool->MouseDrag(viewer, 0, 70, 40, 0.0);
+             tool->MouseDrag(viewer, 0, 75, 44, 0.0);
+             tool->MouseUp(viewer, 0, 1, 75, 44, 0.0);
+         },
+         1, 4},
+        {"line", LcOpKernelTool::eREDLINE_LINE,
+         [](RedlineToolTest *test, HostRedlineTool *, HeadlessViewer *) {
+             test->Click(50, 5);
+             test->Click(70, 30);
+         },
+         1, 2},
+        {"line string", LcOpKernelTool::eREDLINE_LINESTRING,
+         [](RedlineToolTest *test, HostRedlineTool *, HeadlessViewer *) {
+             test->Click(50, 5);
+             test->Click(60, 30);
+             test->Click(75, 10);
+             test->RightClick();
+         },
+         2, 3},
+        {"cloud", LcOpKernelTool::eREDLINE_CLOUD,
+         [](RedlineToolTest *test, HostRedlineTool *, HeadlessViewer *) {
+             test->Click(50, 5);
+             test->Click(70, 8);
+             test->Click(60, 40);
+             test->RightClick();
+         },
+         1, 2},
+        {"ellipse", LcOpKernelTool::eREDLINE_ELLIPSE,
+         [](RedlineToolTest *test, HostRedlineTool *tool, HeadlessViewer *viewer) {
+             tool->AddRedline(viewer, new LcOpRedlineEllipse(test->Expected(50, 5), test->Expected(70, 30)));
+         },
+         1, 2},
+        {"text", LcOpKernelTool::eREDLINE_TEXT,
+         [](RedlineToolTest *test, HostRedlineTool *tool, HeadlessViewer *viewer) {
+             tool->AddRedline(viewer, new LcOpRedlineText(reinterpret_cast<const unsigned short *>(u"Check"),
+                                                          test->Expected(60, 30)));
+         },
+         1, 2},
+        {"erase", LcOpKernelTool::eREDLINE_ERASE,
+         [](RedlineToolTest *test, HostRedlineTool *tool, HeadlessViewer *viewer) {
+             EXPECT_EQ(tool->EraseRedlinesInRect(viewer, test->Expected(0, 0), test->Expected(30, 30)), 1);
+         },
+         1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            LcOpAutoLock lock(LcOpRedlineElement::GetClass(), m_kernel.get(), 0);
+            LcOpRedlineElement::Delete(m_kernel.get(), lock);
+        }
+        // Choosing the mode is a step of its own; the steps counted start
+        // with a line drawn in it.
+        SetTool(c.tool);
+        m_kernel->ClearUndo();
+        m_tool->AddRedline(m_viewer.get(), new LcOpRedlineLine(Expected(5, 5), Expected(20, 20)));
+        const std::vector<std::string> drawn = Describe(Element());
+        ASSERT_EQ(drawn.size(), 1u);
+        c.edit(this, m_tool, m_viewer.get());
+        const std::vector<std::string> edited = Describe(Element());
+        ASSERT_EQ(int(edited.size()), c.count);
+
+        for (int step = 0; step < c.steps; ++step)
+            EXPECT_EQ(m_kernel->Undo(), 1) << "undo " << step;
+        EXPECT_EQ(Describe(Element()), drawn);
+        for (int step = 0; step < c.steps; ++step)
+            EXPECT_EQ(m_kernel->Redo(), 1) << "redo " << step;
+        EXPECT_EQ(Describe(Element()), edited);
+        EXPECT_EQ(m_kernel->Redo(), 0) << "nothing more to redo";
+        // Back past the first line to no redlines, and forward again.
+        for (int step = 0; step <= c.steps; ++step)
+            EXPECT_EQ(m_kernel->Undo(), 1) << "undo " << step;
+        EXPECT_EQ(RedlineCount(), 0);
+        EXPECT_EQ(m_kernel->Undo(), 0) << "the line was the first step";
+        EXPECT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(Describe(Element()), drawn);
+        for (int step = 0; step < c.steps; ++step)
+            EXPECT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(Describe(Element()), edited);
+    }
+}
+
+TEST_F(RedlineToolTest, ALineStringGoesBackOneSegmentAStep)
+{
+    SetTool(LcOpKernelTool::eREDLINE_LINESTRING);
+    m_kernel->ClearUndo();
+    Click(4, 4);
+    Click(30, 8);
+    const std::vector<std::string> one = Describe(Element());
+    Click(40, 40);
+    RightClick();
+    const std::vector<std::string> two = Describe(Element());
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Describe(Element()), one);
+    EXPECT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(Describe(Element()), two);
+}
+
+TEST_F(RedlineToolTest, UndoingATagTakesItsSavedViewAndCommentWithItAndRedoBringsThemBack)
+{
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    m_kernel->ClearUndo();
+    Click(10, 10);
+    Click(30, 20);
+    ASSERT_EQ(RedlineCount(), 1);
+    ASSERT_EQ(ViewCount(), 1);
+    ASSERT_EQ(CommentCount(), 1);
+    const std::vector<std::string> tagged = Describe(Element());
+    const std::u16string name = Text(Views()->GetChildren()[0]->GetName());
+
+    EXPECT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(ViewCount(), 0);
+    EXPECT_EQ(CommentCount(), 0);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), nullptr);
+    EXPECT_EQ(m_kernel->Undo(), 0) << "the tag was one step";
+
+    EXPECT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(Describe(Element()), tagged);
+    ASSERT_EQ(ViewCount(), 1);
+    EXPECT_EQ(Text(Views()->GetChildren()[0]->GetName()), name);
+    // The saved view comes back holding the tag and its comment.
+    auto *kept = dynamic_cast<const LcOpView *>(Views()->GetChildren()[0]);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->GetRedlines().Size(), 1);
+    EXPECT_EQ(kept->GetRedlines()[0]->GetType(), LcOpRedline::eRL_TAG);
+    EXPECT_EQ(kept->GetComments().Size(), 1);
+}
+
+TEST_F(RedlineToolTest, EditingATextAndDeletingARedlineAreStepsOfTheirOwn)
+{
+    TestQtApplication();
+    // A tag gives the view a saved view, where redlines can be hovered.
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    Click(10, 10);
+    Click(30, 20);
+    ASSERT_EQ(RedlineCount(), 1);
+    const std::vector<std::string> tagged = Describe(Element());
+    SetTool(LcOpKernelTool::eREDLINE_TEXT);
+    m_kernel->ClearUndo();
+    m_tool->AddRedline(m_viewer.get(), new LcOpRedlineText(reinterpret_cast<const unsigned short *>(u"Check"),
+                                                           Expected(50, 40)));
+    ASSERT_EQ(RedlineCount(), 2);
+    const std::vector<std::string> written = Describe(Element());
+    auto *text = dynamic_cast<const LcOpRedlineText *>(Redline(1));
+    ASSERT_NE(text, nullptr);
+    const LcLPos2f at = Expected(50, 40);
+    text->SetLabelBox(LcLBox2f(LcLPos2f(at[0] - 0.01, at[1] - 0.01), LcLPos2f(at[0] + 0.01, at[1] + 0.01)));
+    SetTool(LcOpKernelTool::eNORMAL);
+    m_tool->MouseMove(m_viewer.get(), 0, 50, 40, 0.0);
+    ASSERT_EQ(m_tool->GetHovered(), text);
+
+    AnswerInputBox(QStringLiteral("Valve"));
+    EXPECT_EQ(m_tool->OnCommand(m_viewer.get(), LcOmWin32RedlineTool::kCommandEditText), 1);
+    const std::vector<std::string> edited = Describe(Element());
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_EQ(edited[0], tagged[0]);
+    EXPECT_NE(edited[1].find("Valve"), std::string::npos) << edited[1];
+    EXPECT_EQ(edited[1].find("Check"), std::string::npos) << edited[1];
+
+    m_tool->DeleteRedlines(m_viewer.get(), {Element()->m_redlines[1]}, 1);
+    EXPECT_EQ(Describe(Element()), tagged);
+
+    // Steps, newest first: the delete, the edit, choosing the normal mode,
+    // the text.
+    const std::vector<std::vector<std::string>> back = {edited, written, written, tagged};
+    for (const auto &expected : back) {
+        EXPECT_EQ(m_kernel->Undo(), 1);
+        EXPECT_EQ(Describe(Element()), expected);
+    }
+    EXPECT_EQ(m_kernel->Undo(), 0);
+    const std::vector<std::vector<std::string>> forward = {written, written, edited, tagged};
+    for (const auto &expected : forward) {
+        EXPECT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(Describe(Element()), expected);
+    }
 }
 
 // A translated text for the test's length.

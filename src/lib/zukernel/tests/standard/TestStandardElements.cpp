@@ -32,7 +32,7 @@ TEST(StandardElements, RegisterInOrderWithTheirClassRecords)
         {"LcOpBackgroundElement", nullptr, 0x3333, 0x2, 0},
         {"LcOpSelectionElement", nullptr, 0x2003, 0x40000, 0},
         {"LcOpSelectionSetsElement", nullptr, 0x3333, 0, 0},
-        {"LcOpRedlineElement", "LcOpRedlineElement", 0, 0, 3},
+        {"LcOpRedlineElement", "LcOpRedlineElement", 0x2001, 0, 3},
         {"LcOpFindSpecElement", "LcOpFindSpecElement", 0, 0, 3},
         {"LcOpNextCommentIdElement", "LcOpNextCommentIdElement", 0x111, 0, 3},
     };
