@@ -157,6 +157,23 @@ LcUWriteStream *LcUMultiWriteChunk::OpenStream()
     return stream;
 }
 
+int LcUMultiWriteChunk::AppendStream(const unsigned char *bytes, std::size_t size)
+{
+    if (!m_ok)
+        return -1;
+    if (!m_segment_writer || (Version() <= 4 && (int)m_starts.size() >= m_declared_count) ||
+        size > 0xffffffffu) {
+        Fail();
+        return -1;
+    }
+    m_starts.push_back(m_segment_writer->GetFilePtr());
+    if (size > 0 && !m_segment_writer->Write(bytes, (std::uint32_t)size)) {
+        Fail();
+        return -1;
+    }
+    return (int)m_starts.size() - 1;
+}
+
 std::uint64_t LcUMultiWriteChunk::GetDataPosition() const
 {
     return m_segment_writer ? m_segment_writer->GetFilePtr() : GetContainer()->GetFile()->GetFilePtr();

@@ -11,6 +11,7 @@
 // every later call fails at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,14 @@ public:
     LcUWriteStream *OpenStream();
     // Ends the sub-stream: its index, or -1.
     int CloseStream(LcUWriteStream *stream);
+    // Whether AppendStream may be used: the chunk writes segments and has
+    // not failed.
+    int CanAppendStreams() const { return m_ok && m_segment_writer != nullptr; }
+    // Adds a sub-stream whose bytes a stream configured as ConfigStream(),
+    // without its filters, wrote elsewhere from its Begin(0, 0) to its End:
+    // the segments take them as they would take that stream's. Its index,
+    // or -1 (also when the chunk writes no segments).
+    int AppendStream(const unsigned char *bytes, std::size_t size);
     // Writes the trailing part and fills the tables; the ok flag.
     int End();
 

@@ -3,116 +3,24 @@
 #include "chunk/LcUSegmentWriteFile.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "chunk/LcUChunkStream.h"
 #include "memory/LcUMemory.h"
+#include "platform/LcUWorkerPool.h"
 #include "stream/LcUStreamFilter.h"
 #include "stream/LcUWriteStream.h"
 
 // One segment on its way through a worker: its logical bytes, the encoder
 // holding the settings in force where it began, and what came out.
-struct LcUSegmentWriteFile::Job
+struct LcUSegmentWriteFile::Job : LcUWorkerPool::Task
 {
     std::vector<unsigned char> input;
     std::shared_ptr<const LcUStreamFilter::SegmentEncoder> encoder;
     std::vector<unsigned char> output;
     LcUStreamFilter::SegmentEncoder::Result result = LcUStreamFilter::SegmentEncoder::eFAILED;
-    bool done = false;
 
-    void Run() { result = encoder->Encode(input.data(), input.size(), &output); }
-};
-
-// Worker threads taking jobs in the order they came. The threads start
-// with the first job, so a chunk of one segment starts none.
-class LcUSegmentWriteFile::Pool
-{
-public:
-    explicit Pool(int workers) : m_wanted(workers) {}
-    ~Pool() { Stop(); }
-    Pool(const Pool &) = delete;
-    Pool &operator=(const Pool &) = delete;
-
-    // 0 when no thread could be started (the caller encodes itself).
-    int Add(const std::shared_ptr<Job> &job)
-    {
-        if (m_threads.empty()) {
-            try {
-                for (int i = 0; i < m_wanted; ++i)
-                    m_threads.emplace_back([this] { Work(); });
-            } catch (const std::system_error &) {
-                // Fewer threads than asked for still work; none does not.
-            }
-            if (m_threads.empty())
-                return 0;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(job);
-        }
-        m_work.notify_one();
-        return 1;
-    }
-
-    bool IsDone(const Job &job)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return job.done;
-    }
-
-    void Wait(const Job &job)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return job.done; });
-    }
-
-    // Jobs not begun are dropped; those running finish first.
-    void Stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-            m_queue.clear();
-        }
-        m_work.notify_all();
-        for (std::thread &thread : m_threads)
-            thread.join();
-        m_threads.clear();
-    }
-
-private:
-    void Work()
-    {
-        for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_work.wait(lock, [&] { return m_stop || !m_queue.empty(); });
-                if (m_queue.empty())
-                    return;
-                job = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            job->Run();
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                job->done = true;
-            }
-            m_done.notify_all();
-        }
-    }
-
-    int m_wanted;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
-    std::deque<std::shared_ptr<Job>> m_queue;
-    bool m_stop = false;
+    void Run() override { result = encoder->Encode(input.data(), input.size(), &output); }
 };
 
 LcUSegmentWriteFile::LcUSegmentWriteFile(LcUChunkStream *container, LcUWriteStream *stream,
@@ -278,7 +186,7 @@ int LcUSegmentWriteFile::SubmitSegment(int last)
         return WriteEncoded(*job);
     }
     if (!m_pool)
-        m_pool = std::make_unique<Pool>(m_workers);
+        m_pool = std::make_unique<LcUWorkerPool>(m_workers);
     if (!m_pool->Add(job)) {
         // No thread could start: this thread does the work.
         if (!WriteFinished(1))

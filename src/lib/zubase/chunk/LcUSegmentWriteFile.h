@@ -25,6 +25,7 @@
 #include "stream/LcUStreamFilter.h"
 
 class LcUChunkStream;
+class LcUWorkerPool;
 class LcUStreamSink;
 class LcUWriteStream;
 
@@ -66,7 +67,6 @@ public:
 
 private:
     struct Job;
-    class Pool;
 
     int PassBlock();
     int EndSegment();
@@ -104,5 +104,5 @@ private:
     std::vector<unsigned char> m_gathered;
     // Segments handed to the workers, in file order.
     std::deque<std::shared_ptr<Job>> m_in_flight;
-    std::unique_ptr<Pool> m_pool;
+    std::unique_ptr<LcUWorkerPool> m_pool;
 };

@@ -1,13 +1,20 @@
 #include "document/LcOpTkdGeometryWriteChunk.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 
+#include "compress/ZuglStreamContext.h"
 #include "document/LcOpTkdFormat.h"
 #include "fragment/LcOaFragment.h"
-#include "stream/LcUZFilter.h"
 #include "geometry/ZuglGeometry.h"
+#include "node/ZuglDB.h"
 #include "node/ZuglNode.h"
 #include "paged/ZuglGeomPageFile.h"
+#include "platform/LcUWorkerPool.h"
+#include "stream/LcUStreamBuffer.h"
+#include "stream/LcUWriteStream.h"
+#include "stream/LcUZFilter.h"
 
 namespace
 {
@@ -19,6 +26,36 @@ std::vector<LcOpTkdGeometryWriteChunk::Source> InMemory(const std::vector<ZuglGe
         sources[i].geometry = geometry[i];
     return sources;
 }
+
+// One geometry coded on a worker into memory, through a stream configured
+// as the chunk's sub-streams are (without their filters) and a drawing-layer
+// context of its own holding the compression record it is written with.
+struct CodeJob : LcUWorkerPool::Task
+{
+    const LcUWriteStream *config = nullptr;
+    const ZuglStreamContext *context = nullptr;
+    ZuglCompress compress;
+    ZuglGeometry *geometry = nullptr;
+    LcUStreamBuffer bytes;
+    int ok = 0;
+
+    void Run() override
+    {
+        LcUWriteStream stream(&bytes);
+        stream.CopyConfig(*config);
+        ZuglStreamContext own;
+        if (context) {
+            own.EditCompress() = compress;
+            own.SetGeomPageFile(context->GetGeomPageFile());
+            own.SetPaged(context->IsPaged());
+            ZuglDB::SetStreamContext(&stream, &own);
+        }
+        if (!stream.Begin(0, 0))
+            return;
+        ZuglNode::Write(&stream, geometry);
+        ok = stream.End();
+    }
+};
 
 } // namespace
 
@@ -105,10 +142,115 @@ int LcOpTkdGeometryWriteChunk::WriteAll()
     return ok;
 }
 
+ZuglGeometry *LcOpTkdGeometryWriteChunk::ReadSource(std::size_t i)
+{
+    const Source &source = m_sources[i];
+    PrepareUpTo(i + kReadAhead);
+    ZuglGeometry *g = source.geometry;
+    // Stored geometry is read now; nothing is paged out meanwhile, so that no
+    // geometry held only in memory can go while it is saved.
+    LcUPageFile::Status status = 2;
+    if (!g && source.file && source.id)
+        g = source.file->ReadGeom(source.id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+    if (g)
+        g->Ref();
+    return g;
+}
+
+int LcOpTkdGeometryWriteChunk::WriteStreamsOnWorkers()
+{
+    // The sub-streams' configuration, which the workers copy; and the
+    // drawing-layer context as one thread would leave it after each
+    // geometry's fragment set its precision, followed here in order so that
+    // every geometry is coded with the record one thread would code it with.
+    LcUWriteStream config(nullptr);
+    config.CopyConfig(*ConfigStream());
+    config.ClearActiveFilters();
+    ZuglStreamContext *shared = ZuglDB::GetStreamContext(ConfigStream());
+    ZuglStreamContext followed;
+    LcUWriteStream follower(nullptr);
+    follower.CopyConfig(config);
+    if (shared) {
+        followed.EditCompress() = shared->GetCompress();
+        ZuglDB::SetStreamContext(&follower, &followed);
+    }
+
+    const int workers = GetWorkers();
+    LcUWorkerPool pool(workers);
+    std::deque<std::shared_ptr<CodeJob>> inFlight;
+    struct Release
+    {
+        LcUWorkerPool &pool;
+        std::deque<std::shared_ptr<CodeJob>> &jobs;
+        ~Release()
+        {
+            pool.Stop();
+            for (const std::shared_ptr<CodeJob> &job : jobs)
+                job->geometry->Unref();
+        }
+    } release{pool, inFlight};
+    // Enough geometry ahead to keep the workers busy while one is appended.
+    const std::size_t limit = (std::size_t)workers * 4;
+    auto append = [&](CodeJob &job) {
+        int ok = job.ok &&
+                 AppendStream(job.bytes.GetAlignedBuffer(), (std::size_t)job.bytes.GetAlignedSize()) >= 0;
+        job.geometry->Unref();
+        job.geometry = nullptr;
+        return ok;
+    };
+    auto appendFinished = [&](int wait) {
+        while (!inFlight.empty()) {
+            std::shared_ptr<CodeJob> job = inFlight.front();
+            if (wait || inFlight.size() > limit)
+                pool.Wait(*job);
+            else if (!pool.IsDone(*job))
+                return 1;
+            inFlight.pop_front();
+            if (!append(*job))
+                return 0;
+        }
+        return 1;
+    };
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        ZuglGeometry *g = ReadSource(i);
+        if (!g)
+            return 0;
+        if (i < m_fragments.size() && m_fragments[i])
+            m_fragments[i]->SetupGeomPrecisionForWrite(&follower);
+        auto job = std::make_shared<CodeJob>();
+        job->config = &config;
+        job->context = shared;
+        job->compress = followed.GetCompress();
+        job->geometry = g;
+        if (!pool.Add(job)) {
+            // No thread could start: this one codes it, after those before.
+            if (!appendFinished(1))
+                return 0;
+            job->Run();
+            if (!append(*job))
+                return 0;
+            continue;
+        }
+        inFlight.push_back(std::move(job));
+        if (!appendFinished(0))
+            return 0;
+    }
+    if (!appendFinished(1))
+        return 0;
+    // Later chunks find the context as one thread leaves it.
+    if (shared)
+        shared->EditCompress() = followed.GetCompress();
+    return 1;
+}
+
 int LcOpTkdGeometryWriteChunk::WriteStreams()
 {
     if (!Begin(m_single ? 1 : (int)m_sources.size()))
         return 0;
+    // Separate sub-streams are coded on workers when there are any; a
+    // single stream shares one object table and is coded here.
+    if (!m_single && GetWorkers() > 1 && CanAppendStreams())
+        return WriteStreamsOnWorkers();
     LcUWriteStream *single = m_single ? OpenStream() : nullptr;
     if (m_single && !single)
         return 0;
@@ -126,24 +268,14 @@ int LcOpTkdGeometryWriteChunk::WriteStreams()
         }
     } release{written};
     for (size_t i = 0; i < m_sources.size(); ++i) {
-        const Source &source = m_sources[i];
-        PrepareUpTo(i + kReadAhead);
-        ZuglGeometry *g = source.geometry;
-        // Stored geometry is read now; nothing is paged out meanwhile, so
-        // that no geometry held only in memory can go while it is saved.
-        LcUPageFile::Status status = 2;
-        if (!g && source.file && source.id)
-            g = source.file->ReadGeom(source.id, 0, &status, LcUPage::eACTION_NO_PAGE_OUT, nullptr);
+        ZuglGeometry *g = ReadSource(i);
         LcUWriteStream *stream = g ? (m_single ? single : OpenStream()) : nullptr;
         if (!stream) {
             // A geometry read and not cached is let go.
-            if (g && !source.geometry) {
-                g->Ref();
+            if (g)
                 g->Unref();
-            }
             return 0;
         }
-        g->Ref();
         if (m_single)
             written.push_back(g);
         if (i < m_fragments.size() && m_fragments[i])

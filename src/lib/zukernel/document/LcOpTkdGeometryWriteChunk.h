@@ -3,6 +3,10 @@
 // sub-stream per geometry, geometry i (from 0) holding the drawing-layer
 // form of the geometry whose page id is i + 1; or, for a single stream, all
 // of them one after the other in the one sub-stream.
+//
+// With more than one worker (SetWorkers) separate sub-streams are coded on
+// worker threads and appended in order, and the segments compressed on
+// workers too (LcUSegmentWriteFile): the chunk holds the same bytes.
 #pragma once
 
 #include <vector>
@@ -64,6 +68,12 @@ private:
     // left to the caller.
     int WriteAll();
     int WriteStreams();
+    // Separate sub-streams coded on worker threads (GetWorkers) and
+    // appended in order: the bytes one thread writes.
+    int WriteStreamsOnWorkers();
+    // Geometry i, from memory or read from its page file, with one
+    // reference held for the caller; null when it cannot be read.
+    ZuglGeometry *ReadSource(std::size_t i);
     // Asks the page files for the stored geometry of the sources up to
     // (not including) limit that were not asked for yet.
     void PrepareUpTo(std::size_t limit);

@@ -29,6 +29,7 @@
 #include "document/LcOpTkdWriter.h"
 #include "paging/LcUPage.h"
 #include "partition/LcOaPartition.h"
+#include "unit/LcOaUnit.h"
 
 namespace
 {
@@ -77,6 +78,28 @@ int FillMeshes(LcOpTkdDocument *doc, int count, int grid)
     return root->Update() == 1;
 }
 
+// Boxes in the root partition (metres) and others in a partition of
+// millimetres inside it: a coordinate precision in metres becomes a
+// different step for each partition's geometry.
+int FillUnits(LcOpTkdDocument *doc)
+{
+    LcOaPartition *root = new LcOaPartition;
+    root->SetLinearUnits(LcOaUnit::eMETRES);
+    LcOaPartition *inner = new LcOaPartition;
+    inner->SetLinearUnits(LcOaUnit::eMILLIMETRES);
+    LcOaExGroup *metres = new LcOaExGroup;
+    LcOaExGroup *millimetres = new LcOaExGroup;
+    for (int n = 0; n < 40; ++n) {
+        metres->AddChild(TkdStoredBox(n * 0.37));
+        millimetres->AddChild(TkdStoredBox(1000.0 + n * 370.0));
+    }
+    root->AddChild(metres);
+    inner->AddChild(millimetres);
+    root->AddChild(inner);
+    doc->SetPartition(root);
+    return root->Update() == 1;
+}
+
 struct Plant
 {
     const char *name;
@@ -92,6 +115,7 @@ const std::vector<Plant> &Plants()
         {"one box", [](LcOpTkdDocument *doc) { return TkdFillBoxes(doc, 1, 1); }},
         {"300 boxes in 2 groups", [](LcOpTkdDocument *doc) { return TkdFillBoxes(doc, 300, 2); }},
         {"5 height fields", [](LcOpTkdDocument *doc) { return FillMeshes(doc, 5, 56); }},
+        {"boxes in metres and in millimetres", FillUnits},
     };
     return plants;
 }
@@ -102,13 +126,15 @@ struct Tuning
     int huffman;
     int dictionary;
     int single;
+    float precision;
 };
 
 const Tuning kTunings[] = {
-    {"defaults", 0, 0, 0},
-    {"huffman only with the zero dictionary", 1, 1, 0},
-    {"zero dictionary", 0, 1, 0},
-    {"single geometry stream", 0, 0, 1},
+    {"defaults", 0, 0, 0, 0.0f},
+    {"huffman only with the zero dictionary", 1, 1, 0, 0.0f},
+    {"zero dictionary", 0, 1, 0, 0.0f},
+    {"single geometry stream", 0, 0, 1, 0.0f},
+    {"coordinates to 2 mm", 0, 0, 0, 0.002f},
 };
 
 class TkdSaveWorkers : public ::testing::Test
@@ -140,6 +166,7 @@ protected:
         writer.EditSettings().m_huffman_only = tuning.huffman;
         writer.EditSettings().m_geom_dict = tuning.dictionary;
         writer.EditSettings().m_single_geom_stream = tuning.single;
+        writer.EditSettings().m_compress.SetCoordinatePrecision(tuning.precision);
         std::string path = Path(file);
         std::u16string name(path.begin(), path.end());
         return writer.Save(W(name), doc, nullptr);
@@ -160,10 +187,17 @@ protected:
 TEST_F(TkdSaveWorkers, AnyNumberOfWorkersWritesTheBytesOfOneThread)
 {
     for (const Plant &plant : Plants()) {
+        Bytes defaults;
         for (const Tuning &tuning : kTunings) {
             SCOPED_TRACE(std::string(plant.name) + ", " + tuning.name);
             const Bytes one = SaveFresh(plant, 1, tuning, "one.tkd");
             ASSERT_GT(one.size(), 100u);
+            if (defaults.empty())
+                defaults = one;
+            // The precision is in force: the coordinates are written coarser.
+            if (tuning.precision > 0.0f) {
+                EXPECT_FALSE(one == defaults);
+            }
             for (int workers : {3, 16}) {
                 SCOPED_TRACE("workers " + std::to_string(workers));
                 const Bytes many = SaveFresh(plant, workers, tuning, "many.tkd");
