@@ -1,0 +1,76 @@
+// The farm record of module 82, one per kit context, and the worker
+// interface through which a build with threads would take part.
+#pragma once
+
+#include "limultit.h"
+
+inline constexpr LtNat32 kRlMultiThreadModule = 82;
+// Free-list identifiers: channel messages and queue nodes.
+inline constexpr LtNat32 kRlMultiThreadMessageList = 0x520001;
+inline constexpr LtNat32 kRlMultiThreadNodeList = 0x520002;
+// What a wait answers when no other thread could ever end it.
+inline constexpr LtStatus kRlMultiThreadWouldBlock = 0x20000022;
+
+// Where the farm's workers come from. This build's answers no workers, so
+// every job runs in the caller's thread and a blocking wait has nobody to
+// wait for. A build with threads replaces it with RlMultiThreadSetWorkers.
+struct RlMultiThreadWorkers
+{
+    // The number of worker threads a job may be spread over.
+    int (*threads)();
+    // Whether a thread other than the caller can push to or pop from a
+    // queue or stack, so that waiting on its signal can end.
+    bool (*othersRunning)();
+};
+
+const RlMultiThreadWorkers &RlMultiThreadGetWorkers();
+// Installs workers (none restores the built-in one) and answers the former.
+const RlMultiThreadWorkers *RlMultiThreadSetWorkers(const RlMultiThreadWorkers *workers);
+
+struct RlMultiThreadState
+{
+    // Controls 0x520001 to 0x520006.
+    LtInt32 control1;
+    LtNat32 control2;
+    LtNat32 minimumTaskHeight;
+    LtNat32 imageTaskKind;
+    LtNat32 checkInterval;
+    LtBoolean imageOutput;
+
+    RlFreeList *messages;
+    LtNat32 pendingStatus;
+
+    LtNat32 bytesPerRow;
+    LtNat32 rowWidth;
+    LtNat32 rowCount;
+    bool imageInfoSet;
+
+    RlMultiThreadTask *currentTask;
+    LtThreadFunc threadMain;
+    LtMultiThreadTaskFunc taskFunction;
+    void *taskUserData;
+    LtStatus lastWorkerStatus;
+
+    bool farming;
+    bool isFarmer;
+    bool isWorker;
+    bool workerTerminating;
+
+    // The chain of once records; a copied record points at the first
+    // context's cell, so every context shares one chain.
+    RlMultiThreadOnceRecord **onceChain;
+    RlMultiThreadOnceRecord *onceHead;
+    RlMultiThreadOnceRecord *workerOnce;
+    void *locks[3];
+    void *channels[3];
+    bool inScanline;
+};
+
+// The farm record of the calling context; none before initialise.
+RlMultiThreadState *RlMultiThreadCurrent();
+// Clears the done flag of every once record in the chain.
+void RlMultiThreadOnceClearAll(RlMultiThreadState *st);
+// Creates a once record and puts it at the front of st's chain.
+RlMultiThreadOnceRecord *RlMultiThreadOnceMake(RlMultiThreadState *st);
+// Destroys every once record left in st's chain.
+void RlMultiThreadOnceDestroyAll(RlMultiThreadState *st);
