@@ -5,11 +5,12 @@
 // through the kernel's document load the way a user opens a published
 // plant.
 //
-//   tk_plant_published publish OBJ OUT.tkd
+//   tk_plant_published publish OBJ OUT.tkd [--workers N]
 //     reads the OBJ (one item per object), makes one named geometry node
 //     per item in groups of consecutive items, publishes the partition
 //     paged with the opening view set to the first view of the orbit, and
-//     prints the time it took and the file's size.
+//     prints the time it took and the file's size. --workers: the threads
+//     that code and compress the geometry (default: one per processor).
 //
 //   tk_plant_published view DOC [--http] [--frames N] [--out DIR]
 //     opens DOC (from disk, or with --http through nginx serving its
@@ -197,7 +198,7 @@ LcOaPartition *MakeStoredPartition(const PlantModel &model)
     return partition;
 }
 
-int Publish(const std::string &obj, const std::string &out)
+int Publish(const std::string &obj, const std::string &out, int workers)
 {
     double t0 = Now();
     PlantModel model;
@@ -229,6 +230,7 @@ int Publish(const std::string &obj, const std::string &out)
         t0 = Now();
         LcOpTkdWriter writer;
         writer.SetReadSettings(0);
+        writer.EditSettings().m_save_workers = workers;
         if (writer.Save(W(Wide(out)), &document, nullptr) != LcOpTkdWriter::eSAVED) {
             std::fprintf(stderr, "could not write %s\n", out.c_str());
             result = 1;
@@ -444,7 +446,7 @@ int View(const std::string &doc, bool http, int frames, const std::string &out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tk_plant_published publish OBJ OUT.tkd\n"
+    std::fprintf(stderr, "usage: tk_plant_published publish OBJ OUT.tkd [--workers N]\n"
                          "       tk_plant_published view DOC [--http] [--frames N] [--out DIR]\n");
     return 2;
 }
@@ -457,9 +459,9 @@ int main(int argc, char **argv)
         return Usage();
     const std::string mode = argv[1];
     int result = 2;
-    if (mode == "publish" && argc == 4) {
+    if (mode == "publish" && (argc == 4 || (argc == 6 && !std::strcmp(argv[4], "--workers")))) {
         Start();
-        result = Publish(argv[2], argv[3]);
+        result = Publish(argv[2], argv[3], argc == 6 ? std::clamp(std::atoi(argv[5]), 0, 256) : 0);
         Stop();
     } else if (mode == "view") {
         bool http = false;

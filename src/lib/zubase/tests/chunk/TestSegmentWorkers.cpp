@@ -12,6 +12,8 @@
 #include "MultiChunkTestUtil.h"
 #include "chunk/LcUChunkFileBuffer.h"
 #include "memory/LcUMemory.h"
+#include "stream/LcUStreamBuffer.h"
+#include "stream/LcUWriteStream.h"
 
 namespace
 {
@@ -68,6 +70,49 @@ int WriteDoc(LcUChunkFile *file, const MultiSpec &spec, int workers, SegmentXorF
     *error = writer.GetError();
     return ok;
 }
+
+// Writes the sub-streams as TestMultiWriter does, but each through a stream
+// of its own into memory, configured as the chunk's, whose bytes are then
+// appended.
+class AppendingWriter : public LcUMultiWriteChunk
+{
+public:
+    AppendingWriter(LcUWriteChunkStream *container, const MultiSpec &spec, TestXorFilter *filter)
+        : LcUMultiWriteChunk(container, "multi"), m_spec(spec)
+    {
+        ConfigStream()->AddActiveFilter(filter);
+        SetSegmentSize(spec.segment);
+    }
+    int WriteContents(LcUWriteStream *) override
+    {
+        if (!Begin((int)m_spec.streams.size()))
+            return 0;
+        for (size_t i = 0; i < m_spec.streams.size(); ++i) {
+            LcUStreamBuffer buffer;
+            LcUWriteStream stream(&buffer);
+            stream.CopyConfig(*ConfigStream());
+            stream.ClearActiveFilters();
+            const std::string &s = m_spec.streams[i];
+            if (!stream.Begin(0, 0))
+                return 0;
+            if (!s.empty()) {
+                stream.WriteInt32((int)s.size());
+                stream.WriteNat8Array((const unsigned char *)s.data(), (long)s.size());
+            }
+            if (!stream.End())
+                return 0;
+            m_results.push_back(
+                AppendStream(buffer.GetAlignedBuffer(), (std::size_t)buffer.GetAlignedSize()));
+            if (m_results.back() != (int)i)
+                return 0;
+        }
+        return End();
+    }
+    std::vector<int> m_results;
+
+private:
+    MultiSpec m_spec;
+};
 
 class SegmentWorkers : public ::testing::Test
 {
@@ -167,6 +212,51 @@ TEST_F(SegmentWorkers, ASegmentThatFailsToEncodeFailsTheChunk)
         std::string xored(16, (char)('#' ^ 0x5A));
         EXPECT_EQ(bytes.find(xored), std::string::npos);
     }
+}
+
+TEST_F(SegmentWorkers, AppendedSubStreamsAreTheSubStreamsTheChunkWouldWrite)
+{
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        MultiSpec spec;
+        spec.version = 6;
+        spec.segment = 200;
+        spec.filtered = 1;
+        spec.streams = MakeStreams(25, 90);
+        SegmentXorFilter plainFilter;
+        LcUChunkFileBuffer plain;
+        int error = -1;
+        ASSERT_TRUE(WriteDoc(&plain, spec, workers, &plainFilter, &error));
+
+        SegmentXorFilter filter;
+        LcUChunkFileBuffer appended;
+        LcUWriteChunkStream writer(&appended);
+        writer.SetVersion((LcUChunkStream::Version)spec.version);
+        ChunkSpec first{"plain", MakePayload("plain", 300), 0, ""};
+        new TestWriteChunk(&writer, first, &filter);
+        AppendingWriter *multi = new AppendingWriter(&writer, spec, &filter);
+        multi->SetWorkers(workers);
+        ASSERT_TRUE(writer.Write(nullptr));
+        EXPECT_EQ(multi->m_results.size(), spec.streams.size());
+        EXPECT_TRUE(Contents(appended) == Contents(plain));
+    }
+}
+
+TEST_F(SegmentWorkers, AChunkWithoutSegmentsRefusesAppendedSubStreams)
+{
+    MultiSpec spec;
+    spec.version = 6;
+    spec.segment = 0;
+    spec.streams = MakeStreams(3, 40);
+    SegmentXorFilter filter;
+    LcUChunkFileBuffer file;
+    LcUWriteChunkStream writer(&file);
+    writer.SetVersion((LcUChunkStream::Version)spec.version);
+    AppendingWriter *multi = new AppendingWriter(&writer, spec, &filter);
+    EXPECT_FALSE(writer.Write(nullptr));
+    EXPECT_EQ(writer.GetError(), LcUChunkStream::eCHUNK_ERROR);
+    EXPECT_EQ(multi->m_results, std::vector<int>{-1});
+    EXPECT_FALSE(multi->CanAppendStreams());
 }
 
 } // namespace
