@@ -968,4 +968,121 @@ TEST_F(RedlineWindow, APenDragThroughThreePointsDrawsThreeConnectedSegmentsInOne
     }
 }
 
+// The camera-space point of a client pixel (origin top left) of the
+// window's viewer, worked out apart from the tool.
+LcLPos2f ClientToCamera(const LcNvCamera &camera, const QPoint &client, int width, int height)
+{
+    return LcOpRedline::WindowToCameraSpace(
+        camera, LcLPos2f(double(client.x()) / width, 1.0 - double(client.y()) / height));
+}
+
+TEST_F(RedlineWindow, AnEllipseSpansThePressedAndReleasedPixels)
+{
+    m_host->m_kernel->SetTool(LcOpKernelTool::eREDLINE_ELLIPSE, nullptr);
+    const QPoint origin = m_host->m_window->ClientToScreen(QPoint(0, 0));
+    const QPoint press(70, 60), release(230, 180);
+    const QImage before = Screenshot("before.png");
+    ASSERT_FALSE(before.isNull()) << "import could not take a screenshot";
+
+    auto at = [&](const char *verb, const QPoint &p) {
+        return std::vector<std::string>{"xdotool", verb, "--sync", std::to_string(origin.x() + p.x()),
+                                        std::to_string(origin.y() + p.y())};
+    };
+    // The press starts the rubber band, which follows the pointer in a loop
+    // of its own: the drag and release are sent from inside that loop, once
+    // the band holds the pointer.
+    int sent = 0;
+    QTimer drag;
+    drag.setInterval(0);
+    QObject::connect(&drag, &QTimer::timeout, [&] {
+        if (sent || !m_host->m_window->HasCapture())
+            return;
+        sent = 1;
+        drag.stop();
+        EXPECT_EQ(viewertest::RunProgram(at("mousemove", release)), 0);
+        EXPECT_EQ(viewertest::RunProgram({"xdotool", "mouseup", "1"}), 0);
+    });
+    drag.start();
+    ASSERT_EQ(viewertest::RunProgram(at("mousemove", press)), 0);
+    ASSERT_EQ(viewertest::RunProgram({"xdotool", "mousedown", "1"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return RedlineCount() == 1; })) << "sent " << sent;
+    drag.stop();
+    PumpUntil([] { return false; }, 200);
+
+    ASSERT_EQ(RedlineCount(), 1);
+    auto *ellipse = dynamic_cast<const LcOpRedlineEllipse *>(Element()->m_redlines[0]);
+    ASSERT_NE(ellipse, nullptr);
+    const LcNvCamera camera = m_host->m_viewer->GetAspectMappedCamera();
+    const LcLPos2f a = ClientToCamera(camera, press, kWidth, kHeight);
+    const LcLPos2f b = ClientToCamera(camera, release, kWidth, kHeight);
+    EXPECT_NEAR(ellipse->GetStart()[0], a[0], 1e-9);
+    EXPECT_NEAR(ellipse->GetStart()[1], a[1], 1e-9);
+    EXPECT_NEAR(ellipse->GetEnd()[0], b[0], 1e-9);
+    EXPECT_NEAR(ellipse->GetEnd()[1], b[1], 1e-9);
+
+    // Red where the ellipse meets the sides of its box, none at its centre.
+    m_host->m_window->InvalidateRect();
+    PumpUntil([] { return false; }, 200);
+    const QImage after = Screenshot("after.png");
+    ASSERT_FALSE(after.isNull());
+    const QPoint centre = (press + release) / 2;
+    const QPoint sides[] = {{press.x(), centre.y()},
+                            {release.x(), centre.y()},
+                            {centre.x(), press.y()},
+                            {centre.x(), release.y()}};
+    for (const QPoint &side : sides) {
+        EXPECT_EQ(RedAround(before, origin + side), 0) << side.x() << "," << side.y();
+        EXPECT_GT(RedAround(after, origin + side), 0) << side.x() << "," << side.y();
+    }
+    EXPECT_EQ(RedAround(after, origin + centre), 0);
+    // A corner of the box lies outside the ellipse.
+    EXPECT_EQ(RedAround(after, origin + press + QPoint(4, 4)), 0);
+}
+
+TEST_F(RedlineWindow, AClickInTextModeAsksForTheTextAndWritesItAtThePixel)
+{
+    m_host->m_kernel->SetTool(LcOpKernelTool::eREDLINE_TEXT, nullptr);
+    const QPoint origin = m_host->m_window->ClientToScreen(QPoint(0, 0));
+    const QPoint click(90, 120);
+    const QImage before = Screenshot("before.png");
+    ASSERT_FALSE(before.isNull()) << "import could not take a screenshot";
+
+    AnswerInputBox(QStringLiteral("Check"));
+    ASSERT_EQ(
+        viewertest::RunProgram({"xdotool", "mousemove", "--sync", std::to_string(origin.x() + click.x()),
+                                std::to_string(origin.y() + click.y()), "click", "1"}),
+        0);
+    ASSERT_TRUE(PumpUntil([&] { return RedlineCount() == 1; }));
+    PumpUntil([] { return false; }, 200);
+
+    ASSERT_EQ(RedlineCount(), 1);
+    auto *text = dynamic_cast<const LcOpRedlineText *>(Element()->m_redlines[0]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Text(text->GetText()), u"Check");
+    const LcLPos2f anchor = ClientToCamera(m_host->m_viewer->GetAspectMappedCamera(), click, kWidth, kHeight);
+    EXPECT_NEAR(text->GetPos2d()[0], anchor[0], 1e-9);
+    EXPECT_NEAR(text->GetPos2d()[1], anchor[1], 1e-9);
+
+    // The text shows in red beside the clicked pixel, and nowhere far from
+    // it.
+    m_host->m_window->InvalidateRect();
+    PumpUntil([] { return false; }, 200);
+    const QImage after = Screenshot("after.png");
+    ASSERT_FALSE(after.isNull());
+    auto redIn = [&](const QImage &image, const QRect &client) {
+        int red = 0;
+        for (int y = client.top(); y <= client.bottom(); ++y)
+            for (int x = client.left(); x <= client.right(); ++x) {
+                const QRgb p = image.pixel(origin + QPoint(x, y));
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return red;
+    };
+    const QRect beside(click.x() - 4, click.y() - 24, 80, 32);
+    EXPECT_EQ(redIn(before, beside), 0);
+    EXPECT_GT(redIn(after, beside), 10);
+    EXPECT_EQ(redIn(after, QRect(click.x() + 120, click.y() - 24, 60, 32)), 0);
+    EXPECT_EQ(redIn(after, QRect(click.x() - 4, click.y() + 40, 80, 40)), 0);
+}
+
 } // namespace

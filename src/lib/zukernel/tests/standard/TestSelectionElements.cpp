@@ -12,6 +12,8 @@
 #include "find/LcOpFindSelectionLocator.h"
 #include "selection/LcOpSelection.h"
 #include "standard/LcOpNextCommentIdElement.h"
+#include "redline/LcOpRedlineLine.h"
+#include "redline/LcOpRedlineText.h"
 #include "standard/LcOpRedlineElement.h"
 #include "standard/LcOpSelectionElement.h"
 #include "string/LcUWideStringBuffer.h"
@@ -247,6 +249,78 @@ TEST(RedlineElement, CopiesDuplicateEveryFieldButAStreamCopyChangesNothing)
     EXPECT_EQ(target.m_redlines.Size(), 0);
     EXPECT_EQ(target.m_value, 9);
     EXPECT_EQ(WriteElement(element, 72, nullptr), WriteElement(LcOpRedlineElement(), 72, nullptr));
+}
+
+// A redline element with a line and a text, an owner text, both integers
+// and a moved camera.
+void FillRedlineElement(LcOpRedlineElement *element)
+{
+    element->m_redlines.PushBackOwn(new LcOpRedlineLine(LcLPos2f(-0.25, 0.5), LcLPos2f(0.75, -0.125)));
+    const unsigned short note[] = {'V', 'a', 'l', 'v', 'e', 0};
+    element->m_redlines.PushBackOwn(new LcOpRedlineText(note, LcLPos2f(0.5, 0.25)));
+    const unsigned short owner[] = {'o', 'w', 'n', 0};
+    element->m_text = owner;
+    element->m_value = 1;
+    element->m_value2 = 7;
+    element->m_camera.SetPosition(LcLPos3f(1.0f, 2.0f, 3.0f));
+    element->m_camera.SetAspectRatio(1.5);
+}
+
+TEST(RedlineElement, DocumentsAndCopiesCarryNothingWhileUndoCarriesEveryField)
+{
+    LcOpRedlineElement element;
+    FillRedlineElement(&element);
+    const std::vector<unsigned char> empty = WriteElement(LcOpRedlineElement(), 72, nullptr);
+    ASSERT_FALSE(empty.empty());
+    for (auto action : {LcOpElementRWContext::eACTION_NONE, LcOpElementRWContext::eACTION_TKD,
+                        LcOpElementRWContext::eACTION_TKF, LcOpElementRWContext::eACTION_COPY})
+        EXPECT_EQ(WriteElement(element, 72, nullptr, action), empty) << int(action);
+
+    const std::vector<unsigned char> recorded =
+        WriteElement(element, 72, nullptr, LcOpElementRWContext::eACTION_DO);
+    ASSERT_GT(recorded.size(), empty.size());
+    for (auto action : {LcOpElementRWContext::eACTION_UNDO, LcOpElementRWContext::eACTION_REDO}) {
+        LcOpRedlineElement back;
+        EXPECT_EQ(ReadElement(recorded, &back, nullptr, action), 0);
+        ASSERT_EQ(back.m_redlines.Size(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(back.m_redlines[i]->Equals(element.m_redlines[i])) << i;
+        EXPECT_EQ(Wide(back.m_text), u"own");
+        EXPECT_EQ(back.m_value, 1);
+        EXPECT_EQ(back.m_value2, 7);
+        EXPECT_TRUE(back.m_camera == element.m_camera);
+    }
+    // A document's bytes read into an element change nothing in it.
+    LcOpRedlineElement kept;
+    FillRedlineElement(&kept);
+    EXPECT_EQ(ReadElement(recorded, &kept, nullptr, LcOpElementRWContext::eACTION_TKD), 0);
+    EXPECT_EQ(kept.m_redlines.Size(), 2);
+    EXPECT_EQ(kept.m_value2, 7);
+}
+
+TEST(RedlineElement, ATruncatedUndoRecordLeavesTheElementAsItWas)
+{
+    LcOpRedlineElement element;
+    FillRedlineElement(&element);
+    const std::vector<unsigned char> recorded =
+        WriteElement(element, 72, nullptr, LcOpElementRWContext::eACTION_DO);
+    const std::vector<unsigned char> empty = WriteElement(LcOpRedlineElement(), 72, nullptr);
+    ASSERT_GT(recorded.size(), empty.size());
+    int failed = 0;
+    for (size_t cut = 0; cut + 1 < recorded.size(); ++cut) {
+        std::vector<unsigned char> part(recorded.begin(), recorded.begin() + (long)cut);
+        LcOpRedlineElement back;
+        back.m_value2 = 9;
+        const int error = ReadElement(part, &back, nullptr, LcOpElementRWContext::eACTION_UNDO);
+        if (error == 0)
+            continue;
+        ++failed;
+        // Nothing half read: the element keeps what it held.
+        EXPECT_EQ(back.m_redlines.Size(), 0) << cut;
+        EXPECT_EQ(back.m_value2, 9) << cut;
+        EXPECT_TRUE(back.m_text.IsEmpty()) << cut;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST(NextCommentIdElement, DefaultsStreamAndAppendAsUnsigned)
