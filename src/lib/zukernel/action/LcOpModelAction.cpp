@@ -14,7 +14,39 @@ LcOpModelAction::LcOpModelAction(const LcLTransform3f &worldSpace, int reverses)
 
 LcOpModelAction::LcOpModelAction(Type type) : m_type(type) {}
 
+LcOpModelAction::LcOpModelAction(const LcOpModelAction &other)
+    : LcOaPathValidator(other), m_type(other.m_type),
+      m_instance_dict(other.m_instance_dict ? std::make_unique<LcUVoidPtrDict>(*other.m_instance_dict)
+                                            : nullptr),
+      m_prewrite_map(other.m_prewrite_map), m_prewrite_context(other.m_prewrite_context),
+      m_prewrite_detail(other.m_prewrite_detail), m_world_space(other.m_world_space),
+      m_world_space_reverses(other.m_world_space_reverses)
+{}
+
+LcOpModelAction &LcOpModelAction::operator=(const LcOpModelAction &other)
+{
+    if (this == &other)
+        return *this;
+    LcOaPathValidator::operator=(other);
+    m_type = other.m_type;
+    m_instance_dict =
+        other.m_instance_dict ? std::make_unique<LcUVoidPtrDict>(*other.m_instance_dict) : nullptr;
+    m_prewrite_map = other.m_prewrite_map;
+    m_prewrite_context = other.m_prewrite_context;
+    m_prewrite_detail = other.m_prewrite_detail;
+    m_world_space = other.m_world_space;
+    m_world_space_reverses = other.m_world_space_reverses;
+    return *this;
+}
+
 LcOpModelAction::~LcOpModelAction() = default;
+
+LcUVoidPtrDict *LcOpModelAction::GetInstanceDict()
+{
+    if (!m_instance_dict)
+        m_instance_dict = std::make_unique<LcUVoidPtrDict>();
+    return m_instance_dict.get();
+}
 
 int LcOpModelAction::PathValid(const LcOaPathLink *)
 {

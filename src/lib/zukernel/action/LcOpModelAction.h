@@ -8,6 +8,8 @@
 // for one action, so that data shared by several holders is visited once.
 #pragma once
 
+#include <memory>
+
 #include "container/LcUConstPtrVector.h"
 #include "container/LcUVoidPtrDict.h"
 #include "path/LcOaPathValidator.h"
@@ -32,8 +34,8 @@ public:
     LcOpModelAction(LcOaPathLinkMap *map, LcOpElementWriteContext *context, void *detail);
     // World space: positions are moved by worldSpace; reverses says it mirrors.
     LcOpModelAction(const LcLTransform3f &worldSpace, int reverses);
-    LcOpModelAction(const LcOpModelAction &other) = default;
-    LcOpModelAction &operator=(const LcOpModelAction &other) = default;
+    LcOpModelAction(const LcOpModelAction &other);
+    LcOpModelAction &operator=(const LcOpModelAction &other);
     ~LcOpModelAction() override;
 
     // 1: every path is valid. Validating subclasses decide otherwise.
@@ -41,7 +43,9 @@ public:
     int IsValid(const LcOaPathLink *link) override { return PathValid(link); }
 
     Type GetType() const { return m_type; }
-    LcUVoidPtrDict *GetInstanceDict() { return &m_instance_dict; }
+    // Made on first use: most actions (one per item an undo record names)
+    // never need it, and a dictionary's table costs far more than the rest.
+    LcUVoidPtrDict *GetInstanceDict();
     LcOaPathLinkMap *PrewritePathLinkMap() const { return m_prewrite_map; }
     LcOpElementWriteContext *PrewritePathLinkContext() const { return m_prewrite_context; }
     void *PrewritePathLinkDetail() const { return m_prewrite_detail; }
@@ -62,7 +66,7 @@ protected:
 
 private:
     Type m_type;
-    LcUVoidPtrDict m_instance_dict;
+    std::unique_ptr<LcUVoidPtrDict> m_instance_dict;
     LcOaPathLinkMap *m_prewrite_map = nullptr;
     LcOpElementWriteContext *m_prewrite_context = nullptr;
     void *m_prewrite_detail = nullptr;

@@ -1,12 +1,16 @@
-// Recolouring everything in a review of 100,000 box fragments (1,000 groups
-// of 100, each group in its own material) through the extended kernel's
-// OverrideMaterial: every fragment locked, its appearance and material
-// copied once per shared original, the change recorded as one undo step;
-// beside the loop a developer would write, setting the same material fields
-// of every fragment's own material in place, with the ratio.
+// Recolouring everything in a review of box fragments (groups of 100, each
+// group in its own material; 25,000, 50,000 and 100,000 fragments) through
+// the extended kernel's OverrideMaterial: every fragment locked, its
+// appearance and material copied once per shared original, the change
+// recorded as one undo step. Its peer is the same edit through the same
+// kernel with undo recording off, so the ratio is what undo adds; undoing
+// the edit is set beside the edit itself. The loop a developer would write,
+// setting the same material fields of every fragment's own material in
+// place, is kept for scale. The three sizes show how each grows.
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,7 +45,6 @@
 namespace
 {
 
-constexpr int kGroups = 1000;
 constexpr int kBoxesPerGroup = 100;
 
 // A kernel without a viewer that takes the model as a load hands it over.
@@ -77,7 +80,7 @@ public:
 
 struct Review
 {
-    Review()
+    explicit Review(int groups)
     {
         LcOaTransform::Initialise();
         LcOaMaterial::Initialise();
@@ -90,12 +93,12 @@ struct Review
         LcOaViewer::Initialise();
         LcOaLight::Initialise();
         auto *partition = new LcOaPartition;
-        for (int g = 0; g < kGroups; ++g) {
+        for (int g = 0; g < groups; ++g) {
             auto *group = new LcOaExGroup;
             auto *material = new LcOaExMaterial;
             material->SetClassNameEx(LcOaNameDict::Find(nullptr, "LcOaMaterial", nullptr));
-            material->SetDiffuseColor(LcLVec3f(g / (double)kGroups, 0.5, 0.5));
-            material->SetAmbientColor(LcLVec3f(g / (double)kGroups, 0.5, 0.5));
+            material->SetDiffuseColor(LcLVec3f(g / (double)groups, 0.5, 0.5));
+            material->SetAmbientColor(LcLVec3f(g / (double)groups, 0.5, 0.5));
             group->AddAttribute(material);
             for (int b = 0; b < kBoxesPerGroup; ++b)
                 group->AddChild(new BenchBox(b * 2.0, g * 2.0));
@@ -108,6 +111,8 @@ struct Review
         model->SetPartition(partition);
         m_kernel = std::make_unique<Kernel>();
         m_kernel->Show(model);
+        // Room for the whole edit's undo step, so that it can be undone.
+        m_kernel->SetUndoBufferSize(1u << 30);
         m_all.AddPath(m_kernel->GetPartition()->GetRootLink());
         for (LcOpSelectFragIt it(&m_all); it.IsValid(); it.Next())
             m_fragments.push_back(const_cast<LcOaFragment *>(it.Current()));
@@ -118,29 +123,70 @@ struct Review
     std::vector<LcOaFragment *> m_fragments;
 };
 
-Review &TheReview()
+// One review per size, made once and kept for the run.
+Review &TheReview(int groups)
 {
-    static Review *review = new Review;
+    static std::map<int, Review *> reviews;
+    Review *&review = reviews[groups];
+    if (!review)
+        review = new Review(groups);
     return *review;
+}
+
+ZuglVec3f Shade(int round)
+{
+    float shade = (float)(round % 2);
+    return ZuglVec3f(shade, 1.0f - shade, 0.0f);
 }
 
 void BM_OverrideMaterial(benchmark::State &state)
 {
-    Review &review = TheReview();
+    Review &review = TheReview((int)state.range(0));
     int round = 0;
     for (auto _ : state) {
-        float shade = (float)(++round % 2);
-        review.m_kernel->OverrideColour(&review.m_all, ZuglVec3f(shade, 1.0f - shade, 0.0f));
+        review.m_kernel->OverrideColour(&review.m_all, Shade(++round));
         state.PauseTiming();
+        if (review.m_kernel->GetUndoList().IsEmpty())
+            state.SkipWithError("the edit left no undo step");
         review.m_kernel->ClearUndo();
         state.ResumeTiming();
     }
     state.counters["fragments"] = (double)review.m_fragments.size();
 }
 
+void BM_OverrideMaterialNoUndo(benchmark::State &state)
+{
+    Review &review = TheReview((int)state.range(0));
+    review.m_kernel->ClearUndo();
+    review.m_kernel->SetOverrideUndoNone(1);
+    int round = 0;
+    for (auto _ : state)
+        review.m_kernel->OverrideColour(&review.m_all, Shade(++round));
+    review.m_kernel->SetOverrideUndoNone(0);
+    if (!review.m_kernel->GetUndoList().IsEmpty())
+        state.SkipWithError("undo was recorded with recording off");
+    state.counters["fragments"] = (double)review.m_fragments.size();
+}
+
+void BM_UndoOverride(benchmark::State &state)
+{
+    Review &review = TheReview((int)state.range(0));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        review.m_kernel->ClearUndo();
+        review.m_kernel->OverrideColour(&review.m_all, Shade(++round));
+        state.ResumeTiming();
+        if (!review.m_kernel->Undo())
+            state.SkipWithError("the edit could not be undone");
+    }
+    review.m_kernel->ClearUndo();
+    state.counters["fragments"] = (double)review.m_fragments.size();
+}
+
 void BM_PlainMaterialLoop(benchmark::State &state)
 {
-    Review &review = TheReview();
+    Review &review = TheReview((int)state.range(0));
     int round = 0;
     for (auto _ : state) {
         float shade = (float)(++round % 2);
@@ -161,13 +207,25 @@ void BM_PlainMaterialLoop(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OverrideMaterial)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainMaterialLoop)->Unit(benchmark::kMillisecond);
+// Groups of 100 fragments: 25,000, 50,000 and 100,000 fragments.
+BENCHMARK(BM_OverrideMaterial)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverrideMaterialNoUndo)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoOverride)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMaterialLoop)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     BenchRatioReporter::Layout layout;
     layout.m_unit = "ms";
-    return BenchRatioReporter::RunAndPrint(argc, argv, {{"BM_OverrideMaterial", "BM_PlainMaterialLoop"}},
+    layout.m_ours_width = 30;
+    layout.m_peer_width = 36;
+    return BenchRatioReporter::RunAndPrint(argc, argv,
+                                           {{"BM_OverrideMaterial/250", "BM_OverrideMaterialNoUndo/250"},
+                                            {"BM_OverrideMaterial/500", "BM_OverrideMaterialNoUndo/500"},
+                                            {"BM_OverrideMaterial/1000", "BM_OverrideMaterialNoUndo/1000"},
+                                            {"BM_UndoOverride/250", "BM_OverrideMaterial/250"},
+                                            {"BM_UndoOverride/500", "BM_OverrideMaterial/500"},
+                                            {"BM_UndoOverride/1000", "BM_OverrideMaterial/1000"},
+                                            {"BM_OverrideMaterial/1000", "BM_PlainMaterialLoop/1000"}},
                                            layout);
 }

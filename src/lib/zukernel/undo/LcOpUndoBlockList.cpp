@@ -496,7 +496,7 @@ int LcOpUndoBlockList::PushCompressed(LcOpState *, const LcOpUndoBlockList *sour
     if (!reader.Begin(0, 0))
         return 0;
     LcOpUndoBlockSink writeSink(this, 0);
-    LcUZFilter filter(kZFilterBufferSize);
+    LcUZFilter filter(kZFilterBufferSize, kZLevel);
     LcUWriteStream writer(&writeSink);
     writer.AddActiveFilter(&filter);
     if (!writer.Begin(0, 0)) {

@@ -43,6 +43,10 @@ public:
     // The compressed records' filter buffer, and the runs of the copy.
     static constexpr int kZFilterBufferSize = 65536;
     static constexpr int kCopyRunWords = 256;
+    // The deflate level of a step: zlib's fastest. A step is compressed
+    // while the user waits for the edit, and the item records of a large
+    // edit are alike enough that the fastest level keeps most of the gain.
+    static constexpr int kZLevel = 1;
     // Deflate never expands data by more than this factor: a compressed
     // record that claims more is damaged.
     static constexpr long long kMaxInflateRatio = 1032;
