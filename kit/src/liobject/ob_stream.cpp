@@ -315,6 +315,18 @@ LtStatus RlObjectStreamSkip(RlObjectStream *s, LtNat32 count)
         return 2;
     if (count == 0)
         return 0;
+    // Bytes skipped inside an object still count towards the checksums
+    // being kept, so they are read rather than passed over.
+    if (s->count || !s->enclosing.empty()) {
+        unsigned char scratch[4096];
+        while (count) {
+            const LtNat32 part = count < sizeof scratch ? count : static_cast<LtNat32>(sizeof scratch);
+            if (LtStatus status = RlObjectStreamRead(scratch, part, s))
+                return status;
+            count -= part;
+        }
+        return 0;
+    }
     LtStatus status;
     if (s->memory) {
         if (!s->buffer || count > s->size - s->cursor)

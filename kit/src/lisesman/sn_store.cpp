@@ -10,6 +10,7 @@
 #include "limemman.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -97,6 +98,8 @@ struct StoreState
     RlEntityNode *classFailed = nullptr;
     // Whether the last read converted something on the way.
     bool lastReadConverted = false;
+    // The text the last query of a stored entity answered.
+    std::string queryText;
 };
 
 StoreState &State()
@@ -966,7 +969,61 @@ LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFu
     return status;
 }
 
+namespace
+{
+LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool headersOnly);
+} // namespace
+
 LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 flags)
+{
+    return ReadTree(handle, source, flags, false);
+}
+
+LtStatus RlArchiveQueryStoredEntity(const char *name, FILE *file, LtNat32 code, LtData *out)
+{
+    if (!out || (!name && !file))
+        return kRefused;
+    *out = LtData{};
+    std::string path;
+    long position = 0;
+    if (!file) {
+        const char *found = nullptr;
+        if (LtStatus status = RlSessionFindFile(name, 0x30004 | kRlFileMustExist, nullptr, nullptr, &found);
+            status & 2)
+            return status;
+        path = found ? found : name;
+        if (!(file = RlStdioOpen(path.c_str(), 1))) {
+            RlSessionRemoveLockFile(path.c_str(), nullptr);
+            return 2;
+        }
+    } else {
+        position = std::ftell(file);
+    }
+    LtEntity e = ReadTree(file, RlEntityFileSource, 0, true);
+    if (path.empty()) {
+        std::fseek(file, position, SEEK_SET);
+    } else {
+        RlStdioClose(file);
+        RlSessionRemoveLockFile(path.c_str(), nullptr);
+    }
+    if (!e)
+        return kRefused;
+    const LtStatus status = RlEntityGetVariableGeneric(e, code, out);
+    // A text answer may be the entity's own name: it is copied into the
+    // query's buffer, which the next query overwrites, before the entity
+    // goes.
+    if (out->type == LtTypeString && out->value.str) {
+        State().queryText = out->value.str;
+        out->value.str = State().queryText.c_str();
+    }
+    RlEntityDestroy(e, kQuietDestroy | kPrivileged | 1);
+    return status;
+}
+
+namespace
+{
+
+LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool headersOnly)
 {
     if (DeclareAll() & 2)
         return nullptr;
@@ -994,7 +1051,7 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
         LtStatus status = (flags & 2) ? 0 : LiObjectOpen(handle, 1);
         if (!(status & 2)) {
             const LtNat32 keep = (flags & 1) ? 0 : kKeepOwners;
-            RlEntityTreeUpdateStateFlags(0x40000000 | kReading | keep);
+            RlEntityTreeUpdateStateFlags(0x40000000 | kReading | keep | (headersOnly ? kHeadersOnlyFlag : 0));
             RlSessionTrace(nullptr, "Entity read version 0x%x -> 0x%x\n",
                            LiObjectGetVersion(handle, kBodyType), kCurrentKitVersion);
             LtNat32 kind = 0;
@@ -1004,6 +1061,10 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
                 LtObject record{};
                 status = LiObjectReadSpecific(handle, kind, &record);
                 top = static_cast<RlEntityNode *>(record.value.ptr);
+                // A read of headers only ends the top record early; its
+                // node is the first the read made.
+                if (!top && headersOnly && !(status & 2) && !context.made.empty())
+                    top = RlEntityNodeOf(context.made.front());
                 ok = !(status & 2) && top && top->body;
             }
             // Whatever a damaged stream holds after the top entity is read
@@ -1012,7 +1073,8 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
             if (!(flags & 4) && !(flags & 2))
                 ok = (LiObjectClose(handle) & 2) == 0 && ok;
             DiscardFrom(&context, std::min(tree, context.made.size()));
-            RlEntityTreeUpdateStateFlags(0x80000000 | kReading | kKeepOwners);
+            RlEntityTreeUpdateStateFlags(0x80000000 | kReading | kKeepOwners |
+                                         (headersOnly ? kHeadersOnlyFlag : 0));
         }
     }
     if (quiet)
@@ -1047,6 +1109,8 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
         }
     return top->handle;
 }
+
+} // namespace
 
 LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
 {

@@ -47,6 +47,13 @@ class LcWriter;
 LtStatus RlEntityElementWrite(LtEntity entity, LcWriter *writer);
 LtEntity RlEntityOfElementValue(LtNat32 code, void *value);
 
+// One generic variable (name, class, id, owner and the rest) of the top
+// entity stored in a file, found by name through the session's file search
+// or given open (its position is kept): only the header is read, and the
+// entity read is taken apart again; a text answer lives until the next
+// query. 0x20000012 when nothing can be read.
+LtStatus RlArchiveQueryStoredEntity(const char *name, FILE *file, LtNat32 code, LtData *out);
+
 // Writes a session into an open file as a stored tree (the sessions'
 // writer).
 LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file);

@@ -712,6 +712,40 @@ TEST_P(EntityStorageForms, AHeaderOnlyTreeHoldsNamesAndClassesWithoutContent)
     LiEntityDestroy(top);
 }
 
+// The header of the top entity stored in a file answers its generic
+// variables; nothing read stays behind, and an open file keeps its place.
+TEST_P(EntityStorageForms, AStoredTopEntityIsQueriedFromItsHeaderAlone)
+{
+    SetVersion(GetParam());
+    LtEntity top = Tree(2, 2);
+    RlEntityNodeOf(top)->body->id = 42;
+    const std::string path = m_folder + "/query.lob";
+    ASSERT_EQ(LiEntitySave(top, path.c_str()), 0u);
+    LiEntityDestroy(top);
+    const LtNat32 live = RlEntityLiveCount();
+    LtData out{};
+    ASSERT_EQ(RlArchiveQueryStoredEntity(path.c_str(), nullptr, 0xC, &out), 0u);
+    EXPECT_EQ(out.value.n32, 42u);
+    ASSERT_EQ(RlArchiveQueryStoredEntity(path.c_str(), nullptr, 0x12, &out), 0u);
+    EXPECT_STREQ(out.value.str, "box");
+    ASSERT_EQ(RlArchiveQueryStoredEntity(path.c_str(), nullptr, 0x1, &out), 0u);
+    EXPECT_STREQ(out.value.str, "top");
+    EXPECT_EQ(RlEntityLiveCount(), live);
+
+    FILE *file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(RlArchiveQueryStoredEntity(nullptr, file, 0xC, &out), 0u);
+    EXPECT_EQ(out.value.n32, 42u);
+    EXPECT_EQ(std::ftell(file), 0L) << "the file keeps its place";
+    std::fclose(file);
+
+    EXPECT_EQ(RlArchiveQueryStoredEntity((m_folder + "/none.lob").c_str(), nullptr, 0xC, &out), 2u);
+    const std::string damaged = m_folder + "/damaged.lob";
+    std::ofstream(damaged) << "no stored tree";
+    EXPECT_EQ(RlArchiveQueryStoredEntity(damaged.c_str(), nullptr, 0xC, &out), 0x20000012u);
+    EXPECT_EQ(RlEntityLiveCount(), live);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, EntityStorageForms, ::testing::Values(0x07040300u, 0x07000300u));
 
 } // namespace
