@@ -33,7 +33,9 @@
 #include "text/LcOmWin32GLText.h"
 #include "tool/LcOmWin32RectTracker.h"
 #include "vector/LcLVec.h"
+#include "views/LcOpGroupView.h"
 #include "views/LcOpView.h"
+#include "kernel/LcOpEndEditEvent.h"
 #include "window/LcOmWindow.h"
 
 namespace
@@ -128,6 +130,15 @@ void LcOmWin32RedlineTool::InitialiseState()
 {
     BeginWatch(m_win32_kernel, 0x24100);
     AddWatch(LcOpRedlineElement::GetClass());
+    AddWatch(m_win32_kernel->GetEndEditEvent());
+}
+
+void LcOmWin32RedlineTool::NotifyEvent(const LcOpStateEvent *event, Access access)
+{
+    if (access != eACCESS_NOTIFY || event != m_win32_kernel->GetEndEditEvent() || !m_reselect)
+        return;
+    m_reselect = 0;
+    ReselectRedlinesView();
 }
 
 void LcOmWin32RedlineTool::SetEnabled(int enabled)
@@ -711,9 +722,62 @@ void LcOmWin32RedlineTool::TextClick(LcOpKernelViewer *viewer)
         AddRedline(viewer, new LcOpRedlineText(text.GetString(), at));
 }
 
-void LcOmWin32RedlineTool::NotifyElement(const LcOpElementClass *elementClass, unsigned, Access access)
+// The plain saved view under group, depth first, whose redlines equal the
+// list; none when no view holds them.
+static const LcOpSavedView *FindViewHolding(const LcOpSavedView *group, const LcOpRedlineList &redlines)
 {
-    if (access != eACCESS_NOTIFY || elementClass != LcOpRedlineElement::GetClass())
+    std::vector<const LcOpSavedView *> stack{group};
+    while (!stack.empty()) {
+        const LcOpSavedView *at = stack.back();
+        stack.pop_back();
+        if (auto *view = dynamic_cast<const LcOpView *>(at)) {
+            const LcOpRedlineList &own = view->GetRedlines();
+            int same = own.Size() == redlines.Size();
+            for (int i = 0; same && i < own.Size(); ++i)
+                same = own[i]->Equals(redlines[i]);
+            if (same)
+                return view;
+        } else if (auto *folder = dynamic_cast<const LcOpGroupView *>(at)) {
+            for (int i = folder->GetNumChildren() - 1; i >= 0; --i)
+                stack.push_back(folder->GetChild(i));
+        }
+    }
+    return nullptr;
+}
+
+void LcOmWin32RedlineTool::ReselectRedlinesView()
+{
+    // An undo or redo can bring back redlines that a saved view showed
+    // while that view is no longer current: the view is made current again,
+    // so that later edits go back into it and its comments show. Without
+    // such a view the redlines are no saved view's any more.
+    const LcOpRedlineElement *element = GetElement();
+    if (!element || element->m_redlines.Empty() || m_win32_kernel->GetCurrentSavedView() ||
+        element->m_text != LcUWideString(reinterpret_cast<const unsigned short *>(kViewOwner)))
+        return;
+    auto *views = dynamic_cast<const LcOpSavedViewsElement *>(
+        m_win32_kernel->GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    if (!views)
+        return;
+    const LcOpSavedView *view = FindViewHolding(&views->Get(), element->m_redlines);
+    if (!view)
+        return;
+    // Choosing the view rewrites what the replay just put back (the same
+    // viewpoint and redlines, and the comments on show): no step of its
+    // own, so the step replayed stays the one to undo or redo next.
+    const int undoOff = m_win32_kernel->isOverrideUndoNone();
+    m_win32_kernel->SetOverrideUndoNone(1);
+    m_win32_kernel->SetCurrentSavedView(view);
+    m_win32_kernel->SetOverrideUndoNone(undoOff);
+}
+
+void LcOmWin32RedlineTool::NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access)
+{
+    if (access != eACCESS_NOTIFY)
+        return;
+    if (parts & LcOpPluginEnum::ePART_UNDO_REDO)
+        m_reselect = 1;
+    if (elementClass != LcOpRedlineElement::GetClass())
         return;
     DropCloud();
     m_points.clear();

@@ -84,6 +84,7 @@ public:
 
     void Notify(unsigned parts, Access access) override;
     void NotifyElement(const LcOpElementClass *elementClass, unsigned parts, Access access) override;
+    void NotifyEvent(const LcOpStateEvent *event, Access access) override;
 
     // Removes the redlines from the element, with the comments of the tags
     // among them, as one kernel edit.
@@ -123,6 +124,7 @@ private:
     const LcOpSavedView *AddTagView(const LcNvViewPoint &view, const LcOaClipPlaneSet *clip,
                                     std::uint64_t id);
     void EndOwnEdit();
+    void ReselectRedlinesView();
     void ApplyStyle(LcOpRedline *redline) const;
     void Redraw(int skip);
     const class LcOpRedlineElement *GetElement() const;
@@ -149,4 +151,7 @@ private:
     // saved view that keeps them when no saved view records them.
     LcNvViewPoint m_drawn_view;
     int m_has_drawn_view = 0;
+    // An undo or redo changed what the tool watches; looked at once the
+    // replay's edit ends.
+    int m_reselect = 0;
 };

@@ -620,6 +620,30 @@ TEST_F(RedlineToolTest, UndoingATagTakesItsSavedViewAndCommentWithItAndRedoBring
     ASSERT_EQ(kept->GetRedlines().Size(), 1);
     EXPECT_EQ(kept->GetRedlines()[0]->GetType(), LcOpRedline::eRL_TAG);
     EXPECT_EQ(kept->GetComments().Size(), 1);
+    // The view is current again, its comment on show, and a line drawn now
+    // goes into it.
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), kept);
+    EXPECT_EQ(CommentCount(), 1);
+    // Making it current again was no step of its own: one undo takes the
+    // tag away again, and one redo brings it back.
+    EXPECT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(ViewCount(), 0);
+    EXPECT_EQ(m_kernel->Undo(), 0);
+    EXPECT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(m_kernel->Redo(), 0);
+    EXPECT_EQ(Describe(Element()), tagged);
+    ASSERT_EQ(ViewCount(), 1);
+    kept = dynamic_cast<const LcOpView *>(Views()->GetChildren()[0]);
+    EXPECT_EQ(m_kernel->GetCurrentSavedView(), kept);
+    SetTool(LcOpKernelTool::eREDLINE_LINE);
+    Click(40, 40);
+    Click(60, 45);
+    ASSERT_EQ(ViewCount(), 1);
+    auto *grown = dynamic_cast<const LcOpView *>(Views()->GetChildren()[0]);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->GetRedlines().Size(), 2);
+    EXPECT_EQ(RedlineCount(), 2);
 }
 
 TEST_F(RedlineToolTest, EditingATextAndDeletingARedlineAreStepsOfTheirOwn)
