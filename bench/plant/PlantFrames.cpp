@@ -374,6 +374,8 @@ int main(int argc, char **argv)
     PlantViewer::Figures settle;
     double settle_s = 0.0;
     const int settle_frames = viewer.DrawPendingFrames(kMaxContinuations, &settle, &settle_s);
+    const int settle_queries = viewer.GetRenderingContext()->GetQueriesIssued();
+    const int settle_polls = viewer.GetRenderingContext()->GetQueryPolls();
 
     // A cut frame and its continuations.
     viewer.ForceNextFrameInteractive();
@@ -395,8 +397,10 @@ int main(int argc, char **argv)
                     tests_sum ? walk_sum * 1e9 / tests_sum : 0.0, shapes_sum / frames, tris_sum / frames,
                     time_sum > 0.0 ? tris_sum / time_sum * 1e-6 : 0.0, clipped, frames, over_band,
                     queries_issued);
-        std::printf("after the orbit: %d full-quality frame(s), %.1f ms, last %s\n", settle_frames,
-                    settle_s * 1e3, settle.m_clipped ? "clipped" : "complete");
+        std::printf("after the orbit: %d full-quality frame(s), %.1f ms, last %s; last frame %d occlusion "
+                    "queries, %d polls for results\n",
+                    settle_frames, settle_s * 1e3, settle.m_clipped ? "clipped" : "complete", settle_queries,
+                    settle_polls);
     }
     std::printf(
         "cut frame: complete after %d frame(s) (one budgeted, then continuations), %.1f ms, last %s\n",

@@ -41,6 +41,7 @@ public:
     unsigned m_id;
     LcOcOcclusionQuery *m_prev;
     LcOaFragment *m_fragment;
+    unsigned m_batch; // the batch it was last begun in
 };
 
 LcUComponent LcOaGLContext::m_component;
@@ -226,6 +227,10 @@ void LcOaGLContext::StartRender()
     m_geometry_waits = 0;
     m_tris_culled_by_queries = 0;
     m_queries_issued = 0;
+    m_query_polls = 0;
+    m_query_batches_polled = 0;
+    // The last frame ended with all its work done.
+    StartQueryBatch();
     m_overlay_refresh_pending = 0;
     m_shapes_rendered = 0;
     m_tris_rendered = 0;
@@ -352,9 +357,19 @@ int LcOaGLContext::QueueSize() const
     return m_queue ? m_queue->GetSize() : 0;
 }
 
+// Asking whether a result has come makes a software rasteriser start on
+// everything submitted so far when the query's work has not started yet,
+// and each such start costs about as much as drawing a fragment. So the
+// queries go in batches: a query of the current batch is asked about only
+// once kQueryPollGroup fragments were queued or nodes checked since the
+// batch began (that one poll starts the whole batch, and later polls find
+// its results in); until then it counts as not ready. A query of an earlier
+// batch may be asked about at any time.
 void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
 {
-    ProcessQueryResults(wait);
+    ++m_queued_since_poll;
+    if (m_pending_head)
+        ProcessQueryResults(wait);
     if (m_queries_on && fragment->GetTris() >= kMinQueryTris && m_shapes_rendered >= m_min_query_shapes &&
         m_tris_rendered >= m_min_query_tris) {
         const LcLBox3f box = fragment->CalcShapeBox();
@@ -369,6 +384,7 @@ void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
         }
         if (!skip) {
             if (LcOcOcclusionQuery *q = AllocQuery()) {
+                q->m_batch = m_query_batch;
                 IssueOcclusionQuery(q->m_id, box);
                 q->m_fragment = fragment;
                 q->m_next = nullptr;
@@ -431,9 +447,33 @@ void LcOaGLContext::IssueOcclusionQuery(unsigned id, const LcLBox3f &box)
     ++m_queries_issued;
 }
 
+int LcOaGLContext::IsQueryResultAvailable(LcOcOcclusionQuery *query)
+{
+    if (query->m_batch == m_query_batch) {
+        if (m_queued_since_poll < kQueryPollGroup)
+            return 0;
+        StartQueryBatch();
+        ++m_query_batches_polled;
+    }
+    ++m_query_polls;
+    return m_zugl->IsQueryResultAvailableARB(query->m_id);
+}
+
+void LcOaGLContext::StartQueryBatch()
+{
+    ++m_query_batch;
+    m_queued_since_poll = 0;
+    // Their work is under way now: they may be begun again.
+    while (LcOcOcclusionQuery *q = m_retired_queries) {
+        m_retired_queries = q->m_next;
+        q->m_next = m_free_queries;
+        m_free_queries = q;
+    }
+}
+
 void LcOaGLContext::ProcessQueryResults(int wait)
 {
-    while (m_pending_head && m_zugl->IsQueryResultAvailableARB(m_pending_head->m_id)) {
+    while (m_pending_head && IsQueryResultAvailable(m_pending_head)) {
         LcOcOcclusionQuery *q = m_pending_head;
         m_pending_head = q->m_next;
         if (m_pending_head)
@@ -467,6 +507,7 @@ void LcOaGLContext::FlushQueues(int wait)
         // for query results.
         if (m_pending_head) {
             m_zugl->GetQueryResultARB(m_pending_head->m_id);
+            StartQueryBatch();
             ProcessQueryResults(1);
         }
         if (!m_queue->IsEmpty())
@@ -480,8 +521,9 @@ void LcOaGLContext::FlushQueues(int wait)
             m_queue->Process(LcOaFragmentQueue::ePROCESS_WAIT, wait);
         else if (m_pending_head && !IsClipped()) {
             // Nothing else to do: wait for the oldest result instead of
-            // polling for it.
+            // polling for it (the wait starts the batch's work).
             m_zugl->GetQueryResultARB(m_pending_head->m_id);
+            StartQueryBatch();
         }
         CheckBudget();
     }
@@ -495,6 +537,7 @@ LcOcOcclusionQuery *LcOaGLContext::BeginOcclusionQuery(const LcLBox3f &box, unsi
     LcOcOcclusionQuery *q = AllocQuery();
     if (!q)
         return nullptr;
+    q->m_batch = m_query_batch;
     IssueOcclusionQuery(q->m_id, box);
     q->m_fragment = nullptr;
     q->m_prev = nullptr;
@@ -507,7 +550,9 @@ LcOcOcclusionQuery *LcOaGLContext::BeginOcclusionQuery(const LcLBox3f &box, unsi
 
 int LcOaGLContext::CheckOcclusionQueryReady(LcOcOcclusionQuery *query)
 {
-    return m_zugl->IsQueryResultAvailableARB(query->m_id);
+    // A node's query is checked once, when the node comes to be drawn.
+    ++m_queued_since_poll;
+    return IsQueryResultAvailable(query);
 }
 
 unsigned LcOaGLContext::EndOcclusionQuery(LcOcOcclusionQuery *query)
@@ -540,6 +585,7 @@ LcOcOcclusionQuery *LcOaGLContext::AllocQuery()
     LcOcOcclusionQuery *q = new (block) LcOcOcclusionQuery;
     q->m_next = q->m_prev = nullptr;
     q->m_fragment = nullptr;
+    q->m_batch = m_query_batch;
     q->m_id = m_zugl->GenQueryARB();
     return q;
 }
@@ -548,13 +594,14 @@ void LcOaGLContext::FreeQuery(LcOcOcclusionQuery *query)
 {
     query->m_fragment = nullptr;
     query->m_prev = nullptr;
-    query->m_next = m_free_queries;
-    m_free_queries = query;
+    LcOcOcclusionQuery *&list = query->m_batch == m_query_batch ? m_retired_queries : m_free_queries;
+    query->m_next = list;
+    list = query;
 }
 
 void LcOaGLContext::DeleteQueries()
 {
-    LcOcOcclusionQuery *lists[2] = {m_open_queries, m_free_queries};
+    LcOcOcclusionQuery *lists[3] = {m_open_queries, m_free_queries, m_retired_queries};
     for (LcOcOcclusionQuery *q : lists) {
         while (q) {
             LcOcOcclusionQuery *next = q->m_next;
@@ -566,6 +613,7 @@ void LcOaGLContext::DeleteQueries()
     }
     m_open_queries = nullptr;
     m_free_queries = nullptr;
+    m_retired_queries = nullptr;
 }
 
 void LcOaGLContext::ClearQueues()
@@ -587,6 +635,7 @@ void LcOaGLContext::ReissueQueries()
 {
     for (LcOcOcclusionQuery *q = m_pending_head; q; q = q->m_next) {
         q->m_id = m_zugl->GenQueryARB();
+        q->m_batch = m_query_batch;
         IssueOcclusionQuery(q->m_id, q->m_fragment->CalcShapeBox());
     }
     if (m_queue)

@@ -52,6 +52,8 @@ public:
     // Fragments with fewer triangles are never queried: the query's box
     // would cost about as much as the fragment.
     static constexpr unsigned kMinQueryTris = 25;
+    // Fragments queued between two polls of the queried fragments' results.
+    static constexpr int kQueryPollGroup = 64;
     // Shapes a new frame draws before its first query, so that the queries
     // have something in the depth buffer to be hidden by.
     static constexpr unsigned kMinQueryShapes = 10;
@@ -125,6 +127,10 @@ public:
     unsigned GetTrisRendered() const { return m_tris_rendered; }
     unsigned GetTrisCulledByQueries() const { return m_tris_culled_by_queries; }
     int GetQueriesIssued() const { return m_queries_issued; }
+    // Times the frame asked whether a query's result had come, and how many
+    // of those asks made the rasteriser start on a batch of queries.
+    int GetQueryPolls() const { return m_query_polls; }
+    int GetQueryBatchesPolled() const { return m_query_batches_polled; }
     int GetMaxQueueLength() const { return m_max_queue_length; }
     double GetBusyWaitSeconds() const { return m_busy_wait_seconds; }
     // Times the frame slept waiting for paged geometry to arrive.
@@ -168,6 +174,8 @@ private:
     void DeferTransparent(LcOaFragment *fragment);
     void IssueOcclusionQuery(unsigned id, const LcLBox3f &box);
     void ProcessQueryResults(int wait);
+    int IsQueryResultAvailable(LcOcOcclusionQuery *query);
+    void StartQueryBatch();
     void FlushQueues(int wait);
     LcOcOcclusionQuery *AllocQuery();
     void FreeQuery(LcOcOcclusionQuery *query);
@@ -211,6 +219,9 @@ private:
     unsigned m_tris_culled_by_queries = 0;
     LcUFastArena m_query_arena;
     LcOcOcclusionQuery *m_free_queries = nullptr;
+    // Queries let go unread in the current batch: begun again before the
+    // batch's work has started, they would make the rasteriser start it.
+    LcOcOcclusionQuery *m_retired_queries = nullptr;
     // Doubly linked: handed to the traversal core and not yet ended.
     LcOcOcclusionQuery *m_open_queries = nullptr;
     // First in, first out: fragments waiting for their query's result.
@@ -220,6 +231,14 @@ private:
     unsigned m_min_query_shapes = 0;
     unsigned m_min_query_tris = 0;
     int m_queries_issued = 0;
+    int m_query_polls = 0;
+    int m_query_batches_polled = 0;
+    // Queries are issued in batches: the batch number goes up each time the
+    // rasteriser is made to start on what was submitted (a poll of a query
+    // of the current batch, or a wait for a result). Fragments queued and
+    // nodes checked since the current batch began count towards the next.
+    unsigned m_query_batch = 0;
+    int m_queued_since_poll = 0;
     double m_query_history[kQueryHistory] = {};
     int m_query_history_index = 0;
     double m_query_threshold = kMinQueryThreshold;

@@ -633,6 +633,45 @@ TEST_F(ViewerPhasesTest, QueriesThatSaveNothingRaiseTheirThresholdWhichFallsBack
     EXPECT_EQ(previous, 2000.0);
 }
 
+// A wall in front of 300 tiles. With queries on, the hidden tiles are found
+// hidden and the picture is the one drawn without queries; the results are
+// polled in batches, so the rasteriser is made to start on submitted work
+// once per group of fragments queued or nodes checked, not once a query.
+TEST_F(ViewerPhasesTest, QueriesArePolledOncePerGroupOfFragments)
+{
+    constexpr int kHidden = 300;
+    m_partition->AddChild(new TileGeometry(0.0, 0.0, 1.0, 5.0, 10, LcLVec3f(0.9, 0.9, 0.9)));
+    for (int j = 0; j < 15; ++j)
+        for (int i = 0; i < 20; ++i)
+            m_partition->AddChild(
+                new TileGeometry(-1.9 + 0.2 * i, -1.4 + 0.2 * j, -1.0, 0.15, 10, LcLVec3f(0.8, 0.2, 0.2)));
+    if (!StartViewer(kW, kH, kEye))
+        GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+    const LcOaGLContext *context = m_viewer->GetRenderingContext();
+
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+    ZuglImage plain;
+    EXPECT_EQ(DrawAll(&plain), 1);
+    EXPECT_EQ(context->GetQueriesIssued(), 0);
+    EXPECT_EQ(m_viewer->GetTrisRendered(), unsigned(kHidden + 1) * 200u);
+
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_ON);
+    ZuglImage queried;
+    EXPECT_EQ(DrawAll(&queried), 1);
+    LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+    const int issued = context->GetQueriesIssued();
+    EXPECT_GT(issued, 50);
+    EXPECT_GT(context->GetTrisCulledByQueries(), 0u);
+    EXPECT_LT(m_viewer->GetTrisRendered(), unsigned(kHidden + 1) * 200u);
+    EXPECT_GE(context->GetQueryPolls(), 1);
+    // Every fragment is queued once and every node checked once at most.
+    EXPECT_LE(context->GetQueryBatchesPolled(), 1 + (kHidden + 1 + issued) / LcOaGLContext::kQueryPollGroup);
+    ASSERT_EQ(plain.GetWidth(), queried.GetWidth());
+    ASSERT_EQ(plain.GetHeight(), queried.GetHeight());
+    EXPECT_TRUE(std::equal(plain.GetData(), plain.GetData() + plain.GetStride() * plain.GetHeight(),
+                           queried.GetData()));
+}
+
 // A custom render that draws every fragment as the drawing layer would and
 // makes the user start to move once it has drawn a given number in a frame.
 class InterruptingRender : public LcOaCustomRender
