@@ -1,8 +1,9 @@
-// The redline tool on a desktop kernel: pen strokes, lines, line strings and
-// clouds land in the redline element at the clicked camera-space points, a
-// pen stroke is one undo step, tags get a saved view and a comment from the
-// host or are withdrawn, and redlines no saved view records survive a
-// camera move in a saved view of their own.
+// The redline tool on a desktop kernel: pen strokes, lines, line strings,
+// clouds, ellipses and texts land in the redline element at the clicked
+// camera-space points, every edit is one undo step that redo brings back,
+// tags get a saved view and a comment from the host or are withdrawn, and
+// redlines no saved view records survive a camera move in a saved view of
+// their own, which documents keep.
 
 #include <gtest/gtest.h>
 
@@ -413,18 +414,23 @@ TEST_F(RedlineToolTest, ErasingDeletesTheRedlinesInsideTheRectangleOnly)
 
 // Every redline of the element in order: its kind and every point (and a
 // text's content) with all digits, so that two states compare exactly.
+std::vector<std::string> Describe(const LcOpRedlineList &redlines);
+
 std::vector<std::string> Describe(const LcOpRedlineElement *element)
 {
+    return element ? Describe(element->m_redlines) : std::vector<std::string>();
+}
+
+std::vector<std::string> Describe(const LcOpRedlineList &redlines)
+{
     std::vector<std::string> out;
-    if (!element)
-        return out;
     auto point = [](std::string *to, const LcLPos2f &p) {
         char text[80];
         std::snprintf(text, sizeof text, " (%.17g %.17g)", double(p[0]), double(p[1]));
         *to += text;
     };
-    for (int i = 0; i < element->m_redlines.Size(); ++i) {
-        const LcOpRedline *redline = element->m_redlines[i];
+    for (int i = 0; i < redlines.Size(); ++i) {
+        const LcOpRedline *redline = redlines[i];
         std::string line = std::to_string(int(redline->GetType()));
         if (auto *two = dynamic_cast<const LcOpRedlineTwoPoint *>(redline)) {
             point(&line, two->GetStart());
@@ -1107,6 +1113,78 @@ TEST_F(RedlineWindow, AClickInTextModeAsksForTheTextAndWritesItAtThePixel)
     EXPECT_GT(redIn(after, beside), 10);
     EXPECT_EQ(redIn(after, QRect(click.x() + 120, click.y() - 24, 60, 32)), 0);
     EXPECT_EQ(redIn(after, QRect(click.x() - 4, click.y() + 40, 80, 40)), 0);
+}
+
+std::vector<unsigned char> FileBytes(const std::string &path)
+{
+    std::vector<unsigned char> bytes;
+    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+        unsigned char block[4096];
+        size_t n = 0;
+        while ((n = std::fread(block, 1, sizeof block, file)) > 0)
+            bytes.insert(bytes.end(), block, block + n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+TEST_F(RedlineWindow, ADocumentSavedWithRedlinesReadsBackTheSameWhateverTheUndoHistory)
+{
+    LcOmWin32KernelEx *kernel = m_host->m_kernel.get();
+    LcOpKernelViewer *viewer = m_host->m_viewer.get();
+    auto *tool = dynamic_cast<LcOmWin32RedlineTool *>(kernel->EditRedlineTool());
+    ASSERT_NE(tool, nullptr);
+    kernel->SetTool(LcOpKernelTool::eREDLINE_LINE, nullptr);
+    tool->AddRedline(viewer, new LcOpRedlineLine(LcLPos2f(-0.5, -0.25), LcLPos2f(0.25, 0.5)));
+    tool->AddRedline(viewer, new LcOpRedlineEllipse(LcLPos2f(-0.125, -0.125), LcLPos2f(0.375, 0.25)));
+    tool->AddRedline(viewer, new LcOpRedlineText(reinterpret_cast<const unsigned short *>(u"Check"),
+                                                 LcLPos2f(0.0625, -0.5)));
+    const std::vector<std::string> drawn = Describe(Element());
+    ASSERT_EQ(drawn.size(), 3u);
+    // Moving away keeps them in a saved view of their own.
+    {
+        LcNvViewPoint view = *kernel->GetCurrentView();
+        LcNvCamera camera = view.GetCamera();
+        camera.SetPosition(camera.GetPosition() + LcLVec3f(5.0f, 0.0f, 0.0f));
+        view.SetCamera(camera);
+        LcOpAutoLock lock(LcOpCurrentViewElement::GetClass(), kernel, 0);
+        LcOpCurrentViewElement::Edit(kernel, lock)->SetViewPoint(&view);
+    }
+    ASSERT_EQ(RedlineCount(), 0);
+    // A redline no saved view holds yet.
+    tool->AddRedline(viewer, new LcOpRedlineLine(LcLPos2f(0.0, 0.0), LcLPos2f(0.5, 0.0)));
+    ASSERT_EQ(RedlineCount(), 1);
+
+    const std::string first = m_folder.Path() + "/first.tkd";
+    const std::string second = m_folder.Path() + "/second.tkd";
+    ASSERT_EQ(kernel->SaveFile(
+                  reinterpret_cast<const unsigned short *>(QString::fromStdString(first).utf16()), nullptr),
+              1);
+    // Undo and redo the last redline: the document does not change.
+    EXPECT_EQ(kernel->Undo(), 1);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(kernel->Redo(), 1);
+    EXPECT_EQ(RedlineCount(), 1);
+    ASSERT_EQ(kernel->SaveFile(
+                  reinterpret_cast<const unsigned short *>(QString::fromStdString(second).utf16()), nullptr),
+              1);
+    const std::vector<unsigned char> bytes = FileBytes(second);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(FileBytes(first), bytes);
+    LcOmWin32KernelEx again;
+    ASSERT_EQ(again.LoadFile(reinterpret_cast<const unsigned short *>(QString::fromStdString(second).utf16()),
+                             nullptr),
+              0);
+    // The shown redlines are scratch: their element never goes into a
+    // document.
+    EXPECT_EQ(again.GetElement(LcOpRedlineElement::GetClassIndex()), nullptr);
+    auto *views =
+        dynamic_cast<const LcOpSavedViewsElement *>(again.GetElement(LcOpSavedViewsElement::GetClassIndex()));
+    ASSERT_NE(views, nullptr);
+    ASSERT_EQ(views->GetChildren().Size(), 1);
+    auto *kept = dynamic_cast<const LcOpView *>(views->GetChildren()[0]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Describe(kept->GetRedlines()), drawn);
 }
 
 } // namespace
