@@ -1,4 +1,5 @@
 #include "FakePrimitives.h"
+#include "liitface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -345,4 +346,39 @@ LtPrimitive FakeMeshCreate(const std::vector<std::array<double, 3>> &positions,
     link(p->polygons, kMeshFirstPolygon, kMeshPolygonLink);
     link(p->edges, kMeshFirstEdge, kMeshEdgeLink);
     return p;
+}
+
+// A declared property takes the number its name ends in (":331"), sized as
+// count values of the type: pointers and doubles 8 bytes, others 4.
+LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 count)
+{
+    if (!name || !count)
+        return 0;
+    const char *colon = std::strrchr(name, ':');
+    LtNat32 id = colon ? static_cast<LtNat32>(std::strtoul(colon + 1, nullptr, 10)) : 0;
+    if (!id)
+        return 0;
+    LtNat32 size = (type == LtTypeGenericPtr || type == LtTypeDouble ? 8 : 4) * count;
+    Table()[id] = {name, type, count, size};
+    return id;
+}
+
+// The primitive's record is laid out again; values of the properties both
+// layouts hold are kept.
+LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents)
+{
+    if (!primitive || !contents)
+        return 0x20000012;
+    unsigned char *record = NewRecord(contents, 1);
+    if (!record)
+        return 0x20000006;
+    for (const auto &[id, offset] : contents->offsets) {
+        auto old = primitive->contents ? primitive->contents->offsets.find(id) : contents->offsets.end();
+        if (primitive->contents && old != primitive->contents->offsets.end() && (id >> 8) == 1)
+            std::memcpy(record + offset, primitive->record + old->second, Table()[id].size);
+    }
+    std::free(primitive->record);
+    primitive->record = record;
+    primitive->contents = contents;
+    return 0;
 }

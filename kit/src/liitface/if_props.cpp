@@ -1,0 +1,70 @@
+// The primitive property 331 that holds a primitive's interface.
+#include "if_vars.h"
+
+#include <cstdio>
+#include <cstring>
+
+LtStatus RlInterfacesDeclareProperty();
+
+namespace
+{
+
+// The place of the property's value in the primitive's data; none when
+// the primitive's contents lack it.
+void *Place(LtPrimitive primitive)
+{
+    if (!LiPrimitiveGetContents || !LiContentsFindOffset || !RlPrimitiveRecord)
+        return nullptr;
+    int32_t offset = LiContentsFindOffset(LiPrimitiveGetContents(primitive), kLtInterfaceProperty);
+    auto *record = static_cast<unsigned char *>(RlPrimitiveRecord(primitive));
+    if (offset < 0 || !record)
+        return nullptr;
+    return record + offset;
+}
+
+} // namespace
+
+// Without a primitive model there is nothing to declare into.
+LtStatus RlInterfacesDeclareProperty()
+{
+    if (!LiPrimitiveDeclareProperty)
+        return 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "liitface:%s:%d", "interface", static_cast<int>(kLtInterfaceProperty));
+    return LiPrimitiveDeclareProperty(name, LtTypeGenericPtr, 1) ? 0 : 0x40000002;
+}
+
+LtShader LiPrimitiveGetInterface(LtPrimitive primitive)
+{
+    if (!primitive)
+        return nullptr;
+    void *place = Place(primitive);
+    if (!place)
+        return nullptr;
+    LtShader interface = nullptr;
+    std::memcpy(&interface, place, sizeof interface);
+    return interface;
+}
+
+LtStatus LiPrimitiveSetInterface(LtPrimitive primitive, LtShader interface)
+{
+    if (!primitive || !interface)
+        return 0x12;
+    void *place = Place(primitive);
+    if (!place) {
+        if (!LiContentsUnion || !LiPrimitiveSetContents || !LiPrimitiveGetContents)
+            return 0x12;
+        LtContents extended = LiContentsUnion(LiPrimitiveGetContents(primitive), 1, &kLtInterfaceProperty);
+        if (!extended)
+            return 0x20000006;
+        LtStatus status = LiPrimitiveSetContents(primitive, extended);
+        if (status & 2)
+            return status;
+        place = Place(primitive);
+        // A primitive model that could not add the property.
+        if (!place)
+            return 0x40000002;
+    }
+    std::memcpy(place, &interface, sizeof interface);
+    return 0;
+}
