@@ -1,6 +1,8 @@
 #include "tool/LcOpSelectTool.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "box/LcLBox2f.h"
 #include "container/LcUPtrVector.h"
@@ -190,6 +192,12 @@ const LcOaPathLink *LcOpSelectTool::GetSelPath(LcOpState *state, const LcOaFragP
     const LcOaPathLink *top = file >= 0 ? state->FileToPath(file) : nullptr;
     if (!top)
         return nullptr;
+    // The geometry behaviour keeps the picked path whole: no node on it
+    // needs looking at, only that it reaches below its model.
+    if (behaviour == LcOpSelectProps::eGEOMETRY) {
+        int model = top->GetLength() - 1;
+        return model >= 0 && model < path->GetLength() ? path : nullptr;
+    }
     LcOaTempPath nodes;
     path->MakePath(&nodes);
     int model = top->GetLength() - 1;
@@ -277,28 +285,44 @@ int LcOpSelectTool::DoSelectBox(LcOpState *state, const LcLBox2f &box, unsigned 
     LcUPtrVector<LcOaFragment> fragments;
     viewer->PickBoxIntersecting(&fragments, box, contained, 0);
 
-    // The picked fragments of each geometry path, in the order first met.
-    std::unordered_map<const LcOaFragPath *, int> counts;
-    std::vector<const LcOaFragPath *> order;
-    for (int i = 0; i < fragments.Size(); ++i) {
-        const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr;
-        if (!path)
-            continue;
-        if (counts[path]++ == 0)
-            order.push_back(path);
+    // The picked fragments of each geometry path, in the order first met:
+    // the fragments sorted by path (then by where they were met) give each
+    // path's count as one run, with no allocation per path.
+    std::vector<std::pair<const LcOaFragPath *, int>> met;
+    met.reserve((size_t)fragments.Size());
+    for (int i = 0; i < fragments.Size(); ++i)
+        if (const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr)
+            met.emplace_back(path, i);
+    std::sort(met.begin(), met.end());
+    // (first met, path, count) of each path, then back in the order met.
+    struct Run
+    {
+        int first;
+        const LcOaFragPath *path;
+        int count;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < met.size();) {
+        size_t j = i;
+        while (j < met.size() && met[j].first == met[i].first)
+            ++j;
+        runs.push_back({met[i].second, met[i].first, (int)(j - i)});
+        i = j;
     }
-    LcOaPathLinkSet links;
-    for (const LcOaFragPath *path : order) {
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.first < b.first; });
+    LcUConstPtrVector<LcOaPathLink> links;
+    for (const Run &run : runs) {
         // In contained mode the pick lists only fragments wholly inside the
         // box; an item counts only when every one of its fragments is listed.
-        if (contained && counts[path] != path->GetNumFragments())
+        if (contained && run.count != run.path->GetNumFragments())
             continue;
-        if (const LcOaPathLink *link = GetSelPath(state, path, behaviour))
-            links.Add(link);
+        if (const LcOaPathLink *link = GetSelPath(state, run.path, behaviour))
+            links.PushBack(link);
     }
-    links.Minimize();
+    // The fewest links that cover the same items, each once.
+    LcOaPathLinkSet::Minimize(&links);
     LcOpSelection chosen;
-    chosen.AddPathsKnownUnique(links.GetLinks());
+    chosen.AddPathsKnownUnique(links);
     EditSelection(state, 0, [&chosen, modifiers](LcOpSelection *selection) {
         if (modifiers & kControl)
             selection->UniteContents(chosen);

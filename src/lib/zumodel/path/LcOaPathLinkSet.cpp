@@ -1,5 +1,6 @@
 #include "path/LcOaPathLinkSet.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -126,47 +127,98 @@ void LcOaPathLinkSet::MakeDisjoint(LcUConstPtrVector<LcOaPathLink> *links)
 
 void LcOaPathLinkSet::Minimize(LcUConstPtrVector<LcOaPathLink> *links)
 {
-    MakeDisjoint(links);
+    // Every link that can take part, the given ones and all their
+    // ancestors, sorted once: each question below is a binary search and
+    // each answer a slot of a flat array, where hashed sets and maps paid an
+    // allocation for every entry (a box selection minimises thousands).
+    std::vector<const LcOaPathLink *> known;
+    known.reserve((size_t)links->Size() * 2);
+    for (int i = 0; i < links->Size(); ++i)
+        for (const LcOaPathLink *link = (*links)[i]; link; link = link->GetParent())
+            known.push_back(link);
+    std::sort(known.begin(), known.end());
+    known.erase(std::unique(known.begin(), known.end()), known.end());
+    constexpr size_t kNone = (size_t)-1;
+    auto find = [&known](const LcOaPathLink *link) {
+        auto it = std::lower_bound(known.begin(), known.end(), link);
+        return it != known.end() && *it == link ? (size_t)(it - known.begin()) : kNone;
+    };
+
+    // The first occurrence of each link, then only those with no ancestor
+    // among them.
+    std::vector<char> member(known.size(), 0);
+    std::vector<size_t> order;
+    order.reserve((size_t)links->Size());
+    for (int i = 0; i < links->Size(); ++i) {
+        size_t k = find((*links)[i]);
+        if (!member[k]) {
+            member[k] = 1;
+            order.push_back(k);
+        }
+    }
     // Slots in order; a link's slot index, or none once it was folded into
     // its parent.
     std::vector<const LcOaPathLink *> slots;
-    std::unordered_map<const LcOaPathLink *, size_t> position;
-    std::vector<const LcOaPathLink *> candidates;
-    std::unordered_set<const LcOaPathLink *> seen;
-    for (int i = 0; i < links->Size(); ++i) {
-        const LcOaPathLink *link = (*links)[i];
-        position[link] = slots.size();
-        slots.push_back(link);
-        const LcOaPathLink *parent = link->GetParent();
-        if (parent && seen.insert(parent).second)
-            candidates.push_back(parent);
+    slots.reserve(order.size());
+    std::vector<size_t> position(known.size(), kNone);
+    for (size_t k : order) {
+        int covered = 0;
+        for (const LcOaPathLink *up = known[k]->GetParent(); up && !covered; up = up->GetParent())
+            covered = member[find(up)];
+        if (covered)
+            continue;
+        position[k] = slots.size();
+        slots.push_back(known[k]);
     }
+    // Parents in the order first met, each once a round.
+    std::vector<char> seen(known.size(), 0);
+    std::vector<size_t> candidates;
+    for (const LcOaPathLink *link : slots)
+        if (const LcOaPathLink *parent = link->GetParent()) {
+            size_t p = find(parent);
+            if (!seen[p]) {
+                seen[p] = 1;
+                candidates.push_back(p);
+            }
+        }
+    std::vector<size_t> next;
     while (!candidates.empty()) {
-        std::vector<const LcOaPathLink *> next;
-        seen.clear();
-        for (const LcOaPathLink *parent : candidates) {
-            if (position.count(parent))
+        next.clear();
+        for (size_t p : candidates)
+            seen[p] = 0;
+        for (size_t p : candidates) {
+            if (position[p] != kNone)
                 continue;
+            const LcOaPathLink *parent = known[p];
             const LcOaPathLink *last = nullptr;
+            size_t lastIndex = kNone;
             int complete = parent->GetFirstChild() != nullptr;
             for (const LcOaPathLink *child = parent->GetFirstChild(); child && complete;
                  child = child->GetNextSibling()) {
-                complete = position.count(child) != 0;
+                size_t c = find(child);
+                complete = c != kNone && position[c] != kNone;
                 last = child;
+                lastIndex = c;
             }
-            if (!complete)
+            if (!complete || !last)
                 continue;
             // The parent takes the slot of its last child in sibling order.
-            size_t slot = position[last];
+            size_t slot = position[lastIndex];
             for (const LcOaPathLink *child = parent->GetFirstChild(); child;
                  child = child->GetNextSibling()) {
-                slots[position[child]] = nullptr;
-                position.erase(child);
+                size_t c = find(child);
+                slots[position[c]] = nullptr;
+                position[c] = kNone;
             }
             slots[slot] = parent;
-            position[parent] = slot;
-            if (parent->GetParent() && seen.insert(parent->GetParent()).second)
-                next.push_back(parent->GetParent());
+            position[p] = slot;
+            if (const LcOaPathLink *up = parent->GetParent()) {
+                size_t g = find(up);
+                if (!seen[g]) {
+                    seen[g] = 1;
+                    next.push_back(g);
+                }
+            }
         }
         candidates.swap(next);
     }

@@ -1,0 +1,273 @@
+// Box selection over a small plant selects exactly what the straightforward
+// way selects: every picked item counted in a map, its selected level found,
+// the links gathered in a hashed set and reduced family by family with
+// hashed maps. The tool's box selection must give the same links in the same
+// order for each box, each behaviour, contained and touched; and the
+// reduction alone must agree with the straightforward one on many random
+// sets of links of a deeper tree.
+//
+// The plant: a model of 6 groups of 3 × 4 boxes (each a whole row band), and
+// a group holding a nested group of two boxes, with one box shared by two
+// groups, so that completed families fold up one and two levels.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "../viewer/KernelViewerFixture.h"
+#include "ToolTestKernel.h"
+#include "box/LcLBox2f.h"
+#include "container/LcUPtrVector.h"
+#include "driver/LcNvNavigator.h"
+#include "fragment/LcOaFragment.h"
+#include "path/LcOaFragPath.h"
+#include "path/LcOaPathLink.h"
+#include "path/LcOaPathLinkSet.h"
+#include "scene/LcOaGroup.h"
+#include "selection/LcOpSelection.h"
+#include "tool/LcOpSelectTool.h"
+#include "toolviewer/LcOpOffscreenKernelToolViewer.h"
+
+namespace
+{
+
+constexpr int kSize = 128;
+constexpr unsigned kShift = 1;
+
+using Props = LcOpSelectProps;
+using Links = LcUConstPtrVector<LcOaPathLink>;
+
+// The reduction done the plain way: the first of each link, those with no
+// ancestor among them, then complete families replaced by their parents
+// round after round, each parent in its last child's slot.
+Links PlainMinimize(const Links &in)
+{
+    std::vector<const LcOaPathLink *> unique;
+    std::unordered_set<const LcOaPathLink *> members;
+    for (int i = 0; i < in.Size(); ++i)
+        if (members.insert(in[i]).second)
+            unique.push_back(in[i]);
+    std::vector<const LcOaPathLink *> slots;
+    std::unordered_map<const LcOaPathLink *, size_t> position;
+    std::vector<const LcOaPathLink *> candidates;
+    std::unordered_set<const LcOaPathLink *> seen;
+    for (const LcOaPathLink *link : unique) {
+        int covered = 0;
+        for (const LcOaPathLink *up = link->GetParent(); up && !covered; up = up->GetParent())
+            covered = members.count(up) != 0;
+        if (covered)
+            continue;
+        position[link] = slots.size();
+        slots.push_back(link);
+        if (link->GetParent() && seen.insert(link->GetParent()).second)
+            candidates.push_back(link->GetParent());
+    }
+    while (!candidates.empty()) {
+        std::vector<const LcOaPathLink *> next;
+        seen.clear();
+        for (const LcOaPathLink *parent : candidates) {
+            if (position.count(parent))
+                continue;
+            const LcOaPathLink *last = nullptr;
+            int complete = parent->GetFirstChild() != nullptr;
+            for (const LcOaPathLink *c = parent->GetFirstChild(); c && complete; c = c->GetNextSibling()) {
+                complete = position.count(c) != 0;
+                last = c;
+            }
+            if (!complete)
+                continue;
+            size_t slot = position[last];
+            for (const LcOaPathLink *c = parent->GetFirstChild(); c; c = c->GetNextSibling()) {
+                slots[position[c]] = nullptr;
+                position.erase(c);
+            }
+            slots[slot] = parent;
+            position[parent] = slot;
+            if (parent->GetParent() && seen.insert(parent->GetParent()).second)
+                next.push_back(parent->GetParent());
+        }
+        candidates.swap(next);
+    }
+    Links out;
+    for (const LcOaPathLink *link : slots)
+        if (link)
+            out.PushBack(link);
+    return out;
+}
+
+std::vector<const LcOaPathLink *> AsVector(const Links &links)
+{
+    return std::vector<const LcOaPathLink *>(links.Begin(), links.End());
+}
+
+class SelectBoxPlant : public KernelViewerFixture<LcOpOffscreenKernelToolViewer, tooltest::ToolKernel>
+{
+protected:
+    SelectBoxPlant() : KernelViewerFixture(kSize) {}
+
+    void StartKernelClasses() override
+    {
+        LcOpKernelTool::Initialise();
+        LcOpSelectTool::Initialise();
+    }
+    void EndKernelClasses() override
+    {
+        LcOpSelectTool::Terminate();
+        LcOpKernelTool::Terminate();
+    }
+
+    void SetUp() override
+    {
+        KernelViewerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        const LcLVec3f grey(0.6, 0.6, 0.6);
+        LcOpModel *model =
+            modeltest::MakeBoxModel(u"plant", LcLPos3f(-1, -1, 0), LcLPos3f(-0.2f, -0.2f, 0.8f), grey);
+        LcOaPartition *partition = model->GetPartition();
+        modeltest::BoxGeometry *shared = nullptr;
+        for (int g = 0; g < 6; ++g) {
+            auto *group = new LcOaGroup;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    float x = (float)i, y = (float)(g * 3 + j);
+                    auto *box = new modeltest::BoxGeometry(LcLPos3f(x, y, 0),
+                                                           LcLPos3f(x + 0.8f, y + 0.8f, 0.8f), grey);
+                    group->AddChild(box);
+                    if (!shared)
+                        shared = box;
+                }
+            partition->AddChild(group);
+        }
+        // A group whose only child is a group of two boxes, one of them the
+        // first box of the plant again (a second item of the same node).
+        auto *outer = new LcOaGroup;
+        auto *inner = new LcOaGroup;
+        inner->AddChild(new modeltest::BoxGeometry(LcLPos3f(5, 0, 0), LcLPos3f(5.8f, 0.8f, 0.8f), grey));
+        inner->AddChild(shared);
+        outer->AddChild(inner);
+        partition->AddChild(outer);
+        m_kernel->Show({model});
+        LcNvNavigator *navigator = m_viewer->GetNavigator();
+        navigator->PreEdit();
+        navigator->SetBoundingBox(m_kernel->GetPartition()->GetBoundingBox());
+        navigator->ViewAll();
+        navigator->PostEdit(0);
+        m_viewer->DrawPending(50);
+    }
+
+    // What the box selects the plain way, without touching the selection.
+    std::vector<const LcOaPathLink *> PlainSelect(const LcLBox2f &box, unsigned modifiers,
+                                                  Props::BehaviourType behaviour)
+    {
+        const int contained = (modifiers & kShift) ? 0 : 1;
+        LcUPtrVector<LcOaFragment> fragments;
+        m_viewer->PickBoxIntersecting(&fragments, box, contained, 0);
+        std::unordered_map<const LcOaFragPath *, int> counts;
+        std::vector<const LcOaFragPath *> order;
+        for (int i = 0; i < fragments.Size(); ++i) {
+            const LcOaFragPath *path = fragments[i] ? fragments[i]->GetFragPath() : nullptr;
+            if (path && counts[path]++ == 0)
+                order.push_back(path);
+        }
+        Links links;
+        for (const LcOaFragPath *path : order) {
+            if (contained && counts[path] != path->GetNumFragments())
+                continue;
+            if (const LcOaPathLink *link = LcOpSelectTool::GetSelPath(m_kernel.get(), path, behaviour))
+                links.PushBack(link);
+        }
+        return AsVector(PlainMinimize(links));
+    }
+
+    std::vector<const LcOaPathLink *> Selected() const
+    {
+        std::vector<const LcOaPathLink *> out;
+        const LcOpSelection *s = m_kernel->GetSelection();
+        for (int i = 0; s && i < s->GetNumPaths(); ++i)
+            out.push_back(s->GetPath(i));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SelectBoxPlant, TheToolSelectsWhatThePlainWaySelects)
+{
+    const struct
+    {
+        const char *name;
+        float x0, y0, x1, y1;
+    } boxes[] = {
+        {"whole window", 0.0f, 0.0f, 1.0f, 1.0f},   {"left half", 0.0f, 0.0f, 0.5f, 1.0f},
+        {"bottom third", 0.0f, 0.0f, 1.0f, 0.34f},  {"middle", 0.3f, 0.3f, 0.7f, 0.7f},
+        {"thin band", 0.0f, 0.48f, 1.0f, 0.52f},    {"top right corner", 0.6f, 0.6f, 1.0f, 1.0f},
+        {"empty corner", 0.99f, 0.0f, 1.0f, 0.01f},
+    };
+    const Props::BehaviourType behaviours[] = {Props::eGEOMETRY, Props::eBY_MODEL, Props::eLAST_COMPOSITE,
+                                               Props::eUNIQUE_EQUIVALENT_GEOMETRY, Props::eFIRST_OBJECT};
+    int selectedSomething = 0, folded = 0;
+    for (const auto &b : boxes)
+        for (Props::BehaviourType behaviour : behaviours)
+            for (unsigned modifiers : {0u, kShift}) {
+                SCOPED_TRACE(std::string(b.name) + " behaviour " + std::to_string((int)behaviour) +
+                             (modifiers ? " touched" : " contained"));
+                LcLBox2f box(LcLPos2f(b.x0, b.y0), LcLPos2f(b.x1, b.y1));
+                std::vector<const LcOaPathLink *> expected = PlainSelect(box, modifiers, behaviour);
+                ASSERT_EQ(LcOpSelectTool::DoSelectBox(m_kernel.get(), box, modifiers, behaviour), 1);
+                EXPECT_EQ(Selected(), expected);
+                selectedSomething += !expected.empty();
+                for (const LcOaPathLink *link : expected)
+                    folded += !link->IsFragPath();
+            }
+    // The table reaches both kinds of result: items, and folded families.
+    EXPECT_GT(selectedSomething, 20);
+    EXPECT_GT(folded, 0);
+}
+
+TEST_F(SelectBoxPlant, ReductionAgreesWithThePlainWayOnRandomSets)
+{
+    // Every link of the plant, then random picks of them (with repeats,
+    // ancestors and descendants mixed) reduced both ways.
+    std::vector<const LcOaPathLink *> all;
+    std::vector<const LcOaPathLink *> stack{m_kernel->GetPartition()->GetRootLink()};
+    while (!stack.empty()) {
+        const LcOaPathLink *link = stack.back();
+        stack.pop_back();
+        all.push_back(link);
+        for (const LcOaPathLink *c = link->GetFirstChild(); c; c = c->GetNextSibling())
+            stack.push_back(c);
+    }
+    ASSERT_GT(all.size(), 80u);
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        Links links;
+        const int count = (int)(random() % (all.size() + 20));
+        for (int i = 0; i < count; ++i)
+            links.PushBack(all[random() % all.size()]);
+        // Some rounds take only leaves, so that families complete often.
+        if (round % 2) {
+            Links leaves;
+            for (int i = 0; i < links.Size(); ++i)
+                if (!links[i]->GetFirstChild())
+                    leaves.PushBack(links[i]);
+            links.Swap(leaves);
+        }
+        Links fast = links;
+        LcOaPathLinkSet::Minimize(&fast);
+        EXPECT_EQ(AsVector(fast), AsVector(PlainMinimize(links)));
+    }
+    // All the leaves give the root.
+    Links leaves;
+    for (const LcOaPathLink *link : all)
+        if (!link->GetFirstChild())
+            leaves.PushBack(link);
+    LcOaPathLinkSet::Minimize(&leaves);
+    ASSERT_EQ(leaves.Size(), 1);
+    EXPECT_EQ(leaves[0], m_kernel->GetPartition()->GetRootLink());
+}
