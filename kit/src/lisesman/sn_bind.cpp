@@ -98,6 +98,9 @@ void NotifyChildEvent(LtNat32 event, LtEntity entity, LtEntity container, LtEnti
 {
     if ((RlEntityTreeStateFlags() & 0x10) || !SessionThread())
         return;
+    // A session whose current scene gained or lost the child follows.
+    if (event == 105 || event == 106)
+        RlSessionsFollowChildEvent(event, entity, container);
     if (event == 105) {
         RlSessionNotify(1, 105, {RlDataText(RlEntityNameText(entity, 0)), RlDataText(oldParentName)});
         return;
@@ -784,7 +787,7 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
         }
         const std::string oldName = RlEntityNameText(oldParent->handle, 1);
         RlEntityMarkChanged(oldParent->handle);
-        NotifyChildEvent(105, entity, nullptr, nullptr, 0, oldName.c_str());
+        NotifyChildEvent(105, entity, oldParent->handle, nullptr, 0, oldName.c_str());
     }
     if (adding || reorder) {
         if (addCopy) {

@@ -1149,10 +1149,8 @@ LtStatus SetCurrentEntity(RlSessionRecord *r, LtNat32 n, LtEntity e)
     }
     if (Lookup(r->currentEntities, n) == e)
         return 0;
-    if (n == kSceneClass) {
-        r->scene = e;
-        return SetCurrentEntry(r, n, e);
-    }
+    if (n == kSceneClass)
+        return RlSessionSetCurrentScene(r, e);
     if (SceneHolds(n) && r->scene) {
         if (e) {
             if (LtStatus status = SetCurrentEntry(r, n, e); status)
@@ -1174,6 +1172,54 @@ LtStatus SetCurrentEntity(RlSessionRecord *r, LtNat32 n, LtEntity e)
 }
 
 } // namespace
+
+LtStatus RlSessionSetCurrentScene(RlSessionRecord *r, LtEntity scene)
+{
+    if (!r)
+        return 0x20000012;
+    if (!scene) {
+        r->scene = nullptr;
+        return SetCurrentEntry(r, kSceneClass, nullptr);
+    }
+    r->scene = scene;
+    LtStatus status = SetCurrentEntry(r, kSceneClass, scene);
+    std::vector<LtNat32> left = {6, 9, 19, 18, 14, 16};
+    LtEntityRef list = nullptr;
+    RlEntityGetChildren(scene, nullptr, 0x1000001, &list);
+    for (LtEntityRef c = list; c; c = c->next) {
+        const LtNat32 k = RlEntityGetType(c->entity, nullptr);
+        auto at = std::find(left.begin(), left.end(), k);
+        if (k == 0 || at == left.end())
+            continue;
+        status |= SetCurrentEntry(r, k, c->entity);
+        left.erase(at);
+    }
+    RlEntityRefListFree(list);
+    for (LtNat32 k : left)
+        status |= SetCurrentEntry(r, k, nullptr);
+    return status;
+}
+
+void RlSessionsFollowChildEvent(LtNat32 event, LtEntity child, LtEntity container)
+{
+    if (!g_sessions || !child || !container)
+        return;
+    const LtNat32 k = RlEntityGetType(child, nullptr);
+    if (!SceneHolds(k))
+        return;
+    for (LtEntity s : g_sessions->all) {
+        RlSessionRecord *r = RlSessionRecordOf(s);
+        if (!r || r->scene != container)
+            continue;
+        // A reference the session bound in for the current entity itself
+        // leaves the entry as it is.
+        if (event == 106 && RlEntityResolveLink(child, child, 1, nullptr) != Lookup(r->currentEntities, k))
+            SetCurrentEntry(r, k, child);
+        else if (Lookup(r->currentEntities, k) == child)
+            SetCurrentEntry(r, k, nullptr);
+        return;
+    }
+}
 
 void RlSessionsForgetEntity(LtEntity entity)
 {

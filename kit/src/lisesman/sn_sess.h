@@ -84,6 +84,14 @@ LtEntity RlSessionGetDefaultEntity(RlSessionRecord *record, LtNat32 n, bool make
 // A destroyed entity leaves every session's tables: current entities (the
 // application hears 205), default and library containers, the scene.
 void RlSessionsForgetEntity(LtEntity entity);
+// A child taken out of (105) or put into (106) a container: the session
+// whose current scene the container is makes the child the current entity
+// of its class, or forgets it.
+void RlSessionsFollowChildEvent(LtNat32 event, LtEntity child, LtEntity container);
+// Makes a scene current (none: no scene): each class the scene holds a
+// child of gets that child as its current entity, and the other classes a
+// scene holds lose theirs.
+LtStatus RlSessionSetCurrentScene(RlSessionRecord *record, LtEntity scene);
 
 // Device callbacks of session views: the session's own, else the session
 // manager's default; none (create) or 0x20000012 (destroy) without either.

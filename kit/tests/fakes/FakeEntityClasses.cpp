@@ -175,6 +175,17 @@ int DirectoryChildren(LtEntity, void *data, void *filter, LtNat32 flags, LtEntit
 
 } // namespace
 
+_LtEntityClass *FakeContainerClassAs(const char *name, LtNat32 number)
+{
+    _LtEntityClass *c = RlEntityClassCreate(name, number);
+    if (!c)
+        return nullptr;
+    LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(DirectoryFree));
+    LiEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(DirectoryOperation));
+    LiEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(DirectoryChildren));
+    return c;
+}
+
 _LtEntityClass *FakeDirectoryClass()
 {
     if (_LtEntityClass *c = RlEntityClassFind(1))

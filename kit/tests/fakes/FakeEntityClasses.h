@@ -48,6 +48,9 @@ struct FakeDirectory
     std::vector<LtEntity> children;
 };
 _LtEntityClass *FakeDirectoryClass();
+// A container class of the same kind under another built-in number (a
+// scene, 8); its entities take a FakeDirectory as data.
+_LtEntityClass *FakeContainerClassAs(const char *name, LtNat32 number);
 // The directory a session entity's default container of class n is.
 LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask);
 LI_EXPORT _LtEntityMask *RlEntityMaskForFlag(LtNat32 number);

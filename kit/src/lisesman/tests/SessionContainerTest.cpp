@@ -237,4 +237,42 @@ TEST_F(SessionContainers, PrimitiveListsGetSerialIdsFromTheManager)
     EXPECT_EQ(record->modelPrimitivesId, 0x80000000u);
 }
 
+// The current scene's children are the current entities of the classes a
+// scene holds, and follow as children come and go.
+TEST_F(SessionContainers, TheCurrentSceneGivesTheCurrentEntitiesOfItsClasses)
+{
+    _LtEntityClass *sceneClass = FakeContainerClassAs("scene", 8);
+    LtEntity scene = RlEntityCreateWithModes("Scene", sceneClass, new FakeDirectory, 0);
+    LtEntity studio = LiEntityCreate("Studio", FakeTestClassRegisterAs("light studio", 6), FakeData(1));
+    LtEntity scenery = LiEntityCreate("Scenery", FakeTestClassRegisterAs("scenery", 9), FakeData(2));
+    ASSERT_EQ(LiEntitySetEntity(scene, studio, nullptr, 0x20000), 0u);
+    auto current = [&](LtNat32 n) {
+        LtData out{};
+        EXPECT_EQ(RlSessionGetVariable(session, 0xC08800 + n, &out), 0u);
+        return static_cast<LtEntity>(out.value.ptr);
+    };
+    auto set = [&](LtNat32 n, LtEntity e) {
+        LtData value{};
+        value.type = LtTypeGenericPtr;
+        value.value.ptr = e;
+        return RlSessionSetVariable(session, 0xC08800 + n, &value);
+    };
+    ASSERT_EQ(set(8, scene), 0u);
+    EXPECT_EQ(current(8), scene);
+    EXPECT_EQ(current(6), studio);
+    EXPECT_EQ(current(9), nullptr);
+    ASSERT_EQ(LiEntitySetEntity(scene, scenery, nullptr, 0x20000), 0u);
+    EXPECT_EQ(current(9), scenery) << "a child put into the scene";
+    ASSERT_EQ(LiEntitySetEntity(nullptr, studio, nullptr, 0x10000), 0u);
+    EXPECT_EQ(current(6), nullptr) << "a child taken out of the scene";
+    EXPECT_EQ(current(9), scenery);
+    ASSERT_EQ(set(8, nullptr), 0u);
+    EXPECT_EQ(current(8), nullptr);
+    // Without a current scene, a scene's children come and go unfollowed.
+    ASSERT_EQ(LiEntitySetEntity(scene, studio, nullptr, 0x20000), 0u);
+    EXPECT_EQ(current(6), nullptr);
+    RlEntityDestroy(scene, 0xC0000001);
+    EXPECT_EQ(current(9), nullptr) << "destroyed with the scene";
+}
+
 } // namespace
