@@ -100,9 +100,10 @@ int LcOmDIBPhotographer::Photograph(const LcOpAnonView &view, LcUWideString *nam
     }
 
     // The redline element shows the view's redlines while the picture is
-    // drawn, and none otherwise.
+    // drawn, and none otherwise; showing them is no step of the user's to
+    // undo.
     {
-        LcOpAutoLock lock(LcOpRedlineElement::GetClass(), m_state, 0);
+        LcOpAutoLock lock(LcOpRedlineElement::GetClass(), m_state, LcOpPluginEnum::ePART_UNDO);
         if (redlines) {
             if (LcOpRedlineElement *element = LcOpRedlineElement::Edit(m_state, lock)) {
                 element->m_text = Wide(kRedlineOwner);

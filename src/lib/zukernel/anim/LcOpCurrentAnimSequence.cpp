@@ -17,7 +17,9 @@ LcOpAnonView LcOpCurrentAnimSequence::GetSequenceView(LcOpState *state, double t
         m_animation.EndGetViewSequence();
     if (auto *kernel = dynamic_cast<LcOpKernelTool *>(state)) {
         kernel->ApplyElementRecordList(view.GetRecords(), nullptr);
-        LcOpAutoLock lock(LcOpRedlineElement::GetClass(), kernel, 0);
+        // The frame's redlines are shown for the picture only: no step of
+        // the user's to undo.
+        LcOpAutoLock lock(LcOpRedlineElement::GetClass(), kernel, LcOpPluginEnum::ePART_UNDO);
         if (LcOpRedlineElement *element =
                 lock.IsLocked() ? LcOpRedlineElement::Edit(kernel, lock) : nullptr) {
             element->m_redlines = view.GetRedlines();

@@ -165,6 +165,7 @@ TEST_F(Photographer, RedlinesGivenAreShownWhileTheViewIsDrawnAndNoneOtherwise)
     LcOpRedlineList redlines;
     redlines.PushBackOwn(new LcOpRedlineLine(LcLPos2f(0.1, 0.2), LcLPos2f(0.7, 0.9)));
     LcUWideString name;
+    m_kernel->ClearUndo();
     ASSERT_EQ(photographer.Photograph(m_view, &name, &redlines), 1);
     const LcOpRedlineElement *shown = LcOpRedlineElement::Get(static_cast<const LcOpState *>(m_kernel.get()));
     ASSERT_NE(shown, nullptr);
@@ -180,6 +181,8 @@ TEST_F(Photographer, RedlinesGivenAreShownWhileTheViewIsDrawnAndNoneOtherwise)
     name = LcUWideString();
     ASSERT_EQ(photographer.Photograph(m_view, &name, nullptr), 1);
     EXPECT_EQ(LcOpRedlineElement::Get(static_cast<const LcOpState *>(m_kernel.get())), nullptr);
+    // Showing redlines for a picture is no edit of the user's to undo.
+    EXPECT_EQ(m_kernel->Undo(), 0);
 }
 
 TEST_F(Photographer, InitialiseSaysWhatIsMissing)

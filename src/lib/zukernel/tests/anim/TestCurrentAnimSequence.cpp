@@ -11,6 +11,7 @@
 #include "AnimKernelFixture.h"
 #include "anim/LcOpCurrentAnimSequence.h"
 #include "anim/LcOpCurrentAnimSequenceFactory.h"
+#include "standard/LcOpRedlineElement.h"
 #include "string/LcUWideStringBuffer.h"
 
 using namespace animtest;
@@ -125,6 +126,7 @@ TEST_F(SequenceTest, ViewsApplyTheirMomentAndLeaveTheCurrentViewAlone)
         {1.5, 0, 0, 2, 7.5, 0},  // b's segment: travelling, no redlines
         {2.0, 0, 0, 2, 10.0, 1}, // the end: c whole
     };
+    m_kernel->ClearUndo();
     for (const Step &s : steps) {
         SCOPED_TRACE(s.t);
         if (s.set_before)
@@ -138,4 +140,7 @@ TEST_F(SequenceTest, ViewsApplyTheirMomentAndLeaveTheCurrentViewAlone)
         EXPECT_EQ(Redlines()->m_redlines.Size(), s.redlines);
         EXPECT_EQ(CurrentX(), -3.0) << "the caller renders the view itself";
     }
+    // Showing a frame's redlines is no step of the user's to undo.
+    LcUWideStringBuffer next;
+    EXPECT_FALSE(m_kernel->GetNextUndo(&next) && next.Equal(LcOpRedlineElement::GetClassUserName()));
 }
