@@ -530,6 +530,56 @@ TEST_F(FarmTest, OnceRunsItsFunctionEveryTimeWithFarmingOff)
     EXPECT_NE(LiMultiThreadOnceCreate(), nullptr);
 }
 
+struct ThreadSeen
+{
+    RlMultiThreadState *main = nullptr;
+    RlMultiThreadState *copy = nullptr;
+    RlMultiThreadOnceRecord *once = nullptr;
+    bool sharedChain = false;
+    bool ownWorkerOnce = false;
+    LtStatus destroyed = 1;
+};
+
+// A thread's context holds a copy of the farm record: its own worker once
+// record, and the chain of once records shared with every other context.
+void *InThread(void *argument)
+{
+    auto *seen = static_cast<ThreadSeen *>(argument);
+    EXPECT_EQ(LiContextCopy(), 0u);
+    seen->copy = RlMultiThreadCurrent();
+    if (seen->copy && seen->copy != seen->main) {
+        seen->sharedChain = seen->copy->onceChain == seen->main->onceChain;
+        seen->ownWorkerOnce = seen->copy->workerOnce && seen->copy->workerOnce != seen->main->workerOnce;
+        seen->once = LiMultiThreadOnceCreate();
+    }
+    seen->destroyed = LiContextDestroy();
+    return nullptr;
+}
+
+TEST_F(FarmTest, AThreadsContextCopiesTheRecordAndSharesTheOnceChain)
+{
+    ThreadSeen seen;
+    seen.main = RlMultiThreadCurrent();
+    LtNat32 thread = LiThreadCreate(nullptr, &seen, InThread);
+    ASSERT_NE(thread, 0u);
+    ASSERT_EQ(LiThreadJoin(thread, nullptr), 0u);
+    ASSERT_NE(seen.copy, nullptr);
+    EXPECT_NE(seen.copy, seen.main);
+    EXPECT_TRUE(seen.sharedChain);
+    EXPECT_TRUE(seen.ownWorkerOnce);
+    EXPECT_EQ(seen.destroyed, 0u);
+    // The record the thread made is in the shared chain: the main context
+    // can destroy it, and only once.
+    ASSERT_NE(seen.once, nullptr);
+    EXPECT_EQ(RlMultiThreadCurrent(), seen.main);
+    EXPECT_EQ(LiMultiThreadOnceDestroy(seen.once), 0u);
+    EXPECT_EQ(LiMultiThreadOnceDestroy(seen.once), 2u);
+    // The main context's worker once record is still there.
+    g_onceCalls = 0;
+    EXPECT_EQ(LiMultiThreadWorkerOnce(CountCall, nullptr), 0u);
+    EXPECT_EQ(g_onceCalls, 1);
+}
+
 LtStatus RowAgain(LtNat32 row, void *data)
 {
     auto *inner = static_cast<LtStatus *>(data);
