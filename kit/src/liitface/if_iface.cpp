@@ -26,9 +26,10 @@ LtNat32 LiInterfaceGetClass(LtShader shader)
 
 LtStatus LiInterfaceGetCapabilities(LtShader shader, LtNat32 *capabilities)
 {
+    if (capabilities)
+        *capabilities = 0;
     if (!shader || !capabilities)
         return 0x20000012;
-    *capabilities = 0;
     LtStatus reset = LiShaderReset ? LiShaderReset(shader) : 0x20000012;
     LtData value{};
     int found = 0;

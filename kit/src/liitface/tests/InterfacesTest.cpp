@@ -204,7 +204,9 @@ TEST_F(InterfacesTest, ClassAndCapabilities)
     EXPECT_EQ(LiInterfaceGetCapabilities(style, &caps), 0x40000002u);
     EXPECT_EQ(caps, 0u);
     FakeRenderStyle().statuses.clear();
+    caps = 99;
     EXPECT_EQ(LiInterfaceGetCapabilities(nullptr, &caps), 0x20000012u);
+    EXPECT_EQ(caps, 0u);
     EXPECT_EQ(LiInterfaceGetCapabilities(style, nullptr), 0x20000012u);
 
     // Only a render style answers as one.
