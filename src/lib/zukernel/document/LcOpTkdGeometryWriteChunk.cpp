@@ -27,33 +27,46 @@ std::vector<LcOpTkdGeometryWriteChunk::Source> InMemory(const std::vector<ZuglGe
     return sources;
 }
 
-// One geometry coded on a worker into memory, through a stream configured
-// as the chunk's sub-streams are (without their filters) and a drawing-layer
-// context of its own holding the compression record it is written with.
+// A run of consecutive geometries coded on a worker into memory, each
+// through a stream configured as the chunk's sub-streams are (without their
+// filters) and a drawing-layer context of its own holding the compression
+// record it is written with. Runs rather than single geometries, so that a
+// plant of many small items does not pay a hand-over per item.
 struct CodeJob : LcUWorkerPool::Task
 {
     const LcUWriteStream *config = nullptr;
     const ZuglStreamContext *context = nullptr;
-    ZuglCompress compress;
-    ZuglGeometry *geometry = nullptr;
-    LcUStreamBuffer bytes;
+    std::vector<ZuglGeometry *> geometry;
+    std::vector<ZuglCompress> compress;
+    // The coded sub-streams one after the other, and where each ends.
+    std::vector<unsigned char> bytes;
+    std::vector<std::size_t> ends;
     int ok = 0;
 
     void Run() override
     {
-        LcUWriteStream stream(&bytes);
-        stream.CopyConfig(*config);
-        ZuglStreamContext own;
-        if (context) {
-            own.EditCompress() = compress;
-            own.SetGeomPageFile(context->GetGeomPageFile());
-            own.SetPaged(context->IsPaged());
-            ZuglDB::SetStreamContext(&stream, &own);
+        for (std::size_t i = 0; i < geometry.size(); ++i) {
+            LcUStreamBuffer buffer;
+            LcUWriteStream stream(&buffer);
+            stream.CopyConfig(*config);
+            ZuglStreamContext own;
+            if (context) {
+                own.EditCompress() = compress[i];
+                own.SetGeomPageFile(context->GetGeomPageFile());
+                own.SetPaged(context->IsPaged());
+                ZuglDB::SetStreamContext(&stream, &own);
+            }
+            if (!stream.Begin(0, 0))
+                return;
+            ZuglNode::Write(&stream, geometry[i]);
+            if (!stream.End())
+                return;
+            const unsigned char *coded = buffer.GetAlignedBuffer();
+            if (coded)
+                bytes.insert(bytes.end(), coded, coded + buffer.GetAlignedSize());
+            ends.push_back(bytes.size());
         }
-        if (!stream.Begin(0, 0))
-            return;
-        ZuglNode::Write(&stream, geometry);
-        ok = stream.End();
+        ok = 1;
     }
 };
 
@@ -182,20 +195,35 @@ int LcOpTkdGeometryWriteChunk::WriteStreamsOnWorkers()
     {
         LcUWorkerPool &pool;
         std::deque<std::shared_ptr<CodeJob>> &jobs;
+        std::shared_ptr<CodeJob> &filling;
         ~Release()
         {
             pool.Stop();
             for (const std::shared_ptr<CodeJob> &job : jobs)
-                job->geometry->Unref();
+                for (ZuglGeometry *g : job->geometry)
+                    g->Unref();
+            if (filling)
+                for (ZuglGeometry *g : filling->geometry)
+                    g->Unref();
         }
-    } release{pool, inFlight};
-    // Enough geometry ahead to keep the workers busy while one is appended.
+    };
+    std::shared_ptr<CodeJob> filling;
+    Release release{pool, inFlight, filling};
+    // Runs of a length that still gives every worker several, at most 64
+    // geometries; enough runs ahead to keep the workers busy while one is
+    // appended.
+    const std::size_t run = std::clamp<std::size_t>(m_sources.size() / ((std::size_t)workers * 8), 1, 64);
     const std::size_t limit = (std::size_t)workers * 4;
     auto append = [&](CodeJob &job) {
-        int ok = job.ok &&
-                 AppendStream(job.bytes.GetAlignedBuffer(), (std::size_t)job.bytes.GetAlignedSize()) >= 0;
-        job.geometry->Unref();
-        job.geometry = nullptr;
+        int ok = job.ok;
+        std::size_t begin = 0;
+        for (std::size_t k = 0; ok && k < job.ends.size(); ++k) {
+            ok = AppendStream(job.bytes.data() + begin, job.ends[k] - begin) >= 0;
+            begin = job.ends[k];
+        }
+        for (ZuglGeometry *g : job.geometry)
+            g->Unref();
+        job.geometry.clear();
         return ok;
     };
     auto appendFinished = [&](int wait) {
@@ -211,30 +239,37 @@ int LcOpTkdGeometryWriteChunk::WriteStreamsOnWorkers()
         }
         return 1;
     };
+    auto submit = [&]() {
+        std::shared_ptr<CodeJob> job = std::move(filling);
+        filling.reset();
+        if (!pool.Add(job)) {
+            // No thread could start: this one codes the run, after those before.
+            if (!appendFinished(1))
+                return 0;
+            job->Run();
+            return append(*job);
+        }
+        inFlight.push_back(std::move(job));
+        return appendFinished(0);
+    };
     for (size_t i = 0; i < m_sources.size(); ++i) {
         ZuglGeometry *g = ReadSource(i);
         if (!g)
             return 0;
         if (i < m_fragments.size() && m_fragments[i])
             m_fragments[i]->SetupGeomPrecisionForWrite(&follower);
-        auto job = std::make_shared<CodeJob>();
-        job->config = &config;
-        job->context = shared;
-        job->compress = followed.GetCompress();
-        job->geometry = g;
-        if (!pool.Add(job)) {
-            // No thread could start: this one codes it, after those before.
-            if (!appendFinished(1))
-                return 0;
-            job->Run();
-            if (!append(*job))
-                return 0;
-            continue;
+        if (!filling) {
+            filling = std::make_shared<CodeJob>();
+            filling->config = &config;
+            filling->context = shared;
         }
-        inFlight.push_back(std::move(job));
-        if (!appendFinished(0))
+        filling->geometry.push_back(g);
+        filling->compress.push_back(followed.GetCompress());
+        if (filling->geometry.size() >= run && !submit())
             return 0;
     }
+    if (filling && !submit())
+        return 0;
     if (!appendFinished(1))
         return 0;
     // Later chunks find the context as one thread leaves it.
