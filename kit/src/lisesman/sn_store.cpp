@@ -501,6 +501,8 @@ LtStatus ItemTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes
     status |= RlArchiveAttributeSet(attributes, 2, &flags, 0);
     status |= RlArchiveAttributeSet(attributes, 4, &owner, 0);
     status |= RlArchiveWriterBeginElement(writer, kItemTag, attributes);
+    if (status == 0 && b->userData && RlUserDataListWriteElements)
+        status |= RlUserDataListWriteElements(b->userData, writer);
     if (status == 0 && b->entityClass->archiveTag != -1 && !(b->flags & kRlFlagHeaderOnly))
         status |= RlArchiveWriteByTagCode(static_cast<LtNat32>(b->entityClass->archiveTag), writer, 0, 0, n);
     return status | RlArchiveWriterEndElement(writer, kItemTag);
@@ -628,12 +630,17 @@ LtStatus ItemTagEnd(LcElementFrame *element, LtStatus status)
         b->entityClass->archiveTag != -1) {
         bool found = false;
         if (LcValueRing *ring = RlArchiveElementGetValues(element))
-            for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+            for (LcValueRing::Node *v = ring->Head(); v; v = v->next) {
                 if (!found && v->record.code == b->entityClass->archiveTag) {
                     b->privateData = v->record.value;
                     v->record = RlArchiveValue{};
                     found = true;
+                } else if (v->record.value && RlUserDataListTakeElementValue &&
+                           RlUserDataListTakeElementValue(&b->userData, v->record.code, v->record.value) ==
+                               0) {
+                    v->record = RlArchiveValue{};
                 }
+            }
         if (!found) {
             st.classFailed = n;
             return kFailed;
@@ -667,6 +674,8 @@ LtStatus RegisterTags()
         return 0x102;
     if (RlArchiveTagFind(kEntityTag))
         return 0;
+    if (RlUserDataTagsRegister)
+        RlUserDataTagsRegister();
     LcTagIntBase *entity =
         RlArchiveUserTagRegister(kEntityTag, "Entity", EntityTagBegin, EntityTagEnd, EntityTagWrite,
                                  TagValueLeft, EntityTagShare, nullptr, nullptr);

@@ -6,7 +6,10 @@
 
 #include "lisesman.h"
 
+#include <cstdint>
 #include <cstdio>
+
+class LcWriter;
 
 // Caller byte functions: 0 when all length bytes were taken or delivered
 // (a source called without buffer skips them), 2 otherwise.
@@ -43,7 +46,6 @@ LtStatus RlEntityRefRead(LtEntity *entity, void *stream);
 // The same for classes' own archive tags: an entity inside private data is
 // a shared "Entity" child element, and the value such a child hands up is
 // the entity (none for any other value).
-class LcWriter;
 LtStatus RlEntityElementWrite(LtEntity entity, LcWriter *writer);
 LtEntity RlEntityOfElementValue(LtNat32 code, void *value);
 
@@ -62,3 +64,10 @@ LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file);
 // linked in; without them user data is stored as an empty list.
 LI_EXPORT LtStatus RlUserDataListWrite(void *list, void *stream) __attribute__((weak));
 LI_EXPORT LtStatus RlUserDataListRead(void **list, void *stream) __attribute__((weak));
+// In the tagged archive the entries are child elements of "EntityItem": the
+// lists register their tags, write a list's entries as elements, and take
+// back the value an entry element handed up (0 when it was one of theirs).
+LI_EXPORT LtStatus RlUserDataTagsRegister(void) __attribute__((weak));
+LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer) __attribute__((weak));
+LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value)
+    __attribute__((weak));

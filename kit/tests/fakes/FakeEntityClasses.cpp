@@ -1,7 +1,11 @@
 #include "FakeEntityClasses.h"
 
 #include "FakeEntityMasks.h"
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
 #include "liobject.h"
+
+LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
@@ -346,4 +350,111 @@ LtStatus RlUserDataListRead(void **list, void *stream)
         LiDeallocate(key);
     }
     return 0;
+}
+
+namespace
+{
+
+// One user-data entry as an archive element: key, entry flags, type and
+// the value's eight bytes as two words.
+constexpr LtNat32 kUserDatumTag = 0x170092;
+
+struct UserDatum
+{
+    std::string key;
+    LtNat32 flags;
+    LtData value;
+};
+
+LtData Word(LtNat32 type, LtNat32 n)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = n;
+    return d;
+}
+
+LtStatus UserDatumWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *d = static_cast<UserDatum *>(value);
+    LtNat32 words[2] = {};
+    std::memcpy(words, &d->value.value, sizeof words);
+    LtData key{};
+    key.type = LtTypeString;
+    key.value.str = d->key.c_str();
+    const LtData flags = Word(LtTypeNat32, d->flags), type = Word(LtTypeNat32, d->value.type),
+                 low = Word(LtTypeNat32, words[0]), high = Word(LtTypeNat32, words[1]);
+    LtStatus status =
+        RlArchiveAttributeSet(attributes, 1, &key, 0) | RlArchiveAttributeSet(attributes, 2, &flags, 0) |
+        RlArchiveAttributeSet(attributes, 3, &type, 0) | RlArchiveAttributeSet(attributes, 4, &low, 0) |
+        RlArchiveAttributeSet(attributes, 5, &high, 0);
+    return status | RlArchiveWriterBeginElement(writer, kUserDatumTag, attributes);
+}
+
+LtStatus UserDatumEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    LtData *key = RlArchiveElementGetAttribute(element, 1, 1);
+    LtData *parts[4];
+    for (LtNat32 i = 0; i < 4; ++i)
+        if (!(parts[i] = RlArchiveElementGetAttribute(element, i + 2, 1)))
+            return 2;
+    if (!key || key->type != LtTypeString || !key->value.str || parts[1]->value.n32 == LtTypeString)
+        return 2;
+    auto *d = new UserDatum{key->value.str, parts[0]->value.n32, LtData{}};
+    d->value.type = parts[1]->value.n32;
+    const LtNat32 words[2] = {parts[2]->value.n32, parts[3]->value.n32};
+    std::memcpy(&d->value.value, words, sizeof words);
+    if (RlArchiveElementReturnValue(element, d) != 0) {
+        delete d;
+        return 2;
+    }
+    return 0;
+}
+
+void UserDatumFree(RlArchiveValue *record)
+{
+    delete static_cast<UserDatum *>(record->value);
+    record->value = nullptr;
+}
+
+} // namespace
+
+LtStatus RlUserDataTagsRegister(void)
+{
+    if (RlArchiveTagFind(kUserDatumTag))
+        return 0;
+    LcTagIntBase *tag = RlArchiveUserTagRegister(kUserDatumTag, "UserDatum", nullptr, UserDatumEnd,
+                                                 UserDatumWrite, UserDatumFree, nullptr, nullptr, nullptr);
+    if (!tag)
+        return 0x20000006;
+    return RlArchiveUserTagAddArg(tag, 1, "key", LtTypeString) |
+           RlArchiveUserTagAddArg(tag, 2, "flags", LtTypeNat32) |
+           RlArchiveUserTagAddArg(tag, 3, "type", LtTypeNat32) |
+           RlArchiveUserTagAddArg(tag, 4, "low", LtTypeNat32) |
+           RlArchiveUserTagAddArg(tag, 5, "high", LtTypeNat32);
+}
+
+LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer)
+{
+    auto *l = static_cast<FakeUserDataList *>(list);
+    LtStatus status = 0;
+    for (auto &[key, value] : l ? l->entries : std::map<std::string, LtData>{}) {
+        if (value.type == LtTypeString)
+            return 2;
+        UserDatum d{key, l->flags[key], value};
+        status |= RlArchiveWriteByTagCode(kUserDatumTag, writer, 0, 0, &d);
+    }
+    return status;
+}
+
+LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value)
+{
+    if (code != static_cast<int32_t>(kUserDatumTag))
+        return 2;
+    auto *d = static_cast<UserDatum *>(value);
+    LtStatus status = RlUserDataListUpdate(list, d->key.c_str(), d->flags, &d->value);
+    delete d;
+    return status & 2 ? 0 : status;
 }

@@ -71,3 +71,7 @@ struct FakeUserDataList
 struct RlObjectStream;
 LI_EXPORT LtStatus RlUserDataListWrite(void *list, void *stream);
 LI_EXPORT LtStatus RlUserDataListRead(void **list, void *stream);
+class LcWriter;
+LI_EXPORT LtStatus RlUserDataTagsRegister(void);
+LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer);
+LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value);

@@ -362,6 +362,7 @@ public:
                            : code == 0x17000C ? "EntityItem"
                            : code == kBoxTag  ? "Box"
                            : code == 0xFFFFFC ? "RLA"
+                           : code == 0x170092 ? "UserDatum"
                                               : std::to_string(code);
         if (attributes && code == 0x17000A)
             if (LtData *name = RlArchiveAttributeGet(attributes, 1, 1); name && name->type == LtTypeString)
@@ -403,7 +404,6 @@ class EntityStorageForms : public EntityStorage, public ::testing::WithParamInte
 TEST_P(EntityStorageForms, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
 {
     SetVersion(GetParam());
-    m_userData = GetParam() == 0x07000300;
     LtEntity top = Tree(100, 99);
     EXPECT_EQ(RlEntityLiveCount() >= 10101u, true);
     CallerStore first = Write(top);
@@ -417,10 +417,11 @@ TEST_P(EntityStorageForms, ATreeWrittenReadAndWrittenAgainGivesTheSameBytes)
         ASSERT_GE(elements.size(), 8u);
         EXPECT_EQ(std::vector<std::string>(elements.begin(), elements.begin() + 8),
                   (std::vector<std::string>{"RLA", "Entity top", "EntityItem", "Box", "Entity folder 0",
-                                            "EntityItem", "Box", "Entity item 0"}));
+                                            "EntityItem", "UserDatum", "Box"}));
         // Each folder's link names its body by reference: 100 of them.
         EXPECT_EQ(std::count(elements.begin(), elements.end(), "reference"), 100);
         EXPECT_EQ(std::count(elements.begin(), elements.end(), "Entity link"), 100);
+        EXPECT_EQ(std::count(elements.begin(), elements.end(), "UserDatum"), 100) << "one per folder";
     }
     RlEntityNodeOf(top)->body->flags |= 0x400;
     g_probe = top;
