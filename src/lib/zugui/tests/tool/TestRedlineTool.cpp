@@ -996,6 +996,14 @@ TEST_F(RedlineWindow, APenDragThroughThreePointsDrawsThreeConnectedSegmentsInOne
         EXPECT_EQ(RedAround(before, mid), 0) << "segment " << i;
         EXPECT_GT(RedAround(after, mid), 0) << "segment " << i;
     }
+
+    // The stroke is one undo step: undo takes all three segments away,
+    // redo brings the same three back.
+    const std::vector<std::string> stroke = Describe(Element());
+    EXPECT_EQ(m_host->m_kernel->Undo(), 1);
+    EXPECT_EQ(RedlineCount(), 0);
+    EXPECT_EQ(m_host->m_kernel->Redo(), 1);
+    EXPECT_EQ(Describe(Element()), stroke);
 }
 
 // The camera-space point of a client pixel (origin top left) of the
