@@ -652,6 +652,38 @@ TEST_F(RedlineToolTest, UndoingATagTakesItsSavedViewAndCommentWithItAndRedoBring
     EXPECT_EQ(RedlineCount(), 2);
 }
 
+TEST_F(RedlineToolTest, UndoingASecondTagTakesOnlyItsCommentFromTheSavedView)
+{
+    SetTool(LcOpKernelTool::eREDLINE_TAG);
+    Click(10, 10);
+    Click(30, 20);
+    ASSERT_EQ(ViewCount(), 1);
+    const std::vector<std::string> first = Describe(Element());
+    m_kernel->ClearUndo();
+    Click(12, 40);
+    Click(50, 45);
+    ASSERT_EQ(RedlineCount(), 2);
+    ASSERT_EQ(CommentCount(), 2);
+    const std::vector<std::string> both = Describe(Element());
+    auto viewComments = [&] {
+        auto *view = dynamic_cast<const LcOpView *>(Views()->GetChildren()[0]);
+        return view ? view->GetComments().Size() : -1;
+    };
+    EXPECT_EQ(viewComments(), 2);
+
+    EXPECT_EQ(m_kernel->Undo(), 1);
+    EXPECT_EQ(Describe(Element()), first);
+    EXPECT_EQ(ViewCount(), 1) << "the view was the first tag's";
+    EXPECT_EQ(viewComments(), 1);
+    EXPECT_EQ(CommentCount(), 1);
+    EXPECT_EQ(m_kernel->Undo(), 0);
+
+    EXPECT_EQ(m_kernel->Redo(), 1);
+    EXPECT_EQ(Describe(Element()), both);
+    EXPECT_EQ(viewComments(), 2);
+    EXPECT_EQ(CommentCount(), 2);
+}
+
 TEST_F(RedlineToolTest, EditingATextAndDeletingARedlineAreStepsOfTheirOwn)
 {
     TestQtApplication();
