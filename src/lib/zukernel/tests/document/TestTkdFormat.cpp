@@ -288,6 +288,8 @@ TEST(TkdFormat, SettingsTakeTheirDefaultsAndTheSectionsValues)
               0);
     EXPECT_EQ(defaults.m_key, LcOpTkdFormatSettings::GetDefaultKey());
     EXPECT_EQ(defaults.m_key.size(), 32u);
+    // One save worker per processor unless set.
+    EXPECT_EQ(defaults.m_save_workers, 0);
     // The key is not written back into the user's settings.
     LcUStringBuffer stored;
     LcUSysRegistry::GetString("Tkd Test Defaults", "document_key", nullptr, &stored, 1);
@@ -300,6 +302,7 @@ TEST(TkdFormat, SettingsTakeTheirDefaultsAndTheSectionsValues)
     LcUSysRegistry::SetBoolean(section, "Pageable", 0, 1);
     LcUSysRegistry::SetBoolean(section, "Geom Dict", 1, 1);
     LcUSysRegistry::SetString(section, "document_key", "site key", 1);
+    LcUSysRegistry::SetInt32(section, "Save Workers", 3, 1);
     LcOpTkdFormatSettings values;
     values.Read(section);
     EXPECT_EQ(values.m_compress.GetFlags(), 3u);
@@ -309,6 +312,8 @@ TEST(TkdFormat, SettingsTakeTheirDefaultsAndTheSectionsValues)
     EXPECT_EQ(values.m_pageable, 0);
     EXPECT_EQ(values.m_geom_dict, 1);
     EXPECT_EQ(values.m_key, "site key");
+    EXPECT_EQ(values.m_save_workers, 3);
+    EXPECT_EQ(values.GetSaveWorkers(), 3);
 
     // A key the cipher cannot take falls back to the built-in one.
     LcUSysRegistry::SetString(section, "document_key", std::string(57, 'x').c_str(), 1);
