@@ -1,6 +1,9 @@
 #include "path/LcOaBasePath.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "attribute/LcOaAttribute.h"
 #include "attribute/LcOaNameAttribute.h"
@@ -40,13 +43,49 @@ void WriteBox(LcUWriteStream *stream, const LcLBox3f &box)
     stream->WriteFloatArray(max, 3);
 }
 
+// A group with at least this many children is answered from an index.
+constexpr int kIndexedChildren = 32;
+// The most groups indexed at once on one thread; more start afresh.
+constexpr size_t kMaxIndexedGroups = 64;
+
+// The first index of each child of a group, made at one children stamp.
+struct ChildrenIndex
+{
+    std::uint64_t m_stamp = 0;
+    std::unordered_map<const LcOaNode *, int> m_first;
+};
+
 // The index of the first occurrence of child among parent's children, or -1
-// when parent is no group or does not hold it.
+// when parent is no group or does not hold it. A wide group is answered
+// from an index of its children kept for this thread while the group's
+// children stamp stays: writing the paths of many items under one wide
+// group otherwise searched its children from the start for every item.
 int ChildIndex(const LcOaNode *parent, const LcOaNode *child)
 {
     if (!parent || !parent->IsGroup())
         return -1;
-    return static_cast<const LcOaGroup *>(parent)->FindChild(child);
+    const auto *group = static_cast<const LcOaGroup *>(parent);
+    if (group->GetNumChildren() < kIndexedChildren)
+        return group->FindChild(child);
+    thread_local std::unordered_map<const LcOaGroup *, ChildrenIndex> indexes;
+    auto it = indexes.find(group);
+    if (it == indexes.end()) {
+        if (indexes.size() >= kMaxIndexedGroups)
+            indexes.clear();
+        it = indexes.emplace(group, ChildrenIndex()).first;
+    }
+    ChildrenIndex &index = it->second;
+    if (index.m_stamp != group->GetChildrenStamp() || index.m_first.empty()) {
+        index.m_stamp = group->GetChildrenStamp();
+        index.m_first.clear();
+        const std::vector<LcOaNode *> &children = group->GetChildren();
+        index.m_first.reserve(children.size());
+        // emplace keeps the first index of a child held more than once.
+        for (size_t i = 0; i < children.size(); ++i)
+            index.m_first.emplace(children[i], (int)i);
+    }
+    auto found = index.m_first.find(child);
+    return found == index.m_first.end() ? -1 : found->second;
 }
 
 } // namespace

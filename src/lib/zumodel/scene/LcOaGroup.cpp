@@ -1,6 +1,8 @@
 // Groups: children, the cycle test, boxes and the stream form.
 #include "scene/LcOaGroup.h"
 
+#include <atomic>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,11 +38,20 @@ thread_local int s_explicit_depth = 0;
 // A count read from a damaged document reserves no more than this.
 constexpr int kMaxReserveChildren = 100000;
 
+// The next children stamp; shared by every group on every thread.
+std::atomic<std::uint64_t> s_next_children_stamp{1};
+
 } // namespace
 
 LcOaGroup::LcOaGroup()
 {
     MakeGroup();
+    TouchChildren();
+}
+
+void LcOaGroup::TouchChildren()
+{
+    m_children_stamp = s_next_children_stamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 LcOaGroup::~LcOaGroup()
@@ -161,6 +172,7 @@ int LcOaGroup::InsertChild(int index, LcOaNode *node)
     node->MarkLocalModified(eMODIFY_CHILD_ADDED);
     node->Ref();
     m_children.insert(m_children.begin() + index, node);
+    TouchChildren();
     Notify(eMODIFY_CHILD_ADDED);
     return 1;
 }
@@ -180,6 +192,7 @@ int LcOaGroup::ReplaceChild(int index, LcOaNode *node)
     LcOaNode *old = m_children[(size_t)index];
     node->Ref();
     m_children[(size_t)index] = node;
+    TouchChildren();
     old->Unref();
     Notify(eMODIFY_CHILD_REPLACED);
     return 1;
@@ -196,6 +209,7 @@ int LcOaGroup::RemoveChild(int index)
             static_cast<LcOaPartition *>(head)->PreRemove(this, child);
     }
     m_children.erase(m_children.begin() + index);
+    TouchChildren();
     child->Unref();
     Notify(eMODIFY_CHILD_REMOVED);
     return 1;
@@ -298,12 +312,14 @@ void LcOaGroup::MakeContentsExplicit(LcOaExplicitDict *dict, LcOaNode *target)
             if (converted != child) {
                 converted->Ref();
                 m_children[i] = converted;
+                TouchChildren();
                 child->Unref();
             }
             continue;
         }
         converted->Ref();
         group->m_children.push_back(converted);
+        group->TouchChildren();
     }
     --s_explicit_depth;
 }
@@ -324,6 +340,7 @@ void LcOaGroup::ReadContents(LcUReadStream *stream)
     for (LcOaNode *child : m_children)
         child->Unref();
     m_children.clear();
+    TouchChildren();
     int count = stream->ReadInt32();
     if (stream->IsError())
         return;
@@ -344,6 +361,7 @@ void LcOaGroup::ReadContents(LcUReadStream *stream)
         LcOaNode *child = static_cast<LcOaNode *>(object);
         child->Ref();
         m_children.push_back(child);
+        TouchChildren();
     }
     if (stream->IsError())
         return;

@@ -8,6 +8,7 @@
 // lists, so a deep graph costs time, never stack.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "scene/LcOaNode.h"
@@ -47,6 +48,10 @@ public:
     const std::vector<LcOaNode *> &GetChildren() const { return m_children; }
     // The index of the first occurrence of node, or -1.
     int FindChild(const LcOaNode *node) const;
+    // A number that changes whenever the list of children does, never the
+    // same for two groups or two states of one group: an index of the
+    // children made at one stamp holds while the stamp stays.
+    std::uint64_t GetChildrenStamp() const { return m_children_stamp; }
 
     // Each of these answers 1 when done, 0 when refused and nothing changed:
     // a null node, an index out of range, or a node that is this group or
@@ -71,5 +76,9 @@ private:
     // Checks a node offered as a child; logs why it is refused.
     int CanHoldChild(const LcOaNode *node, const char *operation) const;
 
+    // A fresh stamp after every change of the children.
+    void TouchChildren();
+
     std::vector<LcOaNode *> m_children;
+    std::uint64_t m_children_stamp = 0;
 };
