@@ -221,6 +221,10 @@ void LcOaGLContext::StartRender()
     if (m_software_renderer == 1 && s_software_queries == eSOFTWARE_QUERIES_OFF)
         m_queries_supported = 0;
     m_queries_on = m_queries_supported && !(m_render_bits & LcOaViewer::eRENDER_NO_QUERIES);
+    // A query costs a software rasteriser as much as drawing about a hundred
+    // triangles (it passes through every tile of the picture), so there only
+    // larger fragments and nodes are worth one.
+    m_min_tris_a_query = m_software_renderer == 1 ? kMinQueryTrisSoftware : kMinQueryTris;
     m_traversal->SetOcclusionCulling(m_queries_on);
 
     m_busy_wait_seconds = 0.0;
@@ -370,8 +374,8 @@ void LcOaGLContext::QueueFragment(LcOaFragment *fragment, int wait)
     ++m_queued_since_poll;
     if (m_pending_head)
         ProcessQueryResults(wait);
-    if (m_queries_on && fragment->GetTris() >= kMinQueryTris && m_shapes_rendered >= m_min_query_shapes &&
-        m_tris_rendered >= m_min_query_tris) {
+    if (m_queries_on && fragment->GetTris() >= m_min_tris_a_query &&
+        m_shapes_rendered >= m_min_query_shapes && m_tris_rendered >= m_min_query_tris) {
         const LcLBox3f box = fragment->CalcShapeBox();
         const LcOcTravState *state = m_traversal->GetCurrTravState();
         // A fragment whose node reaches in front of the near cull distance
@@ -531,7 +535,7 @@ void LcOaGLContext::FlushQueues(int wait)
 
 LcOcOcclusionQuery *LcOaGLContext::BeginOcclusionQuery(const LcLBox3f &box, unsigned tris)
 {
-    if (!m_queries_on || tris < kMinQueryTris || m_shapes_rendered < m_min_query_shapes ||
+    if (!m_queries_on || tris < m_min_tris_a_query || m_shapes_rendered < m_min_query_shapes ||
         m_tris_rendered < m_min_query_tris)
         return nullptr;
     LcOcOcclusionQuery *q = AllocQuery();

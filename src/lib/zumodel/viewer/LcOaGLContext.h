@@ -52,6 +52,7 @@ public:
     // Fragments with fewer triangles are never queried: the query's box
     // would cost about as much as the fragment.
     static constexpr unsigned kMinQueryTris = 25;
+    static constexpr unsigned kMinQueryTrisSoftware = 128;
     // Fragments queued between two polls of the queried fragments' results.
     static constexpr int kQueryPollGroup = 64;
     // Shapes a new frame draws before its first query, so that the queries
@@ -232,6 +233,7 @@ private:
     unsigned m_min_query_tris = 0;
     int m_queries_issued = 0;
     int m_query_polls = 0;
+    unsigned m_min_tris_a_query = kMinQueryTris;
     int m_query_batches_polled = 0;
     // Queries are issued in batches: the batch number goes up each time the
     // rasteriser is made to start on what was submitted (a poll of a query

@@ -672,6 +672,48 @@ TEST_F(ViewerPhasesTest, QueriesArePolledOncePerGroupOfFragments)
                            queried.GetData()));
 }
 
+// On the software rasteriser a query costs about as much as drawing a
+// hundred triangles, so 100 tiles of 32 triangles behind a wall are drawn
+// without queries while tiles of 128 are queried and found hidden.
+TEST_F(ViewerPhasesTest, SoftwareQueriesAreKeptForFragmentsWorthThem)
+{
+    constexpr int kTiles = 100;
+    const struct
+    {
+        int cells; // two triangles a cell
+        int queried;
+    } cases[] = {{4, 0}, {8, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cells);
+        // A fresh viewer over a fresh partition for each case.
+        SimulatedClock::Remove();
+        m_viewer.reset();
+        m_partition->Unref();
+        m_partition = new LcOaPartition;
+        m_partition->Ref();
+        m_partition->AddChild(new TileGeometry(0.0, 0.0, 1.0, 5.0, 10, LcLVec3f(0.9, 0.9, 0.9)));
+        // Queries start once 2,000 triangles were drawn: the wall and the
+        // first tiles go before any.
+        for (int i = 0; i < kTiles; ++i)
+            m_partition->AddChild(new TileGeometry(-1.6 + 0.35 * (i % 10), -1.6 + 0.35 * (i / 10), -1.0, 0.3,
+                                                   c.cells, LcLVec3f(0.8, 0.2, 0.2)));
+        if (!StartViewer(kW, kH, kEye))
+            GTEST_SKIP() << "no off-screen OpenGL: " << m_viewer->GetErrorText();
+        const LcOaGLContext *context = m_viewer->GetRenderingContext();
+        LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_ON);
+        ZuglImage image;
+        EXPECT_EQ(DrawAll(&image), 1);
+        LcOaGLContext::SetSoftwareQueries(LcOaGLContext::eSOFTWARE_QUERIES_OFF);
+        if (c.queried) {
+            EXPECT_GT(context->GetQueriesIssued(), 0);
+            EXPECT_GT(context->GetTrisCulledByQueries(), 0u);
+        } else {
+            EXPECT_EQ(context->GetQueriesIssued(), 0);
+            EXPECT_EQ(m_viewer->GetTrisRendered(), 200u + unsigned(kTiles) * unsigned(2 * c.cells * c.cells));
+        }
+    }
+}
+
 // A custom render that draws every fragment as the drawing layer would and
 // makes the user start to move once it has drawn a given number in a frame.
 class InterruptingRender : public LcOaCustomRender
