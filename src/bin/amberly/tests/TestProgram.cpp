@@ -440,4 +440,45 @@ TEST_F(Program, AnAddressOnTheCommandLineOpensFromAServer)
     EXPECT_EQ(viewer.Errors().find("amberly: "), std::string::npos) << viewer.Errors();
 }
 
+TEST_F(Program, TheArrowListsTheSavedViewsAndTheChosenOneIsApplied)
+{
+    // The first saved view is the opening camera; the second looks from
+    // the other side.
+    const std::string doc =
+        Document("arrow.tkd", {{ViewSpec::eView, "Front", {}, 0}, {ViewSpec::eView, "Back", {}, 180}});
+    QPoint arrow;
+    {
+        LcAmMainFrame frame(nullptr);
+        ASSERT_TRUE(frame.Create());
+        frame.show();
+        QCoreApplication::processEvents();
+        QToolButton *b = frame.GetSavedViewsButton();
+        ASSERT_NE(b, nullptr);
+        arrow = b->mapTo(&frame, QPoint(b->width() - 4, b->height() / 2));
+    }
+    const std::string config = m_folder / "config-arrow";
+    WritePlacement(config, "0,1,-1,-1,-1,-1,0,0,1024,720");
+    Viewer viewer(m_folder, {{"XDG_CONFIG_HOME", config}});
+    ASSERT_TRUE(viewer.Start({doc}));
+    const std::string window = viewer.MainWindow("arrow.tkd - Tarnwick Amberly SR");
+    ASSERT_FALSE(window.empty()) << viewer.Errors();
+    const QRect region(150, 120, 700, 480);
+    const QImage before = StableShot(region, "front.png");
+    Xdo({"mousemove", "--sync", std::to_string(arrow.x()), std::to_string(arrow.y())});
+    Xdo({"click", "1"});
+    // The menu opens below the button, over the view; the second entry is
+    // "Back".
+    const QRect below(arrow.x() - 40, arrow.y() + 20, 40, 30);
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage now = amberlytest::Screenshot(m_folder / "menu.png");
+        return !now.isNull() && amberlytest::DifferentPixels(before, now, below) > 50;
+    }));
+    Xdo({"key", "Down", "Down", "Return"});
+    ASSERT_TRUE(WaitFor([&] {
+        const QImage now = amberlytest::Screenshot(m_folder / "back.png");
+        return !now.isNull() && amberlytest::DifferentPixels(before, now, region) > 2000;
+    }));
+    EXPECT_TRUE(viewer.Running());
+}
+
 } // namespace
