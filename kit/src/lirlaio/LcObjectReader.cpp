@@ -5,6 +5,8 @@
 #include "LcTagAttributes.h"
 #include "LcTagIntBase.h"
 #include "LcTagManager.h"
+#include "LcTxtReader.h"
+#include "LcTxtWriter.h"
 #include "LcUnknownElement.h"
 
 #include <new>
@@ -42,11 +44,13 @@ LtStatus LcObjectReader::Start(LcDataSource *source)
     if (m_reader || !source)
         return 0x20000012;
     m_result = RlArchiveValue{};
-    // The text form has no reader here.
     if (source->TextForm())
-        return 0x20000006;
-    m_reader = new LcBinReader(source, this);
-    if (!m_reader || !m_reader->Usable()) {
+        m_reader = new LcTxtReader(source, this);
+    else
+        m_reader = new LcBinReader(source, this);
+    // A text source needs the caller's parser: without one nothing reads.
+    auto *text = dynamic_cast<LcTxtReader *>(m_reader);
+    if (!m_reader || !m_reader->Usable() || (text && !text->ParserReady())) {
         delete m_reader;
         m_reader = nullptr;
         return 0x20000006;
@@ -60,11 +64,22 @@ LtStatus LcObjectReader::StartCopy(LcDataSource *from, LcDataSource *to,
 {
     if (m_reader || !from || !to)
         return 0x20000012;
-    if (from->TextForm() || to->TextForm())
-        return 0x20000006;
-    m_copy = new LcBinWriter(to, options);
-    m_reader = m_copy ? new LcBinReader(from, m_copy, m_copy) : nullptr;
+    if (to->TextForm())
+        m_copy = new LcTxtWriter(to);
+    else
+        m_copy = new LcBinWriter(to, options);
+    if (m_copy && from->TextForm())
+        m_reader = new LcTxtReader(from, m_copy, m_copy);
+    else
+        m_reader = m_copy ? new LcBinReader(from, m_copy, m_copy) : nullptr;
     if (!m_reader) {
+        delete m_copy;
+        m_copy = nullptr;
+        return 0x20000006;
+    }
+    if (auto *text = dynamic_cast<LcTxtReader *>(m_reader); text && !text->ParserReady()) {
+        delete m_reader;
+        m_reader = nullptr;
         delete m_copy;
         m_copy = nullptr;
         return 0x20000006;

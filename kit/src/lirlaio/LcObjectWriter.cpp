@@ -2,15 +2,16 @@
 #include "LcBinWriter.h"
 #include "LcDataSource.h"
 #include "LcTagManager.h"
+#include "LcTxtWriter.h"
 
 LtStatus LcObjectWriter::Start(LcDataSource *source, const RlArchiveBinaryOptions &options)
 {
     if (m_writer || !source)
         return 0x20000012;
-    // The text form has no writer here.
     if (source->TextForm())
-        return 0x20000006;
-    m_writer = new LcBinWriter(source, options);
+        m_writer = new LcTxtWriter(source);
+    else
+        m_writer = new LcBinWriter(source, options);
     if (!m_writer)
         return 0x20000006;
     if (!m_writer->Ok()) {

@@ -43,3 +43,6 @@ LtNat32 RlArchiveImageCodecSetting();
 LtStatus RlArchiveGetBinaryOptions(RlArchiveBinaryOptions *options);
 LtStatus RlArchiveReport(int flag, const char *text);
 LcDataSource *RlArchiveFileStreamSourceCreate(FILE *stream, LtNat32 kind, int text);
+// The text parser's create, destroy and parse functions (callbacks
+// 0x960401 to 0x960403); none outside the module.
+LtStatus RlArchiveTextParser(LtFunc functions[3]);

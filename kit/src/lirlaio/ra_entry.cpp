@@ -1176,6 +1176,14 @@ LtStatus RlArchiveReport(int flag, const char *text)
     return 0;
 }
 
+LtStatus RlArchiveTextParser(LtFunc functions[3])
+{
+    rlaio::Record *r = rlaio::Current();
+    for (int i = 0; i < 3; ++i)
+        functions[i] = r ? r->parser[i] : nullptr;
+    return r ? 0 : 0x20000012;
+}
+
 LcDataSource *RlArchiveFileStreamSourceCreate(FILE *stream, LtNat32 kind, int text)
 {
     if (!stream || (kind != 1 && kind != 2))
