@@ -14,6 +14,7 @@
 #include "LcTxtValue.h"
 #include "LcTxtWriter.h"
 #include "TkXmlTextParser.h"
+#include "liiomgr.h"
 #include "lirlaio.h"
 
 #include <cfloat>
@@ -528,6 +529,72 @@ TEST_F(TextArchive, BadValuesAndUnknownNamesAreLeftOut)
     EXPECT_EQ(back.recs[1]->Get(3)->Value().value.n32, 3u);
     ASSERT_NE(back.recs[1]->Get(4), nullptr);
     EXPECT_EQ(back.recs[1]->Get(4)->Value().value.n32, 0u);
+}
+
+// Objects written and read through the IO manager with the text form
+// chosen (control 0x960401 = 1) over a C stream: without a parser the
+// stream cannot be opened for reading; with ours every value comes back.
+TEST(TextArchiveModule, ObjectsRoundTripThroughAStream)
+{
+    ASSERT_EQ(LiSystemInitialise(), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryMemory), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryCrypto), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryRLAIO), 0u);
+    ASSERT_EQ(LiInstallModule(LiEntryIOManager), 0u);
+    RecordDiagnostics();
+    ASSERT_EQ(LiSystemStart(), 0u);
+    LtData form{};
+    ASSERT_EQ(LiControlGet(0x960401, &form), 0u);
+    form.value.n32 = 1;
+    ASSERT_EQ(LiControlSet(0x960401, &form), 0u);
+    FILE *stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(LiObjectOpen(stream, 2), 0u);
+    LtObject object{};
+    object.kind = 1;
+    object.value.i32 = -7;
+    EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+    object = LtObject{};
+    object.kind = 4;
+    object.value.d = 0.1;
+    EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+    object = LtObject{};
+    object.kind = 6;
+    object.value.str = "a \"quoted\" <text> & more";
+    EXPECT_EQ(LiObjectWrite(stream, &object), 0u);
+    EXPECT_EQ(LiObjectClose(stream), 0u);
+    std::fflush(stream);
+    std::string text(static_cast<size_t>(std::ftell(stream)), '\0');
+    std::rewind(stream);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), stream), text.size());
+    EXPECT_EQ(text.rfind("<?xml version='1.0'?>\n\n<RLARoot\n", 0), 0u) << text;
+    EXPECT_EQ(RunOracle("xmllint --noout %s 2>&1", Bytes(text.begin(), text.end())), "");
+
+    // The default parser functions: reading is refused and message 1338 posted.
+    std::rewind(stream);
+    EXPECT_EQ(LiObjectOpen(stream, 1), 0x20000006u);
+    EXPECT_EQ(RecordedWith(1338).size(), 1u);
+
+    ASSERT_EQ(TkXmlParserInstall(), 0u);
+    std::rewind(stream);
+    ASSERT_EQ(LiObjectOpen(stream, 1), 0u);
+    LtObject back{};
+    ASSERT_EQ(LiObjectRead(stream, &back), 0u);
+    EXPECT_EQ(back.kind, 1u);
+    EXPECT_EQ(back.value.i32, -7);
+    ASSERT_EQ(LiObjectRead(stream, &back), 0u);
+    EXPECT_EQ(back.kind, 4u);
+    EXPECT_EQ(back.value.d, 0.1);
+    ASSERT_EQ(LiObjectRead(stream, &back), 0u);
+    ASSERT_EQ(back.kind, 6u);
+    EXPECT_STREQ(back.value.str, "a \"quoted\" <text> & more");
+    LiDeallocate(const_cast<char *>(back.value.str));
+    ASSERT_EQ(LiObjectRead(stream, &back), 0u);
+    EXPECT_EQ(back.kind, 9u);
+    EXPECT_EQ(LiObjectClose(stream), 0u);
+    std::fclose(stream);
+    RlArchiveTagManagerDestroy();
+    LiSystemTerminate();
 }
 
 } // namespace
