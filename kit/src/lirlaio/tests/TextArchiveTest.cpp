@@ -459,6 +459,50 @@ TEST_F(TextArchive, CopyBinaryToTextAndBackKeepsEveryElement)
     again->Release();
 }
 
+TEST_F(TextArchive, BinaryToTextToBinaryGivesAnEqualElementDump)
+{
+    Rec a, b;
+    LtData one = Word(39, 5), reals = Real(8, {0.1, 0.2, 0.3}), s = Str("t\x01\"x");
+    ASSERT_EQ(RlArchiveAttributeSet(&a, 1, &one, 0), 0u);
+    ASSERT_EQ(RlArchiveAttributeSet(&b, 6, &reals, 0), 0u);
+    ASSERT_EQ(RlArchiveAttributeSet(&b, 9, &s, 0), 0u);
+    RlArchiveBinaryOptions plain;
+    plain.pageFlags = 0;
+    plain.exponent = 8;
+    auto *binary = new LcDataSourceMemory(0);
+    {
+        LcObjectWriter writer;
+        ASSERT_EQ(writer.Start(binary, plain), 0u);
+        EXPECT_EQ(writer.BeginRoot(), 0u);
+        // b twice: the second is a reference in both forms.
+        for (Rec *rec : {&a, &b, &b})
+            EXPECT_EQ(writer.Write(rec, kProbe | LcTagIntBase::kShared), 0u);
+        EXPECT_EQ(writer.EndRoot(), 0u);
+    }
+    binary->CloseWriting();
+    ASSERT_EQ(RlArchiveSetBinaryOptions(&plain), 0u);
+    auto *text = new LcDataSourceMemory(1);
+    auto *again = new LcDataSourceMemory(0);
+    EXPECT_EQ(RlArchiveCopy(binary, text), 0u);
+    EXPECT_EQ(RlArchiveCopy(text, again), 0u);
+    again->CloseWriting();
+    const std::string written(reinterpret_cast<const char *>(text->Buffer()->Data()),
+                              text->Buffer()->Length());
+    EXPECT_NE(written.find("_ref=\"3\"/>"), std::string::npos) << written;
+    // The binary archives differ only in the fill after the last page's
+    // data: their element dumps in the text form are equal.
+    auto *dump = new LcDataSourceMemory(1);
+    EXPECT_EQ(RlArchiveCopy(again, dump), 0u);
+    const std::string dumped(reinterpret_cast<const char *>(dump->Buffer()->Data()),
+                             dump->Buffer()->Length());
+    EXPECT_EQ(dumped, written);
+    EXPECT_EQ(again->Buffer()->Length(), binary->Buffer()->Length());
+    dump->Release();
+    binary->Release();
+    text->Release();
+    again->Release();
+}
+
 TEST_F(TextArchive, WithoutAParserNothingReads)
 {
     ASSERT_EQ(LiCallBackSet(0x960401, nullptr), 0u);
