@@ -7,6 +7,9 @@
 
 #include <cstring>
 
+// Registers the module's interpreter stubs (pl_vmstb).
+LtStatus RlPlugInRegisterInterpreter();
+
 namespace plugin
 {
 
@@ -271,7 +274,7 @@ LtStatus Initialise()
 
 LtStatus Start()
 {
-    return 0;
+    return RlPlugInRegisterInterpreter();
 }
 
 void DestroyOwnHandler(void *handler)
