@@ -1,9 +1,11 @@
 // Appending a second model of about half a million triangles (50 height
-// fields of 10,082 triangles) to an open review of a smaller model, beside
-// opening the same second model alone in an empty review: what the user
-// waits for when adding a file compared with opening it. Both run on the
-// same files in the same iteration; only the append itself, and only the
-// load itself, are timed.
+// fields of 10,082 triangles) to an open review of a smaller model whose
+// fields equal the second model's first ones (one in five), beside opening
+// the same second model alone in an empty review: what the user waits for
+// when adding a file compared with opening it. Both run on the same files
+// in the same iteration; only the append itself, and only the load itself,
+// are timed. The half and double sizes, with as many shared fields in
+// proportion, show how the append grows with the model.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "BenchKernelModels.h"
@@ -29,20 +32,27 @@ struct Files
     unsigned second_triangles = 0;
 };
 
-const Files &TheFiles()
+std::map<int, Files> &AllFiles()
 {
-    static Files files = [] {
-        BenchStartKernel();
-        Files f;
-        char folder[] = "/tmp/tk-append-bench-XXXXXX";
-        if (!mkdtemp(folder))
-            std::abort();
-        f.folder = folder;
-        f.first = BenchWriteFieldModel(f.folder + "/first.tkd", 1, 10, 10);
-        f.second = BenchWriteFieldModel(f.folder + "/second.tkd", 1, 50, 10, &f.second_triangles);
-        return f;
-    }();
+    static std::map<int, Files> files;
     return files;
+}
+
+// The two models of a second model of meshes fields, written once.
+const Files &TheFiles(int meshes)
+{
+    auto found = AllFiles().find(meshes);
+    if (found != AllFiles().end())
+        return found->second;
+    BenchStartKernel();
+    Files f;
+    char folder[] = "/tmp/tk-append-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        std::abort();
+    f.folder = folder;
+    f.first = BenchWriteFieldModel(f.folder + "/first.tkd", 1, meshes / 5, 10);
+    f.second = BenchWriteFieldModel(f.folder + "/second.tkd", 1, meshes, 10, &f.second_triangles);
+    return AllFiles().emplace(meshes, f).first->second;
 }
 
 const unsigned short *W(const std::u16string &s)
@@ -57,7 +67,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 
 void BM_AppendSecondModelBesideLoadingItAlone(benchmark::State &state)
 {
-    const Files &f = TheFiles();
+    const Files &f = TheFiles((int)state.range(0));
     double append = 0.0, alone = 0.0;
     for (auto _ : state) {
         {
@@ -87,6 +97,9 @@ void BM_AppendSecondModelBesideLoadingItAlone(benchmark::State &state)
     state.counters["triangles"] = (double)f.second_triangles;
 }
 BENCHMARK(BM_AppendSecondModelBesideLoadingItAlone)
+    ->Arg(50)
+    ->Arg(25)
+    ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
@@ -98,10 +111,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Files &f = TheFiles();
-    std::string first(f.first.begin(), f.first.end()), second(f.second.begin(), f.second.end());
-    unlink(first.c_str());
-    unlink(second.c_str());
-    rmdir(f.folder.c_str());
+    for (const auto &entry : AllFiles()) {
+        const Files &f = entry.second;
+        std::string first(f.first.begin(), f.first.end()), second(f.second.begin(), f.second.end());
+        unlink(first.c_str());
+        unlink(second.c_str());
+        rmdir(f.folder.c_str());
+    }
     return 0;
 }
