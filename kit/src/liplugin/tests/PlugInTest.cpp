@@ -312,6 +312,15 @@ TEST_F(PlugInTest, RefusedLibrariesYieldNoPlugIn)
     }
 }
 
+TEST_F(PlugInTest, PlugInNeedingNoFeaturePassesTheCheck)
+{
+    Place("levelzero", "z.so");
+    UseFolder();
+    ASSERT_EQ(LiPlugInsLoad(), 0u);
+    EXPECT_EQ(LoadedNames(), std::vector<std::string>{"z.so"});
+    EXPECT_TRUE(RecordedWith(1344).empty());
+}
+
 TEST_F(PlugInTest, OnlyTrustedFilesInTheSetFolderAreOpened)
 {
     std::string good = Place("lib6_v1", "good.so");
