@@ -414,6 +414,10 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
         return status;
     void *body = target;
     LtNat32 filedId = 0;
+    // The id of an object the type's reader makes itself; kept here, as
+    // that reader may read further such objects (an entity's data holding
+    // other entities) before this one is made.
+    LtNat32 pendingId = 0;
     RlObjectPointerTable &table = Pointers(s, t);
     if (pointer && t->flags != 2) {
         LtNat32 id = 0;
@@ -435,7 +439,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
         }
         t->lastKnown = false;
         if (!found && ReaderMade(t)) {
-            s->pendingId = id;
+            pendingId = id;
         } else if (!found) {
             void *object = t->allocator ? t->allocator(t->declaredSize) : nullptr;
             if (!object)
@@ -478,13 +482,12 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
     status |= ReadBody(outer, t, code, body, storedVersion, s);
     if (!s->deferred->empty() && t->depth == t->depthLimit && t->pending)
         status |= FlushDeferred(t, code & ~kObjectCompressed, s, status & 2);
-    if (pointer && ReaderMade(t) && s->pendingId != 0 && s->pendingId != kIdUnshared && !(status & 2)) {
+    if (pointer && ReaderMade(t) && pendingId != 0 && pendingId != kIdUnshared && !(status & 2)) {
         void *made = nullptr;
         std::memcpy(&made, target, sizeof made);
         ++s->lastId;
-        table.objects[s->pendingId] = made;
-        filedId = s->pendingId;
-        s->pendingId = 0;
+        table.objects[pendingId] = made;
+        filedId = pendingId;
     }
     if (status != 0) {
         if (filedId)

@@ -641,6 +641,7 @@ LtStatus RlSessionsInitialise()
     RlEntityClassSetCallBack(c, RlClassAction, reinterpret_cast<LtFunc>(ClassAction));
     RlEntityClassSetCallBack(c, RlClassDebug, reinterpret_cast<LtFunc>(DebugNothing));
     RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kSessionTag));
+    RlSessionStorageInstall(c);
     s->records = LiFreeListCreate(kRecordList, sizeof(RlSessionRecord));
     if (!s->records) {
         RlEntityClassDestroy(c);
@@ -781,6 +782,39 @@ double RlSessionUnitsFactor()
 const double *RlSessionRight()
 {
     return g_sessions ? g_sessions->right : nullptr;
+}
+
+RlSessionRecord *RlSessionRecordNew(const char *fileName)
+{
+    return g_sessions ? NewRecord(fileName) : nullptr;
+}
+
+void RlSessionRecordRelease(RlSessionRecord *record)
+{
+    if (record && g_sessions)
+        ReleaseRecord(record);
+}
+
+LtStatus RlSessionRecordApplyControl(RlSessionRecord *record, LtNat32 code, const LtData *value)
+{
+    if (!record || !g_sessions)
+        return 0x20000012;
+    return SessionControl(record, code, value);
+}
+
+LtStatus RlSessionsEnter(LtEntity entity)
+{
+    Sessions *s = g_sessions;
+    if (!s || !entity)
+        return 0x20000012;
+    if (std::find(s->all.begin(), s->all.end(), entity) != s->all.end())
+        return 0;
+    try {
+        s->all.push_back(entity);
+    } catch (const std::bad_alloc &) {
+        return 0x20000006;
+    }
+    return 0;
 }
 
 void RlSessionSetWriter(RlSessionWriterFunc writer)

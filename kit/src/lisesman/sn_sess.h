@@ -106,6 +106,20 @@ double RlSessionUnitsFactor();
 // The right vector: up x front of the current axes.
 const double *RlSessionRight();
 
+// For the session storage: a record without entity (a file name when
+// given), its release (the parts it names are not destroyed), a stored
+// control value applied to it as action 0xC08003 does, and entry of a read
+// session into the list of all sessions.
+RlSessionRecord *RlSessionRecordNew(const char *fileName);
+void RlSessionRecordRelease(RlSessionRecord *record);
+LtStatus RlSessionRecordApplyControl(RlSessionRecord *record, LtNat32 code, const LtData *value);
+LtStatus RlSessionsEnter(LtEntity entity);
+// The session class's stored forms: its object-stream callbacks, and the
+// archive elements "SessionEntity" and "ControlVariable" (registered once
+// the archive is there; 0 when they are already).
+LtStatus RlSessionStorageInstall(struct _LtEntityClass *sessionClass);
+LtStatus RlSessionTagsRegister();
+
 // Writes a session entity into an open file: the entity writer of stored
 // trees, installed by the tree storage; without one saving fails with
 // 0x20000012.

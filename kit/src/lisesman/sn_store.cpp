@@ -673,7 +673,7 @@ LtStatus RegisterTags()
     if (LiModuleIsInitialised(150, 0) != 0)
         return 0x102;
     if (RlArchiveTagFind(kEntityTag))
-        return 0;
+        return RlSessionTagsRegister();
     if (RlUserDataTagsRegister)
         RlUserDataTagsRegister();
     LcTagIntBase *entity =
@@ -695,7 +695,7 @@ LtStatus RegisterTags()
     status |= RlArchiveUserTagAddArg(item, 5, "version", LtTypeNat32);
     status |= rlaio::RlArchiveTagMapAdd(kEntityTag, kEntityType);
     status |= rlaio::RlArchiveTagMapAdd(kHeaderTag, kHeaderType);
-    return status;
+    return status | RlSessionTagsRegister();
 }
 
 // Declares the stored types with the object stream once it is there.
@@ -827,6 +827,12 @@ LtStatus RlEntityFileSource(void *buffer, LtNat32 length, void *handle)
     if (!buffer)
         return std::fseek(file, static_cast<long>(length), SEEK_CUR) == 0 ? 0 : 2;
     return RlStdioRead(buffer, length, file);
+}
+
+LtEntity RlEntityBeingRead()
+{
+    RlEntityNode *n = State().current;
+    return n ? n->handle : nullptr;
 }
 
 LtNat32 RlEntityArchiveVersion()

@@ -34,6 +34,8 @@ LtEntity RlEntityReadArchive(void *handle, LtEntitySourceFunc source, LtNat32 fl
 // the archive version number of writes follows (0: the current form).
 LtStatus RlEntityWriteVersionApply(LtNat32 version);
 LtNat32 RlEntityArchiveVersion();
+// The entity whose record is being written or read (none outside).
+LtEntity RlEntityBeingRead();
 int RlEntityClassWritableAtVersion(LtNat32 number, LtNat32 archiveVersion);
 int RlArchiveWriteVersionInRange(LtNat32 low, LtNat32 high);
 

@@ -9,6 +9,8 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_store.h"
+#include "LcValueRing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -177,6 +179,74 @@ int DirectoryChildren(LtEntity, void *data, void *filter, LtNat32 flags, LtEntit
     return count;
 }
 
+// The directory stands in for the kit's own when trees are stored: its
+// children as entity references in the object stream, and as "Entity"
+// children of its own archive element.
+constexpr LtNat32 kDirectoryTag = 0x1700A0;
+
+LtStatus DirectoryWrite(LtEntity, void *data, void *stream)
+{
+    auto *d = static_cast<FakeDirectory *>(data);
+    auto *s = static_cast<RlObjectStream *>(stream);
+    LtNat32 count = static_cast<LtNat32>(d->children.size());
+    LtStatus status = LiDataObjectWrite(2, &count, s);
+    for (LtEntity c : d->children)
+        status |= RlEntityRefWrite(c, stream);
+    return status;
+}
+
+LtStatus DirectoryRead(LtEntity, void *stream, void **data)
+{
+    auto *d = new FakeDirectory;
+    *data = d;
+    LtNat32 count = 0;
+    if (LtStatus status = LiDataObjectRead(2, &count, static_cast<RlObjectStream *>(stream)); status & 2)
+        return status;
+    for (LtNat32 i = 0; i < count; ++i) {
+        LtEntity c = nullptr;
+        if (LtStatus status = RlEntityRefRead(&c, stream); status & 2)
+            return status;
+        if (c && std::find(d->children.begin(), d->children.end(), c) == d->children.end())
+            d->children.push_back(c);
+    }
+    return 0;
+}
+
+LtStatus DirectoryTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *n = static_cast<RlEntityNode *>(value);
+    auto *d = static_cast<FakeDirectory *>(n->body->privateData);
+    LtStatus status = RlArchiveWriterBeginElement(writer, kDirectoryTag, attributes);
+    for (LtEntity c : d->children)
+        status |= RlEntityElementWrite(c, writer);
+    return status | RlArchiveWriterEndElement(writer, kDirectoryTag);
+}
+
+LtStatus DirectoryTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    auto *d = new FakeDirectory;
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+            if (LtEntity c = RlEntityOfElementValue(static_cast<LtNat32>(v->record.code), v->record.value)) {
+                if (std::find(d->children.begin(), d->children.end(), c) == d->children.end())
+                    d->children.push_back(c);
+                v->record = RlArchiveValue{};
+            }
+    if (RlArchiveElementReturnValue(element, d) != 0) {
+        delete d;
+        return 2;
+    }
+    return 0;
+}
+
+void DirectoryTagFree(RlArchiveValue *record)
+{
+    delete static_cast<FakeDirectory *>(record->value);
+    record->value = nullptr;
+}
+
 } // namespace
 
 _LtEntityClass *FakeContainerClassAs(const char *name, LtNat32 number)
@@ -200,6 +270,12 @@ _LtEntityClass *FakeDirectoryClass()
     LiEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(DirectoryFree));
     LiEntityClassSetCallBack(c, RlClassChildOperation, reinterpret_cast<LtFunc>(DirectoryOperation));
     LiEntityClassSetCallBack(c, RlClassChildren, reinterpret_cast<LtFunc>(DirectoryChildren));
+    LiEntityClassSetCallBack(c, RlClassWrite, reinterpret_cast<LtFunc>(DirectoryWrite));
+    LiEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(DirectoryRead));
+    if (!RlArchiveTagFind(kDirectoryTag))
+        RlArchiveUserTagRegister(kDirectoryTag, "FakeDirectory", nullptr, DirectoryTagEnd, DirectoryTagWrite,
+                                 DirectoryTagFree, nullptr, nullptr, nullptr);
+    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kDirectoryTag));
     return c;
 }
 

@@ -9,6 +9,7 @@
 #include "SessionManagerFixture.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
+#include "sn_store.h"
 #include "sn_strng.h"
 
 #include <algorithm>
@@ -729,7 +730,16 @@ TEST_F(Sessions, AFileThatHoldsNoStoredTreeIsAskedAboutAndTheSessionMadeAnew)
     EXPECT_EQ(g_heard[0], 200u);
     EXPECT_EQ(g_heard[1], 201u);
     EXPECT_GT(RlEntityLiveCount(), live);
-    EXPECT_EQ(Read(path), "no stored tree\n") << "a file read as no tree is never written over";
+    // The session is saved to the file found at once; the user's content
+    // stays beside it as "<name>.bak", and the file now restores as the
+    // session.
+    EXPECT_EQ(Read(path + ".bak"), "no stored tree\n");
+    LtEntity back = LiEntityRestore(path.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(RlEntityGetName(back), "Lost");
+    ASSERT_NE(RlSessionRecordOf(back), nullptr);
+    EXPECT_STREQ(RlSessionRecordOf(back)->fileName, path.c_str());
+    LiEntityDestroy(back);
 }
 
 } // namespace
