@@ -656,6 +656,10 @@ LtStatus RlSessionsInitialise()
     s->writer = RlEntityWriteToFile;
     g_sessions = s;
     ComputeRight();
+    // The stored forms' elements, once the archive is there (else the first
+    // write or read registers them).
+    if (RlSessionTagsRegister() == 2)
+        status |= 0x20000006;
     return status;
 }
 

@@ -7,12 +7,18 @@
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
 #include "LcArchiveOptions.h"
+#include "LcElementFrame.h"
+#include "LcTagAttributes.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
+#include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_store.h"
+#include "ss_state.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -203,6 +209,47 @@ TEST_P(SessionStorage, TruncatedAndDamagedSessionsReadAsNothing)
         EXPECT_EQ(RlEntityLiveCount(), live) << at;
     }
     LiEntityDestroy(session);
+}
+
+// A "SessionEntity" read without its flags, its bounds or "Current" is a
+// failure, and the record it began with goes back to the records' list.
+TEST_F(SessionStorage, ASessionElementWithoutItsRequiredPartsFailsAndReleasesItsRecord)
+{
+    SetVersion(0x07040300);
+    LcTagIntBase *tag = RlArchiveTagFind(0x17001D);
+    ASSERT_NE(tag, nullptr);
+    // The session records' list is the session class's private list.
+    const RlFreeList *records = RlEntityClassFind(12)->privateList;
+    ASSERT_NE(records, nullptr);
+    const LtNat32 inUse = RlFreeListRecordsInUse(records);
+    LtData flags{};
+    flags.type = LtTypeBitfield;
+    flags.value.n32 = 1;
+    LtData bounds{};
+    bounds.type = 44;
+    struct Case
+    {
+        const char *what;
+        bool flags, bounds;
+    };
+    for (const Case &c : {Case{"no model_bounds", true, false}, Case{"no sess_flags", false, true},
+                          Case{"no \"Current\"", true, true}}) {
+        LcElementFrame frame;
+        frame.tag = tag;
+        frame.attributes = new LcTagAttributes;
+        if (c.flags) {
+            ASSERT_EQ(frame.attributes->Set(1, flags, false), 0u);
+        }
+        if (c.bounds) {
+            ASSERT_EQ(frame.attributes->Set(6, bounds, false), 0u);
+        }
+        ASSERT_EQ(tag->ReadBegin(&frame), 0u) << c.what;
+        EXPECT_EQ(RlFreeListRecordsInUse(records), inUse + 1) << c.what;
+        EXPECT_EQ(tag->ReadEnd(&frame, 0), 2u) << c.what;
+        EXPECT_EQ(RlFreeListRecordsInUse(records), inUse) << c.what;
+        EXPECT_EQ(frame.resultValue, nullptr) << c.what;
+        delete frame.attributes;
+    }
 }
 
 } // namespace
