@@ -309,6 +309,15 @@ LcAuPtr<IDispatch> LcOiePathTearOff::Current(LcOpState *state)
     return out;
 }
 
+HRESULT LcOiePathTearOff::HandOut(LcOpState *state, IDispatch **out)
+{
+    LcAuPtr<IDispatch> path = Current(state);
+    const bool made = static_cast<bool>(path);
+    if (out)
+        *out = path.Detach();
+    return made ? S_OK : E_FAIL;
+}
+
 // Property-page kind.
 
 struct LcOiePropertyPlugin::Wrappers
@@ -326,11 +335,7 @@ LcOiePropertyPlugin::~LcOiePropertyPlugin() = default;
 
 HRESULT LcOiePropertyPlugin::GetPathTearOff(IDispatch **out)
 {
-    LcAuPtr<IDispatch> path = m_path.Current(GetCurrentState());
-    const bool made = static_cast<bool>(path);
-    if (out)
-        *out = path.Detach();
-    return made ? S_OK : E_FAIL;
+    return m_path.HandOut(GetCurrentState(), out);
 }
 
 void LcOiePropertyPlugin::MakeWrappers(const LcOaAttribute *attribute, const LcOaPathLink *path,
@@ -421,11 +426,7 @@ LcOiePropertyPlugin2::~LcOiePropertyPlugin2() = default;
 
 HRESULT LcOiePropertyPlugin2::GetPathTearOff(IDispatch **out)
 {
-    LcAuPtr<IDispatch> path = m_path.Current(GetCurrentState());
-    const bool made = static_cast<bool>(path);
-    if (out)
-        *out = path.Detach();
-    return made ? S_OK : E_FAIL;
+    return m_path.HandOut(GetCurrentState(), out);
 }
 
 void LcOiePropertyPlugin2::IGetClassUserName(LcUWideStringBuffer *out)

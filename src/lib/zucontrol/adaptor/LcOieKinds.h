@@ -80,6 +80,8 @@ public:
     LcAuPtr<IDispatch> Get(const LcOaPathLink *link, LcOpState *state);
     // The path wrapper over the work path as it stands (not refilled).
     LcAuPtr<IDispatch> Current(LcOpState *state);
+    // Current's wrapper handed to `out` (when given); E_FAIL when none.
+    HRESULT HandOut(LcOpState *state, IDispatch **out);
     LcOaTempPath *GetPath() { return m_path; }
 
 private:

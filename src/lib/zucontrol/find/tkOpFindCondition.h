@@ -56,6 +56,12 @@ private:
     HRESULT GetFlag(unsigned bit, bool whenSet, VARIANT_BOOL *result);
 };
 
+// The conditions collection of a find specification `spec` held by the
+// wrapper `owner`, once `check` (the owner's guarded read prologue,
+// answering its result) passed; the owner stays held by the collection.
+template <class Owner, class Spec, class Check>
+HRESULT tkMakeConditionsColl(Owner *owner, Spec *spec, Check &&check, IDispatch **result);
+
 class tkOpFindConditionsColl : public tkOwnedItemsColl<tkOpFindConditionsColl, ItkOpFindConditionsColl,
                                                        tkOpFindCondition, LcOpFindConditionVector>
 {
@@ -67,3 +73,20 @@ public:
 private:
     ~tkOpFindConditionsColl() override = default;
 };
+
+template <class Owner, class Spec, class Check>
+HRESULT tkMakeConditionsColl(Owner *owner, Spec *spec, Check &&check, IDispatch **result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    if (!spec)
+        return E_FAIL;
+    HRESULT checked = check();
+    if (checked != S_OK)
+        return checked;
+    return tkOpFindConditionsColl::Make(owner, spec, spec->EditConditions(), owner->GetLockRef(), result) ==
+                   S_OK
+               ? S_OK
+               : E_FAIL;
+}

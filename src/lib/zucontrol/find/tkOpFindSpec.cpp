@@ -54,21 +54,15 @@ LcOpFindSpec *tkOpFindSpec::Read()
 
 HRESULT tkOpFindSpec::Conditions(IDispatch **result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    LcOpFindSpec *spec = GetKernel();
-    if (!spec)
-        return E_FAIL;
-    HRESULT checked = Guard([&] {
-        Read();
-        return S_OK;
-    });
-    if (checked != S_OK)
-        return checked;
-    return tkOpFindConditionsColl::Make(this, spec, spec->EditConditions(), GetLockRef(), result) == S_OK
-               ? S_OK
-               : E_FAIL;
+    return tkMakeConditionsColl(
+        this, GetKernel(),
+        [&] {
+            return Guard([&] {
+                Read();
+                return S_OK;
+            });
+        },
+        result);
 }
 
 HRESULT tkOpFindSpec::put_selection(IDispatch *value)

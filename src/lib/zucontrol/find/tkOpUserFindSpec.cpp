@@ -166,21 +166,15 @@ HRESULT tkOpUserFindSpec::get_Continued(VARIANT_BOOL *result)
 
 HRESULT tkOpUserFindSpec::Conditions(IDispatch **result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    LcOpUserFindSpec *spec = GetKernel();
-    if (!spec)
-        return E_FAIL;
-    HRESULT checked = Guard([&] {
-        ReadKernel();
-        return S_OK;
-    });
-    if (checked != S_OK)
-        return checked;
-    return tkOpFindConditionsColl::Make(this, spec, spec->EditConditions(), GetLockRef(), result) == S_OK
-               ? S_OK
-               : E_FAIL;
+    return tkMakeConditionsColl(
+        this, GetKernel(),
+        [&] {
+            return Guard([&] {
+                ReadKernel();
+                return S_OK;
+            });
+        },
+        result);
 }
 
 HRESULT tkOpUserFindSpec::put_SearchMode(std::int32_t value)
