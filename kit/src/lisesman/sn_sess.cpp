@@ -1493,7 +1493,7 @@ int RlEntityCheckChanged(RlEntityWatch *watch, int *result)
 
 LtEntity LiEntityCreateSession(const char *name, const char *fileName)
 {
-    RlSessionFuncScope lock(0x170459);
+    RlSessionFuncScope lock(0x17030B);
     if (!lock)
         return nullptr;
     const RlStringOps *ops = RlSessionStringOps();
@@ -1509,7 +1509,7 @@ LtEntity LiEntityCreateSession(const char *name, const char *fileName)
 
 LtEntity LiSessionLookup(const char *name)
 {
-    RlSessionFuncScope lock(0x170458);
+    RlSessionFuncScope lock(0x170102);
     if (!lock || !g_sessions || RlSessionStringOps()->is_empty(name))
         return nullptr;
     for (LtEntity e : g_sessions->all) {
@@ -1522,7 +1522,7 @@ LtEntity LiSessionLookup(const char *name)
 
 LtStatus LiSessionSet(LtEntity session)
 {
-    RlSessionFuncScope lock(0x170457);
+    RlSessionFuncScope lock(0x170104);
     if (!lock)
         return 0x40000082;
     if (!g_sessions || reinterpret_cast<uintptr_t>(session) == 1 || (session && !IsSession(session)))
@@ -1534,6 +1534,6 @@ LtStatus LiSessionSet(LtEntity session)
 
 LtEntity LiSessionGet(void)
 {
-    RlSessionFuncScope lock(0x170456);
+    RlSessionFuncScope lock(0x170105);
     return lock ? DefaultEntity() : nullptr;
 }

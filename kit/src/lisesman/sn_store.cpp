@@ -1129,7 +1129,7 @@ LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool h
 
 LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
 {
-    RlSessionFuncScope lock(0x17041A);
+    RlSessionFuncScope lock(0x170211);
     if (!lock)
         return 0x40000082;
     if (!sink) {
@@ -1142,7 +1142,7 @@ LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink
 
 LtEntity LiEntityRead(void *handle, LtEntitySourceFunc source, LtNat32 flags)
 {
-    RlSessionFuncScope lock(0x170418);
+    RlSessionFuncScope lock(0x170213);
     if (!lock)
         return nullptr;
     if (!source) {
@@ -1177,7 +1177,7 @@ LtStatus RlEntityWriteToFile(LtEntity entity, FILE *file)
 
 LtStatus LiEntitySave(LtEntity entity, const char *fileName)
 {
-    RlSessionFuncScope lock(0x17041B);
+    RlSessionFuncScope lock(0x170210);
     if (!lock)
         return 0x40000082;
     if (!entity)
@@ -1239,7 +1239,7 @@ LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 sea
 
 LtEntity LiEntityRestore(const char *fileName)
 {
-    RlSessionFuncScope lock(0x170419);
+    RlSessionFuncScope lock(0x170212);
     if (!lock || !fileName || !*fileName)
         return nullptr;
     return RlEntityRestoreFromFile(fileName, nullptr, 0, 0);

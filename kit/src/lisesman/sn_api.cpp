@@ -1,0 +1,332 @@
+// The session manager's public constructors and shader-index calls. Each
+// wrapper takes the session function lock of its own code, checks its
+// arguments, calls the body and ends the lock on every path; a refused
+// entry runs no body and answers none, 0 or 0x40000082.
+
+#include "sn_api.h"
+
+#include "liitface.h"
+#include "sn_sess.h"
+#include "sn_strng.h"
+#include "sn_utils.h"
+#include "sn_vars.h"
+
+#include <cstdint>
+
+namespace
+{
+
+constexpr LtStatus kBadArgument = 0x20000012;
+
+bool IsMaterialClass(LtNat32 c)
+{
+    return c >= kRlShaderColour && c <= kRlShaderDisplacement;
+}
+
+// The class an index number stands for: the class of the shader it makes,
+// which is made only to read its class and destroyed again.
+LtNat32 IndexClass(LtNat32 index)
+{
+    if (!RlShaderCreateByIndex)
+        return 0;
+    LtShader probe = RlShaderCreateByIndex(0, index);
+    if (!probe)
+        return 0;
+    LtNat32 c = RlSessionShaderGetClass(probe, nullptr, nullptr);
+    if (LiShaderDestroy)
+        LiShaderDestroy(probe);
+    return c;
+}
+
+void DestroyShader(LtShader shader)
+{
+    if (shader && LiShaderDestroy)
+        LiShaderDestroy(shader);
+}
+
+bool SetReal(LtShader shader, const char *name, double value)
+{
+    LtData d{};
+    d.type = LtTypeFloat;
+    d.value.d = value;
+    return LiShaderSetArg && LiShaderSetArg(shader, name, &d) == 0;
+}
+
+bool SetColour(LtShader shader, const char *name, double r, double g, double b)
+{
+    LtData d{};
+    d.type = LtTypeColour;
+    d.value.v[0] = r;
+    d.value.v[1] = g;
+    d.value.v[2] = b;
+    return LiShaderSetArg && LiShaderSetArg(shader, name, &d) == 0;
+}
+
+struct PresetReal
+{
+    const char *name;
+    double value;
+};
+
+// One shader of a preset: class, index number and real arguments.
+struct PresetShader
+{
+    LtNat32 shaderClass;
+    LtNat32 index;
+    PresetReal reals[5];
+    bool whiteSpecular;
+};
+
+// Makes the shader, sets its arguments, sets it on the material and drops
+// the local handle (the material keeps its own reference).
+bool AddPresetShader(LtMaterial material, const PresetShader &s)
+{
+    LtShader shader = RlShaderCreateByIndex ? RlShaderCreateByIndex(s.shaderClass, s.index) : nullptr;
+    if (!shader)
+        return false;
+    bool ok = true;
+    for (const PresetReal &r : s.reals)
+        if (r.name)
+            ok = SetReal(shader, r.name, r.value) && ok;
+    if (s.whiteSpecular)
+        ok = SetColour(shader, "specular colour", 1, 1, 1) && ok;
+    ok = LiMaterialSetShader && LiMaterialSetShader(material, shader) == 0 && ok;
+    DestroyShader(shader);
+    return ok;
+}
+
+// The nested constructor step of LiEntityCreateShader: the constructor's own
+// lock, its class's shader rule and its body.
+LtEntity CreateNested(LtNat32 code, const char *name, LtShader shader, LtNat32 shaderClass,
+                      LtNat32 interfaceClass, LtEntity (*body)(const char *, LtShader))
+{
+    RlSessionFuncScope lock(code);
+    if (!lock || !body)
+        return nullptr;
+    bool made = false;
+    LtShader checked = RlSessionShaderFromArgument(shader, shaderClass, interfaceClass, &made);
+    if (!checked)
+        return nullptr;
+    LtEntity entity = body(name, checked);
+    if (made)
+        DestroyShader(checked);
+    return entity;
+}
+
+// A constructor over one shader argument: lock, shader rule, body.
+LtEntity CreateWithShader(LtNat32 code, const char *name, LtShader shader, LtNat32 shaderClass,
+                          LtEntity (*body)(const char *, LtShader))
+{
+    return CreateNested(code, name, shader, shaderClass, 0, body);
+}
+
+} // namespace
+
+bool RlSessionShaderArgumentIsIndex(LtShader value)
+{
+    uintptr_t v = reinterpret_cast<uintptr_t>(value);
+    return v != 0 && v < kRlShaderFirstHandle;
+}
+
+LtShader RlSessionShaderFromArgument(LtShader value, LtNat32 shaderClass, LtNat32 interfaceClass, bool *made)
+{
+    if (made)
+        *made = false;
+    if (!value)
+        return nullptr;
+    LtShader shader = value;
+    bool own = false;
+    if (RlSessionShaderArgumentIsIndex(value)) {
+        LtNat32 index = static_cast<LtNat32>(reinterpret_cast<uintptr_t>(value));
+        LtNat32 makeClass = shaderClass;
+        if (shaderClass == kRlShaderMaterialAny) {
+            if (!IsMaterialClass(IndexClass(index)))
+                return nullptr;
+            makeClass = 0;
+        }
+        shader = RlShaderCreateByIndex ? RlShaderCreateByIndex(makeClass, index) : nullptr;
+        if (!shader)
+            return nullptr;
+        own = true;
+    } else {
+        LtNat32 c = RlSessionShaderGetClass(shader, nullptr, nullptr);
+        bool fits = shaderClass == kRlShaderMaterialAny ? IsMaterialClass(c) : c == shaderClass;
+        if (!fits)
+            return nullptr;
+    }
+    if (shaderClass == kRlShaderInterface && LiInterfaceGetClass(shader) != interfaceClass) {
+        if (own)
+            DestroyShader(shader);
+        return nullptr;
+    }
+    if (made)
+        *made = own;
+    return shader;
+}
+
+LtMaterial RlSessionMaterialPreset(LtNat32 preset)
+{
+    if (preset < 1 || preset > 7 || !LiMaterialCreate)
+        return nullptr;
+    LtMaterial material = LiMaterialCreate();
+    if (!material)
+        return nullptr;
+    static const PresetShader kMatte = {
+        kRlShaderReflectance, 28, {{"ambient factor", 0.5}, {"diffuse factor", 0.75}}, false};
+    static const PresetShader kPresets[8][2] = {
+        {},
+        {kMatte},
+        {{kRlShaderReflectance,
+          41,
+          {{"ambient factor", 0.5}, {"diffuse factor", 0.85}, {"specular factor", 0.5}, {"roughness", 0.025}},
+          true}},
+        {{kRlShaderReflectance,
+          381,
+          {{"ambient factor", 0.1},
+           {"diffuse factor", 0.1},
+           {"specular factor", 0.8},
+           {"mirror factor", 0.8},
+           {"roughness", 0.0625}},
+          false}},
+        {kMatte, {kRlShaderTransparency, 888, {{"coverage", 0.5}}, false}},
+        {{kRlShaderReflectance,
+          31,
+          {{"ambient factor", 1.0}, {"specular factor", 0.6}, {"roughness", 0.1}},
+          false}},
+        {{kRlShaderColour, 25, {}, false}, {kRlShaderTextureSpace, 1209, {}, false}},
+        {{kRlShaderReflectance, 27, {}, false}},
+    };
+    // Every preset starts from a white colour shader.
+    bool ok = false;
+    if (LtShader white = RlShaderCreateByIndex ? RlShaderCreateByIndex(kRlShaderColour, 20) : nullptr) {
+        ok = SetColour(white, "colour", 1, 1, 1) && LiMaterialSetShader &&
+             LiMaterialSetShader(material, white) == 0;
+        DestroyShader(white);
+    }
+    for (const PresetShader &s : kPresets[preset])
+        if (ok && s.shaderClass)
+            ok = AddPresetShader(material, s);
+    if (!ok) {
+        if (LiMaterialDestroy)
+            LiMaterialDestroy(material);
+        return nullptr;
+    }
+    return material;
+}
+
+LtEntity LiEntityCreateShader(const char *name, LtShader shader)
+{
+    RlSessionFuncScope lock(0x17030D);
+    if (!lock || !shader)
+        return nullptr;
+    bool made = false;
+    if (LtShader material = RlSessionShaderFromArgument(shader, kRlShaderMaterialAny, 0, &made)) {
+        LtEntity entity = RlShaderEntityCreate ? RlShaderEntityCreate(name, material) : nullptr;
+        if (made)
+            DestroyShader(material);
+        return entity;
+    }
+    // Index numbers are accepted only for the four material classes.
+    if (RlSessionShaderArgumentIsIndex(shader))
+        return nullptr;
+    switch (RlSessionShaderGetClass(shader, nullptr, nullptr)) {
+    case kRlShaderBackground:
+        return CreateNested(0x170314, name, shader, kRlShaderBackground, 0, RlBackgroundEntityCreate);
+    case kRlShaderForeground:
+        return CreateNested(0x170313, name, shader, kRlShaderForeground, 0, RlForegroundEntityCreate);
+    case kRlShaderLight:
+        return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate);
+    default:
+        return nullptr;
+    }
+}
+
+LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material)
+{
+    RlSessionFuncScope lock(0x170301);
+    if (!lock || !RlMaterialEntityCreate)
+        return nullptr;
+    uintptr_t value = reinterpret_cast<uintptr_t>(material);
+    if (value == 0 || value > 7)
+        return RlMaterialEntityCreate(name, material);
+    LtNat32 preset = static_cast<LtNat32>(value);
+    LtMaterial made = RlSessionMaterialPreset(preset);
+    if (!made)
+        return nullptr;
+    // Without a name of its own the material is named after the preset's
+    // message, so that it shows in the user's language.
+    char reference[32] = {};
+    const char *useName = name;
+    if (RlSessionStringOps()->is_empty(name))
+        useName =
+            RlMessageIdToName && RlMessageIdToName(1, 899 + preset, reference) == 0 ? reference : nullptr;
+    LtEntity entity = RlMaterialEntityCreate(useName, made);
+    if (LiMaterialDestroy)
+        LiMaterialDestroy(made);
+    return entity;
+}
+
+LtEntity LiEntityCreateLight(const char *name, LtShader shader)
+{
+    return CreateWithShader(0x170305, name, shader, kRlShaderLight, RlLightEntityCreate);
+}
+
+LtEntity LiEntityCreateForeground(const char *name, LtShader shader)
+{
+    return CreateWithShader(0x170313, name, shader, kRlShaderForeground, RlForegroundEntityCreate);
+}
+
+LtEntity LiEntityCreateBackground(const char *name, LtShader shader)
+{
+    return CreateWithShader(0x170314, name, shader, kRlShaderBackground, RlBackgroundEntityCreate);
+}
+
+LtEntity LiEntityCreateLightStudio(const char *name)
+{
+    RlSessionFuncScope lock(0x170304);
+    return lock && RlLightStudioEntityCreate ? RlLightStudioEntityCreate(name) : nullptr;
+}
+
+LtEntity LiEntityCreateScene(const char *name)
+{
+    RlSessionFuncScope lock(0x170306);
+    return lock && RlSceneEntityCreate ? RlSceneEntityCreate(name) : nullptr;
+}
+
+LtShader LiShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index)
+{
+    RlSessionFuncScope lock(0x170502);
+    if (!lock || (index & 0xFFFF) == 0 || !RlShaderCreateByIndex)
+        return nullptr;
+    return RlShaderCreateByIndex(shaderClass, index & 0xFFFF);
+}
+
+LtNat32 LiShaderGetIndex(LtShader shader)
+{
+    RlSessionFuncScope lock(0x170505);
+    if (!lock || !shader || !RlShaderGetIndex)
+        return 0;
+    return RlShaderGetIndex(shader) & 0xFFFF;
+}
+
+LtEntity LiEntityRefGetEntity(LtEntityRef cell)
+{
+    return cell ? cell->entity : nullptr;
+}
+
+LtEntityRef LiEntityRefGetNext(LtEntityRef cell)
+{
+    return cell ? cell->next : nullptr;
+}
+
+// Cells belong to the list that made them; callers may read them but not
+// change them.
+LtStatus LiEntityRefSetEntity(LtEntityRef, LtEntity)
+{
+    return kBadArgument;
+}
+
+LtStatus LiEntityRefSetNext(LtEntityRef, LtEntityRef)
+{
+    return kBadArgument;
+}

@@ -1,0 +1,63 @@
+// The session manager's public constructors and shader-index calls: each
+// takes the session function lock, checks its arguments and calls the body
+// that makes the entity or answers the enquiry.
+#pragma once
+
+#include "LcTagIntShader.h"
+#include "lisesman.h"
+
+// Shader classes the constructors accept.
+constexpr LtNat32 kRlShaderColour = 0x50001;
+constexpr LtNat32 kRlShaderReflectance = 0x50002;
+constexpr LtNat32 kRlShaderTransparency = 0x50003;
+constexpr LtNat32 kRlShaderDisplacement = 0x50004;
+constexpr LtNat32 kRlShaderTextureSpace = 0x50005;
+constexpr LtNat32 kRlShaderForeground = 0x50006;
+constexpr LtNat32 kRlShaderBackground = 0x50007;
+constexpr LtNat32 kRlShaderLight = 0x50008;
+constexpr LtNat32 kRlShaderMaterialAny = 0x5000B;
+constexpr LtNat32 kRlShaderInterface = 0x8C0001;
+// Shader arguments below this value are shader index numbers; from it on
+// they are shader handles.
+constexpr uintptr_t kRlShaderFirstHandle = 4000;
+
+// True when a shader argument is an index number rather than a handle.
+bool RlSessionShaderArgumentIsIndex(LtShader value);
+
+// A shader argument read as an index number or a handle and checked
+// against the wanted class (and interface class for interface shaders).
+// *made is set when the answer was made here and belongs to the caller.
+LtShader RlSessionShaderFromArgument(LtShader value, LtNat32 shaderClass, LtNat32 interfaceClass, bool *made);
+
+// The material of a preset (1 to 7) with its shaders set, or none.
+LtMaterial RlSessionMaterialPreset(LtNat32 preset);
+
+// Entity constructors.
+LI_EXPORT LtEntity LiEntityCreateShader(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material);
+LI_EXPORT LtEntity LiEntityCreateLight(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateForeground(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateBackground(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateLightStudio(const char *name);
+LI_EXPORT LtEntity LiEntityCreateScene(const char *name);
+
+// The shader index.
+LI_EXPORT LtShader LiShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index);
+LI_EXPORT LtNat32 LiShaderGetIndex(LtShader shader);
+
+// Entity-list cells.
+LI_EXPORT LtEntity LiEntityRefGetEntity(LtEntityRef cell);
+LI_EXPORT LtEntityRef LiEntityRefGetNext(LtEntityRef cell);
+LI_EXPORT LtStatus LiEntityRefSetEntity(LtEntityRef cell, LtEntity entity);
+LI_EXPORT LtStatus LiEntityRefSetNext(LtEntityRef cell, LtEntityRef next);
+
+// Bodies that the entity-class module supplies.
+LI_EXPORT LtShader RlShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index) __attribute__((weak));
+LI_EXPORT LtNat32 RlShaderGetIndex(LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlShaderEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material) __attribute__((weak));
+LI_EXPORT LtEntity RlLightEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlForegroundEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlLightStudioEntityCreate(const char *name) __attribute__((weak));
+LI_EXPORT LtEntity RlSceneEntityCreate(const char *name) __attribute__((weak));

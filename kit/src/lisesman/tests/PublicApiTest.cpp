@@ -1,0 +1,354 @@
+// The session manager's public wrappers: the shader argument rule, the
+// material presets, the shader dispatch with its nested locks, and the
+// answers of every wrapper whose lock entry is refused.
+
+#include "SessionManagerFixture.h"
+
+#include "FakeEntityClasses.h"
+#include "FakeEntityCreators.h"
+#include "FakeShaderDb.h"
+#include "sn_api.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+LtShader AsArgument(uintptr_t value)
+{
+    return reinterpret_cast<LtShader>(value);
+}
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeFloat;
+    d.value.d = v;
+    return d;
+}
+
+class PublicApi : public SessionManagerTest
+{
+protected:
+    void BeforeStart() override
+    {
+        const std::vector<FakeParameter> reals = {
+            {"ambient factor", LtTypeFloat, Real(0)},  {"diffuse factor", LtTypeFloat, Real(0)},
+            {"specular factor", LtTypeFloat, Real(0)}, {"mirror factor", LtTypeFloat, Real(0)},
+            {"roughness", LtTypeFloat, Real(0)},       {"coverage", LtTypeFloat, Real(0)},
+            {"colour", LtTypeColour, LtData{}},        {"specular colour", LtTypeColour, LtData{}}};
+        FakeShaderDbAdd(0x50001, "plain", 1, reals);
+        FakeShaderDbAdd(0x50001, "wood", 1, reals);
+        FakeShaderDbAdd(0x50002, "matte", 1, reals);
+        FakeShaderDbAdd(0x50002, "plastic", 1, reals);
+        FakeShaderDbAdd(0x50002, "mirror", 1, reals);
+        FakeShaderDbAdd(0x50002, "shiny", 1, reals);
+        FakeShaderDbAdd(0x50002, "constant", 1, reals);
+        FakeShaderDbAdd(0x50003, "filter", 1, reals);
+        FakeShaderDbAdd(0x50005, "planar", 1, reals);
+        FakeShaderDbAdd(0x50006, "haze", 1, reals);
+        FakeShaderDbAdd(0x50007, "sky", 1, reals);
+        FakeShaderDbAdd(0x50008, "spot", 1, reals);
+        FakeShaderIndex() = {
+            {20, {0x50001, "plain"}},   {25, {0x50001, "wood"}},    {27, {0x50002, "constant"}},
+            {28, {0x50002, "matte"}},   {31, {0x50002, "shiny"}},   {41, {0x50002, "plastic"}},
+            {381, {0x50002, "mirror"}}, {888, {0x50003, "filter"}}, {1209, {0x50005, "planar"}},
+            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}}};
+        m_liveShaders = FakeShadersLive();
+    }
+    void TearDown() override
+    {
+        FakeCreatorReset();
+        EXPECT_EQ(FakeShadersLive(), m_liveShaders);
+        SessionManagerTest::TearDown();
+        FakeShaderIndex().clear();
+        FakeShaderDbClear();
+    }
+    int m_liveShaders = 0;
+};
+
+// The depth this thread holds in a code's own lock record.
+LtNat32 DepthOf(LtNat32 code)
+{
+    RlSessionFuncLock *record = rl_sn_func_begin(code, 0);
+    LtNat32 depth = RlSessionFuncLockDepth(record);
+    rl_sn_func_end(record);
+    return depth - 1;
+}
+
+double RealArg(LtShader shader, const char *name)
+{
+    LtData d{};
+    EXPECT_EQ(LiShaderGetArg(shader, name, &d), 0u) << name;
+    return d.value.d;
+}
+
+TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
+{
+    struct Case
+    {
+        uintptr_t value;
+        bool index;
+    } cases[] = {{0, false}, {1, true}, {3999, true}, {4000, false}, {4001, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(RlSessionShaderArgumentIsIndex(AsArgument(c.value)), c.index) << c.value;
+
+    // Index 3999 makes a shader of the index's prototype, handed to the
+    // body and destroyed afterwards; a handle is handed on as it is.
+    LtEntity light = LiEntityCreateLight("from index", AsArgument(3999));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(LiEntityIsType(light, 6), 1);
+    ASSERT_EQ(FakeCreatorCalls().shaders.size(), 1u);
+    EXPECT_NE(FakeCreatorCalls().shaders[0], AsArgument(3999));
+    EXPECT_EQ(FakeShadersLive(), m_liveShaders);
+
+    LtShader spot = LiShaderCreate(0x50008, "spot");
+    ASSERT_NE(LiEntityCreateLight("from handle", spot), nullptr);
+    ASSERT_EQ(FakeCreatorCalls().shaders.size(), 2u);
+    EXPECT_EQ(FakeCreatorCalls().shaders[1], spot);
+    LiShaderDestroy(spot);
+}
+
+TEST_F(PublicApi, ShaderRuleRefusesWrongClasses)
+{
+    LtShader sky = LiShaderCreate(0x50007, "sky");
+    LtShader plain = LiShaderCreate(0x50001, "plain");
+    struct Case
+    {
+        const char *what;
+        LtShader argument;
+        LtNat32 wanted;
+        bool accepted;
+    } cases[] = {
+        {"handle of the wanted class", sky, 0x50007, true},
+        {"handle of another class", sky, 0x50008, false},
+        {"material handle for any material", plain, 0x5000B, true},
+        {"background handle for any material", sky, 0x5000B, false},
+        {"material index for any material", AsArgument(28), 0x5000B, true},
+        {"background index for any material", AsArgument(3998), 0x5000B, false},
+        {"unknown index", AsArgument(77), 0x50002, false},
+        {"none", nullptr, 0x50007, false},
+    };
+    for (const Case &c : cases) {
+        bool made = true;
+        LtShader got = RlSessionShaderFromArgument(c.argument, c.wanted, 0, &made);
+        EXPECT_EQ(got != nullptr, c.accepted) << c.what;
+        EXPECT_EQ(made, c.accepted && RlSessionShaderArgumentIsIndex(c.argument)) << c.what;
+        if (made) {
+            // An index read for any material keeps the index's own class.
+            EXPECT_EQ(got->prototype->shaderClass, 0x50002u) << c.what;
+            LiShaderDestroy(got);
+        }
+    }
+    LiShaderDestroy(sky);
+    LiShaderDestroy(plain);
+}
+
+TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
+{
+    LtShader sky = LiShaderCreate(0x50007, "sky");
+    LtEntity background = LiEntityCreateShader("backdrop", sky);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(LiEntityIsType(background, 19), 1);
+    EXPECT_EQ(FakeCreatorCalls().calls[19], 1);
+    EXPECT_EQ(DepthOf(0x17030D), 0u);
+    EXPECT_EQ(DepthOf(0x170314), 0u);
+
+    struct Case
+    {
+        const char *prototype;
+        LtNat32 shaderClass;
+        LtNat32 entityClass;
+    } cases[] = {{"haze", 0x50006, 18}, {"spot", 0x50008, 6}, {"matte", 0x50002, 4}};
+    for (const Case &c : cases) {
+        LtShader shader = LiShaderCreate(c.shaderClass, c.prototype);
+        LtEntity entity = LiEntityCreateShader(c.prototype, shader);
+        ASSERT_NE(entity, nullptr) << c.prototype;
+        EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.prototype;
+        LiShaderDestroy(shader);
+    }
+    // Index numbers are taken only for the material classes.
+    EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
+    EXPECT_EQ(FakeCreatorCalls().calls[19], 1);
+    LtShader planar = LiShaderCreate(0x50005, "planar");
+    EXPECT_EQ(LiEntityCreateShader("space", planar), nullptr);
+    LiShaderDestroy(planar);
+    LiShaderDestroy(sky);
+}
+
+TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
+{
+    LtEntity entity = LiEntityCreateMaterial(nullptr, reinterpret_cast<LtMaterial>(3));
+    ASSERT_NE(entity, nullptr);
+    EXPECT_STREQ(RlEntityGetName(entity), "\x01"
+                                          "902");
+    ASSERT_EQ(FakeCreatorCalls().materials.size(), 1u);
+    LtMaterial m = FakeCreatorCalls().materials[0];
+    // The body's reference is the only one left.
+    EXPECT_EQ(m->references, 1);
+    LtShader colour = LiMaterialGetShader(m, 0x50001);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->prototype->name, "plain");
+    LtData white{};
+    ASSERT_EQ(LiShaderGetArg(colour, "colour", &white), 0u);
+    EXPECT_EQ(white.value.v[0], 1.0);
+    EXPECT_EQ(white.value.v[2], 1.0);
+    LtShader reflectance = LiMaterialGetShader(m, 0x50002);
+    ASSERT_NE(reflectance, nullptr);
+    EXPECT_EQ(reflectance->prototype->name, "mirror");
+    EXPECT_EQ(reflectance->references, 1);
+    EXPECT_EQ(RealArg(reflectance, "ambient factor"), 0.1);
+    EXPECT_EQ(RealArg(reflectance, "mirror factor"), 0.8);
+    EXPECT_EQ(RealArg(reflectance, "roughness"), 0.0625);
+
+    // A given name is kept.
+    LtEntity named = LiEntityCreateMaterial("Glass", reinterpret_cast<LtMaterial>(4));
+    ASSERT_NE(named, nullptr);
+    EXPECT_STREQ(RlEntityGetName(named), "Glass");
+    LtMaterial glass = FakeCreatorCalls().materials[1];
+    EXPECT_EQ(LiMaterialGetShader(glass, 0x50002)->prototype->name, "matte");
+    EXPECT_EQ(RealArg(LiMaterialGetShader(glass, 0x50003), "coverage"), 0.5);
+}
+
+TEST_F(PublicApi, MaterialPresetTable)
+{
+    struct Case
+    {
+        LtNat32 preset;
+        const char *colour;
+        const char *reflectance;
+        const char *space;
+    } cases[] = {{1, "plain", "matte", nullptr},
+                 {2, "plain", "plastic", nullptr},
+                 {5, "plain", "shiny", nullptr},
+                 {6, "wood", nullptr, "planar"},
+                 {7, "plain", "constant", nullptr}};
+    for (const Case &c : cases) {
+        ASSERT_NE(LiEntityCreateMaterial("", reinterpret_cast<LtMaterial>(uintptr_t(c.preset))), nullptr)
+            << c.preset;
+        LtMaterial m = FakeCreatorCalls().materials.back();
+        EXPECT_EQ(LiMaterialGetShader(m, 0x50001)->prototype->name, c.colour) << c.preset;
+        LtShader r = LiMaterialGetShader(m, 0x50002);
+        EXPECT_EQ(r ? r->prototype->name : std::string(), c.reflectance ? c.reflectance : "") << c.preset;
+        EXPECT_EQ(m->space ? m->space->prototype->name : std::string(), c.space ? c.space : "") << c.preset;
+    }
+    LtShader plastic = LiMaterialGetShader(FakeCreatorCalls().materials[1], 0x50002);
+    EXPECT_EQ(RealArg(plastic, "diffuse factor"), 0.85);
+    LtData specular{};
+    ASSERT_EQ(LiShaderGetArg(plastic, "specular colour", &specular), 0u);
+    EXPECT_EQ(specular.value.v[1], 1.0);
+
+    // A shader the index lacks: the half-built material goes, no entity.
+    FakeShaderIndex().erase(888);
+    EXPECT_EQ(LiEntityCreateMaterial(nullptr, reinterpret_cast<LtMaterial>(4)), nullptr);
+    EXPECT_EQ(FakeCreatorCalls().calls[3], 5);
+    // Five materials with two shaders each are all that is left.
+    EXPECT_EQ(FakeShadersLive(), m_liveShaders + 5 * 3);
+
+    // A material handle goes to the body as it is.
+    LtMaterial own = LiMaterialCreate();
+    ASSERT_NE(LiEntityCreateMaterial("own", own), nullptr);
+    EXPECT_EQ(FakeCreatorCalls().materials.back(), own);
+    LiMaterialDestroy(own);
+}
+
+TEST_F(PublicApi, EnquiriesOfNone)
+{
+    EXPECT_EQ(LiShaderGetIndex(nullptr), 0u);
+    EXPECT_EQ(LiEntityIsType(nullptr, 0), 1);
+    EXPECT_EQ(LiEntityIsType(nullptr, 3), 0);
+    EXPECT_EQ(LiShaderCreateByIndex(0x50002, 0x10000), nullptr);
+    LtShader made = LiShaderCreateByIndex(0, 0x10000 | 41);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->prototype->name, "plastic");
+    EXPECT_EQ(LiShaderGetIndex(made), 41u);
+    LiShaderDestroy(made);
+
+    _LtEntityRef second{reinterpret_cast<LtEntity>(uintptr_t(0x20)), nullptr};
+    _LtEntityRef first{reinterpret_cast<LtEntity>(uintptr_t(0x10)), &second};
+    EXPECT_EQ(LiEntityRefGetEntity(&first), first.entity);
+    EXPECT_EQ(LiEntityRefGetNext(&first), &second);
+    EXPECT_EQ(LiEntityRefSetEntity(&first, nullptr), 0x20000012u);
+    EXPECT_EQ(LiEntityRefSetNext(&first, nullptr), 0x20000012u);
+    EXPECT_EQ(first.entity, reinterpret_cast<LtEntity>(uintptr_t(0x10)));
+    EXPECT_EQ(first.next, &second);
+}
+
+// Every wrapper entered while its own record refuses nesting: the refusal
+// value, and no body run.
+TEST_F(PublicApi, RefusedEntryRunsNoBody)
+{
+    LtShader sky = LiShaderCreate(0x50007, "sky");
+    LtEntity leaf = LiEntityCreate("leaf", FakeTestClassRegister(), FakeData(1));
+    ASSERT_NE(leaf, nullptr);
+    const uintptr_t none = 0, refused = 0x40000082;
+    struct Case
+    {
+        const char *what;
+        LtNat32 code;
+        std::function<uintptr_t()> call;
+        uintptr_t answer;
+    } cases[] = {
+        {"LiEntityCreateShader", 0x17030D, [&] { return uintptr_t(LiEntityCreateShader("x", sky)); }, none},
+        {"LiEntityCreateShader nested", 0x170314, [&] { return uintptr_t(LiEntityCreateShader("x", sky)); },
+         none},
+        {"LiEntityCreateBackground", 0x170314, [&] { return uintptr_t(LiEntityCreateBackground("x", sky)); },
+         none},
+        {"LiEntityCreateForeground", 0x170313,
+         [&] { return uintptr_t(LiEntityCreateForeground("x", AsArgument(3998))); }, none},
+        {"LiEntityCreateLight", 0x170305,
+         [&] { return uintptr_t(LiEntityCreateLight("x", AsArgument(3999))); }, none},
+        {"LiEntityCreateMaterial", 0x170301,
+         [&] { return uintptr_t(LiEntityCreateMaterial("x", reinterpret_cast<LtMaterial>(3))); }, none},
+        {"LiEntityCreateLightStudio", 0x170304, [&] { return uintptr_t(LiEntityCreateLightStudio("x")); },
+         none},
+        {"LiEntityCreateScene", 0x170306, [&] { return uintptr_t(LiEntityCreateScene("x")); }, none},
+        {"LiShaderCreateByIndex", 0x170502, [&] { return uintptr_t(LiShaderCreateByIndex(0, 41)); }, none},
+        {"LiShaderGetIndex", 0x170505, [&] { return uintptr_t(LiShaderGetIndex(sky)); }, 0},
+        {"LiEntityCreate", 0x170201,
+         [&] { return uintptr_t(LiEntityCreate("x", FakeTestClassRegister(), nullptr)); }, none},
+        {"LiEntityDestroy", 0x170204, [&] { return uintptr_t(LiEntityDestroy(leaf)); }, refused},
+        {"LiEntityIsLeaf", 0x170207, [&] { return uintptr_t(LiEntityIsLeaf(leaf)); }, 1},
+        {"LiEntityIsType", 0x170208, [&] { return uintptr_t(LiEntityIsType(leaf, 0)); }, 0},
+        {"LiEntityDebug", 0x170214, [&] { return uintptr_t(LiEntityDebug(leaf, 0)); }, refused},
+        {"LiSessionGet", 0x170105, [&] { return uintptr_t(LiSessionGet()); }, none},
+        {"LiSessionLookup", 0x170102, [&] { return uintptr_t(LiSessionLookup("Untitled 1")); }, none},
+        {"LiEntityCreateSession", 0x17030B, [&] { return uintptr_t(LiEntityCreateSession("x", nullptr)); },
+         none},
+        {"LiEntitySave", 0x170210, [&] { return uintptr_t(LiEntitySave(leaf, "never")); }, refused},
+        {"LiEntityRestore", 0x170212, [&] { return uintptr_t(LiEntityRestore("never")); }, none},
+        {"LiSessionSet", 0x170104, [&] { return uintptr_t(LiSessionSet(nullptr)); }, refused},
+        {"LiSessionNotify", 0x170106,
+         [&] { return uintptr_t(LiSessionNotify(nullptr, 1, 1, nullptr, 0, nullptr)); }, 5},
+    };
+    for (const Case &c : cases) {
+        int bodies = 0;
+        for (const auto &[number, count] : FakeCreatorCalls().calls)
+            bodies += count;
+        int shaders = FakeShadersLive();
+        RlSessionFuncLock *held = rl_sn_func_begin(c.code, 0);
+        ASSERT_NE(held, nullptr) << c.what;
+        held->flags &= ~LtNat32(0x8);
+        uintptr_t answer = c.call();
+        held->flags |= 0x8;
+        rl_sn_func_end(held);
+        EXPECT_EQ(answer, c.answer) << c.what;
+        int after = 0;
+        for (const auto &[number, count] : FakeCreatorCalls().calls)
+            after += count;
+        EXPECT_EQ(after, bodies) << c.what;
+        EXPECT_EQ(FakeShadersLive(), shaders) << c.what;
+        EXPECT_EQ(DepthOf(c.code), 0u) << c.what;
+    }
+    EXPECT_EQ(LiEntityIsType(leaf, 0), 1);
+    EXPECT_EQ(LiEntityDestroy(leaf), 0u);
+    LiShaderDestroy(sky);
+}
+
+} // namespace

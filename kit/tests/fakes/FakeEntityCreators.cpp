@@ -1,0 +1,108 @@
+#include "FakeEntityCreators.h"
+
+#include "FakeEntityClasses.h"
+#include "FakeShaderDb.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+
+namespace
+{
+
+// An entity of the test class registered under the class number.
+LtEntity Make(const char *name, LtNat32 number)
+{
+    ++FakeCreatorCalls().calls[number];
+    _LtEntityClass *c = RlEntityClassFind(number);
+    if (!c)
+        c = FakeTestClassRegisterAs("fake constructed", number);
+    LtEntity entity = c ? RlEntityCreate(name, c, FakeData(static_cast<int>(number))) : nullptr;
+    if (entity)
+        FakeCreatorCalls().entities.push_back(entity);
+    return entity;
+}
+
+LtEntity MakeWithShader(const char *name, LtShader shader, LtNat32 number)
+{
+    FakeCreatorCalls().shaders.push_back(shader);
+    return Make(name, number);
+}
+
+} // namespace
+
+std::map<LtNat32, std::pair<LtNat32, std::string>> &FakeShaderIndex()
+{
+    static std::map<LtNat32, std::pair<LtNat32, std::string>> index;
+    return index;
+}
+
+FakeCreatorRecord &FakeCreatorCalls()
+{
+    static FakeCreatorRecord record;
+    return record;
+}
+
+void FakeCreatorReset()
+{
+    for (LtEntity e : FakeCreatorCalls().entities)
+        RlEntityDestroy(e, 0);
+    for (LtMaterial m : FakeCreatorCalls().materials)
+        LiMaterialDestroy(m);
+    FakeCreatorCalls() = FakeCreatorRecord{};
+}
+
+LtShader RlShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index)
+{
+    auto it = FakeShaderIndex().find(index);
+    if (it == FakeShaderIndex().end())
+        return nullptr;
+    return LiShaderCreate(shaderClass ? shaderClass : it->second.first, it->second.second.c_str());
+}
+
+LtNat32 RlShaderGetIndex(LtShader shader)
+{
+    if (!shader || !shader->prototype)
+        return 0;
+    for (const auto &[index, entry] : FakeShaderIndex())
+        if (entry.first == shader->prototype->shaderClass && entry.second == shader->prototype->name)
+            return index;
+    return 0;
+}
+
+LtEntity RlShaderEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 4);
+}
+
+LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material)
+{
+    if (!material)
+        return nullptr;
+    LiMaterialIncrementReferenceCount(material);
+    FakeCreatorCalls().materials.push_back(material);
+    return Make(name, 3);
+}
+
+LtEntity RlLightEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 6);
+}
+
+LtEntity RlForegroundEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 18);
+}
+
+LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 19);
+}
+
+LtEntity RlLightStudioEntityCreate(const char *name)
+{
+    return Make(name, 7);
+}
+
+LtEntity RlSceneEntityCreate(const char *name)
+{
+    return Make(name, 8);
+}
