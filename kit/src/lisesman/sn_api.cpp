@@ -6,17 +6,21 @@
 #include "sn_api.h"
 
 #include "liitface.h"
+#include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
 
 constexpr LtStatus kBadArgument = 0x20000012;
+constexpr LtStatus kRefusedStatus = 0x40000082;
 
 bool IsMaterialClass(LtNat32 c)
 {
@@ -236,9 +240,24 @@ LtEntity LiEntityCreateShader(const char *name, LtShader shader)
         return CreateNested(0x170313, name, shader, kRlShaderForeground, 0, RlForegroundEntityCreate);
     case kRlShaderLight:
         return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate);
+    case kRlShaderTextureSpace:
+        return CreateNested(0x17030C, name, shader, kRlShaderTextureSpace, 0, RlTextureSpaceEntityCreate);
     default:
-        return nullptr;
+        break;
     }
+    LtNat32 interfaceClass = LiInterfaceGetClass(shader);
+    if (interfaceClass == kRlInterfaceRenderStyle)
+        return CreateNested(0x170312, name, shader, kRlShaderInterface, interfaceClass,
+                            RlRenderStyleEntityCreate);
+    if (interfaceClass == kRlInterfaceRadiosityRef)
+        return CreateNested(0x170311, name, shader, kRlShaderInterface, interfaceClass,
+                            RlRadiosityRefEntityCreate);
+    LtNat32 capabilities = 0;
+    if (interfaceClass == kRlInterfaceRadiosityControl &&
+        LiInterfaceGetCapabilities(shader, &capabilities) == 0 && (capabilities & 0x1))
+        return CreateNested(0x170315, name, shader, kRlShaderInterface, interfaceClass,
+                            RlRadiosityControlEntityCreate);
+    return nullptr;
 }
 
 LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material)
@@ -329,4 +348,216 @@ LtStatus LiEntityRefSetEntity(LtEntityRef, LtEntity)
 LtStatus LiEntityRefSetNext(LtEntityRef, LtEntityRef)
 {
     return kBadArgument;
+}
+
+LtEntity LiEntityCreateRenderStyle(const char *name, LtShader shader)
+{
+    return CreateNested(0x170312, name, shader, kRlShaderInterface, kRlInterfaceRenderStyle,
+                        RlRenderStyleEntityCreate);
+}
+
+LtEntity LiEntityCreateEnvironment(const char *name, LtShader shader)
+{
+    return CreateNested(0x17030F, name, shader, kRlShaderInterface, kRlInterfaceEnvironment,
+                        RlEnvironmentEntityCreate);
+}
+
+LtEntity LiEntityCreateRadiosityRef(const char *name, LtShader shader)
+{
+    return CreateNested(0x170311, name, shader, kRlShaderInterface, kRlInterfaceRadiosityRef,
+                        RlRadiosityRefEntityCreate);
+}
+
+LtEntity LiEntityCreateRadiosityControl(const char *name, LtShader shader)
+{
+    return CreateNested(0x170315, name, shader, kRlShaderInterface, kRlInterfaceRadiosityControl,
+                        RlRadiosityControlEntityCreate);
+}
+
+LtEntity LiEntityCreateRPCObject(void *first, LtShader shader)
+{
+    RlSessionFuncScope lock(0x170317);
+    if (!lock || !RlRPCObjectEntityCreate)
+        return nullptr;
+    bool made = false;
+    LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceRPCObject, &made);
+    if (!checked)
+        return nullptr;
+    LtEntity entity = RlRPCObjectEntityCreate(first, checked);
+    if (made)
+        DestroyShader(checked);
+    return entity;
+}
+
+LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader)
+{
+    if (shader)
+        return CreateWithShader(0x17030C, name, shader, kRlShaderTextureSpace, RlTextureSpaceEntityCreate);
+    // Without a shader the entity takes a copy of the session's default
+    // texture space.
+    RlSessionFuncScope lock(0x17030C);
+    if (!lock || !RlTextureSpaceEntityCreate || !RlDefaultTextureSpaceShader)
+        return nullptr;
+    LtShader fallback = RlDefaultTextureSpaceShader();
+    LtShader copy = fallback && LiShaderCopy ? LiShaderCopy(fallback) : nullptr;
+    if (!copy)
+        return nullptr;
+    LtEntity entity = RlTextureSpaceEntityCreate(name, copy);
+    DestroyShader(copy);
+    return entity;
+}
+
+LtEntity LiEntityCreateScenery(const char *name, void *second)
+{
+    RlSessionFuncScope lock(0x170307);
+    return lock && RlSceneryEntityCreate ? RlSceneryEntityCreate(name, second) : nullptr;
+}
+
+LtEntity LiEntityCreateScheme(const char *name, void *second, void *third)
+{
+    RlSessionFuncScope lock(0x170316);
+    return lock && RlSchemeEntityCreate ? RlSchemeEntityCreate(name, second, third) : nullptr;
+}
+
+LtEntity LiEntityCreateDirectory(const char *name, _LtEntityMask *mask)
+{
+    RlSessionFuncScope lock(0x170308);
+    return lock && RlDirectoryEntityCreate ? RlDirectoryEntityCreate(name, mask) : nullptr;
+}
+
+LtEntity LiEntityCreateReference(const char *name, LtEntity target)
+{
+    RlSessionFuncScope lock(0x170309);
+    if (!lock || !target || !RlReferenceEntityCreate)
+        return nullptr;
+    return RlReferenceEntityCreate(name, nullptr, target);
+}
+
+LtEntity LiEntityCreatePlugIn(const char *name, void *plugIn, void *third)
+{
+    RlSessionFuncScope lock(0x170319);
+    if (!lock || !plugIn || !RlPlugInEntityCreate)
+        return nullptr;
+    return RlPlugInEntityCreate(name, plugIn, third);
+}
+
+LtEntity LiEntityCreateArchive(const char *name, const char *fileName, void *third)
+{
+    RlSessionFuncScope lock(0x170302);
+    if (!lock || !RlArchiveEntityCreate)
+        return nullptr;
+    const RlStringOps *ops = RlSessionStringOps();
+    if (ops->is_empty(name))
+        name = nullptr;
+    if (ops->is_empty(fileName))
+        fileName = nullptr;
+    if (!fileName && !third)
+        return nullptr;
+    return RlArchiveEntityCreate(name, fileName, third);
+}
+
+namespace
+{
+
+// Type 3: the cells form a ring through their first word back to the first
+// cell, each with a second word. The walk stops after as many steps as a
+// list can hold, so a chain that loops without coming back ends.
+bool RingIsWhole(LtPrimitiveCell *cells)
+{
+    constexpr int kMaxCells = 1 << 20;
+    LtPrimitiveCell *cell = cells;
+    for (int i = 0; i < kMaxCells; ++i) {
+        if (!cell || !cell->second)
+            return false;
+        cell = static_cast<LtPrimitiveCell *>(cell->first);
+        if (cell == cells)
+            return true;
+    }
+    return false;
+}
+
+// Type 4: every cell reached through the second word has a first word.
+bool ChainIsWhole(LtPrimitiveCell *cells)
+{
+    constexpr int kMaxCells = 1 << 20;
+    LtPrimitiveCell *cell = cells;
+    for (int i = 0; cell && i < kMaxCells; ++i) {
+        if (!cell->first)
+            return false;
+        cell = static_cast<LtPrimitiveCell *>(cell->second);
+    }
+    return !cell;
+}
+
+} // namespace
+
+LtEntity LiEntityCreatePrimitive(const char *name, LtNat32 type, LtPrimitiveCell *cells)
+{
+    RlSessionFuncScope lock(0x17030E);
+    if (!lock || type == 0 || !RlPrimitiveEntityCreate)
+        return nullptr;
+    if (type == 4) {
+        if (!ChainIsWhole(cells))
+            return nullptr;
+    } else if (!cells || (type == 3 && !RingIsWhole(cells))) {
+        return nullptr;
+    }
+    return RlPrimitiveEntityCreate(name, type, cells);
+}
+
+namespace
+{
+
+constexpr LtNat32 kDeviceModule = 11;
+
+// A callback of an installed and initialised module 11, or none.
+LtFunc DeviceCallBack(LtNat32 slot)
+{
+    if (LiModuleIsInitialised(kDeviceModule, 0) != 0)
+        return nullptr;
+    return LiCallBackGet(slot);
+}
+
+} // namespace
+
+LtStatus LiSessionCreateDevice(void *a, void *b, void *c, void *d, void *e)
+{
+    RlSessionFuncScope lock(0);
+    if (!lock)
+        return kRefusedStatus;
+    if (LtFunc f = DeviceCallBack(0xB0001))
+        return reinterpret_cast<LtStatus (*)(void *, void *, void *, void *, void *)>(f)(a, b, c, d, e);
+    return 0;
+}
+
+LtStatus LiSessionDestroyDevice(void *a, void *b, void *c, void *d)
+{
+    RlSessionFuncScope lock(0);
+    if (!lock)
+        return kRefusedStatus;
+    if (LtFunc f = DeviceCallBack(0xB0002))
+        return reinterpret_cast<LtStatus (*)(void *, void *, void *, void *)>(f)(a, b, c, d);
+    return kBadArgument;
+}
+
+int LiSessionTextInput(char *buffer, int size)
+{
+    if (LtFunc f = DeviceCallBack(0xB0003))
+        return reinterpret_cast<int (*)(char *, int)>(f)(buffer, size);
+    if (!buffer || size < 2)
+        return 0;
+    // One line of at most size - 1 characters; the buffer is left as the
+    // read left it at end of input.
+    if (!std::fgets(buffer, size, stdin))
+        return 0;
+    return static_cast<int>(std::strlen(buffer));
+}
+
+LtStatus LiSessionTextOutput(const char *text)
+{
+    if (LtFunc f = DeviceCallBack(0xB0004))
+        return reinterpret_cast<LtStatus (*)(const char *)>(f)(text);
+    if (!text)
+        return 0;
+    return std::fputs(text, stdout) < 0 ? 2 : 0;
 }

@@ -17,6 +17,12 @@ constexpr LtNat32 kRlShaderBackground = 0x50007;
 constexpr LtNat32 kRlShaderLight = 0x50008;
 constexpr LtNat32 kRlShaderMaterialAny = 0x5000B;
 constexpr LtNat32 kRlShaderInterface = 0x8C0001;
+// Interface classes.
+constexpr LtNat32 kRlInterfaceRenderStyle = 0x8C0001;
+constexpr LtNat32 kRlInterfaceRadiosityRef = 0x8C0002;
+constexpr LtNat32 kRlInterfaceRadiosityControl = 0x8C0004;
+constexpr LtNat32 kRlInterfaceRPCObject = 0x8C0005;
+constexpr LtNat32 kRlInterfaceEnvironment = 0x8C000A;
 // Shader arguments below this value are shader index numbers; from it on
 // they are shader handles.
 constexpr uintptr_t kRlShaderFirstHandle = 4000;
@@ -40,6 +46,33 @@ LI_EXPORT LtEntity LiEntityCreateForeground(const char *name, LtShader shader);
 LI_EXPORT LtEntity LiEntityCreateBackground(const char *name, LtShader shader);
 LI_EXPORT LtEntity LiEntityCreateLightStudio(const char *name);
 LI_EXPORT LtEntity LiEntityCreateScene(const char *name);
+LI_EXPORT LtEntity LiEntityCreateRenderStyle(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateEnvironment(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateRadiosityRef(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateRadiosityControl(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateRPCObject(void *first, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateScenery(const char *name, void *second);
+LI_EXPORT LtEntity LiEntityCreateScheme(const char *name, void *second, void *third);
+LI_EXPORT LtEntity LiEntityCreateDirectory(const char *name, _LtEntityMask *mask);
+LI_EXPORT LtEntity LiEntityCreateReference(const char *name, LtEntity target);
+LI_EXPORT LtEntity LiEntityCreatePlugIn(const char *name, void *plugIn, void *third);
+LI_EXPORT LtEntity LiEntityCreateArchive(const char *name, const char *fileName, void *third);
+// A cell of a primitive list: the list of type 3 is a ring through the
+// first word; type 4 chains through the second word.
+struct LtPrimitiveCell
+{
+    void *first;
+    void *second;
+};
+LI_EXPORT LtEntity LiEntityCreatePrimitive(const char *name, LtNat32 type, LtPrimitiveCell *cells);
+
+// Device and text calls: through the callbacks of an installed kit module
+// numbered 11, defaults otherwise.
+LI_EXPORT LtStatus LiSessionCreateDevice(void *a, void *b, void *c, void *d, void *e);
+LI_EXPORT LtStatus LiSessionDestroyDevice(void *a, void *b, void *c, void *d);
+LI_EXPORT int LiSessionTextInput(char *buffer, int size);
+LI_EXPORT LtStatus LiSessionTextOutput(const char *text);
 
 // The shader index.
 LI_EXPORT LtShader LiShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index);
@@ -61,3 +94,17 @@ LI_EXPORT LtEntity RlForegroundEntityCreate(const char *name, LtShader shader) _
 LI_EXPORT LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlLightStudioEntityCreate(const char *name) __attribute__((weak));
 LI_EXPORT LtEntity RlSceneEntityCreate(const char *name) __attribute__((weak));
+LI_EXPORT LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlRPCObjectEntityCreate(void *first, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader) __attribute__((weak));
+LI_EXPORT LtShader RlDefaultTextureSpaceShader(void) __attribute__((weak));
+LI_EXPORT LtEntity RlSceneryEntityCreate(const char *name, void *second) __attribute__((weak));
+LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *third) __attribute__((weak));
+LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third) __attribute__((weak));
+LI_EXPORT LtEntity RlArchiveEntityCreate(const char *name, const char *fileName, void *third)
+    __attribute__((weak));
+LI_EXPORT LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32 type, LtPrimitiveCell *cells)
+    __attribute__((weak));

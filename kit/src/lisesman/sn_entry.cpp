@@ -5,9 +5,11 @@
 // component of the session manager, so each one added later takes its
 // place without the orders changing.
 #include "lisesman.h"
+#include "sn_api.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
+#include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_tree.h"
 #include "sn_utils.h"
@@ -369,8 +371,20 @@ LtFunc Fn(F f)
 LtFunc PublicFunction(LtNat32 code)
 {
     switch (code) {
+    case 0x170400:
+        return Fn(LiSessionTextOutput);
+    case 0x170401:
+        return Fn(LiSessionTextInput);
+    case 0x170402:
+        return Fn(LiSessionDestroyDevice);
+    case 0x170403:
+        return Fn(LiSessionCreateDevice);
     case 0x170408:
         return Fn(LiSesmanAssert);
+    case 0x17040F:
+        return Fn(LiEntityCreateReference);
+    case 0x170410:
+        return Fn(LiEntityCreateDirectory);
     case 0x170411:
         return Fn(LiEntityClassGetType);
     case 0x170412:
@@ -385,6 +399,14 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityClassCreate);
     case 0x170417:
         return Fn(LiEntityDebug);
+    case 0x170418:
+        return Fn(LiEntityRead);
+    case 0x170419:
+        return Fn(LiEntityRestore);
+    case 0x17041A:
+        return Fn(LiEntityWrite);
+    case 0x17041B:
+        return Fn(LiEntitySave);
     case 0x170422:
         return Fn(LiEntityGetType);
     case 0x170423:
@@ -405,6 +427,40 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityCreate);
     case 0x170432:
         return Fn(LiEntityRefDestroy);
+    case 0x17043C:
+        return Fn(LiShaderGetIndex);
+    case 0x17043F:
+        return Fn(LiShaderCreateByIndex);
+    case 0x170443:
+        return Fn(LiEntityCreatePrimitive);
+    case 0x170444:
+        return Fn(LiEntityCreateRadiosityControl);
+    case 0x170445:
+        return Fn(LiEntityCreateRadiosityRef);
+    case 0x170446:
+        return Fn(LiEntityCreateEnvironment);
+    case 0x170447:
+        return Fn(LiEntityCreateScenery);
+    case 0x170448:
+        return Fn(LiEntityCreateBackground);
+    case 0x170449:
+        return Fn(LiEntityCreateForeground);
+    case 0x17044A:
+        return Fn(LiEntityCreateScene);
+    case 0x17044B:
+        return Fn(LiEntityCreateLight);
+    case 0x17044C:
+        return Fn(LiEntityCreateLightStudio);
+    case 0x17044D:
+        return Fn(LiEntityCreateArchive);
+    case 0x17044E:
+        return Fn(LiEntityCreateTextureSpace);
+    case 0x170450:
+        return Fn(LiEntityCreateShader);
+    case 0x170451:
+        return Fn(LiEntityCreateMaterial);
+    case 0x170452:
+        return Fn(LiEntityCreateRenderStyle);
     case 0x170455:
         return Fn(LiSessionNotify);
     case 0x170456:
@@ -415,10 +471,14 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiSessionLookup);
     case 0x170459:
         return Fn(LiEntityCreateSession);
+    case 0x17045A:
+        return Fn(LiEntityCreateScheme);
     case 0x17045B:
         return Fn(LiSessionManagerTerminate);
     case 0x17045C:
         return Fn(LiSessionManagerInitialise);
+    case 0x17045E:
+        return Fn(LiEntityCreatePlugIn);
     case 0x1704B1:
         return Fn(RlSessionStringFromMultiByte);
     default:

@@ -106,3 +106,58 @@ LtEntity RlSceneEntityCreate(const char *name)
 {
     return Make(name, 8);
 }
+
+LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 17);
+}
+
+LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 14);
+}
+
+LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 13);
+}
+
+LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 20);
+}
+
+LtEntity RlRPCObjectEntityCreate(void *, LtShader shader)
+{
+    return MakeWithShader(nullptr, shader, 21);
+}
+
+LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader)
+{
+    return MakeWithShader(name, shader, 10);
+}
+
+LtEntity RlSceneryEntityCreate(const char *name, void *)
+{
+    return Make(name, 9);
+}
+
+LtEntity RlSchemeEntityCreate(const char *name, void *, void *)
+{
+    return Make(name, 22);
+}
+
+LtEntity RlPlugInEntityCreate(const char *name, void *, void *)
+{
+    return Make(name, 23);
+}
+
+LtEntity RlArchiveEntityCreate(const char *name, const char *, void *)
+{
+    return Make(name, 5);
+}
+
+LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32, LtPrimitiveCell *)
+{
+    return Make(name, 16);
+}

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <unistd.h>
 #include <functional>
 #include <string>
 
@@ -177,8 +179,17 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
     EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
     EXPECT_EQ(FakeCreatorCalls().calls[19], 1);
     LtShader planar = LiShaderCreate(0x50005, "planar");
-    EXPECT_EQ(LiEntityCreateShader("space", planar), nullptr);
+    LtEntity space = LiEntityCreateShader("space", planar);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(LiEntityIsType(space, 10), 1);
+    EXPECT_EQ(DepthOf(0x17030C), 0u);
     LiShaderDestroy(planar);
+    // A shader that is neither a material, a specialised class nor an
+    // interface makes nothing.
+    FakeShaderDbAdd(0x50009, "odd", 1, {});
+    LtShader odd = LiShaderCreate(0x50009, "odd");
+    EXPECT_EQ(LiEntityCreateShader("odd", odd), nullptr);
+    LiShaderDestroy(odd);
     LiShaderDestroy(sky);
 }
 
@@ -288,6 +299,7 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
     LtEntity leaf = LiEntityCreate("leaf", FakeTestClassRegister(), FakeData(1));
     ASSERT_NE(leaf, nullptr);
     const uintptr_t none = 0, refused = 0x40000082;
+    LtPrimitiveCell cell{&cell, &cell};
     struct Case
     {
         const char *what;
@@ -308,6 +320,23 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
          [&] { return uintptr_t(LiEntityCreateMaterial("x", reinterpret_cast<LtMaterial>(3))); }, none},
         {"LiEntityCreateLightStudio", 0x170304, [&] { return uintptr_t(LiEntityCreateLightStudio("x")); },
          none},
+        {"LiEntityCreateTextureSpace", 0x17030C,
+         [&] { return uintptr_t(LiEntityCreateTextureSpace("x", AsArgument(1209))); }, none},
+        {"LiEntityCreateScenery", 0x170307, [&] { return uintptr_t(LiEntityCreateScenery("x", nullptr)); },
+         none},
+        {"LiEntityCreateScheme", 0x170316,
+         [&] { return uintptr_t(LiEntityCreateScheme("x", nullptr, nullptr)); }, none},
+        {"LiEntityCreatePlugIn", 0x170319,
+         [&] { return uintptr_t(LiEntityCreatePlugIn("x", &cell, nullptr)); }, none},
+        {"LiEntityCreateArchive", 0x170302,
+         [&] { return uintptr_t(LiEntityCreateArchive("x", "x.rla", nullptr)); }, none},
+        {"LiEntityCreatePrimitive", 0x17030E,
+         [&] { return uintptr_t(LiEntityCreatePrimitive("x", 1, &cell)); }, none},
+        {"LiSessionCreateDevice", 0,
+         [&] { return uintptr_t(LiSessionCreateDevice(nullptr, nullptr, nullptr, nullptr, nullptr)); },
+         refused},
+        {"LiSessionDestroyDevice", 0,
+         [&] { return uintptr_t(LiSessionDestroyDevice(nullptr, nullptr, nullptr, nullptr)); }, refused},
         {"LiEntityCreateScene", 0x170306, [&] { return uintptr_t(LiEntityCreateScene("x")); }, none},
         {"LiShaderCreateByIndex", 0x170502, [&] { return uintptr_t(LiShaderCreateByIndex(0, 41)); }, none},
         {"LiShaderGetIndex", 0x170505, [&] { return uintptr_t(LiShaderGetIndex(sky)); }, 0},
@@ -349,6 +378,136 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
     EXPECT_EQ(LiEntityIsType(leaf, 0), 1);
     EXPECT_EQ(LiEntityDestroy(leaf), 0u);
     LiShaderDestroy(sky);
+}
+
+TEST_F(PublicApi, PrimitiveListChecks)
+{
+    // c0 -> c1 -> c2 -> c0 through the first word, each with a second word.
+    LtPrimitiveCell ring[3];
+    int payload = 0;
+    for (int i = 0; i < 3; ++i)
+        ring[i] = {&ring[(i + 1) % 3], &payload};
+    LtPrimitiveCell gap[3];
+    for (int i = 0; i < 3; ++i)
+        gap[i] = {&gap[(i + 1) % 3], i == 1 ? nullptr : &payload};
+    LtPrimitiveCell open[2] = {{&open[1], &payload}, {nullptr, &payload}};
+    // A loop that never comes back to the first cell.
+    LtPrimitiveCell lasso[3] = {{&lasso[1], &payload}, {&lasso[2], &payload}, {&lasso[1], &payload}};
+    LtPrimitiveCell chain[2] = {{&payload, &chain[1]}, {&payload, nullptr}};
+    LtPrimitiveCell brokenChain[2] = {{&payload, &brokenChain[1]}, {nullptr, nullptr}};
+    struct Case
+    {
+        const char *what;
+        LtNat32 type;
+        LtPrimitiveCell *cells;
+        bool made;
+    } cases[] = {
+        {"type 0", 0, ring, false},
+        {"whole ring", 3, ring, true},
+        {"ring cell without a second word", 3, gap, false},
+        {"ring that ends", 3, open, false},
+        {"ring that loops elsewhere", 3, lasso, false},
+        {"type 4 without a list", 4, nullptr, true},
+        {"type 4 chain", 4, chain, true},
+        {"type 4 cell without a first word", 4, brokenChain, false},
+        {"type 1 without a list", 1, nullptr, false},
+        {"type 1 list", 1, open, true},
+    };
+    for (const Case &c : cases) {
+        int before = FakeCreatorCalls().calls[16];
+        LtEntity entity = LiEntityCreatePrimitive("p", c.type, c.cells);
+        EXPECT_EQ(entity != nullptr, c.made) << c.what;
+        EXPECT_EQ(FakeCreatorCalls().calls[16] - before, c.made ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(PublicApi, ConstructorArgumentChecks)
+{
+    int plugIn = 0;
+    LtShader planar = LiShaderCreate(0x50005, "planar");
+    LtShader sky = LiShaderCreate(0x50007, "sky");
+    struct Case
+    {
+        const char *what;
+        std::function<LtEntity()> call;
+        LtNat32 entityClass;
+    } cases[] = {
+        {"archive with a file name", [&] { return LiEntityCreateArchive("", "a.rla", nullptr); }, 5},
+        {"archive with a third argument", [&] { return LiEntityCreateArchive(nullptr, nullptr, &plugIn); },
+         5},
+        {"archive with neither", [&] { return LiEntityCreateArchive("a", "", nullptr); }, 0},
+        {"plug-in", [&] { return LiEntityCreatePlugIn("p", &plugIn, nullptr); }, 23},
+        {"plug-in without one", [&] { return LiEntityCreatePlugIn("p", nullptr, nullptr); }, 0},
+        {"texture space by handle", [&] { return LiEntityCreateTextureSpace("t", planar); }, 10},
+        {"texture space by index", [&] { return LiEntityCreateTextureSpace("t", AsArgument(1209)); }, 10},
+        {"texture space of a background", [&] { return LiEntityCreateTextureSpace("t", sky); }, 0},
+        {"background of a texture space", [&] { return LiEntityCreateBackground("b", planar); }, 0},
+        {"foreground by index", [&] { return LiEntityCreateForeground("f", AsArgument(28)); }, 0},
+        {"scenery", [&] { return LiEntityCreateScenery("s", nullptr); }, 9},
+        {"scheme", [&] { return LiEntityCreateScheme("s", nullptr, nullptr); }, 22},
+        {"light studio", [&] { return LiEntityCreateLightStudio("l"); }, 7},
+        {"scene", [&] { return LiEntityCreateScene("s"); }, 8},
+    };
+    for (const Case &c : cases) {
+        LtEntity entity = c.call();
+        if (c.entityClass) {
+            ASSERT_NE(entity, nullptr) << c.what;
+            EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.what;
+        } else {
+            EXPECT_EQ(entity, nullptr) << c.what;
+        }
+    }
+    // Shaders made from index numbers were given back.
+    LiShaderDestroy(planar);
+    LiShaderDestroy(sky);
+    EXPECT_EQ(FakeShadersLive(), m_liveShaders);
+}
+
+TEST_F(PublicApi, DeviceAndTextDefaults)
+{
+    EXPECT_EQ(LiSessionCreateDevice(nullptr, nullptr, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(LiSessionDestroyDevice(nullptr, nullptr, nullptr, nullptr), 0x20000012u);
+    EXPECT_EQ(DepthOf(0), 0u);
+
+    // Standard input from a file of one line: the line, then 0 at the end
+    // with the buffer as the read left it.
+    char folder[] = "/tmp/kitapiXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/input";
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("first line\nsecond\n", f);
+    std::fclose(f);
+    ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
+    char buffer[8];
+    EXPECT_EQ(LiSessionTextInput(buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "first l");
+    EXPECT_EQ(LiSessionTextInput(buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "ine\n");
+    EXPECT_EQ(LiSessionTextInput(buffer, sizeof buffer), 7);
+    EXPECT_STREQ(buffer, "second\n");
+    EXPECT_EQ(LiSessionTextInput(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "second\n");
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+TEST_F(PublicApi, CallBackQueryHandsOutTheWrappers)
+{
+    struct Case
+    {
+        LtNat32 code;
+        LtFunc function;
+    } cases[] = {
+        {0x170450, reinterpret_cast<LtFunc>(LiEntityCreateShader)},
+        {0x170451, reinterpret_cast<LtFunc>(LiEntityCreateMaterial)},
+        {0x17043C, reinterpret_cast<LtFunc>(LiShaderGetIndex)},
+        {0x17041B, reinterpret_cast<LtFunc>(LiEntitySave)},
+        {0x17045E, reinterpret_cast<LtFunc>(LiEntityCreatePlugIn)},
+        {0x170401, reinterpret_cast<LtFunc>(LiSessionTextInput)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LiCallBackGet(c.code), c.function) << std::hex << c.code;
 }
 
 } // namespace
