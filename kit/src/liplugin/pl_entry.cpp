@@ -2,6 +2,7 @@
 // functions by code, plug-in and handler records with their argument
 // tables, and plug-in lists.
 #include "limemman.h"
+#include "pl_interp.h"
 #include "pl_vars.h"
 #include "ss_entry.h"
 
@@ -274,6 +275,9 @@ LtStatus Initialise()
 
 LtStatus Start()
 {
+    // The interpreter is initialised by now: take its operations for the
+    // interpreted-shader gate (none when it is absent).
+    RlPlugInFetchInterpreter();
     return RlPlugInRegisterInterpreter();
 }
 

@@ -1,5 +1,8 @@
 // A stand-in for the kit's shader interpreter (module 154): callback
-// 0x9A0014 records (name, stub) pairs and 0x9A0016 looks a name up. Like
+// 0x9A0014 records (name, stub) pairs and 0x9A0016 looks a name up.
+// Callbacks 0x9A0003 to 0x9A0012 run "byte code" that is a FakeVmCode:
+// instances with numbered globals and functions 0 to 8 and named ones,
+// each call written to a log. Like
 // the interpreter it calls a registered stub by name with an argument
 // block, handing it the program's memory: a small 32-bit arena and a
 // handle table of kit objects.
@@ -59,6 +62,39 @@ private:
     LtNat32 m_used = 16;
     RlVmHandles m_handles;
 };
+
+// Byte code for the fake interpreter.
+struct FakeVmCode
+{
+    // Globals numbered from 0 in this order ("$flags" among them when the
+    // shader has it); "$shader_globals" and "$vertex" always exist.
+    std::vector<std::string> globals;
+    // Numbered functions (0 to 8) and named functions ("$initialise",
+    // "$terminate") the code has.
+    std::vector<LtNat32> functions;
+    std::vector<std::string> named = {"$initialise", "$terminate"};
+    // What every function answers.
+    LtStatus answer = 0;
+    // Creating an instance fails with 0x40000022.
+    bool broken = false;
+};
+
+constexpr LtNat32 kFakeVmShaderGlobals = 0x1000001;
+constexpr LtNat32 kFakeVmVertex = 0x1000002;
+
+struct FakeVmInstance
+{
+    const FakeVmCode *code = nullptr;
+    // One value per global, then "$shader_globals" and "$vertex".
+    std::vector<LtData> values;
+};
+
+// Calls made, as "<function number>" or the function name, in order.
+std::vector<std::string> &FakeVmLog();
+// Instances created and not destroyed.
+int &FakeVmLive();
+// The value of a global of an instance by name; a null record when none.
+LtData FakeVmGlobal(void *instance, const std::string &name);
 
 // An argument record holding a 32-bit word or a 64-bit real.
 LtData VmWord(LtNat32 word);

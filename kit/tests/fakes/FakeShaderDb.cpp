@@ -2,6 +2,7 @@
 
 #include "LcTagAttrValue.h"
 #include "LcUnknownElement.h"
+#include "pl_interp.h"
 
 #include <cstring>
 #include <memory>
@@ -111,6 +112,105 @@ _LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat
     return Prototypes().back().get();
 }
 
+void FakeShaderDbAddUniforms(_LtShaderPrototype *prototype, const std::vector<const char *> &names)
+{
+    if (!prototype->uniforms)
+        prototype->uniforms = LiCollectionCreate("uniforms");
+    for (const char *name : names) {
+        RlParameter *p = nullptr;
+        if (LiParameterCreate(1, LtTypeDouble, 0, name, nullptr, 0x05060300, 1000, &p) == 0) {
+            LiCollectionAddElement(prototype->uniforms, p);
+            prototype->owned.push_back(p);
+        }
+    }
+}
+
+LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name, LtNat32, LtData *out)
+{
+    if (!prototype || !name || !out)
+        return 0x12;
+    RlCollection *collection = nullptr;
+    if (std::strcmp(name, "RLD:parameters") == 0)
+        collection = prototype->parameters;
+    else if (std::strcmp(name, "RLD:uniforms") == 0)
+        collection = prototype->uniforms;
+    if (!collection)
+        return 2;
+    out->type = LtTypeGenericPtr;
+    out->value.ptr = collection;
+    return 0;
+}
+
+LtStatus RlShaderDataGetItem(void *data, LtNat32 kind, LtNat32 n, LtData *out)
+{
+    auto *d = static_cast<FakeShaderData *>(data);
+    if (!d || !out)
+        return 0x12;
+    switch (kind) {
+    case 0:
+        if (n > 7)
+            return 18;
+        out->type = LtTypeEnum;
+        out->value.n32 = d->flags[n];
+        return 0;
+    case 1:
+    case 2: {
+        auto &values = kind == 1 ? d->arguments : d->uniforms;
+        if (n >= values.size())
+            return 18;
+        *out = values[n];
+        return 0;
+    }
+    case 4:
+        if (n > 3)
+            return 18;
+        *out = d->instance[n];
+        return 0;
+    case 5:
+        if (n > 7)
+            return 18;
+        out->type = LtTypeGenericPtr;
+        out->value.ptr = &d->flags[n];
+        return 0;
+    default:
+        return 18;
+    }
+}
+
+LtStatus RlShaderDataSetItem(void *data, LtNat32 kind, LtNat32 n, const LtData *value)
+{
+    auto *d = static_cast<FakeShaderData *>(data);
+    if (!d || !value)
+        return 0x12;
+    switch (kind) {
+    case 0:
+        if (n > 7)
+            return 18;
+        d->flags[n] = value->value.n32;
+        return 0;
+    case 1:
+    case 2: {
+        auto &values = kind == 1 ? d->arguments : d->uniforms;
+        if (n >= values.size())
+            return 18;
+        values[n] = *value;
+        return 0;
+    }
+    case 4:
+        if (n > 3)
+            return 18;
+        d->instance[n] = *value;
+        return 0;
+    default:
+        return 18;
+    }
+}
+
+LtNat32 RlShaderDataGetStateWord(void *data)
+{
+    return data ? static_cast<FakeShaderData *>(data)->state : 0;
+}
+
 void FakeShaderDbClear()
 {
     for (auto &p : Prototypes()) {
@@ -118,6 +218,8 @@ void FakeShaderDbClear()
             return LiParameterDestroy(static_cast<RlParameter *>(element), 0);
         });
         LiCollectionDestroy(p->parameters, nullptr);
+        if (p->uniforms)
+            LiCollectionDestroy(p->uniforms, nullptr);
         for (RlParameter *q : p->owned)
             LiParameterDestroy(q, 0);
     }

@@ -28,6 +28,8 @@ struct _LtShaderPrototype
     RlCollection *parameters = nullptr;
     RlCollection *history = nullptr;
     std::vector<RlParameter *> owned;
+    // Uniforms of an interpreted shader; none when null.
+    RlCollection *uniforms = nullptr;
     // Every version the setting was overridden to, in order.
     std::vector<LtNat32> overrides;
 };
@@ -57,6 +59,19 @@ struct _LtMaterial
 _LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat32 version,
                                     const std::vector<FakeParameter> &parameters,
                                     const std::vector<LtNat32> &history = {});
+// Gives a prototype uniforms of these names (in this order).
+void FakeShaderDbAddUniforms(_LtShaderPrototype *prototype, const std::vector<const char *> &names);
+
+// A shader instance's data block as the item access reads and writes it.
+struct FakeShaderData
+{
+    LtNat32 flags[8] = {};
+    std::vector<LtData> arguments;
+    std::vector<LtData> uniforms;
+    LtData instance[4] = {};
+    LtNat32 state = 0;
+};
+
 // Removes every prototype (the shaders must be gone).
 void FakeShaderDbClear();
 // Frees a shader reference list's nodes and destroys its shaders.

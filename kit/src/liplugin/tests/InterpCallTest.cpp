@@ -1,0 +1,367 @@
+// The interpreted-shader gate over the fake interpreter and shader data:
+// binding parameters and uniforms to globals, which function each kind
+// runs, flag words, argument and uniform exchange, and refused input.
+#include "FakeInterpreter.h"
+#include "FakeShaderDb.h"
+#include "PlugInFixture.h"
+#include "pl_interp.h"
+
+namespace
+{
+
+constexpr LtStatus kBad = 0x20000012;
+
+LtData Ptr(const void *p)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = const_cast<void *>(p);
+    return d;
+}
+
+LtData Num(LtNat32 n)
+{
+    LtData d{};
+    d.type = LtTypeNat32;
+    d.value.n32 = n;
+    return d;
+}
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = v;
+    return d;
+}
+
+class InterpCallTest : public PlugInTest
+{
+protected:
+    std::vector<LtEntryFunc> Modules() override
+    {
+        FakeVmLog().clear();
+        FakeVmLive() = 0;
+        return {LiEntryMemory, FakeInterpreterEntry, LiEntryPlugIn, LiEntryPlugInDataBase};
+    }
+    void TearDown() override
+    {
+        FakeShaderDbClear();
+        PlugInTest::TearDown();
+        EXPECT_EQ(FakeVmLive(), 0);
+    }
+
+    // A prototype with parameters "base colour" (0.25), "hidden one" (flag
+    // 0x8), "absent" (no global), and uniforms "base colour" and "gloss".
+    _LtShaderPrototype *Prototype()
+    {
+        _LtShaderPrototype *p = FakeShaderDbAdd(0x50001, "interp", 1,
+                                                {{"base colour", LtTypeDouble, Real(0.25)},
+                                                 {"hidden one", LtTypeDouble, Real(0.5), 0x9},
+                                                 {"absent", LtTypeDouble, Real(0.75)}});
+        FakeShaderDbAddUniforms(p, {"base colour", "gloss"});
+        return p;
+    }
+
+    // Creates the instance for data through kind 1 and stores it there.
+    void Create(FakeShaderData &data, _LtShaderPrototype *prototype)
+    {
+        LtData args[4] = {Ptr(prototype)};
+        LtData out[2] = {};
+        ASSERT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, args, out), 0u);
+        data.instance[0] = out[0];
+        data.instance[2] = out[1];
+        data.arguments.assign(3, Real(0));
+        data.uniforms.assign(2, Real(0));
+    }
+    void End(FakeShaderData &data)
+    {
+        LtData args[4] = {Ptr(&data)};
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 4, args, nullptr), 0u);
+    }
+    LtStatus Call(LtNat32 kind, FakeShaderData &data)
+    {
+        LtData args[4] = {Ptr(&data)};
+        return LiRunTimeInterpCallFunction(&m_code, kind, args, nullptr);
+    }
+
+    FakeVmCode m_code{{"base_colour", "base colour", "hidden_one", "$flags"}, {0, 1, 2, 3, 4, 5, 6, 7, 8}};
+};
+
+TEST_F(InterpCallTest, InitialiseBindsParametersWithUnderscoresAndUniformsByTheirOwnName)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    ASSERT_NE(data.instance[0].value.ptr, nullptr);
+    auto *table = static_cast<const LtNat32 *>(data.instance[2].value.ptr);
+    ASSERT_NE(table, nullptr);
+    // N = 3, M = 2; "base colour" -> global 0; the flagged and the absent
+    // parameter stay unbound; uniform "base colour" -> global 1; "gloss" none.
+    const std::vector<LtNat32> expected{3, 2, 0, kRlUnbound, kRlUnbound, 1, kRlUnbound};
+    EXPECT_EQ(std::vector<LtNat32>(table, table + 7), expected);
+    void *vm = data.instance[0].value.ptr;
+    EXPECT_EQ(FakeVmGlobal(vm, "base_colour").value.d, 0.25);
+    EXPECT_EQ(FakeVmGlobal(vm, "hidden_one").type, LtTypeNull);
+    EXPECT_EQ(FakeVmGlobal(vm, "base colour").type, LtTypeNull);
+    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"$initialise"});
+    End(data);
+}
+
+TEST_F(InterpCallTest, PrototypeWithoutParametersOrUniformsGetsNoTable)
+{
+    FakeShaderData data;
+    Create(data, FakeShaderDbAdd(0x50001, "bare", 1, {}));
+    EXPECT_NE(data.instance[0].value.ptr, nullptr);
+    EXPECT_EQ(data.instance[2].value.ptr, nullptr);
+    End(data);
+}
+
+TEST_F(InterpCallTest, FailedInitialiseGivesNullOutputsAndLeavesNoInstance)
+{
+    struct Case
+    {
+        bool broken;
+        LtStatus answer;
+        LtStatus expected;
+    } cases[] = {{true, 0, 0x40000022}, {false, 0x20000006, 0x20000006}};
+    _LtShaderPrototype *prototype = Prototype();
+    for (const Case &c : cases) {
+        m_code.broken = c.broken;
+        m_code.answer = c.answer;
+        LtData args[4] = {Ptr(prototype)};
+        LtData out[2] = {Num(7), Num(7)};
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, args, out), c.expected);
+        EXPECT_EQ(out[0].type, LtTypeGenericPtr);
+        EXPECT_EQ(out[0].value.ptr, nullptr);
+        EXPECT_EQ(out[1].value.ptr, nullptr);
+        EXPECT_EQ(FakeVmLive(), 0);
+    }
+}
+
+TEST_F(InterpCallTest, EvaluateRunsFunctionOneOnlyForStateWordZero)
+{
+    struct Case
+    {
+        LtNat32 state;
+        bool hasOne;
+        const char *called;
+    } cases[] = {{0, true, "1"}, {0, false, "0"}, {4, true, "0"}};
+    for (const Case &c : cases) {
+        m_code.functions = c.hasOne ? std::vector<LtNat32>{0, 1} : std::vector<LtNat32>{0};
+        FakeShaderData data;
+        Create(data, Prototype());
+        data.state = c.state;
+        FakeVmLog().clear();
+        int globals = 0, vertex = 0;
+        LtData args[4] = {Num(0), Ptr(&globals), Ptr(&data), Ptr(&vertex)};
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0, args, nullptr), 0u);
+        EXPECT_EQ(FakeVmLog(), std::vector<std::string>{c.called}) << c.state << c.hasOne;
+        void *vm = data.instance[0].value.ptr;
+        EXPECT_EQ(FakeVmGlobal(vm, "$shader_globals").value.ptr, &globals);
+        EXPECT_EQ(FakeVmGlobal(vm, "$vertex").value.ptr, &vertex);
+        End(data);
+    }
+}
+
+TEST_F(InterpCallTest, EvaluateWithoutVertexLeavesItUnset)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    int globals = 0;
+    LtData args[4] = {Num(0), Ptr(&globals), Ptr(&data), LtData{}};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0, args, nullptr), 0u);
+    EXPECT_EQ(FakeVmGlobal(data.instance[0].value.ptr, "$vertex").type, LtTypeNull);
+    End(data);
+}
+
+TEST_F(InterpCallTest, EntryKindsCallTheirFunctionNumbers)
+{
+    const std::pair<LtNat32, const char *> cases[] = {{3, "6"}, {9, "4"}, {10, "5"}, {11, "7"}, {12, "8"}};
+    FakeShaderData data;
+    Create(data, Prototype());
+    for (auto [kind, number] : cases) {
+        FakeVmLog().clear();
+        EXPECT_EQ(Call(kind, data), 0u);
+        EXPECT_EQ(FakeVmLog(), std::vector<std::string>{number}) << kind;
+    }
+    // A function the code lacks answers the interpreter's status.
+    m_code.functions = {0};
+    EXPECT_EQ(Call(3, data), 2u);
+    End(data);
+}
+
+TEST_F(InterpCallTest, FlagWordsSetAndReadAndWordEightIsRefused)
+{
+    FakeShaderData data;
+    LtNat32 value = 0x77;
+    LtData set[4] = {Ptr(&data), Num(1), Num(3), Ptr(&value)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, set, nullptr), 0u);
+    EXPECT_EQ(data.flags[3], 0x77u);
+    data.flags[7] = 0x1234;
+    LtData get[4] = {Ptr(&data), Num(0), Num(7), Ptr(&value)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, get, nullptr), 0u);
+    EXPECT_EQ(value, 0x1234u);
+
+    for (LtNat32 flag : {0u, 1u}) {
+        LtData bad[4] = {Ptr(&data), Num(flag), Num(8), Ptr(&value)};
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, bad, nullptr), kBad);
+        LtData huge[4] = {Ptr(&data), Num(flag), Num(0xFFFFFFFF), Ptr(&value)};
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 5, huge, nullptr), kBad);
+    }
+    EXPECT_EQ(value, 0x1234u);
+    const LtNat32 expected[8] = {0, 0, 0, 0x77, 0, 0, 0, 0x1234};
+    EXPECT_EQ(std::vector<LtNat32>(data.flags, data.flags + 8), std::vector<LtNat32>(expected, expected + 8));
+}
+
+TEST_F(InterpCallTest, FlagsKindSharesTheFlagWordsThenRunsFunctionTwo)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    const LtNat32 program[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    void *vm = data.instance[0].value.ptr;
+    void *handle = nullptr;
+    auto byName = reinterpret_cast<LtVmGlobalByNameFunc>(LiCallBackGet(0x9A000A));
+    ASSERT_EQ(byName(vm, "$flags", &handle), 0u);
+    *static_cast<LtData *>(handle) = Ptr(program);
+    FakeVmLog().clear();
+    EXPECT_EQ(Call(2, data), 0u);
+    EXPECT_EQ(std::vector<LtNat32>(data.flags, data.flags + 8), std::vector<LtNat32>(program, program + 8));
+    EXPECT_EQ(FakeVmGlobal(vm, "$flags").value.ptr, &data.flags[0]);
+    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"2"});
+    End(data);
+}
+
+TEST_F(InterpCallTest, FlagsKindWithoutFlagsGlobalAnswersAndCallsNothing)
+{
+    m_code.globals = {"base_colour"};
+    FakeShaderData data;
+    Create(data, Prototype());
+    FakeVmLog().clear();
+    EXPECT_EQ(Call(2, data), 2u);
+    EXPECT_TRUE(FakeVmLog().empty());
+    End(data);
+}
+
+TEST_F(InterpCallTest, TerminateWithoutTableStillCallsTerminateAndDestroys)
+{
+    FakeShaderData data;
+    Create(data, FakeShaderDbAdd(0x50001, "bare", 1, {}));
+    ASSERT_EQ(FakeVmLive(), 1);
+    FakeVmLog().clear();
+    End(data);
+    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"$terminate"});
+    EXPECT_EQ(FakeVmLive(), 0);
+    EXPECT_EQ(data.instance[0].value.ptr, nullptr);
+}
+
+TEST_F(InterpCallTest, TerminateFreesTheTableAndClearsIt)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    ASSERT_NE(data.instance[2].value.ptr, nullptr);
+    End(data);
+    // The table is kit memory: a leak or a double free would show here
+    // under the address sanitiser.
+    EXPECT_EQ(data.instance[2].value.ptr, nullptr);
+    EXPECT_EQ(FakeVmLive(), 0);
+}
+
+TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    void *vm = data.instance[0].value.ptr;
+    void *handle = nullptr;
+    auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
+    ASSERT_EQ(byNumber(vm, 1, &handle), 0u);
+    *static_cast<LtData *>(handle) = Real(0.875);
+    data.uniforms[1] = Real(-1);
+    FakeVmLog().clear();
+    EXPECT_EQ(Call(6, data), 0u);
+    EXPECT_EQ(FakeVmLog(), std::vector<std::string>{"3"});
+    EXPECT_EQ(data.uniforms[0].value.d, 0.875);
+    EXPECT_EQ(data.uniforms[1].value.d, -1.0);
+    End(data);
+}
+
+TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    void *vm = data.instance[0].value.ptr;
+    LtData value = Real(0.125);
+    LtData bound[4] = {Ptr(&data), Num(0), Ptr(&value)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 8, bound, nullptr), 0u);
+    EXPECT_EQ(data.arguments[0].value.d, 0.125);
+    EXPECT_EQ(FakeVmGlobal(vm, "base_colour").value.d, 0.125);
+
+    LtData other = Real(0.625);
+    LtData unbound[4] = {Ptr(&data), Num(1), Ptr(&other)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 8, unbound, nullptr), 0u);
+    EXPECT_EQ(data.arguments[1].value.d, 0.625);
+    EXPECT_EQ(FakeVmGlobal(vm, "hidden_one").type, LtTypeNull);
+
+    LtData out{};
+    LtData read[4] = {Ptr(&data), Num(1), Ptr(&out)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 7, read, nullptr), 0u);
+    EXPECT_EQ(out.value.d, 0.625);
+
+    // Argument numbers past the data's arguments change nothing.
+    for (LtNat32 kind : {7u, 8u}) {
+        LtData past[4] = {Ptr(&data), Num(3), Ptr(&value)};
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, kind, past, nullptr), 18u);
+    }
+    EXPECT_EQ(data.arguments.size(), 3u);
+    EXPECT_EQ(data.arguments[2].value.d, 0.0);
+    End(data);
+}
+
+TEST_F(InterpCallTest, BadCallsAreRefusedBeforeAnythingRuns)
+{
+    FakeShaderData data;
+    LtData args[4] = {Ptr(&data)};
+    LtData out[2] = {};
+    LtData noData[4] = {};
+    LtData noPrototype[4] = {Ptr(nullptr)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(nullptr, 3, args, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 13, args, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 0xFFFFFFFF, args, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 3, nullptr, nullptr), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, noPrototype, out), kBad);
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, 1, noPrototype, nullptr), kBad);
+    for (LtNat32 kind = 0; kind <= 12; ++kind)
+        if (kind != 1) {
+            EXPECT_EQ(LiRunTimeInterpCallFunction(&m_code, kind, noData, nullptr), kBad) << kind;
+        }
+    // Data without an instance: the read fails before anything is called.
+    EXPECT_EQ(Call(3, data), kBad);
+    EXPECT_TRUE(FakeVmLog().empty());
+    EXPECT_EQ(FakeVmLive(), 0);
+}
+
+// Without the interpreter only the data exchanges (kinds 5, 7, 8) work.
+class InterpAbsentTest : public PlugInTest
+{};
+
+TEST_F(InterpAbsentTest, OnlyDataKindsWorkWithoutTheInterpreter)
+{
+    FakeVmCode code;
+    FakeShaderData data;
+    data.arguments.assign(1, Real(0));
+    LtData args[4] = {Ptr(&data)};
+    for (LtNat32 kind : {0u, 2u, 3u, 4u, 6u, 9u, 10u, 11u, 12u})
+        EXPECT_EQ(LiRunTimeInterpCallFunction(&code, kind, args, nullptr), kBad) << kind;
+    LtData out[2] = {};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 1, args, out), kBad);
+    LtNat32 value = 5;
+    LtData set[4] = {Ptr(&data), Num(1), Num(2), Ptr(&value)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 5, set, nullptr), 0u);
+    EXPECT_EQ(data.flags[2], 5u);
+    LtData arg = Real(2.5);
+    LtData setArg[4] = {Ptr(&data), Num(0), Ptr(&arg)};
+    EXPECT_EQ(LiRunTimeInterpCallFunction(&code, 8, setArg, nullptr), 0u);
+    EXPECT_EQ(data.arguments[0].value.d, 2.5);
+    EXPECT_EQ(FakeVmLive(), 0);
+}
+
+} // namespace
