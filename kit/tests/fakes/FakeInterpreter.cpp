@@ -64,7 +64,8 @@ LtStatus VmCallName(void *instance, const char *name, LtData *, LtNat32, LtData 
     auto *vm = static_cast<FakeVmInstance *>(instance);
     for (const std::string &n : vm->code->named)
         if (n == name) {
-            FakeVmLog().push_back(name);
+            if (vm->code->log)
+                FakeVmLog().push_back(name);
             return vm->code->answer;
         }
     return 2;
@@ -75,7 +76,8 @@ LtStatus VmCallNumber(void *instance, LtNat32 number, LtData *, LtNat32, LtData 
     auto *vm = static_cast<FakeVmInstance *>(instance);
     for (LtNat32 f : vm->code->functions)
         if (f == number) {
-            FakeVmLog().push_back(std::to_string(number));
+            if (vm->code->log)
+                FakeVmLog().push_back(std::to_string(number));
             return vm->code->answer;
         }
     return 2;

@@ -77,6 +77,8 @@ struct FakeVmCode
     LtStatus answer = 0;
     // Creating an instance fails with 0x40000022.
     bool broken = false;
+    // Calls are written to FakeVmLog (off for benchmarks).
+    bool log = true;
 };
 
 constexpr LtNat32 kFakeVmShaderGlobals = 0x1000001;

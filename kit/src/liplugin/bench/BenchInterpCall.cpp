@@ -1,0 +1,103 @@
+// One million evaluation calls (kind 0) through the interpreted-shader gate
+// into the fake interpreter, beside the same million shading calls made
+// directly to a C function: the gate's cost is the instance lookup in the
+// shader data, setting the two globals and choosing the function.
+#include "BenchRatio.h"
+#include "FakeInterpreter.h"
+#include "FakeShaderDb.h"
+#include "liplugin.h"
+#include "pl_interp.h"
+
+namespace
+{
+
+constexpr int kCalls = 1000000;
+
+struct Direct
+{
+    const void *globals;
+    const void *vertex;
+    LtNat32 runs;
+};
+
+// The peer: a compiled shading function handed its globals directly.
+__attribute__((noinline)) LtStatus ShadeDirect(Direct *shader, const void *globals, const void *vertex)
+{
+    shader->globals = globals;
+    shader->vertex = vertex;
+    ++shader->runs;
+    return 0;
+}
+
+// The kit restarted with the fake interpreter and the plug-in module.
+void StartKit()
+{
+    static const bool started = [] {
+        LiSystemTerminate();
+        LiSystemInitialise();
+        LiInstallModule(LiEntryMemory);
+        LiInstallModule(FakeInterpreterEntry);
+        LiInstallModule(LiEntryPlugIn);
+        return LiSystemStart() == 0;
+    }();
+    (void)started;
+}
+
+void BM_InterpCallKind0(benchmark::State &state)
+{
+    StartKit();
+    FakeVmCode code{{"colour"}, {0, 1}};
+    code.log = false;
+    FakeShaderData data;
+    data.state = 1;
+    LtData create[4] = {};
+    create[0].type = LtTypeGenericPtr;
+    create[0].value.ptr = FakeShaderDbAdd(0x50001, "bench", 1, {});
+    LtData out[2] = {};
+    if (LiRunTimeInterpCallFunction(&code, 1, create, out) != 0) {
+        state.SkipWithError("no interpreter");
+        return;
+    }
+    data.instance[0] = out[0];
+    int globals = 0, vertex = 0;
+    LtData args[4] = {};
+    args[1].type = args[2].type = args[3].type = LtTypeGenericPtr;
+    args[1].value.ptr = &globals;
+    args[2].value.ptr = &data;
+    args[3].value.ptr = &vertex;
+    for (auto _ : state) {
+        LtStatus status = 0;
+        for (int i = 0; i < kCalls; ++i)
+            status |= LiRunTimeInterpCallFunction(&code, 0, args, nullptr);
+        benchmark::DoNotOptimize(status);
+    }
+    LtData end[4] = {};
+    end[0].type = LtTypeGenericPtr;
+    end[0].value.ptr = &data;
+    LiRunTimeInterpCallFunction(&code, 4, end, nullptr);
+    FakeShaderDbClear();
+}
+BENCHMARK(BM_InterpCallKind0)->Unit(benchmark::kMillisecond);
+
+void BM_DirectCall(benchmark::State &state)
+{
+    Direct shader{};
+    int globals = 0, vertex = 0;
+    for (auto _ : state) {
+        LtStatus status = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            benchmark::DoNotOptimize(&globals);
+            status |= ShadeDirect(&shader, &globals, &vertex);
+        }
+        benchmark::DoNotOptimize(status);
+    }
+    benchmark::DoNotOptimize(shader.runs);
+}
+BENCHMARK(BM_DirectCall)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> BenchPairs()
+{
+    return {{"BM_InterpCallKind0", "BM_DirectCall"}};
+}
