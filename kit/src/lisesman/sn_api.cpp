@@ -9,6 +9,7 @@
 #include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
+#include "sn_updat.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
 
@@ -560,4 +561,82 @@ LtStatus LiSessionTextOutput(const char *text)
     if (!text)
         return 0;
     return std::fputs(text, stdout) < 0 ? 2 : 0;
+}
+
+LtStatus LiEntityAction(LtEntity entity, LtNat32 action, LtData *arguments)
+{
+    // Each action number keeps its own lock record under the call's code.
+    RlSessionFuncLock *lock = rl_sn_func_begin(0x17020F, action);
+    LtStatus status = lock ? RlEntityAction(entity, action, arguments) : kRefusedStatus;
+    rl_sn_func_end(lock);
+    return status;
+}
+
+LtEntityRef LiEntityRefPrepend(LtEntityRef list, LtEntity entity)
+{
+    RlSessionFuncScope lock(0x170605);
+    if (!lock || !entity)
+        return nullptr;
+    return RlEntityRefAllocate(entity, list);
+}
+
+_LtEntityMask *LiEntityMaskOperation(_LtEntityMask *mask, LtNat32 operation, LtNat32 count,
+                                     const LtNat32 *numbers)
+{
+    RlSessionFuncScope lock(0x170607);
+    return lock && RlEntityMaskApply ? RlEntityMaskApply(mask, operation, count, numbers) : nullptr;
+}
+
+int LiEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out)
+{
+    RlSessionFuncScope lock(0x170609);
+    return lock && RlEntityMaskGetFlags ? RlEntityMaskGetFlags(mask, out) : -1;
+}
+
+LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity)
+{
+    RlSessionFuncScope lock(0x17060A);
+    if (!lock)
+        return kRefusedStatus;
+    if (!primitive || !RlPrimitiveSetEntity)
+        return kBadArgument;
+    // With a class the entity may be none (detach) or must be of that
+    // class; without one an entity is needed.
+    if (entityClass ? entity && !RlEntityIsOfType(entity, entityClass) : !entity)
+        return kBadArgument;
+    return RlPrimitiveSetEntity(primitive, entityClass, entity);
+}
+
+LtEntity LiPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass)
+{
+    RlSessionFuncScope lock(0x17060B);
+    if (!lock || !primitive || !entityClass || !RlPrimitiveGetEntity)
+        return nullptr;
+    return RlPrimitiveGetEntity(primitive, entityClass);
+}
+
+char *LiGStringCreate(const char *text)
+{
+    RlSessionFuncScope lock(0x170802);
+    if (!lock || !text)
+        return nullptr;
+    return RlSessionStringOps()->duplicate(text);
+}
+
+LtStatus LiGStringDestroy(char *text)
+{
+    RlSessionFuncScope lock(0x170803);
+    if (!lock)
+        return kRefusedStatus;
+    if (!text)
+        return kBadArgument;
+    return RlSessionStringOps()->free(text);
+}
+
+LtStatus LiApplicationModifyPath(void *, const char *directory, LtNat32 flags, LtNat32 *index)
+{
+    RlSessionFuncScope lock(0x170902);
+    if (!lock)
+        return kRefusedStatus;
+    return RlSessionAddSearchPath(0, directory, flags, index);
 }

@@ -67,6 +67,22 @@ struct LtPrimitiveCell
 };
 LI_EXPORT LtEntity LiEntityCreatePrimitive(const char *name, LtNat32 type, LtPrimitiveCell *cells);
 
+// Entity actions, list cells, masks and primitives.
+LI_EXPORT LtStatus LiEntityAction(LtEntity entity, LtNat32 action, LtData *arguments);
+LI_EXPORT LtEntityRef LiEntityRefPrepend(LtEntityRef list, LtEntity entity);
+LI_EXPORT _LtEntityMask *LiEntityMaskOperation(_LtEntityMask *mask, LtNat32 operation, LtNat32 count,
+                                               const LtNat32 *numbers);
+LI_EXPORT int LiEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out);
+struct _LtPrimitive;
+LI_EXPORT LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity);
+LI_EXPORT LtEntity LiPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass);
+
+// Session strings and search paths.
+LI_EXPORT char *LiGStringCreate(const char *text);
+LI_EXPORT LtStatus LiGStringDestroy(char *text);
+LI_EXPORT LtStatus LiApplicationModifyPath(void *unused, const char *directory, LtNat32 flags,
+                                           LtNat32 *index);
+
 // Device and text calls: through the callbacks of an installed kit module
 // numbered 11, defaults otherwise.
 LI_EXPORT LtStatus LiSessionCreateDevice(void *a, void *b, void *c, void *d, void *e);
@@ -106,5 +122,11 @@ LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *th
 LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third) __attribute__((weak));
 LI_EXPORT LtEntity RlArchiveEntityCreate(const char *name, const char *fileName, void *third)
     __attribute__((weak));
+LI_EXPORT _LtEntityMask *RlEntityMaskApply(_LtEntityMask *mask, LtNat32 operation, LtNat32 count,
+                                           const LtNat32 *numbers) __attribute__((weak));
+LI_EXPORT int RlEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out) __attribute__((weak));
+LI_EXPORT LtStatus RlPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity)
+    __attribute__((weak));
+LI_EXPORT LtEntity RlPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass) __attribute__((weak));
 LI_EXPORT LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32 type, LtPrimitiveCell *cells)
     __attribute__((weak));

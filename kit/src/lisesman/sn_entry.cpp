@@ -381,6 +381,12 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiSessionCreateDevice);
     case 0x170408:
         return Fn(LiSesmanAssert);
+    case 0x17040B:
+        return Fn(LiApplicationModifyPath);
+    case 0x17040D:
+        return Fn(LiGStringDestroy);
+    case 0x17040E:
+        return Fn(LiGStringCreate);
     case 0x17040F:
         return Fn(LiEntityCreateReference);
     case 0x170410:
@@ -407,6 +413,8 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityWrite);
     case 0x17041B:
         return Fn(LiEntitySave);
+    case 0x17041C:
+        return Fn(LiEntityAction);
     case 0x170422:
         return Fn(LiEntityGetType);
     case 0x170423:
@@ -425,12 +433,22 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityCreateCopy);
     case 0x17042E:
         return Fn(LiEntityCreate);
+    case 0x17042F:
+        return Fn(LiEntityMaskGetFlags);
+    case 0x170430:
+        return Fn(LiEntityMaskOperation);
     case 0x170432:
         return Fn(LiEntityRefDestroy);
+    case 0x170433:
+        return Fn(LiEntityRefPrepend);
     case 0x17043C:
         return Fn(LiShaderGetIndex);
     case 0x17043F:
         return Fn(LiShaderCreateByIndex);
+    case 0x170441:
+        return Fn(LiPrimitiveGetEntity);
+    case 0x170442:
+        return Fn(LiPrimitiveSetEntity);
     case 0x170443:
         return Fn(LiEntityCreatePrimitive);
     case 0x170444:

@@ -48,6 +48,7 @@ void FakeCreatorReset()
     for (LtMaterial m : FakeCreatorCalls().materials)
         LiMaterialDestroy(m);
     FakeCreatorCalls() = FakeCreatorRecord{};
+    FakePrimitiveEntities().clear();
 }
 
 LtShader RlShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index)
@@ -160,4 +161,26 @@ LtEntity RlArchiveEntityCreate(const char *name, const char *, void *)
 LtEntity RlPrimitiveEntityCreate(const char *name, LtNat32, LtPrimitiveCell *)
 {
     return Make(name, 16);
+}
+
+// Entities attached to primitives, by (primitive, class).
+std::map<std::pair<_LtPrimitive *, LtNat32>, LtEntity> &FakePrimitiveEntities()
+{
+    static std::map<std::pair<_LtPrimitive *, LtNat32>, LtEntity> attached;
+    return attached;
+}
+
+LtStatus RlPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity)
+{
+    if (entity)
+        FakePrimitiveEntities()[{primitive, entityClass}] = entity;
+    else
+        FakePrimitiveEntities().erase({primitive, entityClass});
+    return 0;
+}
+
+LtEntity RlPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass)
+{
+    auto it = FakePrimitiveEntities().find({primitive, entityClass});
+    return it == FakePrimitiveEntities().end() ? nullptr : it->second;
 }

@@ -26,6 +26,8 @@ struct FakeCreatorRecord
     std::vector<LtEntity> entities;
 };
 FakeCreatorRecord &FakeCreatorCalls();
+// Entities attached to primitives, by (primitive, class).
+std::map<std::pair<_LtPrimitive *, LtNat32>, LtEntity> &FakePrimitiveEntities();
 // Destroys the entities made and gives back the materials the record
 // holds, then clears it.
 void FakeCreatorReset();

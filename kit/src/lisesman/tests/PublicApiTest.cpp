@@ -300,6 +300,7 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
     ASSERT_NE(leaf, nullptr);
     const uintptr_t none = 0, refused = 0x40000082;
     LtPrimitiveCell cell{&cell, &cell};
+    auto *primitive = reinterpret_cast<_LtPrimitive *>(&cell);
     struct Case
     {
         const char *what;
@@ -337,6 +338,17 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
          refused},
         {"LiSessionDestroyDevice", 0,
          [&] { return uintptr_t(LiSessionDestroyDevice(nullptr, nullptr, nullptr, nullptr)); }, refused},
+        {"LiEntityRefPrepend", 0x170605, [&] { return uintptr_t(LiEntityRefPrepend(nullptr, leaf)); }, none},
+        {"LiEntityMaskGetFlags", 0x170609, [&] { return uintptr_t(LiEntityMaskGetFlags(nullptr, nullptr)); },
+         uintptr_t(-1)},
+        {"LiPrimitiveSetEntity", 0x17060A,
+         [&] { return uintptr_t(LiPrimitiveSetEntity(primitive, 0, leaf)); }, refused},
+        {"LiPrimitiveGetEntity", 0x17060B, [&] { return uintptr_t(LiPrimitiveGetEntity(primitive, 8)); },
+         none},
+        {"LiGStringCreate", 0x170802, [&] { return uintptr_t(LiGStringCreate("text")); }, none},
+        {"LiGStringDestroy", 0x170803, [&] { return uintptr_t(LiGStringDestroy(nullptr)); }, refused},
+        {"LiApplicationModifyPath", 0x170902,
+         [&] { return uintptr_t(LiApplicationModifyPath(nullptr, "/tmp", 0, nullptr)); }, refused},
         {"LiEntityCreateScene", 0x170306, [&] { return uintptr_t(LiEntityCreateScene("x")); }, none},
         {"LiShaderCreateByIndex", 0x170502, [&] { return uintptr_t(LiShaderCreateByIndex(0, 41)); }, none},
         {"LiShaderGetIndex", 0x170505, [&] { return uintptr_t(LiShaderGetIndex(sky)); }, 0},
@@ -378,6 +390,76 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
     EXPECT_EQ(LiEntityIsType(leaf, 0), 1);
     EXPECT_EQ(LiEntityDestroy(leaf), 0u);
     LiShaderDestroy(sky);
+}
+
+TEST_F(PublicApi, ActionLocksPerActionNumber)
+{
+    LtEntity leaf = LiEntityCreate("leaf", FakeTestClassRegister(), FakeData(1));
+    ASSERT_NE(leaf, nullptr);
+    // Action 0x8003's record refuses nesting; action 0x8004 of the same
+    // call still runs.
+    RlSessionFuncLock *held = rl_sn_func_begin(0x17020F, 0x8003);
+    ASSERT_NE(held, nullptr);
+    held->flags &= ~LtNat32(0x8);
+    // The action's arguments: a variable code and the value to set.
+    LtData arguments[2] = {};
+    arguments[0].type = LtTypeNat32;
+    arguments[0].value.n32 = 0x10042;
+    arguments[1].type = LtTypeDouble;
+    arguments[1].value.d = 0.5;
+    EXPECT_EQ(LiEntityAction(leaf, 0x8003, arguments), 0x40000082u);
+    EXPECT_NE(LiEntityAction(leaf, 0x8004, arguments), 0x40000082u);
+    held->flags |= 0x8;
+    rl_sn_func_end(held);
+    EXPECT_EQ(LiEntityDestroy(leaf), 0u);
+}
+
+TEST_F(PublicApi, ListCellsStringsAndPrimitives)
+{
+    LtEntity a = LiEntityCreate("a", FakeTestClassRegister(), FakeData(1));
+    LtEntity scene = LiEntityCreateScene("s");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(LiEntityRefPrepend(nullptr, nullptr), nullptr);
+    LtEntityRef list = LiEntityRefPrepend(nullptr, a);
+    list = LiEntityRefPrepend(list, scene);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(LiEntityRefGetEntity(list), scene);
+    EXPECT_EQ(LiEntityRefGetEntity(LiEntityRefGetNext(list)), a);
+    EXPECT_EQ(LiEntityRefGetNext(LiEntityRefGetNext(list)), nullptr);
+    EXPECT_EQ(LiEntityRefDestroy(list), 0u);
+
+    EXPECT_EQ(LiGStringCreate(nullptr), nullptr);
+    char *copy = LiGStringCreate("Grüße");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy, "Grüße");
+    EXPECT_EQ(LiGStringDestroy(copy), 0u);
+    EXPECT_EQ(LiGStringDestroy(nullptr), 0x20000012u);
+
+    int word = 0;
+    auto *primitive = reinterpret_cast<_LtPrimitive *>(&word);
+    struct Case
+    {
+        const char *what;
+        _LtPrimitive *primitive;
+        LtNat32 entityClass;
+        LtEntity entity;
+        LtStatus status;
+    } cases[] = {
+        {"no primitive", nullptr, 8, scene, 0x20000012},
+        {"entity of the class", primitive, 8, scene, 0},
+        {"entity of another class", primitive, 8, a, 0x20000012},
+        {"class 0 without an entity", primitive, 0, nullptr, 0x20000012},
+        {"class 0 with an entity", primitive, 0, a, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LiPrimitiveSetEntity(c.primitive, c.entityClass, c.entity), c.status) << c.what;
+    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 8), scene);
+    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 0), nullptr);
+    EXPECT_EQ(LiPrimitiveGetEntity(nullptr, 8), nullptr);
+    // With a class the entity may be none: the attachment goes.
+    EXPECT_EQ(LiPrimitiveSetEntity(primitive, 8, nullptr), 0u);
+    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 8), nullptr);
+    EXPECT_EQ(LiEntityDestroy(a), 0u);
 }
 
 TEST_F(PublicApi, PrimitiveListChecks)
