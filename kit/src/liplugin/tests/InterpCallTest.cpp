@@ -284,6 +284,21 @@ TEST_F(InterpCallTest, CopyUniformsRunsFunctionThreeAndCopiesBoundUniformsOnly)
     End(data);
 }
 
+TEST_F(InterpCallTest, CopyUniformsStopsWhenFunctionThreeFails)
+{
+    FakeShaderData data;
+    Create(data, Prototype());
+    void *handle = nullptr;
+    auto byNumber = reinterpret_cast<LtVmGlobalByNumberFunc>(LiCallBackGet(0x9A000C));
+    ASSERT_EQ(byNumber(data.instance[0].value.ptr, 1, &handle), 0u);
+    *static_cast<LtData *>(handle) = Real(0.875);
+    m_code.answer = 0x10000004;
+    EXPECT_EQ(Call(6, data), 0x10000004u);
+    EXPECT_EQ(data.uniforms[0].value.d, 0.0);
+    m_code.answer = 0;
+    End(data);
+}
+
 TEST_F(InterpCallTest, ArgumentsSetAndReadAndOnlyBoundParametersReachGlobals)
 {
     FakeShaderData data;
