@@ -1002,6 +1002,8 @@ LtStatus LiEntityDestroy(LtEntity entity)
     RlSessionFuncScope lock(0x170204);
     if (!lock)
         return 0x40000082;
+    if (!entity)
+        return 0x20000012;
     return RlEntityDestroy(entity, 0);
 }
 

@@ -462,6 +462,49 @@ TEST_F(PublicApi, ListCellsStringsAndPrimitives)
     EXPECT_EQ(LiEntityDestroy(a), 0u);
 }
 
+// The argument checks of the entity-tree calls: a missing argument answers
+// the failure value and runs no body.
+TEST_F(PublicApi, MissingArgumentsAnswerTheFailureValue)
+{
+    LtEntity leaf = LiEntityCreate("leaf", FakeTestClassRegister(), FakeData(1));
+    ASSERT_NE(leaf, nullptr);
+    const uintptr_t none = 0, bad = 0x20000012;
+    LtData value{};
+    LtEntityRef list = reinterpret_cast<LtEntityRef>(uintptr_t(8));
+    struct Case
+    {
+        const char *what;
+        std::function<uintptr_t()> call;
+        uintptr_t answer;
+    } cases[] = {
+        {"LiEntityCreate", [&] { return uintptr_t(LiEntityCreate("x", nullptr, nullptr)); }, none},
+        {"LiEntityCopy", [&] { return uintptr_t(LiEntityCopy(nullptr, "x")); }, none},
+        {"LiEntityLink", [&] { return uintptr_t(LiEntityLink(nullptr, "x")); }, none},
+        {"LiEntityCreateCopy", [&] { return uintptr_t(LiEntityCreateCopy("x", nullptr, 0)); }, none},
+        {"LiEntityAssign", [&] { return uintptr_t(LiEntityAssign(nullptr, nullptr, 0)); }, bad},
+        {"LiEntityDestroy", [&] { return uintptr_t(LiEntityDestroy(nullptr)); }, bad},
+        {"LiEntityIsLeaf", [&] { return uintptr_t(LiEntityIsLeaf(nullptr)); }, 1},
+        {"LiEntityGetType", [&] { return uintptr_t(LiEntityGetType(nullptr, nullptr)); }, none},
+        {"LiEntitySetEntity", [&] { return uintptr_t(LiEntitySetEntity(leaf, nullptr, nullptr, 0)); }, bad},
+        {"LiEntityGetChildren", [&] { return uintptr_t(LiEntityGetChildren(nullptr, nullptr, 0, &list)); },
+         uintptr_t(-1)},
+        {"LiEntityUpdate", [&] { return uintptr_t(LiEntityUpdate(nullptr, 0)); }, 0},
+        {"LiEntityPurge", [&] { return uintptr_t(LiEntityPurge(nullptr, 0)); }, bad},
+        {"LiEntitySetVariable without a code",
+         [&] { return uintptr_t(LiEntitySetVariable(leaf, 0, &value)); }, bad},
+        {"LiEntitySetVariable without a value",
+         [&] { return uintptr_t(LiEntitySetVariable(leaf, 0x42, nullptr)); }, bad},
+        {"LiEntityRestore", [&] { return uintptr_t(LiEntityRestore("")); }, none},
+        {"LiSessionLookup", [&] { return uintptr_t(LiSessionLookup("")); }, none},
+        {"LiEntityClassCreate", [&] { return uintptr_t(LiEntityClassCreate("")); }, none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.call(), c.answer) << c.what;
+    // The out list is cleared before the check.
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(LiEntityDestroy(leaf), 0u);
+}
+
 TEST_F(PublicApi, PrimitiveListChecks)
 {
     // c0 -> c1 -> c2 -> c0 through the first word, each with a second word.
