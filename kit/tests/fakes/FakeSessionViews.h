@@ -1,0 +1,59 @@
+// A stand-in for the session views and render queue component: shader
+// descriptions and the thumbnail renderer. (Its counted edit lock is the
+// recursive mutex of FakeEntityClasses.)
+//
+// A description holds a shader named by its shader-index number, owned
+// unless made otherwise, the entities bound to its arguments by argument
+// number, an edit state and a change count raised by every change of its
+// shader or arguments. Its object-stream form is the index number, the
+// edit state and the shader as a shared shader object; its archive form is
+// a "ShaderDesc" element (attributes 1 "index" and 2 "edit_state") with
+// the shader as a "Shader" child. Index entries come from FakeShaderIndex
+// (FakeEntityCreators), argument numbers name shader arguments through
+// FakeSessionViews().argumentNames.
+#pragma once
+
+#include "sn_shdes.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct _LtShaderDesc
+{
+    LtShader shader = nullptr;
+    LtNat32 index = 0;
+    bool owned = true;
+    LtNat32 stamp = 1;
+    LtNat32 editState = 0;
+    // Argument number -> bound entity.
+    std::map<LtNat32, LtEntity> entities;
+    // What the last prepare saw, and whether one is running.
+    LtNat32 preparedIndex = 0, preparedStamp = 0;
+    bool preparing = false;
+};
+
+struct FakeSessionViewsRecord
+{
+    // Descriptions alive.
+    int live = 0;
+    // Calls in order, as "<call>" or "<call> <hex word>" (create with the
+    // index, copy and destroy with their flags, set-index with the number,
+    // edit with the value, action with the action, thumbnail with the
+    // options).
+    std::vector<std::string> calls;
+    // Calls that fail with the status given: "create" (none made), "copy",
+    // "read", "write", "prepare", "set-index", "thumbnail".
+    std::map<std::string, LtStatus> failures;
+    // Shader-index argument number -> shader argument name.
+    std::map<LtNat32, std::string> argumentNames;
+    // Thumbnails rendered, and the size of each (a square, 24 bits).
+    int thumbnails = 0;
+    LtNat32 thumbnailSize = 4;
+};
+FakeSessionViewsRecord &FakeSessionViews();
+// Clears the record (the descriptions must be gone).
+void FakeSessionViewsReset();
+// Registers the "ShaderDesc" archive tag once the archive module is
+// there; 0 when it is registered.
+LtStatus FakeShaderDescTagRegister();
