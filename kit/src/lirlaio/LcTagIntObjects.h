@@ -18,6 +18,7 @@ typedef _LtView *LtView;
 
 LI_EXPORT LtSkyType LiSkyTypeCreate() __attribute__((weak));
 LI_EXPORT LtStatus LiSkyTypeDestroy(LtSkyType sky) __attribute__((weak));
+LI_EXPORT LtSkyType RlSkyTypeCopy(LtSkyType sky) __attribute__((weak));
 LI_EXPORT LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *value) __attribute__((weak));
 LI_EXPORT LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
     __attribute__((weak));

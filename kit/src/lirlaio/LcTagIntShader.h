@@ -22,6 +22,11 @@ typedef _LtMaterial *LtMaterial;
 #define LC_WEAK __attribute__((weak))
 LI_EXPORT LtShader LiShaderCreate(LtNat32 shaderClass, const char *name) LC_WEAK;
 LI_EXPORT LtShader LiShaderCopy(LtShader shader) LC_WEAK;
+// Switches the shader to the prototype of that name in its class, the
+// arguments at the prototype's defaults.
+LI_EXPORT LtStatus LiShaderReplace(LtShader shader, const char *name) LC_WEAK;
+// The difference is 0 when the shaders are equal.
+LI_EXPORT LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference, void *reserved) LC_WEAK;
 LI_EXPORT LtStatus LiShaderDestroy(LtShader shader) LC_WEAK;
 LI_EXPORT LtStatus LiShaderGetArg(LtShader shader, const char *name, LtData *value) LC_WEAK;
 LI_EXPORT LtStatus LiShaderSetArg(LtShader shader, const char *name, const LtData *value) LC_WEAK;
@@ -56,6 +61,12 @@ LI_EXPORT LtShaderReference *LiShaderReferenceCreate(LtShader shader) LC_WEAK;
 LI_EXPORT LtShaderReference *LiShaderReferenceAppend(LtShaderReference *list,
                                                      LtShaderReference *node) LC_WEAK;
 LI_EXPORT LtMaterial LiMaterialCreate() LC_WEAK;
+LI_EXPORT LtMaterial LiMaterialCopy(LtMaterial material) LC_WEAK;
+LI_EXPORT LtStatus LiMaterialSetShaderByPrototype(LtMaterial material, LtNat32 shaderClass,
+                                                  const char *name) LC_WEAK;
+LI_EXPORT LtStatus LiMaterialSetColour(LtMaterial material, const double *colour) LC_WEAK;
+// None removes the material's texture space.
+LI_EXPORT LtStatus LiMaterialSetTextureSpace(LtMaterial material, LtShader space) LC_WEAK;
 LI_EXPORT LtStatus LiMaterialDestroy(LtMaterial material) LC_WEAK;
 LI_EXPORT LtStatus LiMaterialIncrementReferenceCount(LtMaterial material) LC_WEAK;
 LI_EXPORT LtStatus LiMaterialSetShader(LtMaterial material, LtShader shader) LC_WEAK;

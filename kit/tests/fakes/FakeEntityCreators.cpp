@@ -4,6 +4,7 @@
 #include "FakeShaderDb.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_shade.h"
 
 namespace
 {
@@ -33,6 +34,119 @@ std::map<LtNat32, std::pair<LtNat32, std::string>> &FakeShaderIndex()
 {
     static std::map<LtNat32, std::pair<LtNat32, std::string>> index;
     return index;
+}
+
+std::map<LtNat32, std::vector<FakeIndexArgument>> &FakeShaderIndexArguments()
+{
+    static std::map<LtNat32, std::vector<FakeIndexArgument>> arguments;
+    return arguments;
+}
+
+std::map<LtNat32, LtNat32> &FakeShaderIndexFlags()
+{
+    static std::map<LtNat32, LtNat32> flags;
+    return flags;
+}
+
+std::map<LtNat32, std::string> &FakeShaderIndexLabels()
+{
+    static std::map<LtNat32, std::string> labels;
+    return labels;
+}
+
+void FakeShaderIndexAddDefaults()
+{
+    const struct
+    {
+        LtNat32 index, shaderClass;
+        const char *name, *label;
+    } entries[] = {{20, 0x50001, "plain", "Plain"},     {28, 0x50002, "matte", "Matte"},
+                   {41, 0x50002, "plastic", "Plastic"}, {70, 0x50003, "none", "None"},
+                   {80, 0x50004, "none", "None"},       {587, 0x50008, "goniometric", "Goniometric"},
+                   {989, 0x50008, "sun", "Sun"}};
+    for (const auto &e : entries) {
+        FakeShaderIndex()[e.index] = {e.shaderClass, e.name};
+        FakeShaderIndexLabels()[e.index] = e.label;
+    }
+    const char *classes[] = {"Colour",        "Reflectance", "Transparency", "Displacement",
+                             "Texture Space", "Foreground",  "Background",   "Light"};
+    for (LtNat32 i = 0; i < 8; ++i)
+        FakeShaderIndexLabels()[i + 1] = classes[i];
+}
+
+void FakeShaderIndexClear()
+{
+    FakeShaderIndex().clear();
+    FakeShaderIndexArguments().clear();
+    FakeShaderIndexFlags().clear();
+    FakeShaderIndexLabels().clear();
+}
+
+namespace
+{
+
+const FakeIndexArgument *ArgumentEntry(LtNat32 index)
+{
+    for (const auto &[shader, arguments] : FakeShaderIndexArguments())
+        for (const FakeIndexArgument &a : arguments)
+            if (a.index == index)
+                return &a;
+    return nullptr;
+}
+
+} // namespace
+
+const char *RlShaderIndexGetString(LtNat32 index)
+{
+    auto it = FakeShaderIndexLabels().find(index);
+    return it == FakeShaderIndexLabels().end() ? nullptr : it->second.c_str();
+}
+
+LtStatus RlShaderEnquireByIndex(LtNat32 index, LtNat32 *shaderClass, LtNat32 *flags, LtNat32 *count,
+                                const uint16_t **arguments)
+{
+    static std::vector<uint16_t> numbers;
+    auto it = FakeShaderIndex().find(index);
+    if (it == FakeShaderIndex().end())
+        return 0x20000012;
+    numbers.clear();
+    for (const FakeIndexArgument &a : FakeShaderIndexArguments()[index])
+        numbers.push_back(static_cast<uint16_t>(a.index));
+    *shaderClass = it->second.first;
+    *flags = FakeShaderIndexFlags()[index];
+    *count = static_cast<LtNat32>(numbers.size());
+    *arguments = numbers.data();
+    return 0;
+}
+
+LtStatus RlShaderQueryArgByIndex(LtShader shader, LtNat32 index, LtNat32 query, LtNat32, LtData *out)
+{
+    const FakeIndexArgument *a = ArgumentEntry(index);
+    if (!a || !out)
+        return 0x20000012;
+    if (query == 0x17000A) {
+        *out = LtData{};
+        out->type = LtTypeBitfield;
+        out->value.n32 = a->flags;
+        return 0;
+    }
+    return query == 0x170002 && shader ? LiShaderGetArg(shader, a->name.c_str(), out) : 0x20000012;
+}
+
+LtStatus RlShaderSetArgByIndex(LtShader shader, LtNat32 index, LtNat32, const LtData *value)
+{
+    const FakeIndexArgument *a = ArgumentEntry(index);
+    return a && shader && value ? LiShaderSetArg(shader, a->name.c_str(), value) : 0x20000012;
+}
+
+LtStatus RlShaderIndexQuery(LtNat32 index, LtNat32 query, LtData *out)
+{
+    if (!out || query != 0x170023 || !FakeShaderIndex().count(index))
+        return 0x20000012;
+    *out = LtData{};
+    out->type = LtTypeBitfield;
+    out->value.n32 = FakeShaderIndexFlags()[index];
+    return 0;
 }
 
 FakeCreatorRecord &FakeCreatorCalls()

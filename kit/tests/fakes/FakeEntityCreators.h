@@ -13,6 +13,26 @@
 
 // Index number -> (shader class, prototype name).
 std::map<LtNat32, std::pair<LtNat32, std::string>> &FakeShaderIndex();
+// An argument entry of a shader entry: its number, the shader's argument
+// name and the entry's flags (0x8 scales with the material, 0x40 does not
+// after all).
+struct FakeIndexArgument
+{
+    LtNat32 index;
+    std::string name;
+    LtNat32 flags;
+};
+// Shader index number -> its argument entries, its entry flags, and labels
+// by entry number (class entries 1 to 8 among them).
+std::map<LtNat32, std::vector<FakeIndexArgument>> &FakeShaderIndexArguments();
+std::map<LtNat32, LtNat32> &FakeShaderIndexFlags();
+std::map<LtNat32, std::string> &FakeShaderIndexLabels();
+// Index entries of FakeShaderDbAddDefaults's prototypes: 20 "plain", 28
+// "matte", 41 "plastic", 70 and 80 "none", 587 "goniometric" and 989
+// "sun", with labels for them and the class entries 1 to 8.
+void FakeShaderIndexAddDefaults();
+// Empties the index stand-in.
+void FakeShaderIndexClear();
 
 struct FakeCreatorRecord
 {

@@ -4,7 +4,9 @@
 #include "LcUnknownElement.h"
 #include "pl_interp.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -110,6 +112,45 @@ _LtShaderPrototype *FakeShaderDbAdd(LtNat32 shaderClass, const char *name, LtNat
     }
     Prototypes().push_back(std::move(prototype));
     return Prototypes().back().get();
+}
+
+void FakeShaderDbAddDefaults()
+{
+    auto real = [](double d) {
+        LtData v{};
+        v.type = LtTypeFloat;
+        v.value.d = d;
+        return v;
+    };
+    LtData white{};
+    white.type = LtTypeColour;
+    white.value.v[0] = white.value.v[1] = white.value.v[2] = 1;
+    LtData none{};
+    none.type = LtTypeGenericPtr;
+    LtData no{};
+    no.type = LtTypeBoolean;
+    LtData empty{};
+    empty.type = LtTypeString;
+    empty.value.str = "";
+    const std::vector<FakeParameter> factors = {{"ambient factor", LtTypeFloat, real(0.5)},
+                                                {"diffuse factor", LtTypeFloat, real(0.5)},
+                                                {"specular factor", LtTypeFloat, real(0.5)},
+                                                {"roughness", LtTypeFloat, real(0.1)},
+                                                {"specular colour", LtTypeColour, white}};
+    FakeShaderDbAdd(0x50001, "plain", 0x07040000, {{"colour", LtTypeColour, white}});
+    FakeShaderDbAdd(0x50002, "plastic", 0x07040000, factors);
+    FakeShaderDbAdd(0x50002, "matte", 0x07040000, factors);
+    FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
+    FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
+    FakeShaderDbAdd(0x50008, "sun", 0x07040000,
+                    {{"intensity", LtTypeFloat, real(1)},
+                     {"time", LtTypeGenericPtr, none},
+                     {"sky type", LtTypeGenericPtr, none}});
+    FakeShaderDbAdd(0x50008, "goniometric", 0x07040000,
+                    {{"intensity", LtTypeFloat, real(1)},
+                     {"data", LtTypeGenericPtr, none},
+                     {"free", LtTypeBoolean, no},
+                     {"file name", LtTypeString, empty}});
 }
 
 void FakeShaderDbAddUniforms(_LtShaderPrototype *prototype, const std::vector<const char *> &names)
@@ -345,8 +386,50 @@ LtStatus LiShaderEnquire(LtShader shader, LtNat32 *shaderClass, const char **nam
         return 18;
     *shaderClass = shader->prototype->shaderClass;
     *name = shader->prototype->name.c_str();
-    *count = 0;
-    *names = nullptr;
+    shader->argumentNames.clear();
+    for (RlParameter *p : shader->prototype->owned) {
+        LtData n{};
+        if (LiParameterEnquire(p, 2, &n) == 0 && n.value.str)
+            shader->argumentNames.push_back(n.value.str);
+    }
+    *count = static_cast<LtNat32>(shader->argumentNames.size());
+    *names = shader->argumentNames.data();
+    return 0;
+}
+
+LtStatus LiShaderReplace(LtShader shader, const char *name)
+{
+    if (!shader || !name)
+        return 18;
+    LtShaderPrototype p = LiShaderPrototypeFindFromName(shader->prototype->shaderClass, name);
+    if (!p)
+        return 18;
+    for (auto &a : shader->arguments)
+        FreeValue(a.second);
+    shader->arguments.clear();
+    shader->prototype = p;
+    return 0;
+}
+
+LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference, void *)
+{
+    if (!a || !b || !difference)
+        return 18;
+    *difference = a->prototype != b->prototype;
+    for (RlParameter *p : a->prototype->owned) {
+        if (*difference)
+            break;
+        LtData n{}, x{}, y{};
+        int equal = 0;
+        LiParameterEnquire(p, 2, &n);
+        if (LiShaderGetArg(a, n.value.str, &x) != 0 || LiShaderGetArg(b, n.value.str, &y) != 0)
+            return 2;
+        if (x.type == LtTypeGenericPtr || x.type == 52)
+            equal = x.type == y.type && x.value.ptr == y.value.ptr;
+        else if (LiDataCompare(&x, &y, &equal) & 2)
+            equal = 0;
+        *difference = !equal;
+    }
     return 0;
 }
 
@@ -439,6 +522,63 @@ LtStatus LiMaterialDestroy(LtMaterial material)
     delete material;
     --FakeShadersLive();
     return 0;
+}
+
+LtMaterial LiMaterialCopy(LtMaterial material)
+{
+    if (!material)
+        return nullptr;
+    LtMaterial copy = LiMaterialCreate();
+    std::copy(std::begin(material->colour), std::end(material->colour), copy->colour);
+    for (int i = 0; i < 4; ++i)
+        if ((copy->shaders[i] = material->shaders[i] ? LiShaderCopy(material->shaders[i]) : nullptr) ==
+                nullptr &&
+            material->shaders[i]) {
+            LiMaterialDestroy(copy);
+            return nullptr;
+        }
+    copy->space = material->space ? LiShaderCopy(material->space) : nullptr;
+    return copy;
+}
+
+LtStatus LiMaterialSetShaderByPrototype(LtMaterial material, LtNat32 shaderClass, const char *name)
+{
+    LtShader shader = LiShaderCreate(shaderClass, name);
+    if (!material || !shader) {
+        if (shader)
+            LiShaderDestroy(shader);
+        return 0x20000012;
+    }
+    LtStatus status = LiMaterialSetShader(material, shader);
+    LiShaderDestroy(shader);
+    return status;
+}
+
+LtStatus LiMaterialSetColour(LtMaterial material, const double *colour)
+{
+    if (!material || !colour)
+        return 0x20000012;
+    std::copy(colour, colour + 3, material->colour);
+    LtShader plain = material->shaders[0];
+    if (!plain)
+        return 0;
+    LtData d{};
+    d.type = LtTypeColour;
+    std::copy(colour, colour + 3, d.value.v);
+    return LiShaderSetArg(plain, "colour", &d);
+}
+
+LtStatus LiMaterialSetTextureSpace(LtMaterial material, LtShader space)
+{
+    if (!material)
+        return 0x20000012;
+    if (!space) {
+        if (material->space)
+            LiShaderDestroy(material->space);
+        material->space = nullptr;
+        return 0;
+    }
+    return LiMaterialSetShader(material, space);
 }
 
 LtStatus LiMaterialIncrementReferenceCount(LtMaterial material)

@@ -45,6 +45,8 @@ struct _LtShader
     LtNat32 unknownClass = 0, unknownVersion = 0, slots = 0;
     std::string unknownName;
     std::vector<const char *> names;
+    // The argument names LiShaderEnquire hands out.
+    std::vector<const char *> argumentNames;
 };
 
 struct _LtMaterial
@@ -52,6 +54,7 @@ struct _LtMaterial
     LtShader shaders[4] = {};
     LtShader space = nullptr;
     int references = 1;
+    double colour[3] = {};
 };
 
 // Adds a prototype; the history holds one entry per version given (the
@@ -72,6 +75,12 @@ struct FakeShaderData
     LtNat32 state = 0;
 };
 
+// Adds the prototypes the kit's defaults and owned-data shaders use:
+// "plain" (colour), "plastic" and "matte" (reflectance), "none"
+// (transparency and displacement), "sun" (with its "time" and "sky type"
+// objects) and "goniometric" (with its "data" and "free") in the light
+// class.
+void FakeShaderDbAddDefaults();
 // Removes every prototype (the shaders must be gone).
 void FakeShaderDbClear();
 // Frees a shader reference list's nodes and destroys its shaders.

@@ -16,6 +16,11 @@ LtStatus LiSkyTypeDestroy(LtSkyType sky)
     return 0;
 }
 
+LtSkyType RlSkyTypeCopy(LtSkyType sky)
+{
+    return sky ? new _LtSkyType(*sky) : nullptr;
+}
+
 LtStatus LiSkyTypeGetArg(LtSkyType sky, LtNat32 argument, LtData *value)
 {
     if (!sky || !value || argument < 1 || argument > 4)
@@ -185,6 +190,14 @@ LtStatus GetSet(void *handle, LtNat32 *thetaCount, const double **thetas, LtNat3
     return 0;
 }
 
+void *CopySet(void *handle)
+{
+    if (!handle)
+        return nullptr;
+    ++FakeEmissionSetsLive();
+    return new FakeEmissionSet(*static_cast<FakeEmissionSet *>(handle));
+}
+
 void DestroySet(void *handle)
 {
     if (handle) {
@@ -203,6 +216,9 @@ LtStatus ProShaderCallBacks(int set, LtNat32 slot, LtFunc *value)
         return 0;
     case 0x4C0012:
         *value = reinterpret_cast<LtFunc>(GetSet);
+        return 0;
+    case 0x4C0011:
+        *value = reinterpret_cast<LtFunc>(CopySet);
         return 0;
     case 0x4C000C:
         *value = reinterpret_cast<LtFunc>(DestroySet);

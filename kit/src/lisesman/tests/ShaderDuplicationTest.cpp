@@ -1,0 +1,261 @@
+// Shaders duplicated, copied into and destroyed with the data their
+// arguments own ("sun"'s time and sky type, "goniometric"'s photometric
+// data while it is not shared), compared, stored as shared data objects and
+// listed. Leaks and double frees show under AddressSanitizer; the live
+// counts of the stand-ins show them everywhere.
+#include "FakeEntityCreators.h"
+#include "FakeShaderDb.h"
+#include "FakeSkyView.h"
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "FakeKitModules.h"
+#include "liiomgr.h"
+#include "lirlaio.h"
+#include "lisesman.h"
+#include "sn_vars.h"
+#include "liobject.h"
+#include "sn_shade.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> *g_traced = nullptr;
+
+class ShaderDuplication : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeProShaderEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        FakeShaderDbAddDefaults();
+        FakeShaderIndexAddDefaults();
+        m_live = FakeShadersLive();
+        m_sets = FakeEmissionSetsLive();
+    }
+    void TearDown() override
+    {
+        RlSessionTraceSetSink(nullptr);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        EXPECT_EQ(FakeShadersLive(), m_live);
+        EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
+        FakeShaderIndexClear();
+        FakeShaderDbClear();
+    }
+    static LtShader Sun()
+    {
+        LtShader sun = LiShaderCreate(0x50008, "sun");
+        LtTimeDate *time = LiTimeDateCreate();
+        LiTimeDateSetDate(time, 2005, 6, 21);
+        EXPECT_EQ(SetPointer(sun, "time", time), 0u);
+        LtSkyType sky = LiSkyTypeCreate();
+        sky->arguments[1] = 0.75;
+        EXPECT_EQ(SetPointer(sun, "sky type", sky), 0u);
+        return sun;
+    }
+    static LtShader Goniometric(bool shared)
+    {
+        LtShader g = LiShaderCreate(0x50008, "goniometric");
+        auto *set = new FakeEmissionSet;
+        set->values = {1, 2, 3};
+        ++FakeEmissionSetsLive();
+        EXPECT_EQ(SetPointer(g, "data", set), 0u);
+        LtData free{};
+        free.type = LtTypeBoolean;
+        free.value.n32 = shared;
+        EXPECT_EQ(LiShaderSetArg(g, "free", &free), 0u);
+        return g;
+    }
+    static LtStatus SetPointer(LtShader s, const char *name, void *p)
+    {
+        LtData d{};
+        d.type = LtTypeGenericPtr;
+        d.value.ptr = p;
+        return LiShaderSetArg(s, name, &d);
+    }
+    static void *Pointer(LtShader s, const char *name)
+    {
+        LtData d{};
+        return LiShaderGetArg(s, name, &d) == 0 ? d.value.ptr : nullptr;
+    }
+    static double Real(LtShader s, const char *name)
+    {
+        LtData d{};
+        return LiShaderGetArg(s, name, &d) == 0 ? d.value.d : -1;
+    }
+    static void SetReal(LtShader s, const char *name, double value)
+    {
+        LtData d{};
+        d.type = LtTypeFloat;
+        d.value.d = value;
+        ASSERT_EQ(LiShaderSetArg(s, name, &d), 0u);
+    }
+    int m_live = 0, m_sets = 0;
+};
+
+TEST_F(ShaderDuplication, DuplicatedSunOutlivesItsSourceWithItsOwnTimeAndSkyType)
+{
+    LtShader sun = Sun();
+    SetReal(sun, "intensity", 2.5);
+    LtShader copy = RlShaderDuplicate(sun);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(Pointer(copy, "time"), Pointer(sun, "time"));
+    EXPECT_NE(Pointer(copy, "sky type"), Pointer(sun, "sky type"));
+    EXPECT_EQ(Real(copy, "intensity"), 2.5);
+    EXPECT_EQ(RlShaderDestroyWithData(sun), 0u);
+    int32_t year = 0, month = 0, day = 0;
+    ASSERT_EQ(LiTimeDateGetDate(static_cast<LtTimeDate *>(Pointer(copy, "time")), &year, &month, &day), 0u);
+    EXPECT_EQ(year * 10000 + month * 100 + day, 20050621);
+    EXPECT_EQ(static_cast<LtSkyType>(Pointer(copy, "sky type"))->arguments[1], 0.75);
+    EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
+}
+
+TEST_F(ShaderDuplication, GoniometricDataIsCopiedWhenOwnedAndSharedWhenFree)
+{
+    LtShader owned = Goniometric(false);
+    LtShader copy = RlShaderDuplicate(owned);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(Pointer(copy, "data"), Pointer(owned, "data"));
+    EXPECT_EQ(FakeEmissionSetsLive(), m_sets + 2);
+    EXPECT_EQ(RlShaderDestroyWithData(owned), 0u);
+    EXPECT_EQ(static_cast<FakeEmissionSet *>(Pointer(copy, "data"))->values, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
+    EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
+
+    LtShader shared = Goniometric(true);
+    void *data = Pointer(shared, "data");
+    LtShader sharing = RlShaderDuplicate(shared);
+    ASSERT_NE(sharing, nullptr);
+    EXPECT_EQ(Pointer(sharing, "data"), data);
+    EXPECT_EQ(RlShaderDestroyWithData(sharing), 0u);
+    EXPECT_EQ(RlShaderDestroyWithData(shared), 0u);
+    // Nothing was freed: the data belongs to whoever set it.
+    EXPECT_EQ(FakeEmissionSetsLive(), m_sets + 1);
+    delete static_cast<FakeEmissionSet *>(data);
+    --FakeEmissionSetsLive();
+}
+
+TEST_F(ShaderDuplication, OtherShadersCopyOnlyTheirArgumentValues)
+{
+    LtShader plastic = LiShaderCreate(0x50002, "plastic");
+    SetReal(plastic, "roughness", 0.01);
+    LtShader copy = RlShaderDuplicate(plastic);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->prototype, plastic->prototype);
+    EXPECT_EQ(Real(copy, "roughness"), 0.01);
+    EXPECT_EQ(RlShaderEqual(copy, plastic), 1);
+    SetReal(copy, "roughness", 0.02);
+    EXPECT_EQ(RlShaderEqual(copy, plastic), 0);
+    EXPECT_EQ(RlShaderEqual(copy, copy), 1);
+    EXPECT_EQ(RlShaderEqual(copy, nullptr), 0);
+    EXPECT_EQ(RlShaderDuplicate(nullptr), nullptr);
+    EXPECT_EQ(RlShaderDestroyWithData(copy), 0u);
+    EXPECT_EQ(RlShaderDestroyWithData(plastic), 0u);
+}
+
+TEST_F(ShaderDuplication, CopyIntoTakesTheSourcesPrototypeAndFreesWhatTheTargetOwned)
+{
+    LtShader target = Sun();
+    LtShader source = Sun();
+    SetReal(source, "intensity", 4);
+    ASSERT_EQ(RlShaderCopyInto(target, source), 0u);
+    EXPECT_EQ(Real(target, "intensity"), 4);
+    EXPECT_NE(Pointer(target, "time"), Pointer(source, "time"));
+    EXPECT_NE(Pointer(target, "time"), nullptr);
+
+    LtShader matte = LiShaderCreate(0x50002, "matte");
+    LtShader plastic = LiShaderCreate(0x50002, "plastic");
+    SetReal(plastic, "diffuse factor", 0.75);
+    ASSERT_EQ(RlShaderCopyInto(matte, plastic), 0u);
+    EXPECT_EQ(matte->prototype->name, "plastic");
+    EXPECT_EQ(Real(matte, "diffuse factor"), 0.75);
+    EXPECT_EQ(RlShaderCopyInto(matte, nullptr), 0x20000012u);
+    for (LtShader s : {target, source, matte, plastic})
+        EXPECT_EQ(RlShaderDestroyWithData(s), 0u);
+}
+
+TEST_F(ShaderDuplication, ShaderWithoutIndexEntryIsStillDestroyedWithItsDataAndReportsIt)
+{
+    // The entry is gone, as when a shader library was loaded after the
+    // index was built; the shader and its objects must not leak.
+    FakeShaderIndex().erase(989);
+    LtShader sun = Sun();
+    EXPECT_EQ(RlShaderDestroyWithData(sun), 0x20000012u);
+    FakeShaderIndex().erase(587);
+    EXPECT_EQ(RlShaderDestroyWithData(Goniometric(false)), 0x20000012u);
+    EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
+    EXPECT_EQ(RlShaderDestroyWithData(nullptr), 0x20000012u);
+}
+
+TEST_F(ShaderDuplication, OneShaderWrittenTwiceIsStoredOnceAndReadsBackEqual)
+{
+    LtShader plastic = LiShaderCreate(0x50002, "plastic");
+    SetReal(plastic, "roughness", 0.01);
+    RlObjectStream *out = RlObjectStreamCreate(kObjectStreamWrite);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(RlObjectStreamHeader(out), 0u);
+    const LtNat32 header = RlObjectStreamLength(out);
+    ASSERT_EQ(RlShaderWriteDataObject(plastic, out), 0u);
+    const LtNat32 once = RlObjectStreamLength(out);
+    ASSERT_EQ(RlShaderWriteDataObject(plastic, out), 0u);
+    const LtNat32 twice = RlObjectStreamLength(out);
+    ASSERT_EQ(RlObjectStreamWriteEnd(out), 0u);
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(out),
+                                     RlObjectStreamBuffer(out) + RlObjectStreamLength(out));
+    RlObjectStreamClose(out, true);
+    // The second write is only a reference to the first.
+    EXPECT_LT(twice - once, once - header);
+
+    RlObjectStream *in = RlObjectStreamCreate(kObjectStreamRead);
+    ASSERT_EQ(RlObjectStreamSetMemory(in, bytes.data(), static_cast<LtNat32>(bytes.size()), false), 0u);
+    ASSERT_EQ(RlObjectStreamHeader(in), 0u);
+    LtShader first = nullptr, second = nullptr;
+    ASSERT_EQ(RlShaderReadDataObject(&first, in), 0u);
+    ASSERT_EQ(RlShaderReadDataObject(&second, in), 0u);
+    RlObjectStreamClose(in, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(RlShaderEqual(first, plastic), 1);
+    LiShaderDestroy(second);
+    LiShaderDestroy(first);
+    LiShaderDestroy(plastic);
+}
+
+TEST_F(ShaderDuplication, DebugListingPrintsLabelsAndArgumentsOfIndexedShadersOnly)
+{
+    std::vector<std::string> traced;
+    g_traced = &traced;
+    RlSessionTraceSetSink([](const char *text) { g_traced->push_back(text); });
+    FakeShaderIndexArguments()[41] = {{4101, "roughness", 0}};
+    FakeShaderIndexLabels()[4101] = "Roughness";
+    LtShader plastic = LiShaderCreate(0x50002, "plastic");
+    SetReal(plastic, "roughness", 0.25);
+    EXPECT_EQ(RlShaderDebugPrint(nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(RlShaderDebugPrint(nullptr, plastic, kRlShaderListLabels), 0u);
+    const size_t before = traced.size();
+    EXPECT_EQ(RlShaderDebugPrint(nullptr, plastic, kRlShaderListArguments), 0u);
+    ASSERT_EQ(traced.size(), before + 4);
+    EXPECT_EQ(traced[0], "NULL\n");
+    EXPECT_EQ(traced[1], "\"Reflectance:Plastic\"");
+    EXPECT_NE(traced[2].find("Class: \"Reflectance\" Name: Plastic Args: 1\n"), std::string::npos);
+    EXPECT_EQ(traced[3], "    0:        Roughness ");
+    EXPECT_EQ(traced[4], "         0.25\n");
+
+    FakeShaderIndex().erase(41);
+    traced.clear();
+    EXPECT_EQ(RlShaderDebugPrint(nullptr, plastic, kRlShaderListLabels | kRlShaderListArguments),
+              0x20000012u);
+    EXPECT_TRUE(traced.empty());
+    LiShaderDestroy(plastic);
+}
+
+} // namespace
