@@ -826,10 +826,12 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
             }
         }
     }
-    if (!(flags & kQuiet)) {
+    // An entity taken out for its destruction has not moved: its references
+    // hear of the destruction (102) instead.
+    if (!(flags & (kQuiet | kNoPathTell))) {
         if (RlEntityHasReferrers(bound) && RlReferencesOnTargetDestroyed)
             RlReferencesOnTargetDestroyed(bound, RlEntityNameText(bound, 0), 123);
-        if (!(flags & kNoPathTell) && !RlEntityIsLeaf(bound))
+        if (!RlEntityIsLeaf(bound))
             TellDescendantsPathChanged(bound);
     }
     RlSessionNotify(0x2000000 | 1, 132, {RlDataPointer(target ? target->handle : nullptr)});

@@ -8,6 +8,7 @@
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
+#include "sn_ref.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -48,6 +49,7 @@ const Component kComponents[] = {
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
+    {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

@@ -4,6 +4,7 @@
 
 #include "limemman.h"
 #include "sn_bind.h"
+#include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -454,14 +455,18 @@ LtEntity RlEntityCopy(LtEntity entity, const char *name, LtNat32 flags)
         return nullptr;
     }
     RlEntityNode *parent = n->parent ? RlEntityNodeOf(g_records->copyDestination) : nullptr;
-    // The by-path choice of a copied reference is its own variable, which
-    // comes with entity variables; until then references are copied by
-    // target.
+    // A new reference to a reference's target keeps the reference's
+    // follow flag (the value 1 in the path place asks for it).
     const char *path = nullptr;
     if (flags & 4) {
         LtEntity target = RlEntityResolveLink(entity, entity, 1, nullptr);
-        if (RlEntityGetType(entity, nullptr) == 2 || (target && RlEntityIsOfType(target, 2))) {
+        const bool reference = n->body->entityClass && n->body->entityClass->number == 2;
+        if (reference || (target && RlEntityIsOfType(target, 2))) {
             flags = (flags & ~LtNat32(5)) | 2;
+            LtData referenceFlags{};
+            if (reference && RlEntityGetVariable(entity, 0x20C002 | 0x80000, &referenceFlags) == 0 &&
+                (referenceFlags.value.n32 & 0x1))
+                path = reinterpret_cast<const char *>(1);
         } else {
             flags &= ~LtNat32(3);
         }
@@ -577,6 +582,9 @@ LtStatus RlEntityAssign(LtEntity destination, LtEntity source, LtNat32 flags)
                 RlEntityRefListFree(children);
                 return status;
             }
+            // A reference's record names its entity: now the destination.
+            if (sourceClass && sourceClass->number == 2 && RlReferenceSetEntity)
+                RlReferenceSetEntity(data, destination);
             for (LtEntityRef c = children; c; c = c->next)
                 if (RlEntityNode *child = Live(c->entity)) {
                     child->parent = d;

@@ -829,6 +829,18 @@ LtStatus RlEntityFileSource(void *buffer, LtNat32 length, void *handle)
     return RlStdioRead(buffer, length, file);
 }
 
+LtStatus RlEntityStreamTextWrite(const char *text, void *stream)
+{
+    return WriteText(text, StreamOf(stream));
+}
+
+LtStatus RlEntityStreamTextRead(char **out, void *stream)
+{
+    if (!out)
+        return kRefused;
+    return ReadText(out, StreamOf(stream));
+}
+
 LtEntity RlEntityBeingRead()
 {
     RlEntityNode *n = State().current;

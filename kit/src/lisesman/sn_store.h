@@ -44,6 +44,10 @@ int RlArchiveWriteVersionInRange(LtNat32 low, LtNat32 high);
 // none.
 LtStatus RlEntityRefWrite(LtEntity entity, void *stream);
 LtStatus RlEntityRefRead(LtEntity *entity, void *stream);
+// A session string (none allowed) as the entity stream stores names; a
+// text read back longer than a name may be fails the read.
+LtStatus RlEntityStreamTextWrite(const char *text, void *stream);
+LtStatus RlEntityStreamTextRead(char **out, void *stream);
 
 // The same for classes' own archive tags: an entity inside private data is
 // a shared "Entity" child element, and the value such a child hands up is

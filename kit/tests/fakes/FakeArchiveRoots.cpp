@@ -12,12 +12,6 @@ std::vector<LtEntity> &FakeArchivesModified()
     return modified;
 }
 
-std::vector<LtEntity> &FakeReferencesPropagated()
-{
-    static std::vector<LtEntity> propagated;
-    return propagated;
-}
-
 LtNat32 RlArchiveRootGetFlags(LtEntity entity)
 {
     auto it = FakeArchiveRoots().find(entity);
@@ -28,11 +22,5 @@ LtStatus RlArchiveRootMarkModified(LtEntity entity)
 {
     if (FakeArchiveRoots().count(entity))
         FakeArchivesModified().push_back(entity);
-    return 0;
-}
-
-LtStatus RlReferencesPropagate(LtEntity entity)
-{
-    FakeReferencesPropagated().push_back(entity);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Stand-ins for the archive class's root queries and the reference class's
-// propagation: the flags of entities a test names as loaded archive roots
-// (bit 0x1 read-only), and the entities marked modified or propagated.
+// Stand-ins for the archive class's root queries: the flags of entities a
+// test names as loaded archive roots (bit 0x1 read-only), and the entities
+// marked modified.
 #pragma once
 
 #include "lisesman.h"
@@ -10,8 +10,6 @@
 
 std::map<LtEntity, LtNat32> &FakeArchiveRoots();
 std::vector<LtEntity> &FakeArchivesModified();
-std::vector<LtEntity> &FakeReferencesPropagated();
 
 LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity);
 LI_EXPORT LtStatus RlArchiveRootMarkModified(LtEntity entity);
-LI_EXPORT LtStatus RlReferencesPropagate(LtEntity entity);

@@ -1,7 +1,8 @@
 // Stored entity trees of any bytes read through LiEntityRead, offered to
 // both back ends in turn: every input ends in a tree or a clean failure,
 // the IO manager's read callback is the one set before, and a failed read
-// leaves no entity behind.
+// leaves no entity behind. Among the seeds are trees whose boxes hold
+// reference entities, by target and by a path that names nothing.
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"

@@ -8,6 +8,7 @@
 #include "FakeGeometry.h"
 #include "SessionManagerFixture.h"
 #include "sn_entty.h"
+#include "sn_ref.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -684,12 +685,13 @@ TEST_F(Sessions, ReadOnlyArchivesRefuseWritesBelowThem)
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "a writable archive";
 
     FakeArchivesModified().clear();
-    FakeReferencesPropagated().clear();
-    RlEntityAddReferrer(inside);
+    LtEntity reference = RlReferenceEntityCreate(nullptr, nullptr, inside);
+    ASSERT_NE(reference, nullptr);
+    RlEntityNodeOf(reference)->body->flags &= ~0x400u;
     ASSERT_EQ(RlEntityMarkChanged(inside), 0u);
     EXPECT_EQ(FakeArchivesModified(), std::vector<LtEntity>{root}) << "the top-most ancestor's archive";
-    EXPECT_EQ(FakeReferencesPropagated(), std::vector<LtEntity>{inside}) << "only entities with referrers";
-    RlEntityRemoveReferrer(inside);
+    EXPECT_EQ(RlEntityTestFlags(reference, 0x400), 0x400u) << "the reference to it is marked changed too";
+    RlEntityDestroy(reference, 0x40000000);
     FakeArchiveRoots().clear();
     RlEntitySetParent(inside, nullptr);
     RlEntityDestroy(inside, 0x40000000);
