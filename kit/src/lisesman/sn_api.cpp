@@ -6,6 +6,7 @@
 #include "sn_api.h"
 
 #include "liitface.h"
+#include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -584,13 +585,19 @@ _LtEntityMask *LiEntityMaskOperation(_LtEntityMask *mask, LtNat32 operation, LtN
                                      const LtNat32 *numbers)
 {
     RlSessionFuncScope lock(0x170607);
-    return lock && RlEntityMaskApply ? RlEntityMaskApply(mask, operation, count, numbers) : nullptr;
+    return lock ? RlEntityMaskApply(mask, operation, count, numbers) : nullptr;
+}
+
+_LtEntityMask *LiEntityMaskFlagOperation(_LtEntityMask *mask, LtNat32 operation, LtNat32 flag)
+{
+    RlSessionFuncScope lock(0x170608);
+    return lock ? RlEntityMaskOfFlags(mask, operation, flag) : nullptr;
 }
 
 int LiEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out)
 {
     RlSessionFuncScope lock(0x170609);
-    return lock && RlEntityMaskGetFlags ? RlEntityMaskGetFlags(mask, out) : -1;
+    return lock ? RlEntityMaskGetFlags(mask, out) : -1;
 }
 
 LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity)

@@ -72,6 +72,7 @@ LI_EXPORT LtStatus LiEntityAction(LtEntity entity, LtNat32 action, LtData *argum
 LI_EXPORT LtEntityRef LiEntityRefPrepend(LtEntityRef list, LtEntity entity);
 LI_EXPORT _LtEntityMask *LiEntityMaskOperation(_LtEntityMask *mask, LtNat32 operation, LtNat32 count,
                                                const LtNat32 *numbers);
+LI_EXPORT _LtEntityMask *LiEntityMaskFlagOperation(_LtEntityMask *mask, LtNat32 operation, LtNat32 flag);
 LI_EXPORT int LiEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out);
 struct _LtPrimitive;
 LI_EXPORT LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity);
@@ -122,9 +123,6 @@ LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *th
 LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third) __attribute__((weak));
 LI_EXPORT LtEntity RlArchiveEntityCreate(const char *name, const char *fileName, void *third)
     __attribute__((weak));
-LI_EXPORT _LtEntityMask *RlEntityMaskApply(_LtEntityMask *mask, LtNat32 operation, LtNat32 count,
-                                           const LtNat32 *numbers) __attribute__((weak));
-LI_EXPORT int RlEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out) __attribute__((weak));
 LI_EXPORT LtStatus RlPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity)
     __attribute__((weak));
 LI_EXPORT LtEntity RlPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass) __attribute__((weak));

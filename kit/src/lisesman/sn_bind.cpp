@@ -11,6 +11,7 @@
 // binding (reading, copying, assignment).
 #include "sn_bind.h"
 
+#include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_notfy.h"
@@ -515,7 +516,7 @@ void DestroyTree(LtEntity entity)
 
 bool RlEntityPassesFilter(LtEntity entity, _LtEntityMask *filter)
 {
-    if (!filter || filter == kRlEveryClass || !RlEntityMaskHasFlags)
+    if (!filter || filter == kRlEveryClass)
         return true;
     RlEntityNode *n = Live(entity);
     if (!n)
@@ -1057,8 +1058,7 @@ LtEntity RlEntityCopyForMerge(LtEntity entity, _LtEntityMask *mask)
     LtNat32 linkType = 0;
     const LtNat32 type = RlEntityGetType(entity, &linkType);
     const LtNat32 own = n->body->entityClass ? n->body->entityClass->number : 0;
-    const bool inMask = !mask || mask == kRlEveryClass || !RlEntityMaskHasFlags ||
-                        RlEntityMaskHasFlags(mask, linkType ? own : type);
+    const bool inMask = !mask || mask == kRlEveryClass || RlEntityMaskHasFlags(mask, linkType ? own : type);
     if (!inMask)
         return RlEntityCopy(entity, n->name, 2);
     LtEntity copy = RlEntityCopy(entity, n->name, 8);
@@ -1096,7 +1096,7 @@ LtStatus RlEntityMergeChild(LtEntity destination, LtEntity child, _LtEntityMask 
         if (RlEntityIsOfType(destination, 1)) {
             // A directory takes the child's class into the classes it holds.
             LtData held{};
-            if (RlEntityGetVariable(destination, 0x108001, &held) == 0 && RlEntityMaskOfFlags) {
+            if (RlEntityGetVariable(destination, 0x108001, &held) == 0) {
                 held.value.ptr =
                     RlEntityMaskOfFlags(static_cast<_LtEntityMask *>(held.value.ptr), 0, childClass);
                 status |= RlEntitySetVariable(destination, 0x128001, &held);
@@ -1104,8 +1104,7 @@ LtStatus RlEntityMergeChild(LtEntity destination, LtEntity child, _LtEntityMask 
         }
         return status | RlEntitySetEntity(child, destination, nullptr, 0x30004 | kPrivileged);
     }
-    const bool inMask =
-        !mask || mask == kRlEveryClass || !RlEntityMaskHasFlags || RlEntityMaskHasFlags(mask, childClass);
+    const bool inMask = !mask || mask == kRlEveryClass || RlEntityMaskHasFlags(mask, childClass);
     if (inMask && !RlEntityIsLeaf(match) && !RlEntityIsLeaf(child))
         return RlEntityMergeInto(match, child, mask, flags);
     const bool existingKeeps = RlEntityTestFlags(match, kKeep) != 0;

@@ -54,9 +54,6 @@ void RlEntityNameIndexesClear();
 size_t RlEntityNameIndexCount();
 
 // Services of neighbouring components, there when those are linked in.
-LI_EXPORT int RlEntityMaskHasFlags(_LtEntityMask *mask, LtNat32 number) __attribute__((weak));
 LI_EXPORT LtEntity RlArchiveLookup(const char *path) __attribute__((weak));
 LI_EXPORT const char *RlArchiveRootGetPath(LtEntity entity) __attribute__((weak));
-LI_EXPORT _LtEntityMask *RlEntityMaskOfFlags(_LtEntityMask *mask, LtNat32 operation, LtNat32 number)
-    __attribute__((weak));
 LI_EXPORT int RlPredefinedNameEqual(const char *name, const char *other) __attribute__((weak));

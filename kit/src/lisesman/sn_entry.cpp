@@ -7,6 +7,7 @@
 #include "lisesman.h"
 #include "sn_api.h"
 #include "sn_class.h"
+#include "sn_emask.h"
 #include "sn_notfy.h"
 #include "sn_ref.h"
 #include "sn_sess.h"
@@ -46,6 +47,7 @@ const Component kComponents[] = {
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
+    {"sn_emask", RlEntityMaskInitialise, nullptr, RlEntityMaskPurge, RlEntityMaskTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},

@@ -6,6 +6,7 @@
 #include "limemman.h"
 #include "sn_bind.h"
 #include "sn_class.h"
+#include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
@@ -713,7 +714,7 @@ LtEntity RlSessionGetDefaultEntity(RlSessionRecord *r, LtNat32 n, bool make)
         return nullptr;
     if (LtEntity e = DefaultOf(r, n))
         return e;
-    if (!make || !r->current || !RlDirectoryEntityCreate || !RlEntityMaskForFlag || !RlMessageIdToName)
+    if (!make || !r->current || !RlDirectoryEntityCreate || !RlMessageIdToName)
         return nullptr;
     // A directory holding class n, named by the catalogue's message for the
     // class, inside "Current", which only the session writes into.

@@ -1,6 +1,5 @@
 #include "FakeEntityClasses.h"
 
-#include "FakeEntityMasks.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "liobject.h"
@@ -285,11 +284,6 @@ LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *)
     if (!c)
         return RlEntityCreateWithModes(name, RlEntityClassFind(1), nullptr, 0);
     return RlEntityCreateWithModes(name, c, new FakeDirectory, 0);
-}
-
-_LtEntityMask *RlEntityMaskForFlag(LtNat32 number)
-{
-    return FakeMask({number});
 }
 
 LtStatus RlMessageIdToName(LtNat32, LtNat32 id, char *buffer)

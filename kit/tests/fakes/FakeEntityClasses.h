@@ -53,7 +53,6 @@ _LtEntityClass *FakeDirectoryClass();
 _LtEntityClass *FakeContainerClassAs(const char *name, LtNat32 number);
 // The directory a session entity's default container of class n is.
 LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask);
-LI_EXPORT _LtEntityMask *RlEntityMaskForFlag(LtNat32 number);
 // A message-reference name: the character 0x01 and the message id.
 LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer);
 

@@ -2,9 +2,9 @@
 // (moves, reorders, refusals, test mode, passing to the parent), unique
 // names among siblings, child listings (sorting, hidden, inactive,
 // descendants, filters), paths, find by path and pattern, and merging.
-#include "FakeEntityMasks.h"
 #include "SessionManagerFixture.h"
 #include "sn_bind.h"
+#include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
@@ -439,7 +439,7 @@ TEST_F(EntityTree, ChildListsSortFilterAndDescend)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Names(box, c.flags), c.names) << std::hex << c.flags;
-    EXPECT_EQ(Names(box, 4, FakeMask({folderType})), (Texts{"apple", "kiwi"}));
+    EXPECT_EQ(Names(box, 4, RlEntityMaskForFlag(folderType)), (Texts{"apple", "kiwi"}));
     EXPECT_EQ(Names(box, 2 | 4).size(), 5u);
 
     // Hidden children only with 0x1000000 or while state flag 4 is set;
@@ -537,7 +537,7 @@ TEST_F(EntityTree, MergingReplacesOrKeepsTheDestinationsChildren)
         else
             RlEntityNodeOf(newRed)->body->flags &= ~keep;
         // Leaves are not merged into each other: a mask without their class.
-        EXPECT_EQ(LiEntityMerge(destination, source, FakeMask({1}), c.flags), destination);
+        EXPECT_EQ(LiEntityMerge(destination, source, RlEntityMaskForFlag(1), c.flags), destination);
         EXPECT_TRUE(RlEntityIsDestroyed(source));
         EXPECT_EQ(Names(destination), (Texts{"Red", "Blue"}));
         LtEntityRef list = nullptr;
