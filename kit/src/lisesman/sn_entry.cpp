@@ -10,6 +10,7 @@
 #include "sn_emask.h"
 #include "sn_notfy.h"
 #include "sn_ref.h"
+#include "sn_shidx.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -45,6 +46,7 @@ const Component kComponents[] = {
     {"sn_thred", RlSessionThreadInitialise, nullptr, nullptr, RlSessionThreadTerminate},
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
     {"sn_strng", RlSessionStringsInitialise, nullptr, RlSessionStringsPurge, RlSessionStringsTerminate},
+    {"sn_shade", RlShaderIndexInitialise, RlShaderIndexStart, RlShaderIndexPurge, RlShaderIndexTerminate},
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
     {"sn_emask", RlEntityMaskInitialise, nullptr, RlEntityMaskPurge, RlEntityMaskTerminate},
@@ -288,9 +290,7 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
         st->trackingMask = value->value.ptr;
         return 0;
     case 0x170010:
-        LiDeallocate(st->shaderIndexFile);
-        st->shaderIndexFile = Empty(value) ? nullptr : Duplicate(value->value.str);
-        return 0;
+        return RlShaderIndexSetFileName(Empty(value) ? nullptr : value->value.str);
     case 0x170012:
         return RlSessionSetFlags(value->value.n32);
     case 0x170032:
@@ -347,7 +347,7 @@ LtStatus RlSessionManagerControlGet(LtNat32 code, LtData *value)
         value->value.ptr = st->trackingMask;
         return 0;
     case 0x170010:
-        return text(st->shaderIndexFile ? RlSessionStringOps()->duplicate(st->shaderIndexFile) : nullptr);
+        return text(RlShaderIndexGetFileName());
     case 0x170012:
         return word(LtTypeBitfield, RlSessionGetFlags());
     case 0x170032:
@@ -445,10 +445,24 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityRefDestroy);
     case 0x170433:
         return Fn(LiEntityRefPrepend);
+    case 0x170438:
+        return Fn(LiShaderStringGetIndex);
+    case 0x170439:
+        return Fn(LiShaderIndexGetString);
+    case 0x17043A:
+        return Fn(LiShaderEnumGetIndices);
+    case 0x17043B:
+        return Fn(LiShaderEnquireByIndex);
     case 0x17043C:
         return Fn(LiShaderGetIndex);
+    case 0x17043D:
+        return Fn(LiShaderQueryArgByIndex);
+    case 0x17043E:
+        return Fn(LiShaderSetArgByIndex);
     case 0x17043F:
         return Fn(LiShaderCreateByIndex);
+    case 0x170440:
+        return Fn(LiShaderClassGetIndices);
     case 0x170441:
         return Fn(LiPrimitiveGetEntity);
     case 0x170442:
@@ -501,6 +515,8 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiSessionManagerInitialise);
     case 0x17045E:
         return Fn(LiEntityCreatePlugIn);
+    case 0x1704B0:
+        return Fn(RlShaderIndexRegisterPrototype);
     case 0x1704B1:
         return Fn(RlSessionStringFromMultiByte);
     default:
@@ -580,6 +596,13 @@ LtStatus LiSessionManagerInitialise(LtNat32 flags)
         // notifications, its start step runs with the manager open inside
         // a progress level of its own, the kit is no longer starting, and
         // the manager stays open.
+        // The shader index is loaded (or, with flag 0x10, compiled) before
+        // the classes start; a failed load fails the opening.
+        LtStatus loaded = RlShaderIndexLoad(flags & 0x10);
+        if (loaded & 2) {
+            rl_sn_func_end(lock);
+            return loaded;
+        }
         LtStatus hooked = RlSessionNotifyHookProgress();
         LtStatus level = RlProgressBegin(nullptr, 0x170100, (flags & 0x8) ? 0x9 : 0x10009, 606, nullptr, 0);
         g_snState->managerOpen = 1;

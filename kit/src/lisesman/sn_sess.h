@@ -57,6 +57,10 @@ struct RlSessionRecord
     LtNat32 extraPrimitivesId = 0;
     RlSessionMessageRecord message{};
     LtNat32 flags = 0;
+    // Reals by which shader arguments marked for scaling are multiplied
+    // when set and divided when read (the application's units).
+    double unitFactor = 1.0;
+    double alternateUnitFactor = 1.0;
 };
 
 // The arguments of a session action, in the order the action lists them.

@@ -44,8 +44,11 @@ constexpr LtNat32 kRlShidxSun = 989;
 // entries made by "define" statements.
 constexpr LtNat32 kRlShidxFirstDynamic = 4000;
 constexpr LtNat32 kRlShidxFirstDefined = 3500;
-// Entry numbers are 16 bits: a table never has more slots.
-constexpr LtNat32 kRlShidxMaxTable = 65536;
+// Entry numbers are 16 bits and the stored table size is too: a table
+// never has more than 0xFFFF slots, so entry numbers run up to 65,534.
+constexpr LtNat32 kRlShidxMaxTable = 0xFFFF;
+// Tables grow by this many slots at a time.
+constexpr LtNat32 kRlShidxGrowth = 500;
 
 // One entry: the common head, then the fields of its kind.
 struct RlShaderIndexEntry
@@ -96,6 +99,29 @@ RlShaderIndexEntry *RlShaderIndexEntryGet(LtNat32 number);
 // The entry's label (a session string owned by the entry), made on first
 // use; none for no entry.
 const char *RlShaderIndexEntryLabel(RlShaderIndexEntry *entry);
+// Makes an empty entry of a type from its free list; frees one with its
+// name, label and text value.
+RlShaderIndexEntry *RlShaderIndexEntryMake(LtNat32 type);
+void RlShaderIndexEntryFree(RlShaderIndexEntry *entry);
+// Makes room for slots below `size`: 0x20000012 beyond the largest table,
+// 0x20000006 when memory runs out.
+LtStatus RlShaderIndexGrow(LtNat32 size);
+// Walks of a sibling list: the first enabled entry from a number on, the
+// next enabled one after an entry; `steps` counts the steps of one walk,
+// which ends after as many steps as the table has slots.
+RlShaderIndexEntry *RlShaderIndexFirstEnabled(LtNat32 number, LtNat32 *steps);
+RlShaderIndexEntry *RlShaderIndexNextEnabled(const RlShaderIndexEntry *entry, LtNat32 *steps);
+LtNat32 RlShaderIndexNextSibling(const RlShaderIndexEntry *entry, LtNat32 *steps);
+// The first enabled child of an entry with that name.
+RlShaderIndexEntry *RlShaderIndexFindChild(const RlShaderIndexEntry *parent, const char *name);
+// Sets the shader database's data version to the index's and posts
+// notification 51 (title, version text, entry count).
+void RlShaderIndexAnnounce();
+// Sorts every class's shaders by label; reverses the argument lists too
+// when asked (the compiler prepends children).
+void RlShaderIndexSortShaders(bool reverseArguments);
+// Frees the operations' result buffers.
+void RlShaderIndexOperationsFree();
 // Whether an entry is an argument, and its kit type.
 bool RlShaderIndexIsArgument(const RlShaderIndexEntry *entry);
 LtNat32 RlShaderIndexArgumentKitType(LtNat32 type);
@@ -157,6 +183,16 @@ LtNat32 RlShaderArgFindPartnerIndex(LtShader shader, LtNat32 index, LtData *part
 // A shader entry's first-use check against the shader database; false
 // when the check failed (the caller disables the entry).
 bool RlShaderIndexVerifyShader(RlShaderIndexEntry *shader, LtNat32 shaderClass);
+
+// The shader database's services the index uses beyond the archive's;
+// weak, since the shader database is a module of its own.
+LI_EXPORT LtStatus LiShaderGetPrototypes(LtNat32 shaderClass, LtNat32 *count, const char *const **names)
+    __attribute__((weak));
+LI_EXPORT LtStatus LiShaderReplace(LtShader shader, const char *name) __attribute__((weak));
+LI_EXPORT LtStatus LiShaderParameterEnquire(LtShader shader, const char *name, LtNat32 what, LtData *out)
+    __attribute__((weak));
+LI_EXPORT RlParameter *LiShaderArgFindFromName(LtShaderPrototype prototype, const char *name)
+    __attribute__((weak));
 
 // The public calls: each takes the session function lock of its own code.
 LI_EXPORT LtStatus LiShaderClassGetIndices(LtNat32 shaderClass, LtNat32 interfaceClass, LtNat32 *classFlags,

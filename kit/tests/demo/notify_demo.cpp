@@ -18,8 +18,22 @@ int main()
                               FakeJpegDriverEntry, FakeObjectEntry, LiEntrySessionManager})
         if (LiInstallModule(entry) != 0)
             return 1;
-    if (LiSystemStart() != 0 || LiSessionManagerInitialise(0) != 0)
+    if (LiSystemStart() != 0)
         return 1;
+    // The shader index the build compiled beside the library, loaded
+    // without its announcements reaching the console.
+    LtData index{};
+    index.type = LtTypeString;
+    index.value.str = ZURTKIT_SHADER_INDEX;
+    LtData console{}, quiet{};
+    LiControlGet(0x170003, &console);
+    quiet.type = LtTypeFunc;
+    quiet.value.func = reinterpret_cast<LtFunc>(
+        +[](void *, LtNat32, LtNat32, const char *, LtData *, const LtData *, LtNat32) { return 0; });
+    LiControlSet(0x170003, &quiet);
+    if (LiControlSet(0x170010, &index) != 0 || LiSessionManagerInitialise(0) != 0)
+        return 1;
+    LiControlSet(0x170003, &console);
     const char *questions[] = {"Keep the first?", "Keep the second?", "Keep the third?", "Keep the fourth?"};
     for (const char *q : questions) {
         LtData text{};

@@ -5,6 +5,13 @@
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_shade.h"
+#include "sn_shidx.h"
+
+#include "limemman.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -72,6 +79,7 @@ void FakeShaderIndexAddDefaults()
                              "Texture Space", "Foreground",  "Background",   "Light"};
     for (LtNat32 i = 0; i < 8; ++i)
         FakeShaderIndexLabels()[i + 1] = classes[i];
+    FakeShaderIndexInstall();
 }
 
 void FakeShaderIndexClear()
@@ -80,73 +88,6 @@ void FakeShaderIndexClear()
     FakeShaderIndexArguments().clear();
     FakeShaderIndexFlags().clear();
     FakeShaderIndexLabels().clear();
-}
-
-namespace
-{
-
-const FakeIndexArgument *ArgumentEntry(LtNat32 index)
-{
-    for (const auto &[shader, arguments] : FakeShaderIndexArguments())
-        for (const FakeIndexArgument &a : arguments)
-            if (a.index == index)
-                return &a;
-    return nullptr;
-}
-
-} // namespace
-
-const char *RlShaderIndexGetString(LtNat32 index)
-{
-    auto it = FakeShaderIndexLabels().find(index);
-    return it == FakeShaderIndexLabels().end() ? nullptr : it->second.c_str();
-}
-
-LtStatus RlShaderEnquireByIndex(LtNat32 index, LtNat32 *shaderClass, LtNat32 *flags, LtNat32 *count,
-                                const uint16_t **arguments)
-{
-    static std::vector<uint16_t> numbers;
-    auto it = FakeShaderIndex().find(index);
-    if (it == FakeShaderIndex().end())
-        return 0x20000012;
-    numbers.clear();
-    for (const FakeIndexArgument &a : FakeShaderIndexArguments()[index])
-        numbers.push_back(static_cast<uint16_t>(a.index));
-    *shaderClass = it->second.first;
-    *flags = FakeShaderIndexFlags()[index];
-    *count = static_cast<LtNat32>(numbers.size());
-    *arguments = numbers.data();
-    return 0;
-}
-
-LtStatus RlShaderQueryArgByIndex(LtShader shader, LtNat32 index, LtNat32 query, LtNat32, LtData *out)
-{
-    const FakeIndexArgument *a = ArgumentEntry(index);
-    if (!a || !out)
-        return 0x20000012;
-    if (query == 0x17000A) {
-        *out = LtData{};
-        out->type = LtTypeBitfield;
-        out->value.n32 = a->flags;
-        return 0;
-    }
-    return query == 0x170002 && shader ? LiShaderGetArg(shader, a->name.c_str(), out) : 0x20000012;
-}
-
-LtStatus RlShaderSetArgByIndex(LtShader shader, LtNat32 index, LtNat32, const LtData *value)
-{
-    const FakeIndexArgument *a = ArgumentEntry(index);
-    return a && shader && value ? LiShaderSetArg(shader, a->name.c_str(), value) : 0x20000012;
-}
-
-LtStatus RlShaderIndexQuery(LtNat32 index, LtNat32 query, LtData *out)
-{
-    if (!out || query != 0x170023 || !FakeShaderIndex().count(index))
-        return 0x20000012;
-    *out = LtData{};
-    out->type = LtTypeBitfield;
-    out->value.n32 = FakeShaderIndexFlags()[index];
-    return 0;
 }
 
 FakeCreatorRecord &FakeCreatorCalls()
@@ -165,22 +106,72 @@ void FakeCreatorReset()
     FakePrimitiveEntities().clear();
 }
 
-LtShader RlShaderCreateByIndex(LtNat32 shaderClass, LtNat32 index)
+void FakeShaderIndexInstall()
 {
-    auto it = FakeShaderIndex().find(index);
-    if (it == FakeShaderIndex().end())
-        return nullptr;
-    return LiShaderCreate(shaderClass ? shaderClass : it->second.first, it->second.second.c_str());
+    RlShaderIndexState *ix = RlShaderIndex();
+    if (!ix)
+        return;
+    RlShaderIndexFree();
+    LtNat32 largest = 8;
+    for (const auto &[index, entry] : FakeShaderIndex())
+        largest = std::max(largest, index);
+    for (const auto &[shader, arguments] : FakeShaderIndexArguments())
+        for (const FakeIndexArgument &a : arguments)
+            largest = std::max(largest, a.index);
+    if (RlShaderIndexGrow(largest + 1) != 0)
+        return;
+    auto put = [ix](LtNat32 type, LtNat32 number, const char *name, LtNat32 parent) {
+        RlShaderIndexEntry *e = RlShaderIndexEntryMake(type);
+        const size_t n = std::strlen(name) + 1;
+        e->number = static_cast<uint16_t>(number);
+        e->parent = static_cast<uint16_t>(parent);
+        e->name = static_cast<char *>(LiAllocate(n));
+        std::memcpy(e->name, name, n);
+        auto label = FakeShaderIndexLabels().find(number);
+        if (label != FakeShaderIndexLabels().end())
+            e->label = RlSessionStringOps()->duplicate(label->second.c_str());
+        auto flags = FakeShaderIndexFlags().find(number);
+        if (flags != FakeShaderIndexFlags().end())
+            e->flags = static_cast<uint16_t>(flags->second);
+        ix->table[number] = e;
+        ++ix->count;
+        if (RlShaderIndexEntry *p = RlShaderIndexEntryGet(parent)) {
+            e->nextSibling = p->firstChild;
+            p->firstChild = e->number;
+        }
+        return e;
+    };
+    for (LtNat32 c = 8; c >= 1; --c) {
+        RlShaderIndexEntry *e = put(kRlShidxClass, c, ("class " + std::to_string(c)).c_str(), 0);
+        e->code = 0x50000 + c;
+        e->nextSibling = static_cast<uint16_t>(ix->classRoot);
+        ix->classRoot = c;
+    }
+    for (const auto &[index, entry] : FakeShaderIndex()) {
+        put(kRlShidxShader, index, entry.second.c_str(), entry.first - 0x50000);
+        // Arguments in their listed order: made last to first.
+        auto arguments = FakeShaderIndexArguments().find(index);
+        if (arguments == FakeShaderIndexArguments().end())
+            continue;
+        for (auto a = arguments->second.rbegin(); a != arguments->second.rend(); ++a)
+            put(0x103, a->index, a->name.c_str(), index)->flags = static_cast<uint16_t>(a->flags);
+    }
 }
 
-LtNat32 RlShaderGetIndex(LtShader shader)
+void FakeShaderIndexRemove(LtNat32 index)
 {
-    if (!shader || !shader->prototype)
-        return 0;
-    for (const auto &[index, entry] : FakeShaderIndex())
-        if (entry.first == shader->prototype->shaderClass && entry.second == shader->prototype->name)
-            return index;
-    return 0;
+    RlShaderIndexEntry *e = RlShaderIndexEntryGet(index);
+    if (!e)
+        return;
+    RlShaderIndexEntry *c = RlShaderIndexEntryGet(e->parent);
+    for (uint16_t *link = &c->firstChild; *link; link = &RlShaderIndexEntryGet(*link)->nextSibling)
+        if (*link == index) {
+            *link = e->nextSibling;
+            break;
+        }
+    RlShaderIndex()->table[index] = nullptr;
+    --RlShaderIndex()->count;
+    RlShaderIndexEntryFree(e);
 }
 
 LtEntity RlShaderEntityCreate(const char *name, LtShader shader)

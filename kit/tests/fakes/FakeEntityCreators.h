@@ -1,6 +1,6 @@
-// Stand-ins for the entity classes' constructors and the shader index: a
-// shader index that maps index numbers to prototypes of the fake shader
-// database, and constructors that make a test-class entity of the right
+// Stand-ins for the entity classes' constructors: a shader index filled
+// with entries that name prototypes of the fake shader database, and
+// constructors that make a test-class entity of the right
 // class number and count their calls.
 #pragma once
 
@@ -29,10 +29,17 @@ std::map<LtNat32, LtNat32> &FakeShaderIndexFlags();
 std::map<LtNat32, std::string> &FakeShaderIndexLabels();
 // Index entries of FakeShaderDbAddDefaults's prototypes: 20 "plain", 28
 // "matte", 41 "plastic", 70 and 80 "none", 587 "goniometric" and 989
-// "sun", with labels for them and the class entries 1 to 8.
+// "sun", with labels for them and the class entries 1 to 8, put into the
+// session manager's index.
 void FakeShaderIndexAddDefaults();
 // Empties the index stand-in.
 void FakeShaderIndexClear();
+// Puts the maps into the session manager's shader index in place of what
+// it holds: class entries 1 to 8, a shader entry per number with its
+// argument entries, labels and flags; call it again after changing them.
+// Removing an entry takes it out.
+void FakeShaderIndexInstall();
+void FakeShaderIndexRemove(LtNat32 index);
 
 struct FakeCreatorRecord
 {

@@ -79,6 +79,12 @@ LtStatus Store(LtShader shader, const char *name, const LtData *value)
 
 } // namespace
 
+int &FakeShadersMade()
+{
+    static int made = 0;
+    return made;
+}
+
 int &FakeShadersLive()
 {
     static int live = 0;
@@ -142,6 +148,10 @@ void FakeShaderDbAddDefaults()
     FakeShaderDbAdd(0x50002, "matte", 0x07040000, factors);
     FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
     FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
+    FakeShaderDbAdd(0x50005, "auto axis", 0x07040000, {{"scale", LtTypeFloat, real(1)}});
+    FakeShaderDbAdd(0x50005, "st layout", 0x07040000,
+                    {{"rotation", LtTypeFloat, real(0)}, {"s scale", LtTypeFloat, real(1)}});
+    FakeShaderDbAdd(0x50005, "concatenate", 0x07040000, {});
     FakeShaderDbAdd(0x50008, "sun", 0x07040000,
                     {{"intensity", LtTypeFloat, real(1)},
                      {"time", LtTypeGenericPtr, none},
@@ -318,6 +328,7 @@ LtShader LiShaderCreate(LtNat32 shaderClass, const char *name)
     auto *shader = new _LtShader;
     shader->prototype = p;
     ++FakeShadersLive();
+    ++FakeShadersMade();
     return shader;
 }
 

@@ -77,7 +77,8 @@ struct FakeShaderData
 
 // Adds the prototypes the kit's defaults and owned-data shaders use:
 // "plain" (colour), "plastic" and "matte" (reflectance), "none"
-// (transparency and displacement), "sun" (with its "time" and "sky type"
+// (transparency and displacement), "auto axis", "st layout" and
+// "concatenate" (texture space), "sun" (with its "time" and "sky type"
 // objects) and "goniometric" (with its "data" and "free") in the light
 // class.
 void FakeShaderDbAddDefaults();
@@ -87,3 +88,5 @@ void FakeShaderDbClear();
 void FakeShaderListDestroy(LtShaderReference *list);
 // Live shaders and materials.
 int &FakeShadersLive();
+// Shaders made by LiShaderCreate since the start.
+int &FakeShadersMade();

@@ -214,7 +214,11 @@ TEST_F(Notifications, SilentLevelsAndNestedEnds)
 
 TEST_F(Notifications, KitProgressBecomesSessionProgress)
 {
+    UseShippedShaderIndex();
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
+    // The index's load was announced (54 loading, 51 loaded).
+    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{54, 51}));
+    Log().clear();
     EXPECT_EQ(LiCallBackGet(0x1000C), reinterpret_cast<LtFunc>(RlKitProgressCallback));
     ASSERT_EQ(RlKitProgressCallback(0x200102, nullptr), 0u);
     LtData half{};

@@ -38,6 +38,11 @@ LtData Real(double v)
 class PublicApi : public SessionManagerTest
 {
 protected:
+    void SetUp() override
+    {
+        SessionManagerTest::SetUp();
+        FakeShaderIndexInstall();
+    }
     void BeforeStart() override
     {
         const std::vector<FakeParameter> reals = {
@@ -256,7 +261,7 @@ TEST_F(PublicApi, MaterialPresetTable)
     EXPECT_EQ(specular.value.v[1], 1.0);
 
     // A shader the index lacks: the half-built material goes, no entity.
-    FakeShaderIndex().erase(888);
+    FakeShaderIndexRemove(888);
     EXPECT_EQ(LiEntityCreateMaterial(nullptr, reinterpret_cast<LtMaterial>(4)), nullptr);
     EXPECT_EQ(FakeCreatorCalls().calls[3], 5);
     // Five materials with two shaders each are all that is left.

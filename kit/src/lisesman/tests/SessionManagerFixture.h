@@ -8,7 +8,18 @@
 #include "liiomgr.h"
 #include "lirlaio.h"
 #include "lisesman.h"
+#include "sn_shidx.h"
 #include "sn_vars.h"
+
+#include <string>
+
+// Points the session manager at the shader index the build compiled beside
+// the library, so that opening the manager loads it.
+inline void UseShippedShaderIndex()
+{
+    std::string library = ZURTKIT_LIBRARY;
+    RlShaderIndexSetFileName((library.substr(0, library.find_last_of('/')) + "/shaders.lob").c_str());
+}
 
 class SessionManagerTest : public ::testing::Test
 {

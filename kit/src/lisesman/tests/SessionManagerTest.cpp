@@ -104,24 +104,27 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     Steps().clear();
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_TRUE(Steps().empty()) << "the purge step waits for the manager to open";
+    UseShippedShaderIndex();
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     EXPECT_EQ(g_snState->managerOpen, 1u);
     ASSERT_FALSE(Steps().empty());
-    EXPECT_EQ(Steps()[0], "start sn_utils") << "opening runs the start step";
+    EXPECT_EQ(Steps()[0], "start sn_shade") << "opening runs the start step";
     EXPECT_EQ(g_rlRegistry->starting, 0) << "the kit is no longer starting";
     Steps().clear();
     EXPECT_EQ(LiSessionManagerInitialise(0), 0u);
     EXPECT_TRUE(Steps().empty()) << "an open manager is not opened again";
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ",
-                                                 "purge sn_utils", "purge sn_emask", "purge sn_tree",
+                                                 "purge sn_shade", "purge sn_utils", "purge sn_emask",
+                                                 "purge sn_tree",
                                                  "purge sn_sess", "purge sn_ref"}));
     Steps().clear();
     EXPECT_EQ(LiSystemTerminate(), 0u);
     EXPECT_EQ(Steps(),
               (std::vector<std::string>{"terminate sn_ref", "terminate sn_sess", "terminate sn_tree",
-                                        "terminate sn_emask", "terminate sn_utils", "terminate sn_journ",
-                                        "terminate sn_strng", "terminate sn_notfy", "terminate sn_thred"}));
+                                        "terminate sn_emask", "terminate sn_utils", "terminate sn_shade",
+                                        "terminate sn_journ", "terminate sn_strng", "terminate sn_notfy",
+                                        "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 

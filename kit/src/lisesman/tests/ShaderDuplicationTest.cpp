@@ -187,10 +187,10 @@ TEST_F(ShaderDuplication, ShaderWithoutIndexEntryIsStillDestroyedWithItsDataAndR
 {
     // The entry is gone, as when a shader library was loaded after the
     // index was built; the shader and its objects must not leak.
-    FakeShaderIndex().erase(989);
+    FakeShaderIndexRemove(989);
     LtShader sun = Sun();
     EXPECT_EQ(RlShaderDestroyWithData(sun), 0x20000012u);
-    FakeShaderIndex().erase(587);
+    FakeShaderIndexRemove(587);
     EXPECT_EQ(RlShaderDestroyWithData(Goniometric(false)), 0x20000012u);
     EXPECT_EQ(FakeEmissionSetsLive(), m_sets);
     EXPECT_EQ(RlShaderDestroyWithData(nullptr), 0x20000012u);
@@ -237,6 +237,7 @@ TEST_F(ShaderDuplication, DebugListingPrintsLabelsAndArgumentsOfIndexedShadersOn
     RlSessionTraceSetSink([](const char *text) { g_traced->push_back(text); });
     FakeShaderIndexArguments()[41] = {{4101, "roughness", 0}};
     FakeShaderIndexLabels()[4101] = "Roughness";
+    FakeShaderIndexInstall();
     LtShader plastic = LiShaderCreate(0x50002, "plastic");
     SetReal(plastic, "roughness", 0.25);
     EXPECT_EQ(RlShaderDebugPrint(nullptr, nullptr, 0), 0u);
@@ -250,7 +251,7 @@ TEST_F(ShaderDuplication, DebugListingPrintsLabelsAndArgumentsOfIndexedShadersOn
     EXPECT_EQ(traced[3], "    0:        Roughness ");
     EXPECT_EQ(traced[4], "         0.25\n");
 
-    FakeShaderIndex().erase(41);
+    FakeShaderIndexRemove(41);
     traced.clear();
     EXPECT_EQ(RlShaderDebugPrint(nullptr, plastic, kRlShaderListLabels | kRlShaderListArguments),
               0x20000012u);
