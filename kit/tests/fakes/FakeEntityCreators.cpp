@@ -6,6 +6,7 @@
 #include "sn_entty.h"
 #include "sn_shade.h"
 #include "sn_shidx.h"
+#include "sn_strng.h"
 
 #include "limemman.h"
 

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -82,7 +83,11 @@ inline const std::string &Folder()
         char pattern[] = "/tmp/shidxkitXXXXXX";
         if (!mkdtemp(pattern) || !Start(reinterpret_cast<LtFunc>(Quiet)))
             std::abort();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        // Kept in a plain array: the exit handler runs after the string's
+        // destructor.
+        static char removed[sizeof pattern];
+        std::memcpy(removed, pattern, sizeof pattern);
+        std::atexit([] { std::filesystem::remove_all(removed); });
         return std::string(pattern);
     }();
     return folder;
