@@ -458,7 +458,11 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
             body = object;
         } else {
             t->lastKnown = true;
-            if (found == kFailedObject) {
+            // A writer defers only objects the module allocates, so a
+            // deferred mention of an object its type's reader made is
+            // damage: its body would be read into the object itself, as
+            // if the object were the place that holds it.
+            if (found == kFailedObject || (deferred && ReaderMade(t))) {
                 void *none = nullptr;
                 std::memcpy(target, &none, sizeof none);
                 return 2;

@@ -426,4 +426,90 @@ TEST_F(DataObject, NestedCompressionMeetsTheDepthCap)
     }
 }
 
+// Objects whose type's reader makes them itself (an entity, a string) are
+// read through the place that will hold them. A damaged stream that
+// mentions one already read as deferred must not hand that object to the
+// reader as a place: every single-byte change of the stream's body either
+// reads or fails, and the reader sees only the pair's two places.
+constexpr LtNat32 kMade = 1005, kMadePair = 1006;
+
+std::vector<void *> g_madePlaces;
+std::vector<Node *> g_madeNodes;
+
+LtStatus WriteMade(LtNat32, LtNat32, void *place, RlObjectStream *s)
+{
+    Node *n = *static_cast<Node **>(place);
+    return RlObjectWrite(nullptr, 2, &n->value, s);
+}
+
+LtStatus ReadMade(LtNat32, LtNat32, void *place, LtNat32, RlObjectStream *s)
+{
+    g_madePlaces.push_back(place);
+    auto *n = static_cast<Node *>(LiAllocate(sizeof(Node)));
+    if (!n)
+        return 0x20000006;
+    g_madeNodes.push_back(n);
+    n->next = nullptr;
+    *static_cast<Node **>(place) = n;
+    return RlObjectRead(nullptr, 2, &n->value, s);
+}
+
+TEST_F(DataObject, ADeferredMentionOfAReaderMadeObjectIsRefused)
+{
+    ASSERT_EQ(RlObjectTypeDeclare(kMade, 1, 0, nullptr, nullptr, nullptr, nullptr, 0), 0u);
+    ASSERT_EQ(RlObjectTypeSetWriteFunc(kMade, WriteMade, nullptr), 0u);
+    ASSERT_EQ(RlObjectTypeSetReadFunc(kMade, ReadMade, nullptr), 0u);
+    const LtNat32 codes[] = {kMade | kObjectPointer, kMade | kObjectPointer}, counts[] = {1, 1},
+                  offsets[] = {offsetof(Pair, a), offsetof(Pair, b)}, since[] = {1, 1};
+    ASSERT_EQ(RlObjectTypeDeclare(kMadePair, 1, 2, codes, counts, offsets, since, sizeof(Pair)), 0u);
+    Node node{77, nullptr};
+    Pair pair{&node, &node};
+    const size_t empty = WriteStream([](RlObjectStream *) {}).size();
+    ByteVector bytes =
+        WriteStream([&](RlObjectStream *s) { ASSERT_EQ(LiDataObjectWrite(kMadePair, &pair, s), 0u); });
+    ASSERT_GT(bytes.size(), empty);
+    {
+        // Undamaged, the second mention is the first object.
+        RlObjectStream *r = ReadStream(bytes);
+        Pair back{};
+        ASSERT_EQ(LiDataObjectRead(kMadePair, &back, r), 0u);
+        ASSERT_NE(back.a, nullptr);
+        EXPECT_EQ(back.a, back.b);
+        EXPECT_EQ(back.a->value, 77u);
+        RlObjectStreamClose(r, false);
+        for (Node *n : g_madeNodes)
+            LiDeallocate(n);
+        g_madeNodes.clear();
+        g_madePlaces.clear();
+    }
+    // The body lies between the header and the closing words of an empty
+    // stream; some margin either side costs nothing.
+    const size_t from = empty > 16 ? empty - 16 : 0;
+    size_t reads = 0;
+    for (size_t at = from; at < bytes.size(); ++at) {
+        for (int value = 0; value < 256; ++value) {
+            if (value == bytes[at])
+                continue;
+            ByteVector damaged = bytes;
+            damaged[at] = static_cast<unsigned char>(value);
+            RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+            RlObjectStreamSetMemory(r, damaged.data(), static_cast<LtNat32>(damaged.size()), false);
+            Pair back{};
+            if (RlObjectStreamHeader(r) == 0) {
+                LiDataObjectRead(kMadePair, &back, r);
+                ++reads;
+            }
+            RlObjectStreamClose(r, false);
+            for (void *place : g_madePlaces)
+                ASSERT_TRUE(place == &back.a || place == &back.b) << "byte " << at << " value " << value;
+            for (Node *n : g_madeNodes)
+                LiDeallocate(n);
+            g_madeNodes.clear();
+            g_madePlaces.clear();
+        }
+    }
+    EXPECT_GT(reads, 0u);
+}
+
+
 } // namespace
