@@ -14,13 +14,17 @@
 
 #include "liiomgr.h"
 #include "liobject.h"
+#include "sn_bind.h"
+#include "sn_entty.h"
 #include "sn_store.h"
+#include "sn_updat.h"
 #include "sn_vars.h"
 
 #include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -28,6 +32,7 @@ namespace
 constexpr LtStatus kBadArgument = 0x20000012;
 constexpr LtStatus kNoMemory = 0x20000006;
 constexpr LtNat32 kNodeFreeList = 0x170016;
+constexpr LtNat32 kListFreeList = 0x170014;
 constexpr LtNat32 kComplement = 0x80000000u;
 constexpr int kFlagCount = 1024;
 // Unpacked words after the header: group 0 at 1..8, group 1 at 9..16,
@@ -69,6 +74,7 @@ uint64_t HashWords(const LtNat32 *words, LtNat32 size)
 struct MaskModule
 {
     RlFreeList *nodes = nullptr;
+    RlFreeList *lists = nullptr;
     MaskNode *interned = nullptr;
     LtNat32 predefinedCount = kPredefined;
     MaskNode *predefined[kPredefined] = {};
@@ -376,7 +382,12 @@ LtStatus RlEntityMaskInitialise()
     if (!m)
         return kNoMemory;
     m->nodes = LiFreeListCreate(kNodeFreeList, sizeof(MaskNode));
-    if (!m->nodes) {
+    m->lists = LiFreeListCreate(kListFreeList, sizeof(RlEntityList));
+    if (!m->nodes || !m->lists) {
+        if (m->nodes)
+            LiFreeListDestroy(m->nodes);
+        if (m->lists)
+            LiFreeListDestroy(m->lists);
         delete m;
         return kNoMemory;
     }
@@ -405,7 +416,7 @@ LtStatus RlEntityMaskPurge()
 {
     if (!g_masks)
         return kBadArgument;
-    return LiFreeListPurge(g_masks->nodes);
+    return LiFreeListPurge(g_masks->nodes) | LiFreeListPurge(g_masks->lists);
 }
 
 LtStatus RlEntityMaskTerminate()
@@ -424,6 +435,7 @@ LtStatus RlEntityMaskTerminate()
             n = nullptr;
         }
     LiFreeListDestroy(m->nodes);
+    LiFreeListDestroy(m->lists);
     delete m;
     g_masks = nullptr;
     return 0;
@@ -639,4 +651,440 @@ LtStatus RlEntityMaskDebugPrint(_LtEntityMask *mask)
         }
     }
     return RlSessionTrace(nullptr, "\n");
+}
+
+// ---- Entity child lists ---------------------------------------------------
+//
+// Entities chain through their nodes' sibling links. A node is in a chain
+// when it is the chain's first or has a previous sibling; the list keeps
+// its last node too, so adding at either end and removing are constant
+// time.
+
+LcUnknownElement *RlArchiveObjectRelease(LcUnknownElement *element);
+
+namespace
+{
+
+RlEntityNode *LiveNode(LtEntity entity)
+{
+    RlEntityNode *n = entity ? RlEntityNodeOf(entity) : nullptr;
+    return n && n->body && n->applicationWord != kRlDestroyedWord ? n : nullptr;
+}
+
+// The class an entity counts as in a list: a link's own class, else the
+// class of what it leads to.
+LtNat32 ListClass(LtEntity entity)
+{
+    LtNat32 link = 0;
+    const LtNat32 type = RlEntityGetType(entity, &link);
+    return link ? link : type;
+}
+
+// Whether a node is in the list's chain. The tree clears a node's parent
+// before it asks the container to let go of it, so a node without parent
+// is judged by its links alone; one with a parent must share the chain's.
+bool Chained(const RlEntityList *list, const RlEntityNode *n)
+{
+    if (!n || !list->first)
+        return false;
+    if (n == list->first)
+        return true;
+    if (!n->previousSibling || n->previousSibling->nextSibling != n)
+        return false;
+    return !n->parent || !list->first->parent || n->parent == list->first->parent;
+}
+
+void Unlink(RlEntityList *list, RlEntityNode *n)
+{
+    if (n == list->first)
+        list->first = n->nextSibling;
+    else
+        n->previousSibling->nextSibling = n->nextSibling;
+    if (n->nextSibling)
+        n->nextSibling->previousSibling = n->previousSibling;
+    if (n == list->last)
+        list->last = n->previousSibling;
+    n->previousSibling = n->nextSibling = nullptr;
+    --list->count;
+}
+
+// Puts n before `before` (none: at the end).
+void LinkBefore(RlEntityList *list, RlEntityNode *n, RlEntityNode *before)
+{
+    RlEntityNode *after = before ? before->previousSibling : list->last;
+    n->previousSibling = after;
+    n->nextSibling = before;
+    if (after)
+        after->nextSibling = n;
+    else
+        list->first = n;
+    if (before)
+        before->previousSibling = n;
+    else
+        list->last = n;
+    ++list->count;
+}
+
+void ForgetClass(RlEntityList *list, LtNat32 cls)
+{
+    if (!(list->options & kRlListTyped))
+        return;
+    list->classes =
+        list->count == 0 ? kRlMaskNone : RlEntityMaskOfFlags(list->classes, kRlMaskDifference, cls);
+}
+
+// Destroys one chained entity. Its container's child slot normally takes
+// it out of the chain while it is destroyed; when nothing does (a list
+// without a container, or one whose container is being destroyed itself)
+// it is taken out here, from the neighbours noted before, so the chain
+// never keeps a freed node.
+LtStatus DestroyChained(RlEntityList *list, RlEntityNode *n, LtNat32 flags)
+{
+    const LtEntity handle = n->handle;
+    const LtNat32 cls = ListClass(handle);
+    RlEntityNode *before = n->previousSibling, *after = n->nextSibling;
+    const LtStatus status = RlEntityDestroy(handle, flags);
+    if (status & 2)
+        return status;
+    const bool still = before ? before->nextSibling == n : list->first == n;
+    if (still) {
+        if (before)
+            before->nextSibling = after;
+        else
+            list->first = after;
+        if (after)
+            after->previousSibling = before;
+        else
+            list->last = before;
+        --list->count;
+        ForgetClass(list, cls);
+        if (RlEntityNode *alive = RlEntityNodeOf(handle); alive == n)
+            n->previousSibling = n->nextSibling = nullptr;
+    }
+    return status;
+}
+
+LtStatus DestroyAll(RlEntityList *list, LtNat32 flags)
+{
+    LtStatus status = 0;
+    for (RlEntityNode *n = list->first; n;) {
+        RlEntityNode *next = n->nextSibling;
+        status |= DestroyChained(list, n, flags) & ~LtStatus(2);
+        n = next;
+    }
+    return list->count ? 2 : (status & ~LtStatus(2));
+}
+
+LtNat32 g_readKeepBits = 0;
+
+} // namespace
+
+RlEntityList *RlEntityListCreate(LtNat32 options, _LtEntityMask *filter)
+{
+    if (!g_masks)
+        return nullptr;
+    auto *list = static_cast<RlEntityList *>(LiFreeListAllocate(g_masks->lists));
+    if (!list)
+        return nullptr;
+    *list = RlEntityList{};
+    list->filter = filter;
+    list->options = options & 0xFFFF;
+    list->classes = kRlMaskNone;
+    return list;
+}
+
+LtStatus RlEntityListAdd(RlEntityList *list, LtEntity entity, LtEntity position, LtNat32 mode)
+{
+    RlEntityNode *n = LiveNode(entity);
+    if (!list || !n)
+        return kBadArgument;
+    const bool typed = list->options & kRlListTyped, move = mode & 0x100000;
+    if (!typed && entity == list->side)
+        return 0;
+    const bool chained = Chained(list, n);
+    if (chained && !move)
+        return kBadArgument;
+    RlEntityNode *at = position ? LiveNode(position) : nullptr;
+    if (position && (!at || at == n || !Chained(list, at)))
+        return kBadArgument;
+    const LtNat32 cls = ListClass(entity);
+    if (typed && RlEntityMaskHasFlags(list->classes, cls)) {
+        for (RlEntityNode *c = list->first; c; c = c->nextSibling)
+            if (c != n && ListClass(c->handle) == cls) {
+                if (LtStatus status = DestroyChained(list, c, 1); status & 2)
+                    return status;
+                break;
+            }
+    }
+    if (list->first && chained) {
+        if (list->count == 1)
+            return 0;
+        Unlink(list, n);
+        ForgetClass(list, cls);
+    }
+    RlEntityNode *reference = at ? at : (mode & 8) ? list->last : list->first;
+    LinkBefore(list, n, !reference ? nullptr : (mode & 8) ? reference->nextSibling : reference);
+    if (typed)
+        list->classes = RlEntityMaskOfFlags(list->classes, kRlMaskUnion, cls);
+    return 0;
+}
+
+LtStatus RlEntityListRemove(RlEntityList *list, LtEntity entity)
+{
+    if (!list || !entity)
+        return kBadArgument;
+    if (!(list->options & kRlListTyped) && entity == list->side) {
+        list->side = nullptr;
+        return 0;
+    }
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    if (!n || !Chained(list, n))
+        return kBadArgument;
+    const LtNat32 cls = LiveNode(entity) ? ListClass(entity) : 0;
+    Unlink(list, n);
+    ForgetClass(list, cls);
+    return 0;
+}
+
+int RlEntityListCollect(RlEntityList *list, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *out)
+{
+    if (!list || !out)
+        return -1;
+    int counter = 0;
+    for (RlEntityNode *n = list->last; n; n = n->previousSibling)
+        RlEntityChildListAdd(out, n->handle, filter, flags, &counter);
+    if (!(list->options & kRlListTyped) && list->side)
+        RlEntityChildListAdd(out, list->side, filter, flags, &counter);
+    return counter;
+}
+
+LtStatus RlEntityListCopy(RlEntityList *list, LtNat32 flags, RlEntityList **out)
+{
+    if (!list || !out)
+        return kBadArgument;
+    *out = nullptr;
+    RlEntityList *copy = RlEntityListCreate(list->options, list->filter);
+    if (!copy)
+        return kNoMemory;
+    LtStatus status = 0;
+    if (!(flags & 8))
+        for (RlEntityNode *n = list->last; n; n = n->previousSibling)
+            if (LtEntity made = RlEntityCopy(n->handle, nullptr, flags))
+                status |= RlEntityListAdd(copy, made, nullptr, 0) & ~LtStatus(2);
+    *out = copy;
+    return status;
+}
+
+LtStatus RlEntityListDestroyEntities(RlEntityList *list, LtNat32 flags)
+{
+    return list ? DestroyAll(list, flags) : 0;
+}
+
+LtStatus RlEntityListDestroy(RlEntityList *list, LtNat32 flags)
+{
+    if (!list)
+        return 0;
+    if (DestroyAll(list, flags) & 2)
+        return 2;
+    if (list->archiveElement)
+        RlArchiveObjectRelease(list->archiveElement);
+    LiFreeListDeallocate(g_masks->lists, list);
+    return 0;
+}
+
+LtStatus RlEntityListPurge(RlEntityNode *first, LtNat32 flags)
+{
+    LtStatus status = 0;
+    for (RlEntityNode *n = first; n; n = n->nextSibling)
+        status |= RlEntityPurge(n->handle, flags);
+    return status;
+}
+
+bool RlEntityListContains(const RlEntityList *list, LtEntity entity)
+{
+    if (!list || !entity)
+        return false;
+    if (!(list->options & kRlListTyped) && entity == list->side)
+        return true;
+    return Chained(list, RlEntityNodeOf(entity));
+}
+
+bool RlEntityListAccepts(const RlEntityList *list, LtEntity entity, LtEntity position, LtNat32 mode)
+{
+    if (!list || !entity)
+        return false;
+    if (position) {
+        RlEntityNode *at = RlEntityNodeOf(position);
+        if (!list->first || !at || at->parent != list->first->parent)
+            return false;
+    }
+    if (mode & 4)
+        return true;
+    if (!list->filter)
+        return true;
+    if (RlEntityMaskHasFlags(list->filter, 0) && RlEntityIsLeaf(entity))
+        return true;
+    return RlEntityPassesFilter(entity, list->filter);
+}
+
+bool RlEntityListIsEmpty(const RlEntityList *list)
+{
+    return !list || list->count == 0;
+}
+
+LtStatus RlEntityListSetFilter(RlEntityList *list, _LtEntityMask *mask)
+{
+    if (!list)
+        return kBadArgument;
+    list->filter = mask;
+    return 0;
+}
+
+LtStatus RlEntityListGetFilter(const RlEntityList *list, _LtEntityMask **mask)
+{
+    if (!list || !mask)
+        return kBadArgument;
+    *mask = list->filter;
+    return 0;
+}
+
+LtEntity RlEntityListFirst(const RlEntityList *list)
+{
+    return list && list->first ? list->first->handle : nullptr;
+}
+
+LtEntity RlEntityListNext(LtEntity entity)
+{
+    RlEntityNode *n = RlEntityNodeOf(entity);
+    return n && n->nextSibling ? n->nextSibling->handle : nullptr;
+}
+
+LtStatus RlEntityListWrite(RlEntityList *list, void *stream)
+{
+    if (!list || !stream)
+        return kBadArgument;
+    const bool untyped = !(list->options & kRlListTyped);
+    const LtNat32 version = RlEntityArchiveVersion();
+    // Without a chosen older version the list is written in the current
+    // form, the one readers expect from version 22 on.
+    if (version == 0 || RlArchiveWriteVersionInRange(0, 0)) {
+        LtStatus status = WriteWord(list->count, stream) | RlEntityMaskWrite(list->filter, stream) |
+                          WriteWord(list->options, stream);
+        for (RlEntityNode *n = list->last; n && !(status & 2); n = n->previousSibling)
+            status |= RlEntityRefWrite(n->handle, stream);
+        if (untyped && !(status & 2))
+            status |= RlEntityRefWrite(list->side, stream);
+        return status;
+    }
+    std::vector<LtEntity> kept;
+    for (RlEntityNode *n = list->last; n; n = n->previousSibling)
+        if (RlEntityClassWritableAtVersion(n->body->entityClass ? n->body->entityClass->number : 0, version))
+            kept.push_back(n->handle);
+    LtStatus status =
+        WriteWord(static_cast<LtNat32>(kept.size()), stream) | RlEntityMaskWrite(list->filter, stream);
+    if (version >= 22)
+        status |= WriteWord(list->options, stream);
+    for (LtEntity e : kept)
+        if (!(status & 2))
+            status |= RlEntityRefWrite(e, stream);
+    if (version >= 22 && untyped && !(status & 2))
+        status |= RlEntityRefWrite(list->side, stream);
+    return status;
+}
+
+LtStatus RlEntityListRead(void *stream, RlEntityList **out)
+{
+    if (!stream || !out)
+        return kBadArgument;
+    *out = nullptr;
+    const LtNat32 version = LiDataObjectGetVersion(static_cast<RlObjectStream *>(stream), 0x170002);
+    LtNat32 count = 0, options = 0;
+    _LtEntityMask *filter = nullptr;
+    LtStatus status = ReadWord(&count, stream);
+    if (!(status & 2))
+        status |= RlEntityMaskRead(&filter, stream);
+    if (!(status & 2) && version >= 22)
+        status |= ReadWord(&options, stream);
+    if (status & 2)
+        return status;
+    RlEntityList *list = RlEntityListCreate(options, filter);
+    if (!list)
+        return kNoMemory;
+    const LtNat32 keepBits = g_readKeepBits;
+    g_readKeepBits &= ~LtNat32(2);
+    LtNat32 read = 0;
+    // A reference that fails leaves the stream where nothing more can be
+    // read from it: the loop ends there rather than trying `count` times.
+    for (LtNat32 i = 0; i < count; ++i) {
+        LtEntity entity = nullptr;
+        const LtStatus one = RlEntityRefRead(&entity, stream);
+        if (one & 2)
+            break;
+        if (entity && RlEntityListAdd(list, entity, nullptr, 0) == 0)
+            ++read;
+    }
+    g_readKeepBits = keepBits;
+    if (version >= 22 && !(list->options & kRlListTyped)) {
+        LtEntity side = nullptr;
+        const LtStatus one = RlEntityRefRead(&side, stream);
+        if (one & 2) {
+            DestroyAll(list, 0x80000001u);
+            if (list->count == 0)
+                RlEntityListDestroy(list, 0);
+            return one;
+        }
+        if (side) {
+            list->side = side;
+            *out = list;
+            return 0;
+        }
+    }
+    if (count != 0 && read == 0 && !(keepBits & 0x3)) {
+        RlEntityListDestroy(list, 0);
+        return 0x20000002;
+    }
+    *out = list;
+    return 0;
+}
+
+LtNat32 RlEntityListSetReadKeepBits(LtNat32 bits)
+{
+    const LtNat32 before = g_readKeepBits;
+    g_readKeepBits = bits & 0x3;
+    return before;
+}
+
+LtStatus RlEntityListDebugPrint(const RlEntityList *list, LtNat32 flags)
+{
+    if (!list)
+        return 0;
+    if (!(flags & 0x3000000))
+        return RlSessionTrace(nullptr, " %u", list->count);
+    RlSessionTrace(nullptr, "Children:  %u\n", list->count);
+    RlEntityMaskDebugPrint(list->filter);
+    const LtNat32 childFlags = (flags & 0x1000000) ? flags & ~LtNat32(0x1000000) : flags;
+    for (RlEntityNode *n = list->first; n; n = n->nextSibling)
+        RlEntityDebug(n->handle, childFlags);
+    return 0;
+}
+
+int RlEntityListSetEntitySlot(RlEntityList *list, LtEntity entity, LtEntity position, LtNat32 mode)
+{
+    if (mode & 1) {
+        if (mode & 0x10000)
+            return RlEntityListContains(list, entity) ? 0 : 1;
+        if (mode & 0x20000)
+            return RlEntityListAccepts(list, entity, position, mode) ? 0 : 1;
+        return (mode & 0x100000) ? 0 : 1;
+    }
+    if (mode & 0x10000)
+        return RlEntityListRemove(list, entity) == 0 ? 0 : 1;
+    if (mode & (0x20000 | 0x100000))
+        return RlEntityListAdd(list, entity, position, mode) == 0 ? 0 : 1;
+    return 1;
+}
+
+int RlEntityListChildrenSlot(RlEntityList *list, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *out)
+{
+    return RlEntityListCollect(list, filter, flags, out);
 }

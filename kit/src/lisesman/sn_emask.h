@@ -10,11 +10,19 @@
 // handle and handles compare by value. Interned nodes live until the mask
 // component is terminated. A handle that the component never gave out is
 // taken as the empty set rather than read as memory.
+//
+// An entity child list is the record in which a container keeps its
+// children: a chain of entities through their own sibling links, a type
+// filter, and either one side entity held outside the chain or, for a
+// typed list (at most one entity per class), the mask of the classes the
+// chain holds.
 #pragma once
 
 #include "lisesman.h"
 
 #include <cstdint>
+
+class LcUnknownElement;
 
 // Predefined mask handles.
 inline _LtEntityMask *const kRlMaskAll = reinterpret_cast<_LtEntityMask *>(0);
@@ -78,3 +86,74 @@ LtStatus RlEntityMaskRead(_LtEntityMask **mask, void *stream);
 
 // Lists the mask in the session trace.
 LtStatus RlEntityMaskDebugPrint(_LtEntityMask *mask);
+
+// ---- Entity child lists ---------------------------------------------------
+
+struct RlEntityNode;
+
+// Options of a child list.
+constexpr LtNat32 kRlListTyped = 0x1;
+
+struct RlEntityList
+{
+    // First entity of the chain; entities chain through their nodes'
+    // sibling links.
+    RlEntityNode *first;
+    // Classes the list accepts (none: every class).
+    _LtEntityMask *filter;
+    // Untyped list: the one entity held outside the chain, or none.
+    LtEntity side;
+    // Typed list: the classes the chain holds (1 when empty).
+    _LtEntityMask *classes;
+    // Last entity of the chain, so that appending does not walk it.
+    RlEntityNode *last;
+    // Entities in the chain (32 bits, so no number of children wraps).
+    LtNat32 count;
+    LtNat32 options;
+    // Archive object cached for the list, released with it.
+    LcUnknownElement *archiveElement;
+};
+
+// A new empty list, none without memory.
+RlEntityList *RlEntityListCreate(LtNat32 options, _LtEntityMask *filter);
+// Adds an entity (mode 8 after the position or last, otherwise before the
+// position or first; 0x100000 moves an entity already chained). A typed
+// list first destroys the chained entity of the same class; 0x20000012 for
+// a missing list or entity.
+LtStatus RlEntityListAdd(RlEntityList *list, LtEntity entity, LtEntity position, LtNat32 mode);
+// Unlinks an entity, or forgets the side entity; 0x20000012 when neither.
+LtStatus RlEntityListRemove(RlEntityList *list, LtEntity entity);
+// Prepends the entities that pass the filter to the reference list (chain
+// order, side entity first) and answers how many; -1 for no list.
+int RlEntityListCollect(RlEntityList *list, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *out);
+// A list with the same filter and options holding copies of the chain
+// (none with copy flag 8); the side entity is not copied.
+LtStatus RlEntityListCopy(RlEntityList *list, LtNat32 flags, RlEntityList **out);
+// Destroys the chained entities; 2 when one of them is still held (the
+// list is kept), else 0 and the list is freed.
+LtStatus RlEntityListDestroy(RlEntityList *list, LtNat32 flags);
+LtStatus RlEntityListDestroyEntities(RlEntityList *list, LtNat32 flags);
+// Purges every entity of a chain from its first one; the statuses or-ed.
+LtStatus RlEntityListPurge(RlEntityNode *first, LtNat32 flags);
+bool RlEntityListContains(const RlEntityList *list, LtEntity entity);
+bool RlEntityListAccepts(const RlEntityList *list, LtEntity entity, LtEntity position, LtNat32 mode);
+bool RlEntityListIsEmpty(const RlEntityList *list);
+LtStatus RlEntityListSetFilter(RlEntityList *list, _LtEntityMask *mask);
+LtStatus RlEntityListGetFilter(const RlEntityList *list, _LtEntityMask **mask);
+// The chain, first to last (for callers that walk it).
+LtEntity RlEntityListFirst(const RlEntityList *list);
+LtEntity RlEntityListNext(LtEntity entity);
+// The list in an object stream; reading restores the chain order. A read
+// whose entities all failed gives 0x20000002 unless the directory class's
+// keep bits (RlEntityListSetReadKeepBits) were set.
+LtStatus RlEntityListWrite(RlEntityList *list, void *stream);
+LtStatus RlEntityListRead(void *stream, RlEntityList **out);
+// Bits 0x1 and 0x2 of the directory class's flags word, which keep a list
+// whose entities could not be read; the previous value.
+LtNat32 RlEntityListSetReadKeepBits(LtNat32 bits);
+LtStatus RlEntityListDebugPrint(const RlEntityList *list, LtNat32 flags);
+
+// The shared answers of a container class's slot 4 (set entity) and slot
+// 5 (children) over its child list.
+int RlEntityListSetEntitySlot(RlEntityList *list, LtEntity entity, LtEntity position, LtNat32 mode);
+int RlEntityListChildrenSlot(RlEntityList *list, _LtEntityMask *filter, LtNat32 flags, LtEntityRef *out);
