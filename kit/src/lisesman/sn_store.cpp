@@ -239,22 +239,41 @@ void *BodyAttach(void *object)
     return object;
 }
 
-LtStatus BodyRead(void *place, RlObjectStream *s)
+// Gives the node being read a fresh body of its own, in both stored forms.
+// The node holds the body from then on, so a failure later in the read
+// frees it with the node.
+LtStatus NewBodyOfCurrent(RlEntityBody **out)
 {
-    StoreState &st = State();
-    *static_cast<RlEntityBody **>(place) = nullptr;
-    RlEntityNode *n = st.current;
+    *out = nullptr;
+    RlEntityNode *n = State().current;
     if (!n || n->body)
         return kFailed;
     RlEntityBody *b = RlEntityBodyCreate(nullptr, nullptr, 0);
     if (!b)
         return 0x20000006;
-    // The node holds the body from now on, so a failure below frees it with
-    // the node.
     if (RlEntityNodeJoinBody(n->handle, b) != 0) {
         RlEntityBodyFree(b);
         return 0x20000006;
     }
+    *out = b;
+    return 0;
+}
+
+// The owner an entity read back gets: the stored one when no user is
+// logged in or the tree keeps its owners, else the current user.
+LtNat32 OwnerOfRead(LtNat32 stored)
+{
+    const LtNat32 user = RlSessionCurrentUser();
+    return (user & 0x3FFFFF) == 0 || (RlEntityTreeStateFlags() & kKeepOwners) ? stored : user;
+}
+
+LtStatus BodyRead(void *place, RlObjectStream *s)
+{
+    RlEntityNode *n = State().current;
+    *static_cast<RlEntityBody **>(place) = nullptr;
+    RlEntityBody *b = nullptr;
+    if (LtStatus status = NewBodyOfCurrent(&b))
+        return status;
     *static_cast<RlEntityBody **>(place) = b;
     const LtNat32 v = LiDataObjectGetVersion(s, kBodyType);
     char *className = nullptr;
@@ -273,8 +292,7 @@ LtStatus BodyRead(void *place, RlObjectStream *s)
     if (v < 20)
         flags ^= kFlagKeep;
     b->flags = flags;
-    const LtNat32 user = RlSessionCurrentUser();
-    b->owner = (user & 0x3FFFFF) == 0 || (RlEntityTreeStateFlags() & kKeepOwners) ? owner : user;
+    b->owner = OwnerOfRead(owner);
     if (RlEntityTreeStateFlags() & kHeadersOnlyFlag)
         return kHeadersOnly;
     if (v > 11) {
@@ -579,17 +597,9 @@ LtStatus EntityTagEnd(LcElementFrame *element, LtStatus status)
 
 LtStatus ItemTagBegin(LcElementFrame *element)
 {
-    StoreState &st = State();
-    RlEntityNode *n = st.current;
-    if (!n || n->body)
-        return kFailed;
-    RlEntityBody *b = RlEntityBodyCreate(nullptr, nullptr, 0);
-    if (!b)
-        return 0x20000006;
-    if (RlEntityNodeJoinBody(n->handle, b) != 0) {
-        RlEntityBodyFree(b);
-        return 0x20000006;
-    }
+    RlEntityBody *b = nullptr;
+    if (LtStatus status = NewBodyOfCurrent(&b))
+        return status;
     LtData *className = RlArchiveElementGetAttribute(element, 1, 1);
     if (!className || className->type != LtTypeString || !className->value.str ||
         !(b->entityClass = RlEntityClassFindByName(className->value.str)))
@@ -601,8 +611,7 @@ LtStatus ItemTagBegin(LcElementFrame *element)
         return kFailed;
     b->id = static_cast<uint16_t>(id->value.n32);
     b->flags = flags->value.n32;
-    const LtNat32 user = RlSessionCurrentUser();
-    b->owner = (user & 0x3FFFFF) == 0 || (RlEntityTreeStateFlags() & kKeepOwners) ? owner->value.n32 : user;
+    b->owner = OwnerOfRead(owner->value.n32);
     if ((RlEntityTreeStateFlags() & kHeadersOnlyFlag) || (b->flags & kRlFlagHeaderOnly)) {
         RlArchiveElementSetFlags(element, 2);
         return (RlEntityTreeStateFlags() & kHeadersOnlyFlag) ? kHeadersOnly : 0;
