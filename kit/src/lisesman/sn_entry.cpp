@@ -8,6 +8,7 @@
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_emask.h"
+#include "sn_mat.h"
 #include "sn_notfy.h"
 #include "sn_ref.h"
 #include "sn_shidx.h"
@@ -54,6 +55,8 @@ const Component kComponents[] = {
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
     {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
+    {"sn_mat", RlMaterialClassesInitialise, RlMaterialClassesStart, RlMaterialClassesPurge,
+     RlMaterialClassesTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

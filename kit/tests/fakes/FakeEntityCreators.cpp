@@ -175,20 +175,6 @@ void FakeShaderIndexRemove(LtNat32 index)
     RlShaderIndexEntryFree(e);
 }
 
-LtEntity RlShaderEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 4);
-}
-
-LtEntity RlMaterialEntityCreate(const char *name, LtMaterial material)
-{
-    if (!material)
-        return nullptr;
-    LiMaterialIncrementReferenceCount(material);
-    FakeCreatorCalls().materials.push_back(material);
-    return Make(name, 3);
-}
-
 LtEntity RlLightEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 6);

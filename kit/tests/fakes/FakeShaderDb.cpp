@@ -143,20 +143,20 @@ void FakeShaderDbAddDefaults()
                                                 {"specular factor", LtTypeFloat, real(0.5)},
                                                 {"roughness", LtTypeFloat, real(0.1)},
                                                 {"specular colour", LtTypeColour, white}};
-    FakeShaderDbAdd(0x50001, "plain", 0x07040000, {{"colour", LtTypeColour, white}});
-    FakeShaderDbAdd(0x50002, "plastic", 0x07040000, factors);
-    FakeShaderDbAdd(0x50002, "matte", 0x07040000, factors);
-    FakeShaderDbAdd(0x50003, "none", 0x07040000, {});
-    FakeShaderDbAdd(0x50004, "none", 0x07040000, {});
-    FakeShaderDbAdd(0x50005, "auto axis", 0x07040000, {{"scale", LtTypeFloat, real(1)}});
-    FakeShaderDbAdd(0x50005, "st layout", 0x07040000,
+    FakeShaderDbAdd(0x50001, "plain", 0x05060300, {{"colour", LtTypeColour, white}});
+    FakeShaderDbAdd(0x50002, "plastic", 0x05060300, factors);
+    FakeShaderDbAdd(0x50002, "matte", 0x05060300, factors);
+    FakeShaderDbAdd(0x50003, "none", 0x05060300, {});
+    FakeShaderDbAdd(0x50004, "none", 0x05060300, {});
+    FakeShaderDbAdd(0x50005, "auto axis", 0x05060300, {{"scale", LtTypeFloat, real(1)}});
+    FakeShaderDbAdd(0x50005, "st layout", 0x05060300,
                     {{"rotation", LtTypeFloat, real(0)}, {"s scale", LtTypeFloat, real(1)}});
-    FakeShaderDbAdd(0x50005, "concatenate", 0x07040000, {});
-    FakeShaderDbAdd(0x50008, "sun", 0x07040000,
+    FakeShaderDbAdd(0x50005, "concatenate", 0x05060300, {});
+    FakeShaderDbAdd(0x50008, "sun", 0x05060300,
                     {{"intensity", LtTypeFloat, real(1)},
                      {"time", LtTypeGenericPtr, none},
                      {"sky type", LtTypeGenericPtr, none}});
-    FakeShaderDbAdd(0x50008, "goniometric", 0x07040000,
+    FakeShaderDbAdd(0x50008, "goniometric", 0x05060300,
                     {{"intensity", LtTypeFloat, real(1)},
                      {"data", LtTypeGenericPtr, none},
                      {"free", LtTypeBoolean, no},

@@ -44,7 +44,9 @@ TEST_F(EntityClasses, BuiltInClassesKeepTheirNumbersAndComeFirstByName)
     _LtEntityClass *shadow = LiEntityClassCreate("material");
     EXPECT_EQ(RlEntityClassFindByName("material"), material);
     EXPECT_STREQ(RlEntityClassGetName(3), "material");
-    EXPECT_EQ(RlEntityClassGetName(4), nullptr);
+    // The session manager registers its own built-in classes.
+    EXPECT_STREQ(RlEntityClassGetName(4), "shader");
+    EXPECT_EQ(RlEntityClassGetName(0), nullptr);
     EXPECT_EQ(RlEntityClassCreate("too far", 25), nullptr);
     LiEntityClassDestroy(shadow);
 }

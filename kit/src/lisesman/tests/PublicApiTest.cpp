@@ -7,6 +7,8 @@
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeShaderDb.h"
+#include "sn_entty.h"
+#include "sn_mat.h"
 #include "sn_api.h"
 #include "sn_entty.h"
 #include "sn_store.h"
@@ -42,6 +44,8 @@ protected:
     {
         SessionManagerTest::SetUp();
         FakeShaderIndexInstall();
+        // The material class's default material lives from here on.
+        m_liveShaders = FakeShadersLive();
     }
     void BeforeStart() override
     {
@@ -67,17 +71,20 @@ protected:
             {28, {0x50002, "matte"}},   {31, {0x50002, "shiny"}},   {41, {0x50002, "plastic"}},
             {381, {0x50002, "mirror"}}, {888, {0x50003, "filter"}}, {1209, {0x50005, "planar"}},
             {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}}};
-        m_liveShaders = FakeShadersLive();
     }
     void TearDown() override
     {
         FakeCreatorReset();
+        // Entities the material and shader classes made.
+        for (LtEntity e : m_made)
+            LiEntityDestroy(e);
         EXPECT_EQ(FakeShadersLive(), m_liveShaders);
         SessionManagerTest::TearDown();
         FakeShaderIndex().clear();
         FakeShaderDbClear();
     }
     int m_liveShaders = 0;
+    std::vector<LtEntity> m_made;
 };
 
 // The depth this thread holds in a code's own lock record.
@@ -87,6 +94,15 @@ LtNat32 DepthOf(LtNat32 code)
     LtNat32 depth = RlSessionFuncLockDepth(record);
     rl_sn_func_end(record);
     return depth - 1;
+}
+
+// The kit material a material entity holds, read without preparing the
+// entity.
+LtMaterial MaterialOf(LtEntity entity)
+{
+    void *data = nullptr;
+    return RlEntityGetData(entity, &data) == 0 && data ? static_cast<RlMaterialEntityData *>(data)->material
+                                                       : nullptr;
 }
 
 double RealArg(LtShader shader, const char *name)
@@ -178,7 +194,11 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
         LtEntity entity = LiEntityCreateShader(c.prototype, shader);
         ASSERT_NE(entity, nullptr) << c.prototype;
         EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.prototype;
-        LiShaderDestroy(shader);
+        // A shader entity owns the shader it was given.
+        if (c.entityClass == 4)
+            m_made.push_back(entity);
+        else
+            LiShaderDestroy(shader);
     }
     // Index numbers are taken only for the material classes.
     EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
@@ -204,9 +224,10 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     ASSERT_NE(entity, nullptr);
     EXPECT_STREQ(RlEntityGetName(entity), "\x01"
                                           "902");
-    ASSERT_EQ(FakeCreatorCalls().materials.size(), 1u);
-    LtMaterial m = FakeCreatorCalls().materials[0];
-    // The body's reference is the only one left.
+    m_made.push_back(entity);
+    LtMaterial m = MaterialOf(entity);
+    ASSERT_NE(m, nullptr);
+    // The entity's reference is the only one left.
     EXPECT_EQ(m->references, 1);
     LtShader colour = LiMaterialGetShader(m, 0x50001);
     ASSERT_NE(colour, nullptr);
@@ -227,7 +248,8 @@ TEST_F(PublicApi, MaterialPresetNamedByItsMessage)
     LtEntity named = LiEntityCreateMaterial("Glass", reinterpret_cast<LtMaterial>(4));
     ASSERT_NE(named, nullptr);
     EXPECT_STREQ(RlEntityGetName(named), "Glass");
-    LtMaterial glass = FakeCreatorCalls().materials[1];
+    m_made.push_back(named);
+    LtMaterial glass = MaterialOf(named);
     EXPECT_EQ(LiMaterialGetShader(glass, 0x50002)->prototype->name, "matte");
     EXPECT_EQ(RealArg(LiMaterialGetShader(glass, 0x50003), "coverage"), 0.5);
 }
@@ -245,16 +267,19 @@ TEST_F(PublicApi, MaterialPresetTable)
                  {5, "plain", "shiny", nullptr},
                  {6, "wood", nullptr, "planar"},
                  {7, "plain", "constant", nullptr}};
+    std::vector<LtMaterial> made;
     for (const Case &c : cases) {
-        ASSERT_NE(LiEntityCreateMaterial("", reinterpret_cast<LtMaterial>(uintptr_t(c.preset))), nullptr)
-            << c.preset;
-        LtMaterial m = FakeCreatorCalls().materials.back();
+        LtEntity e = LiEntityCreateMaterial("", reinterpret_cast<LtMaterial>(uintptr_t(c.preset)));
+        ASSERT_NE(e, nullptr) << c.preset;
+        m_made.push_back(e);
+        LtMaterial m = MaterialOf(e);
+        made.push_back(m);
         EXPECT_EQ(LiMaterialGetShader(m, 0x50001)->prototype->name, c.colour) << c.preset;
         LtShader r = LiMaterialGetShader(m, 0x50002);
         EXPECT_EQ(r ? r->prototype->name : std::string(), c.reflectance ? c.reflectance : "") << c.preset;
         EXPECT_EQ(m->space ? m->space->prototype->name : std::string(), c.space ? c.space : "") << c.preset;
     }
-    LtShader plastic = LiMaterialGetShader(FakeCreatorCalls().materials[1], 0x50002);
+    LtShader plastic = LiMaterialGetShader(made[1], 0x50002);
     EXPECT_EQ(RealArg(plastic, "diffuse factor"), 0.85);
     LtData specular{};
     ASSERT_EQ(LiShaderGetArg(plastic, "specular colour", &specular), 0u);
@@ -262,16 +287,21 @@ TEST_F(PublicApi, MaterialPresetTable)
 
     // A shader the index lacks: the half-built material goes, no entity.
     FakeShaderIndexRemove(888);
+    const LtNat32 live = RlEntityLiveCount();
     EXPECT_EQ(LiEntityCreateMaterial(nullptr, reinterpret_cast<LtMaterial>(4)), nullptr);
-    EXPECT_EQ(FakeCreatorCalls().calls[3], 5);
+    EXPECT_EQ(RlEntityLiveCount(), live);
     // Five materials with two shaders each are all that is left.
     EXPECT_EQ(FakeShadersLive(), m_liveShaders + 5 * 3);
 
     // A material handle goes to the body as it is.
     LtMaterial own = LiMaterialCreate();
-    ASSERT_NE(LiEntityCreateMaterial("own", own), nullptr);
-    EXPECT_EQ(FakeCreatorCalls().materials.back(), own);
+    LtEntity owner = LiEntityCreateMaterial("own", own);
+    ASSERT_NE(owner, nullptr);
+    m_made.push_back(owner);
+    EXPECT_EQ(MaterialOf(owner), own);
     LiMaterialDestroy(own);
+    // The entity keeps its own reference.
+    EXPECT_EQ(own->references, 1);
 }
 
 TEST_F(PublicApi, EnquiriesOfNone)

@@ -31,15 +31,16 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(LiSystemInitialise(), 0u);
+        FakeShaderDbAddDefaults();
+        FakeShaderIndexAddDefaults();
+        m_live = FakeShadersLive();
+        m_sets = FakeEmissionSetsLive();
         for (LtEntryFunc entry :
              {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
               FakeJpegDriverEntry, FakeProShaderEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
-        FakeShaderDbAddDefaults();
-        FakeShaderIndexAddDefaults();
-        m_live = FakeShadersLive();
-        m_sets = FakeEmissionSetsLive();
+        FakeShaderIndexInstall();
     }
     void TearDown() override
     {
@@ -237,6 +238,7 @@ TEST_F(ShaderDuplication, DebugListingPrintsLabelsAndArgumentsOfIndexedShadersOn
     RlSessionTraceSetSink([](const char *text) { g_traced->push_back(text); });
     FakeShaderIndexArguments()[41] = {{4101, "roughness", 0}};
     FakeShaderIndexLabels()[4101] = "Roughness";
+    FakeShaderIndexInstall();
     FakeShaderIndexInstall();
     LtShader plastic = LiShaderCreate(0x50002, "plastic");
     SetReal(plastic, "roughness", 0.25);
