@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -670,6 +672,147 @@ LtStatus RlShaderArgCompareWithDefault(LtShader shader, LtNat32 index, LtNat32 f
         value = &current;
     }
     return LiDataCompare(&fallback, value, equal) & ~LtStatus(2);
+}
+
+namespace
+{
+
+// Arguments whose values survive a change of shader, by class entry
+// number (within one class), and the ones every change keeps.
+const std::vector<const char *> &ClassCarried(LtNat32 classEntry)
+{
+    static const std::vector<const char *> kLists[] = {
+        {},
+        {"detail", "fuzz", "plank length", "plank width", "plank variation", "replication type", "strips",
+         "offset", "groove width", "groove colour", "grain scale", "pattern scale"},
+        {"roughness", "reflectance factor", "ambient factor", "diffuse factor", "specular factor",
+         "mirror factor", "transmission factor", "translucency factor", "chrome factor", "environment factor",
+         "fuzz"},
+        {"fuzz"},
+        {"detail"},
+        {"origin", "axis direction", "centre point"},
+        {},
+        {},
+        {"intensity",
+         "location",
+         "to",
+         "colour temperature",
+         "shadow resolution",
+         "shadow quality",
+         "shadow softness",
+         "shadows",
+         "shadow type",
+         "shadow transparency",
+         "shadow acceleration",
+         "shadow tolerance",
+         "intensity units",
+         "scattering",
+         "forwards",
+         "fall off",
+         "noise factor",
+         "min lod",
+         "max lod",
+         "error bound"},
+    };
+    static const std::vector<const char *> kNone;
+    return classEntry < std::size(kLists) ? kLists[classEntry] : kNone;
+}
+
+const char *const kAlwaysCarried[] = {"scale", "aspect ratio", "image", "file name"};
+const char *const kSameClassCarried[] = {"colour", "softness"};
+
+// A value read from a shader, its text copied so that it outlives the
+// shader's change.
+struct Carried
+{
+    const char *name;
+    LtData value;
+    std::string text;
+};
+
+} // namespace
+
+LtStatus RlShaderReplaceByIndex(LtShader shader, LtNat32 index, int sameClass)
+{
+    RlShaderIndexEntry *s = Entry(index);
+    RlShaderIndexEntry *c = s && s->type == kRlShidxShader ? ClassOf(s) : nullptr;
+    if (!c || !shader || !LiShaderCreate || !LiShaderReplace || !LiShaderGetArg || !LiShaderSetArg)
+        return kRefused;
+    const bool same = RlSessionShaderGetClass(shader, nullptr, nullptr) == c->code;
+    if (sameClass && !same)
+        return kRefused;
+    LtShader temporary = LiShaderCreate(c->code, s->name);
+    if (!temporary)
+        return kRefused;
+    std::vector<const char *> names(std::begin(kAlwaysCarried), std::end(kAlwaysCarried));
+    if (same) {
+        names.insert(names.end(), std::begin(kSameClassCarried), std::end(kSameClassCarried));
+        const std::vector<const char *> &own = ClassCarried(c->number);
+        names.insert(names.end(), own.begin(), own.end());
+    }
+    std::vector<Carried> carried;
+    for (const char *name : names) {
+        LtData mine{}, theirs{};
+        if (LiShaderGetArg(shader, name, &mine) != 0 || LiShaderGetArg(temporary, name, &theirs) != 0)
+            continue;
+        Carried k{name, mine, {}};
+        if (mine.type == LtTypeString && mine.value.str)
+            k.text = mine.value.str;
+        carried.push_back(std::move(k));
+    }
+    const LtStatus status = LiShaderReplace(shader, s->name);
+    if (!(status & 2))
+        for (Carried &k : carried) {
+            if (k.value.type == LtTypeString && k.value.value.str)
+                k.value.value.str = k.text.c_str();
+            LiShaderSetArg(shader, k.name, &k.value);
+        }
+    if (LiShaderDestroy)
+        LiShaderDestroy(temporary);
+    return status;
+}
+
+LtNat32 RlShaderArgFindPartnerIndex(LtShader shader, LtNat32 index, LtData *partnerDefault)
+{
+    // A row that names a shader entry pairs those arguments on that shader
+    // only, as the file searches of entries 587 and 1465 do.
+    static const struct
+    {
+        const char *first, *second;
+        LtNat32 entry;
+    } kRows[] = {{"file name", "image", 0},
+                 {"file name", "data", kRlShidxGoniometric},
+                 {"file name", "rpc object", 1465}};
+    RlShaderIndexEntry *a = ArgumentOf(shader, index);
+    if (!a || !a->name)
+        return 0;
+    RlShaderIndexEntry *s = RlShaderIndexEntryGet(a->parent);
+    const std::string name = a->name;
+    for (const auto &row : kRows) {
+        if (row.entry && row.entry != a->parent)
+            continue;
+        std::string partner = name;
+        if (size_t at = name.find(row.first); at != std::string::npos)
+            partner.replace(at, std::strlen(row.first), row.second);
+        else if (size_t at2 = name.find(row.second); at2 != std::string::npos)
+            partner.replace(at2, std::strlen(row.second), row.first);
+        else
+            continue;
+        RlShaderIndexEntry *p = RlShaderIndexFindChild(s, partner.c_str());
+        if (!RlShaderIndexIsArgument(p))
+            continue;
+        if (partnerDefault) {
+            *partnerDefault = LtData{};
+            RlParameter *parameter =
+                shader && LiShaderGetShaderPrototype && LiShaderArgFindFromName
+                    ? LiShaderArgFindFromName(LiShaderGetShaderPrototype(shader), p->name)
+                    : nullptr;
+            if (parameter)
+                LiParameterEnquire(parameter, 5, partnerDefault);
+        }
+        return p->number;
+    }
+    return 0;
 }
 
 // --- Public calls ------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "FakeShaderDb.h"
+#include "sn_shidx.h"
 
 #include "LcTagAttrValue.h"
 #include "LcUnknownElement.h"
@@ -406,6 +407,25 @@ LtStatus LiShaderEnquire(LtShader shader, LtNat32 *shaderClass, const char **nam
     *count = static_cast<LtNat32>(shader->argumentNames.size());
     *names = shader->argumentNames.data();
     return 0;
+}
+
+LtStatus LiShaderGetPrototypes(LtNat32 shaderClass, LtNat32 *count, const char *const **names)
+{
+    static std::vector<const char *> listed;
+    if (!count || !names)
+        return 0x20000012;
+    listed.clear();
+    for (auto &p : Prototypes())
+        if (p->shaderClass == shaderClass)
+            listed.push_back(p->name.c_str());
+    *count = static_cast<LtNat32>(listed.size());
+    *names = listed.data();
+    return 0;
+}
+
+RlParameter *LiShaderArgFindFromName(LtShaderPrototype prototype, const char *name)
+{
+    return prototype && name ? Find(prototype, name) : nullptr;
 }
 
 LtStatus LiShaderReplace(LtShader shader, const char *name)

@@ -11,6 +11,7 @@
 #include "sn_api.h"
 #include "sn_sess.h"
 #include "sn_shidx.h"
+#include "sn_strng.h"
 #include "sn_vars.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,66 @@ TEST_F(ShaderIndex, EntryOptionsAndTheirWarnings)
     EXPECT_EQ(std::string(RlShaderIndex()->title), "unknown");
 }
 
+TEST_F(ShaderIndex, TheCheckAgainstThePrototypes)
+{
+    FakeShaderDbAdd(0x50001, "wood", 0x07040000, {{"grain", LtTypeFloat, LtData{}}});
+    const std::string ok = Write("c.dat", "1 0 colour CLASS value=1\n"
+                                          "20 1 plain SHADER\n"
+                                          "21 20 colour COLOUR\n"
+                                          "22 20 gone FLOAT\n"
+                                          "23 20 \"was gone\" FLOAT obsolete\n"
+                                          "30 1 ghost SHADER\n"
+                                          "31 1 spirit SHADER internal\n");
+    ASSERT_EQ(RlShaderIndexCompile(ok.c_str()), 0u);
+    EXPECT_TRUE(Said("Warning: Shader \"ghost\" is uninitialised"));
+    EXPECT_FALSE(Said("\"spirit\""));
+    EXPECT_EQ(RlShaderIndexEntryGet(30)->flags & kRlShidxDisabled, kRlShidxDisabled);
+    EXPECT_TRUE(Said("Warning: Class \"colour\": Shader = \"wood\" -> Undefined"));
+    EXPECT_TRUE(Said("Shader \"plain\": (22): Arg = \"gone\"\n   Obsolete argument"));
+    EXPECT_FALSE(Said("was gone"));
+
+    g_messages.clear();
+    const std::string wrong =
+        Write("w.dat", "1 0 colour CLASS value=1\n20 1 plain SHADER\n21 20 colour FLOAT\n");
+    EXPECT_EQ(RlShaderIndexCompile(wrong.c_str()), 0x20000012u);
+    EXPECT_TRUE(Said("Error: Shader \"plain\": (21): Arg = \"colour\"\n   Incorrect type"));
+    EXPECT_TRUE(Said("(SHADER/ARGS MISMATCH)"));
+}
+
+TEST_F(ShaderIndex, AnEmptyIndexAndTheFileNameControl)
+{
+    RlShaderIndexSetOptions(1);
+    const std::string source = Write("e.dat", "IDENT empty\n");
+    ASSERT_EQ(RlShaderIndexCompile(source.c_str()), 0u);
+    for (LtNat32 version : {0x07020300u, 0x07040300u}) {
+        SCOPED_TRACE(version);
+        SetWriteVersion(version);
+        const std::string path = m_dir + "/e" + std::to_string(version) + ".lob";
+        FILE *out = std::fopen(path.c_str(), "wb");
+        ASSERT_EQ(RlShaderIndexWriteFile(out), 0u);
+        std::fclose(out);
+        RlShaderIndexFree();
+        FILE *in = std::fopen(path.c_str(), "rb");
+        ASSERT_EQ(RlShaderIndexReadFile(in), 0u);
+        std::fclose(in);
+        EXPECT_EQ(std::string(RlShaderIndex()->title), "empty");
+        EXPECT_EQ(RlShaderIndex()->count, 0u);
+        EXPECT_EQ(RlShaderIndex()->classRoot, 0u);
+    }
+    // The control's answer is a new session string, freed by the caller.
+    LtData name{};
+    name.type = LtTypeString;
+    name.value.str = "mine.lob";
+    ASSERT_EQ(RlShaderIndexSetFileName(nullptr), 0u);
+    ASSERT_EQ(LiControlSet(0x170010, &name), 0u);
+    LtData read{};
+    ASSERT_EQ(LiControlGet(0x170010, &read), 0u);
+    EXPECT_STREQ(read.value.str, "mine.lob");
+    RlSessionStringOps()->free(const_cast<char *>(read.value.str));
+    ASSERT_EQ(RlShaderIndexSetFileName(""), 0u);
+    EXPECT_EQ(RlShaderIndexGetFileName(), nullptr) << "an empty name restores the defaults";
+}
+
 TEST_F(ShaderIndex, OutputNames)
 {
     RlShaderIndexSetOptions(1);
@@ -348,6 +409,9 @@ const char kOperations[] = "1 0 colour CLASS value=1\n"
                            "20 1 plain SHADER\n"
                            "21 20 colour COLOUR\n"
                            "30 1 missing SHADER\n"
+                           "22 20 \"file name\" FILENAME\n"
+                           "23 20 image POINTER\n"
+                           "28 2 matte SHADER\n"
                            "41 2 plastic SHADER\n"
                            "42 41 roughness FLOAT scale\n"
                            "43 41 \"diffuse factor\" FLOAT\n"
@@ -431,6 +495,30 @@ TEST_F(ShaderIndexOperations, ShadersByIndexAndBack)
     LiEntityDestroy(session);
 }
 
+TEST_F(ShaderIndexOperations, ReplacingCarriesTheClassArgumentsAndPartnersPair)
+{
+    LtShader shader = LiShaderCreateByIndex(0, 41);
+    LtData value{};
+    value.type = LtTypeFloat;
+    value.value.d = 0.3;
+    ASSERT_EQ(LiShaderSetArg(shader, "roughness", &value), 0u);
+    ASSERT_EQ(RlShaderReplaceByIndex(shader, 28, 1), 0u);
+    EXPECT_EQ(LiShaderGetIndex(shader), 28u);
+    LtData carried{};
+    ASSERT_EQ(LiShaderGetArg(shader, "roughness", &carried), 0u);
+    EXPECT_DOUBLE_EQ(carried.value.d, 0.3) << "a reflectance argument survives";
+    EXPECT_EQ(RlShaderReplaceByIndex(shader, 20, 1), 0x20000012u) << "another class";
+    EXPECT_EQ(RlShaderReplaceByIndex(shader, 43, 0), 0x20000012u) << "not a shader entry";
+    LiShaderDestroy(shader);
+
+    LtShader plain = LiShaderCreateByIndex(0, 20);
+    LtData partner{};
+    EXPECT_EQ(RlShaderArgFindPartnerIndex(plain, 22, &partner), 23u);
+    EXPECT_EQ(RlShaderArgFindPartnerIndex(plain, 23, &partner), 22u);
+    EXPECT_EQ(RlShaderArgFindPartnerIndex(plain, 21, &partner), 0u);
+    LiShaderDestroy(plain);
+}
+
 TEST_F(ShaderIndexOperations, NamesToNumbers)
 {
     struct Case
@@ -442,7 +530,7 @@ TEST_F(ShaderIndexOperations, NamesToNumbers)
         {"reflectance", "plastic", nullptr, 41},
         {"reflectance", "plastic", "roughness", 42},
         {"reflectance", "plastic", "", 41},
-        {"reflectance", "matte", nullptr, 0},
+        {"reflectance", "glass", nullptr, 0},
         {"colour", "dull", nullptr, 61},
         {"colour", "gloss", nullptr, 0},
         {"nothing", nullptr, nullptr, 0},
