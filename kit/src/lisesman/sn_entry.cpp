@@ -10,6 +10,7 @@
 #include "sn_emask.h"
 #include "sn_mat.h"
 #include "sn_notfy.h"
+#include "sn_prim.h"
 #include "sn_ref.h"
 #include "sn_shidx.h"
 #include "sn_sess.h"
@@ -57,6 +58,8 @@ const Component kComponents[] = {
     {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
     {"sn_mat", RlMaterialClassesInitialise, RlMaterialClassesStart, RlMaterialClassesPurge,
      RlMaterialClassesTerminate},
+    {"sn_prim", RlPrimitiveClassInitialise, RlPrimitiveClassStart, RlPrimitiveClassPurge,
+     RlPrimitiveClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {
@@ -289,9 +292,13 @@ LtStatus RlSessionManagerControlSet(LtNat32 code, const LtData *value)
     case 0x17000A:
         st->destroyDevice = value->value.func;
         return 0;
-    case 0x17000B:
-        st->trackingMask = value->value.ptr;
-        return 0;
+    case 0x17000B: {
+        // The role tables of primitive bindings follow the mask.
+        LtStatus status = RlPrimitiveRoleTablesSet(static_cast<_LtEntityMask *>(value->value.ptr), 0);
+        if (!(status & 2))
+            st->trackingMask = value->value.ptr;
+        return status;
+    }
     case 0x170010:
         return RlShaderIndexSetFileName(Empty(value) ? nullptr : value->value.str);
     case 0x170012:
@@ -360,13 +367,12 @@ LtStatus RlSessionManagerControlGet(LtNat32 code, LtData *value)
     }
 }
 
-// Without primitives of its own the session manager knows no material of
-// one: a primitive gives 0x20000012, none gives none.
+// The name of the material entity bound to a primitive; none gives none.
 LtStatus DefaultMaterialName(void *primitive, char **name)
 {
     if (name)
         *name = nullptr;
-    return primitive ? 0x20000012 : 0;
+    return primitive ? RlPrimitiveMaterialName(static_cast<LtPrimitive>(primitive), nullptr, name) : 0;
 }
 
 template <typename F>

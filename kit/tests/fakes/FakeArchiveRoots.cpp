@@ -1,5 +1,9 @@
 #include "FakeArchiveRoots.h"
 
+#include "sn_entty.h"
+
+#include <cstring>
+
 std::map<LtEntity, LtNat32> &FakeArchiveRoots()
 {
     static std::map<LtEntity, LtNat32> roots;
@@ -23,4 +27,14 @@ LtStatus RlArchiveRootMarkModified(LtEntity entity)
     if (FakeArchiveRoots().count(entity))
         FakeArchivesModified().push_back(entity);
     return 0;
+}
+
+LtEntity RlArchiveLookup(const char *path)
+{
+    for (const auto &[root, flags] : FakeArchiveRoots()) {
+        const char *name = RlEntityGetName(root);
+        if (path && name && std::strcmp(name, path) == 0)
+            return root;
+    }
+    return nullptr;
 }

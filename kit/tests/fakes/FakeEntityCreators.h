@@ -1,7 +1,8 @@
 // Stand-ins for the entity classes' constructors: a shader index filled
 // with entries that name prototypes of the fake shader database, and
-// constructors that make a test-class entity of the right
-// class number and count their calls.
+// constructors that make a test-class entity of the right class number and
+// count their calls; material, texture-space and radiosity-reference
+// entities give their kit object as the kit's do.
 #pragma once
 
 #include "sn_api.h"
@@ -51,10 +52,11 @@ struct FakeCreatorRecord
     std::vector<LtShader> shaders;
     // Every entity made, destroyed by FakeCreatorReset.
     std::vector<LtEntity> entities;
+    // The kit object each entity gives through its variable 0x42 (material),
+    // 0x43 (texture space) or 0x44 (refinement); none refuses the variable.
+    std::map<LtEntity, void *> objects;
 };
 FakeCreatorRecord &FakeCreatorCalls();
-// Entities attached to primitives, by (primitive, class).
-std::map<std::pair<_LtPrimitive *, LtNat32>, LtEntity> &FakePrimitiveEntities();
 // Destroys the entities made and gives back the materials the record
 // holds, then clears it.
 void FakeCreatorReset();

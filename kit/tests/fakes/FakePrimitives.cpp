@@ -1,5 +1,6 @@
 #include "FakePrimitives.h"
 #include "liitface.h"
+#include "sn_prim.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,12 @@ std::map<LtNat32, PropertyInfo> &Table()
         add(269, "liprim:vertex_count", 2, 1, 4);
         add(270, "liprim:edge_count", 2, 1, 4);
         add(271, "liprim:material", 11, 1, 8);
+        add(272, "liprim:texture_space", 11, 1, 8);
+        add(291, "liprim:transform", 11, 1, 8);
+        add(292, "liprim:children", 11, 1, 8);
+        add(295, "liprim:procedural_class", 11, 1, 8);
+        add(296, "liprim:procedural_data", 11, 1, 8);
+        add(300, "liradios:refinement", 11, 1, 8);
         add(315, "liradios:save_state", 45, 268, 268);
         add(514, "liprim:vertex_ring", 11, 1, 8);
         add(515, "liprim:polygon_normal", 4, 3, 24);
@@ -116,7 +123,46 @@ void FreeRing(LtReference *ring)
     }
 }
 
+std::map<LtNat32, std::map<LtNat32, LtFunc>> &Callbacks()
+{
+    static std::map<LtNat32, std::map<LtNat32, LtFunc>> callbacks;
+    return callbacks;
+}
+
+void *PointerAt(LtPrimitive p, LtNat32 id)
+{
+    unsigned char *place = FakePlace(p, p->record, id);
+    void *v = nullptr;
+    if (place)
+        std::memcpy(&v, place, sizeof v);
+    return v;
+}
+
 } // namespace
+
+struct _LtProceduralClass
+{
+    std::map<LtNat32, LtFunc> callbacks;
+};
+
+void FakePrimitiveReleaseParts(LtPrimitive p)
+{
+    // Properties with a free callback give their value back first.
+    std::vector<LtNat32> ids = p->contents ? p->contents->ids : std::vector<LtNat32>{};
+    for (LtNat32 id : ids) {
+        auto it = Callbacks().find(id);
+        if (it != Callbacks().end() && it->second.count(5) && FakePlace(p, p->record, id))
+            reinterpret_cast<LtStatus (*)(LtPrimitive)>(it->second[5])(p);
+    }
+    const LtNat32 type = p->flags & 0xF;
+    if (type == 15) {
+        auto *c = static_cast<_LtProceduralClass *>(PointerAt(p, 295));
+        if (c && c->callbacks.count(2))
+            reinterpret_cast<LtStatus (*)(void *)>(c->callbacks[2])(PointerAt(p, 296));
+    } else if (type == 10 || type == 9) {
+        FreeRing(static_cast<LtReference *>(PointerAt(p, 292)));
+    }
+}
 
 int &FakePrimitivesLive()
 {
@@ -196,6 +242,7 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
 {
     if (!p)
         return 0x20000012;
+    FakePrimitiveReleaseParts(p);
     int32_t ringAt = LiContentsFindOffset(p->contents, kMeshVertexRing);
     for (unsigned char *polygon : p->polygons) {
         LtReference *ring = nullptr;
@@ -381,4 +428,294 @@ LtStatus LiPrimitiveSetContents(LtPrimitive primitive, LtContents contents)
     primitive->record = record;
     primitive->contents = contents;
     return 0;
+}
+
+LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtData *value)
+{
+    unsigned char *place = primitive ? FakePlace(primitive, primitive->record, id) : nullptr;
+    if (!place || !value)
+        return 2;
+    value->type = LtTypeGenericPtr;
+    value->value.ptr = place;
+    return 0;
+}
+
+LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData *value)
+{
+    if (!primitive || !value || !Table().count(id))
+        return 0x20000012;
+    if (!FakePlace(primitive, primitive->record, id))
+        LiPrimitiveSetContents(primitive, LiContentsUnion(primitive->contents, 1, &id));
+    unsigned char *place = FakePlace(primitive, primitive->record, id);
+    const PropertyInfo &info = Table()[id];
+    if (info.type == LtTypeGenericPtr)
+        std::memcpy(place, &value->value.ptr, sizeof(void *));
+    else if (value->value.ptr)
+        std::memcpy(place, value->value.ptr, info.size);
+    return 0;
+}
+
+LtContents LiContentsSubtract(LtContents contents, LtNat32 count, const LtNat32 *ids)
+{
+    std::vector<LtNat32> kept;
+    for (LtNat32 id : contents ? contents->ids : std::vector<LtNat32>{})
+        if (std::find(ids, ids + count, id) == ids + count)
+            kept.push_back(id);
+    return Make(kept);
+}
+
+LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 number, LtFunc function)
+{
+    Callbacks()[id][number] = function;
+    return 0;
+}
+
+LtFunc FakePropertyCallBack(LtNat32 id, LtNat32 number)
+{
+    auto it = Callbacks().find(id);
+    if (it == Callbacks().end())
+        return nullptr;
+    auto f = it->second.find(number);
+    return f == it->second.end() ? nullptr : f->second;
+}
+
+namespace
+{
+
+const std::vector<LtNat32> kShapeIds = {262, 265, 266, 267, 268,  269,  270, 514,
+                                        515, 516, 518, 769, 1025, 1026, 1027};
+
+} // namespace
+
+LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 polygonCount, LtNat32 format,
+                                     const double *points)
+{
+    if (format != 0x401 || polygonCount != 1 || !points)
+        return nullptr;
+    std::vector<std::array<double, 3>> positions(vertexCount);
+    std::vector<int> face;
+    for (LtNat32 i = 0; i < vertexCount; ++i) {
+        positions[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+        face.push_back(static_cast<int>(i));
+    }
+    return FakeMeshCreate(positions, {face});
+}
+
+LtPrimitive LiPrimitiveCreateMesh(LtNat32 vertexCount, const double *points, LtNat32 faceCount,
+                                  LtNat32 perFace, const LtNat32 *indices)
+{
+    std::vector<std::array<double, 3>> positions(vertexCount);
+    for (LtNat32 i = 0; i < vertexCount; ++i)
+        positions[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+    std::vector<std::vector<int>> faces(faceCount);
+    for (LtNat32 f = 0; f < faceCount; ++f)
+        for (LtNat32 k = 0; k < perFace; ++k)
+            faces[f].push_back(static_cast<int>(indices[f * perFace + k]));
+    return FakeMeshCreate(positions, faces);
+}
+
+// A shape of the geometry builder: a unit square scaled by the first two
+// parameters and lifted by the fourth, the kind and flags kept.
+LtPrimitive RlGeometryCreateShape(LtNat32 kind, LtNat32 flags, const double *parameters, const double *)
+{
+    if (kind > 6 || !parameters)
+        return nullptr;
+    const double a = parameters[0] ? parameters[0] : 1, b = parameters[1] ? parameters[1] : 1,
+                 z = parameters[3];
+    LtPrimitive p = FakeMeshCreate({{-a, -b, z}, {a, -b, z}, {a, b, z}, {-a, b, z}}, {{0, 1, 2, 3}});
+    p->shapeKind = kind;
+    p->shapeFlags = flags;
+    return p;
+}
+
+LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds)
+{
+    if (!ring || !bounds)
+        return 0x20000012;
+    bool any = false;
+    LtReference *n = ring;
+    do {
+        auto *p = static_cast<LtPrimitive>(n->object);
+        for (unsigned char *v : p ? p->vertices : std::vector<unsigned char *>{}) {
+            double x[3];
+            std::memcpy(x, FakePlace(p, v, kFakePosition), sizeof x);
+            for (int i = 0; i < 3; ++i) {
+                bounds[i] = any ? std::min(bounds[i], x[i]) : x[i];
+                bounds[i + 3] = any ? std::max(bounds[i + 3], x[i]) : x[i];
+            }
+            any = true;
+        }
+        n = n->next;
+    } while (n && n != ring);
+    return any ? 0 : 2;
+}
+
+LtPrimitive LiPrimitiveCreateInstance(LtReference *ring)
+{
+    static const LtNat32 ids[] = {267, 271, 272, 291, 292, 300};
+    LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(6, ids), 10);
+    LtReference *copy = LiPrimitiveReferenceCopy(ring, 0);
+    std::memcpy(FakePlace(p, p->record, 292), &copy, sizeof copy);
+    return p;
+}
+
+LtReference *LiPrimitiveReferenceCopy(LtReference *ring, LtNat32 copyPrimitives)
+{
+    LtReference *copy = nullptr;
+    LtReference *n = ring;
+    do {
+        if (!n)
+            break;
+        auto *p = static_cast<LtPrimitive>(n->object);
+        copy =
+            Append(copy, new LtReference{nullptr, copyPrimitives && p ? LiPrimitiveCopy(p, p->contents) : p});
+        n = n->next;
+    } while (n != ring);
+    return copy;
+}
+
+LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
+{
+    if (!primitive)
+        return nullptr;
+    LtPrimitive p = LiPrimitiveCreate(contents ? contents : primitive->contents, primitive->flags & 0xF);
+    p->flags = primitive->flags;
+    for (const auto &[id, offset] : p->contents->offsets) {
+        unsigned char *from = FakePlace(primitive, primitive->record, id);
+        if (from && (id >> 8) == 1 && !Callbacks()[id].count(1))
+            std::memcpy(p->record + offset, from, Table()[id].size);
+    }
+    for (const auto &[id, callbacks] : Callbacks())
+        if (callbacks.count(1) && FakePlace(primitive, primitive->record, id) && FakePlace(p, p->record, id))
+            reinterpret_cast<LtStatus (*)(LtPrimitive, LtPrimitive)>(callbacks.at(1))(primitive, p);
+    // The copy's own instance ring.
+    if ((p->flags & 0xF) == 10 || (p->flags & 0xF) == 9) {
+        LtReference *ring =
+            LiPrimitiveReferenceCopy(static_cast<LtReference *>(PointerAt(primitive, 292)), 0);
+        std::memcpy(FakePlace(p, p->record, 292), &ring, sizeof ring);
+    }
+    for (const auto &v : primitive->vertices) {
+        unsigned char *r = NewRecord(p->contents, 4);
+        std::memcpy(r, v, p->contents->recordSize[4]);
+        p->vertices.push_back(r);
+    }
+    return p;
+}
+
+LtProceduralClass LiProceduralClassCreate()
+{
+    return new _LtProceduralClass;
+}
+
+LtStatus LiProceduralClassSetCallBack(LtProceduralClass procedural, LtNat32 number, LtFunc function)
+{
+    if (!procedural || number < 1 || number > 11)
+        return 0x20000012;
+    procedural->callbacks[number] = function;
+    return 0;
+}
+
+LtStatus LiProceduralClassDestroy(LtProceduralClass procedural)
+{
+    delete procedural;
+    return 0;
+}
+
+LtPrimitive LiPrimitiveCreateProcedural(LtProceduralClass procedural, void *data)
+{
+    if (!procedural || !data)
+        return nullptr;
+    static const LtNat32 ids[] = {267, 271, 272, 291, 295, 296, 300};
+    LtPrimitive p = LiPrimitiveCreate(LiContentsMatch(7, ids), 15);
+    std::memcpy(FakePlace(p, p->record, 295), &procedural, sizeof procedural);
+    std::memcpy(FakePlace(p, p->record, 296), &data, sizeof data);
+    return p;
+}
+
+LtReference *FakePrimitiveExpand(LtPrimitive procedural)
+{
+    auto *c = static_cast<_LtProceduralClass *>(PointerAt(procedural, 295));
+    if (!c || !c->callbacks.count(3))
+        return nullptr;
+    return reinterpret_cast<LtReference *(*)(LtPrimitive, void *)>(c->callbacks[3])(
+        procedural, PointerAt(procedural, 296));
+}
+
+LtReference *FakeInstanceMembers(LtPrimitive instance)
+{
+    return static_cast<LtReference *>(PointerAt(instance, 292));
+}
+
+LtStatus LiPrimitiveExpandUpdate(LtPrimitive procedural, LtPrimitive expanded, LtNat32)
+{
+    return procedural && expanded ? 0 : 0x20000012;
+}
+
+LtStatus LiPrimitiveExpandUpdateProcedural(LtPrimitive procedural, LtPrimitive expanded, void *, LtNat32)
+{
+    return procedural && expanded ? 0 : 0x20000012;
+}
+
+LtMaterial LiPrimitiveGetMaterial(LtPrimitive primitive)
+{
+    return primitive && FakePlace(primitive, primitive->record, 271)
+               ? static_cast<LtMaterial>(PointerAt(primitive, 271))
+               : nullptr;
+}
+
+LtStatus LiPrimitiveSetMaterial(LtPrimitive primitive, LtMaterial material)
+{
+    if (!primitive || !material)
+        return 0x20000012;
+    LtData v{};
+    v.type = LtTypeGenericPtr;
+    v.value.ptr = material;
+    return LiPrimitiveSetProperty(primitive, 271, &v);
+}
+
+LtShader LiPrimitiveGetTextureSpace(LtPrimitive primitive)
+{
+    return primitive && FakePlace(primitive, primitive->record, 272)
+               ? static_cast<LtShader>(PointerAt(primitive, 272))
+               : nullptr;
+}
+
+LtStatus LiPrimitiveSetTextureSpace(LtPrimitive primitive, LtShader space)
+{
+    if (!primitive)
+        return 0;
+    LtData v{};
+    v.type = LtTypeGenericPtr;
+    v.value.ptr = space;
+    return LiPrimitiveSetProperty(primitive, 272, &v);
+}
+
+// A geometry object: a ring of primitives with an owner count.
+struct FakeGeometryObject
+{
+    LtReference *ring;
+    int owners;
+};
+
+void *FakeGeometryObjectCreate(LtReference *ring)
+{
+    return new FakeGeometryObject{ring, 0};
+}
+
+LtStatus RlGeometryObjectReference(void *geometry, int delta)
+{
+    auto *g = static_cast<FakeGeometryObject *>(geometry);
+    if (!g)
+        return 0x20000012;
+    g->owners += delta;
+    if (g->owners <= 0) {
+        LiPrimitiveReferenceDestroy(g->ring, 1);
+        delete g;
+    }
+    return 0;
+}
+
+LtReference *RlGeometryObjectRing(void *geometry)
+{
+    return geometry ? static_cast<FakeGeometryObject *>(geometry)->ring : nullptr;
 }

@@ -24,6 +24,8 @@ struct _LtPrimitive
     unsigned char *record = nullptr;
     std::vector<unsigned char *> vertices, edges, polygons;
     std::vector<LtNat32> resets;
+    // The kind and flags a shape was built with.
+    LtNat32 shapeKind = 0, shapeFlags = 0;
 };
 
 // Property ids of the fake's own: a vertex position (three doubles), a
@@ -44,4 +46,15 @@ std::vector<unsigned char *> FakePolygonVertices(LtPrimitive primitive, unsigned
 void FakePropertyAdd(LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size);
 void FakePropertyRemove(LtNat32 id);
 void FakePrimitivesReset();
+// Procedural primitives, instances (type 10, members in property 292) and
+// the callbacks of declared properties: a copy calls callback 1, a destroy
+// callback 5 (and a procedural class's callback 2 with its data).
+void FakePrimitiveReleaseParts(LtPrimitive primitive);
+LtFunc FakePropertyCallBack(LtNat32 id, LtNat32 number);
+// Runs a procedural's expand callback (3): the reference it answers.
+LtReference *FakePrimitiveExpand(LtPrimitive procedural);
+LtReference *FakeInstanceMembers(LtPrimitive instance);
+// A geometry object over a ring of primitives, which it owns; its owner
+// count starts at 0 and it goes when the count falls back to 0.
+void *FakeGeometryObjectCreate(LtReference *ring);
 int &FakePrimitivesLive();

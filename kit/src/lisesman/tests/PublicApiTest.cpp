@@ -6,6 +6,7 @@
 
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
+#include "FakePrimitives.h"
 #include "FakeShaderDb.h"
 #include "sn_entty.h"
 #include "sn_mat.h"
@@ -206,7 +207,7 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
     LtShader planar = LiShaderCreate(0x50005, "planar");
     LtEntity space = LiEntityCreateShader("space", planar);
     ASSERT_NE(space, nullptr);
-    EXPECT_EQ(LiEntityIsType(space, 10), 1);
+    EXPECT_EQ(LiEntityIsType(space, 13), 1);
     EXPECT_EQ(DepthOf(0x17030C), 0u);
     LiShaderDestroy(planar);
     // A shader that is neither a material, a specialised class nor an
@@ -470,8 +471,13 @@ TEST_F(PublicApi, ListCellsStringsAndPrimitives)
     EXPECT_EQ(LiGStringDestroy(copy), 0u);
     EXPECT_EQ(LiGStringDestroy(nullptr), 0x20000012u);
 
-    int word = 0;
-    auto *primitive = reinterpret_cast<_LtPrimitive *>(&word);
+    LtMaterial kitMaterial = LiMaterialCreate();
+    LtEntity material = LiEntityCreateMaterial("m", kitMaterial);
+    LtShader planar = LiShaderCreate(0x50005, "planar");
+    LtEntity space = LiEntityCreateTextureSpace("t", planar);
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(space, nullptr);
+    LtPrimitive primitive = FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     struct Case
     {
         const char *what;
@@ -480,20 +486,25 @@ TEST_F(PublicApi, ListCellsStringsAndPrimitives)
         LtEntity entity;
         LtStatus status;
     } cases[] = {
-        {"no primitive", nullptr, 8, scene, 0x20000012},
-        {"entity of the class", primitive, 8, scene, 0},
-        {"entity of another class", primitive, 8, a, 0x20000012},
+        {"no primitive", nullptr, 3, material, 0x20000012},
+        {"entity of the class", primitive, 3, material, 0},
+        {"entity of another class", primitive, 3, scene, 0x20000012},
         {"class 0 without an entity", primitive, 0, nullptr, 0x20000012},
-        {"class 0 with an entity", primitive, 0, a, 0},
+        {"class 0 with an entity", primitive, 0, space, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LiPrimitiveSetEntity(c.primitive, c.entityClass, c.entity), c.status) << c.what;
-    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 8), scene);
+    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 3), material);
+    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 13), space);
     EXPECT_EQ(LiPrimitiveGetEntity(primitive, 0), nullptr);
-    EXPECT_EQ(LiPrimitiveGetEntity(nullptr, 8), nullptr);
-    // With a class the entity may be none: the attachment goes.
-    EXPECT_EQ(LiPrimitiveSetEntity(primitive, 8, nullptr), 0u);
-    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 8), nullptr);
+    EXPECT_EQ(LiPrimitiveGetEntity(nullptr, 3), nullptr);
+    // With a class the entity may be none: the binding goes.
+    EXPECT_EQ(LiPrimitiveSetEntity(primitive, 3, nullptr), 0u);
+    EXPECT_EQ(LiPrimitiveGetEntity(primitive, 3), nullptr);
+    LiPrimitiveDestroy(primitive);
+    EXPECT_EQ(LiEntityDestroy(material), 0u);
+    LiShaderDestroy(planar);
+    LiMaterialDestroy(kitMaterial);
     EXPECT_EQ(LiEntityDestroy(a), 0u);
 }
 
@@ -542,42 +553,59 @@ TEST_F(PublicApi, MissingArgumentsAnswerTheFailureValue)
 
 TEST_F(PublicApi, PrimitiveListChecks)
 {
-    // c0 -> c1 -> c2 -> c0 through the first word, each with a second word.
-    LtPrimitiveCell ring[3];
+    // c0 -> c1 -> c2 -> c0 through the first word, each with a second word;
+    // a whole ring goes to the entity, which owns it from then on.
+    auto wholeRing = [] {
+        LtReference *ring = nullptr;
+        for (int i = 0; i < 3; ++i)
+            ring = LiPrimitiveReferenceAppend(
+                ring, LiPrimitiveReferenceCreate(
+                          FakeMeshCreate({{0, 0, double(i)}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
+        return reinterpret_cast<LtPrimitiveCell *>(ring);
+    };
     int payload = 0;
-    for (int i = 0; i < 3; ++i)
-        ring[i] = {&ring[(i + 1) % 3], &payload};
     LtPrimitiveCell gap[3];
     for (int i = 0; i < 3; ++i)
         gap[i] = {&gap[(i + 1) % 3], i == 1 ? nullptr : &payload};
     LtPrimitiveCell open[2] = {{&open[1], &payload}, {nullptr, &payload}};
     // A loop that never comes back to the first cell.
     LtPrimitiveCell lasso[3] = {{&lasso[1], &payload}, {&lasso[2], &payload}, {&lasso[1], &payload}};
-    LtPrimitiveCell chain[2] = {{&payload, &chain[1]}, {&payload, nullptr}};
     LtPrimitiveCell brokenChain[2] = {{&payload, &brokenChain[1]}, {nullptr, nullptr}};
+    // A group's list of primitive entities goes to the group too.
+    auto chain = [] {
+        LtEntityRef list = LiEntityRefPrepend(
+            nullptr, LiEntityCreatePrimitive("b", 1, reinterpret_cast<LtPrimitiveCell *>(2)));
+        list =
+            LiEntityRefPrepend(list, LiEntityCreatePrimitive("a", 1, reinterpret_cast<LtPrimitiveCell *>(4)));
+        return reinterpret_cast<LtPrimitiveCell *>(list);
+    };
+    auto marker = [](uintptr_t n) { return reinterpret_cast<LtPrimitiveCell *>(n); };
     struct Case
     {
         const char *what;
         LtNat32 type;
-        LtPrimitiveCell *cells;
+        std::function<LtPrimitiveCell *()> cells;
         bool made;
     } cases[] = {
-        {"type 0", 0, ring, false},
-        {"whole ring", 3, ring, true},
-        {"ring cell without a second word", 3, gap, false},
-        {"ring that ends", 3, open, false},
-        {"ring that loops elsewhere", 3, lasso, false},
-        {"type 4 without a list", 4, nullptr, true},
+        {"type 0", 0, [&] { return marker(3); }, false},
+        {"whole ring", 3, wholeRing, true},
+        {"ring cell without a second word", 3, [&] { return gap; }, false},
+        {"ring that ends", 3, [&] { return open; }, false},
+        {"ring that loops elsewhere", 3, [&] { return lasso; }, false},
+        {"type 4 without a list", 4, [] { return nullptr; }, true},
         {"type 4 chain", 4, chain, true},
-        {"type 4 cell without a first word", 4, brokenChain, false},
-        {"type 1 without a list", 1, nullptr, false},
-        {"type 1 list", 1, open, true},
+        {"type 4 cell without a first word", 4, [&] { return brokenChain; }, false},
+        {"type 1 without a list", 1, [] { return nullptr; }, false},
+        {"type 1 marker", 1, [&] { return marker(3); }, true},
+        {"type 1 marker out of range", 1, [&] { return marker(253); }, false},
     };
     for (const Case &c : cases) {
-        int before = FakeCreatorCalls().calls[16];
-        LtEntity entity = LiEntityCreatePrimitive("p", c.type, c.cells);
+        LtEntity entity = LiEntityCreatePrimitive("p", c.type, c.cells());
         EXPECT_EQ(entity != nullptr, c.made) << c.what;
-        EXPECT_EQ(FakeCreatorCalls().calls[16] - before, c.made ? 1 : 0) << c.what;
+        if (entity) {
+            EXPECT_EQ(LiEntityIsType(entity, 10), 1) << c.what;
+            EXPECT_EQ(LiEntityDestroy(entity), 0u) << c.what;
+        }
     }
 }
 
@@ -598,8 +626,8 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         {"archive with neither", [&] { return LiEntityCreateArchive("a", "", nullptr); }, 0},
         {"plug-in", [&] { return LiEntityCreatePlugIn("p", &plugIn, nullptr); }, 23},
         {"plug-in without one", [&] { return LiEntityCreatePlugIn("p", nullptr, nullptr); }, 0},
-        {"texture space by handle", [&] { return LiEntityCreateTextureSpace("t", planar); }, 10},
-        {"texture space by index", [&] { return LiEntityCreateTextureSpace("t", AsArgument(1209)); }, 10},
+        {"texture space by handle", [&] { return LiEntityCreateTextureSpace("t", planar); }, 13},
+        {"texture space by index", [&] { return LiEntityCreateTextureSpace("t", AsArgument(1209)); }, 13},
         {"texture space of a background", [&] { return LiEntityCreateTextureSpace("t", sky); }, 0},
         {"background of a texture space", [&] { return LiEntityCreateBackground("b", planar); }, 0},
         {"foreground by index", [&] { return LiEntityCreateForeground("f", AsArgument(28)); }, 0},
