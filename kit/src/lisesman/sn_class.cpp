@@ -75,6 +75,16 @@ bool Grow(Registry *r)
 
 } // namespace
 
+bool RlEntityVariableBadType(const LtData *value, LtNat32 expected, LtNat32 code)
+{
+    if (value && value->type == expected)
+        return false;
+    RlSessionTrace(nullptr, "LiEntitySetVariable(): Bad type (%u) expected %u for variable 0x%x\n",
+                   value ? static_cast<unsigned>(value->type) : 0u, static_cast<unsigned>(expected),
+                   static_cast<unsigned>(code));
+    return true;
+}
+
 LtFunc RlEntityClassCallback(const _LtEntityClass *c, LtNat32 slot)
 {
     return c && slot < RlClassSlotCount ? c->callbacks[kRecordIndex[slot]] : nullptr;

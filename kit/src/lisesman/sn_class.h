@@ -47,6 +47,11 @@ struct _LtEntityClass
 };
 typedef _LtEntityClass *LtEntityClass;
 
+// Every class's check of a value given to its set-variable callback: true,
+// with the session trace "LiEntitySetVariable(): Bad type ...", when the
+// value is missing or not of the expected kit type.
+bool RlEntityVariableBadType(const LtData *value, LtNat32 expected, LtNat32 code);
+
 // The callback of a slot, none when the class has none.
 LtFunc RlEntityClassCallback(const _LtEntityClass *c, LtNat32 slot);
 

@@ -16,6 +16,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
+#include "sn_style.h"
 #include "sn_tree.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -44,6 +45,13 @@ LtStatus NothingToDo()
     return 0;
 }
 
+// A class's lifecycle step, given the class's place in the state.
+template <LtStatus (*Step)(RlFreeList **), LtNat32 Number>
+LtStatus ClassStep()
+{
+    return Step(&g_snState->classLists[Number]);
+}
+
 const Component kComponents[] = {
     {"sn_thred", RlSessionThreadInitialise, nullptr, nullptr, RlSessionThreadTerminate},
     {"sn_notfy", RlSessionNotifyInitialise, nullptr, RlSessionNotifyPurge, RlSessionNotifyTerminate},
@@ -60,6 +68,9 @@ const Component kComponents[] = {
      RlMaterialClassesTerminate},
     {"sn_prim", RlPrimitiveClassInitialise, RlPrimitiveClassStart, RlPrimitiveClassPurge,
      RlPrimitiveClassTerminate},
+    {"sn_style", ClassStep<RlRenderStyleClassInitialise, kRlRenderStyleClass>, nullptr,
+     ClassStep<RlRenderStyleClassPurge, kRlRenderStyleClass>,
+     ClassStep<RlRenderStyleClassTerminate, kRlRenderStyleClass>},
 };
 
 const char *const kInitialiseOrder[] = {

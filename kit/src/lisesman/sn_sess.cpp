@@ -607,16 +607,6 @@ LtStatus ClassAction(LtEntity entity, void *, LtNat32 action, LtData *arguments)
     return RlSessionAction(entity, action, arguments);
 }
 
-bool BadType(const LtData *value, LtNat32 expected, LtNat32 code)
-{
-    if (value && value->type == expected)
-        return false;
-    RlSessionTrace(nullptr, "LiEntitySetVariable(): Bad type (%u) expected %u for variable 0x%x\n",
-                   value ? static_cast<unsigned>(value->type) : 0u, static_cast<unsigned>(expected),
-                   static_cast<unsigned>(code));
-    return true;
-}
-
 } // namespace
 
 LtStatus RlSessionsInitialise()
@@ -1297,7 +1287,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
     const LtNat32 variable = code & ~kCallBits;
     switch (variable) {
     case 0xC08001: {
-        if (BadType(value, LtTypeString, variable))
+        if (RlEntityVariableBadType(value, LtTypeString, variable))
             return 0x20000012;
         if (RlSessionStringOps()->is_empty(value->value.str))
             return 0x20000012;
@@ -1309,27 +1299,27 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
         return 0;
     }
     case 0xC0800C:
-        if (BadType(value, 44, variable))
+        if (RlEntityVariableBadType(value, 44, variable))
             return 0x20000012;
         std::memcpy(r->bounds, value->value.v, sizeof r->bounds);
         r->flags |= kRlSessionBoundsValid;
         return 0;
     case 0xC0800D:
         // The session takes the new view over and destroys the old one.
-        if (BadType(value, LtTypeGenericPtr, variable))
+        if (RlEntityVariableBadType(value, LtTypeGenericPtr, variable))
             return 0x20000012;
         if (r->view && r->view != value->value.ptr && LiViewDestroy)
             LiViewDestroy(static_cast<_LtView *>(r->view));
         r->view = value->value.ptr;
         return 0;
     case 0xC08010:
-        if (BadType(value, LtTypeEnum, variable))
+        if (RlEntityVariableBadType(value, LtTypeEnum, variable))
             return 0x20000012;
         r->radiosityMode = value->value.n32;
         return 0;
     case 0xC08011:
     case 0xC08012:
-        if (BadType(value, 43, variable))
+        if (RlEntityVariableBadType(value, 43, variable))
             return 0x20000012;
         std::memcpy(variable == 0xC08011 ? r->up : r->front, value->value.v, 3 * sizeof(double));
         if (g_sessions->current == r)
@@ -1338,7 +1328,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
     case 0xC08014:
     case 0xC08015:
     case 0xC08016:
-        if (BadType(value, LtTypeFunc, variable))
+        if (RlEntityVariableBadType(value, LtTypeFunc, variable))
             return 0x20000012;
         if (variable == 0xC08014)
             RlSessionSetMessageHandler(&r->message, value->value.func);
@@ -1348,7 +1338,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
             r->destroyDevice = value->value.func;
         return 0;
     case 0xC0C00B:
-        if (BadType(value, LtTypeBitfield, variable))
+        if (RlEntityVariableBadType(value, LtTypeBitfield, variable))
             return 0x20000012;
         r->flags = (r->flags & ~LtNat32(0xFFFF00)) | (value->value.n32 & 0xFFFF00);
         return 0;
@@ -1366,7 +1356,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
     } else {
         return 2;
     }
-    if (BadType(value, LtTypeGenericPtr, variable))
+    if (RlEntityVariableBadType(value, LtTypeGenericPtr, variable))
         return 0x20000012;
     LtEntity e = static_cast<LtEntity>(value->value.ptr);
     if (e && !RlEntityNodeOf(e))

@@ -59,6 +59,9 @@ struct RlSessionManagerState
     // Records a test allows before the free list counts as exhausted.
     LtNat32 lockRecordLimit = 0xFFFFFFFFu;
     LtNat32 lockRecordCount = 0;
+    // Each built-in entity class's place for the free list of its private
+    // records, by class number, given to the class's lifecycle steps.
+    RlFreeList *classLists[25] = {};
 };
 
 extern RlSessionManagerState *g_snState;

@@ -101,6 +101,12 @@ std::map<LtNat32, std::string> &FakeShaderIndexLabels()
     return labels;
 }
 
+std::map<LtNat32, LtNat32> &FakeShaderIndexClasses()
+{
+    static std::map<LtNat32, LtNat32> classes;
+    return classes;
+}
+
 void FakeShaderIndexAddDefaults()
 {
     const struct
@@ -128,6 +134,7 @@ void FakeShaderIndexClear()
     FakeShaderIndexArguments().clear();
     FakeShaderIndexFlags().clear();
     FakeShaderIndexLabels().clear();
+    FakeShaderIndexClasses().clear();
 }
 
 FakeCreatorRecord &FakeCreatorCalls()
@@ -154,6 +161,8 @@ void FakeShaderIndexInstall()
     LtNat32 largest = 8;
     for (const auto &[index, entry] : FakeShaderIndex())
         largest = std::max(largest, index);
+    for (const auto &[number, code] : FakeShaderIndexClasses())
+        largest = std::max(largest, number);
     for (const auto &[shader, arguments] : FakeShaderIndexArguments())
         for (const FakeIndexArgument &a : arguments)
             largest = std::max(largest, a.index);
@@ -186,8 +195,20 @@ void FakeShaderIndexInstall()
         e->nextSibling = static_cast<uint16_t>(ix->classRoot);
         ix->classRoot = c;
     }
+    for (const auto &[number, code] : FakeShaderIndexClasses()) {
+        RlShaderIndexEntry *e = put(kRlShidxClass, number, ("class " + std::to_string(number)).c_str(), 0);
+        e->code = code;
+        e->nextSibling = static_cast<uint16_t>(ix->classRoot);
+        ix->classRoot = number;
+    }
+    auto classEntry = [](LtNat32 code) {
+        for (const auto &[number, c] : FakeShaderIndexClasses())
+            if (c == code)
+                return number;
+        return code - 0x50000;
+    };
     for (const auto &[index, entry] : FakeShaderIndex()) {
-        put(kRlShidxShader, index, entry.second.c_str(), entry.first - 0x50000);
+        put(kRlShidxShader, index, entry.second.c_str(), classEntry(entry.first));
         // Arguments in their listed order: made last to first.
         auto arguments = FakeShaderIndexArguments().find(index);
         if (arguments == FakeShaderIndexArguments().end())
@@ -236,11 +257,6 @@ LtEntity RlLightStudioEntityCreate(const char *name)
 LtEntity RlSceneEntityCreate(const char *name)
 {
     return Make(name, 8);
-}
-
-LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 17);
 }
 
 LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader)

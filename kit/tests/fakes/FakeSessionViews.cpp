@@ -22,7 +22,8 @@ namespace
 {
 
 constexpr LtNat32 kShaderTag = 64;
-constexpr LtNat32 kSharedShader = 30 | 0x1000000;
+// The shader by value: a stream read that stops early drops it whole.
+constexpr LtNat32 kShaderObject = 30;
 
 void Log(const char *call, LtNat32 word)
 {
@@ -379,7 +380,7 @@ LtStatus RlShaderDescWrite(LtShaderDesc description, void *stream)
     LtNat32 index = description->index, edit = description->editState;
     LtShader shader = description->shader;
     return LiDataObjectWrite(2, &index, s) | LiDataObjectWrite(2, &edit, s) |
-           LiDataObjectWrite(kSharedShader, &shader, s);
+           LiDataObjectWrite(kShaderObject, shader, s);
 }
 
 LtStatus RlShaderDescRead(LtEntity, void *stream, LtShaderDesc *description)
@@ -398,7 +399,7 @@ LtStatus RlShaderDescRead(LtEntity, void *stream, LtShaderDesc *description)
     if (!(status & 2))
         status |= LiDataObjectRead(2, &edit, s);
     if (!(status & 2))
-        status |= LiDataObjectRead(kSharedShader, &shader, s);
+        status |= LiDataObjectRead(kShaderObject, &shader, s);
     if ((status & 2) || !shader) {
         if (shader)
             LiShaderDestroy(shader);

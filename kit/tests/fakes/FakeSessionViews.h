@@ -6,7 +6,7 @@
 // unless made otherwise, the entities bound to its arguments by argument
 // number, an edit state and a change count raised by every change of its
 // shader or arguments. Its object-stream form is the index number, the
-// edit state and the shader as a shared shader object; its archive form is
+// edit state and the shader by value; its archive form is
 // a "ShaderDesc" element (attributes 1 "index" and 2 "edit_state") with
 // the shader as a "Shader" child. Index entries come from FakeShaderIndex
 // (FakeEntityCreators), argument numbers name shader arguments through

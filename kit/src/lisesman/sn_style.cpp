@@ -1,0 +1,517 @@
+// The render-style entity class: its registration, its callbacks (free,
+// copy, action, variables, update, the object-stream write and read, the
+// debug print), its "RenderStyleEntity" archive tag and the body of
+// LiEntityCreateRenderStyle.
+//
+// A style's shader lives in its shader description; the shader the
+// renderers use is made from the description by the update callback and
+// replaced by later updates, so a style is edited through its description
+// and rendered through a copy brought up to date under the edit lock.
+#include "sn_style.h"
+
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "LcUnknownElement.h"
+#include "LcValueRing.h"
+#include "liitface.h"
+#include "liobject.h"
+#include "sn_api.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+#include "sn_vars.h"
+
+#include <cstring>
+
+LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
+
+namespace
+{
+
+constexpr LtNat32 kRecordList = 0x17002E;
+constexpr LtStatus kBadArgument = 0x20000012, kNoMemory = 0x20000006, kUnknown = 2;
+// Destroying what was made but never handed out.
+constexpr LtNat32 kDiscard = 0x40000001;
+// Call flags of variable and action identifiers.
+constexpr LtNat32 kCallFlags = 0xF0000, kAskOnly = 0x10000, kReadOnly = 0x20000;
+// The entity object's type, whose stored version tells a reader which
+// fields are there.
+constexpr LtNat32 kBodyType = 0x170002;
+// Data object kinds: an image by pointer, a 32-bit word.
+constexpr LtNat32 kImageObject = 0x1000025, kWordObject = 2;
+// The stream versions that first hold a render style and its flags.
+constexpr LtNat32 kFirstStoredVersion = 10, kFirstFlagsVersion = 17;
+// Tags of the children of a "RenderStyleEntity" element: the thumbnail as
+// an "LtImage" element written by pointer, and the "ShaderDesc".
+constexpr LtNat32 kImageTag = 18, kByPointer = 0x1000000;
+constexpr LtNat32 kThumbnailAction = 0x8001;
+
+RlFreeList *Records()
+{
+    _LtEntityClass *c = RlEntityClassFind(kRlRenderStyleClass);
+    return c ? c->privateList : nullptr;
+}
+
+RlRenderStyleRecord *NewRecord(LtShaderDesc description)
+{
+    RlFreeList *list = Records();
+    auto *r = list ? static_cast<RlRenderStyleRecord *>(LiFreeListAllocate(list)) : nullptr;
+    if (!r)
+        return nullptr;
+    std::memset(r, 0, sizeof *r);
+    r->description = description;
+    return r;
+}
+
+void DestroyImage(LtImage image)
+{
+    if (image && LiImageDestroy)
+        LiImageDestroy(image);
+}
+
+// Frees a record and everything it owns; the description goes with the
+// destroy flags given.
+LtStatus FreeRecord(RlRenderStyleRecord *r, LtNat32 flags)
+{
+    if (!r)
+        return 0;
+    LtStatus status = 0;
+    if (r->description)
+        status |= RlShaderDescDestroy ? RlShaderDescDestroy(r->description, flags) : kBadArgument;
+    if (r->shader && LiShaderDestroy)
+        status |= LiShaderDestroy(r->shader);
+    DestroyImage(r->preview);
+    if (r->preserved)
+        RlArchiveUnknownElementRelease(r->preserved);
+    std::memset(r, 0, sizeof *r);
+    if (RlFreeList *list = Records())
+        LiFreeListDeallocate(list, r);
+    return status;
+}
+
+// ---- Callbacks ---------------------------------------------------------
+
+LtStatus StyleFree(LtEntity, void *data, LtNat32 flags)
+{
+    return FreeRecord(static_cast<RlRenderStyleRecord *>(data), flags);
+}
+
+LtStatus StyleCopy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
+{
+    if (out)
+        *out = nullptr;
+    auto *source = static_cast<RlRenderStyleRecord *>(data);
+    if (!source || !out || !RlShaderDescCopy)
+        return kBadArgument;
+    LtShaderDesc description = nullptr;
+    LtStatus status = RlShaderDescCopy(source->description, flags, &description);
+    if (status & 2)
+        return status;
+    RlRenderStyleRecord *r = NewRecord(description);
+    if (!r) {
+        RlShaderDescDestroy(description, kDiscard);
+        return kNoMemory;
+    }
+    r->styleFlags = source->styleFlags;
+    // The copy owns a thumbnail of its own; one that cannot be duplicated
+    // fails the copy rather than losing the image.
+    if (source->preview && !(r->preview = LiImageDuplicate ? LiImageDuplicate(source->preview) : nullptr)) {
+        FreeRecord(r, kDiscard);
+        return kNoMemory;
+    }
+    *out = r;
+    return status;
+}
+
+LtStatus StyleAction(LtEntity entity, void *data, LtNat32 action, LtData *arguments)
+{
+    auto *r = static_cast<RlRenderStyleRecord *>(data);
+    if (!r)
+        return kBadArgument;
+    if ((action & ~kCallFlags) == kThumbnailAction) {
+        if (action & kReadOnly)
+            return kUnknown;
+        if (action & kAskOnly)
+            return 0;
+        return RlThumbnailRender ? RlThumbnailRender(entity, 0, &r->preview) : kUnknown;
+    }
+    return RlShaderDescAction ? RlShaderDescAction(entity, r->description, action, arguments) : kUnknown;
+}
+
+// The variables: each identifier a style answers to, its kit type and
+// whether it can be set.
+struct Variable
+{
+    LtNat32 code, alias, type;
+    bool settable;
+};
+
+constexpr Variable kVariables[] = {
+    {0x41, 0x1100001, LtTypeShader, false},    {0x47, 0x1100004, LtTypeBitfield, false},
+    {0x4F, 0x1100007, LtTypeBitfield, false},  {0x1100006, 0, LtTypeBitfield, false},
+    {0x8040, 0, LtTypeGenericPtr, true},       {0x8045, 0x1108002, LtTypeNat32, true},
+    {0x8046, 0x1108003, LtTypeBitfield, true}, {0x1108005, 0, LtTypeBitfield, true},
+};
+
+const Variable *FindVariable(LtNat32 code)
+{
+    for (const Variable &v : kVariables)
+        if (v.code == code || (v.alias && v.alias == code))
+            return &v;
+    return nullptr;
+}
+
+LtStatus StyleSetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *value)
+{
+    auto *r = static_cast<RlRenderStyleRecord *>(data);
+    const Variable *v = FindVariable(code & ~kCallFlags);
+    if (!v || !v->settable)
+        return kUnknown;
+    if (code & kAskOnly)
+        return 0;
+    if (!r || RlEntityVariableBadType(value, v->type, code))
+        return kBadArgument;
+    switch (v->code) {
+    case 0x8040: {
+        auto *image = static_cast<LtImage>(value->value.ptr);
+        if (image != r->preview) {
+            DestroyImage(r->preview);
+            r->preview = image;
+        }
+        return 0;
+    }
+    case 0x8045:
+        return RlShaderDescSetIndex ? RlShaderDescSetIndex(entity, r->description, value->value.n32 & 0xFFFF)
+                                    : kUnknown;
+    case 0x8046:
+        return RlShaderDescEdit ? RlShaderDescEdit(entity, r->description, value->value.n32) : kUnknown;
+    default:
+        r->styleFlags = value->value.n32 & kRlRenderStyleFlagMask;
+        return 0;
+    }
+}
+
+LtStatus StyleGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
+{
+    auto *r = static_cast<RlRenderStyleRecord *>(data);
+    const Variable *v = FindVariable(code & ~kCallFlags);
+    if (!v)
+        return kUnknown;
+    if (code & kAskOnly)
+        return 0;
+    if (!r || !out)
+        return kBadArgument;
+    LtData answer{};
+    answer.type = v->type;
+    LtStatus status = 0;
+    switch (v->code) {
+    case 0x41:
+        answer.value.ptr = r->shader;
+        break;
+    case 0x47:
+        answer.value.n32 = RlShaderDescGetClass ? RlShaderDescGetClass(r->description) : 0;
+        break;
+    case 0x4F:
+        answer.value.n32 = kRlInterfaceRenderStyle;
+        break;
+    case 0x1100006: {
+        LtShader shader = RlShaderDescGetShader ? RlShaderDescGetShader(r->description) : nullptr;
+        status = RlRenderStyleGetCapabilities(shader, &answer.value.n32);
+        if (status & 2)
+            return status;
+        break;
+    }
+    case 0x8040:
+        answer.value.ptr = r->preview;
+        break;
+    case 0x8045:
+        answer.value.n32 = RlShaderDescGetIndex ? RlShaderDescGetIndex(r->description) & 0xFFFF : 0;
+        break;
+    case 0x8046:
+        answer.value.n32 = RlShaderDescEditState ? RlShaderDescEditState(r->description) : 0;
+        break;
+    default:
+        answer.value.n32 = r->styleFlags;
+        break;
+    }
+    *out = answer;
+    return status;
+}
+
+// Brings the render shader up to date from the description: made when
+// there is none, replaced or refreshed when the description changed.
+LtStatus StyleUpdate(LtEntity, void *data, LtNat32, LtNat32 *result)
+{
+    auto *r = static_cast<RlRenderStyleRecord *>(data);
+    if (!r || !RlShaderDescPrepare) {
+        if (result)
+            *result = 1;
+        return kBadArgument;
+    }
+    LtShader shader = r->shader;
+    r->shader = nullptr;
+    LtStatus status = RlShaderDescPrepare(r->description, &shader, result);
+    r->shader = shader;
+    return status;
+}
+
+// The object-stream form: the description, the thumbnail (none is
+// written as none) and, from stream version 17 on, the style flags.
+LtStatus StyleWrite(LtEntity, void *data, void *stream)
+{
+    auto *r = static_cast<RlRenderStyleRecord *>(data);
+    auto *s = static_cast<RlObjectStream *>(stream);
+    if (!r || !RlArchiveWriteVersionInRange(kFirstStoredVersion, 0) || !RlShaderDescWrite)
+        return kBadArgument;
+    LtStatus status = RlShaderDescWrite(r->description, stream);
+    LtImage preview = r->preview;
+    status |= LiDataObjectWrite(kImageObject, &preview, s);
+    if (RlArchiveWriteVersionInRange(kFirstFlagsVersion, 0)) {
+        LtNat32 flags = r->styleFlags;
+        status |= LiDataObjectWrite(kWordObject, &flags, s);
+    }
+    return status;
+}
+
+LtStatus StyleRead(LtEntity context, void *stream, void **out)
+{
+    if (out)
+        *out = nullptr;
+    auto *s = static_cast<RlObjectStream *>(stream);
+    if (!out || !RlShaderDescRead)
+        return kBadArgument;
+    LtShaderDesc description = nullptr;
+    LtStatus status = RlShaderDescRead(context, stream, &description);
+    if (status & 2)
+        return status;
+    if (!description)
+        return kUnknown;
+    RlRenderStyleRecord *r = NewRecord(description);
+    if (!r) {
+        RlShaderDescDestroy(description, kDiscard);
+        return kNoMemory;
+    }
+    LtImage preview = nullptr;
+    status |= LiDataObjectRead(kImageObject, &preview, s);
+    r->preview = preview;
+    if (!(status & 2) && LiDataObjectGetVersion(s, kBodyType) >= kFirstFlagsVersion) {
+        LtNat32 flags = 0;
+        status |= LiDataObjectRead(kWordObject, &flags, s);
+        r->styleFlags = flags & kRlRenderStyleFlagMask;
+    }
+    if (status & 2) {
+        FreeRecord(r, kDiscard);
+        return status;
+    }
+    *out = r;
+    return status;
+}
+
+LtStatus StyleDebug(void *data, LtNat32 flags)
+{
+    auto *r = static_cast<RlRenderStyleRecord *>(data);
+    if (!r || !RlShaderDescDebugPrint)
+        return kBadArgument;
+    return RlShaderDescDebugPrint(r->description, flags);
+}
+
+// ---- "RenderStyleEntity" -------------------------------------------------
+
+// The entity tree writes a class's element with the entity's node as the
+// value; the record is the node's private data.
+RlRenderStyleRecord *RecordOfNode(void *value)
+{
+    auto *n = static_cast<RlEntityNode *>(value);
+    return n && n->body ? static_cast<RlRenderStyleRecord *>(n->body->privateData) : nullptr;
+}
+
+LtStatus StyleTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    RlRenderStyleRecord *r = RecordOfNode(value);
+    if (!r)
+        return kBadArgument;
+    LtData flags{};
+    flags.type = LtTypeBitfield;
+    flags.value.n32 = r->styleFlags;
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &flags, 0);
+    status |= RlArchiveWriterBeginElement(writer, kRlRenderStyleTag, attributes);
+    if (!(status & 2) && r->preview)
+        status |= RlArchiveWriteByTagCode(kImageTag | kByPointer, writer, 0, 0, r->preview);
+    if (!(status & 2))
+        status |= RlArchiveWriteByTagCode(kRlShaderDescTag, writer, 0, 0, r->description);
+    return status | RlArchiveWriterEndElement(writer, kRlRenderStyleTag);
+}
+
+// Builds the record from the values the children handed up: the first
+// image is the thumbnail and the first description the style's; a second
+// description is reported (0x20000000) and left to the archive.
+LtStatus StyleTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    LtStatus result = 0;
+    LcValueRing::Node *image = nullptr, *description = nullptr;
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next) {
+            if (v->record.code == static_cast<int32_t>(kImageTag) && !image) {
+                image = v;
+            } else if (v->record.code == static_cast<int32_t>(kRlShaderDescTag)) {
+                if (!v->record.value) {
+                    result |= kUnknown;
+                    v->record = RlArchiveValue{};
+                } else if (description) {
+                    result |= 0x20000000;
+                } else {
+                    description = v;
+                }
+            }
+        }
+    if (!description)
+        return result | kUnknown;
+    RlRenderStyleRecord *r = NewRecord(static_cast<LtShaderDesc>(description->record.value));
+    if (!r)
+        return result | kNoMemory;
+    description->record = RlArchiveValue{};
+    if (image) {
+        // The thumbnail is written by pointer, so the reader's table of
+        // shared objects holds it too and frees it when reading ends; the
+        // style then keeps a duplicate of its own.
+        auto *read = static_cast<LtImage>(image->record.value);
+        if (image->record.flags & (RlArchiveValue::kShared | RlArchiveValue::kFromReference)) {
+            if (!(r->preview = LiImageDuplicate ? LiImageDuplicate(read) : nullptr)) {
+                FreeRecord(r, kDiscard);
+                return result | kNoMemory;
+            }
+        } else {
+            r->preview = read;
+        }
+        image->record = RlArchiveValue{};
+    }
+    if (LtData *flags = RlArchiveElementGetAttribute(element, 1, 1))
+        r->styleFlags = flags->value.n32 & kRlRenderStyleFlagMask;
+    if (LtStatus given = RlArchiveElementReturnValue(element, r)) {
+        FreeRecord(r, kDiscard);
+        return result | given;
+    }
+    return result;
+}
+
+void StyleTagFree(RlArchiveValue *record)
+{
+    if (!record)
+        return;
+    FreeRecord(static_cast<RlRenderStyleRecord *>(record->value), kDiscard);
+    record->value = nullptr;
+}
+
+// The kept content of an element being read is stored into the record the
+// element handed up; when the style is written again it is handed out
+// from the record behind the node being written.
+LtStatus StyleTagExchange(RlArchiveValue *record, int store, LcUnknownElement **kept)
+{
+    if (!record || !kept)
+        return 0;
+    RlRenderStyleRecord *r =
+        store ? static_cast<RlRenderStyleRecord *>(record->value) : RecordOfNode(record->value);
+    if (!r)
+        return 0;
+    if (store) {
+        if (r->preserved && r->preserved != *kept)
+            RlArchiveUnknownElementRelease(r->preserved);
+        r->preserved = *kept;
+    } else {
+        *kept = r->preserved;
+    }
+    return 0;
+}
+
+LtStatus RegisterTag()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0;
+    if (RlArchiveTagFind(kRlRenderStyleTag))
+        return 0;
+    LcTagIntBase *tag =
+        RlArchiveUserTagRegister(kRlRenderStyleTag, "RenderStyleEntity", nullptr, StyleTagEnd, StyleTagWrite,
+                                 StyleTagFree, nullptr, StyleTagExchange, nullptr);
+    if (!tag)
+        return kNoMemory;
+    return RlArchiveUserTagAddArg(tag, 1, "style_flags", LtTypeBitfield);
+}
+
+} // namespace
+
+LtStatus RlRenderStyleClassInitialise(RlFreeList **slot)
+{
+    if (!slot || *slot)
+        return kBadArgument;
+    _LtEntityClass *c = RlEntityClassCreate("render-style", kRlRenderStyleClass);
+    if (!c)
+        return kNoMemory;
+    RlEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(StyleFree));
+    RlEntityClassSetCallBack(c, RlClassCopy, reinterpret_cast<LtFunc>(StyleCopy));
+    RlEntityClassSetCallBack(c, RlClassAction, reinterpret_cast<LtFunc>(StyleAction));
+    RlEntityClassSetCallBack(c, RlClassSetVariable, reinterpret_cast<LtFunc>(StyleSetVariable));
+    RlEntityClassSetCallBack(c, RlClassGetVariable, reinterpret_cast<LtFunc>(StyleGetVariable));
+    RlEntityClassSetCallBack(c, RlClassUpdate, reinterpret_cast<LtFunc>(StyleUpdate));
+    RlEntityClassSetCallBack(c, RlClassWrite, reinterpret_cast<LtFunc>(StyleWrite));
+    RlEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(StyleRead));
+    RlEntityClassSetCallBack(c, RlClassDebug, reinterpret_cast<LtFunc>(StyleDebug));
+    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kRlRenderStyleTag));
+    RlFreeList *list = LiFreeListCreate(kRecordList, sizeof(RlRenderStyleRecord));
+    if (!list) {
+        RlEntityClassDestroy(c);
+        return kNoMemory;
+    }
+    *slot = list;
+    LtData value{};
+    value.type = LtTypeGenericPtr;
+    value.value.ptr = list;
+    RlEntityClassSetAttribute(c, 32, &value);
+    return RegisterTag();
+}
+
+LtStatus RlRenderStyleClassPurge(RlFreeList **slot)
+{
+    if (!slot || !*slot)
+        return kBadArgument;
+    LiFreeListPurge(*slot);
+    return 0;
+}
+
+LtStatus RlRenderStyleClassTerminate(RlFreeList **slot)
+{
+    if (!slot || !*slot)
+        return kBadArgument;
+    // The registry destroys the class record and the free list with it.
+    *slot = nullptr;
+    return 0;
+}
+
+// A render-style entity over a copy of the interface shader (the caller
+// keeps the one given), wrapped in a new description named by the
+// shader's index number. Everything made is destroyed again on failure.
+LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader)
+{
+    _LtEntityClass *c = RlEntityClassFind(kRlRenderStyleClass);
+    if (!c || !shader || !LiShaderCopy || !RlShaderDescCreate)
+        return nullptr;
+    LtShader own = LiShaderCopy(shader);
+    if (!own)
+        return nullptr;
+    const LtNat32 index = RlShaderGetIndex ? RlShaderGetIndex(own) & 0xFFFF : 0;
+    LtShaderDesc description = RlShaderDescCreate(own, index);
+    if (!description) {
+        LiShaderDestroy(own);
+        return nullptr;
+    }
+    RlRenderStyleRecord *r = NewRecord(description);
+    if (!r) {
+        RlShaderDescDestroy(description, kDiscard);
+        return nullptr;
+    }
+    LtEntity entity = RlEntityCreate(name, c, r);
+    if (!entity)
+        FreeRecord(r, kDiscard);
+    return entity;
+}

@@ -1,0 +1,655 @@
+// Render-style entities over the session views' stand-in and the fake
+// shader database: the class as the session manager registers it, made by
+// LiEntityCreateRenderStyle, its variables and actions, copies owning their
+// own thumbnail, the update that makes the render shader, and both stored
+// forms read back and compared, with truncated and damaged input refused
+// cleanly.
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "../../lirlaio/tests/CallerStore.h"
+#include "../../lisystem/tests/KitTestFixture.h"
+#include "FakeEntityCreators.h"
+#include "FakeImage.h"
+#include "FakeKitModules.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "LcArchiveOptions.h"
+#include "LcElementFrame.h"
+#include "LcTagAttributes.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_api.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+#include "sn_style.h"
+#include "sn_vars.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kToon = 1300, kSketch = 1301;
+constexpr LtNat32 kStreamVersion = 0x07000300, kArchiveVersion = 0x07040300;
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = v;
+    return d;
+}
+
+LtData Pointer(void *p)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = p;
+    return d;
+}
+
+std::vector<std::string> &Traced()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class RenderStyle : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeSessionViewsReset();
+        FakeShaderDbAdd(0x8C0001, "toon", 1,
+                        {{"interface class", LtTypeNat32, Nat(0x8C0001)},
+                         {"capabilities", LtTypeNat32, Nat(5)},
+                         {"edge width", LtTypeDouble, Real(1.0)}});
+        FakeShaderDbAdd(
+            0x8C0001, "sketch", 1,
+            {{"interface class", LtTypeNat32, Nat(0x8C0001)}, {"capabilities", LtTypeNat32, Nat(9)}});
+        FakeShaderDbAdd(0x8C0001, "view", 1, {{"interface class", LtTypeNat32, Nat(0x8C0006)}});
+        FakeShaderIndexClasses()[10] = 0x8C0001;
+        FakeShaderIndex()[kToon] = {0x8C0001, "toon"};
+        FakeShaderIndex()[kSketch] = {0x8C0001, "sketch"};
+        FakeSessionViews().argumentNames[2000] = "edge width";
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        FakeShaderIndexInstall();
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+        Traced().clear();
+        RlSessionTraceSetSink([](const char *text) { Traced().emplace_back(text); });
+        toon = LiShaderCreate(0x8C0001, "toon");
+        ASSERT_NE(toon, nullptr);
+    }
+    void TearDown() override
+    {
+        RlSessionTraceSetSink(nullptr);
+        LiShaderDestroy(toon);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        EXPECT_EQ(FakeSessionViews().live, 0) << "descriptions left";
+        EXPECT_EQ(FakeShadersLive(), 0) << "shaders left";
+        FakeShaderIndexClear();
+        FakeShaderDbClear();
+        FakeSessionViewsReset();
+    }
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d{};
+        d.type = LtTypeEnum;
+        d.value.n32 = version;
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    static RlRenderStyleRecord *Of(LtEntity e)
+    {
+        void *data = nullptr;
+        RlEntityGetData(e, &data);
+        return static_cast<RlRenderStyleRecord *>(data);
+    }
+    static _LtEntityClass *Class() { return RlEntityClassFind(kRlRenderStyleClass); }
+    template <typename F>
+    static F Slot(LtNat32 slot)
+    {
+        return reinterpret_cast<F>(RlEntityClassCallback(Class(), slot));
+    }
+    static LtNat32 Word(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d.value.n32;
+    }
+    // What a reader must give back: flags, index, edit state, thumbnail,
+    // the description's shader and its argument.
+    static std::string Describe(LtEntity e)
+    {
+        RlRenderStyleRecord *r = Of(e);
+        std::ostringstream out;
+        out << "class " << RlEntityGetType(e, nullptr) << " name " << RlEntityGetName(e) << std::hex
+            << " flags " << r->styleFlags << " index " << RlShaderDescGetIndex(r->description) << " edit "
+            << RlShaderDescEditState(r->description);
+        if (r->preview)
+            out << " preview " << std::dec << r->preview->width << "x" << r->preview->height << "x"
+                << r->preview->bitsPerPixel << " first " << int(r->preview->pixels.at(0));
+        LtShader s = RlShaderDescGetShader(r->description);
+        LtData width{};
+        out << " shader " << (s ? s->prototype->name : "none");
+        if (s && LiShaderGetArg(s, "edge width", &width) == 0)
+            out << " edge " << width.value.d;
+        return out.str();
+    }
+    LtEntity Style(const char *name = "style")
+    {
+        LtEntity e = LiEntityCreateRenderStyle(name, toon);
+        EXPECT_NE(e, nullptr);
+        return e;
+    }
+    // A style with everything a stored form holds set.
+    LtEntity FullStyle()
+    {
+        LtEntity e = Style("full");
+        LtData flags = Nat(0x19, LtTypeBitfield), edit = Nat(0x6, LtTypeBitfield), width = Real(2.5);
+        EXPECT_EQ(LiEntitySetVariable(e, 0x1108005, &flags), 0u);
+        EXPECT_EQ(LiEntitySetVariable(e, 0x8046, &edit), 0u);
+        EXPECT_EQ(LiShaderSetArg(RlShaderDescGetShader(Of(e)->description), "edge width", &width), 0u);
+        LtImage preview = FakeImageCreate(3, 2, 24);
+        preview->pixels[0] = 0xAB;
+        LtData image = Pointer(preview);
+        EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &image), 0u);
+        return e;
+    }
+    static CallerStore Write(LtEntity e, LtStatus expected = 0)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, 0), expected);
+        store.at = 0;
+        return store;
+    }
+    static LtEntity Read(CallerStore &store)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    }
+    LtShader toon = nullptr;
+};
+
+TEST_F(RenderStyle, TheClassIsRegisteredWithItsSlotsListAndArchiveTag)
+{
+    _LtEntityClass *c = Class();
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->name, "render-style");
+    EXPECT_EQ(c->archiveTag, 0x170018);
+    EXPECT_NE(c->privateList, nullptr);
+    EXPECT_EQ(c->privateList, g_snState->classLists[kRlRenderStyleClass]);
+    const bool filled[RlClassSlotCount] = {true, false, true,  false, false, false, false, true,
+                                           true, true,  false, true,  true,  true,  true};
+    for (LtNat32 slot = 0; slot < RlClassSlotCount; ++slot)
+        EXPECT_EQ(RlEntityClassCallback(c, slot) != nullptr, filled[slot]) << "slot " << slot;
+    LcTagIntBase *tag = RlArchiveTagFind(0x170018);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_STREQ(tag->Name(), "RenderStyleEntity");
+
+    // The steps refuse a second initialise and an empty place.
+    RlFreeList *held = g_snState->classLists[kRlRenderStyleClass];
+    EXPECT_EQ(RlRenderStyleClassInitialise(&g_snState->classLists[kRlRenderStyleClass]), 0x20000012u);
+    EXPECT_EQ(Class(), c);
+    RlFreeList *empty = nullptr;
+    EXPECT_EQ(RlRenderStyleClassPurge(&empty), 0x20000012u);
+    EXPECT_EQ(RlRenderStyleClassTerminate(&empty), 0x20000012u);
+    EXPECT_EQ(RlRenderStyleClassPurge(&held), 0u);
+    EXPECT_EQ(LiSystemPurge(), 0u);
+    EXPECT_EQ(g_snState->classLists[kRlRenderStyleClass], held);
+}
+
+TEST_F(RenderStyle, CreatingWrapsACopyOfTheShaderInADescriptionNamedByItsIndex)
+{
+    LtEntity e = Style();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(RlEntityGetType(e, nullptr), 17u);
+    RlRenderStyleRecord *r = Of(e);
+    ASSERT_NE(r->description, nullptr);
+    EXPECT_NE(RlShaderDescGetShader(r->description), toon) << "the caller keeps its shader";
+    EXPECT_EQ(RlShaderDescGetIndex(r->description), kToon);
+    EXPECT_EQ(r->shader, nullptr);
+    EXPECT_EQ(r->preview, nullptr);
+    EXPECT_EQ(r->styleFlags, 0u);
+    // An index number makes the shader of that entry.
+    LtEntity byIndex = LiEntityCreateRenderStyle("sketch", reinterpret_cast<LtShader>(uintptr_t{kSketch}));
+    ASSERT_NE(byIndex, nullptr);
+    EXPECT_EQ(Word(byIndex, 0x8045), kSketch);
+    EXPECT_EQ(LiEntityDestroy(byIndex), 0u);
+    EXPECT_EQ(LiEntityDestroy(e), 0u);
+    EXPECT_EQ(FakeSessionViews().live, 0);
+}
+
+TEST_F(RenderStyle, CreatingRefusesOtherInterfacesAndUndoesAFailedDescription)
+{
+    LtShader view = LiShaderCreate(0x8C0001, "view");
+    const LtNat32 live = RlEntityLiveCount();
+    EXPECT_EQ(LiEntityCreateRenderStyle("x", view), nullptr);
+    EXPECT_EQ(LiEntityCreateRenderStyle("x", nullptr), nullptr);
+    FakeSessionViews().failures["create"] = 2;
+    const int shaders = FakeShadersLive();
+    EXPECT_EQ(LiEntityCreateRenderStyle("x", toon), nullptr);
+    EXPECT_EQ(FakeShadersLive(), shaders) << "the copy made for the description is destroyed";
+    EXPECT_EQ(RlEntityLiveCount(), live);
+    EXPECT_EQ(FakeSessionViews().live, 0);
+    LiShaderDestroy(view);
+}
+
+TEST_F(RenderStyle, VariablesAnswerByTheirTable)
+{
+    LtEntity e = Style();
+    // Style flags keep only 0x19, under both identifiers' call flags.
+    LtData flags = Nat(0xFF, LtTypeBitfield);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x1108005, &flags), 0u);
+    EXPECT_EQ(Word(e, 0x1108005), 0x19u);
+    EXPECT_EQ(Of(e)->styleFlags, 0x19u);
+    struct Case
+    {
+        LtNat32 code, type, value;
+    } cases[] = {
+        {0x4F, LtTypeBitfield, 0x8C0001}, {0x1100007, LtTypeBitfield, 0x8C0001},
+        {0x47, LtTypeBitfield, 0x8C0001}, {0x1100004, LtTypeBitfield, 0x8C0001},
+        {0x1100006, LtTypeBitfield, 5},   {0x8045, LtTypeNat32, kToon},
+        {0x1108002, LtTypeNat32, kToon},  {0x8046, LtTypeBitfield, 0},
+    };
+    for (const Case &c : cases) {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, c.code, &d), 0u) << std::hex << c.code;
+        EXPECT_EQ(d.type, c.type) << std::hex << c.code;
+        EXPECT_EQ(d.value.n32, c.value) << std::hex << c.code;
+    }
+    // The edit state goes to the description.
+    LtData edit = Nat(0x40000005, LtTypeBitfield);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x1108003, &edit), 0u);
+    EXPECT_EQ(Word(e, 0x8046), 5u);
+    // Variables without a set and unknown identifiers answer 2.
+    auto set = Slot<LtStatus (*)(LtEntity, void *, LtNat32, const LtData *)>(RlClassSetVariable);
+    LtData shader{};
+    shader.type = LtTypeShader;
+    EXPECT_EQ(set(e, Of(e), 0x1100001, &shader), 2u);
+    EXPECT_EQ(set(e, Of(e), 0x4F, &flags), 2u);
+    LtData any = Nat(1);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x1108009, &any), 2u);
+    LtData out{};
+    EXPECT_EQ(LiEntityGetVariable(e, 0x1100009, &out), 2u);
+    // A value of the wrong type is refused with the trace, nothing changed.
+    LtData wrong = Nat(0x1, LtTypeNat32);
+    Traced().clear();
+    EXPECT_EQ(LiEntitySetVariable(e, 0x1108005, &wrong), 0x20000012u);
+    EXPECT_EQ(Of(e)->styleFlags, 0x19u);
+    ASSERT_EQ(Traced().size(), 1u);
+    EXPECT_EQ(Traced()[0], "LiEntitySetVariable(): Bad type (2) expected 39 for variable 0x1108005\n");
+    LiEntityDestroy(e);
+}
+
+TEST_F(RenderStyle, AskingOnlyAnswersWithoutTouchingAnything)
+{
+    LtEntity e = Style();
+    auto get = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtData *)>(RlClassGetVariable);
+    auto set = Slot<LtStatus (*)(LtEntity, void *, LtNat32, const LtData *)>(RlClassSetVariable);
+    LtData out = Nat(0xCAFE, 99);
+    EXPECT_EQ(get(e, Of(e), 0x18045, &out), 0u);
+    EXPECT_EQ(out.type, 99u);
+    EXPECT_EQ(out.value.n32, 0xCAFEu);
+    EXPECT_EQ(get(e, Of(e), 0x11234, &out), 2u);
+    LtData index = Nat(kSketch);
+    EXPECT_EQ(set(e, Of(e), 0x18045, &index), 0u);
+    EXPECT_EQ(Word(e, 0x8045), kToon);
+    // Without the call flag the same value switches the style's shader.
+    EXPECT_EQ(LiEntitySetVariable(e, 0x1108002, &index), 0u);
+    EXPECT_EQ(Word(e, 0x8045), kSketch);
+    EXPECT_EQ(Word(e, 0x1100006), 9u) << "the capabilities of the new shader";
+    EXPECT_EQ(set(e, Of(e), 0x8045, &index), 0x8000000u) << "already in place";
+    LiEntityDestroy(e);
+}
+
+TEST_F(RenderStyle, ThePreviewVariableTakesOverTheImage)
+{
+    LtEntity e = Style();
+    LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(4, 4, 24);
+    LtData d = Pointer(first);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u) << "the same image again is kept";
+    d = Pointer(second);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
+    LtData out{};
+    EXPECT_EQ(LiEntityGetVariable(e, 0x8040, &out), 0u);
+    EXPECT_EQ(out.value.ptr, second);
+    d = Pointer(nullptr);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x8040, &d), 0u);
+    EXPECT_EQ(Of(e)->preview, nullptr);
+    LiEntityDestroy(e);
+}
+
+TEST_F(RenderStyle, ACopyOwnsItsOwnPreviewAndDescription)
+{
+    LtEntity bare = Style("bare");
+    LtEntity bareCopy = LiEntityCopy(bare, "bare copy");
+    ASSERT_NE(bareCopy, nullptr);
+    EXPECT_EQ(Of(bareCopy)->preview, nullptr);
+    EXPECT_NE(Of(bareCopy)->description, Of(bare)->description);
+
+    LtEntity full = FullStyle();
+    LtEntity copy = LiEntityCopy(full, "copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(Of(copy)->preview, Of(full)->preview);
+    EXPECT_NE(RlShaderDescGetShader(Of(copy)->description), RlShaderDescGetShader(Of(full)->description));
+    EXPECT_EQ(Of(copy)->shader, nullptr);
+    const std::string before = Describe(full);
+    EXPECT_EQ(LiEntityDestroy(full), 0u);
+    // The copy's image and shader outlive the source (ASan reads them).
+    std::string copied = Describe(copy);
+    EXPECT_EQ(copied.substr(copied.find(" flags")), before.substr(before.find(" flags")));
+
+    // A failing description copy fails the copy and leaves nothing.
+    FakeSessionViews().failures["copy"] = 0x20000006;
+    const int live = FakeSessionViews().live;
+    EXPECT_EQ(LiEntityCopy(copy, "again"), nullptr);
+    EXPECT_EQ(FakeSessionViews().live, live);
+    LiEntityDestroy(copy);
+    LiEntityDestroy(bareCopy);
+    LiEntityDestroy(bare);
+}
+
+TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
+{
+    LtEntity e = Style();
+    auto action = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtData *)>(RlClassAction);
+    EXPECT_EQ(action(e, Of(e), 0x28001, nullptr), 2u);
+    EXPECT_EQ(action(e, Of(e), 0x18001, nullptr), 0u);
+    EXPECT_EQ(FakeSessionViews().thumbnails, 0);
+    EXPECT_EQ(Of(e)->preview, nullptr);
+    EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
+    EXPECT_EQ(FakeSessionViews().thumbnails, 1);
+    ASSERT_NE(Of(e)->preview, nullptr);
+    EXPECT_EQ(Of(e)->preview->width, 4u);
+    // A second render replaces the image.
+    FakeSessionViews().thumbnailSize = 6;
+    EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
+    EXPECT_EQ(Of(e)->preview->width, 6u);
+    LiEntityDestroy(e);
+}
+
+TEST_F(RenderStyle, OtherActionsReachTheDescription)
+{
+    LtEntity e = Style();
+    LtData width = Real(3.5);
+    RlShaderDescArgBlock block{2000, 0, &width};
+    EXPECT_EQ(LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block)), 0u);
+    LtData back{};
+    block.value = &back;
+    EXPECT_EQ(LiEntityAction(e, 10, reinterpret_cast<LtData *>(&block)), 0u);
+    EXPECT_EQ(back.value.d, 3.5);
+    EXPECT_EQ(LiEntityAction(e, 0x8123, nullptr), 0x20000012u);
+    LiEntityDestroy(e);
+}
+
+TEST_F(RenderStyle, UpdatingMakesTheRenderShaderAndFollowsTheDescription)
+{
+    LtEntity e = Style();
+    LiEntityUpdate(e, 0);
+    LtShader made = Of(e)->shader;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, RlShaderDescGetShader(Of(e)->description));
+    LtData out{};
+    EXPECT_EQ(LiEntityGetVariable(e, 0x41, &out), 0u);
+    EXPECT_EQ(out.type, static_cast<LtNat32>(LtTypeShader));
+    EXPECT_EQ(out.value.ptr, made);
+    LtData index = Nat(kSketch);
+    EXPECT_EQ(LiEntitySetVariable(e, 0x8045, &index), 0u);
+    LiEntityUpdate(e, 0);
+    ASSERT_NE(Of(e)->shader, nullptr);
+    EXPECT_EQ(Of(e)->shader->prototype->name, "sketch");
+    // A failing prepare keeps the shader the style had.
+    FakeSessionViews().failures["prepare"] = 0x20000002;
+    auto update = Slot<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(RlClassUpdate);
+    LtShader kept = Of(e)->shader;
+    LtNat32 result = 0;
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0x20000002u);
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(Of(e)->shader, kept);
+    LiEntityDestroy(e);
+}
+
+// Both stored forms: what is written reads back the same.
+class RenderStyleForms : public RenderStyle, public ::testing::WithParamInterface<LtNat32>
+{};
+
+TEST_P(RenderStyleForms, AWrittenStyleReadsBackTheSame)
+{
+    SetVersion(GetParam());
+    LtEntity e = FullStyle();
+    CallerStore first = Write(e);
+    ASSERT_GT(first.bytes.size(), 64u);
+    const std::string head(first.bytes.begin(), first.bytes.begin() + 16);
+    EXPECT_NE(head.find(GetParam() == kStreamVersion ? "LiOb" : "LiRLA"), std::string::npos);
+    LtEntity back = Read(first);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Describe(back), Describe(e));
+    EXPECT_NE(Describe(back).find("flags 19 index 514 edit 6 preview 3x2x24 first 171 shader toon edge 2.5"),
+              std::string::npos)
+        << Describe(back);
+    // A style without a thumbnail stores none.
+    LtData none = Pointer(nullptr);
+    EXPECT_EQ(LiEntitySetVariable(back, 0x8040, &none), 0u);
+    CallerStore second = Write(back);
+    LtEntity again = Read(second);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Of(again)->preview, nullptr);
+    EXPECT_EQ(Describe(again), Describe(back));
+    LiEntityDestroy(again);
+    LiEntityDestroy(back);
+    LiEntityDestroy(e);
+}
+
+// Every cut of the stored bytes and a damaged byte at every few places:
+// no style, no leak, the IO manager's callbacks as they were.
+TEST_P(RenderStyleForms, TruncatedAndDamagedStylesFailCleanly)
+{
+    SetVersion(GetParam());
+    LtEntity e = FullStyle();
+    CallerStore store = Write(e);
+    LiEntityDestroy(e);
+    const LtFunc before = LiCallBackGet(0x950001);
+    const LtNat32 live = RlEntityLiveCount();
+    const int shaders = FakeShadersLive();
+    for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
+        CallerStore cut;
+        cut.bytes.assign(store.bytes.begin(), store.bytes.begin() + static_cast<std::ptrdiff_t>(limit));
+        ASSERT_EQ(Read(cut), nullptr) << "cut at " << limit;
+        ASSERT_EQ(RlEntityLiveCount(), live) << "cut at " << limit;
+        ASSERT_EQ(FakeSessionViews().live, 0) << "cut at " << limit;
+        ASSERT_EQ(FakeShadersLive(), shaders) << "cut at " << limit;
+        ASSERT_EQ(LiCallBackGet(0x950001), before) << "cut at " << limit;
+    }
+    for (size_t at = 0; at < store.bytes.size(); at += 7) {
+        CallerStore damaged = store;
+        damaged.bytes[at] ^= 0x5A;
+        if (LtEntity back = Read(damaged))
+            LiEntityDestroy(back);
+        ASSERT_EQ(RlEntityLiveCount(), live) << "damaged at " << at;
+        ASSERT_EQ(FakeSessionViews().live, 0) << "damaged at " << at;
+        ASSERT_EQ(FakeShadersLive(), shaders) << "damaged at " << at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackEnds, RenderStyleForms, ::testing::Values(kStreamVersion, kArchiveVersion));
+
+TEST_F(RenderStyle, OlderStreamsHoldNoFlagsAndTheOldestNoStyle)
+{
+    LtEntity e = FullStyle();
+    // Entity-stream version 14: the style without its flags.
+    SetVersion(0x06062300);
+    CallerStore store = Write(e);
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Of(back)->styleFlags, 0u);
+    EXPECT_EQ(Word(back, 0x8046), 6u);
+    LiEntityDestroy(back);
+    // Version 9 has no render styles.
+    SetVersion(0x05061300);
+    auto write = Slot<LtStatus (*)(LtEntity, void *, void *)>(RlClassWrite);
+    EXPECT_EQ(RlArchiveWriteVersionInRange(10, 0), 0);
+    EXPECT_EQ(write(e, Of(e), nullptr), 0x20000012u);
+    LiEntityDestroy(e);
+}
+
+TEST_F(RenderStyle, AFailingDescriptionReadLeavesNothing)
+{
+    SetVersion(kStreamVersion);
+    LtEntity e = FullStyle();
+    CallerStore store = Write(e);
+    FakeSessionViews().failures["read"] = 0x20000002;
+    const int shaders = FakeShadersLive();
+    EXPECT_EQ(Read(store), nullptr);
+    EXPECT_EQ(FakeShadersLive(), shaders);
+    FakeSessionViews().failures.clear();
+    SetVersion(kArchiveVersion);
+    store = Write(e);
+    FakeSessionViews().failures["write"] = 0x20000002;
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr) << "the archive form does not go through the stream writer";
+    LiEntityDestroy(back);
+    LiEntityDestroy(e);
+}
+
+// The class's stream reader over a body cut before the description or
+// before the thumbnail: the object reader's status for the missing object
+// (2 at the end marker), the record and all that was read freed; with both
+// there and no flags for this stream's version, a style with flags 0.
+TEST_F(RenderStyle, AStreamBodyCutShortAnswersTheReadersStatus)
+{
+    LtEntity e = FullStyle();
+    auto read = Slot<LtStatus (*)(LtEntity, void *, void **)>(RlClassRead);
+    auto release = Slot<LtStatus (*)(LtEntity, void *, LtNat32)>(RlClassFree);
+    for (int objects : {0, 1, 2}) {
+        RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+        ASSERT_EQ(RlObjectStreamHeader(w), 0u);
+        if (objects > 0) {
+            EXPECT_EQ(RlShaderDescWrite(Of(e)->description, w), 0u);
+        }
+        if (objects > 1) {
+            LtImage preview = Of(e)->preview;
+            EXPECT_EQ(LiDataObjectWrite(0x1000025, &preview, w), 0u);
+        }
+        EXPECT_EQ(RlObjectStreamWriteEnd(w), 0u);
+        std::vector<unsigned char> bytes(RlObjectStreamBuffer(w),
+                                         RlObjectStreamBuffer(w) + RlObjectStreamLength(w));
+        RlObjectStreamClose(w, true);
+        RlObjectStream *r = RlObjectStreamCreate(kObjectStreamRead);
+        RlObjectStreamSetMemory(r, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+        ASSERT_EQ(RlObjectStreamHeader(r), 0u);
+        ASSERT_LT(LiDataObjectGetVersion(r, 0x170002), 17u);
+        void *data = reinterpret_cast<void *>(1);
+        const int shaders = FakeShadersLive();
+        const LtStatus status = read(e, r, &data);
+        RlObjectStreamClose(r, false);
+        if (objects < 2) {
+            EXPECT_EQ(status, 2u) << objects << " objects";
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(FakeShadersLive(), shaders);
+            EXPECT_EQ(FakeSessionViews().live, 1) << "only the style's own description";
+            continue;
+        }
+        ASSERT_EQ(status, 0u);
+        auto *back = static_cast<RlRenderStyleRecord *>(data);
+        EXPECT_EQ(back->styleFlags, 0u);
+        ASSERT_NE(back->preview, nullptr);
+        EXPECT_EQ(back->preview->width, 3u);
+        EXPECT_EQ(RlShaderDescGetIndex(back->description), kToon);
+        EXPECT_EQ(release(nullptr, back, 0), 0u);
+    }
+    LiEntityDestroy(e);
+}
+
+// The end of a "RenderStyleEntity" element over the values its children
+// handed up.
+struct Element
+{
+    LcElementFrame frame;
+    explicit Element(LtNat32 flags)
+    {
+        frame.tag = RlArchiveTagFind(kRlRenderStyleTag);
+        frame.values = new LcValueRing;
+        frame.attributes = new LcTagAttributes;
+        LtData d = Nat(flags, LtTypeBitfield);
+        EXPECT_EQ(RlArchiveAttributeSet(frame.attributes, 1, &d, 0), 0u);
+    }
+    ~Element()
+    {
+        delete frame.attributes;
+        delete frame.values;
+        if (frame.resultValue) {
+            RlArchiveValue record;
+            record.code = frame.resultCode;
+            record.value = frame.resultValue;
+            frame.tag->ValueFree(&record);
+        }
+    }
+    void Add(LtNat32 code, void *value)
+    {
+        RlArchiveValue record;
+        record.code = static_cast<int32_t>(code);
+        record.value = value;
+        frame.values->Append(record);
+    }
+    auto *Built() const { return static_cast<RlRenderStyleRecord *>(frame.resultValue); }
+};
+
+TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
+{
+    LtShaderDesc first = RlShaderDescCreate(LiShaderCreate(0x8C0001, "toon"), kToon);
+    LtShaderDesc second = RlShaderDescCreate(LiShaderCreate(0x8C0001, "sketch"), kSketch);
+    {
+        Element e(0xFF);
+        e.Add(kRlShaderDescTag, first);
+        e.Add(kRlShaderDescTag, second);
+        e.Add(18, FakeImageCreate(1, 1, 8));
+        EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 0x20000000u);
+        ASSERT_NE(e.Built(), nullptr);
+        EXPECT_EQ(e.Built()->description, first);
+        EXPECT_EQ(e.Built()->styleFlags, 0x19u);
+        ASSERT_NE(e.Built()->preview, nullptr);
+        EXPECT_EQ(e.Built()->preview->width, 1u);
+        // The second description stays in the ring, which frees it.
+        EXPECT_EQ(e.frame.values->Head()->next->record.value, second);
+    }
+    EXPECT_EQ(FakeSessionViews().live, 0);
+    {
+        // No description: 2, nothing built, the image left to the ring.
+        Element e(0);
+        e.Add(18, FakeImageCreate(1, 1, 8));
+        EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 2u);
+        EXPECT_EQ(e.Built(), nullptr);
+    }
+    {
+        // An empty description value sets bit 2.
+        Element e(0);
+        e.Add(kRlShaderDescTag, nullptr);
+        e.Add(kRlShaderDescTag, RlShaderDescCreate(LiShaderCreate(0x8C0001, "toon"), kToon));
+        EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 2u);
+        ASSERT_NE(e.Built(), nullptr);
+        EXPECT_EQ(e.Built()->styleFlags, 0u);
+    }
+}
+
+} // namespace
