@@ -418,8 +418,12 @@ LtStatus StreamWrite(void *place, RlObjectStream *s)
 {
     if (!place || *static_cast<RlShaderIndexState **>(place) != &g_index)
         return kRefused;
-    LtStatus status = WriteText(g_index.title ? g_index.title : "unknown", s);
-    status |= WriteWord(g_index.version, s);
+    // Stored version 1 (an older kit's) has neither title nor version.
+    LtStatus status = 0;
+    if (LiDataObjectGetVersion(s, kIndexKind) != 1) {
+        status |= WriteText(g_index.title ? g_index.title : "unknown", s);
+        status |= WriteWord(g_index.version, s);
+    }
     status |= WriteWord(g_index.count << 16 | g_index.size, s);
     if (g_index.size == 0 || (status & 2))
         return status;

@@ -351,6 +351,26 @@ TEST_F(ShaderIndex, LoadedVersionsAndDamagedFiles)
     EXPECT_EQ(RlShaderIndexLoad(0) & 2, 2u);
 }
 
+TEST_F(ShaderIndex, StoredVersionOneHasNoTitleNorVersion)
+{
+    RlShaderIndexSetOptions(1);
+    const std::string source = Write("one.dat", "IDENT kept\nVERSION 7030300\n1 0 colour CLASS value=1\n");
+    ASSERT_EQ(RlShaderIndexCompile(source.c_str()), 0u);
+    SetWriteVersion(0x07020300);
+    ASSERT_EQ(LiObjectSetVersion(0x170003, 1), 0u);
+    const std::string path = m_dir + "/one.lob";
+    FILE *out = std::fopen(path.c_str(), "wb");
+    ASSERT_EQ(RlShaderIndexWriteFile(out), 0u);
+    std::fclose(out);
+    ASSERT_EQ(LiObjectSetVersion(0x170003, 3), 0u);
+    SetWriteVersion(0);
+    RlShaderIndexSetFileName(path.c_str());
+    ASSERT_EQ(RlShaderIndexLoad(0), 0u);
+    EXPECT_EQ(std::string(RlShaderIndex()->title), "unknown");
+    EXPECT_EQ(RlShaderIndex()->version, 0x07040300u) << "version 0 becomes the kit's";
+    EXPECT_EQ(RlShaderIndex()->count, 1u);
+}
+
 TEST_F(ShaderIndex, ObjectStreamEntryBeyondTheTableIsRefused)
 {
     RlShaderIndexSetOptions(1);
