@@ -1,0 +1,82 @@
+// Stored material trees of any bytes read through LiEntityRead, in both
+// back ends: every input ends in a tree or a clean failure, and a failed
+// read leaves no entity behind. The kit's material and shader classes read
+// the records over the test stand-in of the shader database; the seeds are
+// materials the kit's writer stored at each stream layout and in the
+// tagged archive.
+#include "../../../tests/fakes/FakeShaderDb.cpp"
+#include "../tools/ShaderIndexKit.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "licrypto.h"
+#include "lirlaio.h"
+#include "lisesman.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+#include "ss_entry.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+struct Input
+{
+    const uint8_t *data;
+    size_t size, at;
+};
+
+LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Input *>(handle);
+    if (in->size - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->data + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+// Empties the shader database's prototypes at exit, so that what the
+// process still holds shows no leak (the kit is left running: its
+// per-thread state is gone by then).
+struct Ending
+{
+    ~Ending() { FakeShaderDbClear(); }
+};
+
+bool Start()
+{
+    if (LiSystemInitialise() != 0)
+        return false;
+    FakeShaderDbAddDefaults();
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              shidxkit::ViewEntry, shidxkit::DriverEntry, LiEntrySessionManager})
+        if (LiInstallModule(entry) != 0)
+            return false;
+    if (LiSystemStart() != 0)
+        return false;
+    LtData quiet{};
+    quiet.type = LtTypeFunc;
+    quiet.value.func = reinterpret_cast<LtFunc>(shidxkit::Quiet);
+    LiControlSet(0x170003, &quiet);
+    static Ending ending;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = Start();
+    if (!started)
+        std::abort();
+    const LtNat32 live = RlEntityLiveCount();
+    Input in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+        LiEntityDestroy(e);
+    if (RlEntityLiveCount() != live)
+        std::abort();
+    return 0;
+}
