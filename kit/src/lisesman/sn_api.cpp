@@ -103,8 +103,10 @@ bool AddPresetShader(LtMaterial material, const PresetShader &s)
 
 // The nested constructor step of LiEntityCreateShader: the constructor's own
 // lock, its class's shader rule and its body.
+// A body that keeps the shader (the light class wraps it in its entity)
+// owns one made here too; any other body leaves it to be destroyed here.
 LtEntity CreateNested(LtNat32 code, const char *name, LtShader shader, LtNat32 shaderClass,
-                      LtNat32 interfaceClass, LtEntity (*body)(const char *, LtShader))
+                      LtNat32 interfaceClass, LtEntity (*body)(const char *, LtShader), bool bodyOwns = false)
 {
     RlSessionFuncScope lock(code);
     if (!lock || !body)
@@ -114,7 +116,7 @@ LtEntity CreateNested(LtNat32 code, const char *name, LtShader shader, LtNat32 s
     if (!checked)
         return nullptr;
     LtEntity entity = body(name, checked);
-    if (made)
+    if (made && !bodyOwns)
         DestroyShader(checked);
     return entity;
 }
@@ -289,7 +291,7 @@ LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material)
 
 LtEntity LiEntityCreateLight(const char *name, LtShader shader)
 {
-    return CreateWithShader(0x170305, name, shader, kRlShaderLight, RlLightEntityCreate);
+    return CreateNested(0x170305, name, shader, kRlShaderLight, 0, RlLightEntityCreate, true);
 }
 
 LtEntity LiEntityCreateForeground(const char *name, LtShader shader)

@@ -9,6 +9,7 @@
 #include "sn_class.h"
 #include "sn_emask.h"
 #include "sn_mat.h"
+#include "sn_light.h"
 #include "sn_notfy.h"
 #include "sn_prim.h"
 #include "sn_ref.h"
@@ -68,6 +69,7 @@ const Component kComponents[] = {
      RlMaterialClassesTerminate},
     {"sn_prim", RlPrimitiveClassInitialise, RlPrimitiveClassStart, RlPrimitiveClassPurge,
      RlPrimitiveClassTerminate},
+    {"sn_light", RlLightClassInitialise, RlLightClassStart, RlLightClassPurge, RlLightClassTerminate},
     {"sn_style", ClassStep<RlRenderStyleClassInitialise, kRlRenderStyleClass>, nullptr,
      ClassStep<RlRenderStyleClassPurge, kRlRenderStyleClass>,
      ClassStep<RlRenderStyleClassTerminate, kRlRenderStyleClass>},

@@ -7,6 +7,7 @@
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 #include "sn_bind.h"
 #include "sn_class.h"
+#include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_store.h"
 #include "LcValueRing.h"
@@ -527,4 +528,75 @@ LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value)
     LtStatus status = RlUserDataListUpdate(list, d->key.c_str(), d->flags, &d->value);
     delete d;
     return status & 2 ? 0 : status;
+}
+
+// ---- The "Directory" element: the list's entities as "Entity" children --------
+
+namespace
+{
+
+constexpr LtNat32 kListTag = 0x17006D;
+
+void ListForgetEntities(RlEntityList *list)
+{
+    while (LtEntity e = RlEntityListFirst(list))
+        if (RlEntityListRemove(list, e) != 0)
+            break;
+}
+
+LtStatus ListTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *list = static_cast<RlEntityList *>(value);
+    if (!list)
+        return 0x20000012;
+    LtStatus status = RlArchiveWriterBeginElement(writer, kListTag, attributes);
+    for (LtEntity e = RlEntityListFirst(list); e && !(status & 2); e = RlEntityListNext(e))
+        status |= RlEntityElementWrite(e, writer);
+    return status | RlArchiveWriterEndElement(writer, kListTag);
+}
+
+LtStatus ListTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    RlEntityList *list = RlEntityListCreate(0, nullptr);
+    if (!list)
+        return 0x20000006;
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next)
+            if (LtEntity e = RlEntityOfElementValue(static_cast<LtNat32>(v->record.code), v->record.value);
+                e && RlEntityListAdd(list, e, nullptr, 8) == 0)
+                v->record = RlArchiveValue{};
+    if (RlArchiveElementReturnValue(element, list) != 0) {
+        ListForgetEntities(list);
+        RlEntityListDestroy(list, 0);
+        return 2;
+    }
+    return 0;
+}
+
+// A list read and never taken: its entities belong to the read, so they
+// leave the list before it goes.
+void ListTagFree(RlArchiveValue *record)
+{
+    auto *list = static_cast<RlEntityList *>(record->value);
+    if (list) {
+        ListForgetEntities(list);
+        RlEntityListDestroy(list, 0);
+    }
+    record->value = nullptr;
+}
+
+} // namespace
+
+LtStatus FakeDirectoryTagRegister()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0x102;
+    if (RlArchiveTagFind(kListTag))
+        return 0;
+    return RlArchiveUserTagRegister(kListTag, "Directory", nullptr, ListTagEnd, ListTagWrite, ListTagFree,
+                                    nullptr, nullptr, nullptr)
+               ? 0
+               : 0x20000006;
 }

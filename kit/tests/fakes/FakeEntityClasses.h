@@ -74,3 +74,8 @@ class LcWriter;
 LI_EXPORT LtStatus RlUserDataTagsRegister(void);
 LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer);
 LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value);
+
+// The directory class's "Directory" archive element, which carries an
+// entity child list as "Entity" children (for the light studios' lists),
+// registered once the archive module is there.
+LtStatus FakeDirectoryTagRegister();

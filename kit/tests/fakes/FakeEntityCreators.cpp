@@ -234,11 +234,6 @@ void FakeShaderIndexRemove(LtNat32 index)
     RlShaderIndexEntryFree(e);
 }
 
-LtEntity RlLightEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 6);
-}
-
 LtEntity RlForegroundEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 18);
@@ -247,11 +242,6 @@ LtEntity RlForegroundEntityCreate(const char *name, LtShader shader)
 LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 19);
-}
-
-LtEntity RlLightStudioEntityCreate(const char *name)
-{
-    return Make(name, 7);
 }
 
 LtEntity RlSceneEntityCreate(const char *name)

@@ -1,8 +1,10 @@
 #include "FakePrimitives.h"
 #include "liitface.h"
+#include "sn_light.h"
 #include "sn_prim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -718,4 +720,136 @@ LtStatus RlGeometryObjectReference(void *geometry, int delta)
 LtReference *RlGeometryObjectRing(void *geometry)
 {
     return geometry ? static_cast<FakeGeometryObject *>(geometry)->ring : nullptr;
+}
+
+// ---- Transforms: a 4 x 4 matrix acting on column vectors ----------------------
+
+struct _LtTransform
+{
+    double m[16];
+};
+
+int &FakeTransformsLive()
+{
+    static int live = 0;
+    return live;
+}
+
+LtTransform LiTransformDefine(const double *matrix)
+{
+    auto *t = new _LtTransform;
+    std::copy(matrix, matrix + 16, t->m);
+    ++FakeTransformsLive();
+    return t;
+}
+
+LtTransform LiTransformCreate()
+{
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return LiTransformDefine(identity);
+}
+
+LtTransform LiTransformCopy(LtTransform t)
+{
+    return t ? LiTransformDefine(t->m) : nullptr;
+}
+
+LtStatus LiTransformDestroy(LtTransform t)
+{
+    if (t)
+        --FakeTransformsLive();
+    delete t;
+    return 0;
+}
+
+LtStatus LiTransformGetMatrix(LtTransform t, double *matrix)
+{
+    if (!t)
+        return 0x40000012;
+    std::copy(t->m, t->m + 16, matrix);
+    return 0;
+}
+
+// The first becomes the first followed by the second: M = S * F.
+LtStatus LiTransformConcatenate(LtTransform first, LtTransform second)
+{
+    if (!first || !second)
+        return 0x40000012;
+    double r[16] = {};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r[i * 4 + j] += second->m[i * 4 + k] * first->m[k * 4 + j];
+    std::copy(r, r + 16, first->m);
+    return 0;
+}
+
+// Gauss-Jordan elimination with partial pivoting.
+LtStatus LiTransformInvert(LtTransform t)
+{
+    if (!t)
+        return 0x40000012;
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j)
+            a[i][j] = j < 4 ? t->m[i * 4 + j] : (j - 4 == i ? 1.0 : 0.0);
+    for (int c = 0; c < 4; ++c) {
+        int p = c;
+        for (int i = c + 1; i < 4; ++i)
+            if (std::fabs(a[i][c]) > std::fabs(a[p][c]))
+                p = i;
+        if (std::fabs(a[p][c]) < 1e-300)
+            return 0x40000012;
+        for (int j = 0; j < 8; ++j)
+            std::swap(a[c][j], a[p][j]);
+        const double d = a[c][c];
+        for (int j = 0; j < 8; ++j)
+            a[c][j] /= d;
+        for (int i = 0; i < 4; ++i)
+            if (i != c) {
+                const double f = a[i][c];
+                for (int j = 0; j < 8; ++j)
+                    a[i][j] -= f * a[c][j];
+            }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            t->m[i * 4 + j] = a[i][j + 4];
+    return 0;
+}
+
+namespace
+{
+
+LtStatus Carry(double *out, const double *in, LtTransform t, double w)
+{
+    if (!t)
+        return 0x40000012;
+    double r[3];
+    for (int i = 0; i < 3; ++i)
+        r[i] = t->m[i * 4] * in[0] + t->m[i * 4 + 1] * in[1] + t->m[i * 4 + 2] * in[2] + t->m[i * 4 + 3] * w;
+    std::copy(r, r + 3, out);
+    return 0;
+}
+
+} // namespace
+
+LtStatus LiTransformPoint(double *out, const double *in, LtTransform t)
+{
+    return Carry(out, in, t, 1.0);
+}
+
+LtStatus LiTransformVector(double *out, const double *in, LtTransform t)
+{
+    return Carry(out, in, t, 0.0);
+}
+
+LtStatus LiTransformDoublePoint(double *out, const double *in, LtTransform t)
+{
+    return Carry(out, in, t, 1.0);
+}
+
+LtStatus LiTransformDoubleVector(double *out, const double *in, LtTransform t)
+{
+    return Carry(out, in, t, 0.0);
 }

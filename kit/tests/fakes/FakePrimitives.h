@@ -58,3 +58,5 @@ LtReference *FakeInstanceMembers(LtPrimitive instance);
 // count starts at 0 and it goes when the count falls back to 0.
 void *FakeGeometryObjectCreate(LtReference *ring);
 int &FakePrimitivesLive();
+// Transforms made and not yet destroyed.
+int &FakeTransformsLive();

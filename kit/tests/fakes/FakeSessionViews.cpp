@@ -13,7 +13,9 @@
 #include "sn_utils.h"
 #include "sn_vars.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
@@ -437,4 +439,249 @@ LtStatus RlThumbnailRender(LtEntity entity, LtNat32 options, LtImage *image)
     *image = made;
     ++FakeSessionViews().thumbnails;
     return 0;
+}
+
+RlRenderContext &FakeRenderContext()
+{
+    static RlRenderContext context{};
+    return context;
+}
+
+int &FakeLightPrimitivesLive()
+{
+    static int live = 0;
+    return live;
+}
+
+void FakeRenderContextReset()
+{
+    FakeRenderContext() = RlRenderContext{};
+}
+
+// ---- Orientations --------------------------------------------------------------
+
+LtStatus RlOrientationInitialise(RlOrientation *o, LtNat32 first, LtNat32 second)
+{
+    *o = RlOrientation{};
+    o->scale[0] = o->scale[1] = o->scale[2] = 1.0;
+    o->firstKind = first;
+    o->secondKind = second;
+    return 0;
+}
+
+LtStatus RlOrientationCopy(RlOrientation *to, const RlOrientation *from)
+{
+    *to = *from;
+    return 0;
+}
+
+void FakeOrientationMatrix(const RlOrientation &o, double m[16])
+{
+    const double k = std::acos(-1.0) / 180.0;
+    const double cx = std::cos(o.rotation[0] * k), sx = std::sin(o.rotation[0] * k);
+    const double cy = std::cos(o.rotation[1] * k), sy = std::sin(o.rotation[1] * k);
+    const double cz = std::cos(o.rotation[2] * k), sz = std::sin(o.rotation[2] * k);
+    // R = Rz * Ry * Rx, then M = T * R * S.
+    const double r[9] = {cz * cy,
+                         cz * sy * sx - sz * cx,
+                         cz * sy * cx + sz * sx,
+                         sz * cy,
+                         sz * sy * sx + cz * cx,
+                         sz * sy * cx - cz * sx,
+                         -sy,
+                         cy * sx,
+                         cy * cx};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m[i * 4 + j] = r[i * 3 + j] * o.scale[j];
+        m[i * 4 + 3] = o.translation[i];
+    }
+    m[12] = m[13] = m[14] = 0.0;
+    m[15] = 1.0;
+}
+
+LtTransform RlOrientationGetTransform(const RlOrientation *o, const double *, LtEntity)
+{
+    double m[16];
+    FakeOrientationMatrix(*o, m);
+    return LiTransformDefine ? LiTransformDefine(m) : nullptr;
+}
+
+LtStatus RlOrientationSetBounds(RlOrientation *o, const double bounds[6], LtNat32, void *)
+{
+    std::memcpy(o->bounds, bounds, sizeof o->bounds);
+    o->given |= kRlOrientationBounds;
+    return 0;
+}
+
+LtStatus RlOrientationWrite(const RlOrientation *o, void *stream)
+{
+    auto *s = static_cast<RlObjectStream *>(stream);
+    RlOrientation c = *o;
+    LtStatus status = LiDataObjectWrite(14, c.scale, s) | LiDataObjectWrite(14, c.rotation, s);
+    status |= LiDataObjectWrite(14, c.translation, s) | LiDataObjectWrite(13, c.bounds, s);
+    status |= LiDataObjectWrite(2, &c.given, s) | LiDataObjectWrite(2, &c.firstKind, s);
+    return status | LiDataObjectWrite(2, &c.secondKind, s);
+}
+
+LtStatus RlOrientationRead(RlOrientation *o, void *stream)
+{
+    auto *s = static_cast<RlObjectStream *>(stream);
+    LtStatus status = LiDataObjectRead(14, o->scale, s);
+    for (LtStatus next : {LiDataObjectRead(14, o->rotation, s), LiDataObjectRead(14, o->translation, s),
+                          LiDataObjectRead(13, o->bounds, s), LiDataObjectRead(2, &o->given, s),
+                          LiDataObjectRead(2, &o->firstKind, s), LiDataObjectRead(2, &o->secondKind, s)})
+        status |= next;
+    return status;
+}
+
+LtStatus RlOrientationPrint(const RlOrientation *)
+{
+    return 0;
+}
+
+// ---- Light primitives and the render context ---------------------------------
+
+namespace
+{
+
+std::map<LtPrimitive, LtTransform> &PrimitiveTransforms()
+{
+    static std::map<LtPrimitive, LtTransform> transforms;
+    return transforms;
+}
+
+} // namespace
+
+LtPrimitive RlLightPrimitiveCreate(LtEntity, RlLightRecord *)
+{
+    ++FakeLightPrimitivesLive();
+    auto *p = reinterpret_cast<LtPrimitive>(new char[1]);
+    PrimitiveTransforms()[p] = nullptr;
+    return p;
+}
+
+LtStatus RlLightPrimitiveDestroy(LtPrimitive p)
+{
+    auto it = PrimitiveTransforms().find(p);
+    if (it == PrimitiveTransforms().end())
+        return 0x20000012;
+    LiTransformDestroy(it->second);
+    PrimitiveTransforms().erase(it);
+    --FakeLightPrimitivesLive();
+    delete[] reinterpret_cast<char *>(p);
+    return 0;
+}
+
+LtStatus RlLightPrimitiveUpdate(LtPrimitive p)
+{
+    return PrimitiveTransforms().count(p) ? 0 : 0x20000012;
+}
+
+int RlLightPrimitiveHasGeometry(LtPrimitive p)
+{
+    return PrimitiveTransforms().count(p) ? 1 : 0;
+}
+
+LtTransform LiPrimitiveGetTransform(LtPrimitive p)
+{
+    auto it = PrimitiveTransforms().find(p);
+    return it == PrimitiveTransforms().end() ? nullptr : it->second;
+}
+
+LtStatus LiPrimitiveSetTransform(LtPrimitive p, LtTransform t)
+{
+    auto it = PrimitiveTransforms().find(p);
+    if (it == PrimitiveTransforms().end())
+        return 0x20000012;
+    LiTransformDestroy(it->second);
+    it->second = t ? LiTransformCopy(t) : nullptr;
+    return 0;
+}
+
+RlRenderContext *RlSessionRenderContext(LtEntity)
+{
+    return &FakeRenderContext();
+}
+
+// ---- The "Orientation" element -------------------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kOrientationTag = 0x170073, kStudioTag = 0x170017;
+
+LtStatus OrientationTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *o = static_cast<const RlOrientation *>(value);
+    if (!o)
+        return 0x20000012;
+    LtData d{};
+    LtStatus status = 0;
+    const double *vectors[] = {o->scale, o->rotation, o->translation};
+    for (LtNat32 i = 0; i < 3; ++i) {
+        d = LtData{};
+        d.type = 43;
+        std::memcpy(d.value.v, vectors[i], 3 * sizeof(double));
+        status |= RlArchiveAttributeSet(attributes, i + 1, &d, 0);
+    }
+    d = LtData{};
+    d.type = 44;
+    std::memcpy(d.value.v, o->bounds, sizeof o->bounds);
+    status |= RlArchiveAttributeSet(attributes, 4, &d, 0);
+    const LtNat32 words[] = {o->given, o->firstKind, o->secondKind};
+    for (LtNat32 i = 0; i < 3; ++i) {
+        d = LtData{};
+        d.type = LtTypeNat32;
+        d.value.n32 = words[i];
+        status |= RlArchiveAttributeSet(attributes, i + 5, &d, 0);
+    }
+    status |= RlArchiveWriterBeginElement(writer, kOrientationTag, attributes);
+    return status | RlArchiveWriterEndElement(writer, kOrientationTag);
+}
+
+// Reads into the orientation of the studio element around it.
+LtStatus OrientationTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    LcElementFrame *parent = RlArchiveElementGetParent(element);
+    if (!parent || RlArchiveElementGetTagCode(parent) != static_cast<int32_t>(kStudioTag))
+        return 2;
+    RlOrientation *o =
+        RlLightStudioGetData(reinterpret_cast<RlLightStudioRecord *>(RlArchiveElementGetUserData(parent)));
+    if (!o)
+        return 2;
+    double *vectors[] = {o->scale, o->rotation, o->translation};
+    for (LtNat32 i = 0; i < 3; ++i)
+        if (LtData *d = RlArchiveElementGetAttribute(element, i + 1, 1))
+            std::memcpy(vectors[i], d->value.v, 3 * sizeof(double));
+    if (LtData *d = RlArchiveElementGetAttribute(element, 4, 1))
+        std::memcpy(o->bounds, d->value.v, sizeof o->bounds);
+    LtNat32 *words[] = {&o->given, &o->firstKind, &o->secondKind};
+    for (LtNat32 i = 0; i < 3; ++i)
+        if (LtData *d = RlArchiveElementGetAttribute(element, i + 5, 1))
+            *words[i] = d->value.n32;
+    return 0;
+}
+
+} // namespace
+
+LtStatus FakeOrientationTagRegister()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0x102;
+    if (RlArchiveTagFind(kOrientationTag))
+        return 0;
+    LcTagIntBase *tag = RlArchiveUserTagRegister(kOrientationTag, "Orientation", nullptr, OrientationTagEnd,
+                                                 OrientationTagWrite, nullptr, nullptr, nullptr, nullptr);
+    if (!tag)
+        return 0x20000006;
+    static const char *const kNames[] = {"scale", "rotation",   "translation", "bounds",
+                                         "given", "first_kind", "second_kind"};
+    static const LtNat32 kTypes[] = {43, 43, 43, 44, LtTypeNat32, LtTypeNat32, LtTypeNat32};
+    LtStatus status = 0;
+    for (LtNat32 i = 0; i < 7; ++i)
+        status |= RlArchiveUserTagAddArg(tag, i + 1, kNames[i], kTypes[i]);
+    return status;
 }

@@ -13,6 +13,7 @@
 // FakeSessionViews().argumentNames.
 #pragma once
 
+#include "sn_light.h"
 #include "sn_shdes.h"
 
 #include <map>
@@ -57,3 +58,16 @@ void FakeSessionViewsReset();
 // Registers the "ShaderDesc" archive tag once the archive module is
 // there; 0 when it is registered.
 LtStatus FakeShaderDescTagRegister();
+
+// Orientations (scale, rotation in degrees about x, then y, then z, then
+// translation), light primitives holding a transform, and the render
+// context RlSessionRenderContext hands out, which a test fills in.
+RlRenderContext &FakeRenderContext();
+void FakeRenderContextReset();
+int &FakeLightPrimitivesLive();
+// The matrix an orientation gives (row-major, acting on column vectors).
+void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
+// Registers the "Orientation" archive tag (attributes 1 to 3 the vectors,
+// 4 the bounds, 5 to 7 the given bits and the kinds), which reads into the
+// studio of the "LightStudioEntity" element around it.
+LtStatus FakeOrientationTagRegister();

@@ -1,4 +1,5 @@
 #include "FakeShaderDb.h"
+#include "sn_light.h"
 #include "sn_shidx.h"
 
 #include "LcTagAttrValue.h"
@@ -680,4 +681,122 @@ void FakeShaderListDestroy(LtShaderReference *list)
             break;
         node = next;
     }
+}
+
+LtStatus LiShaderReferenceDestroy(LtShaderReference *list, LtNat32 flag)
+{
+    for (LtShaderReference *node = list; node;) {
+        LtShaderReference *next = node->next;
+        if (flag & 1)
+            LiShaderDestroy(node->shader);
+        delete node;
+        if (next == list)
+            break;
+        node = next;
+    }
+    return 0;
+}
+
+// ---- Light groups ------------------------------------------------------------
+
+struct _LtLightGroup
+{
+    std::vector<LtShader> lights;
+    LtShaderReference *handed = nullptr;
+    LtData arguments[2] = {};
+};
+
+int &FakeLightGroupsLive()
+{
+    static int live = 0;
+    return live;
+}
+
+LtLightGroup LiLightGroupCreate()
+{
+    ++FakeLightGroupsLive();
+    return new _LtLightGroup;
+}
+
+LtStatus LiLightGroupDestroy(LtLightGroup group)
+{
+    if (!group)
+        return 0x20000012;
+    LiShaderReferenceDestroy(group->handed, 0);
+    --FakeLightGroupsLive();
+    delete group;
+    return 0;
+}
+
+LtStatus LiLightGroupAddLights(LtLightGroup group, LtShaderReference *lights)
+{
+    if (!group)
+        return 0x20000012;
+    if (!lights)
+        group->lights.clear();
+    for (LtShaderReference *n = lights; n;) {
+        group->lights.push_back(n->shader);
+        n = n->next == lights ? nullptr : n->next;
+    }
+    return 0;
+}
+
+LtShaderReference *LiLightGroupGetLights(LtLightGroup group)
+{
+    if (!group)
+        return nullptr;
+    LiShaderReferenceDestroy(group->handed, 0);
+    group->handed = nullptr;
+    for (LtShader s : group->lights)
+        group->handed = LiShaderReferenceAppend(group->handed, LiShaderReferenceCreate(s));
+    return group->handed;
+}
+
+LtStatus LiLightGroupSetArg(LtLightGroup group, LtNat32 argument, const LtData *value)
+{
+    if (!group || argument > 1 || !value)
+        return 0x20000012;
+    group->arguments[argument] = *value;
+    return 0;
+}
+
+LtStatus LiLightGroupGetArg(LtLightGroup group, LtNat32 argument, LtData *value)
+{
+    if (!group || argument > 1 || !value || group->arguments[argument].type == 0)
+        return 2;
+    *value = group->arguments[argument];
+    return 0;
+}
+
+LtLightGroupReference *LiLightGroupReferenceCreate(LtLightGroup group)
+{
+    return new LtLightGroupReference{nullptr, group};
+}
+
+LtLightGroupReference *LiLightGroupReferenceAppend(LtLightGroupReference *list, LtLightGroupReference *node)
+{
+    if (!node)
+        return list;
+    if (!list) {
+        node->next = node;
+        return node;
+    }
+    LtLightGroupReference *last = list;
+    while (last->next != list)
+        last = last->next;
+    last->next = node;
+    node->next = list;
+    return list;
+}
+
+LtStatus LiLightGroupReferenceDestroy(LtLightGroupReference *list)
+{
+    for (LtLightGroupReference *node = list; node;) {
+        LtLightGroupReference *next = node->next;
+        delete node;
+        if (next == list)
+            break;
+        node = next;
+    }
+    return 0;
 }

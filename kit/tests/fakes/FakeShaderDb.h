@@ -90,3 +90,5 @@ void FakeShaderListDestroy(LtShaderReference *list);
 int &FakeShadersLive();
 // Shaders made by LiShaderCreate since the start.
 int &FakeShadersMade();
+// Light groups made and not yet destroyed.
+int &FakeLightGroupsLive();

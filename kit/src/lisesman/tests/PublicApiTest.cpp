@@ -12,6 +12,7 @@
 #include "sn_mat.h"
 #include "sn_api.h"
 #include "sn_entty.h"
+#include "sn_light.h"
 #include "sn_store.h"
 
 #include <gtest/gtest.h>
@@ -123,20 +124,26 @@ TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
     for (const Case &c : cases)
         EXPECT_EQ(RlSessionShaderArgumentIsIndex(AsArgument(c.value)), c.index) << c.value;
 
-    // Index 3999 makes a shader of the index's prototype, handed to the
-    // body and destroyed afterwards; a handle is handed on as it is.
+    // Index 3999 makes a shader of the index's prototype, which the light
+    // takes over; a handle is handed on as it is and taken over too.
+    const int before = FakeShadersLive();
     LtEntity light = LiEntityCreateLight("from index", AsArgument(3999));
     ASSERT_NE(light, nullptr);
-    EXPECT_EQ(LiEntityIsType(light, 6), 1);
-    ASSERT_EQ(FakeCreatorCalls().shaders.size(), 1u);
-    EXPECT_NE(FakeCreatorCalls().shaders[0], AsArgument(3999));
-    EXPECT_EQ(FakeShadersLive(), m_liveShaders);
+    EXPECT_EQ(LiEntityIsType(light, 7), 1);
+    EXPECT_EQ(FakeShadersLive(), before + 1);
+    LtData index{};
+    EXPECT_EQ(LiEntityGetVariable(light, 0x708004, &index), 0u);
+    EXPECT_EQ(index.value.n32, 3999u);
 
     LtShader spot = LiShaderCreate(0x50008, "spot");
-    ASSERT_NE(LiEntityCreateLight("from handle", spot), nullptr);
-    ASSERT_EQ(FakeCreatorCalls().shaders.size(), 2u);
-    EXPECT_EQ(FakeCreatorCalls().shaders[1], spot);
-    LiShaderDestroy(spot);
+    LtEntity held = LiEntityCreateLight("from handle", spot);
+    ASSERT_NE(held, nullptr);
+    void *data = nullptr;
+    ASSERT_EQ(RlEntityGetData(held, &data), 0u);
+    EXPECT_EQ(RlLightEntityGetShader(static_cast<RlLightRecord *>(data)), spot);
+    EXPECT_EQ(LiEntityDestroy(held), 0u);
+    EXPECT_EQ(LiEntityDestroy(light), 0u);
+    EXPECT_EQ(FakeShadersLive(), before);
 }
 
 TEST_F(PublicApi, ShaderRuleRefusesWrongClasses)
@@ -189,17 +196,21 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
         const char *prototype;
         LtNat32 shaderClass;
         LtNat32 entityClass;
-    } cases[] = {{"haze", 0x50006, 18}, {"spot", 0x50008, 6}, {"matte", 0x50002, 4}};
+    } cases[] = {{"haze", 0x50006, 18}, {"spot", 0x50008, 7}, {"matte", 0x50002, 4}};
     for (const Case &c : cases) {
         LtShader shader = LiShaderCreate(c.shaderClass, c.prototype);
         LtEntity entity = LiEntityCreateShader(c.prototype, shader);
         ASSERT_NE(entity, nullptr) << c.prototype;
         EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.prototype;
-        // A shader entity owns the shader it was given.
-        if (c.entityClass == 4)
+        // A shader entity owns the shader it was given; a light keeps its
+        // shader and gives it back with itself.
+        if (c.entityClass == 4) {
             m_made.push_back(entity);
-        else
+        } else if (c.entityClass == 7) {
+            EXPECT_EQ(LiEntityDestroy(entity), 0u);
+        } else {
             LiShaderDestroy(shader);
+        }
     }
     // Index numbers are taken only for the material classes.
     EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
@@ -633,7 +644,7 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         {"foreground by index", [&] { return LiEntityCreateForeground("f", AsArgument(28)); }, 0},
         {"scenery", [&] { return LiEntityCreateScenery("s", nullptr); }, 9},
         {"scheme", [&] { return LiEntityCreateScheme("s", nullptr, nullptr); }, 22},
-        {"light studio", [&] { return LiEntityCreateLightStudio("l"); }, 7},
+        {"light studio", [&] { return LiEntityCreateLightStudio("l"); }, 6},
         {"scene", [&] { return LiEntityCreateScene("s"); }, 8},
     };
     for (const Case &c : cases) {
@@ -641,6 +652,10 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         if (c.entityClass) {
             ASSERT_NE(entity, nullptr) << c.what;
             EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.what;
+            // A light studio is made by its own class, not the stand-ins.
+            if (c.entityClass == 6) {
+                EXPECT_EQ(LiEntityDestroy(entity), 0u) << c.what;
+            }
         } else {
             EXPECT_EQ(entity, nullptr) << c.what;
         }

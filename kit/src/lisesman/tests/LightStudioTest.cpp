@@ -1,0 +1,688 @@
+// Light studios and lights: the studio's settings and flag rules, the
+// studio transform baked into the lights and taken out again (against a
+// table numpy produced), the geometry of a light, the render light lists
+// with their scaling, grouping and shadow queue, and both stored forms
+// with truncated and damaged inputs.
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "../../lirlaio/tests/CallerStore.h"
+#include "FakeEntityCreators.h"
+#include "FakeEntityClasses.h"
+#include "FakeKitModules.h"
+#include "FakePrimitives.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "FakeShading.h"
+#include "LcArchiveOptions.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_api.h"
+#include "sn_entty.h"
+#include "sn_light.h"
+#include "sn_store.h"
+#include "sn_vars.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kSpot = 122, kPoint = 107, kAmbient = 1000, kEye = 1001;
+
+LtData Real(LtNat32 type, double v)
+{
+    LtData d{};
+    d.type = type;
+    d.value.d = v;
+    return d;
+}
+
+LtData Triple(LtNat32 type, double x, double y, double z)
+{
+    LtData d{};
+    d.type = type;
+    d.value.v[0] = x;
+    d.value.v[1] = y;
+    d.value.v[2] = z;
+    return d;
+}
+
+LtData Word(LtNat32 type, LtNat32 v)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = v;
+    return d;
+}
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+class LightStudio : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::vector<FakeParameter> spot = {{"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
+                                                 {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, -1)},
+                                                 {"axis", LtTypeVector, Triple(LtTypeVector, 0, 0, 1)},
+                                                 {"cone angle", LtTypeFloat, Real(LtTypeFloat, 30)},
+                                                 {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)},
+                                                 {"shadows", LtTypeBoolean, Word(LtTypeBoolean, 0)},
+                                                 {"shadow type", LtTypeEnum, Word(LtTypeEnum, 1)},
+                                                 {"shadow resolution", LtTypeInt32, Word(LtTypeInt32, 128)},
+                                                 {"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}};
+        FakeShaderDbAdd(0x50008, "spot", 1, spot);
+        FakeShaderDbAdd(0x50008, "point", 1,
+                        {{"location", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
+                         {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)},
+                         {"shadows", LtTypeBoolean, Word(LtTypeBoolean, 1)},
+                         {"shadow resolution", LtTypeInt32, Word(LtTypeInt32, 128)}});
+        FakeShaderDbAdd(0x50008, "ambient", 1, {{"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}});
+        FakeShaderDbAdd(0x50008, "eye", 1, {{"intensity", LtTypeFloat, Real(LtTypeFloat, 1)}});
+        FakeShaderIndex() = {{kSpot, {0x50008, "spot"}},
+                             {kPoint, {0x50008, "point"}},
+                             {kAmbient, {0x50008, "ambient"}},
+                             {kEye, {0x50008, "eye"}}};
+        const std::map<LtNat32, std::vector<std::pair<LtNat32, const char *>>> arguments = {
+            {kSpot, {{125, "location"}, {126, "to"}, {127, "axis"}, {128, "cone angle"}, {129, "intensity"}}},
+            {kPoint, {{110, "location"}, {111, "intensity"}}},
+            {kAmbient, {{1002, "colour"}}}};
+        for (const auto &[index, list] : arguments)
+            for (const auto &[number, name] : list) {
+                FakeShaderIndexArguments()[index].push_back({number, name, 0});
+                FakeSessionViews().argumentNames[number] = name;
+            }
+        m_shaders = FakeShadersLive();
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        ASSERT_EQ(LiSystemStart(), 0u);
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        FakeShaderIndexInstall();
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        ASSERT_EQ(FakeOrientationTagRegister(), 0u);
+        ASSERT_EQ(FakeDirectoryTagRegister(), 0u);
+        m_entities = RlEntityLiveCount();
+    }
+    void TearDown() override
+    {
+        FakeRenderContextReset();
+        FakeShadingCalls() = FakeShadingRecord{};
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        EXPECT_EQ(FakeShadersLive(), m_shaders);
+        EXPECT_EQ(FakeSessionViews().live, 0);
+        EXPECT_EQ(FakeTransformsLive(), 0);
+        EXPECT_EQ(FakeLightPrimitivesLive(), 0);
+        EXPECT_EQ(FakeLightGroupsLive(), 0);
+        FakeSessionViewsReset();
+        FakeShaderIndexClear();
+        FakeShaderDbClear();
+    }
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    LtEntity Light(const char *name, const char *prototype, LtEntity studio = nullptr)
+    {
+        LtEntity light = LiEntityCreateLight(name, LiShaderCreate(0x50008, prototype));
+        EXPECT_NE(light, nullptr) << name;
+        if (studio) {
+            EXPECT_EQ(LiEntitySetEntity(studio, light, nullptr, 0x20008), 0u) << name;
+        }
+        return light;
+    }
+    static LtShader ShaderOf(LtEntity light)
+    {
+        void *data = nullptr;
+        RlEntityGetData(light, &data);
+        return RlShaderDescGetShader(static_cast<RlLightRecord *>(data)->description);
+    }
+    static RlLightStudioRecord *StudioOf(LtEntity studio)
+    {
+        void *data = nullptr;
+        RlEntityGetData(studio, &data);
+        return static_cast<RlLightStudioRecord *>(data);
+    }
+    static LtData Arg(LtShader shader, const char *name)
+    {
+        LtData d{};
+        EXPECT_EQ(LiShaderGetArg(shader, name, &d), 0u) << name;
+        return d;
+    }
+    static void SetArg(LtShader shader, const char *name, const LtData &value)
+    {
+        ASSERT_EQ(LiShaderSetArg(shader, name, &value), 0u) << name;
+    }
+    static void SetFlags(LtEntity e, LtNat32 code, LtNat32 value)
+    {
+        LtData d = Word(LtTypeBitfield, value);
+        ASSERT_EQ(LiEntitySetVariable(e, code, &d), 0u);
+    }
+    static LtNat32 Get(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d.value.n32;
+    }
+    // The intensities of a render list, in its order.
+    static std::vector<double> Intensities(LtShaderReference *list)
+    {
+        std::vector<double> out;
+        for (LtShaderReference *n = list; n;) {
+            LtData d{};
+            out.push_back(LiShaderGetArg(n->shader, "intensity", &d) ? -1.0 : d.value.d);
+            n = n->next == list ? nullptr : n->next;
+        }
+        return out;
+    }
+    static LtShaderReference *RenderList(LtEntity studio)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(studio, 0x600002, &d), 0u);
+        return static_cast<LtShaderReference *>(d.value.ptr);
+    }
+    int m_shaders = 0;
+    LtNat32 m_entities = 0;
+};
+
+TEST_F(LightStudio, TheDefaultStudioHoldsTheEyeLight)
+{
+    // The class's start step, as the session manager's start runs it; a
+    // second start keeps the studio it made.
+    ASSERT_EQ(RlLightClassStart(), 0u);
+    LtEntity studio = RlLightDefaultStudio();
+    ASSERT_EQ(RlLightClassStart(), 0u);
+    EXPECT_EQ(RlLightDefaultStudio(), studio);
+    ASSERT_NE(studio, nullptr);
+    EXPECT_STREQ(RlEntityGetName(studio), "Default light studio");
+    EXPECT_EQ(LiEntityIsType(studio, 6), 1);
+    LtEntityRef children = nullptr;
+    ASSERT_EQ(LiEntityGetChildren(studio, nullptr, 0, &children), 1);
+    EXPECT_STREQ(RlEntityGetName(children->entity), "Eye");
+    EXPECT_EQ(LiEntityIsType(children->entity, 7), 1);
+    LiEntityRefDestroy(children);
+}
+
+TEST_F(LightStudio, SettingsKeepTheirRules)
+{
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    const struct
+    {
+        double set, stored;
+    } scales[] = {{0.005, 0.0}, {0.01, 0.01}, {2.0, 2.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0}};
+    for (const auto &c : scales) {
+        LtData d = Real(LtTypeDouble, c.set);
+        ASSERT_EQ(LiEntitySetVariable(studio, 0x608005, &d), 0u);
+        LtData back{};
+        ASSERT_EQ(LiEntityGetVariable(studio, 0x608005, &back), 0u);
+        EXPECT_EQ(back.value.d, c.stored) << c.set;
+    }
+    const struct
+    {
+        LtNat32 set, stored;
+    } flags[] = {{0x3, 0x2}, {0xC0, 0x80},       {0x40020, 0x20},
+                 {0x1, 0x1}, {0x40000, 0x40000}, {0x10000, 0x10000}};
+    for (const auto &c : flags) {
+        SetFlags(studio, 0x60C001, c.set);
+        EXPECT_EQ(Get(studio, 0x60C001), c.stored) << std::hex << c.set;
+    }
+    // A value of the wrong type is refused and changes nothing.
+    LtData wrong = Word(LtTypeNat32, 5);
+    EXPECT_EQ(LiEntitySetVariable(studio, 0x608005, &wrong), 0x20000012u);
+    LtData back{};
+    ASSERT_EQ(LiEntityGetVariable(studio, 0x608005, &back), 0u);
+    EXPECT_EQ(back.value.d, 0.0);
+    EXPECT_EQ(LiEntitySetVariable(studio, 0x608099, &wrong), 2u);
+
+    // Bounds: none set is type 14 with a null value; bounds set are kept;
+    // a value of any other type clears them.
+    ASSERT_EQ(LiEntityGetVariable(studio, 0x608014, &back), 0u);
+    EXPECT_EQ(back.type, 14u);
+    EXPECT_EQ(back.value.ptr, nullptr);
+    LtData bounds{};
+    bounds.type = 44;
+    for (int i = 0; i < 6; ++i)
+        bounds.value.v[i] = i - 2.5;
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x608014, &bounds), 0u);
+    ASSERT_EQ(LiEntityGetVariable(studio, 0x608014, &back), 0u);
+    EXPECT_EQ(back.type, 44u);
+    EXPECT_EQ(back.value.v[5], 2.5);
+    LtData none = Word(LtTypeNat32, 0);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x608014, &none), 0u);
+    ASSERT_EQ(LiEntityGetVariable(studio, 0x608014, &back), 0u);
+    EXPECT_EQ(back.type, 14u);
+    LiEntityDestroy(studio);
+}
+
+// The expected places come from tests/data/light_studio_transform.py
+// (numpy): scale (2, 1, 0.5), rotation (30, 45, 60) degrees, translation
+// (1, -2, 3).
+TEST_F(LightStudio, BakingMovesEveryLightAndClearingPutsThemBack)
+{
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    LtData v = Triple(43, 2, 1, 0.5);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800C, &v), 0u);
+    v = Triple(43, 30, 45, 60);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800D, &v), 0u);
+    v = Triple(43, 1, -2, 3);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800E, &v), 0u);
+    LtEntity moved = Light("moved", "spot", studio);
+    LtEntity world = Light("world", "spot", studio);
+    for (LtEntity l : {moved, world}) {
+        SetArg(ShaderOf(l), "location", Triple(LtTypePoint, 1, 2, 3));
+        SetArg(ShaderOf(l), "to", Triple(LtTypePoint, 4, 5, 6));
+        SetArg(ShaderOf(l), "axis", Triple(LtTypeVector, 0, 0, 1));
+    }
+    SetFlags(world, 0x70C001, 0x4);
+
+    const struct
+    {
+        const char *argument;
+        bool vector;
+        double expected[3];
+    } table[] = {
+        {"location", false, {1.6694585513899964, 1.1236378397066882, 3.2114518723571441}},
+        {"to", false, {3.1799073604497257, 7.4359643419366712, 0.94803001056137193}},
+        {"axis", true, {0.73919891974011653, 0.28033008588991065, 0.61237243569579469}},
+    };
+    const double before[3][3] = {{1, 2, 3}, {4, 5, 6}, {0, 0, 1}};
+    auto check = [&](bool baked, const char *when) {
+        for (size_t i = 0; i < std::size(table); ++i) {
+            const LtData m = Arg(ShaderOf(moved), table[i].argument);
+            const LtData w = Arg(ShaderOf(world), table[i].argument);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(m.value.v[k], baked ? table[i].expected[k] : before[i][k], 1e-12)
+                    << when << " " << table[i].argument << " " << k;
+                EXPECT_EQ(w.value.v[k], before[i][k]) << when << ": a world-space light never moves";
+            }
+        }
+    };
+    SetFlags(studio, 0x60C001, 0x40000010);
+    EXPECT_EQ(Get(studio, 0x60C001), 0x10u);
+    check(true, "baked");
+    // The bit did not change: nothing moves again.
+    SetFlags(studio, 0x60C001, 0x40000010);
+    check(true, "baked twice");
+    SetFlags(studio, 0x60C001, 0x80000010);
+    EXPECT_EQ(Get(studio, 0x60C001), 0u);
+    check(false, "cleared");
+    LiEntityDestroy(studio);
+}
+
+TEST_F(LightStudio, GeometryOfALight)
+{
+    LtEntity spot = Light("spot", "spot");
+    LtEntity ambient = Light("ambient", "ambient");
+    // A light whose shader has no position answers the probe with a refusal.
+    LtData out{};
+    EXPECT_EQ(LiEntityGetVariable(spot, 0x708008 | 0x10000, &out), 0u);
+    EXPECT_EQ(LiEntityGetVariable(ambient, 0x708008 | 0x10000, &out), 0x20000012u);
+    EXPECT_EQ(LiEntityGetVariable(ambient, 0x708008, &out), 0x20000012u);
+
+    LtData p = Triple(42, 1, 2, 3);
+    ASSERT_EQ(LiEntitySetVariable(spot, 0x708008, &p), 0u);
+    ASSERT_EQ(LiEntitySetVariable(spot, 0x708009, &p), 0u);
+    // Position equals target: the unit direction is taken as it is.
+    LtData d = Triple(43, 0, 0, 5);
+    ASSERT_EQ(LiEntitySetVariable(spot, 0x70800B, &d), 0u);
+    ASSERT_EQ(LiEntityGetVariable(spot, 0x708009, &out), 0u);
+    EXPECT_EQ(out.type, 42u);
+    EXPECT_DOUBLE_EQ(out.value.v[2], 8.0);
+    // Otherwise it keeps the present distance (5).
+    d = Triple(43, 3, 0, 4);
+    ASSERT_EQ(LiEntitySetVariable(spot, 0x70800B, &d), 0u);
+    ASSERT_EQ(LiEntityGetVariable(spot, 0x708009, &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.v[0], 1.0 + 3.0);
+    EXPECT_DOUBLE_EQ(out.value.v[2], 3.0 + 4.0);
+    ASSERT_EQ(LiEntityGetVariable(spot, 0x70800B, &out), 0u);
+    EXPECT_DOUBLE_EQ(out.value.v[0], 0.6);
+    EXPECT_DOUBLE_EQ(out.value.v[2], 0.8);
+    // A direction too short to point anywhere is refused; a wrong type too.
+    d = Triple(43, 0, 0, 1e-6);
+    EXPECT_EQ(LiEntitySetVariable(spot, 0x70800A, &d), 0x20000012u);
+    EXPECT_EQ(LiEntitySetVariable(spot, 0x70800A, &p), 0x20000012u);
+    // Switching off through the flags runs the switch action.
+    SetFlags(spot, 0x70C001, 0x1);
+    EXPECT_EQ(Get(spot, 0x70C001), 0x1u);
+    LtData on = Word(LtTypeBitfield, 1);
+    ASSERT_EQ(LiEntityAction(spot, 0x8010, &on), 0u);
+    EXPECT_EQ(Get(spot, 0x70C001), 0u);
+    LiEntityDestroy(spot);
+    LiEntityDestroy(ambient);
+}
+
+TEST_F(LightStudio, ScalableLightsAreScaledAndNormalised)
+{
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    LtEntity one = Light("one", "spot", studio);
+    LtEntity three = Light("three", "spot", studio);
+    Light("ambient", "ambient", studio);
+    SetArg(ShaderOf(one), "intensity", Real(LtTypeFloat, 1));
+    SetArg(ShaderOf(three), "intensity", Real(LtTypeFloat, 3));
+    LtData scale = Real(LtTypeDouble, 2);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x608005, &scale), 0u);
+
+    // Normalised: the sum becomes the scale. The light without "intensity"
+    // comes after the scalable ones and is never scaled. Each part of the
+    // list runs in the reverse of the studio's order.
+    SetFlags(studio, 0x60C001, 0x10000);
+    LtShaderReference *list = RenderList(studio);
+    EXPECT_EQ(Intensities(list), (std::vector<double>{1.5, 0.5, -1.0}));
+    LiShaderReferenceDestroy(list, 0);
+
+    // Without normalising every scalable light doubles, nested studios'
+    // lights too; a light the studio does not scale stays.
+    SetFlags(studio, 0x60C001, 0);
+    LtEntity nested = LiEntityCreateLightStudio("nested");
+    ASSERT_EQ(LiEntitySetEntity(studio, nested, nullptr, 0x20008), 0u);
+    LtEntity inner = Light("inner", "spot", nested);
+    SetArg(ShaderOf(inner), "intensity", Real(LtTypeFloat, 5));
+    SetFlags(three, 0x70C001, 0x8);
+    list = RenderList(studio);
+    EXPECT_EQ(Intensities(list), (std::vector<double>{10.0, 2.0, -1.0, 3.0}));
+    LiShaderReferenceDestroy(list, 0);
+    // The description's own intensity is untouched.
+    EXPECT_EQ(Arg(ShaderOf(one), "intensity").value.d, 1.0);
+    LiEntityDestroy(studio);
+}
+
+TEST_F(LightStudio, ANestedStudioMetAgainIsBuiltOnce)
+{
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    LtEntity nested = LiEntityCreateLightStudio("nested");
+    ASSERT_EQ(LiEntitySetEntity(studio, nested, nullptr, 0x20008), 0u);
+    Light("inner", "spot", nested);
+    // A link of the outer studio in the nested studio's list closes a loop
+    // (as a damaged stored tree could); the tree's own binding is not asked.
+    LtEntity back = LiEntityLink(studio, "back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(RlEntityListAdd(StudioOf(nested)->lights, back, nullptr, 8), 0u);
+    LtData out{};
+    ASSERT_EQ(RlLightStudioRenderList(studio, StudioOf(studio), &out), 0u);
+    auto *list = static_cast<LtShaderReference *>(out.value.ptr);
+    EXPECT_EQ(Intensities(list).size(), 1u);
+    LiShaderReferenceDestroy(list, 0);
+    LtData primitives{};
+    ASSERT_EQ(RlLightStudioPrimitiveList(studio, StudioOf(studio), &primitives), 0u);
+    LiPrimitiveReferenceDestroy(static_cast<LtReference *>(primitives.value.ptr), 0);
+    ASSERT_EQ(RlEntityListRemove(StudioOf(nested)->lights, back), 0u);
+    LiEntityDestroy(back);
+    LiEntityDestroy(studio);
+}
+
+TEST_F(LightStudio, GroupingModeFollowsTheLightAndGroupCounts)
+{
+    RlRenderContext &c = FakeRenderContext();
+    c.capabilities = 0x20 | 0x40;
+    const struct
+    {
+        int studios, perStudio;
+        LtNat32 mode;
+        size_t references;
+    } cases[] = {{1, 6, 2, 6}, {7, 1, 0, 1}, {1, 7, 1, 1}};
+    for (const auto &k : cases) {
+        LtEntity top = LiEntityCreateLightStudio("top");
+        c.updatingView = top;
+        for (int s = 0; s < k.studios; ++s) {
+            LtEntity studio = top;
+            if (k.studios > 1) {
+                studio = LiEntityCreateLightStudio("nested");
+                ASSERT_EQ(LiEntitySetEntity(top, studio, nullptr, 0x20008), 0u);
+            }
+            for (int l = 0; l < k.perStudio; ++l)
+                Light("light", "spot", studio);
+        }
+        LtShaderReference *list = RenderList(top);
+        EXPECT_EQ(Intensities(list).size(), size_t(k.studios * k.perStudio));
+        LtData groups{};
+        ASSERT_EQ(LiEntityGetVariable(top, 0x600006, &groups), 0u);
+        EXPECT_EQ(RlLightStudioLastGroupingMode(), k.mode) << k.studios << " x " << k.perStudio;
+        size_t n = 0;
+        auto *ring = static_cast<LtLightGroupReference *>(groups.value.ptr);
+        for (LtLightGroupReference *g = ring; g; g = g->next == ring ? nullptr : g->next)
+            ++n;
+        EXPECT_EQ(n, k.references) << k.studios << " x " << k.perStudio;
+        LiLightGroupReferenceDestroy(ring);
+        LiShaderReferenceDestroy(list, 0);
+        LiEntityDestroy(top);
+    }
+    // Groups asked before a build with groups are refused.
+    LtEntity fresh = LiEntityCreateLightStudio("fresh");
+    c.updatingView = fresh;
+    LtData groups{};
+    EXPECT_EQ(LiEntityGetVariable(fresh, 0x600006, &groups), 0x20000012u);
+    LiEntityDestroy(fresh);
+}
+
+TEST_F(LightStudio, APointLightQueuesSixShadowMapsOfOneSixthEach)
+{
+    RlRenderContext &c = FakeRenderContext();
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    c.updatingView = studio;
+    c.updateNumber = 17;
+    LtEntity point = Light("point", "point", studio);
+    std::vector<double> fractions;
+    FakeShadingCalls().onMap = [&](const RlShadowQueueEntry &e) {
+        EXPECT_EQ(e.light, point);
+        EXPECT_DOUBLE_EQ(e.weight, 1.0 / 6.0);
+        double f = 0;
+        RlShadowQueueCurrent(&f);
+        fractions.push_back(f);
+    };
+    LtShaderReference *list = RenderList(studio);
+    ASSERT_EQ(FakeShadingCalls().batches.size(), 1u);
+    EXPECT_EQ(FakeShadingCalls().batches[0].size(), 1u);
+    EXPECT_EQ(fractions, std::vector<double>(6, 1.0 / 6.0));
+    EXPECT_EQ(RlShadowQueueCount(), 0u) << "the queue is emptied";
+    LiShaderReferenceDestroy(list, 0);
+    // At the same stamp a valid map is kept and nothing is queued.
+    FakeShadingCalls().valid.insert(FakeShadingCalls().batches[0][0]);
+    list = RenderList(studio);
+    LiShaderReferenceDestroy(list, 0);
+    LiEntityDestroy(studio);
+}
+
+TEST_F(LightStudio, AStudioUsageMissingAModeBitGivesNoLight)
+{
+    RlRenderContext &c = FakeRenderContext();
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    Light("spot", "spot", studio);
+    LtEntityRef lights = nullptr;
+    EXPECT_EQ(RlLightStudioCollectLights(studio, &lights), 1) << "mode 7 outside an update";
+    RlEntityRefListFree(lights);
+    SetFlags(studio, 0x60C007, 2);
+    c.updatingView = studio;
+    EXPECT_EQ(RlLightStudioCollectLights(studio, &lights), 0) << "usage 2, mode 4";
+    EXPECT_EQ(lights, nullptr);
+    c.updateKind = 8;
+    EXPECT_EQ(RlLightStudioCollectLights(studio, &lights), 1) << "usage 2, mode 2";
+    RlEntityRefListFree(lights);
+    LtEntity other = Light("other", "spot");
+    EXPECT_EQ(RlLightStudioCollectLights(other, &lights), 0) << "not a studio";
+    LiEntityDestroy(other);
+    LiEntityDestroy(studio);
+}
+
+// A studio tree as text: the settings of every studio and of each light,
+// nested studios indented.
+std::string Describe(LtEntity e, int depth = 0)
+{
+    std::string out(depth, ' ');
+    out += RlEntityGetName(e);
+    void *data = nullptr;
+    RlEntityGetData(e, &data);
+    char line[512];
+    if (LiEntityIsType(e, 6)) {
+        auto *r = static_cast<RlLightStudioRecord *>(data);
+        std::snprintf(line, sizeof line,
+                      " studio flags %x usage %x res %u scale %g kinds %u %u rot %g %g %g baked %d", r->flags,
+                      r->usage, r->shadowResolution, r->intensityScale, r->orientation.firstKind,
+                      r->orientation.secondKind, r->orientation.rotation[0], r->orientation.rotation[1],
+                      r->orientation.rotation[2], r->baked != nullptr);
+        out += line;
+        out += "\n";
+        LtEntityRef children = nullptr;
+        LiEntityGetChildren(e, nullptr, 0, &children);
+        for (LtEntityRef c = children; c; c = c->next)
+            out += Describe(c->entity, depth + 1);
+        LiEntityRefDestroy(children);
+        return out;
+    }
+    auto *r = static_cast<RlLightRecord *>(data);
+    LtShader s = RlShaderDescGetShader(r->description);
+    LtData location{}, intensity{};
+    LiShaderGetArg(s, "location", &location);
+    LiShaderGetArg(s, "intensity", &intensity);
+    std::snprintf(line, sizeof line, " light %s flags %x usage %x at %g %g %g intensity %g index %u\n",
+                  s->prototype->name.c_str(), r->flags, r->usage, location.value.v[0], location.value.v[1],
+                  location.value.v[2], intensity.value.d, RlShaderDescGetIndex(r->description));
+    return out + line;
+}
+
+class LightStudioStorage : public LightStudio
+{
+protected:
+    LtEntity Tree()
+    {
+        LtEntity studio = LiEntityCreateLightStudio("studio");
+        LtData v = Triple(43, 10, 20, 30);
+        EXPECT_EQ(LiEntitySetVariable(studio, 0x60800D, &v), 0u);
+        LtData scale = Real(LtTypeDouble, 0.75);
+        EXPECT_EQ(LiEntitySetVariable(studio, 0x608005, &scale), 0u);
+        LtData res = Word(LtTypeNat32, 1024);
+        EXPECT_EQ(LiEntitySetVariable(studio, 0x608004, &res), 0u);
+        SetFlags(studio, 0x60C007, 5);
+        SetFlags(studio, 0x60C001, 0x20012);
+        LtEntity key = Light("key", "spot", studio);
+        SetArg(ShaderOf(key), "location", Triple(LtTypePoint, 1, 2, 3));
+        SetArg(ShaderOf(key), "intensity", Real(LtTypeFloat, 0.25));
+        SetFlags(key, 0x70C00C, 3);
+        LtEntity nested = LiEntityCreateLightStudio("nested");
+        EXPECT_EQ(LiEntitySetEntity(studio, nested, nullptr, 0x20008), 0u);
+        LtEntity fill = Light("fill", "point", nested);
+        SetFlags(fill, 0x70C001, 0x9);
+        return studio;
+    }
+    CallerStore Write(LtEntity e)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        return store;
+    }
+    LtEntity Read(CallerStore &store)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    }
+};
+
+TEST_F(LightStudioStorage, TheObjectStreamFormReadsBackTheSameTree)
+{
+    SetVersion(0x07000300);
+    LtEntity studio = Tree();
+    EXPECT_NE(Describe(studio).find("studio flags 20012 usage 5"), std::string::npos) << Describe(studio);
+    CallerStore store = Write(studio);
+    // The object stream's form holds no usage: it reads back as the default.
+    SetFlags(studio, 0x60C007, 7);
+    LtEntityRef key = nullptr;
+    ASSERT_EQ(LiEntityGetChildren(studio, nullptr, 0, &key), 2);
+    SetFlags(key->entity, 0x70C00C, 7);
+    LiEntityRefDestroy(key);
+    const std::string before = Describe(studio);
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Describe(back), before);
+    // Written again, the same bytes.
+    EXPECT_EQ(Write(back).bytes, store.bytes);
+    LiEntityDestroy(back);
+    LiEntityDestroy(studio);
+}
+
+TEST_F(LightStudioStorage, TheArchiveFormReadsBackTheSameTree)
+{
+    SetVersion(0x07040300);
+    LtEntity studio = Tree();
+    const std::string before = Describe(studio);
+    EXPECT_NE(before.find("studio flags 20012 usage 5"), std::string::npos) << before;
+    CallerStore store = Write(studio);
+    ASSERT_GT(store.bytes.size(), 5u);
+    EXPECT_EQ(std::string(store.bytes.begin(), store.bytes.begin() + 5), "LiRLA");
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Describe(back), before);
+    LiEntityDestroy(back);
+    LiEntityDestroy(studio);
+}
+
+TEST_F(LightStudioStorage, ATruncatedStudioFailsAndLeavesNothing)
+{
+    for (LtNat32 version : {0x07000300u, 0x07040300u}) {
+        SetVersion(version);
+        LtEntity studio = Tree();
+        CallerStore whole = Write(studio);
+        LiEntityDestroy(studio);
+        const LtNat32 live = RlEntityLiveCount();
+        const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+        for (size_t cut = 0; cut < whole.bytes.size(); cut += 7) {
+            CallerStore part{Bytes(whole.bytes.begin(), whole.bytes.begin() + cut), 0};
+            EXPECT_EQ(Read(part), nullptr) << std::hex << version << " cut at " << std::dec << cut;
+            EXPECT_EQ(RlEntityLiveCount(), live) << "cut at " << cut;
+            EXPECT_EQ(FakeShadersLive(), shaders) << "cut at " << cut;
+            EXPECT_EQ(FakeSessionViews().live, descriptions) << "cut at " << cut;
+        }
+    }
+}
+
+// Bytes of an uncompressed archive flipped in turn: a tree or a clean
+// failure, and no entity, list, description or shader left behind.
+constexpr size_t kEveryByte = 4096, kStride = 211;
+TEST_F(LightStudioStorage, ADamagedStudioArchiveFailsAndLeavesNothing)
+{
+    RlArchiveBinaryOptions options;
+    options.pageFlags = 0;
+    ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+    SetVersion(0x07040300);
+    LtEntity studio = Tree();
+    CallerStore whole = Write(studio);
+    LiEntityDestroy(studio);
+    const LtNat32 live = RlEntityLiveCount();
+    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+    int read = 0, tried = 0;
+    // The header and the first page's elements byte by byte, then a stride
+    // through the rest of the page.
+    for (size_t at = 0; at < whole.bytes.size(); at += at < kEveryByte ? 1 : kStride) {
+        ++tried;
+        CallerStore damaged = whole;
+        damaged.bytes[at] ^= 0x5A;
+        if (LtEntity e = Read(damaged)) {
+            ++read;
+            LiEntityDestroy(e);
+        }
+        EXPECT_EQ(RlEntityLiveCount(), live) << "flipped at " << at;
+        EXPECT_EQ(FakeShadersLive(), shaders) << "flipped at " << at;
+        EXPECT_EQ(FakeSessionViews().live, descriptions) << "flipped at " << at;
+    }
+    EXPECT_LT(read, tried);
+}
+
+} // namespace
