@@ -1,0 +1,93 @@
+// Stored entity trees holding render styles, of any bytes, read through
+// LiEntityRead in either back end over the session views' and shader
+// database's stand-ins: every input ends in a tree or a clean failure, and
+// a failed read leaves no entity, shader description or shader behind.
+#include "FakeKitModules.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "licrypto.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "lirlaio.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+struct Input
+{
+    const uint8_t *data;
+    size_t size, at;
+};
+
+LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Input *>(handle);
+    if (in->size - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->data + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+LtData Word(LtNat32 value)
+{
+    LtData d{};
+    d.type = LtTypeNat32;
+    d.value.n32 = value;
+    return d;
+}
+
+bool Start()
+{
+    if (LiSystemInitialise() != 0)
+        return false;
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        if (LiInstallModule(entry) != 0)
+            return false;
+    if (LiSystemStart() != 0 || FakeShaderDescTagRegister() != 0)
+        return false;
+    // The interface prototype the seeds' styles were written with.
+    LtData width{};
+    width.type = LtTypeDouble;
+    width.value.d = 1.0;
+    FakeShaderDbAdd(0x8C0001, "toon", 1,
+                    {{"interface class", LtTypeNat32, Word(0x8C0001)},
+                     {"capabilities", LtTypeNat32, Word(5)},
+                     {"edge width", LtTypeDouble, width}});
+    // Its parameters go before the stand-in's table does at exit.
+    std::atexit(FakeShaderDbClear);
+    return true;
+}
+
+} // namespace
+
+// The kit starts once, before the first input, so that what it keeps for
+// the whole run is not taken for a leak of that input.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (!Start())
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const LtFunc before = LiCallBackGet(0x950001);
+    const LtNat32 live = RlEntityLiveCount();
+    const int descriptions = FakeSessionViews().live, shaders = FakeShadersLive();
+    Input in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+        LiEntityDestroy(e);
+    if (LiCallBackGet(0x950001) != before || RlEntityLiveCount() != live ||
+        FakeSessionViews().live != descriptions || FakeShadersLive() != shaders)
+        std::abort();
+    return 0;
+}
