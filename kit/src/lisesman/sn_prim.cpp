@@ -30,13 +30,11 @@ constexpr LtStatus kBad = 0x20000012, kNoMemory = 0x20000006;
 constexpr LtNat32 kClassNumber = 10;
 constexpr LtNat32 kPrimitiveTag = 0x170024;
 constexpr LtNat32 kEntityFreeList = 0x170027;
-constexpr LtNat32 kBindingFreeList = 0x170044;
 // Flags of the entity's kit primitive: made for an entity (second flag
 // byte) and procedural of the session manager's own.
 constexpr LtNat32 kEntityPrimitiveFlag = 0x1000, kOwnProcedural = 0x10000000;
 // Property numbers of the primitive model.
-constexpr LtNat32 kPropertyBounds = 267, kPropertyChildren = 292, kPropertyProceduralClass = 295,
-                  kPropertyProceduralData = 296;
+constexpr LtNat32 kPropertyBounds = 267, kPropertyProceduralClass = 295, kPropertyProceduralData = 296;
 constexpr LtNat32 kProceduralType = 15;
 constexpr LtNat32 kTypeBounds = 44;
 
