@@ -8,6 +8,7 @@
 #include "liitface.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
+#include "sn_msgs.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_updat.h"
@@ -281,8 +282,7 @@ LtEntity LiEntityCreateMaterial(const char *name, LtMaterial material)
     char reference[32] = {};
     const char *useName = name;
     if (RlSessionStringOps()->is_empty(name))
-        useName =
-            RlMessageIdToName && RlMessageIdToName(1, 899 + preset, reference) == 0 ? reference : nullptr;
+        useName = RlMessageIdToName(1, 899 + preset, reference) == 0 ? reference : nullptr;
     LtEntity entity = RlMaterialEntityCreate(useName, made);
     if (LiMaterialDestroy)
         LiMaterialDestroy(made);
@@ -594,6 +594,12 @@ _LtEntityMask *LiEntityMaskFlagOperation(_LtEntityMask *mask, LtNat32 operation,
 {
     RlSessionFuncScope lock(0x170608);
     return lock ? RlEntityMaskOfFlags(mask, operation, flag) : nullptr;
+}
+
+const char *LiMessageIdGetGString(LtNat32 id)
+{
+    RlSessionFuncScope lock(0x170901);
+    return lock ? RlMessageLookup(kRlMessagesDefault, id, nullptr, 0) : nullptr;
 }
 
 int LiEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out)

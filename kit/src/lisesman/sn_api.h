@@ -74,6 +74,10 @@ LI_EXPORT _LtEntityMask *LiEntityMaskOperation(_LtEntityMask *mask, LtNat32 oper
                                                const LtNat32 *numbers);
 LI_EXPORT _LtEntityMask *LiEntityMaskFlagOperation(_LtEntityMask *mask, LtNat32 operation, LtNat32 flag);
 LI_EXPORT int LiEntityMaskGetFlags(_LtEntityMask *mask, LtNat32 *out);
+// The text of a message of the default catalogue in the session's
+// encoding, in the calling thread's own string (kept until the thread's
+// next lookup); none when no catalogue or built-in text has it.
+LI_EXPORT const char *LiMessageIdGetGString(LtNat32 id);
 struct _LtPrimitive;
 LI_EXPORT LtStatus LiPrimitiveSetEntity(_LtPrimitive *primitive, LtNat32 entityClass, LtEntity entity);
 LI_EXPORT LtEntity LiPrimitiveGetEntity(_LtPrimitive *primitive, LtNat32 entityClass);

@@ -14,6 +14,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -935,7 +936,7 @@ int RlEntityNameCompare(const char *name, const char *pattern, LtNat32 flags)
     if (flags & 2) {
         if (std::strcmp(name, pattern) == 0)
             return 0;
-        return RlPredefinedNameEqual && RlPredefinedNameEqual(name, pattern) ? 0 : 1;
+        return RlPredefinedNameEqual(name, pattern) ? 0 : 1;
     }
     return PatternMatch(name, pattern) ? 0 : 1;
 }

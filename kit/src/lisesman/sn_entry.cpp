@@ -10,6 +10,7 @@
 #include "sn_emask.h"
 #include "sn_mat.h"
 #include "sn_light.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_prim.h"
 #include "sn_ref.h"
@@ -61,6 +62,7 @@ const Component kComponents[] = {
     {"sn_journ", NothingToDo, NothingToDo, NothingToDo, NothingToDo},
     {"sn_utils", RlSessionUtilsInitialise, RlSessionUtilsStart, RlSessionUtilsPurge, RlSessionUtilsTerminate},
     {"sn_emask", RlEntityMaskInitialise, nullptr, RlEntityMaskPurge, RlEntityMaskTerminate},
+    {"sn_msgs", RlMessagesInitialise, RlMessagesStart, RlMessagesPurge, RlMessagesTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
@@ -409,6 +411,8 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiSesmanAssert);
     case 0x17040B:
         return Fn(LiApplicationModifyPath);
+    case 0x17040C:
+        return Fn(LiMessageIdGetGString);
     case 0x17040D:
         return Fn(LiGStringDestroy);
     case 0x17040E:
@@ -463,6 +467,8 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityMaskGetFlags);
     case 0x170430:
         return Fn(LiEntityMaskOperation);
+    case 0x170431:
+        return Fn(LiEntityMaskFlagOperation);
     case 0x170432:
         return Fn(LiEntityRefDestroy);
     case 0x170433:

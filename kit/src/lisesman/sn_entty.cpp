@@ -1,6 +1,7 @@
 // Entity records: nodes, the bodies links share, the handle table, and
 // creation, links, copies, assignment, link resolution and destruction.
 #include "sn_entty.h"
+#include "sn_msgs.h"
 
 #include "limemman.h"
 #include "sn_bind.h"
@@ -184,12 +185,10 @@ LtStatus JoinBody(RlEntityNode *n, RlEntityBody *b)
 const char *DefaultName(const _LtEntityClass *c)
 {
     const char *text = nullptr;
-    if (RlSessionMessageLookup) {
-        if (c)
-            text = RlSessionMessageLookup(1, kDefaultNameMessage + c->number);
-        if (!text)
-            text = RlSessionMessageLookup(1, kDefaultNameMessage);
-    }
+    if (c)
+        text = RlSessionMessageLookup(1, kDefaultNameMessage + c->number);
+    if (!text)
+        text = RlSessionMessageLookup(1, kDefaultNameMessage);
     return text ? text : "New Entity";
 }
 

@@ -140,8 +140,6 @@ LI_EXPORT LtEntity RlReferenceEntityCreate(const char *name, const char *path, L
 LI_EXPORT LtStatus RlReferencesOnTargetDestroyed(LtEntity entity, const char *name, LtNat32 cause)
     __attribute__((weak));
 LI_EXPORT LtStatus RlReferenceSetEntity(void *record, LtEntity entity) __attribute__((weak));
-// The message catalogue's text of a message, none when it has none.
-LI_EXPORT const char *RlSessionMessageLookup(LtNat32 table, LtNat32 id) __attribute__((weak));
 LI_EXPORT LtStatus RlTrackedEntityForget(LtEntity entity, LtNat32 number) __attribute__((weak));
 LI_EXPORT LtStatus RlUserDataListCopy(void *list, void **copy) __attribute__((weak));
 // 0 found, 2 not found; request flag 1 takes only inheritable entries.

@@ -11,6 +11,7 @@
 
 #include "limemman.h"
 #include "sn_entty.h"
+#include "sn_msgs.h"
 #include "sn_strng.h"
 #include "sn_vars.h"
 
@@ -193,7 +194,7 @@ std::string FormatTyped(const char *format, const LtData *arguments, LtNat32 cou
 const char *MessageText(LtNat32 number)
 {
     const char *shipped = ShippedText(number);
-    const char *catalogue = RlSessionMessageLookup ? RlSessionMessageLookup(0, number) : nullptr;
+    const char *catalogue = RlSessionMessageLookup(1, number);
     if (catalogue && (!shipped || Conversions(catalogue) == Conversions(shipped)))
         return catalogue;
     return shipped;
@@ -699,4 +700,9 @@ LtStatus LiSessionNotify(LtEntity session, LtNat32 kind, LtNat32 number, LtData 
         answer = RlSessionNotifyDispatch(session, kind, number, response, arguments, count);
     rl_sn_func_end(lock);
     return static_cast<LtStatus>(answer);
+}
+
+std::string RlFormatConversions(const char *format)
+{
+    return Conversions(format);
 }

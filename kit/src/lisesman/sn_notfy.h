@@ -4,6 +4,8 @@
 // the kit.
 #pragma once
 
+#include <string>
+
 #include "lisesman.h"
 
 #include <cstdio>
@@ -37,6 +39,11 @@ int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData 
 // Tells the application through the dispatch, with no session and no
 // response.
 int RlSessionNotify(LtNat32 kind, LtNat32 number, std::initializer_list<LtData> arguments);
+
+// The conversion letters of a printf format with their length modifiers,
+// each followed by a comma ("s,d," for "%s at %d"): two texts with the
+// same answer take the same arguments.
+std::string RlFormatConversions(const char *format);
 
 // Message arguments.
 inline LtData RlDataText(const char *text)

@@ -8,6 +8,7 @@
 #include "sn_class.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -704,7 +705,7 @@ LtEntity RlSessionGetDefaultEntity(RlSessionRecord *r, LtNat32 n, bool make)
         return nullptr;
     if (LtEntity e = DefaultOf(r, n))
         return e;
-    if (!make || !r->current || !RlDirectoryEntityCreate || !RlMessageIdToName)
+    if (!make || !r->current || !RlDirectoryEntityCreate)
         return nullptr;
     // A directory holding class n, named by the catalogue's message for the
     // class, inside "Current", which only the session writes into.

@@ -151,4 +151,3 @@ LI_EXPORT void *RlSessionMessageRecordOf(LtEntity session);
 // and the name that refers to a message of the catalogue.
 struct _LtEntityMask;
 LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask) __attribute__((weak));
-LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer) __attribute__((weak));

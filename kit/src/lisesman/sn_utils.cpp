@@ -1,6 +1,7 @@
 // File search through the session manager's search-path lists, lock files,
 // the per-thread file-name hooks, the path scanner and the stdio helpers.
 #include "sn_utils.h"
+#include "sn_msgs.h"
 
 #include "LcTagIntShader.h"
 #include "limemman.h"
@@ -360,7 +361,7 @@ std::vector<std::pair<std::string, LtNat32>> ListEntries(int list)
 
 const char *MessageText(LtNat32 id)
 {
-    return RlSessionMessageLookup ? RlSessionMessageLookup(0, id) : nullptr;
+    return RlSessionMessageLookup(1, id);
 }
 
 // The driver of a table row (1 to 12), looked up and asked for its

@@ -287,24 +287,6 @@ LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *)
     return RlEntityCreateWithModes(name, c, new FakeDirectory, 0);
 }
 
-LtStatus RlMessageIdToName(LtNat32, LtNat32 id, char *buffer)
-{
-    std::snprintf(buffer, 16, "\x01%u", static_cast<unsigned>(id));
-    return 0;
-}
-
-std::map<LtNat32, std::string> &FakeMessages()
-{
-    static std::map<LtNat32, std::string> messages;
-    return messages;
-}
-
-const char *RlSessionMessageLookup(LtNat32 table, LtNat32 id)
-{
-    auto it = FakeMessages().find(table << 16 | id);
-    return it == FakeMessages().end() ? nullptr : it->second.c_str();
-}
-
 LtStatus RlRenderQueueLockForEdit(LtNat32)
 {
     g_editLock.lock();

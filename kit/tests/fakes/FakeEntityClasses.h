@@ -1,8 +1,7 @@
 // Stand-ins for the session manager's neighbours around entities: a test
 // entity class whose fifteen callbacks count their calls (its private data
-// a value, a list of children and a link target), the message lookup
-// (a small table of English texts, empty until a test fills it), and the
-// render queue's counted edit lock (a real recursive mutex).
+// a value, a list of children and a link target), and the render queue's
+// counted edit lock (a real recursive mutex).
 #pragma once
 
 #include "lisesman.h"
@@ -38,7 +37,6 @@ _LtEntityClass *FakeTestClassRegisterAs(const char *name, LtNat32 number);
 _LtEntityClass *FakeLinkClassRegister();
 FakeClassRecord &FakeClassCalls();
 FakeEntityData *FakeData(int value);
-std::map<LtNat32, std::string> &FakeMessages();
 int FakeEditLockDepth();
 
 // The directory class (number 1): a list of children that it destroys
@@ -53,8 +51,6 @@ _LtEntityClass *FakeDirectoryClass();
 _LtEntityClass *FakeContainerClassAs(const char *name, LtNat32 number);
 // The directory a session entity's default container of class n is.
 LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask);
-// A message-reference name: the character 0x01 and the message id.
-LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer);
 
 // The user-data list of an entity body: keyed values; a null key with no
 // value empties the list. Stored trees carry lists of number values: the

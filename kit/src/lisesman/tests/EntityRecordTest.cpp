@@ -4,6 +4,7 @@
 // cycles resolve to none, and handles of destroyed entities stay safe.
 #include "FakeEntityClasses.h"
 #include "SessionManagerFixture.h"
+#include "TestCatalogue.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
 
@@ -31,7 +32,6 @@ protected:
     {
         SessionManagerTest::SetUp();
         FakeClassCalls() = FakeClassRecord{};
-        FakeMessages().clear();
         Notified().clear();
         ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(RecordHandler)), 0u);
         test = FakeTestClassRegister();
@@ -46,6 +46,7 @@ protected:
         return static_cast<FakeEntityData *>(data);
     }
     _LtEntityClass *test = nullptr;
+    TestCatalogue catalogue;
     _LtEntityClass *link = nullptr;
 };
 
@@ -145,7 +146,7 @@ TEST_F(EntityRecords, DefaultNamesComeFromTheCatalogueOrAreNewEntity)
 {
     LtEntity unnamed = LiEntityCreate("", test, FakeData(0));
     EXPECT_STREQ(RlEntityGetName(unnamed), "New Entity");
-    FakeMessages()[1 << 16 | 420] = "Thing";
+    catalogue.Set({{420, "Thing"}});
     LtEntity second = LiEntityCreate(nullptr, test, FakeData(0));
     EXPECT_STREQ(RlEntityGetName(second), "Thing");
     EXPECT_STREQ(RlEntityNameText(unnamed, 1), "New Entity");

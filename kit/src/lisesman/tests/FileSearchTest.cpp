@@ -516,6 +516,7 @@ TEST_F(FileSearch, Utf8NamesReachTheFileSystemAsMultibyte)
 
 #include "FakeEntityClasses.h"
 #include "FakeImageDrivers.h"
+#include "TestCatalogue.h"
 
 namespace
 {
@@ -525,10 +526,8 @@ TEST_F(FileSearch, ImageDriversAndTheirFilter)
     FakeImageDrivers() = {
         {"lidrvtif", 0x101, ".tif"}, {"lidrvjpg", 0x301, ".jpg"}, {"lidrvps", 0x201, ".ps"}};
     FakeDriverCapabilityQueries() = 0;
-    FakeMessages()[404] = "TIFF Files";
-    FakeMessages()[402] = "JPEG Files";
-    FakeMessages()[406] = "PostScript Files";
-    FakeMessages()[413] = "All Images";
+    TestCatalogue catalogue;
+    catalogue.Set({{404, "TIFF Files"}, {402, "JPEG Files"}, {406, "PostScript Files"}, {413, "All Images"}});
     EXPECT_EQ(RlSessionGetDriver(0), &FakeImageDrivers()[0]) << "the current driver";
     EXPECT_EQ(RlSessionGetDriver(5), &FakeImageDrivers()[1]) << "row 5 is lidrvjpg";
     EXPECT_EQ(RlSessionGetDriver(3), nullptr) << "lidrvtga is not installed";
@@ -543,7 +542,6 @@ TEST_F(FileSearch, ImageDriversAndTheirFilter)
                  "All Images|*.tif;*.jpg|TIFF Files (*.tif)|*.tif|JPEG Files (*.jpg)|*.jpg|");
     EXPECT_EQ(FakeDriverCapabilityQueries(), 3) << "each driver is asked once";
     FakeImageDrivers().clear();
-    FakeMessages().clear();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // progress levels with weights, silence and nested ends.
 #include "FakeEntityClasses.h"
 #include "SessionManagerFixture.h"
+#include "TestCatalogue.h"
 #include "sn_notfy.h"
 
 #include <cstdio>
@@ -47,16 +48,11 @@ protected:
     {
         SessionManagerTest::SetUp();
         Log().clear();
-        FakeMessages().clear();
         g_answer = 0;
         g_response = nullptr;
         ASSERT_EQ(RlSessionSetMessageHandler(nullptr, reinterpret_cast<LtFunc>(Recorder)), 0u);
     }
-    void TearDown() override
-    {
-        FakeMessages().clear();
-        SessionManagerTest::TearDown();
-    }
+    TestCatalogue catalogue;
 };
 
 LtData Text(const char *t)
@@ -90,9 +86,8 @@ TEST_F(Notifications, CatalogueTextsAreUsedOnlyWithTheShippedConversions)
                  {"%s %s gone", "\"lamp\" destroyed"},
                  {"gone", "\"lamp\" destroyed"}};
     for (const auto &c : cases) {
-        FakeMessages().clear();
-        if (c.catalogue)
-            FakeMessages()[102] = c.catalogue;
+        catalogue.Set(c.catalogue ? std::map<LtNat32, std::string>{{102, c.catalogue}}
+                                  : std::map<LtNat32, std::string>{});
         Log().clear();
         LiSessionNotify(nullptr, 1, 102, nullptr, 1, &name);
         ASSERT_EQ(Log().size(), 1u);
@@ -108,7 +103,7 @@ TEST_F(Notifications, MessageTwoShowsItsTextAsItIs)
     EXPECT_EQ(Log()[0].text, "100%s done %n %d");
     // A text given for a number conversion prints as "?", never as a
     // number read from elsewhere.
-    FakeMessages()[102] = "%s";
+    catalogue.Set({{102, "%s"}});
     const LtData number = Nat(7);
     Log().clear();
     LiSessionNotify(nullptr, 0, 102, nullptr, 1, &number);
@@ -120,7 +115,7 @@ TEST_F(Notifications, UnknownNumbersAndAnswers)
     LiSessionNotify(nullptr, 1, 777, nullptr, 0, nullptr);
     ASSERT_EQ(Log().size(), 1u);
     EXPECT_EQ(Log()[0].text, "Warning: Unknown message id: 777\n");
-    FakeMessages()[0] = "Message %d";
+    catalogue.Set({{0, "Message %d"}});
     Log().clear();
     LiSessionNotify(nullptr, 1, 777, nullptr, 0, nullptr);
     EXPECT_EQ(Log()[0].text, "Message 777");
@@ -216,8 +211,9 @@ TEST_F(Notifications, KitProgressBecomesSessionProgress)
 {
     UseShippedShaderIndex();
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
-    // The index's load was announced (54 loading, 51 loaded).
-    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{54, 51}));
+    // The index's load was announced (54 loading, 51 loaded), and that the
+    // test's folders hold no message catalogue (56).
+    EXPECT_EQ(Numbers(), (std::vector<LtNat32>{54, 51, 56}));
     Log().clear();
     EXPECT_EQ(LiCallBackGet(0x1000C), reinterpret_cast<LtFunc>(RlKitProgressCallback));
     ASSERT_EQ(RlKitProgressCallback(0x200102, nullptr), 0u);

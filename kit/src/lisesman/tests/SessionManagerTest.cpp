@@ -108,14 +108,14 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
     ASSERT_EQ(LiSessionManagerInitialise(0), 0u);
     EXPECT_EQ(g_snState->managerOpen, 1u);
     ASSERT_FALSE(Steps().empty());
-    EXPECT_EQ(Steps()[0], "start sn_shade") << "opening runs the start step";
+    EXPECT_EQ(Steps()[0], "start sn_msgs") << "opening runs the start step";
     EXPECT_EQ(g_rlRegistry->starting, 0) << "the kit is no longer starting";
     Steps().clear();
     EXPECT_EQ(LiSessionManagerInitialise(0), 0u);
     EXPECT_TRUE(Steps().empty()) << "an open manager is not opened again";
     EXPECT_EQ(LiSystemPurge(), 0u);
     EXPECT_EQ(Steps(),
-              (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ",
+              (std::vector<std::string>{"purge sn_notfy", "purge sn_strng", "purge sn_journ", "purge sn_msgs",
                                         "purge sn_shade", "purge sn_utils", "purge sn_emask", "purge sn_tree",
                                         "purge sn_prim", "purge sn_sess", "purge sn_ref", "purge sn_mat",
                                         "purge sn_light", "purge sn_style"}));
@@ -125,8 +125,8 @@ TEST_F(SessionManager, RunsComponentStepsInOrderAndOnlyWhileOpen)
               (std::vector<std::string>{"terminate sn_style", "terminate sn_light", "terminate sn_mat",
                                         "terminate sn_ref", "terminate sn_sess", "terminate sn_prim",
                                         "terminate sn_tree", "terminate sn_emask", "terminate sn_utils",
-                                        "terminate sn_shade", "terminate sn_journ", "terminate sn_strng",
-                                        "terminate sn_notfy", "terminate sn_thred"}));
+                                        "terminate sn_shade", "terminate sn_msgs", "terminate sn_journ",
+                                        "terminate sn_strng", "terminate sn_notfy", "terminate sn_thred"}));
     EXPECT_EQ(g_snState, nullptr);
 }
 

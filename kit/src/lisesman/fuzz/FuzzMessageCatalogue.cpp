@@ -1,0 +1,68 @@
+// Message catalogues of any bytes: each input is written as a catalogue
+// (and as the file it may include) in a folder of the session's search
+// paths, loaded into a table and looked up by the numbers it may define;
+// every input ends in a loaded or failed table, never a crash or a leak.
+// The kit starts and ends around each input, so every table and file of
+// one input is closed before the next.
+#include "../bench/BenchSessionKit.h"
+#include "sn_msgs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        char name[] = "/tmp/fuzz-messages-XXXXXX";
+        if (!mkdtemp(name))
+            std::abort();
+        mkdir((std::string(name) + "/english_us").c_str(), 0700);
+        return std::string(name);
+    }();
+    return folder;
+}
+
+void Write(const std::string &path, const uint8_t *data, size_t size)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        std::abort();
+    if (size)
+        std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string folder = Folder();
+    Write(folder + "/english_us/fuzz", data, size);
+    // The second half again, as a file the first may include.
+    Write(folder + "/english_us/part", data + size / 2, size - size / 2);
+    LiSystemInitialise();
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              benchkit::ViewEntry, benchkit::JpegEntry, LiEntrySessionManager})
+        LiInstallModule(entry);
+    LiSystemStart();
+    LtData directory{};
+    directory.type = LtTypeString;
+    directory.value.str = folder.c_str();
+    LiControlSet(0x170007, &directory);
+    RlMessageTable *t = RlMessageTableCreate(9, 4, 0, "fuzz", kRlMessagesGivenDirectoryFirst);
+    if (t)
+        RlMessageTableLoad(t, "english_us");
+    char out[64];
+    for (LtNat32 number : {0u, 1u, 2u, 7u, 12u, 100u, 4012u, 8191u, 8192u}) {
+        RlMessageLookup("fuzz", number, nullptr, 0);
+        RlMessageLookup("fuzz", number, out, sizeof out);
+    }
+    LiSystemTerminate();
+    return 0;
+}
