@@ -18,6 +18,7 @@
 
 #include <dlfcn.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -459,6 +460,18 @@ std::vector<std::string> KitDataFolders()
     return folders;
 }
 
+// A found file that is a catalogue: a regular file (a folder of the same
+// name opens too, and reads nothing); anything else is closed.
+FILE *Regular(FILE *file)
+{
+    struct stat st;
+    if (file && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode))
+        return file;
+    if (file)
+        std::fclose(file);
+    return nullptr;
+}
+
 // One search, through the session's search paths, then the kit's data
 // folders, then (unless quiet) the application; the open file and its
 // path, none when not found.
@@ -466,14 +479,15 @@ FILE *Search(const std::string &name, bool quiet, std::string *path)
 {
     FILE *file = nullptr;
     const char *found = nullptr;
-    if (!(RlSessionFindFile(name.c_str(), kRlFileList0 | kRlFileRead, nullptr, &file, &found) & 2)) {
-        *path = found ? found : name;
-        return file;
-    }
+    if (!(RlSessionFindFile(name.c_str(), kRlFileList0 | kRlFileRead, nullptr, &file, &found) & 2))
+        if ((file = Regular(file))) {
+            *path = found ? found : name;
+            return file;
+        }
     if (!name.empty() && name[0] != '/')
         for (const std::string &folder : KitDataFolders()) {
             const std::string candidate = folder + "/" + name;
-            if (FILE *f = std::fopen(candidate.c_str(), "rb")) {
+            if (FILE *f = Regular(std::fopen(candidate.c_str(), "rb"))) {
                 *path = candidate;
                 return f;
             }
@@ -481,6 +495,8 @@ FILE *Search(const std::string &name, bool quiet, std::string *path)
     if (quiet ||
         (RlSessionFindFile(name.c_str(), kRlFileList0 | kRlFileRead | kRlFileAsk, nullptr, &file, &found) &
          2))
+        return nullptr;
+    if (!(file = Regular(file)))
         return nullptr;
     *path = found ? found : name;
     return file;

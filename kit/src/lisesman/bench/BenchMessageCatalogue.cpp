@@ -6,6 +6,7 @@
 #include "BenchRatio.h"
 #include "BenchSessionKit.h"
 #include "sn_msgs.h"
+#include "sn_shidx.h"
 
 #include <libintl.h>
 
@@ -41,6 +42,7 @@ void EnsureKit()
     if (!mkdtemp(folder))
         std::abort();
     g_folder = folder;
+    std::atexit([] { std::filesystem::remove_all(g_folder); });
     std::filesystem::create_directories(g_folder + "/english_us");
     std::filesystem::create_directories(g_folder + "/locale/en_US/LC_MESSAGES");
     std::ofstream catalogue(g_folder + "/english_us/bench"), po(g_folder + "/bench.po");
@@ -70,7 +72,17 @@ void EnsureKit()
     directory.type = LtTypeString;
     directory.value.str = g_folder.c_str();
     LiControlSet(0x170007, &directory);
+    // The session manager opens with the shader index the build put beside
+    // the library (lib/ beside this program's bin/).
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string index = program.substr(0, program.rfind("/bin/")) + "/lib/shaders.lob";
+    RlShaderIndexSetFileName(index.c_str());
     LiSessionManagerInitialise(0);
+    const char *text = RlMessageLookup("bench", 5, nullptr, 0);
+    if (!text || Message(5) != text) {
+        std::fprintf(stderr, "the catalogue does not answer: %s\n", text ? text : "none");
+        std::abort();
+    }
 }
 
 // Looks up `count` numbers spread over the catalogue; the checksum keeps
