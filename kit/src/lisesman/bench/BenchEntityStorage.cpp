@@ -3,6 +3,7 @@
 // entities per second, beside libxml2's xmlTextWriter and xmlTextReader on
 // a document with the same elements, names and values.
 #include "BenchRatio.h"
+#include "BenchSessionKit.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"
@@ -130,31 +131,6 @@ void MaterialTagFree(RlArchiveValue *record)
     record->value = nullptr;
 }
 
-LtStatus Ready()
-{
-    return 0;
-}
-
-LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
-{
-    RlModuleEntry entry{};
-    entry.interfaceVersion = {LtTypeNat32, 8};
-    entry.number = {LtTypeNat32, number};
-    entry.initialise = Ready;
-    entry.name = name;
-    return RlModuleEntryAnswer(entry, query, answer);
-}
-
-LtStatus ViewEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(9, "liview", query, answer);
-}
-
-LtStatus JpegEntry(LtNat32 query, LtData *answer)
-{
-    return StandIn(79, "lidrvjpg", query, answer);
-}
-
 _LtEntityClass *g_material = nullptr;
 
 // The kit with the session manager and both back ends, made once in place
@@ -163,12 +139,7 @@ void EnsureKit()
 {
     if (g_material)
         return;
-    LiSystemTerminate();
-    LiSystemInitialise();
-    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                              ViewEntry, JpegEntry, LiEntrySessionManager})
-        LiInstallModule(entry);
-    LiSystemStart();
+    benchkit::StartSessionKit();
     g_material = LiEntityClassCreate("material");
     LiEntityClassSetCallBack(g_material, RlClassFree, reinterpret_cast<LtFunc>(MaterialFree));
     LiEntityClassSetCallBack(g_material, RlClassChildOperation, reinterpret_cast<LtFunc>(MaterialOperation));
