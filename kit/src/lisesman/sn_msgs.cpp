@@ -127,6 +127,7 @@ struct MessagesModule
     Predefined predefined[kPredefinedCount] = {};
     bool started = false;
     iconv_t sbcs = reinterpret_cast<iconv_t>(-1);
+    std::mutex sbcsLock;
     // The loader: directories under which files 0 to 15 of the table being
     // read were opened, and the directory of the file being read.
     std::string fileDirectories[kMaxFiles];
@@ -357,13 +358,14 @@ bool TextIn(RlMessageTable *t, LtNat32 number, std::string *utf8)
     return ok;
 }
 
-// Text of a single-byte table as UTF-8 through iconv (WINDOWS-1252);
-// called with the lock held.
+// Text of a single-byte table as UTF-8 through iconv (WINDOWS-1252),
+// under a lock of its own: lookups and the loader share one converter.
 std::string ToUtf8(int encoding, const std::string &text, bool *ok)
 {
     if (encoding != RlEncodingNarrow)
         return text;
     MessagesModule *m = g_msgs;
+    std::lock_guard<std::mutex> hold(m->sbcsLock);
     if (m->sbcs == reinterpret_cast<iconv_t>(-1))
         m->sbcs = iconv_open("UTF-8", "WINDOWS-1252");
     if (m->sbcs == reinterpret_cast<iconv_t>(-1)) {
@@ -472,6 +474,31 @@ FILE *Regular(FILE *file)
     return nullptr;
 }
 
+// A UTF-8 text in the session's current encoding, with its terminator
+// (two zero bytes for wide text); empty when it cannot be converted. Names
+// and paths are kept in UTF-8 here and handed to the session's file
+// search and notifications only in the session's encoding, which a
+// catalogue's "string-type" line may have changed.
+std::string SessionText(const std::string &utf8)
+{
+    const char *converted = RlSessionStringConvert(utf8.c_str(), RlEncodingUtf8, RlEncodingCurrent);
+    if (!converted)
+        return std::string(2, '\0');
+    size_t bytes = 0;
+    RlSessionStringOps()->length(converted, &bytes);
+    std::string out(converted, bytes);
+    out.append(2, '\0');
+    return out;
+}
+
+// A session-encoded text back in UTF-8.
+std::string Utf8Text(const char *session)
+{
+    const char *converted =
+        session ? RlSessionStringConvert(session, RlEncodingCurrent, RlEncodingUtf8) : nullptr;
+    return converted ? std::string(converted) : std::string();
+}
+
 // One search, through the session's search paths, then the kit's data
 // folders, then (unless quiet) the application; the open file and its
 // path, none when not found.
@@ -479,9 +506,10 @@ FILE *Search(const std::string &name, bool quiet, std::string *path)
 {
     FILE *file = nullptr;
     const char *found = nullptr;
-    if (!(RlSessionFindFile(name.c_str(), kRlFileList0 | kRlFileRead, nullptr, &file, &found) & 2))
+    const std::string sessionName = SessionText(name);
+    if (!(RlSessionFindFile(sessionName.data(), kRlFileList0 | kRlFileRead, nullptr, &file, &found) & 2))
         if ((file = Regular(file))) {
-            *path = found ? found : name;
+            *path = found ? Utf8Text(found) : name;
             return file;
         }
     if (!name.empty() && name[0] != '/')
@@ -492,24 +520,24 @@ FILE *Search(const std::string &name, bool quiet, std::string *path)
                 return f;
             }
         }
-    if (quiet ||
-        (RlSessionFindFile(name.c_str(), kRlFileList0 | kRlFileRead | kRlFileAsk, nullptr, &file, &found) &
-         2))
+    if (quiet || (RlSessionFindFile(sessionName.data(), kRlFileList0 | kRlFileRead | kRlFileAsk, nullptr,
+                                    &file, &found) &
+                  2))
         return nullptr;
     if (!(file = Regular(file)))
         return nullptr;
-    *path = found ? found : name;
+    *path = found ? Utf8Text(found) : name;
     return file;
 }
 
 void SyntaxError(const RlMessageTable *t, const char *word, LtStatus *status)
 {
-    const char *converted = RlSessionStringConvert(
-        word, t->encoding == RlEncodingNarrow ? RlEncodingNarrow : RlEncodingUtf8, RlEncodingCurrent);
-    std::string file = t->path;
+    bool ok = true;
+    const std::string utf8 = ToUtf8(t->encoding, word, &ok);
+    const std::string file = SessionText(t->path), shown = SessionText(ok ? utf8 : std::string());
     RlSessionNotify(3, 55,
-                    {RlDataText(file.c_str()), RlDataNat32(static_cast<LtNat32>(RlConfigGetLineNumber())),
-                     RlDataText(converted ? converted : "")});
+                    {RlDataText(file.data()), RlDataNat32(static_cast<LtNat32>(RlConfigGetLineNumber())),
+                     RlDataText(shown.data())});
     *status |= kBadArgument;
 }
 
@@ -723,13 +751,13 @@ LtStatus Load(RlMessageTable *t, const char *directory, bool ask, bool notify)
     if (status & 2) {
         t->flags |= kRlMessagesFailed;
         if (notify)
-            RlSessionNotify(3, 56, {RlDataText(path.c_str())});
+            RlSessionNotify(3, 56, {RlDataText(SessionText(path).data())});
     } else {
         t->flags |= kRlMessagesLoaded;
         if (t->encoding == RlEncodingCurrent)
             t->encoding = RlEncodingUtf8;
         if (notify)
-            RlSessionNotify(0, 53, {RlDataText(path.c_str())});
+            RlSessionNotify(0, 53, {RlDataText(SessionText(path).data())});
     }
     for (int i = 0; i < kMaxFiles; ++i) {
         m->fileDirectories[i].clear();

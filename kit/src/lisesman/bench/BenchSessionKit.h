@@ -13,6 +13,8 @@
 #include "lisesman.h"
 #include "ss_entry.h"
 
+#include <initializer_list>
+
 namespace benchkit
 {
 

@@ -8,6 +8,7 @@
 #include "sn_msgs.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -304,6 +304,25 @@ TEST_F(MessageCatalogues, AtMostSixteenFilesATable)
     EXPECT_EQ(Lookup("optional", 1), "still here\n");
 }
 
+// A "string-type" line switches the session to wide text while the file
+// is read: the names the loader searches and tells are handed over in the
+// new encoding (before, a name read as UTF-16 ran past its end).
+TEST_F(MessageCatalogues, AStringTypeLineSwitchesTheSessionEncoding)
+{
+    Open();
+    Write(Path("english_us/wide"), "string-type unicode\ninclude missing\n1 one\n12b bad\n");
+    RlMessageTable *t = RlMessageTableCreate(-1, -1, -1, "wide", kRlMessagesGivenDirectoryFirst);
+    Notifications().clear();
+    EXPECT_EQ(RlMessageTableLoad(t, "english_us"), 0x20000012u | 0x20000002u);
+    EXPECT_EQ(RlSessionGetTextEncoding(), RlEncodingWide);
+    ASSERT_EQ(RlSessionSetTextEncoding(RlEncodingUtf8), 0u);
+    EXPECT_EQ(Lookup("wide", 1), "one\n");
+    bool told = false;
+    for (const Heard &h : Notifications())
+        told = told || h.number == 55;
+    EXPECT_TRUE(told);
+}
+
 class EnglishCatalogue : public MessageCatalogues
 {
 protected:
