@@ -18,6 +18,7 @@
 #include "limemman.h"
 #include "liobject.h"
 #include "lirlaio.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -30,10 +31,6 @@
 #include <vector>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
-
-// The message catalogue's lookup, there once the catalogues are linked in;
-// without it labels come from the entries' names.
-LI_EXPORT char *RlMessageLookup(const void *selector, LtNat32 number, char *out) __attribute__((weak));
 
 namespace
 {
@@ -211,10 +208,8 @@ const char *RlShaderIndexEntryLabel(RlShaderIndexEntry *entry)
         return entry->label;
     std::string text;
     char buffer[1024];
-    if (RlMessageLookup && entry->number + kLabelMessageBase < 0x10000 &&
-        RlMessageLookup(reinterpret_cast<const void *>(uintptr_t(1)), entry->number + kLabelMessageBase,
-                        buffer)) {
-        buffer[sizeof buffer - 1] = 0;
+    if (entry->number + kLabelMessageBase < 0x10000 &&
+        RlMessageLookup(kRlMessagesDefault, entry->number + kLabelMessageBase, buffer, sizeof buffer)) {
         entry->label = RlSessionStringOps()->duplicate(buffer);
         return entry->label;
     }
