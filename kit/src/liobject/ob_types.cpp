@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
+#include <vector>
 #include <tuple>
 #include <zlib.h>
 
@@ -467,7 +468,7 @@ LtStatus ReadStruct(RlObjectType *outer, RlObjectType *t, LtNat32 code, bool cod
                 std::memcpy(target, &none, sizeof none);
                 return 2;
             }
-            void *handed = t->reference && !deferred ? t->reference(found) : found;
+            void *handed = t->reference && !deferred && !s->skipping ? t->reference(found) : found;
             std::memcpy(target, &handed, sizeof handed);
             if (!deferred)
                 return 0;
@@ -1001,21 +1002,35 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
     if (!s || s->writing)
         return 2;
     LtStatus status = 0;
+    // Shared objects that their type's reader makes and counts (shaders):
+    // one made here is the skip's to give back, once the skip is done; one
+    // met again is not counted again (the stream is skipping), and may be
+    // gone already when a failed read made it.
+    std::vector<std::pair<RlObjectType *, void *>> made;
+    s->skipping = true;
     while (!s->endSeen && s->readStatus != 2 && !(status & 2)) {
         LtNat32 code = 0;
         void *object = nullptr;
         LtStatus step = LiDataObjectReadAny(&code, &object, s);
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
+        if (object && t && SharedCode(code) && t->flags == 4 && t->reference && t->deallocator) {
+            if (!t->lastKnown)
+                made.emplace_back(t, object);
+            continue;
+        }
         // Strings (narrow and wide) have no size of their own but are still the reader's
         // allocation, and go like every other dropped object. A shared
         // object goes when it was made here rather than met again, and only
         // when meeting it again would not touch it (no reference function).
-        const bool made = SharedCode(code)
-                              ? t && !t->lastKnown && t->declaredSize && !ReaderMade(t) && !t->reference
-                              : t && (t->declaredSize || t->code == 6 || t->code == 7);
-        if (object && t && made && t->deallocator)
+        const bool own = SharedCode(code)
+                             ? t && !t->lastKnown && t->declaredSize && !ReaderMade(t) && !t->reference
+                             : t && (t->declaredSize || t->code == 6 || t->code == 7);
+        if (object && t && own && t->deallocator)
             t->deallocator(object);
     }
+    s->skipping = false;
+    for (auto &[t, object] : made)
+        t->deallocator(object);
     return status;
 }

@@ -91,6 +91,9 @@ struct RlObjectStream
     bool compressing = false;
     bool headerPending = true;
     bool endSeen = false;
+    // Reading past what remains before the end marker: a shared object met
+    // again is not counted again, since what a failed read made may be gone.
+    bool skipping = false;
     LtStatus readStatus = 0;
 
     std::map<LtNat32, RlObjectStoredType> *types = nullptr; // borrowed by side streams

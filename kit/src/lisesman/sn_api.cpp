@@ -400,9 +400,9 @@ LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader)
     // Without a shader the entity takes a copy of the session's default
     // texture space.
     RlSessionFuncScope lock(0x17030C);
-    if (!lock || !RlTextureSpaceEntityCreate || !RlDefaultTextureSpaceShader)
+    if (!lock || !RlTextureSpaceEntityCreate || !RlTextureSpaceDefaultShader)
         return nullptr;
-    LtShader fallback = RlDefaultTextureSpaceShader();
+    LtShader fallback = RlTextureSpaceDefaultShader();
     LtShader copy = fallback && LiShaderCopy ? LiShaderCopy(fallback) : nullptr;
     if (!copy)
         return nullptr;

@@ -121,7 +121,7 @@ LI_EXPORT LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader)
 LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlRPCObjectEntityCreate(void *first, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtShader RlDefaultTextureSpaceShader(void) __attribute__((weak));
+LI_EXPORT LtShader RlTextureSpaceDefaultShader(void) __attribute__((weak));
 LI_EXPORT LtEntity RlSceneryEntityCreate(const char *name, void *second) __attribute__((weak));
 LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *third) __attribute__((weak));
 LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third) __attribute__((weak));

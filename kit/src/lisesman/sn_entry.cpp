@@ -19,6 +19,7 @@
 #include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_style.h"
+#include "sn_texsp.h"
 #include "sn_tree.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -75,6 +76,8 @@ const Component kComponents[] = {
     {"sn_style", ClassStep<RlRenderStyleClassInitialise, kRlRenderStyleClass>, nullptr,
      ClassStep<RlRenderStyleClassPurge, kRlRenderStyleClass>,
      ClassStep<RlRenderStyleClassTerminate, kRlRenderStyleClass>},
+    {"sn_texsp", RlTextureSpaceClassInitialise, nullptr, RlTextureSpaceClassPurge,
+     RlTextureSpaceClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

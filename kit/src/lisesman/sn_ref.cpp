@@ -53,10 +53,12 @@ struct ClassState
     std::unordered_map<LtEntity, std::vector<RlReferenceRecord *>> byTarget;
 };
 
+// Never destroyed: references may be freed by exit handlers that run after
+// static destructors.
 ClassState &State()
 {
-    static ClassState state;
-    return state;
+    static ClassState *state = new ClassState;
+    return *state;
 }
 
 const RlStringOps *Ops()

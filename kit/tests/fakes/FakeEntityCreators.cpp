@@ -269,11 +269,6 @@ LtEntity RlRPCObjectEntityCreate(void *, LtShader shader)
     return MakeWithShader(nullptr, shader, 21);
 }
 
-LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 13);
-}
-
 LtEntity RlSceneryEntityCreate(const char *name, void *)
 {
     return Make(name, 9);

@@ -14,10 +14,12 @@
 namespace
 {
 
+// Never destroyed, so that prototypes a program still has at exit (a fuzz
+// target's) stay reachable rather than half freed.
 std::vector<std::unique_ptr<_LtShaderPrototype>> &Prototypes()
 {
-    static std::vector<std::unique_ptr<_LtShaderPrototype>> prototypes;
-    return prototypes;
+    static auto *prototypes = new std::vector<std::unique_ptr<_LtShaderPrototype>>;
+    return *prototypes;
 }
 
 int SearchByName(const LtData *key, const void *element)

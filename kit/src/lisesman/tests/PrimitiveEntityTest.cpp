@@ -8,6 +8,7 @@
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
+#include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
@@ -107,10 +108,12 @@ protected:
         m_materialEntities.push_back(LiEntityCreateMaterial(name, m_materials.back()));
         return m_materialEntities.back();
     }
+    // A texture-space entity, destroyed with the fixture.
     LtEntity TextureSpace(const char *name)
     {
         m_shaders.push_back(LiShaderCreate(0x50005, "planar"));
-        return LiEntityCreateTextureSpace(name, m_shaders.back());
+        m_materialEntities.push_back(LiEntityCreateTextureSpace(name, m_shaders.back()));
+        return m_materialEntities.back();
     }
     static LtPrimitive Triangle() { return FakeMeshCreate({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
     static LtPrimitive KitPrimitive(LtEntity e)
@@ -375,7 +378,8 @@ TEST_F(Primitives, RoleTablesFollowTheTrackingMask)
 TEST_F(Primitives, AnEntityThatCannotGiveItsTextureSpaceIsRefusedWithTheHandlersStatus)
 {
     LtEntity t = TextureSpace("T");
-    FakeCreatorCalls().objects[t] = nullptr;
+    // Its shader cannot be prepared: it has no texture space to give.
+    FakeSessionViews().failures["prepare"] = 2;
     LtPrimitive p = Triangle();
     EXPECT_EQ(RlPrimitiveSetEntityRole(p, 13, t, 1), 0x20000012u);
     EXPECT_EQ(LiPrimitiveSetEntity(p, 13, t), 0x20000012u);
@@ -386,6 +390,7 @@ TEST_F(Primitives, AnEntityThatCannotGiveItsTextureSpaceIsRefusedWithTheHandlers
     LtEntity scene = LiEntityCreateScene("s");
     EXPECT_EQ(RlPrimitiveSetEntityRole(p, 0, scene, 1), 0x20000012u);
     LiPrimitiveDestroy(p);
+    FakeSessionViews().failures.clear();
 }
 
 TEST_F(Primitives, CopiesShareOneBindingRecord)

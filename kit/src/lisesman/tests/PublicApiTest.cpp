@@ -221,6 +221,7 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
     EXPECT_EQ(LiEntityIsType(space, 13), 1);
     EXPECT_EQ(DepthOf(0x17030C), 0u);
     LiShaderDestroy(planar);
+    EXPECT_EQ(LiEntityDestroy(space), 0u);
     // A shader that is neither a material, a specialised class nor an
     // interface makes nothing.
     FakeShaderDbAdd(0x50009, "odd", 1, {});
@@ -514,6 +515,7 @@ TEST_F(PublicApi, ListCellsStringsAndPrimitives)
     EXPECT_EQ(LiPrimitiveGetEntity(primitive, 3), nullptr);
     LiPrimitiveDestroy(primitive);
     EXPECT_EQ(LiEntityDestroy(material), 0u);
+    EXPECT_EQ(LiEntityDestroy(space), 0u);
     LiShaderDestroy(planar);
     LiMaterialDestroy(kitMaterial);
     EXPECT_EQ(LiEntityDestroy(a), 0u);
@@ -652,8 +654,9 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         if (c.entityClass) {
             ASSERT_NE(entity, nullptr) << c.what;
             EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.what;
-            // A light studio is made by its own class, not the stand-ins.
-            if (c.entityClass == 6) {
+            // Light studios are made by their own class, and texture spaces
+            // hold their own copy of the shader.
+            if (c.entityClass == 6 || c.entityClass == 13) {
                 EXPECT_EQ(LiEntityDestroy(entity), 0u) << c.what;
             }
         } else {

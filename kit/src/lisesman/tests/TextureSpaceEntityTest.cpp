@@ -1,0 +1,546 @@
+// Texture-space entities over the real session manager with the shader
+// database, shader index and shader description stand-ins: the layout
+// made when a value leaves its default and undone when the last one comes
+// back, the layout cache, "st layout" texture spaces that keep their own
+// values, flags, variables, update, copies and both stored forms with
+// damaged inputs.
+#include <gtest/gtest.h>
+
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "../../lirlaio/tests/CallerStore.h"
+#include "FakeEntityClasses.h"
+#include "FakeEntityCreators.h"
+#include "FakeImage.h"
+#include "FakeKitModules.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "LcArchiveOptions.h"
+#include "LcElementFrame.h"
+#include "LcTagAttributes.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_api.h"
+#include "sn_bind.h"
+#include "sn_entty.h"
+#include "sn_notfy.h"
+#include "sn_store.h"
+#include "sn_texsp.h"
+#include "sn_vars.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr LtNat32 kPlanarIndex = 1300, kCylindricalIndex = 1301;
+
+// The "st layout" arguments by shader-index number (the names are the
+// index file's; the kit keeps the numbers).
+const struct
+{
+    LtNat32 index;
+    const char *name;
+    LtNat32 type;
+    double fallback;
+} kLayoutArguments[] = {
+    {1210, "rotation", LtTypeFloat, 0}, {1211, "u scale", LtTypeFloat, 1},
+    {1212, "v scale", LtTypeFloat, 1},  {1213, "u offset", LtTypeFloat, 0},
+    {1214, "v offset", LtTypeFloat, 0}, {1215, "u flip", LtTypeBoolean, 0},
+    {1216, "v flip", LtTypeBoolean, 0}, {1217, "swap", LtTypeBoolean, 0},
+    {1224, "wrap", LtTypeEnum, 0},
+};
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeFloat;
+    d.value.d = v;
+    return d;
+}
+
+LtData Word(LtNat32 type, LtNat32 v)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = v;
+    return d;
+}
+
+class TextureSpaces : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        std::vector<FakeParameter> layout;
+        for (const auto &a : kLayoutArguments) {
+            LtData fallback = a.type == LtTypeFloat ? Real(a.fallback) : Word(a.type, 0);
+            layout.push_back({a.name, a.type, fallback});
+            FakeShaderIndexArguments()[kRlStLayoutIndex].push_back({a.index, a.name, 0});
+            FakeSessionViews().argumentNames[a.index] = a.name;
+        }
+        LtData none{};
+        none.type = LtTypeShader;
+        FakeShaderDbAdd(0x50005, "auto axis", 1, {{"axis", LtTypeEnum, Word(LtTypeEnum, 0)}});
+        FakeShaderDbAdd(0x50005, "planar", 1, {{"size", LtTypeFloat, Real(1)}});
+        FakeShaderDbAdd(0x50005, "cylindrical", 1, {{"size", LtTypeFloat, Real(1)}});
+        FakeShaderDbAdd(0x50005, "st layout", 1, layout);
+        FakeShaderDbAdd(0x50005, "concatenate", 1,
+                        {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
+        FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
+        FakeShaderIndex()[kPlanarIndex] = {0x50005, "planar"};
+        FakeShaderIndex()[kCylindricalIndex] = {0x50005, "cylindrical"};
+        ASSERT_EQ(LiSystemStart(), 0u);
+        FakeShaderIndexInstall();
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        directory = FakeDirectoryClass();
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+        planar = LiShaderCreate(0x50005, "planar");
+        ASSERT_NE(planar, nullptr);
+    }
+    // What other tests left alive is theirs.
+    int m_shadersBefore = FakeShadersLive();
+    int m_descriptionsBefore = FakeSessionViews().live;
+    void TearDown() override
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            RlEntityDestroy(*it, 0x40000000);
+        LiShaderDestroy(planar);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader given back";
+        EXPECT_EQ(FakeSessionViews().live, m_descriptionsBefore) << "every description given back";
+        FakeSessionViewsReset();
+        FakeShaderIndexClear();
+        FakeShaderDbClear();
+    }
+    LtEntity Make(const char *name = "t")
+    {
+        LtEntity e = LiEntityCreateTextureSpace(name, planar);
+        EXPECT_NE(e, nullptr);
+        made.push_back(e);
+        return e;
+    }
+    static RlTextureSpaceRecord *Of(LtEntity e)
+    {
+        void *data = nullptr;
+        RlEntityGetData(e, &data);
+        return static_cast<RlTextureSpaceRecord *>(data);
+    }
+    static LtShader Render(LtEntity e)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, 0x43, &d), 0u);
+        return static_cast<LtShader>(d.value.ptr);
+    }
+    static std::string Prototype(LtShader shader) { return shader ? shader->prototype->name : "<none>"; }
+    static LtShader Inner(LtShader shader, const char *name)
+    {
+        LtData d{};
+        return LiShaderGetArg(shader, name, &d) == 0 ? static_cast<LtShader>(d.value.ptr) : nullptr;
+    }
+    static double RealArg(LtShader shader, const char *name)
+    {
+        LtData d{};
+        EXPECT_EQ(LiShaderGetArg(shader, name, &d), 0u) << name;
+        return d.value.d;
+    }
+    static LtStatus Set(LtEntity e, LtNat32 code, const LtData &value)
+    {
+        return LiEntitySetVariable(e, code, &value);
+    }
+    static LtData Get(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d;
+    }
+    static void Update(LtEntity e) { LiEntityUpdate(e, 0); }
+    // The render shader as "<prototype>" or "concatenate(<inner>, <layout>)".
+    static std::string Shape(LtEntity e)
+    {
+        LtShader r = Of(e)->render;
+        if (Prototype(r) != "concatenate")
+            return Prototype(r);
+        return "concatenate(" + Prototype(Inner(r, "3D to 2D")) + ", " + Prototype(Inner(r, "2D to 2D")) +
+               ")";
+    }
+    _LtEntityClass *directory = nullptr;
+    LtShader planar = nullptr;
+    std::vector<LtEntity> made;
+};
+
+TEST_F(TextureSpaces, AnEntityHoldsItsOwnShaderAndTheDefaultIsAutoAxis)
+{
+    LtShader fallback = RlTextureSpaceDefaultShader();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(Prototype(fallback), "auto axis");
+    LtEntity byDefault = LiEntityCreateTextureSpace("default", nullptr);
+    ASSERT_NE(byDefault, nullptr);
+    made.push_back(byDefault);
+    EXPECT_EQ(LiEntityIsType(byDefault, 13), 1);
+    LtEntity e = Make();
+    EXPECT_EQ(Of(e)->render, nullptr) << "made by the first update (reading a variable updates)";
+    EXPECT_NE(RlShaderDescGetShader(Of(e)->description), planar) << "a copy of the caller's shader";
+    EXPECT_EQ(Get(e, 0x47).value.n32, 0x50005u);
+    EXPECT_EQ(Get(e, 0xD00004).value.n32, 0x50005u);
+    EXPECT_EQ(Get(e, 0x8045).value.n32, 0u);
+    Update(e);
+    Update(byDefault);
+    EXPECT_EQ(Render(e), Of(e)->render);
+    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Shape(byDefault), "auto axis");
+    EXPECT_NE(Render(byDefault), fallback);
+}
+
+TEST_F(TextureSpaces, ALayoutValueMakesTheConcatenateAndItsDefaultUndoesIt)
+{
+    LtEntity e = Make();
+    Update(e);
+    LtShader render = Render(e);
+    // Values that are their defaults make nothing.
+    ASSERT_EQ(Set(e, 0xD0800C, Real(0.0)), 0u);
+    ASSERT_EQ(Set(e, 0xD0800A, Real(0.00005)), 0u);
+    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Get(e, 0xD0800C).value.d, 1.0) << "a scale of 0 is taken for 1";
+    EXPECT_EQ(Get(e, 0xD0800D).value.d, 1.0);
+    EXPECT_EQ(Get(e, 0xD0800D).type, LtNat32(LtTypeFloat));
+    EXPECT_EQ(Get(e, 0xD0800F).type, LtNat32(LtTypeEnum));
+    EXPECT_EQ(Get(e, 0xD0800F).value.n32, 0u);
+
+    ASSERT_EQ(Set(e, 0xD0800C, Real(2.0)), 0u);
+    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    EXPECT_EQ(Render(e), render) << "the render shader keeps its identity";
+    EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
+    EXPECT_EQ(RealArg(Inner(render, "2D to 2D"), "u scale"), 2.0);
+    EXPECT_EQ(Of(e)->flags, 0x4000000u);
+    // Scale 1 within the tolerance is the default again: the plain shader.
+    ASSERT_EQ(Set(e, 0xD0800C, Real(1.00002)), 0u);
+    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Render(e), render);
+    EXPECT_EQ(Of(e)->flags, 0u);
+    EXPECT_EQ(Get(e, 0xD0800C).value.d, 1.0);
+    Update(e);
+    EXPECT_EQ(Shape(e), "planar");
+}
+
+// Values reset while the layout is active are written into it, defaults
+// too; once undone the cache keeps the layout, so the next value brings
+// the same layout back, unless another record took the cache since.
+TEST_F(TextureSpaces, TheCacheBringsBackTheLastLayoutUnlessAnotherTookIt)
+{
+    for (bool taken : {false, true}) {
+        LtEntity a = Make("a"), b = Make("b");
+        Update(a);
+        Update(b);
+        ASSERT_EQ(Set(a, 0xD0800C, Real(2.0)), 0u);
+        ASSERT_EQ(Set(a, 0xD0800A, Real(0.00005)), 0u) << "the default, kept by the active layout";
+        ASSERT_EQ(Set(a, 0xD0800C, Real(1.0)), 0u);
+        EXPECT_EQ(Shape(a), "planar");
+        if (taken) {
+            ASSERT_EQ(Set(b, 0xD0800B, Real(0.25)), 0u);
+            EXPECT_EQ(Shape(b), "concatenate(planar, st layout)");
+        }
+        ASSERT_EQ(Set(a, 0xD0800E, Real(30)), 0u);
+        EXPECT_EQ(Shape(a), "concatenate(planar, st layout)");
+        EXPECT_EQ(Get(a, 0xD0800A).value.d, taken ? 0.0 : 0.00005) << taken;
+        EXPECT_EQ(Get(a, 0xD0800E).value.d, 30.0);
+        if (taken) {
+            EXPECT_EQ(Get(b, 0xD0800B).value.d, 0.25);
+        }
+    }
+}
+
+TEST_F(TextureSpaces, AnStLayoutTextureSpaceKeepsItsValuesItself)
+{
+    LtEntity e = Make();
+    ASSERT_EQ(Set(e, 0x8045, Word(LtTypeNat32, kRlStLayoutIndex)), 0u);
+    Update(e);
+    EXPECT_EQ(Shape(e), "st layout");
+    ASSERT_EQ(Set(e, 0xD0800C, Real(2.0)), 0u);
+    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x1)), 0u);
+    EXPECT_EQ(Get(e, 0xD0800C).value.d, 2.0);
+    EXPECT_EQ(RealArg(RlShaderDescGetShader(Of(e)->description), "u scale"), 2.0);
+    LtData flip{};
+    ASSERT_EQ(LiShaderGetArg(RlShaderDescGetShader(Of(e)->description), "u flip", &flip), 0u);
+    EXPECT_EQ(flip.value.n32, 1u);
+    Update(e);
+    EXPECT_EQ(Shape(e), "st layout") << "never a concatenate";
+    EXPECT_EQ(Of(e)->flags & kRlTextureSpaceLayoutBits, 0u);
+}
+
+TEST_F(TextureSpaces, FlagsSetTheBooleanLayoutArguments)
+{
+    LtEntity e = Make();
+    Update(e);
+    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x103)), 0u);
+    EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x103u);
+    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    LtShader layout = Inner(Render(e), "2D to 2D");
+    LtData v{};
+    ASSERT_EQ(LiShaderGetArg(layout, "v flip", &v), 0u);
+    EXPECT_EQ(v.value.n32, 1u);
+    // Cleared through the flag-variable rule: one left, then none.
+    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x80000001u)), 0u);
+    EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x102u);
+    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    ASSERT_EQ(Set(e, 0xD0C003, Word(LtTypeBitfield, 0x100)), 0u);
+    EXPECT_EQ(Shape(e), "planar");
+    EXPECT_EQ(Get(e, 0xD0C003).value.n32, 0x100u) << "other bits are kept as given";
+}
+
+TEST_F(TextureSpaces, VariablesCheckTypesAndAskOnlyChangesNothing)
+{
+    LtEntity e = Make();
+    const struct
+    {
+        LtNat32 code;
+        LtData value;
+        LtStatus status;
+    } cases[] = {
+        {0xD0800C, Word(LtTypeNat32, 2), 0x20000012},
+        {0xD0800F, Real(1), 0x20000012},
+        {0xD0C003, Word(LtTypeNat32, 1), 0x20000012},
+        {0x8040, Word(LtTypeNat32, 1), 0x20000012},
+        {0xD08009, Word(LtTypeNat32, 1), 2},
+        {0xD0800C | 0x10000, Real(2), 0},
+        {0xD0C003 | 0x10000, Word(LtTypeBitfield, 1), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Set(e, c.code, c.value), c.status) << std::hex << c.code;
+    EXPECT_EQ(Of(e)->flags, 0u) << "nothing changed";
+    LtData out{};
+    EXPECT_EQ(LiEntityGetVariable(e, 0xD00009, &out), 2u);
+    ASSERT_EQ(Set(e, 0x8046, Word(LtTypeBitfield, 0x5)), 0u);
+    EXPECT_EQ(Get(e, 0xD08002).value.n32, RlShaderDescEditState(Of(e)->description));
+    // The preview image is taken over; a new one replaces it.
+    LtImage first = FakeImageCreate(2, 2, 24), second = FakeImageCreate(2, 2, 24);
+    ASSERT_EQ(Set(e, 0x8040, RlDataPointer(first)), 0u);
+    ASSERT_EQ(Set(e, 0x8040, RlDataPointer(second)), 0u);
+    EXPECT_EQ(Get(e, 0x8040).value.ptr, second);
+}
+
+TEST_F(TextureSpaces, UpdatePreparesTheInnerShaderOfALayout)
+{
+    LtEntity e = Make();
+    ASSERT_EQ(Set(e, 0xD0800B, Real(0.5)), 0u);
+    EXPECT_EQ(Shape(e), "concatenate(<none>, st layout)") << "a layout before the first update";
+    Update(e);
+    EXPECT_EQ(Shape(e), "concatenate(planar, st layout)");
+    ASSERT_EQ(Set(e, 0x8045, Word(LtTypeNat32, kCylindricalIndex)), 0u);
+    Update(e);
+    EXPECT_EQ(Shape(e), "concatenate(cylindrical, st layout)");
+    EXPECT_EQ(Get(e, 0xD0800B).value.d, 0.5);
+    ASSERT_EQ(Set(e, 0xD0800B, Real(0)), 0u);
+    EXPECT_EQ(Shape(e), "cylindrical");
+}
+
+TEST_F(TextureSpaces, ACopyOwnsItsLayout)
+{
+    LtEntity e = Make();
+    Update(e);
+    ASSERT_EQ(Set(e, 0xD0800C, Real(2.0)), 0u);
+    LtEntity copy = LiEntityCopy(e, "copy");
+    ASSERT_NE(copy, nullptr);
+    made.push_back(copy);
+    Update(copy);
+    EXPECT_EQ(Shape(copy), "concatenate(planar, st layout)");
+    EXPECT_NE(Inner(Render(copy), "2D to 2D"), Inner(Render(e), "2D to 2D"));
+    EXPECT_EQ(Get(copy, 0xD0800C).value.d, 2.0);
+    made.erase(made.begin());
+    ASSERT_EQ(LiEntityDestroy(e), 0u);
+    EXPECT_EQ(Get(copy, 0xD0800C).value.d, 2.0) << "the copy outlives its source";
+    EXPECT_EQ(RlTextureSpaceRecordCount(), 1u);
+}
+
+class TextureSpaceStorage : public TextureSpaces, public ::testing::WithParamInterface<LtNat32>
+{
+protected:
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    LtEntity Tree()
+    {
+        LtEntity top = LiEntityCreate("top", directory, new FakeDirectory);
+        made.push_back(top);
+        LtEntity plain = LiEntityCreateTextureSpace("plain", planar);
+        LtEntity laid = LiEntityCreateTextureSpace("laid out", planar);
+        EXPECT_EQ(LiEntitySetEntity(top, plain, nullptr, 0x20000), 0u);
+        EXPECT_EQ(LiEntitySetEntity(top, laid, nullptr, 0x20000), 0u);
+        Update(laid);
+        EXPECT_EQ(Set(laid, 0xD0800C, Real(2.0)), 0u);
+        EXPECT_EQ(Set(laid, 0xD0800B, Real(0.25)), 0u);
+        EXPECT_EQ(Set(laid, 0xD0C003, Word(LtTypeBitfield, 0x1)), 0u);
+        return top;
+    }
+    CallerStore Write(LtEntity e)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        return store;
+    }
+    LtEntity Read(CallerStore &store)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    }
+    // Each child as name, flags, its description's shader and the layout
+    // values that differ from their defaults.
+    std::string Dump(LtEntity top)
+    {
+        std::string out;
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(top, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next) {
+            RlTextureSpaceRecord *r = Of(c->entity);
+            out += std::string(RlEntityGetName(c->entity)) + " flags " + std::to_string(r->flags) + " " +
+                   Prototype(RlShaderDescGetShader(r->description));
+            for (LtNat32 code : {0xD0800Au, 0xD0800Bu, 0xD0800Cu, 0xD0800Du, 0xD0800Eu})
+                out += " " + std::to_string(Get(c->entity, code).value.d);
+            out += "\n";
+        }
+        LiEntityRefDestroy(list);
+        return out;
+    }
+};
+
+TEST_P(TextureSpaceStorage, BothFormsWriteReadAndCompare)
+{
+    SetVersion(GetParam());
+    LtEntity top = Tree();
+    const std::string before = Dump(top);
+    EXPECT_EQ(before, "plain flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n"
+                      "laid out flags 100663297 planar 0.000000 0.250000 2.000000 1.000000 0.000000\n");
+    CallerStore first = Write(top);
+    LtEntity back = Read(first);
+    ASSERT_NE(back, nullptr);
+    made.push_back(back);
+    EXPECT_EQ(Dump(back), before);
+    CallerStore second = Write(back);
+    EXPECT_TRUE(first.bytes == second.bytes);
+    LtEntity laid = RlEntityFindByPath(back, "laid out");
+    ASSERT_NE(laid, nullptr);
+    Update(laid);
+    EXPECT_EQ(Shape(laid), "concatenate(planar, st layout)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TextureSpaceStorage, ::testing::Values(0x07000300u, 0x07040300u));
+
+TEST_F(TextureSpaceStorage, OlderStreamsHoldTheLayoutFromVersionSix)
+{
+    const struct
+    {
+        LtNat32 version;
+        const char *laidOut;
+    } cases[] = {
+        {0x05060300, "laid out flags 100663297 planar 0.000000 0.250000 2.000000 1.000000 0.000000\n"},
+        {0x05050300, "laid out flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n"},
+        {0x05000300, "laid out flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n"},
+    };
+    LtEntity top = Tree();
+    for (const auto &c : cases) {
+        SetVersion(c.version);
+        CallerStore store = Write(top);
+        LtEntity back = Read(store);
+        ASSERT_NE(back, nullptr) << std::hex << c.version;
+        const std::string dump = Dump(back);
+        EXPECT_NE(dump.find(c.laidOut), std::string::npos) << std::hex << c.version << "\n" << dump;
+        LiEntityDestroy(back);
+    }
+}
+
+TEST_P(TextureSpaceStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
+{
+    SetVersion(GetParam());
+    LtEntity top = Tree();
+    CallerStore store = Write(top);
+    const LtNat32 live = RlEntityLiveCount(), records = RlTextureSpaceRecordCount();
+    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+    auto same = [&](const char *what, size_t at) {
+        ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
+        ASSERT_EQ(RlTextureSpaceRecordCount(), records) << what << at;
+        ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
+        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+    };
+    for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
+        CallerStore cut = store;
+        cut.bytes.resize(limit);
+        ASSERT_EQ(Read(cut), nullptr) << "cut at " << limit;
+        same("cut at ", limit);
+    }
+    for (size_t at = 0; at < store.bytes.size(); ++at) {
+        CallerStore damaged = store;
+        damaged.bytes[at] ^= 0x5A;
+        if (LtEntity e = Read(damaged))
+            LiEntityDestroy(e);
+        same("damaged at ", at);
+    }
+}
+
+// The element's end-read as the archive's reader calls it, on a frame made
+// here with the values its children would have handed up.
+TEST_F(TextureSpaces, TheElementEndReadTakesTheFirstDescription)
+{
+    LcTagIntBase *tag = RlArchiveTagFind(0x170013);
+    ASSERT_NE(tag, nullptr);
+    const struct
+    {
+        int descriptions;
+        bool null;
+        LtStatus out;
+    } cases[] = {{0, false, 2}, {1, true, 2}, {1, false, 0}, {2, false, 0x20000000}};
+    for (const auto &c : cases) {
+        LcElementFrame frame;
+        frame.tag = tag;
+        frame.values = new LcValueRing;
+        std::vector<LtShaderDesc> given;
+        for (int i = 0; i < c.descriptions; ++i) {
+            RlArchiveValue value;
+            value.code = 0x170065;
+            if (!c.null) {
+                given.push_back(RlShaderDescCreate(LiShaderCopy(planar), kPlanarIndex));
+                value.value = given.back();
+            }
+            frame.values->Append(value);
+        }
+        EXPECT_EQ(tag->ReadEnd(&frame, 0), c.out) << c.descriptions << c.null;
+        auto *r = static_cast<RlTextureSpaceRecord *>(frame.resultValue);
+        EXPECT_EQ(r != nullptr, c.out == 0 || c.out == 0x20000000);
+        if (r) {
+            EXPECT_EQ(r->description, given.front());
+            RlArchiveValue value;
+            value.code = 0x170013;
+            value.value = r;
+            tag->ValueFree(&value);
+        }
+        // What the element did not take is still the reader's.
+        for (size_t i = r ? 1 : 0; i < given.size(); ++i)
+            RlShaderDescDestroy(given[i], 0);
+        for (LcValueRing::Node *n = frame.values->Head(); n; n = n->next)
+            n->record = RlArchiveValue{};
+        delete frame.values;
+        EXPECT_EQ(RlTextureSpaceRecordCount(), 0u);
+    }
+}
+
+} // namespace
