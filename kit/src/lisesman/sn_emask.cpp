@@ -327,11 +327,15 @@ LtStatus PackedWrite(void *object, RlObjectStream *s)
     return status;
 }
 
-// Reads the header, checks its word counts, then the words it announces.
+// Reads the header, checks its word counts, then the words it announces,
+// and puts the interned mask into the target. The target holds a pointer
+// only: a type without a size of its own is read into the place of one
+// (the stream's skip to its end reads every object that way).
 LtStatus PackedRead(void *target, RlObjectStream *s)
 {
-    auto *p = static_cast<PackedObject *>(target);
-    p->size = 0;
+    *static_cast<_LtEntityMask **>(target) = kRlMaskAll;
+    PackedObject packed{};
+    PackedObject *p = &packed;
     LtStatus status = ReadWord(&p->words[0], s);
     if (status & 2)
         return status;
@@ -344,6 +348,16 @@ LtStatus PackedRead(void *target, RlObjectStream *s)
         if ((status |= ReadWord(&p->words[i], s)) & 2)
             return status;
     p->size = size;
+    _LtEntityMask *mask = nullptr;
+    if (LtStatus made = RlEntityMaskFromPacked(p->words, p->size, &mask); made & 2)
+        return made;
+    // Version 1 forms kept two old flags in group 0's seventh word.
+    if (LiDataObjectGetVersion(s, kRlMaskObjectKind) == 1 && (p->words[0] & 0xFF) >= 7 &&
+        (p->words[7] & 0x6)) {
+        const LtNat32 added[2] = {1, 4};
+        mask = RlEntityMaskApply(mask, kRlMaskUnion, 2, added);
+    }
+    *static_cast<_LtEntityMask **>(target) = mask;
     return status;
 }
 
@@ -597,21 +611,11 @@ LtStatus RlEntityMaskRead(_LtEntityMask **mask, void *stream)
         return kBadArgument;
     auto *s = static_cast<RlObjectStream *>(stream);
     if (LiDataObjectGetVersion(s, 0x170002) >= 3) {
-        PackedObject p{};
-        LtStatus status = LiDataObjectRead(kRlMaskObjectKind, &p, s);
+        _LtEntityMask *read = kRlMaskAll;
+        LtStatus status = LiDataObjectRead(kRlMaskObjectKind, &read, s);
         if (status & 2)
             return status;
-        if (p.size == 0)
-            return kBadArgument;
-        LtStatus made = RlEntityMaskFromPacked(p.words, p.size, mask);
-        if (made & 2)
-            return made;
-        // Version 1 forms kept two old flags in group 0's seventh word.
-        if (LiDataObjectGetVersion(s, kRlMaskObjectKind) == 1 && (p.words[0] & 0xFF) >= 7 &&
-            (p.words[7] & 0x6)) {
-            const LtNat32 added[2] = {1, 4};
-            *mask = RlEntityMaskApply(*mask, kRlMaskUnion, 2, added);
-        }
+        *mask = read;
         return status;
     }
     LtNat32 word = 0;
