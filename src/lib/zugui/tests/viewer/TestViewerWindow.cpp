@@ -247,16 +247,19 @@ TEST_F(ViewerWindow, AMoveWithAButtonHeldStopsAFrame)
     LcOmWindow *window = m_host->m_window.get();
     const QPointF at(kWidth / 2.0, kHeight / 2.0);
     LcOmWindow::ClearUserEventPending();
-    EXPECT_EQ(m_host->m_viewer->IsUserEventPending(), 0);
+    EXPECT_EQ(LcOmWindow::IsUserEventPending(), 0);
     QMouseEvent drag(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drag);
+    EXPECT_EQ(LcOmWindow::IsUserEventPending(), 1);
     EXPECT_EQ(m_host->m_viewer->IsUserEventPending(), 1);
     LcOmWindow::ClearUserEventPending();
 }
 
 // Hovering over the viewer is no user input: it must not cut a developing
-// frame short.
+// frame short. The window's own flag is what a move sets; the viewer's
+// answer also stops a frame that has run past its time, which depends on
+// how loaded the machine is, so it is not what this test reads.
 TEST_F(ViewerWindow, AMoveWithoutAButtonDoesNotStopAFrame)
 {
     LcOmWindow *window = m_host->m_window.get();
@@ -265,7 +268,7 @@ TEST_F(ViewerWindow, AMoveWithoutAButtonDoesNotStopAFrame)
     QMouseEvent hover(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(window, &hover);
-    EXPECT_EQ(m_host->m_viewer->IsUserEventPending(), 0);
+    EXPECT_EQ(LcOmWindow::IsUserEventPending(), 0);
     LcOmWindow::ClearUserEventPending();
 }
 
