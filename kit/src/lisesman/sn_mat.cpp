@@ -14,6 +14,7 @@
 #include "sn_class.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
+#include "sn_kept.h"
 #include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_shade.h"
@@ -997,31 +998,6 @@ void MaterialTagFree(RlArchiveValue *record)
     record->value = nullptr;
 }
 
-// The kept content of an element: on reading the value is the record just
-// made, on writing the entity node being written.
-template <typename T>
-LtStatus ElementExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
-{
-    if (!record || !record->value || !io)
-        return 0;
-    T *d = nullptr;
-    if (store) {
-        d = static_cast<T *>(record->value);
-    } else {
-        auto *n = static_cast<RlEntityNode *>(record->value);
-        d = n->body ? static_cast<T *>(n->body->privateData) : nullptr;
-    }
-    if (!d)
-        return 0;
-    if (store) {
-        ReleaseElement(d->element);
-        d->element = *io;
-    } else {
-        *io = static_cast<LcUnknownElement *>(d->element);
-    }
-    return 0;
-}
-
 // Shader callbacks.
 
 LtStatus ShaderFree(LtEntity, void *data, LtNat32 flags)
@@ -1288,12 +1264,12 @@ LtStatus RegisterTags()
 {
     if (RlArchiveTagFind(kRlMaterialTag))
         return 0;
-    LcTagIntBase *material =
-        RlArchiveUserTagRegister(kRlMaterialTag, "MaterialEntity", nullptr, MaterialTagEnd, MaterialTagWrite,
-                                 MaterialTagFree, nullptr, ElementExchange<RlMaterialEntityData>, nullptr);
+    LcTagIntBase *material = RlArchiveUserTagRegister(
+        kRlMaterialTag, "MaterialEntity", nullptr, MaterialTagEnd, MaterialTagWrite, MaterialTagFree, nullptr,
+        RlKeptElementExchange<RlMaterialEntityData>, nullptr);
     LcTagIntBase *shader =
         RlArchiveUserTagRegister(kRlShaderEntityTag, "ShaderEntity", nullptr, ShaderTagEnd, ShaderTagWrite,
-                                 ShaderTagFree, nullptr, ElementExchange<RlShaderEntityData>, nullptr);
+                                 ShaderTagFree, nullptr, RlKeptElementExchange<RlShaderEntityData>, nullptr);
     if (!material || !shader)
         return kNoMemory;
     return RlArchiveUserTagAddArg(material, 1, "scale", LtTypeFloat) |

@@ -15,6 +15,7 @@
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_kept.h"
 #include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
@@ -488,38 +489,12 @@ void TagFree(RlArchiveValue *record)
     record->value = nullptr;
 }
 
-// Stored content the kit does not interpret. Reading stores it on the
-// record the element handed up; writing asks with the entity being
-// written, whose body holds the record.
-LtStatus TagExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
-{
-    if (!record || !record->value || !io)
-        return 0;
-    RlReferenceRecord *r = nullptr;
-    if (store) {
-        r = static_cast<RlReferenceRecord *>(record->value);
-    } else {
-        auto *n = static_cast<RlEntityNode *>(record->value);
-        r = n->body ? static_cast<RlReferenceRecord *>(n->body->privateData) : nullptr;
-    }
-    if (!r)
-        return 0;
-    if (store) {
-        if (r->element)
-            RlArchiveUnknownElementRelease(r->element);
-        r->element = *io;
-    } else {
-        *io = r->element;
-    }
-    return 0;
-}
-
 LtStatus RegisterTag()
 {
     if (RlArchiveTagFind(kTag))
         return 0;
     LcTagIntBase *tag = RlArchiveUserTagRegister(kTag, "ReferenceEntity", nullptr, TagEnd, TagWrite, TagFree,
-                                                 nullptr, TagExchange, nullptr);
+                                                 nullptr, RlKeptElementExchange<RlReferenceRecord>, nullptr);
     if (!tag)
         return 2;
     LtStatus status = RlArchiveUserTagAddArg(tag, 1, "ref_flags", LtTypeBitfield);

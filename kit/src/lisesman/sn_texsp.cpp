@@ -22,6 +22,7 @@
 #include "liobject.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_kept.h"
 #include "sn_notfy.h"
 #include "sn_shade.h"
 #include "sn_store.h"
@@ -728,38 +729,13 @@ void TagFree(RlArchiveValue *record)
     record->value = nullptr;
 }
 
-// Stored content the kit does not interpret: reading stores it on the
-// record the element handed up; writing asks with the entity being
-// written, whose body holds the record.
-LtStatus TagExchange(RlArchiveValue *record, int store, LcUnknownElement **io)
-{
-    if (!record || !record->value || !io)
-        return 0;
-    RlTextureSpaceRecord *r = nullptr;
-    if (store) {
-        r = static_cast<RlTextureSpaceRecord *>(record->value);
-    } else {
-        auto *n = static_cast<RlEntityNode *>(record->value);
-        r = n->body ? static_cast<RlTextureSpaceRecord *>(n->body->privateData) : nullptr;
-    }
-    if (!r)
-        return 0;
-    if (store) {
-        if (r->element)
-            RlArchiveUnknownElementRelease(r->element);
-        r->element = *io;
-    } else {
-        *io = r->element;
-    }
-    return 0;
-}
-
 LtStatus RegisterTag()
 {
     if (RlArchiveTagFind(kTag))
         return 0;
-    LcTagIntBase *tag = RlArchiveUserTagRegister(kTag, "TextureSpaceEntity", nullptr, TagEnd, TagWrite,
-                                                 TagFree, nullptr, TagExchange, nullptr);
+    LcTagIntBase *tag =
+        RlArchiveUserTagRegister(kTag, "TextureSpaceEntity", nullptr, TagEnd, TagWrite, TagFree, nullptr,
+                                 RlKeptElementExchange<RlTextureSpaceRecord>, nullptr);
     if (!tag)
         return 2;
     return RlArchiveUserTagAddArg(tag, 1, "tex_space_flags", LtTypeBitfield);
