@@ -674,6 +674,10 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
     bool add = flags & 0x20000;
     const bool addReference = flags & 0x40000, addCopy = flags & 0x80000;
     RlEntityNode *oldParent = n->parent;
+    // Taking out and putting in an entity that is in no container yet is
+    // just putting it in.
+    if (remove && (add || addReference || addCopy) && !oldParent)
+        remove = false;
 
     if (remove && add && container && oldParent && Live(container) == oldParent) {
         // A move into the present parent is a reorder.

@@ -8,12 +8,15 @@
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_emask.h"
+#include "sn_dir.h"
 #include "sn_mat.h"
 #include "sn_light.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_prim.h"
 #include "sn_ref.h"
+#include "sn_scene.h"
+#include "sn_schem.h"
 #include "sn_shidx.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -65,7 +68,10 @@ const Component kComponents[] = {
     {"sn_emask", RlEntityMaskInitialise, nullptr, RlEntityMaskPurge, RlEntityMaskTerminate},
     {"sn_msgs", RlMessagesInitialise, RlMessagesStart, RlMessagesPurge, RlMessagesTerminate},
     {"sn_tree", RlEntityTreeInitialise, RlEntityTreeStart, RlEntityTreePurge, RlEntityTreeTerminate},
+    {"sn_dir", RlDirectoryClassInitialise, nullptr, RlDirectoryClassPurge, RlDirectoryClassTerminate},
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
+    {"sn_schem", RlSchemeClassInitialise, RlSchemeClassStart, RlSchemeClassPurge, RlSchemeClassTerminate},
+    {"sn_scene", RlSceneClassInitialise, RlSceneClassStart, RlSceneClassPurge, RlSceneClassTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
     {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
     {"sn_mat", RlMaterialClassesInitialise, RlMaterialClassesStart, RlMaterialClassesPurge,

@@ -39,18 +39,6 @@ FakeClassRecord &FakeClassCalls();
 FakeEntityData *FakeData(int value);
 int FakeEditLockDepth();
 
-// The directory class (number 1): a list of children that it destroys
-// with itself. Made on first use unless a test registered its own class 1.
-struct FakeDirectory
-{
-    std::vector<LtEntity> children;
-};
-_LtEntityClass *FakeDirectoryClass();
-// A container class of the same kind under another built-in number (a
-// scene, 8); its entities take a FakeDirectory as data.
-_LtEntityClass *FakeContainerClassAs(const char *name, LtNat32 number);
-// The directory a session entity's default container of class n is.
-LI_EXPORT LtEntity RlDirectoryEntityCreate(const char *name, _LtEntityMask *mask);
 
 // The user-data list of an entity body: keyed values; a null key with no
 // value empties the list. Stored trees carry lists of number values: the
@@ -71,7 +59,3 @@ LI_EXPORT LtStatus RlUserDataTagsRegister(void);
 LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer);
 LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value);
 
-// The directory class's "Directory" archive element, which carries an
-// entity child list as "Entity" children (for the light studios' lists),
-// registered once the archive module is there.
-LtStatus FakeDirectoryTagRegister();

@@ -244,11 +244,6 @@ LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader)
     return MakeWithShader(name, shader, 19);
 }
 
-LtEntity RlSceneEntityCreate(const char *name)
-{
-    return Make(name, 8);
-}
-
 LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 14);
@@ -267,16 +262,6 @@ LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader)
 LtEntity RlRPCObjectEntityCreate(void *, LtShader shader)
 {
     return MakeWithShader(nullptr, shader, 21);
-}
-
-LtEntity RlSceneryEntityCreate(const char *name, void *)
-{
-    return Make(name, 9);
-}
-
-LtEntity RlSchemeEntityCreate(const char *name, void *, void *)
-{
-    return Make(name, 22);
 }
 
 LtEntity RlPlugInEntityCreate(const char *name, void *, void *)

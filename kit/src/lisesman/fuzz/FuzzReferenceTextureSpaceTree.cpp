@@ -14,6 +14,7 @@
 #include "liobject.h"
 #include "licrypto.h"
 #include "lirlaio.h"
+#include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_ref.h"
 #include "sn_store.h"
@@ -98,7 +99,7 @@ bool Start()
     if (LiSystemStart() != 0)
         return false;
     FakeShaderIndexInstall();
-    return FakeShaderDescTagRegister() == 0 && FakeDirectoryClass() != nullptr;
+    return FakeShaderDescTagRegister() == 0 && RlEntityClassFind(1) != nullptr;
 }
 
 // What a read may not leave behind.

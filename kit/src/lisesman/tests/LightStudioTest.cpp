@@ -116,7 +116,6 @@ protected:
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
         ASSERT_EQ(FakeOrientationTagRegister(), 0u);
-        ASSERT_EQ(FakeDirectoryTagRegister(), 0u);
         m_entities = RlEntityLiveCount();
     }
     void TearDown() override

@@ -391,6 +391,7 @@ TEST_F(Primitives, AnEntityThatCannotGiveItsTextureSpaceIsRefusedWithTheHandlers
     EXPECT_EQ(RlPrimitiveSetEntityRole(p, 0, scene, 1), 0x20000012u);
     LiPrimitiveDestroy(p);
     FakeSessionViews().failures.clear();
+    EXPECT_EQ(LiEntityDestroy(scene), 0u);
 }
 
 TEST_F(Primitives, CopiesShareOneBindingRecord)
@@ -598,7 +599,8 @@ TEST_P(PrimitiveStorage, ATreeOfPrimitivesComesBackAsItWasWritten)
 {
     LtEntity top = Tree();
     const std::string before = Describe(top);
-    EXPECT_EQ(before, "bottom flags 3 id 2 primitive\nlid flags 0 id 4 primitive\n");
+    // Each child went in front of the one bound before it.
+    EXPECT_EQ(before, "lid flags 0 id 4 primitive\nbottom flags 3 id 2 primitive\n");
     CallerStore store;
     ASSERT_EQ(LiEntityWrite(top, &store, StoreWrite, 0), 0u);
     store.at = 0;

@@ -519,6 +519,7 @@ TEST_F(PublicApi, ListCellsStringsAndPrimitives)
     LiShaderDestroy(planar);
     LiMaterialDestroy(kitMaterial);
     EXPECT_EQ(LiEntityDestroy(a), 0u);
+    EXPECT_EQ(LiEntityDestroy(scene), 0u);
 }
 
 // The argument checks of the entity-tree calls: a missing argument answers
@@ -645,7 +646,7 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         {"background of a texture space", [&] { return LiEntityCreateBackground("b", planar); }, 0},
         {"foreground by index", [&] { return LiEntityCreateForeground("f", AsArgument(28)); }, 0},
         {"scenery", [&] { return LiEntityCreateScenery("s", nullptr); }, 9},
-        {"scheme", [&] { return LiEntityCreateScheme("s", nullptr, nullptr); }, 22},
+        {"scheme", [&] { return LiEntityCreateScheme("s", nullptr, nullptr); }, 21},
         {"light studio", [&] { return LiEntityCreateLightStudio("l"); }, 6},
         {"scene", [&] { return LiEntityCreateScene("s"); }, 8},
     };
@@ -656,9 +657,7 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
             EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.what;
             // Light studios are made by their own class, and texture spaces
             // hold their own copy of the shader.
-            if (c.entityClass == 6 || c.entityClass == 13) {
-                EXPECT_EQ(LiEntityDestroy(entity), 0u) << c.what;
-            }
+            EXPECT_EQ(LiEntityDestroy(entity), 0u) << c.what;
         } else {
             EXPECT_EQ(entity, nullptr) << c.what;
         }

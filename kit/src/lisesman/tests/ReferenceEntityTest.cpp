@@ -18,6 +18,7 @@
 #include "lirlaio.h"
 #include "sn_api.h"
 #include "sn_bind.h"
+#include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_notfy.h"
 #include "sn_ref.h"
@@ -91,12 +92,12 @@ protected:
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
-        directory = FakeDirectoryClass();
+        directory = RlEntityClassFind(1);
         ASSERT_NE(directory, nullptr);
         // The root directory "$Root", now that there is a directory class.
         ASSERT_EQ(RlEntityRecordsStart(), 0u);
         ASSERT_NE(RlEntityTreeRoot(), nullptr);
-        ASSERT_EQ(RlEntitySetObjectData(RlEntityTreeRoot(), new FakeDirectory), 0u);
+        ASSERT_EQ(RlEntitySetObjectData(RlEntityTreeRoot(), RlEntityListCreate(0, nullptr)), 0u);
     }
     void TearDown() override
     {
@@ -108,13 +109,13 @@ protected:
     }
     LtEntity Top(const char *name)
     {
-        LtEntity e = LiEntityCreate(name, directory, new FakeDirectory);
+        LtEntity e = LiEntityCreateDirectory(name, nullptr);
         made.push_back(e);
         return e;
     }
     LtEntity Child(LtEntity container, const char *name)
     {
-        LtEntity e = LiEntityCreate(name, directory, new FakeDirectory);
+        LtEntity e = LiEntityCreateDirectory(name, nullptr);
         EXPECT_EQ(LiEntitySetEntity(container, e, nullptr, 0x20000), 0u);
         return e;
     }
@@ -445,7 +446,8 @@ TEST_P(ReferenceStorage, BothFormsWriteReadAndCompare)
     SetVersion(GetParam());
     Stored s = Tree();
     const std::string before = Dump(s.top);
-    EXPECT_EQ(before, "red\nheld flags 1 path top/red\ndangling flags 0 path top/nothing\n");
+    // Each child went in front of those bound before it.
+    EXPECT_EQ(before, "dangling flags 0 path top/nothing\nheld flags 1 path top/red\nred\n");
     CallerStore first = Write(s.top);
     ASSERT_GT(first.bytes.size(), 0u);
     LtEntity back = Read(first);
@@ -457,7 +459,7 @@ TEST_P(ReferenceStorage, BothFormsWriteReadAndCompare)
     // The read reference finds the read target, below its own tree.
     LtEntityRef list = nullptr;
     ASSERT_EQ(LiEntityGetChildren(back, nullptr, 0, &list), 3);
-    LtEntity red = list->entity, held = list->next->entity, dangling = list->next->next->entity;
+    LtEntity dangling = list->entity, held = list->next->entity, red = list->next->next->entity;
     LiEntityRefDestroy(list);
     EXPECT_EQ(Resolved(held), red);
     EXPECT_EQ(Resolved(dangling), nullptr);

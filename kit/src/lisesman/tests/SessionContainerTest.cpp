@@ -3,6 +3,7 @@
 // lets its own parts be taken out and nothing else.
 #include "FakeEntityClasses.h"
 #include "SessionManagerFixture.h"
+#include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
@@ -41,7 +42,6 @@ protected:
     void SetUp() override
     {
         SessionManagerTest::SetUp();
-        ASSERT_NE(FakeDirectoryClass(), nullptr);
         material = FakeTestClassRegisterAs("material", 3);
         shader = FakeTestClassRegisterAs("shader", 4);
         session = LiEntityCreateSession("Work", nullptr);
@@ -83,12 +83,12 @@ TEST_F(SessionContainers, AMaterialBoundIntoTheSessionLandsInItsClassDirectoryIn
     LtEntity blue = LiEntityCreate("Blue", material, FakeData(2));
     ASSERT_EQ(LiEntitySetEntity(session, blue, nullptr, 0x20000), 0u);
     EXPECT_EQ(RlEntityGetParent(blue), directory);
-    EXPECT_EQ(Children(directory), (std::vector<LtEntity>{red, blue}));
+    EXPECT_EQ(Children(directory), (std::vector<LtEntity>{blue, red})) << "each goes first";
     LtEntity plain = LiEntityCreate("Plain", shader, FakeData(3));
     ASSERT_EQ(LiEntitySetEntity(session, plain, nullptr, 0x20000), 0u);
     LtEntity shaders = RlEntityGetParent(plain);
     EXPECT_EQ(RlEntityGetName(shaders), Reference(3104));
-    EXPECT_EQ(Children(record->current), (std::vector<LtEntity>{directory, shaders}));
+    EXPECT_EQ(Children(record->current), (std::vector<LtEntity>{shaders, directory}));
 
     // The session's operation answers 2 (placed it) for an addition and
     // refuses to give up anything but its own parts.
@@ -127,8 +127,9 @@ TEST_F(SessionContainers, ReadingTheDefaultContainerVariableMakesItAndDestroying
     ASSERT_EQ(LiEntitySetEntity(session, red, nullptr, 0x20000), 0u);
     const LtNat32 before = RlEntityLiveCount();
     ASSERT_EQ(RlEntityDestroy(session, 0xC0000001), 0u);
-    // The session, "Current", two containers and the material.
-    EXPECT_EQ(RlEntityLiveCount(), before - 5);
+    // The session, "Current", two containers, the material, the scene and
+    // its scenery.
+    EXPECT_EQ(RlEntityLiveCount(), before - 7);
 }
 
 TEST_F(SessionContainers, CurrentEntitiesMustBeOfTheirClassAndGoWhenDestroyed)
@@ -241,10 +242,12 @@ TEST_F(SessionContainers, PrimitiveListsGetSerialIdsFromTheManager)
 // scene holds, and follow as children come and go.
 TEST_F(SessionContainers, TheCurrentSceneGivesTheCurrentEntitiesOfItsClasses)
 {
-    _LtEntityClass *sceneClass = FakeContainerClassAs("scene", 8);
-    LtEntity scene = RlEntityCreateWithModes("Scene", sceneClass, new FakeDirectory, 0);
+    // The session's own scene gives way to this one; it goes at the end.
+    LtEntity own = record->scene;
+    LtEntity scene = LiEntityCreateScene("Scene");
+    ASSERT_NE(scene, nullptr);
     LtEntity studio = LiEntityCreate("Studio", FakeTestClassRegisterAs("light studio", 6), FakeData(1));
-    LtEntity scenery = LiEntityCreate("Scenery", FakeTestClassRegisterAs("scenery", 9), FakeData(2));
+    LtEntity scenery = LiEntityCreateScenery("Scenery", nullptr);
     ASSERT_EQ(LiEntitySetEntity(scene, studio, nullptr, 0x20000), 0u);
     auto current = [&](LtNat32 n) {
         LtData out{};
@@ -273,6 +276,9 @@ TEST_F(SessionContainers, TheCurrentSceneGivesTheCurrentEntitiesOfItsClasses)
     EXPECT_EQ(current(6), nullptr);
     RlEntityDestroy(scene, 0xC0000001);
     EXPECT_EQ(current(9), nullptr) << "destroyed with the scene";
+    // The session no longer holds it, so it is freed as a loose entity.
+    RlEntitySetParent(own, nullptr);
+    EXPECT_EQ(RlEntityDestroy(own, 0xC0000001), 0u);
 }
 
 } // namespace

@@ -377,12 +377,14 @@ TEST_F(Sessions, DestroyingTheCurrentSessionLeavesNoneAndFreesItsParts)
     ASSERT_NE(RlSessionRecordOf(a)->current, nullptr);
     EXPECT_EQ(RlEntityGetParent(RlSessionRecordOf(a)->current), a);
     EXPECT_EQ(RlEntityTestFlags(RlSessionRecordOf(a)->current, 0x92), 0u) << "\"Current\" has no write bits";
-    EXPECT_EQ(RlEntityLiveCount(), before + 2);
+    // The session, "Current", the scene and its scenery.
+    EXPECT_EQ(RlEntityLiveCount(), before + 4);
     auto children = reinterpret_cast<int (*)(LtEntity, void *, void *, LtNat32, LtEntityRef *)>(
         RlEntityClassCallback(RlEntityClassFind(kRlSessionClass), 5));
     LtEntityRef list = nullptr;
-    ASSERT_EQ(children(a, RlSessionRecordOf(a), nullptr, 0, &list), 1);
+    ASSERT_EQ(children(a, RlSessionRecordOf(a), nullptr, 0, &list), 2);
     EXPECT_EQ(list->entity, RlSessionRecordOf(a)->current);
+    EXPECT_EQ(list->next->entity, RlSessionRecordOf(a)->scene);
     RlEntityRefListFree(list);
     ASSERT_EQ(LiEntityDestroy(a), 0u);
     EXPECT_EQ(LiSessionGet(), nullptr);
@@ -540,7 +542,8 @@ TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
 
     g_changes.clear();
     ASSERT_EQ(LiSessionSet(b), 0u);
-    ASSERT_EQ(g_changes.size(), 3u);
+    // Each session has its own scene, the current entity of class 8.
+    ASSERT_EQ(g_changes.size(), 4u);
     EXPECT_EQ(g_changes[0].code, 0xC08403u);
     EXPECT_EQ(g_changes[0].before, materials);
     EXPECT_EQ(g_changes[0].after, nullptr);
@@ -549,6 +552,9 @@ TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
     EXPECT_EQ(g_changes[1].after, shaders);
     EXPECT_EQ(g_changes[2].code, 0xC08803u);
     EXPECT_EQ(g_changes[2].before, red);
+    EXPECT_EQ(g_changes[3].code, 0xC08808u);
+    EXPECT_EQ(g_changes[3].before, RlSessionRecordOf(a)->scene);
+    EXPECT_EQ(g_changes[3].after, RlSessionRecordOf(b)->scene);
 
     // The same containers on both sides: nothing to tell.
     slot.value.ptr = materials;
@@ -558,7 +564,8 @@ TEST_F(Sessions, SwitchingTellsWhichEntitySlotsChanged)
     ASSERT_EQ(RlSessionSetVariable(a, 0xC08803, &slot), 0u);
     g_changes.clear();
     ASSERT_EQ(LiSessionSet(a), 0u);
-    EXPECT_TRUE(g_changes.empty());
+    ASSERT_EQ(g_changes.size(), 1u) << "only the scenes differ";
+    EXPECT_EQ(g_changes[0].code, 0xC08808u);
     for (LtEntity e : {materials, red, shaders})
         RlEntityDestroy(e, 0x40000000);
 }

@@ -108,7 +108,6 @@ protected:
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
-        directory = FakeDirectoryClass();
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
@@ -182,7 +181,6 @@ protected:
         return "concatenate(" + Prototype(Inner(r, "3D to 2D")) + ", " + Prototype(Inner(r, "2D to 2D")) +
                ")";
     }
-    _LtEntityClass *directory = nullptr;
     LtShader planar = nullptr;
     std::vector<LtEntity> made;
 };
@@ -380,7 +378,7 @@ protected:
     }
     LtEntity Tree()
     {
-        LtEntity top = LiEntityCreate("top", directory, new FakeDirectory);
+        LtEntity top = LiEntityCreateDirectory("top", nullptr);
         made.push_back(top);
         LtEntity plain = LiEntityCreateTextureSpace("plain", planar);
         LtEntity laid = LiEntityCreateTextureSpace("laid out", planar);
@@ -429,8 +427,9 @@ TEST_P(TextureSpaceStorage, BothFormsWriteReadAndCompare)
     SetVersion(GetParam());
     LtEntity top = Tree();
     const std::string before = Dump(top);
-    EXPECT_EQ(before, "plain flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n"
-                      "laid out flags 100663297 planar 0.000000 0.250000 2.000000 1.000000 0.000000\n");
+    // Each child went in front of those bound before it.
+    EXPECT_EQ(before, "laid out flags 100663297 planar 0.000000 0.250000 2.000000 1.000000 0.000000\n"
+                      "plain flags 0 planar 0.000000 0.000000 1.000000 1.000000 0.000000\n");
     CallerStore first = Write(top);
     LtEntity back = Read(first);
     ASSERT_NE(back, nullptr);

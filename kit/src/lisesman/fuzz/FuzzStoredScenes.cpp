@@ -1,0 +1,91 @@
+// Stored trees of directories, schemes, scenes and sceneries of any bytes
+// read through LiEntityRead, offered to both back ends in turn: every input
+// ends in a tree or a clean failure, and a failed read leaves no entity
+// behind. The seeds are trees the kit's writer made in both forms.
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "lirlaio.h"
+#include "licrypto.h"
+#include "lisesman.h"
+#include "sn_entty.h"
+#include "sn_store.h"
+#include "ss_entry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+
+LtStatus Ready()
+{
+    return 0;
+}
+
+// The view module and the JPEG driver, which the session manager needs
+// installed, as entries that only answer the module protocol.
+LtStatus StandIn(LtNat32 number, const char *name, LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, number};
+    entry.initialise = Ready;
+    entry.name = name;
+    return RlModuleEntryAnswer(entry, query, answer);
+}
+
+LtStatus ViewEntry(LtNat32 query, LtData *answer)
+{
+    return StandIn(9, "liview", query, answer);
+}
+
+LtStatus JpegEntry(LtNat32 query, LtData *answer)
+{
+    return StandIn(79, "lidrvjpg", query, answer);
+}
+
+struct Input
+{
+    const uint8_t *data;
+    size_t size, at;
+};
+
+LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Input *>(handle);
+    if (in->size - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->data + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+bool Start()
+{
+    if (LiSystemInitialise() != 0)
+        return false;
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              ViewEntry, JpegEntry, LiEntrySessionManager})
+        if (LiInstallModule(entry) != 0)
+            return false;
+    return LiSystemStart() == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool started = Start();
+    if (!started)
+        std::abort();
+    const LtNat32 live = RlEntityLiveCount();
+    Input in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+        LiEntityDestroy(e);
+    if (RlEntityLiveCount() != live)
+        std::abort();
+    return 0;
+}
