@@ -142,7 +142,16 @@ LtStatus RlPrimitiveEntityRead(LtEntity entity, void *stream, void **data)
     r->entity = entity;
     r->flags = first & 0xFFFF;
     r->geometryId = id;
+    // The entities read so far belong to the tree being read, which frees
+    // them when the read fails: the record lets go of them first.
     auto fail = [r](LtStatus st) {
+        r->material = r->textureSpace = r->radiosity = nullptr;
+        if (r->kind == kRlPrimitiveGroup && r->kindData) {
+            auto *list = static_cast<RlEntityList *>(r->kindData);
+            while (LtEntity e = RlEntityListFirst(list))
+                if (RlEntityListRemove(list, e) != 0)
+                    break;
+        }
         RlPrimitiveRecordDiscard(r, 0x40000001);
         return st;
     };
