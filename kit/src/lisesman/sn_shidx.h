@@ -39,6 +39,11 @@ constexpr LtNat32 kRlShidxMarked = 0x0080;
 constexpr LtNat32 kRlShidxLightClassEntry = 8;
 constexpr LtNat32 kRlShidxGoniometric = 587;
 constexpr LtNat32 kRlShidxSun = 989;
+// Background shaders whose file-name arguments are searched as RPC objects
+// (1465) or always searched, whatever their "image" holds (all three).
+constexpr LtNat32 kRlShidxRpcObject = 1465;
+constexpr LtNat32 kRlShidxFixedCubeMap = 1514;
+constexpr LtNat32 kRlShidxInfiniteCubeMap = 1529;
 
 // The first number of entries made from prototypes at run time and of
 // entries made by "define" statements.
@@ -180,6 +185,16 @@ LtStatus RlShaderReplaceByIndex(LtShader shader, LtNat32 index, int sameClass);
 LtStatus RlShaderArgCompareWithDefault(LtShader shader, LtNat32 index, LtNat32 flags, const LtData *value,
                                        int *equal);
 LtNat32 RlShaderArgFindPartnerIndex(LtShader shader, LtNat32 index, LtData *partnerDefault);
+// Locates the file a file-name argument names through the session's search
+// lists (search kind 0x40000 images when 0 is given), the application
+// choosing one when the lists do not have it. Mode 3: the value's name is
+// UTF-8, mode 4: in the session's encoding. A name found through a list is
+// stored in the argument as the full path unless the session keeps names as
+// given; the value then holds the path (mode 4) or the argument as stored
+// (mode 3). An empty name does nothing; 0x20000012 when nothing is found
+// (without a name the argument is then set to an empty text).
+LtStatus RlShaderArgLocateFile(LtShader shader, const char *argument, LtData *value, int mode,
+                               LtNat32 searchKind);
 // A shader entry's first-use check against the shader database; false
 // when the check failed (the caller disables the entry).
 bool RlShaderIndexVerifyShader(RlShaderIndexEntry *shader, LtNat32 shaderClass);

@@ -1,7 +1,8 @@
 // Operations on the shader index by entry number: listing a class's
 // shaders, making a shader from an entry, reading and setting an argument
 // with the conversions the index describes (enumeration values by entry,
-// bit fields as lists of entries, lengths in the session's units), labels,
+// bit fields as lists of entries, file names through the session's search
+// lists, lengths and their ranges in the session's units), labels,
 // enquiries, and names mapped back to numbers. Result arrays live in the
 // index and are overwritten by the next call of the same operation.
 #include "sn_shidx.h"
@@ -17,23 +18,38 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr LtStatus kRefused = 0x20000012, kUnchanged = 0x8000000;
+constexpr LtStatus kRefused = 0x20000012, kUnchanged = 0x8000000, kNoMemory = 0x20000006;
 // Result sizes: shaders of a class, arguments of a shader, values of an
 // enumeration, bit-field values.
 constexpr size_t kMaxShaders = 256, kMaxArguments = 64, kMaxValues = 256, kMaxBits = 32;
 // A unit factor this close to 1 means no scaling.
 constexpr double kUnitTolerance = 0.00001;
 constexpr LtNat32 kRenderStyleClass = 0x8C0001;
+// Search kinds of file-name arguments (the search list they look in).
+constexpr LtNat32 kImageFiles = 0x40000, kPhotometricFiles = 0x80000, kRpcObjectFiles = 0x100000;
+// File searches: an existing file through the lists, then the same with the
+// application asked, all image types offered and the folder remembered.
+constexpr LtNat32 kFindExisting = 0x10001, kFindOrAsk = 0x11A01;
+// The parameter flag that marks an argument for unit scaling.
+constexpr LtNat32 kParameterUnitMark = 0x80;
+// Range bounds of LtFloat arguments smaller than this are left unscaled.
+constexpr double kSmallestScaledBound = 0.00001;
 
 struct Results
 {
     std::vector<uint16_t> shaders, arguments, values, enquiry, bits;
+    // Range bounds divided by the unit factor (queries 0x9B0005, 0x9B000A).
+    std::vector<double> reals;
+    // The last path a file search stored in an argument (UTF-8), which a
+    // value in the session's encoding may point into.
+    std::string located;
     LtNat32 enquired = 0;
     LtNat32 enquiredClass = 0, enquiredFlags = 0;
 };
@@ -79,6 +95,23 @@ bool NoScaling(double factor)
     return std::fabs(factor - 1.0) < kUnitTolerance;
 }
 
+// The shader database's definition of a shader's argument, none when the
+// database cannot say.
+RlParameter *ParameterOf(LtShader shader, const char *name)
+{
+    if (!shader || !name || !LiShaderGetShaderPrototype || !LiShaderArgFindFromName)
+        return nullptr;
+    return LiShaderArgFindFromName(LiShaderGetShaderPrototype(shader), name);
+}
+
+// Whether the shader database marks an argument for unit scaling.
+bool ParameterMarked(LtShader shader, const char *name)
+{
+    RlParameter *p = ParameterOf(shader, name);
+    LtData f{};
+    return p && LiParameterEnquire(p, 0, &f) == 0 && (f.value.n32 & kParameterUnitMark);
+}
+
 // Whether an argument is scaled, and by which factor; lights never are.
 bool Scaled(const RlShaderIndexEntry *argument, LtShader shader, LtNat32 flags, double *factor)
 {
@@ -88,9 +121,7 @@ bool Scaled(const RlShaderIndexEntry *argument, LtShader shader, LtNat32 flags, 
         return false;
     bool marked = false;
     if (flags & 0x100) {
-        LtData f{};
-        marked = LiShaderParameterEnquire && shader &&
-                 LiShaderParameterEnquire(shader, argument->name, 0x170000, &f) == 0 && (f.value.n32 & 0x80);
+        marked = ParameterMarked(shader, argument->name);
         *factor = UnitFactor(true);
     } else {
         marked = argument->flags & kRlShidxScale;
@@ -480,6 +511,41 @@ LtStatus RlShaderIndexQuery(LtNat32 index, LtNat32 query, LtData *out)
 namespace
 {
 
+// The search kind of a shader entry's file-name arguments.
+LtNat32 SearchKind(LtNat32 shaderEntry)
+{
+    return shaderEntry == kRlShidxGoniometric ? kPhotometricFiles
+           : shaderEntry == kRlShidxRpcObject ? kRpcObjectFiles
+                                              : kImageFiles;
+}
+
+// Whether a shader already holds what its file gives (the goniometric
+// light's photometric "data", another shader's "image"), so that reading
+// its file name need not look for the file again.
+bool HoldsFileContent(LtShader shader, LtNat32 shaderEntry)
+{
+    if (shaderEntry == kRlShidxRpcObject || shaderEntry == kRlShidxFixedCubeMap ||
+        shaderEntry == kRlShidxInfiniteCubeMap)
+        return false;
+    LtData held{};
+    const char *name = shaderEntry == kRlShidxGoniometric ? "data" : "image";
+    return LiShaderGetArg(shader, name, &held) == 0 && held.value.ptr;
+}
+
+bool LocatingArgFiles()
+{
+    return RlSessionGetFlags() & kRlUtilityLocateArgFiles;
+}
+
+// A text in UTF-8 as the session's encoding has it; none stays none.
+std::string Utf8Of(const char *text, int mode)
+{
+    if (!text)
+        return {};
+    const char *utf8 = mode == 3 ? text : RlSessionStringConvert(text, RlEncodingCurrent, RlEncodingUtf8);
+    return utf8 ? std::string(utf8) : std::string();
+}
+
 LtStatus QueryValue(LtShader shader, RlShaderIndexEntry *a, LtNat32 flags, LtData *out)
 {
     if (!shader || !LiShaderGetArg)
@@ -524,14 +590,63 @@ LtStatus QueryValue(LtShader shader, RlShaderIndexEntry *a, LtNat32 flags, LtDat
         out->value.arr.elements = bits.empty() ? nullptr : bits.data();
         return 0;
     }
-    if (a->type == kRlShidxFileName && !(flags & 0x004) && value.value.str) {
-        OutText(out, RlSessionStringConvert(value.value.str, RlEncodingUtf8, RlEncodingCurrent));
+    if (a->type == kRlShidxFileName) {
+        if (!(flags & 0x004) && value.type == LtTypeString && value.value.str)
+            OutText(out, RlSessionStringConvert(value.value.str, RlEncodingUtf8, RlEncodingCurrent));
+        else
+            *out = value;
+        // The value read stands whether or not its file is found.
+        if ((flags & 0x010) && LocatingArgFiles() && !HoldsFileContent(shader, a->parent))
+            RlShaderArgLocateFile(shader, a->name, out, (flags & 0x004) ? 3 : 4, SearchKind(a->parent));
         return 0;
     }
     double factor = 1.0;
     if (Scaled(a, shader, flags, &factor))
         Scale(&value, 1.0 / factor);
     *out = value;
+    return 0;
+}
+
+LtStatus ParameterEnquire(LtShader shader, const RlShaderIndexEntry *a, LtNat32 query, LtData *out)
+{
+    return shader && LiShaderParameterEnquire ? LiShaderParameterEnquire(shader, a->name, query, out)
+                                              : kRefused;
+}
+
+// Not a range constraint that can be scaled: the query goes on unscaled.
+constexpr LtStatus kNotARange = 1;
+
+// A scaled argument's range (parameter item 4 or 3) with its present
+// bounds divided by the unit factor, in the index's buffer of reals.
+LtStatus ScaledRange(LtShader shader, const RlShaderIndexEntry *a, LtNat32 item, double factor, LtData *out)
+{
+    RlParameter *p = ParameterOf(shader, a->name);
+    LtData c{}, kind{}, count{}, base{}, bounds{}, present{};
+    if (!p || LiParameterEnquire(p, item, &c) != 0 || !c.value.ptr)
+        return kNotARange;
+    auto *constraint = static_cast<RlParamConstraint *>(c.value.ptr);
+    if (LiParamConstraintEnquire(constraint, 1, &kind) != 0 || kind.value.n32 != 1 ||
+        LiParamConstraintEnquire(constraint, 6, &count) != 0 ||
+        LiParamConstraintEnquire(constraint, 8, &base) != 0 ||
+        (base.value.n32 != LtTypeFloat && base.value.n32 != LtTypeDouble) ||
+        LiParamConstraintEnquire(constraint, 7, &bounds) != 0 || !bounds.value.ptr ||
+        LiParamConstraintEnquire(constraint, 9, &present) != 0 || !present.value.ptr)
+        return kNotARange;
+    const size_t n = 2 * size_t(count.value.n32);
+    const auto *values = static_cast<const double *>(bounds.value.ptr);
+    const auto *flags = static_cast<const LtBoolean *>(present.value.ptr);
+    std::vector<double> &reals = g_results.reals;
+    try {
+        reals.assign(values, values + n);
+    } catch (const std::bad_alloc &) {
+        return kNoMemory;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (flags[i] && (base.value.n32 == LtTypeDouble || std::fabs(reals[i]) >= kSmallestScaledBound))
+            reals[i] /= factor;
+    *out = LtData{};
+    out->type = LtTypeGenericPtr;
+    out->value.ptr = reals.data();
     return 0;
 }
 
@@ -584,9 +699,7 @@ LtStatus RlShaderQueryArgByIndex(LtShader shader, LtNat32 index, LtNat32 query, 
         return 0;
     case 0x17000A: {
         LtNat32 f = a->flags;
-        LtData p{};
-        if (shader && LiShaderParameterEnquire &&
-            LiShaderParameterEnquire(shader, a->name, 0x170000, &p) == 0 && (p.value.n32 & 0x80))
+        if (ParameterMarked(shader, a->name))
             f |= 0x10000;
         Out(out, LtTypeBitfield, f);
         return 0;
@@ -600,11 +713,20 @@ LtStatus RlShaderQueryArgByIndex(LtShader shader, LtNat32 index, LtNat32 query, 
     case 0x17000D:
         Out(out, LtTypeEnum, low >= 179 && low <= 188 ? 0x8C0000 + (low - 178) : 0);
         return 0;
+    case 0x9B0005:
+    case 0x9B000A: {
+        double factor = 1.0;
+        if (Scaled(a, shader, flags, &factor)) {
+            const LtStatus status = ScaledRange(shader, a, query == 0x9B0005 ? 4 : 3, factor, out);
+            if (status != kNotARange)
+                return status;
+        }
+        return ParameterEnquire(shader, a, query, out);
+    }
     default:
         if ((query >> 16) == 0x17)
             return kRefused;
-        return shader && LiShaderParameterEnquire ? LiShaderParameterEnquire(shader, a->name, query, out)
-                                                  : kRefused;
+        return ParameterEnquire(shader, a, query, out);
     }
 }
 
@@ -615,9 +737,29 @@ LtStatus RlShaderSetArgByIndex(LtShader shader, LtNat32 index, LtNat32 flags, co
         return kRefused;
     LtData current{};
     LiShaderGetArg(shader, a->name, &current);
+    // Locating a file may set the argument, which frees the text read.
+    std::string currentText;
+    if (current.type == LtTypeString && current.value.str) {
+        currentText = current.value.str;
+        current.value.str = currentText.c_str();
+    }
     LtData v = *value;
+    std::string utf8;
     const LtNat32 low = a->type & 0xFF;
-    if (a->type == kRlShidxEnumArg && !(flags & 0x001)) {
+    if (a->type == kRlShidxFileName) {
+        const bool named = v.type == LtTypeString && v.value.str;
+        const int mode = (flags & 0x004) ? 3 : 4;
+        if (LocatingArgFiles() || !named || Utf8Of(v.value.str, mode).empty()) {
+            const LtStatus located = RlShaderArgLocateFile(shader, a->name, &v, mode, SearchKind(a->parent));
+            // Without a name the search did all there is to do.
+            if (!named)
+                return located;
+        }
+        if (v.value.str) {
+            utf8 = Utf8Of(v.value.str, mode);
+            OutText(&v, utf8.c_str());
+        }
+    } else if (a->type == kRlShidxEnumArg && !(flags & 0x001)) {
         RlShaderIndexEntry *e = Entry(v.value.n32);
         if (!e || e->parent == 0 || DefinitionOf(e) != DefinitionOf(a))
             return kRefused;
@@ -643,8 +785,6 @@ LtStatus RlShaderSetArgByIndex(LtShader shader, LtNat32 index, LtNat32 flags, co
                                RlDataNat32(RlShaderIndexArgumentKitType(a->type))};
         if (RlSessionNotifyDispatch(nullptr, 11, 301, nullptr, arguments, 4) != 1)
             return kRefused;
-    } else if (a->type == kRlShidxFileName && !(flags & 0x004) && v.value.str && *v.value.str) {
-        OutText(&v, RlSessionStringConvert(v.value.str, RlEncodingCurrent, RlEncodingUtf8));
     }
     double factor = 1.0;
     if (Scaled(a, shader, flags, &factor))
@@ -653,6 +793,59 @@ LtStatus RlShaderSetArgByIndex(LtShader shader, LtNat32 index, LtNat32 flags, co
     if (LiDataCompare(&v, &current, &equal) == 0 && equal)
         return kUnchanged;
     return LiShaderSetArg(shader, a->name, &v);
+}
+
+LtStatus RlShaderArgLocateFile(LtShader shader, const char *argument, LtData *value, int mode,
+                               LtNat32 searchKind)
+{
+    if (!shader || !argument || !value || (mode != 3 && mode != 4) || !LiShaderSetArg || !LiShaderGetArg)
+        return kRefused;
+    if (!searchKind)
+        searchKind = kImageFiles;
+    const bool named = value->type == LtTypeString && value->value.str;
+    const std::string name = named ? Utf8Of(value->value.str, mode) : std::string();
+    if (named && name.empty())
+        return 0;
+    // The name goes to the search in the session's encoding; the search
+    // handles names with folders, "..", or absolute paths as it does for
+    // every other file of the session.
+    auto find = [&](LtNat32 request, LtNat32 *how, std::string *found) {
+        const char *sessionName =
+            named ? RlSessionStringConvert(name.c_str(), RlEncodingUtf8, RlEncodingCurrent) : nullptr;
+        const char *path = nullptr;
+        if (RlSessionFindFile(sessionName, request, how, nullptr, &path) & 2)
+            return false;
+        *found = Utf8Of(path, 4);
+        return true;
+    };
+    LtNat32 how = 0;
+    std::string found;
+    RlSessionFileHooksPush(0);
+    const bool hit = (named && find(searchKind | kFindExisting, &how, &found)) ||
+                     find(searchKind | kFindOrAsk, &how, &found);
+    RlSessionFileHooksPop();
+    if (!hit) {
+        if (!named) {
+            LtData empty{};
+            OutText(&empty, "");
+            LiShaderSetArg(shader, argument, &empty);
+        }
+        return kRefused;
+    }
+    // A name the search took as given, or one the session keeps as its
+    // caller wrote it, stays as it is.
+    if (!(how & 0x1) || (RlSessionGetFlags() & kRlUtilityKeepNamesAsGiven) || found.empty())
+        return 0;
+    LtData path{};
+    OutText(&path, found.c_str());
+    if (LtStatus status = LiShaderSetArg(shader, argument, &path); status & 2)
+        return status;
+    g_results.located = found;
+    if (mode == 4)
+        OutText(value, RlSessionStringConvert(g_results.located.c_str(), RlEncodingUtf8, RlEncodingCurrent));
+    else
+        LiShaderGetArg(shader, argument, value);
+    return 0;
 }
 
 LtStatus RlShaderArgCompareWithDefault(LtShader shader, LtNat32 index, LtNat32 flags, const LtData *value,
@@ -782,7 +975,7 @@ LtNat32 RlShaderArgFindPartnerIndex(LtShader shader, LtNat32 index, LtData *part
         LtNat32 entry;
     } kRows[] = {{"file name", "image", 0},
                  {"file name", "data", kRlShidxGoniometric},
-                 {"file name", "rpc object", 1465}};
+                 {"file name", "rpc object", kRlShidxRpcObject}};
     RlShaderIndexEntry *a = ArgumentOf(shader, index);
     if (!a || !a->name)
         return 0;

@@ -659,7 +659,7 @@ LtStatus RlSessionFindFile(const char *name, LtNat32 flags, LtNat32 *how, FILE *
     FILE *file = nullptr;
     FILE **target = fileOut ? &file : nullptr;
     const LtNat32 utilityFlags = RlSessionGetFlags();
-    if (!(utilityFlags & 2)) {
+    if (!(utilityFlags & kRlUtilitySearchLists)) {
         if (hasName && Hit(TryOpenNative(native, flags, target)))
             return Found(native, native, file, fileOut, pathOut);
         return kNotFound;
@@ -804,9 +804,9 @@ LtStatus RlSessionSetFlags(LtNat32 value)
         RlFlagsUpdate(&g_utils->flags, value);
         after = g_utils->flags;
     }
-    if (!(before & 0x8) && (after & 0x8))
+    if (!(before & kRlUtilityFileHooks) && (after & kRlUtilityFileHooks))
         RlSessionFileHooksPush(0);
-    else if ((before & 0x8) && !(after & 0x8))
+    else if ((before & kRlUtilityFileHooks) && !(after & kRlUtilityFileHooks))
         RlSessionFileHooksPop();
     return 0;
 }

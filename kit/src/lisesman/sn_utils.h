@@ -75,6 +75,14 @@ LtNat32 RlSessionFileHooksDepth();
 LtFunc RlSessionFileHook(LtNat32 slot);
 LtStatus RlSessionSetFlags(LtNat32 value);
 LtNat32 RlSessionGetFlags();
+// Utility flags (module control 0x170012): file-name arguments of shaders
+// are located through the search lists, the lists are searched, names found
+// through a list are stored as the caller wrote them instead of as the full
+// path, and the file-name hooks are installed.
+constexpr LtNat32 kRlUtilityLocateArgFiles = 0x1;
+constexpr LtNat32 kRlUtilitySearchLists = 0x2;
+constexpr LtNat32 kRlUtilityKeepNamesAsGiven = 0x4;
+constexpr LtNat32 kRlUtilityFileHooks = 0x8;
 
 // Image drivers: selector 0 is the kit's current driver, 1 to 12 the rows
 // of the built-in driver table (none when that driver is not installed),

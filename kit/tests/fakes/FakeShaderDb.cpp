@@ -431,6 +431,40 @@ RlParameter *LiShaderArgFindFromName(LtShaderPrototype prototype, const char *na
     return prototype && name ? Find(prototype, name) : nullptr;
 }
 
+LtStatus LiShaderParameterEnquire(LtShader shader, const char *name, LtNat32 what, LtData *out)
+{
+    if (!shader || !name || !out) {
+        if (out)
+            *out = LtData{};
+        return 18;
+    }
+    RlParameter *p = Find(shader->prototype, name);
+    if (what == 0x9B0000)
+        return p ? LiParameterEnquire(p, 1, out) : 18;
+    // The constraint enquiries of the first (item 4) and second (item 3)
+    // constraint: its kind, base type, count, presence flags and bounds.
+    if (what < 0x9B0001 || what > 0x9B000A)
+        return 18;
+    const bool second = what >= 0x9B0006;
+    const LtNat32 row = what - (second ? 0x9B0006 : 0x9B0001);
+    const LtNat32 types[5] = {LtTypeEnum, LtTypeEnum, LtTypeNat32, 17, LtTypeGenericPtr};
+    const LtNat32 items[5] = {1, 8, 6, 9, 7};
+    *out = LtData{};
+    out->type = types[row];
+    LtData c{};
+    if (!p || LiParameterEnquire(p, second ? 3 : 4, &c) != 0 || !c.value.ptr)
+        return p ? 0 : 18;
+    auto *constraint = static_cast<RlParamConstraint *>(c.value.ptr);
+    if (row == 0) {
+        LtData kind{}, count{};
+        LiParamConstraintEnquire(constraint, 1, &kind);
+        LiParamConstraintEnquire(constraint, 6, &count);
+        out->value.n32 = kind.value.n32 == 1 ? (count.value.n32 <= 1 ? 1 : 2) : kind.value.n32 <= 5 ? 3 : 0;
+        return 0;
+    }
+    return LiParamConstraintEnquire(constraint, items[row], out);
+}
+
 LtStatus LiShaderReplace(LtShader shader, const char *name)
 {
     if (!shader || !name)

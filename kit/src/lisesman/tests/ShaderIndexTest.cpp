@@ -12,6 +12,7 @@
 #include "sn_sess.h"
 #include "sn_shidx.h"
 #include "sn_strng.h"
+#include "sn_utils.h"
 #include "sn_vars.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,22 @@ namespace
 {
 
 std::vector<std::string> g_messages;
+// Requests to choose a file, and the path the application then names
+// (none: it names nothing).
+int g_asked = 0;
+std::string g_chosen;
 
-int Record(void *, LtNat32, LtNat32 number, const char *, LtData *, const LtData *arguments, LtNat32 count)
+int Record(void *, LtNat32 kind, LtNat32 number, const char *, LtData *response, const LtData *arguments,
+           LtNat32 count)
 {
+    if (kind == 6) {
+        ++g_asked;
+        if (g_chosen.empty())
+            return 0;
+        response->type = LtTypeString;
+        response->value.str = g_chosen.c_str();
+        return 1;
+    }
     if (number == 54 && count >= 1 && arguments[0].value.str)
         g_messages.push_back(arguments[0].value.str);
     return 0;
@@ -558,6 +572,289 @@ TEST_F(ShaderIndexOperations, NamesToNumbers)
     for (const Case &c : cases)
         EXPECT_EQ(LiShaderStringGetIndex(c.a, c.b, c.c), c.expected) << c.a << " " << (c.b ? c.b : "-");
     EXPECT_EQ(LiShaderStringGetIndex(nullptr, "plastic", nullptr), 0u);
+}
+
+// Shaders with file names whose files are found through the session's
+// search lists, and lengths in the session's units with their ranges.
+const char kFiles[] = "7 0 background CLASS value=7\n"
+                      "8 0 light CLASS value=8\n"
+                      "50 7 picture SHADER\n"
+                      "51 50 \"file name\" FILENAME\n"
+                      "52 50 image POINTER\n"
+                      "53 50 size FLOAT scale\n"
+                      "54 50 width FLOAT\n"
+                      "587 8 goniometric SHADER\n"
+                      "588 587 \"file name\" FILENAME\n"
+                      "589 587 data POINTER\n";
+constexpr LtNat32 kPictureName = 51, kPictureSize = 53, kPictureWidth = 54, kLampName = 588;
+
+class ShaderIndexFilesAndUnits : public ShaderIndex
+{
+protected:
+    void SetUp() override
+    {
+        ShaderIndex::SetUp();
+        LtData nothing{};
+        nothing.type = LtTypeGenericPtr;
+        LtData empty{};
+        empty.type = LtTypeString;
+        empty.value.str = "";
+        LtData one{};
+        one.type = LtTypeFloat;
+        one.value.d = 1;
+        // "width" carries the database's own unit mark (0x80).
+        FakeShaderDbAdd(0x50007, "picture", 0x05060300,
+                        {{"file name", LtTypeString, empty},
+                         {"image", LtTypeGenericPtr, nothing},
+                         {"size", LtTypeFloat, one},
+                         {"width", LtTypeFloat, one, 0x81}});
+        RlShaderIndexSetOptions(1);
+        ASSERT_EQ(RlShaderIndexCompile(Write("files.dat", kFiles).c_str()), 0u);
+        // Images in one folder, photometric files in another; a file
+        // beside the images' folder for names that climb out of it.
+        std::filesystem::create_directory(m_dir + "/textures");
+        std::filesystem::create_directory(m_dir + "/ies");
+        Write("textures/wood.png", "png");
+        Write("ies/lamp.ies", "ies");
+        Write("outside.png", "png");
+        ASSERT_EQ(RlSessionAddSearchPath(2, (m_dir + "/textures").c_str(), 1, nullptr), 0u);
+        ASSERT_EQ(RlSessionAddSearchPath(3, (m_dir + "/ies").c_str(), 1, nullptr), 0u);
+        m_picture = LiShaderCreateByIndex(0, 50);
+        m_lamp = LiShaderCreateByIndex(0, 587);
+        ASSERT_NE(m_picture, nullptr);
+        ASSERT_NE(m_lamp, nullptr);
+        g_asked = 0;
+        g_chosen.clear();
+    }
+    void TearDown() override
+    {
+        LiShaderDestroy(m_picture);
+        LiShaderDestroy(m_lamp);
+        // The ranges go with their parameters while the kit's constraint
+        // types are still there.
+        FakeShaderDbClear();
+        ShaderIndex::TearDown();
+    }
+    static LtData Text(const char *text)
+    {
+        LtData d{};
+        d.type = LtTypeString;
+        d.value.str = text;
+        return d;
+    }
+    static std::string Stored(LtShader shader)
+    {
+        LtData d{};
+        if (LiShaderGetArg(shader, "file name", &d) != 0 || d.type != LtTypeString || !d.value.str)
+            return "<none>";
+        return d.value.str;
+    }
+    LtShader m_picture = nullptr, m_lamp = nullptr;
+};
+
+TEST_F(ShaderIndexFilesAndUnits, SettingAFileNameStoresWhereTheSearchFoundIt)
+{
+    const std::string wood = m_dir + "/textures/wood.png";
+    struct Case
+    {
+        const char *what;
+        LtNat32 utilityFlags;
+        std::string given;
+        LtStatus status;
+        std::string stored;
+        int asked;
+    } cases[] = {
+        {"found through the image list", 0, "wood.png", 0, wood, 0},
+        {"kept as the caller wrote it", 0x40000004, "wood.png", 0, "wood.png", 0},
+        {"a path that exists is taken as given", 0, wood, 0, wood, 0},
+        {"not found: the application is asked, the name kept", 0, "missing.png", 0, "missing.png", 1},
+        {"locating off: no search", 0x80000001u, "wood.png", 0, "wood.png", 0},
+        // Names that climb out of a folder or name another one are
+        // searched as the session searches every file.
+        {"a name with \"..\" is joined to the list's folder", 0, "../outside.png", 0,
+         m_dir + "/textures/../outside.png", 0},
+        {"an absolute path elsewhere is found by its file name", 0, "/nowhere/at/all/wood.png", 0, wood, 0},
+        {"an empty name is stored without a search", 0, "", 0, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(RlSessionSetFlags(3), 0u);
+        if (c.utilityFlags) {
+            ASSERT_EQ(RlSessionSetFlags(c.utilityFlags), 0u);
+        }
+        LtData reset = Text("before");
+        ASSERT_EQ(LiShaderSetArg(m_picture, "file name", &reset), 0u);
+        g_asked = 0;
+        const LtData value = Text(c.given.c_str());
+        EXPECT_EQ(LiShaderSetArgByIndex(m_picture, kPictureName, &value), c.status);
+        EXPECT_EQ(Stored(m_picture), c.stored);
+        EXPECT_EQ(g_asked, c.asked);
+        EXPECT_EQ(RlSessionFileHooksDepth(), 0u) << "the hooks are pushed only for the search";
+    }
+    ASSERT_EQ(RlSessionSetFlags(3), 0u);
+    // The name found again changes nothing.
+    const LtData name = Text("wood.png");
+    ASSERT_EQ(LiShaderSetArgByIndex(m_picture, kPictureName, &name), 0u);
+    EXPECT_EQ(LiShaderSetArgByIndex(m_picture, kPictureName, &name), 0x8000000u);
+}
+
+TEST_F(ShaderIndexFilesAndUnits, AFileNameGivenAsNothingIsChosenByTheApplication)
+{
+    const LtData none = Text(nullptr);
+    // Nobody chooses: the argument is emptied and the set refused.
+    EXPECT_EQ(LiShaderSetArgByIndex(m_picture, kPictureName, &none), 0x20000012u);
+    EXPECT_EQ(Stored(m_picture), "");
+    EXPECT_EQ(g_asked, 1);
+    // The application names a file: it is stored with its full path.
+    g_chosen = m_dir + "/outside.png";
+    EXPECT_EQ(LiShaderSetArgByIndex(m_picture, kPictureName, &none), 0u);
+    EXPECT_EQ(Stored(m_picture), g_chosen);
+    EXPECT_EQ(g_asked, 2);
+}
+
+TEST_F(ShaderIndexFilesAndUnits, ReadingAFileNameLocatesItOnlyWhenAsked)
+{
+    const std::string wood = m_dir + "/textures/wood.png", lamp = m_dir + "/ies/lamp.ies";
+    LtData image{};
+    image.type = LtTypeGenericPtr;
+    image.value.ptr = &image;
+    struct Case
+    {
+        const char *what;
+        LtShader shader;
+        LtNat32 index;
+        const char *name;
+        const LtData *held;
+        const char *heldName;
+        LtNat32 flags;
+        std::string read;
+    } cases[] = {
+        {"without 0x010 the name as stored", m_picture, kPictureName, "wood.png", nullptr, nullptr, 0,
+         "wood.png"},
+        {"with 0x010 found through the image list", m_picture, kPictureName, "wood.png", nullptr, nullptr,
+         0x010, wood},
+        {"an image already there: no search", m_picture, kPictureName, "wood.png", &image, "image", 0x010,
+         "wood.png"},
+        {"UTF-8 as stored, located the same", m_picture, kPictureName, "wood.png", nullptr, nullptr, 0x014,
+         wood},
+        // The goniometric light's files are photometric ones, which the
+        // image list does not hold.
+        {"goniometric through the photometric list", m_lamp, kLampName, "lamp.ies", nullptr, nullptr, 0x010,
+         lamp},
+        {"goniometric with its data: no search", m_lamp, kLampName, "lamp.ies", &image, "data", 0x010,
+         "lamp.ies"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtData name = Text(c.name), nothing{};
+        nothing.type = LtTypeGenericPtr;
+        ASSERT_EQ(LiShaderSetArg(c.shader, "file name", &name), 0u);
+        ASSERT_EQ(LiShaderSetArg(c.shader, c.shader == m_lamp ? "data" : "image", c.held ? c.held : &nothing),
+                  0u);
+        LtData read{};
+        ASSERT_EQ(RlShaderQueryArgByIndex(c.shader, c.index, 0x170002, c.flags, &read), 0u);
+        ASSERT_EQ(read.type, LtTypeString);
+        EXPECT_EQ(std::string(read.value.str), c.read);
+        EXPECT_EQ(Stored(c.shader), c.read) << "a located name is stored as found";
+    }
+    // Locating switched off in the session: the name as stored.
+    ASSERT_EQ(RlSessionSetFlags(0x80000001u), 0u);
+    LtData name = Text("wood.png"), nothing{};
+    nothing.type = LtTypeGenericPtr;
+    ASSERT_EQ(LiShaderSetArg(m_picture, "file name", &name), 0u);
+    ASSERT_EQ(LiShaderSetArg(m_picture, "image", &nothing), 0u);
+    LtData read{};
+    ASSERT_EQ(RlShaderQueryArgByIndex(m_picture, kPictureName, 0x170002, 0x010, &read), 0u);
+    EXPECT_STREQ(read.value.str, "wood.png");
+    ASSERT_EQ(RlSessionSetFlags(3), 0u);
+    // The search itself: an empty name does nothing, a name nowhere fails.
+    LtData empty = Text("");
+    EXPECT_EQ(RlShaderArgLocateFile(m_picture, "file name", &empty, 4, 0), 0u);
+    LtData nowhere = Text("nowhere.png");
+    EXPECT_EQ(RlShaderArgLocateFile(m_picture, "file name", &nowhere, 3, 0), 0x20000012u);
+    EXPECT_EQ(RlShaderArgLocateFile(m_picture, "file name", &nowhere, 5, 0), 0x20000012u) << "no such mode";
+}
+
+// A range constraint of one component: bounds {lower, upper} with their
+// presence flags, attached to a parameter as its first (4) or second (3).
+void AttachRange(LtShader shader, const char *name, LtNat32 slot, double lower, double upper, bool hasLower,
+                 bool hasUpper)
+{
+    RlParameter *p = LiShaderArgFindFromName(LiShaderGetShaderPrototype(shader), name);
+    ASSERT_NE(p, nullptr);
+    RlParamConstraint *range = LiParamConstraintCreate(LtTypeFloat, 1);
+    ASSERT_NE(range, nullptr);
+    auto *bounds = static_cast<double *>(LiAllocate(2 * sizeof(double)));
+    auto *present = static_cast<LtBoolean *>(LiAllocate(2 * sizeof(LtBoolean)));
+    bounds[0] = lower, bounds[1] = upper;
+    present[0] = hasLower, present[1] = hasUpper;
+    LtData count{}, b{}, f{};
+    count.type = LtTypeNat32;
+    count.value.n32 = 1;
+    b.type = LtTypeGenericPtr;
+    b.value.ptr = bounds;
+    f.type = 17;
+    f.value.ptr = present;
+    const LtData *arguments[] = {&count, &b, &f, nullptr};
+    ASSERT_EQ(LiParamConstraintModify(range, arguments), 0u);
+    LtData held{};
+    held.type = LtTypeGenericPtr;
+    held.value.ptr = range;
+    ASSERT_EQ(LiParameterOverride(p, slot, &held), 0u);
+}
+
+TEST_F(ShaderIndexFilesAndUnits, RangesOfScaledArgumentsAreInTheSessionsUnits)
+{
+    AttachRange(m_picture, "size", 4, 0.001, 50, true, true);
+    AttachRange(m_picture, "size", 3, 0.000001, 5, true, false);
+    AttachRange(m_picture, "width", 4, 2, 8, true, true);
+    LtEntity session = LiEntityCreateSession("units", nullptr);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(LiSessionSet(session), 0u);
+    RlSessionRecord *record = RlSessionRecordOf(session);
+    struct Case
+    {
+        const char *what;
+        double factor, alternate;
+        LtNat32 index, query, flags;
+        double lower, upper;
+    } cases[] = {
+        {"factor 1000 divides both bounds", 1000, 1, kPictureSize, 0x9B0005, 0, 0.000001, 0.05},
+        {"a tiny bound and an absent one stay", 1000, 1, kPictureSize, 0x9B000A, 0, 0.000001, 5},
+        {"flag 0x008: as stored", 1000, 1, kPictureSize, 0x9B0005, 0x008, 0.001, 50},
+        {"factor 1: as stored", 1, 1, kPictureSize, 0x9B0005, 0, 0.001, 50},
+        {"an argument not marked in the index: as stored", 1000, 1, kPictureWidth, 0x9B0005, 0, 2, 8},
+        {"flag 0x100: the database's mark and the alternate factor", 1000, 4, kPictureWidth, 0x9B0005, 0x100,
+         0.5, 2},
+        {"flag 0x100 on an argument the database does not mark", 1000, 4, kPictureSize, 0x9B0005, 0x100,
+         0.001, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        record->unitFactor = c.factor;
+        record->alternateUnitFactor = c.alternate;
+        LtData out{};
+        ASSERT_EQ(RlShaderQueryArgByIndex(m_picture, c.index, c.query, c.flags, &out), 0u);
+        ASSERT_EQ(out.type, LtTypeGenericPtr);
+        const auto *bounds = static_cast<const double *>(out.value.ptr);
+        ASSERT_NE(bounds, nullptr);
+        EXPECT_DOUBLE_EQ(bounds[0], c.lower);
+        EXPECT_DOUBLE_EQ(bounds[1], c.upper);
+    }
+    // A light's argument is never scaled: the database's answer.
+    record->unitFactor = 1000;
+    LtShader lamp = m_lamp;
+    LtData out{};
+    EXPECT_EQ(RlShaderQueryArgByIndex(lamp, kLampName, 0x9B0005, 0, &out), 0u);
+    EXPECT_EQ(out.value.ptr, nullptr);
+    // The database's unit mark shows in the argument's flags.
+    LtData flags{};
+    ASSERT_EQ(RlShaderQueryArgByIndex(m_picture, kPictureWidth, 0x17000A, 0, &flags), 0u);
+    EXPECT_EQ(flags.value.n32 & 0x10000, 0x10000u);
+    ASSERT_EQ(RlShaderQueryArgByIndex(m_picture, kPictureSize, 0x17000A, 0, &flags), 0u);
+    EXPECT_EQ(flags.value.n32 & 0x10008, 0x8u);
+    LiSessionSet(nullptr);
+    LiEntityDestroy(session);
 }
 
 TEST_F(ShaderIndex, TheShippedIndexLoads)
