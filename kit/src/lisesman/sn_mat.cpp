@@ -275,6 +275,26 @@ LtEntity MakeSlotEntity(int slot, LtShader shader)
     return RlShaderEntityCreate(SlotName(slot), shader);
 }
 
+// Whether a slot entity follows another material's slot entity (a
+// reference an inheriting slot took on, flagged as such).
+bool Inherited(LtEntity e)
+{
+    LtData own{};
+    return RlEntityGetVariable(e, 0x8009 | 0x80000, &own) == 0 && (own.value.n32 & 0x80000);
+}
+
+// Turns a slot entity that follows another material's back into a
+// stand-alone copy of what it followed.
+LtStatus StandAlone(LtEntity e)
+{
+    const LtStatus status = RlEntityAssign(e, nullptr, 0);
+    if (!(status & 2)) {
+        LtData arguments[2] = {Pointer(nullptr), Word(LtTypeNat32, 0)};
+        RlEntityAction(e, 0x800C, arguments);
+    }
+    return status;
+}
+
 // Makes the slot follow the nearest ancestor material's slot entity
 // through a reference; replace is the entity that takes it on, or none.
 void InheritSlot(LtEntity entity, RlMaterialEntityData *d, int slot, LtEntity replace)
@@ -384,18 +404,18 @@ LtStatus MaterialCopy(LtEntity, void *data, LtEntity, LtNat32 flags, void **out)
     return 0;
 }
 
-LtStatus MaterialMerge(LtEntity entity, void *data, LtEntity, void *otherData, void *conflict, LtNat32 flags)
+LtStatus MaterialMerge(LtEntity entity, void *data, LtEntity, void *otherData, _LtEntityMask *mask,
+                       LtNat32 flags)
 {
     auto *d = static_cast<RlMaterialEntityData *>(data);
     auto *o = static_cast<RlMaterialEntityData *>(otherData);
-    (void)conflict;
     d->flags |= kRlMatInternal;
     o->flags |= kRlMatInternal;
     d->scale = o->scale;
     LtStatus status = 0;
     for (int i = 0; i < kRlMaterialSlots && !(status & 2); ++i)
         if (o->slot[i])
-            status = RlEntityMergeChild(entity, o->slot[i], nullptr, flags);
+            status = RlEntityMergeChild(entity, o->slot[i], mask, flags);
     d->flags &= ~kRlMatInternal;
     o->flags &= ~kRlMatInternal;
     return status;
@@ -736,8 +756,10 @@ LtStatus MaterialAction(LtEntity entity, void *data, LtNat32 code, LtData *argum
                 status |= PutDefault(d->material, i);
                 d->flags |= Inherit(i);
             } else if (d->flags & Inherit(i)) {
-                if (d->slot[i])
-                    status |= RlEntityAssign(d->slot[i], nullptr, 0);
+                // A slot that found no material to follow kept its own
+                // entity, which has nothing to give back.
+                if (d->slot[i] && Inherited(d->slot[i]))
+                    status |= StandAlone(d->slot[i]);
                 d->flags &= ~Inherit(i);
             }
         }
@@ -896,7 +918,7 @@ LtStatus MaterialDebug(void *data, LtNat32 flags)
                                                     : 1;
     for (LtEntity e : d->slot)
         if (e)
-            RlEntityDebug(e, slotFlags == 1 ? 5 : slotFlags);
+            RlEntityDebug(e, slotFlags);
     return 0;
 }
 
@@ -1596,10 +1618,7 @@ LtStatus RlMaterialSlotsUpdate(LtEntity entity, RlMaterialEntityData *d, _LtEnti
             if (wanted == inherited)
                 continue;
             if (inherited) {
-                if (!(RlEntityAssign(e, nullptr, 0) & 2)) {
-                    LtData arguments[2] = {Pointer(nullptr), Word(LtTypeNat32, 0)};
-                    RlEntityAction(e, 0x800C, arguments);
-                }
+                StandAlone(e);
             } else {
                 InheritSlot(entity, d, i, e);
             }

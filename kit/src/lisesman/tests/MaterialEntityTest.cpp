@@ -13,15 +13,18 @@
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
+#include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_mat.h"
+#include "sn_emask.h"
 #include "sn_store.h"
 #include "sn_vars.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -468,6 +471,153 @@ TEST_F(MaterialEntities, MaterialElementWithMoreEntitiesThanExplicitSlotsKeepsOn
     EXPECT_STREQ(RlEntityGetName(Record(back)->slot[0]), "plain");
     EXPECT_EQ(Record(back)->slot[1], nullptr);
     EXPECT_EQ(LiEntityDestroy(back), 0u);
+    EXPECT_EQ(LiEntityDestroy(m), 0u);
+}
+
+// The inheritance action's arguments: a slot entity or none, and the bits
+// (0x1 inherit, 0x10000 << slot selects a slot).
+std::vector<LtData> InheritArguments(LtEntity slot, LtNat32 bits)
+{
+    std::vector<LtData> arguments(2);
+    arguments[0].type = LtTypeGenericPtr;
+    arguments[0].value.ptr = slot;
+    arguments[1].type = LtTypeBitfield;
+    arguments[1].value.n32 = bits;
+    return arguments;
+}
+
+TEST_F(MaterialEntities, InheritingSlotsTakeTheDefaultsAndKeepTheirEntitiesWithoutAnAncestor)
+{
+    LtEntity m = LiEntityCreateMaterial("m", nullptr);
+    ChildNames(m);
+    LtEntity glossy = LiEntityCreateShader("glossy", LiShaderCreate(0x50002, "matte"));
+    ASSERT_EQ(LiEntitySetEntity(m, glossy, nullptr, 0x20000), 0u);
+    LtEntity slots[kRlMaterialSlots];
+    std::copy(Record(m)->slot, Record(m)->slot + kRlMaterialSlots, slots);
+    LiEntityUpdate(m, 0);
+    ASSERT_EQ(StoredReflectance(m)->prototype->name, "matte");
+
+    std::vector<LtData> all = InheritArguments(nullptr, 0x1F0001);
+    EXPECT_EQ(LiEntityAction(m, 0x800C | 0x10000, all.data()), 0u) << "asking only";
+    EXPECT_EQ(Record(m)->flags & 0x1F00, 0u);
+    ASSERT_EQ(LiEntityAction(m, 0x800C, all.data()), 0u);
+    EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1F00u);
+    // The kit material holds the default material's shaders now.
+    EXPECT_EQ(StoredReflectance(m)->prototype->name, "plastic");
+    // No ancestor material: the update keeps every slot entity, and the
+    // prepare copies their shaders back.
+    LiEntityUpdate(m, 0);
+    EXPECT_EQ(std::vector<LtEntity>(Record(m)->slot, Record(m)->slot + kRlMaterialSlots),
+              std::vector<LtEntity>(slots, slots + kRlMaterialSlots));
+    EXPECT_EQ(StoredReflectance(m)->prototype->name, "matte");
+    EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1F00u);
+
+    // A slot entity given selects its own slot only; bit 0x1 clear stops
+    // the inheriting.
+    std::vector<LtData> one = InheritArguments(slots[2], 0x1F0000);
+    EXPECT_EQ(LiEntityAction(m, 0x800C, one.data()), 0u);
+    EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1B00u);
+    EXPECT_EQ(Record(m)->slot[2], slots[2]);
+    // An entity that is in no slot is refused and changes nothing.
+    LtEntity stray = LiEntityCreateShader("stray", LiShaderCreate(0x50002, "matte"));
+    std::vector<LtData> strayArguments = InheritArguments(stray, 0x10001);
+    EXPECT_EQ(LiEntityAction(m, 0x800C, strayArguments.data()), 0x20000012u);
+    EXPECT_EQ(Record(m)->flags & 0x1F00, 0x1B00u);
+    // Taking an inheriting slot's entity out puts the default shader back.
+    ASSERT_EQ(LiEntitySetEntity(nullptr, glossy, nullptr, 0x10000), 0u);
+    EXPECT_EQ(Record(m)->slot[1], nullptr);
+    EXPECT_EQ(Record(m)->flags & 0x0202, 0u) << "neither explicit nor inheriting";
+    EXPECT_EQ(StoredReflectance(m)->prototype->name, "plastic");
+    EXPECT_EQ(LiEntityDestroy(glossy), 0u);
+    EXPECT_EQ(LiEntityDestroy(stray), 0u);
+    EXPECT_EQ(LiEntityDestroy(m), 0u);
+}
+
+TEST_F(MaterialEntities, MergingTakesTheScaleAndTheSlotsTheMaskAllows)
+{
+    // The source's colour slot holds its own "$Colour"; its reflectance
+    // slot a "glossy" one.
+    struct Case
+    {
+        const char *what;
+        bool materialsOnly;
+        double colour;
+        const char *reflectance;
+        LtNat32 explicitSlots;
+    } cases[] = {
+        // Shader entities are outside the mask: the source's replace the
+        // destination's of the same name, new ones move in.
+        {"mask of materials", true, 0.5, "glossy", 0x3},
+        // Within the mask the same-named slots would be merged, which
+        // shader entities do not do: the merge stops at the first slot.
+        {"no mask", false, 1.0, "$Reflectance", 0x0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LtEntity a = LiEntityCreateMaterial("a", nullptr);
+        LtEntity b = LiEntityCreateMaterial("b", nullptr);
+        ChildNames(a);
+        LtShader grey = LiShaderCreate(0x50001, "plain");
+        LtData colour{};
+        colour.type = LtTypeColour;
+        colour.value.v[0] = colour.value.v[1] = colour.value.v[2] = 0.5;
+        ASSERT_EQ(LiShaderSetArg(grey, "colour", &colour), 0u);
+        LtEntity own = LiEntityCreateShader("own", grey);
+        ASSERT_EQ(LiEntitySetEntity(b, own, nullptr, 0x20000), 0u);
+        ASSERT_EQ(RlEntityRename(own, b, "$Colour"), 0u);
+        ASSERT_STREQ(RlEntityGetName(own), "$Colour");
+        LtEntity glossy = LiEntityCreateShader("glossy", LiShaderCreate(0x50002, "matte"));
+        ASSERT_EQ(LiEntitySetEntity(b, glossy, nullptr, 0x20000), 0u);
+        ASSERT_EQ(SetScale(b, 2.5), 0u);
+        ASSERT_EQ(Record(b)->flags & 0x1F, 0x3u);
+
+        _LtEntityMask *mask = c.materialsOnly ? RlEntityMaskForFlag(kRlMaterialClass) : nullptr;
+        ASSERT_EQ(LiEntityMerge(a, b, mask, 1), a);
+        EXPECT_EQ(Record(a)->scale, 2.5);
+        LtData got{};
+        ASSERT_EQ(LiShaderGetArg(SlotShader(a, 0), "colour", &got), 0u);
+        EXPECT_EQ(got.value.v[0], c.colour);
+        EXPECT_STREQ(RlEntityGetName(Record(a)->slot[1]), c.reflectance);
+        EXPECT_EQ(Record(a)->flags & 0x1F, c.explicitSlots);
+        // A copy of the source was merged: the source is as it was.
+        EXPECT_EQ(Record(b)->slot[0], own);
+        EXPECT_EQ(Record(b)->slot[1], glossy);
+        EXPECT_EQ(Record(b)->flags & kRlMatInternal, 0u);
+        EXPECT_EQ(Record(a)->flags & kRlMatInternal, 0u);
+        EXPECT_EQ(LiEntityDestroy(b), 0u);
+        EXPECT_EQ(LiEntityDestroy(a), 0u);
+    }
+}
+
+std::vector<std::string> g_traced;
+
+TEST_F(MaterialEntities, DebugListingTracesFlagsAndScaleAndListsTheSlotsAsAsked)
+{
+    LtEntity m = LiEntityCreateMaterial("m", nullptr);
+    ChildNames(m);
+    ASSERT_EQ(SetScale(m, 2.5), 0u);
+    char flagsLine[32];
+    std::snprintf(flagsLine, sizeof flagsLine, "Flags: 0x%08x\n", static_cast<unsigned>(Record(m)->flags));
+    RlSessionTraceSetSink([](const char *text) { g_traced.push_back(text); });
+    struct Case
+    {
+        LtNat32 flags;
+        // The flags each of the four slot descriptions is listed with;
+        // none: the slots are not listed.
+        const char *slots;
+    } cases[] = {{0x200, nullptr}, {0x2000000, "debug 2000200"}, {0x1000000, "debug 200"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        g_traced.clear();
+        FakeSessionViews().calls.clear();
+        ASSERT_EQ(LiEntityDebug(m, c.flags), 0u);
+        ASSERT_GE(g_traced.size(), 2u);
+        EXPECT_EQ(g_traced[0], flagsLine);
+        EXPECT_EQ(g_traced[1], "Scale: 2.5\n");
+        const std::vector<std::string> expected(c.slots ? 4 : 0, c.slots ? c.slots : "");
+        EXPECT_EQ(FakeSessionViews().calls, expected);
+    }
+    RlSessionTraceSetSink(nullptr);
     EXPECT_EQ(LiEntityDestroy(m), 0u);
 }
 
