@@ -8,6 +8,7 @@
 #include "liitface.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
+#include "sn_evars.h"
 #include "sn_msgs.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
@@ -409,6 +410,24 @@ LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader)
     LtEntity entity = RlTextureSpaceEntityCreate(name, copy);
     DestroyShader(copy);
     return entity;
+}
+
+LtEntity LiEntityCreateDecal(const char *name, LtEntity first, LtEntity second, LtEntity third,
+                             LtEntity fourth)
+{
+    RlSessionFuncScope lock(0x170310);
+    if (!lock || !RlDecalEntityCreate)
+        return nullptr;
+    // Each part given must be of its place's kind: two materials, a shader
+    // and a texture space.
+    const LtEntity parts[4] = {first, second, third, fourth};
+    const LtNat32 kinds[4] = {0x10042, 0x10042, 0x10041, 0x10043};
+    for (int i = 0; i < 4; ++i) {
+        LtData probe{};
+        if (parts[i] && RlEntityGetVariable(parts[i], kinds[i], &probe) != 0)
+            return nullptr;
+    }
+    return RlDecalEntityCreate(name, first, second, third, fourth);
 }
 
 LtEntity LiEntityCreateScenery(const char *name, void *second)

@@ -52,6 +52,8 @@ LI_EXPORT LtEntity LiEntityCreateRadiosityRef(const char *name, LtShader shader)
 LI_EXPORT LtEntity LiEntityCreateRadiosityControl(const char *name, LtShader shader);
 LI_EXPORT LtEntity LiEntityCreateRPCObject(void *first, LtShader shader);
 LI_EXPORT LtEntity LiEntityCreateTextureSpace(const char *name, LtShader shader);
+LI_EXPORT LtEntity LiEntityCreateDecal(const char *name, LtEntity first, LtEntity second, LtEntity third,
+                                       LtEntity fourth);
 LI_EXPORT LtEntity LiEntityCreateScenery(const char *name, void *second);
 LI_EXPORT LtEntity LiEntityCreateScheme(const char *name, void *second, void *third);
 LI_EXPORT LtEntity LiEntityCreateDirectory(const char *name, _LtEntityMask *mask);
@@ -122,6 +124,8 @@ LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader sha
 LI_EXPORT LtEntity RlRPCObjectEntityCreate(void *first, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtShader RlTextureSpaceDefaultShader(void) __attribute__((weak));
+LI_EXPORT LtEntity RlDecalEntityCreate(const char *name, LtEntity first, LtEntity second, LtEntity third,
+                                       LtEntity fourth) __attribute__((weak));
 LI_EXPORT LtEntity RlSceneryEntityCreate(const char *name, void *second) __attribute__((weak));
 LI_EXPORT LtEntity RlSchemeEntityCreate(const char *name, void *second, void *third) __attribute__((weak));
 LI_EXPORT LtEntity RlPlugInEntityCreate(const char *name, void *plugIn, void *third) __attribute__((weak));

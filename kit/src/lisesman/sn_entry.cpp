@@ -7,6 +7,7 @@
 #include "lisesman.h"
 #include "sn_api.h"
 #include "sn_class.h"
+#include "sn_decal.h"
 #include "sn_emask.h"
 #include "sn_dir.h"
 #include "sn_mat.h"
@@ -84,6 +85,7 @@ const Component kComponents[] = {
      ClassStep<RlRenderStyleClassTerminate, kRlRenderStyleClass>},
     {"sn_texsp", RlTextureSpaceClassInitialise, nullptr, RlTextureSpaceClassPurge,
      RlTextureSpaceClassTerminate},
+    {"sn_decal", RlDecalClassInitialise, nullptr, RlDecalClassPurge, RlDecalClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

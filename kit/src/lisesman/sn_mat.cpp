@@ -1200,7 +1200,9 @@ LtStatus ShaderRead(LtEntity entity, void *stream, void **out)
         return status;
     LtImage image = nullptr;
     if (LiDataObjectRead(kImageObject, &image, s) & 2) {
+        // A preview read part of the way is the reader's to give back.
         RlShaderDescDestroy(description, 0x40000001);
+        DestroyImage(image);
         return kNoMemory;
     }
     RlShaderEntityData *d = NewShaderRecord(description, image);

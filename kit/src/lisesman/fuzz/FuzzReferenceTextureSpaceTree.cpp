@@ -1,10 +1,14 @@
 // Stored trees of directories holding texture-space entities (with and
-// without a 2D layout) and reference entities (by target and by a path
-// that names nothing), of any bytes, read through LiEntityRead in both
-// back ends over the shader database, shader index and shader description
+// without a 2D layout), reference entities (by target and by a path that
+// names nothing) and chains of decals over materials, selectors and
+// texture spaces, of any bytes, read through LiEntityRead in both back
+// ends over the shader database, shader index and shader description
 // stand-ins: every input ends in a tree or a clean failure, the IO
-// manager's read callback is the one set before, and a failed or
+// manager's read callback is the one set before, what was read updates
+// (a decal chain that leads back to itself ends), and a failed or
 // destroyed tree leaves no entity, record, shader or description behind.
+// With DECAL_TREE_SEEDS naming a folder, the run first writes the decal
+// seeds there from trees the kit's writer made.
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
@@ -14,14 +18,19 @@
 #include "liobject.h"
 #include "licrypto.h"
 #include "lirlaio.h"
+#include "sn_api.h"
 #include "sn_class.h"
+#include "sn_decal.h"
 #include "sn_entty.h"
+#include "sn_mat.h"
 #include "sn_ref.h"
 #include "sn_store.h"
 #include "sn_texsp.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,6 +77,77 @@ void AddShaders()
                     {{"3D to 2D", LtTypeShader, none}, {"2D to 2D", LtTypeShader, none}});
     FakeShaderIndex()[kRlStLayoutIndex] = {0x50005, "st layout"};
     FakeShaderIndex()[1300] = {0x50005, "planar"};
+    // Materials and decals: the default material's shaders, the "decal"
+    // reflectance with its pointer argument and the "wrapped square"
+    // selector.
+    FakeShaderDbAdd(0x50001, "plain", 1, {{"colour", LtTypeColour, Value(LtTypeColour, 0, 0)}});
+    FakeShaderDbAdd(0x50002, "plastic", 1, {{"roughness", LtTypeFloat, Value(LtTypeFloat, 0.1, 0)}});
+    FakeShaderDbAdd(0x50002, "constant", 1, {});
+    FakeShaderDbAdd(0x50003, "none", 1, {});
+    FakeShaderDbAdd(0x50004, "none", 1, {});
+    std::vector<FakeParameter> decal;
+    for (const char *name :
+         {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
+          "decal transparency", "decal displacement", "selector", "decal texture space"})
+        decal.push_back({name, LtTypeShader, none});
+    decal.push_back({"decal reflectance", LtTypeGenericPtr, Value(LtTypeGenericPtr, 0, 0)});
+    FakeShaderDbAdd(0x50002, "decal", 1, decal);
+    FakeShaderDbAdd(0x50003, "wrapped square", 1,
+                    {{"s fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
+                     {"t fuzz", LtTypeFloat, Value(LtTypeFloat, 0, 0)},
+                     {"t max", LtTypeFloat, Value(LtTypeFloat, 1, 0)},
+                     {"t min", LtTypeFloat, Value(LtTypeFloat, 0, 0)}});
+    FakeShaderIndex()[20] = {0x50001, "plain"};
+    FakeShaderIndex()[41] = {0x50002, "plastic"};
+    FakeShaderIndex()[70] = {0x50003, "none"};
+    FakeShaderIndex()[80] = {0x50004, "none"};
+    FakeShaderIndex()[1400] = {0x50003, "wrapped square"};
+}
+
+LtStatus OutputWrite(const void *bytes, LtNat32 length, void *handle)
+{
+    auto *out = static_cast<std::vector<uint8_t> *>(handle);
+    const auto *b = static_cast<const uint8_t *>(bytes);
+    out->insert(out->end(), b, b + length);
+    return 0;
+}
+
+// The decal seeds: a directory holding an upper decal on a lower one, with
+// materials, a selector and texture spaces, in both stored forms.
+void WriteDecalSeeds(const char *folder)
+{
+    LtEntity top = LiEntityCreateDirectory("top", nullptr);
+    LtShader planar = LiShaderCreate(0x50005, "planar");
+    LtEntity lower = LiEntityCreateDecal("lower", LiEntityCreateMaterial("glass", nullptr), nullptr, nullptr,
+                                         LiEntityCreateTextureSpace("space", planar));
+    LtEntity upper =
+        LiEntityCreateDecal("upper", lower, LiEntityCreateMaterial("paper", nullptr),
+                            RlShaderEntityCreate("selector", LiShaderCreate(0x50003, "wrapped square")),
+                            LiEntityCreateTextureSpace("upper space", planar));
+    LiShaderDestroy(planar);
+    if (!top || !upper || LiEntitySetEntity(top, upper, nullptr, 0x20000) != 0)
+        std::abort();
+    LtData flags = Value(LtTypeBitfield, 0, 0x41);
+    LiEntitySetVariable(upper, 0xF0C007, &flags);
+    LiEntityUpdate(upper, 0);
+    const struct
+    {
+        LtNat32 version;
+        const char *name;
+    } forms[] = {{0x07000300, "decal-7000300"}, {0x07040300, "decal-7040300"}};
+    for (const auto &f : forms) {
+        LtData version = Value(LtTypeEnum, 0, f.version);
+        LiControlSet(0x950002, &version);
+        std::vector<uint8_t> bytes;
+        if (LiEntityWrite(top, &bytes, OutputWrite, 0) != 0)
+            std::abort();
+        const std::string path = std::string(folder) + "/" + f.name;
+        if (FILE *file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+    }
+    LiEntityDestroy(top);
 }
 
 struct Input
@@ -99,25 +179,29 @@ bool Start()
     if (LiSystemStart() != 0)
         return false;
     FakeShaderIndexInstall();
-    return FakeShaderDescTagRegister() == 0 && RlEntityClassFind(1) != nullptr;
+    if (RlMaterialClassesStart() != 0 || FakeShaderDescTagRegister() != 0 || !RlEntityClassFind(1))
+        return false;
+    if (const char *folder = std::getenv("DECAL_TREE_SEEDS"))
+        WriteDecalSeeds(folder);
+    return true;
 }
 
 // What a read may not leave behind.
 struct Counts
 {
-    LtNat32 entities, references, textureSpaces;
+    LtNat32 entities, references, textureSpaces, decals;
     int shaders, descriptions;
     bool operator!=(const Counts &o) const
     {
         return entities != o.entities || references != o.references || textureSpaces != o.textureSpaces ||
-               shaders != o.shaders || descriptions != o.descriptions;
+               decals != o.decals || shaders != o.shaders || descriptions != o.descriptions;
     }
 };
 
 Counts Now()
 {
-    return {RlEntityLiveCount(), RlReferenceRecordCount(), RlTextureSpaceRecordCount(), FakeShadersLive(),
-            FakeSessionViews().live};
+    return {RlEntityLiveCount(),  RlReferenceRecordCount(), RlTextureSpaceRecordCount(),
+            RlDecalRecordCount(), FakeShadersLive(),        FakeSessionViews().live};
 }
 
 } // namespace

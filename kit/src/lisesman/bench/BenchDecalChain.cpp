@@ -1,0 +1,124 @@
+// Updating a chain of n decals, each the base of the one above it, from
+// its top (every decal builds its render material again) beside a plain
+// walk down a linked list of n records that reads four fields each, at
+// three doubling n: the ratio stays flat while a decal costs a fixed
+// amount however long its chain.
+#include "BenchRatio.h"
+#include "FakeKitModules.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "licrypto.h"
+#include "lirlaio.h"
+#include "lisesman.h"
+#include "sn_api.h"
+#include "sn_mat.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSizes[] = {64, 128, 256};
+
+// The kit with the session manager over stand-ins for the shader database
+// (with the decal class's shaders) and the shader descriptions, in place
+// of the bare kit the benchmark main starts (which it gets back
+// afterwards).
+struct Kit
+{
+    Kit()
+    {
+        LiSystemTerminate();
+        LiSystemInitialise();
+        FakeShaderDbAddDefaults();
+        LtData none{};
+        none.type = LtTypeShader;
+        LtData pointer{};
+        pointer.type = LtTypeGenericPtr;
+        std::vector<FakeParameter> decal;
+        for (const char *name :
+             {"base colour", "base reflectance", "base transparency", "base displacement", "decal colour",
+              "decal transparency", "decal displacement", "selector", "decal texture space"})
+            decal.push_back({name, LtTypeShader, none});
+        decal.push_back({"decal reflectance", LtTypeGenericPtr, pointer});
+        FakeShaderDbAdd(0x50002, "decal", 1, decal);
+        FakeShaderDbAdd(0x50002, "constant", 1, {});
+        FakeShaderDbAdd(0x50003, "wrapped square", 1, {});
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+            LiInstallModule(entry);
+        LiSystemStart();
+        RlMaterialClassesStart();
+        FakeSessionViewsReset();
+    }
+    ~Kit()
+    {
+        LiSystemTerminate();
+        FakeShaderDbClear();
+        LiSystemInitialise();
+        LiInstallModule(LiEntryMemory);
+        LiSystemStart();
+    }
+};
+
+void BM_KitDecalChainUpdate(benchmark::State &state)
+{
+    Kit kit;
+    const int n = static_cast<int>(state.range(0));
+    LtEntity top = LiEntityCreateMaterial("base", nullptr);
+    for (int i = 0; i < n; ++i)
+        top = LiEntityCreateDecal(("d" + std::to_string(i)).c_str(), top,
+                                  LiEntityCreateMaterial(("m" + std::to_string(i)).c_str(), nullptr), nullptr,
+                                  nullptr);
+    LiEntityUpdate(top, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LiEntityUpdate(top, 0x80000000));
+    state.SetItemsProcessed(state.iterations() * n);
+    LiEntityDestroy(top);
+}
+
+struct Record
+{
+    Record *next;
+    void *fields[4];
+};
+
+void BM_PlainChainWalk(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<Record> records(n);
+    for (int i = 0; i < n; ++i) {
+        records[i].next = i + 1 < n ? &records[i + 1] : nullptr;
+        for (void *&f : records[i].fields)
+            f = &records[i];
+    }
+    for (auto _ : state) {
+        uintptr_t sum = 0;
+        for (Record *r = &records[0]; r; r = r->next)
+            for (void *f : r->fields)
+                sum += reinterpret_cast<uintptr_t>(f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+} // namespace
+
+BENCHMARK(BM_KitDecalChainUpdate)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainChainWalk)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond);
+
+std::vector<std::pair<std::string, std::string>> BenchPairs()
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int n : kSizes)
+        pairs.push_back(
+            {"BM_KitDecalChainUpdate/" + std::to_string(n), "BM_PlainChainWalk/" + std::to_string(n)});
+    return pairs;
+}
