@@ -9,6 +9,7 @@
 #include "sn_class.h"
 #include "sn_decal.h"
 #include "sn_emask.h"
+#include "sn_fgbg.h"
 #include "sn_dir.h"
 #include "sn_mat.h"
 #include "sn_light.h"
@@ -86,6 +87,8 @@ const Component kComponents[] = {
     {"sn_texsp", RlTextureSpaceClassInitialise, nullptr, RlTextureSpaceClassPurge,
      RlTextureSpaceClassTerminate},
     {"sn_decal", RlDecalClassInitialise, nullptr, RlDecalClassPurge, RlDecalClassTerminate},
+    {"sn_fgbg", RlForegroundBackgroundClassInitialise, nullptr, RlForegroundBackgroundClassPurge,
+     RlForegroundBackgroundClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

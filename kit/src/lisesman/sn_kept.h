@@ -7,6 +7,7 @@
 
 #include "LcTagManager.h"
 #include "LcUnknownElement.h"
+#include "sn_class.h"
 #include "sn_entty.h"
 
 // The exchange callback of a class whose record keeps the content in a
@@ -34,4 +35,18 @@ LtStatus RlKeptElementExchange(RlArchiveValue *value, int store, LcUnknownElemen
         *io = static_cast<LcUnknownElement *>(r->element);
     }
     return 0;
+}
+
+// Takes the image a child element handed up and clears its value. An
+// image written by pointer is also in the reader's table of shared
+// objects, which frees it when reading ends: the caller then gets a
+// duplicate of its own (none when memory runs out).
+inline LtImage RlArchiveImageTake(RlArchiveValue &record)
+{
+    auto *read = static_cast<LtImage>(record.value);
+    const bool shared = record.flags & (RlArchiveValue::kShared | RlArchiveValue::kFromReference);
+    record = RlArchiveValue{};
+    if (!read || !shared)
+        return read;
+    return LiImageDuplicate ? LiImageDuplicate(read) : nullptr;
 }

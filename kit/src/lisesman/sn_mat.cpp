@@ -988,7 +988,8 @@ LtStatus MaterialTagEnd(LcElementFrame *element, LtStatus status)
             if (v->record.code == -1 || !v->record.value)
                 continue;
             if (code == kImageTag && !d->image) {
-                d->image = static_cast<LtImage>(v->record.value);
+                d->image = RlArchiveImageTake(v->record);
+                continue;
             } else if (code == kShaderTag) {
                 auto shader = static_cast<LtShader>(v->record.value);
                 LiMaterialSetShader(d->material, shader);
@@ -1247,8 +1248,7 @@ LtStatus ShaderTagEnd(LcElementFrame *element, LtStatus status)
             if (v->record.code == -1)
                 continue;
             if (code == kImageTag && !image && v->record.value) {
-                image = static_cast<LtImage>(v->record.value);
-                v->record = RlArchiveValue{};
+                image = RlArchiveImageTake(v->record);
             } else if (code == kRlShaderDescTag) {
                 if (seenDescription) {
                     status |= kSkipped;

@@ -18,6 +18,7 @@
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_kept.h"
 #include "sn_store.h"
 #include "sn_vars.h"
 
@@ -373,19 +374,11 @@ LtStatus StyleTagEnd(LcElementFrame *element, LtStatus status)
         return result | kNoMemory;
     description->record = RlArchiveValue{};
     if (image) {
-        // The thumbnail is written by pointer, so the reader's table of
-        // shared objects holds it too and frees it when reading ends; the
-        // style then keeps a duplicate of its own.
-        auto *read = static_cast<LtImage>(image->record.value);
-        if (image->record.flags & (RlArchiveValue::kShared | RlArchiveValue::kFromReference)) {
-            if (!(r->preview = LiImageDuplicate ? LiImageDuplicate(read) : nullptr)) {
-                FreeRecord(r, kDiscard);
-                return result | kNoMemory;
-            }
-        } else {
-            r->preview = read;
+        const bool given = image->record.value != nullptr;
+        if (!(r->preview = RlArchiveImageTake(image->record)) && given) {
+            FreeRecord(r, kDiscard);
+            return result | kNoMemory;
         }
-        image->record = RlArchiveValue{};
     }
     if (LtData *flags = RlArchiveElementGetAttribute(element, 1, 1))
         r->styleFlags = flags->value.n32 & kRlRenderStyleFlagMask;

@@ -677,7 +677,8 @@ LtStatus TagEnd(LcElementFrame *element, LtStatus status)
         if (value.code == static_cast<int32_t>(kImageTag)) {
             if (image)
                 continue;
-            image = static_cast<LtImage>(value.value);
+            image = RlArchiveImageTake(value);
+            continue;
         } else if (value.code == static_cast<int32_t>(kRlShaderDescTag)) {
             if (described) {
                 answer |= kWarning;

@@ -234,16 +234,6 @@ void FakeShaderIndexRemove(LtNat32 index)
     RlShaderIndexEntryFree(e);
 }
 
-LtEntity RlForegroundEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 18);
-}
-
-LtEntity RlBackgroundEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 19);
-}
-
 LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 14);

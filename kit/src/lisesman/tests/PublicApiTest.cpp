@@ -11,6 +11,7 @@
 #include "sn_entty.h"
 #include "sn_mat.h"
 #include "sn_api.h"
+#include "sn_fgbg.h"
 #include "sn_entty.h"
 #include "sn_light.h"
 #include "sn_store.h"
@@ -187,7 +188,7 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
     LtEntity background = LiEntityCreateShader("backdrop", sky);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(LiEntityIsType(background, 19), 1);
-    EXPECT_EQ(FakeCreatorCalls().calls[19], 1);
+    EXPECT_EQ(RlForegroundBackgroundRecordCount(), 1u);
     EXPECT_EQ(DepthOf(0x17030D), 0u);
     EXPECT_EQ(DepthOf(0x170314), 0u);
 
@@ -203,18 +204,19 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
         ASSERT_NE(entity, nullptr) << c.prototype;
         EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.prototype;
         // A shader entity owns the shader it was given; a light keeps its
-        // shader and gives it back with itself.
+        // shader and gives it back with itself; a foreground holds a copy.
         if (c.entityClass == 4) {
             m_made.push_back(entity);
         } else if (c.entityClass == 7) {
             EXPECT_EQ(LiEntityDestroy(entity), 0u);
         } else {
+            EXPECT_EQ(LiEntityDestroy(entity), 0u);
             LiShaderDestroy(shader);
         }
     }
     // Index numbers are taken only for the material classes.
     EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
-    EXPECT_EQ(FakeCreatorCalls().calls[19], 1);
+    EXPECT_EQ(RlForegroundBackgroundRecordCount(), 1u);
     LtShader planar = LiShaderCreate(0x50005, "planar");
     LtEntity space = LiEntityCreateShader("space", planar);
     ASSERT_NE(space, nullptr);
@@ -228,6 +230,7 @@ TEST_F(PublicApi, ShaderDispatchNestsAndReleasesBothLocks)
     LtShader odd = LiShaderCreate(0x50009, "odd");
     EXPECT_EQ(LiEntityCreateShader("odd", odd), nullptr);
     LiShaderDestroy(odd);
+    EXPECT_EQ(LiEntityDestroy(background), 0u);
     LiShaderDestroy(sky);
 }
 

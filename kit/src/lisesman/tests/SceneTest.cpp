@@ -12,6 +12,7 @@
 #include "sn_notfy.h"
 #include "sn_scene.h"
 #include "sn_sess.h"
+#include "sn_updat.h"
 #include "sn_utils.h"
 
 #include <algorithm>
@@ -73,14 +74,28 @@ protected:
     {
         return static_cast<LtPrimitive>(Get(e, 0xA00002).value.ptr);
     }
+    // An entity for a role: real backgrounds and foregrounds over a shader
+    // of the stand-in database, stand-ins of the other classes.
+    static LtEntity Role(const char *name, LtNat32 number)
+    {
+        if (number != kBackground && number != kForeground)
+            return Make(name, number);
+        const bool background = number == kBackground;
+        FakeShaderDbAdd(background ? 0x50007 : 0x50006, background ? "sky" : "haze", 1, {});
+        LtShader shader = LiShaderCreate(background ? 0x50007 : 0x50006, background ? "sky" : "haze");
+        LtEntity e =
+            background ? LiEntityCreateBackground(name, shader) : LiEntityCreateForeground(name, shader);
+        LiShaderDestroy(shader);
+        return e;
+    }
 };
 
 TEST_F(Scenes, EachRoleHoldsOneEntityAndASecondOneTakesItOver)
 {
     LtEntity scene = LiEntityCreateScene("Scene");
     ASSERT_NE(scene, nullptr);
-    LtEntity first = Make("First", kBackground), second = Make("Second", kBackground);
-    LtEntity studio = LiEntityCreateLightStudio("Studio"), fog = Make("Fog", kForeground);
+    LtEntity first = Role("First", kBackground), second = Role("Second", kBackground);
+    LtEntity studio = LiEntityCreateLightStudio("Studio"), fog = Role("Fog", kForeground);
     for (LtEntity e : {first, studio, fog})
         ASSERT_EQ(LiEntitySetEntity(scene, e, nullptr, 0x20000), 0u);
     ASSERT_EQ(LiEntitySetEntity(scene, second, nullptr, 0x20000), 0u);
@@ -119,8 +134,17 @@ TEST_F(Scenes, EachRoleHoldsOneEntityAndASecondOneTakesItOver)
 TEST_F(Scenes, SceneFlagsSwitchRolesOffForTheRenderingQueries)
 {
     LtEntity scene = LiEntityCreateScene("Scene");
-    for (LtNat32 c : {kBackground, kForeground, kEnvironment, kRadiosity})
-        ASSERT_EQ(LiEntitySetEntity(scene, Make("role", c), nullptr, 0x20000), 0u);
+    LtEntity roles[2] = {};
+    for (LtNat32 c : {kBackground, kForeground, kEnvironment, kRadiosity}) {
+        LtEntity role = Role("role", c);
+        ASSERT_EQ(LiEntitySetEntity(scene, role, nullptr, 0x20000), 0u);
+        if (c == kBackground || c == kForeground) {
+            // Prepared, so that its shader can be told apart from none.
+            LtNat32 status = 0;
+            RlEntityUpdate(role, 0, &status);
+            roles[c == kForeground] = role;
+        }
+    }
     LtEntity scenery = LiEntityCreateScenery("Stage", reinterpret_cast<void *>(uintptr_t(2)));
     ASSERT_EQ(LiEntitySetEntity(scene, scenery, nullptr, 0x20000), 0u);
     const struct
@@ -141,6 +165,11 @@ TEST_F(Scenes, SceneFlagsSwitchRolesOffForTheRenderingQueries)
         const LtData on = Get(scene, c.variable);
         if (c.variable == 0x800004) {
             EXPECT_EQ(Ring(on).size(), 3u) << "the scenery's ring";
+        } else if (c.variable == 0x800005 || c.variable == 0x800006) {
+            LtEntity role = roles[c.variable == 0x800006];
+            const LtData prepared = Get(role, c.variable == 0x800005 ? 0x1300001 : 0x1200001);
+            ASSERT_NE(prepared.value.ptr, nullptr);
+            EXPECT_EQ(on.value.ptr, prepared.value.ptr) << "with the flag clear the role answers";
         } else {
             EXPECT_EQ(FakeClassCalls().calls[8], asked + 1) << "with the flag clear the role answers";
         }

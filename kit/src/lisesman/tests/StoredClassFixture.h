@@ -33,6 +33,9 @@ protected:
                                   FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
+        // The same seed words at every write, so that a tree written twice
+        // gives the same bytes.
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
@@ -41,6 +44,11 @@ protected:
     {
         if (g_rlRegistry)
             LiSystemTerminate();
+    }
+    static void FixedSeeds(LtNat32, LtNat32 *seeds)
+    {
+        for (LtNat32 i = 0; i < 256; ++i)
+            seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
     }
     static void SetVersion(LtNat32 version)
     {

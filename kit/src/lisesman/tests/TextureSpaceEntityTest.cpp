@@ -443,6 +443,27 @@ TEST_P(TextureSpaceStorage, BothFormsWriteReadAndCompare)
     EXPECT_EQ(Shape(laid), "concatenate(planar, st layout)");
 }
 
+// The preview is written by pointer, so the reader's table of shared
+// objects holds it too: the texture space read back keeps one of its own.
+TEST_P(TextureSpaceStorage, APreviewComesBackAsTheEntitysOwn)
+{
+    SetVersion(GetParam());
+    LtEntity top = Tree();
+    LtEntity plain = RlEntityFindByPath(top, "plain");
+    ASSERT_NE(plain, nullptr);
+    const LtData image = RlDataPointer(FakeImageCreate(7, 3, 24));
+    ASSERT_EQ(LiEntitySetVariable(plain, 0x8040, &image), 0u);
+    CallerStore stored = Write(top);
+    LtEntity back = Read(stored);
+    ASSERT_NE(back, nullptr);
+    made.push_back(back);
+    LtData preview{};
+    ASSERT_EQ(LiEntityGetVariable(RlEntityFindByPath(back, "plain"), 0x8040, &preview), 0u);
+    ASSERT_NE(preview.value.ptr, nullptr);
+    EXPECT_EQ(static_cast<LtImage>(preview.value.ptr)->width, 7u);
+    EXPECT_EQ(static_cast<LtImage>(preview.value.ptr)->height, 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, TextureSpaceStorage, ::testing::Values(0x07000300u, 0x07040300u));
 
 TEST_F(TextureSpaceStorage, OlderStreamsHoldTheLayoutFromVersionSix)

@@ -1,0 +1,164 @@
+// Stored trees of a scene holding a background with a preview and a
+// foreground, of any bytes, read through LiEntityRead in both back ends
+// over the shader database and shader description stand-ins: every input
+// ends in a tree or a clean failure, and a failed or destroyed tree leaves
+// no entity, record, shader or description behind. With FGBG_SEEDS set to
+// a folder, the first run writes the seeds there: our writer's own trees
+// in both forms.
+#include "FakeEntityCreators.h"
+#include "FakeImage.h"
+#include "FakeKitModules.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "licrypto.h"
+#include "lirlaio.h"
+#include "sn_api.h"
+#include "sn_entty.h"
+#include "sn_fgbg.h"
+#include "sn_store.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Input
+{
+    const uint8_t *data;
+    size_t size, at;
+};
+
+LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
+{
+    auto *in = static_cast<Input *>(handle);
+    if (in->size - in->at < length)
+        return 2;
+    if (buffer)
+        std::memcpy(buffer, in->data + in->at, length);
+    in->at += length;
+    return 0;
+}
+
+LtStatus OutputWrite(const void *buffer, LtNat32 length, void *handle)
+{
+    auto *out = static_cast<std::vector<uint8_t> *>(handle);
+    const auto *bytes = static_cast<const uint8_t *>(buffer);
+    out->insert(out->end(), bytes, bytes + length);
+    return 0;
+}
+
+void SetVersion(LtNat32 version)
+{
+    LtData d{};
+    d.type = LtTypeEnum;
+    d.value.n32 = version;
+    LiControlSet(0x950002, &d);
+}
+
+void WriteSeeds(const char *folder)
+{
+    LtEntity scene = LiEntityCreateScene("scene");
+    LtShader haze = LiShaderCreate(0x50006, "haze"), sky = LiShaderCreate(0x50007, "sky");
+    LtEntity fog = LiEntityCreateForeground("fog", haze), back = LiEntityCreateBackground("sky", sky);
+    LiShaderDestroy(haze);
+    LiShaderDestroy(sky);
+    if (!scene || !fog || !back)
+        std::abort();
+    LtData preview{};
+    preview.type = LtTypeGenericPtr;
+    preview.value.ptr = FakeImageCreate(3, 2, 24);
+    LiEntitySetVariable(back, 0x8040, &preview);
+    LiEntitySetEntity(scene, fog, nullptr, 0x20000);
+    LiEntitySetEntity(scene, back, nullptr, 0x20000);
+    const struct
+    {
+        LtNat32 version;
+        const char *name;
+    } forms[] = {{0x07000300, "stream-scene"}, {0x07040300, "archive-scene"}};
+    for (const auto &f : forms) {
+        SetVersion(f.version);
+        std::vector<uint8_t> bytes;
+        if (LiEntityWrite(scene, &bytes, OutputWrite, 0) != 0)
+            std::abort();
+        const std::string path = std::string(folder) + "/" + f.name;
+        if (FILE *file = std::fopen(path.c_str(), "wbx")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+    }
+    LiEntityDestroy(scene);
+}
+
+bool Start()
+{
+    FakeShaderDbAdd(0x50006, "haze", 1, {});
+    FakeShaderDbAdd(0x50007, "sky", 1, {});
+    if (LiSystemInitialise() != 0)
+        return false;
+    for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                              FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+        if (LiInstallModule(entry) != 0)
+            return false;
+    if (LiSystemStart() != 0)
+        return false;
+    FakeShaderIndexInstall();
+    if (FakeShaderDescTagRegister() != 0)
+        return false;
+    if (const char *folder = std::getenv("FGBG_SEEDS"))
+        WriteSeeds(folder);
+    return true;
+}
+
+// What a read may not leave behind.
+struct Counts
+{
+    LtNat32 entities, records;
+    int shaders, descriptions;
+    bool operator!=(const Counts &o) const
+    {
+        return entities != o.entities || records != o.records || shaders != o.shaders ||
+               descriptions != o.descriptions;
+    }
+};
+
+Counts Now()
+{
+    return {RlEntityLiveCount(), RlForegroundBackgroundRecordCount(), FakeShadersLive(),
+            FakeSessionViews().live};
+}
+
+} // namespace
+
+// The kit and the stand-ins live for the whole run, made before the first
+// input so that nothing of theirs counts as an input's leak.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    if (!Start())
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const Counts counts = Now();
+    Input in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, InputRead, 0)) {
+        // Whatever was read updates without harm.
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(e, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next)
+            LiEntityUpdate(c->entity, 0);
+        LiEntityRefDestroy(list);
+        LiEntityDestroy(e);
+    }
+    FakeSessionViews().calls.clear();
+    if (Now() != counts)
+        std::abort();
+    return 0;
+}
