@@ -10,6 +10,7 @@
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
+#include "FuzzByteStream.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "licrypto.h"
@@ -27,39 +28,6 @@
 
 namespace
 {
-
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
-
-LtStatus OutputWrite(const void *buffer, LtNat32 length, void *handle)
-{
-    auto *out = static_cast<std::vector<uint8_t> *>(handle);
-    const auto *bytes = static_cast<const uint8_t *>(buffer);
-    out->insert(out->end(), bytes, bytes + length);
-    return 0;
-}
-
-void SetVersion(LtNat32 version)
-{
-    LtData d{};
-    d.type = LtTypeEnum;
-    d.value.n32 = version;
-    LiControlSet(0x950002, &d);
-}
 
 void WriteSeeds(const char *folder)
 {
@@ -82,9 +50,9 @@ void WriteSeeds(const char *folder)
         const char *name;
     } forms[] = {{0x07000300, "stream-scene"}, {0x07040300, "archive-scene"}};
     for (const auto &f : forms) {
-        SetVersion(f.version);
+        FuzzSetWriteVersion(f.version);
         std::vector<uint8_t> bytes;
-        if (LiEntityWrite(scene, &bytes, OutputWrite, 0) != 0)
+        if (LiEntityWrite(scene, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
         const std::string path = std::string(folder) + "/" + f.name;
         if (FILE *file = std::fopen(path.c_str(), "wbx")) {
@@ -147,8 +115,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Counts counts = Now();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0)) {
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
         // Whatever was read updates without harm.
         LtEntityRef list = nullptr;
         LiEntityGetChildren(e, nullptr, 0, &list);

@@ -5,6 +5,7 @@
 // truncated and damaged input.
 #include "StoredClassFixture.h"
 
+#include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
 #include "FakeSessionViews.h"
@@ -302,37 +303,7 @@ TEST_F(ForegroundBackground, ThePreviewActionAsksAndRefusesBeforeItRenders)
     EXPECT_GT(FakeSessionViews().calls.size(), before);
 }
 
-// The end of a foreground or background element over the values its
-// children handed up.
-struct Element
-{
-    LcElementFrame frame;
-    explicit Element(LtNat32 tag)
-    {
-        frame.tag = RlArchiveTagFind(tag);
-        frame.values = new LcValueRing;
-        frame.attributes = new LcTagAttributes;
-    }
-    ~Element()
-    {
-        delete frame.attributes;
-        delete frame.values;
-        if (frame.resultValue) {
-            RlArchiveValue record;
-            record.code = frame.resultCode;
-            record.value = frame.resultValue;
-            frame.tag->ValueFree(&record);
-        }
-    }
-    void Add(LtNat32 code, void *value)
-    {
-        RlArchiveValue record;
-        record.code = static_cast<int32_t>(code);
-        record.value = value;
-        frame.values->Append(record);
-    }
-    auto *Built() const { return static_cast<RlForegroundBackgroundRecord *>(frame.resultValue); }
-};
+using Element = ElementEnd<RlForegroundBackgroundRecord>;
 
 TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
 {
@@ -346,7 +317,7 @@ TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
             e.Add(kRlShaderDescTag, first);
             e.Add(kRlShaderDescTag, second);
             e.Add(18, FakeImageCreate(2, 2, 8));
-            EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 0x20000000u);
+            EXPECT_EQ(e.End(), 0x20000000u);
             ASSERT_NE(e.Built(), nullptr);
             EXPECT_EQ(e.Built()->description, first);
             ASSERT_NE(e.Built()->preview, nullptr);
@@ -359,7 +330,7 @@ TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
             // No description: 2, nothing built.
             Element e(k.tag);
             e.Add(18, FakeImageCreate(1, 1, 8));
-            EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 2u);
+            EXPECT_EQ(e.End(), 2u);
             EXPECT_EQ(e.Built(), nullptr);
         }
         {
@@ -367,7 +338,7 @@ TEST_F(ForegroundBackground, AnElementBuildsFromItsFirstDescription)
             Element e(k.tag);
             e.Add(kRlShaderDescTag, nullptr);
             e.Add(kRlShaderDescTag, RlShaderDescCreate(LiShaderCreate(k.shaderClass, k.prototype), 0));
-            EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 2u);
+            EXPECT_EQ(e.End(), 2u);
             ASSERT_NE(e.Built(), nullptr);
         }
     }

@@ -7,6 +7,7 @@
 #include "../../licrypto/tests/CryptoTestSupport.h"
 #include "../../lirlaio/tests/CallerStore.h"
 #include "../../lisystem/tests/KitTestFixture.h"
+#include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
 #include "FakeKitModules.h"
@@ -581,38 +582,13 @@ TEST_F(RenderStyle, AStreamBodyCutShortAnswersTheReadersStatus)
     LiEntityDestroy(e);
 }
 
-// The end of a "RenderStyleEntity" element over the values its children
-// handed up.
-struct Element
+// The end of a "RenderStyleEntity" element with its flags attribute.
+struct Element : ElementEnd<RlRenderStyleRecord>
 {
-    LcElementFrame frame;
-    explicit Element(LtNat32 flags)
+    explicit Element(LtNat32 flags) : ElementEnd(kRlRenderStyleTag)
     {
-        frame.tag = RlArchiveTagFind(kRlRenderStyleTag);
-        frame.values = new LcValueRing;
-        frame.attributes = new LcTagAttributes;
-        LtData d = Nat(flags, LtTypeBitfield);
-        EXPECT_EQ(RlArchiveAttributeSet(frame.attributes, 1, &d, 0), 0u);
+        Attribute(1, Nat(flags, LtTypeBitfield));
     }
-    ~Element()
-    {
-        delete frame.attributes;
-        delete frame.values;
-        if (frame.resultValue) {
-            RlArchiveValue record;
-            record.code = frame.resultCode;
-            record.value = frame.resultValue;
-            frame.tag->ValueFree(&record);
-        }
-    }
-    void Add(LtNat32 code, void *value)
-    {
-        RlArchiveValue record;
-        record.code = static_cast<int32_t>(code);
-        record.value = value;
-        frame.values->Append(record);
-    }
-    auto *Built() const { return static_cast<RlRenderStyleRecord *>(frame.resultValue); }
 };
 
 TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
@@ -624,7 +600,7 @@ TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
         e.Add(kRlShaderDescTag, first);
         e.Add(kRlShaderDescTag, second);
         e.Add(18, FakeImageCreate(1, 1, 8));
-        EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 0x20000000u);
+        EXPECT_EQ(e.End(), 0x20000000u);
         ASSERT_NE(e.Built(), nullptr);
         EXPECT_EQ(e.Built()->description, first);
         EXPECT_EQ(e.Built()->styleFlags, 0x19u);
@@ -638,7 +614,7 @@ TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
         // No description: 2, nothing built, the image left to the ring.
         Element e(0);
         e.Add(18, FakeImageCreate(1, 1, 8));
-        EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 2u);
+        EXPECT_EQ(e.End(), 2u);
         EXPECT_EQ(e.Built(), nullptr);
     }
     {
@@ -646,7 +622,7 @@ TEST_F(RenderStyle, AnElementBuildsFromItsFirstDescription)
         Element e(0);
         e.Add(kRlShaderDescTag, nullptr);
         e.Add(kRlShaderDescTag, RlShaderDescCreate(LiShaderCreate(0x8C0001, "toon"), kToon));
-        EXPECT_EQ(e.frame.tag->ReadEnd(&e.frame, 0), 2u);
+        EXPECT_EQ(e.End(), 2u);
         ASSERT_NE(e.Built(), nullptr);
         EXPECT_EQ(e.Built()->styleFlags, 0u);
     }
