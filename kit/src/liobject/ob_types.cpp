@@ -1002,10 +1002,10 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
     if (!s || s->writing)
         return 2;
     LtStatus status = 0;
-    // Shared objects that their type's reader makes and counts (shaders):
-    // one made here is the skip's to give back, once the skip is done; one
-    // met again is not counted again (the stream is skipping), and may be
-    // gone already when a failed read made it.
+    // Shared objects that their type's reader makes (shaders, texts): one
+    // made here is the skip's to give back, once the skip is done; one met
+    // again is not counted again (the stream is skipping), and may be gone
+    // already when a failed read made it.
     std::vector<std::pair<RlObjectType *, void *>> made;
     s->skipping = true;
     while (!s->endSeen && s->readStatus != 2 && !(status & 2)) {
@@ -1015,6 +1015,14 @@ LtStatus RlObjectStreamSkipToEnd(RlObjectStream *s)
         status |= step | (s->readStatus & kObjectSkipped);
         RlObjectType *t = RlObjectTypeFind(code);
         if (object && t && SharedCode(code) && t->flags == 4 && t->reference && t->deallocator) {
+            if (!t->lastKnown)
+                made.emplace_back(t, object);
+            continue;
+        }
+        // A shared text is the reader's allocation too; the stream may name
+        // it again further on, so the one made here goes once the skip is
+        // done.
+        if (object && t && SharedCode(code) && (t->code == 6 || t->code == 7) && t->deallocator) {
             if (!t->lastKnown)
                 made.emplace_back(t, object);
             continue;

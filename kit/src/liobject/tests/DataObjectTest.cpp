@@ -226,6 +226,57 @@ TEST_F(DataObject, DeferredChainStaysShallow)
     RlObjectStreamClose(r, false);
 }
 
+// Shared strings have no size of their own: one that only a skip to the
+// end met is the skip's to free, once, however often the stream names it;
+// one the caller read before is the caller's.
+int &LiveTexts()
+{
+    static int live = 0;
+    return live;
+}
+
+void *CountedAllocate(LtNat32 size)
+{
+    ++LiveTexts();
+    return std::malloc(size);
+}
+
+void CountedFree(void *memory)
+{
+    --LiveTexts();
+    std::free(memory);
+}
+
+TEST_F(DataObject, SharedTextsMetOnlyBySkippingAreFreedOnce)
+{
+    ASSERT_EQ(RlObjectTypeSetAllocator(6, CountedAllocate, CountedFree), 0u);
+    ASSERT_EQ(RlObjectTypeSetAllocator(7, CountedAllocate, CountedFree), 0u);
+    const char *text = "a shared text";
+    const char16_t *wide = u"wide";
+    ByteVector bytes = WriteStream([&](RlObjectStream *s) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(LiDataObjectWrite(6 | kObjectPointer, &text, s), 0u);
+            ASSERT_EQ(LiDataObjectWrite(7 | kObjectPointer, &wide, s), 0u);
+        }
+    });
+    LiveTexts() = 0;
+    RlObjectStream *r = ReadStream(bytes);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_EQ(LiveTexts(), 0) << "the skip frees what it made";
+    RlObjectStreamClose(r, false);
+
+    r = ReadStream(bytes);
+    char *first = nullptr;
+    ASSERT_EQ(LiDataObjectRead(6 | kObjectPointer, &first, r), 0u);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first, text);
+    EXPECT_EQ(RlObjectStreamSkipToEnd(r), 0u);
+    EXPECT_EQ(LiveTexts(), 1) << "the text read before is left to its reader";
+    RlObjectStreamClose(r, false);
+    CountedFree(first);
+    EXPECT_EQ(LiveTexts(), 0);
+}
+
 TEST_F(DataObject, CompressedObjectReadsBackEqual)
 {
     Node a{11, nullptr}, b{12, &a};
