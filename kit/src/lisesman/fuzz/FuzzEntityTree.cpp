@@ -3,6 +3,7 @@
 // the IO manager's read callback is the one set before, and a failed read
 // leaves no entity behind. Among the seeds are trees whose boxes hold
 // reference entities, by target and by a path that names nothing.
+#include "FuzzByteStream.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
 #include "LcValueRing.h"
@@ -128,23 +129,6 @@ LtStatus JpegEntry(LtNat32 query, LtData *answer)
     return StandIn(79, "lidrvjpg", query, answer);
 }
 
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
-
 bool Start()
 {
     if (LiSystemInitialise() != 0)
@@ -176,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const LtFunc before = LiCallBackGet(0x950001);
     const LtNat32 live = RlEntityLiveCount();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (LiCallBackGet(0x950001) != before || RlEntityLiveCount() != live)
         std::abort();

@@ -8,6 +8,7 @@
 // there: a studio holding a spot light and a nested studio with a point
 // light, in the object stream and in the binary archive, as our writer
 // stores them.
+#include "FuzzByteStream.h"
 #include "FakeEntityCreators.h"
 #include "FakeEntityClasses.h"
 #include "FakeShaderDb.h"
@@ -59,31 +60,6 @@ LtStatus JpegEntry(LtNat32 query, LtData *answer)
     return StandIn(79, "lidrvjpg", query, answer);
 }
 
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
-
-LtStatus OutputWrite(const void *bytes, LtNat32 length, void *handle)
-{
-    auto *out = static_cast<std::vector<uint8_t> *>(handle);
-    const auto *b = static_cast<const uint8_t *>(bytes);
-    out->insert(out->end(), b, b + length);
-    return 0;
-}
-
 LtData Value(LtNat32 type, double x, double y = 0, double z = 0)
 {
     LtData d{};
@@ -118,14 +94,6 @@ void Prototypes()
             FakeSessionViews().argumentNames[a.index] = a.name;
 }
 
-void SetVersion(LtNat32 version)
-{
-    LtData d{};
-    d.type = LtTypeEnum;
-    d.value.n32 = version;
-    LiControlSet(0x950002, &d);
-}
-
 // The seeds: our writer's own trees in both stored forms.
 void WriteSeeds(const char *folder)
 {
@@ -148,9 +116,9 @@ void WriteSeeds(const char *folder)
         const char *name;
     } forms[] = {{0x07000300, "stream-studio"}, {0x07040300, "archive-studio"}};
     for (const auto &f : forms) {
-        SetVersion(f.version);
+        FuzzSetWriteVersion(f.version);
         std::vector<uint8_t> bytes;
-        if (LiEntityWrite(studio, &bytes, OutputWrite, 0) != 0)
+        if (LiEntityWrite(studio, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
         const std::string path = std::string(folder) + "/" + f.name;
         if (FILE *file = std::fopen(path.c_str(), "wb")) {
@@ -208,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const LtNat32 live = RlEntityLiveCount();
     const int descriptions = FakeSessionViews().live, groups = FakeLightGroupsLive();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (RlEntityLiveCount() != live || FakeSessionViews().live != descriptions ||
         FakeLightGroupsLive() != groups)

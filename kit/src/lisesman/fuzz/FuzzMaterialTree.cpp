@@ -4,6 +4,7 @@
 // the records over the test stand-in of the shader database; the seeds are
 // materials the kit's writer stored at each stream layout and in the
 // tagged archive.
+#include "FuzzByteStream.h"
 #include "../../../tests/fakes/FakeShaderDb.cpp"
 #include "../tools/ShaderIndexKit.h"
 #include "liiomgr.h"
@@ -20,23 +21,6 @@
 
 namespace
 {
-
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
 
 // Empties the shader database's prototypes at exit, so that what the
 // process still holds shows no leak (the kit is left running: its
@@ -73,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!started)
         std::abort();
     const LtNat32 live = RlEntityLiveCount();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (RlEntityLiveCount() != live)
         std::abort();

@@ -9,6 +9,7 @@
 // destroyed tree leaves no entity, record, shader or description behind.
 // With DECAL_TREE_SEEDS naming a folder, the run first writes the decal
 // seeds there from trees the kit's writer made.
+#include "FuzzByteStream.h"
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
@@ -104,14 +105,6 @@ void AddShaders()
     FakeShaderIndex()[1400] = {0x50003, "wrapped square"};
 }
 
-LtStatus OutputWrite(const void *bytes, LtNat32 length, void *handle)
-{
-    auto *out = static_cast<std::vector<uint8_t> *>(handle);
-    const auto *b = static_cast<const uint8_t *>(bytes);
-    out->insert(out->end(), b, b + length);
-    return 0;
-}
-
 // The decal seeds: a directory holding an upper decal on a lower one, with
 // materials, a selector and texture spaces, in both stored forms.
 void WriteDecalSeeds(const char *folder)
@@ -139,7 +132,7 @@ void WriteDecalSeeds(const char *folder)
         LtData version = Value(LtTypeEnum, 0, f.version);
         LiControlSet(0x950002, &version);
         std::vector<uint8_t> bytes;
-        if (LiEntityWrite(top, &bytes, OutputWrite, 0) != 0)
+        if (LiEntityWrite(top, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
         const std::string path = std::string(folder) + "/" + f.name;
         if (FILE *file = std::fopen(path.c_str(), "wb")) {
@@ -148,23 +141,6 @@ void WriteDecalSeeds(const char *folder)
         }
     }
     LiEntityDestroy(top);
-}
-
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
 }
 
 bool Start()
@@ -213,8 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     const LtFunc before = LiCallBackGet(0x950001);
     const Counts counts = Now();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0)) {
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
         // Whatever was read resolves and updates without harm.
         LtEntityRef list = nullptr;
         LiEntityGetChildren(e, nullptr, 0, &list);

@@ -2,6 +2,7 @@
 // LiEntityRead in either back end over the session views' and shader
 // database's stand-ins: every input ends in a tree or a clean failure, and
 // a failed read leaves no entity, shader description or shader behind.
+#include "FuzzByteStream.h"
 #include "FakeKitModules.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -18,23 +19,6 @@
 
 namespace
 {
-
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
 
 LtData Word(LtNat32 value)
 {
@@ -83,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const LtFunc before = LiCallBackGet(0x950001);
     const LtNat32 live = RlEntityLiveCount();
     const int descriptions = FakeSessionViews().live, shaders = FakeShadersLive();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (LiCallBackGet(0x950001) != before || RlEntityLiveCount() != live ||
         FakeSessionViews().live != descriptions || FakeShadersLive() != shaders)

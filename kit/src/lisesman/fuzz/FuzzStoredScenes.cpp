@@ -2,6 +2,7 @@
 // read through LiEntityRead, offered to both back ends in turn: every input
 // ends in a tree or a clean failure, and a failed read leaves no entity
 // behind. The seeds are trees the kit's writer made in both forms.
+#include "FuzzByteStream.h"
 #include "liiomgr.h"
 #include "liobject.h"
 #include "limemman.h"
@@ -46,23 +47,6 @@ LtStatus JpegEntry(LtNat32 query, LtData *answer)
     return StandIn(79, "lidrvjpg", query, answer);
 }
 
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
-
 bool Start()
 {
     if (LiSystemInitialise() != 0)
@@ -82,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!started)
         std::abort();
     const LtNat32 live = RlEntityLiveCount();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0))
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0))
         LiEntityDestroy(e);
     if (RlEntityLiveCount() != live)
         std::abort();
