@@ -68,3 +68,9 @@ LI_EXPORT LtEntity LiEntityCreateSession(const char *name, const char *fileName)
 LI_EXPORT LtEntity LiSessionLookup(const char *name);
 LI_EXPORT LtStatus LiSessionSet(LtEntity session);
 LI_EXPORT LtEntity LiSessionGet(void);
+
+// Bakes the material of an entity into a new image (the caller's) and two
+// texture repeat scales: mode 0 renders the material, 1 its average colour.
+struct _LtImage;
+LI_EXPORT LtStatus LiRLAMaterialToLower(LtEntity entity, LtNat32 mode, _LtImage **image, double *uScale,
+                                        double *vScale);

@@ -187,13 +187,17 @@ LtReference *BuildMarker(LtNat32 marker)
     const double *sp = g_class->shapeParameter;
     const double kHalfRoot2 = 0.7071067811865476;
     bool ok = true;
+    // A flat marker: four corners with their positions only.
+    auto Square = [](const double *points) {
+        const LtNat32 position = 0x401;
+        return LiPrimitiveCreatePolygon(4, 1, &position, &points);
+    };
     switch (marker) {
     case 2: {
         double points[12];
         for (int i = 0; i < 4; ++i)
             std::memcpy(points + 3 * i, kCorners[i], sizeof kCorners[i]);
-        return LiPrimitiveCreatePolygon ? Append(nullptr, LiPrimitiveCreatePolygon(4, 1, 0x401, points), &ok)
-                                        : nullptr;
+        return LiPrimitiveCreatePolygon ? Append(nullptr, Square(points), &ok) : nullptr;
     }
     case 3: {
         static const LtNat32 kFaces[16] = {4, 5, 1, 0, 5, 6, 2, 1, 6, 7, 3, 2, 7, 4, 0, 3};
@@ -206,8 +210,7 @@ LtReference *BuildMarker(LtNat32 marker)
         const int order[4] = {7, 6, 5, 4};
         for (int i = 0; i < 4; ++i)
             std::memcpy(points + 3 * i, kCorners[order[i]], sizeof kCorners[0]);
-        return LiPrimitiveCreatePolygon ? Append(nullptr, LiPrimitiveCreatePolygon(4, 1, 0x401, points), &ok)
-                                        : nullptr;
+        return LiPrimitiveCreatePolygon ? Append(nullptr, Square(points), &ok) : nullptr;
     }
     case 5:
         return BuildShapes({{5, 0, {0, kHalfRoot2, 0, -0.5}, nullptr}});

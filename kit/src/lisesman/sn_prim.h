@@ -131,8 +131,10 @@ LI_EXPORT LtStatus LiPrimitiveGetProperty(LtPrimitive primitive, LtNat32 id, LtD
 LI_EXPORT LtStatus LiPrimitiveSetProperty(LtPrimitive primitive, LtNat32 id, const LtData *value) SP_WEAK;
 LI_EXPORT LtNat32 LiPrimitiveDeclareProperty(const char *name, LtNat32 type, LtNat32 flags) SP_WEAK;
 LI_EXPORT LtStatus LiPropertySetCallBack(LtNat32 id, LtNat32 number, LtFunc function) SP_WEAK;
-LI_EXPORT LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 polygonCount, LtNat32 format,
-                                               const double *points) SP_WEAK;
+// A polygon of vertexCount vertices with count properties: ids[i] names
+// one, data[i] holds its values for every vertex, one after the other.
+LI_EXPORT LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 count, const LtNat32 *ids,
+                                               const double *const *data) SP_WEAK;
 // A mesh of faceCount faces of perFace vertices each, indices into points.
 LI_EXPORT LtPrimitive LiPrimitiveCreateMesh(LtNat32 vertexCount, const double *points, LtNat32 faceCount,
                                             LtNat32 perFace, const LtNat32 *indices) SP_WEAK;

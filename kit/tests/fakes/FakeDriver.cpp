@@ -12,6 +12,25 @@ LtStatus TextOutput(const char *text)
 
 LtStatus Initialise()
 {
+    FakeDriverImage() = nullptr;
+    return 0;
+}
+
+LtStatus ControlSet(LtNat32 code, const LtData *value)
+{
+    if (code != 0x1A000E || !value || (value->type != LtTypeGenericPtr && value->type != 0))
+        return 0x20000012;
+    FakeDriverImage() = value->value.ptr;
+    return 0;
+}
+
+LtStatus ControlGet(LtNat32 code, LtData *value)
+{
+    if (code != 0x1A000E || !value)
+        return 0x20000012;
+    *value = {};
+    value->type = LtTypeGenericPtr;
+    value->value.ptr = FakeDriverImage();
     return 0;
 }
 
@@ -25,6 +44,12 @@ LtStatus CallBacks(int set, LtNat32 slot, LtFunc *value)
 
 } // namespace
 
+void *&FakeDriverImage()
+{
+    static void *image = nullptr;
+    return image;
+}
+
 std::vector<std::string> &FakeDriverTexts()
 {
     static std::vector<std::string> texts;
@@ -34,6 +59,8 @@ std::vector<std::string> &FakeDriverTexts()
 LtStatus FakeDriverEntry(LtNat32 query, LtData *answer)
 {
     static constexpr RlModuleEntry kEntry{
+        .controlSet = ControlSet,
+        .controlGet = ControlGet,
         .interfaceVersion = {LtTypeNat32, 8},
         .number = {LtTypeNat32, 26},
         .initialise = Initialise,

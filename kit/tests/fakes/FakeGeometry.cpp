@@ -1,5 +1,6 @@
 #include "FakeGeometry.h"
 
+#include "sn_lower.h"
 #include "ss_entry.h"
 
 #include <map>
@@ -117,4 +118,54 @@ LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer)
     entry.name = "ligeom";
     entry.callBacks = CallBacks;
     return RlModuleEntryAnswer(entry, query, answer);
+}
+
+struct _LtGeometryState
+{
+    int unused = 0;
+};
+
+int &FakeGeometryStatesLive()
+{
+    static int live = 0;
+    return live;
+}
+
+namespace
+{
+
+LtGeometryState &CurrentGeometryState()
+{
+    static LtGeometryState current = nullptr;
+    return current;
+}
+
+} // namespace
+
+LtGeometryState LiGeometryStateCreate(void)
+{
+    ++FakeGeometryStatesLive();
+    return new _LtGeometryState;
+}
+
+LtStatus LiGeometryStateDestroy(LtGeometryState state)
+{
+    if (!state)
+        return 0x20000012;
+    if (CurrentGeometryState() == state)
+        CurrentGeometryState() = nullptr;
+    --FakeGeometryStatesLive();
+    delete state;
+    return 0;
+}
+
+LtGeometryState LiGeometryStateGet(void)
+{
+    return CurrentGeometryState();
+}
+
+LtStatus LiGeometryStateSet(LtGeometryState state)
+{
+    CurrentGeometryState() = state;
+    return 0;
 }

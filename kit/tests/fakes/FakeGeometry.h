@@ -7,6 +7,9 @@
 #include "lisystem.h"
 
 LtStatus FakeGeometryEntry(LtNat32 query, LtData *answer);
+// Geometry states made and not yet destroyed; the current one starts as
+// none.
+int &FakeGeometryStatesLive();
 // A function a test can put into slot 0x20001.
 void FakeGeometryCallback();
 // Units factors: 1 metres (1.0), 5 millimetres (0.001), 9 the scaled units

@@ -220,3 +220,53 @@ LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image)
     jpeg_destroy_decompress(&info);
     return 0;
 }
+
+// PNG through libpng: 8-bit RGB rows, any PNG read converted to that.
+#include "sn_utils.h"
+
+#include <png.h>
+
+LtImage LiImageRead(const char *fileName)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!fileName || !png_image_begin_read_from_file(&png, fileName))
+        return nullptr;
+    png.format = PNG_FORMAT_RGB;
+    // The file's claimed size is not trusted beyond what a test needs.
+    if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
+        png_image_free(&png);
+        return nullptr;
+    }
+    LtImage image = FakeImageCreate(png.width, png.height, 24);
+    if (!png_image_finish_read(&png, nullptr, image->pixels.data(), 0, nullptr)) {
+        png_image_free(&png);
+        FakeImageDestroy(image);
+        return nullptr;
+    }
+    return image;
+}
+
+namespace
+{
+
+LtStatus WritePng(FILE *file, void *context)
+{
+    auto *image = static_cast<LtImage>(context);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image->width;
+    png.height = image->height;
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_stdio(&png, file, 0, image->pixels.data(), 0, nullptr) ? 0 : 2;
+}
+
+} // namespace
+
+LtStatus FakeImageWritePng(LtImage image, const char *fileName)
+{
+    if (!image || !image->hasData || image->bitsPerPixel != 24 || !image->width || !image->height ||
+        image->pixels.size() < size_t(image->width) * image->height * 3)
+        return 2;
+    return RlSessionReplaceFile(fileName, WritePng, image);
+}

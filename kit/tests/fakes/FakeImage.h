@@ -1,6 +1,7 @@
 // A stand-in for the kit's images (module 30): an image is its size, its
 // depth and a pixel buffer, enough for the IO manager's codecs; the JPEG
-// driver functions run over libjpeg-turbo.
+// driver functions run over libjpeg-turbo, and the image driver reads and
+// writes 8-bit RGB PNG files through libpng.
 #pragma once
 
 #include "liiomgr.h"
@@ -30,3 +31,8 @@ void FakeImageDestroy(LtImage image);
 // class icons use.
 LI_EXPORT LtImage LiImageDuplicate(LtImage image);
 LI_EXPORT LtStatus LiImageDestroy(LtImage image);
+// Reads a PNG file as a 24-bit image; none when it cannot be read.
+LI_EXPORT LtImage LiImageRead(const char *fileName);
+// Writes a 24-bit image as an RGB PNG file through an exclusive temporary
+// file beside it, synced and renamed over the name; 2 on failure.
+LtStatus FakeImageWritePng(LtImage image, const char *fileName);

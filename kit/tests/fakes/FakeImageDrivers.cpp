@@ -12,9 +12,39 @@ int &FakeDriverCapabilityQueries()
     return queries;
 }
 
+namespace
+{
+
+_LtDriver *&ChosenDriver()
+{
+    static _LtDriver *chosen = nullptr;
+    return chosen;
+}
+
+// A chosen driver counts only while it is still one of the installed.
+bool Installed(const _LtDriver *driver)
+{
+    for (const _LtDriver &d : FakeImageDrivers())
+        if (&d == driver)
+            return true;
+    return false;
+}
+
+} // namespace
+
 LI_EXPORT _LtDriver *LiDriverGet(void)
 {
+    if (Installed(ChosenDriver()))
+        return ChosenDriver();
     return FakeImageDrivers().empty() ? nullptr : &FakeImageDrivers().front();
+}
+
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver)
+{
+    if (!driver || !Installed(driver))
+        return 0x20000012;
+    ChosenDriver() = driver;
+    return 0;
 }
 
 LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name)

@@ -15,7 +15,9 @@ struct _LtDriver
     std::string extension;
 };
 
-// The installed drivers; a test fills it. The first is the current one.
+// The installed drivers; a test fills it. The current one is the one
+// LiDriverSet chose, else the first.
 std::vector<_LtDriver> &FakeImageDrivers();
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
 // Capability enquiries answered so far.
 int &FakeDriverCapabilityQueries();

@@ -7,6 +7,7 @@
 
 #include "lisystem.h"
 
+#include <functional>
 #include <vector>
 
 LtStatus FakeViewEntry(LtNat32 query, LtData *answer);
@@ -17,3 +18,8 @@ LtStatus FakeRayTraceCoreEntry(LtNat32 query, LtData *answer);
 LtStatus FakeRayTraceFullEntry(LtNat32 query, LtData *answer);
 // The render actions run, in order.
 std::vector<LtNat32> &FakeRenderActions();
+// The advanced renderer's action 0x200002 fills the image of the driver's
+// control 0x1A000E with the colour of the first primitive's material (its
+// colour shader's "colour", else white), after calling the hook when set;
+// the hook's status is the action's.
+std::function<LtStatus()> &FakeAdvancedRenderHook();

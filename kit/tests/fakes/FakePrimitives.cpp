@@ -1,4 +1,5 @@
 #include "FakePrimitives.h"
+#include "sn_lower.h"
 #include "liitface.h"
 #include "sn_light.h"
 #include "sn_prim.h"
@@ -489,10 +490,21 @@ const std::vector<LtNat32> kShapeIds = {262, 265, 266, 267, 268,  269,  270, 514
 
 } // namespace
 
-LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 polygonCount, LtNat32 format,
-                                     const double *points)
+// Positions (1025) are three doubles a vertex; texture coordinates (1034),
+// when given, are (s, t) pairs kept with a third value of 0.
+LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 count, const LtNat32 *ids,
+                                     const double *const *data)
 {
-    if (format != 0x401 || polygonCount != 1 || !points)
+    const double *points = nullptr, *texture = nullptr;
+    for (LtNat32 i = 0; ids && data && i < count; ++i) {
+        if (ids[i] == kFakePosition)
+            points = data[i];
+        else if (ids[i] == 1034)
+            texture = data[i];
+        else
+            return nullptr;
+    }
+    if (!points || vertexCount < 3)
         return nullptr;
     std::vector<std::array<double, 3>> positions(vertexCount);
     std::vector<int> face;
@@ -500,7 +512,13 @@ LtPrimitive LiPrimitiveCreatePolygon(LtNat32 vertexCount, LtNat32 polygonCount, 
         positions[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
         face.push_back(static_cast<int>(i));
     }
-    return FakeMeshCreate(positions, {face});
+    LtPrimitive p =
+        FakeMeshCreate(positions, {face}, texture ? std::vector<LtNat32>{1034} : std::vector<LtNat32>{});
+    for (LtNat32 i = 0; texture && i < vertexCount; ++i) {
+        const double st[3] = {texture[2 * i], texture[2 * i + 1], 0};
+        std::memcpy(FakePlace(p, p->vertices[i], 1034), st, sizeof st);
+    }
+    return p;
 }
 
 LtPrimitive LiPrimitiveCreateMesh(LtNat32 vertexCount, const double *points, LtNat32 faceCount,
@@ -852,4 +870,28 @@ LtStatus LiTransformDoublePoint(double *out, const double *in, LtTransform t)
 LtStatus LiTransformDoubleVector(double *out, const double *in, LtTransform t)
 {
     return Carry(out, in, t, 0.0);
+}
+
+// ---- The current primitive list ----------------------------------------------
+
+namespace
+{
+
+LtReference *&CurrentPrimitiveList()
+{
+    static LtReference *list = nullptr;
+    return list;
+}
+
+} // namespace
+
+LtReference *LiPrimitiveListGet(void)
+{
+    return CurrentPrimitiveList();
+}
+
+LtStatus LiPrimitiveListSet(LtReference *list)
+{
+    CurrentPrimitiveList() = list;
+    return 0;
 }

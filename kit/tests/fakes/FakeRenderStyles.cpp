@@ -104,6 +104,10 @@ LtStatus LiShaderClassCreate(LtNat32 shaderClass, const char *name)
     return 0;
 }
 
+// Every constructor but the displacement pipeline's, which the session
+// manager defines itself: its stub is made under a name nothing calls.
+#define rls_add_displacement_pipeline FakeUnusedDisplacementPipelineStub
+LtStatus FakeUnusedDisplacementPipelineStub(void);
 #define FAKE_BUILT_IN(name)                                                                                  \
     LtStatus name(void)                                                                                      \
     {                                                                                                        \
@@ -111,3 +115,4 @@ LtStatus LiShaderClassCreate(LtNat32 shaderClass, const char *name)
     }
 RL_BUILT_IN_SHADERS(FAKE_BUILT_IN)
 #undef FAKE_BUILT_IN
+#undef rls_add_displacement_pipeline

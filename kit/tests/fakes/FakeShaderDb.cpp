@@ -1,8 +1,11 @@
 #include "FakeShaderDb.h"
 #include "sn_light.h"
+#include "sn_lower.h"
 #include "sn_shidx.h"
 
 #include "LcTagAttrValue.h"
+#include "limemman.h"
+#include "ss_entry.h"
 #include "LcUnknownElement.h"
 #include "pl_interp.h"
 
@@ -266,12 +269,33 @@ LtNat32 RlShaderDataGetStateWord(void *data)
     return data ? static_cast<FakeShaderData *>(data)->state : 0;
 }
 
+// A defined prototype's history element: a collectible header whose name
+// and record are kit memory.
+struct DefinedRecord
+{
+    uint32_t kind;
+    uint32_t id;
+    char *name;
+    uint32_t version;
+};
+
+LtStatus FreeDefinedRecord(void *element, int)
+{
+    auto *record = static_cast<DefinedRecord *>(element);
+    LiDeallocate(record->name);
+    LiDeallocate(record);
+    return 0;
+}
+
 void FakeShaderDbClear()
 {
     for (auto &p : Prototypes()) {
-        LiHistoryDestroy(p->history, [](void *element, int) {
-            return LiParameterDestroy(static_cast<RlParameter *>(element), 0);
-        });
+        if (p->defined)
+            LiHistoryDestroy(p->history, FreeDefinedRecord);
+        else
+            LiHistoryDestroy(p->history, [](void *element, int) {
+                return LiParameterDestroy(static_cast<RlParameter *>(element), 0);
+            });
         LiCollectionDestroy(p->parameters, nullptr);
         if (p->uniforms)
             LiCollectionDestroy(p->uniforms, nullptr);
@@ -503,7 +527,7 @@ LtStatus LiShaderCompare(LtShader a, LtShader b, LtNat32 *difference, void *)
 
 LtStatus LiShaderGetFlags(LtShader shader, LtNat32 word, LtNat32 *flags)
 {
-    *flags = shader && word == 4 ? shader->flags : 0;
+    *flags = !shader ? 0 : word == 4 ? shader->flags : word == 0 ? shader->wrapFlags : 0;
     return 0;
 }
 
@@ -835,4 +859,268 @@ LtStatus LiLightGroupReferenceDestroy(LtLightGroupReference *list)
         node = next;
     }
     return 0;
+}
+
+// ---- Prototype definition ------------------------------------------------------
+
+namespace
+{
+
+std::unique_ptr<_LtShaderPrototype> &Pending()
+{
+    static std::unique_ptr<_LtShaderPrototype> pending;
+    return pending;
+}
+
+} // namespace
+
+LtStatus &FakeShaderCommitStatus()
+{
+    static LtStatus status = 0;
+    return status;
+}
+
+LtStatus LiShaderPrototypeCreate(LtNat32 shaderClass, RlCollection *history, void *, void *, void *)
+{
+    void *earliest = nullptr;
+    if (!history || LiHistoryGetEarliestElement(history, &earliest) != 0 || !earliest)
+        return 0x20000012;
+    auto *record = static_cast<DefinedRecord *>(earliest);
+    auto prototype = std::make_unique<_LtShaderPrototype>();
+    prototype->name = record->name ? record->name : "";
+    prototype->shaderClass = shaderClass;
+    prototype->version = record->version;
+    prototype->history = history;
+    prototype->parameters = LiCollectionCreate("parameters");
+    prototype->defined = true;
+    if (Pending())
+        LiShaderPrototypeCommit(2);
+    Pending() = std::move(prototype);
+    return 0;
+}
+
+_LtShaderPrototype *RlShaderPrototypeGetPending(void)
+{
+    return Pending().get();
+}
+
+LtStatus LiShaderPrototypeSetArg(_LtShaderPrototype *prototype, const char *name, const void *,
+                                 const LtData *value)
+{
+    if (!prototype || prototype != Pending().get() || !name || !value)
+        return 0x20000012;
+    prototype->prototypeArguments.emplace_back(name, *value);
+    return 0;
+}
+
+LtStatus LiShaderUseGlobal(const char *name)
+{
+    if (!Pending() || !name)
+        return 0x20000012;
+    Pending()->globals.emplace_back(name);
+    return 0;
+}
+
+LtStatus LiShaderSetEntry(LtNat32 entry, const LtData *function)
+{
+    if (!Pending() || !function || function->type != LtTypeFunc)
+        return 0x20000012;
+    Pending()->entries[entry] = function->value.func;
+    return 0;
+}
+
+LtStatus LiShaderPrototypeCommit(LtStatus status)
+{
+    std::unique_ptr<_LtShaderPrototype> prototype = std::move(Pending());
+    if (!prototype)
+        return 0x20000012;
+    if (status == 0)
+        status = FakeShaderCommitStatus();
+    if (status == 0 && LiShaderPrototypeFindFromName(prototype->shaderClass, prototype->name.c_str()))
+        status = 2;
+    if (status != 0) {
+        LiHistoryDestroy(prototype->history, FreeDefinedRecord);
+        LiCollectionDestroy(prototype->parameters, nullptr);
+        return status;
+    }
+    Prototypes().push_back(std::move(prototype));
+    return 0;
+}
+
+// ---- The shader module's controls, background, averages, globals --------------
+
+namespace
+{
+
+LtShader &CurrentPipeline()
+{
+    static LtShader pipeline = nullptr;
+    return pipeline;
+}
+
+LtStatus ShaderControlSet(LtNat32 code, const LtData *value)
+{
+    if (code != 0x50023 || !value || (value->type != LtTypeShader && value->type != 0))
+        return 0x20000012;
+    CurrentPipeline() = static_cast<LtShader>(value->value.ptr);
+    return 0;
+}
+
+LtStatus ShaderControlGet(LtNat32 code, LtData *value)
+{
+    if (code != 0x50023 || !value)
+        return 0x20000012;
+    *value = {};
+    value->type = LtTypeShader;
+    value->value.ptr = CurrentPipeline();
+    return 0;
+}
+
+LtStatus ShaderInitialise()
+{
+    CurrentPipeline() = nullptr;
+    return 0;
+}
+
+LtShader &CurrentBackground()
+{
+    static LtShader background = nullptr;
+    return background;
+}
+
+} // namespace
+
+LtStatus FakeShaderEntry(LtNat32 query, LtData *answer)
+{
+    static constexpr RlModuleEntry kEntry{
+        .controlSet = ShaderControlSet,
+        .controlGet = ShaderControlGet,
+        .interfaceVersion = {LtTypeNat32, 8},
+        .number = {LtTypeNat32, 5},
+        .initialise = ShaderInitialise,
+        .name = "lishader",
+    };
+    return RlModuleEntryAnswer(kEntry, query, answer);
+}
+
+LtShader LiBackgroundGet(void)
+{
+    return CurrentBackground();
+}
+
+LtStatus LiBackgroundSet(LtShader shader)
+{
+    CurrentBackground() = shader;
+    return 0;
+}
+
+// The colour shader's "colour" when it has one, else the material's colour.
+LtStatus LiMaterialGetAverageColour(LtMaterial material, double *colour)
+{
+    if (!material || !colour)
+        return 0x20000012;
+    if (material->averageStatus)
+        return material->averageStatus;
+    LtData c{};
+    if (material->shaders[0] && LiShaderGetArg(material->shaders[0], "colour", &c) == 0)
+        std::copy(c.value.v, c.value.v + 3, colour);
+    else
+        std::copy(std::begin(material->colour), std::end(material->colour), colour);
+    return 0;
+}
+
+RlShadingGlobals *LiShaderGlobalsGet(void)
+{
+    static RlShadingGlobals globals;
+    return &globals;
+}
+
+LtStatus LiShaderGlobalsReset(void)
+{
+    *LiShaderGlobalsGet() = RlShadingGlobals{};
+    return 0;
+}
+
+// ---- Pipeline steps --------------------------------------------------------------
+
+FakePipelineScript &FakePipeline()
+{
+    static FakePipelineScript script;
+    return script;
+}
+
+namespace
+{
+
+LtStatus Step(const char *name)
+{
+    if (FakePipeline().logSteps)
+        FakePipeline().steps.emplace_back(name);
+    return 0;
+}
+
+} // namespace
+
+LtStatus LiPipelineBegin(RlPipelineState *state, RlPipelineSaved *saved)
+{
+    saved->words[0] = state;
+    return Step("begin");
+}
+
+LtStatus LiPipelineEnd(RlPipelineState *state, const RlPipelineSaved *saved)
+{
+    Step("end");
+    if (saved->words[0] != state)
+        ++FakePipeline().unmatchedEnds;
+    return FakePipeline().endStatus;
+}
+
+LtStatus LiPipelineExecuteTextureSpace(RlPipelineState *)
+{
+    return Step("texture space");
+}
+
+LtStatus LiPipelineExecuteMaterialTextureSpace(RlPipelineState *)
+{
+    return Step("material texture space");
+}
+
+LtStatus LiPipelineExecuteDisplacement(RlPipelineState *state)
+{
+    std::copy(FakePipeline().displaced, FakePipeline().displaced + 3, state->normal);
+    return Step("displacement");
+}
+
+LtStatus LiPipelineInitialiseTransparency(RlPipelineState *)
+{
+    return Step("initialise transparency");
+}
+
+int LiPipelineHasTransparency(RlPipelineState *)
+{
+    return FakePipeline().hasTransparency;
+}
+
+LtStatus LiPipelineExecuteTransparency(RlPipelineState *state)
+{
+    state->coverage = FakePipeline().coverage;
+    return Step("transparency");
+}
+
+LtStatus LiPipelineExecuteColour(RlPipelineState *state)
+{
+    std::copy(FakePipeline().colour, FakePipeline().colour + 3, state->colour);
+    return Step("colour");
+}
+
+LtStatus LiPipelineExecuteReflectance(RlPipelineState *)
+{
+    return Step("reflectance");
+}
+
+LtStatus LiPipelineExecuteForeground(RlPipelineState *state)
+{
+    for (int i = 0; i < 3; ++i)
+        state->colour[i] += FakePipeline().foreground[i];
+    return Step("foreground");
 }

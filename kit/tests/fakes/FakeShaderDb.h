@@ -6,7 +6,9 @@
 #pragma once
 
 #include "LcTagIntShader.h"
+#include "sn_dpipe.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,13 @@ struct _LtShaderPrototype
     RlCollection *uniforms = nullptr;
     // Every version the setting was overridden to, in order.
     std::vector<LtNat32> overrides;
+    // What a definition through LiShaderPrototypeCreate declared: the
+    // shading globals in order, the prototype arguments and the entry
+    // points (a null function for an entry set to none).
+    bool defined = false;
+    std::vector<std::string> globals;
+    std::vector<std::pair<std::string, LtData>> prototypeArguments;
+    std::map<LtNat32, LtFunc> entries;
 };
 
 struct _LtShader
@@ -40,6 +49,8 @@ struct _LtShader
     std::vector<std::pair<std::string, LtData>> arguments;
     int references = 1;
     LtNat32 flags = 0;
+    // Flag word 0: 1 or 3 for a wrapped colour shader.
+    LtNat32 wrapFlags = 0;
     void *archiveWord = nullptr;
     // Placeholder fields.
     LtNat32 unknownClass = 0, unknownVersion = 0, slots = 0;
@@ -55,6 +66,8 @@ struct _LtMaterial
     LtShader space = nullptr;
     int references = 1;
     double colour[3] = {};
+    // What LiMaterialGetAverageColour answers when it fails.
+    LtStatus averageStatus = 0;
 };
 
 // Adds a prototype; the history holds one entry per version given (the
@@ -92,3 +105,33 @@ int &FakeShadersLive();
 int &FakeShadersMade();
 // Light groups made and not yet destroyed.
 int &FakeLightGroupsLive();
+
+// The shader module (5): its control 0x50023, the current pipeline shader
+// (type 52), kept as set; the database does not own it.
+LtStatus FakeShaderEntry(LtNat32 query, LtData *answer);
+// The prototype definition of LiShaderPrototypeCreate to Commit: a commit
+// with status 0 registers the prototype under the name and version of its
+// history's element (a plain record: header, then its name, both in kit
+// memory, which the database frees); another prototype of that class and
+// name makes the commit answer 2. Committed prototypes go with
+// FakeShaderDbClear. The status a commit answers can be forced.
+LtStatus &FakeShaderCommitStatus();
+
+// The pipeline steps over one point: the displacement leaves `displaced`
+// as the normal, the colour step writes `colour`, the foreground adds
+// `foreground`, a transparency step writes `coverage`; begin saves the
+// state's address, end checks it and answers `endStatus`. Every step is
+// logged by name.
+struct FakePipelineScript
+{
+    double displaced[3] = {0, 0, 1};
+    double colour[3] = {1, 1, 1};
+    double foreground[3] = {};
+    int hasTransparency = 0;
+    double coverage = 1;
+    LtStatus endStatus = 0;
+    bool logSteps = true;
+    std::vector<std::string> steps;
+    int unmatchedEnds = 0;
+};
+FakePipelineScript &FakePipeline();

@@ -3,6 +3,7 @@
 // recorded, with a status a test sets; shadows destroyed; a validity a
 // test sets per shader.
 #include "FakeShading.h"
+#include "sn_lower.h"
 
 FakeShadingRecord &FakeShadingCalls()
 {
@@ -37,5 +38,27 @@ LtStatus LiLightDestroyShadow(LtShader light)
 LtStatus LiLightShadowMapGetValid(LtShader light, int *valid)
 {
     *valid = FakeShadingCalls().valid.count(light) ? 1 : 0;
+    return 0;
+}
+
+namespace
+{
+
+LtShaderReference *&CurrentLightList()
+{
+    static LtShaderReference *list = nullptr;
+    return list;
+}
+
+} // namespace
+
+LtShaderReference *LiLightListGet(void)
+{
+    return CurrentLightList();
+}
+
+LtStatus LiLightListSet(LtShaderReference *list)
+{
+    CurrentLightList() = list;
     return 0;
 }

@@ -40,6 +40,17 @@ LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
     return 0;
 }
 
+namespace
+{
+
+LtView &CurrentView()
+{
+    static LtView view = nullptr;
+    return view;
+}
+
+} // namespace
+
 LtView LiViewCreate()
 {
     return new _LtView;
@@ -47,7 +58,28 @@ LtView LiViewCreate()
 
 LtStatus LiViewDestroy(LtView view)
 {
+    if (view && view == CurrentView())
+        CurrentView() = nullptr;
     delete view;
+    return 0;
+}
+
+LtView LiViewGet(void)
+{
+    return CurrentView();
+}
+
+LtStatus LiViewSet(LtView view)
+{
+    CurrentView() = view;
+    return 0;
+}
+
+LtStatus LiViewAutoClipping(LtView view)
+{
+    if (!view)
+        return 0x20000012;
+    ++view->autoClippings;
     return 0;
 }
 

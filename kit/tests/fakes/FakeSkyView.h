@@ -28,7 +28,13 @@ struct _LtView
     double fieldOfView = 45;
     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int pinholeSets = 0, matrixSets = 0;
+    int autoClippings = 0;
 };
+
+// The current view (none at first), as LiViewSet left it.
+LI_EXPORT LtView LiViewGet(void);
+LI_EXPORT LtStatus LiViewSet(LtView view);
+LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
 
 // An emission set as the pro-shader module's hooks hand it about.
 struct FakeEmissionSet

@@ -104,9 +104,12 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
     EXPECT_EQ(type, static_cast<LtNat32>(LtTypeGenericPtr));
     EXPECT_EQ(count, 1u);
 
+    // 185 stubs and the session manager's own displacement pipeline, whose
+    // prototype the shader database now holds.
     const std::vector<std::string> &calls = FakeBuiltInCalls();
-    ASSERT_EQ(calls.size(), 186u);
-    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 186u);
+    ASSERT_EQ(calls.size(), 185u);
+    EXPECT_EQ(std::set<std::string>(calls.begin(), calls.end()).size(), 185u);
+    EXPECT_NE(LiShaderPrototypeFindFromName(0x5000E, "add displacement"), nullptr);
     // Pinned places in the list's order.
     struct Place
     {
@@ -121,14 +124,15 @@ TEST_F(InterfacesTest, StartCreatesClassesDeclaresThePropertyAndDefinesEveryBuil
         {106, "rls_constant_reflectance"},
         {149, "rls_IIR_interface"},
         {151, "rls_wrapped_height_map_displace"},
-        {183, "rls_add_displacement_pipeline"},
-        {185, "rls_gl_wrapped_image_transparen"},
+        {182, "rls_unknown_interface"},
+        {183, "rls_gl_wrapped_mask_transparenc"},
+        {184, "rls_gl_wrapped_image_transparen"},
     };
     for (const Place &p : places)
         EXPECT_EQ(calls[p.index], p.name) << p.index;
     // Starting again defines nothing more: the list runs at initialise.
     ASSERT_EQ(LiSystemStart(), 0u);
-    EXPECT_EQ(FakeBuiltInCalls().size(), 186u);
+    EXPECT_EQ(FakeBuiltInCalls().size(), 185u);
 }
 
 TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
@@ -138,7 +142,7 @@ TEST_F(InterfacesTest, AFailingConstructorDoesNotStopTheListOrTheStart)
     FakeBuiltInFailures()["rls_shader_arguments_dictionary"] = 0x20000006;
     FakeBuiltInFailures()["rls_plain_colour"] = 2;
     Start();
-    ASSERT_EQ(FakeBuiltInCalls().size(), 186u);
+    ASSERT_EQ(FakeBuiltInCalls().size(), 185u);
     EXPECT_EQ(FakeBuiltInCalls()[20], "rls_wrapped_image_colour");
     EXPECT_EQ(FakeBuiltInCalls().back(), "rls_gl_wrapped_image_transparen");
 }

@@ -1,0 +1,98 @@
+// The "add displacement" pipeline per shaded point beside the standard
+// pipeline order over the same steps (the database's own order, without
+// the displacement's correction), at 4096, 8192 and 16384 points of
+// random normals. Both run over the fake database's steps, so the ratio
+// is the cost of the correction and its branches.
+#include "BenchRatio.h"
+#include "FakeShaderDb.h"
+#include "sn_dpipe.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+LtStatus StandardPipeline(RlPipelineState *s)
+{
+    RlPipelineSaved saved{};
+    LiPipelineBegin(s, &saved);
+    LiPipelineExecuteTextureSpace(s);
+    LiPipelineExecuteMaterialTextureSpace(s);
+    LiPipelineExecuteDisplacement(s);
+    LiPipelineInitialiseTransparency(s);
+    if (LiPipelineHasTransparency(s))
+        LiPipelineExecuteTransparency(s);
+    LiPipelineExecuteColour(s);
+    LiPipelineExecuteReflectance(s);
+    LiPipelineExecuteForeground(s);
+    return LiPipelineEnd(s, &saved);
+}
+
+std::vector<RlPipelineState> Points(size_t n)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<RlPipelineState> points(n);
+    for (RlPipelineState &p : points) {
+        double v[3] = {unit(random), unit(random), unit(random) + 1.5};
+        const double m = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; ++i)
+            p.normal[i] = v[i] / m;
+    }
+    return points;
+}
+
+RlPipelineFunc Defined()
+{
+    FakeShaderDbClear();
+    FakePipeline() = FakePipelineScript{};
+    FakePipeline().logSteps = false;
+    FakePipeline().displaced[0] = 0.1, FakePipeline().displaced[2] = 0.995;
+    if (rls_add_displacement_pipeline() != 0)
+        return nullptr;
+    LtShaderPrototype p = LiShaderPrototypeFindFromName(0x5000E, "add displacement");
+    return p ? reinterpret_cast<RlPipelineFunc>(p->entries[2]) : nullptr;
+}
+
+void Run(benchmark::State &state, RlPipelineFunc pipeline)
+{
+    std::vector<RlPipelineState> points = Points(static_cast<size_t>(state.range(0)));
+    if (!pipeline) {
+        state.SkipWithError("the pipeline is not defined");
+        return;
+    }
+    for (auto _ : state)
+        for (RlPipelineState &p : points) {
+            pipeline(&p);
+            benchmark::DoNotOptimize(p.colour[0]);
+        }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_AddDisplacement(benchmark::State &state)
+{
+    Run(state, Defined());
+    FakeShaderDbClear();
+}
+
+void BM_StandardPipeline(benchmark::State &state)
+{
+    FakePipeline().logSteps = false;
+    Run(state, StandardPipeline);
+}
+
+BENCHMARK(BM_AddDisplacement)->Arg(4096)->Arg(8192)->Arg(16384);
+BENCHMARK(BM_StandardPipeline)->Arg(4096)->Arg(8192)->Arg(16384);
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> BenchPairs()
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char *n : {"4096", "8192", "16384"})
+        pairs.push_back({std::string("BM_AddDisplacement/") + n, std::string("BM_StandardPipeline/") + n});
+    return pairs;
+}
