@@ -382,13 +382,13 @@ LtEntity LiEntityCreateRadiosityControl(const char *name, LtShader shader)
 LtEntity LiEntityCreateRPCObject(void *first, LtShader shader)
 {
     RlSessionFuncScope lock(0x170317);
-    if (!lock || !RlRPCObjectEntityCreate)
+    if (!lock || !RlRpcObjectEntityCreate)
         return nullptr;
     bool made = false;
     LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceRPCObject, &made);
     if (!checked)
         return nullptr;
-    LtEntity entity = RlRPCObjectEntityCreate(first, checked);
+    LtEntity entity = RlRpcObjectEntityCreate(static_cast<const char *>(first), checked);
     if (made)
         DestroyShader(checked);
     return entity;

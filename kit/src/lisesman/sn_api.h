@@ -121,7 +121,7 @@ LI_EXPORT LtEntity RlRenderStyleEntityCreate(const char *name, LtShader shader) 
 LI_EXPORT LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader) __attribute__((weak));
-LI_EXPORT LtEntity RlRPCObjectEntityCreate(void *first, LtShader shader) __attribute__((weak));
+LI_EXPORT LtEntity RlRpcObjectEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtEntity RlTextureSpaceEntityCreate(const char *name, LtShader shader) __attribute__((weak));
 LI_EXPORT LtShader RlTextureSpaceDefaultShader(void) __attribute__((weak));
 LI_EXPORT LtEntity RlDecalEntityCreate(const char *name, LtEntity first, LtEntity second, LtEntity third,

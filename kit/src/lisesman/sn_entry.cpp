@@ -15,8 +15,10 @@
 #include "sn_light.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
+#include "sn_plug.h"
 #include "sn_prim.h"
 #include "sn_ref.h"
+#include "sn_rpcnt.h"
 #include "sn_scene.h"
 #include "sn_schem.h"
 #include "sn_shidx.h"
@@ -28,6 +30,7 @@
 #include "sn_tree.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "sn_vwcfg.h"
 #include "ss_entry.h"
 
 #include "limemman.h"
@@ -89,6 +92,11 @@ const Component kComponents[] = {
     {"sn_decal", RlDecalClassInitialise, nullptr, RlDecalClassPurge, RlDecalClassTerminate},
     {"sn_fgbg", RlForegroundBackgroundClassInitialise, nullptr, RlForegroundBackgroundClassPurge,
      RlForegroundBackgroundClassTerminate},
+    {"sn_rpcnt", RlRpcObjectClassInitialise, RlRpcObjectClassStart, RlRpcObjectClassPurge,
+     RlRpcObjectClassTerminate},
+    {"sn_vwcfg", RlViewConfigClassInitialise, RlViewConfigClassStart, RlViewConfigClassPurge,
+     RlViewConfigClassTerminate},
+    {"sn_plug", RlPlugInClassInitialise, nullptr, RlPlugInClassPurge, RlPlugInClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

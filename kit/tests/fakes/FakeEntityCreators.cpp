@@ -249,16 +249,6 @@ LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader)
     return MakeWithShader(name, shader, 20);
 }
 
-LtEntity RlRPCObjectEntityCreate(void *, LtShader shader)
-{
-    return MakeWithShader(nullptr, shader, 21);
-}
-
-LtEntity RlPlugInEntityCreate(const char *name, void *, void *)
-{
-    return Make(name, 23);
-}
-
 LtEntity RlArchiveEntityCreate(const char *name, const char *, void *)
 {
     return Make(name, 5);

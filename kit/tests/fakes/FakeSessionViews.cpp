@@ -160,7 +160,8 @@ LtStatus FakeShaderDescTagRegister()
 LtShaderDesc RlShaderDescCreate(LtShader shader, LtNat32 index)
 {
     Log("create", index);
-    if (!shader || Failure("create"))
+    // No shader and no index number make an empty description.
+    if ((!shader && index) || Failure("create"))
         return nullptr;
     return Make(shader, index, true);
 }
@@ -261,7 +262,8 @@ LtStatus RlShaderDescSetInterface(LtShaderDesc description, LtShader shader)
         DropShader(description);
         description->shader = shader;
     }
-    description->owned = true;
+    // An interface shader stays its owner's (a view keeps its own).
+    description->owned = false;
     description->index = index;
     ++description->stamp;
     return 0;

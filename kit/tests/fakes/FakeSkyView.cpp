@@ -40,6 +40,12 @@ LtStatus LiSkyTypeSetArg(LtSkyType sky, LtNat32 argument, const LtData *value)
     return 0;
 }
 
+int &FakeViewsLive()
+{
+    static int live = 0;
+    return live;
+}
+
 namespace
 {
 
@@ -53,13 +59,32 @@ LtView &CurrentView()
 
 LtView LiViewCreate()
 {
+    ++FakeViewsLive();
     return new _LtView;
+}
+
+LtView LiViewCopy(LtView view)
+{
+    if (!view && !(view = CurrentView()))
+        return nullptr;
+    LtShader shader = view->interfaceShader ? LiShaderCopy(view->interfaceShader) : nullptr;
+    if (view->interfaceShader && !shader)
+        return nullptr;
+    auto *copy = new _LtView(*view);
+    copy->interfaceShader = shader;
+    ++FakeViewsLive();
+    return copy;
 }
 
 LtStatus LiViewDestroy(LtView view)
 {
-    if (view && view == CurrentView())
+    if (!view)
+        return 0;
+    if (CurrentView() == view)
         CurrentView() = nullptr;
+    if (view->interfaceShader)
+        LiShaderDestroy(view->interfaceShader);
+    --FakeViewsLive();
     delete view;
     return 0;
 }
@@ -80,6 +105,45 @@ LtStatus LiViewAutoClipping(LtView view)
     if (!view)
         return 0x20000012;
     ++view->autoClippings;
+    return 0;
+}
+
+LtStatus LiViewGetParameter(LtView view, LtNat32 parameter, LtData *value)
+{
+    if (!view && !(view = CurrentView()))
+        return 0x20000012;
+    if (!value)
+        return 0x20000012;
+    *value = {};
+    value->type = LtTypeGenericPtr;
+    if (parameter == 11)
+        value->value.ptr = &view->mode;
+    else if (parameter == 18)
+        value->value.ptr = view->up;
+    else if (parameter == 22)
+        value->value.ptr = &view->changes;
+    else
+        return 2;
+    return 0;
+}
+
+LtShader LiViewGetInterface(LtView view)
+{
+    if (!view && !(view = CurrentView()))
+        return nullptr;
+    return view->interfaceShader;
+}
+
+LtStatus LiViewSetInterface(LtView view, LtShader shader)
+{
+    if (!view && !(view = CurrentView()))
+        return 2;
+    if (!shader)
+        return 2;
+    if (view->interfaceShader && view->interfaceShader != shader)
+        LiShaderDestroy(view->interfaceShader);
+    view->interfaceShader = shader;
+    ++view->changes;
     return 0;
 }
 
@@ -121,6 +185,7 @@ LtStatus LiViewSetGeneral(LtView v, const double *from, const double *to, const 
         v->from[i] = from[i], v->to[i] = to[i], v->up[i] = up[i], v->vpn[i] = vpn[i], v->vpr[i] = vpr[i];
     v->projection = projection;
     v->screenSize = screenSize;
+    ++v->changes;
     return 0;
 }
 
@@ -145,6 +210,7 @@ LtStatus LiViewSetPinhole(LtView v, const double *eye, const double *at, const d
     v->projection = projection;
     v->fieldOfView = fov;
     ++v->pinholeSets;
+    ++v->changes;
     return 0;
 }
 
@@ -162,6 +228,7 @@ LtStatus LiViewSetMatrices(LtView v, const double *matrix, void *)
         return 0x20000012;
     std::copy(matrix, matrix + 16, v->matrix);
     ++v->matrixSets;
+    ++v->changes;
     return 0;
 }
 
@@ -178,6 +245,7 @@ LtStatus LiViewSetResolution(LtView v, LtNat32 width, LtNat32 height, double asp
     if (!v)
         return 0x20000012;
     v->width = width, v->height = height, v->aspect = aspect;
+    ++v->changes;
     return 0;
 }
 

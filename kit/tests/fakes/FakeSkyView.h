@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LcTagIntObjects.h"
+#include "LcTagIntShader.h"
 
 #include <vector>
 
@@ -29,12 +30,26 @@ struct _LtView
     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int pinholeSets = 0, matrixSets = 0;
     int autoClippings = 0;
+    // The interface shader (owned), the change count every setting raises
+    // (parameter 22) and the mode word of parameter 11.
+    LtShader interfaceShader = nullptr;
+    LtNat32 changes = 0;
+    LtNat32 mode = 0;
 };
 
 // The current view (none at first), as LiViewSet left it.
 LI_EXPORT LtView LiViewGet(void);
 LI_EXPORT LtStatus LiViewSet(LtView view);
 LI_EXPORT LtStatus LiViewAutoClipping(LtView view);
+// Kit views made and not yet destroyed.
+int &FakeViewsLive();
+// The views' module calls the entity classes reach, beside those of the
+// archive's view tag: copies (of the current view for none), parameters
+// 11, 18 and 22 and the interface shader.
+LI_EXPORT LtView LiViewCopy(LtView view);
+LI_EXPORT LtStatus LiViewGetParameter(LtView view, LtNat32 parameter, LtData *value);
+LI_EXPORT LtShader LiViewGetInterface(LtView view);
+LI_EXPORT LtStatus LiViewSetInterface(LtView view, LtShader shader);
 
 // An emission set as the pro-shader module's hooks hand it about.
 struct FakeEmissionSet

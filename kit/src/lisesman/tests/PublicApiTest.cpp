@@ -641,7 +641,7 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         {"archive with a third argument", [&] { return LiEntityCreateArchive(nullptr, nullptr, &plugIn); },
          5},
         {"archive with neither", [&] { return LiEntityCreateArchive("a", "", nullptr); }, 0},
-        {"plug-in", [&] { return LiEntityCreatePlugIn("p", &plugIn, nullptr); }, 23},
+        {"plug-in", [&] { return LiEntityCreatePlugIn("p", &plugIn, nullptr); }, 24},
         {"plug-in without one", [&] { return LiEntityCreatePlugIn("p", nullptr, nullptr); }, 0},
         {"texture space by handle", [&] { return LiEntityCreateTextureSpace("t", planar); }, 13},
         {"texture space by index", [&] { return LiEntityCreateTextureSpace("t", AsArgument(1209)); }, 13},
