@@ -373,3 +373,24 @@ LtStatus LiEntityClassSetCallBack(_LtEntityClass *entityClass, LtNat32 slot, LtF
     RlSessionFuncScope lock(0x170706);
     return lock ? RlEntityClassSetCallBack(entityClass, slot, function) : 0x40000082;
 }
+
+_LtEntityClass *RlEntityClassMake(const char *name, LtNat32 number, const RlClassSlot *slots, size_t count,
+                                  LtNat32 tag, LtNat32 freeListCode, size_t recordSize, RlFreeList **records)
+{
+    *records = LiFreeListCreate(freeListCode, recordSize);
+    _LtEntityClass *c = *records ? RlEntityClassCreate(name, number) : nullptr;
+    if (!c) {
+        if (*records)
+            LiFreeListDestroy(*records);
+        *records = nullptr;
+        return nullptr;
+    }
+    for (size_t i = 0; i < count; ++i)
+        RlEntityClassSetCallBack(c, slots[i].slot, slots[i].function);
+    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(tag));
+    LtData list{};
+    list.type = LtTypeGenericPtr;
+    list.value.ptr = *records;
+    RlEntityClassSetAttribute(c, 32, &list);
+    return c;
+}

@@ -74,3 +74,14 @@ LtNat32 RlEntityClassRegisteredSlots();
 // The kit's images, when the image module is there.
 LI_EXPORT LtImage LiImageDuplicate(LtImage image) __attribute__((weak));
 LI_EXPORT LtStatus LiImageDestroy(LtImage image) __attribute__((weak));
+
+// A class made with its callbacks, archive tag and a free list of records
+// of the given size, which the class owns (attribute 32); none, with
+// nothing left behind, when memory runs out.
+struct RlClassSlot
+{
+    LtNat32 slot;
+    LtFunc function;
+};
+_LtEntityClass *RlEntityClassMake(const char *name, LtNat32 number, const RlClassSlot *slots, size_t count,
+                                  LtNat32 tag, LtNat32 freeListCode, size_t recordSize, RlFreeList **records);

@@ -13,6 +13,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -206,21 +207,16 @@ LtStatus RlPlugInClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    st.records = LiFreeListCreate(kFreeList, sizeof(RlPlugInRecord));
-    _LtEntityClass *c = st.records ? RlEntityClassCreate("plug-in", kClassNumber) : nullptr;
-    if (!c) {
-        if (st.records)
-            LiFreeListDestroy(st.records);
-        st.records = nullptr;
+    static const RlClassSlot slots[] = {
+        {RlClassFree, Fn(Free)},
+        {RlClassSetVariable, Fn(SetVariable)},
+        {RlClassGetVariable, Fn(GetVariable)},
+        {RlClassDebug, Fn(Debug)},
+    };
+    _LtEntityClass *c = RlEntityClassMake("plug-in", kClassNumber, slots, std::size(slots), kTag, kFreeList,
+                                          sizeof(RlPlugInRecord), &st.records);
+    if (!c)
         return kNoMemory;
-    }
-    RlEntityClassSetCallBack(c, RlClassFree, Fn(Free));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, Fn(SetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, Fn(GetVariable));
-    RlEntityClassSetCallBack(c, RlClassDebug, Fn(Debug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    const LtData listValue = RlDataPointer(st.records);
-    RlEntityClassSetAttribute(c, 32, &listValue);
     st.entityClass = c;
     st.count = 0;
     st.initialised = true;

@@ -16,6 +16,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -126,15 +127,6 @@ LtStatus MakeRecord(LtShaderDesc description, LtImage preview, RlRpcObjectRecord
     return 0;
 }
 
-LtStatus BadType(const LtData *value, LtNat32 expected, LtNat32 code)
-{
-    if (value && value->type == expected)
-        return 0;
-    RlSessionTrace(nullptr, "LiEntitySetVariable(): Bad type (%u) expected %u for variable 0x%x\n",
-                   value ? value->type : 0u, expected, code);
-    return kBadArgument;
-}
-
 // ---- Slot callbacks -----------------------------------------------------
 
 LtStatus Free(LtEntity, void *data, LtNat32 flags)
@@ -207,8 +199,8 @@ LtStatus SetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *va
         return 0;
     if (!r)
         return kBadArgument;
-    if (LtStatus status = BadType(value, expected, plain))
-        return status;
+    if (RlEntityVariableBadType(value, expected, plain))
+        return kBadArgument;
     if (expected == LtTypeGenericPtr) {
         if (r->preview != value->value.ptr && r->preview && LiImageDestroy)
             LiImageDestroy(r->preview);
@@ -470,19 +462,7 @@ LtStatus RlRpcObjectClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    st.records = LiFreeListCreate(kFreeList, sizeof(RlRpcObjectRecord));
-    _LtEntityClass *c = st.records ? RlEntityClassCreate("rpc-object", kClassNumber) : nullptr;
-    if (!c) {
-        if (st.records)
-            LiFreeListDestroy(st.records);
-        st.records = nullptr;
-        return kNoMemory;
-    }
-    const struct
-    {
-        LtNat32 slot;
-        LtFunc function;
-    } slots[] = {
+    static const RlClassSlot slots[] = {
         {RlClassFree, Fn(Free)},
         {RlClassCopy, Fn(Copy)},
         {RlClassAction, Fn(Action)},
@@ -493,11 +473,12 @@ LtStatus RlRpcObjectClassInitialise()
         {RlClassRead, Fn(Read)},
         {RlClassDebug, Fn(Debug)},
     };
-    for (const auto &s : slots)
-        RlEntityClassSetCallBack(c, s.slot, s.function);
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    const LtData listValue = RlDataPointer(st.records), flags = RlDataNat32(8);
-    RlEntityClassSetAttribute(c, 32, &listValue);
+    _LtEntityClass *c = RlEntityClassMake("rpc-object", kClassNumber, slots, std::size(slots), kTag,
+                                          kFreeList, sizeof(RlRpcObjectRecord), &st.records);
+    if (!c)
+        return kNoMemory;
+    // It answers common variable 0x4E with its primitive.
+    const LtData flags = RlDataNat32(8);
     RlEntityClassSetAttribute(c, 3, &flags);
     st.entityClass = c;
     std::memset(st.calls, 0, sizeof st.calls);

@@ -18,6 +18,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -235,15 +236,6 @@ RlViewConfigRecord *MakeRecord(void *choice, _LtView *privateCopy, LtStatus *sta
     return r;
 }
 
-LtStatus BadType(const LtData *value, LtNat32 expected, LtNat32 code)
-{
-    if (value && value->type == expected)
-        return 0;
-    RlSessionTrace(nullptr, "LiEntitySetVariable(): Bad type (%u) expected %u for variable 0x%x\n",
-                   value ? value->type : 0u, expected, code);
-    return kBadArgument;
-}
-
 // ---- Slot callbacks -----------------------------------------------------
 
 LtStatus Free(LtEntity, void *data, LtNat32 flags)
@@ -320,8 +312,8 @@ LtStatus SetVariable(LtEntity entity, void *data, LtNat32 code, const LtData *va
         return 0;
     if (!r)
         return kBadArgument;
-    if (LtStatus status = BadType(value, expected, plain))
-        return status;
+    if (RlEntityVariableBadType(value, expected, plain))
+        return kBadArgument;
     switch (plain) {
     case 0x8045:
     case 0x1708003:
@@ -670,19 +662,7 @@ LtStatus RlViewConfigClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    st.records = LiFreeListCreate(kFreeList, sizeof(RlViewConfigRecord));
-    _LtEntityClass *c = st.records ? RlEntityClassCreate("view-config", kClassNumber) : nullptr;
-    if (!c) {
-        if (st.records)
-            LiFreeListDestroy(st.records);
-        st.records = nullptr;
-        return kNoMemory;
-    }
-    const struct
-    {
-        LtNat32 slot;
-        LtFunc function;
-    } slots[] = {
+    static const RlClassSlot slots[] = {
         {RlClassFree, Fn(Free)},
         {RlClassCopy, Fn(Copy)},
         {RlClassAction, Fn(Action)},
@@ -693,11 +673,10 @@ LtStatus RlViewConfigClassInitialise()
         {RlClassRead, Fn(Read)},
         {RlClassDebug, Fn(Debug)},
     };
-    for (const auto &s : slots)
-        RlEntityClassSetCallBack(c, s.slot, s.function);
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    const LtData listValue = RlDataPointer(st.records);
-    RlEntityClassSetAttribute(c, 32, &listValue);
+    _LtEntityClass *c = RlEntityClassMake("view-config", kClassNumber, slots, std::size(slots), kTag,
+                                          kFreeList, sizeof(RlViewConfigRecord), &st.records);
+    if (!c)
+        return kNoMemory;
     st.entityClass = c;
     st.count = 0;
     st.initialised = true;
