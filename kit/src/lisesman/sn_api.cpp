@@ -231,8 +231,10 @@ LtEntity LiEntityCreateShader(const char *name, LtShader shader)
         return nullptr;
     bool made = false;
     if (LtShader material = RlSessionShaderFromArgument(shader, kRlShaderMaterialAny, 0, &made)) {
+        // The shader entity's description takes the shader it is given;
+        // one made here from an index number goes only when it was not taken.
         LtEntity entity = RlShaderEntityCreate ? RlShaderEntityCreate(name, material) : nullptr;
-        if (made)
+        if (made && !entity)
             DestroyShader(material);
         return entity;
     }

@@ -147,6 +147,21 @@ TEST_F(PublicApi, ShaderArgumentBelow4000IsAnIndexNumber)
     EXPECT_EQ(FakeShadersLive(), before);
 }
 
+// A shader entity made from an index number holds the shader made for it;
+// the wrapper destroys it only when no entity took it.
+TEST_F(PublicApi, AShaderEntityFromAnIndexKeepsTheShaderMadeForIt)
+{
+    const int before = FakeShadersLive();
+    LtEntity matte = LiEntityCreateShader("matte by index", AsArgument(28));
+    ASSERT_NE(matte, nullptr);
+    EXPECT_EQ(LiEntityIsType(matte, 4), 1);
+    EXPECT_EQ(FakeShadersLive(), before + 1) << "the entity's shader is alive";
+    EXPECT_EQ(LiEntityDestroy(matte), 0u);
+    EXPECT_EQ(FakeShadersLive(), before) << "and goes with the entity";
+    EXPECT_EQ(LiEntityCreateShader("sky by index", AsArgument(3998)), nullptr);
+    EXPECT_EQ(FakeShadersLive(), before) << "a refused index leaves nothing";
+}
+
 TEST_F(PublicApi, ShaderRuleRefusesWrongClasses)
 {
     LtShader sky = LiShaderCreate(0x50007, "sky");
