@@ -362,4 +362,3 @@ LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value)
     delete d;
     return status & 2 ? 0 : status;
 }
-

@@ -58,4 +58,3 @@ class LcWriter;
 LI_EXPORT LtStatus RlUserDataTagsRegister(void);
 LI_EXPORT LtStatus RlUserDataListWriteElements(void *list, LcWriter *writer);
 LI_EXPORT LtStatus RlUserDataListTakeElementValue(void **list, int32_t code, void *value);
-
