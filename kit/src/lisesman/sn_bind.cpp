@@ -391,7 +391,7 @@ LtEntity TopOf(LtEntity entity)
 
 bool IsArchiveRoot(LtEntity entity)
 {
-    return RlArchiveRootGetPath && RlArchiveRootGetPath(entity) != nullptr;
+    return RlArchiveRootGetName && RlArchiveRootGetName(entity) != nullptr;
 }
 
 // Whether the walk may enter an archive entity met on the way.
@@ -969,7 +969,7 @@ const char *RlEntityGetPath(LtEntity entity, int keepReferences)
         chain.push_back(a);
     std::string path;
     RlEntityNode *top = chain.back();
-    const char *archive = IsArchiveRoot(top->handle) ? RlArchiveRootGetPath(top->handle) : nullptr;
+    const char *archive = IsArchiveRoot(top->handle) ? RlArchiveRootGetName(top->handle) : nullptr;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         std::string part;
         if (*it == top && archive) {

@@ -55,4 +55,4 @@ size_t RlEntityNameIndexCount();
 
 // Services of neighbouring components, there when those are linked in.
 LI_EXPORT LtEntity RlArchiveLookup(const char *path) __attribute__((weak));
-LI_EXPORT const char *RlArchiveRootGetPath(LtEntity entity) __attribute__((weak));
+LI_EXPORT const char *RlArchiveRootGetName(LtEntity entity) __attribute__((weak));

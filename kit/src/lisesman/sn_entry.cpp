@@ -6,6 +6,7 @@
 // place without the orders changing.
 #include "lisesman.h"
 #include "sn_api.h"
+#include "sn_arciv.h"
 #include "sn_class.h"
 #include "sn_decal.h"
 #include "sn_emask.h"
@@ -78,6 +79,7 @@ const Component kComponents[] = {
     {"sn_schem", RlSchemeClassInitialise, RlSchemeClassStart, RlSchemeClassPurge, RlSchemeClassTerminate},
     {"sn_scene", RlSceneClassInitialise, RlSceneClassStart, RlSceneClassPurge, RlSceneClassTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
+    {"sn_arciv", RlArchiveClassInitialise, nullptr, RlArchiveClassPurge, RlArchiveClassTerminate},
     {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
     {"sn_mat", RlMaterialClassesInitialise, RlMaterialClassesStart, RlMaterialClassesPurge,
      RlMaterialClassesTerminate},

@@ -237,7 +237,7 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
         while (top->parent)
             top = top->parent;
         *out =
-            RlDataPointer(RlArchiveRootGetPath && RlArchiveRootGetPath(top->handle) ? top->handle : nullptr);
+            RlDataPointer(RlArchiveRootGetName && RlArchiveRootGetName(top->handle) ? top->handle : nullptr);
         return 0;
     }
     case 0x8:

@@ -1017,6 +1017,17 @@ LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *c
     return status;
 }
 
+std::string RlSessionPathToNative(const char *path)
+{
+    return ToNative(path);
+}
+
+std::string RlSessionPathFromNative(const std::string &path)
+{
+    const char *s = FromNative(path);
+    return s ? std::string(s) : std::string();
+}
+
 LtStatus RlStdioWrite(const void *data, size_t length, FILE *file)
 {
     if (!file)

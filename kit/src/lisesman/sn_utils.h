@@ -126,6 +126,11 @@ void RlPathScanReset(RlPathScanner *scanner);
 typedef LtStatus (*RlFileWriterFunc)(FILE *file, void *context);
 LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *context);
 
+// A path as the C library takes it (from the session's encoding), and a
+// native path as a session string.
+std::string RlSessionPathToNative(const char *path);
+std::string RlSessionPathFromNative(const std::string &path);
+
 // The default byte sink and source over stdio files.
 LtStatus RlStdioWrite(const void *data, size_t length, FILE *file);
 LtStatus RlStdioRead(void *buffer, size_t length, FILE *file);

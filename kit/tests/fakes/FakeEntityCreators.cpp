@@ -248,8 +248,3 @@ LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 20);
 }
-
-LtEntity RlArchiveEntityCreate(const char *name, const char *, void *)
-{
-    return Make(name, 5);
-}

@@ -4,7 +4,6 @@
 // materials and texture spaces that follow their entities (and go with
 // them), shared binding records, and both stored forms with damaged input.
 #include "../../lirlaio/tests/CallerStore.h"
-#include "FakeArchiveRoots.h"
 #include "FakeEntityCreators.h"
 #include "FakeKitModules.h"
 #include "FakePrimitives.h"
@@ -14,6 +13,7 @@
 #include "liiomgr.h"
 #include "liobject.h"
 #include "lirlaio.h"
+#include "sn_arciv.h"
 #include "sn_bind.h"
 #include "sn_emask.h"
 #include "sn_entty.h"
@@ -455,7 +455,8 @@ TEST_F(Primitives, AStoredTextureSpaceBindingHoldsItsPathAndResolvesOnFirstLooku
     // Paths are found from the archive root they start with.
     LtEntity folder = LiEntityCreateDirectory("Textures", nullptr);
     LtEntity t = TextureSpace("Grain");
-    FakeArchiveRoots()[folder] = 0;
+    LtEntity archive = RlArchiveEntityCreate(nullptr, nullptr, folder);
+    ASSERT_NE(archive, nullptr);
     ASSERT_EQ(LiEntitySetEntity(folder, t, nullptr, 0x20000), 0u);
     const std::string path = RlEntityGetPath(t, 0);
     LtPrimitive p = Triangle();
@@ -508,8 +509,9 @@ TEST_F(Primitives, AStoredTextureSpaceBindingHoldsItsPathAndResolvesOnFirstLooku
     }
     LiPrimitiveDestroy(p);
     LiPrimitiveDestroy(q);
-    FakeArchiveRoots().erase(folder);
-    EXPECT_EQ(LiEntityDestroy(folder), 0u);
+    // The archive's root goes with the archive.
+    EXPECT_EQ(LiEntityDestroy(archive), 0u);
+    EXPECT_TRUE(RlEntityIsDestroyed(folder));
 }
 
 TEST_F(Primitives, RolesOfAnEntityPrimitiveAreItsChildren)

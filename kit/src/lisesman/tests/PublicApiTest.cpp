@@ -644,6 +644,7 @@ TEST_F(PublicApi, PrimitiveListChecks)
 TEST_F(PublicApi, ConstructorArgumentChecks)
 {
     int plugIn = 0;
+    LtEntity archiveRoot = RlEntityCreateWithModes("library", nullptr, nullptr, 0);
     LtShader planar = LiShaderCreate(0x50005, "planar");
     LtShader sky = LiShaderCreate(0x50007, "sky");
     struct Case
@@ -652,9 +653,11 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         std::function<LtEntity()> call;
         LtNat32 entityClass;
     } cases[] = {
-        {"archive with a file name", [&] { return LiEntityCreateArchive("", "a.rla", nullptr); }, 5},
-        {"archive with a third argument", [&] { return LiEntityCreateArchive(nullptr, nullptr, &plugIn); },
-         5},
+        {"archive of a file that holds no tree", [&] { return LiEntityCreateArchive("", "a.rla", nullptr); },
+         0},
+        {"archive around a root", [&] { return LiEntityCreateArchive(nullptr, nullptr, archiveRoot); }, 5},
+        {"archive around what is no entity", [&] { return LiEntityCreateArchive(nullptr, nullptr, &plugIn); },
+         0},
         {"archive with neither", [&] { return LiEntityCreateArchive("a", "", nullptr); }, 0},
         {"plug-in", [&] { return LiEntityCreatePlugIn("p", &plugIn, nullptr); }, 24},
         {"plug-in without one", [&] { return LiEntityCreatePlugIn("p", nullptr, nullptr); }, 0},
@@ -673,8 +676,9 @@ TEST_F(PublicApi, ConstructorArgumentChecks)
         if (c.entityClass) {
             ASSERT_NE(entity, nullptr) << c.what;
             EXPECT_EQ(LiEntityIsType(entity, c.entityClass), 1) << c.what;
-            // Light studios are made by their own class, and texture spaces
-            // hold their own copy of the shader.
+            // Light studios are made by their own class, texture spaces
+            // hold their own copy of the shader, and an archive takes its
+            // root with it.
             EXPECT_EQ(LiEntityDestroy(entity), 0u) << c.what;
         } else {
             EXPECT_EQ(entity, nullptr) << c.what;

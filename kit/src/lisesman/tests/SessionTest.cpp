@@ -672,37 +672,49 @@ TEST_F(Sessions, TheSessionOwnsItsView)
 
 } // namespace
 
-#include "FakeArchiveRoots.h"
+#include "sn_arciv.h"
 
 namespace
 {
+
+void SetArchiveFlags(LtEntity archive, LtNat32 flags)
+{
+    const LtData value = RlDataNat32(flags, LtTypeBitfield);
+    ASSERT_EQ(LiEntitySetVariable(archive, kRlArchiveFlags, &value), 0u);
+}
 
 TEST_F(Sessions, ReadOnlyArchivesRefuseWritesBelowThem)
 {
     LtEntity root = RlEntityCreateWithModes("library.rla", nullptr, nullptr, 0x1FF);
     LtEntity inside = RlEntityCreateWithModes("Red", nullptr, nullptr, 0x1FF);
     RlEntitySetParent(inside, root);
-    FakeArchiveRoots()[root] = 0x1;
+    LtEntity archive = RlArchiveEntityCreate(nullptr, nullptr, root);
+    ASSERT_NE(archive, nullptr);
+    SetArchiveFlags(archive, 0x1);
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xF, 0), 0x5u) << "read and execute stay";
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0u);
     g_snState->accessOverride = 0x200;
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "the override lets a session remove its parts";
     g_snState->accessOverride = 0;
-    FakeArchiveRoots()[root] = 0x0;
+    SetArchiveFlags(archive, 0x0);
     EXPECT_EQ(RlEntityCheckAccess(inside, 0xA, 0), 0xAu) << "a writable archive";
 
-    FakeArchivesModified().clear();
     LtEntity reference = RlReferenceEntityCreate(nullptr, nullptr, inside);
     ASSERT_NE(reference, nullptr);
     RlEntityNodeOf(reference)->body->flags &= ~0x400u;
+    EXPECT_EQ(RlArchiveRootGetFlags(root) & kRlArchiveModified, 0u);
     ASSERT_EQ(RlEntityMarkChanged(inside), 0u);
-    EXPECT_EQ(FakeArchivesModified(), std::vector<LtEntity>{root}) << "the top-most ancestor's archive";
+    EXPECT_EQ(RlArchiveRootGetFlags(root) & kRlArchiveModified, kRlArchiveModified)
+        << "the top-most ancestor's archive";
     EXPECT_EQ(RlEntityTestFlags(reference, 0x400), 0x400u) << "the reference to it is marked changed too";
     RlEntityDestroy(reference, 0x40000000);
-    FakeArchiveRoots().clear();
     RlEntitySetParent(inside, nullptr);
     RlEntityDestroy(inside, 0x40000000);
-    RlEntityDestroy(root, 0x40000000);
+    // The record goes with its last entity, and its root without a parent
+    // with it.
+    RlEntityDestroy(archive, 0x40000000);
+    EXPECT_TRUE(RlEntityIsDestroyed(root));
+    EXPECT_EQ(RlArchiveRecordCount(), 0u);
 }
 
 } // namespace
