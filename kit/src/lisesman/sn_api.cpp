@@ -365,8 +365,9 @@ LtEntity LiEntityCreateRenderStyle(const char *name, LtShader shader)
 
 LtEntity LiEntityCreateEnvironment(const char *name, LtShader shader)
 {
+    // The environment takes over the shader.
     return CreateNested(0x17030F, name, shader, kRlShaderInterface, kRlInterfaceEnvironment,
-                        RlEnvironmentEntityCreate);
+                        RlEnvironmentEntityCreate, true);
 }
 
 LtEntity LiEntityCreateRadiosityRef(const char *name, LtShader shader)

@@ -12,6 +12,7 @@
 #include "sn_emask.h"
 #include "sn_fgbg.h"
 #include "sn_dir.h"
+#include "sn_envmp.h"
 #include "sn_mat.h"
 #include "sn_light.h"
 #include "sn_msgs.h"
@@ -99,6 +100,7 @@ const Component kComponents[] = {
     {"sn_vwcfg", RlViewConfigClassInitialise, RlViewConfigClassStart, RlViewConfigClassPurge,
      RlViewConfigClassTerminate},
     {"sn_plug", RlPlugInClassInitialise, nullptr, RlPlugInClassPurge, RlPlugInClassTerminate},
+    {"sn_envmp", RlEnvironmentClassInitialise, nullptr, RlEnvironmentClassPurge, RlEnvironmentClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

@@ -197,6 +197,9 @@ LI_EXPORT int RlLightPrimitiveHasGeometry(_LtPrimitive *primitive) SN_WEAK;
 typedef LtStatus (*RlRenderChangeHook)(void *object, LtNat32 code);
 typedef LtStatus (*RlRenderShadowMapHook)(LtShader light, LtEntity view);
 typedef int (*RlRenderShadowValidHook)(LtShader light, LtEntity view);
+// Lets go of the textures a renderer made for an object (an environment
+// object: arguments 1 and 0) before the object is filled again.
+typedef LtStatus (*RlRenderTextureReleaseHook)(void *object, LtNat32 first, LtNat32 second);
 // The session's render context as the light lists read it: the session
 // view being updated (none outside an update), its state bits, update
 // kind and number, the capability bits of its render method, and the
@@ -211,6 +214,7 @@ struct RlRenderContext
     RlRenderChangeHook change;
     RlRenderShadowMapHook shadowMap;
     RlRenderShadowValidHook shadowValid;
+    RlRenderTextureReleaseHook textureRelease;
 };
 LI_EXPORT RlRenderContext *RlSessionRenderContext(LtEntity session) SN_WEAK;
 

@@ -35,6 +35,9 @@ struct RlSessionRecord
     LtEntity library = nullptr;
     LtEntity predefined = nullptr;
     LtEntity scene = nullptr;
+    // The current session view, which the session views set; none while
+    // there is none.
+    LtEntity currentView = nullptr;
     // Kit control code to the session's value; callback slot to the
     // session's function (the none marker for "no callback").
     std::map<LtNat32, LtData> controls;

@@ -66,6 +66,23 @@ LI_EXPORT LtStatus RlShaderDescPrepare(LtShaderDesc description, LtShader *shade
 // ask-only (0x10000) answers 0, a set under read-only access (0x20000) 2.
 LI_EXPORT LtStatus RlShaderDescAction(LtEntity entity, LtShaderDesc description, LtNat32 action,
                                       void *arguments) RL_SHDES_WEAK;
+// One argument of the description's shader by its shader-index number,
+// with query kind 0x170002: read into the value (RlShaderDescGetArg), or
+// set to the value (RlShaderDescQueryArg, which also raises the stamp and
+// posts notification 302).
+struct RlShaderDescQueryBlock
+{
+    LtEntity entity;
+    LtShaderDesc description;
+    LtNat32 argument;
+    LtNat32 query;
+    LtNat32 flags;
+};
+LI_EXPORT LtStatus RlShaderDescGetArg(void *reserved, void *context, LtEntity entity,
+                                      LtShaderDesc description, LtNat32 argument, LtNat32 query,
+                                      LtNat32 flags, LtData *value) RL_SHDES_WEAK;
+LI_EXPORT LtStatus RlShaderDescQueryArg(void *reserved, const LtData *value,
+                                        const RlShaderDescQueryBlock *block) RL_SHDES_WEAK;
 // Argument entities: listed through a filter, bound to an argument (0
 // clears the argument that holds the entity), and the argument an entity
 // could fill (0 for none).

@@ -234,11 +234,6 @@ void FakeShaderIndexRemove(LtNat32 index)
     RlShaderIndexEntryFree(e);
 }
 
-LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 14);
-}
-
 LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader)
 {
     return MakeWithShader(name, shader, 16);

@@ -1,5 +1,6 @@
 #include "FakePrimitives.h"
 #include "sn_lower.h"
+#include "sn_envmp.h"
 #include "liitface.h"
 #include "sn_light.h"
 #include "sn_prim.h"
@@ -259,6 +260,7 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
     for (unsigned char *e : p->edges)
         std::free(e);
     std::free(p->record);
+    LiTransformDestroy(p->transform);
     delete p;
     --FakePrimitivesLive();
     return 0;
@@ -559,6 +561,9 @@ LtStatus RlPrimitiveEntityGetBounds(LtReference *ring, double *bounds)
         for (unsigned char *v : p ? p->vertices : std::vector<unsigned char *>{}) {
             double x[3];
             std::memcpy(x, FakePlace(p, v, kFakePosition), sizeof x);
+            // Each primitive through its own transform.
+            if (p->transform)
+                LiTransformPoint(x, x, p->transform);
             for (int i = 0; i < 3; ++i) {
                 bounds[i] = any ? std::min(bounds[i], x[i]) : x[i];
                 bounds[i + 3] = any ? std::max(bounds[i + 3], x[i]) : x[i];
@@ -893,5 +898,36 @@ LtReference *LiPrimitiveListGet(void)
 LtStatus LiPrimitiveListSet(LtReference *list)
 {
     CurrentPrimitiveList() = list;
+    return 0;
+}
+
+// Both compose after what the transform holds: M = S * M, then M = T * M.
+LtStatus LiTransformScale(LtTransform t, double x, double y, double z)
+{
+    if (!t)
+        return 0x40000012;
+    const double factors[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            t->m[i * 4 + j] *= factors[i];
+    return 0;
+}
+
+LtStatus LiTransformTranslate(LtTransform t, double x, double y, double z)
+{
+    if (!t)
+        return 0x40000012;
+    const double offsets[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            t->m[i * 4 + j] += offsets[i] * t->m[12 + j];
+    return 0;
+}
+
+LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 on)
+{
+    if (!primitive)
+        return 0x20000012;
+    primitive->castsShadows = on != 0;
     return 0;
 }

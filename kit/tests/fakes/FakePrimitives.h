@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+struct _LtTransform;
+
 struct _LtContents
 {
     std::vector<LtNat32> ids;
@@ -26,6 +28,10 @@ struct _LtPrimitive
     std::vector<LtNat32> resets;
     // The kind and flags a shape was built with.
     LtNat32 shapeKind = 0, shapeFlags = 0;
+    // The primitive's own transform (a copy it owns) and whether it casts
+    // shadows.
+    _LtTransform *transform = nullptr;
+    bool castsShadows = true;
 };
 
 // Property ids of the fake's own: a vertex position (three doubles), a

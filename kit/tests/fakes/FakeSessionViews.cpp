@@ -2,6 +2,7 @@
 
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
+#include "FakePrimitives.h"
 #include "FakeShaderDb.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
@@ -9,6 +10,7 @@
 #include "liobject.h"
 #include "sn_api.h"
 #include "sn_bind.h"
+#include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
@@ -336,6 +338,32 @@ LtStatus RlShaderDescAction(LtEntity, LtShaderDesc description, LtNat32 action, 
     return LiShaderGetArg(description->shader, name, block->value);
 }
 
+LtStatus RlShaderDescGetArg(void *, void *, LtEntity, LtShaderDesc description, LtNat32 argument,
+                            LtNat32 query, LtNat32, LtData *value)
+{
+    if (value)
+        *value = LtData{};
+    const char *name = ArgumentName(argument);
+    if (!description || !value || query != 0x170002 || !name || !description->shader)
+        return 0x20000012;
+    return LiShaderGetArg(description->shader, name, value);
+}
+
+LtStatus RlShaderDescQueryArg(void *, const LtData *value, const RlShaderDescQueryBlock *block)
+{
+    if (!block || !value)
+        return 0x20000012;
+    Log("query-arg", block->argument);
+    const char *name = ArgumentName(block->argument);
+    LtShaderDesc d = block->description;
+    if (!d || block->query != 0x170002 || !name || !d->shader)
+        return 0x20000012;
+    LtStatus status = LiShaderSetArg(d->shader, name, value);
+    if (!(status & 2))
+        ++d->stamp;
+    return status;
+}
+
 int RlShaderDescGetArgEntities(LtShaderDesc description, _LtEntityMask *filter, LtNat32 options,
                                LtEntityRef *list)
 {
@@ -585,19 +613,24 @@ int RlLightPrimitiveHasGeometry(LtPrimitive p)
     return PrimitiveTransforms().count(p) ? 1 : 0;
 }
 
+// A light primitive's transform is kept here; any other primitive holds
+// its own (FakePrimitives).
 LtTransform LiPrimitiveGetTransform(LtPrimitive p)
 {
     auto it = PrimitiveTransforms().find(p);
-    return it == PrimitiveTransforms().end() ? nullptr : it->second;
+    if (it != PrimitiveTransforms().end())
+        return it->second;
+    return p ? p->transform : nullptr;
 }
 
 LtStatus LiPrimitiveSetTransform(LtPrimitive p, LtTransform t)
 {
-    auto it = PrimitiveTransforms().find(p);
-    if (it == PrimitiveTransforms().end())
+    if (!p)
         return 0x20000012;
-    LiTransformDestroy(it->second);
-    it->second = t ? LiTransformCopy(t) : nullptr;
+    auto it = PrimitiveTransforms().find(p);
+    LtTransform &place = it == PrimitiveTransforms().end() ? p->transform : it->second;
+    LiTransformDestroy(place);
+    place = t ? LiTransformCopy(t) : nullptr;
     return 0;
 }
 
@@ -686,4 +719,49 @@ LtStatus FakeOrientationTagRegister()
     for (LtNat32 i = 0; i < 7; ++i)
         status |= RlArchiveUserTagAddArg(tag, i + 1, kNames[i], kTypes[i]);
     return status;
+}
+
+// ---- Session views ---------------------------------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kSessionViewClass = 11, kViewBounds = 0xB0800C;
+
+LtStatus ViewFree(LtEntity, void *data, LtNat32)
+{
+    delete static_cast<FakeSessionView *>(data);
+    return 0;
+}
+
+LtStatus ViewGet(LtEntity, void *data, LtNat32 code, LtData *out)
+{
+    if ((code & ~0xF0000u) != kViewBounds)
+        return 2;
+    if (code & 0x10000)
+        return 0;
+    *out = LtData{};
+    out->type = 44;
+    std::memcpy(out->value.v, static_cast<FakeSessionView *>(data)->bounds, sizeof out->value.v);
+    return 0;
+}
+
+} // namespace
+
+LtEntity FakeSessionViewCreate(const char *name, const double bounds[6])
+{
+    _LtEntityClass *c = RlEntityClassFind(kSessionViewClass);
+    if (!c) {
+        c = RlEntityClassCreate("session view", kSessionViewClass);
+        if (!c)
+            return nullptr;
+        LiEntityClassSetCallBack(c, 0, reinterpret_cast<LtFunc>(ViewFree));
+        LiEntityClassSetCallBack(c, 8, reinterpret_cast<LtFunc>(ViewGet));
+    }
+    auto *view = new FakeSessionView;
+    std::memcpy(view->bounds, bounds, sizeof view->bounds);
+    LtEntity e = RlEntityCreate(name, c, view);
+    if (!e)
+        delete view;
+    return e;
 }

@@ -10,7 +10,8 @@
 // a "ShaderDesc" element (attributes 1 "index" and 2 "edit_state") with
 // the shader as a "Shader" child. Index entries come from FakeShaderIndex
 // (FakeEntityCreators), argument numbers name shader arguments through
-// FakeSessionViews().argumentNames.
+// FakeSessionViews().argumentNames, which also serve the argument get and
+// query by number.
 #pragma once
 
 #include "sn_light.h"
@@ -58,6 +59,15 @@ void FakeSessionViewsReset();
 // Registers the "ShaderDesc" archive tag once the archive module is
 // there; 0 when it is registered.
 LtStatus FakeShaderDescTagRegister();
+
+// A session view (class 11) whose variable 0xB0800C answers the bounds of
+// what it shows (minimum x, y, z, then maximum); the session record's
+// current view is for the test to set.
+struct FakeSessionView
+{
+    double bounds[6];
+};
+LtEntity FakeSessionViewCreate(const char *name, const double bounds[6]);
 
 // Orientations (scale, rotation in degrees about x, then y, then z, then
 // translation), light primitives holding a transform, and the render

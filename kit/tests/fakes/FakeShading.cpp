@@ -1,9 +1,18 @@
 // A stand-in for the kit's shading services (module 27) as the render
 // light lists use them: shadows made for a list of light shaders, each
 // recorded, with a status a test sets; shadows destroyed; a validity a
-// test sets per shader.
+// test sets per shader; environment objects, counted, filled from an
+// environment interface shader with a status a test sets.
 #include "FakeShading.h"
 #include "sn_lower.h"
+
+#include "FakeEntityCreators.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "liitface.h"
+
+#include <string>
+#include <utility>
 
 FakeShadingRecord &FakeShadingCalls()
 {
@@ -61,4 +70,88 @@ LtStatus LiLightListSet(LtShaderReference *list)
 {
     CurrentLightList() = list;
     return 0;
+}
+
+LtEnvironment RlEnvironmentRecordAllocate()
+{
+    if (FakeShadingCalls().allocationFails)
+        return nullptr;
+    ++FakeShadingCalls().environments;
+    return new _LtEnvironment;
+}
+
+// The shader must be an environment interface; the fill records its
+// prototype and file names and answers the status a test set.
+LtStatus RlEnvironmentFromShader(LtEnvironment environment, LtShader shader)
+{
+    if (!environment || !shader || LiInterfaceGetClass(shader) != 0x8C000A)
+        return 0x20000012;
+    environment->kind = shader->prototype->name;
+    environment->files.clear();
+    for (const auto &[name, value] : shader->arguments)
+        if (name.rfind("file name", 0) == 0 && value.type == LtTypeString)
+            environment->files[name] = value.value.str ? value.value.str : "";
+    ++environment->fills;
+    return FakeShadingCalls().fillStatus;
+}
+
+LtStatus LiEnvironmentDestroy(LtEnvironment environment)
+{
+    if (!environment)
+        return 0x20000012;
+    --FakeShadingCalls().environments;
+    delete environment;
+    return 0;
+}
+
+void FakeShadingAddEnvironmentShaders()
+{
+    LtData none{}, empty{}, word{};
+    none.type = LtTypeGenericPtr;
+    empty.type = LtTypeString;
+    empty.value.str = "";
+    word.type = LtTypeNat32;
+    word.value.n32 = 0x8C000A;
+    for (const auto &[index, name] :
+         {std::pair<LtNat32, const char *>{kRlFixedCubeMapIndex, "fixed cube map"},
+          {kRlInfiniteCubeMapIndex, "infinite cube map"}}) {
+        const LtNat32 base = index == kRlFixedCubeMapIndex ? kRlFixedCubeMapBase : kRlInfiniteCubeMapBase;
+        std::vector<FakeParameter> parameters = {{"interface class", LtTypeNat32, word}};
+        std::string names[12];
+        for (LtNat32 k = 0; k < 6; ++k) {
+            names[2 * k] = "image " + std::to_string(k + 1);
+            names[2 * k + 1] = "file name " + std::to_string(k + 1);
+        }
+        for (LtNat32 k = 0; k < 6; ++k) {
+            const char *image = names[2 * k].c_str(), *file = names[2 * k + 1].c_str();
+            parameters.push_back({image, LtTypeGenericPtr, none});
+            parameters.push_back({file, LtTypeString, empty});
+            FakeShaderIndexArguments()[index].push_back({base + 2 * k, image, 0});
+            FakeShaderIndexArguments()[index].push_back({base + 2 * k + 1, file, 0});
+        }
+        if (index == kRlFixedCubeMapIndex) {
+            LtData origin{}, unit{};
+            origin.type = LtTypePoint;
+            unit.type = LtTypeDouble;
+            unit.value.d = 1;
+            parameters.push_back({"centre", LtTypePoint, origin});
+            parameters.push_back({"size", LtTypeDouble, unit});
+            FakeShaderIndexArguments()[index].push_back({kRlCubeMapCentre, "centre", 0});
+            FakeShaderIndexArguments()[index].push_back({kRlCubeMapSize, "size", 0});
+        }
+        FakeShaderDbAdd(0x8C0001, name, 1, parameters);
+        FakeShaderIndex()[index] = {0x8C0001, name};
+    }
+    FakeShaderDbAdd(0x8C0001, "none", 1, {{"interface class", LtTypeNat32, word}});
+    FakeShaderIndex()[kRlHiddenEnvironmentIndex] = {0x8C0001, "none"};
+    FakeShaderIndexClasses()[10] = 0x8C0001;
+    for (const auto &[index, list] : FakeShaderIndexArguments())
+        for (const FakeIndexArgument &a : list)
+            FakeSessionViews().argumentNames[a.index] = a.name;
+    // What the faces' materials are made of.
+    FakeShaderDbAdd(0x50001, "wrapped image", 1,
+                    {{"image", LtTypeGenericPtr, none}, {"file name", LtTypeString, empty}});
+    FakeShaderDbAdd(0x50002, "constant", 1, {});
+    FakeShaderDbAdd(0x50003, "none", 1, {});
+    FakeShaderDbAdd(0x50004, "none", 1, {});
 }

@@ -1,0 +1,757 @@
+// Environment entities over the real session manager with the shader
+// database, shader index, shader description, primitive, session view and
+// shading stand-ins: the face order of the variables, the display cube of
+// a fixed and of an infinite cube map, the update that fills the kit
+// environment object, face files found through the texture search list,
+// copies, and both stored forms with truncated and damaged inputs.
+#include <gtest/gtest.h>
+
+#include "../../licrypto/tests/CryptoTestSupport.h"
+#include "../../lirlaio/tests/CallerStore.h"
+#include "FakeEntityClasses.h"
+#include "FakeEntityCreators.h"
+#include "FakeImage.h"
+#include "FakeKitModules.h"
+#include "FakePrimitives.h"
+#include "FakeSessionViews.h"
+#include "FakeShaderDb.h"
+#include "FakeShading.h"
+#include "LcArchiveOptions.h"
+#include "LcElementFrame.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "liiomgr.h"
+#include "liitface.h"
+#include "liobject.h"
+#include "lirlaio.h"
+#include "sn_api.h"
+#include "sn_bind.h"
+#include "sn_class.h"
+#include "sn_entty.h"
+#include "sn_envmp.h"
+#include "sn_prim.h"
+#include "sn_sess.h"
+#include "sn_store.h"
+#include "sn_utils.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+// Reals from geometry compare within this.
+constexpr double kTolerance = 1e-12;
+
+LtData Word(LtNat32 type, LtNat32 v)
+{
+    LtData d{};
+    d.type = type;
+    d.value.n32 = v;
+    return d;
+}
+
+LtData Text(const char *s)
+{
+    LtData d{};
+    d.type = LtTypeString;
+    d.value.str = s;
+    return d;
+}
+
+LtData Pointer(void *p)
+{
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = p;
+    return d;
+}
+
+LtData Point(double x, double y, double z)
+{
+    LtData d{};
+    d.type = LtTypePoint;
+    d.value.v[0] = x;
+    d.value.v[1] = y;
+    d.value.v[2] = z;
+    return d;
+}
+
+LtData Real(double v)
+{
+    LtData d{};
+    d.type = LtTypeDouble;
+    d.value.d = v;
+    return d;
+}
+
+void FixedSeeds(LtNat32, LtNat32 *seeds)
+{
+    for (LtNat32 i = 0; i < 256; ++i)
+        seeds[i] = 0x5EED0000u + i * 0x9E3779B9u;
+}
+
+class Environments : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LiSystemInitialise(), 0u);
+        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
+                                  FakeViewEntry, FakeJpegDriverEntry, LiEntrySessionManager})
+            ASSERT_EQ(LiInstallModule(entry), 0u);
+        FakeShadingAddEnvironmentShaders();
+        ASSERT_EQ(LiSystemStart(), 0u);
+        FakeShaderIndexInstall();
+        ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
+        ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
+        directory = FakeDirectoryClass();
+        RlArchiveBinaryOptions options;
+        options.pageFlags = 2;
+        ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
+    }
+    int m_shadersBefore = FakeShadersLive();
+    int m_primitivesBefore = FakePrimitivesLive();
+    void TearDown() override
+    {
+        if (m_session) {
+            RlSessionRecordOf(m_session)->currentView = nullptr;
+            RlSessionSetCurrent(nullptr);
+        }
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            RlEntityDestroy(*it, 0x40000000);
+        if (m_session)
+            RlEntityDestroy(m_session, 0x40000000);
+        for (LtImage image : images)
+            LiImageDestroy(image);
+        EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+        if (g_rlRegistry)
+            LiSystemTerminate();
+        EXPECT_EQ(FakeShadersLive(), m_shadersBefore) << "every shader and material given back";
+        EXPECT_EQ(FakeSessionViews().live, 0) << "every description given back";
+        EXPECT_EQ(FakePrimitivesLive(), m_primitivesBefore) << "every face given back";
+        EXPECT_EQ(FakeTransformsLive(), 0);
+        EXPECT_EQ(FakeShadingCalls().environments, 0);
+        FakeShadingCalls() = FakeShadingRecord{};
+        FakeRenderContextReset();
+        FakeSessionViewsReset();
+        FakeShaderIndexClear();
+        FakeShaderDbClear();
+    }
+    LtEntity Make(const char *prototype, const char *name = "env")
+    {
+        LtEntity e = LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, prototype));
+        EXPECT_NE(e, nullptr) << prototype;
+        made.push_back(e);
+        return e;
+    }
+    // A current session whose current view shows the bounds.
+    LtEntity UseView(const double bounds[6])
+    {
+        if (!m_session) {
+            m_session = RlSessionCreate("session", nullptr);
+            EXPECT_NE(m_session, nullptr);
+            EXPECT_EQ(RlSessionSetCurrent(m_session), 0u);
+        }
+        LtEntity view = FakeSessionViewCreate("view", bounds);
+        EXPECT_NE(view, nullptr);
+        made.push_back(view);
+        RlSessionRecordOf(m_session)->currentView = view;
+        return view;
+    }
+    LtEntity m_session = nullptr;
+    LtImage Image(LtNat32 size = 2)
+    {
+        images.push_back(FakeImageCreate(size, size, 24));
+        return images.back();
+    }
+    static RlEnvironmentRecord *Of(LtEntity e)
+    {
+        void *data = nullptr;
+        RlEntityGetData(e, &data);
+        return static_cast<RlEnvironmentRecord *>(data);
+    }
+    static LtShader ShaderOf(LtEntity e) { return RlShaderDescGetShader(Of(e)->description); }
+    static LtData Arg(LtShader shader, const std::string &name)
+    {
+        LtData d{};
+        LiShaderGetArg(shader, name.c_str(), &d);
+        return d;
+    }
+    static LtStatus Set(LtEntity e, LtNat32 code, const LtData &value)
+    {
+        return LiEntitySetVariable(e, code, &value);
+    }
+    static LtData Get(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d;
+    }
+    // The display ring's copy, its primitives in ring order.
+    static std::vector<LtPrimitive> Faces(LtReference *ring)
+    {
+        std::vector<LtPrimitive> out;
+        for (LtReference *n = ring; n;) {
+            out.push_back(static_cast<LtPrimitive>(n->object));
+            n = n->next == ring ? nullptr : n->next;
+        }
+        return out;
+    }
+    static std::array<double, 6> Bounds(LtReference *ring)
+    {
+        std::array<double, 6> b{};
+        EXPECT_EQ(RlPrimitiveEntityGetBounds(ring, b.data()), 0u);
+        return b;
+    }
+    static void ExpectBounds(const std::array<double, 6> &got, const std::array<double, 6> &want)
+    {
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], kTolerance) << i;
+    }
+    _LtEntityClass *directory = nullptr;
+    std::vector<LtEntity> made;
+    std::vector<LtImage> images;
+};
+
+TEST_F(Environments, AnEnvironmentAnswersItsClassesAndIndex)
+{
+    LtEntity e = Make("fixed cube map");
+    EXPECT_EQ(LiEntityIsType(e, 14), 1);
+    EXPECT_EQ(Get(e, 0x4F).value.n32, 0x8C000Au);
+    EXPECT_EQ(Get(e, 0xE00014).value.n32, 0x8C000Au);
+    EXPECT_EQ(Get(e, 0x47).value.n32, 0x8C0001u);
+    EXPECT_EQ(Get(e, 0x8045).value.n32, kRlFixedCubeMapIndex);
+    EXPECT_EQ(Get(e, 0xE08011).value.n32, kRlFixedCubeMapIndex);
+    EXPECT_EQ(Of(e)->settingA, 4u);
+    EXPECT_EQ(Of(e)->settingB, 0u);
+    EXPECT_EQ(Of(e)->flags, kRlEnvironmentDisplayStale);
+    // A shader of another interface class is no environment, and stays
+    // the caller's.
+    FakeShaderDbAdd(0x8C0001, "style", 1, {{"interface class", LtTypeNat32, Word(LtTypeNat32, 0x8C0001)}});
+    LtShader style = LiInterfaceCreate(0x8C0001, "style");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(LiEntityCreateEnvironment("x", style), nullptr);
+    EXPECT_EQ(LiShaderDestroy(style), 0u);
+}
+
+// Face n is face pair (1, 0, 3, 2, 5, 4)[n - 1]: on the infinite cube map
+// face 1 is argument 1532 ("image 2") and face 2 argument 1530 ("image 1").
+TEST_F(Environments, FaceVariablesFollowTheFaceOrder)
+{
+    LtEntity e = Make("infinite cube map");
+    const struct
+    {
+        LtNat32 variable, imageArgument;
+        const char *image, *file;
+    } cases[] = {
+        {0xE08001, 1532, "image 2", "file name 2"}, {0xE08002, 1530, "image 1", "file name 1"},
+        {0xE08003, 1536, "image 4", "file name 4"}, {0xE08004, 1534, "image 3", "file name 3"},
+        {0xE08005, 1540, "image 6", "file name 6"}, {0xE08006, 1538, "image 5", "file name 5"},
+    };
+    for (const auto &c : cases) {
+        LtImage image = Image();
+        Of(e)->flags = 0;
+        ASSERT_EQ(Set(e, c.variable, Pointer(image)), 0u) << std::hex << c.variable;
+        EXPECT_EQ(Arg(ShaderOf(e), c.image).value.ptr, image) << c.image;
+        EXPECT_EQ(Of(e)->flags, kRlEnvironmentDisplayStale) << "the display is out of date";
+        EXPECT_EQ(Get(e, c.variable).value.ptr, image);
+        ASSERT_EQ(Set(e, c.variable, Text("sky.png")), 0u);
+        EXPECT_STREQ(Arg(ShaderOf(e), c.file).value.str, "sky.png") << c.file;
+    }
+    // The description was asked by the argument numbers.
+    std::vector<std::string> &calls = FakeSessionViews().calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "query-arg 5FC"), calls.end()) << "1532 for face 1";
+}
+
+TEST_F(Environments, VariablesCheckFacesTypesSettingsAndShaders)
+{
+    LtEntity e = Make("fixed cube map");
+    LtEntity hidden = Make("none", "hidden");
+    const struct
+    {
+        LtEntity entity;
+        LtNat32 code;
+        LtData value;
+        LtStatus status;
+    } cases[] = {
+        {e, 0xE08000, Text("a"), 2}, // no face 0
+        {e, 0xE08007, Text("a"), 2}, // no face 7
+        {e, 0xE08001, Word(LtTypeNat32, 1), 0x20000012},
+        {e, 0xE08001 | 0x10000, Text("a"), 0},     // ask only
+        {hidden, 0xE08001, Text("a"), 0x20000012}, // not a cube map
+        {hidden, 0xE0800A, Point(1, 2, 3), 0x20000012},
+        {e, 0xE0800A, Real(1), 0x20000012},
+        {e, 0xE0800B, Real(4), 0},
+        {e, 0xE08008, Word(LtTypeEnum, 6), 0x20000012},
+        {e, 0xE08009, Word(LtTypeEnum, 5), 0},
+        {e, 0xE08008, Word(LtTypeEnum, 0), 0},
+        {e, 0xE08099, Word(LtTypeEnum, 0), 2},
+    };
+    // The class answers a setting that is already in place with 0x8000000
+    // and leaves the flags.
+    auto set = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, const LtData *)>(
+        RlEntityClassCallback(RlEntityClassFind(14), RlClassSetVariable));
+    Of(e)->flags = 0;
+    const LtData four = Word(LtTypeEnum, 4);
+    EXPECT_EQ(set(e, Of(e), 0xE08008, &four), 0x8000000u);
+    EXPECT_EQ(Of(e)->flags, 0u);
+    for (const auto &c : cases)
+        EXPECT_EQ(Set(c.entity, c.code, c.value), c.status) << std::hex << c.code;
+    EXPECT_EQ(Of(e)->flags, kRlEnvironmentDisplayStale);
+    EXPECT_EQ(Of(e)->settingA, 0u);
+    EXPECT_EQ(Of(e)->settingB, 5u);
+    EXPECT_EQ(Get(e, 0xE0800B).value.d, 4.0);
+    LtData d{};
+    EXPECT_EQ(LiEntityGetVariable(hidden, 0xE08001, &d), 0x20000012u);
+    EXPECT_EQ(LiEntityGetVariable(e, 0xE08007, &d), 2u);
+}
+
+TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
+{
+    LtEntity e = Make("fixed cube map");
+    ASSERT_EQ(Set(e, 0xE0800A, Point(1, 2, 3)), 0u);
+    ASSERT_EQ(Set(e, 0xE0800B, Real(10)), 0u);
+    LtImage image = Image();
+    ASSERT_EQ(Set(e, 0xE08003, Pointer(image)), 0u);
+    auto *ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
+    ASSERT_NE(ring, nullptr);
+    const std::vector<LtPrimitive> faces = Faces(ring);
+    ASSERT_EQ(faces.size(), 6u);
+    ExpectBounds(Bounds(ring), {-4, -3, -2, 6, 7, 8});
+    // Each face is one side of the cube: flat on its own axis, at +x, -x,
+    // +y, -y, +z, -z in position order.
+    const std::array<std::pair<int, double>, 6> sides = {{{0, 6}, {0, -4}, {1, 7}, {1, -3}, {2, 8}, {2, -2}}};
+    for (size_t p = 0; p < faces.size(); ++p) {
+        LtReference one{nullptr, faces[p]};
+        one.next = &one;
+        const std::array<double, 6> b = Bounds(&one);
+        EXPECT_NEAR(b[sides[p].first], sides[p].second, kTolerance) << p;
+        EXPECT_NEAR(b[sides[p].first + 3], sides[p].second, kTolerance) << p;
+        EXPECT_FALSE(faces[p]->castsShadows);
+        LtMaterial m = LiPrimitiveGetMaterial(faces[p]);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->shaders[1]->prototype->name, "constant");
+        EXPECT_EQ(m->shaders[0]->prototype->name, "wrapped image");
+        // Face 3 is pair 3, at position 2.
+        EXPECT_EQ(Arg(m->shaders[0], "image").value.ptr, p == 2 ? image : nullptr) << p;
+    }
+    // Unchanged: the same faces again; a new centre rebuilds them.
+    auto *again = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
+    EXPECT_EQ(Faces(again), faces);
+    LiPrimitiveReferenceDestroy(again, 0);
+    LiPrimitiveReferenceDestroy(ring, 0);
+    ASSERT_EQ(Set(e, 0xE0800A, Point(0, 0, 0)), 0u);
+    ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
+    ExpectBounds(Bounds(ring), {-5, -5, -5, 5, 5, 5});
+    LiPrimitiveReferenceDestroy(ring, 0);
+}
+
+TEST_F(Environments, AnInfiniteCubeMapSurroundsTheCurrentView)
+{
+    LtEntity e = Make("infinite cube map");
+    LtData d{};
+    EXPECT_EQ(LiEntityGetVariable(e, 0xE0000F, &d), 0x20000012u) << "no current view";
+    EXPECT_EQ(d.value.ptr, nullptr);
+    const double bounds[6] = {0, 0, 0, 2, 4, 6};
+    LtEntity view = UseView(bounds);
+    auto *ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
+    ASSERT_NE(ring, nullptr);
+    // Centre (1, 2, 3), size 1.5 x 6.
+    ExpectBounds(Bounds(ring), {-3.5, -2.5, -1.5, 5.5, 6.5, 7.5});
+    const std::vector<LtPrimitive> faces = Faces(ring);
+    LiPrimitiveReferenceDestroy(ring, 0);
+    // The view moves: the same faces, placed anew.
+    void *data = nullptr;
+    RlEntityGetData(view, &data);
+    static_cast<FakeSessionView *>(data)->bounds[3] = 10;
+    ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
+    EXPECT_EQ(Faces(ring), faces);
+    // Centre (5, 2, 3), size 1.5 x 10.
+    ExpectBounds(Bounds(ring), {-2.5, -5.5, -4.5, 12.5, 9.5, 10.5});
+    LiPrimitiveReferenceDestroy(ring, 0);
+    LtEntity hidden = Make("none", "hidden");
+    EXPECT_EQ(LiEntityGetVariable(hidden, 0xE0000F, &d), 0x20000012u);
+}
+
+TEST_F(Environments, AnUpdateFillsTheEnvironmentObject)
+{
+    LtEntity e = Make("infinite cube map");
+    LiEntityUpdate(e, 0);
+    LtEnvironment environment = Of(e)->environment;
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->kind, "infinite cube map");
+    EXPECT_EQ(environment->fills, 1);
+    EXPECT_EQ(Get(e, 0xE0000E).value.ptr, environment);
+    EXPECT_EQ(Get(e, 0x41).value.ptr, Of(e)->shader);
+    EXPECT_NE(Of(e)->shader, ShaderOf(e)) << "the prepared shader is the record's own";
+    // A later update lets the renderer's textures go and fills the same
+    // object.
+    static std::vector<void *> released;
+    released.clear();
+    FakeRenderContext().textureRelease = [](void *object, LtNat32 first, LtNat32 second) -> LtStatus {
+        EXPECT_EQ(first, 1u);
+        EXPECT_EQ(second, 0u);
+        released.push_back(object);
+        return 0;
+    };
+    ASSERT_EQ(Set(e, 0xE08001, Text("a.png")), 0u);
+    LiEntityUpdate(e, 0);
+    EXPECT_EQ(released, std::vector<void *>{environment});
+    EXPECT_EQ(Of(e)->environment, environment);
+    EXPECT_EQ(environment->fills, 2);
+    // A failed fill destroys it; the update reports the failure.
+    auto update = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, LtNat32 *)>(
+        RlEntityClassCallback(RlEntityClassFind(14), RlClassUpdate));
+    ASSERT_NE(update, nullptr);
+    FakeShadingCalls().fillStatus = 0x20000012;
+    LtNat32 result = 0;
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0x20000012u);
+    EXPECT_EQ(result, 4u) << "reported up to date";
+    EXPECT_EQ(Of(e)->environment, nullptr);
+    EXPECT_EQ(FakeShadingCalls().environments, 0);
+    FakeShadingCalls().fillStatus = 0;
+    FakeShadingCalls().allocationFails = true;
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0x20000006u);
+    FakeShadingCalls().allocationFails = false;
+    EXPECT_EQ(update(e, Of(e), 0, &result), 0u);
+    EXPECT_NE(Of(e)->environment, nullptr);
+    // An environment of shader 1564 is not offered.
+    LtEntity hidden = Make("none", "hidden");
+    LiEntityUpdate(hidden, 0);
+    EXPECT_NE(Of(hidden)->environment, nullptr);
+    EXPECT_EQ(Get(hidden, 0xE0000E).value.ptr, nullptr);
+}
+
+// Names from stored trees steer file access only inside the texture
+// search folders; the description keeps what was given.
+class EnvironmentFiles : public Environments
+{
+protected:
+    void SetUp() override
+    {
+        Environments::SetUp();
+        char pattern[] = "/tmp/kit-envmp-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        std::ofstream(m_folder + "/sky.png") << "sky";
+        mkdir((m_folder + "/maps").c_str(), 0700);
+        std::ofstream(m_folder + "/maps/top.png") << "top";
+        ASSERT_EQ(RlSessionAddSearchPath(2, m_folder.c_str(), 1, nullptr), 0u);
+        ASSERT_EQ(RlSessionSetFlags(RlSessionGetFlags() | 2), 0u);
+    }
+    void TearDown() override
+    {
+        Environments::TearDown();
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+    }
+    std::string m_folder;
+};
+
+TEST_F(EnvironmentFiles, FaceFilesAreFoundInTheTextureFolders)
+{
+    LtEntity e = Make("infinite cube map");
+    // Face n names pair (1, 0, 3, 2, 5, 4)[n - 1], whose file argument is
+    // "file name <pair + 1>".
+    const struct
+    {
+        LtNat32 variable;
+        const char *given, *argument;
+        std::string found;
+    } cases[] = {
+        {0xE08001, "sky.png", "file name 2", m_folder + "/sky.png"},
+        {0xE08002, "maps/top.png", "file name 1", m_folder + "/maps/top.png"},
+        {0xE08003, "../sky.png", "file name 4", m_folder + "/sky.png"},
+        {0xE08004, "/etc/hostname", "file name 3", ""},
+        {0xE08005, "C:\\maps\\sky.png", "file name 6", m_folder + "/sky.png"},
+        {0xE08006, "missing.png", "file name 5", ""},
+    };
+    for (const auto &c : cases)
+        ASSERT_EQ(Set(e, c.variable, Text(c.given)), 0u) << c.given;
+    LiEntityUpdate(e, 0);
+    ASSERT_NE(Of(e)->environment, nullptr);
+    for (const auto &c : cases) {
+        EXPECT_EQ(Of(e)->environment->files[c.argument], c.found) << c.given;
+        EXPECT_STREQ(Arg(ShaderOf(e), c.argument).value.str, c.given) << "kept as given";
+    }
+    // The display faces take the same paths.
+    const double bounds[6] = {-1, -1, -1, 1, 1, 1};
+    UseView(bounds);
+    auto *ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
+    const std::vector<LtPrimitive> faces = Faces(ring);
+    ASSERT_EQ(faces.size(), 6u);
+    // Face n sits at position n - 1.
+    EXPECT_EQ(std::string(Arg(LiPrimitiveGetMaterial(faces[0])->shaders[0], "file name").value.str),
+              m_folder + "/sky.png");
+    EXPECT_STREQ(Arg(LiPrimitiveGetMaterial(faces[3])->shaders[0], "file name").value.str, "")
+        << "face 4 (/etc/hostname) names no file";
+    LiPrimitiveReferenceDestroy(ring, 0);
+}
+
+TEST_F(Environments, ACopyKeepsTheSettingsAndIsOutOfDate)
+{
+    LtEntity e = Make("fixed cube map");
+    ASSERT_EQ(Set(e, 0xE08008, Word(LtTypeEnum, 2)), 0u);
+    ASSERT_EQ(Set(e, 0xE0800B, Real(3)), 0u);
+    LiEntityUpdate(e, 0);
+    LtEntity copy = LiEntityCopy(e, "copy");
+    ASSERT_NE(copy, nullptr);
+    made.push_back(copy);
+    EXPECT_EQ(Of(copy)->settingA, 2u);
+    EXPECT_EQ(Of(copy)->flags, kRlEnvironmentDisplayStale);
+    EXPECT_EQ(Of(copy)->environment, nullptr) << "nothing prepared";
+    EXPECT_NE(ShaderOf(copy), ShaderOf(e));
+    EXPECT_EQ(Get(copy, 0xE0800B).value.d, 3.0);
+}
+
+class EnvironmentStorage : public Environments, public ::testing::WithParamInterface<LtNat32>
+{
+protected:
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    LtEntity Tree(bool withImage)
+    {
+        LtEntity top = LiEntityCreate("top", directory, new FakeDirectory);
+        made.push_back(top);
+        LtEntity fixed = LiEntityCreateEnvironment("fixed", LiInterfaceCreate(0x8C000A, "fixed cube map"));
+        LtEntity infinite =
+            LiEntityCreateEnvironment("infinite", LiInterfaceCreate(0x8C000A, "infinite cube map"));
+        EXPECT_EQ(LiEntitySetEntity(top, fixed, nullptr, 0x20000), 0u);
+        EXPECT_EQ(LiEntitySetEntity(top, infinite, nullptr, 0x20000), 0u);
+        EXPECT_EQ(Set(fixed, 0xE0800A, Point(1, 2, 3)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE0800B, Real(10)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08001, Text("right.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08006, Text("down.png")), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08008, Word(LtTypeEnum, 2)), 0u);
+        EXPECT_EQ(Set(fixed, 0xE08009, Word(LtTypeEnum, 5)), 0u);
+        EXPECT_EQ(Set(infinite, 0xE08002, Text("left.png")), 0u);
+        if (withImage) {
+            EXPECT_EQ(Set(infinite, 0xE08003, Pointer(Image(3))), 0u);
+        }
+        return top;
+    }
+    CallerStore Write(LtEntity e)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, 0), 0u);
+        store.at = 0;
+        return store;
+    }
+    static LtEntity Read(CallerStore &store)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    }
+    // Each child: name, index, settings, faces (file name or image size),
+    // centre and size of a fixed cube map.
+    std::string Dump(LtEntity top)
+    {
+        std::string out;
+        LtEntityRef list = nullptr;
+        LiEntityGetChildren(top, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next) {
+            RlEnvironmentRecord *r = Of(c->entity);
+            out += std::string(RlEntityGetName(c->entity)) + " " +
+                   std::to_string(Get(c->entity, 0x8045).value.n32) + " " + std::to_string(r->settingA) +
+                   std::to_string(r->settingB);
+            const char *names[6];
+            LtImage faces[6];
+            LtNat32 mask = 0;
+            EXPECT_EQ(RlEnvironmentGetFaces(c->entity, r, names, faces, &mask), 0u);
+            for (int p = 0; p < 6; ++p)
+                out += faces[p] ? " image" + std::to_string(faces[p]->width)
+                                : std::string(" ") + (names[p] && *names[p] ? names[p] : "-");
+            if (Get(c->entity, 0x8045).value.n32 == kRlFixedCubeMapIndex) {
+                const LtData centre = Get(c->entity, 0xE0800A);
+                out += " at " + std::to_string(centre.value.v[0]) + "," + std::to_string(centre.value.v[1]) +
+                       "," + std::to_string(centre.value.v[2]) + " size " +
+                       std::to_string(Get(c->entity, 0xE0800B).value.d);
+            }
+            out += "\n";
+        }
+        LiEntityRefDestroy(list);
+        return out;
+    }
+};
+
+TEST_P(EnvironmentStorage, BothFormsWriteReadAndCompare)
+{
+    SetVersion(GetParam());
+    const bool stream = GetParam() < 0x07030000;
+    LtEntity top = Tree(stream);
+    const std::string before = Dump(top);
+    // Face n is stored at position n - 1.
+    EXPECT_EQ(before,
+              std::string("fixed 1514 25 right.png - - - - down.png at 1.000000,2.000000,3.000000 size "
+                          "10.000000\n") +
+                  "infinite 1529 40 - left.png" + (stream ? " image3" : " -") + " - - -\n");
+    CallerStore first = Write(top);
+    LtEntity back = Read(first);
+    ASSERT_NE(back, nullptr);
+    made.push_back(back);
+    EXPECT_EQ(Dump(back), before);
+    for (LtEntity e : {RlEntityFindByPath(back, "fixed"), RlEntityFindByPath(back, "infinite")}) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(Of(e)->flags & kRlEnvironmentDisplayStale, kRlEnvironmentDisplayStale);
+    }
+    CallerStore second = Write(back);
+    EXPECT_TRUE(first.bytes == second.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EnvironmentStorage, ::testing::Values(0x07000300u, 0x07040300u));
+
+// An image read from a stream is the record's: a copy gets its own, and
+// the source can go first.
+TEST_F(EnvironmentStorage, StreamImagesBelongToTheRecordAndItsCopies)
+{
+    SetVersion(0x07000300);
+    LtEntity top = Tree(true);
+    CallerStore store = Write(top);
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    LtEntity infinite = RlEntityFindByPath(back, "infinite");
+    ASSERT_NE(infinite, nullptr);
+    LtImage owned = Of(infinite)->images[3];
+    ASSERT_NE(owned, nullptr) << "face 3 is pair 3";
+    EXPECT_EQ(Get(infinite, 0xE08003).value.ptr, owned);
+    LtEntity copy = LiEntityCopy(infinite, "copy");
+    ASSERT_NE(copy, nullptr);
+    made.push_back(copy);
+    LtImage own = Of(copy)->images[3];
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, owned);
+    EXPECT_EQ(Get(copy, 0xE08003).value.ptr, own);
+    ASSERT_EQ(LiEntityDestroy(back), 0u);
+    EXPECT_EQ(static_cast<LtImage>(Get(copy, 0xE08003).value.ptr)->width, 3u);
+    // Another image in its place lets the kept one go.
+    ASSERT_EQ(Set(copy, 0xE08003, Pointer(Image())), 0u);
+    EXPECT_EQ(Of(copy)->images[3], nullptr);
+}
+
+// A stored fixed cube map without a size is an environment of an older
+// kit: it comes back as an infinite cube map with its faces.
+TEST_F(EnvironmentStorage, ALegacySizeOfZeroReadsAsAnInfiniteCubeMap)
+{
+    SetVersion(0x07000300);
+    LtEntity top = Tree(false);
+    ASSERT_EQ(Set(RlEntityFindByPath(top, "fixed"), 0xE0800B, Real(0)), 0u);
+    CallerStore store = Write(top);
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    made.push_back(back);
+    LtEntity fixed = RlEntityFindByPath(back, "fixed");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(Get(fixed, 0x8045).value.n32, kRlInfiniteCubeMapIndex);
+    EXPECT_STREQ(Arg(ShaderOf(fixed), "file name 2").value.str, "right.png");
+    EXPECT_STREQ(Arg(ShaderOf(fixed), "file name 5").value.str, "down.png");
+    EXPECT_EQ(Of(fixed)->settingA, 2u);
+}
+
+TEST_F(EnvironmentStorage, StreamsBeforeVersionThreeHoldNoEnvironment)
+{
+    LtEntity e = Make("fixed cube map");
+    auto write = reinterpret_cast<LtStatus (*)(LtEntity, void *, void *)>(
+        RlEntityClassCallback(RlEntityClassFind(14), RlClassWrite));
+    ASSERT_NE(write, nullptr);
+    ASSERT_EQ(RlEntityWriteVersionApply(0x05000300), 0u);
+    ASSERT_EQ(RlEntityArchiveVersion(), 2u);
+    EXPECT_EQ(write(e, Of(e), nullptr), 0x20000012u);
+    ASSERT_EQ(RlEntityWriteVersionApply(0x07040300), 0u);
+}
+
+TEST_P(EnvironmentStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
+{
+    SetVersion(GetParam());
+    LtEntity top = Tree(GetParam() < 0x07030000);
+    CallerStore store = Write(top);
+    const LtNat32 live = RlEntityLiveCount(), records = RlEnvironmentRecordCount();
+    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live;
+    auto same = [&](const char *what, size_t at) {
+        ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
+        ASSERT_EQ(RlEnvironmentRecordCount(), records) << what << at;
+        ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
+        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+    };
+    for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
+        CallerStore cut = store;
+        cut.bytes.resize(limit);
+        ASSERT_EQ(Read(cut), nullptr) << "cut at " << limit;
+        same("cut at ", limit);
+    }
+    for (size_t at = 0; at < store.bytes.size(); ++at) {
+        CallerStore damaged = store;
+        damaged.bytes[at] ^= 0x5A;
+        if (LtEntity e = Read(damaged))
+            LiEntityDestroy(e);
+        same("damaged at ", at);
+    }
+}
+
+// The element's end-read as the archive's reader calls it, on a frame made
+// here with the values its children would have handed up.
+TEST_F(Environments, TheElementEndReadTakesTheFirstDescription)
+{
+    LcTagIntBase *tag = RlArchiveTagFind(0x17001B);
+    ASSERT_NE(tag, nullptr);
+    const struct
+    {
+        int descriptions;
+        bool null;
+        LtStatus given, out;
+    } cases[] = {{0, false, 0, 2},
+                 {1, true, 0, 2},
+                 {1, false, 0, 0},
+                 {2, false, 0, 0x20000000},
+                 {1, false, 0x20000012, 0x20000012}};
+    for (const auto &c : cases) {
+        LcElementFrame frame;
+        frame.tag = tag;
+        frame.values = new LcValueRing;
+        ASSERT_EQ(tag->ReadBegin(&frame), 0u);
+        std::vector<LtShaderDesc> given;
+        for (int i = 0; i < c.descriptions; ++i) {
+            RlArchiveValue value;
+            value.code = 0x170065;
+            if (!c.null) {
+                given.push_back(RlShaderDescCreate(LiInterfaceCreate(0x8C000A, "fixed cube map"), 1514));
+                value.value = given.back();
+            }
+            frame.values->Append(value);
+        }
+        EXPECT_EQ(tag->ReadEnd(&frame, c.given), c.out) << c.descriptions << c.null;
+        auto *r = static_cast<RlEnvironmentRecord *>(frame.resultValue);
+        EXPECT_EQ(r != nullptr, c.out == 0 || c.out == 0x20000000);
+        if (r) {
+            EXPECT_EQ(r->description, given.front());
+            RlArchiveValue value;
+            value.code = 0x17001B;
+            value.value = r;
+            tag->ValueFree(&value);
+        }
+        // What the element did not take is still the reader's.
+        for (size_t i = r ? 1 : 0; i < given.size(); ++i)
+            RlShaderDescDestroy(given[i], 0);
+        for (LcValueRing::Node *n = frame.values->Head(); n; n = n->next)
+            n->record = RlArchiveValue{};
+        delete frame.values;
+        EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
+    }
+    // "EnvironmentMap" is declared, never read.
+    LcTagIntBase *map = RlArchiveTagFind(0x170067);
+    ASSERT_NE(map, nullptr);
+    LcElementFrame frame;
+    frame.tag = map;
+    EXPECT_EQ(map->ReadEnd(&frame, 0), 0x20000012u);
+}
+
+} // namespace
