@@ -19,6 +19,7 @@
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "FakeShading.h"
+#include "FuzzByteStream.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "liitface.h"
@@ -39,45 +40,12 @@
 namespace
 {
 
-struct Input
-{
-    const uint8_t *data;
-    size_t size, at;
-};
-
-LtStatus InputRead(void *buffer, LtNat32 length, void *handle)
-{
-    auto *in = static_cast<Input *>(handle);
-    if (in->size - in->at < length)
-        return 2;
-    if (buffer)
-        std::memcpy(buffer, in->data + in->at, length);
-    in->at += length;
-    return 0;
-}
-
-LtStatus OutputWrite(const void *bytes, LtNat32 length, void *handle)
-{
-    auto *out = static_cast<std::vector<uint8_t> *>(handle);
-    const auto *b = static_cast<const uint8_t *>(bytes);
-    out->insert(out->end(), b, b + length);
-    return 0;
-}
-
 void SetWord(LtEntity e, LtNat32 code, LtNat32 type, LtNat32 word)
 {
     LtData d{};
     d.type = type;
     d.value.n32 = word;
     LiEntitySetVariable(e, code, &d);
-}
-
-void SetVersion(LtNat32 version)
-{
-    LtData d{};
-    d.type = LtTypeEnum;
-    d.value.n32 = version;
-    LiControlSet(0x950002, &d);
 }
 
 LtEntity Environment(LtEntity top, const char *name, const char *prototype)
@@ -91,7 +59,7 @@ LtEntity Environment(LtEntity top, const char *name, const char *prototype)
 // The seeds: our writer's own tree in both stored forms.
 void WriteSeeds(const char *folder)
 {
-    LtEntity top = LiEntityCreate("top", FakeDirectoryClass(), new FakeDirectory);
+    LtEntity top = LiEntityCreateDirectory("top", nullptr);
     LtEntity fixed = Environment(top, "fixed", "fixed cube map");
     LtEntity infinite = Environment(top, "infinite", "infinite cube map");
     LtEntity flat = Environment(top, "flat", "fixed cube map");
@@ -125,9 +93,9 @@ void WriteSeeds(const char *folder)
         const char *name;
     } forms[] = {{0x07000300, "stream-environments"}, {0x07040300, "archive-environments"}};
     for (const auto &f : forms) {
-        SetVersion(f.version);
+        FuzzSetWriteVersion(f.version);
         std::vector<uint8_t> bytes;
-        if (LiEntityWrite(top, &bytes, OutputWrite, 0) != 0)
+        if (LiEntityWrite(top, &bytes, FuzzOutputWrite, 0) != 0)
             std::abort();
         const std::string path = std::string(folder) + "/" + f.name;
         if (FILE *file = std::fopen(path.c_str(), "wb")) {
@@ -154,7 +122,7 @@ bool Start()
     if (LiSystemStart() != 0)
         return false;
     FakeShaderIndexInstall();
-    if (FakeShaderDescTagRegister() != 0 || !FakeDirectoryClass())
+    if (FakeShaderDescTagRegister() != 0)
         return false;
     // Uncompressed pages, so that damaged bytes reach the elements.
     RlArchiveBinaryOptions options;
@@ -205,8 +173,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Counts counts = Now();
-    Input in{data, size, 0};
-    if (LtEntity e = LiEntityRead(&in, InputRead, 0)) {
+    FuzzInput in{data, size, 0};
+    if (LtEntity e = LiEntityRead(&in, FuzzInputRead, 0)) {
         LtEntityRef list = nullptr;
         LiEntityGetChildren(e, nullptr, 0, &list);
         for (LtEntityRef c = list; c; c = c->next) {

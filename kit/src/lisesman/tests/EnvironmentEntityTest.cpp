@@ -17,6 +17,7 @@
 #include "FakeShaderDb.h"
 #include "FakeShading.h"
 #include "LcArchiveOptions.h"
+#include "ElementEndFixture.h"
 #include "LcElementFrame.h"
 #include "LcTagIntBase.h"
 #include "LcTagManager.h"
@@ -112,7 +113,6 @@ protected:
         FakeShaderIndexInstall();
         ASSERT_EQ(LiCallBackSet(0x700003, reinterpret_cast<LtFunc>(FixedSeeds)), 0u);
         ASSERT_EQ(FakeShaderDescTagRegister(), 0u);
-        directory = FakeDirectoryClass();
         RlArchiveBinaryOptions options;
         options.pageFlags = 2;
         ASSERT_EQ(RlArchiveSetBinaryOptions(&options), 0u);
@@ -216,7 +216,6 @@ protected:
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], want[i], kTolerance) << i;
     }
-    _LtEntityClass *directory = nullptr;
     std::vector<LtEntity> made;
     std::vector<LtImage> images;
 };
@@ -521,7 +520,7 @@ protected:
     }
     LtEntity Tree(bool withImage)
     {
-        LtEntity top = LiEntityCreate("top", directory, new FakeDirectory);
+        LtEntity top = LiEntityCreateDirectory("top", nullptr);
         made.push_back(top);
         LtEntity fixed = LiEntityCreateEnvironment("fixed", LiInterfaceCreate(0x8C000A, "fixed cube map"));
         LtEntity infinite =
@@ -590,11 +589,11 @@ TEST_P(EnvironmentStorage, BothFormsWriteReadAndCompare)
     const bool stream = GetParam() < 0x07030000;
     LtEntity top = Tree(stream);
     const std::string before = Dump(top);
-    // Face n is stored at position n - 1.
+    // Face n is stored at position n - 1; the directory lists the newest
+    // child first.
     EXPECT_EQ(before,
-              std::string("fixed 1514 25 right.png - - - - down.png at 1.000000,2.000000,3.000000 size "
-                          "10.000000\n") +
-                  "infinite 1529 40 - left.png" + (stream ? " image3" : " -") + " - - -\n");
+              std::string("infinite 1529 40 - left.png") + (stream ? " image3" : " -") + " - - -\n" +
+                  "fixed 1514 25 right.png - - - - down.png at 1.000000,2.000000,3.000000 size 10.000000\n");
     CallerStore first = Write(top);
     LtEntity back = Read(first);
     ASSERT_NE(back, nullptr);
@@ -697,61 +696,58 @@ TEST_P(EnvironmentStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
     }
 }
 
-// The element's end-read as the archive's reader calls it, on a frame made
-// here with the values its children would have handed up.
+// The element's end-read as the archive's reader calls it, after its
+// begin-read, on a frame made here with the values its children would have
+// handed up.
 TEST_F(Environments, TheElementEndReadTakesTheFirstDescription)
 {
-    LcTagIntBase *tag = RlArchiveTagFind(0x17001B);
-    ASSERT_NE(tag, nullptr);
     const struct
     {
         int descriptions;
         bool null;
-        LtStatus given, out;
-    } cases[] = {{0, false, 0, 2},
-                 {1, true, 0, 2},
-                 {1, false, 0, 0},
-                 {2, false, 0, 0x20000000},
-                 {1, false, 0x20000012, 0x20000012}};
+        LtStatus out;
+    } cases[] = {{0, false, 2}, {1, true, 2}, {1, false, 0}, {2, false, 0x20000000}};
     for (const auto &c : cases) {
-        LcElementFrame frame;
-        frame.tag = tag;
-        frame.values = new LcValueRing;
-        ASSERT_EQ(tag->ReadBegin(&frame), 0u);
         std::vector<LtShaderDesc> given;
-        for (int i = 0; i < c.descriptions; ++i) {
-            RlArchiveValue value;
-            value.code = 0x170065;
-            if (!c.null) {
-                given.push_back(RlShaderDescCreate(LiInterfaceCreate(0x8C000A, "fixed cube map"), 1514));
-                value.value = given.back();
+        {
+            ElementEnd<RlEnvironmentRecord> end(0x17001B);
+            ASSERT_NE(end.frame.tag, nullptr);
+            ASSERT_EQ(end.frame.tag->ReadBegin(&end.frame), 0u);
+            // Settings A and B in bits 16 to 31; the low bits are not used.
+            end.Attribute(1, Word(LtTypeBitfield, 0x05020077));
+            for (int i = 0; i < c.descriptions; ++i) {
+                if (!c.null)
+                    given.push_back(RlShaderDescCreate(LiInterfaceCreate(0x8C000A, "fixed cube map"), 1514));
+                end.Add(0x170065, c.null ? nullptr : given.back());
             }
-            frame.values->Append(value);
+            EXPECT_EQ(end.End(), c.out) << c.descriptions << c.null;
+            RlEnvironmentRecord *r = end.Built();
+            EXPECT_EQ(r != nullptr, c.out == 0 || c.out == 0x20000000);
+            if (r) {
+                EXPECT_EQ(r->description, given.front());
+                EXPECT_EQ(r->settingA, 2u);
+                EXPECT_EQ(r->settingB, 5u);
+                EXPECT_EQ(r->flags, kRlEnvironmentDisplayStale);
+            }
+            // What the element did not take is still the reader's.
+            for (size_t i = r ? 1 : 0; i < given.size(); ++i)
+                RlShaderDescDestroy(given[i], 0);
+            for (LcValueRing::Node *n = end.frame.values->Head(); n; n = n->next)
+                n->record = RlArchiveValue{};
         }
-        EXPECT_EQ(tag->ReadEnd(&frame, c.given), c.out) << c.descriptions << c.null;
-        auto *r = static_cast<RlEnvironmentRecord *>(frame.resultValue);
-        EXPECT_EQ(r != nullptr, c.out == 0 || c.out == 0x20000000);
-        if (r) {
-            EXPECT_EQ(r->description, given.front());
-            RlArchiveValue value;
-            value.code = 0x17001B;
-            value.value = r;
-            tag->ValueFree(&value);
-        }
-        // What the element did not take is still the reader's.
-        for (size_t i = r ? 1 : 0; i < given.size(); ++i)
-            RlShaderDescDestroy(given[i], 0);
-        for (LcValueRing::Node *n = frame.values->Head(); n; n = n->next)
-            n->record = RlArchiveValue{};
-        delete frame.values;
         EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
     }
+    // A failed element gives back the record of its begin-read.
+    {
+        ElementEnd<RlEnvironmentRecord> end(0x17001B);
+        ASSERT_EQ(end.frame.tag->ReadBegin(&end.frame), 0u);
+        EXPECT_EQ(end.frame.tag->ReadEnd(&end.frame, 0x20000012), 0x20000012u);
+    }
+    EXPECT_EQ(RlEnvironmentRecordCount(), 0u);
     // "EnvironmentMap" is declared, never read.
-    LcTagIntBase *map = RlArchiveTagFind(0x170067);
-    ASSERT_NE(map, nullptr);
-    LcElementFrame frame;
-    frame.tag = map;
-    EXPECT_EQ(map->ReadEnd(&frame, 0), 0x20000012u);
+    ElementEnd<void> map(0x170067);
+    ASSERT_NE(map.frame.tag, nullptr);
+    EXPECT_EQ(map.End(), 0x20000012u);
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 
 #include "FakeEntityCreators.h"
 #include "FakePrimitives.h"
+#include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
+#include "FakeShading.h"
+#include "liitface.h"
 #include "sn_api.h"
 #include "sn_class.h"
 #include "sn_notfy.h"
@@ -28,10 +31,19 @@ constexpr LtNat32 kStudio = 6, kScenery = 9, kBackground = 19, kForeground = 18,
 class Scenes : public StoredClassTest
 {
 protected:
+    void SetUp() override
+    {
+        StoredClassTest::SetUp();
+        FakeShadingAddEnvironmentShaders();
+        FakeShaderIndexInstall();
+    }
     void TearDown() override
     {
         FakeCreatorReset();
         StoredClassTest::TearDown();
+        FakeSessionViewsReset();
+        FakeShaderIndexClear();
+        FakeShaderDbClear();
     }
     // The scene class's set-entity slot, called as the tree calls it.
     static int Operation(LtEntity scene, LtEntity entity, LtNat32 mode)
@@ -78,6 +90,8 @@ protected:
     // of the stand-in database, stand-ins of the other classes.
     static LtEntity Role(const char *name, LtNat32 number)
     {
+        if (number == kEnvironment)
+            return LiEntityCreateEnvironment(name, LiInterfaceCreate(0x8C000A, "fixed cube map"));
         if (number != kBackground && number != kForeground)
             return Make(name, number);
         const bool background = number == kBackground;
@@ -106,7 +120,7 @@ TEST_F(Scenes, EachRoleHoldsOneEntityAndASecondOneTakesItOver)
         EXPECT_NE(std::find(children.begin(), children.end(), e), children.end());
 
     LtEntity stranger = Make("Stranger", LiEntityClassGetType(FakeTestClassRegister())),
-             environment = Make("Env", kEnvironment);
+             environment = Role("Env", kEnvironment);
     const struct
     {
         const char *what;
@@ -134,10 +148,12 @@ TEST_F(Scenes, EachRoleHoldsOneEntityAndASecondOneTakesItOver)
 TEST_F(Scenes, SceneFlagsSwitchRolesOffForTheRenderingQueries)
 {
     LtEntity scene = LiEntityCreateScene("Scene");
-    LtEntity roles[2] = {};
+    LtEntity roles[2] = {}, environment = nullptr;
     for (LtNat32 c : {kBackground, kForeground, kEnvironment, kRadiosity}) {
         LtEntity role = Role("role", c);
         ASSERT_EQ(LiEntitySetEntity(scene, role, nullptr, 0x20000), 0u);
+        if (c == kEnvironment)
+            environment = role;
         if (c == kBackground || c == kForeground) {
             // Prepared, so that its shader can be told apart from none.
             LtNat32 status = 0;
@@ -170,6 +186,11 @@ TEST_F(Scenes, SceneFlagsSwitchRolesOffForTheRenderingQueries)
             const LtData prepared = Get(role, c.variable == 0x800005 ? 0x1300001 : 0x1200001);
             ASSERT_NE(prepared.value.ptr, nullptr);
             EXPECT_EQ(on.value.ptr, prepared.value.ptr) << "with the flag clear the role answers";
+        } else if (c.variable == 0x800007) {
+            EXPECT_NE(on.value.ptr, nullptr);
+            EXPECT_EQ(on.value.ptr, Get(environment, 0xE0000E).value.ptr) << "the environment object";
+        } else if (c.variable == 0x800008) {
+            EXPECT_EQ(Ring(on).size(), 6u) << "the environment's display faces";
         } else {
             EXPECT_EQ(FakeClassCalls().calls[8], asked + 1) << "with the flag clear the role answers";
         }
