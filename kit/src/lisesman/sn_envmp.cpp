@@ -649,6 +649,14 @@ LtStatus Write(LtEntity entity, void *data, void *stream)
     return status | LiDataObjectWrite(kWordObject, &resolution, s);
 }
 
+// A stored value put into a new shader; one equal to the default already
+// there is no news.
+LtStatus SetStoredArg(LtShader shader, LtNat32 number, const LtData *value)
+{
+    const LtStatus status = RlShaderSetArgByIndex(shader, number, 0, value);
+    return status == kUnchanged ? 0 : status;
+}
+
 LtStatus Read(LtEntity, void *stream, void **data)
 {
     *data = nullptr;
@@ -707,15 +715,15 @@ LtStatus Read(LtEntity, void *stream, void **data)
         LtData z{};
         z.type = LtTypeDouble;
         z.value.d = size;
-        status |= RlShaderSetArgByIndex(shader, kRlCubeMapCentre, 0, &c);
-        status |= RlShaderSetArgByIndex(shader, kRlCubeMapSize, 0, &z);
+        status |= SetStoredArg(shader, kRlCubeMapCentre, &c);
+        status |= SetStoredArg(shader, kRlCubeMapSize, &z);
     }
     const LtNat32 base = fixed ? kRlFixedCubeMapBase : kRlInfiniteCubeMapBase;
     for (LtNat32 p = 0; p < kRlEnvironmentFaces && !(status & 2); ++p) {
         const LtNat32 pair = kRlEnvironmentFaceOrder[p];
         if (images[p]) {
             const LtData value = RlDataPointer(images[p]);
-            status |= RlShaderSetArgByIndex(shader, base + 2 * pair, 0, &value);
+            status |= SetStoredArg(shader, base + 2 * pair, &value);
             if (!(status & 2)) {
                 r->images[pair] = images[p];
                 images[p] = nullptr;
@@ -724,7 +732,7 @@ LtStatus Read(LtEntity, void *stream, void **data)
             LtData value{};
             value.type = LtTypeString;
             value.value.str = names[p];
-            status |= RlShaderSetArgByIndex(shader, base + 2 * pair + 1, 0, &value);
+            status |= SetStoredArg(shader, base + 2 * pair + 1, &value);
             RlSessionStringOps()->free(names[p]);
             names[p] = nullptr;
         }
