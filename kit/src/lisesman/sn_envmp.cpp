@@ -966,10 +966,14 @@ LtStatus RlEnvironmentFaceCreate(LtReference **ring, const double corners[4][3],
         LiMaterialDestroy(material);
         return status;
     }
+    // The corners and their texture coordinates.
     double points[12];
     for (int k = 0; k < 4; ++k)
         std::copy(corners[k], corners[k] + 3, points + 3 * k);
-    LtPrimitive polygon = LiPrimitiveCreatePolygon(4, 1, 0x401, points);
+    static const double kTexture[8] = {0, 0, 0, 1, 1, 1, 1, 0};
+    static const LtNat32 kProperties[2] = {0x401, 0x40A};
+    const double *const data[2] = {points, kTexture};
+    LtPrimitive polygon = LiPrimitiveCreatePolygon(4, 2, kProperties, data);
     if (!polygon) {
         LiMaterialDestroy(material);
         return kNoMemory;

@@ -66,9 +66,10 @@ LI_EXPORT LtEntity RlEnvironmentEntityCreate(const char *name, LtShader shader);
 // unset). 0x20000012 for a shader other than the two cube maps.
 LtStatus RlEnvironmentGetFaces(LtEntity entity, RlEnvironmentRecord *record, const char *fileNames[6],
                                LtImage images[6], LtNat32 *imageMask);
-// One face: a four-corner polygon with a material of its own whose colour
-// is a "wrapped image" of the image or, without one, of the file, placed
-// by the transform, casting no shadow; appended to the ring.
+// One face: a four-corner polygon with texture coordinates (0, 0), (0, 1),
+// (1, 1), (1, 0) in corner order and a material of its own whose colour is
+// a "wrapped image" of the image or, without one, of the file, placed by
+// the transform, casting no shadow; appended to the ring.
 LtStatus RlEnvironmentFaceCreate(LtReference **ring, const double corners[4][3], const char *fileName,
                                  LtImage image, LtTransform transform);
 // Destroys the faces' materials, then the ring with its primitives.

@@ -335,6 +335,16 @@ TEST_F(Environments, AFixedCubeMapSpansItsCentreAndSize)
         EXPECT_NEAR(b[sides[p].first], sides[p].second, kTolerance) << p;
         EXPECT_NEAR(b[sides[p].first + 3], sides[p].second, kTolerance) << p;
         EXPECT_FALSE(faces[p]->castsShadows);
+        // Texture coordinates (0, 0), (0, 1), (1, 1), (1, 0) in corner order.
+        const double st[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        ASSERT_EQ(faces[p]->vertices.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            const auto *t =
+                reinterpret_cast<const double *>(FakePlace(faces[p], faces[p]->vertices[k], 1034));
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t[0], st[k][0]) << p << " " << k;
+            EXPECT_EQ(t[1], st[k][1]) << p << " " << k;
+        }
         LtMaterial m = LiPrimitiveGetMaterial(faces[p]);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->shaders[1]->prototype->name, "constant");
