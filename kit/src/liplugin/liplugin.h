@@ -10,6 +10,12 @@
 // root and not writable by others are opened. Libraries are opened with
 // dlopen(RTLD_NOW | RTLD_LOCAL) and never closed, so freeing a plug-in's
 // library drops the record only.
+//
+// Plug-in archives (".rla" files, stored trees holding one plug-in entity)
+// are read from the plug-in folder and from the archive folder, control
+// 0x940003 (an absolute path the user may write, for example the
+// application's data folder for plug-ins); shader plug-ins are kept as
+// archives in the archive folder only, never over an existing file.
 #pragma once
 
 #include "lisystem.h"

@@ -1,6 +1,7 @@
 // Entry of the plug-in module (module 148): its context record, controls,
 // functions by code, plug-in and handler records with their argument
 // tables, and plug-in lists.
+#include "LcUnknownElement.h"
 #include "limemman.h"
 #include "pl_interp.h"
 #include "pl_vars.h"
@@ -29,6 +30,11 @@ void Post(LtNat32 severity, LtNat32 number, std::initializer_list<Arg> args)
             LiDiagnosticNat32(static_cast<LtNat32>(a.word));
     }
     LiDiagnosticEnd();
+}
+
+LtFunc SessionFunction(LtNat32 code)
+{
+    return LiModuleIsInitialised(23, 0) == 0 ? LiCallBackGet(code) : nullptr;
 }
 
 const char *NameOr(RlPlugIn *plugIn, const char *fallback)
@@ -159,7 +165,8 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
     case 0x940001:
         s->on = value->value.n32 != 0;
         return 0;
-    case 0x940002: {
+    case 0x940002:
+    case 0x940003: {
         // Only an absolute folder: a relative one would follow the process's
         // working folder, where anyone's files may lie.
         const char *text = value->value.str;
@@ -168,8 +175,9 @@ LtStatus ControlSet(LtNat32 code, const LtData *value)
         char *copy = CopyText(text);
         if (text && !copy)
             return 6;
-        LiDeallocate(s->directory);
-        s->directory = copy;
+        char *&folder = code == 0x940002 ? s->directory : s->archives;
+        LiDeallocate(folder);
+        folder = copy;
         return 0;
     }
     default:
@@ -188,8 +196,9 @@ LtStatus ControlGet(LtNat32 code, LtData *value)
         value->value.n32 = s->on;
         return 0;
     case 0x940002:
+    case 0x940003:
         value->type = LtTypeString;
-        value->value.str = s->directory;
+        value->value.str = code == 0x940002 ? s->directory : s->archives;
         return 0;
     default:
         return 0x20000012;
@@ -226,6 +235,7 @@ LtStatus CopyRecord(void *record, void **copy)
         return 0x20000006;
     std::memcpy(c, record, sizeof(State));
     c->directory = CopyText(static_cast<State *>(record)->directory);
+    c->archives = CopyText(static_cast<State *>(record)->archives);
     *copy = c;
     return 0;
 }
@@ -233,6 +243,7 @@ LtStatus CopyRecord(void *record, void **copy)
 LtStatus FreeRecord(void *record)
 {
     LiDeallocate(static_cast<State *>(record)->directory);
+    LiDeallocate(static_cast<State *>(record)->archives);
     LiDeallocate(record);
     return 0;
 }
@@ -278,7 +289,8 @@ LtStatus Start()
     // The interpreter is initialised by now: take its operations for the
     // interpreted-shader gate (none when it is absent).
     RlPlugInFetchInterpreter();
-    return RlPlugInRegisterInterpreter();
+    LtStatus status = RegisterArchiveTag();
+    return status | RlPlugInRegisterInterpreter();
 }
 
 void DestroyOwnHandler(void *handler)
@@ -309,6 +321,7 @@ LtStatus Terminate()
     DestroyParts(s);
     LtStatus status = LiContextUnregister(kModule);
     LiDeallocate(s->directory);
+    LiDeallocate(s->archives);
     LiDeallocate(s);
     return status;
 }
@@ -358,6 +371,7 @@ LtStatus LiPlugInDestroy(RlPlugIn *plugIn)
         status |= reinterpret_cast<LtPlugInDestructorFunc>(plugIn->words[kDestructor])(
             reinterpret_cast<void *>(plugIn->words[kData]));
     // The library stays mapped: code of it may still be referenced.
+    RlArchiveUnknownElementRelease(reinterpret_cast<LcUnknownElement *>(plugIn->words[kElement]));
     LiDeallocate(reinterpret_cast<void *>(plugIn->words[kName]));
     std::memset(plugIn, 0, sizeof(RlPlugIn));
     return status | LiFreeListDeallocate(s->plugIns, plugIn);

@@ -21,38 +21,17 @@ namespace
 const char *const kBuildKinds[] = {"single precision, single threaded", "single precision, multithreaded",
                                    "double precision, single threaded", "double precision, multithreaded"};
 
-// The ".so" files of folder in name order (byte order of the names, not
-// the order the file system lists them in).
-std::vector<std::string> LibraryNames(const char *folder)
+// Opens path as a library when it is a trusted file, so that nobody else
+// can put code into the process. The file is checked open, and the path
+// must still name that same file once the library is mapped.
+void *OpenLibrary(const std::string &path)
 {
-    std::vector<std::string> names;
-    DIR *dir = opendir(folder);
-    if (!dir)
-        return names;
-    while (dirent *entry = readdir(dir)) {
-        size_t length = std::strlen(entry->d_name);
-        if (length > 3 && std::strcmp(entry->d_name + length - 3, ".so") == 0)
-            names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Opens path as a library when it is a regular file (not a link) owned by
-// this user or root and not writable by others, so that nobody else can
-// put code into the process. The file is checked open, and the path must
-// still name that same file once the library is mapped.
-void *OpenTrusted(const std::string &path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
     struct stat st
     {};
-    bool trusted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == geteuid() || st.st_uid == 0) &&
-                   !(st.st_mode & S_IWOTH);
-    void *handle = trusted ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    int fd = OpenTrusted(path.c_str(), &st);
+    if (fd < 0)
+        return nullptr;
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     close(fd);
     struct stat now
     {};
@@ -101,6 +80,42 @@ char *CopyName(const std::string &name)
 
 } // namespace
 
+namespace plugin
+{
+
+std::vector<std::string> FolderFiles(const char *folder, const char *extension)
+{
+    std::vector<std::string> names;
+    DIR *dir = folder ? opendir(folder) : nullptr;
+    if (!dir)
+        return names;
+    const size_t tail = std::strlen(extension);
+    while (dirent *entry = readdir(dir)) {
+        size_t length = std::strlen(entry->d_name);
+        if (length > tail && std::strcmp(entry->d_name + length - tail, extension) == 0)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int OpenTrusted(const char *path, struct stat *st)
+{
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    bool trusted = fstat(fd, st) == 0 && S_ISREG(st->st_mode) &&
+                   (st->st_uid == geteuid() || st->st_uid == 0) && !(st->st_mode & S_IWOTH);
+    if (!trusted) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace plugin
+
 LtNat32 LiRLAEnabledLevel(void)
 {
     static const struct
@@ -134,11 +149,11 @@ RlGenericReference *LiPlugInsFind(void)
     Post(kSeverityInfo, 1381, {Text(s->directory)});
     RlGenericReference *list = nullptr;
     LtStatus status = 0;
-    for (const std::string &file : LibraryNames(s->directory)) {
+    for (const std::string &file : FolderFiles(s->directory, ".so")) {
         if (status)
             break;
         std::string path = std::string(s->directory) + "/" + file;
-        void *handle = OpenTrusted(path);
+        void *handle = OpenLibrary(path);
         if (!handle)
             continue;
         auto query = reinterpret_cast<LtPlugInQueryFunc>(dlsym(handle, "LiPlugInDLLQuery"));
@@ -270,5 +285,8 @@ LtStatus LiPlugInsLoad(void)
         RlPlugInReference(p);
         s->loaded = LiPlugInReferenceAppend(s->loaded, node);
     }
+    // Plug-in archives are stored trees: they need the session manager.
+    if (LiModuleIsInitialised(23, 0) == 0)
+        status |= ReadArchives(s);
     return status;
 }

@@ -4,6 +4,12 @@
 #include "liplugin.h"
 
 #include <initializer_list>
+#include <string>
+#include <vector>
+
+struct stat;
+struct _LtEntity;
+typedef _LtEntity *LtEntity;
 
 namespace plugin
 {
@@ -56,6 +62,11 @@ struct State
     RlGenericReference *own;
     RlGenericReference *loaded;
     char *directory;
+    // The folder plug-in archives are written into (control 0x940003); the
+    // library folder is often not the user's to write.
+    char *archives;
+    // Set while plug-in archives are read.
+    int reading;
     ForgetFunc forget;
 };
 
@@ -82,6 +93,25 @@ void Post(LtNat32 severity, LtNat32 number, std::initializer_list<Arg> args);
 const char *NameOr(RlPlugIn *plugIn, const char *fallback);
 // Creates the kit's handlers of classes 3 and 6 (pl_handl).
 LtStatus CreateOwnHandlers(State *state);
+
+// A regular file owned by this user or root and not writable by others,
+// opened for reading (pl_load); -1 otherwise. Whoever else could change the
+// file could put code or shaders into the process.
+int OpenTrusted(const char *path, struct stat *st);
+// The names in folder ending in extension, in byte order (pl_load).
+std::vector<std::string> FolderFiles(const char *folder, const char *extension);
+
+// Registers the "PlugIn" archive element once the archive module is there
+// (pl_rla).
+LtStatus RegisterArchiveTag();
+// Reads the plug-in archives of both folders, each through the session's
+// reader of stored trees; each failure is posted (pl_rla).
+LtStatus ReadArchives(State *state);
+// Writes entity as the archive at path, never over an existing file:
+// 1 when the file exists already, else the write's status (pl_rla).
+LtStatus WriteArchiveExclusive(LtEntity entity, const std::string &path, int *existed);
+// Session functions by callback code; none without the session manager.
+LtFunc SessionFunction(LtNat32 code);
 
 } // namespace plugin
 

@@ -7,9 +7,14 @@
 #include "limemman.h"
 #include "ss_entry.h"
 #include "LcUnknownElement.h"
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
 #include "pl_interp.h"
+#include "pl_shdb.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -43,7 +48,7 @@ int SortByName(const void *a, const void *b)
 _LtShaderPrototype *Unknown()
 {
     for (auto &p : Prototypes())
-        if (p->name == "unknown")
+        if (p->registered && p->name == "unknown")
             return p.get();
     return FakeShaderDbAdd(0x50001, "unknown", 0x05060300, {});
 }
@@ -187,6 +192,16 @@ LtStatus LiShaderPrototypeGetArg(_LtShaderPrototype *prototype, const char *name
 {
     if (!prototype || !name || !out)
         return 0x12;
+    if (std::strcmp(name, "RLD:name") == 0) {
+        out->type = LtTypeString;
+        out->value.str = prototype->name.c_str();
+        return 0;
+    }
+    if (std::strcmp(name, "RLD:class") == 0) {
+        out->type = LtTypeEnum;
+        out->value.n32 = prototype->shaderClass;
+        return 0;
+    }
     RlCollection *collection = nullptr;
     if (std::strcmp(name, "RLD:parameters") == 0)
         collection = prototype->parameters;
@@ -308,7 +323,7 @@ void FakeShaderDbClear()
 LtShaderPrototype LiShaderPrototypeFindFromName(LtNat32 shaderClass, const char *name)
 {
     for (auto &p : Prototypes())
-        if (p->shaderClass == shaderClass && name && p->name == name)
+        if (p->registered && p->shaderClass == shaderClass && name && p->name == name)
             return p.get();
     return nullptr;
 }
@@ -443,7 +458,7 @@ LtStatus LiShaderGetPrototypes(LtNat32 shaderClass, LtNat32 *count, const char *
         return 0x20000012;
     listed.clear();
     for (auto &p : Prototypes())
-        if (p->shaderClass == shaderClass)
+        if (p->registered && p->shaderClass == shaderClass)
             listed.push_back(p->name.c_str());
     *count = static_cast<LtNat32>(listed.size());
     *names = listed.data();
@@ -904,11 +919,19 @@ _LtShaderPrototype *RlShaderPrototypeGetPending(void)
     return Pending().get();
 }
 
+// A definition declares its arguments; a defined prototype takes a newer
+// "RLD:version" (a plug-in shader merged into it).
 LtStatus LiShaderPrototypeSetArg(_LtShaderPrototype *prototype, const char *name, const void *,
                                  const LtData *value)
 {
-    if (!prototype || prototype != Pending().get() || !name || !value)
+    if (!prototype || !name || !value)
         return 0x20000012;
+    if (prototype != Pending().get()) {
+        if (std::strcmp(name, "RLD:version") != 0)
+            return 0x20000012;
+        prototype->version = value->value.n32;
+        return 0;
+    }
     prototype->prototypeArguments.emplace_back(name, *value);
     return 0;
 }
@@ -1123,4 +1146,232 @@ LtStatus LiPipelineExecuteForeground(RlPipelineState *state)
     for (int i = 0; i < 3; ++i)
         state->colour[i] += FakePipeline().foreground[i];
     return Step("foreground");
+}
+
+// ---- Registration, entry codes and plug-in prototypes ------------------------
+
+_LtShaderPrototype *FakeShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
+                                            const std::map<std::pair<LtNat32, LtNat32>, LtNat32> &entries)
+{
+    _LtShaderPrototype *p = FakeShaderDbAdd(shaderClass, name, version, {});
+    p->registered = false;
+    p->entryCodes = entries;
+    return p;
+}
+
+int RlShaderPrototypeExists(LtNat32 shaderClass, const char *name)
+{
+    return LiShaderPrototypeFindFromName(shaderClass, name) ? 1 : 0;
+}
+
+// A second prototype of a registered class and name is refused.
+LtStatus LiShaderPrototypeRegister(LtShaderPrototype prototype)
+{
+    if (!prototype)
+        return 0x20000012;
+    if (prototype->registered ||
+        LiShaderPrototypeFindFromName(prototype->shaderClass, prototype->name.c_str()))
+        return 0x20000002;
+    prototype->registered = true;
+    return 0;
+}
+
+LtStatus LiShaderPrototypeGetEntryCode(LtShaderPrototype prototype, LtNat32 entry, LtNat32 kind,
+                                       LtData *value)
+{
+    if (!prototype || !value || kind < 1 || kind > 3)
+        return 0x20000012;
+    *value = {};
+    auto it = prototype->entryCodes.find({entry, kind});
+    if (it != prototype->entryCodes.end()) {
+        value->type = LtTypeNat32;
+        value->value.n32 = it->second;
+    }
+    return 0;
+}
+
+LtStatus LiShaderPrototypeSetEntryCode(LtShaderPrototype prototype, LtNat32 entry, LtNat32 kind,
+                                       const LtData *value)
+{
+    if (!prototype || !value || kind < 1 || kind > 3)
+        return 0x20000012;
+    if (value->type == 0)
+        prototype->entryCodes.erase({entry, kind});
+    else
+        prototype->entryCodes[{entry, kind}] = value->value.n32;
+    return 0;
+}
+
+LtStatus FakeShaderDbDefine(LtNat32 shaderClass, const char *name, LtNat32 version)
+{
+    if (!name)
+        return 0x20000012;
+    return LiShaderPrototypeRegister(FakeShaderPrototypeMake(shaderClass, name, version, {{{3, 1}, 0x301}}));
+}
+
+namespace
+{
+
+std::map<LtNat32, LtData> &Controls()
+{
+    static std::map<LtNat32, LtData> controls;
+    return controls;
+}
+
+LtStatus ControlSet(LtNat32 code, const LtData *value)
+{
+    if (!value || (code != 0x9B0001 && code != 0x9B0004))
+        return 0x20000012;
+    Controls()[code] = *value;
+    return 0;
+}
+
+LtStatus ControlGet(LtNat32 code, LtData *value)
+{
+    if (!value || (code != 0x9B0001 && code != 0x9B0004))
+        return 0x20000012;
+    auto it = Controls().find(code);
+    *value =
+        it != Controls().end() ? it->second : LtData{code == 0x9B0001 ? LtTypeBitfield : LtTypeBoolean, {}};
+    return 0;
+}
+
+LtStatus CallBacks(int set, LtNat32 code, LtFunc *value)
+{
+    if (set || !value || code != 0x9B0101)
+        return 0x20000012;
+    *value = reinterpret_cast<LtFunc>(FakeShaderDbDefine);
+    return 0;
+}
+
+LtStatus Ready()
+{
+    return 0;
+}
+
+// ---- The "ShaderPrototype" element --------------------------------------------
+
+constexpr LtNat32 kPrototypeTag = 0x9B0001;
+
+std::string EntriesText(const _LtShaderPrototype *p)
+{
+    std::string text;
+    char item[48];
+    for (const auto &[key, code] : p->entryCodes) {
+        std::snprintf(item, sizeof item, "%s%u.%u=%u", text.empty() ? "" : ",", key.first, key.second, code);
+        text += item;
+    }
+    return text;
+}
+
+// "entry.kind=code" items separated by commas; false for anything else.
+bool ParseEntries(const char *text, std::map<std::pair<LtNat32, LtNat32>, LtNat32> *entries)
+{
+    const char *c = text;
+    while (*c) {
+        unsigned long values[3];
+        for (int i = 0; i < 3; ++i) {
+            if (*c < '0' || *c > '9')
+                return false;
+            char *end = nullptr;
+            values[i] = std::strtoul(c, &end, 10);
+            if (values[i] > 0xFFFFFFFFul || end == c)
+                return false;
+            c = end;
+            const char expected = i == 0 ? '.' : i == 1 ? '=' : ',';
+            if (i < 2 && *c++ != expected)
+                return false;
+        }
+        if (values[1] < 1 || values[1] > 3 || values[0] > 63 || entries->size() >= 64)
+            return false;
+        (*entries)[{static_cast<LtNat32>(values[0]), static_cast<LtNat32>(values[1])}] =
+            static_cast<LtNat32>(values[2]);
+        if (*c == ',' && *++c == '\0')
+            return false;
+    }
+    return true;
+}
+
+LtStatus PrototypeWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto *p = static_cast<_LtShaderPrototype *>(value);
+    if (!p)
+        return 0x20000012;
+    const std::string entries = EntriesText(p);
+    LtData name{LtTypeString, {}}, cls{LtTypeEnum, {}}, version{LtTypeEnum, {}}, codes{LtTypeString, {}};
+    name.value.str = p->name.c_str();
+    cls.value.n32 = p->shaderClass;
+    version.value.n32 = p->version;
+    codes.value.str = entries.c_str();
+    LtStatus status = RlArchiveAttributeSet(attributes, 1, &name, 0);
+    status |= RlArchiveAttributeSet(attributes, 2, &cls, 0);
+    status |= RlArchiveAttributeSet(attributes, 3, &version, 0);
+    status |= RlArchiveAttributeSet(attributes, 4, &codes, 0);
+    status |= RlArchiveWriterBeginElement(writer, kPrototypeTag, attributes);
+    return status | RlArchiveWriterEndElement(writer, kPrototypeTag);
+}
+
+LtStatus PrototypeEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    const LtData *name = RlArchiveElementGetAttribute(element, 1, 1);
+    const LtData *cls = RlArchiveElementGetAttribute(element, 2, 1);
+    const LtData *version = RlArchiveElementGetAttribute(element, 3, 1);
+    const LtData *codes = RlArchiveElementGetAttribute(element, 4, 1);
+    std::map<std::pair<LtNat32, LtNat32>, LtNat32> entries;
+    if (!name || name->type != LtTypeString || !name->value.str || !cls || cls->type != LtTypeEnum ||
+        !version || version->type != LtTypeEnum ||
+        (codes && (codes->type != LtTypeString || !codes->value.str)) ||
+        (codes && !ParseEntries(codes->value.str, &entries)))
+        return 2;
+    _LtShaderPrototype *p =
+        FakeShaderPrototypeMake(cls->value.n32, name->value.str, version->value.n32, entries);
+    ++FakeShaderPrototypesRead();
+    return RlArchiveElementReturnValue(element, p);
+}
+
+// The database keeps every prototype: a value left over is only let go.
+void PrototypeLeft(RlArchiveValue *record)
+{
+    if (record)
+        record->value = nullptr;
+}
+
+} // namespace
+
+int &FakeShaderPrototypesRead()
+{
+    static int read = 0;
+    return read;
+}
+
+LtStatus FakeShaderDbTagRegister()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0x102;
+    if (RlArchiveTagFind(kPrototypeTag))
+        return 0;
+    LcTagIntBase *tag = RlArchiveUserTagRegister(kPrototypeTag, "ShaderPrototype", nullptr, PrototypeEnd,
+                                                 PrototypeWrite, PrototypeLeft, nullptr, nullptr, nullptr);
+    if (!tag)
+        return 0x20000006;
+    LtStatus status = RlArchiveUserTagAddArg(tag, 1, "name", LtTypeString);
+    status |= RlArchiveUserTagAddArg(tag, 2, "class", LtTypeEnum);
+    status |= RlArchiveUserTagAddArg(tag, 3, "version", LtTypeEnum);
+    return status | RlArchiveUserTagAddArg(tag, 4, "entries", LtTypeString);
+}
+
+LtStatus FakeShaderDbEntry(LtNat32 query, LtData *answer)
+{
+    RlModuleEntry entry{};
+    entry.controlSet = ControlSet;
+    entry.controlGet = ControlGet;
+    entry.interfaceVersion = {LtTypeNat32, 8};
+    entry.number = {LtTypeNat32, 155};
+    entry.initialise = Ready;
+    entry.terminate = Ready;
+    entry.name = "lishaderdb";
+    entry.callBacks = CallBacks;
+    return RlModuleEntryAnswer(entry, query, answer);
 }

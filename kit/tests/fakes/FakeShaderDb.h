@@ -41,6 +41,11 @@ struct _LtShaderPrototype
     std::vector<std::string> globals;
     std::vector<std::pair<std::string, LtData>> prototypeArguments;
     std::map<LtNat32, LtFunc> entries;
+    // Registered prototypes are the database's; others are a plug-in's.
+    bool registered = true;
+    // Entry codes by (entry number, kind 1 to 3), as plug-in shaders carry
+    // them; a code is a number here.
+    std::map<std::pair<LtNat32, LtNat32>, LtNat32> entryCodes;
 };
 
 struct _LtShader
@@ -97,6 +102,25 @@ struct FakeShaderData
 void FakeShaderDbAddDefaults();
 // Removes every prototype (the shaders must be gone).
 void FakeShaderDbClear();
+
+// A prototype that is not registered (as a plug-in carries it), with entry
+// codes by (entry number, kind).
+_LtShaderPrototype *
+FakeShaderPrototypeMake(LtNat32 shaderClass, const char *name, LtNat32 version,
+                        const std::map<std::pair<LtNat32, LtNat32>, LtNat32> &entries = {});
+// Defines and registers a prototype, as a compiled shader's constructor
+// does; the database module's callback 0x9B0101 hands it to plug-ins.
+LtStatus FakeShaderDbDefine(LtNat32 shaderClass, const char *name, LtNat32 version);
+// The database module (155): answers the module protocol, keeps its
+// controls and hands out FakeShaderDbDefine.
+LtStatus FakeShaderDbEntry(LtNat32 query, LtData *answer);
+// The "ShaderPrototype" archive element (tag 0x9B0001) that carries a
+// prototype in plug-in archives: name, class, version and entry codes as
+// attributes; reading it makes an unregistered prototype. Registered once
+// the archive module is there.
+LtStatus FakeShaderDbTagRegister();
+// Prototypes made by reading "ShaderPrototype" elements.
+int &FakeShaderPrototypesRead();
 // Frees a shader reference list's nodes and destroys its shaders.
 void FakeShaderListDestroy(LtShaderReference *list);
 // Live shaders and materials.

@@ -82,7 +82,19 @@ TEST_F(PlugInTest, ControlsKeepOnlyAnAbsoluteFolder)
     EXPECT_EQ(SetFolder("."), 0x20000012u);
     ASSERT_EQ(LiControlGet(0x940002, &value), 0u);
     EXPECT_STREQ(value.value.str, "/opt/plugins");
-    EXPECT_EQ(LiControlGet(0x940003, &value), 0x20000012u);
+    // The archive folder takes the same rule.
+    LtData folder{};
+    folder.type = LtTypeString;
+    for (const char *relative : {"kept", "."}) {
+        folder.value.str = relative;
+        EXPECT_EQ(LiControlSet(0x940003, &folder), 0x20000012u) << relative;
+    }
+    folder.value.str = "/home/u/.local/share/tarnwick/plugins";
+    EXPECT_EQ(LiControlSet(0x940003, &folder), 0u);
+    ASSERT_EQ(LiControlGet(0x940003, &value), 0u);
+    EXPECT_STREQ(value.value.str, "/home/u/.local/share/tarnwick/plugins");
+    EXPECT_STREQ((LiControlGet(0x940002, &value), value.value.str), "/opt/plugins");
+    EXPECT_EQ(LiControlGet(0x940004, &value), 0x20000012u);
 }
 
 TEST_F(PlugInTest, ArgumentsFollowTheTable)

@@ -101,7 +101,33 @@ __attribute__((visibility("default"))) uint32_t LiPlugInDLLQuery(void *, const c
 }
 #endif
 
-#ifndef PLUGIN_NO_INIT
+#ifdef PLUGIN_SHADER
+// A compiled shader: the constructor defines and registers it through the
+// shader database's callback, and the kit's shader initialisation (plug-in
+// callback 0x94000A) enters it in the session's shader index.
+typedef void (*Function)(void);
+typedef Function (*CallBackGet)(uint32_t code);
+typedef uint32_t (*Define)(uint32_t shaderClass, const char *name, uint32_t version);
+typedef uint32_t (*Constructor)(void);
+typedef uint32_t (*ShaderInitialise)(Constructor constructor, uint32_t shaderClass, const char *name);
+
+static CallBackGet g_get = nullptr;
+
+static uint32_t Construct(void)
+{
+    auto define = reinterpret_cast<Define>(g_get(0x9B0101));
+    return define ? define(0x50001, PLUGIN_SHADER, PLUGIN_VERSION) : 0x20000012;
+}
+
+__attribute__((visibility("default"))) uint32_t LiPlugInDLLInitialise(void *, void (*get)(void),
+                                                                      void (*)(void))
+{
+    ++TestPlugInInitialised;
+    g_get = reinterpret_cast<CallBackGet>(get);
+    auto initialise = reinterpret_cast<ShaderInitialise>(g_get(0x94000A));
+    return initialise ? initialise(Construct, 0x50001, PLUGIN_SHADER) : 0x20000012;
+}
+#elif !defined(PLUGIN_NO_INIT)
 __attribute__((visibility("default"))) uint32_t LiPlugInDLLInitialise(void *, void (*)(void), void (*)(void))
 {
     ++TestPlugInInitialised;
