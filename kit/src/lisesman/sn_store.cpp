@@ -830,12 +830,7 @@ LtStatus RlEntityFileSink(const void *data, LtNat32 length, void *handle)
 
 LtStatus RlEntityFileSource(void *buffer, LtNat32 length, void *handle)
 {
-    auto *file = static_cast<FILE *>(handle);
-    if (!file)
-        return 2;
-    if (!buffer)
-        return std::fseek(file, static_cast<long>(length), SEEK_CUR) == 0 ? 0 : 2;
-    return RlStdioRead(buffer, length, file);
+    return RlStdioRead(buffer, length, static_cast<FILE *>(handle));
 }
 
 LtStatus RlEntityStreamTextWrite(const char *text, void *stream)

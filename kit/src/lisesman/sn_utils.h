@@ -131,7 +131,8 @@ LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *c
 std::string RlSessionPathToNative(const char *path);
 std::string RlSessionPathFromNative(const std::string &path);
 
-// The default byte sink and source over stdio files.
+// The default byte sink and source over stdio files; the source called
+// without buffer skips length bytes and fails (2) where fewer are left.
 LtStatus RlStdioWrite(const void *data, size_t length, FILE *file);
 LtStatus RlStdioRead(void *buffer, size_t length, FILE *file);
 FILE *RlStdioOpen(const char *name, LtNat32 mode);

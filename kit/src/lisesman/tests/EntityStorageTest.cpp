@@ -599,6 +599,53 @@ TEST_F(EntityStorage, SavingReplacesTheFileAndKeepsTheOldOneAndRestoreReadsIt)
     LiEntityDestroy(top);
 }
 
+// A tagged archive on file whose first page index is damaged to a huge
+// number and whose pages are cut off: the reader, walking page by page
+// through the session's byte source, fails at the file's end with the
+// whole read failing and nothing left behind, instead of skipping on for
+// ever.
+TEST_F(EntityStorage, ARestoreWhosePageIndexPointsPastTheFileEndFails)
+{
+    RlArchiveBinaryOptions plain;
+    plain.pageFlags = 0;
+    ASSERT_EQ(RlArchiveSetBinaryOptions(&plain), 0u);
+    SetVersion(0x07040300);
+    LtEntity top = Tree(1, 2);
+    const std::string path = m_folder + "/tree.rla";
+    ASSERT_EQ(LiEntitySave(top, path.c_str()), 0u);
+    LiEntityDestroy(top);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // "LiRLA", the pager's header (its length word first), the archive
+    // header's length word, its layout word and then the first page's
+    // index, all big-endian.
+    ASSERT_EQ(bytes.substr(0, 5), "LiRLA");
+    auto word = [&](size_t at) {
+        return LtNat32{static_cast<unsigned char>(bytes[at])} << 24 |
+               LtNat32{static_cast<unsigned char>(bytes[at + 1])} << 16 |
+               LtNat32{static_cast<unsigned char>(bytes[at + 2])} << 8 |
+               static_cast<unsigned char>(bytes[at + 3]);
+    };
+    const size_t archiveHeader = 5 + 4 + word(5);
+    const size_t firstPage = archiveHeader + 4 + 4;
+    const size_t pages = archiveHeader + 4 + word(archiveHeader);
+    ASSERT_LT(pages, bytes.size());
+    ASSERT_EQ(word(firstPage), 0u);
+    bytes.replace(firstPage, 4, "\x7F\xFF\xFF\xF0", 4);
+    bytes.resize(pages + 16);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    const LtNat32 live = RlEntityLiveCount();
+    Heard().clear();
+    EXPECT_EQ(LiEntityRestore(path.c_str()), nullptr);
+    EXPECT_TRUE(Heard().empty()) << "nothing was read, so nothing was converted";
+    EXPECT_EQ(RlEntityLiveCount(), live);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"tree.rla"}));
+}
+
 // A file whose reading converted something is written over in the current
 // form, the original kept as "<name>.bak"; when that write fails the file
 // stays as it was, the application hears 207 and the tree is still given.

@@ -5,6 +5,7 @@
 
 #include "SessionManagerFixture.h"
 #include "sn_notfy.h"
+#include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
 
@@ -398,6 +399,37 @@ TEST_F(FileSearch, PathScanner)
     EXPECT_EQ(RlPathScanMore(&scanner), 1);
     RlPathScanReset(&scanner);
     EXPECT_STREQ(RlPathScanNext(&scanner), "a");
+}
+
+// A skip moves on only over bytes the file holds: one that would end past
+// its end fails and leaves the position where it was, whatever its size.
+TEST_F(FileSearch, StdioSkipPastTheEndFails)
+{
+    const std::string path = m_folder + "/skip.bin";
+    FILE *out = RlStdioOpen(path.c_str(), 2);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RlStdioWrite("abcdef", 6, out), 0u);
+    EXPECT_EQ(RlStdioClose(out), 0u);
+    const struct
+    {
+        long from;
+        size_t skip;
+        LtStatus status;
+        long after;
+    } cases[] = {{0, 0, 0, 0}, {0, 6, 0, 6},       {2, 4, 0, 6},          {2, 5, 2, 2},
+                 {6, 1, 2, 6}, {0, 0x10000, 2, 0}, {3, 0xFFFFFFFFu, 2, 3}};
+    // The stdio helper and the session's byte source called without buffer.
+    auto stdio = [](size_t n, FILE *f) { return RlStdioRead(nullptr, n, f); };
+    auto source = [](size_t n, FILE *f) { return RlEntityFileSource(nullptr, static_cast<LtNat32>(n), f); };
+    for (const auto &c : cases)
+        for (LtStatus (*skip)(size_t, FILE *) : {+stdio, +source}) {
+            FILE *in = RlStdioOpen(path.c_str(), 1);
+            ASSERT_NE(in, nullptr);
+            ASSERT_EQ(RlStdioSeek(in, c.from), 0u);
+            EXPECT_EQ(skip(c.skip, in), c.status) << c.from << " + " << c.skip;
+            EXPECT_EQ(std::ftell(in), c.after) << c.from << " + " << c.skip;
+            EXPECT_EQ(RlStdioClose(in), 0u);
+        }
 }
 
 TEST_F(FileSearch, StdioHelpers)
