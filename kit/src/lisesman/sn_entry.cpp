@@ -398,7 +398,9 @@ LtStatus RlSessionManagerControlGet(LtNat32 code, LtData *value)
         value->value.ptr = st->trackingMask;
         return 0;
     case 0x170010:
-        return text(RlShaderIndexGetFileName());
+        // The answer is a new session string the caller frees; a read for
+        // the type alone makes none.
+        return text(RlControlReadForType() ? nullptr : RlShaderIndexGetFileName());
     case 0x170012:
         return word(LtTypeBitfield, RlSessionGetFlags());
     case 0x170032:

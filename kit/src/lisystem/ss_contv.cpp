@@ -1,9 +1,12 @@
 // Numbered controls: a code's high half names the module whose control
 // functions answer it; the last code of each kind keeps its function.
+#include "ss_entry.h"
 #include "ss_state.h"
 
 namespace
 {
+
+thread_local bool t_readForType = false;
 
 void ReportDispatch(LtStatus status, LtNat32 code)
 {
@@ -33,6 +36,11 @@ LtStatus ReadControl(LtNat32 code, LtData *value)
 
 } // namespace
 
+bool RlControlReadForType()
+{
+    return t_readForType;
+}
+
 LtStatus LiControlGet(LtNat32 code, LtData *value)
 {
     if (!g_rlRegistry || !g_rlRegistry->initialised)
@@ -50,7 +58,10 @@ LtStatus LiControlSet(LtNat32 code, const LtData *value)
     if (!value)
         return 0x20000012;
     LtData current{};
+    const bool outer = t_readForType;
+    t_readForType = true;
     LtStatus status = ReadControl(code, &current);
+    t_readForType = outer;
     if (status) {
         ReportDispatch(status, code);
         return status;

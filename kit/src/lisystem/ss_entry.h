@@ -43,3 +43,8 @@ struct RlModuleEntry
 // Fills answer for query from entry; always 0. A LtTypeNull answer sets
 // only the type and leaves the value as it was.
 LtStatus RlModuleEntryAnswer(const RlModuleEntry &entry, LtNat32 query, LtData *answer);
+
+// True while LiControlSet reads a control only to check the type of the
+// value given against it: a getter whose answer is a new allocation (which
+// that read would leak) answers its type alone then.
+bool RlControlReadForType();

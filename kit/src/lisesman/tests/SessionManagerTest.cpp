@@ -175,6 +175,13 @@ TEST_F(SessionManager, DataDirectoryIsSetOnce)
     LtData file = Get(0x170010);
     EXPECT_STREQ(file.value.str, "index.lob");
     RlSessionStringOps()->free(const_cast<char *>(file.value.str));
+    // Setting it again checks the new value's type against the name set
+    // before, which makes no copy of that name (the leak check sees one).
+    ASSERT_EQ(SetText(0x170010, "other.lob"), 0u);
+    file = Get(0x170010);
+    EXPECT_STREQ(file.value.str, "other.lob");
+    RlSessionStringOps()->free(const_cast<char *>(file.value.str));
+    EXPECT_EQ(Set(0x170010, LtTypeNat32, 1), 0x20000012u) << "the type check still sees a text";
 }
 
 TEST_F(SessionManager, RenderActionsGoToTheRenderersThatAreThere)
