@@ -15,6 +15,7 @@
 #include "sn_updat.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "sn_view.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -676,4 +677,80 @@ LtStatus LiApplicationModifyPath(void *, const char *directory, LtNat32 flags, L
     if (!lock)
         return kRefusedStatus;
     return RlSessionAddSearchPath(0, directory, flags, index);
+}
+
+namespace
+{
+
+bool IsSession(LtEntity e)
+{
+    return RlEntityIsOfType(e, kRlSessionClass) && RlSessionRecordOf(e);
+}
+
+bool Follows(LtEntity e)
+{
+    return reinterpret_cast<uintptr_t>(e) == 1;
+}
+
+} // namespace
+
+LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device, void *view)
+{
+    RlSessionFuncScope lock(0x17030A);
+    if (!lock)
+        return nullptr;
+    // A driver selector names one of the kit's image drivers.
+    void *chosen = RlSessionGetDriver(reinterpret_cast<uintptr_t>(driver));
+    if (!chosen)
+        return nullptr;
+    if (!session)
+        session = RlSessionCurrentEntity();
+    else if (!Follows(session) && !IsSession(session))
+        return nullptr;
+    return RlSessionViewCreate(name, session, chosen, device, view);
+}
+
+LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session)
+{
+    RlSessionFuncScope lock(0x170401);
+    if (!lock)
+        return kRefusedStatus;
+    if (!RlSessionViewRecordOf(view))
+        return kBadArgument;
+    if (!session)
+        session = RlSessionCurrentEntity();
+    if (session && !Follows(session) && !IsSession(session))
+        return kBadArgument;
+    return RlSessionViewSetSession(view, session);
+}
+
+LtEntity LiEntityCreateView(const char *name, LtShader shader)
+{
+    RlSessionFuncScope lock(0x170318);
+    if (!lock || !LiViewCreate || !LiViewSetInterface || !RlViewEntityCreate)
+        return nullptr;
+    bool made = false;
+    LtShader checked = RlSessionShaderFromArgument(shader, kRlShaderInterface, kRlInterfaceView, &made);
+    if (!checked)
+        return nullptr;
+    // The view keeps the interface shader it takes, and the configuration
+    // the view (also when it cannot be made); a view that refuses the
+    // shader is destroyed again, and a shader made here with it.
+    _LtView *view = LiViewCreate();
+    if (!view || (LiViewSetInterface(view, checked) & 2)) {
+        if (view && LiViewDestroy)
+            LiViewDestroy(view);
+        if (made)
+            DestroyShader(checked);
+        return nullptr;
+    }
+    return RlViewEntityCreate(name, view);
+}
+
+LtStatus LiRenderQueueAction(LtNat32 action, void *data)
+{
+    RlSessionFuncScope lock(0x170906);
+    if (!lock)
+        return kRefusedStatus;
+    return RlRenderQueueAction ? RlRenderQueueAction(action, data) : kBadArgument;
 }

@@ -90,6 +90,14 @@ LI_EXPORT LtStatus LiGStringDestroy(char *text);
 LI_EXPORT LtStatus LiApplicationModifyPath(void *unused, const char *directory, LtNat32 flags,
                                            LtNat32 *index);
 
+// Session views, kit views and the render queue.
+constexpr LtNat32 kRlInterfaceView = 0x8C0006;
+LI_EXPORT LtEntity LiEntityCreateSessionView(const char *name, LtEntity session, void *driver, void *device,
+                                             void *view);
+LI_EXPORT LtStatus LiSessionViewSetSession(LtEntity view, LtEntity session);
+LI_EXPORT LtEntity LiEntityCreateView(const char *name, LtShader shader);
+LI_EXPORT LtStatus LiRenderQueueAction(LtNat32 action, void *data);
+
 // Device and text calls: through the callbacks of an installed kit module
 // numbered 11, defaults otherwise.
 LI_EXPORT LtStatus LiSessionCreateDevice(void *a, void *b, void *c, void *d, void *e);

@@ -32,6 +32,7 @@
 #include "sn_tree.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "sn_view.h"
 #include "sn_vwcfg.h"
 #include "ss_entry.h"
 
@@ -79,6 +80,7 @@ const Component kComponents[] = {
     {"sn_sess", RlSessionsInitialise, nullptr, RlSessionsPurge, RlSessionsTerminate},
     {"sn_schem", RlSchemeClassInitialise, RlSchemeClassStart, RlSchemeClassPurge, RlSchemeClassTerminate},
     {"sn_scene", RlSceneClassInitialise, RlSceneClassStart, RlSceneClassPurge, RlSceneClassTerminate},
+    {"sn_view", RlSessionViewsInitialise, nullptr, RlSessionViewsPurge, RlSessionViewsTerminate},
     {"sn_vars", nullptr, nullptr, RlSessionVarsPurge, nullptr},
     {"sn_arciv", RlArchiveClassInitialise, nullptr, RlArchiveClassPurge, RlArchiveClassTerminate},
     {"sn_ref", RlReferenceClassInitialise, nullptr, RlReferenceClassPurge, RlReferenceClassTerminate},
@@ -553,6 +555,10 @@ LtFunc PublicFunction(LtNat32 code)
         return Fn(LiEntityCreateMaterial);
     case 0x170452:
         return Fn(LiEntityCreateRenderStyle);
+    case 0x170453:
+        return Fn(LiSessionViewSetSession);
+    case 0x170454:
+        return Fn(LiEntityCreateSessionView);
     case 0x170455:
         return Fn(LiSessionNotify);
     case 0x170456:

@@ -2,6 +2,7 @@
 // kit controls and callbacks it overrides, session variables and actions,
 // saving, destruction; and the tree's access check and change marking.
 #include "sn_sess.h"
+#include "sn_view.h"
 
 #include "limemman.h"
 #include "sn_bind.h"
@@ -308,6 +309,7 @@ LtStatus SetCurrent(LtEntity entity, bool switching)
             gathered |= LiCallBackSet(slot, function == Marker() ? nullptr : function);
         }
     }
+    RlSessionViewsFollow(next);
     ComputeRight();
     const char *name = entity ? RlEntityGetName(entity) : "null";
     RlSessionTrace(nullptr, "Current session is \"%s\"\n", name ? name : "Unknown");
@@ -415,9 +417,27 @@ LtStatus SaveSession(RlSessionRecord *r)
 
 LtStatus SaveAndRefresh(RlSessionRecord *r, LtNat32 flags)
 {
+    LtStatus status = 0;
     if (flags & 0x3)
-        return SaveSession(r);
-    return 0;
+        status = SaveSession(r);
+    // Refresh: every view in the session's view container asks for a
+    // render.
+    if (flags & 0x4) {
+        for (LtEntity container :
+             {Lookup(r->madeDefaults, kRlSessionViewClass), Lookup(r->storedDefaults, kRlSessionViewClass)}) {
+            LtEntityRef views = nullptr;
+            if (!container || RlEntityGetChildren(container, kRlEveryClass, 0, &views) <= 0)
+                continue;
+            for (LtEntityRef v = views; v; v = v->next)
+                if (RlSessionViewRecordOf(v->entity))
+                    status |= RlSessionViewRequestRender(v->entity);
+            RlEntityRefListFree(views);
+            if (Lookup(r->madeDefaults, kRlSessionViewClass) ==
+                Lookup(r->storedDefaults, kRlSessionViewClass))
+                break;
+        }
+    }
+    return status;
 }
 
 RlSessionRecord *NewRecord(const char *fileName)
@@ -443,6 +463,7 @@ RlSessionRecord *NewRecord(const char *fileName)
 
 void ReleaseRecord(RlSessionRecord *r)
 {
+    RlSessionViewsForgetSession(r);
     RlSessionStringOps()->free(r->fileName);
     r->fileName = nullptr;
     RlSessionMessageRecordFree(&r->message);
@@ -588,9 +609,12 @@ int SessionChildOperation(LtEntity, void *data, LtEntity entity, LtEntity, LtNat
                    : 1;
     }
     LtEntity container = RlSessionGetDefaultEntity(r, k, true);
-    if (!container)
+    if (!container || BindInto(entity, container, word & 0xC) != 0)
         return 1;
-    return BindInto(entity, container, word & 0xC) == 0 ? 2 : 1;
+    // A session view bound into the session renders it.
+    if (k == kRlSessionViewClass)
+        RlSessionViewAttach(entity, r);
+    return 2;
 }
 
 LtStatus ClassGetVariable(LtEntity entity, void *, LtNat32 code, LtData *out)

@@ -4,9 +4,12 @@
 // the tagged archive), and how a session comes back from either.
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_evars.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
+#include "sn_utils.h"
+#include "sn_view.h"
 
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
@@ -15,10 +18,17 @@
 #include "limemman.h"
 #include "lirlaio.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
 #include <utility>
+#include <vector>
+
+struct _LtDriver;
+struct _LtView;
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value) __attribute__((weak));
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -37,7 +47,38 @@ constexpr LtNat32 kWithLibrary = 0x8, kSolution = 0x40000000, kStoredFlags = 0xF
 // means nothing in another process, so it is neither written nor taken.
 constexpr LtNat32 kPointerArray = 32;
 
-using Table = std::map<LtNat32, LtEntity>;
+using Table = RlEntityTable;
+
+// The sessions being read, innermost last: the views read inside a session
+// take it as theirs.
+std::vector<RlSessionRecord *> g_beingRead;
+
+// Pushes a session as the one being read for the lifetime of the scope.
+class ReadingSession
+{
+public:
+    explicit ReadingSession(RlSessionRecord *r) : m_pushed(Push(r)) {}
+    ~ReadingSession()
+    {
+        if (m_pushed)
+            g_beingRead.pop_back();
+    }
+    ReadingSession(const ReadingSession &) = delete;
+    ReadingSession &operator=(const ReadingSession &) = delete;
+    explicit operator bool() const { return m_pushed; }
+
+private:
+    static bool Push(RlSessionRecord *r)
+    {
+        try {
+            g_beingRead.push_back(r);
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    bool m_pushed;
+};
 
 bool PointerType(LtNat32 type)
 {
@@ -187,8 +228,12 @@ LtStatus ReadText(char **out, RlObjectStream *s)
 LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v)
 {
     LtStatus status = 0;
-    if (v <= 2)
-        return ReadText(&r->fileName, s) | RlEntityRefRead(&r->current, s);
+    if (v <= 2) {
+        if ((status = ReadText(&r->fileName, s)) & 2)
+            return status;
+        ReadingSession reading(r);
+        return reading ? RlEntityRefRead(&r->current, s) : kNoMemory;
+    }
     if ((status = ReadWord(2, &r->flags, s)) & 2)
         return status;
     if (v < 7)
@@ -197,8 +242,13 @@ LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v)
         return status;
     if ((status = LiDataObjectRead(13, r->bounds, s)) & 2)
         return status;
-    if ((status = RlEntityRefRead(&r->current, s)) & 2)
-        return status;
+    {
+        ReadingSession reading(r);
+        if (!reading)
+            return kNoMemory;
+        if ((status = RlEntityRefRead(&r->current, s)) & 2)
+            return status;
+    }
     if (!r->current)
         return 2;
     if ((status = RlEntityRefRead(&r->scene, s)) & 2)
@@ -498,6 +548,15 @@ LtStatus SessionTagBegin(LcElementFrame *element)
         RlSessionRecordRelease(r);
         return kNoMemory;
     }
+    // The views read inside the element take the session as theirs.
+    try {
+        g_beingRead.push_back(r);
+    } catch (const std::bad_alloc &) {
+        RlArchiveElementSetUserData(element, 0);
+        delete cell;
+        RlSessionRecordRelease(r);
+        return kNoMemory;
+    }
     return 0;
 }
 
@@ -540,6 +599,7 @@ LtStatus SessionTagEnd(LcElementFrame *element, LtStatus status)
         return status | 2;
     RlSessionRecord *r = cell->record;
     delete cell;
+    RlSessionBeingReadForget(r);
     if (!(status & 2)) {
         LtData *flags = RlArchiveElementGetAttribute(element, 1, 1);
         LtData *bounds = RlArchiveElementGetAttribute(element, 6, 1);
@@ -585,6 +645,569 @@ void SessionValueFree(RlArchiveValue *record)
 }
 
 } // namespace
+
+// ---- Session views ------------------------------------------------------------
+
+namespace
+{
+
+constexpr LtNat32 kRecordFlagsRead = kRlViewStoredRecordFlags;
+constexpr LtNat32 kViewDiscard = 0x40000001;
+// Data-object kinds: a kit view by pointer, a colour, four and eight bytes.
+constexpr LtNat32 kViewObject = 0x1000020, kColourObject = 12, kWord = 2, kWord3 = 3, kEightBytes = 4;
+constexpr LtNat32 kOldMethod = 0x200001, kEntityMethod = 0x170063;
+constexpr LtNat32 kConfigurationClass = 23, kSceneClass = 8, kStyleClass = 17;
+
+// The name a driver answers to, or "none".
+const char *DriverName(void *driver)
+{
+    LtData name{};
+    if (driver && LiDriverGetControl &&
+        LiDriverGetControl(static_cast<_LtDriver *>(driver), 0x1A0001, &name) == 0 && name.value.str &&
+        *name.value.str)
+        return name.value.str;
+    return "none";
+}
+
+void *DriverNamed(const char *name)
+{
+    if (!name || !*name || std::strcmp(name, "none") == 0 || !LiDriverFindFromName)
+        return nullptr;
+    return LiDriverFindFromName(name);
+}
+
+// The driver a stored view takes: with the image-driver flag the driver of
+// selector 1, else the one named; the null driver when neither is there
+// (selector 1 is a driver this platform does not have, so an image view
+// comes back over the null driver rather than not at all).
+void *StoredDriver(LtNat32 recordFlags, const char *name)
+{
+    void *driver = (recordFlags & kRlViewImageDriver) ? RlSessionGetDriver(1) : DriverNamed(name);
+    return driver ? driver : RlSessionViewNullDriver();
+}
+
+// The table as written: the displaced scene in place of a temporary one,
+// and the view configuration left out or the displaced one in its place.
+Table WrittenTable(const RlSessionViewRecord *r, bool withConfiguration)
+{
+    Table table = r->table;
+    if (r->displacedScene)
+        table[kSceneClass] = r->displacedScene;
+    if (!withConfiguration)
+        table.erase(kConfigurationClass);
+    else if (r->displacedConfiguration)
+        table[kConfigurationClass] = r->displacedConfiguration;
+    return table;
+}
+
+// The kit view the stored forms carry: the view configuration's, else the
+// view field when it is a view.
+void *StoredKitView(const RlSessionViewRecord *r)
+{
+    auto it = r->table.find(kConfigurationClass);
+    LtEntity configuration = r->displacedConfiguration ? r->displacedConfiguration
+                             : it != r->table.end()    ? it->second
+                                                       : nullptr;
+    LtData d{};
+    if (configuration && RlEntityGetVariable(configuration, 0x1700008, &d) == 0 && d.value.ptr)
+        return d.value.ptr;
+    return reinterpret_cast<uintptr_t>(r->view) > 24 ? r->view : nullptr;
+}
+
+LtNat32 PrimitivesId(const RlSessionViewRecord *r)
+{
+    return r->primitivesId >= 1 && r->primitivesId <= 252 ? r->primitivesId : 0;
+}
+
+LtStatus ViewStreamWrite(LtEntity, void *data, void *stream)
+{
+    auto *r = static_cast<RlSessionViewRecord *>(data);
+    RlObjectStream *s = StreamOf(stream);
+    const LtNat32 v = RlEntityArchiveVersion();
+    if (!r || v < 2)
+        return kRefused;
+    LtStatus status = WriteWord(kWord, r->viewFlags, s);
+    if (v >= 3)
+        status |= WriteWord(kWord, r->recordFlags, s);
+    if (!(r->recordFlags & kRlViewImageDriver) || v == 2) {
+        const char *name = DriverName(r->driver);
+        status |= LiDataObjectWrite(6, &name, s);
+    }
+    void *kitView = StoredKitView(r);
+    if (v <= 8) {
+        status |= LiDataObjectWrite(kViewObject, &kitView, s);
+    } else if (v <= 23) {
+        const uintptr_t field = reinterpret_cast<uintptr_t>(r->view);
+        if (!kitView && field <= 24) {
+            status |= WriteWord(kWord, static_cast<LtNat32>(field), s);
+        } else {
+            status |= WriteWord(kWord, 0xFFFFFFFFu, s);
+            status |= LiDataObjectWrite(kViewObject, &kitView, s);
+        }
+        void *empty = nullptr;
+        status |= LiDataObjectWrite(kViewObject, &empty, s);
+    }
+    const char *image = DriverName(r->imageDriver);
+    status |= LiDataObjectWrite(6, &image, s);
+    double colour[3];
+    std::memcpy(colour, r->fill, sizeof colour);
+    status |= LiDataObjectWrite(kColourObject, colour, s);
+    if (v >= 4) {
+        std::memcpy(colour, r->highlight, sizeof colour);
+        status |= LiDataObjectWrite(kColourObject, colour, s);
+    }
+    double bounds[6];
+    std::memcpy(bounds, r->bounds, sizeof bounds);
+    status |= LiDataObjectWrite(13, bounds, s);
+    for (int32_t word : {r->width, r->height, r->deviceWidth, r->deviceHeight, r->xOffset, r->yOffset})
+        status |= WriteWord(kWord, static_cast<LtNat32>(word), s);
+    if (v >= 3)
+        status |= WriteWord(kWord, PrimitivesId(r), s);
+    if (v <= 16) {
+        status |= WriteWord(kWord3, kOldMethod, s);
+        if (v >= 4)
+            status |= WriteWord(kWord3, kOldMethod, s);
+        if (v >= 3)
+            status |= WriteWord(kWord3, kOldMethod, s);
+    }
+    if (v >= 6)
+        status |= WriteWord(kWord, r->defaultUpdate, s);
+    status |= WriteWord(kWord, r->mouse.action, s);
+    if (v >= 10)
+        status |= WriteWord(kWord, r->radiosityFlags, s);
+    if (v >= 10 && v <= 19) {
+        uint64_t zero = 0;
+        status |= LiDataObjectWrite(kEightBytes, &zero, s);
+    }
+    if (v >= 11)
+        status |= TableWrite(WrittenTable(r, false), nullptr, s);
+    if (v >= 17) {
+        status |= WriteWord(kWord, r->lfrtFlags, s);
+        for (RlRenderMethodSlot *slot : {&r->standard, &r->automatic, &r->active})
+            status |= RlRenderMethodWrite ? RlRenderMethodWrite(slot, stream) : kRefused;
+    }
+    return status;
+}
+
+void SetMethodId(RlRenderMethodSlot *slot, LtNat32 id)
+{
+    if (RlRenderMethodSetId)
+        RlRenderMethodSetId(slot, id);
+    else
+        slot->id = id;
+}
+
+// A mouse action other than 24 selects that predefined operation.
+void SetMouseAction(RlSessionViewRecord *r, LtNat32 action)
+{
+    r->mouse.action = action;
+    if (action != 24 && RlSessionViewSetMouseMode)
+        RlSessionViewSetMouseMode(&r->mouse, 0, reinterpret_cast<LtFunc>(uintptr_t{action}));
+}
+
+// A render style of an older stream kept in the table under class 17
+// moves into the standard slot.
+void TakeOldStyle(RlSessionViewRecord *r)
+{
+    auto it = r->table.find(kStyleClass);
+    if (it == r->table.end())
+        return;
+    LtEntity style = it->second;
+    r->table.erase(it);
+    if (style && RlRenderMethodSetEntity && !(RlRenderMethodSetEntity(&r->standard, style) & 2))
+        return;
+    if (style)
+        RlEntityDestroy(style, kViewDiscard);
+}
+
+LtStatus ViewStreamReadItems(RlSessionViewRecord *r, RlObjectStream *s, LtNat32 v)
+{
+    LtStatus status = 0;
+    // A text read only in part is freed all the same.
+    char *image = nullptr;
+    status = LiDataObjectRead(6, &image, s);
+    if (void *driver = (status & 2) ? nullptr : DriverNamed(image))
+        r->imageDriver = driver;
+    LiDeallocate(image);
+    if (status & 2)
+        return status;
+    if ((status = LiDataObjectRead(kColourObject, r->fill, s)) & 2)
+        return status;
+    if (v > 3 && ((status = LiDataObjectRead(kColourObject, r->highlight, s)) & 2))
+        return status;
+    if ((status = LiDataObjectRead(13, r->bounds, s)) & 2)
+        return status;
+    for (int32_t *word : {&r->width, &r->height, &r->deviceWidth, &r->deviceHeight, &r->xOffset, &r->yOffset})
+        if ((status = ReadWord(kWord, reinterpret_cast<LtNat32 *>(word), s)) & 2)
+            return status;
+    LtNat32 id = 0;
+    if ((status = ReadWord(kWord, &id, s)) & 2)
+        return status;
+    r->primitivesId = 0;
+    (void)id;
+    if (v < 17) {
+        for (RlRenderMethodSlot *slot : {&r->standard, &r->automatic, &r->active}) {
+            if (slot == &r->automatic && v <= 3)
+                continue;
+            if (slot == &r->active && v < 3)
+                continue;
+            LtNat32 method = 0;
+            if ((status = ReadWord(kWord3, &method, s)) & 2)
+                return status;
+            SetMethodId(slot, method);
+        }
+    }
+    if (v > 5 && ((status = ReadWord(kWord, &r->defaultUpdate, s)) & 2))
+        return status;
+    LtNat32 action = 24;
+    if ((status = ReadWord(kWord, &action, s)) & 2)
+        return status;
+    SetMouseAction(r, action);
+    if (v > 9 && ((status = ReadWord(kWord, &r->radiosityFlags, s)) & 2))
+        return status;
+    if (v >= 10 && v <= 19) {
+        uint64_t extra = 0;
+        if ((status = LiDataObjectRead(kEightBytes, &extra, s)) & 2)
+            return status;
+    }
+    if (v > 10 && ((status = TableRead(r->table, true, s)) & 2))
+        return status;
+    if (v >= 17) {
+        if ((status = ReadWord(kWord, &r->lfrtFlags, s)) & 2)
+            return status;
+        for (RlRenderMethodSlot *slot : {&r->standard, &r->automatic, &r->active})
+            if ((status = RlRenderMethodRead ? RlRenderMethodRead(slot, s) : kRefused) & 2)
+                return status;
+    }
+    return 0;
+}
+
+LtStatus ViewStreamRead(LtEntity entity, void *stream, void **data)
+{
+    *data = nullptr;
+    RlObjectStream *s = StreamOf(stream);
+    const LtNat32 v = LiDataObjectGetVersion(s, kBodyType);
+    LtNat32 viewFlags = 0, recordFlags = 0;
+    LtStatus status = ReadWord(kWord, &viewFlags, s);
+    if (!(status & 2))
+        status |= ReadWord(kWord, &recordFlags, s);
+    if (status & 2)
+        return status;
+    char *name = nullptr;
+    if (!(recordFlags & kRlViewImageDriver) && ((status = LiDataObjectRead(6, &name, s)) & 2)) {
+        LiDeallocate(name);
+        return status;
+    }
+    void *driver = StoredDriver(recordFlags, name);
+    LiDeallocate(name);
+    if (!driver)
+        return 2;
+    // The view items of the stored version.
+    void *kitView = nullptr;
+    LtNat32 number = 0xFFFFFFFFu;
+    auto dropView = [](void *view) {
+        if (view && LiViewDestroy)
+            LiViewDestroy(static_cast<_LtView *>(view));
+    };
+    if (v < 9) {
+        status = LiDataObjectRead(kViewObject, &kitView, s);
+    } else if (v <= 23) {
+        status = ReadWord(kWord, &number, s);
+        if (!(status & 2) && number == 0xFFFFFFFFu)
+            status |= LiDataObjectRead(kViewObject, &kitView, s);
+        void *dropped = nullptr;
+        if (!(status & 2))
+            status |= LiDataObjectRead(kViewObject, &dropped, s);
+        dropView(dropped);
+    }
+    if (status & 2) {
+        dropView(kitView);
+        return status;
+    }
+    RlSessionViewRecord *r = RlSessionViewRecordNew(driver, reinterpret_cast<void *>(1));
+    if (!r) {
+        dropView(kitView);
+        return kNoMemory;
+    }
+    r->entity = entity;
+    r->viewFlags |= viewFlags;
+    r->recordFlags |= recordFlags & kRecordFlagsRead;
+    if (number <= 24)
+        r->view = reinterpret_cast<void *>(uintptr_t{number});
+    status = ViewStreamReadItems(r, s, v);
+    if (!(status & 2) && v < 17)
+        TakeOldStyle(r);
+    // "$View" over the view read; the record's entity is bound once the
+    // reader has made the node, so the configuration waits in the table.
+    if (!(status & 2) && RlViewEntityCreate) {
+        // The configuration owns the view read from here on, made or not.
+        LtEntity configuration = RlViewEntityCreate("$View", kitView);
+        kitView = nullptr;
+        if (!configuration) {
+            status |= kNoMemory;
+        } else {
+            r->table[kConfigurationClass] = configuration;
+            RlEntitySetParent(configuration, entity);
+        }
+    }
+    dropView(kitView);
+    if (status & 2) {
+        RlSessionViewRecordDestroy(r, kViewDiscard);
+        return status;
+    }
+    RlSessionViewApplyClassMask(r);
+    if ((status = RlSessionViewTakePlace(r)) & 2) {
+        RlSessionViewRecordDestroy(r, kViewDiscard);
+        return status;
+    }
+    *data = r;
+    return 0;
+}
+
+RlSessionViewRecord *ViewOfWritten(void *value)
+{
+    auto *n = static_cast<RlEntityNode *>(value);
+    return n && n->body ? static_cast<RlSessionViewRecord *>(n->body->privateData) : nullptr;
+}
+
+struct ViewAttribute
+{
+    LtNat32 number;
+    const char *name;
+    LtNat32 type;
+};
+
+constexpr ViewAttribute kViewAttributes[] = {{1, "view_flags", LtTypeBitfield},
+                                             {2, "view_int_flags", LtTypeBitfield},
+                                             {3, "driver_name", LtTypeString},
+                                             {4, "img_driver_name", LtTypeString},
+                                             {5, "view_type", LtTypeNat32},
+                                             {6, "fill_colour", LtTypeColour},
+                                             {7, "highlight_colour", LtTypeColour},
+                                             {8, "bounds", 44},
+                                             {9, "width", LtTypeNat32},
+                                             {10, "height", LtTypeNat32},
+                                             {11, "dev_width", LtTypeNat32},
+                                             {12, "dev_height", LtTypeNat32},
+                                             {13, "x_offset", LtTypeNat32},
+                                             {14, "y_offset", LtTypeNat32},
+                                             {15, "geom_id", LtTypeNat32},
+                                             {16, "def_update", LtTypeNat32},
+                                             {17, "mouse_action", LtTypeNat32},
+                                             {18, "radio_flags", LtTypeNat32},
+                                             {19, "lfrt_flags", LtTypeNat32},
+                                             {20, "std_method", LtTypeEnum},
+                                             {21, "auto_method", LtTypeEnum},
+                                             {22, "active_method", LtTypeEnum}};
+
+LtNat32 SlotMethod(const RlRenderMethodSlot &slot)
+{
+    return slot.entity ? kEntityMethod : slot.id;
+}
+
+LtStatus ViewTagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    RlSessionViewRecord *r = ViewOfWritten(value);
+    if (!r)
+        return kRefused;
+    LtStatus status = 0;
+    auto word = [&](LtNat32 number, LtNat32 type, LtNat32 w) {
+        LtData d{};
+        d.type = type;
+        d.value.n32 = w;
+        status |= RlArchiveAttributeSet(attributes, number, &d, 0);
+    };
+    auto text = [&](LtNat32 number, const char *t) {
+        LtData d{};
+        d.type = LtTypeString;
+        d.value.str = t;
+        status |= RlArchiveAttributeSet(attributes, number, &d, 0);
+    };
+    auto reals = [&](LtNat32 number, LtNat32 type, const double *v, size_t count) {
+        LtData d{};
+        d.type = type;
+        std::memcpy(d.value.v, v, count * sizeof(double));
+        status |= RlArchiveAttributeSet(attributes, number, &d, 0);
+    };
+    word(1, LtTypeBitfield, r->viewFlags);
+    word(2, LtTypeBitfield, r->recordFlags);
+    if (!(r->recordFlags & kRlViewImageDriver))
+        text(3, DriverName(r->driver));
+    text(4, DriverName(r->imageDriver));
+    word(5, LtTypeNat32, 0);
+    reals(6, LtTypeColour, r->fill, 3);
+    reals(7, LtTypeColour, r->highlight, 3);
+    reals(8, 44, r->bounds, 6);
+    const LtNat32 words[] = {static_cast<LtNat32>(r->width),
+                             static_cast<LtNat32>(r->height),
+                             static_cast<LtNat32>(r->deviceWidth),
+                             static_cast<LtNat32>(r->deviceHeight),
+                             static_cast<LtNat32>(r->xOffset),
+                             static_cast<LtNat32>(r->yOffset),
+                             PrimitivesId(r),
+                             r->defaultUpdate,
+                             r->mouse.action,
+                             r->radiosityFlags,
+                             r->lfrtFlags};
+    for (LtNat32 i = 0; i < 11; ++i)
+        word(9 + i, LtTypeNat32, words[i]);
+    word(20, LtTypeEnum, SlotMethod(r->standard));
+    word(21, LtTypeEnum, SlotMethod(r->automatic));
+    word(22, LtTypeEnum, SlotMethod(r->active));
+    status |= RlArchiveWriterBeginElement(writer, kRlSessionViewTag, attributes);
+    for (RlRenderMethodSlot *slot : {&r->standard, &r->automatic, &r->active})
+        if (!(status & 2) && slot->entity)
+            status |= WriteEntityChild(slot->entity, 0, writer);
+    if (!(status & 2))
+        status |= WriteTable(WrittenTable(r, true), nullptr, 0, writer);
+    return status | RlArchiveWriterEndElement(writer, kRlSessionViewTag);
+}
+
+LtStatus ViewTagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    LtData *viewFlags = RlArchiveElementGetAttribute(element, 1, 1);
+    LtData *recordFlags = RlArchiveElementGetAttribute(element, 2, 1);
+    if (!viewFlags || !recordFlags)
+        return 2;
+    LtData *name = RlArchiveElementGetAttribute(element, 3, 1);
+    void *driver =
+        StoredDriver(recordFlags->value.n32, name && name->type == LtTypeString ? name->value.str : nullptr);
+    if (!driver)
+        return 2;
+    RlSessionViewRecord *r = RlSessionViewRecordNew(driver, reinterpret_cast<void *>(1));
+    if (!r)
+        return kNoMemory;
+    r->viewFlags |= viewFlags->value.n32;
+    r->recordFlags |= recordFlags->value.n32 & kRecordFlagsRead;
+    auto attribute = [&](LtNat32 number) { return RlArchiveElementGetAttribute(element, number, 1); };
+    if (LtData *d = attribute(6))
+        std::memcpy(r->fill, d->value.v, sizeof r->fill);
+    if (LtData *d = attribute(7))
+        std::memcpy(r->highlight, d->value.v, sizeof r->highlight);
+    if (LtData *d = attribute(8))
+        std::memcpy(r->bounds, d->value.v, sizeof r->bounds);
+    int32_t *fields[] = {&r->width, &r->height, &r->deviceWidth, &r->deviceHeight, &r->xOffset, &r->yOffset};
+    for (LtNat32 i = 0; i < 6; ++i)
+        if (LtData *d = attribute(9 + i))
+            *fields[i] = static_cast<int32_t>(d->value.n32);
+    if (LtData *d = attribute(19))
+        r->lfrtFlags = d->value.n32;
+    if (LtData *d = attribute(16))
+        r->defaultUpdate = d->value.n32;
+    if (LtData *d = attribute(17))
+        SetMouseAction(r, d->value.n32);
+    if (LtData *d = attribute(18))
+        r->radiosityFlags = d->value.n32;
+    RlRenderMethodSlot *waiting[3] = {};
+    int waits = 0;
+    RlRenderMethodSlot *slots[] = {&r->standard, &r->automatic, &r->active};
+    for (LtNat32 i = 0; i < 3; ++i)
+        if (LtData *d = attribute(20 + i)) {
+            if (d->value.n32 == kEntityMethod)
+                waiting[waits++] = slots[i];
+            else
+                SetMethodId(slots[i], d->value.n32);
+        }
+    int filled = 0;
+    if (LcValueRing *ring = RlArchiveElementGetValues(element))
+        for (LcValueRing::Node *v = ring->Head(); v; v = v->next) {
+            const LtNat32 code = static_cast<LtNat32>(v->record.code);
+            if (code == kTableTag && v->record.value && v->record.group == 0) {
+                auto *read = static_cast<Table *>(v->record.value);
+                r->table.swap(*read);
+                delete read;
+                v->record = RlArchiveValue{};
+            } else if (v->record.group == 0 && filled < waits) {
+                if (LtEntity e = RlEntityOfElementValue(code, v->record.value)) {
+                    if (RlRenderMethodSetEntity)
+                        RlRenderMethodSetEntity(waiting[filled], e);
+                    else
+                        waiting[filled]->entity = e;
+                    ++filled;
+                    v->record = RlArchiveValue{};
+                }
+            }
+        }
+    RlSessionViewApplyClassMask(r);
+    r->entity = RlEntityBeingRead();
+    LtStatus result = r->entity ? RlSessionViewTakePlace(r) : LtStatus(2);
+    if (!(result & 2) && RlArchiveElementReturnValue(element, r) != 0)
+        result |= 2;
+    if (result & 2) {
+        // The entities taken from the children belong to the read, which
+        // takes them apart; the record alone goes here.
+        for (RlRenderMethodSlot *slot : slots)
+            slot->entity = nullptr;
+        r->table.clear();
+        RlSessionViewRecordDestroy(r, kViewDiscard);
+    }
+    return result;
+}
+
+// A record handed up and never taken: its entities belong to the read.
+void ViewValueFree(RlArchiveValue *record)
+{
+    auto *r = static_cast<RlSessionViewRecord *>(record->value);
+    if (r) {
+        r->standard.entity = r->automatic.entity = r->active.entity = nullptr;
+        r->table.clear();
+        RlSessionViewRecordDestroy(r, kViewDiscard);
+    }
+    record->value = nullptr;
+}
+
+} // namespace
+
+LtStatus RlSessionViewStorageInstall(_LtEntityClass *c)
+{
+    if (!c)
+        return kRefused;
+    LtStatus status = RlEntityClassSetCallBack(c, RlClassWrite, reinterpret_cast<LtFunc>(ViewStreamWrite));
+    return status | RlEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(ViewStreamRead));
+}
+
+LtStatus RlSessionViewTagsRegister()
+{
+    if (LiModuleIsInitialised(150, 0) != 0)
+        return 0x102;
+    if (RlArchiveTagFind(kRlSessionViewTag))
+        return 0;
+    LcTagIntBase *view = RlArchiveUserTagRegister(kRlSessionViewTag, "SessionViewEntity", nullptr, ViewTagEnd,
+                                                  ViewTagWrite, ViewValueFree, nullptr, nullptr, nullptr);
+    if (!view)
+        return 2;
+    LtStatus status = 0;
+    for (const ViewAttribute &a : kViewAttributes)
+        status |= RlArchiveUserTagAddArg(view, a.number, a.name, a.type);
+    return status;
+}
+
+RlSessionRecord *RlSessionBeingRead()
+{
+    return g_beingRead.empty() ? nullptr : g_beingRead.back();
+}
+
+void RlSessionBeingReadForget(RlSessionRecord *record)
+{
+    g_beingRead.erase(std::remove(g_beingRead.begin(), g_beingRead.end(), record), g_beingRead.end());
+}
+
+LtStatus RlEntityTableStreamWrite(const RlEntityTable &table, LtEntity mode, void *stream)
+{
+    return TableWrite(table, mode, StreamOf(stream));
+}
+
+LtStatus RlEntityTableStreamRead(RlEntityTable &table, bool stop, void *stream)
+{
+    return TableRead(table, stop, StreamOf(stream));
+}
+
+LtStatus RlEntityTableArchiveWrite(const RlEntityTable &table, LtEntity mode, LtNat32 index, LcWriter *writer)
+{
+    return WriteTable(table, mode, index, writer);
+}
 
 LtStatus RlSessionStorageInstall(_LtEntityClass *c)
 {
@@ -636,5 +1259,5 @@ LtStatus RlSessionTagsRegister()
         status |= RlArchiveUserTagAddArg(entry, 2, "path", LtTypeString);
     }
     (void)table;
-    return status;
+    return status | RlSessionViewTagsRegister();
 }

@@ -69,11 +69,13 @@ struct UtilityState
     SearchList lists[kRlSearchLists];
     LtNat32 flags = kStartFlags;
     bool filtersSet = false;
+    // The two Windows display drivers do not exist on this platform: their
+    // rows count as looked up and answer none.
     DriverRow drivers[kDriverRows] = {
-        {"lidrvwin", 0, false, nullptr, 0},   {"lidrvtif", 404, false, nullptr, 0},
+        {"lidrvwin", 0, true, nullptr, 0},    {"lidrvtif", 404, false, nullptr, 0},
         {"lidrvtga", 403, false, nullptr, 0}, {"lidrvbmp", 401, false, nullptr, 0},
         {"lidrvjpg", 402, false, nullptr, 0}, {"lidrvepx", 412, false, nullptr, 0},
-        {"lidrvwpp", 0, false, nullptr, 0},   {"lidrvps", 406, false, nullptr, 0},
+        {"lidrvwpp", 0, true, nullptr, 0},    {"lidrvps", 406, false, nullptr, 0},
         {"lidrvimg", 0, false, nullptr, 0},   {"lidrvrli", 405, false, nullptr, 0},
         {"lidrvhdr", 416, false, nullptr, 0}, {"lidrvexr", 417, false, nullptr, 0}};
     // The last image filter built and the direction mask it was built for.

@@ -57,9 +57,15 @@ LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name)
 
 LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value)
 {
+    if (!driver)
+        driver = LiDriverGet();
     if (!driver || !value)
         return 0x20000012;
     switch (code) {
+    case 0x1A0001:
+        value->type = LtTypeString;
+        value->value.str = driver->name.c_str();
+        return 0;
     case 0x1A001F:
         ++FakeDriverCapabilityQueries();
         value->type = LtTypeBitfield;
@@ -72,6 +78,12 @@ LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *v
         value->value.str = driver->extension.c_str();
         return 0;
     default:
+        for (LtNat32 answered : driver->controls)
+            if (answered == code) {
+                value->type = LtTypeNat32;
+                value->value.n32 = 1;
+                return 0;
+            }
         return 0x20000012;
     }
 }

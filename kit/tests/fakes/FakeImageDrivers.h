@@ -1,6 +1,8 @@
 // Stand-ins for the driver module's lookup of image drivers: drivers by
-// name with capability bits (0x100 reads, 0x200 writes) and a file
-// extension, and the kit's current driver.
+// name with capability bits (0x1 an image driver, 0x100 reads, 0x200
+// writes), a file extension and the further controls each answers (as
+// the session views test them to tell the kind of a driver), and the
+// kit's current driver, which LiDriverSet changes.
 #pragma once
 
 #include "lisystem.h"
@@ -13,11 +15,15 @@ struct _LtDriver
     std::string name;
     LtNat32 capabilities;
     std::string extension;
+    std::vector<LtNat32> controls = {};
 };
 
 // The installed drivers; a test fills it. The current one is the one
 // LiDriverSet chose, else the first.
 std::vector<_LtDriver> &FakeImageDrivers();
 LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver);
+LI_EXPORT _LtDriver *LiDriverGet(void);
+LI_EXPORT _LtDriver *LiDriverFindFromName(const char *name);
+LI_EXPORT LtStatus LiDriverGetControl(_LtDriver *driver, LtNat32 code, LtData *value);
 // Capability enquiries answered so far.
 int &FakeDriverCapabilityQueries();

@@ -1,5 +1,6 @@
 #include "FakeSessionViews.h"
 
+#include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
 #include "FakePrimitives.h"
@@ -14,6 +15,8 @@
 #include "sn_entty.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
+#include "sn_view.h"
+#include "sn_store.h"
 
 #include <cmath>
 #include <cstdio>
@@ -721,47 +724,251 @@ LtStatus FakeOrientationTagRegister()
     return status;
 }
 
-// ---- Session views ---------------------------------------------------------------
+// ---- The render queue, render-method slots and the mouse state ----------------
+
+FakeRenderQueueRecord &FakeRenderQueue()
+{
+    static FakeRenderQueueRecord record;
+    return record;
+}
+
+void FakeRenderQueueReset()
+{
+    FakeRenderQueue() = FakeRenderQueueRecord{};
+}
+
+LtStatus RlRenderQueuePush(RlSessionViewRecord *record, LtNat32 request)
+{
+    FakeRenderQueue().pushed.emplace_back(record, request);
+    return FakeRenderQueue().pushStatus;
+}
+
+LtStatus RlRenderQueueDropView(RlSessionViewRecord *record)
+{
+    FakeRenderQueue().dropped.push_back(record);
+    return 0;
+}
+
+LtStatus RlRenderQueueAction(LtNat32 action, void *data)
+{
+    FakeRenderQueue().actions.emplace_back(action, data);
+    return FakeRenderQueue().actionStatus;
+}
 
 namespace
 {
 
-constexpr LtNat32 kSessionViewClass = 11, kViewBounds = 0xB0800C;
+constexpr LtNat32 kEntityMethod = 0x170063;
 
-LtStatus ViewFree(LtEntity, void *data, LtNat32)
+LtShader MarkerShader()
 {
-    delete static_cast<FakeSessionView *>(data);
-    return 0;
-}
-
-LtStatus ViewGet(LtEntity, void *data, LtNat32 code, LtData *out)
-{
-    if ((code & ~0xF0000u) != kViewBounds)
-        return 2;
-    if (code & 0x10000)
-        return 0;
-    *out = LtData{};
-    out->type = 44;
-    std::memcpy(out->value.v, static_cast<FakeSessionView *>(data)->bounds, sizeof out->value.v);
-    return 0;
+    static char marker;
+    return reinterpret_cast<LtShader>(&marker);
 }
 
 } // namespace
 
+LtStatus RlRenderMethodInitialise(RlRenderMethodSlot *slot)
+{
+    if (!slot)
+        return 0x20000012;
+    *slot = RlRenderMethodSlot{};
+    return 0;
+}
+
+LtStatus RlRenderMethodSetId(RlRenderMethodSlot *slot, LtNat32 id)
+{
+    if (!slot)
+        return 0x20000012;
+    slot->id = id;
+    slot->shader = id >= 0x8C0000 ? MarkerShader() : nullptr;
+    return 0;
+}
+
+LtStatus RlRenderMethodSetEntity(RlRenderMethodSlot *slot, LtEntity entity)
+{
+    if (!slot)
+        return 0x20000012;
+    slot->entity = entity;
+    return 0;
+}
+
+LtEntity RlRenderMethodGetEntity(RlRenderMethodSlot *slot)
+{
+    if (!slot || !slot->entity)
+        return nullptr;
+    LtEntity target = RlEntityResolveLink(slot->entity, slot->entity, 1, nullptr);
+    return target ? target : slot->entity;
+}
+
+// The slot lets go of its style; the view that bound it destroys it.
+LtStatus RlRenderMethodClear(RlRenderMethodSlot *slot)
+{
+    if (!slot)
+        return 0x20000012;
+    *slot = RlRenderMethodSlot{};
+    return 0;
+}
+
+LtStatus RlRenderMethodCopy(RlRenderMethodSlot *to, RlRenderMethodSlot *from)
+{
+    if (!to || !from)
+        return 0x20000012;
+    *to = RlRenderMethodSlot{};
+    if (from->entity) {
+        if (!(to->entity = RlEntityCopy(from->entity, nullptr, 4)))
+            return 0x20000006;
+        return 0;
+    }
+    return RlRenderMethodSetId(to, from->id);
+}
+
+int RlRenderMethodDiffers(RlRenderMethodSlot *slot, RlRenderMethodSlot *other)
+{
+    if (!slot || !other)
+        return 1;
+    return slot->id != other->id || slot->entity != other->entity;
+}
+
+LtStatus RlRenderMethodQueryCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities)
+{
+    if (capabilities)
+        *capabilities = 0;
+    if (!slot || !capabilities)
+        return 0x20000012;
+    if (!slot->entity && !slot->shader)
+        return 2;
+    *capabilities = FakeRenderQueue().capabilities;
+    return 0;
+}
+
+LtStatus RlRenderMethodWrite(RlRenderMethodSlot *slot, void *stream)
+{
+    auto *s = static_cast<RlObjectStream *>(stream);
+    LtNat32 id = slot->entity ? kEntityMethod : slot->id;
+    LtStatus status = LiDataObjectWrite(2, &id, s);
+    if (slot->entity)
+        status |= RlEntityRefWrite(slot->entity, stream);
+    return status;
+}
+
+LtStatus RlRenderMethodRead(RlRenderMethodSlot *slot, void *stream)
+{
+    auto *s = static_cast<RlObjectStream *>(stream);
+    LtNat32 id = 0;
+    LtStatus status = LiDataObjectRead(2, &id, s);
+    if (status & 2)
+        return status;
+    if (id != kEntityMethod)
+        return RlRenderMethodSetId(slot, id);
+    LtEntity style = nullptr;
+    status = RlEntityRefRead(&style, stream);
+    if (status & 2)
+        return status;
+    *slot = RlRenderMethodSlot{};
+    slot->entity = style;
+    return style ? 0 : 2;
+}
+
+RlRenderMethodSlot *RlSessionViewResolveRenderMethod(RlSessionViewRecord *record, LtNat32 flag, LtNat32)
+{
+    RlRenderMethodSlot *slot = flag == 0x1    ? &record->standard
+                               : flag == 0x10 ? &record->automatic
+                               : flag == 0x8  ? &record->active
+                                              : nullptr;
+    return slot && (slot->entity || slot->id) ? slot : nullptr;
+}
+
+RlRenderMethodSlot *RlSessionViewStoredImageMethod(RlSessionViewRecord *record)
+{
+    return &record->main;
+}
+
+LtStatus RlSessionViewUpdate(RlSessionViewRecord *, LtNat32)
+{
+    return 0;
+}
+
+LtStatus RlSessionViewRedisplay(RlSessionViewRecord *)
+{
+    return 0;
+}
+
+LtStatus RlSessionViewUpdateBounds(RlSessionViewRecord *, LtEntity, LtNat32, LtNat32)
+{
+    return 0;
+}
+
+LtStatus RlSessionViewOverride(RlSessionViewRecord *, LtNat32 flags, LtNat32 type, LtEntity)
+{
+    FakeRenderQueue().overrides.emplace_back(flags, type);
+    return 0;
+}
+
+LtStatus RlSessionViewMouseInitialise(RlSessionViewMouse *mouse, RlSessionViewRecord *)
+{
+    mouse->operations[0] = reinterpret_cast<LtFunc>(uintptr_t{0});
+    for (int i = 1; i < 4; ++i)
+        mouse->operations[i] = reinterpret_cast<LtFunc>(uintptr_t{17});
+    mouse->target = mouse->interaction = mouse->pick = nullptr;
+    return 0;
+}
+
+LtStatus RlSessionViewMouseCopy(RlSessionViewMouse *mouse, RlSessionViewRecord *,
+                                const RlSessionViewMouse *source)
+{
+    *mouse = *source;
+    mouse->interaction = mouse->pick = nullptr;
+    return 0;
+}
+
+LtStatus RlSessionViewMousePress(RlSessionViewMouse *, int32_t x, int32_t y, LtNat32 mode)
+{
+    FakeRenderQueue().presses.push_back({static_cast<LtNat32>(x), static_cast<LtNat32>(y), mode});
+    FakeRenderQueue().editDepthInPress = FakeEditLockDepth();
+    return 0;
+}
+
+LtStatus RlSessionViewMouseReleasePick(RlSessionViewMouse *mouse)
+{
+    mouse->pick = nullptr;
+    return 0;
+}
+
+LtStatus RlSessionViewMouseSetKind(RlSessionViewMouse *, LtNat32, void *, void *, double)
+{
+    return 0;
+}
+
+LtStatus RlSessionViewMouseSetPoints(RlSessionViewMouse *, void *, void *)
+{
+    return 0;
+}
+
+LtStatus RlSessionViewSetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot, LtFunc operation)
+{
+    if (slot > 3)
+        return 0x20000012;
+    mouse->operations[slot] = operation;
+    return 0;
+}
+
+LtFunc RlSessionViewGetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot)
+{
+    return slot > 3 ? nullptr : mouse->operations[slot];
+}
+
+LtStatus RlSessionViewSetMouseTarget(RlSessionViewMouse *mouse, LtNat32, void *target)
+{
+    mouse->target = target;
+    return 0;
+}
+
 LtEntity FakeSessionViewCreate(const char *name, const double bounds[6])
 {
-    _LtEntityClass *c = RlEntityClassFind(kSessionViewClass);
-    if (!c) {
-        c = RlEntityClassCreate("session view", kSessionViewClass);
-        if (!c)
-            return nullptr;
-        LiEntityClassSetCallBack(c, 0, reinterpret_cast<LtFunc>(ViewFree));
-        LiEntityClassSetCallBack(c, 8, reinterpret_cast<LtFunc>(ViewGet));
-    }
-    auto *view = new FakeSessionView;
-    std::memcpy(view->bounds, bounds, sizeof view->bounds);
-    LtEntity e = RlEntityCreate(name, c, view);
-    if (!e)
-        delete view;
-    return e;
+    LtEntity view = RlSessionViewCreate(name, nullptr, nullptr, nullptr, nullptr);
+    void *data = nullptr;
+    if (view && RlEntityGetData(view, &data) == 0 && data)
+        std::memcpy(static_cast<RlSessionViewRecord *>(data)->bounds, bounds, sizeof(double) * 6);
+    return view;
 }

@@ -1,6 +1,7 @@
-// A stand-in for the session views and render queue component: shader
-// descriptions and the thumbnail renderer. (Its counted edit lock is the
-// recursive mutex of FakeEntityClasses.)
+// A stand-in for the render side of session views: shader descriptions,
+// the thumbnail renderer, the render queue, render-method slots and the
+// mouse state (the view entities themselves are the kit's own). (The
+// queue's counted edit lock is the recursive mutex of FakeEntityClasses.)
 //
 // A description holds a shader named by its shader-index number, owned
 // unless made otherwise, the entities bound to its arguments by argument
@@ -17,6 +18,7 @@
 #include "sn_light.h"
 #include "sn_shdes.h"
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,13 +62,9 @@ void FakeSessionViewsReset();
 // there; 0 when it is registered.
 LtStatus FakeShaderDescTagRegister();
 
-// A session view (class 11) whose variable 0xB0800C answers the bounds of
-// what it shows (minimum x, y, z, then maximum); the session record's
-// current view is for the test to set.
-struct FakeSessionView
-{
-    double bounds[6];
-};
+// A session view of no session whose variable 0xB0800C answers the bounds
+// given (minimum x, y, z, then maximum; the stand-in bounds update leaves
+// them); the session record's current view is for the test to set.
 LtEntity FakeSessionViewCreate(const char *name, const double bounds[6]);
 
 // Orientations (scale, rotation in degrees about x, then y, then z, then
@@ -81,3 +79,29 @@ void FakeOrientationMatrix(const RlOrientation &o, double m[16]);
 // 4 the bounds, 5 to 7 the given bits and the kinds), which reads into the
 // studio of the "LightStudioEntity" element around it.
 LtStatus FakeOrientationTagRegister();
+
+// The render queue, render-method slots and mouse state of session views.
+// The queue records every request handed to it (the view's record and the
+// request flags) and every view it is told to drop; it renders nothing.
+// A render-method slot keeps its id and render style and is stored as the
+// id, or 0x170063 followed by the style; method ids from 0x8C0000 up make
+// a stand-in interface shader (a non-null marker) whose capabilities a
+// test sets. The mouse state keeps its operation slots as the numbers set.
+struct RlSessionViewRecord;
+struct FakeRenderQueueRecord
+{
+    std::vector<std::pair<RlSessionViewRecord *, LtNat32>> pushed;
+    std::vector<RlSessionViewRecord *> dropped;
+    std::vector<std::pair<LtNat32, void *>> actions;
+    // The status of the next pushes, and of RlRenderQueueAction.
+    LtStatus pushStatus = 0, actionStatus = 0;
+    // Capability word of every slot holding a method.
+    LtNat32 capabilities = 0x3;
+    // Mouse presses (x, y, mode) and override calls (flags, type).
+    std::vector<std::array<LtNat32, 3>> presses;
+    std::vector<std::pair<LtNat32, LtNat32>> overrides;
+    // The edit-lock depth seen by the last press.
+    int editDepthInPress = 0;
+};
+FakeRenderQueueRecord &FakeRenderQueue();
+void FakeRenderQueueReset();

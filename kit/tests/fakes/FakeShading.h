@@ -43,3 +43,8 @@ FakeShadingRecord &FakeShadingCalls();
 // prototypes of the display faces' materials ("wrapped image" colour,
 // "constant" reflectance, "none" transparency and displacement).
 void FakeShadingAddEnvironmentShaders();
+
+// The kit's current light list (none at start), which the session views
+// unset when they release a light list that is current.
+LI_EXPORT LtShaderReference *LiLightListGet(void);
+LI_EXPORT LtStatus LiLightListSet(LtShaderReference *list);

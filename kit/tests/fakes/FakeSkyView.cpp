@@ -57,6 +57,12 @@ LtView &CurrentView()
 
 } // namespace
 
+std::vector<LtShader> &FakeViewsRefusing()
+{
+    static std::vector<LtShader> refusing;
+    return refusing;
+}
+
 LtView LiViewCreate()
 {
     ++FakeViewsLive();
@@ -140,6 +146,9 @@ LtStatus LiViewSetInterface(LtView view, LtShader shader)
         return 2;
     if (!shader)
         return 2;
+    for (LtShader refused : FakeViewsRefusing())
+        if (refused == shader)
+            return 0x20000012;
     if (view->interfaceShader && view->interfaceShader != shader)
         LiShaderDestroy(view->interfaceShader);
     view->interfaceShader = shader;

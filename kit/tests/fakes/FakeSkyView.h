@@ -31,7 +31,8 @@ struct _LtView
     int pinholeSets = 0, matrixSets = 0;
     int autoClippings = 0;
     // The interface shader (owned), the change count every setting raises
-    // (parameter 22) and the mode word of parameter 11.
+    // (parameter 22) and the mode word of parameter 11; a view refuses
+    // the shaders in FakeViewsRefusing().
     LtShader interfaceShader = nullptr;
     LtNat32 changes = 0;
     LtNat32 mode = 0;
@@ -50,6 +51,7 @@ LI_EXPORT LtView LiViewCopy(LtView view);
 LI_EXPORT LtStatus LiViewGetParameter(LtView view, LtNat32 parameter, LtData *value);
 LI_EXPORT LtShader LiViewGetInterface(LtView view);
 LI_EXPORT LtStatus LiViewSetInterface(LtView view, LtShader shader);
+std::vector<LtShader> &FakeViewsRefusing();
 
 // An emission set as the pro-shader module's hooks hand it about.
 struct FakeEmissionSet

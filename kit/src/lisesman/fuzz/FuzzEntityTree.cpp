@@ -2,7 +2,11 @@
 // both back ends in turn: every input ends in a tree or a clean failure,
 // the IO manager's read callback is the one set before, and a failed read
 // leaves no entity behind. Among the seeds are trees whose boxes hold
-// reference entities, by target and by a path that names nothing.
+// reference entities, by target and by a path that names nothing, and
+// sessions with two session views in both forms, read over the stand-ins
+// of the drivers, view configurations and render-method slots.
+#include "FakeEntityCreators.h"
+#include "FakeImageDrivers.h"
 #include "FuzzByteStream.h"
 #include "LcElementFrame.h"
 #include "LcTagManager.h"
@@ -131,6 +135,8 @@ LtStatus JpegEntry(LtNat32 query, LtData *answer)
 
 bool Start()
 {
+    // The drivers the seeds' views name: the null driver and a window.
+    FakeImageDrivers() = {{"lidrvnul", 0, ""}, {"window", 0, "", {0x1A000D}}};
     if (LiSystemInitialise() != 0)
         return false;
     for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,

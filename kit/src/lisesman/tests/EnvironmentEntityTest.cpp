@@ -35,6 +35,7 @@
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_utils.h"
+#include "sn_view.h"
 
 #include <array>
 #include <cmath>
@@ -380,7 +381,7 @@ TEST_F(Environments, AnInfiniteCubeMapSurroundsTheCurrentView)
     // The view moves: the same faces, placed anew.
     void *data = nullptr;
     RlEntityGetData(view, &data);
-    static_cast<FakeSessionView *>(data)->bounds[3] = 10;
+    static_cast<RlSessionViewRecord *>(data)->bounds[3] = 10;
     ring = static_cast<LtReference *>(Get(e, 0xE0000F).value.ptr);
     EXPECT_EQ(Faces(ring), faces);
     // Centre (5, 2, 3), size 1.5 x 10.

@@ -7,7 +7,10 @@
 #include "FakeEntityClasses.h"
 #include "FakeEntityCreators.h"
 #include "FakePrimitives.h"
+#include "FakeImageDrivers.h"
+#include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
+#include "FakeSkyView.h"
 #include "sn_entty.h"
 #include "sn_mat.h"
 #include "sn_api.h"
@@ -69,11 +72,16 @@ protected:
         FakeShaderDbAdd(0x50006, "haze", 1, reals);
         FakeShaderDbAdd(0x50007, "sky", 1, reals);
         FakeShaderDbAdd(0x50008, "spot", 1, reals);
+        LtData viewClass{};
+        viewClass.type = LtTypeNat32;
+        viewClass.value.n32 = 0x8C0006;
+        FakeShaderDbAdd(0x8C0001, "camera", 1, {{"interface class", LtTypeNat32, viewClass}});
+        FakeShaderIndexClasses()[10] = 0x8C0001;
         FakeShaderIndex() = {
             {20, {0x50001, "plain"}},   {25, {0x50001, "wood"}},    {27, {0x50002, "constant"}},
             {28, {0x50002, "matte"}},   {31, {0x50002, "shiny"}},   {41, {0x50002, "plastic"}},
             {381, {0x50002, "mirror"}}, {888, {0x50003, "filter"}}, {1209, {0x50005, "planar"}},
-            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}}};
+            {3998, {0x50007, "sky"}},   {3999, {0x50008, "spot"}},  {600, {0x8C0001, "camera"}}};
     }
     void TearDown() override
     {
@@ -84,6 +92,7 @@ protected:
         EXPECT_EQ(FakeShadersLive(), m_liveShaders);
         SessionManagerTest::TearDown();
         FakeShaderIndex().clear();
+        FakeShaderIndexClasses().erase(10);
         FakeShaderDbClear();
     }
     int m_liveShaders = 0;
@@ -434,7 +443,25 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         {"LiSessionNotify", 0x170106,
          [&] { return uintptr_t(LiSessionNotify(nullptr, 1, 1, nullptr, 0, nullptr)); }, 5},
     };
-    for (const Case &c : cases) {
+    static _LtDriver driver{"lidrvnul", 0, ""};
+    LtShader camera = LiShaderCreate(0x8C0001, "camera");
+    const std::vector<Case> views = {
+        {"LiEntityCreateSessionView", 0x17030A,
+         [&] {
+             return uintptr_t(
+                 LiEntityCreateSessionView("x", reinterpret_cast<LtEntity>(1), &driver, nullptr, nullptr));
+         },
+         none},
+        {"LiSessionViewSetSession", 0x170401,
+         [&] { return uintptr_t(LiSessionViewSetSession(leaf, nullptr)); }, refused},
+        {"LiEntityCreateView", 0x170318, [&] { return uintptr_t(LiEntityCreateView("x", camera)); }, none},
+        {"LiRenderQueueAction", 0x170906, [&] { return uintptr_t(LiRenderQueueAction(1, nullptr)); },
+         refused},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), views.begin(), views.end());
+    FakeRenderQueueReset();
+    for (const Case &c : all) {
         int bodies = 0;
         for (const auto &[number, count] : FakeCreatorCalls().calls)
             bodies += count;
@@ -453,9 +480,65 @@ TEST_F(PublicApi, RefusedEntryRunsNoBody)
         EXPECT_EQ(FakeShadersLive(), shaders) << c.what;
         EXPECT_EQ(DepthOf(c.code), 0u) << c.what;
     }
+    EXPECT_TRUE(FakeRenderQueue().actions.empty()) << "no render-queue action ran";
     EXPECT_EQ(LiEntityIsType(leaf, 0), 1);
     EXPECT_EQ(LiEntityDestroy(leaf), 0u);
+    LiShaderDestroy(camera);
     LiShaderDestroy(sky);
+}
+
+// The session-view and view wrappers' checks: a session argument that is
+// no session, a selector that names no driver, a first argument that is no
+// view, a shader of another interface class or one the view refuses.
+TEST_F(PublicApi, ViewWrappersCheckTheirArguments)
+{
+    static _LtDriver driver{"lidrvnul", 0, ""};
+    LtEntity leaf = LiEntityCreate("leaf", FakeTestClassRegister(), FakeData(1));
+    ASSERT_NE(leaf, nullptr);
+    LtEntity follows = reinterpret_cast<LtEntity>(1);
+    EXPECT_EQ(LiEntityCreateSessionView("x", leaf, &driver, nullptr, nullptr), nullptr);
+    EXPECT_EQ(LiEntityCreateSessionView("x", follows, reinterpret_cast<void *>(3), nullptr, nullptr), nullptr)
+        << "row 3 names a driver that is not installed";
+    LtEntity view = LiEntityCreateSessionView("x", follows, &driver, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LiSessionViewSetSession(leaf, nullptr), 0x20000012u);
+    EXPECT_EQ(LiSessionViewSetSession(view, leaf), 0x20000012u);
+    EXPECT_EQ(LiSessionViewSetSession(view, follows), 0u);
+    // Without a current session, none lets the view follow.
+    EXPECT_EQ(LiSessionViewSetSession(view, nullptr), 0u);
+    EXPECT_EQ(LiEntityDestroy(view), 0u);
+    LtShader camera = LiShaderCreate(0x8C0001, "camera");
+    LtShader sky = LiShaderCreate(0x50007, "sky");
+    EXPECT_EQ(LiEntityCreateView("x", sky), nullptr);
+    FakeViewsRefusing() = {camera};
+    EXPECT_EQ(LiEntityCreateView("x", camera), nullptr);
+    FakeViewsRefusing().clear();
+    LtEntity configuration = LiEntityCreateView("cam", camera);
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(LiEntityGetType(configuration, nullptr), 23u);
+    LtData held{};
+    ASSERT_EQ(LiEntityGetVariable(configuration, 0x1700008, &held), 0u);
+    ASSERT_NE(held.value.ptr, nullptr);
+    EXPECT_EQ(static_cast<LtView>(held.value.ptr)->interfaceShader, camera)
+        << "the view keeps the shader handed";
+    EXPECT_EQ(LiEntityDestroy(configuration), 0u);
+    // A shader made from an index number belongs to the view as well; the
+    // fixture's count of live shaders shows nothing is left or freed twice.
+    configuration = LiEntityCreateView("by index", reinterpret_cast<LtShader>(uintptr_t{600}));
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(LiEntityGetVariable(configuration, 0x1700008, &held), 0u);
+    ASSERT_NE(static_cast<LtView>(held.value.ptr)->interfaceShader, nullptr);
+    EXPECT_EQ(LiEntityDestroy(configuration), 0u);
+    // The render queue's action reaches the queue.
+    FakeRenderQueueReset();
+    FakeRenderQueue().actionStatus = 0x20;
+    int data = 0;
+    EXPECT_EQ(LiRenderQueueAction(7, &data), 0x20u);
+    ASSERT_EQ(FakeRenderQueue().actions.size(), 1u);
+    EXPECT_EQ(FakeRenderQueue().actions[0], (std::pair<LtNat32, void *>{7, &data}));
+    FakeRenderQueueReset();
+    LiShaderDestroy(sky);
+    EXPECT_EQ(LiEntityDestroy(leaf), 0u);
 }
 
 TEST_F(PublicApi, ActionLocksPerActionNumber)
@@ -732,6 +815,8 @@ TEST_F(PublicApi, CallBackQueryHandsOutTheWrappers)
         {0x17041B, reinterpret_cast<LtFunc>(LiEntitySave)},
         {0x17045E, reinterpret_cast<LtFunc>(LiEntityCreatePlugIn)},
         {0x170401, reinterpret_cast<LtFunc>(LiSessionTextInput)},
+        {0x170453, reinterpret_cast<LtFunc>(LiSessionViewSetSession)},
+        {0x170454, reinterpret_cast<LtFunc>(LiEntityCreateSessionView)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LiCallBackGet(c.code), c.function) << std::hex << c.code;

@@ -1,0 +1,231 @@
+// Session views: the view entity class (class 11, "view") whose private
+// record ties a session to an output driver and device, a kit view, the
+// entities that choose what is rendered and the render-method slots; the
+// choice of output driver, attaching to a session or following the current
+// one, and the hand-over of render requests to the render queue. Internal
+// to the kit.
+#pragma once
+
+#include "LcTagIntShader.h"
+#include "liiomgr.h"
+#include "lisesman.h"
+
+#include <map>
+
+struct RlSessionRecord;
+class LcWriter;
+
+constexpr LtNat32 kRlSessionViewClass = 11;
+// The caller-defined archive tag "SessionViewEntity".
+constexpr LtNat32 kRlSessionViewTag = 0x17001E;
+
+// Record flags.
+constexpr LtNat32 kRlViewModeSet = 0x1, kRlViewModeClear = 0x2, kRlViewMirror = 0x4;
+constexpr LtNat32 kRlViewRegionValid = 0x20, kRlViewDeviceMade = 0x40, kRlViewDeviceRelease = 0x400;
+constexpr LtNat32 kRlViewNoDevice = 0x2000, kRlViewMade = 0xF0000;
+constexpr LtNat32 kRlViewFollows = 0x2000000, kRlViewImageDriver = 0x4000000;
+constexpr LtNat32 kRlViewDriverKindB = 0x8000000, kRlViewDriverKindC = 0x10000000;
+constexpr LtNat32 kRlViewStoredRecordFlags = 0x1E000000;
+
+// What a render-method slot holds: a method id, or a render-style entity
+// (0x170063 reads as the id then), and the interface shader the render
+// code made for the id. The operations on slots are the render code's.
+struct RlRenderMethodSlot
+{
+    LtNat32 id;
+    LtEntity entity;
+    LtShader shader;
+};
+
+// The mouse state a view keeps for the render code: the predefined mouse
+// action number, the pick mode word, the record word the application sets
+// (variable 0xB08031), the operation slots, the target and the running
+// interaction and pick, which only the render code reads.
+struct RlSessionViewMouse
+{
+    LtNat32 action;
+    LtNat32 pickMode;
+    void *word;
+    LtFunc operations[4];
+    void *target;
+    void *interaction;
+    void *pick;
+};
+
+// The radiosity component's per-view state (its progress record and
+// display object); opaque here, none until that component sets it up.
+struct RlRadiosityViewState;
+
+struct RlSessionViewRecord
+{
+    RlSessionRecord *session = nullptr;
+    LtEntity entity = nullptr;
+    void *driver = nullptr;
+    void *imageDriver = nullptr;
+    LtImage image = nullptr;
+    void *device = nullptr;
+    LtNat32 spare = 0;
+    // A kit view, or a number up to 24 standing for a predefined view
+    // (never copied or destroyed as a view).
+    void *view = nullptr;
+    // The view's own primitive list and its id (1 to 252: owned).
+    void *primitives = nullptr;
+    LtNat32 primitivesId = 0;
+    // Render state: released when the session changes.
+    void *renderPrimitives = nullptr;
+    LtNat32 renderPrimitivesId = 0;
+    void *secondRenderPrimitives = nullptr;
+    double highlight[3] = {1, 0, 0};
+    // The view's entities by class: scene (8), render styles (17),
+    // radiosity control (20), view configuration (23). Owned.
+    std::map<LtNat32, LtEntity> table;
+    void *currentPrimitiveSlot = nullptr;
+    void *buildList = nullptr;
+    LtNat32 *words = nullptr;
+    LtNat32 wordCounts[2] = {};
+    _LtEntityMask *classMask = nullptr;
+    void *lightList = nullptr;
+    void *lightGroupList = nullptr;
+    RlRenderMethodSlot selected{}, main{};
+    LtNat32 renderWords[4] = {};
+    LtShader shaders[2] = {};
+    double fill[3] = {0, 120.0 / 255.0, 160.0 / 255.0};
+    double bounds[6] = {};
+    int32_t width = 0, height = 0;
+    int32_t xOffset = 0, yOffset = 0;
+    int32_t deviceWidth = 0, deviceHeight = 0;
+    int32_t region[4] = {};
+    LtNat32 defaultUpdate = 0x40005;
+    RlRenderMethodSlot standard{}, active{}, automatic{};
+    RlSessionViewMouse mouse{};
+    LtNat32 viewFlags = 0;
+    LtNat32 recordFlags = 0;
+    void *renderView = nullptr;
+    void *display[2] = {};
+    // The radiosity flags (variable 0xB0C032) and the radiosity
+    // component's view state.
+    LtNat32 radiosityFlags = 0;
+    RlRadiosityViewState *radiosity = nullptr;
+    LtNat32 lfrtFlags = 0;
+    LtFunc callback = nullptr;
+    LtNat32 queueWord = 0;
+    // Overrides the render code puts in place; the displaced entities
+    // wait here.
+    LtEntity displacedScene = nullptr, displacedConfiguration = nullptr;
+    RlRenderMethodSlot *temporaryMethod = nullptr;
+    void *temporaryPrimitive = nullptr;
+    LtNat32 overrideFlags = 0;
+    void *archiveElement = nullptr;
+};
+
+// Component steps of sn_view.
+LtStatus RlSessionViewsInitialise();
+LtStatus RlSessionViewsPurge();
+LtStatus RlSessionViewsTerminate();
+
+// The record of a view entity, none for anything else.
+RlSessionViewRecord *RlSessionViewRecordOf(LtEntity entity);
+// The bodies of LiEntityCreateSessionView and LiSessionViewSetSession; the
+// session argument is a session entity, none or the value 1 (follow).
+LtEntity RlSessionViewCreate(const char *name, LtEntity session, void *driver, void *device, void *view);
+LtStatus RlSessionViewSetSession(LtEntity view, LtEntity session);
+LtStatus RlSessionViewAttach(LtEntity view, RlSessionRecord *session);
+LtStatus RlSessionViewsFollow(RlSessionRecord *session);
+// A session record going away: no view points at it any more.
+void RlSessionViewsForgetSession(RlSessionRecord *session);
+LtStatus RlSessionViewSetDriver(RlSessionViewRecord *record, void *driver);
+LtStatus RlSessionViewSetEntity(RlSessionViewRecord *record, LtNat32 n, LtEntity entity);
+LtStatus RlSessionViewReleaseRenderData(RlSessionViewRecord *record, bool rebuild);
+// Action 0xB08001 with request 0: a render of the view as its default
+// update asks.
+LtStatus RlSessionViewRequestRender(LtEntity view);
+LtStatus RlSessionViewExecute(RlSessionViewRecord *record, LtNat32 request);
+
+// For the storage of views: a new record with a driver and a device (1:
+// none), its destruction, the class-mask rules of the view flags, the
+// place a read view takes (a following view the current session, any
+// other the session being read), and the archive element's registration.
+RlSessionViewRecord *RlSessionViewRecordNew(void *driver, void *device);
+void RlSessionViewRecordDestroy(RlSessionViewRecord *record, LtNat32 flags);
+void RlSessionViewApplyClassMask(RlSessionViewRecord *record);
+LtStatus RlSessionViewTakePlace(RlSessionViewRecord *record);
+// The session manager's null driver ("lidrvnul") and image driver.
+void *RlSessionViewNullDriver();
+void *RlSessionViewImageDriver();
+LtStatus RlSessionViewStorageInstall(struct _LtEntityClass *viewClass);
+LtStatus RlSessionViewTagsRegister();
+
+// The session being read by the tree reader (the object stream and the
+// "SessionEntity" element push it), none outside.
+RlSessionRecord *RlSessionBeingRead();
+void RlSessionBeingReadForget(RlSessionRecord *record);
+
+// Entity tables keyed by class number, stored as the sessions store
+// theirs: in the object stream as key and entity per entry ended by key 0;
+// in the archive as an "EntityTable" element of "EntityTableEntry"
+// children whose value, handed up with the index, is a new table the
+// taker owns. Mode none stores every entity, a session entity only those
+// of its own tree.
+using RlEntityTable = std::map<LtNat32, LtEntity>;
+LtStatus RlEntityTableStreamWrite(const RlEntityTable &table, LtEntity mode, void *stream);
+LtStatus RlEntityTableStreamRead(RlEntityTable &table, bool stop, void *stream);
+LtStatus RlEntityTableArchiveWrite(const RlEntityTable &table, LtEntity mode, LtNat32 index,
+                                   LcWriter *writer);
+constexpr LtNat32 kRlEntityTableTag = 0x170068;
+
+// Services of the render code, the driver module, the views and the light
+// lists, there when those are linked in.
+struct _LtDriver;
+struct _LtView;
+LI_EXPORT LtStatus RlRenderQueuePush(RlSessionViewRecord *record, LtNat32 request) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderQueueDropView(RlSessionViewRecord *record) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderQueueAction(LtNat32 action, void *data) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodInitialise(RlRenderMethodSlot *slot) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodSetId(RlRenderMethodSlot *slot, LtNat32 id) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodSetEntity(RlRenderMethodSlot *slot, LtEntity entity) __attribute__((weak));
+LI_EXPORT LtEntity RlRenderMethodGetEntity(RlRenderMethodSlot *slot) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodClear(RlRenderMethodSlot *slot) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodCopy(RlRenderMethodSlot *to, RlRenderMethodSlot *from) __attribute__((weak));
+LI_EXPORT int RlRenderMethodDiffers(RlRenderMethodSlot *slot, RlRenderMethodSlot *other)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodQueryCapabilities(RlRenderMethodSlot *slot, LtNat32 *capabilities)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodWrite(RlRenderMethodSlot *slot, void *stream) __attribute__((weak));
+LI_EXPORT LtStatus RlRenderMethodRead(RlRenderMethodSlot *slot, void *stream) __attribute__((weak));
+LI_EXPORT RlRenderMethodSlot *RlSessionViewResolveRenderMethod(RlSessionViewRecord *record, LtNat32 flag,
+                                                               LtNat32 reserved) __attribute__((weak));
+LI_EXPORT RlRenderMethodSlot *RlSessionViewStoredImageMethod(RlSessionViewRecord *record)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewUpdate(RlSessionViewRecord *record, LtNat32 request) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewRedisplay(RlSessionViewRecord *record) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewUpdateBounds(RlSessionViewRecord *record, LtEntity session, LtNat32 a,
+                                             LtNat32 b) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewOverride(RlSessionViewRecord *record, LtNat32 flags, LtNat32 type,
+                                         LtEntity entity) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewMouseInitialise(RlSessionViewMouse *mouse, RlSessionViewRecord *record)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewMouseCopy(RlSessionViewMouse *mouse, RlSessionViewRecord *record,
+                                          const RlSessionViewMouse *source) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewMousePress(RlSessionViewMouse *mouse, int32_t x, int32_t y, LtNat32 mode)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewMouseReleasePick(RlSessionViewMouse *mouse) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewMouseSetKind(RlSessionViewMouse *mouse, LtNat32 kind, void *first,
+                                             void *second, double value) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewMouseSetPoints(RlSessionViewMouse *mouse, void *first, void *second)
+    __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewSetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot, LtFunc operation)
+    __attribute__((weak));
+LI_EXPORT LtFunc RlSessionViewGetMouseMode(RlSessionViewMouse *mouse, LtNat32 slot) __attribute__((weak));
+LI_EXPORT LtStatus RlSessionViewSetMouseTarget(RlSessionViewMouse *mouse, LtNat32 flags, void *target)
+    __attribute__((weak));
+// A view configuration (class 23) over a copy of the kit view (none
+// allowed); the caller keeps the view it gave.
+LI_EXPORT LtEntity RlViewEntityCreate(const char *name, void *view) __attribute__((weak));
+LI_EXPORT LtStatus LiDriverSet(_LtDriver *driver) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCopy(_LtView *view) __attribute__((weak));
+LI_EXPORT _LtView *LiViewCreate(void) __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetInterface(_LtView *view, LtShader shader) __attribute__((weak));
+struct LtShaderReference;
+LI_EXPORT LtShaderReference *LiLightListGet(void) __attribute__((weak));
+LI_EXPORT LtStatus LiLightListSet(LtShaderReference *list) __attribute__((weak));
