@@ -14,6 +14,7 @@
 #include "lirlaio.h"
 #include "pl_vars.h"
 #include "sn_store.h"
+#include "sn_utils.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -302,13 +303,8 @@ LtStatus WriteArchiveExclusive(LtEntity entity, const std::string &path, int *ex
             status = 2;
     }
     unlink(temporary.c_str());
-    if (!(status & 2) && !*existed) {
-        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            fsync(dir);
-            close(dir);
-        }
-    }
+    if (!(status & 2) && !*existed)
+        RlSessionSyncFolder(folder.c_str());
     return status;
 }
 

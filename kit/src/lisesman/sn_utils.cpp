@@ -1011,12 +1011,17 @@ LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *c
         ::unlink(temporary.c_str());
         return 2;
     }
-    int folder = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
+    RlSessionSyncFolder(directory.c_str());
     return status;
+}
+
+void RlSessionSyncFolder(const char *folder)
+{
+    int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
 }
 
 std::string RlSessionPathToNative(const char *path)

@@ -125,6 +125,9 @@ void RlPathScanReset(RlPathScanner *scanner);
 // temporary removed; the writer's failure, or 2.
 typedef LtStatus (*RlFileWriterFunc)(FILE *file, void *context);
 LtStatus RlSessionReplaceFile(const char *path, RlFileWriterFunc writer, void *context);
+// Makes the names a folder holds durable (after a file was renamed or
+// linked into it); a folder that cannot be opened is left as it is.
+void RlSessionSyncFolder(const char *folder);
 
 // A path as the C library takes it (from the session's encoding), and a
 // native path as a session string.
