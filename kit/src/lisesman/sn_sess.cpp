@@ -1231,9 +1231,19 @@ LtStatus RlSessionSetCurrentScene(RlSessionRecord *r, LtEntity scene)
 {
     if (!r)
         return 0x20000012;
+    // The scene the session holds as its own part goes when another takes
+    // its place; a scene that lives elsewhere in the tree stays there.
+    LtEntity replaced = r->scene != scene && RlEntityGetParent(r->scene) == r->entity ? r->scene : nullptr;
+    // No longer one of the record's parts, it is destroyed as a free node.
+    auto drop = [&replaced] {
+        RlEntitySetParent(replaced, nullptr);
+        DestroyPart(&replaced, 0, false);
+    };
     if (!scene) {
         r->scene = nullptr;
-        return SetCurrentEntry(r, kSceneClass, nullptr);
+        const LtStatus status = SetCurrentEntry(r, kSceneClass, nullptr);
+        drop();
+        return status;
     }
     r->scene = scene;
     LtStatus status = SetCurrentEntry(r, kSceneClass, scene);
@@ -1251,6 +1261,7 @@ LtStatus RlSessionSetCurrentScene(RlSessionRecord *r, LtEntity scene)
     RlEntityRefListFree(list);
     for (LtNat32 k : left)
         status |= SetCurrentEntry(r, k, nullptr);
+    drop();
     return status;
 }
 

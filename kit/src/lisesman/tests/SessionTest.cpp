@@ -9,6 +9,7 @@
 #include "SessionManagerFixture.h"
 #include "sn_entty.h"
 #include "sn_ref.h"
+#include "sn_scene.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -389,6 +390,45 @@ TEST_F(Sessions, DestroyingTheCurrentSessionLeavesNoneAndFreesItsParts)
     ASSERT_EQ(LiEntityDestroy(a), 0u);
     EXPECT_EQ(LiSessionGet(), nullptr);
     EXPECT_EQ(LiSessionLookup("A"), nullptr);
+    EXPECT_EQ(RlEntityLiveCount(), before);
+}
+
+// A scene set as the current one takes the place of the session's own,
+// which goes with its scenery; a scene that lives elsewhere (here, under
+// a directory) and is replaced in turn stays where it is.
+TEST_F(Sessions, ReplacingTheCurrentSceneFreesTheOneTheSessionHeld)
+{
+    const LtNat32 before = RlEntityLiveCount();
+    LtEntity a = LiEntityCreateSession("A", nullptr);
+    RlSessionRecord *r = RlSessionRecordOf(a);
+    const LtEntity own = r->scene;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(RlEntityGetParent(own), a);
+    LtEntity folder = RlEntityCreateWithModes("Scenes", RlEntityClassFind(1), nullptr, 0);
+    LtEntity kept = RlSessionSceneCreate("Kept", "Kept studio", "Kept scenery");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(RlEntitySetParent(kept, folder), 0u);
+    LtData slot{};
+    slot.type = LtTypeGenericPtr;
+    slot.value.ptr = kept;
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08808, &slot), 0u);
+    EXPECT_EQ(r->scene, kept);
+    EXPECT_TRUE(RlEntityIsDestroyed(own)) << "the session's own scene went";
+
+    LtEntity mine = RlSessionSceneCreate("Mine", "My studio", "My scenery");
+    ASSERT_NE(mine, nullptr);
+    slot.value.ptr = mine;
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08808, &slot), 0u);
+    EXPECT_EQ(r->scene, mine);
+    EXPECT_FALSE(RlEntityIsDestroyed(kept)) << "a scene held elsewhere stays";
+    EXPECT_EQ(RlEntityGetParent(kept), folder);
+    ASSERT_EQ(RlSessionSetVariable(a, 0xC08808, &slot), 0u);
+    EXPECT_FALSE(RlEntityIsDestroyed(mine)) << "the same scene again";
+
+    RlEntitySetParent(kept, nullptr);
+    RlEntityDestroy(kept, 0x40000001);
+    RlEntityDestroy(folder, 0x40000001);
+    ASSERT_EQ(LiEntityDestroy(a), 0u);
     EXPECT_EQ(RlEntityLiveCount(), before);
 }
 
