@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -593,11 +594,17 @@ int RlEntityGetChildren(LtEntity entity, _LtEntityMask *filter, LtNat32 flags, L
     if (flags & 2) {
         // Depth first: each entity taken off the work list has its own
         // children put in front of the list, and goes to the result's head.
+        // A link lists what its target holds, so a link to an ancestor
+        // inside that ancestor's subtree leads back to entities met
+        // already: each is listed and descended once.
         std::vector<LtEntity> work(children.rbegin(), children.rend());
         std::vector<LtEntity> visited;
+        std::unordered_set<LtEntity> met;
         while (!work.empty()) {
             LtEntity head = work.back();
             work.pop_back();
+            if (!met.insert(head).second)
+                continue;
             visited.push_back(head);
             LtEntityRef below = nullptr;
             if (RlEntityGetChildren(head, filter, (flags | 1) & ~LtNat32(0x3E), &below) > 0) {

@@ -456,6 +456,27 @@ TEST_F(EntityTree, ChildListsSortFilterAndDescend)
     EXPECT_EQ(Names(box, 4), (Texts{"apple", "fig", "kiwi", "pear"}));
 }
 
+// A link to an ancestor may be bound below it; listing the descendants
+// then meets the ancestor's entities again through the link, and lists
+// each once, and a rename of the ancestor, which tells every descendant's
+// references, ends.
+TEST_F(EntityTree, ALinkToAnAncestorBelowItIsDescendedOnce)
+{
+    LtEntity a = Child(root, "a");
+    LtEntity b = Child(a, "b");
+    Child(b, "c");
+    LtEntity back = LiEntityLink(a, "back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(b, back, nullptr, 0x20000), 0u);
+    EXPECT_EQ(Names(a, 2 | 4), (Texts{"b", "back", "c"}));
+    EXPECT_EQ(Names(b, 2 | 4), (Texts{"b", "back", "c"})) << "the link leads back to b itself";
+    ASSERT_EQ(RlEntityRename(a, root, "renamed"), 0u);
+    EXPECT_STREQ(RlEntityGetName(a), "renamed");
+    // The fixture takes the tree apart by walking child lists: the link
+    // goes first.
+    ASSERT_EQ(LiEntityDestroy(back), 0u);
+}
+
 TEST_F(EntityTree, FindByPathAndPattern)
 {
     LtEntity box = Child(root, "box");
