@@ -7,9 +7,13 @@
 #include "liplgdb.h"
 #include "liplugin.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 class PlugInTest : public ::testing::Test
@@ -17,8 +21,9 @@ class PlugInTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kitplugXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        RemoveFoldersOfEndedRuns();
+        std::string pattern = std::string(kFolderPrefix) + std::to_string(getpid()) + "-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         ASSERT_EQ(LiSystemInitialise(), 0u);
         for (LtEntryFunc entry : Modules())
@@ -31,6 +36,26 @@ protected:
         if (g_rlRegistry)
             LiSystemTerminate();
         std::filesystem::remove_all(m_folder);
+    }
+    // A run killed before its tear-down leaves its folder behind. The
+    // folders' names carry the id of the process that made them, so the
+    // next run takes away those of processes that are gone, and nothing of
+    // a run still going or of anyone else.
+    static constexpr const char *kFolderPrefix = "/tmp/kitplug-";
+    static void RemoveFoldersOfEndedRuns()
+    {
+        const std::string prefix = std::filesystem::path(kFolderPrefix).filename().string();
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator("/tmp", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) != 0)
+                continue;
+            char *end = nullptr;
+            const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+            if (pid <= 0 || *end != '-' || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            std::filesystem::remove_all(entry.path(), error);
+        }
     }
     virtual std::vector<LtEntryFunc> Modules()
     {

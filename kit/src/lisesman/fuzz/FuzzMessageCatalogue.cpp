@@ -13,20 +13,39 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
+std::string &FolderName()
+{
+    static std::string folder;
+    return folder;
+}
+
+// The files the inputs were written as, and the folders, go when the run
+// ends.
+void RemoveFolder()
+{
+    const std::string &folder = FolderName();
+    for (const char *file : {"/english_us/fuzz", "/english_us/part"})
+        std::remove((folder + file).c_str());
+    rmdir((folder + "/english_us").c_str());
+    rmdir(folder.c_str());
+}
+
 std::string Folder()
 {
-    static const std::string folder = [] {
+    if (FolderName().empty()) {
         char name[] = "/tmp/fuzz-messages-XXXXXX";
         if (!mkdtemp(name))
             std::abort();
+        FolderName() = name;
+        std::atexit(RemoveFolder);
         mkdir((std::string(name) + "/english_us").c_str(), 0700);
-        return std::string(name);
-    }();
-    return folder;
+    }
+    return FolderName();
 }
 
 void Write(const std::string &path, const uint8_t *data, size_t size)
