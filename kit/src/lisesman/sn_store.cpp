@@ -26,6 +26,8 @@
 #include <new>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
@@ -1054,6 +1056,59 @@ LtStatus RlArchiveQueryStoredEntity(const char *name, FILE *file, LtNat32 code, 
 namespace
 {
 
+void DiscardNode(RlEntityNode *n)
+{
+    n->parent = nullptr;
+    if (n->body)
+        RlEntityDestroy(n->handle, kQuietDestroy | kPrivileged | 1);
+    else
+        RlEntityNodeDiscard(n->handle);
+}
+
+// Keeps of the nodes a read made only those the tree holds: the top, and
+// each node whose parent is held and holds it. A parent with a children
+// callback holds what that callback lists; the data of a class without one
+// holds whatever it read (and frees it with itself). A damaged stream can
+// hold entities beside the tree, or inside a body where the class read
+// them but no child list took them: those go, so that destroying the tree
+// leaves nothing behind.
+void DiscardUnheld(ReadContext *r, RlEntityNode *top)
+{
+    std::unordered_set<RlEntityNode *> held{top};
+    // The children each parent lists, asked once per parent.
+    std::unordered_map<RlEntityNode *, std::unordered_set<LtEntity>> listed;
+    auto holds = [&listed](RlEntityNode *p, RlEntityNode *n) {
+        auto children = reinterpret_cast<RlClassChildrenFunc>(
+            p->body ? RlEntityClassCallback(p->body->entityClass, RlClassChildren) : nullptr);
+        if (!children || !p->body->privateData)
+            return true;
+        auto it = listed.find(p);
+        if (it == listed.end()) {
+            it = listed.emplace(p, std::unordered_set<LtEntity>{}).first;
+            LtEntityRef list = nullptr;
+            if (children(p->handle, p->body->privateData, reinterpret_cast<void *>(5), 0x3000000, &list) >= 0)
+                for (LtEntityRef c = list; c; c = c->next)
+                    it->second.insert(c->entity);
+            RlEntityRefListFree(list);
+        }
+        return it->second.count(n->handle) != 0;
+    };
+    // Ancestors were made before their descendants.
+    for (LtEntity e : r->made)
+        if (RlEntityNode *n = RlEntityNodeOf(e);
+            n && n != top && n->parent && held.count(n->parent) && holds(n->parent, n))
+            held.insert(n);
+    // First the unheld nodes whose parent stays (their own data frees what
+    // it holds), then whatever of theirs is left.
+    for (size_t i = r->made.size(); i-- > 0;)
+        if (RlEntityNode *n = RlEntityNodeOf(r->made[i]);
+            n && !held.count(n) && (!n->parent || held.count(n->parent)))
+            DiscardNode(n);
+    for (size_t i = r->made.size(); i-- > 0;)
+        if (RlEntityNode *n = RlEntityNodeOf(r->made[i]); n && !held.count(n))
+            DiscardNode(n);
+}
+
 LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool headersOnly)
 {
     if (DeclareAll() & 2)
@@ -1116,20 +1171,7 @@ LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool h
         DiscardFrom(&context, 0);
         return nullptr;
     }
-    // Entities a damaged archive holds beside the tree are not the tree's.
-    for (size_t i = context.made.size(); i-- > 0;) {
-        RlEntityNode *n = RlEntityNodeOf(context.made[i]);
-        RlEntityNode *a = n;
-        while (a && a != top)
-            a = a->parent;
-        if (n && !a) {
-            n->parent = nullptr;
-            if (n->body)
-                RlEntityDestroy(n->handle, kQuietDestroy | kPrivileged | 1);
-            else
-                RlEntityNodeDiscard(n->handle);
-        }
-    }
+    DiscardUnheld(&context, top);
     // Whether reading converted anything: a class that changed what it read
     // marked its entity modified. The tree itself comes back unmodified.
     st.lastReadConverted = false;

@@ -87,6 +87,9 @@ int BoxChildren(LtEntity, void *data, void *, LtNat32, LtEntityRef *out)
 // Writes fail while set; reading the value 999 stands for a conversion.
 bool g_failWrites = false;
 constexpr LtNat32 kConverted = 999;
+// A box of value 998 reads its last child and keeps it nowhere, as a class
+// reading a damaged body may leave an entity it met there.
+constexpr LtNat32 kDropsLast = 998;
 
 LtStatus BoxWrite(LtEntity, void *data, void *stream)
 {
@@ -122,6 +125,8 @@ LtStatus BoxRead(LtEntity entity, void *stream, void **data)
         if (c)
             b->children.push_back(c);
     }
+    if (b->value == kDropsLast && !b->children.empty())
+        b->children.pop_back();
     return 0;
 }
 
@@ -597,6 +602,29 @@ TEST_F(EntityStorage, SavingReplacesTheFileAndKeepsTheOldOneAndRestoreReadsIt)
     EXPECT_EQ(LiEntityRestore((m_folder + "/missing.lob").c_str()), nullptr);
     EXPECT_EQ(LiEntitySave(top, ""), 0x20000012u);
     LiEntityDestroy(top);
+}
+
+// An entity read inside a body that its class keeps in no child list is
+// not the tree's: the read leaves it out, and destroying the tree leaves
+// no entity behind.
+TEST_F(EntityStorage, AnEntityNoChildListTookIsNotLeftBehindByTheRead)
+{
+    const LtNat32 live = RlEntityLiveCount();
+    LtEntity top = Make("top", kDropsLast);
+    Child(top, "kept", 1);
+    LtEntity dropped = Child(top, "dropped", 2);
+    Child(dropped, "inside", 3);
+    CallerStore store = Write(top);
+    LiEntityDestroy(top);
+    ASSERT_EQ(RlEntityLiveCount(), live);
+
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(Of(back)->children.size(), 1u);
+    EXPECT_STREQ(RlEntityGetName(Of(back)->children[0]), "kept");
+    EXPECT_EQ(RlEntityLiveCount(), live + 2) << "the top and the child its box kept";
+    LiEntityDestroy(back);
+    EXPECT_EQ(RlEntityLiveCount(), live);
 }
 
 // A tagged archive on file whose first page index is damaged to a huge
