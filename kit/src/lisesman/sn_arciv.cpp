@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
@@ -1108,26 +1109,22 @@ LtStatus RlArchiveClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    _LtEntityClass *c = RlEntityClassCreate("archive", kClassNumber);
+    static const RlClassSlot slots[] = {
+        {RlClassFree, Fn(Free)},
+        {RlClassCopy, Fn(Copy)},
+        {RlClassLinkTarget, Fn(Dereference)},
+        {RlClassSetVariable, Fn(SetVariable)},
+        {RlClassGetVariable, Fn(GetVariable)},
+        {RlClassAction, Fn(Action)},
+        {RlClassWrite, Fn(Write)},
+        {RlClassRead, Fn(Read)},
+        {RlClassDebug, Fn(Debug)},
+    };
+    RlFreeList *list = nullptr;
+    _LtEntityClass *c = RlEntityClassMake("archive", kClassNumber, slots, std::size(slots), kTag,
+                                          kFreeListCode, sizeof(RlArchiveRecord), &list);
     if (!c)
         return kNoMemory;
-    RlEntityClassSetCallBack(c, RlClassFree, Fn(Free));
-    RlEntityClassSetCallBack(c, RlClassCopy, Fn(Copy));
-    RlEntityClassSetCallBack(c, RlClassLinkTarget, Fn(Dereference));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, Fn(SetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, Fn(GetVariable));
-    RlEntityClassSetCallBack(c, RlClassAction, Fn(Action));
-    RlEntityClassSetCallBack(c, RlClassWrite, Fn(Write));
-    RlEntityClassSetCallBack(c, RlClassRead, Fn(Read));
-    RlEntityClassSetCallBack(c, RlClassDebug, Fn(Debug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    RlFreeList *list = LiFreeListCreate(kFreeListCode, sizeof(RlArchiveRecord));
-    if (!list) {
-        RlEntityClassDestroy(c);
-        return kNoMemory;
-    }
-    LtData owned = RlDataPointer(list);
-    RlEntityClassSetAttribute(c, 32, &owned);
     {
         std::lock_guard<std::recursive_mutex> guard(ListLock());
         st.entityClass = c;

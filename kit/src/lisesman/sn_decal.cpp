@@ -34,6 +34,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -930,28 +931,24 @@ LtStatus RlDecalClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    _LtEntityClass *c = RlEntityClassCreate("decal", kRlDecalClass);
+    static const RlClassSlot slots[] = {
+        {RlClassFree, Fn(Free)},
+        {RlClassCopy, Fn(Copy)},
+        {RlClassChildOperation, Fn(SetEntity)},
+        {RlClassChildren, Fn(Children)},
+        {RlClassSetVariable, Fn(SetVariable)},
+        {RlClassGetVariable, Fn(GetVariable)},
+        {RlClassUpdate, Fn(Update)},
+        {RlClassAction, Fn(Action)},
+        {RlClassWrite, Fn(Write)},
+        {RlClassRead, Fn(Read)},
+        {RlClassDebug, Fn(Debug)},
+    };
+    RlFreeList *list = nullptr;
+    _LtEntityClass *c = RlEntityClassMake("decal", kRlDecalClass, slots, std::size(slots), kTag,
+                                          kFreeListCode, sizeof(RlDecalRecord), &list);
     if (!c)
         return kNoMemory;
-    RlEntityClassSetCallBack(c, RlClassFree, Fn(Free));
-    RlEntityClassSetCallBack(c, RlClassCopy, Fn(Copy));
-    RlEntityClassSetCallBack(c, RlClassChildOperation, Fn(SetEntity));
-    RlEntityClassSetCallBack(c, RlClassChildren, Fn(Children));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, Fn(SetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, Fn(GetVariable));
-    RlEntityClassSetCallBack(c, RlClassUpdate, Fn(Update));
-    RlEntityClassSetCallBack(c, RlClassAction, Fn(Action));
-    RlEntityClassSetCallBack(c, RlClassWrite, Fn(Write));
-    RlEntityClassSetCallBack(c, RlClassRead, Fn(Read));
-    RlEntityClassSetCallBack(c, RlClassDebug, Fn(Debug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    RlFreeList *list = LiFreeListCreate(kFreeListCode, sizeof(RlDecalRecord));
-    if (!list) {
-        RlEntityClassDestroy(c);
-        return kNoMemory;
-    }
-    LtData owned = RlDataPointer(list);
-    RlEntityClassSetAttribute(c, 32, &owned);
     // A decal counts as a material and as a texture space.
     const LtNat32 kinds[] = {3, 194, 13};
     LtData mask = RlDataPointer(RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, 3, kinds));

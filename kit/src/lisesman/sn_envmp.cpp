@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
@@ -1006,26 +1007,22 @@ LtStatus RlEnvironmentClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    _LtEntityClass *c = RlEntityClassCreate("environment", kClassNumber);
+    static const RlClassSlot slots[] = {
+        {RlClassFree, Fn(Free)},
+        {RlClassCopy, Fn(Copy)},
+        {RlClassAction, Fn(Action)},
+        {RlClassSetVariable, Fn(SetVariable)},
+        {RlClassGetVariable, Fn(GetVariable)},
+        {RlClassUpdate, Fn(Update)},
+        {RlClassWrite, Fn(Write)},
+        {RlClassRead, Fn(Read)},
+        {RlClassDebug, Fn(Debug)},
+    };
+    RlFreeList *list = nullptr;
+    _LtEntityClass *c = RlEntityClassMake("environment", kClassNumber, slots, std::size(slots), kTag,
+                                          kFreeListCode, sizeof(RlEnvironmentRecord), &list);
     if (!c)
         return kNoMemory;
-    RlEntityClassSetCallBack(c, RlClassFree, Fn(Free));
-    RlEntityClassSetCallBack(c, RlClassCopy, Fn(Copy));
-    RlEntityClassSetCallBack(c, RlClassAction, Fn(Action));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, Fn(SetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, Fn(GetVariable));
-    RlEntityClassSetCallBack(c, RlClassUpdate, Fn(Update));
-    RlEntityClassSetCallBack(c, RlClassWrite, Fn(Write));
-    RlEntityClassSetCallBack(c, RlClassRead, Fn(Read));
-    RlEntityClassSetCallBack(c, RlClassDebug, Fn(Debug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    RlFreeList *list = LiFreeListCreate(kFreeListCode, sizeof(RlEnvironmentRecord));
-    if (!list) {
-        RlEntityClassDestroy(c);
-        return kNoMemory;
-    }
-    LtData owned = RlDataPointer(list);
-    RlEntityClassSetAttribute(c, 32, &owned);
     st.entityClass = c;
     st.records = list;
     st.count = 0;

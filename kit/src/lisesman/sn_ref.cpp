@@ -24,6 +24,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -691,24 +692,20 @@ LtStatus RlReferenceClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    _LtEntityClass *c = RlEntityClassCreate("reference", kClassNumber);
+    static const RlClassSlot slots[] = {
+        {RlClassFree, Fn(Free)},
+        {RlClassLinkTarget, Fn(Dereference)},
+        {RlClassSetVariable, Fn(SetVariable)},
+        {RlClassGetVariable, Fn(GetVariable)},
+        {RlClassWrite, Fn(Write)},
+        {RlClassRead, Fn(Read)},
+        {RlClassDebug, Fn(Debug)},
+    };
+    RlFreeList *list = nullptr;
+    _LtEntityClass *c = RlEntityClassMake("reference", kClassNumber, slots, std::size(slots), kTag,
+                                          kFreeListCode, sizeof(RlReferenceRecord), &list);
     if (!c)
         return kNoMemory;
-    RlEntityClassSetCallBack(c, RlClassFree, Fn(Free));
-    RlEntityClassSetCallBack(c, RlClassLinkTarget, Fn(Dereference));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, Fn(SetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, Fn(GetVariable));
-    RlEntityClassSetCallBack(c, RlClassWrite, Fn(Write));
-    RlEntityClassSetCallBack(c, RlClassRead, Fn(Read));
-    RlEntityClassSetCallBack(c, RlClassDebug, Fn(Debug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    RlFreeList *list = LiFreeListCreate(kFreeListCode, sizeof(RlReferenceRecord));
-    if (!list) {
-        RlEntityClassDestroy(c);
-        return kNoMemory;
-    }
-    LtData owned = RlDataPointer(list);
-    RlEntityClassSetAttribute(c, 32, &owned);
     st.entityClass = c;
     st.records = list;
     st.first = nullptr;

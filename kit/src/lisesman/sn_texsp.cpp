@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -784,27 +785,23 @@ LtStatus RlTextureSpaceClassInitialise()
     ClassState &st = State();
     if (st.initialised)
         return kBadArgument;
-    _LtEntityClass *c = RlEntityClassCreate("texture-space", kClassNumber);
+    static const RlClassSlot slots[] = {
+        {RlClassFree, Fn(Free)},
+        {RlClassCopy, Fn(Copy)},
+        {RlClassMerge, Fn(Merge)},
+        {RlClassSetVariable, Fn(SetVariable)},
+        {RlClassGetVariable, Fn(GetVariable)},
+        {RlClassUpdate, Fn(Update)},
+        {RlClassAction, Fn(Action)},
+        {RlClassWrite, Fn(Write)},
+        {RlClassRead, Fn(Read)},
+        {RlClassDebug, Fn(Debug)},
+    };
+    RlFreeList *list = nullptr;
+    _LtEntityClass *c = RlEntityClassMake("texture-space", kClassNumber, slots, std::size(slots), kTag,
+                                          kFreeListCode, sizeof(RlTextureSpaceRecord), &list);
     if (!c)
         return kNoMemory;
-    RlEntityClassSetCallBack(c, RlClassFree, Fn(Free));
-    RlEntityClassSetCallBack(c, RlClassCopy, Fn(Copy));
-    RlEntityClassSetCallBack(c, RlClassMerge, Fn(Merge));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, Fn(SetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, Fn(GetVariable));
-    RlEntityClassSetCallBack(c, RlClassUpdate, Fn(Update));
-    RlEntityClassSetCallBack(c, RlClassAction, Fn(Action));
-    RlEntityClassSetCallBack(c, RlClassWrite, Fn(Write));
-    RlEntityClassSetCallBack(c, RlClassRead, Fn(Read));
-    RlEntityClassSetCallBack(c, RlClassDebug, Fn(Debug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kTag));
-    RlFreeList *list = LiFreeListCreate(kFreeListCode, sizeof(RlTextureSpaceRecord));
-    if (!list) {
-        RlEntityClassDestroy(c);
-        return kNoMemory;
-    }
-    LtData owned = RlDataPointer(list);
-    RlEntityClassSetAttribute(c, 32, &owned);
     st.entityClass = c;
     st.records = list;
     st.count = 0;
