@@ -12,6 +12,7 @@
 #include "sn_store.h"
 #include "sn_vars.h"
 
+#include <iterator>
 #include <new>
 
 namespace
@@ -285,16 +286,7 @@ LtStatus RlSchemeClassInitialise()
     auto *s = new (std::nothrow) SchemeClass;
     if (!s)
         return kNoMemory;
-    _LtEntityClass *c = RlEntityClassCreate("scheme", kSchemeClass);
-    if (!c) {
-        delete s;
-        return kNoMemory;
-    }
-    const struct
-    {
-        LtNat32 slot;
-        LtFunc function;
-    } slots[] = {
+    static const RlClassSlot slots[] = {
         {RlClassFree, reinterpret_cast<LtFunc>(Free)},
         {RlClassCopy, reinterpret_cast<LtFunc>(Copy)},
         {RlClassChildOperation, reinterpret_cast<LtFunc>(ChildOperation)},
@@ -305,17 +297,12 @@ LtStatus RlSchemeClassInitialise()
         {RlClassRead, reinterpret_cast<LtFunc>(Read)},
         {RlClassDebug, reinterpret_cast<LtFunc>(Debug)},
     };
-    for (const auto &slot : slots)
-        RlEntityClassSetCallBack(c, slot.slot, slot.function);
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kSchemeTag));
-    s->records = LiFreeListCreate(kFreeListId, sizeof(SchemeRecord));
-    if (!s->records) {
-        RlEntityClassDestroy(c);
+    _LtEntityClass *c = RlEntityClassMake("scheme", kSchemeClass, slots, std::size(slots), kSchemeTag,
+                                          kFreeListId, sizeof(SchemeRecord), &s->records);
+    if (!c) {
         delete s;
         return kNoMemory;
     }
-    const LtData records = RlDataPointer(s->records);
-    RlEntityClassSetAttribute(c, 32, &records);
     s->entityClass = c;
     g_records = s->records;
     g_scheme = s;

@@ -23,6 +23,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -438,29 +439,20 @@ LtStatus RlRenderStyleClassInitialise(RlFreeList **slot)
 {
     if (!slot || *slot)
         return kBadArgument;
-    _LtEntityClass *c = RlEntityClassCreate("render-style", kRlRenderStyleClass);
-    if (!c)
+    static const RlClassSlot slots[] = {
+        {RlClassFree, reinterpret_cast<LtFunc>(StyleFree)},
+        {RlClassCopy, reinterpret_cast<LtFunc>(StyleCopy)},
+        {RlClassAction, reinterpret_cast<LtFunc>(StyleAction)},
+        {RlClassSetVariable, reinterpret_cast<LtFunc>(StyleSetVariable)},
+        {RlClassGetVariable, reinterpret_cast<LtFunc>(StyleGetVariable)},
+        {RlClassUpdate, reinterpret_cast<LtFunc>(StyleUpdate)},
+        {RlClassWrite, reinterpret_cast<LtFunc>(StyleWrite)},
+        {RlClassRead, reinterpret_cast<LtFunc>(StyleRead)},
+        {RlClassDebug, reinterpret_cast<LtFunc>(StyleDebug)},
+    };
+    if (!RlEntityClassMake("render-style", kRlRenderStyleClass, slots, std::size(slots), kRlRenderStyleTag,
+                           kRecordList, sizeof(RlRenderStyleRecord), slot))
         return kNoMemory;
-    RlEntityClassSetCallBack(c, RlClassFree, reinterpret_cast<LtFunc>(StyleFree));
-    RlEntityClassSetCallBack(c, RlClassCopy, reinterpret_cast<LtFunc>(StyleCopy));
-    RlEntityClassSetCallBack(c, RlClassAction, reinterpret_cast<LtFunc>(StyleAction));
-    RlEntityClassSetCallBack(c, RlClassSetVariable, reinterpret_cast<LtFunc>(StyleSetVariable));
-    RlEntityClassSetCallBack(c, RlClassGetVariable, reinterpret_cast<LtFunc>(StyleGetVariable));
-    RlEntityClassSetCallBack(c, RlClassUpdate, reinterpret_cast<LtFunc>(StyleUpdate));
-    RlEntityClassSetCallBack(c, RlClassWrite, reinterpret_cast<LtFunc>(StyleWrite));
-    RlEntityClassSetCallBack(c, RlClassRead, reinterpret_cast<LtFunc>(StyleRead));
-    RlEntityClassSetCallBack(c, RlClassDebug, reinterpret_cast<LtFunc>(StyleDebug));
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kRlRenderStyleTag));
-    RlFreeList *list = LiFreeListCreate(kRecordList, sizeof(RlRenderStyleRecord));
-    if (!list) {
-        RlEntityClassDestroy(c);
-        return kNoMemory;
-    }
-    *slot = list;
-    LtData value{};
-    value.type = LtTypeGenericPtr;
-    value.value.ptr = list;
-    RlEntityClassSetAttribute(c, 32, &value);
     return RegisterTag();
 }
 
