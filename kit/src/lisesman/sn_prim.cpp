@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -1075,18 +1076,7 @@ LtStatus RlPrimitiveClassInitialise()
     if (g_class)
         return kBad;
     g_class = new ClassData;
-    _LtEntityClass *c = RlEntityClassCreate("primitive", kClassNumber);
-    RlFreeList *records = LiFreeListCreate(kEntityFreeList, sizeof(RlPrimitiveEntity));
-    if (!c || !records) {
-        if (c)
-            RlEntityClassDestroy(c);
-        delete g_class;
-        g_class = nullptr;
-        return kNoMemory;
-    }
-    g_class->entityClass = c;
-    g_class->records = records;
-    const std::pair<LtNat32, LtFunc> slots[] = {
+    static const RlClassSlot slots[] = {
         {RlClassFree, reinterpret_cast<LtFunc>(Free)},
         {RlClassCopy, reinterpret_cast<LtFunc>(Copy)},
         {RlClassChildOperation, reinterpret_cast<LtFunc>(ChildOperation)},
@@ -1098,13 +1088,17 @@ LtStatus RlPrimitiveClassInitialise()
         {RlClassRead, reinterpret_cast<LtFunc>(RlPrimitiveEntityRead)},
         {RlClassDebug, reinterpret_cast<LtFunc>(Debug)},
     };
-    for (const auto &[slot, f] : slots)
-        RlEntityClassSetCallBack(c, slot, f);
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(kPrimitiveTag));
+    RlFreeList *records = nullptr;
+    _LtEntityClass *c = RlEntityClassMake("primitive", kClassNumber, slots, std::size(slots), kPrimitiveTag,
+                                          kEntityFreeList, sizeof(RlPrimitiveEntity), &records);
+    if (!c) {
+        delete g_class;
+        g_class = nullptr;
+        return kNoMemory;
+    }
+    g_class->entityClass = c;
+    g_class->records = records;
     LtData value{};
-    value.type = LtTypeGenericPtr;
-    value.value.ptr = records;
-    RlEntityClassSetAttribute(c, 32, &value);
     value.type = LtTypeBitfield;
     value.value.n32 = 0x40000000 | 8;
     RlEntityClassSetAttribute(c, 3, &value);
