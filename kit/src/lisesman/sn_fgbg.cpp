@@ -28,6 +28,7 @@
 #include "sn_vars.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
@@ -628,17 +629,10 @@ LtFunc Fn(F f)
 }
 
 template <int K>
-_LtEntityClass *MakeClass(RlFreeList *list, _LtEntityMask *mask)
+_LtEntityClass *MakeClass(RlFreeList **list, _LtEntityMask *mask)
 {
     const Kind &k = *kKinds[K];
-    _LtEntityClass *c = RlEntityClassCreate(k.name, k.number);
-    if (!c)
-        return nullptr;
-    const struct
-    {
-        LtNat32 slot;
-        LtFunc function;
-    } slots[] = {
+    static const RlClassSlot slots[] = {
         {RlClassFree, Fn(Free<K>)},
         {RlClassCopy, Fn(Copy<K>)},
         {RlClassChildOperation, Fn(SetEntity<K>)},
@@ -651,12 +645,12 @@ _LtEntityClass *MakeClass(RlFreeList *list, _LtEntityMask *mask)
         {RlClassRead, Fn(Read<K>)},
         {RlClassDebug, Fn(Debug)},
     };
-    for (const auto &s : slots)
-        RlEntityClassSetCallBack(c, s.slot, s.function);
-    RlEntityClassSetArchiveTag(c, static_cast<int32_t>(k.tag));
-    const LtData maskValue = RlDataPointer(mask), listValue = RlDataPointer(list);
+    _LtEntityClass *c = RlEntityClassMake(k.name, k.number, slots, std::size(slots), k.tag, k.freeList,
+                                          sizeof(RlForegroundBackgroundRecord), list);
+    if (!c)
+        return nullptr;
+    const LtData maskValue = RlDataPointer(mask);
     RlEntityClassSetAttribute(c, 2, &maskValue);
-    RlEntityClassSetAttribute(c, 32, &listValue);
     return c;
 }
 
@@ -745,11 +739,9 @@ LtStatus RlForegroundBackgroundClassInitialise()
         return kBadArgument;
     for (int i = 0; i < 2; ++i) {
         const Kind &k = *kKinds[i];
-        st.records[i] = LiFreeListCreate(k.freeList, sizeof(RlForegroundBackgroundRecord));
         st.masks[i] = RlEntityMaskApply(kRlMaskNone, kRlMaskUnion, 1, &k.maskFlag);
-        st.classes[i] = st.records[i] ? (i == 0 ? MakeClass<0>(st.records[i], st.masks[i])
-                                                : MakeClass<1>(st.records[i], st.masks[i]))
-                                      : nullptr;
+        st.classes[i] =
+            i == 0 ? MakeClass<0>(&st.records[i], st.masks[i]) : MakeClass<1>(&st.records[i], st.masks[i]);
         if (!st.classes[i]) {
             for (int j = 0; j <= i; ++j) {
                 if (st.classes[j])
