@@ -177,8 +177,13 @@ LtStatus Read(void *handle, LtObject *record)
         object = nullptr;
         status = LiDataObjectReadAny(&code, &object, s);
     } while (status == kObjectSkipped);
-    if (status & 2)
+    if (status & 2) {
+        // An object its reader made before the stream failed (a damaged
+        // checksum after it) is handed over, for the caller to free.
+        if (object)
+            Unpack(code, object, s, record);
         return status;
+    }
     Unpack(code, object, s, record);
     return status;
 }

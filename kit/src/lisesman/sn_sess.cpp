@@ -464,6 +464,8 @@ RlSessionRecord *NewRecord(const char *fileName)
 void ReleaseRecord(RlSessionRecord *r)
 {
     RlSessionViewsForgetSession(r);
+    for (const std::string &folder : r->ownSearchPaths)
+        RlSessionRemoveSearchPath(0, folder);
     RlSessionStringOps()->free(r->fileName);
     r->fileName = nullptr;
     RlSessionMessageRecordFree(&r->message);

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 constexpr LtNat32 kRlSessionClass = 12;
 
@@ -64,6 +66,10 @@ struct RlSessionRecord
     // when set and divided when read (the application's units).
     double unitFactor = 1.0;
     double alternateUnitFactor = 1.0;
+    // Folders of the sessions' search list that were added for this
+    // session alone (the folder of the file it was restored from); they
+    // leave the list when the session goes.
+    std::vector<std::string> ownSearchPaths;
 };
 
 // The arguments of a session action, in the order the action lists them.

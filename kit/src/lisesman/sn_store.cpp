@@ -976,7 +976,10 @@ LtStatus RlEntityWriteArchive(LtEntity entity, void *destination, LtEntitySinkFu
     }
     {
         Saved saved;
-        status = saved.ControlChecked(0x950001, LtTypeEnum, backEnd);
+        // A caller that opened the object interface itself (flag 2) chose
+        // its back end; the tree goes into that one.
+        if (!(flags & 2))
+            status = saved.ControlChecked(0x950001, LtTypeEnum, backEnd);
         saved.Control(0x9B0001, LtTypeBitfield, 0);
         if (!(status & 2) && sink) {
             saved.CallBack(0x950002, reinterpret_cast<LtFunc>(sink));
@@ -1065,16 +1068,16 @@ void DiscardNode(RlEntityNode *n)
         RlEntityNodeDiscard(n->handle);
 }
 
-// Keeps of the nodes a read made only those the tree holds: the top, and
+// Keeps of the nodes a read made only those the trees hold: the tops, and
 // each node whose parent is held and holds it. A parent with a children
 // callback holds what that callback lists; the data of a class without one
 // holds whatever it read (and frees it with itself). A damaged stream can
 // hold entities beside the tree, or inside a body where the class read
 // them but no child list took them: those go, so that destroying the tree
 // leaves nothing behind.
-void DiscardUnheld(ReadContext *r, RlEntityNode *top)
+void DiscardUnheld(ReadContext *r, const std::vector<RlEntityNode *> &tops)
 {
-    std::unordered_set<RlEntityNode *> held{top};
+    std::unordered_set<RlEntityNode *> held(tops.begin(), tops.end());
     // The children each parent lists, asked once per parent.
     std::unordered_map<RlEntityNode *, std::unordered_set<LtEntity>> listed;
     auto holds = [&listed](RlEntityNode *p, RlEntityNode *n) {
@@ -1096,7 +1099,7 @@ void DiscardUnheld(ReadContext *r, RlEntityNode *top)
     // Ancestors were made before their descendants.
     for (LtEntity e : r->made)
         if (RlEntityNode *n = RlEntityNodeOf(e);
-            n && n != top && n->parent && held.count(n->parent) && holds(n->parent, n))
+            n && !held.count(n) && n->parent && held.count(n->parent) && holds(n->parent, n))
             held.insert(n);
     // First the unheld nodes whose parent stays (their own data frees what
     // it holds), then whatever of theirs is left.
@@ -1156,7 +1159,7 @@ LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool h
             // Whatever a damaged stream holds after the top entity is read
             // past on closing; nodes made on the way are not the tree's.
             const size_t tree = context.made.size();
-            if (!(flags & 4) && !(flags & 2))
+            if (!(flags & 4))
                 ok = (LiObjectClose(handle) & 2) == 0 && ok;
             DiscardFrom(&context, std::min(tree, context.made.size()));
             RlEntityTreeUpdateStateFlags(0x80000000 | kReading | kKeepOwners |
@@ -1171,7 +1174,7 @@ LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool h
         DiscardFrom(&context, 0);
         return nullptr;
     }
-    DiscardUnheld(&context, top);
+    DiscardUnheld(&context, {top});
     // Whether reading converted anything: a class that changed what it read
     // marked its entity modified. The tree itself comes back unmodified.
     st.lastReadConverted = false;
@@ -1184,6 +1187,58 @@ LtEntity ReadTree(void *handle, LtEntitySourceFunc source, LtNat32 flags, bool h
 }
 
 } // namespace
+
+struct RlEntityReadScope::Context
+{
+    ReadContext read;
+    Saved saved;
+    RlEntityNode *previousCurrent = nullptr;
+    LtNat32 quiet = 0, keep = 0;
+    std::vector<RlEntityNode *> kept;
+};
+
+RlEntityReadScope::RlEntityReadScope(LtNat32 flags) : m_context(new (std::nothrow) Context)
+{
+    if (!m_context)
+        return;
+    StoreState &st = State();
+    DeclareAll();
+    st.reads.push_back(&m_context->read);
+    m_context->previousCurrent = st.current;
+    st.current = nullptr;
+    m_context->quiet = kQuietBits & ~RlEntityTreeStateFlags();
+    if (m_context->quiet)
+        RlEntityTreeUpdateStateFlags(0x40000000 | m_context->quiet);
+    m_context->saved.Control(0x9B0004, LtTypeBoolean, 1);
+    m_context->saved.Control(0x9B0001, LtTypeBitfield, 0);
+    m_context->keep = (flags & 1) ? 0 : kKeepOwners;
+    RlEntityTreeUpdateStateFlags(0x40000000 | kReading | m_context->keep);
+}
+
+RlEntityReadScope::~RlEntityReadScope()
+{
+    if (!m_context)
+        return;
+    StoreState &st = State();
+    RlEntityTreeUpdateStateFlags(0x80000000 | kReading | kKeepOwners);
+    if (m_context->quiet)
+        RlEntityTreeUpdateStateFlags(0x80000000 | m_context->quiet);
+    st.current = m_context->previousCurrent;
+    st.reads.erase(std::find(st.reads.begin(), st.reads.end(), &m_context->read));
+    // Nodes made here that the trees taken do not hold are not the trees'.
+    ReadContext &r = m_context->read;
+    DiscardUnheld(&r, m_context->kept);
+    for (LtEntity e : r.made)
+        if (RlEntityNode *n = RlEntityNodeOf(e); n && n->body)
+            n->body->flags &= ~kFlagModified;
+    delete m_context;
+}
+
+void RlEntityReadScope::Keep(LtEntity top)
+{
+    if (RlEntityNode *n = RlEntityNodeOf(top); n && m_context)
+        m_context->kept.push_back(n);
+}
 
 LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags)
 {

@@ -16,12 +16,34 @@ class LcWriter;
 typedef LtStatus (*LtEntitySinkFunc)(const void *data, LtNat32 length, void *handle);
 typedef LtStatus (*LtEntitySourceFunc)(void *buffer, LtNat32 length, void *handle);
 
+// Flags of both: 2 the caller opened the object interface on the handle
+// (the tree goes into its back end), 4 the interface stays open after; on
+// reading 1 drops the stored owners.
 LI_EXPORT LtStatus LiEntityWrite(LtEntity entity, void *destination, LtEntitySinkFunc sink, LtNat32 flags);
 LI_EXPORT LtEntity LiEntityRead(void *handle, LtEntitySourceFunc source, LtNat32 flags);
 LI_EXPORT LtStatus LiEntitySave(LtEntity entity, const char *fileName);
 LI_EXPORT LtEntity LiEntityRestore(const char *fileName);
 LI_EXPORT LtEntity RlEntityRestoreFromFile(const char *name, const char *path, LtNat32 searchFlags,
                                            LtNat32 readFlags);
+
+// Reading a tree among other objects of an interface the caller opened:
+// the tagged archive reads its whole file at the first object read, so
+// the nodes it makes on the way belong to this scope. Nodes of the tree
+// kept stay; every other node made while the scope lived goes with it.
+// Flag 1 drops the stored owners, as for LiEntityRead.
+class RlEntityReadScope
+{
+public:
+    explicit RlEntityReadScope(LtNat32 flags);
+    ~RlEntityReadScope();
+    RlEntityReadScope(const RlEntityReadScope &) = delete;
+    RlEntityReadScope &operator=(const RlEntityReadScope &) = delete;
+    void Keep(LtEntity top);
+
+private:
+    struct Context;
+    Context *m_context;
+};
 
 // The kit's own byte functions over stdio files.
 LtStatus RlEntityFileSink(const void *data, LtNat32 length, void *handle);

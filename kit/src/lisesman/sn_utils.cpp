@@ -603,6 +603,23 @@ LtStatus RlSessionAddSearchPath(int list, const char *directory, LtNat32 flags, 
     return AddNative(list, native, flags, index);
 }
 
+LtStatus RlSessionRemoveSearchPath(int list, const std::string &directory)
+{
+    std::lock_guard<std::mutex> guard(g_listLock);
+    if (!g_utils || list < 0 || list >= kRlSearchLists)
+        return 0x20000012;
+    SearchList &l = g_utils->lists[list];
+    for (size_t i = 0; i < l.paths.size(); ++i)
+        if (l.paths[i] == directory) {
+            l.paths.erase(l.paths.begin() + static_cast<std::ptrdiff_t>(i));
+            l.flags.erase(l.flags.begin() + static_cast<std::ptrdiff_t>(i));
+            if (l.last >= l.paths.size())
+                l.last = 0;
+            return 0;
+        }
+    return 2;
+}
+
 std::vector<std::string> RlSessionSearchPaths(int list)
 {
     std::vector<std::string> paths;

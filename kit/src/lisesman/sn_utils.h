@@ -54,6 +54,8 @@ LtStatus RlSessionUtilsTerminate();
 // 0x20000012 when missing, 4 take the directory part of the path; the upper
 // half is kept as the entry's flags).
 LtStatus RlSessionAddSearchPath(int list, const char *directory, LtNat32 flags, LtNat32 *index);
+// Takes a directory out of a list again; 2 when the list does not hold it.
+LtStatus RlSessionRemoveSearchPath(int list, const std::string &directory);
 // A copy of a list's paths, for callers that show them.
 std::vector<std::string> RlSessionSearchPaths(int list);
 // The dialog filter text of a list, none when it has none.

@@ -39,6 +39,10 @@ LtStatus Initialise()
     text.type = LtTypeString;
     text.value.str = "default";
     s.controls[0x20010] = text;
+    // The contents stored primitives are narrowed to (none: all).
+    LtData kept{};
+    kept.type = LtTypeGenericPtr;
+    s.controls[0x2000C] = kept;
     return 0;
 }
 

@@ -4,12 +4,22 @@
 #include "liitface.h"
 #include "sn_light.h"
 #include "sn_prim.h"
+#include "sn_strng.h"
+
+#include "LcElementFrame.h"
+#include "LcTagManager.h"
+#include "liiomgr.h"
+#include "liobject.h"
+#include "limemman.h"
+#include "lirlaio.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace
@@ -174,6 +184,22 @@ int &FakePrimitivesLive()
     return live;
 }
 
+namespace
+{
+
+std::set<LtPrimitive> &LiveSet()
+{
+    static std::set<LtPrimitive> live;
+    return live;
+}
+
+} // namespace
+
+bool FakePrimitiveIsLive(LtPrimitive primitive)
+{
+    return LiveSet().count(primitive) != 0;
+}
+
 void FakePropertyAdd(LtNat32 id, const char *name, LtNat32 type, LtNat32 count, LtNat32 size)
 {
     Table()[id] = {name, type, count, size};
@@ -239,6 +265,7 @@ LtPrimitive LiPrimitiveCreate(LtContents contents, LtNat32 kind)
     p->flags = kind;
     p->record = NewRecord(contents, 1);
     ++FakePrimitivesLive();
+    LiveSet().insert(p);
     return p;
 }
 
@@ -261,6 +288,9 @@ LtStatus LiPrimitiveDestroy(LtPrimitive p)
         std::free(e);
     std::free(p->record);
     LiTransformDestroy(p->transform);
+    LiveSet().erase(p);
+    if (p->ownedMaterial && LiMaterialDestroy)
+        LiMaterialDestroy(p->ownedMaterial);
     delete p;
     --FakePrimitivesLive();
     return 0;
@@ -729,6 +759,13 @@ void *FakeGeometryObjectCreate(LtReference *ring)
 
 LtStatus RlGeometryObjectReference(void *geometry, int delta)
 {
+    // Both share one stored kind: a primitive read where a geometry object
+    // stood is owned once and goes with its owner.
+    if (FakePrimitiveIsLive(static_cast<LtPrimitive>(geometry))) {
+        if (delta < 0)
+            LiPrimitiveDestroy(static_cast<LtPrimitive>(geometry));
+        return 0;
+    }
     auto *g = static_cast<FakeGeometryObject *>(geometry);
     if (!g)
         return 0x20000012;
@@ -742,7 +779,9 @@ LtStatus RlGeometryObjectReference(void *geometry, int delta)
 
 LtReference *RlGeometryObjectRing(void *geometry)
 {
-    return geometry ? static_cast<FakeGeometryObject *>(geometry)->ring : nullptr;
+    if (!geometry || FakePrimitiveIsLive(static_cast<LtPrimitive>(geometry)))
+        return nullptr;
+    return static_cast<FakeGeometryObject *>(geometry)->ring;
 }
 
 // ---- Transforms: a 4 x 4 matrix acting on column vectors ----------------------
@@ -930,4 +969,321 @@ LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 on)
         return 0x20000012;
     primitive->castsShadows = on != 0;
     return 0;
+}
+
+// ---- Stored primitives ------------------------------------------------------
+//
+// A primitive is stored as its flags and, per property of the primitive
+// itself that holds no address, the property id and the value's bytes in
+// hex: "flags id=hex id=hex ...". Control 0x2000C, when it holds contents,
+// narrows the properties written to those it lists.
+
+namespace
+{
+
+constexpr LtNat32 kPrimitiveKind = 0x20001, kMaterialKind = 31;
+LtContents g_defaultContents = nullptr;
+
+std::string Encode(LtPrimitive p)
+{
+    LtData match{};
+    const LtContents kept =
+        LiControlGet(0x2000C, &match) == 0 ? static_cast<LtContents>(match.value.ptr) : nullptr;
+    char word[16];
+    std::snprintf(word, sizeof word, "%x", p->flags);
+    std::string out = word;
+    for (LtNat32 id : p->contents->ids) {
+        auto it = Table().find(id);
+        if ((id >> 8) != 1 || it == Table().end() || it->second.type == LtTypeGenericPtr)
+            continue;
+        if (kept && std::find(kept->ids.begin(), kept->ids.end(), id) == kept->ids.end())
+            continue;
+        std::snprintf(word, sizeof word, " %u=", id);
+        out += word;
+        const unsigned char *place = FakePlace(p, p->record, id);
+        for (LtNat32 i = 0; i < it->second.size; ++i) {
+            std::snprintf(word, sizeof word, "%02x", place[i]);
+            out += word;
+        }
+    }
+    // Vertex positions follow, one "v=" each.
+    for (unsigned char *v : p->vertices) {
+        const unsigned char *place = FakePlace(p, v, kFakePosition);
+        if (!place)
+            break;
+        out += " v=";
+        for (int i = 0; i < 24; ++i) {
+            std::snprintf(word, sizeof word, "%02x", place[i]);
+            out += word;
+        }
+    }
+    return out;
+}
+
+int Nibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// None for text that is not a primitive's: unknown ids, values of the
+// wrong size, characters out of place.
+LtPrimitive Decode(const char *text)
+{
+    if (!text)
+        return nullptr;
+    char *end = nullptr;
+    const unsigned long flags = std::strtoul(text, &end, 16);
+    if (end == text || flags > 0xFFFFFFFFul)
+        return nullptr;
+    std::vector<std::pair<LtNat32, std::vector<unsigned char>>> values;
+    std::vector<std::vector<unsigned char>> positions;
+    const char *at = end;
+    auto hex = [&at](size_t size, std::vector<unsigned char> &bytes) {
+        while (Nibble(at[0]) >= 0 && Nibble(at[1]) >= 0) {
+            bytes.push_back(static_cast<unsigned char>(Nibble(at[0]) * 16 + Nibble(at[1])));
+            at += 2;
+        }
+        return bytes.size() == size;
+    };
+    while (*at == ' ') {
+        ++at;
+        if (at[0] == 'v' && at[1] == '=') {
+            at += 2;
+            std::vector<unsigned char> bytes;
+            if (!hex(24, bytes) || positions.size() >= 1u << 16)
+                return nullptr;
+            positions.push_back(std::move(bytes));
+            continue;
+        }
+        if (!positions.empty())
+            return nullptr;
+        const unsigned long id = std::strtoul(at, &end, 10);
+        if (end == at || *end != '=')
+            return nullptr;
+        auto it = Table().find(static_cast<LtNat32>(id));
+        if (it == Table().end() || (id >> 8) != 1 || it->second.type == LtTypeGenericPtr)
+            return nullptr;
+        at = end + 1;
+        std::vector<unsigned char> bytes;
+        if (!hex(it->second.size, bytes) ||
+            std::any_of(values.begin(), values.end(), [id](const auto &v) { return v.first == id; }))
+            return nullptr;
+        values.emplace_back(static_cast<LtNat32>(id), std::move(bytes));
+    }
+    if (*at)
+        return nullptr;
+    std::vector<LtNat32> ids;
+    for (const auto &v : values)
+        ids.push_back(v.first);
+    if (!positions.empty())
+        ids.push_back(kFakePosition);
+    LtPrimitive p = LiPrimitiveCreate(Make(ids), static_cast<LtNat32>(flags));
+    for (const auto &[id, bytes] : values)
+        std::memcpy(FakePlace(p, p->record, id), bytes.data(), bytes.size());
+    for (const auto &position : positions)
+        std::memcpy(FakePlace(p, static_cast<unsigned char *>(LiVertexCreate(p)), kFakePosition), position.data(),
+                    24);
+    return p;
+}
+
+LtStatus StreamWrite(void *place, RlObjectStream *s)
+{
+    LtPrimitive p = *static_cast<LtPrimitive *>(place);
+    if (!p || !FakePrimitiveIsLive(p))
+        return 0x20000012;
+    const std::string text = Encode(p);
+    const char *word = text.c_str();
+    // The material follows as a shared object, as the geometry codec
+    // stores it.
+    void *material = LiPrimitiveGetMaterial(p);
+    return LiDataObjectWrite(6, &word, s) | LiDataObjectWrite(kMaterialKind | kObjectPointer, &material, s);
+}
+
+LtStatus StreamRead(void *place, RlObjectStream *s)
+{
+    *static_cast<LtPrimitive *>(place) = nullptr;
+    char *text = nullptr;
+    LtStatus status = LiDataObjectRead(6, &text, s);
+    if (status & 2) {
+        LiDeallocate(text);
+        return status;
+    }
+    LtPrimitive p = Decode(text);
+    LiDeallocate(text);
+    if (!p)
+        return 2;
+    void *material = nullptr;
+    if ((status = LiDataObjectRead(kMaterialKind | kObjectPointer, &material, s)) & 2) {
+        // A material made before the read failed is this reader's.
+        if (material && LiMaterialDestroy)
+            LiMaterialDestroy(static_cast<LtMaterial>(material));
+        LiPrimitiveDestroy(p);
+        return status;
+    }
+    // Each read of a shared material hands over a reference of its own.
+    if (material) {
+        LiPrimitiveSetMaterial(p, static_cast<LtMaterial>(material));
+        p->ownedMaterial = static_cast<LtMaterial>(material);
+    }
+    *static_cast<LtPrimitive *>(place) = p;
+    return 0;
+}
+
+LtStatus TagWrite(LcWriter *writer, void *value, LcTagAttributes *attributes)
+{
+    auto p = static_cast<LtPrimitive>(value);
+    if (!p || !FakePrimitiveIsLive(p))
+        return 0x20000012;
+    const std::string text = Encode(p);
+    LtStatus status = RlArchiveAttributeSetString(attributes, 1, text.c_str());
+    status |= RlArchiveWriterBeginElement(writer, kPrimitiveKind, attributes);
+    return status | RlArchiveWriterEndElement(writer, kPrimitiveKind);
+}
+
+LtStatus TagEnd(LcElementFrame *element, LtStatus status)
+{
+    if (status & 2)
+        return status;
+    char *text = nullptr;
+    if (RlArchiveElementGetString(&text, element, 1) != 0 || !text)
+        return 2;
+    LtPrimitive p = Decode(text);
+    RlSessionStringOps()->free(text);
+    if (!p)
+        return 2;
+    if (RlArchiveElementReturnValue(element, p) != 0) {
+        LiPrimitiveDestroy(p);
+        return 2;
+    }
+    return 0;
+}
+
+// The archive's table of shared objects holds a second hold on a stored
+// primitive; the primitive goes with the last hold nobody took.
+std::map<LtPrimitive, int> &SharedHolds()
+{
+    static std::map<LtPrimitive, int> holds;
+    return holds;
+}
+
+void *TagShare(RlArchiveValue *record)
+{
+    auto p = record ? static_cast<LtPrimitive>(record->value) : nullptr;
+    if (p)
+        ++SharedHolds()[p];
+    return p;
+}
+
+void TagFree(RlArchiveValue *record)
+{
+    auto p = static_cast<LtPrimitive>(record->value);
+    record->value = nullptr;
+    auto it = SharedHolds().find(p);
+    if (it != SharedHolds().end()) {
+        if (--it->second == 0)
+            SharedHolds().erase(it);
+        return;
+    }
+    LiPrimitiveDestroy(p);
+}
+
+// A ring of primitives in the object stream: its length, then each
+// primitive as a shared object, so one met twice is stored once.
+constexpr LtNat32 kRingKind = 0x20002, kRingLimit = 1u << 20;
+
+LtStatus RingWrite(void *place, RlObjectStream *s)
+{
+    auto *ring = *static_cast<LtReference **>(place);
+    std::vector<LtPrimitive> members;
+    for (LtReference *n = ring; n;) {
+        members.push_back(static_cast<LtPrimitive>(n->object));
+        n = n->next;
+        if (n == ring)
+            break;
+    }
+    LtNat32 count = static_cast<LtNat32>(members.size());
+    LtStatus status = LiDataObjectWrite(2, &count, s);
+    for (LtPrimitive p : members)
+        if (!(status & 2))
+            status |= LiDataObjectWrite(kPrimitiveKind | kObjectPointer, &p, s);
+    return status;
+}
+
+LtStatus RingRead(void *place, RlObjectStream *s)
+{
+    *static_cast<LtReference **>(place) = nullptr;
+    LtNat32 count = 0;
+    LtStatus status = LiDataObjectRead(2, &count, s);
+    if (status & 2)
+        return status;
+    if (count > kRingLimit)
+        return 2;
+    LtReference *ring = nullptr;
+    std::set<LtPrimitive> seen;
+    for (LtNat32 i = 0; i < count; ++i) {
+        LtPrimitive p = nullptr;
+        status = LiDataObjectRead(kPrimitiveKind | kObjectPointer, &p, s);
+        if (status & 2) {
+            // Each primitive once, however often the ring held it.
+            for (LtPrimitive q : seen)
+                LiPrimitiveDestroy(q);
+            LiPrimitiveReferenceDestroy(ring, 0);
+            return status;
+        }
+        if (p)
+            seen.insert(p);
+        ring = Append(ring, new LtReference{nullptr, p});
+    }
+    *static_cast<LtReference **>(place) = ring;
+    return 0;
+}
+
+} // namespace
+
+LtStatus FakePrimitiveStorageInstall()
+{
+    LtStatus status = 0;
+    if (!RlObjectTypeFind(kRingKind))
+        status |= LiObjectDeclare(kRingKind, 1, reinterpret_cast<LtObjectFunc>(RingWrite),
+                                  reinterpret_cast<LtObjectFunc>(RingRead), nullptr, nullptr);
+    if (!RlObjectTypeFind(kPrimitiveKind))
+        status |= LiObjectDeclare(kPrimitiveKind, 1, reinterpret_cast<LtObjectFunc>(StreamWrite),
+                                  reinterpret_cast<LtObjectFunc>(StreamRead), nullptr, nullptr);
+    if (!RlArchiveTagFind(kPrimitiveKind)) {
+        LcTagIntBase *tag = RlArchiveUserTagRegister(kPrimitiveKind, "Primitive", nullptr, TagEnd, TagWrite,
+                                                     TagFree, TagShare, nullptr, nullptr);
+        if (!tag)
+            return 2;
+        status |= RlArchiveUserTagAddArg(tag, 1, "values", LtTypeString);
+        status |= rlaio::RlArchiveTagMapAdd(kPrimitiveKind, kPrimitiveKind);
+    }
+    return status;
+}
+
+LtContents LiContentsGetDefault(void)
+{
+    return g_defaultContents;
+}
+
+LtStatus LiContentsSetDefault(LtContents contents)
+{
+    g_defaultContents = contents;
+    return 0;
+}
+
+// A procedural expands through its class's callback 3 into the primitive
+// that callback answers (the caller's); any other primitive does not
+// expand.
+LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32, LtNat32)
+{
+    if (!primitive || (primitive->flags & 0xF) != 15)
+        return nullptr;
+    LtReference *answer = FakePrimitiveExpand(primitive);
+    LtPrimitive expanded = answer ? static_cast<LtPrimitive>(answer->object) : nullptr;
+    LiPrimitiveReferenceDestroy(answer, 0);
+    return expanded;
 }

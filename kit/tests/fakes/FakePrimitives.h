@@ -32,6 +32,8 @@ struct _LtPrimitive
     // shadows.
     _LtTransform *transform = nullptr;
     bool castsShadows = true;
+    // A material read with the primitive from a stream, released with it.
+    struct _LtMaterial *ownedMaterial = nullptr;
 };
 
 // Property ids of the fake's own: a vertex position (three doubles), a
@@ -64,5 +66,17 @@ LtReference *FakeInstanceMembers(LtPrimitive instance);
 // count starts at 0 and it goes when the count falls back to 0.
 void *FakeGeometryObjectCreate(LtReference *ring);
 int &FakePrimitivesLive();
+// Whether a primitive was made by the fake and not destroyed yet.
+bool FakePrimitiveIsLive(LtPrimitive primitive);
+// Declares the stored primitive (kind 0x20001) with the object stream and
+// the tagged archive ("Primitive"): its flags and the values of its own
+// properties that hold no address, narrowed to the contents of control
+// 0x2000C when that holds any.
+LtStatus FakePrimitiveStorageInstall();
+// The default contents and the expansion of a procedural (the primitive
+// its class's callback 3 answers, the caller's).
+LI_EXPORT LtContents LiContentsGetDefault(void);
+LI_EXPORT LtStatus LiContentsSetDefault(LtContents contents);
+LI_EXPORT LtPrimitive LiPrimitiveExpand(LtPrimitive primitive, LtNat32 first, LtNat32 second);
 // Transforms made and not yet destroyed.
 int &FakeTransformsLive();
