@@ -18,6 +18,12 @@ ZuglGeomPageFile::~ZuglGeomPageFile()
 
 void ZuglGeomPageFile::AddScratchGeometry(ZuglGeomRef *) {}
 
+int ZuglGeomPageFile::ReadStoredForm(unsigned, std::vector<unsigned char> *form)
+{
+    form->clear();
+    return 0;
+}
+
 ZuglGeometry *ZuglGeomPageFile::ReadGeom(unsigned id, Type type, Status *status, LcUPage::Action action,
                                          LcUPageOutProgress *progress)
 {

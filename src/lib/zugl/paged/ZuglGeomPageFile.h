@@ -4,6 +4,8 @@
 // references to one page share, holding one count on each cached geometry.
 #pragma once
 
+#include <vector>
+
 #include "paging/LcUPageFile.h"
 
 class ZuglGeomRef;
@@ -21,6 +23,13 @@ public:
     virtual void AddScratchGeometry(ZuglGeomRef *ref);
     // Called before a reference's geometry is changed in place.
     virtual void GeometryEdited(ZuglGeomRef *ref) = 0;
+    // The stored form of page id, read without decoding it: a key of all
+    // else its decoding depends on, then the bytes its geometry is decoded
+    // from. Pages whose stored forms are equal hold equal geometry, so that
+    // comparing forms stands in for paging both in; unequal forms may still
+    // hold equal geometry. 0 when the file keeps no such form for id or it
+    // cannot be read (form is then empty).
+    virtual int ReadStoredForm(unsigned id, std::vector<unsigned char> *form);
 
     // The geometry of page id: from the cache, or read (after a page-out to
     // make room unless action is 6). Null with *status 1 while a

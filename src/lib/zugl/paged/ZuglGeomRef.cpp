@@ -313,6 +313,14 @@ void ZuglGeomRef::MergeGeometry(ZuglGeomRef *other)
     m_page_id = other->m_page_id;
 }
 
+void ZuglGeomRef::SharePage(ZuglGeomRef *other)
+{
+    if (m_geometry || !other->m_page_file || other->m_page_id == 0)
+        return;
+    SetPageFile(other->m_page_file);
+    m_page_id = other->m_page_id;
+}
+
 void ZuglGeomRef::GLRender(ZuglContext *ctx)
 {
     GetGeometry(1);

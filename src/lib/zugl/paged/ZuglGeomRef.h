@@ -99,6 +99,9 @@ public:
     int IsSameGeometry(const ZuglGeomRef *other) const;
     // Shares other's geometry and page.
     void MergeGeometry(ZuglGeomRef *other);
+    // Shares other's page without paging anything in: for a reference whose
+    // geometry is not loaded and equals the geometry of other's page.
+    void SharePage(ZuglGeomRef *other);
     // Draws the geometry, paging it in when needed.
     void GLRender(ZuglContext *ctx);
     // Whether the geometry's vertex colours let what is behind show through:

@@ -1,15 +1,60 @@
 #include "document/LcOpTkdGeomPageFile.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "document/LcOpTkdFileRef.h"
 #include "document/LcOpTkdFormat.h"
 #include "document/LcOpTkdGeometryReadChunk.h"
 #include "document/LcOpTkdReadStream.h"
+#include "compress/ZuglCompress.h"
 #include "fileurl/LcUFileURL.h"
 #include "geometry/ZuglGeometry.h"
 #include "paged/ZuglGeomRef.h"
 #include "stream/LcUZFilter.h"
+
+namespace
+{
+
+// Geometry streams may be deflated against a preset dictionary of zeros; it
+// is offered only while geometry is read.
+class GeometryDictionary
+{
+public:
+    explicit GeometryDictionary(LcUZFilter *filter) : m_filter(filter)
+    {
+        static const unsigned char kZeros[LcOpTkdFormat::kGeometryDictionarySize] = {};
+        if (m_filter)
+            m_filter->SetDictionary(kZeros, (int)sizeof kZeros);
+    }
+    ~GeometryDictionary()
+    {
+        if (m_filter)
+            m_filter->ClearDictionary();
+    }
+    GeometryDictionary(const GeometryDictionary &) = delete;
+    GeometryDictionary &operator=(const GeometryDictionary &) = delete;
+
+private:
+    LcUZFilter *m_filter;
+};
+
+template <typename T>
+void AppendValue(std::vector<unsigned char> *out, T value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out->insert(out->end(), bytes, bytes + sizeof(T));
+}
+
+void AppendBytes(const unsigned char *bytes, long size, void *context)
+{
+    auto *out = static_cast<std::vector<unsigned char> *>(context);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+} // namespace
 
 LcOpTkdGeomPageFile::LcOpTkdGeomPageFile(LcOpTkdFileRef *document, int chunkIndex) : m_chunk_index(chunkIndex)
 {
@@ -97,6 +142,42 @@ void LcOpTkdGeomPageFile::GeometryEdited(ZuglGeomRef *ref)
     ref->SetPageFile(nullptr);
 }
 
+int LcOpTkdGeomPageFile::ReadStoredForm(unsigned id, std::vector<unsigned char> *form)
+{
+    form->clear();
+    if (id == 0 || GetNumEntries() < 2 || id > GetNumEntries())
+        return 0;
+    LcOpTkdGeometryReadChunk *chunk = GetChunk();
+    if (!chunk || !chunk->BeginRead(nullptr))
+        return 0;
+    LcOpTkdReadStream *document = m_document->GetStream();
+    int ok = 0;
+    {
+        GeometryDictionary dictionary(document->GetZFilter());
+        const std::uint64_t size = chunk->GetStreamSize((int)id - 1);
+        LcUReadStream *stream = chunk->OpenStream((int)id - 1, 1, nullptr);
+        // Text streams spell one value in more than one way: no form.
+        if (stream && !stream->IsAscii() && size <= (std::uint64_t)form->max_size() / 2) {
+            const ZuglCompress &compress = document->GetGeometryContext()->GetCompress();
+            AppendValue<std::int32_t>(form, stream->GetCurrentReadVersion());
+            AppendValue<std::uint32_t>(form, compress.GetFlags());
+            AppendValue<std::uint8_t>(form, compress.GetNormalPrecision());
+            AppendValue<std::uint8_t>(form, compress.GetColourPrecision());
+            AppendValue<std::uint8_t>(form, compress.GetTextureCoordinatePrecision());
+            AppendValue<float>(form, compress.GetCoordinatePrecision());
+            AppendValue<std::uint64_t>(form, size);
+            // Grown as the bytes arrive: a damaged table may claim more.
+            ok = stream->ReadNat8ArrayInPlace((long)size, &AppendBytes, form);
+        }
+        if (stream && !chunk->CloseStream(stream))
+            ok = 0;
+    }
+    chunk->EndRead();
+    if (!ok)
+        form->clear();
+    return ok;
+}
+
 ZuglNode *LcOpTkdGeomPageFile::ReadOwnStream(LcOpTkdGeometryReadChunk *chunk, unsigned id, int wait,
                                              int *wouldBlock)
 {
@@ -168,18 +249,16 @@ void *LcOpTkdGeomPageFile::IRead(unsigned id, Type type, Status *status)
     LcOpTkdGeometryReadChunk *chunk = GetChunk();
     if (!chunk || !chunk->BeginRead(nullptr))
         return nullptr;
-    // Geometry streams may be deflated against a preset dictionary of zeros;
-    // it is offered only while geometry is read.
-    static const unsigned char kZeros[LcOpTkdFormat::kGeometryDictionarySize] = {};
-    LcUZFilter *filter = m_document->GetStream()->GetZFilter();
-    filter->SetDictionary(kZeros, (int)sizeof kZeros);
+    ZuglNode *node = nullptr;
     int wouldBlock = 0;
-    const int wait = type == 0 ? 1 : 0;
-    ZuglNode *node =
-        single ? ReadSingleStream(chunk, id, wait, &wouldBlock) : ReadOwnStream(chunk, id, wait, &wouldBlock);
+    {
+        GeometryDictionary dictionary(m_document->GetStream()->GetZFilter());
+        const int wait = type == 0 ? 1 : 0;
+        node = single ? ReadSingleStream(chunk, id, wait, &wouldBlock)
+                      : ReadOwnStream(chunk, id, wait, &wouldBlock);
+    }
     if (!node && wouldBlock)
         *status = 1;
-    filter->ClearDictionary();
     chunk->EndRead();
     if (!node)
         return nullptr;

@@ -49,6 +49,11 @@ public:
     // The reference about to be edited leaves the document: id 0, no page
     // file.
     void GeometryEdited(ZuglGeomRef *ref) override;
+    // A geometry of its own sub-stream: the version it is read at and the
+    // document's geometry compression record, then the sub-stream's bytes
+    // as they are decoded (inflated, however the document compressed them).
+    // A single geometry stream keeps no page alone: none there.
+    int ReadStoredForm(unsigned id, std::vector<unsigned char> *form) override;
 
     // How many times a single geometry stream was walked from its start.
     unsigned GetSingleStreamWalks() const { return m_single_walks; }

@@ -2,8 +2,13 @@
 //
 // Geometry: every distinct geometry reference of the runtime hierarchy is
 // looked up by its checksum; two references with one checksum that do not
-// share their geometry yet are compared in full, the pair paged in through
-// a fragment queue, and equal ones come to share one geometry and page.
+// share their geometry yet are compared, and equal ones come to share one
+// geometry and page. Two paged-out references whose pages' stored forms
+// are equal (the bytes their geometry is decoded from, under the same
+// decoding settings) hold equal geometry: they share the page without
+// either being paged in. Any other pair is compared in full, paged in
+// through a fragment queue; so is a pair whose forms differ, since equal
+// geometry may be stored in more than one way.
 // Fragments whose checksum matched a different geometry (aliases) are
 // compared among themselves again, pass by pass, until none is left or 50
 // passes are spent.
@@ -24,6 +29,7 @@
 #include "geometry/LcOaGeometryResult.h"
 #include "geometry/ZuglGeometry.h"
 #include "name/LcOaName.h"
+#include "paged/ZuglGeomPageFile.h"
 #include "paged/ZuglGeomRef.h"
 #include "partition/LcOaPartition.h"
 #include "queue/LcOaFragmentQueue.h"
@@ -81,10 +87,15 @@ public:
         auto slot = m_table.try_emplace(ref->GetUserChecksum(), fragment);
         if (!slot.second) {
             LcOaFragment *stored = slot.first->second;
-            if (!ref->IsSameGeometry(stored->GetGeomRef())) {
-                m_queue.Add(fragment, LcOaFragmentQueue::ePROCESS_WAIT, 0);
-                m_queue.Add(stored, LcOaFragmentQueue::ePROCESS_WAIT, 0);
+            if (ref->IsSameGeometry(stored->GetGeomRef()))
+                return 1;
+            if (SameStoredForm(ref, stored->GetGeomRef())) {
+                ref->SharePage(stored->GetGeomRef());
+                ++m_merged;
+                return 1;
             }
+            m_queue.Add(fragment, LcOaFragmentQueue::ePROCESS_WAIT, 0);
+            m_queue.Add(stored, LcOaFragmentQueue::ePROCESS_WAIT, 0);
         }
         return 1;
     }
@@ -161,6 +172,31 @@ public:
     int HadUnreadable() const { return m_unreadable != 0 || m_queue.GetDroppedCount() != 0; }
 
 private:
+    // Whether both references are paged out and their pages' stored forms
+    // are equal. The form of the reference already in the table is kept
+    // for the next pair, which often compares against it again.
+    int SameStoredForm(ZuglGeomRef *ref, ZuglGeomRef *stored)
+    {
+        if (!IsPagedOut(ref) || !IsPagedOut(stored))
+            return 0;
+        if (m_stored_ref != stored || m_stored_page_file != stored->GetPageFile() ||
+            m_stored_page_id != stored->GetPageId()) {
+            m_stored_ref = nullptr;
+            if (!stored->GetPageFile()->ReadStoredForm(stored->GetPageId(), &m_stored_form))
+                return 0;
+            m_stored_ref = stored;
+            m_stored_page_file = stored->GetPageFile();
+            m_stored_page_id = stored->GetPageId();
+        }
+        return ref->GetPageFile()->ReadStoredForm(ref->GetPageId(), &m_form) && m_form == m_stored_form;
+    }
+
+    static int IsPagedOut(const ZuglGeomRef *ref)
+    {
+        return !ref->LoadedGeometry() && ref->GetPageFile() && ref->GetPageId() != 0 &&
+               !ref->IsPageInFailed();
+    }
+
     // The queue's process method: fragments come in pairs, the newer one
     // first. The first of a pair is locked and waits for the second.
     static int CompareCallback(LcOaFragmentQueue::ProcessType type, LcOaFragment *fragment, void *data)
@@ -226,6 +262,13 @@ private:
     LcOaFragment *m_pending = nullptr;
     const ZuglGeometry *m_pending_locked = nullptr;
     std::vector<LcOaFragment *> m_aliases;
+    // The stored form last read of a reference in the table, and where it
+    // came from; the form of the reference compared with it.
+    const ZuglGeomRef *m_stored_ref = nullptr;
+    const ZuglGeomPageFile *m_stored_page_file = nullptr;
+    unsigned m_stored_page_id = 0;
+    std::vector<unsigned char> m_stored_form;
+    std::vector<unsigned char> m_form;
 };
 
 // Doubles in a total order: numbers by value (0 and -0 alike), every NaN

@@ -63,8 +63,9 @@ inline LcOaExGeometry *TkdStoredBox(double n)
 
 // A height field of (n - 1)^2 * 2 triangles whose heights come from seed:
 // geometry that hardly compresses, so that a document of a few of them
-// spans many blocks of a remote read.
-inline LcOaExGeometry *TkdStoredMesh(unsigned seed, int n)
+// spans many blocks of a remote read. raised (when in range) is the index of
+// one height lifted by a half.
+inline LcOaExGeometry *TkdStoredMesh(unsigned seed, int n, int raised = -1)
 {
     LcOaGeometryImpl store;
     store.Begin();
@@ -75,6 +76,8 @@ inline LcOaExGeometry *TkdStoredMesh(unsigned seed, int n)
         state = state * 1664525u + 1013904223u;
         h = (float)(state >> 8) / (float)(1u << 24);
     }
+    if (raised >= 0 && raised < n * n)
+        heights[(size_t)raised] += 0.5f;
     auto at = [&](int i, int j) { return LcLPos3f(i, j, heights[(size_t)(i * n + j)]); };
     for (int i = 0; i + 1 < n; ++i)
         for (int j = 0; j + 1 < n; ++j)
