@@ -98,6 +98,9 @@ void LcOaPathLinkMap::AddPathLink(const LcOaPathLink *link)
 
 void LcOaPathLinkMap::AddPathLinks(const LcUConstPtrVector<LcOaPathLink> &links)
 {
+    // Each link enters at most itself and the parents not entered yet; most
+    // share their parents.
+    m_ids.reserve(m_ids.size() + (size_t)links.Size() + 1);
     for (int i = 0; i < links.Size(); ++i)
         AddPathLink(links[i]);
 }
@@ -192,10 +195,14 @@ void LcOaPathLinkMap::WriteContentsImplicit(LcUWriteStream *stream, unsigned fla
         LcOaBasePath::WriteNodeRecord(stream, link->GetNode(), index, flags);
         int depth = level.m_depth;
         if (!child) {
-            LcOaTempPath full(link);
-            LcOaTempPath route;
-            full.Copy(&route, rootDepth, 0);
-            route.WritePathFeatures(stream, flags, stream->GetFormatVersion());
+            // Only the boxes of a path are features of the whole route: a
+            // map written without them builds no route per path.
+            if (flags & (LcOaBasePath::ImplicitPathBox | LcOaBasePath::ImplicitTailBox)) {
+                LcOaTempPath full(link);
+                LcOaTempPath route;
+                full.Copy(&route, rootDepth, 0);
+                route.WritePathFeatures(stream, flags, stream->GetFormatVersion());
+            }
             continue;
         }
         levels.push_back(Level{child, depth + 1, 0});

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -270,4 +271,50 @@ TEST_F(SelectBoxPlant, ReductionAgreesWithThePlainWayOnRandomSets)
     LcOaPathLinkSet::Minimize(&leaves);
     ASSERT_EQ(leaves.Size(), 1);
     EXPECT_EQ(leaves[0], m_kernel->GetPartition()->GetRootLink());
+}
+
+TEST_F(SelectBoxPlant, UndoAndRedoOfBoxSelectionsGiveBackEachSelection)
+{
+    // A run of box selections, each an undo step; the boxes reach folded
+    // families, the nested group and both items of the shared box.
+    const struct
+    {
+        float x0, y0, x1, y1;
+        unsigned modifiers;
+        Props::BehaviourType behaviour;
+    } steps[] = {
+        {0.0f, 0.0f, 1.0f, 1.0f, 0, Props::eGEOMETRY},
+        {0.0f, 0.0f, 0.5f, 1.0f, kShift, Props::eGEOMETRY},
+        {0.3f, 0.3f, 0.7f, 0.7f, 0, Props::eBY_MODEL},
+        {0.0f, 0.0f, 1.0f, 0.34f, 0, Props::eLAST_COMPOSITE},
+        {0.99f, 0.0f, 1.0f, 0.01f, 0, Props::eGEOMETRY},
+        {0.6f, 0.6f, 1.0f, 1.0f, kShift, Props::eFIRST_OBJECT},
+    };
+    m_kernel->ClearUndo();
+    std::vector<std::vector<const LcOaPathLink *>> selections{Selected()};
+    for (const auto &s : steps) {
+        LcLBox2f box(LcLPos2f(s.x0, s.y0), LcLPos2f(s.x1, s.y1));
+        ASSERT_EQ(LcOpSelectTool::DoSelectBox(m_kernel.get(), box, s.modifiers, s.behaviour), 1);
+        selections.push_back(Selected());
+    }
+    // Neighbouring steps differ, so that each comparison below can fail.
+    int changed = 0;
+    for (size_t i = 1; i < selections.size(); ++i)
+        changed += selections[i] != selections[i - 1];
+    EXPECT_GE(changed, 5);
+    size_t largest = 0;
+    for (const auto &selection : selections)
+        largest = std::max(largest, selection.size());
+    EXPECT_GT(largest, 10u);
+
+    for (size_t i = selections.size() - 1; i > 0; --i) {
+        SCOPED_TRACE("undo to step " + std::to_string(i - 1));
+        ASSERT_EQ(m_kernel->Undo(), 1);
+        EXPECT_EQ(Selected(), selections[i - 1]);
+    }
+    for (size_t i = 1; i < selections.size(); ++i) {
+        SCOPED_TRACE("redo to step " + std::to_string(i));
+        ASSERT_EQ(m_kernel->Redo(), 1);
+        EXPECT_EQ(Selected(), selections[i]);
+    }
 }
