@@ -19,6 +19,7 @@
 #include "sn_notfy.h"
 #include "sn_plug.h"
 #include "sn_prim.h"
+#include "sn_radio.h"
 #include "sn_ref.h"
 #include "sn_rpcnt.h"
 #include "sn_scene.h"
@@ -103,6 +104,8 @@ const Component kComponents[] = {
      RlViewConfigClassTerminate},
     {"sn_plug", RlPlugInClassInitialise, nullptr, RlPlugInClassPurge, RlPlugInClassTerminate},
     {"sn_envmp", RlEnvironmentClassInitialise, nullptr, RlEnvironmentClassPurge, RlEnvironmentClassTerminate},
+    {"sn_radio", RlRadiosityClassInitialise, RlRadiosityClassStart, RlRadiosityClassPurge,
+     RlRadiosityClassTerminate},
 };
 
 const char *const kInitialiseOrder[] = {

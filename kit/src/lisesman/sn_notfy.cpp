@@ -12,6 +12,7 @@
 #include "limemman.h"
 #include "sn_entty.h"
 #include "sn_msgs.h"
+#include "sn_radio.h"
 #include "sn_strng.h"
 #include "sn_vars.h"
 
@@ -656,8 +657,13 @@ LtStatus RlKitProgressCallback(LtNat32 code, const LtData *value)
         message = 617;
         break;
     default:
-        if ((code >> 16) == 6)
+        if ((code >> 16) == 6) {
             identifier = 0x170600;
+            message = RlRadiosityProgressMessage((code >> 8) & 0xFF);
+            // A radiosity step in progress may be paused for a display.
+            if ((flags & 0x4) && RlRadiosityProgressConsult() == 64)
+                return 64;
+        }
         break;
     }
     const LtNat32 type = value ? value->type : 0;

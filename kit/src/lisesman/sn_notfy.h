@@ -70,10 +70,10 @@ inline LtData RlDataNat32(LtNat32 value, LtNat32 type = LtTypeNat32)
     return d;
 }
 
-inline LtData RlDataReal(double value)
+inline LtData RlDataReal(double value, LtNat32 type = LtTypeDouble)
 {
     LtData d{};
-    d.type = LtTypeDouble;
+    d.type = type;
     d.value.d = value;
     return d;
 }

@@ -447,6 +447,7 @@ RlSessionRecord *NewRecord(const char *fileName)
     if (!memory)
         return nullptr;
     auto *r = new (memory) RlSessionRecord;
+    RlRadiosityStateInitialise(&r->radiosity);
     if (fileName && !(r->fileName = RlSessionStringOps()->duplicate(fileName))) {
         r->~RlSessionRecord();
         LiFreeListDeallocate(s->records, memory);
@@ -466,6 +467,8 @@ void ReleaseRecord(RlSessionRecord *r)
     RlSessionViewsForgetSession(r);
     for (const std::string &folder : r->ownSearchPaths)
         RlSessionRemoveSearchPath(0, folder);
+    // The module forgets the solution when it is this session's.
+    RlRadiosityStateRelease(&r->radiosity);
     RlSessionStringOps()->free(r->fileName);
     r->fileName = nullptr;
     RlSessionMessageRecordFree(&r->message);
@@ -1101,7 +1104,7 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
         return 0;
     case 0xC08010:
         out->type = LtTypeEnum;
-        out->value.n32 = r->radiosityMode;
+        out->value.n32 = RlRadiosityStateGetMode(&r->radiosity);
         return 0;
     case 0xC0800D:
         out->type = LtTypeGenericPtr;
@@ -1353,8 +1356,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
     case 0xC08010:
         if (RlEntityVariableBadType(value, LtTypeEnum, variable))
             return 0x20000012;
-        r->radiosityMode = value->value.n32;
-        return 0;
+        return RlRadiosityStateSetMode(&r->radiosity, value->value.n32);
     case 0xC08011:
     case 0xC08012:
         if (RlEntityVariableBadType(value, 43, variable))

@@ -6,6 +6,7 @@
 
 #include "lisesman.h"
 #include "sn_notfy.h"
+#include "sn_radio.h"
 
 #include <cstdio>
 #include <map>
@@ -54,7 +55,8 @@ struct RlSessionRecord
     std::map<LtNat32, LtEntity> libraryDefaults;
     double up[3] = {0, 0, 1};
     double front[3] = {1, 0, 0};
-    LtNat32 radiosityMode = 0;
+    // The session's radiosity solution and display mode.
+    RlRadiosityState radiosity{};
     // The model and the extra primitive lists with their ids.
     void *modelPrimitives = nullptr;
     void *extraPrimitives = nullptr;
@@ -127,6 +129,10 @@ RlSessionRecord *RlSessionRecordNew(const char *fileName);
 void RlSessionRecordRelease(RlSessionRecord *record);
 LtStatus RlSessionRecordApplyControl(RlSessionRecord *record, LtNat32 code, const LtData *value);
 LtStatus RlSessionsEnter(LtEntity entity);
+// The record of the session whose "SessionEntity" element is being read,
+// for the elements read inside it; none for another element.
+struct LcElementFrame;
+RlSessionRecord *RlSessionRecordOfElement(LcElementFrame *element);
 // The session class's stored forms: its object-stream callbacks, and the
 // archive elements "SessionEntity" and "ControlVariable" (registered once
 // the archive is there; 0 when they are already).

@@ -43,6 +43,18 @@ constexpr LtNat32 kBodyType = 0x170002;
 // Record flags: 0x8 the session keeps its library and pre-defined archives
 // references; 0x40000000 a radiosity solution follows.
 constexpr LtNat32 kWithLibrary = 0x8, kSolution = 0x40000000, kStoredFlags = 0xFFFFFF;
+// Session flag 0x100: the radiosity solution is stored with the session.
+constexpr LtNat32 kStoreSolution = 0x100;
+// Stream versions from which a solution follows the session's record.
+constexpr LtNat32 kSolutionVersion = 18;
+
+// Whether the session's solution is stored with it: it asks for that and
+// its state holds a solution.
+bool SolutionStored(const RlSessionRecord *r)
+{
+    return (r->flags & kStoreSolution) && r->radiosity.phase > 0;
+}
+
 // The value types a control value can never be stored with: an address
 // means nothing in another process, so it is neither written nor taken.
 constexpr LtNat32 kPointerArray = 32;
@@ -167,6 +179,8 @@ LtStatus SessionStreamWrite(LtEntity, void *data, void *stream)
     LtNat32 flags = r->flags & kStoredFlags;
     if (v <= 6)
         flags &= ~kWithLibrary;
+    if (v >= kSolutionVersion && SolutionStored(r))
+        flags |= kSolution;
     LtStatus status = WriteWord(2, flags, s);
     const char *name = r->fileName;
     status |= LiDataObjectWrite(6, &name, s);
@@ -195,11 +209,13 @@ LtStatus SessionStreamWrite(LtEntity, void *data, void *stream)
         status |= WriteWord(3, 0, s);
     }
     if (v >= 10)
-        status |= WriteWord(3, r->radiosityMode, s);
+        status |= WriteWord(3, RlRadiosityStateGetMode(&r->radiosity), s);
     if (v >= 17) {
         status |= LiDataObjectWrite(10, r->up, s);
         status |= LiDataObjectWrite(10, r->front, s);
     }
+    if (flags & kSolution)
+        status |= RlRadiosityStateSave(&r->radiosity, s);
     return status;
 }
 
@@ -278,9 +294,19 @@ LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v)
             ApplyControl(r, code, value);
         }
     }
-    if (v > 9 && ((status = ReadWord(3, &r->radiosityMode, s)) & 2))
-        return status;
+    if (v > 9) {
+        LtNat32 mode = 0;
+        if ((status = ReadWord(3, &mode, s)) & 2)
+            return status;
+        // A mode this kit does not know leaves the display off.
+        RlRadiosityStateSetMode(&r->radiosity, mode);
+    }
     if (v > 16 && ((status = LiDataObjectRead(10, r->up, s) | LiDataObjectRead(10, r->front, s)) & 2))
+        return status;
+    // Without the radiosity module the stored solution is left unread and
+    // the stream skips it.
+    if ((r->flags & kSolution) && RlRadiosityPresent() &&
+        ((status = RlRadiosityStateRestore(&r->radiosity, s)) & 2))
         return status;
     return 0;
 }
@@ -492,7 +518,8 @@ LtStatus SessionTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribu
         return kRefused;
     LtData d{};
     d.type = LtTypeBitfield;
-    d.value.n32 = r->flags & kStoredFlags;
+    const LtNat32 flags = (r->flags & kStoredFlags) | (SolutionStored(r) ? kSolution : 0);
+    d.value.n32 = flags;
     LtStatus status = RlArchiveAttributeSet(attributes, 1, &d, 0);
     if (r->fileName) {
         d = LtData{};
@@ -502,7 +529,7 @@ LtStatus SessionTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribu
     }
     d = LtData{};
     d.type = LtTypeEnum;
-    d.value.n32 = r->radiosityMode;
+    d.value.n32 = RlRadiosityStateGetMode(&r->radiosity);
     status |= RlArchiveAttributeSet(attributes, 3, &d, 0);
     d = LtData{};
     d.type = LtTypeVector;
@@ -534,6 +561,8 @@ LtStatus SessionTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribu
         if (one & 2)
             break;
     }
+    if (flags & kSolution)
+        status |= RlRadiosityStateElementWrite(&r->radiosity, writer);
     return status | RlArchiveWriterEndElement(writer, kSessionTag);
 }
 
@@ -613,7 +642,7 @@ LtStatus SessionTagEnd(LcElementFrame *element, LtStatus status)
                 !(r->fileName = RlSessionStringOps()->duplicate(name->value.str)))
                 status |= kNoMemory;
             if (LtData *mode = RlArchiveElementGetAttribute(element, 3, 1))
-                r->radiosityMode = mode->value.n32;
+                RlRadiosityStateSetMode(&r->radiosity, mode->value.n32);
             if (LtData *up = RlArchiveElementGetAttribute(element, 4, 1))
                 std::memcpy(r->up, up->value.v, sizeof r->up);
             if (LtData *front = RlArchiveElementGetAttribute(element, 5, 1))
@@ -1207,6 +1236,13 @@ LtStatus RlEntityTableStreamRead(RlEntityTable &table, bool stop, void *stream)
 LtStatus RlEntityTableArchiveWrite(const RlEntityTable &table, LtEntity mode, LtNat32 index, LcWriter *writer)
 {
     return WriteTable(table, mode, index, writer);
+}
+
+RlSessionRecord *RlSessionRecordOfElement(LcElementFrame *element)
+{
+    return element && RlArchiveElementGetTagCode(element) == static_cast<int32_t>(kSessionTag)
+               ? RecordOfElement(element)
+               : nullptr;
 }
 
 LtStatus RlSessionStorageInstall(_LtEntityClass *c)

@@ -14,69 +14,6 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
-
-// The variable through which an entity of a constructed class gives its
-// kit object: 0x42 a material's, 0x43 a texture space's, 0x44 a radiosity
-// reference's refinement (which needs the radiosity module: refused).
-LtStatus ObjectVariable(LtEntity entity, void *, LtNat32 code, LtData *out)
-{
-    ++FakeClassCalls().calls[8];
-    const LtNat32 plain = code & ~LtNat32(0xF0000);
-    const LtNat32 number = LiEntityGetType(entity, nullptr);
-    const LtNat32 wanted = number == 3 ? 0x42 : number == 13 ? 0x43 : number == 16 ? 0x44 : 0;
-    if (!wanted || plain != wanted)
-        return plain >= 0x42 && plain <= 0x44 ? 2 : 0;
-    if (code & 0x10000)
-        return 0;
-    auto it = FakeCreatorCalls().objects.find(entity);
-    if (it == FakeCreatorCalls().objects.end() || !it->second)
-        return 0x20000012;
-    out->type = LtTypeGenericPtr;
-    out->value.ptr = it->second;
-    return 0;
-}
-
-// An update brings the entity up to date, so that its update stamp moves
-// only when it changed.
-LtStatus Updated(LtEntity, void *, LtNat32, LtNat32 *word)
-{
-    ++FakeClassCalls().calls[9];
-    *word = 4;
-    return 0;
-}
-
-// An entity of the test class registered under the class number.
-LtEntity Make(const char *name, LtNat32 number, void *object = nullptr)
-{
-    ++FakeCreatorCalls().calls[number];
-    _LtEntityClass *c = RlEntityClassFind(number);
-    if (!c) {
-        c = FakeTestClassRegisterAs("fake constructed", number);
-        if (c) {
-            LiEntityClassSetCallBack(c, 8, reinterpret_cast<LtFunc>(ObjectVariable));
-            LiEntityClassSetCallBack(c, 9, reinterpret_cast<LtFunc>(Updated));
-        }
-    }
-    LtEntity entity = c ? RlEntityCreate(name, c, FakeData(static_cast<int>(number))) : nullptr;
-    if (entity) {
-        FakeCreatorCalls().entities.push_back(entity);
-        FakeCreatorCalls().objects[entity] = object;
-    }
-    return entity;
-}
-
-LtEntity MakeWithShader(const char *name, LtShader shader, LtNat32 number)
-{
-    FakeCreatorCalls().shaders.push_back(shader);
-    // A texture space gives its shader; a radiosity reference has no
-    // refinement without the radiosity module.
-    return Make(name, number, number == 13 ? shader : nullptr);
-}
-
-} // namespace
-
 std::map<LtNat32, std::pair<LtNat32, std::string>> &FakeShaderIndex()
 {
     static std::map<LtNat32, std::pair<LtNat32, std::string>> index;
@@ -232,14 +169,4 @@ void FakeShaderIndexRemove(LtNat32 index)
     RlShaderIndex()->table[index] = nullptr;
     --RlShaderIndex()->count;
     RlShaderIndexEntryFree(e);
-}
-
-LtEntity RlRadiosityRefEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 16);
-}
-
-LtEntity RlRadiosityControlEntityCreate(const char *name, LtShader shader)
-{
-    return MakeWithShader(name, shader, 20);
 }

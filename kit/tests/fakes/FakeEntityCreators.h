@@ -1,8 +1,6 @@
-// Stand-ins for the entity classes' constructors: a shader index filled
-// with entries that name prototypes of the fake shader database, and
-// constructors that make a test-class entity of the right class number and
-// count their calls; material, texture-space and radiosity-reference
-// entities give their kit object as the kit's do.
+// A shader index filled with entries that name prototypes of the fake
+// shader database, and a record of what the tests hand to the entity
+// classes' constructors.
 #pragma once
 
 #include "sn_api.h"

@@ -12,7 +12,9 @@
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_class.h"
+#include "sn_radio.h"
 #include "sn_entty.h"
+#include "sn_notfy.h"
 #include "sn_utils.h"
 #include "sn_vars.h"
 #include "sn_view.h"
@@ -141,6 +143,28 @@ FakeSessionViewsRecord &FakeSessionViews()
 {
     static FakeSessionViewsRecord record;
     return record;
+}
+
+LtStatus RlSessionViewRadiosityTone(void *, LtEntity, LtNat32 mode, LtNat32, void **tone)
+{
+    FakeSessionViews().tones.push_back(mode);
+    if (LtStatus status = FakeSessionViews().toneStatus)
+        return status;
+    ++FakeSessionViews().tonesLive;
+    *tone = &FakeSessionViews();
+    return 0;
+}
+
+LtStatus RlSessionViewRadiosityToneRelease(void *)
+{
+    --FakeSessionViews().tonesLive;
+    return 0;
+}
+
+LtStatus RlSessionViewRadiosityDraw(void *)
+{
+    ++FakeSessionViews().draws;
+    return 0;
 }
 
 void FakeSessionViewsReset()
@@ -401,7 +425,8 @@ LtNat32 RlShaderDescMatchEntity(LtShaderDesc description, LtEntity entity)
     for (const auto &[number, e] : description->entities)
         if (e == entity)
             return number & 0xFFFF;
-    return 0;
+    auto it = FakeSessionViews().matches.find(entity);
+    return it == FakeSessionViews().matches.end() ? 0 : it->second & 0xFFFF;
 }
 
 LtStatus RlShaderDescWrite(LtShaderDesc description, void *stream)

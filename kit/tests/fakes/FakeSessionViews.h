@@ -51,13 +51,24 @@ struct FakeSessionViewsRecord
     std::map<std::string, LtStatus> failures;
     // Shader-index argument number -> shader argument name.
     std::map<LtNat32, std::string> argumentNames;
+    // Argument numbers a description matches entities to beyond those
+    // bound to it already.
+    std::map<LtEntity, LtNat32> matches;
     // Thumbnails rendered, and the size of each (a square, 24 bits).
     int thumbnails = 0;
     LtNat32 thumbnailSize = 4;
+    // Radiosity displays: the tone mappings set up (by mode), the tone
+    // shader references alive, the draws, and a status the tone set-up
+    // answers.
+    std::vector<LtNat32> tones;
+    int tonesLive = 0;
+    int draws = 0;
+    LtStatus toneStatus = 0;
 };
 FakeSessionViewsRecord &FakeSessionViews();
 // Clears the record (the descriptions must be gone).
 void FakeSessionViewsReset();
+
 // Registers the "ShaderDesc" archive tag once the archive module is
 // there; 0 when it is registered.
 LtStatus FakeShaderDescTagRegister();

@@ -148,6 +148,9 @@ TEST_F(Scenes, EachRoleHoldsOneEntityAndASecondOneTakesItOver)
 TEST_F(Scenes, SceneFlagsSwitchRolesOffForTheRenderingQueries)
 {
     LtEntity scene = LiEntityCreateScene("Scene");
+    // The radiosity-ref class is built in; a counting stand-in takes its
+    // place here, as the other role classes are stand-ins.
+    ASSERT_NE(FakeTestClassRegisterAs("stand-in", kRadiosity), nullptr);
     LtEntity roles[2] = {}, environment = nullptr;
     for (LtNat32 c : {kBackground, kForeground, kEnvironment, kRadiosity}) {
         LtEntity role = Role("role", c);

@@ -69,7 +69,8 @@ protected:
         std::ostringstream out;
         out.precision(17);
         out << "flags " << std::hex << r->flags << std::dec << " file "
-            << (r->fileName ? r->fileName : "(none)") << " mode " << r->radiosityMode << "\nbounds";
+            << (r->fileName ? r->fileName : "(none)") << " mode " << RlRadiosityStateGetMode(&r->radiosity)
+            << "\nbounds";
         for (double b : r->bounds)
             out << " " << b;
         out << "\nup " << r->up[0] << " " << r->up[1] << " " << r->up[2] << " front " << r->front[0] << " "
@@ -103,7 +104,7 @@ protected:
         std::memcpy(r->bounds, bounds, sizeof bounds);
         r->up[0] = 0, r->up[1] = 1, r->up[2] = 0;
         r->front[0] = 0, r->front[1] = 0, r->front[2] = -1;
-        r->radiosityMode = 3;
+        RlRadiosityStateSetMode(&r->radiosity, 2);
         r->flags |= 0x1;
         LtData units{};
         units.type = LtTypeEnum;

@@ -1,0 +1,360 @@
+// Radiosity-ref and radiosity-control entities over the radiosity module
+// stand-in: the criteria a quality index, the two levels and explicit
+// arguments send (checked against the values Python computes from the
+// level formulas), the bookkeeping of the explicit bits, the variables,
+// a control entity's argument entities, both stored forms with damaged
+// inputs, a version-12 stream that holds no description, the element's
+// end-read, and creation without the module.
+#include "RadiosityFixture.h"
+
+#include "../../lirlaio/tests/CallerStore.h"
+#include "ElementEndFixture.h"
+#include "LcElementFrame.h"
+#include "LcTagAttributes.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
+#include "LcValueRing.h"
+#include "liitface.h"
+#include "sn_api.h"
+#include "sn_bind.h"
+#include "sn_sess.h"
+
+#include <cmath>
+
+using namespace radiosity_test;
+
+namespace
+{
+
+class RadiosityEntities : public RadiosityKit
+{
+protected:
+    LtEntity Ref(const char *name = "ref")
+    {
+        LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+        EXPECT_NE(shader, nullptr);
+        LtEntity e = RlRadiosityRefEntityCreate(name, shader);
+        EXPECT_NE(e, nullptr);
+        return e;
+    }
+    static LtStatus Set(LtEntity e, LtNat32 code, const LtData &v)
+    {
+        return LiEntitySetVariable(e, code, &v);
+    }
+    static LtData Get(LtEntity e, LtNat32 code)
+    {
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(e, code, &d), 0u) << std::hex << code;
+        return d;
+    }
+    static LtStatus SetArg(LtEntity e, LtNat32 argument, LtData value)
+    {
+        RlShaderDescArgBlock block{argument, 0x170002, &value};
+        return LiEntityAction(e, 0x8009, reinterpret_cast<LtData *>(&block));
+    }
+    // The criteria the next prepare sends, in order.
+    static std::vector<std::string> Sent(LtEntity e)
+    {
+        FakeRadiosity().calls.clear();
+        // The description stand-in does not mark its entity changed.
+        RlEntityMarkChanged(e);
+        LiEntityUpdate(e, 0);
+        return Calls("set ");
+    }
+    static FakeRefinement *RefinementOf(LtEntity e)
+    {
+        return static_cast<FakeRefinement *>(Get(e, 0x1000005).value.ptr);
+    }
+};
+
+const std::vector<std::string> kQuality3 = {
+    "set 4 1.68838", "set 8 3",      "set 9 3",      "set 10 0",     "set 13 1.17941", "set 2 45.8258",
+    "set 3 0.005",   "set 0 1",      "set 15 unset", "set 1 unset",  "set 5 unset",    "set 6 unset",
+    "set 7 unset",   "set 16 unset", "set 17 unset", "set 18 unset", "set 14 unset"};
+
+// Quality index 3 gives levels p = 4 and q = 5: the derived criteria equal
+// Python's 7*0.7007985515957754**4, 2.14*0.8876667619343367**5,
+// 30*1.0884229198901703**5 and 0.05*0.6309573444801932**5; the explicit
+// bits of the derived criteria go, the explicit criterion 1 stays.
+TEST_F(RadiosityEntities, QualityThreeSendsItsCriteriaInOrder)
+{
+    LtEntity e = Ref();
+    m_made.push_back(e);
+    ASSERT_EQ(SetArg(e, 1308, Word(LtTypeBitfield, 0x2B1D | 0x2)), 0u);
+    ASSERT_EQ(Set(e, 0x1008001, Word(LtTypeEnum, 3)), 0u);
+    EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x20000002u);
+    std::vector<std::string> explicit1 = kQuality3;
+    explicit1[9] = "set 1 0";
+    EXPECT_EQ(Sent(e), explicit1);
+    FakeRefinement *r = RefinementOf(e);
+    ASSERT_NE(r, nullptr);
+    EXPECT_DOUBLE_EQ(r->real[4], 1.6883824230595859);
+    EXPECT_DOUBLE_EQ(r->real[13], 1.179406630471442);
+    EXPECT_DOUBLE_EQ(r->real[2], 45.8257569495584);
+    EXPECT_DOUBLE_EQ(r->real[3], 0.005000000000000001);
+    EXPECT_EQ(r->type[0], unsigned(LtTypeBoolean));
+    EXPECT_EQ(r->type[10], unsigned(LtTypeEnum));
+    // Argument 1313 set afterwards makes criterion 4 explicit.
+    ASSERT_EQ(SetArg(e, 1313, Real(0.5)), 0u);
+    EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x20000012u);
+    std::vector<std::string> explicit4 = explicit1;
+    explicit4[0] = "set 4 0.5";
+    EXPECT_EQ(Sent(e), explicit4);
+    // Quality 0 clears every explicit bit and flag: all 17 unset.
+    ASSERT_EQ(Set(e, 0x1008001, Word(LtTypeEnum, 0)), 0u);
+    EXPECT_EQ(Get(e, 0x1004004).value.n32, 0u);
+    const std::vector<std::string> sent = Sent(e);
+    ASSERT_EQ(sent.size(), 17u);
+    for (const std::string &s : sent)
+        EXPECT_EQ(s.substr(s.size() - 5), "unset") << s;
+}
+
+// Levels given one by one: 9 uses the formulas, 10 and more the fixed
+// values, which the formulas reach at 10 to within 1e-9.
+TEST_F(RadiosityEntities, LevelsOfTenOrMoreTakeTheFixedValues)
+{
+    LtEntity e = Ref();
+    m_made.push_back(e);
+    const struct
+    {
+        LtNat32 criterion;
+        double base, ratio, fixed;
+    } formulas[] = {{4, 7.0, 0.7007985515957754, 0.2},
+                    {13, 2.14, 0.8876667619343367, 0.65},
+                    {2, 30.0, 1.0884229198901703, 70.0},
+                    {3, 0.05, 0.6309573444801932, 0.0005}};
+    for (const auto &f : formulas)
+        EXPECT_NEAR(f.base * std::pow(f.ratio, 10), f.fixed, 1e-9) << f.criterion;
+    for (LtNat32 level : {9u, 10u, 12u}) {
+        ASSERT_EQ(Set(e, 0x1008003, Word(LtTypeNat32, level)), 0u);
+        ASSERT_EQ(Set(e, 0x1008002, Word(LtTypeNat32, level)), 0u);
+        Sent(e);
+        FakeRefinement *r = RefinementOf(e);
+        ASSERT_NE(r, nullptr);
+        for (const auto &f : formulas) {
+            const double expected = level < 10 ? f.base * std::pow(f.ratio, level) : f.fixed;
+            EXPECT_EQ(r->real[f.criterion], expected) << f.criterion << " at " << level;
+        }
+        EXPECT_EQ(r->word[8], 3u);
+        EXPECT_EQ(r->word[9], level < 10 ? 6u : 9u);
+        EXPECT_EQ(r->word[10], 2u);
+        EXPECT_EQ(r->word[0], 1u);
+    }
+    EXPECT_EQ(Get(e, 0x1004004).value.n32, 0x4400u) << "both levels given";
+}
+
+TEST_F(RadiosityEntities, VariablesAnswerAndRefuseAsTheClassSays)
+{
+    LtEntity e = Ref();
+    m_made.push_back(e);
+    LtEntity c = Control({});
+    EXPECT_EQ(Get(e, 0x100000B).value.n32, 0x8C0002u);
+    EXPECT_EQ(Get(c, 0x1400006).value.n32, 0x8C0004u);
+    EXPECT_EQ(Set(e, 0x100C00A, Word(LtTypeBitfield, 0x5)), 0u);
+    EXPECT_EQ(Get(e, 0x100C00A).value.n32, 0x5u);
+    EXPECT_EQ(Set(c, 0x140C005, Word(LtTypeBitfield, 0x9)), 0u);
+    EXPECT_EQ(Get(c, 0x140C005).value.n32, 0x9u);
+    EXPECT_EQ(Set(e, 0x1008001, Word(LtTypeNat32, 3)), 0x20000012u) << "the quality index is an enum";
+    EXPECT_EQ(Set(e, 0x1008001 | 0x10000, Word(LtTypeNat32, 3)), 0u) << "ask only";
+    EXPECT_EQ(Set(e, 0x1008099, Word(LtTypeNat32, 3)), 2u);
+    LiEntityUpdate(e, 0);
+    EXPECT_NE(Get(e, 0x44).value.ptr, nullptr);
+    EXPECT_EQ(Get(e, 0x44).value.ptr, Get(e, 0x1000005).value.ptr);
+    LiEntityUpdate(c, 0);
+    EXPECT_NE(Get(c, 0x1400004).value.ptr, nullptr);
+}
+
+// A radiosity-control entity takes other radiosity-control entities as
+// the entities of its description's arguments, and only those its
+// description matches to an argument; they are its children until taken
+// out again.
+TEST_F(RadiosityEntities, AControlEntityTakesMatchedControlEntitiesAsChildren)
+{
+    LtEntity top = Control({}), matched = Control({}), unmatched = Control({}), ref = Ref("ref");
+    m_made.push_back(ref);
+    FakeSessionViews().matches[matched] = 0x10007;
+    FakeSessionViews().matches[ref] = 8;
+    auto children = [&] {
+        std::vector<LtEntity> out;
+        LtEntityRef list = nullptr;
+        const int count = LiEntityGetChildren(top, nullptr, 0, &list);
+        for (LtEntityRef c = list; c; c = c->next)
+            out.push_back(c->entity);
+        LiEntityRefDestroy(list);
+        EXPECT_EQ(count, static_cast<int>(out.size()));
+        return out;
+    };
+    const struct
+    {
+        LtEntity child;
+        const char *what;
+        bool taken;
+    } cases[] = {
+        {matched, "matched", true}, {unmatched, "not matched", false}, {ref, "a radiosity-ref", false}};
+    for (const auto &c : cases) {
+        const LtStatus status = LiEntitySetEntity(top, c.child, nullptr, 0x20000);
+        EXPECT_EQ(status == 0, c.taken) << c.what << " answers " << std::hex << status;
+    }
+    EXPECT_EQ(children(), std::vector<LtEntity>{matched});
+    const auto *description = *static_cast<LtShaderDesc *>(RlEntityNodeOf(top)->body->privateData);
+    EXPECT_EQ(description->entities.count(7), 1u) << "bound to the low 16 bits of the match";
+    EXPECT_EQ(LiEntitySetEntity(nullptr, matched, nullptr, 0x10000), 0u);
+    EXPECT_TRUE(children().empty());
+    EXPECT_TRUE(description->entities.empty()) << "taken out of the description";
+}
+
+// Trees of a directory holding a radiosity-ref entity (quality 3, radio
+// flags 5) and a radiosity-control entity (radio flags 9).
+class RadiosityStorage : public RadiosityEntities, public ::testing::WithParamInterface<LtNat32>
+{
+protected:
+    static void SetVersion(LtNat32 version)
+    {
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+    }
+    LtEntity Tree(bool withControl = true)
+    {
+        LtEntity top = LiEntityCreateDirectory("top", nullptr);
+        m_made.push_back(top);
+        LtEntity ref = Ref("ref");
+        EXPECT_EQ(Set(ref, 0x1008001, Word(LtTypeEnum, 3)), 0u);
+        EXPECT_EQ(Set(ref, 0x100C00A, Word(LtTypeBitfield, 5)), 0u);
+        EXPECT_EQ(LiEntitySetEntity(top, ref, nullptr, 0x20000), 0u);
+        if (withControl) {
+            LtShader shader = LiShaderCreate(0x8C0001, "radiosity control");
+            LtEntity control = RlRadiosityControlEntityCreate("control", shader);
+            EXPECT_EQ(Set(control, 0x140C005, Word(LtTypeBitfield, 9)), 0u);
+            EXPECT_EQ(LiEntitySetEntity(top, control, nullptr, 0x20000), 0u);
+        }
+        return top;
+    }
+    static CallerStore Write(LtEntity e, LtStatus expected = 0)
+    {
+        CallerStore store;
+        EXPECT_EQ(LiEntityWrite(e, &store, StoreWrite, 0), expected);
+        store.at = 0;
+        return store;
+    }
+    static LtEntity Read(CallerStore &store)
+    {
+        store.at = 0;
+        return LiEntityRead(&store, StoreRead, 0);
+    }
+};
+
+TEST_P(RadiosityStorage, BothFormsWriteReadAndCompare)
+{
+    SetVersion(GetParam());
+    CallerStore first = Write(Tree());
+    LtEntity back = Read(first);
+    ASSERT_NE(back, nullptr);
+    m_made.push_back(back);
+    LtEntity ref = RlEntityFindByPath(back, "ref"), control = RlEntityFindByPath(back, "control");
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Get(ref, 0x1008001).value.n32, 3u);
+    EXPECT_EQ(Get(ref, 0x100C00A).value.n32, 5u);
+    EXPECT_EQ(Get(ref, 0x1004004).value.n32, 0x20000000u);
+    EXPECT_EQ(Get(control, 0x140C005).value.n32, 9u);
+    EXPECT_EQ(Sent(ref), kQuality3);
+    CallerStore second = Write(back);
+    EXPECT_TRUE(first.bytes == second.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RadiosityStorage, ::testing::Values(0x07000300u, 0x07040300u));
+
+// A version-12 stream holds the criterion flags, the packed quality word
+// and the refinement but no description: reading builds one from the
+// refinement through the module and sets its quality arguments.
+TEST_F(RadiosityStorage, AVersionTwelveObjectRebuildsItsDescription)
+{
+    SetVersion(0x06050300);
+    CallerStore store = Write(Tree(false));
+    FakeRadiosity().calls.clear();
+    LtEntity back = Read(store);
+    ASSERT_NE(back, nullptr);
+    m_made.push_back(back);
+    EXPECT_EQ(Calls("fill"), std::vector<std::string>{"fill"});
+    LtEntity ref = RlEntityFindByPath(back, "ref");
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(Get(ref, 0x1008001).value.n32, 3u);
+    EXPECT_EQ(Get(ref, 0x100C00A).value.n32, 0u) << "radio flags are stored from 19 on";
+    EXPECT_EQ(Sent(ref), kQuality3);
+}
+
+TEST_P(RadiosityStorage, TruncatedAndDamagedTreesFailAndLeaveNothing)
+{
+    SetVersion(GetParam());
+    CallerStore store = Write(Tree());
+    const LtNat32 live = RlEntityLiveCount();
+    const int shaders = FakeShadersLive(), descriptions = FakeSessionViews().live,
+              refinements = FakeRadiosity().refinements;
+    auto same = [&](const char *what, size_t at) {
+        ASSERT_EQ(RlEntityLiveCount(), live) << what << at;
+        ASSERT_EQ(FakeShadersLive(), shaders) << what << at;
+        ASSERT_EQ(FakeSessionViews().live, descriptions) << what << at;
+        ASSERT_EQ(FakeRadiosity().refinements, refinements) << what << at;
+    };
+    for (size_t limit = 0; limit < store.bytes.size(); ++limit) {
+        CallerStore cut = store;
+        cut.bytes.resize(limit);
+        ASSERT_EQ(Read(cut), nullptr) << "cut at " << limit;
+        same("cut at ", limit);
+    }
+    for (size_t at = 0; at < store.bytes.size(); ++at) {
+        CallerStore damaged = store;
+        damaged.bytes[at] ^= 0x5A;
+        if (LtEntity e = Read(damaged))
+            LiEntityDestroy(e);
+        same("damaged at ", at);
+    }
+}
+
+// The end-read of "RadiosityRefEntity" on a frame made here: the first
+// description is taken, a second one warns, none or a null one fails, and
+// each missing attribute fails.
+TEST_F(RadiosityEntities, TheElementEndReadTakesTheFirstDescription)
+{
+    ASSERT_NE(RlArchiveTagFind(0x17001C), nullptr);
+    const struct
+    {
+        int descriptions;
+        bool null;
+        LtNat32 missing;
+        LtStatus out;
+    } cases[] = {{0, false, 0, 2}, {1, true, 0, 2},  {1, false, 0, 0}, {2, false, 0, 0x20000000},
+                 {1, false, 1, 2}, {1, false, 2, 2}, {1, false, 3, 2}};
+    for (const auto &c : cases) {
+        ElementEnd<void> end(0x17001C);
+        for (LtNat32 n = 1; n <= 3; ++n)
+            if (n != c.missing)
+                end.Attribute(n, Word(LtTypeBitfield, n == 3 ? 0x30000u : n));
+        for (int i = 0; i < c.descriptions; ++i)
+            end.Add(0x170065,
+                    c.null ? nullptr
+                           : RlShaderDescCreate(LiInterfaceCreate(0x8C0002, "radiosity refinement"), 0));
+        EXPECT_EQ(end.End(), c.out) << c.descriptions << c.null << c.missing;
+        EXPECT_EQ(end.Built() != nullptr, c.out == 0 || c.out == 0x20000000);
+    }
+    EXPECT_EQ(FakeSessionViews().live, 0) << "what the element did not take goes with it";
+}
+
+class RadiosityEntitiesAbsent : public RadiosityEntities
+{
+protected:
+    bool WithModule() const override { return false; }
+};
+
+TEST_F(RadiosityEntitiesAbsent, NothingIsMadeWithoutTheModule)
+{
+    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(RlRadiosityRefEntityCreate("ref", shader), nullptr);
+    LiShaderDestroy(shader);
+    shader = LiShaderCreate(0x8C0001, "radiosity control");
+    EXPECT_EQ(RlRadiosityControlEntityCreate("control", shader), nullptr);
+    LiShaderDestroy(shader);
+}
+
+} // namespace

@@ -1,0 +1,443 @@
+// Radiosity solution states over the real session manager, mesh module and
+// object and archive modules, with the radiosity module stand-in present
+// or absent: the stored form of a state, solutions parked in scratch files
+// while another session's is in the module, saving and restoring states
+// that are not current, sessions stored with their solution, the view
+// update through its phases with its displays, and the progress messages.
+#include "RadiosityFixture.h"
+
+#include "../../lirlaio/tests/CallerStore.h"
+#include "LcElementFrame.h"
+#include "LcTagAttributes.h"
+#include "LcTagIntBase.h"
+#include "LcTagManager.h"
+
+#include "liitface.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace radiosity_test;
+
+namespace
+{
+
+// An object stream written by `write`, as bytes.
+template <typename F>
+std::vector<unsigned char> StreamOf(F write)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    write(s);
+    EXPECT_EQ(RlObjectStreamWriteEnd(s), 0u);
+    std::vector<unsigned char> bytes(RlObjectStreamBuffer(s),
+                                     RlObjectStreamBuffer(s) + RlObjectStreamLength(s));
+    RlObjectStreamClose(s, true);
+    return bytes;
+}
+
+RlObjectStream *Reading(std::vector<unsigned char> &bytes)
+{
+    RlObjectStream *s = RlObjectStreamCreate(kObjectStreamRead);
+    RlObjectStreamSetMemory(s, bytes.data(), static_cast<LtNat32>(bytes.size()), false);
+    EXPECT_EQ(RlObjectStreamHeader(s), 0u);
+    return s;
+}
+
+// A new state written while another session's solution is in the module:
+// the words of each data object (type code, value, checksum) as a reader
+// meets them, the default convergence as Python computes it, and the
+// solution of the state's own (empty) scratch file. The module keeps the
+// other session's solution and the current state stays.
+TEST_F(RadiosityKit, ANewStateStoresItsDefaults)
+{
+    LtEntity a = Session("a"), b = Session("b");
+    Solve(StateOf(a), 3);
+    const LtNat32 live = FakeRadiosity().id;
+    std::vector<unsigned char> bytes =
+        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(StateOf(b), s), 0u); });
+    EXPECT_EQ(RlRadiosityCurrentState(), StateOf(a));
+    EXPECT_EQ(FakeRadiosity().id, live);
+    EXPECT_EQ(Calls("save"), std::vector<std::string>{"save 1"}) << "the module's solution parked first";
+    // 33.333 * 1.1161231740339044 ** 3 = 46.34584221414019, 0x40472c448ec3a778.
+    const std::vector<std::vector<LtNat32>> objects = {
+        {1, 0xFFFFFFFF}, {3, 0},    {2, 0},    {2, 0},         {4, 0x40472c44, 0x8ec3a778},
+        {4, 0, 0},       {4, 0, 0}, {4, 0, 0}, {0x60002, 4, 0}};
+    RlObjectStream *r = Reading(bytes);
+    for (const auto &words : objects) {
+        for (LtNat32 expected : words) {
+            LtNat32 word = 0;
+            ASSERT_EQ(RlObjectStreamReadInt32(&word, r), 0u);
+            EXPECT_EQ(word, expected) << "object " << std::hex << words[0];
+        }
+        LtNat32 checksum = 0;
+        ASSERT_EQ(RlObjectStreamReadInt32(&checksum, r), 0u);
+    }
+    RlObjectStreamClose(r, false);
+    EXPECT_DOUBLE_EQ(StateOf(b)->convergence, 33.333 * std::pow(1.1161231740339044, 3));
+}
+
+// Making states current in turn parks each solution in its own scratch
+// file and brings the other back; the files are private, unlinked and
+// closed on exec, and the generation moves with every switch.
+TEST_F(RadiosityKit, SwitchingStatesParksSolutionsInScratchFiles)
+{
+    LtEntity a = Session("a"), b = Session("b");
+    RlRadiosityState *sa = StateOf(a), *sb = StateOf(b);
+    Solve(sa, 5);
+    const LtNat32 generation = RlRadiosityGeneration();
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
+    EXPECT_EQ(sb->phase, -1) << "nothing to bring back";
+    EXPECT_FALSE(FakeRadiosity().hasSolution);
+    ASSERT_NE(sa->file, nullptr);
+    struct stat st
+    {};
+    ASSERT_EQ(fstat(fileno(sa->file), &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_TRUE(fcntl(fileno(sa->file), F_GETFD) & FD_CLOEXEC);
+    char link[512] = {};
+    ASSERT_GT(readlink(("/proc/self/fd/" + std::to_string(fileno(sa->file))).c_str(), link, sizeof link - 1),
+              0);
+    EXPECT_EQ(std::string(link).rfind(m_scratch + "/", 0), 0u) << link;
+    ASSERT_EQ(LiExecute(0x60005), 0u);
+    sb->phase = 5;
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sa), 0u);
+    EXPECT_EQ(FakeRadiosity().id, 1u) << "a's solution is back";
+    EXPECT_EQ(sa->phase, 5);
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
+    EXPECT_EQ(FakeRadiosity().id, 2u);
+    EXPECT_EQ(Calls("save"), (std::vector<std::string>{"save 1", "save 2", "save 1"}));
+    EXPECT_EQ(Calls("restore"), (std::vector<std::string>{"restore 1", "restore 2"}));
+    EXPECT_EQ(RlRadiosityGeneration(), generation + 6) << "a discard and a switch each time";
+    EXPECT_EQ(FakeRadiosityFileBytes(sa->file).size(), 32u);
+}
+
+// Saving a state that is not current reads its scratch file, and restoring
+// one writes into its own: the module keeps the current state's solution
+// and the current state stays the same throughout.
+TEST_F(RadiosityKit, NonCurrentStatesGoThroughTheirFilesAndLeaveTheCurrentOne)
+{
+    LtEntity a = Session("a"), b = Session("b"), c = Session("c");
+    RlRadiosityState *sa = StateOf(a), *sb = StateOf(b), *sc = StateOf(c);
+    Solve(sb, 5);
+    sb->flags |= 0x100;
+    Solve(sa, 4);
+    ASSERT_EQ(FakeRadiosity().id, 2u);
+    std::vector<unsigned char> bytes =
+        StreamOf([&](RlObjectStream *s) { ASSERT_EQ(RlRadiosityStateSave(sb, s), 0u); });
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(FakeRadiosity().id, 2u);
+    RlObjectStream *r = Reading(bytes);
+    ASSERT_EQ(RlRadiosityStateRestore(sc, r), 0u);
+    RlObjectStreamClose(r, false);
+    EXPECT_EQ(RlRadiosityCurrentState(), sa);
+    EXPECT_EQ(FakeRadiosity().id, 2u) << "the module still holds a's solution";
+    EXPECT_EQ(sc->phase, 5);
+    EXPECT_EQ(sc->flags, sb->flags);
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(sc), 0u);
+    EXPECT_EQ(FakeRadiosity().id, 1u) << "c has b's solution";
+}
+
+// A session asking for its solution to be stored (flag 0x100) carries it
+// in both forms; reading the session gives a state that is not current
+// and brings the solution into the module once it is made current.
+TEST_F(RadiosityKit, ASessionIsStoredWithItsSolution)
+{
+    for (LtNat32 version : {0x07040300u, 0x07000300u}) {
+        LtData d = Word(LtTypeEnum, version);
+        ASSERT_EQ(LiControlSet(0x950002, &d), 0u);
+        LtEntity a = Session("a");
+        RlRadiosityState *sa = StateOf(a);
+        Solve(sa, 5);
+        RlSessionRecordOf(a)->flags |= 0x100;
+        RlRadiosityStateSetMode(sa, 2);
+        const LtNat32 id = FakeRadiosity().id;
+        CallerStore store;
+        ASSERT_EQ(LiEntityWrite(a, &store, StoreWrite, 0), 0u) << std::hex << version;
+        store.at = 0;
+        LtEntity back = LiEntityRead(&store, StoreRead, 0);
+        ASSERT_NE(back, nullptr) << std::hex << version;
+        m_made.push_back(back);
+        RlRadiosityState *sb = StateOf(back);
+        EXPECT_EQ(RlRadiosityCurrentState(), sa);
+        EXPECT_EQ(sb->phase, 5);
+        EXPECT_EQ(RlRadiosityStateGetMode(sb), 2u);
+        EXPECT_EQ(RlSessionRecordOf(back)->flags & 0x40000000, 0u);
+        ASSERT_EQ(LiExecute(0x60003), 0u);
+        ASSERT_EQ(RlRadiosityStateMakeCurrent(sb), 0u);
+        EXPECT_EQ(FakeRadiosity().id, id) << std::hex << version;
+        EXPECT_TRUE(FakeRadiosity().hasSolution);
+    }
+}
+
+// A "RadiosityState" element read inside a session's element takes every
+// attribute but the mode; one missing answers 2.
+TEST_F(RadiosityKit, AStateElementWithoutAnAttributeAnswersTwo)
+{
+    LcTagIntBase *session = RlArchiveTagFind(0x17001D), *state = RlArchiveTagFind(0x170064);
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(state, nullptr);
+    for (LtNat32 missing : {0u, 1u, 3u, 4u, 5u, 6u}) {
+        LcElementFrame parent;
+        parent.tag = session;
+        parent.attributes = RlArchiveAttributesCreate();
+        ASSERT_EQ(session->ReadBegin(&parent), 0u);
+        LcElementFrame child;
+        child.tag = state;
+        child.parent = &parent;
+        child.attributes = RlArchiveAttributesCreate();
+        double limits[3] = {10, 20, 40};
+        LtData phase{};
+        phase.type = LtTypeInt32;
+        phase.value.i32 = 4;
+        LtData array{};
+        array.type = 25;
+        array.value.arr.count = 3;
+        array.value.arr.elements = limits;
+        const LtData values[] = {phase, Word(LtTypeBoolean, 1), Word(LtTypeNat32, 0x100), Real(40), array};
+        const LtNat32 numbers[] = {1, 3, 4, 5, 6};
+        for (int i = 0; i < 5; ++i)
+            if (numbers[i] != missing)
+                RlArchiveAttributeSet(child.attributes, numbers[i], &values[i], 0);
+        RlSessionRecord *record = RlSessionRecordOfElement(&parent);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(state->ReadBegin(&child), missing ? 2u : 0u) << "without " << missing;
+        if (!missing) {
+            EXPECT_EQ(record->radiosity.phase, 4);
+            EXPECT_EQ(record->radiosity.flags, 0x100u);
+            EXPECT_DOUBLE_EQ(record->radiosity.relative[0], 0.25);
+            EXPECT_DOUBLE_EQ(record->radiosity.relative[2], 1.0);
+        }
+        session->ReadEnd(&parent, 2);
+        RlArchiveAttributesDestroy(child.attributes);
+        RlArchiveAttributesDestroy(parent.attributes);
+    }
+}
+
+TEST_F(RadiosityAbsent, EveryOperationIsRefused)
+{
+    LtEntity a = Session("a");
+    RlRadiosityState *s = StateOf(a);
+    RlObjectStream *w = RlObjectStreamCreate(kObjectStreamWrite);
+    EXPECT_EQ(RlRadiosityStateMakeCurrent(s), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateSave(s, nullptr), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateSave(s, w), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateRestore(s, nullptr), 0x20000012u);
+    EXPECT_EQ(RlRadiosityStateReset(s), 0x20000012u);
+    RlObjectStreamClose(w, true);
+    RlRadiosityViewState *v = View(a, nullptr);
+    EXPECT_EQ(RlRadiosityViewUpdate(v, 0), 0x20000012u);
+    EXPECT_EQ(RlRadiosityCurrentState(), nullptr);
+    // The display mode is the session's own and works without the module.
+    LtData mode = Word(LtTypeEnum, 1);
+    EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0u);
+    EXPECT_EQ(RlRadiosityStateGetMode(s), 1u);
+    mode.value.n32 = 3;
+    EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0x20000012u);
+    ReleaseViews();
+}
+
+TEST_F(RadiosityKit, ProgressStagesNameTheirMessages)
+{
+    LtEntity a = Session("a");
+    RlRadiosityState *s = StateOf(a);
+    ASSERT_EQ(RlRadiosityStateMakeCurrent(s), 0u);
+    const struct
+    {
+        LtNat32 stage;
+        int phase;
+        LtNat32 message;
+    } cases[] = {{1, -1, 610}, {2, -1, 611}, {3, -1, 612}, {4, -1, 613}, {6, -1, 613}, {5, 2, 614},
+                 {5, 3, 615},  {5, 4, 616},  {5, 1, 0},    {7, 2, 0},    {0, 2, 0}};
+    for (const auto &c : cases) {
+        s->phase = c.phase;
+        EXPECT_EQ(RlRadiosityProgressMessage(c.stage), c.message) << c.stage << " in phase " << c.phase;
+    }
+}
+
+// A whole solution in one update: meshing, two primaries and the rounds
+// of refinement to the phase limits 10, 30 and 50 (the control entity's
+// convergences), each refinement step followed by a display when the
+// interval is 0 and by none when it has not passed.
+TEST_F(RadiosityKit, IntervalZeroShowsADisplayAfterEveryStep)
+{
+    FakeRadiosity().progress = true;
+    int draws[2] = {};
+    const double intervals[2] = {0, 1000};
+    for (int i = 0; i < 2; ++i) {
+        LtEntity a = Session(i ? "b" : "a");
+        ControlValues values;
+        values.interval = intervals[i];
+        RlRadiosityViewState *v = View(a, Control(values));
+        const int before = FakeSessionViews().draws;
+        FakeRadiosity().calls.clear();
+        ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+        draws[i] = FakeSessionViews().draws - before;
+        RlRadiosityState *s = StateOf(a);
+        EXPECT_EQ(s->phase, 5);
+        EXPECT_DOUBLE_EQ(s->limits[0], 10);
+        EXPECT_DOUBLE_EQ(s->limits[1], 30);
+        EXPECT_DOUBLE_EQ(s->limits[2], 50);
+        EXPECT_EQ(Calls("execute 60007").size(), 5u);
+        EXPECT_EQ(Calls("execute 60002").size(), 2u);
+    }
+    EXPECT_EQ(draws[0] - draws[1], 5) << "one display per refinement step";
+    ReleaseViews();
+}
+
+// An update the user interrupts ends with the step's status; the next
+// update carries the solution on from where it stopped unless it only
+// displays (display flag 0x20 or 0x80, or update flags 0x2, 0x8 or 0x10),
+// and an update of a finished solution displays it without a step.
+TEST_F(RadiosityKit, TheNextUpdateCarriesAnInterruptedSolutionOn)
+{
+    const struct
+    {
+        LtNat32 displayFlags, updateFlags;
+        bool carriesOn;
+    } cases[] = {{0, 0, true},    {0x20, 0, false}, {0x80, 0, false}, {0, 0x2, false},
+                 {0, 0x8, false}, {0, 0x10, false}, {0x4, 0, true},   {0x1, 0, true}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "display " << c.displayFlags << " update " << c.updateFlags);
+        LtEntity a = Session(("s" + std::to_string(n++)).c_str());
+        ControlValues values;
+        values.interval = 1000;
+        RlRadiosityViewState *v = View(a, Control(values));
+        FakeRadiosity().statuses[0x60007] = 64;
+        ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 64u) << "the user's interruption is the update's status";
+        RlRadiosityState *s = StateOf(a);
+        ASSERT_EQ(s->phase, 2);
+        FakeRadiosity().statuses.clear();
+        FakeRadiosity().calls.clear();
+        v->displayFlags = c.displayFlags;
+        const int draws = FakeSessionViews().draws;
+        EXPECT_EQ(RlRadiosityViewUpdate(v, c.updateFlags), 0u);
+        EXPECT_EQ(FakeSessionViews().draws, draws + 1) << "one display either way";
+        if (c.carriesOn) {
+            EXPECT_EQ(s->phase, 5);
+            EXPECT_EQ(Calls("execute 60007").size(), 5u);
+            EXPECT_TRUE(Calls("execute 60005").empty()) << "the mesh is not made again";
+            FakeRadiosity().calls.clear();
+            EXPECT_EQ(RlRadiosityViewUpdate(v, c.updateFlags), 0u);
+            EXPECT_TRUE(Calls("execute").empty()) << "a finished solution only displays";
+            EXPECT_EQ(FakeSessionViews().draws, draws + 2);
+        } else {
+            EXPECT_EQ(s->phase, 2);
+            EXPECT_TRUE(Calls("execute").empty());
+        }
+    }
+    ReleaseViews();
+}
+
+// A third phase convergence of 0 keeps the default relative thresholds and
+// makes the convergence 0, so the phase limits are 0 once the primaries
+// are done and the solution finishes without refining.
+TEST_F(RadiosityKit, AThirdPhaseConvergenceOfZeroKeepsTheDefaultThresholds)
+{
+    LtEntity a = Session("a");
+    ControlValues values;
+    values.third = 0;
+    RlRadiosityViewState *v = View(a, Control(values));
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    RlRadiosityState *s = StateOf(a);
+    EXPECT_EQ(s->convergence, 0.0);
+    EXPECT_EQ(s->relative[0], 0.3);
+    EXPECT_EQ(s->relative[1], 0.9);
+    EXPECT_EQ(s->relative[2], 1.0);
+    for (double limit : s->limits)
+        EXPECT_EQ(limit, 0.0);
+    EXPECT_EQ(s->phase, 5);
+    EXPECT_TRUE(Calls("execute 60007").empty());
+    ReleaseViews();
+}
+
+// Two sessions updated in turn: each update parks the other session's
+// solution and restores its own, and the generation moves, so each view
+// drops the display-list handle it kept.
+TEST_F(RadiosityKit, TwoSessionsUpdatedInTurnParkEachOther)
+{
+    LtEntity a = Session("a"), b = Session("b");
+    RlRadiosityViewState *va = View(a, Control({})), *vb = View(b, Control({}));
+    ASSERT_EQ(RlRadiosityViewUpdate(va, 0), 0u);
+    ASSERT_EQ(RlRadiosityViewUpdate(vb, 0), 0u);
+    const LtNat32 ida = 1, idb = 2;
+    int handle = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (RlRadiosityViewState *v : {va, vb}) {
+            v->displayList = &handle;
+            const LtNat32 seen = v->generation;
+            FakeRadiosity().calls.clear();
+            ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+            const bool isA = v == va;
+            EXPECT_EQ(Calls("save"), std::vector<std::string>{"save " + std::to_string(isA ? idb : ida)});
+            EXPECT_EQ(Calls("restore"),
+                      std::vector<std::string>{"restore " + std::to_string(isA ? ida : idb)});
+            EXPECT_EQ(FakeRadiosity().id, isA ? ida : idb);
+            EXPECT_EQ(v->displayList, nullptr) << "round " << round;
+            EXPECT_NE(v->generation, seen);
+            EXPECT_EQ(RlRadiosityCurrentState(), StateOf(isA ? a : b));
+        }
+    }
+    ReleaseViews();
+}
+
+// Switching the display mode counts a change, so the next display of the
+// finished solution sets the tone mapping up again, in the new mode.
+TEST_F(RadiosityKit, AModeSwitchSetsTheToneMappingUpAgain)
+{
+    LtEntity a = Session("a");
+    RlRadiosityViewState *v = View(a, Control({}));
+    ASSERT_EQ(RlRadiosityStateSetMode(StateOf(a), 1), 0u);
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    const size_t tones = FakeSessionViews().tones.size();
+    ASSERT_GT(tones, 0u);
+    EXPECT_EQ(FakeSessionViews().tones.back(), 1u);
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    EXPECT_EQ(FakeSessionViews().tones.size(), tones) << "nothing changed";
+    const LtNat32 changes = StateOf(a)->changes;
+    LtData mode = Word(LtTypeEnum, 2);
+    ASSERT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0u);
+    EXPECT_EQ(StateOf(a)->changes, changes + 1);
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    ASSERT_EQ(FakeSessionViews().tones.size(), tones + 1);
+    EXPECT_EQ(FakeSessionViews().tones.back(), 2u);
+    ReleaseViews();
+}
+
+} // namespace
+
+namespace
+{
+
+// The scene's radiosity-ref entity chooses the refinement the module uses;
+// a scene that switches its radiosity role off (flag 0x20) gets the
+// standard refinement, one without a radiosity-ref entity the default.
+TEST_F(RadiosityKit, TheSceneChoosesTheRefinement)
+{
+    LtEntity a = Session("a");
+    RlRadiosityViewState *v = View(a, Control({}));
+    LtEntity scene = EntityOf(v, 0xB08408);
+    auto inUse = [] { return FakeRadiosity().controls[0x60041].value.ptr; };
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    EXPECT_EQ(inUse(), RlRadiosityDefaultRefinement());
+    LtShader shader = LiInterfaceCreate(0x8C0002, "radiosity refinement");
+    LtEntity ref = RlRadiosityRefEntityCreate("ref", shader);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_EQ(LiEntitySetEntity(scene, ref, nullptr, 0x20000), 0u);
+    RlRadiosityStateReset(StateOf(a));
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    LtData refinement{};
+    ASSERT_EQ(LiEntityGetVariable(ref, 0x1000005, &refinement), 0u);
+    EXPECT_EQ(inUse(), refinement.value.ptr);
+    const LtData off = Word(LtTypeBitfield, 0x40000020);
+    ASSERT_EQ(LiEntitySetVariable(scene, 0x80C001, &off), 0u);
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    EXPECT_EQ(inUse(), RlRadiosityClass().standardRefinement);
+    EXPECT_NE(RlRadiosityClass().standardRefinement, nullptr);
+    ReleaseViews();
+}
+
+} // namespace
