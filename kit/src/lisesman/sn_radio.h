@@ -47,25 +47,27 @@ struct RlRadiosityState
     LtNat32 changes;
 };
 
-// Display flags of a view's record.
+// Display flags of a view's record: the session view's radiosity flags
+// (variable 0xB0C032).
 constexpr LtNat32 kRlRadNoHybrid = 0x1, kRlRadQuietPrimaries = 0x2, kRlRadQuietRefining = 0x4,
-                  kRlRadQuietInterrupt = 0x8, kRlRadDisplayOnly = 0x20, kRlRadDisplayOnly2 = 0x80,
-                  kRlRadExtended = 0x100;
+                  kRlRadQuietInterrupt = 0x8, kRlRadDisplayOnly = 0x20, kRlRadReset = 0x40,
+                  kRlRadDisplayOnly2 = 0x80, kRlRadExtended = 0x100;
 // Request flags.
 constexpr LtNat32 kRlRadDisplayRequested = 0x1, kRlRadPaused = 0x2;
+
+struct RlSessionViewRecord;
 
 // The radiosity record of a session view.
 struct RlRadiosityViewState
 {
-    LtNat32 displayFlags;
+    // The session view and its record, whose radiosity flags are the
+    // display flags and whose session's state is the one shown.
+    LtEntity view;
+    RlSessionViewRecord *record;
     LtNat32 requestFlags;
     double startTime;
     LtNat32 primaries;
     double interval;
-    LtEntity view;
-    // The session the view shows, as its record keeps it; none: the
-    // session the view lies in, else the current one.
-    LtEntity session;
     RlRadiosityState *state;
     // Set while a phase runs: the record the progress check consults.
     bool checking;
@@ -95,8 +97,16 @@ int RlRadiosityNextPhase(RlRadiosityState *state);
 // The "RadiosityState" element of a session's archive element.
 LtStatus RlRadiosityStateElementWrite(RlRadiosityState *state, LcWriter *writer);
 
+// A record for a session view (refused for any other entity).
 LtStatus RlRadiosityViewStateInitialise(RlRadiosityViewState *view, LtEntity sessionView);
 LtStatus RlRadiosityViewStateRelease(RlRadiosityViewState *view);
+// The radiosity record a session view keeps, made on its first use (none
+// when memory runs out), and its end with the view's record.
+RlRadiosityViewState *RlRadiosityViewStateOf(RlSessionViewRecord *record);
+void RlRadiosityViewStateDestroy(RlSessionViewRecord *record);
+// Bit 0x40 written to a session view's radiosity flags: the view's
+// progress starts afresh and its session's solution is discarded.
+LtStatus RlRadiosityViewReset(RlSessionViewRecord *record);
 LtStatus RlRadiosityViewUpdate(RlRadiosityViewState *view, LtNat32 flags);
 // Consulted by the progress handler while a phase runs: 64 asks the module
 // to pause for a display, 0 lets it go on.

@@ -29,12 +29,14 @@
 #include "sn_sess.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
+#include "sn_view.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -292,19 +294,20 @@ LtStatus StateTagEnd(LcElementFrame *, LtStatus status)
 
 // ---- View update ------------------------------------------------------------
 
+// The display flags: the session view's radiosity flags.
+LtNat32 &Flags(RlRadiosityViewState *r)
+{
+    return r->record->radiosityFlags;
+}
+
 LtEntity SessionOf(const RlRadiosityViewState *r)
 {
-    if (r->session)
-        return r->session;
-    LtEntity session = r->view ? RlEntityFindAncestorOfType(r->view, kRlSessionClass) : nullptr;
-    return session ? session : RlSessionCurrentEntity();
+    return r->record->session ? r->record->session->entity : nullptr;
 }
 
 RlRadiosityState *StateOf(const RlRadiosityViewState *r)
 {
-    LtEntity session = SessionOf(r);
-    RlSessionRecord *record = session ? RlSessionRecordOf(session) : nullptr;
-    return record ? &record->radiosity : nullptr;
+    return r->record->session ? &r->record->session->radiosity : nullptr;
 }
 
 LtEntity EntityVariable(LtEntity e, LtNat32 code)
@@ -354,11 +357,9 @@ void ReadControl(RlRadiosityViewState *r, RlRadiosityState *s, LtEntity control,
     }
     LtData v{};
     if (arg("render during primaries", &v))
-        r->displayFlags =
-            v.value.n32 ? r->displayFlags & ~kRlRadQuietPrimaries : r->displayFlags | kRlRadQuietPrimaries;
+        Flags(r) = v.value.n32 ? Flags(r) & ~kRlRadQuietPrimaries : Flags(r) | kRlRadQuietPrimaries;
     if (arg("render during secondaries", &v))
-        r->displayFlags =
-            v.value.n32 ? r->displayFlags & ~kRlRadQuietRefining : r->displayFlags | kRlRadQuietRefining;
+        Flags(r) = v.value.n32 ? Flags(r) & ~kRlRadQuietRefining : Flags(r) | kRlRadQuietRefining;
     if (arg("update interval", &v))
         r->interval = v.value.d;
     LtData point{}, extended{};
@@ -366,11 +367,10 @@ void ReadControl(RlRadiosityViewState *r, RlRadiosityState *s, LtEntity control,
         point.value.n32 = 0;
     if (arg("extended hybrid rendering", &extended)) {
         if (!point.value.n32 && !extended.value.n32) {
-            r->displayFlags |= kRlRadNoHybrid;
+            Flags(r) |= kRlRadNoHybrid;
         } else {
-            r->displayFlags &= ~kRlRadNoHybrid;
-            r->displayFlags =
-                extended.value.n32 ? r->displayFlags | kRlRadExtended : r->displayFlags & ~kRlRadExtended;
+            Flags(r) &= ~kRlRadNoHybrid;
+            Flags(r) = extended.value.n32 ? Flags(r) | kRlRadExtended : Flags(r) & ~kRlRadExtended;
         }
     }
     if (arg("ambient", &v))
@@ -474,9 +474,9 @@ int WantedHybrid(RlRadiosityViewState *r)
     }
     RlRenderContext *context = ContextOf(r);
     const LtNat32 capabilities = context ? context->capabilities : 0;
-    if ((capabilities & 3) == 3 || (capabilities & 0x40) || (r->displayFlags & kRlRadNoHybrid))
+    if ((capabilities & 3) == 3 || (capabilities & 0x40) || (Flags(r) & kRlRadNoHybrid))
         return 0;
-    return r->displayFlags & kRlRadExtended ? 2 : 1;
+    return Flags(r) & kRlRadExtended ? 2 : 1;
 }
 
 // The pass that brings the display from the hybrid state it is in to the
@@ -601,7 +601,7 @@ LtStatus Step(RlRadiosityViewState *r, LtNat32 code, bool full)
     LtStatus status = LiExecute(code);
     if (status == 0) {
         s->flags |= kRlRadChanged;
-        if (s->phase == 1 && !(r->displayFlags & kRlRadQuietPrimaries))
+        if (s->phase == 1 && !(Flags(r) & kRlRadQuietPrimaries))
             r->requestFlags |= kRlRadDisplayRequested;
     } else if (status & kInterrupted) {
         if (r->requestFlags & kRlRadPaused) {
@@ -610,7 +610,7 @@ LtStatus Step(RlRadiosityViewState *r, LtNat32 code, bool full)
             status &= ~LtStatus(kInterrupted);
         } else {
             s->flags |= kRlRadMeshStale | kRlRadChanged;
-            if (!(r->displayFlags & kRlRadQuietInterrupt)) {
+            if (!(Flags(r) & kRlRadQuietInterrupt)) {
                 r->requestFlags |= kRlRadDisplayRequested;
                 LtData method{};
                 RlEntityGetVariable(r->view, 0xB08014, &method);
@@ -1025,10 +1025,12 @@ int RlRadiosityNextPhase(RlRadiosityState *s)
 
 LtStatus RlRadiosityViewStateInitialise(RlRadiosityViewState *r, LtEntity sessionView)
 {
-    if (!r)
+    RlSessionViewRecord *record = RlSessionViewRecordOf(sessionView);
+    if (!r || !record)
         return kRefused;
     *r = RlRadiosityViewState{};
     r->view = sessionView;
+    r->record = record;
     r->interval = kDefaultInterval;
     r->startTime = g_clock();
     r->generation = RlRadiosityGeneration();
@@ -1046,6 +1048,42 @@ LtStatus RlRadiosityViewStateRelease(RlRadiosityViewState *r)
     r->tone = nullptr;
     r->displayList = nullptr;
     return 0;
+}
+
+RlRadiosityViewState *RlRadiosityViewStateOf(RlSessionViewRecord *record)
+{
+    if (!record)
+        return nullptr;
+    if (!record->radiosity) {
+        auto *r = new (std::nothrow) RlRadiosityViewState;
+        if (!r || RlRadiosityViewStateInitialise(r, record->entity) != 0) {
+            delete r;
+            return nullptr;
+        }
+        record->radiosity = r;
+    }
+    return record->radiosity;
+}
+
+void RlRadiosityViewStateDestroy(RlSessionViewRecord *record)
+{
+    if (!record || !record->radiosity)
+        return;
+    RlRadiosityViewStateRelease(record->radiosity);
+    delete record->radiosity;
+    record->radiosity = nullptr;
+}
+
+LtStatus RlRadiosityViewReset(RlSessionViewRecord *record)
+{
+    if (!record || !record->session)
+        return kRefused;
+    if (RlRadiosityViewState *r = record->radiosity) {
+        RlRadiosityViewStateRelease(r);
+        RlRadiosityViewStateInitialise(r, record->entity);
+    }
+    // Without the radiosity module there is no solution to discard.
+    return RlRadiosityPresent() ? RlRadiosityStateReset(&record->session->radiosity) : 0;
 }
 
 LtStatus RlRadiosityViewUpdate(RlRadiosityViewState *r, LtNat32 flags)
@@ -1087,8 +1125,8 @@ LtStatus RlRadiosityViewUpdate(RlRadiosityViewState *r, LtNat32 flags)
     // on. Without them the update goes on with the solution where it
     // stopped (an update the user interrupted ends early, and the next one
     // resumes it), and a finished solution is shown by its last phase.
-    if (!(flags & 0x1A) && !(r->displayFlags & kRlRadDisplayOnly2)) {
-        if (s->phase > 0 && (r->displayFlags & kRlRadDisplayOnly))
+    if (!(flags & 0x1A) && !(Flags(r) & kRlRadDisplayOnly2)) {
+        if (s->phase > 0 && (Flags(r) & kRlRadDisplayOnly))
             return ShowSolution(r);
         return RunSolution(r);
     }
@@ -1107,10 +1145,10 @@ LtStatus RlRadiosityProgressCheck(RlRadiosityViewState *r)
     bool pause = false;
     if (phase == 1) {
         LtNat32 left = 0;
-        pause = !(r->displayFlags & kRlRadQuietPrimaries) && GetWord(0x60031, &left) && left < r->primaries;
+        pause = !(Flags(r) & kRlRadQuietPrimaries) && GetWord(0x60031, &left) && left < r->primaries;
     } else if (phase >= 2 && phase <= 4) {
         LtNat32 busy = 1;
-        pause = !(r->displayFlags & kRlRadQuietRefining) && GetWord(0x60040, &busy) && busy == 0 &&
+        pause = !(Flags(r) & kRlRadQuietRefining) && GetWord(0x60040, &busy) && busy == 0 &&
                 (!(r->interval > 0) || g_clock() - r->startTime > r->interval - kIntervalSlack);
     } else {
         return kNoFile;

@@ -19,6 +19,7 @@
 #include "sn_evars.h"
 #include "sn_light.h"
 #include "sn_prim.h"
+#include "sn_radio.h"
 #include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -830,11 +831,11 @@ LtStatus ViewSetVariable(LtEntity, void *data, LtNat32 code, const LtData *value
     case 0xB0C032:
         if (type(LtTypeBitfield))
             return kBadArgument;
-        if (value->value.n32 & 0x40) {
+        if (value->value.n32 & kRlRadReset) {
             // A reset of the radiosity solution: the bit does not stay.
             if (!r->session)
                 return kBadArgument;
-            return 0;
+            return RlRadiosityViewReset(r);
         }
         RlFlagsUpdate(&r->radiosityFlags, value->value.n32);
         return 0;
@@ -1030,6 +1031,7 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
         return;
     if (RlRenderQueueDropView)
         RlRenderQueueDropView(r);
+    RlRadiosityViewStateDestroy(r);
     if ((r->recordFlags & kRlViewDeviceMade) && r->device)
         RlSessionViewCallDestroyDevice(r->session, r->entity, r->driver, r->device);
     RlSessionViewReleaseRenderData(r, false);

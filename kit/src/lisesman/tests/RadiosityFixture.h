@@ -25,11 +25,12 @@
 #include "sn_scene.h"
 #include "sn_sess.h"
 #include "sn_store.h"
+#include "sn_view.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -180,22 +181,21 @@ protected:
         m_made.push_back(e);
         return e;
     }
-    // A session view of a scene with the control entity, for a session.
+    // A session view of the session showing a scene, with the control
+    // entity; the session owns the view, the view its scene and control.
     RlRadiosityViewState *View(LtEntity session, LtEntity control)
     {
+        LtEntity view = RlSessionViewCreate("view", session, nullptr, nullptr, nullptr);
+        EXPECT_NE(view, nullptr);
         LtEntity scene = RlSceneEntityCreate("scene");
         EXPECT_NE(scene, nullptr);
-        m_made.push_back(scene);
-        FakeSessionView v;
-        v.scene = scene;
-        v.control = control;
-        LtEntity view = FakeSessionViewCreate("view", v);
-        EXPECT_NE(view, nullptr);
-        m_made.push_back(view);
-        m_views.emplace_back(new RlRadiosityViewState);
-        RlRadiosityViewState *r = m_views.back().get();
-        EXPECT_EQ(RlRadiosityViewStateInitialise(r, view), 0u);
-        r->session = session;
+        EXPECT_EQ(LiEntitySetEntity(view, scene, nullptr, 0x20000), 0u);
+        if (control) {
+            m_made.erase(std::remove(m_made.begin(), m_made.end(), control), m_made.end());
+            EXPECT_EQ(LiEntitySetEntity(view, control, nullptr, 0x20000), 0u);
+        }
+        RlRadiosityViewState *r = RlRadiosityViewStateOf(RlSessionViewRecordOf(view));
+        EXPECT_NE(r, nullptr);
         return r;
     }
     static LtEntity EntityOf(RlRadiosityViewState *v, LtNat32 code)
@@ -204,13 +204,13 @@ protected:
         EXPECT_EQ(LiEntityGetVariable(v->view, code, &d), 0u);
         return static_cast<LtEntity>(d.value.ptr);
     }
-    void ReleaseViews()
+    // The view's radiosity flags, as the application writes them.
+    static LtStatus SetRadiosityFlags(RlRadiosityViewState *v, LtNat32 flags)
     {
-        for (auto &v : m_views)
-            RlRadiosityViewStateRelease(v.get());
+        const LtData d = Word(LtTypeBitfield, flags);
+        return LiEntitySetVariable(v->view, 0xB0C032, &d);
     }
     std::vector<LtEntity> m_made;
-    std::vector<std::unique_ptr<RlRadiosityViewState>> m_views;
     std::string m_scratch, m_oldTmp;
     bool m_hadTmp = false;
 };

@@ -229,6 +229,7 @@ TEST_F(RadiosityAbsent, EveryOperationIsRefused)
     RlObjectStreamClose(w, true);
     RlRadiosityViewState *v = View(a, nullptr);
     EXPECT_EQ(RlRadiosityViewUpdate(v, 0), 0x20000012u);
+    EXPECT_EQ(SetRadiosityFlags(v, 0x40), 0u) << "no solution to discard";
     EXPECT_EQ(RlRadiosityCurrentState(), nullptr);
     // The display mode is the session's own and works without the module.
     LtData mode = Word(LtTypeEnum, 1);
@@ -236,7 +237,6 @@ TEST_F(RadiosityAbsent, EveryOperationIsRefused)
     EXPECT_EQ(RlRadiosityStateGetMode(s), 1u);
     mode.value.n32 = 3;
     EXPECT_EQ(LiEntitySetVariable(a, 0xC08010, &mode), 0x20000012u);
-    ReleaseViews();
 }
 
 TEST_F(RadiosityKit, ProgressStagesNameTheirMessages)
@@ -284,7 +284,6 @@ TEST_F(RadiosityKit, IntervalZeroShowsADisplayAfterEveryStep)
         EXPECT_EQ(Calls("execute 60002").size(), 2u);
     }
     EXPECT_EQ(draws[0] - draws[1], 5) << "one display per refinement step";
-    ReleaseViews();
 }
 
 // An update the user interrupts ends with the step's status; the next
@@ -312,7 +311,7 @@ TEST_F(RadiosityKit, TheNextUpdateCarriesAnInterruptedSolutionOn)
         ASSERT_EQ(s->phase, 2);
         FakeRadiosity().statuses.clear();
         FakeRadiosity().calls.clear();
-        v->displayFlags = c.displayFlags;
+        ASSERT_EQ(SetRadiosityFlags(v, c.displayFlags), 0u);
         const int draws = FakeSessionViews().draws;
         EXPECT_EQ(RlRadiosityViewUpdate(v, c.updateFlags), 0u);
         EXPECT_EQ(FakeSessionViews().draws, draws + 1) << "one display either way";
@@ -329,7 +328,45 @@ TEST_F(RadiosityKit, TheNextUpdateCarriesAnInterruptedSolutionOn)
             EXPECT_TRUE(Calls("execute").empty());
         }
     }
-    ReleaseViews();
+}
+
+// A session view keeps its radiosity record: the display flags are the
+// view's radiosity flags, so what the control entity switches shows in
+// variable 0xB0C032; writing bit 0x40 there starts the view's progress
+// afresh and discards the session's solution, and the bit does not stay;
+// the record goes with the view.
+TEST_F(RadiosityKit, ASessionViewKeepsItsRadiosityRecordAndFlags)
+{
+    LtEntity a = Session("a");
+    ControlValues values;
+    values.primaries = false;
+    RlRadiosityViewState *v = View(a, Control(values));
+    RlSessionViewRecord *record = RlSessionViewRecordOf(v->view);
+    ASSERT_EQ(RlRadiosityViewStateOf(record), v) << "made once";
+    ASSERT_EQ(RlRadiosityStateSetMode(StateOf(a), 1), 0u);
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    ASSERT_EQ(StateOf(a)->phase, 5);
+    LtData flags{};
+    ASSERT_EQ(LiEntityGetVariable(v->view, 0xB0C032, &flags), 0u);
+    EXPECT_EQ(flags.value.n32 & 0x6u, 0x2u) << "quiet while shooting primaries, not while refining";
+    ASSERT_NE(v->tone, nullptr);
+    ASSERT_NE(v->shownChanges, 0u);
+    FakeRadiosity().calls.clear();
+    const LtNat32 before = flags.value.n32;
+    ASSERT_EQ(SetRadiosityFlags(v, 0x40), 0u);
+    EXPECT_EQ(StateOf(a)->phase, -1);
+    EXPECT_EQ(Calls("execute"), std::vector<std::string>{"execute 60003"});
+    EXPECT_EQ(v->tone, nullptr) << "the view's progress starts afresh";
+    EXPECT_EQ(v->shownChanges, 0u);
+    EXPECT_EQ(FakeSessionViews().tonesLive, 0);
+    ASSERT_EQ(LiEntityGetVariable(v->view, 0xB0C032, &flags), 0u);
+    EXPECT_EQ(flags.value.n32, before) << "bit 0x40 does not stay";
+    // The next update computes the solution again and shows it.
+    ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
+    EXPECT_EQ(StateOf(a)->phase, 5);
+    EXPECT_EQ(FakeSessionViews().tonesLive, 1);
+    EXPECT_EQ(LiEntityDestroy(v->view), 0u);
+    EXPECT_EQ(FakeSessionViews().tonesLive, 0) << "the record went with the view";
 }
 
 // A third phase convergence of 0 keeps the default relative thresholds and
@@ -351,7 +388,6 @@ TEST_F(RadiosityKit, AThirdPhaseConvergenceOfZeroKeepsTheDefaultThresholds)
         EXPECT_EQ(limit, 0.0);
     EXPECT_EQ(s->phase, 5);
     EXPECT_TRUE(Calls("execute 60007").empty());
-    ReleaseViews();
 }
 
 // Two sessions updated in turn: each update parks the other session's
@@ -381,7 +417,6 @@ TEST_F(RadiosityKit, TwoSessionsUpdatedInTurnParkEachOther)
             EXPECT_EQ(RlRadiosityCurrentState(), StateOf(isA ? a : b));
         }
     }
-    ReleaseViews();
 }
 
 // Switching the display mode counts a change, so the next display of the
@@ -404,7 +439,6 @@ TEST_F(RadiosityKit, AModeSwitchSetsTheToneMappingUpAgain)
     ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
     ASSERT_EQ(FakeSessionViews().tones.size(), tones + 1);
     EXPECT_EQ(FakeSessionViews().tones.back(), 2u);
-    ReleaseViews();
 }
 
 } // namespace
@@ -437,7 +471,6 @@ TEST_F(RadiosityKit, TheSceneChoosesTheRefinement)
     ASSERT_EQ(RlRadiosityViewUpdate(v, 0), 0u);
     EXPECT_EQ(inUse(), RlRadiosityClass().standardRefinement);
     EXPECT_NE(RlRadiosityClass().standardRefinement, nullptr);
-    ReleaseViews();
 }
 
 } // namespace
