@@ -915,19 +915,11 @@ LtShaderDesc TakeDescription(LcElementFrame *element, LtStatus *status)
     return description;
 }
 
-LtStatus RefTagEnd(LcElementFrame *element, LtStatus status)
+// The attributes of each element: the radiosity-ref's three must all be
+// there; a radiosity-control without its one keeps radio flags 0.
+LtStatus TakeAttributes(LcElementFrame *element, RefRecord *r)
 {
-    if (status & 2)
-        return status;
     LtStatus answer = 0;
-    LtShaderDesc description = TakeDescription(element, &answer);
-    if (!description)
-        return answer | 2;
-    RefRecord *r = NewRef(description);
-    if (!r) {
-        RlShaderDescDestroy(description, 0x40000001);
-        return kNoMemory;
-    }
     LtData *radio = RlArchiveElementGetAttribute(element, 1, 1);
     LtData *criterion = RlArchiveElementGetAttribute(element, 2, 1);
     LtData *quality = RlArchiveElementGetAttribute(element, 3, 1);
@@ -940,21 +932,21 @@ LtStatus RefTagEnd(LcElementFrame *element, LtStatus status)
     else
         answer |= 2;
     if (quality)
-        answer |= RlRadiosityRefSetQuality(nullptr, description, quality->value.n32);
+        answer |= RlRadiosityRefSetQuality(nullptr, r->description, quality->value.n32);
     else
         answer |= 2;
-    if (answer != 0 && answer != kWarning) {
-        FreeRef(r, 0x40000001);
-        return answer;
-    }
-    if (LtStatus given = RlArchiveElementReturnValue(element, r)) {
-        FreeRef(r, 0x40000001);
-        return answer | given;
-    }
     return answer;
 }
 
-LtStatus ControlTagEnd(LcElementFrame *element, LtStatus status)
+LtStatus TakeAttributes(LcElementFrame *element, ControlRecord *r)
+{
+    if (LtData *radio = RlArchiveElementGetAttribute(element, 1, 1))
+        r->radioFlags = radio->value.n32;
+    return 0;
+}
+
+template <typename Record>
+LtStatus TagEnd(LcElementFrame *element, LtStatus status)
 {
     if (status & 2)
         return status;
@@ -962,33 +954,27 @@ LtStatus ControlTagEnd(LcElementFrame *element, LtStatus status)
     LtShaderDesc description = TakeDescription(element, &answer);
     if (!description)
         return answer | 2;
-    ControlRecord *r = NewControl(description);
+    Record *r = NewRecord<Record>(description);
     if (!r) {
         RlShaderDescDestroy(description, 0x40000001);
         return kNoMemory;
     }
-    if (LtData *radio = RlArchiveElementGetAttribute(element, 1, 1))
-        r->radioFlags = radio->value.n32;
+    answer |= TakeAttributes(element, r);
     if (answer != 0 && answer != kWarning) {
-        FreeControl(r, 0x40000001);
+        FreeRecord(r, 0x40000001);
         return answer;
     }
     if (LtStatus given = RlArchiveElementReturnValue(element, r)) {
-        FreeControl(r, 0x40000001);
+        FreeRecord(r, 0x40000001);
         return answer | given;
     }
     return answer;
 }
 
-void RefValueFree(RlArchiveValue *record)
+template <typename Record>
+void ValueFree(RlArchiveValue *record)
 {
-    FreeRef(static_cast<RefRecord *>(record->value), 0x40000001);
-    record->value = nullptr;
-}
-
-void ControlValueFree(RlArchiveValue *record)
-{
-    FreeControl(static_cast<ControlRecord *>(record->value), 0x40000001);
+    FreeRecord(static_cast<Record *>(record->value), 0x40000001);
     record->value = nullptr;
 }
 
@@ -998,17 +984,17 @@ LtStatus RegisterTags()
         return 0;
     LtStatus status = 0;
     if (!RlArchiveTagFind(kControlTag)) {
-        LcTagIntBase *tag = RlArchiveUserTagRegister(kControlTag, "RadiosityControlEntity", nullptr,
-                                                     ControlTagEnd, ControlTagWrite, ControlValueFree,
-                                                     nullptr, RlKeptElementExchange<ControlRecord>, nullptr);
+        LcTagIntBase *tag = RlArchiveUserTagRegister(
+            kControlTag, "RadiosityControlEntity", nullptr, TagEnd<ControlRecord>, ControlTagWrite,
+            ValueFree<ControlRecord>, nullptr, RlKeptElementExchange<ControlRecord>, nullptr);
         if (!tag)
             return kNoMemory;
         status |= RlArchiveUserTagAddArg(tag, 1, "radio_flags", LtTypeBitfield);
     }
     if (!RlArchiveTagFind(kRefTag)) {
-        LcTagIntBase *tag =
-            RlArchiveUserTagRegister(kRefTag, "RadiosityRefEntity", nullptr, RefTagEnd, RefTagWrite,
-                                     RefValueFree, nullptr, RlKeptElementExchange<RefRecord>, nullptr);
+        LcTagIntBase *tag = RlArchiveUserTagRegister(kRefTag, "RadiosityRefEntity", nullptr,
+                                                     TagEnd<RefRecord>, RefTagWrite, ValueFree<RefRecord>,
+                                                     nullptr, RlKeptElementExchange<RefRecord>, nullptr);
         if (!tag)
             return kNoMemory;
         status |= RlArchiveUserTagAddArg(tag, 1, "radio_flags", LtTypeBitfield);
