@@ -31,6 +31,22 @@ struct RlSessionFuncLock
     RlSessionFuncLock *next;
 };
 
+// The application's display callbacks: the release of a device it lent a
+// view, and two sets of callbacks for the display objects a view keeps
+// (each with a present word, release, set current and get current).
+struct RlDisplayObjectCallbacks
+{
+    LtNat32 present = 0;
+    void (*release)(void *object) = nullptr;
+    void (*setCurrent)(void *object) = nullptr;
+    void *(*getCurrent)() = nullptr;
+};
+struct RlDisplayCallbacks
+{
+    void (*releaseDevice)(void *device) = nullptr;
+    RlDisplayObjectCallbacks objects[2];
+};
+
 struct RlSessionManagerState
 {
     // Module fields.
@@ -62,6 +78,7 @@ struct RlSessionManagerState
     // Each built-in entity class's place for the free list of its private
     // records, by class number, given to the class's lifecycle steps.
     RlFreeList *classLists[25] = {};
+    RlDisplayCallbacks display;
 };
 
 extern RlSessionManagerState *g_snState;

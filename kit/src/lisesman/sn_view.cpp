@@ -370,12 +370,10 @@ LtStatus ViewPurge(LtEntity, void *data, LtNat32 flags)
     auto *r = static_cast<RlSessionViewRecord *>(data);
     if (!r)
         return 0;
-    // Display objects belong to the application's display callbacks; the
-    // view forgets them here and the callbacks release them.
     if (flags & 0x10000)
-        r->display[0] = nullptr;
+        RlSessionViewReleaseDisplay(r, 0);
     if (flags & 0x20000)
-        r->display[1] = nullptr;
+        RlSessionViewReleaseDisplay(r, 1);
     return 0;
 }
 
@@ -1032,6 +1030,10 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     if (RlRenderQueueDropView)
         RlRenderQueueDropView(r);
     RlRadiosityViewStateDestroy(r);
+    // A device the application lent goes back to it; one the session's
+    // create-device callback made goes to the destroy-device callback.
+    if ((r->recordFlags & kRlViewDeviceRelease) && r->device && g_snState && g_snState->display.releaseDevice)
+        g_snState->display.releaseDevice(r->device);
     if ((r->recordFlags & kRlViewDeviceMade) && r->device)
         RlSessionViewCallDestroyDevice(r->session, r->entity, r->driver, r->device);
     RlSessionViewReleaseRenderData(r, false);
@@ -1062,6 +1064,8 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     for (const auto &[n, e] : table)
         if (e)
             RlEntityDestroy(e, flags | 0x80000000);
+    RlSessionViewReleaseDisplay(r, 0);
+    RlSessionViewReleaseDisplay(r, 1);
     if (RlSessionViewMouseReleasePick)
         RlSessionViewMouseReleasePick(&r->mouse);
     if (r->image && LiImageDestroy)
@@ -1077,6 +1081,31 @@ void RlSessionViewRecordDestroy(RlSessionViewRecord *r, LtNat32 flags)
     g_views->live.erase(std::remove(g_views->live.begin(), g_views->live.end(), r), g_views->live.end());
     r->~RlSessionViewRecord();
     LiFreeListDeallocate(g_views->records, r);
+}
+
+void RlSessionViewReleaseDisplay(RlSessionViewRecord *r, int which)
+{
+    if (!r || which < 0 || which > 1)
+        return;
+    void *object = r->display[which];
+    r->display[which] = nullptr;
+    if (!object || !g_snState)
+        return;
+    const RlDisplayObjectCallbacks &c = g_snState->display.objects[which];
+    if (!c.present)
+        return;
+    if (c.getCurrent && c.setCurrent && c.getCurrent() == object)
+        c.setCurrent(nullptr);
+    if (c.release)
+        c.release(object);
+}
+
+LtStatus RlSessionSetDisplayCallbacks(const RlDisplayCallbacks *callbacks)
+{
+    if (!g_snState)
+        return kBadArgument;
+    g_snState->display = callbacks ? *callbacks : RlDisplayCallbacks{};
+    return 0;
 }
 
 RlSessionViewRecord *RlSessionViewRecordOf(LtEntity entity)

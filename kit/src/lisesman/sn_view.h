@@ -9,6 +9,7 @@
 #include "LcTagIntShader.h"
 #include "liiomgr.h"
 #include "lisesman.h"
+#include "sn_vars.h"
 
 #include <map>
 
@@ -117,6 +118,13 @@ struct RlSessionViewRecord
     LtNat32 overrideFlags = 0;
     void *archiveElement = nullptr;
 };
+
+// Sets the application's display callbacks (none clears them); 0x20000012
+// before the session manager is initialised.
+LI_EXPORT LtStatus RlSessionSetDisplayCallbacks(const RlDisplayCallbacks *callbacks);
+// Releases display object 0 or 1 of a view through the display callbacks,
+// clearing the callbacks' current object first when it is that one.
+void RlSessionViewReleaseDisplay(RlSessionViewRecord *record, int which);
 
 // Component steps of sn_view.
 LtStatus RlSessionViewsInitialise();

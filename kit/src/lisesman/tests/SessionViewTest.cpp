@@ -426,6 +426,96 @@ TEST_F(SessionViews, ACopyOfAFollowingViewFollowsAndOwnsItsParts)
     EXPECT_EQ(LiEntityDestroy(session), 0u);
 }
 
+// What the application's display callbacks were asked, in order.
+std::vector<std::string> &DisplayCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+void *g_currentDisplay[2] = {};
+
+template <int Set>
+RlDisplayObjectCallbacks DisplayObjects()
+{
+    RlDisplayObjectCallbacks c;
+    c.present = 1;
+    c.release = [](void *object) {
+        DisplayCalls().push_back("release " + std::to_string(Set) + " " +
+                                 std::to_string(reinterpret_cast<uintptr_t>(object)));
+    };
+    c.setCurrent = [](void *object) {
+        DisplayCalls().push_back("current " + std::to_string(Set) + " " +
+                                 std::to_string(reinterpret_cast<uintptr_t>(object)));
+        g_currentDisplay[Set] = object;
+    };
+    c.getCurrent = []() { return g_currentDisplay[Set]; };
+    return c;
+}
+
+void *Object(uintptr_t n)
+{
+    return reinterpret_cast<void *>(n);
+}
+
+TEST_F(SessionViews, DisplayObjectsAndLentDevicesGoBackThroughTheDisplayCallbacks)
+{
+    RlDisplayCallbacks callbacks;
+    callbacks.releaseDevice = [](void *device) {
+        DisplayCalls().push_back("device " + std::to_string(reinterpret_cast<uintptr_t>(device)));
+    };
+    callbacks.objects[0] = DisplayObjects<0>();
+    callbacks.objects[1] = DisplayObjects<1>();
+    ASSERT_EQ(RlSessionSetDisplayCallbacks(&callbacks), 0u);
+    LtEntity view = LiEntityCreateSessionView("v", nullptr, Driver("lidrvnul"), Object(40), nullptr);
+    ASSERT_NE(view, nullptr);
+    RlSessionViewRecord *r = RlSessionViewRecordOf(view);
+    // Purge flags name the objects released; a current object is cleared
+    // before it is released, another current one is left alone.
+    const struct
+    {
+        LtNat32 flags;
+        void *current0;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, nullptr, {}},
+        {0x10000, nullptr, {"release 0 11"}},
+        {0x20000, nullptr, {"release 1 12"}},
+        {0x30000, Object(11), {"current 0 0", "release 0 11", "release 1 12"}},
+        {0x10000, Object(99), {"release 0 11"}},
+    };
+    for (const auto &c : cases) {
+        r->display[0] = Object(11), r->display[1] = Object(12);
+        g_currentDisplay[0] = c.current0, g_currentDisplay[1] = nullptr;
+        DisplayCalls().clear();
+        EXPECT_EQ(LiEntityPurge(view, c.flags), 0u);
+        EXPECT_EQ(DisplayCalls(), c.calls) << std::hex << c.flags;
+        EXPECT_EQ(r->display[0], c.flags & 0x10000 ? nullptr : Object(11));
+        EXPECT_EQ(r->display[1], c.flags & 0x20000 ? nullptr : Object(12));
+    }
+    // Destruction releases both objects and gives a lent device back; a
+    // copy holds neither the objects nor the lent device.
+    r->display[0] = Object(21), r->display[1] = Object(22);
+    r->recordFlags |= kRlViewDeviceRelease;
+    LtEntity copy = LiEntityCopy(view, "copy");
+    ASSERT_NE(copy, nullptr);
+    DisplayCalls().clear();
+    EXPECT_EQ(LiEntityDestroy(copy), 0u);
+    EXPECT_TRUE(DisplayCalls().empty());
+    g_currentDisplay[0] = g_currentDisplay[1] = nullptr;
+    EXPECT_EQ(LiEntityDestroy(view), 0u);
+    EXPECT_EQ(DisplayCalls(), (std::vector<std::string>{"device 40", "release 0 21", "release 1 22"}));
+    // Without the present word nothing is called; none clears the callbacks.
+    callbacks.objects[0].present = 0;
+    ASSERT_EQ(RlSessionSetDisplayCallbacks(&callbacks), 0u);
+    view = LiEntityCreateSessionView("w", nullptr, Driver("lidrvnul"), Object(41), nullptr);
+    ASSERT_NE(view, nullptr);
+    RlSessionViewRecordOf(view)->display[0] = Object(31);
+    DisplayCalls().clear();
+    EXPECT_EQ(LiEntityDestroy(view), 0u);
+    EXPECT_TRUE(DisplayCalls().empty()) << "no device release without record flag 0x400";
+    EXPECT_EQ(RlSessionSetDisplayCallbacks(nullptr), 0u);
+}
+
 TEST_F(SessionViews, APredefinedViewNumberIsNeverDestroyedAsAView)
 {
     LtEntity view = LiEntityCreateSessionView("v", nullptr, Driver("lidrvnul"), nullptr, nullptr);
