@@ -472,6 +472,11 @@ void ReleaseRecord(RlSessionRecord *r)
     RlSessionStringOps()->free(r->fileName);
     r->fileName = nullptr;
     RlSessionMessageRecordFree(&r->message);
+    for (void **view : {&r->view, &r->defaultView}) {
+        if (*view && LiViewDestroy)
+            LiViewDestroy(static_cast<_LtView *>(*view));
+        *view = nullptr;
+    }
     r->~RlSessionRecord();
     LiFreeListDeallocate(g_sessions->records, r);
 }
@@ -511,9 +516,6 @@ LtStatus FreeSession(LtEntity entity, void *data, LtNat32 mode)
     DestroyPart(&r->current, mode, true);
     DestroyPart(&r->library, mode, true);
     DestroyPart(&r->predefined, mode, true);
-    if (r->view && LiViewDestroy)
-        LiViewDestroy(static_cast<_LtView *>(r->view));
-    r->view = nullptr;
     ReleaseRecord(r);
     return 0;
 }

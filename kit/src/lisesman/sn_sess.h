@@ -30,8 +30,10 @@ struct RlSessionRecord
     double bounds[6] = {};
     LtFunc createDevice = nullptr;
     LtFunc destroyDevice = nullptr;
-    // The session's kit view, owned.
+    // The session's kit view and its private copy of the default view,
+    // each owned.
     void *view = nullptr;
+    void *defaultView = nullptr;
     // The directory "Current" of default containers, the library, the
     // pre-defined archives and the current scene.
     LtEntity current = nullptr;

@@ -38,6 +38,8 @@ namespace
 constexpr LtNat32 kSessionTag = 0x17001D, kControlTag = 0x17006B, kTableTag = 0x170068,
                   kTableEntryTag = 0x170069, kEntityTag = 0x17000A;
 constexpr LtNat32 kShared = 0x1000000;
+// A kit view as a data object and as the archive's view tag, by pointer.
+constexpr LtNat32 kKitViewObject = 0x1000020, kKitViewTag = 96, kKitViewByPointer = 0x1000060;
 constexpr LtNat32 kRefused = 0x20000012, kNoMemory = 0x20000006;
 constexpr LtNat32 kBodyType = 0x170002;
 // Record flags: 0x8 the session keeps its library and pre-defined archives
@@ -184,6 +186,12 @@ LtStatus SessionStreamWrite(LtEntity, void *data, void *stream)
     LtStatus status = WriteWord(2, flags, s);
     const char *name = r->fileName;
     status |= LiDataObjectWrite(6, &name, s);
+    void *view = r->view;
+    status |= LiDataObjectWrite(kKitViewObject, &view, s);
+    if (v >= 9) {
+        view = r->defaultView;
+        status |= LiDataObjectWrite(kKitViewObject, &view, s);
+    }
     status |= LiDataObjectWrite(13, r->bounds, s);
     status |= RlEntityRefWrite(r->current, s);
     status |= RlEntityRefWrite(r->scene, s);
@@ -255,6 +263,12 @@ LtStatus StreamReadItems(RlSessionRecord *r, RlObjectStream *s, LtNat32 v)
     if (v < 7)
         r->flags &= ~kWithLibrary;
     if ((status = ReadText(&r->fileName, s)) & 2)
+        return status;
+    // The views read belong to the record, which frees them when a later
+    // item fails.
+    if ((status = LiDataObjectRead(kKitViewObject, &r->view, s)) & 2)
+        return status;
+    if (v > 8 && ((status = LiDataObjectRead(kKitViewObject, &r->defaultView, s)) & 2))
         return status;
     if ((status = LiDataObjectRead(13, r->bounds, s)) & 2)
         return status;
@@ -542,6 +556,10 @@ LtStatus SessionTagWrite(LcWriter *writer, void *value, LcTagAttributes *attribu
     std::memcpy(d.value.v, r->bounds, sizeof r->bounds);
     status |= RlArchiveAttributeSet(attributes, 6, &d, 0);
     status |= RlArchiveWriterBeginElement(writer, kSessionTag, attributes);
+    if (!(status & 2) && r->view)
+        status |= RlArchiveWriteByTagCode(kKitViewByPointer, writer, 0, 0, r->view);
+    if (!(status & 2) && r->defaultView)
+        status |= RlArchiveWriteByTagCode(kKitViewByPointer, writer, 1, 0, r->defaultView);
     if (!(status & 2))
         status |= WriteEntityChild(r->current, 0, writer);
     if (!(status & 2))
@@ -607,6 +625,19 @@ LtStatus TakeChildren(RlSessionRecord *r, LcElementFrame *element)
                 *slot = e;
                 v->record = RlArchiveValue{};
             }
+        } else if (code == kKitViewTag && v->record.value && index <= 1) {
+            void *&slot = index == 0 ? r->view : r->defaultView;
+            if (slot)
+                continue;
+            // A view written by pointer is also in the reader's table of
+            // shared objects, which frees it when reading ends: the session
+            // takes a copy of its own.
+            void *view = v->record.value;
+            const bool shared = v->record.flags & (RlArchiveValue::kShared | RlArchiveValue::kFromReference);
+            if (shared && !(view = LiViewCopy ? LiViewCopy(static_cast<_LtView *>(view)) : nullptr))
+                return kNoMemory;
+            v->record = RlArchiveValue{};
+            slot = view;
         } else if (code == kTableTag && v->record.value && index <= 2) {
             Table *table = index == 0   ? &r->madeDefaults
                            : index == 1 ? &r->storedDefaults

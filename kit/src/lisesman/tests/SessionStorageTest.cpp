@@ -1,11 +1,12 @@
 // Sessions written as stored trees in both forms (the tagged archive and
-// the object stream of kit 7.0) and read back: flags, file name, bounds,
-// axes, radiosity mode, "Current" and the scene, the tables and the
-// session's control values; older versions without the library
-// references.
+// the object stream of kit 7.0) and read back: flags, file name, the kit
+// view and default view copy, bounds, axes, radiosity mode, "Current" and
+// the scene, the tables and the session's control values; older versions
+// without the library references.
 #include "../../lirlaio/tests/CallerStore.h"
 #include "FakeGeometry.h"
 #include "FakeKitModules.h"
+#include "FakeSkyView.h"
 #include "LcArchiveOptions.h"
 #include "LcElementFrame.h"
 #include "LcTagAttributes.h"
@@ -73,6 +74,14 @@ protected:
             << "\nbounds";
         for (double b : r->bounds)
             out << " " << b;
+        for (void *view : {r->view, r->defaultView}) {
+            auto *v = static_cast<LtView>(view);
+            out << "\nview ";
+            if (v)
+                out << v->from[0] << " " << v->width;
+            else
+                out << "(none)";
+        }
         out << "\nup " << r->up[0] << " " << r->up[1] << " " << r->up[2] << " front " << r->front[0] << " "
             << r->front[1] << " " << r->front[2] << "\n";
         out << "current " << (r->current ? RlEntityGetName(r->current) : "(none)") << " parent "
@@ -106,6 +115,13 @@ protected:
         r->front[0] = 0, r->front[1] = 0, r->front[2] = -1;
         RlRadiosityStateSetMode(&r->radiosity, 2);
         r->flags |= 0x1;
+        // The session's kit view and its copy of the default view.
+        auto *view = LiViewCreate();
+        view->from[0] = 4, view->width = 320;
+        r->view = view;
+        auto *defaultView = LiViewCreate();
+        defaultView->from[0] = -2, defaultView->width = 64;
+        r->defaultView = defaultView;
         LtData units{};
         units.type = LtTypeEnum;
         units.value.n32 = 5;
@@ -127,6 +143,7 @@ TEST_P(SessionStorage, ASessionReadBackHasTheSameStoredState)
     const std::string before = Dump(session);
     EXPECT_NE(before.find("control 20040 type 5 5"), std::string::npos) << before;
     EXPECT_NE(before.find("current entity 1 Current"), std::string::npos) << before;
+    EXPECT_NE(before.find("view 4 320\nview -2 64"), std::string::npos) << before;
     LtEntity back = RoundTrip(session);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(RlSessionRecordOf(back), nullptr);
@@ -160,6 +177,11 @@ TEST_F(SessionStorage, AtVersionSixTheLibraryReferencesAreDropped)
         }
         EXPECT_EQ(b->library, nullptr);
         EXPECT_STREQ(RlEntityGetName(b->current), "Current");
+        // The kit view is stored at every version, the default view copy
+        // only from version 9.
+        ASSERT_NE(b->view, nullptr);
+        EXPECT_EQ(static_cast<LtView>(b->view)->width, 320u);
+        EXPECT_EQ(b->defaultView != nullptr, version != 0x05060300u);
         LiEntityDestroy(back);
     }
     LiEntityDestroy(session);
