@@ -176,11 +176,13 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
 {
     if (!m_top)
         return 0x20000012;
+    bool tableOwned = false;
     if (!value) {
         for (SharedEntry *entry = m_shared; entry; entry = entry->next)
             if (entry->number == header.reference) {
                 LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(entry->record.code));
                 value = tag ? tag->ValueShare(&entry->record) : nullptr;
+                tableOwned = value && value == entry->record.value;
                 code = entry->record.code;
                 break;
             }
@@ -195,7 +197,7 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
     record.code = code;
     record.value = value;
     record.group = header.group;
-    record.flags = RlArchiveValue::kFromReference;
+    record.flags = RlArchiveValue::kFromReference | (tableOwned ? RlArchiveValue::kTableOwned : 0);
     if (!m_top->values->Append(record)) {
         LcValueRing::FreeValue(record);
         return 0x20000006;
@@ -406,6 +408,10 @@ LtStatus LcObjectReader::EnterShared(LcElementFrame *parent, LcValueRing::Node *
     }
     entry->next = m_shared;
     m_shared = entry;
+    // A tag that shares by handing out the same object leaves it to the
+    // table alone; the element's record must not free it as well.
+    if (entry->record.value == node->record.value)
+        node->record.flags |= RlArchiveValue::kTableOwned;
     if (parent->source && parent->source->Objects() &&
         LiHashTableStoreRecord(parent->source->Objects(), entry->number, entry->record.value) == 0)
         ++parent->source->ObjectCounter();

@@ -27,7 +27,7 @@ LcValueRing::Node *LcValueRing::Append(const RlArchiveValue &record)
 
 void LcValueRing::FreeValue(RlArchiveValue &record)
 {
-    if (record.code != -1 && record.value) {
+    if (record.code != -1 && record.value && !(record.flags & RlArchiveValue::kTableOwned)) {
         LcTagManager *manager = RlArchiveTagManagerGet();
         LcTagIntBase *tag = manager ? manager->FindTag(static_cast<LtNat32>(record.code)) : nullptr;
         if (tag)

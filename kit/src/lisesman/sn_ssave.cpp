@@ -629,15 +629,10 @@ LtStatus TakeChildren(RlSessionRecord *r, LcElementFrame *element)
             void *&slot = index == 0 ? r->view : r->defaultView;
             if (slot)
                 continue;
-            // A view written by pointer is also in the reader's table of
-            // shared objects, which frees it when reading ends: the session
-            // takes a copy of its own.
-            void *view = v->record.value;
-            const bool shared = v->record.flags & (RlArchiveValue::kShared | RlArchiveValue::kFromReference);
-            if (shared && !(view = LiViewCopy ? LiViewCopy(static_cast<_LtView *>(view)) : nullptr))
+            // The value stays the reader's, which frees it with the element
+            // or with its table of shared objects: the session keeps a copy.
+            if (!LiViewCopy || !(slot = LiViewCopy(static_cast<_LtView *>(v->record.value))))
                 return kNoMemory;
-            v->record = RlArchiveValue{};
-            slot = view;
         } else if (code == kTableTag && v->record.value && index <= 2) {
             Table *table = index == 0   ? &r->madeDefaults
                            : index == 1 ? &r->storedDefaults

@@ -50,7 +50,7 @@ constexpr LtStatus kAccessRefused = 0x20000402;
 constexpr LtNat32 kDiscard = 0x40000001;
 constexpr LtNat32 kRemoveFlag = 0x10000, kAddFlag = 0x20000;
 // Call bits of variable and action codes.
-constexpr LtNat32 kCallBits = 0xF0000, kInternal = 0x10000;
+constexpr LtNat32 kCallBits = 0xF0000, kInternal = 0x10000, kJournalled = 0x40000;
 // View flags.
 constexpr LtNat32 kUpdatesOff = 0x1, kMouseOff = 0x2, kMirror = 0x4, kAddLights = 0x40, kNoScenery = 0x80;
 constexpr LtNat32 kModeChoice = 0x1000, kNoEnvironment = 0x8000;
@@ -901,6 +901,62 @@ LtStatus BindPrimitives(RlSessionViewRecord *r, LtNat32 code, LtEntity entity, L
     return status;
 }
 
+// Writes an action's arguments into the journal statement the call opened
+// (nothing is written when none is open), in the order the action lists
+// them: words and bit fields as numbers, entities and data as pointers,
+// points as three doubles.
+void JournalArguments(LtNat32 action, const LtData *arguments)
+{
+    if (!arguments)
+        return;
+    auto point = [](void *p) {
+        if (p)
+            LiJournalDoublePoint(static_cast<const double *>(p));
+        else
+            LiJournalGenericPtr(nullptr);
+    };
+    const auto word = [&](int i) { return arguments[i].value.n32; };
+    const auto pointer = [&](int i) { return arguments[i].value.ptr; };
+    switch (action) {
+    case 0xB08001:
+        LiJournalBitfield(word(0));
+        break;
+    case 0xB08002:
+    case 0xB08005:
+        LiJournalInt32(static_cast<int32_t>(word(0)));
+        LiJournalInt32(static_cast<int32_t>(word(1)));
+        LiJournalNat32(word(2));
+        break;
+    case 0xB08003:
+        LiJournalBitfield(word(0));
+        LiJournalNat32(word(1));
+        LiJournalGenericPtr(pointer(2));
+        break;
+    case 0xB08004:
+        LiJournalNat32(word(0));
+        LiJournalGenericPtr(pointer(1));
+        LiJournalBitfield(word(2));
+        break;
+    case 0xB08006:
+        LiJournalBitfield(word(0));
+        LiJournalGenericPtr(pointer(1));
+        break;
+    case 0xB08007:
+        LiJournalNat32(word(0));
+        if (word(0) == 1 || word(0) == 2) {
+            point(pointer(1));
+            point(pointer(2));
+        }
+        if (word(0) == 2)
+            LiJournalDouble(arguments[3].value.d);
+        break;
+    default:
+        point(pointer(0));
+        point(pointer(1));
+        break;
+    }
+}
+
 LtStatus ViewAction(LtEntity, void *data, LtNat32 action, LtData *arguments)
 {
     auto *r = static_cast<RlSessionViewRecord *>(data);
@@ -911,6 +967,8 @@ LtStatus ViewAction(LtEntity, void *data, LtNat32 action, LtData *arguments)
         return 0;
     if (!r)
         return kBadArgument;
+    if (action & kJournalled)
+        JournalArguments(a, arguments);
     auto word = [&](int i) { return arguments ? arguments[i].value.n32 : 0u; };
     auto pointer = [&](int i) { return arguments ? arguments[i].value.ptr : nullptr; };
     const bool mouseOff = r->viewFlags & (kUpdatesOff | kMouseOff);

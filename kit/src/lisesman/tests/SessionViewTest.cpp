@@ -34,6 +34,7 @@
 #include "ss_state.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -514,6 +515,87 @@ TEST_F(SessionViews, DisplayObjectsAndLentDevicesGoBackThroughTheDisplayCallback
     EXPECT_EQ(LiEntityDestroy(view), 0u);
     EXPECT_TRUE(DisplayCalls().empty()) << "no device release without record flag 0x400";
     EXPECT_EQ(RlSessionSetDisplayCallbacks(nullptr), 0u);
+}
+
+std::vector<std::string> &JournalLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// A journalled action writes its arguments, in the order it lists them,
+// into the statement the call opened; without the bit nothing is added.
+TEST_F(SessionViews, AJournalledActionWritesItsArgumentsInOrder)
+{
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(LiCallBackSet(0x10001, reinterpret_cast<LtFunc>(+[](const char *line) -> LtStatus {
+                                JournalLines().emplace_back(line);
+                                return 0;
+                            })),
+              0u);
+    LtData d{};
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = file;
+    ASSERT_EQ(LiControlSet(0x10005, &d), 0u);
+    d = LtData{};
+    d.type = LtTypeBitfield;
+    d.value.n32 = 1;
+    ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
+    LtEntity view = LiEntityCreateSessionView("v", nullptr, Driver("lidrvnul"), nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    void *record = nullptr;
+    ASSERT_EQ(RlEntityGetData(view, &record), 0);
+    auto action = reinterpret_cast<LtStatus (*)(LtEntity, void *, LtNat32, LtData *)>(
+        RlEntityClassCallback(RlEntityClassFind(kRlSessionViewClass), RlClassAction));
+    ASSERT_NE(action, nullptr);
+    double first[3] = {1, 2, 3}, second[3] = {4, 5, 6};
+    auto words = [](std::initializer_list<LtNat32> list) {
+        std::vector<LtData> out;
+        for (LtNat32 w : list) {
+            LtData a{};
+            a.value.n32 = w;
+            out.push_back(a);
+        }
+        out.resize(4);
+        return out;
+    };
+    std::vector<LtData> kind2 = words({2});
+    kind2[1].value.ptr = first;
+    kind2[3].value.d = 0.5;
+    std::vector<LtData> points(4);
+    points[0].value.ptr = first;
+    points[1].value.ptr = second;
+    const struct
+    {
+        LtNat32 action;
+        std::vector<LtData> arguments;
+        std::string line;
+    } cases[] = {
+        {0xB08001 | 0x40000, words({0x105}), "F 261 \n"},
+        {0xB08001, words({0x105}), "F \n"},
+        {0xB08002 | 0x40000, words({LtNat32(-3), 7, 1}), "F -3 7 1 \n"},
+        {0xB08004 | 0x40000, words({0x11, 0, 4}), "F 17 NULL 4 \n"},
+        {0xB08007 | 0x40000, kind2, "F 2 [ 1 2 3 ] NULL 0.5 \n"},
+        {0xB08007 | 0x40000, words({0}), "F 0 \n"},
+        {0xB08008 | 0x40000, points, "F [ 1 2 3 ] [ 4 5 6 ] \n"},
+    };
+    for (const auto &c : cases) {
+        JournalLines().clear();
+        std::vector<LtData> arguments = c.arguments;
+        ASSERT_EQ(LiJournalLock(), 1);
+        LiJournalFunction("F", nullptr);
+        action(view, record, c.action, arguments.data());
+        LiJournalEnd();
+        LiJournalUnlock();
+        ASSERT_EQ(JournalLines().size(), 1u) << std::hex << c.action;
+        EXPECT_EQ(JournalLines()[0], c.line) << std::hex << c.action;
+    }
+    d.value.n32 = 0;
+    ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
+    ASSERT_EQ(LiCallBackSet(0x10001, nullptr), 0u);
+    EXPECT_EQ(LiEntityDestroy(view), 0u);
+    std::fclose(file);
 }
 
 TEST_F(SessionViews, APredefinedViewNumberIsNeverDestroyedAsAView)
