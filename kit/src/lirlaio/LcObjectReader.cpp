@@ -182,7 +182,7 @@ LtStatus LcObjectReader::BackReference(void *value, int32_t code, const RlElemen
             if (entry->number == header.reference) {
                 LcTagIntBase *tag = RlArchiveTagFind(static_cast<LtNat32>(entry->record.code));
                 value = tag ? tag->ValueShare(&entry->record) : nullptr;
-                tableOwned = value && value == entry->record.value;
+                tableOwned = value && tag && !tag->SharesByHold();
                 code = entry->record.code;
                 break;
             }
@@ -410,7 +410,7 @@ LtStatus LcObjectReader::EnterShared(LcElementFrame *parent, LcValueRing::Node *
     m_shared = entry;
     // A tag that shares by handing out the same object leaves it to the
     // table alone; the element's record must not free it as well.
-    if (entry->record.value == node->record.value)
+    if (tag && !tag->SharesByHold())
         node->record.flags |= RlArchiveValue::kTableOwned;
     if (parent->source && parent->source->Objects() &&
         LiHashTableStoreRecord(parent->source->Objects(), entry->number, entry->record.value) == 0)

@@ -32,6 +32,9 @@ public:
     virtual LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) = 0;
     virtual void ValueFree(RlArchiveValue *record);
     virtual void *ValueShare(RlArchiveValue *record) { return record ? record->value : nullptr; }
+    // Whether ValueShare gives each holder a share of its own (a copy or a
+    // counted hold) rather than the one object the reader's table keeps.
+    virtual bool SharesByHold() const { return false; }
     virtual LtStatus PreservedExchange(RlArchiveValue *, int, LcUnknownElement **) { return 256; }
     virtual LtStatus CallerOperation(uintptr_t, uintptr_t, uintptr_t) { return 0; }
     virtual int IsUserTag() const { return 0; }

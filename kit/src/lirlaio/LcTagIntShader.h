@@ -102,6 +102,7 @@ public:
     LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;
     void ValueFree(RlArchiveValue *record) override;
     void *ValueShare(RlArchiveValue *record) override;
+    bool SharesByHold() const override { return true; }
     LtStatus PreservedExchange(RlArchiveValue *record, int store, LcUnknownElement **io) override;
 
     LtStatus WriteForVersion(LcWriter *writer, LcTagAttributes *attributes, LtShader shader);
@@ -124,6 +125,7 @@ public:
     LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;
     void ValueFree(RlArchiveValue *record) override;
     void *ValueShare(RlArchiveValue *record) override;
+    bool SharesByHold() const override { return true; }
 };
 
 class LcTagIntShaderArg : public LcTagIntBase

@@ -18,4 +18,5 @@ public:
     LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;
     void ValueFree(RlArchiveValue *record) override;
     void *ValueShare(RlArchiveValue *record) override;
+    bool SharesByHold() const override { return true; }
 };

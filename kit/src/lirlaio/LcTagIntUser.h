@@ -34,6 +34,7 @@ public:
     LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;
     void ValueFree(RlArchiveValue *record) override;
     void *ValueShare(RlArchiveValue *record) override;
+    bool SharesByHold() const override { return m_callbacks.shareValue != nullptr; }
     LtStatus PreservedExchange(RlArchiveValue *record, int store, LcUnknownElement **kept) override;
     LtStatus CallerOperation(uintptr_t a, uintptr_t b, uintptr_t c) override;
     int IsUserTag() const override { return 1; }

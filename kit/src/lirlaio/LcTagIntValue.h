@@ -21,6 +21,7 @@ public:
     LtStatus Write(LcWriter *writer, void *value, LcTagAttributes *attributes) override;
     void ValueFree(RlArchiveValue *record) override;
     void *ValueShare(RlArchiveValue *record) override;
+    bool SharesByHold() const override { return true; }
 
     // Registers every value tag with the manager, in their order.
     static void RegisterAll(void (*add)(void *context, LcTagIntBase *tag), void *context);
