@@ -25,6 +25,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_icon.h"
 #include "sn_kept.h"
 #include "sn_mat.h"
 #include "sn_notfy.h"
@@ -667,7 +668,11 @@ LtStatus Preview(RlDecalRecord *r)
         LiMaterialDestroy(copy);
     if (!shown)
         return 2;
-    const LtStatus status = RlThumbnailRender ? RlThumbnailRender(shown, 1, &r->preview) : kNoMemory;
+    LtStatus status = kNoMemory;
+    if (g_snState && (g_snState->optionFlags & 0x1))
+        status = RlMaterialEntityIconRender(shown, &r->preview);
+    else if (RlThumbnailRender)
+        status = RlThumbnailRender(shown, 1, &r->preview);
     RlEntityDestroy(shown, kDiscard);
     return status;
 }

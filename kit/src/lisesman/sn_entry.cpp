@@ -11,6 +11,7 @@
 #include "sn_decal.h"
 #include "sn_emask.h"
 #include "sn_fgbg.h"
+#include "sn_icon.h"
 #include "sn_dir.h"
 #include "sn_envmp.h"
 #include "sn_mat.h"
@@ -221,6 +222,9 @@ LtStatus RlSessionManagerTerminateStep()
     st->managerOpen = 0;
     LtStatus status = Guarded(kRlGuardTerminate, [st] {
         st->accessOverride = 0x3FF;
+        // The preview scenes hold lights, scenes and views of classes that
+        // terminate before the classes that own the scenes.
+        RlPreviewScenesRelease();
         return RunSteps(kTerminateOrder, Terminate);
     });
     if (st->guard & kRlGuardTerminate)

@@ -15,6 +15,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_icon.h"
 #include "sn_kept.h"
 #include "sn_light.h"
 #include "sn_mat.h"
@@ -33,12 +34,6 @@
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
-// The session views a preview renders through, there when that component
-// is linked in.
-LI_EXPORT LtEntity RlSessionViewCreate(const char *name, LtNat32 kind, void *context, void *device,
-                                       void *view) __attribute__((weak));
-LI_EXPORT void *RlSessionDefaultDevice() __attribute__((weak));
-
 namespace
 {
 
@@ -49,7 +44,6 @@ constexpr LtNat32 kImageTag = 18, kImageByPointer = 0x1000012, kPreviewObject = 
 // Entity streams hold these classes from version 16 on.
 constexpr LtNat32 kFirstVersion = 16;
 constexpr LtNat32 kPreviewAction = 0x8001, kPreview = 0x8040;
-constexpr LtNat32 kIconSize = 48;
 
 // What tells the two classes apart.
 struct Kind
@@ -251,7 +245,7 @@ void DestroyIconScene(IconScene *icon)
 LtStatus MakeIconScene(IconScene **out)
 {
     *out = nullptr;
-    if (!RlSessionViewCreate || !LiViewCreate || !LiViewSetPinhole)
+    if (!LiViewCreate || !LiViewSetPinhole)
         return kBadArgument;
     auto *icon = new (std::nothrow) IconScene;
     if (!icon)
@@ -267,18 +261,15 @@ LtStatus MakeIconScene(IconScene **out)
     }
     const double eye[3] = {1.2, 1.6, 0.8}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     LiViewSetPinhole(view, eye, at, up, 2, 60.0);
-    void *device = RlSessionDefaultDevice ? RlSessionDefaultDevice() : nullptr;
-    icon->view = RlSessionViewCreate("$BG+FG icon view", 1, nullptr, device, view);
+    // The session view keeps a copy of the kit view.
+    icon->view = RlPreviewViewCreate("$BG+FG icon view", view, 0x200002);
+    if (LiViewDestroy)
+        LiViewDestroy(view);
     if (!icon->view) {
-        if (LiViewDestroy)
-            LiViewDestroy(view);
         DestroyIconScene(icon);
         return kNoMemory;
     }
-    const LtData side = RlDataNat32(kIconSize), method = RlDataNat32(0x200002, LtTypeEnum);
-    LtStatus status = RlEntitySetVariable(icon->view, 0xB08015, &side) |
-                      RlEntitySetVariable(icon->view, 0xB08016, &side) |
-                      RlEntitySetVariable(icon->view, 0xB08014, &method);
+    LtStatus status = 0;
     icon->primitive =
         RlPrimitiveEntityCreate("$FG icon primitive", 1, reinterpret_cast<LtPrimitiveCell *>(11));
     if (!icon->primitive) {
@@ -711,24 +702,9 @@ LtStatus RlForegroundBackgroundRenderThumbnail(LtEntity entity)
                           RlDataPointer(foreground ? icon.primitive : nullptr)};
         status = RlEntityAction(icon.view, 0xB08003, show);
     }
-    LtImage image = nullptr;
-    if (!(status & 2) && !(image = LiImageCreate ? LiImageCreate() : nullptr))
-        status = kNoMemory;
-    if (!(status & 2)) {
-        const LtData output = RlDataPointer(image);
-        status = RlEntitySetVariable(icon.view, 0xB08018, &output);
-    }
-    if (!(status & 2)) {
-        LtData render[1] = {RlDataNat32(0)};
-        status = RlEntityAction(icon.view, 0xB08001, render);
-    }
+    if (!(status & 2))
+        status = RlPreviewViewRender(icon.view, &r->preview);
     RlEntityDestroy(reference, kPartlyMade);
-    if (status & 2) {
-        DestroyImage(image);
-        return status;
-    }
-    DestroyImage(r->preview);
-    r->preview = image;
     return status;
 }
 
@@ -773,13 +749,19 @@ LtStatus RlForegroundBackgroundClassPurge()
     return status;
 }
 
+void RlForegroundBackgroundIconRelease()
+{
+    ClassState &st = State();
+    DestroyIconScene(st.icon);
+    st.icon = nullptr;
+}
+
 LtStatus RlForegroundBackgroundClassTerminate()
 {
     ClassState &st = State();
     if (!st.initialised)
         return kBadArgument;
-    DestroyIconScene(st.icon);
-    st.icon = nullptr;
+    RlForegroundBackgroundIconRelease();
     st.initialised = false;
     return 0;
 }

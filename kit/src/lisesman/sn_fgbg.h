@@ -38,5 +38,7 @@ LtStatus RlForegroundBackgroundRenderThumbnail(LtEntity entity);
 LtStatus RlForegroundBackgroundClassInitialise();
 LtStatus RlForegroundBackgroundClassPurge();
 LtStatus RlForegroundBackgroundClassTerminate();
+// Destroys the preview's icon scene, made on the first preview.
+void RlForegroundBackgroundIconRelease();
 // Records of both classes alive (for tests of freeing).
 LtNat32 RlForegroundBackgroundRecordCount();

@@ -16,6 +16,7 @@
 #include "sn_entty.h"
 #include "sn_kept.h"
 #include "sn_evars.h"
+#include "sn_icon.h"
 #include "sn_notfy.h"
 #include "sn_shade.h"
 #include "sn_store.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
 
@@ -729,6 +731,8 @@ LtStatus MaterialAction(LtEntity entity, void *data, LtNat32 code, LtData *argum
             return 2;
         if (code & kAskOnly)
             return 0;
+        if (g_snState && (g_snState->optionFlags & 0x1))
+            return RlMaterialEntityIconRender(entity, &d->image);
         return RlThumbnailRender ? RlThumbnailRender(entity, 1, &d->image) : 256;
     }
     if (number == 0x800C) {
@@ -1137,6 +1141,41 @@ LtStatus ShaderGetVariable(LtEntity, void *data, LtNat32 code, LtData *out)
 typedef LtStatus (*ShaderInvalidateFunc)(LtShader shader, LtNat32 what);
 typedef LtStatus (*MaterialInvalidateFunc)(LtMaterial material, LtNat32 bits);
 
+// The "$Comp material" that shader previews are rendered through: plain
+// colour, matte reflectance, no transparency or displacement (a copy of
+// the default material when those cannot be had). Made on first use.
+LtEntity CompositeMaterial()
+{
+    if (!g_classes)
+        return nullptr;
+    if (!g_classes->composite) {
+        g_classes->composite = static_cast<LtEntity *>(LiAllocate(sizeof(LtEntity)));
+        if (!g_classes->composite)
+            return nullptr;
+        *g_classes->composite = nullptr;
+    }
+    LtEntity &composite = *g_classes->composite;
+    if (composite)
+        return composite;
+    LtMaterial material = LiMaterialCreate ? LiMaterialCreate() : nullptr;
+    LtStatus status = material && LiMaterialSetShaderByPrototype ? 0 : 2;
+    const std::pair<LtNat32, const char *> kShaders[4] = {{kRlShaderColour, "plain"},
+                                                          {kRlShaderReflectance, "matte"},
+                                                          {kRlShaderTransparency, "none"},
+                                                          {kRlShaderDisplacement, "none"}};
+    for (const auto &[shaderClass, prototype] : kShaders)
+        if (!(status & 2))
+            status |= LiMaterialSetShaderByPrototype(material, shaderClass, prototype);
+    if ((status & 2) && material) {
+        LiMaterialDestroy(material);
+        material = nullptr;
+    }
+    composite = RlMaterialEntityCreate("$Comp material", material);
+    if (material)
+        LiMaterialDestroy(material);
+    return composite;
+}
+
 bool RendererBound()
 {
     return LiCallBackGet(0x6F0001) != nullptr;
@@ -1166,12 +1205,23 @@ LtStatus ShaderAction(LtEntity entity, void *data, LtNat32 code, LtData *argumen
             return 2;
         if (code & kAskOnly)
             return 0;
+        LtEntity composite = CompositeMaterial();
+        if (!composite)
+            return kNoMemory;
         const LtNat32 c = RlShaderDescGetClass ? RlShaderDescGetClass(d->description) : 0;
         if (c < kFirstSlotClass || c > kFirstSlotClass + 3)
             return kBadArgument;
-        // The preview through the material icon scene is not built here:
-        // the session's thumbnail renderer renders the entity itself.
-        return RlThumbnailRender ? RlThumbnailRender(entity, 1, &d->image) : kNoMemory;
+        // The shader takes its class's slot of the composite material,
+        // whose preview is this shader's.
+        LtEntity reference =
+            RlReferenceEntityCreate ? RlReferenceEntityCreate("$Component ref", nullptr, entity) : nullptr;
+        if (!reference)
+            return kNoMemory;
+        LtStatus status = RlEntitySetEntity(reference, composite, nullptr, 0x40030000);
+        if (!(status & 2))
+            status = RlMaterialEntityIconRender(composite, &d->image);
+        RlEntityDestroy(reference, 0x40000001);
+        return status;
     }
     return RlShaderDescAction ? RlShaderDescAction(entity, d->description, code, arguments) : 2;
 }
@@ -1447,6 +1497,8 @@ LtStatus RlMaterialClassTerminate(RlMaterialClassData *data)
         return kBadArgument;
     if (data->defaultMaterial && LiMaterialDestroy)
         LiMaterialDestroy(data->defaultMaterial);
+    RlMaterialIconSceneDestroy(data->iconScene);
+    data->iconScene = nullptr;
     if (data->composite) {
         if (*data->composite)
             RlEntityDestroy(*data->composite, 0x40000001);

@@ -68,6 +68,8 @@ struct RlMaterialClassData
     _LtEntityClass *shaderClass;
     // One word holding the "$Comp material" entity, made on first use.
     LtEntity *composite;
+    // The icon scene of previews, made on first use.
+    struct RlMaterialIconScene *iconScene;
     LtMaterial defaultMaterial;
     char *slotNames[kRlMaterialSlots];
     LtNat32 maskFlags[kRlMaterialSlots];

@@ -14,6 +14,7 @@
 #include "sn_emask.h"
 #include "sn_entty.h"
 #include "sn_evars.h"
+#include "sn_icon.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
 #include "sn_updat.h"
@@ -26,13 +27,10 @@ LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 gro
 
 // Services of neighbouring components, there when they are linked in: the
 // kit's default light studio, the primitives' change notice and shadow
-// switch, the session views a preview renders through.
+// switch.
 LI_EXPORT LtEntity RlLightDefaultStudio() __attribute__((weak));
 LI_EXPORT LtStatus RlPrimitiveRingNotify(LtReference *ring, LtNat32 bits) __attribute__((weak));
 LI_EXPORT LtStatus LiPrimitiveSetShadowCast(LtPrimitive primitive, LtNat32 on) __attribute__((weak));
-LI_EXPORT LtEntity RlSessionViewCreate(const char *name, LtNat32 kind, void *context, void *device,
-                                       void *view) __attribute__((weak));
-LI_EXPORT void *RlSessionDefaultDevice() __attribute__((weak));
 LI_EXPORT void *RlRadiosityDefaultRefinement() __attribute__((weak));
 
 namespace
@@ -77,7 +75,6 @@ constexpr LtNat32 kPrimitiveHidden = 0x1;
 constexpr LtNat32 kPrimitiveFlags = 0xA0C001, kPrimitiveOf = 0xA00002;
 
 // The preview: its size and camera.
-constexpr LtNat32 kIconSize = 48;
 
 struct SceneRecord
 {
@@ -1173,50 +1170,30 @@ LtStatus RlSceneRenderIcon(LtEntity scene, LtImage *image)
 {
     if (!scene || !image)
         return kBadArgument;
-    if (!RlSessionViewCreate || !LiViewCreate || !LiViewSetPinhole || !LiImageCreate)
+    if (!LiViewCreate || !LiViewSetPinhole)
         return kNotSupported;
     LtView view = LiViewCreate();
     if (!view)
         return kNoMemory;
     const double eye[3] = {30, 40, 20}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     LiViewSetPinhole(view, eye, at, up, 2, 60.0);
-    LtImage made = LiImageCreate();
-    if (!made) {
-        LiViewDestroy(view);
+    // The session view keeps a copy of the kit view.
+    LtEntity sessionView = RlPreviewViewCreate("$Scene icon view", view, 0x200002);
+    LiViewDestroy(view);
+    if (!sessionView)
         return kNoMemory;
-    }
-    void *device = RlSessionDefaultDevice ? RlSessionDefaultDevice() : nullptr;
-    LtEntity sessionView = RlSessionViewCreate("$Scene icon view", 1, nullptr, device, view);
-    if (!sessionView) {
-        LiViewDestroy(view);
-        DestroyImage(made);
-        return kNoMemory;
-    }
     LtEntity link = RlEntityCopy(scene, nullptr, 1);
-    const LtData shown = RlDataPointer(link), width = RlDataNat32(kIconSize), height = RlDataNat32(kIconSize),
-                 flags = RlDataNat32(0x40000004, LtTypeBitfield), method = RlDataNat32(0x200002, LtTypeEnum),
-                 output = RlDataPointer(made);
-    LtStatus status = link ? 0 : kNoMemory;
-    for (const auto &[code, value] : {std::pair{0xB08408u, &shown},
-                                      {0xB08015u, &width},
-                                      {0xB08016u, &height},
-                                      {0xB0800Bu, &flags},
-                                      {0xB08014u, &method},
-                                      {0xB08018u, &output}})
-        if (!(status & 2))
-            status = RlEntitySetVariable(sessionView, code, value);
+    const LtData shown = RlDataPointer(link), flags = RlDataNat32(0x40000004, LtTypeBitfield);
+    LtStatus status = link ? RlEntitySetVariable(sessionView, 0xB08408, &shown) : kNoMemory;
+    if ((status & 2) && link)
+        RlEntityDestroy(link, kPartlyMade);
+    if (!(status & 2))
+        status = RlEntitySetVariable(sessionView, 0xB0800B, &flags);
     LtData show[3] = {RlDataNat32(4), RlDataNat32(1), RlDataPointer(nullptr)};
     if (!(status & 2))
         status = RlEntityAction(sessionView, 0xB08003, show);
-    LtData render[1] = {RlDataNat32(0)};
     if (!(status & 2))
-        status = RlEntityAction(sessionView, 0xB08001, render);
-    if (status & 2) {
-        DestroyImage(made);
-    } else {
-        DestroyImage(*image);
-        *image = made;
-    }
+        status = RlPreviewViewRender(sessionView, image);
     RlEntityDestroy(sessionView, kPartlyMade);
     return status & 2 ? status : 0;
 }

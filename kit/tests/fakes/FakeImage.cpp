@@ -4,10 +4,45 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+
+namespace
+{
+
+// Every image alive, so that a stand-in renderer can tell an image from
+// another kind of output device.
+std::mutex g_liveLock;
+std::set<LtImage> &Live()
+{
+    static std::set<LtImage> live;
+    return live;
+}
+
+LtImage Track(LtImage image)
+{
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    Live().insert(image);
+    return image;
+}
+
+void Untrack(LtImage image)
+{
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    Live().erase(image);
+}
+
+} // namespace
+
+bool FakeImageIsLive(const void *image)
+{
+    std::lock_guard<std::mutex> guard(g_liveLock);
+    return image && Live().count(static_cast<LtImage>(const_cast<void *>(image)));
+}
 
 LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel)
 {
-    auto *image = new _LtImage;
+    auto *image = Track(new _LtImage);
     image->width = width;
     image->height = height;
     image->bitsPerPixel = bitsPerPixel;
@@ -18,6 +53,7 @@ LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel)
 
 void FakeImageDestroy(LtImage image)
 {
+    Untrack(image);
     delete image;
 }
 
@@ -28,7 +64,7 @@ void *RlImageGetPixelBuffer(LtImage image)
 
 LtImage LiImageCreate()
 {
-    return new _LtImage;
+    return Track(new _LtImage);
 }
 
 LtStatus LiImageAllocateData(LtImage image)
@@ -114,11 +150,12 @@ const char *RlImageAttributeName(LtImage image, LtNat32 index)
 
 LtImage LiImageDuplicate(LtImage image)
 {
-    return image ? new _LtImage(*image) : nullptr;
+    return image ? Track(new _LtImage(*image)) : nullptr;
 }
 
 LtStatus LiImageDestroy(LtImage image)
 {
+    Untrack(image);
     delete image;
     return 0;
 }

@@ -27,6 +27,8 @@ struct _LtImage
 
 LtImage FakeImageCreate(LtNat32 width, LtNat32 height, LtNat32 bitsPerPixel);
 void FakeImageDestroy(LtImage image);
+// Whether the pointer is an image made here and not destroyed yet.
+bool FakeImageIsLive(const void *image);
 // The image module's duplicate and destroy, which the session manager's
 // class icons use.
 LI_EXPORT LtImage LiImageDuplicate(LtImage image);

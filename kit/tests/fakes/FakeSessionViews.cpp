@@ -763,8 +763,24 @@ void FakeRenderQueueReset()
 
 LtStatus RlRenderQueuePush(RlSessionViewRecord *record, LtNat32 request)
 {
-    FakeRenderQueue().pushed.emplace_back(record, request);
-    return FakeRenderQueue().pushStatus;
+    FakeRenderQueueRecord &q = FakeRenderQueue();
+    q.pushed.emplace_back(record, request);
+    if (q.pushStatus & 2)
+        return q.pushStatus;
+    // A view whose output device is an image gets that image filled in at
+    // the view's size (the thumbnail size when it has none).
+    if (record && FakeImageIsLive(record->device)) {
+        auto *image = static_cast<LtImage>(record->device);
+        const LtNat32 fallback = FakeSessionViews().thumbnailSize;
+        image->width = record->width > 0 ? static_cast<LtNat32>(record->width) : fallback;
+        image->height = record->height > 0 ? static_cast<LtNat32>(record->height) : fallback;
+        image->bitsPerPixel = 24;
+        image->pixels.assign(static_cast<size_t>(image->width) * image->height * 3, 0x80);
+        image->hasData = true;
+        q.rendered.emplace_back(
+            record->entity && RlEntityGetName(record->entity) ? RlEntityGetName(record->entity) : "");
+    }
+    return q.pushStatus;
 }
 
 LtStatus RlRenderQueueDropView(RlSessionViewRecord *record)

@@ -56,7 +56,7 @@ struct FakeSessionViewsRecord
     std::map<LtEntity, LtNat32> matches;
     // Thumbnails rendered, and the size of each (a square, 24 bits).
     int thumbnails = 0;
-    LtNat32 thumbnailSize = 4;
+    LtNat32 thumbnailSize = 48;
     // Radiosity displays: the tone mappings set up (by mode), the tone
     // shader references alive, the draws, and a status the tone set-up
     // answers.
@@ -93,7 +93,9 @@ LtStatus FakeOrientationTagRegister();
 
 // The render queue, render-method slots and mouse state of session views.
 // The queue records every request handed to it (the view's record and the
-// request flags) and every view it is told to drop; it renders nothing.
+// request flags) and every view it is told to drop; a view whose output
+// device (variable 0xB08018) is a live image gets it filled in at the
+// view's width and height, and the view's name goes into `rendered`.
 // A render-method slot keeps its id and render style and is stored as the
 // id, or 0x170063 followed by the style; method ids from 0x8C0000 up make
 // a stand-in interface shader (a non-null marker) whose capabilities a
@@ -103,6 +105,7 @@ struct FakeRenderQueueRecord
 {
     std::vector<std::pair<RlSessionViewRecord *, LtNat32>> pushed;
     std::vector<RlSessionViewRecord *> dropped;
+    std::vector<std::string> rendered;
     std::vector<std::pair<LtNat32, void *>> actions;
     // The status of the next pushes, and of RlRenderQueueAction.
     LtStatus pushStatus = 0, actionStatus = 0;

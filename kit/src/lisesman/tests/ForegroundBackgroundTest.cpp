@@ -8,6 +8,7 @@
 #include "ElementEndFixture.h"
 #include "FakeEntityCreators.h"
 #include "FakeImage.h"
+#include "FakeImageDrivers.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "LcElementFrame.h"
@@ -57,7 +58,11 @@ protected:
     {
         FakeShaderDbAdd(0x50006, "haze", 1, {{"distance", LtTypeFloat, Real(10)}});
         FakeShaderDbAdd(0x50007, "sky", 1, {{"zenith", LtTypeColour, LtData{LtTypeColour, {}}}});
-        FakeShaderDbAdd(0x50001, "plain", 1, {});
+        // The material of the foreground's icon primitive.
+        FakeShaderDbAdd(0x50001, "plain", 1, {{"colour", LtTypeColour, LtData{LtTypeColour, {}}}});
+        FakeShaderDbAdd(0x50002, "constant", 1, {});
+        FakeShaderDbAdd(0x50003, "none", 1, {});
+        FakeShaderDbAdd(0x50004, "none", 1, {});
         FakeShaderIndex()[77] = {0x50006, "haze"};
         FakeShaderIndex()[78] = {0x50007, "sky"};
         m_shaders = FakeShadersLive();
@@ -294,13 +299,57 @@ TEST_F(ForegroundBackground, ThePreviewActionAsksAndRefusesBeforeItRenders)
         RlEntityClassCallback(RlEntityClassFind(19), RlClassAction));
     EXPECT_EQ(action(sky, RecordOf(sky), 0x8001 | 0x10000, nullptr), 0u) << "a probe";
     EXPECT_EQ(action(sky, RecordOf(sky), 0x8001 | 0x20000, nullptr), 2u) << "read-only";
-    // Without session views there is nothing to render through.
+    // Without an image driver the preview's session view has no driver to
+    // render through and refuses.
     EXPECT_EQ(LiEntityAction(sky, 0x8001, nullptr), 0x20000012u);
     EXPECT_EQ(Get(sky, 0x8040).value.ptr, nullptr);
     // Other actions reach the description.
     const size_t before = FakeSessionViews().calls.size();
     LiEntityAction(sky, 0x800F, nullptr);
     EXPECT_GT(FakeSessionViews().calls.size(), before);
+}
+
+// With the session manager's image driver installed the previews render.
+class ForegroundBackgroundPreviews : public ForegroundBackground
+{
+protected:
+    void SetUp() override
+    {
+        FakeRenderQueueReset();
+        FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
+        ForegroundBackground::SetUp();
+    }
+    void TearDown() override
+    {
+        ForegroundBackground::TearDown();
+        FakeImageDrivers().clear();
+        FakeRenderQueueReset();
+    }
+};
+
+TEST_F(ForegroundBackgroundPreviews, BothKindsRenderA48By48PreviewThroughOneIconView)
+{
+    LtEntity haze = Make(kKinds[0], "haze"), sky = Make(kKinds[1], "sky");
+    ASSERT_EQ(LiEntityAction(haze, 0x8001, nullptr), 0u);
+    const LtNat32 live = RlEntityLiveCount();
+    for (LtEntity e : {haze, sky, sky}) {
+        SCOPED_TRACE(RlEntityGetName(e));
+        LtImage before = static_cast<LtImage>(Get(e, 0x8040).value.ptr);
+        ASSERT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
+        const LtImage image = static_cast<LtImage>(Get(e, 0x8040).value.ptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image, before) << "a new image replaces the old one";
+        EXPECT_EQ(image->width, 48u);
+        EXPECT_EQ(image->height, 48u);
+        ASSERT_FALSE(FakeRenderQueue().rendered.empty());
+        EXPECT_EQ(FakeRenderQueue().rendered.back(), "$BG+FG icon view");
+        EXPECT_EQ(RlEntityLiveCount(), live) << "the icon scene is built once, the reference goes";
+    }
+    // A failing render keeps the image there is.
+    LtImage kept = static_cast<LtImage>(Get(sky, 0x8040).value.ptr);
+    FakeRenderQueue().pushStatus = 0x20000022;
+    EXPECT_EQ(LiEntityAction(sky, 0x8001, nullptr), 0x20000022u);
+    EXPECT_EQ(Get(sky, 0x8040).value.ptr, kept);
 }
 
 using Element = ElementEnd<RlForegroundBackgroundRecord>;

@@ -382,7 +382,7 @@ TEST_F(RenderStyle, TheThumbnailActionRendersUnlessReadOnlyOrAsked)
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
     EXPECT_EQ(FakeSessionViews().thumbnails, 1);
     ASSERT_NE(Of(e)->preview, nullptr);
-    EXPECT_EQ(Of(e)->preview->width, 4u);
+    EXPECT_EQ(Of(e)->preview->width, 48u);
     // A second render replaces the image.
     FakeSessionViews().thumbnailSize = 6;
     EXPECT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);

@@ -5,6 +5,8 @@
 #include "StoredClassFixture.h"
 
 #include "FakeEntityCreators.h"
+#include "FakeImage.h"
+#include "FakeImageDrivers.h"
 #include "FakePrimitives.h"
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
@@ -403,6 +405,65 @@ TEST_F(Scenes, EverySessionGetsItsSceneWithAScenery)
     EXPECT_EQ(RlEntityGetName(RlSceneDefault()), std::string("Default scene"));
     EXPECT_EQ(RlEntityGetName(RlSceneDefaultScenery()), std::string("Default scene lights"));
     LiEntityDestroy(session);
+}
+
+// With the session manager's image driver installed, previews of scenes
+// and sceneries render through a session view made for each and gone after.
+class ScenePreviews : public Scenes
+{
+protected:
+    void SetUp() override
+    {
+        FakeRenderQueueReset();
+        FakeImageDrivers() = {{"lidrvimg", 0x301, "img"}};
+        Scenes::SetUp();
+    }
+    void TearDown() override
+    {
+        Scenes::TearDown();
+        FakeImageDrivers().clear();
+        FakeRenderQueueReset();
+    }
+};
+
+TEST_F(ScenePreviews, ScenesAndSceneriesRenderA48By48PreviewAndLeaveNothing)
+{
+    LtEntity scene = LiEntityCreateScene("Scene");
+    LtEntity scenery = LiEntityCreateScenery("Stage", reinterpret_cast<void *>(uintptr_t(2)));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scenery, nullptr);
+    const LtNat32 live = RlEntityLiveCount();
+    for (LtEntity e : {scene, scenery, scene}) {
+        SCOPED_TRACE(RlEntityGetName(e));
+        const LtImage before = static_cast<LtImage>(Get(e, 0x8040).value.ptr);
+        ASSERT_EQ(LiEntityAction(e, 0x8001, nullptr), 0u);
+        const LtImage image = static_cast<LtImage>(Get(e, 0x8040).value.ptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image, before);
+        EXPECT_EQ(image->width, 48u);
+        EXPECT_EQ(image->height, 48u);
+        ASSERT_FALSE(FakeRenderQueue().rendered.empty());
+        EXPECT_EQ(FakeRenderQueue().rendered.back(), "$Scene icon view");
+        EXPECT_EQ(RlEntityLiveCount(), live) << "the session view and the link are gone";
+    }
+    // A failing render keeps the image there is.
+    const LtImage kept = static_cast<LtImage>(Get(scene, 0x8040).value.ptr);
+    FakeRenderQueue().pushStatus = 0x20000022;
+    EXPECT_EQ(LiEntityAction(scene, 0x8001, nullptr), 0x20000022u);
+    EXPECT_EQ(Get(scene, 0x8040).value.ptr, kept);
+    EXPECT_EQ(RlEntityLiveCount(), live);
+    LiEntityDestroy(scenery);
+    LiEntityDestroy(scene);
+}
+
+TEST_F(Scenes, WithoutAnImageDriverThePreviewIsRefused)
+{
+    LtEntity scene = LiEntityCreateScene("Scene");
+    const LtNat32 live = RlEntityLiveCount();
+    EXPECT_EQ(LiEntityAction(scene, 0x8001, nullptr), 0x20000012u);
+    EXPECT_EQ(Get(scene, 0x8040).value.ptr, nullptr);
+    EXPECT_EQ(RlEntityLiveCount(), live);
+    LiEntityDestroy(scene);
 }
 
 } // namespace
