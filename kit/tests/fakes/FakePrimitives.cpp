@@ -1085,8 +1085,8 @@ LtPrimitive Decode(const char *text)
     for (const auto &[id, bytes] : values)
         std::memcpy(FakePlace(p, p->record, id), bytes.data(), bytes.size());
     for (const auto &position : positions)
-        std::memcpy(FakePlace(p, static_cast<unsigned char *>(LiVertexCreate(p)), kFakePosition), position.data(),
-                    24);
+        std::memcpy(FakePlace(p, static_cast<unsigned char *>(LiVertexCreate(p)), kFakePosition),
+                    position.data(), 24);
     return p;
 }
 

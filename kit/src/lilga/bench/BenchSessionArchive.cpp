@@ -79,8 +79,9 @@ LtEntity MakeSession(int materials)
         LtEntity folder = LiEntityCreateDirectory(("Folder " + std::to_string(f)).c_str(), nullptr);
         LiEntitySetEntity(s, folder, nullptr, 0x30000);
         for (int i = 0; i < 100 && f * 100 + i < materials; ++i)
-            LiEntitySetEntity(folder, LiEntityCreateMaterial(("Material " + std::to_string(f * 100 + i)).c_str(), nullptr),
-                              nullptr, 0x30000);
+            LiEntitySetEntity(
+                folder, LiEntityCreateMaterial(("Material " + std::to_string(f * 100 + i)).c_str(), nullptr),
+                nullptr, 0x30000);
     }
     return s;
 }

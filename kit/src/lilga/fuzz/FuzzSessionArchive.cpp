@@ -124,7 +124,8 @@ void WriteSeeds(const char *folder)
     LtEntity scene = LiEntityCreatePrimitive("scene", 3, reinterpret_cast<LtPrimitiveCell *>(ring));
     const std::string path = std::string(folder) + "/older.lga";
     FILE *file = std::fopen(path.c_str(), "wb");
-    if (!scene || !file || LiEntityWrite(s, file, nullptr, 0) != 0 || LiEntityWrite(scene, file, nullptr, 0) != 0)
+    if (!scene || !file || LiEntityWrite(s, file, nullptr, 0) != 0 ||
+        LiEntityWrite(scene, file, nullptr, 0) != 0)
         std::abort();
     std::fclose(file);
     LiEntityDestroy(scene);

@@ -67,8 +67,9 @@ protected:
         ASSERT_EQ(LiSystemInitialise(), 0u);
         FakeShaderDbAddDefaults();
         FakeShaderIndexAddDefaults();
-        for (LtEntryFunc entry : {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager,
-                                  FakeViewEntry, FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
+        for (LtEntryFunc entry :
+             {LiEntryMemory, LiEntryCrypto, LiEntryRLAIO, LiEntryObject, LiEntryIOManager, FakeViewEntry,
+              FakeJpegDriverEntry, FakeGeometryEntry, LiEntrySessionManager})
             ASSERT_EQ(LiInstallModule(entry), 0u);
         ASSERT_EQ(LiSystemStart(), 0u);
         FakeShaderIndexInstall();
@@ -287,8 +288,7 @@ TEST_F(SessionArchive, TheFirstTwoObjectsAreTheLevelAndWhetherPrimitivesFollow)
 }
 
 class SessionArchiveForms : public SessionArchive, public ::testing::WithParamInterface<LtNat32>
-{
-};
+{};
 
 TEST_P(SessionArchiveForms, PrimitivesComeBackWithTheirKeptProperties)
 {
@@ -453,7 +453,8 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     LtEntity blue = RlEntityFindByPath(back, "blue");
     ASSERT_NE(blue, nullptr) << "made from the primitive's own material";
     EXPECT_TRUE(RlEntityIsOfType(blue, 3));
-    EXPECT_EQ(RlEntityGetParent(blue), RlEntityFindByPath(back, "lib")) << "under the entity at the path's parent";
+    EXPECT_EQ(RlEntityGetParent(blue), RlEntityFindByPath(back, "lib"))
+        << "under the entity at the path's parent";
     EXPECT_EQ(LiPrimitiveGetEntity(read[2], 3), nullptr);
     // The session does not own the primitives the scene entity holds.
     LtData arguments[3] = {Word(LtTypeNat32, 4), Word(LtTypeNat32, 0), {}};
