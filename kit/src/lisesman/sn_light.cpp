@@ -16,6 +16,7 @@
 #include "lirlaio.h"
 #include "sn_api.h"
 #include "sn_bind.h"
+#include "sn_sess.h"
 #include "sn_shade.h"
 #include "sn_class.h"
 #include "sn_emask.h"
@@ -32,6 +33,16 @@
 #include <new>
 
 LtStatus RlArchiveWriteByTagCode(LtNat32 codeWord, LcWriter *writer, LtNat32 group, LtNat32 key, void *value);
+
+// The views module, there when it is linked in: looking through a light
+// makes a pinhole view, placing one reads it back.
+LI_EXPORT _LtView *LiViewCreate() __attribute__((weak));
+LI_EXPORT LtStatus LiViewDestroy(_LtView *view) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetParameter(_LtView *view, LtNat32 parameter, LtData *value) __attribute__((weak));
+LI_EXPORT LtStatus LiViewGetPinhole(_LtView *view, double *eye, double *at, double *up, LtNat32 *projection,
+                                    double *fieldOfView) __attribute__((weak));
+LI_EXPORT LtStatus LiViewSetPinhole(_LtView *view, const double *eye, const double *at, const double *up,
+                                    LtNat32 projection, double fieldOfView) __attribute__((weak));
 
 namespace
 {
@@ -643,6 +654,151 @@ LtStatus SetGeometry(LtEntity light, RlLightRecord *r, LtNat32 flags, LtEntity g
     return WriteArgument(light, r, argument, v);
 }
 
+// ---- Views through and onto a light ------------------------------------------
+
+// Session-view variables: the kit view it shows, its flags, the bounds of
+// what it shows.
+constexpr LtNat32 kViewKitView = 0xB0800D, kViewFlags = 0xB0800B, kViewBounds = 0xB0800C;
+// Flag words that set or clear the session view's own-field-of-view bits.
+constexpr LtNat32 kNoOwnFieldOfView = 0x4000000C, kOwnFieldOfView = 0x8000000C;
+constexpr double kDefaultFieldOfView = 60;
+// Shader-index numbers of the lights a view can look through or place.
+constexpr LtNat32 kDistantLight = 93, kPointLight = 107, kSpotLight = 122;
+constexpr LtNat32 kSpotFieldOfView = 128;
+
+// The up vector of the current session's view, (0, 0, 1) without one.
+void SessionUp(double *up)
+{
+    up[0] = up[1] = 0;
+    up[2] = 1;
+    LtEntity session = RlSessionCurrentEntity();
+    LtData d{};
+    if (!session || !LiViewGetParameter || (RlEntityGetVariable(session, 0xC0800D, &d) & 2) || !d.value.ptr)
+        return;
+    LtData p{};
+    if (LiViewGetParameter(static_cast<_LtView *>(d.value.ptr), 18, &p) == 0 && p.value.ptr)
+        std::memcpy(up, p.value.ptr, 3 * sizeof(double));
+}
+
+// The middle of what the geometry entity shows; the origin when its bounds
+// cannot be had.
+void GeometryCentre(LtEntity geometry, double *centre)
+{
+    centre[0] = centre[1] = centre[2] = 0;
+    LtData bounds{};
+    if (!geometry || (RlEntityGetVariable(geometry, kViewBounds, &bounds) & 2))
+        return;
+    for (int i = 0; i < 3; ++i)
+        centre[i] = (bounds.value.v[i] + bounds.value.v[i + 3]) / 2;
+}
+
+// Gives the view entity a pinhole view from the light: (geometry entity,
+// view entity, render argument).
+LtStatus LookThrough(LtEntity light, RlLightRecord *r, const LtData *arguments)
+{
+    auto geometry = static_cast<LtEntity>(arguments[0].value.ptr);
+    auto viewEntity = static_cast<LtEntity>(arguments[1].value.ptr);
+    if (!viewEntity || !r->description || !RlShaderDescGetIndex)
+        return kRefused;
+    if (!LiViewCreate || !LiViewSetPinhole)
+        return kUnknown;
+    const LtNat32 index = RlShaderDescGetIndex(r->description);
+    if (index != kDistantLight && index != kPointLight && index != kSpotLight)
+        return kRefused;
+    LtNat32 position = 0, target = 0;
+    RlLightShaderNumbers(index, &position, &target);
+    double up[3], centre[3], eye[3], at[3];
+    SessionUp(up);
+    GeometryCentre(geometry, centre);
+    LtTransform world = LightStudioTransform(light, r, geometry);
+    LtData p{}, q{}, angle{};
+    LtStatus status = ReadPlaced(light, r, position, world, &p);
+    if (target && !(status & 2))
+        status |= ReadPlaced(light, r, target, world, &q);
+    if (index == kSpotLight && !(status & 2))
+        status |= ReadArgument(light, r, kSpotFieldOfView, &angle);
+    if (world)
+        LiTransformDestroy(world);
+    if (status & 2)
+        return status;
+    LtNat32 projection = 2;
+    for (int i = 0; i < 3; ++i) {
+        eye[i] = p.value.v[i];
+        at[i] = centre[i];
+    }
+    if (index == kDistantLight) {
+        // A distant light looks at the middle of the model from as far
+        // off, along its own direction.
+        for (int i = 0; i < 3; ++i)
+            eye[i] += centre[i] - q.value.v[i];
+        projection = 1;
+    } else if (index == kSpotLight) {
+        std::memcpy(at, q.value.v, sizeof at);
+    }
+    const double fieldOfView = angle.value.d != 0 ? angle.value.d : kDefaultFieldOfView;
+    _LtView *view = LiViewCreate();
+    if (!view)
+        return kNoMemory;
+    status = LiViewSetPinhole(view, eye, at, up, projection, fieldOfView);
+    if (!(status & 2)) {
+        LtData v{};
+        v.type = LtTypeGenericPtr;
+        v.value.ptr = view;
+        // The view entity keeps a copy of the view.
+        status = RlEntitySetVariable(viewEntity, kViewKitView, &v);
+    }
+    if (LiViewDestroy)
+        LiViewDestroy(view);
+    if (status & 2)
+        return status;
+    const LtData flags = Word(LtTypeBitfield, angle.value.d != 0 ? kOwnFieldOfView : kNoOwnFieldOfView);
+    status = RlEntitySetVariable(viewEntity, kViewFlags, &flags);
+    if (!(status & 2) && arguments[2].value.n32) {
+        LtData render = arguments[2];
+        status = RlEntityAction(viewEntity, 0xB08001, &render);
+    }
+    return status;
+}
+
+// Moves the light to the camera of the view entity: (geometry entity, view
+// entity).
+LtStatus PlaceAtView(LtEntity light, RlLightRecord *r, const LtData *arguments)
+{
+    auto geometry = static_cast<LtEntity>(arguments[0].value.ptr);
+    auto viewEntity = static_cast<LtEntity>(arguments[1].value.ptr);
+    if (!viewEntity || !r->description || !RlShaderDescGetIndex)
+        return kRefused;
+    const LtNat32 index = RlShaderDescGetIndex(r->description);
+    if (index != kDistantLight && index != kPointLight && index != kSpotLight)
+        return kRefused;
+    LtData v{};
+    if (LtStatus status = RlEntityGetVariable(viewEntity, kViewKitView, &v); status & 2)
+        return status;
+    if (!v.value.ptr || !LiViewGetPinhole)
+        return kRefused;
+    double eye[3], at[3], up[3], fieldOfView = 0;
+    LtNat32 projection = 0;
+    if (LtStatus status =
+            LiViewGetPinhole(static_cast<_LtView *>(v.value.ptr), eye, at, up, &projection, &fieldOfView);
+        status & 2)
+        return status;
+    LtData e = Triple(LtTypePoint, eye), t = Triple(LtTypePoint, at);
+    if (LtTransform world = LightStudioTransform(light, r, geometry)) {
+        LiTransformInvert(world);
+        TransformValue(e, world);
+        TransformValue(t, world);
+        LiTransformDestroy(world);
+    }
+    LtNat32 position = 0, target = 0;
+    RlLightShaderNumbers(index, &position, &target);
+    LtStatus status = WriteArgument(light, r, position, e);
+    if (target && !(status & 2))
+        status |= WriteArgument(light, r, target, t);
+    if (index == kSpotLight && !(status & 2))
+        status |= WriteArgument(light, r, kSpotFieldOfView, Real(LtTypeFloat, fieldOfView));
+    return status;
+}
+
 // ---- Light variables ---------------------------------------------------------
 
 LtNat32 LightCode(LtNat32 code)
@@ -891,6 +1047,18 @@ LtStatus LightAction(LtEntity entity, void *data, LtNat32 code, LtData *argument
             }
         return status;
     }
+    case 0x700001:
+        // (geometry entity, view entity, render argument)
+        if (access & kAsk)
+            return 0;
+        return arguments ? LookThrough(entity, r, arguments) : kRefused;
+    case 0x708002:
+        // (geometry entity, view entity)
+        if (access & kAsk)
+            return 0;
+        if (access & kReadOnly)
+            return kUnknown;
+        return arguments ? PlaceAtView(entity, r, arguments) : kRefused;
     case 0x708009: {
         // (argument number, geometry flags, geometry entity, value)
         if (access & kAsk)

@@ -12,6 +12,7 @@
 #include "FakeSessionViews.h"
 #include "FakeShaderDb.h"
 #include "FakeShading.h"
+#include "FakeSkyView.h"
 #include "LcArchiveOptions.h"
 #include "liiomgr.h"
 #include "liobject.h"
@@ -19,6 +20,7 @@
 #include "sn_api.h"
 #include "sn_entty.h"
 #include "sn_light.h"
+#include "sn_sess.h"
 #include "sn_store.h"
 #include "sn_vars.h"
 
@@ -34,7 +36,7 @@
 namespace
 {
 
-constexpr LtNat32 kSpot = 122, kPoint = 107, kAmbient = 1000, kEye = 1001;
+constexpr LtNat32 kSpot = 122, kPoint = 107, kDistant = 93, kAmbient = 1000, kEye = 1001;
 
 LtData Real(LtNat32 type, double v)
 {
@@ -88,15 +90,21 @@ protected:
                          {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)},
                          {"shadows", LtTypeBoolean, Word(LtTypeBoolean, 1)},
                          {"shadow resolution", LtTypeInt32, Word(LtTypeInt32, 128)}});
+        FakeShaderDbAdd(0x50008, "distant", 1,
+                        {{"from", LtTypePoint, Triple(LtTypePoint, 0, 0, 1)},
+                         {"to", LtTypePoint, Triple(LtTypePoint, 0, 0, 0)},
+                         {"intensity", LtTypeFloat, Real(LtTypeFloat, 1)}});
         FakeShaderDbAdd(0x50008, "ambient", 1, {{"colour", LtTypeColour, Triple(LtTypeColour, 1, 1, 1)}});
         FakeShaderDbAdd(0x50008, "eye", 1, {{"intensity", LtTypeFloat, Real(LtTypeFloat, 1)}});
         FakeShaderIndex() = {{kSpot, {0x50008, "spot"}},
                              {kPoint, {0x50008, "point"}},
+                             {kDistant, {0x50008, "distant"}},
                              {kAmbient, {0x50008, "ambient"}},
                              {kEye, {0x50008, "eye"}}};
         const std::map<LtNat32, std::vector<std::pair<LtNat32, const char *>>> arguments = {
             {kSpot, {{125, "location"}, {126, "to"}, {127, "axis"}, {128, "cone angle"}, {129, "intensity"}}},
             {kPoint, {{110, "location"}, {111, "intensity"}}},
+            {kDistant, {{96, "from"}, {97, "to"}}},
             {kAmbient, {{1002, "colour"}}}};
         for (const auto &[index, list] : arguments)
             for (const auto &[number, name] : list) {
@@ -523,6 +531,222 @@ TEST_F(LightStudio, AStudioUsageMissingAModeBitGivesNoLight)
 
 // A studio tree as text: the settings of every studio and of each light,
 // nested studios indented.
+// Looking through a light gives a view entity the light's own camera, and
+// placing a light at a view puts the view's camera back into the light.
+class LightViews : public LightStudio
+{
+protected:
+    struct Camera
+    {
+        double eye[3], at[3], up[3];
+        LtNat32 projection;
+        double fieldOfView;
+    };
+    static Camera CameraOf(LtEntity view)
+    {
+        Camera c{};
+        LtData d{};
+        EXPECT_EQ(LiEntityGetVariable(view, 0xB0800D, &d), 0u);
+        EXPECT_NE(d.value.ptr, nullptr);
+        if (d.value.ptr) {
+            EXPECT_EQ(LiViewGetPinhole(static_cast<LtView>(d.value.ptr), c.eye, c.at, c.up, &c.projection,
+                                       &c.fieldOfView),
+                      0u);
+        }
+        return c;
+    }
+    static LtStatus LookThrough(LtEntity light, LtEntity geometry, LtEntity view, LtNat32 render = 0)
+    {
+        LtData arguments[3] = {};
+        arguments[0].value.ptr = geometry;
+        arguments[1].value.ptr = view;
+        arguments[2].value.n32 = render;
+        return LiEntityAction(light, 0x700001, arguments);
+    }
+    static LtStatus PlaceAt(LtEntity light, LtEntity view, LtNat32 access = 0)
+    {
+        LtData arguments[2] = {};
+        arguments[1].value.ptr = view;
+        return LiEntityAction(light, 0x708002 | access, arguments);
+    }
+    static void ExpectPoint(const double *got, double x, double y, double z, const char *what)
+    {
+        EXPECT_NEAR(got[0], x, 1e-12) << what;
+        EXPECT_NEAR(got[1], y, 1e-12) << what;
+        EXPECT_NEAR(got[2], z, 1e-12) << what;
+    }
+};
+
+TEST_F(LightViews, LookingThroughALightPinsItsCamera)
+{
+    // The model the geometry view shows has its middle at (2, 2, 2).
+    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    LtEntity geometry = FakeSessionViewCreate("geometry", bounds);
+    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity spot = Light("spot", "spot"), point = Light("point", "point"),
+             distant = Light("distant", "distant");
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    SetArg(ShaderOf(spot), "to", Triple(LtTypePoint, 4, 5, 6));
+    SetArg(ShaderOf(point), "location", Triple(LtTypePoint, 1, 2, 3));
+    SetArg(ShaderOf(distant), "from", Triple(LtTypePoint, 0, 0, 10));
+    SetArg(ShaderOf(distant), "to", Triple(LtTypePoint, 0, 0, 0));
+
+    // Without a current session the up vector is z.
+    ASSERT_EQ(RlSessionCurrentEntity(), nullptr);
+    ASSERT_EQ(LookThrough(point, geometry, view), 0u);
+    Camera c = CameraOf(view);
+    ExpectPoint(c.eye, 1, 2, 3, "a point light's eye is its position");
+    ExpectPoint(c.at, 2, 2, 2, "it looks at the middle of the model");
+    ExpectPoint(c.up, 0, 0, 1, "up without a session view");
+    EXPECT_EQ(c.projection, 2u);
+    EXPECT_EQ(c.fieldOfView, 60.0);
+    EXPECT_EQ(Get(view, 0xB0800B) & 0xC, 0xCu) << "no field of view of its own";
+
+    // Nor without a view of the current session.
+    LtEntity session = LiEntityCreateSession("session", nullptr);
+    ASSERT_EQ(RlSessionCurrentEntity(), session);
+    LtData none{};
+    none.type = LtTypeGenericPtr;
+    ASSERT_EQ(LiEntitySetVariable(session, 0xC0800D, &none), 0u);
+    ASSERT_EQ(LookThrough(point, geometry, view), 0u);
+    ExpectPoint(CameraOf(view).up, 0, 0, 1, "up without a view of the session");
+
+    // The session's view gives the up vector from here on.
+    LtView current = LiViewCreate();
+    current->up[0] = 1;
+    current->up[1] = current->up[2] = 0;
+    LtData cv{};
+    cv.type = LtTypeGenericPtr;
+    cv.value.ptr = current;
+    ASSERT_EQ(LiEntitySetVariable(session, 0xC0800D, &cv), 0u);
+
+    ASSERT_EQ(LookThrough(spot, geometry, view), 0u);
+    c = CameraOf(view);
+    ExpectPoint(c.eye, 1, 2, 3, "a spot's eye is its position");
+    ExpectPoint(c.at, 4, 5, 6, "a spot looks at its target");
+    ExpectPoint(c.up, 1, 0, 0, "up of the session's view");
+    EXPECT_EQ(c.projection, 2u);
+    EXPECT_EQ(c.fieldOfView, 30.0);
+    EXPECT_EQ(Get(view, 0xB0800B) & 0xC, 0u) << "the spot's cone is the field of view";
+
+    // A cone of 0 leaves the default field of view.
+    SetArg(ShaderOf(spot), "cone angle", Real(LtTypeFloat, 0));
+    ASSERT_EQ(LookThrough(spot, geometry, view), 0u);
+    EXPECT_EQ(CameraOf(view).fieldOfView, 60.0);
+    EXPECT_EQ(Get(view, 0xB0800B) & 0xC, 0xCu);
+
+    // A distant light looks at the middle from as far off, along its own
+    // direction, in parallel projection.
+    ASSERT_EQ(LookThrough(distant, geometry, view), 0u);
+    c = CameraOf(view);
+    ExpectPoint(c.eye, 2, 2, 12, "distant eye");
+    ExpectPoint(c.at, 2, 2, 2, "distant look-at point");
+    EXPECT_EQ(c.projection, 1u);
+
+    // A render argument renders the view entity afterwards: this one has
+    // no driver to render with, so the render's refusal is the answer,
+    // and the camera is set all the same.
+    SetArg(ShaderOf(point), "location", Triple(LtTypePoint, 7, 8, 9));
+    EXPECT_EQ(LookThrough(point, geometry, view, 0x100), 0x20000012u);
+    ExpectPoint(CameraOf(view).eye, 7, 8, 9, "camera before the render");
+
+    // Without a geometry entity the middle is the origin.
+    ASSERT_EQ(LookThrough(point, nullptr, view), 0u);
+    ExpectPoint(CameraOf(view).at, 0, 0, 0, "no geometry");
+
+    // A light with no camera to give, and no view entity, are refused; a
+    // probe does nothing.
+    LtEntity ambient = Light("ambient", "ambient");
+    EXPECT_EQ(LookThrough(ambient, geometry, view), 0x20000012u);
+    EXPECT_EQ(LookThrough(spot, geometry, nullptr), 0x20000012u);
+    EXPECT_EQ(LiEntityAction(spot, 0x700001 | 0x10000, nullptr), 0u);
+    for (LtEntity e : {spot, point, distant, ambient, geometry, view, session})
+        LiEntityDestroy(e);
+}
+
+TEST_F(LightViews, ALightInAStudioIsLookedThroughAndPlacedInWorldSpace)
+{
+    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity studio = LiEntityCreateLightStudio("studio");
+    ASSERT_NE(studio, nullptr);
+    LtData v = Triple(43, 10, 0, 0);
+    ASSERT_EQ(LiEntitySetVariable(studio, 0x60800E, &v), 0u);
+    LtEntity spot = Light("spot", "spot", studio), world = Light("world", "spot", studio);
+    SetFlags(world, 0x70C001, 0x4);
+    for (LtEntity l : {spot, world}) {
+        SetArg(ShaderOf(l), "location", Triple(LtTypePoint, 1, 2, 3));
+        SetArg(ShaderOf(l), "to", Triple(LtTypePoint, 4, 5, 6));
+    }
+    ASSERT_EQ(LookThrough(spot, nullptr, view), 0u);
+    Camera c = CameraOf(view);
+    ExpectPoint(c.eye, 11, 2, 3, "eye moved by the studio");
+    ExpectPoint(c.at, 14, 5, 6, "target moved by the studio");
+    ASSERT_EQ(LookThrough(world, nullptr, view), 0u);
+    ExpectPoint(CameraOf(view).eye, 1, 2, 3, "a world-space light is where it says");
+
+    // Placing the light where the view's camera is carries the camera
+    // back through the studio, so looking through it again gives the same
+    // camera.
+    LtView camera = LiViewCreate();
+    const double eye[3] = {5, 6, 7}, at[3] = {8, 9, 10}, up[3] = {0, 0, 1};
+    ASSERT_EQ(LiViewSetPinhole(camera, eye, at, up, 2, 40), 0u);
+    LtData cam{};
+    cam.type = LtTypeGenericPtr;
+    cam.value.ptr = camera;
+    ASSERT_EQ(LiEntitySetVariable(view, 0xB0800D, &cam), 0u);
+    LiViewDestroy(camera);
+    ASSERT_EQ(PlaceAt(spot, view), 0u);
+    ExpectPoint(Arg(ShaderOf(spot), "location").value.v, -5, 6, 7, "placed eye");
+    ExpectPoint(Arg(ShaderOf(spot), "to").value.v, -2, 9, 10, "placed target");
+    const LtData cone = Arg(ShaderOf(spot), "cone angle");
+    EXPECT_EQ(cone.type, LtTypeFloat);
+    EXPECT_EQ(cone.value.d, 40.0);
+    ASSERT_EQ(PlaceAt(world, view), 0u);
+    ExpectPoint(Arg(ShaderOf(world), "location").value.v, 5, 6, 7, "world-space eye");
+    ASSERT_EQ(LookThrough(spot, nullptr, view), 0u);
+    c = CameraOf(view);
+    ExpectPoint(c.eye, 5, 6, 7, "round trip eye");
+    ExpectPoint(c.at, 8, 9, 10, "round trip look-at point");
+    EXPECT_EQ(c.fieldOfView, 40.0);
+    LiEntityDestroy(studio);
+    LiEntityDestroy(view);
+}
+
+TEST_F(LightViews, PlacingALightTakesWhatItsShaderHolds)
+{
+    const double bounds[6] = {0, 0, 0, 1, 1, 1};
+    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtView camera = LiViewCreate();
+    const double eye[3] = {5, 6, 7}, at[3] = {8, 9, 10}, up[3] = {0, 0, 1};
+    ASSERT_EQ(LiViewSetPinhole(camera, eye, at, up, 2, 40), 0u);
+    LtData cam{};
+    cam.type = LtTypeGenericPtr;
+    cam.value.ptr = camera;
+    ASSERT_EQ(LiEntitySetVariable(view, 0xB0800D, &cam), 0u);
+    LiViewDestroy(camera);
+    LtEntity point = Light("point", "point"), distant = Light("distant", "distant"),
+             ambient = Light("ambient", "ambient");
+    ASSERT_EQ(PlaceAt(point, view), 0u);
+    ExpectPoint(Arg(ShaderOf(point), "location").value.v, 5, 6, 7, "point");
+    ASSERT_EQ(PlaceAt(distant, view), 0u);
+    ExpectPoint(Arg(ShaderOf(distant), "from").value.v, 5, 6, 7, "distant from");
+    ExpectPoint(Arg(ShaderOf(distant), "to").value.v, 8, 9, 10, "distant to");
+    EXPECT_EQ(PlaceAt(ambient, view), 0x20000012u);
+    // A probe answers 0 and a light the caller may not write is refused;
+    // neither moves it.
+    SetArg(ShaderOf(point), "location", Triple(LtTypePoint, 0, 0, 0));
+    EXPECT_EQ(PlaceAt(point, view, 0x10000), 0u);
+    SetFlags(point, 0x8009, 0x80000092);
+    EXPECT_EQ(PlaceAt(point, view), 0x20000402u);
+    ExpectPoint(Arg(ShaderOf(point), "location").value.v, 0, 0, 0, "untouched");
+    // A view entity without a view has no camera to give.
+    LtEntity empty = FakeSessionViewCreate("empty", bounds);
+    EXPECT_EQ(PlaceAt(distant, empty), 0x20000012u);
+    for (LtEntity e : {point, distant, ambient, view, empty})
+        LiEntityDestroy(e);
+}
+
 std::string Describe(LtEntity e, int depth = 0)
 {
     std::string out(depth, ' ');
