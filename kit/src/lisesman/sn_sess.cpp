@@ -11,6 +11,7 @@
 #include "sn_entty.h"
 #include "sn_msgs.h"
 #include "sn_notfy.h"
+#include "sn_sconv.h"
 #include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
@@ -858,14 +859,25 @@ LtEntity RestoreOne(const char *name)
     return RlEntityRestoreFromFile(name, nullptr, 0x10200, 0);
 }
 
+// Where a file restored by name lies, as the file search finds it.
+std::string RestoredPath(const std::string &name)
+{
+    const char *found = nullptr;
+    if (RlSessionFindFile(name.c_str(), kRlFileMustExist, nullptr, nullptr, &found) == 0 && found)
+        return found;
+    return name;
+}
+
 // Restores an entity from a file name with ".lob" appended, then ".rla",
 // then as given; when none is there the application hears it and may name
-// another file.
-LtEntity Restore(const char *fileName)
+// another file. The name the entity was restored from goes to `from`.
+LtEntity Restore(const char *fileName, std::string *from)
 {
-    for (const char *suffix : {".lob", ".rla", ""})
-        if (LtEntity e = RestoreOne((std::string(fileName) + suffix).c_str()))
+    for (const char *suffix : {".lob", ".rla", ""}) {
+        *from = std::string(fileName) + suffix;
+        if (LtEntity e = RestoreOne(from->c_str()))
             return e;
+    }
     LtData response{};
     if (Notify(nullptr, 4, 200, {RlDataText(fileName)}, &response) != 3)
         return nullptr;
@@ -875,6 +887,7 @@ LtEntity Restore(const char *fileName)
                &response) != 1 ||
         response.type != LtTypeString || RlSessionStringOps()->is_empty(response.value.str))
         return nullptr;
+    *from = response.value.str;
     return RestoreOne(response.value.str);
 }
 
@@ -892,9 +905,11 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
         fileName = nullptr;
     std::string file;
     if (fileName) {
-        if (LtEntity restored = Restore(fileName)) {
-            // A stored session is the answer; whatever else the file held
-            // is no session and is let go.
+        std::string from;
+        if (LtEntity restored = Restore(fileName, &from)) {
+            // A stored session is the answer; an older file's directory
+            // becomes one; whatever else the file held is no session and is
+            // let go.
             if (IsSession(restored)) {
                 if (std::find(s->all.begin(), s->all.end(), restored) == s->all.end())
                     s->all.push_back(restored);
@@ -902,6 +917,8 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
                     SetCurrent(restored, false);
                 return restored;
             }
+            if (RlEntityIsOfType(restored, 1))
+                return RlSessionConvertDirectory(restored, sessionName, RestoredPath(from).c_str());
             RlEntityDestroy(restored, kQuietDestroy | 1);
             return nullptr;
         }
