@@ -16,6 +16,7 @@
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_kept.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_store.h"
@@ -30,6 +31,8 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +78,15 @@ struct ClassState
     // The records in the list, for the test of a record's entity that may
     // outlive it.
     std::unordered_set<const RlArchiveRecord *> listed;
+    // Lookups by name and by root, so a document naming many archives
+    // finds each in constant time: every string a name may match (path,
+    // name, name before the first rename) by its bytes, and every loaded
+    // root. A record's serial orders it as the list does (newest first).
+    std::unordered_multimap<std::string, RlArchiveRecord *> byName;
+    std::unordered_multimap<LtEntity, RlArchiveRecord *> byRoot;
+    uint64_t serial = 0;
+    // An index that could not take an entry: lookups walk the list.
+    bool indexIncomplete = false;
 };
 
 // Never destroyed: archive entities may be freed by exit handlers that run
@@ -109,6 +121,92 @@ bool Listed(const RlArchiveRecord *r)
     return State().listed.count(r) != 0;
 }
 
+// ---- The indexes (under the list lock) ----------------------------------
+
+// The bytes of a session string, its encoding's terminator left off.
+std::string Key(const char *s)
+{
+    if (Ops()->char_bytes == 2) {
+        size_t n = 0;
+        while (s[n] || s[n + 1])
+            n += 2;
+        return std::string(s, n);
+    }
+    return std::string(s);
+}
+
+template <typename Map, typename K>
+void EraseEntry(Map &map, const K &key, const RlArchiveRecord *r)
+{
+    auto [from, to] = map.equal_range(key);
+    for (auto it = from; it != to; ++it)
+        if (it->second == r) {
+            map.erase(it);
+            return;
+        }
+}
+
+// The distinct strings of a record a name lookup may match.
+template <typename F>
+void ForEachName(const RlArchiveRecord *r, F f)
+{
+    const char *names[] = {r->path, r->name, r->originalName};
+    for (int i = 0; i < 3; ++i) {
+        const char *n = names[i];
+        if (!n || Empty(n) || (i > 0 && n == names[0]) || (i > 1 && n == names[1]))
+            continue;
+        const std::string key = Key(n);
+        if ((i > 0 && names[0] && !Empty(names[0]) && Key(names[0]) == key) ||
+            (i > 1 && names[1] && !Empty(names[1]) && Key(names[1]) == key))
+            continue;
+        f(key);
+    }
+}
+
+void Index(RlArchiveRecord *r)
+{
+    ClassState &st = State();
+    try {
+        ForEachName(r, [&](const std::string &key) { st.byName.emplace(key, r); });
+        if (r->root)
+            st.byRoot.emplace(r->root, r);
+    } catch (const std::bad_alloc &) {
+        st.indexIncomplete = true;
+    }
+}
+
+void Unindex(RlArchiveRecord *r)
+{
+    ClassState &st = State();
+    ForEachName(r, [&](const std::string &key) { EraseEntry(st.byName, key, r); });
+    if (r->root)
+        EraseEntry(st.byRoot, r->root, r);
+}
+
+// Holds the list lock while a listed record's strings change, taking the
+// record out of the indexes first and putting it back with what it holds
+// afterwards.
+class Rekeying
+{
+public:
+    explicit Rekeying(RlArchiveRecord *r) : m_guard(ListLock()), m_record(Listed(r) ? r : nullptr)
+    {
+        if (m_record)
+            Unindex(m_record);
+    }
+    ~Rekeying()
+    {
+        if (m_record)
+            Index(m_record);
+    }
+    Rekeying(const Rekeying &) = delete;
+    Rekeying &operator=(const Rekeying &) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> m_guard;
+    RlArchiveRecord *m_record;
+};
+
 bool Link(RlArchiveRecord *r)
 {
     ClassState &st = State();
@@ -123,6 +221,8 @@ bool Link(RlArchiveRecord *r)
         st.first->previous = r;
     st.first = r;
     ++st.count;
+    r->serial = ++st.serial;
+    Index(r);
     return true;
 }
 
@@ -138,6 +238,7 @@ void Unlink(RlArchiveRecord *r)
     if (r->next)
         r->next->previous = r->previous;
     r->previous = r->next = nullptr;
+    Unindex(r);
     st.listed.erase(r);
     --st.count;
 }
@@ -146,7 +247,7 @@ void Unlink(RlArchiveRecord *r)
 // change under the list lock.
 void SetRoot(RlArchiveRecord *r, LtEntity root)
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    Rekeying rekeying(r);
     r->root = root;
 }
 
@@ -178,15 +279,27 @@ bool Matches(const RlArchiveRecord *r, const char *name)
     return r->originalName && RlEntityNameCompare(name, r->originalName, 2) == 0;
 }
 
+// The newest record the name matches. A name that is one of the kit's
+// predefined names may match its translation, which has other bytes: those
+// few names, and an index that missed an entry, take the walk.
 RlArchiveRecord *FindByName(const char *name)
 {
     if (Empty(name))
         return nullptr;
     std::lock_guard<std::recursive_mutex> guard(ListLock());
-    for (RlArchiveRecord *r = State().first; r; r = r->next)
-        if (Matches(r, name))
-            return r;
-    return nullptr;
+    ClassState &st = State();
+    if (st.indexIncomplete || RlPredefinedNameKnown(name)) {
+        for (RlArchiveRecord *r = st.first; r; r = r->next)
+            if (Matches(r, name))
+                return r;
+        return nullptr;
+    }
+    RlArchiveRecord *found = nullptr;
+    auto [from, to] = st.byName.equal_range(Key(name));
+    for (auto it = from; it != to; ++it)
+        if ((!found || it->second->serial > found->serial) && Matches(it->second, name))
+            found = it->second;
+    return found;
 }
 
 RlArchiveRecord *FindByRoot(LtEntity root)
@@ -194,10 +307,19 @@ RlArchiveRecord *FindByRoot(LtEntity root)
     if (!root)
         return nullptr;
     std::lock_guard<std::recursive_mutex> guard(ListLock());
-    for (RlArchiveRecord *r = State().first; r; r = r->next)
-        if (r->root == root)
-            return r;
-    return nullptr;
+    ClassState &st = State();
+    if (st.indexIncomplete) {
+        for (RlArchiveRecord *r = st.first; r; r = r->next)
+            if (r->root == root)
+                return r;
+        return nullptr;
+    }
+    RlArchiveRecord *found = nullptr;
+    auto [from, to] = st.byRoot.equal_range(root);
+    for (auto it = from; it != to; ++it)
+        if (!found || it->second->serial > found->serial)
+            found = it->second;
+    return found;
 }
 
 // Each entity on a record holds exactly one count: the record goes, and
@@ -418,7 +540,10 @@ LtStatus SaveOwn(RlArchiveRecord *r)
         return status;
     }
     RlSessionNotify(1, 118, {RlDataText(r->name), RlDataText(r->path)});
-    DropOriginalName(r);
+    {
+        Rekeying rekeying(r);
+        DropOriginalName(r);
+    }
     ClearFlags(r, kRlArchiveModified | kRlArchiveNoFile);
     return status;
 }
@@ -546,6 +671,7 @@ LtStatus SetName(RlArchiveRecord *r, const char *value)
     char *copy = Ops()->duplicate(value);
     if (!copy)
         return kNoMemory;
+    Rekeying rekeying(r);
     if (r->path && !r->originalName) {
         r->originalName = r->name == r->path ? Ops()->duplicate(r->name) : r->name;
     } else if (r->name != r->path) {
@@ -562,6 +688,7 @@ LtStatus SetPath(RlArchiveRecord *r, const char *value)
     char *copy = Ops()->duplicate(value);
     if (!copy)
         return kNoMemory;
+    Rekeying rekeying(r);
     FreePath(r);
     r->path = copy;
     r->storedPath = false;
@@ -871,6 +998,7 @@ std::string RlArchiveResolvePath(RlArchiveRecord *r, bool forWriting)
         SetFlags(r, kRlArchiveProtected);
     if ((how & 0x1) && !(how & 0x4)) {
         if (char *copy = Ops()->duplicate(file.c_str())) {
+            Rekeying rekeying(r);
             FreePath(r);
             r->path = copy;
         }
@@ -925,6 +1053,7 @@ LtStatus RlArchiveRename(RlArchiveRecord *r, const char *path)
     char *copy = Ops()->duplicate(path);
     if (!copy)
         return kNoMemory;
+    Rekeying rekeying(r);
     if (r->path == r->name) {
         Ops()->free(r->name);
         r->name = copy;
@@ -1177,6 +1306,9 @@ LtStatus RlArchiveClassTerminate()
     st.first = nullptr;
     st.count = 0;
     st.listed.clear();
+    st.byName.clear();
+    st.byRoot.clear();
+    st.indexIncomplete = false;
     st.initialised = false;
     return 0;
 }

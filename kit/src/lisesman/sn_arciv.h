@@ -55,6 +55,8 @@ struct RlArchiveRecord
     // The path came from a stored tree: it is confined to the search
     // folders.
     bool storedPath;
+    // Order of entry into the list (later is newer).
+    uint64_t serial;
 };
 
 // The body of LiEntityCreateArchive: an archive entity on the record of

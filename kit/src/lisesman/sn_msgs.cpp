@@ -1123,6 +1123,17 @@ int RlPredefinedNameEqual(const char *a, const char *b)
     return 0;
 }
 
+int RlPredefinedNameKnown(const char *text)
+{
+    MessagesModule *m = g_msgs;
+    if (!m || !m->started || !text)
+        return 0;
+    for (int i = 0; i < kPredefinedCount; ++i)
+        if (Same(m->predefined[i].name, text) || Same(m->predefined[i].translation, text))
+            return 1;
+    return 0;
+}
+
 const char *RlSessionMessageLookup(LtNat32 table, LtNat32 id)
 {
     MessagesModule *m = g_msgs;

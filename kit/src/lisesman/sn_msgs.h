@@ -93,6 +93,9 @@ LtNat32 RlNameToMessageId(const char *name, RlMessageSelector *table, const char
 // True when two names name the same predefined entry, one in its literal
 // or class-name form and the other translated.
 LI_EXPORT int RlPredefinedNameEqual(const char *a, const char *b);
+// Whether the text is one of the predefined names or their translations,
+// the only texts the comparison above can find equal to other bytes.
+int RlPredefinedNameKnown(const char *text);
 // The default-table form into a buffer of at least 16 bytes.
 LI_EXPORT LtStatus RlMessageIdToName(LtNat32 table, LtNat32 id, char *buffer);
 // The catalogue text of a message of the default table (table 1), none

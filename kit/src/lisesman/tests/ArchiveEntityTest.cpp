@@ -361,6 +361,55 @@ TEST_F(Archives, RenamingToNothingTakesTheRootsName)
     EXPECT_EQ(SetText(c, kRlArchiveName, ""), 0x20000402u);
 }
 
+// Archives are found by every name they answer to, and by none they gave
+// up, however many the process holds and however their names changed.
+TEST_F(Archives, LookupsFollowEveryNameAnArchiveTakesOrGivesUp)
+{
+    std::vector<LtEntity> roots, archives;
+    for (int i = 0; i < 64; ++i) {
+        roots.push_back(Directory(("Shelf " + std::to_string(i)).c_str()));
+        archives.push_back(Archive(nullptr, nullptr, roots.back()));
+        ASSERT_NE(archives.back(), nullptr) << i;
+    }
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(RlArchiveLookup(("Shelf " + std::to_string(i)).c_str()), roots[i]) << i;
+
+    // Renamed: found by the new name only (no file, so no original name).
+    ASSERT_EQ(SetText(archives[5], kRlArchiveName, "Moved"), 0u);
+    EXPECT_EQ(RlArchiveLookup("Moved"), roots[5]);
+    EXPECT_EQ(RlArchiveLookup("Shelf 5"), nullptr);
+    // The name given up can be taken by another archive.
+    LtEntity taker = Archive(nullptr, nullptr, Directory("Shelf 5"));
+    ASSERT_NE(taker, nullptr);
+    EXPECT_EQ(RlArchiveLookup("Shelf 5"), Record(taker)->root);
+
+    // With a file: the file and the present name find it, a name between
+    // the first rename and the last does not; a new path gives up the old
+    // one and the name kept from before the first rename.
+    Library("lib.rla", "Stored");
+    LtEntity b = Archive("b", "lib.rla", nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(SetText(b, kRlArchiveName, "Other"), 0u);
+    ASSERT_EQ(SetText(b, kRlArchiveName, "Third"), 0u);
+    LtEntity stored = RlArchiveLookup("lib.rla");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored, Record(b)->root);
+    EXPECT_EQ(RlArchiveLookup("Third"), stored);
+    EXPECT_EQ(RlArchiveLookup("Other"), nullptr);
+    Library("new.rla", "Newer");
+    ASSERT_EQ(SetText(b, kRlArchivePath, "new.rla"), 0u);
+    EXPECT_EQ(RlArchiveLookup("lib.rla"), nullptr);
+    EXPECT_EQ(RlArchiveLookup("Third"), Record(b)->root);
+    LtEntity c = Archive("c", "new.rla", nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Record(c), Record(b)) << "an entity on the new path shares the record";
+
+    // Destroyed: its names find nothing.
+    EXPECT_EQ(LiEntityDestroy(archives[9]), 0u);
+    EXPECT_EQ(RlArchiveLookup("Shelf 9"), nullptr);
+    EXPECT_EQ(RlArchiveLookup("Shelf 10"), roots[10]);
+}
+
 TEST_F(Archives, VariablesAnswerByTheirTable)
 {
     LtEntity root = Directory("Library");
