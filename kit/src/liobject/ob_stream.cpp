@@ -25,7 +25,7 @@ LtStatus DefaultSource(void *buffer, LtNat32 length, void *handle)
 {
     auto *file = static_cast<FILE *>(handle);
     if (!buffer)
-        return std::fseek(file, static_cast<long>(length), SEEK_CUR) == 0 ? 0 : 2;
+        return RlFileSkip(file, length);
     return std::fread(buffer, 1, length, file) == length ? 0 : 2;
 }
 
@@ -334,7 +334,7 @@ LtStatus RlObjectStreamSkip(RlObjectStream *s, LtNat32 count)
         s->cursor += count;
         status = 0;
     } else if (s->file) {
-        status = std::fseek(s->file, static_cast<long>(count), SEEK_CUR) == 0 ? 0 : 2;
+        status = RlFileSkip(s->file, count);
     } else {
         status =
             reinterpret_cast<RlObjectSourceFunc>(RlObjectCallBackGet(0x700002))(nullptr, count, s->handle);

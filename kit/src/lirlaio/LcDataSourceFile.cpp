@@ -1,6 +1,7 @@
 #include "LcDataSourceFile.h"
 
 #include "LcPager.h"
+#include "lisystem.h"
 
 LcDataSourceFile::LcDataSourceFile(FILE *stream, LtNat32 openKind, int textForm)
     : LcDataSource(textForm), m_stream(stream), m_openKind(openKind)
@@ -19,7 +20,7 @@ LtStatus LcDataSourceFile::Read(void *bytes, LtNat32 length)
     if (!m_stream)
         return 0x20000012;
     if (!bytes)
-        return std::fseek(m_stream, static_cast<long>(length), SEEK_CUR) ? 2 : 0;
+        return RlFileSkip(m_stream, length);
     return std::fread(bytes, 1, length, m_stream) == length ? 0 : 2;
 }
 

@@ -1063,20 +1063,8 @@ LtStatus RlStdioRead(void *buffer, size_t length, FILE *file)
 {
     if (!file)
         return 2;
-    if (!buffer) {
-        // A seek succeeds past the end of a file, so a skip measures what is
-        // left first: a damaged length fails here instead of sending the
-        // reader on through bytes that are not there.
-        const long here = std::ftell(file);
-        if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-            return 2;
-        const long end = std::ftell(file);
-        if (end < here || length > static_cast<unsigned long>(end - here)) {
-            std::fseek(file, here, SEEK_SET);
-            return 2;
-        }
-        return std::fseek(file, here + static_cast<long>(length), SEEK_SET) == 0 ? 0 : 2;
-    }
+    if (!buffer)
+        return RlFileSkip(file, length);
     return std::fread(buffer, 1, length, file) == length ? 0 : 2;
 }
 

@@ -318,6 +318,11 @@ void RlFileSetThreadSlots(LtFunc open, LtFunc close, LtFunc search);
 // The calling thread's own function of slot low half 0x12 to 0x14, or none.
 LtFunc RlFileThreadSlot(LtNat32 low);
 LI_EXPORT LtStatus LiFileFlush(FILE *file);
+// Skips length bytes of a file open for reading; 2, with the position left
+// where it was, when fewer are left. (A seek alone succeeds past the end of
+// a file, which would let a damaged length carry a reader on through bytes
+// that are not there.) Internal to the kit.
+LtStatus RlFileSkip(FILE *file, uint64_t length);
 LI_EXPORT LtStatus LiDirectoryCreate(const char *path);
 LI_EXPORT void *LiFileSetContext(void *context);
 LI_EXPORT void *LiFileGetContext(void);

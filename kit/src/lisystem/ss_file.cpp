@@ -189,6 +189,21 @@ LtStatus LiFileSearch(const char *name, const char *directories, char **found, i
     return search ? search(name, directories, found, nameFirst) : 0x20000022;
 }
 
+LtStatus RlFileSkip(FILE *file, uint64_t length)
+{
+    if (!file)
+        return 2;
+    const off_t here = ftello(file);
+    if (here < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return 2;
+    const off_t end = ftello(file);
+    if (end < here || length > static_cast<uint64_t>(end - here)) {
+        fseeko(file, here, SEEK_SET);
+        return 2;
+    }
+    return fseeko(file, here + static_cast<off_t>(length), SEEK_SET) == 0 ? 0 : 2;
+}
+
 LtStatus LiFileFlush(FILE *file)
 {
     if (file)

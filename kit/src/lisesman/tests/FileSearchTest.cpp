@@ -3,7 +3,9 @@
 // test makes.
 #include <gtest/gtest.h>
 
+#include "LcDataSourceFile.h"
 #include "SessionManagerFixture.h"
+#include "liobject.h"
 #include "sn_notfy.h"
 #include "sn_store.h"
 #include "sn_strng.h"
@@ -418,11 +420,29 @@ TEST_F(FileSearch, StdioSkipPastTheEndFails)
         long after;
     } cases[] = {{0, 0, 0, 0}, {0, 6, 0, 6},       {2, 4, 0, 6},          {2, 5, 2, 2},
                  {6, 1, 2, 6}, {0, 0x10000, 2, 0}, {3, 0xFFFFFFFFu, 2, 3}};
-    // The stdio helper and the session's byte source called without buffer.
+    // The stdio helper and the session's byte source called without
+    // buffer, the object stream's default source and its file streams, and
+    // the archive's file source.
     auto stdio = [](size_t n, FILE *f) { return RlStdioRead(nullptr, n, f); };
     auto source = [](size_t n, FILE *f) { return RlEntityFileSource(nullptr, static_cast<LtNat32>(n), f); };
+    auto objects = [](size_t n, FILE *f) {
+        return reinterpret_cast<RlObjectSourceFunc>(RlObjectCallBackGet(0x700002))(
+            nullptr, static_cast<LtNat32>(n), f);
+    };
+    auto objectFile = [](size_t n, FILE *f) {
+        RlObjectStream *stream = RlObjectStreamCreate(kObjectStreamRead);
+        LtStatus status = RlObjectStreamSetFile(stream, f, false);
+        if (status == 0)
+            status = RlObjectStreamSkip(stream, static_cast<LtNat32>(n));
+        RlObjectStreamDestroy(stream);
+        return status;
+    };
+    auto archive = [](size_t n, FILE *f) {
+        LcDataSourceFile file(f, 1);
+        return file.Read(nullptr, static_cast<LtNat32>(n));
+    };
     for (const auto &c : cases)
-        for (LtStatus (*skip)(size_t, FILE *) : {+stdio, +source}) {
+        for (LtStatus (*skip)(size_t, FILE *) : {+stdio, +source, +objects, +objectFile, +archive}) {
             FILE *in = RlStdioOpen(path.c_str(), 1);
             ASSERT_NE(in, nullptr);
             ASSERT_EQ(RlStdioSeek(in, c.from), 0u);
