@@ -48,7 +48,7 @@ namespace
 {
 
 constexpr LtStatus kRefused = 0x20000012, kNoMemory = 0x20000006, kUnknown = 2;
-constexpr LtNat32 kAsk = 0x10000, kReadOnly = 0x20000, kCallFlags = 0xF0000;
+constexpr LtNat32 kAsk = 0x10000, kReadOnly = 0x20000, kJournalled = 0x40000, kCallFlags = 0xF0000;
 constexpr LtNat32 kStudioClass = 6, kLightClass = 7;
 constexpr LtNat32 kStudioTag = 0x170017, kLightTag = 0x170016, kShaderDescTag = 0x170065,
                   kDirectoryTag = 0x17006D, kOrientationTag = 0x170073, kMatrixTag = 97, kImageTag = 18;
@@ -1007,7 +1007,64 @@ LtStatus LightGet(LtEntity entity, void *data, LtNat32 code, LtData *out)
     }
 }
 
+// Writes a light action's arguments into the journal statement the call
+// opened (nothing is written when none is open), in the order the action
+// lists them: argument numbers as 16-bit numbers, flags as bit fields,
+// entities as pointers, a value as typed data (the read value as output).
+void JournalArguments(LtNat32 action, const LtData *arguments)
+{
+    if (!arguments)
+        return;
+    const auto word = [&](int i) { return arguments[i].value.n32; };
+    const auto pointer = [&](int i) { return arguments[i].value.ptr; };
+    switch (action) {
+    case 0x8010:
+        LiJournalBitfield(word(0));
+        break;
+    case 0x700001:
+        LiJournalGenericPtr(pointer(0));
+        LiJournalGenericPtr(pointer(1));
+        LiJournalBitfield(word(2));
+        break;
+    case 0x70000A:
+        LiJournalNat16(static_cast<uint16_t>(word(0)));
+        LiJournalNat32(word(1));
+        LiJournalBitfield(word(2));
+        LiJournalGenericPtr(pointer(3));
+        LiJournalDataPtrForOutput(static_cast<const LtData *>(pointer(4)));
+        break;
+    case 0x708002:
+        LiJournalGenericPtr(pointer(0));
+        LiJournalGenericPtr(pointer(1));
+        break;
+    case 0x708009:
+        LiJournalNat16(static_cast<uint16_t>(word(0)));
+        LiJournalBitfield(word(1));
+        LiJournalGenericPtr(pointer(2));
+        LiJournalDataPtr(&arguments[3]);
+        break;
+    default:
+        break;
+    }
+}
+
+LtStatus RunLightAction(LtEntity entity, void *data, LtNat32 code, LtData *arguments);
+
+// With the journal bit a light's own action records its arguments before
+// it runs; a read records them after, with the value it read.
 LtStatus LightAction(LtEntity entity, void *data, LtNat32 code, LtData *arguments)
+{
+    const bool journalled = (code & kJournalled) && !(code & kAsk);
+    const LtNat32 action = code & ~kCallFlags;
+    if (journalled && action != 0x70000A)
+        JournalArguments(action, arguments);
+    const LtStatus status = RunLightAction(entity, data, code, arguments);
+    if (journalled && action == 0x70000A)
+        JournalArguments(action, arguments);
+    return status;
+}
+
+LtStatus RunLightAction(LtEntity entity, void *data, LtNat32 code, LtData *arguments)
 {
     auto *r = static_cast<RlLightRecord *>(data);
     const LtNat32 access = code & kCallFlags;

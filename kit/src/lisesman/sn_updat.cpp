@@ -9,10 +9,15 @@
 #include "sn_evars.h"
 #include "sn_sess.h"
 #include "sn_notfy.h"
+#include "sn_utils.h"
 #include "sn_vars.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
+
+// The image module's reader: from an open file, or by name without one.
+LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *fileName) __attribute__((weak));
 
 namespace
 {
@@ -199,6 +204,87 @@ LtStatus RlEntityPurge(LtEntity entity, LtNat32 flags)
 namespace
 {
 
+// Call bits of action codes.
+constexpr LtNat32 kInternal = 0x10000, kJournalled = 0x40000;
+constexpr LtNat32 kIcon = 0x8040;
+// Search for an image file: the image list and list 0, any image kind,
+// remembered, the application asked when nothing is found; it must exist.
+constexpr LtNat32 kImageSearch = 0x51A01;
+
+// Ends the journal statement the caller opened for a journalled call, on
+// every way out of the call, so that the caller's next statement starts on
+// a line of its own.
+class JournalRecord
+{
+public:
+    explicit JournalRecord(bool journalled) : m_journalled(journalled) {}
+    ~JournalRecord()
+    {
+        if (m_journalled)
+            LiJournalEnd();
+    }
+    JournalRecord(const JournalRecord &) = delete;
+    JournalRecord &operator=(const JournalRecord &) = delete;
+
+private:
+    bool m_journalled;
+};
+
+// Writes the arguments of a generic action the dispatcher carries out
+// itself into the journal statement the call opened (nothing is written
+// when none is open): variable codes as bit fields, integers, doubles and
+// pointers by their own writers; a 32-bit or double out pointer has no
+// text of its own.
+void JournalArguments(LtNat32 number, const LtData *arguments)
+{
+    if (!arguments)
+        return;
+    const LtNat32 code = arguments[0].value.n32;
+    switch (number) {
+    case 6:
+        LiJournalBitfield(code);
+        LiJournalInt32Ptr(arguments[1].value.ptr);
+        break;
+    case 7:
+        LiJournalBitfield(code);
+        LiJournalDoublePtr(arguments[1].value.ptr);
+        break;
+    case 8:
+        LiJournalBitfield(code);
+        LiJournalGenericPtr(arguments[1].value.ptr);
+        break;
+    case 0x8002:
+        LiJournalGenericPtr(arguments[1].value.ptr);
+        break;
+    case 0x8003:
+        LiJournalBitfield(code);
+        LiJournalInt32(arguments[1].value.i32);
+        break;
+    case 0x8004:
+        LiJournalBitfield(code);
+        LiJournalDouble(arguments[1].value.d);
+        break;
+    case 0x8005:
+        LiJournalBitfield(code);
+        LiJournalGenericPtr(arguments[1].value.ptr);
+        break;
+    default:
+        break;
+    }
+}
+
+// Gives an entity that shares its content (flag i) content of its own:
+// its parent makes it (action 0x800C with the entity), or, without a
+// parent, the entity takes over what it leads to.
+LtStatus GiveOwnContent(RlEntityNode *n)
+{
+    if (n->parent) {
+        LtData arguments[2] = {RlDataPointer(n->handle), RlDataNat32(0)};
+        return RlEntityAction(n->parent->handle, 0x800C, arguments);
+    }
+    return RlEntityAssign(n->handle, nullptr, 0);
+}
+
 LtStatus NotifyRight(LtEntity entity, LtNat32 right, bool internal)
 {
     if (!internal) {
@@ -237,10 +323,42 @@ LtStatus VariableAction(LtEntity entity, LtNat32 number, LtData *arguments)
     return RlEntitySetVariable(entity, variable, &value);
 }
 
+// Sets an entity's icon from an image file (action 0x8002: file name or
+// none, open file or none). A class that takes the action itself does so; otherwise
+// the icon is cleared, the image is read from the open file or from the
+// file the session's search finds, and it becomes the icon.
+LtStatus IconFromImage(RlEntityNode *answering, RlClassActionFunc action, LtEntity entity, LtNat32 code,
+                       LtData *arguments)
+{
+    code &= ~kJournalled;
+    const LtStatus asked =
+        action(answering->handle, answering->body->privateData, code | kInternal, arguments);
+    if (asked != 2)
+        return (asked & 2) ? asked : action(answering->handle, answering->body->privateData, code, arguments);
+    const LtData none = RlDataPointer(nullptr);
+    RlEntitySetVariable(entity, kIcon, &none);
+    // No arguments: neither a name nor an open file.
+    auto *open = arguments ? static_cast<FILE *>(arguments[1].value.ptr) : nullptr;
+    const char *path = arguments ? arguments[0].value.str : nullptr;
+    if (!open) {
+        if (LtStatus found = RlSessionFindFile(path, kImageSearch, nullptr, nullptr, &path); found & 2)
+            return found;
+    }
+    LtImage image = LiImageReadFromFile ? LiImageReadFromFile(open, path) : nullptr;
+    if (!image)
+        return kRefused;
+    const LtData icon = RlDataPointer(image);
+    const LtStatus status = RlEntitySetVariable(entity, kIcon, &icon);
+    if ((status & 2) && LiImageDestroy)
+        LiImageDestroy(image);
+    return status;
+}
+
 } // namespace
 
 LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
 {
+    JournalRecord record(code & kJournalled);
     if (entity && !Live(entity))
         return kRefused;
     if (!entity) {
@@ -252,7 +370,7 @@ LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
             return kRefused;
     }
     RlEntityNode *n = Live(entity);
-    const bool internal = code & 0x10000;
+    const bool internal = code & kInternal;
     const LtNat32 number = code & 0xFFF, classNumber = code >> 20;
     // Flag i without asking the class.
     if (classNumber == 0 && number == 0xC && (code & 0x8000) && arguments && !arguments[0].value.ptr &&
@@ -264,6 +382,14 @@ LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
                 n->body->flags &= ~kRlFlagBorrowed;
         }
         return 0;
+    }
+    // A change to content the entity shares with another is made to
+    // content of its own.
+    if ((code & 0x8000) && !internal && (n->body->flags & kRlFlagBorrowed)) {
+        if (GiveOwnContent(n) & 2)
+            return kRefused;
+        if (!(n = Live(entity)))
+            return kRefused;
     }
     // The class that answers: the entity's own, else (unless asked for the
     // entity itself) what its links lead to.
@@ -289,8 +415,6 @@ LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
             return NotifyRight(entity, 2, internal);
         code |= 0x20000;
     }
-    // The journal is not kept in this build; the bit is taken off.
-    code &= ~LtNat32(0x40000);
     if (n->body->flags & kRlFlagHeaderOnly) {
         RlEntityTellHeaderOnly(entity, "LiEntityAction");
         return kRefused;
@@ -298,14 +422,25 @@ LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments)
     RlEntityUpdate(entity, 0, nullptr);
     auto action = reinterpret_cast<RlClassActionFunc>(
         RlEntityClassCallback(answering->body->entityClass, RlClassAction));
+    // What a class carries out reaches it with the journal bit, so that it
+    // records its own arguments; the generic actions carried out here
+    // record theirs themselves and pass no journal bit on.
+    const bool generic = !classNumber && !internal;
+    const LtNat32 plain = (code & 0x8000) | number;
     LtStatus status = 0;
-    if (classNumber || internal) {
+    if (!generic) {
         status = action(answering->handle, answering->body->privateData, code, arguments);
     } else if ((number >= 6 && number <= 8 && !(code & 0x8000)) ||
                ((code & 0x8000) && number >= 3 && number <= 5)) {
         if (!arguments)
             return kRefused;
-        status = VariableAction(entity, (code & 0x8000) ? 0x8000 | number : number, arguments);
+        if (code & kJournalled)
+            JournalArguments(plain, arguments);
+        status = VariableAction(entity, plain, arguments);
+    } else if (plain == 0x8002) {
+        if (code & kJournalled)
+            JournalArguments(plain, arguments);
+        status = IconFromImage(answering, action, entity, code, arguments);
     } else if ((code & 0x8000) && number == 0x10) {
         status = action(answering->handle, answering->body->privateData, code, arguments);
         if (status == 0x8000000)

@@ -13,6 +13,11 @@ LtStatus RlEntityPurge(LtEntity entity, LtNat32 flags);
 
 // Runs an action on the entity (none: the default entity of the code's
 // class) with its arguments in order: the generic actions 6, 7, 8 (read a
-// variable through a pointer), 0x8003, 0x8004, 0x8005 (set one), 0x800C
-// (flag i) and 0x8010 (activity), anything else through the class.
+// variable through a pointer), 0x8002 (icon from an image file), 0x8003,
+// 0x8004, 0x8005 (set a variable), 0x800C (flag i) and 0x8010 (activity),
+// anything else through the class. A changing action on an entity that
+// shares its content is made to content of its own first. With bit
+// 0x40000 the call's arguments go into the journal statement the caller
+// opened (the generic actions' here, a class's by the class, which sees
+// the bit) and the statement is ended when the call returns.
 LtStatus RlEntityAction(LtEntity entity, LtNat32 code, LtData *arguments);

@@ -263,12 +263,12 @@ LtStatus LiDriverJPGDecompress(const void *bytes, LtNat32 length, LtImage image)
 
 #include <png.h>
 
-LtImage LiImageRead(const char *fileName)
+namespace
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!fileName || !png_image_begin_read_from_file(&png, fileName))
-        return nullptr;
+
+// Finishes a read begun on a PNG as 8-bit RGB.
+LtImage FinishPng(png_image &png)
+{
     png.format = PNG_FORMAT_RGB;
     // The file's claimed size is not trusted beyond what a test needs.
     if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
@@ -282,6 +282,28 @@ LtImage LiImageRead(const char *fileName)
         return nullptr;
     }
     return image;
+}
+
+} // namespace
+
+LtImage LiImageRead(const char *fileName)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!fileName || !png_image_begin_read_from_file(&png, fileName))
+        return nullptr;
+    return FinishPng(png);
+}
+
+LtImage LiImageReadFromFile(FILE *file, const char *fileName)
+{
+    if (!file)
+        return LiImageRead(fileName);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_stdio(&png, file))
+        return nullptr;
+    return FinishPng(png);
 }
 
 namespace

@@ -6,6 +6,7 @@
 
 #include "liiomgr.h"
 
+#include <cstdio>
 #include <list>
 #include <string>
 #include <utility>
@@ -35,6 +36,9 @@ LI_EXPORT LtImage LiImageDuplicate(LtImage image);
 LI_EXPORT LtStatus LiImageDestroy(LtImage image);
 // Reads a PNG file as a 24-bit image; none when it cannot be read.
 LI_EXPORT LtImage LiImageRead(const char *fileName);
+// Reads a PNG from an open file from where it stands, or, without one, the
+// named file; none when it cannot be read.
+LI_EXPORT LtImage LiImageReadFromFile(FILE *file, const char *fileName);
 // Writes a 24-bit image as an RGB PNG file through an exclusive temporary
 // file beside it, synced and renamed over the name; 2 on failure.
 LtStatus FakeImageWritePng(LtImage image, const char *fileName);

@@ -747,6 +747,117 @@ TEST_F(LightViews, PlacingALightTakesWhatItsShaderHolds)
         LiEntityDestroy(e);
 }
 
+// What a journal line shows: its text and the x of the spot's location when
+// it was passed on.
+struct JournalSeen
+{
+    std::string line;
+    double x;
+};
+std::vector<JournalSeen> g_journalSeen;
+LtShader g_journalShader = nullptr;
+
+LtStatus SeeJournalLine(const char *line)
+{
+    LtData d{};
+    LiShaderGetArg(g_journalShader, "location", &d);
+    g_journalSeen.push_back({line, d.value.v[0]});
+    return 0;
+}
+
+// A light's own actions write their arguments into the statement the call
+// opened before they run, a read after it, with the value it read; without
+// the journal bit they write nothing.
+TEST_F(LightViews, ActionsJournalTheirArgumentsBeforeTheyRun)
+{
+    const double bounds[6] = {0, 0, 0, 4, 4, 4};
+    LtEntity view = FakeSessionViewCreate("view", bounds);
+    LtEntity spot = Light("spot", "spot");
+    SetArg(ShaderOf(spot), "location", Triple(LtTypePoint, 1, 2, 3));
+    g_journalShader = ShaderOf(spot);
+    // Placing the light at the view moves it to x = 5.
+    LtView camera = LiViewCreate();
+    const double eye[3] = {5, 6, 7}, at[3] = {8, 9, 10}, up[3] = {0, 0, 1};
+    ASSERT_EQ(LiViewSetPinhole(camera, eye, at, up, 2, 40), 0u);
+    LtData cam{};
+    cam.type = LtTypeGenericPtr;
+    cam.value.ptr = camera;
+    ASSERT_EQ(LiEntitySetVariable(view, 0xB0800D, &cam), 0u);
+    LiViewDestroy(camera);
+    FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(LiCallBackSet(0x10001, reinterpret_cast<LtFunc>(SeeJournalLine)), 0u);
+    LtData d = Word(LtTypeBitfield, 0);
+    d.type = LtTypeGenericPtr;
+    d.value.ptr = file;
+    ASSERT_EQ(LiControlSet(0x10005, &d), 0u);
+    d = Word(LtTypeBitfield, 1);
+    ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%016llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(view)));
+    const std::string reversed(digits), viewVar = "P" + std::string(reversed.rbegin(), reversed.rend()) + " ";
+    int marker = 0;
+    // The read's out value says "pointer" until the read fills it in.
+    LtData out{};
+    out.type = LtTypeGenericPtr;
+    out.value.ptr = &marker;
+    auto args = [](std::initializer_list<LtData> list) { return std::vector<LtData>(list); };
+    const LtData none = Word(LtTypeGenericPtr, 0), viewArg = [&] {
+        LtData a{};
+        a.type = LtTypeGenericPtr;
+        a.value.ptr = view;
+        return a;
+    }();
+    LtData outArg{};
+    outArg.type = LtTypeGenericPtr;
+    outArg.value.ptr = &out;
+    const struct
+    {
+        LtNat32 action;
+        std::vector<LtData> arguments;
+        std::vector<JournalSeen> seen;
+    } cases[] = {
+        {0x8010 | 0x40000, args({Word(LtTypeBitfield, 0)}), {{"LiEntityAction 0 \n", 1}}},
+        {0x708002 | 0x40000, args({none, viewArg}), {{"LiEntityAction NULL " + viewVar + "\n", 5}}},
+        {0x700001 | 0x40000,
+         args({none, viewArg, Word(LtTypeBitfield, 0)}),
+         {{"LiEntityAction NULL " + viewVar + "0 \n", 5}}},
+        {0x708009 | 0x40000,
+         args({Word(LtTypeNat32, 125), Word(LtTypeBitfield, 0), none, Triple(LtTypePoint, 7, 8, 9)}),
+         {{"LiDataSetPoint ADV [ 7 8 9 ] \n", 5}, {"LiEntityAction 125 0 NULL ADV \n", 7}}},
+        {0x70000A | 0x40000,
+         args({Word(LtTypeNat32, 125), Word(LtTypeNat32, 0), Word(LtTypeBitfield, 0), none, outArg}),
+         {{"LiEntityAction 125 0 0 NULL ADV \n", 7},
+          {"# WARNING - Cannot journal LiControlGet of non-pointer variable. \n", 7}}},
+        {0x708009,
+         args({Word(LtTypeNat32, 125), Word(LtTypeBitfield, 0), none, Triple(LtTypePoint, 1, 2, 3)}),
+         {{"LiEntityAction \n", 1}}},
+    };
+    for (const auto &c : cases) {
+        g_journalSeen.clear();
+        std::vector<LtData> arguments = c.arguments;
+        ASSERT_EQ(LiJournalLock(), 1);
+        LiJournalFunction("LiEntityAction", nullptr);
+        EXPECT_EQ(LiEntityAction(spot, c.action, arguments.data()), 0u) << std::hex << c.action;
+        LiJournalEnd();
+        LiJournalUnlock();
+        ASSERT_EQ(g_journalSeen.size(), c.seen.size()) << std::hex << c.action;
+        for (size_t i = 0; i < c.seen.size(); ++i) {
+            EXPECT_EQ(g_journalSeen[i].line, c.seen[i].line) << std::hex << c.action;
+            EXPECT_EQ(g_journalSeen[i].x, c.seen[i].x) << std::hex << c.action << " line " << i;
+        }
+    }
+    EXPECT_EQ(out.type, LtTypePoint);
+    EXPECT_EQ(out.value.v[0], 7.0);
+    d = Word(LtTypeBitfield, 0);
+    ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
+    ASSERT_EQ(LiCallBackSet(0x10001, nullptr), 0u);
+    std::fclose(file);
+    LiEntityDestroy(spot);
+    LiEntityDestroy(view);
+}
+
 std::string Describe(LtEntity e, int depth = 0)
 {
     std::string out(depth, ' ');

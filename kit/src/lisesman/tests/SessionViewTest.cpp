@@ -591,6 +591,16 @@ TEST_F(SessionViews, AJournalledActionWritesItsArgumentsInOrder)
         ASSERT_EQ(JournalLines().size(), 1u) << std::hex << c.action;
         EXPECT_EQ(JournalLines()[0], c.line) << std::hex << c.action;
     }
+    // Through the tree's dispatch the view sees the bit too, and the
+    // statement is ended when the call returns.
+    RlSessionViewRecordOf(view)->viewFlags |= 0x1;
+    JournalLines().clear();
+    std::vector<LtData> request = words({0x105});
+    ASSERT_EQ(LiJournalLock(), 1);
+    LiJournalFunction("F", nullptr);
+    EXPECT_EQ(LiEntityAction(view, 0xB08001 | 0x40000, request.data()), 0u);
+    EXPECT_EQ(JournalLines(), std::vector<std::string>{"F 261 \n"});
+    LiJournalUnlock();
     d.value.n32 = 0;
     ASSERT_EQ(LiControlSet(0x10006, &d), 0u);
     ASSERT_EQ(LiCallBackSet(0x10001, nullptr), 0u);
