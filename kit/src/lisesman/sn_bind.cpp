@@ -17,6 +17,7 @@
 #include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
+#include "sn_slib.h"
 #include "sn_strng.h"
 #include "sn_vars.h"
 
@@ -101,9 +102,13 @@ void NotifyChildEvent(LtNat32 event, LtEntity entity, LtEntity container, LtEnti
 {
     if ((RlEntityTreeStateFlags() & 0x10) || !SessionThread())
         return;
-    // A session whose current scene gained or lost the child follows.
-    if (event == 105 || event == 106)
-        RlSessionsFollowChildEvent(event, entity, container);
+    // A session whose current scene gained or lost the child follows; the
+    // sessions are handed the entities, which the notifications below name
+    // only as texts.
+    if (event == 105 || event == 106) {
+        const LtData entities[2] = {RlDataPointer(entity), RlDataPointer(container)};
+        RlSessionFollowNotification(event, entities, 2);
+    }
     if (event == 105) {
         RlSessionNotify(1, 105, {RlDataText(RlEntityNameText(entity, 0)), RlDataText(oldParentName)});
         return;
@@ -847,7 +852,13 @@ LtStatus RlEntitySetEntity(LtEntity entity, LtEntity container, LtEntity sibling
         if (!RlEntityIsLeaf(bound))
             TellDescendantsPathChanged(bound);
     }
-    RlSessionNotify(0x2000000 | 1, 132, {RlDataPointer(target ? target->handle : nullptr)});
+    // The sessions follow from the new container, the entity, the old
+    // container and what was done (0x10000 taken out, 0x20000 put in,
+    // 0x100000 reordered).
+    const LtNat32 done = (remove ? 0x10000 : 0) | (adding ? 0x20000 : 0) | (reorder ? 0x100000 : 0);
+    RlSessionNotify(0x2000000 | 1, 132,
+                    {RlDataPointer(target ? target->handle : nullptr), RlDataPointer(bound),
+                     RlDataPointer(remove && oldParent ? oldParent->handle : nullptr), RlDataNat32(done)});
     return 0;
 }
 
@@ -1193,7 +1204,14 @@ int LiEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, LtEnti
 LtEntity LiEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags)
 {
     RlSessionFuncScope lock(0x170215);
-    if (!lock || (!destination && !source))
+    if (!lock)
+        return nullptr;
+    return RlEntityMerge(destination, source, mask, flags);
+}
+
+LtEntity RlEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags)
+{
+    if (!destination && !source)
         return nullptr;
     LtEntity d = RlEntityResolveLink(destination, destination, 1, nullptr);
     LtEntity s = RlEntityResolveLink(source, source, 1, nullptr);

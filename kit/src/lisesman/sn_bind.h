@@ -44,6 +44,8 @@ typedef LtEntityFindFunc RlEntityFindFunc;
 int RlEntityFind(LtEntity start, const char *path, _LtEntityMask *filter, RlEntityFindFunc callback,
                  void *data, LtNat32 depth, LtNat32 flags, LtNat32 maximum, LtEntityRef *out);
 
+// Body of LiEntityMerge: the destination that received the merge, or none.
+LtEntity RlEntityMerge(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags);
 LtEntity RlEntityCopyForMerge(LtEntity entity, _LtEntityMask *mask);
 LtStatus RlEntityMergeInto(LtEntity destination, LtEntity source, _LtEntityMask *mask, LtNat32 flags);
 LtStatus RlEntityMergeChild(LtEntity destination, LtEntity child, _LtEntityMask *mask, LtNat32 flags);

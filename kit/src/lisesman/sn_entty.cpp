@@ -8,6 +8,7 @@
 #include "sn_evars.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
+#include "sn_slib.h"
 #include "sn_strng.h"
 #include "sn_vars.h"
 
@@ -672,8 +673,10 @@ LtStatus RlEntityDestroy(LtEntity entity, LtNat32 flags)
         RlSessionNotify(1, 102, {RlDataText(RlEntityNameText(entity, 0))});
     if (referrers && RlReferencesOnTargetDestroyed)
         RlReferencesOnTargetDestroyed(entity, RlEntityNameText(entity, 0), 102);
-    // No session keeps naming it.
-    RlSessionsForgetEntity(entity);
+    // No session keeps naming it (also when it went quietly, so the
+    // sessions are handed the entity itself).
+    const LtData destroyed = RlDataPointer(entity);
+    RlSessionFollowNotification(102, &destroyed, 1);
     // The lookup tables of materials, texture spaces, decals and radiosity
     // references forget the entity.
     const LtNat32 number = snapshot.entityClass ? snapshot.entityClass->number : 0;

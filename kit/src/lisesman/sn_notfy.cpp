@@ -473,8 +473,13 @@ int RlSessionNotifyDispatch(void *session, LtNat32 kind, LtNat32 number, LtData 
         const char *zero = MessageText(0);
         text = FormatTyped(zero ? zero : "Warning: Unknown message id: %d\n", &n, 1);
     }
-    if (kind & kInternal)
+    // The session layer follows every notification, the internal ones
+    // (sent for it alone) included.
+    if (kind & kInternal) {
+        if (RlSessionFollowNotification)
+            RlSessionFollowNotification(number, arguments, count);
         return 0;
+    }
     LtFunc handler = record && record->handler ? record->handler : RlSessionGetMessageHandler(nullptr);
     if (!handler)
         handler = reinterpret_cast<LtFunc>(RlConsoleMessageHandler);

@@ -12,6 +12,7 @@
 #include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sconv.h"
+#include "sn_slib.h"
 #include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
@@ -699,6 +700,7 @@ LtStatus RlSessionsTerminate()
     Sessions *s = g_sessions;
     if (!s)
         return 0x20000012;
+    RlSessionLibraryTerminate();
     while (!s->all.empty()) {
         LtEntity e = s->all.back();
         const size_t before = s->all.size();
@@ -951,6 +953,7 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
         return nullptr;
     }
     r->entity = entity;
+    RlSessionGiveLibrary(r);
     // "Current": the directory of default containers, which nobody but the
     // session may write into directly.
     r->flags |= kRlSessionBuilding;
@@ -1098,6 +1101,16 @@ LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments)
         if (!arguments)
             return 0x20000012;
         return SetPrimitiveList(r, arguments[0].value.n32, arguments[1].value.n32, arguments[2].value.ptr);
+    case 0xC08009:
+        if (!arguments)
+            return 0x20000012;
+        return RlSessionPredefinedArchive(r, arguments[0].value.n32 != 0,
+                                          static_cast<LtEntity>(arguments[1].value.ptr));
+    case 0xC0800A:
+        if (!arguments)
+            return 0x20000012;
+        return RlSessionLibraryContainer(r, arguments[0].value.n32,
+                                         static_cast<LtEntity *>(arguments[1].value.ptr));
     default:
         return 2;
     }
@@ -1175,7 +1188,7 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
     else if (variable >= 0xC08800 && variable < 0xC08C00)
         out->value.ptr = Lookup(r->currentEntities, variable - 0xC08800);
     else if (variable >= 0xC00C00 && variable < 0xC01000)
-        out->value.ptr = Lookup(r->libraryDefaults, variable - 0xC00C00);
+        out->value.ptr = RlSessionLibraryDefault(r, variable - 0xC00C00);
     else
         return 2;
     return 0;
@@ -1310,6 +1323,11 @@ void RlSessionsFollowChildEvent(LtNat32 event, LtEntity child, LtEntity containe
     }
 }
 
+std::vector<LtEntity> RlSessionsList()
+{
+    return g_sessions ? g_sessions->all : std::vector<LtEntity>{};
+}
+
 void RlSessionsForgetEntity(LtEntity entity)
 {
     if (!g_sessions || !entity)
@@ -1422,15 +1440,7 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
         return 0x20000012;
     if (table == &r->currentEntities)
         return SetCurrentEntity(r, n, e);
-    try {
-        if (e)
-            (*table)[n] = e;
-        else
-            table->erase(n);
-    } catch (const std::bad_alloc &) {
-        return 0x20000006;
-    }
-    return 0;
+    return RlSessionSetDefaultContainer(r, n, e);
 }
 
 void RlSessionSetCurrentUser(LtNat32 word)

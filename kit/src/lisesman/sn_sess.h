@@ -98,6 +98,9 @@ LtStatus RlSessionSetVariable(LtEntity session, LtNat32 code, const LtData *valu
 // else (when asked to make it) a new directory for the class inside
 // "Current"; none when it cannot be had.
 LtEntity RlSessionGetDefaultEntity(RlSessionRecord *record, LtNat32 n, bool make);
+// The sessions alive, in the order they were made (a copy: followers may
+// destroy sessions while they walk it).
+std::vector<LtEntity> RlSessionsList();
 // A destroyed entity leaves every session's tables: current entities (the
 // application hears 205), default and library containers, the scene.
 void RlSessionsForgetEntity(LtEntity entity);
