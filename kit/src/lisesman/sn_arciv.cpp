@@ -1285,9 +1285,11 @@ LtStatus RlArchiveClassTerminate()
         return kBadArgument;
     if (RlSessionRecordOf(nullptr)) {
         RlSessionRecord *session = RlSessionRecordOf(nullptr);
+        // The session lets go of its part as it is taken out; cleared
+        // first, the session would not know it and keep it.
         if (LtEntity predefined = session->predefined) {
-            session->predefined = nullptr;
             RlEntityDestroy(predefined, 1);
+            session->predefined = nullptr;
         }
     }
     // The list is taken off first; each record then goes whatever its

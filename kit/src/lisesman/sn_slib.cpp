@@ -35,8 +35,8 @@ constexpr LtNat32 kAddProtected = 0x40000200, kAddHidden = 0x40000800;
 // "Current"'s write bits, added for the session's own bindings into it.
 constexpr LtNat32 kAddWriteBits = 0x40000092, kClearWriteBits = 0x80000092;
 // Tree notifications the sessions follow.
-constexpr LtNat32 kDestroyed = 102, kTakenOut = 105, kPutIn = 106, kReferenceEvent = 115,
-                  kRelayedEvent = 122, kTreeChanged = 132;
+constexpr LtNat32 kDestroyed = 102, kTakenOut = 105, kPutIn = 106, kReferenceEvent = 115, kRelayedEvent = 122,
+                  kTreeChanged = 132;
 constexpr LtNat32 kTakeOut = 0x10000, kPutInto = 0x20000;
 
 struct LibraryState

@@ -79,6 +79,8 @@ protected:
     void TearDown() override
     {
         RlSessionSetCurrentUser(0);
+        if (stock)
+            RlEntityDestroy(stock, 0x40000001);
         SessionManagerTest::TearDown();
     }
     LtEntity Directory(const char *name, LtEntity parent)
@@ -312,6 +314,7 @@ TEST_F(SessionLibrary, RemovalRunsAsUserZeroAndRefusesWhatIsNoPredefinedArchive)
     ASSERT_FALSE(HeardOf(102).empty());
     for (const Heard &h : g_heard)
         EXPECT_EQ(h.user, 0u) << "heard " << h.number;
+    RlEntityDestroy(other, 0x40000001);
 }
 
 TEST_F(SessionLibrary, TheLibraryContainerOfAClassIsMadeOnceWithAReferenceIntoTheLibrary)
@@ -454,11 +457,10 @@ TEST_F(SessionLibrary, ASceneHeldThroughAReferenceIsFollowedThroughItsEvents)
         LtEntity scene;
         LtEntity expected;
     } cases[] = {
-        {115, 105, link, nullptr},
-        {122, 106, link, scenery},
-        {115, 105, shared, scenery},  // not the scene the session holds
-        {115, 127, link, scenery},    // not a child event
-        {102, 105, link, scenery},    // not a scene event
+        {115, 105, link, nullptr},   {122, 106, link, scenery},
+        {115, 105, shared, scenery}, // not the scene the session holds
+        {115, 127, link, scenery},   // not a child event
+        {102, 105, link, scenery},   // not a scene event
     };
     for (const auto &c : cases) {
         const LtData arguments[3] = {RlDataPointer(c.scene), RlDataPointer(scenery), RlDataNat32(c.inner)};
