@@ -11,6 +11,7 @@
 #include "sn_entty.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
+#include "sn_slib.h"
 #include "sn_vars.h"
 
 #include <new>
@@ -125,6 +126,8 @@ LtEntity RlSessionConvertDirectory(LtEntity directory, const char *sessionName, 
         return nullptr;
     }
     r->entity = entity;
+    // The library, as every new session gets it.
+    RlSessionGiveLibrary(r);
     LtEntity materials = FindNamed(oldCurrent, "Materials", 1);
     if (!materials) {
         RlEntityDestroy(entity, kQuietDestroy | 1);

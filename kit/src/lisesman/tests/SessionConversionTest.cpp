@@ -22,6 +22,7 @@
 #include "sn_notfy.h"
 #include "sn_scene.h"
 #include "sn_sess.h"
+#include "sn_slib.h"
 #include "sn_store.h"
 #include "sn_vars.h"
 #include "ss_state.h"
@@ -270,6 +271,25 @@ TEST_P(SessionConversion, AnOlderFileBecomesASessionSavedOverIt)
     EXPECT_EQ(LiEntityDestroy(back), 0u);
     EXPECT_EQ(LiEntityDestroy(s), 0u);
     EXPECT_EQ(LiSessionGet(), nullptr);
+}
+
+// A converted session gets its copy of the session manager's library
+// template, as every new session does.
+TEST_P(SessionConversion, AConvertedSessionGetsItsLibrary)
+{
+    const std::string path = WriteOlder("design.lob", GetParam());
+    LtEntity library = LiEntityCreateDirectory("Library", nullptr);
+    ASSERT_NE(library, nullptr);
+    RlSessionSetLibraryTemplate(library);
+    LtEntity s = LiEntityCreateSession(nullptr, (m_folder + "/design").c_str());
+    ASSERT_NE(s, nullptr);
+    LtEntity copy = RlSessionRecordOf(s)->library;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, library);
+    EXPECT_STREQ(RlEntityGetName(copy), "Library");
+    EXPECT_EQ(RlEntityGetParent(copy), s);
+    EXPECT_EQ(LiEntityDestroy(s), 0u);
+    RlSessionSetLibraryTemplate(nullptr);
 }
 
 // A directory without "Current" is no older session: the application
