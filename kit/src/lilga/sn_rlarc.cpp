@@ -566,8 +566,13 @@ LtEntity ReadOlder(FILE *file, SearchFolder &folder, const char *fileName, RlEnt
         RlSessionArchiveResolve(session, ring);
     if (expanded)
         LiPrimitiveDestroy(expanded);
-    if (ring && (HandOver(session, 36, ring) & 2))
+    // The scene entity the session keeps owns these primitives: the
+    // session takes its own references to them (flag 0x10) and not the
+    // primitives, which would otherwise be freed twice.
+    if (ring) {
+        HandOver(session, 0x14, ring);
         LiPrimitiveReferenceDestroy(ring, 0);
+    }
     return session;
 }
 

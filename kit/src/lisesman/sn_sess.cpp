@@ -13,6 +13,7 @@
 #include "sn_notfy.h"
 #include "sn_sconv.h"
 #include "sn_slib.h"
+#include "sn_sprim.h"
 #include "sn_store.h"
 #include "sn_strng.h"
 #include "sn_utils.h"
@@ -518,6 +519,7 @@ LtStatus FreeSession(LtEntity entity, void *data, LtNat32 mode)
     DestroyPart(&r->current, mode, true);
     DestroyPart(&r->library, mode, true);
     DestroyPart(&r->predefined, mode, true);
+    RlSessionReleasePrimitiveLists(r);
     ReleaseRecord(r);
     return 0;
 }
@@ -993,55 +995,6 @@ LtEntity RlSessionCreate(const char *sessionName, const char *fileName)
     return entity;
 }
 
-namespace
-{
-
-// The id a changed primitive-list slot gets when none is given: the next
-// serial id, which runs from 0x80000000 to 0xFFFFFFFF and starts again.
-LtNat32 NextPrimitiveListId()
-{
-    if (!g_snState)
-        return 0x80000000u;
-    const LtNat32 id = g_snState->primitiveListSerial;
-    g_snState->primitiveListSerial = id == 0xFFFFFFFFu ? 0x80000000u : id + 1;
-    return id;
-}
-
-// Makes a primitive list the session's model primitives (flag 0x4) or its
-// extra primitives (0x8), with the given id or, for 0, a serial one.
-LtStatus SetPrimitiveList(RlSessionRecord *r, LtNat32 flags, LtNat32 id, void *list)
-{
-    const bool model = flags & 0x4;
-    if (!model && !(flags & 0x8))
-        return 0x20000012;
-    if (id >= 1 && id <= 254)
-        return 0x20000012;
-    // Lists of primitive entities and copies of lists come from the
-    // primitive model, which this build does not have.
-    if (id == 255 || (flags & (0x10 | 0x40)))
-        return 0x20000012;
-    void **slot = model ? &r->modelPrimitives : &r->extraPrimitives;
-    LtNat32 *slotId = model ? &r->modelPrimitivesId : &r->extraPrimitivesId;
-    const bool wasEmpty = *slot == nullptr;
-    if (*slot != list) {
-        *slot = list;
-        *slotId = id ? id : NextPrimitiveListId();
-    }
-    if (model && (wasEmpty || (flags & 3) == 0)) {
-        if (flags & 0x20)
-            r->flags |= kRlSessionModelOwned;
-        else
-            r->flags &= ~kRlSessionModelOwned;
-        // New model primitives leave no extra primitives behind.
-        r->extraPrimitives = nullptr;
-        r->extraPrimitivesId = 0;
-    }
-    r->flags &= ~kRlSessionBoundsValid;
-    return 0;
-}
-
-} // namespace
-
 LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments)
 {
     RlSessionRecord *r = RlSessionRecordOf(session);
@@ -1100,7 +1053,13 @@ LtStatus RlSessionAction(LtEntity session, LtNat32 action, LtData *arguments)
     case 0xC08007:
         if (!arguments)
             return 0x20000012;
-        return SetPrimitiveList(r, arguments[0].value.n32, arguments[1].value.n32, arguments[2].value.ptr);
+        return RlSessionSetPrimitiveList(r, arguments[0].value.n32, arguments[1].value.n32,
+                                         arguments[2].value.ptr);
+    case 0xC08008:
+        if (!arguments)
+            return 0x20000012;
+        return RlSessionBindPrimitives(r, arguments[0].value.n32,
+                                       static_cast<LtEntity>(arguments[1].value.ptr), arguments[2].value.n32);
     case 0xC08009:
         if (!arguments)
             return 0x20000012;
@@ -1129,8 +1088,8 @@ LtStatus RlSessionGetVariable(LtEntity session, LtNat32 code, LtData *out)
         out->value.str = r->fileName ? RlSessionStringOps()->duplicate(r->fileName) : nullptr;
         return 0;
     case 0xC0800C:
-        if (!(r->flags & kRlSessionBoundsValid))
-            return 0x20000012;
+        if (LtStatus status = RlSessionModelBounds(r); status & 2)
+            return status;
         out->type = 44;
         std::memcpy(out->value.v, r->bounds, sizeof r->bounds);
         return 0;

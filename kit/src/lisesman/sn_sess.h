@@ -64,6 +64,9 @@ struct RlSessionRecord
     void *extraPrimitives = nullptr;
     LtNat32 modelPrimitivesId = 0;
     LtNat32 extraPrimitivesId = 0;
+    // Whether the model list's references are the session's to free (it
+    // made them); its primitives are when flag 0x10000000 is set.
+    bool modelReferencesOwned = false;
     RlSessionMessageRecord message{};
     LtNat32 flags = 0;
     // Reals by which shader arguments marked for scaling are multiplied

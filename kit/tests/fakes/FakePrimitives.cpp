@@ -643,6 +643,13 @@ LtPrimitive LiPrimitiveCopy(LtPrimitive primitive, LtContents contents)
     for (const auto &[id, callbacks] : Callbacks())
         if (callbacks.count(1) && FakePlace(primitive, primitive->record, id) && FakePlace(p, p->record, id))
             reinterpret_cast<LtStatus (*)(LtPrimitive, LtPrimitive)>(callbacks.at(1))(primitive, p);
+    // A procedural's copy holds its data too: the class's callback 5 says
+    // so, as callback 2 lets it go when either is destroyed.
+    if ((p->flags & 0xF) == 15) {
+        auto *c = static_cast<_LtProceduralClass *>(PointerAt(p, 295));
+        if (c && c->callbacks.count(5))
+            reinterpret_cast<LtStatus (*)(void *)>(c->callbacks[5])(PointerAt(p, 296));
+    }
     // The copy's own instance ring.
     if ((p->flags & 0xF) == 10 || (p->flags & 0xF) == 9) {
         LtReference *ring =

@@ -70,16 +70,11 @@ LtPrimitive Primitive(double lift, const std::string &material)
     return p;
 }
 
-// The model ring of a session, taken from it and freed with its
-// primitives.
-void FreeModel(LtEntity session, bool primitives)
+// Empties a session's model: primitives the session owns go with it.
+void FreeModel(LtEntity session)
 {
-    LtData d{};
-    if (RlSessionGetVariable(session, 0xC0000A, &d) != 0 || !d.value.ptr)
-        return;
     LtData arguments[3] = {Word(LtTypeNat32, 4), Word(LtTypeNat32, 0), {}};
     RlSessionAction(session, 0xC08007, arguments);
-    LiPrimitiveReferenceDestroy(static_cast<LtReference *>(d.value.ptr), primitives ? 1 : 0);
 }
 
 void WriteSeeds(const char *folder)
@@ -101,7 +96,7 @@ void WriteSeeds(const char *folder)
                  {0x07040300, true, "archive-model.lga"},
                  {0x070302FF, true, "stream-model.lga"}};
     for (const auto &f : forms) {
-        FreeModel(s, true);
+        FreeModel(s);
         if (f.primitives) {
             LtReference *ring = nullptr;
             for (LtPrimitive p : {Primitive(1, redPath), Primitive(2, "")})
@@ -114,7 +109,7 @@ void WriteSeeds(const char *folder)
         if (LiSessionSaveToLGA(s, (std::string(folder) + "/" + f.name).c_str()) != 0)
             std::abort();
     }
-    FreeModel(s, true);
+    FreeModel(s);
     // The older layout: the tree and a primitive entity in object streams
     // of their own, the primitives naming their materials by path.
     FuzzSetWriteVersion(0x070302FF);
@@ -205,26 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (made) {
         LiSessionSet(before);
         // Primitives of a current-layout file are the session's; those of
-        // the older layout go with its scene entity. Whatever is left after
-        // the session went is freed here.
-        std::vector<LtPrimitive> model;
-        LtData d{};
-        if (RlSessionGetVariable(made, 0xC0000A, &d) == 0 && d.value.ptr) {
-            auto *ring = static_cast<LtReference *>(d.value.ptr);
-            for (LtReference *n = ring; n;) {
-                model.push_back(static_cast<LtPrimitive>(n->object));
-                n = n->next;
-                if (n == ring)
-                    break;
-            }
-        }
-        FreeModel(made, false);
+        // the older layout go with its scene entity. Both go with the
+        // session: anything left after it is a leak.
         LiEntityDestroy(made);
-        std::sort(model.begin(), model.end());
-        model.erase(std::unique(model.begin(), model.end()), model.end());
-        for (LtPrimitive p : model)
-            if (FakePrimitiveIsLive(p))
-                LiPrimitiveDestroy(p);
     }
     if (Now() != counts) {
         const Counts after = Now();

@@ -86,8 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        for (LtEntity s : m_sessions)
-            FreeModel(s);
+        // Each session frees the model primitives it owns as it goes.
         if (g_rlRegistry)
             LiSystemTerminate();
         FakeSessionViewsReset();
@@ -114,16 +113,6 @@ protected:
         LtData d{};
         return RlSessionGetVariable(session, 0xC0000A, &d) == 0 ? static_cast<LtReference *>(d.value.ptr)
                                                                 : nullptr;
-    }
-    // The model primitives a session was given belong to whoever gave them.
-    static void FreeModel(LtEntity session)
-    {
-        if (RlSessionRecordOf(session))
-            if (LtReference *ring = Model(session)) {
-                LtData arguments[3] = {Word(LtTypeNat32, 4), Word(LtTypeNat32, 0), {}};
-                RlSessionAction(session, 0xC08007, arguments);
-                LiPrimitiveReferenceDestroy(ring, 1);
-            }
     }
     // A primitive whose bounds and entity paths are set.
     static LtPrimitive Primitive(double lift, const char *material, const char *space)
@@ -214,7 +203,6 @@ protected:
     }
     void Forget(LtEntity session)
     {
-        FreeModel(session);
         m_sessions.erase(std::remove(m_sessions.begin(), m_sessions.end(), session), m_sessions.end());
     }
 
@@ -456,10 +444,12 @@ TEST_F(SessionArchive, TheOlderLayoutAttachesMaterialsByPathAndMakesMissingOnes)
     EXPECT_EQ(RlEntityGetParent(blue), RlEntityFindByPath(back, "lib"))
         << "under the entity at the path's parent";
     EXPECT_EQ(LiPrimitiveGetEntity(read[2], 3), nullptr);
-    // The session does not own the primitives the scene entity holds.
-    LtData arguments[3] = {Word(LtTypeNat32, 4), Word(LtTypeNat32, 0), {}};
-    RlSessionAction(back, 0xC08007, arguments);
-    LiPrimitiveReferenceDestroy(model, 0);
+    // The session does not own the primitives the scene entity holds:
+    // they are freed once, with the scene entity, when the session goes
+    // (the fixture counts them).
+    EXPECT_EQ(RlSessionRecordOf(back)->flags & kRlSessionModelOwned, 0u);
+    Forget(back);
+    ASSERT_EQ(LiEntityDestroy(back), 0u);
 }
 
 TEST_F(SessionArchive, APrimitiveReachableTwiceIsResolvedOnce)

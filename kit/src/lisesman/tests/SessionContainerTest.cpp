@@ -2,13 +2,17 @@
 // their class, a directory inside "Current" made on first use; the session
 // lets its own parts be taken out and nothing else.
 #include "FakeEntityClasses.h"
+#include "FakePrimitives.h"
 #include "SessionManagerFixture.h"
 #include "sn_api.h"
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
 #include "sn_sess.h"
+#include "sn_vars.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,61 +187,6 @@ TEST_F(SessionContainers, CurrentEntitiesMustBeOfTheirClassAndGoWhenDestroyed)
     LiEntityDestroy(plain);
 }
 
-// Primitive lists set with id 0 draw serial ids from the session manager:
-// the first two are 0x80000000 and 0x80000001; a given id is kept; ids 1
-// to 254 and a request for neither list are refused.
-TEST_F(SessionContainers, PrimitiveListsGetSerialIdsFromTheManager)
-{
-    int model1 = 0, model2 = 0, extra = 0;
-    auto set = [&](LtNat32 flags, LtNat32 id, void *list) {
-        LtData arguments[3] = {};
-        arguments[0].value.n32 = flags;
-        arguments[1].value.n32 = id;
-        arguments[2].value.ptr = list;
-        return RlSessionAction(session, 0xC08007, arguments);
-    };
-    auto word = [&](LtNat32 code) {
-        LtData out{};
-        EXPECT_EQ(RlSessionGetVariable(session, code, &out), 0u);
-        return out;
-    };
-    const struct
-    {
-        const char *what;
-        LtNat32 flags, id;
-        void *list;
-        LtStatus status;
-        LtNat32 modelId;
-    } cases[] = {
-        {"neither list", 0x1, 0, &model1, 0x20000012, 0},
-        {"a reserved id", 0x4, 7, &model1, 0x20000012, 0},
-        {"the first serial id", 0x4, 0, &model1, 0, 0x80000000u},
-        {"the same list keeps its id", 0x5, 0, &model1, 0, 0x80000000u},
-        {"the next serial id", 0x4, 0, &model2, 0, 0x80000001u},
-        {"a given id", 0x4, 300, &model1, 0, 300},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(set(c.flags, c.id, c.list), c.status) << c.what;
-        EXPECT_EQ(word(0xC0000E).value.n32, c.modelId) << c.what;
-    }
-    EXPECT_EQ(word(0xC0000A).value.ptr, &model1);
-    // Extra primitives draw from the same counter, and new model
-    // primitives set with mode 0 let them go.
-    ASSERT_EQ(set(0x8, 0, &extra), 0u);
-    EXPECT_EQ(record->extraPrimitivesId, 0x80000002u);
-    EXPECT_EQ(word(0xC0000F).value.ptr, &extra);
-    ASSERT_EQ(set(0x24, 0, &model2), 0u);
-    EXPECT_EQ(record->modelPrimitivesId, 0x80000003u);
-    EXPECT_EQ(word(0xC0000F).value.ptr, nullptr);
-    EXPECT_EQ(record->flags & 0x10000000u, 0x10000000u) << "flag 0x20: the session owns them";
-    // The counter wraps from 0xFFFFFFFF to 0x80000000.
-    g_snState->primitiveListSerial = 0xFFFFFFFFu;
-    ASSERT_EQ(set(0x4, 0, &model1), 0u);
-    EXPECT_EQ(record->modelPrimitivesId, 0xFFFFFFFFu);
-    ASSERT_EQ(set(0x4, 0, &model2), 0u);
-    EXPECT_EQ(record->modelPrimitivesId, 0x80000000u);
-}
-
 // The current scene's children are the current entities of the classes a
 // scene holds, and follow as children come and go.
 TEST_F(SessionContainers, TheCurrentSceneGivesTheCurrentEntitiesOfItsClasses)
@@ -279,6 +228,338 @@ TEST_F(SessionContainers, TheCurrentSceneGivesTheCurrentEntitiesOfItsClasses)
     // The session no longer holds it, so it is freed as a loose entity.
     RlEntitySetParent(own, nullptr);
     EXPECT_EQ(RlEntityDestroy(own, 0xC0000001), 0u);
+}
+
+// The session's primitive lists, over real rings of the primitive model's
+// stand-in: every primitive made is counted, so a list freed twice (ASan)
+// or left behind (the count) shows.
+class SessionPrimitives : public SessionManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_live = FakePrimitivesLive();
+        SessionManagerTest::SetUp();
+        session = LiEntityCreateSession("Model", nullptr);
+        ASSERT_NE(session, nullptr);
+        record = RlSessionRecordOf(session);
+    }
+    void TearDown() override
+    {
+        // The test's own primitives go while the kit that bound them is up.
+        for (LtReference *ring : m_rings)
+            LiPrimitiveReferenceDestroy(ring, 1);
+        SessionManagerTest::TearDown();
+        EXPECT_EQ(FakePrimitivesLive(), m_live) << "every primitive made is freed once";
+    }
+    // A triangle lifted to z, spanning x and y from 0 to size.
+    static LtPrimitive Triangle(double z, double size = 1)
+    {
+        return FakeMeshCreate({{0, 0, z}, {size, 0, z}, {0, size, z}}, {{0, 1, 2}});
+    }
+    static LtReference *Ring(const std::vector<LtPrimitive> &primitives)
+    {
+        LtReference *ring = nullptr;
+        for (LtPrimitive p : primitives)
+            ring = LiPrimitiveReferenceAppend(ring, LiPrimitiveReferenceCreate(p));
+        return ring;
+    }
+    // A ring the test keeps and frees with its primitives at the end.
+    LtReference *Kept(const std::vector<LtPrimitive> &primitives)
+    {
+        m_rings.push_back(Ring(primitives));
+        return m_rings.back();
+    }
+    static std::vector<LtPrimitive> Members(const void *ring)
+    {
+        std::vector<LtPrimitive> out;
+        for (auto *n = static_cast<const LtReference *>(ring); n;) {
+            out.push_back(static_cast<LtPrimitive>(n->object));
+            n = n->next;
+            if (n == ring)
+                break;
+        }
+        return out;
+    }
+    LtStatus Set(LtNat32 flags, LtNat32 id, void *list)
+    {
+        LtData arguments[3] = {};
+        arguments[0].value.n32 = flags;
+        arguments[1].value.n32 = id;
+        arguments[2].value.ptr = list;
+        return RlSessionAction(session, 0xC08007, arguments);
+    }
+    LtStatus Bind(LtNat32 entityClass, LtEntity entity, LtNat32 flags)
+    {
+        LtData arguments[3] = {};
+        arguments[0].value.n32 = entityClass;
+        arguments[1].value.ptr = entity;
+        arguments[2].value.n32 = flags;
+        return RlSessionAction(session, 0xC08008, arguments);
+    }
+    LtData Read(LtNat32 code)
+    {
+        LtData out{};
+        EXPECT_EQ(RlSessionGetVariable(session, code, &out), 0u) << std::hex << code;
+        return out;
+    }
+    LtEntity session = nullptr;
+    RlSessionRecord *record = nullptr;
+    std::vector<LtReference *> m_rings;
+    int m_live = 0;
+};
+
+// Primitive lists set with id 0 draw serial ids from the session manager:
+// the first two are 0x80000000 and 0x80000001 and the counter wraps from
+// 0xFFFFFFFF to 0x80000000; a given id is kept; an unchanged list keeps its
+// id; ids 1 to 254 and a request for neither list are refused.
+TEST_F(SessionPrimitives, ListsGetSerialIdsFromTheManager)
+{
+    LtReference *first = Kept({Triangle(0)}), *second = Kept({Triangle(1)});
+    const struct
+    {
+        const char *what;
+        LtNat32 flags, id;
+        LtReference *list;
+        LtStatus status;
+        LtNat32 modelId;
+    } cases[] = {
+        {"neither list", 0x1, 0, first, 0x20000012, 0},
+        {"the lowest reserved id", 0x4, 1, first, 0x20000012, 0},
+        {"the highest reserved id", 0x4, 254, first, 0x20000012, 0},
+        {"the first serial id", 0x4, 0, first, 0, 0x80000000u},
+        {"adding what the list holds changes nothing", 0x5, 0, first, 0, 0x80000000u},
+        {"the same list again changes nothing", 0x4, 0, first, 0, 0x80000000u},
+        {"the next serial id", 0x4, 0, second, 0, 0x80000001u},
+        {"a given id", 0x4, 300, first, 0, 300},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Set(c.flags, c.id, c.list), c.status) << c.what;
+        EXPECT_EQ(Read(0xC0000E).value.n32, c.modelId) << c.what;
+        EXPECT_EQ(Read(0xC0000A).value.ptr, c.modelId ? c.list : nullptr) << c.what;
+    }
+    // Extra primitives draw from the same counter; new model primitives set
+    // with mode 0 let them go.
+    ASSERT_EQ(Set(0x18, 0, first), 0u);
+    EXPECT_EQ(record->extraPrimitivesId, 0x80000002u);
+    EXPECT_EQ(Members(Read(0xC0000F).value.ptr), Members(first)) << "a copy of the list";
+    EXPECT_NE(Read(0xC0000F).value.ptr, first);
+    ASSERT_EQ(Set(0x4, 0, second), 0u);
+    EXPECT_EQ(record->modelPrimitivesId, 0x80000003u);
+    EXPECT_EQ(Read(0xC0000F).value.ptr, nullptr);
+    EXPECT_EQ(record->extraPrimitivesId, 0u);
+    // The counter wraps from 0xFFFFFFFF to 0x80000000.
+    g_snState->primitiveListSerial = 0xFFFFFFFFu;
+    ASSERT_EQ(Set(0x4, 0, first), 0u);
+    EXPECT_EQ(record->modelPrimitivesId, 0xFFFFFFFFu);
+    ASSERT_EQ(Set(0x4, 0, second), 0u);
+    EXPECT_EQ(record->modelPrimitivesId, 0x80000000u);
+    EXPECT_EQ(g_snState->primitiveListSerial, 0x80000001u);
+}
+
+// Id 255: the argument is a primitive entity; the list is a reference to
+// its primitive (a copy of it with flag 0x20, which the session owns) and
+// the id is the entity's geometry id.
+TEST_F(SessionPrimitives, APrimitiveEntityGivesItsPrimitiveAndGeometryId)
+{
+    LtEntity marker = LiEntityCreatePrimitive("marker", 1, reinterpret_cast<LtPrimitiveCell *>(uintptr_t{3}));
+    ASSERT_NE(marker, nullptr);
+    LtData kit{};
+    ASSERT_EQ(LiEntityGetVariable(marker, 0xA00002, &kit), 0u);
+    ASSERT_NE(kit.value.ptr, nullptr);
+    const struct
+    {
+        const char *what;
+        LtNat32 flags;
+        bool copy;
+        LtNat32 owned;
+    } cases[] = {{"a reference to the entity's own primitive", 0x4, false, 0},
+                 {"a copy the session owns", 0x24, true, 0x10000000}};
+    for (const auto &c : cases) {
+        const int before = FakePrimitivesLive();
+        ASSERT_EQ(Set(c.flags, 255, marker), 0u) << c.what;
+        const std::vector<LtPrimitive> model = Members(Read(0xC0000A).value.ptr);
+        ASSERT_EQ(model.size(), 1u) << c.what;
+        EXPECT_EQ(model[0] == kit.value.ptr, !c.copy) << c.what;
+        EXPECT_EQ(FakePrimitivesLive(), before + (c.copy ? 1 : 0)) << c.what;
+        EXPECT_EQ(Read(0xC0000E).value.n32, 3u) << c.what;
+        EXPECT_EQ(record->flags & 0x10000000u, c.owned) << c.what;
+        // Emptying the model gives back what the session made.
+        ASSERT_EQ(Set(0x4, 0, nullptr), 0u) << c.what;
+        EXPECT_EQ(FakePrimitivesLive(), before) << c.what;
+    }
+    // Anything but a primitive entity is refused, and so is none.
+    LtEntity directory = LiEntityCreateDirectory("plain", nullptr);
+    EXPECT_EQ(Set(0x4, 255, directory), 0x20000012u);
+    EXPECT_EQ(Set(0x4, 255, nullptr), 0x20000012u);
+    EXPECT_EQ(Read(0xC0000A).value.ptr, nullptr);
+    LiEntityDestroy(directory);
+    LiEntityDestroy(marker);
+}
+
+// Flag 0x40: an entity list. Entities under the session's default
+// container of primitives are destroyed with flag 0x2; the others are
+// bound into the session (and so land in that container) with flag 0x1.
+// The primitive lists stay as they were.
+TEST_F(SessionPrimitives, AnEntityListBindsSomeAndDestroysOthers)
+{
+    LtReference *model = Kept({Triangle(0)});
+    ASSERT_EQ(Set(0x4, 0, model), 0u);
+    const LtNat32 id = record->modelPrimitivesId;
+    auto marker = [](const char *name) {
+        return LiEntityCreatePrimitive(name, 1, reinterpret_cast<LtPrimitiveCell *>(uintptr_t{2}));
+    };
+    LtEntity placed = marker("placed"), joined = marker("joined"), left = marker("left");
+    ASSERT_EQ(LiEntitySetEntity(session, placed, nullptr, 0x20000), 0u);
+    LtEntity container = RlSessionGetDefaultEntity(record, 10, false);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(RlEntityGetParent(placed), container);
+    auto names = [&] {
+        std::string out;
+        LtEntityRef under = nullptr;
+        RlEntityGetChildren(container, nullptr, 0x1000001, &under);
+        for (LtEntityRef c = under; c; c = c->next)
+            out += std::string(RlEntityGetName(c->entity)) + " ";
+        RlEntityRefListFree(under);
+        return out;
+    };
+    const struct
+    {
+        const char *what;
+        LtNat32 flags;
+        LtEntity first, second;
+        std::string children;
+    } cases[] = {
+        {"binding only: the placed entity stays", 0x45, placed, joined, "joined placed "},
+        {"destroying only: the loose entity is not bound", 0x46, placed, left, "joined "},
+    };
+    for (const auto &c : cases) {
+        _LtEntityRef second{c.second, nullptr}, first{c.first, &second};
+        EXPECT_EQ(Set(c.flags, 0, &first), 0u) << c.what;
+        EXPECT_EQ(names(), c.children) << c.what;
+        EXPECT_EQ(Read(0xC0000A).value.ptr, model) << c.what;
+        EXPECT_EQ(record->modelPrimitivesId, id) << c.what;
+    }
+    EXPECT_EQ(RlEntityGetParent(left), nullptr);
+    LiEntityDestroy(left);
+}
+
+// The model bounds are computed from the model primitives on the first
+// read after they change, and kept until they change again.
+TEST_F(SessionPrimitives, ReadingTheBoundsAfterANewModelRecomputesThem)
+{
+    LtData out{};
+    EXPECT_EQ(RlSessionGetVariable(session, 0xC0800C, &out), 0x20000012u) << "no model yet";
+    auto bounds = [&] {
+        std::array<double, 6> b{};
+        LtData d = Read(0xC0800C);
+        EXPECT_EQ(d.type, 44u);
+        std::memcpy(b.data(), d.value.v, sizeof b);
+        return b;
+    };
+    ASSERT_EQ(Set(0x4, 0, Kept({Triangle(0), Triangle(2)})), 0u);
+    EXPECT_EQ(bounds(), (std::array<double, 6>{0, 0, 0, 1, 1, 2}));
+    // Bounds written stay until the model changes.
+    LtData written{};
+    written.type = 44;
+    const double box[6] = {-5, -5, -5, 5, 5, 5};
+    std::memcpy(written.value.v, box, sizeof box);
+    ASSERT_EQ(RlSessionSetVariable(session, 0xC0800C, &written), 0u);
+    EXPECT_EQ(bounds(), (std::array<double, 6>{-5, -5, -5, 5, 5, 5}));
+    ASSERT_EQ(Set(0x4, 0, Kept({Triangle(-1, 3)})), 0u);
+    EXPECT_EQ(bounds(), (std::array<double, 6>{0, 0, -1, 3, 3, -1}));
+}
+
+// Flag 0x20 makes the session the owner of the model: it frees the list
+// and its primitives once, when it goes or when it lets them go; without
+// it the list is the caller's. Taking primitives out with 0x2 destroys
+// owned ones unless the caller takes them back with 0x20.
+TEST_F(SessionPrimitives, OwnedModelsAreFreedOnceByTheSession)
+{
+    LtPrimitive a = Triangle(0), b = Triangle(1), c = Triangle(2);
+    ASSERT_EQ(Set(0x24, 0, Ring({a, b})), 0u);
+    // A new owned list that shares b: a goes, b stays for the new list.
+    ASSERT_EQ(Set(0x24, 0, Ring({b, c})), 0u);
+    EXPECT_FALSE(FakePrimitiveIsLive(a));
+    EXPECT_TRUE(FakePrimitiveIsLive(b));
+    const struct
+    {
+        const char *what;
+        LtNat32 flags;
+        bool destroyed;
+    } removals[] = {{"taken out and destroyed", 0x6, true}, {"taken out and handed back", 0x26, false}};
+    for (const auto &r : removals) {
+        LtPrimitive extra = Triangle(5);
+        ASSERT_EQ(Set(0x5, 0, Kept({extra})), 0u) << r.what;
+        EXPECT_EQ(Members(Read(0xC0000A).value.ptr), (std::vector<LtPrimitive>{b, c, extra})) << r.what;
+        LtReference *out = Ring({extra});
+        ASSERT_EQ(Set(r.flags, 0, out), 0u) << r.what;
+        EXPECT_EQ(Members(Read(0xC0000A).value.ptr), (std::vector<LtPrimitive>{b, c})) << r.what;
+        EXPECT_EQ(FakePrimitiveIsLive(extra), !r.destroyed) << r.what;
+        LiPrimitiveReferenceDestroy(out, 0);
+        // The test's ring frees a primitive handed back; a destroyed one
+        // must not be freed again.
+        if (r.destroyed)
+            m_rings.back()->object = nullptr;
+        EXPECT_EQ(record->flags & 0x10000000u, 0x10000000u) << r.what;
+    }
+    const int before = FakePrimitivesLive();
+    ASSERT_EQ(LiEntityDestroy(session), 0u);
+    EXPECT_EQ(FakePrimitivesLive(), before - 2) << "b and c, once";
+
+    // Without 0x20 the caller keeps its list and primitives.
+    LtEntity other = LiEntityCreateSession("Borrowed", nullptr);
+    LtReference *borrowed = Kept({Triangle(0)});
+    LtData arguments[3] = {};
+    arguments[0].value.n32 = 0x4;
+    arguments[2].value.ptr = borrowed;
+    ASSERT_EQ(RlSessionAction(other, 0xC08007, arguments), 0u);
+    EXPECT_EQ(RlSessionRecordOf(other)->flags & 0x10000000u, 0u);
+    const int held = FakePrimitivesLive();
+    ASSERT_EQ(LiEntityDestroy(other), 0u);
+    EXPECT_EQ(FakePrimitivesLive(), held);
+    EXPECT_TRUE(FakePrimitiveIsLive(static_cast<LtPrimitive>(borrowed->object)));
+}
+
+// Action 0xC08008 attaches an entity to every primitive of a list: the
+// given one, or the session's current entity of the class.
+TEST_F(SessionPrimitives, BindingPrimitivesAttachesTheEntityToEachOne)
+{
+    LtEntity red = LiEntityCreateMaterial("red", nullptr), blue = LiEntityCreateMaterial("blue", nullptr);
+    ASSERT_TRUE(red && blue);
+    EXPECT_EQ(Bind(3, nullptr, 0x4), 0x20000012u) << "no current material";
+    EXPECT_EQ(Bind(3, red, 0x4), 0u) << "an empty list";
+    LtPrimitive a = Triangle(0), b = Triangle(1), c = Triangle(2);
+    Kept({a, b, c});
+    // The session copies the model list and takes the extra one.
+    LtReference *model = Ring({a, b});
+    ASSERT_EQ(Set(0x14, 0, model), 0u);
+    LiPrimitiveReferenceDestroy(model, 0);
+    ASSERT_EQ(Set(0x8, 0, Ring({c})), 0u);
+    ASSERT_EQ(Bind(3, red, 0x4), 0u);
+    LtData current{};
+    current.type = LtTypeGenericPtr;
+    current.value.ptr = blue;
+    ASSERT_EQ(RlSessionSetVariable(session, 0xC08803, &current), 0u);
+    ASSERT_EQ(Bind(3, nullptr, 0), 0u) << "the current material, on the extra list";
+    const struct
+    {
+        LtPrimitive primitive;
+        LtEntity entity;
+    } held[] = {{a, red}, {b, red}, {c, blue}};
+    for (const auto &h : held)
+        EXPECT_EQ(LiPrimitiveGetEntity(h.primitive, 3), h.entity) << RlEntityGetName(h.entity);
+    // A caller that may not read the entity is refused, and nothing moves.
+    current.type = LtTypeBitfield;
+    current.value.n32 = 0x800001F8u;
+    ASSERT_EQ(LiEntitySetVariable(blue, 0x8009, &current), 0u);
+    RlSessionSetCurrentUser((1u << 22) | 7);
+    EXPECT_EQ(Bind(3, blue, 0x4), 0x20000402u);
+    RlSessionSetCurrentUser(0);
+    EXPECT_EQ(LiPrimitiveGetEntity(a, 3), red);
+    ASSERT_EQ(LiEntityDestroy(session), 0u);
+    LiEntityDestroy(red);
+    LiEntityDestroy(blue);
 }
 
 } // namespace
