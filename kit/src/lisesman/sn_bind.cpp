@@ -917,7 +917,17 @@ LtStatus Rename(LtEntity entity, LtEntity container, const char *name, bool bind
     RlEntityNode *n = Live(entity);
     if (!n)
         return kRefused;
-    if (!binding && n->name && name &&
+    // The marker alone asks for a message-reference name's plain text; a
+    // plain name stays.
+    std::string plain;
+    const bool toText = !binding && name && name[0] == '\x01' && name[1] == '\0';
+    if (toText) {
+        if (!n->name || n->name[0] != '\x01')
+            return 0;
+        plain = RlEntityNameText(entity, 0);
+        name = plain.c_str();
+    }
+    if (!toText && !binding && n->name && name &&
         (std::strcmp(n->name, name) == 0 || std::strcmp(RlEntityNameText(entity, 0), name) == 0))
         return 0;
     if (!n->name && !name)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace
@@ -24,6 +25,9 @@ namespace
 constexpr LtNat32 kNodeList = 0x170011, kBodyList = 0x170012, kRefList = 0x170015;
 constexpr LtNat32 kDefaultNameMessage = 420;
 constexpr size_t kNameBufferSize = 3072;
+// Entity names refer to messages of the default table below 0x5000, found
+// from 0x3000 on in the catalogue.
+constexpr LtNat32 kUnicodeNameIds = 0x5000, kEntityNameIds = 0x3000;
 constexpr LtNat32 kQuietDestroy = 0x40000000, kPrivileged = 0x80000000;
 
 struct HandleSlot
@@ -749,10 +753,27 @@ const char *RlEntityNameText(LtEntity entity, int buffer)
     const char *reference = RlSessionGetFixedString(5);
     if (reference && ops->compare(name, reference, 1) == 0) {
         // A message reference: the message's own text when the catalogue
-        // has it, else a text saying which id it was.
+        // has it (entity names of the default table below 0x5000 are its
+        // messages from 0x3000 on), else a text saying which id it was,
+        // followed by whatever follows the reference.
         char *out = g_records->nameBuffers[buffer];
-        std::snprintf(out, kNameBufferSize, "Unknown entity name-ID (%u)", 0u);
-        return RlSessionStringConvert(out, RlEncodingNarrow, RlEncodingCurrent);
+        RlMessageSelector table = kRlMessagesNone;
+        const char *rest = nullptr;
+        const LtNat32 id = RlNameToMessageId(name, &table, &rest);
+        const LtNat32 message =
+            table == kRlMessagesDefault && id < kUnicodeNameIds ? id + kEntityNameIds : id;
+        std::string text;
+        if (const char *found = id ? RlMessageLookup(table, message, nullptr, 0) : nullptr) {
+            text = found;
+        } else {
+            std::snprintf(out, kNameBufferSize, "Unknown entity name-ID (%u)", id);
+            const char *converted = RlSessionStringConvert(out, RlEncodingNarrow, RlEncodingCurrent);
+            text = converted ? converted : out;
+        }
+        if (rest)
+            text += rest;
+        std::snprintf(out, kNameBufferSize, "%s", text.c_str());
+        return out;
     }
     return name;
 }

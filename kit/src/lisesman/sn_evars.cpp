@@ -6,13 +6,16 @@
 #include "sn_bind.h"
 #include "sn_class.h"
 #include "sn_entty.h"
+#include "sn_msgs.h"
 #include "sn_notfy.h"
 #include "sn_sess.h"
 #include "sn_strng.h"
 #include "sn_updat.h"
 #include "sn_vars.h"
 
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 LI_EXPORT LtNat32 RlArchiveRootGetFlags(LtEntity entity) __attribute__((weak));
@@ -24,6 +27,12 @@ constexpr LtStatus kRefused = 0x20000012, kAccessRefused = 0x20000402;
 constexpr LtNat32 kTypeBitfield = 39;
 constexpr LtNat32 kSettableFlags = 0x0F021BFF, kMark = 0x1000;
 constexpr LtNat32 kInternal = 0x10000, kSelf = 0x80000, kNoWrite = 0x20000;
+constexpr LtNat32 kTypeDoublePoint = 42;
+// Class variables the tree asks for: the entity's icon and the two
+// corners of its bounds.
+constexpr LtNat32 kIconVariable = 0x8040, kLowCorner = 0x8048, kHighCorner = 0x8049;
+// The message table entity names refer to.
+constexpr LtNat32 kNameTable = 1;
 
 typedef LtEntity (*DefaultEntityFunc)();
 
@@ -116,6 +125,98 @@ LtStatus BadType(const LtData *value, LtNat32 expected)
     return kRefused;
 }
 
+
+// A class's variable callback for the entity, none when the class has none.
+template <typename Func>
+Func ClassCallback(const RlEntityNode *n, LtNat32 slot)
+{
+    _LtEntityClass *c = n->body->entityClass;
+    return c ? reinterpret_cast<Func>(RlEntityClassCallback(c, slot)) : nullptr;
+}
+
+LtStatus ClassGet(const RlEntityNode *n, LtNat32 code, LtData *out)
+{
+    *out = LtData{};
+    auto get = ClassCallback<RlClassGetVariableFunc>(n, RlClassGetVariable);
+    return get ? get(n->handle, n->body->privateData, code, out) : 2;
+}
+
+// The bounds' corners as the class gives them: the high corner is read
+// first, then the low one.
+LtStatus ClassBounds(const RlEntityNode *n, double low[3], double high[3])
+{
+    LtData d{};
+    // A class that does not answer has no bounds to give.
+    if (LtStatus s = ClassGet(n, kHighCorner, &d); s & 2)
+        return s == 2 ? kRefused : s;
+    std::memcpy(high, d.value.v, 3 * sizeof(double));
+    if (LtStatus s = ClassGet(n, kLowCorner, &d); s & 2)
+        return s == 2 ? kRefused : s;
+    std::memcpy(low, d.value.v, 3 * sizeof(double));
+    return 0;
+}
+
+// The message a name refers to when it is exactly a message reference,
+// else 0.
+LtNat32 NameMessage(const char *name)
+{
+    const char *rest = nullptr;
+    const LtNat32 id = RlNameToMessageId(name, nullptr, &rest);
+    return rest ? 0 : id;
+}
+
+// Position (0x8020): moves both corners of the bounds so that their centre
+// is the new point. With the internal bit the class is only told, without
+// value, that the corners are set.
+LtStatus MovePosition(RlEntityNode *t, LtNat32 code, const LtData *value)
+{
+    auto set = ClassCallback<RlClassSetVariableFunc>(t, RlClassSetVariable);
+    if (!set)
+        return kRefused;
+    if (code & kInternal) {
+        LtStatus status = set(t->handle, t->body->privateData, kLowCorner | kInternal, nullptr);
+        status |= set(t->handle, t->body->privateData, kHighCorner | kInternal, nullptr);
+        return status & 2 ? status : 0;
+    }
+    if (RlEntityCheckAccess(t->handle, 2, (code & kNoWrite) ? 0x20000 : 0) != 2)
+        return RefuseRight(t->handle, 2);
+    double low[3], high[3];
+    if (LtStatus s = ClassBounds(t, low, high); s & 2)
+        return s;
+    LtData corner[2] = {};
+    for (int i = 0; i < 3; ++i) {
+        const double shift = value->value.v[i] - (low[i] + high[i]) / 2;
+        corner[0].value.v[i] = low[i] + shift;
+        corner[1].value.v[i] = high[i] + shift;
+    }
+    corner[0].type = corner[1].type = kTypeDoublePoint;
+    if (LtStatus s = set(t->handle, t->body->privateData, kLowCorner, &corner[0]); s & 2)
+        return s;
+    if (LtStatus s = set(t->handle, t->body->privateData, kHighCorner, &corner[1]); s & 2)
+        return s;
+    return 0;
+}
+
+// Name by message id (0x801D): 0 turns a message-reference name into its
+// plain text; n names the entity by message n of the names' table, unique
+// among its siblings.
+LtStatus NameByMessage(RlEntityNode *t, LtNat32 code, LtNat32 message, bool *changed)
+{
+    *changed = false;
+    if (RlEntityCheckAccess(t->handle, 2, (code & kNoWrite) ? 0x20000 : 0) != 2)
+        return RefuseRight(t->handle, 2);
+    const std::string before = t->name ? t->name : "";
+    // The marker alone turns a message-reference name into its text.
+    char name[16] = "\x01";
+    if (message != 0)
+        if (LtStatus s = RlMessageIdToName(kNameTable, message, name); s & 2)
+            return s;
+    const RlEntityNode *parent = t->parent;
+    if (LtStatus s = RlEntityRename(t->handle, parent ? parent->handle : nullptr, name); s & 2)
+        return s;
+    *changed = !t->name || before != t->name;
+    return 0;
+}
 } // namespace
 
 LtStatus RlEntitySetVariableGeneric(LtEntity entity, LtNat32 code, const LtData *value)
@@ -130,7 +231,7 @@ LtStatus RlEntitySetVariableGeneric(LtEntity entity, LtNat32 code, const LtData 
     };
     static const Expect kTypes[] = {
         {0x1, LtTypeString}, {0x3, LtTypeGenericPtr}, {0x9, kTypeBitfield}, {0xC, LtTypeNat32},
-        {0xD, LtTypeNat32},  {0xE, LtTypeNat32},      {0x1D, LtTypeNat32},
+        {0xD, LtTypeNat32},  {0xE, LtTypeNat32},      {0x1D, LtTypeNat32},  {0x20, kTypeDoublePoint},
     };
     LtNat32 expected = 0;
     for (const Expect &e : kTypes)
@@ -140,6 +241,18 @@ LtStatus RlEntitySetVariableGeneric(LtEntity entity, LtNat32 code, const LtData 
         return kRefused;
     if (BadType(value, expected))
         return kRefused;
+    // From 7 on the entity a link stands for is set, unless the code asks
+    // for the entity itself.
+    RlEntityNode *t = n;
+    if (number >= 7 && !(code & kSelf) && !(t = Live(RlEntityResolveLink(entity, entity, 1, nullptr))))
+        return kRefused;
+    if (number == 0x20) {
+        if (LtStatus s = MovePosition(t, code, value); s & 2)
+            return s;
+        if (!(code & kInternal))
+            Changed(entity, code);
+        return 0;
+    }
     if (code & kInternal)
         return 0;
     const LtNat32 access = (code & kNoWrite) ? 0x20000 : 0;
@@ -191,8 +304,15 @@ LtStatus RlEntitySetVariableGeneric(LtEntity entity, LtNat32 code, const LtData 
             return RefuseRight(entity, 16);
         n->body->owner = (n->body->owner & 0x3FFFFF) | (value->value.n32 << 22);
         break;
+    case 0x1D: {
+        bool changed = false;
+        if (LtStatus s = NameByMessage(t, code, value->value.n32, &changed); s & 2)
+            return s;
+        if (!changed)
+            return 0;
+        break;
+    }
     default:
-        // Names by message id are not offered yet.
         return kRefused;
     }
     Changed(entity, code);
@@ -269,6 +389,42 @@ LtStatus RlEntityGetVariableGeneric(LtEntity entity, LtNat32 code, LtData *out)
     case 0x13:
         *out = RlDataPointer(c ? c->icon : nullptr);
         return 0;
+    case 0x18: {
+        // The entity's own icon when its class gives one.
+        LtData icon{};
+        if (!(ClassGet(n, kIconVariable, &icon) & 2) && icon.value.ptr) {
+            *out = RlDataPointer(icon.value.ptr);
+            return 0;
+        }
+        *out = RlDataPointer(c ? c->icon : nullptr);
+        return 0;
+    }
+    case 0x19: {
+        // The class's own answer (a directory's filter), else the classes
+        // it takes as children.
+        LtData mask{};
+        const LtStatus status = ClassGet(n, 0x19, &mask);
+        if (status & 2 && status != 2)
+            return status;
+        if (status != 2) {
+            *out = RlDataPointer(mask.value.ptr);
+            return 0;
+        }
+        *out = RlDataPointer(c ? c->childClasses : nullptr);
+        return 0;
+    }
+    case 0x1D:
+        *out = RlDataNat32(NameMessage(n->name));
+        return 0;
+    case 0x20: {
+        double low[3], high[3];
+        if (LtStatus s = ClassBounds(n, low, high); s & 2)
+            return s;
+        out->type = kTypeDoublePoint;
+        for (int i = 0; i < 3; ++i)
+            out->value.v[i] = (low[i] + high[i]) / 2;
+        return 0;
+    }
     case 0x1A:
         *out = RlDataNat32(n->body->updateState);
         return 0;

@@ -7,8 +7,10 @@
 #include "sn_entty.h"
 #include "sn_evars.h"
 #include "sn_notfy.h"
+#include "sn_class.h"
 #include "sn_sess.h"
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -235,6 +237,284 @@ TEST_F(EntityVariables, InheritableUserDataIsFoundOnAnAncestor)
     RlSessionSetCurrentUser((1u << 22) | 7);
     EXPECT_EQ(LiEntityGetUserData(closed, "shared", 0, &got), 0x20000402u);
     EXPECT_EQ(LiEntitySetUserData(closed, "shared", 0, &own), 0x20000402u);
+}
+
+} // namespace
+
+namespace
+{
+
+// A class whose entities have bounds, an icon of their own and an answer
+// to variable 0x19, each chosen by the test; it records what it is asked
+// to set.
+struct Shaped
+{
+    double low[3] = {0, 0, 0}, high[3] = {2, 4, 6};
+    void *icon = nullptr;
+    LtStatus iconStatus = 0;
+    LtStatus maskStatus = 2;
+    void *mask = nullptr;
+    std::vector<LtNat32> sets;
+};
+
+LtStatus ShapedFree(LtEntity, void *data, LtNat32)
+{
+    delete static_cast<Shaped *>(data);
+    return 0;
+}
+
+LtStatus ShapedGet(LtEntity, void *data, LtNat32 code, LtData *out)
+{
+    auto *s = static_cast<Shaped *>(data);
+    switch (code & ~LtNat32(0xF0000)) {
+    case 0x8040:
+        *out = RlDataPointer(s->icon);
+        return s->iconStatus;
+    case 0x19:
+        *out = RlDataPointer(s->mask);
+        return s->maskStatus;
+    case 0x8048:
+    case 0x8049:
+        out->type = 42;
+        std::memcpy(out->value.v, (code & 0xFFF) == 0x48 ? s->low : s->high, sizeof s->low);
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+LtStatus ShapedSet(LtEntity, void *data, LtNat32 code, const LtData *value)
+{
+    auto *s = static_cast<Shaped *>(data);
+    s->sets.push_back(code);
+    if (!value)
+        return 0;
+    std::memcpy((code & 0xFFF) == 0x48 ? s->low : s->high, value->value.v, sizeof s->low);
+    return 0;
+}
+
+class EntityVariablesOfShapes : public EntityVariables
+{
+protected:
+    void SetUp() override
+    {
+        EntityVariables::SetUp();
+        shaped = LiEntityClassCreate("shaped");
+        ASSERT_NE(shaped, nullptr);
+        LiEntityClassSetCallBack(shaped, RlClassFree, reinterpret_cast<LtFunc>(ShapedFree));
+        LiEntityClassSetCallBack(shaped, RlClassGetVariable, reinterpret_cast<LtFunc>(ShapedGet));
+        LiEntityClassSetCallBack(shaped, RlClassSetVariable, reinterpret_cast<LtFunc>(ShapedSet));
+        shaped->icon = reinterpret_cast<LtImage>(&classIcon);
+        LtData mask = RlDataPointer(&childMask);
+        ASSERT_EQ(RlEntityClassSetAttribute(shaped, 2, &mask), 0u);
+    }
+    void TearDown() override
+    {
+        shaped->icon = nullptr;
+        const LtData none = RlDataPointer(nullptr);
+        RlEntityClassSetAttribute(shaped, 2, &none);
+        EntityVariables::TearDown();
+    }
+    LtEntity MakeShaped(const char *name, Shaped **data, LtNat32 modes = 0x1FF)
+    {
+        *data = new Shaped;
+        made.push_back(RlEntityCreateWithModes(name, shaped, *data, modes));
+        return made.back();
+    }
+    static LtData Point(double x, double y, double z)
+    {
+        LtData d{};
+        d.type = 42;
+        d.value.v[0] = x;
+        d.value.v[1] = y;
+        d.value.v[2] = z;
+        return d;
+    }
+    _LtEntityClass *shaped = nullptr;
+    int classIcon = 0, childMask = 0, ownIcon = 0, ownMask = 0;
+};
+
+// 0x18 is the entity's own icon when its class gives one, else the class
+// icon; 0x19 is the class's own answer unless it has none (2), else the
+// classes the class takes as children.
+TEST_F(EntityVariablesOfShapes, IconAndChildClassesComeFromTheClassAnswerOrItsAttributes)
+{
+    Shaped *data = nullptr;
+    LtEntity e = MakeShaped("e", &data);
+    const struct
+    {
+        const char *what;
+        LtNat32 code;
+        void *icon;
+        LtStatus iconStatus, maskStatus;
+        void *mask;
+        LtStatus status;
+        void *answer;
+    } cases[] = {
+        {"an icon of its own", 0x18, &ownIcon, 0, 2, nullptr, 0, &ownIcon},
+        {"no icon of its own", 0x18, nullptr, 0, 2, nullptr, 0, &classIcon},
+        {"the class does not answer the icon", 0x18, &ownIcon, 2, 2, nullptr, 0, &classIcon},
+        {"the class's own child classes", 0x19, nullptr, 0, 0, &ownMask, 0, &ownMask},
+        {"the class does not answer 0x19", 0x19, nullptr, 0, 2, &ownMask, 0, &childMask},
+        {"the class's failure is passed on", 0x19, nullptr, 0, 0x20000012, &ownMask, 0x20000012, nullptr},
+    };
+    for (const auto &c : cases) {
+        data->icon = c.icon;
+        data->iconStatus = c.iconStatus;
+        data->maskStatus = c.maskStatus;
+        data->mask = c.mask;
+        LtData got{};
+        EXPECT_EQ(LiEntityGetVariable(e, c.code, &got), c.status) << c.what;
+        EXPECT_EQ(got.value.ptr, c.answer) << c.what;
+    }
+    // A link answers for the entity it stands for, unless asked for itself.
+    LtEntity link = LiEntityLink(e, "link");
+    ASSERT_NE(link, nullptr);
+    made.push_back(link);
+    data->icon = &ownIcon;
+    data->iconStatus = 0;
+    LtData got{};
+    ASSERT_EQ(LiEntityGetVariable(link, 0x18, &got), 0u);
+    EXPECT_EQ(got.value.ptr, &ownIcon);
+}
+
+// 0x801D reads the message a name refers to (0 unless the name is exactly
+// a reference) and renames by message; 0 turns a reference into its text.
+TEST_F(EntityVariablesOfShapes, NamesByMessageIdAreReadAndSet)
+{
+    const struct
+    {
+        const char *what;
+        const char *name;
+        LtNat32 id;
+    } reads[] = {{"a plain name", "Red", 0},
+                 {"a reference",
+                  "\x01"
+                  "3103",
+                  3103},
+                 {"a reference with text after it",
+                  "\x01"
+                  "3103 copy",
+                  0},
+                 {"a reference of the high range",
+                  "\x01"
+                  "u5",
+                  0x5005},
+                 {"the marker alone", "\x01", 0}};
+    for (const auto &r : reads) {
+        Shaped *data = nullptr;
+        LtEntity e = MakeShaped(r.name, &data);
+        LtData got{};
+        ASSERT_EQ(LiEntityGetVariable(e, 0x801D, &got), 0u) << r.what;
+        EXPECT_EQ(got.type, LtTypeNat32) << r.what;
+        EXPECT_EQ(got.value.n32, r.id) << r.what;
+    }
+    const LtData word = Value(LtTypeNat32, 3103), zero = Value(LtTypeNat32, 0), text = TextValue("x");
+    const struct
+    {
+        const char *what;
+        const char *name;
+        const LtData *value;
+        LtStatus status;
+        const char *after;
+        std::vector<LtNat32> notified;
+    } sets[] = {
+        {"a message id names the entity by reference",
+         "Red",
+         &word,
+         0,
+         "\x01"
+         "3103",
+         {116, 114}},
+        {"the same reference again changes nothing",
+         "\x01"
+         "3103",
+         &word,
+         0,
+         "\x01"
+         "3103",
+         {}},
+        {"0 turns a reference into its text",
+         "\x01"
+         "3103",
+         &zero,
+         0,
+         "Unknown entity name-ID (3103)",
+         {116, 114}},
+        {"0 keeps the text after the reference",
+         "\x01"
+         "3103 copy",
+         &zero,
+         0,
+         "Unknown entity name-ID (3103) copy",
+         {116, 114}},
+        {"0 leaves a plain name", "Red", &zero, 0, "Red", {}},
+        {"a text is the wrong type", "Red", &text, 0x20000012, "Red", {}},
+    };
+    for (const auto &c : sets) {
+        Shaped *data = nullptr;
+        LtEntity e = MakeShaped(c.name, &data);
+        Notified().clear();
+        EXPECT_EQ(LiEntitySetVariable(e, 0x801D, c.value), c.status) << c.what;
+        EXPECT_STREQ(RlEntityGetName(e), c.after) << c.what;
+        EXPECT_EQ(Notified(), c.notified) << c.what;
+    }
+    // Renaming needs the write right.
+    Shaped *data = nullptr;
+    LtEntity closed = MakeShaped("closed", &data, 0x007);
+    RlSessionSetCurrentUser((1u << 22) | 7);
+    EXPECT_EQ(LiEntitySetVariable(closed, 0x801D, &word), 0x20000402u);
+    EXPECT_STREQ(RlEntityGetName(closed), "closed");
+    EXPECT_EQ(Rights(), std::vector<LtNat32>{2});
+}
+
+// 0x8020 is the centre of the bounds; setting it moves both corners by the
+// same step, low corner first.
+TEST_F(EntityVariablesOfShapes, ThePositionIsTheCentreOfTheBoundsAndMovesThem)
+{
+    Shaped *data = nullptr;
+    LtEntity e = MakeShaped("e", &data);
+    LtData got{};
+    ASSERT_EQ(LiEntityGetVariable(e, 0x8020, &got), 0u);
+    EXPECT_EQ(got.type, 42u);
+    EXPECT_EQ(std::vector<double>(got.value.v, got.value.v + 3), (std::vector<double>{1, 2, 3}));
+    const LtData to = Point(5, 5, 5);
+    ASSERT_EQ(LiEntitySetVariable(e, 0x8020, &to), 0u);
+    EXPECT_EQ(data->sets, (std::vector<LtNat32>{0x8048, 0x8049}));
+    EXPECT_EQ(std::vector<double>(data->low, data->low + 3), (std::vector<double>{4, 3, 2}));
+    EXPECT_EQ(std::vector<double>(data->high, data->high + 3), (std::vector<double>{6, 7, 8}));
+    EXPECT_EQ(Notified(), std::vector<LtNat32>{114});
+    // The internal bit tells the class of both corners without a value.
+    data->sets.clear();
+    Notified().clear();
+    ASSERT_EQ(LiEntitySetVariable(e, 0x18020, &to), 0u);
+    EXPECT_EQ(data->sets, (std::vector<LtNat32>{0x18048, 0x18049}));
+    EXPECT_EQ(data->low[0], 4.0);
+    EXPECT_TRUE(Notified().empty());
+
+    const LtData word = Value(LtTypeNat32, 5);
+    _LtEntityClass *bare = LiEntityClassCreate("bare");
+    ASSERT_NE(bare, nullptr);
+    LtEntity plain = RlEntityCreate("plain", bare, nullptr);
+    made.push_back(plain);
+    LtEntity closed = MakeShaped("closed", &data, 0x007);
+    const struct
+    {
+        const char *what;
+        LtEntity entity;
+        const LtData *value;
+        LtStatus status;
+    } refusals[] = {
+        {"the wrong type", e, &word, 0x20000012},
+        {"a class without variables", plain, &to, 0x20000012},
+        {"no write right", closed, &to, 0x20000402},
+    };
+    RlSessionSetCurrentUser((1u << 22) | 7);
+    for (const auto &r : refusals)
+        EXPECT_EQ(LiEntitySetVariable(r.entity, 0x8020, r.value), r.status) << r.what;
+    EXPECT_TRUE(data->sets.empty()) << "the closed entity's corners are not touched";
+    RlSessionSetCurrentUser(0);
+    EXPECT_EQ(LiEntityGetVariable(plain, 0x8020, &got), 0x20000012u) << "no bounds to read";
 }
 
 } // namespace
