@@ -2,9 +2,13 @@
 // from and against an edited copy (a group inserted before all others, a
 // sibling inserted at the front of every other group, one leaf in a hundred
 // renamed, one in a hundred moved to the end of its group): time per path
-// and probes per path, the number of children compared. Single paths read
-// alone learn nothing from each other; the tree form of a path link map
-// carries the shifts learned on one stored path to its siblings. Stored
+// and probes per path (the positions passed) beside the children compared.
+// Single paths read together share one list of child names, so a group is
+// listed once for all its stored children; the tree form of a path link map
+// also carries the shifts learned on one stored path to its siblings. Each
+// is measured at 25, 50 and 100 groups, with the ratio of the edited read to
+// the unedited one in the same run and a count of answers that differ from
+// the plain search comparing every child (0 when the same items are found). Stored
 // with geometry checksums against an updated model, every path first runs
 // the geometric search over the partition's shapes; the same paths stored
 // without them (the feature search alone) run beside it, with the ratio.
@@ -13,11 +17,14 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "attribute/LcOaTransform.h"
 #include "fuzz/TkPathFuzzModel.h"
 #include "node/LcOcShape.h"
+#include "path/LcOaImplicitChildNames.h"
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaPathLinkMap.h"
 #include "tests/path/TkPathStreams.h"
@@ -83,91 +90,208 @@ void Edit(Model *model, int geometry = 0)
     }
 }
 
+using Found = std::vector<std::pair<LcOaBasePath::ImplicitMatch, LcOaTempPath>>;
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads the stored single paths of bytes one by one, as a document reads
+// them, sharing one list of child names when together is set; the answers
+// into found, the probes and the children compared through the pointers.
+double ReadSingles(const Model &model, const std::vector<unsigned char> &bytes, int together, Found *found,
+                   std::int64_t *probes, std::int64_t *compared)
+{
+    found->clear();
+    *probes = *compared = 0;
+    auto start = std::chrono::steady_clock::now();
+    LcOaImplicitChildNames names;
+    TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        for (size_t i = 0; i < model.m_paths.size(); ++i) {
+            LcOaTempPath path;
+            std::int64_t spent = 0;
+            std::int64_t checked = 0;
+            int count = stream->ReadInt32();
+            LcOaBasePath::ImplicitMatch match = LcOaImplicitPathMatcher::ReadPath(
+                model.m_p, stream, 0, count, &path, &spent, together ? &names : nullptr, &checked);
+            *probes += spent;
+            *compared += checked;
+            found->emplace_back(match, path);
+        }
+    });
+    return Seconds(start);
+}
+
+// The same read with every child of an order compared, as the matcher did
+// before it stepped over children by name: the answers to compare with.
+void ReadSinglesPlain(const Model &model, const std::vector<unsigned char> &bytes, Found *found)
+{
+    found->clear();
+    TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        for (size_t i = 0; i < model.m_paths.size(); ++i) {
+            int count = stream->ReadInt32();
+            LcOaImplicitPathMatcher matcher(model.m_p->GetFirstInstance(), 0, stream->GetCurrentReadVersion(),
+                                            count);
+            matcher.SetChildNameFilter(0);
+            matcher.ReadPathHeader(stream);
+            matcher.ReadPathFeatures(stream);
+            for (int k = 1; k < count && !stream->IsError(); ++k)
+                matcher.ReadNodeRecord(stream);
+            LcOaBasePath::ImplicitMatch match = LcOaBasePath::ImplicitNone;
+            LcOaTempPath best = matcher.FindBestPath(&match);
+            found->emplace_back(match, best);
+        }
+    });
+}
+
+std::int64_t CountFound(const Found &found)
+{
+    std::int64_t n = 0;
+    for (const auto &entry : found)
+        n += entry.first != LcOaBasePath::ImplicitNone;
+    return n;
+}
+
+std::int64_t CountDiffering(const Found &a, const Found &b)
+{
+    if (a.size() != b.size())
+        return (std::int64_t)std::max(a.size(), b.size());
+    std::int64_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        n += a[i].first != b[i].first || !(a[i].second == b[i].second);
+    return n;
+}
+
+// Single paths at range(0) groups of a thousand leaves, read one by one
+// (range(1): sharing the list of child names, as paths read together do)
+// against the edited model; the same read of the unedited model gives the
+// ratio, and the edited read comparing every child (the plain search) the
+// check that the same items are found.
 void BM_ReadStoredPaths(benchmark::State &state)
 {
     LcOcShape::Initialise();
     LcOaTransform::Initialise();
     LcOaPartition::Initialise();
-    Model model = MakeModel();
-    model.m_p->BuildRunPaths();
+    int groups = (int)state.range(0);
+    int together = (int)state.range(1);
+    Model unedited = MakeModel(groups);
+    Model edited = MakeModel(groups);
+    unedited.m_p->BuildRunPaths();
     std::vector<unsigned char> bytes = TkWriteDocument(72, [&](LcUWriteStream *stream) {
-        for (const LcOaTempPath &path : model.m_paths)
+        for (const LcOaTempPath &path : unedited.m_paths)
             path.WriteContentsImplicit(stream, kFeatures);
     });
-    if (state.range(0))
-        Edit(&model);
-    model.m_p->BuildRunPaths();
+    Edit(&edited);
+    edited.m_p->BuildRunPaths();
+    Found found;
     std::int64_t probes = 0;
-    std::int64_t found = 0;
+    std::int64_t compared = 0;
+    double seconds = 0.0;
+    int rounds = 0;
     for (auto _ : state) {
-        probes = found = 0;
-        TkReadDocument(bytes, [&](LcUReadStream *stream) {
-            for (size_t i = 0; i < model.m_paths.size(); ++i) {
-                LcOaTempPath path;
-                std::int64_t spent = 0;
-                int count = stream->ReadInt32();
-                LcOaBasePath::ImplicitMatch match =
-                    LcOaImplicitPathMatcher::ReadPath(model.m_p, stream, 0, count, &path, &spent);
-                probes += spent;
-                found += match != LcOaBasePath::ImplicitNone;
-            }
-        });
+        seconds += ReadSingles(edited, bytes, together, &found, &probes, &compared);
+        ++rounds;
     }
-    double paths = (double)model.m_paths.size();
+    Found peer;
+    std::int64_t peerProbes = 0;
+    std::int64_t peerCompared = 0;
+    double peerSeconds = ReadSingles(unedited, bytes, together, &peer, &peerProbes, &peerCompared);
+    Found plain;
+    ReadSinglesPlain(edited, bytes, &plain);
+    double paths = (double)edited.m_paths.size();
     state.counters["probes_per_path"] = (double)probes / paths;
-    state.counters["found"] = (double)found;
+    state.counters["compared_per_path"] = (double)compared / paths;
+    state.counters["found"] = (double)CountFound(found);
+    state.counters["unedited_found"] = (double)CountFound(peer);
+    state.counters["differ_from_plain"] = (double)CountDiffering(found, plain);
+    state.counters["unedited_ms"] = peerSeconds * 1000.0;
+    state.counters["ratio_edited_to_unedited"] = rounds ? seconds / rounds / peerSeconds : 0.0;
     state.counters["paths_per_s"] = benchmark::Counter(paths, benchmark::Counter::kIsIterationInvariantRate);
-    model.m_p->Unref();
+    edited.m_p->Unref();
+    unedited.m_p->Unref();
     LcOaPartition::Terminate();
     LcOaTransform::Terminate();
     LcOcShape::Terminate();
 }
-BENCHMARK(BM_ReadStoredPaths)->Arg(0)->Arg(1)->ArgName("edited")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoredPaths)
+    ->ArgsProduct({{25, 50, 100}, {0, 1}})
+    ->ArgNames({"groups", "together"})
+    ->Unit(benchmark::kMillisecond);
+
+// Reads the path link map of bytes in the tree form; the answers into found.
+double ReadMap(const Model &model, const std::vector<unsigned char> &bytes, int filter, Found *found,
+               std::int64_t *probes, std::int64_t *compared)
+{
+    found->clear();
+    auto start = std::chrono::steady_clock::now();
+    TkReadDocument(bytes, [&](LcUReadStream *stream) {
+        if (stream->ReadEnum() != 2)
+            return;
+        LcOaImplicitPathMatcher matcher(model.m_p->GetRootLink(), LcOaBasePath::ImplicitReadPartial, 72, 32);
+        matcher.SetChildNameFilter(filter);
+        matcher.ReadPathHeader(stream);
+        matcher.ReadTree(stream, [&](int depth, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch match) {
+            found->emplace_back(best.GetLength() == depth + 1 ? match : LcOaBasePath::ImplicitNone, best);
+        });
+        *probes = matcher.GetTotalProbes();
+        *compared = matcher.GetTotalCompared();
+    });
+    return Seconds(start);
+}
 
 // The same paths as one path link map in the tree form, where the shifts
-// learned on one stored path predict its siblings.
+// learned on one stored path predict its siblings; edited against unedited
+// as above, and against the plain search.
 void BM_ReadStoredLinkMap(benchmark::State &state)
 {
     LcOcShape::Initialise();
     LcOaTransform::Initialise();
     LcOaPartition::Initialise();
-    Model model = MakeModel();
-    model.m_p->BuildRunPaths();
+    int groups = (int)state.range(0);
+    Model unedited = MakeModel(groups);
+    Model edited = MakeModel(groups);
+    unedited.m_p->BuildRunPaths();
     LcOaPathLinkMap map;
-    for (const LcOaTempPath &path : model.m_paths)
+    for (const LcOaTempPath &path : unedited.m_paths)
         map.AddPathLink(path.FindLink());
     std::vector<unsigned char> bytes =
         TkWriteDocument(72, [&](LcUWriteStream *stream) { map.WriteContentsImplicit(stream, kFeatures); });
-    if (state.range(0))
-        Edit(&model);
-    model.m_p->BuildRunPaths();
+    Edit(&edited);
+    edited.m_p->BuildRunPaths();
+    Found found;
     std::int64_t probes = 0;
-    std::int64_t found = 0;
+    std::int64_t compared = 0;
+    double seconds = 0.0;
+    int rounds = 0;
     for (auto _ : state) {
-        probes = found = 0;
-        TkReadDocument(bytes, [&](LcUReadStream *stream) {
-            if (stream->ReadEnum() != 2)
-                return;
-            LcOaImplicitPathMatcher matcher(model.m_p->GetRootLink(), LcOaBasePath::ImplicitReadPartial, 72,
-                                            32);
-            matcher.ReadPathHeader(stream);
-            matcher.ReadTree(
-                stream, [&](int depth, const LcOaTempPath &best, LcOaBasePath::ImplicitMatch match) {
-                    found += match != LcOaBasePath::ImplicitNone && best.GetLength() == depth + 1;
-                });
-            probes = matcher.GetTotalProbes();
-        });
+        seconds += ReadMap(edited, bytes, 1, &found, &probes, &compared);
+        ++rounds;
     }
-    double paths = (double)model.m_paths.size();
+    Found peer;
+    std::int64_t peerProbes = 0;
+    std::int64_t peerCompared = 0;
+    double peerSeconds = ReadMap(unedited, bytes, 1, &peer, &peerProbes, &peerCompared);
+    Found plain;
+    std::int64_t plainProbes = 0;
+    std::int64_t plainCompared = 0;
+    ReadMap(edited, bytes, 0, &plain, &plainProbes, &plainCompared);
+    double paths = (double)edited.m_paths.size();
     state.counters["probes_per_path"] = (double)probes / paths;
-    state.counters["found"] = (double)found;
+    state.counters["compared_per_path"] = (double)compared / paths;
+    state.counters["found"] = (double)CountFound(found);
+    state.counters["unedited_found"] = (double)CountFound(peer);
+    state.counters["differ_from_plain"] = (double)CountDiffering(found, plain);
+    state.counters["unedited_ms"] = peerSeconds * 1000.0;
+    state.counters["ratio_edited_to_unedited"] = rounds ? seconds / rounds / peerSeconds : 0.0;
     state.counters["paths_per_s"] = benchmark::Counter(paths, benchmark::Counter::kIsIterationInvariantRate);
-    model.m_p->Unref();
+    edited.m_p->Unref();
+    unedited.m_p->Unref();
     LcOaPartition::Terminate();
     LcOaTransform::Terminate();
     LcOcShape::Terminate();
 }
-BENCHMARK(BM_ReadStoredLinkMap)->Arg(0)->Arg(1)->ArgName("edited")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoredLinkMap)->Arg(25)->Arg(50)->Arg(100)->ArgName("groups")->Unit(benchmark::kMillisecond);
 
 // Reads every stored path of bytes against the model; the time taken, and
 // the probes and paths found through the pointers.

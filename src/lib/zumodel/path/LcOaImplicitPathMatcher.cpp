@@ -190,6 +190,7 @@ const LcOaTempPath &LcOaImplicitPathMatcher::FindBestPath(ImplicitMatch *result)
     m_restricted = 0;
     m_result = LcOaBasePath::ImplicitNone;
     m_last_probes = 0;
+    m_last_compared = 0;
     m_exhausted = 0;
     m_geometry_link = nullptr;
     m_level_offset = 0;
@@ -210,6 +211,7 @@ const LcOaTempPath &LcOaImplicitPathMatcher::FindBestPath(ImplicitMatch *result)
     if (m_result == LcOaBasePath::ImplicitNone)
         m_best.Clear();
     m_total_probes += m_last_probes;
+    m_total_compared += m_last_compared;
     if (result)
         *result = m_result;
     return m_best;
@@ -368,12 +370,12 @@ int LcOaImplicitPathMatcher::EnterLevel(int level, int *answer)
         *answer = 0;
         return 0;
     }
-    m_levels.push_back(Level{level, group, 0, 0});
+    int n = static_cast<const LcOaGroup *>(group)->GetNumChildren();
+    m_levels.push_back(Level{level, group, 0, 0, 0, nullptr, nullptr, 0, 0, 0, n});
     // The predicted and the stored position are tried before the rest of the
     // order is worked out: on an unchanged model one of them is right.
     Record &record = m_records[(size_t)level];
     record.m_order.clear();
-    int n = static_cast<const LcOaGroup *>(group)->GetNumChildren();
     if (!(m_path_flags & LcOaBasePath::ImplicitChildIndex))
         return 1;
     int stored = record.m_child_index;
@@ -452,14 +454,100 @@ void LcOaImplicitPathMatcher::BuildOrder(Record *record, int n)
 
 int LcOaImplicitPathMatcher::NextIndex(Level *level)
 {
+    if (level->m_sparse)
+        return NextOffered(level);
     Record &record = m_records[(size_t)level->m_level];
     if ((size_t)level->m_next >= record.m_order.size() && !level->m_complete) {
-        BuildOrder(&record, static_cast<const LcOaGroup *>(level->m_group)->GetNumChildren());
+        const LcOaGroup *group = static_cast<const LcOaGroup *>(level->m_group);
+        int n = group->GetNumChildren();
         level->m_complete = 1;
+        // A child agrees only when its user name is the stored one (or both
+        // have none), so with names stored the rest of a large group is
+        // stepped over by name.
+        if (m_name_filter && n >= kListedChildren && (m_path_flags & LcOaBasePath::ImplicitUserName)) {
+            const unsigned short *name =
+                (record.m_flags & LcOaBasePath::ImplicitUserName) ? record.m_user_name.GetString() : nullptr;
+            m_names->Find(group, name, &level->m_offered_first, &level->m_offered_last);
+            level->m_filtered = 1;
+            if (m_records[(size_t)level->m_level - 1].m_history.empty()) {
+                PlaceOffered(level, &record);
+                return NextOffered(level);
+            }
+        }
+        BuildOrder(&record, n);
     }
-    if ((size_t)level->m_next >= record.m_order.size())
+    while ((size_t)level->m_next < record.m_order.size()) {
+        int index = record.m_order[(size_t)level->m_next++];
+        if (!level->m_filtered ||
+            LcOaImplicitChildNames::Offers(level->m_offered_first, level->m_offered_last, index))
+            return index;
+        // A child stepped over is the failed probe it stands for; at the end
+        // of the budget it is handed back for the search to stop there.
+        if (m_last_probes >= m_probe_budget)
+            return index;
+        ++m_last_probes;
+    }
+    return -1;
+}
+
+void LcOaImplicitPathMatcher::PlaceOffered(Level *level, Record *record)
+{
+    // With no history, BuildOrder gives the indices tried so far, then 1 to
+    // n - 1 ascending, then 0 (the ascending scan starts above the absent
+    // lower pair's found index 0); without stored indices nothing was tried
+    // and the order is 0 to n - 1.
+    const std::vector<int> &tried = record->m_order;
+    int n = level->m_count;
+    int withIndices = (m_path_flags & LcOaBasePath::ImplicitChildIndex) != 0;
+    int t = (int)tried.size();
+    record->m_offered.clear();
+    for (const LcOaImplicitChildNames::Entry *e = level->m_offered_first; e != level->m_offered_last; ++e) {
+        int c = e->second;
+        if (std::find(tried.begin(), tried.end(), c) != tried.end())
+            continue;
+        int position = c;
+        if (withIndices) {
+            if (c == 0) {
+                position = n - 1;
+            } else {
+                position = t + c - 1;
+                for (int x : tried)
+                    position -= x >= 1 && x < c;
+            }
+        }
+        record->m_offered.emplace_back(position, c);
+    }
+    std::sort(record->m_offered.begin(), record->m_offered.end());
+    level->m_sparse = 1;
+    level->m_cursor = 0;
+    level->m_position = level->m_next;
+}
+
+int LcOaImplicitPathMatcher::NextOffered(Level *level)
+{
+    const Record &record = m_records[(size_t)level->m_level];
+    int target = level->m_count;
+    int index = -1;
+    if (level->m_cursor < record.m_offered.size()) {
+        target = record.m_offered[level->m_cursor].first;
+        index = record.m_offered[level->m_cursor].second;
+    }
+    // The children before the target are stepped over, each the failed
+    // probe it stands for: when the budget ends among them, a child is
+    // handed back for the search to stop there.
+    std::int64_t gap = target - level->m_position;
+    if (gap > 0 && m_last_probes + gap > m_probe_budget) {
+        m_last_probes = std::max(m_last_probes, m_probe_budget);
+        return 0;
+    }
+    if (gap > 0)
+        m_last_probes += gap;
+    level->m_position = target;
+    if (index < 0)
         return -1;
-    return record.m_order[(size_t)level->m_next++];
+    ++level->m_cursor;
+    ++level->m_position;
+    return index;
 }
 
 int LcOaImplicitPathMatcher::TryChild(const Level &level, int index, LcOaNode **child)
@@ -539,6 +627,7 @@ int LcOaImplicitPathMatcher::SearchLevel(int start)
             continue;
         }
         ++m_last_probes;
+        ++m_last_compared;
         LcOaNode *child = nullptr;
         if (!TryChild(level, index, &child))
             continue;
@@ -608,10 +697,13 @@ int LcOaImplicitPathMatcher::ConsiderCandidate(int length)
 
 LcOaImplicitPathMatcher::ImplicitMatch
 LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream, unsigned readFlags, int count,
-                                  LcOaBasePath *out, std::int64_t *probes)
+                                  LcOaBasePath *out, std::int64_t *probes, LcOaImplicitChildNames *names,
+                                  std::int64_t *compared)
 {
     if (probes)
         *probes = 0;
+    if (compared)
+        *compared = 0;
     out->Clear();
     if (count < 0 || count > LcOaBasePath::kMaxStoredNodes) {
         stream->SetError(LcUStream::ePARSE_ERROR);
@@ -625,6 +717,7 @@ LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream, unsigne
     }
     LcOaImplicitPathMatcher matcher(root ? root->GetFirstInstance() : nullptr, readFlags,
                                     stream->GetCurrentReadVersion(), count);
+    matcher.ShareChildNames(names);
     matcher.ReadPathHeader(stream);
     matcher.ReadPathFeatures(stream);
     for (int i = 1; i < count && !stream->IsError(); ++i)
@@ -638,5 +731,7 @@ LcOaImplicitPathMatcher::ReadPath(LcOaNode *root, LcUReadStream *stream, unsigne
     *out = best;
     if (probes)
         *probes = matcher.GetLastProbes();
+    if (compared)
+        *compared = matcher.GetLastCompared();
     return result;
 }

@@ -23,7 +23,12 @@
 //
 // One matcher serves one read: a single path, or a whole tree of stored
 // paths fed one after another, in which case records above the current depth
-// and their learned shifts carry over.
+// and their learned shifts carry over. Past the predicted and stored
+// positions, a level steps over the children whose user names cannot agree
+// (LcOaImplicitChildNames) and compares only the rest; the order and the
+// probe budget still count every child stepped over, so the answer is the one
+// the plain comparison of every child gives. Single paths read together share
+// one list of names.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "box/LcLBox3f.h"
+#include "path/LcOaImplicitChildNames.h"
 #include "node/LcOcVisitor.h"
 #include "path/LcOaTempPath.h"
 #include "string/LcUWideStringBuffer.h"
@@ -99,15 +105,35 @@ public:
     int IsGeometricSearch() const { return m_geometric_enabled; }
 
     void SetProbeBudget(std::int64_t budget) { m_probe_budget = budget; }
-    // Children tried in the last search, and in all searches of this matcher.
+    // Children tried in the last search, and in all searches of this matcher:
+    // the positions of the levels' orders passed, whether compared or
+    // stepped over by their names; the budget counts these.
     std::int64_t GetLastProbes() const { return m_last_probes; }
     std::int64_t GetTotalProbes() const { return m_total_probes; }
+    // Children whose features were compared, in the last search and in all.
+    std::int64_t GetLastCompared() const { return m_last_compared; }
+    std::int64_t GetTotalCompared() const { return m_total_compared; }
+
+    // The list of children by name that this matcher uses, shared with other
+    // matchers of the same read (none: its own). It must outlive the
+    // matcher's searches.
+    void ShareChildNames(LcOaImplicitChildNames *names) { m_names = names ? names : &m_own_names; }
+    // Stepping over children by their names, on by default; off, every
+    // child of the order is compared.
+    void SetChildNameFilter(int on) { m_name_filter = on; }
     int WasBudgetExhausted() const { return m_exhausted; }
 
     // The shared reader of a single path after its count: fills out and
     // gives the verdict; the probes spent through probes when given.
+    // Paths of one read given the same names share the groups listed by
+    // one another; the children compared through compared when given.
     static ImplicitMatch ReadPath(LcOaNode *root, LcUReadStream *stream, unsigned readFlags, int count,
-                                  LcOaBasePath *out, std::int64_t *probes);
+                                  LcOaBasePath *out, std::int64_t *probes,
+                                  LcOaImplicitChildNames *names = nullptr, std::int64_t *compared = nullptr);
+
+    // Groups with fewer children are compared child by child: listing them
+    // would cost as much as comparing.
+    static constexpr int kListedChildren = 16;
 
     // How much of two boxes agree: the smaller sum of extents over the sum
     // of extents of their union; 1 for equal point boxes.
@@ -138,6 +164,9 @@ private:
         // The order of the level this record is searched at: the indices
         // placed so far, and whether every index has been placed.
         std::vector<int> m_order;
+        // (position in the order, child index) of the children offered by
+        // name, by position, for an order that is not built.
+        std::vector<std::pair<int, int>> m_offered;
         // The nodes at this level of the routes the geometric search found.
         std::vector<const LcOaNode *> m_geometry_nodes;
     };
@@ -149,6 +178,18 @@ private:
         const LcOaNode *m_group;
         int m_next;
         int m_complete;
+        // Once the order is complete: whether children are stepped over by
+        // name, and the children the names offer.
+        int m_filtered;
+        const LcOaImplicitChildNames::Entry *m_offered_first;
+        const LcOaImplicitChildNames::Entry *m_offered_last;
+        // When the record above has learned nothing, the order is known
+        // without being built: the offered children are taken by their
+        // positions in it, the next position of the order, and n.
+        int m_sparse;
+        size_t m_cursor;
+        int m_position;
+        int m_count;
     };
 
     // Starts a level: 1 with a new entry in the level list, or 0 with the
@@ -157,6 +198,10 @@ private:
     // The next child index of the level, or -1.
     int NextIndex(Level *level);
     void BuildOrder(Record *record, int count);
+    // The children offered by name placed by their positions in the order
+    // BuildOrder gives when the record above has no history; the next one.
+    void PlaceOffered(Level *level, Record *record);
+    int NextOffered(Level *level);
     // Whether child index of the level's group agrees with the level's
     // record (the child and its features; not its position or geometry).
     int TryChild(const Level &level, int index, LcOaNode **child);
@@ -216,6 +261,11 @@ private:
     std::int64_t m_last_probes = 0;
     std::int64_t m_total_probes = 0;
     int m_exhausted = 0;
+    std::int64_t m_last_compared = 0;
+    std::int64_t m_total_compared = 0;
+    LcOaImplicitChildNames m_own_names;
+    LcOaImplicitChildNames *m_names = &m_own_names;
+    int m_name_filter = 1;
     double m_exact_threshold;
     double m_good_threshold;
 };

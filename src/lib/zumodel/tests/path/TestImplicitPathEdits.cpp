@@ -2,7 +2,10 @@
 // from one model are read back after siblings were inserted, one item was
 // renamed and others moved; every path finds its item or reports it gone, as
 // its stored features allow, and an unchanged model costs one probe per
-// level. Alike siblings whose boxes never agree stop at the probe budget.
+// level. Paths read alone, read together (sharing the children listed by
+// name) and read by comparing every child give the same answers, probes and
+// budget stops. Alike siblings whose boxes never agree stop at the probe
+// budget.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "partition/LcOaPartition.h"
+#include "path/LcOaImplicitChildNames.h"
 #include "path/LcOaImplicitPathMatcher.h"
 #include "path/LcOaTempPath.h"
 #include "path/TkPathStreams.h"
@@ -99,6 +103,49 @@ protected:
         }));
     }
 
+    // How a read of single paths goes: each alone, together sharing one list
+    // of child names, or comparing every child of the order.
+    enum Way
+    {
+        Alone,
+        Together,
+        Plain
+    };
+    struct Answer
+    {
+        Match m_match;
+        LcOaTempPath m_path;
+        std::int64_t m_probes;
+    };
+
+    // Reads every stored path the given way, each with the probe budget.
+    std::vector<Answer> ReadWay(const std::vector<unsigned char> &bytes, Way way,
+                                std::int64_t budget = LcOaImplicitPathMatcher::kDefaultProbeBudget)
+    {
+        m_p->BuildRunPaths();
+        std::vector<Answer> answers;
+        LcOaImplicitChildNames names;
+        EXPECT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            for (size_t i = 0; i < m_paths.size(); ++i) {
+                int count = stream->ReadInt32();
+                LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), 0, kVersion, count);
+                matcher.SetProbeBudget(budget);
+                matcher.SetChildNameFilter(way != Plain);
+                if (way == Together)
+                    matcher.ShareChildNames(&names);
+                matcher.ReadPathHeader(stream);
+                matcher.ReadPathFeatures(stream);
+                for (int k = 1; k < count; ++k)
+                    matcher.ReadNodeRecord(stream);
+                Match match = LcOaBasePath::ImplicitNone;
+                LcOaTempPath best = matcher.FindBestPath(&match);
+                answers.push_back(Answer{match, best, matcher.GetLastProbes()});
+            }
+            EXPECT_FALSE(stream->IsError());
+        }));
+        return answers;
+    }
+
     LcOaPartition *m_p = nullptr;
     std::vector<LcOaGroup *> m_groups;
     std::vector<TkGeometryNode *> m_leaves;
@@ -166,6 +213,152 @@ TEST_F(ImplicitEditTest, PathsSurviveInsertsRenamesAndMoves)
         found += paths[i] == m_paths[i];
     }
     EXPECT_EQ(found, kGroups * kLeaves - 2);
+}
+
+TEST_F(ImplicitEditTest, PathsReadAloneTogetherOrPlainFindTheSameItems)
+{
+    std::vector<unsigned char> bytes = WriteAll(kFeatures);
+    // A group before all others; one unnamed leaf before the others of group
+    // 0 and three of group 6, so the two groups shift by different amounts;
+    // leaf 1.50 renamed; leaf 2.10 moved to the end of its group; leaf 3.20
+    // moved into group 4; leaf 8.60 moved to the front of its group; in
+    // group 7 a twin of leaf 7.30, named alike but in
+    // another box, ahead of it.
+    m_p->InsertChild(0, new LcOaGroup);
+    m_groups[0]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    for (int k = 0; k < 3; ++k)
+        m_groups[6]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    TkGeometryNode *renamed = m_leaves[1 * kLeaves + 50];
+    SetName(renamed, "renamed");
+    TkGeometryNode *reordered = m_leaves[2 * kLeaves + 10];
+    reordered->Ref();
+    m_groups[2]->RemoveChild(m_groups[2]->FindChild(reordered));
+    m_groups[2]->AddChild(reordered);
+    reordered->Unref();
+    TkGeometryNode *moved = m_leaves[3 * kLeaves + 20];
+    moved->Ref();
+    m_groups[3]->RemoveChild(m_groups[3]->FindChild(moved));
+    m_groups[4]->AddChild(moved);
+    moved->Unref();
+    TkGeometryNode *front = m_leaves[8 * kLeaves + 60];
+    front->Ref();
+    m_groups[8]->RemoveChild(m_groups[8]->FindChild(front));
+    m_groups[8]->InsertChild(0, front);
+    front->Unref();
+    TkGeometryNode *twin = new TkGeometryNode(TkBox(70, 30, 0, 71, 31, 2));
+    SetName(twin, "leaf 7.30");
+    m_groups[7]->InsertChild(5, twin);
+
+    std::vector<Answer> alone = ReadWay(bytes, Alone);
+    std::vector<Answer> together = ReadWay(bytes, Together);
+    std::vector<Answer> plain = ReadWay(bytes, Plain);
+    ASSERT_EQ(alone.size(), m_paths.size());
+    ASSERT_EQ(together.size(), m_paths.size());
+    ASSERT_EQ(plain.size(), m_paths.size());
+    for (size_t i = 0; i < m_paths.size(); ++i) {
+        // The plain search's answer, the one every way must give.
+        const LcOaNode *leaf = m_paths[i].GetTail();
+        if (leaf == renamed || leaf == moved) {
+            EXPECT_EQ(plain[i].m_match, LcOaBasePath::ImplicitNone) << i;
+            EXPECT_TRUE(plain[i].m_path.IsEmpty()) << i;
+        } else {
+            EXPECT_EQ(plain[i].m_match, LcOaBasePath::ImplicitExact) << i;
+            EXPECT_EQ(plain[i].m_path, m_paths[i]) << i;
+        }
+        for (const std::vector<Answer> *way : {&alone, &together}) {
+            EXPECT_EQ((*way)[i].m_match, plain[i].m_match) << i;
+            EXPECT_EQ((*way)[i].m_path, plain[i].m_path) << i;
+            EXPECT_EQ((*way)[i].m_probes, plain[i].m_probes) << i;
+        }
+    }
+    // The named lists change no answer and no count of probes; they only
+    // spare the comparisons. Leaf 6.40: group 6 is the seventh of the first
+    // level's order (6, 1, 2, ..., 5, 7), the leaf the 43rd of the second
+    // (40, 1, ..., 39, 41, 42, 43).
+    EXPECT_EQ(plain[(size_t)(6 * kLeaves + 40)].m_probes, 7 + 43);
+    // Leaf 8.60: group 8 the ninth of (8, 1, ..., 7, 9), the leaf at the
+    // front the last of (60, 1, ..., 59, 61, ..., 99, 0).
+    EXPECT_EQ(plain[(size_t)(8 * kLeaves + 60)].m_probes, 9 + 100);
+}
+
+TEST_F(ImplicitEditTest, ProbeBudgetEndsTheSameWayWhenChildrenAreSteppedOver)
+{
+    // Every group shifted by one and every leaf of group 5 by four: the
+    // budgets end the searches before, on and after the stored items, and
+    // every way stops at the same probe with the same answer.
+    std::vector<unsigned char> bytes = WriteAll(kFeatures);
+    m_p->InsertChild(0, new LcOaGroup);
+    for (int k = 0; k < 4; ++k)
+        m_groups[5]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    for (std::int64_t budget : {3, 6, 7, 10, 39, 40, 60}) {
+        std::vector<Answer> alone = ReadWay(bytes, Alone, budget);
+        std::vector<Answer> together = ReadWay(bytes, Together, budget);
+        std::vector<Answer> plain = ReadWay(bytes, Plain, budget);
+        for (size_t i = 0; i < m_paths.size(); ++i)
+            for (const std::vector<Answer> *way : {&alone, &together}) {
+                EXPECT_EQ((*way)[i].m_match, plain[i].m_match) << budget << " " << i;
+                EXPECT_EQ((*way)[i].m_path, plain[i].m_path) << budget << " " << i;
+                EXPECT_EQ((*way)[i].m_probes, plain[i].m_probes) << budget << " " << i;
+            }
+        // Leaf 5.30: group 5 is the sixth probe of the first level, the leaf
+        // the 34th of the second; with less it is not found.
+        const Answer &leaf = plain[(size_t)(5 * kLeaves + 30)];
+        if (budget >= 6 + 34) {
+            EXPECT_EQ(leaf.m_match, LcOaBasePath::ImplicitExact) << budget;
+            EXPECT_EQ(leaf.m_path, m_paths[(size_t)(5 * kLeaves + 30)]) << budget;
+            EXPECT_EQ(leaf.m_probes, 6 + 34) << budget;
+        } else {
+            EXPECT_EQ(leaf.m_match, LcOaBasePath::ImplicitNone) << budget;
+            EXPECT_EQ(leaf.m_probes, budget) << budget;
+        }
+    }
+}
+
+TEST_F(ImplicitEditTest, AShiftLearnedInOneGroupMisleadsTheNextWithoutChangingItsAnswer)
+{
+    // Stored paths of groups 2 and 6 fed to one matcher, as a tree form
+    // does: group 2 shifted by one, group 6 by three, so the shift learned
+    // under group 2 predicts the wrong leaf under group 6; the leaf is found
+    // all the same, with the answer and probes of the plain comparison.
+    const int leaves[][2] = {{2, 10}, {2, 11}, {6, 40}, {6, 41}, {6, 90}};
+    std::vector<unsigned char> bytes = TkWriteDocument(kVersion, [&](LcUWriteStream *stream) {
+        stream->WriteBitfield(kFeatures);
+        for (const auto &gi : leaves) {
+            const LcOaTempPath &path = m_paths[(size_t)(gi[0] * kLeaves + gi[1])];
+            path.WritePathFeatures(stream, kFeatures, kVersion);
+            LcOaBasePath::WriteNodeRecord(stream, path.GetNode(1), gi[0], kFeatures);
+            LcOaBasePath::WriteNodeRecord(stream, path.GetNode(2), gi[1], kFeatures);
+        }
+    });
+    m_groups[2]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    for (int k = 0; k < 3; ++k)
+        m_groups[6]->InsertChild(0, new TkGeometryNode(TkBox(-5, -5, -5, -4, -4, -4)));
+    m_p->BuildRunPaths();
+    std::vector<std::int64_t> probes[2];
+    for (int filter : {0, 1}) {
+        ASSERT_TRUE(TkReadDocument(bytes, [&](LcUReadStream *stream) {
+            LcOaImplicitPathMatcher matcher(m_p->GetRootLink(), 0, kVersion, 4);
+            matcher.SetChildNameFilter(filter);
+            matcher.ReadPathHeader(stream);
+            for (const auto &gi : leaves) {
+                matcher.ReadPathFeatures(stream);
+                matcher.ReadNodeRecordAt(stream, 1);
+                matcher.ReadNodeRecord(stream);
+                Match match = LcOaBasePath::ImplicitNone;
+                const LcOaTempPath &best = matcher.FindBestPath(&match);
+                EXPECT_EQ(match, LcOaBasePath::ImplicitExact) << filter << " " << gi[1];
+                EXPECT_EQ(best, m_paths[(size_t)(gi[0] * kLeaves + gi[1])]) << filter << " " << gi[1];
+                probes[filter].push_back(matcher.GetLastProbes());
+            }
+        }));
+    }
+    EXPECT_EQ(probes[1], probes[0]);
+    // The second of each group is predicted at once; the first of group 6
+    // is not, the shift of one learned under group 2 being wrong there.
+    ASSERT_EQ(probes[0].size(), 5u);
+    EXPECT_EQ(probes[0][1], 2);
+    EXPECT_GT(probes[0][2], 2);
+    EXPECT_EQ(probes[0][3], 2);
 }
 
 TEST_F(ImplicitEditTest, ShiftsLearnedOnOneLevelPredictTheNext)

@@ -1,0 +1,54 @@
+#include "path/LcOaImplicitChildNames.h"
+
+#include <algorithm>
+
+#include "scene/LcOaGroup.h"
+#include "scene/LcOaNode.h"
+#include "string/LcUWideString.h"
+#include "string/LcUWideStringBuffer.h"
+
+namespace
+{
+
+// Null names hash apart from every named child, empty ones included.
+unsigned NameKey(const unsigned short *name)
+{
+    return name ? LcUWideString::Hash(name) * 2u + 1u : 0u;
+}
+
+} // namespace
+
+void LcOaImplicitChildNames::Find(const LcOaGroup *group, const unsigned short *name, const Entry **first,
+                                  const Entry **last)
+{
+    Listing &listing = m_groups[group];
+    int n = group->GetNumChildren();
+    if (listing.m_count != n) {
+        listing.m_count = n;
+        listing.m_entries.clear();
+        listing.m_entries.reserve((size_t)n);
+        LcUWideStringBuffer childName;
+        for (int i = 0; i < n; ++i) {
+            group->GetChild(i)->GetUserNameA(&childName);
+            listing.m_entries.emplace_back(NameKey(childName.GetString()), i);
+        }
+        std::sort(listing.m_entries.begin(), listing.m_entries.end());
+    }
+    unsigned key = NameKey(name);
+    auto range = std::equal_range(listing.m_entries.begin(), listing.m_entries.end(), Entry(key, 0),
+                                  [](const Entry &a, const Entry &b) { return a.first < b.first; });
+    const Entry *base = listing.m_entries.data();
+    *first = base + (range.first - listing.m_entries.begin());
+    *last = base + (range.second - listing.m_entries.begin());
+}
+
+int LcOaImplicitChildNames::Offers(const Entry *first, const Entry *last, int index)
+{
+    if (last - first <= 8) {
+        for (const Entry *e = first; e != last; ++e)
+            if (e->second == index)
+                return 1;
+        return 0;
+    }
+    return std::binary_search(first, last, Entry(first->first, index));
+}
