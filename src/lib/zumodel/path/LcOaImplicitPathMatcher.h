@@ -60,6 +60,9 @@ public:
     static constexpr int kMaxTreeDepth = LcOaBasePath::kMaxStoredNodes;
 
     LcOaImplicitPathMatcher(const LcOaPathLink *rootLink, unsigned readFlags, int version, int reserve);
+    // It points into itself (its own list of child names): never copied.
+    LcOaImplicitPathMatcher(const LcOaImplicitPathMatcher &) = delete;
+    LcOaImplicitPathMatcher &operator=(const LcOaImplicitPathMatcher &) = delete;
 
     // The path flags, then record 0 for the root.
     void ReadPathHeader(LcUReadStream *stream);
@@ -113,6 +116,7 @@ public:
     // Children whose features were compared, in the last search and in all.
     std::int64_t GetLastCompared() const { return m_last_compared; }
     std::int64_t GetTotalCompared() const { return m_total_compared; }
+    int WasBudgetExhausted() const { return m_exhausted; }
 
     // The list of children by name that this matcher uses, shared with other
     // matchers of the same read (none: its own). It must outlive the
@@ -121,7 +125,6 @@ public:
     // Stepping over children by their names, on by default; off, every
     // child of the order is compared.
     void SetChildNameFilter(int on) { m_name_filter = on; }
-    int WasBudgetExhausted() const { return m_exhausted; }
 
     // The shared reader of a single path after its count: fills out and
     // gives the verdict; the probes spent through probes when given.
