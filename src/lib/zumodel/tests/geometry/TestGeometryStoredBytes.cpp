@@ -1,0 +1,265 @@
+// The geometry store's output pinned byte for byte: each case feeds a mesh,
+// and every result's box, offset, count, flags, vertex arrays (coordinates,
+// normals, colours, texture coordinates), strip lengths and strip indices are
+// laid end to end and reduced to their length and a 64-bit FNV-1a digest.
+// The figures were taken from the store before its duplicate search, normal
+// and split stages were reworked for speed and memory, so any change in the
+// vertices, their order, the normals or the strips shows here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "geometry/LcOaGeometryImpl.h"
+#include "paged/ZuglGeomRef.h"
+#include "strip/ZuglTriStripSet.h"
+#include "vertex/ZuglColorSet4f.h"
+#include "vertex/ZuglCoordSet3f.h"
+#include "vertex/ZuglNormalSet3f.h"
+#include "vertex/ZuglTexCoordSet2f.h"
+
+namespace
+{
+
+class GeometryStoredBytes : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { LcOaGeometryImpl::Initialise(); }
+    static void TearDownTestSuite() { LcOaGeometryImpl::Terminate(); }
+};
+
+// The bytes of a store's results, in result order.
+struct Bytes
+{
+    std::vector<unsigned char> m_data;
+
+    template <class T>
+    void Add(const T &value)
+    {
+        const unsigned char *b = reinterpret_cast<const unsigned char *>(&value);
+        m_data.insert(m_data.end(), b, b + sizeof(T));
+    }
+    void AddFloats(const float *f, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Add(f[i]);
+    }
+
+    uint64_t Digest() const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : m_data) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+};
+
+struct Figure
+{
+    size_t m_length;
+    uint64_t m_digest;
+    size_t m_results;
+    bool operator==(const Figure &o) const
+    {
+        return m_length == o.m_length && m_digest == o.m_digest && m_results == o.m_results;
+    }
+};
+
+void PrintTo(const Figure &f, std::ostream *os)
+{
+    *os << "{" << f.m_length << "u, 0x" << std::hex << f.m_digest << std::dec << "ull, " << f.m_results
+        << "u}";
+}
+
+Figure FigureOf(const LcOaGeometryImpl &store)
+{
+    Bytes bytes;
+    for (LcOaGeometryResult *const *r = store.GetResult().Begin(); r != store.GetResult().End(); ++r) {
+        const LcOaGeometryResult &res = **r;
+        for (int k = 0; k < 3; ++k) {
+            bytes.Add((double)res.GetBoxMin()[k]);
+            bytes.Add((double)res.GetBoxMax()[k]);
+        }
+        bytes.Add(res.GetCount());
+        bytes.Add(res.GetFlags());
+        const ZuglGeomRef *ref = res.GetGeomRef();
+        if (!ref)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            bytes.Add((double)ref->GetUserOffset()[k]);
+        const ZuglTriStripSet *set = dynamic_cast<const ZuglTriStripSet *>(ref->LoadedGeometry());
+        if (!set)
+            continue;
+        if (auto *c = dynamic_cast<const ZuglCoordSet3f *>(set->GetCoordSet()))
+            for (int i = 0; i < c->Coord().GetNum(); ++i)
+                bytes.AddFloats(&c->Coord().Get(i).x, 3);
+        if (auto *n = dynamic_cast<const ZuglNormalSet3f *>(set->GetNormalSet()))
+            for (int i = 0; i < n->Normal().GetNum(); ++i)
+                bytes.AddFloats(&n->Normal().Get(i).x, 3);
+        if (auto *c = dynamic_cast<const ZuglColorSet4f *>(set->GetColorSet()))
+            for (int i = 0; i < c->Color().GetNum(); ++i)
+                bytes.AddFloats(c->Color().Get(i).GetValue(), 4);
+        if (auto *t = dynamic_cast<const ZuglTexCoordSet2f *>(set->GetTexCoordSet()))
+            for (int i = 0; i < t->Coord().GetNum(); ++i)
+                bytes.AddFloats(&t->Coord().Get(i).x, 2);
+        for (int i = 0; i < set->StripLength().GetNum(); ++i)
+            bytes.Add(set->StripLength().Get(i));
+        for (int i = 0; i < set->StripIndices().GetNum(); ++i)
+            bytes.Add(set->StripIndices().Get(i));
+    }
+    return {bytes.m_data.size(), bytes.Digest(), (size_t)store.GetResult().Size()};
+}
+
+// An n × n indexed grid on a gentle wave: every inner point shared by six
+// triangles; large enough to be split by connectivity and in space.
+void SharedGrid(LcOaGeometryImpl &store, int n)
+{
+    store.BeginMesh(0, (n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            store.IndexedVertex(LcLPos3f(i, j, 0.3 * std::sin(0.2 * i) * std::cos(0.15 * j)));
+    auto id = [n](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (int k : {id(i, j), id(i + 1, j), id(i, j + 1), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)})
+                store.TriangleIndex(k);
+}
+
+// Closed boxes sharing their eight corners, so the normals split at every
+// edge, and a sheet folded along x = 4 by 60 degrees.
+void Creases(LcOaGeometryImpl &store)
+{
+    store.BeginMesh(0, 0);
+    static const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                     {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (int b = 0; b < 3; ++b) {
+        const double x = 3.0 * b;
+        const int base = store.IndexedVertex(LcLPos3f(x, 0, 0));
+        store.IndexedVertex(LcLPos3f(x + 1, 0, 0));
+        store.IndexedVertex(LcLPos3f(x + 1, 1, 0));
+        store.IndexedVertex(LcLPos3f(x, 1, 0));
+        store.IndexedVertex(LcLPos3f(x, 0, 1 + b));
+        store.IndexedVertex(LcLPos3f(x + 1, 0, 1 + b));
+        store.IndexedVertex(LcLPos3f(x + 1, 1, 1 + b));
+        store.IndexedVertex(LcLPos3f(x, 1, 1 + b));
+        for (const int *f : faces)
+            for (int k = 0; k < 3; ++k)
+                store.TriangleIndex(base + f[k]);
+    }
+    const int first = store.IndexedVertex(LcLPos3f(0, 5, 0));
+    for (int j = 0; j <= 6; ++j)
+        for (int i = 0; i <= 8; ++i) {
+            if (i == 0 && j == 0)
+                continue;
+            const double z = i <= 4 ? 0.0 : (i - 4) * std::tan(M_PI / 3.0);
+            store.IndexedVertex(LcLPos3f(i, 5 + j, z));
+        }
+    auto id = [first](int i, int j) { return first + j * 9 + i; };
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 8; ++i)
+            for (int k : {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j), id(i + 1, j + 1), id(i, j + 1)})
+                store.TriangleIndex(k);
+}
+
+// A small strip of squares with degenerate triangles among them: a repeated
+// index, two indices at the same position, a zero-area sliver, and the same
+// triangle again in both windings.
+void Degenerates(LcOaGeometryImpl &store)
+{
+    store.BeginMesh(0, 0);
+    for (int i = 0; i <= 6; ++i) {
+        store.IndexedVertex(LcLPos3f(i, 0, 0));
+        store.IndexedVertex(LcLPos3f(i, 1, 0.1 * i * i));
+    }
+    const int twin = store.IndexedVertex(LcLPos3f(2, 0, 0)); // same place as index 4
+    const int mid = store.IndexedVertex(LcLPos3f(0.5, 0, 0));
+    for (int i = 0; i < 6; ++i)
+        for (int k : {2 * i, 2 * i + 2, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 1})
+            store.TriangleIndex(k);
+    for (int k : {0, 0, 3, 4, twin, 5, 0, mid, 2, 2, 4, 5, 2, 5, 4, 2, 4, 5})
+        store.TriangleIndex(k);
+}
+
+// Triangles given by position (not by index), each corner repeated by its
+// neighbours, so that many positions meet in one point; every triangle comes
+// twice.
+void DuplicatePositions(LcOaGeometryImpl &store)
+{
+    store.BeginMesh(0, 0);
+    const int n = 24;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                auto p = [](int x, int y) { return LcLPos3f(x, y, 0.05 * ((x * 7 + y * 3) % 5)); };
+                for (const LcLPos3f &q :
+                     {p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j), p(i + 1, j + 1), p(i, j + 1)})
+                    store.TriangleVertex(q);
+            }
+}
+
+// Spheres with their own normals, then a grid with colours and texture
+// coordinates per corner that differ between neighbours in places.
+void GivenAttributes(LcOaGeometryImpl &store)
+{
+    store.BeginMesh(LcOaGeometryImpl::eNORMALS, 0);
+    for (int s = 0; s < 3; ++s)
+        store.Sphere(LcLPos3f(3.0 * s, 0, 0), 1.0 + 0.25 * s);
+    store.BeginMesh(LcOaGeometryImpl::eCOLORS | LcOaGeometryImpl::eTEXCOORDS, 0);
+    for (int j = 0; j < 12; ++j)
+        for (int i = 0; i < 12; ++i) {
+            auto corner = [&](int x, int y) {
+                store.Color((unsigned)(0xFF0000FFu | ((x * 20) << 16) | ((y % 3 == 0 ? 0 : 0x80) << 8)));
+                store.TexCoord(LcLVec2f(x / 12.0, (x == 6 ? 0.5 : y / 12.0)));
+                store.TriangleVertex(LcLPos3f(x, 10 + y, 0));
+            };
+            corner(i, j);
+            corner(i + 1, j);
+            corner(i + 1, j + 1);
+            corner(i, j);
+            corner(i + 1, j + 1);
+            corner(i, j + 1);
+        }
+}
+
+} // namespace
+
+TEST_F(GeometryStoredBytes, EachMeshGivesTheBytesRecordedBefore)
+{
+    struct Case
+    {
+        const char *m_name;
+        void (*m_feed)(LcOaGeometryImpl &);
+        bool m_tk3;
+        Figure m_expected;
+    };
+    const Case cases[] = {
+        {"shared grid",
+         [](LcOaGeometryImpl &s) { SharedGrid(s, 60); },
+         false,
+         {126112u, 0x78552460216e082eull, 8u}},
+        {"shared grid, third-version output",
+         [](LcOaGeometryImpl &s) { SharedGrid(s, 60); },
+         true,
+         {179680u, 0x1dbb7ac1cd2ab403ull, 8u}},
+        {"creases", Creases, false, {4328u, 0xf6dece7ccf138275ull, 1u}},
+        {"degenerate triangles", Degenerates, false, {600u, 0xc2e087683418f19bull, 1u}},
+        {"duplicate positions", DuplicatePositions, false, {19976u, 0x5bf4eb12534f45c9ull, 1u}},
+        {"given normals, colours and texture coordinates",
+         GivenAttributes,
+         false,
+         {49748u, 0xeb8ffde4846e6d7aull, 4u}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m_name);
+        LcOaGeometryImpl store;
+        store.Begin();
+        store.MakeTK3CompatibleOutput(c.m_tk3);
+        c.m_feed(store);
+        store.End();
+        EXPECT_EQ(FigureOf(store), c.m_expected);
+    }
+}
